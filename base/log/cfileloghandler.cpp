@@ -1,0 +1,153 @@
+#include "base/log/cfileloghandler.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/ov_api/ov_os.h"
+#include "base/ov_api/ov_path.h"
+#include "base/ov_api/ov_string.h"
+
+CFileLogHandler::CFileLogHandler(int threshold, const char* pathPrefix, int maxSize, bool console, bool prefix)
+    : CLogHandler(threshold, prefix), pathPrefix_(OV_NativePath(pathPrefix != nullptr ? pathPrefix : "")),
+      maxSize_(maxSize)
+{
+    if (console) {
+        output_ = STDERR_FILENO;
+        return;
+    }
+    if (threshold_ == LOG_OFF)
+        return;
+    if (makeFolders())
+        openFile();
+    buffer_ = std::make_unique<char[]>(kBufferSize);
+    capacity_ = kBufferSize;
+}
+
+CFileLogHandler::~CFileLogHandler()
+{
+    flush();
+    closeFile();
+}
+
+bool CFileLogHandler::makeFolders()
+{
+    for (size_t i = 0; i < pathPrefix_.size(); ++i) {
+        if (pathPrefix_[i] != '/' || i == 0)
+            continue;
+        const std::string folder = pathPrefix_.substr(0, i);
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0)
+            continue;
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+void CFileLogHandler::openFile()
+{
+    const OV_DateTime t = OV_GetLocalTime();
+    char name[600];
+    OV_FormatString(name, sizeof(name), "%s_%02d_%02d_%02d_%02d_%02d_%02d.log", pathPrefix_.c_str(), t.year, t.month,
+                    t.day, t.hour, t.minute, t.second);
+    fileName_ = name;
+    output_ = ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+}
+
+void CFileLogHandler::closeFile()
+{
+    if (output_ >= 0 && output_ != STDERR_FILENO)
+        ::close(output_);
+    output_ = -1;
+}
+
+ssize_t CFileLogHandler::writeFile(int fd, const char* data, size_t size) { return ::write(fd, data, size); }
+
+int CFileLogHandler::writePending()
+{
+    size_t done = 0;
+    while (done < static_cast<size_t>(used_)) {
+        const ssize_t w = writeFile(output_, buffer_.get() + done, static_cast<size_t>(used_) - done);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            if (done > 0)
+                break;
+            return -1;
+        }
+        if (w == 0)
+            break;
+        done += static_cast<size_t>(w);
+    }
+    if (done == 0 && used_ > 0) {
+        errno = EIO;
+        return -1;
+    }
+    std::memmove(buffer_.get(), buffer_.get() + done, static_cast<size_t>(used_) - done);
+    used_ -= static_cast<int>(done);
+    return 0;
+}
+
+int CFileLogHandler::flush()
+{
+    if (output_ < 0 || output_ == STDERR_FILENO || !buffer_)
+        return -1;
+    if (used_ == 0 || writePending() == 0)
+        return 0;
+    // A write error: move on to a fresh file and try once more into it. One new file per failed
+    // flush, so a device that keeps failing never makes us spin.
+    const bool full = errno == ENOSPC;
+    closeFile();
+    if (full)
+        return -2;
+    openFile();
+    if (output_ < 0)
+        return -1;
+    if (writePending() == 0)
+        return 0;
+    if (errno == ENOSPC) {
+        closeFile();
+        return -2;
+    }
+    return -1;
+}
+
+bool CFileLogHandler::publish(const CLogRecord& record)
+{
+    if (threshold_ == LOG_OFF || record.level() < threshold_)
+        return true;
+    const std::string line = record.format(prefix_);
+
+    if (output_ == STDERR_FILENO) {
+        const ssize_t w = ::write(STDERR_FILENO, line.data(), line.size());
+        return w == static_cast<ssize_t>(line.size());
+    }
+    if (output_ < 0 || !buffer_)
+        return true;  // no file could be made: the line is dropped
+
+    size_t pos = 0;
+    while (pos < line.size()) {
+        const size_t room = static_cast<size_t>(capacity_ - used_);
+        const size_t n = std::min(room, line.size() - pos);
+        std::memcpy(buffer_.get() + used_, line.data() + pos, n);
+        used_ += static_cast<int>(n);
+        pos += n;
+        if (used_ < capacity_)
+            break;
+        const int before = used_;
+        if (flush() < 0)
+            return false;
+        if (used_ == before)
+            return false;  // nothing could be written: drop the rest rather than spin
+        struct stat st {};
+        if (output_ >= 0 && ::fstat(output_, &st) == 0 && st.st_size >= maxSize_) {
+            closeFile();
+            openFile();
+        }
+    }
+    return true;
+}

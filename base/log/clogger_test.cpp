@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/log/cfileloghandler.h"
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_os.h"
+#include "base/test/captured_stderr.h"
+#include "base/test/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<int64_t> g_now{0};
+int64_t testClock() { return g_now.load(); }
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> logFiles(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class RecordingHandler : public CLogHandler {
+public:
+    RecordingHandler() : CLogHandler(0, false) {}
+    bool publish(const CLogRecord& r) override
+    {
+        messages.push_back(r.message());
+        return true;
+    }
+    std::vector<std::string> messages;
+};
+
+class NamedLoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_now = 1418292005123LL;  // 2014-12-11 10:00:05.123 (TZ=UTC)
+        OV_SetWallClock(testClock);
+    }
+    void TearDown() override { OV_SetWallClock(nullptr); }
+};
+
+TEST_F(NamedLoggerTest, RecordLineFormat)
+{
+    const CLogRecord r(6, "QelCLog", "login failed", "client\\logindlg.cpp", 12, g_now.load());
+    EXPECT_EQ(r.format(true), "WARNING    11/12/2014 10:00:05.123    client\\logindlg.cpp:12    login failed\n");
+    EXPECT_EQ(r.format(false), "login failed\n");
+    const CLogRecord early(0, "QelCLog", "m", "f", 1, 1420070405007LL);  // 2015-01-01 00:00:05.007
+    EXPECT_EQ(early.format(true), "ALL        01/01/2015 00:00:05.007    f:1    m\n");
+}
+
+TEST_F(NamedLoggerTest, LevelNamesArePaddedToSeven)
+{
+    const char* expected[] = {"ALL    ", "FINEST ", "FINER  ", "FINE   ", "CONFIG ",
+                              "INFO   ", "WARNING", "SEVERE ", "OFF    "};
+    for (int level = 0; level <= 8; ++level)
+        EXPECT_STREQ(CLogLevelName(level), expected[level]);
+}
+
+TEST_F(NamedLoggerTest, AddHandlerSlots)
+{
+    std::vector<RecordingHandler> handlers(129);  // handlers outlive the logger that holds them
+    CLogger logger("QelCLog");
+    EXPECT_EQ(logger.addHandler(&handlers[0]), 0);
+    EXPECT_EQ(logger.addHandler(&handlers[0]), 0);
+    for (int i = 1; i < 128; ++i)
+        EXPECT_EQ(logger.addHandler(&handlers[i]), i);
+    EXPECT_EQ(logger.addHandler(&handlers[128]), -1);
+    EXPECT_EQ(logger.addHandler(&handlers[5]), 5);
+}
+
+TEST_F(NamedLoggerTest, MessageIsCutTo1023Characters)
+{
+    RecordingHandler h;
+    CLogger logger("QelCLog");
+    logger.addHandler(&h);
+    const std::string msg(2000, 'm');
+    EXPECT_TRUE(logger.log(5, "f.cpp", 1, "%s", msg.c_str()));
+    ASSERT_EQ(h.messages.size(), 1u);
+    EXPECT_EQ(h.messages[0], std::string(1023, 'm'));
+}
+
+TEST_F(NamedLoggerTest, ThresholdFiltersLevels)
+{
+    CapturedStderr err;
+    CFileLogHandler h(6, "", 0, true, false);
+    CLogger logger("QelCLog");
+    logger.addHandler(&h);
+    logger.log(5, "f", 1, "five");
+    logger.log(6, "f", 1, "six");
+    logger.log(7, "f", 1, "seven");
+    EXPECT_EQ(err.take(), "six\nseven\n");
+}
+
+TEST_F(NamedLoggerTest, ThresholdEightOpensNothing)
+{
+    TempDir dir;
+    const std::string prefix = dir.path() + "/sub/QelClient";
+    CFileLogHandler h(8, prefix.c_str(), 1 << 20, false, true);
+    EXPECT_EQ(h.capacity(), 0);
+    EXPECT_EQ(h.output(), -1);
+    const CLogRecord r(7, "QelCLog", "x", "f", 1, g_now.load());
+    EXPECT_TRUE(h.publish(r));
+    EXPECT_FALSE(fs::exists(dir.path() + "/sub"));
+}
+
+TEST_F(NamedLoggerTest, FileHandlerMakesFoldersNamesFileByTimeAndFlushesOnDestruction)
+{
+    TempDir dir;
+    const std::string prefix = dir.path() + "\\log\\QelClient";  // the settings' form
+    {
+        CFileLogHandler h(6, prefix.c_str(), 1 << 20, false, true);
+        EXPECT_EQ(h.capacity(), CFileLogHandler::kBufferSize);
+        CLogger logger("QelCLog");
+        logger.addHandler(&h);
+        logger.log(6, "main.cpp", 42, "started %s", "ok");
+        EXPECT_EQ(h.used(), static_cast<int>(strlen("WARNING    11/12/2014 10:00:05.123    main.cpp:42    started ok\n")));
+    }
+    const std::string file = dir.path() + "/log/QelClient_2014_12_11_10_00_05.log";
+    EXPECT_EQ(readFile(file), "WARNING    11/12/2014 10:00:05.123    main.cpp:42    started ok\n");
+}
+
+TEST_F(NamedLoggerTest, LoggerDestructionFlushesItsHandlers)
+{
+    TempDir dir;
+    const std::string prefix = dir.path() + "/QelClient";
+    auto* h = new CFileLogHandler(0, prefix.c_str(), 1 << 20, false, false);
+    {
+        CLogger logger("QelCLog");
+        logger.addHandler(h);
+        logger.log(6, "f", 1, "last words");
+    }
+    EXPECT_EQ(readFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "last words\n");
+    delete h;
+}
+
+TEST_F(NamedLoggerTest, MaximumSizeOneStartsNewFileAtEveryFlush)
+{
+    TempDir dir;
+    const std::string prefix = dir.path() + "/QelClient";
+    CFileLogHandler h(0, prefix.c_str(), 1, false, false);
+    CLogger logger("QelCLog");
+    logger.addHandler(&h);
+    const std::string line(1023, 'a');  // 1,024 bytes a line: 100 lines fill the buffer
+    for (int i = 0; i < 100; ++i) {
+        if (i == 50)
+            g_now += 1000;  // the rolled-over file is named after the time of the switch
+        logger.log(0, "f", 1, "%s", line.c_str());
+    }
+    EXPECT_EQ(h.used(), 0);
+    EXPECT_EQ(h.fileName(), dir.path() + "/QelClient_2014_12_11_10_00_06.log");
+    const auto names = logFiles(dir.path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(fs::file_size(dir.path() + "/" + names[0]), 102400u);
+}
+
+TEST_F(NamedLoggerTest, UnmakeableFolderLeavesHandlerSilent)
+{
+    TempDir dir;
+    const std::string blocker = dir.path() + "/file";
+    std::ofstream(blocker) << "x";
+    const std::string prefix = blocker + "/log/QelClient";  // a folder below a plain file
+    CFileLogHandler h(0, prefix.c_str(), 1 << 20, false, true);
+    EXPECT_EQ(h.output(), -1);
+    EXPECT_EQ(h.capacity(), CFileLogHandler::kBufferSize);
+    const CLogRecord r(7, "QelCLog", "dropped", "f", 1, g_now.load());
+    EXPECT_TRUE(h.publish(r));
+    EXPECT_EQ(h.used(), 0);
+}
+
+TEST_F(NamedLoggerTest, DiskFullEndsFileOutput)
+{
+    TempDir dir;
+    const std::string prefix = dir.path() + "/QelClient";
+    // The handler's file is a link to a device that is always full.
+    ASSERT_EQ(::symlink("/dev/full", (prefix + "_2014_12_11_10_00_05.log").c_str()), 0);
+    CFileLogHandler h(0, prefix.c_str(), 1 << 20, false, false);
+    ASSERT_GE(h.output(), 0);
+    const CLogRecord r(7, "QelCLog", std::string(1023, 'x'), "f", 1, g_now.load());
+    bool sawFailure = false;
+    for (int i = 0; i < 101; ++i)
+        sawFailure |= !h.publish(r);
+    EXPECT_TRUE(sawFailure);
+    EXPECT_EQ(h.output(), -1);
+    EXPECT_EQ(h.flush(), -1);
+}
+
+// Every write fails with an I/O error.
+class FailingHandler : public CFileLogHandler {
+public:
+    using CFileLogHandler::CFileLogHandler;
+    int writes = 0;
+
+protected:
+    ssize_t writeFile(int, const char*, size_t) override
+    {
+        ++writes;
+        errno = EIO;
+        return -1;
+    }
+};
+
+TEST_F(NamedLoggerTest, FailingFlushOpensOneNewFileAndDoesNotSpin)
+{
+    TempDir dir;
+    const std::string prefix = dir.path() + "/QelClient";
+    FailingHandler h(0, prefix.c_str(), 1 << 20, false, false);
+    const CLogRecord r(7, "QelCLog", std::string(1023, 'x'), "f", 1, g_now.load());
+    for (int i = 0; i < 99; ++i)
+        EXPECT_TRUE(h.publish(r));
+    g_now += 1000;
+    EXPECT_FALSE(h.publish(r));  // the buffer fills, the flush fails twice: old file, then one new one
+    EXPECT_EQ(h.writes, 2);
+    EXPECT_EQ(logFiles(dir.path()).size(), 2u);
+    EXPECT_EQ(h.flush(), -1);
+    EXPECT_EQ(h.writes, 4);
+}
+
+TEST_F(NamedLoggerTest, SingletonIsOneLoggerNamedQelCLog)
+{
+    CLoggerSingleton* a = CLoggerSingleton::GetInstance();
+    EXPECT_EQ(a, CLoggerSingleton::GetInstance());
+    EXPECT_EQ(a->getLogger()->name(), "QelCLog");
+    CLoggerSingleton::DestroyInstance();
+    CLoggerSingleton* b = CLoggerSingleton::GetInstance();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getLogger()->name(), "QelCLog");
+    CLoggerSingleton::DestroyInstance();
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "base/ov_api/ov_os.h"
+
+namespace {
+
+struct Probe {
+    std::atomic<int> ran{0};
+    std::atomic<int> niceSeen{-100};
+    std::atomic<uint32_t> tid{0};
+};
+
+uint32_t probeThread(void* arg)
+{
+    auto* p = static_cast<Probe*>(arg);
+    p->tid = OV_GetCurrentThreadId();
+    errno = 0;
+    p->niceSeen = getpriority(PRIO_PROCESS, 0);
+    p->ran = 1;
+    return 7;
+}
+
+bool waitFor(const std::atomic<int>& flag, int ms)
+{
+    const int64_t until = OV_GetMilliseconds() + ms;
+    while (flag.load() == 0 && OV_GetMilliseconds() < until)
+        OV_Sleep(1);
+    return flag.load() != 0;
+}
+
+TEST(OV_CreateThread, UnchangedPriorityRunsAtOnceAndJoinGivesExitCode)
+{
+    Probe p;
+    uint32_t id = 0;
+    OV_ThreadHandle h = nullptr;
+    ASSERT_EQ(OV_CreateThread(probeThread, &p, 0, &id, &h, OV_PRIORITY_UNCHANGED, 0), 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(waitFor(p.ran, 5000));
+    uint32_t code = 0;
+    EXPECT_EQ(OV_JoinThread(h, &code), 0);
+    EXPECT_EQ(code, 7u);
+    EXPECT_EQ(id, p.tid.load());
+    EXPECT_FALSE(OV_IsCurrentThread(id));
+    EXPECT_TRUE(OV_IsCurrentThread(OV_GetCurrentThreadId()));
+}
+
+TEST(OV_CreateThread, OtherPriorityIsSetBeforeTheThreadRuns)
+{
+    // Lowering the priority is always allowed: -2 (lowest) maps to nice 10.
+    Probe p;
+    OV_ThreadHandle h = nullptr;
+    ASSERT_EQ(OV_CreateThread(probeThread, &p, 0, nullptr, &h, -2, 0), 0);
+    EXPECT_TRUE(waitFor(p.ran, 5000));
+    EXPECT_EQ(p.niceSeen.load(), 10);
+    EXPECT_EQ(OV_JoinThread(h, nullptr), 0);
+}
+
+TEST(OV_CreateThread, SuspendedFlagKeepsThreadHeldUntilResumed)
+{
+    Probe p;
+    OV_ThreadHandle h = nullptr;
+    ASSERT_EQ(OV_CreateThread(probeThread, &p, OV_CREATE_SUSPENDED, nullptr, &h, -1, 0), 0);
+    OV_Sleep(50);
+    EXPECT_EQ(p.ran.load(), 0);
+    EXPECT_EQ(OV_GetThreadPriority(h), -1);
+    EXPECT_EQ(OV_ResumeThread(h), 0);
+    EXPECT_TRUE(waitFor(p.ran, 5000));
+    EXPECT_EQ(OV_ResumeThread(h), -1);
+    EXPECT_EQ(OV_JoinThread(h, nullptr), 0);
+}
+
+TEST(OV_CreateThread, WithoutHandleRunsDetached)
+{
+    // Leak checking at exit shows a record left behind; the thread itself must still run.
+    Probe p;
+    ASSERT_EQ(OV_CreateThread(probeThread, &p, 0, nullptr, nullptr, OV_PRIORITY_UNCHANGED, 0), 0);
+    EXPECT_TRUE(waitFor(p.ran, 5000));
+    OV_Sleep(20);  // let it finish before the probe goes out of scope
+}
+
+TEST(OV_CreateThread, CustomStackSizeWorks)
+{
+    Probe p;
+    OV_ThreadHandle h = nullptr;
+    ASSERT_EQ(OV_CreateThread(probeThread, &p, 0, nullptr, &h, OV_PRIORITY_UNCHANGED, 256 * 1024), 0);
+    EXPECT_EQ(OV_JoinThread(h, nullptr), 0);
+    EXPECT_EQ(p.ran.load(), 1);
+}
+
+TEST(OV_JoinThread, AbsentHandleFails) { EXPECT_EQ(OV_JoinThread(nullptr, nullptr), -1); }
+
+TEST(OV_GetMilliseconds, MeasuresSleep)
+{
+    const int64_t a = OV_GetMilliseconds();
+    OV_Sleep(200);
+    const int64_t d = OV_GetMilliseconds() - a;
+    EXPECT_GE(d, 199);
+    EXPECT_LT(d, 2000);
+}
+
+int64_t fixedClock() { return 1418292005123LL; }  // 2014-12-11 10:00:05.123 UTC
+
+TEST(OV_LocalTime, WallClockHookAndConversion)
+{
+    OV_SetWallClock(fixedClock);
+    const OV_DateTime t = OV_GetLocalTime();  // tests run with TZ=UTC
+    OV_SetWallClock(nullptr);
+    EXPECT_EQ(t.year, 2014);
+    EXPECT_EQ(t.month, 12);
+    EXPECT_EQ(t.day, 11);
+    EXPECT_EQ(t.hour, 10);
+    EXPECT_EQ(t.minute, 0);
+    EXPECT_EQ(t.second, 5);
+    EXPECT_EQ(t.millisecond, 123);
+    EXPECT_GT(OV_GetUtcMilliseconds(), fixedClock());
+}
+
+}  // namespace

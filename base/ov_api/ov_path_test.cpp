@@ -1,0 +1,10 @@
+#include <gtest/gtest.h>
+
+#include "base/ov_api/ov_path.h"
+
+TEST(OV_NativePath, BackslashesBecomeSlashes)
+{
+    EXPECT_EQ(OV_NativePath("log\\QelClient"), "log/QelClient");
+    EXPECT_EQ(OV_NativePath("a/b\\c\\"), "a/b/c/");
+    EXPECT_EQ(OV_NativePath(""), "");
+}

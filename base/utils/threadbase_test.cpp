@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/log/ov_dailylogger.h"
+#include "base/ov_api/ov_os.h"
+#include "base/utils/threadbase.h"
+#include "base/test/captured_stderr.h"
+
+namespace {
+
+class CountingThread : public ThreadBase {
+public:
+    explicit CountingThread(int endOn = -1) : endOn_(endOn) {}
+    ~CountingThread() override { stop(); }
+    int run() override
+    {
+        const int n = ++calls;
+        if (stopFromInside && n == 1) {
+            stopResult = stop() ? 1 : 0;
+            return 0;
+        }
+        if (n == endOn_)
+            return -1;
+        OV_Sleep(1);
+        return 0;
+    }
+    std::atomic<int> calls{0};
+    std::atomic<int> stopResult{-1};
+    bool stopFromInside = false;
+
+private:
+    int endOn_;
+};
+
+bool waitForState(const ThreadBase& t, int state, int ms)
+{
+    const int64_t until = OV_GetMilliseconds() + ms;
+    while (t.state() != state && OV_GetMilliseconds() < until)
+        OV_Sleep(1);
+    return t.state() == state;
+}
+
+TEST(ThreadBase, StopWithoutStartChangesNothing)
+{
+    CountingThread t;
+    EXPECT_TRUE(t.stop());
+    EXPECT_EQ(t.state(), ThreadBase::kIdle);
+    EXPECT_EQ(t.calls.load(), 0);
+}
+
+TEST(ThreadBase, StartTwiceStartsOneThread)
+{
+    CountingThread t;
+    EXPECT_TRUE(t.start());
+    const uint32_t id = t.threadId();
+    EXPECT_TRUE(t.start());
+    EXPECT_EQ(t.threadId(), id);
+    EXPECT_TRUE(t.stop());
+    EXPECT_EQ(t.state(), ThreadBase::kIdle);
+    EXPECT_EQ(t.threadId(), 0u);
+}
+
+TEST(ThreadBase, NegativeRunEndsThreadAfterThreeCallsWithOneInfoLine)
+{
+    CapturedStderr err;
+    OV_GetLogger()->setConsole(true);
+    CountingThread t(3);
+    ASSERT_TRUE(t.start());
+    ASSERT_TRUE(waitForState(t, ThreadBase::kStopping, 5000));
+    OV_Sleep(20);
+    EXPECT_EQ(t.calls.load(), 3);
+    EXPECT_TRUE(t.start());  // stopping: nothing is started
+    OV_Sleep(20);
+    EXPECT_EQ(t.calls.load(), 3);
+    EXPECT_TRUE(t.stop());
+    EXPECT_EQ(t.state(), ThreadBase::kIdle);
+    OV_GetLogger()->setConsole(false);
+    const std::string out = err.take();
+    EXPECT_EQ(err.count(out, "exit because of return value!"), 1);
+    EXPECT_NE(out.find("[INFO]thread="), std::string::npos) << out;
+    // A new start runs a new thread.
+    t.calls = 0;
+    EXPECT_TRUE(t.start());
+    ASSERT_TRUE(waitForState(t, ThreadBase::kStopping, 5000));
+    EXPECT_TRUE(t.stop());
+}
+
+TEST(ThreadBase, StopFromInsideRunIsRefusedAndThreadEndsAfterThatPass)
+{
+    CapturedStderr err;
+    OV_GetLogger()->setConsole(true);
+    CountingThread t;
+    t.stopFromInside = true;
+    ASSERT_TRUE(t.start());
+    ASSERT_TRUE(waitForState(t, ThreadBase::kStopping, 5000));
+    OV_Sleep(20);
+    EXPECT_EQ(t.stopResult.load(), 0);
+    EXPECT_EQ(t.calls.load(), 1);
+    EXPECT_TRUE(t.stop());
+    OV_GetLogger()->setConsole(false);
+    const std::string out = err.take();
+    EXPECT_NE(out.find("[ERR]thread close in self, should not do this!!!! thread = "), std::string::npos) << out;
+}
+
+TEST(ThreadBase, DestroyingRunningThreadJoinsIt)
+{
+    auto* t = new CountingThread;
+    ASSERT_TRUE(t->start());
+    OV_Sleep(10);
+    delete t;  // joins before the object is gone (the sanitizer would catch a use after free)
+}
+
+}  // namespace

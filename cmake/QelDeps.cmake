@@ -1,0 +1,11 @@
+# Imported targets for the Debian libraries (installed by scripts/install-deps.sh).
+include_guard(GLOBAL)
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+# TinyXML 2.6 (Debian's build defines TIXML_USE_STL in its header).
+pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET GLOBAL tinyxml)
+add_library(qel::tinyxml ALIAS PkgConfig::TINYXML)
+
+find_package(pugixml REQUIRED)
+find_package(jsoncpp REQUIRED)
