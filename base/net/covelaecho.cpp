@@ -110,7 +110,10 @@ char* COvelaEcho::takeBuffer()
     return buffer;
 }
 
-void COvelaEcho::giveBack(char* buffer) { free_.push_back(buffer); }
+void COvelaEcho::giveBack(char* buffer)
+{
+    free_.push_back(buffer);
+}
 
 void COvelaEcho::sendBuffer(int32_t connection, char* buffer)
 {

@@ -23,7 +23,11 @@ public:
     // Round trip in milliseconds, or the interval for a probe that got no reply in time.
     virtual int32_t onEchoResult(int32_t echoId, int64_t milliseconds) = 0;
     // The TCP connection was closed.
-    virtual int32_t onEchoClose(int32_t echoId) { (void)echoId; return 0; }
+    virtual int32_t onEchoClose(int32_t echoId)
+    {
+        (void)echoId;
+        return 0;
+    }
 };
 
 class COvelaEcho : public ITPListener {

@@ -106,11 +106,13 @@ TEST(COvelaEcho, ClientProbeBytesWithSequenceAndZeroTail)
     char buf[64];
     const ssize_t n = ::recv(raw, buf, sizeof(buf), 0);
     ASSERT_EQ(n, 32);
+    // clang-format off
     const std::vector<uint8_t> expected = {
         /*name*/ 'O', 'v', 'e', 'l', 'a', 'E', 'c', 'h', 'o',
         /*sequence 1, little-endian*/ 0x01, 0x00, 0x00, 0x00,
         /*zero*/ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
         /*unused, zero*/ 0, 0, 0, 0};
+    // clang-format on
     EXPECT_EQ(std::vector<uint8_t>(buf, buf + 32), expected);
     ::close(raw);
 }

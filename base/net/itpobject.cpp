@@ -19,12 +19,21 @@ namespace {
 
 std::atomic<int32_t> g_connectionIds{0};
 
-DataRow* makeDataRow() { return new DataRow(); }
+DataRow* makeDataRow()
+{
+    return new DataRow();
+}
 
 }  // namespace
 
-int32_t TPStartup() { return 0; }
-int32_t TPCleanup() { return 0; }
+int32_t TPStartup()
+{
+    return 0;
+}
+int32_t TPCleanup()
+{
+    return 0;
+}
 
 int32_t DataRow::release()
 {
@@ -63,13 +72,31 @@ ITPObject::~ITPObject()
     lock_->release();
 }
 
-int32_t ITPObject::closeConnection(int32_t) { return TP_ERR_NOT_SUPPORTED; }
-int32_t ITPObject::listen(const char*, int32_t) { return TP_ERR_NOT_SUPPORTED; }
-int32_t ITPObject::connectFrom(const char*, int32_t, const char*, int32_t) { return TP_ERR_NOT_SUPPORTED; }
-int32_t ITPObject::connect(const char*, int32_t) { return TP_ERR_NOT_SUPPORTED; }
-int32_t ITPObject::close() { return 0; }
+int32_t ITPObject::closeConnection(int32_t)
+{
+    return TP_ERR_NOT_SUPPORTED;
+}
+int32_t ITPObject::listen(const char*, int32_t)
+{
+    return TP_ERR_NOT_SUPPORTED;
+}
+int32_t ITPObject::connectFrom(const char*, int32_t, const char*, int32_t)
+{
+    return TP_ERR_NOT_SUPPORTED;
+}
+int32_t ITPObject::connect(const char*, int32_t)
+{
+    return TP_ERR_NOT_SUPPORTED;
+}
+int32_t ITPObject::close()
+{
+    return 0;
+}
 
-DataRowQueue* ITPObject::getSendQueue(int32_t) { return &sendQueue_; }
+DataRowQueue* ITPObject::getSendQueue(int32_t)
+{
+    return &sendQueue_;
+}
 
 int32_t ITPObject::clearSendQueue()
 {
@@ -169,7 +196,10 @@ int32_t ITPObject::getBoundPort() const
     return ntohs(sa.sin_port);
 }
 
-int32_t ITPObject::nextConnectionId() { return g_connectionIds.fetch_add(1) + 1; }
+int32_t ITPObject::nextConnectionId()
+{
+    return g_connectionIds.fetch_add(1) + 1;
+}
 
 int32_t ITPObject::nextSendId()
 {
@@ -205,7 +235,10 @@ void ITPObject::releaseRows(DataRowQueue& queue)
         row->release();
 }
 
-DataRowQueue* ITPObject::queueOf(TPSocket) { return &sendQueue_; }
+DataRowQueue* ITPObject::queueOf(TPSocket)
+{
+    return &sendQueue_;
+}
 
 namespace {
 
@@ -241,8 +274,7 @@ ITPObject::SendOutcome ITPObject::sendFirstRowTCP(TPSocket socket, bool markPart
     if (sent < row->length) {
         if (markPartlySent)
             row->partlySent = 1;
-        const int32_t ack =
-            listener_ != nullptr ? listener_->onSendDataAck(id_, connectionId, row->sendId, sent) : 0;
+        const int32_t ack = listener_ != nullptr ? listener_->onSendDataAck(id_, connectionId, row->sendId, sent) : 0;
         queue = queueOf(socket);
         if (ack == 0) {
             row->data += sent;

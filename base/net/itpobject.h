@@ -24,10 +24,10 @@ using TPSocket = int;
 constexpr TPSocket TP_INVALID_SOCKET = -1;
 
 // Result codes of the socket objects (besides -1, "the operation failed").
-constexpr int32_t TP_ERR_BIND = -10;           // a TCP client's local address could not be bound
-constexpr int32_t TP_ERR_NOT_SUPPORTED = -101; // not an operation of this kind of object
-constexpr int32_t TP_ERR_NO_CONNECTION = -102; // no such connection or peer
-constexpr int32_t TP_ERR_NON_BLOCKING = -103;  // the socket could not be made non-blocking
+constexpr int32_t TP_ERR_BIND = -10;            // a TCP client's local address could not be bound
+constexpr int32_t TP_ERR_NOT_SUPPORTED = -101;  // not an operation of this kind of object
+constexpr int32_t TP_ERR_NO_CONNECTION = -102;  // no such connection or peer
+constexpr int32_t TP_ERR_NON_BLOCKING = -103;   // the socket could not be made non-blocking
 
 // Receives what a socket object has to report. The first argument of the first five calls is the
 // id of the object that calls; "connection" is a client's socket, a TCP server's connection id or
@@ -66,7 +66,7 @@ public:
     int32_t connectionId = 0;  // as given to Send
     TPSocket socket = TP_INVALID_SOCKET;
     int32_t sendId = 0;
-    int32_t partlySent = 0;    // part went out in a TCP server's poll
+    int32_t partlySent = 0;  // part went out in a TCP server's poll
     const char* data = nullptr;
 
 private:

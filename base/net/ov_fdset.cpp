@@ -20,7 +20,10 @@ void OV_FdSet::remove(int fd)
         fds_.erase(it);
 }
 
-bool OV_FdSet::isSet(int fd) const { return std::find(fds_.begin(), fds_.end(), fd) != fds_.end(); }
+bool OV_FdSet::isSet(int fd) const
+{
+    return std::find(fds_.begin(), fds_.end(), fd) != fds_.end();
+}
 
 namespace {
 

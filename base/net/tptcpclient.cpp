@@ -10,7 +10,10 @@ TPTCPClient::TPTCPClient(ITPListener* listener, int32_t id) : ITPObject(listener
 
 TPTCPClient::TPTCPClient(int32_t id, ITPListener* listener, CNewMutex* lock) : ITPObject(listener, id, lock) {}
 
-TPTCPClient::~TPTCPClient() { close(); }
+TPTCPClient::~TPTCPClient()
+{
+    close();
+}
 
 int32_t TPTCPClient::connect(const char* address, int32_t port)
 {

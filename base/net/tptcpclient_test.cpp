@@ -270,7 +270,8 @@ TEST(TPTCPClient, OwnerWaitingOnFdSetsDrivesTheClient)
     srv.server.Send(cid, "in", 2);
     int32_t changed = 0;
     const bool done = PollUntil(
-        {&srv.server}, [&] { return cl.received[s] == "in" && srv.listener.received[cid] == "onetwo"; }, 5000, [&] {
+        {&srv.server}, [&] { return cl.received[s] == "in" && srv.listener.received[cid] == "onetwo"; }, 5000,
+        [&] {
             OV_FdSet readSet, writeSet;
             TPSocket maxSocket = -1;
             client.addToFdSets(maxSocket, &readSet, &writeSet);
@@ -285,14 +286,16 @@ TEST(TPTCPClient, OwnerWaitingOnFdSetsDrivesTheClient)
 
     srv.server.closeConnection(cid);
     srv.server.poll();
-    ASSERT_TRUE(PollUntil({}, [&] { return changed == 1; }, 5000, [&] {
-        OV_FdSet readSet, writeSet;
-        TPSocket maxSocket = -1;
-        client.addToFdSets(maxSocket, &readSet, &writeSet);
-        int32_t ready = OV_Select(&readSet, &writeSet, nullptr, 0, 1000);
-        if (ready > 0)
-            client.handleFdSets(ready, &readSet, &writeSet, changed);
-    }));
+    ASSERT_TRUE(PollUntil(
+        {}, [&] { return changed == 1; }, 5000,
+        [&] {
+            OV_FdSet readSet, writeSet;
+            TPSocket maxSocket = -1;
+            client.addToFdSets(maxSocket, &readSet, &writeSet);
+            int32_t ready = OV_Select(&readSet, &writeSet, nullptr, 0, 1000);
+            if (ready > 0)
+                client.handleFdSets(ready, &readSet, &writeSet, changed);
+        }));
     EXPECT_EQ(cl.count("close"), 1);
     EXPECT_EQ(client.getSocket(), TP_INVALID_SOCKET);
 }

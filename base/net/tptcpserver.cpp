@@ -13,7 +13,10 @@ TPTCPServer::TPTCPServer(ITPListener* listener, int32_t id) : ITPObject(listener
 
 TPTCPServer::TPTCPServer(int32_t id, ITPListener* listener, CNewMutex* lock) : ITPObject(listener, id, lock) {}
 
-TPTCPServer::~TPTCPServer() { close(); }
+TPTCPServer::~TPTCPServer()
+{
+    close();
+}
 
 int32_t TPTCPServer::closeConnection(int32_t connectionId)
 {

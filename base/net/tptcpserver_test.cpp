@@ -67,7 +67,7 @@ TEST(TPTCPServer, CloseConnectionInsideOnDataTakesEffectAtNextPoll)
     EXPECT_EQ(p.server.Send(p.cid, "late", 4), -102);
     EXPECT_EQ(p.server.getSendQueue(p.cid), nullptr);
     ASSERT_TRUE(PollUntil({&p.server, &p.client}, [&] { return p.cl.count("close") == 1; }));
-    EXPECT_EQ(p.cl.received.size(), 0u);  // the queued row went with the connection
+    EXPECT_EQ(p.cl.received.size(), 0u);            // the queued row went with the connection
     EXPECT_EQ(p.server.closeConnection(12345), 0);  // unknown: nothing happens
     p.server.poll();
 }
@@ -107,8 +107,7 @@ TEST(TPTCPServer, EchoFromOnDataDoesNotDeadlock)
         client.setSelectTimeout(0, 0);
         ASSERT_GE(s, 0);
         client.Send(0, "echo me", 7);
-        ASSERT_TRUE(PollUntil({server.get(), &client}, [&] { return cl.received[s] == "echo me"; }))
-            << withThreadLock;
+        ASSERT_TRUE(PollUntil({server.get(), &client}, [&] { return cl.received[s] == "echo me"; })) << withThreadLock;
     }
 }
 
@@ -181,16 +180,19 @@ TEST(TPTCPServer, OwnerWaitingOnFdSetsAcceptsReceivesAndClosesAtOnce)
     client.setSelectTimeout(0, 0);
     ASSERT_GE(s, 0);
     int32_t changed = 0;
-    ASSERT_TRUE(PollUntil({}, [&] { return changed == 1; }, 5000, [&] { handle(changed); }));
+    ASSERT_TRUE(PollUntil(
+        {}, [&] { return changed == 1; }, 5000, [&] { handle(changed); }));
     const int32_t cid = sl.lastConnection;
     client.Send(0, "up", 2);
     server.Send(cid, "down", 4);
     changed = 0;
-    ASSERT_TRUE(PollUntil({&client}, [&] { return sl.received[cid] == "up" && cl.received[s] == "down"; }, 5000,
-                          [&] { handle(changed); }));
+    ASSERT_TRUE(PollUntil(
+        {&client}, [&] { return sl.received[cid] == "up" && cl.received[s] == "down"; }, 5000,
+        [&] { handle(changed); }));
     EXPECT_EQ(changed, 0);
     client.close();
-    ASSERT_TRUE(PollUntil({}, [&] { return changed == 1; }, 5000, [&] { handle(changed); }));
+    ASSERT_TRUE(PollUntil(
+        {}, [&] { return changed == 1; }, 5000, [&] { handle(changed); }));
     EXPECT_EQ(sl.count("close"), 1);
     EXPECT_EQ(server.Send(cid, "x", 1), -102);  // closed at once, not at the next poll
 }

@@ -8,7 +8,10 @@ TPUDPClient::TPUDPClient(ITPListener* listener, int32_t id) : ITPObject(listener
 
 TPUDPClient::TPUDPClient(int32_t id, ITPListener* listener, CNewMutex* lock) : ITPObject(listener, id, lock) {}
 
-TPUDPClient::~TPUDPClient() { close(); }
+TPUDPClient::~TPUDPClient()
+{
+    close();
+}
 
 int32_t TPUDPClient::connect(const char* address, int32_t port)
 {

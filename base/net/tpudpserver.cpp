@@ -8,7 +8,10 @@ TPUDPServer::TPUDPServer(ITPListener* listener, int32_t id) : ITPObject(listener
 
 TPUDPServer::TPUDPServer(int32_t id, ITPListener* listener, CNewMutex* lock) : ITPObject(listener, id, lock) {}
 
-TPUDPServer::~TPUDPServer() { close(); }
+TPUDPServer::~TPUDPServer()
+{
+    close();
+}
 
 int32_t TPUDPServer::closeConnection(int32_t peerId)
 {

@@ -25,7 +25,10 @@ private:
     CObjectPool<Item>* pool_ = nullptr;
 };
 
-Item* makeItem() { return new Item(); }
+Item* makeItem()
+{
+    return new Item();
+}
 
 TEST(CObjectPool, ReusesFreeObjectsFirstInFirstOut)
 {

@@ -8,7 +8,10 @@ namespace {
 
 CRTCPPacketPool* g_rtcpPool = nullptr;
 
-CRTCPPacket* makeRTCPPacket() { return new CRTCPPacket(CRTCPPacket::BufferSize{CRTCPPacket::kDefaultSize}); }
+CRTCPPacket* makeRTCPPacket()
+{
+    return new CRTCPPacket(CRTCPPacket::BufferSize{CRTCPPacket::kDefaultSize});
+}
 
 void writeBE32(uint8_t* p, uint32_t v)
 {
@@ -33,14 +36,16 @@ CRTCPPacket::CRTCPPacket(int32_t packetType) : buffer_(new uint8_t[kDefaultSize]
     buffer_[1] = static_cast<uint8_t>(packetType);
 }
 
-CRTCPPacket::CRTCPPacket(BufferSize size)
-    : buffer_(nullptr), size_(size.bytes < 0 ? kDefaultSize : size.bytes)
+CRTCPPacket::CRTCPPacket(BufferSize size) : buffer_(nullptr), size_(size.bytes < 0 ? kDefaultSize : size.bytes)
 {
     // The fixed header bytes stay addressable whatever size was asked for.
     buffer_ = new uint8_t[size_ < 8 ? 8 : size_]();
 }
 
-CRTCPPacket::~CRTCPPacket() { delete[] buffer_; }
+CRTCPPacket::~CRTCPPacket()
+{
+    delete[] buffer_;
+}
 
 int32_t CRTCPPacket::release()
 {

@@ -25,6 +25,7 @@ TEST(CRTCPPacket, ReceiverReportWithOneBlock)
     ASSERT_EQ(p.addReportBlock(1, &block), 0);
     EXPECT_EQ(p.getCount(), 1);
     EXPECT_EQ(p.getLength(), 32);
+    // clang-format off
     const std::vector<uint8_t> expected = {
         /*V=2 RC=1*/ 0x81, /*RR*/ 201, /*length words-1*/ 0x00, 0x07,
         /*sender ssrc*/ 0x11, 0x22, 0x33, 0x44,
@@ -34,6 +35,7 @@ TEST(CRTCPPacket, ReceiverReportWithOneBlock)
         /*jitter*/ 0x00, 0x00, 0x00, 0x07,
         /*last SR*/ 0x12, 0x34, 0x56, 0x78,
         /*delay*/ 0x00, 0x00, 0x00, 0x09};
+    // clang-format on
     EXPECT_EQ(bytes(p, 0, 32), expected);
 }
 
@@ -76,8 +78,10 @@ TEST(CRTCPPacket, SDESItemPaddingCountedInItemLength)
     ASSERT_EQ(p.addSDESChunk(1, &chunk), 0);
     EXPECT_EQ(p.getLength(), 20);
     EXPECT_EQ(p.getBuffer()[3], 4);
+    // clang-format off
     const std::vector<uint8_t> expected = {/*ssrc*/ 0x0A, 0x0B, 0x0C, 0x0D, /*CNAME*/ 1, /*length*/ 10,
                                            'q', 'e', 'l', 'c', 'l', 'i', '1', /*padding*/ 0, 0, 0};
+    // clang-format on
     EXPECT_EQ(bytes(p, 4, 20), expected);
     EXPECT_EQ(p.getCount(), 1);
 }

@@ -8,11 +8,17 @@ namespace {
 
 CRTPPacketPool* g_rtpPool = nullptr;
 
-CRTPPacket* makeRTPPacket() { return new CRTPPacket(CRTPPacket::kCapacity); }
+CRTPPacket* makeRTPPacket()
+{
+    return new CRTPPacket(CRTPPacket::kCapacity);
+}
 
 }  // namespace
 
-CRTPPacket::CRTPPacket(int32_t /*size*/) { clear(); }
+CRTPPacket::CRTPPacket(int32_t /*size*/)
+{
+    clear();
+}
 
 void CRTPPacket::clear()
 {
@@ -37,9 +43,15 @@ int32_t CRTPPacket::release()
     return count;
 }
 
-void CRTPPacket::setVersion(int32_t version) { buffer_[0] |= static_cast<uint8_t>((version & 0x03) << 6); }
+void CRTPPacket::setVersion(int32_t version)
+{
+    buffer_[0] |= static_cast<uint8_t>((version & 0x03) << 6);
+}
 
-int32_t CRTPPacket::getExtension() const { return (buffer_[0] & 0x10) != 0 ? 1 : 0; }
+int32_t CRTPPacket::getExtension() const
+{
+    return (buffer_[0] & 0x10) != 0 ? 1 : 0;
+}
 
 void CRTPPacket::setExtension(int32_t on)
 {
@@ -49,7 +61,10 @@ void CRTPPacket::setExtension(int32_t on)
         buffer_[0] &= static_cast<uint8_t>(~0x10);
 }
 
-int32_t CRTPPacket::getMarker() const { return (buffer_[1] & 0x80) != 0 ? 1 : 0; }
+int32_t CRTPPacket::getMarker() const
+{
+    return (buffer_[1] & 0x80) != 0 ? 1 : 0;
+}
 
 void CRTPPacket::setMarker(int32_t on)
 {
@@ -64,7 +79,10 @@ void CRTPPacket::setPayloadType(int32_t type)
     buffer_[1] = static_cast<uint8_t>(type | (buffer_[1] & 0x80));
 }
 
-uint16_t CRTPPacket::getSequence() const { return static_cast<uint16_t>((buffer_[2] << 8) | buffer_[3]); }
+uint16_t CRTPPacket::getSequence() const
+{
+    return static_cast<uint16_t>((buffer_[2] << 8) | buffer_[3]);
+}
 
 void CRTPPacket::setSequence(uint16_t sequence)
 {
@@ -86,10 +104,22 @@ static void writeBE32(uint8_t* p, uint32_t v)
     p[3] = static_cast<uint8_t>(v);
 }
 
-uint32_t CRTPPacket::getTimestamp() const { return readBE32(buffer_ + 4); }
-void CRTPPacket::setTimestamp(uint32_t timestamp) { writeBE32(buffer_ + 4, timestamp); }
-uint32_t CRTPPacket::getSSRC() const { return readBE32(buffer_ + 8); }
-void CRTPPacket::setSSRC(uint32_t ssrc) { writeBE32(buffer_ + 8, ssrc); }
+uint32_t CRTPPacket::getTimestamp() const
+{
+    return readBE32(buffer_ + 4);
+}
+void CRTPPacket::setTimestamp(uint32_t timestamp)
+{
+    writeBE32(buffer_ + 4, timestamp);
+}
+uint32_t CRTPPacket::getSSRC() const
+{
+    return readBE32(buffer_ + 8);
+}
+void CRTPPacket::setSSRC(uint32_t ssrc)
+{
+    writeBE32(buffer_ + 8, ssrc);
+}
 
 void CRTPPacket::setExtensionProfile(uint16_t profile)
 {

@@ -27,9 +27,12 @@ TEST(CRTPPacket, HeaderFieldsInNetworkOrder)
     p.setSSRC(0x01020304);
     p.setPayloadType(97);
     p.setMarker(1);
-    const std::vector<uint8_t> expected = {/*V=2*/ 0x80, /*M|PT 97*/ 0xE1, /*seq*/ 0x12, 0x34,
-                                           /*ts*/ 0xA1,  0xB2,            0xC3,           0xD4,
-                                           /*ssrc*/ 0x01, 0x02,           0x03,           0x04};
+    // clang-format off
+    const std::vector<uint8_t> expected = {
+        /*V=2*/ 0x80, /*M|PT 97*/ 0xE1, /*seq*/ 0x12, 0x34,
+        /*timestamp*/ 0xA1, 0xB2, 0xC3, 0xD4,
+        /*ssrc*/ 0x01, 0x02, 0x03, 0x04};
+    // clang-format on
     EXPECT_EQ(std::vector<uint8_t>(p.getBuffer(), p.getBuffer() + 12), expected);
     EXPECT_EQ(p.getSequence(), 0x1234);
     EXPECT_EQ(p.getMarker(), 1);

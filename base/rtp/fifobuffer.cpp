@@ -4,7 +4,10 @@
 
 #include "base/log/ov_dailylogger.h"
 
-CFIFOBuffer::CFIFOBuffer() { std::memset(buffer_, 0, sizeof(buffer_)); }
+CFIFOBuffer::CFIFOBuffer()
+{
+    std::memset(buffer_, 0, sizeof(buffer_));
+}
 
 int32_t CFIFOBuffer::write(const char* data, int32_t count)
 {
