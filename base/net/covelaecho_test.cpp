@@ -230,6 +230,17 @@ TEST(COvelaEcho, TcpStreamKeepsAPartialProbeForTheNextCall)
     EXPECT_EQ(results.closes, std::vector<int32_t>{1});
 }
 
+TEST(COvelaEcho, FailedSendRecyclesTheBufferAndSaysSo)
+{
+    COvelaEcho server(0, COvelaEcho::kServer, COvelaEcho::kTCP);  // not listening: no connection 4
+    CapturedStdout out;
+    EXPECT_EQ(server.onData(0, 4, probe(1).data(), 32), 0);
+    EXPECT_EQ(server.onData(0, 4, probe(2).data(), 32), 0);
+    EXPECT_EQ(out.take(),
+              "OvelaEcho: _tpObject->Send() return < 0 ! \n"
+              "OvelaEcho: _tpObject->Send() return < 0 ! \n");
+}
+
 TEST(COvelaEcho, ClosedTcpConnectionReportsEchoCloseOnTheServer)
 {
     COvelaEcho server(0, COvelaEcho::kServer, COvelaEcho::kTCP);
