@@ -1,0 +1,267 @@
+#include "base/net/covelaecho.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/ov_api/ov_os.h"
+#include "base/test/captured_stdout.h"
+#include "base/test/fd_count.h"
+
+namespace {
+
+class ResultListener : public IOvelaEchoListener {
+public:
+    int32_t onEchoResult(int32_t echoId, int64_t ms) override
+    {
+        ids.push_back(echoId);
+        results.push_back(ms);
+        return 0;
+    }
+    int32_t onEchoClose(int32_t echoId) override
+    {
+        closes.push_back(echoId);
+        return 0;
+    }
+    std::vector<int32_t> ids;
+    std::vector<int64_t> results;
+    std::vector<int32_t> closes;
+};
+
+std::string probe(int32_t sequence)
+{
+    std::string p(32, '\0');
+    std::memcpy(&p[0], "OvelaEcho", 9);
+    const auto v = static_cast<uint32_t>(sequence);
+    for (int i = 0; i < 4; ++i)
+        p[9 + i] = static_cast<char>(v >> (8 * i));
+    return p;
+}
+
+bool pollBoth(COvelaEcho& a, COvelaEcho& b, const std::function<bool()>& done, int ms = 5000)
+{
+    const int64_t until = OV_GetMilliseconds() + ms;
+    while (OV_GetMilliseconds() < until) {
+        a.poll();
+        b.poll();
+        if (done())
+            return true;
+        OV_Sleep(1);
+    }
+    return done();
+}
+
+TEST(COvelaEcho, RoundTripOverUdpAndTcp)
+{
+    const int before = OpenDescriptorCount();
+    for (int32_t transport : {COvelaEcho::kUDP, COvelaEcho::kTCP}) {
+        COvelaEcho server(5, COvelaEcho::kServer, transport);
+        ASSERT_GE(server.listen("127.0.0.1", 0), 0);
+        const int32_t port = server.getTPObject()->getBoundPort();
+        EXPECT_EQ(server.connect("127.0.0.1", port), 0);  // nothing for a server
+        COvelaEcho client(transport == COvelaEcho::kTCP ? 1 : 0, COvelaEcho::kClient, transport);
+        ResultListener results;
+        client.setListener(&results);
+        EXPECT_EQ(client.setInterval(2000), 0);
+        EXPECT_EQ(client.listen("127.0.0.1", port), 0);  // nothing for a client
+        client.setSelectTimeout(3, 0);
+        ASSERT_GE(client.connect("127.0.0.1", port), 0) << transport;
+        client.setSelectTimeout(0, 0);
+        ASSERT_TRUE(pollBoth(client, server, [&] { return !results.results.empty(); })) << transport;
+        ASSERT_EQ(results.results.size(), 1u);
+        EXPECT_GE(results.results[0], 0);
+        EXPECT_LT(results.results[0], 1000);
+        EXPECT_EQ(results.ids[0], transport == COvelaEcho::kTCP ? 1 : 0);
+        // No second probe within the interval.
+        for (int i = 0; i < 20; ++i) {
+            client.poll();
+            server.poll();
+        }
+        EXPECT_EQ(results.results.size(), 1u);
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+TEST(COvelaEcho, ClientProbeBytesWithSequenceAndZeroTail)
+{
+    const int raw = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(raw, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
+    socklen_t len = sizeof(sa);
+    ::getsockname(raw, reinterpret_cast<sockaddr*>(&sa), &len);
+
+    COvelaEcho client(0, COvelaEcho::kClient, COvelaEcho::kUDP);
+    ASSERT_GE(client.connect("127.0.0.1", ntohs(sa.sin_port)), 0);
+    client.poll();
+    timeval tv{1, 0};
+    ::setsockopt(raw, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    char buf[64];
+    const ssize_t n = ::recv(raw, buf, sizeof(buf), 0);
+    ASSERT_EQ(n, 32);
+    // clang-format off
+    const std::vector<uint8_t> expected = {
+        /*name*/ 'O', 'v', 'e', 'l', 'a', 'E', 'c', 'h', 'o',
+        /*sequence 1, little-endian*/ 0x01, 0x00, 0x00, 0x00,
+        /*zero*/ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        /*unused, zero*/ 0, 0, 0, 0};
+    // clang-format on
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + 32), expected);
+    ::close(raw);
+}
+
+TEST(COvelaEcho, ServerEchoesAllThirtyTwoBytesUnchanged)
+{
+    COvelaEcho server(0, COvelaEcho::kServer, COvelaEcho::kUDP);
+    ASSERT_GE(server.listen("127.0.0.1", 0), 0);
+    const int raw = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(server.getTPObject()->getBoundPort()));
+    std::string packet = probe(0x01020304);
+    packet[28] = '\xDE';
+    packet[29] = '\xAD';
+    packet[30] = '\xBE';
+    packet[31] = '\xEF';
+    ::sendto(raw, packet.data(), 32, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+    std::string got;
+    const int64_t until = OV_GetMilliseconds() + 5000;
+    while (got.empty() && OV_GetMilliseconds() < until) {
+        server.poll();
+        char buf[64];
+        const ssize_t n = ::recv(raw, buf, sizeof(buf), MSG_DONTWAIT);
+        if (n > 0)
+            got.assign(buf, static_cast<size_t>(n));
+        OV_Sleep(1);
+    }
+    EXPECT_EQ(got, packet);
+    ::close(raw);
+}
+
+TEST(COvelaEcho, WithoutServerFirstProbeReportsNothingAndLaterOnesTheInterval)
+{
+    const int raw = ::socket(AF_INET, SOCK_DGRAM, 0);  // bound and silent
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(raw, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+    socklen_t len = sizeof(sa);
+    ::getsockname(raw, reinterpret_cast<sockaddr*>(&sa), &len);
+
+    COvelaEcho client(3, COvelaEcho::kClient, COvelaEcho::kUDP);
+    ResultListener results;
+    client.setListener(&results);
+    ASSERT_EQ(client.setInterval(1000), 0);
+    ASSERT_GE(client.connect("127.0.0.1", ntohs(sa.sin_port)), 0);
+    client.poll();
+    EXPECT_TRUE(results.results.empty());
+    OV_Sleep(1010);
+    client.poll();
+    ASSERT_EQ(results.results.size(), 1u);
+    EXPECT_EQ(results.results[0], 1000);
+    // The late reply to the first probe counts as missing too.
+    EXPECT_EQ(client.onData(0, 0, probe(1).data(), 32), 0);
+    ASSERT_EQ(results.results.size(), 2u);
+    EXPECT_EQ(results.results[1], 1000);
+    // The reply to the latest probe gives its round trip.
+    EXPECT_EQ(client.onData(0, 0, probe(2).data(), 32), 0);
+    ASSERT_EQ(results.results.size(), 3u);
+    EXPECT_LT(results.results[2], 1000);
+    ::close(raw);
+}
+
+TEST(COvelaEcho, IntervalBelowOneSecondIsRefused)
+{
+    COvelaEcho client(0, COvelaEcho::kClient, COvelaEcho::kUDP);
+    EXPECT_EQ(client.setInterval(999), -1);
+    EXPECT_EQ(client.setInterval(1000), 0);
+    EXPECT_EQ(client.poll(), -1);  // no socket yet
+}
+
+TEST(COvelaEcho, UdpDatagramsOfWrongLengthOrNameAreRefusedWithText)
+{
+    COvelaEcho client(0, COvelaEcho::kClient, COvelaEcho::kUDP);
+    ResultListener results;
+    client.setListener(&results);
+    CapturedStdout out;
+    EXPECT_EQ(client.onData(0, 0, probe(1).data(), 31), -1);
+    std::string wrong = probe(1);
+    wrong[0] = 'X';
+    EXPECT_EQ(client.onData(0, 0, wrong.data(), 32), -1);
+    EXPECT_EQ(out.take(),
+              "unexpected packet int COvelaEcho::onData()! len=31 \n"
+              "unexpected packet int COvelaEcho::onData()! head=XvelaEcho \n");
+    EXPECT_TRUE(results.results.empty());
+}
+
+TEST(COvelaEcho, TcpStreamKeepsAPartialProbeForTheNextCall)
+{
+    COvelaEcho client(1, COvelaEcho::kClient, COvelaEcho::kTCP);
+    ResultListener results;
+    client.setListener(&results);
+    client.onConnect(0, 9, "127.0.0.1", 1);
+    const std::string stream = probe(7) + probe(8) + probe(0);
+    EXPECT_EQ(client.onData(0, 9, stream.data(), 80), 0);  // two and a half
+    EXPECT_EQ(results.results.size(), 2u);
+    EXPECT_EQ(client.onData(0, 9, stream.data() + 80, 16), 0);
+    EXPECT_EQ(results.results.size(), 3u);
+
+    CapturedStdout out;
+    std::string junk = probe(1);
+    junk.replace(0, 9, "NotAnEcho");
+    EXPECT_EQ(client.onData(0, 9, (junk + probe(1)).data(), 64), 0);
+    EXPECT_EQ(results.results.size(), 4u);  // the bad one is skipped, the good one handled
+    const std::string big(1601, 'x');
+    EXPECT_EQ(client.onData(0, 9, big.data(), 1601), 0);
+    EXPECT_EQ(out.take(),
+              "unexpected packet int COvelaEcho::onData()! head=NotAnEcho \n"
+              "warning: drop ovela-echo data, due to length-exceed. \n");
+    EXPECT_EQ(client.onData(0, 9, probe(1).data(), 32), 0);  // emptied: starts clean
+    EXPECT_EQ(results.results.size(), 5u);
+    client.onClose(0, 9);
+    EXPECT_EQ(results.closes, std::vector<int32_t>{1});
+}
+
+TEST(COvelaEcho, FailedSendRecyclesTheBufferAndSaysSo)
+{
+    COvelaEcho server(0, COvelaEcho::kServer, COvelaEcho::kTCP);  // not listening: no connection 4
+    CapturedStdout out;
+    EXPECT_EQ(server.onData(0, 4, probe(1).data(), 32), 0);
+    EXPECT_EQ(server.onData(0, 4, probe(2).data(), 32), 0);
+    EXPECT_EQ(out.take(),
+              "OvelaEcho: _tpObject->Send() return < 0 ! \n"
+              "OvelaEcho: _tpObject->Send() return < 0 ! \n");
+}
+
+TEST(COvelaEcho, ClosedTcpConnectionReportsEchoCloseOnTheServer)
+{
+    COvelaEcho server(0, COvelaEcho::kServer, COvelaEcho::kTCP);
+    ASSERT_GE(server.listen("127.0.0.1", 0), 0);
+    const int32_t port = server.getTPObject()->getBoundPort();
+    auto* client = new COvelaEcho(1, COvelaEcho::kClient, COvelaEcho::kTCP);
+    ResultListener results;
+    client->setListener(&results);
+    client->setSelectTimeout(3, 0);
+    ASSERT_GE(client->connect("127.0.0.1", port), 0);
+    client->setSelectTimeout(0, 0);
+    ASSERT_TRUE(pollBoth(*client, server, [&] { return !results.results.empty(); }));
+    delete client;  // closes the connection
+    ResultListener serverResults;
+    server.setListener(&serverResults);
+    const int64_t until = OV_GetMilliseconds() + 5000;
+    while (serverResults.closes.empty() && OV_GetMilliseconds() < until) {
+        server.poll();
+        OV_Sleep(1);
+    }
+    EXPECT_EQ(serverResults.closes, std::vector<int32_t>{0});
+}
+
+}  // namespace

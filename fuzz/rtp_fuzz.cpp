@@ -1,0 +1,33 @@
+// RTP packets are filled with received bytes and then read through the header accessors.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "base/rtp/crtppacket.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CRTPPacket* packet = new CRTPPacket(CRTPPacket::kCapacity);
+    packet->addRef();
+    const size_t n = size < static_cast<size_t>(packet->getCapacity()) ? size : packet->getCapacity();
+    std::memcpy(packet->getBuffer(), data, n);
+    volatile uint32_t sink = 0;
+    sink += static_cast<uint32_t>(packet->getSequence() + packet->getMarker() + packet->getPayloadType() +
+                                  packet->getCSRCCount());
+    sink += packet->getTimestamp() ^ packet->getSSRC();
+    sink += static_cast<uint32_t>(packet->getHeaderLength() + packet->getExtensionLength());
+    if (const uint8_t* ext = packet->getExtensionData())
+        sink += ext[0];
+    const int32_t header = packet->getHeaderLength();
+    if (static_cast<size_t>(header) <= n && packet->setPayload(data + header, static_cast<int32_t>(n) - header) == 0) {
+        int32_t length = 0;
+        const uint8_t* payload = packet->getPayload(&length);
+        if (payload != nullptr && length > 0)
+            sink += payload[length - 1];
+    }
+    int32_t length = 0;
+    packet->getPayload(&length);
+    (void)sink;
+    packet->release();
+    return 0;
+}
