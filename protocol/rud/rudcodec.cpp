@@ -222,6 +222,13 @@ TiXmlElement* RUDXmlWriter::Text(const char* name, const char* value, TiXmlEleme
     return e;
 }
 
+TiXmlElement* RUDXmlWriter::Element(const char* name, TiXmlElement* parent)
+{
+    auto* e = new TiXmlElement(name);
+    (parent != nullptr ? parent : body_)->LinkEndChild(e);
+    return e;
+}
+
 TiXmlElement* RUDXmlWriter::Num(const char* name, uint32_t value, TiXmlElement* parent)
 {
     char text[16];

@@ -117,6 +117,8 @@ public:
     TiXmlElement* Num(const char* name, uint32_t value, TiXmlElement* parent = nullptr);
     TiXmlElement* Int(const char* name, int32_t value, TiXmlElement* parent = nullptr);
     TiXmlElement* Text(const char* name, const char* value, TiXmlElement* parent = nullptr);
+    // An element without text, for nested lists.
+    TiXmlElement* Element(const char* name, TiXmlElement* parent = nullptr);
     TiXmlElement* Body() { return body_; }
 
     // Prints into the HTTP part's body with content type 1 and Content-Length the printed
