@@ -32,9 +32,14 @@ struct HeaderEntry {
     int32_t HTTPCommon::*intField;
 };
 
-#define QEL_TEXT_HEADER(name, field) \
-    {name, Kind::Text, [](HTTPCommon& m) -> char* { return m.field; }, sizeof(HTTPCommon::field), nullptr}
-#define QEL_INT_HEADER(name, field) {name, Kind::Integer, nullptr, 0, &HTTPCommon::field}
+#define QEL_TEXT_HEADER(name, field)                                                                         \
+    {                                                                                                        \
+        name, Kind::Text, [](HTTPCommon& m) -> char* { return m.field; }, sizeof(HTTPCommon::field), nullptr \
+    }
+#define QEL_INT_HEADER(name, field)                         \
+    {                                                       \
+        name, Kind::Integer, nullptr, 0, &HTTPCommon::field \
+    }
 
 // In the order in which the lines are written; the parser matches the same names.
 const HeaderEntry kHeaders[] = {
@@ -114,7 +119,10 @@ int HTTPFindHeaderEnd(const char* data, int length)
     return p == nullptr ? -1 : static_cast<int>(static_cast<const char*>(p) - data);
 }
 
-HTTPCommon::HTTPCommon() { reset(); }
+HTTPCommon::HTTPCommon()
+{
+    reset();
+}
 
 void HTTPCommon::reset()
 {
@@ -195,26 +203,29 @@ int HTTPCommon::parseHeaders(const char* headerText)
             continue;
         }
         switch (entry->kind) {
-        case Kind::Text:
-            OV_CopyString(entry->textField(*this), value, entry->textSize);
-            break;
-        case Kind::ContentType:
-            contentType = kContentNone;
-            for (int i = 0; i < 5; ++i)
-                if (std::strcmp(value, kContentTypes[i]) == 0)
-                    contentType = i + 1;
-            OV_CopyString(contentTypeText, value);
-            break;
-        case Kind::Integer:
-        case Kind::ContentLength:
-            this->*(entry->intField) = ParseDecimal(value);
-            break;
+            case Kind::Text:
+                OV_CopyString(entry->textField(*this), value, entry->textSize);
+                break;
+            case Kind::ContentType:
+                contentType = kContentNone;
+                for (int i = 0; i < 5; ++i)
+                    if (std::strcmp(value, kContentTypes[i]) == 0)
+                        contentType = i + 1;
+                OV_CopyString(contentTypeText, value);
+                break;
+            case Kind::Integer:
+            case Kind::ContentLength:
+                this->*(entry->intField) = ParseDecimal(value);
+                break;
         }
     }
     return 0;
 }
 
-void HTTPCommon::appendText(const char* piece) { OV_AppendString(text, piece, kHeaderTextSize); }
+void HTTPCommon::appendText(const char* piece)
+{
+    OV_AppendString(text, piece, kHeaderTextSize);
+}
 
 void HTTPCommon::writeHeaders()
 {
@@ -222,25 +233,25 @@ void HTTPCommon::writeHeaders()
     for (const HeaderEntry& h : kHeaders) {
         line[0] = '\0';
         switch (h.kind) {
-        case Kind::ContentLength:
-            OV_FormatString(line, sizeof(line), "%s: %d\r\n", h.name, contentLength);
-            break;
-        case Kind::ContentType:
-            if (contentType >= 1 && contentType <= 5)
-                OV_FormatString(line, sizeof(line), "%s: %s\r\n", h.name, kContentTypes[contentType - 1]);
-            else if (contentType >= 0 || contentTypeText[0] != '\0')
-                OV_FormatString(line, sizeof(line), "%s: %s\r\n", h.name, contentTypeText);
-            break;
-        case Kind::Text: {
-            const char* value = h.textField(*this);
-            if (value[0] != '\0')
-                OV_FormatString(line, sizeof(line), "%s: %s\r\n", h.name, value);
-            break;
-        }
-        case Kind::Integer:
-            if (this->*(h.intField) > 0)
-                OV_FormatString(line, sizeof(line), "%s: %d\r\n", h.name, this->*(h.intField));
-            break;
+            case Kind::ContentLength:
+                OV_FormatString(line, sizeof(line), "%s: %d\r\n", h.name, contentLength);
+                break;
+            case Kind::ContentType:
+                if (contentType >= 1 && contentType <= 5)
+                    OV_FormatString(line, sizeof(line), "%s: %s\r\n", h.name, kContentTypes[contentType - 1]);
+                else if (contentType >= 0 || contentTypeText[0] != '\0')
+                    OV_FormatString(line, sizeof(line), "%s: %s\r\n", h.name, contentTypeText);
+                break;
+            case Kind::Text: {
+                const char* value = h.textField(*this);
+                if (value[0] != '\0')
+                    OV_FormatString(line, sizeof(line), "%s: %s\r\n", h.name, value);
+                break;
+            }
+            case Kind::Integer:
+                if (this->*(h.intField) > 0)
+                    OV_FormatString(line, sizeof(line), "%s: %d\r\n", h.name, this->*(h.intField));
+                break;
         }
         appendText(line);
     }
@@ -271,10 +282,10 @@ HTTPCommon* HTTPCommon::createFromText(const char* data, int length, int* consum
         return nullptr;
     char line[kLineSize];
     HTTPFirstLine(data, line, sizeof(line));
-    static const char* const kRequestNames[] = {
-        "POST",     "GET",   "PUT",   "INVITE",   "ACK",           "BYE",           "INFO",
-        "REGISTER", "OPTIONS", "DESCRIBE", "ANNOUNCE", "SETUP",     "PLAY",          "PAUSE",
-        "TEARDOWN", "GET_PARAMETER", "SET_PARAMETER", "REDIRECT", "RECORD"};
+    static const char* const kRequestNames[] = {"POST",          "GET",           "PUT",      "INVITE",  "ACK",
+                                                "BYE",           "INFO",          "REGISTER", "OPTIONS", "DESCRIBE",
+                                                "ANNOUNCE",      "SETUP",         "PLAY",     "PAUSE",   "TEARDOWN",
+                                                "GET_PARAMETER", "SET_PARAMETER", "REDIRECT", "RECORD"};
     static const char* const kResponseNames[] = {"HTTP", "SIP", "RTSP"};
     auto beginsWithAny = [&line](const char* const* names, size_t count) {
         for (size_t i = 0; i < count; ++i)
@@ -320,6 +331,9 @@ const char* HTTPCommon::getContent(int* length) const
     return body;
 }
 
-int HTTPCommon::onUnknownHeader(const char*) { return 0; }
+int HTTPCommon::onUnknownHeader(const char*)
+{
+    return 0;
+}
 
 void HTTPCommon::writeExtraHeaders() {}

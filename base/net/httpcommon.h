@@ -135,8 +135,8 @@ public:
     char xAcceptRetransmit[32];
     char xAcceptDynamicRate[4];
     char xDynamicRate[16];
-    char publicMethods[64];  // the "Public" header
-    int32_t tokenHeader;     // the "Token" header
+    char publicMethods[64];    // the "Public" header
+    int32_t tokenHeader;       // the "Token" header
     char body[kBodySize + 1];  // one spare byte keeps a full body terminated
     char text[kTextSize];
     int32_t bodyLength;

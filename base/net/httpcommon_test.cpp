@@ -9,7 +9,10 @@
 
 namespace {
 
-int Decode(HTTPCommon& m, const std::string& s) { return m.decode(s.c_str(), static_cast<int>(s.size())); }
+int Decode(HTTPCommon& m, const std::string& s)
+{
+    return m.decode(s.c_str(), static_cast<int>(s.size()));
+}
 
 TEST(HTTPRequest, MethodTableOnParse)
 {
@@ -239,8 +242,8 @@ TEST(HTTPCommon, FullHeadersWithLargestInlineBodyStayInText)
     HTTPRequest r;
     r.method = kMethodPost;
     std::memset(r.uri, 'u', sizeof(r.uri) - 1);
-    char* texts[] = {r.from, r.to, r.cseq, r.callId, r.contact, r.via, r.accept, r.userAgent, r.host, r.date,
-                     r.server, r.cookie, r.transport, r.rtpInfo, r.range, r.publicMethods};
+    char* texts[] = {r.from, r.to,   r.cseq,   r.callId, r.contact,   r.via,     r.accept, r.userAgent,
+                     r.host, r.date, r.server, r.cookie, r.transport, r.rtpInfo, r.range,  r.publicMethods};
     for (char* t : texts)
         std::memset(t, 'v', 60);
     std::string body(8191, 'b');

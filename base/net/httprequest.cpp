@@ -16,19 +16,29 @@ struct MethodName {
 // Tested in this order against the start of the line; REGISTER is searched anywhere between
 // the two groups.
 const MethodName kLeading[] = {
-    {"POST", kMethodPost, 0},         {"GET_PARAMETER", kMethodGetParameter, kProtocolRtsp},
-    {"GET", kMethodGet, 0},           {"PUT", kMethodPut, 0},
-    {"DELETE", kMethodIgnored, 0},    {"CONNECT", kMethodIgnored, 0},
-    {"TRACE", kMethodIgnored, 0},     {"INVITE", kMethodInvite, kProtocolSip},
-    {"ACK", kMethodAck, kProtocolSip}, {"BYE", kMethodBye, kProtocolSip},
+    {"POST", kMethodPost, 0},
+    {"GET_PARAMETER", kMethodGetParameter, kProtocolRtsp},
+    {"GET", kMethodGet, 0},
+    {"PUT", kMethodPut, 0},
+    {"DELETE", kMethodIgnored, 0},
+    {"CONNECT", kMethodIgnored, 0},
+    {"TRACE", kMethodIgnored, 0},
+    {"INVITE", kMethodInvite, kProtocolSip},
+    {"ACK", kMethodAck, kProtocolSip},
+    {"BYE", kMethodBye, kProtocolSip},
     {"INFO", kMethodInfo, kProtocolSip},
 };
 const MethodName kTrailing[] = {
-    {"OPTIONS", kMethodOptions, -1},          {"DESCRIBE", kMethodDescribe, kProtocolRtsp},
-    {"ANNOUNCE", kMethodAnnounce, kProtocolRtsp}, {"SETUP", kMethodSetup, kProtocolRtsp},
-    {"PLAY", kMethodPlay, kProtocolRtsp},     {"PAUSE", kMethodPause, kProtocolRtsp},
-    {"TEARDOWN", kMethodTeardown, kProtocolRtsp}, {"SET_PARAMETER", kMethodSetParameter, kProtocolRtsp},
-    {"REDIRECT", kMethodRedirect, kProtocolRtsp}, {"RECORD", kMethodRecord, kProtocolRtsp},
+    {"OPTIONS", kMethodOptions, -1},
+    {"DESCRIBE", kMethodDescribe, kProtocolRtsp},
+    {"ANNOUNCE", kMethodAnnounce, kProtocolRtsp},
+    {"SETUP", kMethodSetup, kProtocolRtsp},
+    {"PLAY", kMethodPlay, kProtocolRtsp},
+    {"PAUSE", kMethodPause, kProtocolRtsp},
+    {"TEARDOWN", kMethodTeardown, kProtocolRtsp},
+    {"SET_PARAMETER", kMethodSetParameter, kProtocolRtsp},
+    {"REDIRECT", kMethodRedirect, kProtocolRtsp},
+    {"RECORD", kMethodRecord, kProtocolRtsp},
 };
 
 struct StartLine {
@@ -59,11 +69,17 @@ const StartLine kStartLines[] = {
     {kMethodRecord, "RECORD", "RTSP/1.0"},
 };
 
-bool BeginsWith(const char* line, const char* name) { return std::strncmp(line, name, std::strlen(name)) == 0; }
+bool BeginsWith(const char* line, const char* name)
+{
+    return std::strncmp(line, name, std::strlen(name)) == 0;
+}
 
 }  // namespace
 
-HTTPRequest::HTTPRequest() { messageType = 1; }
+HTTPRequest::HTTPRequest()
+{
+    messageType = 1;
+}
 
 int HTTPRequest::decodeStartLine(const char* headerText)
 {

@@ -212,9 +212,15 @@ std::string CXmlMsgDoc::numberText(const char* item)
     return first->Value();
 }
 
-int32_t CXmlMsgDoc::getInt(const char* item) { return OV_StrToL(numberText(item).c_str(), nullptr, 10); }
+int32_t CXmlMsgDoc::getInt(const char* item)
+{
+    return OV_StrToL(numberText(item).c_str(), nullptr, 10);
+}
 
-uint32_t CXmlMsgDoc::getUInt(const char* item) { return OV_StrToUL(numberText(item).c_str(), nullptr, 10); }
+uint32_t CXmlMsgDoc::getUInt(const char* item)
+{
+    return OV_StrToUL(numberText(item).c_str(), nullptr, 10);
+}
 
 void CXmlMsgDoc::setString(const char* item, const char* value)
 {

@@ -53,8 +53,8 @@ private:
     // The item's text for the int readers.
     std::string numberText(const char* item);
 
-    TiXmlNode* current_ = nullptr;         // none: the walk stands at the document level
-    std::vector<TiXmlNode*> stack_;        // the elements that were current before each step in
+    TiXmlNode* current_ = nullptr;   // none: the walk stands at the document level
+    std::vector<TiXmlNode*> stack_;  // the elements that were current before each step in
     std::unique_ptr<TiXmlDocument> document_;
     bool opened_ = false;
 };

@@ -19,13 +19,19 @@
 
 namespace {
 
-RUDMessage* CreateUnknownRequest() { return new (std::nothrow) RUDUnknownPacketRequest(); }
-RUDMessage* CreateUnknownResponse() { return new (std::nothrow) RUDUnknownPacketResponse(); }
+RUDMessage* CreateUnknownRequest()
+{
+    return new (std::nothrow) RUDUnknownPacketRequest();
+}
+RUDMessage* CreateUnknownResponse()
+{
+    return new (std::nothrow) RUDUnknownPacketResponse();
+}
 
 const RUD_OPERATION_ENTRY kOperations[] = {
     {0, "invalidOperation", &CreateUnknownRequest, &CreateUnknownResponse},
 #define RUD_OP(id, name, Request, Response) {id, name, &RUDCreate_##Request, &RUDCreate_##Response},
-#define RUD_DESC(id, name, method, shape, Request, Response)                                          \
+#define RUD_DESC(id, name, method, shape, Request, Response)                                       \
     {id, name, []() { return RUDCreateGenericRequest(id, RUD_METHOD_##method, RUDShape::shape); }, \
      []() { return RUDCreateGenericResponse(id, RUDShape::shape); }},
 #include "protocol/rud/rudoperations.inc"
@@ -34,15 +40,18 @@ const RUD_OPERATION_ENTRY kOperations[] = {
 };
 static_assert(sizeof(kOperations) / sizeof(kOperations[0]) == kRUDOperationRows);
 
-const char kUnits[kRUDUnitCount][16] = {"UnKnown", "SS",  "MTS", "BLS", "DMS", "WEB",      "VMS",     "OP_CLIENT",
-                                        "ARS",     "PCPS", "MCD", "PES", "PCS", "PTS",      "EAS",     "ASC",
+const char kUnits[kRUDUnitCount][16] = {"UnKnown", "SS",       "MTS",     "BLS",    "DMS",  "WEB", "VMS", "OP_CLIENT",
+                                        "ARS",     "PCPS",     "MCD",     "PES",    "PCS",  "PTS", "EAS", "ASC",
                                         "ADS",     "APP_MAIL", "APP_SMS", "APP_SS", "MMTS", "ADP"};
 
 constexpr int kFactoryHeaderSize = 1024;  // the factory looks at most at 1023 header characters
 
 }  // namespace
 
-const RUD_OPERATION_ENTRY* RUDOperationTable() { return kOperations; }
+const RUD_OPERATION_ENTRY* RUDOperationTable()
+{
+    return kOperations;
+}
 
 const RUD_OPERATION_ENTRY* RUDFindOperation(int32_t id)
 {
@@ -62,7 +71,10 @@ const RUD_OPERATION_ENTRY* RUDFindOperation(const char* name, size_t length)
     return nullptr;
 }
 
-const char* RUDUnitName(int32_t index) { return (index >= 0 && index < kRUDUnitCount) ? kUnits[index] : kUnits[0]; }
+const char* RUDUnitName(int32_t index)
+{
+    return (index >= 0 && index < kRUDUnitCount) ? kUnits[index] : kUnits[0];
+}
 
 int32_t RUDUnitIndex(const char* name)
 {

@@ -38,5 +38,8 @@ const char* RUDUnitName(int32_t index);
 int32_t RUDUnitIndex(const char* name);
 
 // Defines RUDCreate_<Class>(), the creator that a RUD_OP row names.
-#define RUD_DEFINE_CREATOR(Class) \
-    RUDMessage* RUDCreate_##Class() { return new (std::nothrow) Class(); }
+#define RUD_DEFINE_CREATOR(Class)          \
+    RUDMessage* RUDCreate_##Class()        \
+    {                                      \
+        return new (std::nothrow) Class(); \
+    }

@@ -1,3 +1,5 @@
+#include "protocol/rud/rudcatalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,8 +7,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 
-#include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
 #include "protocol/rud/rudgeneric.h"
 #include "protocol/rud/rudlargemessage.h"
@@ -67,10 +69,14 @@ TEST(RUDCatalogue, EveryRowCreatesBothSides)
         else
             EXPECT_EQ(resp->operation, t[i].id) << t[i].name;
         EXPECT_EQ(req->Http().method, gets.count(t[i].id) ? kMethodGet : kMethodPost) << t[i].name;
+        // Every request gets its answer object, carrying the request's operation.
+        std::unique_ptr<RUDMessageResponse> answer(CreateResponseForRequest(req.get()));
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->operation, t[i].id) << t[i].name;
+        EXPECT_EQ(typeid(*answer) == typeid(RUDUnknownPacketResponse), t[i].id == 0) << t[i].name;
         EXPECT_EQ(dynamic_cast<RUDLargeMessageRequest*>(req.get()) != nullptr, largeRequests.count(t[i].id) == 1)
             << t[i].name;
-        EXPECT_EQ(dynamic_cast<RUDLargeMessageResponse*>(resp.get()) != nullptr,
-                  largeResponses.count(t[i].id) == 1)
+        EXPECT_EQ(dynamic_cast<RUDLargeMessageResponse*>(resp.get()) != nullptr, largeResponses.count(t[i].id) == 1)
             << t[i].name;
     }
 }
@@ -111,9 +117,8 @@ TEST(RUDFactory, NoHeaderBlockOrForeignStartLine)
 
 TEST(RUDFactory, KnownOperationGetsItsRowClass)
 {
-    const std::string s = Message("POST http://a:1/loginSvr HTTP/1.1", "RUD_Asynch:operation=loginSvr&sequence=9",
-                                  "x=1") +
-                          "NEXT";
+    const std::string s =
+        Message("POST http://a:1/loginSvr HTTP/1.1", "RUD_Asynch:operation=loginSvr&sequence=9", "x=1") + "NEXT";
     int used = 0;
     MessagePtr m = Create(s, &used);
     ASSERT_NE(m, nullptr);
@@ -153,9 +158,8 @@ TEST(RUDFactory, OperationPairWithoutAmpersandBuildsUnknownPacket)
 TEST(RUDFactory, FirstOperationKeyDecides)
 {
     int used = 0;
-    MessagePtr m = Create(Message("POST http://a:1/x?operation=heartbeat&b=1 HTTP/1.1",
-                                  "RUD_Asynch:operation=loginSvr&id=1"),
-                          &used);
+    MessagePtr m = Create(
+        Message("POST http://a:1/x?operation=heartbeat&b=1 HTTP/1.1", "RUD_Asynch:operation=loginSvr&id=1"), &used);
     ASSERT_NE(m, nullptr);
     EXPECT_NE(dynamic_cast<RUDGenericRequest*>(m.get()), nullptr);
     EXPECT_EQ(m->operation, 1);  // the header line wins for the field, the class came from heartbeat

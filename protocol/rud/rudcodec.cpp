@@ -107,26 +107,26 @@ void StoreField(const RUDField& f, const char* value)
     }
     const uint32_t n = OV_StrToUL(value, nullptr, 10);
     switch (f.type) {
-    case RUDField::Type::U32:
-        *static_cast<uint32_t*>(f.field) = n;
-        break;
-    case RUDField::Type::I32:
-        *static_cast<int32_t*>(f.field) = static_cast<int32_t>(n);
-        break;
-    case RUDField::Type::U16:
-        *static_cast<uint16_t*>(f.field) = static_cast<uint16_t>(n);
-        break;
-    case RUDField::Type::I16:
-        *static_cast<int16_t*>(f.field) = static_cast<int16_t>(n);
-        break;
-    case RUDField::Type::U8:
-        *static_cast<uint8_t*>(f.field) = static_cast<uint8_t>(n);
-        break;
-    case RUDField::Type::I8:
-        *static_cast<int8_t*>(f.field) = static_cast<int8_t>(n);
-        break;
-    case RUDField::Type::Text:
-        break;
+        case RUDField::Type::U32:
+            *static_cast<uint32_t*>(f.field) = n;
+            break;
+        case RUDField::Type::I32:
+            *static_cast<int32_t*>(f.field) = static_cast<int32_t>(n);
+            break;
+        case RUDField::Type::U16:
+            *static_cast<uint16_t*>(f.field) = static_cast<uint16_t>(n);
+            break;
+        case RUDField::Type::I16:
+            *static_cast<int16_t*>(f.field) = static_cast<int16_t>(n);
+            break;
+        case RUDField::Type::U8:
+            *static_cast<uint8_t*>(f.field) = static_cast<uint8_t>(n);
+            break;
+        case RUDField::Type::I8:
+            *static_cast<int8_t*>(f.field) = static_cast<int8_t>(n);
+            break;
+        case RUDField::Type::Text:
+            break;
     }
 }
 
@@ -212,7 +212,10 @@ RUDXmlWriter::RUDXmlWriter() : doc_(new TiXmlDocument())
     body_ = static_cast<TiXmlElement*>(doc_->LinkEndChild(new TiXmlElement("body")));
 }
 
-RUDXmlWriter::~RUDXmlWriter() { delete doc_; }
+RUDXmlWriter::~RUDXmlWriter()
+{
+    delete doc_;
+}
 
 TiXmlElement* RUDXmlWriter::Text(const char* name, const char* value, TiXmlElement* parent)
 {
@@ -262,7 +265,10 @@ int RUDXmlWriter::PrintInto(RUDMessage& message)
 
 RUDXmlReader::RUDXmlReader() : doc_(new TiXmlDocument()) {}
 
-RUDXmlReader::~RUDXmlReader() { delete doc_; }
+RUDXmlReader::~RUDXmlReader()
+{
+    delete doc_;
+}
 
 int RUDXmlReader::Parse(const RUDMessage& message)
 {

@@ -48,18 +48,39 @@ struct RUDField {
     void* field;
     size_t size;  // texts: the field's size in bytes
 };
-inline RUDField FieldU32(const char* n, uint32_t& f) { return {n, RUDField::Type::U32, &f, 0}; }
-inline RUDField FieldI32(const char* n, int32_t& f) { return {n, RUDField::Type::I32, &f, 0}; }
-inline RUDField FieldU16(const char* n, uint16_t& f) { return {n, RUDField::Type::U16, &f, 0}; }
-inline RUDField FieldI16(const char* n, int16_t& f) { return {n, RUDField::Type::I16, &f, 0}; }
-inline RUDField FieldU8(const char* n, uint8_t& f) { return {n, RUDField::Type::U8, &f, 0}; }
-inline RUDField FieldI8(const char* n, int8_t& f) { return {n, RUDField::Type::I8, &f, 0}; }
+inline RUDField FieldU32(const char* n, uint32_t& f)
+{
+    return {n, RUDField::Type::U32, &f, 0};
+}
+inline RUDField FieldI32(const char* n, int32_t& f)
+{
+    return {n, RUDField::Type::I32, &f, 0};
+}
+inline RUDField FieldU16(const char* n, uint16_t& f)
+{
+    return {n, RUDField::Type::U16, &f, 0};
+}
+inline RUDField FieldI16(const char* n, int16_t& f)
+{
+    return {n, RUDField::Type::I16, &f, 0};
+}
+inline RUDField FieldU8(const char* n, uint8_t& f)
+{
+    return {n, RUDField::Type::U8, &f, 0};
+}
+inline RUDField FieldI8(const char* n, int8_t& f)
+{
+    return {n, RUDField::Type::I8, &f, 0};
+}
 template <size_t N>
 RUDField FieldText(const char* n, char (&f)[N])
 {
     return {n, RUDField::Type::Text, f, N};
 }
-inline RUDField FieldText(const char* n, char* f, size_t size) { return {n, RUDField::Type::Text, f, size}; }
+inline RUDField FieldText(const char* n, char* f, size_t size)
+{
+    return {n, RUDField::Type::Text, f, size};
+}
 
 // Stores a value text into a field as described above.
 void StoreField(const RUDField& field, const char* value);
@@ -78,7 +99,7 @@ int DecodeQueryStrict(RUDMessage& message, const char* data, int length, int pai
 class RUDFormWriter {
 public:
     RUDFormWriter(char* dest, size_t size) : dest_(dest), size_(size) {}
-    RUDFormWriter& Num(const char* name, uint32_t value);  // "%s=%u"
+    RUDFormWriter& Num(const char* name, uint32_t value);      // "%s=%u"
     RUDFormWriter& Text(const char* name, const char* value);  // "%s=%s"
     // A pair whose value the caller has formatted.
     RUDFormWriter& Pair(const char* name, const char* value) { return Text(name, value); }

@@ -1,10 +1,11 @@
+#include "protocol/rud/rudcodec.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "protocol/rud/rudcodec.h"
 #include "protocol/rud/rudunknownpacket.h"
 
 namespace {
@@ -118,16 +119,17 @@ TEST(ScanPairs, Cases)
     struct Case {
         const char* text;
         const char* seen;
-    } cases[] = {
-        {"a=1&b=2", "a=1;b=2;"},
-        {" a = x y &b=", "a=x y;b=;"},
-        {"a=1&&b=2", "a=1;&b=2;"},  // the rest after an empty pair is one pair, named "&b"
-        {"a=1&", "a=1;"},
-        {"flag&b=2", "b=2;"},
-        {"a=b=c", "a=b=c;"},
-        {"&a=1", "&a=1;"},
-        {"", ""},
-    };
+    } cases[] =
+        {
+            {"a=1&b=2", "a=1;b=2;"},
+            {" a = x y &b=", "a=x y;b=;"},
+            {"a=1&&b=2", "a=1;&b=2;"},  // the rest after an empty pair is one pair, named "&b"
+            {"a=1&", "a=1;"},
+            {"flag&b=2", "b=2;"},
+            {"a=b=c", "a=b=c;"},
+            {"&a=1", "&a=1;"},
+            {"", ""},
+        };
     for (const Case& c : cases) {
         std::string seen;
         ScanPairs(c.text, 128, [&seen](const char* n, const char* v) { seen += std::string(n) + "=" + v + ";"; });

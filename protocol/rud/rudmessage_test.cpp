@@ -33,7 +33,10 @@ public:
     uint32_t bodySession = 0;
 };
 
-std::string Text(RUDMessage& m) { return std::string(m.Http().getText(), m.Http().getTextLength()); }
+std::string Text(RUDMessage& m)
+{
+    return std::string(m.Http().getText(), m.Http().getTextLength());
+}
 
 TEST(RUDMessage, EncodesTheStopVideoRequestExactly)
 {

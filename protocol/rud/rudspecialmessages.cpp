@@ -18,11 +18,20 @@ int RUDUnknownPacketRequest::Encode()
     return EncodePlain(*this);
 }
 
-int RUDUnknownPacketRequest::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+int RUDUnknownPacketRequest::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
-int RUDUnknownPacketResponse::Encode() { return EncodePlain(*this); }
+int RUDUnknownPacketResponse::Encode()
+{
+    return EncodePlain(*this);
+}
 
-int RUDUnknownPacketResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+int RUDUnknownPacketResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 int RUDLargeMessageRequest::Encode()
 {
@@ -32,19 +41,40 @@ int RUDLargeMessageRequest::Encode()
     return EncodePlain(*this);
 }
 
-int RUDLargeMessageRequest::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+int RUDLargeMessageRequest::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
-int RUDLargeMessageRequest::WriteBody(CXmlMsgDoc&) { return 0; }
+int RUDLargeMessageRequest::WriteBody(CXmlMsgDoc&)
+{
+    return 0;
+}
 
-int RUDLargeMessageRequest::ReadBody(CXmlMsgDoc&) { return 0; }
+int RUDLargeMessageRequest::ReadBody(CXmlMsgDoc&)
+{
+    return 0;
+}
 
-int RUDLargeMessageResponse::Encode() { return EncodePlain(*this); }
+int RUDLargeMessageResponse::Encode()
+{
+    return EncodePlain(*this);
+}
 
-int RUDLargeMessageResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+int RUDLargeMessageResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
-int RUDLargeMessageResponse::WriteBody(CXmlMsgDoc&) { return 0; }
+int RUDLargeMessageResponse::WriteBody(CXmlMsgDoc&)
+{
+    return 0;
+}
 
-int RUDLargeMessageResponse::ReadBody(CXmlMsgDoc&) { return 0; }
+int RUDLargeMessageResponse::ReadBody(CXmlMsgDoc&)
+{
+    return 0;
+}
 
 RUDGenericRequest::RUDGenericRequest(int32_t operationId, int32_t methodCode)
 {
@@ -58,13 +88,25 @@ int RUDGenericRequest::Encode()
     return EncodePlain(*this);
 }
 
-int RUDGenericRequest::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+int RUDGenericRequest::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
-RUDGenericResponse::RUDGenericResponse(int32_t operationId) { operation = operationId; }
+RUDGenericResponse::RUDGenericResponse(int32_t operationId)
+{
+    operation = operationId;
+}
 
-int RUDGenericResponse::Encode() { return EncodePlain(*this); }
+int RUDGenericResponse::Encode()
+{
+    return EncodePlain(*this);
+}
 
-int RUDGenericResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+int RUDGenericResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 RUDGenericLargeRequest::RUDGenericLargeRequest(int32_t operationId, int32_t methodCode)
 {
@@ -72,7 +114,10 @@ RUDGenericLargeRequest::RUDGenericLargeRequest(int32_t operationId, int32_t meth
     operation = operationId;
 }
 
-RUDGenericLargeResponse::RUDGenericLargeResponse(int32_t operationId) { operation = operationId; }
+RUDGenericLargeResponse::RUDGenericLargeResponse(int32_t operationId)
+{
+    operation = operationId;
+}
 
 RUDMessage* RUDCreateGenericRequest(int32_t operationId, int32_t methodCode, RUDShape shape)
 {

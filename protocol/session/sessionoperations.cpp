@@ -69,7 +69,10 @@ int CFLCULoginRequest::Decode(const char* data, int length)
                             {FieldText("username", username), FieldU32("id", id), FieldText("password", password)});
 }
 
-CFLCULoginResponse::CFLCULoginResponse() { operation = kOpLogin; }
+CFLCULoginResponse::CFLCULoginResponse()
+{
+    operation = kOpLogin;
+}
 
 int CFLCULoginResponse::Encode()
 {
@@ -120,9 +123,18 @@ int CFLCULogoutRequest::Decode(const char* data, int length)
     return DecodeFormStrict(*this, data, length, 128, {FieldU32("id", id)});
 }
 
-CFLCULogoutResponse::CFLCULogoutResponse() { operation = kOpLogout; }
-int CFLCULogoutResponse::Encode() { return EncodeResult(*this); }
-int CFLCULogoutResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCULogoutResponse::CFLCULogoutResponse()
+{
+    operation = kOpLogout;
+}
+int CFLCULogoutResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCULogoutResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
 
 // --- cuHeartbeat ---
 
@@ -146,7 +158,10 @@ int CFLCUHeartBeatRequest::Decode(const char* data, int length)
     return DecodeFormStrict(*this, data, length, 128, {FieldU32("id", id), FieldU32("expires", expires)});
 }
 
-CFLCUHeartBeatResponse::CFLCUHeartBeatResponse() { operation = kOpHeartbeat; }
+CFLCUHeartBeatResponse::CFLCUHeartBeatResponse()
+{
+    operation = kOpHeartbeat;
+}
 
 int CFLCUHeartBeatResponse::Encode()
 {
@@ -186,7 +201,10 @@ int CFLCUGetUsergroupRequest::Decode(const char* data, int length)
     return DecodeQueryStrict(*this, data, length, 128, {FieldU32("id", id)});
 }
 
-CFLCUGetUsergroupResponse::CFLCUGetUsergroupResponse() { operation = kOpGetUserGroups; }
+CFLCUGetUsergroupResponse::CFLCUGetUsergroupResponse()
+{
+    operation = kOpGetUserGroups;
+}
 
 int CFLCUGetUsergroupResponse::Encode()
 {
@@ -245,9 +263,18 @@ int CFLCUChangePasswordRequest::Decode(const char* data, int length)
         {FieldU32("unitId", unitId), FieldText("oldpassword", oldpassword), FieldText("newpassword", newpassword)});
 }
 
-CFLCUChangePasswordResponse::CFLCUChangePasswordResponse() { operation = kOpChangePassword; }
-int CFLCUChangePasswordResponse::Encode() { return EncodeResult(*this); }
-int CFLCUChangePasswordResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUChangePasswordResponse::CFLCUChangePasswordResponse()
+{
+    operation = kOpChangePassword;
+}
+int CFLCUChangePasswordResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUChangePasswordResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
 
 // --- cuFunMessage ---
 
@@ -274,15 +301,24 @@ int CFLCUMessageRequest::Encode()
 
 int CFLCUMessageRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 384,
-                            {FieldI16("code", code), FieldU8("fromtype", fromtype), FieldU8("totype", totype),
-                             FieldU32("param1", param1), FieldU32("param2", param2), FieldText("msg1", msg1),
-                             FieldText("msg2", msg2)});
+    return DecodeFormStrict(
+        *this, data, length, 384,
+        {FieldI16("code", code), FieldU8("fromtype", fromtype), FieldU8("totype", totype), FieldU32("param1", param1),
+         FieldU32("param2", param2), FieldText("msg1", msg1), FieldText("msg2", msg2)});
 }
 
-CFLCUMessageResponse::CFLCUMessageResponse() { operation = kOpFunMessage; }
-int CFLCUMessageResponse::Encode() { return EncodeResult(*this); }
-int CFLCUMessageResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUMessageResponse::CFLCUMessageResponse()
+{
+    operation = kOpFunMessage;
+}
+int CFLCUMessageResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUMessageResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
 
 // --- syncTime ---
 
@@ -308,7 +344,10 @@ int RUDSyncTimeRequest::Decode(const char* data, int length)
         {FieldText("ip", ip), FieldU32("level", level), FieldU32("step", step), FieldU32("time", time)});
 }
 
-RUDSyncTimeResponse::RUDSyncTimeResponse() { operation = kOpSyncTime; }
+RUDSyncTimeResponse::RUDSyncTimeResponse()
+{
+    operation = kOpSyncTime;
+}
 
 int RUDSyncTimeResponse::Encode()
 {

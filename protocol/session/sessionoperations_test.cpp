@@ -11,7 +11,10 @@
 
 namespace {
 
-std::string Text(RUDMessage& m) { return std::string(m.Http().getText(), m.Http().getTextLength()); }
+std::string Text(RUDMessage& m)
+{
+    return std::string(m.Http().getText(), m.Http().getTextLength());
+}
 
 // What follows the header block of the encoded text, checked against the Content-Length line.
 std::string SentBody(RUDMessage& m)
@@ -158,9 +161,9 @@ TEST(CFLCUHeartBeatResponse, RequiresAllThree)
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->time, 2u);
     int used = 0;
-    EXPECT_EQ(Received<CFLCUHeartBeatResponse>(Answer("cuHeartbeat", "<body><unit>1</unit><time>2</time></body>"),
-                                               &used),
-              nullptr);
+    EXPECT_EQ(
+        Received<CFLCUHeartBeatResponse>(Answer("cuHeartbeat", "<body><unit>1</unit><time>2</time></body>"), &used),
+        nullptr);
     EXPECT_EQ(used, -1);
 }
 
@@ -239,9 +242,8 @@ TEST(CFLCUChangePasswordRequest, NewBeforeOldAndTrimmedOnDecode)
     r->Encode();
     EXPECT_EQ(SentBody(*r), "unitId=42&newpassword=new&oldpassword=old");
 
-    auto back = Received<CFLCUChangePasswordRequest>(
-        Request("POST http://h:1/cuChangePassword HTTP/1.1", "cuChangePassword",
-                "unitId=7&newpassword=x&oldpassword= a b "));
+    auto back = Received<CFLCUChangePasswordRequest>(Request(
+        "POST http://h:1/cuChangePassword HTTP/1.1", "cuChangePassword", "unitId=7&newpassword=x&oldpassword= a b "));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->unitId, 7u);
     EXPECT_STREQ(back->oldpassword, "a b");

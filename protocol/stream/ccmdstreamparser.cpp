@@ -8,9 +8,18 @@
 #include "base/net/httpresponse.h"
 #include "protocol/rud/rudmessage.h"
 
-int ICmdListener::onMessage(int32_t, int32_t, RUDMessage*) { return 0; }
-int ICmdListener::onLargeMessage(int32_t, int32_t, RUDMessage*, char*) { return 0; }
-int ICmdListener::onParseError(int32_t, int32_t, int32_t) { return 0; }
+int ICmdListener::onMessage(int32_t, int32_t, RUDMessage*)
+{
+    return 0;
+}
+int ICmdListener::onLargeMessage(int32_t, int32_t, RUDMessage*, char*)
+{
+    return 0;
+}
+int ICmdListener::onParseError(int32_t, int32_t, int32_t)
+{
+    return 0;
+}
 
 CCmdStreamParser::CCmdStreamParser(ICmdListener* listener, int maxBodySize)
     : listener_(listener), stream_(new char[kStreamSize + 1]), maxBodySize_(maxBodySize)
