@@ -5,6 +5,7 @@
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_string.h"
 #include "base/text/ctextstream.h"
+#include "base/xml/xmlnesting.h"
 
 namespace {
 
@@ -53,7 +54,10 @@ void CXmlMsgDoc::loadString(const char* xml)
 {
     if (opened_)
         Throw("xml doc is already opened");
-    document_->Parse(xml != nullptr ? xml : "");
+    const char* text = xml != nullptr ? xml : "";
+    if (!XmlNestingWithin(text))
+        Throw("loadString parse failed");
+    document_->Parse(text);
     if (document_->Error()) {
         document_ = std::make_unique<TiXmlDocument>();
         Throw("loadString parse failed");

@@ -33,6 +33,13 @@ TEST(CXmlMsgDoc, OpenOnlyOnce)
     CXmlMsgDoc bad;
     EXPECT_EQ(ThrownBy([&] { bad.loadString("<a><b></a>"); }), "loadString parse failed");
     EXPECT_EQ(ThrownBy([&] { bad.hasChild("a"); }), "xml doc is not opened");
+
+    // Nested deep enough, TinyXML's recursive parser would overrun the stack.
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    CXmlMsgDoc deepDoc;
+    EXPECT_EQ(ThrownBy([&] { deepDoc.loadString(deep.c_str()); }), "loadString parse failed");
 }
 
 TEST(CXmlMsgDoc, WalksRepeatedElementsAndLeaves)
