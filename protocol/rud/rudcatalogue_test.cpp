@@ -73,7 +73,8 @@ TEST(RUDCatalogue, EveryRowCreatesBothSides)
         std::unique_ptr<RUDMessageResponse> answer(CreateResponseForRequest(req.get()));
         ASSERT_NE(answer, nullptr);
         EXPECT_EQ(answer->operation, t[i].id) << t[i].name;
-        EXPECT_EQ(typeid(*answer) == typeid(RUDUnknownPacketResponse), t[i].id == 0) << t[i].name;
+        const RUDMessageResponse& made = *answer;
+        EXPECT_EQ(typeid(made) == typeid(RUDUnknownPacketResponse), t[i].id == 0) << t[i].name;
         EXPECT_EQ(dynamic_cast<RUDLargeMessageRequest*>(req.get()) != nullptr, largeRequests.count(t[i].id) == 1)
             << t[i].name;
         EXPECT_EQ(dynamic_cast<RUDLargeMessageResponse*>(resp.get()) != nullptr, largeResponses.count(t[i].id) == 1)
