@@ -1,0 +1,37 @@
+#include "base/xml/xmlnesting.h"
+
+bool XmlNestingWithin(const char* text, int maxDepth)
+{
+    if (text == nullptr)
+        return true;
+    int depth = 0;
+    const char* p = text;
+    while (*p != '\0') {
+        if (*p != '<') {
+            ++p;
+            continue;
+        }
+        const char kind = p[1];
+        if (kind == '/')
+            --depth;
+        else if (kind != '!' && kind != '?' && ++depth > maxDepth)
+            return false;
+        // Walk to the end of the tag, skipping quoted values.
+        char quote = '\0';
+        char last = '\0';
+        for (++p; *p != '\0'; ++p) {
+            if (quote != '\0') {
+                if (*p == quote)
+                    quote = '\0';
+            } else if ((*p == '"' || *p == '\'') && kind != '!' && kind != '?') {
+                quote = *p;
+            } else if (*p == '>') {
+                break;
+            }
+            last = *p;
+        }
+        if (*p == '>' && last == '/' && kind != '/' && kind != '!' && kind != '?')
+            --depth;
+    }
+    return true;
+}
