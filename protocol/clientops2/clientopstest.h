@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "base/ov_api/ov_string.h"
 #include "protocol/rud/rudcatalogue.h"
@@ -77,6 +78,23 @@ inline std::string Request(const char* operation, const std::string& body, const
            " HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nContent-Type: application/octet-stream\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation +
            "&session=1&sequence=2&unit=UnKnown&id=0\r\n\r\n" + body;
+}
+
+// Decodes the encoded text of a request through the factory, encodes the decoded object again
+// for the same server and returns its body: equal to the sent body when the decoder read every pair.
+inline std::string ReencodedBody(RUDMessageRequest& sent)
+{
+    std::unique_ptr<RUDMessage> m(RUDMessage::CreateFromPacket(sent.getText(), sent.getTextLength(), nullptr));
+    auto* back = dynamic_cast<RUDMessageRequest*>(m.get());
+    if (back == nullptr || typeid(*back) != typeid(sent))
+        return "<not decoded>";
+    OV_CopyString(back->serverAddress, sent.serverAddress);
+    back->serverPort = sent.serverPort;
+    back->body[0] = '\0';
+    back->contentLength = 0;
+    if (back->Encode() != 0)
+        return "<not encoded>";
+    return SentBody(*back);
 }
 
 inline std::string XmlBody(const std::string& children)
