@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -100,6 +101,23 @@ inline std::string ReencodedBody(RUDMessageRequest& sent)
 inline std::string XmlBody(const std::string& children)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><body>" + children + "</body>";
+}
+
+// Little-endian wire pieces for the binary list fixtures.
+inline std::string Le32(uint32_t v)
+{
+    std::string s;
+    for (int i = 0; i < 4; ++i)
+        s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+inline std::string Le64(uint64_t v) { return Le32(static_cast<uint32_t>(v)) + Le32(static_cast<uint32_t>(v >> 32)); }
+// A text field of width bytes: the text, then zero bytes (none when it fills the field).
+inline std::string Field(const std::string& text, size_t width)
+{
+    std::string s = text.substr(0, width);
+    s.resize(width, '\0');
+    return s;
 }
 
 }  // namespace clientopstest
