@@ -82,8 +82,7 @@ TEST(AlarmRecordOperations, RequestBodies)
     for (const RequestCase& c : cases) {
         auto r = Sent(c.make());
         ASSERT_EQ(r->Encode(), 0) << c.body;
-        EXPECT_EQ(StartLine(*r), std::string("POST http://10.0.0.5:9000/") + c.operation + " HTTP/1.1");
-        EXPECT_EQ(SentBody(*r), c.body);
+        EXPECT_EQ(Text(*r), FormRequestText(c.operation, c.body));
         EXPECT_EQ(ReencodedBody(*r), c.body);
     }
 }

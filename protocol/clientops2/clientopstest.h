@@ -34,6 +34,14 @@ inline std::string StartLine(RUDMessage& m)
     return text.substr(0, text.find("\r\n"));
 }
 
+// The whole text of a client's form request as Sent() fills it.
+inline std::string FormRequestText(const std::string& operation, const std::string& body)
+{
+    return "POST http://10.0.0.5:9000/" + operation + " HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nContent-Type: application/octet-stream\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation +
+           "&session=11&sequence=21&unit=OP_CLIENT&id=3\r\n\r\n" + body;
+}
+
 // A request filled as the CMS session fills it before sending.
 template <class T>
 std::unique_ptr<T> Sent(T* m)
