@@ -1,0 +1,141 @@
+// The files and named documents the CMS keeps for the client: fetching a file by type
+// ("cuGetFile"), the file server's addresses ("cuQueryFile"), loading and saving a named document
+// ("cuLoadData", "cuSaveData") and uploading the monitor scheme ("cuUploadMonitorPlay").
+// Fields are public: the CMS session fills them before Encode and reads them after Decode.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "protocol/rud/rudmessage.h"
+
+// 44 "cuGetFile" (GET): the query id, type, filename after "http://address:port/cuGetFile?",
+// and the body "useless=<useless>".
+class CFLCUGetFileRequest : public RUDMessageRequest {
+public:
+    // The request target field holds 255 characters; a longer target is refused, not cut.
+    static constexpr size_t kMaxTargetLength = 255;
+
+    CFLCUGetFileRequest();
+    // 0, or -1 (no text written) when the target with its query exceeds 255 characters.
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    uint32_t id = 0;  // the client id
+    uint32_t type = 0;
+    char filename[256] = {};
+};
+
+// The answer's body is the file itself (a long file is collected by the stream reader).
+class CFLCUGetFileResponse : public RUDMessageResponse {
+public:
+    CFLCUGetFileResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+};
+
+// 97 "cuQueryFile": target "http://address:port/cuQueryFile?", form body id.
+class CFLCUQueryFileRequest : public RUDMessageRequest {
+public:
+    CFLCUQueryFileRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    uint32_t id = 0;
+};
+
+// The answer: XML lanUrl, wanUrl (both required; patient).
+class CFLCUQueryFileResponse : public RUDMessageResponse {
+public:
+    CFLCUQueryFileResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    char lanUrl[512] = {};
+    char wanUrl[512] = {};
+};
+
+// 87 "cuLoadData": form body clientid, filename.
+class CFLCULoadDataRequest : public RUDMessageRequest {
+public:
+    CFLCULoadDataRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    uint32_t clientid = 0;
+    char filename[256] = {};
+};
+
+// The answer's body is the pair text "size=N&xml=<document>", read by ParseBody.
+class CFLCULoadDataResponse : public RUDMessageResponse {
+public:
+    CFLCULoadDataResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    // Reads size and xml out of the first length bytes of text (the body, or the collected long
+    // body, and its Content-Length); 0, or -1 when no text is given. A document may hold "&":
+    // when the size pair came before the xml pair and at least size bytes follow "xml=", xml is
+    // exactly those size bytes; otherwise xml is the xml pair's value, which ends at "&".
+    int ParseBody(const char* text, int length);
+
+    uint32_t size = 0;
+    std::unique_ptr<char[]> xml;  // none until parsed; zero-terminated
+};
+
+// 86 "cuSaveData": the body "clientid=N&filename=F&count=C&data=<document>" that BuildBody writes
+// into bodyText; the CMS session sends it as the body (the long-body path from 8192 bytes on).
+class CFLCUSaveDataRequest : public RUDMessageRequest {
+public:
+    CFLCUSaveDataRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    // Drops the held copy; keeps a copy of length bytes (and a zero byte) when bytes are given
+    // and length is not 0, and sets count to length.
+    void SetData(int length, const void* bytes);
+    // 0, or -1 (bodyText unchanged) when count is set but no copy is held. The document is sent
+    // up to its first zero byte, unescaped, as the last pair.
+    int BuildBody();
+
+    uint32_t clientid = 0;
+    char filename[256] = {};
+    int32_t count = 0;
+    std::unique_ptr<uint8_t[]> data;
+    std::unique_ptr<char[]> bodyText;
+    int32_t bodyTextLength = 0;  // capacity while building, then the length of bodyText
+};
+
+class CFLCUSaveDataResponse : public RUDMessageResponse {
+public:
+    CFLCUSaveDataResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+};
+
+// 49 "cuUploadMonitorPlay": the body "id=N&xml=<monitor scheme>" that BuildBody writes into
+// bodyText, sent like cuSaveData.
+class CFLCUUploadMonitorRequest : public RUDMessageRequest {
+public:
+    CFLCUUploadMonitorRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    // As CFLCUSaveDataRequest::SetData, for xml and xmlLength.
+    void SetData(int length, const void* bytes);
+    // As CFLCUSaveDataRequest::BuildBody.
+    int BuildBody();
+
+    uint32_t id = 0;
+    int32_t xmlLength = 0;
+    std::unique_ptr<uint8_t[]> xml;
+    std::unique_ptr<char[]> bodyText;
+    int32_t bodyTextLength = 0;
+};
+
+class CFLCUUploadMonitorResponse : public RUDMessageResponse {
+public:
+    CFLCUUploadMonitorResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+};

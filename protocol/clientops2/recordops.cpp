@@ -1,0 +1,149 @@
+#include "protocol/clientops2/recordops.h"
+
+#include "protocol/rud/rudcatalogue.h"
+#include "protocol/rud/rudcodec.h"
+
+namespace {
+
+constexpr int32_t kOpQueryRecord = 51;
+constexpr int32_t kOpStartPlayBack = 52;
+constexpr int32_t kOpStopPlayBack = 53;
+constexpr int32_t kOpStartTimePlayback = 84;
+constexpr int32_t kOpRecQueryByAlarm = 114;
+
+}  // namespace
+
+RUD_DEFINE_CREATOR(CFLCUQueryRecordRequest)
+RUD_DEFINE_CREATOR(CFLCUQueryRecordResponse)
+RUD_DEFINE_CREATOR(CFLCUQueryRecordByAlarmRequest)
+RUD_DEFINE_CREATOR(CFLCUQueryRecordByAlarmResponse)
+RUD_DEFINE_CREATOR(CFLCUStartPlayBackRequest)
+RUD_DEFINE_CREATOR(CFLCUStartPlayBackResponse)
+RUD_DEFINE_CREATOR(CFLCUTimePlayRequest)
+RUD_DEFINE_CREATOR(CFLCUTimePlayResponse)
+RUD_DEFINE_CREATOR(CFLCUStopPlayBackRequest)
+RUD_DEFINE_CREATOR(CFLCUStopPlayBackResponse)
+
+// --- cuQueryRecord ---
+
+CFLCUQueryRecordRequest::CFLCUQueryRecordRequest()
+{
+    method = kMethodPost;
+    operation = kOpQueryRecord;
+}
+
+int CFLCUQueryRecordRequest::Encode()
+{
+    SetRequestUri(false);
+    RUDFormBody form(*this);
+    form.Num("id", id).Num("begintime", begintime).Num("endtime", endtime).Text("cameraid", cameraid);
+    form.Num("source", source).Num("type", type).Text("cardinfo", cardinfo);
+    form.Finish();
+    return EncodePlain(*this);
+}
+
+int CFLCUQueryRecordRequest::Decode(const char* data, int length)
+{
+    return DecodeFormStrict(*this, data, length, 1024,
+                            {FieldU32("id", id), FieldText("cameraid", cameraid), FieldU32("begintime", begintime),
+                             FieldU32("endtime", endtime), FieldU8("source", source), FieldU8("type", type),
+                             FieldText("cardinfo", cardinfo)});
+}
+
+CFLCUQueryRecordResponse::CFLCUQueryRecordResponse() { operation = kOpQueryRecord; }
+int CFLCUQueryRecordResponse::Encode() { return EncodePlain(*this); }
+int CFLCUQueryRecordResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+
+// --- cuRecQueryByAlarm ---
+
+CFLCUQueryRecordByAlarmRequest::CFLCUQueryRecordByAlarmRequest()
+{
+    method = kMethodPost;
+    operation = kOpRecQueryByAlarm;
+}
+
+int CFLCUQueryRecordByAlarmRequest::Encode()
+{
+    SetRequestUri(false);
+    RUDFormBody form(*this);
+    form.Num("id", id).Num("alarmTime", alarmTime).Num("planId", planId);
+    form.Finish();
+    return EncodePlain(*this);
+}
+
+int CFLCUQueryRecordByAlarmRequest::Decode(const char* data, int length)
+{
+    return DecodeFormStrict(*this, data, length, 1024,
+                            {FieldU32("id", id), FieldU32("alarmTime", alarmTime), FieldU32("planId", planId)});
+}
+
+CFLCUQueryRecordByAlarmResponse::CFLCUQueryRecordByAlarmResponse() { operation = kOpRecQueryByAlarm; }
+int CFLCUQueryRecordByAlarmResponse::Encode() { return EncodePlain(*this); }
+int CFLCUQueryRecordByAlarmResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+
+// --- cuStartPlayBack ---
+
+CFLCUStartPlayBackRequest::CFLCUStartPlayBackRequest()
+{
+    method = kMethodPost;
+    operation = kOpStartPlayBack;
+}
+
+int CFLCUStartPlayBackRequest::Encode()
+{
+    SetRequestUri(false);
+    RUDFormBody form(*this);
+    form.Num("id", id).Num("source", source).Num("ssId", ssId).Num("handle", handle);
+    form.Text("diskid", diskid).Text("cameraid", cameraid).Text("filename", filename);
+    form.Finish();
+    return EncodePlain(*this);
+}
+
+int CFLCUStartPlayBackRequest::Decode(const char* data, int length)
+{
+    return DecodeFormStrict(*this, data, length, 256,
+                            {FieldU32("id", id), FieldText("cameraid", cameraid), FieldText("filename", filename),
+                             FieldU8("source", source), FieldU32("ssId", ssId), FieldText("diskid", diskid),
+                             FieldU32("handle", handle)});
+}
+
+CFLCUStartPlayBackResponse::CFLCUStartPlayBackResponse() { operation = kOpStartPlayBack; }
+
+// --- cuStartTimePlayback ---
+
+CFLCUTimePlayRequest::CFLCUTimePlayRequest()
+{
+    method = kMethodPost;
+    operation = kOpStartTimePlayback;
+}
+
+int CFLCUTimePlayRequest::Encode()
+{
+    SetRequestUri(false);
+    RUDFormBody form(*this);
+    form.Num("id", id).Num("source", source).Text("cameraid", cameraid);
+    form.Num("endtime", endtime).Num("begintime", begintime);
+    form.Finish();
+    return EncodePlain(*this);
+}
+
+int CFLCUTimePlayRequest::Decode(const char* data, int length)
+{
+    return DecodeFormStrict(*this, data, length, 256,
+                            {FieldU32("id", id), FieldText("cameraid", cameraid), FieldU8("source", source),
+                             FieldU32("begintime", begintime), FieldU32("endtime", endtime)});
+}
+
+CFLCUTimePlayResponse::CFLCUTimePlayResponse() { operation = kOpStartTimePlayback; }
+
+// --- cuStopPlayBack ---
+
+CFLCUStopPlayBackRequest::CFLCUStopPlayBackRequest()
+{
+    method = kMethodPost;
+    operation = kOpStopPlayBack;
+}
+
+CFLCUStopPlayBackResponse::CFLCUStopPlayBackResponse() { operation = kOpStopPlayBack; }
+int CFLCUStopPlayBackResponse::Encode() { return EncodeResult(*this); }
+int CFLCUStopPlayBackResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }

@@ -1,0 +1,100 @@
+// Video tags that the CMS keeps: storing one ("cuSaveVideoTag"), finding tags ("cuQueryVideoTag",
+// answered with a list of VIDEO_TAG_ENTRY) and the list of tag types the CMS sends
+// ("cuQueryVideoTagType", a list of VIDEO_TAG_TYPE_ENTRY; the client does not answer it).
+// Fields are public: the CMS session fills them before Encode and reads them after Decode. The
+// 64-bit times travel as unsigned 64-bit decimals.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/clientops2/entrylist.h"
+#include "protocol/clientops2/tagentry.h"
+#include "protocol/rud/rudmessage.h"
+
+// 138 "cuSaveVideoTag": the fields of one tag entry, in its layout, as a form body.
+class CFLCUSaveVideoTagRequest : public RUDMessageRequest {
+public:
+    CFLCUSaveVideoTagRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    // Takes the fields of a kept tag entry (texts cut to their fields).
+    void SetTag(const VIDEO_TAG_ENTRY& tag);
+
+    uint32_t type = 0;
+    uint32_t id = 0;  // 0 for a new tag
+    char department[32] = {};
+    char devid[32] = {};
+    char cameraid[32] = {};
+    uint32_t source = 0;
+    uint32_t recordType = 0;
+    uint64_t videoTime = 0;
+    uint64_t createTime = 0;
+    uint32_t userId = 0;
+    uint64_t modifyTime = 0;
+    uint32_t modifyUser = 0;
+    char subject[128] = {};
+    char content[256] = {};
+    char comment1[256] = {};
+    char comment2[256] = {};
+    char comment3[256] = {};
+    uint32_t tagTypeId = 0;
+};
+
+// The save answer: XML result, id, type (all required).
+class CFLCUSaveVideoTagResponse : public RUDMessageResponse {
+public:
+    CFLCUSaveVideoTagResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    uint32_t result = 0;
+    uint32_t id = 0;
+    uint32_t type = 0;
+};
+
+// 139 "cuQueryVideoTag": the filters as a form body.
+class CFLCUQueryVideoTagRequest : public RUDMessageRequest {
+public:
+    CFLCUQueryVideoTagRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    char department[32] = {};
+    char devid[32] = {};
+    char cameraid[32] = {};
+    uint32_t tagTypeId = 0;
+    uint32_t type = 0;
+    uint32_t source = 0;
+    uint32_t recordType = 0;
+    uint64_t begintime = 0;
+    uint64_t endtime = 0;
+    uint64_t begintime2 = 0;
+    uint64_t endtime2 = 0;
+    uint32_t userId = 0;
+    char keywords[128] = {};
+};
+
+// The body is a list of VIDEO_TAG_ENTRY; a query may be answered in several parts.
+class CFLCUQueryVideoTagResponse : public RUDMessageResponse {
+public:
+    CFLCUQueryVideoTagResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+};
+
+// 140 "cuQueryVideoTagType" from the CMS: the body is a list of VIDEO_TAG_TYPE_ENTRY that replaces
+// the kept tag types.
+class CFLCUQueryVideoTagTypeRequest : public RUDMessageRequest {
+public:
+    CFLCUQueryVideoTagTypeRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+};
+
+class CFLCUQueryVideoTagTypeResponse : public RUDMessageResponse {
+public:
+    CFLCUQueryVideoTagTypeResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+};
