@@ -13,7 +13,7 @@
 #include "base/log/cfileloghandler.h"
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_os.h"
-#include "base/test/captured_stderr.h"
+#include "base/test/captured_output.h"
 #include "base/test/temp_dir.h"
 
 namespace fs = std::filesystem;

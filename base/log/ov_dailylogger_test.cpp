@@ -10,7 +10,7 @@
 
 #include "base/log/ov_dailylogger.h"
 #include "base/ov_api/ov_os.h"
-#include "base/test/captured_stderr.h"
+#include "base/test/captured_output.h"
 #include "base/test/temp_dir.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_os.h"
-#include "base/test/captured_stdout.h"
+#include "base/test/captured_output.h"
 #include "base/test/fd_count.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "base/log/ov_dailylogger.h"
 #include "base/ov_api/ov_os.h"
 #include "base/utils/threadbase.h"
-#include "base/test/captured_stderr.h"
+#include "base/test/captured_output.h"
 
 namespace {
 
