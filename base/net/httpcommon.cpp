@@ -1,0 +1,339 @@
+#include "base/net/httpcommon.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "base/net/httprequest.h"
+#include "base/net/httpresponse.h"
+#include "base/ov_api/ov_string.h"
+#include "base/text/textscan.h"
+
+namespace {
+
+constexpr int kLineSize = 256;       // a start or header line: at most 255 characters
+constexpr int kNameValueSize = 128;  // a header name or value: at most 127 characters
+constexpr int kScratchSize = 2048;   // the header block seen by the parser: at most 2047 bytes
+constexpr int kFormatSize = 512;     // one written header line
+
+const char* const kContentTypes[] = {"text/xml", "application/sdp", "application/http", "text/html",
+                                     "application/octet-stream"};
+
+enum class Kind { Integer, Text, ContentLength, ContentType };
+
+// One known header: where its value lives and when it is written.
+struct HeaderEntry {
+    const char* name;
+    Kind kind;
+    char* (*textField)(HTTPCommon&);
+    size_t textSize;
+    int32_t HTTPCommon::*intField;
+};
+
+#define QEL_TEXT_HEADER(name, field)                                                                         \
+    {                                                                                                        \
+        name, Kind::Text, [](HTTPCommon& m) -> char* { return m.field; }, sizeof(HTTPCommon::field), nullptr \
+    }
+#define QEL_INT_HEADER(name, field)                         \
+    {                                                       \
+        name, Kind::Integer, nullptr, 0, &HTTPCommon::field \
+    }
+
+// In the order in which the lines are written; the parser matches the same names.
+const HeaderEntry kHeaders[] = {
+    {"Content-Length", Kind::ContentLength, nullptr, 0, &HTTPCommon::contentLength},
+    {"Content-Type", Kind::ContentType, nullptr, 0, &HTTPCommon::contentType},
+    QEL_TEXT_HEADER("From", from),
+    QEL_TEXT_HEADER("To", to),
+    QEL_TEXT_HEADER("Call-ID", callId),
+    QEL_TEXT_HEADER("Contact", contact),
+    QEL_TEXT_HEADER("CSeq", cseq),
+    QEL_INT_HEADER("Max-Forwards", maxForwards),
+    QEL_TEXT_HEADER("Date", date),
+    QEL_TEXT_HEADER("X-Client-Address", xClientAddress),
+    QEL_TEXT_HEADER("X-Transaction-ID", xTransactionId),
+    QEL_TEXT_HEADER("Via", via),
+    QEL_TEXT_HEADER("Server", server),
+    QEL_TEXT_HEADER("Set-Cookie", setCookie),
+    QEL_TEXT_HEADER("Cookie", cookie),
+    QEL_TEXT_HEADER("Host", host),
+    QEL_TEXT_HEADER("Accept", accept),
+    QEL_TEXT_HEADER("User-Agent", userAgent),
+    QEL_TEXT_HEADER("Accept-Encoding", acceptEncoding),
+    QEL_TEXT_HEADER("Accept-Language", acceptLanguage),
+    QEL_TEXT_HEADER("Allow", allow),
+    QEL_TEXT_HEADER("Conference", conference),
+    QEL_TEXT_HEADER("Connection", connection),
+    QEL_TEXT_HEADER("Content-Base", contentBase),
+    QEL_TEXT_HEADER("Content-Encoding", contentEncoding),
+    QEL_TEXT_HEADER("Content-Language", contentLanguage),
+    QEL_TEXT_HEADER("Range", range),
+    QEL_TEXT_HEADER("RTP-Info", rtpInfo),
+    QEL_TEXT_HEADER("Session", rtspSession),
+    QEL_TEXT_HEADER("Timestamp", timestamp),
+    QEL_TEXT_HEADER("Transport", transport),
+    QEL_TEXT_HEADER("WWW-Authenticate", wwwAuthenticate),
+    QEL_TEXT_HEADER("Scale", scale),
+    QEL_TEXT_HEADER("Speed", speed),
+    QEL_TEXT_HEADER("Unsupported", unsupported),
+    QEL_TEXT_HEADER("Last-Modified", lastModified),
+    QEL_TEXT_HEADER("Vary", vary),
+    QEL_TEXT_HEADER("Expires", expiresHeader),
+    QEL_INT_HEADER("Bandwidth", bandwidth),
+    QEL_INT_HEADER("Blocksize", blocksize),
+    QEL_TEXT_HEADER("Cache-Control", cacheControl),
+    QEL_TEXT_HEADER("x-Accept-Retransmit", xAcceptRetransmit),
+    QEL_TEXT_HEADER("x-Accept-Dynamic-Rate", xAcceptDynamicRate),
+    QEL_TEXT_HEADER("x-Dynamic-Rate", xDynamicRate),
+    QEL_TEXT_HEADER("Public", publicMethods),
+    QEL_INT_HEADER("Token", tokenHeader),
+};
+static_assert(sizeof(kHeaders) / sizeof(kHeaders[0]) == 46);
+
+#undef QEL_TEXT_HEADER
+#undef QEL_INT_HEADER
+
+}  // namespace
+
+const char* HTTPContentTypeText(int32_t code)
+{
+    return (code >= 1 && code <= 5) ? kContentTypes[code - 1] : nullptr;
+}
+
+void HTTPFirstLine(const char* text, char* line, size_t size)
+{
+    const int cr = FindCharIndex(text, '\r');
+    const size_t len = cr >= 0 ? static_cast<size_t>(cr) : std::strlen(text);
+    OV_CopyStringN(line, size, text, len);
+    TrimWhitespace(line);
+}
+
+int HTTPFindHeaderEnd(const char* data, int length)
+{
+    if (data == nullptr || length < 4)
+        return -1;
+    const size_t n = strnlen(data, static_cast<size_t>(length));
+    const void* p = memmem(data, n, "\r\n\r\n", 4);
+    return p == nullptr ? -1 : static_cast<int>(static_cast<const char*>(p) - data);
+}
+
+HTTPCommon::HTTPCommon()
+{
+    reset();
+}
+
+void HTTPCommon::reset()
+{
+    method = -1;
+    maxForwards = -1;
+    contentType = -1;
+    contentLength = 0;
+    bandwidth = -1;
+    blocksize = -1;
+    tokenHeader = 0;
+    for (const HeaderEntry& h : kHeaders)
+        if (h.kind == Kind::Text)
+            h.textField(*this)[0] = '\0';
+    uri[0] = '\0';
+    contentTypeText[0] = '\0';
+    std::memset(body, 0, sizeof(body));
+    std::memset(text, 0, sizeof(text));
+    bodyLength = 0;
+    textLength = 0;
+    messageType = 0;
+    protocol = kProtocolHttp;
+}
+
+int HTTPCommon::decode(const char* data, int length)
+{
+    const int end = HTTPFindHeaderEnd(data, length);
+    if (end <= 0)
+        return -100;
+    char scratch[kScratchSize];
+    OV_CopyStringN(scratch, sizeof(scratch), data, static_cast<size_t>(end) + 4);
+    if (decodeStartLine(scratch) != 0)
+        return -1;
+    const int headerLength = end + 4;
+    if (contentLength > 0) {
+        int take = contentLength;
+        if (take > length - headerLength)
+            take = length - headerLength;
+        if (take > kBodySize)
+            take = kBodySize;
+        std::memcpy(body, data + headerLength, static_cast<size_t>(take));
+        body[take] = '\0';
+        bodyLength = take;
+    }
+    return headerLength + bodyLength;
+}
+
+int HTTPCommon::parseHeaders(const char* headerText)
+{
+    int end = FindSubstringIndex(headerText, "\r\n\r\n");
+    if (end < 0)
+        end = static_cast<int>(std::strlen(headerText));
+    int pos = FindSubstringIndex(headerText, "\r\n");
+    while (pos >= 0 && pos < end) {
+        const char* lineStart = headerText + pos + 2;
+        char line[kLineSize];
+        HTTPFirstLine(lineStart, line, sizeof(line));
+        const int next = FindSubstringIndex(lineStart, "\r\n");
+        pos = next < 0 ? -1 : pos + 2 + next;
+
+        const int colon = FindCharIndex(line, ':');
+        const HeaderEntry* entry = nullptr;
+        char value[kNameValueSize] = "";
+        if (colon >= 0) {
+            char name[kNameValueSize];
+            OV_CopyStringN(name, sizeof(name), line, static_cast<size_t>(colon));
+            TrimWhitespace(name);
+            OV_CopyString(value, line + colon + 1, sizeof(value));
+            TrimWhitespace(value);
+            for (const HeaderEntry& h : kHeaders) {
+                if (strcasecmp(h.name, name) == 0) {
+                    entry = &h;
+                    break;
+                }
+            }
+        }
+        if (entry == nullptr) {
+            onUnknownHeader(line);
+            continue;
+        }
+        switch (entry->kind) {
+            case Kind::Text:
+                OV_CopyString(entry->textField(*this), value, entry->textSize);
+                break;
+            case Kind::ContentType:
+                contentType = kContentNone;
+                for (int i = 0; i < 5; ++i)
+                    if (std::strcmp(value, kContentTypes[i]) == 0)
+                        contentType = i + 1;
+                OV_CopyString(contentTypeText, value);
+                break;
+            case Kind::Integer:
+            case Kind::ContentLength:
+                this->*(entry->intField) = ParseDecimal(value);
+                break;
+        }
+    }
+    return 0;
+}
+
+void HTTPCommon::appendText(const char* piece)
+{
+    OV_AppendString(text, piece, kHeaderTextSize);
+}
+
+void HTTPCommon::writeHeaders()
+{
+    char line[kFormatSize];
+    for (const HeaderEntry& h : kHeaders) {
+        line[0] = '\0';
+        switch (h.kind) {
+            case Kind::ContentLength:
+                OV_FormatString(line, sizeof(line), "%s: %d\r\n", h.name, contentLength);
+                break;
+            case Kind::ContentType:
+                if (contentType >= 1 && contentType <= 5)
+                    OV_FormatString(line, sizeof(line), "%s: %s\r\n", h.name, kContentTypes[contentType - 1]);
+                else if (contentType >= 0 || contentTypeText[0] != '\0')
+                    OV_FormatString(line, sizeof(line), "%s: %s\r\n", h.name, contentTypeText);
+                break;
+            case Kind::Text: {
+                const char* value = h.textField(*this);
+                if (value[0] != '\0')
+                    OV_FormatString(line, sizeof(line), "%s: %s\r\n", h.name, value);
+                break;
+            }
+            case Kind::Integer:
+                if (this->*(h.intField) > 0)
+                    OV_FormatString(line, sizeof(line), "%s: %d\r\n", h.name, this->*(h.intField));
+                break;
+        }
+        appendText(line);
+    }
+    writeExtraHeaders();
+}
+
+const char* HTTPCommon::encode()
+{
+    std::memset(text, 0, sizeof(text));
+    if (contentLength == 0)
+        contentLength = static_cast<int32_t>(strnlen(body, kBodySize));
+    encodeStartLine();
+    appendText("\r\n");
+    textLength = static_cast<int32_t>(std::strlen(text));
+    if (contentLength > 0) {
+        // A body of 8192 bytes or more is not part of the text: the sender sends it after the
+        // header block, and textLength counts it all the same.
+        if (contentLength < kBodySize)
+            std::memcpy(text + textLength, body, static_cast<size_t>(contentLength));
+        textLength += contentLength;
+    }
+    return text;
+}
+
+HTTPCommon* HTTPCommon::createFromText(const char* data, int length, int* consumed, int mode)
+{
+    if (data == nullptr)
+        return nullptr;
+    char line[kLineSize];
+    HTTPFirstLine(data, line, sizeof(line));
+    static const char* const kRequestNames[] = {"POST",          "GET",           "PUT",      "INVITE",  "ACK",
+                                                "BYE",           "INFO",          "REGISTER", "OPTIONS", "DESCRIBE",
+                                                "ANNOUNCE",      "SETUP",         "PLAY",     "PAUSE",   "TEARDOWN",
+                                                "GET_PARAMETER", "SET_PARAMETER", "REDIRECT", "RECORD"};
+    static const char* const kResponseNames[] = {"HTTP", "SIP", "RTSP"};
+    auto beginsWithAny = [&line](const char* const* names, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            if (std::strncmp(line, names[i], std::strlen(names[i])) == 0)
+                return true;
+        return false;
+    };
+    HTTPCommon* message = nullptr;
+    if (beginsWithAny(kRequestNames, sizeof(kRequestNames) / sizeof(kRequestNames[0])))
+        message = new (std::nothrow) HTTPRequest();
+    else if (beginsWithAny(kResponseNames, 3))
+        message = new (std::nothrow) HTTPResponse();
+    if (message == nullptr)
+        return nullptr;
+    const int result = message->decode(data, length);
+    if (consumed != nullptr)
+        *consumed = result;
+    if (result < 0 || (mode == 1 && message->bodyLength < message->contentLength)) {
+        delete message;
+        return nullptr;
+    }
+    return message;
+}
+
+int HTTPCommon::setBody(const char* data, int length)
+{
+    if (data == nullptr)
+        return -2;
+    if (length > kBodySize)
+        return -1;
+    if (length < 0)
+        length = 0;
+    std::memcpy(body, data, static_cast<size_t>(length));
+    body[length] = '\0';
+    bodyLength = length;
+    return 0;
+}
+
+const char* HTTPCommon::getContent(int* length) const
+{
+    if (length != nullptr)
+        *length = bodyLength;
+    return body;
+}
+
+int HTTPCommon::onUnknownHeader(const char*)
+{
+    return 0;
+}
+
+void HTTPCommon::writeExtraHeaders() {}

@@ -1,0 +1,307 @@
+#include "protocol/rud/rudcodec.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/ov_api/ov_number.h"
+#include "base/ov_api/ov_string.h"
+#include "base/text/textscan.h"
+
+int EncodePlain(RUDMessage& message)
+{
+    message.Http().encode();
+    return 0;
+}
+
+int DecodeHttpPart(RUDMessage& message, const char* data, int length, bool strict)
+{
+    HTTPCommon& http = message.Http();
+    const int result = http.decode(data, length);
+    if (result < 0)
+        return -1;
+    if (http.bodyLength < http.contentLength) {
+        if (strict)
+            return -1;
+        if (http.contentLength < RUDMessage::kLargeBodySize)
+            return -2;
+    }
+    return result;
+}
+
+int DecodePlain(RUDMessage& message, const char* data, int length)
+{
+    return DecodeHttpPart(message, data, length, false);
+}
+
+int DecodePlainStrict(RUDMessage& message, const char* data, int length)
+{
+    return DecodeHttpPart(message, data, length, true);
+}
+
+int EncodeResult(RUDMessage& message)
+{
+    RUDXmlWriter xml;
+    xml.Text("useless", message.useless);
+    if (xml.PrintInto(message) != 0)
+        return -1;
+    return EncodePlain(message);
+}
+
+namespace {
+
+int DecodeResultWith(RUDMessage& message, const char* data, int length, bool strict)
+{
+    const int used = DecodeHttpPart(message, data, length, strict);
+    if (used < 0)
+        return used;
+    RUDXmlReader xml;
+    if (xml.Parse(message) != 0 || !xml.Read(FieldText("useless", message.useless)))
+        return -1;
+    return used;
+}
+
+}  // namespace
+
+int DecodeResult(RUDMessage& message, const char* data, int length)
+{
+    return DecodeResultWith(message, data, length, true);
+}
+
+int DecodeResultPatient(RUDMessage& message, const char* data, int length)
+{
+    return DecodeResultWith(message, data, length, false);
+}
+
+void ScanPairs(const char* text, int pairSize, const std::function<void(const char*, const char*)>& visit)
+{
+    if (text == nullptr || pairSize < 2)
+        return;
+    std::vector<char> pair(static_cast<size_t>(pairSize));
+    const char* p = text;
+    for (;;) {
+        const int amp = FindCharIndex(p, '&');
+        const bool last = amp < 1;
+        const size_t len = last ? std::strlen(p) : static_cast<size_t>(amp);
+        OV_CopyStringN(pair.data(), pair.size(), p, len);
+        const int eq = FindCharIndex(pair.data(), '=');
+        if (eq >= 0) {
+            pair[static_cast<size_t>(eq)] = '\0';
+            char* name = TrimWhitespace(pair.data());
+            char* value = TrimWhitespace(pair.data() + eq + 1);
+            visit(name, value);
+        }
+        if (last)
+            return;
+        p += amp + 1;
+    }
+}
+
+void StoreField(const RUDField& f, const char* value)
+{
+    if (f.type == RUDField::Type::Text) {
+        OV_CopyString(static_cast<char*>(f.field), value, f.size);
+        return;
+    }
+    const uint32_t n = OV_StrToUL(value, nullptr, 10);
+    switch (f.type) {
+        case RUDField::Type::U32:
+            *static_cast<uint32_t*>(f.field) = n;
+            break;
+        case RUDField::Type::I32:
+            *static_cast<int32_t*>(f.field) = static_cast<int32_t>(n);
+            break;
+        case RUDField::Type::U16:
+            *static_cast<uint16_t*>(f.field) = static_cast<uint16_t>(n);
+            break;
+        case RUDField::Type::I16:
+            *static_cast<int16_t*>(f.field) = static_cast<int16_t>(n);
+            break;
+        case RUDField::Type::U8:
+            *static_cast<uint8_t*>(f.field) = static_cast<uint8_t>(n);
+            break;
+        case RUDField::Type::I8:
+            *static_cast<int8_t*>(f.field) = static_cast<int8_t>(n);
+            break;
+        case RUDField::Type::Text:
+            break;
+    }
+}
+
+void ReadPairs(const char* text, int pairSize, std::initializer_list<RUDField> fields)
+{
+    ScanPairs(text, pairSize, [&fields](const char* name, const char* value) {
+        for (const RUDField& f : fields)
+            if (std::strcmp(f.name, name) == 0)
+                StoreField(f, value);
+    });
+}
+
+int DecodeFormStrict(RUDMessage& message, const char* data, int length, int pairSize,
+                     std::initializer_list<RUDField> fields)
+{
+    const int used = DecodeHttpPart(message, data, length, true);
+    if (used < 0)
+        return used;
+    ReadPairs(message.Http().body, pairSize, fields);
+    return used;
+}
+
+int DecodeQueryStrict(RUDMessage& message, const char* data, int length, int pairSize,
+                      std::initializer_list<RUDField> fields)
+{
+    const int used = DecodeHttpPart(message, data, length, true);
+    if (used < 0)
+        return used;
+    const int q = FindCharIndex(message.Http().uri, '?');
+    if (q < 0)
+        return -1;
+    ReadPairs(message.Http().uri + q + 1, pairSize, fields);
+    return used;
+}
+
+void RUDFormWriter::Separator()
+{
+    if (!first_)
+        OV_AppendString(dest_, "&", size_);
+    first_ = false;
+}
+
+RUDFormWriter& RUDFormWriter::Num(const char* name, uint32_t value)
+{
+    char pair[160];
+    OV_FormatString(pair, sizeof(pair), "%s=%u", name, value);
+    Separator();
+    OV_AppendString(dest_, pair, size_);
+    return *this;
+}
+
+RUDFormWriter& RUDFormWriter::Text(const char* name, const char* value)
+{
+    Separator();
+    OV_AppendString(dest_, name, size_);
+    OV_AppendString(dest_, "=", size_);
+    OV_AppendString(dest_, value, size_);
+    return *this;
+}
+
+RUDFormBody::RUDFormBody(RUDMessage& message)
+    : RUDFormWriter(message.Http().body, HTTPCommon::kBodySize), http_(message.Http())
+{
+}
+
+void RUDFormBody::Finish()
+{
+    http_.bodyLength = static_cast<int32_t>(std::strlen(http_.body));
+    http_.contentType = kContentOctetStream;
+    http_.contentLength = http_.bodyLength;
+}
+
+void FinishFormBody(RUDMessage& message)
+{
+    HTTPCommon& http = message.Http();
+    http.contentType = kContentOctetStream;
+    http.contentLength = static_cast<int32_t>(strnlen(http.body, HTTPCommon::kBodySize));
+}
+
+RUDXmlWriter::RUDXmlWriter() : doc_(new TiXmlDocument())
+{
+    doc_->LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    body_ = static_cast<TiXmlElement*>(doc_->LinkEndChild(new TiXmlElement("body")));
+}
+
+RUDXmlWriter::~RUDXmlWriter()
+{
+    delete doc_;
+}
+
+TiXmlElement* RUDXmlWriter::Text(const char* name, const char* value, TiXmlElement* parent)
+{
+    auto* e = new TiXmlElement(name);
+    e->LinkEndChild(new TiXmlText(value != nullptr ? value : ""));
+    (parent != nullptr ? parent : body_)->LinkEndChild(e);
+    return e;
+}
+
+TiXmlElement* RUDXmlWriter::Element(const char* name, TiXmlElement* parent)
+{
+    auto* e = new TiXmlElement(name);
+    (parent != nullptr ? parent : body_)->LinkEndChild(e);
+    return e;
+}
+
+TiXmlElement* RUDXmlWriter::Num(const char* name, uint32_t value, TiXmlElement* parent)
+{
+    char text[16];
+    OV_FormatString(text, sizeof(text), "%u", value);
+    return Text(name, text, parent);
+}
+
+TiXmlElement* RUDXmlWriter::Int(const char* name, int32_t value, TiXmlElement* parent)
+{
+    char text[16];
+    OV_FormatString(text, sizeof(text), "%d", value);
+    return Text(name, text, parent);
+}
+
+int RUDXmlWriter::PrintInto(RUDMessage& message)
+{
+    TiXmlPrinter printer;
+    if (!doc_->Accept(&printer))
+        return -1;
+    const size_t size = printer.Size();
+    if (size > static_cast<size_t>(HTTPCommon::kBodySize))
+        return -1;
+    HTTPCommon& http = message.Http();
+    std::memcpy(http.body, printer.CStr(), size);
+    http.body[size] = '\0';
+    http.bodyLength = static_cast<int32_t>(size);
+    http.contentType = kContentXml;
+    http.contentLength = static_cast<int32_t>(size);
+    return 0;
+}
+
+RUDXmlReader::RUDXmlReader() : doc_(new TiXmlDocument()) {}
+
+RUDXmlReader::~RUDXmlReader()
+{
+    delete doc_;
+}
+
+int RUDXmlReader::Parse(const RUDMessage& message)
+{
+    const HTTPCommon& http = message.Http();
+    const std::string text(http.body, static_cast<size_t>(http.bodyLength > 0 ? http.bodyLength : 0));
+    doc_->Parse(text.c_str());
+    if (doc_->Error()) {
+        std::printf("Error in %s: %s\n", doc_->Value(), doc_->ErrorDesc());
+        std::fflush(stdout);
+        return -1;
+    }
+    body_ = doc_->FirstChildElement("body");
+    return body_ == nullptr ? -1 : 0;
+}
+
+bool RUDXmlReader::Read(const RUDField& field, const TiXmlElement* parent) const
+{
+    const TiXmlElement* from = parent != nullptr ? parent : body_;
+    if (from == nullptr)
+        return false;
+    const TiXmlElement* e = from->FirstChildElement(field.name);
+    if (e == nullptr)
+        return false;
+    const TiXmlNode* child = e->FirstChild();
+    if (child != nullptr && child->Value() != nullptr)
+        StoreField(field, child->Value());
+    return true;
+}
+
+bool RUDXmlReader::ReadAll(std::initializer_list<RUDField> fields, const TiXmlElement* parent) const
+{
+    for (const RUDField& f : fields)
+        if (!Read(f, parent))
+            return false;
+    return true;
+}

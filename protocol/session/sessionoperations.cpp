@@ -1,0 +1,364 @@
+#include "protocol/session/sessionoperations.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+
+#include "protocol/rud/rudcatalogue.h"
+#include "protocol/rud/rudcodec.h"
+
+namespace {
+
+constexpr int32_t kOpLogin = 41;
+constexpr int32_t kOpLogout = 42;
+constexpr int32_t kOpHeartbeat = 43;
+constexpr int32_t kOpChangePassword = 46;
+constexpr int32_t kOpFunMessage = 47;
+constexpr int32_t kOpGetUserGroups = 48;
+constexpr int32_t kOpSyncTime = 137;
+
+// The XML answers: the HTTP part (strict unless patient), then the required elements in order.
+int DecodeXmlAnswer(RUDMessage& m, const char* data, int length, std::initializer_list<RUDField> fields)
+{
+    const int used = DecodeHttpPart(m, data, length, true);
+    if (used < 0)
+        return used;
+    RUDXmlReader xml;
+    if (xml.Parse(m) != 0 || !xml.ReadAll(fields))
+        return -1;
+    return used;
+}
+
+}  // namespace
+
+RUD_DEFINE_CREATOR(CFLCULoginRequest)
+RUD_DEFINE_CREATOR(CFLCULoginResponse)
+RUD_DEFINE_CREATOR(CFLCULogoutRequest)
+RUD_DEFINE_CREATOR(CFLCULogoutResponse)
+RUD_DEFINE_CREATOR(CFLCUHeartBeatRequest)
+RUD_DEFINE_CREATOR(CFLCUHeartBeatResponse)
+RUD_DEFINE_CREATOR(CFLCUGetUsergroupRequest)
+RUD_DEFINE_CREATOR(CFLCUGetUsergroupResponse)
+RUD_DEFINE_CREATOR(CFLCUChangePasswordRequest)
+RUD_DEFINE_CREATOR(CFLCUChangePasswordResponse)
+RUD_DEFINE_CREATOR(CFLCUMessageRequest)
+RUD_DEFINE_CREATOR(CFLCUMessageResponse)
+RUD_DEFINE_CREATOR(RUDSyncTimeRequest)
+RUD_DEFINE_CREATOR(RUDSyncTimeResponse)
+
+// --- cuLogin ---
+
+CFLCULoginRequest::CFLCULoginRequest()
+{
+    method = kMethodPost;
+    operation = kOpLogin;
+}
+
+int CFLCULoginRequest::Encode()
+{
+    SetRequestUri(false);
+    RUDFormBody form(*this);
+    form.Num("id", id).Text("username", username).Text("password", password);
+    form.Finish();
+    return EncodePlain(*this);
+}
+
+int CFLCULoginRequest::Decode(const char* data, int length)
+{
+    return DecodeFormStrict(*this, data, length, 512,
+                            {FieldText("username", username), FieldU32("id", id), FieldText("password", password)});
+}
+
+CFLCULoginResponse::CFLCULoginResponse()
+{
+    operation = kOpLogin;
+}
+
+int CFLCULoginResponse::Encode()
+{
+    RUDXmlWriter xml;
+    xml.Text("sessionkey", sessionkey);
+    xml.Int("time", time);
+    xml.Num("id", id);
+    xml.Num("expires", expires);
+    xml.Text("addr", addr);
+    xml.Text("alias", alias);
+    if (xml.PrintInto(*this) != 0)
+        return -1;
+    return EncodePlain(*this);
+}
+
+int CFLCULoginResponse::Decode(const char* data, int length)
+{
+    return DecodeXmlAnswer(*this, data, length,
+                           {FieldText("sessionkey", sessionkey), FieldI32("time", time), FieldU32("id", id),
+                            FieldU32("expires", expires), FieldText("addr", addr), FieldText("alias", alias)});
+}
+
+uint32_t CFLCULoginResponse::HeartbeatPeriodMs(uint32_t expires)
+{
+    const uint64_t period = static_cast<uint64_t>(expires) * 2000u / 3u;
+    return static_cast<uint32_t>(std::clamp<uint64_t>(period, 1000u, UINT32_MAX));
+}
+
+// --- cuLogout ---
+
+CFLCULogoutRequest::CFLCULogoutRequest()
+{
+    method = kMethodPost;
+    operation = kOpLogout;
+}
+
+int CFLCULogoutRequest::Encode()
+{
+    SetRequestUri(false);
+    RUDFormBody form(*this);
+    form.Num("id", id);
+    form.Finish();
+    return EncodePlain(*this);
+}
+
+int CFLCULogoutRequest::Decode(const char* data, int length)
+{
+    return DecodeFormStrict(*this, data, length, 128, {FieldU32("id", id)});
+}
+
+CFLCULogoutResponse::CFLCULogoutResponse()
+{
+    operation = kOpLogout;
+}
+int CFLCULogoutResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCULogoutResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
+
+// --- cuHeartbeat ---
+
+CFLCUHeartBeatRequest::CFLCUHeartBeatRequest()
+{
+    method = kMethodPost;
+    operation = kOpHeartbeat;
+}
+
+int CFLCUHeartBeatRequest::Encode()
+{
+    SetRequestUri(false);
+    RUDFormBody form(*this);
+    form.Num("id", id).Num("expires", expires);
+    form.Finish();
+    return EncodePlain(*this);
+}
+
+int CFLCUHeartBeatRequest::Decode(const char* data, int length)
+{
+    return DecodeFormStrict(*this, data, length, 128, {FieldU32("id", id), FieldU32("expires", expires)});
+}
+
+CFLCUHeartBeatResponse::CFLCUHeartBeatResponse()
+{
+    operation = kOpHeartbeat;
+}
+
+int CFLCUHeartBeatResponse::Encode()
+{
+    RUDXmlWriter xml;
+    xml.Num("unit", unit);
+    xml.Num("time", time);
+    xml.Num("expires", expires);
+    if (xml.PrintInto(*this) != 0)
+        return -1;
+    return EncodePlain(*this);
+}
+
+int CFLCUHeartBeatResponse::Decode(const char* data, int length)
+{
+    return DecodeXmlAnswer(*this, data, length,
+                           {FieldU32("unit", unit), FieldU32("time", time), FieldU32("expires", expires)});
+}
+
+// --- cuGetUserGroups ---
+
+CFLCUGetUsergroupRequest::CFLCUGetUsergroupRequest()
+{
+    method = kMethodGet;
+    operation = kOpGetUserGroups;
+}
+
+int CFLCUGetUsergroupRequest::Encode()
+{
+    SetRequestUri(true);
+    RUDFormWriter(uri, sizeof(uri)).Num("id", id);
+    FinishFormBody(*this);
+    return EncodePlain(*this);
+}
+
+int CFLCUGetUsergroupRequest::Decode(const char* data, int length)
+{
+    return DecodeQueryStrict(*this, data, length, 128, {FieldU32("id", id)});
+}
+
+CFLCUGetUsergroupResponse::CFLCUGetUsergroupResponse()
+{
+    operation = kOpGetUserGroups;
+}
+
+int CFLCUGetUsergroupResponse::Encode()
+{
+    RUDXmlWriter xml;
+    TiXmlElement* groups = xml.Element("groups");
+    const int count = std::clamp(groupCount, 0, kMaxGroups);
+    for (int i = 0; i < count; ++i)
+        xml.Num("groupid", groupid[i], groups);
+    if (xml.PrintInto(*this) != 0)
+        return -1;
+    return EncodePlain(*this);
+}
+
+int CFLCUGetUsergroupResponse::Decode(const char* data, int length)
+{
+    groupCount = 0;
+    const int used = DecodeHttpPart(*this, data, length, false);
+    if (used < 0)
+        return used;
+    RUDXmlReader xml;
+    if (xml.Parse(*this) != 0)
+        return -1;
+    const TiXmlElement* groups = xml.Body()->FirstChildElement("groups");
+    const TiXmlElement* g = groups == nullptr ? nullptr : groups->FirstChildElement("groupid");
+    for (; g != nullptr && groupCount < kMaxGroups; g = g->NextSiblingElement("groupid")) {
+        uint32_t value = 0;
+        const TiXmlNode* text = g->FirstChild();
+        if (text != nullptr && text->Value() != nullptr)
+            StoreField(FieldU32("groupid", value), text->Value());
+        groupid[groupCount++] = value;
+    }
+    return used;
+}
+
+// --- cuChangePassword ---
+
+CFLCUChangePasswordRequest::CFLCUChangePasswordRequest()
+{
+    method = kMethodPost;
+    operation = kOpChangePassword;
+}
+
+int CFLCUChangePasswordRequest::Encode()
+{
+    SetRequestUri(false);
+    RUDFormBody form(*this);
+    form.Num("unitId", unitId).Text("newpassword", newpassword).Text("oldpassword", oldpassword);
+    form.Finish();
+    return EncodePlain(*this);
+}
+
+int CFLCUChangePasswordRequest::Decode(const char* data, int length)
+{
+    return DecodeFormStrict(
+        *this, data, length, 1024,
+        {FieldU32("unitId", unitId), FieldText("oldpassword", oldpassword), FieldText("newpassword", newpassword)});
+}
+
+CFLCUChangePasswordResponse::CFLCUChangePasswordResponse()
+{
+    operation = kOpChangePassword;
+}
+int CFLCUChangePasswordResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUChangePasswordResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
+
+// --- cuFunMessage ---
+
+CFLCUMessageRequest::CFLCUMessageRequest()
+{
+    method = kMethodPost;
+    operation = kOpFunMessage;
+}
+
+int CFLCUMessageRequest::Encode()
+{
+    SetRequestUri(false);
+    RUDFormBody form(*this);
+    form.Num("code", static_cast<uint32_t>(static_cast<int32_t>(code)))
+        .Num("fromtype", fromtype)
+        .Num("totype", totype)
+        .Num("param1", param1)
+        .Num("param2", param2)
+        .Text("msg2", msg2)
+        .Text("msg1", msg1);
+    form.Finish();
+    return EncodePlain(*this);
+}
+
+int CFLCUMessageRequest::Decode(const char* data, int length)
+{
+    return DecodeFormStrict(
+        *this, data, length, 384,
+        {FieldI16("code", code), FieldU8("fromtype", fromtype), FieldU8("totype", totype), FieldU32("param1", param1),
+         FieldU32("param2", param2), FieldText("msg1", msg1), FieldText("msg2", msg2)});
+}
+
+CFLCUMessageResponse::CFLCUMessageResponse()
+{
+    operation = kOpFunMessage;
+}
+int CFLCUMessageResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUMessageResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
+
+// --- syncTime ---
+
+RUDSyncTimeRequest::RUDSyncTimeRequest()
+{
+    method = kMethodPost;
+    operation = kOpSyncTime;
+}
+
+int RUDSyncTimeRequest::Encode()
+{
+    SetRequestUri(true);
+    RUDFormBody form(*this);
+    form.Text("ip", ip).Num("level", level).Num("step", step).Num("time", time);
+    form.Finish();
+    return EncodePlain(*this);
+}
+
+int RUDSyncTimeRequest::Decode(const char* data, int length)
+{
+    return DecodeFormStrict(
+        *this, data, length, 384,
+        {FieldText("ip", ip), FieldU32("level", level), FieldU32("step", step), FieldU32("time", time)});
+}
+
+RUDSyncTimeResponse::RUDSyncTimeResponse()
+{
+    operation = kOpSyncTime;
+}
+
+int RUDSyncTimeResponse::Encode()
+{
+    RUDXmlWriter xml;
+    xml.Num("step", step);
+    if (xml.PrintInto(*this) != 0)
+        return -1;
+    return EncodePlain(*this);
+}
+
+int RUDSyncTimeResponse::Decode(const char* data, int length)
+{
+    return DecodeXmlAnswer(*this, data, length, {FieldU32("step", step)});
+}
