@@ -543,9 +543,9 @@ int32_t CRTPSession::onData(int32_t transportId, int32_t connection, const char*
     while (offset < length) {
         const int32_t chunk = length - offset < kMaxTCPChunk ? length - offset : kMaxTCPChunk;
         std::unique_ptr<CFIFOBuffer>* slot = nullptr;
-        if (transportId == kRTPClient)
+        if (transportId == kRTPClient && !remoteFaulted_)
             slot = &remoteBuffer_;
-        else if (transportId == kRTPServer)
+        else if (transportId == kRTPServer && !localFaulted_)
             slot = &localBuffer_;
         else
             return 0;
@@ -607,10 +607,17 @@ void CRTPSession::framingFault(int32_t transportId, int32_t connection)
     CFIFOBuffer* buffer = transportId == kRTPClient ? remoteBuffer_.get() : localBuffer_.get();
     if (buffer != nullptr)
         buffer->consume(buffer->getLength());
-    if (transportId == kRTPClient && rtpClient_)
-        rtpClient_->close();
-    else if (transportId == kRTPServer && rtpServer_)
-        rtpServer_->closeConnection(connection);
+    if (transportId == kRTPClient) {
+        remoteFaulted_ = true;
+        if (rtpClient_) {
+            rtpClient_->close();
+            transportsChanged_ = true;
+        }
+    } else if (transportId == kRTPServer) {
+        localFaulted_ = true;
+        if (rtpServer_)
+            rtpServer_->closeConnection(connection);
+    }
     onClose(transportId, connection);
 }
 

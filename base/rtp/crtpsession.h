@@ -192,5 +192,10 @@ private:
 
     std::unique_ptr<CFIFOBuffer> remoteBuffer_;  // the RTP client's stream
     std::unique_ptr<CFIFOBuffer> localBuffer_;   // the RTP server's stream
+    // A stream with a framing fault is closed; what still arrives on it is ignored.
+    bool remoteFaulted_ = false;
+    bool localFaulted_ = false;
+    // A transport's socket was closed by the session itself; a receive server rebuilds its sets.
+    bool transportsChanged_ = false;
     uint8_t rtcpDatagram_[2048];
 };
