@@ -128,7 +128,8 @@ bool CRTPServerBase::serveRaw(CRTPSession* session, OV_FdSet& ready, int32_t& re
 
 int32_t CRTPServerBase::pollRaw()
 {
-    OV_FdSet ready = readSet_;
+    readReady_ = readSet_;
+    OV_FdSet& ready = readReady_;
     int32_t readyCount = OV_Select(&ready, nullptr, nullptr, timeoutSeconds_, timeoutMicroseconds_);
     if (readyCount < 0)
         readyCount = 0;
@@ -155,8 +156,10 @@ int32_t CRTPServerBase::pollRaw()
 
 int32_t CRTPServerBase::pollSocketObjects()
 {
-    OV_FdSet readReady = readSet_;
-    OV_FdSet writeReady = writeSet_;
+    readReady_ = readSet_;
+    writeReady_ = writeSet_;
+    OV_FdSet& readReady = readReady_;
+    OV_FdSet& writeReady = writeReady_;
     int32_t readyCount = OV_Select(&readReady, &writeReady, nullptr, timeoutSeconds_, timeoutMicroseconds_);
     if (readyCount <= 0)
         return 1;

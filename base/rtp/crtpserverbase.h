@@ -54,6 +54,9 @@ private:
     int32_t highestSlot_ = 0;  // never lowered
     OV_FdSet readSet_;
     OV_FdSet writeSet_;
+    // What a pass waits on: copies of the sets, kept so that a pass allocates nothing.
+    OV_FdSet readReady_;
+    OV_FdSet writeReady_;
     int32_t maxSocket_ = 0;
     const int32_t mode_;
 };

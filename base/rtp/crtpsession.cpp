@@ -463,7 +463,8 @@ int32_t CRTPSession::processUDP()
         work = true;
 
     ITPObject* const order[4] = {rtpServer_.get(), rtpClient_.get(), rtcpServer_.get(), rtcpClient_.get()};
-    OV_FdSet readSet;
+    OV_FdSet& readSet = readSet_;
+    readSet.zero();
     for (ITPObject* t : order)
         if (t != nullptr && t->getSocket() != TP_INVALID_SOCKET)
             readSet.add(t->getSocket());

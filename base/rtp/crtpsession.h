@@ -198,4 +198,5 @@ private:
     // A transport's socket was closed by the session itself; a receive server rebuilds its sets.
     bool transportsChanged_ = false;
     uint8_t rtcpDatagram_[2048];
+    OV_FdSet readSet_;  // what a UDP pass waits on; kept so that a pass allocates nothing
 };
