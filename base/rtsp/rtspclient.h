@@ -78,6 +78,7 @@ public:
 
     int32_t getPendingCount();
     TPTCPClient* getTransport() { return transport_.get(); }
+    int32_t getId() const { return id_; }
 
 private:
     // Cuts the buffered bytes into messages and hands them on.
