@@ -446,6 +446,42 @@ TEST(CRTPSession, TcpSessionsExchangeFramedPacketsWithExactLengthWords)
     EXPECT_EQ(server.rx.connects.size(), 1u);
 }
 
+TEST(CRTPSession, TcpPartialSendIsLoggedAndTheRestFollows)
+{
+    CapturedDayLog log;
+    RecordingRTPListener srx;
+    CRTPSession server(2, 0, nullptr, CRTPSession::kModeTCP);
+    server.setRTPListener(&srx);
+    server.setSocketBufferSize(2, 2048);  // small windows make the kernel take part of a packet
+    const int32_t port = UnusedLoopbackPort();
+    ASSERT_GE(server.listen("127.0.0.1", port), 0);
+    CRTPSession client(1, 0, nullptr, CRTPSession::kModeTCP);
+    client.setSocketBufferSize(1, 2048);
+    client.setSelectTimeout(5, 0);
+    ASSERT_GE(client.connect("127.0.0.1", port), 0);
+    client.setSelectTimeout(0, 0);
+    ASSERT_TRUE(RunUntil([&] { server.process(); }, [&] { return srx.connects.size() == 1; }));
+
+    const std::vector<uint8_t> payload = Pattern(1452 * 40);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(client.sendData(payload.data() + 1452 * i, 1452), 0);
+    // The receiver does not read until a send went out in part.
+    ASSERT_TRUE(RunUntil([&] { client.process(); },
+                         [&] { return log.count("warning : RTP over TCP, send partial!!\n") > 0; }, 10000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            client.process();
+            server.process();
+        },
+        [&] { return srx.packets.size() == 40 && client.getInFlightCount() == 0 && client.getQueuedCount() == 0; },
+        10000));
+    std::vector<uint8_t> joined;
+    for (const auto& a : srx.packets)
+        joined.insert(joined.end(), a.bytes.begin() + 20, a.bytes.end());
+    EXPECT_EQ(joined, payload);
+    EXPECT_EQ(log.count("what the ??"), 0);
+}
+
 TEST(CRTPSession, TcpQueueRefusesAt50)
 {
     TCPListener server;
