@@ -44,14 +44,10 @@ int32_t keepReady(OV_FdSet* set, short ready, const std::vector<pollfd>& fds)
 {
     if (set == nullptr)
         return 0;
-    OV_FdSet result;
-    for (int32_t i = 0; i < set->count(); ++i) {
-        const int fd = set->socketAt(i);
+    set->retain([&](int fd) {
         auto it = std::lower_bound(fds.begin(), fds.end(), fd, [](const pollfd& p, int v) { return p.fd < v; });
-        if (it != fds.end() && it->fd == fd && (it->revents & ready) != 0)
-            result.add(fd);
-    }
-    *set = result;
+        return it != fds.end() && it->fd == fd && (it->revents & ready) != 0;
+    });
     return set->count();
 }
 
@@ -59,7 +55,9 @@ int32_t keepReady(OV_FdSet* set, short ready, const std::vector<pollfd>& fds)
 
 int32_t OV_Select(OV_FdSet* readSet, OV_FdSet* writeSet, OV_FdSet* errorSet, int32_t seconds, int32_t microseconds)
 {
-    std::vector<pollfd> fds;
+    // Reused by every wait of the thread, so a steady poll loop allocates nothing.
+    thread_local std::vector<pollfd> fds;
+    fds.clear();
     collect(readSet, POLLIN | POLLRDHUP, fds);
     collect(writeSet, POLLOUT, fds);
     collect(errorSet, POLLPRI, fds);

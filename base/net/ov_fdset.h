@@ -19,6 +19,16 @@ public:
     bool isSet(int fd) const;
     int32_t count() const { return static_cast<int32_t>(fds_.size()); }
     int socketAt(int32_t i) const { return fds_[static_cast<size_t>(i)]; }
+    // Keeps, in order, the sockets for which keep(fd) holds; allocates nothing.
+    template <class Keep>
+    void retain(Keep keep)
+    {
+        size_t out = 0;
+        for (int fd : fds_)
+            if (keep(fd))
+                fds_[out++] = fd;
+        fds_.resize(out);
+    }
 
 private:
     std::vector<int> fds_;

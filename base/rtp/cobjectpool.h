@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 #include "base/ov_api/ov_mutex.h"
 
@@ -19,9 +19,8 @@ public:
     ~CObjectPool()
     {
         CNewMutexGuard guard(lock_);
-        for (T* object : free_)
-            delete object;
-        free_.clear();
+        while (count_ > 0)
+            delete pop();
     }
     CObjectPool(const CObjectPool&) = delete;
     CObjectPool& operator=(const CObjectPool&) = delete;
@@ -32,11 +31,8 @@ public:
     {
         {
             CNewMutexGuard guard(lock_);
-            if (!free_.empty()) {
-                T* object = free_.front();
-                free_.pop_front();
-                return object;
-            }
+            if (count_ > 0)
+                return pop();
         }
         T* object = factory_();
         object->setPool(this);
@@ -49,8 +45,8 @@ public:
     {
         {
             CNewMutexGuard guard(lock_);
-            if (static_cast<int32_t>(free_.size()) < limit_) {
-                free_.push_back(object);
+            if (count_ < limit_) {
+                push(object);
                 return;
             }
         }
@@ -60,12 +56,36 @@ public:
     int32_t freeCount()
     {
         CNewMutexGuard guard(lock_);
-        return static_cast<int32_t>(free_.size());
+        return count_;
     }
 
 private:
+    // The free objects form a ring that grows only when it is full, so objects cycling through
+    // the pool cost no allocation.
+    void push(T* object)
+    {
+        if (count_ == static_cast<int32_t>(ring_.size())) {
+            std::vector<T*> bigger(ring_.empty() ? 16 : ring_.size() * 2);
+            for (int32_t i = 0; i < count_; ++i)
+                bigger[static_cast<size_t>(i)] = ring_[static_cast<size_t>((head_ + i) % count_)];
+            ring_.swap(bigger);
+            head_ = 0;
+        }
+        ring_[static_cast<size_t>((head_ + count_) % static_cast<int32_t>(ring_.size()))] = object;
+        ++count_;
+    }
+    T* pop()
+    {
+        T* object = ring_[static_cast<size_t>(head_)];
+        head_ = (head_ + 1) % static_cast<int32_t>(ring_.size());
+        --count_;
+        return object;
+    }
+
     Factory factory_;
     int32_t limit_;
     CThreadMutex lock_;
-    std::deque<T*> free_;  // guarded by lock_
+    std::vector<T*> ring_;  // guarded by lock_: count_ free objects from head_ on
+    int32_t head_ = 0;
+    int32_t count_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/ov_api/ov_refcount.h"
 
 namespace {
@@ -63,6 +65,35 @@ TEST(CObjectPool, PutIntoFullPoolDeletesTheObject)
             pool.put(item);
         EXPECT_EQ(pool.freeCount(), 10000);
         EXPECT_EQ(g_alive, 10000);
+    }
+    EXPECT_EQ(g_alive, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CObjectPool, OrderHoldsWhileTheFreeRingWrapsAndGrows)
+{
+    {
+        CObjectPool<Item> pool(&makeItem);
+        std::vector<Item*> items;
+        for (int i = 0; i < 60; ++i)
+            items.push_back(pool.get());
+        // 20 in, 5 out (the ring's start moves on), 40 more in (it wraps, then grows).
+        for (int i = 0; i < 20; ++i)
+            pool.put(items[static_cast<size_t>(i)]);
+        std::vector<Item*> out;
+        for (int i = 0; i < 5; ++i)
+            out.push_back(pool.get());
+        for (int i = 20; i < 60; ++i)
+            pool.put(items[static_cast<size_t>(i)]);
+        EXPECT_EQ(pool.freeCount(), 55);
+        while (pool.freeCount() > 0)
+            out.push_back(pool.get());
+        EXPECT_EQ(out, items);
+        for (Item* item : out)
+            pool.put(item);
     }
     EXPECT_EQ(g_alive, 0);
 }

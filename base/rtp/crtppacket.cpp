@@ -173,6 +173,14 @@ int32_t CRTPPacket::setPayload(const uint8_t* data, int32_t length)
     return 0;
 }
 
+int32_t CRTPPacket::setPayloadLength(int32_t length)
+{
+    if (length < 0 || getHeaderLength() + length > capacity_)
+        return -1;
+    payloadLength_ = length;
+    return 0;
+}
+
 uint8_t* CRTPPacket::getPayload(int32_t* length)
 {
     const int32_t header = getHeaderLength();

@@ -48,6 +48,9 @@ public:
     int32_t getHeaderLength() const;
     // -1 when header and payload do not fit the capacity (packet unchanged); else 0.
     int32_t setPayload(const uint8_t* data, int32_t length);
+    // Records the length of a payload already in place behind the header (a packet received
+    // straight into the buffer): -1 when header and payload do not fit the capacity; else 0.
+    int32_t setPayloadLength(int32_t length);
     // Null with length 0 when the header claims more than the packet holds.
     uint8_t* getPayload(int32_t* length);
     int32_t getPayloadLength() const { return payloadLength_; }

@@ -1,0 +1,19 @@
+#include "base/rtsp/rtsppdu.h"
+
+CRTSPPdu::CRTSPPdu(HTTPCommon* message) : message_(message)
+{
+    message_->addRef();
+    message_->setProtocol(kProtocolRtsp);
+}
+
+CRTSPPdu::~CRTSPPdu()
+{
+    message_->release();
+}
+
+CRTSPRequestPdu::CRTSPRequestPdu(HTTPRequest* request) : CRTSPPdu(request != nullptr ? request : new HTTPRequest()) {}
+
+CRTSPResponsePdu::CRTSPResponsePdu(HTTPResponse* response)
+    : CRTSPPdu(response != nullptr ? response : new HTTPResponse())
+{
+}

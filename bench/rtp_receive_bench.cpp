@@ -1,0 +1,263 @@
+// RTP receive over UDP on loopback through a raw-mode receive server (one stream, and 64 sessions
+// served by one poll per pass), and RTP-over-TCP reassembly in a session. Every allocation of the
+// process is counted (operator new is replaced below), so the figures show whether a packet in
+// steady state costs any.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "base/rtp/crtpserverbase.h"
+#include "base/rtp/crtpsession.h"
+
+namespace {
+
+std::atomic<int64_t> g_allocations{0};
+
+}  // namespace
+
+void* operator new(size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size)
+{
+    return operator new(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+class CountingListener : public IRTPListener {
+public:
+    int32_t onRTPPacket(int32_t, int32_t, CRTPPacket* packet) override
+    {
+        ++packets;
+        bytes += packet->getPayloadLength();
+        return 0;
+    }
+    int32_t onConnect(int32_t, int32_t, const char*, int32_t) override { return 0; }
+    int64_t packets = 0;
+    int64_t bytes = 0;
+};
+
+int32_t FreePortPair()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int a = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(a, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+        socklen_t len = sizeof(sa);
+        ::getsockname(a, reinterpret_cast<sockaddr*>(&sa), &len);
+        ::close(a);
+        const int port = ntohs(sa.sin_port) & ~1;
+        if (port < 1024)
+            continue;
+        const int b = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sa.sin_port = htons(static_cast<uint16_t>(port + 1));
+        const bool free = ::bind(b, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0;
+        ::close(b);
+        if (free)
+            return port;
+    }
+    return -1;
+}
+
+// Sessions listening on loopback, served by one raw-mode server; a plain socket sends to them.
+struct RawReceiveRig {
+    explicit RawReceiveRig(int sessions) : server(nullptr, CRTPServerBase::kModeRaw)
+    {
+        for (int i = 0; i < sessions; ++i) {
+            auto s = std::make_unique<CRTPSession>(i, 0, nullptr, CRTPSession::kModeUDP);
+            s->setRTPListener(&listener);
+            s->setSocketBufferSize(2, 4 << 20);  // capped by the kernel's rmem_max
+            const int32_t port = FreePortPair();
+            if (port < 0 || s->listen("127.0.0.1", port) < 0)
+                ok = false;
+            targets.push_back(loopback(port));
+            server.addSession(s.get());
+            list.push_back(std::move(s));
+        }
+        sender = ::socket(AF_INET, SOCK_DGRAM, 0);
+        datagram.assign(1200, 0x5A);
+        datagram[0] = 0x80;
+        datagram[1] = 96;
+    }
+    ~RawReceiveRig()
+    {
+        for (int i = 0; i < static_cast<int>(list.size()); ++i)
+            server.removeSession(i);
+        ::close(sender);
+    }
+    static sockaddr_in loopback(int32_t port)
+    {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_port = htons(static_cast<uint16_t>(port));
+        return sa;
+    }
+    // Sends `perSession` datagrams to every session, then polls until all have arrived; false
+    // when some were lost on the way.
+    bool round(int perSession)
+    {
+        const int64_t expected = listener.packets + perSession * static_cast<int64_t>(targets.size());
+        for (int k = 0; k < perSession; ++k) {
+            for (const sockaddr_in& to : targets) {
+                datagram[3] = static_cast<uint8_t>(++sequence);
+                ::sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                         sizeof(to));
+            }
+        }
+        int idle = 0;
+        while (listener.packets < expected && idle < 1000)
+            idle = server.poll() == 1 ? idle + 1 : 0;
+        return listener.packets >= expected;
+    }
+
+    CountingListener listener;
+    CRTPServerBase server;
+    std::vector<std::unique_ptr<CRTPSession>> list;
+    std::vector<sockaddr_in> targets;
+    std::vector<uint8_t> datagram;
+    int sender = -1;
+    uint16_t sequence = 0;
+    bool ok = true;
+};
+
+void RunRawReceive(benchmark::State& state, int sessions, int perSession)
+{
+    RawReceiveRig rig(sessions);
+    if (!rig.ok) {
+        state.SkipWithError("no loopback ports");
+        return;
+    }
+    for (int i = 0; i < 20; ++i)  // fill the pools and size the sets
+        rig.round(perSession);
+    const int64_t packetsBefore = rig.listener.packets;
+    const int64_t allocationsBefore = g_allocations.load();
+    int64_t lost = 0;
+    for (auto _ : state) {
+        if (!rig.round(perSession))
+            ++lost;
+    }
+    const int64_t packets = rig.listener.packets - packetsBefore;
+    state.SetItemsProcessed(packets);
+    state.SetBytesProcessed(rig.listener.bytes * packets / (rig.listener.packets > 0 ? rig.listener.packets : 1));
+    state.counters["allocs_per_packet"] =
+        static_cast<double>(g_allocations.load() - allocationsBefore) / static_cast<double>(packets > 0 ? packets : 1);
+    state.counters["lost_rounds"] = static_cast<double>(lost);
+}
+
+// One stream: 32 datagrams of 1200 bytes per round, sent and then drained by the server.
+void BM_RawReceiveOneStream(benchmark::State& state)
+{
+    RunRawReceive(state, 1, 32);
+}
+BENCHMARK(BM_RawReceiveOneStream)->UseRealTime();
+
+// 64 sessions: 4 datagrams to each per round, all served by one poll per pass.
+void BM_RawReceive64Sessions(benchmark::State& state)
+{
+    RunRawReceive(state, 64, 4);
+}
+BENCHMARK(BM_RawReceive64Sessions)->UseRealTime();
+
+// One datagram per round: the pass cost when packets trickle in one at a time, as a live stream's
+// do.
+void BM_RawReceiveOnePacketPerPass(benchmark::State& state)
+{
+    RunRawReceive(state, 1, 1);
+}
+BENCHMARK(BM_RawReceiveOnePacketPerPass)->UseRealTime();
+
+// RTP over TCP: a stream of 1472-byte framed packets fed to a session in pieces of the given
+// size, as its TCP transport hands them on.
+void BM_TCPReassembly(benchmark::State& state)
+{
+    const size_t piece = static_cast<size_t>(state.range(0));
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < 256; ++i) {
+        uint8_t header[20] = {0x90,
+                              97,
+                              static_cast<uint8_t>(i >> 8),
+                              static_cast<uint8_t>(i),
+                              0,
+                              0,
+                              0,
+                              1,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0x00,
+                              0x01,
+                              0x00,
+                              0x01,
+                              1472 & 0xFF,
+                              1472 >> 8,
+                              0,
+                              0};
+        stream.insert(stream.end(), header, header + 20);
+        stream.insert(stream.end(), 1452, static_cast<uint8_t>(i));
+    }
+    CountingListener listener;
+    CRTPSession session(1, 0, nullptr, CRTPSession::kModeTCP);
+    session.setRTPListener(&listener);
+    auto feed = [&] {
+        for (size_t at = 0; at < stream.size(); at += piece) {
+            const size_t n = stream.size() - at < piece ? stream.size() - at : piece;
+            session.onData(CRTPSession::kRTPServer, 1, reinterpret_cast<const char*>(stream.data() + at),
+                           static_cast<int32_t>(n));
+        }
+    };
+    feed();
+    const int64_t packetsBefore = listener.packets;
+    const int64_t allocationsBefore = g_allocations.load();
+    for (auto _ : state)
+        feed();
+    const int64_t packets = listener.packets - packetsBefore;
+    state.SetItemsProcessed(packets);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
+    state.counters["allocs_per_packet"] =
+        static_cast<double>(g_allocations.load() - allocationsBefore) / static_cast<double>(packets > 0 ? packets : 1);
+}
+BENCHMARK(BM_TCPReassembly)->Arg(1452)->Arg(16384)->Arg(49152);
+
+}  // namespace
