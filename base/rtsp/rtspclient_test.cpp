@@ -14,7 +14,7 @@
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
 #include "base/rtp/rtp_test_support.h"
-#include "base/test/captured_stdout.h"
+#include "base/test/captured_output.h"
 
 namespace {
 
