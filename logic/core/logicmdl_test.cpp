@@ -109,6 +109,17 @@ private:
     std::vector<LOGIC_MESSAGE> notes_;
 };
 
+DmsAddressSet Addresses(const char* first, int32_t port, const char* second = "", int32_t port2 = 0)
+{
+    DmsAddressSet set;
+    std::memset(&set, 0, sizeof(set));
+    OV_CopyString(set.address[0], first);
+    set.port[0] = port;
+    OV_CopyString(set.address[1], second);
+    set.port[1] = port2;
+    return set;
+}
+
 class LogicMdlTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -270,11 +281,13 @@ TEST_F(LogicMdlTest, DmsMessagesGoByKeyAndKeyZeroIsDropped)
     CLogicMdlImp* imp = logic.Imp();
     logic.SetCallback(Collect, 0);
     logic.Start();
-    int64_t key = imp->CreateDmsSession([imp](int64_t k) {
+    int64_t key = imp->CreateDmsSession(Addresses("10.0.0.1", 9000), [imp](int64_t k, const DmsAddressSet&) {
         return std::make_unique<FakeProcessor>(imp, "dms" + std::to_string(k));
     });
     EXPECT_EQ(key, 1);
-    EXPECT_EQ(imp->CreateDmsSession([](int64_t) { return std::unique_ptr<CProcessorBase>(); }), 0);
+    EXPECT_EQ(imp->CreateDmsSession(Addresses("10.0.0.9", 1),
+                                    [](int64_t, const DmsAddressSet&) { return std::unique_ptr<CProcessorBase>(); }),
+              0);
     logic.PostRequest(Command(1802, LK_REQUEST, 1));  // key 0: dropped
     LOGIC_MESSAGE toDms;
     std::memset(&toDms, 0, sizeof(toDms));
@@ -297,6 +310,29 @@ TEST_F(LogicMdlTest, DmsMessagesGoByKeyAndKeyZeroIsDropped)
     EXPECT_EQ(received_.messages[1].id, 999);
 }
 
+TEST_F(LogicMdlTest, DmsSessionsAreFoundAndRemovedByTheirWholeAddressList)
+{
+    CLogicMdl logic(1);
+    CLogicMdlImp* imp = logic.Imp();
+    auto make = [imp](int64_t, const DmsAddressSet& set) {
+        return std::make_unique<FakeProcessor>(imp, std::string("dms ") + set.address[0]);
+    };
+    const int64_t a = imp->CreateDmsSession(Addresses("10.0.0.1", 9000, "10.0.0.2", 9000), make);
+    const int64_t b = imp->CreateDmsSession(Addresses("10.0.0.1", 9000), make);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(imp->FindDmsSessionByAddress(Addresses("10.0.0.1", 9000)), b);
+    EXPECT_EQ(imp->FindDmsSessionByAddress(Addresses("10.0.0.1", 9000, "10.0.0.2", 9000)), a);
+    EXPECT_EQ(imp->FindDmsSessionByAddress(Addresses("10.0.0.1", 9001)), 0);  // same address, other port
+    EXPECT_EQ(imp->RemoveDmsSessionByAddress(Addresses("10.0.0.1", 9000)), b);
+    EXPECT_EQ(imp->RemoveDmsSessionByAddress(Addresses("10.0.0.1", 9000)), 0);
+    EXPECT_EQ(imp->DmsSessionCount(), 1u);
+    // Keys are never reused.
+    EXPECT_EQ(imp->CreateDmsSession(Addresses("10.0.0.3", 1), make), 3);
+    imp->RemoveAllDmsSessions();
+    EXPECT_EQ(imp->DmsSessionCount(), 0u);
+}
+
 TEST_F(LogicMdlTest, StartAndStopFollowTheFixedOrdersAndLeaveNoThreadRunning)
 {
     std::vector<FakeProcessor*> all;
@@ -312,7 +348,9 @@ TEST_F(LogicMdlTest, StartAndStopFollowTheFixedOrdersAndLeaveNoThreadRunning)
             all.push_back(p.get());
             imp->InstallProcessor(s.first, std::move(p));
         }
-        imp->CreateDmsSession([imp](int64_t) { return std::make_unique<FakeProcessor>(imp, "dms"); });
+        imp->CreateDmsSession(Addresses("10.0.0.1", 9000), [imp](int64_t, const DmsAddressSet&) {
+            return std::make_unique<FakeProcessor>(imp, "dms");
+        });
         {
             std::lock_guard<std::mutex> g(g_orderLock);
             g_order.clear();

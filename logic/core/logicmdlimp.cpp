@@ -55,7 +55,7 @@ int32_t CLogicMdlImp::Start()
     {
         OV_Guard<OV_Mutex> guard(dmsLock_);
         for (auto& entry : dms_) {
-            entry.second->start();
+            entry.second.session->start();
         }
     }
     start();
@@ -76,7 +76,7 @@ int32_t CLogicMdlImp::Stop()
     }
     OV_Guard<OV_Mutex> guard(dmsLock_);
     for (auto& entry : dms_) {
-        entry.second->stop();
+        entry.second.session->stop();
     }
     return 0;
 }
@@ -127,21 +127,51 @@ CProcessorBase* CLogicMdlImp::ProcessorOf(int32_t module) const
     return slot != nullptr ? slot->get() : nullptr;
 }
 
-int64_t CLogicMdlImp::CreateDmsSession(const std::function<std::unique_ptr<CProcessorBase>(int64_t key)>& make)
+bool DmsAddressSet::operator==(const DmsAddressSet& other) const
+{
+    for (int i = 0; i < 4; ++i) {
+        if (port[i] != other.port[i] || std::strncmp(address[i], other.address[i], sizeof(address[i])) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int64_t CLogicMdlImp::CreateDmsSession(const DmsAddressSet& addresses, const DmsMaker& make)
 {
     CProcessorBase* session = nullptr;
     int64_t key = 0;
     {
         OV_Guard<OV_Mutex> guard(dmsLock_);
         key = dmsCounter_.fetch_add(1) + 1;
-        std::unique_ptr<CProcessorBase> made = make(key);
+        std::unique_ptr<CProcessorBase> made = make(key, addresses);
         if (made == nullptr) {
             return 0;
         }
         session = made.get();
-        dms_[key] = std::move(made);
+        dms_[key] = DmsEntry{std::move(made), addresses};
     }
     session->start();
+    return key;
+}
+
+int64_t CLogicMdlImp::FindDmsSessionByAddress(const DmsAddressSet& addresses)
+{
+    OV_Guard<OV_Mutex> guard(dmsLock_);
+    for (const auto& entry : dms_) {
+        if (entry.second.addresses == addresses) {
+            return entry.first;
+        }
+    }
+    return 0;
+}
+
+int64_t CLogicMdlImp::RemoveDmsSessionByAddress(const DmsAddressSet& addresses)
+{
+    const int64_t key = FindDmsSessionByAddress(addresses);
+    if (key == 0 || RemoveDmsSession(key) != 0) {
+        return 0;
+    }
     return key;
 }
 
@@ -149,7 +179,7 @@ CProcessorBase* CLogicMdlImp::FindDmsSession(int64_t key)
 {
     OV_Guard<OV_Mutex> guard(dmsLock_);
     auto it = dms_.find(key);
-    return it != dms_.end() ? it->second.get() : nullptr;
+    return it != dms_.end() ? it->second.session.get() : nullptr;
 }
 
 int32_t CLogicMdlImp::RemoveDmsSession(int64_t key)
@@ -161,7 +191,7 @@ int32_t CLogicMdlImp::RemoveDmsSession(int64_t key)
         if (it == dms_.end()) {
             return -1;
         }
-        removed = std::move(it->second);
+        removed = std::move(it->second.session);
         dms_.erase(it);
     }
     // Deleted outside the lock: its thread may be posting to the router meanwhile.
@@ -171,7 +201,7 @@ int32_t CLogicMdlImp::RemoveDmsSession(int64_t key)
 
 void CLogicMdlImp::RemoveAllDmsSessions()
 {
-    std::map<int64_t, std::unique_ptr<CProcessorBase>> removed;
+    std::map<int64_t, DmsEntry> removed;
     {
         OV_Guard<OV_Mutex> guard(dmsLock_);
         removed.swap(dms_);
@@ -210,7 +240,7 @@ void CLogicMdlImp::Route(const LOGIC_MESSAGE& msg)
         OV_Guard<OV_Mutex> guard(dmsLock_);
         auto it = dms_.find(msg.dst.key);
         if (it != dms_.end()) {
-            it->second->PutMessage(msg);
+            it->second.session->PutMessage(msg);
         }
         break;
     }

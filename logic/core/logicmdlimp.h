@@ -20,6 +20,14 @@
 
 class CDataCenter;
 
+// A DMS's address list: up to four addresses (up to 19 characters each) with their ports; unused
+// entries are empty with port 0.
+struct DmsAddressSet {
+    char address[4][20];
+    int32_t port[4];
+    bool operator==(const DmsAddressSet& other) const;
+};
+
 // The UI's callback: server key of the facade, the message (valid for the call only), user value.
 using LogicCallback = int (*)(int32_t serverKey, LOGIC_MESSAGE* msg, int32_t userValue);
 
@@ -43,9 +51,14 @@ public:
     CProcessorBase* ProcessorOf(int32_t module) const;
 
     // DMS session table. Create: under the DMS lock takes the next key (first 1), makes the session
-    // with make(key) and inserts it; starts its thread after the lock; returns the key, 0 when
-    // make gave nothing.
-    int64_t CreateDmsSession(const std::function<std::unique_ptr<CProcessorBase>(int64_t key)>& make);
+    // for that key and address list with make and inserts it with the list; starts its thread
+    // after the lock; returns the key, 0 when make gave nothing.
+    using DmsMaker = std::function<std::unique_ptr<CProcessorBase>(int64_t key, const DmsAddressSet& addresses)>;
+    int64_t CreateDmsSession(const DmsAddressSet& addresses, const DmsMaker& make);
+    // The key of the first session whose four addresses and ports all equal these, or 0.
+    int64_t FindDmsSessionByAddress(const DmsAddressSet& addresses);
+    // Deletes (stopping) the session found as above; its key, or 0 when none.
+    int64_t RemoveDmsSessionByAddress(const DmsAddressSet& addresses);
     // The session of key, or null.
     CProcessorBase* FindDmsSession(int64_t key);
     // Deletes (stopping) the session of key; 0, or -1 when there is none.
@@ -73,7 +86,11 @@ private:
     std::unique_ptr<CProcessorBase> alarmSearch_;  // pumped by the manager
     std::unique_ptr<CProcessorBase> cms_;
     std::unique_ptr<CProcessorBase> ivs_;  // pumped by the manager
-    std::map<int64_t, std::unique_ptr<CProcessorBase>> dms_;  // guarded by dmsLock_
+    struct DmsEntry {
+        std::unique_ptr<CProcessorBase> session;
+        DmsAddressSet addresses;
+    };
+    std::map<int64_t, DmsEntry> dms_;  // guarded by dmsLock_
     std::atomic<int32_t> dmsCounter_{0};
     OV_Mutex dmsLock_;
     std::unique_ptr<CProcessorBase> talk_;  // pumped by the manager
