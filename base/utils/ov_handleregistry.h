@@ -51,5 +51,5 @@ public:
 private:
     mutable std::mutex lock_;
     std::unordered_map<uint32_t, OV_IAddRefAble*> objects_;  // guarded by lock_
-    uint32_t last_ = 0;                                        // guarded by lock_
+    uint32_t last_ = 0;                                      // guarded by lock_
 };

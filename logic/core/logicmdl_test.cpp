@@ -169,10 +169,9 @@ TEST_F(LogicMdlTest, EveryRangeWithoutItsProcessorAnswersTwoOrIsDropped)
         bool answered;
     };
     const Case cases[] = {
-        {1, true},     {1002, true},  {1199, true},  {1202, true},  {1402, true},  {1602, true},
-        {1799, true},  {1802, false}, {1850, false}, {1899, false}, {1904, true},  {2102, true},
-        {2302, true},  {2402, true},  {2502, false}, {2599, false}, {2602, false}, {2699, false},
-        {2702, true},  {2799, true},  {2800, true},
+        {1, true},     {1002, true},  {1199, true},  {1202, true},  {1402, true}, {1602, true}, {1799, true},
+        {1802, false}, {1850, false}, {1899, false}, {1904, true},  {2102, true}, {2302, true}, {2402, true},
+        {2502, false}, {2599, false}, {2602, false}, {2699, false}, {2702, true}, {2799, true}, {2800, true},
     };
     CLogicMdl logic(1);
     logic.SetCallback(Collect, 0);
@@ -340,8 +339,8 @@ TEST_F(LogicMdlTest, StartAndStopFollowTheFixedOrdersAndLeaveNoThreadRunning)
         CLogicMdl logic(1);
         CLogicMdlImp* imp = logic.Imp();
         const std::pair<int32_t, const char*> slots[] = {
-            {LM_CMS, "cms"}, {LM_LIVE_VIEW, "live"},     {LM_PLAYBACK, "playback"}, {LM_PTZ, "ptz"},
-            {LM_TALK, "talk"}, {LM_ALARM_SEARCH, "alarm"}, {LM_PROXY, "proxy"},      {LM_IVS, "ivs"},
+            {LM_CMS, "cms"},   {LM_LIVE_VIEW, "live"},     {LM_PLAYBACK, "playback"}, {LM_PTZ, "ptz"},
+            {LM_TALK, "talk"}, {LM_ALARM_SEARCH, "alarm"}, {LM_PROXY, "proxy"},       {LM_IVS, "ivs"},
         };
         for (const auto& s : slots) {
             auto p = std::make_unique<FakeProcessor>(imp, s.second);
@@ -357,8 +356,8 @@ TEST_F(LogicMdlTest, StartAndStopFollowTheFixedOrdersAndLeaveNoThreadRunning)
         }
         logic.Start();
         EXPECT_EQ(imp->state(), ThreadBase::kRunning);
-        EXPECT_EQ(g_order, (std::vector<std::string>{"start cms", "start live", "start playback", "start proxy",
-                                                     "start dms"}));
+        EXPECT_EQ(g_order,
+                  (std::vector<std::string>{"start cms", "start live", "start playback", "start proxy", "start dms"}));
         for (FakeProcessor* p : all) {
             // Managed processors run on the manager's thread, never on their own.
             bool managed = p == all[3] || p == all[4] || p == all[5] || p == all[7];
@@ -369,8 +368,8 @@ TEST_F(LogicMdlTest, StartAndStopFollowTheFixedOrdersAndLeaveNoThreadRunning)
             g_order.clear();
         }
         logic.Stop();
-        EXPECT_EQ(g_order, (std::vector<std::string>{"stop cms", "stop live", "stop playback", "stop proxy",
-                                                     "stop dms"}));
+        EXPECT_EQ(g_order,
+                  (std::vector<std::string>{"stop cms", "stop live", "stop playback", "stop proxy", "stop dms"}));
         EXPECT_EQ(imp->state(), ThreadBase::kIdle);
         for (FakeProcessor* p : all) {
             EXPECT_EQ(p->state(), ThreadBase::kIdle);

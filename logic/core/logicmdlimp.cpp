@@ -92,24 +92,24 @@ int32_t CLogicMdlImp::SetCallback(LogicCallback callback, int32_t userValue)
 std::unique_ptr<CProcessorBase>* CLogicMdlImp::SlotOf(int32_t module)
 {
     switch (module) {
-    case LM_LIVE_VIEW:
-        return &liveView_;
-    case LM_PLAYBACK:
-        return &playback_;
-    case LM_PTZ:
-        return &ptz_;
-    case LM_CMS:
-        return &cms_;
-    case LM_TALK:
-        return &talk_;
-    case LM_ALARM_SEARCH:
-        return &alarmSearch_;
-    case LM_PROXY:
-        return &proxy_;
-    case LM_IVS:
-        return &ivs_;
-    default:
-        return nullptr;
+        case LM_LIVE_VIEW:
+            return &liveView_;
+        case LM_PLAYBACK:
+            return &playback_;
+        case LM_PTZ:
+            return &ptz_;
+        case LM_CMS:
+            return &cms_;
+        case LM_TALK:
+            return &talk_;
+        case LM_ALARM_SEARCH:
+            return &alarmSearch_;
+        case LM_PROXY:
+            return &proxy_;
+        case LM_IVS:
+            return &ivs_;
+        default:
+            return nullptr;
     }
 }
 
@@ -224,35 +224,35 @@ int32_t CLogicMdlImp::OnMessage(const LOGIC_MESSAGE& msg)
 void CLogicMdlImp::Route(const LOGIC_MESSAGE& msg)
 {
     switch (msg.dst.module) {
-    case LM_LIVE_VIEW:
-    case LM_PLAYBACK:
-    case LM_PTZ:
-    case LM_CMS:
-    case LM_TALK:
-    case LM_ALARM_SEARCH:
-    case LM_PROXY:
-    case LM_IVS:
-        DeliverTo(SlotOf(msg.dst.module)->get(), msg);
-        break;
-    case LM_DMS: {
-        // The session is looked up and posted to under the DMS lock, so it cannot be deleted
-        // between the two.
-        OV_Guard<OV_Mutex> guard(dmsLock_);
-        auto it = dms_.find(msg.dst.key);
-        if (it != dms_.end()) {
-            it->second.session->PutMessage(msg);
+        case LM_LIVE_VIEW:
+        case LM_PLAYBACK:
+        case LM_PTZ:
+        case LM_CMS:
+        case LM_TALK:
+        case LM_ALARM_SEARCH:
+        case LM_PROXY:
+        case LM_IVS:
+            DeliverTo(SlotOf(msg.dst.module)->get(), msg);
+            break;
+        case LM_DMS: {
+            // The session is looked up and posted to under the DMS lock, so it cannot be deleted
+            // between the two.
+            OV_Guard<OV_Mutex> guard(dmsLock_);
+            auto it = dms_.find(msg.dst.key);
+            if (it != dms_.end()) {
+                it->second.session->PutMessage(msg);
+            }
+            break;
         }
-        break;
-    }
-    case LM_UI:
-        CallUi(msg);
-        break;
-    case LM_NONE:
-    case LM_RTSP:
-        break;
-    default:
-        HandleOwn(msg);
-        break;
+        case LM_UI:
+            CallUi(msg);
+            break;
+        case LM_NONE:
+        case LM_RTSP:
+            break;
+        default:
+            HandleOwn(msg);
+            break;
     }
 }
 
@@ -277,35 +277,35 @@ void CLogicMdlImp::CallUi(const LOGIC_MESSAGE& msg)
 void CLogicMdlImp::HandleOwn(const LOGIC_MESSAGE& msg)
 {
     switch (msg.kind) {
-    case LK_REQUEST:
-        PutMessage(BuildResponse(msg, LR_NOT_HANDLED));
-        break;
-    case LK_RESPONSE: {
-        LOGIC_MESSAGE discarded;
-        TakePending(msg.seq, &discarded);
-        break;
-    }
-    case LK_NOTIFY:
-        if (msg.id == LOT_Ui_RightsChanged) {
-            struct Fanout {
-                int32_t id;
-                int32_t module;
-            };
-            static constexpr Fanout kFanout[] = {{LOT_Live_RightsChanged, LM_LIVE_VIEW},
-                                                 {LOT_Play_RightsChanged, LM_PLAYBACK},
-                                                 {LOT_Talk_RightsChanged, LM_TALK}};
-            for (const Fanout& f : kFanout) {
-                LOGIC_MESSAGE note;
-                std::memset(&note, 0, sizeof(note));
-                note.id = f.id;
-                note.kind = LK_NOTIFY;
-                note.src.module = LM_LOGIC;
-                note.dst.module = f.module;
-                Route(note);
-            }
+        case LK_REQUEST:
+            PutMessage(BuildResponse(msg, LR_NOT_HANDLED));
+            break;
+        case LK_RESPONSE: {
+            LOGIC_MESSAGE discarded;
+            TakePending(msg.seq, &discarded);
+            break;
         }
-        break;
-    default:
-        break;
+        case LK_NOTIFY:
+            if (msg.id == LOT_Ui_RightsChanged) {
+                struct Fanout {
+                    int32_t id;
+                    int32_t module;
+                };
+                static constexpr Fanout kFanout[] = {{LOT_Live_RightsChanged, LM_LIVE_VIEW},
+                                                     {LOT_Play_RightsChanged, LM_PLAYBACK},
+                                                     {LOT_Talk_RightsChanged, LM_TALK}};
+                for (const Fanout& f : kFanout) {
+                    LOGIC_MESSAGE note;
+                    std::memset(&note, 0, sizeof(note));
+                    note.id = f.id;
+                    note.kind = LK_NOTIFY;
+                    note.src.module = LM_LOGIC;
+                    note.dst.module = f.module;
+                    Route(note);
+                }
+            }
+            break;
+        default:
+            break;
     }
 }

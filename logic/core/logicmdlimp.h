@@ -82,7 +82,7 @@ private:
     int32_t serverKey_;
     std::unique_ptr<CProcessorBase> liveView_;
     std::unique_ptr<CProcessorBase> playback_;
-    std::unique_ptr<CProcessorBase> ptz_;  // pumped by the manager
+    std::unique_ptr<CProcessorBase> ptz_;          // pumped by the manager
     std::unique_ptr<CProcessorBase> alarmSearch_;  // pumped by the manager
     std::unique_ptr<CProcessorBase> cms_;
     std::unique_ptr<CProcessorBase> ivs_;  // pumped by the manager

@@ -46,25 +46,25 @@ void CProcessorBase::Hand(const LOGIC_MESSAGE& msg)
         return;
     }
     switch (msg.kind) {
-    case LK_REQUEST: {
-        int32_t r = OnRequest(msg);
-        if (r != 0 && parent_ != nullptr) {
-            parent_->PutMessage(BuildResponse(msg, r));
+        case LK_REQUEST: {
+            int32_t r = OnRequest(msg);
+            if (r != 0 && parent_ != nullptr) {
+                parent_->PutMessage(BuildResponse(msg, r));
+            }
+            break;
         }
-        break;
-    }
-    case LK_RESPONSE: {
-        LOGIC_MESSAGE request;
-        if (TakeAnswered(msg, &request)) {
-            OnResponse(msg, request);
+        case LK_RESPONSE: {
+            LOGIC_MESSAGE request;
+            if (TakeAnswered(msg, &request)) {
+                OnResponse(msg, request);
+            }
+            break;
         }
-        break;
-    }
-    case LK_NOTIFY:
-        OnNotify(msg);
-        break;
-    default:
-        break;
+        case LK_NOTIFY:
+            OnNotify(msg);
+            break;
+        default:
+            break;
     }
 }
 

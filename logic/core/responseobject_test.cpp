@@ -17,7 +17,7 @@ TEST(ResponseObject, TravelsAsHandleAndIsTakenOnce)
     AttachResponseObject(answer, response);
     EXPECT_NE(answer.param[2], 0);
     EXPECT_EQ(response->refCount(), 2);
-    response->release();  // the sender is done with it
+    response->release();          // the sender is done with it
     LOGIC_COMMAND copy = answer;  // answers are copied at every hop
     RUDMessage* taken = TakeResponseObject(copy);
     ASSERT_EQ(taken, static_cast<RUDMessage*>(response));

@@ -75,12 +75,12 @@ protected:
     // of 49152 bytes; and the stream reader with this object as listener.
     void CreateConnection();
     int64_t sessionKey_;
-    CLogicMdlImp* logic_;                // not owned
-    std::unique_ptr<TPTCPClient> tcp_;   // owned
-    std::unique_ptr<CCmdStreamParser> parser_;  // owned
-    std::map<int32_t, RUDMessage*> sentRequests_;  // send id -> one reference each
+    CLogicMdlImp* logic_;                                     // not owned
+    std::unique_ptr<TPTCPClient> tcp_;                        // owned
+    std::unique_ptr<CCmdStreamParser> parser_;                // owned
+    std::map<int32_t, RUDMessage*> sentRequests_;             // send id -> one reference each
     std::map<int32_t, std::unique_ptr<char[]>> sentBuffers_;  // send id -> pre-built message
-    std::map<uint32_t, int32_t> awaited_;  // sequence number -> operation of the request sent
+    std::map<uint32_t, int32_t> awaited_;                     // sequence number -> operation of the request sent
     int32_t connected_ = 0;
     char serverAddress_[20] = {};
     int32_t serverPort_ = 0;

@@ -1,13 +1,12 @@
 #include "logic/session/servercommmdlbase.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -68,7 +67,10 @@ public:
         }
         return got;
     }
-    void Write(const std::string& bytes) { ASSERT_EQ(::send(conn_, bytes.data(), bytes.size(), 0), (ssize_t)bytes.size()); }
+    void Write(const std::string& bytes)
+    {
+        ASSERT_EQ(::send(conn_, bytes.data(), bytes.size(), 0), (ssize_t)bytes.size());
+    }
     void Close()
     {
         ::close(conn_);
@@ -210,7 +212,8 @@ TEST_F(ServerCommTest, AnswersSplitMergedAndLargeAreDeliveredInOrder)
     session_.PollRounds(5);
     peer_.Write(a1.substr(10, 40));
     peer_.Write(a1.substr(50));
-    ASSERT_TRUE(session_.PollUntil([&] { return session_.events.size() == 1; })) << ::testing::PrintToString(session_.events);
+    ASSERT_TRUE(session_.PollUntil([&] { return session_.events.size() == 1; }))
+        << ::testing::PrintToString(session_.events);
     // Two answers merged into one write.
     peer_.Write(Answer("cuHeartbeat", 2, kHeartbeatBody) + Answer("cuHeartbeat", 3, kHeartbeatBody));
     ASSERT_TRUE(session_.PollUntil([&] { return session_.events.size() == 3; }));
@@ -223,7 +226,7 @@ TEST_F(ServerCommTest, AnswersSplitMergedAndLargeAreDeliveredInOrder)
     peer_.Write(a4.substr(6300) + Answer("cuHeartbeat", 99, kHeartbeatBody));
     ASSERT_TRUE(session_.PollUntil([&] { return session_.events.size() == 5; }));
     EXPECT_EQ(session_.events, (std::vector<std::string>{"msg 43 1 0", "msg 43 2 0", "msg 43 3 0", "large 133 10000 -1",
-                                                        "msg 43 99 -1"}));
+                                                         "msg 43 99 -1"}));
     ASSERT_EQ(session_.bodies.size(), 1u);
     EXPECT_EQ(session_.bodies[0], big);
 }

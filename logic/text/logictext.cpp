@@ -205,14 +205,14 @@ int32_t GetManufacturerCode(const char* text)
         return 0;
     }
     switch (ParseDecimal(text)) {
-    case 1:
-        return 1;
-    case 2:
-        return 2;
-    case 3:
-        return 0;
-    default:
-        break;
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 3:
+            return 0;
+        default:
+            break;
     }
     if (SameNoCase(text, "telvo")) {
         return 1;

@@ -20,15 +20,15 @@ TEST(ParseUrlHostPort, Cases)
     };
     const Case cases[] = {
         {"rtsp://10.1.2.3:554/live/ch1", 0, "10.1.2.3", 554},
-        {"rtsp://10.1.2.3:554", -3, "", 0},                          // no "/" after the port
-        {"10.1.2.3:554/x", -1, "", 0},                               // no "//"
-        {"rtsp://10.1.2.3/x", -2, "", 0},                            // no ":" at all
+        {"rtsp://10.1.2.3:554", -3, "", 0},                              // no "/" after the port
+        {"10.1.2.3:554/x", -1, "", 0},                                   // no "//"
+        {"rtsp://10.1.2.3/x", -2, "", 0},                                // no ":" at all
         {"rtsp://1234567890123456789:1/", 0, "1234567890123456789", 1},  // 19 characters fit
-        {"rtsp://12345678901234567890:1/", -2, "", 0},               // 20 would leave no room for the NUL
-        {"rtsp://h:12345678901/", -3, "", 0},                        // port text of 11 characters
-        {"rtsp://h:1234567890/", 0, "h", 1234567890},                // 10 characters
-        {"rtsp://h:/", 0, "h", 0},                                   // empty port text
-        {"rtsp://h:55x4/", 0, "h", 55},                              // stops at the first non-digit
+        {"rtsp://12345678901234567890:1/", -2, "", 0},                   // 20 would leave no room for the NUL
+        {"rtsp://h:12345678901/", -3, "", 0},                            // port text of 11 characters
+        {"rtsp://h:1234567890/", 0, "h", 1234567890},                    // 10 characters
+        {"rtsp://h:/", 0, "h", 0},                                       // empty port text
+        {"rtsp://h:55x4/", 0, "h", 55},                                  // stops at the first non-digit
     };
     for (const Case& c : cases) {
         char host[kHostTextSize];
@@ -84,7 +84,8 @@ TEST(SplitAddressList, Cases)
 TEST(ParseServerPort, Cases)
 {
     int32_t first = -1, second = -1;
-    ASSERT_EQ(ParseServerPort(&second, "RTP/AVP;unicast;client_port=4588-4589;server_port=6970-6971;ssrc=1", &first), 0);
+    ASSERT_EQ(ParseServerPort(&second, "RTP/AVP;unicast;client_port=4588-4589;server_port=6970-6971;ssrc=1", &first),
+              0);
     EXPECT_EQ(first, 6970);
     EXPECT_EQ(second, 6971);
     ASSERT_EQ(ParseServerPort(&second, "RTP/AVP/QKTP;unicast;server_port= 8000 ", &first), 0);
@@ -100,9 +101,9 @@ TEST(ParseServerPort, Cases)
 TEST(GetDelayLevel, Boundaries)
 {
     const std::pair<uint64_t, int32_t> cases[] = {
-        {0, 0},    {1, 1},    {20, 1},   {21, 2},   {100, 2},  {101, 3},  {200, 3},       {201, 4},
-        {300, 4},  {301, 5},  {500, 5},  {501, 6},  {800, 6},  {801, 7},  {1200, 7},      {1201, 8},
-        {1600, 8}, {1601, 9}, {4294967296ULL, 9}, {~0ULL, 9},
+        {0, 0},    {1, 1},    {20, 1},   {21, 2},   {100, 2},           {101, 3},   {200, 3},
+        {201, 4},  {300, 4},  {301, 5},  {500, 5},  {501, 6},           {800, 6},   {801, 7},
+        {1200, 7}, {1201, 8}, {1600, 8}, {1601, 9}, {4294967296ULL, 9}, {~0ULL, 9},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetDelayLevel(c.first), c.second) << c.first;
@@ -138,9 +139,9 @@ TEST(TypeCodes, Tables)
     EXPECT_EQ(GetManufacturerCode("HIK"), 2);
     EXPECT_EQ(GetManufacturerCode("other"), 0);
     EXPECT_EQ(GetManufacturerCode(nullptr), 0);
-    const std::pair<const char*, int32_t> types[] = {{"ipc", 1},    {"NVS", 2},   {"mcd", 3},  {"SVR", 4},
+    const std::pair<const char*, int32_t> types[] = {{"ipc", 1},    {"NVS", 2},    {"mcd", 3},   {"SVR", 4},
                                                      {"7", 7},      {"ivs-pc", 8}, {"IVS-V", 9}, {"isd", 10},
-                                                     {"IVS-B", 11}, {"IVS", 0},   {"", 0}};
+                                                     {"IVS-B", 11}, {"IVS", 0},    {"", 0}};
     for (const auto& t : types) {
         EXPECT_EQ(GetDeviceTypeCode(t.first), t.second) << t.first;
     }
@@ -201,7 +202,7 @@ TEST(SetLocalTimeByOffset, SetsNowPlusOffsetAndRefusesYearsOutOfRange)
     EXPECT_EQ(g_set.hour, 23);  // TZ=UTC in the test run
     EXPECT_EQ(g_set.minute, 13);
     EXPECT_EQ(g_set.millisecond, 0);
-    EXPECT_EQ(SetLocalTimeByOffset(20LL * 366 * 86400), -1);  // 2043
+    EXPECT_EQ(SetLocalTimeByOffset(20LL * 366 * 86400), -1);   // 2043
     EXPECT_EQ(SetLocalTimeByOffset(-60LL * 366 * 86400), -1);  // before 1970
     EXPECT_EQ(SetLocalTimeByOffset(INT64_MAX), -1);
     EXPECT_EQ(SetLocalTimeByOffset(INT64_MIN), -1);
