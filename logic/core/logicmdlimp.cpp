@@ -35,6 +35,8 @@ CLogicMdlImp::~CLogicMdlImp()
 
 int32_t CLogicMdlImp::Start()
 {
+    // The talk path's AMR encoder and the device SDKs start here too, before the processors,
+    // once they are built.
     if (!managerFilled_) {
         managerFilled_ = true;
         for (CProcessorBase* p : {talk_.get(), ptz_.get(), alarmSearch_.get(), ivs_.get()}) {
@@ -65,6 +67,8 @@ int32_t CLogicMdlImp::Start()
 int32_t CLogicMdlImp::Stop()
 {
     stop();
+    // The talk processor's stop-all with the AMR encoder release and the device visitors' logout
+    // and SDK clean-up come here, between the router and the processors, once they are built.
     for (CProcessorBase* p : {cms_.get(), liveView_.get(), playback_.get()}) {
         if (p != nullptr) {
             p->stop();
