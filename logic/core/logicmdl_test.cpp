@@ -1,0 +1,420 @@
+#include "logic/core/logicmdl.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/ov_api/ov_string.h"
+
+namespace {
+
+// What the UI callback received, in order; the callback copies the message as the UI must.
+struct Received {
+    std::mutex lock;
+    std::condition_variable cond;
+    std::vector<LOGIC_MESSAGE> messages;
+    std::vector<int32_t> serverKeys;
+    std::vector<int32_t> userValues;
+
+    bool WaitFor(size_t count, int ms = 5000)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        return cond.wait_for(g, std::chrono::milliseconds(ms), [&] { return messages.size() >= count; });
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return messages.size();
+    }
+};
+
+Received* g_received = nullptr;
+
+int Collect(int32_t serverKey, LOGIC_MESSAGE* msg, int32_t userValue)
+{
+    std::lock_guard<std::mutex> g(g_received->lock);
+    g_received->messages.push_back(*msg);
+    g_received->serverKeys.push_back(serverKey);
+    g_received->userValues.push_back(userValue);
+    g_received->cond.notify_all();
+    return 0;
+}
+
+LOGIC_COMMAND Command(int32_t id, int32_t kind = LK_REQUEST, int32_t seq = 1)
+{
+    LOGIC_COMMAND c;
+    std::memset(&c, 0, sizeof(c));
+    c.id = id;
+    c.kind = kind;
+    c.seq = seq;
+    return c;
+}
+
+// Shared log of thread starts and stops, to check the orders.
+std::mutex g_orderLock;
+std::vector<std::string> g_order;
+
+void Note(const std::string& what)
+{
+    std::lock_guard<std::mutex> g(g_orderLock);
+    g_order.push_back(what);
+}
+
+// A stand-in processor: notes its starts, stops and messages; answers requests with
+// result 0 and param[0] = 77, notifications are recorded.
+class FakeProcessor : public CProcessorBase {
+public:
+    FakeProcessor(CProcessorBase* parent, std::string name) : CProcessorBase(parent), name_(std::move(name)) {}
+    ~FakeProcessor() override { stop(); }
+    bool start() override
+    {
+        Note("start " + name_);
+        return CProcessorBase::start();
+    }
+    bool stop() override
+    {
+        if (state() != kIdle) {
+            Note("stop " + name_);
+        }
+        return CProcessorBase::stop();
+    }
+    std::vector<LOGIC_MESSAGE> Notes()
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        return notes_;
+    }
+
+protected:
+    int32_t OnRequest(const LOGIC_MESSAGE& m) override
+    {
+        LOGIC_MESSAGE answer = BuildResponse(m, LR_OK);
+        answer.param[0] = 77;
+        Parent()->PutMessage(answer);
+        return 0;
+    }
+    int32_t OnNotify(const LOGIC_MESSAGE& m) override
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        notes_.push_back(m);
+        return 0;
+    }
+
+private:
+    std::string name_;
+    std::mutex lock_;
+    std::vector<LOGIC_MESSAGE> notes_;
+};
+
+DmsAddressSet Addresses(const char* first, int32_t port, const char* second = "", int32_t port2 = 0)
+{
+    DmsAddressSet set;
+    std::memset(&set, 0, sizeof(set));
+    OV_CopyString(set.address[0], first);
+    set.port[0] = port;
+    OV_CopyString(set.address[1], second);
+    set.port[1] = port2;
+    return set;
+}
+
+class LogicMdlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_received = &received_;
+        std::lock_guard<std::mutex> g(g_orderLock);
+        g_order.clear();
+    }
+    void TearDown() override { g_received = nullptr; }
+    Received received_;
+};
+
+TEST_F(LogicMdlTest, UnhandledCodeAnswersTwoWithParametersAndTextsUnchanged)
+{
+    CLogicMdl logic(42);
+    logic.SetCallback(Collect, 9);
+    logic.Start();
+    LOGIC_COMMAND c = Command(2450, LK_REQUEST, 31);
+    for (int i = 0; i < 10; ++i) {
+        c.param[i] = i * 1000 - 3;
+    }
+    OV_CopyString(c.text1, "text one");
+    OV_CopyString(c.text2, "text two");
+    c.origId = 5;
+    logic.PostRequest(c);
+    ASSERT_TRUE(received_.WaitFor(1));
+    logic.Stop();
+    const LOGIC_MESSAGE& m = received_.messages[0];
+    EXPECT_EQ(m.kind, LK_RESPONSE);
+    EXPECT_EQ(m.result, LR_NOT_HANDLED);
+    EXPECT_EQ(m.id, 2450);
+    EXPECT_EQ(m.seq, 31);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(m.param[i], i * 1000 - 3);
+    }
+    EXPECT_STREQ(m.text1, "text one");
+    EXPECT_STREQ(m.text2, "text two");
+    EXPECT_EQ(m.dst.module, LM_UI);
+    EXPECT_EQ(received_.serverKeys[0], 42);  // the facade's key, not the message's source key
+    EXPECT_EQ(received_.userValues[0], 9);
+}
+
+TEST_F(LogicMdlTest, EveryRangeWithoutItsProcessorAnswersTwoOrIsDropped)
+{
+    struct Case {
+        int32_t id;
+        bool answered;
+    };
+    const Case cases[] = {
+        {1, true},     {1002, true},  {1199, true},  {1202, true},  {1402, true}, {1602, true}, {1799, true},
+        {1802, false}, {1850, false}, {1899, false}, {1904, true},  {2102, true}, {2302, true}, {2402, true},
+        {2502, false}, {2599, false}, {2602, false}, {2699, false}, {2702, true}, {2799, true}, {2800, true},
+    };
+    CLogicMdl logic(1);
+    logic.SetCallback(Collect, 0);
+    logic.Start();
+    size_t expected = 0;
+    for (const Case& c : cases) {
+        logic.PostRequest(Command(c.id, LK_REQUEST, c.id));
+        expected += c.answered ? 1 : 0;
+    }
+    // A final request the logic module itself answers marks the end of the burst.
+    logic.PostRequest(Command(999, LK_REQUEST, 999));
+    ASSERT_TRUE(received_.WaitFor(expected + 1));
+    logic.Stop();
+    std::vector<int32_t> answeredIds;
+    for (const LOGIC_MESSAGE& m : received_.messages) {
+        EXPECT_EQ(m.result, LR_NOT_HANDLED);
+        EXPECT_EQ(m.seq, m.id);
+        answeredIds.push_back(m.id);
+    }
+    std::vector<int32_t> want;
+    for (const Case& c : cases) {
+        if (c.answered) {
+            want.push_back(c.id);
+        }
+    }
+    want.push_back(999);
+    EXPECT_EQ(answeredIds, want);
+}
+
+TEST_F(LogicMdlTest, NotificationsAndResponsesForTheLogicModuleProduceNothing)
+{
+    CLogicMdl logic(1);
+    logic.SetCallback(Collect, 0);
+    logic.Start();
+    logic.PostRequest(Command(952, LK_NOTIFY));
+    logic.PostRequest(Command(953, LK_RESPONSE, 4));
+    logic.PostRequest(Command(1009, LK_NOTIFY));  // for the absent live view: dropped
+    logic.PostRequest(Command(999, LK_REQUEST, 8));
+    ASSERT_TRUE(received_.WaitFor(1));
+    logic.Stop();
+    ASSERT_EQ(received_.Count(), 1u);
+    EXPECT_EQ(received_.messages[0].id, 999);
+}
+
+TEST_F(LogicMdlTest, RightsChangedFansOutExactlyThreeNotifications)
+{
+    CLogicMdl logic(1);
+    CLogicMdlImp* imp = logic.Imp();
+    auto live = std::make_unique<FakeProcessor>(imp, "live");
+    auto play = std::make_unique<FakeProcessor>(imp, "playback");
+    auto talk = std::make_unique<FakeProcessor>(imp, "talk");
+    FakeProcessor* l = live.get();
+    FakeProcessor* p = play.get();
+    FakeProcessor* t = talk.get();
+    imp->InstallProcessor(LM_LIVE_VIEW, std::move(live));
+    imp->InstallProcessor(LM_PLAYBACK, std::move(play));
+    imp->InstallProcessor(LM_TALK, std::move(talk));
+    logic.SetCallback(Collect, 0);
+    logic.Start();
+    LOGIC_COMMAND c = Command(951, LK_NOTIFY, 0);
+    c.param[0] = 5;
+    logic.PostRequest(c);
+    logic.PostRequest(Command(999, LK_REQUEST));  // answered after the fan-out was routed
+    ASSERT_TRUE(received_.WaitFor(1));
+    for (int spin = 0; spin < 2000 && (l->Notes().empty() || p->Notes().empty() || t->Notes().empty()); ++spin) {
+        OV_Sleep(1);
+    }
+    logic.Stop();
+    struct Want {
+        FakeProcessor* processor;
+        int32_t id;
+    };
+    for (const Want& w : {Want{l, 1018}, Want{p, 1214}, Want{t, 2106}}) {
+        auto notes = w.processor->Notes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].id, w.id);
+        EXPECT_EQ(notes[0].kind, LK_NOTIFY);
+        EXPECT_EQ(notes[0].src.module, LM_LOGIC);
+        EXPECT_EQ(notes[0].param[0], 0);  // built on an all-zero message
+    }
+    EXPECT_EQ(received_.Count(), 1u);  // nothing of the fan-out reaches the UI
+}
+
+TEST_F(LogicMdlTest, RequestReachesItsProcessorAndTheAnswerComesBack)
+{
+    CLogicMdl logic(3);
+    CLogicMdlImp* imp = logic.Imp();
+    imp->InstallProcessor(LM_PTZ, std::make_unique<FakeProcessor>(imp, "ptz"));  // managed
+    imp->InstallProcessor(LM_CMS, std::make_unique<FakeProcessor>(imp, "cms"));  // own thread
+    logic.SetCallback(Collect, 0);
+    logic.Start();
+    logic.PostRequest(Command(1402, LK_REQUEST, 10));
+    logic.PostRequest(Command(1602, LK_REQUEST, 11));
+    ASSERT_TRUE(received_.WaitFor(2));
+    logic.Stop();
+    for (const LOGIC_MESSAGE& m : received_.messages) {
+        EXPECT_EQ(m.result, LR_OK);
+        EXPECT_EQ(m.param[0], 77);
+        EXPECT_EQ(m.dst.module, LM_UI);
+    }
+}
+
+TEST_F(LogicMdlTest, DmsMessagesGoByKeyAndKeyZeroIsDropped)
+{
+    CLogicMdl logic(1);
+    CLogicMdlImp* imp = logic.Imp();
+    logic.SetCallback(Collect, 0);
+    logic.Start();
+    int64_t key = imp->CreateDmsSession(Addresses("10.0.0.1", 9000), [imp](int64_t k, const DmsAddressSet&) {
+        return std::make_unique<FakeProcessor>(imp, "dms" + std::to_string(k));
+    });
+    EXPECT_EQ(key, 1);
+    EXPECT_EQ(imp->CreateDmsSession(Addresses("10.0.0.9", 1),
+                                    [](int64_t, const DmsAddressSet&) { return std::unique_ptr<CProcessorBase>(); }),
+              0);
+    logic.PostRequest(Command(1802, LK_REQUEST, 1));  // key 0: dropped
+    LOGIC_MESSAGE toDms;
+    std::memset(&toDms, 0, sizeof(toDms));
+    toDms.id = 1803;
+    toDms.seq = 2;
+    toDms.src = {LM_UI, 0};
+    toDms.dst = {LM_DMS, key};
+    imp->PutMessage(toDms);
+    ASSERT_TRUE(received_.WaitFor(1));
+    EXPECT_EQ(received_.messages[0].id, 1803);
+    EXPECT_EQ(received_.messages[0].src.module, LM_DMS);
+    EXPECT_EQ(received_.messages[0].src.key, key);
+    EXPECT_EQ(imp->RemoveDmsSession(key), 0);
+    EXPECT_EQ(imp->RemoveDmsSession(key), -1);
+    EXPECT_EQ(imp->FindDmsSession(key), nullptr);
+    imp->PutMessage(toDms);  // no session any more: dropped
+    logic.PostRequest(Command(999, LK_REQUEST));
+    ASSERT_TRUE(received_.WaitFor(2));
+    logic.Stop();
+    EXPECT_EQ(received_.messages[1].id, 999);
+}
+
+TEST_F(LogicMdlTest, DmsSessionsAreFoundAndRemovedByTheirWholeAddressList)
+{
+    CLogicMdl logic(1);
+    CLogicMdlImp* imp = logic.Imp();
+    auto make = [imp](int64_t, const DmsAddressSet& set) {
+        return std::make_unique<FakeProcessor>(imp, std::string("dms ") + set.address[0]);
+    };
+    const int64_t a = imp->CreateDmsSession(Addresses("10.0.0.1", 9000, "10.0.0.2", 9000), make);
+    const int64_t b = imp->CreateDmsSession(Addresses("10.0.0.1", 9000), make);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(imp->FindDmsSessionByAddress(Addresses("10.0.0.1", 9000)), b);
+    EXPECT_EQ(imp->FindDmsSessionByAddress(Addresses("10.0.0.1", 9000, "10.0.0.2", 9000)), a);
+    EXPECT_EQ(imp->FindDmsSessionByAddress(Addresses("10.0.0.1", 9001)), 0);  // same address, other port
+    EXPECT_EQ(imp->RemoveDmsSessionByAddress(Addresses("10.0.0.1", 9000)), b);
+    EXPECT_EQ(imp->RemoveDmsSessionByAddress(Addresses("10.0.0.1", 9000)), 0);
+    EXPECT_EQ(imp->DmsSessionCount(), 1u);
+    // Keys are never reused.
+    EXPECT_EQ(imp->CreateDmsSession(Addresses("10.0.0.3", 1), make), 3);
+    imp->RemoveAllDmsSessions();
+    EXPECT_EQ(imp->DmsSessionCount(), 0u);
+}
+
+TEST_F(LogicMdlTest, StartAndStopFollowTheFixedOrdersAndLeaveNoThreadRunning)
+{
+    std::vector<FakeProcessor*> all;
+    {
+        CLogicMdl logic(1);
+        CLogicMdlImp* imp = logic.Imp();
+        const std::pair<int32_t, const char*> slots[] = {
+            {LM_CMS, "cms"},   {LM_LIVE_VIEW, "live"},     {LM_PLAYBACK, "playback"}, {LM_PTZ, "ptz"},
+            {LM_TALK, "talk"}, {LM_ALARM_SEARCH, "alarm"}, {LM_PROXY, "proxy"},       {LM_IVS, "ivs"},
+        };
+        for (const auto& s : slots) {
+            auto p = std::make_unique<FakeProcessor>(imp, s.second);
+            all.push_back(p.get());
+            imp->InstallProcessor(s.first, std::move(p));
+        }
+        imp->CreateDmsSession(Addresses("10.0.0.1", 9000), [imp](int64_t, const DmsAddressSet&) {
+            return std::make_unique<FakeProcessor>(imp, "dms");
+        });
+        {
+            std::lock_guard<std::mutex> g(g_orderLock);
+            g_order.clear();
+        }
+        logic.Start();
+        EXPECT_EQ(imp->state(), ThreadBase::kRunning);
+        EXPECT_EQ(g_order,
+                  (std::vector<std::string>{"start cms", "start live", "start playback", "start proxy", "start dms"}));
+        for (FakeProcessor* p : all) {
+            // Managed processors run on the manager's thread, never on their own.
+            bool managed = p == all[3] || p == all[4] || p == all[5] || p == all[7];
+            EXPECT_EQ(p->state(), managed ? ThreadBase::kIdle : ThreadBase::kRunning);
+        }
+        {
+            std::lock_guard<std::mutex> g(g_orderLock);
+            g_order.clear();
+        }
+        logic.Stop();
+        EXPECT_EQ(g_order,
+                  (std::vector<std::string>{"stop cms", "stop live", "stop playback", "stop proxy", "stop dms"}));
+        EXPECT_EQ(imp->state(), ThreadBase::kIdle);
+        for (FakeProcessor* p : all) {
+            EXPECT_EQ(p->state(), ThreadBase::kIdle);
+        }
+        // A second start and stop works the same way (nothing is added to the manager twice).
+        logic.Start();
+        logic.Stop();
+    }
+}
+
+TEST_F(LogicMdlTest, CommandsPostedWhileStoppedAreAnsweredAfterStart)
+{
+    CLogicMdl logic(1);
+    logic.SetCallback(Collect, 0);
+    logic.PostRequest(Command(2450, LK_REQUEST, 1));
+    logic.Start();
+    logic.Stop();
+    logic.PostRequest(Command(2451, LK_REQUEST, 2));
+    OV_Sleep(20);
+    EXPECT_LE(received_.Count(), 1u);
+    logic.Start();
+    ASSERT_TRUE(received_.WaitFor(2));
+    logic.Stop();
+    EXPECT_EQ(received_.messages[0].id, 2450);
+    EXPECT_EQ(received_.messages[1].id, 2451);
+}
+
+TEST_F(LogicMdlTest, WithoutCallbackUiMessagesAreDropped)
+{
+    CLogicMdl logic(1);
+    logic.Start();
+    logic.PostRequest(Command(2450));
+    OV_Sleep(20);
+    logic.SetCallback(Collect, 0);
+    logic.PostRequest(Command(2451));
+    ASSERT_TRUE(received_.WaitFor(1));
+    logic.Stop();
+    EXPECT_EQ(received_.Count(), 1u);
+    EXPECT_EQ(received_.messages[0].id, 2451);
+}
+
+TEST_F(LogicMdlTest, DataStoreIsAbsentUntilBuiltIn)
+{
+    CLogicMdl logic(1);
+    EXPECT_EQ(logic.GetDataCenter(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Every active object of the logic module is a CProcessorBase: a worker with a queue of
+// LOGIC_MESSAGEs that it takes one at a time and hands to the handler of the message's kind. It
+// also keeps the requests it is waiting on (by sequence number) and the messages it acts for while
+// it waits on another module. CProcessorManager lets one thread pump several quiet processors.
+//
+// Threads: PutMessage, the pending map and the kept messages may be used from any thread (each
+// has its own lock, held only while a message is copied). The handlers run on the processor's own
+// thread, or on the manager's thread for a managed processor. Nothing times out: a request stays
+// pending until its answer comes or the processor is destroyed.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "base/ov_api/ov_mutex.h"
+#include "base/utils/ov_event.h"
+#include "base/utils/threadbase.h"
+#include "logic/core/logicmessage.h"
+
+class CProcessorBase : public ThreadBase {
+public:
+    static constexpr uint32_t kIdleMs = 5;
+
+    // parent: where framework answers and untargeted sends go (not owned; may be null, or this
+    // object itself for the router). name: the thread's name.
+    explicit CProcessorBase(CProcessorBase* parent, const char* name = nullptr, int32_t routerFlag = 0);
+    // Stops the thread. A derived processor whose handlers use its own members stops it in its own
+    // destructor first.
+    ~CProcessorBase() override;
+
+    // Appends a copy to the queue; 0. Any thread.
+    int32_t PutMessage(const LOGIC_MESSAGE& msg);
+    // 1 when the queue is empty; otherwise hands the first message over and returns 0.
+    int32_t DispatchOne();
+    // One message per pass; idles up to 5 ms (woken at once by PutMessage) when there is none.
+    int run() override;
+
+    // Numbers a request (kind 0) from this processor's counter and keeps it pending, then posts
+    // it to target (null: the parent). -1 when there is neither.
+    int32_t SendRequest(CProcessorBase* target, LOGIC_MESSAGE msg);
+    // Keeps a copy under msg.seq, replacing an entry with the same seq.
+    void StorePending(const LOGIC_MESSAGE& msg);
+    // Takes the entry of seq out into out; 0, or -1 when there is none.
+    int32_t TakePending(int32_t seq, LOGIC_MESSAGE* out);
+    // Keeps a copy of msg; returns its key (first 1).
+    int32_t PushOriginalMsg(const LOGIC_MESSAGE& msg);
+    // Takes the message of key out into out; 0, or -1 when there is none.
+    int32_t PopOriginalMsg(int32_t key, LOGIC_MESSAGE* out);
+    // The answer to request: LOGIC_COMMAND part copied, kind 1, result set, src and dst swapped.
+    static LOGIC_MESSAGE BuildResponse(const LOGIC_MESSAGE& request, int32_t result);
+
+    // The next sequence number of this processor (first 1); for sessions that number protocol
+    // requests from the same counter.
+    int32_t NextSeq() { return seqCounter_.fetch_add(1) + 1; }
+    CProcessorBase* Parent() const { return parent_; }
+    size_t QueuedCount();
+    size_t PendingCount();
+    size_t KeptCount();
+
+protected:
+    // Handlers; the base bodies do nothing and return 0. A nonzero OnRequest result is answered
+    // at once by the framework with that result.
+    virtual int32_t OnRequest(const LOGIC_MESSAGE& msg);
+    virtual int32_t OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request);
+    virtual int32_t OnNotify(const LOGIC_MESSAGE& msg);
+    // Only for a processor with the router flag: every message whatever its kind.
+    virtual int32_t OnMessage(const LOGIC_MESSAGE& msg);
+
+private:
+    friend class CProcessorManager;
+    void Hand(const LOGIC_MESSAGE& msg);
+    // Takes the pending request an answer is for. An answer whose code differs from the stored
+    // request's is a stray with a colliding number: it is logged and dropped, and the request
+    // stays pending for its real answer.
+    bool TakeAnswered(const LOGIC_MESSAGE& answer, LOGIC_MESSAGE* request);
+
+    CProcessorBase* parent_;  // not owned
+    int32_t routerFlag_;
+    std::deque<LOGIC_MESSAGE> queue_;  // guarded by queueLock_
+    OV_Mutex queueLock_;
+    std::map<int32_t, LOGIC_MESSAGE> pending_;  // guarded by pendingLock_
+    OV_Mutex pendingLock_;
+    std::atomic<int32_t> seqCounter_{0};
+    std::map<int32_t, LOGIC_MESSAGE> kept_;  // guarded by keptLock_
+    OV_Mutex keptLock_;
+    std::atomic<int32_t> keptCounter_{0};
+    OV_Event ownWake_;
+    std::atomic<OV_Event*> wake_;  // ownWake_, or the manager's event once managed
+};
+
+// One thread that pumps the queues of several processors, one message from each per pass.
+class CProcessorManager : public ThreadBase {
+public:
+    explicit CProcessorManager(const char* name = "logic-manager");
+    ~CProcessorManager() override;
+
+    // Appends under the list lock (not owned). A managed processor is never started on its own.
+    void Add(CProcessorBase* processor);
+    int run() override;
+
+private:
+    std::vector<CProcessorBase*> processors_;  // guarded by listLock_, which is held while handlers run
+    OV_Mutex listLock_;
+    OV_Event wake_;
+};

@@ -1,0 +1,289 @@
+#include "logic/core/processorbase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/ov_api/ov_string.h"
+
+namespace {
+
+LOGIC_MESSAGE Msg(int32_t id, int32_t kind, int32_t seq = 0)
+{
+    LOGIC_MESSAGE m;
+    std::memset(&m, 0, sizeof(m));
+    m.id = id;
+    m.kind = kind;
+    m.seq = seq;
+    return m;
+}
+
+// Records what reaches each handler; OnRequest answers with the request's param[0].
+class Recorder : public CProcessorBase {
+public:
+    explicit Recorder(CProcessorBase* parent = nullptr) : CProcessorBase(parent) {}
+    ~Recorder() override { stop(); }
+    std::vector<LOGIC_MESSAGE> requests, responses, stored, notes;
+
+protected:
+    int32_t OnRequest(const LOGIC_MESSAGE& m) override
+    {
+        requests.push_back(m);
+        return m.param[0];
+    }
+    int32_t OnResponse(const LOGIC_MESSAGE& a, const LOGIC_MESSAGE& r) override
+    {
+        responses.push_back(a);
+        stored.push_back(r);
+        return 0;
+    }
+    int32_t OnNotify(const LOGIC_MESSAGE& m) override
+    {
+        notes.push_back(m);
+        return 0;
+    }
+};
+
+void Drain(CProcessorBase& p)
+{
+    while (p.DispatchOne() == 0) {
+    }
+}
+
+// A router: every message whatever its kind reaches OnMessage.
+class RouterRecorder : public CProcessorBase {
+public:
+    RouterRecorder() : CProcessorBase(this, nullptr, 1) {}
+    std::vector<LOGIC_MESSAGE> seen;
+
+protected:
+    int32_t OnMessage(const LOGIC_MESSAGE& m) override
+    {
+        seen.push_back(m);
+        return 0;
+    }
+};
+
+TEST(CProcessorBase, NonzeroRequestResultIsAnsweredWithParametersAndTextsUnchanged)
+{
+    RouterRecorder parent;
+    Recorder worker(&parent);
+    LOGIC_MESSAGE req = Msg(2450, LK_REQUEST, 17);
+    req.param[0] = LR_NOT_HANDLED;
+    req.param[9] = -5;
+    OV_CopyString(req.text1, "first");
+    OV_CopyString(req.text2, "second");
+    req.origId = 12;
+    req.src = {LM_UI, 0};
+    req.dst = {LM_PTZ, 3};
+    worker.PutMessage(req);
+    Drain(worker);
+    Drain(parent);
+    ASSERT_EQ(parent.seen.size(), 1u);
+    const LOGIC_MESSAGE& answer = parent.seen[0];
+    EXPECT_EQ(answer.kind, LK_RESPONSE);
+    EXPECT_EQ(answer.result, LR_NOT_HANDLED);
+    EXPECT_EQ(answer.id, 2450);
+    EXPECT_EQ(answer.seq, 17);
+    EXPECT_EQ(answer.param[0], LR_NOT_HANDLED);
+    EXPECT_EQ(answer.param[9], -5);
+    EXPECT_EQ(answer.origId, 12);
+    EXPECT_STREQ(answer.text1, "first");
+    EXPECT_STREQ(answer.text2, "second");
+    EXPECT_EQ(answer.src.module, LM_PTZ);
+    EXPECT_EQ(answer.src.key, 3);
+    EXPECT_EQ(answer.dst.module, LM_UI);
+    EXPECT_EQ(answer.dst.key, 0);
+}
+
+TEST(CProcessorBase, RouterFlagSendsEveryKindToOnMessage)
+{
+    RouterRecorder router;
+    for (int32_t kind : {0, 1, 2, 7}) {
+        router.PutMessage(Msg(1, kind, 3));
+    }
+    Drain(router);
+    EXPECT_EQ(router.seen.size(), 4u);
+}
+
+TEST(CProcessorBase, ZeroRequestResultSendsNoAnswer)
+{
+    Recorder parent;
+    Recorder worker(&parent);
+    worker.PutMessage(Msg(1002, LK_REQUEST, 1));
+    Drain(worker);
+    EXPECT_EQ(worker.requests.size(), 1u);
+    EXPECT_EQ(parent.QueuedCount(), 0u);
+}
+
+TEST(CProcessorBase, RequestAnswerRoundTripThroughPending)
+{
+    Recorder target;
+    Recorder requester;
+    LOGIC_MESSAGE req = Msg(1611, LK_REQUEST);
+    req.param[0] = 7;  // target answers with result 7 ...
+    ASSERT_EQ(requester.SendRequest(&target, req), 0);
+    EXPECT_EQ(requester.PendingCount(), 1u);
+    LOGIC_MESSAGE delivered;
+    ASSERT_EQ(target.DispatchOne(), 0);
+    delivered = target.requests.at(0);
+    EXPECT_EQ(delivered.seq, 1);  // the first number of a fresh processor
+    requester.PutMessage(CProcessorBase::BuildResponse(delivered, 7));
+    Drain(requester);
+    ASSERT_EQ(requester.responses.size(), 1u);
+    EXPECT_EQ(requester.responses[0].result, 7);
+    EXPECT_EQ(requester.stored[0].id, 1611);
+    EXPECT_EQ(requester.PendingCount(), 0u);
+    // ... and the same answer again finds nothing pending.
+    requester.PutMessage(CProcessorBase::BuildResponse(delivered, 7));
+    Drain(requester);
+    EXPECT_EQ(requester.responses.size(), 1u);
+}
+
+TEST(CProcessorBase, AnswerWithNeverSentSeqReachesNoHandler)
+{
+    Recorder p;
+    p.PutMessage(Msg(1602, LK_RESPONSE, 99));
+    Drain(p);
+    EXPECT_TRUE(p.responses.empty());
+}
+
+TEST(CProcessorBase, StrayAnswerWithCollidingSeqIsDroppedAndTheRequestStaysPending)
+{
+    Recorder p;
+    LOGIC_MESSAGE sent = Msg(1604, LK_REQUEST, 5);
+    p.StorePending(sent);
+    p.PutMessage(Msg(1605, LK_RESPONSE, 5));  // another request's answer with the same number
+    Drain(p);
+    EXPECT_TRUE(p.responses.empty());
+    EXPECT_EQ(p.PendingCount(), 1u);
+    p.PutMessage(Msg(1604, LK_RESPONSE, 5));
+    Drain(p);
+    ASSERT_EQ(p.responses.size(), 1u);
+    EXPECT_EQ(p.stored[0].id, 1604);
+}
+
+TEST(CProcessorBase, StorePendingWithTheSameSeqKeepsTheLater)
+{
+    Recorder p;
+    LOGIC_MESSAGE a = Msg(1602, LK_REQUEST, 4);
+    a.param[1] = 1;
+    LOGIC_MESSAGE b = a;
+    b.param[1] = 2;
+    p.StorePending(a);
+    p.StorePending(b);
+    LOGIC_MESSAGE out;
+    ASSERT_EQ(p.TakePending(4, &out), 0);
+    EXPECT_EQ(out.param[1], 2);
+    EXPECT_EQ(p.TakePending(4, &out), -1);
+}
+
+TEST(CProcessorBase, KeptOriginalsStartAtOneAndPopOnce)
+{
+    Recorder p;
+    LOGIC_MESSAGE r = Msg(1402, LK_REQUEST, 8);
+    OV_CopyString(r.text1, "camera");
+    EXPECT_EQ(p.PushOriginalMsg(r), 1);
+    EXPECT_EQ(p.PushOriginalMsg(r), 2);
+    LOGIC_MESSAGE out;
+    ASSERT_EQ(p.PopOriginalMsg(1, &out), 0);
+    EXPECT_STREQ(out.text1, "camera");
+    EXPECT_EQ(out.seq, 8);
+    EXPECT_EQ(p.PopOriginalMsg(1, &out), -1);
+    EXPECT_EQ(p.PopOriginalMsg(77, &out), -1);
+    EXPECT_EQ(p.KeptCount(), 1u);
+}
+
+TEST(CProcessorBase, NotificationsPassUnnumberedAndUnkept)
+{
+    Recorder target;
+    Recorder sender;
+    LOGIC_MESSAGE n = Msg(1018, LK_NOTIFY);
+    ASSERT_EQ(sender.SendRequest(&target, n), 0);
+    EXPECT_EQ(sender.PendingCount(), 0u);
+    Drain(target);
+    ASSERT_EQ(target.notes.size(), 1u);
+    EXPECT_EQ(target.notes[0].seq, 0);
+}
+
+TEST(CProcessorBase, SendWithoutTargetOrParentFails)
+{
+    Recorder orphan;
+    EXPECT_EQ(orphan.SendRequest(nullptr, Msg(1, LK_REQUEST)), -1);
+    EXPECT_EQ(orphan.PendingCount(), 0u);
+}
+
+TEST(CProcessorBase, UnknownKindIsIgnored)
+{
+    Recorder p;
+    p.PutMessage(Msg(5, 9));
+    Drain(p);
+    EXPECT_TRUE(p.requests.empty() && p.responses.empty() && p.notes.empty());
+}
+
+TEST(CProcessorBase, OwnThreadHandlesInQueueOrderAndStops)
+{
+    Recorder p;
+    for (int i = 1; i <= 100; ++i) {
+        p.PutMessage(Msg(i, LK_NOTIFY));
+    }
+    ASSERT_TRUE(p.start());
+    for (int spin = 0; spin < 2000 && p.QueuedCount() != 0; ++spin) {
+        OV_Sleep(1);
+    }
+    ASSERT_TRUE(p.stop());
+    ASSERT_EQ(p.notes.size(), 100u);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(p.notes[i].id, i + 1);
+    }
+}
+
+// Counts its own handled messages in a shared trace.
+class Tracer : public CProcessorBase {
+public:
+    Tracer(int tag, std::vector<int>* trace) : CProcessorBase(nullptr), tag_(tag), trace_(trace) {}
+
+protected:
+    int32_t OnNotify(const LOGIC_MESSAGE&) override
+    {
+        trace_->push_back(tag_);
+        return 0;
+    }
+
+private:
+    int tag_;
+    std::vector<int>* trace_;
+};
+
+TEST(CProcessorManager, BurstForOneDoesNotStarveTheOther)
+{
+    std::vector<int> trace;  // written only on the manager's thread
+    Tracer busy(1, &trace);
+    Tracer quiet(2, &trace);
+    CProcessorManager manager;
+    manager.Add(&busy);
+    manager.Add(&quiet);
+    for (int i = 0; i < 50; ++i) {
+        busy.PutMessage(Msg(i, LK_NOTIFY));
+    }
+    for (int i = 0; i < 3; ++i) {
+        quiet.PutMessage(Msg(i, LK_NOTIFY));
+    }
+    // One pass by hand: one message from each.
+    manager.run();
+    ASSERT_EQ(trace, (std::vector<int>{1, 2}));
+    ASSERT_TRUE(manager.start());
+    for (int spin = 0; spin < 2000 && busy.QueuedCount() + quiet.QueuedCount() != 0; ++spin) {
+        OV_Sleep(1);
+    }
+    ASSERT_TRUE(manager.stop());
+    ASSERT_EQ(trace.size(), 53u);
+    // The quiet processor's three messages go in the first three passes.
+    EXPECT_EQ(trace[3], 2);
+    EXPECT_EQ(trace[5], 2);
+    EXPECT_EQ(trace[6], 1);
+    EXPECT_EQ(busy.state(), ThreadBase::kIdle);  // managed processors have no thread of their own
+}
+
+}  // namespace

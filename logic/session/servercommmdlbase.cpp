@@ -1,0 +1,154 @@
+#include "logic/session/servercommmdlbase.h"
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_string.h"
+#include "protocol/rud/rudmessage.h"
+
+CServerCommMdlBase::CServerCommMdlBase(int64_t sessionKey, CLogicMdlImp* logic) : sessionKey_(sessionKey), logic_(logic)
+{
+}
+
+CServerCommMdlBase::~CServerCommMdlBase()
+{
+    parser_.reset();
+    tcp_.reset();
+    for (auto& entry : sentRequests_) {
+        entry.second->release();
+    }
+    sentRequests_.clear();
+    sentBuffers_.clear();
+}
+
+void CServerCommMdlBase::CreateConnection()
+{
+    tcp_ = std::make_unique<TPTCPClient>(0, this, nullptr);
+    tcp_->setRecvBufferSize(kRecvBufferSize);
+    parser_ = std::make_unique<CCmdStreamParser>(this);
+}
+
+int32_t CServerCommMdlBase::PollConnection()
+{
+    return tcp_ != nullptr ? tcp_->poll() : -1;
+}
+
+int32_t CServerCommMdlBase::Connect(const char* address, int32_t port)
+{
+    if (tcp_ == nullptr) {
+        return -1;
+    }
+    tcp_->setSelectTimeout(kConnectTimeoutSeconds, 0);
+    int32_t r = tcp_->connect(address, port);
+    tcp_->setSelectTimeout(0, 0);
+    if (r >= 0) {
+        connected_ = 1;
+        OV_CopyString(serverAddress_, address);
+        serverPort_ = port;
+    }
+    return r;
+}
+
+int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request)
+{
+    request->addRef();
+    request->id = loginId_;
+    request->unit = kClientUnit;
+    request->session = loginSession_;
+    if (request->Encode() < 0) {
+        request->release();
+        return 4;
+    }
+    // The TCP client would queue rows on a closed socket and drop them unsent at the next close;
+    // a request that cannot go out now is refused instead.
+    int32_t sendId = -1;
+    if (tcp_ != nullptr && tcp_->getSocket() != TP_INVALID_SOCKET) {
+        const HTTPCommon& http = request->Http();
+        sendId = tcp_->Send(0, http.getText(), http.getTextLength());
+    }
+    if (sendId < 0) {
+        request->release();
+        return 5;
+    }
+    sentRequests_[sendId] = request;
+    awaited_[request->sequence] = request->operation;
+    return 0;
+}
+
+int32_t CServerCommMdlBase::SendPrebuilt(std::unique_ptr<char[]> buffer, int32_t length, uint32_t sequence,
+                                         int32_t operation)
+{
+    int32_t sendId = -1;
+    if (tcp_ != nullptr && tcp_->getSocket() != TP_INVALID_SOCKET && buffer != nullptr && length > 0) {
+        sendId = tcp_->Send(0, buffer.get(), length);
+    }
+    if (sendId < 0) {
+        return 5;
+    }
+    sentBuffers_[sendId] = std::move(buffer);
+    if (operation != 0) {
+        awaited_[sequence] = operation;
+    }
+    return 0;
+}
+
+int32_t CServerCommMdlBase::TakeAwaitedAnswer(const RUDMessage* answer)
+{
+    auto it = awaited_.find(answer->sequence);
+    if (it == awaited_.end()) {
+        return kNotAwaited;
+    }
+    if (it->second != answer->operation) {
+        QEL_LOG(LOG_WARNING, "stray answer of operation %d with sequence %u dropped; it awaits operation %d",
+                answer->operation, answer->sequence, it->second);
+        return kStrayAnswer;
+    }
+    awaited_.erase(it);
+    return kMatched;
+}
+
+int32_t CServerCommMdlBase::onData(int32_t, int32_t, const char* data, int32_t length)
+{
+    if (parser_ != nullptr) {
+        parser_->Feed(data, length);
+    }
+    return 0;
+}
+
+int32_t CServerCommMdlBase::onClose(int32_t, int32_t)
+{
+    if (parser_ != nullptr) {
+        parser_->Reset();
+    }
+    return 0;
+}
+
+int32_t CServerCommMdlBase::onConnect(int32_t, int32_t, const char*, int32_t)
+{
+    return 0;
+}
+
+int32_t CServerCommMdlBase::onSendDataAck(int32_t, int32_t, int32_t sendId, int32_t bytesSent)
+{
+    // A partly written message keeps its bytes (the rest goes later); they are given back only
+    // once it is written whole.
+    if (bytesSent != 0) {
+        return 0;
+    }
+    auto request = sentRequests_.find(sendId);
+    if (request != sentRequests_.end()) {
+        request->second->release();
+        sentRequests_.erase(request);
+        return 0;
+    }
+    sentBuffers_.erase(sendId);
+    return 0;
+}
+
+int32_t CServerCommMdlBase::onSendQueue(int32_t, int32_t, int32_t, int32_t)
+{
+    return 0;
+}
+
+int32_t CServerCommMdlBase::onTimeout(int32_t, int32_t)
+{
+    return 0;
+}

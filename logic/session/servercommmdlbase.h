@@ -1,0 +1,89 @@
+// What the CMS session and every DMS session share: the TCP connection to the server, the
+// sending of RUD requests with the session's header fields, the bookkeeping of sent messages until
+// the connection has written them, and the stream reader that cuts received bytes into messages.
+//
+// Threads: everything here runs on the session's own thread. The TCP client has no lock of its
+// own; the session thread polls it, and every callback (onData, onClose, onSendDataAck,
+// onTimeout) and with them the stream reader and onMessage/onLargeMessage run inside that poll.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "base/net/tptcpclient.h"
+#include "protocol/stream/ccmdstreamparser.h"
+
+class CLogicMdlImp;
+class RUDMessage;
+
+class CServerCommMdlBase : public ITPListener, public ICmdListener {
+public:
+    static constexpr int32_t kRecvBufferSize = 49152;
+    static constexpr int32_t kConnectTimeoutSeconds = 3;
+    static constexpr int32_t kClientUnit = 7;  // OP_CLIENT
+    static constexpr int32_t kMatched = 0;
+    static constexpr int32_t kNotAwaited = -1;
+    static constexpr int32_t kStrayAnswer = -2;
+
+    // key: the session's module key (0 for the CMS, the DMS key for a DMS); logic: not owned.
+    CServerCommMdlBase(int64_t sessionKey, CLogicMdlImp* logic);
+    // Deletes the stream reader and the TCP client, releases every request and frees every buffer
+    // still waiting for the connection.
+    ~CServerCommMdlBase() override;
+    CServerCommMdlBase(const CServerCommMdlBase&) = delete;
+    CServerCommMdlBase& operator=(const CServerCommMdlBase&) = delete;
+
+    // Connects, waiting up to 3 s; on success (0 or more) marks the session connected and keeps
+    // the server's address (up to 19 characters) and port. Returns the TCP client's result, -1
+    // without a TCP client.
+    int32_t Connect(const char* address, int32_t port);
+    // Sets the header fields id (login id), unit (7) and session (login session), encodes and
+    // queues the request; the connection holds one reference until it has written it. 0; 4 when it
+    // cannot be encoded; 5 when it cannot be queued (no connection, or the queue is full). The
+    // caller sets sequence and the operation's fields and keeps its own reference.
+    int32_t SendRudRequest(RUDMessage* request);
+    // Queues a pre-built message (a large upload) and keeps the buffer until it is written.
+    // sequence/operation: the answer it awaits (operation 0: none). 0, or 5 (the buffer is freed).
+    int32_t SendPrebuilt(std::unique_ptr<char[]> buffer, int32_t length, uint32_t sequence, int32_t operation);
+    // Matches a received answer to what was sent: kMatched (the sent request of that sequence
+    // number had the answer's operation; no longer awaited), kNotAwaited, or kStrayAnswer (another
+    // operation's answer with a colliding number: logged, and the request still awaits its own).
+    int32_t TakeAwaitedAnswer(const RUDMessage* answer);
+
+    // ITPListener
+    int32_t onData(int32_t id, int32_t connection, const char* data, int32_t length) override;
+    int32_t onClose(int32_t id, int32_t connection) override;
+    int32_t onConnect(int32_t id, int32_t connection, const char* address, int32_t port) override;
+    int32_t onSendDataAck(int32_t id, int32_t connectionId, int32_t sendId, int32_t bytesSent) override;
+    int32_t onSendQueue(int32_t id, int32_t zero1, int32_t zero2, int32_t queuedRows) override;
+    int32_t onTimeout(int32_t timerId, int32_t userValue) override;
+
+    // One poll round of the TCP client (on the session thread); -1 without one.
+    int32_t PollConnection();
+
+    int64_t SessionKey() const { return sessionKey_; }
+    int32_t IsConnected() const { return connected_; }
+    const char* ServerAddress() const { return serverAddress_; }
+    int32_t ServerPort() const { return serverPort_; }
+    size_t SentRequestCount() const { return sentRequests_.size(); }
+    size_t SentBufferCount() const { return sentBuffers_.size(); }
+
+protected:
+    // Made by the derived session (the DMS session in its constructor, the CMS session at its first
+    // login): a TCP client with this object as listener, no lock of its own, and a receive buffer
+    // of 49152 bytes; and the stream reader with this object as listener.
+    void CreateConnection();
+    int64_t sessionKey_;
+    CLogicMdlImp* logic_;                                     // not owned
+    std::unique_ptr<TPTCPClient> tcp_;                        // owned
+    std::unique_ptr<CCmdStreamParser> parser_;                // owned
+    std::map<int32_t, RUDMessage*> sentRequests_;             // send id -> one reference each
+    std::map<int32_t, std::unique_ptr<char[]>> sentBuffers_;  // send id -> pre-built message
+    std::map<uint32_t, int32_t> awaited_;                     // sequence number -> operation of the request sent
+    int32_t connected_ = 0;
+    char serverAddress_[20] = {};
+    int32_t serverPort_ = 0;
+    uint32_t loginId_ = 0;
+    uint32_t loginSession_ = 0;
+};

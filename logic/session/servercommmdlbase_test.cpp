@@ -1,0 +1,324 @@
+#include "logic/session/servercommmdlbase.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/ov_api/ov_os.h"
+#include "protocol/rud/rudmessage.h"
+#include "protocol/session/sessionoperations.h"
+
+namespace {
+
+// The server's side of one connection on 127.0.0.1, driven step by step by the test.
+class ScriptedPeer {
+public:
+    ScriptedPeer()
+    {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        ::listen(listen_, 1);
+        socklen_t len = sizeof(a);
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~ScriptedPeer()
+    {
+        if (conn_ >= 0)
+            ::close(conn_);
+        ::close(listen_);
+    }
+    int port() const { return port_; }
+    bool Accept()
+    {
+        pollfd p{listen_, POLLIN, 0};
+        if (::poll(&p, 1, 5000) != 1)
+            return false;
+        conn_ = ::accept(listen_, nullptr, nullptr);
+        int one = 1;
+        ::setsockopt(conn_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        return conn_ >= 0;
+    }
+    // Reads until `count` bytes arrived (or 5 s passed); returns them.
+    std::string Read(size_t count)
+    {
+        std::string got;
+        int64_t end = OV_GetMilliseconds() + 5000;
+        while (got.size() < count && OV_GetMilliseconds() < end) {
+            pollfd p{conn_, POLLIN, 0};
+            if (::poll(&p, 1, 50) != 1)
+                continue;
+            char buf[65536];
+            ssize_t n = ::recv(conn_, buf, sizeof(buf), 0);
+            if (n <= 0)
+                break;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        return got;
+    }
+    void Write(const std::string& bytes)
+    {
+        ASSERT_EQ(::send(conn_, bytes.data(), bytes.size(), 0), (ssize_t)bytes.size());
+    }
+    void Close()
+    {
+        ::close(conn_);
+        conn_ = -1;
+    }
+
+private:
+    int listen_ = -1;
+    int conn_ = -1;
+    int port_ = 0;
+};
+
+// A session that records what the stream reader hands it.
+class TestSession : public CServerCommMdlBase {
+public:
+    TestSession() : CServerCommMdlBase(0, nullptr) { CreateConnection(); }
+    void SetLogin(uint32_t id, uint32_t session)
+    {
+        loginId_ = id;
+        loginSession_ = session;
+    }
+    int onMessage(int32_t, int32_t, RUDMessage* m) override
+    {
+        events.push_back("msg " + std::to_string(m->operation) + " " + std::to_string(m->sequence) + " " +
+                         std::to_string(TakeAwaitedAnswer(m)));
+        return 0;
+    }
+    int onLargeMessage(int32_t, int32_t, RUDMessage* m, char* body) override
+    {
+        const int n = m->Http().contentLength;
+        events.push_back("large " + std::to_string(m->operation) + " " + std::to_string(n) + " " +
+                         std::to_string(TakeAwaitedAnswer(m)));
+        bodies.emplace_back(body, static_cast<size_t>(n));
+        EXPECT_EQ(body[n], '\0');
+        return 0;
+    }
+    int32_t onClose(int32_t id, int32_t connection) override
+    {
+        closed = true;
+        return CServerCommMdlBase::onClose(id, connection);
+    }
+    void PollRounds(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            PollConnection();
+            OV_Sleep(1);
+        }
+    }
+    bool closed = false;
+    // Polls until pred holds or 5 s passed.
+    bool PollUntil(const std::function<bool()>& pred)
+    {
+        int64_t end = OV_GetMilliseconds() + 5000;
+        while (!pred() && OV_GetMilliseconds() < end) {
+            PollConnection();
+            OV_Sleep(1);
+        }
+        return pred();
+    }
+    std::vector<std::string> events;
+    std::vector<std::string> bodies;
+};
+
+std::string Answer(const char* operation, uint32_t sequence, const std::string& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation + "&session=9&sequence=" + std::to_string(sequence) +
+           "&unit=CMS&id=2\r\n\r\n" + body;
+}
+
+const std::string kHeartbeatBody = "<body><unit>1</unit><time>2</time><expires>60</expires></body>";
+
+// Reads one request (header block and its Content-Length body) from the peer.
+std::string ReadRequest(ScriptedPeer& peer)
+{
+    std::string got = peer.Read(1);
+    int64_t end = OV_GetMilliseconds() + 5000;
+    while (got.find("\r\n\r\n") == std::string::npos && OV_GetMilliseconds() < end)
+        got += peer.Read(1);
+    size_t head = got.find("\r\n\r\n");
+    if (head == std::string::npos)
+        return got;
+    size_t cl = got.find("Content-Length: ");
+    size_t want = head + 4 + (cl != std::string::npos ? std::stoul(got.substr(cl + 16)) : 0);
+    if (got.size() < want)
+        got += peer.Read(want - got.size());
+    return got;
+}
+
+class ServerCommTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GE(session_.Connect("127.0.0.1", peer_.port()), 0);
+        ASSERT_TRUE(peer_.Accept());
+    }
+    // Sends one heartbeat numbered seq and returns the request as the peer read it.
+    std::string SendHeartbeat(uint32_t seq, CFLCUHeartBeatRequest* request)
+    {
+        request->sequence = seq;
+        EXPECT_EQ(session_.SendRudRequest(request), 0);
+        session_.PollUntil([&] { return session_.SentRequestCount() == 0; });
+        return ReadRequest(peer_);
+    }
+    ScriptedPeer peer_;
+    TestSession session_;
+};
+
+TEST_F(ServerCommTest, ConnectKeepsTheServerAndRequestsCarryTheSessionFields)
+{
+    EXPECT_EQ(session_.IsConnected(), 1);
+    EXPECT_STREQ(session_.ServerAddress(), "127.0.0.1");
+    EXPECT_EQ(session_.ServerPort(), peer_.port());
+    session_.SetLogin(4242, 777);
+    auto* request = new CFLCUHeartBeatRequest;
+    request->addRef();
+    std::string wire = SendHeartbeat(31, request);
+    EXPECT_NE(wire.find("operation=cuHeartbeat"), std::string::npos) << wire;
+    EXPECT_NE(wire.find("session=777"), std::string::npos) << wire;
+    EXPECT_NE(wire.find("sequence=31"), std::string::npos) << wire;
+    EXPECT_NE(wire.find("id=4242"), std::string::npos) << wire;
+    EXPECT_EQ(static_cast<RUDMessage*>(request)->unit, CServerCommMdlBase::kClientUnit);
+    // The connection's reference was given back once the message was written.
+    EXPECT_EQ(request->refCount(), 1);
+    request->release();
+}
+
+TEST_F(ServerCommTest, AnswersSplitMergedAndLargeAreDeliveredInOrder)
+{
+    auto* request = new CFLCUHeartBeatRequest;
+    request->addRef();
+    for (uint32_t seq : {1u, 2u, 3u}) {
+        SendHeartbeat(seq, request);
+    }
+    request->release();
+    // One answer split over three writes.
+    std::string a1 = Answer("cuHeartbeat", 1, kHeartbeatBody);
+    peer_.Write(a1.substr(0, 10));
+    session_.PollRounds(5);
+    peer_.Write(a1.substr(10, 40));
+    peer_.Write(a1.substr(50));
+    ASSERT_TRUE(session_.PollUntil([&] { return session_.events.size() == 1; }))
+        << ::testing::PrintToString(session_.events);
+    // Two answers merged into one write.
+    peer_.Write(Answer("cuHeartbeat", 2, kHeartbeatBody) + Answer("cuHeartbeat", 3, kHeartbeatBody));
+    ASSERT_TRUE(session_.PollUntil([&] { return session_.events.size() == 3; }));
+    // A 10000-byte body arriving in pieces, followed in the last write by the next answer (an
+    // operation with a plain body, which no request here awaits).
+    std::string big(10000, 'z');
+    std::string a4 = Answer("cuEnvQuery", 4, big);
+    peer_.Write(a4.substr(0, 300));
+    peer_.Write(a4.substr(300, 6000));
+    peer_.Write(a4.substr(6300) + Answer("cuHeartbeat", 99, kHeartbeatBody));
+    ASSERT_TRUE(session_.PollUntil([&] { return session_.events.size() == 5; }));
+    EXPECT_EQ(session_.events, (std::vector<std::string>{"msg 43 1 0", "msg 43 2 0", "msg 43 3 0", "large 133 10000 -1",
+                                                         "msg 43 99 -1"}));
+    ASSERT_EQ(session_.bodies.size(), 1u);
+    EXPECT_EQ(session_.bodies[0], big);
+}
+
+TEST_F(ServerCommTest, StrayAnswerWithCollidingSequenceIsNotTakenForTheRequest)
+{
+    auto* request = new CFLCUHeartBeatRequest;
+    request->addRef();
+    SendHeartbeat(7, request);
+    request->release();
+    peer_.Write(Answer("cuEnvQuery", 7, "a=1") + Answer("cuHeartbeat", 7, kHeartbeatBody));
+    ASSERT_TRUE(session_.PollUntil([&] { return session_.events.size() == 2; }));
+    EXPECT_EQ(session_.events[0], "msg 133 7 -2");
+    EXPECT_EQ(session_.events[1], "msg 43 7 0");
+}
+
+TEST_F(ServerCommTest, LargeUploadBufferIsKeptUntilWritten)
+{
+    const std::string text(200000, 'u');
+    std::unique_ptr<char[]> buffer(new char[text.size()]);
+    std::copy(text.begin(), text.end(), buffer.get());
+    ASSERT_EQ(session_.SendPrebuilt(std::move(buffer), static_cast<int32_t>(text.size()), 12, 49), 0);
+    std::string got;
+    int64_t end = OV_GetMilliseconds() + 5000;
+    while ((got.size() < text.size() || session_.SentBufferCount() != 0) && OV_GetMilliseconds() < end) {
+        session_.PollConnection();
+        got += peer_.Read(got.size() < text.size() ? 1 : 0);
+    }
+    EXPECT_EQ(got, text);
+    EXPECT_EQ(session_.SentBufferCount(), 0u);
+}
+
+TEST_F(ServerCommTest, PeerCloseResetsTheReaderAndLaterSendsAreRefused)
+{
+    peer_.Write(Answer("cuHeartbeat", 1, kHeartbeatBody).substr(0, 30));  // half an answer
+    peer_.Close();
+    ASSERT_TRUE(session_.PollUntil([&] { return session_.closed; }));
+    auto* request = new CFLCUHeartBeatRequest;
+    request->addRef();
+    EXPECT_EQ(session_.SendRudRequest(request), 5);
+    EXPECT_EQ(request->refCount(), 1);  // the reference taken for the send was given back
+    request->release();
+    EXPECT_TRUE(session_.events.empty());
+}
+
+// A request that cannot be encoded.
+class UnencodableRequest : public CFLCUHeartBeatRequest {
+public:
+    int Encode() override { return -1; }
+};
+
+TEST(CServerCommMdlBase, UnencodableRequestGivesFourAndNotConnectedGivesFive)
+{
+    TestSession session;
+    auto* bad = new UnencodableRequest;
+    bad->addRef();
+    EXPECT_EQ(session.SendRudRequest(bad), 4);
+    EXPECT_EQ(bad->refCount(), 1);
+    bad->release();
+    auto* request = new CFLCUHeartBeatRequest;
+    request->addRef();
+    EXPECT_EQ(session.SendRudRequest(request), 5);
+    EXPECT_EQ(request->refCount(), 1);
+    request->release();
+    EXPECT_EQ(session.SendPrebuilt(std::unique_ptr<char[]>(new char[4]), 4, 1, 49), 5);
+}
+
+TEST(CServerCommMdlBase, ConnectToAClosedPortFails)
+{
+    int port = 0;
+    {
+        ScriptedPeer closed;  // bound and closed again: nobody listens there any more
+        port = closed.port();
+    }
+    TestSession session;
+    EXPECT_LT(session.Connect("127.0.0.1", port), 0);
+    EXPECT_EQ(session.IsConnected(), 0);
+}
+
+TEST(CServerCommMdlBase, DestructionReleasesRequestsNotYetWritten)
+{
+    ScriptedPeer peer;
+    auto* request = new CFLCUHeartBeatRequest;
+    request->addRef();
+    {
+        TestSession session;
+        ASSERT_GE(session.Connect("127.0.0.1", peer.port()), 0);
+        ASSERT_EQ(session.SendRudRequest(request), 0);  // queued, never polled out
+        EXPECT_EQ(request->refCount(), 2);
+    }
+    EXPECT_EQ(request->refCount(), 1);
+    request->release();
+}
+
+}  // namespace
