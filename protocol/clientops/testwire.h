@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "base/ov_api/ov_string.h"
 #include "protocol/rud/rudcatalogue.h"
@@ -90,6 +91,23 @@ inline std::string Xml(const std::string& children)
 inline int DecodeWire(RUDMessage& m, const std::string& wire)
 {
     return m.Decode(wire.c_str(), static_cast<int>(wire.size()));
+}
+
+// The body that the factory's object, built from the encoded request, writes when it is encoded
+// again: the decoder read back every field the encoder wrote.
+inline std::string ReencodedBody(RUDMessage& sent)
+{
+    const std::string text = Text(sent);
+    std::unique_ptr<RUDMessage> back(RUDMessage::CreateFromPacket(text.c_str(), static_cast<int>(text.size()), nullptr));
+    auto* again = dynamic_cast<RUDMessageRequest*>(back.get());
+    if (again == nullptr || typeid(*back) != typeid(sent))
+        return "(not decoded)";
+    OV_CopyString(again->serverAddress, "10.0.0.5");
+    again->serverPort = 9000;
+    again->body[0] = '\0';
+    if (again->Encode() != 0)
+        return "(not encoded)";
+    return SentBody(*again);
 }
 
 }  // namespace testwire
