@@ -104,8 +104,8 @@ int WriteMatrixCloseForm(RUDMessage& message, uint32_t clientid, const uint8_t (
     return 0;
 }
 
-int DecodeMatrixCloseForm(RUDMessage& message, const char* data, int length, uint32_t& clientid,
-                          uint8_t (&output)[32], char (&matrixId)[32])
+int DecodeMatrixCloseForm(RUDMessage& message, const char* data, int length, uint32_t& clientid, uint8_t (&output)[32],
+                          char (&matrixId)[32])
 {
     const int used = DecodeHttpPart(message, data, length, true);
     if (used < 0)

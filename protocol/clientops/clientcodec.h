@@ -54,5 +54,5 @@ void SetMatrixOutputFlags(uint8_t (&flags)[32], uint32_t mask);
 // caller sets the request target first. Returns 0.
 int WriteMatrixCloseForm(RUDMessage& message, uint32_t clientid, const uint8_t (&output)[32], const char* matrixId);
 // Strict, pair buffer 256: clientid, output (into the 32 flags), matrixId (at most 31 characters).
-int DecodeMatrixCloseForm(RUDMessage& message, const char* data, int length, uint32_t& clientid,
-                          uint8_t (&output)[32], char (&matrixId)[32]);
+int DecodeMatrixCloseForm(RUDMessage& message, const char* data, int length, uint32_t& clientid, uint8_t (&output)[32],
+                          char (&matrixId)[32]);

@@ -57,8 +57,7 @@ TEST(SessionCodec, EncodeRoundTrip)
     RUDGenericResponse in(66);
     uint32_t session = 0;
     const std::string wire = Text(out);
-    EXPECT_EQ(DecodeSession(in, wire.c_str(), static_cast<int>(wire.size()), session),
-              static_cast<int>(wire.size()));
+    EXPECT_EQ(DecodeSession(in, wire.c_str(), static_cast<int>(wire.size()), session), static_cast<int>(wire.size()));
     EXPECT_EQ(session, 4000000000u);
 }
 

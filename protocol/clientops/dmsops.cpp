@@ -32,8 +32,14 @@ int CFLCUConnectToDMSRequest::Decode(const char* data, int length)
                             {FieldU32("clientid", clientid), FieldU32("token", token), FieldU32("extend", extend)});
 }
 
-CFLCUConnectToDMSResponse::CFLCUConnectToDMSResponse() { operation = kOpConnectToDMS; }
-int CFLCUConnectToDMSResponse::Encode() { return EncodeSession(*this, session); }
+CFLCUConnectToDMSResponse::CFLCUConnectToDMSResponse()
+{
+    operation = kOpConnectToDMS;
+}
+int CFLCUConnectToDMSResponse::Encode()
+{
+    return EncodeSession(*this, session);
+}
 int CFLCUConnectToDMSResponse::Decode(const char* data, int length)
 {
     return DecodeSession(*this, data, length, session);

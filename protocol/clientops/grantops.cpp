@@ -78,7 +78,10 @@ int CFLCUGetDeviceStatusRequest::Decode(const char* data, int length)
     return DecodeFormStrict(*this, data, length, 128, {FieldText("id", id), FieldU32("type", type)});
 }
 
-CFLCUGetDeviceStatusResponse::CFLCUGetDeviceStatusResponse() { operation = kOpGetDeviceStatus; }
+CFLCUGetDeviceStatusResponse::CFLCUGetDeviceStatusResponse()
+{
+    operation = kOpGetDeviceStatus;
+}
 
 int CFLCUGetDeviceStatusResponse::Encode()
 {
@@ -139,11 +142,16 @@ int CFLCUDeviceGrantRequest::Decode(const char* data, int length)
     const int used = DecodeHttpPart(*this, data, length, true);
     if (used < 0)
         return used;
-    const RUDField fields[] = {FieldU32("clientid", clientid),     FieldText("id", id),
-                               FieldU8("level", level),            FieldU8("ptzRight", ptzRight),
-                               FieldU8("configRight", configRight), FieldU8("alarmRight", alarmRight),
-                               FieldU8("statusRight", statusRight), FieldU8("videoRight", videoRight),
-                               FieldU8("diskspace", diskspace),    FieldU8("diskfailed", diskfailed),
+    const RUDField fields[] = {FieldU32("clientid", clientid),
+                               FieldText("id", id),
+                               FieldU8("level", level),
+                               FieldU8("ptzRight", ptzRight),
+                               FieldU8("configRight", configRight),
+                               FieldU8("alarmRight", alarmRight),
+                               FieldU8("statusRight", statusRight),
+                               FieldU8("videoRight", videoRight),
+                               FieldU8("diskspace", diskspace),
+                               FieldU8("diskfailed", diskfailed),
                                FieldU32("reserved", reserved)};
     ScanPairs(body, 1024, [&](const char* name, const char* value) {
         if (std::strcmp(name, "ptzChannel") == 0)
@@ -161,7 +169,10 @@ int CFLCUDeviceGrantRequest::Decode(const char* data, int length)
     return used;
 }
 
-CFLCUDeviceGrantResponse::CFLCUDeviceGrantResponse() { operation = kOpDeviceGrant; }
+CFLCUDeviceGrantResponse::CFLCUDeviceGrantResponse()
+{
+    operation = kOpDeviceGrant;
+}
 
 int CFLCUDeviceGrantResponse::Encode()
 {
@@ -262,9 +273,18 @@ int CFLCUCancelGrantRequest::Decode(const char* data, int length)
     return DecodeSessionForm(*this, data, length, session);
 }
 
-CFLCUCancelGrantResponse::CFLCUCancelGrantResponse() { operation = kOpCancelGrant; }
-int CFLCUCancelGrantResponse::Encode() { return EncodeResult(*this); }
-int CFLCUCancelGrantResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUCancelGrantResponse::CFLCUCancelGrantResponse()
+{
+    operation = kOpCancelGrant;
+}
+int CFLCUCancelGrantResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUCancelGrantResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
 
 // --- cuQueryPoint ---
 
@@ -290,7 +310,10 @@ int CFLCUQueryPointRequest::Decode(const char* data, int length)
                              FieldU32("channelno", channelno), FieldText("devid", devid)});
 }
 
-CFLCUQueryPointResponse::CFLCUQueryPointResponse() { operation = kOpQueryPoint; }
+CFLCUQueryPointResponse::CFLCUQueryPointResponse()
+{
+    operation = kOpQueryPoint;
+}
 
 int CFLCUQueryPointResponse::Encode()
 {
@@ -341,7 +364,10 @@ int CFLCULoadCruiseRequest::Decode(const char* data, int length)
                              FieldU32("channelno", channelno), FieldText("cameraid", cameraid)});
 }
 
-CFLCULoadCruiseResponse::CFLCULoadCruiseResponse() { operation = kOpLoadCruise; }
+CFLCULoadCruiseResponse::CFLCULoadCruiseResponse()
+{
+    operation = kOpLoadCruise;
+}
 
 int CFLCULoadCruiseResponse::Encode()
 {
@@ -381,10 +407,18 @@ int CFLCUSaveCruiseRequest::Decode(const char* data, int length)
 {
     return DecodeFormStrict(*this, data, length, kCruisePairSize,
                             {FieldU32("clientid", clientid), FieldText("devid", devid),
-                             FieldU32("channelno", channelno), FieldText("cameraid", cameraid),
-                             FieldText("xml", xml)});
+                             FieldU32("channelno", channelno), FieldText("cameraid", cameraid), FieldText("xml", xml)});
 }
 
-CFLCUSaveCruiseResponse::CFLCUSaveCruiseResponse() { operation = kOpSaveCruise; }
-int CFLCUSaveCruiseResponse::Encode() { return EncodeResult(*this); }
-int CFLCUSaveCruiseResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUSaveCruiseResponse::CFLCUSaveCruiseResponse()
+{
+    operation = kOpSaveCruise;
+}
+int CFLCUSaveCruiseResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUSaveCruiseResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}

@@ -16,7 +16,7 @@ public:
     int Encode() override;
     int Decode(const char* data, int length) override;
 
-    char id[32] = {};   // device (type 1) or decoder (type 2)
+    char id[32] = {};  // device (type 1) or decoder (type 2)
     uint32_t type = 0;
 };
 
@@ -130,9 +130,9 @@ public:
 
 // One preset of a camera, the unit of the preset answer's body.
 struct PRESET_POINT {
-    uint8_t point;     // preset number
+    uint8_t point;      // preset number
     uint8_t unused[3];  // zero when the client builds a record
-    char name[32];     // zero-terminated
+    char name[32];      // zero-terminated
 };
 static_assert(sizeof(PRESET_POINT) == 36, "PRESET_POINT is a 36-byte wire record");
 

@@ -114,8 +114,8 @@ TEST(CFLCUDeviceGrantRequest, ChannelTextDecoding)
     r.ptzChannel[0] = 1;
     r.ptzChannel[3] = 1;
     r.ptzChannel[200] = 1;
-    ASSERT_GT(DecodeWire(r, Request("cuDeviceGrant", "ptzChannel=0x1&videoChannel=" + std::string(300, '1') +
-                                                         "&level=259&diskspace=1")),
+    ASSERT_GT(DecodeWire(r, Request("cuDeviceGrant",
+                                    "ptzChannel=0x1&videoChannel=" + std::string(300, '1') + "&level=259&diskspace=1")),
               0);
     EXPECT_EQ(r.ptzChannel[0], 0);
     EXPECT_EQ(r.ptzChannel[1], 1);  // any character other than "0" sets the flag
@@ -155,8 +155,9 @@ TEST(CFLCUDeviceGrantResponse, DecodeAndAddressList)
          "10.1.1.1:9000|10.1.1.2:9001"},
         {"without devport", GrantXml("10.1.1.1", "<devip>10.1.1.2</devip>"), false, ""},
         {"with the optional ones",
-         GrantXml("10.1.1.1", "<devip>a</devip><devport>1</devport><ip1>b</ip1><port1>70000</port1><ip3>c</ip3>"
-                              "<port3>3</port3><ip4>d</ip4><port4>4</port4>"),
+         GrantXml("10.1.1.1",
+                  "<devip>a</devip><devport>1</devport><ip1>b</ip1><port1>70000</port1><ip3>c</ip3>"
+                  "<port3>3</port3><ip4>d</ip4><port4>4</port4>"),
          true, "10.1.1.1:9000|a:1"},
     };
     for (const Case& c : cases) {
@@ -209,8 +210,8 @@ TEST(CFLCUDeviceGrantResponse, EncodeOrder)
     OV_CopyString(r.ip, "i");
     ASSERT_EQ(r.Encode(), 0);
     const std::string body = SentBody(r);
-    const char* order[] = {"<session>1<", "<port>2<", "<token>3<", "<ip>i<", "<devip>", "<devport>0<",
-                           "<ip1>",       "<port1>0<", "<ip3>",     "<port3>0<", "<ip4>", "<port4>0<"};
+    const char* order[] = {"<session>1<", "<port>2<",  "<token>3<", "<ip>i<",    "<devip>", "<devport>0<",
+                           "<ip1>",       "<port1>0<", "<ip3>",     "<port3>0<", "<ip4>",   "<port4>0<"};
     size_t at = 0;
     for (const char* e : order) {
         const size_t next = body.find(e, at);
@@ -224,7 +225,7 @@ std::string Preset(uint8_t number, const std::string& name)
 {
     std::string record(36, '\0');
     record[0] = static_cast<char>(number);  // /*point*/
-    record.replace(4, name.size(), name);    // /*name*/ after /*unused*/ 0, 0, 0
+    record.replace(4, name.size(), name);   // /*name*/ after /*unused*/ 0, 0, 0
     return record;
 }
 

@@ -117,9 +117,18 @@ int CFLCUGetIVSRuleRequest::Decode(const char* bytes, int length)
                              FieldText("ruleName", ruleName)});
 }
 
-CFLCUGetIVSRuleResponse::CFLCUGetIVSRuleResponse() { operation = kOpGetIVSRule; }
-int CFLCUGetIVSRuleResponse::Encode() { return EncodePlain(*this); }
-int CFLCUGetIVSRuleResponse::Decode(const char* bytes, int length) { return DecodePlain(*this, bytes, length); }
+CFLCUGetIVSRuleResponse::CFLCUGetIVSRuleResponse()
+{
+    operation = kOpGetIVSRule;
+}
+int CFLCUGetIVSRuleResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUGetIVSRuleResponse::Decode(const char* bytes, int length)
+{
+    return DecodePlain(*this, bytes, length);
+}
 
 int CFLCUGetIVSRuleResponse::RuleCount(const char* body, int length)
 {
@@ -151,9 +160,18 @@ int RUDGetIvsAlarmPicRequest::Decode(const char* bytes, int length)
     return DecodeFormStrict(*this, bytes, length, 128, {FieldText("DeviceID", DeviceID), FieldText("url", url)});
 }
 
-RUDGetIvsAlarmPicResponse::RUDGetIvsAlarmPicResponse() { operation = kOpGetIVSAlarmPic; }
-int RUDGetIvsAlarmPicResponse::Encode() { return EncodePlain(*this); }
-int RUDGetIvsAlarmPicResponse::Decode(const char* bytes, int length) { return DecodePlain(*this, bytes, length); }
+RUDGetIvsAlarmPicResponse::RUDGetIvsAlarmPicResponse()
+{
+    operation = kOpGetIVSAlarmPic;
+}
+int RUDGetIvsAlarmPicResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int RUDGetIvsAlarmPicResponse::Decode(const char* bytes, int length)
+{
+    return DecodePlain(*this, bytes, length);
+}
 
 int RUDGetIvsAlarmPicResponse::ParseBody(int length, const char* body)
 {
@@ -186,8 +204,14 @@ RUDIvsAlarmRequest::RUDIvsAlarmRequest()
     operation = kOpIVSAlarm;
 }
 
-int RUDIvsAlarmRequest::Encode() { return EncodePlain(*this); }
-int RUDIvsAlarmRequest::Decode(const char* bytes, int length) { return DecodePlain(*this, bytes, length); }
+int RUDIvsAlarmRequest::Encode()
+{
+    return EncodePlain(*this);
+}
+int RUDIvsAlarmRequest::Decode(const char* bytes, int length)
+{
+    return DecodePlain(*this, bytes, length);
+}
 
 int RUDIvsAlarmRequest::ParseBody(int length, const char* body)
 {
@@ -252,9 +276,18 @@ int RUDIvsAlarmRequest::ParseBody(int length, const char* body)
     return 0;
 }
 
-RUDIvsAlarmResponse::RUDIvsAlarmResponse() { operation = kOpIVSAlarm; }
-int RUDIvsAlarmResponse::Encode() { return 0; }
-int RUDIvsAlarmResponse::Decode(const char* bytes, int length) { return DecodePlainStrict(*this, bytes, length); }
+RUDIvsAlarmResponse::RUDIvsAlarmResponse()
+{
+    operation = kOpIVSAlarm;
+}
+int RUDIvsAlarmResponse::Encode()
+{
+    return 0;
+}
+int RUDIvsAlarmResponse::Decode(const char* bytes, int length)
+{
+    return DecodePlainStrict(*this, bytes, length);
+}
 
 // --- cuIVSAlarmPic ---
 
@@ -264,8 +297,14 @@ RUDIvsAlarmPicRequest::RUDIvsAlarmPicRequest()
     operation = kOpIVSAlarmPic;
 }
 
-int RUDIvsAlarmPicRequest::Encode() { return EncodePlain(*this); }
-int RUDIvsAlarmPicRequest::Decode(const char* bytes, int length) { return DecodePlain(*this, bytes, length); }
+int RUDIvsAlarmPicRequest::Encode()
+{
+    return EncodePlain(*this);
+}
+int RUDIvsAlarmPicRequest::Decode(const char* bytes, int length)
+{
+    return DecodePlain(*this, bytes, length);
+}
 
 int RUDIvsAlarmPicRequest::CheckPicture(const char* body, int length, uint32_t alarmSeq, const char** picture,
                                         int* pictureLength)
@@ -283,7 +322,8 @@ int RUDIvsAlarmPicRequest::CheckPicture(const char* body, int length, uint32_t a
     const char* start = second + 1;
     const char* third = std::strchr(start, ':');
     char number[64];
-    OV_CopyStringN(number, sizeof(number), start, third == nullptr ? std::strlen(start) : static_cast<size_t>(third - start));
+    OV_CopyStringN(number, sizeof(number), start,
+                   third == nullptr ? std::strlen(start) : static_cast<size_t>(third - start));
     if (OV_StrToUL(number, nullptr, 10) != alarmSeq)
         return 1;
     if (picture != nullptr)
@@ -293,6 +333,15 @@ int RUDIvsAlarmPicRequest::CheckPicture(const char* body, int length, uint32_t a
     return 0;
 }
 
-RUDIvsAlarmPicResponse::RUDIvsAlarmPicResponse() { operation = kOpIVSAlarmPic; }
-int RUDIvsAlarmPicResponse::Encode() { return 0; }
-int RUDIvsAlarmPicResponse::Decode(const char* bytes, int length) { return DecodePlainStrict(*this, bytes, length); }
+RUDIvsAlarmPicResponse::RUDIvsAlarmPicResponse()
+{
+    operation = kOpIVSAlarmPic;
+}
+int RUDIvsAlarmPicResponse::Encode()
+{
+    return 0;
+}
+int RUDIvsAlarmPicResponse::Decode(const char* bytes, int length)
+{
+    return DecodePlainStrict(*this, bytes, length);
+}

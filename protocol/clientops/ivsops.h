@@ -120,8 +120,7 @@ public:
     // starts with "IVSPIC" and the text between its second and third ":" is the alarm's sequence
     // number. 0 with the picture (the bytes after the header) set; 1 when the number differs or is
     // missing (dropped without an event); -1 for a body without "IVSPIC" or shorter than the header.
-    static int CheckPicture(const char* body, int length, uint32_t alarmSeq, const char** picture,
-                            int* pictureLength);
+    static int CheckPicture(const char* body, int length, uint32_t alarmSeq, const char** picture, int* pictureLength);
 
     // Not filled by the client's codecs.
     char picInfo[64] = {};

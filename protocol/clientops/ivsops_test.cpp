@@ -49,12 +49,8 @@ TEST(CFLCUGetIVSRuleResponse, RuleCount)
         int count;
     };
     const Case cases[] = {
-        {"empty blob", "", 0},
-        {"no rules", std::string(1, '\0'), 0},
-        {"three rules", "\x03rules", 3},
-        {"127 rules", "\x7f", 127},
-        {"count above 127 means none", "\x80xx", 0},
-        {"count 255 means none", "\xff", 0},
+        {"empty blob", "", 0},      {"no rules", std::string(1, '\0'), 0},       {"three rules", "\x03rules", 3},
+        {"127 rules", "\x7f", 127}, {"count above 127 means none", "\x80xx", 0}, {"count 255 means none", "\xff", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CFLCUGetIVSRuleResponse::RuleCount(c.blob.data(), static_cast<int>(c.blob.size())), c.count)
@@ -131,11 +127,11 @@ TEST(Base64Decode, DashAlphabetPaddingAndRefusals)
         {"AAE=", {0x00, 0x01}},
         {"TWFu", {'M', 'a', 'n'}},
         {"+-+-", {0xFB, 0xFF, 0xBF}},
-        {"AAA", {}},       // not a multiple of 4
-        {"", {}},          // empty
-        {"ab/c", {}},      // "/" is not in this alphabet
+        {"AAA", {}},        // not a multiple of 4
+        {"", {}},           // empty
+        {"ab/c", {}},       // "/" is not in this alphabet
         {"TWFu TWFu", {}},  // nor is a space
-        {"TWF\xc3", {}},   // nor a byte above 127
+        {"TWF\xc3", {}},    // nor a byte above 127
     };
     for (const Case& c : cases) {
         uint8_t out[16] = {};

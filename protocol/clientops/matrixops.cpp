@@ -69,7 +69,10 @@ int CFLCUMatrixStartRequest::Encode()
     SetRequestUri(false);
     return EncodePlain(*this);
 }
-int CFLCUMatrixStartRequest::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+int CFLCUMatrixStartRequest::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 int CFLCUMatrixStartRequest::BuildBody()
 {
@@ -79,8 +82,14 @@ int CFLCUMatrixStartRequest::BuildBody()
     return BuildWithPairs(pairs);
 }
 
-CFLCUMatrixStartResponse::CFLCUMatrixStartResponse() { operation = kOpStartMatrix; }
-int CFLCUMatrixStartResponse::Encode() { return EncodeSession(*this, session); }
+CFLCUMatrixStartResponse::CFLCUMatrixStartResponse()
+{
+    operation = kOpStartMatrix;
+}
+int CFLCUMatrixStartResponse::Encode()
+{
+    return EncodeSession(*this, session);
+}
 int CFLCUMatrixStartResponse::Decode(const char* data, int length)
 {
     return DecodeSession(*this, data, length, session);
@@ -100,7 +109,10 @@ int CFLCUMatrixControlRequest::Encode()
     SetRequestUri(false);
     return EncodePlain(*this);
 }
-int CFLCUMatrixControlRequest::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+int CFLCUMatrixControlRequest::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 int CFLCUMatrixControlRequest::BuildBody()
 {
@@ -110,8 +122,14 @@ int CFLCUMatrixControlRequest::BuildBody()
     return BuildWithPairs(pairs);
 }
 
-CFLCUMatrixControlResponse::CFLCUMatrixControlResponse() { operation = kOpControlMatrix; }
-int CFLCUMatrixControlResponse::Encode() { return EncodeSession(*this, session); }
+CFLCUMatrixControlResponse::CFLCUMatrixControlResponse()
+{
+    operation = kOpControlMatrix;
+}
+int CFLCUMatrixControlResponse::Encode()
+{
+    return EncodeSession(*this, session);
+}
 int CFLCUMatrixControlResponse::Decode(const char* data, int length)
 {
     return DecodeSession(*this, data, length, session);
@@ -156,11 +174,20 @@ int CFLCUMatrixStopRequest::Encode()
 
 int CFLCUMatrixStopRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 256,
-                            {FieldU32("clientid", clientid), FieldU32("session", session),
-                             FieldText("matrixId", matrixId)});
+    return DecodeFormStrict(
+        *this, data, length, 256,
+        {FieldU32("clientid", clientid), FieldU32("session", session), FieldText("matrixId", matrixId)});
 }
 
-CFLCUMatrixStopResponse::CFLCUMatrixStopResponse() { operation = kOpStopMatrix; }
-int CFLCUMatrixStopResponse::Encode() { return EncodeResult(*this); }
-int CFLCUMatrixStopResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUMatrixStopResponse::CFLCUMatrixStopResponse()
+{
+    operation = kOpStopMatrix;
+}
+int CFLCUMatrixStopResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUMatrixStopResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}

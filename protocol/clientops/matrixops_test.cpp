@@ -11,7 +11,10 @@ namespace {
 
 using namespace testwire;
 
-std::string Built(const RUDMatrixTaskBody& b) { return std::string(b.bodyText.get(), b.bodyTextLength); }
+std::string Built(const RUDMatrixTaskBody& b)
+{
+    return std::string(b.bodyText.get(), b.bodyTextLength);
+}
 
 TEST(CFLCUMatrixStartRequest, BodyWithAndWithoutTask)
 {

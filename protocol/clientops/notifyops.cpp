@@ -46,16 +46,25 @@ int CFLCUAlarmRequest::Encode()
 
 int CFLCUAlarmRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 4224,
-                            {FieldU32("channelno", channelno), FieldText("id", id), FieldU32("type", type),
-                             FieldU8("status", status), FieldU32("alarmLevel", alarmLevel),
-                             FieldU32("alarmTime", alarmTime), FieldU32("devtype", devtype),
-                             FieldText("message", message)});
+    return DecodeFormStrict(
+        *this, data, length, 4224,
+        {FieldU32("channelno", channelno), FieldText("id", id), FieldU32("type", type), FieldU8("status", status),
+         FieldU32("alarmLevel", alarmLevel), FieldU32("alarmTime", alarmTime), FieldU32("devtype", devtype),
+         FieldText("message", message)});
 }
 
-CFLCUAlarmResponse::CFLCUAlarmResponse() { operation = kOpAlarm; }
-int CFLCUAlarmResponse::Encode() { return EncodeResult(*this); }
-int CFLCUAlarmResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUAlarmResponse::CFLCUAlarmResponse()
+{
+    operation = kOpAlarm;
+}
+int CFLCUAlarmResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUAlarmResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
 
 // --- cuDeviceStatus ---
 
@@ -79,9 +88,18 @@ int CFLCUDeviceStatusRequest::Decode(const char* data, int length)
     return DecodeDeviceStatusForm(*this, data, length, status, id);
 }
 
-CFLCUDeviceStatusResponse::CFLCUDeviceStatusResponse() { operation = kOpDeviceStatus; }
-int CFLCUDeviceStatusResponse::Encode() { return EncodeResult(*this); }
-int CFLCUDeviceStatusResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUDeviceStatusResponse::CFLCUDeviceStatusResponse()
+{
+    operation = kOpDeviceStatus;
+}
+int CFLCUDeviceStatusResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUDeviceStatusResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
 
 // --- cuPtzNotify ---
 
@@ -95,8 +113,11 @@ int CFLCUPtzNotifyRequest::Encode()
 {
     SetRequestUri(false);
     RUDFormBody form(*this);
-    form.Num("msgtype", msgtype).Num("level", level).Num("channelno", channelno).Text("id", id).Text("clientname",
-                                                                                                      clientname);
+    form.Num("msgtype", msgtype)
+        .Num("level", level)
+        .Num("channelno", channelno)
+        .Text("id", id)
+        .Text("clientname", clientname);
     form.Finish();
     return EncodePlain(*this);
 }
@@ -123,6 +144,15 @@ int CFLCUPtzNotifyRequest::Decode(const char* data, int length)
     return used;
 }
 
-CFLCUPtzNotifyResponse::CFLCUPtzNotifyResponse() { operation = kOpPtzNotify; }
-int CFLCUPtzNotifyResponse::Encode() { return EncodeResult(*this); }
-int CFLCUPtzNotifyResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUPtzNotifyResponse::CFLCUPtzNotifyResponse()
+{
+    operation = kOpPtzNotify;
+}
+int CFLCUPtzNotifyResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUPtzNotifyResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}

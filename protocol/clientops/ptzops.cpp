@@ -16,7 +16,10 @@ constexpr int32_t kOpPtzArrange = 106;
 constexpr int32_t kOpControlOut = 115;
 
 // Signed values travel with "%u", as their unsigned 32-bit equivalents.
-uint32_t AsUnsigned(int32_t value) { return static_cast<uint32_t>(value); }
+uint32_t AsUnsigned(int32_t value)
+{
+    return static_cast<uint32_t>(value);
+}
 
 }  // namespace
 
@@ -127,10 +130,10 @@ int CFLCUPointRequest::Encode()
 
 int CFLCUPointRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 192,
-                            {FieldText("devid", devid), FieldU32("channelno", channelno),
-                             FieldU32("clientid", clientid), FieldU8("point", point), FieldText("filename", filename),
-                             FieldU8("type", type), FieldU32("extend", extend)});
+    return DecodeFormStrict(
+        *this, data, length, 192,
+        {FieldText("devid", devid), FieldU32("channelno", channelno), FieldU32("clientid", clientid),
+         FieldU8("point", point), FieldText("filename", filename), FieldU8("type", type), FieldU32("extend", extend)});
 }
 
 CFLCUPointResponse::CFLCUPointResponse() : RUDPtzAnswer(kOpPrePoint) {}
@@ -179,7 +182,8 @@ void CFLCUSitRequest::SetPosition(const SitRect& window, const SitRect& drawn, b
     const int64_t midY = (static_cast<int64_t>(window.top) + window.bottom) / 2;
     pointX = width == 0 ? 0 : static_cast<int32_t>((cx - midX) * 16384 / width);
     pointY = height == 0 ? 0 : static_cast<int32_t>((cy - midY) * 16384 / height);
-    const int64_t area = (static_cast<int64_t>(drawn.right) - drawn.left) * (static_cast<int64_t>(drawn.bottom) - drawn.top);
+    const int64_t area =
+        (static_cast<int64_t>(drawn.right) - drawn.left) * (static_cast<int64_t>(drawn.bottom) - drawn.top);
     const int64_t zoom = area == 0 ? 0 : width * height / area;
     pointZ = static_cast<int32_t>(inverted ? -zoom : zoom);
 }
@@ -229,7 +233,10 @@ int CFLCUPtzArrangeRequest::Decode(const char* data, int length)
     return used;
 }
 
-CFLCUPtzArrangeResponse::CFLCUPtzArrangeResponse() { operation = kOpPtzArrange; }
+CFLCUPtzArrangeResponse::CFLCUPtzArrangeResponse()
+{
+    operation = kOpPtzArrange;
+}
 
 int CFLCUPtzArrangeResponse::Encode()
 {
@@ -276,7 +283,10 @@ int CFLCUControlOutRequest::Decode(const char* data, int length)
                              FieldU32("command", command)});
 }
 
-CFLCUControlOutResponse::CFLCUControlOutResponse() { operation = kOpControlOut; }
+CFLCUControlOutResponse::CFLCUControlOutResponse()
+{
+    operation = kOpControlOut;
+}
 
 int CFLCUControlOutResponse::Encode()
 {

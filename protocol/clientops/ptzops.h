@@ -16,10 +16,10 @@ public:
     int Encode() override;
     int Decode(const char* data, int length) override;
 
-    char id[32] = {};     // device id
-    uint8_t direct = 0;   // 1..8 directions, 19 light, 20 wiper
-    uint8_t stepX = 0;    // speed; for 19 and 20 the switch state
-    uint8_t stepY = 0;    // the client sends stepX
+    char id[32] = {};    // device id
+    uint8_t direct = 0;  // 1..8 directions, 19 light, 20 wiper
+    uint8_t stepX = 0;   // speed; for 19 and 20 the switch state
+    uint8_t stepY = 0;   // the client sends stepX
     uint32_t channelno = 0;
     uint32_t clientid = 0;
     uint32_t stop = 0;    // 0 starts, 1 stops
@@ -117,7 +117,7 @@ public:
     char id[32] = {};
     uint32_t channelno = 0;  // the alarm output's number on the device
     uint32_t clientid = 0;
-    uint32_t command = 0;    // 1 open, 2 close
+    uint32_t command = 0;  // 1 open, 2 close
 };
 
 // The answers of cuPtz, cuCameraOperation, cuPrePoint and cuSit: XML clientname, level, useless

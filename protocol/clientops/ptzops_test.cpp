@@ -110,8 +110,8 @@ TEST(PtzRequests, EncodeGoldenBodies)
 
         // The factory builds the same class back and its decoder reads the fields: encoding
         // the received request again gives the same body.
-        std::unique_ptr<RUDMessage> back(RUDMessage::CreateFromPacket(Text(*r).c_str(),
-                                                                       static_cast<int>(Text(*r).size()), nullptr));
+        std::unique_ptr<RUDMessage> back(
+            RUDMessage::CreateFromPacket(Text(*r).c_str(), static_cast<int>(Text(*r).size()), nullptr));
         ASSERT_NE(back, nullptr) << c.name;
         EXPECT_EQ(typeid(*back), typeid(*r)) << c.name;
         auto* again = dynamic_cast<RUDMessageRequest*>(back.get());
@@ -198,8 +198,7 @@ TEST(PtzAnswers, FactoryBuildsEachAnswerClass)
         const std::string wire =
             Answer(c.operation, Xml("<clientname>bob</clientname><level>3</level><useless></useless>"));
         int used = 0;
-        std::unique_ptr<RUDMessage> m(
-            RUDMessage::CreateFromPacket(wire.c_str(), static_cast<int>(wire.size()), &used));
+        std::unique_ptr<RUDMessage> m(RUDMessage::CreateFromPacket(wire.c_str(), static_cast<int>(wire.size()), &used));
         ASSERT_NE(m, nullptr) << c.operation;
         EXPECT_EQ(typeid(*m), c.type) << c.operation;
         EXPECT_EQ(used, static_cast<int>(wire.size()));

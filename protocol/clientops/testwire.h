@@ -14,7 +14,10 @@
 
 namespace testwire {
 
-inline std::string Text(RUDMessage& m) { return std::string(m.Http().getText(), m.Http().getTextLength()); }
+inline std::string Text(RUDMessage& m)
+{
+    return std::string(m.Http().getText(), m.Http().getTextLength());
+}
 
 // What follows the header block of the encoded text, checked against its Content-Length line.
 inline std::string SentBody(RUDMessage& m)
@@ -68,16 +71,16 @@ inline std::string Answer(const char* operation, const std::string& body, const 
 {
     const int length = declared >= 0 ? declared : static_cast<int>(body.size());
     return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\nContent-Type: " + type +
-           "\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation +
-           "&session=77&sequence=21&unit=DMS&id=0\r\n\r\n" + body;
+           "\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation + "&session=77&sequence=21&unit=DMS&id=0\r\n\r\n" +
+           body;
 }
 
 // A request with the given form body (Content-Length = body size unless declared is given).
 inline std::string Request(const char* operation, const std::string& body, int declared = -1)
 {
     const int length = declared >= 0 ? declared : static_cast<int>(body.size());
-    return std::string("POST http://10.0.0.1:8000/") + operation + " HTTP/1.1\r\nContent-Length: " +
-           std::to_string(length) +
+    return std::string("POST http://10.0.0.1:8000/") + operation +
+           " HTTP/1.1\r\nContent-Length: " + std::to_string(length) +
            "\r\nContent-Type: application/octet-stream\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation +
            "&session=1&sequence=2&unit=DMS&id=0\r\n\r\n" + body;
 }
@@ -98,7 +101,8 @@ inline int DecodeWire(RUDMessage& m, const std::string& wire)
 inline std::string ReencodedBody(RUDMessage& sent)
 {
     const std::string text = Text(sent);
-    std::unique_ptr<RUDMessage> back(RUDMessage::CreateFromPacket(text.c_str(), static_cast<int>(text.size()), nullptr));
+    std::unique_ptr<RUDMessage> back(
+        RUDMessage::CreateFromPacket(text.c_str(), static_cast<int>(text.size()), nullptr));
     auto* again = dynamic_cast<RUDMessageRequest*>(back.get());
     if (again == nullptr || typeid(*back) != typeid(sent))
         return "(not decoded)";
