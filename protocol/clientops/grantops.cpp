@@ -333,7 +333,8 @@ int CFLCUQueryPointResponse::Decode(const char* data, int length)
     if (used < 0)
         return used;
     // Whole records of the bytes that arrived; the record area holds kMaxPoints of them.
-    const int available = std::min(contentLength, bodyLength);
+    // A negative Content-Length from a peer counts as an empty body.
+    const int available = std::max(0, std::min(contentLength, bodyLength));
     const int count = std::min(available / kPointSize, kMaxPoints);
     std::memcpy(points, body, static_cast<size_t>(count) * sizeof(PRESET_POINT));
     pointCount = static_cast<uint8_t>(count);
