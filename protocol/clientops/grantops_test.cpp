@@ -267,6 +267,16 @@ TEST(CFLCUQueryPointResponse, WholeRecordsOfWhatArrived)
     EXPECT_EQ(strnlen(r->points[1].name, 32), 32u);  // a name without NUL stays inside its field
 }
 
+TEST(CFLCUQueryPointResponse, NegativeContentLengthIsAnEmptyList)
+{
+    std::string wire = Answer("cuQueryPoint", "", "application/octet-stream");
+    wire.replace(wire.find("Content-Length: 0"), 17, "Content-Length: -72");
+    CFLCUQueryPointResponse r;
+    r.pointCount = 5;
+    ASSERT_GT(DecodeWire(r, wire + Preset(1, "gate")), 0);
+    EXPECT_EQ(r.pointCount, 0);
+}
+
 TEST(CFLCUQueryPointResponse, LongBodyReadsTheFirst8192Bytes)
 {
     std::string body;

@@ -108,18 +108,8 @@ TEST(PtzRequests, EncodeGoldenBodies)
         EXPECT_EQ(SentBody(*r), c.body) << c.name;
         EXPECT_EQ(r->contentType, kContentOctetStream) << c.name;
 
-        // The factory builds the same class back and its decoder reads the fields: encoding
-        // the received request again gives the same body.
-        std::unique_ptr<RUDMessage> back(
-            RUDMessage::CreateFromPacket(Text(*r).c_str(), static_cast<int>(Text(*r).size()), nullptr));
-        ASSERT_NE(back, nullptr) << c.name;
-        EXPECT_EQ(typeid(*back), typeid(*r)) << c.name;
-        auto* again = dynamic_cast<RUDMessageRequest*>(back.get());
-        OV_CopyString(again->serverAddress, "10.0.0.5");
-        again->serverPort = 9000;
-        again->body[0] = '\0';
-        ASSERT_EQ(again->Encode(), 0);
-        EXPECT_EQ(SentBody(*again), c.body) << c.name;
+        // The factory builds the same class back and its decoder reads every field the encoder wrote.
+        EXPECT_EQ(ReencodedBody(*r), c.body) << c.name;
     }
 }
 
