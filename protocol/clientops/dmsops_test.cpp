@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/clientops/testwire.h"
+#include "protocol/session/sessionoperations.h"
 
 namespace {
 
@@ -49,6 +50,17 @@ TEST(CFLCUConnectToDMSResponse, ReadsTheAssignedSession)
 
     EXPECT_EQ(Received<CFLCUConnectToDMSResponse>(Answer("cuConnectToDMS", Xml("<useless/>")), &used), nullptr);
     EXPECT_EQ(used, -1);
+}
+
+// On a DMS connection the heartbeat carries the seconds since the connect answer.
+TEST(DmsHeartbeat, CarriesSecondsSinceConnect)
+{
+    auto r = Sent(new CFLCUHeartBeatRequest());
+    r->id = 12;
+    r->expires = 95;
+    ASSERT_EQ(r->Encode(), 0);
+    EXPECT_EQ(StartLine(*r), "POST http://10.0.0.5:9000/cuHeartbeat HTTP/1.1");
+    EXPECT_EQ(SentBody(*r), "id=12&expires=95");
 }
 
 }  // namespace
