@@ -273,7 +273,10 @@ RUDXmlReader::~RUDXmlReader()
 int RUDXmlReader::Parse(const RUDMessage& message)
 {
     const HTTPCommon& http = message.Http();
-    const std::string text(http.body, static_cast<size_t>(http.bodyLength > 0 ? http.bodyLength : 0));
+    std::string text(http.body, static_cast<size_t>(http.bodyLength > 0 ? http.bodyLength : 0));
+    // TinyXML steps over a UTF-8 sequence cut by the end of the text by up to three bytes past its
+    // terminator; the padding keeps those reads on zero bytes inside the buffer.
+    text.append(8, '\0');
     doc_->Parse(text.c_str());
     if (doc_->Error()) {
         std::printf("Error in %s: %s\n", doc_->Value(), doc_->ErrorDesc());

@@ -1,0 +1,122 @@
+#include "protocol/clientops/clientcodec.h"
+
+#include <cstring>
+
+#include "base/ov_api/ov_number.h"
+#include "protocol/rud/rudcodec.h"
+
+int EncodeSession(RUDMessage& message, uint32_t session)
+{
+    RUDXmlWriter xml;
+    xml.Num("session", session);
+    if (xml.PrintInto(message) != 0)
+        return -1;
+    return EncodePlain(message);
+}
+
+int DecodeSession(RUDMessage& message, const char* data, int length, uint32_t& session)
+{
+    const int used = DecodeHttpPart(message, data, length, true);
+    if (used < 0)
+        return used;
+    RUDXmlReader xml;
+    if (xml.Parse(message) != 0 || !xml.Read(FieldU32("session", session)))
+        return -1;
+    return used;
+}
+
+int EncodePtzAnswer(RUDMessage& message, const char* clientname, uint32_t level)
+{
+    RUDXmlWriter xml;
+    xml.Text("clientname", clientname);
+    xml.Num("level", level);
+    xml.Text("useless", message.useless);
+    if (xml.PrintInto(message) != 0)
+        return -1;
+    return EncodePlain(message);
+}
+
+int DecodePtzAnswer(RUDMessage& message, const char* data, int length, char (&clientname)[kPtzClientNameSize],
+                    uint8_t& level)
+{
+    const int used = DecodeHttpPart(message, data, length, true);
+    if (used < 0)
+        return used;
+    RUDXmlReader xml;
+    if (xml.Parse(message) != 0)
+        return -1;
+    xml.Read(FieldText("clientname", clientname));
+    xml.Read(FieldU8("level", level));
+    if (!xml.Read(FieldText("useless", message.useless)))
+        return -1;
+    return used;
+}
+
+int DecodeStatusAnswer(RUDMessage& message, const char* data, int length, uint32_t& status)
+{
+    const int used = DecodeHttpPart(message, data, length, true);
+    if (used < 0)
+        return used;
+    RUDXmlReader xml;
+    if (xml.Parse(message) != 0 || !xml.Read(FieldU32("status", status)))
+        return -1;
+    return used;
+}
+
+int DecodeDeviceStatusForm(RUDMessage& message, const char* data, int length, uint8_t& status, char (&id)[32])
+{
+    return DecodeFormStrict(message, data, length, 128, {FieldU8("status", status), FieldText("id", id)});
+}
+
+int WriteSessionForm(RUDMessage& message, uint32_t session)
+{
+    RUDFormBody form(message);
+    form.Num("session", session);
+    form.Finish();
+    return 0;
+}
+
+int DecodeSessionForm(RUDMessage& message, const char* data, int length, uint32_t& session)
+{
+    return DecodeFormStrict(message, data, length, 128, {FieldU32("session", session)});
+}
+
+uint32_t MatrixOutputMask(const uint8_t (&flags)[32])
+{
+    uint32_t mask = 0;
+    for (int i = 0; i < 32; ++i)
+        if ((flags[i] & 1u) != 0)
+            mask |= 1u << i;
+    return mask;
+}
+
+void SetMatrixOutputFlags(uint8_t (&flags)[32], uint32_t mask)
+{
+    for (int i = 0; i < 32; ++i)
+        flags[i] = static_cast<uint8_t>((mask >> i) & 1u);
+}
+
+int WriteMatrixCloseForm(RUDMessage& message, uint32_t clientid, const uint8_t (&output)[32], const char* matrixId)
+{
+    RUDFormBody form(message);
+    form.Num("clientid", clientid).Num("output", MatrixOutputMask(output)).Text("matrixId", matrixId);
+    form.Finish();
+    return 0;
+}
+
+int DecodeMatrixCloseForm(RUDMessage& message, const char* data, int length, uint32_t& clientid, uint8_t (&output)[32],
+                          char (&matrixId)[32])
+{
+    const int used = DecodeHttpPart(message, data, length, true);
+    if (used < 0)
+        return used;
+    ScanPairs(message.Http().body, 256, [&](const char* name, const char* value) {
+        if (std::strcmp(name, "clientid") == 0)
+            StoreField(FieldU32("clientid", clientid), value);
+        else if (std::strcmp(name, "output") == 0)
+            SetMatrixOutputFlags(output, OV_StrToUL(value, nullptr, 10));
+        else if (std::strcmp(name, "matrixId") == 0)
+            StoreField(FieldText("matrixId", matrixId), value);
+    });
+    return used;
+}

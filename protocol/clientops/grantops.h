@@ -1,0 +1,198 @@
+// What the client asks of the central management server about devices: online states, grants
+// (the user's rights as channel masks; the answer names the DMS, a grant session and a token),
+// the end of a grant, a camera's presets and its cruise document. Fields are public: the CMS
+// session fills them before Encode and reads them after Decode.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "protocol/rud/rudmessage.h"
+
+// 63 "cuGetDeviceStatus": type, id.
+class CFLCUGetDeviceStatusRequest : public RUDMessageRequest {
+public:
+    CFLCUGetDeviceStatusRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    char id[32] = {};  // device (type 1) or decoder (type 2)
+    uint32_t type = 0;
+};
+
+// The answer: XML status (1 online), required.
+class CFLCUGetDeviceStatusResponse : public RUDMessageResponse {
+public:
+    CFLCUGetDeviceStatusResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    uint32_t status = 0;
+};
+
+// 67 "cuDeviceGrant": the user's rights on a device. Each channel list travels as a text of "1"
+// and "0", one per channel (flag i is channel number i + 1), cut after the last "1"; an empty list
+// travels as "0".
+class CFLCUDeviceGrantRequest : public RUDMessageRequest {
+public:
+    static constexpr int kChannels = 256;
+
+    CFLCUDeviceGrantRequest();
+    int Encode() override;
+    // Strict, pair buffer 1024. A channel text sets flag i for each position i below its length
+    // and 256 (1 unless the character is "0"); flags beyond the text keep their value.
+    int Decode(const char* data, int length) override;
+
+    uint32_t clientid = 0;
+    char id[32] = {};
+    uint8_t level = 0;
+    uint8_t ptzRight = 0;
+    uint8_t ptzChannel[kChannels] = {};
+    uint8_t configRight = 0;
+    uint8_t configChannel[kChannels] = {};  // the client leaves every flag 0
+    uint8_t alarmRight = 0;
+    uint8_t alarmChannel[kChannels] = {};
+    uint8_t statusRight = 0;  // always 1
+    uint8_t videoRight = 0;
+    uint8_t videoChannel[kChannels] = {};
+    uint8_t diskspace = 0;   // always 1
+    uint8_t diskfailed = 0;  // always 1
+    uint32_t reserved = 0;   // always 0
+};
+
+// One entry of a grant's DMS address list.
+struct GRANT_DMS_ADDRESS {
+    char address[21];  // at most 20 characters
+    uint16_t port;
+};
+
+// The grant answer: XML session, port, token, ip, devip, devport (required), ip1, port1, ip3,
+// port3, ip4, port4 (read when present).
+class CFLCUDeviceGrantResponse : public RUDMessageResponse {
+public:
+    static constexpr int kMaxDmsAddresses = 4;
+
+    CFLCUDeviceGrantResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    // The DMS address list: everything after the first "|" of ip when ip holds one; otherwise ip
+    // with ":port|", then devip with ":devport". Cut to size.
+    void GetAddressList(char* list, size_t size) const;
+    // Splits an address list ("address:port" entries separated by "|") into at most four entries
+    // in order, skipping entries without an address. Addresses are cut to 20 characters and ports
+    // keep their low 16 bits. Returns the number of entries.
+    static int SplitAddressList(const char* list, GRANT_DMS_ADDRESS (&entries)[kMaxDmsAddresses]);
+
+    uint32_t session = 0;  // the grant session; hides the header's (RUDMessage::session)
+    char ip[512] = {};
+    uint16_t port = 0;
+    uint32_t token = 0;
+    char devip[20] = {};
+    uint32_t devport = 0;
+    char ip1[20] = {};
+    uint16_t port1 = 0;
+    char ip3[20] = {};
+    uint16_t port3 = 0;
+    char ip4[20] = {};
+    uint16_t port4 = 0;
+};
+
+// 88 "cuCancelGrant": session.
+class CFLCUCancelGrantRequest : public RUDMessageRequest {
+public:
+    CFLCUCancelGrantRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    uint32_t session = 0;  // the grant session to end; hides the header's
+};
+
+class CFLCUCancelGrantResponse : public RUDMessageResponse {
+public:
+    CFLCUCancelGrantResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+};
+
+// 74 "cuQueryPoint": clientid, channelno, cameraid, devid.
+class CFLCUQueryPointRequest : public RUDMessageRequest {
+public:
+    CFLCUQueryPointRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    uint32_t clientid = 0;
+    char cameraid[32] = {};
+    uint32_t channelno = 0;
+    char devid[32] = {};
+};
+
+// One preset of a camera, the unit of the preset answer's body.
+struct PRESET_POINT {
+    uint8_t point;      // preset number
+    uint8_t unused[3];  // zero when the client builds a record
+    char name[32];      // zero-terminated
+};
+static_assert(sizeof(PRESET_POINT) == 36, "PRESET_POINT is a 36-byte wire record");
+
+// The preset answer: a body of whole PRESET_POINT records (a remainder is ignored), patient.
+class CFLCUQueryPointResponse : public RUDMessageResponse {
+public:
+    static constexpr int kMaxPoints = 128;
+
+    CFLCUQueryPointResponse();
+    // The pointCount records as the body, content type 5.
+    int Encode() override;
+    // At most kMaxPoints records are kept; only bytes that arrived are read.
+    int Decode(const char* data, int length) override;
+
+    uint8_t pointCount = 0;  // does not travel by name
+    PRESET_POINT points[kMaxPoints] = {};
+};
+
+// 76 "cuLoadCruise": clientid, channelno, devid, cameraid.
+class CFLCULoadCruiseRequest : public RUDMessageRequest {
+public:
+    CFLCULoadCruiseRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    uint32_t clientid = 0;
+    char devid[32] = {};
+    uint32_t channelno = 0;
+    char cameraid[32] = {};
+};
+
+// The cruise answer: one form pair "xml" in the body. The pair scanning cuts the document at its
+// first "&", which is why cruise names must not hold one.
+class CFLCULoadCruiseResponse : public RUDMessageResponse {
+public:
+    CFLCULoadCruiseResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    char xml[7168] = {};
+};
+
+// 77 "cuSaveCruise": clientid, channelno, devid, xml, cameraid. The server reads the document as a
+// form value: an "&" in it would end it there.
+class CFLCUSaveCruiseRequest : public RUDMessageRequest {
+public:
+    CFLCUSaveCruiseRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    uint32_t clientid = 0;
+    char devid[32] = {};
+    uint32_t channelno = 0;
+    char cameraid[32] = {};
+    char xml[7168] = {};
+};
+
+class CFLCUSaveCruiseResponse : public RUDMessageResponse {
+public:
+    CFLCUSaveCruiseResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+};

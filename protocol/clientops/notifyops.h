@@ -1,0 +1,75 @@
+// What a device management server tells the client of its own accord over the DMS connection:
+// device alarms and device messages, a device's online state, and a change of the user holding a
+// camera's PTZ lock. The client answers the last two with a result-only answer.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/clientops/clientcodec.h"
+#include "protocol/rud/rudmessage.h"
+
+// 62 "cuAlarm": type, status, channelno, alarmLevel, alarmTime, devtype, id, message. Not answered.
+// A message holding "&" is cut there by the reader: the rest is read as further pairs.
+class CFLCUAlarmRequest : public RUDMessageRequest {
+public:
+    CFLCUAlarmRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    uint32_t channelno = 0;
+    char id[32] = {};
+    uint32_t type = 0;  // 8 marks a device message
+    uint8_t status = 0;
+    uint32_t alarmLevel = 0;
+    uint32_t alarmTime = 0;
+    uint32_t devtype = 0;
+    char message[4096] = {};
+};
+
+// 64 "cuDeviceStatus": status, id. Answered.
+class CFLCUDeviceStatusRequest : public RUDMessageRequest {
+public:
+    CFLCUDeviceStatusRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    char id[32] = {};
+    uint8_t status = 0;  // 1 online
+};
+
+// 107 "cuPtzNotify": msgtype, level, channelno, id, clientname. Answered. msgtype comes from the
+// last "msgtype" pair, 0 when there is none.
+class CFLCUPtzNotifyRequest : public RUDMessageRequest {
+public:
+    CFLCUPtzNotifyRequest();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+
+    char id[32] = {};
+    uint32_t channelno = 0;
+    uint32_t msgtype = 0;
+    char clientname[kPtzClientNameSize] = {};  // the user who now holds the lock
+    uint8_t level = 0;
+};
+
+// Result-only answers.
+class CFLCUAlarmResponse : public RUDMessageResponse {
+public:
+    CFLCUAlarmResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+};
+
+class CFLCUDeviceStatusResponse : public RUDMessageResponse {
+public:
+    CFLCUDeviceStatusResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+};
+
+class CFLCUPtzNotifyResponse : public RUDMessageResponse {
+public:
+    CFLCUPtzNotifyResponse();
+    int Encode() override;
+    int Decode(const char* data, int length) override;
+};
