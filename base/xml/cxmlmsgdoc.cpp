@@ -5,7 +5,7 @@
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_string.h"
 #include "base/text/ctextstream.h"
-#include "base/xml/xmlnesting.h"
+#include "base/xml/xmlsafeparse.h"
 
 namespace {
 
@@ -54,11 +54,7 @@ void CXmlMsgDoc::loadString(const char* xml)
 {
     if (opened_)
         Throw("xml doc is already opened");
-    const char* text = xml != nullptr ? xml : "";
-    if (!XmlNestingWithin(text))
-        Throw("loadString parse failed");
-    document_->Parse(text);
-    if (document_->Error()) {
+    if (!XmlParseText(*document_, xml != nullptr ? xml : "")) {
         document_ = std::make_unique<TiXmlDocument>();
         Throw("loadString parse failed");
     }

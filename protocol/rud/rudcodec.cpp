@@ -9,6 +9,7 @@
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_string.h"
 #include "base/text/textscan.h"
+#include "base/xml/xmlsafeparse.h"
 
 int EncodePlain(RUDMessage& message)
 {
@@ -273,12 +274,8 @@ RUDXmlReader::~RUDXmlReader()
 int RUDXmlReader::Parse(const RUDMessage& message)
 {
     const HTTPCommon& http = message.Http();
-    std::string text(http.body, static_cast<size_t>(http.bodyLength > 0 ? http.bodyLength : 0));
-    // TinyXML steps over a UTF-8 sequence cut by the end of the text by up to three bytes past its
-    // terminator; the padding keeps those reads on zero bytes inside the buffer.
-    text.append(8, '\0');
-    doc_->Parse(text.c_str());
-    if (doc_->Error()) {
+    const size_t length = static_cast<size_t>(http.bodyLength > 0 ? http.bodyLength : 0);
+    if (!XmlParseText(*doc_, http.body, length)) {
         std::printf("Error in %s: %s\n", doc_->Value(), doc_->ErrorDesc());
         std::fflush(stdout);
         return -1;

@@ -1,4 +1,9 @@
-#include "base/xml/xmlnesting.h"
+#include "base/xml/xmlsafeparse.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+#include <string>
 
 bool XmlNestingWithin(const char* text, int maxDepth)
 {
@@ -34,4 +39,20 @@ bool XmlNestingWithin(const char* text, int maxDepth)
             --depth;
     }
     return true;
+}
+
+bool XmlParseText(TiXmlDocument& doc, const char* text, size_t length, int maxDepth)
+{
+    std::string copy(text != nullptr ? text : "", text != nullptr ? strnlen(text, length) : 0);
+    doc.Clear();
+    if (!XmlNestingWithin(copy.c_str(), maxDepth))
+        return false;
+    copy.append(8, '\0');
+    doc.Parse(copy.c_str());
+    return !doc.Error();
+}
+
+bool XmlParseText(TiXmlDocument& doc, const char* text, int maxDepth)
+{
+    return XmlParseText(doc, text, text != nullptr ? std::strlen(text) : 0, maxDepth);
 }
