@@ -22,20 +22,35 @@ constexpr int kMissingAttribute = -401;
 // rather than allowed to exhaust the stack.
 constexpr int kMaxDepartmentDepth = 1000;
 
-// The attributes of one element, looked up by name; a missing one reads as null.
+// The attributes an element reader wants, gathered in one pass over the element's attributes
+// (a large organisation has hundreds of thousands of elements, and looking each name up on
+// its own walks the attribute list again and again). A missing attribute reads as null; of
+// two attributes with one name the first counts.
+template <size_t N>
 class Attributes {
 public:
-    explicit Attributes(const pugi::xml_node& element) : element_(element) {}
-
-    const char* Text(const char* name) const
+    Attributes(const pugi::xml_node& element, const char* const (&names)[N])
     {
-        const pugi::xml_attribute attribute = element_.attribute(name);
-        return attribute ? attribute.value() : nullptr;
+        for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
+            const char* name = attribute.name();
+            for (size_t i = 0; i < N; ++i) {
+                if (values_[i] == nullptr && names[i][0] == name[0] && std::strcmp(names[i], name) == 0) {
+                    values_[i] = attribute.value();
+                    break;
+                }
+            }
+        }
     }
 
+    const char* operator[](size_t index) const { return values_[index]; }
+
 private:
-    const pugi::xml_node& element_;
+    const char* values_[N] = {};
 };
+
+// The rights text of an element (null: the attribute is missing); as ReadRights.
+int ReadRightsText(const char* text, RUD_RIGHTS* record);
 
 int32_t ToInt(const char* text) { return text != nullptr ? OV_Atoi(text) : 0; }
 
@@ -118,23 +133,23 @@ int ReadOrganization(const pugi::xml_node& element, RUDOrganization* organizatio
 {
     if (organization == nullptr)
         return -1;
-    const Attributes attributes(element);
-    const char* grade = attributes.Text("grade");
-    if (grade == nullptr)
+    enum { kGrade, kModifiedTime };
+    static const char* const kNames[] = {"grade", "modifiedTime"};
+    const Attributes a(element, kNames);
+    if (a[kGrade] == nullptr)
         return kMissingAttribute;
-    organization->grade = OV_Atoi(grade);
-    if (const char* modifiedTime = attributes.Text("modifiedTime"))
-        organization->modifiedTime = ParseUInt64(modifiedTime);
+    organization->grade = OV_Atoi(a[kGrade]);
+    if (a[kModifiedTime] != nullptr)
+        organization->modifiedTime = ParseUInt64(a[kModifiedTime]);
     return ReadContainer(element, organization);
 }
 
 int ReadDepartment(const pugi::xml_node& element, RUDXmlNode* parent)
 {
-    const Attributes attributes(element);
-    const char* id = attributes.Text("id");
-    const char* type = attributes.Text("type");
-    const char* name = attributes.Text("name");
-    if (id == nullptr || type == nullptr || name == nullptr)
+    enum { kId, kType, kName, kCoding, kEncode };
+    static const char* const kNames[] = {"id", "type", "name", "coding", "encode"};
+    const Attributes a(element, kNames);
+    if (a[kId] == nullptr || a[kType] == nullptr || a[kName] == nullptr)
         return kMissingAttribute;
     if (DepartmentDepth(parent) >= kMaxDepartmentDepth)
         return -1;
@@ -145,11 +160,11 @@ int ReadDepartment(const pugi::xml_node& element, RUDXmlNode* parent)
         delete department;
         return result;
     }
-    department->id = OV_Atoi(id);
-    CopyText(department->type, type);
-    CopyText(department->name, name);
-    CopyTextIfPresent(department->coding, attributes.Text("coding"));
-    CopyTextIfPresent(department->encode, attributes.Text("encode"));
+    department->id = OV_Atoi(a[kId]);
+    CopyText(department->type, a[kType]);
+    CopyText(department->name, a[kName]);
+    CopyTextIfPresent(department->coding, a[kCoding]);
+    CopyTextIfPresent(department->encode, a[kEncode]);
     if (parent == nullptr || parent->AddDepartment(department->id, department) != 0) {
         delete department;
         return -1;
@@ -159,25 +174,28 @@ int ReadDepartment(const pugi::xml_node& element, RUDXmlNode* parent)
 
 int ReadDevice(const pugi::xml_node& element, RUDXmlNode* parent)
 {
-    const Attributes attributes(element);
-    const char* id = attributes.Text("id");
-    const char* type = attributes.Text("type");
-    const char* ip = attributes.Text("ip");
-    const char* title = attributes.Text("title");
-    const char* desc = attributes.Text("desc");
-    if (id == nullptr || type == nullptr || ip == nullptr || title == nullptr || desc == nullptr)
+    enum {
+        kId, kType, kIp, kTitle, kDesc, kRights, kModel, kManufacturer, kChannel, kAlertout, kAssiststream,
+        kMultipreview, kPort, kAlert, kTypeid, kUser, kPassword, kCoding
+    };
+    static const char* const kNames[] = {"id",     "type",     "ip",           "title",        "desc",  "rights",
+                                         "model",  "manufacturer", "channel",  "alertout",     "assiststream",
+                                         "multipreview", "port", "alert",      "typeid",       "user",  "password",
+                                         "coding"};
+    const Attributes a(element, kNames);
+    if (a[kId] == nullptr || a[kType] == nullptr || a[kIp] == nullptr || a[kTitle] == nullptr ||
+        a[kDesc] == nullptr)
         return kMissingAttribute;
-    RUD_RIGHTS rights;
-    if (ReadRights(element, &rights) != 0)
-        return -1;
-
+    // The rights are read straight into the new device: the record is 2.6 KB, and a large
+    // organisation has tens of thousands of devices.
     auto* device = new RUDDevice(parent);
-    const bool detailed = OV_Atoi(type) != 7;
+    if (ReadRightsText(a[kRights], &device->rights) != 0) {
+        delete device;
+        return -1;
+    }
+    const bool detailed = OV_Atoi(a[kType]) != 7;
     if (detailed) {
-        const char* model = attributes.Text("model");
-        const char* manufacturer = attributes.Text("manufacturer");
-        const char* channel = attributes.Text("channel");
-        if (model == nullptr || manufacturer == nullptr || channel == nullptr) {
+        if (a[kModel] == nullptr || a[kManufacturer] == nullptr || a[kChannel] == nullptr) {
             delete device;
             return kMissingAttribute;
         }
@@ -197,28 +215,27 @@ int ReadDevice(const pugi::xml_node& element, RUDXmlNode* parent)
                 return result;
             }
         }
-        CopyText(device->model, model);
-        CopyText(device->manufacturer, manufacturer);
-        device->channel = OV_Atoi(channel);
-        device->alertout = ToInt(attributes.Text("alertout"));
-        device->assiststream = ToInt(attributes.Text("assiststream"));
-        device->multipreview = ToInt(attributes.Text("multipreview"));
-        SetIfPresent(device->port, attributes.Text("port"));
-        SetIfPresent(device->alert, attributes.Text("alert"));
-        SetIfPresent(device->typeId, attributes.Text("typeid"));
-        CopyTextIfPresent(device->user, attributes.Text("user"));
-        CopyTextIfPresent(device->password, attributes.Text("password"));
-        CopyTextIfPresent(device->coding, attributes.Text("coding"));
+        CopyText(device->model, a[kModel]);
+        CopyText(device->manufacturer, a[kManufacturer]);
+        device->channel = OV_Atoi(a[kChannel]);
+        device->alertout = ToInt(a[kAlertout]);
+        device->assiststream = ToInt(a[kAssiststream]);
+        device->multipreview = ToInt(a[kMultipreview]);
+        SetIfPresent(device->port, a[kPort]);
+        SetIfPresent(device->alert, a[kAlert]);
+        SetIfPresent(device->typeId, a[kTypeid]);
+        CopyTextIfPresent(device->user, a[kUser]);
+        CopyTextIfPresent(device->password, a[kPassword]);
+        CopyTextIfPresent(device->coding, a[kCoding]);
     }
-    CopyText(device->id, id);
-    CopyText(device->title, title);
-    CopyText(device->ip, ip);
-    CopyText(device->type, type);
-    CopyText(device->desc, desc);
-    device->rights = rights;
+    CopyText(device->id, a[kId]);
+    CopyText(device->title, a[kTitle]);
+    CopyText(device->ip, a[kIp]);
+    CopyText(device->type, a[kType]);
+    CopyText(device->desc, a[kDesc]);
 
     // The key is the attribute text whole; the id field may be cut.
-    if (parent == nullptr || parent->AddDevice(id, device) != 0) {
+    if (parent == nullptr || parent->AddDevice(a[kId], device) != 0) {
         delete device;
         return -1;
     }
@@ -227,20 +244,18 @@ int ReadDevice(const pugi::xml_node& element, RUDXmlNode* parent)
 
 RUDChannel* ReadChannel(const pugi::xml_node& element)
 {
-    const Attributes attributes(element);
-    const char* num = attributes.Text("num");
-    const char* id = attributes.Text("id");
-    const char* camera = attributes.Text("camera");
-    const char* title = attributes.Text("title");
-    if (num == nullptr || id == nullptr || camera == nullptr || title == nullptr)
+    enum { kNum, kId, kCamera, kTitle, kSlotnum, kDesc };
+    static const char* const kNames[] = {"num", "id", "camera", "title", "slotnum", "desc"};
+    const Attributes a(element, kNames);
+    if (a[kNum] == nullptr || a[kId] == nullptr || a[kCamera] == nullptr || a[kTitle] == nullptr)
         return nullptr;
     auto* channel = new RUDChannel(nullptr);
-    channel->number = ToNumber(num);
-    CopyText(channel->id, id);
-    CopyText(channel->camera, camera);
-    CopyText(channel->title, title);
-    channel->slotnum = ToInt(attributes.Text("slotnum"));
-    CopyText(channel->desc, attributes.Text("desc"));
+    channel->number = ToNumber(a[kNum]);
+    CopyText(channel->id, a[kId]);
+    CopyText(channel->camera, a[kCamera]);
+    CopyText(channel->title, a[kTitle]);
+    channel->slotnum = ToInt(a[kSlotnum]);
+    CopyText(channel->desc, a[kDesc]);
     return channel;
 }
 
@@ -258,17 +273,17 @@ int ReadDeviceChannel(const pugi::xml_node& element, RUDDevice* device)
 
 int ReadAlarm(const pugi::xml_node& element, RUDDevice* device)
 {
-    const Attributes attributes(element);
-    const char* num = attributes.Text("num");
-    const char* title = attributes.Text("title");
-    if (num == nullptr || title == nullptr)
+    enum { kNum, kTitle, kAlertgrade, kAlerttype, kId };
+    static const char* const kNames[] = {"num", "title", "alertgrade", "alerttype", "id"};
+    const Attributes a(element, kNames);
+    if (a[kNum] == nullptr || a[kTitle] == nullptr)
         return kMissingAttribute;
     auto* alarm = new RUDAlarm(nullptr);
-    alarm->number = ToNumber(num);
-    CopyText(alarm->title, title);
-    alarm->alertgrade = ToInt(attributes.Text("alertgrade"));
-    alarm->alerttype = ToInt(attributes.Text("alerttype"));
-    CopyTextIfPresent(alarm->id, attributes.Text("id"));
+    alarm->number = ToNumber(a[kNum]);
+    CopyText(alarm->title, a[kTitle]);
+    alarm->alertgrade = ToInt(a[kAlertgrade]);
+    alarm->alerttype = ToInt(a[kAlerttype]);
+    CopyTextIfPresent(alarm->id, a[kId]);
     if (device == nullptr || device->AddAlarm(alarm->number, alarm) != 0) {
         delete alarm;
         return -1;
@@ -278,19 +293,17 @@ int ReadAlarm(const pugi::xml_node& element, RUDDevice* device)
 
 int ReadAlarmout(const pugi::xml_node& element, RUDDevice* device)
 {
-    const Attributes attributes(element);
-    const char* alertdev = attributes.Text("alertdev");
-    const char* alerttype = attributes.Text("alerttype");
-    const char* num = attributes.Text("num");
-    const char* title = attributes.Text("title");
-    if (alertdev == nullptr || alerttype == nullptr || num == nullptr || title == nullptr)
+    enum { kAlertdev, kAlerttype, kNum, kTitle, kId };
+    static const char* const kNames[] = {"alertdev", "alerttype", "num", "title", "id"};
+    const Attributes a(element, kNames);
+    if (a[kAlertdev] == nullptr || a[kAlerttype] == nullptr || a[kNum] == nullptr || a[kTitle] == nullptr)
         return kMissingAttribute;
     auto* alarmout = new RUDAlarmout(nullptr);
-    alarmout->alertdev = OV_Atoi(alertdev);
-    alarmout->alerttype = OV_Atoi(alerttype);
-    alarmout->number = ToNumber(num);
-    CopyText(alarmout->title, title);
-    CopyTextIfPresent(alarmout->id, attributes.Text("id"));
+    alarmout->alertdev = OV_Atoi(a[kAlertdev]);
+    alarmout->alerttype = OV_Atoi(a[kAlerttype]);
+    alarmout->number = ToNumber(a[kNum]);
+    CopyText(alarmout->title, a[kTitle]);
+    CopyTextIfPresent(alarmout->id, a[kId]);
     if (device == nullptr || device->AddAlarmout(alarmout->number, alarmout) != 0) {
         delete alarmout;
         return -1;
@@ -300,28 +313,28 @@ int ReadAlarmout(const pugi::xml_node& element, RUDDevice* device)
 
 RUDChannel* ReadDecoderChannel(const pugi::xml_node& element)
 {
-    const Attributes attributes(element);
-    const char* num = attributes.Text("num");
-    const char* maxsplitscreen = attributes.Text("maxsplitscreen");
-    if (num == nullptr || maxsplitscreen == nullptr)
+    enum { kNum, kMaxsplitscreen, kTitle };
+    static const char* const kNames[] = {"num", "maxsplitscreen", "title"};
+    const Attributes a(element, kNames);
+    if (a[kNum] == nullptr || a[kMaxsplitscreen] == nullptr)
         return nullptr;
     auto* channel = new RUDChannel(nullptr);
-    channel->number = ToNumber(num);
-    channel->maxsplitscreen = OV_Atoi(maxsplitscreen);
-    CopyText(channel->title, attributes.Text("title"));
+    channel->number = ToNumber(a[kNum]);
+    channel->maxsplitscreen = OV_Atoi(a[kMaxsplitscreen]);
+    CopyText(channel->title, a[kTitle]);
     return channel;
 }
 
 int ReadDecoder(const pugi::xml_node& element, RUDXmlNode* parent)
 {
-    const Attributes attributes(element);
-    const char* id = attributes.Text("id");
-    const char* type = attributes.Text("type");
-    const char* title = attributes.Text("title");
-    if (id == nullptr || type == nullptr || title == nullptr)
+    enum { kId, kType, kTitle, kRights, kChannel, kTypeid, kDecodermode, kCoding };
+    static const char* const kNames[] = {"id",      "type",   "title",       "rights",
+                                         "channel", "typeid", "decodermode", "coding"};
+    const Attributes a(element, kNames);
+    if (a[kId] == nullptr || a[kType] == nullptr || a[kTitle] == nullptr)
         return kMissingAttribute;
     RUD_RIGHTS rights;
-    if (ReadRights(element, &rights) != 0)
+    if (ReadRightsText(a[kRights], &rights) != 0)
         return -1;
 
     auto* decoder = new RUDServer(parent);
@@ -336,15 +349,15 @@ int ReadDecoder(const pugi::xml_node& element, RUDXmlNode* parent)
             return -1;
         }
     }
-    CopyText(decoder->id, id);
-    CopyText(decoder->title, title);
-    CopyText(decoder->type, type);
+    CopyText(decoder->id, a[kId]);
+    CopyText(decoder->title, a[kTitle]);
+    CopyText(decoder->type, a[kType]);
     decoder->rights = rights;
-    SetIfPresent(decoder->channel, attributes.Text("channel"));
-    SetIfPresent(decoder->typeId, attributes.Text("typeid"));
-    SetIfPresent(decoder->decodermode, attributes.Text("decodermode"));
-    CopyTextIfPresent(decoder->coding, attributes.Text("coding"));
-    if (parent == nullptr || parent->AddDecoder(id, decoder) != 0) {
+    SetIfPresent(decoder->channel, a[kChannel]);
+    SetIfPresent(decoder->typeId, a[kTypeid]);
+    SetIfPresent(decoder->decodermode, a[kDecodermode]);
+    CopyTextIfPresent(decoder->coding, a[kCoding]);
+    if (parent == nullptr || parent->AddDecoder(a[kId], decoder) != 0) {
         delete decoder;
         return -1;
     }
@@ -353,17 +366,16 @@ int ReadDecoder(const pugi::xml_node& element, RUDXmlNode* parent)
 
 int ReadDomain(const pugi::xml_node& element, RUDXmlNode* parent)
 {
-    const Attributes attributes(element);
-    const char* id = attributes.Text("id");
-    const char* title = attributes.Text("title");
-    const char* desc = attributes.Text("desc");
-    if (id == nullptr || title == nullptr || desc == nullptr)
+    enum { kId, kTitle, kDesc };
+    static const char* const kNames[] = {"id", "title", "desc"};
+    const Attributes a(element, kNames);
+    if (a[kId] == nullptr || a[kTitle] == nullptr || a[kDesc] == nullptr)
         return kMissingAttribute;
     auto* domain = new RUDDomain(parent);
-    CopyText(domain->id, id);
-    CopyText(domain->title, title);
-    CopyText(domain->desc, desc);
-    if (parent == nullptr || parent->AddDomain(id, domain) != 0) {
+    CopyText(domain->id, a[kId]);
+    CopyText(domain->title, a[kTitle]);
+    CopyText(domain->desc, a[kDesc]);
+    if (parent == nullptr || parent->AddDomain(a[kId], domain) != 0) {
         delete domain;
         return -1;
     }
@@ -390,19 +402,20 @@ int ReadMatrixChannel(const pugi::xml_node& element, RUDMatrix* matrix)
 
 int ReadMatrix(const pugi::xml_node& element, RUDXmlNode* parent)
 {
-    const Attributes attributes(element);
-    const char* id = attributes.Text("id");
-    const char* ip = attributes.Text("ip");
-    const char* title = attributes.Text("title");
-    const char* desc = attributes.Text("desc");
-    const char* manufacturer = attributes.Text("manufacturer");
-    const char* decoderchan = attributes.Text("decoderchan");
-    const char* encoderchan = attributes.Text("encoderchan");
-    if (id == nullptr || ip == nullptr || title == nullptr || desc == nullptr || manufacturer == nullptr ||
-        decoderchan == nullptr || encoderchan == nullptr)
+    enum {
+        kId, kIp, kTitle, kDesc, kManufacturer, kDecoderchan, kEncoderchan, kAssiststream, kRights, kPort,
+        kDecodermode, kLogintype, kProxyport, kSlot, kTypeid, kUser, kPassword, kCoding, kRegisterid
+    };
+    static const char* const kNames[] = {"id",          "ip",        "title",     "desc",   "manufacturer",
+                                         "decoderchan", "encoderchan", "assiststream", "rights", "port",
+                                         "decodermode", "logintype", "proxyport", "slot",   "typeid",
+                                         "user",        "password",  "coding",    "registerid"};
+    const Attributes a(element, kNames);
+    if (a[kId] == nullptr || a[kIp] == nullptr || a[kTitle] == nullptr || a[kDesc] == nullptr ||
+        a[kManufacturer] == nullptr || a[kDecoderchan] == nullptr || a[kEncoderchan] == nullptr)
         return kMissingAttribute;
     RUD_RIGHTS rights;
-    if (ReadRights(element, &rights) != 0)
+    if (ReadRightsText(a[kRights], &rights) != 0)
         return -1;
 
     auto* matrix = new RUDMatrix(parent);
@@ -416,27 +429,26 @@ int ReadMatrix(const pugi::xml_node& element, RUDXmlNode* parent)
             return -1;
         }
     }
-    CopyText(matrix->id, id);
-    CopyText(matrix->title, title);
-    CopyText(matrix->ip, ip);
-    CopyText(matrix->desc, desc);
-    CopyText(matrix->manufacturer, manufacturer);
-    matrix->assiststream = ToInt(attributes.Text("assiststream"));
+    CopyText(matrix->id, a[kId]);
+    CopyText(matrix->title, a[kTitle]);
+    CopyText(matrix->ip, a[kIp]);
+    CopyText(matrix->desc, a[kDesc]);
+    CopyText(matrix->manufacturer, a[kManufacturer]);
+    matrix->assiststream = ToInt(a[kAssiststream]);
     matrix->rights = rights;
-    matrix->decoderchan = OV_Atoi(decoderchan);
-    matrix->channel = OV_Atoi(encoderchan);
-    SetIfPresent(matrix->port, attributes.Text("port"));
-    SetIfPresent(matrix->decodermode, attributes.Text("decodermode"));
-    SetIfPresent(matrix->logintype, attributes.Text("logintype"));
-    SetIfPresent(matrix->proxyport, attributes.Text("proxyport"));
-    SetIfPresent(matrix->slot, attributes.Text("slot"));
-    const char* typeId = attributes.Text("typeid");
-    SetIfPresent(matrix->typeId, typeId);
-    CopyTextIfPresent(matrix->user, attributes.Text("user"));
-    CopyTextIfPresent(matrix->password, attributes.Text("password"));
-    CopyTextIfPresent(matrix->coding, attributes.Text("coding"));
-    CopyTextIfPresent(matrix->registerid, attributes.Text("registerid"));
-    if (parent == nullptr || parent->AddMatrix(id, matrix) != 0) {
+    matrix->decoderchan = OV_Atoi(a[kDecoderchan]);
+    matrix->channel = OV_Atoi(a[kEncoderchan]);
+    SetIfPresent(matrix->port, a[kPort]);
+    SetIfPresent(matrix->decodermode, a[kDecodermode]);
+    SetIfPresent(matrix->logintype, a[kLogintype]);
+    SetIfPresent(matrix->proxyport, a[kProxyport]);
+    SetIfPresent(matrix->slot, a[kSlot]);
+    SetIfPresent(matrix->typeId, a[kTypeid]);
+    CopyTextIfPresent(matrix->user, a[kUser]);
+    CopyTextIfPresent(matrix->password, a[kPassword]);
+    CopyTextIfPresent(matrix->coding, a[kCoding]);
+    CopyTextIfPresent(matrix->registerid, a[kRegisterid]);
+    if (parent == nullptr || parent->AddMatrix(a[kId], matrix) != 0) {
         delete matrix;
         return -1;
     }
@@ -449,19 +461,26 @@ int ReadMatrix(const pugi::xml_node& element, RUDXmlNode* parent)
     decoder->rights = matrix->rights;
     decoder->channel = matrix->decoderchan;
     decoder->decodermode = matrix->decodermode;
-    SetIfPresent(decoder->typeId, typeId);
+    SetIfPresent(decoder->typeId, a[kTypeid]);
     return 0;
 }
 
 int ReadRights(const pugi::xml_node& element, RUD_RIGHTS* record)
 {
+    const pugi::xml_attribute attribute = element.attribute("rights");
+    return ReadRightsText(attribute ? attribute.value() : nullptr, record);
+}
+
+namespace {
+
+int ReadRightsText(const char* value, RUD_RIGHTS* record)
+{
     if (record == nullptr)
         return -1;
     InitRights(record);
-    const pugi::xml_attribute attribute = element.attribute("rights");
-    if (!attribute)
+    if (value == nullptr)
         return -1;
-    const std::string_view text(attribute.value());
+    const std::string_view text(value);
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('$', start);
@@ -492,6 +511,8 @@ int ReadRights(const pugi::xml_node& element, RUD_RIGHTS* record)
     }
     return 0;
 }
+
+}  // namespace
 
 void ReadRightList(std::string_view list, uint32_t size, uint8_t* entries)
 {

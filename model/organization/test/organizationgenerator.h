@@ -35,7 +35,7 @@ inline void AppendDevice(std::string& out, const OrganizationShape& shape, int d
            std::to_string(device) + "\" desc=\"generated\" rights=\"";
     AppendRights(out, shape, device);
     out += "\" model=\"NVR-16\" manufacturer=\"1\" channel=\"" + std::to_string(shape.channelsPerDevice) +
-           "\" port=\"8000\" user=\"admin\" password=\"\" alert=\"1\" alertout=\"1\" typeid=\"3\" coding=\"" + id +
+           "\" alertout=\"1\" port=\"8000\" alert=\"1\" typeid=\"3\" user=\"admin\" password=\"\" coding=\"" + id +
            "\">\n";
     for (int n = 1; n <= shape.channelsPerDevice; ++n)
         out += "  <Channel num=\"" + std::to_string(n) + "\" id=\"" + id + "$" + std::to_string(n - 1) +
