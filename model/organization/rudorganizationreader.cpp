@@ -120,8 +120,13 @@ int RUDOrganization::Parse(const char* text, size_t length)
 {
     if (text == nullptr)
         return -1;
+    // Only UTF-16 and UTF-32 documents are converted (to UTF-8); every other document is taken
+    // byte for byte whatever its declaration says. pugixml's detection would also turn a
+    // document declared ISO-8859-1 into UTF-8, and it does so only for texts that begin with
+    // "<?xm", which can be neither UTF-16 nor UTF-32.
+    const bool declared = length >= 4 && std::memcmp(text, "<?xm", 4) == 0;
     pugi::xml_document document;
-    if (!document.load_buffer(text, length, pugi::parse_default, pugi::encoding_auto))
+    if (!document.load_buffer(text, length, pugi::parse_default, declared ? pugi::encoding_utf8 : pugi::encoding_auto))
         return -1;
     const pugi::xml_node root = document.child("Organization");
     if (!root)

@@ -405,6 +405,17 @@ TEST(RUDOrganizationParse, Utf16DocumentArrivesAsUtf8)
     EXPECT_NE(org.FindDevice("caf\xC3\xA9"), nullptr);
 }
 
+TEST(RUDOrganizationParse, DeclaredEncodingIsNotConsulted)
+{
+    for (const char* encoding : {"ISO-8859-1", "latin1", "GB2312", "UTF-8"}) {
+        const std::string text = "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>" +
+                                 Org(Device("caf\xE9"));
+        RUDOrganization org;
+        ASSERT_EQ(Parse(org, text), 0) << encoding;
+        EXPECT_NE(org.FindDevice("caf\xE9"), nullptr) << encoding;  // byte for byte
+    }
+}
+
 TEST(RUDOrganizationParse, DeepNestingIsRefusedNotOverflowed)
 {
     auto nested = [](int depth) {
