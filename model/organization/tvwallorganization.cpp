@@ -14,6 +14,8 @@ namespace {
 
 // As in the organisation document reader: nesting deeper than this is refused, not recursed.
 constexpr int kMaxDepartmentDepth = 1000;
+// A text whose elements nest deeper than this is refused as unreadable (-101).
+constexpr int kMaxElementDepth = 1200;
 
 template <typename Map>
 void DeleteValues(Map& map)
@@ -70,6 +72,51 @@ int32_t ReadRightValue(const char* text)
     if (OV_StrToUL(code, nullptr, 10) != 9025)
         return 0;
     return static_cast<int32_t>(OV_StrToUL(text + colon + 1, nullptr, 10));
+}
+
+// TinyXML parses nested elements recursively, so a document nested deep enough exhausts the
+// stack before the reader sees it. This walks the tags the way TinyXML does (comments, CDATA,
+// declarations and quoted attribute values do not nest) and tells whether elements nest deeper
+// than limit.
+bool NestsDeeperThan(const char* text, int limit)
+{
+    int depth = 0;
+    const char* p = text;
+    while ((p = std::strchr(p, '<')) != nullptr) {
+        ++p;
+        const char* close = ">";
+        if (std::strncmp(p, "!--", 3) == 0)
+            close = "-->";
+        else if (std::strncmp(p, "![CDATA[", 8) == 0)
+            close = "]]>";
+        if (*p == '!' || *p == '?') {
+            p = std::strstr(p, close);
+            if (p == nullptr)
+                return false;
+            continue;
+        }
+        if (*p == '/') {
+            --depth;
+            continue;
+        }
+        // A start tag: skip its attributes, values included, to its end.
+        char quote = 0;
+        for (; *p != '\0'; ++p) {
+            if (quote != 0) {
+                if (*p == quote)
+                    quote = 0;
+            } else if (*p == '"' || *p == '\'') {
+                quote = *p;
+            } else if (*p == '>') {
+                break;
+            }
+        }
+        if (*p == '\0')
+            return false;
+        if (p[-1] != '/' && ++depth > limit)
+            return true;
+    }
+    return false;
 }
 
 bool Named(const TiXmlElement* element, const char* name) { return std::strcmp(element->Value(), name) == 0; }
@@ -361,7 +408,7 @@ int TVWallOrganization::AddDepartment(TVWallDepartment* department)
 
 int TVWallOrganization::Parse(const char* text)
 {
-    if (text == nullptr)
+    if (text == nullptr || NestsDeeperThan(text, kMaxElementDepth))
         return -101;
     TiXmlDocument document;
     document.Parse(text);

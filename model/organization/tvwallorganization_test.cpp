@@ -189,6 +189,31 @@ TEST(TVWallOrganization, NumbersAreUnsignedDecimalsAndTextsAreCut)
     EXPECT_EQ(std::string(wall->name), longName.substr(0, 255));
 }
 
+TEST(TVWallOrganization, DeepNestingIsRefusedNotOverflowed)
+{
+    auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string text = "<Organization>";
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return text + "</Organization>";
+    };
+    TVWallOrganization ok;
+    EXPECT_EQ(ok.Parse(nested(1000, "<Department coding=\"a\">", "</Department>").c_str()), 0);
+    TVWallOrganization departments;
+    EXPECT_EQ(departments.Parse(nested(1001, "<Department coding=\"a\">", "</Department>").c_str()), -1);
+    // Quoted "/>", comments and empty elements do not hide the nesting from the check.
+    TVWallOrganization deep;
+    EXPECT_EQ(deep.Parse(nested(200000, "<a x=\"/>\"><!-- <b/> --><c/>", "</a>").c_str()), -101);
+    TVWallOrganization flat;
+    std::string wide = "<Organization>";
+    for (int i = 0; i < 5000; ++i)
+        wide += "<Department coding=\"" + std::to_string(i) + "\"/><!-- > --><![CDATA[<x>]]>";
+    EXPECT_EQ(flat.Parse((wide + "</Organization>").c_str()), 0);
+    EXPECT_EQ(flat.departments.size(), 5000u);
+}
+
 TEST(TVWallOrganization, ParsingTheSameTextTwiceFailsAtTheFirstDepartment)
 {
     TVWallOrganization org;
