@@ -68,9 +68,30 @@ void BM_OrganizationParse(benchmark::State& state)
 }
 BENCHMARK(BM_OrganizationParse)->Unit(benchmark::kMillisecond);
 
-// What the data store does at login with two user groups: parse both trees, start the resident
-// tree as a copy of the first and merge the second into it.
+// What the data store does with the document of one user group: parse it, start the resident
+// tree as a copy of it and merge the tree into the resident one.
 void BM_OrganizationParseAndMerge(benchmark::State& state)
+{
+    const std::string& text = Document(1);
+    for (auto _ : state) {
+        auto org = std::make_unique<RUDOrganization>();
+        auto resident = std::make_unique<RUDOrganization>();
+        if (org->Parse(text.data(), text.size()) != 0)
+            state.SkipWithError("parse failed");
+        resident->CopyFrom(org.get());
+        MergeOrganization(resident.get(), org.get());
+        state.PauseTiming();
+        org.reset();
+        resident.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_OrganizationParseAndMerge)->Unit(benchmark::kMillisecond);
+
+// The same at login with two user groups: both documents parsed, the second tree merged into a
+// copy of the first.
+void BM_TwoGroupsParseAndMerge(benchmark::State& state)
 {
     const std::string& first = Document(1);
     const std::string& second = Document(2);
@@ -90,7 +111,7 @@ void BM_OrganizationParseAndMerge(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (first.size() + second.size())));
 }
-BENCHMARK(BM_OrganizationParseAndMerge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoGroupsParseAndMerge)->Unit(benchmark::kMillisecond);
 
 void BM_OrganizationCopy(benchmark::State& state)
 {

@@ -204,6 +204,24 @@ TEST(RUDXmlNode, CopyTreeOfNoSourceChangesNothing)
     EXPECT_NE(target.FindDevice("A"), nullptr);
 }
 
+TEST(RUDOrganization, CopyFromCopiesGradeTimeAndChildren)
+{
+    RUDOrganization source;
+    source.grade = 7;
+    source.modifiedTime = 1ull << 40;
+    source.AddDevice("A", NewDevice("A"));
+    RUDOrganization copy;
+    copy.AddDepartment(3, NewDepartment(3));
+    EXPECT_EQ(copy.CopyFrom(nullptr), -1);
+    EXPECT_NE(copy.FindDepartment(3), nullptr);
+    ASSERT_EQ(copy.CopyFrom(&source), 0);
+    EXPECT_EQ(copy.grade, 7);
+    EXPECT_EQ(copy.modifiedTime, 1ull << 40);
+    EXPECT_EQ(copy.FindDepartment(3), nullptr);
+    ASSERT_NE(copy.FindDevice("A"), nullptr);
+    EXPECT_NE(copy.FindDevice("A"), source.FindDevice("A"));
+}
+
 TEST(RUDXmlNode, DeletingTheRootDeletesEveryNodeBelow)
 {
     // Under ASan a leak or a double delete fails the run.
