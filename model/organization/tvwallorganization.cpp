@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include <tinyxml.h>
@@ -16,6 +17,8 @@ namespace {
 constexpr int kMaxDepartmentDepth = 1000;
 // A text whose elements nest deeper than this is refused as unreadable (-101).
 constexpr int kMaxElementDepth = 1200;
+// Zeros after the text, more than the longest UTF-8 character.
+constexpr size_t kUtf8Padding = 8;
 
 template <typename Map>
 void DeleteValues(Map& map)
@@ -410,8 +413,13 @@ int TVWallOrganization::Parse(const char* text)
 {
     if (text == nullptr || NestsDeeperThan(text, kMaxElementDepth))
         return -101;
+    // TinyXML steps over a UTF-8 character by the length its first byte announces, so a text
+    // that ends inside a character makes it read past the terminator (and on until it meets
+    // another zero). It reads a padded copy: its steps end in the padding.
+    std::string padded(text);
+    padded.append(kUtf8Padding, '\0');
     TiXmlDocument document;
-    document.Parse(text);
+    document.Parse(padded.c_str());
     if (document.Error())
         return -101;
     const TiXmlElement* root = document.FirstChildElement("Organization");
