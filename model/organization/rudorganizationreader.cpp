@@ -491,15 +491,15 @@ int ReadRightsText(const char* value, RUD_RIGHTS* record)
         size_t end = text.find('$', start);
         if (end == std::string_view::npos)
             end = text.size();
-        const std::string_view piece = text.substr(start, end - start);
+        const std::string_view entry = text.substr(start, end - start);
         start = end + 1;
-        if (piece.empty())
+        if (entry.empty())
             continue;
         record->hasRights = 1;
 
-        const size_t colon = piece.find(':');
-        const std::string_view code = piece.substr(0, colon);
-        const std::string_view list = colon == std::string_view::npos ? std::string_view() : piece.substr(colon);
+        const size_t colon = entry.find(':');
+        const std::string_view code = entry.substr(0, colon);
+        const std::string_view list = colon == std::string_view::npos ? std::string_view() : entry.substr(colon);
         // A code is read from a 15-character buffer: a longer one is no code at all.
         char codeText[16];
         if (code.size() >= sizeof(codeText))
