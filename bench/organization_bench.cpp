@@ -1,0 +1,165 @@
+// Loading the organisation of a large platform: 10,000 devices with 10 channels each in nested
+// departments, as two user groups see it. The bare pugixml parse of the same bytes runs in the
+// same program so that the cost of building the tree can be read against it.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "model/organization/organizationmerge.h"
+#include "model/organization/rudorganization.h"
+#include "model/organization/test/organizationgenerator.h"
+
+namespace {
+
+const std::string& Document(int group)
+{
+    static const std::string first = MakeOrganizationDocument(OrganizationShape{});
+    static const std::string second = [] {
+        OrganizationShape shape;
+        shape.group = 2;
+        return MakeOrganizationDocument(shape);
+    }();
+    return group == 1 ? first : second;
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+void BM_PugixmlBareParse(benchmark::State& state)
+{
+    const std::string& text = Document(1);
+    size_t held = 0;
+    for (auto _ : state) {
+        const size_t before = HeapInUse();
+        auto document = std::make_unique<pugi::xml_document>();
+        benchmark::DoNotOptimize(document->load_buffer(text.data(), text.size(), pugi::parse_default,
+                                                       pugi::encoding_auto));
+        state.PauseTiming();
+        held = HeapInUse() - before;
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["doc_MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["heap_MB"] = static_cast<double>(held) / 1e6;
+}
+BENCHMARK(BM_PugixmlBareParse)->Unit(benchmark::kMillisecond);
+
+// pugixml's parse plus building the tree (the document is freed inside Parse).
+void BM_OrganizationParse(benchmark::State& state)
+{
+    const std::string& text = Document(1);
+    size_t held = 0;
+    for (auto _ : state) {
+        const size_t before = HeapInUse();
+        auto org = std::make_unique<RUDOrganization>();
+        if (org->Parse(text.data(), text.size()) != 0)
+            state.SkipWithError("parse failed");
+        state.PauseTiming();
+        held = HeapInUse() - before;
+        org.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["tree_MB"] = static_cast<double>(held) / 1e6;
+}
+BENCHMARK(BM_OrganizationParse)->Unit(benchmark::kMillisecond);
+
+// What the data store does with the document of one user group: parse it, start the resident
+// tree as a copy of it and merge the tree into the resident one.
+void BM_OrganizationParseAndMerge(benchmark::State& state)
+{
+    const std::string& text = Document(1);
+    for (auto _ : state) {
+        auto org = std::make_unique<RUDOrganization>();
+        auto resident = std::make_unique<RUDOrganization>();
+        if (org->Parse(text.data(), text.size()) != 0)
+            state.SkipWithError("parse failed");
+        resident->CopyFrom(org.get());
+        MergeOrganization(resident.get(), org.get());
+        state.PauseTiming();
+        org.reset();
+        resident.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_OrganizationParseAndMerge)->Unit(benchmark::kMillisecond);
+
+// The same at login with two user groups: both documents parsed, the second tree merged into a
+// copy of the first.
+void BM_TwoGroupsParseAndMerge(benchmark::State& state)
+{
+    const std::string& first = Document(1);
+    const std::string& second = Document(2);
+    for (auto _ : state) {
+        auto a = std::make_unique<RUDOrganization>();
+        auto b = std::make_unique<RUDOrganization>();
+        auto resident = std::make_unique<RUDOrganization>();
+        if (a->Parse(first.data(), first.size()) != 0 || b->Parse(second.data(), second.size()) != 0)
+            state.SkipWithError("parse failed");
+        resident->CopyFrom(a.get());
+        MergeOrganization(resident.get(), b.get());
+        state.PauseTiming();
+        a.reset();
+        b.reset();
+        resident.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (first.size() + second.size())));
+}
+BENCHMARK(BM_TwoGroupsParseAndMerge)->Unit(benchmark::kMillisecond);
+
+void BM_OrganizationCopy(benchmark::State& state)
+{
+    const std::string& text = Document(1);
+    RUDOrganization source;
+    source.Parse(text.data(), text.size());
+    for (auto _ : state) {
+        auto copy = std::make_unique<RUDOrganization>();
+        copy->CopyFrom(&source);
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OrganizationCopy)->Unit(benchmark::kMillisecond);
+
+void BM_OrganizationMerge(benchmark::State& state)
+{
+    const std::string& first = Document(1);
+    const std::string& second = Document(2);
+    RUDOrganization a;
+    RUDOrganization b;
+    a.Parse(first.data(), first.size());
+    b.Parse(second.data(), second.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto resident = std::make_unique<RUDOrganization>();
+        resident->CopyFrom(&a);
+        state.ResumeTiming();
+        MergeOrganization(resident.get(), &b);
+        state.PauseTiming();
+        resident.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OrganizationMerge)->Unit(benchmark::kMillisecond);
+
+void BM_OrganizationDelete(benchmark::State& state)
+{
+    const std::string& text = Document(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto org = std::make_unique<RUDOrganization>();
+        org->Parse(text.data(), text.size());
+        state.ResumeTiming();
+        org.reset();
+    }
+}
+BENCHMARK(BM_OrganizationDelete)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Leaf nodes of a device: video channels (also a decoder's channels), alarm inputs and alarm
+// outputs. Each is keyed in its owner by its zero-based number.
+#pragma once
+
+#include <cstdint>
+
+#include "model/organization/rudxmlnode.h"
+
+// Encoder channels use title, id, camera, desc and slotnum; decoder channels title and
+// maxsplitscreen.
+class RUDChannel : public RUDXmlNode {
+public:
+    explicit RUDChannel(RUDXmlNode* parent);
+    // A parentless deep copy; none when memory runs out.
+    RUDChannel* Clone() const;
+
+    int32_t number = 0;  // the document's one-based "num" minus 1
+    char title[256] = {};
+    char id[32] = {};
+    char camera[32] = {};
+    char desc[256] = {};
+    int32_t maxsplitscreen = 0;
+    int32_t slotnum = 0;
+};
+
+class RUDAlarm : public RUDXmlNode {
+public:
+    explicit RUDAlarm(RUDXmlNode* parent);
+    RUDAlarm* Clone() const;
+
+    int32_t number = 0;
+    char title[256] = {};
+    int32_t alertgrade = 0;
+    int32_t alerttype = 0;
+    char id[32] = {};
+};
+
+class RUDAlarmout : public RUDXmlNode {
+public:
+    explicit RUDAlarmout(RUDXmlNode* parent);
+    RUDAlarmout* Clone() const;
+
+    int32_t alertdev = 0;
+    int32_t alerttype = 0;
+    int32_t number = 0;
+    char title[256] = {};
+    char id[32] = {};
+};

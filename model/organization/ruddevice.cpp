@@ -1,0 +1,104 @@
+#include "model/organization/ruddevice.h"
+
+#include <iterator>
+#include <new>
+
+#include "model/organization/rudchannel.h"
+#include "model/organization/rudcopy.h"
+
+RUDDevice::RUDDevice(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_DEVICE, parent) {}
+
+RUDDevice::RUDDevice(int32_t nodeType, RUDXmlNode* parent) : RUDXmlNode(nodeType, parent) {}
+
+RUDDevice::~RUDDevice()
+{
+    channels_.DeleteAll();
+    alarms_.DeleteAll();
+    alarmouts_.DeleteAll();
+}
+
+RUDDevice* RUDDevice::Clone() const
+{
+    auto* clone = new (std::nothrow) RUDDevice(nullptr);
+    if (clone == nullptr)
+        return nullptr;
+    clone->CopyDeviceValues(this);
+    clone->CopyTree(this);
+    return clone;
+}
+
+void RUDDevice::CopyDeviceValues(const RUDDevice* source)
+{
+    if (source == nullptr || source == this)
+        return;
+    alert = source->alert;
+    channel = source->channel;
+    RUDCopyText(coding, source->coding);
+    RUDCopyText(desc, source->desc);
+    RUDCopyText(id, source->id);
+    RUDCopyText(ip, source->ip);
+    RUDCopyText(manufacturer, source->manufacturer);
+    RUDCopyText(model, source->model);
+    RUDCopyText(password, source->password);
+    port = source->port;
+    rights = source->rights;
+    RUDCopyText(title, source->title);
+    RUDCopyText(type, source->type);
+    typeId = source->typeId;
+    RUDCopyText(user, source->user);
+    alertout = source->alertout;
+    assiststream = source->assiststream;
+    multipreview = source->multipreview;
+
+    for (const auto& item : source->channels_.Items()) {
+        RUDChannel* clone = item.second->Clone();
+        if (clone != nullptr && AddChannel(item.second->number, clone) != 0)
+            delete clone;
+    }
+    for (const auto& item : source->alarms_.Items()) {
+        RUDAlarm* clone = item.second->Clone();
+        if (clone != nullptr && AddAlarm(item.second->number, clone) != 0)
+            delete clone;
+    }
+    for (const auto& item : source->alarmouts_.Items()) {
+        RUDAlarmout* clone = item.second->Clone();
+        if (clone != nullptr && AddAlarmout(item.second->number, clone) != 0)
+            delete clone;
+    }
+}
+
+int RUDDevice::AddChannel(int32_t number, RUDChannel* channel) { return channels_.Add(number, channel, this); }
+
+RUDChannel* RUDDevice::GetChannel(int32_t number) const { return channels_.Find(number); }
+
+RUDChannel* RUDDevice::GetFirstChannel() { return channels_.First(); }
+
+RUDChannel* RUDDevice::GetNextChannel() { return channels_.Next(); }
+
+RUDChannel* RUDDevice::GetChannelAt(int32_t position) const
+{
+    const auto& items = channels_.Items();
+    if (items.empty())
+        return nullptr;
+    if (position <= 0)
+        return items.begin()->second;
+    if (static_cast<size_t>(position) >= items.size())
+        return nullptr;
+    return std::next(items.begin(), position)->second;
+}
+
+int RUDDevice::AddAlarm(int32_t number, RUDAlarm* alarm) { return alarms_.Add(number, alarm, this); }
+
+RUDAlarm* RUDDevice::GetAlarm(int32_t number) const { return alarms_.Find(number); }
+
+RUDAlarm* RUDDevice::GetFirstAlarm() { return alarms_.First(); }
+
+RUDAlarm* RUDDevice::GetNextAlarm() { return alarms_.Next(); }
+
+int RUDDevice::AddAlarmout(int32_t number, RUDAlarmout* alarmout) { return alarmouts_.Add(number, alarmout, this); }
+
+RUDAlarmout* RUDDevice::GetAlarmout(int32_t number) const { return alarmouts_.Find(number); }
+
+RUDAlarmout* RUDDevice::GetFirstAlarmout() { return alarmouts_.First(); }
+
+RUDAlarmout* RUDDevice::GetNextAlarmout() { return alarmouts_.Next(); }

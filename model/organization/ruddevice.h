@@ -1,0 +1,71 @@
+// An encoding device with its numbered channels, alarm inputs and alarm outputs.
+#pragma once
+
+#include <cstdint>
+
+#include "model/organization/rudnodemap.h"
+#include "model/organization/rudrights.h"
+#include "model/organization/rudxmlnode.h"
+
+class RUDChannel;
+class RUDAlarm;
+class RUDAlarmout;
+
+class RUDDevice : public RUDXmlNode {
+public:
+    explicit RUDDevice(RUDXmlNode* parent);
+    ~RUDDevice() override;
+    // A parentless deep copy; none when memory runs out.
+    RUDDevice* Clone() const;
+
+    // Numbered children, keyed by their zero-based number: -1 for none or a number already
+    // present, else the child's parent becomes this device. Walks run in ascending number.
+    int AddChannel(int32_t number, RUDChannel* channel);
+    RUDChannel* GetChannel(int32_t number) const;
+    RUDChannel* GetFirstChannel();
+    RUDChannel* GetNextChannel();
+    // The channel at a zero-based position in number order (a position of 0 or below gives the
+    // first); none at or past the end.
+    RUDChannel* GetChannelAt(int32_t position) const;
+
+    int AddAlarm(int32_t number, RUDAlarm* alarm);
+    RUDAlarm* GetAlarm(int32_t number) const;
+    RUDAlarm* GetFirstAlarm();
+    RUDAlarm* GetNextAlarm();
+
+    int AddAlarmout(int32_t number, RUDAlarmout* alarmout);
+    RUDAlarmout* GetAlarmout(int32_t number) const;
+    RUDAlarmout* GetFirstAlarmout();
+    RUDAlarmout* GetNextAlarmout();
+
+    // Copies the device fields of source and clones its channels, alarm inputs and outputs into
+    // this device (used by the device and the matrix clones).
+    void CopyDeviceValues(const RUDDevice* source);
+
+    char id[32] = {};
+    char title[256] = {};
+    char desc[256] = {};
+    char ip[64] = {};
+    char type[32] = {};  // "7" marks a device sent without its details
+    char manufacturer[64] = {};
+    char model[32] = {};
+    int32_t channel = 0;
+    int32_t alertout = 0;
+    RUD_RIGHTS rights = {};
+    int32_t port = 0;
+    char user[64] = {};
+    char password[64] = {};
+    int32_t alert = 0;
+    char coding[128] = {};
+    int32_t typeId = 0;  // "typeid" (a keyword in C++)
+    int32_t assiststream = 0;
+    int32_t multipreview = 0;
+
+protected:
+    RUDDevice(int32_t nodeType, RUDXmlNode* parent);
+
+private:
+    RUDNodeMap<int32_t, RUDChannel> channels_;
+    RUDNodeMap<int32_t, RUDAlarm> alarms_;
+    RUDNodeMap<int32_t, RUDAlarmout> alarmouts_;
+};

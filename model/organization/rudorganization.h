@@ -1,0 +1,28 @@
+// The root of one organisation tree, as read from the organisation document of a user group.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "model/organization/rudxmlnode.h"
+
+class RUDOrganization : public RUDXmlNode {
+public:
+    RUDOrganization();
+
+    void Clear() override;
+
+    // Copies grade and modifiedTime and replaces the children by clones of source's.
+    // -1 (nothing changed) for no source, else 0.
+    int CopyFrom(const RUDOrganization* source);
+
+    // Reads length bytes of an organisation document into this (freshly made) organisation.
+    // 0 when the whole document was read; -1 when it is not well-formed XML, has no
+    // "Organization" element, lacks a "rights" text, has a channel without a required
+    // attribute or repeats a key among siblings; -401 when another required attribute is
+    // missing. On failure the top-level elements read before the failing one stay.
+    int Parse(const char* text, size_t length);
+
+    int32_t grade = 0;
+    uint64_t modifiedTime = 0;
+};

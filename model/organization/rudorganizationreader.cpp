@@ -1,0 +1,547 @@
+#include "model/organization/rudorganizationreader.h"
+
+#include <cstring>
+
+#include "base/ov_api/ov_number.h"
+#include "base/ov_api/ov_string.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddepartment.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/ruddomain.h"
+#include "model/organization/rudmatrix.h"
+#include "model/organization/rudorganization.h"
+#include "model/organization/rudrights.h"
+#include "model/organization/rudserver.h"
+
+namespace {
+
+constexpr int kMissingAttribute = -401;
+
+// Departments nest to any depth in the format, but each level costs a few stack frames here
+// and in every later walk of the tree; a document nested deeper than this is refused (-1)
+// rather than allowed to exhaust the stack.
+constexpr int kMaxDepartmentDepth = 1000;
+
+// The attributes an element reader wants, gathered in one pass over the element's attributes
+// (a large organisation has hundreds of thousands of elements, and looking each name up on
+// its own walks the attribute list again and again). A missing attribute reads as null; of
+// two attributes with one name the first counts.
+template <size_t N>
+class Attributes {
+public:
+    Attributes(const pugi::xml_node& element, const char* const (&names)[N])
+    {
+        for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
+            const char* name = attribute.name();
+            for (size_t i = 0; i < N; ++i) {
+                if (values_[i] == nullptr && names[i][0] == name[0] && std::strcmp(names[i], name) == 0) {
+                    values_[i] = attribute.value();
+                    break;
+                }
+            }
+        }
+    }
+
+    const char* operator[](size_t index) const { return values_[index]; }
+
+private:
+    const char* values_[N] = {};
+};
+
+// The rights text of an element (null: the attribute is missing); as ReadRights.
+int ReadRightsText(const char* text, RUD_RIGHTS* record);
+
+int32_t ToInt(const char* text) { return text != nullptr ? OV_Atoi(text) : 0; }
+
+// The document's one-based numbers become zero-based keys; the 32-bit wrap of the smallest
+// number is what the peers do too.
+int32_t ToNumber(const char* text) { return static_cast<int32_t>(static_cast<uint32_t>(ToInt(text)) - 1u); }
+
+template <size_t N>
+void CopyText(char (&field)[N], const char* text)
+{
+    OV_CopyString(field, text != nullptr ? text : "");
+}
+
+template <size_t N>
+void CopyTextIfPresent(char (&field)[N], const char* text)
+{
+    if (text != nullptr)
+        OV_CopyString(field, text);
+}
+
+void SetIfPresent(int32_t& field, const char* text)
+{
+    if (text != nullptr)
+        field = OV_Atoi(text);
+}
+
+int DepartmentDepth(const RUDXmlNode* node)
+{
+    int depth = 0;
+    for (; node != nullptr; node = node->parent)
+        if (node->nodeType == RUD_NODE_DEPARTMENT)
+            ++depth;
+    return depth;
+}
+
+// The children of the organisation or of a department.
+int ReadContainer(const pugi::xml_node& element, RUDXmlNode* parent)
+{
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const char* name = child.name();
+        int result = 0;
+        if (std::strcmp(name, "Department") == 0)
+            result = ReadDepartment(child, parent);
+        else if (std::strcmp(name, "Device") == 0)
+            result = ReadDevice(child, parent);
+        else if (std::strcmp(name, "Decoders") == 0)
+            result = ReadDecoder(child, parent);
+        else if (std::strcmp(name, "Domain") == 0)
+            result = ReadDomain(child, parent);
+        else if (std::strcmp(name, "Matrix") == 0)
+            result = ReadMatrix(child, parent);
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t ParseUInt32(const char* text) { return text != nullptr ? OV_StrToUL(text, nullptr, 10) : 0; }
+
+uint64_t ParseUInt64(const char* text) { return text != nullptr ? OV_StrToUI64(text, nullptr, 10) : 0; }
+
+int RUDOrganization::Parse(const char* text, size_t length)
+{
+    if (text == nullptr)
+        return -1;
+    // Only UTF-16 and UTF-32 documents are converted (to UTF-8); every other document is taken
+    // byte for byte whatever its declaration says. pugixml's detection would also turn a
+    // document declared ISO-8859-1 into UTF-8, and it does so only for texts that begin with
+    // "<?xm", which can be neither UTF-16 nor UTF-32.
+    const bool declared = length >= 4 && std::memcmp(text, "<?xm", 4) == 0;
+    pugi::xml_document document;
+    if (!document.load_buffer(text, length, pugi::parse_default, declared ? pugi::encoding_utf8 : pugi::encoding_auto))
+        return -1;
+    const pugi::xml_node root = document.child("Organization");
+    if (!root)
+        return -1;
+    return ReadOrganization(root, this);
+}
+
+int ReadOrganization(const pugi::xml_node& element, RUDOrganization* organization)
+{
+    if (organization == nullptr)
+        return -1;
+    enum { kGrade, kModifiedTime };
+    static const char* const kNames[] = {"grade", "modifiedTime"};
+    const Attributes a(element, kNames);
+    if (a[kGrade] == nullptr)
+        return kMissingAttribute;
+    organization->grade = OV_Atoi(a[kGrade]);
+    if (a[kModifiedTime] != nullptr)
+        organization->modifiedTime = ParseUInt64(a[kModifiedTime]);
+    return ReadContainer(element, organization);
+}
+
+int ReadDepartment(const pugi::xml_node& element, RUDXmlNode* parent)
+{
+    enum { kId, kType, kName, kCoding, kEncode };
+    static const char* const kNames[] = {"id", "type", "name", "coding", "encode"};
+    const Attributes a(element, kNames);
+    if (a[kId] == nullptr || a[kType] == nullptr || a[kName] == nullptr)
+        return kMissingAttribute;
+    if (DepartmentDepth(parent) >= kMaxDepartmentDepth)
+        return -1;
+
+    auto* department = new RUDDepartment(parent);
+    const int result = ReadContainer(element, department);
+    if (result != 0) {
+        delete department;
+        return result;
+    }
+    department->id = OV_Atoi(a[kId]);
+    CopyText(department->type, a[kType]);
+    CopyText(department->name, a[kName]);
+    CopyTextIfPresent(department->coding, a[kCoding]);
+    CopyTextIfPresent(department->encode, a[kEncode]);
+    if (parent == nullptr || parent->AddDepartment(department->id, department) != 0) {
+        delete department;
+        return -1;
+    }
+    return 0;
+}
+
+int ReadDevice(const pugi::xml_node& element, RUDXmlNode* parent)
+{
+    enum {
+        kId, kType, kIp, kTitle, kDesc, kRights, kModel, kManufacturer, kChannel, kAlertout, kAssiststream,
+        kMultipreview, kPort, kAlert, kTypeid, kUser, kPassword, kCoding
+    };
+    static const char* const kNames[] = {"id",     "type",     "ip",           "title",        "desc",  "rights",
+                                         "model",  "manufacturer", "channel",  "alertout",     "assiststream",
+                                         "multipreview", "port", "alert",      "typeid",       "user",  "password",
+                                         "coding"};
+    const Attributes a(element, kNames);
+    if (a[kId] == nullptr || a[kType] == nullptr || a[kIp] == nullptr || a[kTitle] == nullptr ||
+        a[kDesc] == nullptr)
+        return kMissingAttribute;
+    // The rights are read straight into the new device: the record is 2.6 KB, and a large
+    // organisation has tens of thousands of devices.
+    auto* device = new RUDDevice(parent);
+    if (ReadRightsText(a[kRights], &device->rights) != 0) {
+        delete device;
+        return -1;
+    }
+    const bool detailed = OV_Atoi(a[kType]) != 7;
+    if (detailed) {
+        if (a[kModel] == nullptr || a[kManufacturer] == nullptr || a[kChannel] == nullptr) {
+            delete device;
+            return kMissingAttribute;
+        }
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const char* name = child.name();
+            int result = 0;
+            if (std::strcmp(name, "Channel") == 0)
+                result = ReadDeviceChannel(child, device);
+            else if (std::strcmp(name, "Alarm") == 0)
+                result = ReadAlarm(child, device);
+            else if (std::strcmp(name, "Alarmout") == 0)
+                result = ReadAlarmout(child, device);
+            if (result != 0) {
+                delete device;
+                return result;
+            }
+        }
+        CopyText(device->model, a[kModel]);
+        CopyText(device->manufacturer, a[kManufacturer]);
+        device->channel = OV_Atoi(a[kChannel]);
+        device->alertout = ToInt(a[kAlertout]);
+        device->assiststream = ToInt(a[kAssiststream]);
+        device->multipreview = ToInt(a[kMultipreview]);
+        SetIfPresent(device->port, a[kPort]);
+        SetIfPresent(device->alert, a[kAlert]);
+        SetIfPresent(device->typeId, a[kTypeid]);
+        CopyTextIfPresent(device->user, a[kUser]);
+        CopyTextIfPresent(device->password, a[kPassword]);
+        CopyTextIfPresent(device->coding, a[kCoding]);
+    }
+    CopyText(device->id, a[kId]);
+    CopyText(device->title, a[kTitle]);
+    CopyText(device->ip, a[kIp]);
+    CopyText(device->type, a[kType]);
+    CopyText(device->desc, a[kDesc]);
+
+    // The key is the attribute text whole; the id field may be cut.
+    if (parent == nullptr || parent->AddDevice(a[kId], device) != 0) {
+        delete device;
+        return -1;
+    }
+    return 0;
+}
+
+RUDChannel* ReadChannel(const pugi::xml_node& element)
+{
+    enum { kNum, kId, kCamera, kTitle, kSlotnum, kDesc };
+    static const char* const kNames[] = {"num", "id", "camera", "title", "slotnum", "desc"};
+    const Attributes a(element, kNames);
+    if (a[kNum] == nullptr || a[kId] == nullptr || a[kCamera] == nullptr || a[kTitle] == nullptr)
+        return nullptr;
+    auto* channel = new RUDChannel(nullptr);
+    channel->number = ToNumber(a[kNum]);
+    CopyText(channel->id, a[kId]);
+    CopyText(channel->camera, a[kCamera]);
+    CopyText(channel->title, a[kTitle]);
+    channel->slotnum = ToInt(a[kSlotnum]);
+    CopyText(channel->desc, a[kDesc]);
+    return channel;
+}
+
+int ReadDeviceChannel(const pugi::xml_node& element, RUDDevice* device)
+{
+    RUDChannel* channel = ReadChannel(element);
+    if (channel == nullptr)
+        return -1;
+    if (device == nullptr || device->AddChannel(channel->number, channel) != 0) {
+        delete channel;
+        return -1;
+    }
+    return 0;
+}
+
+int ReadAlarm(const pugi::xml_node& element, RUDDevice* device)
+{
+    enum { kNum, kTitle, kAlertgrade, kAlerttype, kId };
+    static const char* const kNames[] = {"num", "title", "alertgrade", "alerttype", "id"};
+    const Attributes a(element, kNames);
+    if (a[kNum] == nullptr || a[kTitle] == nullptr)
+        return kMissingAttribute;
+    auto* alarm = new RUDAlarm(nullptr);
+    alarm->number = ToNumber(a[kNum]);
+    CopyText(alarm->title, a[kTitle]);
+    alarm->alertgrade = ToInt(a[kAlertgrade]);
+    alarm->alerttype = ToInt(a[kAlerttype]);
+    CopyTextIfPresent(alarm->id, a[kId]);
+    if (device == nullptr || device->AddAlarm(alarm->number, alarm) != 0) {
+        delete alarm;
+        return -1;
+    }
+    return 0;
+}
+
+int ReadAlarmout(const pugi::xml_node& element, RUDDevice* device)
+{
+    enum { kAlertdev, kAlerttype, kNum, kTitle, kId };
+    static const char* const kNames[] = {"alertdev", "alerttype", "num", "title", "id"};
+    const Attributes a(element, kNames);
+    if (a[kAlertdev] == nullptr || a[kAlerttype] == nullptr || a[kNum] == nullptr || a[kTitle] == nullptr)
+        return kMissingAttribute;
+    auto* alarmout = new RUDAlarmout(nullptr);
+    alarmout->alertdev = OV_Atoi(a[kAlertdev]);
+    alarmout->alerttype = OV_Atoi(a[kAlerttype]);
+    alarmout->number = ToNumber(a[kNum]);
+    CopyText(alarmout->title, a[kTitle]);
+    CopyTextIfPresent(alarmout->id, a[kId]);
+    if (device == nullptr || device->AddAlarmout(alarmout->number, alarmout) != 0) {
+        delete alarmout;
+        return -1;
+    }
+    return 0;
+}
+
+RUDChannel* ReadDecoderChannel(const pugi::xml_node& element)
+{
+    enum { kNum, kMaxsplitscreen, kTitle };
+    static const char* const kNames[] = {"num", "maxsplitscreen", "title"};
+    const Attributes a(element, kNames);
+    if (a[kNum] == nullptr || a[kMaxsplitscreen] == nullptr)
+        return nullptr;
+    auto* channel = new RUDChannel(nullptr);
+    channel->number = ToNumber(a[kNum]);
+    channel->maxsplitscreen = OV_Atoi(a[kMaxsplitscreen]);
+    CopyText(channel->title, a[kTitle]);
+    return channel;
+}
+
+int ReadDecoder(const pugi::xml_node& element, RUDXmlNode* parent)
+{
+    enum { kId, kType, kTitle, kRights, kChannel, kTypeid, kDecodermode, kCoding };
+    static const char* const kNames[] = {"id",      "type",   "title",       "rights",
+                                         "channel", "typeid", "decodermode", "coding"};
+    const Attributes a(element, kNames);
+    if (a[kId] == nullptr || a[kType] == nullptr || a[kTitle] == nullptr)
+        return kMissingAttribute;
+    RUD_RIGHTS rights;
+    if (ReadRightsText(a[kRights], &rights) != 0)
+        return -1;
+
+    auto* decoder = new RUDServer(parent);
+    // From the first "Channel" on, every sibling element is a decoder channel, whatever its name.
+    for (pugi::xml_node child = element.child("Channel"); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        RUDChannel* channel = ReadDecoderChannel(child);
+        if (channel == nullptr || decoder->AddChannel(channel->number, channel) != 0) {
+            delete channel;
+            delete decoder;
+            return -1;
+        }
+    }
+    CopyText(decoder->id, a[kId]);
+    CopyText(decoder->title, a[kTitle]);
+    CopyText(decoder->type, a[kType]);
+    decoder->rights = rights;
+    SetIfPresent(decoder->channel, a[kChannel]);
+    SetIfPresent(decoder->typeId, a[kTypeid]);
+    SetIfPresent(decoder->decodermode, a[kDecodermode]);
+    CopyTextIfPresent(decoder->coding, a[kCoding]);
+    if (parent == nullptr || parent->AddDecoder(a[kId], decoder) != 0) {
+        delete decoder;
+        return -1;
+    }
+    return 0;
+}
+
+int ReadDomain(const pugi::xml_node& element, RUDXmlNode* parent)
+{
+    enum { kId, kTitle, kDesc };
+    static const char* const kNames[] = {"id", "title", "desc"};
+    const Attributes a(element, kNames);
+    if (a[kId] == nullptr || a[kTitle] == nullptr || a[kDesc] == nullptr)
+        return kMissingAttribute;
+    auto* domain = new RUDDomain(parent);
+    CopyText(domain->id, a[kId]);
+    CopyText(domain->title, a[kTitle]);
+    CopyText(domain->desc, a[kDesc]);
+    if (parent == nullptr || parent->AddDomain(a[kId], domain) != 0) {
+        delete domain;
+        return -1;
+    }
+    return 0;
+}
+
+int ReadMatrixChannel(const pugi::xml_node& element, RUDMatrix* matrix)
+{
+    if (matrix == nullptr)
+        return -1;
+    const char* name = element.name();
+    if (std::strcmp(name, "EncoderChan") == 0)
+        return ReadDeviceChannel(element, matrix);
+    if (std::strcmp(name, "DecoderChan") == 0) {
+        RUDChannel* channel = ReadDecoderChannel(element);
+        if (channel == nullptr || matrix->decoder == nullptr ||
+            matrix->decoder->AddChannel(channel->number, channel) != 0) {
+            delete channel;
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int ReadMatrix(const pugi::xml_node& element, RUDXmlNode* parent)
+{
+    enum {
+        kId, kIp, kTitle, kDesc, kManufacturer, kDecoderchan, kEncoderchan, kAssiststream, kRights, kPort,
+        kDecodermode, kLogintype, kProxyport, kSlot, kTypeid, kUser, kPassword, kCoding, kRegisterid
+    };
+    static const char* const kNames[] = {"id",          "ip",        "title",     "desc",   "manufacturer",
+                                         "decoderchan", "encoderchan", "assiststream", "rights", "port",
+                                         "decodermode", "logintype", "proxyport", "slot",   "typeid",
+                                         "user",        "password",  "coding",    "registerid"};
+    const Attributes a(element, kNames);
+    if (a[kId] == nullptr || a[kIp] == nullptr || a[kTitle] == nullptr || a[kDesc] == nullptr ||
+        a[kManufacturer] == nullptr || a[kDecoderchan] == nullptr || a[kEncoderchan] == nullptr)
+        return kMissingAttribute;
+    RUD_RIGHTS rights;
+    if (ReadRightsText(a[kRights], &rights) != 0)
+        return -1;
+
+    auto* matrix = new RUDMatrix(parent);
+    // The decoder part hangs under the matrix's own parent.
+    matrix->decoder = new RUDServer(parent);
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (ReadMatrixChannel(child, matrix) != 0) {
+            delete matrix;
+            return -1;
+        }
+    }
+    CopyText(matrix->id, a[kId]);
+    CopyText(matrix->title, a[kTitle]);
+    CopyText(matrix->ip, a[kIp]);
+    CopyText(matrix->desc, a[kDesc]);
+    CopyText(matrix->manufacturer, a[kManufacturer]);
+    matrix->assiststream = ToInt(a[kAssiststream]);
+    matrix->rights = rights;
+    matrix->decoderchan = OV_Atoi(a[kDecoderchan]);
+    matrix->channel = OV_Atoi(a[kEncoderchan]);
+    SetIfPresent(matrix->port, a[kPort]);
+    SetIfPresent(matrix->decodermode, a[kDecodermode]);
+    SetIfPresent(matrix->logintype, a[kLogintype]);
+    SetIfPresent(matrix->proxyport, a[kProxyport]);
+    SetIfPresent(matrix->slot, a[kSlot]);
+    SetIfPresent(matrix->typeId, a[kTypeid]);
+    CopyTextIfPresent(matrix->user, a[kUser]);
+    CopyTextIfPresent(matrix->password, a[kPassword]);
+    CopyTextIfPresent(matrix->coding, a[kCoding]);
+    CopyTextIfPresent(matrix->registerid, a[kRegisterid]);
+    if (parent == nullptr || parent->AddMatrix(a[kId], matrix) != 0) {
+        delete matrix;
+        return -1;
+    }
+
+    RUDServer* decoder = matrix->decoder;
+    std::memcpy(decoder->id, matrix->id, sizeof(decoder->id));
+    std::memcpy(decoder->title, matrix->title, sizeof(decoder->title));
+    OV_CopyString(decoder->type, "MATRIX");
+    std::memcpy(decoder->coding, matrix->coding, sizeof(decoder->coding));
+    decoder->rights = matrix->rights;
+    decoder->channel = matrix->decoderchan;
+    decoder->decodermode = matrix->decodermode;
+    SetIfPresent(decoder->typeId, a[kTypeid]);
+    return 0;
+}
+
+int ReadRights(const pugi::xml_node& element, RUD_RIGHTS* record)
+{
+    const pugi::xml_attribute attribute = element.attribute("rights");
+    return ReadRightsText(attribute ? attribute.value() : nullptr, record);
+}
+
+namespace {
+
+int ReadRightsText(const char* value, RUD_RIGHTS* record)
+{
+    if (record == nullptr)
+        return -1;
+    InitRights(record);
+    if (value == nullptr)
+        return -1;
+    const std::string_view text(value);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('$', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view entry = text.substr(start, end - start);
+        start = end + 1;
+        if (entry.empty())
+            continue;
+        record->hasRights = 1;
+
+        const size_t colon = entry.find(':');
+        const std::string_view code = entry.substr(0, colon);
+        const std::string_view list = colon == std::string_view::npos ? std::string_view() : entry.substr(colon);
+        // A code is read from a 15-character buffer: a longer one is no code at all.
+        char codeText[16];
+        if (code.size() >= sizeof(codeText))
+            continue;
+        std::memcpy(codeText, code.data(), code.size());
+        codeText[code.size()] = '\0';
+
+        RUDRightSlot slot{};
+        if (!FindRightSlot(record, ParseUInt32(codeText), &slot))
+            continue;
+        *slot.flag = 1;
+        if (slot.list != nullptr)
+            ReadRightList(list, slot.listSize, slot.list);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void ReadRightList(std::string_view list, uint32_t size, uint8_t* entries)
+{
+    if (list.empty() || list[0] != ':' || entries == nullptr)
+        return;
+    char number[5] = {};
+    size_t length = 0;
+    auto take = [&]() {
+        number[length] = '\0';
+        const uint32_t n = ParseUInt32(number);  // an empty buffer reads 0
+        if (n >= 1 && n <= size)
+            entries[n - 1] = 1;
+        length = 0;
+    };
+    for (size_t i = 1; i < list.size(); ++i) {
+        const char c = list[i];
+        if (c == ',') {
+            take();
+        } else if (length == 4) {
+            // A fifth character ends the number and is itself dropped.
+            take();
+        } else {
+            number[length++] = c;
+        }
+    }
+    take();
+}

@@ -1,0 +1,438 @@
+#include "model/organization/rudorganizationreader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddepartment.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/ruddomain.h"
+#include "model/organization/rudmatrix.h"
+#include "model/organization/rudorganization.h"
+#include "model/organization/rudrights.h"
+#include "model/organization/rudserver.h"
+
+namespace {
+
+std::string Fixture(const char* name)
+{
+    const char* root = std::getenv("QEL_TESTDATA");
+    std::ifstream in(std::string(root != nullptr ? root : ".") + "/organization/testdata/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Parse(RUDOrganization& org, const std::string& text) { return org.Parse(text.data(), text.size()); }
+
+// A device element with every required attribute; extra attributes and children go in between.
+std::string Device(const std::string& id, const std::string& extra = "", const std::string& children = "")
+{
+    return "<Device id=\"" + id + "\" type=\"1\" ip=\"1.2.3.4\" title=\"T\" desc=\"D\" rights=\"\" model=\"m\"" +
+           " manufacturer=\"x\" channel=\"1\" " + extra + ">" + children + "</Device>";
+}
+
+std::string Org(const std::string& body) { return "<Organization grade=\"1\">" + body + "</Organization>"; }
+
+// Reads a rights text through a "Device" element, as the reader does.
+RUD_RIGHTS Rights(const std::string& text)
+{
+    pugi::xml_document document;
+    pugi::xml_node element = document.append_child("Device");
+    element.append_attribute("rights") = text.c_str();
+    RUD_RIGHTS record;
+    EXPECT_EQ(ReadRights(element, &record), 0);
+    return record;
+}
+
+std::vector<int> Listed(const uint8_t* list, int size)
+{
+    std::vector<int> numbers;
+    for (int i = 0; i < size; ++i)
+        if (list[i] != 0)
+            numbers.push_back(i + 1);
+    return numbers;
+}
+
+TEST(ReadRights, Texts)
+{
+    struct Case {
+        const char* text;
+        int32_t hasRights;
+        int32_t flag9001;
+        std::vector<int> list9001;
+    } cases[] = {
+        {"", 0, 0, {}},
+        {"$$", 0, 0, {}},
+        {"9001", 1, 1, {}},
+        {"9001:", 1, 1, {}},
+        {"9001:1,256", 1, 1, {1, 256}},
+        {"9001:256,1", 1, 1, {1, 256}},
+        {"9001:0,257,-1", 1, 1, {}},
+        {"9001:12345,6", 1, 1, {6}},
+        {"9001:123456", 1, 1, {6}},
+        {"9001:1,,2,", 1, 1, {1, 2}},
+        {"$9001:3$", 1, 1, {3}},
+        {"9001: 7", 1, 1, {7}},
+        {"9001:0007", 1, 1, {7}},
+        {"9999:1", 1, 0, {}},
+        {"9001:1:2", 1, 1, {}},        // ":2" makes "1:2", which reads 1... see below
+        {"0009001:4", 1, 1, {4}},      // the code is decimal
+        {"9001abc:5", 1, 1, {5}},      // the code reads its leading digits
+        {"1234567890123459001:1", 1, 0, {}},  // 19 characters: no code at all
+        {"000000000009001:2", 1, 1, {2}},     // 15 characters: still a code
+        {"0000000000009001:2", 1, 0, {}},     // 16 characters: ignored
+    };
+    for (const Case& c : cases) {
+        RUD_RIGHTS record = Rights(c.text);
+        EXPECT_EQ(record.hasRights, c.hasRights) << c.text;
+        EXPECT_EQ(record.right9001, c.flag9001) << c.text;
+        if (std::string(c.text) == "9001:1:2") {
+            // The buffer takes "1:2" (the second colon is just a character): its value is 1.
+            EXPECT_EQ(Listed(record.list9001, 256), std::vector<int>{1}) << c.text;
+        } else {
+            EXPECT_EQ(Listed(record.list9001, 256), c.list9001) << c.text;
+        }
+    }
+}
+
+TEST(ReadRights, EveryCodeReachesItsOwnFlagAndList)
+{
+    RUD_RIGHTS r = Rights("9001:1$9002:2$9003:3$9004:4$9005$9006$9007:7$9008:32,33$9009:9$9010:10$9021:21$9022:22"
+                          "$9023$9101:101");
+    EXPECT_EQ(Listed(r.list9001, 256), std::vector<int>{1});
+    EXPECT_EQ(Listed(r.list9002, 256), std::vector<int>{2});
+    EXPECT_EQ(Listed(r.list9003, 256), std::vector<int>{3});
+    EXPECT_EQ(Listed(r.list9004, 256), std::vector<int>{4});
+    EXPECT_EQ(Listed(r.list9007, 256), std::vector<int>{7});
+    EXPECT_EQ(Listed(r.list9008, 32), std::vector<int>{32});
+    EXPECT_EQ(Listed(r.list9009, 256), std::vector<int>{9});
+    EXPECT_EQ(Listed(r.list9010, 256), std::vector<int>{10});
+    EXPECT_EQ(Listed(r.list9021, 256), std::vector<int>{21});
+    EXPECT_EQ(Listed(r.list9022, 256), std::vector<int>{22});
+    EXPECT_EQ(Listed(r.list9101, 256), std::vector<int>{101});
+    for (int32_t flag : {r.right9001, r.right9002, r.right9003, r.right9004, r.right9005, r.right9006, r.right9007,
+                         r.right9008, r.right9009, r.right9010, r.right9021, r.right9022, r.right9023, r.right9101})
+        EXPECT_EQ(flag, 1);
+}
+
+TEST(ReadRights, MissingAttributeIsRefused)
+{
+    pugi::xml_document document;
+    pugi::xml_node element = document.append_child("Device");
+    RUD_RIGHTS record;
+    record.hasRights = 7;
+    EXPECT_EQ(ReadRights(element, &record), -1);
+    EXPECT_EQ(record.hasRights, 0);  // cleared all the same
+}
+
+TEST(ReadRightList, IgnoresAListWithoutItsColon)
+{
+    uint8_t entries[8] = {};
+    ReadRightList("1,2", 8, entries);
+    ReadRightList("", 8, entries);
+    EXPECT_EQ(Listed(entries, 8), std::vector<int>{});
+    ReadRightList(":8,9", 8, entries);
+    EXPECT_EQ(Listed(entries, 8), std::vector<int>{8});
+}
+
+TEST(ParseUInt, DecimalWith32BitSemantics)
+{
+    EXPECT_EQ(ParseUInt32("42"), 42u);
+    EXPECT_EQ(ParseUInt32(" 7x"), 7u);
+    EXPECT_EQ(ParseUInt32("-1"), 4294967295u);
+    EXPECT_EQ(ParseUInt32("99999999999"), 4294967295u);
+    EXPECT_EQ(ParseUInt32("0x10"), 0u);
+    EXPECT_EQ(ParseUInt32(""), 0u);
+    EXPECT_EQ(ParseUInt32(nullptr), 0u);
+    EXPECT_EQ(ParseUInt64("18446744073709551615"), 18446744073709551615ull);
+    EXPECT_EQ(ParseUInt64("4294967296"), 4294967296ull);
+}
+
+TEST(RUDOrganizationParse, ReadsEveryElementOfTheFullFixture)
+{
+    RUDOrganization org;
+    ASSERT_EQ(Parse(org, Fixture("organization-full.xml")), 0);
+    EXPECT_EQ(org.grade, 3);
+    EXPECT_EQ(org.modifiedTime, 18446744073709551615ull);
+
+    RUDDevice* top = org.FindDevice("top-1");
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->parent, &org);
+    EXPECT_STREQ(top->title, "Lobby");
+    EXPECT_STREQ(top->manufacturer, "7");
+    EXPECT_EQ(top->channel, 2);
+    EXPECT_EQ(top->port, 8000);
+    EXPECT_STREQ(top->user, "admin");
+    EXPECT_STREQ(top->password, "");
+    EXPECT_STREQ(top->coding, "c-top");
+    EXPECT_EQ(top->typeId, 0);
+    EXPECT_EQ(top->rights.hasRights, 1);
+    EXPECT_EQ(Listed(top->rights.list9001, 256), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Listed(top->rights.list9002, 256), (std::vector<int>{2}));
+    RUDChannel* door = top->GetChannel(0);
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->parent, top);
+    EXPECT_STREQ(door->id, "top-1$0");
+    EXPECT_STREQ(door->camera, "2");
+    EXPECT_STREQ(door->desc, "east");
+    EXPECT_EQ(door->slotnum, 4);
+    EXPECT_STREQ(top->GetChannel(1)->title, "Hall");
+    ASSERT_NE(top->GetAlarm(0), nullptr);
+    EXPECT_EQ(top->GetAlarm(0)->alertgrade, 2);
+    EXPECT_EQ(top->GetAlarm(0)->alerttype, 5);
+    EXPECT_STREQ(top->GetAlarm(0)->id, "a-1");
+    ASSERT_NE(top->GetAlarmout(0), nullptr);
+    EXPECT_EQ(top->GetAlarmout(0)->alertdev, 1);
+    EXPECT_STREQ(top->GetAlarmout(0)->title, "Siren");
+
+    RUDDepartment* north = org.FindDepartment(7);
+    ASSERT_NE(north, nullptr);
+    EXPECT_STREQ(north->name, "North & South");
+    EXPECT_STREQ(north->coding, "N1");
+    EXPECT_STREQ(north->encode, "utf");
+    EXPECT_STREQ(north->type, "area");
+
+    RUDDepartment* room = north->FindDepartment(-3);
+    ASSERT_NE(room, nullptr);
+    RUDDevice* lite = room->FindDevice("lite");
+    ASSERT_NE(lite, nullptr);
+    EXPECT_STREQ(lite->type, "7");
+    EXPECT_STREQ(lite->desc, "no details");
+    EXPECT_EQ(lite->rights.right9005, 1);
+    EXPECT_EQ(lite->GetFirstChannel(), nullptr);
+    EXPECT_EQ(lite->port, 0);
+
+    RUDServer* decoder = north->FindDecoder("dec-1");
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(decoder->GetChannelCount(), 2);
+    EXPECT_EQ(decoder->GetChannel(6), nullptr);  // before the first "Channel": not read
+    EXPECT_EQ(decoder->GetChannel(0)->maxsplitscreen, 16);
+    EXPECT_STREQ(decoder->GetChannel(0)->title, "out 1");
+    EXPECT_EQ(decoder->GetChannel(1)->maxsplitscreen, 9);
+    EXPECT_EQ(decoder->channel, 4);
+    EXPECT_EQ(decoder->decodermode, 2);
+    EXPECT_EQ(decoder->typeId, -1);
+    EXPECT_STREQ(decoder->coding, "dc");
+    EXPECT_EQ(Listed(decoder->rights.list9101, 256), std::vector<int>{3});
+
+    RUDDomain duplicate(nullptr);
+    EXPECT_EQ(north->AddDomain("dom-1", &duplicate), -1);  // the domain is there
+
+    RUDMatrix* matrix = north->FindMatrix("mx-1");
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_STREQ(matrix->type, "MATRIX");
+    EXPECT_STREQ(matrix->model, "");
+    EXPECT_STREQ(matrix->manufacturer, "9");
+    EXPECT_EQ(matrix->channel, 2);
+    EXPECT_EQ(matrix->decoderchan, 8);
+    EXPECT_EQ(matrix->logintype, 1);
+    EXPECT_EQ(matrix->proxyport, 9000);
+    EXPECT_EQ(matrix->slot, 3);
+    EXPECT_EQ(matrix->typeId, 44);
+    EXPECT_STREQ(matrix->registerid, "R-1");
+    EXPECT_STREQ(matrix->coding, "");
+    EXPECT_EQ(matrix->rights.right9004, 1);
+    ASSERT_NE(matrix->GetChannel(0), nullptr);
+    EXPECT_STREQ(matrix->GetChannel(0)->title, "enc 1");
+    RUDServer* part = matrix->decoder;
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->parent, north);
+    EXPECT_STREQ(part->id, "mx-1");
+    EXPECT_STREQ(part->title, "Matrix");
+    EXPECT_STREQ(part->type, "MATRIX");
+    EXPECT_STREQ(part->coding, "");
+    EXPECT_EQ(part->channel, 8);
+    EXPECT_EQ(part->decodermode, 5);
+    EXPECT_EQ(part->typeId, 44);
+    EXPECT_EQ(part->rights.right9004, 1);
+    EXPECT_EQ(part->GetChannelCount(), 2);
+    EXPECT_EQ(part->GetChannel(1)->maxsplitscreen, 9);
+}
+
+TEST(RUDOrganizationParse, FailureTakesItsDepartmentsDownAndKeepsEarlierSiblings)
+{
+    RUDOrganization org;
+    EXPECT_EQ(Parse(org, Fixture("organization-duplicate-channel.xml")), -1);
+    EXPECT_NE(org.FindDevice("kept"), nullptr);
+    ASSERT_NE(org.FindDepartment(1), nullptr);
+    EXPECT_NE(org.FindDepartment(1)->FindDevice("good"), nullptr);
+    EXPECT_EQ(org.FindDepartment(2), nullptr);
+    EXPECT_EQ(org.FindDevice("after"), nullptr);  // reading stopped at the failure
+}
+
+TEST(RUDOrganizationParse, Results)
+{
+    const std::string decoderChannel = "<Channel num=\"1\" maxsplitscreen=\"4\"/>";
+    struct Case {
+        const char* name;
+        std::string text;
+        int result;
+    } cases[] = {
+        {"well formed", Org(Device("a")), 0},
+        {"empty text", "", -1},
+        {"not xml", "<Organization grade=\"1\">", -1},
+        {"other root", "<Organisation grade=\"1\"/>", -1},
+        {"root without grade", "<Organization/>", -401},
+        {"department without name", Org("<Department id=\"1\" type=\"t\"/>"), -401},
+        {"department without coding", Org("<Department id=\"1\" type=\"t\" name=\"n\"/>"), 0},
+        {"departments 1 and 01 collide",
+         Org("<Department id=\"1\" type=\"t\" name=\"n\"/><Department id=\"01\" type=\"t\" name=\"m\"/>"), -1},
+        {"device without desc", Org("<Device id=\"a\" type=\"1\" ip=\"\" title=\"\"/>"), -401},
+        {"device without rights",
+         Org("<Device id=\"a\" type=\"1\" ip=\"\" title=\"\" desc=\"\" model=\"\" manufacturer=\"\" channel=\"1\"/>"),
+         -1},
+        {"device without model", Org("<Device id=\"a\" type=\"1\" ip=\"\" title=\"\" desc=\"\" rights=\"\"/>"), -401},
+        {"type 7 without details", Org("<Device id=\"a\" type=\"7\" ip=\"\" title=\"\" desc=\"\" rights=\"\"/>"), 0},
+        {"duplicate device", Org(Device("a") + Device("a")), -1},
+        {"ids differing in case", Org(Device("a") + Device("A")), 0},
+        {"channel without title", Org(Device("a", "", "<Channel num=\"1\" id=\"\" camera=\"\"/>")), -1},
+        {"channel num 0", Org(Device("a", "", "<Channel num=\"0\" id=\"\" camera=\"\" title=\"\"/>")), 0},
+        {"alarm without title", Org(Device("a", "", "<Alarm num=\"1\"/>")), -401},
+        {"duplicate alarm", Org(Device("a", "", "<Alarm num=\"1\" title=\"\"/><Alarm num=\"1\" title=\"\"/>")), -1},
+        {"alarmout without alertdev",
+         Org(Device("a", "", "<Alarmout alerttype=\"1\" num=\"1\" title=\"\"/>")), -401},
+        {"duplicate alarmout",
+         Org(Device("a", "",
+                    "<Alarmout alertdev=\"1\" alerttype=\"1\" num=\"1\" title=\"\"/>"
+                    "<Alarmout alertdev=\"1\" alerttype=\"1\" num=\"1\" title=\"\"/>")),
+         -1},
+        {"decoder without title", Org("<Decoders id=\"d\" type=\"t\" rights=\"\"/>"), -401},
+        {"decoder without rights", Org("<Decoders id=\"d\" type=\"t\" title=\"\"/>"), -1},
+        {"decoder sibling without maxsplitscreen",
+         Org("<Decoders id=\"d\" type=\"t\" title=\"\" rights=\"\">" + decoderChannel + "<X num=\"2\"/></Decoders>"),
+         -1},
+        {"decoder sibling with both attributes",
+         Org("<Decoders id=\"d\" type=\"t\" title=\"\" rights=\"\">" + decoderChannel +
+             "<X num=\"2\" maxsplitscreen=\"1\"/></Decoders>"),
+         0},
+        {"decoder channel repeated",
+         Org("<Decoders id=\"d\" type=\"t\" title=\"\" rights=\"\">" + decoderChannel + decoderChannel + "</Decoders>"),
+         -1},
+        {"decoder element before the first channel is skipped",
+         Org("<Decoders id=\"d\" type=\"t\" title=\"\" rights=\"\"><X/>" + decoderChannel + "</Decoders>"), 0},
+        {"duplicate decoder",
+         Org("<Decoders id=\"d\" type=\"t\" title=\"\" rights=\"\"/><Decoders id=\"d\" type=\"t\" title=\"\" "
+             "rights=\"\"/>"),
+         -1},
+        {"domain without desc", Org("<Domain id=\"x\" title=\"\"/>"), -401},
+        {"duplicate domain", Org("<Domain id=\"x\" title=\"\" desc=\"\"/><Domain id=\"x\" title=\"\" desc=\"\"/>"), -1},
+        {"matrix without encoderchan",
+         Org("<Matrix id=\"m\" ip=\"\" title=\"\" desc=\"\" manufacturer=\"\" decoderchan=\"1\" rights=\"\"/>"), -401},
+        {"matrix without rights",
+         Org("<Matrix id=\"m\" ip=\"\" title=\"\" desc=\"\" manufacturer=\"\" decoderchan=\"1\" encoderchan=\"1\"/>"),
+         -1},
+        {"matrix decoder channel without maxsplitscreen",
+         Org("<Matrix id=\"m\" ip=\"\" title=\"\" desc=\"\" manufacturer=\"\" decoderchan=\"1\" encoderchan=\"1\" "
+             "rights=\"\"><DecoderChan num=\"1\"/></Matrix>"),
+         -1},
+        {"matrix encoder channels repeated",
+         Org("<Matrix id=\"m\" ip=\"\" title=\"\" desc=\"\" manufacturer=\"\" decoderchan=\"1\" encoderchan=\"1\" "
+             "rights=\"\"><EncoderChan num=\"1\" id=\"\" camera=\"\" title=\"\"/>"
+             "<EncoderChan num=\"1\" id=\"\" camera=\"\" title=\"\"/></Matrix>"),
+         -1},
+        {"unknown elements are skipped", Org("<Camera/><Department id=\"1\" type=\"t\" name=\"n\"><Foo/></Department>"),
+         0},
+        {"failure inside a nested department",
+         Org("<Department id=\"1\" type=\"t\" name=\"n\"><Department id=\"2\" type=\"t\" name=\"n\">"
+             "<Domain id=\"x\"/></Department></Department>"),
+         -401},
+    };
+    for (const Case& c : cases) {
+        RUDOrganization org;
+        EXPECT_EQ(Parse(org, c.text), c.result) << c.name;
+    }
+}
+
+TEST(RUDOrganizationParse, KeysAndCutFields)
+{
+    RUDOrganization org;
+    const std::string longId(40, 'k');
+    ASSERT_EQ(Parse(org, Org(Device(longId, "password=\"\" user=\"u\"", "<Channel num=\"0\" id=\"\" camera=\"\" "
+                                                                          "title=\"\"/>"))),
+              0);
+    RUDDevice* device = org.FindDevice(longId.c_str());
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(std::string(device->id), longId.substr(0, 31));
+    EXPECT_EQ(org.FindDevice(device->id), nullptr);
+    EXPECT_STREQ(device->password, "");
+    ASSERT_NE(device->GetChannel(-1), nullptr);
+}
+
+TEST(RUDOrganizationParse, GradeAndTimesUseTheirConversions)
+{
+    RUDOrganization org;
+    org.modifiedTime = 5;
+    ASSERT_EQ(Parse(org, "<Organization grade=\" -12abc\"/>"), 0);
+    EXPECT_EQ(org.grade, -12);
+    EXPECT_EQ(org.modifiedTime, 5u);  // absent: left as it was
+    RUDOrganization big;
+    ASSERT_EQ(Parse(big, "<Organization grade=\"99999999999\" modifiedTime=\"1700000000123\"/>"), 0);
+    EXPECT_EQ(big.grade, INT32_MAX);
+    EXPECT_EQ(big.modifiedTime, 1700000000123ull);
+}
+
+TEST(RUDOrganizationParse, SmallestNumWrapsInsteadOfOverflowing)
+{
+    RUDOrganization org;
+    ASSERT_EQ(Parse(org, Org(Device("a", "", "<Alarm num=\"-2147483648\" title=\"\"/>"))), 0);
+    EXPECT_NE(org.FindDevice("a")->GetAlarm(INT32_MAX), nullptr);
+}
+
+TEST(RUDOrganizationParse, Utf16DocumentArrivesAsUtf8)
+{
+    const std::string utf8 = Org(Device("caf\xC3\xA9"));
+    std::string utf16 = "\xFF\xFE";  // little-endian byte-order mark
+    for (char c : utf8) {
+        // ASCII and the two bytes of "é" (U+00E9) only.
+        if (static_cast<unsigned char>(c) == 0xC3)
+            continue;
+        if (static_cast<unsigned char>(c) == 0xA9) {
+            utf16 += '\xE9';
+            utf16 += '\0';
+            continue;
+        }
+        utf16 += c;
+        utf16 += '\0';
+    }
+    RUDOrganization org;
+    ASSERT_EQ(Parse(org, utf16), 0);
+    EXPECT_NE(org.FindDevice("caf\xC3\xA9"), nullptr);
+}
+
+TEST(RUDOrganizationParse, DeclaredEncodingIsNotConsulted)
+{
+    for (const char* encoding : {"ISO-8859-1", "latin1", "GB2312", "UTF-8"}) {
+        const std::string text = "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>" +
+                                 Org(Device("caf\xE9"));
+        RUDOrganization org;
+        ASSERT_EQ(Parse(org, text), 0) << encoding;
+        EXPECT_NE(org.FindDevice("caf\xE9"), nullptr) << encoding;  // byte for byte
+    }
+}
+
+TEST(RUDOrganizationParse, DeepNestingIsRefusedNotOverflowed)
+{
+    auto nested = [](int depth) {
+        std::string text = "<Organization grade=\"1\">";
+        for (int i = 0; i < depth; ++i)
+            text += "<Department id=\"1\" type=\"\" name=\"\">";
+        for (int i = 0; i < depth; ++i)
+            text += "</Department>";
+        return text + "</Organization>";
+    };
+    RUDOrganization ok;
+    EXPECT_EQ(Parse(ok, nested(1000)), 0);
+    RUDOrganization copy;
+    EXPECT_EQ(copy.CopyFrom(&ok), 0);
+    RUDOrganization tooDeep;
+    EXPECT_EQ(Parse(tooDeep, nested(1001)), -1);
+    EXPECT_EQ(tooDeep.GetFirstDepartment(), nullptr);
+}
+
+}  // namespace

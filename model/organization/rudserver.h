@@ -1,0 +1,38 @@
+// A decoder, and the decoder part of a video matrix.
+#pragma once
+
+#include <cstdint>
+
+#include "model/organization/rudnodemap.h"
+#include "model/organization/rudrights.h"
+#include "model/organization/rudxmlnode.h"
+
+class RUDChannel;
+
+class RUDServer : public RUDXmlNode {
+public:
+    explicit RUDServer(RUDXmlNode* parent);
+    ~RUDServer() override;
+    // A parentless deep copy with its channels and children; none when memory runs out.
+    RUDServer* Clone() const;
+
+    // Channels keyed by their zero-based number: -1 for none or a number already present.
+    int AddChannel(int32_t number, RUDChannel* channel);
+    RUDChannel* GetChannel(int32_t number) const;
+    RUDChannel* GetFirstChannel();
+    RUDChannel* GetNextChannel();
+    // The number of channel children (not the channel field).
+    int GetChannelCount() const;
+
+    char id[32] = {};
+    char type[32] = {};
+    char title[256] = {};
+    RUD_RIGHTS rights = {};
+    int32_t channel = 0;
+    char coding[128] = {};
+    int32_t typeId = -1;  // "typeid" (a keyword in C++)
+    int32_t decodermode = 0;
+
+private:
+    RUDNodeMap<int32_t, RUDChannel> channels_;
+};

@@ -1,0 +1,119 @@
+#include "model/organization/rudxmlnode.h"
+
+#include <string>
+
+#include "model/organization/rudcontroller.h"
+#include "model/organization/ruddepartment.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/ruddomain.h"
+#include "model/organization/rudmatrix.h"
+#include "model/organization/rudserver.h"
+
+struct RUDXmlNode::Children {
+    RUDNodeMap<std::string, RUDDevice> devices;
+    RUDNodeMap<std::string, RUDMatrix> matrices;
+    RUDNodeMap<int32_t, RUDDepartment> departments;
+    RUDNodeMap<std::string, RUDServer> decoders;
+    RUDNodeMap<std::string, RUDDomain> domains;
+    RUDNodeMap<std::string, RUDDoorController> doorControllers;
+    RUDNodeMap<std::string, RUDAlarmController> alarmControllers;
+    RUDNodeMap<std::string, CFLPEDevice> peDevices;
+
+    void DeleteAll()
+    {
+        devices.DeleteAll();
+        matrices.DeleteAll();
+        departments.DeleteAll();
+        decoders.DeleteAll();
+        domains.DeleteAll();
+        doorControllers.DeleteAll();
+        alarmControllers.DeleteAll();
+        peDevices.DeleteAll();
+    }
+};
+
+namespace {
+
+// Clones every child of one collection into another, keyed by the child's own id field; a
+// clone that cannot be made or added is dropped.
+template <typename Map, typename Collection>
+void CloneInto(const Map& source, Collection& target, RUDXmlNode* owner)
+{
+    for (const auto& item : source) {
+        auto* clone = item.second->Clone();
+        if (clone != nullptr && target.Add(clone->id, clone, owner) != 0)
+            delete clone;
+    }
+}
+
+}  // namespace
+
+RUDXmlNode::RUDXmlNode(int32_t nodeType, RUDXmlNode* parent) : nodeType(nodeType), parent(parent) {}
+
+RUDXmlNode::~RUDXmlNode() { RUDXmlNode::Clear(); }
+
+void RUDXmlNode::Clear()
+{
+    if (children_)
+        children_->DeleteAll();
+}
+
+RUDXmlNode::Children* RUDXmlNode::Kids()
+{
+    if (!children_)
+        children_ = std::make_unique<Children>();
+    return children_.get();
+}
+
+int RUDXmlNode::CopyTree(const RUDXmlNode* source)
+{
+    if (source == nullptr)
+        return -1;
+    if (source == this)
+        return 0;
+    Clear();
+    const Children* from = source->children_.get();
+    if (from == nullptr)
+        return 0;
+    Children* to = Kids();
+    CloneInto(from->devices.Items(), to->devices, this);
+    CloneInto(from->matrices.Items(), to->matrices, this);
+    CloneInto(from->departments.Items(), to->departments, this);
+    CloneInto(from->decoders.Items(), to->decoders, this);
+    CloneInto(from->domains.Items(), to->domains, this);
+    CloneInto(from->doorControllers.Items(), to->doorControllers, this);
+    CloneInto(from->alarmControllers.Items(), to->alarmControllers, this);
+    CloneInto(from->peDevices.Items(), to->peDevices, this);
+    return 0;
+}
+
+#define RUD_COLLECTION_OPS(Kind, Node, KeyType, member)                                              \
+    int RUDXmlNode::Add##Kind(KeyType key, Node* child)                                              \
+    {                                                                                                \
+        if (child == nullptr)                                                                        \
+            return -1;                                                                               \
+        return Kids()->member.Add(key, child, this);                                                 \
+    }                                                                                                \
+    Node* RUDXmlNode::Find##Kind(KeyType key) const                                                  \
+    {                                                                                                \
+        return children_ ? children_->member.Find(key) : nullptr;                                    \
+    }                                                                                                \
+    Node* RUDXmlNode::GetFirst##Kind() { return children_ ? children_->member.First() : nullptr; } \
+    Node* RUDXmlNode::GetNext##Kind() { return children_ ? children_->member.Next() : nullptr; }
+
+RUD_COLLECTION_OPS(Device, RUDDevice, const char*, devices)
+RUD_COLLECTION_OPS(Matrix, RUDMatrix, const char*, matrices)
+RUD_COLLECTION_OPS(Department, RUDDepartment, int32_t, departments)
+RUD_COLLECTION_OPS(Decoder, RUDServer, const char*, decoders)
+RUD_COLLECTION_OPS(DoorController, RUDDoorController, const char*, doorControllers)
+RUD_COLLECTION_OPS(AlarmController, RUDAlarmController, const char*, alarmControllers)
+RUD_COLLECTION_OPS(PEDevice, CFLPEDevice, const char*, peDevices)
+
+#undef RUD_COLLECTION_OPS
+
+int RUDXmlNode::AddDomain(const char* id, RUDDomain* domain)
+{
+    if (domain == nullptr)
+        return -1;
+    return Kids()->domains.Add(id, domain, this);
+}

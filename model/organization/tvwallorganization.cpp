@@ -1,0 +1,492 @@
+#include "model/organization/tvwallorganization.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include <tinyxml.h>
+
+#include "base/ov_api/ov_number.h"
+#include "base/ov_api/ov_string.h"
+#include "model/organization/rudcopy.h"
+
+namespace {
+
+// As in the organisation document reader: nesting deeper than this is refused, not recursed.
+constexpr int kMaxDepartmentDepth = 1000;
+// A text whose elements nest deeper than this is refused as unreadable (-101).
+constexpr int kMaxElementDepth = 1200;
+// Zeros after the text, more than the longest UTF-8 character.
+constexpr size_t kUtf8Padding = 8;
+
+template <typename Map>
+void DeleteValues(Map& map)
+{
+    Map values;
+    values.swap(map);
+    for (auto& item : values)
+        delete item.second;
+}
+
+template <typename Map, typename Child, typename Key>
+int AddUnique(Map& map, const Key& key, Child* child)
+{
+    if (child == nullptr)
+        return -1;
+    return map.emplace(key, child).second ? 0 : -1;
+}
+
+// Numbers are read as unsigned decimals (leading digits, none gives 0) into 32-bit fields.
+void ReadNumber(const TiXmlElement* element, const char* name, int32_t& field)
+{
+    if (const char* text = element->Attribute(name))
+        field = static_cast<int32_t>(OV_StrToUL(text, nullptr, 10));
+}
+
+void ReadNumber(const TiXmlElement* element, const char* name, uint32_t& field)
+{
+    if (const char* text = element->Attribute(name))
+        field = OV_StrToUL(text, nullptr, 10);
+}
+
+template <size_t N>
+void ReadText(const TiXmlElement* element, const char* name, char (&field)[N])
+{
+    if (const char* text = element->Attribute(name))
+        OV_CopyString(field, text);
+}
+
+// "9025:v" grants the wall the value v. A missing text has no colon; a code part of 16 or more
+// characters is no code (it is read from a 15-character buffer).
+int32_t ReadRightValue(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    const std::string_view rights(text);
+    const size_t colon = rights.find(':');
+    if (colon == std::string_view::npos)
+        return 0;
+    char code[16];
+    if (colon >= sizeof(code))
+        return 0;
+    std::memcpy(code, text, colon);
+    code[colon] = '\0';
+    if (OV_StrToUL(code, nullptr, 10) != 9025)
+        return 0;
+    return static_cast<int32_t>(OV_StrToUL(text + colon + 1, nullptr, 10));
+}
+
+// TinyXML parses nested elements recursively, so a document nested deep enough exhausts the
+// stack before the reader sees it. This walks the tags the way TinyXML does (comments, CDATA,
+// declarations and quoted attribute values do not nest) and tells whether elements nest deeper
+// than limit.
+bool NestsDeeperThan(const char* text, int limit)
+{
+    int depth = 0;
+    const char* p = text;
+    while ((p = std::strchr(p, '<')) != nullptr) {
+        ++p;
+        const char* close = ">";
+        if (std::strncmp(p, "!--", 3) == 0)
+            close = "-->";
+        else if (std::strncmp(p, "![CDATA[", 8) == 0)
+            close = "]]>";
+        if (*p == '!' || *p == '?') {
+            p = std::strstr(p, close);
+            if (p == nullptr)
+                return false;
+            continue;
+        }
+        if (*p == '/') {
+            --depth;
+            continue;
+        }
+        // A start tag: skip its attributes, values included, to its end.
+        char quote = 0;
+        for (; *p != '\0'; ++p) {
+            if (quote != 0) {
+                if (*p == quote)
+                    quote = 0;
+            } else if (*p == '"' || *p == '\'') {
+                quote = *p;
+            } else if (*p == '>') {
+                break;
+            }
+        }
+        if (*p == '\0')
+            return false;
+        if (p[-1] != '/' && ++depth > limit)
+            return true;
+    }
+    return false;
+}
+
+bool Named(const TiXmlElement* element, const char* name) { return std::strcmp(element->Value(), name) == 0; }
+
+TVWallScreen* ReadScreen(const TiXmlElement* element, bool withSignal)
+{
+    auto* screen = new TVWallScreen();
+    ReadNumber(element, "id", screen->id);
+    ReadText(element, "screenname", screen->screenname);
+    ReadNumber(element, "left", screen->left);
+    ReadNumber(element, "top", screen->top);
+    ReadNumber(element, "width", screen->width);
+    ReadNumber(element, "height", screen->height);
+    ReadText(element, "decoder", screen->decoder);
+    ReadNumber(element, "channelnum", screen->channelnum);
+    ReadNumber(element, "decodertype", screen->decodertype);
+    ReadNumber(element, "type", screen->type);
+    if (withSignal)
+        ReadNumber(element, "signalid", screen->signalid);
+    return screen;
+}
+
+int ReadBigScreen(const TiXmlElement* element, TVWall* wall)
+{
+    auto* bigScreen = new TVWallBigScreen();
+    ReadNumber(element, "id", bigScreen->id);
+    ReadText(element, "screenname", bigScreen->screenname);
+    ReadNumber(element, "left", bigScreen->left);
+    ReadNumber(element, "top", bigScreen->top);
+    ReadNumber(element, "width", bigScreen->width);
+    ReadNumber(element, "height", bigScreen->height);
+    ReadText(element, "decoder", bigScreen->decoder);
+    bigScreen->channelnum = 1;
+    for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        if (!Named(child, "Screen") && !Named(child, "Window"))
+            continue;
+        TVWallScreen* screen = ReadScreen(child, true);
+        if (bigScreen->AddScreen(screen) != 0) {
+            delete screen;
+            break;
+        }
+    }
+    // Stored whatever happened to its screens.
+    if (wall->AddBigScreen(bigScreen) != 0) {
+        delete bigScreen;
+        return -1;
+    }
+    return 0;
+}
+
+int ReadWall(const TiXmlElement* element, TVWallDepartment* department)
+{
+    auto* wall = new TVWall();
+    ReadNumber(element, "id", wall->id);
+    ReadNumber(element, "width", wall->width);
+    ReadNumber(element, "height", wall->height);
+    ReadText(element, "name", wall->name);
+    wall->rightValue = ReadRightValue(element->Attribute("rights"));
+    ReadText(element, "coding", wall->coding);
+    for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        int result = 0;
+        if (Named(child, "Screen")) {
+            TVWallScreen* screen = ReadScreen(child, false);
+            if (wall->AddScreen(screen) != 0) {
+                delete screen;
+                result = -1;
+            }
+        } else if (Named(child, "Bigscreen")) {
+            result = ReadBigScreen(child, wall);
+        }
+        // A failing child only ends the walk: the wall keeps what it has.
+        if (result != 0)
+            break;
+    }
+    if (department->AddTvWall(wall) != 0) {
+        delete wall;
+        return -1;
+    }
+    return 0;
+}
+
+// Reads a department and adds it through add (to the organisation or to a parent department).
+template <typename Parent>
+int ReadWallDepartment(const TiXmlElement* element, Parent* parent, int depth)
+{
+    if (depth > kMaxDepartmentDepth)
+        return -1;
+    auto* department = new TVWallDepartment();
+    int result = 0;
+    for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr && result == 0;
+         child = child->NextSiblingElement()) {
+        if (Named(child, "Department"))
+            result = ReadWallDepartment(child, department, depth + 1);
+        else if (Named(child, "Tvwall"))
+            result = ReadWall(child, department);
+    }
+    if (result != 0) {
+        delete department;
+        return result;
+    }
+    uint32_t id = 0;
+    ReadNumber(element, "id", id);
+    department->id = static_cast<int32_t>(id);
+    ReadText(element, "type", department->type);
+    ReadText(element, "name", department->name);
+    // A department without a coding is keyed by the empty text.
+    ReadText(element, "coding", department->coding);
+    if (parent->AddDepartment(department) != 0) {
+        delete department;
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// --- screens -------------------------------------------------------------------------------
+
+int TVWallScreen::CopyFrom(const TVWallScreen* source)
+{
+    if (source == nullptr)
+        return -1;
+    if (source != this)
+        *this = *source;
+    return 0;
+}
+
+TVWallBigScreen::~TVWallBigScreen() { Clear(); }
+
+void TVWallBigScreen::Clear() { DeleteValues(screens); }
+
+int TVWallBigScreen::AddScreen(TVWallScreen* screen)
+{
+    return screen == nullptr ? -1 : AddUnique(screens, screen->id, screen);
+}
+
+TVWallBigScreen* TVWallBigScreen::Clone() const
+{
+    auto* clone = new (std::nothrow) TVWallBigScreen();
+    if (clone != nullptr)
+        clone->CopyFrom(this);
+    return clone;
+}
+
+int TVWallBigScreen::CopyFrom(const TVWallBigScreen* source)
+{
+    if (source == nullptr)
+        return -1;
+    if (source == this)
+        return 0;
+    id = source->id;
+    RUDCopyText(screenname, source->screenname);
+    left = source->left;
+    top = source->top;
+    width = source->width;
+    height = source->height;
+    RUDCopyText(decoder, source->decoder);
+    channelnum = source->channelnum;
+    Clear();
+    for (const auto& item : source->screens) {
+        auto* screen = new (std::nothrow) TVWallScreen();
+        if (screen == nullptr)
+            continue;
+        screen->CopyFrom(item.second);
+        if (AddUnique(screens, item.first, screen) != 0)
+            delete screen;
+    }
+    return 0;
+}
+
+// --- walls ---------------------------------------------------------------------------------
+
+TVWall::TVWall() : RUDXmlNode(RUD_NODE_TVWALL, nullptr) {}
+
+TVWall::~TVWall() { TVWall::Clear(); }
+
+void TVWall::Clear()
+{
+    DeleteValues(screens);
+    DeleteValues(bigScreens);
+    RUDXmlNode::Clear();
+}
+
+int TVWall::AddScreen(TVWallScreen* screen) { return screen == nullptr ? -1 : AddUnique(screens, screen->id, screen); }
+
+int TVWall::AddBigScreen(TVWallBigScreen* bigScreen)
+{
+    return bigScreen == nullptr ? -1 : AddUnique(bigScreens, bigScreen->id, bigScreen);
+}
+
+TVWall* TVWall::Clone() const
+{
+    auto* clone = new (std::nothrow) TVWall();
+    if (clone != nullptr)
+        clone->CopyFrom(this);
+    return clone;
+}
+
+int TVWall::CopyFrom(const TVWall* source)
+{
+    if (source == nullptr)
+        return -1;
+    if (source == this)
+        return 0;
+    id = source->id;
+    width = source->width;
+    height = source->height;
+    rightValue = source->rightValue;
+    RUDCopyText(name, source->name);
+    RUDCopyText(coding, source->coding);
+    Clear();
+    for (const auto& item : source->screens) {
+        auto* screen = new (std::nothrow) TVWallScreen();
+        if (screen == nullptr)
+            continue;
+        screen->CopyFrom(item.second);
+        if (AddUnique(screens, item.first, screen) != 0)
+            delete screen;
+    }
+    for (const auto& item : source->bigScreens) {
+        TVWallBigScreen* bigScreen = item.second->Clone();
+        if (bigScreen != nullptr && AddUnique(bigScreens, item.first, bigScreen) != 0)
+            delete bigScreen;
+    }
+    return 0;
+}
+
+// --- departments ---------------------------------------------------------------------------
+
+TVWallDepartment::~TVWallDepartment() { TVWallDepartment::Clear(); }
+
+void TVWallDepartment::Clear()
+{
+    DeleteValues(departments);
+    DeleteValues(tvWalls);
+}
+
+int TVWallDepartment::AddDepartment(TVWallDepartment* department)
+{
+    return department == nullptr ? -1 : AddUnique(departments, std::string(department->coding), department);
+}
+
+int TVWallDepartment::AddTvWall(TVWall* wall) { return wall == nullptr ? -1 : AddUnique(tvWalls, wall->id, wall); }
+
+TVWallDepartment* TVWallDepartment::Clone() const
+{
+    auto* clone = new (std::nothrow) TVWallDepartment();
+    if (clone != nullptr)
+        clone->CopyFrom(this);
+    return clone;
+}
+
+int TVWallDepartment::CopyFrom(const TVWallDepartment* source)
+{
+    if (source == nullptr)
+        return -1;
+    if (source == this)
+        return 0;
+    id = source->id;
+    RUDCopyText(name, source->name);
+    RUDCopyText(type, source->type);
+    RUDCopyText(coding, source->coding);
+    Clear();
+    for (const auto& item : source->tvWalls) {
+        TVWall* wall = item.second->Clone();
+        if (wall != nullptr && AddUnique(tvWalls, item.first, wall) != 0)
+            delete wall;
+    }
+    for (const auto& item : source->departments) {
+        TVWallDepartment* department = item.second->Clone();
+        if (department != nullptr && AddUnique(departments, item.first, department) != 0)
+            delete department;
+    }
+    return 0;
+}
+
+// --- organisation --------------------------------------------------------------------------
+
+TVWallOrganization::~TVWallOrganization() { TVWallOrganization::Clear(); }
+
+void TVWallOrganization::Clear() { DeleteValues(departments); }
+
+int TVWallOrganization::AddDepartment(TVWallDepartment* department)
+{
+    return department == nullptr ? -1 : AddUnique(departments, std::string(department->coding), department);
+}
+
+int TVWallOrganization::Parse(const char* text)
+{
+    if (text == nullptr || NestsDeeperThan(text, kMaxElementDepth))
+        return -101;
+    // TinyXML steps over a UTF-8 character by the length its first byte announces, so a text
+    // that ends inside a character makes it read past the terminator (and on until it meets
+    // another zero). It reads a padded copy: its steps end in the padding.
+    std::string padded(text);
+    padded.append(kUtf8Padding, '\0');
+    TiXmlDocument document;
+    document.Parse(padded.c_str());
+    if (document.Error())
+        return -101;
+    const TiXmlElement* root = document.FirstChildElement("Organization");
+    if (root == nullptr)
+        return -1;
+    if (const char* grade = root->Attribute("grade"))
+        this->grade = static_cast<int32_t>(OV_StrToUL(grade, nullptr, 10));
+    if (const char* time = root->Attribute("modifiedTime"))
+        modifiedTime = OV_StrToUI64(time, nullptr, 10);
+    for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        if (!Named(child, "Department"))
+            continue;
+        const int result = ReadWallDepartment(child, this, 1);
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+int TVWallOrganization::CopyFrom(const TVWallOrganization* source)
+{
+    if (source == nullptr)
+        return -1;
+    if (source == this)
+        return 0;
+    Clear();
+    grade = source->grade;
+    modifiedTime = source->modifiedTime;
+    for (const auto& item : source->departments) {
+        TVWallDepartment* department = item.second->Clone();
+        if (department != nullptr && AddUnique(departments, item.first, department) != 0)
+            delete department;
+    }
+    return 0;
+}
+
+namespace {
+
+void MergeWallDepartment(TVWallDepartment* resident, const TVWallDepartment* source)
+{
+    for (const auto& item : source->tvWalls) {
+        if (resident->tvWalls.count(item.first) != 0)
+            continue;
+        TVWall* wall = item.second->Clone();
+        if (wall != nullptr && AddUnique(resident->tvWalls, item.first, wall) != 0)
+            delete wall;
+    }
+    if (resident->departments.empty() || source->departments.empty())
+        return;
+    for (const auto& item : source->departments) {
+        auto it = resident->departments.find(item.first);
+        if (it != resident->departments.end())
+            MergeWallDepartment(it->second, item.second);
+    }
+}
+
+}  // namespace
+
+int TVWallOrganization::Merge(const TVWallOrganization* source)
+{
+    if (source == nullptr || source == this)
+        return 0;
+    for (const auto& item : source->departments) {
+        auto it = departments.find(item.first);
+        if (it != departments.end())
+            MergeWallDepartment(it->second, item.second);
+    }
+    return 0;
+}
