@@ -9,34 +9,43 @@ bool XmlNestingWithin(const char* text, int maxDepth)
 {
     if (text == nullptr)
         return true;
+    // Walks the tags the way TinyXML does: comments, CDATA, declarations and quoted attribute
+    // values do not nest.
     int depth = 0;
     const char* p = text;
-    while (*p != '\0') {
-        if (*p != '<') {
-            ++p;
+    while ((p = std::strchr(p, '<')) != nullptr) {
+        ++p;
+        const char* close = ">";
+        if (std::strncmp(p, "!--", 3) == 0)
+            close = "-->";
+        else if (std::strncmp(p, "![CDATA[", 8) == 0)
+            close = "]]>";
+        if (*p == '!' || *p == '?') {
+            p = std::strstr(p, close);
+            if (p == nullptr)
+                return true;
             continue;
         }
-        const char kind = p[1];
-        if (kind == '/')
+        if (*p == '/') {
             --depth;
-        else if (kind != '!' && kind != '?' && ++depth > maxDepth)
-            return false;
-        // Walk to the end of the tag, skipping quoted values.
-        char quote = '\0';
-        char last = '\0';
-        for (++p; *p != '\0'; ++p) {
-            if (quote != '\0') {
+            continue;
+        }
+        // A start tag: skip its attributes, values included, to its end.
+        char quote = 0;
+        for (; *p != '\0'; ++p) {
+            if (quote != 0) {
                 if (*p == quote)
-                    quote = '\0';
-            } else if ((*p == '"' || *p == '\'') && kind != '!' && kind != '?') {
+                    quote = 0;
+            } else if (*p == '"' || *p == '\'') {
                 quote = *p;
             } else if (*p == '>') {
                 break;
             }
-            last = *p;
         }
-        if (*p == '>' && last == '/' && kind != '/' && kind != '!' && kind != '?')
-            --depth;
+        if (*p == '\0')
+            return true;
+        if (p[-1] != '/' && ++depth > maxDepth)
+            return false;
     }
     return true;
 }

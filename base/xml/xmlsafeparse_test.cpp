@@ -21,7 +21,9 @@ std::string Nested(int n, const char* open = "<a>")
 TEST(XmlNestingWithin, Cases)
 {
     EXPECT_TRUE(XmlNestingWithin("<?xml version=\"1.0\" ?><body><a x=\"1\"/><b>t</b></body>", 2));
-    EXPECT_FALSE(XmlNestingWithin("<body><a><b/></a></body>", 2));
+    EXPECT_FALSE(XmlNestingWithin("<body><a><b></b></a></body>", 2));
+    EXPECT_TRUE(XmlNestingWithin("<body><a><b/></a></body>", 2));  // an empty element adds no level
+    EXPECT_TRUE(XmlNestingWithin("<body><!-- <a><b> --><![CDATA[<c><d>]]></body>", 1));
     EXPECT_TRUE(XmlNestingWithin(Nested(600, "<a/>").c_str(), 1));  // siblings, not nesting
     EXPECT_FALSE(XmlNestingWithin(Nested(600).c_str(), 512));
     EXPECT_TRUE(XmlNestingWithin(Nested(512).c_str(), 512));

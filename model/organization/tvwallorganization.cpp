@@ -9,6 +9,7 @@
 
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_string.h"
+#include "base/xml/xmlsafeparse.h"
 #include "model/organization/rudcopy.h"
 
 namespace {
@@ -17,8 +18,6 @@ namespace {
 constexpr int kMaxDepartmentDepth = 1000;
 // A text whose elements nest deeper than this is refused as unreadable (-101).
 constexpr int kMaxElementDepth = 1200;
-// Zeros after the text, more than the longest UTF-8 character.
-constexpr size_t kUtf8Padding = 8;
 
 template <typename Map>
 void DeleteValues(Map& map)
@@ -77,50 +76,6 @@ int32_t ReadRightValue(const char* text)
     return static_cast<int32_t>(OV_StrToUL(text + colon + 1, nullptr, 10));
 }
 
-// TinyXML parses nested elements recursively, so a document nested deep enough exhausts the
-// stack before the reader sees it. This walks the tags the way TinyXML does (comments, CDATA,
-// declarations and quoted attribute values do not nest) and tells whether elements nest deeper
-// than limit.
-bool NestsDeeperThan(const char* text, int limit)
-{
-    int depth = 0;
-    const char* p = text;
-    while ((p = std::strchr(p, '<')) != nullptr) {
-        ++p;
-        const char* close = ">";
-        if (std::strncmp(p, "!--", 3) == 0)
-            close = "-->";
-        else if (std::strncmp(p, "![CDATA[", 8) == 0)
-            close = "]]>";
-        if (*p == '!' || *p == '?') {
-            p = std::strstr(p, close);
-            if (p == nullptr)
-                return false;
-            continue;
-        }
-        if (*p == '/') {
-            --depth;
-            continue;
-        }
-        // A start tag: skip its attributes, values included, to its end.
-        char quote = 0;
-        for (; *p != '\0'; ++p) {
-            if (quote != 0) {
-                if (*p == quote)
-                    quote = 0;
-            } else if (*p == '"' || *p == '\'') {
-                quote = *p;
-            } else if (*p == '>') {
-                break;
-            }
-        }
-        if (*p == '\0')
-            return false;
-        if (p[-1] != '/' && ++depth > limit)
-            return true;
-    }
-    return false;
-}
 
 bool Named(const TiXmlElement* element, const char* name) { return std::strcmp(element->Value(), name) == 0; }
 
@@ -411,16 +366,10 @@ int TVWallOrganization::AddDepartment(TVWallDepartment* department)
 
 int TVWallOrganization::Parse(const char* text)
 {
-    if (text == nullptr || NestsDeeperThan(text, kMaxElementDepth))
+    if (text == nullptr)
         return -101;
-    // TinyXML steps over a UTF-8 character by the length its first byte announces, so a text
-    // that ends inside a character makes it read past the terminator (and on until it meets
-    // another zero). It reads a padded copy: its steps end in the padding.
-    std::string padded(text);
-    padded.append(kUtf8Padding, '\0');
     TiXmlDocument document;
-    document.Parse(padded.c_str());
-    if (document.Error())
+    if (!XmlParseText(document, text, kMaxElementDepth))
         return -101;
     const TiXmlElement* root = document.FirstChildElement("Organization");
     if (root == nullptr)
