@@ -116,11 +116,26 @@ void FxStore(const FxFieldRef& f, const char* value)
         static_cast<std::vector<std::string>*>(f.ptr)->emplace_back(value, n);
         return;
     }
+    case FxKind::Mask: {
+        // Any character but '0' grants; flags beyond the text keep their values.
+        uint8_t* flags = static_cast<uint8_t*>(f.ptr);
+        for (size_t i = 0; i < kFxMaskFlags && value[i] != '\0'; ++i)
+            flags[i] = value[i] != '0' ? 1 : 0;
+        return;
+    }
     case FxKind::U64:
-        *static_cast<uint64_t*>(f.ptr) = OV_StrToUI64(value, nullptr, 10);
+        if ((f.flags & kFxLow32) != 0)
+            *static_cast<uint64_t*>(f.ptr) = OV_StrToUL(value, nullptr, 10);
+        else
+            *static_cast<uint64_t*>(f.ptr) = OV_StrToUI64(value, nullptr, 10);
         return;
     case FxKind::I64:
-        *static_cast<int64_t*>(f.ptr) = OV_StrToI64(value, nullptr, 10);
+        if ((f.flags & kFxLow32) != 0)
+            *static_cast<int64_t*>(f.ptr) = OV_StrToUL(value, nullptr, 10);
+        else if ((f.flags & kFxParseUnsigned) != 0)
+            *static_cast<int64_t*>(f.ptr) = static_cast<int64_t>(OV_StrToUI64(value, nullptr, 10));
+        else
+            *static_cast<int64_t*>(f.ptr) = OV_StrToI64(value, nullptr, 10);
         return;
     case FxKind::I32:
         *static_cast<int32_t*>(f.ptr) = OV_StrToL(value, nullptr, 10);
@@ -160,6 +175,17 @@ std::string FxFormat(const FxFieldRef& f)
         return *static_cast<const std::string*>(f.ptr);
     case FxKind::TextList:
         return std::string();
+    case FxKind::Mask: {
+        const uint8_t* flags = static_cast<const uint8_t*>(f.ptr);
+        size_t last = 0;
+        for (size_t i = 0; i < kFxMaskFlags; ++i)
+            if (flags[i] != 0)
+                last = i;
+        std::string mask;
+        for (size_t i = 0; i <= last; ++i)
+            mask += flags[i] != 0 ? '1' : '0';
+        return mask;
+    }
     case FxKind::U32:
         std::snprintf(text, sizeof(text), "%u", *static_cast<const uint32_t*>(f.ptr));
         break;
@@ -183,10 +209,16 @@ std::string FxFormat(const FxFieldRef& f)
         std::snprintf(text, sizeof(text), "%u", static_cast<uint32_t>(int32_t{*static_cast<const int8_t*>(f.ptr)}));
         break;
     case FxKind::U64:
-        std::snprintf(text, sizeof(text), "%" PRIu64, *static_cast<const uint64_t*>(f.ptr));
+        if ((f.flags & kFxLow32) != 0)
+            std::snprintf(text, sizeof(text), "%u", static_cast<uint32_t>(*static_cast<const uint64_t*>(f.ptr)));
+        else
+            std::snprintf(text, sizeof(text), "%" PRIu64, *static_cast<const uint64_t*>(f.ptr));
         break;
     case FxKind::I64:
-        std::snprintf(text, sizeof(text), "%" PRId64, *static_cast<const int64_t*>(f.ptr));
+        if ((f.flags & kFxLow32) != 0)
+            std::snprintf(text, sizeof(text), "%u", static_cast<uint32_t>(*static_cast<const int64_t*>(f.ptr)));
+        else
+            std::snprintf(text, sizeof(text), "%" PRId64, *static_cast<const int64_t*>(f.ptr));
         break;
     }
     return text;

@@ -25,7 +25,9 @@
 
 class CXmlMsgDoc;
 
-enum class FxKind : uint8_t { U32, I32, U16, I16, U8, I8, U64, I64, Text, String, TextList };
+// Mask: 256 channel flags written as '0'/'1' up to the highest set flag ("0" when none is).
+enum class FxKind : uint8_t { U32, I32, U16, I16, U8, I8, U64, I64, Text, String, TextList, Mask };
+constexpr size_t kFxMaskFlags = 256;
 
 // Field modifiers.
 enum FxFieldFlag : uint32_t {
@@ -34,6 +36,8 @@ enum FxFieldFlag : uint32_t {
     kFxNoDecode = 1u << 2,   // Decode ignores the key
     kFxNoEncode = 1u << 3,   // Encode does not write it
     kFxFormatU = 1u << 4,    // a signed 32-bit field written "%u"
+    kFxLow32 = 1u << 5,      // a 64-bit time that travels as the decimal of its low 32 bits
+    kFxParseUnsigned = 1u << 6,  // a signed 64-bit field read by the unsigned conversion
 };
 
 // One field of a message: its key (pair name or element name), where it lives and how it
@@ -71,6 +75,7 @@ public:
     {
         return Add(key, FxKind::Text, f, N);
     }
+    FxFields& operator()(const char* key, uint8_t (&f)[kFxMaskFlags]) { return Add(key, FxKind::Mask, f, 0); }
 
     // Modifiers of the field added last.
     FxFields& Keep(size_t characters);
@@ -143,7 +148,7 @@ public:
     static int LiveCount();
 
 private:
-    const FxDesc& desc_;
+    const FxDesc desc_;
     static std::atomic<int> live_;
 };
 
@@ -191,7 +196,7 @@ void FxFinishTextBody(RUDMessage& message);
 void FxWriteElements(CXmlMsgDoc& doc, FxFields& fields);
 void FxReadElements(CXmlMsgDoc& doc, FxFields& fields);
 
-// Constructor and creator of a table-driven class whose descriptor is `desc`.
+// Constructor and creator of a table-driven class whose descriptor is `desc` (copied).
 #define FX_DEFINE(Class, desc)          \
     Class::Class() : Base(desc) {}      \
     RUD_DEFINE_CREATOR(Class)

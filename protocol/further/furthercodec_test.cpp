@@ -9,6 +9,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "protocol/further/furtherclientops.h"
+#include "protocol/further/furthermediaops.h"
 #include "protocol/further/furtherreportops.h"
 #include "protocol/rud/rudcatalogue.h"
 
@@ -30,8 +31,12 @@ void Fill(FxFields& fields)
         case FxKind::I16: *static_cast<int16_t*>(f.ptr) = static_cast<int16_t>(-1 - i); break;
         case FxKind::U8: *static_cast<uint8_t*>(f.ptr) = static_cast<uint8_t>(200 + i); break;
         case FxKind::I8: *static_cast<int8_t*>(f.ptr) = static_cast<int8_t>(-1 - i); break;
-        case FxKind::U64: *static_cast<uint64_t*>(f.ptr) = 5000000000ull + n; break;
-        case FxKind::I64: *static_cast<int64_t*>(f.ptr) = -5000000000ll - n; break;
+        case FxKind::U64: *static_cast<uint64_t*>(f.ptr) = (f.flags & kFxLow32) ? n : 5000000000ull + n; break;
+        case FxKind::I64: *static_cast<int64_t*>(f.ptr) = (f.flags & kFxLow32) ? n : -5000000000ll - n; break;
+        case FxKind::Mask:
+            static_cast<uint8_t*>(f.ptr)[0] = 1;
+            static_cast<uint8_t*>(f.ptr)[3 + i] = 7;
+            break;
         case FxKind::Text: {
             const std::string v = "v" + std::to_string(i) + "xyz";
             std::strncpy(static_cast<char*>(f.ptr), v.c_str(), f.keep < v.size() ? f.keep : v.size());
@@ -113,6 +118,10 @@ TEST(FurtherOperations, EveryClassRoundTripsThroughTheFactory)
             FxFields fields = fx->Fields();
             EXPECT_LT(fields.Count(), FxFields::kMaxFields) << name;
             Fill(fields);
+            if (auto* notify = dynamic_cast<RUDMessageNotifyRequest*>(filled.get())) {
+                notify->size = 5;  // the data tail: a zero byte ahead of an '&'
+                std::memcpy(notify->data, "ab\0&c", 5);
+            }
             OV_CopyString(filled->useless, "ab");
             if (auto* request = dynamic_cast<RUDMessageRequest*>(filled.get())) {
                 OV_CopyString(request->serverAddress, "127.0.0.1");

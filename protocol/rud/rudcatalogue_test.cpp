@@ -121,7 +121,7 @@ TEST(RUDFactory, KnownOperationGetsItsRowClass)
     EXPECT_EQ(m->Kind(), 1);
     EXPECT_EQ(m->operation, 1);
     EXPECT_EQ(m->sequence, 9u);
-    EXPECT_NE(dynamic_cast<RUDGenericRequest*>(m.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<RUDUnknownPacketRequest*>(m.get()), nullptr);
     EXPECT_STREQ(m->Http().body, "x=1");
 
     MessagePtr r = Create(Message("HTTP/1.1 404 Not Found", "RUD_Asynch:operation=cuEnvQuery&id=2"), &used);
@@ -157,7 +157,7 @@ TEST(RUDFactory, FirstOperationKeyDecides)
                                   "RUD_Asynch:operation=loginSvr&id=1"),
                           &used);
     ASSERT_NE(m, nullptr);
-    EXPECT_NE(dynamic_cast<RUDGenericRequest*>(m.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<RUDUnknownPacketRequest*>(m.get()), nullptr);
     EXPECT_EQ(m->operation, 1);  // the header line wins for the field, the class came from heartbeat
 }
 
@@ -205,7 +205,7 @@ TEST(RUDFactory, FailedDecodeReportsAndDestroys)
 {
     int used = 0;
     const std::string partial =
-        Message("POST http://a:1/x HTTP/1.1", "RUD_Asynch:operation=loginSvr&id=1", std::string(50, 'b'));
+        Message("POST http://a:1/x HTTP/1.1", "RUD_Asynch:operation=startMatrix&id=1", std::string(50, 'b'));
     EXPECT_EQ(Create(partial.substr(0, partial.size() - 10), &used), nullptr);
     EXPECT_EQ(used, -2);
 }

@@ -250,7 +250,7 @@ TEST(CCmdStreamParser, ResetDropsAPendingLargeMessage)
 {
     Recorder r;
     CCmdStreamParser p(&r);
-    Feed(p, Post("loginSvr", 1, std::string(9000, 'x')).substr(0, 5000));
+    Feed(p, Post("startMatrix", 1, std::string(9000, 'x')).substr(0, 5000));
     EXPECT_TRUE(p.LargeMessagePending());
     p.Reset();
     EXPECT_FALSE(p.LargeMessagePending());
