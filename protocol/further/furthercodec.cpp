@@ -68,37 +68,35 @@ bool ForEachInDecodeOrder(const FxFields& fields, const char* order, Visit visit
 
 FxFields& FxFields::Add(const char* key, FxKind kind, void* ptr, size_t width)
 {
-    if (count_ >= kMaxFields)
-        return *this;  // a class never binds this many; the walking test counts them
-    FxFieldRef& f = items_[count_++];
+    FxFieldRef f;
     f.key = key;
     f.kind = kind;
     f.ptr = ptr;
     f.width = width;
     f.keep = width > 0 ? width - 1 : 0;
-    f.flags = 0;
+    items_.push_back(f);
     return *this;
 }
 
 FxFields& FxFields::Keep(size_t characters)
 {
-    if (count_ > 0 && (items_[count_ - 1].width == 0 || characters < items_[count_ - 1].width))
-        items_[count_ - 1].keep = characters;
+    if (!items_.empty() && (items_.back().width == 0 || characters < items_.back().width))
+        items_.back().keep = characters;
     return *this;
 }
 
 FxFields& FxFields::Flags(uint32_t flags)
 {
-    if (count_ > 0)
-        items_[count_ - 1].flags |= flags;
+    if (!items_.empty())
+        items_.back().flags |= flags;
     return *this;
 }
 
 const FxFieldRef* FxFields::Find(const char* key) const
 {
-    for (int i = 0; i < count_; ++i)
-        if (std::strcmp(items_[i].key, key) == 0)
-            return &items_[i];
+    for (const FxFieldRef& f : items_)
+        if (std::strcmp(f.key, key) == 0)
+            return &f;
     return nullptr;
 }
 
@@ -121,6 +119,13 @@ void FxStore(const FxFieldRef& f, const char* value)
         uint8_t* flags = static_cast<uint8_t*>(f.ptr);
         for (size_t i = 0; i < kFxMaskFlags && value[i] != '\0'; ++i)
             flags[i] = value[i] != '0' ? 1 : 0;
+        return;
+    }
+    case FxKind::Bits32: {
+        const uint32_t mask = OV_StrToUL(value, nullptr, 10);
+        uint8_t* flags = static_cast<uint8_t*>(f.ptr);
+        for (size_t i = 0; i < kFxBitFlags; ++i)
+            flags[i] = (mask >> i) & 1u;
         return;
     }
     case FxKind::U64:
@@ -185,6 +190,14 @@ std::string FxFormat(const FxFieldRef& f)
         for (size_t i = 0; i <= last; ++i)
             mask += flags[i] != 0 ? '1' : '0';
         return mask;
+    }
+    case FxKind::Bits32: {
+        const uint8_t* flags = static_cast<const uint8_t*>(f.ptr);
+        uint32_t mask = 0;
+        for (size_t i = 0; i < kFxBitFlags; ++i)
+            mask |= uint32_t{flags[i] & 1u} << i;
+        std::snprintf(text, sizeof(text), "%u", mask);
+        break;
     }
     case FxKind::U32:
         std::snprintf(text, sizeof(text), "%u", *static_cast<const uint32_t*>(f.ptr));
@@ -263,14 +276,33 @@ int FxEncodePairsInto(FxFields& fields, uint32_t descFlags, char* dest, size_t s
 
 int FxDecodePairs(const FxFields& fields, const char* text)
 {
-    ScanPairs(text, kPairScanSize, [&fields](const char* name, const char* value) {
+    // Repeated keys: how many pairs of each have been stored, by the key of its first slot.
+    std::vector<std::pair<const char*, int>> seen;
+    ScanPairs(text, kPairScanSize, [&fields, &seen](const char* name, const char* value) {
         for (int i = 0; i < fields.Count(); ++i) {
             const FxFieldRef& f = fields[i];
-            if ((f.flags & kFxNoDecode) == 0 && std::strcmp(f.key, name) == 0) {
+            if ((f.flags & kFxNoDecode) != 0 || std::strcmp(f.key, name) != 0)
+                continue;
+            if ((f.flags & kFxRepeated) == 0) {
                 FxStore(f, value);
                 if (f.kind != FxKind::TextList)
                     return;
+                continue;
             }
+            auto it = seen.begin();
+            while (it != seen.end() && std::strcmp(it->first, f.key) != 0)
+                ++it;
+            if (it == seen.end())
+                it = seen.insert(seen.end(), {f.key, 0});
+            // The slot after the ones already filled; beyond the last slot the pair is dropped.
+            int slot = it->second++;
+            for (int j = i; j < fields.Count(); ++j) {
+                if (std::strcmp(fields[j].key, f.key) == 0 && slot-- == 0) {
+                    FxStore(fields[j], value);
+                    break;
+                }
+            }
+            return;
         }
     });
     return 0;

@@ -26,8 +26,10 @@
 class CXmlMsgDoc;
 
 // Mask: 256 channel flags written as '0'/'1' up to the highest set flag ("0" when none is).
-enum class FxKind : uint8_t { U32, I32, U16, I16, U8, I8, U64, I64, Text, String, TextList, Mask };
+// Bits32: 32 flags travelling as one unsigned number, bit i from bit 0 of flag i.
+enum class FxKind : uint8_t { U32, I32, U16, I16, U8, I8, U64, I64, Text, String, TextList, Mask, Bits32 };
 constexpr size_t kFxMaskFlags = 256;
+constexpr size_t kFxBitFlags = 32;
 
 // Field modifiers.
 enum FxFieldFlag : uint32_t {
@@ -38,6 +40,7 @@ enum FxFieldFlag : uint32_t {
     kFxFormatU = 1u << 4,    // a signed 32-bit field written "%u"
     kFxLow32 = 1u << 5,      // a 64-bit time that travels as the decimal of its low 32 bits
     kFxParseUnsigned = 1u << 6,  // a signed 64-bit field read by the unsigned conversion
+    kFxRepeated = 1u << 7,   // one slot of several fields under one key: each pair fills the next
 };
 
 // One field of a message: its key (pair name or element name), where it lives and how it
@@ -54,7 +57,6 @@ struct FxFieldRef {
 // The fields of one message in wire order, built by its Bind function.
 class FxFields {
 public:
-    static constexpr int kMaxFields = 64;
 
     FxFields& operator()(const char* key, uint32_t& f) { return Add(key, FxKind::U32, &f, 0); }
     FxFields& operator()(const char* key, int32_t& f) { return Add(key, FxKind::I32, &f, 0); }
@@ -76,12 +78,13 @@ public:
         return Add(key, FxKind::Text, f, N);
     }
     FxFields& operator()(const char* key, uint8_t (&f)[kFxMaskFlags]) { return Add(key, FxKind::Mask, f, 0); }
+    FxFields& operator()(const char* key, uint8_t (&f)[kFxBitFlags]) { return Add(key, FxKind::Bits32, f, 0); }
 
     // Modifiers of the field added last.
     FxFields& Keep(size_t characters);
     FxFields& Flags(uint32_t flags);
 
-    int Count() const { return count_; }
+    int Count() const { return static_cast<int>(items_.size()); }
     FxFieldRef& operator[](int i) { return items_[i]; }
     const FxFieldRef& operator[](int i) const { return items_[i]; }
     // The first field with this key, or null.
@@ -90,8 +93,7 @@ public:
 private:
     FxFields& Add(const char* key, FxKind kind, void* ptr, size_t width);
 
-    FxFieldRef items_[kMaxFields];
-    int count_ = 0;
+    std::vector<FxFieldRef> items_;
 };
 
 // Stores a received value text into a field (numbers base 10 with 32-bit saturation, narrow

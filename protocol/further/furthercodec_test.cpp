@@ -33,6 +33,10 @@ void Fill(FxFields& fields)
         case FxKind::I8: *static_cast<int8_t*>(f.ptr) = static_cast<int8_t>(-1 - i); break;
         case FxKind::U64: *static_cast<uint64_t*>(f.ptr) = (f.flags & kFxLow32) ? n : 5000000000ull + n; break;
         case FxKind::I64: *static_cast<int64_t*>(f.ptr) = (f.flags & kFxLow32) ? n : -5000000000ll - n; break;
+        case FxKind::Bits32:
+            static_cast<uint8_t*>(f.ptr)[0] = 1;
+            static_cast<uint8_t*>(f.ptr)[31] = 1;
+            break;
         case FxKind::Mask:
             static_cast<uint8_t*>(f.ptr)[0] = 1;
             static_cast<uint8_t*>(f.ptr)[3 + i] = 7;
@@ -116,7 +120,6 @@ TEST(FurtherOperations, EveryClassRoundTripsThroughTheFactory)
             MessagePtr filled(create());
             FxMessage* fx = dynamic_cast<FxMessage*>(filled.get());
             FxFields fields = fx->Fields();
-            EXPECT_LT(fields.Count(), FxFields::kMaxFields) << name;
             Fill(fields);
             if (auto* notify = dynamic_cast<RUDMessageNotifyRequest*>(filled.get())) {
                 notify->size = 5;  // the data tail: a zero byte ahead of an '&'
@@ -130,7 +133,7 @@ TEST(FurtherOperations, EveryClassRoundTripsThroughTheFactory)
             RoundTrip(filled.get(), (name + " (filled)").c_str());
         }
     }
-    EXPECT_GE(classes, 70);
+    EXPECT_EQ(classes, 235);  // 118 operations; prePoint answers with the client's preset-point class
     EXPECT_EQ(FxMessage::LiveCount(), liveBefore);
 }
 

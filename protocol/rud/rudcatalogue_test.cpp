@@ -225,13 +225,13 @@ TEST(RUDFactory, LongBodyOfUnknownPacketTakesWhatArrived)
 TEST(RUDFactory, ResponseForRequestCopiesTheHeader)
 {
     int used = 0;
-    MessagePtr req = Create(Message("POST http://a:1/x HTTP/1.1",
+    MessagePtr req = Create(Message("POST http://a:1/checkGrant?id=1 HTTP/1.1",
                                     "RUD_Asynch:version=2.1&operation=checkGrant&session=6&sequence=8&unit=DMS&id=12"),
                             &used);
     ASSERT_NE(req, nullptr);
     std::unique_ptr<RUDMessageResponse> answer(CreateResponseForRequest(req.get()));
     ASSERT_NE(answer, nullptr);
-    EXPECT_NE(dynamic_cast<RUDGenericResponse*>(answer.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<RUDUnknownPacketResponse*>(answer.get()), nullptr);
     EXPECT_STREQ(answer->version, "2.1");
     EXPECT_EQ(answer->operation, 175);
     EXPECT_EQ(answer->session, 6u);

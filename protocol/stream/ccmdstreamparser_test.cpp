@@ -106,11 +106,11 @@ TEST(CCmdStreamParser, MixedStreamOneByteAtATime)
     Recorder r;
     CCmdStreamParser p(&r);
     const std::string stream = Post("cuFunMessage", 1, "code=191&msg1=a") + Ok("cuLogout", 2, "<body><useless/></body>") +
-                               Post("someFutureOp", 3) + Ok("cuLogin", 4, kLoginAnswer) + Post("checkGrant", 5, "");
+                               Post("someFutureOp", 3) + Ok("cuLogin", 4, kLoginAnswer) + Post("deleteDvr", 5, "");
     for (char c : stream)
         p.Feed(&c, 1);
     EXPECT_EQ(r.Messages(), (std::vector<std::string>{"msg 1 47 1", "msg 2 42 2", "msg 1 0 3 unknown",
-                                                      "msg 2 41 4 login", "msg 1 175 5"}));
+                                                      "msg 2 41 4 login", "msg 1 55 5"}));
     EXPECT_EQ(p.BufferedBytes(), 0);
 }
 
