@@ -26,7 +26,7 @@ int HTTPResponse::decodeStartLine(const char* headerText)
     CopyNthField(line, ' ', 2, word, sizeof(word));
     statusCode = ParseDecimal(word);
     // Without a second space this is the whole line, as the peers' parsers always did.
-    OV_CopyString(reason, line + FindNthCharIndex(2, line, ' ') + 1);
+    OV_CopyString(reason, line + (FindNthCharIndex(2, line, ' ') + 1));
     return parseHeaders(headerText);
 }
 
