@@ -278,7 +278,9 @@ int FxDecodePairs(const FxFields& fields, const char* text)
 {
     // Repeated keys: how many pairs of each have been stored, by the key of its first slot.
     std::vector<std::pair<const char*, int>> seen;
-    ScanPairs(text, kPairScanSize, [&fields, &seen](const char* name, const char* value) {
+    // No pair is longer than the text, so the work buffer need not be either.
+    const int pairSize = static_cast<int>(strnlen(text, kPairScanSize - 1)) + 1;
+    ScanPairs(text, pairSize < 2 ? 2 : pairSize, [&fields, &seen](const char* name, const char* value) {
         for (int i = 0; i < fields.Count(); ++i) {
             const FxFieldRef& f = fields[i];
             if ((f.flags & kFxNoDecode) != 0 || std::strcmp(f.key, name) != 0)

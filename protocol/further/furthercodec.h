@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudlargemessage.h"
 
 class CXmlMsgDoc;
@@ -202,7 +203,6 @@ void FxReadElements(CXmlMsgDoc& doc, FxFields& fields);
 #define FX_DEFINE(Class, desc)          \
     Class::Class() : Base(desc) {}      \
     RUD_DEFINE_CREATOR(Class)
-
 
 // Descriptors of the common shapes, by operation id.
 #define FX_PAIRS(op, flags) \

@@ -18,7 +18,7 @@ int RUDMessageNotifyRequest::Encode()
     char head[96];
     OV_FormatString(head, sizeof(head), "%s=%u&%s=%u&data=", "msgtype", msgtype, "size", count);
     OV_AppendString(body, head, HTTPCommon::kBodySize);
-    const size_t text = strnlen(body, HTTPCommon::kBodySize);
+    const size_t text = strnlen(body, HTTPCommon::kBodySize - 1);
     const size_t room = HTTPCommon::kBodySize - 1 - text;
     const size_t n = count < room ? count : room;
     std::memcpy(body + text, data, n);
