@@ -92,14 +92,6 @@ FxFields& FxFields::Flags(uint32_t flags)
     return *this;
 }
 
-const FxFieldRef* FxFields::Find(const char* key) const
-{
-    for (const FxFieldRef& f : items_)
-        if (std::strcmp(f.key, key) == 0)
-            return &f;
-    return nullptr;
-}
-
 void FxStore(const FxFieldRef& f, const char* value)
 {
     switch (f.kind) {
@@ -239,7 +231,7 @@ std::string FxFormat(const FxFieldRef& f)
 
 // --- Shape codecs --------------------------------------------------------------------------
 
-int FxEncodePairsInto(FxFields& fields, uint32_t descFlags, char* dest, size_t size)
+static int FxEncodePairsInto(FxFields& fields, uint32_t descFlags, char* dest, size_t size)
 {
     bool first = true;
     auto pair = [&](const char* key, const std::string& value) {
@@ -310,7 +302,8 @@ int FxDecodePairs(const FxFields& fields, const char* text)
     return 0;
 }
 
-void FxFinishTextBody(RUDMessage& message)
+// Content type 5 and content and body lengths from the body's text.
+static void FxFinishTextBody(RUDMessage& message)
 {
     HTTPCommon& http = message.Http();
     http.bodyLength = static_cast<int32_t>(strnlen(http.body, HTTPCommon::kBodySize));
@@ -318,7 +311,7 @@ void FxFinishTextBody(RUDMessage& message)
     http.contentLength = http.bodyLength;
 }
 
-int FxEncodeElements(RUDMessage& message, FxFields& fields)
+static int FxEncodeElements(RUDMessage& message, FxFields& fields)
 {
     RUDXmlWriter xml;
     for (int i = 0; i < fields.Count(); ++i) {

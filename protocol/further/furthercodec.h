@@ -88,8 +88,6 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     FxFieldRef& operator[](int i) { return items_[i]; }
     const FxFieldRef& operator[](int i) const { return items_[i]; }
-    // The first field with this key, or null.
-    const FxFieldRef* Find(const char* key) const;
 
 private:
     FxFields& Add(const char* key, FxKind kind, void* ptr, size_t width);
@@ -187,14 +185,11 @@ public:
     explicit FxLargeResponse(const FxDesc& desc);
 };
 
-// The shape codecs, for classes that wrap them.
-int FxEncodePairsInto(FxFields& fields, uint32_t descFlags, char* dest, size_t size);
+// The shape decoders, for classes that wrap them. FxDecodePairs stores the pairs of text into
+// the matching fields; FxDecodeElements decodes an element response (patient: the -2 rule).
 int FxDecodePairs(const FxFields& fields, const char* text);
-int FxEncodeElements(RUDMessage& message, FxFields& fields);
 int FxDecodeElements(RUDMessage& message, FxFields& fields, const char* decodeOrder, const char* data,
                      int length, bool patient);
-// Content type 5 and content and body lengths from the body's text.
-void FxFinishTextBody(RUDMessage& message);
 // The fields as child elements of the current node (writing) / read back from it.
 void FxWriteElements(CXmlMsgDoc& doc, FxFields& fields);
 void FxReadElements(CXmlMsgDoc& doc, FxFields& fields);
