@@ -241,16 +241,14 @@ int CFLCUDatetimeTemplateQueryResponse::ReadBody(CXmlMsgDoc& doc)
     return 0;
 }
 
-static const char* const kImagePathKeys[6] = {"img0Path", "img1Path", "img2Path",
-                                              "img3Path", "img4Path", "img5Path"};
+static const char* const kImagePathKeys[6] = {"img0Path", "img1Path", "img2Path", "img3Path", "img4Path", "img5Path"};
 
 void CFLCUDpAlarmRequest::Bind(FxFields& b)
 {
     b("type", type)("status", status)("channelno", channelno)("alarmLevel", alarmLevel)("alarmTime", alarmTime)(
-        "devtype", devtype)("id", id)("ptsIp", ptsIp)("ptsIpy", ptsIpy)("carNumColor", carNumColor)("carColor",
-                                                                                                   carColor)(
-        "logo", logo)("wayNo", wayNo)("picGroupStoreID", picGroupStoreID)("isNeedStore", isNeedStore)("isStored",
-                                                                                                     isStored);
+        "devtype", devtype)("id", id)("ptsIp", ptsIp)("ptsIpy", ptsIpy)("carNumColor", carNumColor)(
+        "carColor", carColor)("logo", logo)("wayNo", wayNo)("picGroupStoreID", picGroupStoreID)(
+        "isNeedStore", isNeedStore)("isStored", isStored);
     for (int i = 0; i < 6; ++i)
         b(kImagePathKeys[i], imgPath[i]).Keep(255);
     b("message", message);
@@ -265,9 +263,9 @@ void CFLCUWantedAlarmRequest::Bind(FxFields& b)
         "carNumColor", carNumColor)("carLicenName", carLicenName)("carNumType", carNumType)(
         "carnoTypeName", carnoTypeName)("carColor", carColor)("carPower", carPower)("carLen", carLen)(
         "frameNo", frameNo)("bckColor", bckColor)("optType", optType)("identify", identify)("ownName", ownName)(
-        "ownAddr", ownAddr)("ownPhone", ownPhone)("optNote", optNote)("orderlyPhone", orderlyPhone)(
-        "linkMan", linkMan)("linkmanPhone", linkmanPhone)("oriUrl", oriUrl)("picGroupStoreID", picGroupStoreID)(
-        "isNeedStore", isNeedStore)("isStored", isStored)("logo", logo);
+        "ownAddr", ownAddr)("ownPhone", ownPhone)("optNote", optNote)("orderlyPhone", orderlyPhone)("linkMan", linkMan)(
+        "linkmanPhone", linkmanPhone)("oriUrl", oriUrl)("picGroupStoreID", picGroupStoreID)("isNeedStore", isNeedStore)(
+        "isStored", isStored)("logo", logo);
     for (int i = 0; i < 6; ++i)
         b(kImagePathKeys[i], imgPath[i]).Keep(255);
     b("message", message)("beginDate", beginDate).Flags(kFxNoEncode)("endDate", endDate).Flags(kFxNoEncode);

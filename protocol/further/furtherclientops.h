@@ -177,8 +177,8 @@ public:
     char url[512] = {};
     void Bind(FxFields& b) override
     {
-        b("name", name)("gender", gender)("department", department)("mobile", mobile)("phone", phone)(
-            "remark", remark)("url", url);
+        b("name", name)("gender", gender)("department", department)("mobile", mobile)("phone", phone)("remark", remark)(
+            "url", url);
     }
 };
 
@@ -214,8 +214,7 @@ public:
     char message[256] = {};
     void Bind(FxFields& b) override
     {
-        b("id", id)("devtype", devtype)("subType", subType)("dataType", dataType)("length", length)("message",
-                                                                                                   message);
+        b("id", id)("devtype", devtype)("subType", subType)("dataType", dataType)("length", length)("message", message);
     }
 };
 FX_PLAIN_CLASS(CFLCUEnvReportResponse, FxResponse);
@@ -290,10 +289,7 @@ public:
     uint32_t querySession = 0;
     uint32_t count = 0;
     uint32_t beginNum = 0;
-    void Bind(FxFields& b) override
-    {
-        b("id", id)("querySession", querySession)("count", count)("beginNum", beginNum);
-    }
+    void Bind(FxFields& b) override { b("id", id)("querySession", querySession)("count", count)("beginNum", beginNum); }
 };
 FX_PLAIN_CLASS(CFLCUQueryDiagnosisInfoResponse, FxResponse);
 
@@ -341,10 +337,7 @@ public:
     uint32_t querySession = 0;
     uint32_t beginNum = 0;
     uint32_t count = 0;
-    void Bind(FxFields& b) override
-    {
-        b("id", id)("querySession", querySession)("beginNum", beginNum)("count", count);
-    }
+    void Bind(FxFields& b) override { b("id", id)("querySession", querySession)("beginNum", beginNum)("count", count); }
 };
 FX_PLAIN_CLASS(CFLCUQueryPersonCountResponse, FxResponse);
 

@@ -20,14 +20,14 @@ constexpr int kPairScanSize = HTTPCommon::kBodySize + 1;
 bool TextIsEmpty(const FxFieldRef& f)
 {
     switch (f.kind) {
-    case FxKind::Text:
-        return static_cast<const char*>(f.ptr)[0] == '\0';
-    case FxKind::String:
-        return static_cast<const std::string*>(f.ptr)->empty();
-    case FxKind::TextList:
-        return static_cast<const std::vector<std::string>*>(f.ptr)->empty();
-    default:
-        return false;
+        case FxKind::Text:
+            return static_cast<const char*>(f.ptr)[0] == '\0';
+        case FxKind::String:
+            return static_cast<const std::string*>(f.ptr)->empty();
+        case FxKind::TextList:
+            return static_cast<const std::vector<std::string>*>(f.ptr)->empty();
+        default:
+            return false;
     }
 }
 
@@ -95,70 +95,70 @@ FxFields& FxFields::Flags(uint32_t flags)
 void FxStore(const FxFieldRef& f, const char* value)
 {
     switch (f.kind) {
-    case FxKind::Text:
-        OV_CopyString(static_cast<char*>(f.ptr), value, f.keep + 1);
-        return;
-    case FxKind::String:
-        *static_cast<std::string*>(f.ptr) = value;
-        return;
-    case FxKind::TextList: {
-        const size_t n = f.keep > 0 ? strnlen(value, f.keep) : std::strlen(value);
-        static_cast<std::vector<std::string>*>(f.ptr)->emplace_back(value, n);
-        return;
-    }
-    case FxKind::Mask: {
-        // Any character but '0' grants; flags beyond the text keep their values.
-        uint8_t* flags = static_cast<uint8_t*>(f.ptr);
-        for (size_t i = 0; i < kFxMaskFlags && value[i] != '\0'; ++i)
-            flags[i] = value[i] != '0' ? 1 : 0;
-        return;
-    }
-    case FxKind::Bits32: {
-        const uint32_t mask = OV_StrToUL(value, nullptr, 10);
-        uint8_t* flags = static_cast<uint8_t*>(f.ptr);
-        for (size_t i = 0; i < kFxBitFlags; ++i)
-            flags[i] = (mask >> i) & 1u;
-        return;
-    }
-    case FxKind::U64:
-        if ((f.flags & kFxLow32) != 0)
-            *static_cast<uint64_t*>(f.ptr) = OV_StrToUL(value, nullptr, 10);
-        else
-            *static_cast<uint64_t*>(f.ptr) = OV_StrToUI64(value, nullptr, 10);
-        return;
-    case FxKind::I64:
-        if ((f.flags & kFxLow32) != 0)
-            *static_cast<int64_t*>(f.ptr) = OV_StrToUL(value, nullptr, 10);
-        else if ((f.flags & kFxParseUnsigned) != 0)
-            *static_cast<int64_t*>(f.ptr) = static_cast<int64_t>(OV_StrToUI64(value, nullptr, 10));
-        else
-            *static_cast<int64_t*>(f.ptr) = OV_StrToI64(value, nullptr, 10);
-        return;
-    case FxKind::I32:
-        *static_cast<int32_t*>(f.ptr) = OV_StrToL(value, nullptr, 10);
-        return;
-    default:
-        break;
+        case FxKind::Text:
+            OV_CopyString(static_cast<char*>(f.ptr), value, f.keep + 1);
+            return;
+        case FxKind::String:
+            *static_cast<std::string*>(f.ptr) = value;
+            return;
+        case FxKind::TextList: {
+            const size_t n = f.keep > 0 ? strnlen(value, f.keep) : std::strlen(value);
+            static_cast<std::vector<std::string>*>(f.ptr)->emplace_back(value, n);
+            return;
+        }
+        case FxKind::Mask: {
+            // Any character but '0' grants; flags beyond the text keep their values.
+            uint8_t* flags = static_cast<uint8_t*>(f.ptr);
+            for (size_t i = 0; i < kFxMaskFlags && value[i] != '\0'; ++i)
+                flags[i] = value[i] != '0' ? 1 : 0;
+            return;
+        }
+        case FxKind::Bits32: {
+            const uint32_t mask = OV_StrToUL(value, nullptr, 10);
+            uint8_t* flags = static_cast<uint8_t*>(f.ptr);
+            for (size_t i = 0; i < kFxBitFlags; ++i)
+                flags[i] = (mask >> i) & 1u;
+            return;
+        }
+        case FxKind::U64:
+            if ((f.flags & kFxLow32) != 0)
+                *static_cast<uint64_t*>(f.ptr) = OV_StrToUL(value, nullptr, 10);
+            else
+                *static_cast<uint64_t*>(f.ptr) = OV_StrToUI64(value, nullptr, 10);
+            return;
+        case FxKind::I64:
+            if ((f.flags & kFxLow32) != 0)
+                *static_cast<int64_t*>(f.ptr) = OV_StrToUL(value, nullptr, 10);
+            else if ((f.flags & kFxParseUnsigned) != 0)
+                *static_cast<int64_t*>(f.ptr) = static_cast<int64_t>(OV_StrToUI64(value, nullptr, 10));
+            else
+                *static_cast<int64_t*>(f.ptr) = OV_StrToI64(value, nullptr, 10);
+            return;
+        case FxKind::I32:
+            *static_cast<int32_t*>(f.ptr) = OV_StrToL(value, nullptr, 10);
+            return;
+        default:
+            break;
     }
     const uint32_t n = OV_StrToUL(value, nullptr, 10);
     switch (f.kind) {
-    case FxKind::U32:
-        *static_cast<uint32_t*>(f.ptr) = n;
-        break;
-    case FxKind::U16:
-        *static_cast<uint16_t*>(f.ptr) = static_cast<uint16_t>(n);
-        break;
-    case FxKind::I16:
-        *static_cast<int16_t*>(f.ptr) = static_cast<int16_t>(n);
-        break;
-    case FxKind::U8:
-        *static_cast<uint8_t*>(f.ptr) = static_cast<uint8_t>(n);
-        break;
-    case FxKind::I8:
-        *static_cast<int8_t*>(f.ptr) = static_cast<int8_t>(n);
-        break;
-    default:
-        break;
+        case FxKind::U32:
+            *static_cast<uint32_t*>(f.ptr) = n;
+            break;
+        case FxKind::U16:
+            *static_cast<uint16_t*>(f.ptr) = static_cast<uint16_t>(n);
+            break;
+        case FxKind::I16:
+            *static_cast<int16_t*>(f.ptr) = static_cast<int16_t>(n);
+            break;
+        case FxKind::U8:
+            *static_cast<uint8_t*>(f.ptr) = static_cast<uint8_t>(n);
+            break;
+        case FxKind::I8:
+            *static_cast<int8_t*>(f.ptr) = static_cast<int8_t>(n);
+            break;
+        default:
+            break;
     }
 }
 
@@ -166,65 +166,66 @@ std::string FxFormat(const FxFieldRef& f)
 {
     char text[32];
     switch (f.kind) {
-    case FxKind::Text:
-        return std::string(static_cast<const char*>(f.ptr), strnlen(static_cast<const char*>(f.ptr), f.width));
-    case FxKind::String:
-        return *static_cast<const std::string*>(f.ptr);
-    case FxKind::TextList:
-        return std::string();
-    case FxKind::Mask: {
-        const uint8_t* flags = static_cast<const uint8_t*>(f.ptr);
-        size_t last = 0;
-        for (size_t i = 0; i < kFxMaskFlags; ++i)
-            if (flags[i] != 0)
-                last = i;
-        std::string mask;
-        for (size_t i = 0; i <= last; ++i)
-            mask += flags[i] != 0 ? '1' : '0';
-        return mask;
-    }
-    case FxKind::Bits32: {
-        const uint8_t* flags = static_cast<const uint8_t*>(f.ptr);
-        uint32_t mask = 0;
-        for (size_t i = 0; i < kFxBitFlags; ++i)
-            mask |= uint32_t{flags[i] & 1u} << i;
-        std::snprintf(text, sizeof(text), "%u", mask);
-        break;
-    }
-    case FxKind::U32:
-        std::snprintf(text, sizeof(text), "%u", *static_cast<const uint32_t*>(f.ptr));
-        break;
-    case FxKind::I32:
-        if ((f.flags & kFxFormatU) != 0)
-            std::snprintf(text, sizeof(text), "%u", static_cast<uint32_t>(*static_cast<const int32_t*>(f.ptr)));
-        else
-            std::snprintf(text, sizeof(text), "%d", *static_cast<const int32_t*>(f.ptr));
-        break;
-    case FxKind::U16:
-        std::snprintf(text, sizeof(text), "%u", static_cast<unsigned>(*static_cast<const uint16_t*>(f.ptr)));
-        break;
-    case FxKind::U8:
-        std::snprintf(text, sizeof(text), "%u", static_cast<unsigned>(*static_cast<const uint8_t*>(f.ptr)));
-        break;
-    // Signed short fields travel sign-extended and written unsigned: -1 is "4294967295".
-    case FxKind::I16:
-        std::snprintf(text, sizeof(text), "%u", static_cast<uint32_t>(int32_t{*static_cast<const int16_t*>(f.ptr)}));
-        break;
-    case FxKind::I8:
-        std::snprintf(text, sizeof(text), "%u", static_cast<uint32_t>(int32_t{*static_cast<const int8_t*>(f.ptr)}));
-        break;
-    case FxKind::U64:
-        if ((f.flags & kFxLow32) != 0)
-            std::snprintf(text, sizeof(text), "%u", static_cast<uint32_t>(*static_cast<const uint64_t*>(f.ptr)));
-        else
-            std::snprintf(text, sizeof(text), "%" PRIu64, *static_cast<const uint64_t*>(f.ptr));
-        break;
-    case FxKind::I64:
-        if ((f.flags & kFxLow32) != 0)
-            std::snprintf(text, sizeof(text), "%u", static_cast<uint32_t>(*static_cast<const int64_t*>(f.ptr)));
-        else
-            std::snprintf(text, sizeof(text), "%" PRId64, *static_cast<const int64_t*>(f.ptr));
-        break;
+        case FxKind::Text:
+            return std::string(static_cast<const char*>(f.ptr), strnlen(static_cast<const char*>(f.ptr), f.width));
+        case FxKind::String:
+            return *static_cast<const std::string*>(f.ptr);
+        case FxKind::TextList:
+            return std::string();
+        case FxKind::Mask: {
+            const uint8_t* flags = static_cast<const uint8_t*>(f.ptr);
+            size_t last = 0;
+            for (size_t i = 0; i < kFxMaskFlags; ++i)
+                if (flags[i] != 0)
+                    last = i;
+            std::string mask;
+            for (size_t i = 0; i <= last; ++i)
+                mask += flags[i] != 0 ? '1' : '0';
+            return mask;
+        }
+        case FxKind::Bits32: {
+            const uint8_t* flags = static_cast<const uint8_t*>(f.ptr);
+            uint32_t mask = 0;
+            for (size_t i = 0; i < kFxBitFlags; ++i)
+                mask |= uint32_t{flags[i] & 1u} << i;
+            std::snprintf(text, sizeof(text), "%u", mask);
+            break;
+        }
+        case FxKind::U32:
+            std::snprintf(text, sizeof(text), "%u", *static_cast<const uint32_t*>(f.ptr));
+            break;
+        case FxKind::I32:
+            if ((f.flags & kFxFormatU) != 0)
+                std::snprintf(text, sizeof(text), "%u", static_cast<uint32_t>(*static_cast<const int32_t*>(f.ptr)));
+            else
+                std::snprintf(text, sizeof(text), "%d", *static_cast<const int32_t*>(f.ptr));
+            break;
+        case FxKind::U16:
+            std::snprintf(text, sizeof(text), "%u", static_cast<unsigned>(*static_cast<const uint16_t*>(f.ptr)));
+            break;
+        case FxKind::U8:
+            std::snprintf(text, sizeof(text), "%u", static_cast<unsigned>(*static_cast<const uint8_t*>(f.ptr)));
+            break;
+        // Signed short fields travel sign-extended and written unsigned: -1 is "4294967295".
+        case FxKind::I16:
+            std::snprintf(text, sizeof(text), "%u",
+                          static_cast<uint32_t>(int32_t{*static_cast<const int16_t*>(f.ptr)}));
+            break;
+        case FxKind::I8:
+            std::snprintf(text, sizeof(text), "%u", static_cast<uint32_t>(int32_t{*static_cast<const int8_t*>(f.ptr)}));
+            break;
+        case FxKind::U64:
+            if ((f.flags & kFxLow32) != 0)
+                std::snprintf(text, sizeof(text), "%u", static_cast<uint32_t>(*static_cast<const uint64_t*>(f.ptr)));
+            else
+                std::snprintf(text, sizeof(text), "%" PRIu64, *static_cast<const uint64_t*>(f.ptr));
+            break;
+        case FxKind::I64:
+            if ((f.flags & kFxLow32) != 0)
+                std::snprintf(text, sizeof(text), "%u", static_cast<uint32_t>(*static_cast<const int64_t*>(f.ptr)));
+            else
+                std::snprintf(text, sizeof(text), "%" PRId64, *static_cast<const int64_t*>(f.ptr));
+            break;
     }
     return text;
 }
@@ -379,11 +380,20 @@ void FxReadElements(CXmlMsgDoc& doc, FxFields& fields)
 
 std::atomic<int> FxMessage::live_{0};
 
-FxMessage::FxMessage(const FxDesc& desc) : desc_(desc) { live_.fetch_add(1); }
+FxMessage::FxMessage(const FxDesc& desc) : desc_(desc)
+{
+    live_.fetch_add(1);
+}
 
-FxMessage::~FxMessage() { live_.fetch_sub(1); }
+FxMessage::~FxMessage()
+{
+    live_.fetch_sub(1);
+}
 
-int FxMessage::LiveCount() { return live_.load(); }
+int FxMessage::LiveCount()
+{
+    return live_.load();
+}
 
 FxFields FxMessage::Fields()
 {
@@ -403,35 +413,35 @@ int FxRequest::Encode()
     const FxDesc& d = Desc();
     FxFields fields = Fields();
     switch (d.form) {
-    case FxForm::Pairs:
-        SetRequestUri((d.flags & kFxUriQuestion) != 0);
-        if ((d.flags & kFxClearBody) != 0)
-            std::memset(body, 0, sizeof(body));
-        FxEncodePairsInto(fields, d.flags, body, HTTPCommon::kBodySize);
-        FxFinishTextBody(*this);
-        break;
-    case FxForm::Query:
-        SetRequestUri(true);
-        FxEncodePairsInto(fields, d.flags, uri, sizeof(uri));
-        FxFinishTextBody(*this);
-        break;
-    case FxForm::FillerOnly:
-        SetRequestUri(false);
-        OV_FormatString(body, HTTPCommon::kBodySize, "%s=%s", "useless", useless);
-        FxFinishTextBody(*this);
-        break;
-    case FxForm::AddressOnly:
-        SetRequestUri((d.flags & kFxUriQuestion) != 0);
-        if ((d.flags & kFxZeroBody) != 0)
-            std::memset(body, 0, sizeof(body));
-        contentType = kContentOctetStream;
-        if ((d.flags & kFxLengthAsHeld) == 0) {
-            bodyLength = static_cast<int32_t>(strnlen(body, HTTPCommon::kBodySize));
-            contentLength = bodyLength;
-        }
-        break;
-    default:
-        break;
+        case FxForm::Pairs:
+            SetRequestUri((d.flags & kFxUriQuestion) != 0);
+            if ((d.flags & kFxClearBody) != 0)
+                std::memset(body, 0, sizeof(body));
+            FxEncodePairsInto(fields, d.flags, body, HTTPCommon::kBodySize);
+            FxFinishTextBody(*this);
+            break;
+        case FxForm::Query:
+            SetRequestUri(true);
+            FxEncodePairsInto(fields, d.flags, uri, sizeof(uri));
+            FxFinishTextBody(*this);
+            break;
+        case FxForm::FillerOnly:
+            SetRequestUri(false);
+            OV_FormatString(body, HTTPCommon::kBodySize, "%s=%s", "useless", useless);
+            FxFinishTextBody(*this);
+            break;
+        case FxForm::AddressOnly:
+            SetRequestUri((d.flags & kFxUriQuestion) != 0);
+            if ((d.flags & kFxZeroBody) != 0)
+                std::memset(body, 0, sizeof(body));
+            contentType = kContentOctetStream;
+            if ((d.flags & kFxLengthAsHeld) == 0) {
+                bodyLength = static_cast<int32_t>(strnlen(body, HTTPCommon::kBodySize));
+                contentLength = bodyLength;
+            }
+            break;
+        default:
+            break;
     }
     return EncodePlain(*this);
 }
@@ -444,33 +454,33 @@ int FxRequest::Decode(const char* data, int length)
     if (used < 0 || bare)
         return used;
     switch (d.form) {
-    case FxForm::Pairs:
-        FxDecodePairs(Fields(), body);
-        break;
-    case FxForm::Query: {
-        const int q = FindCharIndex(uri, '?');
-        if (q < 0)
-            return -1;
-        FxDecodePairs(Fields(), uri + q + 1);
-        break;
-    }
-    case FxForm::FillerOnly:
-        // The text after the first '=' of a body that names the filler, whatever its key.
-        if (std::strstr(body, "useless") != nullptr) {
-            char value[64] = {};
-            const int eq = FindCharIndex(body, '=');
-            if (eq >= 0) {
-                OV_CopyString(value, body + eq + 1);
-                OV_CopyString(useless, TrimWhitespace(value));
-            }
+        case FxForm::Pairs:
+            FxDecodePairs(Fields(), body);
+            break;
+        case FxForm::Query: {
+            const int q = FindCharIndex(uri, '?');
+            if (q < 0)
+                return -1;
+            FxDecodePairs(Fields(), uri + q + 1);
+            break;
         }
-        break;
-    case FxForm::AddressOnly:
-        if ((d.flags & kFxScanPairs) != 0)
-            ScanPairs(body, kPairScanSize, [](const char*, const char*) {});
-        break;
-    default:
-        break;
+        case FxForm::FillerOnly:
+            // The text after the first '=' of a body that names the filler, whatever its key.
+            if (std::strstr(body, "useless") != nullptr) {
+                char value[64] = {};
+                const int eq = FindCharIndex(body, '=');
+                if (eq >= 0) {
+                    OV_CopyString(value, body + eq + 1);
+                    OV_CopyString(useless, TrimWhitespace(value));
+                }
+            }
+            break;
+        case FxForm::AddressOnly:
+            if ((d.flags & kFxScanPairs) != 0)
+                ScanPairs(body, kPairScanSize, [](const char*, const char*) {});
+            break;
+        default:
+            break;
     }
     return used;
 }
@@ -531,4 +541,7 @@ int FxLargeRequest::ReadBody(CXmlMsgDoc& doc)
     return 0;
 }
 
-FxLargeResponse::FxLargeResponse(const FxDesc& desc) : FxMessage(desc) { operation = desc.operation; }
+FxLargeResponse::FxLargeResponse(const FxDesc& desc) : FxMessage(desc)
+{
+    operation = desc.operation;
+}

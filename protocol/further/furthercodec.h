@@ -34,14 +34,14 @@ constexpr size_t kFxBitFlags = 32;
 
 // Field modifiers.
 enum FxFieldFlag : uint32_t {
-    kFxOptional = 1u << 0,   // element: may be missing; text pair: written only when not empty
-    kFxAmpAlways = 1u << 1,  // optional pair: its '&' is written even when the pair is left out
-    kFxNoDecode = 1u << 2,   // Decode ignores the key
-    kFxNoEncode = 1u << 3,   // Encode does not write it
-    kFxFormatU = 1u << 4,    // a signed 32-bit field written "%u"
-    kFxLow32 = 1u << 5,      // a 64-bit time that travels as the decimal of its low 32 bits
+    kFxOptional = 1u << 0,       // element: may be missing; text pair: written only when not empty
+    kFxAmpAlways = 1u << 1,      // optional pair: its '&' is written even when the pair is left out
+    kFxNoDecode = 1u << 2,       // Decode ignores the key
+    kFxNoEncode = 1u << 3,       // Encode does not write it
+    kFxFormatU = 1u << 4,        // a signed 32-bit field written "%u"
+    kFxLow32 = 1u << 5,          // a 64-bit time that travels as the decimal of its low 32 bits
     kFxParseUnsigned = 1u << 6,  // a signed 64-bit field read by the unsigned conversion
-    kFxRepeated = 1u << 7,   // one slot of several fields under one key: each pair fills the next
+    kFxRepeated = 1u << 7,       // one slot of several fields under one key: each pair fills the next
 };
 
 // One field of a message: its key (pair name or element name), where it lives and how it
@@ -58,7 +58,6 @@ struct FxFieldRef {
 // The fields of one message in wire order, built by its Bind function.
 class FxFields {
 public:
-
     FxFields& operator()(const char* key, uint32_t& f) { return Add(key, FxKind::U32, &f, 0); }
     FxFields& operator()(const char* key, int32_t& f) { return Add(key, FxKind::I32, &f, 0); }
     FxFields& operator()(const char* key, uint16_t& f) { return Add(key, FxKind::U16, &f, 0); }
@@ -114,14 +113,14 @@ enum class FxForm : uint8_t {
 
 // Form modifiers.
 enum FxDescFlag : uint32_t {
-    kFxUriQuestion = 1u << 0,  // the URI ends with '?'
-    kFxClearBody = 1u << 1,    // the body is zero-filled before the pairs
-    kFxLastAmp = 1u << 2,      // every pair, the last too, is followed by '&'
-    kFxMinus2 = 1u << 3,       // a short body below 8192 bytes gives -2 instead of -1
-    kFxZeroBody = 1u << 4,     // address-only: the body is zero-filled first
-    kFxLengthAsHeld = 1u << 5, // address-only: the content length is left as held
-    kFxBareDecode = 1u << 6,   // address-only: decodes as the bare form
-    kFxScanPairs = 1u << 7,    // address-only: splits the body into pairs and keeps none
+    kFxUriQuestion = 1u << 0,   // the URI ends with '?'
+    kFxClearBody = 1u << 1,     // the body is zero-filled before the pairs
+    kFxLastAmp = 1u << 2,       // every pair, the last too, is followed by '&'
+    kFxMinus2 = 1u << 3,        // a short body below 8192 bytes gives -2 instead of -1
+    kFxZeroBody = 1u << 4,      // address-only: the body is zero-filled first
+    kFxLengthAsHeld = 1u << 5,  // address-only: the content length is left as held
+    kFxBareDecode = 1u << 6,    // address-only: decodes as the bare form
+    kFxScanPairs = 1u << 7,     // address-only: splits the body into pairs and keeps none
 };
 
 struct FxDesc {
@@ -188,24 +187,35 @@ public:
 // The shape decoders, for classes that wrap them. FxDecodePairs stores the pairs of text into
 // the matching fields; FxDecodeElements decodes an element response (patient: the -2 rule).
 int FxDecodePairs(const FxFields& fields, const char* text);
-int FxDecodeElements(RUDMessage& message, FxFields& fields, const char* decodeOrder, const char* data,
-                     int length, bool patient);
+int FxDecodeElements(RUDMessage& message, FxFields& fields, const char* decodeOrder, const char* data, int length,
+                     bool patient);
 // The fields as child elements of the current node (writing) / read back from it.
 void FxWriteElements(CXmlMsgDoc& doc, FxFields& fields);
 void FxReadElements(CXmlMsgDoc& doc, FxFields& fields);
 
 // Constructor and creator of a table-driven class whose descriptor is `desc` (copied).
-#define FX_DEFINE(Class, desc)          \
-    Class::Class() : Base(desc) {}      \
+#define FX_DEFINE(Class, desc)     \
+    Class::Class() : Base(desc) {} \
     RUD_DEFINE_CREATOR(Class)
 
 // Descriptors of the common shapes, by operation id.
-#define FX_PAIRS(op, flags) \
-    FxDesc { op, kMethodPost, FxForm::Pairs, flags, nullptr }
-#define FX_FILLER(op) \
-    FxDesc { op, kMethodPost, FxForm::Filler, 0, nullptr }
-#define FX_BARE(op) \
-    FxDesc { op, kMethodPost, FxForm::Bare, 0, nullptr }
-#define FX_ELEMENTS(op, flags) \
-    FxDesc { op, kMethodPost, FxForm::Elements, flags, nullptr }
-
+#define FX_PAIRS(op, flags)                            \
+    FxDesc                                             \
+    {                                                  \
+        op, kMethodPost, FxForm::Pairs, flags, nullptr \
+    }
+#define FX_FILLER(op)                               \
+    FxDesc                                          \
+    {                                               \
+        op, kMethodPost, FxForm::Filler, 0, nullptr \
+    }
+#define FX_BARE(op)                               \
+    FxDesc                                        \
+    {                                             \
+        op, kMethodPost, FxForm::Bare, 0, nullptr \
+    }
+#define FX_ELEMENTS(op, flags)                            \
+    FxDesc                                                \
+    {                                                     \
+        op, kMethodPost, FxForm::Elements, flags, nullptr \
+    }

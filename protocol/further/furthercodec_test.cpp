@@ -25,29 +25,49 @@ void Fill(FxFields& fields)
         const FxFieldRef& f = fields[i];
         const uint32_t n = 1000 + static_cast<uint32_t>(i);
         switch (f.kind) {
-        case FxKind::U32: *static_cast<uint32_t*>(f.ptr) = 4000000000u + n; break;
-        case FxKind::I32: *static_cast<int32_t*>(f.ptr) = -static_cast<int32_t>(n); break;
-        case FxKind::U16: *static_cast<uint16_t*>(f.ptr) = static_cast<uint16_t>(60000 + i); break;
-        case FxKind::I16: *static_cast<int16_t*>(f.ptr) = static_cast<int16_t>(-1 - i); break;
-        case FxKind::U8: *static_cast<uint8_t*>(f.ptr) = static_cast<uint8_t>(200 + i); break;
-        case FxKind::I8: *static_cast<int8_t*>(f.ptr) = static_cast<int8_t>(-1 - i); break;
-        case FxKind::U64: *static_cast<uint64_t*>(f.ptr) = (f.flags & kFxLow32) ? n : 5000000000ull + n; break;
-        case FxKind::I64: *static_cast<int64_t*>(f.ptr) = (f.flags & kFxLow32) ? n : -5000000000ll - n; break;
-        case FxKind::Bits32:
-            static_cast<uint8_t*>(f.ptr)[0] = 1;
-            static_cast<uint8_t*>(f.ptr)[31] = 1;
-            break;
-        case FxKind::Mask:
-            static_cast<uint8_t*>(f.ptr)[0] = 1;
-            static_cast<uint8_t*>(f.ptr)[3 + i] = 7;
-            break;
-        case FxKind::Text: {
-            const std::string v = "v" + std::to_string(i) + "xyz";
-            std::strncpy(static_cast<char*>(f.ptr), v.c_str(), f.keep < v.size() ? f.keep : v.size());
-            break;
-        }
-        case FxKind::String: *static_cast<std::string*>(f.ptr) = "s" + std::to_string(i); break;
-        case FxKind::TextList: *static_cast<std::vector<std::string>*>(f.ptr) = {"a" + std::to_string(i), "b"}; break;
+            case FxKind::U32:
+                *static_cast<uint32_t*>(f.ptr) = 4000000000u + n;
+                break;
+            case FxKind::I32:
+                *static_cast<int32_t*>(f.ptr) = -static_cast<int32_t>(n);
+                break;
+            case FxKind::U16:
+                *static_cast<uint16_t*>(f.ptr) = static_cast<uint16_t>(60000 + i);
+                break;
+            case FxKind::I16:
+                *static_cast<int16_t*>(f.ptr) = static_cast<int16_t>(-1 - i);
+                break;
+            case FxKind::U8:
+                *static_cast<uint8_t*>(f.ptr) = static_cast<uint8_t>(200 + i);
+                break;
+            case FxKind::I8:
+                *static_cast<int8_t*>(f.ptr) = static_cast<int8_t>(-1 - i);
+                break;
+            case FxKind::U64:
+                *static_cast<uint64_t*>(f.ptr) = (f.flags & kFxLow32) ? n : 5000000000ull + n;
+                break;
+            case FxKind::I64:
+                *static_cast<int64_t*>(f.ptr) = (f.flags & kFxLow32) ? n : -5000000000ll - n;
+                break;
+            case FxKind::Bits32:
+                static_cast<uint8_t*>(f.ptr)[0] = 1;
+                static_cast<uint8_t*>(f.ptr)[31] = 1;
+                break;
+            case FxKind::Mask:
+                static_cast<uint8_t*>(f.ptr)[0] = 1;
+                static_cast<uint8_t*>(f.ptr)[3 + i] = 7;
+                break;
+            case FxKind::Text: {
+                const std::string v = "v" + std::to_string(i) + "xyz";
+                std::strncpy(static_cast<char*>(f.ptr), v.c_str(), f.keep < v.size() ? f.keep : v.size());
+                break;
+            }
+            case FxKind::String:
+                *static_cast<std::string*>(f.ptr) = "s" + std::to_string(i);
+                break;
+            case FxKind::TextList:
+                *static_cast<std::vector<std::string>*>(f.ptr) = {"a" + std::to_string(i), "b"};
+                break;
         }
     }
 }
@@ -73,7 +93,10 @@ bool FieldsTravel(const FxDesc& d)
     return d.form == FxForm::Pairs || d.form == FxForm::Query || d.form == FxForm::Elements || d.form == FxForm::Custom;
 }
 
-bool FillerTravels(const FxDesc& d) { return d.form == FxForm::Filler || d.form == FxForm::FillerOnly; }
+bool FillerTravels(const FxDesc& d)
+{
+    return d.form == FxForm::Filler || d.form == FxForm::FillerOnly;
+}
 
 // Encodes the message, feeds the text to the factory and compares what comes back.
 void RoundTrip(RUDMessage* sent, const char* name)
@@ -269,8 +292,9 @@ TEST(FurtherShapes, ElementResponseStopsAtFirstMissingRequiredElement)
     EXPECT_EQ(DecodeInto(noFiller, Answer("cuDevSet", "<body><level>3</level></body>")), -1);
 
     CFLCUQueryDeviceSettingResponse setting;
-    EXPECT_EQ(DecodeInto(setting, Answer("cuQueryDevSetting", "<body><rate>300</rate><quality>2</quality>"
-                                                              "<stream>1</stream></body>")),
+    EXPECT_EQ(DecodeInto(setting, Answer("cuQueryDevSetting",
+                                         "<body><rate>300</rate><quality>2</quality>"
+                                         "<stream>1</stream></body>")),
               -1);
     EXPECT_EQ(setting.rate, 44);
     EXPECT_EQ(setting.quality, 2);

@@ -106,8 +106,8 @@ struct FxAlarmRecordItem {
     int32_t Stream = 0;
     void Bind(FxFields& b)
     {
-        b("PlanId", PlanId)("PreRecord", PreRecord)("RecTime", RecTime)("Device", Device)("Channel", Channel)(
-            "Stream", Stream);
+        b("PlanId", PlanId)("PreRecord", PreRecord)("RecTime", RecTime)("Device", Device)("Channel", Channel)("Stream",
+                                                                                                              Stream);
     }
 };
 
@@ -228,9 +228,8 @@ public:
     char message[4096] = {};
     void Bind(FxFields& b) override
     {
-        b("id", id)("type", type)("status", status)("subType", subType)("alarmLevel", alarmLevel)("alarmTime",
-                                                                                                alarmTime)(
-            "diskCapacity", diskCapacity)("usedCapacity", usedCapacity)("message", message);
+        b("id", id)("type", type)("status", status)("subType", subType)("alarmLevel", alarmLevel)(
+            "alarmTime", alarmTime)("diskCapacity", diskCapacity)("usedCapacity", usedCapacity)("message", message);
     }
 };
 FX_PLAIN_CLASS(CFLFUNSystemAlarmResponse, FxResponse);

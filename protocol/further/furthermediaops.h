@@ -80,10 +80,8 @@ public:
     char userpsw[64] = {};
     void Bind(FxFields& b) override
     {
-        b("id", id)("cameraid", cameraid)("devip", devip)("devport", devport)("devtype", devtype)("username",
-                                                                                                 username)(
-            "userpsw", userpsw)("rectype", rectype)("policy", policy)("policyValue", policyValue)("provider",
-                                                                                                  provider)(
+        b("id", id)("cameraid", cameraid)("devip", devip)("devport", devport)("devtype", devtype)("username", username)(
+            "userpsw", userpsw)("rectype", rectype)("policy", policy)("policyValue", policyValue)("provider", provider)(
             "model", model)("mtsIp", mtsIp)("mtsPort", mtsPort)("begintime", begintime);
     }
 };
@@ -172,10 +170,13 @@ public:
     int64_t alarmTime = 0;
     void Bind(FxFields& b) override
     {
-        b("isPreSSRecord", isPreSSRecord)("recordDBID", recordDBID).Flags(kFxParseUnsigned)("planId", planId)(
-            "cameraid", cameraid)("rectype", rectype)("recmode", recmode)("begintime", begintime).Flags(kFxLow32)(
-            "endtime", endtime).Flags(kFxLow32)("handle", handle)("filename", filename)("ssId", ssId)("diskid", diskid)(
-            "fileLength", fileLength)("alarmTime", alarmTime).Flags(kFxLow32);
+        b("isPreSSRecord", isPreSSRecord)("recordDBID", recordDBID)
+            .Flags(kFxParseUnsigned)("planId", planId)("cameraid", cameraid)("rectype", rectype)("recmode", recmode)(
+                "begintime", begintime)
+            .Flags(kFxLow32)("endtime", endtime)
+            .Flags(kFxLow32)("handle", handle)("filename", filename)("ssId", ssId)("diskid", diskid)(
+                "fileLength", fileLength)("alarmTime", alarmTime)
+            .Flags(kFxLow32);
     }
 };
 
@@ -187,10 +188,7 @@ public:
     int Decode(const char* data, int length) override;
     uint32_t isPreSSRecord = 0;
     int64_t recordDBID = 0;
-    void Bind(FxFields& b) override
-    {
-        b("isPreSSRecord", isPreSSRecord)("recordDBID", recordDBID)("useless", useless);
-    }
+    void Bind(FxFields& b) override { b("isPreSSRecord", isPreSSRecord)("recordDBID", recordDBID)("useless", useless); }
 };
 
 class RUDDeviceRecordStatusRequest : public FxRequest {
@@ -258,8 +256,7 @@ public:
     uint32_t token = 0;
     void Bind(FxFields& b) override
     {
-        b("id", id)("source", source)("cameraid", cameraid)("endtime", endtime)("token", token)("begintime",
-                                                                                                begintime);
+        b("id", id)("source", source)("cameraid", cameraid)("endtime", endtime)("token", token)("begintime", begintime);
     }
 };
 
@@ -345,7 +342,9 @@ public:
     void Bind(FxFields& b) override
     {
         b("token", token)("session", session)("autiotype", autiotype)("cameraid", cameraid)("url", url);
-        b("audiobit", audiobit).Flags(kFxOptional)("auSampleRate", auSampleRate).Flags(kFxOptional)("type", type)
+        b("audiobit", audiobit)
+            .Flags(kFxOptional)("auSampleRate", auSampleRate)
+            .Flags(kFxOptional)("type", type)
             .Flags(kFxOptional)("channelno", channelno)
             .Flags(kFxOptional);
     }

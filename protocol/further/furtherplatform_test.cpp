@@ -15,8 +15,7 @@ namespace {
 std::string Head(const char* firstLine, const char* operation, size_t length, const char* type)
 {
     return std::string(firstLine) + "\r\nContent-Length: " + std::to_string(length) + "\r\nContent-Type: " + type +
-           "\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation +
-           "&session=0&sequence=0&unit=UnKnown&id=0\r\n\r\n";
+           "\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation + "&session=0&sequence=0&unit=UnKnown&id=0\r\n\r\n";
 }
 
 std::string Post(const char* operation, const std::string& body)
@@ -161,8 +160,9 @@ TEST(FurtherServerInfo, MapDecodeRules)
     EXPECT_EQ(r.servers[6], (std::map<std::string, int32_t>{{"", 44}, {"x", 0}}));
 
     RUDGetServerInfoResponse noUnit;
-    EXPECT_EQ(DecodeInto(noUnit, Answer("GetServerInfo", "<body><ServerInfo unitID=\"1\"><Address>a:1</Address>"
-                                                         "</ServerInfo><ServerInfo/></body>")),
+    EXPECT_EQ(DecodeInto(noUnit, Answer("GetServerInfo",
+                                        "<body><ServerInfo unitID=\"1\"><Address>a:1</Address>"
+                                        "</ServerInfo><ServerInfo/></body>")),
               RUDGetServerInfoResponse::kMissingUnitId);
     EXPECT_EQ(noUnit.servers.size(), 1u);
 
@@ -203,8 +203,9 @@ TEST(FurtherPictureServer, BodiesAndWideValues)
     EXPECT_EQ(back.workNotify, 4u);
 
     RUDLoginPtsResponse login;
-    EXPECT_EQ(DecodeInto(login, Answer("funLoginPts", "<body><sessionkey>1</sessionkey><heartbeat>2</heartbeat>"
-                                                      "</body>")),
+    EXPECT_EQ(DecodeInto(login, Answer("funLoginPts",
+                                       "<body><sessionkey>1</sessionkey><heartbeat>2</heartbeat>"
+                                       "</body>")),
               -1);
     EXPECT_EQ(login.heartbeat, 2u);
 }
@@ -322,8 +323,8 @@ TEST(FurtherMatrix, OutputMaskAndBareRequests)
 {
     RUDMatrixCloseRequest close;
     close.output[0] = 1;
-    close.output[2] = 3;   // bit 0 set
-    close.output[5] = 2;   // bit 0 clear
+    close.output[2] = 3;  // bit 0 set
+    close.output[5] = 2;  // bit 0 clear
     close.output[31] = 1;
     ASSERT_EQ(close.Encode(), 0);
     EXPECT_STREQ(close.body, "clientid=0&output=2147483653&matrixId=");
@@ -396,8 +397,9 @@ TEST(FurtherLarge, ListReadingNeedsAnItemAndEveryElement)
     }
 
     CXmlMsgDoc partial;
-    partial.loadString("<DAList><DAInfo><tgId>1</tgId><tgName>n</tgName><subName>s</subName><weekDay>2</weekDay>"
-                       "<BT>b</BT><ET>e</ET><HS>3</HS></DAInfo><DAInfo><tgId>4</tgId></DAInfo></DAList>");
+    partial.loadString(
+        "<DAList><DAInfo><tgId>1</tgId><tgName>n</tgName><subName>s</subName><weekDay>2</weekDay>"
+        "<BT>b</BT><ET>e</ET><HS>3</HS></DAInfo><DAInfo><tgId>4</tgId></DAInfo></DAList>");
     CFLCUGetDoorAuthResponse auth;
     try {
         auth.ReadBody(partial);
@@ -417,8 +419,9 @@ TEST(FurtherLarge, ListReadingNeedsAnItemAndEveryElement)
 TEST(FurtherLarge, ContainerFieldsAndTheAlarmRecordList)
 {
     CXmlMsgDoc host;
-    host.loadString("<SetAlarmHost><UserId>1</UserId><DeviceId>d</DeviceId><Type>2</Type>"
-                    "<StartTime>3</StartTime></SetAlarmHost>");
+    host.loadString(
+        "<SetAlarmHost><UserId>1</UserId><DeviceId>d</DeviceId><Type>2</Type>"
+        "<StartTime>3</StartTime></SetAlarmHost>");
     CFLCUSetAlarmHostRequest r;
     try {
         r.ReadBody(host);

@@ -156,15 +156,14 @@ FX_DEFINE(CFLFUNSurveyCompleteResponse, FX_FILLER(208))
 
 void FxSurveyRequest::Bind(FxFields& b)
 {
-    b("optSurvet", optSurvet)("surveyId", surveyId)("optOrg", optOrg)("captureOrg", captureOrg)("opteUser",
-                                                                                               opteUser)(
-        "optAlart", optAlart)("optLevel", optLevel)("optState", optState)("carType", carType)("carTypeName",
-                                                                                            carTypeName)(
-        "carNum", carNum)("carNumColor", carNumColor)("carLicenName", carLicenName)("carNumType", carNumType)(
-        "carnoTypeName", carnoTypeName)("carColor", carColor)("carPower", carPower)("carLen", carLen)(
-        "frameNo", frameNo)("bckColor", bckColor)("optType", optType)("beginDate", beginDate)("endDate", endDate)(
-        "identify", identify)("ownName", ownName)("ownAddr", ownAddr)("ownPhone", ownPhone)("optNote", optNote)(
-        "orderlyPhone", orderlyPhone)("linkMan", linkMan)("linkmanPhone", linkmanPhone)("oriUrl", oriUrl);
+    b("optSurvet", optSurvet)("surveyId", surveyId)("optOrg", optOrg)("captureOrg", captureOrg)("opteUser", opteUser)(
+        "optAlart", optAlart)("optLevel", optLevel)("optState", optState)("carType", carType)(
+        "carTypeName", carTypeName)("carNum", carNum)("carNumColor", carNumColor)("carLicenName", carLicenName)(
+        "carNumType", carNumType)("carnoTypeName", carnoTypeName)("carColor", carColor)("carPower", carPower)(
+        "carLen", carLen)("frameNo", frameNo)("bckColor", bckColor)("optType", optType)("beginDate", beginDate)(
+        "endDate", endDate)("identify", identify)("ownName", ownName)("ownAddr", ownAddr)("ownPhone", ownPhone)(
+        "optNote", optNote)("orderlyPhone", orderlyPhone)("linkMan", linkMan)("linkmanPhone", linkmanPhone)("oriUrl",
+                                                                                                            oriUrl);
 }
 
 // ITC devices and the domain file

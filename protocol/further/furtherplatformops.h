@@ -68,7 +68,7 @@ public:
     void Bind(FxFields& b) override
     {
         b("DeviceID", DeviceID)("Channel", Channel)("Type", Type)("Status", Status)("Time", Time)("DeviceType",
-                                                                                                DeviceType);
+                                                                                                  DeviceType);
     }
 };
 FX_PLAIN_CLASS(RUDReportAlarmResponse, FxResponse);
@@ -179,10 +179,7 @@ public:
     uint32_t sessionkey = 0;
     uint32_t time = 0;
     uint32_t expires = 0;
-    void Bind(FxFields& b) override
-    {
-        b("easId", easId)("sessionkey", sessionkey)("time", time)("expires", expires);
-    }
+    void Bind(FxFields& b) override { b("easId", easId)("sessionkey", sessionkey)("time", time)("expires", expires); }
 };
 
 // --- Picture server ------------------------------------------------------------------------

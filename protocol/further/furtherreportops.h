@@ -202,7 +202,7 @@ public:
     void Bind(FxFields& b) override
     {
         b("id", id)("channelno", channelno)("object", object)("left", left)("top", top)("right", right)("bottom",
-                                                                                                      bottom);
+                                                                                                        bottom);
     }
 };
 FX_PLAIN_CLASS(CFLCUConIntelliTraclerResponse, FxResponse);

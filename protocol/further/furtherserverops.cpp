@@ -116,4 +116,7 @@ FX_DEFINE(RUDPointRequest, FX_PAIRS(79, kFxUriQuestion))
 // The preset-point answer class belongs to the client's own preset-point operation, whose
 // definition replaces this one when it is linked in; until then a prePoint answer is the
 // row's generic message.
-__attribute__((weak)) RUDMessage* RUDCreate_CFLCUPointResponse() { return RUDCreateGenericResponse(79, RUDShape::PLAIN); }
+__attribute__((weak)) RUDMessage* RUDCreate_CFLCUPointResponse()
+{
+    return RUDCreateGenericResponse(79, RUDShape::PLAIN);
+}

@@ -247,7 +247,7 @@ public:
     {
         b("port", port)("streamtype", streamtype)("model", model)("ip", ip)("username", username)("userpsw", userpsw)(
             "provider", provider)("id", id)("devtype", devtype)("proxyPort", proxyPort)("regid", regid)("useless",
-                                                                                                     useless);
+                                                                                                        useless);
     }
 };
 
@@ -311,9 +311,15 @@ public:
     void Bind(FxFields& b) override
     {
         b("ip", ip)("port", port)("devip", devip)("devport", devport)("prot", prot)("session", session);
-        b("clientid", clientid).Flags(kFxOptional)("token", token).Flags(kFxOptional)("ip2", ip2).Flags(kFxOptional)(
-            "port2", port2).Flags(kFxOptional)("ip3", ip3).Flags(kFxOptional)("port3", port3).Flags(kFxOptional)(
-            "ip4", ip4).Flags(kFxOptional)("port4", port4).Flags(kFxOptional);
+        b("clientid", clientid)
+            .Flags(kFxOptional)("token", token)
+            .Flags(kFxOptional)("ip2", ip2)
+            .Flags(kFxOptional)("port2", port2)
+            .Flags(kFxOptional)("ip3", ip3)
+            .Flags(kFxOptional)("port3", port3)
+            .Flags(kFxOptional)("ip4", ip4)
+            .Flags(kFxOptional)("port4", port4)
+            .Flags(kFxOptional);
     }
 };
 

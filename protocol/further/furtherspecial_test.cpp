@@ -13,8 +13,7 @@ namespace {
 std::string Head(const char* firstLine, const char* operation, size_t length, const char* type)
 {
     return std::string(firstLine) + "\r\nContent-Length: " + std::to_string(length) + "\r\nContent-Type: " + type +
-           "\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation +
-           "&session=0&sequence=0&unit=UnKnown&id=0\r\n\r\n";
+           "\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation + "&session=0&sequence=0&unit=UnKnown&id=0\r\n\r\n";
 }
 
 std::string Post(const char* operation, const std::string& body)
@@ -35,7 +34,10 @@ int DecodeInto(T& message, const std::string& text)
     return message.Decode(text.c_str(), static_cast<int>(text.size()));
 }
 
-std::string Text(const RUDMessage& m) { return std::string(m.Http().text, m.Http().textLength); }
+std::string Text(const RUDMessage& m)
+{
+    return std::string(m.Http().text, m.Http().textLength);
+}
 
 TEST(FurtherSessions, NewRegisterRequestEndsWithTheAmpersandAfterSession)
 {
@@ -222,8 +224,9 @@ TEST(FurtherGrants, MaskDecodeSetsFlagsWithinTheTextAndTheMask)
     EXPECT_GT(DecodeInto(dms, Answer("dmsAddClient", required + "<ip4>d</ip4>")), 0);
     EXPECT_STREQ(dms.ip4, "d");
     RUDAddDMSClientResponse noProt;
-    EXPECT_EQ(DecodeInto(noProt, Answer("dmsAddClient", "<ip>a</ip><port>1</port><devip>b</devip>"
-                                                         "<devport>2</devport><session>4</session>")),
+    EXPECT_EQ(DecodeInto(noProt, Answer("dmsAddClient",
+                                        "<ip>a</ip><port>1</port><devip>b</devip>"
+                                        "<devport>2</devport><session>4</session>")),
               -1);
     EXPECT_EQ(noProt.session, 4u);  // looked up first
 }
@@ -273,14 +276,16 @@ TEST(FurtherRecords, RecordFileNotifyWideValues)
 
     RUDFunRecordFileNotifyResponse noFiller;
     noFiller.recordDBID = 8;
-    EXPECT_EQ(DecodeInto(noFiller, Answer("funRecordFileNotify", "<isPreSSRecord>1</isPreSSRecord>"
-                                                                 "<recordDBID>12345678901</recordDBID>")),
+    EXPECT_EQ(DecodeInto(noFiller, Answer("funRecordFileNotify",
+                                          "<isPreSSRecord>1</isPreSSRecord>"
+                                          "<recordDBID>12345678901</recordDBID>")),
               -1);
     EXPECT_EQ(noFiller.isPreSSRecord, 1u);
     EXPECT_EQ(noFiller.recordDBID, 8);
     RUDFunRecordFileNotifyResponse full;
-    EXPECT_GT(DecodeInto(full, Answer("funRecordFileNotify", "<isPreSSRecord>1</isPreSSRecord>"
-                                                             "<recordDBID>12345678901</recordDBID><useless/>")),
+    EXPECT_GT(DecodeInto(full, Answer("funRecordFileNotify",
+                                      "<isPreSSRecord>1</isPreSSRecord>"
+                                      "<recordDBID>12345678901</recordDBID><useless/>")),
               0);
     EXPECT_EQ(full.recordDBID, 12345678901);
 
@@ -296,8 +301,7 @@ TEST(FurtherPlayback, OptionalAndOrderedElements)
     EXPECT_EQ(play.prot, 2);
     EXPECT_EQ(play.token, 0u);
     RUDDomainPlayResponse domain;
-    EXPECT_EQ(DecodeInto(domain, Answer("startDomainPlayback", "<session>1</session><url>u</url><prot>1</prot>")),
-              -1);
+    EXPECT_EQ(DecodeInto(domain, Answer("startDomainPlayback", "<session>1</session><url>u</url><prot>1</prot>")), -1);
     RUDTimePlayResponse time;
     EXPECT_EQ(DecodeInto(time, Answer("startTimePlayback", "<session>3</session><prot>1</prot>")), -1);
     EXPECT_EQ(time.session, 0u);  // url is looked up first
@@ -330,8 +334,8 @@ TEST(FurtherInternal, ClearedBodiesAndThePresetPointUri)
     EXPECT_STREQ(point.uri, "http://10.0.0.1:80/prePoint?");
     EXPECT_STREQ(point.body, "channelno=0&type=0&point=0&clientid=0&devid=&filename=");
     RUDPointRequest inUri;
-    const std::string text = Head("POST http://10.0.0.1:80/prePoint?channelno=5 HTTP/1.1", "prePoint", 0,
-                                  "application/octet-stream");
+    const std::string text =
+        Head("POST http://10.0.0.1:80/prePoint?channelno=5 HTTP/1.1", "prePoint", 0, "application/octet-stream");
     EXPECT_EQ(DecodeInto(inUri, text), static_cast<int>(text.size()));
     EXPECT_EQ(inUri.channelno, 0u);
 
