@@ -127,7 +127,7 @@ TEST(RUDFactory, KnownOperationGetsItsRowClass)
     EXPECT_EQ(m->Kind(), 1);
     EXPECT_EQ(m->operation, 1);
     EXPECT_EQ(m->sequence, 9u);
-    EXPECT_NE(dynamic_cast<RUDGenericRequest*>(m.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<RUDUnknownPacketRequest*>(m.get()), nullptr);
     EXPECT_STREQ(m->Http().body, "x=1");
 
     MessagePtr r = Create(Message("HTTP/1.1 404 Not Found", "RUD_Asynch:operation=cuEnvQuery&id=2"), &used);
@@ -162,7 +162,7 @@ TEST(RUDFactory, FirstOperationKeyDecides)
     MessagePtr m = Create(
         Message("POST http://a:1/x?operation=heartbeat&b=1 HTTP/1.1", "RUD_Asynch:operation=loginSvr&id=1"), &used);
     ASSERT_NE(m, nullptr);
-    EXPECT_NE(dynamic_cast<RUDGenericRequest*>(m.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<RUDUnknownPacketRequest*>(m.get()), nullptr);
     EXPECT_EQ(m->operation, 1);  // the header line wins for the field, the class came from heartbeat
 }
 
@@ -210,7 +210,7 @@ TEST(RUDFactory, FailedDecodeReportsAndDestroys)
 {
     int used = 0;
     const std::string partial =
-        Message("POST http://a:1/x HTTP/1.1", "RUD_Asynch:operation=loginSvr&id=1", std::string(50, 'b'));
+        Message("POST http://a:1/x HTTP/1.1", "RUD_Asynch:operation=startMatrix&id=1", std::string(50, 'b'));
     EXPECT_EQ(Create(partial.substr(0, partial.size() - 10), &used), nullptr);
     EXPECT_EQ(used, -2);
 }
@@ -230,13 +230,13 @@ TEST(RUDFactory, LongBodyOfUnknownPacketTakesWhatArrived)
 TEST(RUDFactory, ResponseForRequestCopiesTheHeader)
 {
     int used = 0;
-    MessagePtr req = Create(Message("POST http://a:1/x HTTP/1.1",
+    MessagePtr req = Create(Message("POST http://a:1/checkGrant?id=1 HTTP/1.1",
                                     "RUD_Asynch:version=2.1&operation=checkGrant&session=6&sequence=8&unit=DMS&id=12"),
                             &used);
     ASSERT_NE(req, nullptr);
     std::unique_ptr<RUDMessageResponse> answer(CreateResponseForRequest(req.get()));
     ASSERT_NE(answer, nullptr);
-    EXPECT_NE(dynamic_cast<RUDGenericResponse*>(answer.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<RUDUnknownPacketResponse*>(answer.get()), nullptr);
     EXPECT_STREQ(answer->version, "2.1");
     EXPECT_EQ(answer->operation, 175);
     EXPECT_EQ(answer->session, 6u);
