@@ -1,5 +1,7 @@
 #include "model/documents/xmldocio.h"
 
+#include "model/documents/xmlnesting.h"
+
 #include <pthread.h>
 #include <tinyxml.h>
 
@@ -21,6 +23,10 @@ constexpr size_t kStackLimit = size_t(1) << 30;
 // TinyXML's UTF-8 reading may step up to three bytes past the terminator after a truncated
 // multi-byte sequence; the parsed copy ends in enough zero bytes to stop it there.
 constexpr size_t kPadding = 4;
+
+// No document nests anywhere near this deep; deeper text is refused as unparsable, since TinyXML's
+// time grows with the square of the depth.
+constexpr int kMaxNesting = 256;
 
 size_t CountTagStarts(const std::string& text)
 {
@@ -76,6 +82,8 @@ int ParseAndUse(std::string& bytes, const std::function<int(TiXmlDocument*)>& us
 {
     const size_t tags = CountTagStarts(bytes);
     bytes.append(kPadding, '\0');
+    if (TinyXmlNestingDepth(bytes.c_str(), kMaxNesting) > kMaxNesting)
+        return use(nullptr);
     const std::function<int()> work = [&]() {
         TiXmlDocument doc;
         doc.Parse(bytes.c_str(), nullptr, TIXML_DEFAULT_ENCODING);

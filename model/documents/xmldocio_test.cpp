@@ -126,17 +126,31 @@ TEST(DocumentParse, MultiByteLeadAtTheEndDoesNotRunOff)
     EXPECT_EQ(ParsedOk("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><a b=\"\xF0\""), 0);
 }
 
-TEST(DocumentParse, DeeplyNestedTextIsParsedWithoutExhaustingTheStack)
+std::string Nested(int depth)
 {
-    const int depth = 6000;
     std::string open;
     std::string close;
     for (int i = 0; i < depth; ++i) {
         open += "<a>";
         close += "</a>";
     }
-    EXPECT_EQ(ParsedOk((open + close).c_str()), 1);
-    EXPECT_EQ(ParsedOk(open.c_str()), 0);
+    return open + close;
+}
+
+TEST(DocumentParse, NestingDeeperThan256IsRefusedWithoutTinyXml)
+{
+    EXPECT_EQ(ParsedOk(Nested(256).c_str()), 1);
+    EXPECT_EQ(ParsedOk(Nested(257).c_str()), 0);
+    EXPECT_EQ(ParsedOk(Nested(200000).c_str()), 0);
+}
+
+TEST(DocumentParse, ManyFlatElementsAreParsed)
+{
+    std::string text = "<r>";
+    for (int i = 0; i < 20000; ++i)
+        text += "<e a=\"1\"/>";
+    text += "</r>";
+    EXPECT_EQ(ParsedOk(text.c_str()), 1);
 }
 
 int LoadedOk(const std::string& path)
