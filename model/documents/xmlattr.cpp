@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/ov_api/ov_number.h"
 
@@ -37,9 +38,52 @@ void SetUInt(TiXmlElement* element, const char* name, uint32_t value)
     element->SetAttribute(name, text);
 }
 
+namespace {
+
+int SequenceLength(unsigned char lead)
+{
+    return TiXmlBase::utf8ByteTable[lead];
+}
+
+bool IsContinuation(unsigned char c)
+{
+    return c >= 0x80 && c <= 0xBF;
+}
+
+}  // namespace
+
+size_t CharBoundaryLength(const char* text, size_t max)
+{
+    size_t at = 0;
+    while (text[at] != '\0') {
+        const int length = SequenceLength(static_cast<unsigned char>(text[at]));
+        size_t next = at + 1;
+        for (int i = 1; i < length && text[next] != '\0' && IsContinuation(static_cast<unsigned char>(text[next])); ++i)
+            ++next;
+        if (next > max)
+            break;
+        at = next;
+    }
+    return at;
+}
+
 void SetText(TiXmlElement* element, const char* name, const char* text)
 {
-    element->SetAttribute(name, text != nullptr ? text : "");
+    std::string value(text != nullptr ? text : "");
+    for (size_t at = 0; at < value.size();) {
+        const int length = SequenceLength(static_cast<unsigned char>(value[at]));
+        int complete = 1;
+        while (complete < length && at + complete < value.size() &&
+               IsContinuation(static_cast<unsigned char>(value[at + complete])))
+            ++complete;
+        if (length > 1 && complete < length) {
+            value[at] = '?';
+            ++at;
+        } else {
+            at += static_cast<size_t>(length > 1 ? length : 1);
+        }
+    }
+    element->SetAttribute(name, value.c_str());
 }
 
 void SetHourMinute(TiXmlElement* element, const char* name, int hour, int minute)

@@ -20,6 +20,9 @@ namespace docxml {
 // Writing. Signed values and flags with "%d", unsigned ones with "%u" (so -5 gives 4294967291).
 void SetInt(TiXmlElement* element, const char* name, int32_t value);
 void SetUInt(TiXmlElement* element, const char* name, uint32_t value);
+// Texts are written as UTF-8 (the declaration says so). A byte that starts a multi-byte sequence
+// without its continuation bytes is written as '?': TinyXML would read it together with the bytes
+// after it (the closing quote included) and could not read the document back.
 void SetText(TiXmlElement* element, const char* name, const char* text);
 // "%.2d:%.2d".
 void SetHourMinute(TiXmlElement* element, const char* name, int hour, int minute);
@@ -35,13 +38,17 @@ bool GetWord(const TiXmlElement* element, const char* name, uint16_t* value);
 // The attribute's text, or null when missing.
 const char* GetText(const TiXmlElement* element, const char* name);
 
-// Stores a text into a fixed field: at most N - 1 bytes, always terminated. A null text leaves
-// the field as it was.
+// The length of the longest head of `text` of at most `max` bytes that ends on a character
+// boundary (UTF-8 as TinyXML reads it), so a cut never leaves half a character behind.
+size_t CharBoundaryLength(const char* text, size_t max);
+
+// Stores a text into a fixed field: at most N - 1 bytes, cut at a character boundary, always
+// terminated. A null text leaves the field as it was.
 template <size_t N>
 void CopyField(char (&field)[N], const char* text)
 {
     if (text != nullptr)
-        OV_CopyString(field, text, N);
+        OV_CopyStringN(field, N, text, CharBoundaryLength(text, N - 1));
 }
 
 // Appends the declaration (version "1.0", encoding "UTF-8", no standalone part) and the root

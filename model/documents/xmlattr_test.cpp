@@ -184,3 +184,46 @@ TEST(Cursor, CopyStartsAtEnd)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocumentTexts, FieldCutsAtACharacterBoundary)
+{
+    // "中" is three bytes; ten of them are 30 bytes, an eleventh does not fit into 31.
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+        text += "\xE4\xB8\xAD";
+    char id[32];
+    docxml::CopyField(id, ("a" + text).c_str());
+    EXPECT_EQ(std::string(id), "a" + text.substr(0, 30));
+    docxml::CopyField(id, ("ab" + text).c_str());
+    EXPECT_EQ(std::string(id), "ab" + text.substr(0, 27));
+}
+
+TEST(DocumentTexts, BrokenSequencesAreWrittenSoTheDocumentReadsBack)
+{
+    struct Case {
+        const char* text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"ok \xE4\xB8\xAD", "ok \xE4\xB8\xAD"},
+        {"dc\xCE", "dc?"},
+        {"\xE0&x", "?&x"},
+        {"\xCE\xCE\xCE", "???"},
+        {"\xF0\x9F\x98", "?\x9F\x98"},
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument doc;
+        docxml::SetText(docxml::AppendDeclarationAndRoot(&doc, "R"), "v", c.text);
+        EXPECT_STREQ(doc.RootElement()->Attribute("v"), c.written) << c.text;
+        TiXmlPrinter printer;
+        doc.Accept(&printer);
+        TiXmlDocument back;
+        back.Parse(printer.CStr());
+        ASSERT_FALSE(back.Error()) << c.text;
+        EXPECT_STREQ(back.RootElement()->Attribute("v"), c.written) << c.text;
+    }
+}
+
+}  // namespace
