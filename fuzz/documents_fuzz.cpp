@@ -115,33 +115,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const char* t = text.c_str();
     switch (data[0] % 9) {
-    case 0:
-        RoundTrip<XMLAlarmSchemeParser>(t, PrintSized<XMLAlarmSchemeParser>);
-        break;
-    case 1:
-        RoundTrip<XMLAlarmGlobalParser>(t, PrintSized<XMLAlarmGlobalParser>);
-        break;
-    case 2:
-        RoundTrip<XMLAlarmEnableParser>(t, PrintSized<XMLAlarmEnableParser>);
-        break;
-    case 3:
-        RoundTrip<XMLAlarmLinkParser>(t, PrintSized<XMLAlarmLinkParser>);
-        break;
-    case 4:
-        RoundTrip<XMLAlarmMatrixParser>(t, PrintSized<XMLAlarmMatrixParser>);
-        break;
-    case 5:
-        RoundTrip<XMLMonitorSchemeParser>(t, PrintFixed<XMLMonitorSchemeParser>);
-        break;
-    case 6:
-        RoundTrip<XMLAudioGroupParser>(t, PrintSized<XMLAudioGroupParser>);
-        break;
-    case 7:
-        RoundTrip<XMLCruiseConfigParser>(t, PrintFixed<XMLCruiseConfigParser>);
-        break;
-    default:
-        CheckNesting(text);
-        break;
+        case 0:
+            RoundTrip<XMLAlarmSchemeParser>(t, PrintSized<XMLAlarmSchemeParser>);
+            break;
+        case 1:
+            RoundTrip<XMLAlarmGlobalParser>(t, PrintSized<XMLAlarmGlobalParser>);
+            break;
+        case 2:
+            RoundTrip<XMLAlarmEnableParser>(t, PrintSized<XMLAlarmEnableParser>);
+            break;
+        case 3:
+            RoundTrip<XMLAlarmLinkParser>(t, PrintSized<XMLAlarmLinkParser>);
+            break;
+        case 4:
+            RoundTrip<XMLAlarmMatrixParser>(t, PrintSized<XMLAlarmMatrixParser>);
+            break;
+        case 5:
+            RoundTrip<XMLMonitorSchemeParser>(t, PrintFixed<XMLMonitorSchemeParser>);
+            break;
+        case 6:
+            RoundTrip<XMLAudioGroupParser>(t, PrintSized<XMLAudioGroupParser>);
+            break;
+        case 7:
+            RoundTrip<XMLCruiseConfigParser>(t, PrintFixed<XMLCruiseConfigParser>);
+            break;
+        default:
+            CheckNesting(text);
+            break;
     }
     return 0;
 }

@@ -6,8 +6,7 @@
 #include "model/documents/xmlattr.h"
 #include "model/documents/xmldocio.h"
 
-MonitorTaskItem* MonitorTaskWindow::AddItem(const char* channelId, int32_t streamType, int32_t stayTime,
-                                            int32_t preset)
+MonitorTaskItem* MonitorTaskWindow::AddItem(const char* channelId, int32_t streamType, int32_t stayTime, int32_t preset)
 {
     auto item = std::make_unique<MonitorTaskItem>();
     docxml::CopyField(item->channelId, channelId);

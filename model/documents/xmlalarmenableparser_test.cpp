@@ -49,7 +49,8 @@ TEST(AlarmEnable, OutsideTextArmsNonZeroCharactersAndIsWrittenUpToTheLastArmed)
 {
     XMLAlarmEnableParser doc;
     ASSERT_EQ(doc.ParseString(WithDevices("<Device id=\"d\" harddisk=\"0\" outside=\"0010\"/>"
-                                          "<Device id=\"e\" harddisk=\"0\" outside=\"0x\"/>").c_str()),
+                                          "<Device id=\"e\" harddisk=\"0\" outside=\"0x\"/>")
+                                  .c_str()),
               0);
     AlarmEnableDevice* d = doc.FindDevice("d");
     EXPECT_EQ(d->GetOutsideEnable(0), 0);
@@ -70,7 +71,8 @@ TEST(AlarmEnable, ChannelNumbersWrapAndIntelalarmDefaultsToZero)
                                           "<Channel num=\"257\" motion=\"1\" lost=\"1\" cover=\"0\" intelalarm=\"1\"/>"
                                           "<Channel num=\"2\" motion=\"0\" lost=\"0\" cover=\"1\"/>"
                                           "<Channel num=\"-2147483648\" motion=\"0\" lost=\"1\" cover=\"1\"/>"
-                                          "</Device>").c_str()),
+                                          "</Device>")
+                                  .c_str()),
               0);
     AlarmEnableDevice* d = doc.FindDevice("d");
     // num 0 and num -2147483648 both address index 255; the later one wins.
@@ -123,7 +125,8 @@ TEST(AlarmEnable, MissingPartsGiveTheirCodesAndKeepWhatWasRead)
         {WithDevices("<Device harddisk=\"1\" outside=\"1\"/>"), "-402"},
         {WithDevices("<Device id=\"x\" outside=\"1\"/>"), "-401"},
         {WithDevices("<Device id=\"x\" harddisk=\"1\"/>"), "-402"},
-        {WithDevices("<Device id=\"x\" harddisk=\"1\" outside=\"1\"><Channel num=\"1\" motion=\"1\" lost=\"1\"/></Device>"),
+        {WithDevices(
+             "<Device id=\"x\" harddisk=\"1\" outside=\"1\"><Channel num=\"1\" motion=\"1\" lost=\"1\"/></Device>"),
          "-401"},
     };
     for (const auto& c : cases) {
@@ -133,7 +136,8 @@ TEST(AlarmEnable, MissingPartsGiveTheirCodesAndKeepWhatWasRead)
     XMLAlarmEnableParser doc;
     ASSERT_EQ(doc.ParseString(WithDevices("<Device id=\"a\" harddisk=\"1\" outside=\"1\">"
                                           "<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"1\"/>"
-                                          "<Channel num=\"2\"/></Device><Device id=\"b\"/>").c_str()),
+                                          "<Channel num=\"2\"/></Device><Device id=\"b\"/>")
+                                  .c_str()),
               -401);
     ASSERT_NE(doc.FindDevice("a"), nullptr);
     EXPECT_EQ(doc.FindDevice("a")->GetChannel(0)->cover, 1);

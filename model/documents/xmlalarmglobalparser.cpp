@@ -24,9 +24,12 @@ struct TypeName {
 
 // Reading and writing order.
 constexpr TypeName kNoticeTypes[] = {
-    {kAlarmMotionDetect, "MotionDetect", true}, {kAlarmVideoLost, "VideoLost", true},
-    {kAlarmHardDisk, "HardDisk", true},         {kAlarmExternal, "ExternalAlarm", true},
-    {kAlarmVideoShelter, "VideoShelter", true}, {kAlarmFiber, "Fiber", false},
+    {kAlarmMotionDetect, "MotionDetect", true},
+    {kAlarmVideoLost, "VideoLost", true},
+    {kAlarmHardDisk, "HardDisk", true},
+    {kAlarmExternal, "ExternalAlarm", true},
+    {kAlarmVideoShelter, "VideoShelter", true},
+    {kAlarmFiber, "Fiber", false},
     {kAlarmIntelligent, "IntelligentAlarm", false},
 };
 

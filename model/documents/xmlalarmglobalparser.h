@@ -72,8 +72,8 @@ public:
     int WriteXml(TiXmlDocument* doc);
 
     AlarmNoticeTable notices;
-    int32_t videoStay = 0;         // seconds
-    int32_t alarmStay = 0;         // seconds the cursor stays on an alarm
+    int32_t videoStay = 0;  // seconds
+    int32_t alarmStay = 0;  // seconds the cursor stays on an alarm
     int32_t playSoundLoop = 0;
     int32_t autoSelWnd = 0;
     int32_t changeWndNum = 0;

@@ -56,8 +56,9 @@ TEST(AlarmGlobal, TypeWithoutViewLeavesItsEntryUnchanged)
     XMLAlarmGlobalParser doc;
     doc.notices.Find(kAlarmMotionDetect)->sound = 0;
     doc.notices.Find(kAlarmMotionDetect)->SetFile("old.wav");
-    EXPECT_EQ(doc.ParseString("<AlarmGlobal><Notice><MotionDetect sound=\"1\" file=\"new.wav\"/></Notice></AlarmGlobal>"),
-              -301);
+    EXPECT_EQ(
+        doc.ParseString("<AlarmGlobal><Notice><MotionDetect sound=\"1\" file=\"new.wav\"/></Notice></AlarmGlobal>"),
+        -301);
     EXPECT_EQ(doc.notices.Find(kAlarmMotionDetect)->sound, 0);
     EXPECT_STREQ(doc.notices.Find(kAlarmMotionDetect)->file, "old.wav");
 }
@@ -77,12 +78,16 @@ TEST(AlarmGlobal, ShellWithoutCmdlineStoresEnableAndProgramFirst)
 TEST(AlarmGlobal, LongPathsKeep255Bytes)
 {
     const std::string path(300, 'p');
-    const std::string text = "<AlarmGlobal><Notice>"
-                             "<MotionDetect sound=\"1\" view=\"1\" file=\"" + path + "\"/>"
-                             "<VideoLost sound=\"0\" view=\"0\" file=\"\"/><HardDisk sound=\"0\" view=\"0\" file=\"\"/>"
-                             "<ExternalAlarm sound=\"0\" view=\"0\" file=\"\"/><VideoShelter sound=\"0\" view=\"0\" file=\"\"/>"
-                             "</Notice><Other><VideoStay value=\"1\"/><AlarmStay value=\"1\"/>"
-                             "<ShellExecute enable=\"0\" shell=\"" + path + "\" cmdline=\"" + path + "\"/></Other></AlarmGlobal>";
+    const std::string text =
+        "<AlarmGlobal><Notice>"
+        "<MotionDetect sound=\"1\" view=\"1\" file=\"" +
+        path +
+        "\"/>"
+        "<VideoLost sound=\"0\" view=\"0\" file=\"\"/><HardDisk sound=\"0\" view=\"0\" file=\"\"/>"
+        "<ExternalAlarm sound=\"0\" view=\"0\" file=\"\"/><VideoShelter sound=\"0\" view=\"0\" file=\"\"/>"
+        "</Notice><Other><VideoStay value=\"1\"/><AlarmStay value=\"1\"/>"
+        "<ShellExecute enable=\"0\" shell=\"" +
+        path + "\" cmdline=\"" + path + "\"/></Other></AlarmGlobal>";
     XMLAlarmGlobalParser doc;
     ASSERT_EQ(doc.ParseString(text.c_str()), 0);
     EXPECT_EQ(std::string(doc.notices.Find(kAlarmMotionDetect)->file), path.substr(0, 255));
@@ -97,9 +102,10 @@ struct CodeCase {
 
 TEST(AlarmGlobal, MissingPartsGiveTheirCodes)
 {
-    const char* five = "<MotionDetect sound=\"0\" view=\"0\" file=\"\"/><VideoLost sound=\"0\" view=\"0\" file=\"\"/>"
-                       "<HardDisk sound=\"0\" view=\"0\" file=\"\"/><ExternalAlarm sound=\"0\" view=\"0\" file=\"\"/>"
-                       "<VideoShelter sound=\"0\" view=\"0\" file=\"\"/>";
+    const char* five =
+        "<MotionDetect sound=\"0\" view=\"0\" file=\"\"/><VideoLost sound=\"0\" view=\"0\" file=\"\"/>"
+        "<HardDisk sound=\"0\" view=\"0\" file=\"\"/><ExternalAlarm sound=\"0\" view=\"0\" file=\"\"/>"
+        "<VideoShelter sound=\"0\" view=\"0\" file=\"\"/>";
     const std::string notice = std::string("<Notice>") + five + "</Notice>";
     const std::string cases[][2] = {
         {"<Global/>", "-201"},
@@ -108,10 +114,13 @@ TEST(AlarmGlobal, MissingPartsGiveTheirCodes)
         {"<AlarmGlobal>" + notice + "</AlarmGlobal>", "-204"},
         {"<AlarmGlobal>" + notice + "<Other><VideoStay value=\"1\"/></Other></AlarmGlobal>", "-205"},
         {"<AlarmGlobal>" + notice + "<Other><VideoStay/><AlarmStay value=\"1\"/></Other></AlarmGlobal>", "-301"},
-        {"<AlarmGlobal>" + notice + "<Other><VideoStay value=\"1\"/><AlarmStay value=\"1\"/><CoverPrevious/></Other></AlarmGlobal>",
+        {"<AlarmGlobal>" + notice +
+             "<Other><VideoStay value=\"1\"/><AlarmStay value=\"1\"/><CoverPrevious/></Other></AlarmGlobal>",
          "-301"},
         {"<AlarmGlobal><Notice><MotionDetect sound=\"0\" view=\"0\"/></Notice></AlarmGlobal>", "-302"},
-        {"<AlarmGlobal>" + notice + "<Other><VideoStay value=\"1\"/><AlarmStay value=\"1\"/><ShellExecute shell=\"\" cmdline=\"\"/></Other></AlarmGlobal>",
+        {"<AlarmGlobal>" + notice +
+             "<Other><VideoStay value=\"1\"/><AlarmStay value=\"1\"/><ShellExecute shell=\"\" "
+             "cmdline=\"\"/></Other></AlarmGlobal>",
          "-301"},
         {"", "-101"},
     };

@@ -20,12 +20,10 @@ struct TypeName {
 
 // Reading and writing order.
 constexpr TypeName kTypes[] = {
-    {kAlarmMotionDetect, "MotionDetect"},   {kAlarmVideoLost, "VideoLost"},
-    {kAlarmHardDisk, "HardDisk"},           {kAlarmExternal, "ExternalAlarm"},
-    {kAlarmVideoShelter, "VideoShelter"},   {kAlarmFiber, "Fiber"},
-    {kAlarmIntelligent, "IntelligentAlarm"}, {kAlarmInCorrectRoad, "InCorrectRoad"},
-    {kAlarmOnLine, "OnLine"},               {kAlarmCarConverseRun, "CarConverseRun"},
-    {kAlarmNotDriverRoad, "NotDriverRoad"},
+    {kAlarmMotionDetect, "MotionDetect"},     {kAlarmVideoLost, "VideoLost"},         {kAlarmHardDisk, "HardDisk"},
+    {kAlarmExternal, "ExternalAlarm"},        {kAlarmVideoShelter, "VideoShelter"},   {kAlarmFiber, "Fiber"},
+    {kAlarmIntelligent, "IntelligentAlarm"},  {kAlarmInCorrectRoad, "InCorrectRoad"}, {kAlarmOnLine, "OnLine"},
+    {kAlarmCarConverseRun, "CarConverseRun"}, {kAlarmNotDriverRoad, "NotDriverRoad"},
 };
 
 bool SameId(const char* a, const char* b)

@@ -115,8 +115,11 @@ TEST(AlarmLink, AddDeviceReplacesAndLongIdsAreCut)
     const std::string camera(40, 'c');
     ASSERT_EQ(doc.ParseString(("<AlarmLink><AlarmDevice id=\"" + id +
                                "\"><Fiber resumeTask=\"0\" notice=\"0\" view=\"0\" capturePic=\"0\">"
-                               "<Policy cameraId=\"" + camera + "\" window=\"1\" prePoint=\"300\" stay=\"70000\"/>"
-                               "</Fiber></AlarmDevice></AlarmLink>").c_str()),
+                               "<Policy cameraId=\"" +
+                               camera +
+                               "\" window=\"1\" prePoint=\"300\" stay=\"70000\"/>"
+                               "</Fiber></AlarmDevice></AlarmLink>")
+                                  .c_str()),
               0);
     ASSERT_TRUE(doc.HasDevice(id.c_str()));
     EXPECT_EQ(std::string(doc.FindDevice(id.c_str())->GetId()), id.substr(0, 31));
@@ -137,7 +140,8 @@ TEST(AlarmLink, MissingPartsGiveTheirCodesAndKeepWhatWasRead)
         {"<AlarmLink/>", "0"},
         {"<Link/>", "-201"},
         {"<AlarmLink><AlarmDevice/></AlarmLink>", "-402"},
-        {"<AlarmLink><AlarmDevice id=\"d\"><VideoLost resumeTask=\"0\" notice=\"0\" view=\"0\"/></AlarmDevice></AlarmLink>",
+        {"<AlarmLink><AlarmDevice id=\"d\"><VideoLost resumeTask=\"0\" notice=\"0\" "
+         "view=\"0\"/></AlarmDevice></AlarmLink>",
          "-401"},
         {std::string("<AlarmLink><AlarmDevice id=\"d\">") + type +
              "<Policy window=\"1\" prePoint=\"1\" stay=\"1\"/></VideoLost></AlarmDevice></AlarmLink>",
@@ -158,7 +162,8 @@ TEST(AlarmLink, MissingPartsGiveTheirCodesAndKeepWhatWasRead)
     XMLAlarmLinkParser doc;
     EXPECT_EQ(doc.ParseString((std::string("<AlarmLink><AlarmDevice id=\"d\">") + type +
                                "<Policy cameraId=\"ok\" window=\"1\" prePoint=\"1\" stay=\"1\"/>"
-                               "<Policy cameraId=\"bad\"/></VideoLost></AlarmDevice></AlarmLink>").c_str()),
+                               "<Policy cameraId=\"bad\"/></VideoLost></AlarmDevice></AlarmLink>")
+                                  .c_str()),
               -401);
     EXPECT_TRUE(doc.FindDevice("d")->FindType(kAlarmVideoLost)->HasPolicy("ok"));
     EXPECT_EQ(doc.ParseString("<AlarmLink"), -101);
@@ -174,7 +179,8 @@ TEST(AlarmLink, CopyFromIsDeep)
     ASSERT_EQ(copy.CopyFrom(&doc), 0);
     doc.FindDevice("dev-a")->FindType(kAlarmMotionDetect)->DeletePolicy("dev-a$0");
     EXPECT_TRUE(copy.FindDevice("dev-a")->FindType(kAlarmMotionDetect)->HasPolicy("dev-a$0"));
-    EXPECT_EQ(Print(copy), doctest::FileFormToTextForm(doctest::ReadBytes(doctest::Fixture("alarm-link-two-devices.xml"))));
+    EXPECT_EQ(Print(copy),
+              doctest::FileFormToTextForm(doctest::ReadBytes(doctest::Fixture("alarm-link-two-devices.xml"))));
     AlarmLinkTypeEntry entry;
     EXPECT_EQ(entry.CopyFrom(nullptr), -1);
 }

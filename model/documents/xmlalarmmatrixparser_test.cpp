@@ -123,8 +123,9 @@ TEST(AlarmMatrix, MissingPartsAndRoot)
                               "<Matrix id=\"b\"/></AlarmMatrixConfig>"),
               -302);
     EXPECT_NE(doc.FindMatrix("a"), nullptr);
-    EXPECT_EQ(doc.ParseString("<AlarmMatrixConfig enable=\"1\" wndCount=\"1\"><Matrix channels=\"1,\"/></AlarmMatrixConfig>"),
-              -302);
+    EXPECT_EQ(
+        doc.ParseString("<AlarmMatrixConfig enable=\"1\" wndCount=\"1\"><Matrix channels=\"1,\"/></AlarmMatrixConfig>"),
+        -302);
     doc.AddMatrix("old");
     EXPECT_EQ(doc.LoadFile(doctest::Fixture("base-other-root.xml").c_str()), -1);
     EXPECT_EQ(doc.GetMatrixCount(), 0);

@@ -23,9 +23,8 @@ struct HourMinuteCase {
 TEST(ParseHourMinute, Table)
 {
     const HourMinuteCase cases[] = {
-        {"07:05", 0, 7, 5},   {"7:5", 0, 7, 5},       {"24:00", 0, 24, 0}, {":30", 0, 0, 30},
-        {"0800", -1, 99, 98}, {"123:45", -1, 99, 98}, {"", -1, 99, 98},    {"ab:cd", 0, 0, 0},
-        {"-1:-7", 0, -1, -7},
+        {"07:05", 0, 7, 5},     {"7:5", 0, 7, 5}, {"24:00", 0, 24, 0}, {":30", 0, 0, 30},    {"0800", -1, 99, 98},
+        {"123:45", -1, 99, 98}, {"", -1, 99, 98}, {"ab:cd", 0, 0, 0},  {"-1:-7", 0, -1, -7},
     };
     for (const auto& c : cases) {
         int hour = 99;
@@ -207,10 +206,7 @@ TEST(DocumentTexts, BrokenSequencesAreWrittenSoTheDocumentReadsBack)
         const char* written;
     };
     const Case cases[] = {
-        {"ok \xE4\xB8\xAD", "ok \xE4\xB8\xAD"},
-        {"dc\xCE", "dc?"},
-        {"\xE0&x", "?&x"},
-        {"\xCE\xCE\xCE", "???"},
+        {"ok \xE4\xB8\xAD", "ok \xE4\xB8\xAD"}, {"dc\xCE", "dc?"}, {"\xE0&x", "?&x"}, {"\xCE\xCE\xCE", "???"},
         {"\xF0\x9F\x98", "?\x9F\x98"},
     };
     for (const auto& c : cases) {

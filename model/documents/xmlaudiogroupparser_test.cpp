@@ -60,7 +60,8 @@ TEST(AudioGroups, DisabledDeviceCountsItsChannelsOnly)
 {
     XMLAudioGroupParser doc;
     ASSERT_EQ(doc.ParseString(InGroup("<Device id=\"d\" IsDevEnable=\"0\"><channel ChnlNum=\"1\" CameraId=\"c1\"/>"
-                                      "<channel ChnlNum=\"2\" CameraId=\"c2\"/></Device>").c_str()),
+                                      "<channel ChnlNum=\"2\" CameraId=\"c2\"/></Device>")
+                                  .c_str()),
               0);
     EXPECT_EQ(doc.FindGroup(1)->GetMemberCount(), 2);
 }
@@ -68,11 +69,12 @@ TEST(AudioGroups, DisabledDeviceCountsItsChannelsOnly)
 TEST(AudioGroups, SameDeviceTwiceMergesChannelsAndTakesTheLaterFlag)
 {
     XMLAudioGroupParser doc;
-    ASSERT_EQ(doc.ParseString(InGroup("<Device id=\"d\" IsDevEnable=\"1\"><channel ChnlNum=\"1\" CameraId=\"a\"/></Device>"
-                                      "<Device id=\"d\" IsDevEnable=\"5\"><channel ChnlNum=\"2\" CameraId=\"b\"/></Device>"
-                                      "<Device id=\"d\" IsDevEnable=\"0\"><channel ChnlNum=\"3\" CameraId=\"c\"/></Device>")
-                                  .c_str()),
-              0);
+    ASSERT_EQ(
+        doc.ParseString(InGroup("<Device id=\"d\" IsDevEnable=\"1\"><channel ChnlNum=\"1\" CameraId=\"a\"/></Device>"
+                                "<Device id=\"d\" IsDevEnable=\"5\"><channel ChnlNum=\"2\" CameraId=\"b\"/></Device>"
+                                "<Device id=\"d\" IsDevEnable=\"0\"><channel ChnlNum=\"3\" CameraId=\"c\"/></Device>")
+                            .c_str()),
+        0);
     AudioGroupDevice* d = doc.FindGroup(1)->FindDevice("d");
     EXPECT_EQ(d->IsEnabled(), 0);
     ASSERT_EQ(d->GetChannelCount(), 3);
@@ -100,7 +102,8 @@ TEST(AudioGroups, MissingPartsGiveTheirCodesAndKeepWhatWasRead)
         EXPECT_EQ(doc.FindGroupByName("old"), nullptr) << c[0];
     }
     XMLAudioGroupParser doc;
-    EXPECT_EQ(doc.ParseString("<AudioConfig id=\"3\"><Group id=\"1\" name=\"a\"/><Group id=\"2\"/></AudioConfig>"), -302);
+    EXPECT_EQ(doc.ParseString("<AudioConfig id=\"3\"><Group id=\"1\" name=\"a\"/><Group id=\"2\"/></AudioConfig>"),
+              -302);
     EXPECT_NE(doc.FindGroup(1), nullptr);
     EXPECT_EQ(doc.GetIdCreator(), 3u);
 }

@@ -156,7 +156,8 @@ int XMLCruiseConfigParser::ReadXml(TiXmlElement* root)
             int32_t pid = 0;
             int32_t code = 0;
             int32_t stay = 0;
-            if (!docxml::GetInt(p, "id", &pid) || !docxml::GetInt(p, "code", &code) || !docxml::GetInt(p, "stay", &stay))
+            if (!docxml::GetInt(p, "id", &pid) || !docxml::GetInt(p, "code", &code) ||
+                !docxml::GetInt(p, "stay", &stay))
                 return docxml::kMissingAttr;
             PtzCruisePoint* point = cruise->AddPoint(code, stay);
             if (point == nullptr)

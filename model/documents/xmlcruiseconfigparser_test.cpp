@@ -20,7 +20,8 @@ std::string Print(XMLCruiseConfigParser& doc)
 
 TEST(Cruise, TextRoundTripAndPointCounter)
 {
-    const std::string text = doctest::FileFormToTextForm(doctest::ReadBytes(doctest::Fixture("cruise-two-cruises.xml")));
+    const std::string text =
+        doctest::FileFormToTextForm(doctest::ReadBytes(doctest::Fixture("cruise-two-cruises.xml")));
     std::string input = text;
     input.replace(input.find("pointId=\"13\""), 12, "pointId=\"10\"");
     input.replace(input.find("4294967295"), 10, "-1");
@@ -54,8 +55,9 @@ TEST(Cruise, EmptyDocumentAndErrors)
 TEST(Cruise, MissingAttributeKeepsThePointsBefore)
 {
     XMLCruiseConfigParser doc;
-    EXPECT_EQ(doc.ParseString("<CruiseConfig><Cruise id=\"2\" name=\"c\" pointId=\"0\"><PrePoint id=\"1\" code=\"1\" stay=\"1\"/>"
-                              "<PrePoint id=\"2\" code=\"2\"/></Cruise></CruiseConfig>"),
+    EXPECT_EQ(doc.ParseString(
+                  "<CruiseConfig><Cruise id=\"2\" name=\"c\" pointId=\"0\"><PrePoint id=\"1\" code=\"1\" stay=\"1\"/>"
+                  "<PrePoint id=\"2\" code=\"2\"/></Cruise></CruiseConfig>"),
               -202);
     ASSERT_NE(doc.FindCruise(2), nullptr);
     EXPECT_EQ(doc.FindCruise(2)->GetPointCount(), 1);

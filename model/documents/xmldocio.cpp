@@ -1,7 +1,5 @@
 #include "model/documents/xmldocio.h"
 
-#include "model/documents/xmlnesting.h"
-
 #include <pthread.h>
 #include <tinyxml.h>
 
@@ -9,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+
+#include "model/documents/xmlnesting.h"
 
 namespace docxml {
 namespace {

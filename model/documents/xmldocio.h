@@ -13,11 +13,11 @@ namespace docxml {
 
 // Status codes shared by all documents.
 constexpr int kOk = 0;
-constexpr int kNoEntry = -1;         // CopyFrom of nothing, delete/update without entry
-constexpr int kBadArgument = -101;   // path, text or buffer is none (plain documents: also unparsable text)
-constexpr int kIoFailed = -102;      // file not loaded or saved, text does not fit
-constexpr int kNoRoot = -201;        // root element missing
-constexpr int kMissingAttr = -202;   // first code of a missing element or attribute
+constexpr int kNoEntry = -1;        // CopyFrom of nothing, delete/update without entry
+constexpr int kBadArgument = -101;  // path, text or buffer is none (plain documents: also unparsable text)
+constexpr int kIoFailed = -102;     // file not loaded or saved, text does not fit
+constexpr int kNoRoot = -201;       // root element missing
+constexpr int kMissingAttr = -202;  // first code of a missing element or attribute
 
 // Uses a temporary document parsed from the text: `use` gets the document, or null when TinyXML
 // reports an error (no text, empty text, not well-formed). Returns what `use` returns. TinyXML

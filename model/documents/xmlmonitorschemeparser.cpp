@@ -162,8 +162,7 @@ int XMLMonitorSchemeParser::ReadChannel(TiXmlElement* e, MonitorTaskWindow* wind
 
 int XMLMonitorSchemeParser::ReadProjects(TiXmlElement* projects)
 {
-    for (TiXmlElement* p = projects->FirstChildElement("Project"); p != nullptr;
-         p = p->NextSiblingElement("Project")) {
+    for (TiXmlElement* p = projects->FirstChildElement("Project"); p != nullptr; p = p->NextSiblingElement("Project")) {
         const char* name = Require(p, "name");
         if (name == nullptr)
             return docxml::kMissingAttr;
@@ -203,7 +202,8 @@ int XMLMonitorSchemeParser::Build(TiXmlDocument* doc)
             docxml::SetUInt(t, "id", static_cast<uint32_t>(task->id));
             docxml::SetText(t, "name", task->name);
             docxml::SetInt(t, "windows", task->windowCount);
-            const int count = task->windowCount < MonitorTask::kMaxWindows ? task->windowCount : MonitorTask::kMaxWindows;
+            const int count =
+                task->windowCount < MonitorTask::kMaxWindows ? task->windowCount : MonitorTask::kMaxWindows;
             for (int i = 0; i < count; ++i) {
                 MonitorTaskWindow* window = task->GetWindow(i);
                 if (window == nullptr)
@@ -235,7 +235,8 @@ int XMLMonitorSchemeParser::Build(TiXmlDocument* doc)
         for (const auto& project : projects_) {
             TiXmlElement* p = docxml::AppendElement(projects, "Project");
             docxml::SetText(p, "name", project->name);
-            for (MonitorProjectTask* entry = project->GetFirstTask(); entry != nullptr; entry = project->GetNextTask()) {
+            for (MonitorProjectTask* entry = project->GetFirstTask(); entry != nullptr;
+                 entry = project->GetNextTask()) {
                 TiXmlElement* t = docxml::AppendElement(p, "ITask");
                 docxml::SetUInt(t, "id", static_cast<uint32_t>(entry->taskId));
                 docxml::SetUInt(t, "beginTime", static_cast<uint32_t>(entry->beginTime));

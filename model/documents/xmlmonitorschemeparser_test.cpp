@@ -96,12 +96,13 @@ TEST(MonitorScheme, AppendedCloneGetsANewIdAndTheOriginalStays)
 TEST(MonitorScheme, WindowsOutOfRangeAreSkippedWithTheirChannels)
 {
     XMLMonitorSchemeParser doc;
-    ASSERT_EQ(doc.ParseString("<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"1\" name=\"t\" windows=\"2\">"
-                              "<Window wndNO=\"0\"><Channel id=\"a\" subStream=\"0\" timeSpan=\"1\" presetPos=\"1\"/></Window>"
-                              "<Window wndNO=\"65\"><Channel/></Window>"
-                              "<Window wndNO=\"3\"><Channel/></Window>"
-                              "<Window wndNO=\"2\"><Channel id=\"b\" subStream=\"0\" timeSpan=\"1\" presetPos=\"1\"/></Window>"
-                              "</Task></Tasks></MonitorScheme>"),
+    ASSERT_EQ(doc.ParseString(
+                  "<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"1\" name=\"t\" windows=\"2\">"
+                  "<Window wndNO=\"0\"><Channel id=\"a\" subStream=\"0\" timeSpan=\"1\" presetPos=\"1\"/></Window>"
+                  "<Window wndNO=\"65\"><Channel/></Window>"
+                  "<Window wndNO=\"3\"><Channel/></Window>"
+                  "<Window wndNO=\"2\"><Channel id=\"b\" subStream=\"0\" timeSpan=\"1\" presetPos=\"1\"/></Window>"
+                  "</Task></Tasks></MonitorScheme>"),
               0);
     MonitorTask* t = doc.FindTask("t");
     EXPECT_EQ(t->GetWindow(0)->GetItemCount(), 0);

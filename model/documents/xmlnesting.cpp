@@ -48,7 +48,8 @@ private:
         if (utf8_) {
             while (*p != '\0') {
                 const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-                if (u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
+                if (u[0] == 0xEF &&
+                    ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
                     p += 3;
                     continue;
                 }
@@ -74,8 +75,7 @@ private:
                 return nullptr;
             const char* end = q;
             for (--q; *q != (hex ? 'x' : '#'); --q) {
-                const bool digit = hex ? std::isxdigit(static_cast<unsigned char>(*q)) != 0
-                                       : (*q >= '0' && *q <= '9');
+                const bool digit = hex ? std::isxdigit(static_cast<unsigned char>(*q)) != 0 : (*q >= '0' && *q <= '9');
                 if (!digit)
                     return nullptr;
             }
@@ -118,8 +118,8 @@ private:
         if (*p == '\0' || !(IsAlpha(static_cast<unsigned char>(*p)) || *p == '_'))
             return nullptr;
         const char* start = p;
-        while (*p != '\0' && (IsAlphaNum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '-' || *p == '.' ||
-                              *p == ':'))
+        while (*p != '\0' &&
+               (IsAlphaNum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '-' || *p == '.' || *p == ':'))
             ++p;
         if (name != nullptr)
             name->assign(start, static_cast<size_t>(p - start));
@@ -182,35 +182,35 @@ private:
     {
         p = SkipWhiteSpace(p);
         switch (kind) {
-        case Kind::Comment:
-            for (p += 4; *p != '\0' && !StringEqual(p, "-->", false); ++p) {
-            }
-            return *p != '\0' ? p + 3 : p;
-        case Kind::CData:
-            for (p += 9; *p != '\0' && !StringEqual(p, "]]>", false); ++p) {
-            }
-            return ReadText(p, false, "]]>");
-        case Kind::Unknown:
-            for (++p; *p != '\0' && *p != '>'; ++p) {
-            }
-            return *p == '>' ? p + 1 : p;
-        case Kind::Declaration:
-            for (p += 5; p != nullptr && *p != '\0';) {
-                if (*p == '>')
-                    return p + 1;
-                p = SkipWhiteSpace(p);
-                if (StringEqual(p, "version", true) || StringEqual(p, "standalone", true)) {
-                    p = Attribute(p, nullptr);
-                } else if (StringEqual(p, "encoding", true)) {
-                    p = Attribute(p, encoding);
-                } else {
-                    while (*p != '\0' && *p != '>' && !IsWhiteSpace(*p))
-                        ++p;
+            case Kind::Comment:
+                for (p += 4; *p != '\0' && !StringEqual(p, "-->", false); ++p) {
                 }
-            }
-            return nullptr;
-        default:
-            return nullptr;
+                return *p != '\0' ? p + 3 : p;
+            case Kind::CData:
+                for (p += 9; *p != '\0' && !StringEqual(p, "]]>", false); ++p) {
+                }
+                return ReadText(p, false, "]]>");
+            case Kind::Unknown:
+                for (++p; *p != '\0' && *p != '>'; ++p) {
+                }
+                return *p == '>' ? p + 1 : p;
+            case Kind::Declaration:
+                for (p += 5; p != nullptr && *p != '\0';) {
+                    if (*p == '>')
+                        return p + 1;
+                    p = SkipWhiteSpace(p);
+                    if (StringEqual(p, "version", true) || StringEqual(p, "standalone", true)) {
+                        p = Attribute(p, nullptr);
+                    } else if (StringEqual(p, "encoding", true)) {
+                        p = Attribute(p, encoding);
+                    } else {
+                        while (*p != '\0' && *p != '>' && !IsWhiteSpace(*p))
+                            ++p;
+                    }
+                }
+                return nullptr;
+            default:
+                return nullptr;
         }
     }
 
