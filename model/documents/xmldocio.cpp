@@ -1,6 +1,7 @@
 #include "model/documents/xmldocio.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -96,16 +97,19 @@ int ParseAndUse(std::string& bytes, const std::function<int(TiXmlDocument*)>& us
     return use(nullptr);
 }
 
+// As TinyXML's LoadFile, the size is taken up front; only regular files have one, so a folder,
+// a device or a pipe is refused instead of being read forever.
 bool ReadWholeFile(const char* path, std::string* bytes)
 {
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr)
         return false;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-        bytes->append(chunk, n);
-    const bool ok = std::ferror(file) == 0;
+    struct stat info {};
+    bool ok = ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(info.st_size));
+        ok = std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
+    }
     std::fclose(file);
     return ok;
 }

@@ -165,6 +165,7 @@ TEST(DocumentLoad, MissingEmptyAndDirectoryFail)
     doctest::WriteBytes(dir.path() + "/empty.xml", "");
     EXPECT_EQ(LoadedOk(dir.path() + "/empty.xml"), 0);
     EXPECT_EQ(LoadedOk(dir.path()), 0);
+    EXPECT_EQ(LoadedOk("/dev/zero"), 0);
     EXPECT_EQ(docxml::UseLoadedFile(nullptr, [](TiXmlDocument* doc) { return doc != nullptr ? 1 : 0; }), 0);
 }
 
