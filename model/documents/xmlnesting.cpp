@@ -214,9 +214,11 @@ private:
         }
     }
 
-    // The start tag at `p`: null on failure; `open` tells whether content follows.
-    const char* StartTag(const char* p, std::string* name, bool* open) const
+    // The start tag at `p`: null on failure; `open` tells whether content follows, `attributes`
+    // receives how many were read.
+    const char* StartTag(const char* p, std::string* name, bool* open, int* attributes) const
     {
+        *attributes = 0;
         p = SkipWhiteSpace(p);
         if (*p != '<')
             return nullptr;
@@ -238,6 +240,7 @@ private:
             p = Attribute(p, nullptr);
             if (p == nullptr || *p == '\0')
                 return nullptr;
+            ++*attributes;
         }
         return nullptr;
     }
@@ -297,7 +300,10 @@ int NestingScan::Run(const char* p)
                 std::string name;
                 bool open = false;
                 failedAt = cursor;
-                cursor = StartTag(cursor, &name, &open);
+                int attributes = 0;
+                cursor = StartTag(cursor, &name, &open, &attributes);
+                if (attributes > kMaxAttributes)
+                    return limit_ + 1;
                 if (cursor == nullptr)
                     return Bail(failedAt);
                 if (open) {

@@ -101,6 +101,18 @@ TEST(TinyXmlNesting, StopsAboveTheLimit)
     EXPECT_EQ(docxml::TinyXmlNestingDepth(Padded(text).c_str(), 256), 257);
 }
 
+TEST(TinyXmlNesting, ThousandsOfAttributesOnOneElementAreAboveTheLimit)
+{
+    std::string text = "<a";
+    for (int i = 0; i < 1025; ++i)
+        text += " a" + std::to_string(i) + "=\"\"";
+    EXPECT_EQ(docxml::TinyXmlNestingDepth(Padded(text + "/>").c_str(), 256), 257);
+    text = "<a";
+    for (int i = 0; i < 1024; ++i)
+        text += " a" + std::to_string(i) + "=\"\"";
+    EXPECT_EQ(docxml::TinyXmlNestingDepth(Padded(text + "/>").c_str(), 256), 0);
+}
+
 TEST(TinyXmlNesting, MalformedTextCountsTheStartsStillAhead)
 {
     // The scan fails at the stray quote; three element starts follow it.
