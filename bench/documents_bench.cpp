@@ -70,6 +70,7 @@ void BM_MonitorSchemeParseString(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * length);
     state.counters["text_bytes"] = length;
 }
-BENCHMARK(BM_MonitorSchemeParseString)->Unit(benchmark::kMillisecond);
+// Large texts are parsed on a worker thread, so the time that counts is the wall time.
+BENCHMARK(BM_MonitorSchemeParseString)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
