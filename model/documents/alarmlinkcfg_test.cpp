@@ -201,6 +201,23 @@ TEST(AlarmLinkCfg, IndexNeverHoldsFreedWindows)
     }
 }
 
+TEST(AlarmLinkCfg, CellsWhoseSubScreensDifferBy256ShareOneWindow)
+{
+    AlarmLinkCfg cfg;
+    AlarmLinkSource s = Source("D", "C", 2);
+    cfg.AddPolicy(s, 1);
+    ASSERT_TRUE(cfg.AddWindowLink(s, 1, 300, 1, 20));
+    // Same key as (1, 300): the policy's one window moves, and the index follows it.
+    ASSERT_TRUE(cfg.AddWindowLink(s, 2, 44, 0, 10));
+    EXPECT_EQ(cfg.GetFirstWindowLink(1, 300), nullptr);
+    AlarmLinkCfgWindow* w = cfg.GetFirstWindowLink(2, 44);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->subTvIdx, 44);
+    EXPECT_EQ(cfg.GetNextWindowLink(), nullptr);
+    EXPECT_TRUE(cfg.RemoveWindowLink(2, 44, s));
+    EXPECT_EQ(cfg.GetFirstWindowLink(2, 44), nullptr);
+}
+
 TEST(AlarmLinkCfg, WindowExternRecords)
 {
     AlarmLinkCfg cfg;
