@@ -210,7 +210,7 @@ int XMLAlarmLinkTvWallParser::Read(TiXmlDocument* doc)
     TiXmlElement* root = docxml::FindRoot(doc, "AlarmLinkTvWall");
     if (root == nullptr)
         return docxml::kNoRoot;
-    // Each part stands alone: a document without one of them still loads.
+    // Missions and periods stand alone: a document without either still loads.
     ReadCfgs(root);
     periods.ReadXml(root);
     return docxml::kOk;

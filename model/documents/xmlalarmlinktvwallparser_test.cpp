@@ -85,7 +85,7 @@ TEST(AlarmLinkTvWall, ParseErrorsAndMissingRoot)
     EXPECT_EQ(doc.LoadFile(nullptr), -101);
     EXPECT_EQ(doc.LoadFile("/nonexistent/links.xml"), -102);
     EXPECT_NE(doc.FindCfg(5), nullptr);
-    // Neither part present: still a document.
+    // Neither missions nor periods: still a document.
     EXPECT_EQ(doc.ParseString("<AlarmLinkTvWall/>"), 0);
     EXPECT_NE(doc.FindCfg(5), nullptr);
     int length = 0;
