@@ -19,7 +19,7 @@
 #include "model/documents/xmlaudiogroupparser.h"
 #include "model/documents/xmlcruiseconfigparser.h"
 #include "model/documents/xmlmonitorschemeparser.h"
-#include "model/documents/xmlnesting.h"
+#include "base/xml/xmlnesting.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ void CheckNesting(const std::string& text)
     const std::string padded = text + std::string(4, '\0');
     TiXmlDocument doc;
     doc.Parse(padded.c_str());
-    if (!doc.Error() && docxml::TinyXmlNestingDepth(padded.c_str(), 1 << 20) < TreeDepth(&doc))
+    if (!doc.Error() && TinyXmlNestingDepth(padded.c_str(), 1 << 20) < TreeDepth(&doc))
         std::abort();
 }
 

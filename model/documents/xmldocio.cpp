@@ -9,7 +9,7 @@
 #include <cstring>
 #include <exception>
 
-#include "model/documents/xmlnesting.h"
+#include "base/xml/xmlnesting.h"
 
 namespace docxml {
 namespace {

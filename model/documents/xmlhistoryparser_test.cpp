@@ -166,25 +166,30 @@ TEST(Favourites, DetachedNodeLivesUntilItsFolderGoes)
     EXPECT_EQ(inner->release(), 0);
 }
 
-TEST(Favourites, DeepNestingIsReadToALimit)
+std::string NestedFolders(int depth)
 {
     std::string text = "<history>";
-    const int depth = XMLHistoryParser::kMaxReadDepth + 50;
     for (int i = 0; i < depth; ++i)
         text += "<favorite name=\"d\" xmltype=\"1\">";
     for (int i = 0; i < depth; ++i)
         text += "</favorite>";
-    text += "</history>";
+    return text + "</history>";
+}
+
+TEST(Favourites, DeepNestingIsReadWholeOrRefused)
+{
     XMLHistoryParser doc;
-    ASSERT_EQ(doc.ParseString(text.c_str()), 0);
+    ASSERT_EQ(doc.ParseString(NestedFolders(200).c_str()), 0);
     int levels = 0;
     for (XMLDirectory* d = doc.FindDirectory("d"); d != nullptr; d = d->FindDirectory("d"))
         ++levels;
-    EXPECT_EQ(levels, XMLHistoryParser::kMaxReadDepth + 1);
+    EXPECT_EQ(levels, 200);
     std::string buffer(1 << 20, '\0');
     int length = 0;
     EXPECT_EQ(doc.ToString(buffer.data(), static_cast<int>(buffer.size()), &length), 0);
     EXPECT_GT(length, 0);
+    // Deeper than any document nests: refused before TinyXML recurses into it.
+    EXPECT_EQ(XMLHistoryParser().ParseString(NestedFolders(XMLHistoryParser::kMaxReadDepth + 50).c_str()), -102);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "model/documents/xmlnesting.h"
+#include "base/xml/xmlnesting.h"
 
 #include <tinyxml.h>
 
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-namespace docxml {
 namespace {
 
 // The reader below mirrors TinyXML's parser step by step; a null position is TinyXML's failure.
@@ -302,7 +301,7 @@ int NestingScan::Run(const char* p)
                 failedAt = cursor;
                 int attributes = 0;
                 cursor = StartTag(cursor, &name, &open, &attributes);
-                if (attributes > kMaxAttributes)
+                if (attributes > kXmlMaxAttributes)
                     return limit_ + 1;
                 if (cursor == nullptr)
                     return Bail(failedAt);
@@ -366,4 +365,3 @@ int TinyXmlNestingDepth(const char* text, int limit)
     return std::max(plain.Run(text), inverted.Run(text));
 }
 
-}  // namespace docxml

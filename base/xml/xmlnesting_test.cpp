@@ -1,4 +1,4 @@
-#include "model/documents/xmlnesting.h"
+#include "base/xml/xmlnesting.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -57,7 +57,7 @@ TEST(TinyXmlNesting, NeverBelowTinyXmlsOwnDepth)
         TiXmlDocument doc;
         const std::string padded = Padded(text);
         doc.Parse(padded.c_str());
-        const int scanned = docxml::TinyXmlNestingDepth(padded.c_str(), 1000);
+        const int scanned = TinyXmlNestingDepth(padded.c_str(), 1000);
         if (!doc.Error()) {
             EXPECT_GE(scanned, TreeDepth(&doc)) << text;
         }
@@ -82,15 +82,15 @@ TEST(TinyXmlNesting, HiddenEndTagsStillCountAsNesting)
         doc.Parse(padded.c_str());
         const int tinyDepth = TreeDepth(&doc);
         EXPECT_GE(tinyDepth, 250) << unit;
-        EXPECT_GT(docxml::TinyXmlNestingDepth(padded.c_str(), 256), 256) << unit;
+        EXPECT_GT(TinyXmlNestingDepth(padded.c_str(), 256), 256) << unit;
     }
 }
 
 TEST(TinyXmlNesting, PlainDocumentsGiveTheirDepth)
 {
-    EXPECT_EQ(docxml::TinyXmlNestingDepth(Padded("<a><b><c>x</c></b></a>").c_str(), 10), 3);
-    EXPECT_EQ(docxml::TinyXmlNestingDepth(Padded("<?xml version=\"1.0\"?><a><b/><b/></a>").c_str(), 10), 1);
-    EXPECT_EQ(docxml::TinyXmlNestingDepth(Padded("").c_str(), 10), 0);
+    EXPECT_EQ(TinyXmlNestingDepth(Padded("<a><b><c>x</c></b></a>").c_str(), 10), 3);
+    EXPECT_EQ(TinyXmlNestingDepth(Padded("<?xml version=\"1.0\"?><a><b/><b/></a>").c_str(), 10), 1);
+    EXPECT_EQ(TinyXmlNestingDepth(Padded("").c_str(), 10), 0);
 }
 
 TEST(TinyXmlNesting, StopsAboveTheLimit)
@@ -98,7 +98,7 @@ TEST(TinyXmlNesting, StopsAboveTheLimit)
     std::string text;
     for (int i = 0; i < 100000; ++i)
         text += "<a>";
-    EXPECT_EQ(docxml::TinyXmlNestingDepth(Padded(text).c_str(), 256), 257);
+    EXPECT_EQ(TinyXmlNestingDepth(Padded(text).c_str(), 256), 257);
 }
 
 TEST(TinyXmlNesting, ThousandsOfAttributesOnOneElementAreAboveTheLimit)
@@ -106,17 +106,17 @@ TEST(TinyXmlNesting, ThousandsOfAttributesOnOneElementAreAboveTheLimit)
     std::string text = "<a";
     for (int i = 0; i < 1025; ++i)
         text += " a" + std::to_string(i) + "=\"\"";
-    EXPECT_EQ(docxml::TinyXmlNestingDepth(Padded(text + "/>").c_str(), 256), 257);
+    EXPECT_EQ(TinyXmlNestingDepth(Padded(text + "/>").c_str(), 256), 257);
     text = "<a";
     for (int i = 0; i < 1024; ++i)
         text += " a" + std::to_string(i) + "=\"\"";
-    EXPECT_EQ(docxml::TinyXmlNestingDepth(Padded(text + "/>").c_str(), 256), 0);
+    EXPECT_EQ(TinyXmlNestingDepth(Padded(text + "/>").c_str(), 256), 0);
 }
 
 TEST(TinyXmlNesting, MalformedTextCountsTheStartsStillAhead)
 {
     // The scan fails at the stray quote; three element starts follow it.
-    EXPECT_GE(docxml::TinyXmlNestingDepth(Padded("<a x=b\"c><b><c><d>").c_str(), 10), 3);
+    EXPECT_GE(TinyXmlNestingDepth(Padded("<a x=b\"c><b><c><d>").c_str(), 10), 3);
 }
 
 }  // namespace
