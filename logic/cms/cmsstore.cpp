@@ -1,0 +1,162 @@
+#include "logic/cms/cmsstore.h"
+
+void CCmsUnwiredStore::SetUserGroups(const uint32_t* ids, int32_t count)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    groups_.clear();
+    for (int32_t i = 0; ids != nullptr && i < count && i < kMaxGroups; ++i) {
+        groups_.push_back(ids[i]);
+    }
+}
+
+int32_t CCmsUnwiredStore::UserGroupCount()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return static_cast<int32_t>(groups_.size());
+}
+
+uint32_t CCmsUnwiredStore::UserGroupAt(int32_t index)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return index >= 0 && index < static_cast<int32_t>(groups_.size()) ? groups_[static_cast<size_t>(index)] : 0;
+}
+
+int32_t CCmsUnwiredStore::MediaTransport()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return mediaTransport_;
+}
+
+void CCmsUnwiredStore::SetMediaTransport(int32_t value)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    mediaTransport_ = value;
+}
+
+int32_t CCmsUnwiredStore::TcpTransportFlag()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return tcpFlag_;
+}
+
+void CCmsUnwiredStore::SetTcpTransportFlag(int32_t flag)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    tcpFlag_ = flag;
+}
+
+void CCmsUnwiredStore::SetDelayLevel(int32_t level)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    delayLevel_ = level;
+}
+
+int32_t CCmsUnwiredStore::DelayLevel()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return delayLevel_;
+}
+
+int32_t CCmsUnwiredStore::AddFileBody(const char* bytes, int32_t length)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    int32_t number = ++bodyCounter_;
+    if (number <= 0) {  // wrapped: 0 is never a valid number
+        bodyCounter_ = 1;
+        number = 1;
+    }
+    bodies_[number] = std::string(bytes != nullptr ? bytes : "", bytes != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
+    return number;
+}
+
+bool CCmsUnwiredStore::GetFileBody(int32_t number, std::string* out)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = bodies_.find(number);
+    if (it == bodies_.end()) {
+        return false;
+    }
+    *out = it->second;
+    return true;
+}
+
+void CCmsUnwiredStore::RemoveFileBody(int32_t number)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    bodies_.erase(number);
+}
+
+int32_t CCmsUnwiredStore::StoreOrganisation(int64_t key, const char* body, int32_t length)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    organisations_[key] = std::string(body != nullptr ? body : "", body != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
+    return 0;
+}
+
+bool CCmsUnwiredStore::FirstDepartmentId(std::string*)
+{
+    // Needs the parsed organisation: unknown until the data store joins in.
+    return false;
+}
+
+int32_t CCmsUnwiredStore::StoreMonitorScheme(const char* text)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    monitorScheme_ = text != nullptr ? text : "";
+    return 0;
+}
+
+bool CCmsUnwiredStore::WriteMonitorScheme(std::string* text)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    *text = monitorScheme_;
+    return true;
+}
+
+void CCmsUnwiredStore::StoreServerText(int32_t slot, const char* text, int32_t length)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    serverTexts_[slot] = std::string(text != nullptr ? text : "", text != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+void CCmsUnwiredStore::StoreDeviceStatus(int32_t table, const char* id, uint32_t status)
+{
+    if (table < 1 || table > 5 || id == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    deviceStatus_[table - 1][id] = status;
+}
+
+bool CCmsUnwiredStore::ChannelOf(const char*, std::string*, int32_t*)
+{
+    // Channel records come with the organisation tree of the data store.
+    return false;
+}
+
+void CCmsUnwiredStore::FreeServerDocuments()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    organisations_.clear();
+    monitorScheme_.clear();
+    serverTexts_.clear();
+}
+
+int64_t CCmsUnwiredStore::OrganisationSize(int64_t key)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = organisations_.find(key);
+    return it != organisations_.end() ? static_cast<int64_t>(it->second.size()) : -1;
+}
+
+size_t CCmsUnwiredStore::OrganisationCount()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return organisations_.size();
+}
+
+size_t CCmsUnwiredStore::MonitorSchemeSize()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return monitorScheme_.size();
+}

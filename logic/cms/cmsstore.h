@@ -1,0 +1,109 @@
+// What the CMS session hands to and takes from the logic module's data store. The data store
+// (organisation trees, monitor scheme, kept query records and results) is built on its own; until
+// it joins in, the session works through this interface with CCmsUnwiredStore, which keeps only
+// what the session itself needs to run (user groups, transport state, kept file bodies) and the
+// received documents as plain text. Joining the data store in means implementing ICmsStore over
+// it (see the calls marked "data store" below) and handing that to CCMSCommMdl.
+//
+// Threads: called on the CMS session's thread; the UI and the relogin thread read the user groups
+// and the kept bodies from theirs, so every implementation locks.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ICmsStore {
+public:
+    static constexpr int32_t kMaxGroups = 32;
+    virtual ~ICmsStore() = default;
+
+    // User groups of the logged-in user (at most 32), filled by the answer to 1603.
+    virtual void SetUserGroups(const uint32_t* ids, int32_t count) = 0;
+    virtual int32_t UserGroupCount() = 0;
+    // The group id at index, 0 when there is none.
+    virtual uint32_t UserGroupAt(int32_t index) = 0;
+
+    // Media transport setting (0 automatic, 1 UDP, 2 TCP), the TCP transport flag and the network
+    // delay level (0-9).
+    virtual int32_t MediaTransport() = 0;
+    virtual int32_t TcpTransportFlag() = 0;
+    virtual void SetTcpTransportFlag(int32_t flag) = 0;
+    virtual void SetDelayLevel(int32_t level) = 0;
+    virtual int32_t DelayLevel() = 0;
+
+    // Kept file bodies: numbered (first 1, never 0) byte blocks.
+    virtual int32_t AddFileBody(const char* bytes, int32_t length) = 0;
+    // Copies the body of number into out; false when there is none.
+    virtual bool GetFileBody(int32_t number, std::string* out) = 0;
+    virtual void RemoveFileBody(int32_t number) = 0;
+
+    // Data store: parses the organisation document of a user group and keeps it under key,
+    // replacing the one kept there. 0, or negative when it does not parse.
+    virtual int32_t StoreOrganisation(int64_t key, const char* body, int32_t length) = 0;
+    // Data store: the id of the first department of the organisation; false without one.
+    virtual bool FirstDepartmentId(std::string* id) = 0;
+    // Data store: clears and parses the monitor scheme; 0, or negative when it does not parse.
+    virtual int32_t StoreMonitorScheme(const char* text) = 0;
+    // Data store: the monitor scheme written as text; false when it cannot be written.
+    virtual bool WriteMonitorScheme(std::string* text) = 0;
+    // Data store: the map document (slot 3) and server files 5, 6, 7 as text.
+    virtual void StoreServerText(int32_t slot, const char* text, int32_t length) = 0;
+    // Data store: one of the device status tables (1 device, 2 decoder, 3-5 further tables).
+    virtual void StoreDeviceStatus(int32_t table, const char* id, uint32_t status) = 0;
+    // Data store: the device id and zero-based channel number of a channel; false when unknown.
+    virtual bool ChannelOf(const char* channelId, std::string* deviceId, int32_t* channelNo) = 0;
+
+    // Frees what the server gave for the login (documents, organisation trees); called when the
+    // session starts a reconnect. The DMS sessions and grant tables join here with their issue.
+    virtual void FreeServerDocuments() = 0;
+};
+
+// The interface's implementation while the data store is not joined in: the session's own state
+// and the documents as text (no parsing; every document counts as parsed).
+class CCmsUnwiredStore : public ICmsStore {
+public:
+    explicit CCmsUnwiredStore(int32_t mediaTransport = 0) : mediaTransport_(mediaTransport) {}
+
+    void SetUserGroups(const uint32_t* ids, int32_t count) override;
+    int32_t UserGroupCount() override;
+    uint32_t UserGroupAt(int32_t index) override;
+    int32_t MediaTransport() override;
+    void SetMediaTransport(int32_t value);
+    int32_t TcpTransportFlag() override;
+    void SetTcpTransportFlag(int32_t flag) override;
+    void SetDelayLevel(int32_t level) override;
+    int32_t DelayLevel() override;
+    int32_t AddFileBody(const char* bytes, int32_t length) override;
+    bool GetFileBody(int32_t number, std::string* out) override;
+    void RemoveFileBody(int32_t number) override;
+    int32_t StoreOrganisation(int64_t key, const char* body, int32_t length) override;
+    bool FirstDepartmentId(std::string* id) override;
+    int32_t StoreMonitorScheme(const char* text) override;
+    bool WriteMonitorScheme(std::string* text) override;
+    void StoreServerText(int32_t slot, const char* text, int32_t length) override;
+    void StoreDeviceStatus(int32_t table, const char* id, uint32_t status) override;
+    bool ChannelOf(const char* channelId, std::string* deviceId, int32_t* channelNo) override;
+    void FreeServerDocuments() override;
+
+    // For the driver and the tests: the byte count of the organisation kept under key (-1: none),
+    // and the number of kept organisations.
+    int64_t OrganisationSize(int64_t key);
+    size_t OrganisationCount();
+    size_t MonitorSchemeSize();
+
+private:
+    std::mutex lock_;  // guards everything below
+    std::vector<uint32_t> groups_;
+    int32_t mediaTransport_;
+    int32_t tcpFlag_ = 0;
+    int32_t delayLevel_ = 0;
+    int32_t bodyCounter_ = 0;
+    std::map<int32_t, std::string> bodies_;
+    std::map<int64_t, std::string> organisations_;
+    std::string monitorScheme_;
+    std::map<int32_t, std::string> serverTexts_;
+    std::map<std::string, uint32_t> deviceStatus_[5];
+};
