@@ -452,6 +452,8 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             if (!found) {
                 status = 531;
                 rawBody.clear();
+            } else {
+                PrintLine("sim-cms: file type %u name %s body %zu bytes", in->type, in->filename, rawBody.size());
             }
             break;
         }
