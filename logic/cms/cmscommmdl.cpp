@@ -289,7 +289,16 @@ int32_t CCMSCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
 {
     for (const RequestRoute* route = kRequestRoutes; route->code != 0; ++route) {
         if (route->code == msg.id) {
-            return (this->*(route->handler))(msg);
+            const int32_t result = (this->*(route->handler))(msg);
+            if (result != 0 && (msg.id == 1602 || msg.id == 1614)) {
+                // Answered here rather than by the framework: the answer must not carry the
+                // passwords of the request back.
+                LOGIC_MESSAGE answer = BuildResponse(msg, result);
+                WipeSecrets(answer);
+                AnswerMsg(answer);
+                return 0;
+            }
+            return result;
         }
     }
     return LR_NOT_HANDLED;

@@ -118,6 +118,8 @@ private:
     void Answer(const LOGIC_MESSAGE& requester, int32_t result);
     void AnswerMsg(const LOGIC_MESSAGE& answer);
     void NotifyUi(int32_t code, int32_t param0);
+    // Clears the password texts that an answer to 1602 or 1614 copied from its request.
+    static void WipeSecrets(LOGIC_MESSAGE& answer);
     int32_t ConnectTcpEcho();
     void ClearLoginState();
     void SendHeartbeat();

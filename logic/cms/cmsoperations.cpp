@@ -40,8 +40,15 @@ bool IsIn(int32_t op, std::initializer_list<int32_t> ops)
     return false;
 }
 
+std::string Decimal(int32_t value)
+{
+    return std::to_string(static_cast<uint32_t>(value));
+}
+
+}  // namespace
+
 // The texts of login and password-change requests hold passwords; their answers go back without.
-void WipeSecrets(LOGIC_MESSAGE& answer)
+void CCMSCommMdl::WipeSecrets(LOGIC_MESSAGE& answer)
 {
     if (answer.id == 1602) {
         std::memset(answer.text2 + kUserFieldOffset, 0, sizeof(answer.text2) - kUserFieldOffset);
@@ -50,13 +57,6 @@ void WipeSecrets(LOGIC_MESSAGE& answer)
         std::memset(answer.text2, 0, sizeof(answer.text2));
     }
 }
-
-std::string Decimal(int32_t value)
-{
-    return std::to_string(static_cast<uint32_t>(value));
-}
-
-}  // namespace
 
 std::string g_cmsProgramFolder;  // where "filesvr.xml" goes; set by the application at start-up
 

@@ -188,10 +188,18 @@ TEST_F(CmsLoginTest, SilentServerStopsTheLoginAtItsTimeout)
     EXPECT_EQ(cli_->WaitExit(kStepMs), 1);
 }
 
-TEST_F(CmsLoginTest, HeartbeatsComeAtTwoThirdsOfExpires)
+struct HeartbeatCase {
+    const char* name;
+    int32_t expires;
+    int64_t periodMs;
+};
+
+class CmsHeartbeatTest : public CmsLoginTest, public ::testing::WithParamInterface<HeartbeatCase> {};
+
+TEST_P(CmsHeartbeatTest, HeartbeatsComeAtTwoThirdsOfExpiresNeverBelowOneSecond)
 {
-    StartCms({"--expires", "3"});  // 2000 ms
-    StartCli(8);
+    StartCms({"--expires", std::to_string(GetParam().expires)});
+    StartCli(3 + static_cast<int32_t>(GetParam().periodMs * 3 / 1000));
     std::vector<int64_t> at;
     while (at.size() < 3) {
         ASSERT_TRUE(cms_->WaitForText("recv cuHeartbeat", kStepMs));
@@ -199,10 +207,15 @@ TEST_F(CmsLoginTest, HeartbeatsComeAtTwoThirdsOfExpires)
     }
     for (size_t i = 1; i < at.size(); ++i) {
         const int64_t gap = at[i] - at[i - 1];
-        EXPECT_GT(gap, 1500) << i;
-        EXPECT_LT(gap, 3000) << i;
+        EXPECT_GT(gap, GetParam().periodMs * 3 / 4) << i;
+        EXPECT_LT(gap, GetParam().periodMs * 3 / 2) << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Expires, CmsHeartbeatTest,
+                         ::testing::Values(HeartbeatCase{"expires_3_gives_2000_ms", 3, 2000},
+                                           HeartbeatCase{"expires_0_gives_the_1000_ms_floor", 0, 1000}),
+                         [](const ::testing::TestParamInfo<HeartbeatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CmsLoginTest, ServerCloseLeadsToReconnectAndRelogin)
 {
