@@ -12,7 +12,23 @@
 
 namespace {
 
-const int32_t kCodes[] = {1602, 1603, 1604, 1605, 1607, 1609, 1611, 1614, 1619, 1632, 1642, 1618, 1402, 1606};
+const int32_t kCodes[] = {1602, 1603, 1604, 1605, 1607, 1609, 1611, 1614,
+                          1619, 1632, 1642, 1618, 1402, 1606, 1612, 1640};
+
+// A store that keeps a record and a tag query under every key, so their answers accumulate.
+class QueryStore : public CCmsUnwiredStore {
+public:
+    bool GetRecordQuery(int32_t, CmsRecordQuery* out) override
+    {
+        std::memset(out, 0, sizeof(*out));
+        return true;
+    }
+    bool GetTagQuery(int32_t, CmsTagQuery* out) override
+    {
+        std::memset(out, 0, sizeof(*out));
+        return true;
+    }
+};
 
 // The UI's side: answers with objects hold a reference for their receiver.
 int GiveBackObjects(int32_t, LOGIC_MESSAGE* msg, int32_t)
@@ -35,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CLogicMdlImp logic(0);
     logic.InstallProcessor(LM_CMS, nullptr);
     logic.SetCallback(GiveBackObjects, 0);
-    CCMSCommMdl cms(&logic);
+    QueryStore store;
+    CCMSCommMdl cms(&logic, &store);
     uint32_t pick = 0;
     if (size >= 4) {
         std::memcpy(&pick, data, 4);

@@ -142,6 +142,11 @@ private:
     int32_t HandleFunMessage(const LOGIC_MESSAGE& msg);
     int32_t HandleQueryFile(const LOGIC_MESSAGE& msg);
     int32_t HandlePtzPoint(const LOGIC_MESSAGE& msg);
+    int32_t HandleQueryRecord(const LOGIC_MESSAGE& msg);
+    int32_t HandleQueryAlarm(const LOGIC_MESSAGE& msg);
+    int32_t HandleRecordByAlarm(const LOGIC_MESSAGE& msg);
+    int32_t HandleQueryTag(const LOGIC_MESSAGE& msg);
+    int32_t HandleAlarmCount(const LOGIC_MESSAGE& msg);
     int32_t HandleNeedsKeptRecord(const LOGIC_MESSAGE& msg);
     int32_t HandleGrant(const LOGIC_MESSAGE& msg);
 
@@ -160,6 +165,9 @@ private:
     void OnDeviceStatusResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
     void OnQueryFileResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
     void OnChangePasswordResponse(const LOGIC_MESSAGE& requester);
+    // Record, alarm and tag lists (51, 109, 114, 139) and the alarm count (171).
+    void OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
+                             int32_t length);
 
     std::unique_ptr<CCmsUnwiredStore> ownStore_;
     ICmsStore* store_;

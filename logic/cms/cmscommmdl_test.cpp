@@ -191,6 +191,46 @@ TEST_F(CmsSessionTest, LoginToAClosedPortAnswersThree)
     EXPECT_STREQ(received_.messages[0].text2, "admin");
 }
 
+TEST(AccumulateEntries, AnswersOfAQueryAddUp)
+{
+    const std::string first(480, 'a');   // three records
+    const std::string second(160, 'b');  // one more
+    CmsEntryResult kept = AccumulateEntries(nullptr, first.data(), static_cast<int32_t>(first.size()), 160);
+    EXPECT_EQ(kept.total, 3);
+    EXPECT_EQ(kept.added, 3);
+    CmsEntryResult both = AccumulateEntries(&kept, second.data(), static_cast<int32_t>(second.size()), 160);
+    EXPECT_EQ(both.total, 4);
+    EXPECT_EQ(both.added, 1);
+    ASSERT_EQ(both.entries.size(), 640u);
+    EXPECT_EQ(both.entries[479], 'a');
+    EXPECT_EQ(both.entries[480], 'b');
+}
+
+TEST(AccumulateEntries, PartialAndEmptyBodies)
+{
+    struct Case {
+        int32_t length;
+        size_t entrySize;
+        int32_t total;
+    };
+    const Case cases[] = {
+        {159, 160, 0},              // less than one record
+        {0, 160, 0},                // empty answer
+        {4424 * 3 + 100, 4424, 3},  // alarm entries with a remainder
+        {1304 * 2, 1304, 2},        // tag entries
+    };
+    for (const Case& c : cases) {
+        const std::string body(static_cast<size_t>(c.length), 'x');
+        CmsEntryResult r = AccumulateEntries(nullptr, body.data(), c.length, c.entrySize);
+        EXPECT_EQ(r.total, c.total) << c.length;
+        EXPECT_EQ(r.entries.size(), static_cast<size_t>(c.total) * c.entrySize) << c.length;
+    }
+    CmsEntryResult kept = AccumulateEntries(nullptr, std::string(320, 'k').data(), 320, 160);
+    CmsEntryResult after = AccumulateEntries(&kept, "", 0, 160);  // an empty answer keeps the old entries
+    EXPECT_EQ(after.total, 2);
+    EXPECT_EQ(after.added, 0);
+}
+
 TEST(SplitFileServerUrl, Cases)
 {
     struct Case {

@@ -18,12 +18,16 @@
 #include "protocol/clientops2/fileops.h"
 #include "protocol/clientops2/liveops.h"
 #include "protocol/clientops2/recordops.h"
+#include "protocol/clientops2/tagops.h"
 #include "protocol/session/sessionoperations.h"
 
 namespace {
 
 constexpr int32_t kMonitorSchemeLimit = 1048576;  // the writer's buffer
 constexpr size_t kUserFieldOffset = 128;           // text2 of 1602: user name, then password
+constexpr size_t kRecordEntrySize = 160;
+constexpr size_t kTagEntrySize = 1304;
+constexpr size_t kAlarmEntrySize = 4424;
 
 int64_t NowSeconds()
 {
@@ -78,7 +82,7 @@ const CCMSCommMdl::RequestRoute CCMSCommMdl::kRequestRoutes[] = {
     {1608, &CCMSCommMdl::HandleSaveData},
     {1609, &CCMSCommMdl::HandleDeviceStatus},
     {1611, &CCMSCommMdl::HandleRequestVideo},
-    {1612, &CCMSCommMdl::HandleNeedsKeptRecord},
+    {1612, &CCMSCommMdl::HandleQueryRecord},
     {1613, &CCMSCommMdl::HandleNeedsKeptRecord},
     {1614, &CCMSCommMdl::HandleChangePassword},
     {1615, &CCMSCommMdl::HandleStartMatrix},
@@ -95,12 +99,12 @@ const CCMSCommMdl::RequestRoute CCMSCommMdl::kRequestRoutes[] = {
     {1626, &CCMSCommMdl::HandleAlarmUpdate},
     {1627, &CCMSCommMdl::HandleFunMessage},
     {1632, &CCMSCommMdl::HandleQueryFile},
-    {1637, &CCMSCommMdl::HandleNeedsKeptRecord},
-    {1638, &CCMSCommMdl::HandleNeedsKeptRecord},
+    {1637, &CCMSCommMdl::HandleQueryAlarm},
+    {1638, &CCMSCommMdl::HandleRecordByAlarm},
     {1639, &CCMSCommMdl::HandleNeedsKeptRecord},
-    {1640, &CCMSCommMdl::HandleNeedsKeptRecord},
+    {1640, &CCMSCommMdl::HandleQueryTag},
     {1642, &CCMSCommMdl::HandleGetFile},
-    {1643, &CCMSCommMdl::HandleNeedsKeptRecord},
+    {1643, &CCMSCommMdl::HandleAlarmCount},
     {0, nullptr},
 };
 
@@ -496,10 +500,147 @@ int32_t CCMSCommMdl::HandlePtzPoint(const LOGIC_MESSAGE& msg)
     return SendAndKeep(request, msg);
 }
 
+int32_t CCMSCommMdl::HandleQueryRecord(const LOGIC_MESSAGE& msg)
+{
+    CmsRecordQuery query;
+    if (!store_->GetRecordQuery(msg.param[0], &query)) {
+        return LR_BAD_PARAM;
+    }
+    char cameraId[32];
+    if (query.direct != 0) {
+        OV_FormatString(cameraId, sizeof(cameraId), "%.31s$0", query.id);
+    } else {
+        std::string device;
+        int32_t number = 0;
+        if (!store_->ChannelOf(query.id, &device, &number)) {
+            return LR_BAD_PARAM;
+        }
+        OV_FormatString(cameraId, sizeof(cameraId), "%s$%d", device.c_str(), number);
+    }
+    auto* request = new CFLCUQueryRecordRequest();
+    request->id = loginId_;
+    request->begintime = static_cast<uint32_t>(query.begin);
+    request->endtime = static_cast<uint32_t>(query.end);
+    OV_CopyString(request->cameraid, cameraId);
+    request->source = query.source;
+    request->type = query.type;
+    OV_CopyStringN(request->cardinfo, sizeof(request->cardinfo), query.cardinfo, sizeof(query.cardinfo));
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleQueryAlarm(const LOGIC_MESSAGE& msg)
+{
+    CmsAlarmQuery query;
+    if (!store_->GetAlarmQuery(msg.param[0], &query)) {
+        return LR_BAD_PARAM;
+    }
+    auto* request = new CFLCUQueryAlarmRequest();
+    request->userId = loginId_;
+    OV_CopyStringN(request->devid, sizeof(request->devid), query.devid, sizeof(query.devid));
+    request->channelno = static_cast<uint32_t>(query.channelno);
+    request->startTime = static_cast<uint32_t>(query.start);
+    request->endtime = static_cast<uint32_t>(query.end);
+    request->type = static_cast<uint32_t>(query.type);
+    request->devtype = static_cast<uint32_t>(query.devtype);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleRecordByAlarm(const LOGIC_MESSAGE& msg)
+{
+    CmsAlarmRecordQuery query;
+    if (!store_->GetAlarmRecordQuery(msg.param[0], &query)) {
+        return LR_BAD_PARAM;
+    }
+    auto* request = new CFLCUQueryRecordByAlarmRequest();
+    request->id = loginId_;
+    request->alarmTime = static_cast<uint32_t>(query.alarmTime);
+    request->planId = static_cast<uint32_t>(query.planId);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleQueryTag(const LOGIC_MESSAGE& msg)
+{
+    CmsTagQuery query;
+    if (!store_->GetTagQuery(msg.param[0], &query)) {
+        return LR_BAD_PARAM;
+    }
+    auto* request = new CFLCUQueryVideoTagRequest();
+    OV_CopyStringN(request->department, sizeof(request->department), query.department, sizeof(query.department));
+    OV_CopyStringN(request->devid, sizeof(request->devid), query.devid, sizeof(query.devid));
+    OV_CopyStringN(request->cameraid, sizeof(request->cameraid), query.cameraid, sizeof(query.cameraid));
+    request->begintime = static_cast<uint64_t>(query.begin);
+    request->endtime = static_cast<uint64_t>(query.end);
+    request->begintime2 = static_cast<uint64_t>(query.begin2);
+    request->endtime2 = static_cast<uint64_t>(query.end2);
+    OV_CopyStringN(request->keywords, sizeof(request->keywords), query.keywords, sizeof(query.keywords));
+    CmsPrintLine("CCMSCommMdl::HandleQueryTag->PushOriginalMsg");
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleAlarmCount(const LOGIC_MESSAGE& msg)
+{
+    std::string devid;
+    int32_t devtype = 0;
+    if (!store_->GetAlarmCountQuery(&devid, &devtype)) {
+        return LR_BAD_PARAM;
+    }
+    auto* request = new CFLCUQueryAlarmCountRequest();
+    request->userId = loginId_;
+    OV_CopyString(request->devid, devid.c_str());
+    request->devtype = static_cast<uint32_t>(devtype);
+    return SendAndKeep(request, msg);
+}
+
+void CCMSCommMdl::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
+                                      int32_t length)
+{
+    const int32_t key = requester.param[0];
+    switch (op) {
+        case 51: {
+            CmsRecordQuery query;
+            if (!store_->GetRecordQuery(key, &query)) {
+                return;  // the query is gone: nothing to keep, nobody to answer
+            }
+            CmsEntryResult kept;
+            const bool hadResult = store_->TakeRecordResult(key, &kept);
+            CmsEntryResult result = AccumulateEntries(hadResult ? &kept : nullptr, body, length, kRecordEntrySize);
+            result.begin = query.begin;
+            result.end = query.end;
+            store_->SetRecordResult(key, std::move(result));
+            break;
+        }
+        case 114:
+            store_->SetRecordResult(key, AccumulateEntries(nullptr, body, length, kRecordEntrySize));
+            break;
+        case 109:
+            store_->SetAlarmResult(key, AccumulateEntries(nullptr, body, length, kAlarmEntrySize));
+            break;
+        case 139: {
+            CmsTagQuery query;
+            if (!store_->GetTagQuery(key, &query)) {
+                return;
+            }
+            CmsPrintLine("CCMSCommMdl::OnQueryTagResponse->PopOriginalMsg(%d) ", key);
+            CmsEntryResult kept;
+            const bool hadResult = store_->TakeTagResult(key, &kept);
+            CmsEntryResult result = AccumulateEntries(hadResult ? &kept : nullptr, body, length, kTagEntrySize);
+            CmsPrintLine("CCMSCommMdl::OnQueryTagResponse-> find data TAGINFO: %d ", result.total);
+            store_->SetTagResult(key, std::move(result));
+            break;
+        }
+        default:
+            break;
+    }
+    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
+    answer.param[0] = status;
+    AnswerMsg(answer);
+}
+
 int32_t CCMSCommMdl::HandleNeedsKeptRecord(const LOGIC_MESSAGE&)
 {
-    // The kept query, playback and tag records and the cruise documents live in the data store;
-    // until it joins in they are missing, which these operations answer with result 1.
+    // The playback and tag-save records, the cruise documents and the monitor scheme model live
+    // in the data store; until it joins in they are missing, which these operations answer with
+    // result 1.
     return LR_BAD_PARAM;
 }
 
@@ -636,6 +777,13 @@ void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t l
             return;
         case 97:
             OnQueryFileResponse(message, requester);
+            return;
+        case 51:
+        case 109:
+        case 114:
+        case 139:
+        case 171:
+            OnEntryListResponse(op, status, requester, body, length);
             return;
         default:
             break;

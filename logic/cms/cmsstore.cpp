@@ -160,3 +160,89 @@ size_t CCmsUnwiredStore::MonitorSchemeSize()
     std::lock_guard<std::mutex> guard(lock_);
     return monitorScheme_.size();
 }
+
+bool CCmsUnwiredStore::GetRecordQuery(int32_t, CmsRecordQuery*)
+{
+    // The UI's kept queries live in the data store.
+    return false;
+}
+
+bool CCmsUnwiredStore::GetAlarmQuery(int32_t, CmsAlarmQuery*)
+{
+    return false;
+}
+
+bool CCmsUnwiredStore::GetAlarmRecordQuery(int32_t, CmsAlarmRecordQuery*)
+{
+    return false;
+}
+
+bool CCmsUnwiredStore::GetTagQuery(int32_t, CmsTagQuery*)
+{
+    return false;
+}
+
+bool CCmsUnwiredStore::GetAlarmCountQuery(std::string*, int32_t*)
+{
+    return false;
+}
+
+bool CCmsUnwiredStore::TakeRecordResult(int32_t key, CmsEntryResult* out)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = recordResults_.find(key);
+    if (it == recordResults_.end()) {
+        return false;
+    }
+    *out = std::move(it->second);
+    recordResults_.erase(it);
+    return true;
+}
+
+void CCmsUnwiredStore::SetRecordResult(int32_t key, CmsEntryResult result)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    recordResults_[key] = std::move(result);
+}
+
+bool CCmsUnwiredStore::TakeTagResult(int32_t key, CmsEntryResult* out)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = tagResults_.find(key);
+    if (it == tagResults_.end()) {
+        return false;
+    }
+    *out = std::move(it->second);
+    tagResults_.erase(it);
+    return true;
+}
+
+void CCmsUnwiredStore::SetTagResult(int32_t key, CmsEntryResult result)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    tagResults_[key] = std::move(result);
+}
+
+void CCmsUnwiredStore::SetAlarmResult(int32_t key, CmsEntryResult result)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    alarmResults_[key] = std::move(result);
+}
+
+CmsEntryResult AccumulateEntries(const CmsEntryResult* kept, const char* body, int32_t length, size_t entrySize)
+{
+    CmsEntryResult result;
+    const size_t count = body != nullptr && length > 0 && entrySize > 0 ? static_cast<size_t>(length) / entrySize : 0;
+    if (kept != nullptr) {
+        result.entries = kept->entries;
+        result.begin = kept->begin;
+        result.end = kept->end;
+    }
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(body);
+    if (count > 0) {
+        result.entries.insert(result.entries.end(), bytes, bytes + count * entrySize);
+    }
+    result.total = static_cast<int32_t>(result.entries.size() / (entrySize > 0 ? entrySize : 1));
+    result.added = static_cast<int32_t>(count);
+    return result;
+}

@@ -15,6 +15,54 @@
 #include <string>
 #include <vector>
 
+// The record query the UI keeps for 1612 (by key).
+struct CmsRecordQuery {
+    char id[32];     // channel id, or device id when direct
+    int32_t direct;  // 1: id is a device id
+    uint8_t type;
+    uint8_t source;
+    char cardinfo[32];
+    int64_t begin;
+    int64_t end;
+};
+
+// The alarm query the UI keeps for 1637 (by key).
+struct CmsAlarmQuery {
+    char devid[32];
+    int32_t channelno;
+    int64_t start;
+    int64_t end;
+    int32_t type;
+    int32_t devtype;
+};
+
+// The records-by-alarm query the UI keeps for 1638 (by key).
+struct CmsAlarmRecordQuery {
+    int64_t alarmTime;
+    int32_t planId;
+};
+
+// The tag query the UI keeps for 1640 (by key).
+struct CmsTagQuery {
+    char department[32];
+    char devid[32];
+    char cameraid[32];
+    int64_t begin;
+    int64_t end;
+    int64_t begin2;
+    int64_t end2;
+    char keywords[128];
+};
+
+// A query result of fixed-size entries (160-byte records, 1304-byte tags, 4424-byte alarms).
+struct CmsEntryResult {
+    int32_t total = 0;  // entries kept
+    int32_t added = 0;  // entries the last answer added
+    std::vector<uint8_t> entries;
+    int64_t begin = 0;  // records: the query's times
+    int64_t end = 0;
+};
+
 class ICmsStore {
 public:
     static constexpr int32_t kMaxGroups = 32;
@@ -56,6 +104,20 @@ public:
     // Data store: the device id and zero-based channel number of a channel; false when unknown.
     virtual bool ChannelOf(const char* channelId, std::string* deviceId, int32_t* channelNo) = 0;
 
+    // Data store: the queries the UI keeps under a key; false when none is kept.
+    virtual bool GetRecordQuery(int32_t key, CmsRecordQuery* out) = 0;
+    virtual bool GetAlarmQuery(int32_t key, CmsAlarmQuery* out) = 0;
+    virtual bool GetAlarmRecordQuery(int32_t key, CmsAlarmRecordQuery* out) = 0;
+    virtual bool GetTagQuery(int32_t key, CmsTagQuery* out) = 0;
+    // Data store: the alarm-count query (device id and type); false when none is kept.
+    virtual bool GetAlarmCountQuery(std::string* devid, int32_t* devtype) = 0;
+    // Data store: query results by key. Take moves the kept result out (false: none kept).
+    virtual bool TakeRecordResult(int32_t key, CmsEntryResult* out) = 0;
+    virtual void SetRecordResult(int32_t key, CmsEntryResult result) = 0;
+    virtual bool TakeTagResult(int32_t key, CmsEntryResult* out) = 0;
+    virtual void SetTagResult(int32_t key, CmsEntryResult result) = 0;
+    virtual void SetAlarmResult(int32_t key, CmsEntryResult result) = 0;
+
     // Frees what the server gave for the login (documents, organisation trees); called when the
     // session starts a reconnect. The DMS sessions and grant tables join here with their issue.
     virtual void FreeServerDocuments() = 0;
@@ -86,6 +148,16 @@ public:
     void StoreServerText(int32_t slot, const char* text, int32_t length) override;
     void StoreDeviceStatus(int32_t table, const char* id, uint32_t status) override;
     bool ChannelOf(const char* channelId, std::string* deviceId, int32_t* channelNo) override;
+    bool GetRecordQuery(int32_t key, CmsRecordQuery* out) override;
+    bool GetAlarmQuery(int32_t key, CmsAlarmQuery* out) override;
+    bool GetAlarmRecordQuery(int32_t key, CmsAlarmRecordQuery* out) override;
+    bool GetTagQuery(int32_t key, CmsTagQuery* out) override;
+    bool GetAlarmCountQuery(std::string* devid, int32_t* devtype) override;
+    bool TakeRecordResult(int32_t key, CmsEntryResult* out) override;
+    void SetRecordResult(int32_t key, CmsEntryResult result) override;
+    bool TakeTagResult(int32_t key, CmsEntryResult* out) override;
+    void SetTagResult(int32_t key, CmsEntryResult result) override;
+    void SetAlarmResult(int32_t key, CmsEntryResult result) override;
     void FreeServerDocuments() override;
 
     // For the driver and the tests: the byte count of the organisation kept under key (-1: none),
@@ -106,4 +178,11 @@ private:
     std::string monitorScheme_;
     std::map<int32_t, std::string> serverTexts_;
     std::map<std::string, uint32_t> deviceStatus_[5];
+    std::map<int32_t, CmsEntryResult> recordResults_;
+    std::map<int32_t, CmsEntryResult> tagResults_;
+    std::map<int32_t, CmsEntryResult> alarmResults_;
 };
+
+// Adds the whole entries of an answer body (a remainder is ignored) to the result kept before
+// (none: a new result). The result holds the total, the count this body added and the entries.
+CmsEntryResult AccumulateEntries(const CmsEntryResult* kept, const char* body, int32_t length, size_t entrySize);
