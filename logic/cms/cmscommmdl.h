@@ -147,7 +147,10 @@ private:
     int32_t HandleRecordByAlarm(const LOGIC_MESSAGE& msg);
     int32_t HandleQueryTag(const LOGIC_MESSAGE& msg);
     int32_t HandleAlarmCount(const LOGIC_MESSAGE& msg);
-    int32_t HandleNeedsKeptRecord(const LOGIC_MESSAGE& msg);
+    int32_t HandleStartPlayback(const LOGIC_MESSAGE& msg);
+    int32_t HandleSaveTag(const LOGIC_MESSAGE& msg);
+    int32_t HandleSaveCruise(const LOGIC_MESSAGE& msg);
+    bool CameraIdOf(const char* id, int32_t direct, char* out, size_t size);
     int32_t HandleGrant(const LOGIC_MESSAGE& msg);
 
     // Notifications that send a request and drop its answer.
@@ -165,6 +168,7 @@ private:
     void OnDeviceStatusResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
     void OnQueryFileResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
     void OnChangePasswordResponse(const LOGIC_MESSAGE& requester);
+    void OnSaveTagResponse(RUDMessage* message, int32_t status, const LOGIC_MESSAGE& requester);
     // Record, alarm and tag lists (51, 109, 114, 139) and the alarm count (171).
     void OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
                              int32_t length);

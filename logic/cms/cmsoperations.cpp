@@ -72,7 +72,7 @@ void CCMSCommMdl::SetProgramFolder(const char* folder)
 const CCMSCommMdl::RequestRoute CCMSCommMdl::kRequestRoutes[] = {
     {1402, &CCMSCommMdl::HandlePtzPoint},
     {1403, &CCMSCommMdl::HandlePtzPoint},
-    {1405, &CCMSCommMdl::HandleNeedsKeptRecord},
+    {1405, &CCMSCommMdl::HandleSaveCruise},
     {1602, &CCMSCommMdl::HandleLogin},
     {1603, &CCMSCommMdl::HandleUserGroups},
     {1604, &CCMSCommMdl::HandleGetFile},
@@ -83,7 +83,7 @@ const CCMSCommMdl::RequestRoute CCMSCommMdl::kRequestRoutes[] = {
     {1609, &CCMSCommMdl::HandleDeviceStatus},
     {1611, &CCMSCommMdl::HandleRequestVideo},
     {1612, &CCMSCommMdl::HandleQueryRecord},
-    {1613, &CCMSCommMdl::HandleNeedsKeptRecord},
+    {1613, &CCMSCommMdl::HandleStartPlayback},
     {1614, &CCMSCommMdl::HandleChangePassword},
     {1615, &CCMSCommMdl::HandleStartMatrix},
     {1616, &CCMSCommMdl::HandleControlMatrix},
@@ -101,7 +101,7 @@ const CCMSCommMdl::RequestRoute CCMSCommMdl::kRequestRoutes[] = {
     {1632, &CCMSCommMdl::HandleQueryFile},
     {1637, &CCMSCommMdl::HandleQueryAlarm},
     {1638, &CCMSCommMdl::HandleRecordByAlarm},
-    {1639, &CCMSCommMdl::HandleNeedsKeptRecord},
+    {1639, &CCMSCommMdl::HandleSaveTag},
     {1640, &CCMSCommMdl::HandleQueryTag},
     {1642, &CCMSCommMdl::HandleGetFile},
     {1643, &CCMSCommMdl::HandleAlarmCount},
@@ -365,11 +365,30 @@ int32_t CCMSCommMdl::HandleChangePassword(const LOGIC_MESSAGE& msg)
     return SendAndKeep(request, msg);
 }
 
-int32_t CCMSCommMdl::HandleStartMatrix(const LOGIC_MESSAGE&)
+int32_t CCMSCommMdl::HandleStartMatrix(const LOGIC_MESSAGE& msg)
 {
-    // The task document is cut from the monitor scheme model of the data store: until that
-    // joins in, neither the project nor the task can be found.
-    return LR_BAD_PARAM;
+    std::string task;
+    const int32_t built = store_->BuildMatrixTask(msg, &task);
+    if (built != 0) {
+        return built;
+    }
+    if (task.size() >= static_cast<size_t>(kMonitorSchemeLimit)) {
+        return CMS_RESULT_WRITE_FAILED;
+    }
+    auto* request = new CFLCUMatrixStartRequest();
+    request->addRef();
+    request->clientid = loginId_;
+    OV_CopyString(request->matrixId, msg.text1);
+    for (int i = 0; i < 32; ++i) {
+        request->output[i] = static_cast<uint8_t>((static_cast<uint32_t>(msg.param[0]) >> i) & 1u);
+    }
+    request->SetTask(task.c_str(), static_cast<int>(task.size()));
+    int32_t r = LR_ENCODE_FAILED;
+    if (request->BuildBody() == 0) {
+        r = SendFormAndKeep(request, request->bodyText.get(), request->bodyTextLength, msg);
+    }
+    request->release();
+    return r;
 }
 
 int32_t CCMSCommMdl::HandleControlMatrix(const LOGIC_MESSAGE& msg)
@@ -591,6 +610,21 @@ int32_t CCMSCommMdl::HandleAlarmCount(const LOGIC_MESSAGE& msg)
     return SendAndKeep(request, msg);
 }
 
+void CCMSCommMdl::OnSaveTagResponse(RUDMessage* message, int32_t status, const LOGIC_MESSAGE& requester)
+{
+    VIDEO_TAG_ENTRY tag;
+    auto* saved = dynamic_cast<CFLCUSaveVideoTagResponse*>(message);
+    if (saved == nullptr || !store_->GetSaveTag(requester.param[0], &tag)) {
+        return;
+    }
+    CmsPrintLine("CCMSCommMdl::OnSaveTagResponse->PopOriginalMsg(%d)", requester.param[0]);
+    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
+    answer.param[1] = status;
+    SetParam64(answer, 4, static_cast<int32_t>(saved->type));
+    SetParam64(answer, 6, static_cast<int32_t>(saved->result));
+    AnswerMsg(answer);
+}
+
 void CCMSCommMdl::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
                                       int32_t length)
 {
@@ -636,12 +670,96 @@ void CCMSCommMdl::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_ME
     AnswerMsg(answer);
 }
 
-int32_t CCMSCommMdl::HandleNeedsKeptRecord(const LOGIC_MESSAGE&)
+// The camera id of a kept record: "%s$0" of a device id, else "%s$%d" of the channel's device and
+// number; false for an unknown channel.
+bool CCMSCommMdl::CameraIdOf(const char* id, int32_t direct, char* out, size_t size)
 {
-    // The playback and tag-save records, the cruise documents and the monitor scheme model live
-    // in the data store; until it joins in they are missing, which these operations answer with
-    // result 1.
-    return LR_BAD_PARAM;
+    if (direct != 0) {
+        OV_FormatString(out, static_cast<int>(size), "%.31s$0", id);
+        return true;
+    }
+    std::string device;
+    int32_t number = 0;
+    if (!store_->ChannelOf(id, &device, &number)) {
+        return false;
+    }
+    OV_FormatString(out, static_cast<int>(size), "%s$%d", device.c_str(), number);
+    return true;
+}
+
+int32_t CCMSCommMdl::HandleStartPlayback(const LOGIC_MESSAGE& msg)
+{
+    char cameraId[32];
+    if (msg.param[1] == 0 || msg.param[1] == 4) {
+        CmsFilePlayback playback;
+        if (!store_->GetFilePlayback(msg.param[0], &playback)) {
+            return LR_BAD_PARAM;
+        }
+        playback.id[sizeof(playback.id) - 1] = '\0';
+        if (!CameraIdOf(playback.id, playback.direct, cameraId, sizeof(cameraId))) {
+            return CMS_RESULT_NO_PLAYBACK_CHANNEL;
+        }
+        auto* request = new CFLCUStartPlayBackRequest();
+        request->id = loginId_;
+        request->source = playback.entry.source;
+        request->ssId = playback.entry.ssId;
+        request->handle = playback.entry.handle;
+        OV_CopyStringN(request->diskid, sizeof(request->diskid), playback.entry.diskId, sizeof(playback.entry.diskId));
+        OV_CopyStringN(request->filename, sizeof(request->filename), playback.entry.fileName,
+                       sizeof(playback.entry.fileName));
+        OV_CopyString(request->cameraid, cameraId);
+        return SendAndKeep(request, msg);
+    }
+    CmsTimePlayback playback;
+    if (!store_->GetTimePlayback(msg.param[0], &playback)) {
+        return LR_BAD_PARAM;
+    }
+    playback.id[sizeof(playback.id) - 1] = '\0';
+    if (!CameraIdOf(playback.id, playback.direct, cameraId, sizeof(cameraId))) {
+        return CMS_RESULT_NO_PLAYBACK_CHANNEL;
+    }
+    auto* request = new CFLCUTimePlayRequest();
+    request->id = loginId_;
+    request->source = playback.source;
+    OV_CopyString(request->cameraid, cameraId);
+    request->endtime = static_cast<uint32_t>(playback.end);
+    request->begintime = static_cast<uint32_t>(playback.begin);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleSaveTag(const LOGIC_MESSAGE& msg)
+{
+    VIDEO_TAG_ENTRY tag;
+    if (!store_->GetSaveTag(msg.param[0], &tag)) {
+        return LR_BAD_PARAM;
+    }
+    auto* request = new CFLCUSaveVideoTagRequest();
+    request->SetTag(tag);
+    CmsPrintLine("CCMSCommMdl::HandleSaveTag->PushOriginalMsg(%d)", msg.param[0]);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleSaveCruise(const LOGIC_MESSAGE& msg)
+{
+    std::string xml;
+    const int32_t kept = store_->GetCruiseDocument(msg.text1, &xml);
+    if (kept == -1) {
+        return LR_BAD_PARAM;
+    }
+    auto* request = new CFLCUSaveCruiseRequest();
+    request->addRef();
+    if (kept != 0 || xml.size() >= sizeof(request->xml)) {
+        request->release();
+        return LR_ENCODE_FAILED;
+    }
+    request->clientid = loginId_;
+    request->channelno = static_cast<uint32_t>(msg.param[1]);
+    OV_CopyString(request->devid, msg.text2);
+    OV_FormatString(request->cameraid, sizeof(request->cameraid), "%s$%d", msg.text2, msg.param[1]);
+    OV_CopyString(request->xml, xml.c_str());
+    const int32_t r = SendAndKeep(request, msg);
+    request->release();
+    return r;
 }
 
 // --- notifications that send ----------------------------------------------------------------
@@ -777,6 +895,9 @@ void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t l
             return;
         case 97:
             OnQueryFileResponse(message, requester);
+            return;
+        case 138:
+            OnSaveTagResponse(message, status, requester);
             return;
         case 51:
         case 109:

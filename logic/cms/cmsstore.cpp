@@ -187,6 +187,32 @@ bool CCmsUnwiredStore::GetAlarmCountQuery(std::string*, int32_t*)
     return false;
 }
 
+bool CCmsUnwiredStore::GetFilePlayback(int32_t, CmsFilePlayback*)
+{
+    return false;
+}
+
+bool CCmsUnwiredStore::GetTimePlayback(int32_t, CmsTimePlayback*)
+{
+    return false;
+}
+
+bool CCmsUnwiredStore::GetSaveTag(int32_t, VIDEO_TAG_ENTRY*)
+{
+    return false;
+}
+
+int32_t CCmsUnwiredStore::GetCruiseDocument(const char*, std::string*)
+{
+    return -1;
+}
+
+int32_t CCmsUnwiredStore::BuildMatrixTask(const LOGIC_MESSAGE&, std::string*)
+{
+    // The monitor scheme model (projects, tasks, OSD settings) comes with the data store.
+    return 1;
+}
+
 bool CCmsUnwiredStore::TakeRecordResult(int32_t key, CmsEntryResult* out)
 {
     std::lock_guard<std::mutex> guard(lock_);

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "logic/core/logicmessage.h"
+#include "protocol/clientops2/recordentry.h"
+#include "protocol/clientops2/tagentry.h"
+
 // The record query the UI keeps for 1612 (by key).
 struct CmsRecordQuery {
     char id[32];     // channel id, or device id when direct
@@ -52,6 +56,22 @@ struct CmsTagQuery {
     int64_t begin2;
     int64_t end2;
     char keywords[128];
+};
+
+// A file playback the UI keeps for 1613 (by playback id) with the record it chose.
+struct CmsFilePlayback {
+    char id[32];     // channel id, or device id when direct
+    int32_t direct;  // 1: id is a device id
+    RECORD_FILE_ENTRY entry;
+};
+
+// A time playback the UI keeps for 1613 (by playback id).
+struct CmsTimePlayback {
+    char id[32];
+    int32_t direct;
+    uint8_t source;
+    int64_t begin;
+    int64_t end;
 };
 
 // A query result of fixed-size entries (160-byte records, 1304-byte tags, 4424-byte alarms).
@@ -109,6 +129,16 @@ public:
     virtual bool GetAlarmQuery(int32_t key, CmsAlarmQuery* out) = 0;
     virtual bool GetAlarmRecordQuery(int32_t key, CmsAlarmRecordQuery* out) = 0;
     virtual bool GetTagQuery(int32_t key, CmsTagQuery* out) = 0;
+    virtual bool GetFilePlayback(int32_t key, CmsFilePlayback* out) = 0;
+    virtual bool GetTimePlayback(int32_t key, CmsTimePlayback* out) = 0;
+    virtual bool GetSaveTag(int32_t key, VIDEO_TAG_ENTRY* out) = 0;
+    // Data store: the cruise document kept for a channel, written as text: 0, -1 when none is
+    // kept, -2 when it cannot be written.
+    virtual int32_t GetCruiseDocument(const char* channelId, std::string* xml) = 0;
+    // Data store: the task document of 1615 cut from the monitor scheme (a project of text2 when
+    // param[4] is set, else the task of param[1]) with the OSD text settings: 0, 1 when the
+    // project or task is unknown, 15 when the document cannot be written.
+    virtual int32_t BuildMatrixTask(const LOGIC_MESSAGE& request, std::string* document) = 0;
     // Data store: the alarm-count query (device id and type); false when none is kept.
     virtual bool GetAlarmCountQuery(std::string* devid, int32_t* devtype) = 0;
     // Data store: query results by key. Take moves the kept result out (false: none kept).
@@ -153,6 +183,11 @@ public:
     bool GetAlarmRecordQuery(int32_t key, CmsAlarmRecordQuery* out) override;
     bool GetTagQuery(int32_t key, CmsTagQuery* out) override;
     bool GetAlarmCountQuery(std::string* devid, int32_t* devtype) override;
+    bool GetFilePlayback(int32_t key, CmsFilePlayback* out) override;
+    bool GetTimePlayback(int32_t key, CmsTimePlayback* out) override;
+    bool GetSaveTag(int32_t key, VIDEO_TAG_ENTRY* out) override;
+    int32_t GetCruiseDocument(const char* channelId, std::string* xml) override;
+    int32_t BuildMatrixTask(const LOGIC_MESSAGE& request, std::string* document) override;
     bool TakeRecordResult(int32_t key, CmsEntryResult* out) override;
     void SetRecordResult(int32_t key, CmsEntryResult result) override;
     bool TakeTagResult(int32_t key, CmsEntryResult* out) override;
