@@ -47,6 +47,14 @@ LOGIC_COMMAND Command(int32_t id, int32_t seq)
     return c;
 }
 
+// Straight to the CMS session, as the PTZ processor forwards its 14xx codes.
+void PostToCms(CLogicMdl& logic, const LOGIC_COMMAND& command)
+{
+    LOGIC_MESSAGE m = MakeUiMessage(command);
+    m.dst.module = LM_CMS;
+    logic.Imp()->PutMessage(m);
+}
+
 class CmsSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -151,11 +159,18 @@ TEST_F(CmsSessionTest, RequestsAnsweredAtOnceWithTheirResult)
         {1619, CMS_RESULT_NO_DEPARTMENT},    // no organisation with a department
         {1608, LR_BAD_PARAM},                // no kept body under 0
         {1612, LR_BAD_PARAM},                // no kept query
+        {1613, LR_BAD_PARAM},                // no kept playback
+        {1637, LR_BAD_PARAM},
+        {1638, LR_BAD_PARAM},
+        {1639, LR_BAD_PARAM},                // no kept tag
+        {1640, LR_BAD_PARAM},
+        {1405, LR_BAD_PARAM},                // no cruise document
+        {1615, LR_BAD_PARAM},                // no project or task
         {1603, LR_QUEUE_FAILED},             // not connected
     };
     int32_t seq = 0;
     for (const Case& c : cases) {
-        logic_.PostRequest(Command(c.id, ++seq));
+        PostToCms(logic_, Command(c.id, ++seq));
     }
     ASSERT_TRUE(received_.WaitFor(std::size(cases)));
     std::lock_guard<std::mutex> guard(received_.lock);
@@ -189,6 +204,66 @@ TEST_F(CmsSessionTest, LoginToAClosedPortAnswersThree)
     // The answer does not carry the password back.
     EXPECT_EQ(received_.messages[0].text2[128], '\0');
     EXPECT_STREQ(received_.messages[0].text2, "admin");
+}
+
+// Kept records whose channel is unknown and a cruise document that cannot be written.
+class KeptRecordStore : public CCmsUnwiredStore {
+public:
+    bool GetFilePlayback(int32_t, CmsFilePlayback* out) override
+    {
+        std::memset(out, 0, sizeof(*out));
+        std::strcpy(out->id, "channel-nobody-knows");
+        return true;
+    }
+    bool GetTimePlayback(int32_t, CmsTimePlayback* out) override
+    {
+        std::memset(out, 0, sizeof(*out));
+        std::strcpy(out->id, "channel-nobody-knows");
+        return true;
+    }
+    bool GetRecordQuery(int32_t, CmsRecordQuery* out) override
+    {
+        std::memset(out, 0, sizeof(*out));
+        std::strcpy(out->id, "channel-nobody-knows");
+        return true;
+    }
+    int32_t GetCruiseDocument(const char*, std::string*) override { return -2; }
+};
+
+TEST(CmsSessionStoreTest, KeptRecordsThatCannotBeUsedAnswerTheirResults)
+{
+    Received received;
+    g_received = &received;
+    KeptRecordStore store;
+    {
+        CLogicMdl logic(0);
+        logic.Imp()->InstallProcessor(LM_CMS, std::make_unique<CCMSCommMdl>(logic.Imp(), &store));
+        logic.SetCallback(Collect, 0);
+        logic.Start();
+        struct Case {
+            int32_t id;
+            int32_t param1;
+            int32_t result;
+        };
+        const Case cases[] = {
+            {1613, 0, CMS_RESULT_NO_PLAYBACK_CHANNEL},  // file playback
+            {1613, 2, CMS_RESULT_NO_PLAYBACK_CHANNEL},  // time playback
+            {1612, 0, LR_BAD_PARAM},                    // record query of an unknown channel
+            {1405, 0, LR_ENCODE_FAILED},                // cruise document that cannot be written
+        };
+        int32_t seq = 0;
+        for (const Case& c : cases) {
+            LOGIC_COMMAND command = Command(c.id, ++seq);
+            command.param[1] = c.param1;
+            PostToCms(logic, command);
+        }
+        ASSERT_TRUE(received.WaitFor(std::size(cases)));
+        logic.Stop();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_EQ(received.messages[i].result, cases[i].result) << i;
+        }
+    }
+    g_received = nullptr;
 }
 
 TEST(AccumulateEntries, AnswersOfAQueryAddUp)
