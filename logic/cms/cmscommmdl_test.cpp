@@ -155,18 +155,18 @@ TEST_F(CmsSessionTest, RequestsAnsweredAtOnceWithTheirResult)
         {1610, LR_NOT_HANDLED},  // a notification code sent as a request
         {1633, LR_NOT_HANDLED},
         {1641, LR_NOT_HANDLED},
-        {1620, LR_BAD_PARAM},                // no file name
-        {1619, CMS_RESULT_NO_DEPARTMENT},    // no organisation with a department
-        {1608, LR_BAD_PARAM},                // no kept body under 0
-        {1612, LR_BAD_PARAM},                // no kept query
-        {1613, LR_BAD_PARAM},                // no kept playback
+        {1620, LR_BAD_PARAM},              // no file name
+        {1619, CMS_RESULT_NO_DEPARTMENT},  // no organisation with a department
+        {1608, LR_BAD_PARAM},              // no kept body under 0
+        {1612, LR_BAD_PARAM},              // no kept query
+        {1613, LR_BAD_PARAM},              // no kept playback
         {1637, LR_BAD_PARAM},
         {1638, LR_BAD_PARAM},
-        {1639, LR_BAD_PARAM},                // no kept tag
+        {1639, LR_BAD_PARAM},  // no kept tag
         {1640, LR_BAD_PARAM},
-        {1405, LR_BAD_PARAM},                // no cruise document
-        {1615, LR_BAD_PARAM},                // no project or task
-        {1603, LR_QUEUE_FAILED},             // not connected
+        {1405, LR_BAD_PARAM},     // no cruise document
+        {1615, LR_BAD_PARAM},     // no project or task
+        {1603, LR_QUEUE_FAILED},  // not connected
     };
     int32_t seq = 0;
     for (const Case& c : cases) {
@@ -318,8 +318,8 @@ TEST(SplitFileServerUrl, Cases)
         {"scheme://A:80;B:81/files", true, "scheme://A:80/files", "scheme://B:81/files"},
         {"http://host:8080/files", true, "http://host:8080/files", ""},
         {"", true, "", ""},
-        {"http:A;B", false, "", ""},             // ";" without "//"
-        {"http://A:1;B:2", false, "", ""},       // no "/" after the hosts
+        {"http:A;B", false, "", ""},                     // ";" without "//"
+        {"http://A:1;B:2", false, "", ""},               // no "/" after the hosts
         {"http://A:1/x;y", true, "http://A:1/x;y", ""},  // ";" inside the path: one URL
     };
     for (const Case& c : cases) {

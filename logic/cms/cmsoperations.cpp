@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int32_t kMonitorSchemeLimit = 1048576;  // the writer's buffer
-constexpr size_t kUserFieldOffset = 128;           // text2 of 1602: user name, then password
+constexpr size_t kUserFieldOffset = 128;          // text2 of 1602: user name, then password
 constexpr size_t kRecordEntrySize = 160;
 constexpr size_t kTagEntrySize = 1304;
 constexpr size_t kAlarmEntrySize = 4424;
@@ -70,42 +70,24 @@ void CCMSCommMdl::SetProgramFolder(const char* folder)
 }
 
 const CCMSCommMdl::RequestRoute CCMSCommMdl::kRequestRoutes[] = {
-    {1402, &CCMSCommMdl::HandlePtzPoint},
-    {1403, &CCMSCommMdl::HandlePtzPoint},
-    {1405, &CCMSCommMdl::HandleSaveCruise},
-    {1602, &CCMSCommMdl::HandleLogin},
-    {1603, &CCMSCommMdl::HandleUserGroups},
-    {1604, &CCMSCommMdl::HandleGetFile},
-    {1605, &CCMSCommMdl::HandleGetFile},
-    {1606, &CCMSCommMdl::HandleUploadMonitor},
-    {1607, &CCMSCommMdl::HandleLoadData},
-    {1608, &CCMSCommMdl::HandleSaveData},
-    {1609, &CCMSCommMdl::HandleDeviceStatus},
-    {1611, &CCMSCommMdl::HandleRequestVideo},
-    {1612, &CCMSCommMdl::HandleQueryRecord},
-    {1613, &CCMSCommMdl::HandleStartPlayback},
-    {1614, &CCMSCommMdl::HandleChangePassword},
-    {1615, &CCMSCommMdl::HandleStartMatrix},
-    {1616, &CCMSCommMdl::HandleControlMatrix},
-    {1617, &CCMSCommMdl::HandleCloseMatrix},
-    {1618, &CCMSCommMdl::HandleStartTalk},
-    {1619, &CCMSCommMdl::HandleGetFile},
-    {1620, &CCMSCommMdl::HandleGetFile},
-    {1621, &CCMSCommMdl::HandleGetFile},
-    {1622, &CCMSCommMdl::HandleGetFile},
-    {1623, &CCMSCommMdl::HandleDeviceStatus},
-    {1624, &CCMSCommMdl::HandleDeviceStatus},
-    {1625, &CCMSCommMdl::HandleDeviceStatus},
-    {1626, &CCMSCommMdl::HandleAlarmUpdate},
-    {1627, &CCMSCommMdl::HandleFunMessage},
-    {1632, &CCMSCommMdl::HandleQueryFile},
-    {1637, &CCMSCommMdl::HandleQueryAlarm},
-    {1638, &CCMSCommMdl::HandleRecordByAlarm},
-    {1639, &CCMSCommMdl::HandleSaveTag},
-    {1640, &CCMSCommMdl::HandleQueryTag},
-    {1642, &CCMSCommMdl::HandleGetFile},
-    {1643, &CCMSCommMdl::HandleAlarmCount},
-    {0, nullptr},
+    {1402, &CCMSCommMdl::HandlePtzPoint},       {1403, &CCMSCommMdl::HandlePtzPoint},
+    {1405, &CCMSCommMdl::HandleSaveCruise},     {1602, &CCMSCommMdl::HandleLogin},
+    {1603, &CCMSCommMdl::HandleUserGroups},     {1604, &CCMSCommMdl::HandleGetFile},
+    {1605, &CCMSCommMdl::HandleGetFile},        {1606, &CCMSCommMdl::HandleUploadMonitor},
+    {1607, &CCMSCommMdl::HandleLoadData},       {1608, &CCMSCommMdl::HandleSaveData},
+    {1609, &CCMSCommMdl::HandleDeviceStatus},   {1611, &CCMSCommMdl::HandleRequestVideo},
+    {1612, &CCMSCommMdl::HandleQueryRecord},    {1613, &CCMSCommMdl::HandleStartPlayback},
+    {1614, &CCMSCommMdl::HandleChangePassword}, {1615, &CCMSCommMdl::HandleStartMatrix},
+    {1616, &CCMSCommMdl::HandleControlMatrix},  {1617, &CCMSCommMdl::HandleCloseMatrix},
+    {1618, &CCMSCommMdl::HandleStartTalk},      {1619, &CCMSCommMdl::HandleGetFile},
+    {1620, &CCMSCommMdl::HandleGetFile},        {1621, &CCMSCommMdl::HandleGetFile},
+    {1622, &CCMSCommMdl::HandleGetFile},        {1623, &CCMSCommMdl::HandleDeviceStatus},
+    {1624, &CCMSCommMdl::HandleDeviceStatus},   {1625, &CCMSCommMdl::HandleDeviceStatus},
+    {1626, &CCMSCommMdl::HandleAlarmUpdate},    {1627, &CCMSCommMdl::HandleFunMessage},
+    {1632, &CCMSCommMdl::HandleQueryFile},      {1637, &CCMSCommMdl::HandleQueryAlarm},
+    {1638, &CCMSCommMdl::HandleRecordByAlarm},  {1639, &CCMSCommMdl::HandleSaveTag},
+    {1640, &CCMSCommMdl::HandleQueryTag},       {1642, &CCMSCommMdl::HandleGetFile},
+    {1643, &CCMSCommMdl::HandleAlarmCount},     {0, nullptr},
 };
 
 // --- sending ------------------------------------------------------------------------------
@@ -831,7 +813,8 @@ int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* bod
     const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
     if (status >= 200 && status <= 299) {
         LOGIC_MESSAGE pending;
-        if (TakeAwaitedAnswer(message) != kStrayAnswer && TakePending(static_cast<int32_t>(message->sequence), &pending) == 0) {
+        if (TakeAwaitedAnswer(message) != kStrayAnswer &&
+            TakePending(static_cast<int32_t>(message->sequence), &pending) == 0) {
             LOGIC_MESSAGE requester;
             PopOriginalMsg(pending.origId, &requester);
         }

@@ -65,7 +65,8 @@ int32_t CCmsUnwiredStore::AddFileBody(const char* bytes, int32_t length)
         bodyCounter_ = 1;
         number = 1;
     }
-    bodies_[number] = std::string(bytes != nullptr ? bytes : "", bytes != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
+    bodies_[number] =
+        std::string(bytes != nullptr ? bytes : "", bytes != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
     return number;
 }
 
@@ -89,7 +90,8 @@ void CCmsUnwiredStore::RemoveFileBody(int32_t number)
 int32_t CCmsUnwiredStore::StoreOrganisation(int64_t key, const char* body, int32_t length)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    organisations_[key] = std::string(body != nullptr ? body : "", body != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
+    organisations_[key] =
+        std::string(body != nullptr ? body : "", body != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
     return 0;
 }
 
@@ -116,7 +118,8 @@ bool CCmsUnwiredStore::WriteMonitorScheme(std::string* text)
 void CCmsUnwiredStore::StoreServerText(int32_t slot, const char* text, int32_t length)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    serverTexts_[slot] = std::string(text != nullptr ? text : "", text != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
+    serverTexts_[slot] =
+        std::string(text != nullptr ? text : "", text != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
 }
 
 void CCmsUnwiredStore::StoreDeviceStatus(int32_t table, const char* id, uint32_t status)

@@ -42,9 +42,9 @@ private:
     CCMSCommMdl* session_;  // not owned
     std::mutex lock_;
     std::condition_variable signal_;
-    bool signaled_ = false;     // guarded by lock_ (the auto-reset event)
-    int32_t awaitedSeq_ = 0;    // guarded by lock_
-    LOGIC_MESSAGE answer_{};    // guarded by lock_
+    bool signaled_ = false;   // guarded by lock_ (the auto-reset event)
+    int32_t awaitedSeq_ = 0;  // guarded by lock_
+    LOGIC_MESSAGE answer_{};  // guarded by lock_
     int32_t step_ = kStepLogin;
     int32_t groupIndex_ = 0;
     std::atomic<bool> stopFlag_{false};

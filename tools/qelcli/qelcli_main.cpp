@@ -2,8 +2,8 @@
 // client's login window, prints every answer and notification as one line
 // ("kind id seq result p0 .. p9 "text1" "text2""), and can stay connected for a while.
 // See tools/README.md.
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,12 +129,18 @@ int main(int argc, char** argv)
             return 2;
         }
         const char* value = argv[++i];
-        if (arg == "--host") host = value;
-        else if (arg == "--user") user = value;
-        else if (arg == "--port") port = static_cast<int32_t>(OV_StrToUL(value, nullptr, 10));
-        else if (arg == "--stay") stay = static_cast<int32_t>(OV_StrToUL(value, nullptr, 10));
-        else if (arg == "--timeout") timeoutMs = static_cast<int32_t>(OV_StrToUL(value, nullptr, 10));
-        else if (arg == "--transport") transport = static_cast<int32_t>(OV_StrToUL(value, nullptr, 10));
+        if (arg == "--host")
+            host = value;
+        else if (arg == "--user")
+            user = value;
+        else if (arg == "--port")
+            port = static_cast<int32_t>(OV_StrToUL(value, nullptr, 10));
+        else if (arg == "--stay")
+            stay = static_cast<int32_t>(OV_StrToUL(value, nullptr, 10));
+        else if (arg == "--timeout")
+            timeoutMs = static_cast<int32_t>(OV_StrToUL(value, nullptr, 10));
+        else if (arg == "--transport")
+            transport = static_cast<int32_t>(OV_StrToUL(value, nullptr, 10));
         else {
             Usage();
             return 2;
@@ -176,8 +182,9 @@ int main(int argc, char** argv)
 
     // The login steps: login, groups, organisation per group, TV-wall organisation per group,
     // monitor scheme, six documents. Error 531 counts as success from the TV-wall step on.
-    static const char* const kDocuments[] = {"MatrixMonitorScheme.xml", "MatrixAlarmLink.xml", "alarmScheme.xml",
-                                             "audio.xml",               "alarmMatrix.xml",     "favorite.xml"};
+    static const char* const kDocuments[] = {"MatrixMonitorScheme.xml", "MatrixAlarmLink.xml",
+                                             "alarmScheme.xml",         "audio.xml",
+                                             "alarmMatrix.xml",         "favorite.xml"};
     int32_t failedStep = 0;
     int32_t failedResult = 0;
     int32_t failedStatus = 0;

@@ -20,9 +20,10 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
                           groupId, device, groupId, device, shape.channelsPerDevice, 37000 + device);
             xml += line;
             for (int32_t c = 0; c < shape.channelsPerDevice; ++c) {
-                std::snprintf(line, sizeof(line),
-                              "      <Channel num=\"%d\" id=\"ch%u_%d_%d\" camera=\"cam%u_%d_%d\" title=\"Camera %u-%d-%d\"/>\n",
-                              c + 1, groupId, device, c + 1, groupId, device, c + 1, groupId, device, c + 1);
+                std::snprintf(
+                    line, sizeof(line),
+                    "      <Channel num=\"%d\" id=\"ch%u_%d_%d\" camera=\"cam%u_%d_%d\" title=\"Camera %u-%d-%d\"/>\n",
+                    c + 1, groupId, device, c + 1, groupId, device, c + 1, groupId, device, c + 1);
                 xml += line;
             }
             xml += "    </Device>\n";

@@ -100,7 +100,7 @@ struct CSimCms::Connection : public ICmdListener {
     int32_t id;
     CCmdStreamParser parser;
     std::map<int32_t, std::unique_ptr<std::string>> inFlight;  // send id -> bytes being written
-    std::string merged;                                         // merge mode: written at the end of a poll
+    std::string merged;                                        // merge mode: written at the end of a poll
 };
 
 CSimCms::CSimCms(const SimCmsConfig& config) : config_(config) {}
@@ -189,6 +189,9 @@ bool CSimCms::Control(const std::string& line)
             server_->closeConnection(entry.first);
         }
         PrintLine("sim-cms: closing %zu connection(s)", connections_.size());
+        // The server drops their queued answers when it closes them at the next poll, before
+        // anything more is written, so their buffers can go now.
+        connections_.clear();
         return true;
     }
     if (verb == "login-status" || verb == "status") {
@@ -383,7 +386,8 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         PrintLine("sim-cms: recv answer %s seq=%u (ignored)", name, request->sequence);
         return;
     }
-    const std::string text(body != nullptr ? body : "", body != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
+    const std::string text(body != nullptr ? body : "",
+                           body != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
     if (auto* hb = dynamic_cast<CFLCUHeartBeatRequest*>(request)) {
         PrintLine("sim-cms: recv %s seq=%u expires=%u", name, request->sequence, hb->expires);
     } else if (auto* login = dynamic_cast<CFLCULoginRequest*>(request)) {
@@ -442,7 +446,8 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
                     // The TV-wall organisation of a group.
                     const uint32_t group = OV_StrToUL(in->filename, nullptr, 10);
                     found = group >= 1 && group <= static_cast<uint32_t>(config_.groups);
-                    rawBody = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TVWall group=\"" + std::to_string(group) + "\"/>\n";
+                    rawBody = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TVWall group=\"" + std::to_string(group) +
+                              "\"/>\n";
                     break;
                 }
                 default:
@@ -459,8 +464,9 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         }
         case 48: {
             auto* out = static_cast<CFLCUGetUsergroupResponse*>(response);
-            out->groupCount = config_.groups < CFLCUGetUsergroupResponse::kMaxGroups ? config_.groups
-                                                                                      : CFLCUGetUsergroupResponse::kMaxGroups;
+            out->groupCount = config_.groups < CFLCUGetUsergroupResponse::kMaxGroups
+                                  ? config_.groups
+                                  : CFLCUGetUsergroupResponse::kMaxGroups;
             for (int32_t i = 0; i < out->groupCount; ++i) {
                 out->groupid[i] = static_cast<uint32_t>(i + 1);
             }

@@ -28,11 +28,11 @@ struct SimCmsConfig {
     int32_t port = 0;  // 0: a free port p with p + 1 (UDP) and p + 2 (TCP) free as well
     std::string user = "admin";
     std::string password;
-    uint32_t expires = 30;   // login lifetime in seconds, as answered by cuLogin
-    int32_t groups = 2;      // user groups 1..groups
-    OrgShape shape;          // generated organisation of each group
-    std::string orgFile;     // when set: this document for every group
-    std::string docsDir;     // when set: documents by name (cuLoadData, cuGetFile files)
+    uint32_t expires = 30;  // login lifetime in seconds, as answered by cuLogin
+    int32_t groups = 2;     // user groups 1..groups
+    OrgShape shape;         // generated organisation of each group
+    std::string orgFile;    // when set: this document for every group
+    std::string docsDir;    // when set: documents by name (cuLoadData, cuGetFile files)
 };
 
 class CSimCms : public ITPListener {

@@ -56,17 +56,28 @@ int32_t Number(const char* text)
 // devices, channels, org-file, docs-dir); "#" starts a comment.
 bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::string& value)
 {
-    if (key == "user") config.user = value;
-    else if (key == "password") config.password = value;
-    else if (key == "port") config.port = Number(value.c_str());
-    else if (key == "expires") config.expires = static_cast<uint32_t>(Number(value.c_str()));
-    else if (key == "groups") config.groups = Number(value.c_str());
-    else if (key == "departments") config.shape.departments = Number(value.c_str());
-    else if (key == "devices") config.shape.devicesPerDepartment = Number(value.c_str());
-    else if (key == "channels") config.shape.channelsPerDevice = Number(value.c_str());
-    else if (key == "org-file") config.orgFile = value;
-    else if (key == "docs-dir") config.docsDir = value;
-    else return false;
+    if (key == "user")
+        config.user = value;
+    else if (key == "password")
+        config.password = value;
+    else if (key == "port")
+        config.port = Number(value.c_str());
+    else if (key == "expires")
+        config.expires = static_cast<uint32_t>(Number(value.c_str()));
+    else if (key == "groups")
+        config.groups = Number(value.c_str());
+    else if (key == "departments")
+        config.shape.departments = Number(value.c_str());
+    else if (key == "devices")
+        config.shape.devicesPerDepartment = Number(value.c_str());
+    else if (key == "channels")
+        config.shape.channelsPerDevice = Number(value.c_str());
+    else if (key == "org-file")
+        config.orgFile = value;
+    else if (key == "docs-dir")
+        config.docsDir = value;
+    else
+        return false;
     return true;
 }
 

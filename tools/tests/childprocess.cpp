@@ -128,8 +128,7 @@ bool ChildProcess::WaitFor(const std::function<bool(const std::string&)>& match,
 
 bool ChildProcess::WaitForText(const std::string& text, int32_t timeoutMs, std::string* found)
 {
-    return WaitFor([&text](const std::string& line) { return line.find(text) != std::string::npos; }, timeoutMs,
-                   found);
+    return WaitFor([&text](const std::string& line) { return line.find(text) != std::string::npos; }, timeoutMs, found);
 }
 
 int32_t ChildProcess::WaitExit(int32_t timeoutMs)

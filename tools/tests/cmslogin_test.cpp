@@ -64,11 +64,11 @@ protected:
         port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
     }
 
-    void StartCli(int32_t staySeconds, const std::string& password = kPassword,
-                  std::vector<std::string> extra = {})
+    void StartCli(int32_t staySeconds, const std::string& password = kPassword, std::vector<std::string> extra = {})
     {
-        std::vector<std::string> args = {"--host", "127.0.0.1", "--port", std::to_string(port_), "--user", "admin",
-                                         "--stay", std::to_string(staySeconds), "--timeout", "5000"};
+        std::vector<std::string> args = {"--host",    "127.0.0.1", "--port", std::to_string(port_),
+                                         "--user",    "admin",     "--stay", std::to_string(staySeconds),
+                                         "--timeout", "5000"};
         args.insert(args.end(), extra.begin(), extra.end());
         cli_ = std::make_unique<ChildProcess>();
         ASSERT_TRUE(cli_->Start(QEL_CLI_PATH, args, {"QEL_PASSWORD=" + password}));
@@ -115,19 +115,18 @@ TEST_P(CmsFullLoginTest, LoadsGroupsOrganisationsSchemeAndSixDocumentsInOrder)
     ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in as admin with 2 group(s)", kStepMs));
     EXPECT_EQ(cli_->WaitExit(kStepMs), 0);
 
-    const std::vector<int32_t> wantIds = {1602, 1603, 1604, 1604, 1642, 1642, 1605,
-                                          1607, 1607, 1607, 1607, 1607, 1607};
+    const std::vector<int32_t> wantIds = {1602, 1603, 1604, 1604, 1642, 1642, 1605, 1607, 1607, 1607, 1607, 1607, 1607};
     std::vector<Line> answers = Answers();
     ASSERT_EQ(answers.size(), wantIds.size());
     for (size_t i = 0; i < answers.size(); ++i) {
         EXPECT_EQ(answers[i].id, wantIds[i]) << i;
         EXPECT_EQ(answers[i].result, 0) << i;
     }
-    EXPECT_NE(answers[0].param[1], 0);                                   // the login id
-    EXPECT_EQ(answers[2].param[0], 1);                                   // first group
-    EXPECT_EQ(answers[3].param[0], 2);                                   // second group
-    EXPECT_NE(answers[4].param[6], 0);                                   // kept TV-wall body
-    EXPECT_NE(answers[7].param[0], 0);                                   // kept document
+    EXPECT_NE(answers[0].param[1], 0);  // the login id
+    EXPECT_EQ(answers[2].param[0], 1);  // first group
+    EXPECT_EQ(answers[3].param[0], 2);  // second group
+    EXPECT_NE(answers[4].param[6], 0);  // kept TV-wall body
+    EXPECT_NE(answers[7].param[0], 0);  // kept document
     ExpectNoPasswordPrinted();
 
     // The organisations crossed the connection as long bodies (the CMS logs each before sending).
@@ -145,7 +144,8 @@ TEST_P(CmsFullLoginTest, LoadsGroupsOrganisationsSchemeAndSixDocumentsInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Segments, CmsFullLoginTest,
-                         ::testing::Values(LoginCase{"whole", {}}, LoginCase{"split_into_7_bytes", {"--fault", "split 7"}},
+                         ::testing::Values(LoginCase{"whole", {}},
+                                           LoginCase{"split_into_7_bytes", {"--fault", "split 7"}},
                                            LoginCase{"merged", {"--fault", "merge on"}}),
                          [](const ::testing::TestParamInfo<LoginCase>& info) { return std::string(info.param.name); });
 
@@ -215,7 +215,9 @@ TEST_P(CmsHeartbeatTest, HeartbeatsComeAtTwoThirdsOfExpiresNeverBelowOneSecond)
 INSTANTIATE_TEST_SUITE_P(Expires, CmsHeartbeatTest,
                          ::testing::Values(HeartbeatCase{"expires_3_gives_2000_ms", 3, 2000},
                                            HeartbeatCase{"expires_0_gives_the_1000_ms_floor", 0, 1000}),
-                         [](const ::testing::TestParamInfo<HeartbeatCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HeartbeatCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(CmsLoginTest, ServerCloseLeadsToReconnectAndRelogin)
 {
@@ -272,8 +274,8 @@ TEST_F(CmsLoginTest, ReloginRefusedWith427LogsOutPausesAndTriesAgain)
     ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in", kStepMs));
     ASSERT_TRUE(cms_->WriteLine("login-status 427 1"));
     ASSERT_TRUE(cms_->WriteLine("close"));
-    ASSERT_TRUE(cli_->WaitForText("CReLoginThread::run Login_Step_Login == m_nLoginStep && CMS_ERROR_SESSION_EXIST",
-                                  kStepMs));
+    ASSERT_TRUE(
+        cli_->WaitForText("CReLoginThread::run Login_Step_Login == m_nLoginStep && CMS_ERROR_SESSION_EXIST", kStepMs));
     ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl send LOT_Cms_Logout ", kStepMs));
     std::string found;
     ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 1), kStepMs, &found));  // relogin failed
