@@ -45,6 +45,10 @@ int32_t TPTCPServer::listen(const char* address, int32_t port)
         close();
         return TP_ERR_NON_BLOCKING;
     }
+    // A server started again at once must get its port back while old connections of its
+    // previous run linger in TIME_WAIT.
+    int on = 1;
+    ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = address_;

@@ -174,6 +174,8 @@ TEST_F(LogicMdlTest, EveryRangeWithoutItsProcessorAnswersTwoOrIsDropped)
         {2502, false}, {2599, false}, {2602, false}, {2699, false}, {2702, true}, {2799, true}, {2800, true},
     };
     CLogicMdl logic(1);
+    // The CMS session would try to connect for 1602; its range is checked with the slot empty.
+    logic.Imp()->InstallProcessor(LM_CMS, nullptr);
     logic.SetCallback(Collect, 0);
     logic.Start();
     size_t expected = 0;

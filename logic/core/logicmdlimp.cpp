@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "base/net/itpobject.h"
+#include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicdatastore.h"
 
 CLogicMdlImp::CLogicMdlImp(int32_t serverKey) : CProcessorBase(this, "logic", 1), serverKey_(serverKey)
 {
     // The processors join here in their fixed order (CMS, live view, playback, PTZ, talk, data
-    // store, alarm search, proxy, IVS) as they are built; for now only the data store's place.
+    // store, alarm search, proxy, IVS) as they are built.
+    cms_ = std::make_unique<CCMSCommMdl>(this);
     dataCenter_ = CreateLogicDataStore(serverKey);
     callback_ = nullptr;
     userValue_ = 0;

@@ -1,0 +1,81 @@
+// The CMS session's answer path on server bytes: the stream reader cuts them into messages and
+// every answer whose sequence number is awaited reaches its operation's handler (login, groups,
+// organisation and document fetches, device status, file-server list, the answers with objects).
+// The first 4 bytes pick the requester codes of the awaited sequence numbers 1..8.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "logic/cms/cmscommmdl.h"
+#include "logic/core/logicmdlimp.h"
+#include "logic/core/responseobject.h"
+
+namespace {
+
+const int32_t kCodes[] = {1602, 1603, 1604, 1605, 1607, 1609, 1611, 1614,
+                          1619, 1632, 1642, 1618, 1402, 1606, 1612, 1640};
+
+// A store that keeps a record and a tag query under every key, so their answers accumulate.
+class QueryStore : public CCmsUnwiredStore {
+public:
+    bool GetRecordQuery(int32_t, CmsRecordQuery* out) override
+    {
+        std::memset(out, 0, sizeof(*out));
+        return true;
+    }
+    bool GetTagQuery(int32_t, CmsTagQuery* out) override
+    {
+        std::memset(out, 0, sizeof(*out));
+        return true;
+    }
+};
+
+// The UI's side: answers with objects hold a reference for their receiver.
+int GiveBackObjects(int32_t, LOGIC_MESSAGE* msg, int32_t)
+{
+    if (msg->kind == LK_RESPONSE && msg->result == 0 && (msg->id == 1611 || msg->id == 1618 || msg->id == 1402)) {
+        DiscardResponseObject(*msg);
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool once = [] {
+        CCMSCommMdl::SetProgramFolder("/tmp/qel-cms-fuzz-");
+        return true;
+    }();
+    (void)once;
+    CLogicMdlImp logic(0);
+    logic.InstallProcessor(LM_CMS, nullptr);
+    logic.SetCallback(GiveBackObjects, 0);
+    QueryStore store;
+    CCMSCommMdl cms(&logic, &store);
+    uint32_t pick = 0;
+    if (size >= 4) {
+        std::memcpy(&pick, data, 4);
+        data += 4;
+        size -= 4;
+    }
+    for (int32_t seq = 1; seq <= 8; ++seq) {
+        LOGIC_MESSAGE requester;
+        std::memset(&requester, 0, sizeof(requester));
+        requester.id = kCodes[(pick >> (seq * 3)) % (sizeof(kCodes) / sizeof(kCodes[0]))];
+        requester.kind = LK_REQUEST;
+        requester.param[0] = seq;
+        requester.src.module = LM_UI;
+        requester.dst.module = LM_CMS;
+        LOGIC_MESSAGE pending;
+        std::memset(&pending, 0, sizeof(pending));
+        pending.seq = seq;
+        pending.origId = cms.PushOriginalMsg(requester);
+        cms.StorePending(pending);
+    }
+    cms.onData(0, 0, reinterpret_cast<const char*>(data), static_cast<int32_t>(size));
+    while (logic.QueuedCount() > 0) {
+        logic.DispatchOne();
+    }
+    return 0;
+}

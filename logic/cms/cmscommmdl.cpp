@@ -1,0 +1,351 @@
+#include "logic/cms/cmscommmdl.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "base/ov_api/ov_os.h"
+#include "base/ov_api/ov_string.h"
+#include "logic/cms/reloginthread.h"
+#include "logic/core/logicmdlimp.h"
+#include "logic/text/logictext.h"
+#include "protocol/rud/rudmessage.h"
+
+namespace {
+
+std::mutex g_printLock;
+std::atomic<int32_t> g_loginProcessTimeoutMs{20000};
+
+}  // namespace
+
+void CmsPrintLine(const char* fmt, ...)
+{
+    std::lock_guard<std::mutex> guard(g_printLock);
+    va_list args;
+    va_start(args, fmt);
+    std::vprintf(fmt, args);
+    va_end(args);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void CCMSCommMdl::SetLoginProcessTimeoutMs(int32_t ms)
+{
+    g_loginProcessTimeoutMs.store(ms > 0 ? ms : 20000);
+}
+
+int32_t CCMSCommMdl::LoginProcessTimeoutMs()
+{
+    return g_loginProcessTimeoutMs.load();
+}
+
+CCMSCommMdl::CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store)
+    : CProcessorBase(logic, "cms"), CServerCommMdlBase(0, logic), store_(store)
+{
+    if (store_ == nullptr) {
+        ownStore_ = std::make_unique<CCmsUnwiredStore>();
+        store_ = ownStore_.get();
+    }
+    udpEcho_ = std::make_unique<COvelaEcho>(0, COvelaEcho::kClient, COvelaEcho::kUDP);
+    tcpEcho_ = std::make_unique<COvelaEcho>(1, COvelaEcho::kClient, COvelaEcho::kTCP);
+    for (COvelaEcho* echo : {udpEcho_.get(), tcpEcho_.get()}) {
+        echo->setInterval(kEchoIntervalMs);
+        echo->setListener(this);
+        echo->setSelectTimeout(0, 0);
+    }
+    parser_ = std::make_unique<CCmdStreamParser>(this);
+}
+
+CCMSCommMdl::~CCMSCommMdl()
+{
+    stop();
+    relogin_.reset();
+    udpEcho_.reset();
+    tcpEcho_.reset();
+}
+
+int CCMSCommMdl::run()
+{
+    const int32_t idle = DispatchOne();
+    int32_t polled = 1;
+    if (tcp_ != nullptr) {
+        polled = tcp_->poll();
+    }
+    if (idle == 1 && polled != 0) {
+        OV_Sleep(10);
+    }
+    udpEcho_->poll();
+    tcpEcho_->poll();
+    return 0;
+}
+
+// --- connection ---------------------------------------------------------------------------
+
+int32_t CCMSCommMdl::CheckConnection()
+{
+    CmsPrintLine("CCMSCommMdl::CheckConnection");
+    if (connected_ != 0) {
+        CmsPrintLine("CCMSCommMdl::CheckConnection m_bConnect");
+        return 0;
+    }
+    CmsPrintLine("CCMSCommMdl::CheckConnection go to start");
+    char address[20];
+    OV_CopyString(address, serverAddress_);
+    const int32_t port = serverPort_;
+    const int32_t r = Connect(address, port);
+    if (r < 0) {
+        return r;
+    }
+    connected_ = 1;
+    udpEcho_->connect(address, port + 1);
+    if (ConnectTcpEcho() < 0 && tcp_ != nullptr) {
+        tcp_->setTimer(kReconnectMs, kReconnectMs, CMS_TIMER_TCP_ECHO);
+    }
+    return r;
+}
+
+int32_t CCMSCommMdl::ConnectTcpEcho()
+{
+    if (tcpEchoConnected_ != 0) {
+        return 0;
+    }
+    tcpEcho_->setSelectTimeout(3, 0);
+    const int32_t r = tcpEcho_->connect(serverAddress_, serverPort_ + 2);
+    tcpEcho_->setSelectTimeout(0, 0);
+    if (r >= 0) {
+        tcpEchoConnected_ = 1;
+    }
+    return r;
+}
+
+int32_t CCMSCommMdl::onClose(int32_t id, int32_t connection)
+{
+    CmsPrintLine("CCMSCommMdl::onClose");
+    CServerCommMdlBase::onClose(id, connection);
+    connected_ = 0;
+    CallReloginProcess(1);
+    return 0;
+}
+
+int32_t CCMSCommMdl::CallReloginProcess(int32_t notify)
+{
+    CmsPrintLine("CallReloginProcess");
+    if (reconnecting_.load() != 0) {
+        CmsPrintLine("CallReloginProcess m_bReconnecting");
+        return 0;
+    }
+    CmsPrintLine("CallReloginProcess start reconnect");
+    reconnecting_.store(1);
+    ClearLoginState();
+    if (notify == 1) {
+        NotifyUi(CMS_NOTIFY_CONNECTION, 0);
+    }
+    if (relogin_ != nullptr) {
+        relogin_->stop();
+    }
+    if (tcp_ != nullptr) {
+        tcp_->close();
+        connected_ = 0;
+        tcp_->setTimer(kReconnectMs, kReconnectMs, CMS_TIMER_RECONNECT);
+    }
+    return 0;
+}
+
+void CCMSCommMdl::ClearLoginState()
+{
+    if (tcp_ != nullptr) {
+        if (heartbeatTimer_ != -1) {
+            tcp_->killTimer(heartbeatTimer_);
+        }
+        if (grantTimer_ != -1) {
+            tcp_->killTimer(grantTimer_);
+        }
+    }
+    heartbeatTimer_ = -1;
+    grantTimer_ = -1;
+    heartbeatPeriodMs_.store(0);
+    if (parser_ != nullptr) {
+        parser_->Reset();
+    }
+    // Requests sent on the lost connection get no answer any more.
+    awaited_.clear();
+    store_->FreeServerDocuments();
+}
+
+int32_t CCMSCommMdl::OnReloginResultNotify(const LOGIC_MESSAGE& msg)
+{
+    CmsPrintLine("OnReloginResultNotify");
+    if (msg.param[0] == 1 || connected_ == 0) {
+        CmsPrintLine("OnReloginResultNotify need relogin");
+        CallReloginProcess(0);
+    }
+    return 0;
+}
+
+int32_t CCMSCommMdl::onTimeout(int32_t, int32_t userValue)
+{
+    switch (userValue) {
+        case CMS_TIMER_RECONNECT:
+            CmsPrintLine("CCMSCommMdl::onTimeout ");
+            if (CheckConnection() < 0) {
+                return 0;
+            }
+            CmsPrintLine("CCMSCommMdl::onTimeout success");
+            NotifyUi(CMS_NOTIFY_CONNECTION, 1);
+            if (relogin_ == nullptr) {
+                relogin_ = std::make_unique<CReLoginThread>(this);
+            }
+            relogin_->start();
+            return 1;
+        case CMS_TIMER_HEARTBEAT:
+            SendHeartbeat();
+            return 0;
+        case CMS_TIMER_GRANT: {
+            LOGIC_MESSAGE note;
+            std::memset(&note, 0, sizeof(note));
+            note.id = 1610;
+            note.kind = LK_NOTIFY;
+            note.src.module = LM_CMS;
+            note.dst.module = LM_CMS;
+            PutMessage(note);
+            return 0;
+        }
+        case CMS_TIMER_TCP_ECHO:
+            return ConnectTcpEcho() >= 0 ? 1 : 0;
+        default:
+            return 0;
+    }
+}
+
+// --- echo probes --------------------------------------------------------------------------
+
+int32_t CCMSCommMdl::onEchoResult(int32_t echoId, int64_t milliseconds)
+{
+    const int32_t level = GetDelayLevel(milliseconds < 0 ? 0 : static_cast<uint64_t>(milliseconds));
+    const int32_t setting = store_->MediaTransport();
+    if (echoId == 1) {
+        if (setting == 2 || (setting == 0 && store_->TcpTransportFlag() != 0)) {
+            store_->SetDelayLevel(level);
+        }
+        return 0;
+    }
+    if (echoId != 0) {
+        return 0;
+    }
+    if (setting == 1) {
+        store_->SetDelayLevel(level);
+    } else if (setting == 0) {
+        store_->SetDelayLevel(level);
+        if (store_->TcpTransportFlag() == 0) {
+            if (level < 9) {
+                badNetworkCount_ = 0;
+            } else if (++badNetworkCount_ == 2) {
+                store_->SetTcpTransportFlag(1);
+                NotifyUi(CMS_NOTIFY_TRANSPORT, 1);
+            }
+        } else if (level < 9) {
+            badNetworkCount_ = 0;
+            store_->SetTcpTransportFlag(0);
+            NotifyUi(CMS_NOTIFY_TRANSPORT, 0);
+        }
+    }
+    return 0;
+}
+
+int32_t CCMSCommMdl::onEchoClose(int32_t echoId)
+{
+    if (echoId == 1) {
+        tcpEchoConnected_ = 0;
+    }
+    return 0;
+}
+
+// --- logic messages -----------------------------------------------------------------------
+
+void CCMSCommMdl::NotifyUi(int32_t code, int32_t param0)
+{
+    LOGIC_MESSAGE note;
+    std::memset(&note, 0, sizeof(note));
+    note.id = code;
+    note.kind = LK_NOTIFY;
+    note.param[0] = param0;
+    note.src.module = LM_CMS;
+    note.dst.module = LM_UI;
+    logic_->PutMessage(note);
+}
+
+void CCMSCommMdl::AnswerMsg(const LOGIC_MESSAGE& answer)
+{
+    logic_->PutMessage(answer);
+}
+
+void CCMSCommMdl::Answer(const LOGIC_MESSAGE& requester, int32_t result)
+{
+    AnswerMsg(BuildResponse(requester, result));
+}
+
+int32_t CCMSCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
+{
+    for (const RequestRoute* route = kRequestRoutes; route->code != 0; ++route) {
+        if (route->code == msg.id) {
+            const int32_t result = (this->*(route->handler))(msg);
+            if (result != 0 && (msg.id == 1602 || msg.id == 1614)) {
+                // Answered here rather than by the framework: the answer must not carry the
+                // passwords of the request back.
+                LOGIC_MESSAGE answer = BuildResponse(msg, result);
+                WipeSecrets(answer);
+                AnswerMsg(answer);
+                return 0;
+            }
+            return result;
+        }
+    }
+    return LR_NOT_HANDLED;
+}
+
+int32_t CCMSCommMdl::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE&)
+{
+    switch (answer.id) {
+        case 1602:
+        case 1603:
+        case 1604:
+        case 1642:
+            if (relogin_ != nullptr) {
+                relogin_->Deliver(answer);
+            }
+            break;
+        default:
+            // The answer to 1802 (a DMS connection the session asked for) joins with the grants.
+            break;
+    }
+    return 0;
+}
+
+int32_t CCMSCommMdl::OnNotify(const LOGIC_MESSAGE& msg)
+{
+    switch (msg.id) {
+        case CMS_NOTIFY_RELOGIN:
+            return OnReloginResultNotify(msg);
+        case 1628:
+            // The grant passes themselves (1610) join with the device grants.
+            if (tcp_ != nullptr && grantTimer_ == -1) {
+                grantTimer_ = tcp_->setTimer(kGrantPeriodMs, 0, CMS_TIMER_GRANT);
+            }
+            return 0;
+        case 1629:
+            SendStopVideo(msg);
+            return 0;
+        case 1630:
+            SendStopPlayBack(msg);
+            return 0;
+        case 1631:
+            SendStopTalk(msg);
+            return 0;
+        case LOT_Cms_Logout:
+            SendLogout();
+            return 0;
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,199 @@
+// The client's one session with the central management server (logic module 4): the TCP
+// connection, login and heartbeats, two echo probes that measure the network and switch the media
+// transport to TCP when it turns bad, reconnection every 5 s after a loss and the relogin that
+// follows, and the CMS operations: logic requests in, RUD requests out, RUD answers matched back
+// to the requests they answer.
+//
+// Threads: everything runs on the session's own thread (its dispatch, the TCP client's poll with
+// every callback and timer, both echo polls) except CReLoginThread, which only numbers its
+// requests from the session's counter, keeps them in the session's pending map and posts them
+// through the logic module. The session's log lines go to standard output, one flushed line each.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/net/covelaecho.h"
+#include "logic/cms/cmsstore.h"
+#include "logic/core/processorbase.h"
+#include "logic/session/servercommmdlbase.h"
+
+class CReLoginThread;
+class RUDMessage;
+class RUDMessageRequest;
+
+// Timer user values of the session.
+enum CmsTimer : int32_t {
+    CMS_TIMER_RECONNECT = 1001,
+    CMS_TIMER_HEARTBEAT = 1002,
+    CMS_TIMER_GRANT = 1003,
+    CMS_TIMER_TCP_ECHO = 1004,
+};
+
+// Notification codes the session sends to the UI.
+enum CmsNotify : int32_t {
+    CMS_NOTIFY_CONNECTION = 2,  // param[0]: 1 back, 0 lost
+    CMS_NOTIFY_RELOGIN = 3,     // param[0]: 0 done, 1 failed
+    CMS_NOTIFY_TRANSPORT = 6,   // param[0]: 1 media over TCP, 0 back to the setting
+};
+
+// Result codes of the CMS operations beyond the shared ones.
+enum CmsResult : int32_t {
+    CMS_RESULT_NO_PLAYBACK_CHANNEL = 8,
+    CMS_RESULT_WRITE_FAILED = 15,
+    CMS_RESULT_FILESVR = 17,
+    CMS_RESULT_EMPTY_FILE = 23,
+    CMS_RESULT_NO_DEPARTMENT = 25,
+};
+
+class CCMSCommMdl : public IOvelaEchoListener, public CProcessorBase, public CServerCommMdlBase {
+public:
+    static constexpr int32_t kEchoIntervalMs = 2000;
+    static constexpr int32_t kReconnectMs = 5000;
+    static constexpr int32_t kGrantPeriodMs = 10000;
+
+    // logic: the logic module (parent and router, not owned). store: not owned, outlives the
+    // session; null makes the session keep its own CCmsUnwiredStore.
+    CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store = nullptr);
+    ~CCMSCommMdl() override;
+
+    // IOvelaEchoListener
+    int32_t onEchoResult(int32_t echoId, int64_t milliseconds) override;
+    int32_t onEchoClose(int32_t echoId) override;
+
+    // ThreadBase: dispatch one message, poll the connection and both echo probes.
+    int run() override;
+
+    // ITPListener (the connection's): loss of the connection and the session's timers.
+    int32_t onClose(int32_t id, int32_t connection) override;
+    int32_t onTimeout(int32_t timerId, int32_t userValue) override;
+
+    // ICmdListener: RUD messages from the server.
+    int onMessage(int32_t connectionId, int32_t socket, RUDMessage* message) override;
+    int onLargeMessage(int32_t connectionId, int32_t socket, RUDMessage* message, char* body) override;
+
+    int32_t CheckConnection();
+    int32_t CallReloginProcess(int32_t notify);
+    int32_t OnReloginResultNotify(const LOGIC_MESSAGE& msg);
+
+    ICmsStore* Store() { return store_; }
+    CLogicMdlImp* Logic() { return logic_; }
+    // Login-process time-out of the relogin steps (ms), 20000 unless the settings give another.
+    static void SetLoginProcessTimeoutMs(int32_t ms);
+    static int32_t LoginProcessTimeoutMs();
+    // The program folder (with its trailing "/") where the file-server list "filesvr.xml" goes.
+    static void SetProgramFolder(const char* folder);
+
+    // State for the tests and the driver (read on any thread; set on the session thread).
+    int32_t Reconnecting() const { return reconnecting_.load(); }
+    int32_t HeartbeatPeriodMs() const { return heartbeatPeriodMs_.load(); }
+    int32_t TcpEchoConnected() const { return tcpEchoConnected_; }
+    uint32_t LoginId() const { return loginId_; }
+    int32_t HasReloginThread() const { return relogin_ != nullptr ? 1 : 0; }
+    void ClearReconnecting() { reconnecting_.store(0); }
+
+protected:
+    int32_t OnRequest(const LOGIC_MESSAGE& msg) override;
+    int32_t OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request) override;
+    int32_t OnNotify(const LOGIC_MESSAGE& msg) override;
+
+private:
+    using Handler = int32_t (CCMSCommMdl::*)(const LOGIC_MESSAGE& msg);
+    struct RequestRoute {
+        int32_t code;
+        Handler handler;
+    };
+    static const RequestRoute kRequestRoutes[];
+
+    // Common request path: fill target and sequence, send, and on success keep the requester's
+    // message and a pending entry under the request's sequence. The handler's result.
+    int32_t SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& msg);
+    // Sends and forgets (notifications): the answer is dropped.
+    int32_t SendOnly(RUDMessageRequest* request);
+    // A form body of dataLength bytes through the large-body path (see SendLargeForm).
+    int32_t SendFormAndKeep(RUDMessageRequest* request, const char* body, int32_t length, const LOGIC_MESSAGE& msg);
+    void FillRequest(RUDMessageRequest* request);
+    void Answer(const LOGIC_MESSAGE& requester, int32_t result);
+    void AnswerMsg(const LOGIC_MESSAGE& answer);
+    void NotifyUi(int32_t code, int32_t param0);
+    // Clears the password texts that an answer to 1602 or 1614 copied from its request.
+    static void WipeSecrets(LOGIC_MESSAGE& answer);
+    int32_t ConnectTcpEcho();
+    void ClearLoginState();
+    void SendHeartbeat();
+
+    // Request handlers (one per code group).
+    int32_t HandleLogin(const LOGIC_MESSAGE& msg);
+    int32_t HandleUserGroups(const LOGIC_MESSAGE& msg);
+    int32_t HandleGetFile(const LOGIC_MESSAGE& msg);
+    int32_t HandleUploadMonitor(const LOGIC_MESSAGE& msg);
+    int32_t HandleLoadData(const LOGIC_MESSAGE& msg);
+    int32_t HandleSaveData(const LOGIC_MESSAGE& msg);
+    int32_t HandleDeviceStatus(const LOGIC_MESSAGE& msg);
+    int32_t HandleRequestVideo(const LOGIC_MESSAGE& msg);
+    int32_t HandleChangePassword(const LOGIC_MESSAGE& msg);
+    int32_t HandleStartMatrix(const LOGIC_MESSAGE& msg);
+    int32_t HandleControlMatrix(const LOGIC_MESSAGE& msg);
+    int32_t HandleCloseMatrix(const LOGIC_MESSAGE& msg);
+    int32_t HandleStartTalk(const LOGIC_MESSAGE& msg);
+    int32_t HandleAlarmUpdate(const LOGIC_MESSAGE& msg);
+    int32_t HandleFunMessage(const LOGIC_MESSAGE& msg);
+    int32_t HandleQueryFile(const LOGIC_MESSAGE& msg);
+    int32_t HandlePtzPoint(const LOGIC_MESSAGE& msg);
+    int32_t HandleQueryRecord(const LOGIC_MESSAGE& msg);
+    int32_t HandleQueryAlarm(const LOGIC_MESSAGE& msg);
+    int32_t HandleRecordByAlarm(const LOGIC_MESSAGE& msg);
+    int32_t HandleQueryTag(const LOGIC_MESSAGE& msg);
+    int32_t HandleAlarmCount(const LOGIC_MESSAGE& msg);
+    int32_t HandleStartPlayback(const LOGIC_MESSAGE& msg);
+    int32_t HandleSaveTag(const LOGIC_MESSAGE& msg);
+    int32_t HandleSaveCruise(const LOGIC_MESSAGE& msg);
+    bool CameraIdOf(const char* id, int32_t direct, char* out, size_t size);
+    int32_t HandleGrant(const LOGIC_MESSAGE& msg);
+
+    // Notifications that send a request and drop its answer.
+    void SendStopVideo(const LOGIC_MESSAGE& msg);
+    void SendStopPlayBack(const LOGIC_MESSAGE& msg);
+    void SendStopTalk(const LOGIC_MESSAGE& msg);
+    void SendLogout();
+
+    // Response path.
+    void OnRudResponse(RUDMessage* message, const char* largeBody, int32_t largeLength);
+    void OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
+    void OnUserGroupsResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
+    void OnGetFileResponse(RUDMessage* message, const LOGIC_MESSAGE& requester, const char* body, int32_t length);
+    void OnLoadDataResponse(RUDMessage* message, const LOGIC_MESSAGE& requester, const char* body, int32_t length);
+    void OnDeviceStatusResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
+    void OnQueryFileResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
+    void OnChangePasswordResponse(const LOGIC_MESSAGE& requester);
+    void OnSaveTagResponse(RUDMessage* message, int32_t status, const LOGIC_MESSAGE& requester);
+    // Record, alarm and tag lists (51, 109, 114, 139) and the alarm count (171).
+    void OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
+                             int32_t length);
+
+    std::unique_ptr<CCmsUnwiredStore> ownStore_;
+    ICmsStore* store_;
+    char userName_[64] = {};
+    char password_[64] = {};
+    int64_t loginTime_ = 0;
+    int32_t heartbeatTimer_ = -1;
+    int32_t grantTimer_ = -1;
+    std::unique_ptr<CReLoginThread> relogin_;
+    std::unique_ptr<COvelaEcho> udpEcho_;
+    std::unique_ptr<COvelaEcho> tcpEcho_;
+    int32_t tcpEchoConnected_ = 0;
+    int32_t badNetworkCount_ = 0;
+    std::atomic<int32_t> reconnecting_{0};
+    std::atomic<int32_t> heartbeatPeriodMs_{0};
+    bool polledWork_ = false;
+};
+
+// Splits a file-server URL that names two hosts ("scheme://A:80;B:81/files") into its two URLs;
+// without a ";" after the first ":" the first is the whole URL (at most 255 characters) and the
+// second is empty. false when the hosts are not framed by "//" and a "/" after it.
+bool SplitFileServerUrl(const char* url, std::string* first, std::string* second);
+
+// Logs a line of the session to standard output and flushes it.
+void CmsPrintLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

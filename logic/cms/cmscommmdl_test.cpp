@@ -1,0 +1,335 @@
+#include "logic/cms/cmscommmdl.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "logic/core/logicmdl.h"
+
+namespace {
+
+struct Received {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<LOGIC_MESSAGE> messages;
+
+    bool WaitFor(size_t count, int32_t timeoutMs = 5000)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return messages.size() >= count; });
+    }
+};
+
+Received* g_received = nullptr;
+
+int Collect(int32_t, LOGIC_MESSAGE* msg, int32_t)
+{
+    std::lock_guard<std::mutex> guard(g_received->lock);
+    g_received->messages.push_back(*msg);
+    g_received->changed.notify_all();
+    return 0;
+}
+
+LOGIC_COMMAND Command(int32_t id, int32_t seq)
+{
+    LOGIC_COMMAND c;
+    std::memset(&c, 0, sizeof(c));
+    c.id = id;
+    c.kind = LK_REQUEST;
+    c.seq = seq;
+    return c;
+}
+
+// Straight to the CMS session, as the PTZ processor forwards its 14xx codes.
+void PostToCms(CLogicMdl& logic, const LOGIC_COMMAND& command)
+{
+    LOGIC_MESSAGE m = MakeUiMessage(command);
+    m.dst.module = LM_CMS;
+    logic.Imp()->PutMessage(m);
+}
+
+class CmsSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_received = &received_;
+        logic_.SetCallback(Collect, 0);
+        cms_ = dynamic_cast<CCMSCommMdl*>(logic_.Imp()->ProcessorOf(LM_CMS));
+        ASSERT_NE(cms_, nullptr);
+        store_ = dynamic_cast<CCmsUnwiredStore*>(cms_->Store());
+        ASSERT_NE(store_, nullptr);
+        logic_.Start();
+    }
+    void TearDown() override
+    {
+        logic_.Stop();
+        g_received = nullptr;
+    }
+    std::vector<LOGIC_MESSAGE> Notifications(int32_t id)
+    {
+        std::lock_guard<std::mutex> guard(received_.lock);
+        std::vector<LOGIC_MESSAGE> out;
+        for (const LOGIC_MESSAGE& m : received_.messages) {
+            if (m.kind == LK_NOTIFY && m.id == id) {
+                out.push_back(m);
+            }
+        }
+        return out;
+    }
+
+    Received received_;
+    CLogicMdl logic_{0};
+    CCMSCommMdl* cms_ = nullptr;
+    CCmsUnwiredStore* store_ = nullptr;
+};
+
+TEST_F(CmsSessionTest, AutomaticTransportSwitchesToTcpAfterTwoLostUdpProbesAndBack)
+{
+    store_->SetMediaTransport(0);
+    cms_->onEchoResult(0, 2000);
+    EXPECT_EQ(store_->TcpTransportFlag(), 0);
+    cms_->onEchoResult(0, 2000);
+    EXPECT_EQ(store_->TcpTransportFlag(), 1);
+    EXPECT_EQ(store_->DelayLevel(), 9);
+    cms_->onEchoResult(0, 2000);  // still bad: no second notification
+    cms_->onEchoResult(0, 50);
+    EXPECT_EQ(store_->TcpTransportFlag(), 0);
+    EXPECT_EQ(store_->DelayLevel(), 2);
+    ASSERT_TRUE(received_.WaitFor(2));
+    const std::vector<LOGIC_MESSAGE> notes = Notifications(CMS_NOTIFY_TRANSPORT);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].param[0], 1);
+    EXPECT_EQ(notes[1].param[0], 0);
+    EXPECT_EQ(notes[0].src.module, LM_CMS);
+}
+
+TEST_F(CmsSessionTest, ALostProbeBetweenGoodOnesDoesNotSwitch)
+{
+    store_->SetMediaTransport(0);
+    for (int64_t ms : {2000, 10, 2000, 10}) {
+        cms_->onEchoResult(0, ms);
+    }
+    EXPECT_EQ(store_->TcpTransportFlag(), 0);
+}
+
+TEST_F(CmsSessionTest, FixedTransportSettingsNeverChangeTheFlag)
+{
+    struct Case {
+        int32_t setting;
+        int32_t echoId;
+        int64_t ms;
+        int32_t levelAfter;  // the stored delay level (starts at 0)
+    };
+    const Case cases[] = {
+        {1, 0, 2000, 9},  // UDP setting: the UDP probe's level is stored
+        {1, 1, 300, 0},   // UDP setting: the TCP probe is ignored
+        {2, 0, 2000, 0},  // TCP setting: the UDP probe is ignored
+        {2, 1, 300, 4},   // TCP setting: the TCP probe's level is stored
+        {0, 1, 300, 0},   // automatic over UDP: the TCP probe is ignored
+    };
+    for (const Case& c : cases) {
+        store_->SetMediaTransport(c.setting);
+        store_->SetDelayLevel(0);
+        for (int i = 0; i < 3; ++i) {
+            cms_->onEchoResult(c.echoId, c.ms);
+        }
+        EXPECT_EQ(store_->TcpTransportFlag(), 0) << c.setting << " " << c.echoId;
+        EXPECT_EQ(store_->DelayLevel(), c.levelAfter) << c.setting << " " << c.echoId;
+    }
+}
+
+TEST_F(CmsSessionTest, RequestsAnsweredAtOnceWithTheirResult)
+{
+    struct Case {
+        int32_t id;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {1610, LR_NOT_HANDLED},  // a notification code sent as a request
+        {1633, LR_NOT_HANDLED},
+        {1641, LR_NOT_HANDLED},
+        {1620, LR_BAD_PARAM},              // no file name
+        {1619, CMS_RESULT_NO_DEPARTMENT},  // no organisation with a department
+        {1608, LR_BAD_PARAM},              // no kept body under 0
+        {1612, LR_BAD_PARAM},              // no kept query
+        {1613, LR_BAD_PARAM},              // no kept playback
+        {1637, LR_BAD_PARAM},
+        {1638, LR_BAD_PARAM},
+        {1639, LR_BAD_PARAM},  // no kept tag
+        {1640, LR_BAD_PARAM},
+        {1405, LR_BAD_PARAM},     // no cruise document
+        {1615, LR_BAD_PARAM},     // no project or task
+        {1603, LR_QUEUE_FAILED},  // not connected
+    };
+    int32_t seq = 0;
+    for (const Case& c : cases) {
+        PostToCms(logic_, Command(c.id, ++seq));
+    }
+    ASSERT_TRUE(received_.WaitFor(std::size(cases)));
+    std::lock_guard<std::mutex> guard(received_.lock);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(received_.messages[i].id, cases[i].id);
+        EXPECT_EQ(received_.messages[i].kind, LK_RESPONSE);
+        EXPECT_EQ(received_.messages[i].result, cases[i].result) << cases[i].id;
+    }
+}
+
+TEST_F(CmsSessionTest, LoginToAClosedPortAnswersThree)
+{
+    // A port that was free a moment ago.
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    socklen_t len = sizeof(a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    LOGIC_COMMAND login = Command(1602, 1);
+    login.param[0] = ntohs(a.sin_port);
+    std::strcpy(login.text1, "127.0.0.1");
+    std::strcpy(login.text2, "admin");
+    std::strcpy(login.text2 + 128, "pw");
+    logic_.PostRequest(login);
+    ASSERT_TRUE(received_.WaitFor(1));
+    std::lock_guard<std::mutex> guard(received_.lock);
+    EXPECT_EQ(received_.messages[0].result, LR_NO_CONNECTION);
+    // The answer does not carry the password back.
+    EXPECT_EQ(received_.messages[0].text2[128], '\0');
+    EXPECT_STREQ(received_.messages[0].text2, "admin");
+}
+
+// Kept records whose channel is unknown and a cruise document that cannot be written.
+class KeptRecordStore : public CCmsUnwiredStore {
+public:
+    bool GetFilePlayback(int32_t, CmsFilePlayback* out) override
+    {
+        std::memset(out, 0, sizeof(*out));
+        std::strcpy(out->id, "channel-nobody-knows");
+        return true;
+    }
+    bool GetTimePlayback(int32_t, CmsTimePlayback* out) override
+    {
+        std::memset(out, 0, sizeof(*out));
+        std::strcpy(out->id, "channel-nobody-knows");
+        return true;
+    }
+    bool GetRecordQuery(int32_t, CmsRecordQuery* out) override
+    {
+        std::memset(out, 0, sizeof(*out));
+        std::strcpy(out->id, "channel-nobody-knows");
+        return true;
+    }
+    int32_t GetCruiseDocument(const char*, std::string*) override { return -2; }
+};
+
+TEST(CmsSessionStoreTest, KeptRecordsThatCannotBeUsedAnswerTheirResults)
+{
+    Received received;
+    g_received = &received;
+    KeptRecordStore store;
+    {
+        CLogicMdl logic(0);
+        logic.Imp()->InstallProcessor(LM_CMS, std::make_unique<CCMSCommMdl>(logic.Imp(), &store));
+        logic.SetCallback(Collect, 0);
+        logic.Start();
+        struct Case {
+            int32_t id;
+            int32_t param1;
+            int32_t result;
+        };
+        const Case cases[] = {
+            {1613, 0, CMS_RESULT_NO_PLAYBACK_CHANNEL},  // file playback
+            {1613, 2, CMS_RESULT_NO_PLAYBACK_CHANNEL},  // time playback
+            {1612, 0, LR_BAD_PARAM},                    // record query of an unknown channel
+            {1405, 0, LR_ENCODE_FAILED},                // cruise document that cannot be written
+        };
+        int32_t seq = 0;
+        for (const Case& c : cases) {
+            LOGIC_COMMAND command = Command(c.id, ++seq);
+            command.param[1] = c.param1;
+            PostToCms(logic, command);
+        }
+        ASSERT_TRUE(received.WaitFor(std::size(cases)));
+        logic.Stop();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_EQ(received.messages[i].result, cases[i].result) << i;
+        }
+    }
+    g_received = nullptr;
+}
+
+TEST(AccumulateEntries, AnswersOfAQueryAddUp)
+{
+    const std::string first(480, 'a');   // three records
+    const std::string second(160, 'b');  // one more
+    CmsEntryResult kept = AccumulateEntries(nullptr, first.data(), static_cast<int32_t>(first.size()), 160);
+    EXPECT_EQ(kept.total, 3);
+    EXPECT_EQ(kept.added, 3);
+    CmsEntryResult both = AccumulateEntries(&kept, second.data(), static_cast<int32_t>(second.size()), 160);
+    EXPECT_EQ(both.total, 4);
+    EXPECT_EQ(both.added, 1);
+    ASSERT_EQ(both.entries.size(), 640u);
+    EXPECT_EQ(both.entries[479], 'a');
+    EXPECT_EQ(both.entries[480], 'b');
+}
+
+TEST(AccumulateEntries, PartialAndEmptyBodies)
+{
+    struct Case {
+        int32_t length;
+        size_t entrySize;
+        int32_t total;
+    };
+    const Case cases[] = {
+        {159, 160, 0},              // less than one record
+        {0, 160, 0},                // empty answer
+        {4424 * 3 + 100, 4424, 3},  // alarm entries with a remainder
+        {1304 * 2, 1304, 2},        // tag entries
+    };
+    for (const Case& c : cases) {
+        const std::string body(static_cast<size_t>(c.length), 'x');
+        CmsEntryResult r = AccumulateEntries(nullptr, body.data(), c.length, c.entrySize);
+        EXPECT_EQ(r.total, c.total) << c.length;
+        EXPECT_EQ(r.entries.size(), static_cast<size_t>(c.total) * c.entrySize) << c.length;
+    }
+    CmsEntryResult kept = AccumulateEntries(nullptr, std::string(320, 'k').data(), 320, 160);
+    CmsEntryResult after = AccumulateEntries(&kept, "", 0, 160);  // an empty answer keeps the old entries
+    EXPECT_EQ(after.total, 2);
+    EXPECT_EQ(after.added, 0);
+}
+
+TEST(SplitFileServerUrl, Cases)
+{
+    struct Case {
+        const char* url;
+        bool ok;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"scheme://A:80;B:81/files", true, "scheme://A:80/files", "scheme://B:81/files"},
+        {"http://host:8080/files", true, "http://host:8080/files", ""},
+        {"", true, "", ""},
+        {"http:A;B", false, "", ""},                     // ";" without "//"
+        {"http://A:1;B:2", false, "", ""},               // no "/" after the hosts
+        {"http://A:1/x;y", true, "http://A:1/x;y", ""},  // ";" inside the path: one URL
+    };
+    for (const Case& c : cases) {
+        std::string first, second;
+        EXPECT_EQ(SplitFileServerUrl(c.url, &first, &second), c.ok) << c.url;
+        if (c.ok) {
+            EXPECT_EQ(first, c.first) << c.url;
+            EXPECT_EQ(second, c.second) << c.url;
+        }
+    }
+}
+
+}  // namespace

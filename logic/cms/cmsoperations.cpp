@@ -1,0 +1,1076 @@
+// The CMS operations of the session: what each logic request sends and how each server answer
+// becomes the answer to the requester.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/ov_api/ov_number.h"
+#include "base/ov_api/ov_os.h"
+#include "base/ov_api/ov_string.h"
+#include "base/text/textscan.h"
+#include "logic/cms/cmscommmdl.h"
+#include "logic/core/logicmdlimp.h"
+#include "logic/core/responseobject.h"
+#include "logic/text/logictext.h"
+#include "protocol/clientops/grantops.h"
+#include "protocol/clientops/matrixops.h"
+#include "protocol/clientops2/alarmrecordops.h"
+#include "protocol/clientops2/fileops.h"
+#include "protocol/clientops2/liveops.h"
+#include "protocol/clientops2/recordops.h"
+#include "protocol/clientops2/tagops.h"
+#include "protocol/session/sessionoperations.h"
+
+namespace {
+
+constexpr int32_t kMonitorSchemeLimit = 1048576;  // the writer's buffer
+constexpr size_t kUserFieldOffset = 128;          // text2 of 1602: user name, then password
+constexpr size_t kRecordEntrySize = 160;
+constexpr size_t kTagEntrySize = 1304;
+constexpr size_t kAlarmEntrySize = 4424;
+
+int64_t NowSeconds()
+{
+    return OV_GetMilliseconds() / 1000;
+}
+
+bool IsIn(int32_t op, std::initializer_list<int32_t> ops)
+{
+    for (int32_t o : ops) {
+        if (o == op) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Decimal(int32_t value)
+{
+    return std::to_string(static_cast<uint32_t>(value));
+}
+
+}  // namespace
+
+// The texts of login and password-change requests hold passwords; their answers go back without.
+void CCMSCommMdl::WipeSecrets(LOGIC_MESSAGE& answer)
+{
+    if (answer.id == 1602) {
+        std::memset(answer.text2 + kUserFieldOffset, 0, sizeof(answer.text2) - kUserFieldOffset);
+    } else if (answer.id == 1614) {
+        std::memset(answer.text1, 0, sizeof(answer.text1));
+        std::memset(answer.text2, 0, sizeof(answer.text2));
+    }
+}
+
+std::string g_cmsProgramFolder;  // where "filesvr.xml" goes; set by the application at start-up
+
+void CCMSCommMdl::SetProgramFolder(const char* folder)
+{
+    g_cmsProgramFolder = folder != nullptr ? folder : "";
+}
+
+const CCMSCommMdl::RequestRoute CCMSCommMdl::kRequestRoutes[] = {
+    {1402, &CCMSCommMdl::HandlePtzPoint},       {1403, &CCMSCommMdl::HandlePtzPoint},
+    {1405, &CCMSCommMdl::HandleSaveCruise},     {1602, &CCMSCommMdl::HandleLogin},
+    {1603, &CCMSCommMdl::HandleUserGroups},     {1604, &CCMSCommMdl::HandleGetFile},
+    {1605, &CCMSCommMdl::HandleGetFile},        {1606, &CCMSCommMdl::HandleUploadMonitor},
+    {1607, &CCMSCommMdl::HandleLoadData},       {1608, &CCMSCommMdl::HandleSaveData},
+    {1609, &CCMSCommMdl::HandleDeviceStatus},   {1611, &CCMSCommMdl::HandleRequestVideo},
+    {1612, &CCMSCommMdl::HandleQueryRecord},    {1613, &CCMSCommMdl::HandleStartPlayback},
+    {1614, &CCMSCommMdl::HandleChangePassword}, {1615, &CCMSCommMdl::HandleStartMatrix},
+    {1616, &CCMSCommMdl::HandleControlMatrix},  {1617, &CCMSCommMdl::HandleCloseMatrix},
+    {1618, &CCMSCommMdl::HandleStartTalk},      {1619, &CCMSCommMdl::HandleGetFile},
+    {1620, &CCMSCommMdl::HandleGetFile},        {1621, &CCMSCommMdl::HandleGetFile},
+    {1622, &CCMSCommMdl::HandleGetFile},        {1623, &CCMSCommMdl::HandleDeviceStatus},
+    {1624, &CCMSCommMdl::HandleDeviceStatus},   {1625, &CCMSCommMdl::HandleDeviceStatus},
+    {1626, &CCMSCommMdl::HandleAlarmUpdate},    {1627, &CCMSCommMdl::HandleFunMessage},
+    {1632, &CCMSCommMdl::HandleQueryFile},      {1637, &CCMSCommMdl::HandleQueryAlarm},
+    {1638, &CCMSCommMdl::HandleRecordByAlarm},  {1639, &CCMSCommMdl::HandleSaveTag},
+    {1640, &CCMSCommMdl::HandleQueryTag},       {1642, &CCMSCommMdl::HandleGetFile},
+    {1643, &CCMSCommMdl::HandleAlarmCount},     {0, nullptr},
+};
+
+// --- sending ------------------------------------------------------------------------------
+
+void CCMSCommMdl::FillRequest(RUDMessageRequest* request)
+{
+    OV_CopyString(request->serverAddress, serverAddress_);
+    request->serverPort = serverPort_;
+    request->sequence = static_cast<uint32_t>(NextSeq());
+    // Requests whose encoder writes no target of its own (the document uploads) keep this one.
+    char name[32];
+    request->GetOperationName(name, sizeof(name));
+    OV_FormatString(request->uri, sizeof(request->uri), "http://%s:%d/%s", serverAddress_, serverPort_, name);
+}
+
+int32_t CCMSCommMdl::SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& msg)
+{
+    request->addRef();
+    FillRequest(request);
+    const int32_t r = SendRudRequest(request);
+    const uint32_t sequence = request->sequence;
+    request->release();
+    if (r != 0) {
+        return r;
+    }
+    LOGIC_MESSAGE pending;
+    std::memset(&pending, 0, sizeof(pending));
+    pending.seq = static_cast<int32_t>(sequence);
+    pending.origId = PushOriginalMsg(msg);
+    StorePending(pending);
+    return 0;
+}
+
+int32_t CCMSCommMdl::SendOnly(RUDMessageRequest* request)
+{
+    request->addRef();
+    FillRequest(request);
+    const int32_t r = SendRudRequest(request);
+    request->release();
+    return r;
+}
+
+int32_t CCMSCommMdl::SendFormAndKeep(RUDMessageRequest* request, const char* body, int32_t length,
+                                     const LOGIC_MESSAGE& msg)
+{
+    request->contentType = kContentOctetStream;
+    if (length < RUDMessage::kLargeBodySize) {
+        request->setBody(body, length);
+        request->contentLength = length;
+        return SendAndKeep(request, msg);
+    }
+    // A long body travels outside the message text: the encoded head, then the body, in one write.
+    request->addRef();
+    FillRequest(request);
+    request->id = loginId_;
+    request->unit = kClientUnit;
+    request->session = loginSession_;
+    request->contentLength = length;
+    if (request->Encode() < 0) {
+        request->release();
+        return LR_ENCODE_FAILED;
+    }
+    const int32_t headLength = request->getTextLength() - length;
+    const uint32_t sequence = request->sequence;
+    const int32_t operation = request->operation;
+    std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(headLength) + static_cast<size_t>(length)]);
+    std::memcpy(buffer.get(), request->getText(), static_cast<size_t>(headLength));
+    std::memcpy(buffer.get() + headLength, body, static_cast<size_t>(length));
+    request->release();
+    if (SendPrebuilt(std::move(buffer), headLength + length, sequence, operation) != 0) {
+        return LR_QUEUE_FAILED;
+    }
+    LOGIC_MESSAGE pending;
+    std::memset(&pending, 0, sizeof(pending));
+    pending.seq = static_cast<int32_t>(sequence);
+    pending.origId = PushOriginalMsg(msg);
+    StorePending(pending);
+    return 0;
+}
+
+void CCMSCommMdl::SendHeartbeat()
+{
+    auto* request = new CFLCUHeartBeatRequest();
+    request->id = loginId_;
+    request->expires = static_cast<uint32_t>(NowSeconds() - loginTime_);
+    SendOnly(request);
+}
+
+// --- request handlers ---------------------------------------------------------------------
+
+int32_t CCMSCommMdl::HandleLogin(const LOGIC_MESSAGE& msg)
+{
+    if (msg.param[1] == 0) {
+        char address[20];
+        OV_CopyStringN(address, sizeof(address), msg.text1, 19);
+        SetCmsServerAddress(address);
+        OV_CopyString(serverAddress_, address);
+        serverPort_ = msg.param[0];
+        OV_CopyStringN(userName_, sizeof(userName_), msg.text2, 63);
+        OV_CopyStringN(password_, sizeof(password_), msg.text2 + kUserFieldOffset, 63);
+        // The old connection goes with everything it still held.
+        if (tcp_ != nullptr) {
+            tcp_->close();
+        }
+        for (auto& entry : sentRequests_) {
+            entry.second->release();
+        }
+        sentRequests_.clear();
+        sentBuffers_.clear();
+        awaited_.clear();
+        heartbeatTimer_ = -1;
+        grantTimer_ = -1;
+        connected_ = 0;
+        CreateConnection();
+        if (CheckConnection() < 0) {
+            return LR_NO_CONNECTION;
+        }
+    }
+    auto* request = new CFLCULoginRequest();
+    request->id = 0;
+    OV_CopyString(request->username, userName_);
+    OV_CopyString(request->password, password_);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleUserGroups(const LOGIC_MESSAGE& msg)
+{
+    auto* request = new CFLCUGetUsergroupRequest();
+    request->id = loginId_;
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleGetFile(const LOGIC_MESSAGE& msg)
+{
+    uint32_t type = 0;
+    std::string filename;
+    switch (msg.id) {
+        case 1604:
+            type = 1;
+            filename = Decimal(msg.param[0]);
+            break;
+        case 1605:
+            type = 4;
+            break;
+        case 1619:
+        case 1621:
+        case 1622:
+            if (!store_->FirstDepartmentId(&filename)) {
+                return CMS_RESULT_NO_DEPARTMENT;
+            }
+            type = msg.id == 1619 ? 3 : (msg.id == 1621 ? 6 : 7);
+            break;
+        case 1620:
+            if (msg.text1[0] == '\0') {
+                return LR_BAD_PARAM;
+            }
+            type = 5;
+            filename.assign(msg.text1, strnlen(msg.text1, 255));
+            break;
+        case 1642:
+            type = 10;
+            filename = Decimal(msg.param[0]);
+            break;
+        default:
+            return LR_NOT_HANDLED;
+    }
+    auto* request = new CFLCUGetFileRequest();
+    request->id = loginId_;
+    request->type = type;
+    OV_CopyString(request->filename, filename.c_str());
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleUploadMonitor(const LOGIC_MESSAGE& msg)
+{
+    std::string scheme;
+    if (!store_->WriteMonitorScheme(&scheme) || scheme.size() >= static_cast<size_t>(kMonitorSchemeLimit)) {
+        return CMS_RESULT_WRITE_FAILED;
+    }
+    auto* request = new CFLCUUploadMonitorRequest();
+    request->addRef();
+    request->id = loginId_;
+    request->SetData(static_cast<int>(scheme.size()), scheme.data());
+    int32_t r = LR_ENCODE_FAILED;
+    if (request->BuildBody() == 0) {
+        r = SendFormAndKeep(request, request->bodyText.get(), request->bodyTextLength, msg);
+    }
+    request->release();
+    return r;
+}
+
+int32_t CCMSCommMdl::HandleLoadData(const LOGIC_MESSAGE& msg)
+{
+    auto* request = new CFLCULoadDataRequest();
+    request->clientid = loginId_;
+    OV_CopyString(request->filename, msg.text1);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleSaveData(const LOGIC_MESSAGE& msg)
+{
+    std::string body;
+    if (!store_->GetFileBody(msg.param[0], &body)) {
+        return LR_BAD_PARAM;
+    }
+    auto* request = new CFLCUSaveDataRequest();
+    request->addRef();
+    request->clientid = loginId_;
+    OV_CopyString(request->filename, msg.text1);
+    request->SetData(static_cast<int>(body.size()), body.data());
+    int32_t r = LR_ENCODE_FAILED;
+    if (request->BuildBody() == 0) {
+        r = SendFormAndKeep(request, request->bodyText.get(), request->bodyTextLength, msg);
+    }
+    request->release();
+    store_->RemoveFileBody(msg.param[0]);
+    return r;
+}
+
+int32_t CCMSCommMdl::HandleDeviceStatus(const LOGIC_MESSAGE& msg)
+{
+    auto* request = new CFLCUGetDeviceStatusRequest();
+    request->type = static_cast<uint32_t>(msg.param[0]);
+    OV_CopyString(request->id, msg.text1);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleRequestVideo(const LOGIC_MESSAGE& msg)
+{
+    char cameraId[32];
+    if (msg.text2[0] != '\0') {
+        OV_CopyString(cameraId, msg.text2);
+    } else if (msg.param[0] != 0) {
+        OV_FormatString(cameraId, sizeof(cameraId), "%s$0", msg.text1);
+    } else {
+        std::string device;
+        int32_t number = 0;
+        if (!store_->ChannelOf(msg.text1, &device, &number)) {
+            return LR_BAD_PARAM;
+        }
+        OV_FormatString(cameraId, sizeof(cameraId), "%s$%d", device.c_str(), number);
+    }
+    auto* request = new CFLCUVideoRequest();
+    OV_CopyString(request->cameraid, cameraId);
+    request->type = 1;
+    request->mobile = 0;
+    request->streamtype = static_cast<uint32_t>(msg.param[1]);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleChangePassword(const LOGIC_MESSAGE& msg)
+{
+    auto* request = new CFLCUChangePasswordRequest();
+    request->unitId = loginId_;
+    OV_CopyString(request->newpassword, msg.text2);
+    OV_CopyString(request->oldpassword, msg.text1);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleStartMatrix(const LOGIC_MESSAGE& msg)
+{
+    std::string task;
+    const int32_t built = store_->BuildMatrixTask(msg, &task);
+    if (built != 0) {
+        return built;
+    }
+    if (task.size() >= static_cast<size_t>(kMonitorSchemeLimit)) {
+        return CMS_RESULT_WRITE_FAILED;
+    }
+    auto* request = new CFLCUMatrixStartRequest();
+    request->addRef();
+    request->clientid = loginId_;
+    OV_CopyString(request->matrixId, msg.text1);
+    for (int i = 0; i < 32; ++i) {
+        request->output[i] = static_cast<uint8_t>((static_cast<uint32_t>(msg.param[0]) >> i) & 1u);
+    }
+    request->SetTask(task.c_str(), static_cast<int>(task.size()));
+    int32_t r = LR_ENCODE_FAILED;
+    if (request->BuildBody() == 0) {
+        r = SendFormAndKeep(request, request->bodyText.get(), request->bodyTextLength, msg);
+    }
+    request->release();
+    return r;
+}
+
+int32_t CCMSCommMdl::HandleControlMatrix(const LOGIC_MESSAGE& msg)
+{
+    auto* request = new CFLCUMatrixControlRequest();
+    request->addRef();
+    request->clientid = loginId_;
+    OV_CopyString(request->matrixId, msg.text1);
+    request->type = static_cast<uint32_t>(msg.param[0]);
+    request->tvIndex = static_cast<uint32_t>(msg.param[4]);
+    if (request->type == 1 || request->type == 2) {
+        request->subTvIndex = static_cast<uint32_t>(msg.param[6]);
+    } else if (request->type == 3) {
+        request->splitNum = static_cast<uint32_t>(msg.param[6]);
+    }
+    if (msg.param[1] > 0) {
+        std::string task;
+        if (store_->GetFileBody(msg.param[1], &task)) {
+            request->SetTask(task.c_str(), static_cast<int>(strnlen(task.c_str(), task.size())));
+        }
+    }
+    int32_t r = LR_ENCODE_FAILED;
+    if (request->BuildBody() == 0) {
+        r = SendFormAndKeep(request, request->bodyText.get(), request->bodyTextLength, msg);
+    }
+    request->release();
+    if (msg.param[1] > 0) {
+        store_->RemoveFileBody(msg.param[1]);
+    }
+    return r;
+}
+
+int32_t CCMSCommMdl::HandleCloseMatrix(const LOGIC_MESSAGE& msg)
+{
+    auto* request = new CFLCUMatrixCloseRequest();
+    request->clientid = loginId_;
+    OV_CopyString(request->matrixId, msg.text1);
+    for (int i = 0; i < 32; ++i) {
+        request->output[i] = static_cast<uint8_t>((static_cast<uint32_t>(msg.param[0]) >> i) & 1u);
+    }
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleStartTalk(const LOGIC_MESSAGE& msg)
+{
+    auto* request = new CFLCUStartTalkRequest();
+    OV_CopyString(request->cameraid, msg.text1);
+    request->autiotype = static_cast<uint32_t>(msg.param[0]);
+    if (msg.param[9] != 0 && !(msg.param[8] == -1 && msg.param[9] == -1)) {
+        request->type = 2;
+        request->channelno = static_cast<uint32_t>(msg.param[8]);
+    } else {
+        request->type = 1;
+    }
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleAlarmUpdate(const LOGIC_MESSAGE& msg)
+{
+    // text2: device id "@" status "@" channel number.
+    char device[256] = {};
+    char status[256] = {};
+    char channel[256] = {};
+    const char* first = std::strchr(msg.text2, '@');
+    const char* second = first != nullptr ? std::strchr(first + 1, '@') : nullptr;
+    if (first != nullptr) {
+        OV_CopyStringN(device, sizeof(device), msg.text2, static_cast<size_t>(first - msg.text2));
+        if (second != nullptr) {
+            OV_CopyStringN(status, sizeof(status), first + 1, static_cast<size_t>(second - first - 1));
+            OV_CopyString(channel, second + 1);
+        } else {
+            OV_CopyString(status, first + 1);
+        }
+    } else {
+        OV_CopyString(device, msg.text2);
+    }
+    auto* request = new CFLCUAlarmUpdateRequest();
+    request->channelno = OV_StrToUL(channel, nullptr, 10);
+    OV_CopyString(request->devid, device);
+    request->type = static_cast<uint32_t>(msg.param[1]);
+    request->status = OV_StrToUL(status, nullptr, 10) & 0xFFu;
+    request->alarmLevel = static_cast<uint32_t>(msg.param[0]);
+    request->alarmTime = static_cast<uint32_t>(msg.param[4]);
+    request->userId = loginId_;
+    OV_CopyString(request->username, userName_);
+    request->confirmTime = static_cast<uint32_t>(msg.param[6]);
+    OV_CopyString(request->message, msg.text1);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleFunMessage(const LOGIC_MESSAGE& msg)
+{
+    auto* request = new CFLCUMessageRequest();
+    request->code = 191;
+    request->fromtype = 7;
+    request->totype = 3;
+    request->param1 = 0;
+    request->param2 = 0;
+    OV_CopyString(request->msg1, msg.text1);
+    OV_CopyString(request->msg2, msg.text2);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleQueryFile(const LOGIC_MESSAGE& msg)
+{
+    auto* request = new CFLCUQueryFileRequest();
+    request->id = loginId_;
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandlePtzPoint(const LOGIC_MESSAGE& msg)
+{
+    char cameraId[32];
+    OV_FormatString(cameraId, sizeof(cameraId), "%s$%d", msg.text2, msg.param[1]);
+    if (msg.id == 1402) {
+        auto* request = new CFLCUQueryPointRequest();
+        request->clientid = loginId_;
+        request->channelno = static_cast<uint32_t>(msg.param[1]);
+        OV_CopyString(request->cameraid, cameraId);
+        OV_CopyString(request->devid, msg.text2);
+        return SendAndKeep(request, msg);
+    }
+    auto* request = new CFLCULoadCruiseRequest();
+    request->clientid = loginId_;
+    request->channelno = static_cast<uint32_t>(msg.param[1]);
+    OV_CopyString(request->devid, msg.text2);
+    OV_CopyString(request->cameraid, cameraId);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleQueryRecord(const LOGIC_MESSAGE& msg)
+{
+    CmsRecordQuery query;
+    if (!store_->GetRecordQuery(msg.param[0], &query)) {
+        return LR_BAD_PARAM;
+    }
+    char cameraId[32];
+    if (query.direct != 0) {
+        OV_FormatString(cameraId, sizeof(cameraId), "%.31s$0", query.id);
+    } else {
+        std::string device;
+        int32_t number = 0;
+        if (!store_->ChannelOf(query.id, &device, &number)) {
+            return LR_BAD_PARAM;
+        }
+        OV_FormatString(cameraId, sizeof(cameraId), "%s$%d", device.c_str(), number);
+    }
+    auto* request = new CFLCUQueryRecordRequest();
+    request->id = loginId_;
+    request->begintime = static_cast<uint32_t>(query.begin);
+    request->endtime = static_cast<uint32_t>(query.end);
+    OV_CopyString(request->cameraid, cameraId);
+    request->source = query.source;
+    request->type = query.type;
+    OV_CopyStringN(request->cardinfo, sizeof(request->cardinfo), query.cardinfo, sizeof(query.cardinfo));
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleQueryAlarm(const LOGIC_MESSAGE& msg)
+{
+    CmsAlarmQuery query;
+    if (!store_->GetAlarmQuery(msg.param[0], &query)) {
+        return LR_BAD_PARAM;
+    }
+    auto* request = new CFLCUQueryAlarmRequest();
+    request->userId = loginId_;
+    OV_CopyStringN(request->devid, sizeof(request->devid), query.devid, sizeof(query.devid));
+    request->channelno = static_cast<uint32_t>(query.channelno);
+    request->startTime = static_cast<uint32_t>(query.start);
+    request->endtime = static_cast<uint32_t>(query.end);
+    request->type = static_cast<uint32_t>(query.type);
+    request->devtype = static_cast<uint32_t>(query.devtype);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleRecordByAlarm(const LOGIC_MESSAGE& msg)
+{
+    CmsAlarmRecordQuery query;
+    if (!store_->GetAlarmRecordQuery(msg.param[0], &query)) {
+        return LR_BAD_PARAM;
+    }
+    auto* request = new CFLCUQueryRecordByAlarmRequest();
+    request->id = loginId_;
+    request->alarmTime = static_cast<uint32_t>(query.alarmTime);
+    request->planId = static_cast<uint32_t>(query.planId);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleQueryTag(const LOGIC_MESSAGE& msg)
+{
+    CmsTagQuery query;
+    if (!store_->GetTagQuery(msg.param[0], &query)) {
+        return LR_BAD_PARAM;
+    }
+    auto* request = new CFLCUQueryVideoTagRequest();
+    OV_CopyStringN(request->department, sizeof(request->department), query.department, sizeof(query.department));
+    OV_CopyStringN(request->devid, sizeof(request->devid), query.devid, sizeof(query.devid));
+    OV_CopyStringN(request->cameraid, sizeof(request->cameraid), query.cameraid, sizeof(query.cameraid));
+    request->begintime = static_cast<uint64_t>(query.begin);
+    request->endtime = static_cast<uint64_t>(query.end);
+    request->begintime2 = static_cast<uint64_t>(query.begin2);
+    request->endtime2 = static_cast<uint64_t>(query.end2);
+    OV_CopyStringN(request->keywords, sizeof(request->keywords), query.keywords, sizeof(query.keywords));
+    CmsPrintLine("CCMSCommMdl::HandleQueryTag->PushOriginalMsg");
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleAlarmCount(const LOGIC_MESSAGE& msg)
+{
+    std::string devid;
+    int32_t devtype = 0;
+    if (!store_->GetAlarmCountQuery(&devid, &devtype)) {
+        return LR_BAD_PARAM;
+    }
+    auto* request = new CFLCUQueryAlarmCountRequest();
+    request->userId = loginId_;
+    OV_CopyString(request->devid, devid.c_str());
+    request->devtype = static_cast<uint32_t>(devtype);
+    return SendAndKeep(request, msg);
+}
+
+void CCMSCommMdl::OnSaveTagResponse(RUDMessage* message, int32_t status, const LOGIC_MESSAGE& requester)
+{
+    VIDEO_TAG_ENTRY tag;
+    auto* saved = dynamic_cast<CFLCUSaveVideoTagResponse*>(message);
+    if (saved == nullptr || !store_->GetSaveTag(requester.param[0], &tag)) {
+        return;
+    }
+    CmsPrintLine("CCMSCommMdl::OnSaveTagResponse->PopOriginalMsg(%d)", requester.param[0]);
+    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
+    answer.param[1] = status;
+    SetParam64(answer, 4, static_cast<int32_t>(saved->type));
+    SetParam64(answer, 6, static_cast<int32_t>(saved->result));
+    AnswerMsg(answer);
+}
+
+void CCMSCommMdl::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
+                                      int32_t length)
+{
+    const int32_t key = requester.param[0];
+    switch (op) {
+        case 51: {
+            CmsRecordQuery query;
+            if (!store_->GetRecordQuery(key, &query)) {
+                return;  // the query is gone: nothing to keep, nobody to answer
+            }
+            CmsEntryResult kept;
+            const bool hadResult = store_->TakeRecordResult(key, &kept);
+            CmsEntryResult result = AccumulateEntries(hadResult ? &kept : nullptr, body, length, kRecordEntrySize);
+            result.begin = query.begin;
+            result.end = query.end;
+            store_->SetRecordResult(key, std::move(result));
+            break;
+        }
+        case 114:
+            store_->SetRecordResult(key, AccumulateEntries(nullptr, body, length, kRecordEntrySize));
+            break;
+        case 109:
+            store_->SetAlarmResult(key, AccumulateEntries(nullptr, body, length, kAlarmEntrySize));
+            break;
+        case 139: {
+            CmsTagQuery query;
+            if (!store_->GetTagQuery(key, &query)) {
+                return;
+            }
+            CmsPrintLine("CCMSCommMdl::OnQueryTagResponse->PopOriginalMsg(%d) ", key);
+            CmsEntryResult kept;
+            const bool hadResult = store_->TakeTagResult(key, &kept);
+            CmsEntryResult result = AccumulateEntries(hadResult ? &kept : nullptr, body, length, kTagEntrySize);
+            CmsPrintLine("CCMSCommMdl::OnQueryTagResponse-> find data TAGINFO: %d ", result.total);
+            store_->SetTagResult(key, std::move(result));
+            break;
+        }
+        default:
+            break;
+    }
+    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
+    answer.param[0] = status;
+    AnswerMsg(answer);
+}
+
+// The camera id of a kept record: "%s$0" of a device id, else "%s$%d" of the channel's device and
+// number; false for an unknown channel.
+bool CCMSCommMdl::CameraIdOf(const char* id, int32_t direct, char* out, size_t size)
+{
+    if (direct != 0) {
+        OV_FormatString(out, static_cast<int>(size), "%.31s$0", id);
+        return true;
+    }
+    std::string device;
+    int32_t number = 0;
+    if (!store_->ChannelOf(id, &device, &number)) {
+        return false;
+    }
+    OV_FormatString(out, static_cast<int>(size), "%s$%d", device.c_str(), number);
+    return true;
+}
+
+int32_t CCMSCommMdl::HandleStartPlayback(const LOGIC_MESSAGE& msg)
+{
+    char cameraId[32];
+    if (msg.param[1] == 0 || msg.param[1] == 4) {
+        CmsFilePlayback playback;
+        if (!store_->GetFilePlayback(msg.param[0], &playback)) {
+            return LR_BAD_PARAM;
+        }
+        playback.id[sizeof(playback.id) - 1] = '\0';
+        if (!CameraIdOf(playback.id, playback.direct, cameraId, sizeof(cameraId))) {
+            return CMS_RESULT_NO_PLAYBACK_CHANNEL;
+        }
+        auto* request = new CFLCUStartPlayBackRequest();
+        request->id = loginId_;
+        request->source = playback.entry.source;
+        request->ssId = playback.entry.ssId;
+        request->handle = playback.entry.handle;
+        OV_CopyStringN(request->diskid, sizeof(request->diskid), playback.entry.diskId, sizeof(playback.entry.diskId));
+        OV_CopyStringN(request->filename, sizeof(request->filename), playback.entry.fileName,
+                       sizeof(playback.entry.fileName));
+        OV_CopyString(request->cameraid, cameraId);
+        return SendAndKeep(request, msg);
+    }
+    CmsTimePlayback playback;
+    if (!store_->GetTimePlayback(msg.param[0], &playback)) {
+        return LR_BAD_PARAM;
+    }
+    playback.id[sizeof(playback.id) - 1] = '\0';
+    if (!CameraIdOf(playback.id, playback.direct, cameraId, sizeof(cameraId))) {
+        return CMS_RESULT_NO_PLAYBACK_CHANNEL;
+    }
+    auto* request = new CFLCUTimePlayRequest();
+    request->id = loginId_;
+    request->source = playback.source;
+    OV_CopyString(request->cameraid, cameraId);
+    request->endtime = static_cast<uint32_t>(playback.end);
+    request->begintime = static_cast<uint32_t>(playback.begin);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleSaveTag(const LOGIC_MESSAGE& msg)
+{
+    VIDEO_TAG_ENTRY tag;
+    if (!store_->GetSaveTag(msg.param[0], &tag)) {
+        return LR_BAD_PARAM;
+    }
+    auto* request = new CFLCUSaveVideoTagRequest();
+    request->SetTag(tag);
+    CmsPrintLine("CCMSCommMdl::HandleSaveTag->PushOriginalMsg(%d)", msg.param[0]);
+    return SendAndKeep(request, msg);
+}
+
+int32_t CCMSCommMdl::HandleSaveCruise(const LOGIC_MESSAGE& msg)
+{
+    std::string xml;
+    const int32_t kept = store_->GetCruiseDocument(msg.text1, &xml);
+    if (kept == -1) {
+        return LR_BAD_PARAM;
+    }
+    auto* request = new CFLCUSaveCruiseRequest();
+    request->addRef();
+    if (kept != 0 || xml.size() >= sizeof(request->xml)) {
+        request->release();
+        return LR_ENCODE_FAILED;
+    }
+    request->clientid = loginId_;
+    request->channelno = static_cast<uint32_t>(msg.param[1]);
+    OV_CopyString(request->devid, msg.text2);
+    OV_FormatString(request->cameraid, sizeof(request->cameraid), "%s$%d", msg.text2, msg.param[1]);
+    OV_CopyString(request->xml, xml.c_str());
+    const int32_t r = SendAndKeep(request, msg);
+    request->release();
+    return r;
+}
+
+// --- notifications that send ----------------------------------------------------------------
+
+void CCMSCommMdl::SendStopVideo(const LOGIC_MESSAGE& msg)
+{
+    auto* request = new CFLCUStopVideoRequest();
+    request->session = static_cast<uint32_t>(msg.param[0]);
+    SendOnly(request);
+}
+
+void CCMSCommMdl::SendStopPlayBack(const LOGIC_MESSAGE& msg)
+{
+    auto* request = new CFLCUStopPlayBackRequest();
+    request->session = static_cast<uint32_t>(msg.param[0]);
+    SendOnly(request);
+}
+
+void CCMSCommMdl::SendStopTalk(const LOGIC_MESSAGE& msg)
+{
+    auto* request = new CFLCUStopTalkRequest();
+    OV_CopyString(request->cameraid, msg.text1);
+    request->session = static_cast<uint32_t>(msg.param[0]);
+    if (msg.param[1] == -1) {
+        request->type = 1;
+    } else {
+        request->type = 2;
+        request->channelno = static_cast<uint32_t>(msg.param[1]);
+    }
+    SendOnly(request);
+}
+
+void CCMSCommMdl::SendLogout()
+{
+    CmsPrintLine("CCMSCommMdl send LOT_Cms_Logout ");
+    auto* request = new CFLCULogoutRequest();
+    request->id = loginId_;
+    SendOnly(request);
+}
+
+// --- server messages ----------------------------------------------------------------------
+
+int CCMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
+{
+    if (message == nullptr) {
+        return 0;
+    }
+    if (message->Kind() == 2) {
+        const HTTPCommon& http = message->Http();
+        OnRudResponse(message, http.getBody(), http.getBodyLength());
+    }
+    // Requests from the CMS (function messages, time synchronisation, system alarms, tag types)
+    // join with the server-initiated messages.
+    return 0;
+}
+
+int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* body)
+{
+    if (message == nullptr || message->Kind() != 2) {
+        return 0;
+    }
+    const int32_t op = message->operation;
+    const int32_t length = message->Http().contentLength;
+    if (IsIn(op, {44, 51, 87, 109, 114, 138, 139})) {
+        OnRudResponse(message, body, length);
+        return 0;
+    }
+    // Other long answers: only a refusal is passed on.
+    const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
+    if (status >= 200 && status <= 299) {
+        LOGIC_MESSAGE pending;
+        if (TakeAwaitedAnswer(message) != kStrayAnswer &&
+            TakePending(static_cast<int32_t>(message->sequence), &pending) == 0) {
+            LOGIC_MESSAGE requester;
+            PopOriginalMsg(pending.origId, &requester);
+        }
+        return 0;
+    }
+    OnRudResponse(message, body, length);
+    return 0;
+}
+
+void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t length)
+{
+    const int32_t op = message->operation;
+    if (TakeAwaitedAnswer(message) == kStrayAnswer) {
+        return;
+    }
+    if (IsIn(op, {42, 43, 50, 53, 88, 99})) {
+        return;
+    }
+    if (op == 67) {
+        // Device grants join with their issue.
+        return;
+    }
+    LOGIC_MESSAGE pending;
+    if (TakePending(static_cast<int32_t>(message->sequence), &pending) != 0) {
+        return;
+    }
+    LOGIC_MESSAGE requester;
+    if (PopOriginalMsg(pending.origId, &requester) != 0) {
+        return;
+    }
+    const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
+    if (status < 200 || status > 299) {
+        LOGIC_MESSAGE answer = BuildResponse(requester, LR_HTTP_STATUS);
+        answer.param[0] = status;
+        WipeSecrets(answer);
+        AnswerMsg(answer);
+        if (op == 41 && tcp_ != nullptr) {
+            tcp_->close();
+            connected_ = 0;
+        }
+        return;
+    }
+    switch (op) {
+        case 41:
+            OnLoginResponse(message, requester);
+            return;
+        case 44:
+            OnGetFileResponse(message, requester, body, length);
+            return;
+        case 46:
+            OnChangePasswordResponse(requester);
+            return;
+        case 48:
+            OnUserGroupsResponse(message, requester);
+            return;
+        case 63:
+            OnDeviceStatusResponse(message, requester);
+            return;
+        case 87:
+            OnLoadDataResponse(message, requester, body, length);
+            return;
+        case 97:
+            OnQueryFileResponse(message, requester);
+            return;
+        case 138:
+            OnSaveTagResponse(message, status, requester);
+            return;
+        case 51:
+        case 109:
+        case 114:
+        case 139:
+        case 171:
+            OnEntryListResponse(op, status, requester, body, length);
+            return;
+        default:
+            break;
+    }
+    if (IsIn(op, {45, 52, 74, 76, 77, 84, 98})) {
+        LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
+        AttachResponseObject(answer, message);
+        AnswerMsg(answer);
+    } else if (IsIn(op, {49, 86, 89, 90, 95, 108, 147})) {
+        Answer(requester, LR_OK);
+    }
+    // Any other operation (the function message among them) answers nothing on success.
+}
+
+void CCMSCommMdl::OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
+{
+    auto* login = dynamic_cast<CFLCULoginResponse*>(message);
+    if (login == nullptr) {
+        return;
+    }
+    loginId_ = login->id;
+    loginSession_ = message->session;
+    loginTime_ = NowSeconds();
+    if (tcp_ != nullptr) {
+        if (heartbeatTimer_ != -1) {
+            tcp_->killTimer(heartbeatTimer_);
+        }
+        const uint32_t period = CFLCULoginResponse::HeartbeatPeriodMs(login->expires);
+        heartbeatPeriodMs_.store(static_cast<int32_t>(period));
+        heartbeatTimer_ = tcp_->setTimer(period, period, CMS_TIMER_HEARTBEAT);
+    }
+    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
+    answer.param[1] = static_cast<int32_t>(loginId_);
+    WipeSecrets(answer);
+    AnswerMsg(answer);
+}
+
+void CCMSCommMdl::OnUserGroupsResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
+{
+    auto* groups = dynamic_cast<CFLCUGetUsergroupResponse*>(message);
+    if (groups == nullptr) {
+        return;
+    }
+    store_->SetUserGroups(groups->groupid, groups->groupCount);
+    Answer(requester, LR_OK);
+}
+
+void CCMSCommMdl::OnGetFileResponse(RUDMessage*, const LOGIC_MESSAGE& requester, const char* body, int32_t length)
+{
+    if (body == nullptr || length < 0) {
+        length = 0;
+    }
+    int32_t result = LR_OK;
+    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
+    switch (requester.id) {
+        case 1604:
+            if (store_->StoreOrganisation(requester.param[0], body != nullptr ? body : "", length) < 0) {
+                result = LR_BAD_ANSWER;
+            }
+            break;
+        case 1605: {
+            const std::string text(body != nullptr ? body : "", static_cast<size_t>(length));
+            if (store_->StoreMonitorScheme(text.c_str()) < 0) {
+                result = LR_BAD_ANSWER;
+            }
+            break;
+        }
+        case 1619:
+        case 1620:
+        case 1621:
+        case 1622:
+            if (length < 1) {
+                result = CMS_RESULT_EMPTY_FILE;
+            } else {
+                const int32_t slot = requester.id == 1619 ? 3 : requester.id - 1615;  // 5, 6, 7
+                store_->StoreServerText(slot, body, length);
+            }
+            break;
+        case 1642: {
+            // Kept with its terminating zero.
+            std::string kept(body != nullptr ? body : "", static_cast<size_t>(length));
+            answer.param[6] = store_->AddFileBody(kept.c_str(), length + 1);
+            answer.param[7] = 0;
+            break;
+        }
+        default:
+            break;
+    }
+    answer.result = result;
+    AnswerMsg(answer);
+}
+
+void CCMSCommMdl::OnLoadDataResponse(RUDMessage* message, const LOGIC_MESSAGE& requester, const char* body,
+                                     int32_t length)
+{
+    auto* load = dynamic_cast<CFLCULoadDataResponse*>(message);
+    if (load == nullptr || body == nullptr || length <= 0) {
+        Answer(requester, LR_BAD_ANSWER);
+        return;
+    }
+    load->ParseBody(body, length);
+    const char* xml = load->xml != nullptr ? load->xml.get() : "";
+    const size_t decoded = std::strlen(xml);
+    const size_t take = load->size < decoded ? load->size : decoded;
+    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
+    answer.param[0] = store_->AddFileBody(xml, static_cast<int32_t>(take));
+    AnswerMsg(answer);
+}
+
+void CCMSCommMdl::OnDeviceStatusResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
+{
+    auto* status = dynamic_cast<CFLCUGetDeviceStatusResponse*>(message);
+    if (status == nullptr) {
+        return;
+    }
+    store_->StoreDeviceStatus(requester.param[0], requester.text1, status->status);
+    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
+    answer.param[0] = static_cast<int32_t>(status->status);
+    AnswerMsg(answer);
+}
+
+void CCMSCommMdl::OnChangePasswordResponse(const LOGIC_MESSAGE& requester)
+{
+    OV_CopyStringN(password_, sizeof(password_), requester.text2, 63);
+    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
+    WipeSecrets(answer);
+    AnswerMsg(answer);
+}
+
+// Splits a file-server URL that names two hosts ("scheme://A;B/path") into its two URLs. false
+// when the URL has a ";" after its first ":" but not the "//" and "/" around the hosts.
+bool SplitFileServerUrl(const char* url, std::string* first, std::string* second)
+{
+    first->clear();
+    second->clear();
+    const char* colon = std::strchr(url, ':');
+    const char* semicolon = colon != nullptr ? std::strchr(colon, ';') : nullptr;
+    if (semicolon == nullptr) {
+        first->assign(url, strnlen(url, 255));
+        return true;
+    }
+    const char* slashes = std::strstr(url, "//");
+    if (slashes == nullptr) {
+        return false;
+    }
+    const char* path = std::strchr(slashes + 2, '/');
+    if (path == nullptr) {
+        return false;
+    }
+    const std::string scheme(url, static_cast<size_t>(slashes - url));
+    const char* hosts = slashes + 2;
+    if (semicolon < hosts || semicolon > path) {
+        // The ";" is not between the hosts: one URL after all.
+        first->assign(url, strnlen(url, 255));
+        return true;
+    }
+    *first = scheme + "//" + std::string(hosts, static_cast<size_t>(semicolon - hosts)) + path;
+    *second = scheme + "//" + std::string(semicolon + 1, static_cast<size_t>(path - semicolon - 1)) + path;
+    return true;
+}
+
+void CCMSCommMdl::OnQueryFileResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
+{
+    auto* query = dynamic_cast<CFLCUQueryFileResponse*>(message);
+    if (query == nullptr) {
+        return;
+    }
+    char path[256];
+    OV_FormatString(path, sizeof(path), "%s%s", g_cmsProgramFolder.c_str(), "filesvr.xml");
+    FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        Answer(requester, CMS_RESULT_FILESVR);
+        return;
+    }
+    std::string lan1, lan2, wan1, wan2;
+    if (!SplitFileServerUrl(query->lanUrl, &lan1, &lan2) || !SplitFileServerUrl(query->wanUrl, &wan1, &wan2)) {
+        std::fclose(file);
+        return;
+    }
+    std::fprintf(file,
+                 "<?xml version=\"1.0\" standalone=\"yes\"?>\n<url>\n\t<lan>%s/</lan>\n\t<wan>%s/</wan>\n\t<lan>%s/"
+                 "</lan>\n\t<wan>%s/</wan>\n</url>",
+                 lan1.c_str(), wan1.c_str(), lan2.c_str(), wan2.c_str());
+    std::fclose(file);
+    Answer(requester, LR_OK);
+}

@@ -1,0 +1,166 @@
+#include "logic/cms/reloginthread.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "logic/cms/cmscommmdl.h"
+#include "logic/core/logicmdlimp.h"
+
+CReLoginThread::CReLoginThread(CCMSCommMdl* session) : ThreadBase(0, "cms-relogin"), session_(session) {}
+
+CReLoginThread::~CReLoginThread()
+{
+    stop();
+}
+
+bool CReLoginThread::start()
+{
+    // A thread that ended by itself is joined first, or it would not run again.
+    ThreadBase::stop();
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        signaled_ = false;
+        awaitedSeq_ = 0;
+    }
+    stopFlag_.store(false);
+    groupIndex_ = 0;
+    step_ = kStepLogin;
+    return ThreadBase::start();
+}
+
+bool CReLoginThread::stop()
+{
+    stopFlag_.store(true);
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        signaled_ = true;
+    }
+    signal_.notify_all();
+    return ThreadBase::stop();
+}
+
+void CReLoginThread::Deliver(const LOGIC_MESSAGE& answer)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (answer.seq != awaitedSeq_) {
+            return;
+        }
+        answer_ = answer;
+        signaled_ = true;
+    }
+    signal_.notify_all();
+}
+
+int32_t CReLoginThread::WaitAnswer(int32_t timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    const bool woken = signal_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return signaled_; });
+    signaled_ = false;
+    if (stopFlag_.load()) {
+        return -1;
+    }
+    return woken ? 1 : 0;
+}
+
+int CReLoginThread::run()
+{
+    if (stopFlag_.load()) {
+        return -1;
+    }
+    LOGIC_MESSAGE request;
+    std::memset(&request, 0, sizeof(request));
+    request.kind = LK_REQUEST;
+    request.src.module = LM_CMS;
+    request.dst.module = LM_CMS;
+    switch (step_) {
+        case kStepLogin:
+            CmsPrintLine("CReLoginThread::run Login_Step_Login");
+            request.id = 1602;
+            request.param[1] = 1;
+            break;
+        case kStepGroups:
+            request.id = 1603;
+            break;
+        case kStepOrganisations:
+            if (groupIndex_ >= session_->Store()->UserGroupCount()) {
+                step_ = kStepDone;
+                return Finish(false, 0, false);
+            }
+            request.id = 1604;
+            request.param[0] = static_cast<int32_t>(session_->Store()->UserGroupAt(groupIndex_));
+            ++groupIndex_;
+            break;
+        default:
+            return -1;
+    }
+    request.seq = session_->NextSeq();
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        signaled_ = false;
+        awaitedSeq_ = request.seq;
+    }
+    session_->StorePending(request);
+    session_->Logic()->PutMessage(request);
+
+    const int32_t waited = WaitAnswer(CCMSCommMdl::LoginProcessTimeoutMs());
+    if (waited < 0) {
+        return -1;
+    }
+    if (waited == 0) {
+        CmsPrintLine("CReLoginThread::run WaitForSingleObject");
+        return Finish(true, 0, true);
+    }
+    LOGIC_MESSAGE answer;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        answer = answer_;
+    }
+    if (answer.result == 0) {
+        if (step_ == kStepLogin || step_ == kStepGroups) {
+            ++step_;
+        }
+        return 0;
+    }
+    if (step_ == kStepLogin && answer.param[0] == 427) {
+        CmsPrintLine("CReLoginThread::run Login_Step_Login == m_nLoginStep && CMS_ERROR_SESSION_EXIST");
+        LOGIC_MESSAGE logout;
+        std::memset(&logout, 0, sizeof(logout));
+        logout.id = LOT_Cms_Logout;
+        logout.kind = LK_NOTIFY;
+        logout.src.module = LM_CMS;
+        logout.dst.module = LM_CMS;
+        session_->PutMessage(logout);
+        // The server drops its old session meanwhile; a stop ends the pause at once.
+        std::unique_lock<std::mutex> guard(lock_);
+        signal_.wait_for(guard, std::chrono::milliseconds(2000), [this] { return stopFlag_.load(); });
+        if (stopFlag_.load()) {
+            return -1;
+        }
+    }
+    return Finish(true, answer.param[0], false);
+}
+
+int CReLoginThread::Finish(bool failed, int32_t status, bool timedOut)
+{
+    LOGIC_MESSAGE note;
+    std::memset(&note, 0, sizeof(note));
+    note.id = CMS_NOTIFY_RELOGIN;
+    note.kind = LK_NOTIFY;
+    note.src.module = LM_CMS;
+    note.param[0] = failed ? 1 : 0;
+    if (failed) {
+        CmsPrintLine("CReLoginThread::run relogin failed");
+        note.param[1] = status;
+        SetParam64(note, 4, step_);
+        SetParam64(note, 6, timedOut ? 1 : 0);
+    }
+    // Cleared before the session can see the result: a failed relogin starts the next reconnect
+    // from the session's handling of this notification, which must not find the flag still set.
+    session_->ClearReconnecting();
+    note.dst.module = LM_UI;
+    session_->Logic()->PutMessage(note);
+    note.dst.module = LM_CMS;
+    session_->PutMessage(note);
+    return -1;
+}

@@ -1,0 +1,35 @@
+#include "tools/simplatform/orggenerator.h"
+
+#include <cstdio>
+
+std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"1\" modifiedTime=\"0\">\n";
+    char line[512];
+    int32_t device = 0;
+    for (int32_t d = 0; d < shape.departments; ++d) {
+        std::snprintf(line, sizeof(line), "  <Department id=\"%u%02d\" type=\"1\" name=\"Department %u-%d\">\n",
+                      groupId, d + 1, groupId, d + 1);
+        xml += line;
+        for (int32_t v = 0; v < shape.devicesPerDepartment; ++v) {
+            ++device;
+            std::snprintf(line, sizeof(line),
+                          "    <Device id=\"dev%u_%d\" type=\"1\" ip=\"127.0.0.1\" title=\"Encoder %u-%d\" "
+                          "desc=\"simulated\" rights=\"1\" model=\"SIM\" manufacturer=\"telvo\" channel=\"%d\" "
+                          "port=\"%d\">\n",
+                          groupId, device, groupId, device, shape.channelsPerDevice, 37000 + device);
+            xml += line;
+            for (int32_t c = 0; c < shape.channelsPerDevice; ++c) {
+                std::snprintf(
+                    line, sizeof(line),
+                    "      <Channel num=\"%d\" id=\"ch%u_%d_%d\" camera=\"cam%u_%d_%d\" title=\"Camera %u-%d-%d\"/>\n",
+                    c + 1, groupId, device, c + 1, groupId, device, c + 1, groupId, device, c + 1);
+                xml += line;
+            }
+            xml += "    </Device>\n";
+        }
+        xml += "  </Department>\n";
+    }
+    xml += "</Organization>\n";
+    return xml;
+}

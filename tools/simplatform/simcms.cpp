@@ -1,0 +1,573 @@
+#include "tools/simplatform/simcms.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "base/ov_api/ov_number.h"
+#include "base/ov_api/ov_os.h"
+#include "base/ov_api/ov_string.h"
+#include "protocol/clientops/grantops.h"
+#include "protocol/clientops2/alarmrecordops.h"
+#include "protocol/clientops2/fileops.h"
+#include "protocol/clientops2/liveops.h"
+#include "protocol/clientops2/mediasessionmessages.h"
+#include "protocol/clientops2/tagops.h"
+#include "protocol/rud/rudmessage.h"
+#include "protocol/session/sessionoperations.h"
+#include "protocol/stream/ccmdstreamparser.h"
+
+namespace {
+
+void PrintLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void PrintLine(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::vprintf(fmt, args);
+    va_end(args);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The value of key in a form body "k=v&k=v..."; the last key's value runs to the end when
+// toEnd is set (the document of an upload may hold "&").
+std::string FormValue(const std::string& body, const std::string& key, bool toEnd)
+{
+    size_t at = 0;
+    while (at <= body.size()) {
+        const size_t end = body.find('&', at);
+        const std::string pair = body.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (pair.compare(0, key.size() + 1, key + "=") == 0) {
+            if (toEnd) {
+                return body.substr(at + key.size() + 1);
+            }
+            return pair.substr(key.size() + 1);
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        at = end + 1;
+    }
+    return "";
+}
+
+std::string ReadFile(const std::string& path, bool* found)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *found = false;
+        return "";
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    *found = true;
+    return text.str();
+}
+
+// A name that stays inside the documents folder.
+bool SafeName(const std::string& name)
+{
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name != "." && name != "..";
+}
+
+}  // namespace
+
+struct CSimCms::Connection : public ICmdListener {
+    Connection(CSimCms* owner, int32_t id) : owner(owner), id(id), parser(this) {}
+    int onMessage(int32_t, int32_t, RUDMessage* message) override
+    {
+        const HTTPCommon& http = message->Http();
+        owner->OnRequest(id, message, http.getBody(), http.getBodyLength());
+        return 0;
+    }
+    int onLargeMessage(int32_t, int32_t, RUDMessage* message, char* body) override
+    {
+        owner->OnRequest(id, message, body, message->Http().contentLength);
+        return 0;
+    }
+    int onParseError(int32_t, int32_t, int32_t code) override
+    {
+        PrintLine("sim-cms: connection %d: unreadable bytes (%d)", id, code);
+        return 0;
+    }
+
+    CSimCms* owner;
+    int32_t id;
+    CCmdStreamParser parser;
+    std::map<int32_t, std::unique_ptr<std::string>> inFlight;  // send id -> bytes being written
+    std::string merged;                                        // merge mode: written at the end of a poll
+};
+
+CSimCms::CSimCms(const SimCmsConfig& config) : config_(config) {}
+
+CSimCms::~CSimCms()
+{
+    if (server_ != nullptr) {
+        server_->close();
+    }
+    server_.reset();
+    connections_.clear();
+}
+
+int32_t CSimCms::Listen(int32_t port)
+{
+    auto server = std::make_unique<TPTCPServer>(0, this, nullptr);
+    if (server->listen(config_.address.c_str(), port) < 0) {
+        return -1;
+    }
+    auto udp = std::make_unique<COvelaEcho>(0, COvelaEcho::kServer, COvelaEcho::kUDP);
+    if (udp->listen(config_.address.c_str(), port + 1) < 0) {
+        return -1;
+    }
+    auto tcp = std::make_unique<COvelaEcho>(1, COvelaEcho::kServer, COvelaEcho::kTCP);
+    if (tcp->listen(config_.address.c_str(), port + 2) < 0) {
+        return -1;
+    }
+    for (COvelaEcho* echo : {udp.get(), tcp.get()}) {
+        echo->setSelectTimeout(0, 0);
+    }
+    server_ = std::move(server);
+    udpEcho_ = std::move(udp);
+    tcpEcho_ = std::move(tcp);
+    port_ = port;
+    return 0;
+}
+
+int32_t CSimCms::Start()
+{
+    if (config_.port != 0) {
+        return Listen(config_.port);
+    }
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int32_t> pick(20000, 59990);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (Listen(pick(random)) == 0) {
+            return 0;
+        }
+    }
+    return -1;
+}
+
+void CSimCms::StartUdpEcho()
+{
+    udpEcho_ = std::make_unique<COvelaEcho>(0, COvelaEcho::kServer, COvelaEcho::kUDP);
+    udpEcho_->listen(config_.address.c_str(), port_ + 1);
+    udpEcho_->setSelectTimeout(0, 0);
+}
+
+void CSimCms::Poll(int32_t waitMs)
+{
+    if (server_ == nullptr) {
+        return;
+    }
+    server_->setSelectTimeout(waitMs / 1000, (waitMs % 1000) * 1000);
+    server_->poll();
+    for (auto& entry : connections_) {
+        Flush(entry.first);
+    }
+    if (udpEchoOn_ && udpEcho_ != nullptr) {
+        udpEcho_->poll();
+    }
+    if (tcpEcho_ != nullptr) {
+        tcpEcho_->poll();
+    }
+}
+
+bool CSimCms::Control(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string verb;
+    words >> verb;
+    if (verb == "close") {
+        for (auto& entry : connections_) {
+            server_->closeConnection(entry.first);
+        }
+        PrintLine("sim-cms: closing %zu connection(s)", connections_.size());
+        // The server drops their queued answers when it closes them at the next poll, before
+        // anything more is written, so their buffers can go now.
+        connections_.clear();
+        return true;
+    }
+    if (verb == "login-status" || verb == "status") {
+        std::string op = "cuLogin";
+        if (verb == "status") {
+            words >> op;
+        }
+        Fault fault;
+        words >> fault.status;
+        if (!(words >> fault.count)) {
+            fault.count = -1;
+        }
+        if (fault.status == 0) {
+            faults_.erase(op);
+        } else {
+            faults_[op] = fault;
+        }
+        return true;
+    }
+    if (verb == "silent" || verb == "unsilent") {
+        std::string op;
+        words >> op;
+        if (verb == "silent") {
+            silent_.insert(op);
+        } else {
+            silent_.erase(op);
+        }
+        return true;
+    }
+    if (verb == "split") {
+        words >> split_;
+        return true;
+    }
+    if (verb == "merge" || verb == "udp-echo") {
+        std::string value;
+        words >> value;
+        if (verb == "merge") {
+            merge_ = value == "on";
+        } else {
+            udpEchoOn_ = value == "on";
+            if (udpEchoOn_) {
+                StartUdpEcho();
+            } else {
+                udpEcho_.reset();
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+int32_t CSimCms::onConnect(int32_t, int32_t connection, const char* address, int32_t port)
+{
+    PrintLine("sim-cms: connection %d from %s:%d", connection, address, port);
+    connections_[connection] = std::make_unique<Connection>(this, connection);
+    return 0;
+}
+
+int32_t CSimCms::onClose(int32_t, int32_t connection)
+{
+    PrintLine("sim-cms: connection %d closed", connection);
+    connections_.erase(connection);
+    return 0;
+}
+
+int32_t CSimCms::onData(int32_t, int32_t connection, const char* data, int32_t length)
+{
+    auto it = connections_.find(connection);
+    if (it != connections_.end()) {
+        it->second->parser.Feed(data, length);
+    }
+    return 0;
+}
+
+int32_t CSimCms::onSendDataAck(int32_t, int32_t connectionId, int32_t sendId, int32_t bytesSent)
+{
+    if (bytesSent != 0) {
+        return 0;
+    }
+    auto it = connections_.find(connectionId);
+    if (it != connections_.end()) {
+        it->second->inFlight.erase(sendId);
+    }
+    return 0;
+}
+
+void CSimCms::Queue(int32_t connection, std::string bytes)
+{
+    auto it = connections_.find(connection);
+    if (it == connections_.end()) {
+        return;
+    }
+    if (merge_) {
+        it->second->merged += bytes;
+        return;
+    }
+    const size_t piece = split_ > 0 ? static_cast<size_t>(split_) : bytes.size();
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+        auto part = std::make_unique<std::string>(bytes.substr(at, piece));
+        const int32_t sendId = server_->Send(connection, part->data(), static_cast<int32_t>(part->size()));
+        if (sendId >= 0) {
+            it->second->inFlight[sendId] = std::move(part);
+        }
+    }
+}
+
+void CSimCms::Flush(int32_t connection)
+{
+    auto it = connections_.find(connection);
+    if (it == connections_.end() || it->second->merged.empty()) {
+        return;
+    }
+    auto whole = std::make_unique<std::string>(std::move(it->second->merged));
+    it->second->merged.clear();
+    const int32_t sendId = server_->Send(connection, whole->data(), static_cast<int32_t>(whole->size()));
+    if (sendId >= 0) {
+        it->second->inFlight[sendId] = std::move(whole);
+    }
+}
+
+void CSimCms::Reply(int32_t connection, RUDMessageResponse* response, const std::string& rawBody)
+{
+    if (!rawBody.empty()) {
+        response->contentType = kContentOctetStream;
+        if (rawBody.size() < static_cast<size_t>(RUDMessage::kLargeBodySize)) {
+            response->setBody(rawBody.data(), static_cast<int>(rawBody.size()));
+        }
+        response->contentLength = static_cast<int32_t>(rawBody.size());
+    }
+    if (response->Encode() < 0) {
+        PrintLine("sim-cms: answer of operation %d could not be encoded", response->operation);
+        return;
+    }
+    const int32_t textLength = response->getTextLength();
+    if (!rawBody.empty() && rawBody.size() >= static_cast<size_t>(RUDMessage::kLargeBodySize)) {
+        const int32_t head = textLength - static_cast<int32_t>(rawBody.size());
+        Queue(connection, std::string(response->getText(), static_cast<size_t>(head)) + rawBody);
+        return;
+    }
+    Queue(connection, std::string(response->getText(), static_cast<size_t>(textLength)));
+}
+
+bool CSimCms::TakeFault(const std::string& op, int32_t* status)
+{
+    auto it = faults_.find(op);
+    if (it == faults_.end()) {
+        return false;
+    }
+    *status = it->second.status;
+    if (it->second.count > 0 && --it->second.count == 0) {
+        faults_.erase(it);
+    }
+    return true;
+}
+
+std::string CSimCms::OrganisationOf(uint32_t group, bool* found)
+{
+    *found = group >= 1 && group <= static_cast<uint32_t>(config_.groups);
+    if (!*found) {
+        return "";
+    }
+    if (!config_.orgFile.empty()) {
+        return ReadFile(config_.orgFile, found);
+    }
+    return GenerateOrganisationXml(group, config_.shape);
+}
+
+std::string CSimCms::Document(const std::string& name, bool* found)
+{
+    auto saved = saved_.find(name);
+    if (saved != saved_.end()) {
+        *found = true;
+        return saved->second;
+    }
+    if (!config_.docsDir.empty()) {
+        if (!SafeName(name)) {
+            *found = false;
+            return "";
+        }
+        return ReadFile(config_.docsDir + "/" + name, found);
+    }
+    *found = true;
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document name=\"" + name + "\"/>\n";
+}
+
+void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* body, int32_t length)
+{
+    char name[64];
+    request->GetOperationName(name, sizeof(name));
+    const std::string op = name;
+    if (request->Kind() != 1) {
+        PrintLine("sim-cms: recv answer %s seq=%u (ignored)", name, request->sequence);
+        return;
+    }
+    const std::string text(body != nullptr ? body : "",
+                           body != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
+    if (auto* hb = dynamic_cast<CFLCUHeartBeatRequest*>(request)) {
+        PrintLine("sim-cms: recv %s seq=%u expires=%u", name, request->sequence, hb->expires);
+    } else if (auto* login = dynamic_cast<CFLCULoginRequest*>(request)) {
+        PrintLine("sim-cms: recv %s seq=%u user=%s", name, request->sequence, login->username);
+    } else {
+        PrintLine("sim-cms: recv %s seq=%u length=%d", name, request->sequence, length);
+    }
+    if (silent_.count(op) != 0) {
+        return;
+    }
+    RUDMessageResponse* response = CreateResponseForRequest(request);
+    if (response == nullptr) {
+        return;
+    }
+    response->addRef();
+    std::string rawBody;
+    int32_t status = 200;
+    int32_t faultStatus = 0;
+    const bool faulted = TakeFault(op, &faultStatus);
+
+    switch (request->operation) {
+        case 41: {
+            auto* in = static_cast<CFLCULoginRequest*>(request);
+            auto* out = static_cast<CFLCULoginResponse*>(response);
+            if (config_.user != in->username) {
+                status = 423;
+            } else if (config_.password != in->password) {
+                status = 424;
+            }
+            out->id = nextClientId_++;
+            OV_CopyString(out->sessionkey, "simsession");
+            out->time = static_cast<int32_t>(std::time(nullptr));
+            out->expires = config_.expires;
+            OV_CopyString(out->addr, config_.address.c_str());
+            OV_CopyString(out->alias, in->username);
+            response->session = nextSession_++;
+            break;
+        }
+        case 43: {
+            auto* out = static_cast<CFLCUHeartBeatResponse*>(response);
+            out->time = static_cast<uint32_t>(std::time(nullptr));
+            out->expires = config_.expires;
+            break;
+        }
+        case 44: {
+            auto* in = static_cast<CFLCUGetFileRequest*>(request);
+            bool found = true;
+            switch (in->type) {
+                case 1:
+                    rawBody = OrganisationOf(OV_StrToUL(in->filename, nullptr, 10), &found);
+                    break;
+                case 4:
+                    rawBody = !monitorScheme_.empty() ? monitorScheme_ : Document("MonitorScheme.xml", &found);
+                    break;
+                case 10: {
+                    // The TV-wall organisation of a group.
+                    const uint32_t group = OV_StrToUL(in->filename, nullptr, 10);
+                    found = group >= 1 && group <= static_cast<uint32_t>(config_.groups);
+                    rawBody = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TVWall group=\"" + std::to_string(group) +
+                              "\"/>\n";
+                    break;
+                }
+                default:
+                    rawBody = Document(in->filename, &found);
+                    break;
+            }
+            if (!found) {
+                status = 531;
+                rawBody.clear();
+            } else {
+                PrintLine("sim-cms: file type %u name %s body %zu bytes", in->type, in->filename, rawBody.size());
+            }
+            break;
+        }
+        case 48: {
+            auto* out = static_cast<CFLCUGetUsergroupResponse*>(response);
+            out->groupCount = config_.groups < CFLCUGetUsergroupResponse::kMaxGroups
+                                  ? config_.groups
+                                  : CFLCUGetUsergroupResponse::kMaxGroups;
+            for (int32_t i = 0; i < out->groupCount; ++i) {
+                out->groupid[i] = static_cast<uint32_t>(i + 1);
+            }
+            break;
+        }
+        case 87: {
+            auto* in = static_cast<CFLCULoadDataRequest*>(request);
+            bool found = false;
+            const std::string doc = Document(in->filename, &found);
+            if (!found) {
+                status = 531;
+            } else {
+                rawBody = "size=" + std::to_string(doc.size()) + "&xml=" + doc;
+            }
+            break;
+        }
+        case 86: {
+            const std::string file = FormValue(text, "filename", false);
+            const uint32_t count = OV_StrToUL(FormValue(text, "count", false).c_str(), nullptr, 10);
+            std::string data = FormValue(text, "data", true);
+            if (data.size() > count) {
+                data.resize(count);
+            }
+            if (SafeName(file)) {
+                saved_[file] = data;
+            }
+            break;
+        }
+        case 49:
+            monitorScheme_ = FormValue(text, "xml", true);
+            break;
+        case 46: {
+            auto* in = static_cast<CFLCUChangePasswordRequest*>(request);
+            if (config_.password != in->oldpassword) {
+                status = 424;
+            } else {
+                config_.password = in->newpassword;
+            }
+            break;
+        }
+        case 63:
+            static_cast<CFLCUGetDeviceStatusResponse*>(response)->status = 1;
+            break;
+        case 97: {
+            auto* out = static_cast<CFLCUQueryFileResponse*>(response);
+            OV_FormatString(out->lanUrl, sizeof(out->lanUrl), "http://%s:%d;%s:%d/files", config_.address.c_str(),
+                            port_ + 3, config_.address.c_str(), port_ + 4);
+            OV_FormatString(out->wanUrl, sizeof(out->wanUrl), "http://%s:%d/files", config_.address.c_str(), port_ + 3);
+            break;
+        }
+        case 45: {
+            auto* in = static_cast<CFLCUVideoRequest*>(request);
+            auto* out = static_cast<CFLCUVideoResponse*>(response);
+            OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/live/%s", config_.address.c_str(), port_ + 5,
+                            in->cameraid);
+            OV_CopyString(out->ip, config_.address.c_str());
+            out->port = static_cast<uint16_t>(port_ + 5);
+            out->session = nextSession_++;
+            out->token = 4242;
+            break;
+        }
+        case 98: {
+            auto* out = static_cast<CFLCUStartTalkResponse*>(response);
+            OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/talk", config_.address.c_str(), port_ + 5);
+            out->session = nextSession_++;
+            out->token = 4343;
+            break;
+        }
+        case 52:
+        case 84: {
+            auto* out = static_cast<RUDPlayStartResponse*>(response);
+            OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/playback", config_.address.c_str(), port_ + 5);
+            out->session = nextSession_++;
+            out->token = 4444;
+            break;
+        }
+        case 51:
+        case 114:
+            rawBody.assign(160 * 3, '\0');  // three record entries
+            break;
+        case 139:
+            rawBody.assign(1304 * 2, '\0');  // two tag entries
+            break;
+        case 109:
+            rawBody.assign(4424, '\0');  // one alarm entry
+            break;
+        default:
+            break;
+    }
+    if (faulted) {
+        status = faultStatus;
+    }
+    if (status != 200) {
+        response->statusCode = status;
+        OV_FormatString(response->reason, sizeof(response->reason), "Error %d", status);
+        if (request->operation != 41 && request->operation != 43 && request->operation != 48 &&
+            request->operation != 63 && request->operation != 97 && request->operation != 45 &&
+            request->operation != 98 && request->operation != 52 && request->operation != 84) {
+            rawBody.clear();
+        }
+    }
+    Reply(connection, response, rawBody);
+    response->release();
+}

@@ -1,0 +1,98 @@
+// The simulated central management server: speaks RUD as the server side of the client's CMS
+// operations on 127.0.0.1, with the echo reflectors on port + 1 (UDP) and port + 2 (TCP), and can
+// inject faults for tests (close the connections, refuse with a status, stay silent, split or
+// merge what it sends, stop the UDP reflector).
+//
+// Threads: one. The owner calls Poll() in a loop and Control() between polls; every socket
+// callback runs inside Poll(). Its log lines (one per request received) go to standard output.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/net/covelaecho.h"
+#include "base/net/tptcpserver.h"
+#include "protocol/stream/icmdlistener.h"
+#include "tools/simplatform/orggenerator.h"
+
+class CCmdStreamParser;
+class RUDMessage;
+class RUDMessageResponse;
+
+struct SimCmsConfig {
+    std::string address = "127.0.0.1";
+    int32_t port = 0;  // 0: a free port p with p + 1 (UDP) and p + 2 (TCP) free as well
+    std::string user = "admin";
+    std::string password;
+    uint32_t expires = 30;  // login lifetime in seconds, as answered by cuLogin
+    int32_t groups = 2;     // user groups 1..groups
+    OrgShape shape;         // generated organisation of each group
+    std::string orgFile;    // when set: this document for every group
+    std::string docsDir;    // when set: documents by name (cuLoadData, cuGetFile files)
+};
+
+class CSimCms : public ITPListener {
+public:
+    explicit CSimCms(const SimCmsConfig& config);
+    ~CSimCms() override;
+    CSimCms(const CSimCms&) = delete;
+    CSimCms& operator=(const CSimCms&) = delete;
+
+    // Listens; 0, or -1 when a port could not be had.
+    int32_t Start();
+    int32_t Port() const { return port_; }
+    // One round over the CMS socket (waiting up to waitMs) and both reflectors.
+    void Poll(int32_t waitMs);
+
+    // A control line: "close", "login-status CODE [COUNT]", "status OP CODE [COUNT]",
+    // "silent OP", "unsilent OP", "split N" (0 off), "merge on|off", "udp-echo on|off".
+    // Returns false for a line it does not know.
+    bool Control(const std::string& line);
+
+    // ITPListener (the CMS socket)
+    int32_t onData(int32_t id, int32_t connection, const char* data, int32_t length) override;
+    int32_t onClose(int32_t id, int32_t connection) override;
+    int32_t onConnect(int32_t id, int32_t connection, const char* address, int32_t port) override;
+    int32_t onSendDataAck(int32_t id, int32_t connectionId, int32_t sendId, int32_t bytesSent) override;
+    int32_t onSendQueue(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int32_t onTimeout(int32_t, int32_t) override { return 0; }
+
+    // A request parsed from one connection (called by that connection's reader).
+    void OnRequest(int32_t connection, RUDMessage* request, const char* body, int32_t length);
+
+private:
+    struct Connection;
+    struct Fault {
+        int32_t status = 0;
+        int32_t count = 0;  // answers still refused; -1 for every one
+    };
+
+    int32_t Listen(int32_t port);
+    void Reply(int32_t connection, RUDMessageResponse* response, const std::string& largeBody);
+    void Queue(int32_t connection, std::string bytes);
+    void Flush(int32_t connection);
+    void StartUdpEcho();
+    bool TakeFault(const std::string& op, int32_t* status);
+    std::string Document(const std::string& name, bool* found);
+    std::string OrganisationOf(uint32_t group, bool* found);
+
+    SimCmsConfig config_;
+    int32_t port_ = 0;
+    std::unique_ptr<TPTCPServer> server_;
+    std::unique_ptr<COvelaEcho> udpEcho_;
+    std::unique_ptr<COvelaEcho> tcpEcho_;
+    bool udpEchoOn_ = true;
+    std::map<int32_t, std::unique_ptr<Connection>> connections_;
+    std::map<std::string, Fault> faults_;  // by operation name
+    std::set<std::string> silent_;
+    int32_t split_ = 0;
+    bool merge_ = false;
+    uint32_t nextClientId_ = 1000;
+    uint32_t nextSession_ = 5000;
+    std::map<std::string, std::string> saved_;  // cuSaveData documents by name
+    std::string monitorScheme_;
+};

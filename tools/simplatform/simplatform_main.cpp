@@ -1,0 +1,203 @@
+// qel-simplatform: the simulated platform on 127.0.0.1 (for now its CMS with the echo
+// reflectors). See tools/README.md.
+#include <poll.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "base/ov_api/ov_number.h"
+#include "tools/simplatform/simcms.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int)
+{
+    g_stop = 1;
+}
+
+void Usage()
+{
+    std::fprintf(stderr,
+                 "usage: qel-simplatform [--port N] [--user NAME] [--password TEXT | --password-file FILE]\n"
+                 "                       [--config FILE] [--expires SECONDS] [--groups N] [--departments N]\n"
+                 "                       [--devices N] [--channels N] [--org-file FILE] [--docs-dir DIR]\n"
+                 "                       [--fault LINE]... [--control]\n"
+                 "  The password may also come from the environment variable QEL_SIM_PASSWORD.\n"
+                 "  --control reads control lines from standard input (close, login-status CODE [COUNT],\n"
+                 "  status OP CODE [COUNT], silent OP, unsilent OP, split N, merge on|off, udp-echo on|off, quit).\n");
+}
+
+bool ReadFirstLine(const std::string& path, std::string* out)
+{
+    std::ifstream in(path);
+    if (!in) {
+        return false;
+    }
+    std::getline(in, *out);
+    while (!out->empty() && (out->back() == '\r' || out->back() == '\n')) {
+        out->pop_back();
+    }
+    return true;
+}
+
+int32_t Number(const char* text)
+{
+    return static_cast<int32_t>(OV_StrToUL(text, nullptr, 10));
+}
+
+// Settings file: "key = value" lines (user, password, port, expires, groups, departments,
+// devices, channels, org-file, docs-dir); "#" starts a comment.
+bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::string& value)
+{
+    if (key == "user")
+        config.user = value;
+    else if (key == "password")
+        config.password = value;
+    else if (key == "port")
+        config.port = Number(value.c_str());
+    else if (key == "expires")
+        config.expires = static_cast<uint32_t>(Number(value.c_str()));
+    else if (key == "groups")
+        config.groups = Number(value.c_str());
+    else if (key == "departments")
+        config.shape.departments = Number(value.c_str());
+    else if (key == "devices")
+        config.shape.devicesPerDepartment = Number(value.c_str());
+    else if (key == "channels")
+        config.shape.channelsPerDevice = Number(value.c_str());
+    else if (key == "org-file")
+        config.orgFile = value;
+    else if (key == "docs-dir")
+        config.docsDir = value;
+    else
+        return false;
+    return true;
+}
+
+std::string Trim(const std::string& text)
+{
+    const size_t b = text.find_first_not_of(" \t\r\n");
+    const size_t e = text.find_last_not_of(" \t\r\n");
+    return b == std::string::npos ? "" : text.substr(b, e - b + 1);
+}
+
+bool ReadConfig(SimCmsConfig& config, const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in) {
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos || !ApplySetting(config, Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)))) {
+            std::fprintf(stderr, "qel-simplatform: %s: bad line: %s\n", path.c_str(), line.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SimCmsConfig config;
+    std::vector<std::string> faults;
+    bool control = false;
+    if (const char* env = std::getenv("QEL_SIM_PASSWORD")) {
+        config.password = env;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--control") {
+            control = true;
+        } else if (arg == "--help" || arg == "-h") {
+            Usage();
+            return 0;
+        } else if (!hasValue) {
+            Usage();
+            return 2;
+        } else if (arg == "--config") {
+            if (!ReadConfig(config, argv[++i])) {
+                std::fprintf(stderr, "qel-simplatform: cannot read settings %s\n", argv[i]);
+                return 2;
+            }
+        } else if (arg == "--password-file") {
+            if (!ReadFirstLine(argv[++i], &config.password)) {
+                std::fprintf(stderr, "qel-simplatform: cannot read %s\n", argv[i]);
+                return 2;
+            }
+        } else if (arg == "--fault") {
+            faults.push_back(argv[++i]);
+        } else if (arg.rfind("--", 0) == 0 && ApplySetting(config, arg.substr(2), argv[i + 1])) {
+            ++i;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    CSimCms cms(config);
+    if (cms.Start() != 0) {
+        std::fprintf(stderr, "qel-simplatform: cannot listen on %s:%d (and the two ports above it)\n",
+                     config.address.c_str(), config.port);
+        return 1;
+    }
+    for (const std::string& fault : faults) {
+        if (!cms.Control(fault)) {
+            std::fprintf(stderr, "qel-simplatform: unknown fault: %s\n", fault.c_str());
+            return 2;
+        }
+    }
+    std::printf("qel-simplatform: CMS listening on %s:%d (echo UDP %d, TCP %d)\n", config.address.c_str(), cms.Port(),
+                cms.Port() + 1, cms.Port() + 2);
+    std::fflush(stdout);
+
+    std::string pending;
+    while (g_stop == 0) {
+        cms.Poll(10);
+        if (!control) {
+            continue;
+        }
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&in, 1, 0) <= 0 || (in.revents & (POLLIN | POLLHUP)) == 0) {
+            continue;
+        }
+        char chunk[512];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof(chunk));
+        if (n <= 0) {
+            break;  // the controller went away
+        }
+        pending.append(chunk, static_cast<size_t>(n));
+        size_t eol;
+        while ((eol = pending.find('\n')) != std::string::npos) {
+            const std::string line = Trim(pending.substr(0, eol));
+            pending.erase(0, eol + 1);
+            if (line == "quit") {
+                g_stop = 1;
+            } else if (!line.empty() && !cms.Control(line)) {
+                std::printf("qel-simplatform: unknown control line: %s\n", line.c_str());
+                std::fflush(stdout);
+            }
+        }
+    }
+    std::printf("qel-simplatform: stopped\n");
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,173 @@
+#include "tools/tests/childprocess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+extern char** environ;
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+ChildProcess::~ChildProcess()
+{
+    Stop();
+}
+
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env)
+{
+    int inPipe[2];
+    int outPipe[2];
+    if (::pipe2(inPipe, O_CLOEXEC) != 0) {
+        return false;
+    }
+    if (::pipe2(outPipe, O_CLOEXEC) != 0) {
+        ::close(inPipe[0]);
+        ::close(inPipe[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 2);
+    std::vector<std::string> argStore;
+    argStore.push_back(program);
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStore) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e != nullptr; ++e) {
+        envStore.emplace_back(*e);
+    }
+    envStore.insert(envStore.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& e : envStore) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    const int r = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(inPipe[0]);
+    ::close(outPipe[1]);
+    in_ = inPipe[1];
+    out_ = outPipe[0];
+    if (r != 0) {
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+bool ChildProcess::WriteLine(const std::string& line)
+{
+    const std::string text = line + "\n";
+    return in_ >= 0 && ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+bool ChildProcess::ReadLine(std::string* line, int32_t timeoutMs)
+{
+    const int64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        const size_t eol = buffer_.find('\n');
+        if (eol != std::string::npos) {
+            *line = buffer_.substr(0, eol);
+            buffer_.erase(0, eol + 1);
+            lines_.push_back(*line);
+            return true;
+        }
+        const int64_t left = deadline - NowMs();
+        if (left <= 0 || out_ < 0) {
+            return false;
+        }
+        pollfd p{out_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0) {
+            continue;
+        }
+        char chunk[4096];
+        const ssize_t n = ::read(out_, chunk, sizeof(chunk));
+        if (n <= 0) {
+            ::close(out_);
+            out_ = -1;
+            return false;
+        }
+        buffer_.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+bool ChildProcess::WaitFor(const std::function<bool(const std::string&)>& match, int32_t timeoutMs, std::string* found)
+{
+    const int64_t deadline = NowMs() + timeoutMs;
+    std::string line;
+    for (;;) {
+        const int64_t left = deadline - NowMs();
+        if (left <= 0 || !ReadLine(&line, static_cast<int32_t>(left))) {
+            return false;
+        }
+        if (match(line)) {
+            if (found != nullptr) {
+                *found = line;
+            }
+            return true;
+        }
+    }
+}
+
+bool ChildProcess::WaitForText(const std::string& text, int32_t timeoutMs, std::string* found)
+{
+    return WaitFor([&text](const std::string& line) { return line.find(text) != std::string::npos; }, timeoutMs, found);
+}
+
+int32_t ChildProcess::WaitExit(int32_t timeoutMs)
+{
+    if (pid_ < 0) {
+        return exitStatus_;
+    }
+    const int64_t deadline = NowMs() + timeoutMs;
+    std::string ignored;
+    while (NowMs() < deadline) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return exitStatus_;
+        }
+        // Keep the pipe drained so the child never blocks on a full pipe.
+        ReadLine(&ignored, 20);
+    }
+    return -1;
+}
+
+void ChildProcess::Stop()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        if (WaitExit(3000) < 0 && pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+    }
+    if (in_ >= 0) {
+        ::close(in_);
+        in_ = -1;
+    }
+    if (out_ >= 0) {
+        ::close(out_);
+        out_ = -1;
+    }
+}

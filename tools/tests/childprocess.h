@@ -1,0 +1,48 @@
+// A program of the build run as a child process for the integration tests: its standard input
+// is a pipe the test writes to, its standard output and error one pipe the test reads lines from
+// with bounded waits. The destructor ends the child (SIGTERM, then SIGKILL) and reaps it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts program with args; env entries ("NAME=value") are added to the environment.
+    bool Start(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::string>& env = {});
+    // Writes a line (with its "\n") to the child's standard input.
+    bool WriteLine(const std::string& line);
+    // The next line of output, waiting at most timeoutMs; false on time-out or end of output.
+    bool ReadLine(std::string* line, int32_t timeoutMs);
+    // Reads lines until one satisfies match (every line read is kept in Lines()); false when
+    // timeoutMs passed or the output ended first.
+    bool WaitFor(const std::function<bool(const std::string&)>& match, int32_t timeoutMs, std::string* found = nullptr);
+    bool WaitForText(const std::string& text, int32_t timeoutMs, std::string* found = nullptr);
+    // Waits for the child to exit by itself; its exit status, or -1 on time-out.
+    int32_t WaitExit(int32_t timeoutMs);
+    // SIGTERM, up to 3 s, then SIGKILL; reaps it.
+    void Stop();
+    pid_t Pid() const { return pid_; }
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+    std::string buffer_;
+    std::vector<std::string> lines_;
+    int32_t exitStatus_ = -1;
+};
+
+// Milliseconds of a steady clock.
+int64_t NowMs();

@@ -1,0 +1,300 @@
+// The headless driver against the simulated CMS, both as real child processes on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/tests/childprocess.h"
+
+namespace {
+
+constexpr int32_t kStartMs = 5000;
+constexpr int32_t kStepMs = 15000;  // a reconnect comes 5 s after a loss; room for slow runners
+const char* const kPassword = "s3cret-word";
+
+// A driver line "kind id seq result p0 .. p9 text1 text2" split into numbers.
+struct Line {
+    int32_t kind = -1;
+    int32_t id = -1;
+    int32_t seq = -1;
+    int32_t result = -1;
+    int32_t param[10] = {};
+};
+
+bool ParseLine(const std::string& text, Line* out)
+{
+    std::istringstream in(text);
+    Line l;
+    if (!(in >> l.kind >> l.id >> l.seq >> l.result)) {
+        return false;
+    }
+    for (int32_t& p : l.param) {
+        if (!(in >> p)) {
+            return false;
+        }
+    }
+    *out = l;
+    return true;
+}
+
+// Matches a driver line of kind and id whose param[0] is p0 (any when -100).
+std::function<bool(const std::string&)> Message(int32_t kind, int32_t id, int32_t p0 = -100)
+{
+    return [=](const std::string& text) {
+        Line l;
+        return ParseLine(text, &l) && l.kind == kind && l.id == id && (p0 == -100 || l.param[0] == p0);
+    };
+}
+
+class CmsLoginTest : public ::testing::Test {
+protected:
+    // Starts the simulated CMS (on a free port unless port is given) and reads its port.
+    void StartCms(std::vector<std::string> args, int32_t port = 0)
+    {
+        args.push_back("--control");
+        if (port != 0) {
+            args.push_back("--port");
+            args.push_back(std::to_string(port));
+        }
+        cms_ = std::make_unique<ChildProcess>();
+        ASSERT_TRUE(cms_->Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::string line;
+        ASSERT_TRUE(cms_->WaitForText("CMS listening on 127.0.0.1:", kStartMs, &line));
+        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+    }
+
+    void StartCli(int32_t staySeconds, const std::string& password = kPassword, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args = {"--host",    "127.0.0.1", "--port", std::to_string(port_),
+                                         "--user",    "admin",     "--stay", std::to_string(staySeconds),
+                                         "--timeout", "5000"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        cli_ = std::make_unique<ChildProcess>();
+        ASSERT_TRUE(cli_->Start(QEL_CLI_PATH, args, {"QEL_PASSWORD=" + password}));
+    }
+
+    // Answers (kind 1) the driver printed so far, by id.
+    std::vector<Line> Answers() const
+    {
+        std::vector<Line> out;
+        for (const std::string& text : cli_->Lines()) {
+            Line l;
+            if (ParseLine(text, &l) && l.kind == 1) {
+                out.push_back(l);
+            }
+        }
+        return out;
+    }
+
+    void ExpectNoPasswordPrinted() const
+    {
+        for (const std::string& text : cli_->Lines()) {
+            EXPECT_EQ(text.find(kPassword), std::string::npos) << text;
+        }
+    }
+
+    std::unique_ptr<ChildProcess> cms_;
+    std::unique_ptr<ChildProcess> cli_;
+    int32_t port_ = 0;
+};
+
+struct LoginCase {
+    const char* name;
+    std::vector<std::string> cmsArgs;
+};
+
+class CmsFullLoginTest : public CmsLoginTest, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(CmsFullLoginTest, LoadsGroupsOrganisationsSchemeAndSixDocumentsInOrder)
+{
+    std::vector<std::string> args = {"--groups", "2", "--devices", "20"};  // about 20 KiB per organisation
+    args.insert(args.end(), GetParam().cmsArgs.begin(), GetParam().cmsArgs.end());
+    StartCms(args);
+    StartCli(0);
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in as admin with 2 group(s)", kStepMs));
+    EXPECT_EQ(cli_->WaitExit(kStepMs), 0);
+
+    const std::vector<int32_t> wantIds = {1602, 1603, 1604, 1604, 1642, 1642, 1605, 1607, 1607, 1607, 1607, 1607, 1607};
+    std::vector<Line> answers = Answers();
+    ASSERT_EQ(answers.size(), wantIds.size());
+    for (size_t i = 0; i < answers.size(); ++i) {
+        EXPECT_EQ(answers[i].id, wantIds[i]) << i;
+        EXPECT_EQ(answers[i].result, 0) << i;
+    }
+    EXPECT_NE(answers[0].param[1], 0);  // the login id
+    EXPECT_EQ(answers[2].param[0], 1);  // first group
+    EXPECT_EQ(answers[3].param[0], 2);  // second group
+    EXPECT_NE(answers[4].param[6], 0);  // kept TV-wall body
+    EXPECT_NE(answers[7].param[0], 0);  // kept document
+    ExpectNoPasswordPrinted();
+
+    // The organisations crossed the connection as long bodies (the CMS logs each before sending).
+    std::string line;
+    while (cms_->ReadLine(&line, 200)) {
+    }
+    int32_t large = 0;
+    for (const std::string& text : cms_->Lines()) {
+        if (text.find("file type 1 name ") != std::string::npos &&
+            std::stoi(text.substr(text.find("body ") + 5)) >= 8192) {
+            ++large;
+        }
+    }
+    EXPECT_EQ(large, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Segments, CmsFullLoginTest,
+                         ::testing::Values(LoginCase{"whole", {}},
+                                           LoginCase{"split_into_7_bytes", {"--fault", "split 7"}},
+                                           LoginCase{"merged", {"--fault", "merge on"}}),
+                         [](const ::testing::TestParamInfo<LoginCase>& info) { return std::string(info.param.name); });
+
+class CmsLoginRefusedTest : public CmsLoginTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(CmsLoginRefusedTest, LoginAnsweredWithStatusFailsWithResultSix)
+{
+    StartCms({"--fault", "login-status " + std::to_string(GetParam())});
+    StartCli(0);
+    std::string found;
+    ASSERT_TRUE(cli_->WaitFor(Message(1, 1602), kStepMs, &found));
+    Line l;
+    ASSERT_TRUE(ParseLine(found, &l));
+    EXPECT_EQ(l.result, 6);
+    EXPECT_EQ(l.param[0], GetParam());
+    EXPECT_EQ(cli_->WaitExit(kStepMs), 1);
+    ExpectNoPasswordPrinted();
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, CmsLoginRefusedTest, ::testing::Values(401, 427, 500, 503));
+
+TEST_F(CmsLoginTest, WrongPasswordIsRefusedWithInvalidPassword)
+{
+    StartCms({});
+    StartCli(0, "not-the-password");
+    std::string found;
+    ASSERT_TRUE(cli_->WaitFor(Message(1, 1602), kStepMs, &found));
+    Line l;
+    ASSERT_TRUE(ParseLine(found, &l));
+    EXPECT_EQ(l.result, 6);
+    EXPECT_EQ(l.param[0], 424);
+    EXPECT_EQ(cli_->WaitExit(kStepMs), 1);
+}
+
+TEST_F(CmsLoginTest, SilentServerStopsTheLoginAtItsTimeout)
+{
+    StartCms({"--fault", "silent cuGetUserGroups"});
+    StartCli(0);
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: login failed at step 2 result -1", kStepMs));
+    EXPECT_EQ(cli_->WaitExit(kStepMs), 1);
+}
+
+struct HeartbeatCase {
+    const char* name;
+    int32_t expires;
+    int64_t periodMs;
+};
+
+class CmsHeartbeatTest : public CmsLoginTest, public ::testing::WithParamInterface<HeartbeatCase> {};
+
+TEST_P(CmsHeartbeatTest, HeartbeatsComeAtTwoThirdsOfExpiresNeverBelowOneSecond)
+{
+    StartCms({"--expires", std::to_string(GetParam().expires)});
+    StartCli(3 + static_cast<int32_t>(GetParam().periodMs * 3 / 1000));
+    std::vector<int64_t> at;
+    while (at.size() < 3) {
+        ASSERT_TRUE(cms_->WaitForText("recv cuHeartbeat", kStepMs));
+        at.push_back(NowMs());
+    }
+    for (size_t i = 1; i < at.size(); ++i) {
+        const int64_t gap = at[i] - at[i - 1];
+        EXPECT_GT(gap, GetParam().periodMs * 3 / 4) << i;
+        EXPECT_LT(gap, GetParam().periodMs * 3 / 2) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Expires, CmsHeartbeatTest,
+                         ::testing::Values(HeartbeatCase{"expires_3_gives_2000_ms", 3, 2000},
+                                           HeartbeatCase{"expires_0_gives_the_1000_ms_floor", 0, 1000}),
+                         [](const ::testing::TestParamInfo<HeartbeatCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(CmsLoginTest, ServerCloseLeadsToReconnectAndRelogin)
+{
+    StartCms({"--groups", "2"});
+    StartCli(60);
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in", kStepMs));
+    ASSERT_TRUE(cms_->WriteLine("close"));
+    ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl::onClose", kStepMs));
+    ASSERT_TRUE(cli_->WaitForText("CallReloginProcess start reconnect", kStepMs));
+    ASSERT_TRUE(cli_->WaitFor(Message(2, 2, 0), kStepMs));  // connection lost
+    ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl::onTimeout success", kStepMs));
+    ASSERT_TRUE(cli_->WaitFor(Message(2, 2, 1), kStepMs));  // connection back
+    ASSERT_TRUE(cli_->WaitForText("CReLoginThread::run Login_Step_Login", kStepMs));
+    ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), kStepMs));  // relogin done
+    // The relogin sent login, groups and both organisations on the new connection.
+    std::string line;
+    while (cms_->ReadLine(&line, 500)) {
+    }
+    size_t closeAt = 0;
+    for (size_t i = 0; i < cms_->Lines().size(); ++i) {
+        if (cms_->Lines()[i].find("closing") != std::string::npos) {
+            closeAt = i;
+        }
+    }
+    std::vector<std::string> after;
+    for (size_t i = closeAt; i < cms_->Lines().size(); ++i) {
+        for (const char* op : {"recv cuLogin", "recv cuGetUserGroups", "recv cuGetFile"}) {
+            if (cms_->Lines()[i].find(op) != std::string::npos) {
+                after.push_back(op);
+            }
+        }
+    }
+    const std::vector<std::string> want = {"recv cuLogin", "recv cuGetUserGroups", "recv cuGetFile", "recv cuGetFile"};
+    EXPECT_EQ(after, want);
+}
+
+TEST_F(CmsLoginTest, RestartedServerIsLoggedInAgain)
+{
+    StartCms({});
+    StartCli(60);
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in", kStepMs));
+    const int32_t port = port_;
+    cms_->Stop();
+    ASSERT_TRUE(cli_->WaitFor(Message(2, 2, 0), kStepMs));
+    StartCms({}, port);
+    ASSERT_TRUE(cli_->WaitFor(Message(2, 2, 1), kStepMs));
+    ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), kStepMs));
+}
+
+TEST_F(CmsLoginTest, ReloginRefusedWith427LogsOutPausesAndTriesAgain)
+{
+    StartCms({});
+    StartCli(60);
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in", kStepMs));
+    ASSERT_TRUE(cms_->WriteLine("login-status 427 1"));
+    ASSERT_TRUE(cms_->WriteLine("close"));
+    ASSERT_TRUE(
+        cli_->WaitForText("CReLoginThread::run Login_Step_Login == m_nLoginStep && CMS_ERROR_SESSION_EXIST", kStepMs));
+    ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl send LOT_Cms_Logout ", kStepMs));
+    std::string found;
+    ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 1), kStepMs, &found));  // relogin failed
+    Line l;
+    ASSERT_TRUE(ParseLine(found, &l));
+    EXPECT_EQ(l.param[1], 427);
+    EXPECT_EQ(l.param[4], 1);  // in the login step
+    ASSERT_TRUE(cli_->WaitForText("OnReloginResultNotify need relogin", kStepMs));
+    ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), 2 * kStepMs));  // the next cycle succeeds
+}
+
+TEST_F(CmsLoginTest, LostUdpEchoesSwitchMediaToTcpAndBack)
+{
+    StartCms({"--fault", "udp-echo off"});
+    StartCli(60);
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in", kStepMs));
+    ASSERT_TRUE(cli_->WaitFor(Message(2, 6, 1), 2 * kStepMs));
+    ASSERT_TRUE(cms_->WriteLine("udp-echo on"));
+    ASSERT_TRUE(cli_->WaitFor(Message(2, 6, 0), 2 * kStepMs));
+}
+
+}  // namespace
