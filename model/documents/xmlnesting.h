@@ -1,0 +1,16 @@
+// How deep TinyXML 2.6 would nest the elements of a text, found without building anything.
+// TinyXML recurses once per level and walks up to the document for every element it reads, so
+// a hostile text of a few hundred kilobytes nested a hundred thousand levels deep would exhaust
+// the stack or take minutes. Callers refuse such texts before TinyXML sees them.
+#pragma once
+
+namespace docxml {
+
+// Follows TinyXML's own reading (its encoding choice, entity, UTF-8 and attribute rules) and
+// returns the deepest element nesting it reaches, or a number above `limit` as soon as that is
+// passed. Where the text is malformed, every element start that follows counts as one more level,
+// so the result never falls short of TinyXML's depth. `text` is terminated and followed by at
+// least four zero bytes.
+int TinyXmlNestingDepth(const char* text, int limit);
+
+}  // namespace docxml
