@@ -1,0 +1,1 @@
+#include "model/datastore/datacenter.h"
