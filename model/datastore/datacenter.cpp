@@ -500,6 +500,12 @@ int CDataCenter::GetAlarmInputGrade(const char* deviceId, uint32_t number)
     const DEVICE_INFO* device = FindIn(m_mapDeviceInfo, deviceId);
     if (device == nullptr)
         return 3;
+    // An empty slot must not find whichever input without an id the index holds under "": the
+    // device's own input of that number (if any) answers.
+    if (device->alarmInputIds[number][0] == '\0') {
+        const RUDAlarm* own = device->node != nullptr ? device->node->GetAlarm(static_cast<int32_t>(number)) : nullptr;
+        return own != nullptr ? own->alertgrade : 3;
+    }
     const ALARM_INPUT_INFO* input = FindIn(m_mapAlarmInputInfo, device->alarmInputIds[number]);
     return input == nullptr ? 3 : input->alarmGrade;
 }

@@ -252,6 +252,20 @@ TEST_F(DataCenterIndex, AlarmInputGrade)
     EXPECT_EQ(store.GetAlarmInputGrade("nope", 0), 3);
 }
 
+TEST(DataCenter, AlarmInputWithoutIdLendsItsGradeToNoEmptySlot)
+{
+    CDataCenter store;
+    auto* org = new RUDOrganization();
+    RUDDevice* a = NewDevice("a", "IPC", 1);
+    AddAlarm(a, 0, "", 1);  // the document may leave an alarm input's id out
+    org->AddDevice("a", a);
+    org->AddDevice("b", NewDevice("b", "IPC", 1));
+    store.SetOrganization(1, org);
+    ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
+    EXPECT_EQ(store.GetAlarmInputGrade("b", 0), 3);
+    EXPECT_EQ(store.GetAlarmInputGrade("a", 0), 1);
+}
+
 TEST_F(DataCenterIndex, ChannelIdAndTitle)
 {
     char id[32] = "";
