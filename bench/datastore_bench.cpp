@@ -70,9 +70,14 @@ void BM_RebuildTwoGroups(benchmark::State& state)
             }
         }
     });
+    double longestRebuildMs = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (store.RebuildOrganizationIndex() != 0)
             state.SkipWithError("rebuild failed");
+        // The whole rebuild runs under the index lock: its duration is the lock's hold time.
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        longestRebuildMs = std::max(longestRebuildMs, ms);
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         state.ResumeTiming();
@@ -81,6 +86,7 @@ void BM_RebuildTwoGroups(benchmark::State& state)
     reader.join();
     state.counters["devices"] = kDevices;
     state.counters["channels"] = kDevices * 10;
+    state.counters["longest_hold_ms"] = longestRebuildMs;
     state.counters["longest_lookup_wait_ms"] = static_cast<double>(longestWaitNs.load()) / 1e6;
 }
 BENCHMARK(BM_RebuildTwoGroups)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
