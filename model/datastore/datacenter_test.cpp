@@ -504,6 +504,28 @@ TEST(DataCenterRebuild, ClearIndexKeepsGroupTreesAndGrade)
     EXPECT_EQ(store.RebuildOrganizationIndex(), 1);
 }
 
+TEST(DataCenterRebuild, CollectDeviceIdsGivesOneZeroedEntryPerDevice)
+{
+    CDataCenter store;
+    auto* org = new RUDOrganization();
+    for (const char* id : {"b", "a"}) {
+        auto* device = new RUDDevice(nullptr);
+        OV_CopyString(device->id, id);
+        org->AddDevice(id, device);
+    }
+    store.SetOrganization(1, org);
+    ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
+    CDataCenter::DeviceDmsMap ids;
+    DEVICE_DMS_ENTRY stale{};
+    stale.values[0] = 5;
+    ids["old"] = stale;
+    store.CollectDeviceIds(&ids);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_STREQ(ids["a"].deviceId, "a");
+    for (int v : ids["b"].values)
+        EXPECT_EQ(v, 0);
+}
+
 // ---- Status ----------------------------------------------------------------------------------
 
 TEST(DataCenterStatus, DefaultsBitsAndClear)
