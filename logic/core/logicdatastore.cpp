@@ -1,8 +1,13 @@
 #include "logic/core/logicdatastore.h"
 
+#include "model/datastore/datacenter.h"
+
 CDataCenter* CreateLogicDataStore(int32_t)
 {
-    return nullptr;
+    return new CDataCenter();
 }
 
-void DestroyLogicDataStore(CDataCenter*) {}
+void DestroyLogicDataStore(CDataCenter* store)
+{
+    delete store;
+}

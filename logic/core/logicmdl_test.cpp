@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_string.h"
+#include "model/datastore/datacenter.h"
 
 namespace {
 
@@ -413,10 +414,13 @@ TEST_F(LogicMdlTest, WithoutCallbackUiMessagesAreDropped)
     EXPECT_EQ(received_.messages[0].id, 2451);
 }
 
-TEST_F(LogicMdlTest, DataStoreIsAbsentUntilBuiltIn)
+TEST_F(LogicMdlTest, OwnsAnEmptyDataStore)
 {
     CLogicMdl logic(1);
-    EXPECT_EQ(logic.GetDataCenter(), nullptr);
+    CDataCenter* store = logic.GetDataCenter();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->RebuildOrganizationIndex(), 1);  // no group tree yet
+    EXPECT_EQ(store->GetDeviceStatus("any"), 2);
 }
 
 }  // namespace

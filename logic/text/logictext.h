@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/ov_api/ov_os.h"
+#include "model/datastore/devicecodes.h"  // the device type, maker and camera kind codes
 
 // Address fields are 20 bytes: up to 19 characters and the terminating NUL.
 constexpr size_t kHostTextSize = 20;
@@ -34,13 +35,6 @@ int32_t GetDelayLevel(uint64_t milliseconds);
 // the last separator is not created. 0 (also when the path exists); -1 when a creation fails or
 // the path is longer than 255 characters.
 int32_t CreateDirectoryPath(const char* path);
-// "1" or "telvo" 1, "2" or "hik" 2 (letter case ignored), else 0.
-int32_t GetManufacturerCode(const char* text);
-// "IPC" 1, "NVS" 2, "MCD" 3, "SVR" 4, "7" 7, "IVS-PC" 8, "IVS-V" 9, "ISD" 10, "IVS-B" 11, else 0
-// (letter case ignored).
-int32_t GetDeviceTypeCode(const char* type);
-// The "camera" attribute: exactly "2" 1, exactly "3" 2, else 0.
-int32_t GetCameraKind(const char* text);
 // "<device id>O<number>": the device id (cut to deviceIdSize) and the number. 0; -1 without "O".
 int32_t SplitAlarmOutId(const char* id, char* deviceId, size_t deviceIdSize, int32_t* number);
 // Writes "%sO%d" into out (size bytes). 0.

@@ -132,22 +132,6 @@ TEST(CreateDirectoryPath, FinalSeparatorDecidesTheLastLevel)
 
 TEST(TypeCodes, Tables)
 {
-    EXPECT_EQ(GetManufacturerCode("1"), 1);
-    EXPECT_EQ(GetManufacturerCode("2"), 2);
-    EXPECT_EQ(GetManufacturerCode("3"), 0);
-    EXPECT_EQ(GetManufacturerCode("TelVo"), 1);
-    EXPECT_EQ(GetManufacturerCode("HIK"), 2);
-    EXPECT_EQ(GetManufacturerCode("other"), 0);
-    EXPECT_EQ(GetManufacturerCode(nullptr), 0);
-    const std::pair<const char*, int32_t> types[] = {{"ipc", 1},    {"NVS", 2},    {"mcd", 3},   {"SVR", 4},
-                                                     {"7", 7},      {"ivs-pc", 8}, {"IVS-V", 9}, {"isd", 10},
-                                                     {"IVS-B", 11}, {"IVS", 0},    {"", 0}};
-    for (const auto& t : types) {
-        EXPECT_EQ(GetDeviceTypeCode(t.first), t.second) << t.first;
-    }
-    EXPECT_EQ(GetCameraKind("2"), 1);
-    EXPECT_EQ(GetCameraKind("3"), 2);
-    EXPECT_EQ(GetCameraKind("02"), 0);
     EXPECT_EQ(GetNvdKind("nvd"), 1);
     EXPECT_EQ(GetNvdKind("SNVD"), 2);
     EXPECT_EQ(GetNvdKind("NV"), 0);

@@ -65,6 +65,14 @@ RUDXmlNode::Children* RUDXmlNode::Kids()
     return children_.get();
 }
 
+bool RUDXmlNode::HasNoChildren() const
+{
+    const Children* c = children_.get();
+    return c == nullptr || (c->devices.Empty() && c->matrices.Empty() && c->departments.Empty() &&
+                            c->decoders.Empty() && c->domains.Empty() && c->doorControllers.Empty() &&
+                            c->alarmControllers.Empty() && c->peDevices.Empty());
+}
+
 int RUDXmlNode::CopyTree(const RUDXmlNode* source)
 {
     if (source == nullptr)

@@ -63,6 +63,9 @@ public:
     // moved.
     int CopyTree(const RUDXmlNode* source);
 
+    // True when none of the eight collections holds a child.
+    bool HasNoChildren() const;
+
     int AddDevice(const char* id, RUDDevice* device);
     RUDDevice* FindDevice(const char* id) const;
     RUDDevice* GetFirstDevice();

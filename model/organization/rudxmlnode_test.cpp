@@ -158,6 +158,18 @@ TEST(RUDXmlNode, ClearEmptiesEveryCollectionAndParksTheCursors)
     EXPECT_EQ(org.nodeType, RUD_NODE_ORGANIZATION);
 }
 
+TEST(RUDXmlNode, HasNoChildrenCountsEveryCollection)
+{
+    RUDOrganization org;
+    EXPECT_TRUE(org.HasNoChildren());
+    org.AddMatrix("M", new RUDMatrix(nullptr));  // a tree of matrices only is not empty
+    EXPECT_FALSE(org.HasNoChildren());
+    org.Clear();
+    EXPECT_TRUE(org.HasNoChildren());
+    org.AddDomain("X", new RUDDomain(nullptr));
+    EXPECT_FALSE(org.HasNoChildren());
+}
+
 TEST(RUDXmlNode, CopyTreeReplacesChildrenByClonesKeyedByTheirOwnId)
 {
     RUDOrganization source;

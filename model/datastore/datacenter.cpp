@@ -1,0 +1,649 @@
+#include "model/datastore/datacenter.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <utility>
+
+#include "base/ov_api/ov_string.h"
+#include "model/datastore/devicecodes.h"
+#include "model/organization/organizationmerge.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddepartment.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/rudmatrix.h"
+#include "model/organization/rudrights.h"
+#include "model/organization/rudserver.h"
+
+namespace {
+
+using Guard = OV_Guard<OV_Mutex>;
+
+template <typename Map>
+auto* FindIn(Map& map, const char* id)
+{
+    using Value = typename Map::mapped_type;
+    if (id == nullptr)
+        return static_cast<Value*>(nullptr);
+    auto it = map.find(std::string_view(id));
+    return it == map.end() ? static_cast<Value*>(nullptr) : &it->second;
+}
+
+template <typename Map, typename Record>
+int CopyOut(Map& map, const char* id, Record* out)
+{
+    const auto* record = FindIn(map, id);
+    if (record == nullptr || out == nullptr)
+        return -1;
+    *out = *record;
+    return 0;
+}
+
+int32_t StatusOr(const std::map<std::string, int32_t, std::less<>>& map, const char* id, int32_t fallback)
+{
+    if (id == nullptr)
+        return fallback;
+    auto it = map.find(std::string_view(id));
+    return it == map.end() ? fallback : it->second;
+}
+
+void SetStatusIn(std::map<std::string, int32_t, std::less<>>& map, const char* id, int32_t value)
+{
+    if (id != nullptr)
+        map.insert_or_assign(std::string(id), value);
+}
+
+// Whether one right is granted: the flag for a device, the list entry of the channel's number
+// for a channel. A number outside the list grants nothing.
+bool Granted(RUD_RIGHTS* rights, uint32_t code, bool isDevice, int32_t number)
+{
+    RUDRightSlot slot{};
+    if (!FindRightSlot(rights, code, &slot))
+        return false;
+    if (isDevice)
+        return slot.flag != nullptr && *slot.flag != 0;
+    if (slot.list == nullptr || number < 0 || static_cast<uint32_t>(number) >= slot.listSize)
+        return false;
+    return slot.list[number] != 0;
+}
+
+}  // namespace
+
+// ---- Construction ----------------------------------------------------------------------------
+
+CDataCenter::CDataCenter() = default;
+
+CDataCenter::~CDataCenter()
+{
+    ClearOrganizations();
+    ClearCruiseConfigs();
+    ClearSchemeDocuments();
+    FreeServerTexts();
+    ClearServerFileData();
+    ClearIvsPictureFiles();
+    SetIvsOverlay(nullptr);
+}
+
+// ---- Organisations of the user's groups ------------------------------------------------------
+
+int CDataCenter::SetOrganization(uint32_t groupId, RUDOrganization* tree)
+{
+    std::unique_ptr<RUDOrganization> old;
+    Guard guard(m_lockGroupOrganization);
+    auto& slot = m_mapGroupOrganization[groupId];
+    old = std::move(slot);
+    slot.reset(tree);
+    return 0;
+}
+
+int CDataCenter::RemoveOrganization(uint32_t groupId)
+{
+    Guard guard(m_lockGroupOrganization);
+    return m_mapGroupOrganization.erase(groupId) != 0 ? 0 : -1;
+}
+
+int CDataCenter::RemoveOrganizationsNotIn()
+{
+    Guard guard(m_lockGroupOrganization);
+    const int32_t count = m_nGroupCount < 0 ? 0 : (m_nGroupCount > 32 ? 32 : m_nGroupCount);
+    for (auto it = m_mapGroupOrganization.begin(); it != m_mapGroupOrganization.end();) {
+        bool kept = false;
+        for (int32_t i = 0; i < count && !kept; ++i)
+            kept = static_cast<uint32_t>(m_groupIds[i]) == it->first;
+        it = kept ? std::next(it) : m_mapGroupOrganization.erase(it);
+    }
+    return 0;
+}
+
+void CDataCenter::ClearOrganizations()
+{
+    Guard guard(m_lockGroupOrganization);
+    m_mapGroupOrganization.clear();
+}
+
+// ---- Resident tree and indexes ---------------------------------------------------------------
+
+void CDataCenter::ClearIndexesLocked()
+{
+    m_organization.Clear();
+    m_mapDeviceInfo.clear();
+    m_mapChannelInfo.clear();
+    m_mapAlarmInputInfo.clear();
+    m_mapDecoderInfo.clear();
+    m_mapAlarmOutputInfo.clear();
+    m_mapDoorControllerInfo.clear();
+    m_mapAlarmHostInfo.clear();
+    m_mapPEDeviceInfo.clear();
+}
+
+int CDataCenter::RebuildOrganizationIndex()
+{
+    Guard indexGuard(m_lockIndex);
+    ClearIndexesLocked();
+    {
+        Guard groupGuard(m_lockGroupOrganization);
+        if (m_mapGroupOrganization.empty())
+            return 1;
+        for (auto& item : m_mapGroupOrganization) {
+            RUDOrganization* tree = item.second.get();
+            if (tree == nullptr)
+                continue;
+            // Matrices count too: a first tree of matrices only must be merged into, not replaced.
+            if (m_organization.HasNoChildren()) {
+                m_organization.grade = tree->grade;
+                m_organization.modifiedTime = tree->modifiedTime;
+                m_organization.CopyTree(tree);
+            } else {
+                if (tree->grade > m_organization.grade)
+                    m_organization.grade = tree->grade;
+                if (tree->modifiedTime > m_organization.modifiedTime)
+                    m_organization.modifiedTime = tree->modifiedTime;
+                MergeOrganization(&m_organization, tree);
+            }
+        }
+    }
+    IndexNode(&m_organization);
+    return 0;
+}
+
+int CDataCenter::ClearOrganizationIndex()
+{
+    Guard guard(m_lockIndex);
+    ClearIndexesLocked();
+    return 0;
+}
+
+void CDataCenter::IndexNode(RUDXmlNode* node)
+{
+    for (RUDDepartment* d = node->GetFirstDepartment(); d != nullptr; d = node->GetNextDepartment())
+        IndexNode(d);
+    for (RUDDevice* d = node->GetFirstDevice(); d != nullptr; d = node->GetNextDevice())
+        IndexDevice(d);
+    for (RUDServer* s = node->GetFirstDecoder(); s != nullptr; s = node->GetNextDecoder())
+        StoreDecoder(s);
+    for (RUDMatrix* m = node->GetFirstMatrix(); m != nullptr; m = node->GetNextMatrix()) {
+        IndexDevice(m);
+        if (m->decoder != nullptr)
+            StoreDecoder(m->decoder);
+    }
+}
+
+void CDataCenter::StoreDecoder(RUDServer* decoder)
+{
+    DECODER_INFO& info = m_mapDecoderInfo[decoder->id];
+    std::memset(&info, 0, sizeof(info));
+    OV_CopyString(info.decoderId, decoder->id);
+    info.node = decoder;
+}
+
+void CDataCenter::IndexDevice(RUDDevice* device)
+{
+    // Built in place: a record is about 24 KB and a large organisation holds ten thousands.
+    DEVICE_INFO& info = m_mapDeviceInfo[device->id];
+    std::memset(&info, 0, sizeof(info));
+    OV_CopyString(info.deviceId, device->id);
+    info.manufacturer = GetManufacturerCode(device->manufacturer);
+    info.deviceType = GetDeviceTypeCode(device->type);
+    info.channelCount = device->channel;
+    info.node = device;
+
+    // Numbers outside the tables' 256 slots are still indexed by id, only the slot is skipped.
+    auto inTable = [](int32_t number) { return number >= 0 && number < kDeviceTableSlots; };
+    for (RUDChannel* c = device->GetFirstChannel(); c != nullptr; c = device->GetNextChannel()) {
+        if (inTable(c->number))
+            OV_CopyString(info.channelIds[c->number], c->id);
+        CHANNEL_INFO& ci = m_mapChannelInfo[c->id];
+        std::memset(&ci, 0, sizeof(ci));
+        OV_CopyString(ci.channelId, c->id);
+        ci.kind = GetCameraKind(c->camera);
+        ci.number = c->number;
+        OV_CopyString(ci.deviceId, device->id);
+        ci.node = c;
+    }
+    for (RUDAlarm* a = device->GetFirstAlarm(); a != nullptr; a = device->GetNextAlarm()) {
+        if (inTable(a->number))
+            OV_CopyString(info.alarmInputIds[a->number], a->id);
+        ALARM_INPUT_INFO& ai = m_mapAlarmInputInfo[a->id];
+        std::memset(&ai, 0, sizeof(ai));
+        OV_CopyString(ai.alarmInputId, a->id);
+        ai.alarmType = a->alerttype;
+        ai.number = a->number;
+        ai.alarmGrade = a->alertgrade;
+        OV_CopyString(ai.alarmInputId2, a->id);
+        OV_CopyString(ai.title, a->title);
+        ai.node = a;
+    }
+    for (RUDAlarmout* o = device->GetFirstAlarmout(); o != nullptr; o = device->GetNextAlarmout()) {
+        if (inTable(o->number))
+            OV_CopyString(info.alarmOutputIds[o->number], o->id);
+        ALARM_OUTPUT_INFO& ao = m_mapAlarmOutputInfo[o->id];
+        std::memset(&ao, 0, sizeof(ao));
+        OV_CopyString(ao.alarmOutputId, o->id);
+        ao.number = o->number;
+        OV_CopyString(ao.alarmOutputId2, o->id);
+        ao.node = o;
+    }
+}
+
+// ---- Device, channel and decoder records -----------------------------------------------------
+
+int CDataCenter::GetDeviceInfo(const char* deviceId, DEVICE_INFO* out)
+{
+    Guard guard(m_lockIndex);
+    return CopyOut(m_mapDeviceInfo, deviceId, out);
+}
+
+int CDataCenter::GetChannelInfo(const char* channelId, CHANNEL_INFO* out)
+{
+    Guard guard(m_lockIndex);
+    return CopyOut(m_mapChannelInfo, channelId, out);
+}
+
+int CDataCenter::GetDecoderInfo(const char* decoderId, DECODER_INFO* out)
+{
+    Guard guard(m_lockIndex);
+    return CopyOut(m_mapDecoderInfo, decoderId, out);
+}
+
+int CDataCenter::GetAlarmOutputInfo(const char* alarmOutputId, ALARM_OUTPUT_INFO* out)
+{
+    Guard guard(m_lockIndex);
+    return CopyOut(m_mapAlarmOutputInfo, alarmOutputId, out);
+}
+
+int CDataCenter::GetDoorControllerInfo(const char* id, DOOR_CONTROLLER_INFO* out)
+{
+    Guard guard(m_lockIndex);
+    return CopyOut(m_mapDoorControllerInfo, id, out);
+}
+
+int CDataCenter::GetAlarmHostInfo(const char* id, ALARM_HOST_INFO* out)
+{
+    Guard guard(m_lockIndex);
+    return CopyOut(m_mapAlarmHostInfo, id, out);
+}
+
+int CDataCenter::GetPEDeviceInfo(const char* id, PE_DEVICE_INFO* out)
+{
+    Guard guard(m_lockIndex);
+    return CopyOut(m_mapPEDeviceInfo, id, out);
+}
+
+int CDataCenter::FindChannelDeviceLocked(const char* channelId, const CHANNEL_INFO** channel,
+                                         const DEVICE_INFO** device)
+{
+    const CHANNEL_INFO* c = FindIn(m_mapChannelInfo, channelId);
+    if (c == nullptr)
+        return -1;
+    const DEVICE_INFO* d = FindIn(m_mapDeviceInfo, c->deviceId);
+    if (d == nullptr)
+        return -1;
+    *channel = c;
+    *device = d;
+    return 0;
+}
+
+int CDataCenter::GetDeviceInfoOf(const char* id, bool isDevice, DEVICE_INFO* out)
+{
+    Guard guard(m_lockIndex);
+    if (isDevice)
+        return CopyOut(m_mapDeviceInfo, id, out);
+    const CHANNEL_INFO* channel = nullptr;
+    const DEVICE_INFO* device = nullptr;
+    if (out == nullptr || FindChannelDeviceLocked(id, &channel, &device) != 0)
+        return -1;
+    *out = *device;
+    return 0;
+}
+
+int CDataCenter::ResolveDeviceOrChannel(const char* id, DEVICE_INFO* out, int32_t* number)
+{
+    Guard guard(m_lockIndex);
+    if (out == nullptr || number == nullptr)
+        return -1;
+    if (const DEVICE_INFO* device = FindIn(m_mapDeviceInfo, id)) {
+        *out = *device;
+        *number = 0;
+        return 0;
+    }
+    const CHANNEL_INFO* channel = nullptr;
+    const DEVICE_INFO* device = nullptr;
+    if (FindChannelDeviceLocked(id, &channel, &device) != 0)
+        return -1;
+    *out = *device;
+    *number = channel->number;
+    return 0;
+}
+
+int CDataCenter::GetDeviceInfoByTitle(const char* title, DEVICE_INFO* out)
+{
+    Guard guard(m_lockIndex);
+    if (title == nullptr || out == nullptr)
+        return -1;
+    for (const auto& item : m_mapDeviceInfo) {
+        if (item.second.node != nullptr && std::strcmp(item.second.node->title, title) == 0) {
+            *out = item.second;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+int CDataCenter::GetDeviceInfoByAddress(const char* ip, int32_t port, DEVICE_INFO* out)
+{
+    Guard guard(m_lockIndex);
+    if (ip == nullptr || out == nullptr)
+        return -1;
+    for (const auto& item : m_mapDeviceInfo) {
+        const RUDDevice* node = item.second.node;
+        if (node != nullptr && node->port == port && std::strcmp(node->ip, ip) == 0) {
+            *out = item.second;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+int CDataCenter::GetTitle(const char* id, bool isDevice, char* out, size_t size)
+{
+    Guard guard(m_lockIndex);
+    if (out == nullptr || size == 0)
+        return -1;
+    if (isDevice) {
+        const DEVICE_INFO* device = FindIn(m_mapDeviceInfo, id);
+        if (device == nullptr || device->node == nullptr)
+            return -1;
+        OV_CopyString(out, device->node->title, size);
+        return 0;
+    }
+    const CHANNEL_INFO* channel = FindIn(m_mapChannelInfo, id);
+    if (channel == nullptr || channel->node == nullptr)
+        return -1;
+    OV_CopyString(out, channel->node->title, size);
+    return 0;
+}
+
+int CDataCenter::GetDeviceIdOf(const char* id, bool isDevice, char* out, size_t size)
+{
+    if (id == nullptr || out == nullptr || size == 0)
+        return -1;
+    if (isDevice) {
+        OV_CopyString(out, id, size);
+        return 0;
+    }
+    Guard guard(m_lockIndex);
+    const CHANNEL_INFO* channel = FindIn(m_mapChannelInfo, id);
+    if (channel == nullptr)
+        return -1;
+    OV_CopyString(out, channel->deviceId, size);
+    return 0;
+}
+
+int CDataCenter::IsDeviceIPC(const char* deviceId)
+{
+    Guard guard(m_lockIndex);
+    const DEVICE_INFO* device = FindIn(m_mapDeviceInfo, deviceId);
+    return device != nullptr && device->deviceType == 1 ? 1 : 0;
+}
+
+int CDataCenter::IsChannelOfSVR(const char* channelId)
+{
+    Guard guard(m_lockIndex);
+    const CHANNEL_INFO* channel = FindIn(m_mapChannelInfo, channelId);
+    if (channel == nullptr || channel->node == nullptr)
+        return 0;
+    const RUDXmlNode* parent = channel->node->parent;
+    if (parent == nullptr || parent->nodeType != RUD_NODE_DEVICE)
+        return 0;
+    return strcasecmp(static_cast<const RUDDevice*>(parent)->type, "SVR") == 0 ? 1 : 0;
+}
+
+int CDataCenter::IsDecoder(const char* decoderId)
+{
+    Guard guard(m_lockIndex);
+    return FindIn(m_mapDecoderInfo, decoderId) != nullptr ? 1 : 0;
+}
+
+int CDataCenter::GetAlarmInputGrade(const char* deviceId, uint32_t number)
+{
+    if (number >= static_cast<uint32_t>(kDeviceTableSlots))
+        return 3;
+    Guard guard(m_lockIndex);
+    const DEVICE_INFO* device = FindIn(m_mapDeviceInfo, deviceId);
+    if (device == nullptr)
+        return 3;
+    // An empty slot must not find whichever input without an id the index holds under "": the
+    // device's own input of that number (if any) answers.
+    if (device->alarmInputIds[number][0] == '\0') {
+        const RUDAlarm* own = device->node != nullptr ? device->node->GetAlarm(static_cast<int32_t>(number)) : nullptr;
+        return own != nullptr ? own->alertgrade : 3;
+    }
+    const ALARM_INPUT_INFO* input = FindIn(m_mapAlarmInputInfo, device->alarmInputIds[number]);
+    return input == nullptr ? 3 : input->alarmGrade;
+}
+
+int CDataCenter::FindDecoderChannel(int32_t index, RUDServer** decoder, uint32_t* bit)
+{
+    Guard guard(m_lockIndex);
+    int64_t n = index;
+    for (const auto& item : m_mapDecoderInfo) {
+        RUDServer* node = item.second.node;
+        const int32_t count = node != nullptr ? node->channel : 0;
+        if (count >= n) {
+            if (decoder != nullptr)
+                *decoder = node;
+            if (bit != nullptr)
+                *bit = 1u << (static_cast<uint32_t>(n - 1) & 31u);
+            return 0;
+        }
+        n -= count;
+    }
+    return -1;
+}
+
+// ---- Rights ----------------------------------------------------------------------------------
+
+int CDataCenter::CheckRightLocked(const char* id, bool isDevice, bool secondRight, uint32_t rightCode,
+                                  bool needOnline)
+{
+    Guard guard(m_lockIndex);
+    const DEVICE_INFO* device = nullptr;
+    int32_t number = 0;
+    if (isDevice) {
+        device = FindIn(m_mapDeviceInfo, id);
+        if (device == nullptr)
+            return 2;
+    } else {
+        const CHANNEL_INFO* channel = FindIn(m_mapChannelInfo, id);
+        if (channel == nullptr || channel->node == nullptr)
+            return 2;
+        device = FindIn(m_mapDeviceInfo, channel->deviceId);
+        if (device == nullptr)
+            return 2;
+        number = channel->number;
+    }
+    // The status lock is taken inside the index lock, never the other way round.
+    if (needOnline && GetDeviceStatus(device->deviceId) != 1)
+        return 3;
+    if (device->node == nullptr)
+        return 1;
+    switch (rightCode) {
+        case 9001:
+        case 9002:
+        case 9004:
+        case 9021:
+        case 9022:
+            break;
+        default:
+            return 1;
+    }
+    RUD_RIGHTS* rights = &device->node->rights;
+    if (!Granted(rights, rightCode, isDevice, number))
+        return 1;
+    if (secondRight && !Granted(rights, 9009, isDevice, number))
+        return 4;
+    return 0;
+}
+
+int CDataCenter::CheckMonitorRight(const char* id, bool isDevice, bool secondRight)
+{
+    return CheckRightLocked(id, isDevice, secondRight, 9001, true);
+}
+
+int CDataCenter::CheckPlaybackRight(const char* id, bool isDevice, bool secondRight)
+{
+    return CheckRightLocked(id, isDevice, secondRight, 9002, false);
+}
+
+int CDataCenter::CheckRight(const char* id, bool isDevice, bool secondRight, int32_t rightCode)
+{
+    return CheckRightLocked(id, isDevice, secondRight, static_cast<uint32_t>(rightCode), false);
+}
+
+// ---- Status maps -----------------------------------------------------------------------------
+
+void CDataCenter::SetDeviceStatus(const char* deviceId, int32_t status)
+{
+    Guard guard(m_lockStatus);
+    SetStatusIn(m_mapDeviceStatus, deviceId, status);
+}
+
+int32_t CDataCenter::GetDeviceStatus(const char* deviceId)
+{
+    Guard guard(m_lockStatus);
+    return StatusOr(m_mapDeviceStatus, deviceId, 2);
+}
+
+void CDataCenter::SetDecoderStatus(const char* decoderId, int32_t status)
+{
+    Guard guard(m_lockStatus);
+    SetStatusIn(m_mapDecoderStatus, decoderId, status);
+}
+
+int32_t CDataCenter::GetDecoderStatus(const char* decoderId)
+{
+    Guard guard(m_lockStatus);
+    return StatusOr(m_mapDecoderStatus, decoderId, 2);
+}
+
+void CDataCenter::SetChannelLiveState(const char* channelId, int32_t state)
+{
+    Guard guard(m_lockStatus);
+    SetStatusIn(m_mapChannelLiveState, channelId, state);
+}
+
+int32_t CDataCenter::GetChannelLiveState(const char* channelId)
+{
+    Guard guard(m_lockStatus);
+    return StatusOr(m_mapChannelLiveState, channelId, 1);
+}
+
+void CDataCenter::SetStatusBits(const char* id, int32_t bits, int32_t set)
+{
+    if (id == nullptr)
+        return;
+    Guard guard(m_lockStatus);
+    int32_t& word = m_mapStatusBits[id];
+    word = set != 0 ? (word | bits) : (word & ~bits);
+}
+
+int32_t CDataCenter::GetStatusBits(const char* id)
+{
+    Guard guard(m_lockStatus);
+    return StatusOr(m_mapStatusBits, id, 0);
+}
+
+void CDataCenter::SetStatus3(const char* id, int32_t status)
+{
+    Guard guard(m_lockStatus);
+    SetStatusIn(m_mapStatus3, id, status);
+}
+
+void CDataCenter::SetStatus4(const char* id, int32_t status)
+{
+    Guard guard(m_lockStatus);
+    SetStatusIn(m_mapStatus4, id, status);
+}
+
+void CDataCenter::SetStatus5(const char* id, int32_t status)
+{
+    Guard guard(m_lockStatus);
+    SetStatusIn(m_mapStatus5, id, status);
+}
+
+void CDataCenter::ClearStatus()
+{
+    Guard guard(m_lockStatus);
+    m_mapDeviceStatus.clear();
+    m_mapDecoderStatus.clear();
+    m_mapChannelLiveState.clear();
+    m_mapStatus3.clear();
+    m_mapStatus4.clear();
+    m_mapStatus5.clear();
+}
+
+void CDataCenter::CollectDeviceIds(DeviceDmsMap* out)
+{
+    if (out == nullptr)
+        return;
+    Guard guard(m_lockIndex);
+    out->clear();
+    for (const auto& item : m_mapDeviceInfo) {
+        DEVICE_DMS_ENTRY entry{};
+        OV_CopyString(entry.deviceId, item.first.c_str());
+        out->emplace_hint(out->end(), item.first, entry);
+    }
+}
+
+int CDataCenter::GetChannelIdAndTitle(const char* deviceId, int32_t number, char* channelId, char* title)
+{
+    constexpr size_t kOutSize = 32;
+    if (deviceId == nullptr)
+        return -1;
+    Guard guard(m_lockIndex);
+    const DEVICE_INFO* device = FindIn(m_mapDeviceInfo, deviceId);
+    if (device == nullptr)
+        return -2;
+    RUDDevice* node = device->node;
+    if (device->channelCount == 0) {
+        if (channelId != nullptr)
+            OV_CopyString(channelId, device->deviceId, kOutSize);
+        if (title != nullptr && node != nullptr)
+            OV_CopyString(title, node->title, kOutSize);
+        return 0;
+    }
+    RUDChannel* last = nullptr;
+    if (node != nullptr) {
+        for (RUDChannel* c = node->GetFirstChannel(); c != nullptr; c = node->GetNextChannel())
+            last = c;
+    }
+    // A negative number or one past the channel table has no slot to read.
+    if (last == nullptr || number > last->number || number < 0 || number >= kDeviceTableSlots)
+        return -3;
+    if (channelId != nullptr)
+        OV_CopyString(channelId, device->channelIds[number], kOutSize);
+    RUDChannel* channel = node->GetChannel(number);
+    if (channel != nullptr && title != nullptr)
+        OV_CopyString(title, channel->title, kOutSize);
+    return 0;
+}

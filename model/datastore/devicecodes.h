@@ -1,0 +1,13 @@
+// Codes the data store derives from the organisation's texts when it indexes a device or a
+// channel. The logic module and the UI use the same codes (logic/text includes this header).
+#pragma once
+
+#include <cstdint>
+
+// "1" or "telvo" 1, "2" or "hik" 2 (letter case ignored), else 0 (also "3" and none).
+int32_t GetManufacturerCode(const char* text);
+// "IPC" 1, "NVS" 2, "MCD" 3, "SVR" 4, "7" 7, "IVS-PC" 8, "IVS-V" 9, "ISD" 10, "IVS-B" 11, else 0
+// (letter case ignored).
+int32_t GetDeviceTypeCode(const char* type);
+// The "camera" attribute: exactly "2" 1, exactly "3" 2, else 0.
+int32_t GetCameraKind(const char* text);

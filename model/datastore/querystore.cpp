@@ -1,0 +1,222 @@
+#include "model/datastore/querystore.h"
+
+#include <utility>
+
+namespace {
+
+using Guard = OV_Guard<OV_Mutex>;
+
+template <typename Map, typename Value>
+int GetFrom(const Map& map, int32_t key, Value* out)
+{
+    auto it = map.find(key);
+    if (it == map.end() || out == nullptr)
+        return -1;
+    *out = it->second;
+    return 0;
+}
+
+template <typename Map>
+int EraseFrom(Map& map, int32_t key)
+{
+    return map.erase(key) != 0 ? 0 : -1;
+}
+
+}  // namespace
+
+// ---- DMS routes ------------------------------------------------------------------------------
+
+int CQueryStore::SetDmsRoute(const char* deviceId, const DMS_ROUTE& route)
+{
+    if (deviceId == nullptr)
+        return -1;
+    m_mapDmsRoute.Set(deviceId, route);
+    return 0;
+}
+
+int CQueryStore::GetDmsRoute(const char* deviceId, DMS_ROUTE* out)
+{
+    if (deviceId == nullptr || out == nullptr)
+        return -1;
+    return m_mapDmsRoute.Get(std::string_view(deviceId), out);
+}
+
+int CQueryStore::RemoveDmsRoute(const char* deviceId)
+{
+    return deviceId == nullptr ? -1 : m_mapDmsRoute.Remove(std::string_view(deviceId));
+}
+
+void CQueryStore::ClearDmsRoutes() { m_mapDmsRoute.Clear(); }
+void CQueryStore::CopyDmsRoutes(RouteMap* out) { m_mapDmsRoute.CopyTo(out); }
+void CQueryStore::ClearRoutes2() { m_mapRoutes2.Clear(); }
+void CQueryStore::ClearRoutes3() { m_mapRoutes3.Clear(); }
+void CQueryStore::ClearRoutes4() { m_mapRoutes4.Clear(); }
+void CQueryStore::CopyRoutes2(RouteMap* out) { m_mapRoutes2.CopyTo(out); }
+void CQueryStore::CopyRoutes3(RouteMap* out) { m_mapRoutes3.CopyTo(out); }
+void CQueryStore::CopyRoutes4(RouteMap* out) { m_mapRoutes4.CopyTo(out); }
+
+void CQueryStore::TakeDmsRoutesOf(int64_t connectionKey, RouteMap* out)
+{
+    if (out == nullptr)
+        return;
+    m_mapDmsRoute.With([&](RouteMap& table) {
+        for (auto it = table.begin(); it != table.end();) {
+            if (it->second.connectionKey == connectionKey) {
+                (*out)[it->first] = it->second;
+                it = table.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    });
+}
+
+// ---- Parked queries --------------------------------------------------------------------------
+
+
+int CQueryStore::SetRecordQuery(int32_t key, const RECORD_QUERY& query)
+{
+    Guard guard(m_lockRecordQuery);
+    m_mapRecordQuery[key] = query;
+    return 0;
+}
+
+int CQueryStore::GetRecordQuery(int32_t key, RECORD_QUERY* out)
+{
+    Guard guard(m_lockRecordQuery);
+    return GetFrom(m_mapRecordQuery, key, out);
+}
+
+int CQueryStore::RemoveRecordQuery(int32_t key)
+{
+    Guard guard(m_lockRecordQuery);
+    return EraseFrom(m_mapRecordQuery, key);
+}
+
+int CQueryStore::SetRecordQueryBeginTime(int32_t key, int32_t time)
+{
+    Guard guard(m_lockRecordQuery);
+    auto it = m_mapRecordQuery.find(key);
+    if (it == m_mapRecordQuery.end())
+        return -1;
+    it->second.beginTime = static_cast<int64_t>(static_cast<uint32_t>(time));
+    return 0;
+}
+
+int CQueryStore::SetRecordQueryResult(int32_t key, const RECORD_QUERY_RESULT& result)
+{
+    Guard guard(m_lockRecordQuery);
+    m_mapRecordQueryResult[key] = result;
+    return 0;
+}
+
+int CQueryStore::GetRecordQueryResult(int32_t key, RECORD_QUERY_RESULT* out)
+{
+    Guard guard(m_lockRecordQuery);
+    return GetFrom(m_mapRecordQueryResult, key, out);
+}
+
+int CQueryStore::RemoveRecordQueryResult(int32_t key)
+{
+    RECORD_QUERY_RESULT dropped;  // the entries are freed outside the lock
+    Guard guard(m_lockRecordQuery);
+    auto it = m_mapRecordQueryResult.find(key);
+    if (it == m_mapRecordQueryResult.end())
+        return -1;
+    dropped = std::move(it->second);
+    m_mapRecordQueryResult.erase(it);
+    return 0;
+}
+
+int CQueryStore::SetAlarmQuery(int32_t key, const ALARM_QUERY& query)
+{
+    Guard guard(m_lockAlarmQuery);
+    m_mapAlarmQuery[key] = query;
+    return 0;
+}
+
+int CQueryStore::GetAlarmQuery(int32_t key, ALARM_QUERY* out)
+{
+    Guard guard(m_lockAlarmQuery);
+    return GetFrom(m_mapAlarmQuery, key, out);
+}
+
+int CQueryStore::RemoveAlarmQuery(int32_t key)
+{
+    Guard guard(m_lockAlarmQuery);
+    return EraseFrom(m_mapAlarmQuery, key);
+}
+
+int CQueryStore::SetAlarmQueryResult(int32_t key, const ALARM_QUERY_RESULT& result)
+{
+    Guard guard(m_lockAlarmQuery);
+    m_mapAlarmQueryResult[key] = result;
+    return 0;
+}
+
+int CQueryStore::GetAlarmQueryResult(int32_t key, ALARM_QUERY_RESULT* out)
+{
+    Guard guard(m_lockAlarmQuery);
+    return GetFrom(m_mapAlarmQueryResult, key, out);
+}
+
+int CQueryStore::RemoveAlarmQueryResult(int32_t key)
+{
+    ALARM_QUERY_RESULT dropped;
+    Guard guard(m_lockAlarmQuery);
+    auto it = m_mapAlarmQueryResult.find(key);
+    if (it == m_mapAlarmQueryResult.end())
+        return -1;
+    dropped = std::move(it->second);
+    m_mapAlarmQueryResult.erase(it);
+    return 0;
+}
+
+int CQueryStore::SetRecordByAlarmQuery(int32_t key, const RECORD_BY_ALARM_QUERY& query)
+{
+    m_mapRecordByAlarmQuery.Set(key, query);
+    return 0;
+}
+
+int CQueryStore::GetRecordByAlarmQuery(int32_t key, RECORD_BY_ALARM_QUERY* out)
+{
+    return out == nullptr ? -1 : m_mapRecordByAlarmQuery.Get(key, out);
+}
+
+int CQueryStore::RemoveRecordByAlarmQuery(int32_t key) { return m_mapRecordByAlarmQuery.Remove(key); }
+
+// ---- Playback requests -----------------------------------------------------------------------
+
+int CQueryStore::SetTimePlayback(int32_t playbackId, const PLAYBACK_TIME_REQUEST& request)
+{
+    m_mapTimePlayback.Set(playbackId, std::make_shared<const PLAYBACK_TIME_REQUEST>(request));
+    return 0;
+}
+
+std::shared_ptr<const PLAYBACK_TIME_REQUEST> CQueryStore::GetTimePlayback(int32_t playbackId)
+{
+    return m_mapTimePlayback.GetOr(playbackId, nullptr);
+}
+
+int CQueryStore::RemoveTimePlayback(int32_t playbackId)
+{
+    m_mapTimePlayback.Remove(playbackId);
+    return 0;
+}
+
+int CQueryStore::SetFilePlayback(int32_t playbackId, const PLAYBACK_FILE_REQUEST& request)
+{
+    m_mapFilePlayback.Set(playbackId, std::make_shared<const PLAYBACK_FILE_REQUEST>(request));
+    return 0;
+}
+
+std::shared_ptr<const PLAYBACK_FILE_REQUEST> CQueryStore::GetFilePlayback(int32_t playbackId)
+{
+    return m_mapFilePlayback.GetOr(playbackId, nullptr);
+}
+
+int CQueryStore::RemoveFilePlayback(int32_t playbackId)
+{
+    m_mapFilePlayback.Remove(playbackId);
+    return 0;
+}
