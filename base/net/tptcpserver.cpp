@@ -5,9 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <set>
 #include <vector>
+
+#include "base/net/tpsocketio.h"
 
 TPTCPServer::TPTCPServer(ITPListener* listener, int32_t id) : ITPObject(listener, id) {}
 
@@ -34,22 +35,13 @@ int32_t TPTCPServer::listen(const char* address, int32_t port)
         return -1;
     }
     port_ = htons(static_cast<uint16_t>(port));
-    if (socket_ == TP_INVALID_SOCKET) {
-        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (socket_ < 0) {
-            socket_ = TP_INVALID_SOCKET;
-            return -1;
-        }
-    }
+    if (!TPOpenSocket(socket_, SOCK_STREAM))
+        return -1;
     if (makeNonBlocking(socket_) != 0) {
         close();
         return TP_ERR_NON_BLOCKING;
     }
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = address_;
-    local.sin_port = port_;
-    if (::bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0 || ::listen(socket_, 7) != 0) {
+    if (TPBind(socket_, address_, port_) != 0 || ::listen(socket_, 7) != 0) {
         close();
         return -1;
     }
@@ -131,6 +123,24 @@ int32_t TPTCPServer::clearSendQueue()
             ++it;
     }
     return 0;
+}
+
+std::vector<TPSocket> TPTCPServer::queuedSockets() const
+{
+    std::vector<TPSocket> sockets;
+    for (auto& entry : socketQueues_)
+        sockets.push_back(entry.first);
+    return sockets;
+}
+
+DataRowQueue* TPTCPServer::rowsOf(TPSocket socket)
+{
+    DataRowQueue* queue = queueOf(socket);
+    if (queue != nullptr && queue->empty()) {
+        socketQueues_.erase(socket);
+        return nullptr;
+    }
+    return queue;
 }
 
 void TPTCPServer::closeNow(int32_t connectionId)
@@ -234,12 +244,12 @@ int32_t TPTCPServer::poll()
             if (c == nullptr)
                 continue;
             const TPSocket s = c->socket;
-            const ssize_t got = ::recv(s, recvBuffer_.get(), static_cast<size_t>(recvBufferSize_), 0);
-            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            const int32_t got = TPReceiveStream(s, recvBuffer_.get(), recvBufferSize_);
+            if (got == TP_RECV_NOTHING)
                 continue;
             if (got > 0) {
                 if (listener_ != nullptr)
-                    listener_->onData(id_, connectionId, recvBuffer_.get(), static_cast<int32_t>(got));
+                    listener_->onData(id_, connectionId, recvBuffer_.get(), got);
                 continue;
             }
             closedSockets.insert(s);
@@ -252,17 +262,10 @@ int32_t TPTCPServer::poll()
             break;
         }
 
-        std::vector<TPSocket> sockets;
-        for (auto& entry : socketQueues_)
-            sockets.push_back(entry.first);
-        for (TPSocket s : sockets) {
-            DataRowQueue* queue = queueOf(s);
+        for (TPSocket s : queuedSockets()) {
+            DataRowQueue* queue = rowsOf(s);
             if (queue == nullptr)
                 continue;
-            if (queue->empty()) {
-                socketQueues_.erase(s);
-                continue;
-            }
             if (closedSockets.count(s) != 0 || !writeSet.isSet(s))
                 continue;
             const size_t rows = queue->size();
@@ -324,12 +327,12 @@ int32_t TPTCPServer::handleFdSets(int32_t& readyCount, OV_FdSet* readSet, OV_FdS
             if (findConnection(connectionId) == nullptr)
                 continue;
             ++operations;
-            const ssize_t got = ::recv(s, recvBuffer_.get(), static_cast<size_t>(recvBufferSize_), 0);
-            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            const int32_t got = TPReceiveStream(s, recvBuffer_.get(), recvBufferSize_);
+            if (got == TP_RECV_NOTHING)
                 continue;
             if (got > 0) {
                 if (listener_ != nullptr)
-                    listener_->onData(id_, connectionId, recvBuffer_.get(), static_cast<int32_t>(got));
+                    listener_->onData(id_, connectionId, recvBuffer_.get(), got);
                 continue;
             }
             lost.push_back(connectionId);
@@ -341,17 +344,10 @@ int32_t TPTCPServer::handleFdSets(int32_t& readyCount, OV_FdSet* readSet, OV_FdS
             }
         }
         if (anyWritable) {
-            std::vector<TPSocket> sockets;
-            for (auto& entry : socketQueues_)
-                sockets.push_back(entry.first);
-            for (TPSocket s : sockets) {
-                DataRowQueue* queue = queueOf(s);
+            for (TPSocket s : queuedSockets()) {
+                DataRowQueue* queue = rowsOf(s);
                 if (queue == nullptr)
                     continue;
-                if (queue->empty()) {
-                    socketQueues_.erase(s);
-                    continue;
-                }
                 if (!writeSet->isSet(s))
                     continue;
                 bool isLost = false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <vector>
 
 #include "base/net/itpobject.h"
 
@@ -43,6 +44,11 @@ private:
     // connection was registered.
     bool acceptOne();
     Connection* findConnection(int32_t connectionId);
+    // The sockets that have a queue; callbacks may change the queues while the caller works
+    // through them, so it looks each one up again with rowsOf.
+    std::vector<TPSocket> queuedSockets() const;
+    // The socket's queue when it holds rows; an empty queue is dropped (null).
+    DataRowQueue* rowsOf(TPSocket socket);
 
     int32_t maxSendQueue_ = 0;
     std::deque<int32_t> pendingCloses_;  // guarded by pendingLock_
