@@ -573,17 +573,14 @@ TEST(CRTPSession, TcpFramingFaultIsLoggedOnceAndClosesTheConnection)
 TEST(CRTPSession, TcpClientFramingFaultClosesItsTransport)
 {
     CapturedDayLog log;
-    const int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa = RawUDPPeer::loopback(0);
-    ASSERT_EQ(::bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
-    ASSERT_EQ(::listen(lfd, 1), 0);
-    socklen_t len = sizeof(sa);
-    ::getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
+    int lfd = -1;
+    int32_t listenPort = 0;
+    ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(&lfd, &listenPort));
     RecordingRTPListener rx;
     CRTPSession client(5, 0, nullptr, CRTPSession::kModeTCP);
     client.setRTPListener(&rx);
     client.setSelectTimeout(5, 0);
-    ASSERT_GE(client.connect("127.0.0.1", ntohs(sa.sin_port)), 0);
+    ASSERT_GE(client.connect("127.0.0.1", listenPort), 0);
     client.setSelectTimeout(0, 0);
     const int fd = ::accept(lfd, nullptr, nullptr);
     ASSERT_GE(fd, 0);
