@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "protocol/clientops2/clientopstest.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-using namespace clientopstest;
+using namespace wiretest;
 
 struct RequestCase {
     const char* operation;

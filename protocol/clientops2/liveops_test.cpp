@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "protocol/clientops2/clientopstest.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-using namespace clientopstest;
+using namespace wiretest;
 
 struct RequestCase {
     const char* operation;
@@ -108,7 +108,7 @@ const char* const kVideoElements =
 
 TEST(CFLCUVideoResponse, ReadsTheFourteenElementsNarrowed)
 {
-    auto r = Received<CFLCUVideoResponse>(Answer("cuRequestVideo", XmlBody(kVideoElements)));
+    auto r = Received<CFLCUVideoResponse>(Answer("cuRequestVideo", Xml(kVideoElements)));
     ASSERT_NE(r, nullptr);
     EXPECT_STREQ(r->ip, "10.1.2.3");
     EXPECT_EQ(r->port, 4464);  // 70000 in 16 bits
@@ -153,7 +153,7 @@ TEST(CFLCUVideoResponse, MissingElementFailsAfterReadingThoseBefore)
 {
     std::string elements = kVideoElements;
     elements.erase(elements.find("<username>"), std::string("<username>u</username>").size());
-    const std::string wire = Answer("cuRequestVideo", XmlBody(elements));
+    const std::string wire = Answer("cuRequestVideo", Xml(elements));
     CFLCUVideoResponse r;
     EXPECT_EQ(r.Decode(wire.c_str(), static_cast<int>(wire.size())), -1);
     EXPECT_EQ(r.manufacturer, 1);  // read before the missing one
@@ -173,9 +173,9 @@ TEST(CFLCUStartTalkResponse, OptionalAudioElements)
         {"<auSampleRate>16000</auSampleRate><audiobit>16</audiobit>", 16, 16000},
     };
     for (const Case& c : cases) {
-        auto r = Received<CFLCUStartTalkResponse>(Answer(
-            "cuStartTalk",
-            XmlBody("<token>7</token><autiotype>14</autiotype><session>9</session><url>a|b</url>" + c.extra)));
+        auto r = Received<CFLCUStartTalkResponse>(
+            Answer("cuStartTalk",
+                   Xml("<token>7</token><autiotype>14</autiotype><session>9</session><url>a|b</url>" + c.extra)));
         ASSERT_NE(r, nullptr) << c.extra;
         EXPECT_EQ(r->token, 7u);
         EXPECT_EQ(r->autiotype, 14u);
@@ -185,7 +185,7 @@ TEST(CFLCUStartTalkResponse, OptionalAudioElements)
         EXPECT_EQ(r->auSampleRate, c.rate);
     }
     const std::string noUrl =
-        Answer("cuStartTalk", XmlBody("<token>7</token><autiotype>14</autiotype><session>9</session>"));
+        Answer("cuStartTalk", Xml("<token>7</token><autiotype>14</autiotype><session>9</session>"));
     CFLCUStartTalkResponse r;
     EXPECT_EQ(r.Decode(noUrl.c_str(), static_cast<int>(noUrl.size())), -1);
     EXPECT_EQ(r.session, 9u);
@@ -208,12 +208,12 @@ TEST(CFLCUStartTalkResponse, EncodeOrder)
 
 TEST(LiveOperations, StopAnswersAreResultOnly)
 {
-    auto video = Received<CFLCUStopVideoResponse>(Answer("cuStopVideo", XmlBody("<useless>0</useless>")));
+    auto video = Received<CFLCUStopVideoResponse>(Answer("cuStopVideo", Xml("<useless>0</useless>")));
     ASSERT_NE(video, nullptr);
     EXPECT_STREQ(video->useless, "0");
-    auto talk = Received<CFLCUStopTalkResponse>(Answer("cuStopTalk", XmlBody("<useless/>")));
+    auto talk = Received<CFLCUStopTalkResponse>(Answer("cuStopTalk", Xml("<useless/>")));
     ASSERT_NE(talk, nullptr);
-    EXPECT_EQ(Received<CFLCUStopTalkResponse>(Answer("cuStopTalk", XmlBody(""))), nullptr);
+    EXPECT_EQ(Received<CFLCUStopTalkResponse>(Answer("cuStopTalk", Xml(""))), nullptr);
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "protocol/clientops2/clientopstest.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-using namespace clientopstest;
+using namespace wiretest;
 
 struct RequestCase {
     const char* operation;
@@ -90,13 +90,13 @@ TEST(CFLCUSaveVideoTagRequest, DecodeCutsTextsAndReadsWideTimes)
 TEST(CFLCUSaveVideoTagResponse, ReadsResultIdTypeAndFailsWithoutOne)
 {
     auto r = Received<CFLCUSaveVideoTagResponse>(
-        Answer("cuSaveVideoTag", XmlBody("<type>1</type><result>0</result><id>55</id>")));
+        Answer("cuSaveVideoTag", Xml("<type>1</type><result>0</result><id>55</id>")));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->result, 0u);
     EXPECT_EQ(r->id, 55u);
     EXPECT_EQ(r->type, 1u);
 
-    const std::string noType = Answer("cuSaveVideoTag", XmlBody("<result>3</result><id>55</id>"));
+    const std::string noType = Answer("cuSaveVideoTag", Xml("<result>3</result><id>55</id>"));
     CFLCUSaveVideoTagResponse failed;
     EXPECT_EQ(failed.Decode(noType.c_str(), static_cast<int>(noType.size())), -1);
     EXPECT_EQ(failed.result, 3u);
