@@ -16,13 +16,7 @@ int EncodeSession(RUDMessage& message, uint32_t session)
 
 int DecodeSession(RUDMessage& message, const char* data, int length, uint32_t& session)
 {
-    const int used = DecodeHttpPart(message, data, length, true);
-    if (used < 0)
-        return used;
-    RUDXmlReader xml;
-    if (xml.Parse(message) != 0 || !xml.Read(FieldU32("session", session)))
-        return -1;
-    return used;
+    return DecodeXmlAnswer(message, data, length, true, {FieldU32("session", session)});
 }
 
 int EncodePtzAnswer(RUDMessage& message, const char* clientname, uint32_t level)
@@ -54,13 +48,7 @@ int DecodePtzAnswer(RUDMessage& message, const char* data, int length, char (&cl
 
 int DecodeStatusAnswer(RUDMessage& message, const char* data, int length, uint32_t& status)
 {
-    const int used = DecodeHttpPart(message, data, length, true);
-    if (used < 0)
-        return used;
-    RUDXmlReader xml;
-    if (xml.Parse(message) != 0 || !xml.Read(FieldU32("status", status)))
-        return -1;
-    return used;
+    return DecodeXmlAnswer(message, data, length, true, {FieldU32("status", status)});
 }
 
 int DecodeDeviceStatusForm(RUDMessage& message, const char* data, int length, uint8_t& status, char (&id)[32])

@@ -250,13 +250,7 @@ int CFLCUPtzArrangeResponse::Encode()
 
 int CFLCUPtzArrangeResponse::Decode(const char* data, int length)
 {
-    const int used = DecodeHttpPart(*this, data, length, true);
-    if (used < 0)
-        return used;
-    RUDXmlReader xml;
-    if (xml.Parse(*this) != 0 || !xml.ReadAll({FieldU8("level", level), FieldText("clientname", clientname)}))
-        return -1;
-    return used;
+    return DecodeXmlAnswer(*this, data, length, true, {FieldU8("level", level), FieldText("clientname", clientname)});
 }
 
 // --- cuControlOut ---
