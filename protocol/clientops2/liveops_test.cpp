@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "protocol/test/wiretest.h"
@@ -10,12 +9,6 @@
 namespace {
 
 using namespace wiretest;
-
-struct RequestCase {
-    const char* operation;
-    std::function<RUDMessageRequest*()> make;
-    const char* body;
-};
 
 TEST(LiveOperations, RequestBodies)
 {
@@ -66,12 +59,7 @@ TEST(LiveOperations, RequestBodies)
          },
          "cameraid=D$0&session=4294967295&type=1&channelno=0"},
     };
-    for (const RequestCase& c : cases) {
-        auto r = Sent(c.make());
-        ASSERT_EQ(r->Encode(), 0) << c.body;
-        EXPECT_EQ(Text(*r), FormRequestText(c.operation, c.body));
-        EXPECT_EQ(ReencodedBody(*r), c.body);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectFormRequests(cases));
 }
 
 // The framework's own example of a client request: a stop-video of session 4.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,12 +11,6 @@
 namespace {
 
 using namespace wiretest;
-
-struct RequestCase {
-    const char* operation;
-    std::function<RUDMessageRequest*()> make;
-    const char* body;
-};
 
 TEST(TagOperations, RequestBodies)
 {
@@ -67,12 +60,8 @@ TEST(TagOperations, RequestBodies)
          "type=4294967295&department=dep&devid=&cameraid=D$1&tagTypeId=9&source=1&recordType=2&begintime=1"
          "&endtime=4294967296&begintime2=3&endtime2=4&userId=42&keywords=door"},
     };
-    for (const RequestCase& c : cases) {
-        auto r = Sent(c.make());
-        ASSERT_EQ(r->Encode(), 0) << c.body;
-        EXPECT_EQ(Text(*r), FormRequestText(c.operation, c.body));
-        EXPECT_EQ(ReencodedBody(*r), c.body);  // the 64-bit values keep their upper halves
-    }
+    // The re-encoded bodies show that the 64-bit values keep their upper halves.
+    ASSERT_NO_FATAL_FAILURE(ExpectFormRequests(cases));
 }
 
 TEST(CFLCUSaveVideoTagRequest, DecodeCutsTextsAndReadsWideTimes)

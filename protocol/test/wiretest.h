@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -169,6 +171,30 @@ inline std::string ReencodedBody(const RUDMessageRequest& sent)
     if (back->Encode() != 0)
         return "(not encoded)";
     return SentBody(*back);
+}
+
+// --- Tables of form requests ----------------------------------------------------------------
+
+// A row of a table of form requests: the operation, a maker that fills a new request, and the
+// exact body it encodes.
+struct RequestCase {
+    const char* operation;
+    std::function<RUDMessageRequest*()> make;
+    const char* body;
+};
+
+// Each request, filled as Sent() fills it, encodes to exactly the form request of its operation
+// and body, and the object the factory decodes from that text encodes the same body again. Call
+// inside ASSERT_NO_FATAL_FAILURE.
+template <size_t N>
+void ExpectFormRequests(const RequestCase (&cases)[N])
+{
+    for (const RequestCase& c : cases) {
+        auto r = Sent(c.make());
+        ASSERT_EQ(r->Encode(), 0) << c.body;
+        EXPECT_EQ(Text(*r), FormRequestText(c.operation, c.body));
+        EXPECT_EQ(ReencodedBody(*r), c.body);
+    }
 }
 
 }  // namespace wiretest
