@@ -133,23 +133,7 @@ bool TPTCPClient::receiveOnce()
 
 int32_t TPTCPClient::poll()
 {
-    lock_->lock();
-    if (socket_ == TP_INVALID_SOCKET) {
-        lock_->unlock();
-        fireTimers();
-        return -1;
-    }
-    OV_FdSet readSet, writeSet;
-    readSet.add(socket_);
-    if (!sendQueue_.empty())
-        writeSet.add(socket_);
-    int32_t n = OV_Select(&readSet, &writeSet, nullptr, timeoutSeconds_, timeoutMicroseconds_);
-    int32_t result = 0;
-    if (n < 0) {
-        result = -1;
-    } else if (n == 0) {
-        result = 1;
-    } else {
+    return pollOwnSocket([this](OV_FdSet& readSet, OV_FdSet& writeSet, int32_t n) {
         bool open = true;
         if (readSet.isSet(socket_)) {
             --n;
@@ -163,10 +147,7 @@ int32_t TPTCPClient::poll()
                     break;
             }
         }
-    }
-    lock_->unlock();
-    fireTimers();
-    return result;
+    });
 }
 
 int32_t TPTCPClient::handleFdSets(int32_t& readyCount, OV_FdSet* readSet, OV_FdSet* writeSet, int32_t& changed)

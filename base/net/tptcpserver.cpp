@@ -206,78 +206,69 @@ bool TPTCPServer::acceptOne()
 
 int32_t TPTCPServer::poll()
 {
-    lock_->lock();
-    if (socket_ == TP_INVALID_SOCKET) {
-        lock_->unlock();
-        fireTimers();
-        return -1;
+    return pollFrame(
+        [this](OV_FdSet& readSet, OV_FdSet& writeSet) {
+            runPendingCloses();
+            readSet.add(socket_);
+            for (auto& entry : connections_)
+                readSet.add(entry.second->socket);
+            for (auto& entry : socketQueues_) {
+                if (!entry.second->empty())
+                    writeSet.add(entry.first);
+            }
+        },
+        [this](OV_FdSet& readSet, OV_FdSet& writeSet, int32_t) { servePolled(readSet, writeSet); });
+}
+
+void TPTCPServer::servePolled(const OV_FdSet& readSet, const OV_FdSet& writeSet)
+{
+    if (readSet.isSet(socket_))
+        acceptOne();
+
+    // Callbacks may change the connections: walk a copy and look each one up again.
+    std::set<TPSocket> closedSockets;
+    std::vector<int32_t> readable;
+    for (auto& entry : connections_) {
+        if (readSet.isSet(entry.second->socket))
+            readable.push_back(entry.first);
     }
-    runPendingCloses();
-
-    OV_FdSet readSet, writeSet;
-    readSet.add(socket_);
-    for (auto& entry : connections_)
-        readSet.add(entry.second->socket);
-    for (auto& entry : socketQueues_) {
-        if (!entry.second->empty())
-            writeSet.add(entry.first);
+    for (int32_t connectionId : readable) {
+        Connection* c = findConnection(connectionId);
+        if (c == nullptr)
+            continue;
+        const TPSocket s = c->socket;
+        if (receiveFrom(connectionId, s) != TP_RECV_LOST)
+            continue;
+        closedSockets.insert(s);
+        if (listener_ != nullptr) {
+            lock_->unlock();
+            listener_->onClose(id_, connectionId);
+            lock_->lock();
+        }
+        closeConnection(connectionId);
+        break;
     }
-    const int32_t n = OV_Select(&readSet, &writeSet, nullptr, timeoutSeconds_, timeoutMicroseconds_);
-    int32_t result = 0;
-    if (n < 0) {
-        result = -1;
-    } else if (n == 0) {
-        result = 1;
-    } else {
-        if (readSet.isSet(socket_))
-            acceptOne();
 
-        // Callbacks may change the connections: walk a copy and look each one up again.
-        std::set<TPSocket> closedSockets;
-        std::vector<int32_t> readable;
-        for (auto& entry : connections_) {
-            if (readSet.isSet(entry.second->socket))
-                readable.push_back(entry.first);
-        }
-        for (int32_t connectionId : readable) {
-            Connection* c = findConnection(connectionId);
-            if (c == nullptr)
-                continue;
-            const TPSocket s = c->socket;
-            const int32_t got = TPReceiveStream(s, recvBuffer_.get(), recvBufferSize_);
-            if (got == TP_RECV_NOTHING)
-                continue;
-            if (got > 0) {
-                if (listener_ != nullptr)
-                    listener_->onData(id_, connectionId, recvBuffer_.get(), got);
-                continue;
-            }
-            closedSockets.insert(s);
-            if (listener_ != nullptr) {
-                lock_->unlock();
-                listener_->onClose(id_, connectionId);
-                lock_->lock();
-            }
-            closeConnection(connectionId);
-            break;
-        }
-
-        for (TPSocket s : queuedSockets()) {
-            DataRowQueue* queue = rowsOf(s);
-            if (queue == nullptr)
-                continue;
-            if (closedSockets.count(s) != 0 || !writeSet.isSet(s))
-                continue;
-            const size_t rows = queue->size();
-            for (size_t i = 0; i < rows; ++i) {
-                if (sendFirstRowTCP(s, true) != kSentWhole)
-                    break;
-            }
+    for (TPSocket s : queuedSockets()) {
+        DataRowQueue* queue = rowsOf(s);
+        if (queue == nullptr)
+            continue;
+        if (closedSockets.count(s) != 0 || !writeSet.isSet(s))
+            continue;
+        const size_t rows = queue->size();
+        for (size_t i = 0; i < rows; ++i) {
+            if (sendFirstRowTCP(s, true) != kSentWhole)
+                break;
         }
     }
-    lock_->unlock();
-    fireTimers();
-    return result;
+}
+
+int32_t TPTCPServer::receiveFrom(int32_t connectionId, TPSocket s)
+{
+    const int32_t got = TPReceiveStream(s, recvBuffer_.get(), recvBufferSize_);
+    if (got > 0 && listener_ != nullptr)
+        listener_->onData(id_, connectionId, recvBuffer_.get(), got);
+    return got;
 }
 
 int32_t TPTCPServer::addToFdSets(TPSocket& maxSocket, OV_FdSet* readSet, OV_FdSet* writeSet)
@@ -327,14 +318,8 @@ int32_t TPTCPServer::handleFdSets(int32_t& readyCount, OV_FdSet* readSet, OV_FdS
             if (findConnection(connectionId) == nullptr)
                 continue;
             ++operations;
-            const int32_t got = TPReceiveStream(s, recvBuffer_.get(), recvBufferSize_);
-            if (got == TP_RECV_NOTHING)
+            if (receiveFrom(connectionId, s) != TP_RECV_LOST)
                 continue;
-            if (got > 0) {
-                if (listener_ != nullptr)
-                    listener_->onData(id_, connectionId, recvBuffer_.get(), got);
-                continue;
-            }
             lost.push_back(connectionId);
             changed = 1;
             if (listener_ != nullptr) {

@@ -38,6 +38,10 @@ protected:
 
 private:
     void runPendingCloses();
+    // The work of a poll on the ready sets: accepts, receives, then sends the queued rows.
+    void servePolled(const OV_FdSet& readSet, const OV_FdSet& writeSet);
+    // One receive on the connection, whose bytes go to the listener: TPReceiveStream's result.
+    int32_t receiveFrom(int32_t connectionId, TPSocket s);
     // Removes the connection, closes its socket and drops its rows. Takes the lock.
     void closeNow(int32_t connectionId);
     // Accepts one connection and asks the listener (lock released around onConnect); true when a

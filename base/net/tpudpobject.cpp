@@ -10,23 +10,7 @@ int32_t TPUDPObject::Send(int32_t connectionId, const char* data, int32_t length
 
 int32_t TPUDPObject::poll()
 {
-    lock_->lock();
-    if (socket_ == TP_INVALID_SOCKET) {
-        lock_->unlock();
-        fireTimers();
-        return -1;
-    }
-    OV_FdSet readSet, writeSet;
-    readSet.add(socket_);
-    if (!sendQueue_.empty())
-        writeSet.add(socket_);
-    int32_t n = OV_Select(&readSet, &writeSet, nullptr, timeoutSeconds_, timeoutMicroseconds_);
-    int32_t result = 0;
-    if (n < 0) {
-        result = -1;
-    } else if (n == 0) {
-        result = 1;
-    } else {
+    return pollOwnSocket([this](OV_FdSet& readSet, OV_FdSet& writeSet, int32_t n) {
         if (readSet.isSet(socket_)) {
             --n;
             receiveOne(false);
@@ -36,10 +20,7 @@ int32_t TPUDPObject::poll()
             for (size_t i = 0; i < tries && !sendQueue_.empty(); ++i)
                 sendFirstRowUDP();
         }
-    }
-    lock_->unlock();
-    fireTimers();
-    return result;
+    });
 }
 
 int32_t TPUDPObject::handleFdSets(int32_t& readyCount, OV_FdSet* readSet, OV_FdSet*, int32_t&)
