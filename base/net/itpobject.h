@@ -177,6 +177,11 @@ protected:
     void applyBufferOptions(TPSocket s) const;
     // Address text to a network-order IPv4 address (dotted decimal or a name); 0 on success.
     static int32_t resolveAddress(const char* text, uint32_t* address);
+    // As resolveAddress, but null or empty text gives the any-address (0) and success.
+    static int32_t resolveOptional(const char* text, uint32_t* address);
+    // Where a client binds before connecting (port 0: no bind). An address that does not resolve
+    // becomes INADDR_NONE, so that the bind fails. Lock held.
+    void setLocalEnd(const char* localAddress, int32_t localPort);
     static void addressText(uint32_t address, char* text, int32_t size);
     static int32_t closeSocket(TPSocket& s);
 

@@ -76,11 +76,7 @@ int32_t TPTCPClient::connectFrom(const char* localAddress, int32_t localPort, co
                                  int32_t remotePort)
 {
     CNewMutexGuard guard(*lock_);
-    uint32_t local = 0;
-    if (localAddress != nullptr && localAddress[0] != '\0' && resolveAddress(localAddress, &local) != 0)
-        local = INADDR_NONE;  // the bind then fails: -10
-    localAddress_ = local;
-    localPort_ = htons(static_cast<uint16_t>(localPort));
+    setLocalEnd(localAddress, localPort);  // an address that does not resolve: -10
     return connect(remoteAddress, remotePort);
 }
 

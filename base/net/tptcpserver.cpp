@@ -29,8 +29,7 @@ int32_t TPTCPServer::closeConnection(int32_t connectionId)
 int32_t TPTCPServer::listen(const char* address, int32_t port)
 {
     CNewMutexGuard guard(*lock_);
-    address_ = INADDR_ANY;
-    if (address != nullptr && address[0] != '\0' && resolveAddress(address, &address_) != 0) {
+    if (resolveOptional(address, &address_) != 0) {
         close();
         return -1;
     }

@@ -18,8 +18,7 @@ TPUDPClient::~TPUDPClient()
 int32_t TPUDPClient::connect(const char* address, int32_t port)
 {
     CNewMutexGuard guard(*lock_);
-    address_ = 0;
-    if (address != nullptr && address[0] != '\0' && resolveAddress(address, &address_) != 0)
+    if (resolveOptional(address, &address_) != 0)
         address_ = 0;
     port_ = port < 1 ? 0 : htons(static_cast<uint16_t>(port));
     if (!TPOpenSocket(socket_, SOCK_DGRAM)) {
@@ -47,11 +46,7 @@ int32_t TPUDPClient::connectFrom(const char* localAddress, int32_t localPort, co
                                  int32_t remotePort)
 {
     CNewMutexGuard guard(*lock_);
-    uint32_t local = 0;
-    if (localAddress != nullptr && localAddress[0] != '\0' && resolveAddress(localAddress, &local) != 0)
-        local = INADDR_NONE;  // the bind then fails
-    localAddress_ = local;
-    localPort_ = htons(static_cast<uint16_t>(localPort));
+    setLocalEnd(localAddress, localPort);
     return connect(remoteAddress, remotePort);
 }
 

@@ -24,8 +24,7 @@ int32_t TPUDPServer::closeConnection(int32_t peerId)
 int32_t TPUDPServer::listen(const char* address, int32_t port)
 {
     CNewMutexGuard guard(*lock_);
-    address_ = INADDR_ANY;
-    if (address != nullptr && address[0] != '\0' && resolveAddress(address, &address_) != 0) {
+    if (resolveOptional(address, &address_) != 0) {
         close();
         return -1;
     }
