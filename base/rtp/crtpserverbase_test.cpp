@@ -156,9 +156,7 @@ TEST(CRTPServerBase, SocketObjectModeCarriesTcpSessionsAndSkipsUdpOnes)
     ASSERT_GE(listening.listen("127.0.0.1", port), 0);
     CRTPSession connecting(2, 0, nullptr, CRTPSession::kModeTCP);
     connecting.setRTPListener(&clientRx);
-    connecting.setSelectTimeout(5, 0);
-    ASSERT_GE(connecting.connect("127.0.0.1", port), 0);
-    connecting.setSelectTimeout(0, 0);
+    ASSERT_GE(ConnectOnLoopback(connecting, port), 0);
     ASSERT_EQ(server.addSession(&listening), 1);
     ASSERT_EQ(server.addSession(&connecting), 2);
 
@@ -201,9 +199,7 @@ TEST(CRTPServerBase, SocketObjectModeRebuildsAfterAFramingFaultClosesAClient)
     RecordingRTPListener brokenRx;
     CRTPSession broken(2, 0, nullptr, CRTPSession::kModeTCP);
     broken.setRTPListener(&brokenRx);
-    broken.setSelectTimeout(5, 0);
-    ASSERT_GE(broken.connect("127.0.0.1", listenPort), 0);
-    broken.setSelectTimeout(0, 0);
+    ASSERT_GE(ConnectOnLoopback(broken, listenPort), 0);
     ASSERT_EQ(server.addSession(&broken), 1);
     const int fd = ::accept(lfd, nullptr, nullptr);
     ASSERT_GE(fd, 0);

@@ -392,9 +392,7 @@ TEST(CRTPSession, TcpSessionsExchangeFramedPacketsWithExactLengthWords)
     RecordingRTPListener crx;
     CRTPSession client(1, 0, nullptr, CRTPSession::kModeTCP);
     client.setRTPListener(&crx);
-    client.setSelectTimeout(5, 0);
-    ASSERT_GE(client.connect("127.0.0.1", server.port), 0);
-    client.setSelectTimeout(0, 0);
+    ASSERT_GE(ConnectOnLoopback(client, server.port), 0);
     EXPECT_EQ(client.connect("127.0.0.1", server.port), -1);  // one TCP client per session
     auto pump = [&] {
         client.process();
@@ -457,9 +455,7 @@ TEST(CRTPSession, TcpPartialSendIsLoggedAndTheRestFollows)
     ASSERT_GE(server.listen("127.0.0.1", port), 0);
     CRTPSession client(1, 0, nullptr, CRTPSession::kModeTCP);
     client.setSocketBufferSize(1, 2048);
-    client.setSelectTimeout(5, 0);
-    ASSERT_GE(client.connect("127.0.0.1", port), 0);
-    client.setSelectTimeout(0, 0);
+    ASSERT_GE(ConnectOnLoopback(client, port), 0);
     ASSERT_TRUE(RunUntil([&] { server.process(); }, [&] { return srx.connects.size() == 1; }));
 
     const std::vector<uint8_t> payload = Pattern(1452 * 40);
@@ -579,9 +575,7 @@ TEST(CRTPSession, TcpClientFramingFaultClosesItsTransport)
     RecordingRTPListener rx;
     CRTPSession client(5, 0, nullptr, CRTPSession::kModeTCP);
     client.setRTPListener(&rx);
-    client.setSelectTimeout(5, 0);
-    ASSERT_GE(client.connect("127.0.0.1", listenPort), 0);
-    client.setSelectTimeout(0, 0);
+    ASSERT_GE(ConnectOnLoopback(client, listenPort), 0);
     const int fd = ::accept(lfd, nullptr, nullptr);
     ASSERT_GE(fd, 0);
     WriteAll(fd, std::vector<uint8_t>(40, 0x80));

@@ -185,6 +185,16 @@ inline void ListenOnLoopback(int* fd, int32_t* port)
     *port = ntohs(sa.sin_port);
 }
 
+// Connects a TCP-mode session to 127.0.0.1:port, waiting up to 5 s for the connect, and sets its
+// poll time-out to 0 afterwards. The connect's result.
+inline int32_t ConnectOnLoopback(CRTPSession& session, int32_t port)
+{
+    session.setSelectTimeout(5, 0);
+    const int32_t result = session.connect("127.0.0.1", port);
+    session.setSelectTimeout(0, 0);
+    return result;
+}
+
 // Runs `step` until `done` holds or the time is up; true when done.
 inline bool RunUntil(const std::function<void()>& step, const std::function<bool()>& done, int timeoutMs = 5000)
 {
