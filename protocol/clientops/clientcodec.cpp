@@ -30,8 +30,10 @@ int EncodePtzAnswer(RUDMessage& message, const char* clientname, uint32_t level)
     return EncodePlain(message);
 }
 
-int DecodePtzAnswer(RUDMessage& message, const char* data, int length, char (&clientname)[kPtzClientNameSize],
-                    uint8_t& level)
+namespace {
+
+int DecodePtzAnswerFields(RUDMessage& message, const char* data, int length, const RUDField& clientname,
+                          const RUDField& level)
 {
     const int used = DecodeHttpPart(message, data, length, true);
     if (used < 0)
@@ -39,11 +41,25 @@ int DecodePtzAnswer(RUDMessage& message, const char* data, int length, char (&cl
     RUDXmlReader xml;
     if (xml.Parse(message) != 0)
         return -1;
-    xml.Read(FieldText("clientname", clientname));
-    xml.Read(FieldU8("level", level));
+    xml.Read(clientname);
+    xml.Read(level);
     if (!xml.Read(FieldText("useless", message.useless)))
         return -1;
     return used;
+}
+
+}  // namespace
+
+int DecodePtzAnswer(RUDMessage& message, const char* data, int length, char (&clientname)[kPtzClientNameSize],
+                    uint8_t& level)
+{
+    return DecodePtzAnswerFields(message, data, length, FieldText("clientname", clientname), FieldU8("level", level));
+}
+
+int DecodePtzAnswer(RUDMessage& message, const char* data, int length, char (&clientname)[kPtzClientNameSize],
+                    uint32_t& level)
+{
+    return DecodePtzAnswerFields(message, data, length, FieldText("clientname", clientname), FieldU32("level", level));
 }
 
 int DecodeStatusAnswer(RUDMessage& message, const char* data, int length, uint32_t& status)
