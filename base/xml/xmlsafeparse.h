@@ -1,6 +1,6 @@
 // Parsing texts that come from outside (peers, files) with TinyXML safely:
 // - TinyXML parses nested elements recursively, so a document nested deep enough overruns the
-//   stack: the nesting is checked first;
+//   stack, and its time grows with the square of the depth: the nesting is checked first;
 // - TinyXML steps over a UTF-8 sequence cut by the end of the text by up to three bytes past its
 //   terminator: it is handed a zero-padded copy.
 #pragma once
@@ -12,8 +12,8 @@ class TiXmlDocument;
 // Default limit: message and configuration documents are a handful of levels deep.
 constexpr int kXmlMaxNesting = 512;
 
-// True when no element of the text is nested deeper than maxDepth. Counts start and end tags
-// (quoted attribute values skipped); may overestimate for odd texts, never underestimates.
+// True when TinyXML would nest no element of the text deeper than maxDepth, and no element has
+// more attributes than it can check in reasonable time (see xmlnesting.h).
 bool XmlNestingWithin(const char* text, int maxDepth = kXmlMaxNesting);
 
 // Parses the first length bytes of text (up to a NUL) into doc. False, with doc holding no

@@ -1,0 +1,50 @@
+// The project records and the OSD text block shared by the monitor scheme and the TV-wall scheme.
+// A project is a schedule: entries naming a task by id and the time it takes over.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+
+#include "model/documents/doccursor.h"
+
+struct OsdTxtSettings {
+    int32_t enable = 0;  // 0: no OSD text
+    uint16_t posX = 0;
+    uint16_t posY = 0;
+    uint32_t color = 0;
+    int32_t fontSize = 0;
+    int32_t font = 0;
+    int32_t bold = 0;
+    int32_t transparent = 0;
+    uint32_t bkcolor = 0;
+};
+
+struct MonitorProjectTask {
+    int32_t taskId = 0;     // id of a task, not verified
+    int32_t beginTime = 0;  // seconds since 1970 UTC; the runner uses its local hour and minute
+    int32_t endTime = 0;
+};
+
+class MonitorProject {
+public:
+    explicit MonitorProject(const char* projectName);  // cut to 63 characters
+
+    MonitorProjectTask* AddTask(int32_t taskId, int32_t beginTime, int32_t endTime);
+    // Removes every entry with the task id; 0.
+    int RemoveTask(int32_t taskId);
+    void ClearTasks();
+    MonitorProjectTask* GetFirstTask();
+    MonitorProjectTask* GetNextTask();
+    // -1 for null; else takes the name and copies of all entries in order.
+    int CopyFrom(const MonitorProject* other);
+    std::unique_ptr<MonitorProject> Clone() const;
+    int GetTaskCount() const { return static_cast<int>(entries_.size()); }
+
+    char name[64] = {};
+
+private:
+    using Entries = std::list<std::unique_ptr<MonitorProjectTask>>;
+    Entries entries_;
+    docxml::Cursor<Entries> cursor_;
+};

@@ -1,0 +1,52 @@
+// Test helpers of the document tests: fixture paths and whole-file reads.
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace doctest {
+
+// A fixture under model/documents/testdata (QEL_TESTDATA is the model folder under CTest).
+inline std::string Fixture(const std::string& name)
+{
+    const char* root = std::getenv("QEL_TESTDATA");
+    return std::string(root != nullptr ? root : "model") + "/documents/testdata/" + name;
+}
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// The file form turned into the text form: two spaces per level instead of four.
+inline std::string FileFormToTextForm(const std::string& file)
+{
+    std::string out;
+    size_t start = 0;
+    while (start < file.size()) {
+        size_t end = file.find('\n', start);
+        if (end == std::string::npos)
+            end = file.size();
+        size_t spaces = 0;
+        while (start + spaces < end && file[start + spaces] == ' ')
+            ++spaces;
+        out.append(spaces / 2, ' ');
+        out.append(file, start + spaces, end - start - spaces);
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace doctest

@@ -1,0 +1,387 @@
+#include "model/documents/xmlmonitorschemeparser.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+
+#include "model/documents/docids.h"
+#include "model/documents/xmlattr.h"
+#include "model/documents/xmldocio.h"
+
+namespace {
+
+constexpr const char* kRoot = "MonitorScheme";
+
+bool SameName(const char* stored, const char* name)
+{
+    return std::strcmp(stored, name) == 0;
+}
+
+}  // namespace
+
+XMLMonitorSchemeParser::~XMLMonitorSchemeParser() = default;
+
+const char* XMLMonitorSchemeParser::Require(TiXmlElement* e, const char* name)
+{
+    const char* text = docxml::GetText(e, name);
+    if (text == nullptr)
+        error_.SetMissingAttribute(name);
+    return text;
+}
+
+bool XMLMonitorSchemeParser::RequireInt(TiXmlElement* e, const char* name, int32_t* value)
+{
+    if (docxml::GetInt(e, name, value))
+        return true;
+    error_.SetMissingAttribute(name);
+    return false;
+}
+
+void XMLMonitorSchemeParser::ClearAll()
+{
+    ClearProjects();
+    ClearTasks();
+}
+
+int XMLMonitorSchemeParser::LoadFile(const char* path)
+{
+    return error_.LoadFile(
+        path, kRoot, [this] { ClearAll(); }, [this](TiXmlElement* root) { return ReadRoot(root); });
+}
+
+int XMLMonitorSchemeParser::ParseString(const char* text)
+{
+    return error_.ParseString(
+        text, kRoot, [this] { ClearAll(); }, [this](TiXmlElement* root) { return ReadRoot(root); });
+}
+
+int XMLMonitorSchemeParser::SaveFile(const char* path)
+{
+    return error_.SaveFile(path, [this](TiXmlDocument* doc) { return Build(doc); });
+}
+
+int XMLMonitorSchemeParser::ToString(char* buffer, int* length)
+{
+    return error_.ToString(buffer, kTextLimit, length, [this](TiXmlDocument* doc) { return Build(doc); });
+}
+
+int XMLMonitorSchemeParser::ReadRoot(TiXmlElement* root)
+{
+    int rc = docxml::kOk;
+    if (TiXmlElement* e = root->FirstChildElement("OsdTxt"))
+        rc = ReadOsd(e);
+    if (rc != docxml::kOk)
+        return rc;
+    if (TiXmlElement* e = root->FirstChildElement("Tasks"))
+        rc = ReadTasks(e);
+    if (rc != docxml::kOk)
+        return rc;
+    if (TiXmlElement* e = root->FirstChildElement("Projects"))
+        rc = ReadProjects(e);
+    return rc;
+}
+
+int XMLMonitorSchemeParser::ReadOsd(TiXmlElement* e)
+{
+    // Each value is stored as soon as it is read.
+    int32_t v = 0;
+    if (!RequireInt(e, "enable", &osd.enable))
+        return docxml::kMissingAttr;
+    if (!RequireInt(e, "posX", &v))
+        return docxml::kMissingAttr;
+    osd.posX = static_cast<uint16_t>(v);
+    if (!RequireInt(e, "posY", &v))
+        return docxml::kMissingAttr;
+    osd.posY = static_cast<uint16_t>(v);
+    if (!RequireInt(e, "color", &v))
+        return docxml::kMissingAttr;
+    osd.color = static_cast<uint32_t>(v);
+    if (!RequireInt(e, "fontSize", &osd.fontSize) || !RequireInt(e, "font", &osd.font) ||
+        !RequireInt(e, "bold", &osd.bold) || !RequireInt(e, "transparent", &osd.transparent))
+        return docxml::kMissingAttr;
+    if (!RequireInt(e, "bkcolor", &v))
+        return docxml::kMissingAttr;
+    osd.bkcolor = static_cast<uint32_t>(v);
+    return docxml::kOk;
+}
+
+int XMLMonitorSchemeParser::ReadTasks(TiXmlElement* tasks)
+{
+    if (!RequireInt(tasks, "idCreator", &idCreator_))
+        return docxml::kMissingAttr;
+    for (TiXmlElement* t = tasks->FirstChildElement("Task"); t != nullptr; t = t->NextSiblingElement("Task")) {
+        int32_t id = 0;
+        int32_t windows = 0;
+        if (!RequireInt(t, "id", &id) || !RequireInt(t, "windows", &windows))
+            return docxml::kMissingAttr;
+        const char* name = Require(t, "name");
+        if (name == nullptr)
+            return docxml::kMissingAttr;
+        tasks_.push_back(std::make_unique<MonitorTask>(id, name, windows));
+        MonitorTask* task = tasks_.back().get();
+        // Above 64 windows the task keeps the count as read and has no windows.
+        task->CreateWindows(windows);
+        for (TiXmlElement* w = t->FirstChildElement("Window"); w != nullptr; w = w->NextSiblingElement("Window")) {
+            int32_t wndNO = 0;
+            if (!RequireInt(w, "wndNO", &wndNO))
+                return docxml::kMissingAttr;
+            MonitorTaskWindow* window =
+                wndNO >= 1 && wndNO <= MonitorTask::kMaxWindows ? task->GetWindow(wndNO - 1) : nullptr;
+            if (window == nullptr)
+                continue;
+            for (TiXmlElement* c = w->FirstChildElement("Channel"); c != nullptr;
+                 c = c->NextSiblingElement("Channel")) {
+                const int rc = ReadChannel(c, window);
+                if (rc != docxml::kOk)
+                    return rc;
+            }
+        }
+    }
+    return docxml::kOk;
+}
+
+int XMLMonitorSchemeParser::ReadChannel(TiXmlElement* e, MonitorTaskWindow* window)
+{
+    const char* id = Require(e, "id");
+    if (id == nullptr)
+        return docxml::kMissingAttr;
+    int32_t subStream = 0;
+    int32_t timeSpan = 0;
+    int32_t presetPos = 0;
+    if (!RequireInt(e, "subStream", &subStream) || !RequireInt(e, "timeSpan", &timeSpan) ||
+        !RequireInt(e, "presetPos", &presetPos))
+        return docxml::kMissingAttr;
+    MonitorTaskItem* item = window->AddItem(id, subStream, timeSpan, presetPos);
+    docxml::CopyField(item->deviceId, docxml::GetText(e, "deviceId"));
+    docxml::GetInt(e, "no", &item->number);
+    docxml::GetInt(e, "devType", &item->deviceType);
+    docxml::CopyField(item->text, docxml::GetText(e, "text"));
+    docxml::CopyField(item->deviceInfo, docxml::GetText(e, "devInfo"));
+    return docxml::kOk;
+}
+
+int XMLMonitorSchemeParser::ReadProjects(TiXmlElement* projects)
+{
+    for (TiXmlElement* p = projects->FirstChildElement("Project"); p != nullptr; p = p->NextSiblingElement("Project")) {
+        const char* name = Require(p, "name");
+        if (name == nullptr)
+            return docxml::kMissingAttr;
+        MonitorProject* project = AddProject(name);
+        for (TiXmlElement* t = p->FirstChildElement("ITask"); t != nullptr; t = t->NextSiblingElement("ITask")) {
+            int32_t id = 0;
+            int32_t begin = 0;
+            int32_t end = 0;
+            if (!RequireInt(t, "id", &id) || !RequireInt(t, "beginTime", &begin) || !RequireInt(t, "endTime", &end))
+                return docxml::kMissingAttr;
+            project->AddTask(id, begin, end);
+        }
+    }
+    return docxml::kOk;
+}
+
+int XMLMonitorSchemeParser::Build(TiXmlDocument* doc)
+{
+    TiXmlElement* root = docxml::AppendDeclarationAndRoot(doc, kRoot);
+    if (osd.enable != 0) {
+        TiXmlElement* e = docxml::AppendElement(root, "OsdTxt");
+        docxml::SetInt(e, "enable", osd.enable);
+        docxml::SetInt(e, "posX", osd.posX);
+        docxml::SetInt(e, "posY", osd.posY);
+        docxml::SetUInt(e, "color", osd.color);
+        docxml::SetInt(e, "fontSize", osd.fontSize);
+        docxml::SetInt(e, "font", osd.font);
+        docxml::SetInt(e, "bold", osd.bold);
+        docxml::SetInt(e, "transparent", osd.transparent);
+        docxml::SetUInt(e, "bkcolor", osd.bkcolor);
+    }
+    if (!tasks_.empty()) {
+        TiXmlElement* tasks = docxml::AppendElement(root, "Tasks");
+        docxml::SetUInt(tasks, "idCreator", static_cast<uint32_t>(idCreator_));
+        for (const auto& task : tasks_) {
+            TiXmlElement* t = docxml::AppendElement(tasks, "Task");
+            docxml::SetUInt(t, "id", static_cast<uint32_t>(task->id));
+            docxml::SetText(t, "name", task->name);
+            docxml::SetInt(t, "windows", task->windowCount);
+            const int count =
+                task->windowCount < MonitorTask::kMaxWindows ? task->windowCount : MonitorTask::kMaxWindows;
+            for (int i = 0; i < count; ++i) {
+                MonitorTaskWindow* window = task->GetWindow(i);
+                if (window == nullptr)
+                    continue;
+                TiXmlElement* w = docxml::AppendElement(t, "Window");
+                docxml::SetInt(w, "wndNO", window->index + 1);
+                for (MonitorTaskItem* item = window->GetFirstItem(); item != nullptr; item = window->GetNextItem()) {
+                    TiXmlElement* c = docxml::AppendElement(w, "Channel");
+                    docxml::SetText(c, "id", item->channelId);
+                    docxml::SetInt(c, "subStream", item->streamType);
+                    docxml::SetUInt(c, "timeSpan", static_cast<uint32_t>(item->stayTime));
+                    docxml::SetInt(c, "presetPos", item->preset);
+                    if (item->deviceId[0] != '\0')
+                        docxml::SetText(c, "deviceId", item->deviceId);
+                    if (item->number != -1)
+                        docxml::SetInt(c, "no", item->number);
+                    if (item->deviceType != 0)
+                        docxml::SetInt(c, "devType", item->deviceType);
+                    if (item->text[0] != '\0')
+                        docxml::SetText(c, "text", item->text);
+                    if (item->deviceInfo[0] != '\0')
+                        docxml::SetText(c, "devInfo", item->deviceInfo);
+                }
+            }
+        }
+    }
+    if (!projects_.empty()) {
+        TiXmlElement* projects = docxml::AppendElement(root, "Projects");
+        for (const auto& project : projects_) {
+            TiXmlElement* p = docxml::AppendElement(projects, "Project");
+            docxml::SetText(p, "name", project->name);
+            for (MonitorProjectTask* entry = project->GetFirstTask(); entry != nullptr;
+                 entry = project->GetNextTask()) {
+                TiXmlElement* t = docxml::AppendElement(p, "ITask");
+                docxml::SetUInt(t, "id", static_cast<uint32_t>(entry->taskId));
+                docxml::SetUInt(t, "beginTime", static_cast<uint32_t>(entry->beginTime));
+                docxml::SetUInt(t, "endTime", static_cast<uint32_t>(entry->endTime));
+            }
+        }
+    }
+    return docxml::kOk;
+}
+
+MonitorProject* XMLMonitorSchemeParser::AddProject(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    projects_.push_back(std::make_unique<MonitorProject>(name));
+    return projects_.back().get();
+}
+
+MonitorProject* XMLMonitorSchemeParser::FindProject(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const auto& project : projects_)
+        if (SameName(project->name, name))
+            return project.get();
+    return nullptr;
+}
+
+int XMLMonitorSchemeParser::DeleteProject(const char* name)
+{
+    if (name == nullptr)
+        return docxml::kNoEntry;
+    for (auto it = projects_.begin(); it != projects_.end(); ++it) {
+        if (SameName((*it)->name, name)) {
+            projectCursor_.Drop(it);
+            projects_.erase(it);
+            break;
+        }
+    }
+    return docxml::kOk;
+}
+
+void XMLMonitorSchemeParser::ClearProjects()
+{
+    projectCursor_.Reset();
+    projects_.clear();
+}
+
+MonitorProject* XMLMonitorSchemeParser::GetFirstProject()
+{
+    return projectCursor_.First(projects_) ? projectCursor_.Position()->get() : nullptr;
+}
+
+MonitorProject* XMLMonitorSchemeParser::GetNextProject()
+{
+    return projectCursor_.Next(projects_) ? projectCursor_.Position()->get() : nullptr;
+}
+
+MonitorTask* XMLMonitorSchemeParser::AddTask(const char* name, int32_t windowCount)
+{
+    if (name == nullptr)
+        return nullptr;
+    const int32_t id = docxml::NextFreeId(idCreator_, [this](int32_t v) { return FindTaskById(v) != nullptr; });
+    tasks_.push_back(std::make_unique<MonitorTask>(id, name, windowCount));
+    return tasks_.back().get();
+}
+
+int XMLMonitorSchemeParser::AppendTask(std::unique_ptr<MonitorTask> task)
+{
+    if (!task)
+        return docxml::kNoEntry;
+    task->id = docxml::NextFreeId(idCreator_, [this](int32_t v) { return FindTaskById(v) != nullptr; });
+    tasks_.push_back(std::move(task));
+    return docxml::kOk;
+}
+
+bool XMLMonitorSchemeParser::HasTask(const char* name)
+{
+    return FindTask(name) != nullptr;
+}
+
+MonitorTask* XMLMonitorSchemeParser::FindTask(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const auto& task : tasks_)
+        if (SameName(task->name, name))
+            return task.get();
+    return nullptr;
+}
+
+MonitorTask* XMLMonitorSchemeParser::FindTaskById(int32_t id)
+{
+    for (const auto& task : tasks_)
+        if (task->id == id)
+            return task.get();
+    return nullptr;
+}
+
+void XMLMonitorSchemeParser::EraseTask(Tasks::iterator it)
+{
+    const int32_t id = (*it)->id;
+    for (const auto& project : projects_)
+        project->RemoveTask(id);
+    taskCursor_.Drop(it);
+    tasks_.erase(it);
+}
+
+int XMLMonitorSchemeParser::DeleteTask(const char* name)
+{
+    if (name == nullptr)
+        return docxml::kOk;
+    for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
+        if (SameName((*it)->name, name)) {
+            EraseTask(it);
+            return docxml::kOk;
+        }
+    }
+    return docxml::kNoEntry;
+}
+
+int XMLMonitorSchemeParser::DeleteTaskById(int32_t id)
+{
+    for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
+        if ((*it)->id == id) {
+            EraseTask(it);
+            return docxml::kOk;
+        }
+    }
+    return docxml::kNoEntry;
+}
+
+void XMLMonitorSchemeParser::ClearTasks()
+{
+    taskCursor_.Reset();
+    tasks_.clear();
+    idCreator_ = 0;
+}
+
+MonitorTask* XMLMonitorSchemeParser::GetFirstTask()
+{
+    return taskCursor_.First(tasks_) ? taskCursor_.Position()->get() : nullptr;
+}
+
+MonitorTask* XMLMonitorSchemeParser::GetNextTask()
+{
+    return taskCursor_.Next(tasks_) ? taskCursor_.Position()->get() : nullptr;
+}
