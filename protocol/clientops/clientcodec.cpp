@@ -35,12 +35,10 @@ namespace {
 int DecodePtzAnswerFields(RUDMessage& message, const char* data, int length, const RUDField& clientname,
                           const RUDField& level)
 {
-    const int used = DecodeHttpPart(message, data, length, true);
+    RUDXmlReader xml;
+    const int used = DecodeXmlBody(message, data, length, true, xml);
     if (used < 0)
         return used;
-    RUDXmlReader xml;
-    if (xml.Parse(message) != 0)
-        return -1;
     xml.Read(clientname);
     xml.Read(level);
     if (!xml.Read(FieldText("useless", message.useless)))

@@ -135,12 +135,12 @@ int CFLCUStartTalkResponse::Encode()
 
 int CFLCUStartTalkResponse::Decode(const char* data, int length)
 {
-    const int used = DecodeHttpPart(*this, data, length, true);
+    RUDXmlReader xml;
+    const int used = DecodeXmlBody(*this, data, length, true, xml);
     if (used < 0)
         return used;
-    RUDXmlReader xml;
-    if (xml.Parse(*this) != 0 || !xml.ReadAll({FieldU32("token", token), FieldU32("autiotype", autiotype),
-                                               FieldU32("session", session), FieldText("url", url)}))
+    if (!xml.ReadAll({FieldU32("token", token), FieldU32("autiotype", autiotype), FieldU32("session", session),
+                      FieldText("url", url)}))
         return -1;
     xml.Read(FieldU32("audiobit", audiobit));
     xml.Read(FieldU32("auSampleRate", auSampleRate));

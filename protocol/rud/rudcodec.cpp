@@ -291,14 +291,24 @@ bool RUDXmlReader::ReadAll(std::initializer_list<RUDField> fields, const TiXmlEl
     return true;
 }
 
-int DecodeXmlAnswer(RUDMessage& message, const char* data, int length, bool strict,
-                    std::initializer_list<RUDField> fields)
+int DecodeXmlBody(RUDMessage& message, const char* data, int length, bool strict, RUDXmlReader& xml)
 {
     const int used = DecodeHttpPart(message, data, length, strict);
     if (used < 0)
         return used;
+    if (xml.Parse(message) != 0)
+        return -1;
+    return used;
+}
+
+int DecodeXmlAnswer(RUDMessage& message, const char* data, int length, bool strict,
+                    std::initializer_list<RUDField> fields)
+{
     RUDXmlReader xml;
-    if (xml.Parse(message) != 0 || !xml.ReadAll(fields))
+    const int used = DecodeXmlBody(message, data, length, strict, xml);
+    if (used < 0)
+        return used;
+    if (!xml.ReadAll(fields))
         return -1;
     return used;
 }

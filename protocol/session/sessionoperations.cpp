@@ -209,12 +209,10 @@ int CFLCUGetUsergroupResponse::Encode()
 int CFLCUGetUsergroupResponse::Decode(const char* data, int length)
 {
     groupCount = 0;
-    const int used = DecodeHttpPart(*this, data, length, false);
+    RUDXmlReader xml;
+    const int used = DecodeXmlBody(*this, data, length, false, xml);
     if (used < 0)
         return used;
-    RUDXmlReader xml;
-    if (xml.Parse(*this) != 0)
-        return -1;
     const TiXmlElement* groups = xml.Body()->FirstChildElement("groups");
     const TiXmlElement* g = groups == nullptr ? nullptr : groups->FirstChildElement("groupid");
     for (; g != nullptr && groupCount < kMaxGroups; g = g->NextSiblingElement("groupid")) {
