@@ -1,5 +1,6 @@
 // A UDP socket bound to a port that receives from any peer, keeps a record for each peer its
-// listener accepted and sends to those peers. Threads and lock rules as in itpobject.h.
+// listener accepted and sends to those peers (Send takes the peer id as connection id). Threads
+// and lock rules as in itpobject.h.
 //
 // Peer id: the 32-bit sum of the peer's address and port (both in network order). Peers are
 // matched by exact address and port; a new peer whose sum is already the id of another peer gets
