@@ -370,6 +370,23 @@ int32_t ITPObject::resolveAddress(const char* text, uint32_t* address)
     return 0;
 }
 
+int32_t ITPObject::resolveOptional(const char* text, uint32_t* address)
+{
+    *address = INADDR_ANY;
+    if (text == nullptr || text[0] == '\0')
+        return 0;
+    return resolveAddress(text, address);
+}
+
+void ITPObject::setLocalEnd(const char* localAddress, int32_t localPort)
+{
+    uint32_t local = 0;
+    if (resolveOptional(localAddress, &local) != 0)
+        local = INADDR_NONE;
+    localAddress_ = local;
+    localPort_ = htons(static_cast<uint16_t>(localPort));
+}
+
 void ITPObject::addressText(uint32_t address, char* text, int32_t size)
 {
     in_addr in{};

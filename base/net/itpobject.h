@@ -162,12 +162,26 @@ protected:
     SendOutcome sendFirstRowUDP();
     // Fires the due timers; called at the end of a poll with the lock released.
     void fireTimers();
+    // The frame of a poll. Without a socket: fires the due timers, -1. Otherwise, with the lock
+    // held, prepare(readSet, writeSet) fills the sets, OV_Select waits the poll time-out and, when
+    // sockets are ready, work(readSet, writeSet, readyCount) handles them; then the due timers fire
+    // with the lock released. 1 time-out, 0 work done, -1 the wait failed.
+    template <class Prepare, class Work>
+    int32_t pollFrame(Prepare prepare, Work work);
+    // pollFrame over the object's one socket: readable, and writable while rows are queued.
+    template <class Work>
+    int32_t pollOwnSocket(Work work);
 
     // Socket helpers shared by the four classes.
     static int32_t makeNonBlocking(TPSocket s);
     void applyBufferOptions(TPSocket s) const;
     // Address text to a network-order IPv4 address (dotted decimal or a name); 0 on success.
     static int32_t resolveAddress(const char* text, uint32_t* address);
+    // As resolveAddress, but null or empty text gives the any-address (0) and success.
+    static int32_t resolveOptional(const char* text, uint32_t* address);
+    // Where a client binds before connecting (port 0: no bind). An address that does not resolve
+    // becomes INADDR_NONE, so that the bind fails. Lock held.
+    void setLocalEnd(const char* localAddress, int32_t localPort);
     static void addressText(uint32_t address, char* text, int32_t size);
     static int32_t closeSocket(TPSocket& s);
 
@@ -198,3 +212,39 @@ protected:
 // raise SIGPIPE, so there is nothing to set up).
 int32_t TPStartup();
 int32_t TPCleanup();
+
+template <class Prepare, class Work>
+int32_t ITPObject::pollFrame(Prepare prepare, Work work)
+{
+    lock_->lock();
+    if (socket_ == TP_INVALID_SOCKET) {
+        lock_->unlock();
+        fireTimers();
+        return -1;
+    }
+    OV_FdSet readSet, writeSet;
+    prepare(readSet, writeSet);
+    const int32_t n = OV_Select(&readSet, &writeSet, nullptr, timeoutSeconds_, timeoutMicroseconds_);
+    int32_t result = 0;
+    if (n < 0)
+        result = -1;
+    else if (n == 0)
+        result = 1;
+    else
+        work(readSet, writeSet, n);
+    lock_->unlock();
+    fireTimers();
+    return result;
+}
+
+template <class Work>
+int32_t ITPObject::pollOwnSocket(Work work)
+{
+    return pollFrame(
+        [this](OV_FdSet& readSet, OV_FdSet& writeSet) {
+            readSet.add(socket_);
+            if (!sendQueue_.empty())
+                writeSet.add(socket_);
+        },
+        work);
+}

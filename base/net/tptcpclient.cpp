@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "base/net/tpsocketio.h"
+
 TPTCPClient::TPTCPClient(ITPListener* listener, int32_t id) : ITPObject(listener, id) {}
 
 TPTCPClient::TPTCPClient(int32_t id, ITPListener* listener, CNewMutex* lock) : ITPObject(listener, id, lock) {}
@@ -25,20 +27,11 @@ int32_t TPTCPClient::connect(const char* address, int32_t port)
         return -1;
     }
     if (socket_ == TP_INVALID_SOCKET) {
-        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (socket_ < 0) {
-            socket_ = TP_INVALID_SOCKET;
+        if (!TPOpenSocket(socket_, SOCK_STREAM))
             return -1;
-        }
-        if (localPort_ != 0) {
-            sockaddr_in local{};
-            local.sin_family = AF_INET;
-            local.sin_addr.s_addr = localAddress_;
-            local.sin_port = localPort_;
-            if (::bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0) {
-                close();
-                return TP_ERR_BIND;
-            }
+        if (localPort_ != 0 && TPBind(socket_, localAddress_, localPort_) != 0) {
+            close();
+            return TP_ERR_BIND;
         }
     }
     if (makeNonBlocking(socket_) != 0) {
@@ -47,10 +40,7 @@ int32_t TPTCPClient::connect(const char* address, int32_t port)
     }
     applyBufferOptions(socket_);
 
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_addr.s_addr = address_;
-    remote.sin_port = port_;
+    const sockaddr_in remote = TPIpv4Address(address_, port_);
     if (::connect(socket_, reinterpret_cast<const sockaddr*>(&remote), sizeof(remote)) == 0)
         return socket_;
     if (errno != EINPROGRESS && errno != EINTR) {
@@ -86,11 +76,7 @@ int32_t TPTCPClient::connectFrom(const char* localAddress, int32_t localPort, co
                                  int32_t remotePort)
 {
     CNewMutexGuard guard(*lock_);
-    uint32_t local = 0;
-    if (localAddress != nullptr && localAddress[0] != '\0' && resolveAddress(localAddress, &local) != 0)
-        local = INADDR_NONE;  // the bind then fails: -10
-    localAddress_ = local;
-    localPort_ = htons(static_cast<uint16_t>(localPort));
+    setLocalEnd(localAddress, localPort);  // an address that does not resolve: -10
     return connect(remoteAddress, remotePort);
 }
 
@@ -124,10 +110,10 @@ int32_t TPTCPClient::rawSend(int32_t, const char* data, int32_t length)
 bool TPTCPClient::receiveOnce()
 {
     const TPSocket s = socket_;
-    const ssize_t n = ::recv(s, recvBuffer_.get(), static_cast<size_t>(recvBufferSize_), 0);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-        return true;  // nothing there after all; not a loss
-    if (n <= 0) {
+    const int32_t n = TPReceiveStream(s, recvBuffer_.get(), recvBufferSize_);
+    if (n == TP_RECV_NOTHING)
+        return true;
+    if (n == TP_RECV_LOST) {
         if (listener_ != nullptr) {
             lock_->unlock();
             listener_->onClose(id_, s);
@@ -137,29 +123,13 @@ bool TPTCPClient::receiveOnce()
         return false;
     }
     if (listener_ != nullptr)
-        listener_->onData(id_, s, recvBuffer_.get(), static_cast<int32_t>(n));
+        listener_->onData(id_, s, recvBuffer_.get(), n);
     return true;
 }
 
 int32_t TPTCPClient::poll()
 {
-    lock_->lock();
-    if (socket_ == TP_INVALID_SOCKET) {
-        lock_->unlock();
-        fireTimers();
-        return -1;
-    }
-    OV_FdSet readSet, writeSet;
-    readSet.add(socket_);
-    if (!sendQueue_.empty())
-        writeSet.add(socket_);
-    int32_t n = OV_Select(&readSet, &writeSet, nullptr, timeoutSeconds_, timeoutMicroseconds_);
-    int32_t result = 0;
-    if (n < 0) {
-        result = -1;
-    } else if (n == 0) {
-        result = 1;
-    } else {
+    return pollOwnSocket([this](OV_FdSet& readSet, OV_FdSet& writeSet, int32_t n) {
         bool open = true;
         if (readSet.isSet(socket_)) {
             --n;
@@ -173,10 +143,7 @@ int32_t TPTCPClient::poll()
                     break;
             }
         }
-    }
-    lock_->unlock();
-    fireTimers();
-    return result;
+    });
 }
 
 int32_t TPTCPClient::handleFdSets(int32_t& readyCount, OV_FdSet* readSet, OV_FdSet* writeSet, int32_t& changed)

@@ -5,9 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <set>
 #include <vector>
+
+#include "base/net/tpsocketio.h"
 
 TPTCPServer::TPTCPServer(ITPListener* listener, int32_t id) : ITPObject(listener, id) {}
 
@@ -28,19 +29,13 @@ int32_t TPTCPServer::closeConnection(int32_t connectionId)
 int32_t TPTCPServer::listen(const char* address, int32_t port)
 {
     CNewMutexGuard guard(*lock_);
-    address_ = INADDR_ANY;
-    if (address != nullptr && address[0] != '\0' && resolveAddress(address, &address_) != 0) {
+    if (resolveOptional(address, &address_) != 0) {
         close();
         return -1;
     }
     port_ = htons(static_cast<uint16_t>(port));
-    if (socket_ == TP_INVALID_SOCKET) {
-        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (socket_ < 0) {
-            socket_ = TP_INVALID_SOCKET;
-            return -1;
-        }
-    }
+    if (!TPOpenSocket(socket_, SOCK_STREAM))
+        return -1;
     if (makeNonBlocking(socket_) != 0) {
         close();
         return TP_ERR_NON_BLOCKING;
@@ -49,11 +44,7 @@ int32_t TPTCPServer::listen(const char* address, int32_t port)
     // previous run linger in TIME_WAIT.
     int on = 1;
     ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = address_;
-    local.sin_port = port_;
-    if (::bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0 || ::listen(socket_, 7) != 0) {
+    if (TPBind(socket_, address_, port_) != 0 || ::listen(socket_, 7) != 0) {
         close();
         return -1;
     }
@@ -137,6 +128,24 @@ int32_t TPTCPServer::clearSendQueue()
     return 0;
 }
 
+std::vector<TPSocket> TPTCPServer::queuedSockets() const
+{
+    std::vector<TPSocket> sockets;
+    for (auto& entry : socketQueues_)
+        sockets.push_back(entry.first);
+    return sockets;
+}
+
+DataRowQueue* TPTCPServer::rowsOf(TPSocket socket)
+{
+    DataRowQueue* queue = queueOf(socket);
+    if (queue != nullptr && queue->empty()) {
+        socketQueues_.erase(socket);
+        return nullptr;
+    }
+    return queue;
+}
+
 void TPTCPServer::closeNow(int32_t connectionId)
 {
     CNewMutexGuard guard(*lock_);
@@ -200,85 +209,69 @@ bool TPTCPServer::acceptOne()
 
 int32_t TPTCPServer::poll()
 {
-    lock_->lock();
-    if (socket_ == TP_INVALID_SOCKET) {
-        lock_->unlock();
-        fireTimers();
-        return -1;
+    return pollFrame(
+        [this](OV_FdSet& readSet, OV_FdSet& writeSet) {
+            runPendingCloses();
+            readSet.add(socket_);
+            for (auto& entry : connections_)
+                readSet.add(entry.second->socket);
+            for (auto& entry : socketQueues_) {
+                if (!entry.second->empty())
+                    writeSet.add(entry.first);
+            }
+        },
+        [this](OV_FdSet& readSet, OV_FdSet& writeSet, int32_t) { servePolled(readSet, writeSet); });
+}
+
+void TPTCPServer::servePolled(const OV_FdSet& readSet, const OV_FdSet& writeSet)
+{
+    if (readSet.isSet(socket_))
+        acceptOne();
+
+    // Callbacks may change the connections: walk a copy and look each one up again.
+    std::set<TPSocket> closedSockets;
+    std::vector<int32_t> readable;
+    for (auto& entry : connections_) {
+        if (readSet.isSet(entry.second->socket))
+            readable.push_back(entry.first);
     }
-    runPendingCloses();
-
-    OV_FdSet readSet, writeSet;
-    readSet.add(socket_);
-    for (auto& entry : connections_)
-        readSet.add(entry.second->socket);
-    for (auto& entry : socketQueues_) {
-        if (!entry.second->empty())
-            writeSet.add(entry.first);
+    for (int32_t connectionId : readable) {
+        Connection* c = findConnection(connectionId);
+        if (c == nullptr)
+            continue;
+        const TPSocket s = c->socket;
+        if (receiveFrom(connectionId, s) != TP_RECV_LOST)
+            continue;
+        closedSockets.insert(s);
+        if (listener_ != nullptr) {
+            lock_->unlock();
+            listener_->onClose(id_, connectionId);
+            lock_->lock();
+        }
+        closeConnection(connectionId);
+        break;
     }
-    const int32_t n = OV_Select(&readSet, &writeSet, nullptr, timeoutSeconds_, timeoutMicroseconds_);
-    int32_t result = 0;
-    if (n < 0) {
-        result = -1;
-    } else if (n == 0) {
-        result = 1;
-    } else {
-        if (readSet.isSet(socket_))
-            acceptOne();
 
-        // Callbacks may change the connections: walk a copy and look each one up again.
-        std::set<TPSocket> closedSockets;
-        std::vector<int32_t> readable;
-        for (auto& entry : connections_) {
-            if (readSet.isSet(entry.second->socket))
-                readable.push_back(entry.first);
-        }
-        for (int32_t connectionId : readable) {
-            Connection* c = findConnection(connectionId);
-            if (c == nullptr)
-                continue;
-            const TPSocket s = c->socket;
-            const ssize_t got = ::recv(s, recvBuffer_.get(), static_cast<size_t>(recvBufferSize_), 0);
-            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-                continue;
-            if (got > 0) {
-                if (listener_ != nullptr)
-                    listener_->onData(id_, connectionId, recvBuffer_.get(), static_cast<int32_t>(got));
-                continue;
-            }
-            closedSockets.insert(s);
-            if (listener_ != nullptr) {
-                lock_->unlock();
-                listener_->onClose(id_, connectionId);
-                lock_->lock();
-            }
-            closeConnection(connectionId);
-            break;
-        }
-
-        std::vector<TPSocket> sockets;
-        for (auto& entry : socketQueues_)
-            sockets.push_back(entry.first);
-        for (TPSocket s : sockets) {
-            DataRowQueue* queue = queueOf(s);
-            if (queue == nullptr)
-                continue;
-            if (queue->empty()) {
-                socketQueues_.erase(s);
-                continue;
-            }
-            if (closedSockets.count(s) != 0 || !writeSet.isSet(s))
-                continue;
-            const size_t rows = queue->size();
-            for (size_t i = 0; i < rows; ++i) {
-                if (sendFirstRowTCP(s, true) != kSentWhole)
-                    break;
-            }
+    for (TPSocket s : queuedSockets()) {
+        DataRowQueue* queue = rowsOf(s);
+        if (queue == nullptr)
+            continue;
+        if (closedSockets.count(s) != 0 || !writeSet.isSet(s))
+            continue;
+        const size_t rows = queue->size();
+        for (size_t i = 0; i < rows; ++i) {
+            if (sendFirstRowTCP(s, true) != kSentWhole)
+                break;
         }
     }
-    lock_->unlock();
-    fireTimers();
-    return result;
+}
+
+int32_t TPTCPServer::receiveFrom(int32_t connectionId, TPSocket s)
+{
+    const int32_t got = TPReceiveStream(s, recvBuffer_.get(), recvBufferSize_);
+    if (got > 0 && listener_ != nullptr)
+        listener_->onData(id_, connectionId, recvBuffer_.get(), got);
+    return got;
 }
 
 int32_t TPTCPServer::addToFdSets(TPSocket& maxSocket, OV_FdSet* readSet, OV_FdSet* writeSet)
@@ -328,14 +321,8 @@ int32_t TPTCPServer::handleFdSets(int32_t& readyCount, OV_FdSet* readSet, OV_FdS
             if (findConnection(connectionId) == nullptr)
                 continue;
             ++operations;
-            const ssize_t got = ::recv(s, recvBuffer_.get(), static_cast<size_t>(recvBufferSize_), 0);
-            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            if (receiveFrom(connectionId, s) != TP_RECV_LOST)
                 continue;
-            if (got > 0) {
-                if (listener_ != nullptr)
-                    listener_->onData(id_, connectionId, recvBuffer_.get(), static_cast<int32_t>(got));
-                continue;
-            }
             lost.push_back(connectionId);
             changed = 1;
             if (listener_ != nullptr) {
@@ -345,17 +332,10 @@ int32_t TPTCPServer::handleFdSets(int32_t& readyCount, OV_FdSet* readSet, OV_FdS
             }
         }
         if (anyWritable) {
-            std::vector<TPSocket> sockets;
-            for (auto& entry : socketQueues_)
-                sockets.push_back(entry.first);
-            for (TPSocket s : sockets) {
-                DataRowQueue* queue = queueOf(s);
+            for (TPSocket s : queuedSockets()) {
+                DataRowQueue* queue = rowsOf(s);
                 if (queue == nullptr)
                     continue;
-                if (queue->empty()) {
-                    socketQueues_.erase(s);
-                    continue;
-                }
                 if (!writeSet->isSet(s))
                     continue;
                 bool isLost = false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <vector>
 
 #include "base/net/itpobject.h"
 
@@ -37,12 +38,21 @@ protected:
 
 private:
     void runPendingCloses();
+    // The work of a poll on the ready sets: accepts, receives, then sends the queued rows.
+    void servePolled(const OV_FdSet& readSet, const OV_FdSet& writeSet);
+    // One receive on the connection, whose bytes go to the listener: TPReceiveStream's result.
+    int32_t receiveFrom(int32_t connectionId, TPSocket s);
     // Removes the connection, closes its socket and drops its rows. Takes the lock.
     void closeNow(int32_t connectionId);
     // Accepts one connection and asks the listener (lock released around onConnect); true when a
     // connection was registered.
     bool acceptOne();
     Connection* findConnection(int32_t connectionId);
+    // The sockets that have a queue; callbacks may change the queues while the caller works
+    // through them, so it looks each one up again with rowsOf.
+    std::vector<TPSocket> queuedSockets() const;
+    // The socket's queue when it holds rows; an empty queue is dropped (null).
+    DataRowQueue* rowsOf(TPSocket socket);
 
     int32_t maxSendQueue_ = 0;
     std::deque<int32_t> pendingCloses_;  // guarded by pendingLock_

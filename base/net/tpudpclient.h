@@ -1,10 +1,11 @@
 // A UDP socket that sends datagrams to one remote address and receives on its socket, polled by
-// its owner. A row goes out whole or not at all. Threads and lock rules as in itpobject.h.
+// its owner. A row goes out whole or not at all; Send ignores the connection id. Threads and lock
+// rules as in itpobject.h.
 #pragma once
 
-#include "base/net/itpobject.h"
+#include "base/net/tpudpobject.h"
 
-class TPUDPClient : public ITPObject {
+class TPUDPClient : public TPUDPObject {
 public:
     TPUDPClient(ITPListener* listener, int32_t id);
     TPUDPClient(int32_t id, ITPListener* listener, CNewMutex* lock);
@@ -15,17 +16,13 @@ public:
     int32_t connect(const char* address, int32_t port) override;
     int32_t connectFrom(const char* localAddress, int32_t localPort, const char* remoteAddress,
                         int32_t remotePort) override;
-    // Queues a row (no limit); the connection id is ignored.
-    int32_t Send(int32_t connectionId, const char* data, int32_t length) override;
     // The close result, or 0 without a socket; drops the queued rows.
     int32_t close() override;
-    int32_t poll() override;
     // One datagram to the remote address: bytes sent, 0 for no data, -1 without a socket.
     int32_t rawSend(int32_t connectionId, const char* data, int32_t length) override;
-    int32_t handleFdSets(int32_t& readyCount, OV_FdSet* readSet, OV_FdSet* writeSet, int32_t& changed) override;
 
 private:
-    // Receives one datagram; <0 when the receive failed. With deliverEmpty an empty datagram is
-    // reported too. Lock held.
-    int32_t receiveOne(bool deliverEmpty);
+    // Reports the datagram to the listener with the socket as connection (an empty one only from
+    // handleFdSets).
+    int32_t receiveOne(bool fromHandleFdSets) override;
 };

@@ -156,9 +156,7 @@ TEST(CRTPServerBase, SocketObjectModeCarriesTcpSessionsAndSkipsUdpOnes)
     ASSERT_GE(listening.listen("127.0.0.1", port), 0);
     CRTPSession connecting(2, 0, nullptr, CRTPSession::kModeTCP);
     connecting.setRTPListener(&clientRx);
-    connecting.setSelectTimeout(5, 0);
-    ASSERT_GE(connecting.connect("127.0.0.1", port), 0);
-    connecting.setSelectTimeout(0, 0);
+    ASSERT_GE(ConnectOnLoopback(connecting, port), 0);
     ASSERT_EQ(server.addSession(&listening), 1);
     ASSERT_EQ(server.addSession(&connecting), 2);
 
@@ -195,18 +193,13 @@ TEST(CRTPServerBase, SocketObjectModeRebuildsAfterAFramingFaultClosesAClient)
     ASSERT_EQ(server.addSession(&listening), 0);
 
     // A broken media server: accepts and sends bytes without the length extension.
-    const int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa = RawUDPPeer::loopback(0);
-    ASSERT_EQ(::bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
-    ASSERT_EQ(::listen(lfd, 1), 0);
-    socklen_t len = sizeof(sa);
-    ::getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
+    int lfd = -1;
+    int32_t listenPort = 0;
+    ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(&lfd, &listenPort));
     RecordingRTPListener brokenRx;
     CRTPSession broken(2, 0, nullptr, CRTPSession::kModeTCP);
     broken.setRTPListener(&brokenRx);
-    broken.setSelectTimeout(5, 0);
-    ASSERT_GE(broken.connect("127.0.0.1", ntohs(sa.sin_port)), 0);
-    broken.setSelectTimeout(0, 0);
+    ASSERT_GE(ConnectOnLoopback(broken, listenPort), 0);
     ASSERT_EQ(server.addSession(&broken), 1);
     const int fd = ::accept(lfd, nullptr, nullptr);
     ASSERT_GE(fd, 0);

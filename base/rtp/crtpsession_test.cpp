@@ -392,9 +392,7 @@ TEST(CRTPSession, TcpSessionsExchangeFramedPacketsWithExactLengthWords)
     RecordingRTPListener crx;
     CRTPSession client(1, 0, nullptr, CRTPSession::kModeTCP);
     client.setRTPListener(&crx);
-    client.setSelectTimeout(5, 0);
-    ASSERT_GE(client.connect("127.0.0.1", server.port), 0);
-    client.setSelectTimeout(0, 0);
+    ASSERT_GE(ConnectOnLoopback(client, server.port), 0);
     EXPECT_EQ(client.connect("127.0.0.1", server.port), -1);  // one TCP client per session
     auto pump = [&] {
         client.process();
@@ -457,9 +455,7 @@ TEST(CRTPSession, TcpPartialSendIsLoggedAndTheRestFollows)
     ASSERT_GE(server.listen("127.0.0.1", port), 0);
     CRTPSession client(1, 0, nullptr, CRTPSession::kModeTCP);
     client.setSocketBufferSize(1, 2048);
-    client.setSelectTimeout(5, 0);
-    ASSERT_GE(client.connect("127.0.0.1", port), 0);
-    client.setSelectTimeout(0, 0);
+    ASSERT_GE(ConnectOnLoopback(client, port), 0);
     ASSERT_TRUE(RunUntil([&] { server.process(); }, [&] { return srx.connects.size() == 1; }));
 
     const std::vector<uint8_t> payload = Pattern(1452 * 40);
@@ -573,18 +569,13 @@ TEST(CRTPSession, TcpFramingFaultIsLoggedOnceAndClosesTheConnection)
 TEST(CRTPSession, TcpClientFramingFaultClosesItsTransport)
 {
     CapturedDayLog log;
-    const int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa = RawUDPPeer::loopback(0);
-    ASSERT_EQ(::bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
-    ASSERT_EQ(::listen(lfd, 1), 0);
-    socklen_t len = sizeof(sa);
-    ::getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
+    int lfd = -1;
+    int32_t listenPort = 0;
+    ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(&lfd, &listenPort));
     RecordingRTPListener rx;
     CRTPSession client(5, 0, nullptr, CRTPSession::kModeTCP);
     client.setRTPListener(&rx);
-    client.setSelectTimeout(5, 0);
-    ASSERT_GE(client.connect("127.0.0.1", ntohs(sa.sin_port)), 0);
-    client.setSelectTimeout(0, 0);
+    ASSERT_GE(ConnectOnLoopback(client, listenPort), 0);
     const int fd = ::accept(lfd, nullptr, nullptr);
     ASSERT_GE(fd, 0);
     WriteAll(fd, std::vector<uint8_t>(40, 0x80));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -170,6 +171,29 @@ public:
 private:
     int fd_ = -1;
 };
+
+// A TCP socket listening on 127.0.0.1 at an ephemeral port: its descriptor in *fd, the port (host
+// order) in *port. Call inside ASSERT_NO_FATAL_FAILURE.
+inline void ListenOnLoopback(int* fd, int32_t* port)
+{
+    *fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa = RawUDPPeer::loopback(0);
+    ASSERT_EQ(::bind(*fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
+    ASSERT_EQ(::listen(*fd, 1), 0);
+    socklen_t len = sizeof(sa);
+    ::getsockname(*fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    *port = ntohs(sa.sin_port);
+}
+
+// Connects a TCP-mode session to 127.0.0.1:port, waiting up to 5 s for the connect, and sets its
+// poll time-out to 0 afterwards. The connect's result.
+inline int32_t ConnectOnLoopback(CRTPSession& session, int32_t port)
+{
+    session.setSelectTimeout(5, 0);
+    const int32_t result = session.connect("127.0.0.1", port);
+    session.setSelectTimeout(0, 0);
+    return result;
+}
 
 // Runs `step` until `done` holds or the time is up; true when done.
 inline bool RunUntil(const std::function<void()>& step, const std::function<bool()>& done, int timeoutMs = 5000)

@@ -16,13 +16,7 @@ int EncodeSession(RUDMessage& message, uint32_t session)
 
 int DecodeSession(RUDMessage& message, const char* data, int length, uint32_t& session)
 {
-    const int used = DecodeHttpPart(message, data, length, true);
-    if (used < 0)
-        return used;
-    RUDXmlReader xml;
-    if (xml.Parse(message) != 0 || !xml.Read(FieldU32("session", session)))
-        return -1;
-    return used;
+    return DecodeXmlAnswer(message, data, length, true, {FieldU32("session", session)});
 }
 
 int EncodePtzAnswer(RUDMessage& message, const char* clientname, uint32_t level)
@@ -36,31 +30,39 @@ int EncodePtzAnswer(RUDMessage& message, const char* clientname, uint32_t level)
     return EncodePlain(message);
 }
 
-int DecodePtzAnswer(RUDMessage& message, const char* data, int length, char (&clientname)[kPtzClientNameSize],
-                    uint8_t& level)
+namespace {
+
+int DecodePtzAnswerFields(RUDMessage& message, const char* data, int length, const RUDField& clientname,
+                          const RUDField& level)
 {
-    const int used = DecodeHttpPart(message, data, length, true);
+    RUDXmlReader xml;
+    const int used = DecodeXmlBody(message, data, length, true, xml);
     if (used < 0)
         return used;
-    RUDXmlReader xml;
-    if (xml.Parse(message) != 0)
-        return -1;
-    xml.Read(FieldText("clientname", clientname));
-    xml.Read(FieldU8("level", level));
+    xml.Read(clientname);
+    xml.Read(level);
     if (!xml.Read(FieldText("useless", message.useless)))
         return -1;
     return used;
 }
 
+}  // namespace
+
+int DecodePtzAnswer(RUDMessage& message, const char* data, int length, char (&clientname)[kPtzClientNameSize],
+                    uint8_t& level)
+{
+    return DecodePtzAnswerFields(message, data, length, FieldText("clientname", clientname), FieldU8("level", level));
+}
+
+int DecodePtzAnswer(RUDMessage& message, const char* data, int length, char (&clientname)[kPtzClientNameSize],
+                    uint32_t& level)
+{
+    return DecodePtzAnswerFields(message, data, length, FieldText("clientname", clientname), FieldU32("level", level));
+}
+
 int DecodeStatusAnswer(RUDMessage& message, const char* data, int length, uint32_t& status)
 {
-    const int used = DecodeHttpPart(message, data, length, true);
-    if (used < 0)
-        return used;
-    RUDXmlReader xml;
-    if (xml.Parse(message) != 0 || !xml.Read(FieldU32("status", status)))
-        return -1;
-    return used;
+    return DecodeXmlAnswer(message, data, length, true, {FieldU32("status", status)});
 }
 
 int DecodeDeviceStatusForm(RUDMessage& message, const char* data, int length, uint8_t& status, char (&id)[32])

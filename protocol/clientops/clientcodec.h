@@ -17,7 +17,7 @@ int EncodeSession(RUDMessage& message, uint32_t session);
 // used, or -1.
 int DecodeSession(RUDMessage& message, const char* data, int length, uint32_t& session);
 
-// --- PTZ answers (cuPtz, cuCameraOperation, cuPrePoint, cuSit) ------------------------------------
+// --- PTZ answers (cuPtz, cuCameraOperation, cuPrePoint, cuSit, cuControlOut) -----------------------
 
 // The name of the user holding the camera's PTZ lock: 64 bytes, at most 63 characters.
 constexpr size_t kPtzClientNameSize = 64;
@@ -28,6 +28,9 @@ int EncodePtzAnswer(RUDMessage& message, const char* clientname, uint32_t level)
 // low 8 bits). The bytes used, or -1.
 int DecodePtzAnswer(RUDMessage& message, const char* data, int length, char (&clientname)[kPtzClientNameSize],
                     uint8_t& level);
+// As above with a 32-bit level (cuControlOut), kept whole.
+int DecodePtzAnswer(RUDMessage& message, const char* data, int length, char (&clientname)[kPtzClientNameSize],
+                    uint32_t& level);
 
 // --- Bodies shared with operations of the other servers -----------------------------------------
 

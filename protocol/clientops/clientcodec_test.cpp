@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "protocol/clientops/testwire.h"
 #include "protocol/rud/rudgeneric.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-using namespace testwire;
+using namespace wiretest;
 
 TEST(SessionCodec, DecodeCases)
 {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "protocol/clientops/testwire.h"
 #include "protocol/session/sessionoperations.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-using namespace testwire;
+using namespace wiretest;
 
 TEST(CFLCUConnectToDMSRequest, EncodesClientExtendToken)
 {

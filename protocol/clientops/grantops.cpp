@@ -196,12 +196,10 @@ int CFLCUDeviceGrantResponse::Encode()
 
 int CFLCUDeviceGrantResponse::Decode(const char* data, int length)
 {
-    const int used = DecodeHttpPart(*this, data, length, true);
+    RUDXmlReader xml;
+    const int used = DecodeXmlBody(*this, data, length, true, xml);
     if (used < 0)
         return used;
-    RUDXmlReader xml;
-    if (xml.Parse(*this) != 0)
-        return -1;
     if (!xml.ReadAll({FieldU32("session", session), FieldU16("port", port), FieldU32("token", token),
                       FieldText("ip", ip), FieldText("devip", devip), FieldU32("devport", devport)}))
         return -1;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "protocol/clientops/testwire.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-using namespace testwire;
+using namespace wiretest;
 
 TEST(CFLCUGetIVSRuleRequest, EncodesTheRuleRequest)
 {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "protocol/clientops/testwire.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-using namespace testwire;
+using namespace wiretest;
 
 std::string Built(const RUDMatrixTaskBody& b)
 {

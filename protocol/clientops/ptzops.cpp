@@ -250,13 +250,7 @@ int CFLCUPtzArrangeResponse::Encode()
 
 int CFLCUPtzArrangeResponse::Decode(const char* data, int length)
 {
-    const int used = DecodeHttpPart(*this, data, length, true);
-    if (used < 0)
-        return used;
-    RUDXmlReader xml;
-    if (xml.Parse(*this) != 0 || !xml.ReadAll({FieldU8("level", level), FieldText("clientname", clientname)}))
-        return -1;
-    return used;
+    return DecodeXmlAnswer(*this, data, length, true, {FieldU8("level", level), FieldText("clientname", clientname)});
 }
 
 // --- cuControlOut ---
@@ -290,26 +284,10 @@ CFLCUControlOutResponse::CFLCUControlOutResponse()
 
 int CFLCUControlOutResponse::Encode()
 {
-    RUDXmlWriter xml;
-    xml.Text("clientname", clientname);
-    xml.Num("level", level);
-    xml.Text("useless", useless);
-    if (xml.PrintInto(*this) != 0)
-        return -1;
-    return EncodePlain(*this);
+    return EncodePtzAnswer(*this, clientname, level);
 }
 
 int CFLCUControlOutResponse::Decode(const char* data, int length)
 {
-    const int used = DecodeHttpPart(*this, data, length, true);
-    if (used < 0)
-        return used;
-    RUDXmlReader xml;
-    if (xml.Parse(*this) != 0)
-        return -1;
-    xml.Read(FieldText("clientname", clientname));
-    xml.Read(FieldU32("level", level));
-    if (!xml.Read(FieldText("useless", useless)))
-        return -1;
-    return used;
+    return DecodePtzAnswer(*this, data, length, clientname, level);
 }

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "protocol/clientops/testwire.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-using namespace testwire;
+using namespace wiretest;
 
 struct RequestCase {
     const char* name;

@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "protocol/clientops2/clientopstest.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-using namespace clientopstest;
-
-struct RequestCase {
-    const char* operation;
-    std::function<RUDMessageRequest*()> make;
-    const char* body;
-};
+using namespace wiretest;
 
 TEST(AlarmRecordOperations, RequestBodies)
 {
@@ -79,12 +72,7 @@ TEST(AlarmRecordOperations, RequestBodies)
          },
          "id=5&type=2&status=1&subType=3&alarmLevel=4&alarmTime=1700000000&message=disk full"},
     };
-    for (const RequestCase& c : cases) {
-        auto r = Sent(c.make());
-        ASSERT_EQ(r->Encode(), 0) << c.body;
-        EXPECT_EQ(Text(*r), FormRequestText(c.operation, c.body));
-        EXPECT_EQ(ReencodedBody(*r), c.body);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectFormRequests(cases));
 }
 
 TEST(CFLCUAlarmUpdateRequest, EncodingTwiceGivesTheSameBody)

@@ -50,18 +50,6 @@ int BuildDocumentBody(const std::string& pairs, const char* lastName, const uint
     return 0;
 }
 
-// The XML answers: the HTTP part, then the required elements in order.
-int DecodeXmlAnswer(RUDMessage& m, const char* data, int length, bool strict, std::initializer_list<RUDField> fields)
-{
-    const int used = DecodeHttpPart(m, data, length, strict);
-    if (used < 0)
-        return used;
-    RUDXmlReader xml;
-    if (xml.Parse(m) != 0 || !xml.ReadAll(fields))
-        return -1;
-    return used;
-}
-
 }  // namespace
 
 RUD_DEFINE_CREATOR(CFLCUGetFileRequest)

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "protocol/clientops2/clientopstest.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-using namespace clientopstest;
+using namespace wiretest;
 
 TEST(CFLCUGetFileRequest, OrganisationOfGroup12IsAGetWithTheQuery)
 {
@@ -97,7 +97,7 @@ TEST(CFLCUQueryFileResponse, ReadsBothAddresses)
 {
     const std::string longUrl(600, 'u');
     const std::string wire =
-        Answer("cuQueryFile", XmlBody("<wanUrl>" + longUrl + "</wanUrl><lanUrl>http://192.168.1.2:80</lanUrl>"));
+        Answer("cuQueryFile", Xml("<wanUrl>" + longUrl + "</wanUrl><lanUrl>http://192.168.1.2:80</lanUrl>"));
     auto r = Received<CFLCUQueryFileResponse>(wire);
     ASSERT_NE(r, nullptr);
     EXPECT_STREQ(r->lanUrl, "http://192.168.1.2:80");
@@ -113,12 +113,12 @@ TEST(CFLCUQueryFileResponse, ReadsBothAddresses)
 
 TEST(CFLCUQueryFileResponse, MissingWanUrlFailsButKeepsLanUrl)
 {
-    const std::string wire = Answer("cuQueryFile", XmlBody("<lanUrl>L</lanUrl>"));
+    const std::string wire = Answer("cuQueryFile", Xml("<lanUrl>L</lanUrl>"));
     CFLCUQueryFileResponse r;
     EXPECT_EQ(r.Decode(wire.c_str(), static_cast<int>(wire.size())), -1);
     EXPECT_STREQ(r.lanUrl, "L");
 
-    const std::string partial = Answer("cuQueryFile", XmlBody("<lanUrl>L</lanUrl>"), "text/xml", 500);
+    const std::string partial = Answer("cuQueryFile", Xml("<lanUrl>L</lanUrl>"), "text/xml", 500);
     CFLCUQueryFileResponse waiting;
     EXPECT_EQ(waiting.Decode(partial.c_str(), static_cast<int>(partial.size())), -2);  // patient
 }
@@ -261,14 +261,14 @@ TEST(CFLCUUploadMonitorRequest, BodyIsIdAndScheme)
 
 TEST(FileOperations, ResultAnswersReadUseless)
 {
-    const std::string body = XmlBody("<useless>ok</useless>");
+    const std::string body = Xml("<useless>ok</useless>");
     auto save = Received<CFLCUSaveDataResponse>(Answer("cuSaveData", body));
     ASSERT_NE(save, nullptr);
     EXPECT_STREQ(save->useless, "ok");
     auto upload = Received<CFLCUUploadMonitorResponse>(Answer("cuUploadMonitorPlay", body));
     ASSERT_NE(upload, nullptr);
     EXPECT_STREQ(upload->useless, "ok");
-    EXPECT_EQ(Received<CFLCUSaveDataResponse>(Answer("cuSaveData", XmlBody(""))), nullptr);
+    EXPECT_EQ(Received<CFLCUSaveDataResponse>(Answer("cuSaveData", Xml(""))), nullptr);
 }
 
 }  // namespace

@@ -73,18 +73,12 @@ int CFLCUVideoResponse::Encode()
 
 int CFLCUVideoResponse::Decode(const char* data, int length)
 {
-    const int used = DecodeHttpPart(*this, data, length, true);
-    if (used < 0)
-        return used;
-    RUDXmlReader xml;
-    if (xml.Parse(*this) != 0 ||
-        !xml.ReadAll({FieldU16("port", port), FieldU16("type", type), FieldU16("rate", rate), FieldU8("stum", stum),
-                      FieldU32("protocol", protocol), FieldU16("stumport", stumport), FieldU32("session", session),
-                      FieldU32("token", token), FieldText("ip", ip, 16), FieldText("url", url),
-                      FieldU16("model", model), FieldU16("manufacturer", manufacturer),
-                      FieldText("username", username), FieldText("password", password)}))
-        return -1;
-    return used;
+    return DecodeXmlAnswer(
+        *this, data, length, true,
+        {FieldU16("port", port), FieldU16("type", type), FieldU16("rate", rate), FieldU8("stum", stum),
+         FieldU32("protocol", protocol), FieldU16("stumport", stumport), FieldU32("session", session),
+         FieldU32("token", token), FieldText("ip", ip, 16), FieldText("url", url), FieldU16("model", model),
+         FieldU16("manufacturer", manufacturer), FieldText("username", username), FieldText("password", password)});
 }
 
 // --- cuStopVideo ---
@@ -141,12 +135,12 @@ int CFLCUStartTalkResponse::Encode()
 
 int CFLCUStartTalkResponse::Decode(const char* data, int length)
 {
-    const int used = DecodeHttpPart(*this, data, length, true);
+    RUDXmlReader xml;
+    const int used = DecodeXmlBody(*this, data, length, true, xml);
     if (used < 0)
         return used;
-    RUDXmlReader xml;
-    if (xml.Parse(*this) != 0 || !xml.ReadAll({FieldU32("token", token), FieldU32("autiotype", autiotype),
-                                               FieldU32("session", session), FieldText("url", url)}))
+    if (!xml.ReadAll({FieldU32("token", token), FieldU32("autiotype", autiotype), FieldU32("session", session),
+                      FieldText("url", url)}))
         return -1;
     xml.Read(FieldU32("audiobit", audiobit));
     xml.Read(FieldU32("auSampleRate", auSampleRate));

@@ -2,20 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
-#include "protocol/clientops2/clientopstest.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-using namespace clientopstest;
-
-struct RequestCase {
-    const char* operation;
-    std::function<RUDMessageRequest*()> make;
-    const char* body;
-};
+using namespace wiretest;
 
 TEST(LiveOperations, RequestBodies)
 {
@@ -66,12 +59,7 @@ TEST(LiveOperations, RequestBodies)
          },
          "cameraid=D$0&session=4294967295&type=1&channelno=0"},
     };
-    for (const RequestCase& c : cases) {
-        auto r = Sent(c.make());
-        ASSERT_EQ(r->Encode(), 0) << c.body;
-        EXPECT_EQ(Text(*r), FormRequestText(c.operation, c.body));
-        EXPECT_EQ(ReencodedBody(*r), c.body);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectFormRequests(cases));
 }
 
 // The framework's own example of a client request: a stop-video of session 4.
@@ -108,7 +96,7 @@ const char* const kVideoElements =
 
 TEST(CFLCUVideoResponse, ReadsTheFourteenElementsNarrowed)
 {
-    auto r = Received<CFLCUVideoResponse>(Answer("cuRequestVideo", XmlBody(kVideoElements)));
+    auto r = Received<CFLCUVideoResponse>(Answer("cuRequestVideo", Xml(kVideoElements)));
     ASSERT_NE(r, nullptr);
     EXPECT_STREQ(r->ip, "10.1.2.3");
     EXPECT_EQ(r->port, 4464);  // 70000 in 16 bits
@@ -153,7 +141,7 @@ TEST(CFLCUVideoResponse, MissingElementFailsAfterReadingThoseBefore)
 {
     std::string elements = kVideoElements;
     elements.erase(elements.find("<username>"), std::string("<username>u</username>").size());
-    const std::string wire = Answer("cuRequestVideo", XmlBody(elements));
+    const std::string wire = Answer("cuRequestVideo", Xml(elements));
     CFLCUVideoResponse r;
     EXPECT_EQ(r.Decode(wire.c_str(), static_cast<int>(wire.size())), -1);
     EXPECT_EQ(r.manufacturer, 1);  // read before the missing one
@@ -173,9 +161,9 @@ TEST(CFLCUStartTalkResponse, OptionalAudioElements)
         {"<auSampleRate>16000</auSampleRate><audiobit>16</audiobit>", 16, 16000},
     };
     for (const Case& c : cases) {
-        auto r = Received<CFLCUStartTalkResponse>(Answer(
-            "cuStartTalk",
-            XmlBody("<token>7</token><autiotype>14</autiotype><session>9</session><url>a|b</url>" + c.extra)));
+        auto r = Received<CFLCUStartTalkResponse>(
+            Answer("cuStartTalk",
+                   Xml("<token>7</token><autiotype>14</autiotype><session>9</session><url>a|b</url>" + c.extra)));
         ASSERT_NE(r, nullptr) << c.extra;
         EXPECT_EQ(r->token, 7u);
         EXPECT_EQ(r->autiotype, 14u);
@@ -185,7 +173,7 @@ TEST(CFLCUStartTalkResponse, OptionalAudioElements)
         EXPECT_EQ(r->auSampleRate, c.rate);
     }
     const std::string noUrl =
-        Answer("cuStartTalk", XmlBody("<token>7</token><autiotype>14</autiotype><session>9</session>"));
+        Answer("cuStartTalk", Xml("<token>7</token><autiotype>14</autiotype><session>9</session>"));
     CFLCUStartTalkResponse r;
     EXPECT_EQ(r.Decode(noUrl.c_str(), static_cast<int>(noUrl.size())), -1);
     EXPECT_EQ(r.session, 9u);
@@ -208,12 +196,12 @@ TEST(CFLCUStartTalkResponse, EncodeOrder)
 
 TEST(LiveOperations, StopAnswersAreResultOnly)
 {
-    auto video = Received<CFLCUStopVideoResponse>(Answer("cuStopVideo", XmlBody("<useless>0</useless>")));
+    auto video = Received<CFLCUStopVideoResponse>(Answer("cuStopVideo", Xml("<useless>0</useless>")));
     ASSERT_NE(video, nullptr);
     EXPECT_STREQ(video->useless, "0");
-    auto talk = Received<CFLCUStopTalkResponse>(Answer("cuStopTalk", XmlBody("<useless/>")));
+    auto talk = Received<CFLCUStopTalkResponse>(Answer("cuStopTalk", Xml("<useless/>")));
     ASSERT_NE(talk, nullptr);
-    EXPECT_EQ(Received<CFLCUStopTalkResponse>(Answer("cuStopTalk", XmlBody(""))), nullptr);
+    EXPECT_EQ(Received<CFLCUStopTalkResponse>(Answer("cuStopTalk", Xml(""))), nullptr);
 }
 
 }  // namespace

@@ -39,13 +39,7 @@ int RUDPlayStartResponse::Encode()
 
 int RUDPlayStartResponse::Decode(const char* data, int length)
 {
-    const int used = DecodeHttpPart(*this, data, length, true);
-    if (used < 0)
-        return used;
-    RUDXmlReader xml;
-    if (xml.Parse(*this) != 0 ||
-        !xml.ReadAll({FieldU32("token", token), FieldText("url", url), FieldU32("prot", prot),
-                      FieldU32("session", session)}))
-        return -1;
-    return used;
+    return DecodeXmlAnswer(
+        *this, data, length, true,
+        {FieldU32("token", token), FieldText("url", url), FieldU32("prot", prot), FieldU32("session", session)});
 }

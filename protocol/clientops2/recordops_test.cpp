@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "protocol/clientops2/clientopstest.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-using namespace clientopstest;
-
-struct RequestCase {
-    const char* operation;
-    std::function<RUDMessageRequest*()> make;
-    const char* body;
-};
+using namespace wiretest;
 
 TEST(RecordOperations, RequestBodies)
 {
@@ -75,12 +68,7 @@ TEST(RecordOperations, RequestBodies)
          },
          "session=6&useless="},
     };
-    for (const RequestCase& c : cases) {
-        auto r = Sent(c.make());
-        ASSERT_EQ(r->Encode(), 0) << c.body;
-        EXPECT_EQ(Text(*r), FormRequestText(c.operation, c.body));
-        EXPECT_EQ(ReencodedBody(*r), c.body);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectFormRequests(cases));
 }
 
 TEST(RecordOperations, DecodedSourceKeepsItsLowByte)
@@ -102,7 +90,7 @@ TEST(RecordOperations, DecodedSourceKeepsItsLowByte)
 
 TEST(RecordOperations, StartAnswersInAnyOrder)
 {
-    const std::string body = XmlBody("<url>rtsp://a|rtsp://b</url><session>31</session><token>5</token><prot>300</prot>");
+    const std::string body = Xml("<url>rtsp://a|rtsp://b</url><session>31</session><token>5</token><prot>300</prot>");
     auto play = Received<CFLCUStartPlayBackResponse>(Answer("cuStartPlayBack", body));
     ASSERT_NE(play, nullptr);
     EXPECT_STREQ(play->url, "rtsp://a|rtsp://b");
@@ -116,7 +104,7 @@ TEST(RecordOperations, StartAnswersInAnyOrder)
 
 TEST(RecordOperations, StartAnswerMissingProtFailsAfterTokenAndUrl)
 {
-    const std::string wire = Answer("cuStartPlayBack", XmlBody("<url>u</url><session>31</session><token>5</token>"));
+    const std::string wire = Answer("cuStartPlayBack", Xml("<url>u</url><session>31</session><token>5</token>"));
     CFLCUStartPlayBackResponse r;
     EXPECT_EQ(r.Decode(wire.c_str(), static_cast<int>(wire.size())), -1);
     EXPECT_EQ(r.token, 5u);

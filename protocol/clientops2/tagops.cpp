@@ -135,13 +135,8 @@ int CFLCUSaveVideoTagResponse::Encode()
 
 int CFLCUSaveVideoTagResponse::Decode(const char* data, int length)
 {
-    const int used = DecodeHttpPart(*this, data, length, true);
-    if (used < 0)
-        return used;
-    RUDXmlReader xml;
-    if (xml.Parse(*this) != 0 || !xml.ReadAll({FieldU32("result", result), FieldU32("id", id), FieldU32("type", type)}))
-        return -1;
-    return used;
+    return DecodeXmlAnswer(*this, data, length, true,
+                           {FieldU32("result", result), FieldU32("id", id), FieldU32("type", type)});
 }
 
 // --- cuQueryVideoTag ---

@@ -3,21 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "protocol/clientops2/clientopstest.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-using namespace clientopstest;
-
-struct RequestCase {
-    const char* operation;
-    std::function<RUDMessageRequest*()> make;
-    const char* body;
-};
+using namespace wiretest;
 
 TEST(TagOperations, RequestBodies)
 {
@@ -67,12 +60,8 @@ TEST(TagOperations, RequestBodies)
          "type=4294967295&department=dep&devid=&cameraid=D$1&tagTypeId=9&source=1&recordType=2&begintime=1"
          "&endtime=4294967296&begintime2=3&endtime2=4&userId=42&keywords=door"},
     };
-    for (const RequestCase& c : cases) {
-        auto r = Sent(c.make());
-        ASSERT_EQ(r->Encode(), 0) << c.body;
-        EXPECT_EQ(Text(*r), FormRequestText(c.operation, c.body));
-        EXPECT_EQ(ReencodedBody(*r), c.body);  // the 64-bit values keep their upper halves
-    }
+    // The re-encoded bodies show that the 64-bit values keep their upper halves.
+    ASSERT_NO_FATAL_FAILURE(ExpectFormRequests(cases));
 }
 
 TEST(CFLCUSaveVideoTagRequest, DecodeCutsTextsAndReadsWideTimes)
@@ -90,13 +79,13 @@ TEST(CFLCUSaveVideoTagRequest, DecodeCutsTextsAndReadsWideTimes)
 TEST(CFLCUSaveVideoTagResponse, ReadsResultIdTypeAndFailsWithoutOne)
 {
     auto r = Received<CFLCUSaveVideoTagResponse>(
-        Answer("cuSaveVideoTag", XmlBody("<type>1</type><result>0</result><id>55</id>")));
+        Answer("cuSaveVideoTag", Xml("<type>1</type><result>0</result><id>55</id>")));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->result, 0u);
     EXPECT_EQ(r->id, 55u);
     EXPECT_EQ(r->type, 1u);
 
-    const std::string noType = Answer("cuSaveVideoTag", XmlBody("<result>3</result><id>55</id>"));
+    const std::string noType = Answer("cuSaveVideoTag", Xml("<result>3</result><id>55</id>"));
     CFLCUSaveVideoTagResponse failed;
     EXPECT_EQ(failed.Decode(noType.c_str(), static_cast<int>(noType.size())), -1);
     EXPECT_EQ(failed.result, 3u);

@@ -328,12 +328,10 @@ static int FxEncodeElements(RUDMessage& message, FxFields& fields)
 int FxDecodeElements(RUDMessage& message, FxFields& fields, const char* decodeOrder, const char* data, int length,
                      bool patient)
 {
-    const int used = DecodeHttpPart(message, data, length, !patient);
+    RUDXmlReader xml;
+    const int used = DecodeXmlBody(message, data, length, !patient, xml);
     if (used < 0)
         return used;
-    RUDXmlReader xml;
-    if (xml.Parse(message) != 0)
-        return -1;
     const bool complete = ForEachInDecodeOrder(fields, decodeOrder, [&xml](const FxFieldRef& f) {
         if ((f.flags & kFxNoDecode) != 0)
             return true;

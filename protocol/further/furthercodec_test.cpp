@@ -12,8 +12,11 @@
 #include "protocol/further/furthermediaops.h"
 #include "protocol/further/furtherreportops.h"
 #include "protocol/rud/rudcatalogue.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
+
+using namespace wiretest;
 
 using MessagePtr = std::unique_ptr<RUDMessage>;
 
@@ -162,28 +165,6 @@ TEST(FurtherOperations, EveryClassRoundTripsThroughTheFactory)
 
 // --- Shapes on their edge inputs (cuEnvQuery and neighbours) --------------------------------
 
-std::string Post(const char* operation, const std::string& body, const char* uri = nullptr)
-{
-    std::string u = uri != nullptr ? uri : std::string("http://10.0.0.1:80/") + operation;
-    return "POST " + u + " HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nContent-Type: application/octet-stream\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation +
-           "&session=1&sequence=2&unit=DMS&id=3\r\n\r\n" + body;
-}
-
-std::string Answer(const char* operation, const std::string& body, int contentLength = -1)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " +
-           std::to_string(contentLength < 0 ? static_cast<int>(body.size()) : contentLength) +
-           "\r\nContent-Type: text/xml\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation +
-           "&session=1&sequence=2&unit=DMS&id=3\r\n\r\n" + body;
-}
-
-template <typename T>
-int DecodeInto(T& message, const std::string& text)
-{
-    return message.Decode(text.c_str(), static_cast<int>(text.size()));
-}
-
 TEST(FurtherShapes, NewEnvQueryRequestEncodesSixZeroPairs)
 {
     CFLCUEnvQueryRequest r;
@@ -223,8 +204,8 @@ TEST(FurtherShapes, PairScanRules)
     };
     for (const Case& c : cases) {
         CFLCUEnvQueryRequest r;
-        const std::string text = Post("cuEnvQuery", c.body);
-        EXPECT_EQ(DecodeInto(r, text), static_cast<int>(text.size())) << c.body;
+        const std::string text = Request("cuEnvQuery", c.body);
+        EXPECT_EQ(DecodeWire(r, text), static_cast<int>(text.size())) << c.body;
         EXPECT_EQ(r.userId, c.userId) << c.body;
         EXPECT_STREQ(r.id, c.id) << c.body;
         EXPECT_EQ(r.devtype, c.devtype) << c.body;
@@ -236,15 +217,15 @@ TEST(FurtherShapes, ShortBodyGivesMinusOneOrMinusTwo)
 {
     const std::string half(50, 'x');
     CFLCUQueryDoorCameraResponse patient;
-    EXPECT_EQ(DecodeInto(patient, Answer("cuQueryDoorCamera", half, 100)), -2);
+    EXPECT_EQ(DecodeWire(patient, Answer("cuQueryDoorCamera", half, "text/xml", 100)), -2);
     CFLCUSetDoorAuthResponse strict;
-    EXPECT_EQ(DecodeInto(strict, Answer("cuSetDoorAuth", half, 100)), -1);
+    EXPECT_EQ(DecodeWire(strict, Answer("cuSetDoorAuth", half, "text/xml", 100)), -1);
     CFLCUEnvQueryRequest request;
-    EXPECT_EQ(DecodeInto(request, Post("cuEnvQuery", "userId=1").substr(0, 150)), -1);
+    EXPECT_EQ(DecodeWire(request, Request("cuEnvQuery", "userId=1").substr(0, 150)), -1);
     CFLCUQueryDiagnosisIdResponse bare;
-    EXPECT_EQ(DecodeInto(bare, Answer("cuQueryDiagId", half, 100)), -2);
+    EXPECT_EQ(DecodeWire(bare, Answer("cuQueryDiagId", half, "text/xml", 100)), -2);
     const std::string whole = Answer("cuQueryDiagId", "anything at all");
-    EXPECT_EQ(DecodeInto(bare, whole), static_cast<int>(whole.size()));
+    EXPECT_EQ(DecodeWire(bare, whole), static_cast<int>(whole.size()));
 }
 
 TEST(FurtherShapes, FillerResponse)
@@ -253,13 +234,13 @@ TEST(FurtherShapes, FillerResponse)
     CFLCUSetDoorAuthResponse empty;
     OV_CopyString(empty.useless, "zz");
     const std::string a = Answer("cuSetDoorAuth", head + "<body><useless /></body>");
-    EXPECT_EQ(DecodeInto(empty, a), static_cast<int>(a.size()));
+    EXPECT_EQ(DecodeWire(empty, a), static_cast<int>(a.size()));
     EXPECT_STREQ(empty.useless, "zz");
     CFLCUSetDoorAuthResponse missing;
-    EXPECT_EQ(DecodeInto(missing, Answer("cuSetDoorAuth", head + "<body><x>1</x></body>")), -1);
+    EXPECT_EQ(DecodeWire(missing, Answer("cuSetDoorAuth", head + "<body><x>1</x></body>")), -1);
     CFLCUSetDoorAuthResponse longer;
     const std::string c = Answer("cuSetDoorAuth", head + "<body><useless>abcdef</useless></body>");
-    EXPECT_EQ(DecodeInto(longer, c), static_cast<int>(c.size()));
+    EXPECT_EQ(DecodeWire(longer, c), static_cast<int>(c.size()));
     EXPECT_STREQ(longer.useless, "abc");
 }
 
@@ -271,7 +252,7 @@ TEST(FurtherShapes, ElementResponseStopsAtFirstMissingRequiredElement)
         "<body><ip>192.168.100.200xx</ip><port>554</port><rate>4294967295</rate><type>2</type><stum>255</stum>"
         "<protocol>1</protocol><stumport>70000</stumport><model>3</model><manufacturer>4</manufacturer>"
         "<session>5</session><token>6</token><url>rtsp://a</url><username>u</username></body>";
-    EXPECT_EQ(DecodeInto(car, Answer("cuStartCarInfo", body)), -1);
+    EXPECT_EQ(DecodeWire(car, Answer("cuStartCarInfo", body)), -1);
     EXPECT_STREQ(car.ip, "192.168.100.200");
     EXPECT_EQ(car.port, 554u);
     EXPECT_EQ(car.rate, -1);
@@ -280,19 +261,19 @@ TEST(FurtherShapes, ElementResponseStopsAtFirstMissingRequiredElement)
     EXPECT_STREQ(car.username, "u");
 
     CFLCUStartQueryPersonCountResponse count;
-    EXPECT_EQ(DecodeInto(count, Answer("cuStartQPersonCount", "<body><count>7</count></body>")), -1);
+    EXPECT_EQ(DecodeWire(count, Answer("cuStartQPersonCount", "<body><count>7</count></body>")), -1);
     EXPECT_EQ(count.count, 7u);
 
     CFLCUDeviceSetResponse optional;
     const std::string onlyFiller = Answer("cuDevSet", "<body><useless>ab</useless></body>");
-    EXPECT_EQ(DecodeInto(optional, onlyFiller), static_cast<int>(onlyFiller.size()));
+    EXPECT_EQ(DecodeWire(optional, onlyFiller), static_cast<int>(onlyFiller.size()));
     EXPECT_STREQ(optional.clientname, "");
     EXPECT_EQ(optional.level, 0u);
     CFLCUDeviceSetResponse noFiller;
-    EXPECT_EQ(DecodeInto(noFiller, Answer("cuDevSet", "<body><level>3</level></body>")), -1);
+    EXPECT_EQ(DecodeWire(noFiller, Answer("cuDevSet", "<body><level>3</level></body>")), -1);
 
     CFLCUQueryDeviceSettingResponse setting;
-    EXPECT_EQ(DecodeInto(setting, Answer("cuQueryDevSetting",
+    EXPECT_EQ(DecodeWire(setting, Answer("cuQueryDevSetting",
                                          "<body><rate>300</rate><quality>2</quality>"
                                          "<stream>1</stream></body>")),
               -1);
@@ -304,7 +285,7 @@ TEST(FurtherShapes, BadXmlPrintsTheParserError)
 {
     testing::internal::CaptureStdout();
     CFLCUCheckUdiskIdResponse r;
-    EXPECT_EQ(DecodeInto(r, Answer("cuCheckUdisk", "<body><status>1</body>")), -1);
+    EXPECT_EQ(DecodeWire(r, Answer("cuCheckUdisk", "<body><status>1</body>")), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error in ", 0), 0u);
 }
 
@@ -331,10 +312,11 @@ TEST(FurtherShapes, UrlQueryForm)
     EXPECT_EQ(r.bodyLength, 0);
 
     CFLCUGetDevDmsRequest noQuestion;
-    EXPECT_EQ(DecodeInto(noQuestion, Post("cuGetDevDms", "id=4", "http://a:1/cuGetDevDms")), -1);
+    EXPECT_EQ(DecodeWire(noQuestion, RequestWithLine("POST http://a:1/cuGetDevDms HTTP/1.1", "cuGetDevDms", "id=4")),
+              -1);
     CFLCUGetDevDmsRequest emptyQuery;
-    const std::string text = Post("cuGetDevDms", "id=4", "http://a:1/cuGetDevDms?");
-    EXPECT_EQ(DecodeInto(emptyQuery, text), static_cast<int>(text.size()));
+    const std::string text = RequestWithLine("POST http://a:1/cuGetDevDms? HTTP/1.1", "cuGetDevDms", "id=4");
+    EXPECT_EQ(DecodeWire(emptyQuery, text), static_cast<int>(text.size()));
     EXPECT_EQ(emptyQuery.id, 0u);
 
     // A code that does not fit the URI is cut at the URI's end.
@@ -351,8 +333,8 @@ TEST(FurtherShapes, ListOfTextsOnePairPerItem)
     EXPECT_STREQ(fresh.body, "id=&diagnosisId=0&diagDeviceId=&startTime=0&endtime=0&channelno=4294967295");
 
     CFLCUQueryDiagnosisCountRequest r;
-    const std::string text = Post("cuQueryDiagCount", "id=d&diagType=1&endtime=5&diagType=x y&diagType=3");
-    EXPECT_EQ(DecodeInto(r, text), static_cast<int>(text.size()));
+    const std::string text = Request("cuQueryDiagCount", "id=d&diagType=1&endtime=5&diagType=x y&diagType=3");
+    EXPECT_EQ(DecodeWire(r, text), static_cast<int>(text.size()));
     ASSERT_EQ(r.diagType.size(), 3u);
     EXPECT_EQ(r.diagType[1], "x y");
     CFLCUQueryDiagnosisCountRequest again;
@@ -377,13 +359,13 @@ TEST(FurtherShapes, ClearedBodyAndDecodeOnlyKeys)
     EXPECT_EQ(body, r.body);
 
     CFLCUWantedAlarmRequest d;
-    const std::string text = Post("cuWantedAlarm", "beginDate=6000000000&img3Path=" + std::string(300, 'p'));
-    EXPECT_EQ(DecodeInto(d, text), static_cast<int>(text.size()));
+    const std::string text = Request("cuWantedAlarm", "beginDate=6000000000&img3Path=" + std::string(300, 'p'));
+    EXPECT_EQ(DecodeWire(d, text), static_cast<int>(text.size()));
     EXPECT_EQ(d.beginDate, 6000000000ull);
     EXPECT_EQ(std::strlen(d.imgPath[3]), 255u);
 
     CFLCUMfAlarmRequest mf;
-    EXPECT_GT(DecodeInto(mf, Post("cuMfAlarm", "channelno=300")), 0);
+    EXPECT_GT(DecodeWire(mf, Request("cuMfAlarm", "channelno=300")), 0);
     EXPECT_EQ(mf.channelno, 44);
 }
 
@@ -402,8 +384,8 @@ TEST(FurtherShapes, FullWidthTextsAreCutAtTheBodyEnd)
 TEST(FurtherShapes, FillerOnlyRequestTakesTheTextAfterTheFirstEquals)
 {
     CFLCUAlarmTypeQueryRequest r;
-    const std::string text = Post("alarmTypeQuery", "x=1&useless=abcdef");
-    EXPECT_EQ(DecodeInto(r, text), static_cast<int>(text.size()));
+    const std::string text = Request("alarmTypeQuery", "x=1&useless=abcdef");
+    EXPECT_EQ(DecodeWire(r, text), static_cast<int>(text.size()));
     EXPECT_STREQ(r.useless, "1&u");
     CFLCUAlarmTypeQueryRequest encoded;
     OV_CopyString(encoded.useless, "ab");

@@ -9,31 +9,11 @@
 #include "base/xml/cxmlmsgdoc.h"
 #include "protocol/further/furtherdeviceops.h"
 #include "protocol/further/furtherreportops.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-std::string Head(const char* firstLine, const char* operation, size_t length, const char* type)
-{
-    return std::string(firstLine) + "\r\nContent-Length: " + std::to_string(length) + "\r\nContent-Type: " + type +
-           "\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation + "&session=0&sequence=0&unit=UnKnown&id=0\r\n\r\n";
-}
-
-std::string Post(const char* operation, const std::string& body)
-{
-    const std::string line = std::string("POST http://10.0.0.1:80/") + operation + " HTTP/1.1";
-    return Head(line.c_str(), operation, body.size(), "application/octet-stream") + body;
-}
-
-std::string Answer(const char* operation, const std::string& body)
-{
-    return Head("HTTP/1.1 200 OK", operation, body.size(), "text/xml") + body;
-}
-
-template <typename T>
-int DecodeInto(T& message, const std::string& text)
-{
-    return message.Decode(text.c_str(), static_cast<int>(text.size()));
-}
+using namespace wiretest;
 
 TEST(FurtherAlarmSchemes, BodiesAndKeys)
 {
@@ -47,27 +27,27 @@ TEST(FurtherAlarmSchemes, BodiesAndKeys)
     EXPECT_EQ(std::string(query.text, 4), "GET ");
 
     RUDGetAlarmSchemeRequest negative;
-    EXPECT_GT(DecodeInto(negative, Post("GetAlarmScheme", "Time=-5")), 0);
+    EXPECT_GT(DecodeWire(negative, Request("GetAlarmScheme", "Time=-5")), 0);
     EXPECT_EQ(negative.Time, -5);
     RUDGetAlarmSchemeRequest wide;
-    EXPECT_GT(DecodeInto(wide, Post("GetAlarmScheme", "Time=4294967296")), 0);
+    EXPECT_GT(DecodeWire(wide, Request("GetAlarmScheme", "Time=4294967296")), 0);
     EXPECT_EQ(wide.Time, 4294967296);
     ASSERT_EQ(wide.Encode(), 0);
     EXPECT_STREQ(wide.body, "Time=4294967296&SchemeID=0&Type=0");
 
     RUDNotifyAlarmSchemeInfoRequest info;
-    EXPECT_GT(DecodeInto(info, Post("NotifyAlarmSchemeInfo", "NotifyType=changed")), 0);
+    EXPECT_GT(DecodeWire(info, Request("NotifyAlarmSchemeInfo", "NotifyType=changed")), 0);
     EXPECT_EQ(info.NotifyType, "changed");
     RUDNotifyAlarmSchemeChangeRequest change;
-    EXPECT_GT(DecodeInto(change, Post("NotifyAlarmSchemeChange", "NotifyType=changed")), 0);
+    EXPECT_GT(DecodeWire(change, Request("NotifyAlarmSchemeChange", "NotifyType=changed")), 0);
     EXPECT_EQ(change.NotifyType, 0u);
 
     RUDReportAlarmRequest report;
     const std::string device(300, 'd');
-    EXPECT_GT(DecodeInto(report, Post("ReportAlarm", "DeviceID=" + device)), 0);
+    EXPECT_GT(DecodeWire(report, Request("ReportAlarm", "DeviceID=" + device)), 0);
     EXPECT_EQ(report.DeviceID, device);
     RUDQueryAlarmRequest emptyMax;
-    EXPECT_GT(DecodeInto(emptyMax, Post("QueryAlarm", "MaxCount=")), 0);
+    EXPECT_GT(DecodeWire(emptyMax, Request("QueryAlarm", "MaxCount=")), 0);
     EXPECT_EQ(emptyMax.MaxCount, 0u);
 }
 
@@ -86,9 +66,9 @@ TEST(FurtherAlarmSchemes, AddressOnlyForms)
     EXPECT_STREQ(held.uri, "http://:0/SetAlarmEnable");
 
     RUDSetAlarmEnableRequest patient;
-    const std::string partial = Post("SetAlarmEnable", "value1=4&value2=5");
-    EXPECT_EQ(DecodeInto(patient, partial.substr(0, partial.size() - 3)), -2);
-    EXPECT_EQ(DecodeInto(patient, partial), static_cast<int>(partial.size()));
+    const std::string partial = Request("SetAlarmEnable", "value1=4&value2=5");
+    EXPECT_EQ(DecodeWire(patient, partial.substr(0, partial.size() - 3)), -2);
+    EXPECT_EQ(DecodeWire(patient, partial), static_cast<int>(partial.size()));
     EXPECT_EQ(patient.value1, 0u);
 
     RUDNotifyReportAlarmCloseRequest close;
@@ -96,9 +76,9 @@ TEST(FurtherAlarmSchemes, AddressOnlyForms)
     ASSERT_EQ(close.Encode(), 0);
     EXPECT_EQ(close.contentLength, 0);
     EXPECT_EQ(close.body[0], '\0');
-    const std::string any = Post("NotifyReportAlarmClose", "x=1&&y");
+    const std::string any = Request("NotifyReportAlarmClose", "x=1&&y");
     RUDNotifyReportAlarmCloseRequest closed;
-    EXPECT_EQ(DecodeInto(closed, any), static_cast<int>(any.size()));
+    EXPECT_EQ(DecodeWire(closed, any), static_cast<int>(any.size()));
 
     CFLFUNBatchSurveyRequest batch;
     ASSERT_EQ(batch.Encode(), 0);
@@ -139,7 +119,7 @@ TEST(FurtherServerInfo, MapRoundTrip)
 
     RUDGetServerInfoResponse back;
     const std::string text(r.text, r.textLength);
-    EXPECT_EQ(DecodeInto(back, text), static_cast<int>(text.size()));
+    EXPECT_EQ(DecodeWire(back, text), static_cast<int>(text.size()));
     EXPECT_EQ(back.ServerType, 7u);
     EXPECT_EQ(back.servers, r.servers);
 }
@@ -154,13 +134,13 @@ TEST(FurtherServerInfo, MapDecodeRules)
         "<ServerInfo unitID=\"5\"><Address>nocolon</Address><Address/></ServerInfo>"
         "<ServerInfo unitID=\"6\"><Address>:44</Address><Address>x:port</Address></ServerInfo></body>";
     const std::string text = Answer("GetServerInfo", body);
-    EXPECT_EQ(DecodeInto(r, text), static_cast<int>(text.size()));
+    EXPECT_EQ(DecodeWire(r, text), static_cast<int>(text.size()));
     ASSERT_EQ(r.servers.size(), 2u);
     EXPECT_EQ(r.servers[3], (std::map<std::string, int32_t>{{"B", 5}}));
     EXPECT_EQ(r.servers[6], (std::map<std::string, int32_t>{{"", 44}, {"x", 0}}));
 
     RUDGetServerInfoResponse noUnit;
-    EXPECT_EQ(DecodeInto(noUnit, Answer("GetServerInfo",
+    EXPECT_EQ(DecodeWire(noUnit, Answer("GetServerInfo",
                                         "<body><ServerInfo unitID=\"1\"><Address>a:1</Address>"
                                         "</ServerInfo><ServerInfo/></body>")),
               RUDGetServerInfoResponse::kMissingUnitId);
@@ -169,15 +149,15 @@ TEST(FurtherServerInfo, MapDecodeRules)
     // No "ServerType": the value stays 0 and the message decodes.
     RUDGetServerInfoResponse noType;
     const std::string bare = Answer("GetServerInfo", "<body/>");
-    EXPECT_EQ(DecodeInto(noType, bare), static_cast<int>(bare.size()));
+    EXPECT_EQ(DecodeWire(noType, bare), static_cast<int>(bare.size()));
     EXPECT_EQ(noType.ServerType, 0u);
     RUDGetServerInfoResponse emptyType;
     const std::string empty = Answer("GetServerInfo", "<body><ServerType/></body>");
-    EXPECT_EQ(DecodeInto(emptyType, empty), static_cast<int>(empty.size()));
+    EXPECT_EQ(DecodeWire(emptyType, empty), static_cast<int>(empty.size()));
 
     RUDGetServerInfoResponse shortBody;
     const std::string whole = Answer("GetServerInfo", "<body></body>");
-    EXPECT_EQ(DecodeInto(shortBody, whole.substr(0, whole.size() - 5)), -2);
+    EXPECT_EQ(DecodeWire(shortBody, whole.substr(0, whole.size() - 5)), -2);
 }
 
 TEST(FurtherPictureServer, BodiesAndWideValues)
@@ -189,7 +169,7 @@ TEST(FurtherPictureServer, BodiesAndWideValues)
     EXPECT_EQ(body.substr(body.size() - 10), "&img5Path=");
 
     RUDNotifyPtsPictureInfoRequest d;
-    EXPECT_GT(DecodeInto(d, Post("funNotifyPtsPictureInfo", "captureTime=6000000000&devid=" + std::string(60, 'v'))),
+    EXPECT_GT(DecodeWire(d, Request("funNotifyPtsPictureInfo", "captureTime=6000000000&devid=" + std::string(60, 'v'))),
               0);
     EXPECT_EQ(d.captureTime, 6000000000ull);
     EXPECT_EQ(std::strlen(d.devid), 49u);
@@ -199,11 +179,11 @@ TEST(FurtherPictureServer, BodiesAndWideValues)
     ASSERT_EQ(work.Encode(), 0);
     EXPECT_STREQ(work.body, "workNotify=1&");
     CFLFUNPtsWorkNotifyRequest back;
-    EXPECT_GT(DecodeInto(back, Post("funPtsWorkNotify", "workNotify=4")), 0);
+    EXPECT_GT(DecodeWire(back, Request("funPtsWorkNotify", "workNotify=4")), 0);
     EXPECT_EQ(back.workNotify, 4u);
 
     RUDLoginPtsResponse login;
-    EXPECT_EQ(DecodeInto(login, Answer("funLoginPts",
+    EXPECT_EQ(DecodeWire(login, Answer("funLoginPts",
                                        "<body><sessionkey>1</sessionkey><heartbeat>2</heartbeat>"
                                        "</body>")),
               -1);
@@ -221,11 +201,11 @@ TEST(FurtherStoragePlans, TrailingAmpersandsAndWidths)
     EXPECT_EQ(body.substr(body.size() - 10), "endtime=0&");
 
     RUDUpdatePlanStorageRequest d;
-    EXPECT_GT(DecodeInto(d, Post("funUpdateStoragePlan", "weekday=123456789012345&startTime=9000000000&")), 0);
+    EXPECT_GT(DecodeWire(d, Request("funUpdateStoragePlan", "weekday=123456789012345&startTime=9000000000&")), 0);
     EXPECT_STREQ(d.weekday, "1234567890123");
     EXPECT_EQ(d.startTime, 9000000000ull);
     RUD_FUN_WayRequest way;
-    EXPECT_GT(DecodeInto(way, Post("funConfigWay", "way=" + std::string(5000, 'w'))), 0);
+    EXPECT_GT(DecodeWire(way, Request("funConfigWay", "way=" + std::string(5000, 'w'))), 0);
     EXPECT_EQ(std::strlen(way.way), 4095u);
 }
 
@@ -242,13 +222,13 @@ TEST(FurtherSurveys, AddRequestBodyAndWidths)
     EXPECT_EQ(pairs, 32u);
 
     CFLFUNSingleSurModRequest mod;
-    EXPECT_GT(DecodeInto(mod, Post("funSingleSurMod", "optSurvet=" + std::string(40, 's') + "&beginDate=5000000000")),
-              0);
+    EXPECT_GT(
+        DecodeWire(mod, Request("funSingleSurMod", "optSurvet=" + std::string(40, 's') + "&beginDate=5000000000")), 0);
     EXPECT_EQ(std::strlen(mod.optSurvet), 29u);
     EXPECT_EQ(mod.beginDate, 5000000000ull);
 
     CFLFUNSurveyCompleteRequest complete;
-    EXPECT_GT(DecodeInto(complete, Post("funSurveyComplete", "surComplete=1&")), 0);
+    EXPECT_GT(DecodeWire(complete, Request("funSurveyComplete", "surComplete=1&")), 0);
     EXPECT_EQ(complete.surComplete, 1u);
 }
 
@@ -269,7 +249,7 @@ TEST(FurtherItc, RepeatedKeysFillTheNextSlot)
     for (int i = 0; i < 40; ++i)
         body += "&direct=d" + std::to_string(i);
     RUDAddITCDeviceRequset r;
-    EXPECT_GT(DecodeInto(r, Post("funAddItcDevice", body)), 0);
+    EXPECT_GT(DecodeWire(r, Request("funAddItcDevice", body)), 0);
     EXPECT_STREQ(r.chnlname[0], "a");
     EXPECT_STREQ(r.chnlname[2], "c");
     EXPECT_STREQ(r.chnlname[3], "");
@@ -289,7 +269,7 @@ TEST(FurtherItc, RepeatedKeysFillTheNextSlot)
 TEST(FurtherRecordLocks, TimingLowBitsAndGrantQuery)
 {
     RUDLockRecordRequest lock;
-    EXPECT_GT(DecodeInto(lock, Post("LockRecord", "source=300")), 0);
+    EXPECT_GT(DecodeWire(lock, Request("LockRecord", "source=300")), 0);
     EXPECT_EQ(lock.source, 44);
     ASSERT_EQ(lock.Encode(), 0);
     EXPECT_NE(std::strstr(lock.body, "&source=44&"), nullptr);
@@ -304,7 +284,7 @@ TEST(FurtherRecordLocks, TimingLowBitsAndGrantQuery)
     EXPECT_EQ(std::string(grant.uri).substr(std::strlen(grant.uri) - 15), "?id=0&session=0");
     EXPECT_EQ(std::string(grant.text, 5), "POST ");
     RUDCheckGrantRequest noQuestion;
-    EXPECT_EQ(DecodeInto(noQuestion, Post("checkGrant", "id=1")), -1);
+    EXPECT_EQ(DecodeWire(noQuestion, Request("checkGrant", "id=1")), -1);
 
     RUDGetRecordStatusRequest status;
     ASSERT_EQ(status.Encode(), 0);
@@ -331,7 +311,7 @@ TEST(FurtherMatrix, OutputMaskAndBareRequests)
 
     RUDMatrixCloseRequest back;
     back.output[7] = 1;
-    EXPECT_GT(DecodeInto(back, Post("closeMatrix", "output=5")), 0);
+    EXPECT_GT(DecodeWire(back, Request("closeMatrix", "output=5")), 0);
     EXPECT_EQ(back.output[0], 1);
     EXPECT_EQ(back.output[2], 1);
     EXPECT_EQ(back.output[7], 0);
@@ -341,8 +321,8 @@ TEST(FurtherMatrix, OutputMaskAndBareRequests)
     EXPECT_STREQ(stop.body, "clientid=0&session=0&matrixId=");
 
     RUDMatrixStartRequest start;
-    const std::string text = Post("startMatrix", "clientid=3&matrixId=m&task=<x/>");
-    EXPECT_EQ(DecodeInto(start, text), static_cast<int>(text.size()));
+    const std::string text = Request("startMatrix", "clientid=3&matrixId=m&task=<x/>");
+    EXPECT_EQ(DecodeWire(start, text), static_cast<int>(text.size()));
     EXPECT_EQ(start.clientid, 0u);
     EXPECT_STREQ(start.body, "clientid=3&matrixId=m&task=<x/>");
     ASSERT_EQ(start.Encode(), 0);  // relays the body unchanged

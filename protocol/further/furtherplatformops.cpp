@@ -80,12 +80,10 @@ int RUDGetServerInfoResponse::Encode()
 
 int RUDGetServerInfoResponse::Decode(const char* data, int length)
 {
-    const int used = DecodeHttpPart(*this, data, length, false);
+    RUDXmlReader xml;
+    const int used = DecodeXmlBody(*this, data, length, false, xml);
     if (used < 0)
         return used;
-    RUDXmlReader xml;
-    if (xml.Parse(*this) != 0)
-        return -1;
     const TiXmlElement* body = xml.Body();
     for (const TiXmlElement* info = body->FirstChildElement("ServerInfo"); info != nullptr;
          info = info->NextSiblingElement("ServerInfo")) {

@@ -7,36 +7,16 @@
 
 #include "base/ov_api/ov_string.h"
 #include "protocol/further/furthermediaops.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-std::string Head(const char* firstLine, const char* operation, size_t length, const char* type)
-{
-    return std::string(firstLine) + "\r\nContent-Length: " + std::to_string(length) + "\r\nContent-Type: " + type +
-           "\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation + "&session=0&sequence=0&unit=UnKnown&id=0\r\n\r\n";
-}
+using namespace wiretest;
 
-std::string Post(const char* operation, const std::string& body)
+// An answer whose body element holds the given elements.
+std::string BodyAnswer(const char* operation, const std::string& elements)
 {
-    const std::string line = std::string("POST http://10.0.0.1:80/") + operation + " HTTP/1.1";
-    return Head(line.c_str(), operation, body.size(), "application/octet-stream") + body;
-}
-
-std::string Answer(const char* operation, const std::string& elements)
-{
-    const std::string body = "<body>" + elements + "</body>";
-    return Head("HTTP/1.1 200 OK", operation, body.size(), "text/xml") + body;
-}
-
-template <typename T>
-int DecodeInto(T& message, const std::string& text)
-{
-    return message.Decode(text.c_str(), static_cast<int>(text.size()));
-}
-
-std::string Text(const RUDMessage& m)
-{
-    return std::string(m.Http().text, m.Http().textLength);
+    return Answer(operation, "<body>" + elements + "</body>");
 }
 
 TEST(FurtherSessions, NewRegisterRequestEndsWithTheAmpersandAfterSession)
@@ -52,17 +32,17 @@ TEST(FurtherSessions, NewRegisterRequestEndsWithTheAmpersandAfterSession)
 
     RUDRegisterToBlsRequest back;
     const std::string address(100, 'a');
-    EXPECT_GT(DecodeInto(back, Post("register", "type=2&tcpAddr=" + address)), 0);
+    EXPECT_GT(DecodeWire(back, Request("register", "type=2&tcpAddr=" + address)), 0);
     EXPECT_EQ(back.tcpAddr, address);
 }
 
 TEST(FurtherSessions, FillerOnlyAndFillerPairRequests)
 {
     RUDLoginFunServerRequest login;
-    EXPECT_GT(DecodeInto(login, Post("loginSvr", "x=1&useless=abcdef")), 0);
+    EXPECT_GT(DecodeWire(login, Request("loginSvr", "x=1&useless=abcdef")), 0);
     EXPECT_STREQ(login.useless, "1&u");
     RUDLoginFunServerRequest noFiller;
-    EXPECT_GT(DecodeInto(noFiller, Post("loginSvr", "x=1&y=2")), 0);
+    EXPECT_GT(DecodeWire(noFiller, Request("loginSvr", "x=1&y=2")), 0);
     EXPECT_STREQ(noFiller.useless, "");
 
     RUDLogoutFunServerRequest logout;
@@ -72,15 +52,15 @@ TEST(FurtherSessions, FillerOnlyAndFillerPairRequests)
     EXPECT_STREQ(logout.body, "useless=ok");
 
     RUDUnregisterFromBlsRequest unregister;
-    EXPECT_GT(DecodeInto(unregister, Post("unregister", "useless=abcdef")), 0);
+    EXPECT_GT(DecodeWire(unregister, Request("unregister", "useless=abcdef")), 0);
     EXPECT_STREQ(unregister.useless, "abc");
 
     RUDHeartBeatResponse heartbeat;
-    EXPECT_EQ(DecodeInto(heartbeat, Answer("heartbeat", "<expires>30</expires><time>99</time>")), -1);
+    EXPECT_EQ(DecodeWire(heartbeat, BodyAnswer("heartbeat", "<expires>30</expires><time>99</time>")), -1);
     EXPECT_EQ(heartbeat.expires, 30u);
     EXPECT_EQ(heartbeat.time, 99u);
     RUDRegisterToBlsResponse reordered;
-    EXPECT_GT(DecodeInto(reordered, Answer("register", "<time>5</time><expires>6</expires>")), 0);
+    EXPECT_GT(DecodeWire(reordered, BodyAnswer("register", "<time>5</time><expires>6</expires>")), 0);
     EXPECT_EQ(reordered.time, 5u);
     EXPECT_EQ(reordered.expires, 6u);
 }
@@ -88,11 +68,11 @@ TEST(FurtherSessions, FillerOnlyAndFillerPairRequests)
 TEST(FurtherNotify, TimeAndSubscriptionKeys)
 {
     RUDTimeSyncRequest time;
-    EXPECT_GT(DecodeInto(time, Post("timeSync", "minute=5&MINUTE=7&useless=abcd")), 0);
+    EXPECT_GT(DecodeWire(time, Request("timeSync", "minute=5&MINUTE=7&useless=abcd")), 0);
     EXPECT_EQ(time.MINUTE, 7u);
     EXPECT_STREQ(time.useless, "abc");
     RUDMessageSubscribeRequest subscribe;
-    EXPECT_GT(DecodeInto(subscribe, Post("msgSubscribe", "port=70000")), 0);
+    EXPECT_GT(DecodeWire(subscribe, Request("msgSubscribe", "port=70000")), 0);
     EXPECT_EQ(subscribe.port, 4464);
 }
 
@@ -133,8 +113,8 @@ TEST(FurtherNotify, MessageNotifyTakesDataOnlyFromTheLastPiece)
     };
     for (const Case& c : cases) {
         RUDMessageNotifyRequest r;
-        const std::string text = Post("msgNotify", c.body);
-        EXPECT_EQ(DecodeInto(r, text), static_cast<int>(text.size())) << c.name;
+        const std::string text = Request("msgNotify", c.body);
+        EXPECT_EQ(DecodeWire(r, text), static_cast<int>(text.size())) << c.name;
         EXPECT_EQ(r.msgtype, 1u) << c.name;
         EXPECT_EQ(r.size, c.size) << c.name;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data), r.size), c.data) << c.name;
@@ -158,36 +138,36 @@ TEST(FurtherNotify, DdnsRecordIsTheWholeBody)
     EXPECT_EQ(body.substr(92), std::string("\xD0\xC0\xB0\xA0", 4));
 
     RUDDdnsConfigNotifyRequest back;
-    EXPECT_EQ(DecodeInto(back, text), static_cast<int>(text.size()));
+    EXPECT_EQ(DecodeWire(back, text), static_cast<int>(text.size()));
     EXPECT_EQ(back.record[0], 0x04030201u);
     EXPECT_EQ(back.record[23], 0xA0B0C0D0u);
 
     RUDDdnsConfigNotifyRequest shortBody;
-    EXPECT_EQ(DecodeInto(shortBody, Post("dnsNotify", std::string(50, 'x'))), -1);
+    EXPECT_EQ(DecodeWire(shortBody, Request("dnsNotify", std::string(50, 'x'))), -1);
 }
 
 TEST(FurtherCameras, FillerPairIgnoredOnlyByAddCamera)
 {
     RUDAddCameraRequest add;
-    EXPECT_GT(DecodeInto(add, Post("addCamera", "devport=65536&useless=abc")), 0);
+    EXPECT_GT(DecodeWire(add, Request("addCamera", "devport=65536&useless=abc")), 0);
     EXPECT_EQ(add.devport, 0);
     EXPECT_STREQ(add.useless, "");
     RUDDeleteCameraRequest del;
-    EXPECT_GT(DecodeInto(del, Post("deleteCamera", "useless=abcd")), 0);
+    EXPECT_GT(DecodeWire(del, Request("deleteCamera", "useless=abcd")), 0);
     EXPECT_STREQ(del.useless, "abc");
 
     RUDAddDvrRequest dvr;
-    EXPECT_GT(DecodeInto(dvr, Post("addDvr", "provider=0123456789")), 0);
+    EXPECT_GT(DecodeWire(dvr, Request("addDvr", "provider=0123456789")), 0);
     EXPECT_STREQ(dvr.provider, "0123456");
     RUDDeleteDvrRequest deleteDvr;
-    EXPECT_GT(DecodeInto(deleteDvr, Post("deleteDvr", "id=a12")), 0);
+    EXPECT_GT(DecodeWire(deleteDvr, Request("deleteDvr", "id=a12")), 0);
     EXPECT_EQ(deleteDvr.id, 0u);
 
     RUDAddClientResponse client;
-    EXPECT_GT(DecodeInto(client, Answer("addClient", "<clientSessionId>9</clientSessionId>")), 0);
+    EXPECT_GT(DecodeWire(client, BodyAnswer("addClient", "<clientSessionId>9</clientSessionId>")), 0);
     EXPECT_EQ(client.clientSessionId, 9u);
     RUDAddClientResponse noSession;
-    EXPECT_EQ(DecodeInto(noSession, Answer("addClient", "<token>1</token>")), -1);
+    EXPECT_EQ(DecodeWire(noSession, BodyAnswer("addClient", "<token>1</token>")), -1);
 }
 
 TEST(FurtherGrants, MasksAreWrittenUpToTheHighestSetFlag)
@@ -209,7 +189,7 @@ TEST(FurtherGrants, MaskDecodeSetsFlagsWithinTheTextAndTheMask)
     RUDGrantClientRequest r;
     r.alarmChannel[5] = 1;
     const std::string body = "level=300&ptzChannel=" + std::string(300, '1') + "&configChannel=00x&alarmChannel=10";
-    EXPECT_GT(DecodeInto(r, Post("dmsGrantClient", body)), 0);
+    EXPECT_GT(DecodeWire(r, Request("dmsGrantClient", body)), 0);
     EXPECT_EQ(r.level, 44);
     EXPECT_EQ(r.ptzChannel[255], 1);
     EXPECT_EQ(r.configChannel[1], 0);
@@ -221,12 +201,12 @@ TEST(FurtherGrants, MaskDecodeSetsFlagsWithinTheTextAndTheMask)
     RUDAddDMSClientResponse dms;
     const std::string required =
         "<ip>a</ip><port>1</port><devip>b</devip><devport>2</devport><prot>3</prot><session>4</session>";
-    EXPECT_GT(DecodeInto(dms, Answer("dmsAddClient", required + "<ip4>d</ip4>")), 0);
+    EXPECT_GT(DecodeWire(dms, BodyAnswer("dmsAddClient", required + "<ip4>d</ip4>")), 0);
     EXPECT_STREQ(dms.ip4, "d");
     RUDAddDMSClientResponse noProt;
-    EXPECT_EQ(DecodeInto(noProt, Answer("dmsAddClient",
-                                        "<ip>a</ip><port>1</port><devip>b</devip>"
-                                        "<devport>2</devport><session>4</session>")),
+    EXPECT_EQ(DecodeWire(noProt, BodyAnswer("dmsAddClient",
+                                            "<ip>a</ip><port>1</port><devip>b</devip>"
+                                            "<devport>2</devport><session>4</session>")),
               -1);
     EXPECT_EQ(noProt.session, 4u);  // looked up first
 }
@@ -237,7 +217,7 @@ TEST(FurtherRecords, PairsEndingWithAmpersand)
     ASSERT_EQ(stop.Encode(), 0);
     EXPECT_STREQ(stop.body, "id=0&");
     RUDAddRecordPlanRequest plan;
-    EXPECT_GT(DecodeInto(plan, Post("recordPlanAdd", "devip=12345678901234567&mtsIp=12345678901234567890&")), 0);
+    EXPECT_GT(DecodeWire(plan, Request("recordPlanAdd", "devip=12345678901234567&mtsIp=12345678901234567890&")), 0);
     EXPECT_STREQ(plan.devip, "123456789012345");
     EXPECT_STREQ(plan.mtsIp, "1234567890123456789");
     RUDStartTalkRequest talk;
@@ -250,9 +230,9 @@ TEST(FurtherRecords, PairsEndingWithAmpersand)
     EXPECT_STREQ(snap.body, "cameraid=&snapType=1&snapStorePath=&snapPixel=0");
 
     RUDStartRecordResponse start;
-    EXPECT_GT(DecodeInto(start, Answer("startRecord", "<id>1</id><type>2</type><cameraid>c</cameraid>")), 0);
+    EXPECT_GT(DecodeWire(start, BodyAnswer("startRecord", "<id>1</id><type>2</type><cameraid>c</cameraid>")), 0);
     RUDStartRecordResponse noType;
-    EXPECT_EQ(DecodeInto(noType, Answer("startRecord", "<id>1</id><cameraid>c</cameraid>")), -1);
+    EXPECT_EQ(DecodeWire(noType, BodyAnswer("startRecord", "<id>1</id><cameraid>c</cameraid>")), -1);
     EXPECT_EQ(noType.id, 1u);
 }
 
@@ -267,52 +247,53 @@ TEST(FurtherRecords, RecordFileNotifyWideValues)
 
     RUDFunRecordFileNotifyRequest absent;
     absent.recordDBID = 77;
-    EXPECT_GT(DecodeInto(absent, Post("funRecordFileNotify", "planId=3&endtime=4294967301")), 0);
+    EXPECT_GT(DecodeWire(absent, Request("funRecordFileNotify", "planId=3&endtime=4294967301")), 0);
     EXPECT_EQ(absent.recordDBID, 0);
     EXPECT_EQ(absent.endtime, 4294967295);  // a time keeps the 32-bit conversion, high bits 0
     RUDFunRecordFileNotifyRequest minusOne;
-    EXPECT_GT(DecodeInto(minusOne, Post("funRecordFileNotify", "recordDBID=-1")), 0);
+    EXPECT_GT(DecodeWire(minusOne, Request("funRecordFileNotify", "recordDBID=-1")), 0);
     EXPECT_EQ(minusOne.recordDBID, -1);
 
     RUDFunRecordFileNotifyResponse noFiller;
     noFiller.recordDBID = 8;
-    EXPECT_EQ(DecodeInto(noFiller, Answer("funRecordFileNotify",
-                                          "<isPreSSRecord>1</isPreSSRecord>"
-                                          "<recordDBID>12345678901</recordDBID>")),
+    EXPECT_EQ(DecodeWire(noFiller, BodyAnswer("funRecordFileNotify",
+                                              "<isPreSSRecord>1</isPreSSRecord>"
+                                              "<recordDBID>12345678901</recordDBID>")),
               -1);
     EXPECT_EQ(noFiller.isPreSSRecord, 1u);
     EXPECT_EQ(noFiller.recordDBID, 8);
     RUDFunRecordFileNotifyResponse full;
-    EXPECT_GT(DecodeInto(full, Answer("funRecordFileNotify",
-                                      "<isPreSSRecord>1</isPreSSRecord>"
-                                      "<recordDBID>12345678901</recordDBID><useless/>")),
+    EXPECT_GT(DecodeWire(full, BodyAnswer("funRecordFileNotify",
+                                          "<isPreSSRecord>1</isPreSSRecord>"
+                                          "<recordDBID>12345678901</recordDBID><useless/>")),
               0);
     EXPECT_EQ(full.recordDBID, 12345678901);
 
     RUDQueryRecordRequest query;
-    EXPECT_GT(DecodeInto(query, Post("queryRecord", "source=257")), 0);
+    EXPECT_GT(DecodeWire(query, Request("queryRecord", "source=257")), 0);
     EXPECT_EQ(query.source, 1);
 }
 
 TEST(FurtherPlayback, OptionalAndOrderedElements)
 {
     RUDStartPlaybackResponse play;
-    EXPECT_GT(DecodeInto(play, Answer("startPlayback", "<url>u</url><prot>258</prot><session>3</session>")), 0);
+    EXPECT_GT(DecodeWire(play, BodyAnswer("startPlayback", "<url>u</url><prot>258</prot><session>3</session>")), 0);
     EXPECT_EQ(play.prot, 2);
     EXPECT_EQ(play.token, 0u);
     RUDDomainPlayResponse domain;
-    EXPECT_EQ(DecodeInto(domain, Answer("startDomainPlayback", "<session>1</session><url>u</url><prot>1</prot>")), -1);
+    EXPECT_EQ(DecodeWire(domain, BodyAnswer("startDomainPlayback", "<session>1</session><url>u</url><prot>1</prot>")),
+              -1);
     RUDTimePlayResponse time;
-    EXPECT_EQ(DecodeInto(time, Answer("startTimePlayback", "<session>3</session><prot>1</prot>")), -1);
+    EXPECT_EQ(DecodeWire(time, BodyAnswer("startTimePlayback", "<session>3</session><prot>1</prot>")), -1);
     EXPECT_EQ(time.session, 0u);  // url is looked up first
 
     RUDStartTalkResponse talk;
     const std::string required = "<token>1</token><session>2</session><autiotype>3</autiotype><cameraid>c</cameraid>";
-    EXPECT_GT(DecodeInto(talk, Answer("startTalk", required + "<url>u</url>")), 0);
+    EXPECT_GT(DecodeWire(talk, BodyAnswer("startTalk", required + "<url>u</url>")), 0);
     EXPECT_EQ(talk.audiobit, 8u);
     EXPECT_EQ(talk.auSampleRate, 8000u);
     RUDStartTalkResponse noUrl;
-    EXPECT_EQ(DecodeInto(noUrl, Answer("startTalk", required)), -1);
+    EXPECT_EQ(DecodeWire(noUrl, BodyAnswer("startTalk", required)), -1);
     EXPECT_STREQ(noUrl.cameraid, "c");
 }
 
@@ -336,11 +317,11 @@ TEST(FurtherInternal, ClearedBodiesAndThePresetPointUri)
     RUDPointRequest inUri;
     const std::string text =
         Head("POST http://10.0.0.1:80/prePoint?channelno=5 HTTP/1.1", "prePoint", 0, "application/octet-stream");
-    EXPECT_EQ(DecodeInto(inUri, text), static_cast<int>(text.size()));
+    EXPECT_EQ(DecodeWire(inUri, text), static_cast<int>(text.size()));
     EXPECT_EQ(inUri.channelno, 0u);
 
     RUDAlarmRequest alarm;
-    EXPECT_GT(DecodeInto(alarm, Post("internalAlarm", "message=" + std::string(4100, 'm'))), 0);
+    EXPECT_GT(DecodeWire(alarm, Request("internalAlarm", "message=" + std::string(4100, 'm'))), 0);
     EXPECT_EQ(std::strlen(alarm.message), 4095u);
 }
 

@@ -51,29 +51,14 @@ int EncodeResult(RUDMessage& message)
     return EncodePlain(message);
 }
 
-namespace {
-
-int DecodeResultWith(RUDMessage& message, const char* data, int length, bool strict)
-{
-    const int used = DecodeHttpPart(message, data, length, strict);
-    if (used < 0)
-        return used;
-    RUDXmlReader xml;
-    if (xml.Parse(message) != 0 || !xml.Read(FieldText("useless", message.useless)))
-        return -1;
-    return used;
-}
-
-}  // namespace
-
 int DecodeResult(RUDMessage& message, const char* data, int length)
 {
-    return DecodeResultWith(message, data, length, true);
+    return DecodeXmlAnswer(message, data, length, true, {FieldText("useless", message.useless)});
 }
 
 int DecodeResultPatient(RUDMessage& message, const char* data, int length)
 {
-    return DecodeResultWith(message, data, length, false);
+    return DecodeXmlAnswer(message, data, length, false, {FieldText("useless", message.useless)});
 }
 
 void ScanPairs(const char* text, int pairSize, const std::function<void(const char*, const char*)>& visit)
@@ -304,4 +289,26 @@ bool RUDXmlReader::ReadAll(std::initializer_list<RUDField> fields, const TiXmlEl
         if (!Read(f, parent))
             return false;
     return true;
+}
+
+int DecodeXmlBody(RUDMessage& message, const char* data, int length, bool strict, RUDXmlReader& xml)
+{
+    const int used = DecodeHttpPart(message, data, length, strict);
+    if (used < 0)
+        return used;
+    if (xml.Parse(message) != 0)
+        return -1;
+    return used;
+}
+
+int DecodeXmlAnswer(RUDMessage& message, const char* data, int length, bool strict,
+                    std::initializer_list<RUDField> fields)
+{
+    RUDXmlReader xml;
+    const int used = DecodeXmlBody(message, data, length, strict, xml);
+    if (used < 0)
+        return used;
+    if (!xml.ReadAll(fields))
+        return -1;
+    return used;
 }

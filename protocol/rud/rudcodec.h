@@ -175,3 +175,13 @@ private:
     TiXmlDocument* doc_;
     const TiXmlElement* body_ = nullptr;
 };
+
+// DecodeHttpPart (strict or patient), then xml.Parse of the body. The bytes used, DecodeHttpPart's
+// negative code, or -1 for a document that does not parse.
+int DecodeXmlBody(RUDMessage& message, const char* data, int length, bool strict, RUDXmlReader& xml);
+
+// XML answer decoding: DecodeHttpPart (strict or patient), then the "body" document's elements
+// read in order. The bytes used, DecodeHttpPart's negative code, or -1 for a document that does
+// not parse or lacks one of the elements (the fields before it are read).
+int DecodeXmlAnswer(RUDMessage& message, const char* data, int length, bool strict,
+                    std::initializer_list<RUDField> fields);

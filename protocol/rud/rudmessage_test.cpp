@@ -6,6 +6,7 @@
 #include "base/ov_api/ov_string.h"
 #include "protocol/rud/rudcodec.h"
 #include "protocol/rud/rudunknownpacket.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
@@ -33,10 +34,7 @@ public:
     uint32_t bodySession = 0;
 };
 
-std::string Text(RUDMessage& m)
-{
-    return std::string(m.Http().getText(), m.Http().getTextLength());
-}
+using wiretest::Text;
 
 TEST(RUDMessage, EncodesTheStopVideoRequestExactly)
 {

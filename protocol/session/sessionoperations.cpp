@@ -17,18 +17,6 @@ constexpr int32_t kOpFunMessage = 47;
 constexpr int32_t kOpGetUserGroups = 48;
 constexpr int32_t kOpSyncTime = 137;
 
-// The XML answers: the HTTP part (strict unless patient), then the required elements in order.
-int DecodeXmlAnswer(RUDMessage& m, const char* data, int length, std::initializer_list<RUDField> fields)
-{
-    const int used = DecodeHttpPart(m, data, length, true);
-    if (used < 0)
-        return used;
-    RUDXmlReader xml;
-    if (xml.Parse(m) != 0 || !xml.ReadAll(fields))
-        return -1;
-    return used;
-}
-
 }  // namespace
 
 RUD_DEFINE_CREATOR(CFLCULoginRequest)
@@ -90,7 +78,7 @@ int CFLCULoginResponse::Encode()
 
 int CFLCULoginResponse::Decode(const char* data, int length)
 {
-    return DecodeXmlAnswer(*this, data, length,
+    return DecodeXmlAnswer(*this, data, length, true,
                            {FieldText("sessionkey", sessionkey), FieldI32("time", time), FieldU32("id", id),
                             FieldU32("expires", expires), FieldText("addr", addr), FieldText("alias", alias)});
 }
@@ -176,7 +164,7 @@ int CFLCUHeartBeatResponse::Encode()
 
 int CFLCUHeartBeatResponse::Decode(const char* data, int length)
 {
-    return DecodeXmlAnswer(*this, data, length,
+    return DecodeXmlAnswer(*this, data, length, true,
                            {FieldU32("unit", unit), FieldU32("time", time), FieldU32("expires", expires)});
 }
 
@@ -221,12 +209,10 @@ int CFLCUGetUsergroupResponse::Encode()
 int CFLCUGetUsergroupResponse::Decode(const char* data, int length)
 {
     groupCount = 0;
-    const int used = DecodeHttpPart(*this, data, length, false);
+    RUDXmlReader xml;
+    const int used = DecodeXmlBody(*this, data, length, false, xml);
     if (used < 0)
         return used;
-    RUDXmlReader xml;
-    if (xml.Parse(*this) != 0)
-        return -1;
     const TiXmlElement* groups = xml.Body()->FirstChildElement("groups");
     const TiXmlElement* g = groups == nullptr ? nullptr : groups->FirstChildElement("groupid");
     for (; g != nullptr && groupCount < kMaxGroups; g = g->NextSiblingElement("groupid")) {
@@ -360,5 +346,5 @@ int RUDSyncTimeResponse::Encode()
 
 int RUDSyncTimeResponse::Decode(const char* data, int length)
 {
-    return DecodeXmlAnswer(*this, data, length, {FieldU32("step", step)});
+    return DecodeXmlAnswer(*this, data, length, true, {FieldU32("step", step)});
 }

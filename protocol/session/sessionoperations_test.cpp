@@ -8,63 +8,11 @@
 
 #include "base/ov_api/ov_string.h"
 #include "protocol/rud/rudcatalogue.h"
+#include "protocol/test/wiretest.h"
 
 namespace {
 
-std::string Text(RUDMessage& m)
-{
-    return std::string(m.Http().getText(), m.Http().getTextLength());
-}
-
-// What follows the header block of the encoded text, checked against the Content-Length line.
-std::string SentBody(RUDMessage& m)
-{
-    const std::string text = Text(m);
-    const size_t end = text.find("\r\n\r\n");
-    const std::string body = end == std::string::npos ? "" : text.substr(end + 4);
-    EXPECT_NE(text.find("\r\nContent-Length: " + std::to_string(body.size()) + "\r\n"), std::string::npos);
-    return body;
-}
-
-template <class T>
-std::unique_ptr<T> Sent(T* m)
-{
-    OV_CopyString(m->serverAddress, "10.0.0.5");
-    m->serverPort = 9000;
-    m->RUDMessage::unit = kUnitClient;
-    m->session = 11;
-    m->RUDMessage::id = 3;
-    m->sequence = 21;
-    return std::unique_ptr<T>(m);
-}
-
-// The factory builds the row's class from the bytes and decodes it.
-template <class T>
-std::unique_ptr<T> Received(const std::string& wire, int* used = nullptr)
-{
-    int n = 0;
-    RUDMessage* m = RUDMessage::CreateFromPacket(wire.c_str(), static_cast<int>(wire.size()), &n);
-    if (used != nullptr)
-        *used = n;
-    auto* typed = dynamic_cast<T*>(m);
-    if (typed == nullptr)
-        delete m;
-    return std::unique_ptr<T>(typed);
-}
-
-std::string Answer(const char* operation, const std::string& xml)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(xml.size()) +
-           "\r\nContent-Type: text/xml\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation +
-           "&session=77&sequence=21&unit=UnKnown&id=0\r\n\r\n" + xml;
-}
-
-std::string Request(const char* startLine, const char* operation, const std::string& body)
-{
-    return std::string(startLine) + "\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nContent-Type: application/octet-stream\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation +
-           "&session=1&sequence=2&unit=UnKnown&id=0\r\n\r\n" + body;
-}
+using namespace wiretest;
 
 TEST(CFLCULoginRequest, EncodesTheLoginBody)
 {
@@ -242,7 +190,7 @@ TEST(CFLCUChangePasswordRequest, NewBeforeOldAndTrimmedOnDecode)
     r->Encode();
     EXPECT_EQ(SentBody(*r), "unitId=42&newpassword=new&oldpassword=old");
 
-    auto back = Received<CFLCUChangePasswordRequest>(Request(
+    auto back = Received<CFLCUChangePasswordRequest>(RequestWithLine(
         "POST http://h:1/cuChangePassword HTTP/1.1", "cuChangePassword", "unitId=7&newpassword=x&oldpassword= a b "));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->unitId, 7u);
@@ -262,7 +210,8 @@ TEST(CFLCUMessageRequest, CodeIsSignExtendedAndMsg2ComesFirst)
     const std::string body = "code=4294967295&fromtype=7&totype=3&param1=0&param2=0&msg2=left&msg1=dev1$0";
     EXPECT_EQ(SentBody(*r), body);
 
-    auto back = Received<CFLCUMessageRequest>(Request("POST http://h:1/cuFunMessage HTTP/1.1", "cuFunMessage", body));
+    auto back =
+        Received<CFLCUMessageRequest>(RequestWithLine("POST http://h:1/cuFunMessage HTTP/1.1", "cuFunMessage", body));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->code, -1);
     EXPECT_EQ(back->fromtype, 7);
@@ -272,8 +221,8 @@ TEST(CFLCUMessageRequest, CodeIsSignExtendedAndMsg2ComesFirst)
 
 TEST(RUDSyncTime, RequestFromTheServerIsAnsweredWithNextStep)
 {
-    auto req = Received<RUDSyncTimeRequest>(
-        Request("POST http://h:1/syncTime? HTTP/1.1", "syncTime", "ip=10.0.0.1&level=2&step=1&time=1700000000"));
+    auto req = Received<RUDSyncTimeRequest>(RequestWithLine("POST http://h:1/syncTime? HTTP/1.1", "syncTime",
+                                                            "ip=10.0.0.1&level=2&step=1&time=1700000000"));
     ASSERT_NE(req, nullptr);
     EXPECT_STREQ(req->ip, "10.0.0.1");
     EXPECT_EQ(req->step, 1u);
