@@ -5,6 +5,7 @@
 #include "base/net/httpcommon.h"
 #include "base/ov_api/ov_string.h"
 #include "base/text/textscan.h"
+#include "protocol/rud/rudcodec.h"
 #include "protocol/rud/rudgeneric.h"
 #include "protocol/rud/rudunknownpacket.h"
 
@@ -118,7 +119,16 @@ RUDMessage* RUDMessage::CreateFromPacket(const char* data, int length, int* used
     if (message == nullptr)
         return nullptr;
 
-    const int result = message->Decode(data, length);
+    int result = message->Decode(data, length);
+    if (result == -1 && response) {
+        // An error answer (401, 427, 500 ...) usually comes without the body its operation's
+        // decoder requires. The requester must still hear the status, not wait for a time-out:
+        // the answer is delivered with its fields unread.
+        auto* answer = dynamic_cast<RUDMessageResponse*>(message);
+        const int headerUsed = answer != nullptr ? DecodeHttpPart(*message, data, length, true) : -1;
+        if (headerUsed > 0 && (answer->statusCode < 200 || answer->statusCode > 299))
+            result = headerUsed;
+    }
     if (used != nullptr)
         *used = result;
     if (result > 0)

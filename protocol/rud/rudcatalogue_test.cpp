@@ -263,3 +263,25 @@ TEST(RUDLargeMessage, RequestEncodesHeaderBlockOnly)
 }
 
 }  // namespace
+
+TEST(RUDFactory, ErrorAnswerWithoutBodyIsDeliveredWithItsStatus)
+{
+    // cuLogin's decoder needs the XML body; a 401 from a server carries none.
+    const std::string refused =
+        Message("HTTP/1.1 401 Unauthorized", "RUD_Asynch:operation=cuLogin&sequence=3&session=0") + "NEXT";
+    int used = 0;
+    MessagePtr m = Create(refused, &used);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(used, static_cast<int>(refused.size()) - 4);
+    EXPECT_EQ(m->Kind(), 2);
+    EXPECT_EQ(m->operation, 41);
+    EXPECT_EQ(m->sequence, 3u);
+    auto* answer = dynamic_cast<RUDMessageResponse*>(m.get());
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->statusCode, 401);
+
+    // A success answer without the body it needs is still malformed.
+    used = 0;
+    EXPECT_EQ(Create(Message("HTTP/1.1 200 OK", "RUD_Asynch:operation=cuLogin&sequence=4"), &used), nullptr);
+    EXPECT_EQ(used, -1);
+}
