@@ -23,6 +23,9 @@ std::atomic<int64_t> g_allocations{0};
 
 }  // namespace
 
+// The replaced operators pair malloc with free; GCC cannot see that through the replacement.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);

@@ -6,6 +6,10 @@
 
 #include "base/rtp/crtcppacket.h"
 
+namespace {
+volatile uint32_t g_sink;
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
@@ -14,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CRTCPPacket* packet = new CRTCPPacket(CRTCPPacket::BufferSize{bufferSize == 0 ? 200 : bufferSize});
     packet->addRef();
     packet->setData(data + 1, static_cast<int32_t>(size - 1));
-    volatile uint32_t sink = static_cast<uint32_t>(packet->getCount() + packet->getPacketType() + packet->getLength());
+    uint32_t sink = static_cast<uint32_t>(packet->getCount() + packet->getPacketType() + packet->getLength());
 
     RTCP_SENDER_INFO info{};
     RTCP_REPORT_BLOCK block{};
@@ -33,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     packet->setCount(data[1]);
     packet->setVersion(data[1]);
     sink += static_cast<uint32_t>(packet->getLength());
-    (void)sink;
+    g_sink = sink;  // keeps the reads from being optimised away
     packet->release();
     return 0;
 }

@@ -5,13 +5,17 @@
 
 #include "base/rtp/crtppacket.h"
 
+namespace {
+volatile uint32_t g_sink;
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CRTPPacket* packet = new CRTPPacket(CRTPPacket::kCapacity);
     packet->addRef();
     const size_t n = size < static_cast<size_t>(packet->getCapacity()) ? size : packet->getCapacity();
     std::memcpy(packet->getBuffer(), data, n);
-    volatile uint32_t sink = 0;
+    uint32_t sink = 0;
     sink += static_cast<uint32_t>(packet->getSequence() + packet->getMarker() + packet->getPayloadType() +
                                   packet->getCSRCCount());
     sink += packet->getTimestamp() ^ packet->getSSRC();
@@ -27,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     int32_t length = 0;
     packet->getPayload(&length);
-    (void)sink;
+    g_sink = sink;  // keeps the reads from being optimised away
     packet->release();
     return 0;
 }
