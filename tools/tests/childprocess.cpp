@@ -131,6 +131,33 @@ bool ChildProcess::WaitForText(const std::string& text, int32_t timeoutMs, std::
     return WaitFor([&text](const std::string& line) { return line.find(text) != std::string::npos; }, timeoutMs, found);
 }
 
+bool ChildProcess::WaitForAll(const std::vector<std::function<bool(const std::string&)>>& matches, int32_t timeoutMs,
+                              std::vector<std::string>* found)
+{
+    std::vector<std::string> first(matches.size());
+    std::vector<bool> seen(matches.size(), false);
+    size_t left = matches.size();
+    const int64_t deadline = NowMs() + timeoutMs;
+    std::string line;
+    while (left > 0) {
+        const int64_t wait = deadline - NowMs();
+        if (wait <= 0 || !ReadLine(&line, static_cast<int32_t>(wait))) {
+            return false;
+        }
+        for (size_t i = 0; i < matches.size(); ++i) {
+            if (!seen[i] && matches[i](line)) {
+                seen[i] = true;
+                first[i] = line;
+                --left;
+            }
+        }
+    }
+    if (found != nullptr) {
+        *found = first;
+    }
+    return true;
+}
+
 int32_t ChildProcess::WaitExit(int32_t timeoutMs)
 {
     if (pid_ < 0) {
