@@ -1,6 +1,7 @@
 // A program of the build run as a child process for the integration tests: its standard input
 // is a pipe the test writes to, its standard output and error one pipe the test reads lines from
-// with bounded waits. The destructor ends the child (SIGTERM, then SIGKILL) and reaps it.
+// with bounded waits. The destructor ends the child (SIGTERM, then SIGKILL) and reaps it; should
+// the test program die first, the kernel kills the child.
 #pragma once
 
 #include <sys/types.h>
