@@ -236,10 +236,9 @@ TEST_F(CmsLoginTest, ServerCloseLeadsToReconnectAndRelogin)
     ASSERT_TRUE(cli_->WaitForText("CallReloginProcess start reconnect", kStepMs));
     ASSERT_TRUE(cli_->WaitFor(Message(2, 2, 0), kStepMs));  // connection lost
     ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl::onTimeout success", kStepMs));
-    // The connection notice goes out through the message queue while the relogin thread prints
-    // its first step itself: the two lines come in either order.
-    ASSERT_TRUE(cli_->WaitForAll({Message(2, 2, 1), Text("CReLoginThread::run Login_Step_Login")},
-                                 kStepMs));  // connection back, relogin started
+    // Connection back and relogin started. The notice goes out through the message queue while
+    // the relogin thread prints its first step itself: the two lines come in either order.
+    ASSERT_TRUE(cli_->WaitForAll({Message(2, 2, 1), Text("CReLoginThread::run Login_Step_Login")}, kStepMs));
     ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), kStepMs));  // relogin done
     // The relogin sent login, groups and both organisations on the new connection.
     std::string line;
@@ -286,15 +285,14 @@ TEST_F(CmsLoginTest, ReloginRefusedWith427LogsOutPausesAndTriesAgain)
     ASSERT_TRUE(
         cli_->WaitForText("CReLoginThread::run Login_Step_Login == m_nLoginStep && CMS_ERROR_SESSION_EXIST", kStepMs));
     ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl send LOT_Cms_Logout ", kStepMs));
-    // The result goes to the driver and to the session by two queues served by different threads:
-    // the notice and the session's reaction come in either order.
+    // Relogin failed and the next cycle asked for. The result goes to the driver and to the session
+    // by two queues served by different threads: the two lines come in either order.
     std::vector<std::string> found;
-    ASSERT_TRUE(cli_->WaitForAll({Message(2, 3, 1), Text("OnReloginResultNotify need relogin")}, kStepMs,
-                                 &found));  // relogin failed, next cycle asked for
+    ASSERT_TRUE(cli_->WaitForAll({Message(2, 3, 1), Text("OnReloginResultNotify need relogin")}, kStepMs, &found));
     Line l;
     ASSERT_TRUE(ParseLine(found[0], &l));
     EXPECT_EQ(l.param[1], 427);
-    EXPECT_EQ(l.param[4], 1);  // in the login step
+    EXPECT_EQ(l.param[4], 1);                                   // in the login step
     ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), 2 * kStepMs));  // the next cycle succeeds
 }
 
