@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -446,35 +447,68 @@ TEST(CRTPSession, TcpSessionsExchangeFramedPacketsWithExactLengthWords)
 
 TEST(CRTPSession, TcpPartialSendIsLoggedAndTheRestFollows)
 {
+    // Whether the kernel takes part of a packet depends on where its send buffer fills up. A
+    // receiver that stops reading freezes that state, and a packet boundary may fall exactly at
+    // the full buffer, so the test reads slower than the session sends, in steps smaller than a
+    // packet, and hands over packets until one goes out in part.
     CapturedDayLog log;
-    RecordingRTPListener srx;
-    CRTPSession server(2, 0, nullptr, CRTPSession::kModeTCP);
-    server.setRTPListener(&srx);
-    server.setSocketBufferSize(2, 2048);  // small windows make the kernel take part of a packet
-    const int32_t port = UnusedLoopbackPort();
-    ASSERT_GE(server.listen("127.0.0.1", port), 0);
+    int listenFd = -1;
+    int32_t port = 0;
+    ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(&listenFd, &port));
+    const int small = 2048;
+    ::setsockopt(listenFd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
     CRTPSession client(1, 0, nullptr, CRTPSession::kModeTCP);
     client.setSocketBufferSize(1, 2048);
     ASSERT_GE(ConnectOnLoopback(client, port), 0);
-    ASSERT_TRUE(RunUntil([&] { server.process(); }, [&] { return srx.connects.size() == 1; }));
+    const int peer = ::accept(listenFd, nullptr, nullptr);
+    ::close(listenFd);
+    ASSERT_GE(peer, 0);
+    ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
 
-    const std::vector<uint8_t> payload = Pattern(1452 * 40);
-    for (int i = 0; i < 40; ++i)
-        ASSERT_EQ(client.sendData(payload.data() + 1452 * i, 1452), 0);
-    // The receiver does not read until a send went out in part.
-    ASSERT_TRUE(RunUntil([&] { client.process(); },
-                         [&] { return log.count("warning : RTP over TCP, send partial!!\n") > 0; }, 10000));
+    constexpr int32_t kPacket = 1452;
+    constexpr int32_t kMostPackets = 2000;  // 10 ms apart: more than the 10 s allowed below
+    const std::vector<uint8_t> payload = Pattern(kPacket * kMostPackets);
+    int32_t handedOver = 0;
+    std::vector<uint8_t> stream;
+    auto readUpTo = [&](size_t n) {
+        uint8_t buf[65536];
+        const ssize_t r = ::recv(peer, buf, std::min(n, sizeof(buf)), MSG_DONTWAIT);
+        if (r > 0)
+            stream.insert(stream.end(), buf, buf + r);
+    };
+    auto partial = [&] { return log.count("warning : RTP over TCP, send partial!!\n") > 0; };
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            while (handedOver < kMostPackets && client.getQueuedCount() < 8) {
+                ASSERT_EQ(client.sendData(payload.data() + kPacket * handedOver, kPacket), 0);
+                ++handedOver;
+            }
+            client.process();
+            readUpTo(64);
+        },
+        partial, 10000));
+    const size_t wanted = static_cast<size_t>(handedOver) * (20 + kPacket);
     ASSERT_TRUE(RunUntil(
         [&] {
             client.process();
-            server.process();
+            readUpTo(65536);
         },
-        [&] { return srx.packets.size() == 40 && client.getInFlightCount() == 0 && client.getQueuedCount() == 0; },
+        [&] { return stream.size() >= wanted && client.getInFlightCount() == 0 && client.getQueuedCount() == 0; },
         10000));
+    ::close(peer);
+
+    // Every packet arrived whole, framed, in order: the stream is exactly the packets one after another.
+    ASSERT_EQ(stream.size(), wanted);
     std::vector<uint8_t> joined;
-    for (const auto& a : srx.packets)
-        joined.insert(joined.end(), a.bytes.begin() + 20, a.bytes.end());
-    EXPECT_EQ(joined, payload);
+    for (size_t at = 0, i = 0; at < stream.size(); at += 20 + kPacket, ++i) {
+        EXPECT_EQ(stream[at], 0x90) << i;  // V=2, X
+        EXPECT_EQ((stream[at + 2] << 8 | stream[at + 3]), static_cast<int>((i + 1) & 0xFFFF)) << i;
+        EXPECT_EQ(LE32(stream, at + 16), static_cast<uint32_t>(20 + kPacket)) << i;
+        joined.insert(joined.end(), stream.begin() + static_cast<std::ptrdiff_t>(at + 20),
+                      stream.begin() + static_cast<std::ptrdiff_t>(at + 20 + kPacket));
+    }
+    EXPECT_TRUE(std::equal(joined.begin(), joined.end(), payload.begin()));
+    EXPECT_EQ(joined.size(), wanted / (20 + kPacket) * kPacket);
     EXPECT_EQ(log.count("what the ??"), 0);
 }
 

@@ -3,10 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -28,6 +29,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 {
     int inPipe[2];
     int outPipe[2];
+    int errPipe[2];  // carries errno when the exec fails; closed by a successful exec
     if (::pipe2(inPipe, O_CLOEXEC) != 0) {
         return false;
     }
@@ -36,11 +38,12 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
         ::close(inPipe[1]);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 2);
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+        for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1]}) {
+            ::close(fd);
+        }
+        return false;
+    }
     std::vector<std::string> argStore;
     argStore.push_back(program);
     argStore.insert(argStore.end(), args.begin(), args.end());
@@ -59,13 +62,41 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
         envp.push_back(e.data());
     }
     envp.push_back(nullptr);
-    const int r = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // Only async-signal-safe calls here. The child is killed when the test program dies,
+        // however it dies (crash, CTest time-out), so no driver or CMS outlives a test run.
+        int error = 0;
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent || ::dup2(inPipe[0], 0) < 0 ||
+            ::dup2(outPipe[1], 1) < 0 || ::dup2(outPipe[1], 2) < 0) {
+            error = errno != 0 ? errno : ESRCH;
+        } else {
+            ::execve(program.c_str(), argv.data(), envp.data());
+            error = errno;
+        }
+        (void)!::write(errPipe[1], &error, sizeof(error));
+        ::_exit(127);
+    }
     ::close(inPipe[0]);
     ::close(outPipe[1]);
+    ::close(errPipe[1]);
     in_ = inPipe[1];
     out_ = outPipe[0];
-    if (r != 0) {
+    if (pid_ < 0) {
+        ::close(errPipe[0]);
+        pid_ = -1;
+        return false;
+    }
+    int error = 0;
+    ssize_t n;
+    do {
+        n = ::read(errPipe[0], &error, sizeof(error));
+    } while (n < 0 && errno == EINTR);
+    ::close(errPipe[0]);
+    if (n > 0) {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
         pid_ = -1;
         return false;
     }
@@ -129,6 +160,33 @@ bool ChildProcess::WaitFor(const std::function<bool(const std::string&)>& match,
 bool ChildProcess::WaitForText(const std::string& text, int32_t timeoutMs, std::string* found)
 {
     return WaitFor([&text](const std::string& line) { return line.find(text) != std::string::npos; }, timeoutMs, found);
+}
+
+bool ChildProcess::WaitForAll(const std::vector<std::function<bool(const std::string&)>>& matches, int32_t timeoutMs,
+                              std::vector<std::string>* found)
+{
+    std::vector<std::string> first(matches.size());
+    std::vector<bool> seen(matches.size(), false);
+    size_t left = matches.size();
+    const int64_t deadline = NowMs() + timeoutMs;
+    std::string line;
+    while (left > 0) {
+        const int64_t wait = deadline - NowMs();
+        if (wait <= 0 || !ReadLine(&line, static_cast<int32_t>(wait))) {
+            return false;
+        }
+        for (size_t i = 0; i < matches.size(); ++i) {
+            if (!seen[i] && matches[i](line)) {
+                seen[i] = true;
+                first[i] = line;
+                --left;
+            }
+        }
+    }
+    if (found != nullptr) {
+        *found = first;
+    }
+    return true;
 }
 
 int32_t ChildProcess::WaitExit(int32_t timeoutMs)

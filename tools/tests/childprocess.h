@@ -1,6 +1,7 @@
 // A program of the build run as a child process for the integration tests: its standard input
 // is a pipe the test writes to, its standard output and error one pipe the test reads lines from
-// with bounded waits. The destructor ends the child (SIGTERM, then SIGKILL) and reaps it.
+// with bounded waits. The destructor ends the child (SIGTERM, then SIGKILL) and reaps it; should
+// the test program die first, the kernel kills the child.
 #pragma once
 
 #include <sys/types.h>
@@ -28,6 +29,11 @@ public:
     // timeoutMs passed or the output ended first.
     bool WaitFor(const std::function<bool(const std::string&)>& match, int32_t timeoutMs, std::string* found = nullptr);
     bool WaitForText(const std::string& text, int32_t timeoutMs, std::string* found = nullptr);
+    // Reads lines until each of matches has matched one of them, in any order (for lines that
+    // different threads of the child print); found[i] is the first line match i took. False when
+    // timeoutMs passed or the output ended first.
+    bool WaitForAll(const std::vector<std::function<bool(const std::string&)>>& matches, int32_t timeoutMs,
+                    std::vector<std::string>* found = nullptr);
     // Waits for the child to exit by itself; its exit status, or -1 on time-out.
     int32_t WaitExit(int32_t timeoutMs);
     // SIGTERM, up to 3 s, then SIGKILL; reaps it.

@@ -1,6 +1,7 @@
 // The headless driver against the simulated CMS, both as real child processes on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ std::function<bool(const std::string&)> Message(int32_t kind, int32_t id, int32_
         Line l;
         return ParseLine(text, &l) && l.kind == kind && l.id == id && (p0 == -100 || l.param[0] == p0);
     };
+}
+
+// Matches a line that contains text.
+std::function<bool(const std::string&)> Text(const std::string& text)
+{
+    return [=](const std::string& line) { return line.find(text) != std::string::npos; };
 }
 
 class CmsLoginTest : public ::testing::Test {
@@ -229,8 +236,9 @@ TEST_F(CmsLoginTest, ServerCloseLeadsToReconnectAndRelogin)
     ASSERT_TRUE(cli_->WaitForText("CallReloginProcess start reconnect", kStepMs));
     ASSERT_TRUE(cli_->WaitFor(Message(2, 2, 0), kStepMs));  // connection lost
     ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl::onTimeout success", kStepMs));
-    ASSERT_TRUE(cli_->WaitFor(Message(2, 2, 1), kStepMs));  // connection back
-    ASSERT_TRUE(cli_->WaitForText("CReLoginThread::run Login_Step_Login", kStepMs));
+    // Connection back and relogin started. The notice goes out through the message queue while
+    // the relogin thread prints its first step itself: the two lines come in either order.
+    ASSERT_TRUE(cli_->WaitForAll({Message(2, 2, 1), Text("CReLoginThread::run Login_Step_Login")}, kStepMs));
     ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), kStepMs));  // relogin done
     // The relogin sent login, groups and both organisations on the new connection.
     std::string line;
@@ -277,13 +285,14 @@ TEST_F(CmsLoginTest, ReloginRefusedWith427LogsOutPausesAndTriesAgain)
     ASSERT_TRUE(
         cli_->WaitForText("CReLoginThread::run Login_Step_Login == m_nLoginStep && CMS_ERROR_SESSION_EXIST", kStepMs));
     ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl send LOT_Cms_Logout ", kStepMs));
-    std::string found;
-    ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 1), kStepMs, &found));  // relogin failed
+    // Relogin failed and the next cycle asked for. The result goes to the driver and to the session
+    // by two queues served by different threads: the two lines come in either order.
+    std::vector<std::string> found;
+    ASSERT_TRUE(cli_->WaitForAll({Message(2, 3, 1), Text("OnReloginResultNotify need relogin")}, kStepMs, &found));
     Line l;
-    ASSERT_TRUE(ParseLine(found, &l));
+    ASSERT_TRUE(ParseLine(found[0], &l));
     EXPECT_EQ(l.param[1], 427);
-    EXPECT_EQ(l.param[4], 1);  // in the login step
-    ASSERT_TRUE(cli_->WaitForText("OnReloginResultNotify need relogin", kStepMs));
+    EXPECT_EQ(l.param[4], 1);                                   // in the login step
     ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), 2 * kStepMs));  // the next cycle succeeds
 }
 
