@@ -59,6 +59,10 @@ public:
     TagTypeMap GetVideoTagTypes();  // a copy
     void ClearVideoTagTypes();
 
+    // ---- The alarm-count query (a copy in and out) ----
+    void SetAlarmCountQuery(const ALARM_COUNT_QUERY& query);
+    ALARM_COUNT_QUERY GetAlarmCountQuery();
+
     // ---- IVS overlay forwards: without an overlay, every channel is unknown ----
     // REQUIRES: called by the logic module before other threads use the store.
     void SetIvsOverlay(std::unique_ptr<IIvsOverlay> overlay);
@@ -76,5 +80,7 @@ private:
     CLockedMap<int32_t, VIDEO_TAG_QUERY> m_mapQueryVideoTag;
     CLockedMap<int32_t, VIDEO_TAG_RESULT> m_mapVideoTagResult;
     CLockedMap<int32_t, std::string> m_mapVideoTagType;
+    ALARM_COUNT_QUERY m_alarmCountQuery = {};
+    OV_Mutex m_lockAlarmCountQuery;
     std::unique_ptr<IIvsOverlay> m_ivsOverlay;
 };
