@@ -41,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     logic.SetCallback(GiveBackObjects, 0);
     // The logic module's own store, with a record and a tag query under every key so that their
     // answers accumulate.
-    CDataCenter* data = logic.GetDataCenter();
+    CDataCenter* kept = logic.GetDataCenter();
     for (int32_t key = 1; key <= 8; ++key) {
-        data->SetRecordQuery(key, RECORD_QUERY{});
-        data->AddQueryVideoTags(key, VIDEO_TAG_QUERY{});
+        kept->SetRecordQuery(key, RECORD_QUERY{});
+        kept->AddQueryVideoTags(key, VIDEO_TAG_QUERY{});
     }
-    CCmsDataStore store(data);
+    CCmsDataStore store(kept);
     CCMSCommMdl cms(&logic, &store);
     uint32_t pick = 0;
     if (size >= 4) {
