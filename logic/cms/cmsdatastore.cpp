@@ -504,15 +504,13 @@ void CCmsDataStore::FreeServerDocuments()
 {
     // The group trees go; the resident tree stays until the application clears or rebuilds it.
     store_->ClearOrganizations();
+    // The server texts go (the application fetches the map again after the relogin). The monitor
+    // scheme in force stays: nothing fetches it again, and the running projects read it.
     store_->FreeEMapXml();
-    {
-        store_->LockServerFiles();
-        store_->FreeServerFile5();
-        store_->UnlockServerFiles();
-    }
+    store_->LockServerFiles();
+    store_->FreeServerFile5();
+    store_->UnlockServerFiles();
     store_->FreeServerFiles67();
-    store_->m_monitorScheme.ClearTasks();
-    store_->m_monitorScheme.ClearProjects();
 }
 
 void CCmsDataStore::SetOsdTextSettings(const OsdTxtSettings& settings)

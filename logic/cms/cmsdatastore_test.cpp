@@ -113,9 +113,9 @@ TEST_F(CmsDataStoreTest, MonitorSchemeParsesIntoTheSchemeInForceAndWritesBack)
     std::string text;
     ASSERT_TRUE(cms_.WriteMonitorScheme(&text));
     EXPECT_NE(text.find("name=\"Lobby\""), std::string::npos);
+    cms_.FreeServerDocuments();  // a reconnect keeps the scheme in force
+    EXPECT_NE(data_.m_monitorScheme.FindTaskById(5), nullptr);
     EXPECT_NE(cms_.StoreMonitorScheme("<NotAScheme/>"), 0);
-    cms_.FreeServerDocuments();
-    EXPECT_EQ(data_.m_monitorScheme.GetFirstTask(), nullptr);
 }
 
 TEST_F(CmsDataStoreTest, MatrixTaskDocuments)

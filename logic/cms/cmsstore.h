@@ -144,8 +144,9 @@ public:
     virtual void SetTagResult(int32_t key, CmsEntryResult result) = 0;
     virtual void SetAlarmResult(int32_t key, CmsEntryResult result) = 0;
 
-    // Frees what the server gave for the login (documents, organisation trees); called when the
-    // session starts a reconnect. The DMS sessions and grant tables join here with their issue.
+    // Frees what the server gave for the login (the server texts, the organisation trees); called
+    // when the session starts a reconnect. The DMS sessions and grant tables join here with their
+    // issue.
     virtual void FreeServerDocuments() = 0;
 };
 

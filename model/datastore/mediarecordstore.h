@@ -1,7 +1,8 @@
 // The records through which IVS and face events and video tags travel between the logic module
 // and the UI: IVS alarm picture files, face detections and recognitions, the picture folder,
-// parked tag save and query requests with the accumulated answers, the tag types, and the
-// forwards to the logic module's IVS overlay state. Part of CDataCenter.
+// parked tag save and query requests with the accumulated answers, the tag types, the alarm-count
+// query the UI fills for the CMS session, and the forwards to the logic module's IVS overlay
+// state. Part of CDataCenter.
 //
 // Threads: any. Each table has its own lock, held for one operation; records go in and out as
 // copies, tag answers carry their entries as shared immutable arrays.

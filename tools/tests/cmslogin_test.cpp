@@ -249,9 +249,17 @@ TEST_F(CmsLoginTest, ServerCloseLeadsToReconnectAndRelogin)
     ASSERT_TRUE(cli_->WaitForText("CallReloginProcess start reconnect", kStepMs));
     ASSERT_TRUE(cli_->WaitFor(Message(2, 2, 0), kStepMs));  // connection lost
     ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl::onTimeout success", kStepMs));
-    ASSERT_TRUE(cli_->WaitFor(Message(2, 2, 1), kStepMs));  // connection back
-    ASSERT_TRUE(cli_->WaitForText("CReLoginThread::run Login_Step_Login", kStepMs));
     ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), kStepMs));  // relogin done
+    // Before it, in either order (the relogin thread logs while the notification travels
+    // through the logic thread): the connection back and the relogin's login step.
+    bool back = false;
+    bool loginStep = false;
+    for (const std::string& text : cli_->Lines()) {
+        back = back || Message(2, 2, 1)(text);
+        loginStep = loginStep || text.find("CReLoginThread::run Login_Step_Login") != std::string::npos;
+    }
+    EXPECT_TRUE(back);
+    EXPECT_TRUE(loginStep);
     // The organisations fetched again make the resident tree again.
     ASSERT_TRUE(cli_->WaitForText("qel-cli: organisation of 12 device(s) and 48 channel(s)", kStepMs));
     // The relogin sent login, groups and both organisations on the new connection.
