@@ -1,34 +1,22 @@
 // The CMS session's answer path on server bytes: the stream reader cuts them into messages and
 // every answer whose sequence number is awaited reaches its operation's handler (login, groups,
-// organisation and document fetches, device status, file-server list, the answers with objects).
+// organisation and document fetches parsed into the data store, device status, file-server list,
+// the answers with objects).
 // The first 4 bytes pick the requester codes of the awaited sequence numbers 1..8.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "logic/cms/cmscommmdl.h"
+#include "logic/cms/cmsdatastore.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/responseobject.h"
+#include "model/datastore/datacenter.h"
 
 namespace {
 
 const int32_t kCodes[] = {1602, 1603, 1604, 1605, 1607, 1609, 1611, 1614,
                           1619, 1632, 1642, 1618, 1402, 1606, 1612, 1640};
-
-// A store that keeps a record and a tag query under every key, so their answers accumulate.
-class QueryStore : public CCmsUnwiredStore {
-public:
-    bool GetRecordQuery(int32_t, CmsRecordQuery* out) override
-    {
-        std::memset(out, 0, sizeof(*out));
-        return true;
-    }
-    bool GetTagQuery(int32_t, CmsTagQuery* out) override
-    {
-        std::memset(out, 0, sizeof(*out));
-        return true;
-    }
-};
 
 // The UI's side: answers with objects hold a reference for their receiver.
 int GiveBackObjects(int32_t, LOGIC_MESSAGE* msg, int32_t)
@@ -51,7 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CLogicMdlImp logic(0);
     logic.InstallProcessor(LM_CMS, nullptr);
     logic.SetCallback(GiveBackObjects, 0);
-    QueryStore store;
+    // The logic module's own store, with a record and a tag query under every key so that their
+    // answers accumulate.
+    CDataCenter* kept = logic.GetDataCenter();
+    for (int32_t key = 1; key <= 8; ++key) {
+        kept->SetRecordQuery(key, RECORD_QUERY{});
+        kept->AddQueryVideoTags(key, VIDEO_TAG_QUERY{});
+    }
+    CCmsDataStore store(kept);
     CCMSCommMdl cms(&logic, &store);
     uint32_t pick = 0;
     if (size >= 4) {

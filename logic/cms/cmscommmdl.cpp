@@ -43,10 +43,6 @@ int32_t CCMSCommMdl::LoginProcessTimeoutMs()
 CCMSCommMdl::CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store)
     : CProcessorBase(logic, "cms"), CServerCommMdlBase(0, logic), store_(store)
 {
-    if (store_ == nullptr) {
-        ownStore_ = std::make_unique<CCmsUnwiredStore>();
-        store_ = ownStore_.get();
-    }
     udpEcho_ = std::make_unique<COvelaEcho>(0, COvelaEcho::kClient, COvelaEcho::kUDP);
     tcpEcho_ = std::make_unique<COvelaEcho>(1, COvelaEcho::kClient, COvelaEcho::kTCP);
     for (COvelaEcho* echo : {udpEcho_.get(), tcpEcho_.get()}) {

@@ -54,9 +54,9 @@ public:
     static constexpr int32_t kReconnectMs = 5000;
     static constexpr int32_t kGrantPeriodMs = 10000;
 
-    // logic: the logic module (parent and router, not owned). store: not owned, outlives the
-    // session; null makes the session keep its own CCmsUnwiredStore.
-    CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store = nullptr);
+    // logic: the logic module (parent and router, not owned). store: not null, not owned, outlives
+    // the session.
+    CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store);
     ~CCMSCommMdl() override;
 
     // IOvelaEchoListener
@@ -173,7 +173,6 @@ private:
     void OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
                              int32_t length);
 
-    std::unique_ptr<CCmsUnwiredStore> ownStore_;
     ICmsStore* store_;
     char userName_[64] = {};
     char password_[64] = {};

@@ -5,13 +5,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "logic/cms/cmsdatastore.h"
 #include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
 
 namespace {
 
@@ -63,8 +66,9 @@ protected:
         logic_.SetCallback(Collect, 0);
         cms_ = dynamic_cast<CCMSCommMdl*>(logic_.Imp()->ProcessorOf(LM_CMS));
         ASSERT_NE(cms_, nullptr);
-        store_ = dynamic_cast<CCmsUnwiredStore*>(cms_->Store());
+        store_ = dynamic_cast<CCmsDataStore*>(cms_->Store());
         ASSERT_NE(store_, nullptr);
+        ASSERT_EQ(store_->Store(), logic_.GetDataCenter());
         logic_.Start();
     }
     void TearDown() override
@@ -87,12 +91,18 @@ protected:
     Received received_;
     CLogicMdl logic_{0};
     CCMSCommMdl* cms_ = nullptr;
-    CCmsUnwiredStore* store_ = nullptr;
+    CCmsDataStore* store_ = nullptr;
 };
+
+// The media transport setting, as the application sets it in the data store.
+void SetMediaTransport(CCmsDataStore* store, int32_t value)
+{
+    std::atomic_ref<int32_t>(store->Store()->m_nMediaTransProto).store(value);
+}
 
 TEST_F(CmsSessionTest, AutomaticTransportSwitchesToTcpAfterTwoLostUdpProbesAndBack)
 {
-    store_->SetMediaTransport(0);
+    SetMediaTransport(store_, 0);
     cms_->onEchoResult(0, 2000);
     EXPECT_EQ(store_->TcpTransportFlag(), 0);
     cms_->onEchoResult(0, 2000);
@@ -112,7 +122,7 @@ TEST_F(CmsSessionTest, AutomaticTransportSwitchesToTcpAfterTwoLostUdpProbesAndBa
 
 TEST_F(CmsSessionTest, ALostProbeBetweenGoodOnesDoesNotSwitch)
 {
-    store_->SetMediaTransport(0);
+    SetMediaTransport(store_, 0);
     for (int64_t ms : {2000, 10, 2000, 10}) {
         cms_->onEchoResult(0, ms);
     }
@@ -135,7 +145,7 @@ TEST_F(CmsSessionTest, FixedTransportSettingsNeverChangeTheFlag)
         {0, 1, 300, 0},   // automatic over UDP: the TCP probe is ignored
     };
     for (const Case& c : cases) {
-        store_->SetMediaTransport(c.setting);
+        SetMediaTransport(store_, c.setting);
         store_->SetDelayLevel(0);
         for (int i = 0; i < 3; ++i) {
             cms_->onEchoResult(c.echoId, c.ms);
@@ -206,64 +216,59 @@ TEST_F(CmsSessionTest, LoginToAClosedPortAnswersThree)
     EXPECT_STREQ(received_.messages[0].text2, "admin");
 }
 
-// Kept records whose channel is unknown and a cruise document that cannot be written.
-class KeptRecordStore : public CCmsUnwiredStore {
-public:
-    bool GetFilePlayback(int32_t, CmsFilePlayback* out) override
-    {
-        std::memset(out, 0, sizeof(*out));
-        std::strcpy(out->id, "channel-nobody-knows");
-        return true;
-    }
-    bool GetTimePlayback(int32_t, CmsTimePlayback* out) override
-    {
-        std::memset(out, 0, sizeof(*out));
-        std::strcpy(out->id, "channel-nobody-knows");
-        return true;
-    }
-    bool GetRecordQuery(int32_t, CmsRecordQuery* out) override
-    {
-        std::memset(out, 0, sizeof(*out));
-        std::strcpy(out->id, "channel-nobody-knows");
-        return true;
-    }
-    int32_t GetCruiseDocument(const char*, std::string*) override { return -2; }
-};
-
-TEST(CmsSessionStoreTest, KeptRecordsThatCannotBeUsedAnswerTheirResults)
+// Kept records whose channel the organisation does not know, and a cruise document too long to
+// be written.
+TEST_F(CmsSessionTest, KeptRecordsThatCannotBeUsedAnswerTheirResults)
 {
-    Received received;
-    g_received = &received;
-    KeptRecordStore store;
-    {
-        CLogicMdl logic(0);
-        logic.Imp()->InstallProcessor(LM_CMS, std::make_unique<CCMSCommMdl>(logic.Imp(), &store));
-        logic.SetCallback(Collect, 0);
-        logic.Start();
-        struct Case {
-            int32_t id;
-            int32_t param1;
-            int32_t result;
-        };
-        const Case cases[] = {
-            {1613, 0, CMS_RESULT_NO_PLAYBACK_CHANNEL},  // file playback
-            {1613, 2, CMS_RESULT_NO_PLAYBACK_CHANNEL},  // time playback
-            {1612, 0, LR_BAD_PARAM},                    // record query of an unknown channel
-            {1405, 0, LR_ENCODE_FAILED},                // cruise document that cannot be written
-        };
-        int32_t seq = 0;
-        for (const Case& c : cases) {
-            LOGIC_COMMAND command = Command(c.id, ++seq);
-            command.param[1] = c.param1;
-            PostToCms(logic, command);
-        }
-        ASSERT_TRUE(received.WaitFor(std::size(cases)));
-        logic.Stop();
-        for (size_t i = 0; i < std::size(cases); ++i) {
-            EXPECT_EQ(received.messages[i].result, cases[i].result) << i;
-        }
+    CDataCenter* store = logic_.GetDataCenter();
+    PLAYBACK_FILE_REQUEST file;
+    std::strcpy(file.id, "channel-nobody-knows");
+    file.files.resize(1);
+    store->SetFilePlayback(1, file);
+    PLAYBACK_FILE_REQUEST noFile;  // its file index names no file
+    noFile.fileIndex = 1;
+    noFile.files.resize(1);
+    store->SetFilePlayback(2, noFile);
+    PLAYBACK_TIME_REQUEST time;
+    std::strcpy(time.id, "channel-nobody-knows");
+    store->SetTimePlayback(1, time);
+    RECORD_QUERY query{};
+    std::strcpy(query.id, "channel-nobody-knows");
+    store->SetRecordQuery(1, query);
+    auto cruise = std::make_unique<XMLCruiseConfigParser>();
+    for (int32_t i = 0; i < 200; ++i) {
+        cruise->AddCruise(i, "a cruise with a rather long name")->AddPoint(i, 10);
     }
-    g_received = nullptr;
+    store->SetCruiseConfig("ch1", std::move(cruise));
+
+    struct Case {
+        int32_t id;
+        int32_t param0;
+        int32_t param1;
+        const char* text1;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {1613, 1, 0, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // file playback
+        {1613, 2, 4, "", LR_BAD_PARAM},                    // file playback without its chosen file
+        {1613, 1, 2, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // time playback
+        {1612, 1, 0, "", LR_BAD_PARAM},                    // record query of an unknown channel
+        {1405, 0, 0, "ch1", LR_ENCODE_FAILED},             // cruise document that cannot be written
+        {1405, 0, 0, "ch2", LR_BAD_PARAM},                 // no cruise document
+    };
+    int32_t seq = 0;
+    for (const Case& c : cases) {
+        LOGIC_COMMAND command = Command(c.id, ++seq);
+        command.param[0] = c.param0;
+        command.param[1] = c.param1;
+        std::strcpy(command.text1, c.text1);
+        PostToCms(logic_, command);
+    }
+    ASSERT_TRUE(received_.WaitFor(std::size(cases)));
+    std::lock_guard<std::mutex> guard(received_.lock);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(received_.messages[i].result, cases[i].result) << i;
+    }
 }
 
 TEST(AccumulateEntries, AnswersOfAQueryAddUp)

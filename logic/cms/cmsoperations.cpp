@@ -618,16 +618,20 @@ void CCMSCommMdl::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_ME
                 return;  // the query is gone: nothing to keep, nobody to answer
             }
             CmsEntryResult kept;
-            const bool hadResult = store_->TakeRecordResult(key, &kept);
+            const bool hadResult = store_->GetRecordResult(key, &kept);
             CmsEntryResult result = AccumulateEntries(hadResult ? &kept : nullptr, body, length, kRecordEntrySize);
             result.begin = query.begin;
             result.end = query.end;
             store_->SetRecordResult(key, std::move(result));
             break;
         }
-        case 114:
-            store_->SetRecordResult(key, AccumulateEntries(nullptr, body, length, kRecordEntrySize));
+        case 114: {
+            // Records of an alarm replace what was kept; they add nothing to a search.
+            CmsEntryResult result = AccumulateEntries(nullptr, body, length, kRecordEntrySize);
+            result.added = 0;
+            store_->SetRecordResult(key, std::move(result));
             break;
+        }
         case 109:
             store_->SetAlarmResult(key, AccumulateEntries(nullptr, body, length, kAlarmEntrySize));
             break;
@@ -638,7 +642,7 @@ void CCMSCommMdl::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_ME
             }
             CmsPrintLine("CCMSCommMdl::OnQueryTagResponse->PopOriginalMsg(%d) ", key);
             CmsEntryResult kept;
-            const bool hadResult = store_->TakeTagResult(key, &kept);
+            const bool hadResult = store_->GetTagResult(key, &kept);
             CmsEntryResult result = AccumulateEntries(hadResult ? &kept : nullptr, body, length, kTagEntrySize);
             CmsPrintLine("CCMSCommMdl::OnQueryTagResponse-> find data TAGINFO: %d ", result.total);
             store_->SetTagResult(key, std::move(result));

@@ -1,17 +1,12 @@
-// What the CMS session hands to and takes from the logic module's data store. The data store
-// (organisation trees, monitor scheme, kept query records and results) is built on its own; until
-// it joins in, the session works through this interface with CCmsUnwiredStore, which keeps only
-// what the session itself needs to run (user groups, transport state, kept file bodies) and the
-// received documents as plain text. Joining the data store in means implementing ICmsStore over
-// it (see the calls marked "data store" below) and handing that to CCMSCommMdl.
+// What the CMS session hands to and takes from the logic module's data store, as one interface so
+// that the session's tests can see every call. CCmsDataStore (cmsdatastore.h) implements it over
+// CDataCenter.
 //
 // Threads: called on the CMS session's thread; the UI and the relogin thread read the user groups
 // and the kept bodies from theirs, so every implementation locks.
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -108,23 +103,23 @@ public:
     virtual bool GetFileBody(int32_t number, std::string* out) = 0;
     virtual void RemoveFileBody(int32_t number) = 0;
 
-    // Data store: parses the organisation document of a user group and keeps it under key,
+    // Parses the organisation document of a user group and keeps it under key,
     // replacing the one kept there. 0, or negative when it does not parse.
     virtual int32_t StoreOrganisation(int64_t key, const char* body, int32_t length) = 0;
-    // Data store: the id of the first department of the organisation; false without one.
+    // The id of the first department of the organisation; false without one.
     virtual bool FirstDepartmentId(std::string* id) = 0;
-    // Data store: clears and parses the monitor scheme; 0, or negative when it does not parse.
+    // Clears and parses the monitor scheme; 0, or negative when it does not parse.
     virtual int32_t StoreMonitorScheme(const char* text) = 0;
-    // Data store: the monitor scheme written as text; false when it cannot be written.
+    // The monitor scheme written as text; false when it cannot be written.
     virtual bool WriteMonitorScheme(std::string* text) = 0;
-    // Data store: the map document (slot 3) and server files 5, 6, 7 as text.
+    // The map document (slot 3) and server files 5, 6, 7 as text.
     virtual void StoreServerText(int32_t slot, const char* text, int32_t length) = 0;
-    // Data store: one of the device status tables (1 device, 2 decoder, 3-5 further tables).
+    // One of the device status tables (1 device, 2 decoder, 3-5 further tables).
     virtual void StoreDeviceStatus(int32_t table, const char* id, uint32_t status) = 0;
-    // Data store: the device id and zero-based channel number of a channel; false when unknown.
+    // The device id and zero-based channel number of a channel; false when unknown.
     virtual bool ChannelOf(const char* channelId, std::string* deviceId, int32_t* channelNo) = 0;
 
-    // Data store: the queries the UI keeps under a key; false when none is kept.
+    // The queries the UI keeps under a key; false when none is kept.
     virtual bool GetRecordQuery(int32_t key, CmsRecordQuery* out) = 0;
     virtual bool GetAlarmQuery(int32_t key, CmsAlarmQuery* out) = 0;
     virtual bool GetAlarmRecordQuery(int32_t key, CmsAlarmRecordQuery* out) = 0;
@@ -132,90 +127,27 @@ public:
     virtual bool GetFilePlayback(int32_t key, CmsFilePlayback* out) = 0;
     virtual bool GetTimePlayback(int32_t key, CmsTimePlayback* out) = 0;
     virtual bool GetSaveTag(int32_t key, VIDEO_TAG_ENTRY* out) = 0;
-    // Data store: the cruise document kept for a channel, written as text: 0, -1 when none is
+    // The cruise document kept for a channel, written as text: 0, -1 when none is
     // kept, -2 when it cannot be written.
     virtual int32_t GetCruiseDocument(const char* channelId, std::string* xml) = 0;
-    // Data store: the task document of 1615 cut from the monitor scheme (a project of text2 when
+    // The task document of 1615 cut from the monitor scheme (a project of text2 when
     // param[4] is set, else the task of param[1]) with the OSD text settings: 0, 1 when the
     // project or task is unknown, 15 when the document cannot be written.
     virtual int32_t BuildMatrixTask(const LOGIC_MESSAGE& request, std::string* document) = 0;
-    // Data store: the alarm-count query (device id and type); false when none is kept.
+    // The alarm-count query (device id and type); false when none is kept.
     virtual bool GetAlarmCountQuery(std::string* devid, int32_t* devtype) = 0;
-    // Data store: query results by key. Take moves the kept result out (false: none kept).
-    virtual bool TakeRecordResult(int32_t key, CmsEntryResult* out) = 0;
+    // Query results by key: Get copies the kept result (false: none kept), Set stores or replaces
+    // it in one step, so a reader finds the old result or the new one, never none.
+    virtual bool GetRecordResult(int32_t key, CmsEntryResult* out) = 0;
     virtual void SetRecordResult(int32_t key, CmsEntryResult result) = 0;
-    virtual bool TakeTagResult(int32_t key, CmsEntryResult* out) = 0;
+    virtual bool GetTagResult(int32_t key, CmsEntryResult* out) = 0;
     virtual void SetTagResult(int32_t key, CmsEntryResult result) = 0;
     virtual void SetAlarmResult(int32_t key, CmsEntryResult result) = 0;
 
-    // Frees what the server gave for the login (documents, organisation trees); called when the
-    // session starts a reconnect. The DMS sessions and grant tables join here with their issue.
+    // Frees what the server gave for the login (the server texts, the organisation trees); called
+    // when the session starts a reconnect. The DMS sessions and grant tables join here with their
+    // issue.
     virtual void FreeServerDocuments() = 0;
-};
-
-// The interface's implementation while the data store is not joined in: the session's own state
-// and the documents as text (no parsing; every document counts as parsed).
-class CCmsUnwiredStore : public ICmsStore {
-public:
-    explicit CCmsUnwiredStore(int32_t mediaTransport = 0) : mediaTransport_(mediaTransport) {}
-
-    void SetUserGroups(const uint32_t* ids, int32_t count) override;
-    int32_t UserGroupCount() override;
-    uint32_t UserGroupAt(int32_t index) override;
-    int32_t MediaTransport() override;
-    void SetMediaTransport(int32_t value);
-    int32_t TcpTransportFlag() override;
-    void SetTcpTransportFlag(int32_t flag) override;
-    void SetDelayLevel(int32_t level) override;
-    int32_t DelayLevel() override;
-    int32_t AddFileBody(const char* bytes, int32_t length) override;
-    bool GetFileBody(int32_t number, std::string* out) override;
-    void RemoveFileBody(int32_t number) override;
-    int32_t StoreOrganisation(int64_t key, const char* body, int32_t length) override;
-    bool FirstDepartmentId(std::string* id) override;
-    int32_t StoreMonitorScheme(const char* text) override;
-    bool WriteMonitorScheme(std::string* text) override;
-    void StoreServerText(int32_t slot, const char* text, int32_t length) override;
-    void StoreDeviceStatus(int32_t table, const char* id, uint32_t status) override;
-    bool ChannelOf(const char* channelId, std::string* deviceId, int32_t* channelNo) override;
-    bool GetRecordQuery(int32_t key, CmsRecordQuery* out) override;
-    bool GetAlarmQuery(int32_t key, CmsAlarmQuery* out) override;
-    bool GetAlarmRecordQuery(int32_t key, CmsAlarmRecordQuery* out) override;
-    bool GetTagQuery(int32_t key, CmsTagQuery* out) override;
-    bool GetAlarmCountQuery(std::string* devid, int32_t* devtype) override;
-    bool GetFilePlayback(int32_t key, CmsFilePlayback* out) override;
-    bool GetTimePlayback(int32_t key, CmsTimePlayback* out) override;
-    bool GetSaveTag(int32_t key, VIDEO_TAG_ENTRY* out) override;
-    int32_t GetCruiseDocument(const char* channelId, std::string* xml) override;
-    int32_t BuildMatrixTask(const LOGIC_MESSAGE& request, std::string* document) override;
-    bool TakeRecordResult(int32_t key, CmsEntryResult* out) override;
-    void SetRecordResult(int32_t key, CmsEntryResult result) override;
-    bool TakeTagResult(int32_t key, CmsEntryResult* out) override;
-    void SetTagResult(int32_t key, CmsEntryResult result) override;
-    void SetAlarmResult(int32_t key, CmsEntryResult result) override;
-    void FreeServerDocuments() override;
-
-    // For the driver and the tests: the byte count of the organisation kept under key (-1: none),
-    // and the number of kept organisations.
-    int64_t OrganisationSize(int64_t key);
-    size_t OrganisationCount();
-    size_t MonitorSchemeSize();
-
-private:
-    std::mutex lock_;  // guards everything below
-    std::vector<uint32_t> groups_;
-    int32_t mediaTransport_;
-    int32_t tcpFlag_ = 0;
-    int32_t delayLevel_ = 0;
-    int32_t bodyCounter_ = 0;
-    std::map<int32_t, std::string> bodies_;
-    std::map<int64_t, std::string> organisations_;
-    std::string monitorScheme_;
-    std::map<int32_t, std::string> serverTexts_;
-    std::map<std::string, uint32_t> deviceStatus_[5];
-    std::map<int32_t, CmsEntryResult> recordResults_;
-    std::map<int32_t, CmsEntryResult> tagResults_;
-    std::map<int32_t, CmsEntryResult> alarmResults_;
 };
 
 // Adds the whole entries of an answer body (a remainder is ignored) to the result kept before

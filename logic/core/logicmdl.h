@@ -21,7 +21,7 @@ public:
     // Routes the command by its code's range (source the UI) into the logic module's queue and
     // returns 0 at once. Called on the UI thread.
     int32_t PostRequest(const LOGIC_COMMAND& command);
-    // The data store, read under its own locks; null until the data store is built in.
+    // The data store, read under its own locks.
     CDataCenter* GetDataCenter();
 
     CLogicMdlImp* Imp() { return imp_; }

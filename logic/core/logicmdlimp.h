@@ -19,6 +19,7 @@
 #include "logic/core/processorbase.h"
 
 class CDataCenter;
+class ICmsStore;
 
 // A DMS's address list: up to four addresses (up to 19 characters each) with their ports; unused
 // entries are empty with port 0.
@@ -96,8 +97,10 @@ private:
     std::unique_ptr<CProcessorBase> talk_;  // pumped by the manager
     std::unique_ptr<CProcessorBase> proxy_;
     CDataCenter* dataCenter_ = nullptr;  // owned
-    LogicCallback callback_ = nullptr;   // guarded by callbackLock_, held during every call
-    int32_t userValue_ = 0;              // guarded by callbackLock_
+    // The CMS session's calls on dataCenter_ (owned; made after the store, deleted before it).
+    std::unique_ptr<ICmsStore> cmsStore_;
+    LogicCallback callback_ = nullptr;  // guarded by callbackLock_, held during every call
+    int32_t userValue_ = 0;             // guarded by callbackLock_
     OV_Mutex callbackLock_;
     CProcessorManager manager_;
     bool managerFilled_ = false;  // the managed processors are added once, at the first Start

@@ -265,6 +265,12 @@ struct VIDEO_TAG_QUERY {
     int64_t endTime2;
 };
 
+// The alarm-count query the UI fills for the CMS session's alarm-count request; zeroed at start.
+struct ALARM_COUNT_QUERY {
+    char deviceId[32];
+    int32_t deviceType;
+};
+
 struct VIDEO_TAG_RESULT {
     int32_t total = 0;
     int32_t added = 0;

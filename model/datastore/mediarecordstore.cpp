@@ -150,6 +150,21 @@ CMediaRecordStore::TagTypeMap CMediaRecordStore::GetVideoTagTypes()
 
 void CMediaRecordStore::ClearVideoTagTypes() { m_mapVideoTagType.Clear(); }
 
+// ---- The alarm-count query --------------------------------------------------------------------
+
+void CMediaRecordStore::SetAlarmCountQuery(const ALARM_COUNT_QUERY& query)
+{
+    Guard guard(m_lockAlarmCountQuery);
+    m_alarmCountQuery = query;
+    m_alarmCountQuery.deviceId[sizeof(m_alarmCountQuery.deviceId) - 1] = '\0';
+}
+
+ALARM_COUNT_QUERY CMediaRecordStore::GetAlarmCountQuery()
+{
+    Guard guard(m_lockAlarmCountQuery);
+    return m_alarmCountQuery;
+}
+
 // ---- IVS overlay forwards --------------------------------------------------------------------
 
 void CMediaRecordStore::SetIvsOverlay(std::unique_ptr<IIvsOverlay> overlay) { m_ivsOverlay = std::move(overlay); }

@@ -1,7 +1,8 @@
 // The records through which IVS and face events and video tags travel between the logic module
 // and the UI: IVS alarm picture files, face detections and recognitions, the picture folder,
-// parked tag save and query requests with the accumulated answers, the tag types, and the
-// forwards to the logic module's IVS overlay state. Part of CDataCenter.
+// parked tag save and query requests with the accumulated answers, the tag types, the alarm-count
+// query the UI fills for the CMS session, and the forwards to the logic module's IVS overlay
+// state. Part of CDataCenter.
 //
 // Threads: any. Each table has its own lock, held for one operation; records go in and out as
 // copies, tag answers carry their entries as shared immutable arrays.
@@ -59,6 +60,10 @@ public:
     TagTypeMap GetVideoTagTypes();  // a copy
     void ClearVideoTagTypes();
 
+    // ---- The alarm-count query (a copy in and out) ----
+    void SetAlarmCountQuery(const ALARM_COUNT_QUERY& query);
+    ALARM_COUNT_QUERY GetAlarmCountQuery();
+
     // ---- IVS overlay forwards: without an overlay, every channel is unknown ----
     // REQUIRES: called by the logic module before other threads use the store.
     void SetIvsOverlay(std::unique_ptr<IIvsOverlay> overlay);
@@ -76,5 +81,7 @@ private:
     CLockedMap<int32_t, VIDEO_TAG_QUERY> m_mapQueryVideoTag;
     CLockedMap<int32_t, VIDEO_TAG_RESULT> m_mapVideoTagResult;
     CLockedMap<int32_t, std::string> m_mapVideoTagType;
+    ALARM_COUNT_QUERY m_alarmCountQuery = {};
+    OV_Mutex m_lockAlarmCountQuery;
     std::unique_ptr<IIvsOverlay> m_ivsOverlay;
 };

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -197,3 +198,22 @@ TEST(MediaRecordStoreTags, RequestsResultsAndTypes)
     store.ClearVideoTagTypes();
     EXPECT_TRUE(store.GetVideoTagTypes().empty());
 }
+
+namespace {
+
+TEST(MediaRecordStore, AlarmCountQueryStartsZeroedAndIsCopied)
+{
+    CMediaRecordStore store;
+    ALARM_COUNT_QUERY kept = store.GetAlarmCountQuery();
+    EXPECT_STREQ(kept.deviceId, "");
+    EXPECT_EQ(kept.deviceType, 0);
+    ALARM_COUNT_QUERY query{};
+    std::memset(query.deviceId, 'd', sizeof(query.deviceId));  // no terminating zero given
+    query.deviceType = 7;
+    store.SetAlarmCountQuery(query);
+    kept = store.GetAlarmCountQuery();
+    EXPECT_EQ(std::string(kept.deviceId), std::string(31, 'd'));
+    EXPECT_EQ(kept.deviceType, 7);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // client's login window, prints every answer and notification as one line
 // ("kind id seq result p0 .. p9 "text1" "text2""), and can stay connected for a while.
 // See tools/README.md.
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "base/ov_api/ov_string.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
 
 namespace {
 
@@ -65,9 +67,47 @@ void PrintMessage(const LOGIC_MESSAGE& m)
     CmsPrintLine("%s", line.c_str());
 }
 
+CDataCenter* g_store = nullptr;  // the logic module's; set before the module starts
+
+// The devices and channels of the resident organisation, counted over the device index.
+void PrintOrganisation()
+{
+    int32_t devices = 0;
+    int32_t channels = 0;
+    {
+        OV_Guard<OV_Mutex> guard(g_store->m_lockIndex);
+        for (const auto& entry : g_store->m_mapDeviceInfo) {
+            ++devices;
+            for (const auto& channelId : entry.second.channelIds) {
+                channels += channelId[0] != '\0' ? 1 : 0;
+            }
+        }
+    }
+    CmsPrintLine("qel-cli: organisation of %d device(s) and %d channel(s)", devices, channels);
+}
+
+// What the client's shell does with the data store when the connection goes and after a relogin:
+// a lost connection takes the online flag, the states and the resident organisation; a relogin
+// that fetched the groups' organisations again rebuilds it.
+void OnConnectionEvent(const LOGIC_MESSAGE& msg)
+{
+    if (msg.id == CMS_NOTIFY_CONNECTION && msg.param[0] == 0) {
+        std::atomic_ref<int32_t>(g_store->m_bCmsOnline).store(0);
+        g_store->ClearStatus();
+        g_store->ClearOrganizationIndex();
+    } else if (msg.id == CMS_NOTIFY_RELOGIN && msg.param[0] == 0) {
+        std::atomic_ref<int32_t>(g_store->m_bCmsOnline).store(1);
+        g_store->RebuildOrganizationIndex();
+        PrintOrganisation();
+    }
+}
+
 int Callback(int32_t, LOGIC_MESSAGE* msg, int32_t)
 {
     PrintMessage(*msg);
+    if (msg->kind == LK_NOTIFY) {
+        OnConnectionEvent(*msg);
+    }
     if (msg->kind == LK_RESPONSE) {
         std::lock_guard<std::mutex> guard(g_lock);
         if (msg->id == g_awaitedId && msg->seq == g_awaitedSeq) {
@@ -174,9 +214,10 @@ int main(int argc, char** argv)
     if (cms == nullptr) {
         return 1;
     }
-    if (auto* store = dynamic_cast<CCmsUnwiredStore*>(cms->Store())) {
-        store->SetMediaTransport(transport);
-    }
+    // The application's transport setting: automatic, UDP, or TCP from the start.
+    g_store = logic.GetDataCenter();
+    g_store->m_nMediaTransProto = transport;
+    g_store->m_nTransportSwitch = transport == 2 ? 1 : 0;
     logic.SetCallback(Callback, 0);
     logic.Start();
 
@@ -246,7 +287,11 @@ int main(int argc, char** argv)
         logic.Stop();
         return 1;
     }
+    // As the client's shell does after its login: the resident organisation from the groups' trees.
+    g_store->RebuildOrganizationIndex();
+    std::atomic_ref<int32_t>(g_store->m_bCmsOnline).store(1);
     CmsPrintLine("qel-cli: logged in as %s with %d group(s)", user.c_str(), groups);
+    PrintOrganisation();
     const int64_t until = OV_GetMilliseconds() + static_cast<int64_t>(stay) * 1000;
     while (g_stop == 0 && OV_GetMilliseconds() < until) {
         OV_Sleep(50);

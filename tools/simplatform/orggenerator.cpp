@@ -8,8 +8,7 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
     char line[512];
     int32_t device = 0;
     for (int32_t d = 0; d < shape.departments; ++d) {
-        std::snprintf(line, sizeof(line), "  <Department id=\"%u%02d\" type=\"1\" name=\"Department %u-%d\">\n",
-                      groupId, d + 1, groupId, d + 1);
+        std::snprintf(line, sizeof(line), "  <Department id=\"%d\" type=\"1\" name=\"Department %d\">\n", d + 1, d + 1);
         xml += line;
         for (int32_t v = 0; v < shape.devicesPerDepartment; ++v) {
             ++device;
@@ -32,4 +31,22 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
     }
     xml += "</Organization>\n";
     return xml;
+}
+
+std::string GenerateMonitorSchemeXml()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MonitorScheme>\n"
+           "    <Tasks idCreator=\"1\">\n"
+           "        <Task id=\"1\" name=\"Tour\" windows=\"1\">\n"
+           "            <Window wndNO=\"1\">\n"
+           "                <Channel id=\"ch1_1_1\" subStream=\"1\" timeSpan=\"10\" presetPos=\"-1\" />\n"
+           "            </Window>\n"
+           "        </Task>\n"
+           "    </Tasks>\n"
+           "    <Projects>\n"
+           "        <Project name=\"Daily\">\n"
+           "            <ITask id=\"1\" beginTime=\"0\" endTime=\"0\" />\n"
+           "        </Project>\n"
+           "    </Projects>\n"
+           "</MonitorScheme>\n";
 }

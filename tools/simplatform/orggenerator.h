@@ -11,6 +11,11 @@ struct OrgShape {
     int32_t channelsPerDevice = 4;
 };
 
-// The document of one group. Ids are unique per group: departments "<group><nn>", devices
-// "dev<group>_<n>", channels "ch<group>_<n>_<c>".
+// The document of one group. The groups see parts of one organisation: the departments are the
+// same in every group ("1".."N"), devices and channels are the group's own ("dev<group>_<n>",
+// channels "ch<group>_<n>_<c>"), so the client's merged organisation holds them all.
 std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape);
+
+// A monitor scheme the client can read: one tour task on the first channel of group 1 and a
+// project that runs it.
+std::string GenerateMonitorSchemeXml();

@@ -440,7 +440,13 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
                     rawBody = OrganisationOf(OV_StrToUL(in->filename, nullptr, 10), &found);
                     break;
                 case 4:
-                    rawBody = !monitorScheme_.empty() ? monitorScheme_ : Document("MonitorScheme.xml", &found);
+                    if (!monitorScheme_.empty()) {
+                        rawBody = monitorScheme_;
+                    } else if (!config_.docsDir.empty()) {
+                        rawBody = Document("MonitorScheme.xml", &found);
+                    } else {
+                        rawBody = GenerateMonitorSchemeXml();
+                    }
                     break;
                 case 10: {
                     // The TV-wall organisation of a group.

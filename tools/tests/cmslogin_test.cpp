@@ -1,6 +1,9 @@
 // The headless driver against the simulated CMS, both as real child processes on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -120,6 +123,9 @@ TEST_P(CmsFullLoginTest, LoadsGroupsOrganisationsSchemeAndSixDocumentsInOrder)
     StartCms(args);
     StartCli(0);
     ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in as admin with 2 group(s)", kStepMs));
+    // Both groups' organisations are in the logic module's store, merged into one tree: two
+    // departments of 20 devices with 4 channels each, per group.
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: organisation of 80 device(s) and 320 channel(s)", kStepMs));
     EXPECT_EQ(cli_->WaitExit(kStepMs), 0);
 
     const std::vector<int32_t> wantIds = {1602, 1603, 1604, 1604, 1642, 1642, 1605, 1607, 1607, 1607, 1607, 1607, 1607};
@@ -187,6 +193,20 @@ TEST_F(CmsLoginTest, WrongPasswordIsRefusedWithInvalidPassword)
     EXPECT_EQ(cli_->WaitExit(kStepMs), 1);
 }
 
+TEST_F(CmsLoginTest, OrganisationThatDoesNotParseStopsTheLoginWithResultSeven)
+{
+    const std::string path = ::testing::TempDir() + "qel-bad-org-" + std::to_string(getpid()) + ".xml";
+    {
+        std::ofstream out(path);
+        out << "<Organization grade=\"1\"><Department id=\"1\"";
+    }
+    StartCms({"--groups", "1", "--org-file", path});
+    StartCli(0);
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: login failed at step 3 result 7", kStepMs));
+    EXPECT_EQ(cli_->WaitExit(kStepMs), 1);
+    std::remove(path.c_str());
+}
+
 TEST_F(CmsLoginTest, SilentServerStopsTheLoginAtItsTimeout)
 {
     StartCms({"--fault", "silent cuGetUserGroups"});
@@ -230,7 +250,7 @@ TEST_F(CmsLoginTest, ServerCloseLeadsToReconnectAndRelogin)
 {
     StartCms({"--groups", "2"});
     StartCli(60);
-    ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in", kStepMs));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: organisation of 12 device(s) and 48 channel(s)", kStepMs));
     ASSERT_TRUE(cms_->WriteLine("close"));
     ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl::onClose", kStepMs));
     ASSERT_TRUE(cli_->WaitForText("CallReloginProcess start reconnect", kStepMs));
@@ -240,6 +260,8 @@ TEST_F(CmsLoginTest, ServerCloseLeadsToReconnectAndRelogin)
     // the relogin thread prints its first step itself: the two lines come in either order.
     ASSERT_TRUE(cli_->WaitForAll({Message(2, 2, 1), Text("CReLoginThread::run Login_Step_Login")}, kStepMs));
     ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), kStepMs));  // relogin done
+    // The organisations fetched again make the resident tree again.
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: organisation of 12 device(s) and 48 channel(s)", kStepMs));
     // The relogin sent login, groups and both organisations on the new connection.
     std::string line;
     while (cms_->ReadLine(&line, 500)) {
