@@ -1,9 +1,12 @@
 #include "model/documents/monitorproject.h"
 
+#include <tinyxml.h>
+
 #include <cstring>
 
 #include "model/documents/xmlattr.h"
 #include "model/documents/xmldocio.h"
+#include "model/documents/xmlerrortext.h"
 
 MonitorProject::MonitorProject(const char* projectName)
 {
@@ -67,4 +70,43 @@ std::unique_ptr<MonitorProject> MonitorProject::Clone() const
     auto copy = std::make_unique<MonitorProject>("");
     copy->CopyFrom(this);
     return copy;
+}
+
+int ReadOsdTxt(TiXmlElement* e, OsdTxtSettings* osd, XMLErrorText* error)
+{
+    int32_t v = 0;
+    if (!error->RequireInt(e, "enable", &osd->enable))
+        return docxml::kMissingAttr;
+    if (!error->RequireInt(e, "posX", &v))
+        return docxml::kMissingAttr;
+    osd->posX = static_cast<uint16_t>(v);
+    if (!error->RequireInt(e, "posY", &v))
+        return docxml::kMissingAttr;
+    osd->posY = static_cast<uint16_t>(v);
+    if (!error->RequireInt(e, "color", &v))
+        return docxml::kMissingAttr;
+    osd->color = static_cast<uint32_t>(v);
+    if (!error->RequireInt(e, "fontSize", &osd->fontSize) || !error->RequireInt(e, "font", &osd->font) ||
+        !error->RequireInt(e, "bold", &osd->bold) || !error->RequireInt(e, "transparent", &osd->transparent))
+        return docxml::kMissingAttr;
+    if (!error->RequireInt(e, "bkcolor", &v))
+        return docxml::kMissingAttr;
+    osd->bkcolor = static_cast<uint32_t>(v);
+    return docxml::kOk;
+}
+
+void WriteOsdTxt(TiXmlElement* root, const OsdTxtSettings& osd)
+{
+    if (osd.enable == 0)
+        return;
+    TiXmlElement* e = docxml::AppendElement(root, "OsdTxt");
+    docxml::SetInt(e, "enable", osd.enable);
+    docxml::SetInt(e, "posX", osd.posX);
+    docxml::SetInt(e, "posY", osd.posY);
+    docxml::SetUInt(e, "color", osd.color);
+    docxml::SetInt(e, "fontSize", osd.fontSize);
+    docxml::SetInt(e, "font", osd.font);
+    docxml::SetInt(e, "bold", osd.bold);
+    docxml::SetInt(e, "transparent", osd.transparent);
+    docxml::SetUInt(e, "bkcolor", osd.bkcolor);
 }

@@ -8,6 +8,9 @@
 
 #include "model/documents/doccursor.h"
 
+class TiXmlElement;
+class XMLErrorText;
+
 struct OsdTxtSettings {
     int32_t enable = 0;  // 0: no OSD text
     uint16_t posX = 0;
@@ -19,6 +22,12 @@ struct OsdTxtSettings {
     int32_t transparent = 0;
     uint32_t bkcolor = 0;
 };
+
+// The "OsdTxt" element that the monitor and TV-wall schemes share. Reading stores each value as
+// soon as it is read; a missing attribute gives kMissingAttr with its name in the error text.
+int ReadOsdTxt(TiXmlElement* e, OsdTxtSettings* osd, XMLErrorText* error);
+// Writes the element under root, only when the OSD text is enabled.
+void WriteOsdTxt(TiXmlElement* root, const OsdTxtSettings& osd);
 
 struct MonitorProjectTask {
     int32_t taskId = 0;     // id of a task, not verified

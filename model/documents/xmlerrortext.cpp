@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "base/ov_api/ov_string.h"
+#include "model/documents/xmlattr.h"
 #include "model/documents/xmldocio.h"
 
 void XMLErrorText::Set(const char* text)
@@ -13,6 +14,14 @@ void XMLErrorText::Set(const char* text)
 void XMLErrorText::SetMissingAttribute(const char* name)
 {
     OV_FormatString(text_, sizeof(text_), "Not Found Attribute=[%s]", name != nullptr ? name : "");
+}
+
+bool XMLErrorText::RequireInt(TiXmlElement* e, const char* name, int32_t* value)
+{
+    if (docxml::GetInt(e, name, value))
+        return true;
+    SetMissingAttribute(name);
+    return false;
 }
 
 int XMLErrorText::ReadParsed(TiXmlDocument* doc, const char* rootName, const Read& read)

@@ -2,6 +2,7 @@
 // their four input/output operations. The text describes the last failure; success never clears it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 class TiXmlDocument;
@@ -23,6 +24,9 @@ public:
     void Set(const char* text);
     // "Not Found Attribute=[%s]" with the attribute's name.
     void SetMissingAttribute(const char* name);
+    // Reads a required number attribute (docxml::GetInt); when it is missing, sets the text above
+    // and returns false.
+    bool RequireInt(TiXmlElement* e, const char* name, int32_t* value);
 
     // `clear` empties the document's collections; `read` reads the root element and returns 0
     // or its code, setting the text itself where it fails.

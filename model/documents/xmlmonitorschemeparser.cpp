@@ -29,14 +29,6 @@ const char* XMLMonitorSchemeParser::Require(TiXmlElement* e, const char* name)
     return text;
 }
 
-bool XMLMonitorSchemeParser::RequireInt(TiXmlElement* e, const char* name, int32_t* value)
-{
-    if (docxml::GetInt(e, name, value))
-        return true;
-    error_.SetMissingAttribute(name);
-    return false;
-}
-
 void XMLMonitorSchemeParser::ClearAll()
 {
     ClearProjects();
@@ -69,7 +61,7 @@ int XMLMonitorSchemeParser::ReadRoot(TiXmlElement* root)
 {
     int rc = docxml::kOk;
     if (TiXmlElement* e = root->FirstChildElement("OsdTxt"))
-        rc = ReadOsd(e);
+        rc = ReadOsdTxt(e, &osd, &error_);
     if (rc != docxml::kOk)
         return rc;
     if (TiXmlElement* e = root->FirstChildElement("Tasks"))
@@ -81,38 +73,14 @@ int XMLMonitorSchemeParser::ReadRoot(TiXmlElement* root)
     return rc;
 }
 
-int XMLMonitorSchemeParser::ReadOsd(TiXmlElement* e)
-{
-    // Each value is stored as soon as it is read.
-    int32_t v = 0;
-    if (!RequireInt(e, "enable", &osd.enable))
-        return docxml::kMissingAttr;
-    if (!RequireInt(e, "posX", &v))
-        return docxml::kMissingAttr;
-    osd.posX = static_cast<uint16_t>(v);
-    if (!RequireInt(e, "posY", &v))
-        return docxml::kMissingAttr;
-    osd.posY = static_cast<uint16_t>(v);
-    if (!RequireInt(e, "color", &v))
-        return docxml::kMissingAttr;
-    osd.color = static_cast<uint32_t>(v);
-    if (!RequireInt(e, "fontSize", &osd.fontSize) || !RequireInt(e, "font", &osd.font) ||
-        !RequireInt(e, "bold", &osd.bold) || !RequireInt(e, "transparent", &osd.transparent))
-        return docxml::kMissingAttr;
-    if (!RequireInt(e, "bkcolor", &v))
-        return docxml::kMissingAttr;
-    osd.bkcolor = static_cast<uint32_t>(v);
-    return docxml::kOk;
-}
-
 int XMLMonitorSchemeParser::ReadTasks(TiXmlElement* tasks)
 {
-    if (!RequireInt(tasks, "idCreator", &idCreator_))
+    if (!error_.RequireInt(tasks, "idCreator", &idCreator_))
         return docxml::kMissingAttr;
     for (TiXmlElement* t = tasks->FirstChildElement("Task"); t != nullptr; t = t->NextSiblingElement("Task")) {
         int32_t id = 0;
         int32_t windows = 0;
-        if (!RequireInt(t, "id", &id) || !RequireInt(t, "windows", &windows))
+        if (!error_.RequireInt(t, "id", &id) || !error_.RequireInt(t, "windows", &windows))
             return docxml::kMissingAttr;
         const char* name = Require(t, "name");
         if (name == nullptr)
@@ -123,7 +91,7 @@ int XMLMonitorSchemeParser::ReadTasks(TiXmlElement* tasks)
         task->CreateWindows(windows);
         for (TiXmlElement* w = t->FirstChildElement("Window"); w != nullptr; w = w->NextSiblingElement("Window")) {
             int32_t wndNO = 0;
-            if (!RequireInt(w, "wndNO", &wndNO))
+            if (!error_.RequireInt(w, "wndNO", &wndNO))
                 return docxml::kMissingAttr;
             MonitorTaskWindow* window =
                 wndNO >= 1 && wndNO <= MonitorTask::kMaxWindows ? task->GetWindow(wndNO - 1) : nullptr;
@@ -148,8 +116,8 @@ int XMLMonitorSchemeParser::ReadChannel(TiXmlElement* e, MonitorTaskWindow* wind
     int32_t subStream = 0;
     int32_t timeSpan = 0;
     int32_t presetPos = 0;
-    if (!RequireInt(e, "subStream", &subStream) || !RequireInt(e, "timeSpan", &timeSpan) ||
-        !RequireInt(e, "presetPos", &presetPos))
+    if (!error_.RequireInt(e, "subStream", &subStream) || !error_.RequireInt(e, "timeSpan", &timeSpan) ||
+        !error_.RequireInt(e, "presetPos", &presetPos))
         return docxml::kMissingAttr;
     MonitorTaskItem* item = window->AddItem(id, subStream, timeSpan, presetPos);
     docxml::CopyField(item->deviceId, docxml::GetText(e, "deviceId"));
@@ -171,7 +139,8 @@ int XMLMonitorSchemeParser::ReadProjects(TiXmlElement* projects)
             int32_t id = 0;
             int32_t begin = 0;
             int32_t end = 0;
-            if (!RequireInt(t, "id", &id) || !RequireInt(t, "beginTime", &begin) || !RequireInt(t, "endTime", &end))
+            if (!error_.RequireInt(t, "id", &id) || !error_.RequireInt(t, "beginTime", &begin) ||
+                !error_.RequireInt(t, "endTime", &end))
                 return docxml::kMissingAttr;
             project->AddTask(id, begin, end);
         }
@@ -182,18 +151,7 @@ int XMLMonitorSchemeParser::ReadProjects(TiXmlElement* projects)
 int XMLMonitorSchemeParser::Build(TiXmlDocument* doc)
 {
     TiXmlElement* root = docxml::AppendDeclarationAndRoot(doc, kRoot);
-    if (osd.enable != 0) {
-        TiXmlElement* e = docxml::AppendElement(root, "OsdTxt");
-        docxml::SetInt(e, "enable", osd.enable);
-        docxml::SetInt(e, "posX", osd.posX);
-        docxml::SetInt(e, "posY", osd.posY);
-        docxml::SetUInt(e, "color", osd.color);
-        docxml::SetInt(e, "fontSize", osd.fontSize);
-        docxml::SetInt(e, "font", osd.font);
-        docxml::SetInt(e, "bold", osd.bold);
-        docxml::SetInt(e, "transparent", osd.transparent);
-        docxml::SetUInt(e, "bkcolor", osd.bkcolor);
-    }
+    WriteOsdTxt(root, osd);
     if (!tasks_.empty()) {
         TiXmlElement* tasks = docxml::AppendElement(root, "Tasks");
         docxml::SetUInt(tasks, "idCreator", static_cast<uint32_t>(idCreator_));

@@ -70,7 +70,6 @@ private:
 
     void ClearAll();
     int ReadRoot(TiXmlElement* root);
-    int ReadOsd(TiXmlElement* e);
     int ReadTasks(TiXmlElement* tasks);
     int ReadChannel(TiXmlElement* e, MonitorTaskWindow* window);
     int ReadProjects(TiXmlElement* projects);
@@ -78,7 +77,6 @@ private:
     void EraseTask(Tasks::iterator it);
     // The attribute's text; sets the error text when it is missing.
     const char* Require(TiXmlElement* e, const char* name);
-    bool RequireInt(TiXmlElement* e, const char* name, int32_t* value);
 
     Projects projects_;
     docxml::Cursor<Projects> projectCursor_;

@@ -53,14 +53,6 @@ const char* XMLTVWallSchemeParser::Require(TiXmlElement* e, const char* name)
     return text;
 }
 
-bool XMLTVWallSchemeParser::RequireInt(TiXmlElement* e, const char* name, int32_t* value)
-{
-    if (docxml::GetInt(e, name, value))
-        return true;
-    error_.SetMissingAttribute(name);
-    return false;
-}
-
 // ---- Projects -------------------------------------------------------------------------------
 
 MonitorProject* XMLTVWallSchemeParser::AddProject(const char* name)
@@ -315,7 +307,7 @@ int XMLTVWallSchemeParser::ReadRoot(TiXmlElement* root)
 {
     int rc = docxml::kOk;
     if (TiXmlElement* e = root->FirstChildElement("OsdTxt"))
-        rc = ReadOsd(e);
+        rc = ReadOsdTxt(e, &osd, &error_);
     if (rc != docxml::kOk)
         return rc;
     if (TiXmlElement* e = root->FirstChildElement("Tasks"))
@@ -331,42 +323,18 @@ int XMLTVWallSchemeParser::ReadRoot(TiXmlElement* root)
     return rc;
 }
 
-int XMLTVWallSchemeParser::ReadOsd(TiXmlElement* e)
-{
-    // Each value is stored as soon as it is read.
-    int32_t v = 0;
-    if (!RequireInt(e, "enable", &osd.enable))
-        return docxml::kMissingAttr;
-    if (!RequireInt(e, "posX", &v))
-        return docxml::kMissingAttr;
-    osd.posX = static_cast<uint16_t>(v);
-    if (!RequireInt(e, "posY", &v))
-        return docxml::kMissingAttr;
-    osd.posY = static_cast<uint16_t>(v);
-    if (!RequireInt(e, "color", &v))
-        return docxml::kMissingAttr;
-    osd.color = static_cast<uint32_t>(v);
-    if (!RequireInt(e, "fontSize", &osd.fontSize) || !RequireInt(e, "font", &osd.font) ||
-        !RequireInt(e, "bold", &osd.bold) || !RequireInt(e, "transparent", &osd.transparent))
-        return docxml::kMissingAttr;
-    if (!RequireInt(e, "bkcolor", &v))
-        return docxml::kMissingAttr;
-    osd.bkcolor = static_cast<uint32_t>(v);
-    return docxml::kOk;
-}
-
 int XMLTVWallSchemeParser::ReadTasks(TiXmlElement* tasks)
 {
-    if (!RequireInt(tasks, "idCreator", &idCreator_))
+    if (!error_.RequireInt(tasks, "idCreator", &idCreator_))
         return docxml::kMissingAttr;
     for (TiXmlElement* t = tasks->FirstChildElement("Task"); t != nullptr; t = t->NextSiblingElement("Task")) {
         int32_t id = 0;
         int32_t windows = 0;
         int32_t cfgId = 0;
-        if (!RequireInt(t, "id", &id) || !RequireInt(t, "windows", &windows))
+        if (!error_.RequireInt(t, "id", &id) || !error_.RequireInt(t, "windows", &windows))
             return docxml::kMissingAttr;
         const char* name = Require(t, "name");
-        if (name == nullptr || !RequireInt(t, "tvWallCfgId", &cfgId))
+        if (name == nullptr || !error_.RequireInt(t, "tvWallCfgId", &cfgId))
             return docxml::kMissingAttr;
         TVWallTask* task = AppendTask(std::make_unique<TVWallTask>(name, id, windows, cfgId));
         // Beyond the windows a task can hold, the count stays as read and the task has no windows.
@@ -386,11 +354,11 @@ int XMLTVWallSchemeParser::ReadWindow(TiXmlElement* e, TVWallTask* task)
     int32_t tvIdx = 0;
     int32_t splitNum = 0;
     int32_t visitorMode = 0;
-    if (!RequireInt(e, "wndNO", &wndNO))
+    if (!error_.RequireInt(e, "wndNO", &wndNO))
         return docxml::kMissingAttr;
     const char* decodeId = Require(e, "decodeId");
-    if (decodeId == nullptr || !RequireInt(e, "tvIdx", &tvIdx) || !RequireInt(e, "splitNum", &splitNum) ||
-        !RequireInt(e, "visitorMode", &visitorMode))
+    if (decodeId == nullptr || !error_.RequireInt(e, "tvIdx", &tvIdx) || !error_.RequireInt(e, "splitNum", &splitNum) ||
+        !error_.RequireInt(e, "visitorMode", &visitorMode))
         return docxml::kMissingAttr;
     TVWallWindow* window = wndNO >= 1 ? task->GetWindow(wndNO - 1) : nullptr;
     if (window == nullptr)
@@ -399,7 +367,7 @@ int XMLTVWallSchemeParser::ReadWindow(TiXmlElement* e, TVWallTask* task)
     window->CreateSubTvs(splitNum);
     for (TiXmlElement* s = e->FirstChildElement("SubTv"); s != nullptr; s = s->NextSiblingElement("SubTv")) {
         int32_t subId = 0;
-        if (!RequireInt(s, "id", &subId))
+        if (!error_.RequireInt(s, "id", &subId))
             return docxml::kMissingAttr;
         TVWallSubTv* subTv = window->GetSubTv(subId);
         if (subTv == nullptr)
@@ -420,11 +388,11 @@ int XMLTVWallSchemeParser::ReadChannel(TiXmlElement* e, TVWallSubTv* subTv)
     int32_t presetPos = 0;
     int32_t number = 0;
     const char* id = Require(e, "id");
-    if (id == nullptr || !RequireInt(e, "subStream", &subStream) || !RequireInt(e, "timeSpan", &timeSpan) ||
-        !RequireInt(e, "presetPos", &presetPos))
+    if (id == nullptr || !error_.RequireInt(e, "subStream", &subStream) || !error_.RequireInt(e, "timeSpan", &timeSpan) ||
+        !error_.RequireInt(e, "presetPos", &presetPos))
         return docxml::kMissingAttr;
     const char* deviceId = Require(e, "deviceId");
-    if (deviceId == nullptr || !RequireInt(e, "no", &number))
+    if (deviceId == nullptr || !error_.RequireInt(e, "no", &number))
         return docxml::kMissingAttr;
     TVWallTaskItem* item = subTv->AddItem(id, deviceId, number, subStream, timeSpan, presetPos, 0);
     if (item == nullptr)
@@ -448,7 +416,7 @@ int XMLTVWallSchemeParser::ReadProjects(TiXmlElement* projects)
             int32_t id = 0;
             int32_t begin = 0;
             int32_t end = 0;
-            if (!RequireInt(t, "id", &id) || !RequireInt(t, "beginTime", &begin) || !RequireInt(t, "endTime", &end))
+            if (!error_.RequireInt(t, "id", &id) || !error_.RequireInt(t, "beginTime", &begin) || !error_.RequireInt(t, "endTime", &end))
                 return docxml::kMissingAttr;
             project->AddTask(id, begin, end);
         }
@@ -466,13 +434,13 @@ int XMLTVWallSchemeParser::ReadExterns(TiXmlElement* externs)
         if (id == nullptr)
             return docxml::kMissingAttr;
         const char* ip = Require(c, "ip");
-        if (ip == nullptr || !RequireInt(c, "port", &port))
+        if (ip == nullptr || !error_.RequireInt(c, "port", &port))
             return docxml::kMissingAttr;
         const char* user = Require(c, "username");
         if (user == nullptr)
             return docxml::kMissingAttr;
         const char* password = Require(c, "password");
-        if (password == nullptr || !RequireInt(c, "no", &number))
+        if (password == nullptr || !error_.RequireInt(c, "no", &number))
             return docxml::kMissingAttr;
         externs_.Add(id, ip, port, user, password, number);  // a record already there stays
     }
@@ -499,22 +467,6 @@ int XMLTVWallSchemeParser::ToStringForDecoder(char* buffer, int size, int* lengt
     }
     return error_.ToString(buffer, size, length,
                            [this, decoderId](TiXmlDocument* doc) { return BuildForDecoder(doc, decoderId); });
-}
-
-void XMLTVWallSchemeParser::WriteOsd(TiXmlElement* root)
-{
-    if (osd.enable == 0)
-        return;
-    TiXmlElement* e = docxml::AppendElement(root, "OsdTxt");
-    docxml::SetInt(e, "enable", osd.enable);
-    docxml::SetInt(e, "posX", osd.posX);
-    docxml::SetInt(e, "posY", osd.posY);
-    docxml::SetUInt(e, "color", osd.color);
-    docxml::SetInt(e, "fontSize", osd.fontSize);
-    docxml::SetInt(e, "font", osd.font);
-    docxml::SetInt(e, "bold", osd.bold);
-    docxml::SetInt(e, "transparent", osd.transparent);
-    docxml::SetUInt(e, "bkcolor", osd.bkcolor);
 }
 
 void XMLTVWallSchemeParser::WriteWindow(TiXmlElement* parent, int32_t i, TVWallWindow* window, Ids* channels)
@@ -572,7 +524,7 @@ int XMLTVWallSchemeParser::WriteTask(TiXmlElement* element, TVWallTask* task, co
 int XMLTVWallSchemeParser::Build(TiXmlDocument* doc)
 {
     TiXmlElement* root = docxml::AppendDeclarationAndRoot(doc, kRoot);
-    WriteOsd(root);
+    WriteOsdTxt(root, osd);
     if (!tasks_.empty()) {
         TiXmlElement* tasks = docxml::AppendElement(root, "Tasks");
         docxml::SetUInt(tasks, "idCreator", static_cast<uint32_t>(idCreator_));
@@ -603,7 +555,7 @@ int XMLTVWallSchemeParser::Build(TiXmlDocument* doc)
 int XMLTVWallSchemeParser::BuildForDecoder(TiXmlDocument* doc, const char* decoderId)
 {
     TiXmlElement* root = docxml::AppendDeclarationAndRoot(doc, kRoot);
-    WriteOsd(root);
+    WriteOsdTxt(root, osd);
     std::set<int32_t> matched;
     Ids channels;
     if (!tasks_.empty()) {

@@ -95,13 +95,11 @@ private:
 
     void ClearAll();
     int ReadRoot(TiXmlElement* root);
-    int ReadOsd(TiXmlElement* e);
     int ReadTasks(TiXmlElement* tasks);
     int ReadWindow(TiXmlElement* e, TVWallTask* task);
     int ReadChannel(TiXmlElement* e, TVWallSubTv* subTv);
     int ReadProjects(TiXmlElement* projects);
     int ReadExterns(TiXmlElement* externs);
-    void WriteOsd(TiXmlElement* root);
     // Fills a "Task" element with the windows on `decoderId` (all decoders for null); returns the
     // number of windows written and adds the channel ids written to `channels`.
     int WriteTask(TiXmlElement* element, TVWallTask* task, const char* decoderId, Ids* channels);
@@ -112,7 +110,6 @@ private:
     Tasks::iterator FindTaskIt(const char* name);
     // The attribute's text or number; sets the error text when it is missing.
     const char* Require(TiXmlElement* e, const char* name);
-    bool RequireInt(TiXmlElement* e, const char* name, int32_t* value);
 
     Projects projects_;
     docxml::Cursor<Projects> projectCursor_;
