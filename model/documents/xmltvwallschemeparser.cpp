@@ -388,7 +388,8 @@ int XMLTVWallSchemeParser::ReadChannel(TiXmlElement* e, TVWallSubTv* subTv)
     int32_t presetPos = 0;
     int32_t number = 0;
     const char* id = Require(e, "id");
-    if (id == nullptr || !error_.RequireInt(e, "subStream", &subStream) || !error_.RequireInt(e, "timeSpan", &timeSpan) ||
+    if (id == nullptr || !error_.RequireInt(e, "subStream", &subStream) ||
+        !error_.RequireInt(e, "timeSpan", &timeSpan) ||
         !error_.RequireInt(e, "presetPos", &presetPos))
         return docxml::kMissingAttr;
     const char* deviceId = Require(e, "deviceId");
@@ -416,7 +417,8 @@ int XMLTVWallSchemeParser::ReadProjects(TiXmlElement* projects)
             int32_t id = 0;
             int32_t begin = 0;
             int32_t end = 0;
-            if (!error_.RequireInt(t, "id", &id) || !error_.RequireInt(t, "beginTime", &begin) || !error_.RequireInt(t, "endTime", &end))
+            if (!error_.RequireInt(t, "id", &id) || !error_.RequireInt(t, "beginTime", &begin) ||
+                !error_.RequireInt(t, "endTime", &end))
                 return docxml::kMissingAttr;
             project->AddTask(id, begin, end);
         }
