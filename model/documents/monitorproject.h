@@ -57,3 +57,33 @@ private:
     Entries entries_;
     docxml::Cursor<Entries> cursor_;
 };
+
+// The project list of a scheme (monitor or TV wall), with its walk cursor. Names may repeat.
+class MonitorProjectList {
+public:
+    using Projects = std::list<std::unique_ptr<MonitorProject>>;
+
+    // Null for a null name; else appends a new empty project.
+    MonitorProject* Add(const char* name);
+    // Appends the project as it is; REQUIRES: project is not null.
+    void Append(std::unique_ptr<MonitorProject> project) { projects_.push_back(std::move(project)); }
+    MonitorProject* Find(const char* name);
+    // -1 for a null name; else removes the first project of that name, 0 also when none.
+    int Delete(const char* name);
+    void Clear();
+    MonitorProject* GetFirst();
+    MonitorProject* GetNext();
+    // Removes every entry naming the task id from every project.
+    void RemoveTask(int32_t taskId);
+    // Appends the "Project" children of a "Projects" element; 0, or kMissingAttr with the
+    // attribute's name in the error text.
+    int Read(TiXmlElement* projects, XMLErrorText* error);
+
+    bool Empty() const { return projects_.empty(); }
+    Projects::const_iterator begin() const { return projects_.begin(); }
+    Projects::const_iterator end() const { return projects_.end(); }
+
+private:
+    Projects projects_;
+    docxml::Cursor<Projects> cursor_;
+};

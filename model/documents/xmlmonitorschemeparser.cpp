@@ -69,7 +69,7 @@ int XMLMonitorSchemeParser::ReadRoot(TiXmlElement* root)
     if (rc != docxml::kOk)
         return rc;
     if (TiXmlElement* e = root->FirstChildElement("Projects"))
-        rc = ReadProjects(e);
+        rc = projects_.Read(e, &error_);
     return rc;
 }
 
@@ -128,26 +128,6 @@ int XMLMonitorSchemeParser::ReadChannel(TiXmlElement* e, MonitorTaskWindow* wind
     return docxml::kOk;
 }
 
-int XMLMonitorSchemeParser::ReadProjects(TiXmlElement* projects)
-{
-    for (TiXmlElement* p = projects->FirstChildElement("Project"); p != nullptr; p = p->NextSiblingElement("Project")) {
-        const char* name = Require(p, "name");
-        if (name == nullptr)
-            return docxml::kMissingAttr;
-        MonitorProject* project = AddProject(name);
-        for (TiXmlElement* t = p->FirstChildElement("ITask"); t != nullptr; t = t->NextSiblingElement("ITask")) {
-            int32_t id = 0;
-            int32_t begin = 0;
-            int32_t end = 0;
-            if (!error_.RequireInt(t, "id", &id) || !error_.RequireInt(t, "beginTime", &begin) ||
-                !error_.RequireInt(t, "endTime", &end))
-                return docxml::kMissingAttr;
-            project->AddTask(id, begin, end);
-        }
-    }
-    return docxml::kOk;
-}
-
 int XMLMonitorSchemeParser::Build(TiXmlDocument* doc)
 {
     TiXmlElement* root = docxml::AppendDeclarationAndRoot(doc, kRoot);
@@ -188,7 +168,7 @@ int XMLMonitorSchemeParser::Build(TiXmlDocument* doc)
             }
         }
     }
-    if (!projects_.empty()) {
+    if (!projects_.Empty()) {
         TiXmlElement* projects = docxml::AppendElement(root, "Projects");
         for (const auto& project : projects_) {
             TiXmlElement* p = docxml::AppendElement(projects, "Project");
@@ -207,50 +187,32 @@ int XMLMonitorSchemeParser::Build(TiXmlDocument* doc)
 
 MonitorProject* XMLMonitorSchemeParser::AddProject(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    projects_.push_back(std::make_unique<MonitorProject>(name));
-    return projects_.back().get();
+    return projects_.Add(name);
 }
 
 MonitorProject* XMLMonitorSchemeParser::FindProject(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    for (const auto& project : projects_)
-        if (SameName(project->name, name))
-            return project.get();
-    return nullptr;
+    return projects_.Find(name);
 }
 
 int XMLMonitorSchemeParser::DeleteProject(const char* name)
 {
-    if (name == nullptr)
-        return docxml::kNoEntry;
-    for (auto it = projects_.begin(); it != projects_.end(); ++it) {
-        if (SameName((*it)->name, name)) {
-            projectCursor_.Drop(it);
-            projects_.erase(it);
-            break;
-        }
-    }
-    return docxml::kOk;
+    return projects_.Delete(name);
 }
 
 void XMLMonitorSchemeParser::ClearProjects()
 {
-    projectCursor_.Reset();
-    projects_.clear();
+    projects_.Clear();
 }
 
 MonitorProject* XMLMonitorSchemeParser::GetFirstProject()
 {
-    return projectCursor_.First(projects_) ? projectCursor_.Position()->get() : nullptr;
+    return projects_.GetFirst();
 }
 
 MonitorProject* XMLMonitorSchemeParser::GetNextProject()
 {
-    return projectCursor_.Next(projects_) ? projectCursor_.Position()->get() : nullptr;
+    return projects_.GetNext();
 }
 
 MonitorTask* XMLMonitorSchemeParser::AddTask(const char* name, int32_t windowCount)
@@ -297,8 +259,7 @@ MonitorTask* XMLMonitorSchemeParser::FindTaskById(int32_t id)
 void XMLMonitorSchemeParser::EraseTask(Tasks::iterator it)
 {
     const int32_t id = (*it)->id;
-    for (const auto& project : projects_)
-        project->RemoveTask(id);
+    projects_.RemoveTask(id);
     taskCursor_.Drop(it);
     tasks_.erase(it);
 }

@@ -65,21 +65,18 @@ public:
     OsdTxtSettings osd;
 
 private:
-    using Projects = std::list<std::unique_ptr<MonitorProject>>;
     using Tasks = std::list<std::unique_ptr<MonitorTask>>;
 
     void ClearAll();
     int ReadRoot(TiXmlElement* root);
     int ReadTasks(TiXmlElement* tasks);
     int ReadChannel(TiXmlElement* e, MonitorTaskWindow* window);
-    int ReadProjects(TiXmlElement* projects);
     int Build(TiXmlDocument* doc);
     void EraseTask(Tasks::iterator it);
     // The attribute's text; sets the error text when it is missing.
     const char* Require(TiXmlElement* e, const char* name);
 
-    Projects projects_;
-    docxml::Cursor<Projects> projectCursor_;
+    MonitorProjectList projects_;
     Tasks tasks_;
     docxml::Cursor<Tasks> taskCursor_;
     int32_t idCreator_ = 0;

@@ -57,10 +57,7 @@ const char* XMLTVWallSchemeParser::Require(TiXmlElement* e, const char* name)
 
 MonitorProject* XMLTVWallSchemeParser::AddProject(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    projects_.push_back(std::make_unique<MonitorProject>(name));
-    return projects_.back().get();
+    return projects_.Add(name);
 }
 
 bool XMLTVWallSchemeParser::HasProject(const char* name)
@@ -70,42 +67,27 @@ bool XMLTVWallSchemeParser::HasProject(const char* name)
 
 MonitorProject* XMLTVWallSchemeParser::FindProject(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    for (const auto& p : projects_)
-        if (SameText(p->name, name))
-            return p.get();
-    return nullptr;
+    return projects_.Find(name);
 }
 
 int XMLTVWallSchemeParser::DeleteProject(const char* name)
 {
-    if (name == nullptr)
-        return docxml::kNoEntry;
-    for (auto it = projects_.begin(); it != projects_.end(); ++it) {
-        if (SameText((*it)->name, name)) {
-            projectCursor_.Drop(it);
-            projects_.erase(it);
-            break;
-        }
-    }
-    return docxml::kOk;
+    return projects_.Delete(name);
 }
 
 void XMLTVWallSchemeParser::ClearProjects()
 {
-    projectCursor_.Reset();
-    projects_.clear();
+    projects_.Clear();
 }
 
 MonitorProject* XMLTVWallSchemeParser::GetFirstProject()
 {
-    return First(projects_, projectCursor_);
+    return projects_.GetFirst();
 }
 
 MonitorProject* XMLTVWallSchemeParser::GetNextProject()
 {
-    return Next(projects_, projectCursor_);
+    return projects_.GetNext();
 }
 
 // ---- Tasks ----------------------------------------------------------------------------------
@@ -185,8 +167,7 @@ int XMLTVWallSchemeParser::DeleteTask(const char* name)
     if (it == tasks_.end())
         return docxml::kNoEntry;
     const int32_t id = (*it)->id;
-    for (const auto& p : projects_)
-        p->RemoveTask(id);
+    projects_.RemoveTask(id);
     taskCursor_.Drop(it);
     tasks_.erase(it);
     return docxml::kOk;
@@ -270,7 +251,7 @@ int XMLTVWallSchemeParser::ExportProject(const char* name, XMLTVWallSchemeParser
     MonitorProject* project = FindProject(name);
     if (project == nullptr || destination == nullptr)
         return 0;
-    destination->projects_.push_back(project->Clone());
+    destination->projects_.Append(project->Clone());
     for (MonitorProjectTask* entry = project->GetFirstTask(); entry != nullptr; entry = project->GetNextTask()) {
         TVWallTask* task = FindTaskById(entry->taskId);
         if (task == nullptr)
@@ -315,7 +296,7 @@ int XMLTVWallSchemeParser::ReadRoot(TiXmlElement* root)
     if (rc != docxml::kOk)
         return rc;
     if (TiXmlElement* e = root->FirstChildElement("Projects"))
-        rc = ReadProjects(e);
+        rc = projects_.Read(e, &error_);
     if (rc != docxml::kOk)
         return rc;
     if (TiXmlElement* e = root->FirstChildElement("ChnlExtern"))
@@ -402,27 +383,6 @@ int XMLTVWallSchemeParser::ReadChannel(TiXmlElement* e, TVWallSubTv* subTv)
     docxml::GetInt(e, "alarmType", &item->alarmType);
     docxml::CopyField(item->text, docxml::GetText(e, "text"));
     docxml::CopyField(item->deviceInfo, docxml::GetText(e, "devInfo"));
-    return docxml::kOk;
-}
-
-int XMLTVWallSchemeParser::ReadProjects(TiXmlElement* projects)
-{
-    for (TiXmlElement* p = projects->FirstChildElement("Project"); p != nullptr;
-         p = p->NextSiblingElement("Project")) {
-        const char* name = Require(p, "name");
-        if (name == nullptr)
-            return docxml::kMissingAttr;
-        MonitorProject* project = AddProject(name);
-        for (TiXmlElement* t = p->FirstChildElement("ITask"); t != nullptr; t = t->NextSiblingElement("ITask")) {
-            int32_t id = 0;
-            int32_t begin = 0;
-            int32_t end = 0;
-            if (!error_.RequireInt(t, "id", &id) || !error_.RequireInt(t, "beginTime", &begin) ||
-                !error_.RequireInt(t, "endTime", &end))
-                return docxml::kMissingAttr;
-            project->AddTask(id, begin, end);
-        }
-    }
     return docxml::kOk;
 }
 
@@ -533,7 +493,7 @@ int XMLTVWallSchemeParser::Build(TiXmlDocument* doc)
         for (const auto& task : tasks_)
             WriteTask(docxml::AppendElement(tasks, "Task"), task.get(), nullptr, nullptr);
     }
-    if (!projects_.empty()) {
+    if (!projects_.Empty()) {
         TiXmlElement* projects = docxml::AppendElement(root, "Projects");
         for (const auto& project : projects_) {
             TiXmlElement* p = docxml::AppendElement(projects, "Project");
@@ -573,7 +533,7 @@ int XMLTVWallSchemeParser::BuildForDecoder(TiXmlDocument* doc, const char* decod
         }
         docxml::SetInt(tasks, "idCreator", written);
     }
-    if (!projects_.empty() && !matched.empty()) {
+    if (!projects_.Empty() && !matched.empty()) {
         TiXmlElement* projects = docxml::AppendElement(root, "Projects");
         for (const auto& project : projects_) {
             auto p = std::make_unique<TiXmlElement>("Project");

@@ -88,7 +88,6 @@ public:
     OsdTxtSettings osd;
 
 private:
-    using Projects = std::list<std::unique_ptr<MonitorProject>>;
     using Tasks = std::list<std::unique_ptr<TVWallTask>>;
     using Decoders = std::set<std::string>;
     using Ids = std::set<std::string>;
@@ -98,7 +97,6 @@ private:
     int ReadTasks(TiXmlElement* tasks);
     int ReadWindow(TiXmlElement* e, TVWallTask* task);
     int ReadChannel(TiXmlElement* e, TVWallSubTv* subTv);
-    int ReadProjects(TiXmlElement* projects);
     int ReadExterns(TiXmlElement* externs);
     // Fills a "Task" element with the windows on `decoderId` (all decoders for null); returns the
     // number of windows written and adds the channel ids written to `channels`.
@@ -111,8 +109,7 @@ private:
     // The attribute's text or number; sets the error text when it is missing.
     const char* Require(TiXmlElement* e, const char* name);
 
-    Projects projects_;
-    docxml::Cursor<Projects> projectCursor_;
+    MonitorProjectList projects_;
     Tasks tasks_;
     docxml::Cursor<Tasks> taskCursor_;
     ChannelExternList externs_;
