@@ -29,18 +29,6 @@ void WriteExtern(TiXmlElement* parent, const ChannelExtern& r)
     docxml::SetInt(c, "no", r.number);
 }
 
-template <class List, class Cursor>
-auto First(List& list, Cursor& cursor) -> decltype(list.front().get())
-{
-    return cursor.First(list) ? cursor.Position()->get() : nullptr;
-}
-
-template <class List, class Cursor>
-auto Next(List& list, Cursor& cursor) -> decltype(list.front().get())
-{
-    return cursor.Next(list) ? cursor.Position()->get() : nullptr;
-}
-
 }  // namespace
 
 XMLTVWallSchemeParser::~XMLTVWallSchemeParser() = default;
@@ -92,14 +80,6 @@ MonitorProject* XMLTVWallSchemeParser::GetNextProject()
 
 // ---- Tasks ----------------------------------------------------------------------------------
 
-XMLTVWallSchemeParser::Tasks::iterator XMLTVWallSchemeParser::FindTaskIt(const char* name)
-{
-    for (auto it = tasks_.begin(); it != tasks_.end(); ++it)
-        if (SameText((*it)->name, name))
-            return it;
-    return tasks_.end();
-}
-
 TVWallTask* XMLTVWallSchemeParser::AddTask(const char* name, int32_t windowCount, int32_t tvWallCfgId)
 {
     if (name == nullptr)
@@ -110,32 +90,28 @@ TVWallTask* XMLTVWallSchemeParser::AddTask(const char* name, int32_t windowCount
     });
     auto task = std::make_unique<TVWallTask>(name, id, windowCount, tvWallCfgId);
     task->CreateWindows(windowCount);
-    tasks_.push_back(std::move(task));
-    return tasks_.back().get();
+    return tasks_.Append(std::move(task));
 }
 
 TVWallTask* XMLTVWallSchemeParser::ReplaceTask(const char* name, int32_t windowCount, int32_t tvWallCfgId)
 {
     if (name == nullptr)
         return nullptr;
-    auto it = FindTaskIt(name);
+    auto it = tasks_.FindIt(name);
     if (it == tasks_.end())
         return AddTask(name, windowCount, tvWallCfgId);
     const int32_t id = (*it)->id;
     auto task = std::make_unique<TVWallTask>((*it)->name, id, windowCount, tvWallCfgId);
-    taskCursor_.Drop(it);
-    tasks_.erase(it);
+    tasks_.Erase(it);
     task->CreateWindows(windowCount);
-    tasks_.push_back(std::move(task));
-    return tasks_.back().get();
+    return tasks_.Append(std::move(task));
 }
 
 TVWallTask* XMLTVWallSchemeParser::AppendTask(std::unique_ptr<TVWallTask> task)
 {
     if (task == nullptr)
         return nullptr;
-    tasks_.push_back(std::move(task));
-    return tasks_.back().get();
+    return tasks_.Append(std::move(task));
 }
 
 bool XMLTVWallSchemeParser::HasTask(const char* name)
@@ -145,49 +121,40 @@ bool XMLTVWallSchemeParser::HasTask(const char* name)
 
 TVWallTask* XMLTVWallSchemeParser::FindTask(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    auto it = FindTaskIt(name);
-    return it != tasks_.end() ? it->get() : nullptr;
+    return tasks_.Find(name);
 }
 
 TVWallTask* XMLTVWallSchemeParser::FindTaskById(int32_t id)
 {
-    for (const auto& t : tasks_)
-        if (t->id == id)
-            return t.get();
-    return nullptr;
+    return tasks_.FindById(id);
 }
 
 int XMLTVWallSchemeParser::DeleteTask(const char* name)
 {
     if (name == nullptr)
         return docxml::kOk;
-    auto it = FindTaskIt(name);
+    auto it = tasks_.FindIt(name);
     if (it == tasks_.end())
         return docxml::kNoEntry;
-    const int32_t id = (*it)->id;
-    projects_.RemoveTask(id);
-    taskCursor_.Drop(it);
-    tasks_.erase(it);
+    projects_.RemoveTask((*it)->id);
+    tasks_.Erase(it);
     return docxml::kOk;
 }
 
 void XMLTVWallSchemeParser::ClearTasks()
 {
-    taskCursor_.Reset();
-    tasks_.clear();
+    tasks_.Clear();
     idCreator_ = 0;
 }
 
 TVWallTask* XMLTVWallSchemeParser::GetFirstTask()
 {
-    return First(tasks_, taskCursor_);
+    return tasks_.GetFirst();
 }
 
 TVWallTask* XMLTVWallSchemeParser::GetNextTask()
 {
-    return Next(tasks_, taskCursor_);
+    return tasks_.GetNext();
 }
 
 ChannelExtern* XMLTVWallSchemeParser::AddChannelExtern(const char* channelId, const char* ip, int32_t port,
@@ -487,7 +454,7 @@ int XMLTVWallSchemeParser::Build(TiXmlDocument* doc)
 {
     TiXmlElement* root = docxml::AppendDeclarationAndRoot(doc, kRoot);
     WriteOsdTxt(root, osd);
-    if (!tasks_.empty()) {
+    if (!tasks_.Empty()) {
         TiXmlElement* tasks = docxml::AppendElement(root, "Tasks");
         docxml::SetUInt(tasks, "idCreator", static_cast<uint32_t>(idCreator_));
         for (const auto& task : tasks_)
@@ -520,7 +487,7 @@ int XMLTVWallSchemeParser::BuildForDecoder(TiXmlDocument* doc, const char* decod
     WriteOsdTxt(root, osd);
     std::set<int32_t> matched;
     Ids channels;
-    if (!tasks_.empty()) {
+    if (!tasks_.Empty()) {
         TiXmlElement* tasks = docxml::AppendElement(root, "Tasks");
         int32_t written = 0;
         for (const auto& task : tasks_) {

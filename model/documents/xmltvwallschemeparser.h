@@ -15,6 +15,7 @@
 
 #include "model/documents/doccursor.h"
 #include "model/documents/monitorproject.h"
+#include "model/documents/namedlist.h"
 #include "model/documents/tvwalltask.h"
 #include "model/documents/xmlerrortext.h"
 
@@ -88,7 +89,6 @@ public:
     OsdTxtSettings osd;
 
 private:
-    using Tasks = std::list<std::unique_ptr<TVWallTask>>;
     using Decoders = std::set<std::string>;
     using Ids = std::set<std::string>;
 
@@ -105,13 +105,11 @@ private:
     int Build(TiXmlDocument* doc);
     int BuildForDecoder(TiXmlDocument* doc, const char* decoderId);
     void CopyLoginRecords(TVWallTask* task, XMLTVWallSchemeParser* destination);
-    Tasks::iterator FindTaskIt(const char* name);
     // The attribute's text or number; sets the error text when it is missing.
     const char* Require(TiXmlElement* e, const char* name);
 
     MonitorProjectList projects_;
-    Tasks tasks_;
-    docxml::Cursor<Tasks> taskCursor_;
+    docxml::NamedList<TVWallTask> tasks_;
     ChannelExternList externs_;
     Decoders decoders_;
     docxml::Cursor<Decoders> decoderCursor_;
