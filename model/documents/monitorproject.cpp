@@ -76,48 +76,17 @@ MonitorProject* MonitorProjectList::Add(const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    projects_.push_back(std::make_unique<MonitorProject>(name));
-    return projects_.back().get();
-}
-
-MonitorProject* MonitorProjectList::Find(const char* name)
-{
-    if (name == nullptr)
-        return nullptr;
-    for (const auto& project : projects_)
-        if (std::strcmp(project->name, name) == 0)
-            return project.get();
-    return nullptr;
+    return projects_.Append(std::make_unique<MonitorProject>(name));
 }
 
 int MonitorProjectList::Delete(const char* name)
 {
     if (name == nullptr)
         return docxml::kNoEntry;
-    for (auto it = projects_.begin(); it != projects_.end(); ++it) {
-        if (std::strcmp((*it)->name, name) == 0) {
-            cursor_.Drop(it);
-            projects_.erase(it);
-            break;
-        }
-    }
+    auto it = projects_.FindIt(name);
+    if (it != projects_.end())
+        projects_.Erase(it);
     return docxml::kOk;
-}
-
-void MonitorProjectList::Clear()
-{
-    cursor_.Reset();
-    projects_.clear();
-}
-
-MonitorProject* MonitorProjectList::GetFirst()
-{
-    return cursor_.First(projects_) ? cursor_.Position()->get() : nullptr;
-}
-
-MonitorProject* MonitorProjectList::GetNext()
-{
-    return cursor_.Next(projects_) ? cursor_.Position()->get() : nullptr;
 }
 
 void MonitorProjectList::RemoveTask(int32_t taskId)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "model/documents/doccursor.h"
+#include "model/documents/namedlist.h"
 
 class TiXmlElement;
 class XMLErrorText;
@@ -61,29 +62,26 @@ private:
 // The project list of a scheme (monitor or TV wall), with its walk cursor. Names may repeat.
 class MonitorProjectList {
 public:
-    using Projects = std::list<std::unique_ptr<MonitorProject>>;
-
     // Null for a null name; else appends a new empty project.
     MonitorProject* Add(const char* name);
     // Appends the project as it is; REQUIRES: project is not null.
-    void Append(std::unique_ptr<MonitorProject> project) { projects_.push_back(std::move(project)); }
-    MonitorProject* Find(const char* name);
+    void Append(std::unique_ptr<MonitorProject> project) { projects_.Append(std::move(project)); }
+    MonitorProject* Find(const char* name) { return projects_.Find(name); }
     // -1 for a null name; else removes the first project of that name, 0 also when none.
     int Delete(const char* name);
-    void Clear();
-    MonitorProject* GetFirst();
-    MonitorProject* GetNext();
+    void Clear() { projects_.Clear(); }
+    MonitorProject* GetFirst() { return projects_.GetFirst(); }
+    MonitorProject* GetNext() { return projects_.GetNext(); }
     // Removes every entry naming the task id from every project.
     void RemoveTask(int32_t taskId);
     // Appends the "Project" children of a "Projects" element; 0, or kMissingAttr with the
     // attribute's name in the error text.
     int Read(TiXmlElement* projects, XMLErrorText* error);
 
-    bool Empty() const { return projects_.empty(); }
-    Projects::const_iterator begin() const { return projects_.begin(); }
-    Projects::const_iterator end() const { return projects_.end(); }
+    bool Empty() const { return projects_.Empty(); }
+    auto begin() const { return projects_.begin(); }
+    auto end() const { return projects_.end(); }
 
 private:
-    Projects projects_;
-    docxml::Cursor<Projects> cursor_;
+    docxml::NamedList<MonitorProject> projects_;
 };

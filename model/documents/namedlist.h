@@ -1,5 +1,6 @@
-// A scheme's list of owned tasks with its walk cursor. Items carry a text `name` and a number
-// `id`; names may repeat and a look-up finds the first match.
+// A scheme's list of owned, named items (tasks, projects) with its walk cursor. Items carry a
+// text `name`, and a number `id` where the by-id look-ups are used; names may repeat and a
+// look-up finds the first match.
 #pragma once
 
 #include <cstdint>
