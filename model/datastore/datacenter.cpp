@@ -39,6 +39,14 @@ int CopyOut(Map& map, const char* id, Record* out)
     return 0;
 }
 
+// CopyOut under the lock that guards the map.
+template <typename Map, typename Record>
+int CopyOutUnder(OV_Mutex& lock, Map& map, const char* id, Record* out)
+{
+    Guard guard(lock);
+    return CopyOut(map, id, out);
+}
+
 int32_t StatusOr(const std::map<std::string, int32_t, std::less<>>& map, const char* id, int32_t fallback)
 {
     if (id == nullptr)
@@ -51,6 +59,20 @@ void SetStatusIn(std::map<std::string, int32_t, std::less<>>& map, const char* i
 {
     if (id != nullptr)
         map.insert_or_assign(std::string(id), value);
+}
+
+// The status maps' readers and writers under the status lock.
+int32_t StatusUnder(OV_Mutex& lock, const std::map<std::string, int32_t, std::less<>>& map, const char* id,
+                    int32_t fallback)
+{
+    Guard guard(lock);
+    return StatusOr(map, id, fallback);
+}
+
+void SetStatusUnder(OV_Mutex& lock, std::map<std::string, int32_t, std::less<>>& map, const char* id, int32_t value)
+{
+    Guard guard(lock);
+    SetStatusIn(map, id, value);
 }
 
 // Whether one right is granted: the flag for a device, the list entry of the channel's number
@@ -249,44 +271,37 @@ void CDataCenter::IndexDevice(RUDDevice* device)
 
 int CDataCenter::GetDeviceInfo(const char* deviceId, DEVICE_INFO* out)
 {
-    Guard guard(m_lockIndex);
-    return CopyOut(m_mapDeviceInfo, deviceId, out);
+    return CopyOutUnder(m_lockIndex, m_mapDeviceInfo, deviceId, out);
 }
 
 int CDataCenter::GetChannelInfo(const char* channelId, CHANNEL_INFO* out)
 {
-    Guard guard(m_lockIndex);
-    return CopyOut(m_mapChannelInfo, channelId, out);
+    return CopyOutUnder(m_lockIndex, m_mapChannelInfo, channelId, out);
 }
 
 int CDataCenter::GetDecoderInfo(const char* decoderId, DECODER_INFO* out)
 {
-    Guard guard(m_lockIndex);
-    return CopyOut(m_mapDecoderInfo, decoderId, out);
+    return CopyOutUnder(m_lockIndex, m_mapDecoderInfo, decoderId, out);
 }
 
 int CDataCenter::GetAlarmOutputInfo(const char* alarmOutputId, ALARM_OUTPUT_INFO* out)
 {
-    Guard guard(m_lockIndex);
-    return CopyOut(m_mapAlarmOutputInfo, alarmOutputId, out);
+    return CopyOutUnder(m_lockIndex, m_mapAlarmOutputInfo, alarmOutputId, out);
 }
 
 int CDataCenter::GetDoorControllerInfo(const char* id, DOOR_CONTROLLER_INFO* out)
 {
-    Guard guard(m_lockIndex);
-    return CopyOut(m_mapDoorControllerInfo, id, out);
+    return CopyOutUnder(m_lockIndex, m_mapDoorControllerInfo, id, out);
 }
 
 int CDataCenter::GetAlarmHostInfo(const char* id, ALARM_HOST_INFO* out)
 {
-    Guard guard(m_lockIndex);
-    return CopyOut(m_mapAlarmHostInfo, id, out);
+    return CopyOutUnder(m_lockIndex, m_mapAlarmHostInfo, id, out);
 }
 
 int CDataCenter::GetPEDeviceInfo(const char* id, PE_DEVICE_INFO* out)
 {
-    Guard guard(m_lockIndex);
-    return CopyOut(m_mapPEDeviceInfo, id, out);
+    return CopyOutUnder(m_lockIndex, m_mapPEDeviceInfo, id, out);
 }
 
 int CDataCenter::FindChannelDeviceLocked(const char* channelId, const CHANNEL_INFO** channel,
@@ -524,38 +539,32 @@ int CDataCenter::CheckRight(const char* id, bool isDevice, bool secondRight, int
 
 void CDataCenter::SetDeviceStatus(const char* deviceId, int32_t status)
 {
-    Guard guard(m_lockStatus);
-    SetStatusIn(m_mapDeviceStatus, deviceId, status);
+    SetStatusUnder(m_lockStatus, m_mapDeviceStatus, deviceId, status);
 }
 
 int32_t CDataCenter::GetDeviceStatus(const char* deviceId)
 {
-    Guard guard(m_lockStatus);
-    return StatusOr(m_mapDeviceStatus, deviceId, 2);
+    return StatusUnder(m_lockStatus, m_mapDeviceStatus, deviceId, 2);
 }
 
 void CDataCenter::SetDecoderStatus(const char* decoderId, int32_t status)
 {
-    Guard guard(m_lockStatus);
-    SetStatusIn(m_mapDecoderStatus, decoderId, status);
+    SetStatusUnder(m_lockStatus, m_mapDecoderStatus, decoderId, status);
 }
 
 int32_t CDataCenter::GetDecoderStatus(const char* decoderId)
 {
-    Guard guard(m_lockStatus);
-    return StatusOr(m_mapDecoderStatus, decoderId, 2);
+    return StatusUnder(m_lockStatus, m_mapDecoderStatus, decoderId, 2);
 }
 
 void CDataCenter::SetChannelLiveState(const char* channelId, int32_t state)
 {
-    Guard guard(m_lockStatus);
-    SetStatusIn(m_mapChannelLiveState, channelId, state);
+    SetStatusUnder(m_lockStatus, m_mapChannelLiveState, channelId, state);
 }
 
 int32_t CDataCenter::GetChannelLiveState(const char* channelId)
 {
-    Guard guard(m_lockStatus);
-    return StatusOr(m_mapChannelLiveState, channelId, 1);
+    return StatusUnder(m_lockStatus, m_mapChannelLiveState, channelId, 1);
 }
 
 void CDataCenter::SetStatusBits(const char* id, int32_t bits, int32_t set)
@@ -569,26 +578,22 @@ void CDataCenter::SetStatusBits(const char* id, int32_t bits, int32_t set)
 
 int32_t CDataCenter::GetStatusBits(const char* id)
 {
-    Guard guard(m_lockStatus);
-    return StatusOr(m_mapStatusBits, id, 0);
+    return StatusUnder(m_lockStatus, m_mapStatusBits, id, 0);
 }
 
 void CDataCenter::SetStatus3(const char* id, int32_t status)
 {
-    Guard guard(m_lockStatus);
-    SetStatusIn(m_mapStatus3, id, status);
+    SetStatusUnder(m_lockStatus, m_mapStatus3, id, status);
 }
 
 void CDataCenter::SetStatus4(const char* id, int32_t status)
 {
-    Guard guard(m_lockStatus);
-    SetStatusIn(m_mapStatus4, id, status);
+    SetStatusUnder(m_lockStatus, m_mapStatus4, id, status);
 }
 
 void CDataCenter::SetStatus5(const char* id, int32_t status)
 {
-    Guard guard(m_lockStatus);
-    SetStatusIn(m_mapStatus5, id, status);
+    SetStatusUnder(m_lockStatus, m_mapStatus5, id, status);
 }
 
 void CDataCenter::ClearStatus()

@@ -22,6 +22,20 @@ int EraseFrom(Map& map, int32_t key)
     return map.erase(key) != 0 ? 0 : -1;
 }
 
+// Erases the entry under the lock; what it holds is freed after the lock is released.
+template <typename Map>
+int EraseFreeingOutside(OV_Mutex& lock, Map& map, int32_t key)
+{
+    typename Map::mapped_type dropped;
+    Guard guard(lock);
+    auto it = map.find(key);
+    if (it == map.end())
+        return -1;
+    dropped = std::move(it->second);
+    map.erase(it);
+    return 0;
+}
+
 }  // namespace
 
 // ---- DMS routes ------------------------------------------------------------------------------
@@ -118,14 +132,7 @@ int CQueryStore::GetRecordQueryResult(int32_t key, RECORD_QUERY_RESULT* out)
 
 int CQueryStore::RemoveRecordQueryResult(int32_t key)
 {
-    RECORD_QUERY_RESULT dropped;  // the entries are freed outside the lock
-    Guard guard(m_lockRecordQuery);
-    auto it = m_mapRecordQueryResult.find(key);
-    if (it == m_mapRecordQueryResult.end())
-        return -1;
-    dropped = std::move(it->second);
-    m_mapRecordQueryResult.erase(it);
-    return 0;
+    return EraseFreeingOutside(m_lockRecordQuery, m_mapRecordQueryResult, key);
 }
 
 int CQueryStore::SetAlarmQuery(int32_t key, const ALARM_QUERY& query)
@@ -162,14 +169,7 @@ int CQueryStore::GetAlarmQueryResult(int32_t key, ALARM_QUERY_RESULT* out)
 
 int CQueryStore::RemoveAlarmQueryResult(int32_t key)
 {
-    ALARM_QUERY_RESULT dropped;
-    Guard guard(m_lockAlarmQuery);
-    auto it = m_mapAlarmQueryResult.find(key);
-    if (it == m_mapAlarmQueryResult.end())
-        return -1;
-    dropped = std::move(it->second);
-    m_mapAlarmQueryResult.erase(it);
-    return 0;
+    return EraseFreeingOutside(m_lockAlarmQuery, m_mapAlarmQueryResult, key);
 }
 
 int CQueryStore::SetRecordByAlarmQuery(int32_t key, const RECORD_BY_ALARM_QUERY& query)

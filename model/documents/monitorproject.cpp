@@ -72,6 +72,52 @@ std::unique_ptr<MonitorProject> MonitorProject::Clone() const
     return copy;
 }
 
+MonitorProject* MonitorProjectList::Add(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    return projects_.Append(std::make_unique<MonitorProject>(name));
+}
+
+int MonitorProjectList::Delete(const char* name)
+{
+    if (name == nullptr)
+        return docxml::kNoEntry;
+    auto it = projects_.FindIt(name);
+    if (it != projects_.end())
+        projects_.Erase(it);
+    return docxml::kOk;
+}
+
+void MonitorProjectList::RemoveTask(int32_t taskId)
+{
+    for (const auto& project : projects_)
+        project->RemoveTask(taskId);
+}
+
+int MonitorProjectList::Read(TiXmlElement* projects, XMLErrorText* error)
+{
+    for (TiXmlElement* p = projects->FirstChildElement("Project"); p != nullptr;
+         p = p->NextSiblingElement("Project")) {
+        const char* name = docxml::GetText(p, "name");
+        if (name == nullptr) {
+            error->SetMissingAttribute("name");
+            return docxml::kMissingAttr;
+        }
+        MonitorProject* project = Add(name);
+        for (TiXmlElement* t = p->FirstChildElement("ITask"); t != nullptr; t = t->NextSiblingElement("ITask")) {
+            int32_t id = 0;
+            int32_t begin = 0;
+            int32_t end = 0;
+            if (!error->RequireInt(t, "id", &id) || !error->RequireInt(t, "beginTime", &begin) ||
+                !error->RequireInt(t, "endTime", &end))
+                return docxml::kMissingAttr;
+            project->AddTask(id, begin, end);
+        }
+    }
+    return docxml::kOk;
+}
+
 int ReadOsdTxt(TiXmlElement* e, OsdTxtSettings* osd, XMLErrorText* error)
 {
     int32_t v = 0;

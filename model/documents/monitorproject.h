@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "model/documents/doccursor.h"
+#include "model/documents/namedlist.h"
 
 class TiXmlElement;
 class XMLErrorText;
@@ -56,4 +57,31 @@ private:
     using Entries = std::list<std::unique_ptr<MonitorProjectTask>>;
     Entries entries_;
     docxml::Cursor<Entries> cursor_;
+};
+
+// The project list of a scheme (monitor or TV wall), with its walk cursor. Names may repeat.
+class MonitorProjectList {
+public:
+    // Null for a null name; else appends a new empty project.
+    MonitorProject* Add(const char* name);
+    // Appends the project as it is; REQUIRES: project is not null.
+    void Append(std::unique_ptr<MonitorProject> project) { projects_.Append(std::move(project)); }
+    MonitorProject* Find(const char* name) { return projects_.Find(name); }
+    // -1 for a null name; else removes the first project of that name, 0 also when none.
+    int Delete(const char* name);
+    void Clear() { projects_.Clear(); }
+    MonitorProject* GetFirst() { return projects_.GetFirst(); }
+    MonitorProject* GetNext() { return projects_.GetNext(); }
+    // Removes every entry naming the task id from every project.
+    void RemoveTask(int32_t taskId);
+    // Appends the "Project" children of a "Projects" element; 0, or kMissingAttr with the
+    // attribute's name in the error text.
+    int Read(TiXmlElement* projects, XMLErrorText* error);
+
+    bool Empty() const { return projects_.Empty(); }
+    auto begin() const { return projects_.begin(); }
+    auto end() const { return projects_.end(); }
+
+private:
+    docxml::NamedList<MonitorProject> projects_;
 };

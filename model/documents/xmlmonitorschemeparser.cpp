@@ -2,8 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <cstring>
-
 #include "model/documents/docids.h"
 #include "model/documents/xmlattr.h"
 #include "model/documents/xmldocio.h"
@@ -11,11 +9,6 @@
 namespace {
 
 constexpr const char* kRoot = "MonitorScheme";
-
-bool SameName(const char* stored, const char* name)
-{
-    return std::strcmp(stored, name) == 0;
-}
 
 }  // namespace
 
@@ -69,7 +62,7 @@ int XMLMonitorSchemeParser::ReadRoot(TiXmlElement* root)
     if (rc != docxml::kOk)
         return rc;
     if (TiXmlElement* e = root->FirstChildElement("Projects"))
-        rc = ReadProjects(e);
+        rc = projects_.Read(e, &error_);
     return rc;
 }
 
@@ -85,8 +78,7 @@ int XMLMonitorSchemeParser::ReadTasks(TiXmlElement* tasks)
         const char* name = Require(t, "name");
         if (name == nullptr)
             return docxml::kMissingAttr;
-        tasks_.push_back(std::make_unique<MonitorTask>(id, name, windows));
-        MonitorTask* task = tasks_.back().get();
+        MonitorTask* task = tasks_.Append(std::make_unique<MonitorTask>(id, name, windows));
         // Above 64 windows the task keeps the count as read and has no windows.
         task->CreateWindows(windows);
         for (TiXmlElement* w = t->FirstChildElement("Window"); w != nullptr; w = w->NextSiblingElement("Window")) {
@@ -128,31 +120,11 @@ int XMLMonitorSchemeParser::ReadChannel(TiXmlElement* e, MonitorTaskWindow* wind
     return docxml::kOk;
 }
 
-int XMLMonitorSchemeParser::ReadProjects(TiXmlElement* projects)
-{
-    for (TiXmlElement* p = projects->FirstChildElement("Project"); p != nullptr; p = p->NextSiblingElement("Project")) {
-        const char* name = Require(p, "name");
-        if (name == nullptr)
-            return docxml::kMissingAttr;
-        MonitorProject* project = AddProject(name);
-        for (TiXmlElement* t = p->FirstChildElement("ITask"); t != nullptr; t = t->NextSiblingElement("ITask")) {
-            int32_t id = 0;
-            int32_t begin = 0;
-            int32_t end = 0;
-            if (!error_.RequireInt(t, "id", &id) || !error_.RequireInt(t, "beginTime", &begin) ||
-                !error_.RequireInt(t, "endTime", &end))
-                return docxml::kMissingAttr;
-            project->AddTask(id, begin, end);
-        }
-    }
-    return docxml::kOk;
-}
-
 int XMLMonitorSchemeParser::Build(TiXmlDocument* doc)
 {
     TiXmlElement* root = docxml::AppendDeclarationAndRoot(doc, kRoot);
     WriteOsdTxt(root, osd);
-    if (!tasks_.empty()) {
+    if (!tasks_.Empty()) {
         TiXmlElement* tasks = docxml::AppendElement(root, "Tasks");
         docxml::SetUInt(tasks, "idCreator", static_cast<uint32_t>(idCreator_));
         for (const auto& task : tasks_) {
@@ -188,7 +160,7 @@ int XMLMonitorSchemeParser::Build(TiXmlDocument* doc)
             }
         }
     }
-    if (!projects_.empty()) {
+    if (!projects_.Empty()) {
         TiXmlElement* projects = docxml::AppendElement(root, "Projects");
         for (const auto& project : projects_) {
             TiXmlElement* p = docxml::AppendElement(projects, "Project");
@@ -207,50 +179,32 @@ int XMLMonitorSchemeParser::Build(TiXmlDocument* doc)
 
 MonitorProject* XMLMonitorSchemeParser::AddProject(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    projects_.push_back(std::make_unique<MonitorProject>(name));
-    return projects_.back().get();
+    return projects_.Add(name);
 }
 
 MonitorProject* XMLMonitorSchemeParser::FindProject(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    for (const auto& project : projects_)
-        if (SameName(project->name, name))
-            return project.get();
-    return nullptr;
+    return projects_.Find(name);
 }
 
 int XMLMonitorSchemeParser::DeleteProject(const char* name)
 {
-    if (name == nullptr)
-        return docxml::kNoEntry;
-    for (auto it = projects_.begin(); it != projects_.end(); ++it) {
-        if (SameName((*it)->name, name)) {
-            projectCursor_.Drop(it);
-            projects_.erase(it);
-            break;
-        }
-    }
-    return docxml::kOk;
+    return projects_.Delete(name);
 }
 
 void XMLMonitorSchemeParser::ClearProjects()
 {
-    projectCursor_.Reset();
-    projects_.clear();
+    projects_.Clear();
 }
 
 MonitorProject* XMLMonitorSchemeParser::GetFirstProject()
 {
-    return projectCursor_.First(projects_) ? projectCursor_.Position()->get() : nullptr;
+    return projects_.GetFirst();
 }
 
 MonitorProject* XMLMonitorSchemeParser::GetNextProject()
 {
-    return projectCursor_.Next(projects_) ? projectCursor_.Position()->get() : nullptr;
+    return projects_.GetNext();
 }
 
 MonitorTask* XMLMonitorSchemeParser::AddTask(const char* name, int32_t windowCount)
@@ -258,8 +212,7 @@ MonitorTask* XMLMonitorSchemeParser::AddTask(const char* name, int32_t windowCou
     if (name == nullptr)
         return nullptr;
     const int32_t id = docxml::NextFreeId(idCreator_, [this](int32_t v) { return FindTaskById(v) != nullptr; });
-    tasks_.push_back(std::make_unique<MonitorTask>(id, name, windowCount));
-    return tasks_.back().get();
+    return tasks_.Append(std::make_unique<MonitorTask>(id, name, windowCount));
 }
 
 int XMLMonitorSchemeParser::AppendTask(std::unique_ptr<MonitorTask> task)
@@ -267,7 +220,7 @@ int XMLMonitorSchemeParser::AppendTask(std::unique_ptr<MonitorTask> task)
     if (!task)
         return docxml::kNoEntry;
     task->id = docxml::NextFreeId(idCreator_, [this](int32_t v) { return FindTaskById(v) != nullptr; });
-    tasks_.push_back(std::move(task));
+    tasks_.Append(std::move(task));
     return docxml::kOk;
 }
 
@@ -278,68 +231,52 @@ bool XMLMonitorSchemeParser::HasTask(const char* name)
 
 MonitorTask* XMLMonitorSchemeParser::FindTask(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    for (const auto& task : tasks_)
-        if (SameName(task->name, name))
-            return task.get();
-    return nullptr;
+    return tasks_.Find(name);
 }
 
 MonitorTask* XMLMonitorSchemeParser::FindTaskById(int32_t id)
 {
-    for (const auto& task : tasks_)
-        if (task->id == id)
-            return task.get();
-    return nullptr;
+    return tasks_.FindById(id);
 }
 
-void XMLMonitorSchemeParser::EraseTask(Tasks::iterator it)
+void XMLMonitorSchemeParser::EraseTask(docxml::NamedList<MonitorTask>::Iterator it)
 {
-    const int32_t id = (*it)->id;
-    for (const auto& project : projects_)
-        project->RemoveTask(id);
-    taskCursor_.Drop(it);
-    tasks_.erase(it);
+    projects_.RemoveTask((*it)->id);
+    tasks_.Erase(it);
 }
 
 int XMLMonitorSchemeParser::DeleteTask(const char* name)
 {
     if (name == nullptr)
         return docxml::kOk;
-    for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
-        if (SameName((*it)->name, name)) {
-            EraseTask(it);
-            return docxml::kOk;
-        }
-    }
-    return docxml::kNoEntry;
+    auto it = tasks_.FindIt(name);
+    if (it == tasks_.end())
+        return docxml::kNoEntry;
+    EraseTask(it);
+    return docxml::kOk;
 }
 
 int XMLMonitorSchemeParser::DeleteTaskById(int32_t id)
 {
-    for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
-        if ((*it)->id == id) {
-            EraseTask(it);
-            return docxml::kOk;
-        }
-    }
-    return docxml::kNoEntry;
+    auto it = tasks_.FindItById(id);
+    if (it == tasks_.end())
+        return docxml::kNoEntry;
+    EraseTask(it);
+    return docxml::kOk;
 }
 
 void XMLMonitorSchemeParser::ClearTasks()
 {
-    taskCursor_.Reset();
-    tasks_.clear();
+    tasks_.Clear();
     idCreator_ = 0;
 }
 
 MonitorTask* XMLMonitorSchemeParser::GetFirstTask()
 {
-    return taskCursor_.First(tasks_) ? taskCursor_.Position()->get() : nullptr;
+    return tasks_.GetFirst();
 }
 
 MonitorTask* XMLMonitorSchemeParser::GetNextTask()
 {
-    return taskCursor_.Next(tasks_) ? taskCursor_.Position()->get() : nullptr;
+    return tasks_.GetNext();
 }

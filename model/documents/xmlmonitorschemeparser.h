@@ -10,6 +10,7 @@
 
 #include "model/documents/doccursor.h"
 #include "model/documents/monitorproject.h"
+#include "model/documents/namedlist.h"
 #include "model/documents/monitortask.h"
 #include "model/documents/xmlerrortext.h"
 
@@ -65,23 +66,18 @@ public:
     OsdTxtSettings osd;
 
 private:
-    using Projects = std::list<std::unique_ptr<MonitorProject>>;
-    using Tasks = std::list<std::unique_ptr<MonitorTask>>;
 
     void ClearAll();
     int ReadRoot(TiXmlElement* root);
     int ReadTasks(TiXmlElement* tasks);
     int ReadChannel(TiXmlElement* e, MonitorTaskWindow* window);
-    int ReadProjects(TiXmlElement* projects);
     int Build(TiXmlDocument* doc);
-    void EraseTask(Tasks::iterator it);
+    void EraseTask(docxml::NamedList<MonitorTask>::Iterator it);
     // The attribute's text; sets the error text when it is missing.
     const char* Require(TiXmlElement* e, const char* name);
 
-    Projects projects_;
-    docxml::Cursor<Projects> projectCursor_;
-    Tasks tasks_;
-    docxml::Cursor<Tasks> taskCursor_;
+    MonitorProjectList projects_;
+    docxml::NamedList<MonitorTask> tasks_;
     int32_t idCreator_ = 0;
     XMLErrorText error_;
 };

@@ -29,18 +29,6 @@ void WriteExtern(TiXmlElement* parent, const ChannelExtern& r)
     docxml::SetInt(c, "no", r.number);
 }
 
-template <class List, class Cursor>
-auto First(List& list, Cursor& cursor) -> decltype(list.front().get())
-{
-    return cursor.First(list) ? cursor.Position()->get() : nullptr;
-}
-
-template <class List, class Cursor>
-auto Next(List& list, Cursor& cursor) -> decltype(list.front().get())
-{
-    return cursor.Next(list) ? cursor.Position()->get() : nullptr;
-}
-
 }  // namespace
 
 XMLTVWallSchemeParser::~XMLTVWallSchemeParser() = default;
@@ -57,10 +45,7 @@ const char* XMLTVWallSchemeParser::Require(TiXmlElement* e, const char* name)
 
 MonitorProject* XMLTVWallSchemeParser::AddProject(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    projects_.push_back(std::make_unique<MonitorProject>(name));
-    return projects_.back().get();
+    return projects_.Add(name);
 }
 
 bool XMLTVWallSchemeParser::HasProject(const char* name)
@@ -70,53 +55,30 @@ bool XMLTVWallSchemeParser::HasProject(const char* name)
 
 MonitorProject* XMLTVWallSchemeParser::FindProject(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    for (const auto& p : projects_)
-        if (SameText(p->name, name))
-            return p.get();
-    return nullptr;
+    return projects_.Find(name);
 }
 
 int XMLTVWallSchemeParser::DeleteProject(const char* name)
 {
-    if (name == nullptr)
-        return docxml::kNoEntry;
-    for (auto it = projects_.begin(); it != projects_.end(); ++it) {
-        if (SameText((*it)->name, name)) {
-            projectCursor_.Drop(it);
-            projects_.erase(it);
-            break;
-        }
-    }
-    return docxml::kOk;
+    return projects_.Delete(name);
 }
 
 void XMLTVWallSchemeParser::ClearProjects()
 {
-    projectCursor_.Reset();
-    projects_.clear();
+    projects_.Clear();
 }
 
 MonitorProject* XMLTVWallSchemeParser::GetFirstProject()
 {
-    return First(projects_, projectCursor_);
+    return projects_.GetFirst();
 }
 
 MonitorProject* XMLTVWallSchemeParser::GetNextProject()
 {
-    return Next(projects_, projectCursor_);
+    return projects_.GetNext();
 }
 
 // ---- Tasks ----------------------------------------------------------------------------------
-
-XMLTVWallSchemeParser::Tasks::iterator XMLTVWallSchemeParser::FindTaskIt(const char* name)
-{
-    for (auto it = tasks_.begin(); it != tasks_.end(); ++it)
-        if (SameText((*it)->name, name))
-            return it;
-    return tasks_.end();
-}
 
 TVWallTask* XMLTVWallSchemeParser::AddTask(const char* name, int32_t windowCount, int32_t tvWallCfgId)
 {
@@ -128,32 +90,28 @@ TVWallTask* XMLTVWallSchemeParser::AddTask(const char* name, int32_t windowCount
     });
     auto task = std::make_unique<TVWallTask>(name, id, windowCount, tvWallCfgId);
     task->CreateWindows(windowCount);
-    tasks_.push_back(std::move(task));
-    return tasks_.back().get();
+    return tasks_.Append(std::move(task));
 }
 
 TVWallTask* XMLTVWallSchemeParser::ReplaceTask(const char* name, int32_t windowCount, int32_t tvWallCfgId)
 {
     if (name == nullptr)
         return nullptr;
-    auto it = FindTaskIt(name);
+    auto it = tasks_.FindIt(name);
     if (it == tasks_.end())
         return AddTask(name, windowCount, tvWallCfgId);
     const int32_t id = (*it)->id;
     auto task = std::make_unique<TVWallTask>((*it)->name, id, windowCount, tvWallCfgId);
-    taskCursor_.Drop(it);
-    tasks_.erase(it);
+    tasks_.Erase(it);
     task->CreateWindows(windowCount);
-    tasks_.push_back(std::move(task));
-    return tasks_.back().get();
+    return tasks_.Append(std::move(task));
 }
 
 TVWallTask* XMLTVWallSchemeParser::AppendTask(std::unique_ptr<TVWallTask> task)
 {
     if (task == nullptr)
         return nullptr;
-    tasks_.push_back(std::move(task));
-    return tasks_.back().get();
+    return tasks_.Append(std::move(task));
 }
 
 bool XMLTVWallSchemeParser::HasTask(const char* name)
@@ -163,50 +121,40 @@ bool XMLTVWallSchemeParser::HasTask(const char* name)
 
 TVWallTask* XMLTVWallSchemeParser::FindTask(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    auto it = FindTaskIt(name);
-    return it != tasks_.end() ? it->get() : nullptr;
+    return tasks_.Find(name);
 }
 
 TVWallTask* XMLTVWallSchemeParser::FindTaskById(int32_t id)
 {
-    for (const auto& t : tasks_)
-        if (t->id == id)
-            return t.get();
-    return nullptr;
+    return tasks_.FindById(id);
 }
 
 int XMLTVWallSchemeParser::DeleteTask(const char* name)
 {
     if (name == nullptr)
         return docxml::kOk;
-    auto it = FindTaskIt(name);
+    auto it = tasks_.FindIt(name);
     if (it == tasks_.end())
         return docxml::kNoEntry;
-    const int32_t id = (*it)->id;
-    for (const auto& p : projects_)
-        p->RemoveTask(id);
-    taskCursor_.Drop(it);
-    tasks_.erase(it);
+    projects_.RemoveTask((*it)->id);
+    tasks_.Erase(it);
     return docxml::kOk;
 }
 
 void XMLTVWallSchemeParser::ClearTasks()
 {
-    taskCursor_.Reset();
-    tasks_.clear();
+    tasks_.Clear();
     idCreator_ = 0;
 }
 
 TVWallTask* XMLTVWallSchemeParser::GetFirstTask()
 {
-    return First(tasks_, taskCursor_);
+    return tasks_.GetFirst();
 }
 
 TVWallTask* XMLTVWallSchemeParser::GetNextTask()
 {
-    return Next(tasks_, taskCursor_);
+    return tasks_.GetNext();
 }
 
 ChannelExtern* XMLTVWallSchemeParser::AddChannelExtern(const char* channelId, const char* ip, int32_t port,
@@ -270,7 +218,7 @@ int XMLTVWallSchemeParser::ExportProject(const char* name, XMLTVWallSchemeParser
     MonitorProject* project = FindProject(name);
     if (project == nullptr || destination == nullptr)
         return 0;
-    destination->projects_.push_back(project->Clone());
+    destination->projects_.Append(project->Clone());
     for (MonitorProjectTask* entry = project->GetFirstTask(); entry != nullptr; entry = project->GetNextTask()) {
         TVWallTask* task = FindTaskById(entry->taskId);
         if (task == nullptr)
@@ -315,7 +263,7 @@ int XMLTVWallSchemeParser::ReadRoot(TiXmlElement* root)
     if (rc != docxml::kOk)
         return rc;
     if (TiXmlElement* e = root->FirstChildElement("Projects"))
-        rc = ReadProjects(e);
+        rc = projects_.Read(e, &error_);
     if (rc != docxml::kOk)
         return rc;
     if (TiXmlElement* e = root->FirstChildElement("ChnlExtern"))
@@ -402,27 +350,6 @@ int XMLTVWallSchemeParser::ReadChannel(TiXmlElement* e, TVWallSubTv* subTv)
     docxml::GetInt(e, "alarmType", &item->alarmType);
     docxml::CopyField(item->text, docxml::GetText(e, "text"));
     docxml::CopyField(item->deviceInfo, docxml::GetText(e, "devInfo"));
-    return docxml::kOk;
-}
-
-int XMLTVWallSchemeParser::ReadProjects(TiXmlElement* projects)
-{
-    for (TiXmlElement* p = projects->FirstChildElement("Project"); p != nullptr;
-         p = p->NextSiblingElement("Project")) {
-        const char* name = Require(p, "name");
-        if (name == nullptr)
-            return docxml::kMissingAttr;
-        MonitorProject* project = AddProject(name);
-        for (TiXmlElement* t = p->FirstChildElement("ITask"); t != nullptr; t = t->NextSiblingElement("ITask")) {
-            int32_t id = 0;
-            int32_t begin = 0;
-            int32_t end = 0;
-            if (!error_.RequireInt(t, "id", &id) || !error_.RequireInt(t, "beginTime", &begin) ||
-                !error_.RequireInt(t, "endTime", &end))
-                return docxml::kMissingAttr;
-            project->AddTask(id, begin, end);
-        }
-    }
     return docxml::kOk;
 }
 
@@ -527,13 +454,13 @@ int XMLTVWallSchemeParser::Build(TiXmlDocument* doc)
 {
     TiXmlElement* root = docxml::AppendDeclarationAndRoot(doc, kRoot);
     WriteOsdTxt(root, osd);
-    if (!tasks_.empty()) {
+    if (!tasks_.Empty()) {
         TiXmlElement* tasks = docxml::AppendElement(root, "Tasks");
         docxml::SetUInt(tasks, "idCreator", static_cast<uint32_t>(idCreator_));
         for (const auto& task : tasks_)
             WriteTask(docxml::AppendElement(tasks, "Task"), task.get(), nullptr, nullptr);
     }
-    if (!projects_.empty()) {
+    if (!projects_.Empty()) {
         TiXmlElement* projects = docxml::AppendElement(root, "Projects");
         for (const auto& project : projects_) {
             TiXmlElement* p = docxml::AppendElement(projects, "Project");
@@ -560,7 +487,7 @@ int XMLTVWallSchemeParser::BuildForDecoder(TiXmlDocument* doc, const char* decod
     WriteOsdTxt(root, osd);
     std::set<int32_t> matched;
     Ids channels;
-    if (!tasks_.empty()) {
+    if (!tasks_.Empty()) {
         TiXmlElement* tasks = docxml::AppendElement(root, "Tasks");
         int32_t written = 0;
         for (const auto& task : tasks_) {
@@ -573,7 +500,7 @@ int XMLTVWallSchemeParser::BuildForDecoder(TiXmlDocument* doc, const char* decod
         }
         docxml::SetInt(tasks, "idCreator", written);
     }
-    if (!projects_.empty() && !matched.empty()) {
+    if (!projects_.Empty() && !matched.empty()) {
         TiXmlElement* projects = docxml::AppendElement(root, "Projects");
         for (const auto& project : projects_) {
             auto p = std::make_unique<TiXmlElement>("Project");

@@ -15,6 +15,7 @@
 
 #include "model/documents/doccursor.h"
 #include "model/documents/monitorproject.h"
+#include "model/documents/namedlist.h"
 #include "model/documents/tvwalltask.h"
 #include "model/documents/xmlerrortext.h"
 
@@ -88,8 +89,6 @@ public:
     OsdTxtSettings osd;
 
 private:
-    using Projects = std::list<std::unique_ptr<MonitorProject>>;
-    using Tasks = std::list<std::unique_ptr<TVWallTask>>;
     using Decoders = std::set<std::string>;
     using Ids = std::set<std::string>;
 
@@ -98,7 +97,6 @@ private:
     int ReadTasks(TiXmlElement* tasks);
     int ReadWindow(TiXmlElement* e, TVWallTask* task);
     int ReadChannel(TiXmlElement* e, TVWallSubTv* subTv);
-    int ReadProjects(TiXmlElement* projects);
     int ReadExterns(TiXmlElement* externs);
     // Fills a "Task" element with the windows on `decoderId` (all decoders for null); returns the
     // number of windows written and adds the channel ids written to `channels`.
@@ -107,14 +105,11 @@ private:
     int Build(TiXmlDocument* doc);
     int BuildForDecoder(TiXmlDocument* doc, const char* decoderId);
     void CopyLoginRecords(TVWallTask* task, XMLTVWallSchemeParser* destination);
-    Tasks::iterator FindTaskIt(const char* name);
     // The attribute's text or number; sets the error text when it is missing.
     const char* Require(TiXmlElement* e, const char* name);
 
-    Projects projects_;
-    docxml::Cursor<Projects> projectCursor_;
-    Tasks tasks_;
-    docxml::Cursor<Tasks> taskCursor_;
+    MonitorProjectList projects_;
+    docxml::NamedList<TVWallTask> tasks_;
     ChannelExternList externs_;
     Decoders decoders_;
     docxml::Cursor<Decoders> decoderCursor_;

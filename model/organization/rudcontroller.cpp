@@ -32,6 +32,34 @@ Point* ClonePoint(const Point& source)
     return clone;
 }
 
+// The three controller kinds share their head: id, carried fields, values and rights.
+template <typename Controller>
+Controller* CloneControllerHead(const Controller& source)
+{
+    auto* clone = new (std::nothrow) Controller(nullptr);
+    if (clone == nullptr)
+        return nullptr;
+    RUDCopyText(clone->id, source.id);
+    clone->fields = source.fields;
+    for (size_t i = 0; i < sizeof(source.value) / sizeof(source.value[0]); ++i)
+        clone->value[i] = source.value[i];
+    clone->rights = source.rights;
+    return clone;
+}
+
+// Alarm hosts and PE devices: the head, the inputs, the outputs and the tree.
+template <typename Controller>
+Controller* CloneWithInputsOutputs(const Controller& source)
+{
+    Controller* clone = CloneControllerHead(source);
+    if (clone == nullptr)
+        return nullptr;
+    CloneChildren(source.inputs, clone->inputs, clone);
+    CloneChildren(source.outputs, clone->outputs, clone);
+    clone->CopyTree(&source);
+    return clone;
+}
+
 }  // namespace
 
 RUDDoor::RUDDoor(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_DOOR, parent) {}
@@ -100,14 +128,9 @@ RUDDoorController::~RUDDoorController() { doors.DeleteAll(); }
 
 RUDDoorController* RUDDoorController::Clone() const
 {
-    auto* clone = new (std::nothrow) RUDDoorController(nullptr);
+    RUDDoorController* clone = CloneControllerHead(*this);
     if (clone == nullptr)
         return nullptr;
-    RUDCopyText(clone->id, id);
-    clone->fields = fields;
-    for (int i = 0; i < 4; ++i)
-        clone->value[i] = value[i];
-    clone->rights = rights;
     CloneChildren(doors, clone->doors, clone);
     clone->CopyTree(this);
     return clone;
@@ -123,21 +146,7 @@ RUDAlarmController::~RUDAlarmController()
     outputs.DeleteAll();
 }
 
-RUDAlarmController* RUDAlarmController::Clone() const
-{
-    auto* clone = new (std::nothrow) RUDAlarmController(nullptr);
-    if (clone == nullptr)
-        return nullptr;
-    RUDCopyText(clone->id, id);
-    clone->fields = fields;
-    for (int i = 0; i < 5; ++i)
-        clone->value[i] = value[i];
-    clone->rights = rights;
-    CloneChildren(inputs, clone->inputs, clone);
-    CloneChildren(outputs, clone->outputs, clone);
-    clone->CopyTree(this);
-    return clone;
-}
+RUDAlarmController* RUDAlarmController::Clone() const { return CloneWithInputsOutputs(*this); }
 
 int RUDAlarmController::AddInput(const char* id, RUDAlarmInput* input) { return inputs.Add(id, input, this); }
 
@@ -151,21 +160,7 @@ CFLPEDevice::~CFLPEDevice()
     outputs.DeleteAll();
 }
 
-CFLPEDevice* CFLPEDevice::Clone() const
-{
-    auto* clone = new (std::nothrow) CFLPEDevice(nullptr);
-    if (clone == nullptr)
-        return nullptr;
-    RUDCopyText(clone->id, id);
-    clone->fields = fields;
-    for (int i = 0; i < 5; ++i)
-        clone->value[i] = value[i];
-    clone->rights = rights;
-    CloneChildren(inputs, clone->inputs, clone);
-    CloneChildren(outputs, clone->outputs, clone);
-    clone->CopyTree(this);
-    return clone;
-}
+CFLPEDevice* CFLPEDevice::Clone() const { return CloneWithInputsOutputs(*this); }
 
 int CFLPEDevice::AddInput(const char* id, RUDSpotInput* input) { return inputs.Add(id, input, this); }
 

@@ -191,6 +191,39 @@ int ReadWallDepartment(const TiXmlElement* element, Parent* parent, int depth)
     return 0;
 }
 
+// A fresh node holding a copy of source; null when memory runs out.
+template <typename Node>
+Node* CloneByCopy(const Node* source)
+{
+    auto* clone = new (std::nothrow) Node();
+    if (clone != nullptr)
+        clone->CopyFrom(source);
+    return clone;
+}
+
+// Screens have no Clone of their own; the other nodes clone themselves.
+TVWallScreen* CloneValue(const TVWallScreen* source)
+{
+    return CloneByCopy(source);
+}
+
+template <typename Node>
+Node* CloneValue(const Node* source)
+{
+    return source->Clone();
+}
+
+// Clones every value of source into target under its key; a failed clone is skipped.
+template <typename Map>
+void CloneValues(const Map& source, Map& target)
+{
+    for (const auto& item : source) {
+        auto* clone = CloneValue(item.second);
+        if (clone != nullptr && AddUnique(target, item.first, clone) != 0)
+            delete clone;
+    }
+}
+
 }  // namespace
 
 // --- screens -------------------------------------------------------------------------------
@@ -213,13 +246,7 @@ int TVWallBigScreen::AddScreen(TVWallScreen* screen)
     return screen == nullptr ? -1 : AddUnique(screens, screen->id, screen);
 }
 
-TVWallBigScreen* TVWallBigScreen::Clone() const
-{
-    auto* clone = new (std::nothrow) TVWallBigScreen();
-    if (clone != nullptr)
-        clone->CopyFrom(this);
-    return clone;
-}
+TVWallBigScreen* TVWallBigScreen::Clone() const { return CloneByCopy(this); }
 
 int TVWallBigScreen::CopyFrom(const TVWallBigScreen* source)
 {
@@ -236,14 +263,7 @@ int TVWallBigScreen::CopyFrom(const TVWallBigScreen* source)
     RUDCopyText(decoder, source->decoder);
     channelnum = source->channelnum;
     Clear();
-    for (const auto& item : source->screens) {
-        auto* screen = new (std::nothrow) TVWallScreen();
-        if (screen == nullptr)
-            continue;
-        screen->CopyFrom(item.second);
-        if (AddUnique(screens, item.first, screen) != 0)
-            delete screen;
-    }
+    CloneValues(source->screens, screens);
     return 0;
 }
 
@@ -267,13 +287,7 @@ int TVWall::AddBigScreen(TVWallBigScreen* bigScreen)
     return bigScreen == nullptr ? -1 : AddUnique(bigScreens, bigScreen->id, bigScreen);
 }
 
-TVWall* TVWall::Clone() const
-{
-    auto* clone = new (std::nothrow) TVWall();
-    if (clone != nullptr)
-        clone->CopyFrom(this);
-    return clone;
-}
+TVWall* TVWall::Clone() const { return CloneByCopy(this); }
 
 int TVWall::CopyFrom(const TVWall* source)
 {
@@ -288,19 +302,8 @@ int TVWall::CopyFrom(const TVWall* source)
     RUDCopyText(name, source->name);
     RUDCopyText(coding, source->coding);
     Clear();
-    for (const auto& item : source->screens) {
-        auto* screen = new (std::nothrow) TVWallScreen();
-        if (screen == nullptr)
-            continue;
-        screen->CopyFrom(item.second);
-        if (AddUnique(screens, item.first, screen) != 0)
-            delete screen;
-    }
-    for (const auto& item : source->bigScreens) {
-        TVWallBigScreen* bigScreen = item.second->Clone();
-        if (bigScreen != nullptr && AddUnique(bigScreens, item.first, bigScreen) != 0)
-            delete bigScreen;
-    }
+    CloneValues(source->screens, screens);
+    CloneValues(source->bigScreens, bigScreens);
     return 0;
 }
 
@@ -321,13 +324,7 @@ int TVWallDepartment::AddDepartment(TVWallDepartment* department)
 
 int TVWallDepartment::AddTvWall(TVWall* wall) { return wall == nullptr ? -1 : AddUnique(tvWalls, wall->id, wall); }
 
-TVWallDepartment* TVWallDepartment::Clone() const
-{
-    auto* clone = new (std::nothrow) TVWallDepartment();
-    if (clone != nullptr)
-        clone->CopyFrom(this);
-    return clone;
-}
+TVWallDepartment* TVWallDepartment::Clone() const { return CloneByCopy(this); }
 
 int TVWallDepartment::CopyFrom(const TVWallDepartment* source)
 {
@@ -340,16 +337,8 @@ int TVWallDepartment::CopyFrom(const TVWallDepartment* source)
     RUDCopyText(type, source->type);
     RUDCopyText(coding, source->coding);
     Clear();
-    for (const auto& item : source->tvWalls) {
-        TVWall* wall = item.second->Clone();
-        if (wall != nullptr && AddUnique(tvWalls, item.first, wall) != 0)
-            delete wall;
-    }
-    for (const auto& item : source->departments) {
-        TVWallDepartment* department = item.second->Clone();
-        if (department != nullptr && AddUnique(departments, item.first, department) != 0)
-            delete department;
-    }
+    CloneValues(source->tvWalls, tvWalls);
+    CloneValues(source->departments, departments);
     return 0;
 }
 
@@ -398,11 +387,7 @@ int TVWallOrganization::CopyFrom(const TVWallOrganization* source)
     Clear();
     grade = source->grade;
     modifiedTime = source->modifiedTime;
-    for (const auto& item : source->departments) {
-        TVWallDepartment* department = item.second->Clone();
-        if (department != nullptr && AddUnique(departments, item.first, department) != 0)
-            delete department;
-    }
+    CloneValues(source->departments, departments);
     return 0;
 }
 
