@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -271,7 +273,9 @@ const char* HTTPCommon::encode()
         // header block, and textLength counts it all the same.
         if (contentLength < kBodySize)
             std::memcpy(text + textLength, body, static_cast<size_t>(contentLength));
-        textLength += contentLength;
+        // A peer's Content-Length can be anything up to the int32 limit: the sum saturates.
+        const int64_t total = static_cast<int64_t>(textLength) + contentLength;
+        textLength = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -187,6 +188,16 @@ TEST(HTTPCommon, EncodeFillsContentLengthFromBody)
     r.setBody("abc", 3);
     r.encode();
     EXPECT_EQ(std::string(r.getText(), r.getTextLength()), "POST /a HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc");
+}
+
+TEST(HTTPCommon, LargestContentLengthSaturatesTextLength)
+{
+    // A peer's header can announce a body up to the int32 limit; the text length never wraps.
+    HTTPResponse r;
+    r.contentLength = INT32_MAX;
+    r.encode();
+    EXPECT_EQ(r.getTextLength(), INT32_MAX);
+    EXPECT_NE(std::string(r.getText()).find("Content-Length: 2147483647\r\n\r\n"), std::string::npos);
 }
 
 TEST(HTTPCommon, ContentTypeWritingRule)
