@@ -34,7 +34,10 @@ RUDOrganization* MakeTree(int group)
     return org;
 }
 
-std::string DeviceId(int n) { return "34020000001320" + std::to_string(100000 + n); }
+std::string DeviceId(int n)
+{
+    return "34020000001320" + std::to_string(100000 + n);
+}
 
 CDataCenter& BuiltStore()
 {

@@ -5,9 +5,8 @@
 #include <malloc.h>
 
 #include <memory>
-#include <string>
-
 #include <pugixml.hpp>
+#include <string>
 
 #include "model/organization/organizationmerge.h"
 #include "model/organization/rudorganization.h"
@@ -26,7 +25,10 @@ const std::string& Document(int group)
     return group == 1 ? first : second;
 }
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
 
 void BM_PugixmlBareParse(benchmark::State& state)
 {
@@ -35,8 +37,8 @@ void BM_PugixmlBareParse(benchmark::State& state)
     for (auto _ : state) {
         const size_t before = HeapInUse();
         auto document = std::make_unique<pugi::xml_document>();
-        benchmark::DoNotOptimize(document->load_buffer(text.data(), text.size(), pugi::parse_default,
-                                                       pugi::encoding_auto));
+        benchmark::DoNotOptimize(
+            document->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto));
         state.PauseTiming();
         held = HeapInUse() - before;
         document.reset();

@@ -13,11 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     static const char* const kOperations[] = {
-        "cuGetFile",      "cuQueryFile",       "cuLoadData",        "cuSaveData",
-        "cuUploadMonitorPlay", "cuRequestVideo", "cuStopVideo",     "cuStartTalk",
-        "cuStopTalk",     "cuQueryRecord",     "cuRecQueryByAlarm", "cuStartPlayBack",
-        "cuStartTimePlayback", "cuStopPlayBack", "cuSaveVideoTag",  "cuQueryVideoTag",
-        "cuQueryVideoTagType", "cuAlarmUpdate", "cuQueryAlarm",     "cuQueryAlarmCount",
+        "cuGetFile",         "cuQueryFile",         "cuLoadData",          "cuSaveData",     "cuUploadMonitorPlay",
+        "cuRequestVideo",    "cuStopVideo",         "cuStartTalk",         "cuStopTalk",     "cuQueryRecord",
+        "cuRecQueryByAlarm", "cuStartPlayBack",     "cuStartTimePlayback", "cuStopPlayBack", "cuSaveVideoTag",
+        "cuQueryVideoTag",   "cuQueryVideoTagType", "cuAlarmUpdate",       "cuQueryAlarm",   "cuQueryAlarmCount",
         "cuSystemAlarm"};
     const uint8_t pick = data[0];
     const char* op = kOperations[(pick & 0x1F) % 21];

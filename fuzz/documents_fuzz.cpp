@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/xml/xmlnesting.h"
 #include "model/documents/xmlalarmenableparser.h"
 #include "model/documents/xmlalarmglobalparser.h"
 #include "model/documents/xmlalarmlinkparser.h"
@@ -19,7 +20,6 @@
 #include "model/documents/xmlaudiogroupparser.h"
 #include "model/documents/xmlcruiseconfigparser.h"
 #include "model/documents/xmlmonitorschemeparser.h"
-#include "base/xml/xmlnesting.h"
 
 namespace {
 

@@ -13,7 +13,10 @@
 
 namespace {
 
-size_t Sum(std::string_view text) { return text.size() + (text.empty() ? 0 : static_cast<unsigned char>(text.back())); }
+size_t Sum(std::string_view text)
+{
+    return text.size() + (text.empty() ? 0 : static_cast<unsigned char>(text.back()));
+}
 
 }  // namespace
 

@@ -25,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                               "cuUploadMonitorPlay"};
     const std::string body(text.begin(), text.end());
     const char* op = kOperations[data[0] % 5];
-    const std::string head = std::string(data[0] & 0x80 ? "HTTP/1.1 200 OK" : "GET http://a:1/x?id=1&filename=y HTTP/1.1") +
-                             "\r\nContent-Length: " + std::to_string(data[0] & 0x40 ? body.size() + 3 : body.size()) +
-                             "\r\nRUD_Asynch:operation=" + op + "&sequence=1\r\n\r\n";
+    const std::string head =
+        std::string(data[0] & 0x80 ? "HTTP/1.1 200 OK" : "GET http://a:1/x?id=1&filename=y HTTP/1.1") +
+        "\r\nContent-Length: " + std::to_string(data[0] & 0x40 ? body.size() + 3 : body.size()) +
+        "\r\nRUD_Asynch:operation=" + op + "&sequence=1\r\n\r\n";
     const std::string wire = head + body;
     int used = 0;
     std::unique_ptr<RUDMessage> m(RUDMessage::CreateFromPacket(wire.c_str(), static_cast<int>(wire.size()), &used));

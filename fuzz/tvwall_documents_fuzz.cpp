@@ -73,15 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::vector<char> out(1 << 16);
     switch (data[0] % 3) {
-    case 0:
-        TvWallScheme(text.c_str(), out);
-        break;
-    case 1:
-        AlarmLinkTvWall(text.c_str(), out);
-        break;
-    default:
-        Favourites(text.c_str(), out);
-        break;
+        case 0:
+            TvWallScheme(text.c_str(), out);
+            break;
+        case 1:
+            AlarmLinkTvWall(text.c_str(), out);
+            break;
+        default:
+            Favourites(text.c_str(), out);
+            break;
     }
     return 0;
 }

@@ -12,7 +12,8 @@
 #include "base/ov_api/ov_string.h"
 
 CFileLogHandler::CFileLogHandler(int threshold, const char* pathPrefix, int maxSize, bool console, bool prefix)
-    : CLogHandler(threshold, prefix), pathPrefix_(OV_NativePath(pathPrefix != nullptr ? pathPrefix : "")),
+    : CLogHandler(threshold, prefix),
+      pathPrefix_(OV_NativePath(pathPrefix != nullptr ? pathPrefix : "")),
       maxSize_(maxSize)
 {
     if (console) {
@@ -65,7 +66,10 @@ void CFileLogHandler::closeFile()
     output_ = -1;
 }
 
-ssize_t CFileLogHandler::writeFile(int fd, const char* data, size_t size) { return ::write(fd, data, size); }
+ssize_t CFileLogHandler::writeFile(int fd, const char* data, size_t size)
+{
+    return ::write(fd, data, size);
+}
 
 int CFileLogHandler::writePending()
 {

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "base/log/clogger.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "base/log/cfileloghandler.h"
-#include "base/log/clogger.h"
 #include "base/ov_api/ov_os.h"
 #include "base/test/captured_output.h"
 #include "base/test/temp_dir.h"
@@ -21,7 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<int64_t> g_now{0};
-int64_t testClock() { return g_now.load(); }
+int64_t testClock()
+{
+    return g_now.load();
+}
 
 std::string readFile(const std::string& path)
 {
@@ -135,7 +138,8 @@ TEST_F(NamedLoggerTest, FileHandlerMakesFoldersNamesFileByTimeAndFlushesOnDestru
         CLogger logger("QelCLog");
         logger.addHandler(&h);
         logger.log(6, "main.cpp", 42, "started %s", "ok");
-        EXPECT_EQ(h.used(), static_cast<int>(strlen("WARNING    11/12/2014 10:00:05.123    main.cpp:42    started ok\n")));
+        EXPECT_EQ(h.used(),
+                  static_cast<int>(strlen("WARNING    11/12/2014 10:00:05.123    main.cpp:42    started ok\n")));
     }
     const std::string file = dir.path() + "/log/QelClient_2014_12_11_10_00_05.log";
     EXPECT_EQ(readFile(file), "WARNING    11/12/2014 10:00:05.123    main.cpp:42    started ok\n");

@@ -17,14 +17,14 @@ namespace {
 const char* levelName(int level)
 {
     switch (level) {
-    case OV_DailyLogger::kDebug:
-        return "[DEBUG]";
-    case OV_DailyLogger::kInfo:
-        return "[INFO]";
-    case OV_DailyLogger::kError:
-        return "[ERR]";
-    default:
-        return "[]";
+        case OV_DailyLogger::kDebug:
+            return "[DEBUG]";
+        case OV_DailyLogger::kInfo:
+            return "[INFO]";
+        case OV_DailyLogger::kError:
+            return "[ERR]";
+        default:
+            return "[]";
     }
 }
 
@@ -54,7 +54,10 @@ void writeAll(int fd, const char* data, size_t n)
 
 OV_DailyLogger::OV_DailyLogger() = default;
 
-OV_DailyLogger::~OV_DailyLogger() { closeFile(); }
+OV_DailyLogger::~OV_DailyLogger()
+{
+    closeFile();
+}
 
 void OV_DailyLogger::setNamePrefix(const char* prefix)
 {
@@ -79,8 +82,7 @@ int OV_DailyLogger::log(const char* file, int line, int level, const char* forma
     const OV_DateTime now = OV_GetLocalTime();
 
     OV_Guard<OV_Mutex> guard(lock_);
-    if (namePrefix_[0] != '\0' &&
-        (fd_ < 0 || now.year != fileYear_ || now.month != fileMonth_ || now.day != fileDay_))
+    if (namePrefix_[0] != '\0' && (fd_ < 0 || now.year != fileYear_ || now.month != fileMonth_ || now.day != fileDay_))
         openDayFile(now.year, now.month, now.day);
     if (!console_ && !debugger_ && fd_ < 0)
         return 0;
@@ -88,8 +90,8 @@ int OV_DailyLogger::log(const char* file, int line, int level, const char* forma
     // Head and message together hold at most kLineSize - 3 characters, then CR LF.
     char text[kLineSize];
     constexpr int kTextMax = kLineSize - 3;
-    int len = OV_FormatString(text, kTextMax + 1, "[%02d%02d %02d:%02d:%02d.%03d][%s:%d] TID %d %s", now.month,
-                              now.day, now.hour, now.minute, now.second, now.millisecond, baseName(file), line,
+    int len = OV_FormatString(text, kTextMax + 1, "[%02d%02d %02d:%02d:%02d.%03d][%s:%d] TID %d %s", now.month, now.day,
+                              now.hour, now.minute, now.second, now.millisecond, baseName(file), line,
                               static_cast<int>(OV_GetCurrentThreadId()), levelName(level));
     if (len < kTextMax) {
         va_list args;

@@ -48,7 +48,7 @@ private:
     int32_t fileDay_ = 0;
     std::atomic<int32_t> threshold_{kInfo};
     char namePrefix_[kPrefixSize] = {};
-    int fd_ = -1;         // guarded by lock_
+    int fd_ = -1;  // guarded by lock_
     DebugSink debugSink_ = nullptr;
     OV_Mutex lock_;
 };

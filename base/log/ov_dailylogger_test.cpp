@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "base/log/ov_dailylogger.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "base/log/ov_dailylogger.h"
 #include "base/ov_api/ov_os.h"
 #include "base/test/captured_output.h"
 #include "base/test/temp_dir.h"
@@ -16,7 +16,10 @@
 namespace {
 
 std::atomic<int64_t> g_now{0};
-int64_t testClock() { return g_now.load(); }
+int64_t testClock()
+{
+    return g_now.load();
+}
 
 std::string readFile(const std::string& path)
 {
@@ -53,8 +56,8 @@ TEST_F(DailyLoggerTest, ConsoleLineFormat)
     logger.log("C:\\src\\base/rtp\\fifobuffer.cpp", 12, 1, "dropped");
     logger.log("base/rtp/fifobuffer.cpp", 34, 3, "overflow %d", 5);
     const std::string out = err.take();
-    const std::string expected =
-        "[1211 10:00:05.123][fifobuffer.cpp:34] TID " + std::to_string(OV_GetCurrentThreadId()) + " [ERR]overflow 5\r\n";
+    const std::string expected = "[1211 10:00:05.123][fifobuffer.cpp:34] TID " +
+                                 std::to_string(OV_GetCurrentThreadId()) + " [ERR]overflow 5\r\n";
     EXPECT_EQ(out, expected);
 }
 

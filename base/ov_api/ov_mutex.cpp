@@ -1,6 +1,9 @@
 #include "base/ov_api/ov_mutex.h"
 
-OV_Mutex::OV_Mutex() { new (storage_) std::recursive_mutex(); }
+OV_Mutex::OV_Mutex()
+{
+    new (storage_) std::recursive_mutex();
+}
 
 OV_Mutex::~OV_Mutex()
 {

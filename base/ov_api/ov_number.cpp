@@ -93,7 +93,10 @@ int32_t OV_StrToL(const char* text, char** end, int base)
     return static_cast<int32_t>(s.magnitude);
 }
 
-int32_t OV_Atoi(const char* text) { return OV_StrToL(text, nullptr, 10); }
+int32_t OV_Atoi(const char* text)
+{
+    return OV_StrToL(text, nullptr, 10);
+}
 
 uint64_t OV_StrToUI64(const char* text, char** end, int base)
 {

@@ -1,9 +1,9 @@
+#include "base/ov_api/ov_number.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
-
-#include "base/ov_api/ov_number.h"
 
 namespace {
 

@@ -163,7 +163,10 @@ int OV_JoinThread(OV_ThreadHandle handle, uint32_t* exitCode)
     return 0;
 }
 
-uint32_t OV_GetThreadId(OV_ThreadHandle handle) { return handle != nullptr ? handle->tid : 0; }
+uint32_t OV_GetThreadId(OV_ThreadHandle handle)
+{
+    return handle != nullptr ? handle->tid : 0;
+}
 
 int OV_Sleep(uint32_t milliseconds)
 {
@@ -180,9 +183,15 @@ int64_t OV_GetMilliseconds()
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-uint32_t OV_GetCurrentThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+uint32_t OV_GetCurrentThreadId()
+{
+    return static_cast<uint32_t>(syscall(SYS_gettid));
+}
 
-bool OV_IsCurrentThread(uint32_t threadId) { return threadId == OV_GetCurrentThreadId(); }
+bool OV_IsCurrentThread(uint32_t threadId)
+{
+    return threadId == OV_GetCurrentThreadId();
+}
 
 void OV_SetCurrentThreadName(const char* name)
 {
@@ -214,10 +223,16 @@ OV_DateTime OV_ToLocalTime(int64_t utcMilliseconds)
     const time_t t = static_cast<time_t>(seconds);
     tm local{};
     localtime_r(&t, &local);
-    return OV_DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+    return OV_DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,           local.tm_hour,
                        local.tm_min,         local.tm_sec,     static_cast<int>(millis)};
 }
 
-OV_DateTime OV_GetLocalTime() { return OV_ToLocalTime(OV_GetUtcMilliseconds()); }
+OV_DateTime OV_GetLocalTime()
+{
+    return OV_ToLocalTime(OV_GetUtcMilliseconds());
+}
 
-void OV_SetWallClock(OV_WallClock clock) { g_wallClock.store(clock); }
+void OV_SetWallClock(OV_WallClock clock)
+{
+    g_wallClock.store(clock);
+}

@@ -48,9 +48,9 @@ void OV_SetCurrentThreadName(const char* name);
 
 // Wall clock. Loggers and file names read it through here so tests can set the time.
 struct OV_DateTime {
-    int year;    // four digits
-    int month;   // 1..12
-    int day;     // 1..31
+    int year;   // four digits
+    int month;  // 1..12
+    int day;    // 1..31
     int hour;
     int minute;
     int second;

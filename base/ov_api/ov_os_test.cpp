@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
+#include "base/ov_api/ov_os.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
-
-#include "base/ov_api/ov_os.h"
 
 namespace {
 
@@ -92,7 +91,10 @@ TEST(OV_CreateThread, CustomStackSizeWorks)
     EXPECT_EQ(p.ran.load(), 1);
 }
 
-TEST(OV_JoinThread, AbsentHandleFails) { EXPECT_EQ(OV_JoinThread(nullptr, nullptr), -1); }
+TEST(OV_JoinThread, AbsentHandleFails)
+{
+    EXPECT_EQ(OV_JoinThread(nullptr, nullptr), -1);
+}
 
 TEST(OV_GetMilliseconds, MeasuresSleep)
 {
@@ -103,7 +105,10 @@ TEST(OV_GetMilliseconds, MeasuresSleep)
     EXPECT_LT(d, 2000);
 }
 
-int64_t fixedClock() { return 1418292005123LL; }  // 2014-12-11 10:00:05.123 UTC
+int64_t fixedClock()
+{
+    return 1418292005123LL;
+}  // 2014-12-11 10:00:05.123 UTC
 
 TEST(OV_LocalTime, WallClockHookAndConversion)
 {

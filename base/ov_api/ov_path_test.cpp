@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "base/ov_api/ov_path.h"
+
+#include <gtest/gtest.h>
 
 TEST(OV_NativePath, BackslashesBecomeSlashes)
 {

@@ -1,10 +1,11 @@
+#include "base/ov_api/ov_refcount.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
 #include "base/ov_api/ov_mutex.h"
-#include "base/ov_api/ov_refcount.h"
 
 namespace {
 

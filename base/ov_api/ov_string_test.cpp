@@ -1,9 +1,9 @@
+#include "base/ov_api/ov_string.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "base/ov_api/ov_string.h"
 
 namespace {
 

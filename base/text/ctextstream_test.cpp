@@ -1,9 +1,9 @@
+#include "base/text/ctextstream.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
-
-#include "base/text/ctextstream.h"
 
 TEST(CTextStream, DefaultSizeAndAppends)
 {

@@ -1,9 +1,9 @@
+#include "base/text/textscan.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "base/text/textscan.h"
 
 namespace {
 
@@ -28,11 +28,11 @@ struct TokenCase {
 TEST(TextScan, CopyTokenEndsAtSeparatorOrLineEnd)
 {
     const TokenCase cases[] = {
-        {"Host: x\r\nNext", ':', "Host"},       // colon first
-        {"Host x\r\nNext: y", ':', "Host x"},   // line end first
-        {"Host: x", ':', "Host"},               // no line end at all
-        {"plain", ':', "plain"},                // neither
-        {"\r\nrest", ':', ""},                  // empty line
+        {"Host: x\r\nNext", ':', "Host"},      // colon first
+        {"Host x\r\nNext: y", ':', "Host x"},  // line end first
+        {"Host: x", ':', "Host"},              // no line end at all
+        {"plain", ':', "plain"},               // neither
+        {"\r\nrest", ':', ""},                 // empty line
         {"", ':', ""},
     };
     for (const auto& c : cases) {

@@ -2,11 +2,12 @@
 
 #include "base/log/ov_dailylogger.h"
 
-ThreadBase::ThreadBase(int stackSize, const char* name) : stackSize_(stackSize), name_(name != nullptr ? name : "")
-{
-}
+ThreadBase::ThreadBase(int stackSize, const char* name) : stackSize_(stackSize), name_(name != nullptr ? name : "") {}
 
-ThreadBase::~ThreadBase() { ThreadBase::stop(); }
+ThreadBase::~ThreadBase()
+{
+    ThreadBase::stop();
+}
 
 bool ThreadBase::start()
 {

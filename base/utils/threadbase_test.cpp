@@ -1,3 +1,5 @@
+#include "base/utils/threadbase.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 
 #include "base/log/ov_dailylogger.h"
 #include "base/ov_api/ov_os.h"
-#include "base/utils/threadbase.h"
 #include "base/test/captured_output.h"
 
 namespace {

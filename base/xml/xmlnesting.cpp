@@ -364,4 +364,3 @@ int TinyXmlNestingDepth(const char* text, int limit)
     NestingScan inverted(limit, true);
     return std::max(plain.Run(text), inverted.Run(text));
 }
-

@@ -4,7 +4,6 @@
 // the stack or take minutes. Callers refuse such texts before TinyXML sees them.
 #pragma once
 
-
 // TinyXML checks every new attribute against all earlier ones of its element, so thousands of
 // attributes on one element take minutes. No document element has more than a dozen.
 constexpr int kXmlMaxAttributes = 1024;
@@ -16,4 +15,3 @@ constexpr int kXmlMaxAttributes = 1024;
 // so the result never falls short of TinyXML's depth. `text` is terminated and followed by at
 // least four zero bytes.
 int TinyXmlNestingDepth(const char* text, int limit);
-

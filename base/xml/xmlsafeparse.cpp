@@ -1,11 +1,11 @@
 #include "base/xml/xmlsafeparse.h"
 
-#include "base/xml/xmlnesting.h"
-
 #include <tinyxml.h>
 
 #include <cstring>
 #include <string>
+
+#include "base/xml/xmlnesting.h"
 
 bool XmlNestingWithin(const char* text, int maxDepth)
 {

@@ -1,7 +1,6 @@
 #include "base/xml/xmlsafeparse.h"
 
 #include <gtest/gtest.h>
-
 #include <tinyxml.h>
 
 #include <cstring>

@@ -478,8 +478,7 @@ int CDataCenter::FindDecoderChannel(int32_t index, RUDServer** decoder, uint32_t
 
 // ---- Rights ----------------------------------------------------------------------------------
 
-int CDataCenter::CheckRightLocked(const char* id, bool isDevice, bool secondRight, uint32_t rightCode,
-                                  bool needOnline)
+int CDataCenter::CheckRightLocked(const char* id, bool isDevice, bool secondRight, uint32_t rightCode, bool needOnline)
 {
     Guard guard(m_lockIndex);
     const DEVICE_INFO* device = nullptr;

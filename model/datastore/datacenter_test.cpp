@@ -569,7 +569,8 @@ TEST_F(DataCenterIndex, RightsResults)
         int (*check)(CDataCenter&);
     };
     const Case cases[] = {
-        {"live view of a granted channel", 0, [](CDataCenter& s) { return s.CheckMonitorRight("dev$0", false, false); }},
+        {"live view of a granted channel", 0,
+         [](CDataCenter& s) { return s.CheckMonitorRight("dev$0", false, false); }},
         {"live view of a channel without the list entry", 1,
          [](CDataCenter& s) { return s.CheckMonitorRight("dev$1", false, false); }},
         {"live view with the second right missing", 4,

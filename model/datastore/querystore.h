@@ -67,7 +67,7 @@ public:
     // ---- Playback requests: stored as deep copies ----
     int SetTimePlayback(int32_t playbackId, const PLAYBACK_TIME_REQUEST& request);
     std::shared_ptr<const PLAYBACK_TIME_REQUEST> GetTimePlayback(int32_t playbackId);  // none when absent
-    int RemoveTimePlayback(int32_t playbackId);                                          // 0, also when absent
+    int RemoveTimePlayback(int32_t playbackId);                                        // 0, also when absent
     int SetFilePlayback(int32_t playbackId, const PLAYBACK_FILE_REQUEST& request);
     std::shared_ptr<const PLAYBACK_FILE_REQUEST> GetFilePlayback(int32_t playbackId);
     int RemoveFilePlayback(int32_t playbackId);

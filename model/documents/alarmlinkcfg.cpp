@@ -19,8 +19,8 @@ struct TypeRow {
 
 // Ascending type order: the order of reading and writing.
 constexpr TypeRow kTypeNames[] = {
-    {kTvWallAlarmVideoLost, "VideoLost"},       {kTvWallAlarmExternal, "ExternalAlarm"},
-    {kTvWallAlarmMotionDetect, "MotionDetect"}, {kTvWallAlarmVideoShelter, "VideoShelter"},
+    {kTvWallAlarmVideoLost, "VideoLost"},          {kTvWallAlarmExternal, "ExternalAlarm"},
+    {kTvWallAlarmMotionDetect, "MotionDetect"},    {kTvWallAlarmVideoShelter, "VideoShelter"},
     {kTvWallAlarmIntelligent, "IntelligentAlarm"},
 };
 
@@ -557,8 +557,7 @@ int AlarmLinkCfg::ReadXml(TiXmlElement* element)
         }
     }
     if (TiXmlElement* externs = element->FirstChildElement("WindowExtern")) {
-        for (TiXmlElement* w = externs->FirstChildElement("Window"); w != nullptr;
-             w = w->NextSiblingElement("Window"))
+        for (TiXmlElement* w = externs->FirstChildElement("Window"); w != nullptr; w = w->NextSiblingElement("Window"))
             ReadWindowExtern(w);
     }
     return 0;

@@ -43,8 +43,8 @@ public:
 
     AlarmLinkCfgPolicy* GetOwner() const { return owner_; }
 
-    int32_t wndNO = 0;     // wall window, from 0
-    int32_t subTvIdx = 0;  // sub-screen of the window, from 0, below 256
+    int32_t wndNO = 0;      // wall window, from 0
+    int32_t subTvIdx = 0;   // sub-screen of the window, from 0, below 256
     int32_t subStream = 1;  // 1: main stream, else the auxiliary stream
     int32_t stay = 20;      // seconds
 
@@ -184,8 +184,7 @@ public:
     bool AddPolicy(const AlarmLinkSource& source, uint8_t prePoint);
     // Puts the linked camera on a cell. False when the cell already shows a camera for the same
     // alarm device and type, or when the camera is not linked (nothing is created here).
-    bool AddWindowLink(const AlarmLinkSource& source, int32_t wndNO, int32_t subTvIdx, int32_t subStream,
-                       int32_t stay);
+    bool AddWindowLink(const AlarmLinkSource& source, int32_t wndNO, int32_t subTvIdx, int32_t subStream, int32_t stay);
     bool SetWindowLinkParams(int32_t wndNO, int32_t subTvIdx, const AlarmLinkSource& source, int32_t subStream,
                              int32_t stay);
     // True also when the camera had no window on the cell; false when it is not linked.

@@ -97,8 +97,7 @@ void MonitorProjectList::RemoveTask(int32_t taskId)
 
 int MonitorProjectList::Read(TiXmlElement* projects, XMLErrorText* error)
 {
-    for (TiXmlElement* p = projects->FirstChildElement("Project"); p != nullptr;
-         p = p->NextSiblingElement("Project")) {
+    for (TiXmlElement* p = projects->FirstChildElement("Project"); p != nullptr; p = p->NextSiblingElement("Project")) {
         const char* name = docxml::GetText(p, "name");
         if (name == nullptr) {
             error->SetMissingAttribute("name");

@@ -133,8 +133,8 @@ class ChannelExternList {
 public:
     // The record with the channel id when there is one (unchanged); else a new record with the
     // six values (id cut to 31 characters). Null texts count as empty.
-    ChannelExtern* Add(const char* channelId, const char* ip, int32_t port, const char* userName,
-                       const char* password, int32_t number);
+    ChannelExtern* Add(const char* channelId, const char* ip, int32_t port, const char* userName, const char* password,
+                       int32_t number);
     bool Contains(const char* channelId) const;
     ChannelExtern* Find(const char* channelId);
     ChannelExtern* GetFirst();

@@ -135,10 +135,7 @@ public:
     XMLHistoryBase* GetNextItem() { return top_.GetNextItem(); }
     int DetachItem(XMLHistoryBase* node) { return top_.DetachItem(node); }
     void AppendItem(XMLHistoryBase* node) { top_.AppendItem(node); }
-    int InsertItemAfter(XMLHistoryBase* node, XMLHistoryBase* existing)
-    {
-        return top_.InsertItemAfter(node, existing);
-    }
+    int InsertItemAfter(XMLHistoryBase* node, XMLHistoryBase* existing) { return top_.InsertItemAfter(node, existing); }
 
 private:
     // Reads one "favorite" element into the folder (the top level for null); -202 when an

@@ -148,9 +148,10 @@ TEST(Favourites, MovedNodeKeepsItsSingleReference)
     fav->parent = nullptr;
     EXPECT_EQ(doc.GetFirstItem(), folder);
     EXPECT_EQ(doc.GetNextItem(), fav);
-    EXPECT_EQ(Print(doc), kHead + "<history>\n  <favorite name=\"folder\" xmltype=\"1\" />\n"
-                                  "  <favorite name=\"cam\" xmltype=\"2\" favtype=\"1\" id=\"cam-1\" chlnum=\"0\" />\n"
-                                  "</history>\n");
+    EXPECT_EQ(Print(doc), kHead +
+                              "<history>\n  <favorite name=\"folder\" xmltype=\"1\" />\n"
+                              "  <favorite name=\"cam\" xmltype=\"2\" favtype=\"1\" id=\"cam-1\" chlnum=\"0\" />\n"
+                              "</history>\n");
 }
 
 TEST(Favourites, DetachedNodeLivesUntilItsFolderGoes)

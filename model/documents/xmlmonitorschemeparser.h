@@ -10,8 +10,8 @@
 
 #include "model/documents/doccursor.h"
 #include "model/documents/monitorproject.h"
-#include "model/documents/namedlist.h"
 #include "model/documents/monitortask.h"
+#include "model/documents/namedlist.h"
 #include "model/documents/xmlerrortext.h"
 
 class TiXmlDocument;
@@ -66,7 +66,6 @@ public:
     OsdTxtSettings osd;
 
 private:
-
     void ClearAll();
     int ReadRoot(TiXmlElement* root);
     int ReadTasks(TiXmlElement* tasks);

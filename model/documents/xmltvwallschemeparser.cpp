@@ -85,9 +85,8 @@ TVWallTask* XMLTVWallSchemeParser::AddTask(const char* name, int32_t windowCount
     if (name == nullptr)
         return nullptr;
     // The counter read from a file may stand below ids the file holds.
-    const int32_t id = docxml::NextFreeId(idCreator_, [this](int32_t candidate) {
-        return FindTaskById(candidate) != nullptr;
-    });
+    const int32_t id =
+        docxml::NextFreeId(idCreator_, [this](int32_t candidate) { return FindTaskById(candidate) != nullptr; });
     auto task = std::make_unique<TVWallTask>(name, id, windowCount, tvWallCfgId);
     task->CreateWindows(windowCount);
     return tasks_.Append(std::move(task));
@@ -337,8 +336,7 @@ int XMLTVWallSchemeParser::ReadChannel(TiXmlElement* e, TVWallSubTv* subTv)
     int32_t number = 0;
     const char* id = Require(e, "id");
     if (id == nullptr || !error_.RequireInt(e, "subStream", &subStream) ||
-        !error_.RequireInt(e, "timeSpan", &timeSpan) ||
-        !error_.RequireInt(e, "presetPos", &presetPos))
+        !error_.RequireInt(e, "timeSpan", &timeSpan) || !error_.RequireInt(e, "presetPos", &presetPos))
         return docxml::kMissingAttr;
     const char* deviceId = Require(e, "deviceId");
     if (deviceId == nullptr || !error_.RequireInt(e, "no", &number))
@@ -355,8 +353,7 @@ int XMLTVWallSchemeParser::ReadChannel(TiXmlElement* e, TVWallSubTv* subTv)
 
 int XMLTVWallSchemeParser::ReadExterns(TiXmlElement* externs)
 {
-    for (TiXmlElement* c = externs->FirstChildElement("Channel"); c != nullptr;
-         c = c->NextSiblingElement("Channel")) {
+    for (TiXmlElement* c = externs->FirstChildElement("Channel"); c != nullptr; c = c->NextSiblingElement("Channel")) {
         int32_t port = 0;
         int32_t number = 0;
         const char* id = Require(c, "id");

@@ -156,9 +156,10 @@ TEST(TVWallScheme, ExternalChannelAlreadyListedStays)
 {
     XMLTVWallSchemeParser doc;
     doc.AddChannelExtern("c", "1.1.1.1", 1, "u", "first", 1);
-    const char* text = "<TVWallScheme><ChnlExtern><Channel id=\"c\" ip=\"2.2.2.2\" port=\"2\" username=\"v\" "
-                       "password=\"second\" no=\"2\"/><Channel id=\"d\" ip=\"3.3.3.3\" port=\"3\" username=\"w\" "
-                       "password=\"third\" no=\"3\"/></ChnlExtern></TVWallScheme>";
+    const char* text =
+        "<TVWallScheme><ChnlExtern><Channel id=\"c\" ip=\"2.2.2.2\" port=\"2\" username=\"v\" "
+        "password=\"second\" no=\"2\"/><Channel id=\"d\" ip=\"3.3.3.3\" port=\"3\" username=\"w\" "
+        "password=\"third\" no=\"3\"/></ChnlExtern></TVWallScheme>";
     ASSERT_EQ(doc.ParseString(text), 0);
     ASSERT_EQ(doc.ParseString(text), 0);
     EXPECT_EQ(doc.GetChannelExterns().Find("c")->password, "first");
@@ -206,21 +207,22 @@ TEST(TVWallScheme, PerDecoderForm)
 {
     XMLTVWallSchemeParser doc;
     MakeWallOfTwoTasks(doc);
-    EXPECT_EQ(PrintFor(doc, "A"),
-              kHead +
-                  "<TVWallScheme>\n"
-                  "  <Tasks idCreator=\"1\">\n"
-                  "    <Task id=\"1\" name=\"A\" windows=\"3\" tvWallCfgId=\"1\">\n"
-                  "      <Window wndNO=\"2\" decodeId=\"A\" tvIdx=\"1\" splitNum=\"1\" visitorMode=\"0\">\n"
-                  "        <SubTv id=\"0\">\n"
-                  "          <Channel id=\"cam2\" subStream=\"1\" timeSpan=\"10\" presetPos=\"-1\" deviceId=\"dev2\" "
-                  "no=\"2\" devType=\"0\" alarmType=\"0\" />\n"
-                  "        </SubTv>\n      </Window>\n    </Task>\n  </Tasks>\n"
-                  "  <Projects>\n    <Project name=\"both\">\n"
-                  "      <ITask id=\"1\" beginTime=\"30\" endTime=\"40\" />\n    </Project>\n  </Projects>\n"
-                  "  <ChnlExtern>\n"
-                  "    <Channel id=\"cam2\" ip=\"10.0.0.2\" port=\"80\" username=\"admin\" password=\"pw2\" no=\"2\" />\n"
-                  "  </ChnlExtern>\n</TVWallScheme>\n");
+    EXPECT_EQ(
+        PrintFor(doc, "A"),
+        kHead +
+            "<TVWallScheme>\n"
+            "  <Tasks idCreator=\"1\">\n"
+            "    <Task id=\"1\" name=\"A\" windows=\"3\" tvWallCfgId=\"1\">\n"
+            "      <Window wndNO=\"2\" decodeId=\"A\" tvIdx=\"1\" splitNum=\"1\" visitorMode=\"0\">\n"
+            "        <SubTv id=\"0\">\n"
+            "          <Channel id=\"cam2\" subStream=\"1\" timeSpan=\"10\" presetPos=\"-1\" deviceId=\"dev2\" "
+            "no=\"2\" devType=\"0\" alarmType=\"0\" />\n"
+            "        </SubTv>\n      </Window>\n    </Task>\n  </Tasks>\n"
+            "  <Projects>\n    <Project name=\"both\">\n"
+            "      <ITask id=\"1\" beginTime=\"30\" endTime=\"40\" />\n    </Project>\n  </Projects>\n"
+            "  <ChnlExtern>\n"
+            "    <Channel id=\"cam2\" ip=\"10.0.0.2\" port=\"80\" username=\"admin\" password=\"pw2\" no=\"2\" />\n"
+            "  </ChnlExtern>\n</TVWallScheme>\n");
     const std::string forB = PrintFor(doc, "B");
     EXPECT_NE(forB.find("<Tasks idCreator=\"2\">"), std::string::npos);
     EXPECT_NE(forB.find("<ITask id=\"2\" beginTime=\"10\""), std::string::npos);
@@ -236,8 +238,9 @@ TEST(TVWallScheme, ExportTaskMakesATemporaryProject)
     EXPECT_FALSE(doc.ExportTask("missing", &out));
     ASSERT_TRUE(doc.ExportTask("A", &out));
     const std::string text = Print(out);
-    EXPECT_NE(text.find("<Project name=\"NewTmpName\">\n      <ITask id=\"1\" beginTime=\"-1\" endTime=\"4294967295\" />"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("<Project name=\"NewTmpName\">\n      <ITask id=\"1\" beginTime=\"-1\" endTime=\"4294967295\" />"),
+        std::string::npos)
         << text;
     // Only the window in visitor mode brings its login record along.
     EXPECT_TRUE(out.GetChannelExterns().Contains("cam1"));

@@ -13,9 +13,8 @@ namespace {
 // One device-like collection: walk the incoming children with the incoming node's cursor, OR
 // the rights into a resident node of the same id, or add a clone keyed by the stored id.
 template <typename Node>
-void MergeKind(RUDXmlNode* resident, RUDXmlNode* incoming, Node* (RUDXmlNode::*first)(),
-               Node* (RUDXmlNode::*next)(), Node* (RUDXmlNode::*find)(const char*) const,
-               int (RUDXmlNode::*add)(const char*, Node*))
+void MergeKind(RUDXmlNode* resident, RUDXmlNode* incoming, Node* (RUDXmlNode::*first)(), Node* (RUDXmlNode::*next)(),
+               Node* (RUDXmlNode::*find)(const char*) const, int (RUDXmlNode::*add)(const char*, Node*))
 {
     for (Node* node = (incoming->*first)(); node != nullptr; node = (incoming->*next)()) {
         if (Node* existing = (resident->*find)(node->id)) {

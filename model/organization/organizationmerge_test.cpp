@@ -59,8 +59,7 @@ struct MergeCase {
 TEST(MergeOrganization, Cases)
 {
     const MergeCase cases[] = {
-        {"device on both sides gains rights, new device is cloned",
-         Department(1, Device("A", "a", "9001:1", 1)),
+        {"device on both sides gains rights, new device is cloned", Department(1, Device("A", "a", "9001:1", 1)),
          Department(1, Device("A", "a", "9001:2", 1) + Device("B", "b", "9002:1", 2)),
          Department(1, Device("A", "a", "9001:1,2", 1) + Device("B", "b", "9002:1", 2))},
         {"department only incoming is skipped with its devices", Department(1, ""),
@@ -74,8 +73,7 @@ TEST(MergeOrganization, Cases)
         {"into an empty organisation: top-level nodes, no departments", "",
          Device("A", "a", "", 1) + Matrix("M", "") + Decoder("D", "") + Department(1, Device("B", "b", "", 1)),
          Device("A", "a", "", 1) + Matrix("M", "") + Decoder("D", "")},
-        {"nested departments merge recursively",
-         Department(1, Department(2, Device("A", "a", "9001:1", 1))),
+        {"nested departments merge recursively", Department(1, Department(2, Device("A", "a", "9001:1", 1))),
          Department(1, Department(2, Device("A", "a", "9001:5", 1) + Device("Z", "z", "", 1)) + Department(3, "")),
          Department(1, Department(2, Device("A", "a", "9001:1,5", 1) + Device("Z", "z", "", 1)))},
     };

@@ -124,7 +124,10 @@ RUDSpotOutput* RUDSpotOutput::Clone() const
 
 RUDDoorController::RUDDoorController(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_DOOR_CONTROLLER, parent) {}
 
-RUDDoorController::~RUDDoorController() { doors.DeleteAll(); }
+RUDDoorController::~RUDDoorController()
+{
+    doors.DeleteAll();
+}
 
 RUDDoorController* RUDDoorController::Clone() const
 {
@@ -136,7 +139,10 @@ RUDDoorController* RUDDoorController::Clone() const
     return clone;
 }
 
-int RUDDoorController::AddDoor(const char* id, RUDDoor* door) { return doors.Add(id, door, this); }
+int RUDDoorController::AddDoor(const char* id, RUDDoor* door)
+{
+    return doors.Add(id, door, this);
+}
 
 RUDAlarmController::RUDAlarmController(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_ALARM_CONTROLLER, parent) {}
 
@@ -146,11 +152,20 @@ RUDAlarmController::~RUDAlarmController()
     outputs.DeleteAll();
 }
 
-RUDAlarmController* RUDAlarmController::Clone() const { return CloneWithInputsOutputs(*this); }
+RUDAlarmController* RUDAlarmController::Clone() const
+{
+    return CloneWithInputsOutputs(*this);
+}
 
-int RUDAlarmController::AddInput(const char* id, RUDAlarmInput* input) { return inputs.Add(id, input, this); }
+int RUDAlarmController::AddInput(const char* id, RUDAlarmInput* input)
+{
+    return inputs.Add(id, input, this);
+}
 
-int RUDAlarmController::AddOutput(const char* id, RUDAlarmOutput* output) { return outputs.Add(id, output, this); }
+int RUDAlarmController::AddOutput(const char* id, RUDAlarmOutput* output)
+{
+    return outputs.Add(id, output, this);
+}
 
 CFLPEDevice::CFLPEDevice(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_PE_DEVICE, parent) {}
 
@@ -160,8 +175,17 @@ CFLPEDevice::~CFLPEDevice()
     outputs.DeleteAll();
 }
 
-CFLPEDevice* CFLPEDevice::Clone() const { return CloneWithInputsOutputs(*this); }
+CFLPEDevice* CFLPEDevice::Clone() const
+{
+    return CloneWithInputsOutputs(*this);
+}
 
-int CFLPEDevice::AddInput(const char* id, RUDSpotInput* input) { return inputs.Add(id, input, this); }
+int CFLPEDevice::AddInput(const char* id, RUDSpotInput* input)
+{
+    return inputs.Add(id, input, this);
+}
 
-int CFLPEDevice::AddOutput(const char* id, RUDSpotOutput* output) { return outputs.Add(id, output, this); }
+int CFLPEDevice::AddOutput(const char* id, RUDSpotOutput* output)
+{
+    return outputs.Add(id, output, this);
+}

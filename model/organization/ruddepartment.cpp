@@ -7,7 +7,10 @@
 
 RUDDepartment::RUDDepartment(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_DEPARTMENT, parent) {}
 
-RUDDepartment::~RUDDepartment() { ReleaseRegions(); }
+RUDDepartment::~RUDDepartment()
+{
+    ReleaseRegions();
+}
 
 void RUDDepartment::ReleaseRegions()
 {
@@ -58,8 +61,17 @@ int RUDDepartment::AddRegion(const char* id, RUDRegion* region)
     return 0;
 }
 
-RUDRegion* RUDDepartment::FindRegion(const char* id) const { return regions_.Find(id); }
+RUDRegion* RUDDepartment::FindRegion(const char* id) const
+{
+    return regions_.Find(id);
+}
 
-RUDRegion* RUDDepartment::GetFirstRegion() { return regions_.First(); }
+RUDRegion* RUDDepartment::GetFirstRegion()
+{
+    return regions_.First();
+}
 
-RUDRegion* RUDDepartment::GetNextRegion() { return regions_.Next(); }
+RUDRegion* RUDDepartment::GetNextRegion()
+{
+    return regions_.Next();
+}

@@ -67,13 +67,25 @@ void RUDDevice::CopyDeviceValues(const RUDDevice* source)
     }
 }
 
-int RUDDevice::AddChannel(int32_t number, RUDChannel* channel) { return channels_.Add(number, channel, this); }
+int RUDDevice::AddChannel(int32_t number, RUDChannel* channel)
+{
+    return channels_.Add(number, channel, this);
+}
 
-RUDChannel* RUDDevice::GetChannel(int32_t number) const { return channels_.Find(number); }
+RUDChannel* RUDDevice::GetChannel(int32_t number) const
+{
+    return channels_.Find(number);
+}
 
-RUDChannel* RUDDevice::GetFirstChannel() { return channels_.First(); }
+RUDChannel* RUDDevice::GetFirstChannel()
+{
+    return channels_.First();
+}
 
-RUDChannel* RUDDevice::GetNextChannel() { return channels_.Next(); }
+RUDChannel* RUDDevice::GetNextChannel()
+{
+    return channels_.Next();
+}
 
 RUDChannel* RUDDevice::GetChannelAt(int32_t position) const
 {
@@ -87,18 +99,42 @@ RUDChannel* RUDDevice::GetChannelAt(int32_t position) const
     return std::next(items.begin(), position)->second;
 }
 
-int RUDDevice::AddAlarm(int32_t number, RUDAlarm* alarm) { return alarms_.Add(number, alarm, this); }
+int RUDDevice::AddAlarm(int32_t number, RUDAlarm* alarm)
+{
+    return alarms_.Add(number, alarm, this);
+}
 
-RUDAlarm* RUDDevice::GetAlarm(int32_t number) const { return alarms_.Find(number); }
+RUDAlarm* RUDDevice::GetAlarm(int32_t number) const
+{
+    return alarms_.Find(number);
+}
 
-RUDAlarm* RUDDevice::GetFirstAlarm() { return alarms_.First(); }
+RUDAlarm* RUDDevice::GetFirstAlarm()
+{
+    return alarms_.First();
+}
 
-RUDAlarm* RUDDevice::GetNextAlarm() { return alarms_.Next(); }
+RUDAlarm* RUDDevice::GetNextAlarm()
+{
+    return alarms_.Next();
+}
 
-int RUDDevice::AddAlarmout(int32_t number, RUDAlarmout* alarmout) { return alarmouts_.Add(number, alarmout, this); }
+int RUDDevice::AddAlarmout(int32_t number, RUDAlarmout* alarmout)
+{
+    return alarmouts_.Add(number, alarmout, this);
+}
 
-RUDAlarmout* RUDDevice::GetAlarmout(int32_t number) const { return alarmouts_.Find(number); }
+RUDAlarmout* RUDDevice::GetAlarmout(int32_t number) const
+{
+    return alarmouts_.Find(number);
+}
 
-RUDAlarmout* RUDDevice::GetFirstAlarmout() { return alarmouts_.First(); }
+RUDAlarmout* RUDDevice::GetFirstAlarmout()
+{
+    return alarmouts_.First();
+}
 
-RUDAlarmout* RUDDevice::GetNextAlarmout() { return alarmouts_.Next(); }
+RUDAlarmout* RUDDevice::GetNextAlarmout()
+{
+    return alarmouts_.Next();
+}

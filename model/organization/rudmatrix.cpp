@@ -6,7 +6,10 @@
 #include "model/organization/rudcopy.h"
 #include "model/organization/rudserver.h"
 
-RUDMatrix::RUDMatrix(RUDXmlNode* parent) : RUDDevice(RUD_NODE_MATRIX, parent) { OV_CopyString(type, "MATRIX"); }
+RUDMatrix::RUDMatrix(RUDXmlNode* parent) : RUDDevice(RUD_NODE_MATRIX, parent)
+{
+    OV_CopyString(type, "MATRIX");
+}
 
 RUDMatrix::~RUDMatrix()
 {

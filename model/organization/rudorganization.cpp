@@ -2,7 +2,10 @@
 
 RUDOrganization::RUDOrganization() : RUDXmlNode(RUD_NODE_ORGANIZATION, nullptr) {}
 
-void RUDOrganization::Clear() { RUDXmlNode::Clear(); }
+void RUDOrganization::Clear()
+{
+    RUDXmlNode::Clear();
+}
 
 int RUDOrganization::CopyFrom(const RUDOrganization* source)
 {

@@ -7,9 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
-
 #include <pugixml.hpp>
+#include <string_view>
 
 class RUDXmlNode;
 class RUDOrganization;

@@ -82,7 +82,10 @@ RUDRegionChannel* RUDRegionDevice::GetNextRegionChannel()
 
 RUDRegion::RUDRegion(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_REGION, parent) {}
 
-RUDRegion::~RUDRegion() { regionDevices_.DeleteAll(); }
+RUDRegion::~RUDRegion()
+{
+    regionDevices_.DeleteAll();
+}
 
 RUDRegion* RUDRegion::Clone() const
 {
@@ -103,10 +106,22 @@ RUDRegion* RUDRegion::Clone() const
     return clone;
 }
 
-int RUDRegion::AddRegionDevice(const char* id, RUDRegionDevice* device) { return regionDevices_.Add(id, device, this); }
+int RUDRegion::AddRegionDevice(const char* id, RUDRegionDevice* device)
+{
+    return regionDevices_.Add(id, device, this);
+}
 
-RUDRegionDevice* RUDRegion::FindRegionDevice(const char* id) const { return regionDevices_.Find(id); }
+RUDRegionDevice* RUDRegion::FindRegionDevice(const char* id) const
+{
+    return regionDevices_.Find(id);
+}
 
-RUDRegionDevice* RUDRegion::GetFirstRegionDevice() { return regionDevices_.First(); }
+RUDRegionDevice* RUDRegion::GetFirstRegionDevice()
+{
+    return regionDevices_.First();
+}
 
-RUDRegionDevice* RUDRegion::GetNextRegionDevice() { return regionDevices_.Next(); }
+RUDRegionDevice* RUDRegion::GetNextRegionDevice()
+{
+    return regionDevices_.Next();
+}

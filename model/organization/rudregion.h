@@ -38,7 +38,7 @@ public:
 
 private:
     std::vector<RUDRegionChannel*> regionChannels_;  // owned, in insertion order
-    std::size_t cursor_ = 0;                          // == size(): at the end
+    std::size_t cursor_ = 0;                         // == size(): at the end
 };
 
 // Reference counted: a new region has the count 0, the department that stores it holds one

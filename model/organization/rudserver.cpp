@@ -7,7 +7,10 @@
 
 RUDServer::RUDServer(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_SERVER, parent) {}
 
-RUDServer::~RUDServer() { channels_.DeleteAll(); }
+RUDServer::~RUDServer()
+{
+    channels_.DeleteAll();
+}
 
 RUDServer* RUDServer::Clone() const
 {
@@ -31,12 +34,27 @@ RUDServer* RUDServer::Clone() const
     return clone;
 }
 
-int RUDServer::AddChannel(int32_t number, RUDChannel* channel) { return channels_.Add(number, channel, this); }
+int RUDServer::AddChannel(int32_t number, RUDChannel* channel)
+{
+    return channels_.Add(number, channel, this);
+}
 
-RUDChannel* RUDServer::GetChannel(int32_t number) const { return channels_.Find(number); }
+RUDChannel* RUDServer::GetChannel(int32_t number) const
+{
+    return channels_.Find(number);
+}
 
-RUDChannel* RUDServer::GetFirstChannel() { return channels_.First(); }
+RUDChannel* RUDServer::GetFirstChannel()
+{
+    return channels_.First();
+}
 
-RUDChannel* RUDServer::GetNextChannel() { return channels_.Next(); }
+RUDChannel* RUDServer::GetNextChannel()
+{
+    return channels_.Next();
+}
 
-int RUDServer::GetChannelCount() const { return static_cast<int>(channels_.Size()); }
+int RUDServer::GetChannelCount() const
+{
+    return static_cast<int>(channels_.Size());
+}

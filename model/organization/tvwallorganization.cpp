@@ -1,11 +1,11 @@
 #include "model/organization/tvwallorganization.h"
 
+#include <tinyxml.h>
+
 #include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
-
-#include <tinyxml.h>
 
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_string.h"
@@ -76,8 +76,10 @@ int32_t ReadRightValue(const char* text)
     return static_cast<int32_t>(OV_StrToUL(text + colon + 1, nullptr, 10));
 }
 
-
-bool Named(const TiXmlElement* element, const char* name) { return std::strcmp(element->Value(), name) == 0; }
+bool Named(const TiXmlElement* element, const char* name)
+{
+    return std::strcmp(element->Value(), name) == 0;
+}
 
 TVWallScreen* ReadScreen(const TiXmlElement* element, bool withSignal)
 {
@@ -237,16 +239,25 @@ int TVWallScreen::CopyFrom(const TVWallScreen* source)
     return 0;
 }
 
-TVWallBigScreen::~TVWallBigScreen() { Clear(); }
+TVWallBigScreen::~TVWallBigScreen()
+{
+    Clear();
+}
 
-void TVWallBigScreen::Clear() { DeleteValues(screens); }
+void TVWallBigScreen::Clear()
+{
+    DeleteValues(screens);
+}
 
 int TVWallBigScreen::AddScreen(TVWallScreen* screen)
 {
     return screen == nullptr ? -1 : AddUnique(screens, screen->id, screen);
 }
 
-TVWallBigScreen* TVWallBigScreen::Clone() const { return CloneByCopy(this); }
+TVWallBigScreen* TVWallBigScreen::Clone() const
+{
+    return CloneByCopy(this);
+}
 
 int TVWallBigScreen::CopyFrom(const TVWallBigScreen* source)
 {
@@ -271,7 +282,10 @@ int TVWallBigScreen::CopyFrom(const TVWallBigScreen* source)
 
 TVWall::TVWall() : RUDXmlNode(RUD_NODE_TVWALL, nullptr) {}
 
-TVWall::~TVWall() { TVWall::Clear(); }
+TVWall::~TVWall()
+{
+    TVWall::Clear();
+}
 
 void TVWall::Clear()
 {
@@ -280,14 +294,20 @@ void TVWall::Clear()
     RUDXmlNode::Clear();
 }
 
-int TVWall::AddScreen(TVWallScreen* screen) { return screen == nullptr ? -1 : AddUnique(screens, screen->id, screen); }
+int TVWall::AddScreen(TVWallScreen* screen)
+{
+    return screen == nullptr ? -1 : AddUnique(screens, screen->id, screen);
+}
 
 int TVWall::AddBigScreen(TVWallBigScreen* bigScreen)
 {
     return bigScreen == nullptr ? -1 : AddUnique(bigScreens, bigScreen->id, bigScreen);
 }
 
-TVWall* TVWall::Clone() const { return CloneByCopy(this); }
+TVWall* TVWall::Clone() const
+{
+    return CloneByCopy(this);
+}
 
 int TVWall::CopyFrom(const TVWall* source)
 {
@@ -309,7 +329,10 @@ int TVWall::CopyFrom(const TVWall* source)
 
 // --- departments ---------------------------------------------------------------------------
 
-TVWallDepartment::~TVWallDepartment() { TVWallDepartment::Clear(); }
+TVWallDepartment::~TVWallDepartment()
+{
+    TVWallDepartment::Clear();
+}
 
 void TVWallDepartment::Clear()
 {
@@ -322,9 +345,15 @@ int TVWallDepartment::AddDepartment(TVWallDepartment* department)
     return department == nullptr ? -1 : AddUnique(departments, std::string(department->coding), department);
 }
 
-int TVWallDepartment::AddTvWall(TVWall* wall) { return wall == nullptr ? -1 : AddUnique(tvWalls, wall->id, wall); }
+int TVWallDepartment::AddTvWall(TVWall* wall)
+{
+    return wall == nullptr ? -1 : AddUnique(tvWalls, wall->id, wall);
+}
 
-TVWallDepartment* TVWallDepartment::Clone() const { return CloneByCopy(this); }
+TVWallDepartment* TVWallDepartment::Clone() const
+{
+    return CloneByCopy(this);
+}
 
 int TVWallDepartment::CopyFrom(const TVWallDepartment* source)
 {
@@ -344,9 +373,15 @@ int TVWallDepartment::CopyFrom(const TVWallDepartment* source)
 
 // --- organisation --------------------------------------------------------------------------
 
-TVWallOrganization::~TVWallOrganization() { TVWallOrganization::Clear(); }
+TVWallOrganization::~TVWallOrganization()
+{
+    TVWallOrganization::Clear();
+}
 
-void TVWallOrganization::Clear() { DeleteValues(departments); }
+void TVWallOrganization::Clear()
+{
+    DeleteValues(departments);
+}
 
 int TVWallOrganization::AddDepartment(TVWallDepartment* department)
 {
@@ -367,8 +402,7 @@ int TVWallOrganization::Parse(const char* text)
         this->grade = static_cast<int32_t>(OV_StrToUL(grade, nullptr, 10));
     if (const char* time = root->Attribute("modifiedTime"))
         modifiedTime = OV_StrToUI64(time, nullptr, 10);
-    for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
-         child = child->NextSiblingElement()) {
+    for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
         if (!Named(child, "Department"))
             continue;
         const int result = ReadWallDepartment(child, this, 1);

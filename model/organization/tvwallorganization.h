@@ -26,7 +26,7 @@ public:
     int32_t top = 0;
     int32_t width = 0;
     int32_t height = 0;
-    char decoder[32] = {};  // the id of the decoder that drives the screen
+    char decoder[32] = {};   // the id of the decoder that drives the screen
     int32_t channelnum = 0;  // the decoder output channel
     int32_t decodertype = 0;
     int32_t type = 0;

@@ -20,7 +20,10 @@ std::string Fixture(const char* name)
     return text.str();
 }
 
-std::string Org(const std::string& body) { return "<Organization>" + body + "</Organization>"; }
+std::string Org(const std::string& body)
+{
+    return "<Organization>" + body + "</Organization>";
+}
 
 std::string Department(const std::string& coding, const std::string& body)
 {
@@ -97,7 +100,7 @@ TEST(TVWallOrganization, ReadsTheFixture)
     EXPECT_EQ(big->screens.at(4)->signalid, 12);
     EXPECT_STREQ(big->screens.at(4)->screenname, "W1");
     EXPECT_EQ(room->departments.at("A01-1")->tvWalls.at(11)->rightValue, 0);  // code 9001
-    EXPECT_EQ(org.departments.at("B01")->tvWalls.at(12)->rightValue, 0);     // no colon
+    EXPECT_EQ(org.departments.at("B01")->tvWalls.at(12)->rightValue, 0);      // no colon
 }
 
 TEST(TVWallOrganization, ParseResults)
@@ -137,9 +140,9 @@ TEST(TVWallOrganization, DuplicateScreenKeepsTheFirstAndDropsTheRest)
 {
     TVWallOrganization org;
     ASSERT_EQ(org.Parse(Org(Department("a", Wall(1,
-                                                  "<Screen id=\"1\" screenname=\"first\"/>"
-                                                  "<Screen id=\"1\" screenname=\"second\"/>"
-                                                  "<Screen id=\"2\"/><Bigscreen id=\"3\"/>")))
+                                                 "<Screen id=\"1\" screenname=\"first\"/>"
+                                                 "<Screen id=\"1\" screenname=\"second\"/>"
+                                                 "<Screen id=\"2\"/><Bigscreen id=\"3\"/>")))
                             .c_str()),
               0);
     TVWall* wall = org.departments.at("a")->tvWalls.at(1);
@@ -148,8 +151,9 @@ TEST(TVWallOrganization, DuplicateScreenKeepsTheFirstAndDropsTheRest)
     EXPECT_TRUE(wall->bigScreens.empty());
 
     TVWallOrganization big;
-    ASSERT_EQ(big.Parse(Org(Department("a", Wall(1, "<Bigscreen id=\"3\"><Window id=\"1\"/><Screen id=\"1\"/>"
-                                                     "<Screen id=\"2\"/></Bigscreen><Screen id=\"9\"/>")))
+    ASSERT_EQ(big.Parse(Org(Department("a", Wall(1,
+                                                 "<Bigscreen id=\"3\"><Window id=\"1\"/><Screen id=\"1\"/>"
+                                                 "<Screen id=\"2\"/></Bigscreen><Screen id=\"9\"/>")))
                             .c_str()),
               0);
     TVWall* bigWall = big.departments.at("a")->tvWalls.at(1);
@@ -163,12 +167,22 @@ TEST(TVWallOrganization, RightsTexts)
         const char* rights;  // null: no attribute
         int32_t value;
     } cases[] = {
-        {"9025:3", 3}, {"9001:3", 0}, {"9025", 0}, {nullptr, 0}, {"", 0}, {"9025:", 0}, {"9025:7:8", 7},
-        {" 9025:4", 4}, {"009025:5", 5}, {"000000000009025:6", 6}, {"0000000000009025:6", 0}, {"9025:-1", -1},
+        {"9025:3", 3},
+        {"9001:3", 0},
+        {"9025", 0},
+        {nullptr, 0},
+        {"", 0},
+        {"9025:", 0},
+        {"9025:7:8", 7},
+        {" 9025:4", 4},
+        {"009025:5", 5},
+        {"000000000009025:6", 6},
+        {"0000000000009025:6", 0},
+        {"9025:-1", -1},
     };
     for (const Case& c : cases) {
-        std::string wall = c.rights == nullptr ? "<Tvwall id=\"1\"/>"
-                                               : "<Tvwall id=\"1\" rights=\"" + std::string(c.rights) + "\"/>";
+        std::string wall =
+            c.rights == nullptr ? "<Tvwall id=\"1\"/>" : "<Tvwall id=\"1\" rights=\"" + std::string(c.rights) + "\"/>";
         TVWallOrganization org;
         ASSERT_EQ(org.Parse(Org(Department("a", wall)).c_str()), 0);
         EXPECT_EQ(org.departments.at("a")->tvWalls.at(1)->rightValue, c.value) << (c.rights ? c.rights : "(none)");
@@ -244,12 +258,12 @@ TEST(TVWallOrganization, CopyFromIsDeepAndReplaces)
 TEST(TVWallOrganization, MergeAddsMissingWallsOnly)
 {
     TVWallOrganization resident;
-    ASSERT_EQ(resident.Parse(("<Organization grade=\"1\">" +
-                              Department("a", Wall(1, "", "9025:1") + Department("a1", Wall(5)) +
-                                                  Department("a2", "")) +
-                              "</Organization>")
-                                 .c_str()),
-              0);
+    ASSERT_EQ(
+        resident.Parse(("<Organization grade=\"1\">" +
+                        Department("a", Wall(1, "", "9025:1") + Department("a1", Wall(5)) + Department("a2", "")) +
+                        "</Organization>")
+                           .c_str()),
+        0);
     TVWallOrganization source;
     ASSERT_EQ(source.Parse(("<Organization grade=\"9\" modifiedTime=\"5\">" +
                             Department("a", Wall(1, "<Screen id=\"1\"/>", "9025:2") + Wall(2) +

@@ -50,17 +50,26 @@ int CFLCUAlarmUpdateRequest::Encode()
 
 int CFLCUAlarmUpdateRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 2048,
-                            {FieldU32("channelno", channelno), FieldText("devid", devid), FieldU32("type", type),
-                             FieldU32("status", status), FieldU32("alarmLevel", alarmLevel),
-                             FieldU32("alarmTime", alarmTime), FieldU32("userId", userId),
-                             FieldText("username", username), FieldU32("confirmTime", confirmTime),
-                             FieldText("message", message)});
+    return DecodeFormStrict(
+        *this, data, length, 2048,
+        {FieldU32("channelno", channelno), FieldText("devid", devid), FieldU32("type", type),
+         FieldU32("status", status), FieldU32("alarmLevel", alarmLevel), FieldU32("alarmTime", alarmTime),
+         FieldU32("userId", userId), FieldText("username", username), FieldU32("confirmTime", confirmTime),
+         FieldText("message", message)});
 }
 
-CFLCUAlarmUpdateResponse::CFLCUAlarmUpdateResponse() { operation = kOpAlarmUpdate; }
-int CFLCUAlarmUpdateResponse::Encode() { return EncodeResult(*this); }
-int CFLCUAlarmUpdateResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUAlarmUpdateResponse::CFLCUAlarmUpdateResponse()
+{
+    operation = kOpAlarmUpdate;
+}
+int CFLCUAlarmUpdateResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUAlarmUpdateResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
 
 // --- cuQueryAlarm ---
 
@@ -83,17 +92,26 @@ int CFLCUQueryAlarmRequest::Encode()
 
 int CFLCUQueryAlarmRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 1024,
-                            {FieldU32("userId", userId), FieldText("devid", devid), FieldU32("channelno", channelno),
-                             FieldU32("startTime", startTime), FieldU32("endtime", endtime),
-                             FieldU32("alarmLevel", alarmLevel), FieldU32("source", source), FieldU32("type", type),
-                             FieldU32("devtype", devtype), FieldU32("firstNo", firstNo), FieldU32("count", count),
-                             FieldText("planname", planname)});
+    return DecodeFormStrict(
+        *this, data, length, 1024,
+        {FieldU32("userId", userId), FieldText("devid", devid), FieldU32("channelno", channelno),
+         FieldU32("startTime", startTime), FieldU32("endtime", endtime), FieldU32("alarmLevel", alarmLevel),
+         FieldU32("source", source), FieldU32("type", type), FieldU32("devtype", devtype), FieldU32("firstNo", firstNo),
+         FieldU32("count", count), FieldText("planname", planname)});
 }
 
-CFLCUQueryAlarmResponse::CFLCUQueryAlarmResponse() { operation = kOpQueryAlarm; }
-int CFLCUQueryAlarmResponse::Encode() { return EncodePlain(*this); }
-int CFLCUQueryAlarmResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+CFLCUQueryAlarmResponse::CFLCUQueryAlarmResponse()
+{
+    operation = kOpQueryAlarm;
+}
+int CFLCUQueryAlarmResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUQueryAlarmResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 // --- cuQueryAlarmCount ---
 
@@ -117,15 +135,18 @@ int CFLCUQueryAlarmCountRequest::Encode()
 
 int CFLCUQueryAlarmCountRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 1024,
-                            {FieldU32("userId", userId), FieldText("devid", devid), FieldU32("channelno", channelno),
-                             FieldU32("startTime", startTime), FieldU32("endtime", endtime),
-                             FieldU32("alarmLevel", alarmLevel), FieldU32("source", source),
-                             FieldU32("alarmtype", alarmtype), FieldU32("devtype", devtype), FieldU32("type", type),
-                             FieldText("planname", planname)});
+    return DecodeFormStrict(
+        *this, data, length, 1024,
+        {FieldU32("userId", userId), FieldText("devid", devid), FieldU32("channelno", channelno),
+         FieldU32("startTime", startTime), FieldU32("endtime", endtime), FieldU32("alarmLevel", alarmLevel),
+         FieldU32("source", source), FieldU32("alarmtype", alarmtype), FieldU32("devtype", devtype),
+         FieldU32("type", type), FieldText("planname", planname)});
 }
 
-CFLCUQueryAlarmCountResponse::CFLCUQueryAlarmCountResponse() { operation = kOpQueryAlarmCount; }
+CFLCUQueryAlarmCountResponse::CFLCUQueryAlarmCountResponse()
+{
+    operation = kOpQueryAlarmCount;
+}
 
 int CFLCUQueryAlarmCountResponse::Encode()
 {
@@ -202,12 +223,21 @@ int CFLCUSystemAlarmRequest::Encode()
 
 int CFLCUSystemAlarmRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 4224,
-                            {FieldU32("id", id), FieldU32("type", type), FieldU32("subType", subType),
-                             FieldU32("alarmLevel", alarmLevel), FieldU32("alarmTime", alarmTime),
-                             FieldU32("status", status), FieldText("message", message)});
+    return DecodeFormStrict(
+        *this, data, length, 4224,
+        {FieldU32("id", id), FieldU32("type", type), FieldU32("subType", subType), FieldU32("alarmLevel", alarmLevel),
+         FieldU32("alarmTime", alarmTime), FieldU32("status", status), FieldText("message", message)});
 }
 
-CFLCUSystemAlarmResponse::CFLCUSystemAlarmResponse() { operation = kOpSystemAlarm; }
-int CFLCUSystemAlarmResponse::Encode() { return EncodeResult(*this); }
-int CFLCUSystemAlarmResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUSystemAlarmResponse::CFLCUSystemAlarmResponse()
+{
+    operation = kOpSystemAlarm;
+}
+int CFLCUSystemAlarmResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUSystemAlarmResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}

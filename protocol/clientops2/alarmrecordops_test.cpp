@@ -118,10 +118,12 @@ TEST(CFLCUQueryAlarmCountResponse, ReadsCountAndPlanNames)
     const Case cases[] = {
         {"<?xml version=\"1.0\" encoding=\"UTF-8\" ?><result count=\"7\"><plan name=\"a\"/><x/>"
          "<plan name=\"b\"/></result>",
-         0, 7, {"a", "b"}},
+         0,
+         7,
+         {"a", "b"}},
         {"<result count=\"12\"/>", 0, 12, {}},
         {"<result count=\"-3\"><plan name=\"\"/></result>", 0, -3, {""}},
-        {"<result><plan name=\"a\"/></result>", -1, -1, {}},                    // no count
+        {"<result><plan name=\"a\"/></result>", -1, -1, {}},                       // no count
         {"<result count=\"7\"><plan name=\"a\"/><plan/></result>", -1, 7, {"a"}},  // a plan without name
         {"<other count=\"7\"/>", -1, -1, {}},
         {"<result count=\"7\">", -1, -1, {}},  // does not parse
@@ -166,14 +168,14 @@ TEST(CFLCUQueryAlarmCountResponse, EncodedDocumentDecodes)
 std::string AlarmRecordBytes(int32_t type, int32_t state, const std::string& description)
 {
     std::string e;
-    e += Le32(static_cast<uint32_t>(type));    // alarm type
-    e += Le32(static_cast<uint32_t>(state));   // state
-    e += Field("D", 32);                        // device id
-    e += Le32(3);                               // number: channel or alarm input
-    e += std::string(4, '\xEE');                // not read
-    e += Le64(1700000000);                      // alarm time
-    e += std::string(8, '\xEE');                // not read
-    e += Field(description, 4360);              // description and the rest of the record
+    e += Le32(static_cast<uint32_t>(type));   // alarm type
+    e += Le32(static_cast<uint32_t>(state));  // state
+    e += Field("D", 32);                      // device id
+    e += Le32(3);                             // number: channel or alarm input
+    e += std::string(4, '\xEE');              // not read
+    e += Le64(1700000000);                    // alarm time
+    e += std::string(8, '\xEE');              // not read
+    e += Field(description, 4360);            // description and the rest of the record
     return e;
 }
 
@@ -194,7 +196,7 @@ TEST(AlarmRecordEntry, ListsAreCutAtRecordBoundaries)
     EXPECT_EQ(records[0].number, 3);
     EXPECT_EQ(records[0].alarmTime, 1700000000);
     EXPECT_EQ(EntryText(records[0].description), "door");
-    EXPECT_EQ(records[1].state, 0);  // kept; the alarm search does not list it
+    EXPECT_EQ(records[1].state, 0);                              // kept; the alarm search does not list it
     EXPECT_EQ(EntryText(records[1].description).size(), 4360u);  // never past the record
 
     std::vector<ALARM_RECORD_ENTRY> none;

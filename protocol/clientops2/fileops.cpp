@@ -95,9 +95,18 @@ int CFLCUGetFileRequest::Decode(const char* data, int length)
                              {FieldU32("id", id), FieldU32("type", type), FieldText("filename", filename)});
 }
 
-CFLCUGetFileResponse::CFLCUGetFileResponse() { operation = kOpGetFile; }
-int CFLCUGetFileResponse::Encode() { return EncodePlain(*this); }
-int CFLCUGetFileResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+CFLCUGetFileResponse::CFLCUGetFileResponse()
+{
+    operation = kOpGetFile;
+}
+int CFLCUGetFileResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUGetFileResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 // --- cuQueryFile ---
 
@@ -121,7 +130,10 @@ int CFLCUQueryFileRequest::Decode(const char* data, int length)
     return DecodeFormStrict(*this, data, length, 128, {FieldU32("id", id)});
 }
 
-CFLCUQueryFileResponse::CFLCUQueryFileResponse() { operation = kOpQueryFile; }
+CFLCUQueryFileResponse::CFLCUQueryFileResponse()
+{
+    operation = kOpQueryFile;
+}
 
 int CFLCUQueryFileResponse::Encode()
 {
@@ -157,12 +169,22 @@ int CFLCULoadDataRequest::Encode()
 
 int CFLCULoadDataRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 512, {FieldU32("clientid", clientid), FieldText("filename", filename)});
+    return DecodeFormStrict(*this, data, length, 512,
+                            {FieldU32("clientid", clientid), FieldText("filename", filename)});
 }
 
-CFLCULoadDataResponse::CFLCULoadDataResponse() { operation = kOpLoadData; }
-int CFLCULoadDataResponse::Encode() { return EncodePlain(*this); }
-int CFLCULoadDataResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+CFLCULoadDataResponse::CFLCULoadDataResponse()
+{
+    operation = kOpLoadData;
+}
+int CFLCULoadDataResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCULoadDataResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 int CFLCULoadDataResponse::ParseBody(const char* text, int length)
 {
@@ -213,22 +235,40 @@ CFLCUSaveDataRequest::CFLCUSaveDataRequest()
     operation = kOpSaveData;
 }
 
-int CFLCUSaveDataRequest::Encode() { return EncodePlain(*this); }
-int CFLCUSaveDataRequest::Decode(const char* bytes, int length) { return DecodePlain(*this, bytes, length); }
+int CFLCUSaveDataRequest::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUSaveDataRequest::Decode(const char* bytes, int length)
+{
+    return DecodePlain(*this, bytes, length);
+}
 
-void CFLCUSaveDataRequest::SetData(int length, const void* bytes) { KeepCopy(length, bytes, data, count); }
+void CFLCUSaveDataRequest::SetData(int length, const void* bytes)
+{
+    KeepCopy(length, bytes, data, count);
+}
 
 int CFLCUSaveDataRequest::BuildBody()
 {
-    const std::string pairs = "clientid=" + std::to_string(clientid) + "&filename=" +
-                              std::string(filename, strnlen(filename, sizeof(filename))) +
+    const std::string pairs = "clientid=" + std::to_string(clientid) +
+                              "&filename=" + std::string(filename, strnlen(filename, sizeof(filename))) +
                               "&count=" + std::to_string(static_cast<uint32_t>(count));
     return BuildDocumentBody(pairs, "data", data.get(), count, bodyText, bodyTextLength);
 }
 
-CFLCUSaveDataResponse::CFLCUSaveDataResponse() { operation = kOpSaveData; }
-int CFLCUSaveDataResponse::Encode() { return EncodeResult(*this); }
-int CFLCUSaveDataResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUSaveDataResponse::CFLCUSaveDataResponse()
+{
+    operation = kOpSaveData;
+}
+int CFLCUSaveDataResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUSaveDataResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
 
 // --- cuUploadMonitorPlay ---
 
@@ -238,16 +278,34 @@ CFLCUUploadMonitorRequest::CFLCUUploadMonitorRequest()
     operation = kOpUploadMonitorPlay;
 }
 
-int CFLCUUploadMonitorRequest::Encode() { return EncodePlain(*this); }
-int CFLCUUploadMonitorRequest::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+int CFLCUUploadMonitorRequest::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUUploadMonitorRequest::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
-void CFLCUUploadMonitorRequest::SetData(int length, const void* bytes) { KeepCopy(length, bytes, xml, xmlLength); }
+void CFLCUUploadMonitorRequest::SetData(int length, const void* bytes)
+{
+    KeepCopy(length, bytes, xml, xmlLength);
+}
 
 int CFLCUUploadMonitorRequest::BuildBody()
 {
     return BuildDocumentBody("id=" + std::to_string(id), "xml", xml.get(), xmlLength, bodyText, bodyTextLength);
 }
 
-CFLCUUploadMonitorResponse::CFLCUUploadMonitorResponse() { operation = kOpUploadMonitorPlay; }
-int CFLCUUploadMonitorResponse::Encode() { return EncodeResult(*this); }
-int CFLCUUploadMonitorResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUUploadMonitorResponse::CFLCUUploadMonitorResponse()
+{
+    operation = kOpUploadMonitorPlay;
+}
+int CFLCUUploadMonitorResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUUploadMonitorResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}

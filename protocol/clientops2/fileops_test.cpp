@@ -54,8 +54,9 @@ TEST(CFLCUGetFileRequest, TargetOver255CharactersIsRefusedNotCut)
 
 TEST(CFLCUGetFileRequest, DecodeWithoutQuestionMarkFails)
 {
-    const std::string wire = "GET http://10.0.0.5:9000/cuGetFile HTTP/1.1\r\nContent-Length: 8\r\n"
-                             "RUD_Asynch:operation=cuGetFile&sequence=2\r\n\r\nuseless=";
+    const std::string wire =
+        "GET http://10.0.0.5:9000/cuGetFile HTTP/1.1\r\nContent-Length: 8\r\n"
+        "RUD_Asynch:operation=cuGetFile&sequence=2\r\n\r\nuseless=";
     CFLCUGetFileRequest r;
     EXPECT_EQ(r.Decode(wire.c_str(), static_cast<int>(wire.size())), -1);
 }
@@ -146,18 +147,18 @@ TEST(CFLCULoadDataResponse, ParseBody)
         const char* xml;
     };
     const Case cases[] = {
-        {"size=11&xml=<a>b</a>&x", -1, 11, "<a>b</a>"},            // fewer than size bytes follow: pair rule
-        {"xml=<a>&amp;</a>", -1, 0, "<a>"},                        // no size: cut at "&"
-        {"size=12&xml=<a>&amp;</a>", -1, 12, "<a>&amp;</a>"},      // size first and covered: whole document
+        {"size=11&xml=<a>b</a>&x", -1, 11, "<a>b</a>"},        // fewer than size bytes follow: pair rule
+        {"xml=<a>&amp;</a>", -1, 0, "<a>"},                    // no size: cut at "&"
+        {"size=12&xml=<a>&amp;</a>", -1, 12, "<a>&amp;</a>"},  // size first and covered: whole document
         {"size=12&xml=<a>&amp;</a>&rest=1", -1, 12, "<a>&amp;</a>"},
-        {"xml=<a>&amp;</a>&size=12", -1, 12, "<a>"},               // size after the document: pair rule
-        {"size=99&xml=<a>&amp;</a>", -1, 99, "<a>"},               // size larger than what follows
+        {"xml=<a>&amp;</a>&size=12", -1, 12, "<a>"},  // size after the document: pair rule
+        {"size=99&xml=<a>&amp;</a>", -1, 99, "<a>"},  // size larger than what follows
         {"size=0&xml=<a>&amp;</a>", -1, 0, "<a>"},
-        {"size=5", -1, 5, ""},                                     // no xml pair: empty
-        {"xml=<doc/>", -1, 0, "<doc/>"},                           // a lone pair keeps its last byte
-        {"size=3&xml=abcdef", 12, 3, "a"},                         // only length bytes are read
-        {" size = 9 & xml = ab&cd", -1, 9, "ab"},                  // trimmed names and value, pair rule
-        {"size=4&&xml=abcd", -1, 4, ""},                           // an empty pair ends the scan
+        {"size=5", -1, 5, ""},                     // no xml pair: empty
+        {"xml=<doc/>", -1, 0, "<doc/>"},           // a lone pair keeps its last byte
+        {"size=3&xml=abcdef", 12, 3, "a"},         // only length bytes are read
+        {" size = 9 & xml = ab&cd", -1, 9, "ab"},  // trimmed names and value, pair rule
+        {"size=4&&xml=abcd", -1, 4, ""},           // an empty pair ends the scan
         {"", 0, 0, ""},
     };
     for (const Case& c : cases) {

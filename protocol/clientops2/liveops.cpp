@@ -43,11 +43,14 @@ int CFLCUVideoRequest::Encode()
 int CFLCUVideoRequest::Decode(const char* data, int length)
 {
     return DecodeFormStrict(*this, data, length, 128,
-                            {FieldText("cameraid", cameraid), FieldU32("type", type), FieldU32("streamtype", streamtype),
-                             FieldText("msg1", msg1), FieldU32("mobile", mobile)});
+                            {FieldText("cameraid", cameraid), FieldU32("type", type),
+                             FieldU32("streamtype", streamtype), FieldText("msg1", msg1), FieldU32("mobile", mobile)});
 }
 
-CFLCUVideoResponse::CFLCUVideoResponse() { operation = kOpRequestVideo; }
+CFLCUVideoResponse::CFLCUVideoResponse()
+{
+    operation = kOpRequestVideo;
+}
 
 int CFLCUVideoResponse::Encode()
 {
@@ -89,9 +92,18 @@ CFLCUStopVideoRequest::CFLCUStopVideoRequest()
     operation = kOpStopVideo;
 }
 
-CFLCUStopVideoResponse::CFLCUStopVideoResponse() { operation = kOpStopVideo; }
-int CFLCUStopVideoResponse::Encode() { return EncodeResult(*this); }
-int CFLCUStopVideoResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUStopVideoResponse::CFLCUStopVideoResponse()
+{
+    operation = kOpStopVideo;
+}
+int CFLCUStopVideoResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUStopVideoResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
 
 // --- cuStartTalk ---
 
@@ -117,7 +129,10 @@ int CFLCUStartTalkRequest::Decode(const char* data, int length)
                              FieldU32("channelno", channelno)});
 }
 
-CFLCUStartTalkResponse::CFLCUStartTalkResponse() { operation = kOpStartTalk; }
+CFLCUStartTalkResponse::CFLCUStartTalkResponse()
+{
+    operation = kOpStartTalk;
+}
 
 int CFLCUStartTalkResponse::Encode()
 {
@@ -162,6 +177,15 @@ int CFLCUStopTalkRequest::Decode(const char* data, int length)
                              FieldU32("channelno", channelno)});
 }
 
-CFLCUStopTalkResponse::CFLCUStopTalkResponse() { operation = kOpStopTalk; }
-int CFLCUStopTalkResponse::Encode() { return EncodeResult(*this); }
-int CFLCUStopTalkResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUStopTalkResponse::CFLCUStopTalkResponse()
+{
+    operation = kOpStopTalk;
+}
+int CFLCUStopTalkResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUStopTalkResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}

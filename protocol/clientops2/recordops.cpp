@@ -50,9 +50,18 @@ int CFLCUQueryRecordRequest::Decode(const char* data, int length)
                              FieldText("cardinfo", cardinfo)});
 }
 
-CFLCUQueryRecordResponse::CFLCUQueryRecordResponse() { operation = kOpQueryRecord; }
-int CFLCUQueryRecordResponse::Encode() { return EncodePlain(*this); }
-int CFLCUQueryRecordResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+CFLCUQueryRecordResponse::CFLCUQueryRecordResponse()
+{
+    operation = kOpQueryRecord;
+}
+int CFLCUQueryRecordResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUQueryRecordResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 // --- cuRecQueryByAlarm ---
 
@@ -77,9 +86,18 @@ int CFLCUQueryRecordByAlarmRequest::Decode(const char* data, int length)
                             {FieldU32("id", id), FieldU32("alarmTime", alarmTime), FieldU32("planId", planId)});
 }
 
-CFLCUQueryRecordByAlarmResponse::CFLCUQueryRecordByAlarmResponse() { operation = kOpRecQueryByAlarm; }
-int CFLCUQueryRecordByAlarmResponse::Encode() { return EncodePlain(*this); }
-int CFLCUQueryRecordByAlarmResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+CFLCUQueryRecordByAlarmResponse::CFLCUQueryRecordByAlarmResponse()
+{
+    operation = kOpRecQueryByAlarm;
+}
+int CFLCUQueryRecordByAlarmResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUQueryRecordByAlarmResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 // --- cuStartPlayBack ---
 
@@ -101,13 +119,16 @@ int CFLCUStartPlayBackRequest::Encode()
 
 int CFLCUStartPlayBackRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 256,
-                            {FieldU32("id", id), FieldText("cameraid", cameraid), FieldText("filename", filename),
-                             FieldU8("source", source), FieldU32("ssId", ssId), FieldText("diskid", diskid),
-                             FieldU32("handle", handle)});
+    return DecodeFormStrict(
+        *this, data, length, 256,
+        {FieldU32("id", id), FieldText("cameraid", cameraid), FieldText("filename", filename),
+         FieldU8("source", source), FieldU32("ssId", ssId), FieldText("diskid", diskid), FieldU32("handle", handle)});
 }
 
-CFLCUStartPlayBackResponse::CFLCUStartPlayBackResponse() { operation = kOpStartPlayBack; }
+CFLCUStartPlayBackResponse::CFLCUStartPlayBackResponse()
+{
+    operation = kOpStartPlayBack;
+}
 
 // --- cuStartTimePlayback ---
 
@@ -134,7 +155,10 @@ int CFLCUTimePlayRequest::Decode(const char* data, int length)
                              FieldU32("begintime", begintime), FieldU32("endtime", endtime)});
 }
 
-CFLCUTimePlayResponse::CFLCUTimePlayResponse() { operation = kOpStartTimePlayback; }
+CFLCUTimePlayResponse::CFLCUTimePlayResponse()
+{
+    operation = kOpStartTimePlayback;
+}
 
 // --- cuStopPlayBack ---
 
@@ -144,6 +168,15 @@ CFLCUStopPlayBackRequest::CFLCUStopPlayBackRequest()
     operation = kOpStopPlayBack;
 }
 
-CFLCUStopPlayBackResponse::CFLCUStopPlayBackResponse() { operation = kOpStopPlayBack; }
-int CFLCUStopPlayBackResponse::Encode() { return EncodeResult(*this); }
-int CFLCUStopPlayBackResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUStopPlayBackResponse::CFLCUStopPlayBackResponse()
+{
+    operation = kOpStopPlayBack;
+}
+int CFLCUStopPlayBackResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUStopPlayBackResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}

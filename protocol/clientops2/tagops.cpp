@@ -120,7 +120,10 @@ int CFLCUSaveVideoTagRequest::Decode(const char* data, int length)
         {{"videoTime", videoTime}, {"createTime", createTime}, {"modifyTime", modifyTime}});
 }
 
-CFLCUSaveVideoTagResponse::CFLCUSaveVideoTagResponse() { operation = kOpSaveVideoTag; }
+CFLCUSaveVideoTagResponse::CFLCUSaveVideoTagResponse()
+{
+    operation = kOpSaveVideoTag;
+}
 
 int CFLCUSaveVideoTagResponse::Encode()
 {
@@ -172,9 +175,18 @@ int CFLCUQueryVideoTagRequest::Decode(const char* data, int length)
         {{"begintime", begintime}, {"endtime", endtime}, {"begintime2", begintime2}, {"endtime2", endtime2}});
 }
 
-CFLCUQueryVideoTagResponse::CFLCUQueryVideoTagResponse() { operation = kOpQueryVideoTag; }
-int CFLCUQueryVideoTagResponse::Encode() { return EncodePlain(*this); }
-int CFLCUQueryVideoTagResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+CFLCUQueryVideoTagResponse::CFLCUQueryVideoTagResponse()
+{
+    operation = kOpQueryVideoTag;
+}
+int CFLCUQueryVideoTagResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUQueryVideoTagResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 // --- cuQueryVideoTagType ---
 
@@ -184,9 +196,24 @@ CFLCUQueryVideoTagTypeRequest::CFLCUQueryVideoTagTypeRequest()
     operation = kOpQueryVideoTagType;
 }
 
-int CFLCUQueryVideoTagTypeRequest::Encode() { return EncodePlain(*this); }
-int CFLCUQueryVideoTagTypeRequest::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+int CFLCUQueryVideoTagTypeRequest::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUQueryVideoTagTypeRequest::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
-CFLCUQueryVideoTagTypeResponse::CFLCUQueryVideoTagTypeResponse() { operation = kOpQueryVideoTagType; }
-int CFLCUQueryVideoTagTypeResponse::Encode() { return EncodePlain(*this); }
-int CFLCUQueryVideoTagTypeResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+CFLCUQueryVideoTagTypeResponse::CFLCUQueryVideoTagTypeResponse()
+{
+    operation = kOpQueryVideoTagType;
+}
+int CFLCUQueryVideoTagTypeResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUQueryVideoTagTypeResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}

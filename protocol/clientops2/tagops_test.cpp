@@ -66,8 +66,8 @@ TEST(TagOperations, RequestBodies)
 
 TEST(CFLCUSaveVideoTagRequest, DecodeCutsTextsAndReadsWideTimes)
 {
-    auto r = Received<CFLCUSaveVideoTagRequest>(Request(
-        "cuSaveVideoTag", "videoTime=5000000000&createTime=-1&subject=" + std::string(130, 's') + "&id=7"));
+    auto r = Received<CFLCUSaveVideoTagRequest>(
+        Request("cuSaveVideoTag", "videoTime=5000000000&createTime=-1&subject=" + std::string(130, 's') + "&id=7"));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->videoTime, 5000000000ull);
     EXPECT_EQ(r->createTime, 18446744073709551615ull);
@@ -129,8 +129,8 @@ TEST(VideoTagEntry, ListsAreCutAtEntryBoundaries)
 {
     const std::string two = TagEntryBytes(1, 1) + TagEntryBytes(4294967295u, 2);
     ASSERT_EQ(two.size(), 2608u);
-    for (const auto& [body, count] : {std::pair{two, 2u}, std::pair{two + std::string(392, 'x'), 2u},
-                                      std::pair{two.substr(0, 1303), 0u}}) {
+    for (const auto& [body, count] :
+         {std::pair{two, 2u}, std::pair{two + std::string(392, 'x'), 2u}, std::pair{two.substr(0, 1303), 0u}}) {
         std::vector<VIDEO_TAG_ENTRY> kept;
         EXPECT_EQ(AppendEntries(body.data(), body.size(), kept), count) << body.size();
     }
