@@ -9,7 +9,7 @@ seconds="${1:-10}"
 shift || true
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DQEL_FUZZ=ON -DQEL_SANITIZE=OFF -DQEL_TESTS=OFF >/dev/null
+  -DQEL_FUZZ=ON -DQEL_SANITIZE=OFF -DQEL_TESTS=OFF -DQEL_WERROR=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 
 targets=("$@")

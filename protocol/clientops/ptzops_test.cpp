@@ -190,7 +190,8 @@ TEST(PtzAnswers, FactoryBuildsEachAnswerClass)
         int used = 0;
         std::unique_ptr<RUDMessage> m(RUDMessage::CreateFromPacket(wire.c_str(), static_cast<int>(wire.size()), &used));
         ASSERT_NE(m, nullptr) << c.operation;
-        EXPECT_EQ(typeid(*m), c.type) << c.operation;
+        const RUDMessage& decoded = *m;
+        EXPECT_EQ(typeid(decoded), c.type) << c.operation;
         EXPECT_EQ(used, static_cast<int>(wire.size()));
         auto* answer = dynamic_cast<RUDPtzAnswer*>(m.get());
         ASSERT_NE(answer, nullptr);

@@ -113,7 +113,9 @@ void RoundTrip(RUDMessage* sent, const char* name)
     MessagePtr received(RUDMessage::CreateFromPacket(text.c_str(), static_cast<int>(text.size()), &used));
     ASSERT_NE(received, nullptr) << name << "\n" << text;
     EXPECT_EQ(used, static_cast<int>(text.size())) << name;
-    EXPECT_EQ(typeid(*received), typeid(*sent)) << name;
+    const RUDMessage& receivedRef = *received;
+    const RUDMessage& sentRef = *sent;
+    EXPECT_EQ(typeid(receivedRef), typeid(sentRef)) << name;
     EXPECT_EQ(received->operation, sent->operation) << name;
     FxMessage* back = dynamic_cast<FxMessage*>(received.get());
     ASSERT_NE(back, nullptr) << name;
