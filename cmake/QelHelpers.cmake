@@ -16,10 +16,10 @@ function(qel_test_executable name)
   endif()
   add_executable(${name})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Fixtures are found through the source folder compiled in (base/test/source_path.h).
+  target_compile_definitions(${name} PRIVATE QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QEL_TESTDATA=${CMAKE_CURRENT_SOURCE_DIR};TZ=UTC"
-    TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "TZ=UTC" TIMEOUT 600)
 endfunction()
 
 # qel_test_sources(TEST_TARGET sources...) - adds test sources when tests are built.

@@ -10,5 +10,5 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_SANITI
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build build-tsan -j"${QEL_JOBS:-3}" --target qel_model_tests
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
-QEL_STRESS_ROUNDS="${QEL_STRESS_ROUNDS:-200}" QEL_TESTDATA="$PWD/model" \
+QEL_STRESS_ROUNDS="${QEL_STRESS_ROUNDS:-200}" \
   build-tsan/model/qel_model_tests --gtest_filter='DataCenterStress.*'

@@ -6,13 +6,14 @@
 #include <sstream>
 #include <string>
 
+#include "base/test/source_path.h"
+
 namespace doctest {
 
-// A fixture under model/documents/testdata (QEL_TESTDATA is the model folder under CTest).
+// A fixture under model/documents/testdata.
 inline std::string Fixture(const std::string& name)
 {
-    const char* root = std::getenv("QEL_TESTDATA");
-    return std::string(root != nullptr ? root : "model") + "/documents/testdata/" + name;
+    return SourcePath("model/documents/testdata/" + name);
 }
 
 inline std::string ReadBytes(const std::string& path)

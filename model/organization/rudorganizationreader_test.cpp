@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/test/source_path.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
@@ -21,8 +22,7 @@ namespace {
 
 std::string Fixture(const char* name)
 {
-    const char* root = std::getenv("QEL_TESTDATA");
-    std::ifstream in(std::string(root != nullptr ? root : ".") + "/organization/testdata/" + name, std::ios::binary);
+    std::ifstream in(SourcePath(std::string("model/organization/testdata/") + name), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "base/ov_api/ov_string.h"
+#include "base/test/source_path.h"
 
 namespace {
 
 std::string Fixture(const char* name)
 {
-    const char* root = std::getenv("QEL_TESTDATA");
-    std::ifstream in(std::string(root != nullptr ? root : ".") + "/organization/testdata/" + name, std::ios::binary);
+    std::ifstream in(SourcePath(std::string("model/organization/testdata/") + name), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
