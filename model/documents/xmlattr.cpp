@@ -67,23 +67,26 @@ size_t CharBoundaryLength(const char* text, size_t max)
     return at;
 }
 
+bool HasBrokenSequence(const char* text, size_t length)
+{
+    for (size_t at = 0; at < length;) {
+        const int sequence = SequenceLength(static_cast<unsigned char>(text[at]));
+        if (sequence <= 1) {
+            ++at;
+            continue;
+        }
+        for (int i = 1; i < sequence; ++i) {
+            if (at + i >= length || !IsContinuation(static_cast<unsigned char>(text[at + i])))
+                return true;
+        }
+        at += static_cast<size_t>(sequence);
+    }
+    return false;
+}
+
 void SetText(TiXmlElement* element, const char* name, const char* text)
 {
-    std::string value(text != nullptr ? text : "");
-    for (size_t at = 0; at < value.size();) {
-        const int length = SequenceLength(static_cast<unsigned char>(value[at]));
-        int complete = 1;
-        while (complete < length && at + complete < value.size() &&
-               IsContinuation(static_cast<unsigned char>(value[at + complete])))
-            ++complete;
-        if (length > 1 && complete < length) {
-            value[at] = '?';
-            ++at;
-        } else {
-            at += static_cast<size_t>(length > 1 ? length : 1);
-        }
-    }
-    element->SetAttribute(name, value.c_str());
+    element->SetAttribute(name, text != nullptr ? text : "");
 }
 
 void SetHourMinute(TiXmlElement* element, const char* name, int hour, int minute)

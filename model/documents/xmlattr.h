@@ -20,9 +20,8 @@ namespace docxml {
 // Writing. Signed values and flags with "%d", unsigned ones with "%u" (so -5 gives 4294967291).
 void SetInt(TiXmlElement* element, const char* name, int32_t value);
 void SetUInt(TiXmlElement* element, const char* name, uint32_t value);
-// Texts are written as UTF-8 (the declaration says so). A byte that starts a multi-byte sequence
-// without its continuation bytes is written as '?': TinyXML would read it together with the bytes
-// after it (the closing quote included) and could not read the document back.
+// Texts are byte strings written unchanged, whatever they hold (the declaration says UTF-8, the
+// windows fill them in the system's code page); a text that is not UTF-8 is read back byte by byte.
 void SetText(TiXmlElement* element, const char* name, const char* text);
 // "%.2d:%.2d".
 void SetHourMinute(TiXmlElement* element, const char* name, int hour, int minute);
@@ -41,6 +40,11 @@ const char* GetText(const TiXmlElement* element, const char* name);
 // The length of the longest head of `text` of at most `max` bytes that ends on a character
 // boundary (UTF-8 as TinyXML reads it), so a cut never leaves half a character behind.
 size_t CharBoundaryLength(const char* text, size_t max);
+
+// True when a byte of the text starts a multi-byte sequence whose continuation bytes are missing
+// (a text in a single-byte code page). TinyXML's UTF-8 reading would take the bytes after such a
+// lead byte, a closing quote included, as part of its character.
+bool HasBrokenSequence(const char* text, size_t length);
 
 // Stores a text into a fixed field: at most N - 1 bytes, cut at a character boundary, always
 // terminated. A null text leaves the field as it was.

@@ -7,9 +7,11 @@
 #include <list>
 #include <map>
 #include <set>
+#include <string>
 
 #include "model/documents/doccursor.h"
 #include "model/documents/docids.h"
+#include "model/documents/xmldocio.h"
 
 namespace {
 
@@ -199,26 +201,26 @@ TEST(DocumentTexts, FieldCutsAtACharacterBoundary)
     EXPECT_EQ(std::string(id), "ab" + text.substr(0, 27));
 }
 
-TEST(DocumentTexts, BrokenSequencesAreWrittenSoTheDocumentReadsBack)
+TEST(DocumentTexts, BytesPassThroughUnchangedAndReadBack)
 {
-    struct Case {
-        const char* text;
-        const char* written;
+    // UTF-8, single-byte code page names (a lead byte without its continuation), and a mix.
+    const char* const texts[] = {
+        "ok \xE4\xB8\xAD", "dc\xCE", "\xE0&x", "\xCE\xCE\xCE", "\xF0\x9F\x98", "caf\xE9 \"q\" <\xC4\xE8>",
     };
-    const Case cases[] = {
-        {"ok \xE4\xB8\xAD", "ok \xE4\xB8\xAD"}, {"dc\xCE", "dc?"}, {"\xE0&x", "?&x"}, {"\xCE\xCE\xCE", "???"},
-        {"\xF0\x9F\x98", "?\x9F\x98"},
-    };
-    for (const auto& c : cases) {
+    for (const char* text : texts) {
         TiXmlDocument doc;
-        docxml::SetText(docxml::AppendDeclarationAndRoot(&doc, "R"), "v", c.text);
-        EXPECT_STREQ(doc.RootElement()->Attribute("v"), c.written) << c.text;
-        TiXmlPrinter printer;
-        doc.Accept(&printer);
-        TiXmlDocument back;
-        back.Parse(printer.CStr());
-        ASSERT_FALSE(back.Error()) << c.text;
-        EXPECT_STREQ(back.RootElement()->Attribute("v"), c.written) << c.text;
+        docxml::SetText(docxml::AppendDeclarationAndRoot(&doc, "R"), "v", text);
+        EXPECT_STREQ(doc.RootElement()->Attribute("v"), text) << text;
+        const std::string printed = docxml::PrintTextForm(doc);
+        std::string back;
+        const int parsed = docxml::UseParsedText(printed.c_str(), [&](TiXmlDocument* read) {
+            if (read == nullptr || read->RootElement() == nullptr)
+                return -1;
+            back = docxml::GetText(read->RootElement(), "v");
+            return 0;
+        });
+        ASSERT_EQ(parsed, 0) << text;
+        EXPECT_EQ(back, text);
     }
 }
 

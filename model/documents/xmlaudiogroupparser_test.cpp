@@ -40,6 +40,27 @@ TEST(AudioGroups, FileAndTextRoundTripByteForByte)
     EXPECT_EQ(Print(doc), doctest::FileFormToTextForm(doctest::ReadBytes(fixture)));
 }
 
+TEST(AudioGroups, NamesInASingleByteCodePageSurviveSaveLoadAndText)
+{
+    const char* const names[] = {"Caf\xE9 \xE0 la gare", "\xC4\xD6\xDC", "\xE4\xB8\xAD\xE6\x96\x87"};
+    XMLAudioGroupParser doc;
+    for (const char* name : names)
+        ASSERT_NE(doc.AddGroup(name), nullptr);
+
+    TempDir dir;
+    const std::string path = dir.path() + "/audio.xml";
+    ASSERT_EQ(doc.SaveFile(path.c_str()), 0);
+    XMLAudioGroupParser loaded;
+    ASSERT_EQ(loaded.LoadFile(path.c_str()), 0);
+    XMLAudioGroupParser parsed;
+    ASSERT_EQ(parsed.ParseString(Print(doc).c_str()), 0);
+    for (const char* name : names) {
+        EXPECT_NE(loaded.FindGroupByName(name), nullptr) << name;
+        EXPECT_NE(parsed.FindGroupByName(name), nullptr) << name;
+    }
+    EXPECT_EQ(Print(loaded), Print(doc));
+}
+
 TEST(AudioGroups, EmptyDocument)
 {
     XMLAudioGroupParser doc;

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "base/xml/xmlnesting.h"
+#include "model/documents/xmlattr.h"
 
 namespace docxml {
 namespace {
@@ -79,15 +80,29 @@ bool RunWithStackFor(size_t tags, const std::function<int()>& work, int* result)
     return true;
 }
 
+// Texts are stored byte for byte. A text that is UTF-8 is read as UTF-8 (character references
+// become UTF-8); one that is not (names in a single-byte code page) is read byte by byte, so its
+// names come back exactly as stored. TinyXML skips a byte-order mark only in UTF-8 mode.
+TiXmlEncoding ChooseEncoding(std::string* bytes)
+{
+    if (!HasBrokenSequence(bytes->data(), bytes->size()))
+        return TIXML_DEFAULT_ENCODING;
+    static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+    if (bytes->compare(0, 3, kByteOrderMark) == 0)
+        bytes->erase(0, 3);
+    return TIXML_ENCODING_LEGACY;
+}
+
 int ParseAndUse(std::string& bytes, const std::function<int(TiXmlDocument*)>& use)
 {
+    const TiXmlEncoding encoding = ChooseEncoding(&bytes);
     const size_t tags = CountTagStarts(bytes);
     bytes.append(kPadding, '\0');
     if (TinyXmlNestingDepth(bytes.c_str(), kMaxNesting) > kMaxNesting)
         return use(nullptr);
     const std::function<int()> work = [&]() {
         TiXmlDocument doc;
-        doc.Parse(bytes.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+        doc.Parse(bytes.c_str(), nullptr, encoding);
         return use(doc.Error() ? nullptr : &doc);
     };
     int result = 0;
