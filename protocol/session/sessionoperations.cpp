@@ -86,7 +86,7 @@ int CFLCULoginResponse::Decode(const char* data, int length)
 uint32_t CFLCULoginResponse::HeartbeatPeriodMs(uint32_t expires)
 {
     const uint64_t period = static_cast<uint64_t>(expires) * 2000u / 3u;
-    return static_cast<uint32_t>(std::clamp<uint64_t>(period, 1000u, UINT32_MAX));
+    return static_cast<uint32_t>(std::clamp<uint64_t>(period, kMinHeartbeatPeriodMs, UINT32_MAX));
 }
 
 // --- cuLogout ---

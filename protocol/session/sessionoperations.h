@@ -27,8 +27,10 @@ public:
     int Encode() override;
     int Decode(const char* data, int length) override;
 
-    // The heartbeat period for a lifetime of expires seconds: two thirds of it in milliseconds,
-    // never below 1000 ms (an expires of 0 must not flood the server).
+    // The heartbeat period for a lifetime of expires seconds: two thirds of it in milliseconds
+    // (integer arithmetic, so 1 s gives 666 ms). Only a period below kMinHeartbeatPeriodMs (an
+    // expires of 0) is raised to it, so the heartbeat never floods the server.
+    static constexpr uint32_t kMinHeartbeatPeriodMs = 100;
     static uint32_t HeartbeatPeriodMs(uint32_t expires);
 
     uint32_t id = 0;  // the client id

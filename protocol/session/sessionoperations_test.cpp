@@ -86,8 +86,10 @@ TEST(CFLCULoginResponse, EncodeWritesTheElementsInOrder)
 TEST(CFLCULoginResponse, HeartbeatPeriod)
 {
     EXPECT_EQ(CFLCULoginResponse::HeartbeatPeriodMs(60), 40000u);
-    EXPECT_EQ(CFLCULoginResponse::HeartbeatPeriodMs(0), 1000u);  // never a flood
-    EXPECT_EQ(CFLCULoginResponse::HeartbeatPeriodMs(1), 1000u);
+    EXPECT_EQ(CFLCULoginResponse::HeartbeatPeriodMs(0), 100u);  // never a flood
+    // Two thirds of the lifetime, so the heartbeat arrives before the session expires.
+    EXPECT_EQ(CFLCULoginResponse::HeartbeatPeriodMs(1), 666u);
+    EXPECT_EQ(CFLCULoginResponse::HeartbeatPeriodMs(2), 1333u);
     EXPECT_EQ(CFLCULoginResponse::HeartbeatPeriodMs(4294967295u), 4294967295u);
 }
 

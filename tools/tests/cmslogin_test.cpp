@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -223,25 +224,28 @@ struct HeartbeatCase {
 
 class CmsHeartbeatTest : public CmsLoginTest, public ::testing::WithParamInterface<HeartbeatCase> {};
 
-TEST_P(CmsHeartbeatTest, HeartbeatsComeAtTwoThirdsOfExpiresNeverBelowOneSecond)
+TEST_P(CmsHeartbeatTest, HeartbeatsComeAtTwoThirdsOfExpires)
 {
+    // The span of several periods, so one late read does not decide the result.
+    const int64_t period = GetParam().periodMs;
+    const size_t gaps = static_cast<size_t>(std::max<int64_t>(3, 1000 / period));
     StartCms({"--expires", std::to_string(GetParam().expires)});
-    StartCli(3 + static_cast<int32_t>(GetParam().periodMs * 3 / 1000));
+    StartCli(3 + static_cast<int32_t>(period * static_cast<int64_t>(gaps) / 1000));
     std::vector<int64_t> at;
-    while (at.size() < 3) {
+    while (at.size() < gaps + 1) {
         ASSERT_TRUE(cms_->WaitForText("recv cuHeartbeat", kStepMs));
         at.push_back(NowMs());
     }
-    for (size_t i = 1; i < at.size(); ++i) {
-        const int64_t gap = at[i] - at[i - 1];
-        EXPECT_GT(gap, GetParam().periodMs * 3 / 4) << i;
-        EXPECT_LT(gap, GetParam().periodMs * 3 / 2) << i;
-    }
+    const int64_t span = at.back() - at.front();
+    const int64_t expected = period * static_cast<int64_t>(gaps);
+    EXPECT_GT(span, expected * 3 / 4);
+    EXPECT_LT(span, expected * 5 / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Expires, CmsHeartbeatTest,
                          ::testing::Values(HeartbeatCase{"expires_3_gives_2000_ms", 3, 2000},
-                                           HeartbeatCase{"expires_0_gives_the_1000_ms_floor", 0, 1000}),
+                                           HeartbeatCase{"expires_1_gives_666_ms_before_the_expiry", 1, 666},
+                                           HeartbeatCase{"expires_0_gives_the_100_ms_floor", 0, 100}),
                          [](const ::testing::TestParamInfo<HeartbeatCase>& info) {
                              return std::string(info.param.name);
                          });
