@@ -182,8 +182,13 @@ int32_t CRTPSession::connect(const char* address, int32_t port)
     OV_CopyString(remoteAddress_, address, sizeof(remoteAddress_));
     remotePort_ = port;
     if (mode_ == kModeTCP) {
-        if (rtpClient_)
+        // One client per session; one closed after a framing fault is replaced by a clean one.
+        if (rtpClient_ && !remoteFaulted_)
             return -1;
+        if (rtpClient_)
+            transportsChanged_ = true;
+        remoteFaulted_ = false;
+        remoteBuffer_.reset();
         auto* client = new TPTCPClient(kRTPClient, this, nullptr);
         client->setMaxSendQueue(kMaxQueue);
         client->setRecvBufferSize(recvBufferSize_ + recvBufferSize_ / 2);

@@ -621,6 +621,36 @@ TEST(CRTPSession, TcpClientFramingFaultClosesItsTransport)
     ::close(lfd);
 }
 
+TEST(CRTPSession, ConnectAfterAClientFramingFaultStartsClean)
+{
+    CapturedDayLog log;
+    int lfd = -1;
+    int32_t listenPort = 0;
+    ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(&lfd, &listenPort));
+    RecordingRTPListener rx;
+    CRTPSession client(5, 0, nullptr, CRTPSession::kModeTCP);
+    client.setRTPListener(&rx);
+    ASSERT_GE(ConnectOnLoopback(client, listenPort), 0);
+    const int first = ::accept(lfd, nullptr, nullptr);
+    ASSERT_GE(first, 0);
+    WriteAll(first, FramedPacket(1, 4));
+    WriteAll(first, std::vector<uint8_t>(40, 0x80));
+    ASSERT_TRUE(RunUntil([&] { client.process(); }, [&] { return !rx.closes.empty(); }));
+    ASSERT_EQ(rx.packets.size(), 1u);
+
+    ASSERT_GE(ConnectOnLoopback(client, listenPort), 0);
+    const int second = ::accept(lfd, nullptr, nullptr);
+    ASSERT_GE(second, 0);
+    WriteAll(second, FramedPacket(2, 4));
+    ASSERT_TRUE(RunUntil([&] { client.process(); }, [&] { return rx.packets.size() == 2; }));
+    EXPECT_EQ(log.count("wrong protocol"), 1);
+    // A live client still refuses a second connect.
+    EXPECT_EQ(client.connect("127.0.0.1", listenPort), -1);
+    ::close(first);
+    ::close(second);
+    ::close(lfd);
+}
+
 TEST(CRTPSession, StrayCallbacksAreLoggedAndASecondPeerIsRefused)
 {
     CapturedDayLog log;
