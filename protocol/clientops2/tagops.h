@@ -5,6 +5,7 @@
 // 64-bit times travel as unsigned 64-bit decimals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "protocol/clientops2/entrylist.h"
@@ -21,7 +22,9 @@ public:
     // Takes the fields of a kept tag entry (texts cut to their fields).
     void SetTag(const VIDEO_TAG_ENTRY& tag);
 
-    uint32_t type = 0;
+    // From `type` to `tagTypeId` the fields have exactly the layout of VIDEO_TAG_ENTRY (checked
+    // below): `type` starts on an 8-byte boundary so the 64-bit times fall where the entry has them.
+    alignas(8) uint32_t type = 0;
     uint32_t id = 0;  // 0 for a new tag
     char department[32] = {};
     char devid[32] = {};
@@ -31,6 +34,7 @@ public:
     uint64_t videoTime = 0;
     uint64_t createTime = 0;
     uint32_t userId = 0;
+    uint8_t reserved[4] = {};  // aligns modifyTime, as in the entry
     uint64_t modifyTime = 0;
     uint32_t modifyUser = 0;
     char subject[128] = {};
@@ -40,6 +44,23 @@ public:
     char comment3[256] = {};
     uint32_t tagTypeId = 0;
 };
+
+// The request is not a standard-layout class (it has a virtual base interface), but gcc and clang
+// place its fields as declared; the check compares each field's place with the entry's.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#define QEL_TAG_FIELD_AT(field)                                                              \
+    (offsetof(CFLCUSaveVideoTagRequest, field) - offsetof(CFLCUSaveVideoTagRequest, type) == \
+     offsetof(VIDEO_TAG_ENTRY, field))
+static_assert(QEL_TAG_FIELD_AT(id) && QEL_TAG_FIELD_AT(department) && QEL_TAG_FIELD_AT(devid) &&
+                  QEL_TAG_FIELD_AT(cameraid) && QEL_TAG_FIELD_AT(source) && QEL_TAG_FIELD_AT(recordType) &&
+                  QEL_TAG_FIELD_AT(videoTime) && QEL_TAG_FIELD_AT(createTime) && QEL_TAG_FIELD_AT(userId) &&
+                  QEL_TAG_FIELD_AT(reserved) && QEL_TAG_FIELD_AT(modifyTime) && QEL_TAG_FIELD_AT(modifyUser) &&
+                  QEL_TAG_FIELD_AT(subject) && QEL_TAG_FIELD_AT(content) && QEL_TAG_FIELD_AT(comment1) &&
+                  QEL_TAG_FIELD_AT(comment2) && QEL_TAG_FIELD_AT(comment3) && QEL_TAG_FIELD_AT(tagTypeId),
+              "the save request's tag fields have the layout of VIDEO_TAG_ENTRY");
+#undef QEL_TAG_FIELD_AT
+#pragma GCC diagnostic pop
 
 // The save answer: XML result, id, type (all required).
 class CFLCUSaveVideoTagResponse : public RUDMessageResponse {

@@ -76,6 +76,38 @@ TEST(CFLCUSaveVideoTagRequest, DecodeCutsTextsAndReadsWideTimes)
     EXPECT_EQ(r->RUDMessage::id, 0u);  // the header's id is another field
 }
 
+TEST(CFLCUSaveVideoTagRequest, TagFieldsAreTheBytesOfAnEntry)
+{
+    VIDEO_TAG_ENTRY entry;
+    std::memset(&entry, 0, sizeof(entry));
+    entry.type = 0x01020304u;
+    entry.id = 0x05060708u;
+    std::strcpy(entry.department, "dep");
+    std::strcpy(entry.devid, "dev");
+    std::strcpy(entry.cameraid, "cam");
+    entry.source = 0x11121314u;
+    entry.recordType = 0x15161718u;
+    entry.videoTime = 0x2122232425262728ull;
+    entry.createTime = 0x3132333435363738ull;
+    entry.userId = 0x41424344u;
+    entry.modifyTime = 0x5152535455565758ull;
+    entry.modifyUser = 0x61626364u;
+    std::strcpy(entry.subject, "subject");
+    std::strcpy(entry.content, "content");
+    std::strcpy(entry.comment1, "c1");
+    std::strcpy(entry.comment2, "c2");
+    std::strcpy(entry.comment3, "c3");
+    entry.tagTypeId = 0x71727374u;
+
+    CFLCUSaveVideoTagRequest request;
+    request.SetTag(entry);
+    const auto* from = reinterpret_cast<const unsigned char*>(&request.type);
+    const std::vector<unsigned char> tagBytes(from, from + sizeof(VIDEO_TAG_ENTRY));
+    const auto* want = reinterpret_cast<const unsigned char*>(&entry);
+    EXPECT_EQ(tagBytes, std::vector<unsigned char>(want, want + sizeof(entry)));
+    EXPECT_EQ(reinterpret_cast<const unsigned char*>(&request.tagTypeId) + sizeof(uint32_t) - from, 1304);
+}
+
 TEST(CFLCUSaveVideoTagResponse, ReadsResultIdTypeAndFailsWithoutOne)
 {
     auto r = Received<CFLCUSaveVideoTagResponse>(
