@@ -32,6 +32,7 @@ RUD_DEFINE_CREATOR(CFLCUMatrixStopResponse)
 void RUDMatrixTaskBody::SetTask(const char* text, int length)
 {
     task.reset();
+    taskLength = 0;
     if (text == nullptr || length <= 0)
         return;
     const size_t size = static_cast<size_t>(length);

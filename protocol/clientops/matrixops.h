@@ -13,7 +13,7 @@
 class RUDMatrixTaskBody {
 public:
     // Frees the kept task text; with a text and a length above 0 keeps a zero-terminated copy of
-    // length bytes and the length (otherwise the length stays as it was).
+    // length bytes and the length, otherwise no task at all (length 0).
     void SetTask(const char* text, int length);
 
     std::unique_ptr<char[]> task;

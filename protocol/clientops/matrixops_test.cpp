@@ -40,11 +40,24 @@ TEST(CFLCUMatrixStartRequest, BodyWithAndWithoutTask)
 TEST(CFLCUMatrixStartRequest, TaskLengthWithoutTextIsRefused)
 {
     CFLCUMatrixStartRequest r;
-    r.SetTask("abc", 3);
-    r.SetTask(nullptr, 0);  // frees the text, keeps the length
-    EXPECT_EQ(r.task, nullptr);
-    EXPECT_EQ(r.taskLength, 3);
+    r.taskLength = 3;
     EXPECT_EQ(r.BuildBody(), -1);
+}
+
+TEST(CFLCUMatrixStartRequest, SettingNoTaskClearsTheLengthAndBuildsAnEmptyTask)
+{
+    CFLCUMatrixStartRequest r;
+    r.SetTask("abc", 3);
+    r.SetTask(nullptr, 0);
+    EXPECT_EQ(r.task, nullptr);
+    EXPECT_EQ(r.taskLength, 0);
+    ASSERT_EQ(r.BuildBody(), 0);
+    const std::string body(r.bodyText.get());
+    EXPECT_EQ(body.substr(body.size() - 5), "task=");
+    r.SetTask("abc", 3);
+    r.SetTask("x", 0);
+    EXPECT_EQ(r.taskLength, 0);
+    EXPECT_EQ(r.BuildBody(), 0);
 }
 
 TEST(CFLCUMatrixStartRequest, LongTaskMakesALargeBody)
