@@ -20,17 +20,28 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Sanitizer options of single targets, added to the defaults.
+asan_options_for() {
+  case "$1" in
+    # jsoncpp is not instrumented: a stack recorded for each of its many small allocations only
+    # costs memory, so this target keeps none.
+    jsonrpc_response_fuzz) echo "malloc_context_size=0" ;;
+  esac
+}
 run_one() {
   local name="$1" seconds="$2" work="$3"
   local corpus="$work/$name"
   mkdir -p "$corpus"
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
-  if "build-fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  local extra
+  extra=$(asan_options_for "$name")
+  if ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+${extra:+:}}${extra}" \
+       "build-fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="$work/$name-" "$corpus" >"$work/$name.log" 2>&1; then
     echo "fuzz: $name ok ($(ls "$corpus" | wc -l) inputs)"
   else
     echo "fuzz: $name FAILED"; tail -60 "$work/$name.log"; return 1
   fi
 }
-export -f run_one
+export -f run_one asan_options_for
 printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$work"

@@ -292,15 +292,49 @@ bool JsonRpcClient::readResponse()
     return false;
 }
 
+namespace {
+
+// The reader recurses once per nesting level (and costs memory with every level); no answer of a
+// JSON-RPC peer nests anywhere near this deep.
+constexpr int kMaxJsonNesting = 100;
+
+// True when arrays and objects in the text (outside strings) nest deeper than `limit`.
+bool NestsDeeperThan(const std::string& text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool JsonRpcClient::parseResponse(Json::Value& result)
 {
     Json::Value answer;
     bool parsed = false;
-    try {
-        Json::Reader reader;
-        parsed = reader.parse(response_, answer, false);
-    } catch (const std::exception&) {
-        parsed = false;  // nesting beyond the reader's limit
+    if (!NestsDeeperThan(response_, kMaxJsonNesting)) {
+        try {
+            Json::Reader reader;
+            parsed = reader.parse(response_, answer, false);
+        } catch (const std::exception&) {
+            parsed = false;
+        }
     }
     if (parsed) {
         if (answer.isObject() && answer.isMember("error") && !answer["error"].isNull()) {

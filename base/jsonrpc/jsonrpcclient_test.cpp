@@ -201,6 +201,12 @@ TEST(JsonRpcClient, AnswerVariants)
          "Error in JsonRpcClient::readHeader: EOF while reading header", false, ""},
         {"not JSON", Answer("<html>"), false, nullptr, false, ""},
         {"nested too deep", Answer(std::string(5000, '[')), false, nullptr, false, ""},
+        {"100 levels", Answer("{\"result\": " + std::string(99, '[') + "7" + std::string(99, ']') + "}"), true, nullptr,
+         false, std::string(99, '[') + "7" + std::string(99, ']')},
+        {"101 levels, well formed", Answer("{\"result\": " + std::string(100, '[') + std::string(100, ']') + "}"),
+         false, nullptr, false, ""},
+        {"brackets in strings do not nest", Answer("{\"result\": \"" + std::string(500, '[') + "\\\"{\"}"), true,
+         nullptr, false, "\"" + std::string(500, '[') + "\\\"{\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
