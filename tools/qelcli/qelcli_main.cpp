@@ -3,21 +3,21 @@
 // ("kind id seq result p0 .. p9 "text1" "text2""), and can stay connected for a while.
 // See tools/README.md.
 #include <atomic>
-#include <condition_variable>
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <mutex>
 #include <string>
 
-#include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
+#include "tools/driver/loginsequence.h"
 
 namespace {
 
@@ -27,13 +27,6 @@ void OnSignal(int)
 {
     g_stop = 1;
 }
-
-std::mutex g_lock;
-std::condition_variable g_answered;
-int32_t g_awaitedId = 0;  // guarded by g_lock
-int32_t g_awaitedSeq = 0;
-bool g_haveAnswer = false;
-LOGIC_MESSAGE g_answer;
 
 void Quote(std::string& out, const char* text, size_t size)
 {
@@ -102,45 +95,14 @@ void OnConnectionEvent(const LOGIC_MESSAGE& msg)
     }
 }
 
-int Callback(int32_t, LOGIC_MESSAGE* msg, int32_t)
+// Every answer and notification, as one line; the connection events as the client's shell
+// handles them.
+void Observe(const LOGIC_MESSAGE& msg)
 {
-    PrintMessage(*msg);
-    if (msg->kind == LK_NOTIFY) {
-        OnConnectionEvent(*msg);
+    PrintMessage(msg);
+    if (msg.kind == LK_NOTIFY) {
+        OnConnectionEvent(msg);
     }
-    if (msg->kind == LK_RESPONSE) {
-        std::lock_guard<std::mutex> guard(g_lock);
-        if (msg->id == g_awaitedId && msg->seq == g_awaitedSeq) {
-            g_answer = *msg;
-            g_haveAnswer = true;
-            g_answered.notify_all();
-        }
-    }
-    return 0;
-}
-
-// Posts one request and waits for its answer; false on time-out.
-bool Ask(CLogicMdl& logic, LOGIC_COMMAND command, int32_t timeoutMs, LOGIC_MESSAGE* answer)
-{
-    static int32_t seq = 0;
-    command.kind = LK_REQUEST;
-    command.seq = ++seq;
-    {
-        std::lock_guard<std::mutex> guard(g_lock);
-        g_awaitedId = command.id;
-        g_awaitedSeq = command.seq;
-        g_haveAnswer = false;
-    }
-    logic.PostRequest(command);
-    std::unique_lock<std::mutex> guard(g_lock);
-    const bool got = g_answered.wait_for(guard, std::chrono::milliseconds(timeoutMs), [] { return g_haveAnswer; });
-    g_awaitedId = 0;
-    if (got) {
-        *answer = g_answer;
-    }
-    // Scrub the copy of the request: it held the password.
-    std::memset(&command, 0, sizeof(command));
-    return got;
 }
 
 void Usage()
@@ -150,6 +112,44 @@ void Usage()
                  "               [--transport 0|1|2]\n"
                  "  The password comes from the environment variable QEL_PASSWORD, else from the first\n"
                  "  line of standard input. Exit status: 0 logged in, 1 login failed, 2 usage.\n");
+}
+
+// A whole decimal number within [min, max]; false for anything else ("9000x", "", "abc").
+bool ParseNumber(const char* text, int64_t min, int64_t max, int32_t* out)
+{
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < min || value > max) {
+        return false;
+    }
+    *out = static_cast<int32_t>(value);
+    return true;
+}
+
+int BadValue(const std::string& option, const char* value)
+{
+    std::fprintf(stderr, "qel-cli: invalid value for %s: \"%s\"\n", option.c_str(), value);
+    Usage();
+    return 2;
+}
+
+// The password from QEL_PASSWORD, else the first line of standard input; false when neither
+// gives one.
+bool ReadPassword(std::string* password)
+{
+    if (const char* env = std::getenv("QEL_PASSWORD")) {
+        *password = env;
+    } else if (!std::getline(std::cin, *password)) {
+        password->clear();
+    }
+    while (!password->empty() && (password->back() == '\r' || password->back() == '\n')) {
+        password->pop_back();
+    }
+    return !password->empty();
 }
 
 }  // namespace
@@ -173,15 +173,19 @@ int main(int argc, char** argv)
             host = value;
         else if (arg == "--user")
             user = value;
-        else if (arg == "--port")
-            port = static_cast<int32_t>(OV_StrToUL(value, nullptr, 10));
-        else if (arg == "--stay")
-            stay = static_cast<int32_t>(OV_StrToUL(value, nullptr, 10));
-        else if (arg == "--timeout")
-            timeoutMs = static_cast<int32_t>(OV_StrToUL(value, nullptr, 10));
-        else if (arg == "--transport")
-            transport = static_cast<int32_t>(OV_StrToUL(value, nullptr, 10));
-        else {
+        else if (arg == "--port") {
+            if (!ParseNumber(value, 1, 65535, &port))
+                return BadValue(arg, value);
+        } else if (arg == "--stay") {
+            if (!ParseNumber(value, 0, INT32_MAX / 1000, &stay))
+                return BadValue(arg, value);
+        } else if (arg == "--timeout") {
+            if (!ParseNumber(value, 1, INT32_MAX, &timeoutMs))
+                return BadValue(arg, value);
+        } else if (arg == "--transport") {
+            if (!ParseNumber(value, 0, 2, &transport))
+                return BadValue(arg, value);
+        } else {
             Usage();
             return 2;
         }
@@ -192,13 +196,10 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string password;
-    if (const char* env = std::getenv("QEL_PASSWORD")) {
-        password = env;
-    } else {
-        std::getline(std::cin, password);
-        while (!password.empty() && (password.back() == '\r' || password.back() == '\n')) {
-            password.pop_back();
-        }
+    if (!ReadPassword(&password)) {
+        std::fprintf(stderr,
+                     "qel-cli: no password given: set QEL_PASSWORD or write it as the first line of standard input\n");
+        return 2;
     }
     if (password.size() > 63) {
         std::fprintf(stderr, "qel-cli: the password is longer than 63 characters\n");
@@ -210,83 +211,28 @@ int main(int argc, char** argv)
 
     CCMSCommMdl::SetLoginProcessTimeoutMs(timeoutMs);
     CLogicMdl logic(0);
-    auto* cms = dynamic_cast<CCMSCommMdl*>(logic.Imp()->ProcessorOf(LM_CMS));
-    if (cms == nullptr) {
-        return 1;
-    }
     // The application's transport setting: automatic, UDP, or TCP from the start.
     g_store = logic.GetDataCenter();
     g_store->m_nMediaTransProto = transport;
     g_store->m_nTransportSwitch = transport == 2 ? 1 : 0;
-    logic.SetCallback(Callback, 0);
+    LogicDriver driver(&logic, Observe);
     logic.Start();
 
-    // The login steps: login, groups, organisation per group, TV-wall organisation per group,
-    // monitor scheme, six documents. Error 531 counts as success from the TV-wall step on.
-    static const char* const kDocuments[] = {"MatrixMonitorScheme.xml", "MatrixAlarmLink.xml",
-                                             "alarmScheme.xml",         "audio.xml",
-                                             "alarmMatrix.xml",         "favorite.xml"};
-    int32_t failedStep = 0;
-    int32_t failedResult = 0;
-    int32_t failedStatus = 0;
-    auto step = [&](int32_t number, LOGIC_COMMAND command) {
-        LOGIC_MESSAGE answer;
-        if (!Ask(logic, command, timeoutMs, &answer)) {
-            failedStep = number;
-            failedResult = -1;
-            return false;
-        }
-        if (answer.result == 0 || (number >= 4 && answer.result == LR_HTTP_STATUS && answer.param[0] == 531)) {
-            return true;
-        }
-        failedStep = number;
-        failedResult = answer.result;
-        failedStatus = answer.param[0];
-        return false;
-    };
-    bool ok = true;
-    {
-        LOGIC_COMMAND login;
-        std::memset(&login, 0, sizeof(login));
-        login.id = 1602;
-        login.param[0] = port;
-        OV_CopyString(login.text1, host.c_str());
-        OV_CopyString(login.text2, user.c_str(), 128);
-        OV_CopyString(login.text2 + 128, password.c_str(), 128);
-        std::fill(password.begin(), password.end(), '\0');
-        ok = step(1, login);
-        std::memset(&login, 0, sizeof(login));
-    }
-    auto simple = [](int32_t id) {
-        LOGIC_COMMAND c;
-        std::memset(&c, 0, sizeof(c));
-        c.id = id;
-        return c;
-    };
-    ok = ok && step(2, simple(1603));
-    const int32_t groups = ok ? cms->Store()->UserGroupCount() : 0;
-    for (int32_t g = 0; ok && g < groups; ++g) {
-        LOGIC_COMMAND c = simple(1604);
-        c.param[0] = static_cast<int32_t>(cms->Store()->UserGroupAt(g));
-        ok = step(3, c);
-    }
-    for (int32_t g = 0; ok && g < groups; ++g) {
-        LOGIC_COMMAND c = simple(1642);
-        c.param[0] = static_cast<int32_t>(cms->Store()->UserGroupAt(g));
-        c.param[1] = g;
-        ok = step(4, c);
-    }
-    ok = ok && step(5, simple(1605));
-    for (int32_t d = 0; ok && d < 6; ++d) {
-        LOGIC_COMMAND c = simple(1607);
-        OV_CopyString(c.text1, kDocuments[d]);
-        ok = step(6 + d, c);
-    }
-    if (!ok) {
-        CmsPrintLine("qel-cli: login failed at step %d result %d error %d", failedStep, failedResult, failedStatus);
+    LoginSettings settings;
+    settings.host = host;
+    settings.port = port;
+    settings.user = user;
+    settings.password.swap(password);
+    settings.stepTimeoutMs = timeoutMs;
+    LoginDocuments documents;
+    const LoginOutcome outcome = RunLoginSequence(driver, settings, &documents);
+    std::fill(settings.password.begin(), settings.password.end(), '\0');
+    if (!outcome.Succeeded()) {
+        CmsPrintLine("qel-cli: %s", LoginFailureText(outcome).c_str());
         logic.Stop();
         return 1;
     }
+    const int32_t groups = outcome.groups;
     // As the client's shell does after its login: the resident organisation from the groups' trees.
     g_store->RebuildOrganizationIndex();
     std::atomic_ref<int32_t>(g_store->m_bCmsOnline).store(1);
@@ -296,7 +242,9 @@ int main(int argc, char** argv)
     while (g_stop == 0 && OV_GetMilliseconds() < until) {
         OV_Sleep(50);
     }
-    LOGIC_COMMAND logout = simple(LOT_Cms_Logout);
+    LOGIC_COMMAND logout;
+    std::memset(&logout, 0, sizeof(logout));
+    logout.id = LOT_Cms_Logout;
     logout.kind = LK_NOTIFY;
     logic.PostRequest(logout);
     OV_Sleep(200);

@@ -359,6 +359,46 @@ std::string CSimCms::OrganisationOf(uint32_t group, bool* found)
     return GenerateOrganisationXml(group, config_.shape);
 }
 
+namespace {
+
+// The configuration documents the client loads at login, empty but well-formed for the client's
+// readers; any other name gets a placeholder document.
+std::string GeneratedDocument(const std::string& name)
+{
+    static const struct {
+        const char* name;
+        const char* body;
+    } kDocuments[] = {
+        {"MatrixMonitorScheme.xml", "<TVWallScheme/>"},
+        {"MatrixAlarmLink.xml",
+         "<AlarmLinkTvWall><AlarmLinkCfgs idCreator=\"0\"/><AlarmLinkPeriod idCreator=\"0\"/></AlarmLinkTvWall>"},
+        {"alarmScheme.xml",
+         "<AlarmScheme><AlarmPeriod><Period begintime=\"00:00\" endtime=\"00:00\" schemeId=\"0\"/></AlarmPeriod>"
+         "<Schemes idCreator=\"0\"/></AlarmScheme>"},
+        {"audio.xml", "<AudioConfig id=\"0\"/>"},
+        {"alarmMatrix.xml", "<AlarmMatrixConfig enable=\"0\" wndCount=\"0\"/>"},
+        {"favorite.xml", "<history/>"},
+    };
+    std::string body = "<Document name=\"" + name + "\"/>";
+    for (const auto& d : kDocuments) {
+        if (name == d.name)
+            body = d.body;
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body + "\n";
+}
+
+// The TV-wall organisation of a group: one department with one wall.
+std::string GeneratedTvWallOrganization(uint32_t group)
+{
+    const std::string g = std::to_string(group);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"1\"><Department id=\"" + g +
+           "\" type=\"\" name=\"Walls of group " + g + "\" coding=\"w" + g + "\"><Tvwall id=\"" + g +
+           "\" width=\"2\" height=\"1\" name=\"Wall " + g + "\" coding=\"w" + g +
+           "-1\"/></Department></Organization>\n";
+}
+
+}  // namespace
+
 std::string CSimCms::Document(const std::string& name, bool* found)
 {
     auto saved = saved_.find(name);
@@ -374,7 +414,7 @@ std::string CSimCms::Document(const std::string& name, bool* found)
         return ReadFile(config_.docsDir + "/" + name, found);
     }
     *found = true;
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document name=\"" + name + "\"/>\n";
+    return GeneratedDocument(name);
 }
 
 void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* body, int32_t length)
@@ -452,8 +492,11 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
                     // The TV-wall organisation of a group.
                     const uint32_t group = OV_StrToUL(in->filename, nullptr, 10);
                     found = group >= 1 && group <= static_cast<uint32_t>(config_.groups);
-                    rawBody = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TVWall group=\"" + std::to_string(group) +
-                              "\"/>\n";
+                    bool fromDir = false;
+                    if (found && !config_.docsDir.empty())
+                        rawBody = Document("TVWallOrganization.xml", &fromDir);
+                    if (!fromDir)
+                        rawBody = GeneratedTvWallOrganization(group);
                     break;
                 }
                 default:

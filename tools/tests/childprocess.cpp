@@ -109,6 +109,14 @@ bool ChildProcess::WriteLine(const std::string& line)
     return in_ >= 0 && ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
+void ChildProcess::CloseInput()
+{
+    if (in_ >= 0) {
+        ::close(in_);
+        in_ = -1;
+    }
+}
+
 bool ChildProcess::ReadLine(std::string* line, int32_t timeoutMs)
 {
     const int64_t deadline = NowMs() + timeoutMs;

@@ -23,6 +23,8 @@ public:
                const std::vector<std::string>& env = {});
     // Writes a line (with its "\n") to the child's standard input.
     bool WriteLine(const std::string& line);
+    // Closes the child's standard input (it reads end of file).
+    void CloseInput();
     // The next line of output, waiting at most timeoutMs; false on time-out or end of output.
     bool ReadLine(std::string* line, int32_t timeoutMs);
     // Reads lines until one satisfies match (every line read is kept in Lines()); false when

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "logic/core/logicmdl.h"
 #include "logic/core/responseobject.h"
 #include "model/datastore/datacenter.h"
+#include "tools/driver/loginsequence.h"
 #include "tools/simplatform/simcms.h"
 
 namespace {
@@ -23,24 +23,13 @@ const char* const kPassword = "engine-pw";
 
 struct Answers {
     std::mutex lock;
-    std::condition_variable changed;
     std::vector<LOGIC_MESSAGE> received;
 };
-Answers* g_answers = nullptr;
-
-int Collect(int32_t, LOGIC_MESSAGE* msg, int32_t)
-{
-    std::lock_guard<std::mutex> guard(g_answers->lock);
-    g_answers->received.push_back(*msg);
-    g_answers->changed.notify_all();
-    return 0;
-}
 
 class CmsEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_answers = &answers_;
         SimCmsConfig config;
         config.password = kPassword;
         config.groups = 2;
@@ -51,7 +40,10 @@ protected:
                 sim_->Poll(5);
             }
         });
-        logic_.SetCallback(Collect, 0);
+        driver_ = std::make_unique<LogicDriver>(&logic_, [this](const LOGIC_MESSAGE& msg) {
+            std::lock_guard<std::mutex> guard(answers_.lock);
+            answers_.received.push_back(msg);
+        });
         logic_.Start();
         store_ = logic_.GetDataCenter();
     }
@@ -59,30 +51,18 @@ protected:
     void TearDown() override
     {
         logic_.Stop();
+        driver_.reset();
         stopSim_.store(true);
         simThread_.join();
-        g_answers = nullptr;
     }
 
-    // Posts a UI command and waits for its answer.
-    LOGIC_MESSAGE Ask(LOGIC_COMMAND command)
+    // Posts a UI command and waits for its answer (result -1 when none came).
+    LOGIC_MESSAGE Ask(const LOGIC_COMMAND& command)
     {
-        command.kind = LK_REQUEST;
-        command.seq = ++seq_;
-        logic_.PostRequest(command);
-        std::unique_lock<std::mutex> guard(answers_.lock);
         LOGIC_MESSAGE found;
         std::memset(&found, 0, sizeof(found));
         found.result = -1;
-        answers_.changed.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] {
-            for (const LOGIC_MESSAGE& m : answers_.received) {
-                if (m.kind == LK_RESPONSE && m.seq == command.seq && m.id == command.id) {
-                    found = m;
-                    return true;
-                }
-            }
-            return false;
-        });
+        driver_->Ask(command, kWaitMs, &found);
         return found;
     }
 
@@ -95,20 +75,31 @@ protected:
         return c;
     }
 
-    // Login, groups and each group's organisation, then the rebuild the client's shell does.
+    // The client's whole login sequence, then the rebuild the client's shell does.
     void LogIn()
     {
-        LOGIC_COMMAND login = Command(1602, sim_->Port());
-        std::strcpy(login.text1, "127.0.0.1");
-        std::strcpy(login.text2, "admin");
-        std::strcpy(login.text2 + 128, kPassword);
-        ASSERT_EQ(Ask(login).result, 0);
-        ASSERT_EQ(Ask(Command(1603)).result, 0);
-        ASSERT_EQ(store_->m_nGroupCount, 2);
-        for (int32_t g = 0; g < store_->m_nGroupCount; ++g) {
-            ASSERT_EQ(Ask(Command(1604, store_->m_groupIds[g])).result, 0);
-        }
+        LoginSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = sim_->Port();
+        settings.user = "admin";
+        settings.password = kPassword;
+        settings.stepTimeoutMs = kWaitMs;
+        const LoginOutcome outcome = RunLoginSequence(*driver_, settings, &documents_);
+        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
+        ASSERT_EQ(outcome.groups, 2);
         ASSERT_EQ(store_->RebuildOrganizationIndex(), 0);
+    }
+
+    // The answers with this id received so far.
+    std::vector<LOGIC_MESSAGE> AnswersOf(int32_t id)
+    {
+        std::lock_guard<std::mutex> guard(answers_.lock);
+        std::vector<LOGIC_MESSAGE> out;
+        for (const LOGIC_MESSAGE& m : answers_.received) {
+            if (m.kind == LK_RESPONSE && m.id == id)
+                out.push_back(m);
+        }
+        return out;
     }
 
     Answers answers_;
@@ -116,8 +107,9 @@ protected:
     std::thread simThread_;
     std::atomic<bool> stopSim_{false};
     CLogicMdl logic_{0};
+    std::unique_ptr<LogicDriver> driver_;
+    LoginDocuments documents_;
     CDataCenter* store_ = nullptr;
-    int32_t seq_ = 0;
 };
 
 TEST_F(CmsEngineTest, LoginLeavesEveryGroupsOrganisationInTheStore)
@@ -139,6 +131,29 @@ TEST_F(CmsEngineTest, LoginLeavesEveryGroupsOrganisationInTheStore)
         devices = store_->m_mapDeviceInfo.size();
     }
     EXPECT_EQ(devices, 12u);  // 2 groups x 2 departments x 3 devices
+}
+
+TEST_F(CmsEngineTest, LoginParsesEveryDocumentAndRemovesTheKeptBodies)
+{
+    LogIn();
+    // Each group's TV-wall organisation, kept for the client's configuration.
+    ASSERT_EQ(documents_.tvWallOrganizations.size(), 2u);
+    EXPECT_EQ(documents_.tvWallOrganizations.count(1), 1u);
+    EXPECT_EQ(documents_.tvWallOrganizations.count(2), 1u);
+    // Every kept body was removed once parsed.
+    std::vector<int32_t> kept;
+    for (const LOGIC_MESSAGE& m : AnswersOf(1642))
+        kept.push_back(m.param[6]);
+    const std::vector<LOGIC_MESSAGE> documents = AnswersOf(1607);
+    ASSERT_EQ(documents.size(), 6u);
+    for (const LOGIC_MESSAGE& m : documents)
+        kept.push_back(m.param[0]);
+    ASSERT_EQ(kept.size(), 8u);
+    for (int32_t sequence : kept) {
+        SERVER_FILE_BODY body;
+        EXPECT_NE(sequence, 0);
+        EXPECT_EQ(store_->GetServerFileData(sequence, &body), -1) << sequence;
+    }
 }
 
 TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/test/temp_dir.h"
 #include "tools/tests/childprocess.h"
 
 namespace {
@@ -206,6 +207,92 @@ TEST_F(CmsLoginTest, OrganisationThatDoesNotParseStopsTheLoginWithResultSeven)
     ASSERT_TRUE(cli_->WaitForText("qel-cli: login failed at step 3 result 7", kStepMs));
     EXPECT_EQ(cli_->WaitExit(kStepMs), 1);
     std::remove(path.c_str());
+}
+
+// Matches a line that is exactly text.
+std::function<bool(const std::string&)> Exactly(const std::string& text)
+{
+    return [=](const std::string& line) { return line == text; };
+}
+
+struct BadDocumentCase {
+    const char* name;
+    const char* file;  // in the server's document folder
+    const char* failure;
+};
+
+class CmsBadDocumentTest : public CmsLoginTest, public ::testing::WithParamInterface<BadDocumentCase> {};
+
+TEST_P(CmsBadDocumentTest, DocumentThatDoesNotParseStopsItsStepWithResultSeven)
+{
+    TempDir docs;
+    {
+        std::ofstream out(docs.path() + "/" + GetParam().file);
+        out << "<?xml version=\"1.0\"?>\n<Organization><Department id=\"1\"";
+    }
+    StartCms({"--groups", "2", "--docs-dir", docs.path()});
+    StartCli(0);
+    ASSERT_TRUE(cli_->WaitFor(Exactly(GetParam().failure), kStepMs));
+    EXPECT_EQ(cli_->WaitExit(kStepMs), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, CmsBadDocumentTest,
+    ::testing::Values(
+        BadDocumentCase{"tvwall_organisation", "TVWallOrganization.xml", "qel-cli: login failed at step 4 result 7"},
+        BadDocumentCase{"alarm_scheme", "alarmScheme.xml", "qel-cli: login failed at step 8 result 7"},
+        BadDocumentCase{"tvwall_scheme", "MatrixMonitorScheme.xml", "qel-cli: login failed at step 6 result 7"}),
+    [](const ::testing::TestParamInfo<BadDocumentCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CmsLoginTest, FailureLineShowsTheServerStatusOnlyForResultSix)
+{
+    StartCms({});
+    StartCli(0, "not-the-password");
+    ASSERT_TRUE(cli_->WaitFor(Exactly("qel-cli: login failed at step 1 result 6 error 424"), kStepMs));
+    EXPECT_EQ(cli_->WaitExit(kStepMs), 1);
+
+    cms_->Stop();  // nothing listens on the port any more
+    StartCli(0);
+    ASSERT_TRUE(cli_->WaitFor(Exactly("qel-cli: login failed at step 1 result 3"), kStepMs));
+    EXPECT_EQ(cli_->WaitExit(kStepMs), 1);
+}
+
+class CliMalformedNumberTest : public CmsLoginTest,
+                               public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(CliMalformedNumberTest, NamesTheOptionShowsUsageAndExitsTwo)
+{
+    std::vector<std::string> args = {"--host", "127.0.0.1", "--port", "9000", "--user", "admin"};
+    args.push_back(GetParam().first);
+    args.push_back(GetParam().second);
+    cli_ = std::make_unique<ChildProcess>();
+    ASSERT_TRUE(cli_->Start(QEL_CLI_PATH, args, {std::string("QEL_PASSWORD=") + kPassword}));
+    const std::string error =
+        std::string("qel-cli: invalid value for ") + GetParam().first + ": \"" + GetParam().second + "\"";
+    ASSERT_TRUE(cli_->WaitFor(Exactly(error), kStartMs));
+    ASSERT_TRUE(cli_->WaitForText("usage: qel-cli", kStartMs));
+    EXPECT_EQ(cli_->WaitExit(kStartMs), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, CliMalformedNumberTest,
+                         ::testing::Values(std::make_pair("--port", "9000x"), std::make_pair("--stay", "abc"),
+                                           std::make_pair("--timeout", "abc"), std::make_pair("--port", "70000"),
+                                           std::make_pair("--transport", "")));
+
+TEST_F(CmsLoginTest, NoPasswordIsAUsageError)
+{
+    const std::vector<std::string> args = {"--host", "127.0.0.1", "--port", "9000", "--user", "admin"};
+    ::unsetenv("QEL_PASSWORD");
+    for (bool emptyLine : {false, true}) {
+        SCOPED_TRACE(emptyLine ? "empty line" : "standard input closed");
+        cli_ = std::make_unique<ChildProcess>();
+        ASSERT_TRUE(cli_->Start(QEL_CLI_PATH, args));
+        if (emptyLine)
+            cli_->WriteLine("");
+        cli_->CloseInput();
+        ASSERT_TRUE(cli_->WaitForText("qel-cli: no password given", kStartMs));
+        EXPECT_EQ(cli_->WaitExit(kStartMs), 2);
+    }
 }
 
 TEST_F(CmsLoginTest, SilentServerStopsTheLoginAtItsTimeout)

@@ -1,0 +1,47 @@
+// A logic module driven synchronously, for the headless driver, the engine tests and the login
+// window: Ask posts one command and waits for its answer. Every message the module reports also
+// goes to an observer, on the logic module's thread, before a waiting Ask sees it.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "logic/core/logicmdl.h"
+
+class LogicDriver {
+public:
+    using Observer = std::function<void(const LOGIC_MESSAGE&)>;
+
+    // Takes the module's callback (the module must outlive the driver).
+    explicit LogicDriver(CLogicMdl* logic, Observer observer = {});
+    // Withdraws the callback; a call in progress is waited for.
+    ~LogicDriver();
+    LogicDriver(const LogicDriver&) = delete;
+    LogicDriver& operator=(const LogicDriver&) = delete;
+
+    // Posts the command as a request with the driver's next sequence number and waits up to
+    // timeoutMs for the answer of that id and sequence. False on time-out (answer untouched).
+    // The driver's copy of the command is wiped before returning (it may hold a password).
+    bool Ask(LOGIC_COMMAND command, int32_t timeoutMs, LOGIC_MESSAGE* answer);
+
+    CLogicMdl& Logic() { return *logic_; }
+    CDataCenter* Store() { return logic_->GetDataCenter(); }
+
+private:
+    static int Callback(int32_t serverKey, LOGIC_MESSAGE* msg, int32_t userValue);
+    void OnMessage(const LOGIC_MESSAGE& msg);
+
+    CLogicMdl* logic_;
+    Observer observer_;
+    int32_t key_ = 0;  // the callback's user value: this driver in the registry
+
+    std::mutex lock_;
+    std::condition_variable answered_;
+    int32_t seq_ = 0;
+    int32_t awaitedId_ = 0;  // 0 while no Ask waits
+    int32_t awaitedSeq_ = 0;
+    bool haveAnswer_ = false;
+    LOGIC_MESSAGE answer_{};
+};

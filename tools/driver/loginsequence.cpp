@@ -1,0 +1,195 @@
+#include "tools/driver/loginsequence.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/ov_api/ov_string.h"
+#include "model/datastore/datacenter.h"
+
+namespace {
+
+// The logic codes the login sends.
+enum LoginRequest : int32_t {
+    kRequestLogin = 1602,
+    kRequestGroups = 1603,
+    kRequestOrganization = 1604,
+    kRequestMonitorScheme = 1605,
+    kRequestDocument = 1607,
+    kRequestTvWallOrganization = 1642,
+};
+
+// The server's status for "no such data"; from the TV-wall step on it counts as success.
+constexpr int32_t kStatusNoData = 531;
+
+// Steps 6 to 11, in order.
+const char* const kDocuments[] = {"MatrixMonitorScheme.xml", "MatrixAlarmLink.xml", "alarmScheme.xml", "audio.xml",
+                                  "alarmMatrix.xml",         "favorite.xml"};
+
+LOGIC_COMMAND Command(int32_t id)
+{
+    LOGIC_COMMAND c;
+    std::memset(&c, 0, sizeof(c));
+    c.id = id;
+    return c;
+}
+
+// Parses a document body where the client keeps it: 0, or -1 when it does not parse or the name
+// is none of the six.
+int ParseDocument(CDataCenter* store, LoginDocuments* documents, const char* name, const char* text)
+{
+    if (std::strcmp(name, "alarmScheme.xml") == 0) {
+        OV_Guard<OV_Mutex> guard(store->m_lockScheme);
+        return store->m_alarmScheme.ParseString(text) == 0 ? 0 : -1;
+    }
+    if (std::strcmp(name, "audio.xml") == 0)
+        return store->m_audioConfig.ParseString(text) == 0 ? 0 : -1;
+    if (std::strcmp(name, "alarmMatrix.xml") == 0) {
+        OV_Guard<OV_Mutex> guard(store->m_lockAlarmMatrix);
+        return store->m_alarmMatrix.ParseString(text) == 0 ? 0 : -1;
+    }
+    if (std::strcmp(name, "favorite.xml") == 0) {
+        documents->favorites.ParseString(text);  // its result does not fail the login
+        return 0;
+    }
+    if (std::strcmp(name, "MatrixAlarmLink.xml") == 0)
+        return documents->tvWallAlarmLinks.ParseString(text) == 0 ? 0 : -1;
+    if (std::strcmp(name, "MatrixMonitorScheme.xml") == 0)
+        return documents->tvWallScheme.ParseString(text) == 0 ? 0 : -1;
+    return -1;
+}
+
+// A document answer: the body kept under param[0] is parsed and then removed from the store.
+void CheckDocument(CDataCenter* store, LoginDocuments* documents, const char* name, LOGIC_MESSAGE* answer)
+{
+    if (answer->result != LR_OK)
+        return;
+    SERVER_FILE_BODY body;
+    if (store->GetServerFileData(answer->param[0], &body) != 0) {
+        answer->result = LR_BAD_PARAM;
+        return;
+    }
+    if (body.length > 0 && body.data != nullptr && ParseDocument(store, documents, name, body.data.get()) != 0)
+        answer->result = LR_BAD_ANSWER;
+    store->RemoveServerFileData(answer->param[0]);
+}
+
+// A TV-wall organisation answer: the body kept under param[6] (with its terminating zero) is
+// parsed into the group's organisation and removed from the store.
+void CheckTvWallOrganization(CDataCenter* store, LoginDocuments* documents, LOGIC_MESSAGE* answer)
+{
+    if (answer->result != LR_OK)
+        return;
+    SERVER_FILE_BODY body;
+    if (store->GetServerFileData(answer->param[6], &body) != 0)
+        return;
+    if (body.length != 1 && body.data != nullptr) {
+        auto organization = std::make_unique<TVWallOrganization>();
+        if (organization->Parse(body.data.get()) == 0)
+            documents->tvWallOrganizations[static_cast<uint32_t>(answer->param[0])] = std::move(organization);
+        else
+            answer->result = LR_BAD_ANSWER;
+    }
+    store->RemoveServerFileData(answer->param[6]);
+}
+
+class LoginRun {
+public:
+    LoginRun(LogicDriver& driver, const LoginSettings& settings, LoginDocuments* documents)
+        : driver_(driver), settings_(settings), documents_(documents), store_(driver.Store())
+    {
+    }
+
+    LoginOutcome Run()
+    {
+        store_->ClearStatus();
+        store_->ClearOrganizations();
+        store_->ClearOrganizationIndex();
+        documents_->tvWallOrganizations.clear();
+
+        LOGIC_COMMAND login = Command(kRequestLogin);
+        login.param[0] = settings_.port;
+        OV_CopyString(login.text1, settings_.host.c_str(), 20);
+        OV_CopyString(login.text2, settings_.user.c_str(), 64);
+        OV_CopyString(login.text2 + 128, settings_.password.c_str(), 64);
+        const bool loggedIn = Step(kLoginStepCms, login);
+        std::memset(&login, 0, sizeof(login));
+        if (!loggedIn || !Step(kLoginStepGroups, Command(kRequestGroups)))
+            return outcome_;
+
+        outcome_.groups = store_->m_nGroupCount;
+        for (int32_t g = 0; g < outcome_.groups; ++g) {
+            LOGIC_COMMAND c = Command(kRequestOrganization);
+            c.param[0] = store_->m_groupIds[g];
+            if (!Step(kLoginStepOrganizations, c))
+                return outcome_;
+        }
+        for (int32_t g = 0; g < outcome_.groups; ++g) {
+            LOGIC_COMMAND c = Command(kRequestTvWallOrganization);
+            c.param[0] = store_->m_groupIds[g];
+            c.param[1] = g;
+            if (!Step(kLoginStepTvWallOrganizations, c))
+                return outcome_;
+        }
+        if (!Step(kLoginStepMonitorScheme, Command(kRequestMonitorScheme)))
+            return outcome_;
+        int32_t step = kLoginStepFirstDocument;
+        for (const char* name : kDocuments) {
+            LOGIC_COMMAND c = Command(kRequestDocument);
+            OV_CopyString(c.text1, name, sizeof(c.text1));
+            if (!Step(step++, c))
+                return outcome_;
+        }
+        outcome_.step = kLoginDone;
+        return outcome_;
+    }
+
+private:
+    // One request of a step: true when it passed.
+    bool Step(int32_t step, const LOGIC_COMMAND& command)
+    {
+        outcome_.step = step;
+        LOGIC_MESSAGE answer;
+        if (!driver_.Ask(command, settings_.stepTimeoutMs, &answer)) {
+            outcome_.timedOut = true;
+            return false;
+        }
+        if (command.id == kRequestDocument)
+            CheckDocument(store_, documents_, command.text1, &answer);
+        else if (command.id == kRequestTvWallOrganization)
+            CheckTvWallOrganization(store_, documents_, &answer);
+        if (answer.result == LR_OK)
+            return true;
+        if (step >= kLoginStepTvWallOrganizations && answer.result == LR_HTTP_STATUS &&
+            answer.param[0] == kStatusNoData)
+            return true;
+        outcome_.result = answer.result;
+        outcome_.error = answer.result == LR_HTTP_STATUS ? answer.param[0] : 0;
+        return false;
+    }
+
+    LogicDriver& driver_;
+    const LoginSettings& settings_;
+    LoginDocuments* documents_;
+    CDataCenter* store_;
+    LoginOutcome outcome_;
+};
+
+}  // namespace
+
+LoginOutcome RunLoginSequence(LogicDriver& driver, const LoginSettings& settings, LoginDocuments* documents)
+{
+    return LoginRun(driver, settings, documents).Run();
+}
+
+std::string LoginFailureText(const LoginOutcome& outcome)
+{
+    char text[96];
+    if (outcome.timedOut)
+        std::snprintf(text, sizeof(text), "login failed at step %d result -1", outcome.step);
+    else if (outcome.result == LR_HTTP_STATUS)
+        std::snprintf(text, sizeof(text), "login failed at step %d result %d error %d", outcome.step, outcome.result,
+                      outcome.error);
+    else
+        std::snprintf(text, sizeof(text), "login failed at step %d result %d", outcome.step, outcome.result);
+    return text;
+}
