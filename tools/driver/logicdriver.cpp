@@ -62,6 +62,11 @@ void LogicDriver::OnMessage(const LOGIC_MESSAGE& msg)
 
 bool LogicDriver::Ask(LOGIC_COMMAND command, int32_t timeoutMs, LOGIC_MESSAGE* answer)
 {
+    return Ask(command, timeoutMs, answer, [this](const LOGIC_COMMAND& numbered) { logic_->PostRequest(numbered); });
+}
+
+bool LogicDriver::Ask(LOGIC_COMMAND command, int32_t timeoutMs, LOGIC_MESSAGE* answer, const Poster& post)
+{
     command.kind = LK_REQUEST;
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -70,7 +75,7 @@ bool LogicDriver::Ask(LOGIC_COMMAND command, int32_t timeoutMs, LOGIC_MESSAGE* a
         awaitedSeq_ = command.seq;
         haveAnswer_ = false;
     }
-    logic_->PostRequest(command);
+    post(command);
     std::memset(&command, 0, sizeof(command));
     std::unique_lock<std::mutex> guard(lock_);
     const bool got = answered_.wait_for(guard, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0),

@@ -25,6 +25,10 @@ public:
     // timeoutMs for the answer of that id and sequence. False on time-out (answer untouched).
     // The driver's copy of the command is wiped before returning (it may hold a password).
     bool Ask(LOGIC_COMMAND command, int32_t timeoutMs, LOGIC_MESSAGE* answer);
+    // The same with the numbered command handed to `post` instead of the facade (a test that
+    // stands in for a processor sends straight to the module it addresses).
+    using Poster = std::function<void(const LOGIC_COMMAND&)>;
+    bool Ask(LOGIC_COMMAND command, int32_t timeoutMs, LOGIC_MESSAGE* answer, const Poster& post);
 
     CLogicMdl& Logic() { return *logic_; }
     CDataCenter* Store() { return logic_->GetDataCenter(); }

@@ -417,6 +417,13 @@ std::string CSimCms::Document(const std::string& name, bool* found)
     return GeneratedDocument(name);
 }
 
+std::vector<CSimCms::Received> CSimCms::ReceivedOf(const std::string& op) const
+{
+    std::lock_guard<std::mutex> guard(receivedLock_);
+    auto found = received_.find(op);
+    return found != received_.end() ? found->second : std::vector<Received>{};
+}
+
 void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* body, int32_t length)
 {
     char name[64];
@@ -434,6 +441,10 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         PrintLine("sim-cms: recv %s seq=%u user=%s", name, request->sequence, login->username);
     } else {
         PrintLine("sim-cms: recv %s seq=%u length=%d", name, request->sequence, length);
+    }
+    {
+        std::lock_guard<std::mutex> guard(receivedLock_);
+        received_[op].push_back(Received{request->Http().uri, text});
     }
     if (silent_.count(op) != 0) {
         return;

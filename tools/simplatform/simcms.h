@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +62,14 @@ public:
     int32_t onSendQueue(int32_t, int32_t, int32_t, int32_t) override { return 0; }
     int32_t onTimeout(int32_t, int32_t) override { return 0; }
 
+    // The requests of operation `op` (by name) received so far: request target and body, in
+    // order of arrival. Safe from any thread.
+    struct Received {
+        std::string uri;
+        std::string body;
+    };
+    std::vector<Received> ReceivedOf(const std::string& op) const;
+
     // A request parsed from one connection (called by that connection's reader).
     void OnRequest(int32_t connection, RUDMessage* request, const char* body, int32_t length);
 
@@ -94,5 +103,7 @@ private:
     uint32_t nextClientId_ = 1000;
     uint32_t nextSession_ = 5000;
     std::map<std::string, std::string> saved_;  // cuSaveData documents by name
+    mutable std::mutex receivedLock_;
+    std::map<std::string, std::vector<Received>> received_;  // guarded by receivedLock_
     std::string monitorScheme_;
 };

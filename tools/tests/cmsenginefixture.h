@@ -1,0 +1,111 @@
+// The fixture of the engine tests: the logic module against the simulated CMS in one process,
+// driven through the driver library; every message the module reports is kept.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
+#include "tools/driver/loginsequence.h"
+#include "tools/simplatform/simcms.h"
+
+inline constexpr int32_t kWaitMs = 10000;
+inline const char* const kPassword = "engine-pw";
+
+struct Answers {
+    std::mutex lock;
+    std::vector<LOGIC_MESSAGE> received;
+};
+
+class CmsEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SimCmsConfig config;
+        config.password = kPassword;
+        config.groups = 2;
+        sim_ = std::make_unique<CSimCms>(config);
+        ASSERT_EQ(sim_->Start(), 0);
+        simThread_ = std::thread([this] {
+            while (!stopSim_.load()) {
+                sim_->Poll(5);
+            }
+        });
+        driver_ = std::make_unique<LogicDriver>(&logic_, [this](const LOGIC_MESSAGE& msg) {
+            std::lock_guard<std::mutex> guard(answers_.lock);
+            answers_.received.push_back(msg);
+        });
+        logic_.Start();
+        store_ = logic_.GetDataCenter();
+    }
+
+    void TearDown() override
+    {
+        logic_.Stop();
+        driver_.reset();
+        stopSim_.store(true);
+        simThread_.join();
+    }
+
+    // Posts a UI command and waits for its answer (result -1 when none came).
+    LOGIC_MESSAGE Ask(const LOGIC_COMMAND& command)
+    {
+        LOGIC_MESSAGE found;
+        std::memset(&found, 0, sizeof(found));
+        found.result = -1;
+        driver_->Ask(command, kWaitMs, &found);
+        return found;
+    }
+
+    static LOGIC_COMMAND Command(int32_t id, int32_t param0 = 0)
+    {
+        LOGIC_COMMAND c;
+        std::memset(&c, 0, sizeof(c));
+        c.id = id;
+        c.param[0] = param0;
+        return c;
+    }
+
+    // The client's whole login sequence, then the rebuild the client's shell does.
+    void LogIn()
+    {
+        LoginSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = sim_->Port();
+        settings.user = "admin";
+        settings.password = kPassword;
+        settings.stepTimeoutMs = kWaitMs;
+        const LoginOutcome outcome = RunLoginSequence(*driver_, settings, &documents_);
+        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
+        ASSERT_EQ(outcome.groups, 2);
+        ASSERT_EQ(store_->RebuildOrganizationIndex(), 0);
+    }
+
+    // The answers with this id received so far.
+    std::vector<LOGIC_MESSAGE> AnswersOf(int32_t id)
+    {
+        std::lock_guard<std::mutex> guard(answers_.lock);
+        std::vector<LOGIC_MESSAGE> out;
+        for (const LOGIC_MESSAGE& m : answers_.received) {
+            if (m.kind == LK_RESPONSE && m.id == id)
+                out.push_back(m);
+        }
+        return out;
+    }
+
+    Answers answers_;
+    std::unique_ptr<CSimCms> sim_;
+    std::thread simThread_;
+    std::atomic<bool> stopSim_{false};
+    CLogicMdl logic_{0};
+    std::unique_ptr<LogicDriver> driver_;
+    LoginDocuments documents_;
+    CDataCenter* store_ = nullptr;
+};

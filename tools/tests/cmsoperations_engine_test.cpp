@@ -1,0 +1,333 @@
+// The CMS operations that the UI, the PTZ, live view, talk and playback processors ask for, each
+// on its main path: through the logic module's facade against the simulated CMS, checking what
+// reached the server and what came back (the answer, the response object or what the data store
+// keeps).
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+
+#include "base/test/temp_dir.h"
+#include "logic/cms/cmscommmdl.h"
+#include "logic/core/responseobject.h"
+#include "protocol/clientops/grantops.h"
+#include "protocol/clientops2/liveops.h"
+#include "tools/tests/cmsenginefixture.h"
+
+namespace {
+
+class CmsOperationsTest : public CmsEngineTest {
+protected:
+    // The body and target of the last request of `op` the server received, waiting for it.
+    CSimCms::Received Sent(const std::string& op, size_t count = 1)
+    {
+        for (int i = 0; i < kWaitMs / 5; ++i) {
+            const std::vector<CSimCms::Received> got = sim_->ReceivedOf(op);
+            if (got.size() >= count)
+                return got[count - 1];
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << op << " never reached the server";
+        return {};
+    }
+
+    // The last request of `op` the server received (an answered request has arrived).
+    CSimCms::Received Last(const std::string& op)
+    {
+        const std::vector<CSimCms::Received> got = sim_->ReceivedOf(op);
+        return got.empty() ? CSimCms::Received{} : got.back();
+    }
+
+    // Asks the CMS session directly, as the PTZ processor forwards its codes to it.
+    LOGIC_MESSAGE AskAsPtz(const LOGIC_COMMAND& command)
+    {
+        LOGIC_MESSAGE found;
+        std::memset(&found, 0, sizeof(found));
+        found.result = -1;
+        driver_->Ask(command, kWaitMs, &found, [this](const LOGIC_COMMAND& numbered) {
+            LOGIC_MESSAGE m = MakeUiMessage(numbered);
+            m.dst.module = LM_CMS;
+            logic_.Imp()->PutMessage(m);
+        });
+        return found;
+    }
+
+    // Posts a notification; it answers nobody.
+    void Notify(LOGIC_COMMAND command)
+    {
+        command.kind = LK_NOTIFY;
+        logic_.PostRequest(command);
+    }
+
+    // The answer's response object, checked for its class and released.
+    template <class Response>
+    void ExpectResponseObject(const LOGIC_MESSAGE& answer)
+    {
+        RUDMessage* object = TakeResponseObject(answer);
+        ASSERT_NE(object, nullptr);
+        const RUDMessage& message = *object;
+        EXPECT_NE(dynamic_cast<const Response*>(&message), nullptr) << typeid(message).name();
+        object->release();
+    }
+};
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(CmsOperationsTest, DeviceStatusCodesKeepTheAnswerInTheirTable)
+{
+    LogIn();
+    struct Case {
+        int32_t code;
+        int32_t table;
+        const char* id;
+    };
+    const Case cases[] = {{1609, 1, "dev1_1"}, {1623, 2, "dec-1"}, {1624, 3, "door-1"}, {1625, 4, "host-1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        LOGIC_COMMAND command = Command(c.code, c.table);
+        std::strcpy(command.text1, c.id);
+        const LOGIC_MESSAGE answer = Ask(command);
+        ASSERT_EQ(answer.result, 0);
+        EXPECT_EQ(answer.param[0], 1);  // the server's status
+        const CSimCms::Received sent = Sent("cuGetDeviceStatus", static_cast<size_t>(&c - cases) + 1);
+        EXPECT_TRUE(Has(sent.body + sent.uri, std::string("id=") + c.id)) << sent.uri << " " << sent.body;
+    }
+    EXPECT_EQ(store_->GetDeviceStatus("dev1_1"), 1);
+    EXPECT_EQ(store_->GetDecoderStatus("dec-1"), 1);
+}
+
+TEST_F(CmsOperationsTest, ChangedPasswordIsTheServersAndTheAnswerCarriesNoSecret)
+{
+    LogIn();
+    LOGIC_COMMAND change = Command(1614);
+    std::strcpy(change.text1, kPassword);
+    std::strcpy(change.text2, "fresh-pw");
+    const LOGIC_MESSAGE answer = Ask(change);
+    ASSERT_EQ(answer.result, 0);
+    EXPECT_EQ(answer.text1[0], '\0');
+    EXPECT_EQ(answer.text2[0], '\0');
+    const CSimCms::Received sent = Sent("cuChangePassword");
+    EXPECT_TRUE(Has(sent.body, "newpassword=fresh-pw&oldpassword=engine-pw")) << sent.body;
+
+    // The new password logs in.
+    LoginSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = sim_->Port();
+    settings.user = "admin";
+    settings.password = "fresh-pw";
+    settings.stepTimeoutMs = kWaitMs;
+    LoginDocuments documents;
+    EXPECT_TRUE(RunLoginSequence(*driver_, settings, &documents).Succeeded());
+}
+
+TEST_F(CmsOperationsTest, MonitorSchemeUploadAndDocumentSaveReachTheServer)
+{
+    LogIn();
+    // 1606: the scheme in force goes up whole; the server serves it back.
+    ASSERT_EQ(Ask(Command(1606)).result, 0);
+    EXPECT_TRUE(Has(Sent("cuUploadMonitorPlay").body, "MonitorScheme")) << Sent("cuUploadMonitorPlay").body;
+
+    // 1608: a body the UI kept is saved under a name, then removed from the store; a load of the
+    // same name gives it back.
+    const std::string document = "<?xml version=\"1.0\"?>\n<history><entry name=\"a&b\"/></history>\n";
+    const int32_t kept = store_->AddServerFileData(document.c_str(), static_cast<int32_t>(document.size()));
+    LOGIC_COMMAND save = Command(1608, kept);
+    std::strcpy(save.text1, "saved.xml");
+    ASSERT_EQ(Ask(save).result, 0);
+    SERVER_FILE_BODY body;
+    EXPECT_EQ(store_->GetServerFileData(kept, &body), -1);
+    LOGIC_COMMAND load = Command(1607);
+    std::strcpy(load.text1, "saved.xml");
+    const LOGIC_MESSAGE loaded = Ask(load);
+    ASSERT_EQ(loaded.result, 0);
+    ASSERT_EQ(store_->GetServerFileData(loaded.param[0], &body), 0);
+    EXPECT_EQ(std::string(body.data.get(), static_cast<size_t>(body.length)), document);
+}
+
+TEST_F(CmsOperationsTest, ServerFilesFiveAndSevenAreKeptAsText)
+{
+    LogIn();
+    LOGIC_COMMAND plan = Command(1620);
+    std::strcpy(plan.text1, "plan.xml");
+    ASSERT_EQ(Ask(plan).result, 0);
+    EXPECT_TRUE(Has(Last("cuGetFile").body + Last("cuGetFile").uri, "plan.xml"));
+    store_->LockServerFiles();
+    int32_t length = 0;
+    const char* five = store_->GetServerFile5(&length);
+    const std::string fiveText = five != nullptr ? std::string(five, static_cast<size_t>(length)) : "";
+    store_->UnlockServerFiles();
+    EXPECT_TRUE(Has(fiveText, "plan.xml")) << fiveText;
+
+    ASSERT_EQ(Ask(Command(1622)).result, 0);
+    int32_t loaded = 0;
+    EXPECT_NE(store_->GetServerFile7(&loaded), "");
+}
+
+TEST_F(CmsOperationsTest, FileServerListIsWrittenToFilesvrXml)
+{
+    TempDir folder;
+    CCMSCommMdl::SetProgramFolder((folder.path() + "/").c_str());
+    LogIn();
+    ASSERT_EQ(Ask(Command(1632)).result, 0);
+    std::ifstream in(folder.path() + "/filesvr.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string port3 = std::to_string(sim_->Port() + 3);
+    const std::string port4 = std::to_string(sim_->Port() + 4);
+    EXPECT_TRUE(Has(text.str(), "<lan>http://127.0.0.1:" + port3 + "/files/</lan>")) << text.str();
+    EXPECT_TRUE(Has(text.str(), "<lan>http://127.0.0.1:" + port4 + "/files/</lan>")) << text.str();
+    EXPECT_TRUE(Has(text.str(), "<wan>http://127.0.0.1:" + port3 + "/files/</wan>")) << text.str();
+    CCMSCommMdl::SetProgramFolder("");
+}
+
+TEST_F(CmsOperationsTest, AlarmUpdateSplitsDeviceStatusAndChannel)
+{
+    LogIn();
+    LOGIC_COMMAND update = Command(1626, 3);
+    update.param[1] = 7;
+    std::strcpy(update.text1, "checked");
+    std::strcpy(update.text2, "dev1_1@2@5");
+    ASSERT_EQ(Ask(update).result, 0);
+    const std::string body = Sent("cuAlarmUpdate").body;
+    for (const char* part : {"devid=dev1_1", "status=2", "channelno=5", "alarmLevel=3", "message=checked"})
+        EXPECT_TRUE(Has(body, part)) << part << " in " << body;
+}
+
+TEST_F(CmsOperationsTest, FunctionMessageGoesOutAndIsNotAnswered)
+{
+    LogIn();
+    LOGIC_COMMAND message = Command(1627);
+    message.kind = LK_REQUEST;
+    std::strcpy(message.text1, "dev1_1$1");
+    std::strcpy(message.text2, "PTZ up");
+    logic_.PostRequest(message);
+    const std::string body = Sent("cuFunMessage").body;
+    EXPECT_TRUE(Has(body, "code=191&fromtype=7&totype=3")) << body;
+    EXPECT_TRUE(Has(body, "msg2=PTZ up&msg1=dev1_1$1")) << body;
+    // A later request is answered; the function message never is.
+    ASSERT_EQ(Ask(Command(1603)).result, 0);
+    EXPECT_TRUE(AnswersOf(1627).empty());
+}
+
+TEST_F(CmsOperationsTest, StopNotificationsSendTheirSessions)
+{
+    LogIn();
+    Notify(Command(1629, 77));
+    Notify(Command(1630, 78));
+    LOGIC_COMMAND talk = Command(1631, 79);
+    talk.param[1] = 3;
+    std::strcpy(talk.text1, "dev1_1");
+    Notify(talk);
+    LOGIC_COMMAND wholeDevice = Command(1631, 80);
+    wholeDevice.param[1] = -1;
+    std::strcpy(wholeDevice.text1, "dev1_2");
+    Notify(wholeDevice);
+    EXPECT_TRUE(Has(Sent("cuStopVideo").body, "session=77")) << Sent("cuStopVideo").body;
+    EXPECT_TRUE(Has(Sent("cuStopPlayBack").body, "session=78")) << Sent("cuStopPlayBack").body;
+    const std::string channel = Sent("cuStopTalk", 1).body;
+    EXPECT_TRUE(Has(channel, "dev1_1") && Has(channel, "session=79") && Has(channel, "type=2") &&
+                Has(channel, "channelno=3"))
+        << channel;
+    const std::string device = Sent("cuStopTalk", 2).body;
+    EXPECT_TRUE(Has(device, "dev1_2") && Has(device, "session=80") && Has(device, "type=1")) << device;
+}
+
+TEST_F(CmsOperationsTest, TagSaveAnswersTheServersStatusTypeAndResult)
+{
+    LogIn();
+    VIDEO_TAG_SAVE_REQUEST tag{};
+    tag.type = 2;
+    std::strcpy(tag.cameraId, "dev1_1$1");
+    tag.videoTime = 1700000000;
+    std::strcpy(tag.subject, "door opened");
+    ASSERT_EQ(store_->AddSaveVideoTag(9, tag), 0);
+    const LOGIC_MESSAGE answer = Ask(Command(1639, 9));
+    ASSERT_EQ(answer.result, 0);
+    EXPECT_EQ(answer.param[1], 200);
+    const std::string body = Sent("cuSaveVideoTag").body;
+    for (const char* part : {"type=2&", "cameraid=dev1_1$1", "videoTime=1700000000", "subject=door opened"})
+        EXPECT_TRUE(Has(body, part)) << part << " in " << body;
+}
+
+TEST_F(CmsOperationsTest, PtzPointsAndCruisesForwardedByThePtzProcessorAnswerWithTheirResponse)
+{
+    LogIn();
+    LOGIC_COMMAND points = Command(1402);
+    points.param[1] = 2;
+    std::strcpy(points.text2, "dev1_1");
+    const LOGIC_MESSAGE pointAnswer = AskAsPtz(points);
+    ASSERT_EQ(pointAnswer.result, 0);
+    ExpectResponseObject<CFLCUQueryPointResponse>(pointAnswer);
+    EXPECT_TRUE(Has(Sent("cuQueryPoint").body, "cameraid=dev1_1$2")) << Sent("cuQueryPoint").body;
+
+    LOGIC_COMMAND cruises = points;
+    cruises.id = 1403;
+    const LOGIC_MESSAGE cruiseAnswer = AskAsPtz(cruises);
+    ASSERT_EQ(cruiseAnswer.result, 0);
+    ExpectResponseObject<CFLCULoadCruiseResponse>(cruiseAnswer);
+
+    // 1405 sends the cruise document the store keeps for the channel.
+    auto cruise = std::make_unique<XMLCruiseConfigParser>();
+    ASSERT_NE(cruise->AddCruise(1, "Parking"), nullptr);
+    ASSERT_EQ(store_->SetCruiseConfig("ch1_1_3", std::move(cruise)), 0);
+    LOGIC_COMMAND save = points;
+    save.id = 1405;
+    std::strcpy(save.text1, "ch1_1_3");
+    const LOGIC_MESSAGE saveAnswer = AskAsPtz(save);
+    ASSERT_EQ(saveAnswer.result, 0);
+    ExpectResponseObject<CFLCUSaveCruiseResponse>(saveAnswer);
+    EXPECT_TRUE(Has(Sent("cuSaveCruise").body, "Parking")) << Sent("cuSaveCruise").body;
+}
+
+TEST_F(CmsOperationsTest, VideoAndTalkAnswerWithTheirResponse)
+{
+    LogIn();
+    // A camera id given whole, then one found from a channel of the organisation.
+    LOGIC_COMMAND video = Command(1611);
+    video.param[1] = 1;
+    std::strcpy(video.text2, "dev1_1$3");
+    const LOGIC_MESSAGE direct = Ask(video);
+    ASSERT_EQ(direct.result, 0);
+    ExpectResponseObject<CFLCUVideoResponse>(direct);
+    EXPECT_TRUE(Has(Sent("cuRequestVideo", 1).body, "cameraid=dev1_1$3")) << Sent("cuRequestVideo", 1).body;
+    LOGIC_COMMAND byChannel = Command(1611);
+    std::strcpy(byChannel.text1, "ch1_1_2");
+    const LOGIC_MESSAGE found = Ask(byChannel);
+    ASSERT_EQ(found.result, 0);
+    ExpectResponseObject<CFLCUVideoResponse>(found);
+    EXPECT_TRUE(Has(Sent("cuRequestVideo", 2).body, "cameraid=dev1_1$1")) << Sent("cuRequestVideo", 2).body;
+
+    LOGIC_COMMAND talk = Command(1618, 1);
+    talk.param[8] = 3;
+    talk.param[9] = 1;
+    std::strcpy(talk.text1, "dev1_1");
+    const LOGIC_MESSAGE talking = Ask(talk);
+    ASSERT_EQ(talking.result, 0);
+    ExpectResponseObject<CFLCUStartTalkResponse>(talking);
+    const std::string body = Sent("cuStartTalk").body;
+    EXPECT_TRUE(Has(body, "type=2") && Has(body, "channelno=3")) << body;
+}
+
+TEST_F(CmsOperationsTest, MatrixControlAndCloseAreAnswered)
+{
+    LogIn();
+    LOGIC_COMMAND control = Command(1616, 3);
+    control.param[4] = 1;
+    control.param[6] = 4;
+    std::strcpy(control.text1, "matrix1");
+    ASSERT_EQ(Ask(control).result, 0);
+    const std::string controlBody = Sent("cuControlMatrix").body;
+    for (const char* part : {"matrixId=matrix1", "type=3", "tvIndex=1", "splitNum=4", "task="})
+        EXPECT_TRUE(Has(controlBody, part)) << part << " in " << controlBody;
+
+    LOGIC_COMMAND close = Command(1617, 5);
+    std::strcpy(close.text1, "matrix1");
+    ASSERT_EQ(Ask(close).result, 0);
+    const std::string closeBody = Sent("cuCloseMatrix").body;
+    EXPECT_TRUE(Has(closeBody, "output=5") && Has(closeBody, "matrixId=matrix1")) << closeBody;
+}
+
+}  // namespace
