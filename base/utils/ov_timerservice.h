@@ -1,5 +1,5 @@
-// Periodic timers on one thread of their own, in place of the per-thread timers of the original
-// platform (the 100 ms ageing of overlays, schedules): SetTimer gives an id, the callback runs on
+// Periodic timers on one thread of their own, in place of per-thread window timers (the 100 ms
+// ageing of overlays, schedules): SetTimer gives an id, the callback runs on
 // the service's thread every interval until KillTimer.
 //
 // Threads: SetTimer and KillTimer from any thread. Callbacks run one at a time on the service

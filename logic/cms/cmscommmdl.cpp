@@ -312,7 +312,7 @@ int32_t CCMSCommMdl::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE
             }
             break;
         default:
-            // The answer to 1802 (a DMS connection the session asked for) joins with the grants.
+            // Other answers (1802, a DMS connection for the device grants) are not read here.
             break;
     }
     return 0;
@@ -324,7 +324,8 @@ int32_t CCMSCommMdl::OnNotify(const LOGIC_MESSAGE& msg)
         case CMS_NOTIFY_RELOGIN:
             return OnReloginResultNotify(msg);
         case 1628:
-            // The grant passes themselves (1610) join with the device grants.
+            // Starts the grant timer; its passes (1610) come back as notifications the session does
+            // not handle.
             if (tcp_ != nullptr && grantTimer_ == -1) {
                 grantTimer_ = tcp_->setTimer(kGrantPeriodMs, 0, CMS_TIMER_GRANT);
             }

@@ -798,7 +798,7 @@ int CCMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
         OnRudResponse(message, http.getBody(), http.getBodyLength());
     }
     // Requests from the CMS (function messages, time synchronisation, system alarms, tag types)
-    // join with the server-initiated messages.
+    // are not read here.
     return 0;
 }
 
@@ -838,7 +838,7 @@ void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t l
         return;
     }
     if (op == 67) {
-        // Device grants join with their issue.
+        // Device grant answers are not read here.
         return;
     }
     LOGIC_MESSAGE pending;

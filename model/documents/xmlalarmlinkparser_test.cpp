@@ -48,7 +48,7 @@ TEST(AlarmLink, FileAndTextRoundTripByteForByte)
     EXPECT_EQ(Print(doc), doctest::FileFormToTextForm(doctest::ReadBytes(fixture)));
 }
 
-TEST(AlarmLink, NewRecordsAndEmptySoundFileAreWrittenAsSpecified)
+TEST(AlarmLink, NewRecordsAndEmptySoundFileAreWrittenWithTheirDefaults)
 {
     XMLAlarmLinkParser doc;
     AlarmLinkTypeEntry* e = doc.AddDevice("d")->AddType(kAlarmVideoLost);

@@ -97,7 +97,7 @@ TEST(XMLParserBase, UnparsableTextIsMinus101AndKeepsTheModel)
     }
 }
 
-TEST(XMLParserBase, LoadFileFailuresKeepOrEmptyTheModelAsSpecified)
+TEST(XMLParserBase, LoadFileFailuresKeepOrEmptyTheModel)
 {
     TempDir dir;
     NameList doc;
