@@ -600,55 +600,58 @@ TEST(CRTPSession, TcpFramingFaultIsLoggedOnceAndClosesTheConnection)
     }
 }
 
+// A TCP client session and a plain listening socket on loopback for it to connect to.
+struct TcpClientOnLoopback {
+    RecordingRTPListener rx;
+    CRTPSession client{5, 0, nullptr, CRTPSession::kModeTCP};
+    int lfd = -1;
+    int32_t port = 0;
+    TcpClientOnLoopback() { client.setRTPListener(&rx); }
+    ~TcpClientOnLoopback()
+    {
+        if (lfd >= 0)
+            ::close(lfd);
+    }
+    // Connects the session; the server's end of the connection, or -1.
+    int Connect() { return ConnectOnLoopback(client, port) >= 0 ? ::accept(lfd, nullptr, nullptr) : -1; }
+};
+
 TEST(CRTPSession, TcpClientFramingFaultClosesItsTransport)
 {
     CapturedDayLog log;
-    int lfd = -1;
-    int32_t listenPort = 0;
-    ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(&lfd, &listenPort));
-    RecordingRTPListener rx;
-    CRTPSession client(5, 0, nullptr, CRTPSession::kModeTCP);
-    client.setRTPListener(&rx);
-    ASSERT_GE(ConnectOnLoopback(client, listenPort), 0);
-    const int fd = ::accept(lfd, nullptr, nullptr);
+    TcpClientOnLoopback c;
+    ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(&c.lfd, &c.port));
+    const int fd = c.Connect();
     ASSERT_GE(fd, 0);
     WriteAll(fd, std::vector<uint8_t>(40, 0x80));
-    ASSERT_TRUE(RunUntil([&] { client.process(); }, [&] { return !rx.closes.empty(); }));
-    EXPECT_EQ(client.getTransport(CRTPSession::kRTPClient)->getSocket(), TP_INVALID_SOCKET);
+    ASSERT_TRUE(RunUntil([&] { c.client.process(); }, [&] { return !c.rx.closes.empty(); }));
+    EXPECT_EQ(c.client.getTransport(CRTPSession::kRTPClient)->getSocket(), TP_INVALID_SOCKET);
     EXPECT_EQ(log.count("wrong protocol"), 1);
-    EXPECT_TRUE(rx.packets.empty());
+    EXPECT_TRUE(c.rx.packets.empty());
     ::close(fd);
-    ::close(lfd);
 }
 
 TEST(CRTPSession, ConnectAfterAClientFramingFaultStartsClean)
 {
     CapturedDayLog log;
-    int lfd = -1;
-    int32_t listenPort = 0;
-    ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(&lfd, &listenPort));
-    RecordingRTPListener rx;
-    CRTPSession client(5, 0, nullptr, CRTPSession::kModeTCP);
-    client.setRTPListener(&rx);
-    ASSERT_GE(ConnectOnLoopback(client, listenPort), 0);
-    const int first = ::accept(lfd, nullptr, nullptr);
+    TcpClientOnLoopback c;
+    ASSERT_NO_FATAL_FAILURE(ListenOnLoopback(&c.lfd, &c.port));
+    const int first = c.Connect();
     ASSERT_GE(first, 0);
     WriteAll(first, FramedPacket(1, 4));
     WriteAll(first, std::vector<uint8_t>(40, 0x80));
-    ASSERT_TRUE(RunUntil([&] { client.process(); }, [&] { return !rx.closes.empty(); }));
-    ASSERT_EQ(rx.packets.size(), 1u);
+    ASSERT_TRUE(RunUntil([&] { c.client.process(); }, [&] { return !c.rx.closes.empty(); }));
+    ASSERT_EQ(c.rx.packets.size(), 1u);
 
-    ASSERT_GE(ConnectOnLoopback(client, listenPort), 0);
-    const int second = ::accept(lfd, nullptr, nullptr);
+    const int second = c.Connect();
     ASSERT_GE(second, 0);
     WriteAll(second, FramedPacket(2, 4));
-    ASSERT_TRUE(RunUntil([&] { client.process(); }, [&] { return rx.packets.size() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { c.client.process(); }, [&] { return c.rx.packets.size() == 2; }));
     EXPECT_EQ(log.count("wrong protocol"), 1);
     // A live client still refuses a second connect.
-    EXPECT_EQ(client.connect("127.0.0.1", listenPort), -1);
+    EXPECT_EQ(c.client.connect("127.0.0.1", c.port), -1);
     ::close(first);
     ::close(second);
-    ::close(lfd);
 }
 
 TEST(CRTPSession, StrayCallbacksAreLoggedAndASecondPeerIsRefused)
