@@ -92,6 +92,20 @@ void CheckTvWallOrganization(CDataCenter* store, LoginDocuments* documents, LOGI
     store->RemoveServerFileData(answer->param[6]);
 }
 
+// The merged TV-wall organisation: a copy of the first group's, the others merged into it.
+void RebuildTvWalls(LoginDocuments* documents)
+{
+    documents->tvWalls.Clear();
+    bool first = true;
+    for (const auto& group : documents->tvWallOrganizations) {
+        if (first)
+            documents->tvWalls.CopyFrom(group.second.get());
+        else
+            documents->tvWalls.Merge(group.second.get());
+        first = false;
+    }
+}
+
 class LoginRun {
 public:
     LoginRun(LogicDriver& driver, const LoginSettings& settings, LoginDocuments* documents)
@@ -105,6 +119,7 @@ public:
         store_->ClearOrganizations();
         store_->ClearOrganizationIndex();
         documents_->tvWallOrganizations.clear();
+        documents_->tvWalls.Clear();
 
         LOGIC_COMMAND login = Command(kRequestLogin);
         login.param[0] = settings_.port;
@@ -155,8 +170,11 @@ private:
         }
         if (command.id == kRequestDocument)
             CheckDocument(store_, documents_, command.text1, &answer);
-        else if (command.id == kRequestTvWallOrganization)
+        else if (command.id == kRequestTvWallOrganization) {
             CheckTvWallOrganization(store_, documents_, &answer);
+            if (answer.result == LR_OK && command.param[1] + 1 == outcome_.groups)
+                RebuildTvWalls(documents_);
+        }
         if (answer.result == LR_OK)
             return true;
         if (step >= kLoginStepTvWallOrganizations && answer.result == LR_HTTP_STATUS &&

@@ -36,13 +36,15 @@ struct LoginSettings {
 };
 
 // What the login loads for the configuration of the client (the documents the data store does
-// not keep): the favourites, the TV-wall alarm links, the TV-wall scheme and the TV-wall
-// organisation of each group.
+// not keep): the favourites, the TV-wall alarm links, the TV-wall scheme, the TV-wall
+// organisation of each group and, once the last group's has arrived, their merge (the first
+// group's in id order, with the walls of the others added).
 struct LoginDocuments {
     XMLHistoryParser favorites;
     XMLAlarmLinkTvWallParser tvWallAlarmLinks;
     XMLTVWallSchemeParser tvWallScheme;
     std::map<uint32_t, std::unique_ptr<TVWallOrganization>> tvWallOrganizations;  // by group id
+    TVWallOrganization tvWalls;
 };
 
 struct LoginOutcome {

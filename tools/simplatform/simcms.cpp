@@ -387,14 +387,14 @@ std::string GeneratedDocument(const std::string& name)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body + "\n";
 }
 
-// The TV-wall organisation of a group: one department with one wall.
+// The TV-wall organisation of a group: the groups share one department, each has a wall of its own.
 std::string GeneratedTvWallOrganization(uint32_t group)
 {
     const std::string g = std::to_string(group);
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"1\"><Department id=\"" + g +
-           "\" type=\"\" name=\"Walls of group " + g + "\" coding=\"w" + g + "\"><Tvwall id=\"" + g +
-           "\" width=\"2\" height=\"1\" name=\"Wall " + g + "\" coding=\"w" + g +
-           "-1\"/></Department></Organization>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"1\"><Department id=\"1\" type=\"\" "
+           "name=\"Control room\" coding=\"w\"><Tvwall id=\"" +
+           g + "\" width=\"2\" height=\"1\" name=\"Wall " + g + "\" coding=\"w-" + g +
+           "\"/></Department></Organization>\n";
 }
 
 }  // namespace

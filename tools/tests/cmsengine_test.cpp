@@ -35,6 +35,10 @@ TEST_F(CmsEngineTest, LoginParsesEveryDocumentAndRemovesTheKeptBodies)
     ASSERT_EQ(documents_.tvWallOrganizations.size(), 2u);
     EXPECT_EQ(documents_.tvWallOrganizations.count(1), 1u);
     EXPECT_EQ(documents_.tvWallOrganizations.count(2), 1u);
+    // Their merge: the shared department with both groups' walls.
+    ASSERT_EQ(documents_.tvWalls.departments.size(), 1u);
+    const TVWallDepartment* room = documents_.tvWalls.departments.begin()->second;
+    EXPECT_EQ(room->tvWalls.size(), 2u);
     // Every kept body was removed once parsed.
     std::vector<int32_t> kept;
     for (const LOGIC_MESSAGE& m : AnswersOf(1642))
