@@ -1,0 +1,186 @@
+#include "platform/playsdk/psdkport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/playsdk/playm4.h"
+#include "platform/playsdk/reduzi.h"
+#include "platform/playsdk/testclip.h"
+
+namespace {
+
+struct Received {
+    std::mutex lock;
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<PSDK_FRAME_INFO> infos;
+    std::atomic<int> ends{0};
+};
+Received* received = nullptr;
+
+void onDecoded(long, char* data, long size, PSDK_FRAME_INFO* info, long, long)
+{
+    std::lock_guard<std::mutex> guard(received->lock);
+    received->pictures.emplace_back(data, data + size);
+    received->infos.push_back(*info);
+}
+
+void onFileEnd(long, void*)
+{
+    received->ends++;
+}
+
+bool waitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+size_t count()
+{
+    std::lock_guard<std::mutex> guard(received->lock);
+    return received->pictures.size();
+}
+
+class PsdkPortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        received = &received_;
+        for (int i = 0; i < 6; ++i) {
+            source_.push_back(MakePatternPicture(64, 48, i));
+        }
+        units_ = EncodeH264(source_, 25, true);
+        for (const auto& unit : units_) {
+            stream_.insert(stream_.end(), unit.begin(), unit.end());
+        }
+        dir_ = std::filesystem::temp_directory_path() / ("psdk_test_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir_);
+        received = nullptr;
+    }
+
+    Received received_;
+    std::vector<TestPicture> source_;
+    std::vector<std::vector<uint8_t>> units_;
+    std::vector<uint8_t> stream_;
+    std::filesystem::path dir_;
+};
+
+TEST_F(PsdkPortTest, MakerPortDecodesALosslessClipToTheSourcePixels)
+{
+    const long port = 11;
+    ASSERT_NE(RDZ_OpenStream(port, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+    ASSERT_NE(RDZ_SetDecCallBack(port, onDecoded), 0);
+    ASSERT_NE(RDZ_Play(port, 0), 0);
+    ASSERT_NE(RDZ_InputData(port, stream_.data(), static_cast<long>(stream_.size())), 0);
+    // The parser gives the last picture only when the stream goes on: the end of input is a
+    // close, so wait for all but the last.
+    ASSERT_TRUE(waitFor([] { return count() >= 5; }));
+    RDZ_Stop(port);
+    RDZ_CloseStream(port);
+    std::lock_guard<std::mutex> guard(received_.lock);
+    for (size_t i = 0; i < received_.pictures.size(); ++i) {
+        EXPECT_EQ(received_.infos[i].width, 64);
+        EXPECT_EQ(received_.infos[i].height, 48);
+        EXPECT_EQ(received_.infos[i].type, PSDK_FRAME_I420);
+        EXPECT_EQ(received_.infos[i].rate, 25);
+        EXPECT_EQ(received_.pictures[i], source_[i].i420) << "picture " << i;
+    }
+}
+
+TEST_F(PsdkPortTest, SecondVendorPortDeliversVBeforeU)
+{
+    const long port = 12;
+    ASSERT_NE(PlayM4_OpenStream(port, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+    ASSERT_NE(PlayM4_SetDecCallBack(port, onDecoded), 0);
+    ASSERT_NE(PlayM4_Play(port, 0), 0);
+    ASSERT_NE(PlayM4_InputData(port, stream_.data(), static_cast<long>(stream_.size())), 0);
+    ASSERT_TRUE(waitFor([] { return count() >= 1; }));
+    PlayM4_Stop(port);
+    PlayM4_CloseStream(port);
+    std::lock_guard<std::mutex> guard(received_.lock);
+    const size_t luma = 64 * 48;
+    const auto& got = received_.pictures[0];
+    const auto& want = source_[0].i420;
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_TRUE(std::equal(got.begin() + luma, got.begin() + luma * 5 / 4, want.begin() + luma * 5 / 4));
+    EXPECT_TRUE(std::equal(got.begin() + luma * 5 / 4, got.end(), want.begin() + luma));
+}
+
+TEST_F(PsdkPortTest, InputIsRefusedWhenTheSourceBufferIsFull)
+{
+    const long port = 13;
+    ASSERT_NE(RDZ_OpenStream(port, nullptr, 0, 1000), 0);
+    std::vector<uint8_t> block(600, 0);
+    EXPECT_NE(RDZ_InputData(port, block.data(), 600), 0);
+    EXPECT_EQ(RDZ_GetSourceBufferRemain(port), 400);
+    EXPECT_EQ(RDZ_InputData(port, block.data(), 600), 0);
+    EXPECT_NE(RDZ_InputData(port, block.data(), 400), 0);
+    EXPECT_NE(RDZ_ResetSourceBuffer(port), 0);
+    EXPECT_EQ(RDZ_GetSourceBufferRemain(port), 1000);
+    EXPECT_EQ(PlayM4_InputData(port, block.data(), 10), 0);  // the other SDK's port is not open
+    EXPECT_EQ(PlayM4_GetLastError(port), PLAYM4_BUF_OVER);
+    RDZ_CloseStream(port);
+    EXPECT_EQ(RDZ_InputData(port, block.data(), 1), 0);
+}
+
+TEST_F(PsdkPortTest, RecordingWritesTheRawInputAndTheFilePlaysAgain)
+{
+    const long port = 14;
+    std::string record = (dir_ / "clip.rec").string();
+    ASSERT_NE(RDZ_OpenStream(port, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+    ASSERT_NE(RDZ_StartRecord(port, record.c_str(), 0), 0);
+    ASSERT_NE(RDZ_InputData(port, stream_.data(), 100), 0);
+    ASSERT_NE(RDZ_InputData(port, stream_.data() + 100, static_cast<long>(stream_.size() - 100)), 0);
+    ASSERT_NE(RDZ_StopRecord(port), 0);
+    RDZ_CloseStream(port);
+    std::ifstream in(record, std::ios::binary);
+    std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, stream_);
+
+    const long player = 15;
+    ASSERT_NE(RDZ_SetFileEndCallback(player, onFileEnd, nullptr), 0);
+    ASSERT_NE(RDZ_SetDecCallBack(player, onDecoded), 0);
+    ASSERT_NE(RDZ_OpenFile(player, record.c_str()), 0);
+    ASSERT_NE(RDZ_Play(player, 0), 0);
+    ASSERT_TRUE(waitFor([this] { return received_.ends.load() == 1; }));
+    EXPECT_EQ(count(), source_.size());  // the end of the file drains the decoder
+    EXPECT_FLOAT_EQ(RDZ_GetPlayPos(player), 1.0f);
+    RDZ_CloseFile(player);
+    EXPECT_EQ(RDZ_OpenFile(player, (dir_ / "missing.rec").string().c_str()), 0);
+}
+
+TEST_F(PsdkPortTest, GarbageInputDecodesNothingAndDoesNotStopThePort)
+{
+    const long port = 16;
+    ASSERT_NE(RDZ_OpenStream(port, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+    ASSERT_NE(RDZ_SetDecCallBack(port, onDecoded), 0);
+    ASSERT_NE(RDZ_Play(port, 0), 0);
+    std::vector<uint8_t> garbage(8192);
+    for (size_t i = 0; i < garbage.size(); ++i) {
+        garbage[i] = static_cast<uint8_t>(i * 37 + 11);
+    }
+    ASSERT_NE(RDZ_InputData(port, garbage.data(), static_cast<long>(garbage.size())), 0);
+    ASSERT_NE(RDZ_InputData(port, stream_.data(), static_cast<long>(stream_.size())), 0);
+    EXPECT_TRUE(waitFor([] { return count() >= 4; }));
+    RDZ_CloseStream(port);
+}
+
+}  // namespace
