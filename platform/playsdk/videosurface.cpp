@@ -114,3 +114,48 @@ int VideoSurfaceRegistry::remove(uint32_t handle)
     surfaces_.erase(it);
     return 0;
 }
+
+BitmapRegistry& BitmapRegistry::instance()
+{
+    static BitmapRegistry registry;
+    return registry;
+}
+
+uint32_t BitmapRegistry::add(std::shared_ptr<const PlainBitmap> bitmap)
+{
+    if (!bitmap) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    uint32_t handle = ++last_;
+    bitmaps_.emplace_back(handle, std::move(bitmap));
+    return handle;
+}
+
+std::shared_ptr<const PlainBitmap> BitmapRegistry::find(uint32_t handle) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const auto& [h, bitmap] : bitmaps_) {
+        if (h == handle) {
+            return bitmap;
+        }
+    }
+    return nullptr;
+}
+
+int BitmapRegistry::remove(uint32_t handle)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = std::find_if(bitmaps_.begin(), bitmaps_.end(), [handle](const auto& e) { return e.first == handle; });
+    if (it == bitmaps_.end()) {
+        return -1;
+    }
+    bitmaps_.erase(it);
+    return 0;
+}
+
+size_t BitmapRegistry::count() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return bitmaps_.size();
+}

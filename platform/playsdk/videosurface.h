@@ -88,3 +88,27 @@ private:
     std::vector<std::pair<uint32_t, std::shared_ptr<VideoSurface>>> surfaces_;  // guarded by lock_
     uint32_t last_ = 0x10000;                                                   // guarded by lock_
 };
+
+// A plain bitmap: 32-bit xRGB pixels 0x00RRGGBB, top-down.
+struct PlainBitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// Process-wide table of bitmap handles (the HBITMAP of the player interfaces): whoever holds a
+// handle owns it until it deletes it.
+class BitmapRegistry {
+public:
+    static BitmapRegistry& instance();
+    uint32_t add(std::shared_ptr<const PlainBitmap> bitmap);
+    std::shared_ptr<const PlainBitmap> find(uint32_t handle) const;
+    // 0, or -1 for an unknown handle.
+    int remove(uint32_t handle);
+    size_t count() const;
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::pair<uint32_t, std::shared_ptr<const PlainBitmap>>> bitmaps_;  // guarded by lock_
+    uint32_t last_ = 0x20000;                                                       // guarded by lock_
+};
