@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "platform/playsdk/testclip.h"
 #include "platform/playsdk/videosurface.h"
 #include "platform/playsdk/yuvpixels.h"
+#include "platform/stream/streamframe.h"
 #include "player/cbuffermanager.h"
 #include "player/cmyplayerimp.h"
 #include "player/cpcmrender.h"
@@ -156,6 +158,174 @@ TEST_F(PlayerTest, OnlyOnePlayerIsHeard)
     EXPECT_EQ(COvelaPlayer::closeSound(), 0);
     EXPECT_EQ(COvelaPlayer::closeSound(), 0);
     EXPECT_EQ(b.openSound(), 0);
+}
+
+// A device's stream: the 40-byte head, then one container frame per access unit.
+struct DeviceStream {
+    std::vector<TestPicture> pictures;
+    std::vector<uint8_t> head;
+    std::vector<std::vector<uint8_t>> frames;  // each a whole container frame
+};
+
+DeviceStream makeDeviceStream(int count, int fps)
+{
+    DeviceStream s;
+    for (int i = 0; i < count; ++i) {
+        s.pictures.push_back(MakePatternPicture(352, 288, i));
+    }
+    auto units = EncodeH264(s.pictures, fps, true, 10);
+    qelstream::StreamHead head;
+    head.videoCodec = qelstream::Codec::H264;
+    head.width = 352;
+    head.height = 288;
+    head.frameRate = static_cast<uint16_t>(fps);
+    head.startTimeMs = 1700000000000;
+    s.head = qelstream::EncodeStreamHead(head);
+    for (size_t i = 0; i < units.size(); ++i) {
+        qelstream::FrameHeader h;
+        h.kind = qelstream::FrameKind::Video;
+        h.codec = qelstream::Codec::H264;
+        h.flags = i % 10 == 0 ? qelstream::kFlagKeyFrame : 0;
+        h.sequence = static_cast<uint32_t>(i);
+        h.timeMs = head.startTimeMs + static_cast<int64_t>(i) * 1000 / fps;
+        h.format1 = 352;
+        h.format2 = 288;
+        s.frames.push_back(qelstream::EncodeFrame(h, units[i].data(), static_cast<uint32_t>(units[i].size())));
+    }
+    return s;
+}
+
+// Feeds bytes as a network session would: in pieces, again while the source buffer is full.
+void feedAll(COvelaPlayer& player, const std::vector<uint8_t>& bytes)
+{
+    for (size_t at = 0; at < bytes.size();) {
+        int piece = static_cast<int>(std::min<size_t>(1400, bytes.size() - at));
+        if (player.inputData(reinterpret_cast<const char*>(bytes.data() + at), piece) == 0) {
+            at += static_cast<size_t>(piece);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+}
+
+int matchingPicture(const DeviceStream& s, const std::vector<uint8_t>& i420)
+{
+    for (size_t i = 0; i < s.pictures.size(); ++i) {
+        if (s.pictures[i].i420 == i420) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::atomic<int> filePictures{0};
+void countPictures(long, char*, long, PSDK_FRAME_INFO* info, long, long)
+{
+    if (info->type == PSDK_FRAME_I420) {
+        filePictures++;
+    }
+}
+
+TEST_F(PlayerTest, ADeviceStreamPlaysIntoTwoWindowsWithOverlaysSnapshotsAndARecording)
+{
+    DeviceStream stream = makeDeviceStream(40, 50);
+    COvelaPlayer player(420, OVELA_PROVIDER_PLAYCTRL);
+    player.setModel(OVELA_MODEL_8);
+    player.setOsdEnable(1);
+    ASSERT_EQ(player.addWindow(wndA_), 0);
+    player.setOsdEnable(0);
+    ASSERT_EQ(player.addWindow(wndB_), 0);
+    OSD_INFO_TXT caption{};
+    caption.x = 5;
+    caption.y = 80;
+    caption.colour = 0x0000FFFF;  // yellow
+    strcpy(caption.text, "Gate 3");
+    caption.font = 1;
+    caption.size = 10;
+    caption.transparent = 0;
+    caption.backColour = 0x00000000;
+    EXPECT_EQ(player.setOSDTxt(wndA_, &caption, 0), 1);
+    OSD_INFO_IMG alarm{90, 5, 4, 0};
+    EXPECT_EQ(player.setOSDImg(wndA_, &alarm, 0), 2);
+    ASSERT_EQ(player.setDecodeHead(reinterpret_cast<char*>(stream.head.data()), 40), 0);
+    ASSERT_EQ(player.play(0), 0);
+
+    std::vector<uint8_t> first;
+    first.insert(first.end(), stream.head.begin(), stream.head.end());
+    for (size_t i = 0; i < 20; ++i) {
+        first.insert(first.end(), stream.frames[i].begin(), stream.frames[i].end());
+    }
+    feedAll(player, first);
+    auto surfaceA = VideoSurfaceRegistry::instance().find(wndA_);
+    auto surfaceB = VideoSurfaceRegistry::instance().find(wndB_);
+    ASSERT_TRUE(waitFor([&] { return surfaceA->publishedCount() >= 3 && surfaceB->publishedCount() >= 3; }));
+
+    // Window B has no overlays: it gets the decoded picture itself, pixel for pixel.
+    auto b = surfaceB->latestFrame();
+    ASSERT_EQ(b->format, VideoFrame::kI420);
+    EXPECT_GE(matchingPicture(stream, b->data), 0);
+
+    // Window A gets the picture composed at its size with the caption and the alarm mark.
+    auto a = surfaceA->latestFrame();
+    ASSERT_EQ(a->format, VideoFrame::kRgb32);
+    ASSERT_EQ(a->width, 352);
+    // The 24-pixel beacon drawn 352 x 24 / 650 = 12 pixels wide: its dome and the picture beside it.
+    const int x0 = 352 * 90 / 100;
+    const int y0 = 288 * 5 / 100;
+    EXPECT_EQ(a->pixel(x0 + 6, y0 + 5), 0xFFE02020u);
+    EXPECT_NE(a->pixel(x0 + 13, y0 + 5), 0xFFE02020u);
+    int yellow = 0;
+    for (int y = 288 * 80 / 100; y < 288 * 80 / 100 + 28; ++y) {
+        for (int x = 352 * 5 / 100; x < 352 * 5 / 100 + 60; ++x) {
+            yellow += a->pixel(x, y) == 0xFFFFFF00u ? 1 : 0;
+        }
+    }
+    EXPECT_GT(yellow, 20);
+
+    // Snapshots of the picture due next.
+    std::string bmp = (dir_ / "snap" / "cam1.bmp").string();
+    std::string jpg = (dir_ / "snap" / "cam1.jpg").string();
+    ASSERT_EQ(player.snapPicture(bmp.data(), OVELA_PIC_BMP), 0);
+    ASSERT_EQ(player.snapPicture(jpg.data(), OVELA_PIC_JPEG), 0);
+    std::vector<uint8_t> bmpBytes = readFile(bmp);
+    ASSERT_EQ(bmpBytes.size(), 54u + 352 * 288 * 3);
+    EXPECT_EQ(bmpBytes[0], 'B');
+    bool matched = false;
+    for (const TestPicture& p : stream.pictures) {
+        std::vector<uint8_t> want(352 * 288 * 3);
+        ConvertI420ToBgr24BottomUp(p.i420.data(), p.i420.data() + 352 * 288, p.i420.data() + 352 * 288 * 5 / 4, 352,
+                                   288, want.data(), 352 * 3);
+        matched = matched || std::equal(want.begin(), want.end(), bmpBytes.begin() + 54);
+    }
+    EXPECT_TRUE(matched);
+    std::vector<uint8_t> jpgBytes = readFile(jpg);
+    ASSERT_GT(jpgBytes.size(), 100u);
+    EXPECT_EQ(jpgBytes[0], 0xFF);
+    EXPECT_EQ(jpgBytes[1], 0xD8);
+
+    // A recording: the head, then the raw stream from the start of the recording on.
+    std::string record = (dir_ / "rec" / "cam1.rec").string();
+    ASSERT_EQ(player.startRecord(record.data(), 0), 0);
+    EXPECT_EQ(player.startRecord(record.data(), 0), -1);
+    std::vector<uint8_t> rest;
+    for (size_t i = 20; i < stream.frames.size(); ++i) {
+        rest.insert(rest.end(), stream.frames[i].begin(), stream.frames[i].end());
+    }
+    feedAll(player, rest);
+    ASSERT_EQ(player.stopRecord(), 0);
+    std::vector<uint8_t> recorded = readFile(record);
+    std::vector<uint8_t> expected = stream.head;
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(recorded, expected);
+
+    // The record file plays again: its head is read and every recorded picture decodes (the
+    // pictures before the next key frame refer to pictures outside the file and are skipped).
+    filePictures = 0;
+    ASSERT_NE(PlayM4_SetDecCallBack(421, countPictures), 0);
+    ASSERT_NE(PlayM4_OpenFile(421, record.c_str()), 0);
+    ASSERT_NE(PlayM4_Play(421, 0), 0);
+    EXPECT_TRUE(waitFor([] { return filePictures.load() >= 20; }));
+    PlayM4_CloseFile(421);
 }
 
 }  // namespace
