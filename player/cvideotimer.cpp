@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 
 #include "base/log/clogger.h"
 
@@ -140,7 +141,11 @@ void CVideoTimerService::tickerLoop()
         if (tickerStop_.wait_until(lock, next, [this] { return stopTicker_; })) {
             break;
         }
+        int64_t counter = clock_->now();
         for (TIMER_WORKER* worker : workers_) {
+            if (worker->nextCheck.load() > counter) {
+                continue;
+            }
             std::lock_guard<std::mutex> guard(worker->signalLock);
             worker->tick = true;
             worker->signal.notify_one();
@@ -183,6 +188,7 @@ void CVideoTimerService::runWorker(int index)
 void CVideoTimerService::runItems(TIMER_WORKER* worker)
 {
     std::lock_guard<std::mutex> guard(worker->lock);
+    int64_t next = INT64_MAX;
     for (TIMER_ITEM* item : worker->items) {
         if (worker->stopping.load()) {
             return;  // the service may be gone once a stop was asked
@@ -193,12 +199,16 @@ void CVideoTimerService::runItems(TIMER_WORKER* worker)
         }
         if (now < item->due) {
             item->late = 0;
+            next = std::min(next, item->due);
             continue;
         }
         item->callback(item, item->user, item->late);
         item->due += item->period;
         item->late = 1;
+        // Checked again on the next tick: that check clears the late flag or finds it late.
+        next = std::min(next, now);
     }
+    worker->nextCheck.store(next);
 }
 
 int CVideoTimerService::add(TIMER_ITEM* item)
@@ -214,6 +224,7 @@ int CVideoTimerService::add(TIMER_ITEM* item)
     }
     std::lock_guard<std::mutex> guard(workers_[chosen]->lock);
     workers_[chosen]->items.push_back(item);
+    workers_[chosen]->nextCheck.store(0);
     return chosen;
 }
 
@@ -221,6 +232,7 @@ void CVideoTimerService::setPeriod(int worker, TIMER_ITEM* item, int64_t period)
 {
     std::lock_guard<std::mutex> guard(workers_[worker]->lock);
     item->period = period;
+    workers_[worker]->nextCheck.store(0);
 }
 
 void CVideoTimerService::remove(int worker, TIMER_ITEM* item)

@@ -78,6 +78,9 @@ private:
         bool stop = false;   // guarded by signalLock
         bool ended = false;  // guarded by signalLock
         std::atomic<bool> stopping{false};
+        // Counter value from which the worker has something to check; the ticker wakes it only
+        // then, so idle workers and items between their due times cost no wake-ups.
+        std::atomic<int64_t> nextCheck{0};
         bool abandoned = false;  // guarded by signalLock: the worker frees itself when it ends
         std::thread thread;
     };

@@ -47,6 +47,19 @@ TestPicture MakePatternPicture(int width, int height, int index)
     return p;
 }
 
+TestPicture MakeCameraPicture(int width, int height, int index)
+{
+    TestPicture p = MakePatternPicture(width, height, index);
+    uint32_t state = 2654435761u * static_cast<uint32_t>(index + 1);
+    size_t luma = static_cast<size_t>(width) * height;
+    for (size_t i = 0; i < luma; ++i) {
+        state = state * 1664525u + 1013904223u;
+        int grain = static_cast<int>((state >> 24) % 13) - 6;
+        p.i420[i] = static_cast<uint8_t>(std::clamp(p.i420[i] + grain, 16, 235));
+    }
+    return p;
+}
+
 std::vector<std::vector<uint8_t>> EncodeH264(const std::vector<TestPicture>& pictures, int fps, bool lossless, int gop)
 {
     std::vector<std::vector<uint8_t>> units;
