@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 #include "base/log/clogger.h"
 #include "platform/playsdk/videosurface.h"
@@ -32,6 +33,23 @@ const char* fontFile(const std::string& face, bool bold)
     };
     bool serif = face == "Serif" || face == "Times New Roman";
     return paths[(serif ? 2 : 0) + (bold ? 1 : 0)].c_str();
+}
+
+// Next code point of UTF-8 text; malformed bytes count as themselves.
+uint32_t nextCodePoint(const std::string& text, size_t* at)
+{
+    unsigned char c = static_cast<unsigned char>(text[(*at)++]);
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int i = 0; i < extra && *at < text.size(); ++i) {
+        unsigned char n = static_cast<unsigned char>(text[*at]);
+        if ((n & 0xC0) != 0x80) {
+            break;
+        }
+        cp = (cp << 6) | (n & 0x3F);
+        ++*at;
+    }
+    return cp;
 }
 
 // One FreeType library and its faces, shared by all contexts under one lock.
@@ -65,6 +83,55 @@ public:
         return face;
     }
 
+    struct Glyph {
+        int width = 0;
+        int rows = 0;
+        int left = 0;
+        int top = 0;
+        int advance = 0;
+        std::vector<uint8_t> coverage;
+    };
+    struct Run {
+        int ascent = 0;
+        std::vector<const Glyph*> glyphs;
+    };
+    // The rendered glyphs of a text in a font, from the cache; glyphs never change once made, so
+    // the caller may draw them without the lock.
+    Run layout(const FontDescription& font, const std::string& text)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        Run run;
+        FT_Face f = face(font);
+        if (f == nullptr) {
+            return run;
+        }
+        run.ascent = static_cast<int>(f->size->metrics.ascender >> 6);
+        const char* file = fontFile(font.face, font.weight >= 600);
+        for (size_t at = 0; at < text.size();) {
+            uint32_t cp = nextCodePoint(text, &at);
+            auto& slot = glyphs_[std::make_tuple(std::string(file), font.height, cp)];
+            if (!slot) {
+                slot = std::make_unique<Glyph>();
+                if (FT_Load_Char(f, cp, FT_LOAD_RENDER) == 0) {
+                    const FT_GlyphSlot g = f->glyph;
+                    slot->width = static_cast<int>(g->bitmap.width);
+                    slot->rows = static_cast<int>(g->bitmap.rows);
+                    slot->left = g->bitmap_left;
+                    slot->top = g->bitmap_top;
+                    slot->advance = static_cast<int>(g->advance.x >> 6);
+                    slot->coverage.resize(static_cast<size_t>(slot->width) * slot->rows);
+                    for (int r = 0; r < slot->rows; ++r) {
+                        const uint8_t* src = g->bitmap.buffer + static_cast<ptrdiff_t>(r) * g->bitmap.pitch;
+                        std::copy(src, src + slot->width,
+                                  slot->coverage.begin() + static_cast<ptrdiff_t>(r) * slot->width);
+                    }
+                }
+            }
+            run.glyphs.push_back(slot.get());
+        }
+        return run;
+    }
+
 private:
     FontCache()
     {
@@ -74,25 +141,9 @@ private:
     }
     std::mutex lock_;
     FT_Library library_ = nullptr;
-    std::map<std::string, FT_Face> faces_;  // guarded by lock_
+    std::map<std::string, FT_Face> faces_;                                             // guarded by lock_
+    std::map<std::tuple<std::string, int, uint32_t>, std::unique_ptr<Glyph>> glyphs_;  // guarded by lock_
 };
-
-// Next code point of UTF-8 text; malformed bytes count as themselves.
-uint32_t nextCodePoint(const std::string& text, size_t* at)
-{
-    unsigned char c = static_cast<unsigned char>(text[(*at)++]);
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    for (int i = 0; i < extra && *at < text.size(); ++i) {
-        unsigned char n = static_cast<unsigned char>(text[*at]);
-        if ((n & 0xC0) != 0x80) {
-            break;
-        }
-        cp = (cp << 6) | (n & 0x3F);
-        ++*at;
-    }
-    return cp;
-}
 
 }  // namespace
 
@@ -135,17 +186,9 @@ FontDescription CDrawContext::currentFont() const
 
 int CDrawContext::textWidth(const std::string& text)
 {
-    FontCache& cache = FontCache::instance();
-    std::lock_guard<std::mutex> guard(cache.lock());
-    FT_Face face = cache.face(currentFont());
-    if (face == nullptr) {
-        return 0;
-    }
     int advance = 0;
-    for (size_t at = 0; at < text.size();) {
-        if (FT_Load_Char(face, nextCodePoint(text, &at), FT_LOAD_DEFAULT) == 0) {
-            advance += static_cast<int>(face->glyph->advance.x >> 6);
-        }
+    for (const auto* glyph : FontCache::instance().layout(currentFont(), text).glyphs) {
+        advance += glyph->advance;
     }
     return advance;
 }
@@ -153,40 +196,30 @@ int CDrawContext::textWidth(const std::string& text)
 void CDrawContext::textOut(int x, int y, const std::string& text)
 {
     FontDescription font = currentFont();
-    FontCache& cache = FontCache::instance();
-    std::lock_guard<std::mutex> guard(cache.lock());
-    FT_Face face = cache.face(font);
-    if (face == nullptr) {
+    FontCache::Run run = FontCache::instance().layout(font, text);
+    if (run.glyphs.empty()) {
         return;
     }
-    int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
     int cell = font.height;
     if (bkMode_ == kOpaque) {
         int advance = 0;
-        for (size_t at = 0; at < text.size();) {
-            if (FT_Load_Char(face, nextCodePoint(text, &at), FT_LOAD_DEFAULT) == 0) {
-                advance += static_cast<int>(face->glyph->advance.x >> 6);
-            }
+        for (const auto* glyph : run.glyphs) {
+            advance += glyph->advance;
         }
         fillRect(x, y, x + advance, y + cell, bkColor_);
     }
     uint32_t rgb = toRgb(textColor_);
     int penX = x;
-    for (size_t at = 0; at < text.size();) {
-        if (FT_Load_Char(face, nextCodePoint(text, &at), FT_LOAD_RENDER) != 0) {
-            continue;
-        }
-        const FT_GlyphSlot g = face->glyph;
-        const FT_Bitmap& bm = g->bitmap;
-        for (unsigned row = 0; row < bm.rows; ++row) {
-            int py = y + ascent - g->bitmap_top + static_cast<int>(row);
-            if (py < y || py >= y + cell) {
+    for (const auto* g : run.glyphs) {
+        for (int row = 0; row < g->rows; ++row) {
+            int py = y + run.ascent - g->top + row;
+            if (py < y || py >= y + cell || py < 0 || py >= height_) {
                 continue;  // the cell clips the glyph, as a text cell does
             }
-            for (unsigned col = 0; col < bm.width; ++col) {
-                int px = penX + g->bitmap_left + static_cast<int>(col);
-                unsigned coverage = bm.buffer[static_cast<size_t>(row) * bm.pitch + col];
-                if (coverage == 0 || px < 0 || px >= width_ || py < 0 || py >= height_) {
+            for (int col = 0; col < g->width; ++col) {
+                int px = penX + g->left + col;
+                unsigned coverage = g->coverage[static_cast<size_t>(row) * g->width + col];
+                if (coverage == 0 || px < 0 || px >= width_) {
                     continue;
                 }
                 uint32_t& dst = pixels_[static_cast<size_t>(py) * stride_ + px];
@@ -198,7 +231,7 @@ void CDrawContext::textOut(int x, int y, const std::string& text)
                 dst = 0xFF000000u | mix(rgb, dst, 16) | mix(rgb, dst, 8) | mix(rgb, dst, 0);
             }
         }
-        penX += static_cast<int>(g->advance.x >> 6);
+        penX += g->advance;
     }
 }
 
