@@ -195,7 +195,7 @@ int DDOffscreenRender::render(const uint8_t* y, const uint8_t* u, const uint8_t*
     int sh = bottom - top;
     scaler_->context =
         sws_getCachedContext(scaler_->context, sw, sh, AV_PIX_FMT_YUV420P, cw, ch, AV_PIX_FMT_BGRA,
-                             SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+                             SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (scaler_->context == nullptr) {
         return -1;
     }

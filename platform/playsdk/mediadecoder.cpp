@@ -1,5 +1,7 @@
 #include "platform/playsdk/mediadecoder.h"
 
+#include <algorithm>
+
 #include "base/log/clogger.h"
 
 extern "C" {
@@ -86,6 +88,15 @@ bool MediaDecoder::openAudio(AVCodecID codec, int sampleRate)
     return true;
 }
 
+const uint8_t* MediaDecoder::padded(const std::vector<uint8_t>& data)
+{
+    // libavcodec reads up to AV_INPUT_BUFFER_PADDING_SIZE bytes past the end of its input.
+    padded_.resize(data.size() + AV_INPUT_BUFFER_PADDING_SIZE);
+    std::copy(data.begin(), data.end(), padded_.begin());
+    std::fill(padded_.begin() + static_cast<ptrdiff_t>(data.size()), padded_.end(), 0);
+    return padded_.data();
+}
+
 bool MediaDecoder::decode(const MediaUnit& unit, const PictureSink& pictures, const SoundSink& sounds)
 {
     if (unit.kind == MediaUnit::kAnalytics) {
@@ -105,7 +116,7 @@ bool MediaDecoder::decode(const MediaUnit& unit, const PictureSink& pictures, co
             ++errors_;
             return false;
         }
-        packet_->data = const_cast<uint8_t*>(unit.data.data());
+        packet_->data = const_cast<uint8_t*>(padded(unit.data));
         packet_->size = static_cast<int>(unit.data.size());
         packet_->pts = unit.stampMs;
         int sent = avcodec_send_packet(audio_.get(), packet_.get());
@@ -147,16 +158,17 @@ bool MediaDecoder::decode(const MediaUnit& unit, const PictureSink& pictures, co
         ++errors_;
         return false;
     }
+    const uint8_t* input = padded(unit.data);
     if (unit.complete) {
-        return sendVideo(unit.data.data(), unit.data.size(), unit.stampMs, unit.frameRate, pictures);
+        return sendVideo(input, unit.data.size(), unit.stampMs, unit.frameRate, pictures);
     }
     if (!parser_) {
         parser_.reset(av_parser_init(videoCodec_));
         if (!parser_) {
-            return sendVideo(unit.data.data(), unit.data.size(), unit.stampMs, unit.frameRate, pictures);
+            return sendVideo(input, unit.data.size(), unit.stampMs, unit.frameRate, pictures);
         }
     }
-    const uint8_t* data = unit.data.data();
+    const uint8_t* data = input;
     int left = static_cast<int>(unit.data.size());
     bool ok = true;
     while (left > 0) {

@@ -66,6 +66,8 @@ private:
         void operator()(SwsContext* s) const;
     };
 
+    // The unit's bytes followed by the zero padding libavcodec's readers may touch.
+    const uint8_t* padded(const std::vector<uint8_t>& data);
     bool openVideo(AVCodecID codec);
     bool openAudio(AVCodecID codec, int sampleRate);
     bool sendVideo(const uint8_t* data, size_t size, int64_t stampMs, int frameRate, const PictureSink& pictures);
@@ -83,5 +85,6 @@ private:
     std::unique_ptr<SwsContext, SwsDeleter> sws_;
     std::vector<uint8_t> converted_;  // pictures that were not 4:2:0 planar
     std::vector<int16_t> pcm_;
+    std::vector<uint8_t> padded_;
     uint64_t errors_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/reduzi.h"
 #include "platform/playsdk/testclip.h"
+#include "platform/stream/streamframe.h"
 
 namespace {
 
@@ -180,6 +181,89 @@ TEST_F(PsdkPortTest, GarbageInputDecodesNothingAndDoesNotStopThePort)
     ASSERT_NE(RDZ_InputData(port, garbage.data(), static_cast<long>(garbage.size())), 0);
     ASSERT_NE(RDZ_InputData(port, stream_.data(), static_cast<long>(stream_.size())), 0);
     EXPECT_TRUE(waitFor([] { return count() >= 4; }));
+    RDZ_CloseStream(port);
+}
+
+std::atomic<int> sounds{0};
+std::atomic<long> soundBytes{0};
+std::atomic<int> soundRate{0};
+std::atomic<int> pictures{0};
+std::vector<uint8_t> ivsData;
+std::mutex ivsLock;
+
+void onMedia(long, char*, long size, PSDK_FRAME_INFO* info, long, long)
+{
+    if (info->type == PSDK_FRAME_PCM16) {
+        sounds++;
+        soundBytes += size;
+        soundRate = info->rate;
+    } else if (info->type == PSDK_FRAME_I420) {
+        pictures++;
+    }
+}
+
+void onIvs(char* data, long, long, long length, long, long user)
+{
+    std::lock_guard<std::mutex> guard(ivsLock);
+    ivsData.assign(data, data + length);
+    EXPECT_EQ(user, 77);
+}
+
+TEST_F(PsdkPortTest, AFramedStreamDeliversPicturesSoundAndAnalytics)
+{
+    std::vector<uint8_t> bytes;
+    qelstream::StreamHead head;
+    head.frameRate = 25;
+    head.audioCodec = qelstream::Codec::G711U;
+    std::vector<uint8_t> encodedHead = qelstream::EncodeStreamHead(head);
+    bytes.insert(bytes.end(), encodedHead.begin(), encodedHead.end());
+    std::vector<uint8_t> element;
+    const uint8_t rule[] = {1, 2, 3, 4};
+    qelstream::AppendElement(element, 7, rule, sizeof rule);
+    std::vector<uint8_t> audio(160, 0xFF);  // 20 ms of mu-law silence
+    for (size_t i = 0; i < units_.size(); ++i) {
+        qelstream::FrameHeader v;
+        v.kind = qelstream::FrameKind::Video;
+        v.codec = qelstream::Codec::H264;
+        v.timeMs = 1000 + static_cast<int64_t>(i) * 40;
+        v.format1 = 64;
+        v.format2 = 48;
+        qelstream::AppendFrame(bytes, v, units_[i].data(), static_cast<uint32_t>(units_[i].size()));
+        qelstream::FrameHeader a;
+        a.kind = qelstream::FrameKind::Audio;
+        a.codec = qelstream::Codec::G711U;
+        a.timeMs = v.timeMs;
+        a.format1 = 8000;
+        a.format2 = 1;
+        qelstream::AppendFrame(bytes, a, audio.data(), static_cast<uint32_t>(audio.size()));
+    }
+    qelstream::FrameHeader an;
+    an.kind = qelstream::FrameKind::Analytics;
+    an.codec = qelstream::Codec::Elements;
+    an.timeMs = 2000;
+    qelstream::AppendFrame(bytes, an, element.data(), static_cast<uint32_t>(element.size()));
+
+    const long port = 17;
+    ASSERT_NE(RDZ_OpenStream(port, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+    ASSERT_NE(RDZ_SetDecCallBack(port, onMedia), 0);
+    ASSERT_NE(RDZ_SetIVSCallBack(port, onIvs, 77), 0);
+    ASSERT_NE(RDZ_Play(port, 0), 0);
+    // In pieces that cut frames anywhere, as a network delivers them.
+    for (size_t at = 0; at < bytes.size(); at += 333) {
+        size_t n = std::min<size_t>(333, bytes.size() - at);
+        ASSERT_NE(RDZ_InputData(port, bytes.data() + at, static_cast<long>(n)), 0);
+    }
+    EXPECT_TRUE(waitFor([this] {
+        std::lock_guard<std::mutex> guard(ivsLock);
+        return pictures.load() == static_cast<int>(source_.size()) && !ivsData.empty();
+    }));
+    EXPECT_EQ(sounds.load(), static_cast<int>(units_.size()));
+    EXPECT_EQ(soundBytes.load(), static_cast<long>(units_.size() * 320));
+    EXPECT_EQ(soundRate.load(), 8000);
+    EXPECT_EQ(ivsData, element);
+    long w = 0, h = 0;
+    EXPECT_NE(RDZ_GetPictureSize(port, &w, &h), 0);
+    EXPECT_EQ(w, 64);
     RDZ_CloseStream(port);
 }
 
