@@ -205,6 +205,32 @@ TEST_F(PacingTest, ThePlayerShowsTwentyFivePicturesASecond)
     EXPECT_EQ(shown() - shownAtStart, 50u);  // two seconds at 40 ms
 }
 
+TEST_F(PacingTest, TheColourPanelsNeutralSettingLeavesPicturesAlone)
+{
+    struct Case {
+        int brightness, contrast, saturation, hue;
+        uint8_t luma;  // what luma 100 becomes
+    };
+    const Case cases[] = {
+        {64, 64, 64, 64, 100},  // neutral: no adjustment runs
+        {70, 64, 64, 64, 106},  // one brightness step is one luma step
+        {64, 32, 64, 64, 50},   // half contrast
+        {0, 64, 64, 64, 36},    // brightness at its low end
+    };
+    int port = 320;
+    for (const Case& c : cases) {
+        CMyPlayerImp player(port++, OVELA_PROVIDER_PLAYCTRL);
+        ASSERT_EQ(player.addWindow(wnd_), 0);
+        ASSERT_EQ(player.play(0), 0);
+        ASSERT_EQ(player.setColor(c.brightness, c.contrast, c.saturation, c.hue), 1);
+        player.setModel(OVELA_MODEL_N + 2);
+        feed(player, 100);
+        player.frameTick(0);
+        ASSERT_NE(surface_->latestFrame(), nullptr);
+        EXPECT_EQ(shownLuma(), c.luma) << c.brightness << "/" << c.contrast;
+    }
+}
+
 TEST_F(PacingTest, SoundGoesToTheAudioThreadWithItsFormat)
 {
     CPcmRender::setSinkFactory([] { return CPcmRender::makeSilentSink(); });
