@@ -12,7 +12,8 @@ namespace ovela {
 
 class ThreadBase {
 public:
-    explicit ThreadBase(int stackSize = 0) : stackSize_(stackSize) {}
+    // Threads run with the system's default stack size.
+    ThreadBase() = default;
     // Stops the thread first.
     virtual ~ThreadBase();
     ThreadBase(const ThreadBase&) = delete;
@@ -37,7 +38,6 @@ protected:
 private:
     void procedure();
 
-    int stackSize_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopRequested_{true};
     std::mutex lock_;
