@@ -565,12 +565,17 @@ void PsdkPort::deliverPicture(const DecodedPicture& picture)
             last_ = out_;
         }
     }
+    // Pictures leave at the stream's rate, as a player SDK plays them: a burst of input waits in
+    // the source buffer instead of overrunning the player's ring.
+    if (!pace(rate)) {
+        return;
+    }
     if (callback != nullptr) {
         PSDK_FRAME_INFO info{w, h, static_cast<int32_t>(picture.stampMs), PSDK_FRAME_I420, rate};
         callback(port_, reinterpret_cast<char*>(out_.data()), static_cast<long>(out_.size()), &info, 0, 0);
     }
     if (window != 0) {
-        paceAndShow(out_, w, h, rate);
+        show(out_, w, h);
     }
 }
 
@@ -589,32 +594,39 @@ void PsdkPort::deliverSound(const DecodedSound& sound)
              static_cast<long>(sound.count * sizeof(int16_t)), &info, 0, 0);
 }
 
-void PsdkPort::paceAndShow(const std::vector<uint8_t>& picture, int width, int height, int rate)
+bool PsdkPort::pace(int rate)
 {
     int speed = 0;
-    bool vu = false;
-    uint32_t window = 0;
     {
         std::lock_guard<std::mutex> guard(lock_);
         speed = speed_;
-        vu = vuOrder_;
-        window = window_;
     }
     int64_t period = 1000 / std::max(rate, 1);
     period = speed >= 0 ? period >> speed : period << -speed;
     int64_t now = steadyMs();
     if (showDue_ == 0 || now - showDue_ > 1000) {
-        showDue_ = now;
+        showDue_ = now;  // the first picture, or after a stall: no burst to catch up
     }
-    {
+    if (showDue_ > now) {
         std::unique_lock<std::mutex> lock(lock_);
-        changed_.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(showDue_ - now, 0)),
-                          [&] { return stopDecode_; });
+        changed_.wait_for(lock, std::chrono::milliseconds(showDue_ - now), [&] { return stopDecode_; });
         if (stopDecode_) {
-            return;
+            return false;
         }
     }
     showDue_ += period;
+    return true;
+}
+
+void PsdkPort::show(const std::vector<uint8_t>& picture, int width, int height)
+{
+    bool vu = false;
+    uint32_t window = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        vu = vuOrder_;
+        window = window_;
+    }
     auto surface = VideoSurfaceRegistry::instance().find(window);
     if (!surface) {
         return;

@@ -97,7 +97,9 @@ private:
     void handleUnit(const MediaUnit& unit);
     void deliverPicture(const DecodedPicture& picture);
     void deliverSound(const DecodedSound& sound);
-    void paceAndShow(const std::vector<uint8_t>& picture, int width, int height, int rate);
+    // Waits until the next picture is due at the stream's rate; false when decoding stops.
+    bool pace(int rate);
+    void show(const std::vector<uint8_t>& picture, int width, int height);
     void stopFileReader(std::unique_lock<std::mutex>& lock);
     void stopDecoder(std::unique_lock<std::mutex>& lock);
 
@@ -142,7 +144,7 @@ private:
     std::unique_ptr<MediaDecoder> decoder_;
     std::vector<uint8_t> probe_;
     std::vector<uint8_t> out_;
-    int64_t showDue_ = 0;  // steady ms of the next shown picture
+    int64_t showDue_ = 0;  // steady ms when the next picture is due
 };
 
 // The two SDKs have port spaces of their own: 0 .. kPsdkMaxPorts - 1 each. Ports live until the
