@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "player/cdrawcontext.h"
+#include "platform/playsdk/cdrawcontext.h"
 #include "player/ovelaplayer.h"
 
 struct OSD_TXT_ITEM {

@@ -6,7 +6,7 @@
 
 #include "platform/playsdk/videosurface.h"
 #include "platform/playsdk/yuvpixels.h"
-#include "player/cdrawcontext.h"
+#include "platform/playsdk/cdrawcontext.h"
 
 extern "C" {
 #include <libswscale/swscale.h>

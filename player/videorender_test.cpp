@@ -6,7 +6,7 @@
 
 #include "platform/playsdk/testclip.h"
 #include "platform/playsdk/videosurface.h"
-#include "player/cdrawcontext.h"
+#include "platform/playsdk/cdrawcontext.h"
 
 namespace {
 

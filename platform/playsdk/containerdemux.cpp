@@ -79,6 +79,7 @@ public:
         return false;
     }
     uint64_t skipped() const override { return reader_.Skipped(); }
+    int64_t baseTimeMs() const override { return firstTime_ > 0 ? firstTime_ : 0; }
     void setHeadRate(int rate) { headRate_ = rate; }
 
 private:

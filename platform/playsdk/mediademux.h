@@ -32,6 +32,8 @@ public:
     virtual bool next(MediaUnit& unit) = 0;
     // Bytes that could not be understood and were skipped (for the log).
     virtual uint64_t skipped() const { return 0; }
+    // UTC milliseconds that unit stamps count from (0 when the stream carries no time).
+    virtual int64_t baseTimeMs() const { return 0; }
 };
 
 // Chooses the demux for a stream from its head (may be empty) and its first bytes. Returns null

@@ -51,9 +51,10 @@ int picture(long port, bool jpeg, unsigned char* buffer, long bufferSize, long* 
 
 }  // namespace
 
-int PlayM4_SetStreamOpenMode(long port, long)
+int PlayM4_SetStreamOpenMode(long port, long mode)
 {
-    return result(port, findPort(port) != nullptr, PLAYM4_PARA_OVER);
+    PsdkPort* p = findPort(port);
+    return result(port, p != nullptr && p->setStreamOpenMode(mode), PLAYM4_PARA_OVER);
 }
 
 int PlayM4_OpenStream(long port, const unsigned char* head, long headSize, long sourceBuffer)
@@ -234,4 +235,45 @@ int PlayM4_ConvertToBmpFile(const char* picture, long size, long width, long hei
                         static_cast<int>(width), static_cast<int>(height), true, path)
                ? 1
                : 0;
+}
+
+int PlayM4_OneByOne(long port)
+{
+    PsdkPort* p = findPort(port);
+    return result(port, p != nullptr && p->oneByOne(), PLAYM4_ORDER_ERROR);
+}
+
+int PlayM4_OneByOneBack(long port)
+{
+    return result(port, false, PLAYM4_ORDER_ERROR);
+}
+
+int PlayM4_RefreshPlay(long port)
+{
+    PsdkPort* p = findPort(port);
+    return result(port, p != nullptr && p->refresh(), PLAYM4_ORDER_ERROR);
+}
+
+int PlayM4_SetFileRefCallBack(long port, PsdkFileRefCallback callback, void* user)
+{
+    PsdkPort* p = findPort(port);
+    return result(port, p != nullptr && p->setFileRefCallback(callback, user), PLAYM4_PARA_OVER);
+}
+
+int PlayM4_ResetBuffer(long port, long)
+{
+    PsdkPort* p = findPort(port);
+    return result(port, p != nullptr && p->resetSourceBuffer(), PLAYM4_ORDER_ERROR);
+}
+
+int PlayM4_GetBufferValue(long port, long kind)
+{
+    PsdkPort* p = findPort(port);
+    return p != nullptr ? static_cast<int>(p->bufferValue(kind)) : 0;
+}
+
+int PlayM4_GetPlayedTimeEx(long port)
+{
+    PsdkPort* p = findPort(port);
+    return p != nullptr ? static_cast<int>(p->playedMs()) : 0;
 }

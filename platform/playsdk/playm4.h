@@ -47,3 +47,12 @@ int PlayM4_GetBMP(long port, unsigned char* buffer, long bufferSize, long* writt
 // Type 3: planar 4:2:0 with the V plane first, as delivered by this SDK.
 int PlayM4_ConvertToJpegFile(const char* picture, long size, long width, long height, long type, const char* path);
 int PlayM4_ConvertToBmpFile(const char* picture, long size, long width, long height, long type, const char* path);
+int PlayM4_OneByOne(long port);
+// Stepping back needs a decoded-picture history the stand-in does not keep: always 0.
+int PlayM4_OneByOneBack(long port);
+int PlayM4_RefreshPlay(long port);
+int PlayM4_SetFileRefCallBack(long port, PsdkFileRefCallback callback, void* user);
+int PlayM4_ResetBuffer(long port, long kind);
+int PlayM4_GetBufferValue(long port, long kind);
+// Milliseconds played since the stream's first picture.
+int PlayM4_GetPlayedTimeEx(long port);

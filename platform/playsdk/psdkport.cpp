@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "base/log/clogger.h"
+#include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/containerdemux.h"
 #include "platform/playsdk/mediadecoder.h"
 #include "platform/playsdk/mediademux.h"
 #include "platform/playsdk/videosurface.h"
+#include "platform/playsdk/yuvpixels.h"
 
 namespace {
 
@@ -113,14 +115,24 @@ bool PsdkPort::openFile(const std::string& path)
     if (!openStream(hasHead ? head : nullptr, hasHead ? sizeof head : 0, kPsdkDefaultSourceBuffer)) {
         return false;
     }
-    std::lock_guard<std::mutex> guard(lock_);
-    filePath_ = path;
-    fileSize_ = size > 0 ? static_cast<uint64_t>(size) : 0;
-    fileDataStart_ = hasHead ? sizeof head : 0;
-    fileOffset_ = fileDataStart_;
-    fileDone_ = false;
-    stopFile_ = false;
-    fileThread_ = std::thread(&PsdkPort::fileLoop, this, path, fileDataStart_);
+    PsdkFileRefCallback fileRef = nullptr;
+    void* fileRefUser = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        filePath_ = path;
+        fileSize_ = size > 0 ? static_cast<uint64_t>(size) : 0;
+        fileDataStart_ = hasHead ? sizeof head : 0;
+        fileOffset_ = fileDataStart_;
+        fileDone_ = false;
+        stopFile_ = false;
+        fileThread_ = std::thread(&PsdkPort::fileLoop, this, path, fileDataStart_);
+        fileRef = fileRef_;
+        fileRefUser = fileRefUser_;
+    }
+    if (fileRef != nullptr) {
+        // The file is read as a stream: its index is ready at once.
+        fileRef(port_, fileRefUser);
+    }
     return true;
 }
 
@@ -242,6 +254,7 @@ bool PsdkPort::pause(bool on)
         return false;
     }
     paused_ = on;
+    steps_ = 0;
     changed_.notify_all();
     return true;
 }
@@ -463,7 +476,7 @@ void PsdkPort::decodeLoop()
         bool fileEnded = false;
         {
             std::unique_lock<std::mutex> lock(lock_);
-            changed_.wait(lock, [&] { return stopDecode_ || (!paused_ && (!queue_.empty() || fileDone_)); });
+            changed_.wait(lock, [&] { return stopDecode_ || !queue_.empty() || fileDone_; });
             if (stopDecode_) {
                 return;
             }
@@ -561,6 +574,8 @@ void PsdkPort::deliverPicture(const DecodedPicture& picture)
         lastWidth_ = w;
         lastHeight_ = h;
         ++decoded_;
+        playedMs_ = picture.stampMs;
+        baseUtcMs_ = demux_ ? demux_->baseTimeMs() : 0;
         if (window != 0) {
             last_ = out_;
         }
@@ -601,6 +616,18 @@ bool PsdkPort::pace(int rate)
         std::lock_guard<std::mutex> guard(lock_);
         speed = speed_;
     }
+    {
+        // A pause holds the next picture; a single step lets one through.
+        std::unique_lock<std::mutex> lock(lock_);
+        changed_.wait(lock, [&] { return stopDecode_ || !paused_ || steps_ > 0; });
+        if (stopDecode_) {
+            return false;
+        }
+        if (paused_) {
+            --steps_;
+            showDue_ = 0;
+        }
+    }
     int64_t period = 1000 / std::max(rate, 1);
     period = speed >= 0 ? period >> speed : period << -speed;
     int64_t now = steadyMs();
@@ -631,7 +658,31 @@ void PsdkPort::show(const std::vector<uint8_t>& picture, int width, int height)
     if (!surface) {
         return;
     }
+    PsdkDrawCallback draw = nullptr;
+    long drawUser = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        draw = draw_;
+        drawUser = drawUser_;
+    }
     auto frame = surface->acquireFrame();
+    size_t lumaSize = static_cast<size_t>(width) * height;
+    if (draw != nullptr) {
+        // Composed at the picture's size so the callback draws over the picture.
+        const uint8_t* u = picture.data() + (vu ? lumaSize * 5 / 4 : lumaSize);
+        const uint8_t* v = picture.data() + (vu ? lumaSize : lumaSize * 5 / 4);
+        frame->format = VideoFrame::kRgb32;
+        frame->width = width;
+        frame->height = height;
+        frame->srcLeft = frame->srcTop = frame->srcRight = frame->srcBottom = 0;
+        frame->data.resize(lumaSize * 4);
+        ConvertI420ToRgb32(picture.data(), width, u, v, width / 2, width, height, frame->pixels(),
+                           static_cast<size_t>(width));
+        CDrawContext dc(frame->pixels(), width, height, width);
+        draw(port_, &dc, drawUser);
+        surface->publish(std::move(frame));
+        return;
+    }
     frame->format = VideoFrame::kI420;
     frame->width = width;
     frame->height = height;
@@ -641,6 +692,78 @@ void PsdkPort::show(const std::vector<uint8_t>& picture, int width, int height)
     memcpy(frame->data.data() + luma, picture.data() + (vu ? luma * 5 / 4 : luma), luma / 4);
     memcpy(frame->data.data() + luma * 5 / 4, picture.data() + (vu ? luma : luma * 5 / 4), luma / 4);
     surface->publish(std::move(frame));
+}
+
+bool PsdkPort::setFileRefCallback(PsdkFileRefCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    fileRef_ = callback;
+    fileRefUser_ = user;
+    return true;
+}
+
+bool PsdkPort::setDrawCallback(PsdkDrawCallback callback, long user)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    draw_ = callback;
+    drawUser_ = user;
+    return true;
+}
+
+bool PsdkPort::setStreamOpenMode(long mode)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    openMode_ = mode;
+    return true;
+}
+
+bool PsdkPort::setDecoderSetting(long value)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    decoderSetting_ = value;
+    return true;
+}
+
+bool PsdkPort::oneByOne()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!open_) {
+        return false;
+    }
+    paused_ = true;
+    ++steps_;
+    changed_.notify_all();
+    return true;
+}
+
+bool PsdkPort::refresh()
+{
+    std::vector<uint8_t> picture;
+    int width = 0;
+    int height = 0;
+    if (!lastPicture(&picture, &width, &height)) {
+        return false;
+    }
+    show(picture, width, height);
+    return true;
+}
+
+long PsdkPort::bufferValue(long kind) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return kind == 1 ? queued_ : 0;
+}
+
+int64_t PsdkPort::playedMs() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return playedMs_;
+}
+
+int64_t PsdkPort::playedUtcMs() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return baseUtcMs_ > 0 ? baseUtcMs_ + playedMs_ : 0;
 }
 
 namespace {

@@ -50,6 +50,11 @@ public:
     bool setDecodeCallback(PsdkDecodeCallback callback);
     bool setIvsCallback(PsdkIvsCallback callback, long user);
     bool setFileEndCallback(PsdkFileEndCallback callback, void* user);
+    bool setFileRefCallback(PsdkFileRefCallback callback, void* user);
+    bool setDrawCallback(PsdkDrawCallback callback, long user);
+    // Opening options kept for the callers that set them: stream mode, decoder setting.
+    bool setStreamOpenMode(long mode);
+    bool setDecoderSetting(long value);
 
     // Starts decoding; a window (a video-surface handle, 0 = none) also gets the pictures, paced
     // by their rate.
@@ -59,6 +64,16 @@ public:
     // Playing speed of a shown file: -4..4, each step doubles or halves.
     bool fast();
     bool slow();
+    // One picture forward while paused (pauses first).
+    bool oneByOne();
+    // Shows the newest picture in the window again.
+    bool refresh();
+    // Bytes waiting in the source buffer (kind 1) or pictures waiting to be shown (0 here).
+    long bufferValue(long kind) const;
+    // Time of the last delivered picture: milliseconds since the stream's first one, and its UTC
+    // milliseconds when the stream carries times (else 0).
+    int64_t playedMs() const;
+    int64_t playedUtcMs() const;
 
     // False when the stream is not open or the bytes would overflow the source buffer.
     bool inputData(const uint8_t* data, size_t size);
@@ -100,6 +115,7 @@ private:
     // Waits until the next picture is due at the stream's rate; false when decoding stops.
     bool pace(int rate);
     void show(const std::vector<uint8_t>& picture, int width, int height);
+    std::vector<uint32_t> rgb_;  // the decoding thread's picture for a draw callback
     void stopFileReader(std::unique_lock<std::mutex>& lock);
     void stopDecoder(std::unique_lock<std::mutex>& lock);
 
@@ -109,6 +125,15 @@ private:
     bool open_ = false;                      // guarded by lock_
     bool playing_ = false;                   // guarded by lock_
     bool paused_ = false;                    // guarded by lock_
+    int steps_ = 0;                          // guarded by lock_: pictures let through while paused
+    long openMode_ = 0;                      // guarded by lock_
+    long decoderSetting_ = 0;                // guarded by lock_
+    int64_t playedMs_ = 0;                   // guarded by lock_
+    int64_t baseUtcMs_ = 0;                  // guarded by lock_
+    PsdkFileRefCallback fileRef_ = nullptr;  // guarded by lock_
+    void* fileRefUser_ = nullptr;            // guarded by lock_
+    PsdkDrawCallback draw_ = nullptr;        // guarded by lock_
+    long drawUser_ = 0;                      // guarded by lock_
     bool stopDecode_ = false;                // guarded by lock_
     bool vuOrder_ = false;                   // guarded by lock_
     int speed_ = 0;                          // guarded by lock_

@@ -12,9 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/reduzi.h"
 #include "platform/playsdk/testclip.h"
+#include "platform/playsdk/videosurface.h"
 #include "platform/stream/streamframe.h"
 
 namespace {
@@ -265,6 +267,62 @@ TEST_F(PsdkPortTest, AFramedStreamDeliversPicturesSoundAndAnalytics)
     EXPECT_NE(RDZ_GetPictureSize(port, &w, &h), 0);
     EXPECT_EQ(w, 64);
     RDZ_CloseStream(port);
+}
+
+void markCorner(long, CDrawContext* dc, long user)
+{
+    dc->fillRect(0, 0, 2, 2, static_cast<uint32_t>(user));
+}
+
+TEST_F(PsdkPortTest, PausedPortsStepOnePictureAtATimeIntoTheirWindow)
+{
+    std::vector<uint8_t> bytes;
+    const int64_t start = 1765500000000;  // 2025-12-12 00:40 UTC
+    for (size_t i = 0; i < units_.size(); ++i) {
+        qelstream::FrameHeader v;
+        v.timeMs = start + static_cast<int64_t>(i) * 40;
+        v.format1 = 64;
+        v.format2 = 48;
+        qelstream::AppendFrame(bytes, v, units_[i].data(), static_cast<uint32_t>(units_[i].size()));
+    }
+    auto surface = std::make_shared<VideoSurface>(64, 48);
+    uint32_t window = VideoSurfaceRegistry::instance().add(surface);
+    const long port = 18;
+    ASSERT_NE(RDZ_OpenStream(port, nullptr, 0, kPsdkDefaultSourceBuffer), 0);
+    ASSERT_NE(RDZ_SetDecCallBack(port, onDecoded), 0);
+    ASSERT_NE(RDZ_RegisterDrawFun(port, markCorner, 0x0000FF), 0);
+    ASSERT_NE(RDZ_Play(port, window), 0);
+    ASSERT_NE(RDZ_Pause(port, 1), 0);
+    for (size_t at = 0; at < bytes.size(); at += 200) {
+        ASSERT_NE(RDZ_InputData(port, bytes.data() + at, static_cast<long>(std::min<size_t>(200, bytes.size() - at))),
+                  0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(count(), 0u);
+    ASSERT_NE(RDZ_OneByOne(port), 0);
+    ASSERT_TRUE(waitFor([] { return count() == 1; }));
+    ASSERT_NE(RDZ_OneByOne(port), 0);
+    ASSERT_TRUE(waitFor([] { return count() == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(count(), 2u);
+    EXPECT_EQ(RDZ_OneByOneBack(port), 0);
+    ASSERT_TRUE(waitFor([&] { return surface->publishedCount() == 2; }));
+    auto frame = surface->latestFrame();
+    ASSERT_EQ(frame->format, VideoFrame::kRgb32);
+    EXPECT_EQ(frame->pixel(0, 0), 0xFFFF0000u);  // drawn over by the draw callback
+    EXPECT_NE(RDZ_RefreshPlay(port), 0);
+    EXPECT_EQ(surface->publishedCount(), 3u);
+    int32_t when[6] = {};
+    long written = 0;
+    ASSERT_NE(RDZ_GetPlayedTime(port, 0, when, sizeof when, &written), 0);
+    EXPECT_EQ(written, 24);
+    EXPECT_EQ(when[0], 2025);
+    EXPECT_EQ(when[1], 12);
+    EXPECT_GT(RDZ_GetBufferValue(port, 1), 0);  // the rest waits in the source buffer
+    ASSERT_NE(RDZ_Pause(port, 0), 0);
+    EXPECT_TRUE(waitFor([this] { return count() == source_.size(); }));
+    RDZ_CloseStream(port);
+    VideoSurfaceRegistry::instance().remove(window);
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ using PsdkDecodeCallback = void (*)(long port, char* data, long size, PSDK_FRAME
 using PsdkIvsCallback = void (*)(char* data, long kind, long elementSize, long length, long stamp, long user);
 // A played file reached its end.
 using PsdkFileEndCallback = void (*)(long port, void* user);
+// The index of an opened file is ready.
+using PsdkFileRefCallback = void (*)(long port, void* user);
+class CDrawContext;
+// Draws over a picture the port shows in its window, before it is shown.
+using PsdkDrawCallback = void (*)(long port, CDrawContext* dc, long user);
 
 // Source buffer a stream is opened with by the player.
 constexpr long kPsdkDefaultSourceBuffer = 0x100000;

@@ -1,6 +1,7 @@
 #include "platform/playsdk/reduzi.h"
 
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/playsdk/picturefile.h"
@@ -128,9 +129,10 @@ int RDZ_ConvertToBmpFile(const char* picture, long size, long width, long height
                                static_cast<int>(width), static_cast<int>(height), false, path));
 }
 
-int RDZ_SetStreamOpenMode(long port, long)
+int RDZ_SetStreamOpenMode(long port, long mode)
 {
-    return result(findPort(port) != nullptr);
+    PsdkPort* p = findPort(port);
+    return result(p != nullptr && p->setStreamOpenMode(mode));
 }
 
 int RDZ_GetPictureSize(long port, long* width, long* height)
@@ -225,4 +227,75 @@ int RDZ_SetIVSCallBack(long port, PsdkIvsCallback callback, long user)
 {
     PsdkPort* p = findPort(port);
     return result(p != nullptr && p->setIvsCallback(callback, user));
+}
+
+int RDZ_OneByOne(long port)
+{
+    PsdkPort* p = findPort(port);
+    return result(p != nullptr && p->oneByOne());
+}
+
+int RDZ_OneByOneBack(long)
+{
+    return 0;
+}
+
+int RDZ_RefreshPlay(long port)
+{
+    PsdkPort* p = findPort(port);
+    return result(p != nullptr && p->refresh());
+}
+
+int RDZ_SetDecoderSetting(long port, long value)
+{
+    PsdkPort* p = findPort(port);
+    return result(p != nullptr && p->setDecoderSetting(value));
+}
+
+int RDZ_SetFileRefCallBack(long port, PsdkFileRefCallback callback, void* user)
+{
+    PsdkPort* p = findPort(port);
+    return result(p != nullptr && p->setFileRefCallback(callback, user));
+}
+
+int RDZ_RegisterDrawFun(long port, PsdkDrawCallback callback, long user)
+{
+    PsdkPort* p = findPort(port);
+    return result(p != nullptr && p->setDrawCallback(callback, user));
+}
+
+int RDZ_ResetBuffer(long port, long)
+{
+    PsdkPort* p = findPort(port);
+    return result(p != nullptr && p->resetSourceBuffer());
+}
+
+int RDZ_GetBufferValue(long port, long kind)
+{
+    PsdkPort* p = findPort(port);
+    return p != nullptr ? static_cast<int>(p->bufferValue(kind)) : 0;
+}
+
+int RDZ_GetPlayedTime(long port, long, void* record, long size, long* written)
+{
+    PsdkPort* p = findPort(port);
+    if (p == nullptr || record == nullptr || size < 24) {
+        return 0;
+    }
+    int64_t utcMs = p->playedUtcMs();
+    if (utcMs <= 0) {
+        return 0;
+    }
+    time_t seconds = static_cast<time_t>(utcMs / 1000);
+    struct tm local {};
+    if (localtime_r(&seconds, &local) == nullptr) {
+        return 0;
+    }
+    int32_t fields[6] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                         local.tm_hour,        local.tm_min,     local.tm_sec};
+    memcpy(record, fields, sizeof fields);
+    if (written != nullptr) {
+        *written = sizeof fields;
+    }
+    return 1;
 }

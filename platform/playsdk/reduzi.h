@@ -2,12 +2,13 @@
 // ordinal is a function named after its role). Every call takes the play port first and
 // reports success as nonzero. Pictures reach the decode callback with the U plane first.
 //
-//  3 OpenFile  4 CloseFile  5 Play  6 Stop  7 Pause  8 Fast  9 Slow  11 SetPlayPos  12 GetPlayPos
-// 14 SetVolume 15 StopAllSound 16 PlaySound 17 OpenStream 18 InputData 19 CloseStream
-// 26 SetDecCallBack 28 ConvertToBmpFile 34 SetStreamOpenMode 40 GetPictureSize 42 PlaySoundShare
-// 43 StopSoundShare 47 GetVolume 49 GetSourceBufferRemain 50 ResetSourceBuffer 88 SetColor
-// 89 GetColor 95 SetFileEndCallback 96 StartRecord 97 StopRecord 116 CapturePicture
-// 117 ConvertToJpegFile 120 SetIVSCallBack
+//  3 OpenFile  4 CloseFile  5 Play  6 Stop  7 Pause  8 Fast  9 Slow  10 OneByOne  11 SetPlayPos
+// 12 GetPlayPos 14 SetVolume 15 StopAllSound 16 PlaySound 17 OpenStream 18 InputData 19 CloseStream
+// 26 SetDecCallBack 28 ConvertToBmpFile 34 SetStreamOpenMode 38 RefreshPlay 40 GetPictureSize
+// 42 PlaySoundShare 43 StopSoundShare 47 GetVolume 49 GetSourceBufferRemain 50 ResetSourceBuffer
+// 53 SetDecoderSetting 55 OneByOneBack 56 SetFileRefCallBack 79 RegisterDrawFun 82 ResetBuffer
+// 83 GetBufferValue 88 SetColor 89 GetColor 95 SetFileEndCallback 96 StartRecord 97 StopRecord
+// 101 GetPlayedTime 116 CapturePicture 117 ConvertToJpegFile 120 SetIVSCallBack
 #pragma once
 
 #include <cstdint>
@@ -47,3 +48,15 @@ int RDZ_StopRecord(long port);
 int RDZ_CapturePicture(long port, const char* path, long format);
 int RDZ_ConvertToJpegFile(const char* picture, long width, long height, long type, long quality, const char* path);
 int RDZ_SetIVSCallBack(long port, PsdkIvsCallback callback, long user);
+int RDZ_OneByOne(long port);
+// Stepping back needs a decoded-picture history the stand-in does not keep: always 0.
+int RDZ_OneByOneBack(long port);
+int RDZ_RefreshPlay(long port);
+int RDZ_SetDecoderSetting(long port, long value);
+int RDZ_SetFileRefCallBack(long port, PsdkFileRefCallback callback, void* user);
+int RDZ_RegisterDrawFun(long port, PsdkDrawCallback callback, long user);
+int RDZ_ResetBuffer(long port, long kind);
+int RDZ_GetBufferValue(long port, long kind);
+// The local date and time of the last shown picture as six int32 (year, month 1-12, day, hour,
+// minute, second) when size allows 24 bytes and the stream carries times; *written = 24.
+int RDZ_GetPlayedTime(long port, long kind, void* record, long size, long* written);

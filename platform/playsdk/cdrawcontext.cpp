@@ -1,4 +1,4 @@
-#include "player/cdrawcontext.h"
+#include "platform/playsdk/cdrawcontext.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
