@@ -336,6 +336,14 @@ void CMyPlayerImp::setOsdEnable(int enable)
     osdEnable_ = enable;
 }
 
+OSD_LIST* CMyPlayerImp::osdList(PLAY_WND_INFO* entry)
+{
+    if (entry != nullptr && !entry->osd) {
+        entry->osd = std::make_unique<OSD_LIST>();
+    }
+    return entry != nullptr ? entry->osd.get() : nullptr;
+}
+
 int CMyPlayerImp::setOSDTxt(OvelaHwnd wnd, const OSD_INFO_TXT* info, int blink)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -343,10 +351,7 @@ int CMyPlayerImp::setOSDTxt(OvelaHwnd wnd, const OSD_INFO_TXT* info, int blink)
     if (entry == nullptr || info == nullptr) {
         return -1;
     }
-    if (!entry->osd) {
-        entry->osd = std::make_unique<OSD_LIST>();
-    }
-    return entry->osd->addText(*info, blink, entry->height);
+    return osdList(entry)->addText(*info, blink, entry->height);
 }
 
 int CMyPlayerImp::unsetOSDTxt(OvelaHwnd wnd, int id)
@@ -366,10 +371,7 @@ int CMyPlayerImp::setOSDImg(OvelaHwnd wnd, const OSD_INFO_IMG* info, int blink)
     if (entry == nullptr || info == nullptr) {
         return -1;
     }
-    if (!entry->osd) {
-        entry->osd = std::make_unique<OSD_LIST>();
-    }
-    return entry->osd->addImage(*info, blink);
+    return osdList(entry)->addImage(*info, blink);
 }
 
 int CMyPlayerImp::unsetOSDImg(OvelaHwnd wnd, int id)
@@ -392,10 +394,7 @@ int CMyPlayerImp::setRateOsdTxt(const OSD_INFO_TXT* info)
         if (entry->osd && entry->rateOsdId != -1) {
             entry->osd->removeText(entry->rateOsdId);
         }
-        if (!entry->osd) {
-            entry->osd = std::make_unique<OSD_LIST>();
-        }
-        entry->rateOsdId = entry->osd->addText(*info, 0, entry->height);
+        entry->rateOsdId = osdList(entry.get())->addText(*info, 0, entry->height);
     }
     return 0;
 }

@@ -103,6 +103,7 @@ public:
 
 private:
     PLAY_WND_INFO* findWindow(OvelaHwnd wnd);  // requires lock_
+    OSD_LIST* osdList(PLAY_WND_INFO* entry);   // the entry's list, made on first use; requires lock_
     int recreateRing(int depth);               // requires lock_
     int openStream();
 

@@ -77,85 +77,8 @@ VideoSurfaceRegistry& VideoSurfaceRegistry::instance()
     return registry;
 }
 
-uint32_t VideoSurfaceRegistry::create(int width, int height)
-{
-    return add(std::make_shared<VideoSurface>(width, height));
-}
-
-uint32_t VideoSurfaceRegistry::add(std::shared_ptr<VideoSurface> surface)
-{
-    if (!surface) {
-        return 0;
-    }
-    std::lock_guard<std::mutex> guard(lock_);
-    uint32_t handle = ++last_;
-    surfaces_.emplace_back(handle, std::move(surface));
-    return handle;
-}
-
-std::shared_ptr<VideoSurface> VideoSurfaceRegistry::find(uint32_t handle) const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    for (const auto& [h, surface] : surfaces_) {
-        if (h == handle) {
-            return surface;
-        }
-    }
-    return nullptr;
-}
-
-int VideoSurfaceRegistry::remove(uint32_t handle)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    auto it = std::find_if(surfaces_.begin(), surfaces_.end(), [handle](const auto& e) { return e.first == handle; });
-    if (it == surfaces_.end()) {
-        return -1;
-    }
-    surfaces_.erase(it);
-    return 0;
-}
-
 BitmapRegistry& BitmapRegistry::instance()
 {
     static BitmapRegistry registry;
     return registry;
-}
-
-uint32_t BitmapRegistry::add(std::shared_ptr<const PlainBitmap> bitmap)
-{
-    if (!bitmap) {
-        return 0;
-    }
-    std::lock_guard<std::mutex> guard(lock_);
-    uint32_t handle = ++last_;
-    bitmaps_.emplace_back(handle, std::move(bitmap));
-    return handle;
-}
-
-std::shared_ptr<const PlainBitmap> BitmapRegistry::find(uint32_t handle) const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    for (const auto& [h, bitmap] : bitmaps_) {
-        if (h == handle) {
-            return bitmap;
-        }
-    }
-    return nullptr;
-}
-
-int BitmapRegistry::remove(uint32_t handle)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    auto it = std::find_if(bitmaps_.begin(), bitmaps_.end(), [handle](const auto& e) { return e.first == handle; });
-    if (it == bitmaps_.end()) {
-        return -1;
-    }
-    bitmaps_.erase(it);
-    return 0;
-}
-
-size_t BitmapRegistry::count() const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    return bitmaps_.size();
 }

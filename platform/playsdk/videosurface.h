@@ -70,23 +70,69 @@ private:
     std::atomic<uint64_t> published_{0};
 };
 
+// A table of shared objects under 32-bit handles (never 0), with one lock.
+template <class T>
+class HandleTable {
+public:
+    explicit HandleTable(uint32_t first) : last_(first) {}
+    uint32_t add(std::shared_ptr<T> object)
+    {
+        if (!object) {
+            return 0;
+        }
+        std::lock_guard<std::mutex> guard(lock_);
+        uint32_t handle = ++last_;
+        objects_.emplace_back(handle, std::move(object));
+        return handle;
+    }
+    std::shared_ptr<T> find(uint32_t handle) const
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const auto& [h, object] : objects_) {
+            if (h == handle) {
+                return object;
+            }
+        }
+        return nullptr;
+    }
+    int remove(uint32_t handle)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (auto it = objects_.begin(); it != objects_.end(); ++it) {
+            if (it->first == handle) {
+                objects_.erase(it);
+                return 0;
+            }
+        }
+        return -1;
+    }
+    size_t count() const
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return objects_.size();
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::pair<uint32_t, std::shared_ptr<T>>> objects_;  // guarded by lock_
+    uint32_t last_;                                                 // guarded by lock_
+};
+
 // Process-wide table of render handles.
 class VideoSurfaceRegistry {
 public:
     static VideoSurfaceRegistry& instance();
     // A new surface of that size and its handle (never 0).
-    uint32_t create(int width, int height);
+    uint32_t create(int width, int height) { return add(std::make_shared<VideoSurface>(width, height)); }
     // Registers an existing surface; returns its handle.
-    uint32_t add(std::shared_ptr<VideoSurface> surface);
-    std::shared_ptr<VideoSurface> find(uint32_t handle) const;
+    uint32_t add(std::shared_ptr<VideoSurface> surface) { return table_.add(std::move(surface)); }
+    std::shared_ptr<VideoSurface> find(uint32_t handle) const { return table_.find(handle); }
     // Forgets the handle; holders of the surface keep it alive. 0, or -1 for an unknown handle.
-    int remove(uint32_t handle);
+    int remove(uint32_t handle) { return table_.remove(handle); }
     bool isWindow(uint32_t handle) const { return find(handle) != nullptr; }
 
 private:
-    mutable std::mutex lock_;
-    std::vector<std::pair<uint32_t, std::shared_ptr<VideoSurface>>> surfaces_;  // guarded by lock_
-    uint32_t last_ = 0x10000;                                                   // guarded by lock_
+    HandleTable<VideoSurface> table_{0x10000};
 };
 
 // A plain bitmap: 32-bit xRGB pixels 0x00RRGGBB, top-down.
@@ -101,14 +147,12 @@ struct PlainBitmap {
 class BitmapRegistry {
 public:
     static BitmapRegistry& instance();
-    uint32_t add(std::shared_ptr<const PlainBitmap> bitmap);
-    std::shared_ptr<const PlainBitmap> find(uint32_t handle) const;
+    uint32_t add(std::shared_ptr<const PlainBitmap> bitmap) { return table_.add(std::move(bitmap)); }
+    std::shared_ptr<const PlainBitmap> find(uint32_t handle) const { return table_.find(handle); }
     // 0, or -1 for an unknown handle.
-    int remove(uint32_t handle);
-    size_t count() const;
+    int remove(uint32_t handle) { return table_.remove(handle); }
+    size_t count() const { return table_.count(); }
 
 private:
-    mutable std::mutex lock_;
-    std::vector<std::pair<uint32_t, std::shared_ptr<const PlainBitmap>>> bitmaps_;  // guarded by lock_
-    uint32_t last_ = 0x20000;                                                       // guarded by lock_
+    HandleTable<const PlainBitmap> table_{0x20000};
 };
