@@ -4,9 +4,9 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/videosurface.h"
 #include "platform/playsdk/yuvpixels.h"
-#include "platform/playsdk/cdrawcontext.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -193,9 +193,8 @@ int DDOffscreenRender::render(const uint8_t* y, const uint8_t* u, const uint8_t*
     }
     int sw = right - left;
     int sh = bottom - top;
-    scaler_->context =
-        sws_getCachedContext(scaler_->context, sw, sh, AV_PIX_FMT_YUV420P, cw, ch, AV_PIX_FMT_BGRA,
-                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+    scaler_->context = sws_getCachedContext(scaler_->context, sw, sh, AV_PIX_FMT_YUV420P, cw, ch, AV_PIX_FMT_BGRA,
+                                            SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (scaler_->context == nullptr) {
         return -1;
     }

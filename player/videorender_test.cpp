@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
+#include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/testclip.h"
 #include "platform/playsdk/videosurface.h"
-#include "platform/playsdk/cdrawcontext.h"
 
 namespace {
 
