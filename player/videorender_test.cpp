@@ -112,6 +112,36 @@ TEST_F(RenderTest, FastPathComposesWithAHookAndKeepsBlackAndWhite)
     }
 }
 
+TEST_F(RenderTest, TheDisplayRegionIsTheSourceRectangle)
+{
+    // Left half black, right half white.
+    TestPicture p = MakeFlatPicture(8, 6, 16, 128, 128);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 4; x < 8; ++x) {
+            p.i420[static_cast<size_t>(y) * 8 + x] = 235;
+        }
+    }
+    size_t luma = 8 * 6;
+    OVELA_RECT region{4, 0, 8, 6};
+    DDOffscreenRender plain;
+    ASSERT_EQ(plain.init(1, wnd_, 8, 6, nullptr, nullptr), 0);
+    plain.render(p.i420.data(), p.i420.data() + luma, p.i420.data() + luma * 5 / 4, 8, 6, &region, nullptr);
+    auto frame = surface_->latestFrame();
+    EXPECT_EQ(frame->srcLeft, 4);
+    EXPECT_EQ(frame->srcRight, 8);
+    EXPECT_EQ(frame->srcBottom, 6);
+
+    DDOffscreenRender composed;
+    ASSERT_EQ(composed.init(1, wnd_, 8, 6, nullptr, nullptr), 0);
+    composed.setDrawFun(paintCorner, 0xFFFFFF);
+    composed.render(p.i420.data(), p.i420.data() + luma, p.i420.data() + luma * 5 / 4, 8, 6, &region, nullptr);
+    frame = surface_->latestFrame();
+    ASSERT_EQ(frame->format, VideoFrame::kRgb32);
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(frame->pixel(x, 3), 0xFFFFFFFFu) << x;  // only the white half, stretched
+    }
+}
+
 TEST_F(RenderTest, ARendererWithoutASurfaceFailsToInitialise)
 {
     GDIRender gdi;
