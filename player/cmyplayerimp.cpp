@@ -79,7 +79,6 @@ CMyPlayerImp::~CMyPlayerImp()
     std::lock_guard<std::recursive_mutex> guard(lock_);
     windows_.clear();
     ring_.clear();
-    last_.clear();
     if (record_ != nullptr) {
         fclose(record_);
         record_ = nullptr;
@@ -122,19 +121,12 @@ int CMyPlayerImp::recreateRing(int n)
     available_ = 0;
     writeIndex_ = 0;
     readIndex_ = 0;
+    lastSlot_ = -1;
     try {
         ring_.assign(static_cast<size_t>(depth_) * frameSize_, 0);
         ring_.shrink_to_fit();
     } catch (const std::bad_alloc&) {
         ring_.clear();
-        last_.clear();
-        return 0;
-    }
-    try {
-        last_.assign(frameSize_, 0);
-    } catch (const std::bad_alloc&) {
-        ring_.clear();
-        last_.clear();
     }
     return 0;
 }
@@ -477,12 +469,16 @@ int CMyPlayerImp::snapPicture(const char* path, int format)
     int height = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
-        if (ring_.empty() || last_.empty() || width_ <= 0 || height_ <= 0) {
+        if (ring_.empty() || width_ <= 0 || height_ <= 0) {
             return -1;
         }
-        const uint8_t* from =
-            available_ > 0 ? ring_.data() + static_cast<size_t>(readIndex_) * frameSize_ : last_.data();
-        picture.assign(from, from + frameSize_);
+        if (available_ > 0 || lastSlot_ >= 0) {
+            int slot = available_ > 0 ? readIndex_ : lastSlot_;
+            const uint8_t* from = ring_.data() + static_cast<size_t>(slot) * frameSize_;
+            picture.assign(from, from + frameSize_);
+        } else {
+            picture.assign(frameSize_, 0);  // a ring made before any picture holds zeros
+        }
         width = width_;
         height = height_;
     }
@@ -681,9 +677,11 @@ void CMyPlayerImp::decoded(char* data, long size, const PSDK_FRAME_INFO& info)
             }
             if (!ring_.empty() && available_ < depth_ && static_cast<size_t>(size) == frameSize_) {
                 memcpy(ring_.data() + static_cast<size_t>(writeIndex_) * frameSize_, data, frameSize_);
+                // The newest picture stays in its slot until a newer one has replaced it as the
+                // newest, so the slot serves as the last-picture copy without copying it again.
+                lastSlot_ = writeIndex_;
                 ++available_;
                 writeIndex_ = (writeIndex_ + 1) % depth_;
-                memcpy(last_.data(), data, frameSize_);
             }
         }
         depth = depth_;

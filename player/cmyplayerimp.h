@@ -116,7 +116,7 @@ private:
     int model_ = 2;
     int depth_ = 8;
     std::vector<uint8_t> ring_;  // depth x frame size; empty = none
-    std::vector<uint8_t> last_;  // the newest picture that entered the ring
+    int lastSlot_ = -1;          // ring slot of the newest picture that entered it, -1 none
     int available_ = 0;
     int writeIndex_ = 0;
     int readIndex_ = 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/playsdk/testclip.h"
@@ -203,6 +206,27 @@ TEST_F(PacingTest, ThePlayerShowsTwentyFivePicturesASecond)
         clock_.now_++;
     }
     EXPECT_EQ(shown() - shownAtStart, 50u);  // two seconds at 40 ms
+}
+
+TEST_F(PacingTest, ASnapshotOfADrainedRingIsTheNewestPicture)
+{
+    CMyPlayerImp player(311, OVELA_PROVIDER_REDUZI);
+    player.setModel(OVELA_MODEL_N + 2);
+    feed(player, 50);
+    feed(player, 60);
+    feed(player, 70);  // the ring is full: dropped
+    player.frameTick(0);
+    player.frameTick(0);
+    EXPECT_EQ(player.pacing().available, 0);
+    std::string path = "/tmp/qel_pacing_snap_" + std::to_string(getpid()) + ".bmp";
+    ASSERT_EQ(player.snapPicture(path.c_str(), OVELA_PIC_BMP), 0);
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char bytes[55] = {};
+    EXPECT_EQ(fread(bytes, 1, sizeof bytes, f), sizeof bytes);
+    fclose(f);
+    std::remove(path.c_str());
+    EXPECT_EQ(bytes[54], 51);  // luma 60: ((60 - 16) x 8 x 9576) >> 16
 }
 
 TEST_F(PacingTest, TheColourPanelsNeutralSettingLeavesPicturesAlone)
