@@ -55,6 +55,12 @@ private:
     Clock::time_point end_;
 };
 
+// ALSA's library reports through our log, not on standard error.
+void alsaError(const char* file, int line, const char*, int, const char*, ...)
+{
+    QEL_LOG(LOG_FINE, "player: ALSA message at %s:%d", file, line);
+}
+
 class AlsaSink : public IPcmSink {
 public:
     ~AlsaSink() override { close(); }
@@ -63,6 +69,8 @@ public:
         if (!supported(channels, rate, bits)) {
             return -1;
         }
+        static const bool quiet = snd_lib_error_set_handler(alsaError) == 0;
+        (void)quiet;
         if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
             pcm_ = nullptr;
             return -1;
