@@ -249,8 +249,21 @@ CVideoTimer::~CVideoTimer()
     stop();
 }
 
+bool CVideoTimer::started() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return item_ != nullptr;
+}
+
+int CVideoTimer::worker() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return worker_;
+}
+
 int CVideoTimer::start(int intervalMs, TimerCallback callback, void* user)
 {
+    std::lock_guard<std::mutex> guard(lock_);
     if (service_ == nullptr || item_ != nullptr) {
         return -1;
     }
@@ -265,6 +278,7 @@ int CVideoTimer::start(int intervalMs, TimerCallback callback, void* user)
 
 void CVideoTimer::setInterval(int intervalMs)
 {
+    std::lock_guard<std::mutex> guard(lock_);
     if (item_ != nullptr) {
         service_->setPeriod(worker_, item_, static_cast<int64_t>(intervalMs) * service_->clock().frequency() / 1000);
     }
@@ -272,6 +286,7 @@ void CVideoTimer::setInterval(int intervalMs)
 
 void CVideoTimer::stop()
 {
+    std::lock_guard<std::mutex> guard(lock_);
     if (item_ != nullptr) {
         service_->remove(worker_, item_);
         delete item_;

@@ -112,11 +112,14 @@ public:
     int start(int intervalMs, TimerCallback callback, void* user);
     void setInterval(int intervalMs);
     void stop();
-    bool started() const { return item_ != nullptr; }
-    int worker() const { return worker_; }
+    bool started() const;
+    int worker() const;
 
 private:
     CVideoTimerService* service_;
-    int worker_ = 0;
-    TIMER_ITEM* item_ = nullptr;
+    // start runs on the client's thread while the decoder may already retime: one small lock,
+    // taken before a worker lock, never from a worker.
+    mutable std::mutex lock_;
+    int worker_ = 0;              // guarded by lock_
+    TIMER_ITEM* item_ = nullptr;  // guarded by lock_
 };
