@@ -29,10 +29,12 @@ std::atomic<CVideoTimerService*> serviceView{nullptr};
 }  // namespace
 
 CVideoTimerService::CVideoTimerService(int workers, IFrameClock* clock, std::unique_ptr<IFrameClock> owned)
-    : ownedClock_(std::move(owned)), clock_(clock != nullptr ? clock : ownedClock_.get())
+    : clock_(clock != nullptr ? std::shared_ptr<IFrameClock>(clock, [](IFrameClock*) {})
+                              : std::shared_ptr<IFrameClock>(std::move(owned)))
 {
     for (int i = 0; i < workers; ++i) {
         workers_.push_back(new TIMER_WORKER);
+        workers_.back()->clock = clock_;
     }
 }
 
@@ -193,7 +195,7 @@ void CVideoTimerService::runItems(TIMER_WORKER* worker)
         if (worker->stopping.load()) {
             return;  // the service may be gone once a stop was asked
         }
-        int64_t now = clock_->now();
+        int64_t now = worker->clock->now();
         if (item->due <= 0) {
             item->due = now;
         }

@@ -77,6 +77,7 @@ private:
         bool tick = false;   // guarded by signalLock (an auto-reset tick event)
         bool stop = false;   // guarded by signalLock
         bool ended = false;  // guarded by signalLock
+        std::shared_ptr<IFrameClock> clock;
         std::atomic<bool> stopping{false};
         // Counter value from which the worker has something to check; the ticker wakes it only
         // then, so idle workers and items between their due times cost no wake-ups.
@@ -91,8 +92,8 @@ private:
     void tickerLoop();
 
     int stopWaitMs_ = kStopWaitMs;
-    std::unique_ptr<IFrameClock> ownedClock_;
-    IFrameClock* clock_;
+    // Shared with every worker, so a worker left behind never reads a freed clock.
+    std::shared_ptr<IFrameClock> clock_;
     std::vector<TIMER_WORKER*> workers_;  // abandoned workers are leaked on purpose, see the destructor
     std::mutex tickerLock_;
     std::condition_variable tickerStop_;
