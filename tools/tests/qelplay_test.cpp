@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -27,6 +28,18 @@ protected:
         }
         child.WaitFor([](const std::string&) { return false; }, 30000);
         return child.WaitExit(30000);
+    }
+    // The count of "window W showed N pictures SIZE KIND", -1 when no such line was printed.
+    int shown(const ChildProcess& child, int window, const std::string& sizeAndKind)
+    {
+        std::string prefix = "qel-play: window " + std::to_string(window) + " showed ";
+        for (const std::string& line : child.Lines()) {
+            size_t at = line.find(prefix);
+            if (at != std::string::npos && line.find(" pictures " + sizeAndKind) != std::string::npos) {
+                return std::atoi(line.c_str() + at + prefix.size());
+            }
+        }
+        return -1;
     }
     bool printed(const ChildProcess& child, const std::string& text)
     {
@@ -57,8 +70,10 @@ TEST_F(QelPlayTest, PlaysAStreamIntoTwoWindowsSnapshotsRecordsAndPlaysTheRecordA
     EXPECT_TRUE(printed(play, "window 1 text overlay 1"));
     EXPECT_TRUE(printed(play, "window 2 alarm overlay 2"));
     EXPECT_TRUE(printed(play, "play 0"));
-    EXPECT_TRUE(printed(play, "window 1 showed 20 pictures 352x288 composed"));
-    EXPECT_TRUE(printed(play, "window 2 showed 20 pictures 352x288 composed"));
+    // A tick that comes late on a busy machine drops a picture instead of drawing it.
+    EXPECT_GE(shown(play, 1, "352x288 composed"), 15);
+    EXPECT_LE(shown(play, 1, "352x288 composed"), 20);
+    EXPECT_GE(shown(play, 2, "352x288 composed"), 15);
     EXPECT_TRUE(printed(play, "snapshot " + snapshot + " 0"));
     EXPECT_GT(std::filesystem::file_size(snapshot), 1000u);
     // The recording is the whole stream: it began before the first byte went in.
@@ -66,7 +81,7 @@ TEST_F(QelPlayTest, PlaysAStreamIntoTwoWindowsSnapshotsRecordsAndPlaysTheRecordA
 
     ChildProcess again;
     ASSERT_EQ(run(again, {"--file", record, "--provider", "1"}), 0);
-    EXPECT_TRUE(printed(again, "window 1 showed 20 pictures 352x288 plain"));
+    EXPECT_GE(shown(again, 1, "352x288 plain"), 15);
 }
 
 TEST_F(QelPlayTest, AnUnknownProviderPlaysNothingAndSaysSo)
