@@ -12,6 +12,8 @@ packages=(
   libtinyxml-dev
   libpugixml-dev
   libjsoncpp-dev
+  # player: decoding, scaling, snapshots, test clips (libx264), sound, overlay texts
+  libavcodec-dev libavutil-dev libswscale-dev libx264-dev libasound2-dev libfreetype-dev fonts-dejavu-core
 )
 
 SUDO=""

@@ -1,0 +1,75 @@
+// The small draw context that overlays and draw hooks paint through: GDI-like state (text
+// colour, background mode and colour, selected font, stretch mode) over a 32-bit picture in
+// memory (the composed frame of a window). Texts are drawn with FreeType from the system's
+// DejaVu faces. No window system is involved.
+//
+// Threads: one context is used by one thread at a time; the font cache is shared and locked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct PlainBitmap;
+
+// What a font is made from (a LOGFONT's face, cell height and weight).
+struct FontDescription {
+    std::string face = "Arial";
+    int height = 16;  // cell height in pixels
+    int weight = 400;
+};
+
+class CFont {
+public:
+    explicit CFont(const FontDescription& description) : description_(description) {}
+    const FontDescription& description() const { return description_; }
+
+private:
+    FontDescription description_;
+};
+
+class CDrawContext {
+public:
+    enum BkMode { kTransparent = 1, kOpaque = 2 };
+
+    // Paints into pixels (0xFFRRGGBB words, rows of stride words), which the caller owns.
+    CDrawContext(uint32_t* pixels, int width, int height, int stride);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    uint32_t pixel(int x, int y) const;
+    void setPixel(int x, int y, uint32_t rgb);
+
+    // Colours are COLORREF values, 0x00BBGGRR.
+    void setTextColor(uint32_t colorref) { textColor_ = colorref; }
+    void setBkColor(uint32_t colorref) { bkColor_ = colorref; }
+    void setBkMode(int mode) { bkMode_ = mode; }
+    int bkMode() const { return bkMode_; }
+    // Selects a font (null = the context's default font); returns the one selected before.
+    const CFont* selectFont(const CFont* font);
+    // The description of the selected font.
+    FontDescription currentFont() const;
+
+    // Draws text with its cell's top-left corner at (x, y); an opaque background fills the cell.
+    void textOut(int x, int y, const std::string& text);
+    // Width in pixels of the text in the selected font.
+    int textWidth(const std::string& text);
+
+    void fillRect(int left, int top, int right, int bottom, uint32_t colorref);
+    void drawLine(int x0, int y0, int x1, int y1, uint32_t colorref);
+    // Copies the bitmap stretched to (x, y, w, h) skipping pixels of the transparent colour
+    // (COLORREF); nearest-neighbour sampling, as a colour-on-colour stretch does.
+    void transparentBlt(int x, int y, int w, int h, const PlainBitmap& bitmap, uint32_t transparent);
+
+    static uint32_t toRgb(uint32_t colorref);
+
+private:
+    uint32_t* pixels_;
+    int width_;
+    int height_;
+    int stride_;
+    uint32_t textColor_ = 0;
+    uint32_t bkColor_ = 0x00FFFFFF;
+    int bkMode_ = kOpaque;
+    const CFont* font_ = nullptr;
+};

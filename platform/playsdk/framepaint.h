@@ -1,0 +1,27 @@
+// What a window does with the newest frame of its surface when it paints: the frame as 32-bit
+// xRGB pixels (0xFFRRGGBB) at the window's size. I420 frames are converted and scaled by
+// libswscale (their source rectangle cut out first); composed frames are stretched.
+//
+// Threads: any; the painter keeps one FramePainter per window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/playsdk/videosurface.h"
+
+class FramePainter {
+public:
+    FramePainter();
+    ~FramePainter();
+    FramePainter(const FramePainter&) = delete;
+    FramePainter& operator=(const FramePainter&) = delete;
+
+    // False for an empty frame or size; out gets width x height pixels.
+    bool paint(const VideoFrame& frame, int width, int height, std::vector<uint32_t>* out);
+
+private:
+    struct Scaler;
+    std::unique_ptr<Scaler> scaler_;
+};

@@ -1,0 +1,274 @@
+#include "platform/playsdk/mediadecoder.h"
+
+#include <algorithm>
+
+#include "base/log/clogger.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/samplefmt.h>
+#include <libswscale/swscale.h>
+}
+
+void MediaDecoder::CodecDeleter::operator()(AVCodecContext* c) const
+{
+    avcodec_free_context(&c);
+}
+void MediaDecoder::ParserDeleter::operator()(AVCodecParserContext* p) const
+{
+    av_parser_close(p);
+}
+void MediaDecoder::FrameDeleter::operator()(AVFrame* f) const
+{
+    av_frame_free(&f);
+}
+void MediaDecoder::PacketDeleter::operator()(AVPacket* p) const
+{
+    av_packet_free(&p);
+}
+void MediaDecoder::SwsDeleter::operator()(SwsContext* s) const
+{
+    sws_freeContext(s);
+}
+
+MediaDecoder::MediaDecoder() : frame_(av_frame_alloc()), packet_(av_packet_alloc()) {}
+
+MediaDecoder::~MediaDecoder() = default;
+
+bool MediaDecoder::openVideo(AVCodecID codec)
+{
+    if (video_ && videoCodec_ == codec) {
+        return true;
+    }
+    video_.reset();
+    parser_.reset();
+    const AVCodec* decoder = avcodec_find_decoder(codec);
+    if (decoder == nullptr) {
+        QEL_LOG(LOG_WARNING, "playsdk: no decoder for codec %d", static_cast<int>(codec));
+        return false;
+    }
+    std::unique_ptr<AVCodecContext, CodecDeleter> context(avcodec_alloc_context3(decoder));
+    if (!context) {
+        return false;
+    }
+    // One thread per stream: a grid of many streams spreads over the cores by itself.
+    context->thread_count = 1;
+    if (avcodec_open2(context.get(), decoder, nullptr) < 0) {
+        QEL_LOG(LOG_WARNING, "playsdk: cannot open the decoder of codec %d", static_cast<int>(codec));
+        return false;
+    }
+    video_ = std::move(context);
+    videoCodec_ = codec;
+    return true;
+}
+
+bool MediaDecoder::openAudio(AVCodecID codec, int sampleRate)
+{
+    if (audio_ && audioCodec_ == codec && audioRate_ == sampleRate) {
+        return true;
+    }
+    audio_.reset();
+    const AVCodec* decoder = avcodec_find_decoder(codec);
+    if (decoder == nullptr) {
+        return false;
+    }
+    std::unique_ptr<AVCodecContext, CodecDeleter> context(avcodec_alloc_context3(decoder));
+    if (!context) {
+        return false;
+    }
+    context->sample_rate = sampleRate > 0 ? sampleRate : 8000;
+    av_channel_layout_default(&context->ch_layout, 1);
+    if (avcodec_open2(context.get(), decoder, nullptr) < 0) {
+        return false;
+    }
+    audio_ = std::move(context);
+    audioCodec_ = codec;
+    audioRate_ = sampleRate;
+    return true;
+}
+
+const uint8_t* MediaDecoder::padded(const std::vector<uint8_t>& data)
+{
+    // libavcodec reads up to AV_INPUT_BUFFER_PADDING_SIZE bytes past the end of its input.
+    padded_.resize(data.size() + AV_INPUT_BUFFER_PADDING_SIZE);
+    std::copy(data.begin(), data.end(), padded_.begin());
+    std::fill(padded_.begin() + static_cast<ptrdiff_t>(data.size()), padded_.end(), 0);
+    return padded_.data();
+}
+
+bool MediaDecoder::decode(const MediaUnit& unit, const PictureSink& pictures, const SoundSink& sounds)
+{
+    if (unit.kind == MediaUnit::kAnalytics) {
+        return true;
+    }
+    if (unit.kind == MediaUnit::kAudio) {
+        if (unit.codec == AV_CODEC_ID_PCM_S16LE) {
+            DecodedSound sound;
+            sound.sampleRate = unit.sampleRate > 0 ? unit.sampleRate : 8000;
+            sound.stampMs = unit.stampMs;
+            sound.samples = reinterpret_cast<const int16_t*>(unit.data.data());
+            sound.count = unit.data.size() / 2;
+            sounds(sound);
+            return true;
+        }
+        if (!openAudio(unit.codec, unit.sampleRate)) {
+            ++errors_;
+            return false;
+        }
+        packet_->data = const_cast<uint8_t*>(padded(unit.data));
+        packet_->size = static_cast<int>(unit.data.size());
+        packet_->pts = unit.stampMs;
+        int sent = avcodec_send_packet(audio_.get(), packet_.get());
+        av_packet_unref(packet_.get());
+        if (sent < 0) {
+            ++errors_;
+            return false;
+        }
+        while (avcodec_receive_frame(audio_.get(), frame_.get()) == 0) {
+            const AVFrame* f = frame_.get();
+            pcm_.resize(static_cast<size_t>(f->nb_samples));
+            for (int i = 0; i < f->nb_samples; ++i) {
+                switch (f->format) {
+                    case AV_SAMPLE_FMT_S16:
+                    case AV_SAMPLE_FMT_S16P:
+                        pcm_[i] = reinterpret_cast<const int16_t*>(f->data[0])[i];
+                        break;
+                    case AV_SAMPLE_FMT_FLTP:
+                    case AV_SAMPLE_FMT_FLT: {
+                        float v = reinterpret_cast<const float*>(f->data[0])[i] * 32767.0f;
+                        pcm_[i] = static_cast<int16_t>(v > 32767.0f ? 32767 : (v < -32768.0f ? -32768 : v));
+                        break;
+                    }
+                    default:
+                        pcm_[i] = 0;
+                }
+            }
+            DecodedSound sound;
+            sound.sampleRate = f->sample_rate;
+            sound.stampMs = unit.stampMs;
+            sound.samples = pcm_.data();
+            sound.count = pcm_.size();
+            sounds(sound);
+            av_frame_unref(frame_.get());
+        }
+        return true;
+    }
+    if (!openVideo(unit.codec)) {
+        ++errors_;
+        return false;
+    }
+    const uint8_t* input = padded(unit.data);
+    if (unit.complete) {
+        return sendVideo(input, unit.data.size(), unit.stampMs, unit.frameRate, pictures);
+    }
+    if (!parser_) {
+        parser_.reset(av_parser_init(videoCodec_));
+        if (!parser_) {
+            return sendVideo(input, unit.data.size(), unit.stampMs, unit.frameRate, pictures);
+        }
+    }
+    const uint8_t* data = input;
+    int left = static_cast<int>(unit.data.size());
+    bool ok = true;
+    while (left > 0) {
+        uint8_t* out = nullptr;
+        int outSize = 0;
+        int used = av_parser_parse2(parser_.get(), video_.get(), &out, &outSize, data, left, AV_NOPTS_VALUE,
+                                    AV_NOPTS_VALUE, 0);
+        if (used < 0) {
+            ++errors_;
+            return false;
+        }
+        data += used;
+        left -= used;
+        if (outSize > 0) {
+            ok = sendVideo(out, static_cast<size_t>(outSize), unit.stampMs, unit.frameRate, pictures) && ok;
+        }
+    }
+    return ok;
+}
+
+bool MediaDecoder::sendVideo(const uint8_t* data, size_t size, int64_t stampMs, int frameRate,
+                             const PictureSink& pictures)
+{
+    packet_->data = const_cast<uint8_t*>(data);
+    packet_->size = static_cast<int>(size);
+    packet_->pts = stampMs;
+    int sent = avcodec_send_packet(video_.get(), packet_.get());
+    av_packet_unref(packet_.get());
+    if (sent < 0 && sent != AVERROR(EAGAIN)) {
+        ++errors_;
+        receivePictures(frameRate, pictures);
+        return false;
+    }
+    receivePictures(frameRate, pictures);
+    return true;
+}
+
+void MediaDecoder::flush(const PictureSink& pictures)
+{
+    if (!video_) {
+        return;
+    }
+    if (parser_) {
+        uint8_t* out = nullptr;
+        int outSize = 0;
+        av_parser_parse2(parser_.get(), video_.get(), &out, &outSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        if (outSize > 0) {
+            sendVideo(out, static_cast<size_t>(outSize), 0, 0, pictures);
+        }
+    }
+    avcodec_send_packet(video_.get(), nullptr);
+    receivePictures(0, pictures);
+    avcodec_flush_buffers(video_.get());
+}
+
+void MediaDecoder::receivePictures(int frameRate, const PictureSink& pictures)
+{
+    while (avcodec_receive_frame(video_.get(), frame_.get()) == 0) {
+        emitPicture(frame_.get(), frameRate, pictures);
+        av_frame_unref(frame_.get());
+    }
+}
+
+void MediaDecoder::emitPicture(const AVFrame* frame, int frameRate, const PictureSink& pictures)
+{
+    DecodedPicture picture;
+    // Odd sizes are cut to even ones: a 4:2:0 plane pair covers two by two pixels.
+    picture.width = frame->width & ~1;
+    picture.height = frame->height & ~1;
+    if (picture.width <= 0 || picture.height <= 0) {
+        return;
+    }
+    picture.stampMs = frame->pts == AV_NOPTS_VALUE ? 0 : frame->pts;
+    picture.frameRate = frameRate;
+    if (picture.frameRate <= 0 && video_->framerate.num > 0 && video_->framerate.den > 0) {
+        picture.frameRate = video_->framerate.num / video_->framerate.den;
+    }
+    if (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) {
+        for (int i = 0; i < 3; ++i) {
+            picture.plane[i] = frame->data[i];
+            picture.stride[i] = frame->linesize[i];
+        }
+        pictures(picture);
+        return;
+    }
+    sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height,
+                                    static_cast<AVPixelFormat>(frame->format), picture.width, picture.height,
+                                    AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!sws_) {
+        ++errors_;
+        return;
+    }
+    size_t lumaSize = static_cast<size_t>(picture.width) * picture.height;
+    converted_.resize(lumaSize * 3 / 2);
+    uint8_t* dst[4] = {converted_.data(), converted_.data() + lumaSize, converted_.data() + lumaSize * 5 / 4, nullptr};
+    int dstStride[4] = {picture.width, picture.width / 2, picture.width / 2, 0};
+    sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    for (int i = 0; i < 3; ++i) {
+        picture.plane[i] = dst[i];
+        picture.stride[i] = dstStride[i];
+    }
+    pictures(picture);
+}

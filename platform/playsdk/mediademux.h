@@ -1,0 +1,43 @@
+// Turns the bytes of a stream into media units for the decoder. The kind of stream is found
+// from its head (the 40-byte stream head) or from its first bytes: a framed stream of the
+// platform's container, or a bare H.264 / H.265 Annex-B or MJPEG elementary stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
+struct MediaUnit {
+    enum Kind { kVideo, kAudio, kAnalytics };
+    Kind kind = kVideo;
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    bool complete = true;  // a whole access unit (else bytes for a parser)
+    bool key = false;
+    int64_t stampMs = 0;
+    int frameRate = 0;   // 0 = unknown
+    int sampleRate = 0;  // audio
+    std::vector<uint8_t> data;
+};
+
+class IMediaDemux {
+public:
+    virtual ~IMediaDemux() = default;
+    virtual void push(const uint8_t* data, size_t size) = 0;
+    // The next unit, false when more bytes are needed.
+    virtual bool next(MediaUnit& unit) = 0;
+    // Bytes that could not be understood and were skipped (for the log).
+    virtual uint64_t skipped() const { return 0; }
+    // UTC milliseconds that unit stamps count from (0 when the stream carries no time).
+    virtual int64_t baseTimeMs() const { return 0; }
+};
+
+// Chooses the demux for a stream from its head (may be empty) and its first bytes. Returns null
+// when the first bytes do not tell yet (the caller waits for more, up to a bound).
+std::unique_ptr<IMediaDemux> ProbeMediaDemux(const uint8_t* head, size_t headSize, const uint8_t* data, size_t size);
+// Bytes the probe needs at most before it decides; past that, the stream is taken as H.264.
+constexpr size_t kMediaProbeLimit = 4096;

@@ -1,0 +1,19 @@
+// Snapshot files of a planar 4:2:0 picture: JPEG through libavcodec, BMP written by hand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The picture is width x height luma bytes and two quarter-size chroma planes, U first unless
+// vuOrder. Both return false when the picture is short or the file cannot be written.
+bool WriteJpegFile(const unsigned char* picture, size_t size, int width, int height, bool vuOrder, int quality,
+                   const std::string& path);
+bool WriteBmpFile(const unsigned char* picture, size_t size, int width, int height, bool vuOrder,
+                  const std::string& path);
+// The same file images in memory.
+bool EncodeJpeg(const unsigned char* picture, size_t size, int width, int height, bool vuOrder, int quality,
+                std::vector<uint8_t>* out);
+bool EncodeBmp(const unsigned char* picture, size_t size, int width, int height, bool vuOrder,
+               std::vector<uint8_t>* out);

@@ -1,0 +1,802 @@
+#include "platform/playsdk/psdkport.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "base/log/clogger.h"
+#include "platform/playsdk/cdrawcontext.h"
+#include "platform/playsdk/containerdemux.h"
+#include "platform/playsdk/mediadecoder.h"
+#include "platform/playsdk/mediademux.h"
+#include "platform/playsdk/videosurface.h"
+#include "platform/playsdk/yuvpixels.h"
+
+namespace {
+
+constexpr size_t kFileChunk = 64 * 1024;
+constexpr int kMaxSpeed = 4;
+
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { fclose(f); }
+};
+
+}  // namespace
+
+PsdkPort::PsdkPort(long port) : port_(port) {}
+
+PsdkPort::~PsdkPort()
+{
+    closeFile();
+    closeStream();
+}
+
+bool PsdkPort::openStream(const uint8_t* head, size_t headSize, long sourceBuffer)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (open_ || sourceBuffer <= 0) {
+        return false;
+    }
+    head_.assign(head, head + (head != nullptr ? headSize : 0));
+    capacity_ = sourceBuffer;
+    queued_ = 0;
+    queue_.clear();
+    open_ = true;
+    return true;
+}
+
+void PsdkPort::stopDecoder(std::unique_lock<std::mutex>& lock)
+{
+    stopDecode_ = true;
+    changed_.notify_all();
+    if (decodeThread_.joinable()) {
+        std::thread thread = std::move(decodeThread_);
+        lock.unlock();
+        thread.join();
+        lock.lock();
+    }
+    stopDecode_ = false;
+    playing_ = false;
+}
+
+void PsdkPort::stopFileReader(std::unique_lock<std::mutex>& lock)
+{
+    stopFile_ = true;
+    changed_.notify_all();
+    if (fileThread_.joinable()) {
+        std::thread thread = std::move(fileThread_);
+        lock.unlock();
+        thread.join();
+        lock.lock();
+    }
+    stopFile_ = false;
+}
+
+bool PsdkPort::closeStream()
+{
+    std::unique_lock<std::mutex> lock(lock_);
+    if (!open_) {
+        return false;
+    }
+    stopFileReader(lock);
+    stopDecoder(lock);
+    open_ = false;
+    queue_.clear();
+    queued_ = 0;
+    head_.clear();
+    window_ = 0;
+    if (record_ != nullptr) {
+        fclose(record_);
+        record_ = nullptr;
+    }
+    return true;
+}
+
+bool PsdkPort::openFile(const std::string& path)
+{
+    std::unique_ptr<FILE, FileCloser> file(fopen(path.c_str(), "rb"));
+    if (!file) {
+        QEL_LOG(LOG_WARNING, "playsdk: cannot open record file %s", path.c_str());
+        return false;
+    }
+    uint8_t head[kPsdkHeadSize] = {};
+    size_t got = fread(head, 1, sizeof head, file.get());
+    fseek(file.get(), 0, SEEK_END);
+    long size = ftell(file.get());
+    bool hasHead = got == sizeof head && IsStreamHead(head, sizeof head);
+    if (!openStream(hasHead ? head : nullptr, hasHead ? sizeof head : 0, kPsdkDefaultSourceBuffer)) {
+        return false;
+    }
+    PsdkFileRefCallback fileRef = nullptr;
+    void* fileRefUser = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        filePath_ = path;
+        fileSize_ = size > 0 ? static_cast<uint64_t>(size) : 0;
+        fileDataStart_ = hasHead ? sizeof head : 0;
+        fileOffset_ = fileDataStart_;
+        fileDone_ = false;
+        stopFile_ = false;
+        fileThread_ = std::thread(&PsdkPort::fileLoop, this, path, fileDataStart_);
+        fileRef = fileRef_;
+        fileRefUser = fileRefUser_;
+    }
+    if (fileRef != nullptr) {
+        // The file is read as a stream: its index is ready at once.
+        fileRef(port_, fileRefUser);
+    }
+    return true;
+}
+
+bool PsdkPort::closeFile()
+{
+    {
+        std::unique_lock<std::mutex> lock(lock_);
+        if (filePath_.empty()) {
+            return false;
+        }
+        stopFileReader(lock);
+        filePath_.clear();
+    }
+    closeStream();
+    return true;
+}
+
+bool PsdkPort::isOpen() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return open_;
+}
+
+void PsdkPort::fileLoop(std::string path, uint64_t startOffset)
+{
+    pthread_setname_np(pthread_self(), "psdk-file");
+    std::unique_ptr<FILE, FileCloser> file(fopen(path.c_str(), "rb"));
+    if (!file || fseek(file.get(), static_cast<long>(startOffset), SEEK_SET) != 0) {
+        std::lock_guard<std::mutex> guard(lock_);
+        fileDone_ = true;
+        changed_.notify_all();
+        return;
+    }
+    std::vector<uint8_t> chunk(kFileChunk);
+    for (;;) {
+        size_t got = fread(chunk.data(), 1, chunk.size(), file.get());
+        std::unique_lock<std::mutex> lock(lock_);
+        if (got == 0) {
+            fileDone_ = true;
+            changed_.notify_all();
+            return;
+        }
+        // Waits for room in the source buffer: a file is read only as fast as it is decoded.
+        changed_.wait(lock, [&] { return stopFile_ || !open_ || queued_ + static_cast<long>(got) <= capacity_; });
+        if (stopFile_ || !open_) {
+            return;
+        }
+        queue_.push_back(Chunk{std::vector<uint8_t>(chunk.begin(), chunk.begin() + static_cast<long>(got))});
+        queued_ += static_cast<long>(got);
+        fileOffset_ += got;
+        changed_.notify_all();
+    }
+}
+
+void PsdkPort::setChromaOrderVU(bool vu)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    vuOrder_ = vu;
+}
+
+bool PsdkPort::setDecodeCallback(PsdkDecodeCallback callback)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    callback_ = callback;
+    return true;
+}
+
+bool PsdkPort::setIvsCallback(PsdkIvsCallback callback, long user)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    ivs_ = callback;
+    ivsUser_ = user;
+    return true;
+}
+
+bool PsdkPort::setFileEndCallback(PsdkFileEndCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    fileEnd_ = callback;
+    fileEndUser_ = user;
+    return true;
+}
+
+bool PsdkPort::play(uint32_t window)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!open_) {
+        return false;
+    }
+    window_ = window;
+    paused_ = false;
+    if (!decodeThread_.joinable()) {
+        demux_.reset();
+        decoder_ = std::make_unique<MediaDecoder>();
+        probe_.clear();
+        showDue_ = 0;
+        stopDecode_ = false;
+        decodeThread_ = std::thread(&PsdkPort::decodeLoop, this);
+    }
+    playing_ = true;
+    changed_.notify_all();
+    return true;
+}
+
+bool PsdkPort::stop()
+{
+    std::unique_lock<std::mutex> lock(lock_);
+    if (!open_) {
+        return false;
+    }
+    stopDecoder(lock);
+    return true;
+}
+
+bool PsdkPort::pause(bool on)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!open_) {
+        return false;
+    }
+    paused_ = on;
+    steps_ = 0;
+    changed_.notify_all();
+    return true;
+}
+
+bool PsdkPort::fast()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    speed_ = std::min(speed_ + 1, kMaxSpeed);
+    return open_;
+}
+
+bool PsdkPort::slow()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    speed_ = std::max(speed_ - 1, -kMaxSpeed);
+    return open_;
+}
+
+bool PsdkPort::inputData(const uint8_t* data, size_t size)
+{
+    if (data == nullptr && size > 0) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!open_ || static_cast<long>(size) > capacity_ - queued_) {
+        return false;
+    }
+    if (size == 0) {
+        return true;
+    }
+    queue_.push_back(Chunk{std::vector<uint8_t>(data, data + size)});
+    queued_ += static_cast<long>(size);
+    if (record_ != nullptr && fwrite(data, 1, size, record_) != size) {
+        QEL_LOG(LOG_WARNING, "playsdk: port %ld record write failed, recording ends", port_);
+        fclose(record_);
+        record_ = nullptr;
+    }
+    changed_.notify_all();
+    return true;
+}
+
+long PsdkPort::sourceBufferRemain() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return open_ ? capacity_ - queued_ : 0;
+}
+
+bool PsdkPort::resetSourceBuffer()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    queue_.clear();
+    queued_ = 0;
+    changed_.notify_all();
+    return open_;
+}
+
+bool PsdkPort::setPlayPos(float position)
+{
+    std::string path;
+    uint64_t offset = 0;
+    {
+        std::unique_lock<std::mutex> lock(lock_);
+        if (filePath_.empty() || !(position >= 0.0f && position <= 1.0f)) {
+            return false;
+        }
+        stopFileReader(lock);
+        queue_.clear();
+        queued_ = 0;
+        uint64_t span = fileSize_ > fileDataStart_ ? fileSize_ - fileDataStart_ : 0;
+        offset = fileDataStart_ + static_cast<uint64_t>(static_cast<double>(span) * position);
+        fileOffset_ = offset;
+        fileDone_ = false;
+        path = filePath_;
+        fileThread_ = std::thread(&PsdkPort::fileLoop, this, path, offset);
+    }
+    return true;
+}
+
+float PsdkPort::playPos() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (filePath_.empty() || fileSize_ <= fileDataStart_) {
+        return 0.0f;
+    }
+    uint64_t done = fileOffset_ - std::min<uint64_t>(fileOffset_, static_cast<uint64_t>(queued_));
+    done = done > fileDataStart_ ? done - fileDataStart_ : 0;
+    return static_cast<float>(static_cast<double>(done) / static_cast<double>(fileSize_ - fileDataStart_));
+}
+
+bool PsdkPort::setVolume(uint16_t volume)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    volume_ = volume;
+    return true;
+}
+
+uint16_t PsdkPort::volume() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return volume_;
+}
+
+bool PsdkPort::setColor(int brightness, int contrast, int saturation, int hue)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    color_[0] = brightness;
+    color_[1] = contrast;
+    color_[2] = saturation;
+    color_[3] = hue;
+    return true;
+}
+
+bool PsdkPort::getColor(int* brightness, int* contrast, int* saturation, int* hue) const
+{
+    if (brightness == nullptr || contrast == nullptr || saturation == nullptr || hue == nullptr) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    *brightness = color_[0];
+    *contrast = color_[1];
+    *saturation = color_[2];
+    *hue = color_[3];
+    return true;
+}
+
+bool PsdkPort::pictureSize(long* width, long* height) const
+{
+    if (width == nullptr || height == nullptr) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    if (lastWidth_ <= 0) {
+        return false;
+    }
+    *width = lastWidth_;
+    *height = lastHeight_;
+    return true;
+}
+
+bool PsdkPort::playSound()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    sound_ = open_;
+    return open_;
+}
+
+bool PsdkPort::stopSound()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    sound_ = false;
+    return true;
+}
+
+bool PsdkPort::soundOn() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return sound_;
+}
+
+bool PsdkPort::startRecord(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!open_ || record_ != nullptr) {
+        return false;
+    }
+    record_ = fopen(path.c_str(), "wb");
+    if (record_ == nullptr) {
+        QEL_LOG(LOG_WARNING, "playsdk: port %ld cannot create record file %s", port_, path.c_str());
+        return false;
+    }
+    // A record file starts with the stream head so that it plays again as it was received.
+    if (!head_.empty() && fwrite(head_.data(), 1, head_.size(), record_) != head_.size()) {
+        fclose(record_);
+        record_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool PsdkPort::stopRecord()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (record_ == nullptr) {
+        return false;
+    }
+    bool ok = fclose(record_) == 0;
+    record_ = nullptr;
+    return ok;
+}
+
+bool PsdkPort::lastPicture(std::vector<uint8_t>* picture, int* width, int* height) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (last_.empty()) {
+        return false;
+    }
+    *picture = last_;
+    *width = lastWidth_;
+    *height = lastHeight_;
+    return true;
+}
+
+uint64_t PsdkPort::decodedPictures() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return decoded_;
+}
+
+void PsdkPort::decodeLoop()
+{
+    pthread_setname_np(pthread_self(), "psdk-port");
+    std::vector<uint8_t> head;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        head = head_;
+    }
+    for (;;) {
+        Chunk chunk;
+        bool fileEnded = false;
+        {
+            std::unique_lock<std::mutex> lock(lock_);
+            changed_.wait(lock, [&] { return stopDecode_ || !queue_.empty() || fileDone_; });
+            if (stopDecode_) {
+                return;
+            }
+            if (queue_.empty()) {
+                fileDone_ = false;
+                fileEnded = true;
+            } else {
+                chunk = std::move(queue_.front());
+                queue_.pop_front();
+                queued_ -= static_cast<long>(chunk.bytes.size());
+                changed_.notify_all();
+            }
+        }
+        if (fileEnded) {
+            decoder_->flush([this](const DecodedPicture& p) { deliverPicture(p); });
+            PsdkFileEndCallback callback = nullptr;
+            void* user = nullptr;
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                callback = fileEnd_;
+                user = fileEndUser_;
+            }
+            if (callback != nullptr) {
+                callback(port_, user);
+            }
+            continue;
+        }
+        if (!demux_) {
+            probe_.insert(probe_.end(), chunk.bytes.begin(), chunk.bytes.end());
+            demux_ = ProbeMediaDemux(head.data(), head.size(), probe_.data(), probe_.size());
+            if (!demux_) {
+                continue;
+            }
+            demux_->push(probe_.data(), probe_.size());
+            probe_.clear();
+            probe_.shrink_to_fit();
+        } else {
+            demux_->push(chunk.bytes.data(), chunk.bytes.size());
+        }
+        MediaUnit unit;
+        while (demux_->next(unit)) {
+            handleUnit(unit);
+        }
+    }
+}
+
+void PsdkPort::handleUnit(const MediaUnit& unit)
+{
+    if (unit.kind == MediaUnit::kAnalytics) {
+        PsdkIvsCallback callback = nullptr;
+        long user = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            callback = ivs_;
+            user = ivsUser_;
+        }
+        if (callback != nullptr && !unit.data.empty()) {
+            callback(reinterpret_cast<char*>(const_cast<uint8_t*>(unit.data.data())), 1, 1,
+                     static_cast<long>(unit.data.size()), static_cast<long>(unit.stampMs), user);
+        }
+        return;
+    }
+    decoder_->decode(
+        unit, [this](const DecodedPicture& p) { deliverPicture(p); },
+        [this](const DecodedSound& s) { deliverSound(s); });
+}
+
+void PsdkPort::deliverPicture(const DecodedPicture& picture)
+{
+    int w = picture.width;
+    int h = picture.height;
+    size_t luma = static_cast<size_t>(w) * h;
+    out_.resize(luma * 3 / 2);
+    bool vu = false;
+    uint32_t window = 0;
+    PsdkDecodeCallback callback = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        vu = vuOrder_;
+        window = window_;
+        callback = callback_;
+    }
+    uint8_t* dst[3] = {out_.data(), out_.data() + (vu ? luma * 5 / 4 : luma), out_.data() + (vu ? luma : luma * 5 / 4)};
+    for (int p = 0; p < 3; ++p) {
+        int pw = p == 0 ? w : w / 2;
+        int ph = p == 0 ? h : h / 2;
+        for (int row = 0; row < ph; ++row) {
+            memcpy(dst[p] + static_cast<size_t>(row) * pw,
+                   picture.plane[p] + static_cast<size_t>(row) * picture.stride[p], static_cast<size_t>(pw));
+        }
+    }
+    int rate = picture.frameRate > 0 ? picture.frameRate : 25;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        lastWidth_ = w;
+        lastHeight_ = h;
+        ++decoded_;
+        playedMs_ = picture.stampMs;
+        baseUtcMs_ = demux_ ? demux_->baseTimeMs() : 0;
+        if (window != 0) {
+            last_ = out_;
+        }
+    }
+    // Pictures leave at the stream's rate, as a player SDK plays them: a burst of input waits in
+    // the source buffer instead of overrunning the player's ring.
+    if (!pace(rate)) {
+        return;
+    }
+    if (callback != nullptr) {
+        PSDK_FRAME_INFO info{w, h, static_cast<int32_t>(picture.stampMs), PSDK_FRAME_I420, rate};
+        callback(port_, reinterpret_cast<char*>(out_.data()), static_cast<long>(out_.size()), &info, 0, 0);
+    }
+    if (window != 0) {
+        show(out_, w, h);
+    }
+}
+
+void PsdkPort::deliverSound(const DecodedSound& sound)
+{
+    PsdkDecodeCallback callback = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        callback = callback_;
+    }
+    if (callback == nullptr || sound.count == 0) {
+        return;
+    }
+    PSDK_FRAME_INFO info{0, 0, static_cast<int32_t>(sound.stampMs), PSDK_FRAME_PCM16, sound.sampleRate};
+    callback(port_, reinterpret_cast<char*>(const_cast<int16_t*>(sound.samples)),
+             static_cast<long>(sound.count * sizeof(int16_t)), &info, 0, 0);
+}
+
+bool PsdkPort::pace(int rate)
+{
+    int speed = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        speed = speed_;
+    }
+    {
+        // A pause holds the next picture; a single step lets one through.
+        std::unique_lock<std::mutex> lock(lock_);
+        changed_.wait(lock, [&] { return stopDecode_ || !paused_ || steps_ > 0; });
+        if (stopDecode_) {
+            return false;
+        }
+        if (paused_) {
+            --steps_;
+            showDue_ = 0;
+        }
+    }
+    int64_t period = 1000 / std::max(rate, 1);
+    period = speed >= 0 ? period >> speed : period << -speed;
+    int64_t now = steadyMs();
+    if (showDue_ == 0 || now - showDue_ > 1000) {
+        showDue_ = now;  // the first picture, or after a stall: no burst to catch up
+    }
+    if (showDue_ > now) {
+        std::unique_lock<std::mutex> lock(lock_);
+        changed_.wait_for(lock, std::chrono::milliseconds(showDue_ - now), [&] { return stopDecode_; });
+        if (stopDecode_) {
+            return false;
+        }
+    }
+    showDue_ += period;
+    return true;
+}
+
+void PsdkPort::show(const std::vector<uint8_t>& picture, int width, int height)
+{
+    bool vu = false;
+    uint32_t window = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        vu = vuOrder_;
+        window = window_;
+    }
+    auto surface = VideoSurfaceRegistry::instance().find(window);
+    if (!surface) {
+        return;
+    }
+    PsdkDrawCallback draw = nullptr;
+    long drawUser = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        draw = draw_;
+        drawUser = drawUser_;
+    }
+    auto frame = surface->acquireFrame();
+    size_t lumaSize = static_cast<size_t>(width) * height;
+    if (draw != nullptr) {
+        // Composed at the picture's size so the callback draws over the picture.
+        const uint8_t* u = picture.data() + (vu ? lumaSize * 5 / 4 : lumaSize);
+        const uint8_t* v = picture.data() + (vu ? lumaSize : lumaSize * 5 / 4);
+        frame->format = VideoFrame::kRgb32;
+        frame->width = width;
+        frame->height = height;
+        frame->srcLeft = frame->srcTop = frame->srcRight = frame->srcBottom = 0;
+        frame->data.resize(lumaSize * 4);
+        ConvertI420ToRgb32(picture.data(), width, u, v, width / 2, width, height, frame->pixels(),
+                           static_cast<size_t>(width));
+        CDrawContext dc(frame->pixels(), width, height, width);
+        draw(port_, &dc, drawUser);
+        surface->publish(std::move(frame));
+        return;
+    }
+    frame->format = VideoFrame::kI420;
+    frame->width = width;
+    frame->height = height;
+    size_t luma = static_cast<size_t>(width) * height;
+    frame->data.resize(luma * 3 / 2);
+    memcpy(frame->data.data(), picture.data(), luma);
+    memcpy(frame->data.data() + luma, picture.data() + (vu ? luma * 5 / 4 : luma), luma / 4);
+    memcpy(frame->data.data() + luma * 5 / 4, picture.data() + (vu ? luma : luma * 5 / 4), luma / 4);
+    surface->publish(std::move(frame));
+}
+
+bool PsdkPort::setFileRefCallback(PsdkFileRefCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    fileRef_ = callback;
+    fileRefUser_ = user;
+    return true;
+}
+
+bool PsdkPort::setDrawCallback(PsdkDrawCallback callback, long user)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    draw_ = callback;
+    drawUser_ = user;
+    return true;
+}
+
+bool PsdkPort::setStreamOpenMode(long mode)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    openMode_ = mode;
+    return true;
+}
+
+bool PsdkPort::setDecoderSetting(long value)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    decoderSetting_ = value;
+    return true;
+}
+
+bool PsdkPort::oneByOne()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!open_) {
+        return false;
+    }
+    paused_ = true;
+    ++steps_;
+    changed_.notify_all();
+    return true;
+}
+
+bool PsdkPort::refresh()
+{
+    std::vector<uint8_t> picture;
+    int width = 0;
+    int height = 0;
+    if (!lastPicture(&picture, &width, &height)) {
+        return false;
+    }
+    show(picture, width, height);
+    return true;
+}
+
+long PsdkPort::bufferValue(long kind) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return kind == 1 ? queued_ : 0;
+}
+
+int64_t PsdkPort::playedMs() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return playedMs_;
+}
+
+int64_t PsdkPort::playedUtcMs() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return baseUtcMs_ > 0 ? baseUtcMs_ + playedMs_ : 0;
+}
+
+namespace {
+std::mutex portsLock;
+std::map<std::pair<int, long>, std::unique_ptr<PsdkPort>> ports;  // guarded by portsLock
+}  // namespace
+
+void PsdkForEachPort(PsdkVendor vendor, void (*fn)(PsdkPort&))
+{
+    std::vector<PsdkPort*> list;
+    {
+        std::lock_guard<std::mutex> guard(portsLock);
+        for (auto& [key, port] : ports) {
+            if (key.first == static_cast<int>(vendor)) {
+                list.push_back(port.get());
+            }
+        }
+    }
+    for (PsdkPort* port : list) {
+        fn(*port);
+    }
+}
+
+PsdkPort* PsdkFindPort(PsdkVendor vendor, long port)
+{
+    if (port < 0 || port >= kPsdkMaxPorts) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(portsLock);
+    auto& slot = ports[{static_cast<int>(vendor), port}];
+    if (!slot) {
+        slot = std::make_unique<PsdkPort>(port);
+        slot->setChromaOrderVU(vendor == PsdkVendor::kSecond);
+    }
+    return slot.get();
+}

@@ -1,0 +1,181 @@
+// One port of the player-SDK stand-in: the decoder engine behind both front ends. A port takes
+// stream bytes into a bounded input queue (the source buffer: input is refused when it would not
+// fit), decodes them on its own thread and hands every picture (planar 4:2:0) and sound block
+// (16-bit PCM) to the decode callback. It can also record the raw input, play a record file, and
+// show its pictures in a video surface itself.
+//
+// Threads: the methods are called from any thread; the decode callback, the analytics callback
+// and the file-end callback run on the port's decoding thread ("psdk-port"), a played file is
+// read on a reader thread ("psdk-file"). No port lock is held while a callback runs.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/playsdk/psdktypes.h"
+
+class IMediaDemux;
+class MediaDecoder;
+struct DecodedPicture;
+struct DecodedSound;
+struct MediaUnit;
+
+class PsdkPort {
+public:
+    explicit PsdkPort(long port);
+    ~PsdkPort();
+    PsdkPort(const PsdkPort&) = delete;
+    PsdkPort& operator=(const PsdkPort&) = delete;
+
+    long number() const { return port_; }
+
+    // Opens a stream with its head (may be empty) and a source buffer of that many bytes.
+    bool openStream(const uint8_t* head, size_t headSize, long sourceBuffer);
+    bool closeStream();
+    // Opens a record file (a stream head, if any, then the raw stream) and reads it on a thread.
+    bool openFile(const std::string& path);
+    bool closeFile();
+    bool isOpen() const;
+
+    // The second chroma plane first (V, U) in delivered pictures.
+    void setChromaOrderVU(bool vu);
+    bool setDecodeCallback(PsdkDecodeCallback callback);
+    bool setIvsCallback(PsdkIvsCallback callback, long user);
+    bool setFileEndCallback(PsdkFileEndCallback callback, void* user);
+    bool setFileRefCallback(PsdkFileRefCallback callback, void* user);
+    bool setDrawCallback(PsdkDrawCallback callback, long user);
+    // Opening options kept for the callers that set them: stream mode, decoder setting.
+    bool setStreamOpenMode(long mode);
+    bool setDecoderSetting(long value);
+
+    // Starts decoding; a window (a video-surface handle, 0 = none) also gets the pictures, paced
+    // by their rate.
+    bool play(uint32_t window);
+    bool stop();
+    bool pause(bool on);
+    // Playing speed of a shown file: -4..4, each step doubles or halves.
+    bool fast();
+    bool slow();
+    // One picture forward while paused (pauses first).
+    bool oneByOne();
+    // Shows the newest picture in the window again.
+    bool refresh();
+    // Bytes waiting in the source buffer (kind 1) or pictures waiting to be shown (0 here).
+    long bufferValue(long kind) const;
+    // Time of the last delivered picture: milliseconds since the stream's first one, and its UTC
+    // milliseconds when the stream carries times (else 0).
+    int64_t playedMs() const;
+    int64_t playedUtcMs() const;
+
+    // False when the stream is not open or the bytes would overflow the source buffer.
+    bool inputData(const uint8_t* data, size_t size);
+    long sourceBufferRemain() const;
+    bool resetSourceBuffer();
+
+    // Position in a played file, 0..1.
+    bool setPlayPos(float position);
+    float playPos() const;
+
+    bool setVolume(uint16_t volume);
+    uint16_t volume() const;
+    bool setColor(int brightness, int contrast, int saturation, int hue);
+    bool getColor(int* brightness, int* contrast, int* saturation, int* hue) const;
+    bool pictureSize(long* width, long* height) const;
+    bool playSound();
+    bool stopSound();
+    bool soundOn() const;
+
+    // Writes the raw input from now on (after the stream head, when there is one).
+    bool startRecord(const std::string& path);
+    bool stopRecord();
+
+    // The newest decoded picture (planar 4:2:0 in the delivered order) for snapshots.
+    bool lastPicture(std::vector<uint8_t>* picture, int* width, int* height) const;
+
+    uint64_t decodedPictures() const;
+
+private:
+    struct Chunk {
+        std::vector<uint8_t> bytes;
+    };
+
+    void decodeLoop();
+    void fileLoop(std::string path, uint64_t startOffset);
+    void handleUnit(const MediaUnit& unit);
+    void deliverPicture(const DecodedPicture& picture);
+    void deliverSound(const DecodedSound& sound);
+    // Waits until the next picture is due at the stream's rate; false when decoding stops.
+    bool pace(int rate);
+    void show(const std::vector<uint8_t>& picture, int width, int height);
+    std::vector<uint32_t> rgb_;  // the decoding thread's picture for a draw callback
+    void stopFileReader(std::unique_lock<std::mutex>& lock);
+    void stopDecoder(std::unique_lock<std::mutex>& lock);
+
+    const long port_;
+    mutable std::mutex lock_;
+    std::condition_variable changed_;        // input queued, space freed, stop asked
+    bool open_ = false;                      // guarded by lock_
+    bool playing_ = false;                   // guarded by lock_
+    bool paused_ = false;                    // guarded by lock_
+    int steps_ = 0;                          // guarded by lock_: pictures let through while paused
+    long openMode_ = 0;                      // guarded by lock_
+    long decoderSetting_ = 0;                // guarded by lock_
+    int64_t playedMs_ = 0;                   // guarded by lock_
+    int64_t baseUtcMs_ = 0;                  // guarded by lock_
+    PsdkFileRefCallback fileRef_ = nullptr;  // guarded by lock_
+    void* fileRefUser_ = nullptr;            // guarded by lock_
+    PsdkDrawCallback draw_ = nullptr;        // guarded by lock_
+    long drawUser_ = 0;                      // guarded by lock_
+    bool stopDecode_ = false;                // guarded by lock_
+    bool vuOrder_ = false;                   // guarded by lock_
+    int speed_ = 0;                          // guarded by lock_
+    uint32_t window_ = 0;                    // guarded by lock_
+    std::vector<uint8_t> head_;              // guarded by lock_
+    long capacity_ = 0;                      // guarded by lock_
+    long queued_ = 0;                        // guarded by lock_
+    std::deque<Chunk> queue_;                // guarded by lock_
+    PsdkDecodeCallback callback_ = nullptr;  // guarded by lock_
+    PsdkIvsCallback ivs_ = nullptr;          // guarded by lock_
+    long ivsUser_ = 0;                       // guarded by lock_
+    PsdkFileEndCallback fileEnd_ = nullptr;  // guarded by lock_
+    void* fileEndUser_ = nullptr;            // guarded by lock_
+    uint16_t volume_ = 0xFFFF;               // guarded by lock_
+    int color_[4] = {64, 64, 64, 64};        // guarded by lock_
+    bool sound_ = false;                     // guarded by lock_
+    FILE* record_ = nullptr;                 // guarded by lock_
+    std::vector<uint8_t> last_;              // guarded by lock_
+    int lastWidth_ = 0, lastHeight_ = 0;     // guarded by lock_
+    uint64_t decoded_ = 0;                   // guarded by lock_
+    // Played file: reader thread, size and the offset it reached.
+    std::thread fileThread_;
+    bool stopFile_ = false;       // guarded by lock_
+    std::string filePath_;        // guarded by lock_
+    uint64_t fileSize_ = 0;       // guarded by lock_
+    uint64_t fileOffset_ = 0;     // guarded by lock_
+    uint64_t fileDataStart_ = 0;  // guarded by lock_
+    bool fileDone_ = false;       // guarded by lock_
+
+    // Owned by the decoding thread while it runs.
+    std::thread decodeThread_;
+    std::unique_ptr<IMediaDemux> demux_;
+    std::unique_ptr<MediaDecoder> decoder_;
+    std::vector<uint8_t> probe_;
+    std::vector<uint8_t> out_;
+    int64_t showDue_ = 0;  // steady ms when the next picture is due
+};
+
+// The two SDKs have port spaces of their own: 0 .. kPsdkMaxPorts - 1 each. Ports live until the
+// process ends; the maker's SDK delivers U before V, the second vendor's V before U.
+constexpr long kPsdkMaxPorts = 1024;
+enum class PsdkVendor { kMaker = 0, kSecond = 1 };
+PsdkPort* PsdkFindPort(PsdkVendor vendor, long port);
+// Calls fn for every port of the vendor made so far.
+void PsdkForEachPort(PsdkVendor vendor, void (*fn)(PsdkPort&));

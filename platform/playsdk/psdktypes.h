@@ -1,0 +1,39 @@
+// Types that the two player-SDK front ends share with their callers.
+#pragma once
+
+#include <cstdint>
+
+// What a decode callback gets with each decoded picture or sound block.
+struct PSDK_FRAME_INFO {
+    int32_t width;   // 0 for sound
+    int32_t height;  // 0 for sound
+    int32_t stamp;   // milliseconds
+    int32_t type;    // PsdkFrameType
+    int32_t rate;    // pictures per second, or the sample rate of sound
+};
+
+enum PsdkFrameType {
+    PSDK_FRAME_YUV422 = 1,   // packed 4:2:2, two bytes per pixel
+    PSDK_FRAME_I420 = 3,     // planar 4:2:0
+    PSDK_FRAME_PCM8 = 100,   // 8-bit sound
+    PSDK_FRAME_PCM16 = 101,  // 16-bit sound
+};
+
+// Called on the port's decoding thread.
+using PsdkDecodeCallback = void (*)(long port, char* data, long size, PSDK_FRAME_INFO* info, long reserved1,
+                                    long reserved2);
+// Analytics elements of the stream, handed on as they arrive: (data, kind, element size, total
+// length, stamp low, user value).
+using PsdkIvsCallback = void (*)(char* data, long kind, long elementSize, long length, long stamp, long user);
+// A played file reached its end.
+using PsdkFileEndCallback = void (*)(long port, void* user);
+// The index of an opened file is ready.
+using PsdkFileRefCallback = void (*)(long port, void* user);
+class CDrawContext;
+// Draws over a picture the port shows in its window, before it is shown.
+using PsdkDrawCallback = void (*)(long port, CDrawContext* dc, long user);
+
+// Source buffer a stream is opened with by the player.
+constexpr long kPsdkDefaultSourceBuffer = 0x100000;
+// Size of the stream head that describes a stream.
+constexpr int kPsdkHeadSize = 40;

@@ -1,0 +1,124 @@
+#include "platform/playsdk/testclip.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+}
+
+TestPicture MakeFlatPicture(int width, int height, uint8_t y, uint8_t u, uint8_t v)
+{
+    TestPicture p;
+    p.width = width;
+    p.height = height;
+    size_t luma = static_cast<size_t>(width) * height;
+    p.i420.assign(luma, y);
+    p.i420.resize(luma * 5 / 4, u);
+    p.i420.resize(luma * 3 / 2, v);
+    return p;
+}
+
+TestPicture MakePatternPicture(int width, int height, int index)
+{
+    TestPicture p = MakeFlatPicture(width, height, 16, 128, 128);
+    uint8_t* y = p.i420.data();
+    size_t luma = static_cast<size_t>(width) * height;
+    uint8_t* u = y + luma;
+    uint8_t* v = u + luma / 4;
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            y[static_cast<size_t>(row) * width + col] = static_cast<uint8_t>(16 + ((col + index * 4) / 16 % 8) * 27);
+        }
+    }
+    int side = height / 4;
+    int left = (index * 8) % std::max(width - side, 1);
+    for (int row = height / 3; row < height / 3 + side; ++row) {
+        for (int col = left; col < left + side; ++col) {
+            y[static_cast<size_t>(row) * width + col] = 235;
+            u[static_cast<size_t>(row / 2) * (width / 2) + col / 2] = 90;
+            v[static_cast<size_t>(row / 2) * (width / 2) + col / 2] = 240;
+        }
+    }
+    return p;
+}
+
+TestPicture MakeCameraPicture(int width, int height, int index)
+{
+    TestPicture p = MakePatternPicture(width, height, index);
+    uint32_t state = 2654435761u * static_cast<uint32_t>(index + 1);
+    size_t luma = static_cast<size_t>(width) * height;
+    for (size_t i = 0; i < luma; ++i) {
+        state = state * 1664525u + 1013904223u;
+        int grain = static_cast<int>((state >> 24) % 13) - 6;
+        p.i420[i] = static_cast<uint8_t>(std::clamp(p.i420[i] + grain, 16, 235));
+    }
+    return p;
+}
+
+std::vector<std::vector<uint8_t>> EncodeH264(const std::vector<TestPicture>& pictures, int fps, bool lossless, int gop)
+{
+    std::vector<std::vector<uint8_t>> units;
+    if (pictures.empty()) {
+        return units;
+    }
+    av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (codec == nullptr) {
+        throw std::runtime_error("libx264 is not available");
+    }
+    auto freeContext = [](AVCodecContext* c) { avcodec_free_context(&c); };
+    std::unique_ptr<AVCodecContext, decltype(freeContext)> ctx(avcodec_alloc_context3(codec), freeContext);
+    ctx->width = pictures[0].width;
+    ctx->height = pictures[0].height;
+    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->time_base = AVRational{1, fps};
+    ctx->framerate = AVRational{fps, 1};
+    ctx->gop_size = gop;
+    ctx->max_b_frames = 0;
+    ctx->thread_count = 1;
+    av_opt_set(ctx->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
+    if (lossless) {
+        av_opt_set(ctx->priv_data, "qp", "0", 0);
+    } else {
+        av_opt_set(ctx->priv_data, "crf", "23", 0);
+    }
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0) {
+        throw std::runtime_error("cannot open libx264");
+    }
+    auto freeFrame = [](AVFrame* f) { av_frame_free(&f); };
+    std::unique_ptr<AVFrame, decltype(freeFrame)> frame(av_frame_alloc(), freeFrame);
+    auto freePacket = [](AVPacket* p) { av_packet_free(&p); };
+    std::unique_ptr<AVPacket, decltype(freePacket)> packet(av_packet_alloc(), freePacket);
+    auto drain = [&] {
+        while (avcodec_receive_packet(ctx.get(), packet.get()) == 0) {
+            units.emplace_back(packet->data, packet->data + packet->size);
+            av_packet_unref(packet.get());
+        }
+    };
+    int64_t pts = 0;
+    for (const TestPicture& p : pictures) {
+        size_t luma = static_cast<size_t>(p.width) * p.height;
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = p.width;
+        frame->height = p.height;
+        frame->data[0] = const_cast<uint8_t*>(p.i420.data());
+        frame->data[1] = const_cast<uint8_t*>(p.i420.data() + luma);
+        frame->data[2] = const_cast<uint8_t*>(p.i420.data() + luma * 5 / 4);
+        frame->linesize[0] = p.width;
+        frame->linesize[1] = frame->linesize[2] = p.width / 2;
+        frame->pts = pts++;
+        if (avcodec_send_frame(ctx.get(), frame.get()) < 0) {
+            throw std::runtime_error("encoding failed");
+        }
+        drain();
+    }
+    avcodec_send_frame(ctx.get(), nullptr);
+    drain();
+    return units;
+}

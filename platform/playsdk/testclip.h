@@ -1,0 +1,23 @@
+// Test and benchmark clips made with libavcodec: synthetic pictures and their H.264 access
+// units (libx264; lossless on request, so decoded pixels equal the source pixels).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct TestPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> i420;  // Y, U, V planes
+};
+
+// A flat picture of one colour.
+TestPicture MakeFlatPicture(int width, int height, uint8_t y, uint8_t u, uint8_t v);
+// Moving bars and a moving square: a clip that a codec has to work for.
+TestPicture MakePatternPicture(int width, int height, int index);
+// The moving pattern with sensor-like grain that changes every picture: a clip that costs a
+// decoder about what a camera's does.
+TestPicture MakeCameraPicture(int width, int height, int index);
+// One access unit (Annex-B) per picture, a key picture every gop pictures.
+std::vector<std::vector<uint8_t>> EncodeH264(const std::vector<TestPicture>& pictures, int fps, bool lossless,
+                                             int gop = 25);

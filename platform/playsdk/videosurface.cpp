@@ -1,0 +1,84 @@
+#include "platform/playsdk/videosurface.h"
+
+#include <algorithm>
+
+namespace {
+constexpr size_t kPoolSize = 3;
+}
+
+VideoSurface::VideoSurface(int width, int height) : width_(width), height_(height) {}
+
+void VideoSurface::setSize(int width, int height)
+{
+    width_.store(width);
+    height_.store(height);
+}
+
+std::shared_ptr<VideoFrame> VideoSurface::acquireFrame()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    // A pooled frame that nobody else holds (the painter may still hold the latest one).
+    for (auto& frame : pool_) {
+        if (frame.use_count() == 1 && frame != latest_) {
+            return frame;
+        }
+    }
+    auto frame = std::make_shared<VideoFrame>();
+    if (pool_.size() < kPoolSize) {
+        pool_.push_back(frame);
+    }
+    return frame;
+}
+
+void VideoSurface::publish(std::shared_ptr<VideoFrame> frame)
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        latest_ = std::move(frame);
+        if (repaint_ && !repaintPending_.exchange(true)) {
+            hook = repaint_;
+        }
+    }
+    published_.fetch_add(1);
+    if (hook) {
+        hook();
+    }
+}
+
+std::shared_ptr<const VideoFrame> VideoSurface::takeFrame()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    repaintPending_.store(false);
+    return latest_;
+}
+
+std::shared_ptr<const VideoFrame> VideoSurface::latestFrame() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return latest_;
+}
+
+void VideoSurface::setRepaintHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    repaint_ = std::move(hook);
+    repaintPending_.store(false);
+}
+
+void VideoSurface::detach()
+{
+    setRepaintHook(nullptr);
+}
+
+VideoSurfaceRegistry& VideoSurfaceRegistry::instance()
+{
+    static VideoSurfaceRegistry registry;
+    return registry;
+}
+
+BitmapRegistry& BitmapRegistry::instance()
+{
+    static BitmapRegistry registry;
+    return registry;
+}

@@ -1,0 +1,158 @@
+// A video surface: where a renderer leaves the newest picture of one output window, and where
+// the window (bound later by the UI) takes it when it paints. Renderers run on the player's
+// frame-timer threads and never touch a widget; the surface outlives its widget.
+//
+// Render handles (the HWND of the player interfaces) are 32-bit ids from one process-wide
+// registry; this library is shared so the player library and the program see one registry.
+//
+// Threads: every method may be called from any thread. publish() swaps the newest frame under a
+// small lock and calls the repaint hook only when no repaint is pending; the painter takes the
+// frame with takeFrame(), which clears the pending flag.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// One published picture: planar I420 (the plain path, the painter converts and scales) or
+// 32-bit xRGB pixels 0xFFRRGGBB (a composed picture at the surface's size).
+struct VideoFrame {
+    enum Format { kI420 = 1, kRgb32 = 2 };
+    int format = kRgb32;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> data;  // I420: Y, U, V planes; RGB32: width x height uint32 words
+    // Source rectangle of an I420 frame (display region); empty = the whole picture.
+    int srcLeft = 0, srcTop = 0, srcRight = 0, srcBottom = 0;
+
+    const uint32_t* pixels() const { return reinterpret_cast<const uint32_t*>(data.data()); }
+    uint32_t* pixels() { return reinterpret_cast<uint32_t*>(data.data()); }
+    uint32_t pixel(int x, int y) const { return pixels()[static_cast<size_t>(y) * width + x]; }
+};
+
+class VideoSurface {
+public:
+    VideoSurface(int width, int height);
+    VideoSurface(const VideoSurface&) = delete;
+    VideoSurface& operator=(const VideoSurface&) = delete;
+
+    // Size the window shows (client area); composed pictures are made at this size.
+    void setSize(int width, int height);
+    int width() const { return width_.load(); }
+    int height() const { return height_.load(); }
+    bool visible() const { return width() > 0 && height() > 0; }
+
+    // A frame buffer for the next publish, taken from a small pool (no allocation when sizes hold).
+    std::shared_ptr<VideoFrame> acquireFrame();
+    // Makes the frame the newest one; asks for one repaint when none is pending.
+    void publish(std::shared_ptr<VideoFrame> frame);
+    // The newest frame (none before the first publish); clears the pending repaint.
+    std::shared_ptr<const VideoFrame> takeFrame();
+    std::shared_ptr<const VideoFrame> latestFrame() const;
+    uint64_t publishedCount() const { return published_.load(); }
+
+    // The UI's repaint request; called on the publishing thread, at most once per takeFrame().
+    void setRepaintHook(std::function<void()> hook);
+    // The widget is gone: later publishes keep the frame but call no hook.
+    void detach();
+
+private:
+    std::atomic<int> width_;
+    std::atomic<int> height_;
+    mutable std::mutex lock_;
+    std::shared_ptr<VideoFrame> latest_;             // guarded by lock_
+    std::vector<std::shared_ptr<VideoFrame>> pool_;  // guarded by lock_
+    std::function<void()> repaint_;                  // guarded by lock_
+    std::atomic<bool> repaintPending_{false};
+    std::atomic<uint64_t> published_{0};
+};
+
+// A table of shared objects under 32-bit handles (never 0), with one lock.
+template <class T>
+class HandleTable {
+public:
+    explicit HandleTable(uint32_t first) : last_(first) {}
+    uint32_t add(std::shared_ptr<T> object)
+    {
+        if (!object) {
+            return 0;
+        }
+        std::lock_guard<std::mutex> guard(lock_);
+        uint32_t handle = ++last_;
+        objects_.emplace_back(handle, std::move(object));
+        return handle;
+    }
+    std::shared_ptr<T> find(uint32_t handle) const
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const auto& [h, object] : objects_) {
+            if (h == handle) {
+                return object;
+            }
+        }
+        return nullptr;
+    }
+    int remove(uint32_t handle)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (auto it = objects_.begin(); it != objects_.end(); ++it) {
+            if (it->first == handle) {
+                objects_.erase(it);
+                return 0;
+            }
+        }
+        return -1;
+    }
+    size_t count() const
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return objects_.size();
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::pair<uint32_t, std::shared_ptr<T>>> objects_;  // guarded by lock_
+    uint32_t last_;                                                 // guarded by lock_
+};
+
+// Process-wide table of render handles.
+class VideoSurfaceRegistry {
+public:
+    static VideoSurfaceRegistry& instance();
+    // A new surface of that size and its handle (never 0).
+    uint32_t create(int width, int height) { return add(std::make_shared<VideoSurface>(width, height)); }
+    // Registers an existing surface; returns its handle.
+    uint32_t add(std::shared_ptr<VideoSurface> surface) { return table_.add(std::move(surface)); }
+    std::shared_ptr<VideoSurface> find(uint32_t handle) const { return table_.find(handle); }
+    // Forgets the handle; holders of the surface keep it alive. 0, or -1 for an unknown handle.
+    int remove(uint32_t handle) { return table_.remove(handle); }
+    bool isWindow(uint32_t handle) const { return find(handle) != nullptr; }
+
+private:
+    HandleTable<VideoSurface> table_{0x10000};
+};
+
+// A plain bitmap: 32-bit xRGB pixels 0x00RRGGBB, top-down.
+struct PlainBitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// Process-wide table of bitmap handles (the HBITMAP of the player interfaces): whoever holds a
+// handle owns it until it deletes it.
+class BitmapRegistry {
+public:
+    static BitmapRegistry& instance();
+    uint32_t add(std::shared_ptr<const PlainBitmap> bitmap) { return table_.add(std::move(bitmap)); }
+    std::shared_ptr<const PlainBitmap> find(uint32_t handle) const { return table_.find(handle); }
+    // 0, or -1 for an unknown handle.
+    int remove(uint32_t handle) { return table_.remove(handle); }
+    size_t count() const { return table_.count(); }
+
+private:
+    HandleTable<const PlainBitmap> table_{0x20000};
+};

@@ -1,0 +1,771 @@
+#include "player/cmyplayerimp.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_path.h"
+#include "platform/playsdk/playm4.h"
+#include "platform/playsdk/reduzi.h"
+#include "platform/playsdk/videosurface.h"
+#include "player/caudiothread.h"
+#include "player/cbuffermanager.h"
+#include "player/pictureops.h"
+
+namespace {
+
+constexpr long kSourceBuffer = kPsdkDefaultSourceBuffer;
+constexpr int kMaxDepth = 150;
+constexpr size_t kMaxPathWalk = 255;
+
+int modelDepth(int model)
+{
+    if (model == 1) {
+        return 15;
+    }
+    if (model == 2) {
+        return 8;
+    }
+    if (model > 100) {
+        return model - 100;
+    }
+    return -1;
+}
+
+// Creates every missing folder of a file path (the part of it within 255 characters).
+void makeFolders(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        return;
+    }
+    std::string walk = path.substr(0, kMaxPathWalk);
+    for (size_t i = 1; i < walk.size(); ++i) {
+        if (walk[i] != '/') {
+            continue;
+        }
+        std::string prefix = walk.substr(0, i);
+        if (stat(prefix.c_str(), &st) != 0 && mkdir(prefix.c_str(), 0755) != 0) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+CMyPlayerImp::CMyPlayerImp(long port, OvelaPlayerProvider provider) : port_(port), provider_(provider)
+{
+    CBufferManager::instance()->add(port_, this);
+}
+
+CMyPlayerImp::~CMyPlayerImp()
+{
+    if (provider_ == OVELA_PROVIDER_REDUZI) {
+        RDZ_SetDecCallBack(port_, nullptr);
+        RDZ_Stop(port_);
+        RDZ_CloseStream(port_);
+    } else if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
+        PlayM4_SetDecCallBack(port_, nullptr);
+        PlayM4_Stop(port_);
+        PlayM4_CloseStream(port_);
+    }
+    CAudioThread::instance()->releaseOwner(port_);
+    CBufferManager::instance()->remove(port_, this);
+    timer_.stop();
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    windows_.clear();
+    ring_.clear();
+    if (record_ != nullptr) {
+        fclose(record_);
+        record_ = nullptr;
+    }
+}
+
+void CMyPlayerImp::release()
+{
+    if (refs_.fetch_sub(1) == 1) {
+        delete this;
+    }
+}
+
+PLAY_WND_INFO* CMyPlayerImp::findWindow(OvelaHwnd wnd)
+{
+    for (auto& entry : windows_) {
+        if (entry->window == wnd) {
+            return entry.get();
+        }
+    }
+    return nullptr;
+}
+
+int CMyPlayerImp::setDecodeHead(const char* head, int len)
+{
+    if (len > kPsdkHeadSize || len < 0 || (head == nullptr && len > 0)) {
+        return -1;
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    memcpy(head_, head, static_cast<size_t>(len));
+    return 0;
+}
+
+int CMyPlayerImp::recreateRing(int n)
+{
+    if (n < 0) {
+        return -1;
+    }
+    depth_ = n <= 1 ? 2 : std::min(n, kMaxDepth);
+    available_ = 0;
+    writeIndex_ = 0;
+    readIndex_ = 0;
+    lastSlot_ = -1;
+    try {
+        ring_.assign(static_cast<size_t>(depth_) * frameSize_, 0);
+        ring_.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+        ring_.clear();
+    }
+    return 0;
+}
+
+int CMyPlayerImp::setModel(int model)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (model != model_) {
+        model_ = model;
+        int depth = modelDepth(model);
+        if (depth >= 0) {
+            recreateRing(depth);
+        }
+    }
+    return 0;
+}
+
+int CMyPlayerImp::setBufferSize(int frames)
+{
+    if (frames < 0) {
+        return -1;
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return recreateRing(frames);
+}
+
+int CMyPlayerImp::addWindow(OvelaHwnd wnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (findWindow(wnd) != nullptr) {
+        return -1;
+    }
+    OsdRoutine osd = osdEnable_ != 0 ? &CMyPlayerImp::drawOsd : nullptr;
+    std::unique_ptr<VideoRender> renderer = std::make_unique<DDOffscreenRender>();
+    if (renderer->init(port_, wnd, width_, height_, osd, this) != 0) {
+        renderer = std::make_unique<GDIRender>();
+        if (renderer->init(port_, wnd, width_, height_, osd, this) != 0) {
+            return -2;
+        }
+    }
+    auto entry = std::make_unique<PLAY_WND_INFO>();
+    entry->state = 1;
+    entry->width = width_;
+    entry->height = height_;
+    entry->window = wnd;
+    entry->renderer = std::move(renderer);
+    entry->port = port_;
+    entry->rateOsdId = -1;
+    windows_.push_back(std::move(entry));
+    return 0;
+}
+
+int CMyPlayerImp::removeWindow(OvelaHwnd wnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+        if ((*it)->window == wnd) {
+            windows_.erase(it);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+int CMyPlayerImp::openStream()
+{
+    if (provider_ == OVELA_PROVIDER_REDUZI) {
+        if (RDZ_OpenStream(port_, nullptr, 0, kSourceBuffer) == 0) {
+            return -1;
+        }
+        if (RDZ_SetDecCallBack(port_, &CMyPlayerImp::onDecodedFrame) == 0) {
+            return -2;
+        }
+        if (RDZ_Play(port_, 0) == 0) {
+            return -3;
+        }
+        return 0;
+    }
+    if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
+        unsigned char head[kPsdkHeadSize];
+        {
+            std::lock_guard<std::recursive_mutex> guard(lock_);
+            memcpy(head, head_, sizeof head);
+        }
+        if (PlayM4_OpenStream(port_, head, kPsdkHeadSize, kSourceBuffer) == 0) {
+            PlayM4_GetLastError(port_);
+            return -21;
+        }
+        if (PlayM4_SetDecCallBack(port_, &CMyPlayerImp::onDecodedFrame) == 0) {
+            PlayM4_GetLastError(port_);
+            return -22;
+        }
+        if (PlayM4_Play(port_, 0) == 0) {
+            PlayM4_GetLastError(port_);
+            return -23;
+        }
+        playCtrlPlaying_.store(true);
+        return 0;
+    }
+    return -4;
+}
+
+int CMyPlayerImp::play(OvelaHwnd wnd)
+{
+    int rate = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        if (PLAY_WND_INFO* entry = findWindow(wnd)) {
+            entry->state = 1;
+        }
+        if (opened_) {
+            return 0;
+        }
+    }
+    int result = openStream();
+    if (result != 0) {
+        QEL_LOG(LOG_WARNING, "player: port %ld cannot open its stream (%d)", port_, result);
+        return result;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        preBuffering_ = true;
+        opened_ = true;
+        rate = rate_;
+    }
+    if (timer_.start(rate > 0 ? 1000 / rate : 40, &CMyPlayerImp::onFrameTimer, this) != 0) {
+        QEL_LOG(LOG_WARNING, "player: port %ld has no frame timer (library not started), nothing is drawn", port_);
+    }
+    return 0;
+}
+
+int CMyPlayerImp::pause(OvelaHwnd wnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (PLAY_WND_INFO* entry = findWindow(wnd)) {
+        entry->state = 2;
+    }
+    return 0;
+}
+
+int CMyPlayerImp::inputData(const char* data, int len)
+{
+    if (data == nullptr || len < 0) {
+        return -1;
+    }
+    int accepted = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    if (provider_ == OVELA_PROVIDER_REDUZI) {
+        return RDZ_InputData(port_, bytes, len) != 0 ? 0 : -1;
+    }
+    if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
+        accepted = PlayM4_InputData(port_, bytes, len);
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (record_ != nullptr) {
+        bool ok = true;
+        if (headPending_) {
+            ok = fwrite(head_, 1, sizeof head_, record_) == sizeof head_;
+            headPending_ = false;
+        }
+        ok = ok && fwrite(data, 1, static_cast<size_t>(len), record_) == static_cast<size_t>(len);
+        if (!ok) {
+            QEL_LOG(LOG_WARNING, "player: port %ld record write failed, recording ends", port_);
+            fclose(record_);
+            record_ = nullptr;
+        }
+    }
+    return accepted != 0 ? 0 : -1;
+}
+
+int CMyPlayerImp::setRate(int fps)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    rate_ = fps;
+    return 0;
+}
+
+int CMyPlayerImp::setWidth(OvelaHwnd wnd, int width)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (PLAY_WND_INFO* entry = findWindow(wnd)) {
+        entry->width = width;
+    }
+    return 0;
+}
+
+int CMyPlayerImp::setHeight(OvelaHwnd wnd, int height)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (PLAY_WND_INFO* entry = findWindow(wnd)) {
+        entry->height = height;
+    }
+    return 0;
+}
+
+void CMyPlayerImp::setOsdEnable(int enable)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    osdEnable_ = enable;
+}
+
+OSD_LIST* CMyPlayerImp::osdList(PLAY_WND_INFO* entry)
+{
+    if (entry != nullptr && !entry->osd) {
+        entry->osd = std::make_unique<OSD_LIST>();
+    }
+    return entry != nullptr ? entry->osd.get() : nullptr;
+}
+
+int CMyPlayerImp::setOSDTxt(OvelaHwnd wnd, const OSD_INFO_TXT* info, int blink)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    PLAY_WND_INFO* entry = findWindow(wnd);
+    if (entry == nullptr || info == nullptr) {
+        return -1;
+    }
+    return osdList(entry)->addText(*info, blink, entry->height);
+}
+
+int CMyPlayerImp::unsetOSDTxt(OvelaHwnd wnd, int id)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    PLAY_WND_INFO* entry = findWindow(wnd);
+    if (entry != nullptr && entry->osd) {
+        entry->osd->removeText(id);
+    }
+    return 0;
+}
+
+int CMyPlayerImp::setOSDImg(OvelaHwnd wnd, const OSD_INFO_IMG* info, int blink)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    PLAY_WND_INFO* entry = findWindow(wnd);
+    if (entry == nullptr || info == nullptr) {
+        return -1;
+    }
+    return osdList(entry)->addImage(*info, blink);
+}
+
+int CMyPlayerImp::unsetOSDImg(OvelaHwnd wnd, int id)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    PLAY_WND_INFO* entry = findWindow(wnd);
+    if (entry != nullptr && entry->osd) {
+        entry->osd->removeImage(id);
+    }
+    return 0;
+}
+
+int CMyPlayerImp::setRateOsdTxt(const OSD_INFO_TXT* info)
+{
+    if (info == nullptr) {
+        return 0;
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    for (auto& entry : windows_) {
+        if (entry->osd && entry->rateOsdId != -1) {
+            entry->osd->removeText(entry->rateOsdId);
+        }
+        entry->rateOsdId = osdList(entry.get())->addText(*info, 0, entry->height);
+    }
+    return 0;
+}
+
+int CMyPlayerImp::setColor(int brightness, int contrast, int saturation, int hue)
+{
+    if (provider_ == OVELA_PROVIDER_REDUZI) {
+        return RDZ_SetColor(port_, 0, brightness, contrast, saturation, hue);
+    }
+    if (provider_ != OVELA_PROVIDER_PLAYCTRL) {
+        return 0;
+    }
+    for (int v : {brightness, contrast, saturation, hue}) {
+        if (v < 0 || v > 128) {
+            return 0;
+        }
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    brightness_.store(brightness);
+    contrast_.store(contrast);
+    saturation_.store(saturation);
+    hue_.store(hue);
+    return 1;
+}
+
+int CMyPlayerImp::getColor(int* brightness, int* contrast, int* saturation, int* hue)
+{
+    if (provider_ == OVELA_PROVIDER_REDUZI) {
+        return RDZ_GetColor(port_, 0, brightness, contrast, saturation, hue);
+    }
+    if (provider_ != OVELA_PROVIDER_PLAYCTRL || !playCtrlPlaying_.load() || brightness == nullptr ||
+        contrast == nullptr || saturation == nullptr || hue == nullptr) {
+        return 0;
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    *brightness = brightness_.load();
+    *contrast = contrast_.load();
+    *saturation = saturation_.load();
+    *hue = hue_.load();
+    return 1;
+}
+
+int CMyPlayerImp::openSound()
+{
+    if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
+        PlayM4_PlaySound(port_);
+    }
+    return CAudioThread::instance()->setSoundOwner(port_);
+}
+
+int CMyPlayerImp::setVolume(unsigned short volume)
+{
+    if (provider_ == OVELA_PROVIDER_REDUZI) {
+        return RDZ_SetVolume(port_, volume);
+    }
+    if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
+        return PlayM4_SetVolume(port_, volume);
+    }
+    return 0;
+}
+
+unsigned short CMyPlayerImp::getVolume()
+{
+    if (provider_ == OVELA_PROVIDER_REDUZI) {
+        return static_cast<unsigned short>(RDZ_GetVolume(port_) & 0xFFFF);
+    }
+    if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
+        return static_cast<unsigned short>(PlayM4_GetVolume(port_) & 0xFFFF);
+    }
+    return 0;
+}
+
+int CMyPlayerImp::snapPicture(const char* path, int format)
+{
+    if (path == nullptr) {
+        return -1;
+    }
+    std::vector<char> picture;
+    int width = 0;
+    int height = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        if (ring_.empty() || width_ <= 0 || height_ <= 0) {
+            return -1;
+        }
+        if (available_ > 0 || lastSlot_ >= 0) {
+            int slot = available_ > 0 ? readIndex_ : lastSlot_;
+            const uint8_t* from = ring_.data() + static_cast<size_t>(slot) * frameSize_;
+            picture.assign(from, from + frameSize_);
+        } else {
+            picture.assign(frameSize_, 0);  // a ring made before any picture holds zeros
+        }
+        width = width_;
+        height = height_;
+    }
+    std::string file = OV_NativePath(path);
+    makeFolders(file);
+    long size = static_cast<long>(picture.size());
+    int written = 0;
+    if (provider_ == OVELA_PROVIDER_REDUZI) {
+        written = format == OVELA_PIC_JPEG ? RDZ_ConvertToJpegFile(picture.data(), width, height, 3, 100, file.c_str())
+                                           : RDZ_ConvertToBmpFile(picture.data(), size, width, height, 0, file.c_str());
+    } else if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
+        written = format == OVELA_PIC_JPEG
+                      ? PlayM4_ConvertToJpegFile(picture.data(), size, width, height, 3, file.c_str())
+                      : PlayM4_ConvertToBmpFile(picture.data(), size, width, height, 3, file.c_str());
+    }
+    return written != 0 ? 0 : -1;
+}
+
+int CMyPlayerImp::startRecord(const char* path, int type)
+{
+    if (path == nullptr) {
+        return -1;
+    }
+    std::string file = OV_NativePath(path);
+    if (provider_ == OVELA_PROVIDER_REDUZI) {
+        makeFolders(file);
+        return RDZ_StartRecord(port_, file.c_str(), type) != 0 ? 0 : -1;
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (record_ != nullptr) {
+        return -1;
+    }
+    makeFolders(file);
+    record_ = fopen(file.c_str(), "wb");
+    if (record_ == nullptr) {
+        QEL_LOG(LOG_WARNING, "player: port %ld cannot create record file %s", port_, file.c_str());
+        return -1;
+    }
+    headPending_ = provider_ == OVELA_PROVIDER_PLAYCTRL;
+    return 0;
+}
+
+int CMyPlayerImp::stopRecord()
+{
+    if (provider_ == OVELA_PROVIDER_REDUZI) {
+        return RDZ_StopRecord(port_) != 0 ? 0 : -1;
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (record_ != nullptr) {
+        fclose(record_);
+        record_ = nullptr;
+    }
+    return 0;
+}
+
+int CMyPlayerImp::setRotateAngle(int rotation)
+{
+    if (rotation < 0 || rotation > 3) {
+        return 0;
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    rotation_ = rotation;
+    return 1;
+}
+
+int CMyPlayerImp::verticalSyncEnable(int enable)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    for (auto& entry : windows_) {
+        if (entry->renderer) {
+            entry->renderer->setVerticalSync(enable);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CMyPlayerImp::setDisplayRegion(const OVELA_RECT* region, OvelaHwnd wnd, int enable)
+{
+    if (!VideoSurfaceRegistry::instance().isWindow(wnd)) {
+        return 0;
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (region != nullptr && enable != 0) {
+        region_ = *region;
+    } else {
+        region_ = OVELA_RECT{0, 0, 0, 0};
+    }
+    return 1;
+}
+
+int CMyPlayerImp::getPictureSize(long* width, long* height)
+{
+    if (provider_ == OVELA_PROVIDER_REDUZI) {
+        return RDZ_GetPictureSize(port_, width, height);
+    }
+    if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
+        return PlayM4_GetPictureSize(port_, width, height);
+    }
+    return 0;
+}
+
+int CMyPlayerImp::setRemainLastPicFlag(bool remain)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    remainLast_ = remain;
+    return 1;
+}
+
+int CMyPlayerImp::registerDrawFun(OvelaHwnd wnd, OvelaDrawHook hook, long user)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    PLAY_WND_INFO* entry = findWindow(wnd);
+    if (entry == nullptr || !entry->renderer) {
+        return 0;
+    }
+    entry->renderer->setDrawFun(hook, user);
+    return 1;
+}
+
+int CMyPlayerImp::setIVSCallBack(OvelaIvsCallback callback, long user)
+{
+    if (provider_ != OVELA_PROVIDER_REDUZI) {
+        return 0;
+    }
+    return RDZ_SetIVSCallBack(port_, callback, user);
+}
+
+void CMyPlayerImp::onDecodedFrame(long port, char* data, long size, PSDK_FRAME_INFO* info, long, long)
+{
+    if (info == nullptr || data == nullptr || size <= 0) {
+        return;
+    }
+    CMyPlayerImp* player = CBufferManager::instance()->find(port);
+    if (player != nullptr) {
+        player->decoded(data, size, *info);
+    }
+}
+
+void CMyPlayerImp::decoded(char* data, long size, const PSDK_FRAME_INFO& info)
+{
+    if ((info.width == 0 && info.height == 0) || info.type == PSDK_FRAME_PCM8 || info.type == PSDK_FRAME_PCM16) {
+        int rate = info.rate != 0 ? info.rate : 16000;
+        int bits = info.type == PSDK_FRAME_PCM8 ? 8 : 16;
+        CAudioThread::instance()->pushPcm(port_, reinterpret_cast<const uint8_t*>(data), static_cast<int>(size), rate,
+                                          bits);
+        return;
+    }
+    auto* bytes = reinterpret_cast<uint8_t*>(data);
+    if (provider_ == OVELA_PROVIDER_PLAYCTRL && playCtrlPlaying_.load() && info.type == PSDK_FRAME_I420 &&
+        info.width > 0 && info.height > 0) {
+        int b = brightness_.load(), c = contrast_.load(), s = saturation_.load(), h = hue_.load();
+        size_t luma = static_cast<size_t>(info.width) * info.height;
+        if (static_cast<size_t>(size) >= luma * 3 / 2) {
+            ColourFormula f = ColourFromPanel(b, c, s, h);
+            if (b != 64 || c != 64) {
+                AdjustLuma(bytes, luma, f.brightness, f.contrast);
+            }
+            if (s != 64 || h != 64) {
+                AdjustChroma(bytes + luma, bytes + luma * 5 / 4, luma / 4, f.saturation, f.hue);
+            }
+        }
+    }
+    bool rateChanged = false;
+    int depth = 0;
+    int available = 0;
+    int rate = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        bool changed = false;
+        if (info.type == PSDK_FRAME_I420 || info.type == PSDK_FRAME_YUV422) {
+            if (info.width <= 0 || info.height <= 0 || info.width > 8192 || info.height > 8192) {
+                return;
+            }
+            size_t frameSize = info.type == PSDK_FRAME_I420 ? static_cast<size_t>(info.width) * info.height * 3 / 2
+                                                            : static_cast<size_t>(info.width) * info.height * 2;
+            if (info.width != width_ || info.height != height_ || frameSize != frameSize_) {
+                width_ = info.width;
+                height_ = info.height;
+                frameSize_ = frameSize;
+                frameType_ = info.type;
+                changed = true;
+            }
+            if (info.rate != rate_) {
+                rate_ = info.rate;
+                changed = true;
+                rateChanged = true;
+            }
+            if (ring_.empty() || changed) {
+                int modelDepthValue = modelDepth(model_);
+                if (modelDepthValue >= 0) {
+                    recreateRing(modelDepthValue);
+                } else if (!ring_.empty() && changed) {
+                    recreateRing(depth_);
+                }
+            }
+            if (!ring_.empty() && available_ < depth_ && static_cast<size_t>(size) == frameSize_) {
+                memcpy(ring_.data() + static_cast<size_t>(writeIndex_) * frameSize_, data, frameSize_);
+                // The newest picture stays in its slot until a newer one has replaced it as the
+                // newest, so the slot serves as the last-picture copy without copying it again.
+                lastSlot_ = writeIndex_;
+                ++available_;
+                writeIndex_ = (writeIndex_ + 1) % depth_;
+            }
+        }
+        depth = depth_;
+        available = available_;
+        rate = rate_;
+    }
+    if (depth >= 8 && rate > 0) {
+        int interval = available >= depth - depth / 4 ? 900 / rate : 1000 / rate;
+        bool retime = false;
+        {
+            std::lock_guard<std::recursive_mutex> guard(lock_);
+            if (interval != interval_) {
+                interval_ = interval;
+                retime = true;
+            }
+        }
+        if (retime) {
+            timer_.setInterval(interval);
+        }
+    }
+    if (rateChanged && rate >= 1 && rate <= 250) {
+        timer_.setInterval(1000 / rate);
+    }
+}
+
+void CMyPlayerImp::onFrameTimer(TIMER_ITEM*, void* user, int late)
+{
+    static_cast<CMyPlayerImp*>(user)->frameTick(late);
+}
+
+void CMyPlayerImp::frameTick(int late)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (ring_.empty() || available_ <= 0 || (preBuffering_ && available_ < depth_ / 2)) {
+        return;
+    }
+    preBuffering_ = false;
+    uint8_t* picture = ring_.data() + static_cast<size_t>(readIndex_) * frameSize_;
+    if (late == 0 && frameType_ == PSDK_FRAME_I420) {
+        int w = width_;
+        int h = height_;
+        size_t luma = static_cast<size_t>(w) * h;
+        const uint8_t* source = picture;
+        int rw = w;
+        int rh = h;
+        if (rotation_ != 0) {
+            scratch_.assign(luma * 3 / 2, 0);
+            RotatePicture(picture, w, h, rotation_, scratch_.data());
+            source = scratch_.data();
+            if (rotation_ == 1 || rotation_ == 3) {
+                std::swap(rw, rh);
+            }
+        }
+        const uint8_t* y = source;
+        const uint8_t* first = source + luma;
+        const uint8_t* second = source + luma * 5 / 4;
+        // The second vendor's pictures carry V before U.
+        const uint8_t* u = provider_ == OVELA_PROVIDER_PLAYCTRL ? second : first;
+        const uint8_t* v = provider_ == OVELA_PROVIDER_PLAYCTRL ? first : second;
+        bool regionSet = region_.right != 0 && region_.bottom != 0;
+        for (auto& entry : windows_) {
+            if (entry->state != 1 || !entry->renderer) {
+                continue;
+            }
+            entry->width = w;
+            entry->height = h;
+            PLAY_WND_INFO* osd = entry->osd && !entry->osd->empty() ? entry.get() : nullptr;
+            entry->renderer->render(y, u, v, rw, rh, regionSet ? &region_ : nullptr, osd);
+        }
+    }
+    --available_;
+    readIndex_ = (readIndex_ + 1) % depth_;
+}
+
+void CMyPlayerImp::drawOsd(CDrawContext* dc, int width, int height, void*, PLAY_WND_INFO* entry)
+{
+    if (dc == nullptr || entry == nullptr || !entry->osd) {
+        return;
+    }
+    DrawOsdList(*dc, width, height, *entry->osd);
+}
+
+CMyPlayerImp::Pacing CMyPlayerImp::pacing()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return Pacing{depth_, available_, interval_, preBuffering_, !ring_.empty(), width_, height_, rate_};
+}

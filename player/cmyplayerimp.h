@@ -1,0 +1,143 @@
+// The implementation of one player: its SDK port and provider, the ring of decoded pictures and
+// their pacing, the window list with renderers and overlays, colour, rotation, region, the record
+// file, and the frame timer.
+//
+// Threads: the client's threads call the methods; the decode callback runs on the SDK's
+// decoding thread, the frame tick on a frame-timer worker. The player lock guards everything
+// but the port and provider; lock order is worker, then player, then renderer. The decode
+// callback retimes the timer and queues sound only after releasing the player lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/playsdk/psdktypes.h"
+#include "player/cvideotimer.h"
+#include "player/osd.h"
+#include "player/ovelaplayer.h"
+#include "player/videorender.h"
+
+struct PLAY_WND_INFO {
+    int state = 1;  // 1 playing, 2 paused
+    int width = 0;
+    int height = 0;
+    OvelaHwnd window = 0;
+    std::unique_ptr<VideoRender> renderer;
+    long port = 0;
+    std::unique_ptr<OSD_LIST> osd;
+    int rateOsdId = -1;
+};
+
+class CMyPlayerImp {
+public:
+    CMyPlayerImp(long port, OvelaPlayerProvider provider);
+    virtual ~CMyPlayerImp();
+    CMyPlayerImp(const CMyPlayerImp&) = delete;
+    CMyPlayerImp& operator=(const CMyPlayerImp&) = delete;
+
+    // Shared by copies of the exported object; the last release deletes it.
+    void addRef() { refs_.fetch_add(1); }
+    void release();
+
+    int setDecodeHead(const char* head, int len);
+    int setModel(int model);
+    int setBufferSize(int frames);
+    int addWindow(OvelaHwnd wnd);
+    int removeWindow(OvelaHwnd wnd);
+    int play(OvelaHwnd wnd);
+    int pause(OvelaHwnd wnd);
+    int inputData(const char* data, int len);
+    int setRate(int fps);
+    int setWidth(OvelaHwnd wnd, int width);
+    int setHeight(OvelaHwnd wnd, int height);
+    void setOsdEnable(int enable);
+    int setOSDTxt(OvelaHwnd wnd, const OSD_INFO_TXT* info, int blink);
+    int unsetOSDTxt(OvelaHwnd wnd, int id);
+    int setOSDImg(OvelaHwnd wnd, const OSD_INFO_IMG* info, int blink);
+    int unsetOSDImg(OvelaHwnd wnd, int id);
+    int setRateOsdTxt(const OSD_INFO_TXT* info);
+    int setColor(int brightness, int contrast, int saturation, int hue);
+    int getColor(int* brightness, int* contrast, int* saturation, int* hue);
+    int openSound();
+    int setVolume(unsigned short volume);
+    unsigned short getVolume();
+    int snapPicture(const char* path, int format);
+    int startRecord(const char* path, int type);
+    int stopRecord();
+    int setRotateAngle(int rotation);
+    int verticalSyncEnable(int enable);
+    int setDisplayRegion(const OVELA_RECT* region, OvelaHwnd wnd, int enable);
+    int getPictureSize(long* width, long* height);
+    int setRemainLastPicFlag(bool remain);
+    int registerDrawFun(OvelaHwnd wnd, OvelaDrawHook hook, long user);
+    int setIVSCallBack(OvelaIvsCallback callback, long user);
+
+    // The decode callback both SDKs call.
+    static void onDecodedFrame(long port, char* data, long size, PSDK_FRAME_INFO* info, long reserved1, long reserved2);
+    // The frame timer's callback.
+    static void onFrameTimer(TIMER_ITEM* item, void* user, int late);
+    // The overlay routine renderers call on the composed picture.
+    static void drawOsd(CDrawContext* dc, int width, int height, void* user, PLAY_WND_INFO* entry);
+
+    // One decoded frame, one tick: what the callbacks above do for this player.
+    void decoded(char* data, long size, const PSDK_FRAME_INFO& info);
+    void frameTick(int late);
+
+    // State for tests.
+    struct Pacing {
+        int depth;
+        int available;
+        int interval;
+        bool preBuffering;
+        bool ring;
+        int width;
+        int height;
+        int rate;
+    };
+    Pacing pacing();
+    long port() const { return port_; }
+
+private:
+    PLAY_WND_INFO* findWindow(OvelaHwnd wnd);  // requires lock_
+    OSD_LIST* osdList(PLAY_WND_INFO* entry);   // the entry's list, made on first use; requires lock_
+    int recreateRing(int depth);               // requires lock_
+    int openStream();
+
+    const long port_;
+    const OvelaPlayerProvider provider_;
+    std::atomic<int> refs_{1};
+    std::recursive_mutex lock_;  // the player lock
+
+    char head_[kPsdkHeadSize] = {};
+    int model_ = 2;
+    int depth_ = 8;
+    std::vector<uint8_t> ring_;  // depth x frame size; empty = none
+    int lastSlot_ = -1;          // ring slot of the newest picture that entered it, -1 none
+    int available_ = 0;
+    int writeIndex_ = 0;
+    int readIndex_ = 0;
+    bool preBuffering_ = true;
+    int width_ = 352;
+    int height_ = 288;
+    int rate_ = 25;
+    size_t frameSize_ = 352 * 288 * 3 / 2;
+    int frameType_ = PSDK_FRAME_I420;
+    CVideoTimer timer_;
+    int interval_ = 40;
+    bool opened_ = false;
+    // Read by the decoding thread without the player lock.
+    std::atomic<int> brightness_{64}, contrast_{64}, saturation_{64}, hue_{64};
+    std::atomic<bool> playCtrlPlaying_{false};
+    int rotation_ = 0;
+    OVELA_RECT region_ = {0, 0, 0, 0};
+    int osdEnable_ = 0;
+    FILE* record_ = nullptr;
+    bool headPending_ = false;
+    bool remainLast_ = false;
+    std::vector<std::unique_ptr<PLAY_WND_INFO>> windows_;
+    std::vector<uint8_t> scratch_;  // rotated picture
+};

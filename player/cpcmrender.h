@@ -1,0 +1,62 @@
+// Sound output: CPcmRender plays PCM blocks through ALSA, or through a silent sink that takes the
+// blocks at the pace a sound card would (when the machine has no card, and in tests). At most
+// four buffers of 32 KB are in flight; a full output makes write() wait.
+//
+// Threads: one writer at a time (the audio thread); open and close from the same owner.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// Where the samples go.
+class IPcmSink {
+public:
+    virtual ~IPcmSink() = default;
+    // 0, or -1 when the format is not supported.
+    virtual int open(int channels, int rate, int bits) = 0;
+    // Blocks while the output is full; 0, or -1.
+    virtual int write(const uint8_t* data, int length) = 0;
+    virtual void close() = 0;
+};
+
+class CAudioRender {
+public:
+    virtual ~CAudioRender() = default;
+    virtual int open(int channels, int rate, int bits, int reserved) = 0;
+    virtual int close() = 0;
+    virtual int write(const uint8_t* data, int length) = 0;
+};
+
+class CPcmRender : public CAudioRender {
+public:
+    static constexpr int kBufferCount = 4;
+    static constexpr int kBufferSize = 32768;
+    using SinkFactory = std::function<std::unique_ptr<IPcmSink>()>;
+
+    CPcmRender();
+    ~CPcmRender() override;
+
+    // 0 (also when open already), -1 when the output does not take the format.
+    int open(int channels, int rate, int bits, int reserved) override;
+    // 0, -2 when not open.
+    int close() override;
+    // 0, -1 when not open or the output failed.
+    int write(const uint8_t* data, int length) override;
+    bool isOpen() const { return sink_ != nullptr; }
+    int rate() const { return rate_; }
+    int bits() const { return bits_; }
+
+    // Which output new renderers use: ALSA's default device, falling back to the silent sink
+    // when there is no card. Tests install the silent sink or a failing one.
+    static void setSinkFactory(SinkFactory factory);
+    static std::unique_ptr<IPcmSink> makeSilentSink();
+    static std::unique_ptr<IPcmSink> makeDefaultSink();
+
+private:
+    std::mutex lock_;
+    std::unique_ptr<IPcmSink> sink_;
+    int rate_ = 0;
+    int bits_ = 0;
+};

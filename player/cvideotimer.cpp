@@ -1,0 +1,297 @@
+#include "player/cvideotimer.h"
+
+#include <pthread.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "base/log/clogger.h"
+
+namespace {
+
+class SteadyClock : public IFrameClock {
+public:
+    int64_t now() override
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    int64_t frequency() override { return 1000000000; }
+};
+
+std::mutex serviceLock;
+std::unique_ptr<CVideoTimerService> service;  // guarded by serviceLock
+std::atomic<CVideoTimerService*> serviceView{nullptr};
+
+}  // namespace
+
+CVideoTimerService::CVideoTimerService(int workers, IFrameClock* clock, std::unique_ptr<IFrameClock> owned)
+    : clock_(clock != nullptr ? std::shared_ptr<IFrameClock>(clock, [](IFrameClock*) {})
+                              : std::shared_ptr<IFrameClock>(std::move(owned)))
+{
+    for (int i = 0; i < workers; ++i) {
+        workers_.push_back(new TIMER_WORKER);
+        workers_.back()->clock = clock_;
+    }
+}
+
+std::unique_ptr<CVideoTimerService> CVideoTimerService::create(int workers, int stopWaitMs)
+{
+    if (workers <= 0) {
+        workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    }
+    std::unique_ptr<CVideoTimerService> s(new CVideoTimerService(workers, nullptr, std::make_unique<SteadyClock>()));
+    s->stopWaitMs_ = stopWaitMs;
+    try {
+        for (TIMER_WORKER* worker : s->workers_) {
+            worker->thread = std::thread(&CVideoTimerService::workerLoop, s.get(), worker);
+        }
+        s->ticker_ = std::thread(&CVideoTimerService::tickerLoop, s.get());
+    } catch (const std::system_error& e) {
+        QEL_LOG(LOG_SEVERE, "player: cannot start the frame timer: %s", e.what());
+        return nullptr;
+    }
+    return s;
+}
+
+std::unique_ptr<CVideoTimerService> CVideoTimerService::createManual(int workers, IFrameClock* clock)
+{
+    return std::unique_ptr<CVideoTimerService>(new CVideoTimerService(std::max(workers, 1), clock, nullptr));
+}
+
+CVideoTimerService::~CVideoTimerService()
+{
+    {
+        std::lock_guard<std::mutex> guard(tickerLock_);
+        stopTicker_ = true;
+    }
+    tickerStop_.notify_all();
+    if (ticker_.joinable()) {
+        ticker_.join();
+    }
+    for (size_t i = 0; i < workers_.size(); ++i) {
+        TIMER_WORKER* worker = workers_[i];
+        bool ended = true;
+        if (worker->thread.joinable()) {
+            std::unique_lock<std::mutex> lock(worker->signalLock);
+            worker->stopping.store(true);
+            worker->stop = true;
+            worker->signal.notify_all();
+            ended = worker->signal.wait_for(lock, std::chrono::milliseconds(stopWaitMs_),
+                                            [worker] { return worker->ended; });
+            if (!ended) {
+                worker->abandoned = true;
+            }
+        }
+        if (!ended) {
+            // A callback that does not return: the worker is left behind (never killed, which
+            // could leave its lock held) and frees itself if it ever ends.
+            QEL_LOG(LOG_SEVERE, "player: frame timer worker %zu did not stop within %d ms, left running", i,
+                    stopWaitMs_);
+            worker->thread.detach();
+            continue;
+        }
+        if (worker->thread.joinable()) {
+            worker->thread.join();
+        }
+        for (TIMER_ITEM* item : worker->items) {
+            delete item;
+        }
+        delete worker;
+    }
+}
+
+CVideoTimerService* CVideoTimerService::current()
+{
+    return serviceView.load();
+}
+
+void CVideoTimerService::install(std::unique_ptr<CVideoTimerService> s)
+{
+    std::lock_guard<std::mutex> guard(serviceLock);
+    service = std::move(s);
+    serviceView.store(service.get());
+}
+
+std::unique_ptr<CVideoTimerService> CVideoTimerService::uninstall()
+{
+    std::lock_guard<std::mutex> guard(serviceLock);
+    serviceView.store(nullptr);
+    return std::move(service);
+}
+
+size_t CVideoTimerService::itemCount(int worker) const
+{
+    std::lock_guard<std::mutex> guard(workers_[worker]->lock);
+    return workers_[worker]->items.size();
+}
+
+void CVideoTimerService::tickerLoop()
+{
+    pthread_setname_np(pthread_self(), "frame-ticker");
+    std::unique_lock<std::mutex> lock(tickerLock_);
+    auto next = std::chrono::steady_clock::now();
+    while (!stopTicker_) {
+        next += std::chrono::milliseconds(1);
+        auto now = std::chrono::steady_clock::now();
+        if (next < now - std::chrono::milliseconds(10)) {
+            next = now;  // after a stall, no burst of ticks
+        }
+        if (tickerStop_.wait_until(lock, next, [this] { return stopTicker_; })) {
+            break;
+        }
+        int64_t counter = clock_->now();
+        for (TIMER_WORKER* worker : workers_) {
+            if (worker->nextCheck.load() > counter) {
+                continue;
+            }
+            std::lock_guard<std::mutex> guard(worker->signalLock);
+            worker->tick = true;
+            worker->signal.notify_one();
+        }
+    }
+}
+
+void CVideoTimerService::workerLoop(TIMER_WORKER* worker)
+{
+    pthread_setname_np(pthread_self(), "frame-timer");
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(worker->signalLock);
+            worker->signal.wait(lock, [worker] { return worker->stop || worker->tick; });
+            if (worker->stop) {
+                worker->ended = true;
+                worker->signal.notify_all();
+                if (!worker->abandoned) {
+                    return;
+                }
+                // The service is gone: the worker frees what it left behind.
+                lock.unlock();
+                for (TIMER_ITEM* item : worker->items) {
+                    delete item;
+                }
+                delete worker;
+                return;
+            }
+            worker->tick = false;
+        }
+        runItems(worker);
+    }
+}
+
+void CVideoTimerService::runWorker(int index)
+{
+    runItems(workers_[index]);
+}
+
+void CVideoTimerService::runItems(TIMER_WORKER* worker)
+{
+    std::lock_guard<std::mutex> guard(worker->lock);
+    int64_t next = INT64_MAX;
+    for (TIMER_ITEM* item : worker->items) {
+        if (worker->stopping.load()) {
+            return;  // the service may be gone once a stop was asked
+        }
+        int64_t now = worker->clock->now();
+        if (item->due <= 0) {
+            item->due = now;
+        }
+        if (now < item->due) {
+            item->late = 0;
+            next = std::min(next, item->due);
+            continue;
+        }
+        item->callback(item, item->user, item->late);
+        item->due += item->period;
+        item->late = 1;
+        // Checked again on the next tick: that check clears the late flag or finds it late.
+        next = std::min(next, now);
+    }
+    worker->nextCheck.store(next);
+}
+
+int CVideoTimerService::add(TIMER_ITEM* item)
+{
+    int chosen = 0;
+    size_t lowest = itemCount(0);
+    for (int i = 1; i < workerCount(); ++i) {
+        size_t count = itemCount(i);
+        if (count < lowest) {
+            lowest = count;
+            chosen = i;
+        }
+    }
+    std::lock_guard<std::mutex> guard(workers_[chosen]->lock);
+    workers_[chosen]->items.push_back(item);
+    workers_[chosen]->nextCheck.store(0);
+    return chosen;
+}
+
+void CVideoTimerService::setPeriod(int worker, TIMER_ITEM* item, int64_t period)
+{
+    std::lock_guard<std::mutex> guard(workers_[worker]->lock);
+    item->period = period;
+    workers_[worker]->nextCheck.store(0);
+}
+
+void CVideoTimerService::remove(int worker, TIMER_ITEM* item)
+{
+    std::lock_guard<std::mutex> guard(workers_[worker]->lock);
+    auto& items = workers_[worker]->items;
+    items.erase(std::remove(items.begin(), items.end(), item), items.end());
+}
+
+CVideoTimer::CVideoTimer() : service_(CVideoTimerService::current()) {}
+
+CVideoTimer::~CVideoTimer()
+{
+    stop();
+}
+
+bool CVideoTimer::started() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return item_ != nullptr;
+}
+
+int CVideoTimer::worker() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return worker_;
+}
+
+int CVideoTimer::start(int intervalMs, TimerCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (service_ == nullptr || item_ != nullptr) {
+        return -1;
+    }
+    auto* item = new TIMER_ITEM;
+    item->period = static_cast<int64_t>(intervalMs) * service_->clock().frequency() / 1000;
+    item->callback = callback;
+    item->user = user;
+    worker_ = service_->add(item);
+    item_ = item;
+    return 0;
+}
+
+void CVideoTimer::setInterval(int intervalMs)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (item_ != nullptr) {
+        service_->setPeriod(worker_, item_, static_cast<int64_t>(intervalMs) * service_->clock().frequency() / 1000);
+    }
+}
+
+void CVideoTimer::stop()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (item_ != nullptr) {
+        service_->remove(worker_, item_);
+        delete item_;
+        item_ = nullptr;
+    }
+}

@@ -1,0 +1,161 @@
+#include "player/cvideotimer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A counter in milliseconds that the test moves.
+class ManualClock : public IFrameClock {
+public:
+    int64_t now() override { return now_; }
+    int64_t frequency() override { return 1000; }
+    int64_t now_ = 1000;
+};
+
+struct Calls {
+    std::vector<int> late;
+    std::vector<int64_t> at;
+    ManualClock* clock = nullptr;
+};
+
+void record(TIMER_ITEM*, void* user, int late)
+{
+    auto* calls = static_cast<Calls*>(user);
+    calls->late.push_back(late);
+    calls->at.push_back(calls->clock->now_);
+}
+
+class TimerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CVideoTimerService::install(CVideoTimerService::createManual(4, &clock_));
+        service_ = CVideoTimerService::current();
+        calls_.clock = &clock_;
+    }
+    void TearDown() override { CVideoTimerService::uninstall(); }
+
+    ManualClock clock_;
+    CVideoTimerService* service_ = nullptr;
+    Calls calls_;
+};
+
+TEST_F(TimerTest, NewTimerGoesToTheWorkerWithFewestItems)
+{
+    std::vector<std::unique_ptr<CVideoTimer>> timers;
+    auto startOn = [&](int expected) {
+        timers.push_back(std::make_unique<CVideoTimer>());
+        ASSERT_EQ(timers.back()->start(40, record, &calls_), 0);
+        EXPECT_EQ(timers.back()->worker(), expected);
+    };
+    for (int expected : {0, 1, 2, 3, 0, 1, 2, 3}) {
+        startOn(expected);
+    }
+    // 2, 1, 1, 2 items: the lowest count wins and a tie keeps the lower index
+    timers[1]->stop();
+    timers[2]->stop();
+    startOn(1);
+    startOn(2);
+    EXPECT_EQ(service_->itemCount(1), 2u);
+    EXPECT_EQ(service_->itemCount(2), 2u);
+}
+
+TEST_F(TimerTest, FiresEveryPeriodWithoutDrift)
+{
+    CVideoTimer timer;
+    ASSERT_EQ(timer.start(40, record, &calls_), 0);
+    int worker = timer.worker();
+    for (int ms = 0; ms <= 200; ++ms) {
+        service_->runWorker(worker);
+        clock_.now_++;
+    }
+    EXPECT_EQ(calls_.at, (std::vector<int64_t>{1000, 1040, 1080, 1120, 1160, 1200}));
+    EXPECT_EQ(calls_.late, (std::vector<int>(6, 0)));
+}
+
+TEST_F(TimerTest, ABusyWorkerCatchesUpOneLateCallPerTick)
+{
+    CVideoTimer timer;
+    ASSERT_EQ(timer.start(40, record, &calls_), 0);
+    service_->runWorker(timer.worker());  // fires at 1000, next due 1040
+    clock_.now_ += 1;
+    service_->runWorker(timer.worker());  // not due: the late flag clears
+    clock_.now_ += 120;                   // then the worker was busy for three periods
+    for (int i = 0; i < 4; ++i) {
+        service_->runWorker(timer.worker());
+        clock_.now_ += 1;
+    }
+    // 1000 on time; at 1121 the first due check gives 0, then late until caught up (1080, 1120)
+    EXPECT_EQ(calls_.late, (std::vector<int>{0, 0, 1, 1}));
+    EXPECT_EQ(calls_.at, (std::vector<int64_t>{1000, 1121, 1122, 1123}));
+}
+
+TEST_F(TimerTest, ANewIntervalKeepsTheNextDueTime)
+{
+    CVideoTimer timer;
+    ASSERT_EQ(timer.start(40, record, &calls_), 0);
+    service_->runWorker(timer.worker());  // 1000
+    timer.setInterval(36);
+    for (int ms = 0; ms <= 120; ++ms) {
+        clock_.now_++;
+        service_->runWorker(timer.worker());
+    }
+    EXPECT_EQ(calls_.at, (std::vector<int64_t>{1000, 1040, 1076, 1112}));
+}
+
+TEST(TimerService, WithoutAServiceATimerDoesNotStart)
+{
+    CVideoTimerService::uninstall();
+    CVideoTimer timer;
+    EXPECT_EQ(timer.start(40, record, nullptr), -1);
+    timer.setInterval(10);
+    timer.stop();
+}
+
+std::atomic<bool> releaseStuck{false};
+void stuck(TIMER_ITEM*, void*, int)
+{
+    while (!releaseStuck.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(TimerService, StopsWithinItsBoundWhenAWorkerIsStuck)
+{
+    auto service = CVideoTimerService::create(1, 200);
+    ASSERT_NE(service, nullptr);
+    auto* item = new TIMER_ITEM;
+    item->period = 1000000;
+    item->callback = stuck;
+    service->add(item);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto before = std::chrono::steady_clock::now();
+    service.reset();
+    auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    releaseStuck.store(true);  // the abandoned worker ends now and frees itself
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+TEST(TimerService, RealThreadsTickTheTimer)
+{
+    CVideoTimerService::install(CVideoTimerService::create(2));
+    std::atomic<int> count{0};
+    CVideoTimer timer;
+    ASSERT_EQ(timer.start(
+                  5, [](TIMER_ITEM*, void* user, int) { static_cast<std::atomic<int>*>(user)->fetch_add(1); }, &count),
+              0);
+    for (int i = 0; i < 500 && count.load() < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    timer.stop();
+    EXPECT_GE(count.load(), 3);
+    CVideoTimerService::uninstall();
+}
+
+}  // namespace

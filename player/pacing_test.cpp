@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/playsdk/testclip.h"
+#include "platform/playsdk/videosurface.h"
+#include "player/caudiothread.h"
+#include "player/cmyplayerimp.h"
+#include "player/cvideotimer.h"
+
+namespace {
+
+class ManualClock : public IFrameClock {
+public:
+    int64_t now() override { return now_; }
+    int64_t frequency() override { return 1000; }
+    int64_t now_ = 1;
+};
+
+class PacingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CVideoTimerService::install(CVideoTimerService::createManual(1, &clock_));
+        surface_ = std::make_shared<VideoSurface>(16, 16);
+        wnd_ = VideoSurfaceRegistry::instance().add(surface_);
+    }
+    void TearDown() override
+    {
+        VideoSurfaceRegistry::instance().remove(wnd_);
+        CVideoTimerService::uninstall();
+    }
+    // One decoded 16 x 16 picture whose luma is its number.
+    void feed(CMyPlayerImp& player, int number, int rate = 25, int w = 16, int h = 16)
+    {
+        TestPicture p = MakeFlatPicture(w, h, static_cast<uint8_t>(number), 128, 128);
+        PSDK_FRAME_INFO info{w, h, number * 40, PSDK_FRAME_I420, rate};
+        player.decoded(reinterpret_cast<char*>(p.i420.data()), static_cast<long>(p.i420.size()), info);
+    }
+    uint64_t shown() const { return surface_->publishedCount(); }
+    int shownLuma() const { return surface_->latestFrame()->data[0]; }
+
+    ManualClock clock_;
+    std::shared_ptr<VideoSurface> surface_;
+    OvelaHwnd wnd_ = 0;
+};
+
+TEST_F(PacingTest, TheFirstPictureShowsWhenHalfTheRingIsFull)
+{
+    CMyPlayerImp player(301, OVELA_PROVIDER_REDUZI);
+    ASSERT_EQ(player.addWindow(wnd_), 0);
+    for (int i = 1; i <= 3; ++i) {
+        feed(player, i);
+        player.frameTick(0);
+        EXPECT_EQ(shown(), 0u) << i;
+    }
+    feed(player, 4);
+    player.frameTick(0);
+    EXPECT_EQ(shown(), 1u);
+    EXPECT_EQ(shownLuma(), 1);
+    EXPECT_FALSE(player.pacing().preBuffering);
+    // After the pre-buffering an underrun resumes with the next single picture.
+    player.frameTick(0);
+    player.frameTick(0);
+    player.frameTick(0);
+    EXPECT_EQ(shown(), 4u);
+    player.frameTick(0);
+    EXPECT_EQ(shown(), 4u);
+    feed(player, 5);
+    player.frameTick(0);
+    EXPECT_EQ(shown(), 5u);
+    EXPECT_EQ(shownLuma(), 5);
+}
+
+TEST_F(PacingTest, AFullRingSpeedsTheTimerUpAndDropsWhatDoesNotFit)
+{
+    CMyPlayerImp player(302, OVELA_PROVIDER_REDUZI);
+    ASSERT_EQ(player.addWindow(wnd_), 0);
+    std::vector<int> intervals;
+    for (int i = 1; i <= 10; ++i) {
+        feed(player, i);
+        intervals.push_back(player.pacing().interval);
+    }
+    // depth 8: 40 ms below 6 pictures, 36 ms from 6 on
+    EXPECT_EQ(intervals, (std::vector<int>{40, 40, 40, 40, 40, 36, 36, 36, 36, 36}));
+    EXPECT_EQ(player.pacing().available, 8);  // pictures 9 and 10 were dropped
+    for (int i = 1; i <= 8; ++i) {
+        player.frameTick(0);
+        EXPECT_EQ(shownLuma(), i);
+    }
+}
+
+TEST_F(PacingTest, ALateTickDropsAPictureInsteadOfDrawingIt)
+{
+    CMyPlayerImp player(303, OVELA_PROVIDER_REDUZI);
+    ASSERT_EQ(player.addWindow(wnd_), 0);
+    for (int i = 1; i <= 6; ++i) {
+        feed(player, i);
+    }
+    player.frameTick(0);
+    player.frameTick(1);
+    player.frameTick(1);
+    EXPECT_EQ(shown(), 1u);
+    EXPECT_EQ(player.pacing().available, 3);
+    player.frameTick(0);
+    EXPECT_EQ(shownLuma(), 4);
+}
+
+TEST_F(PacingTest, BufferSizesAndModels)
+{
+    struct Case {
+        int frames;
+        int result;
+        int depth;
+    };
+    const Case cases[] = {{0, 0, 2}, {1, 0, 2}, {500, 0, 150}, {12, 0, 12}, {-3, -1, 12}};
+    CMyPlayerImp player(304, OVELA_PROVIDER_REDUZI);
+    for (const Case& c : cases) {
+        EXPECT_EQ(player.setBufferSize(c.frames), c.result) << c.frames;
+        EXPECT_EQ(player.pacing().depth, c.depth) << c.frames;
+    }
+    CMyPlayerImp fresh(305, OVELA_PROVIDER_REDUZI);
+    EXPECT_EQ(fresh.setModel(2), 0);
+    EXPECT_FALSE(fresh.pacing().ring);  // 2 is the default: nothing happens
+    EXPECT_EQ(fresh.setModel(105), 0);
+    EXPECT_EQ(fresh.pacing().depth, 5);
+    EXPECT_EQ(fresh.setModel(1), 0);
+    EXPECT_EQ(fresh.pacing().depth, 15);
+}
+
+TEST_F(PacingTest, AnUnknownModelDecodesButShowsNothing)
+{
+    CMyPlayerImp player(306, OVELA_PROVIDER_REDUZI);
+    ASSERT_EQ(player.addWindow(wnd_), 0);
+    player.setModel(0);
+    for (int i = 1; i <= 6; ++i) {
+        feed(player, i);
+        player.frameTick(0);
+    }
+    EXPECT_FALSE(player.pacing().ring);
+    EXPECT_EQ(shown(), 0u);
+    EXPECT_EQ(player.snapPicture("/tmp/never.bmp", OVELA_PIC_BMP), -1);
+    // setBufferSize makes a ring the next pictures fill
+    player.setBufferSize(4);
+    for (int i = 1; i <= 2; ++i) {
+        feed(player, i);
+    }
+    player.frameTick(0);
+    EXPECT_EQ(shown(), 1u);
+}
+
+TEST_F(PacingTest, ASizeOrRateChangeDropsTheBufferedPictures)
+{
+    CMyPlayerImp player(307, OVELA_PROVIDER_REDUZI);
+    feed(player, 1);
+    feed(player, 2);
+    EXPECT_EQ(player.pacing().available, 2);
+    feed(player, 3, 25, 32, 16);
+    EXPECT_EQ(player.pacing().available, 1);
+    EXPECT_EQ(player.pacing().width, 32);
+    feed(player, 4, 30, 32, 16);
+    EXPECT_EQ(player.pacing().available, 1);
+    EXPECT_EQ(player.pacing().rate, 30);
+}
+
+TEST_F(PacingTest, RotationHandsTheRendererTurnedPictures)
+{
+    CMyPlayerImp player(308, OVELA_PROVIDER_REDUZI);
+    ASSERT_EQ(player.addWindow(wnd_), 0);
+    EXPECT_EQ(player.setRotateAngle(ROTATION_270 + 1), 0);
+    EXPECT_EQ(player.setRotateAngle(ROTATION_90), 1);
+    TestPicture p = MakePatternPicture(352, 288, 3);
+    PSDK_FRAME_INFO info{352, 288, 0, PSDK_FRAME_I420, 25};
+    player.setBufferSize(2);
+    player.decoded(reinterpret_cast<char*>(p.i420.data()), static_cast<long>(p.i420.size()), info);
+    player.frameTick(0);
+    auto frame = surface_->latestFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width, 288);
+    EXPECT_EQ(frame->height, 352);
+    // the bottom-left source pixel is the top-left one after a quarter turn clockwise
+    EXPECT_EQ(frame->data[0], p.i420[static_cast<size_t>(287) * 352]);
+}
+
+TEST_F(PacingTest, ThePlayerShowsTwentyFivePicturesASecond)
+{
+    CMyPlayerImp player(309, OVELA_PROVIDER_REDUZI);
+    ASSERT_EQ(player.addWindow(wnd_), 0);
+    ASSERT_EQ(player.play(0), 0);
+    int fed = 0;
+    for (; fed < 4; ++fed) {
+        feed(player, fed + 1);
+    }
+    uint64_t shownAtStart = 0;
+    for (int ms = 0; ms < 3000; ++ms) {
+        if (ms % 40 == 0 && player.pacing().available < 5) {
+            feed(player, ++fed % 200 + 1);  // the source keeps the ring between 4 and 5
+        }
+        CVideoTimerService::current()->runWorker(0);
+        if (ms == 999) {
+            shownAtStart = shown();
+        }
+        clock_.now_++;
+    }
+    EXPECT_EQ(shown() - shownAtStart, 50u);  // two seconds at 40 ms
+}
+
+TEST_F(PacingTest, ASnapshotOfADrainedRingIsTheNewestPicture)
+{
+    CMyPlayerImp player(311, OVELA_PROVIDER_REDUZI);
+    player.setModel(OVELA_MODEL_N + 2);
+    feed(player, 50);
+    feed(player, 60);
+    feed(player, 70);  // the ring is full: dropped
+    player.frameTick(0);
+    player.frameTick(0);
+    EXPECT_EQ(player.pacing().available, 0);
+    std::string path = "/tmp/qel_pacing_snap_" + std::to_string(getpid()) + ".bmp";
+    ASSERT_EQ(player.snapPicture(path.c_str(), OVELA_PIC_BMP), 0);
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char bytes[55] = {};
+    EXPECT_EQ(fread(bytes, 1, sizeof bytes, f), sizeof bytes);
+    fclose(f);
+    std::remove(path.c_str());
+    EXPECT_EQ(bytes[54], 51);  // luma 60: ((60 - 16) x 8 x 9576) >> 16
+}
+
+TEST_F(PacingTest, TheColourPanelsNeutralSettingLeavesPicturesAlone)
+{
+    struct Case {
+        int brightness, contrast, saturation, hue;
+        uint8_t luma;  // what luma 100 becomes
+    };
+    const Case cases[] = {
+        {64, 64, 64, 64, 100},  // neutral: no adjustment runs
+        {70, 64, 64, 64, 106},  // one brightness step is one luma step
+        {64, 32, 64, 64, 50},   // half contrast
+        {0, 64, 64, 64, 36},    // brightness at its low end
+    };
+    int port = 320;
+    for (const Case& c : cases) {
+        CMyPlayerImp player(port++, OVELA_PROVIDER_PLAYCTRL);
+        ASSERT_EQ(player.addWindow(wnd_), 0);
+        ASSERT_EQ(player.play(0), 0);
+        ASSERT_EQ(player.setColor(c.brightness, c.contrast, c.saturation, c.hue), 1);
+        player.setModel(OVELA_MODEL_N + 2);
+        feed(player, 100);
+        player.frameTick(0);
+        ASSERT_NE(surface_->latestFrame(), nullptr);
+        EXPECT_EQ(shownLuma(), c.luma) << c.brightness << "/" << c.contrast;
+    }
+}
+
+TEST_F(PacingTest, SoundGoesToTheAudioThreadWithItsFormat)
+{
+    CPcmRender::setSinkFactory([] { return CPcmRender::makeSilentSink(); });
+    CMyPlayerImp player(310, OVELA_PROVIDER_REDUZI);
+    ASSERT_EQ(player.openSound(), 0);
+    EXPECT_EQ(player.openSound(), 1);
+    std::vector<uint8_t> sound(320, 0x80);
+    PSDK_FRAME_INFO info{0, 0, 0, PSDK_FRAME_PCM8, 0};
+    player.decoded(reinterpret_cast<char*>(sound.data()), 320, info);
+    EXPECT_EQ(player.pacing().available, 0);  // sound never enters the ring
+    CAudioThread::destroyInstance();
+    CPcmRender::setSinkFactory(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+#include "player/videorender.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "platform/playsdk/cdrawcontext.h"
+#include "platform/playsdk/videosurface.h"
+#include "platform/playsdk/yuvpixels.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+namespace {
+std::atomic<bool> fastPathAvailable{true};
+}
+
+int SurfaceRender::setDrawFun(OvelaDrawHook hook, long user)
+{
+    std::lock_guard<std::mutex> guard(hookLock_);
+    hook_ = hook;
+    hookUser_ = user;
+    return 1;
+}
+
+bool SurfaceRender::bindSurface(long port, OvelaHwnd wnd, OsdRoutine osd, void* user)
+{
+    port_ = port;
+    wnd_ = wnd;
+    osd_ = osd;
+    osdUser_ = user;
+    surface_ = VideoSurfaceRegistry::instance().find(wnd);
+    return surface_ != nullptr;
+}
+
+bool SurfaceRender::hasDrawHook()
+{
+    std::lock_guard<std::mutex> guard(hookLock_);
+    return hook_ != nullptr;
+}
+
+void SurfaceRender::callDrawHook(CDrawContext& dc)
+{
+    std::lock_guard<std::mutex> guard(hookLock_);
+    if (hook_ != nullptr) {
+        hook_(&dc, hookUser_);
+    }
+}
+
+void SurfaceRender::callOsd(CDrawContext& dc, int width, int height, PLAY_WND_INFO* entry)
+{
+    if (osd_ != nullptr && entry != nullptr) {
+        osd_(&dc, width, height, osdUser_, entry);
+    }
+}
+
+int GDIRender::init(long port, OvelaHwnd wnd, int, int, OsdRoutine osd, void* user)
+{
+    return bindSurface(port, wnd, osd, user) ? 0 : -1;
+}
+
+int GDIRender::render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height, const OVELA_RECT*,
+                      PLAY_WND_INFO* entry)
+{
+    if (y == nullptr || u == nullptr || v == nullptr || width <= 0 || height <= 0 || !surface_) {
+        return 0;
+    }
+    if (rgbWidth_ != width || rgbHeight_ != height) {
+        rgb_.assign(static_cast<size_t>(width) * height, 0);
+        rgbWidth_ = width;
+        rgbHeight_ = height;
+    }
+    ConvertI420ToRgb32(y, width, u, v, width / 2, width, height, rgb_.data(), static_cast<size_t>(width));
+    int cw = surface_->width();
+    int ch = surface_->height();
+    if (cw <= 0 || ch <= 0) {
+        return 0;
+    }
+    auto frame = surface_->acquireFrame();
+    frame->format = VideoFrame::kRgb32;
+    frame->width = cw;
+    frame->height = ch;
+    frame->srcLeft = frame->srcTop = frame->srcRight = frame->srcBottom = 0;
+    frame->data.resize(static_cast<size_t>(cw) * ch * 4);
+    uint32_t* out = frame->pixels();
+    // Colour-on-colour stretch: every target pixel takes the nearest source pixel.
+    std::vector<int> columns(static_cast<size_t>(cw));
+    for (int x = 0; x < cw; ++x) {
+        columns[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * width / cw);
+    }
+    for (int row = 0; row < ch; ++row) {
+        const uint32_t* src = rgb_.data() + static_cast<size_t>(static_cast<int64_t>(row) * height / ch) * width;
+        uint32_t* dst = out + static_cast<size_t>(row) * cw;
+        if (cw == width) {
+            memcpy(dst, src, static_cast<size_t>(cw) * 4);
+        } else {
+            for (int x = 0; x < cw; ++x) {
+                dst[x] = src[columns[static_cast<size_t>(x)]];
+            }
+        }
+    }
+    CDrawContext dc(out, cw, ch, cw);
+    callDrawHook(dc);
+    callOsd(dc, cw, ch, entry);
+    surface_->publish(std::move(frame));
+    return 0;
+}
+
+struct DDOffscreenRender::Scaler {
+    SwsContext* context = nullptr;
+    ~Scaler() { sws_freeContext(context); }
+};
+
+DDOffscreenRender::DDOffscreenRender() : scaler_(std::make_unique<Scaler>()) {}
+
+DDOffscreenRender::~DDOffscreenRender()
+{
+    uninit();
+}
+
+void DDOffscreenRender::setAvailable(bool available)
+{
+    fastPathAvailable.store(available);
+}
+
+int DDOffscreenRender::init(long port, OvelaHwnd wnd, int width, int height, OsdRoutine osd, void* user)
+{
+    uninit();
+    if (!bindSurface(port, wnd, osd, user)) {
+        return -1;
+    }
+    if (!fastPathAvailable.load()) {
+        return -5;
+    }
+    width_ = width;
+    height_ = height;
+    ready_ = true;
+    return 0;
+}
+
+int DDOffscreenRender::uninit()
+{
+    ready_ = false;
+    return 0;
+}
+
+int DDOffscreenRender::render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
+                              const OVELA_RECT* source, PLAY_WND_INFO* entry)
+{
+    if (y == nullptr || u == nullptr || v == nullptr || width <= 0 || height <= 0) {
+        return 0;
+    }
+    if (!ready_ || width != width_ || height != height_) {
+        if (init(port_, wnd_, width, height, osd_, osdUser_) != 0) {
+            return -1;
+        }
+    }
+    int cw = surface_->width();
+    int ch = surface_->height();
+    if (cw <= 0 || ch <= 0) {
+        return 0;
+    }
+    // The source rectangle, cut to the picture and to even edges (a chroma sample covers two).
+    int left = 0, top = 0, right = width, bottom = height;
+    if (source != nullptr) {
+        left = std::clamp(source->left, 0, width) & ~1;
+        top = std::clamp(source->top, 0, height) & ~1;
+        right = std::clamp(source->right, left, width) & ~1;
+        bottom = std::clamp(source->bottom, top, height) & ~1;
+        if (right - left < 2 || bottom - top < 2) {
+            left = 0, top = 0, right = width, bottom = height;
+        }
+    }
+    auto frame = surface_->acquireFrame();
+    bool compose = (osd_ != nullptr && entry != nullptr) || hasDrawHook();
+    if (!compose) {
+        // The plain path: the picture as it is, the painter converts and scales.
+        size_t luma = static_cast<size_t>(width) * height;
+        frame->format = VideoFrame::kI420;
+        frame->width = width;
+        frame->height = height;
+        frame->srcLeft = source != nullptr ? left : 0;
+        frame->srcTop = source != nullptr ? top : 0;
+        frame->srcRight = source != nullptr ? right : 0;
+        frame->srcBottom = source != nullptr ? bottom : 0;
+        frame->data.resize(luma * 3 / 2);
+        memcpy(frame->data.data(), y, luma);
+        memcpy(frame->data.data() + luma, u, luma / 4);
+        memcpy(frame->data.data() + luma * 5 / 4, v, luma / 4);
+        surface_->publish(std::move(frame));
+        return 0;
+    }
+    int sw = right - left;
+    int sh = bottom - top;
+    scaler_->context = sws_getCachedContext(scaler_->context, sw, sh, AV_PIX_FMT_YUV420P, cw, ch, AV_PIX_FMT_BGRA,
+                                            SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (scaler_->context == nullptr) {
+        return -1;
+    }
+    frame->format = VideoFrame::kRgb32;
+    frame->width = cw;
+    frame->height = ch;
+    frame->srcLeft = frame->srcTop = frame->srcRight = frame->srcBottom = 0;
+    frame->data.resize(static_cast<size_t>(cw) * ch * 4);
+    const uint8_t* planes[3] = {y + static_cast<size_t>(top) * width + left,
+                                u + static_cast<size_t>(top / 2) * (width / 2) + left / 2,
+                                v + static_cast<size_t>(top / 2) * (width / 2) + left / 2};
+    int strides[3] = {width, width / 2, width / 2};
+    uint8_t* dst[1] = {frame->data.data()};
+    int dstStride[1] = {cw * 4};
+    sws_scale(scaler_->context, planes, strides, 0, sh, dst, dstStride);
+    CDrawContext dc(frame->pixels(), cw, ch, cw);
+    callOsd(dc, cw, ch, entry);
+    callDrawHook(dc);
+    surface_->publish(std::move(frame));
+    return 0;
+}

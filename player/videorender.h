@@ -1,0 +1,98 @@
+// Renderers: each output window of a player has one that turns a planar 4:2:0 picture into the
+// window's video surface. DDOffscreenRender is the fast path (the picture goes to the surface
+// as it is and the painter scales it; with overlays or a draw hook it composes the picture at
+// the surface's size through libswscale first); GDIRender converts in software with the exact
+// integer arithmetic and stretches the result to the surface's size.
+//
+// Threads: render, init, uninit and updateRect run on a frame-timer worker under the player
+// lock; setDrawFun on the caller's thread under the renderer's own lock only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "player/ovelaplayer.h"
+
+class CDrawContext;
+class VideoSurface;
+struct PLAY_WND_INFO;
+
+// The overlay routine a renderer calls on the composed picture.
+using OsdRoutine = void (*)(CDrawContext* dc, int width, int height, void* user, PLAY_WND_INFO* entry);
+
+class VideoRender {
+public:
+    virtual int init(long port, OvelaHwnd wnd, int width, int height, OsdRoutine osd, void* user) = 0;
+    virtual int uninit() = 0;
+    virtual int render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
+                       const OVELA_RECT* source, PLAY_WND_INFO* entry) = 0;
+    virtual void updateRect() = 0;
+    virtual void setVerticalSync(int flag) = 0;
+    virtual ~VideoRender() = default;
+    virtual int setDrawFun(OvelaDrawHook hook, long user) = 0;
+};
+
+// What both renderers keep: the window's surface, the overlay routine and the draw hook.
+class SurfaceRender : public VideoRender {
+public:
+    int setDrawFun(OvelaDrawHook hook, long user) override;
+    void updateRect() override {}
+    void setVerticalSync(int flag) override { verticalSync_ = flag; }
+
+protected:
+    bool bindSurface(long port, OvelaHwnd wnd, OsdRoutine osd, void* user);
+    bool hasDrawHook();
+    // Draws the hook and then (or first, per renderer) the overlays on a composed frame.
+    void callDrawHook(CDrawContext& dc);
+    void callOsd(CDrawContext& dc, int width, int height, PLAY_WND_INFO* entry);
+
+    long port_ = 0;
+    OvelaHwnd wnd_ = 0;
+    std::shared_ptr<VideoSurface> surface_;
+    OsdRoutine osd_ = nullptr;
+    void* osdUser_ = nullptr;
+    int verticalSync_ = 0;  // kept, never waited on
+
+private:
+    std::mutex hookLock_;
+    OvelaDrawHook hook_ = nullptr;  // guarded by hookLock_
+    long hookUser_ = 0;             // guarded by hookLock_
+};
+
+class GDIRender : public SurfaceRender {
+public:
+    // 0, -1 when the window has no surface.
+    int init(long port, OvelaHwnd wnd, int width, int height, OsdRoutine osd, void* user) override;
+    int uninit() override { return 0; }
+    // Ignores the source rectangle, as the software renderer always has.
+    int render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height, const OVELA_RECT* source,
+               PLAY_WND_INFO* entry) override;
+
+private:
+    std::vector<uint32_t> rgb_;
+    int rgbWidth_ = 0;
+    int rgbHeight_ = 0;
+};
+
+class DDOffscreenRender : public SurfaceRender {
+public:
+    DDOffscreenRender();
+    ~DDOffscreenRender() override;
+    // 0; -1 when the window has no surface; -5 when the fast path is switched off.
+    int init(long port, OvelaHwnd wnd, int width, int height, OsdRoutine osd, void* user) override;
+    int uninit() override;
+    int render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height, const OVELA_RECT* source,
+               PLAY_WND_INFO* entry) override;
+
+    // Tests switch the fast path off to see the fallback to the software renderer.
+    static void setAvailable(bool available);
+
+private:
+    struct Scaler;
+    int width_ = 352;
+    int height_ = 288;
+    bool ready_ = false;
+    std::unique_ptr<Scaler> scaler_;
+};

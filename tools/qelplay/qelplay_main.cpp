@@ -1,0 +1,271 @@
+// qel-play: the player library from a shell. Makes a device-like stream file, or plays a stream or
+// record file through libOvelaPlayer.so into video surfaces with overlays, snapshots and recording,
+// and prints what each window showed.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/playsdk/testclip.h"
+#include "platform/playsdk/videosurface.h"
+#include "platform/stream/streamframe.h"
+#include "player/ovelaplayer.h"
+
+namespace {
+
+struct Options {
+    std::string makeClip;
+    int frames = 50;
+    int width = 352;
+    int height = 288;
+    int fps = 25;
+    std::string file;
+    int provider = OVELA_PROVIDER_PLAYCTRL;
+    int windows = 1;
+    std::string osd;
+    bool alarm = false;
+    bool sound = false;
+    int rotation = 0;
+    std::string snapshot;
+    std::string record;
+    int seconds = 30;
+};
+
+void usage()
+{
+    fprintf(stderr,
+            "usage: qel-play --make-clip FILE [--frames N] [--width W] [--height H] [--fps F]\n"
+            "       qel-play --file FILE [--provider 1|2] [--windows N] [--osd TEXT] [--alarm] [--sound]\n"
+            "                [--rotate 0..3] [--snapshot FILE.jpg|FILE.bmp] [--record FILE] [--seconds S]\n");
+}
+
+bool parse(int argc, char** argv, Options* o)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= argc) {
+                return false;
+            }
+            *out = argv[++i];
+            return true;
+        };
+        auto number = [&](int* out) {
+            std::string v;
+            if (!value(&v)) {
+                return false;
+            }
+            char* end = nullptr;
+            long n = strtol(v.c_str(), &end, 10);
+            if (end == v.c_str() || *end != '\0' || n < 0 || n > 100000) {
+                return false;
+            }
+            *out = static_cast<int>(n);
+            return true;
+        };
+        bool ok = true;
+        if (a == "--make-clip") {
+            ok = value(&o->makeClip);
+        } else if (a == "--frames") {
+            ok = number(&o->frames);
+        } else if (a == "--width") {
+            ok = number(&o->width);
+        } else if (a == "--height") {
+            ok = number(&o->height);
+        } else if (a == "--fps") {
+            ok = number(&o->fps) && o->fps > 0;
+        } else if (a == "--file") {
+            ok = value(&o->file);
+        } else if (a == "--provider") {
+            ok = number(&o->provider);
+        } else if (a == "--windows") {
+            ok = number(&o->windows) && o->windows >= 1 && o->windows <= 36;
+        } else if (a == "--osd") {
+            ok = value(&o->osd);
+        } else if (a == "--alarm") {
+            o->alarm = true;
+        } else if (a == "--sound") {
+            o->sound = true;
+        } else if (a == "--rotate") {
+            ok = number(&o->rotation);
+        } else if (a == "--snapshot") {
+            ok = value(&o->snapshot);
+        } else if (a == "--record") {
+            ok = value(&o->record);
+        } else if (a == "--seconds") {
+            ok = number(&o->seconds);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            fprintf(stderr, "qel-play: bad argument %s\n", a.c_str());
+            return false;
+        }
+    }
+    return !o->makeClip.empty() || !o->file.empty();
+}
+
+int makeClip(const Options& o)
+{
+    if (o.width < 16 || o.height < 16 || (o.width & 1) || (o.height & 1) || o.frames < 1) {
+        fprintf(stderr, "qel-play: the clip needs an even size of at least 16 x 16 and a frame\n");
+        return 2;
+    }
+    std::vector<TestPicture> pictures;
+    for (int i = 0; i < o.frames; ++i) {
+        pictures.push_back(MakeCameraPicture(o.width, o.height, i));
+    }
+    auto units = EncodeH264(pictures, o.fps, false, o.fps);
+    qelstream::StreamHead head;
+    head.videoCodec = qelstream::Codec::H264;
+    head.width = static_cast<uint16_t>(o.width);
+    head.height = static_cast<uint16_t>(o.height);
+    head.frameRate = static_cast<uint16_t>(o.fps);
+    head.startTimeMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    std::vector<uint8_t> bytes = qelstream::EncodeStreamHead(head);
+    for (size_t i = 0; i < units.size(); ++i) {
+        qelstream::FrameHeader h;
+        h.kind = qelstream::FrameKind::Video;
+        h.codec = qelstream::Codec::H264;
+        h.flags = i % static_cast<size_t>(o.fps) == 0 ? qelstream::kFlagKeyFrame : 0;
+        h.sequence = static_cast<uint32_t>(i);
+        h.timeMs = head.startTimeMs + static_cast<int64_t>(i) * 1000 / o.fps;
+        h.format1 = head.width;
+        h.format2 = head.height;
+        qelstream::AppendFrame(bytes, h, units[i].data(), static_cast<uint32_t>(units[i].size()));
+    }
+    std::ofstream out(o.makeClip, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        fprintf(stderr, "qel-play: cannot write %s\n", o.makeClip.c_str());
+        return 1;
+    }
+    printf("qel-play: clip %s: %zu pictures %dx%d at %d fps, %zu bytes\n", o.makeClip.c_str(), units.size(), o.width,
+           o.height, o.fps, bytes.size());
+    return 0;
+}
+
+int play(const Options& o)
+{
+    std::ifstream in(o.file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        fprintf(stderr, "qel-play: cannot read %s\n", o.file.c_str());
+        return 1;
+    }
+    COvelaPlayer::startUp();
+    COvelaPlayer::setOSDImgTransparentColor(0x00FF00FF);
+    int result = 0;
+    {
+        COvelaPlayer player(1, static_cast<OvelaPlayerProvider>(o.provider));
+        std::vector<OvelaHwnd> windows;
+        player.setOsdEnable(!o.osd.empty() || o.alarm ? 1 : 0);
+        for (int i = 0; i < o.windows; ++i) {
+            windows.push_back(VideoSurfaceRegistry::instance().create(352, 288));
+            int added = player.addWindow(windows.back());
+            if (added != 0) {
+                fprintf(stderr, "qel-play: addWindow failed (%d)\n", added);
+            }
+            if (!o.osd.empty()) {
+                OSD_INFO_TXT text{};
+                text.x = -1;
+                text.y = -1;
+                text.colour = 0x00FFFFFF;
+                snprintf(text.text, sizeof text.text, "%s", o.osd.c_str());
+                text.font = 1;
+                text.size = 8;
+                text.transparent = 1;
+                printf("qel-play: window %d text overlay %d\n", i + 1, player.setOSDTxt(windows.back(), &text, 0));
+            }
+            if (o.alarm) {
+                OSD_INFO_IMG img{90, 5, 4, 0};
+                printf("qel-play: window %d alarm overlay %d\n", i + 1, player.setOSDImg(windows.back(), &img, 1));
+            }
+        }
+        player.setRotateAngle(static_cast<ROTATION>(o.rotation));
+        qelstream::StreamHead head;
+        if (bytes.size() >= 40 && qelstream::DecodeStreamHead(bytes.data(), bytes.size(), &head)) {
+            player.setDecodeHead(reinterpret_cast<char*>(bytes.data()), 40);
+        }
+        int opened = player.play(0);
+        printf("qel-play: play %d\n", opened);
+        if (o.sound) {
+            printf("qel-play: sound %d\n", player.openSound());
+        }
+        if (!o.record.empty()) {
+            printf("qel-play: record %d\n", player.startRecord(const_cast<char*>(o.record.c_str()), 0));
+        }
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.seconds);
+        size_t at = 0;
+        while (opened == 0 && at < bytes.size() && std::chrono::steady_clock::now() < deadline) {
+            int piece = static_cast<int>(std::min<size_t>(4096, bytes.size() - at));
+            if (player.inputData(reinterpret_cast<const char*>(bytes.data() + at), piece) == 0) {
+                at += static_cast<size_t>(piece);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        // Let the buffered pictures play out: until no window shows anything new for a while.
+        uint64_t last = 0;
+        auto quietSince = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < deadline &&
+               std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(600)) {
+            uint64_t total = 0;
+            for (OvelaHwnd w : windows) {
+                total += VideoSurfaceRegistry::instance().find(w)->publishedCount();
+            }
+            if (total != last) {
+                last = total;
+                quietSince = std::chrono::steady_clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!o.snapshot.empty()) {
+            bool jpeg = o.snapshot.size() > 4 && o.snapshot.compare(o.snapshot.size() - 4, 4, ".jpg") == 0;
+            int snapped =
+                player.snapPicture(const_cast<char*>(o.snapshot.c_str()), jpeg ? OVELA_PIC_JPEG : OVELA_PIC_BMP);
+            printf("qel-play: snapshot %s %d\n", o.snapshot.c_str(), snapped);
+            result = snapped == 0 ? result : 1;
+        }
+        if (!o.record.empty()) {
+            player.stopRecord();
+            struct stat st {};
+            long size = stat(o.record.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+            printf("qel-play: recorded %s %ld bytes\n", o.record.c_str(), size);
+        }
+        for (size_t i = 0; i < windows.size(); ++i) {
+            auto surface = VideoSurfaceRegistry::instance().find(windows[i]);
+            auto frame = surface->latestFrame();
+            printf("qel-play: window %zu showed %llu pictures %dx%d %s\n", i + 1,
+                   static_cast<unsigned long long>(surface->publishedCount()), frame ? frame->width : 0,
+                   frame ? frame->height : 0, frame && frame->format == VideoFrame::kRgb32 ? "composed" : "plain");
+            if (surface->publishedCount() == 0) {
+                result = 1;
+            }
+            VideoSurfaceRegistry::instance().remove(windows[i]);
+        }
+    }
+    COvelaPlayer::cleanUp();
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!parse(argc, argv, &o)) {
+        usage();
+        return 2;
+    }
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    return o.makeClip.empty() ? play(o) : makeClip(o);
+}

@@ -1,0 +1,99 @@
+// qel-play as a child process: a device-like stream file plays into two windows with overlays,
+// gives a snapshot and a recording, and the recording plays again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tools/tests/childprocess.h"
+
+namespace {
+
+class QelPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = std::filesystem::temp_directory_path() / ("qelplay_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Runs qel-play to its end; its exit status, the lines in child.Lines().
+    int run(ChildProcess& child, const std::vector<std::string>& args)
+    {
+        if (!child.Start(QEL_PLAY_PATH, args)) {
+            return -1;
+        }
+        child.WaitFor([](const std::string&) { return false; }, 30000);
+        return child.WaitExit(30000);
+    }
+    // The count of "window W showed N pictures SIZE KIND", -1 when no such line was printed.
+    int shown(const ChildProcess& child, int window, const std::string& sizeAndKind)
+    {
+        std::string prefix = "qel-play: window " + std::to_string(window) + " showed ";
+        for (const std::string& line : child.Lines()) {
+            size_t at = line.find(prefix);
+            if (at != std::string::npos && line.find(" pictures " + sizeAndKind) != std::string::npos) {
+                return std::atoi(line.c_str() + at + prefix.size());
+            }
+        }
+        return -1;
+    }
+    bool printed(const ChildProcess& child, const std::string& text)
+    {
+        for (const std::string& line : child.Lines()) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(QelPlayTest, PlaysAStreamIntoTwoWindowsSnapshotsRecordsAndPlaysTheRecordAgain)
+{
+    std::string clip = (dir_ / "clip.qsf").string();
+    std::string snapshot = (dir_ / "snap" / "cam.jpg").string();
+    std::string record = (dir_ / "rec" / "cam.qsf").string();
+    ChildProcess make;
+    ASSERT_EQ(run(make, {"--make-clip", clip, "--frames", "20", "--fps", "50"}), 0);
+    EXPECT_TRUE(printed(make, "20 pictures 352x288 at 50 fps"));
+
+    ChildProcess play;
+    ASSERT_EQ(run(play, {"--file", clip, "--windows", "2", "--osd", "Gate 3", "--alarm", "--snapshot", snapshot,
+                         "--record", record}),
+              0);
+    EXPECT_TRUE(printed(play, "window 1 text overlay 1"));
+    EXPECT_TRUE(printed(play, "window 2 alarm overlay 2"));
+    EXPECT_TRUE(printed(play, "play 0"));
+    // A tick that comes late on a busy machine drops a picture instead of drawing it.
+    EXPECT_GE(shown(play, 1, "352x288 composed"), 15);
+    EXPECT_LE(shown(play, 1, "352x288 composed"), 20);
+    EXPECT_GE(shown(play, 2, "352x288 composed"), 15);
+    EXPECT_TRUE(printed(play, "snapshot " + snapshot + " 0"));
+    EXPECT_GT(std::filesystem::file_size(snapshot), 1000u);
+    // The recording is the whole stream: it began before the first byte went in.
+    EXPECT_EQ(std::filesystem::file_size(record), std::filesystem::file_size(clip) + 40);
+
+    ChildProcess again;
+    ASSERT_EQ(run(again, {"--file", record, "--provider", "1"}), 0);
+    EXPECT_GE(shown(again, 1, "352x288 plain"), 15);
+}
+
+TEST_F(QelPlayTest, AnUnknownProviderPlaysNothingAndSaysSo)
+{
+    std::string clip = (dir_ / "clip.qsf").string();
+    ChildProcess make;
+    ASSERT_EQ(run(make, {"--make-clip", clip, "--frames", "2"}), 0);
+    ChildProcess play;
+    EXPECT_EQ(run(play, {"--file", clip, "--provider", "7", "--seconds", "2"}), 1);
+    EXPECT_TRUE(printed(play, "play -4"));
+    ChildProcess bad;
+    EXPECT_EQ(run(bad, {"--windows", "99"}), 2);
+}
+
+}  // namespace
