@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/wintypes.h"
 
@@ -22,8 +23,11 @@ class QTimer;
 class CDC;
 class CRgn;
 
-#define QEL_DECLARE_RUNTIME_CLASS(name) \
-    const char* GetRuntimeClassName() const override { return #name; }
+#define QEL_DECLARE_RUNTIME_CLASS(name)              \
+    const char* GetRuntimeClassName() const override \
+    {                                                \
+        return #name;                                \
+    }
 
 class CWnd {
 public:
@@ -132,6 +136,9 @@ public:
     // Attaches the layer to a widget this object made; registers the handle.
     void AttachWidget(QWidget* widget, CWnd* parent, UINT id, DWORD style, const char* win32Class);
     void PaintCanvas(class QPainter& painter);
+    // The client canvas that GetDC draws on, sized to the client area; CanvasChanged shows it.
+    class QImage* ClientCanvas();
+    void CanvasChanged();
 
 protected:
     // Message handlers; the base versions call Default().
@@ -176,6 +183,9 @@ protected:
     // Creates the widget for this window; controls make their own Qt widget.
     virtual QWidget* CreateWidget(QWidget* parent, DWORD style);
     virtual void OnWidgetAttached() {}
+    // The window text as the widget keeps it (a caption, a button's or an edit's text, ...).
+    virtual void SetTextOfWidget(const QString& text);
+    virtual QString TextOfWidget() const;
 
     DWORD style_ = 0;
     DWORD exStyle_ = 0;
@@ -191,7 +201,7 @@ private:
     std::string win32Class_;
     std::map<UINT_PTR, std::unique_ptr<QTimer>> timers_;
     std::unique_ptr<class QImage> canvas_;
-    std::unique_ptr<CDC> canvasDc_;
+    std::vector<std::unique_ptr<CDC>> clientDcs_;
     int defaultDepth_ = 0;
     bool defaultCalled_ = false;
     bool hovering_ = false;
@@ -216,6 +226,8 @@ namespace qel::ui {
 // filter and the dialog font. Safe to call again.
 void InitializeUiLayer();
 bool IsUiThread();
+// Queues work for the UI thread (any thread); dropped when there is no application.
+void RunOnUiThread(std::function<void()> work);
 // Handles what is queued for the UI thread (tests); at most maxMilliseconds.
 void ProcessPendingMessages(int maxMilliseconds = 50);
 // Converts a Qt key to its virtual-key code (0 when it has none).

@@ -46,7 +46,7 @@ public:
 private:
     mutable std::mutex lock_;
     std::unordered_map<HWND, WindowEntry> entries_;  // guarded by lock_
-    HWND last_ = 0;                                   // guarded by lock_
+    HWND last_ = 0;                                  // guarded by lock_
 };
 
 }  // namespace qel::ui
