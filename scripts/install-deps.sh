@@ -12,6 +12,8 @@ packages=(
   libtinyxml-dev
   libpugixml-dev
   libjsoncpp-dev
+  # windows (Qt 6 Widgets) and the font offscreen rendering uses
+  qt6-base-dev fonts-dejavu-core
 )
 
 SUDO=""

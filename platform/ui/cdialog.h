@@ -10,7 +10,9 @@
 
 #include "platform/ui/cwnd.h"
 
-enum : DWORD { DS_MODALFRAME = 0x80, DS_SETFONT = 0x40, DS_CENTER = 0x800 };
+inline constexpr DWORD DS_MODALFRAME = 0x80;
+inline constexpr DWORD DS_SETFONT = 0x40;
+inline constexpr DWORD DS_CENTER = 0x800;
 
 struct DialogItemTemplate {
     std::string win32Class;  // "Button", "Static", "Edit", "ComboBox", "ListBox", "SysListView32",

@@ -330,7 +330,14 @@ public:
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    return CreateControl(this, "ComboBox", "", style, rect, parent, id);
+    if (!CreateControl(this, "ComboBox", "", style, rect, parent, id))
+        return FALSE;
+    // The given height includes the dropped list; the box itself is one field high.
+    QWidget* w = GetWidget();
+    int field = w->sizeHint().height();
+    if (w->height() > field)
+        w->resize(w->width(), field);
+    return TRUE;
 }
 
 QWidget* CComboBox::CreateWidget(QWidget* parent, DWORD style)

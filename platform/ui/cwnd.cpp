@@ -118,6 +118,13 @@ void ProcessPendingMessages(int maxMilliseconds)
     } while (timer.elapsed() < maxMilliseconds);
 }
 
+bool SaveWindowImage(CWnd* wnd, const std::string& path)
+{
+    if (wnd == nullptr || wnd->GetWidget() == nullptr)
+        return false;
+    return wnd->GetWidget()->grab().save(QString::fromStdString(path), "PNG");
+}
+
 UINT VirtualKeyFromQt(int key)
 {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)

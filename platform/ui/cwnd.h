@@ -230,6 +230,8 @@ bool IsUiThread();
 void RunOnUiThread(std::function<void()> work);
 // Handles what is queued for the UI thread (tests); at most maxMilliseconds.
 void ProcessPendingMessages(int maxMilliseconds = 50);
+// Saves what the window shows (with its children) as a PNG; false when it can't be written.
+bool SaveWindowImage(CWnd* wnd, const std::string& path);
 // Converts a Qt key to its virtual-key code (0 when it has none).
 UINT VirtualKeyFromQt(int qtKey);
 

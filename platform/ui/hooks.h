@@ -10,8 +10,9 @@
 using HHOOK = uint32_t;
 using HOOKPROC = std::function<LRESULT(int code, WPARAM wParam, LPARAM lParam)>;
 
-enum : int { WH_KEYBOARD = 2, WH_MOUSE = 7 };
-enum : int { HC_ACTION = 0 };
+inline constexpr int WH_KEYBOARD = 2;
+inline constexpr int WH_MOUSE = 7;
+inline constexpr int HC_ACTION = 0;
 
 // lParam of a mouse hook points to this; pt is in screen coordinates.
 struct MOUSEHOOKSTRUCT {

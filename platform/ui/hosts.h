@@ -164,19 +164,21 @@ public:
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 
-enum : DWORD {
-    SND_SYNC = 0x0,
-    SND_ASYNC = 0x1,
-    SND_NODEFAULT = 0x2,
-    SND_LOOP = 0x8,
-    SND_PURGE = 0x40,
-    SND_FILENAME = 0x20000
-};
+inline constexpr DWORD SND_SYNC = 0x0;
+inline constexpr DWORD SND_ASYNC = 0x1;
+inline constexpr DWORD SND_NODEFAULT = 0x2;
+inline constexpr DWORD SND_LOOP = 0x8;
+inline constexpr DWORD SND_PURGE = 0x40;
+inline constexpr DWORD SND_FILENAME = 0x20000;
 // Plays a sound file (a null file stops the sound); TRUE when it plays.
 BOOL PlaySound(const char* file, void* module, DWORD flags);
 
-enum : DWORD { NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2 };
-enum : UINT { NIF_MESSAGE = 1, NIF_ICON = 2, NIF_TIP = 4 };
+inline constexpr DWORD NIM_ADD = 0;
+inline constexpr DWORD NIM_MODIFY = 1;
+inline constexpr DWORD NIM_DELETE = 2;
+inline constexpr UINT NIF_MESSAGE = 1;
+inline constexpr UINT NIF_ICON = 2;
+inline constexpr UINT NIF_TIP = 4;
 struct NOTIFYICONDATA {
     HWND hWnd = 0;
     UINT uID = 0;
@@ -187,7 +189,9 @@ struct NOTIFYICONDATA {
 BOOL Shell_NotifyIcon(DWORD message, NOTIFYICONDATA* data);
 
 using HMONITOR = uint32_t;  // index + 1
-enum : DWORD { MONITOR_DEFAULTTONULL = 0, MONITOR_DEFAULTTOPRIMARY = 1, MONITOR_DEFAULTTONEAREST = 2 };
+inline constexpr DWORD MONITOR_DEFAULTTONULL = 0;
+inline constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
+inline constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
 struct MONITORINFO {
     DWORD cbSize = sizeof(MONITORINFO);
     RECT rcMonitor;

@@ -1,1 +1,130 @@
+// The video surface window under a publisher on another thread, and the layer's sample dialog.
+#include "platform/ui/videosurfacewnd.h"
+
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+#include <thread>
+
+#include "platform/ui/handletable.h"
+#include "platform/ui/hosts.h"
+#include "platform/ui/samples/sampledialog.h"
+
+namespace {
+
+using qel::ui::ProcessPendingMessages;
+
+std::shared_ptr<qel::VideoFrame> Solid(qel::VideoSurface& s, uint64_t seq, uint32_t colour)
+{
+    auto f = s.AcquireFrame(32, 24);
+    f->sequence = seq;
+    for (int y = 0; y < f->height; ++y)
+        for (int x = 0; x < f->width; ++x)
+            f->Row(y)[x] = colour;
+    return f;
+}
+
+TEST(VideoSurfaceWnd, RenderHandleFindsTheSurfaceFromAnyThread)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.Create("QelGrid", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 150}, nullptr, 0));
+    CVideoSurfaceWnd video;
+    ASSERT_TRUE(video.Create(WS_VISIBLE, RECT{0, 0, 160, 120}, &parent, 1));
+    HWND renderHandle = video.m_hWnd;
+    std::shared_ptr<qel::VideoSurface> found;
+    std::thread([&] { found = qel::ui::HandleTable::Instance().Surface(renderHandle); }).join();
+    EXPECT_EQ(found, video.Surface());
+    int w = 0, h = 0;
+    found->GetTargetSize(&w, &h);
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 120);
+}
+
+TEST(VideoSurfaceWnd, PublisherThreadFramesArePaintedNewestLastWithOneQueuedRepaintAtMost)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.Create("QelGrid", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 150}, nullptr, 0));
+    CVideoSurfaceWnd video;
+    ASSERT_TRUE(video.Create(WS_VISIBLE, RECT{0, 0, 64, 48}, &parent, 1));
+    ProcessPendingMessages(10);
+    std::shared_ptr<qel::VideoSurface> surface = video.Surface();
+    constexpr uint64_t kFrames = 500;
+    std::atomic<bool> done{false};
+    std::thread publisher([&] {
+        for (uint64_t n = 1; n <= kFrames; ++n) {
+            // The last frame is green, every other one red.
+            surface->Publish(Solid(*surface, n, n == kFrames ? 0xFF00FF00 : 0xFFFF0000));
+            if (n % 50 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        done = true;
+    });
+    uint64_t worstBacklog = 0;
+    while (!done || surface->RepaintPending()) {
+        ProcessPendingMessages(2);
+        uint64_t requests = surface->RepaintRequestCount(), paints = video.PaintCount();
+        worstBacklog = std::max<uint64_t>(worstBacklog, requests > paints ? requests - paints : 0);
+    }
+    publisher.join();
+    ProcessPendingMessages(10);
+    EXPECT_LE(worstBacklog, 1u);
+    EXPECT_GE(video.FramesShown(), 1u);
+    EXPECT_LT(surface->RepaintRequestCount(), kFrames);  // repaints were merged
+    QImage shown = video.GetWidget()->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(10, 10)), QColor(0, 255, 0));  // the newest frame is on screen
+}
+
+TEST(VideoSurfaceWnd, PublishingAfterTheWindowIsGoneIsHarmless)
+{
+    std::shared_ptr<qel::VideoSurface> surface;
+    {
+        CWnd parent;
+        ASSERT_TRUE(parent.Create("QelGrid", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, 0));
+        CVideoSurfaceWnd video;
+        ASSERT_TRUE(video.Create(WS_VISIBLE, RECT{0, 0, 50, 50}, &parent, 1));
+        surface = video.Surface();
+        surface->Publish(Solid(*surface, 1, 0xFF0000FF));
+    }
+    std::thread([&] {
+        for (int i = 0; i < 20; ++i)
+            surface->Publish(Solid(*surface, static_cast<uint64_t>(i), 0xFF0000FF));
+    }).join();
+    ProcessPendingMessages(20);
+    EXPECT_EQ(surface->PublishCount(), 21u);
+}
+
+TEST(SampleDialog, RunsOffscreenWithVideoFromAnotherThreadAndIsSavedAsAPicture)
+{
+    auto menus = std::make_shared<qel::ui::ScriptedMenuHost>();
+    qel::ui::Hosts::Set(menus);
+    CSampleDialog::RegisterTemplate();
+    CSampleDialog dialog;
+    ASSERT_TRUE(dialog.Create(CSampleDialog::kTemplateId));
+    dialog.ShowWindow(SW_SHOW);
+    dialog.StartVideo();
+    for (int i = 0; i < 200 && dialog.Video().FramesShown() < 3; ++i)
+        ProcessPendingMessages(10);
+    EXPECT_GE(dialog.Video().FramesShown(), 3u);
+
+    menus->choices = {CSampleDialog::ID_RECORD};
+    QTest::mouseClick(dialog.GetDlgItem(CSampleDialog::IDC_MENU)->GetWidget(), Qt::LeftButton);
+    EXPECT_EQ(dialog.LastMenuCommand(), CSampleDialog::ID_RECORD);
+
+    QDir().mkpath(QStringLiteral(QEL_SCREENSHOT_DIR));
+    const std::string path = std::string(QEL_SCREENSHOT_DIR) + "/sample-dialog.png";
+    ASSERT_TRUE(qel::ui::SaveWindowImage(&dialog, path));
+    QImage saved(QString::fromStdString(path));
+    ASSERT_FALSE(saved.isNull());
+    RECT video;
+    dialog.Video().GetWindowRect(&video);
+    dialog.ScreenToClient(&video);
+    // The video area shows the test picture (not the black of an empty surface).
+    QColor inVideo = saved.pixelColor(video.left + 5, video.top + 5);
+    EXPECT_GT(inVideo.red() + inVideo.green() + inVideo.blue(), 200);
+    dialog.StopVideo();
+    dialog.DestroyWindow();
+    qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IMenuHost>());
+}
+
+}  // namespace
