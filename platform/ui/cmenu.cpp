@@ -205,23 +205,16 @@ UINT CMenu::CheckMenuItem(UINT item, UINT flags)
 
 BOOL CMenu::CheckMenuRadioItem(UINT first, UINT last, UINT check, UINT flags)
 {
+    // By position or by command, the same walk over first..last.
+    UINT by = flags & MF_BYPOSITION;
     BOOL found = FALSE;
-    if (flags & MF_BYPOSITION) {
-        for (UINT p = first; p <= last; ++p) {
-            MenuItem* it = Find(p, MF_BYPOSITION);
-            if (it == nullptr)
-                continue;
-            it->flags = (it->flags & ~(MF_CHECKED | MFT_RADIOCHECK)) | (p == check ? (MF_CHECKED | MFT_RADIOCHECK) : 0);
-            found = found || p == check;
-        }
-        return found;
-    }
-    for (UINT id = first; id <= last; ++id) {
-        MenuItem* it = Find(id, MF_BYCOMMAND);
+    for (UINT item = first; item <= last; ++item) {
+        MenuItem* it = Find(item, by);
         if (it == nullptr)
             continue;
-        it->flags = (it->flags & ~(MF_CHECKED | MFT_RADIOCHECK)) | (id == check ? (MF_CHECKED | MFT_RADIOCHECK) : 0);
-        found = found || id == check;
+        UINT mark = item == check ? (MF_CHECKED | MFT_RADIOCHECK) : 0;
+        it->flags = (it->flags & ~(MF_CHECKED | MFT_RADIOCHECK)) | mark;
+        found = found || item == check;
     }
     return found;
 }

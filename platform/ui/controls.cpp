@@ -28,6 +28,20 @@ BOOL CreateControl(CWnd* wnd, const char* win32Class, const char* text, DWORD st
     return wnd->Create(win32Class, text, style | WS_CHILD, rect, parent, id);
 }
 
+// The first item after startAfter (wrapping round) whose text equals text without regard to case;
+// -1 (CB_ERR, LB_ERR) when none.
+template <class TextAt>
+int FindExact(int count, int startAfter, const std::string& text, TextAt textAt)
+{
+    QString wanted = QString::fromStdString(text);
+    for (int k = 1; k <= count; ++k) {
+        int i = ((startAfter + k) % count + count) % count;
+        if (textAt(i).compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 // Builds the owner-draw record of a control and has its parent (or, lacking one, itself) draw it.
 void OwnerDraw(CWnd* control, UINT type, UINT state)
 {
@@ -454,14 +468,7 @@ int CComboBox::FindStringExact(int startAfter, const std::string& text) const
     auto* combo = qobject_cast<QComboBox*>(GetWidget());
     if (combo == nullptr)
         return CB_ERR;
-    QString wanted = QString::fromStdString(text);
-    int n = combo->count();
-    for (int k = 1; k <= n; ++k) {
-        int i = (startAfter + k + n) % n;
-        if (combo->itemText(i).compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return CB_ERR;
+    return FindExact(combo->count(), startAfter, text, [combo](int i) { return combo->itemText(i); });
 }
 
 int CComboBox::SetDroppedWidth(int width)
@@ -596,16 +603,9 @@ uintptr_t CListBox::GetItemData(int index) const
 int CListBox::FindStringExact(int startAfter, const std::string& text) const
 {
     auto* list = qobject_cast<QListWidget*>(GetWidget());
-    if (list == nullptr || list->count() == 0)
+    if (list == nullptr)
         return LB_ERR;
-    QString wanted = QString::fromStdString(text);
-    int n = list->count();
-    for (int k = 1; k <= n; ++k) {
-        int i = (startAfter + k + n) % n;
-        if (list->item(i)->text().compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return LB_ERR;
+    return FindExact(list->count(), startAfter, text, [list](int i) { return list->item(i)->text(); });
 }
 
 // --- CListCtrl -------------------------------------------------------------------------------------
