@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,11 +13,14 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cstring>
+#include <mutex>
 
 #include "platform/ui/cdc.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/handletable.h"
 #include "platform/ui/qthost.h"
+#include "platform/win/textcodec.h"
 
 using qel::ui::HandleTable;
 using qel::ui::HostBase;
@@ -423,11 +427,56 @@ LRESULT CWnd::Default()
     return 0;
 }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM)
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CLOSE) {
-        DestroyWindow();
-        return 0;
+    switch (message) {
+        case WM_CLOSE:
+            DestroyWindow();
+            return 0;
+        case WM_SETTEXT:
+            SetWindowText(lParam ? reinterpret_cast<const char*>(lParam) : "");
+            return TRUE;
+        case WM_GETTEXT: {
+            // wParam: the buffer's size; the text is cut at a character boundary.
+            if (lParam == 0 || wParam == 0)
+                return 0;
+            std::string text = GetWindowText();
+            size_t n = qel::Utf8CutLength(text, wParam - 1);
+            std::memcpy(reinterpret_cast<char*>(lParam), text.data(), n);
+            reinterpret_cast<char*>(lParam)[n] = '\0';
+            return static_cast<LRESULT>(n);
+        }
+        case WM_SYSCOMMAND: {
+            QWidget* top = widget_ ? widget_->window() : nullptr;
+            switch (wParam & 0xFFF0) {
+                case SC_MINIMIZE:
+                    if (top)
+                        top->showMinimized();
+                    return 0;
+                case SC_MAXIMIZE:
+                    if (top)
+                        top->showMaximized();
+                    return 0;
+                case SC_RESTORE:
+                    if (top)
+                        top->showNormal();
+                    return 0;
+                case SC_CLOSE:
+                    if (CWnd* wnd = top ? FromWidget(top) : nullptr)
+                        wnd->PostMessage(WM_CLOSE);
+                    return 0;
+                default:
+                    break;
+            }
+            break;
+        }
+        case WM_NCLBUTTONDOWN:
+            // A press on the caption: the window manager moves the window with the mouse.
+            if (wParam == HTCAPTION && widget_ && widget_->window()->windowHandle())
+                widget_->window()->windowHandle()->startSystemMove();
+            return 0;
+        default:
+            break;
     }
     defaultCalled_ = true;
     return 0;
@@ -1216,6 +1265,42 @@ CWnd* CWnd::WindowFromPoint(POINT screenPoint)
         if (CWnd* wnd = FromWidget(w))
             return wnd;
     return nullptr;
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
+{
+    if (track == nullptr)
+        return FALSE;
+    CWnd* wnd = CWnd::FromHandle(track->hwndTrack);
+    if (wnd == nullptr || wnd->GetWidget() == nullptr)
+        return FALSE;
+    if ((track->dwFlags & TME_HOVER) && !(track->dwFlags & TME_CANCEL)) {
+        HWND hwnd = track->hwndTrack;
+        int ms = track->dwHoverTime == HOVER_DEFAULT ? 400 : static_cast<int>(track->dwHoverTime);
+        QTimer::singleShot(ms, wnd->GetWidget(), [hwnd] {
+            CWnd* w = CWnd::FromHandle(hwnd);
+            if (w == nullptr || w->GetWidget() == nullptr || !w->GetWidget()->underMouse())
+                return;
+            QPoint p = w->GetWidget()->mapFromGlobal(QCursor::pos());
+            w->SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(p.x(), p.y()));
+        });
+    }
+    return TRUE;
+}
+
+UINT RegisterWindowMessage(const char* name)
+{
+    static std::map<std::string, UINT> names;
+    static std::mutex lock;
+    if (name == nullptr || name[0] == '\0')
+        return 0;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = names.find(name);
+    if (it != names.end())
+        return it->second;
+    UINT id = 0xC000 + static_cast<UINT>(names.size());
+    names[name] = id;
+    return id;
 }
 
 // --- handle forms ---------------------------------------------------------------------------------

@@ -215,6 +215,12 @@ struct MSG {
     POINT pt;
 };
 
+// WM_MOUSELEAVE reaches every window when the mouse leaves it; TME_HOVER asks for one
+// WM_MOUSEHOVER after the hover time (400 ms by default) while the mouse stays. UI thread.
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
+// A message number for a name, the same for the same name all process long (0xC000 and up).
+UINT RegisterWindowMessage(const char* name);
+
 // The handle-based forms: any thread (see the header comment). PostMessage is FALSE and
 // SendMessage 0 when hwnd names no window.
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

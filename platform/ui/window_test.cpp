@@ -284,3 +284,22 @@ TEST(Window, WindowRegionFromAKeyColourCutsTheShape)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Window, TextMessagesAndRegisteredMessageNumbers)
+{
+    CWnd wnd;
+    ASSERT_TRUE(wnd.Create("QelTest", "old", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+    EXPECT_EQ(wnd.SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Live 画面")), TRUE);
+    char buf[9];
+    // "Live " and the first character (3 bytes) fit in 8; the second would be cut in half.
+    EXPECT_EQ(wnd.SendMessage(WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf)), 8);
+    EXPECT_STREQ(buf, "Live 画");
+    UINT taskbar = RegisterWindowMessage("TaskbarCreated");
+    EXPECT_GE(taskbar, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessage("TaskbarCreated"), taskbar);
+    EXPECT_NE(RegisterWindowMessage("Other"), taskbar);
+}
+
+}  // namespace
