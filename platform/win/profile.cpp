@@ -167,7 +167,9 @@ uint32_t CopyList(const std::vector<std::string>& names, char* out, uint32_t siz
     uint32_t used = 0;
     for (const std::string& name : names) {
         if (used + name.size() + 1 > size - 1) {
-            size_t room = size - 2 - used;
+            // Room for part of this name before the closing pair of terminators (none when the
+            // names so far filled the buffer).
+            size_t room = used + 2 <= size ? size - 2 - used : 0;
             size_t cut = qel::Utf8CutLength(name, room);
             std::memcpy(out + used, name.data(), cut);
             std::memset(out + used + cut, 0, size - used - cut);

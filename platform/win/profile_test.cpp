@@ -116,6 +116,16 @@ TEST(ProfileRead, ListsOfKeysAndSections)
     EXPECT_EQ(std::string(buf, 8), std::string("interf\0\0", 8));
 }
 
+TEST(ProfileRead, ListThatFillsTheBufferExactlyBeforeTheNextName)
+{
+    TempDir dir;
+    std::string file = dir.Write("s.ini", "[abcde]\n[x]\n");
+    char buf[7];
+    std::memset(buf, '#', sizeof buf);
+    EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof buf, file.c_str()), 5u);
+    EXPECT_EQ(std::string(buf, 7), std::string("abcde\0\0", 7));
+}
+
 TEST(ProfileRead, FileNameWithBackslashesAndAnyCase)
 {
     TempDir dir;
