@@ -1,5 +1,6 @@
 #include "platform/ui/controls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -7,12 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <functional>
 
 #include "platform/ui/cdc.h"
 #include "platform/ui/gdi.h"
@@ -27,6 +30,44 @@ BOOL CreateControl(CWnd* wnd, const char* win32Class, const char* text, DWORD st
 {
     return wnd->Create(win32Class, text, style | WS_CHILD, rect, parent, id);
 }
+
+// Item views take their mouse input on their viewport, a child widget of their own; this passes it
+// to the control's window in the control's client coordinates, so its handlers see every click.
+// onInput runs first (the tree's drag detection).
+class ViewportInput : public QObject {
+public:
+    ViewportInput(CWnd* wnd, QAbstractScrollArea* area, std::function<void(QMouseEvent*)> onInput = {})
+        : QObject(area), wnd_(wnd), area_(area), onInput_(std::move(onInput))
+    {
+        area->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove: {
+                auto* m = static_cast<QMouseEvent*>(event);
+                if (onInput_)
+                    onInput_(m);
+                QPointF local = area_->viewport()->mapTo(area_, m->position().toPoint());
+                QMouseEvent copy(m->type(), local, m->globalPosition(), m->button(), m->buttons(), m->modifiers());
+                return wnd_->HandleQtEvent(&copy);
+            }
+            case QEvent::Wheel:
+                return wnd_->HandleQtEvent(event);
+            default:
+                return false;
+        }
+    }
+
+private:
+    CWnd* wnd_;
+    QAbstractScrollArea* area_;
+    std::function<void(QMouseEvent*)> onInput_;
+};
 
 // The first item after startAfter (wrapping round) whose text equals text without regard to case;
 // -1 (CB_ERR, LB_ERR) when none.
@@ -508,6 +549,7 @@ QWidget* CListBox::CreateWidget(QWidget* parent, DWORD)
 void CListBox::OnWidgetAttached()
 {
     auto* list = qobject_cast<QListWidget*>(GetWidget());
+    new ViewportInput(this, list);
     QObject::connect(list, &QListWidget::currentRowChanged, list, [this] {
         if (!quiet_)
             NotifyParentCommand(LBN_SELCHANGE);
@@ -660,6 +702,7 @@ void CListCtrl::Notify(UINT code, QTreeWidgetItem* item, int column)
 void CListCtrl::OnWidgetAttached()
 {
     QTreeWidget* tree = Tree(this);
+    new ViewportInput(this, tree);
     QObject::connect(tree, &QTreeWidget::itemClicked, tree,
                      [this](QTreeWidgetItem* item, int column) { Notify(NM_CLICK, item, column); });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
@@ -924,11 +967,12 @@ QWidget* CTreeCtrl::CreateWidget(QWidget* parent, DWORD style)
     return tree;
 }
 
-LRESULT CTreeCtrl::NotifyTree(UINT code, QTreeWidgetItem* oldItem, QTreeWidgetItem* newItem, UINT action)
+LRESULT CTreeCtrl::NotifyTree(UINT code, QTreeWidgetItem* oldItem, QTreeWidgetItem* newItem, UINT action, POINT drag)
 {
     NMTREEVIEW nm;
     nm.hdr.code = code;
     nm.action = action;
+    nm.ptDrag = drag;
     nm.itemOld.hItem = Handle(oldItem);
     nm.itemOld.lParam = static_cast<LPARAM>(GetItemData(Handle(oldItem)));
     nm.itemNew.hItem = Handle(newItem);
@@ -939,6 +983,22 @@ LRESULT CTreeCtrl::NotifyTree(UINT code, QTreeWidgetItem* oldItem, QTreeWidgetIt
 void CTreeCtrl::OnWidgetAttached()
 {
     QTreeWidget* tree = Tree(this);
+    // TVN_BEGINDRAG: the left button pressed on an item and moved past the drag distance.
+    new ViewportInput(this, tree, [this](QMouseEvent* m) {
+        QTreeWidget* t = Tree(this);
+        if (m->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {
+            dragItem_ = t->itemAt(m->position().toPoint());
+            dragStart_ = m->position().toPoint();
+        } else if (m->type() == QEvent::MouseButtonRelease) {
+            dragItem_ = nullptr;
+        } else if (m->type() == QEvent::MouseMove && dragItem_ != nullptr && (m->buttons() & Qt::LeftButton) &&
+                   (m->position().toPoint() - dragStart_).manhattanLength() >= QApplication::startDragDistance()) {
+            QTreeWidgetItem* item = dragItem_;
+            dragItem_ = nullptr;
+            QPoint p = t->viewport()->mapTo(t, dragStart_);
+            NotifyTree(TVN_BEGINDRAG, nullptr, item, 0, POINT{p.x(), p.y()});
+        }
+    });
     QObject::connect(tree, &QTreeWidget::currentItemChanged, tree,
                      [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
                          if (!quiet_)
@@ -1007,6 +1067,7 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, int, int, HTREEITEM par
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM item)
 {
+    dragItem_ = nullptr;
     if (item == nullptr || item == TVI_ROOT)
         return item == TVI_ROOT ? DeleteAllItems() : FALSE;
     quiet_ = true;
@@ -1017,6 +1078,7 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM item)
 
 BOOL CTreeCtrl::DeleteAllItems()
 {
+    dragItem_ = nullptr;
     QTreeWidget* tree = Tree(this);
     if (tree == nullptr)
         return FALSE;

@@ -5,6 +5,7 @@
 // UI thread only.
 #pragma once
 
+#include <QPoint>
 #include <string>
 
 #include "platform/ui/cwnd.h"
@@ -196,8 +197,11 @@ protected:
     void OnWidgetAttached() override;
 
 private:
-    LRESULT NotifyTree(UINT code, QTreeWidgetItem* oldItem, QTreeWidgetItem* newItem, UINT action = 0);
+    LRESULT NotifyTree(UINT code, QTreeWidgetItem* oldItem, QTreeWidgetItem* newItem, UINT action = 0,
+                       POINT drag = POINT{});
     bool quiet_ = false;
+    QTreeWidgetItem* dragItem_ = nullptr;  // pressed item until the drag starts or the button is up
+    QPoint dragStart_;
 };
 
 class CTabCtrl : public CWnd {

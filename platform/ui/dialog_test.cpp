@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -244,6 +245,47 @@ TEST(Controls, TreeExpansionCanBeRefusedAndSelectionIsNotified)
     EXPECT_EQ(tree.GetItemData(tree.GetSelectedItem()), 77u);
     tree.SetItemState(cam, TVIS_BOLD, TVIS_BOLD);
     EXPECT_EQ(tree.GetItemState(cam, TVIS_BOLD), UINT{TVIS_BOLD});
+}
+
+class ClickTree : public CTreeCtrl {
+public:
+    void OnLButtonDown(UINT flags, POINT point) override
+    {
+        downs.push_back(point);
+        CTreeCtrl::OnLButtonDown(flags, point);
+    }
+    std::vector<POINT> downs;
+};
+
+TEST(Controls, TreeSeesClicksOnItsItemsAndStartsDrags)
+{
+    Panel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0));
+    ClickTree tree;
+    ASSERT_TRUE(tree.Create(WS_VISIBLE, RECT{0, 0, 200, 200}, &panel, 1006));
+    HTREEITEM cam = tree.InsertItem("Camera 1");
+    tree.InsertItem("Camera 2");
+    RECT r;
+    ASSERT_TRUE(tree.GetItemRect(cam, &r, TRUE));
+    QPoint inItem((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(tree.GetWidget())->viewport();
+    QPoint onViewport = viewport->mapFrom(tree.GetWidget(), inItem);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onViewport);
+    ASSERT_EQ(tree.downs.size(), 1u);
+    EXPECT_EQ(tree.downs[0].x, inItem.x());  // in the tree's own client coordinates
+    EXPECT_EQ(tree.downs[0].y, inItem.y());
+    EXPECT_EQ(tree.GetSelectedItem(), cam);  // the tree's own handling still ran
+
+    panel.notifications.clear();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onViewport);
+    QMouseEvent move(QEvent::MouseMove, onViewport + QPoint(30, 0), viewport->mapToGlobal(onViewport + QPoint(30, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onViewport + QPoint(30, 0));
+    int drags = 0;
+    for (const auto& n : panel.notifications)
+        drags += n.second == TVN_BEGINDRAG;
+    EXPECT_EQ(drags, 1);
 }
 
 TEST(Controls, TabChangeCanBeRefused)
