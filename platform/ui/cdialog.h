@@ -75,6 +75,7 @@ protected:
     void OnClose() override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     QWidget* CreateWidget(QWidget* parent, DWORD style) override;
+    UINT CtlColorKind() const override { return CTLCOLOR_DLG; }
 
 private:
     friend CWnd* CreateTemplateControl(const DialogItemTemplate& item, CWnd* parent);

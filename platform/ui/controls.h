@@ -30,6 +30,13 @@ protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void SetTextOfWidget(const QString& text) override;
     QString TextOfWidget() const override;
+    // Push buttons ask with CTLCOLOR_BTN; check boxes, radio buttons and group boxes as statics.
+    UINT CtlColorKind() const override
+    {
+        UINT type = style_ & BS_TYPEMASK;
+        return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW ? CTLCOLOR_BTN
+                                                                                         : CTLCOLOR_STATIC;
+    }
 };
 
 class CStatic : public CWnd {
@@ -45,6 +52,7 @@ protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void SetTextOfWidget(const QString& text) override;
     QString TextOfWidget() const override;
+    UINT CtlColorKind() const override { return CTLCOLOR_STATIC; }
 };
 
 class CEdit : public CWnd {
@@ -64,6 +72,8 @@ public:
 protected:
     QWidget* CreateWidget(QWidget* parent, DWORD style) override;
     void OnWidgetAttached() override;
+    // A read-only edit asks as a static, as the system's does.
+    UINT CtlColorKind() const override { return (style_ & ES_READONLY) ? CTLCOLOR_STATIC : CTLCOLOR_EDIT; }
     void SetTextOfWidget(const QString& text) override;
     QString TextOfWidget() const override;
 };
@@ -116,6 +126,7 @@ public:
 protected:
     QWidget* CreateWidget(QWidget* parent, DWORD style) override;
     void OnWidgetAttached() override;
+    UINT CtlColorKind() const override { return CTLCOLOR_LISTBOX; }
 
 private:
     bool quiet_ = false;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -553,6 +554,14 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_CHAR:
             OnChar(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
             return 0;
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSTATIC:
+            return reinterpret_cast<LRESULT>(OnCtlColor(reinterpret_cast<CDC*>(wParam),
+                                                        FromHandle(static_cast<HWND>(lParam)),
+                                                        message - WM_CTLCOLOREDIT + CTLCOLOR_EDIT));
         case WM_DRAWITEM:
             OnDrawItem(static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
             return TRUE;
@@ -676,6 +685,38 @@ void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT drawItem)
         Default();
 }
 
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT)
+{
+    Default();
+    return nullptr;
+}
+
+void CWnd::ApplyControlColours()
+{
+    UINT kind = CtlColorKind();
+    CWnd* asked = kind == CTLCOLOR_DLG ? this : GetParent();
+    if (kind == 0 || asked == nullptr || !widget_)
+        return;
+    CDC dc;
+    auto brush = reinterpret_cast<HBRUSH>(asked->SendMessage(
+        WM_CTLCOLOREDIT - CTLCOLOR_EDIT + kind, reinterpret_cast<WPARAM>(&dc), static_cast<LPARAM>(m_hWnd)));
+    if (brush == nullptr)
+        return;
+    QPalette palette = widget_->palette();
+    QColor text = qel::ui::ToQColor(dc.GetTextColor());
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, text);
+    bool fill = brush->Brush().style() != Qt::NoBrush;
+    if (fill)
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            palette.setBrush(role, brush->Brush());
+    // Only a change repaints: setting the same palette again must not loop.
+    if (palette != widget_->palette())
+        widget_->setPalette(palette);
+    if (widget_->autoFillBackground() != fill)
+        widget_->setAutoFillBackground(fill);
+}
+
 BOOL CWnd::OnCommand(WPARAM, LPARAM)
 {
     return FALSE;
@@ -721,6 +762,7 @@ bool CWnd::HandleQtEvent(QEvent* event)
     QWidget* w = widget_;
     switch (event->type()) {
         case QEvent::Paint: {
+            ApplyControlColours();
             bool eraseDefault;
             {
                 CPaintDC dc(this);
@@ -747,6 +789,8 @@ bool CWnd::HandleQtEvent(QEvent* event)
             return false;
         case QEvent::Show:
         case QEvent::Hide:
+            if (event->type() == QEvent::Show)
+                ApplyControlColours();
             Dispatch(WM_SHOWWINDOW, event->type() == QEvent::Show, 0, nullptr);
             return false;
         case QEvent::FocusIn:

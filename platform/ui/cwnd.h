@@ -166,6 +166,10 @@ protected:
     virtual void OnKeyUp(UINT key, UINT repeat, UINT flags);
     virtual void OnChar(UINT ch, UINT repeat, UINT flags);
     virtual void OnDrawItem(int controlId, LPDRAWITEMSTRUCT drawItem);
+    // Colours of a control about to paint (its parent is asked; a dialog asks itself for its own
+    // background): set the text colour and background mode on dc and return the background
+    // brush, or null for the control's own colours. The base gives null.
+    virtual HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
     // WM_COMMAND: TRUE when handled. The base routes clicks of IDOK / IDCANCEL in dialogs.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     // WM_NOTIFY: TRUE when handled, with the reply in *result.
@@ -183,6 +187,8 @@ protected:
     // Creates the widget for this window; controls make their own Qt widget.
     virtual QWidget* CreateWidget(QWidget* parent, DWORD style);
     virtual void OnWidgetAttached() {}
+    // The OnCtlColor kind of this window (CTLCOLOR_STATIC, ...), 0 for none.
+    virtual UINT CtlColorKind() const { return 0; }
     // The window text as the widget keeps it (a caption, a button's or an edit's text, ...).
     virtual void SetTextOfWidget(const QString& text);
     virtual QString TextOfWidget() const;
@@ -194,6 +200,7 @@ private:
     friend class CDialog;
     void ReleaseWidget();
     bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    void ApplyControlColours();
 
     QPointer<QWidget> widget_;
     bool ownsWidget_ = false;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "platform/ui/cdc.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/controls.h"
@@ -286,6 +287,42 @@ TEST(Controls, TreeSeesClicksOnItsItemsAndStartsDrags)
     for (const auto& n : panel.notifications)
         drags += n.second == TVN_BEGINDRAG;
     EXPECT_EQ(drags, 1);
+}
+
+class SkinnedPanel : public CWnd {
+public:
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind) override
+    {
+        asked.emplace_back(wnd ? wnd->GetDlgCtrlID() : -1, kind);
+        if (kind != CTLCOLOR_STATIC)
+            return CWnd::OnCtlColor(dc, wnd, kind);
+        dc->SetTextColor(RGB(255, 0, 0));
+        dc->SetBkMode(TRANSPARENT);
+        return &background;
+    }
+    CBrush background{RGB(0, 0, 128)};
+    std::vector<std::pair<int, UINT>> asked;
+};
+
+TEST(Controls, ParentGivesControlColoursThroughOnCtlColor)
+{
+    SkinnedPanel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+    CStatic label;
+    ASSERT_TRUE(label.Create("Hello", WS_VISIBLE, RECT{0, 0, 100, 20}, &panel, 5));
+    CButton push;
+    ASSERT_TRUE(push.Create("Go", WS_VISIBLE, RECT{0, 30, 60, 50}, &panel, 6));
+    qel::ui::ProcessPendingMessages(20);
+    QImage shown = label.GetWidget()->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(97, 17)), QColor(0, 0, 128));
+    EXPECT_EQ(label.GetWidget()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    bool askedStatic = false, askedButton = false;
+    for (const auto& a : panel.asked) {
+        askedStatic = askedStatic || a == std::make_pair(5, UINT{CTLCOLOR_STATIC});
+        askedButton = askedButton || a == std::make_pair(6, UINT{CTLCOLOR_BTN});
+    }
+    EXPECT_TRUE(askedStatic);
+    EXPECT_TRUE(askedButton);
 }
 
 TEST(Controls, TabChangeCanBeRefused)
