@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <thread>
 
@@ -61,7 +62,9 @@ TEST(VideoSurfaceWnd, PublisherThreadFramesArePaintedNewestLastWithOneQueuedRepa
         done = true;
     });
     uint64_t worstBacklog = 0;
-    while (!done || surface->RepaintPending()) {
+    QElapsedTimer deadline;
+    deadline.start();
+    while ((!done || surface->RepaintPending()) && deadline.elapsed() < 10000) {
         ProcessPendingMessages(2);
         uint64_t requests = surface->RepaintRequestCount(), paints = video.PaintCount();
         worstBacklog = std::max<uint64_t>(worstBacklog, requests > paints ? requests - paints : 0);

@@ -133,14 +133,17 @@ TEST(Window, TimersArePerIdAndStopWhenKilled)
     auto wnd = MakeTopLevel();
     EXPECT_EQ(wnd->SetTimer(7, 10), 7u);
     EXPECT_EQ(wnd->SetTimer(1, 0), 1u);  // 0: as soon as possible
-    QTest::qWait(150);
-    int sevens = 0, ones = 0;
-    for (const auto& e : wnd->log) {
-        if (e.message != WM_TIMER)
-            continue;
-        sevens += e.wParam == 7;
-        ones += e.wParam == 1;
-    }
+    auto count = [&](WPARAM id) {
+        int n = 0;
+        for (const auto& e : wnd->log)
+            n += e.message == WM_TIMER && e.wParam == id;
+        return n;
+    };
+    // Waits for the third tick of timer 7 (bounded), then a while longer: no tick after its kill.
+    for (int i = 0; i < 200 && wnd->sevenFired < 3; ++i)
+        QTest::qWait(10);
+    QTest::qWait(60);
+    int sevens = count(7), ones = count(1);
     EXPECT_EQ(sevens, 3);
     EXPECT_EQ(ones, 1);
     EXPECT_FALSE(wnd->KillTimer(7));
