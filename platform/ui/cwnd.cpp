@@ -1,5 +1,7 @@
 #include "platform/ui/cwnd.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -127,7 +130,15 @@ bool SaveWindowImage(CWnd* wnd, const std::string& path)
 {
     if (wnd == nullptr || wnd->GetWidget() == nullptr)
         return false;
-    return wnd->GetWidget()->grab().save(QString::fromStdString(path), "PNG");
+    // Written beside the file and renamed over it, so a reader never sees half a picture.
+    std::string temp = path + ".tmp-" + std::to_string(getpid());
+    if (!wnd->GetWidget()->grab().save(QString::fromStdString(temp), "PNG"))
+        return false;
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 UINT VirtualKeyFromQt(int key)
