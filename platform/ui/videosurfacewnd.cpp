@@ -5,6 +5,17 @@
 
 #include "platform/ui/handletable.h"
 
+CFrameDC::CFrameDC(qel::VideoFrame& frame)
+    : image_(frame.pixels.data(), frame.width, frame.height, frame.stride, QImage::Format_RGB32)
+{
+    AttachImage(&image_);
+}
+
+CFrameDC::~CFrameDC()
+{
+    End();  // before the image goes
+}
+
 CVideoSurfaceWnd::CVideoSurfaceWnd() : surface_(std::make_shared<qel::VideoSurface>()) {}
 
 CVideoSurfaceWnd::~CVideoSurfaceWnd()

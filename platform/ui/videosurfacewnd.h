@@ -7,7 +7,18 @@
 #include <memory>
 
 #include "platform/surface/videosurface.h"
+#include "platform/ui/cdc.h"
 #include "platform/ui/cwnd.h"
+
+// A DC on a composed video frame (overlays drawn on it before it is published).
+class CFrameDC : public CDC {
+public:
+    explicit CFrameDC(qel::VideoFrame& frame);
+    ~CFrameDC() override;
+
+private:
+    QImage image_;  // the frame's own pixels, not a copy
+};
 
 class CVideoSurfaceWnd : public CWnd {
 public:

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <thread>
 
+#include "platform/ui/gdi.h"
 #include "platform/ui/handletable.h"
 #include "platform/ui/hosts.h"
 #include "platform/ui/samples/sampledialog.h"
@@ -24,6 +25,25 @@ std::shared_ptr<qel::VideoFrame> Solid(qel::VideoSurface& s, uint64_t seq, uint3
         for (int x = 0; x < f->width; ++x)
             f->Row(y)[x] = colour;
     return f;
+}
+
+TEST(FrameDC, OverlaysAreDrawnIntoTheFramesOwnPixels)
+{
+    qel::VideoSurface surface;
+    auto frame = surface.AcquireFrame(40, 30);
+    std::fill(frame->pixels.begin(), frame->pixels.end(), 0);
+    {
+        CFrameDC dc(*frame);
+        CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
+        dc.SelectObject(&pen);
+        dc.SelectStockObject(NULL_BRUSH);
+        dc.Rectangle(2, 2, 12, 8);
+        dc.FillSolidRect(20, 20, 2, 2, RGB(0, 0, 255));
+    }
+    EXPECT_EQ(frame->Row(2)[2] & 0xFFFFFF, 0xFF0000u);  // red outline, 0x00RRGGBB in the frame
+    EXPECT_EQ(frame->Row(7)[11] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(frame->Row(4)[5] & 0xFFFFFF, 0u);  // hollow inside
+    EXPECT_EQ(frame->Row(21)[21] & 0xFFFFFF, 0x0000FFu);
 }
 
 TEST(VideoSurfaceWnd, RenderHandleFindsTheSurfaceFromAnyThread)
