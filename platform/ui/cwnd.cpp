@@ -67,8 +67,11 @@ public:
 
 MessageQueue* g_queue = nullptr;
 
+// Made by InitializeUiLayer on the UI thread; the lock only covers a first use from elsewhere.
 MessageQueue* Queue()
 {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
     if (g_queue == nullptr && QCoreApplication::instance() != nullptr) {
         g_queue = new MessageQueue;
         g_queue->moveToThread(QCoreApplication::instance()->thread());
