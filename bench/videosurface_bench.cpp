@@ -43,7 +43,7 @@ void BM_Grid36At25Fps(benchmark::State& state)
     qel::ui::ProcessPendingMessages(50);
     for (auto _ : state) {
         std::atomic<bool> stop{false};
-        std::vector<std::shared_ptr<qel::VideoSurface>> surfaces;
+        std::vector<std::shared_ptr<VideoSurface>> surfaces;
         for (auto& c : cells)
             surfaces.push_back(c->Surface());
         uint64_t paintsBefore = 0, framesBefore = 0;
@@ -55,12 +55,12 @@ void BM_Grid36At25Fps(benchmark::State& state)
             auto next = std::chrono::steady_clock::now();
             for (uint64_t n = 0; !stop; ++n) {
                 for (auto& s : surfaces) {
-                    auto f = s->AcquireFrame(frameWidth, frameHeight);
+                    auto f = s->acquireFrame();
+                    f->resizeRgb32(frameWidth, frameHeight);
                     f->sequence = n;
-                    std::fill(reinterpret_cast<uint32_t*>(f->pixels.data()),
-                              reinterpret_cast<uint32_t*>(f->pixels.data() + f->pixels.size()),
+                    std::fill(f->pixels(), f->pixels() + static_cast<size_t>(frameWidth) * frameHeight,
                               0xFF000000u | static_cast<uint32_t>(n * 2654435761u));
-                    s->Publish(f);
+                    s->publish(f);
                 }
                 next += std::chrono::milliseconds(40);
                 std::this_thread::sleep_until(next);

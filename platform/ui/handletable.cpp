@@ -21,7 +21,7 @@ HWND HandleTable::Add(CWnd* wnd, UINT controlId, std::string runtimeClass, std::
 
 void HandleTable::Remove(HWND hwnd)
 {
-    std::shared_ptr<VideoSurface> surface;
+    std::shared_ptr<::VideoSurface> surface;
     {
         std::lock_guard<std::mutex> guard(lock_);
         auto it = entries_.find(hwnd);
@@ -59,7 +59,7 @@ void HandleTable::SetWindow(HWND hwnd, CWnd* wnd, std::string runtimeClass)
     }
 }
 
-void HandleTable::SetSurface(HWND hwnd, std::shared_ptr<VideoSurface> surface)
+void HandleTable::SetSurface(HWND hwnd, std::shared_ptr<::VideoSurface> surface)
 {
     std::lock_guard<std::mutex> guard(lock_);
     auto it = entries_.find(hwnd);
@@ -67,7 +67,7 @@ void HandleTable::SetSurface(HWND hwnd, std::shared_ptr<VideoSurface> surface)
         it->second.surface = std::move(surface);
 }
 
-std::shared_ptr<VideoSurface> HandleTable::Surface(HWND hwnd) const
+std::shared_ptr<::VideoSurface> HandleTable::Surface(HWND hwnd) const
 {
     std::lock_guard<std::mutex> guard(lock_);
     auto it = entries_.find(hwnd);
