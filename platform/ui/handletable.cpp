@@ -11,9 +11,10 @@ HandleTable& HandleTable::Instance()
 HWND HandleTable::Add(CWnd* wnd, UINT controlId, std::string runtimeClass, std::string win32Class)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    // Starts above the small numbers that fixed records use as "none" or indexes.
+    // Starts above the small numbers that fixed records use as "none" or indexes, and above the
+    // render handles and bitmap handles of the player's tables, so no number means two things.
     if (last_ == 0)
-        last_ = 0x10000;
+        last_ = 0x100000;
     HWND hwnd = ++last_;
     entries_[hwnd] = WindowEntry{wnd, controlId, std::move(runtimeClass), std::move(win32Class), nullptr};
     return hwnd;
