@@ -301,7 +301,7 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
     if ((style & WS_CHILD) && parentWidget == nullptr)
         return FALSE;
     style_ = style;
-    QWidget* w = CreateWidget((style & WS_CHILD) ? parentWidget : parentWidget, style);
+    QWidget* w = CreateWidget(parentWidget, style);
     ownsWidget_ = true;
     AttachWidget(w, parent, id, style, className ? className : "");
     w->setGeometry(qel::ui::ToQRect(rect));
