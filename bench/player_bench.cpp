@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/playsdk/testclip.h"
-#include "platform/playsdk/videosurface.h"
 #include "platform/stream/streamframe.h"
+#include "platform/surface/videosurface.h"
 #include "player/cpcmrender.h"
 #include "player/ovelaplayer.h"
 

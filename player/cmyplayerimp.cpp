@@ -11,7 +11,7 @@
 #include "base/ov_api/ov_path.h"
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/reduzi.h"
-#include "platform/playsdk/videosurface.h"
+#include "platform/surface/videosurface.h"
 #include "player/caudiothread.h"
 #include "player/cbuffermanager.h"
 #include "player/pictureops.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/playsdk/videosurface.h"
+#include "platform/surface/videosurface.h"
 
 namespace {
 

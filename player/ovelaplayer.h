@@ -2,7 +2,7 @@
 // port into one or more windows, with overlays, snapshots, recording, colour and sound.
 //
 // Windows and bitmaps are 32-bit handles of the video-surface and bitmap registries
-// (platform/playsdk/videosurface.h); a draw hook gets the draw context of the composed picture.
+// (platform/surface/videosurface.h); a draw hook gets the draw context of the composed picture.
 //
 // Every method returns 0 (or a positive id or count) for success and a negative code per failing
 // step. Threads: the methods may be called from any thread; the draw hook and the analytics

@@ -14,9 +14,9 @@
 
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/testclip.h"
-#include "platform/playsdk/videosurface.h"
 #include "platform/playsdk/yuvpixels.h"
 #include "platform/stream/streamframe.h"
+#include "platform/surface/videosurface.h"
 #include "player/cbuffermanager.h"
 #include "player/cmyplayerimp.h"
 #include "player/cpcmrender.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/playsdk/testclip.h"
-#include "platform/playsdk/videosurface.h"
+#include "platform/surface/videosurface.h"
 #include "player/caudiothread.h"
 #include "player/cmyplayerimp.h"
 #include "player/cvideotimer.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/playsdk/cdrawcontext.h"
-#include "platform/playsdk/videosurface.h"
 #include "platform/playsdk/yuvpixels.h"
+#include "platform/surface/videosurface.h"
 
 extern "C" {
 #include <libswscale/swscale.h>

@@ -6,7 +6,7 @@
 
 #include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/testclip.h"
-#include "platform/playsdk/videosurface.h"
+#include "platform/surface/videosurface.h"
 
 namespace {
 

@@ -14,6 +14,8 @@ packages=(
   libjsoncpp-dev
   # player: decoding, scaling, snapshots, test clips (libx264), sound, overlay texts
   libavcodec-dev libavutil-dev libswscale-dev libx264-dev libasound2-dev libfreetype-dev fonts-dejavu-core
+  # windows (Qt 6 Widgets)
+  qt6-base-dev
 )
 
 SUDO=""

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/log/clogger.h"
-#include "platform/playsdk/videosurface.h"
+#include "platform/surface/videosurface.h"
 
 namespace {
 

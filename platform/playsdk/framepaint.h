@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/playsdk/videosurface.h"
+#include "platform/surface/videosurface.h"
 
 class FramePainter {
 public:

@@ -11,8 +11,8 @@
 #include "platform/playsdk/containerdemux.h"
 #include "platform/playsdk/mediadecoder.h"
 #include "platform/playsdk/mediademux.h"
-#include "platform/playsdk/videosurface.h"
 #include "platform/playsdk/yuvpixels.h"
+#include "platform/surface/videosurface.h"
 
 namespace {
 

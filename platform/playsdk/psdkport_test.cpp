@@ -16,8 +16,8 @@
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/reduzi.h"
 #include "platform/playsdk/testclip.h"
-#include "platform/playsdk/videosurface.h"
 #include "platform/stream/streamframe.h"
+#include "platform/surface/videosurface.h"
 
 namespace {
 

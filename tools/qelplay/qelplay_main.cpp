@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/playsdk/testclip.h"
-#include "platform/playsdk/videosurface.h"
 #include "platform/stream/streamframe.h"
+#include "platform/surface/videosurface.h"
 #include "player/ovelaplayer.h"
 
 namespace {

@@ -7,7 +7,9 @@
 //
 // Threads: every method may be called from any thread. publish() swaps the newest frame under a
 // small lock and calls the repaint hook only when no repaint is pending; the painter takes the
-// frame with takeFrame(), which clears the pending flag.
+// frame with takeFrame(), which clears the pending flag. A published frame is never written again:
+// acquireFrame() hands out only pooled frames that nobody else holds, so a frame being painted is
+// never torn. The hook runs on the publishing thread, outside the lock; it must only queue work.
 #pragma once
 
 #include <atomic>
@@ -27,10 +29,19 @@ struct VideoFrame {
     std::vector<uint8_t> data;  // I420: Y, U, V planes; RGB32: width x height uint32 words
     // Source rectangle of an I420 frame (display region); empty = the whole picture.
     int srcLeft = 0, srcTop = 0, srcRight = 0, srcBottom = 0;
+    uint64_t sequence = 0;  // the publisher's count, for checks
 
     const uint32_t* pixels() const { return reinterpret_cast<const uint32_t*>(data.data()); }
     uint32_t* pixels() { return reinterpret_cast<uint32_t*>(data.data()); }
     uint32_t pixel(int x, int y) const { return pixels()[static_cast<size_t>(y) * width + x]; }
+    // Sizes an RGB32 frame (contents undefined).
+    void resizeRgb32(int w, int h)
+    {
+        format = kRgb32;
+        width = w > 0 ? w : 0;
+        height = h > 0 ? h : 0;
+        data.resize(static_cast<size_t>(width) * height * 4);
+    }
 };
 
 class VideoSurface {
@@ -53,6 +64,7 @@ public:
     std::shared_ptr<const VideoFrame> takeFrame();
     std::shared_ptr<const VideoFrame> latestFrame() const;
     uint64_t publishedCount() const { return published_.load(); }
+    bool repaintPending() const { return repaintPending_.load(); }
 
     // The UI's repaint request; called on the publishing thread, at most once per takeFrame().
     void setRepaintHook(std::function<void()> hook);
@@ -72,9 +84,9 @@ private:
 
 // A table of shared objects under 32-bit handles (never 0), with one lock.
 template <class T>
-class HandleTable {
+class ObjectHandleTable {
 public:
-    explicit HandleTable(uint32_t first) : last_(first) {}
+    explicit ObjectHandleTable(uint32_t first) : last_(first) {}
     uint32_t add(std::shared_ptr<T> object)
     {
         if (!object) {
@@ -132,7 +144,7 @@ public:
     bool isWindow(uint32_t handle) const { return find(handle) != nullptr; }
 
 private:
-    HandleTable<VideoSurface> table_{0x10000};
+    ObjectHandleTable<VideoSurface> table_{0x10000};
 };
 
 // A plain bitmap: 32-bit xRGB pixels 0x00RRGGBB, top-down.
@@ -154,5 +166,5 @@ public:
     size_t count() const { return table_.count(); }
 
 private:
-    HandleTable<const PlainBitmap> table_{0x20000};
+    ObjectHandleTable<const PlainBitmap> table_{0x20000};
 };

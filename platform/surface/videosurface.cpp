@@ -1,4 +1,4 @@
-#include "platform/playsdk/videosurface.h"
+#include "platform/surface/videosurface.h"
 
 #include <algorithm>
 

@@ -1,0 +1,151 @@
+#include "client/shell/initlanguage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/testing/tempdir.h"
+#include "platform/ui/controls.h"
+#include "platform/win/profile.h"
+
+namespace {
+
+using qel::testing::TempDir;
+
+// A program folder with the project's own sets and a settings file.
+class ProgramFolder {
+public:
+    ProgramFolder(const std::string& language, const std::string& solution)
+    {
+        std::filesystem::copy(QEL_CLIENT_RESOURCES, dir_.path(), std::filesystem::copy_options::recursive);
+        dir_.Write("Qel_Config.ini", "[Interface]\nLanguage=" + language + "\nSolution=" + solution + "\n");
+    }
+    std::string Root() const { return dir_.path() + "/"; }
+    const TempDir& Dir() const { return dir_; }
+
+private:
+    TempDir dir_;
+};
+
+CInitLanguage* Fresh(const std::string& root)
+{
+    CInitLanguage::ReleaseInstance();
+    CInitLanguage* l = CInitLanguage::GetInstance();
+    EXPECT_EQ(l->Init(root), 1);
+    return l;
+}
+
+TEST(InitLanguage, ProjectSetsAreFoundAndSelected)
+{
+    ProgramFolder folder("English", "Default");
+    CInitLanguage* l = Fresh(folder.Root());
+    ASSERT_EQ(l->Languages().size(), 1u);
+    EXPECT_STREQ(l->Languages()[0]->file, "Language\\English.ini");
+    EXPECT_STREQ(l->Languages()[0]->name, "English");
+    EXPECT_STREQ(l->Languages()[0]->author, "QelClient");
+    ASSERT_TRUE(l->SelectFromConfig());
+    EXPECT_EQ(l->GetInterfacePath(), "Interface\\Default");
+    EXPECT_EQ(l->GetRootPath(), folder.Root());
+    // English needs no entries: every text stays as it is.
+    EXPECT_EQ(l->Translate("System Prompt"), "System Prompt");
+    CInitLanguage::ReleaseInstance();
+}
+
+TEST(InitLanguage, LanguageNameInAnyCaseAndTranslationsCut)
+{
+    ProgramFolder folder("chinese", "default");
+    folder.Dir().Write("Language/Chinese.Simplified.ini",
+                       "[Info]\nAuthor=Team\n[String]\nSystem Prompt=系统提示\nLong=" + std::string(400, 'x') + "\n");
+    CInitLanguage* l = Fresh(folder.Root());
+    ASSERT_TRUE(l->SelectFromConfig());
+    EXPECT_EQ(l->GetLanguageName(), "chinese");     // as written in the settings
+    EXPECT_EQ(l->GetLanguageIndex(), 0);            // exact comparison finds none: 0
+    EXPECT_EQ(l->GetLanguageNameAt(0), "Chinese");  // up to the first dot
+    EXPECT_EQ(l->GetLanguageNameAt(2), "");
+    EXPECT_EQ(l->Translate("System Prompt"), "系统提示");
+    EXPECT_EQ(l->Translate("Long"), std::string(299, 'x'));
+    EXPECT_EQ(l->Translate("Not in the file"), "Not in the file");
+    CInitLanguage::ReleaseInstance();
+}
+
+TEST(InitLanguage, SelectionFailsWithoutTheSetOrTheLanguage)
+{
+    {
+        ProgramFolder folder("English", "");
+        EXPECT_FALSE(Fresh(folder.Root())->SelectFromConfig());
+    }
+    {
+        ProgramFolder folder("English", "Blue");
+        folder.Dir().Write("Interface/Blue/readme.txt", "no login skin: not a set");
+        EXPECT_FALSE(Fresh(folder.Root())->SelectFromConfig());
+    }
+    {
+        ProgramFolder folder("Klingon", "Default");
+        CInitLanguage* l = Fresh(folder.Root());
+        EXPECT_FALSE(l->SelectFromConfig());
+        EXPECT_EQ(l->Translate("OK"), "OK");
+    }
+    {
+        TempDir empty;
+        empty.Write("Qel_Config.ini", "[Interface]\nSolution=Default\n");
+        CInitLanguage* l = Fresh(empty.path() + "/");
+        EXPECT_TRUE(l->Languages().empty());
+        EXPECT_FALSE(l->SelectFromConfig());
+        EXPECT_EQ(l->GetLanguageName(), "English");  // the default
+    }
+    CInitLanguage::ReleaseInstance();
+}
+
+TEST(InitLanguage, SetFoldersDifferingInCaseTakeTheFirstAndTheLoginFileInAnyCase)
+{
+    ProgramFolder folder("English", "NIGHT");
+    folder.Dir().Write("Interface/Night/login_config.INI", "[x]\n");
+    folder.Dir().Write("Interface/night/Login_Config.ini", "[x]\n");
+    CInitLanguage* l = Fresh(folder.Root());
+    ASSERT_TRUE(l->SelectFromConfig());
+    EXPECT_EQ(l->GetInterfacePath(), "Interface\\Night");  // "Night" lists before "night"
+    EXPECT_EQ(l->Interfaces().size(), 3u);
+    CInitLanguage::ReleaseInstance();
+}
+
+// A skinned edit of the program's own: another runtime class, so its text is translated.
+class CEditEx : public CEdit {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CEditEx)
+};
+
+TEST(InitLanguage, TranslateDialogLeavesPlainEditsAlone)
+{
+    ProgramFolder folder("German", "Default");
+    folder.Dir().Write("Language/German.ini",
+                       "[String]\nLogin=Anmelden\nUser=Benutzer\nadmin=Verwalter\nCancel=Abbrechen\n");
+    CInitLanguage* l = Fresh(folder.Root());
+    ASSERT_TRUE(l->SelectFromConfig());
+    CWnd dialog;
+    ASSERT_TRUE(dialog.Create("#32770", "Login", WS_POPUP, RECT{0, 0, 200, 100}, nullptr, 0));
+    CStatic label;
+    label.Create("User", WS_VISIBLE, RECT{0, 0, 50, 20}, &dialog, 1);
+    CEdit plain;
+    plain.Create(WS_VISIBLE, RECT{0, 30, 50, 50}, &dialog, 2);
+    plain.SetWindowText("admin");
+    CEditEx skinned;
+    skinned.Create(WS_VISIBLE, RECT{60, 30, 110, 50}, &dialog, 3);
+    skinned.SetWindowText("admin");
+    CButton cancel;
+    cancel.Create("Cancel", WS_VISIBLE, RECT{0, 60, 50, 80}, &dialog, 4);
+    CStatic grandchildOwner;
+    grandchildOwner.Create("", WS_VISIBLE, RECT{120, 0, 200, 100}, &dialog, 5);
+    CStatic grandchild;
+    grandchild.Create("User", WS_VISIBLE, RECT{0, 0, 50, 20}, &grandchildOwner, 6);
+
+    l->TranslateDialog(&dialog);
+    EXPECT_EQ(dialog.GetWindowText(), "Anmelden");
+    EXPECT_EQ(label.GetWindowText(), "Benutzer");
+    EXPECT_EQ(plain.GetWindowText(), "admin");
+    EXPECT_EQ(skinned.GetWindowText(), "Verwalter");
+    EXPECT_EQ(cancel.GetWindowText(), "Abbrechen");
+    EXPECT_EQ(grandchild.GetWindowText(), "User");
+    CInitLanguage::ReleaseInstance();
+}
+
+}  // namespace

@@ -1,0 +1,465 @@
+// Dialogs from templates, their keys and data exchange, the controls' notifications and menus.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "platform/ui/cdc.h"
+#include "platform/ui/cdialog.h"
+#include "platform/ui/cmenu.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/hosts.h"
+
+namespace {
+
+constexpr UINT kTemplate = 314;
+constexpr UINT IDC_NAME = 1001, IDC_APPLY = 1002, IDC_CHECK = 1003;
+
+void RegisterTestTemplate()
+{
+    DialogTemplate t;
+    t.id = kTemplate;
+    t.caption = "Input name";
+    t.cx = 254;
+    t.cy = 73;
+    t.items = {
+        {"Static", "Name:", 0xFFFF, 7, 9, 30, 8},
+        {"Edit", "", IDC_NAME, 40, 7, 120, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+        {"Button", "Remember", IDC_CHECK, 40, 26, 80, 10, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX},
+        {"Button", "OK", IDOK, 143, 52, 50, 14, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON},
+        {"Button", "Cancel", IDCANCEL, 197, 52, 50, 14, WS_CHILD | WS_VISIBLE},
+        {"Button", "Apply", IDC_APPLY, 7, 52, 50, 14, WS_CHILD | WS_VISIBLE | WS_DISABLED},
+    };
+    RegisterDialogTemplate(t);
+}
+
+class NameDialog : public CDialog {
+public:
+    NameDialog() : CDialog(kTemplate) {}
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        DDX_Text(dx, IDC_NAME, name);
+        DDV_MaxChars(dx, name, 23);
+        DDX_Check(dx, IDC_CHECK, remember);
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (onInit)
+            onInit(this);
+        return TRUE;
+    }
+    std::string name = "camera 1";
+    int remember = 1;
+    std::function<void(NameDialog*)> onInit;
+};
+
+TEST(DialogTemplate, DialogUnitsBecomePixelsWithTheDialogFontsBaseUnits)
+{
+    RECT r{7, 9, 7 + 30, 9 + 8};
+    MapDialogUnits(&r);
+    // x * 6 / 4 and y * 13 / 8, each rounded.
+    EXPECT_EQ(r.left, 11);    // 10.5
+    EXPECT_EQ(r.top, 15);     // 14.625
+    EXPECT_EQ(r.right, 56);   // 55.5
+    EXPECT_EQ(r.bottom, 28);  // 27.625
+    RECT dialog{0, 0, 186, 90};
+    MapDialogUnits(&dialog);
+    EXPECT_EQ(dialog.right, 279);
+    EXPECT_EQ(dialog.bottom, 146);  // 146.25
+}
+
+TEST(DialogTemplate, ModelessDialogLaysOutItsControlsAtTheirPixelPositions)
+{
+    RegisterTestTemplate();
+    CWnd panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 500, 300}, nullptr, 0));
+    NameDialog dialog;
+    ASSERT_TRUE(dialog.Create(kTemplate, &panel));
+    RECT client;
+    dialog.GetClientRect(&client);
+    EXPECT_EQ(client.right, 381);   // 254 * 1.5
+    EXPECT_EQ(client.bottom, 119);  // 73 * 13 / 8 = 118.6
+    struct {
+        UINT id;
+        RECT pixels;
+    } expected[] = {
+        {IDC_NAME, {60, 11, 240, 34}},    // 40,7 120x14
+        {IDOK, {215, 85, 290, 107}},      // 143,52 50x14 (214.5 -> 215, 84.5 -> 85)
+        {IDCANCEL, {296, 85, 371, 107}},  // 197,52 (295.5 -> 296)
+    };
+    for (const auto& e : expected) {
+        CWnd* item = dialog.GetDlgItem(static_cast<int>(e.id));
+        ASSERT_NE(item, nullptr) << e.id;
+        RECT r;
+        item->GetWindowRect(&r);
+        dialog.ScreenToClient(&r);
+        EXPECT_EQ(r.left, e.pixels.left) << e.id;
+        EXPECT_EQ(r.top, e.pixels.top) << e.id;
+        EXPECT_EQ(r.right, e.pixels.right) << e.id;
+        EXPECT_EQ(r.bottom, e.pixels.bottom) << e.id;
+    }
+    EXPECT_STREQ(dialog.GetDlgItem(IDC_NAME)->GetRuntimeClassName(), "CEdit");
+    EXPECT_EQ(dialog.GetDlgItem(IDC_NAME)->GetWin32ClassName(), "Edit");
+    EXPECT_FALSE(dialog.GetDlgItem(IDC_APPLY)->IsWindowEnabled());
+    EXPECT_EQ(dialog.GetWindowText(), "Input name");
+    EXPECT_EQ(dialog.GetDlgItem(IDC_NAME)->GetWindowText(), "camera 1");  // DDX on init
+    EXPECT_EQ(dialog.GetDefID(), UINT{IDOK});
+}
+
+TEST(DialogModal, EndDialogReturnsItsResultAndOkSavesTheData)
+{
+    RegisterTestTemplate();
+    NameDialog dialog;
+    dialog.onInit = [](NameDialog* d) {
+        QTimer::singleShot(0, [d] {
+            d->GetDlgItem(IDC_NAME)->SetWindowText("gate");
+            QTest::mouseClick(d->GetDlgItem(IDOK)->GetWidget(), Qt::LeftButton);
+        });
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.name, "gate");
+    EXPECT_EQ(dialog.m_hWnd, 0u);
+}
+
+TEST(DialogModal, EscapeCancelsAndEnterPressesTheDefaultButton)
+{
+    RegisterTestTemplate();
+    NameDialog cancelled;
+    cancelled.onInit = [](NameDialog* d) {
+        QTimer::singleShot(0, [d] {
+            d->GetDlgItem(IDC_NAME)->SetWindowText("not saved");
+            QTest::keyClick(d->GetDlgItem(IDC_NAME)->GetWidget(), Qt::Key_Escape);
+        });
+    };
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+    EXPECT_EQ(cancelled.name, "camera 1");
+
+    NameDialog entered;
+    entered.onInit = [](NameDialog* d) {
+        QTimer::singleShot(0, [d] { QTest::keyClick(d->GetDlgItem(IDC_NAME)->GetWidget(), Qt::Key_Return); });
+    };
+    EXPECT_EQ(entered.DoModal(), IDOK);
+}
+
+TEST(DialogModal, TextLongerThanTheDdvLimitIsRefused)
+{
+    RegisterTestTemplate();
+    NameDialog dialog;
+    bool refused = false;
+    dialog.onInit = [&refused](NameDialog* d) {
+        QTimer::singleShot(0, [d, &refused] {
+            // The edit itself stops at 23 characters; text set from code is checked on saving.
+            auto* edit = static_cast<CEdit*>(d->GetDlgItem(IDC_NAME));
+            edit->LimitText(0);
+            edit->SetWindowText(std::string(24, 'x'));
+            refused = !d->UpdateData(TRUE);
+            d->EndDialog(IDCANCEL);
+        });
+    };
+    dialog.DoModal();
+    EXPECT_TRUE(refused);
+}
+
+TEST(DialogModal, MissingTemplateGivesMinusOne)
+{
+    CDialog dialog(4242);
+    EXPECT_EQ(dialog.DoModal(), -1);
+}
+
+// Notifications of the controls reach the parent as WM_COMMAND / WM_NOTIFY.
+class Panel : public CWnd {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    }
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override
+    {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        notifications.emplace_back(static_cast<UINT>(hdr->idFrom), hdr->code);
+        *result = (hdr->code == TVN_ITEMEXPANDING && refuseExpand) || (hdr->code == TCN_SELCHANGING && refuseTab);
+        return TRUE;
+    }
+    std::vector<std::pair<UINT, UINT>> commands;
+    std::vector<std::pair<UINT, UINT>> notifications;
+    bool refuseExpand = false;
+    bool refuseTab = false;
+};
+
+TEST(Controls, ButtonEditAndListNotifyTheirParent)
+{
+    Panel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    CButton button;
+    ASSERT_TRUE(button.Create("Go", WS_VISIBLE | BS_PUSHBUTTON, RECT{0, 0, 60, 20}, &panel, 10));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE, RECT{0, 30, 100, 50}, &panel, 11));
+    CListBox list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE, RECT{0, 60, 100, 160}, &panel, 12));
+    list.AddString("one");
+    list.AddString("two");
+    list.SetCurSel(0);  // from code: no notification
+    QTest::mouseClick(button.GetWidget(), Qt::LeftButton);
+    edit.SetWindowText("x");
+    RECT second;
+    list.SetCurSel(-1);
+    QTest::mouseClick(static_cast<QAbstractScrollArea*>(list.GetWidget())->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(10, 25));
+    (void)second;
+    std::vector<std::pair<UINT, UINT>> expected{{10, BN_CLICKED}, {11, EN_CHANGE}, {12, LBN_SELCHANGE}};
+    EXPECT_EQ(panel.commands, expected);
+    EXPECT_EQ(list.GetCurSel(), 1);
+    std::string text;
+    list.GetText(1, text);
+    EXPECT_EQ(text, "two");
+}
+
+TEST(Controls, TreeExpansionCanBeRefusedAndSelectionIsNotified)
+{
+    Panel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0));
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, RECT{0, 0, 200, 200}, &panel, 1006));
+    HTREEITEM root = tree.InsertItem("Organisation");
+    HTREEITEM cam = tree.InsertItem("Camera 1", root);
+    tree.SetItemData(cam, 77);
+    EXPECT_EQ(tree.GetCount(), 2u);
+    EXPECT_EQ(tree.GetChildItem(root), cam);
+    EXPECT_EQ(tree.GetParentItem(cam), root);
+    auto* qtree = static_cast<QTreeWidget*>(tree.GetWidget());
+    panel.refuseExpand = true;
+    qtree->expandItem(reinterpret_cast<QTreeWidgetItem*>(root));  // as the operator's click does
+    EXPECT_EQ(tree.GetItemState(root, TVIS_EXPANDED), 0u);
+    panel.refuseExpand = false;
+    qtree->expandItem(reinterpret_cast<QTreeWidgetItem*>(root));
+    EXPECT_EQ(tree.GetItemState(root, TVIS_EXPANDED), UINT{TVIS_EXPANDED});
+    panel.notifications.clear();
+    tree.SelectItem(cam);
+    ASSERT_EQ(panel.notifications.size(), 1u);
+    EXPECT_EQ(panel.notifications[0], std::make_pair(UINT{1006}, UINT{TVN_SELCHANGED}));
+    EXPECT_EQ(tree.GetItemData(tree.GetSelectedItem()), 77u);
+    tree.SetItemState(cam, TVIS_BOLD, TVIS_BOLD);
+    EXPECT_EQ(tree.GetItemState(cam, TVIS_BOLD), UINT{TVIS_BOLD});
+}
+
+class ClickTree : public CTreeCtrl {
+public:
+    void OnLButtonDown(UINT flags, POINT point) override
+    {
+        downs.push_back(point);
+        CTreeCtrl::OnLButtonDown(flags, point);
+    }
+    std::vector<POINT> downs;
+};
+
+TEST(Controls, TreeSeesClicksOnItsItemsAndStartsDrags)
+{
+    Panel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0));
+    ClickTree tree;
+    ASSERT_TRUE(tree.Create(WS_VISIBLE, RECT{0, 0, 200, 200}, &panel, 1006));
+    HTREEITEM cam = tree.InsertItem("Camera 1");
+    tree.InsertItem("Camera 2");
+    RECT r;
+    ASSERT_TRUE(tree.GetItemRect(cam, &r, TRUE));
+    QPoint inItem((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(tree.GetWidget())->viewport();
+    QPoint onViewport = viewport->mapFrom(tree.GetWidget(), inItem);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onViewport);
+    ASSERT_EQ(tree.downs.size(), 1u);
+    EXPECT_EQ(tree.downs[0].x, inItem.x());  // in the tree's own client coordinates
+    EXPECT_EQ(tree.downs[0].y, inItem.y());
+    EXPECT_EQ(tree.GetSelectedItem(), cam);  // the tree's own handling still ran
+
+    panel.notifications.clear();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onViewport);
+    QMouseEvent move(QEvent::MouseMove, onViewport + QPoint(30, 0), viewport->mapToGlobal(onViewport + QPoint(30, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onViewport + QPoint(30, 0));
+    int drags = 0;
+    for (const auto& n : panel.notifications)
+        drags += n.second == TVN_BEGINDRAG;
+    EXPECT_EQ(drags, 1);
+}
+
+class SkinnedPanel : public CWnd {
+public:
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind) override
+    {
+        asked.emplace_back(wnd ? wnd->GetDlgCtrlID() : -1, kind);
+        if (kind != CTLCOLOR_STATIC)
+            return CWnd::OnCtlColor(dc, wnd, kind);
+        dc->SetTextColor(RGB(255, 0, 0));
+        dc->SetBkMode(TRANSPARENT);
+        return &background;
+    }
+    CBrush background{RGB(0, 0, 128)};
+    std::vector<std::pair<int, UINT>> asked;
+};
+
+TEST(Controls, ParentGivesControlColoursThroughOnCtlColor)
+{
+    SkinnedPanel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+    CStatic label;
+    ASSERT_TRUE(label.Create("Hello", WS_VISIBLE, RECT{0, 0, 100, 20}, &panel, 5));
+    CButton push;
+    ASSERT_TRUE(push.Create("Go", WS_VISIBLE, RECT{0, 30, 60, 50}, &panel, 6));
+    qel::ui::ProcessPendingMessages(20);
+    QImage shown = label.GetWidget()->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(97, 17)), QColor(0, 0, 128));
+    EXPECT_EQ(label.GetWidget()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    bool askedStatic = false, askedButton = false;
+    for (const auto& a : panel.asked) {
+        askedStatic = askedStatic || a == std::make_pair(5, UINT{CTLCOLOR_STATIC});
+        askedButton = askedButton || a == std::make_pair(6, UINT{CTLCOLOR_BTN});
+    }
+    EXPECT_TRUE(askedStatic);
+    EXPECT_TRUE(askedButton);
+}
+
+TEST(Controls, TabChangeCanBeRefused)
+{
+    Panel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
+    CTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(WS_VISIBLE, RECT{0, 0, 300, 30}, &panel, 1200));
+    tabs.InsertItem(0, "Device");
+    tabs.InsertItem(1, "Favourite");
+    RECT second;
+    ASSERT_TRUE(tabs.GetItemRect(1, &second));
+    QPoint click((second.left + second.right) / 2, (second.top + second.bottom) / 2);
+    panel.refuseTab = true;
+    QTest::mouseClick(tabs.GetWidget(), Qt::LeftButton, Qt::NoModifier, click);
+    qel::ui::ProcessPendingMessages(10);
+    EXPECT_EQ(tabs.GetCurSel(), 0);
+    panel.refuseTab = false;
+    panel.notifications.clear();
+    QTest::mouseClick(tabs.GetWidget(), Qt::LeftButton, Qt::NoModifier, click);
+    EXPECT_EQ(tabs.GetCurSel(), 1);
+    std::vector<std::pair<UINT, UINT>> expected{{1200, TCN_SELCHANGING}, {1200, TCN_SELCHANGE}};
+    EXPECT_EQ(panel.notifications, expected);
+}
+
+TEST(Controls, ReportListColumnsItemsAndHitTest)
+{
+    Panel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT, RECT{0, 0, 300, 200}, &panel, 1300));
+    list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+    list.InsertColumn(0, "Time", LVCFMT_LEFT, 120);
+    list.InsertColumn(1, "Event", LVCFMT_LEFT, 150);
+    EXPECT_EQ(list.InsertItem(0, "10:00"), 0);
+    EXPECT_EQ(list.InsertItem(1, "10:01"), 1);
+    list.SetItemText(1, 1, "Alarm");
+    list.SetCheck(1);
+    EXPECT_EQ(list.GetItemText(1, 1), "Alarm");
+    EXPECT_TRUE(list.GetCheck(1));
+    EXPECT_FALSE(list.GetCheck(0));
+    RECT row;
+    ASSERT_TRUE(list.GetItemRect(1, &row));
+    int sub = -1;
+    EXPECT_EQ(list.SubItemHitTest(POINT{130, (row.top + row.bottom) / 2}, &sub), 1);
+    EXPECT_EQ(sub, 1);
+    list.SetItemSelected(1, TRUE);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_TRUE(list.DeleteItem(0));
+    EXPECT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(panel.notifications.back(), std::make_pair(UINT{1300}, UINT{LVN_DELETEITEM}));
+}
+
+class TrackedList : public CListCtrl {
+public:
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT*) override
+    {
+        auto* nm = reinterpret_cast<NMHEADER*>(lParam);
+        if (nm->hdr.code == HDN_ENDTRACK)
+            tracked.emplace_back(nm->iItem, nm->cxy);
+        return TRUE;
+    }
+    std::vector<std::pair<int, int>> tracked;
+};
+
+TEST(Controls, ColumnResizedByTheOperatorSendsHdnEndTrack)
+{
+    Panel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    TrackedList list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT, RECT{0, 0, 300, 200}, &panel, 1301));
+    list.InsertColumn(0, "Time", LVCFMT_LEFT, 120);
+    list.InsertColumn(1, "Event", LVCFMT_LEFT, 150);
+    list.SetColumnWidth(0, 100);  // from code: no notification
+    EXPECT_TRUE(list.tracked.empty());
+    static_cast<QTreeWidget*>(list.GetWidget())->header()->resizeSection(1, 90);  // as a drag does
+    ASSERT_EQ(list.tracked.size(), 1u);
+    EXPECT_EQ(list.tracked[0], std::make_pair(1, 90));
+}
+
+TEST(Controls, ComboKeepsItemDataAndNotifiesUserChoices)
+{
+    Panel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWNLIST, RECT{0, 0, 150, 24}, &panel, 1400));
+    combo.AddString("Main stream");
+    combo.AddString("Sub stream");
+    combo.SetItemData(1, 2);
+    EXPECT_EQ(combo.SetCurSel(1), 1);
+    EXPECT_TRUE(panel.commands.empty());
+    EXPECT_EQ(combo.GetItemData(combo.GetCurSel()), 2u);
+    EXPECT_EQ(combo.FindStringExact(-1, "sub STREAM"), 1);
+    EXPECT_EQ(combo.GetEditChild(), nullptr);
+    CComboBox editable;
+    ASSERT_TRUE(editable.Create(WS_VISIBLE | CBS_DROPDOWN, RECT{0, 30, 150, 54}, &panel, 1401));
+    ASSERT_NE(editable.GetEditChild(), nullptr);
+    EXPECT_EQ(editable.GetEditChild()->GetDlgCtrlID(), 1001);
+}
+
+TEST(Menus, PopupReturnsTheChosenCommandThroughTheHost)
+{
+    auto host = std::make_shared<qel::ui::ScriptedMenuHost>();
+    qel::ui::Hosts::Set(host);
+    CMenu menu, layouts;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ASSERT_TRUE(layouts.CreatePopupMenu());
+    layouts.AppendMenu(MF_STRING, 32771, "1 window");
+    layouts.AppendMenu(MF_STRING, 32772, "4 windows");
+    menu.AppendMenu(MF_STRING, 32794, "Snapshot");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_POPUP, layouts.GetSafeHmenu(), "Layout");
+    menu.AppendMenu(MF_STRING | MF_GRAYED, 32800, "Record");
+    menu.CheckMenuRadioItem(32771, 32772, 32772, MF_BYCOMMAND);
+    EXPECT_EQ(menu.GetMenuItemCount(), 4);
+    EXPECT_EQ(menu.GetMenuItemID(2), kMenuItemNotFound);
+    ASSERT_NE(menu.GetSubMenu(2), nullptr);
+    EXPECT_EQ(menu.GetSubMenu(2)->GetMenuItemID(1), 32772u);
+    EXPECT_EQ(menu.EnableMenuItem(32800, MF_BYCOMMAND | MF_ENABLED), UINT{MF_GRAYED});
+    menu.EnableMenuItem(32800, MF_BYCOMMAND | MF_GRAYED);
+
+    Panel owner;
+    ASSERT_TRUE(owner.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, 0));
+    host->choices = {32771, 32800, 32794};
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, 10, 10, &owner), 32771);
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner), 0);  // a greyed item can't be chosen
+    EXPECT_TRUE(menu.TrackPopupMenu(0, 10, 10, &owner));               // without RETURNCMD: WM_COMMAND, posted
+    EXPECT_TRUE(owner.commands.empty());
+    qel::ui::ProcessPendingMessages(10);
+    ASSERT_EQ(owner.commands.size(), 1u);
+    EXPECT_EQ(owner.commands[0].first, 32794u);
+    std::vector<std::string> expected{
+        "[ ] Snapshot (32794)",       "-", "Layout >", "  [ ] 1 window (32771)", "  [x] 4 windows (32772)",
+        "[ ] Record (32800) disabled"};
+    EXPECT_EQ(host->shown.front(), expected);
+    qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IMenuHost>());
+}
+
+}  // namespace

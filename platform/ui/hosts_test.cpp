@@ -1,0 +1,110 @@
+// The desktop hosts answered from a script, through the system's entry points.
+#include "platform/ui/hosts.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/cwnd.h"
+
+namespace {
+
+using namespace qel::ui;
+
+TEST(MessageBoxHost, ScriptedAnswersAndExactTexts)
+{
+    auto host = std::make_shared<ScriptedMessageBoxHost>();
+    Hosts::Set(host);
+    host->answers = {IDNO};
+    EXPECT_EQ(MessageBox(0, "Are you sure to exit system?", "System Prompt", MB_YESNO | MB_ICONQUESTION), IDNO);
+    // With no answer left the first button of the style is pressed.
+    EXPECT_EQ(MessageBox(0, "Client is running!", "System Prompt", MB_OK | MB_ICONEXCLAMATION), IDOK);
+    EXPECT_EQ(MessageBox(0, "Timeout! Continue to wait?", "System Prompt", MB_OKCANCEL | MB_ICONEXCLAMATION), IDOK);
+    ASSERT_EQ(host->questions.size(), 3u);
+    EXPECT_EQ(host->questions[0].text, "Are you sure to exit system?");
+    EXPECT_EQ(host->questions[0].caption, "System Prompt");
+    EXPECT_EQ(host->questions[0].type, 0x24u);
+    EXPECT_EQ(host->questions[1].type, 0x30u);
+    Hosts::Set(std::shared_ptr<IMessageBoxHost>());
+}
+
+TEST(SoundHost, PlaySoundLoopsAndStops)
+{
+    auto host = std::make_shared<ScriptedSoundPlayer>();
+    Hosts::Set(host);
+    EXPECT_TRUE(PlaySound("sound/alarm.wav", nullptr, SND_ASYNC | SND_LOOP | SND_FILENAME));
+    EXPECT_EQ(host->playing, "sound/alarm.wav");
+    EXPECT_TRUE(host->looping);
+    EXPECT_TRUE(PlaySound(nullptr, nullptr, 0));
+    EXPECT_TRUE(host->playing.empty());
+    Hosts::Set(std::shared_ptr<ISoundPlayer>());
+}
+
+class TrayOwner : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_USER + 0x6D)
+            events.emplace_back(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::pair<UINT, UINT>> events;
+};
+
+TEST(TrayHost, IconAddedClickedAndDeleted)
+{
+    auto host = std::make_shared<ScriptedTray>();
+    Hosts::Set(host);
+    TrayOwner owner;
+    ASSERT_TRUE(owner.Create("QelMain", "", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+    NOTIFYICONDATA nid;
+    nid.hWnd = owner.m_hWnd;
+    nid.uID = 128;
+    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    nid.uCallbackMessage = WM_USER + 0x6D;
+    strcpy(nid.szTip, "QelClient");
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_ADD, &nid));
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &nid));
+    host->Click(128, WM_LBUTTONDBLCLK);
+    ASSERT_EQ(owner.events.size(), 1u);
+    EXPECT_EQ(owner.events[0], std::make_pair(128u, UINT{WM_LBUTTONDBLCLK}));
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &nid));
+    EXPECT_TRUE(host->icons.empty());
+    Hosts::Set(std::shared_ptr<ITray>());
+}
+
+TEST(ScreensHost, NearestMonitorElsePrimary)
+{
+    auto host = std::make_shared<ScriptedScreens>();
+    host->monitors = {MonitorInfo{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true},
+                      MonitorInfo{{1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}, false}};
+    Hosts::Set(host);
+    CWnd wnd;
+    ASSERT_TRUE(wnd.Create("QelMain", "", WS_POPUP, RECT{2000, 100, 2200, 300}, nullptr, 0));
+    MONITORINFO info;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(wnd.m_hWnd, MONITOR_DEFAULTTONEAREST), &info));
+    EXPECT_EQ(info.rcMonitor.left, 1920);
+    EXPECT_EQ(info.dwFlags, 0u);
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(0, MONITOR_DEFAULTTOPRIMARY), &info));
+    EXPECT_EQ(info.rcWork.bottom, 1040);
+    EXPECT_EQ(MonitorFromWindow(0, MONITOR_DEFAULTTONULL), 0u);
+    EXPECT_FALSE(GetMonitorInfo(0, &info));
+    Hosts::Set(std::shared_ptr<IScreens>());
+}
+
+TEST(FileDialogHost, ScriptedPathsAndCancel)
+{
+    auto host = std::make_shared<ScriptedFileDialogHost>();
+    host->paths = {"/tmp/group.xml", ""};
+    host->colors = {RGB(1, 2, 3)};
+    Hosts::Set(host);
+    std::string path;
+    EXPECT_TRUE(Hosts::FileDialogs().OpenFile(0, "Import", "XML (*.xml)|*.xml||", &path));
+    EXPECT_EQ(path, "/tmp/group.xml");
+    EXPECT_FALSE(Hosts::FileDialogs().BrowseFolder(0, "Snapshot folder", &path));
+    COLORREF c = 0;
+    EXPECT_TRUE(Hosts::FileDialogs().ChooseColor(0, &c));
+    EXPECT_EQ(c, RGB(1, 2, 3));
+    EXPECT_EQ(host->titles, (std::vector<std::string>{"Import", "Snapshot folder"}));
+    Hosts::Set(std::shared_ptr<IFileDialogHost>());
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Shows a named test window offscreen and saves it as build/screenshots/NAME.png.
+#   scripts/screenshot.sh NAME        (no NAME: lists the names)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ ! -f build/build.ninja ] && [ ! -f build/Makefile ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+fi
+cmake --build build --target qel-ui-screenshot -j3 >/dev/null
+program=build/platform/ui/qel-ui-screenshot
+if [ $# -eq 0 ]; then
+  "$program" || true
+  exit 2
+fi
+mkdir -p build/screenshots
+QT_QPA_PLATFORM=offscreen "$program" "$1" "build/screenshots/$1.png"
