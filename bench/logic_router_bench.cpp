@@ -68,11 +68,11 @@ void RoundTrip(benchmark::State& state, int32_t code)
 
 void BM_RouterOwnThreadProcessor(benchmark::State& state)
 {
-    RoundTrip(state, 1602);
+    RoundTrip(state, LOT_Cms_Login);
 }
 void BM_RouterManagedProcessor(benchmark::State& state)
 {
-    RoundTrip(state, 1402);
+    RoundTrip(state, LOT_Ptz_QueryPoint);
 }
 void BM_RouterUnhandledCode(benchmark::State& state)
 {

@@ -135,7 +135,7 @@ int32_t CCMSCommMdl::CallReloginProcess(int32_t notify)
     reconnecting_.store(1);
     ClearLoginState();
     if (notify == 1) {
-        NotifyUi(CMS_NOTIFY_CONNECTION, 0);
+        NotifyUi(LOT_Ui_ConnectionState, 0);
     }
     if (relogin_ != nullptr) {
         relogin_->stop();
@@ -188,7 +188,7 @@ int32_t CCMSCommMdl::onTimeout(int32_t, int32_t userValue)
                 return 0;
             }
             CmsPrintLine("CCMSCommMdl::onTimeout success");
-            NotifyUi(CMS_NOTIFY_CONNECTION, 1);
+            NotifyUi(LOT_Ui_ConnectionState, 1);
             if (relogin_ == nullptr) {
                 relogin_ = std::make_unique<CReLoginThread>(this);
             }
@@ -200,7 +200,7 @@ int32_t CCMSCommMdl::onTimeout(int32_t, int32_t userValue)
         case CMS_TIMER_GRANT: {
             LOGIC_MESSAGE note;
             std::memset(&note, 0, sizeof(note));
-            note.id = 1610;
+            note.id = LOT_Cms_GrantPass;
             note.kind = LK_NOTIFY;
             note.src.module = LM_CMS;
             note.dst.module = LM_CMS;
@@ -238,12 +238,12 @@ int32_t CCMSCommMdl::onEchoResult(int32_t echoId, int64_t milliseconds)
                 badNetworkCount_ = 0;
             } else if (++badNetworkCount_ == 2) {
                 store_->SetTcpTransportFlag(1);
-                NotifyUi(CMS_NOTIFY_TRANSPORT, 1);
+                NotifyUi(LOT_Ui_TransportSwitch, 1);
             }
         } else if (level < 9) {
             badNetworkCount_ = 0;
             store_->SetTcpTransportFlag(0);
-            NotifyUi(CMS_NOTIFY_TRANSPORT, 0);
+            NotifyUi(LOT_Ui_TransportSwitch, 0);
         }
     }
     return 0;
@@ -286,7 +286,7 @@ int32_t CCMSCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
     for (const RequestRoute* route = kRequestRoutes; route->code != 0; ++route) {
         if (route->code == msg.id) {
             const int32_t result = (this->*(route->handler))(msg);
-            if (result != 0 && (msg.id == 1602 || msg.id == 1614)) {
+            if (result != 0 && (msg.id == LOT_Cms_Login || msg.id == LOT_Cms_ChangePassword)) {
                 // Answered here rather than by the framework: the answer must not carry the
                 // passwords of the request back.
                 LOGIC_MESSAGE answer = BuildResponse(msg, result);
@@ -303,10 +303,10 @@ int32_t CCMSCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
 int32_t CCMSCommMdl::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE&)
 {
     switch (answer.id) {
-        case 1602:
-        case 1603:
-        case 1604:
-        case 1642:
+        case LOT_Cms_Login:
+        case LOT_Cms_GetUserGroups:
+        case LOT_Cms_GetOrganization:
+        case LOT_Cms_GetTvWallOrganization:
             if (relogin_ != nullptr) {
                 relogin_->Deliver(answer);
             }
@@ -321,21 +321,21 @@ int32_t CCMSCommMdl::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE
 int32_t CCMSCommMdl::OnNotify(const LOGIC_MESSAGE& msg)
 {
     switch (msg.id) {
-        case CMS_NOTIFY_RELOGIN:
+        case LOT_Ui_ReloginResult:
             return OnReloginResultNotify(msg);
-        case 1628:
+        case LOT_Cms_StartGrants:
             // The grant passes themselves (1610) join with the device grants.
             if (tcp_ != nullptr && grantTimer_ == -1) {
                 grantTimer_ = tcp_->setTimer(kGrantPeriodMs, 0, CMS_TIMER_GRANT);
             }
             return 0;
-        case 1629:
+        case LOT_Cms_StopVideo:
             SendStopVideo(msg);
             return 0;
-        case 1630:
+        case LOT_Cms_StopPlayback:
             SendStopPlayBack(msg);
             return 0;
-        case 1631:
+        case LOT_Cms_StopTalk:
             SendStopTalk(msg);
             return 0;
         case LOT_Cms_Logout:

@@ -32,13 +32,6 @@ enum CmsTimer : int32_t {
     CMS_TIMER_TCP_ECHO = 1004,
 };
 
-// Notification codes the session sends to the UI.
-enum CmsNotify : int32_t {
-    CMS_NOTIFY_CONNECTION = 2,  // param[0]: 1 back, 0 lost
-    CMS_NOTIFY_RELOGIN = 3,     // param[0]: 0 done, 1 failed
-    CMS_NOTIFY_TRANSPORT = 6,   // param[0]: 1 media over TCP, 0 back to the setting
-};
-
 // Result codes of the CMS operations beyond the shared ones.
 enum CmsResult : int32_t {
     CMS_RESULT_NO_PLAYBACK_CHANNEL = 8,

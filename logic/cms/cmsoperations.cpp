@@ -19,6 +19,7 @@
 #include "protocol/clientops2/liveops.h"
 #include "protocol/clientops2/recordops.h"
 #include "protocol/clientops2/tagops.h"
+#include "protocol/rud/rudoperationid.h"
 #include "protocol/session/sessionoperations.h"
 
 namespace {
@@ -54,9 +55,9 @@ std::string Decimal(int32_t value)
 // The texts of login and password-change requests hold passwords; their answers go back without.
 void CCMSCommMdl::WipeSecrets(LOGIC_MESSAGE& answer)
 {
-    if (answer.id == 1602) {
+    if (answer.id == LOT_Cms_Login) {
         std::memset(answer.text2 + kUserFieldOffset, 0, sizeof(answer.text2) - kUserFieldOffset);
-    } else if (answer.id == 1614) {
+    } else if (answer.id == LOT_Cms_ChangePassword) {
         std::memset(answer.text1, 0, sizeof(answer.text1));
         std::memset(answer.text2, 0, sizeof(answer.text2));
     }
@@ -70,24 +71,42 @@ void CCMSCommMdl::SetProgramFolder(const char* folder)
 }
 
 const CCMSCommMdl::RequestRoute CCMSCommMdl::kRequestRoutes[] = {
-    {1402, &CCMSCommMdl::HandlePtzPoint},       {1403, &CCMSCommMdl::HandlePtzPoint},
-    {1405, &CCMSCommMdl::HandleSaveCruise},     {1602, &CCMSCommMdl::HandleLogin},
-    {1603, &CCMSCommMdl::HandleUserGroups},     {1604, &CCMSCommMdl::HandleGetFile},
-    {1605, &CCMSCommMdl::HandleGetFile},        {1606, &CCMSCommMdl::HandleUploadMonitor},
-    {1607, &CCMSCommMdl::HandleLoadData},       {1608, &CCMSCommMdl::HandleSaveData},
-    {1609, &CCMSCommMdl::HandleDeviceStatus},   {1611, &CCMSCommMdl::HandleRequestVideo},
-    {1612, &CCMSCommMdl::HandleQueryRecord},    {1613, &CCMSCommMdl::HandleStartPlayback},
-    {1614, &CCMSCommMdl::HandleChangePassword}, {1615, &CCMSCommMdl::HandleStartMatrix},
-    {1616, &CCMSCommMdl::HandleControlMatrix},  {1617, &CCMSCommMdl::HandleCloseMatrix},
-    {1618, &CCMSCommMdl::HandleStartTalk},      {1619, &CCMSCommMdl::HandleGetFile},
-    {1620, &CCMSCommMdl::HandleGetFile},        {1621, &CCMSCommMdl::HandleGetFile},
-    {1622, &CCMSCommMdl::HandleGetFile},        {1623, &CCMSCommMdl::HandleDeviceStatus},
-    {1624, &CCMSCommMdl::HandleDeviceStatus},   {1625, &CCMSCommMdl::HandleDeviceStatus},
-    {1626, &CCMSCommMdl::HandleAlarmUpdate},    {1627, &CCMSCommMdl::HandleFunMessage},
-    {1632, &CCMSCommMdl::HandleQueryFile},      {1637, &CCMSCommMdl::HandleQueryAlarm},
-    {1638, &CCMSCommMdl::HandleRecordByAlarm},  {1639, &CCMSCommMdl::HandleSaveTag},
-    {1640, &CCMSCommMdl::HandleQueryTag},       {1642, &CCMSCommMdl::HandleGetFile},
-    {1643, &CCMSCommMdl::HandleAlarmCount},     {0, nullptr},
+    {LOT_Ptz_QueryPoint, &CCMSCommMdl::HandlePtzPoint},
+    {LOT_Ptz_LoadCruise, &CCMSCommMdl::HandlePtzPoint},
+    {LOT_Ptz_SaveCruise, &CCMSCommMdl::HandleSaveCruise},
+    {LOT_Cms_Login, &CCMSCommMdl::HandleLogin},
+    {LOT_Cms_GetUserGroups, &CCMSCommMdl::HandleUserGroups},
+    {LOT_Cms_GetOrganization, &CCMSCommMdl::HandleGetFile},
+    {LOT_Cms_GetMonitorScheme, &CCMSCommMdl::HandleGetFile},
+    {LOT_Cms_UploadMonitorScheme, &CCMSCommMdl::HandleUploadMonitor},
+    {LOT_Cms_LoadData, &CCMSCommMdl::HandleLoadData},
+    {LOT_Cms_SaveData, &CCMSCommMdl::HandleSaveData},
+    {LOT_Cms_DeviceStatus, &CCMSCommMdl::HandleDeviceStatus},
+    {LOT_Cms_RequestVideo, &CCMSCommMdl::HandleRequestVideo},
+    {LOT_Cms_QueryRecord, &CCMSCommMdl::HandleQueryRecord},
+    {LOT_Cms_StartPlayback, &CCMSCommMdl::HandleStartPlayback},
+    {LOT_Cms_ChangePassword, &CCMSCommMdl::HandleChangePassword},
+    {LOT_Cms_StartMatrix, &CCMSCommMdl::HandleStartMatrix},
+    {LOT_Cms_ControlMatrix, &CCMSCommMdl::HandleControlMatrix},
+    {LOT_Cms_CloseMatrix, &CCMSCommMdl::HandleCloseMatrix},
+    {LOT_Cms_StartTalk, &CCMSCommMdl::HandleStartTalk},
+    {LOT_Cms_GetMapDocument, &CCMSCommMdl::HandleGetFile},
+    {LOT_Cms_GetServerFile5, &CCMSCommMdl::HandleGetFile},
+    {LOT_Cms_GetServerFile6, &CCMSCommMdl::HandleGetFile},
+    {LOT_Cms_GetServerFile7, &CCMSCommMdl::HandleGetFile},
+    {LOT_Cms_DoorStatus, &CCMSCommMdl::HandleDeviceStatus},
+    {LOT_Cms_AlarmHostStatus, &CCMSCommMdl::HandleDeviceStatus},
+    {LOT_Cms_PeDeviceStatus, &CCMSCommMdl::HandleDeviceStatus},
+    {LOT_Cms_AlarmUpdate, &CCMSCommMdl::HandleAlarmUpdate},
+    {LOT_Cms_FunMessage, &CCMSCommMdl::HandleFunMessage},
+    {LOT_Cms_QueryFile, &CCMSCommMdl::HandleQueryFile},
+    {LOT_Cms_QueryAlarm, &CCMSCommMdl::HandleQueryAlarm},
+    {LOT_Cms_QueryRecordByAlarm, &CCMSCommMdl::HandleRecordByAlarm},
+    {LOT_Cms_SaveTag, &CCMSCommMdl::HandleSaveTag},
+    {LOT_Cms_QueryTag, &CCMSCommMdl::HandleQueryTag},
+    {LOT_Cms_GetTvWallOrganization, &CCMSCommMdl::HandleGetFile},
+    {LOT_Cms_QueryAlarmCount, &CCMSCommMdl::HandleAlarmCount},
+    {0, nullptr},
 };
 
 // --- sending ------------------------------------------------------------------------------
@@ -225,29 +244,29 @@ int32_t CCMSCommMdl::HandleGetFile(const LOGIC_MESSAGE& msg)
     uint32_t type = 0;
     std::string filename;
     switch (msg.id) {
-        case 1604:
+        case LOT_Cms_GetOrganization:
             type = 1;
             filename = Decimal(msg.param[0]);
             break;
-        case 1605:
+        case LOT_Cms_GetMonitorScheme:
             type = 4;
             break;
-        case 1619:
-        case 1621:
-        case 1622:
+        case LOT_Cms_GetMapDocument:
+        case LOT_Cms_GetServerFile6:
+        case LOT_Cms_GetServerFile7:
             if (!store_->FirstDepartmentId(&filename)) {
                 return CMS_RESULT_NO_DEPARTMENT;
             }
-            type = msg.id == 1619 ? 3 : (msg.id == 1621 ? 6 : 7);
+            type = msg.id == LOT_Cms_GetMapDocument ? 3 : (msg.id == LOT_Cms_GetServerFile6 ? 6 : 7);
             break;
-        case 1620:
+        case LOT_Cms_GetServerFile5:
             if (msg.text1[0] == '\0') {
                 return LR_BAD_PARAM;
             }
             type = 5;
             filename.assign(msg.text1, strnlen(msg.text1, 255));
             break;
-        case 1642:
+        case LOT_Cms_GetTvWallOrganization:
             type = 10;
             filename = Decimal(msg.param[0]);
             break;
@@ -485,7 +504,7 @@ int32_t CCMSCommMdl::HandlePtzPoint(const LOGIC_MESSAGE& msg)
 {
     char cameraId[32];
     OV_FormatString(cameraId, sizeof(cameraId), "%s$%d", msg.text2, msg.param[1]);
-    if (msg.id == 1402) {
+    if (msg.id == LOT_Ptz_QueryPoint) {
         auto* request = new CFLCUQueryPointRequest();
         request->clientid = loginId_;
         request->channelno = static_cast<uint32_t>(msg.param[1]);
@@ -612,7 +631,7 @@ void CCMSCommMdl::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_ME
 {
     const int32_t key = requester.param[0];
     switch (op) {
-        case 51: {
+        case RUDOP_cuQueryRecord: {
             CmsRecordQuery query;
             if (!store_->GetRecordQuery(key, &query)) {
                 return;  // the query is gone: nothing to keep, nobody to answer
@@ -625,17 +644,17 @@ void CCMSCommMdl::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_ME
             store_->SetRecordResult(key, std::move(result));
             break;
         }
-        case 114: {
+        case RUDOP_cuRecQueryByAlarm: {
             // Records of an alarm replace what was kept; they add nothing to a search.
             CmsEntryResult result = AccumulateEntries(nullptr, body, length, kRecordEntrySize);
             result.added = 0;
             store_->SetRecordResult(key, std::move(result));
             break;
         }
-        case 109:
+        case RUDOP_cuQueryAlarm:
             store_->SetAlarmResult(key, AccumulateEntries(nullptr, body, length, kAlarmEntrySize));
             break;
-        case 139: {
+        case RUDOP_cuQueryVideoTag: {
             CmsTagQuery query;
             if (!store_->GetTagQuery(key, &query)) {
                 return;
@@ -809,13 +828,14 @@ int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* bod
     }
     const int32_t op = message->operation;
     const int32_t length = message->Http().contentLength;
-    if (IsIn(op, {44, 51, 87, 109, 114, 138, 139})) {
+    if (IsIn(op, {RUDOP_cuGetFile, RUDOP_cuQueryRecord, RUDOP_cuLoadData, RUDOP_cuQueryAlarm, RUDOP_cuRecQueryByAlarm,
+                  RUDOP_cuSaveVideoTag, RUDOP_cuQueryVideoTag})) {
         OnRudResponse(message, body, length);
         return 0;
     }
     // Other long answers: only a refusal is passed on.
     const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
-    if (status >= 200 && status <= 299) {
+    if (IsSuccessStatus(status)) {
         LOGIC_MESSAGE pending;
         if (TakeAwaitedAnswer(message) != kStrayAnswer &&
             TakePending(static_cast<int32_t>(message->sequence), &pending) == 0) {
@@ -834,10 +854,11 @@ void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t l
     if (TakeAwaitedAnswer(message) == kStrayAnswer) {
         return;
     }
-    if (IsIn(op, {42, 43, 50, 53, 88, 99})) {
+    if (IsIn(op, {RUDOP_cuLogout, RUDOP_cuHeartbeat, RUDOP_cuStopVideo, RUDOP_cuStopPlayBack, RUDOP_cuCancelGrant,
+                  RUDOP_cuStopTalk})) {
         return;
     }
-    if (op == 67) {
+    if (op == RUDOP_cuDeviceGrant) {
         // Device grants join with their issue.
         return;
     }
@@ -850,57 +871,59 @@ void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t l
         return;
     }
     const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
-    if (status < 200 || status > 299) {
+    if (!IsSuccessStatus(status)) {
         LOGIC_MESSAGE answer = BuildResponse(requester, LR_HTTP_STATUS);
         answer.param[0] = status;
         WipeSecrets(answer);
         AnswerMsg(answer);
-        if (op == 41 && tcp_ != nullptr) {
+        if (op == RUDOP_cuLogin && tcp_ != nullptr) {
             tcp_->close();
             connected_ = 0;
         }
         return;
     }
     switch (op) {
-        case 41:
+        case RUDOP_cuLogin:
             OnLoginResponse(message, requester);
             return;
-        case 44:
+        case RUDOP_cuGetFile:
             OnGetFileResponse(message, requester, body, length);
             return;
-        case 46:
+        case RUDOP_cuChangePassword:
             OnChangePasswordResponse(requester);
             return;
-        case 48:
+        case RUDOP_cuGetUserGroups:
             OnUserGroupsResponse(message, requester);
             return;
-        case 63:
+        case RUDOP_cuGetDeviceStatus:
             OnDeviceStatusResponse(message, requester);
             return;
-        case 87:
+        case RUDOP_cuLoadData:
             OnLoadDataResponse(message, requester, body, length);
             return;
-        case 97:
+        case RUDOP_cuQueryFile:
             OnQueryFileResponse(message, requester);
             return;
-        case 138:
+        case RUDOP_cuSaveVideoTag:
             OnSaveTagResponse(message, status, requester);
             return;
-        case 51:
-        case 109:
-        case 114:
-        case 139:
-        case 171:
+        case RUDOP_cuQueryRecord:
+        case RUDOP_cuQueryAlarm:
+        case RUDOP_cuRecQueryByAlarm:
+        case RUDOP_cuQueryVideoTag:
+        case RUDOP_cuQueryAlarmCount:
             OnEntryListResponse(op, status, requester, body, length);
             return;
         default:
             break;
     }
-    if (IsIn(op, {45, 52, 74, 76, 77, 84, 98})) {
+    if (IsIn(op, {RUDOP_cuRequestVideo, RUDOP_cuStartPlayBack, RUDOP_cuQueryPoint, RUDOP_cuLoadCruise,
+                  RUDOP_cuSaveCruise, RUDOP_cuStartTimePlayback, RUDOP_cuStartTalk})) {
         LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
         AttachResponseObject(answer, message);
         AnswerMsg(answer);
-    } else if (IsIn(op, {49, 86, 89, 90, 95, 108, 147})) {
+    } else if (IsIn(op, {RUDOP_cuUploadMonitorPlay, RUDOP_cuSaveData, RUDOP_cuStopMatrix, RUDOP_cuStartMatrix,
+                         RUDOP_cuCloseMatrix, RUDOP_cuAlarmUpdate, RUDOP_cuControlMatrix})) {
         Answer(requester, LR_OK);
     }
     // Any other operation (the function message among them) answers nothing on success.
@@ -947,30 +970,33 @@ void CCMSCommMdl::OnGetFileResponse(RUDMessage*, const LOGIC_MESSAGE& requester,
     int32_t result = LR_OK;
     LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
     switch (requester.id) {
-        case 1604:
+        case LOT_Cms_GetOrganization:
             if (store_->StoreOrganisation(requester.param[0], body != nullptr ? body : "", length) < 0) {
                 result = LR_BAD_ANSWER;
             }
             break;
-        case 1605: {
+        case LOT_Cms_GetMonitorScheme: {
             const std::string text(body != nullptr ? body : "", static_cast<size_t>(length));
             if (store_->StoreMonitorScheme(text.c_str()) < 0) {
                 result = LR_BAD_ANSWER;
             }
             break;
         }
-        case 1619:
-        case 1620:
-        case 1621:
-        case 1622:
+        case LOT_Cms_GetMapDocument:
+        case LOT_Cms_GetServerFile5:
+        case LOT_Cms_GetServerFile6:
+        case LOT_Cms_GetServerFile7:
             if (length < 1) {
                 result = CMS_RESULT_EMPTY_FILE;
             } else {
-                const int32_t slot = requester.id == 1619 ? 3 : requester.id - 1615;  // 5, 6, 7
+                const int32_t slot = requester.id == LOT_Cms_GetMapDocument   ? 3
+                                     : requester.id == LOT_Cms_GetServerFile5 ? 5
+                                     : requester.id == LOT_Cms_GetServerFile6 ? 6
+                                                                              : 7;
                 store_->StoreServerText(slot, body, length);
             }
             break;
-        case 1642: {
+        case LOT_Cms_GetTvWallOrganization: {
             // Kept with its terminating zero.
             std::string kept(body != nullptr ? body : "", static_cast<size_t>(length));
             answer.param[6] = store_->AddFileBody(kept.c_str(), length + 1);

@@ -76,18 +76,18 @@ int CReLoginThread::run()
     switch (step_) {
         case kStepLogin:
             CmsPrintLine("CReLoginThread::run Login_Step_Login");
-            request.id = 1602;
+            request.id = LOT_Cms_Login;
             request.param[1] = 1;
             break;
         case kStepGroups:
-            request.id = 1603;
+            request.id = LOT_Cms_GetUserGroups;
             break;
         case kStepOrganisations:
             if (groupIndex_ >= session_->Store()->UserGroupCount()) {
                 step_ = kStepDone;
                 return Finish(false, 0, false);
             }
-            request.id = 1604;
+            request.id = LOT_Cms_GetOrganization;
             request.param[0] = static_cast<int32_t>(session_->Store()->UserGroupAt(groupIndex_));
             ++groupIndex_;
             break;
@@ -122,7 +122,7 @@ int CReLoginThread::run()
         }
         return 0;
     }
-    if (step_ == kStepLogin && answer.param[0] == 427) {
+    if (step_ == kStepLogin && answer.param[0] == CMS_ERROR_SESSION_EXIST) {
         CmsPrintLine("CReLoginThread::run Login_Step_Login == m_nLoginStep && CMS_ERROR_SESSION_EXIST");
         LOGIC_MESSAGE logout;
         std::memset(&logout, 0, sizeof(logout));
@@ -145,7 +145,7 @@ int CReLoginThread::Finish(bool failed, int32_t status, bool timedOut)
 {
     LOGIC_MESSAGE note;
     std::memset(&note, 0, sizeof(note));
-    note.id = CMS_NOTIFY_RELOGIN;
+    note.id = LOT_Ui_ReloginResult;
     note.kind = LK_NOTIFY;
     note.src.module = LM_CMS;
     note.param[0] = failed ? 1 : 0;

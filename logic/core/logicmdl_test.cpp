@@ -247,7 +247,8 @@ TEST_F(LogicMdlTest, RightsChangedFansOutExactlyThreeNotifications)
         FakeProcessor* processor;
         int32_t id;
     };
-    for (const Want& w : {Want{l, 1018}, Want{p, 1214}, Want{t, 2106}}) {
+    for (const Want& w :
+         {Want{l, LOT_Live_RightsChanged}, Want{p, LOT_Play_RightsChanged}, Want{t, LOT_Talk_RightsChanged}}) {
         auto notes = w.processor->Notes();
         ASSERT_EQ(notes.size(), 1u);
         EXPECT_EQ(notes[0].id, w.id);
@@ -266,8 +267,8 @@ TEST_F(LogicMdlTest, RequestReachesItsProcessorAndTheAnswerComesBack)
     imp->InstallProcessor(LM_CMS, std::make_unique<FakeProcessor>(imp, "cms"));  // own thread
     logic.SetCallback(Collect, 0);
     logic.Start();
-    logic.PostRequest(Command(1402, LK_REQUEST, 10));
-    logic.PostRequest(Command(1602, LK_REQUEST, 11));
+    logic.PostRequest(Command(LOT_Ptz_QueryPoint, LK_REQUEST, 10));
+    logic.PostRequest(Command(LOT_Cms_Login, LK_REQUEST, 11));
     ASSERT_TRUE(received_.WaitFor(2));
     logic.Stop();
     for (const LOGIC_MESSAGE& m : received_.messages) {
@@ -290,7 +291,7 @@ TEST_F(LogicMdlTest, DmsMessagesGoByKeyAndKeyZeroIsDropped)
     EXPECT_EQ(imp->CreateDmsSession(Addresses("10.0.0.9", 1),
                                     [](int64_t, const DmsAddressSet&) { return std::unique_ptr<CProcessorBase>(); }),
               0);
-    logic.PostRequest(Command(1802, LK_REQUEST, 1));  // key 0: dropped
+    logic.PostRequest(Command(LOT_Dms_Connect, LK_REQUEST, 1));  // key 0: dropped
     LOGIC_MESSAGE toDms;
     std::memset(&toDms, 0, sizeof(toDms));
     toDms.id = 1803;

@@ -121,7 +121,7 @@ TEST(CProcessorBase, RequestAnswerRoundTripThroughPending)
 {
     Recorder target;
     Recorder requester;
-    LOGIC_MESSAGE req = Msg(1611, LK_REQUEST);
+    LOGIC_MESSAGE req = Msg(LOT_Cms_RequestVideo, LK_REQUEST);
     req.param[0] = 7;  // target answers with result 7 ...
     ASSERT_EQ(requester.SendRequest(&target, req), 0);
     EXPECT_EQ(requester.PendingCount(), 1u);
@@ -133,7 +133,7 @@ TEST(CProcessorBase, RequestAnswerRoundTripThroughPending)
     Drain(requester);
     ASSERT_EQ(requester.responses.size(), 1u);
     EXPECT_EQ(requester.responses[0].result, 7);
-    EXPECT_EQ(requester.stored[0].id, 1611);
+    EXPECT_EQ(requester.stored[0].id, LOT_Cms_RequestVideo);
     EXPECT_EQ(requester.PendingCount(), 0u);
     // ... and the same answer again finds nothing pending.
     requester.PutMessage(CProcessorBase::BuildResponse(delivered, 7));
@@ -144,7 +144,7 @@ TEST(CProcessorBase, RequestAnswerRoundTripThroughPending)
 TEST(CProcessorBase, AnswerWithNeverSentSeqReachesNoHandler)
 {
     Recorder p;
-    p.PutMessage(Msg(1602, LK_RESPONSE, 99));
+    p.PutMessage(Msg(LOT_Cms_Login, LK_RESPONSE, 99));
     Drain(p);
     EXPECT_TRUE(p.responses.empty());
 }
@@ -152,22 +152,22 @@ TEST(CProcessorBase, AnswerWithNeverSentSeqReachesNoHandler)
 TEST(CProcessorBase, StrayAnswerWithCollidingSeqIsDroppedAndTheRequestStaysPending)
 {
     Recorder p;
-    LOGIC_MESSAGE sent = Msg(1604, LK_REQUEST, 5);
+    LOGIC_MESSAGE sent = Msg(LOT_Cms_GetOrganization, LK_REQUEST, 5);
     p.StorePending(sent);
-    p.PutMessage(Msg(1605, LK_RESPONSE, 5));  // another request's answer with the same number
+    p.PutMessage(Msg(LOT_Cms_GetMonitorScheme, LK_RESPONSE, 5));  // another request's answer with the same number
     Drain(p);
     EXPECT_TRUE(p.responses.empty());
     EXPECT_EQ(p.PendingCount(), 1u);
-    p.PutMessage(Msg(1604, LK_RESPONSE, 5));
+    p.PutMessage(Msg(LOT_Cms_GetOrganization, LK_RESPONSE, 5));
     Drain(p);
     ASSERT_EQ(p.responses.size(), 1u);
-    EXPECT_EQ(p.stored[0].id, 1604);
+    EXPECT_EQ(p.stored[0].id, LOT_Cms_GetOrganization);
 }
 
 TEST(CProcessorBase, StorePendingWithTheSameSeqKeepsTheLater)
 {
     Recorder p;
-    LOGIC_MESSAGE a = Msg(1602, LK_REQUEST, 4);
+    LOGIC_MESSAGE a = Msg(LOT_Cms_Login, LK_REQUEST, 4);
     a.param[1] = 1;
     LOGIC_MESSAGE b = a;
     b.param[1] = 2;
@@ -182,7 +182,7 @@ TEST(CProcessorBase, StorePendingWithTheSameSeqKeepsTheLater)
 TEST(CProcessorBase, KeptOriginalsStartAtOneAndPopOnce)
 {
     Recorder p;
-    LOGIC_MESSAGE r = Msg(1402, LK_REQUEST, 8);
+    LOGIC_MESSAGE r = Msg(LOT_Ptz_QueryPoint, LK_REQUEST, 8);
     OV_CopyString(r.text1, "camera");
     EXPECT_EQ(p.PushOriginalMsg(r), 1);
     EXPECT_EQ(p.PushOriginalMsg(r), 2);
@@ -199,7 +199,7 @@ TEST(CProcessorBase, NotificationsPassUnnumberedAndUnkept)
 {
     Recorder target;
     Recorder sender;
-    LOGIC_MESSAGE n = Msg(1018, LK_NOTIFY);
+    LOGIC_MESSAGE n = Msg(LOT_Live_RightsChanged, LK_NOTIFY);
     ASSERT_EQ(sender.SendRequest(&target, n), 0);
     EXPECT_EQ(sender.PendingCount(), 0u);
     Drain(target);

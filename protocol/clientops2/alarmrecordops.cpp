@@ -9,15 +9,7 @@
 #include "base/xml/cxmlmsgdoc.h"
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
-
-namespace {
-
-constexpr int32_t kOpAlarmUpdate = 108;
-constexpr int32_t kOpQueryAlarm = 109;
-constexpr int32_t kOpSystemAlarm = 145;
-constexpr int32_t kOpQueryAlarmCount = 171;
-
-}  // namespace
+#include "protocol/rud/rudoperationid.h"
 
 RUD_DEFINE_CREATOR(CFLCUAlarmUpdateRequest)
 RUD_DEFINE_CREATOR(CFLCUAlarmUpdateResponse)
@@ -33,7 +25,7 @@ RUD_DEFINE_CREATOR(CFLCUSystemAlarmResponse)
 CFLCUAlarmUpdateRequest::CFLCUAlarmUpdateRequest()
 {
     method = kMethodPost;
-    operation = kOpAlarmUpdate;
+    operation = RUDOP_cuAlarmUpdate;
 }
 
 int CFLCUAlarmUpdateRequest::Encode()
@@ -50,24 +42,33 @@ int CFLCUAlarmUpdateRequest::Encode()
 
 int CFLCUAlarmUpdateRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 2048,
-                            {FieldU32("channelno", channelno), FieldText("devid", devid), FieldU32("type", type),
-                             FieldU32("status", status), FieldU32("alarmLevel", alarmLevel),
-                             FieldU32("alarmTime", alarmTime), FieldU32("userId", userId),
-                             FieldText("username", username), FieldU32("confirmTime", confirmTime),
-                             FieldText("message", message)});
+    return DecodeFormStrict(
+        *this, data, length, 2048,
+        {FieldU32("channelno", channelno), FieldText("devid", devid), FieldU32("type", type),
+         FieldU32("status", status), FieldU32("alarmLevel", alarmLevel), FieldU32("alarmTime", alarmTime),
+         FieldU32("userId", userId), FieldText("username", username), FieldU32("confirmTime", confirmTime),
+         FieldText("message", message)});
 }
 
-CFLCUAlarmUpdateResponse::CFLCUAlarmUpdateResponse() { operation = kOpAlarmUpdate; }
-int CFLCUAlarmUpdateResponse::Encode() { return EncodeResult(*this); }
-int CFLCUAlarmUpdateResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUAlarmUpdateResponse::CFLCUAlarmUpdateResponse()
+{
+    operation = RUDOP_cuAlarmUpdate;
+}
+int CFLCUAlarmUpdateResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUAlarmUpdateResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
 
 // --- cuQueryAlarm ---
 
 CFLCUQueryAlarmRequest::CFLCUQueryAlarmRequest()
 {
     method = kMethodPost;
-    operation = kOpQueryAlarm;
+    operation = RUDOP_cuQueryAlarm;
 }
 
 int CFLCUQueryAlarmRequest::Encode()
@@ -83,24 +84,33 @@ int CFLCUQueryAlarmRequest::Encode()
 
 int CFLCUQueryAlarmRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 1024,
-                            {FieldU32("userId", userId), FieldText("devid", devid), FieldU32("channelno", channelno),
-                             FieldU32("startTime", startTime), FieldU32("endtime", endtime),
-                             FieldU32("alarmLevel", alarmLevel), FieldU32("source", source), FieldU32("type", type),
-                             FieldU32("devtype", devtype), FieldU32("firstNo", firstNo), FieldU32("count", count),
-                             FieldText("planname", planname)});
+    return DecodeFormStrict(
+        *this, data, length, 1024,
+        {FieldU32("userId", userId), FieldText("devid", devid), FieldU32("channelno", channelno),
+         FieldU32("startTime", startTime), FieldU32("endtime", endtime), FieldU32("alarmLevel", alarmLevel),
+         FieldU32("source", source), FieldU32("type", type), FieldU32("devtype", devtype), FieldU32("firstNo", firstNo),
+         FieldU32("count", count), FieldText("planname", planname)});
 }
 
-CFLCUQueryAlarmResponse::CFLCUQueryAlarmResponse() { operation = kOpQueryAlarm; }
-int CFLCUQueryAlarmResponse::Encode() { return EncodePlain(*this); }
-int CFLCUQueryAlarmResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+CFLCUQueryAlarmResponse::CFLCUQueryAlarmResponse()
+{
+    operation = RUDOP_cuQueryAlarm;
+}
+int CFLCUQueryAlarmResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUQueryAlarmResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 // --- cuQueryAlarmCount ---
 
 CFLCUQueryAlarmCountRequest::CFLCUQueryAlarmCountRequest()
 {
     method = kMethodPost;
-    operation = kOpQueryAlarmCount;
+    operation = RUDOP_cuQueryAlarmCount;
 }
 
 int CFLCUQueryAlarmCountRequest::Encode()
@@ -117,15 +127,18 @@ int CFLCUQueryAlarmCountRequest::Encode()
 
 int CFLCUQueryAlarmCountRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 1024,
-                            {FieldU32("userId", userId), FieldText("devid", devid), FieldU32("channelno", channelno),
-                             FieldU32("startTime", startTime), FieldU32("endtime", endtime),
-                             FieldU32("alarmLevel", alarmLevel), FieldU32("source", source),
-                             FieldU32("alarmtype", alarmtype), FieldU32("devtype", devtype), FieldU32("type", type),
-                             FieldText("planname", planname)});
+    return DecodeFormStrict(
+        *this, data, length, 1024,
+        {FieldU32("userId", userId), FieldText("devid", devid), FieldU32("channelno", channelno),
+         FieldU32("startTime", startTime), FieldU32("endtime", endtime), FieldU32("alarmLevel", alarmLevel),
+         FieldU32("source", source), FieldU32("alarmtype", alarmtype), FieldU32("devtype", devtype),
+         FieldU32("type", type), FieldText("planname", planname)});
 }
 
-CFLCUQueryAlarmCountResponse::CFLCUQueryAlarmCountResponse() { operation = kOpQueryAlarmCount; }
+CFLCUQueryAlarmCountResponse::CFLCUQueryAlarmCountResponse()
+{
+    operation = RUDOP_cuQueryAlarmCount;
+}
 
 int CFLCUQueryAlarmCountResponse::Encode()
 {
@@ -187,7 +200,7 @@ int CFLCUQueryAlarmCountResponse::Decode(const char* data, int length)
 CFLCUSystemAlarmRequest::CFLCUSystemAlarmRequest()
 {
     method = kMethodPost;
-    operation = kOpSystemAlarm;
+    operation = RUDOP_cuSystemAlarm;
 }
 
 int CFLCUSystemAlarmRequest::Encode()
@@ -202,12 +215,21 @@ int CFLCUSystemAlarmRequest::Encode()
 
 int CFLCUSystemAlarmRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 4224,
-                            {FieldU32("id", id), FieldU32("type", type), FieldU32("subType", subType),
-                             FieldU32("alarmLevel", alarmLevel), FieldU32("alarmTime", alarmTime),
-                             FieldU32("status", status), FieldText("message", message)});
+    return DecodeFormStrict(
+        *this, data, length, 4224,
+        {FieldU32("id", id), FieldU32("type", type), FieldU32("subType", subType), FieldU32("alarmLevel", alarmLevel),
+         FieldU32("alarmTime", alarmTime), FieldU32("status", status), FieldText("message", message)});
 }
 
-CFLCUSystemAlarmResponse::CFLCUSystemAlarmResponse() { operation = kOpSystemAlarm; }
-int CFLCUSystemAlarmResponse::Encode() { return EncodeResult(*this); }
-int CFLCUSystemAlarmResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUSystemAlarmResponse::CFLCUSystemAlarmResponse()
+{
+    operation = RUDOP_cuSystemAlarm;
+}
+int CFLCUSystemAlarmResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUSystemAlarmResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}

@@ -8,14 +8,9 @@
 #include "base/text/textscan.h"
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
+#include "protocol/rud/rudoperationid.h"
 
 namespace {
-
-constexpr int32_t kOpGetFile = 44;
-constexpr int32_t kOpUploadMonitorPlay = 49;
-constexpr int32_t kOpSaveData = 86;
-constexpr int32_t kOpLoadData = 87;
-constexpr int32_t kOpQueryFile = 97;
 
 // The owned copy of SetData: length bytes and a zero byte, or none.
 void KeepCopy(int length, const void* bytes, std::unique_ptr<uint8_t[]>& copy, int32_t& copyLength)
@@ -68,7 +63,7 @@ RUD_DEFINE_CREATOR(CFLCUUploadMonitorResponse)
 CFLCUGetFileRequest::CFLCUGetFileRequest()
 {
     method = kMethodGet;
-    operation = kOpGetFile;
+    operation = RUDOP_cuGetFile;
 }
 
 int CFLCUGetFileRequest::Encode()
@@ -95,16 +90,25 @@ int CFLCUGetFileRequest::Decode(const char* data, int length)
                              {FieldU32("id", id), FieldU32("type", type), FieldText("filename", filename)});
 }
 
-CFLCUGetFileResponse::CFLCUGetFileResponse() { operation = kOpGetFile; }
-int CFLCUGetFileResponse::Encode() { return EncodePlain(*this); }
-int CFLCUGetFileResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+CFLCUGetFileResponse::CFLCUGetFileResponse()
+{
+    operation = RUDOP_cuGetFile;
+}
+int CFLCUGetFileResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUGetFileResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 // --- cuQueryFile ---
 
 CFLCUQueryFileRequest::CFLCUQueryFileRequest()
 {
     method = kMethodPost;
-    operation = kOpQueryFile;
+    operation = RUDOP_cuQueryFile;
 }
 
 int CFLCUQueryFileRequest::Encode()
@@ -121,7 +125,10 @@ int CFLCUQueryFileRequest::Decode(const char* data, int length)
     return DecodeFormStrict(*this, data, length, 128, {FieldU32("id", id)});
 }
 
-CFLCUQueryFileResponse::CFLCUQueryFileResponse() { operation = kOpQueryFile; }
+CFLCUQueryFileResponse::CFLCUQueryFileResponse()
+{
+    operation = RUDOP_cuQueryFile;
+}
 
 int CFLCUQueryFileResponse::Encode()
 {
@@ -143,7 +150,7 @@ int CFLCUQueryFileResponse::Decode(const char* data, int length)
 CFLCULoadDataRequest::CFLCULoadDataRequest()
 {
     method = kMethodPost;
-    operation = kOpLoadData;
+    operation = RUDOP_cuLoadData;
 }
 
 int CFLCULoadDataRequest::Encode()
@@ -157,12 +164,22 @@ int CFLCULoadDataRequest::Encode()
 
 int CFLCULoadDataRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 512, {FieldU32("clientid", clientid), FieldText("filename", filename)});
+    return DecodeFormStrict(*this, data, length, 512,
+                            {FieldU32("clientid", clientid), FieldText("filename", filename)});
 }
 
-CFLCULoadDataResponse::CFLCULoadDataResponse() { operation = kOpLoadData; }
-int CFLCULoadDataResponse::Encode() { return EncodePlain(*this); }
-int CFLCULoadDataResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+CFLCULoadDataResponse::CFLCULoadDataResponse()
+{
+    operation = RUDOP_cuLoadData;
+}
+int CFLCULoadDataResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCULoadDataResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 int CFLCULoadDataResponse::ParseBody(const char* text, int length)
 {
@@ -210,44 +227,80 @@ int CFLCULoadDataResponse::ParseBody(const char* text, int length)
 CFLCUSaveDataRequest::CFLCUSaveDataRequest()
 {
     method = kMethodPost;
-    operation = kOpSaveData;
+    operation = RUDOP_cuSaveData;
 }
 
-int CFLCUSaveDataRequest::Encode() { return EncodePlain(*this); }
-int CFLCUSaveDataRequest::Decode(const char* bytes, int length) { return DecodePlain(*this, bytes, length); }
+int CFLCUSaveDataRequest::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUSaveDataRequest::Decode(const char* bytes, int length)
+{
+    return DecodePlain(*this, bytes, length);
+}
 
-void CFLCUSaveDataRequest::SetData(int length, const void* bytes) { KeepCopy(length, bytes, data, count); }
+void CFLCUSaveDataRequest::SetData(int length, const void* bytes)
+{
+    KeepCopy(length, bytes, data, count);
+}
 
 int CFLCUSaveDataRequest::BuildBody()
 {
-    const std::string pairs = "clientid=" + std::to_string(clientid) + "&filename=" +
-                              std::string(filename, strnlen(filename, sizeof(filename))) +
+    const std::string pairs = "clientid=" + std::to_string(clientid) +
+                              "&filename=" + std::string(filename, strnlen(filename, sizeof(filename))) +
                               "&count=" + std::to_string(static_cast<uint32_t>(count));
     return BuildDocumentBody(pairs, "data", data.get(), count, bodyText, bodyTextLength);
 }
 
-CFLCUSaveDataResponse::CFLCUSaveDataResponse() { operation = kOpSaveData; }
-int CFLCUSaveDataResponse::Encode() { return EncodeResult(*this); }
-int CFLCUSaveDataResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUSaveDataResponse::CFLCUSaveDataResponse()
+{
+    operation = RUDOP_cuSaveData;
+}
+int CFLCUSaveDataResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUSaveDataResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
 
 // --- cuUploadMonitorPlay ---
 
 CFLCUUploadMonitorRequest::CFLCUUploadMonitorRequest()
 {
     method = kMethodPost;
-    operation = kOpUploadMonitorPlay;
+    operation = RUDOP_cuUploadMonitorPlay;
 }
 
-int CFLCUUploadMonitorRequest::Encode() { return EncodePlain(*this); }
-int CFLCUUploadMonitorRequest::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+int CFLCUUploadMonitorRequest::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUUploadMonitorRequest::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
-void CFLCUUploadMonitorRequest::SetData(int length, const void* bytes) { KeepCopy(length, bytes, xml, xmlLength); }
+void CFLCUUploadMonitorRequest::SetData(int length, const void* bytes)
+{
+    KeepCopy(length, bytes, xml, xmlLength);
+}
 
 int CFLCUUploadMonitorRequest::BuildBody()
 {
     return BuildDocumentBody("id=" + std::to_string(id), "xml", xml.get(), xmlLength, bodyText, bodyTextLength);
 }
 
-CFLCUUploadMonitorResponse::CFLCUUploadMonitorResponse() { operation = kOpUploadMonitorPlay; }
-int CFLCUUploadMonitorResponse::Encode() { return EncodeResult(*this); }
-int CFLCUUploadMonitorResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUUploadMonitorResponse::CFLCUUploadMonitorResponse()
+{
+    operation = RUDOP_cuUploadMonitorPlay;
+}
+int CFLCUUploadMonitorResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUUploadMonitorResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}

@@ -2,15 +2,7 @@
 
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
-
-namespace {
-
-constexpr int32_t kOpRequestVideo = 45;
-constexpr int32_t kOpStopVideo = 50;
-constexpr int32_t kOpStartTalk = 98;
-constexpr int32_t kOpStopTalk = 99;
-
-}  // namespace
+#include "protocol/rud/rudoperationid.h"
 
 RUD_DEFINE_CREATOR(CFLCUVideoRequest)
 RUD_DEFINE_CREATOR(CFLCUVideoResponse)
@@ -26,7 +18,7 @@ RUD_DEFINE_CREATOR(CFLCUStopTalkResponse)
 CFLCUVideoRequest::CFLCUVideoRequest()
 {
     method = kMethodPost;
-    operation = kOpRequestVideo;
+    operation = RUDOP_cuRequestVideo;
 }
 
 int CFLCUVideoRequest::Encode()
@@ -43,11 +35,14 @@ int CFLCUVideoRequest::Encode()
 int CFLCUVideoRequest::Decode(const char* data, int length)
 {
     return DecodeFormStrict(*this, data, length, 128,
-                            {FieldText("cameraid", cameraid), FieldU32("type", type), FieldU32("streamtype", streamtype),
-                             FieldText("msg1", msg1), FieldU32("mobile", mobile)});
+                            {FieldText("cameraid", cameraid), FieldU32("type", type),
+                             FieldU32("streamtype", streamtype), FieldText("msg1", msg1), FieldU32("mobile", mobile)});
 }
 
-CFLCUVideoResponse::CFLCUVideoResponse() { operation = kOpRequestVideo; }
+CFLCUVideoResponse::CFLCUVideoResponse()
+{
+    operation = RUDOP_cuRequestVideo;
+}
 
 int CFLCUVideoResponse::Encode()
 {
@@ -86,19 +81,28 @@ int CFLCUVideoResponse::Decode(const char* data, int length)
 CFLCUStopVideoRequest::CFLCUStopVideoRequest()
 {
     method = kMethodPost;
-    operation = kOpStopVideo;
+    operation = RUDOP_cuStopVideo;
 }
 
-CFLCUStopVideoResponse::CFLCUStopVideoResponse() { operation = kOpStopVideo; }
-int CFLCUStopVideoResponse::Encode() { return EncodeResult(*this); }
-int CFLCUStopVideoResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUStopVideoResponse::CFLCUStopVideoResponse()
+{
+    operation = RUDOP_cuStopVideo;
+}
+int CFLCUStopVideoResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUStopVideoResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}
 
 // --- cuStartTalk ---
 
 CFLCUStartTalkRequest::CFLCUStartTalkRequest()
 {
     method = kMethodPost;
-    operation = kOpStartTalk;
+    operation = RUDOP_cuStartTalk;
 }
 
 int CFLCUStartTalkRequest::Encode()
@@ -117,7 +121,10 @@ int CFLCUStartTalkRequest::Decode(const char* data, int length)
                              FieldU32("channelno", channelno)});
 }
 
-CFLCUStartTalkResponse::CFLCUStartTalkResponse() { operation = kOpStartTalk; }
+CFLCUStartTalkResponse::CFLCUStartTalkResponse()
+{
+    operation = RUDOP_cuStartTalk;
+}
 
 int CFLCUStartTalkResponse::Encode()
 {
@@ -152,7 +159,7 @@ int CFLCUStartTalkResponse::Decode(const char* data, int length)
 CFLCUStopTalkRequest::CFLCUStopTalkRequest()
 {
     method = kMethodPost;
-    operation = kOpStopTalk;
+    operation = RUDOP_cuStopTalk;
 }
 
 int CFLCUStopTalkRequest::Decode(const char* data, int length)
@@ -162,6 +169,15 @@ int CFLCUStopTalkRequest::Decode(const char* data, int length)
                              FieldU32("channelno", channelno)});
 }
 
-CFLCUStopTalkResponse::CFLCUStopTalkResponse() { operation = kOpStopTalk; }
-int CFLCUStopTalkResponse::Encode() { return EncodeResult(*this); }
-int CFLCUStopTalkResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUStopTalkResponse::CFLCUStopTalkResponse()
+{
+    operation = RUDOP_cuStopTalk;
+}
+int CFLCUStopTalkResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUStopTalkResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}

@@ -2,16 +2,7 @@
 
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
-
-namespace {
-
-constexpr int32_t kOpQueryRecord = 51;
-constexpr int32_t kOpStartPlayBack = 52;
-constexpr int32_t kOpStopPlayBack = 53;
-constexpr int32_t kOpStartTimePlayback = 84;
-constexpr int32_t kOpRecQueryByAlarm = 114;
-
-}  // namespace
+#include "protocol/rud/rudoperationid.h"
 
 RUD_DEFINE_CREATOR(CFLCUQueryRecordRequest)
 RUD_DEFINE_CREATOR(CFLCUQueryRecordResponse)
@@ -29,7 +20,7 @@ RUD_DEFINE_CREATOR(CFLCUStopPlayBackResponse)
 CFLCUQueryRecordRequest::CFLCUQueryRecordRequest()
 {
     method = kMethodPost;
-    operation = kOpQueryRecord;
+    operation = RUDOP_cuQueryRecord;
 }
 
 int CFLCUQueryRecordRequest::Encode()
@@ -50,16 +41,25 @@ int CFLCUQueryRecordRequest::Decode(const char* data, int length)
                              FieldText("cardinfo", cardinfo)});
 }
 
-CFLCUQueryRecordResponse::CFLCUQueryRecordResponse() { operation = kOpQueryRecord; }
-int CFLCUQueryRecordResponse::Encode() { return EncodePlain(*this); }
-int CFLCUQueryRecordResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+CFLCUQueryRecordResponse::CFLCUQueryRecordResponse()
+{
+    operation = RUDOP_cuQueryRecord;
+}
+int CFLCUQueryRecordResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUQueryRecordResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 // --- cuRecQueryByAlarm ---
 
 CFLCUQueryRecordByAlarmRequest::CFLCUQueryRecordByAlarmRequest()
 {
     method = kMethodPost;
-    operation = kOpRecQueryByAlarm;
+    operation = RUDOP_cuRecQueryByAlarm;
 }
 
 int CFLCUQueryRecordByAlarmRequest::Encode()
@@ -77,16 +77,25 @@ int CFLCUQueryRecordByAlarmRequest::Decode(const char* data, int length)
                             {FieldU32("id", id), FieldU32("alarmTime", alarmTime), FieldU32("planId", planId)});
 }
 
-CFLCUQueryRecordByAlarmResponse::CFLCUQueryRecordByAlarmResponse() { operation = kOpRecQueryByAlarm; }
-int CFLCUQueryRecordByAlarmResponse::Encode() { return EncodePlain(*this); }
-int CFLCUQueryRecordByAlarmResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+CFLCUQueryRecordByAlarmResponse::CFLCUQueryRecordByAlarmResponse()
+{
+    operation = RUDOP_cuRecQueryByAlarm;
+}
+int CFLCUQueryRecordByAlarmResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUQueryRecordByAlarmResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 // --- cuStartPlayBack ---
 
 CFLCUStartPlayBackRequest::CFLCUStartPlayBackRequest()
 {
     method = kMethodPost;
-    operation = kOpStartPlayBack;
+    operation = RUDOP_cuStartPlayBack;
 }
 
 int CFLCUStartPlayBackRequest::Encode()
@@ -101,20 +110,23 @@ int CFLCUStartPlayBackRequest::Encode()
 
 int CFLCUStartPlayBackRequest::Decode(const char* data, int length)
 {
-    return DecodeFormStrict(*this, data, length, 256,
-                            {FieldU32("id", id), FieldText("cameraid", cameraid), FieldText("filename", filename),
-                             FieldU8("source", source), FieldU32("ssId", ssId), FieldText("diskid", diskid),
-                             FieldU32("handle", handle)});
+    return DecodeFormStrict(
+        *this, data, length, 256,
+        {FieldU32("id", id), FieldText("cameraid", cameraid), FieldText("filename", filename),
+         FieldU8("source", source), FieldU32("ssId", ssId), FieldText("diskid", diskid), FieldU32("handle", handle)});
 }
 
-CFLCUStartPlayBackResponse::CFLCUStartPlayBackResponse() { operation = kOpStartPlayBack; }
+CFLCUStartPlayBackResponse::CFLCUStartPlayBackResponse()
+{
+    operation = RUDOP_cuStartPlayBack;
+}
 
 // --- cuStartTimePlayback ---
 
 CFLCUTimePlayRequest::CFLCUTimePlayRequest()
 {
     method = kMethodPost;
-    operation = kOpStartTimePlayback;
+    operation = RUDOP_cuStartTimePlayback;
 }
 
 int CFLCUTimePlayRequest::Encode()
@@ -134,16 +146,28 @@ int CFLCUTimePlayRequest::Decode(const char* data, int length)
                              FieldU32("begintime", begintime), FieldU32("endtime", endtime)});
 }
 
-CFLCUTimePlayResponse::CFLCUTimePlayResponse() { operation = kOpStartTimePlayback; }
+CFLCUTimePlayResponse::CFLCUTimePlayResponse()
+{
+    operation = RUDOP_cuStartTimePlayback;
+}
 
 // --- cuStopPlayBack ---
 
 CFLCUStopPlayBackRequest::CFLCUStopPlayBackRequest()
 {
     method = kMethodPost;
-    operation = kOpStopPlayBack;
+    operation = RUDOP_cuStopPlayBack;
 }
 
-CFLCUStopPlayBackResponse::CFLCUStopPlayBackResponse() { operation = kOpStopPlayBack; }
-int CFLCUStopPlayBackResponse::Encode() { return EncodeResult(*this); }
-int CFLCUStopPlayBackResponse::Decode(const char* data, int length) { return DecodeResult(*this, data, length); }
+CFLCUStopPlayBackResponse::CFLCUStopPlayBackResponse()
+{
+    operation = RUDOP_cuStopPlayBack;
+}
+int CFLCUStopPlayBackResponse::Encode()
+{
+    return EncodeResult(*this);
+}
+int CFLCUStopPlayBackResponse::Decode(const char* data, int length)
+{
+    return DecodeResult(*this, data, length);
+}

@@ -8,12 +8,9 @@
 #include "base/ov_api/ov_string.h"
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
+#include "protocol/rud/rudoperationid.h"
 
 namespace {
-
-constexpr int32_t kOpSaveVideoTag = 138;
-constexpr int32_t kOpQueryVideoTag = 139;
-constexpr int32_t kOpQueryVideoTagType = 140;
 
 // A pair whose value is an unsigned 64-bit decimal.
 struct WideField {
@@ -67,7 +64,7 @@ RUD_DEFINE_CREATOR(CFLCUQueryVideoTagTypeResponse)
 CFLCUSaveVideoTagRequest::CFLCUSaveVideoTagRequest()
 {
     method = kMethodPost;
-    operation = kOpSaveVideoTag;
+    operation = RUDOP_cuSaveVideoTag;
 }
 
 void CFLCUSaveVideoTagRequest::SetTag(const VIDEO_TAG_ENTRY& tag)
@@ -120,7 +117,10 @@ int CFLCUSaveVideoTagRequest::Decode(const char* data, int length)
         {{"videoTime", videoTime}, {"createTime", createTime}, {"modifyTime", modifyTime}});
 }
 
-CFLCUSaveVideoTagResponse::CFLCUSaveVideoTagResponse() { operation = kOpSaveVideoTag; }
+CFLCUSaveVideoTagResponse::CFLCUSaveVideoTagResponse()
+{
+    operation = RUDOP_cuSaveVideoTag;
+}
 
 int CFLCUSaveVideoTagResponse::Encode()
 {
@@ -144,7 +144,7 @@ int CFLCUSaveVideoTagResponse::Decode(const char* data, int length)
 CFLCUQueryVideoTagRequest::CFLCUQueryVideoTagRequest()
 {
     method = kMethodPost;
-    operation = kOpQueryVideoTag;
+    operation = RUDOP_cuQueryVideoTag;
 }
 
 int CFLCUQueryVideoTagRequest::Encode()
@@ -172,21 +172,45 @@ int CFLCUQueryVideoTagRequest::Decode(const char* data, int length)
         {{"begintime", begintime}, {"endtime", endtime}, {"begintime2", begintime2}, {"endtime2", endtime2}});
 }
 
-CFLCUQueryVideoTagResponse::CFLCUQueryVideoTagResponse() { operation = kOpQueryVideoTag; }
-int CFLCUQueryVideoTagResponse::Encode() { return EncodePlain(*this); }
-int CFLCUQueryVideoTagResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+CFLCUQueryVideoTagResponse::CFLCUQueryVideoTagResponse()
+{
+    operation = RUDOP_cuQueryVideoTag;
+}
+int CFLCUQueryVideoTagResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUQueryVideoTagResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
 // --- cuQueryVideoTagType ---
 
 CFLCUQueryVideoTagTypeRequest::CFLCUQueryVideoTagTypeRequest()
 {
     method = kMethodPost;
-    operation = kOpQueryVideoTagType;
+    operation = RUDOP_cuQueryVideoTagType;
 }
 
-int CFLCUQueryVideoTagTypeRequest::Encode() { return EncodePlain(*this); }
-int CFLCUQueryVideoTagTypeRequest::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+int CFLCUQueryVideoTagTypeRequest::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUQueryVideoTagTypeRequest::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}
 
-CFLCUQueryVideoTagTypeResponse::CFLCUQueryVideoTagTypeResponse() { operation = kOpQueryVideoTagType; }
-int CFLCUQueryVideoTagTypeResponse::Encode() { return EncodePlain(*this); }
-int CFLCUQueryVideoTagTypeResponse::Decode(const char* data, int length) { return DecodePlain(*this, data, length); }
+CFLCUQueryVideoTagTypeResponse::CFLCUQueryVideoTagTypeResponse()
+{
+    operation = RUDOP_cuQueryVideoTagType;
+}
+int CFLCUQueryVideoTagTypeResponse::Encode()
+{
+    return EncodePlain(*this);
+}
+int CFLCUQueryVideoTagTypeResponse::Decode(const char* data, int length)
+{
+    return DecodePlain(*this, data, length);
+}

@@ -12,6 +12,7 @@
 #include "protocol/rud/rudcodec.h"
 #include "protocol/rud/rudgeneric.h"
 #include "protocol/rud/rudlargemessage.h"
+#include "protocol/rud/rudoperationid.h"
 #include "protocol/rud/rudunknownpacket.h"
 
 namespace {
@@ -43,6 +44,30 @@ TEST(RUDCatalogue, OperationTableShape)
     EXPECT_EQ(ids.size(), 170u);
     EXPECT_EQ(names.size(), 170u);
     EXPECT_EQ(ids.count(0), 0u);
+}
+
+// The named ids come from the same rows: each name finds its row and the row's id.
+TEST(RUDCatalogue, NamedIdsMatchTheirRows)
+{
+    const struct {
+        RUDOperationId id;
+        const char* name;
+    } kCases[] = {
+        {RUDOP_loginSvr, "loginSvr"},
+        {RUDOP_cuLogin, "cuLogin"},
+        {RUDOP_register, "register"},
+        {RUDOP_cuStartCarInfo, "cuStartCarInfo"},
+        {RUDOP_cuQueryRersons, "cuQueryRersons"},
+        {RUDOP_cuStopQPersonCount, "cuStopQPersonCount"},
+    };
+    for (const auto& c : kCases) {
+        const RUD_OPERATION_ENTRY* row = RUDFindOperation(c.name, std::strlen(c.name));
+        ASSERT_NE(row, nullptr) << c.name;
+        EXPECT_EQ(row->id, c.id) << c.name;
+        EXPECT_EQ(RUDFindOperation(c.id), row) << c.name;
+    }
+    EXPECT_EQ(RUDOP_cuLogin, 41);
+    EXPECT_EQ(RUDOP_cuStopQPersonCount, 331);
 }
 
 // Every row builds a default object of each side with the row's id and method.
@@ -143,7 +168,7 @@ TEST(RUDFactory, GetxCountsAsRequest)
     MessagePtr m = Create(Message("GETX http://a:1/x HTTP/1.1", "RUD_Asynch:operation=GetResource&id=1"), &used);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Kind(), 1);
-    EXPECT_EQ(m->operation, 316);
+    EXPECT_EQ(m->operation, RUDOP_GetResource);
 }
 
 TEST(RUDFactory, OperationPairWithoutAmpersandBuildsUnknownPacket)
@@ -152,7 +177,7 @@ TEST(RUDFactory, OperationPairWithoutAmpersandBuildsUnknownPacket)
     MessagePtr m = Create(Message("POST http://a:1/x HTTP/1.1", "RUD_Asynch:id=4&operation=cuLogin"), &used);
     ASSERT_NE(m, nullptr);
     EXPECT_NE(dynamic_cast<RUDUnknownPacketRequest*>(m.get()), nullptr);
-    EXPECT_EQ(m->operation, 41);  // the header reading still names it
+    EXPECT_EQ(m->operation, RUDOP_cuLogin);  // the header reading still names it
     EXPECT_EQ(m->id, 4u);
 }
 
@@ -238,7 +263,7 @@ TEST(RUDFactory, ResponseForRequestCopiesTheHeader)
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(dynamic_cast<RUDUnknownPacketResponse*>(answer.get()), nullptr);
     EXPECT_STREQ(answer->version, "2.1");
-    EXPECT_EQ(answer->operation, 175);
+    EXPECT_EQ(answer->operation, RUDOP_checkGrant);
     EXPECT_EQ(answer->session, 6u);
     EXPECT_EQ(answer->sequence, 8u);
     EXPECT_EQ(answer->unit, 4);
@@ -274,7 +299,7 @@ TEST(RUDFactory, ErrorAnswerWithoutBodyIsDeliveredWithItsStatus)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(used, static_cast<int>(refused.size()) - 4);
     EXPECT_EQ(m->Kind(), 2);
-    EXPECT_EQ(m->operation, 41);
+    EXPECT_EQ(m->operation, RUDOP_cuLogin);
     EXPECT_EQ(m->sequence, 3u);
     auto* answer = dynamic_cast<RUDMessageResponse*>(m.get());
     ASSERT_NE(answer, nullptr);

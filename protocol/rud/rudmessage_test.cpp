@@ -5,6 +5,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "protocol/rud/rudcodec.h"
+#include "protocol/rud/rudoperationid.h"
 #include "protocol/rud/rudunknownpacket.h"
 #include "protocol/test/wiretest.h"
 
@@ -16,7 +17,7 @@ public:
     StopVideoLike()
     {
         method = kMethodPost;
-        operation = 50;
+        operation = RUDOP_cuStopVideo;
     }
     int Encode() override
     {
@@ -74,7 +75,7 @@ TEST(RUDMessage, DecodesItsOwnHeaderLineAndBody)
         "session=4&useless=abcdef";
     StopVideoLike r;
     EXPECT_EQ(r.Decode(wire.c_str(), static_cast<int>(wire.size())), static_cast<int>(wire.size()) - 6);
-    EXPECT_EQ(r.operation, 50);
+    EXPECT_EQ(r.operation, RUDOP_cuStopVideo);
     EXPECT_EQ(r.session, 5u);
     EXPECT_EQ(r.sequence, 17u);
     EXPECT_EQ(r.unit, 7);
@@ -109,7 +110,7 @@ TEST(RUDMessage, ParseAsynchHeaderCases)
     for (const Case& c : cases) {
         RUDUnknownPacketResponse m;
         m.unit = 1;
-        m.operation = 77;
+        m.operation = RUDOP_cuSaveCruise;
         m.session = 8;
         m.id = 8;
         EXPECT_EQ(m.ParseAsynchHeader(c.line), c.result) << c.line;
@@ -130,7 +131,7 @@ TEST(RUDMessage, UnitAndOperationNames)
     m.SetOperationByName("invalidOperation");
     EXPECT_EQ(m.operation, 0);
     m.SetOperationByName("cuQueryAlarmCount");
-    EXPECT_EQ(m.operation, 171);
+    EXPECT_EQ(m.operation, RUDOP_cuQueryAlarmCount);
     for (int32_t unit : {22, -1}) {
         m.unit = unit;
         m.GetUnitName(name, sizeof(name));

@@ -8,6 +8,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "protocol/rud/rudcatalogue.h"
+#include "protocol/rud/rudoperationid.h"
 #include "protocol/test/wiretest.h"
 
 namespace {
@@ -254,11 +255,11 @@ TEST(RUDSyncTimeRequest, EncodesWithQuestionMark)
 
 TEST(SessionOperations, CatalogueBuildsTheirClasses)
 {
-    std::unique_ptr<RUDMessage> a(RUDFindOperation(41)->createRequest());
+    std::unique_ptr<RUDMessage> a(RUDFindOperation(RUDOP_cuLogin)->createRequest());
     EXPECT_NE(dynamic_cast<CFLCULoginRequest*>(a.get()), nullptr);
-    std::unique_ptr<RUDMessage> b(RUDFindOperation(48)->createResponse());
+    std::unique_ptr<RUDMessage> b(RUDFindOperation(RUDOP_cuGetUserGroups)->createResponse());
     EXPECT_NE(dynamic_cast<CFLCUGetUsergroupResponse*>(b.get()), nullptr);
-    std::unique_ptr<RUDMessage> c(RUDFindOperation(47)->createResponse());
+    std::unique_ptr<RUDMessage> c(RUDFindOperation(RUDOP_cuFunMessage)->createResponse());
     EXPECT_NE(dynamic_cast<CFLCUMessageResponse*>(c.get()), nullptr);
 }
 

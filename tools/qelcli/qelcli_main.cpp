@@ -91,11 +91,11 @@ void PrintOrganisation()
 // that fetched the groups' organisations again rebuilds it.
 void OnConnectionEvent(const LOGIC_MESSAGE& msg)
 {
-    if (msg.id == CMS_NOTIFY_CONNECTION && msg.param[0] == 0) {
+    if (msg.id == LOT_Ui_ConnectionState && msg.param[0] == 0) {
         std::atomic_ref<int32_t>(g_store->m_bCmsOnline).store(0);
         g_store->ClearStatus();
         g_store->ClearOrganizationIndex();
-    } else if (msg.id == CMS_NOTIFY_RELOGIN && msg.param[0] == 0) {
+    } else if (msg.id == LOT_Ui_ReloginResult && msg.param[0] == 0) {
         std::atomic_ref<int32_t>(g_store->m_bCmsOnline).store(1);
         g_store->RebuildOrganizationIndex();
         PrintOrganisation();

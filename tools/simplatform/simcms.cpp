@@ -17,6 +17,8 @@
 #include "protocol/clientops2/mediasessionmessages.h"
 #include "protocol/clientops2/tagops.h"
 #include "protocol/rud/rudmessage.h"
+#include "protocol/rud/rudoperationid.h"
+#include "protocol/rud/rudstatus.h"
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
 
@@ -404,18 +406,18 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     }
     response->addRef();
     std::string rawBody;
-    int32_t status = 200;
+    int32_t status = HTTP_STATUS_OK;
     int32_t faultStatus = 0;
     const bool faulted = TakeFault(op, &faultStatus);
 
     switch (request->operation) {
-        case 41: {
+        case RUDOP_cuLogin: {
             auto* in = static_cast<CFLCULoginRequest*>(request);
             auto* out = static_cast<CFLCULoginResponse*>(response);
             if (config_.user != in->username) {
-                status = 423;
+                status = CMS_ERROR_USER_UNKNOWN;
             } else if (config_.password != in->password) {
-                status = 424;
+                status = CMS_ERROR_WRONG_PASSWORD;
             }
             out->id = nextClientId_++;
             OV_CopyString(out->sessionkey, "simsession");
@@ -426,13 +428,13 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             response->session = nextSession_++;
             break;
         }
-        case 43: {
+        case RUDOP_cuHeartbeat: {
             auto* out = static_cast<CFLCUHeartBeatResponse*>(response);
             out->time = static_cast<uint32_t>(std::time(nullptr));
             out->expires = config_.expires;
             break;
         }
-        case 44: {
+        case RUDOP_cuGetFile: {
             auto* in = static_cast<CFLCUGetFileRequest*>(request);
             bool found = true;
             switch (in->type) {
@@ -461,14 +463,14 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
                     break;
             }
             if (!found) {
-                status = 531;
+                status = CMS_ERROR_NOT_FOUND;
                 rawBody.clear();
             } else {
                 PrintLine("sim-cms: file type %u name %s body %zu bytes", in->type, in->filename, rawBody.size());
             }
             break;
         }
-        case 48: {
+        case RUDOP_cuGetUserGroups: {
             auto* out = static_cast<CFLCUGetUsergroupResponse*>(response);
             out->groupCount = config_.groups < CFLCUGetUsergroupResponse::kMaxGroups
                                   ? config_.groups
@@ -478,18 +480,18 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             }
             break;
         }
-        case 87: {
+        case RUDOP_cuLoadData: {
             auto* in = static_cast<CFLCULoadDataRequest*>(request);
             bool found = false;
             const std::string doc = Document(in->filename, &found);
             if (!found) {
-                status = 531;
+                status = CMS_ERROR_NOT_FOUND;
             } else {
                 rawBody = "size=" + std::to_string(doc.size()) + "&xml=" + doc;
             }
             break;
         }
-        case 86: {
+        case RUDOP_cuSaveData: {
             const std::string file = FormValue(text, "filename", false);
             const uint32_t count = OV_StrToUL(FormValue(text, "count", false).c_str(), nullptr, 10);
             std::string data = FormValue(text, "data", true);
@@ -501,29 +503,29 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             }
             break;
         }
-        case 49:
+        case RUDOP_cuUploadMonitorPlay:
             monitorScheme_ = FormValue(text, "xml", true);
             break;
-        case 46: {
+        case RUDOP_cuChangePassword: {
             auto* in = static_cast<CFLCUChangePasswordRequest*>(request);
             if (config_.password != in->oldpassword) {
-                status = 424;
+                status = CMS_ERROR_WRONG_PASSWORD;
             } else {
                 config_.password = in->newpassword;
             }
             break;
         }
-        case 63:
+        case RUDOP_cuGetDeviceStatus:
             static_cast<CFLCUGetDeviceStatusResponse*>(response)->status = 1;
             break;
-        case 97: {
+        case RUDOP_cuQueryFile: {
             auto* out = static_cast<CFLCUQueryFileResponse*>(response);
             OV_FormatString(out->lanUrl, sizeof(out->lanUrl), "http://%s:%d;%s:%d/files", config_.address.c_str(),
                             port_ + 3, config_.address.c_str(), port_ + 4);
             OV_FormatString(out->wanUrl, sizeof(out->wanUrl), "http://%s:%d/files", config_.address.c_str(), port_ + 3);
             break;
         }
-        case 45: {
+        case RUDOP_cuRequestVideo: {
             auto* in = static_cast<CFLCUVideoRequest*>(request);
             auto* out = static_cast<CFLCUVideoResponse*>(response);
             OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/live/%s", config_.address.c_str(), port_ + 5,
@@ -534,29 +536,29 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             out->token = 4242;
             break;
         }
-        case 98: {
+        case RUDOP_cuStartTalk: {
             auto* out = static_cast<CFLCUStartTalkResponse*>(response);
             OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/talk", config_.address.c_str(), port_ + 5);
             out->session = nextSession_++;
             out->token = 4343;
             break;
         }
-        case 52:
-        case 84: {
+        case RUDOP_cuStartPlayBack:
+        case RUDOP_cuStartTimePlayback: {
             auto* out = static_cast<RUDPlayStartResponse*>(response);
             OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/playback", config_.address.c_str(), port_ + 5);
             out->session = nextSession_++;
             out->token = 4444;
             break;
         }
-        case 51:
-        case 114:
+        case RUDOP_cuQueryRecord:
+        case RUDOP_cuRecQueryByAlarm:
             rawBody.assign(160 * 3, '\0');  // three record entries
             break;
-        case 139:
+        case RUDOP_cuQueryVideoTag:
             rawBody.assign(1304 * 2, '\0');  // two tag entries
             break;
-        case 109:
+        case RUDOP_cuQueryAlarm:
             rawBody.assign(4424, '\0');  // one alarm entry
             break;
         default:
@@ -565,7 +567,7 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     if (faulted) {
         status = faultStatus;
     }
-    if (status != 200) {
+    if (status != HTTP_STATUS_OK) {
         response->statusCode = status;
         OV_FormatString(response->reason, sizeof(response->reason), "Error %d", status);
         if (request->operation != 41 && request->operation != 43 && request->operation != 48 &&
