@@ -115,7 +115,7 @@ void CCMSCommMdl::FillRequest(RUDMessageRequest* request)
 {
     OV_CopyString(request->serverAddress, serverAddress_);
     request->serverPort = serverPort_;
-    request->sequence = static_cast<uint32_t>(NextSeq());
+    request->header.sequence = static_cast<uint32_t>(NextSeq());
     // Requests whose encoder writes no target of its own (the document uploads) keep this one.
     char name[32];
     request->GetOperationName(name, sizeof(name));
@@ -127,7 +127,7 @@ int32_t CCMSCommMdl::SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE
     request->addRef();
     FillRequest(request);
     const int32_t r = SendRudRequest(request);
-    const uint32_t sequence = request->sequence;
+    const uint32_t sequence = request->header.sequence;
     request->release();
     if (r != 0) {
         return r;
@@ -161,17 +161,17 @@ int32_t CCMSCommMdl::SendFormAndKeep(RUDMessageRequest* request, const char* bod
     // A long body travels outside the message text: the encoded head, then the body, in one write.
     request->addRef();
     FillRequest(request);
-    request->id = loginId_;
-    request->unit = kClientUnit;
-    request->session = loginSession_;
+    request->header.id = loginId_;
+    request->header.unit = kClientUnit;
+    request->header.session = loginSession_;
     request->contentLength = length;
     if (request->Encode() < 0) {
         request->release();
         return LR_ENCODE_FAILED;
     }
     const int32_t headLength = request->getTextLength() - length;
-    const uint32_t sequence = request->sequence;
-    const int32_t operation = request->operation;
+    const uint32_t sequence = request->header.sequence;
+    const int32_t operation = request->header.operation;
     std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(headLength) + static_cast<size_t>(length)]);
     std::memcpy(buffer.get(), request->getText(), static_cast<size_t>(headLength));
     std::memcpy(buffer.get() + headLength, body, static_cast<size_t>(length));
@@ -826,7 +826,7 @@ int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* bod
     if (message == nullptr || message->Kind() != 2) {
         return 0;
     }
-    const int32_t op = message->operation;
+    const int32_t op = message->header.operation;
     const int32_t length = message->Http().contentLength;
     if (IsIn(op, {RUDOP_cuGetFile, RUDOP_cuQueryRecord, RUDOP_cuLoadData, RUDOP_cuQueryAlarm, RUDOP_cuRecQueryByAlarm,
                   RUDOP_cuSaveVideoTag, RUDOP_cuQueryVideoTag})) {
@@ -838,7 +838,7 @@ int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* bod
     if (IsSuccessStatus(status)) {
         LOGIC_MESSAGE pending;
         if (TakeAwaitedAnswer(message) != kStrayAnswer &&
-            TakePending(static_cast<int32_t>(message->sequence), &pending) == 0) {
+            TakePending(static_cast<int32_t>(message->header.sequence), &pending) == 0) {
             LOGIC_MESSAGE requester;
             PopOriginalMsg(pending.origId, &requester);
         }
@@ -850,7 +850,7 @@ int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* bod
 
 void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t length)
 {
-    const int32_t op = message->operation;
+    const int32_t op = message->header.operation;
     if (TakeAwaitedAnswer(message) == kStrayAnswer) {
         return;
     }
@@ -863,7 +863,7 @@ void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t l
         return;
     }
     LOGIC_MESSAGE pending;
-    if (TakePending(static_cast<int32_t>(message->sequence), &pending) != 0) {
+    if (TakePending(static_cast<int32_t>(message->header.sequence), &pending) != 0) {
         return;
     }
     LOGIC_MESSAGE requester;
@@ -936,7 +936,7 @@ void CCMSCommMdl::OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requ
         return;
     }
     loginId_ = login->id;
-    loginSession_ = message->session;
+    loginSession_ = message->header.session;
     loginTime_ = NowSeconds();
     if (tcp_ != nullptr) {
         if (heartbeatTimer_ != -1) {

@@ -50,9 +50,9 @@ int32_t CServerCommMdlBase::Connect(const char* address, int32_t port)
 int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request)
 {
     request->addRef();
-    request->id = loginId_;
-    request->unit = kClientUnit;
-    request->session = loginSession_;
+    request->header.id = loginId_;
+    request->header.unit = kClientUnit;
+    request->header.session = loginSession_;
     if (request->Encode() < 0) {
         request->release();
         return 4;
@@ -69,7 +69,7 @@ int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request)
         return 5;
     }
     sentRequests_[sendId] = request;
-    awaited_[request->sequence] = request->operation;
+    awaited_[request->header.sequence] = request->header.operation;
     return 0;
 }
 
@@ -92,13 +92,13 @@ int32_t CServerCommMdlBase::SendPrebuilt(std::unique_ptr<char[]> buffer, int32_t
 
 int32_t CServerCommMdlBase::TakeAwaitedAnswer(const RUDMessage* answer)
 {
-    auto it = awaited_.find(answer->sequence);
+    auto it = awaited_.find(answer->header.sequence);
     if (it == awaited_.end()) {
         return kNotAwaited;
     }
-    if (it->second != answer->operation) {
+    if (it->second != answer->header.operation) {
         QEL_LOG(LOG_WARNING, "stray answer of operation %d with sequence %u dropped; it awaits operation %d",
-                answer->operation, answer->sequence, it->second);
+                answer->header.operation, answer->header.sequence, it->second);
         return kStrayAnswer;
     }
     awaited_.erase(it);

@@ -11,7 +11,7 @@ RUD_DEFINE_CREATOR(CFLCUConnectToDMSResponse)
 CFLCUConnectToDMSRequest::CFLCUConnectToDMSRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuConnectToDMS;
+    header.operation = RUDOP_cuConnectToDMS;
 }
 
 int CFLCUConnectToDMSRequest::Encode()
@@ -31,7 +31,7 @@ int CFLCUConnectToDMSRequest::Decode(const char* data, int length)
 
 CFLCUConnectToDMSResponse::CFLCUConnectToDMSResponse()
 {
-    operation = RUDOP_cuConnectToDMS;
+    header.operation = RUDOP_cuConnectToDMS;
 }
 int CFLCUConnectToDMSResponse::Encode()
 {

@@ -55,7 +55,7 @@ RUD_DEFINE_CREATOR(CFLCUSaveCruiseResponse)
 CFLCUGetDeviceStatusRequest::CFLCUGetDeviceStatusRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuGetDeviceStatus;
+    header.operation = RUDOP_cuGetDeviceStatus;
 }
 
 int CFLCUGetDeviceStatusRequest::Encode()
@@ -74,7 +74,7 @@ int CFLCUGetDeviceStatusRequest::Decode(const char* data, int length)
 
 CFLCUGetDeviceStatusResponse::CFLCUGetDeviceStatusResponse()
 {
-    operation = RUDOP_cuGetDeviceStatus;
+    header.operation = RUDOP_cuGetDeviceStatus;
 }
 
 int CFLCUGetDeviceStatusResponse::Encode()
@@ -96,7 +96,7 @@ int CFLCUGetDeviceStatusResponse::Decode(const char* data, int length)
 CFLCUDeviceGrantRequest::CFLCUDeviceGrantRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuDeviceGrant;
+    header.operation = RUDOP_cuDeviceGrant;
 }
 
 int CFLCUDeviceGrantRequest::Encode()
@@ -165,7 +165,7 @@ int CFLCUDeviceGrantRequest::Decode(const char* data, int length)
 
 CFLCUDeviceGrantResponse::CFLCUDeviceGrantResponse()
 {
-    operation = RUDOP_cuDeviceGrant;
+    header.operation = RUDOP_cuDeviceGrant;
 }
 
 int CFLCUDeviceGrantResponse::Encode()
@@ -250,7 +250,7 @@ int CFLCUDeviceGrantResponse::SplitAddressList(const char* list, GRANT_DMS_ADDRE
 CFLCUCancelGrantRequest::CFLCUCancelGrantRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuCancelGrant;
+    header.operation = RUDOP_cuCancelGrant;
 }
 
 int CFLCUCancelGrantRequest::Encode()
@@ -267,7 +267,7 @@ int CFLCUCancelGrantRequest::Decode(const char* data, int length)
 
 CFLCUCancelGrantResponse::CFLCUCancelGrantResponse()
 {
-    operation = RUDOP_cuCancelGrant;
+    header.operation = RUDOP_cuCancelGrant;
 }
 int CFLCUCancelGrantResponse::Encode()
 {
@@ -283,7 +283,7 @@ int CFLCUCancelGrantResponse::Decode(const char* data, int length)
 CFLCUQueryPointRequest::CFLCUQueryPointRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuQueryPoint;
+    header.operation = RUDOP_cuQueryPoint;
 }
 
 int CFLCUQueryPointRequest::Encode()
@@ -304,7 +304,7 @@ int CFLCUQueryPointRequest::Decode(const char* data, int length)
 
 CFLCUQueryPointResponse::CFLCUQueryPointResponse()
 {
-    operation = RUDOP_cuQueryPoint;
+    header.operation = RUDOP_cuQueryPoint;
 }
 
 int CFLCUQueryPointResponse::Encode()
@@ -338,7 +338,7 @@ int CFLCUQueryPointResponse::Decode(const char* data, int length)
 CFLCULoadCruiseRequest::CFLCULoadCruiseRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuLoadCruise;
+    header.operation = RUDOP_cuLoadCruise;
 }
 
 int CFLCULoadCruiseRequest::Encode()
@@ -359,7 +359,7 @@ int CFLCULoadCruiseRequest::Decode(const char* data, int length)
 
 CFLCULoadCruiseResponse::CFLCULoadCruiseResponse()
 {
-    operation = RUDOP_cuLoadCruise;
+    header.operation = RUDOP_cuLoadCruise;
 }
 
 int CFLCULoadCruiseResponse::Encode()
@@ -380,7 +380,7 @@ int CFLCULoadCruiseResponse::Decode(const char* data, int length)
 CFLCUSaveCruiseRequest::CFLCUSaveCruiseRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuSaveCruise;
+    header.operation = RUDOP_cuSaveCruise;
 }
 
 int CFLCUSaveCruiseRequest::Encode()
@@ -405,7 +405,7 @@ int CFLCUSaveCruiseRequest::Decode(const char* data, int length)
 
 CFLCUSaveCruiseResponse::CFLCUSaveCruiseResponse()
 {
-    operation = RUDOP_cuSaveCruise;
+    header.operation = RUDOP_cuSaveCruise;
 }
 int CFLCUSaveCruiseResponse::Encode()
 {

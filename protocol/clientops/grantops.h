@@ -84,7 +84,7 @@ public:
     // keep their low 16 bits. Returns the number of entries.
     static int SplitAddressList(const char* list, GRANT_DMS_ADDRESS (&entries)[kMaxDmsAddresses]);
 
-    uint32_t session = 0;  // the grant session; hides the header's (RUDMessage::session)
+    uint32_t session = 0;  // the grant session; the header's is header.session
     char ip[512] = {};
     uint16_t port = 0;
     uint32_t token = 0;
@@ -105,7 +105,7 @@ public:
     int Encode() override;
     int Decode(const char* data, int length) override;
 
-    uint32_t session = 0;  // the grant session to end; hides the header's
+    uint32_t session = 0;  // the grant session to end; the header's is header.session
 };
 
 class CFLCUCancelGrantResponse : public RUDMessageResponse {

@@ -94,7 +94,7 @@ RUD_DEFINE_CREATOR(RUDIvsAlarmPicResponse)
 CFLCUGetIVSRuleRequest::CFLCUGetIVSRuleRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuGetIVSRule;
+    header.operation = RUDOP_cuGetIVSRule;
 }
 
 int CFLCUGetIVSRuleRequest::Encode()
@@ -115,7 +115,7 @@ int CFLCUGetIVSRuleRequest::Decode(const char* bytes, int length)
 
 CFLCUGetIVSRuleResponse::CFLCUGetIVSRuleResponse()
 {
-    operation = RUDOP_cuGetIVSRule;
+    header.operation = RUDOP_cuGetIVSRule;
 }
 int CFLCUGetIVSRuleResponse::Encode()
 {
@@ -139,7 +139,7 @@ int CFLCUGetIVSRuleResponse::RuleCount(const char* body, int length)
 RUDGetIvsAlarmPicRequest::RUDGetIvsAlarmPicRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuGetIVSAlarmPic;
+    header.operation = RUDOP_cuGetIVSAlarmPic;
 }
 
 int RUDGetIvsAlarmPicRequest::Encode()
@@ -158,7 +158,7 @@ int RUDGetIvsAlarmPicRequest::Decode(const char* bytes, int length)
 
 RUDGetIvsAlarmPicResponse::RUDGetIvsAlarmPicResponse()
 {
-    operation = RUDOP_cuGetIVSAlarmPic;
+    header.operation = RUDOP_cuGetIVSAlarmPic;
 }
 int RUDGetIvsAlarmPicResponse::Encode()
 {
@@ -197,7 +197,7 @@ int RUDGetIvsAlarmPicResponse::ParseBody(int length, const char* body)
 RUDIvsAlarmRequest::RUDIvsAlarmRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuIVSAlarm;
+    header.operation = RUDOP_cuIVSAlarm;
 }
 
 int RUDIvsAlarmRequest::Encode()
@@ -274,7 +274,7 @@ int RUDIvsAlarmRequest::ParseBody(int length, const char* body)
 
 RUDIvsAlarmResponse::RUDIvsAlarmResponse()
 {
-    operation = RUDOP_cuIVSAlarm;
+    header.operation = RUDOP_cuIVSAlarm;
 }
 int RUDIvsAlarmResponse::Encode()
 {
@@ -290,7 +290,7 @@ int RUDIvsAlarmResponse::Decode(const char* bytes, int length)
 RUDIvsAlarmPicRequest::RUDIvsAlarmPicRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuIVSAlarmPic;
+    header.operation = RUDOP_cuIVSAlarmPic;
 }
 
 int RUDIvsAlarmPicRequest::Encode()
@@ -331,7 +331,7 @@ int RUDIvsAlarmPicRequest::CheckPicture(const char* body, int length, uint32_t a
 
 RUDIvsAlarmPicResponse::RUDIvsAlarmPicResponse()
 {
-    operation = RUDOP_cuIVSAlarmPic;
+    header.operation = RUDOP_cuIVSAlarmPic;
 }
 int RUDIvsAlarmPicResponse::Encode()
 {

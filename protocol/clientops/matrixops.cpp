@@ -56,7 +56,7 @@ int RUDMatrixTaskBody::BuildWithPairs(const char* pairs)
 CFLCUMatrixStartRequest::CFLCUMatrixStartRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuStartMatrix;
+    header.operation = RUDOP_cuStartMatrix;
 }
 
 // The built body goes in through the CMS session's send path; the target is the usual one.
@@ -80,7 +80,7 @@ int CFLCUMatrixStartRequest::BuildBody()
 
 CFLCUMatrixStartResponse::CFLCUMatrixStartResponse()
 {
-    operation = RUDOP_cuStartMatrix;
+    header.operation = RUDOP_cuStartMatrix;
 }
 int CFLCUMatrixStartResponse::Encode()
 {
@@ -96,7 +96,7 @@ int CFLCUMatrixStartResponse::Decode(const char* data, int length)
 CFLCUMatrixControlRequest::CFLCUMatrixControlRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuControlMatrix;
+    header.operation = RUDOP_cuControlMatrix;
 }
 
 // The built body goes in through the CMS session's send path; the target is the usual one.
@@ -120,7 +120,7 @@ int CFLCUMatrixControlRequest::BuildBody()
 
 CFLCUMatrixControlResponse::CFLCUMatrixControlResponse()
 {
-    operation = RUDOP_cuControlMatrix;
+    header.operation = RUDOP_cuControlMatrix;
 }
 int CFLCUMatrixControlResponse::Encode()
 {
@@ -136,7 +136,7 @@ int CFLCUMatrixControlResponse::Decode(const char* data, int length)
 CFLCUMatrixCloseRequest::CFLCUMatrixCloseRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuCloseMatrix;
+    header.operation = RUDOP_cuCloseMatrix;
 }
 
 int CFLCUMatrixCloseRequest::Encode()
@@ -156,7 +156,7 @@ int CFLCUMatrixCloseRequest::Decode(const char* data, int length)
 CFLCUMatrixStopRequest::CFLCUMatrixStopRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuStopMatrix;
+    header.operation = RUDOP_cuStopMatrix;
 }
 
 int CFLCUMatrixStopRequest::Encode()
@@ -177,7 +177,7 @@ int CFLCUMatrixStopRequest::Decode(const char* data, int length)
 
 CFLCUMatrixStopResponse::CFLCUMatrixStopResponse()
 {
-    operation = RUDOP_cuStopMatrix;
+    header.operation = RUDOP_cuStopMatrix;
 }
 int CFLCUMatrixStopResponse::Encode()
 {

@@ -132,9 +132,9 @@ TEST(MatrixAnswers, SessionAndResultAnswers)
     // The close answer is read by the stop answer's class and keeps its own operation.
     auto close = Received<CFLCUMatrixStopResponse>(Answer("cuCloseMatrix", Xml("<useless>0</useless>")));
     ASSERT_NE(close, nullptr);
-    EXPECT_EQ(close->operation, RUDOP_cuCloseMatrix);
+    EXPECT_EQ(close->header.operation, RUDOP_cuCloseMatrix);
     EXPECT_STREQ(close->useless, "0");
-    EXPECT_EQ(CFLCUMatrixStopResponse().operation, RUDOP_cuStopMatrix);
+    EXPECT_EQ(CFLCUMatrixStopResponse().header.operation, RUDOP_cuStopMatrix);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ RUD_DEFINE_CREATOR(CFLCUPtzNotifyResponse)
 CFLCUAlarmRequest::CFLCUAlarmRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuAlarm;
+    header.operation = RUDOP_cuAlarm;
 }
 
 int CFLCUAlarmRequest::Encode()
@@ -50,7 +50,7 @@ int CFLCUAlarmRequest::Decode(const char* data, int length)
 
 CFLCUAlarmResponse::CFLCUAlarmResponse()
 {
-    operation = RUDOP_cuAlarm;
+    header.operation = RUDOP_cuAlarm;
 }
 int CFLCUAlarmResponse::Encode()
 {
@@ -66,7 +66,7 @@ int CFLCUAlarmResponse::Decode(const char* data, int length)
 CFLCUDeviceStatusRequest::CFLCUDeviceStatusRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuDeviceStatus;
+    header.operation = RUDOP_cuDeviceStatus;
 }
 
 int CFLCUDeviceStatusRequest::Encode()
@@ -85,7 +85,7 @@ int CFLCUDeviceStatusRequest::Decode(const char* data, int length)
 
 CFLCUDeviceStatusResponse::CFLCUDeviceStatusResponse()
 {
-    operation = RUDOP_cuDeviceStatus;
+    header.operation = RUDOP_cuDeviceStatus;
 }
 int CFLCUDeviceStatusResponse::Encode()
 {
@@ -101,7 +101,7 @@ int CFLCUDeviceStatusResponse::Decode(const char* data, int length)
 CFLCUPtzNotifyRequest::CFLCUPtzNotifyRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuPtzNotify;
+    header.operation = RUDOP_cuPtzNotify;
 }
 
 int CFLCUPtzNotifyRequest::Encode()
@@ -141,7 +141,7 @@ int CFLCUPtzNotifyRequest::Decode(const char* data, int length)
 
 CFLCUPtzNotifyResponse::CFLCUPtzNotifyResponse()
 {
-    operation = RUDOP_cuPtzNotify;
+    header.operation = RUDOP_cuPtzNotify;
 }
 int CFLCUPtzNotifyResponse::Encode()
 {

@@ -35,7 +35,7 @@ RUD_DEFINE_CREATOR(CFLCUControlOutResponse)
 CFLCUPtzRequest::CFLCUPtzRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuPtz;
+    header.operation = RUDOP_cuPtz;
 }
 
 int CFLCUPtzRequest::Encode()
@@ -69,7 +69,7 @@ CFLCUPtzResponse::CFLCUPtzResponse() : RUDPtzAnswer(RUDOP_cuPtz) {}
 CFLCUCameraOperationRequest::CFLCUCameraOperationRequest()
 {
     method = kMethodPost;
-    RUDMessage::operation = RUDOP_cuCameraOperation;
+    header.operation = RUDOP_cuCameraOperation;
 }
 
 int CFLCUCameraOperationRequest::Encode()
@@ -104,7 +104,7 @@ CFLCUCameraOperationResponse::CFLCUCameraOperationResponse() : RUDPtzAnswer(RUDO
 CFLCUPointRequest::CFLCUPointRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuPrePoint;
+    header.operation = RUDOP_cuPrePoint;
 }
 
 int CFLCUPointRequest::Encode()
@@ -137,7 +137,7 @@ CFLCUPointResponse::CFLCUPointResponse() : RUDPtzAnswer(RUDOP_cuPrePoint) {}
 CFLCUSitRequest::CFLCUSitRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuSit;
+    header.operation = RUDOP_cuSit;
 }
 
 int CFLCUSitRequest::Encode()
@@ -189,7 +189,7 @@ CFLCUSitResponse::CFLCUSitResponse() : RUDPtzAnswer(RUDOP_cuSit) {}
 CFLCUPtzArrangeRequest::CFLCUPtzArrangeRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuPtzArrange;
+    header.operation = RUDOP_cuPtzArrange;
 }
 
 int CFLCUPtzArrangeRequest::Encode()
@@ -229,7 +229,7 @@ int CFLCUPtzArrangeRequest::Decode(const char* data, int length)
 
 CFLCUPtzArrangeResponse::CFLCUPtzArrangeResponse()
 {
-    operation = RUDOP_cuPtzArrange;
+    header.operation = RUDOP_cuPtzArrange;
 }
 
 int CFLCUPtzArrangeResponse::Encode()
@@ -252,7 +252,7 @@ int CFLCUPtzArrangeResponse::Decode(const char* data, int length)
 CFLCUControlOutRequest::CFLCUControlOutRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuControlOut;
+    header.operation = RUDOP_cuControlOut;
 }
 
 int CFLCUControlOutRequest::Encode()
@@ -273,7 +273,7 @@ int CFLCUControlOutRequest::Decode(const char* data, int length)
 
 CFLCUControlOutResponse::CFLCUControlOutResponse()
 {
-    operation = RUDOP_cuControlOut;
+    header.operation = RUDOP_cuControlOut;
 }
 
 int CFLCUControlOutResponse::Encode()

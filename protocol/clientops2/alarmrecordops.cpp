@@ -25,7 +25,7 @@ RUD_DEFINE_CREATOR(CFLCUSystemAlarmResponse)
 CFLCUAlarmUpdateRequest::CFLCUAlarmUpdateRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuAlarmUpdate;
+    header.operation = RUDOP_cuAlarmUpdate;
 }
 
 int CFLCUAlarmUpdateRequest::Encode()
@@ -52,7 +52,7 @@ int CFLCUAlarmUpdateRequest::Decode(const char* data, int length)
 
 CFLCUAlarmUpdateResponse::CFLCUAlarmUpdateResponse()
 {
-    operation = RUDOP_cuAlarmUpdate;
+    header.operation = RUDOP_cuAlarmUpdate;
 }
 int CFLCUAlarmUpdateResponse::Encode()
 {
@@ -68,7 +68,7 @@ int CFLCUAlarmUpdateResponse::Decode(const char* data, int length)
 CFLCUQueryAlarmRequest::CFLCUQueryAlarmRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuQueryAlarm;
+    header.operation = RUDOP_cuQueryAlarm;
 }
 
 int CFLCUQueryAlarmRequest::Encode()
@@ -94,7 +94,7 @@ int CFLCUQueryAlarmRequest::Decode(const char* data, int length)
 
 CFLCUQueryAlarmResponse::CFLCUQueryAlarmResponse()
 {
-    operation = RUDOP_cuQueryAlarm;
+    header.operation = RUDOP_cuQueryAlarm;
 }
 int CFLCUQueryAlarmResponse::Encode()
 {
@@ -110,7 +110,7 @@ int CFLCUQueryAlarmResponse::Decode(const char* data, int length)
 CFLCUQueryAlarmCountRequest::CFLCUQueryAlarmCountRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuQueryAlarmCount;
+    header.operation = RUDOP_cuQueryAlarmCount;
 }
 
 int CFLCUQueryAlarmCountRequest::Encode()
@@ -137,7 +137,7 @@ int CFLCUQueryAlarmCountRequest::Decode(const char* data, int length)
 
 CFLCUQueryAlarmCountResponse::CFLCUQueryAlarmCountResponse()
 {
-    operation = RUDOP_cuQueryAlarmCount;
+    header.operation = RUDOP_cuQueryAlarmCount;
 }
 
 int CFLCUQueryAlarmCountResponse::Encode()
@@ -200,7 +200,7 @@ int CFLCUQueryAlarmCountResponse::Decode(const char* data, int length)
 CFLCUSystemAlarmRequest::CFLCUSystemAlarmRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuSystemAlarm;
+    header.operation = RUDOP_cuSystemAlarm;
 }
 
 int CFLCUSystemAlarmRequest::Encode()
@@ -223,7 +223,7 @@ int CFLCUSystemAlarmRequest::Decode(const char* data, int length)
 
 CFLCUSystemAlarmResponse::CFLCUSystemAlarmResponse()
 {
-    operation = RUDOP_cuSystemAlarm;
+    header.operation = RUDOP_cuSystemAlarm;
 }
 int CFLCUSystemAlarmResponse::Encode()
 {

@@ -63,7 +63,7 @@ RUD_DEFINE_CREATOR(CFLCUUploadMonitorResponse)
 CFLCUGetFileRequest::CFLCUGetFileRequest()
 {
     method = kMethodGet;
-    operation = RUDOP_cuGetFile;
+    header.operation = RUDOP_cuGetFile;
 }
 
 int CFLCUGetFileRequest::Encode()
@@ -92,7 +92,7 @@ int CFLCUGetFileRequest::Decode(const char* data, int length)
 
 CFLCUGetFileResponse::CFLCUGetFileResponse()
 {
-    operation = RUDOP_cuGetFile;
+    header.operation = RUDOP_cuGetFile;
 }
 int CFLCUGetFileResponse::Encode()
 {
@@ -108,7 +108,7 @@ int CFLCUGetFileResponse::Decode(const char* data, int length)
 CFLCUQueryFileRequest::CFLCUQueryFileRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuQueryFile;
+    header.operation = RUDOP_cuQueryFile;
 }
 
 int CFLCUQueryFileRequest::Encode()
@@ -127,7 +127,7 @@ int CFLCUQueryFileRequest::Decode(const char* data, int length)
 
 CFLCUQueryFileResponse::CFLCUQueryFileResponse()
 {
-    operation = RUDOP_cuQueryFile;
+    header.operation = RUDOP_cuQueryFile;
 }
 
 int CFLCUQueryFileResponse::Encode()
@@ -150,7 +150,7 @@ int CFLCUQueryFileResponse::Decode(const char* data, int length)
 CFLCULoadDataRequest::CFLCULoadDataRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuLoadData;
+    header.operation = RUDOP_cuLoadData;
 }
 
 int CFLCULoadDataRequest::Encode()
@@ -170,7 +170,7 @@ int CFLCULoadDataRequest::Decode(const char* data, int length)
 
 CFLCULoadDataResponse::CFLCULoadDataResponse()
 {
-    operation = RUDOP_cuLoadData;
+    header.operation = RUDOP_cuLoadData;
 }
 int CFLCULoadDataResponse::Encode()
 {
@@ -227,7 +227,7 @@ int CFLCULoadDataResponse::ParseBody(const char* text, int length)
 CFLCUSaveDataRequest::CFLCUSaveDataRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuSaveData;
+    header.operation = RUDOP_cuSaveData;
 }
 
 int CFLCUSaveDataRequest::Encode()
@@ -254,7 +254,7 @@ int CFLCUSaveDataRequest::BuildBody()
 
 CFLCUSaveDataResponse::CFLCUSaveDataResponse()
 {
-    operation = RUDOP_cuSaveData;
+    header.operation = RUDOP_cuSaveData;
 }
 int CFLCUSaveDataResponse::Encode()
 {
@@ -270,7 +270,7 @@ int CFLCUSaveDataResponse::Decode(const char* data, int length)
 CFLCUUploadMonitorRequest::CFLCUUploadMonitorRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuUploadMonitorPlay;
+    header.operation = RUDOP_cuUploadMonitorPlay;
 }
 
 int CFLCUUploadMonitorRequest::Encode()
@@ -294,7 +294,7 @@ int CFLCUUploadMonitorRequest::BuildBody()
 
 CFLCUUploadMonitorResponse::CFLCUUploadMonitorResponse()
 {
-    operation = RUDOP_cuUploadMonitorPlay;
+    header.operation = RUDOP_cuUploadMonitorPlay;
 }
 int CFLCUUploadMonitorResponse::Encode()
 {

@@ -18,7 +18,7 @@ RUD_DEFINE_CREATOR(CFLCUStopTalkResponse)
 CFLCUVideoRequest::CFLCUVideoRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuRequestVideo;
+    header.operation = RUDOP_cuRequestVideo;
 }
 
 int CFLCUVideoRequest::Encode()
@@ -41,7 +41,7 @@ int CFLCUVideoRequest::Decode(const char* data, int length)
 
 CFLCUVideoResponse::CFLCUVideoResponse()
 {
-    operation = RUDOP_cuRequestVideo;
+    header.operation = RUDOP_cuRequestVideo;
 }
 
 int CFLCUVideoResponse::Encode()
@@ -81,12 +81,12 @@ int CFLCUVideoResponse::Decode(const char* data, int length)
 CFLCUStopVideoRequest::CFLCUStopVideoRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuStopVideo;
+    header.operation = RUDOP_cuStopVideo;
 }
 
 CFLCUStopVideoResponse::CFLCUStopVideoResponse()
 {
-    operation = RUDOP_cuStopVideo;
+    header.operation = RUDOP_cuStopVideo;
 }
 int CFLCUStopVideoResponse::Encode()
 {
@@ -102,7 +102,7 @@ int CFLCUStopVideoResponse::Decode(const char* data, int length)
 CFLCUStartTalkRequest::CFLCUStartTalkRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuStartTalk;
+    header.operation = RUDOP_cuStartTalk;
 }
 
 int CFLCUStartTalkRequest::Encode()
@@ -123,7 +123,7 @@ int CFLCUStartTalkRequest::Decode(const char* data, int length)
 
 CFLCUStartTalkResponse::CFLCUStartTalkResponse()
 {
-    operation = RUDOP_cuStartTalk;
+    header.operation = RUDOP_cuStartTalk;
 }
 
 int CFLCUStartTalkResponse::Encode()
@@ -159,7 +159,7 @@ int CFLCUStartTalkResponse::Decode(const char* data, int length)
 CFLCUStopTalkRequest::CFLCUStopTalkRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuStopTalk;
+    header.operation = RUDOP_cuStopTalk;
 }
 
 int CFLCUStopTalkRequest::Decode(const char* data, int length)
@@ -171,7 +171,7 @@ int CFLCUStopTalkRequest::Decode(const char* data, int length)
 
 CFLCUStopTalkResponse::CFLCUStopTalkResponse()
 {
-    operation = RUDOP_cuStopTalk;
+    header.operation = RUDOP_cuStopTalk;
 }
 int CFLCUStopTalkResponse::Encode()
 {

@@ -20,7 +20,7 @@ RUD_DEFINE_CREATOR(CFLCUStopPlayBackResponse)
 CFLCUQueryRecordRequest::CFLCUQueryRecordRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuQueryRecord;
+    header.operation = RUDOP_cuQueryRecord;
 }
 
 int CFLCUQueryRecordRequest::Encode()
@@ -43,7 +43,7 @@ int CFLCUQueryRecordRequest::Decode(const char* data, int length)
 
 CFLCUQueryRecordResponse::CFLCUQueryRecordResponse()
 {
-    operation = RUDOP_cuQueryRecord;
+    header.operation = RUDOP_cuQueryRecord;
 }
 int CFLCUQueryRecordResponse::Encode()
 {
@@ -59,7 +59,7 @@ int CFLCUQueryRecordResponse::Decode(const char* data, int length)
 CFLCUQueryRecordByAlarmRequest::CFLCUQueryRecordByAlarmRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuRecQueryByAlarm;
+    header.operation = RUDOP_cuRecQueryByAlarm;
 }
 
 int CFLCUQueryRecordByAlarmRequest::Encode()
@@ -79,7 +79,7 @@ int CFLCUQueryRecordByAlarmRequest::Decode(const char* data, int length)
 
 CFLCUQueryRecordByAlarmResponse::CFLCUQueryRecordByAlarmResponse()
 {
-    operation = RUDOP_cuRecQueryByAlarm;
+    header.operation = RUDOP_cuRecQueryByAlarm;
 }
 int CFLCUQueryRecordByAlarmResponse::Encode()
 {
@@ -95,7 +95,7 @@ int CFLCUQueryRecordByAlarmResponse::Decode(const char* data, int length)
 CFLCUStartPlayBackRequest::CFLCUStartPlayBackRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuStartPlayBack;
+    header.operation = RUDOP_cuStartPlayBack;
 }
 
 int CFLCUStartPlayBackRequest::Encode()
@@ -118,7 +118,7 @@ int CFLCUStartPlayBackRequest::Decode(const char* data, int length)
 
 CFLCUStartPlayBackResponse::CFLCUStartPlayBackResponse()
 {
-    operation = RUDOP_cuStartPlayBack;
+    header.operation = RUDOP_cuStartPlayBack;
 }
 
 // --- cuStartTimePlayback ---
@@ -126,7 +126,7 @@ CFLCUStartPlayBackResponse::CFLCUStartPlayBackResponse()
 CFLCUTimePlayRequest::CFLCUTimePlayRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuStartTimePlayback;
+    header.operation = RUDOP_cuStartTimePlayback;
 }
 
 int CFLCUTimePlayRequest::Encode()
@@ -148,7 +148,7 @@ int CFLCUTimePlayRequest::Decode(const char* data, int length)
 
 CFLCUTimePlayResponse::CFLCUTimePlayResponse()
 {
-    operation = RUDOP_cuStartTimePlayback;
+    header.operation = RUDOP_cuStartTimePlayback;
 }
 
 // --- cuStopPlayBack ---
@@ -156,12 +156,12 @@ CFLCUTimePlayResponse::CFLCUTimePlayResponse()
 CFLCUStopPlayBackRequest::CFLCUStopPlayBackRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuStopPlayBack;
+    header.operation = RUDOP_cuStopPlayBack;
 }
 
 CFLCUStopPlayBackResponse::CFLCUStopPlayBackResponse()
 {
-    operation = RUDOP_cuStopPlayBack;
+    header.operation = RUDOP_cuStopPlayBack;
 }
 int CFLCUStopPlayBackResponse::Encode()
 {

@@ -64,7 +64,7 @@ RUD_DEFINE_CREATOR(CFLCUQueryVideoTagTypeResponse)
 CFLCUSaveVideoTagRequest::CFLCUSaveVideoTagRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuSaveVideoTag;
+    header.operation = RUDOP_cuSaveVideoTag;
 }
 
 void CFLCUSaveVideoTagRequest::SetTag(const VIDEO_TAG_ENTRY& tag)
@@ -119,7 +119,7 @@ int CFLCUSaveVideoTagRequest::Decode(const char* data, int length)
 
 CFLCUSaveVideoTagResponse::CFLCUSaveVideoTagResponse()
 {
-    operation = RUDOP_cuSaveVideoTag;
+    header.operation = RUDOP_cuSaveVideoTag;
 }
 
 int CFLCUSaveVideoTagResponse::Encode()
@@ -144,7 +144,7 @@ int CFLCUSaveVideoTagResponse::Decode(const char* data, int length)
 CFLCUQueryVideoTagRequest::CFLCUQueryVideoTagRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuQueryVideoTag;
+    header.operation = RUDOP_cuQueryVideoTag;
 }
 
 int CFLCUQueryVideoTagRequest::Encode()
@@ -174,7 +174,7 @@ int CFLCUQueryVideoTagRequest::Decode(const char* data, int length)
 
 CFLCUQueryVideoTagResponse::CFLCUQueryVideoTagResponse()
 {
-    operation = RUDOP_cuQueryVideoTag;
+    header.operation = RUDOP_cuQueryVideoTag;
 }
 int CFLCUQueryVideoTagResponse::Encode()
 {
@@ -190,7 +190,7 @@ int CFLCUQueryVideoTagResponse::Decode(const char* data, int length)
 CFLCUQueryVideoTagTypeRequest::CFLCUQueryVideoTagTypeRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuQueryVideoTagType;
+    header.operation = RUDOP_cuQueryVideoTagType;
 }
 
 int CFLCUQueryVideoTagTypeRequest::Encode()
@@ -204,7 +204,7 @@ int CFLCUQueryVideoTagTypeRequest::Decode(const char* data, int length)
 
 CFLCUQueryVideoTagTypeResponse::CFLCUQueryVideoTagTypeResponse()
 {
-    operation = RUDOP_cuQueryVideoTagType;
+    header.operation = RUDOP_cuQueryVideoTagType;
 }
 int CFLCUQueryVideoTagTypeResponse::Encode()
 {

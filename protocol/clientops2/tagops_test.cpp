@@ -66,14 +66,14 @@ TEST(TagOperations, RequestBodies)
 
 TEST(CFLCUSaveVideoTagRequest, DecodeCutsTextsAndReadsWideTimes)
 {
-    auto r = Received<CFLCUSaveVideoTagRequest>(Request(
-        "cuSaveVideoTag", "videoTime=5000000000&createTime=-1&subject=" + std::string(130, 's') + "&id=7"));
+    auto r = Received<CFLCUSaveVideoTagRequest>(
+        Request("cuSaveVideoTag", "videoTime=5000000000&createTime=-1&subject=" + std::string(130, 's') + "&id=7"));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->videoTime, 5000000000ull);
     EXPECT_EQ(r->createTime, 18446744073709551615ull);
     EXPECT_EQ(std::string(r->subject), std::string(127, 's'));
     EXPECT_EQ(r->id, 7u);
-    EXPECT_EQ(r->RUDMessage::id, 0u);  // the header's id is another field
+    EXPECT_EQ(r->header.id, 0u);  // the header's id is another field
 }
 
 TEST(CFLCUSaveVideoTagResponse, ReadsResultIdTypeAndFailsWithoutOne)
@@ -129,8 +129,8 @@ TEST(VideoTagEntry, ListsAreCutAtEntryBoundaries)
 {
     const std::string two = TagEntryBytes(1, 1) + TagEntryBytes(4294967295u, 2);
     ASSERT_EQ(two.size(), 2608u);
-    for (const auto& [body, count] : {std::pair{two, 2u}, std::pair{two + std::string(392, 'x'), 2u},
-                                      std::pair{two.substr(0, 1303), 0u}}) {
+    for (const auto& [body, count] :
+         {std::pair{two, 2u}, std::pair{two + std::string(392, 'x'), 2u}, std::pair{two.substr(0, 1303), 0u}}) {
         std::vector<VIDEO_TAG_ENTRY> kept;
         EXPECT_EQ(AppendEntries(body.data(), body.size(), kept), count) << body.size();
     }

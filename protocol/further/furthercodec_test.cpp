@@ -114,7 +114,7 @@ void RoundTrip(RUDMessage* sent, const char* name)
     ASSERT_NE(received, nullptr) << name << "\n" << text;
     EXPECT_EQ(used, static_cast<int>(text.size())) << name;
     EXPECT_EQ(typeid(*received), typeid(*sent)) << name;
-    EXPECT_EQ(received->operation, sent->operation) << name;
+    EXPECT_EQ(received->header.operation, sent->header.operation) << name;
     FxMessage* back = dynamic_cast<FxMessage*>(received.get());
     ASSERT_NE(back, nullptr) << name;
     if (FieldsTravel(fx->Desc())) {
@@ -140,7 +140,7 @@ TEST(FurtherOperations, EveryClassRoundTripsThroughTheFactory)
                 continue;
             ++classes;
             const std::string name = std::string(t[row].name) + (probe->Kind() == 1 ? " request" : " response");
-            EXPECT_EQ(probe->operation, t[row].id) << name;
+            EXPECT_EQ(probe->header.operation, t[row].id) << name;
             RoundTrip(probe.get(), (name + " (default)").c_str());
 
             MessagePtr filled(create());

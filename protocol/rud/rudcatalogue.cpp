@@ -143,7 +143,7 @@ RUDMessageResponse* CreateResponseForRequest(const RUDMessage* request)
     if (request == nullptr)
         return nullptr;
     RUDMessage* created = nullptr;
-    if (const RUD_OPERATION_ENTRY* row = RUDFindOperation(request->operation))
+    if (const RUD_OPERATION_ENTRY* row = RUDFindOperation(request->header.operation))
         created = row->createResponse();
     auto* response = dynamic_cast<RUDMessageResponse*>(created);
     if (response == nullptr) {
@@ -152,12 +152,12 @@ RUDMessageResponse* CreateResponseForRequest(const RUDMessage* request)
         if (response == nullptr)
             return nullptr;
     }
-    OV_CopyString(response->version, request->version);
-    response->unit = request->unit;
-    response->operation = request->operation;
-    response->session = request->session;
-    response->sequence = request->sequence;
-    response->id = request->id;
+    OV_CopyString(response->header.version, request->header.version);
+    response->header.unit = request->header.unit;
+    response->header.operation = request->header.operation;
+    response->header.session = request->header.session;
+    response->header.sequence = request->header.sequence;
+    response->header.id = request->header.id;
     response->statusCode = HTTP_STATUS_OK;
     OV_CopyString(response->reason, "OK");
     return response;

@@ -61,7 +61,7 @@ TEST(RUDCodec, EncodeResultBody)
 {
     ResultResponse r;
     std::strcpy(r.useless, "ok");
-    r.operation = RUDOP_cuLogout;
+    r.header.operation = RUDOP_cuLogout;
     ASSERT_EQ(r.Encode(), 0);
     const std::string text(r.getText(), r.getTextLength());
     EXPECT_EQ(text.rfind("HTTP/1.1 200 OK\r\nContent-Length: ", 0), 0u);
@@ -74,7 +74,7 @@ TEST(RUDCodec, EncodeResultBody)
     ResultResponse back;
     EXPECT_EQ(back.Decode(text.c_str(), static_cast<int>(text.size())), static_cast<int>(text.size()));
     EXPECT_STREQ(back.useless, "ok");
-    EXPECT_EQ(back.operation, RUDOP_cuLogout);
+    EXPECT_EQ(back.header.operation, RUDOP_cuLogout);
 }
 
 TEST(RUDCodec, DecodeResultCases)

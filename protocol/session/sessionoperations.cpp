@@ -28,7 +28,7 @@ RUD_DEFINE_CREATOR(RUDSyncTimeResponse)
 CFLCULoginRequest::CFLCULoginRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuLogin;
+    header.operation = RUDOP_cuLogin;
 }
 
 int CFLCULoginRequest::Encode()
@@ -48,7 +48,7 @@ int CFLCULoginRequest::Decode(const char* data, int length)
 
 CFLCULoginResponse::CFLCULoginResponse()
 {
-    operation = RUDOP_cuLogin;
+    header.operation = RUDOP_cuLogin;
 }
 
 int CFLCULoginResponse::Encode()
@@ -83,7 +83,7 @@ uint32_t CFLCULoginResponse::HeartbeatPeriodMs(uint32_t expires)
 CFLCULogoutRequest::CFLCULogoutRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuLogout;
+    header.operation = RUDOP_cuLogout;
 }
 
 int CFLCULogoutRequest::Encode()
@@ -102,7 +102,7 @@ int CFLCULogoutRequest::Decode(const char* data, int length)
 
 CFLCULogoutResponse::CFLCULogoutResponse()
 {
-    operation = RUDOP_cuLogout;
+    header.operation = RUDOP_cuLogout;
 }
 int CFLCULogoutResponse::Encode()
 {
@@ -118,7 +118,7 @@ int CFLCULogoutResponse::Decode(const char* data, int length)
 CFLCUHeartBeatRequest::CFLCUHeartBeatRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuHeartbeat;
+    header.operation = RUDOP_cuHeartbeat;
 }
 
 int CFLCUHeartBeatRequest::Encode()
@@ -137,7 +137,7 @@ int CFLCUHeartBeatRequest::Decode(const char* data, int length)
 
 CFLCUHeartBeatResponse::CFLCUHeartBeatResponse()
 {
-    operation = RUDOP_cuHeartbeat;
+    header.operation = RUDOP_cuHeartbeat;
 }
 
 int CFLCUHeartBeatResponse::Encode()
@@ -162,7 +162,7 @@ int CFLCUHeartBeatResponse::Decode(const char* data, int length)
 CFLCUGetUsergroupRequest::CFLCUGetUsergroupRequest()
 {
     method = kMethodGet;
-    operation = RUDOP_cuGetUserGroups;
+    header.operation = RUDOP_cuGetUserGroups;
 }
 
 int CFLCUGetUsergroupRequest::Encode()
@@ -180,7 +180,7 @@ int CFLCUGetUsergroupRequest::Decode(const char* data, int length)
 
 CFLCUGetUsergroupResponse::CFLCUGetUsergroupResponse()
 {
-    operation = RUDOP_cuGetUserGroups;
+    header.operation = RUDOP_cuGetUserGroups;
 }
 
 int CFLCUGetUsergroupResponse::Encode()
@@ -219,7 +219,7 @@ int CFLCUGetUsergroupResponse::Decode(const char* data, int length)
 CFLCUChangePasswordRequest::CFLCUChangePasswordRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuChangePassword;
+    header.operation = RUDOP_cuChangePassword;
 }
 
 int CFLCUChangePasswordRequest::Encode()
@@ -240,7 +240,7 @@ int CFLCUChangePasswordRequest::Decode(const char* data, int length)
 
 CFLCUChangePasswordResponse::CFLCUChangePasswordResponse()
 {
-    operation = RUDOP_cuChangePassword;
+    header.operation = RUDOP_cuChangePassword;
 }
 int CFLCUChangePasswordResponse::Encode()
 {
@@ -256,7 +256,7 @@ int CFLCUChangePasswordResponse::Decode(const char* data, int length)
 CFLCUMessageRequest::CFLCUMessageRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_cuFunMessage;
+    header.operation = RUDOP_cuFunMessage;
 }
 
 int CFLCUMessageRequest::Encode()
@@ -284,7 +284,7 @@ int CFLCUMessageRequest::Decode(const char* data, int length)
 
 CFLCUMessageResponse::CFLCUMessageResponse()
 {
-    operation = RUDOP_cuFunMessage;
+    header.operation = RUDOP_cuFunMessage;
 }
 int CFLCUMessageResponse::Encode()
 {
@@ -300,7 +300,7 @@ int CFLCUMessageResponse::Decode(const char* data, int length)
 RUDSyncTimeRequest::RUDSyncTimeRequest()
 {
     method = kMethodPost;
-    operation = RUDOP_syncTime;
+    header.operation = RUDOP_syncTime;
 }
 
 int RUDSyncTimeRequest::Encode()
@@ -321,7 +321,7 @@ int RUDSyncTimeRequest::Decode(const char* data, int length)
 
 RUDSyncTimeResponse::RUDSyncTimeResponse()
 {
-    operation = RUDOP_syncTime;
+    header.operation = RUDOP_syncTime;
 }
 
 int RUDSyncTimeResponse::Encode()

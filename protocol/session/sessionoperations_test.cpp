@@ -51,7 +51,7 @@ TEST(CFLCULoginResponse, ReadsTheSixElements)
     EXPECT_EQ(r->expires, 60u);
     EXPECT_STREQ(r->addr, "10.1.1.1");
     EXPECT_EQ(std::string(r->alias), std::string(63, 'a'));
-    EXPECT_EQ(r->session, 77u);  // the header session becomes the session of later requests
+    EXPECT_EQ(r->header.session, 77u);  // the header session becomes the session of later requests
 }
 
 TEST(CFLCULoginResponse, MissingAliasFailsButKeepsWhatWasRead)
@@ -233,7 +233,7 @@ TEST(RUDSyncTime, RequestFromTheServerIsAnsweredWithNextStep)
     auto* sync = dynamic_cast<RUDSyncTimeResponse*>(answer.get());
     ASSERT_NE(sync, nullptr);
     sync->step = req->step + 1;
-    sync->unit = kUnitClient;
+    sync->header.unit = kUnitClient;
     ASSERT_EQ(sync->Encode(), 0);
     const std::string text(sync->getText(), sync->getTextLength());
     EXPECT_EQ(text.rfind("HTTP/1.1 200 OK\r\nContent-Length: ", 0), 0u);

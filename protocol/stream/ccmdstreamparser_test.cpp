@@ -21,8 +21,8 @@ public:
         std::string kind = dynamic_cast<RUDUnknownPacketRequest*>(m) != nullptr ? "unknown" : "";
         if (dynamic_cast<CFLCULoginResponse*>(m) != nullptr)
             kind = "login";
-        events.push_back("msg " + std::to_string(m->Kind()) + " " + std::to_string(m->operation) + " " +
-                         std::to_string(m->sequence) + (kind.empty() ? "" : " " + kind));
+        events.push_back("msg " + std::to_string(m->Kind()) + " " + std::to_string(m->header.operation) + " " +
+                         std::to_string(m->header.sequence) + (kind.empty() ? "" : " " + kind));
         EXPECT_GE(m->refCount(), 1);
         if (resetOnMessage != nullptr)
             resetOnMessage->Reset();
@@ -31,7 +31,7 @@ public:
     int onLargeMessage(int32_t, int32_t, RUDMessage* m, char* body) override
     {
         const int n = m->Http().contentLength;
-        events.push_back("large " + std::to_string(m->operation) + " " + std::to_string(n));
+        events.push_back("large " + std::to_string(m->header.operation) + " " + std::to_string(n));
         bodies.emplace_back(body, static_cast<size_t>(n));
         EXPECT_EQ(body[n], '\0');
         return 0;
@@ -60,8 +60,8 @@ std::string Rud(const std::string& startLine, const char* operation, uint32_t se
     if (contentLength < 0)
         contentLength = static_cast<int>(body.size());
     return startLine + "\r\nContent-Length: " + std::to_string(contentLength) +
-           "\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation + "&session=1&sequence=" +
-           std::to_string(sequence) + "&unit=DMS&id=2\r\n\r\n" + body;
+           "\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation + "&session=1&sequence=" + std::to_string(sequence) +
+           "&unit=DMS&id=2\r\n\r\n" + body;
 }
 
 std::string Post(const char* operation, uint32_t sequence, const std::string& body = "x=1")
@@ -78,7 +78,10 @@ const std::string kLoginAnswer =
     "<body><sessionkey>k</sessionkey><time>1</time><id>5</id><expires>60</expires><addr>a</addr><alias>b</alias>"
     "</body>";
 
-void Feed(CCmdStreamParser& p, const std::string& s) { p.Feed(s.data(), static_cast<int>(s.size())); }
+void Feed(CCmdStreamParser& p, const std::string& s)
+{
+    p.Feed(s.data(), static_cast<int>(s.size()));
+}
 
 TEST(CCmdStreamParser, TwoMessagesInOneRead)
 {
@@ -105,8 +108,9 @@ TEST(CCmdStreamParser, MixedStreamOneByteAtATime)
 {
     Recorder r;
     CCmdStreamParser p(&r);
-    const std::string stream = Post("cuFunMessage", 1, "code=191&msg1=a") + Ok("cuLogout", 2, "<body><useless/></body>") +
-                               Post("someFutureOp", 3) + Ok("cuLogin", 4, kLoginAnswer) + Post("deleteDvr", 5, "");
+    const std::string stream = Post("cuFunMessage", 1, "code=191&msg1=a") +
+                               Ok("cuLogout", 2, "<body><useless/></body>") + Post("someFutureOp", 3) +
+                               Ok("cuLogin", 4, kLoginAnswer) + Post("deleteDvr", 5, "");
     for (char c : stream)
         p.Feed(&c, 1);
     EXPECT_EQ(r.Messages(), (std::vector<std::string>{"msg 1 47 1", "msg 2 42 2", "msg 1 0 3 unknown",

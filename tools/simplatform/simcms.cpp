@@ -324,7 +324,7 @@ void CSimCms::Reply(int32_t connection, RUDMessageResponse* response, const std:
         response->contentLength = static_cast<int32_t>(rawBody.size());
     }
     if (response->Encode() < 0) {
-        PrintLine("sim-cms: answer of operation %d could not be encoded", response->operation);
+        PrintLine("sim-cms: answer of operation %d could not be encoded", response->header.operation);
         return;
     }
     const int32_t textLength = response->getTextLength();
@@ -385,17 +385,17 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     request->GetOperationName(name, sizeof(name));
     const std::string op = name;
     if (request->Kind() != 1) {
-        PrintLine("sim-cms: recv answer %s seq=%u (ignored)", name, request->sequence);
+        PrintLine("sim-cms: recv answer %s seq=%u (ignored)", name, request->header.sequence);
         return;
     }
     const std::string text(body != nullptr ? body : "",
                            body != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
     if (auto* hb = dynamic_cast<CFLCUHeartBeatRequest*>(request)) {
-        PrintLine("sim-cms: recv %s seq=%u expires=%u", name, request->sequence, hb->expires);
+        PrintLine("sim-cms: recv %s seq=%u expires=%u", name, request->header.sequence, hb->expires);
     } else if (auto* login = dynamic_cast<CFLCULoginRequest*>(request)) {
-        PrintLine("sim-cms: recv %s seq=%u user=%s", name, request->sequence, login->username);
+        PrintLine("sim-cms: recv %s seq=%u user=%s", name, request->header.sequence, login->username);
     } else {
-        PrintLine("sim-cms: recv %s seq=%u length=%d", name, request->sequence, length);
+        PrintLine("sim-cms: recv %s seq=%u length=%d", name, request->header.sequence, length);
     }
     if (silent_.count(op) != 0) {
         return;
@@ -410,7 +410,7 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     int32_t faultStatus = 0;
     const bool faulted = TakeFault(op, &faultStatus);
 
-    switch (request->operation) {
+    switch (request->header.operation) {
         case RUDOP_cuLogin: {
             auto* in = static_cast<CFLCULoginRequest*>(request);
             auto* out = static_cast<CFLCULoginResponse*>(response);
@@ -425,7 +425,7 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             out->expires = config_.expires;
             OV_CopyString(out->addr, config_.address.c_str());
             OV_CopyString(out->alias, in->username);
-            response->session = nextSession_++;
+            response->header.session = nextSession_++;
             break;
         }
         case RUDOP_cuHeartbeat: {
@@ -570,9 +570,9 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     if (status != HTTP_STATUS_OK) {
         response->statusCode = status;
         OV_FormatString(response->reason, sizeof(response->reason), "Error %d", status);
-        if (request->operation != 41 && request->operation != 43 && request->operation != 48 &&
-            request->operation != 63 && request->operation != 97 && request->operation != 45 &&
-            request->operation != 98 && request->operation != 52 && request->operation != 84) {
+        if (request->header.operation != 41 && request->header.operation != 43 && request->header.operation != 48 &&
+            request->header.operation != 63 && request->header.operation != 97 && request->header.operation != 45 &&
+            request->header.operation != 98 && request->header.operation != 52 && request->header.operation != 84) {
             rawBody.clear();
         }
     }
