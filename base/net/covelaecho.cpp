@@ -46,17 +46,17 @@ COvelaEcho::COvelaEcho(int32_t echoId, int32_t role, int32_t transport)
         if (tcp) {
             auto* client = new TPTCPClient(0, this, new CThreadMutex());
             client->setMaxSendQueue(10);
-            _tpObject = client;
+            _tpObject.reset(client);
         } else {
-            _tpObject = new TPUDPClient(0, this, new CThreadMutex());
+            _tpObject = std::make_unique<TPUDPClient>(0, this, new CThreadMutex());
         }
     } else {
         if (tcp) {
             auto* server = new TPTCPServer(0, this, new CThreadMutex());
             server->setMaxSendQueue(10);
-            _tpObject = server;
+            _tpObject.reset(server);
         } else {
-            _tpObject = new TPUDPServer(0, this, new CThreadMutex());
+            _tpObject = std::make_unique<TPUDPServer>(0, this, new CThreadMutex());
         }
     }
     _tpObject->setSelectTimeout(0, 0);
@@ -65,7 +65,7 @@ COvelaEcho::COvelaEcho(int32_t echoId, int32_t role, int32_t transport)
 COvelaEcho::~COvelaEcho()
 {
     // The socket object's rows point into the packet buffers: it goes first.
-    delete _tpObject;
+    _tpObject.reset();
     for (auto& entry : pending_)
         delete[] entry.second;
     for (char* buffer : free_)

@@ -124,11 +124,10 @@ void CCMSCommMdl::FillRequest(RUDMessageRequest* request)
 
 int32_t CCMSCommMdl::SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& msg)
 {
-    request->addRef();
+    const OV_Ref<RUDMessageRequest> held(request);
     FillRequest(request);
     const int32_t r = SendRudRequest(request);
     const uint32_t sequence = request->header.sequence;
-    request->release();
     if (r != 0) {
         return r;
     }
@@ -142,11 +141,9 @@ int32_t CCMSCommMdl::SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE
 
 int32_t CCMSCommMdl::SendOnly(RUDMessageRequest* request)
 {
-    request->addRef();
+    const OV_Ref<RUDMessageRequest> held(request);
     FillRequest(request);
-    const int32_t r = SendRudRequest(request);
-    request->release();
-    return r;
+    return SendRudRequest(request);
 }
 
 int32_t CCMSCommMdl::SendFormAndKeep(RUDMessageRequest* request, const char* body, int32_t length,
@@ -159,14 +156,13 @@ int32_t CCMSCommMdl::SendFormAndKeep(RUDMessageRequest* request, const char* bod
         return SendAndKeep(request, msg);
     }
     // A long body travels outside the message text: the encoded head, then the body, in one write.
-    request->addRef();
+    const OV_Ref<RUDMessageRequest> held(request);
     FillRequest(request);
     request->header.id = loginId_;
     request->header.unit = kClientUnit;
     request->header.session = loginSession_;
     request->contentLength = length;
     if (request->Encode() < 0) {
-        request->release();
         return LR_ENCODE_FAILED;
     }
     const int32_t headLength = request->getTextLength() - length;
@@ -175,7 +171,6 @@ int32_t CCMSCommMdl::SendFormAndKeep(RUDMessageRequest* request, const char* bod
     std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(headLength) + static_cast<size_t>(length)]);
     std::memcpy(buffer.get(), request->getText(), static_cast<size_t>(headLength));
     std::memcpy(buffer.get() + headLength, body, static_cast<size_t>(length));
-    request->release();
     if (SendPrebuilt(std::move(buffer), headLength + length, sequence, operation) != 0) {
         return LR_QUEUE_FAILED;
     }
@@ -189,10 +184,10 @@ int32_t CCMSCommMdl::SendFormAndKeep(RUDMessageRequest* request, const char* bod
 
 void CCMSCommMdl::SendHeartbeat()
 {
-    auto* request = new CFLCUHeartBeatRequest();
+    const OV_Ref<CFLCUHeartBeatRequest> request = OV_MakeRef<CFLCUHeartBeatRequest>();
     request->id = loginId_;
     request->expires = static_cast<uint32_t>(NowSeconds() - loginTime_);
-    SendOnly(request);
+    SendOnly(request.get());
 }
 
 // --- request handlers ---------------------------------------------------------------------
@@ -211,9 +206,6 @@ int32_t CCMSCommMdl::HandleLogin(const LOGIC_MESSAGE& msg)
         if (tcp_ != nullptr) {
             tcp_->close();
         }
-        for (auto& entry : sentRequests_) {
-            entry.second->release();
-        }
         sentRequests_.clear();
         sentBuffers_.clear();
         awaited_.clear();
@@ -225,18 +217,18 @@ int32_t CCMSCommMdl::HandleLogin(const LOGIC_MESSAGE& msg)
             return LR_NO_CONNECTION;
         }
     }
-    auto* request = new CFLCULoginRequest();
+    const OV_Ref<CFLCULoginRequest> request = OV_MakeRef<CFLCULoginRequest>();
     request->id = 0;
     OV_CopyString(request->username, userName_);
     OV_CopyString(request->password, password_);
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleUserGroups(const LOGIC_MESSAGE& msg)
 {
-    auto* request = new CFLCUGetUsergroupRequest();
+    const OV_Ref<CFLCUGetUsergroupRequest> request = OV_MakeRef<CFLCUGetUsergroupRequest>();
     request->id = loginId_;
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleGetFile(const LOGIC_MESSAGE& msg)
@@ -273,11 +265,11 @@ int32_t CCMSCommMdl::HandleGetFile(const LOGIC_MESSAGE& msg)
         default:
             return LR_NOT_HANDLED;
     }
-    auto* request = new CFLCUGetFileRequest();
+    const OV_Ref<CFLCUGetFileRequest> request = OV_MakeRef<CFLCUGetFileRequest>();
     request->id = loginId_;
     request->type = type;
     OV_CopyString(request->filename, filename.c_str());
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleUploadMonitor(const LOGIC_MESSAGE& msg)
@@ -286,24 +278,22 @@ int32_t CCMSCommMdl::HandleUploadMonitor(const LOGIC_MESSAGE& msg)
     if (!store_->WriteMonitorScheme(&scheme) || scheme.size() >= static_cast<size_t>(kMonitorSchemeLimit)) {
         return CMS_RESULT_WRITE_FAILED;
     }
-    auto* request = new CFLCUUploadMonitorRequest();
-    request->addRef();
+    const OV_Ref<CFLCUUploadMonitorRequest> request = OV_MakeRef<CFLCUUploadMonitorRequest>();
     request->id = loginId_;
     request->SetData(static_cast<int>(scheme.size()), scheme.data());
     int32_t r = LR_ENCODE_FAILED;
     if (request->BuildBody() == 0) {
-        r = SendFormAndKeep(request, request->bodyText.get(), request->bodyTextLength, msg);
+        r = SendFormAndKeep(request.get(), request->bodyText.get(), request->bodyTextLength, msg);
     }
-    request->release();
     return r;
 }
 
 int32_t CCMSCommMdl::HandleLoadData(const LOGIC_MESSAGE& msg)
 {
-    auto* request = new CFLCULoadDataRequest();
+    const OV_Ref<CFLCULoadDataRequest> request = OV_MakeRef<CFLCULoadDataRequest>();
     request->clientid = loginId_;
     OV_CopyString(request->filename, msg.text1);
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleSaveData(const LOGIC_MESSAGE& msg)
@@ -312,26 +302,24 @@ int32_t CCMSCommMdl::HandleSaveData(const LOGIC_MESSAGE& msg)
     if (!store_->GetFileBody(msg.param[0], &body)) {
         return LR_BAD_PARAM;
     }
-    auto* request = new CFLCUSaveDataRequest();
-    request->addRef();
+    const OV_Ref<CFLCUSaveDataRequest> request = OV_MakeRef<CFLCUSaveDataRequest>();
     request->clientid = loginId_;
     OV_CopyString(request->filename, msg.text1);
     request->SetData(static_cast<int>(body.size()), body.data());
     int32_t r = LR_ENCODE_FAILED;
     if (request->BuildBody() == 0) {
-        r = SendFormAndKeep(request, request->bodyText.get(), request->bodyTextLength, msg);
+        r = SendFormAndKeep(request.get(), request->bodyText.get(), request->bodyTextLength, msg);
     }
-    request->release();
     store_->RemoveFileBody(msg.param[0]);
     return r;
 }
 
 int32_t CCMSCommMdl::HandleDeviceStatus(const LOGIC_MESSAGE& msg)
 {
-    auto* request = new CFLCUGetDeviceStatusRequest();
+    const OV_Ref<CFLCUGetDeviceStatusRequest> request = OV_MakeRef<CFLCUGetDeviceStatusRequest>();
     request->type = static_cast<uint32_t>(msg.param[0]);
     OV_CopyString(request->id, msg.text1);
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleRequestVideo(const LOGIC_MESSAGE& msg)
@@ -349,21 +337,21 @@ int32_t CCMSCommMdl::HandleRequestVideo(const LOGIC_MESSAGE& msg)
         }
         OV_FormatString(cameraId, sizeof(cameraId), "%s$%d", device.c_str(), number);
     }
-    auto* request = new CFLCUVideoRequest();
+    const OV_Ref<CFLCUVideoRequest> request = OV_MakeRef<CFLCUVideoRequest>();
     OV_CopyString(request->cameraid, cameraId);
     request->type = 1;
     request->mobile = 0;
     request->streamtype = static_cast<uint32_t>(msg.param[1]);
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleChangePassword(const LOGIC_MESSAGE& msg)
 {
-    auto* request = new CFLCUChangePasswordRequest();
+    const OV_Ref<CFLCUChangePasswordRequest> request = OV_MakeRef<CFLCUChangePasswordRequest>();
     request->unitId = loginId_;
     OV_CopyString(request->newpassword, msg.text2);
     OV_CopyString(request->oldpassword, msg.text1);
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleStartMatrix(const LOGIC_MESSAGE& msg)
@@ -376,8 +364,7 @@ int32_t CCMSCommMdl::HandleStartMatrix(const LOGIC_MESSAGE& msg)
     if (task.size() >= static_cast<size_t>(kMonitorSchemeLimit)) {
         return CMS_RESULT_WRITE_FAILED;
     }
-    auto* request = new CFLCUMatrixStartRequest();
-    request->addRef();
+    const OV_Ref<CFLCUMatrixStartRequest> request = OV_MakeRef<CFLCUMatrixStartRequest>();
     request->clientid = loginId_;
     OV_CopyString(request->matrixId, msg.text1);
     for (int i = 0; i < 32; ++i) {
@@ -386,16 +373,14 @@ int32_t CCMSCommMdl::HandleStartMatrix(const LOGIC_MESSAGE& msg)
     request->SetTask(task.c_str(), static_cast<int>(task.size()));
     int32_t r = LR_ENCODE_FAILED;
     if (request->BuildBody() == 0) {
-        r = SendFormAndKeep(request, request->bodyText.get(), request->bodyTextLength, msg);
+        r = SendFormAndKeep(request.get(), request->bodyText.get(), request->bodyTextLength, msg);
     }
-    request->release();
     return r;
 }
 
 int32_t CCMSCommMdl::HandleControlMatrix(const LOGIC_MESSAGE& msg)
 {
-    auto* request = new CFLCUMatrixControlRequest();
-    request->addRef();
+    const OV_Ref<CFLCUMatrixControlRequest> request = OV_MakeRef<CFLCUMatrixControlRequest>();
     request->clientid = loginId_;
     OV_CopyString(request->matrixId, msg.text1);
     request->type = static_cast<uint32_t>(msg.param[0]);
@@ -413,9 +398,8 @@ int32_t CCMSCommMdl::HandleControlMatrix(const LOGIC_MESSAGE& msg)
     }
     int32_t r = LR_ENCODE_FAILED;
     if (request->BuildBody() == 0) {
-        r = SendFormAndKeep(request, request->bodyText.get(), request->bodyTextLength, msg);
+        r = SendFormAndKeep(request.get(), request->bodyText.get(), request->bodyTextLength, msg);
     }
-    request->release();
     if (msg.param[1] > 0) {
         store_->RemoveFileBody(msg.param[1]);
     }
@@ -424,18 +408,18 @@ int32_t CCMSCommMdl::HandleControlMatrix(const LOGIC_MESSAGE& msg)
 
 int32_t CCMSCommMdl::HandleCloseMatrix(const LOGIC_MESSAGE& msg)
 {
-    auto* request = new CFLCUMatrixCloseRequest();
+    const OV_Ref<CFLCUMatrixCloseRequest> request = OV_MakeRef<CFLCUMatrixCloseRequest>();
     request->clientid = loginId_;
     OV_CopyString(request->matrixId, msg.text1);
     for (int i = 0; i < 32; ++i) {
         request->output[i] = static_cast<uint8_t>((static_cast<uint32_t>(msg.param[0]) >> i) & 1u);
     }
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleStartTalk(const LOGIC_MESSAGE& msg)
 {
-    auto* request = new CFLCUStartTalkRequest();
+    const OV_Ref<CFLCUStartTalkRequest> request = OV_MakeRef<CFLCUStartTalkRequest>();
     OV_CopyString(request->cameraid, msg.text1);
     request->autiotype = static_cast<uint32_t>(msg.param[0]);
     if (msg.param[9] != 0 && !(msg.param[8] == -1 && msg.param[9] == -1)) {
@@ -444,7 +428,7 @@ int32_t CCMSCommMdl::HandleStartTalk(const LOGIC_MESSAGE& msg)
     } else {
         request->type = 1;
     }
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleAlarmUpdate(const LOGIC_MESSAGE& msg)
@@ -466,7 +450,7 @@ int32_t CCMSCommMdl::HandleAlarmUpdate(const LOGIC_MESSAGE& msg)
     } else {
         OV_CopyString(device, msg.text2);
     }
-    auto* request = new CFLCUAlarmUpdateRequest();
+    const OV_Ref<CFLCUAlarmUpdateRequest> request = OV_MakeRef<CFLCUAlarmUpdateRequest>();
     request->channelno = OV_StrToUL(channel, nullptr, 10);
     OV_CopyString(request->devid, device);
     request->type = static_cast<uint32_t>(msg.param[1]);
@@ -477,12 +461,12 @@ int32_t CCMSCommMdl::HandleAlarmUpdate(const LOGIC_MESSAGE& msg)
     OV_CopyString(request->username, userName_);
     request->confirmTime = static_cast<uint32_t>(msg.param[6]);
     OV_CopyString(request->message, msg.text1);
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleFunMessage(const LOGIC_MESSAGE& msg)
 {
-    auto* request = new CFLCUMessageRequest();
+    const OV_Ref<CFLCUMessageRequest> request = OV_MakeRef<CFLCUMessageRequest>();
     request->code = 191;
     request->fromtype = 7;
     request->totype = 3;
@@ -490,14 +474,14 @@ int32_t CCMSCommMdl::HandleFunMessage(const LOGIC_MESSAGE& msg)
     request->param2 = 0;
     OV_CopyString(request->msg1, msg.text1);
     OV_CopyString(request->msg2, msg.text2);
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleQueryFile(const LOGIC_MESSAGE& msg)
 {
-    auto* request = new CFLCUQueryFileRequest();
+    const OV_Ref<CFLCUQueryFileRequest> request = OV_MakeRef<CFLCUQueryFileRequest>();
     request->id = loginId_;
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandlePtzPoint(const LOGIC_MESSAGE& msg)
@@ -505,19 +489,19 @@ int32_t CCMSCommMdl::HandlePtzPoint(const LOGIC_MESSAGE& msg)
     char cameraId[32];
     OV_FormatString(cameraId, sizeof(cameraId), "%s$%d", msg.text2, msg.param[1]);
     if (msg.id == LOT_Ptz_QueryPoint) {
-        auto* request = new CFLCUQueryPointRequest();
+        const OV_Ref<CFLCUQueryPointRequest> request = OV_MakeRef<CFLCUQueryPointRequest>();
         request->clientid = loginId_;
         request->channelno = static_cast<uint32_t>(msg.param[1]);
         OV_CopyString(request->cameraid, cameraId);
         OV_CopyString(request->devid, msg.text2);
-        return SendAndKeep(request, msg);
+        return SendAndKeep(request.get(), msg);
     }
-    auto* request = new CFLCULoadCruiseRequest();
+    const OV_Ref<CFLCULoadCruiseRequest> request = OV_MakeRef<CFLCULoadCruiseRequest>();
     request->clientid = loginId_;
     request->channelno = static_cast<uint32_t>(msg.param[1]);
     OV_CopyString(request->devid, msg.text2);
     OV_CopyString(request->cameraid, cameraId);
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleQueryRecord(const LOGIC_MESSAGE& msg)
@@ -537,7 +521,7 @@ int32_t CCMSCommMdl::HandleQueryRecord(const LOGIC_MESSAGE& msg)
         }
         OV_FormatString(cameraId, sizeof(cameraId), "%s$%d", device.c_str(), number);
     }
-    auto* request = new CFLCUQueryRecordRequest();
+    const OV_Ref<CFLCUQueryRecordRequest> request = OV_MakeRef<CFLCUQueryRecordRequest>();
     request->id = loginId_;
     request->begintime = static_cast<uint32_t>(query.begin);
     request->endtime = static_cast<uint32_t>(query.end);
@@ -545,7 +529,7 @@ int32_t CCMSCommMdl::HandleQueryRecord(const LOGIC_MESSAGE& msg)
     request->source = query.source;
     request->type = query.type;
     OV_CopyStringN(request->cardinfo, sizeof(request->cardinfo), query.cardinfo, sizeof(query.cardinfo));
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleQueryAlarm(const LOGIC_MESSAGE& msg)
@@ -554,7 +538,7 @@ int32_t CCMSCommMdl::HandleQueryAlarm(const LOGIC_MESSAGE& msg)
     if (!store_->GetAlarmQuery(msg.param[0], &query)) {
         return LR_BAD_PARAM;
     }
-    auto* request = new CFLCUQueryAlarmRequest();
+    const OV_Ref<CFLCUQueryAlarmRequest> request = OV_MakeRef<CFLCUQueryAlarmRequest>();
     request->userId = loginId_;
     OV_CopyStringN(request->devid, sizeof(request->devid), query.devid, sizeof(query.devid));
     request->channelno = static_cast<uint32_t>(query.channelno);
@@ -562,7 +546,7 @@ int32_t CCMSCommMdl::HandleQueryAlarm(const LOGIC_MESSAGE& msg)
     request->endtime = static_cast<uint32_t>(query.end);
     request->type = static_cast<uint32_t>(query.type);
     request->devtype = static_cast<uint32_t>(query.devtype);
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleRecordByAlarm(const LOGIC_MESSAGE& msg)
@@ -571,11 +555,11 @@ int32_t CCMSCommMdl::HandleRecordByAlarm(const LOGIC_MESSAGE& msg)
     if (!store_->GetAlarmRecordQuery(msg.param[0], &query)) {
         return LR_BAD_PARAM;
     }
-    auto* request = new CFLCUQueryRecordByAlarmRequest();
+    const OV_Ref<CFLCUQueryRecordByAlarmRequest> request = OV_MakeRef<CFLCUQueryRecordByAlarmRequest>();
     request->id = loginId_;
     request->alarmTime = static_cast<uint32_t>(query.alarmTime);
     request->planId = static_cast<uint32_t>(query.planId);
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleQueryTag(const LOGIC_MESSAGE& msg)
@@ -584,7 +568,7 @@ int32_t CCMSCommMdl::HandleQueryTag(const LOGIC_MESSAGE& msg)
     if (!store_->GetTagQuery(msg.param[0], &query)) {
         return LR_BAD_PARAM;
     }
-    auto* request = new CFLCUQueryVideoTagRequest();
+    const OV_Ref<CFLCUQueryVideoTagRequest> request = OV_MakeRef<CFLCUQueryVideoTagRequest>();
     OV_CopyStringN(request->department, sizeof(request->department), query.department, sizeof(query.department));
     OV_CopyStringN(request->devid, sizeof(request->devid), query.devid, sizeof(query.devid));
     OV_CopyStringN(request->cameraid, sizeof(request->cameraid), query.cameraid, sizeof(query.cameraid));
@@ -594,7 +578,7 @@ int32_t CCMSCommMdl::HandleQueryTag(const LOGIC_MESSAGE& msg)
     request->endtime2 = static_cast<uint64_t>(query.end2);
     OV_CopyStringN(request->keywords, sizeof(request->keywords), query.keywords, sizeof(query.keywords));
     CmsPrintLine("CCMSCommMdl::HandleQueryTag->PushOriginalMsg");
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleAlarmCount(const LOGIC_MESSAGE& msg)
@@ -604,11 +588,11 @@ int32_t CCMSCommMdl::HandleAlarmCount(const LOGIC_MESSAGE& msg)
     if (!store_->GetAlarmCountQuery(&devid, &devtype)) {
         return LR_BAD_PARAM;
     }
-    auto* request = new CFLCUQueryAlarmCountRequest();
+    const OV_Ref<CFLCUQueryAlarmCountRequest> request = OV_MakeRef<CFLCUQueryAlarmCountRequest>();
     request->userId = loginId_;
     OV_CopyString(request->devid, devid.c_str());
     request->devtype = static_cast<uint32_t>(devtype);
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 void CCMSCommMdl::OnSaveTagResponse(RUDMessage* message, int32_t status, const LOGIC_MESSAGE& requester)
@@ -704,7 +688,7 @@ int32_t CCMSCommMdl::HandleStartPlayback(const LOGIC_MESSAGE& msg)
         if (!CameraIdOf(playback.id, playback.direct, cameraId, sizeof(cameraId))) {
             return CMS_RESULT_NO_PLAYBACK_CHANNEL;
         }
-        auto* request = new CFLCUStartPlayBackRequest();
+        const OV_Ref<CFLCUStartPlayBackRequest> request = OV_MakeRef<CFLCUStartPlayBackRequest>();
         request->id = loginId_;
         request->source = playback.entry.source;
         request->ssId = playback.entry.ssId;
@@ -713,7 +697,7 @@ int32_t CCMSCommMdl::HandleStartPlayback(const LOGIC_MESSAGE& msg)
         OV_CopyStringN(request->filename, sizeof(request->filename), playback.entry.fileName,
                        sizeof(playback.entry.fileName));
         OV_CopyString(request->cameraid, cameraId);
-        return SendAndKeep(request, msg);
+        return SendAndKeep(request.get(), msg);
     }
     CmsTimePlayback playback;
     if (!store_->GetTimePlayback(msg.param[0], &playback)) {
@@ -723,13 +707,13 @@ int32_t CCMSCommMdl::HandleStartPlayback(const LOGIC_MESSAGE& msg)
     if (!CameraIdOf(playback.id, playback.direct, cameraId, sizeof(cameraId))) {
         return CMS_RESULT_NO_PLAYBACK_CHANNEL;
     }
-    auto* request = new CFLCUTimePlayRequest();
+    const OV_Ref<CFLCUTimePlayRequest> request = OV_MakeRef<CFLCUTimePlayRequest>();
     request->id = loginId_;
     request->source = playback.source;
     OV_CopyString(request->cameraid, cameraId);
     request->endtime = static_cast<uint32_t>(playback.end);
     request->begintime = static_cast<uint32_t>(playback.begin);
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleSaveTag(const LOGIC_MESSAGE& msg)
@@ -738,10 +722,10 @@ int32_t CCMSCommMdl::HandleSaveTag(const LOGIC_MESSAGE& msg)
     if (!store_->GetSaveTag(msg.param[0], &tag)) {
         return LR_BAD_PARAM;
     }
-    auto* request = new CFLCUSaveVideoTagRequest();
+    const OV_Ref<CFLCUSaveVideoTagRequest> request = OV_MakeRef<CFLCUSaveVideoTagRequest>();
     request->SetTag(tag);
     CmsPrintLine("CCMSCommMdl::HandleSaveTag->PushOriginalMsg(%d)", msg.param[0]);
-    return SendAndKeep(request, msg);
+    return SendAndKeep(request.get(), msg);
 }
 
 int32_t CCMSCommMdl::HandleSaveCruise(const LOGIC_MESSAGE& msg)
@@ -751,10 +735,8 @@ int32_t CCMSCommMdl::HandleSaveCruise(const LOGIC_MESSAGE& msg)
     if (kept == -1) {
         return LR_BAD_PARAM;
     }
-    auto* request = new CFLCUSaveCruiseRequest();
-    request->addRef();
+    const OV_Ref<CFLCUSaveCruiseRequest> request = OV_MakeRef<CFLCUSaveCruiseRequest>();
     if (kept != 0 || xml.size() >= sizeof(request->xml)) {
-        request->release();
         return LR_ENCODE_FAILED;
     }
     request->clientid = loginId_;
@@ -762,8 +744,7 @@ int32_t CCMSCommMdl::HandleSaveCruise(const LOGIC_MESSAGE& msg)
     OV_CopyString(request->devid, msg.text2);
     OV_FormatString(request->cameraid, sizeof(request->cameraid), "%s$%d", msg.text2, msg.param[1]);
     OV_CopyString(request->xml, xml.c_str());
-    const int32_t r = SendAndKeep(request, msg);
-    request->release();
+    const int32_t r = SendAndKeep(request.get(), msg);
     return r;
 }
 
@@ -771,21 +752,21 @@ int32_t CCMSCommMdl::HandleSaveCruise(const LOGIC_MESSAGE& msg)
 
 void CCMSCommMdl::SendStopVideo(const LOGIC_MESSAGE& msg)
 {
-    auto* request = new CFLCUStopVideoRequest();
+    const OV_Ref<CFLCUStopVideoRequest> request = OV_MakeRef<CFLCUStopVideoRequest>();
     request->session = static_cast<uint32_t>(msg.param[0]);
-    SendOnly(request);
+    SendOnly(request.get());
 }
 
 void CCMSCommMdl::SendStopPlayBack(const LOGIC_MESSAGE& msg)
 {
-    auto* request = new CFLCUStopPlayBackRequest();
+    const OV_Ref<CFLCUStopPlayBackRequest> request = OV_MakeRef<CFLCUStopPlayBackRequest>();
     request->session = static_cast<uint32_t>(msg.param[0]);
-    SendOnly(request);
+    SendOnly(request.get());
 }
 
 void CCMSCommMdl::SendStopTalk(const LOGIC_MESSAGE& msg)
 {
-    auto* request = new CFLCUStopTalkRequest();
+    const OV_Ref<CFLCUStopTalkRequest> request = OV_MakeRef<CFLCUStopTalkRequest>();
     OV_CopyString(request->cameraid, msg.text1);
     request->session = static_cast<uint32_t>(msg.param[0]);
     if (msg.param[1] == -1) {
@@ -794,15 +775,15 @@ void CCMSCommMdl::SendStopTalk(const LOGIC_MESSAGE& msg)
         request->type = 2;
         request->channelno = static_cast<uint32_t>(msg.param[1]);
     }
-    SendOnly(request);
+    SendOnly(request.get());
 }
 
 void CCMSCommMdl::SendLogout()
 {
     CmsPrintLine("CCMSCommMdl send LOT_Cms_Logout ");
-    auto* request = new CFLCULogoutRequest();
+    const OV_Ref<CFLCULogoutRequest> request = OV_MakeRef<CFLCULogoutRequest>();
     request->id = loginId_;
-    SendOnly(request);
+    SendOnly(request.get());
 }
 
 // --- server messages ----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
+#include "logic/core/logicmessage.h"
 #include "protocol/rud/rudmessage.h"
 
 CServerCommMdlBase::CServerCommMdlBase(int64_t sessionKey, CLogicMdlImp* logic) : sessionKey_(sessionKey), logic_(logic)
@@ -12,9 +13,6 @@ CServerCommMdlBase::~CServerCommMdlBase()
 {
     parser_.reset();
     tcp_.reset();
-    for (auto& entry : sentRequests_) {
-        entry.second->release();
-    }
     sentRequests_.clear();
     sentBuffers_.clear();
 }
@@ -49,13 +47,12 @@ int32_t CServerCommMdlBase::Connect(const char* address, int32_t port)
 
 int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request)
 {
-    request->addRef();
+    OV_Ref<RUDMessage> held(request);
     request->header.id = loginId_;
     request->header.unit = kClientUnit;
     request->header.session = loginSession_;
     if (request->Encode() < 0) {
-        request->release();
-        return 4;
+        return LR_ENCODE_FAILED;
     }
     // The TCP client would queue rows on a closed socket and drop them unsent at the next close;
     // a request that cannot go out now is refused instead.
@@ -65,10 +62,9 @@ int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request)
         sendId = tcp_->Send(0, http.getText(), http.getTextLength());
     }
     if (sendId < 0) {
-        request->release();
-        return 5;
+        return LR_QUEUE_FAILED;
     }
-    sentRequests_[sendId] = request;
+    sentRequests_[sendId] = std::move(held);
     awaited_[request->header.sequence] = request->header.operation;
     return 0;
 }
@@ -81,7 +77,7 @@ int32_t CServerCommMdlBase::SendPrebuilt(std::unique_ptr<char[]> buffer, int32_t
         sendId = tcp_->Send(0, buffer.get(), length);
     }
     if (sendId < 0) {
-        return 5;
+        return LR_QUEUE_FAILED;
     }
     sentBuffers_[sendId] = std::move(buffer);
     if (operation != 0) {
@@ -135,7 +131,6 @@ int32_t CServerCommMdlBase::onSendDataAck(int32_t, int32_t, int32_t sendId, int3
     }
     auto request = sentRequests_.find(sendId);
     if (request != sentRequests_.end()) {
-        request->second->release();
         sentRequests_.erase(request);
         return 0;
     }

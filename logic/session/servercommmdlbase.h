@@ -12,10 +12,11 @@
 #include <memory>
 
 #include "base/net/tptcpclient.h"
+#include "base/ov_api/ov_refcount.h"
+#include "protocol/rud/rudmessage.h"
 #include "protocol/stream/ccmdstreamparser.h"
 
 class CLogicMdlImp;
-class RUDMessage;
 
 class CServerCommMdlBase : public ITPListener, public ICmdListener {
 public:
@@ -78,7 +79,7 @@ protected:
     CLogicMdlImp* logic_;                                     // not owned
     std::unique_ptr<TPTCPClient> tcp_;                        // owned
     std::unique_ptr<CCmdStreamParser> parser_;                // owned
-    std::map<int32_t, RUDMessage*> sentRequests_;             // send id -> one reference each
+    std::map<int32_t, OV_Ref<RUDMessage>> sentRequests_;      // send id -> the request until written
     std::map<int32_t, std::unique_ptr<char[]>> sentBuffers_;  // send id -> pre-built message
     std::map<uint32_t, int32_t> awaited_;                     // sequence number -> operation of the request sent
     int32_t connected_ = 0;

@@ -192,16 +192,13 @@ void FinishFormBody(RUDMessage& message)
     http.contentLength = static_cast<int32_t>(strnlen(http.body, HTTPCommon::kBodySize));
 }
 
-RUDXmlWriter::RUDXmlWriter() : doc_(new TiXmlDocument())
+RUDXmlWriter::RUDXmlWriter() : doc_(std::make_unique<TiXmlDocument>())
 {
     doc_->LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
     body_ = static_cast<TiXmlElement*>(doc_->LinkEndChild(new TiXmlElement("body")));
 }
 
-RUDXmlWriter::~RUDXmlWriter()
-{
-    delete doc_;
-}
+RUDXmlWriter::~RUDXmlWriter() = default;
 
 TiXmlElement* RUDXmlWriter::Text(const char* name, const char* value, TiXmlElement* parent)
 {
@@ -249,12 +246,9 @@ int RUDXmlWriter::PrintInto(RUDMessage& message)
     return 0;
 }
 
-RUDXmlReader::RUDXmlReader() : doc_(new TiXmlDocument()) {}
+RUDXmlReader::RUDXmlReader() : doc_(std::make_unique<TiXmlDocument>()) {}
 
-RUDXmlReader::~RUDXmlReader()
-{
-    delete doc_;
-}
+RUDXmlReader::~RUDXmlReader() = default;
 
 int RUDXmlReader::Parse(const RUDMessage& message)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "protocol/rud/rudmessage.h"
@@ -147,7 +148,7 @@ public:
     int PrintInto(RUDMessage& message);
 
 private:
-    TiXmlDocument* doc_;
+    std::unique_ptr<TiXmlDocument> doc_;
     TiXmlElement* body_;
 };
 
@@ -172,7 +173,7 @@ public:
     bool ReadAll(std::initializer_list<RUDField> fields, const TiXmlElement* parent = nullptr) const;
 
 private:
-    TiXmlDocument* doc_;
+    std::unique_ptr<TiXmlDocument> doc_;
     const TiXmlElement* body_ = nullptr;
 };
 

@@ -9,6 +9,7 @@
 
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_os.h"
+#include "base/ov_api/ov_refcount.h"
 #include "base/ov_api/ov_string.h"
 #include "protocol/clientops/grantops.h"
 #include "protocol/clientops2/alarmrecordops.h"
@@ -400,11 +401,11 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     if (silent_.count(op) != 0) {
         return;
     }
-    RUDMessageResponse* response = CreateResponseForRequest(request);
-    if (response == nullptr) {
+    const OV_Ref<RUDMessageResponse> held(CreateResponseForRequest(request));
+    if (!held) {
         return;
     }
-    response->addRef();
+    RUDMessageResponse* response = held.get();
     std::string rawBody;
     int32_t status = HTTP_STATUS_OK;
     int32_t faultStatus = 0;
@@ -570,12 +571,14 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     if (status != HTTP_STATUS_OK) {
         response->statusCode = status;
         OV_FormatString(response->reason, sizeof(response->reason), "Error %d", status);
-        if (request->header.operation != 41 && request->header.operation != 43 && request->header.operation != 48 &&
-            request->header.operation != 63 && request->header.operation != 97 && request->header.operation != 45 &&
-            request->header.operation != 98 && request->header.operation != 52 && request->header.operation != 84) {
+        if (request->header.operation != RUDOP_cuLogin && request->header.operation != RUDOP_cuHeartbeat &&
+            request->header.operation != RUDOP_cuGetUserGroups &&
+            request->header.operation != RUDOP_cuGetDeviceStatus && request->header.operation != RUDOP_cuQueryFile &&
+            request->header.operation != RUDOP_cuRequestVideo && request->header.operation != RUDOP_cuStartTalk &&
+            request->header.operation != RUDOP_cuStartPlayBack &&
+            request->header.operation != RUDOP_cuStartTimePlayback) {
             rawBody.clear();
         }
     }
     Reply(connection, response, rawBody);
-    response->release();
 }
