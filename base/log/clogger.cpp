@@ -22,8 +22,8 @@ const char* CLogLevelName(int level)
     return names[level];
 }
 
-CLogRecord::CLogRecord(int level, std::string loggerName, std::string message, std::string sourceFile,
-                       int sourceLine, int64_t utcMilliseconds)
+CLogRecord::CLogRecord(int level, std::string loggerName, std::string message, std::string sourceFile, int sourceLine,
+                       int64_t utcMilliseconds)
     : level_(level),
       loggerName_(std::move(loggerName)),
       message_(std::move(message)),
@@ -55,12 +55,20 @@ std::string CLogRecord::format(bool prefix) const
 
 CLogger::CLogger(const char* name) : name_(name != nullptr ? name : "") {}
 
-CLogger::~CLogger()
+CLogger::~CLogger() = default;
+
+bool CLogger::removeHandler(CLogHandler* handler)
 {
+    if (handler == nullptr)
+        return false;
     OV_Guard<OV_Mutex> guard(lock_);
-    for (CLogHandler* h : handlers_)
-        if (h != nullptr)
-            h->flushPending();
+    for (CLogHandler*& slot : handlers_) {
+        if (slot == handler) {
+            slot = nullptr;
+            return true;
+        }
+    }
+    return false;
 }
 
 int CLogger::addHandler(CLogHandler* handler)
@@ -87,8 +95,7 @@ bool CLogger::log(int level, const char* file, int line, const char* format, ...
     va_start(args, format);
     OV_FormatStringV(g_messageBuffer, sizeof(g_messageBuffer), format, args);
     va_end(args);
-    const CLogRecord record(level, name_, g_messageBuffer, file != nullptr ? file : "", line,
-                            OV_GetUtcMilliseconds());
+    const CLogRecord record(level, name_, g_messageBuffer, file != nullptr ? file : "", line, OV_GetUtcMilliseconds());
     for (CLogHandler* h : handlers_)
         if (h != nullptr)
             h->publish(record);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_os.h"
-#include "base/test/captured_output.h"
+#include "base/test/captured_log.h"
 #include "base/test/fd_count.h"
 
 namespace {
@@ -191,7 +191,7 @@ TEST(COvelaEcho, UdpDatagramsOfWrongLengthOrNameAreRefusedWithText)
     COvelaEcho client(0, COvelaEcho::kClient, COvelaEcho::kUDP);
     ResultListener results;
     client.setListener(&results);
-    CapturedStdout out;
+    CapturedLog out;
     EXPECT_EQ(client.onData(0, 0, probe(1).data(), 31), -1);
     std::string wrong = probe(1);
     wrong[0] = 'X';
@@ -214,7 +214,7 @@ TEST(COvelaEcho, TcpStreamKeepsAPartialProbeForTheNextCall)
     EXPECT_EQ(client.onData(0, 9, stream.data() + 80, 16), 0);
     EXPECT_EQ(results.results.size(), 3u);
 
-    CapturedStdout out;
+    CapturedLog out;
     std::string junk = probe(1);
     junk.replace(0, 9, "NotAnEcho");
     EXPECT_EQ(client.onData(0, 9, (junk + probe(1)).data(), 64), 0);
@@ -233,7 +233,7 @@ TEST(COvelaEcho, TcpStreamKeepsAPartialProbeForTheNextCall)
 TEST(COvelaEcho, FailedSendRecyclesTheBufferAndSaysSo)
 {
     COvelaEcho server(0, COvelaEcho::kServer, COvelaEcho::kTCP);  // not listening: no connection 4
-    CapturedStdout out;
+    CapturedLog out;
     EXPECT_EQ(server.onData(0, 4, probe(1).data(), 32), 0);
     EXPECT_EQ(server.onData(0, 4, probe(2).data(), 32), 0);
     EXPECT_EQ(out.take(),

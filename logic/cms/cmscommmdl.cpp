@@ -1,12 +1,11 @@
 #include "logic/cms/cmscommmdl.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <mutex>
 
+#include "base/log/clogger.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
+#include "logic/cms/cmslogtexts.h"
 #include "logic/cms/reloginthread.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/text/logictext.h"
@@ -14,21 +13,9 @@
 
 namespace {
 
-std::mutex g_printLock;
 std::atomic<int32_t> g_loginProcessTimeoutMs{20000};
 
 }  // namespace
-
-void CmsPrintLine(const char* fmt, ...)
-{
-    std::lock_guard<std::mutex> guard(g_printLock);
-    va_list args;
-    va_start(args, fmt);
-    std::vprintf(fmt, args);
-    va_end(args);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 void CCMSCommMdl::SetLoginProcessTimeoutMs(int32_t ms)
 {
@@ -80,12 +67,12 @@ int CCMSCommMdl::run()
 
 int32_t CCMSCommMdl::CheckConnection()
 {
-    CmsPrintLine("CCMSCommMdl::CheckConnection");
+    QEL_LOG(LOG_INFO, "%s", cmslog::kCheckConnection);
     if (connected_ != 0) {
-        CmsPrintLine("CCMSCommMdl::CheckConnection m_bConnect");
+        QEL_LOG(LOG_INFO, "%s", cmslog::kCheckConnectionConnected);
         return 0;
     }
-    CmsPrintLine("CCMSCommMdl::CheckConnection go to start");
+    QEL_LOG(LOG_INFO, "%s", cmslog::kCheckConnectionStart);
     char address[20];
     OV_CopyString(address, serverAddress_);
     const int32_t port = serverPort_;
@@ -117,7 +104,7 @@ int32_t CCMSCommMdl::ConnectTcpEcho()
 
 int32_t CCMSCommMdl::onClose(int32_t id, int32_t connection)
 {
-    CmsPrintLine("CCMSCommMdl::onClose");
+    QEL_LOG(LOG_INFO, "%s", cmslog::kOnClose);
     CServerCommMdlBase::onClose(id, connection);
     connected_ = 0;
     CallReloginProcess(1);
@@ -126,12 +113,12 @@ int32_t CCMSCommMdl::onClose(int32_t id, int32_t connection)
 
 int32_t CCMSCommMdl::CallReloginProcess(int32_t notify)
 {
-    CmsPrintLine("CallReloginProcess");
+    QEL_LOG(LOG_INFO, "%s", cmslog::kReloginProcess);
     if (reconnecting_.load() != 0) {
-        CmsPrintLine("CallReloginProcess m_bReconnecting");
+        QEL_LOG(LOG_INFO, "%s", cmslog::kReloginProcessBusy);
         return 0;
     }
-    CmsPrintLine("CallReloginProcess start reconnect");
+    QEL_LOG(LOG_INFO, "%s", cmslog::kReloginProcessStart);
     reconnecting_.store(1);
     ClearLoginState();
     if (notify == 1) {
@@ -171,9 +158,9 @@ void CCMSCommMdl::ClearLoginState()
 
 int32_t CCMSCommMdl::OnReloginResultNotify(const LOGIC_MESSAGE& msg)
 {
-    CmsPrintLine("OnReloginResultNotify");
+    QEL_LOG(LOG_INFO, "%s", cmslog::kReloginResult);
     if (msg.param[0] == 1 || connected_ == 0) {
-        CmsPrintLine("OnReloginResultNotify need relogin");
+        QEL_LOG(LOG_INFO, "%s", cmslog::kReloginResultAgain);
         CallReloginProcess(0);
     }
     return 0;
@@ -183,11 +170,11 @@ int32_t CCMSCommMdl::onTimeout(int32_t, int32_t userValue)
 {
     switch (userValue) {
         case CMS_TIMER_RECONNECT:
-            CmsPrintLine("CCMSCommMdl::onTimeout ");
+            QEL_LOG(LOG_INFO, "%s", cmslog::kReconnectTimer);
             if (CheckConnection() < 0) {
                 return 0;
             }
-            CmsPrintLine("CCMSCommMdl::onTimeout success");
+            QEL_LOG(LOG_INFO, "%s", cmslog::kReconnectTimerSuccess);
             NotifyUi(LOT_Ui_ConnectionState, 1);
             if (relogin_ == nullptr) {
                 relogin_ = std::make_unique<CReLoginThread>(this);

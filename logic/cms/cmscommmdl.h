@@ -7,7 +7,8 @@
 // Threads: everything runs on the session's own thread (its dispatch, the TCP client's poll with
 // every callback and timer, both echo polls) except CReLoginThread, which only numbers its
 // requests from the session's counter, keeps them in the session's pending map and posts them
-// through the logic module. The session's log lines go to standard output, one flushed line each.
+// through the logic module. The session logs through the process's logger (base/log) with the
+// texts of cmslogtexts.h.
 #pragma once
 
 #include <atomic>
@@ -186,6 +187,3 @@ private:
 // without a ";" after the first ":" the first is the whole URL (at most 255 characters) and the
 // second is empty. false when the hosts are not framed by "//" and a "/" after it.
 bool SplitFileServerUrl(const char* url, std::string* first, std::string* second);
-
-// Logs a line of the session to standard output and flushes it.
-void CmsPrintLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/log/clogger.h"
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
 #include "base/text/textscan.h"
 #include "logic/cms/cmscommmdl.h"
+#include "logic/cms/cmslogtexts.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/responseobject.h"
 #include "logic/text/logictext.h"
@@ -577,7 +579,7 @@ int32_t CCMSCommMdl::HandleQueryTag(const LOGIC_MESSAGE& msg)
     request->begintime2 = static_cast<uint64_t>(query.begin2);
     request->endtime2 = static_cast<uint64_t>(query.end2);
     OV_CopyStringN(request->keywords, sizeof(request->keywords), query.keywords, sizeof(query.keywords));
-    CmsPrintLine("CCMSCommMdl::HandleQueryTag->PushOriginalMsg");
+    QEL_LOG(LOG_INFO, "%s", cmslog::kQueryTagKept);
     return SendAndKeep(request.get(), msg);
 }
 
@@ -602,7 +604,7 @@ void CCMSCommMdl::OnSaveTagResponse(RUDMessage* message, int32_t status, const L
     if (saved == nullptr || !store_->GetSaveTag(requester.param[0], &tag)) {
         return;
     }
-    CmsPrintLine("CCMSCommMdl::OnSaveTagResponse->PopOriginalMsg(%d)", requester.param[0]);
+    QEL_LOG(LOG_INFO, cmslog::kSaveTagAnswered, requester.param[0]);
     LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
     answer.param[1] = status;
     SetParam64(answer, 4, static_cast<int32_t>(saved->type));
@@ -643,11 +645,11 @@ void CCMSCommMdl::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_ME
             if (!store_->GetTagQuery(key, &query)) {
                 return;
             }
-            CmsPrintLine("CCMSCommMdl::OnQueryTagResponse->PopOriginalMsg(%d) ", key);
+            QEL_LOG(LOG_INFO, cmslog::kQueryTagAnswered, key);
             CmsEntryResult kept;
             const bool hadResult = store_->GetTagResult(key, &kept);
             CmsEntryResult result = AccumulateEntries(hadResult ? &kept : nullptr, body, length, kTagEntrySize);
-            CmsPrintLine("CCMSCommMdl::OnQueryTagResponse-> find data TAGINFO: %d ", result.total);
+            QEL_LOG(LOG_INFO, cmslog::kQueryTagFound, result.total);
             store_->SetTagResult(key, std::move(result));
             break;
         }
@@ -724,7 +726,7 @@ int32_t CCMSCommMdl::HandleSaveTag(const LOGIC_MESSAGE& msg)
     }
     const OV_Ref<CFLCUSaveVideoTagRequest> request = OV_MakeRef<CFLCUSaveVideoTagRequest>();
     request->SetTag(tag);
-    CmsPrintLine("CCMSCommMdl::HandleSaveTag->PushOriginalMsg(%d)", msg.param[0]);
+    QEL_LOG(LOG_INFO, cmslog::kSaveTagKept, msg.param[0]);
     return SendAndKeep(request.get(), msg);
 }
 
@@ -780,7 +782,7 @@ void CCMSCommMdl::SendStopTalk(const LOGIC_MESSAGE& msg)
 
 void CCMSCommMdl::SendLogout()
 {
-    CmsPrintLine("CCMSCommMdl send LOT_Cms_Logout ");
+    QEL_LOG(LOG_INFO, "%s", cmslog::kLogout);
     const OV_Ref<CFLCULogoutRequest> request = OV_MakeRef<CFLCULogoutRequest>();
     request->id = loginId_;
     SendOnly(request.get());

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/log/clogger.h"
 #include "logic/cms/cmscommmdl.h"
+#include "logic/cms/cmslogtexts.h"
 #include "logic/core/logicmdlimp.h"
 
 CReLoginThread::CReLoginThread(CCMSCommMdl* session) : ThreadBase(0, "cms-relogin"), session_(session) {}
@@ -75,7 +77,7 @@ int CReLoginThread::run()
     request.dst.module = LM_CMS;
     switch (step_) {
         case kStepLogin:
-            CmsPrintLine("CReLoginThread::run Login_Step_Login");
+            QEL_LOG(LOG_INFO, "%s", cmslog::kReloginLogin);
             request.id = LOT_Cms_Login;
             request.param[1] = 1;
             break;
@@ -108,7 +110,7 @@ int CReLoginThread::run()
         return -1;
     }
     if (waited == 0) {
-        CmsPrintLine("CReLoginThread::run WaitForSingleObject");
+        QEL_LOG(LOG_INFO, "%s", cmslog::kReloginWait);
         return Finish(true, 0, true);
     }
     LOGIC_MESSAGE answer;
@@ -123,7 +125,7 @@ int CReLoginThread::run()
         return 0;
     }
     if (step_ == kStepLogin && answer.param[0] == CMS_ERROR_SESSION_EXIST) {
-        CmsPrintLine("CReLoginThread::run Login_Step_Login == m_nLoginStep && CMS_ERROR_SESSION_EXIST");
+        QEL_LOG(LOG_INFO, "%s", cmslog::kReloginSessionExists);
         LOGIC_MESSAGE logout;
         std::memset(&logout, 0, sizeof(logout));
         logout.id = LOT_Cms_Logout;
@@ -150,7 +152,7 @@ int CReLoginThread::Finish(bool failed, int32_t status, bool timedOut)
     note.src.module = LM_CMS;
     note.param[0] = failed ? 1 : 0;
     if (failed) {
-        CmsPrintLine("CReLoginThread::run relogin failed");
+        QEL_LOG(LOG_INFO, "%s", cmslog::kReloginFailed);
         note.param[1] = status;
         SetParam64(note, 4, step_);
         SetParam64(note, 6, timedOut ? 1 : 0);

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "base/ov_api/ov_string.h"
+#include "base/test/captured_log.h"
 #include "protocol/further/furtherclientops.h"
 #include "protocol/further/furthermediaops.h"
 #include "protocol/further/furtherreportops.h"
@@ -281,12 +282,12 @@ TEST(FurtherShapes, ElementResponseStopsAtFirstMissingRequiredElement)
     EXPECT_EQ(setting.quality, 2);
 }
 
-TEST(FurtherShapes, BadXmlPrintsTheParserError)
+TEST(FurtherShapes, BadXmlLogsTheParserError)
 {
-    testing::internal::CaptureStdout();
+    CapturedLog log;
     CFLCUCheckUdiskIdResponse r;
     EXPECT_EQ(DecodeWire(r, Answer("cuCheckUdisk", "<body><status>1</body>")), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error in ", 0), 0u);
+    EXPECT_EQ(log.take().rfind("Error in ", 0), 0u);
 }
 
 TEST(FurtherShapes, OptionalLastPair)

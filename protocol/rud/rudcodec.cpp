@@ -6,10 +6,15 @@
 #include <cstring>
 #include <vector>
 
+#include "base/log/clogger.h"
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_string.h"
 #include "base/text/textscan.h"
 #include "base/xml/xmlsafeparse.h"
+
+namespace {
+constexpr char kLogXmlError[] = "Error in %s: %s";  // a body document that does not parse
+}  // namespace
 
 int EncodePlain(RUDMessage& message)
 {
@@ -255,8 +260,7 @@ int RUDXmlReader::Parse(const RUDMessage& message)
     const HTTPCommon& http = message.Http();
     const size_t length = static_cast<size_t>(http.bodyLength > 0 ? http.bodyLength : 0);
     if (!XmlParseText(*doc_, http.body, length)) {
-        std::printf("Error in %s: %s\n", doc_->Value(), doc_->ErrorDesc());
-        std::fflush(stdout);
+        QEL_LOG(LOG_WARNING, kLogXmlError, doc_->Value(), doc_->ErrorDesc());
         return -1;
     }
     body_ = doc_->FirstChildElement("body");

@@ -160,8 +160,8 @@ public:
     RUDXmlReader(const RUDXmlReader&) = delete;
     RUDXmlReader& operator=(const RUDXmlReader&) = delete;
 
-    // Parses the body; on a parse error prints "Error in %s: %s\n" to standard output and gives
-    // -1. Then requires the root element "body" (-1 without it). 0 on success.
+    // Parses the body; on a parse error logs "Error in %s: %s" (warning) and gives -1. Then requires the root element
+    // "body" (-1 without it). 0 on success.
     int Parse(const RUDMessage& message);
     const TiXmlElement* Body() const { return body_; }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/test/captured_log.h"
 #include "protocol/rud/rudoperationid.h"
 #include "protocol/rud/rudunknownpacket.h"
 
@@ -104,13 +105,13 @@ TEST(RUDCodec, DecodeResultCases)
     }
 }
 
-TEST(RUDCodec, UnparsableXmlPrintsTheErrorLine)
+TEST(RUDCodec, UnparsableXmlLogsTheErrorLine)
 {
     ResultResponse r;
     const std::string msg = Response("<body><useless>1</useless>");
-    testing::internal::CaptureStdout();
+    CapturedLog log;
     EXPECT_EQ(r.Decode(msg.c_str(), static_cast<int>(msg.size())), -1);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = log.take();
     EXPECT_EQ(out.rfind("Error in : ", 0), 0u) << out;
     EXPECT_EQ(out.back(), '\n');
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/log/cstreamloghandler.h"
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
@@ -34,6 +36,31 @@ int32_t g_awaitedId = 0;  // guarded by g_lock
 int32_t g_awaitedSeq = 0;
 bool g_haveAnswer = false;
 LOGIC_MESSAGE g_answer;
+
+// One line of the driver's own on standard output, written whole and flushed.
+void PrintLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void PrintLine(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    char small[512];
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(small, sizeof(small), fmt, args);
+    va_end(args);
+    std::string line;
+    if (length >= 0 && static_cast<size_t>(length) < sizeof(small)) {
+        line.assign(small, static_cast<size_t>(length));
+    } else if (length >= 0) {
+        line.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(line.data(), line.size(), fmt, again);
+        line.resize(static_cast<size_t>(length));
+    }
+    va_end(again);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
 
 void Quote(std::string& out, const char* text, size_t size)
 {
@@ -64,7 +91,7 @@ void PrintMessage(const LOGIC_MESSAGE& m)
     Quote(line, m.text1, sizeof(m.text1));
     line += ' ';
     Quote(line, m.text2, sizeof(m.text2));
-    CmsPrintLine("%s", line.c_str());
+    PrintLine("%s", line.c_str());
 }
 
 CDataCenter* g_store = nullptr;  // the logic module's; set before the module starts
@@ -83,7 +110,7 @@ void PrintOrganisation()
             }
         }
     }
-    CmsPrintLine("qel-cli: organisation of %d device(s) and %d channel(s)", devices, channels);
+    PrintLine("qel-cli: organisation of %d device(s) and %d channel(s)", devices, channels);
 }
 
 // What the client's shell does with the data store when the connection goes and after a relogin:
@@ -209,6 +236,9 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     CCMSCommMdl::SetLoginProcessTimeoutMs(timeoutMs);
+    // The library's log lines go to standard output beside the driver's own.
+    CStreamLogHandler logLines(LOG_ALL, false, stdout);
+    const CLogHandlerRegistration logSink(&logLines);
     CLogicMdl logic(0);
     auto* cms = dynamic_cast<CCMSCommMdl*>(logic.Imp()->ProcessorOf(LM_CMS));
     if (cms == nullptr) {
@@ -283,14 +313,14 @@ int main(int argc, char** argv)
         ok = step(6 + d, c);
     }
     if (!ok) {
-        CmsPrintLine("qel-cli: login failed at step %d result %d error %d", failedStep, failedResult, failedStatus);
+        PrintLine("qel-cli: login failed at step %d result %d error %d", failedStep, failedResult, failedStatus);
         logic.Stop();
         return 1;
     }
     // As the client's shell does after its login: the resident organisation from the groups' trees.
     g_store->RebuildOrganizationIndex();
     std::atomic_ref<int32_t>(g_store->m_bCmsOnline).store(1);
-    CmsPrintLine("qel-cli: logged in as %s with %d group(s)", user.c_str(), groups);
+    PrintLine("qel-cli: logged in as %s with %d group(s)", user.c_str(), groups);
     PrintOrganisation();
     const int64_t until = OV_GetMilliseconds() + static_cast<int64_t>(stay) * 1000;
     while (g_stop == 0 && OV_GetMilliseconds() < until) {
@@ -301,6 +331,6 @@ int main(int argc, char** argv)
     logic.PostRequest(logout);
     OV_Sleep(200);
     logic.Stop();
-    CmsPrintLine("qel-cli: done");
+    PrintLine("qel-cli: done");
     return 0;
 }
