@@ -170,8 +170,9 @@ int CDataCenter::RebuildOrganizationIndex()
             RUDOrganization* tree = item.second.get();
             if (tree == nullptr)
                 continue;
-            // Matrices count too: a first tree of matrices only must be merged into, not replaced.
-            if (m_organization.HasNoChildren()) {
+            // Matrices are not looked at: a tree after a first tree of matrices only is copied
+            // whole (a merge would drop its departments, which the resident tree does not hold).
+            if (m_organization.HasNoChildrenButMatrices()) {
                 m_organization.grade = tree->grade;
                 m_organization.modifiedTime = tree->modifiedTime;
                 m_organization.CopyTree(tree);
@@ -478,8 +479,7 @@ int CDataCenter::FindDecoderChannel(int32_t index, RUDServer** decoder, uint32_t
 
 // ---- Rights ----------------------------------------------------------------------------------
 
-int CDataCenter::CheckRightLocked(const char* id, bool isDevice, bool secondRight, uint32_t rightCode,
-                                  bool needOnline)
+int CDataCenter::CheckRightLocked(const char* id, bool isDevice, bool secondRight, uint32_t rightCode, bool needOnline)
 {
     Guard guard(m_lockIndex);
     const DEVICE_INFO* device = nullptr;

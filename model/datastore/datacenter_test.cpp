@@ -405,7 +405,9 @@ TEST(DataCenterRebuild, TwoGroupsGiveOneRecordPerDeviceWithRightsOred)
     }
 }
 
-TEST(DataCenterRebuild, FirstTreeOfMatricesOnlyIsKeptWhenTheNextIsMerged)
+// A resident tree that holds only matrices counts as empty: the next group's tree is copied
+// whole, departments included (merging would drop the departments the resident tree lacks).
+TEST(DataCenterRebuild, FirstTreeOfMatricesOnlyIsReplacedByTheNextWithItsDepartments)
 {
     CDataCenter store;
     auto* first = new RUDOrganization();
@@ -416,14 +418,18 @@ TEST(DataCenterRebuild, FirstTreeOfMatricesOnlyIsKeptWhenTheNextIsMerged)
     second->grade = 1;
     second->modifiedTime = 20;
     second->AddDevice("d", NewDevice("d"));
+    auto* department = new RUDDepartment(nullptr);
+    department->id = 7;
+    department->AddDevice("inner", NewDevice("inner", "ipc", 1));
+    second->AddDepartment(7, department);
     store.SetOrganization(1, first);
     store.SetOrganization(2, second);
     ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
     DEVICE_INFO info;
-    EXPECT_EQ(store.GetDeviceInfo("m", &info), 0);  // the matrix survived the second tree
+    EXPECT_EQ(store.GetDeviceInfo("inner", &info), 0);  // the later group's department is there
     EXPECT_EQ(store.GetDeviceInfo("d", &info), 0);
-    EXPECT_EQ(store.IsDecoder("m"), 1);
-    EXPECT_EQ(store.m_organization.grade, 3);
+    EXPECT_EQ(store.GetDeviceInfo("m", &info), -1);  // replaced by the copy
+    EXPECT_EQ(store.m_organization.grade, 1);
     EXPECT_EQ(store.m_organization.modifiedTime, 20u);
 }
 
@@ -569,7 +575,8 @@ TEST_F(DataCenterIndex, RightsResults)
         int (*check)(CDataCenter&);
     };
     const Case cases[] = {
-        {"live view of a granted channel", 0, [](CDataCenter& s) { return s.CheckMonitorRight("dev$0", false, false); }},
+        {"live view of a granted channel", 0,
+         [](CDataCenter& s) { return s.CheckMonitorRight("dev$0", false, false); }},
         {"live view of a channel without the list entry", 1,
          [](CDataCenter& s) { return s.CheckMonitorRight("dev$1", false, false); }},
         {"live view with the second right missing", 4,
