@@ -97,7 +97,7 @@ protected:
 // The media transport setting, as the application sets it in the data store.
 void SetMediaTransport(CCmsDataStore* store, int32_t value)
 {
-    std::atomic_ref<int32_t>(store->Store()->m_nMediaTransProto).store(value);
+    store->Store()->SetMediaTransport(value);
 }
 
 TEST_F(CmsSessionTest, AutomaticTransportSwitchesToTcpAfterTwoLostUdpProbesAndBack)

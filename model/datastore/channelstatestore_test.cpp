@@ -62,10 +62,11 @@ TEST(ChannelStateStore, CruiseDocumentsAreHandedOutAsCopies)
     CChannelStateStore store;
     EXPECT_EQ(store.GetCruiseConfig("c"), nullptr);
     auto document = std::make_unique<XMLCruiseConfigParser>();
-    ASSERT_EQ(document->ParseString("<CruiseConfig><Cruise id=\"3\" name=\"gate\" pointId=\"9\">"
-                                    "<PrePoint id=\"4\" code=\"1\" stay=\"5\"/><PrePoint id=\"8\" code=\"2\" stay=\"6\"/>"
-                                    "</Cruise></CruiseConfig>"),
-              0);
+    ASSERT_EQ(
+        document->ParseString("<CruiseConfig><Cruise id=\"3\" name=\"gate\" pointId=\"9\">"
+                              "<PrePoint id=\"4\" code=\"1\" stay=\"5\"/><PrePoint id=\"8\" code=\"2\" stay=\"6\"/>"
+                              "</Cruise></CruiseConfig>"),
+        0);
     EXPECT_EQ(store.SetCruiseConfig("c", std::move(document)), 0);
     auto copy = store.GetCruiseConfig("c");
     ASSERT_NE(copy, nullptr);

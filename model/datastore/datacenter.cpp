@@ -652,3 +652,65 @@ int CDataCenter::GetChannelIdAndTitle(const char* deviceId, int32_t number, char
         OV_CopyString(title, channel->title, kOutSize);
     return 0;
 }
+
+// ---- Groups, walks, the monitor scheme in force ----------------------------------------------
+
+void CDataCenter::SetUserGroups(const int32_t* ids, int32_t count)
+{
+    if (ids == nullptr || count < 0)
+        count = 0;
+    if (count > kMaxGroups)
+        count = kMaxGroups;
+    Guard guard(m_lockGroupOrganization);
+    for (int32_t i = 0; i < kMaxGroups; ++i)
+        m_groupIds[i] = i < count ? ids[i] : 0;
+    m_nGroupCount = count;
+}
+
+int32_t CDataCenter::UserGroupCount()
+{
+    Guard guard(m_lockGroupOrganization);
+    return m_nGroupCount;
+}
+
+int32_t CDataCenter::UserGroupAt(int32_t index)
+{
+    Guard guard(m_lockGroupOrganization);
+    return index >= 0 && index < m_nGroupCount && index < kMaxGroups ? m_groupIds[index] : 0;
+}
+
+void CDataCenter::WithResidentTree(const std::function<void(RUDOrganization& tree)>& visit)
+{
+    Guard guard(m_lockIndex);
+    if (visit)
+        visit(m_organization);
+}
+
+void CDataCenter::ForEachDevice(const std::function<void(const DEVICE_INFO& device)>& visit)
+{
+    Guard guard(m_lockIndex);
+    if (!visit)
+        return;
+    for (const auto& item : m_mapDeviceInfo)
+        visit(item.second);
+}
+
+int CDataCenter::ParseMonitorScheme(const char* text)
+{
+    Guard guard(m_lockMonitorScheme);
+    return m_monitorScheme.ParseString(text != nullptr ? text : "");
+}
+
+void CDataCenter::WithMonitorScheme(const std::function<void(XMLMonitorSchemeParser& scheme)>& visit)
+{
+    Guard guard(m_lockMonitorScheme);
+    if (visit)
+        visit(m_monitorScheme);
+}
+
+void CDataCenter::MakeIvsChannelKey(char* out, size_t size, int32_t channel, const char* deviceId)
+{
+    if (out == nullptr || size == 0 || channel > 256)
+        return;
+    OV_FormatString(out, static_cast<int>(size), "%s%03d", deviceId != nullptr ? deviceId : "", channel + 1);
+}

@@ -35,7 +35,10 @@ RUDOrganization* MakeTree(int devices, int group)
     return org;
 }
 
-std::string DeviceId(int n) { return "34020000001320" + std::to_string(100000 + n); }
+std::string DeviceId(int n)
+{
+    return "34020000001320" + std::to_string(100000 + n);
+}
 
 }  // namespace
 

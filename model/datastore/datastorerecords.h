@@ -29,9 +29,9 @@ constexpr int32_t kDeviceTableSlots = 256;
 
 struct DEVICE_INFO {
     char deviceId[32];
-    int32_t manufacturer;  // GetManufacturerCode of the device's manufacturer text
-    int32_t deviceType;    // GetDeviceTypeCode of the device's type text
-    int32_t channelCount;  // the device's `channel`
+    int32_t manufacturer;                       // GetManufacturerCode of the device's manufacturer text
+    int32_t deviceType;                         // GetDeviceTypeCode of the device's type text
+    int32_t channelCount;                       // the device's `channel`
     char channelIds[kDeviceTableSlots][32];     // by zero-based channel number; empty without one
     char alarmInputIds[kDeviceTableSlots][32];  // by zero-based alarm input number
     char alarmOutputIds[kDeviceTableSlots][32];

@@ -6,9 +6,8 @@
 
 TEST(DeviceCodes, ManufacturerTextsAndNumbers)
 {
-    const std::pair<const char*, int32_t> cases[] = {{"1", 1},     {"2", 2},   {"3", 0},     {"TelVo", 1},
-                                                     {"HIK", 2},   {"hik", 2}, {"other", 0}, {"", 0},
-                                                     {"01", 1}};
+    const std::pair<const char*, int32_t> cases[] = {{"1", 1},   {"2", 2},     {"3", 0}, {"TelVo", 1}, {"HIK", 2},
+                                                     {"hik", 2}, {"other", 0}, {"", 0},  {"01", 1}};
     for (const auto& c : cases)
         EXPECT_EQ(GetManufacturerCode(c.first), c.second) << c.first;
     EXPECT_EQ(GetManufacturerCode(nullptr), 0);

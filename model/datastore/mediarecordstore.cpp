@@ -55,7 +55,10 @@ int CMediaRecordStore::DeleteIvsPictureFiles(uint32_t id)
     return 0;
 }
 
-void CMediaRecordStore::ClearIvsPictureFiles() { m_mapIvsPictureFiles.Clear(); }
+void CMediaRecordStore::ClearIvsPictureFiles()
+{
+    m_mapIvsPictureFiles.Clear();
+}
 
 int CMediaRecordStore::AddFaceDetectRecord(int32_t id, const FACE_DETECT_RECORD& record)
 {
@@ -68,7 +71,10 @@ int CMediaRecordStore::GetFaceDetectRecord(int32_t id, FACE_DETECT_RECORD* out)
     return out == nullptr ? -1 : m_mapFaceDetect.Get(id, out);
 }
 
-int CMediaRecordStore::RemoveFaceDetectRecord(int32_t id) { return m_mapFaceDetect.Remove(id); }
+int CMediaRecordStore::RemoveFaceDetectRecord(int32_t id)
+{
+    return m_mapFaceDetect.Remove(id);
+}
 
 int CMediaRecordStore::AddFaceRecognitionRecord(int32_t id, const FACE_RECOGNITION_RECORD& record)
 {
@@ -81,7 +87,10 @@ int CMediaRecordStore::GetFaceRecognitionRecord(int32_t id, FACE_RECOGNITION_REC
     return out == nullptr ? -1 : m_mapFaceRecognition.Get(id, out);
 }
 
-int CMediaRecordStore::RemoveFaceRecognitionRecord(int32_t id) { return m_mapFaceRecognition.Remove(id); }
+int CMediaRecordStore::RemoveFaceRecognitionRecord(int32_t id)
+{
+    return m_mapFaceRecognition.Remove(id);
+}
 
 int CMediaRecordStore::SetPicturePath(const char* path)
 {
@@ -112,7 +121,10 @@ int CMediaRecordStore::GetSaveVideoTag(int32_t key, VIDEO_TAG_SAVE_REQUEST* out)
     return out == nullptr ? -1 : m_mapSaveVideoTag.Get(key, out);
 }
 
-int CMediaRecordStore::RemoveSaveVideoTag(int32_t key) { return m_mapSaveVideoTag.Remove(key); }
+int CMediaRecordStore::RemoveSaveVideoTag(int32_t key)
+{
+    return m_mapSaveVideoTag.Remove(key);
+}
 
 int CMediaRecordStore::AddQueryVideoTags(int32_t key, const VIDEO_TAG_QUERY& query)
 {
@@ -125,7 +137,10 @@ int CMediaRecordStore::GetQueryVideoTags(int32_t key, VIDEO_TAG_QUERY* out)
     return out == nullptr ? -1 : m_mapQueryVideoTag.Get(key, out);
 }
 
-int CMediaRecordStore::RemoveQueryVideoTags(int32_t key) { return m_mapQueryVideoTag.Remove(key); }
+int CMediaRecordStore::RemoveQueryVideoTags(int32_t key)
+{
+    return m_mapQueryVideoTag.Remove(key);
+}
 
 int CMediaRecordStore::SetVideoTagResult(int32_t key, const VIDEO_TAG_RESULT& result)
 {
@@ -138,9 +153,15 @@ int CMediaRecordStore::GetVideoTagResult(int32_t key, VIDEO_TAG_RESULT* out)
     return out == nullptr ? -1 : m_mapVideoTagResult.Get(key, out);
 }
 
-int CMediaRecordStore::RemoveVideoTagResult(int32_t key) { return m_mapVideoTagResult.Remove(key); }
+int CMediaRecordStore::RemoveVideoTagResult(int32_t key)
+{
+    return m_mapVideoTagResult.Remove(key);
+}
 
-void CMediaRecordStore::SetVideoTagType(int32_t typeId, const std::string& name) { m_mapVideoTagType.Set(typeId, name); }
+void CMediaRecordStore::SetVideoTagType(int32_t typeId, const std::string& name)
+{
+    m_mapVideoTagType.Set(typeId, name);
+}
 
 CMediaRecordStore::TagTypeMap CMediaRecordStore::GetVideoTagTypes()
 {
@@ -148,7 +169,10 @@ CMediaRecordStore::TagTypeMap CMediaRecordStore::GetVideoTagTypes()
     return TagTypeMap(all.begin(), all.end());
 }
 
-void CMediaRecordStore::ClearVideoTagTypes() { m_mapVideoTagType.Clear(); }
+void CMediaRecordStore::ClearVideoTagTypes()
+{
+    m_mapVideoTagType.Clear();
+}
 
 // ---- The alarm-count query --------------------------------------------------------------------
 
@@ -167,7 +191,10 @@ ALARM_COUNT_QUERY CMediaRecordStore::GetAlarmCountQuery()
 
 // ---- IVS overlay forwards --------------------------------------------------------------------
 
-void CMediaRecordStore::SetIvsOverlay(std::unique_ptr<IIvsOverlay> overlay) { m_ivsOverlay = std::move(overlay); }
+void CMediaRecordStore::SetIvsOverlay(std::unique_ptr<IIvsOverlay> overlay)
+{
+    m_ivsOverlay = std::move(overlay);
+}
 
 int32_t CMediaRecordStore::RemoveIvsChannel(const char* channelKey, int32_t window)
 {

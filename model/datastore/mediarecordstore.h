@@ -36,7 +36,7 @@ public:
     int GetIvsPictureFiles(uint32_t id, IVS_PICTURE_FILES* out);
     // Deletes both files from disk (results unchecked) and forgets the entry; -1 when unknown.
     int DeleteIvsPictureFiles(uint32_t id);
-    void ClearIvsPictureFiles();  // the files stay on disk
+    void ClearIvsPictureFiles();                                            // the files stay on disk
     int AddFaceDetectRecord(int32_t id, const FACE_DETECT_RECORD& record);  // keeps an existing entry
     int GetFaceDetectRecord(int32_t id, FACE_DETECT_RECORD* out);
     int RemoveFaceDetectRecord(int32_t id);

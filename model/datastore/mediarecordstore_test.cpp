@@ -1,7 +1,6 @@
 #include "model/datastore/mediarecordstore.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstring>
@@ -15,7 +14,10 @@
 
 namespace {
 
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool Exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
 
 class FakeOverlay : public IIvsOverlay {
 public:

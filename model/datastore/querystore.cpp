@@ -60,14 +60,38 @@ int CQueryStore::RemoveDmsRoute(const char* deviceId)
     return deviceId == nullptr ? -1 : m_mapDmsRoute.Remove(std::string_view(deviceId));
 }
 
-void CQueryStore::ClearDmsRoutes() { m_mapDmsRoute.Clear(); }
-void CQueryStore::CopyDmsRoutes(RouteMap* out) { m_mapDmsRoute.CopyTo(out); }
-void CQueryStore::ClearRoutes2() { m_mapRoutes2.Clear(); }
-void CQueryStore::ClearRoutes3() { m_mapRoutes3.Clear(); }
-void CQueryStore::ClearRoutes4() { m_mapRoutes4.Clear(); }
-void CQueryStore::CopyRoutes2(RouteMap* out) { m_mapRoutes2.CopyTo(out); }
-void CQueryStore::CopyRoutes3(RouteMap* out) { m_mapRoutes3.CopyTo(out); }
-void CQueryStore::CopyRoutes4(RouteMap* out) { m_mapRoutes4.CopyTo(out); }
+void CQueryStore::ClearDmsRoutes()
+{
+    m_mapDmsRoute.Clear();
+}
+void CQueryStore::CopyDmsRoutes(RouteMap* out)
+{
+    m_mapDmsRoute.CopyTo(out);
+}
+void CQueryStore::ClearRoutes2()
+{
+    m_mapRoutes2.Clear();
+}
+void CQueryStore::ClearRoutes3()
+{
+    m_mapRoutes3.Clear();
+}
+void CQueryStore::ClearRoutes4()
+{
+    m_mapRoutes4.Clear();
+}
+void CQueryStore::CopyRoutes2(RouteMap* out)
+{
+    m_mapRoutes2.CopyTo(out);
+}
+void CQueryStore::CopyRoutes3(RouteMap* out)
+{
+    m_mapRoutes3.CopyTo(out);
+}
+void CQueryStore::CopyRoutes4(RouteMap* out)
+{
+    m_mapRoutes4.CopyTo(out);
+}
 
 void CQueryStore::TakeDmsRoutesOf(int64_t connectionKey, RouteMap* out)
 {
@@ -86,7 +110,6 @@ void CQueryStore::TakeDmsRoutesOf(int64_t connectionKey, RouteMap* out)
 }
 
 // ---- Parked queries --------------------------------------------------------------------------
-
 
 int CQueryStore::SetRecordQuery(int32_t key, const RECORD_QUERY& query)
 {
@@ -183,7 +206,10 @@ int CQueryStore::GetRecordByAlarmQuery(int32_t key, RECORD_BY_ALARM_QUERY* out)
     return out == nullptr ? -1 : m_mapRecordByAlarmQuery.Get(key, out);
 }
 
-int CQueryStore::RemoveRecordByAlarmQuery(int32_t key) { return m_mapRecordByAlarmQuery.Remove(key); }
+int CQueryStore::RemoveRecordByAlarmQuery(int32_t key)
+{
+    return m_mapRecordByAlarmQuery.Remove(key);
+}
 
 // ---- Playback requests -----------------------------------------------------------------------
 
@@ -219,4 +245,30 @@ int CQueryStore::RemoveFilePlayback(int32_t playbackId)
 {
     m_mapFilePlayback.Remove(playbackId);
     return 0;
+}
+
+namespace {
+
+template <typename Request>
+int UpdateShared(CLockedMap<int32_t, std::shared_ptr<const Request>>& table, int32_t playbackId,
+                 const std::function<void(Request&)>& change)
+{
+    return table.Modify(playbackId, [&change](std::shared_ptr<const Request>& held) {
+        auto copy = std::make_shared<Request>(*held);
+        if (change)
+            change(*copy);
+        held = std::move(copy);
+    });
+}
+
+}  // namespace
+
+int CQueryStore::UpdateTimePlayback(int32_t playbackId, const std::function<void(PLAYBACK_TIME_REQUEST&)>& change)
+{
+    return UpdateShared(m_mapTimePlayback, playbackId, change);
+}
+
+int CQueryStore::UpdateFilePlayback(int32_t playbackId, const std::function<void(PLAYBACK_FILE_REQUEST&)>& change)
+{
+    return UpdateShared(m_mapFilePlayback, playbackId, change);
 }

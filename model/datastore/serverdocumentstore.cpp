@@ -70,7 +70,10 @@ std::string CServerDocumentStore::SlotCopy(const ServerFileSlot& slot, int32_t* 
     return slot.text ? std::string(slot.text.get(), static_cast<size_t>(slot.length)) : std::string();
 }
 
-void CServerDocumentStore::SetEMapXml(int32_t length, const char* bytes) { SetSlot(&m_emapXml, length, bytes); }
+void CServerDocumentStore::SetEMapXml(int32_t length, const char* bytes)
+{
+    SetSlot(&m_emapXml, length, bytes);
+}
 
 const char* CServerDocumentStore::GetEMapXml(int32_t* length)
 {
@@ -92,7 +95,10 @@ int32_t CServerDocumentStore::IsEMapXmlLoaded()
     return m_emapXml.loaded;
 }
 
-void CServerDocumentStore::SetServerFile5(int32_t length, const char* bytes) { SetSlot(&m_serverFile5, length, bytes); }
+void CServerDocumentStore::SetServerFile5(int32_t length, const char* bytes)
+{
+    SetSlot(&m_serverFile5, length, bytes);
+}
 
 const char* CServerDocumentStore::GetServerFile5(int32_t* length)
 {
@@ -101,10 +107,19 @@ const char* CServerDocumentStore::GetServerFile5(int32_t* length)
     return m_serverFile5.text.get();
 }
 
-void CServerDocumentStore::FreeServerFile5() { m_serverFile5 = {}; }
+void CServerDocumentStore::FreeServerFile5()
+{
+    m_serverFile5 = {};
+}
 
-void CServerDocumentStore::SetServerFile6(int32_t length, const char* bytes) { SetSlot(&m_serverFile6, length, bytes); }
-void CServerDocumentStore::SetServerFile7(int32_t length, const char* bytes) { SetSlot(&m_serverFile7, length, bytes); }
+void CServerDocumentStore::SetServerFile6(int32_t length, const char* bytes)
+{
+    SetSlot(&m_serverFile6, length, bytes);
+}
+void CServerDocumentStore::SetServerFile7(int32_t length, const char* bytes)
+{
+    SetSlot(&m_serverFile7, length, bytes);
+}
 
 std::string CServerDocumentStore::GetServerFile6(int32_t* loaded)
 {
@@ -134,8 +149,14 @@ void CServerDocumentStore::FreeServerTexts()
     m_serverFile7 = {};
 }
 
-void CServerDocumentStore::LockServerFiles() { m_lockServerFiles.lock(); }
-void CServerDocumentStore::UnlockServerFiles() { m_lockServerFiles.unlock(); }
+void CServerDocumentStore::LockServerFiles()
+{
+    m_lockServerFiles.lock();
+}
+void CServerDocumentStore::UnlockServerFiles()
+{
+    m_lockServerFiles.unlock();
+}
 
 // ---- Per-scheme documents --------------------------------------------------------------------
 
@@ -193,7 +214,7 @@ void CServerDocumentStore::ClearSchemeDocuments()
 }
 
 int CServerDocumentStore::AssignSchemeDocuments(const SchemeGlobalMap& global, const SchemeEnableMap& enable,
-                                       const SchemeLinkMap& link)
+                                                const SchemeLinkMap& link)
 {
     Guard guard(m_lockScheme);
     if (&global != &m_mapSchemeAlarmGlobal)
@@ -229,5 +250,11 @@ int CServerDocumentStore::GetServerFileData(int32_t sequence, SERVER_FILE_BODY* 
     return out == nullptr ? -1 : m_mapServerFileData.Get(sequence, out);
 }
 
-int CServerDocumentStore::RemoveServerFileData(int32_t sequence) { return m_mapServerFileData.Remove(sequence); }
-void CServerDocumentStore::ClearServerFileData() { m_mapServerFileData.Clear(); }
+int CServerDocumentStore::RemoveServerFileData(int32_t sequence)
+{
+    return m_mapServerFileData.Remove(sequence);
+}
+void CServerDocumentStore::ClearServerFileData()
+{
+    m_mapServerFileData.Clear();
+}

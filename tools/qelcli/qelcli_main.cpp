@@ -101,15 +101,12 @@ void PrintOrganisation()
 {
     int32_t devices = 0;
     int32_t channels = 0;
-    {
-        OV_Guard<OV_Mutex> guard(g_store->m_lockIndex);
-        for (const auto& entry : g_store->m_mapDeviceInfo) {
-            ++devices;
-            for (const auto& channelId : entry.second.channelIds) {
-                channels += channelId[0] != '\0' ? 1 : 0;
-            }
+    g_store->ForEachDevice([&](const DEVICE_INFO& device) {
+        ++devices;
+        for (const auto& channelId : device.channelIds) {
+            channels += channelId[0] != '\0' ? 1 : 0;
         }
-    }
+    });
     PrintLine("qel-cli: organisation of %d device(s) and %d channel(s)", devices, channels);
 }
 
@@ -119,11 +116,11 @@ void PrintOrganisation()
 void OnConnectionEvent(const LOGIC_MESSAGE& msg)
 {
     if (msg.id == LOT_Ui_ConnectionState && msg.param[0] == 0) {
-        std::atomic_ref<int32_t>(g_store->m_bCmsOnline).store(0);
+        g_store->SetCmsOnline(0);
         g_store->ClearStatus();
         g_store->ClearOrganizationIndex();
     } else if (msg.id == LOT_Ui_ReloginResult && msg.param[0] == 0) {
-        std::atomic_ref<int32_t>(g_store->m_bCmsOnline).store(1);
+        g_store->SetCmsOnline(1);
         g_store->RebuildOrganizationIndex();
         PrintOrganisation();
     }
@@ -246,8 +243,8 @@ int main(int argc, char** argv)
     }
     // The application's transport setting: automatic, UDP, or TCP from the start.
     g_store = logic.GetDataCenter();
-    g_store->m_nMediaTransProto = transport;
-    g_store->m_nTransportSwitch = transport == 2 ? 1 : 0;
+    g_store->SetMediaTransport(transport);
+    g_store->SetTcpTransportFlag(transport == 2 ? 1 : 0);
     logic.SetCallback(Callback, 0);
     logic.Start();
 
@@ -319,7 +316,7 @@ int main(int argc, char** argv)
     }
     // As the client's shell does after its login: the resident organisation from the groups' trees.
     g_store->RebuildOrganizationIndex();
-    std::atomic_ref<int32_t>(g_store->m_bCmsOnline).store(1);
+    g_store->SetCmsOnline(1);
     PrintLine("qel-cli: logged in as %s with %d group(s)", user.c_str(), groups);
     PrintOrganisation();
     const int64_t until = OV_GetMilliseconds() + static_cast<int64_t>(stay) * 1000;

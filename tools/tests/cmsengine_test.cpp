@@ -104,9 +104,9 @@ protected:
         std::strcpy(login.text2 + 128, kPassword);
         ASSERT_EQ(Ask(login).result, 0);
         ASSERT_EQ(Ask(Command(LOT_Cms_GetUserGroups)).result, 0);
-        ASSERT_EQ(store_->m_nGroupCount, 2);
-        for (int32_t g = 0; g < store_->m_nGroupCount; ++g) {
-            ASSERT_EQ(Ask(Command(LOT_Cms_GetOrganization, store_->m_groupIds[g])).result, 0);
+        ASSERT_EQ(store_->UserGroupCount(), 2);
+        for (int32_t g = 0; g < store_->UserGroupCount(); ++g) {
+            ASSERT_EQ(Ask(Command(LOT_Cms_GetOrganization, store_->UserGroupAt(g))).result, 0);
         }
         ASSERT_EQ(store_->RebuildOrganizationIndex(), 0);
     }
@@ -135,8 +135,7 @@ TEST_F(CmsEngineTest, LoginLeavesEveryGroupsOrganisationInTheStore)
     EXPECT_EQ(channel.number, 1);
     size_t devices = 0;
     {
-        OV_Guard<OV_Mutex> guard(store_->m_lockIndex);
-        devices = store_->m_mapDeviceInfo.size();
+        store_->ForEachDevice([&devices](const DEVICE_INFO&) { ++devices; });
     }
     EXPECT_EQ(devices, 12u);  // 2 groups x 2 departments x 3 devices
 }
