@@ -1,6 +1,7 @@
 #include "logic/cms/cmscommmdl.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_os.h"
@@ -14,6 +15,7 @@
 namespace {
 
 std::atomic<int32_t> g_loginProcessTimeoutMs{20000};
+std::atomic<int32_t> g_answerTimeoutMs{CCMSCommMdl::kAnswerTimeoutMs};
 
 }  // namespace
 
@@ -60,7 +62,32 @@ int CCMSCommMdl::run()
     }
     udpEcho_->poll();
     tcpEcho_->poll();
+    ExpireInFlight(OV_GetMilliseconds());
     return 0;
+}
+
+void CCMSCommMdl::ExpireInFlight(int64_t nowMs)
+{
+    if (nowMs < nextExpiryCheckMs_) {
+        return;
+    }
+    nextExpiryCheckMs_ = nowMs + kExpiryCheckMs;
+    std::vector<RUD_IN_FLIGHT> expired;
+    inFlight_.TakeExpired(nowMs, g_answerTimeoutMs.load(), &expired);
+    for (const RUD_IN_FLIGHT& sent : expired) {
+        QEL_LOG(LOG_WARNING, "no answer to operation %d with sequence %u in %d ms", sent.operation, sent.sequence,
+                g_answerTimeoutMs.load());
+        if (sent.hasRequester) {
+            LOGIC_MESSAGE answer = BuildResponse(sent.requester, LR_TIMED_OUT);
+            WipeSecrets(answer);
+            AnswerMsg(answer);
+        }
+    }
+}
+
+void CCMSCommMdl::SetAnswerTimeoutMs(int32_t ms)
+{
+    g_answerTimeoutMs.store(ms > 0 ? ms : kAnswerTimeoutMs);
 }
 
 // --- connection ---------------------------------------------------------------------------
@@ -151,8 +178,8 @@ void CCMSCommMdl::ClearLoginState()
     if (parser_ != nullptr) {
         parser_->Reset();
     }
-    // Requests sent on the lost connection get no answer any more.
-    awaited_.clear();
+    // Requests sent on the lost connection get no answer any more; they time out.
+    inFlight_.MarkConnectionLost();
     store_->FreeServerDocuments();
 }
 

@@ -47,6 +47,10 @@ public:
     static constexpr int32_t kEchoIntervalMs = 2000;
     static constexpr int32_t kReconnectMs = 5000;
     static constexpr int32_t kGrantPeriodMs = 10000;
+    // A request whose answer has not come this long after it was sent is answered with
+    // LR_TIMED_OUT (longer than the UI's own waits, which end first).
+    static constexpr int32_t kAnswerTimeoutMs = 60000;
+    static constexpr int32_t kExpiryCheckMs = 100;
 
     // logic: the logic module (parent and router, not owned). store: not null, not owned, outlives
     // the session.
@@ -77,6 +81,8 @@ public:
     // Login-process time-out of the relogin steps (ms), 20000 unless the settings give another.
     static void SetLoginProcessTimeoutMs(int32_t ms);
     static int32_t LoginProcessTimeoutMs();
+    // The answer time-out of every session (ms); 0 or less puts kAnswerTimeoutMs back.
+    static void SetAnswerTimeoutMs(int32_t ms);
     // The program folder (with its trailing "/") where the file-server list "filesvr.xml" goes.
     static void SetProgramFolder(const char* folder);
 
@@ -116,6 +122,8 @@ private:
     static void WipeSecrets(LOGIC_MESSAGE& answer);
     int32_t ConnectTcpEcho();
     void ClearLoginState();
+    // Answers the requesters of what has been in flight longer than the answer time-out.
+    void ExpireInFlight(int64_t nowMs);
     void SendHeartbeat();
 
     // Request handlers (one per code group).
@@ -181,6 +189,7 @@ private:
     std::atomic<int32_t> reconnecting_{0};
     std::atomic<int32_t> heartbeatPeriodMs_{0};
     bool polledWork_ = false;
+    int64_t nextExpiryCheckMs_ = 0;
 };
 
 // Splits a file-server URL that names two hosts ("scheme://A:80;B:81/files") into its two URLs;

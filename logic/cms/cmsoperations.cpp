@@ -128,17 +128,7 @@ int32_t CCMSCommMdl::SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE
 {
     const OV_Ref<RUDMessageRequest> held(request);
     FillRequest(request);
-    const int32_t r = SendRudRequest(request);
-    const uint32_t sequence = request->header.sequence;
-    if (r != 0) {
-        return r;
-    }
-    LOGIC_MESSAGE pending;
-    std::memset(&pending, 0, sizeof(pending));
-    pending.seq = static_cast<int32_t>(sequence);
-    pending.origId = PushOriginalMsg(msg);
-    StorePending(pending);
-    return 0;
+    return SendRudRequest(request, &msg);
 }
 
 int32_t CCMSCommMdl::SendOnly(RUDMessageRequest* request)
@@ -173,14 +163,9 @@ int32_t CCMSCommMdl::SendFormAndKeep(RUDMessageRequest* request, const char* bod
     std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(headLength) + static_cast<size_t>(length)]);
     std::memcpy(buffer.get(), request->getText(), static_cast<size_t>(headLength));
     std::memcpy(buffer.get() + headLength, body, static_cast<size_t>(length));
-    if (SendPrebuilt(std::move(buffer), headLength + length, sequence, operation) != 0) {
+    if (SendPrebuilt(std::move(buffer), headLength + length, sequence, operation, &msg) != 0) {
         return LR_QUEUE_FAILED;
     }
-    LOGIC_MESSAGE pending;
-    std::memset(&pending, 0, sizeof(pending));
-    pending.seq = static_cast<int32_t>(sequence);
-    pending.origId = PushOriginalMsg(msg);
-    StorePending(pending);
     return 0;
 }
 
@@ -205,12 +190,7 @@ int32_t CCMSCommMdl::HandleLogin(const LOGIC_MESSAGE& msg)
         OV_CopyStringN(userName_, sizeof(userName_), msg.text2, 63);
         OV_CopyStringN(password_, sizeof(password_), msg.text2 + kUserFieldOffset, 63);
         // The old connection goes with everything it still held.
-        if (tcp_ != nullptr) {
-            tcp_->close();
-        }
-        sentRequests_.clear();
-        sentBuffers_.clear();
-        awaited_.clear();
+        DropConnectionState();
         heartbeatTimer_ = -1;
         grantTimer_ = -1;
         connected_ = 0;
@@ -601,8 +581,12 @@ void CCMSCommMdl::OnSaveTagResponse(RUDMessage* message, int32_t status, const L
 {
     VIDEO_TAG_ENTRY tag;
     auto* saved = dynamic_cast<CFLCUSaveVideoTagResponse*>(message);
-    if (saved == nullptr || !store_->GetSaveTag(requester.param[0], &tag)) {
+    if (saved == nullptr) {
+        Answer(requester, LR_BAD_ANSWER);
         return;
+    }
+    if (!store_->GetSaveTag(requester.param[0], &tag)) {
+        return;  // the tag is gone: nobody waits for it
     }
     QEL_LOG(LOG_INFO, cmslog::kSaveTagAnswered, requester.param[0]);
     LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
@@ -819,12 +803,7 @@ int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* bod
     // Other long answers: only a refusal is passed on.
     const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
     if (IsSuccessStatus(status)) {
-        LOGIC_MESSAGE pending;
-        if (TakeAwaitedAnswer(message) != kStrayAnswer &&
-            TakePending(static_cast<int32_t>(message->header.sequence), &pending) == 0) {
-            LOGIC_MESSAGE requester;
-            PopOriginalMsg(pending.origId, &requester);
-        }
+        TakeInFlight(message);
         return 0;
     }
     OnRudResponse(message, body, length);
@@ -834,25 +813,12 @@ int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* bod
 void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t length)
 {
     const int32_t op = message->header.operation;
-    if (TakeAwaitedAnswer(message) == kStrayAnswer) {
+    RUD_IN_FLIGHT sent;
+    // Answers of what was sent and forgotten (logout, heartbeats, stop notices) end here.
+    if (TakeInFlight(message, &sent) != kMatched || !sent.hasRequester) {
         return;
     }
-    if (IsIn(op, {RUDOP_cuLogout, RUDOP_cuHeartbeat, RUDOP_cuStopVideo, RUDOP_cuStopPlayBack, RUDOP_cuCancelGrant,
-                  RUDOP_cuStopTalk})) {
-        return;
-    }
-    if (op == RUDOP_cuDeviceGrant) {
-        // Device grants join with their issue.
-        return;
-    }
-    LOGIC_MESSAGE pending;
-    if (TakePending(static_cast<int32_t>(message->header.sequence), &pending) != 0) {
-        return;
-    }
-    LOGIC_MESSAGE requester;
-    if (PopOriginalMsg(pending.origId, &requester) != 0) {
-        return;
-    }
+    const LOGIC_MESSAGE& requester = sent.requester;
     const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
     if (!IsSuccessStatus(status)) {
         LOGIC_MESSAGE answer = BuildResponse(requester, LR_HTTP_STATUS);
@@ -916,6 +882,9 @@ void CCMSCommMdl::OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requ
 {
     auto* login = dynamic_cast<CFLCULoginResponse*>(message);
     if (login == nullptr) {
+        LOGIC_MESSAGE answer = BuildResponse(requester, LR_BAD_ANSWER);
+        WipeSecrets(answer);
+        AnswerMsg(answer);
         return;
     }
     loginId_ = login->id;
@@ -939,6 +908,7 @@ void CCMSCommMdl::OnUserGroupsResponse(RUDMessage* message, const LOGIC_MESSAGE&
 {
     auto* groups = dynamic_cast<CFLCUGetUsergroupResponse*>(message);
     if (groups == nullptr) {
+        Answer(requester, LR_BAD_ANSWER);
         return;
     }
     store_->SetUserGroups(groups->groupid, groups->groupCount);
@@ -1014,6 +984,7 @@ void CCMSCommMdl::OnDeviceStatusResponse(RUDMessage* message, const LOGIC_MESSAG
 {
     auto* status = dynamic_cast<CFLCUGetDeviceStatusResponse*>(message);
     if (status == nullptr) {
+        Answer(requester, LR_BAD_ANSWER);
         return;
     }
     store_->StoreDeviceStatus(requester.param[0], requester.text1, status->status);
@@ -1066,6 +1037,7 @@ void CCMSCommMdl::OnQueryFileResponse(RUDMessage* message, const LOGIC_MESSAGE& 
 {
     auto* query = dynamic_cast<CFLCUQueryFileResponse*>(message);
     if (query == nullptr) {
+        Answer(requester, LR_BAD_ANSWER);
         return;
     }
     char path[256];
@@ -1078,6 +1050,7 @@ void CCMSCommMdl::OnQueryFileResponse(RUDMessage* message, const LOGIC_MESSAGE& 
     std::string lan1, lan2, wan1, wan2;
     if (!SplitFileServerUrl(query->lanUrl, &lan1, &lan2) || !SplitFileServerUrl(query->wanUrl, &wan1, &wan2)) {
         std::fclose(file);
+        Answer(requester, LR_BAD_ANSWER);
         return;
     }
     std::fprintf(file,

@@ -1,6 +1,7 @@
 #include "logic/session/servercommmdlbase.h"
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logicmessage.h"
 #include "protocol/rud/rudmessage.h"
@@ -45,7 +46,7 @@ int32_t CServerCommMdlBase::Connect(const char* address, int32_t port)
     return r;
 }
 
-int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request)
+int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request, const LOGIC_MESSAGE* requester)
 {
     OV_Ref<RUDMessage> held(request);
     request->header.id = loginId_;
@@ -65,12 +66,12 @@ int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request)
         return LR_QUEUE_FAILED;
     }
     sentRequests_[sendId] = std::move(held);
-    awaited_[request->header.sequence] = request->header.operation;
+    inFlight_.Add(request->header.sequence, request->header.operation, requester, OV_GetMilliseconds());
     return 0;
 }
 
 int32_t CServerCommMdlBase::SendPrebuilt(std::unique_ptr<char[]> buffer, int32_t length, uint32_t sequence,
-                                         int32_t operation)
+                                         int32_t operation, const LOGIC_MESSAGE* requester)
 {
     int32_t sendId = -1;
     if (tcp_ != nullptr && tcp_->getSocket() != TP_INVALID_SOCKET && buffer != nullptr && length > 0) {
@@ -81,24 +82,30 @@ int32_t CServerCommMdlBase::SendPrebuilt(std::unique_ptr<char[]> buffer, int32_t
     }
     sentBuffers_[sendId] = std::move(buffer);
     if (operation != 0) {
-        awaited_[sequence] = operation;
+        inFlight_.Add(sequence, operation, requester, OV_GetMilliseconds());
     }
     return 0;
 }
 
-int32_t CServerCommMdlBase::TakeAwaitedAnswer(const RUDMessage* answer)
+int32_t CServerCommMdlBase::TakeInFlight(const RUDMessage* answer, RUD_IN_FLIGHT* entry)
 {
-    auto it = awaited_.find(answer->header.sequence);
-    if (it == awaited_.end()) {
-        return kNotAwaited;
+    const int32_t r = inFlight_.Take(answer->header.sequence, answer->header.operation, entry);
+    if (r == kStrayAnswer) {
+        QEL_LOG(LOG_WARNING, "stray answer of operation %d with sequence %u dropped; another operation awaits it",
+                answer->header.operation, answer->header.sequence);
     }
-    if (it->second != answer->header.operation) {
-        QEL_LOG(LOG_WARNING, "stray answer of operation %d with sequence %u dropped; it awaits operation %d",
-                answer->header.operation, answer->header.sequence, it->second);
-        return kStrayAnswer;
+    return r;
+}
+
+void CServerCommMdlBase::DropConnectionState()
+{
+    if (tcp_ != nullptr) {
+        tcp_->close();
     }
-    awaited_.erase(it);
-    return kMatched;
+    // After the close: the connection no longer sends from these texts.
+    sentRequests_.clear();
+    sentBuffers_.clear();
+    inFlight_.MarkConnectionLost();
 }
 
 int32_t CServerCommMdlBase::onData(int32_t, int32_t, const char* data, int32_t length)

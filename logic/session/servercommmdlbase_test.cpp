@@ -95,14 +95,14 @@ public:
     int onMessage(int32_t, int32_t, RUDMessage* m) override
     {
         events.push_back("msg " + std::to_string(m->header.operation) + " " + std::to_string(m->header.sequence) + " " +
-                         std::to_string(TakeAwaitedAnswer(m)));
+                         std::to_string(TakeInFlight(m)));
         return 0;
     }
     int onLargeMessage(int32_t, int32_t, RUDMessage* m, char* body) override
     {
         const int n = m->Http().contentLength;
         events.push_back("large " + std::to_string(m->header.operation) + " " + std::to_string(n) + " " +
-                         std::to_string(TakeAwaitedAnswer(m)));
+                         std::to_string(TakeInFlight(m)));
         bodies.emplace_back(body, static_cast<size_t>(n));
         EXPECT_EQ(body[n], '\0');
         return 0;

@@ -228,6 +228,14 @@ bool CSimCms::Control(const std::string& line)
         words >> split_;
         return true;
     }
+    if (verb == "filesvr-url") {
+        // The LAN address the file-server list answers with ("-": the usual one).
+        words >> fileServerUrl_;
+        if (fileServerUrl_ == "-") {
+            fileServerUrl_.clear();
+        }
+        return true;
+    }
     if (verb == "merge" || verb == "udp-echo") {
         std::string value;
         words >> value;
@@ -523,6 +531,9 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             auto* out = static_cast<CFLCUQueryFileResponse*>(response);
             OV_FormatString(out->lanUrl, sizeof(out->lanUrl), "http://%s:%d;%s:%d/files", config_.address.c_str(),
                             port_ + 3, config_.address.c_str(), port_ + 4);
+            if (!fileServerUrl_.empty()) {
+                OV_CopyString(out->lanUrl, fileServerUrl_.c_str());
+            }
             OV_FormatString(out->wanUrl, sizeof(out->wanUrl), "http://%s:%d/files", config_.address.c_str(), port_ + 3);
             break;
         }

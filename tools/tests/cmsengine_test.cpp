@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "base/test/temp_dir.h"
+#include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
 #include "logic/core/responseobject.h"
 #include "model/datastore/datacenter.h"
@@ -46,11 +48,7 @@ protected:
         config.groups = 2;
         sim_ = std::make_unique<CSimCms>(config);
         ASSERT_EQ(sim_->Start(), 0);
-        simThread_ = std::thread([this] {
-            while (!stopSim_.load()) {
-                sim_->Poll(5);
-            }
-        });
+        StartSimThread();
         logic_.SetCallback(Collect, 0);
         logic_.Start();
         store_ = logic_.GetDataCenter();
@@ -62,6 +60,26 @@ protected:
         stopSim_.store(true);
         simThread_.join();
         g_answers = nullptr;
+        CCMSCommMdl::SetAnswerTimeoutMs(0);
+    }
+
+    void StartSimThread()
+    {
+        stopSim_.store(false);
+        simThread_ = std::thread([this] {
+            while (!stopSim_.load()) {
+                sim_->Poll(5);
+            }
+        });
+    }
+
+    // A control line to the simulated CMS, between two of its polls.
+    void Control(const std::string& line)
+    {
+        stopSim_.store(true);
+        simThread_.join();
+        EXPECT_TRUE(sim_->Control(line)) << line;
+        StartSimThread();
     }
 
     // Posts a UI command and waits for its answer.
@@ -214,3 +232,25 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
 }
 
 }  // namespace
+
+TEST_F(CmsEngineTest, ASilentServerAnswersTheRequesterWithTheTimeOut)
+{
+    LogIn();
+    CCMSCommMdl::SetAnswerTimeoutMs(300);
+    Control("silent cuGetUserGroups");
+    EXPECT_EQ(Ask(Command(LOT_Cms_GetUserGroups)).result, LR_TIMED_OUT);
+    Control("unsilent cuGetUserGroups");
+    EXPECT_EQ(Ask(Command(LOT_Cms_GetUserGroups)).result, 0);  // the session goes on
+}
+
+TEST_F(CmsEngineTest, AFileServerListThatDoesNotSplitIsAnsweredAsUnreadable)
+{
+    TempDir folder;
+    CCMSCommMdl::SetProgramFolder((folder.path() + "/").c_str());
+    LogIn();
+    Control("filesvr-url http:A;B");  // a ";" without "//"
+    EXPECT_EQ(Ask(Command(LOT_Cms_QueryFile)).result, LR_BAD_ANSWER);
+    Control("filesvr-url -");
+    EXPECT_EQ(Ask(Command(LOT_Cms_QueryFile)).result, 0);
+    CCMSCommMdl::SetProgramFolder("");
+}
