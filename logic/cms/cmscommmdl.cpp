@@ -58,7 +58,8 @@ int CCMSCommMdl::run()
         polled = tcp_->poll();
     }
     if (idle == 1 && polled != 0) {
-        OV_Sleep(10);
+        // Nothing to do: wait for a message (it wakes the thread at once) or the next poll round.
+        WaitForMessage(kIdlePollMs);
     }
     udpEcho_->poll();
     tcpEcho_->poll();

@@ -51,6 +51,7 @@ public:
     // LR_TIMED_OUT (longer than the UI's own waits, which end first).
     static constexpr int32_t kAnswerTimeoutMs = 60000;
     static constexpr int32_t kExpiryCheckMs = 100;
+    static constexpr uint32_t kIdlePollMs = 10;  // longest idle wait between two polls of the sockets
 
     // logic: the logic module (parent and router, not owned). store: not null, not owned, outlives
     // the session.

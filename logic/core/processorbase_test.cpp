@@ -287,3 +287,22 @@ TEST(CProcessorManager, BurstForOneDoesNotStarveTheOther)
 }
 
 }  // namespace
+
+TEST(ProcessorQueue, AFullQueueRefusesTheNewMessageAndKeepsTheQueuedOnes)
+{
+    CProcessorBase p(nullptr, "full");
+    p.SetQueueLimit(3);
+    LOGIC_MESSAGE m;
+    std::memset(&m, 0, sizeof(m));
+    m.kind = LK_NOTIFY;
+    for (int32_t i = 1; i <= 3; ++i) {
+        m.id = i;
+        EXPECT_EQ(p.PutMessage(m), 0);
+    }
+    m.id = 4;
+    EXPECT_EQ(p.PutMessage(m), -1);
+    EXPECT_EQ(p.QueuedCount(), 3u);
+    EXPECT_EQ(p.DispatchOne(), 0);
+    EXPECT_EQ(p.PutMessage(m), 0);  // room again
+    EXPECT_EQ(p.QueuedCount(), 3u);
+}

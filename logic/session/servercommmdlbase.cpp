@@ -48,6 +48,7 @@ int32_t CServerCommMdlBase::Connect(const char* address, int32_t port)
 
 int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request, const LOGIC_MESSAGE* requester)
 {
+    QEL_ASSERT_THREAD(sessionThread_);
     OV_Ref<RUDMessage> held(request);
     request->header.id = loginId_;
     request->header.unit = kClientUnit;
@@ -73,6 +74,7 @@ int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request, const LOGIC_MESS
 int32_t CServerCommMdlBase::SendPrebuilt(std::unique_ptr<char[]> buffer, int32_t length, uint32_t sequence,
                                          int32_t operation, const LOGIC_MESSAGE* requester)
 {
+    QEL_ASSERT_THREAD(sessionThread_);
     int32_t sendId = -1;
     if (tcp_ != nullptr && tcp_->getSocket() != TP_INVALID_SOCKET && buffer != nullptr && length > 0) {
         sendId = tcp_->Send(0, buffer.get(), length);
@@ -89,6 +91,7 @@ int32_t CServerCommMdlBase::SendPrebuilt(std::unique_ptr<char[]> buffer, int32_t
 
 int32_t CServerCommMdlBase::TakeInFlight(const RUDMessage* answer, RUD_IN_FLIGHT* entry)
 {
+    QEL_ASSERT_THREAD(sessionThread_);
     const int32_t r = inFlight_.Take(answer->header.sequence, answer->header.operation, entry);
     if (r == kStrayAnswer) {
         QEL_LOG(LOG_WARNING, "stray answer of operation %d with sequence %u dropped; another operation awaits it",
@@ -110,6 +113,7 @@ void CServerCommMdlBase::DropConnectionState()
 
 int32_t CServerCommMdlBase::onData(int32_t, int32_t, const char* data, int32_t length)
 {
+    QEL_ASSERT_THREAD(sessionThread_);
     if (parser_ != nullptr) {
         parser_->Feed(data, length);
     }

@@ -13,6 +13,7 @@
 
 #include "base/net/tptcpclient.h"
 #include "base/ov_api/ov_refcount.h"
+#include "base/utils/ov_threadchecker.h"
 #include "logic/session/inflighttable.h"
 #include "protocol/rud/rudmessage.h"
 #include "protocol/stream/ccmdstreamparser.h"
@@ -91,6 +92,7 @@ protected:
     std::map<int32_t, OV_Ref<RUDMessage>> sentRequests_;      // send id -> the request until written
     std::map<int32_t, std::unique_ptr<char[]>> sentBuffers_;  // send id -> pre-built message
     CInFlightTable inFlight_;
+    OV_ThreadChecker sessionThread_;  // sending, answers and the connection's callbacks: one thread
     int32_t connected_ = 0;
     char serverAddress_[20] = {};
     int32_t serverPort_ = 0;
