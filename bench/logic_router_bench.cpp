@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "logic/core/logicmdl.h"
+#include "logic/test/logicundertest.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ LOGIC_COMMAND Command(int32_t id)
 // answered by the router itself (result 2).
 void RoundTrip(benchmark::State& state, int32_t code)
 {
-    CLogicMdl logic(1);
+    LogicUnderTest logic(1);
     CLogicMdlImp* imp = logic.Imp();
     imp->InstallProcessor(LM_CMS, std::make_unique<EchoProcessor>(imp));
     imp->InstallProcessor(LM_PTZ, std::make_unique<EchoProcessor>(imp));

@@ -42,6 +42,11 @@ CCMSCommMdl::CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store)
     parser_ = std::make_unique<CCmdStreamParser>(this);
 }
 
+CCMSCommMdl::CCMSCommMdl(CLogicMdlImp* logic, std::unique_ptr<ICmsStore> store) : CCMSCommMdl(logic, store.get())
+{
+    ownedStore_ = std::move(store);
+}
+
 CCMSCommMdl::~CCMSCommMdl()
 {
     stop();

@@ -56,6 +56,8 @@ public:
     // logic: the logic module (parent and router, not owned). store: not null, not owned, outlives
     // the session.
     CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store);
+    // The same with a store the session owns (deleted with the session, before the data store).
+    CCMSCommMdl(CLogicMdlImp* logic, std::unique_ptr<ICmsStore> store);
     ~CCMSCommMdl() override;
 
     // IOvelaEchoListener
@@ -176,6 +178,7 @@ private:
     void OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
                              int32_t length);
 
+    std::unique_ptr<ICmsStore> ownedStore_;  // when the session owns its store
     ICmsStore* store_;
     char userName_[64] = {};
     char password_[64] = {};

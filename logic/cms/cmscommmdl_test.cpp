@@ -14,6 +14,7 @@
 
 #include "logic/cms/cmsdatastore.h"
 #include "logic/core/logicmdl.h"
+#include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
 
 namespace {
@@ -51,7 +52,7 @@ LOGIC_COMMAND Command(int32_t id, int32_t seq)
 }
 
 // Straight to the CMS session, as the PTZ processor forwards its 14xx codes.
-void PostToCms(CLogicMdl& logic, const LOGIC_COMMAND& command)
+void PostToCms(LogicUnderTest& logic, const LOGIC_COMMAND& command)
 {
     LOGIC_MESSAGE m = MakeUiMessage(command);
     m.dst.module = LM_CMS;
@@ -89,7 +90,7 @@ protected:
     }
 
     Received received_;
-    CLogicMdl logic_{0};
+    LogicUnderTest logic_{0};
     CCMSCommMdl* cms_ = nullptr;
     CCmsDataStore* store_ = nullptr;
 };

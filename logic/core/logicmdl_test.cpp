@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_string.h"
+#include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
 
 namespace {
@@ -174,7 +175,7 @@ TEST_F(LogicMdlTest, EveryRangeWithoutItsProcessorAnswersTwoOrIsDropped)
         {1802, false}, {1850, false}, {1899, false}, {1904, true},  {2102, true}, {2302, true}, {2402, true},
         {2502, false}, {2599, false}, {2602, false}, {2699, false}, {2702, true}, {2799, true}, {2800, true},
     };
-    CLogicMdl logic(1);
+    LogicUnderTest logic(1);
     // The CMS session would try to connect for 1602; its range is checked with the slot empty.
     logic.Imp()->InstallProcessor(LM_CMS, nullptr);
     logic.SetCallback(Collect, 0);
@@ -221,7 +222,7 @@ TEST_F(LogicMdlTest, NotificationsAndResponsesForTheLogicModuleProduceNothing)
 
 TEST_F(LogicMdlTest, RightsChangedFansOutExactlyThreeNotifications)
 {
-    CLogicMdl logic(1);
+    LogicUnderTest logic(1);
     CLogicMdlImp* imp = logic.Imp();
     auto live = std::make_unique<FakeProcessor>(imp, "live");
     auto play = std::make_unique<FakeProcessor>(imp, "playback");
@@ -261,7 +262,7 @@ TEST_F(LogicMdlTest, RightsChangedFansOutExactlyThreeNotifications)
 
 TEST_F(LogicMdlTest, RequestReachesItsProcessorAndTheAnswerComesBack)
 {
-    CLogicMdl logic(3);
+    LogicUnderTest logic(3);
     CLogicMdlImp* imp = logic.Imp();
     imp->InstallProcessor(LM_PTZ, std::make_unique<FakeProcessor>(imp, "ptz"));  // managed
     imp->InstallProcessor(LM_CMS, std::make_unique<FakeProcessor>(imp, "cms"));  // own thread
@@ -280,7 +281,7 @@ TEST_F(LogicMdlTest, RequestReachesItsProcessorAndTheAnswerComesBack)
 
 TEST_F(LogicMdlTest, DmsMessagesGoByKeyAndKeyZeroIsDropped)
 {
-    CLogicMdl logic(1);
+    LogicUnderTest logic(1);
     CLogicMdlImp* imp = logic.Imp();
     logic.SetCallback(Collect, 0);
     logic.Start();
@@ -315,7 +316,7 @@ TEST_F(LogicMdlTest, DmsMessagesGoByKeyAndKeyZeroIsDropped)
 
 TEST_F(LogicMdlTest, DmsSessionsAreFoundAndRemovedByTheirWholeAddressList)
 {
-    CLogicMdl logic(1);
+    LogicUnderTest logic(1);
     CLogicMdlImp* imp = logic.Imp();
     auto make = [imp](int64_t, const DmsAddressSet& set) {
         return std::make_unique<FakeProcessor>(imp, std::string("dms ") + set.address[0]);
@@ -340,7 +341,7 @@ TEST_F(LogicMdlTest, StartAndStopFollowTheFixedOrdersAndLeaveNoThreadRunning)
 {
     std::vector<FakeProcessor*> all;
     {
-        CLogicMdl logic(1);
+        LogicUnderTest logic(1);
         CLogicMdlImp* imp = logic.Imp();
         const std::pair<int32_t, const char*> slots[] = {
             {LM_CMS, "cms"},   {LM_LIVE_VIEW, "live"},     {LM_PLAYBACK, "playback"}, {LM_PTZ, "ptz"},

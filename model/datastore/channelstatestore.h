@@ -16,7 +16,7 @@
 #include "model/datastore/datastorerecords.h"
 #include "model/datastore/lockedmap.h"
 #include "model/documents/xmlcruiseconfigparser.h"
-#include "protocol/clientops/grantops.h"
+#include "protocol/clientops/presetpoint.h"
 
 // The play mode of a channel without settings of its own; 1 until the settings change it.
 extern std::atomic<int32_t> g_defaultPlayMode;

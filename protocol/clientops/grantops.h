@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/clientops/presetpoint.h"
 #include "protocol/rud/rudmessage.h"
 
 // 63 "cuGetDeviceStatus": type, id.
@@ -127,14 +128,6 @@ public:
     uint32_t channelno = 0;
     char devid[32] = {};
 };
-
-// One preset of a camera, the unit of the preset answer's body.
-struct PRESET_POINT {
-    uint8_t point;      // preset number
-    uint8_t unused[3];  // zero when the client builds a record
-    char name[32];      // zero-terminated
-};
-static_assert(sizeof(PRESET_POINT) == 36, "PRESET_POINT is a 36-byte wire record");
 
 // The preset answer: a body of whole PRESET_POINT records (a remainder is ignored), patient.
 class CFLCUQueryPointResponse : public RUDMessageResponse {

@@ -237,10 +237,6 @@ int main(int argc, char** argv)
     CStreamLogHandler logLines(LOG_ALL, false, stdout);
     const CLogHandlerRegistration logSink(&logLines);
     CLogicMdl logic(0);
-    auto* cms = dynamic_cast<CCMSCommMdl*>(logic.Imp()->ProcessorOf(LM_CMS));
-    if (cms == nullptr) {
-        return 1;
-    }
     // The application's transport setting: automatic, UDP, or TCP from the start.
     g_store = logic.GetDataCenter();
     g_store->SetMediaTransport(transport);
@@ -291,15 +287,15 @@ int main(int argc, char** argv)
         return c;
     };
     ok = ok && step(2, simple(1603));
-    const int32_t groups = ok ? cms->Store()->UserGroupCount() : 0;
+    const int32_t groups = ok ? g_store->UserGroupCount() : 0;
     for (int32_t g = 0; ok && g < groups; ++g) {
         LOGIC_COMMAND c = simple(1604);
-        c.param[0] = static_cast<int32_t>(cms->Store()->UserGroupAt(g));
+        c.param[0] = g_store->UserGroupAt(g);
         ok = step(3, c);
     }
     for (int32_t g = 0; ok && g < groups; ++g) {
         LOGIC_COMMAND c = simple(1642);
-        c.param[0] = static_cast<int32_t>(cms->Store()->UserGroupAt(g));
+        c.param[0] = g_store->UserGroupAt(g);
         c.param[1] = g;
         ok = step(4, c);
     }
