@@ -32,8 +32,8 @@ int32_t CCMSCommMdl::LoginProcessTimeoutMs()
 CCMSCommMdl::CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store)
     : CProcessorBase(logic, "cms"), CServerCommMdlBase(0, logic), store_(store)
 {
-    udpEcho_ = std::make_unique<COvelaEcho>(0, COvelaEcho::kClient, COvelaEcho::kUDP);
-    tcpEcho_ = std::make_unique<COvelaEcho>(1, COvelaEcho::kClient, COvelaEcho::kTCP);
+    udpEcho_ = std::make_unique<COvelaEcho>(CTransportSwitch::kUdpProbe, COvelaEcho::kClient, COvelaEcho::kUDP);
+    tcpEcho_ = std::make_unique<COvelaEcho>(CTransportSwitch::kTcpProbe, COvelaEcho::kClient, COvelaEcho::kTCP);
     for (COvelaEcho* echo : {udpEcho_.get(), tcpEcho_.get()}) {
         echo->setInterval(kEchoIntervalMs);
         echo->setListener(this);
@@ -238,40 +238,21 @@ int32_t CCMSCommMdl::onTimeout(int32_t, int32_t userValue)
 
 int32_t CCMSCommMdl::onEchoResult(int32_t echoId, int64_t milliseconds)
 {
-    const int32_t level = GetDelayLevel(milliseconds < 0 ? 0 : static_cast<uint64_t>(milliseconds));
-    const int32_t setting = store_->MediaTransport();
-    if (echoId == 1) {
-        if (setting == 2 || (setting == 0 && store_->TcpTransportFlag() != 0)) {
-            store_->SetDelayLevel(level);
-        }
-        return 0;
+    const CTransportSwitch::Outcome out =
+        transportSwitch_.OnProbe(echoId, milliseconds, store_->MediaTransport(), store_->TcpTransportFlag());
+    if (out.storeLevel) {
+        store_->SetDelayLevel(out.level);
     }
-    if (echoId != 0) {
-        return 0;
-    }
-    if (setting == 1) {
-        store_->SetDelayLevel(level);
-    } else if (setting == 0) {
-        store_->SetDelayLevel(level);
-        if (store_->TcpTransportFlag() == 0) {
-            if (level < 9) {
-                badNetworkCount_ = 0;
-            } else if (++badNetworkCount_ == 2) {
-                store_->SetTcpTransportFlag(1);
-                NotifyUi(LOT_Ui_TransportSwitch, 1);
-            }
-        } else if (level < 9) {
-            badNetworkCount_ = 0;
-            store_->SetTcpTransportFlag(0);
-            NotifyUi(LOT_Ui_TransportSwitch, 0);
-        }
+    if (out.newTcpFlag >= 0) {
+        store_->SetTcpTransportFlag(out.newTcpFlag);
+        NotifyUi(LOT_Ui_TransportSwitch, out.newTcpFlag);
     }
     return 0;
 }
 
 int32_t CCMSCommMdl::onEchoClose(int32_t echoId)
 {
-    if (echoId == 1) {
+    if (echoId == CTransportSwitch::kTcpProbe) {
         tcpEchoConnected_ = 0;
     }
     return 0;

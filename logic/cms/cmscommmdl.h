@@ -20,6 +20,7 @@
 #include "logic/cms/cmsstore.h"
 #include "logic/core/processorbase.h"
 #include "logic/session/servercommmdlbase.h"
+#include "logic/session/transportswitch.h"
 
 class CReLoginThread;
 class RUDMessage;
@@ -189,7 +190,7 @@ private:
     std::unique_ptr<COvelaEcho> udpEcho_;
     std::unique_ptr<COvelaEcho> tcpEcho_;
     int32_t tcpEchoConnected_ = 0;
-    int32_t badNetworkCount_ = 0;
+    CTransportSwitch transportSwitch_;
     std::atomic<int32_t> reconnecting_{0};
     std::atomic<int32_t> heartbeatPeriodMs_{0};
     bool polledWork_ = false;
