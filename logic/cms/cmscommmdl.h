@@ -165,7 +165,23 @@ private:
     void SendStopTalk(const LOGIC_MESSAGE& msg);
     void SendLogout();
 
-    // Response path.
+    // Response path: the answer table (cmsanswers.cpp) routes each matched answer by operation.
+    struct CmsAnswer {
+        RUDMessage* message;
+        int32_t operation;
+        int32_t status;
+        const LOGIC_MESSAGE& requester;
+        const char* body;
+        int32_t length;
+    };
+    struct AnswerRoute {
+        int32_t operation;
+        void (*answer)(CCMSCommMdl& session, const CmsAnswer& answer);
+    };
+    static const AnswerRoute kAnswerRoutes[];
+    static void AnswerEntryList(CCMSCommMdl& session, const CmsAnswer& a);
+    static void AnswerWithObject(CCMSCommMdl& session, const CmsAnswer& a);
+    static void AnswerOk(CCMSCommMdl& session, const CmsAnswer& a);
     void OnRudResponse(RUDMessage* message, const char* largeBody, int32_t largeLength);
     void OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
     void OnUserGroupsResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);

@@ -1,5 +1,6 @@
-// The CMS operations of the session: what each logic request sends and how each server answer
-// becomes the answer to the requester.
+// The CMS session's requests: the route of each logic code to its handler, and what each handler
+// checks in the data store and sends (one helper sends a request and keeps it in flight with its
+// requester; notifications send and forget).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "base/text/textscan.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/cms/cmslogtexts.h"
+#include "logic/cms/cmsoperationshelpers.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/responseobject.h"
 #include "logic/text/logictext.h"
@@ -24,28 +26,9 @@
 #include "protocol/rud/rudoperationid.h"
 #include "protocol/session/sessionoperations.h"
 
+using namespace cmsops;
+
 namespace {
-
-constexpr int32_t kMonitorSchemeLimit = 1048576;  // the writer's buffer
-constexpr size_t kUserFieldOffset = 128;          // text2 of 1602: user name, then password
-constexpr size_t kRecordEntrySize = 160;
-constexpr size_t kTagEntrySize = 1304;
-constexpr size_t kAlarmEntrySize = 4424;
-
-int64_t NowSeconds()
-{
-    return OV_GetMilliseconds() / 1000;
-}
-
-bool IsIn(int32_t op, std::initializer_list<int32_t> ops)
-{
-    for (int32_t o : ops) {
-        if (o == op) {
-            return true;
-        }
-    }
-    return false;
-}
 
 std::string Decimal(int32_t value)
 {
@@ -64,14 +47,6 @@ void CCMSCommMdl::WipeSecrets(LOGIC_MESSAGE& answer)
         std::memset(answer.text2, 0, sizeof(answer.text2));
     }
 }
-
-std::string g_cmsProgramFolder;  // where "filesvr.xml" goes; set by the application at start-up
-
-void CCMSCommMdl::SetProgramFolder(const char* folder)
-{
-    g_cmsProgramFolder = folder != nullptr ? folder : "";
-}
-
 const CCMSCommMdl::RequestRoute CCMSCommMdl::kRequestRoutes[] = {
     {LOT_Ptz_QueryPoint, &CCMSCommMdl::HandlePtzPoint},
     {LOT_Ptz_LoadCruise, &CCMSCommMdl::HandlePtzPoint},
@@ -577,76 +552,6 @@ int32_t CCMSCommMdl::HandleAlarmCount(const LOGIC_MESSAGE& msg)
     return SendAndKeep(request.get(), msg);
 }
 
-void CCMSCommMdl::OnSaveTagResponse(RUDMessage* message, int32_t status, const LOGIC_MESSAGE& requester)
-{
-    VIDEO_TAG_ENTRY tag;
-    auto* saved = dynamic_cast<CFLCUSaveVideoTagResponse*>(message);
-    if (saved == nullptr) {
-        Answer(requester, LR_BAD_ANSWER);
-        return;
-    }
-    if (!store_->GetSaveTag(requester.param[0], &tag)) {
-        return;  // the tag is gone: nobody waits for it
-    }
-    QEL_LOG(LOG_INFO, cmslog::kSaveTagAnswered, requester.param[0]);
-    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-    answer.param[1] = status;
-    SetParam64(answer, 4, static_cast<int32_t>(saved->type));
-    SetParam64(answer, 6, static_cast<int32_t>(saved->result));
-    AnswerMsg(answer);
-}
-
-void CCMSCommMdl::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
-                                      int32_t length)
-{
-    const int32_t key = requester.param[0];
-    switch (op) {
-        case RUDOP_cuQueryRecord: {
-            CmsRecordQuery query;
-            if (!store_->GetRecordQuery(key, &query)) {
-                return;  // the query is gone: nothing to keep, nobody to answer
-            }
-            CmsEntryResult kept;
-            const bool hadResult = store_->GetRecordResult(key, &kept);
-            CmsEntryResult result = AccumulateEntries(hadResult ? &kept : nullptr, body, length, kRecordEntrySize);
-            result.begin = query.begin;
-            result.end = query.end;
-            store_->SetRecordResult(key, std::move(result));
-            break;
-        }
-        case RUDOP_cuRecQueryByAlarm: {
-            // Records of an alarm replace what was kept; they add nothing to a search.
-            CmsEntryResult result = AccumulateEntries(nullptr, body, length, kRecordEntrySize);
-            result.added = 0;
-            store_->SetRecordResult(key, std::move(result));
-            break;
-        }
-        case RUDOP_cuQueryAlarm:
-            store_->SetAlarmResult(key, AccumulateEntries(nullptr, body, length, kAlarmEntrySize));
-            break;
-        case RUDOP_cuQueryVideoTag: {
-            CmsTagQuery query;
-            if (!store_->GetTagQuery(key, &query)) {
-                return;
-            }
-            QEL_LOG(LOG_INFO, cmslog::kQueryTagAnswered, key);
-            CmsEntryResult kept;
-            const bool hadResult = store_->GetTagResult(key, &kept);
-            CmsEntryResult result = AccumulateEntries(hadResult ? &kept : nullptr, body, length, kTagEntrySize);
-            QEL_LOG(LOG_INFO, cmslog::kQueryTagFound, result.total);
-            store_->SetTagResult(key, std::move(result));
-            break;
-        }
-        default:
-            break;
-    }
-    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-    answer.param[0] = status;
-    AnswerMsg(answer);
-}
-
-// The camera id of a kept record: "%s$0" of a device id, else "%s$%d" of the channel's device and
-// number; false for an unknown channel.
 bool CCMSCommMdl::CameraIdOf(const char* id, int32_t direct, char* out, size_t size)
 {
     if (direct != 0) {
@@ -770,293 +675,4 @@ void CCMSCommMdl::SendLogout()
     const OV_Ref<CFLCULogoutRequest> request = OV_MakeRef<CFLCULogoutRequest>();
     request->id = loginId_;
     SendOnly(request.get());
-}
-
-// --- server messages ----------------------------------------------------------------------
-
-int CCMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
-{
-    if (message == nullptr) {
-        return 0;
-    }
-    if (message->Kind() == 2) {
-        const HTTPCommon& http = message->Http();
-        OnRudResponse(message, http.getBody(), http.getBodyLength());
-    }
-    // Requests from the CMS (function messages, time synchronisation, system alarms, tag types)
-    // join with the server-initiated messages.
-    return 0;
-}
-
-int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* body)
-{
-    if (message == nullptr || message->Kind() != 2) {
-        return 0;
-    }
-    const int32_t op = message->header.operation;
-    const int32_t length = message->Http().contentLength;
-    if (IsIn(op, {RUDOP_cuGetFile, RUDOP_cuQueryRecord, RUDOP_cuLoadData, RUDOP_cuQueryAlarm, RUDOP_cuRecQueryByAlarm,
-                  RUDOP_cuSaveVideoTag, RUDOP_cuQueryVideoTag})) {
-        OnRudResponse(message, body, length);
-        return 0;
-    }
-    // Other long answers: only a refusal is passed on.
-    const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
-    if (IsSuccessStatus(status)) {
-        TakeInFlight(message);
-        return 0;
-    }
-    OnRudResponse(message, body, length);
-    return 0;
-}
-
-void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t length)
-{
-    const int32_t op = message->header.operation;
-    RUD_IN_FLIGHT sent;
-    // Answers of what was sent and forgotten (logout, heartbeats, stop notices) end here.
-    if (TakeInFlight(message, &sent) != kMatched || !sent.hasRequester) {
-        return;
-    }
-    const LOGIC_MESSAGE& requester = sent.requester;
-    const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
-    if (!IsSuccessStatus(status)) {
-        LOGIC_MESSAGE answer = BuildResponse(requester, LR_HTTP_STATUS);
-        answer.param[0] = status;
-        WipeSecrets(answer);
-        AnswerMsg(answer);
-        if (op == RUDOP_cuLogin && tcp_ != nullptr) {
-            tcp_->close();
-            connected_ = 0;
-        }
-        return;
-    }
-    switch (op) {
-        case RUDOP_cuLogin:
-            OnLoginResponse(message, requester);
-            return;
-        case RUDOP_cuGetFile:
-            OnGetFileResponse(message, requester, body, length);
-            return;
-        case RUDOP_cuChangePassword:
-            OnChangePasswordResponse(requester);
-            return;
-        case RUDOP_cuGetUserGroups:
-            OnUserGroupsResponse(message, requester);
-            return;
-        case RUDOP_cuGetDeviceStatus:
-            OnDeviceStatusResponse(message, requester);
-            return;
-        case RUDOP_cuLoadData:
-            OnLoadDataResponse(message, requester, body, length);
-            return;
-        case RUDOP_cuQueryFile:
-            OnQueryFileResponse(message, requester);
-            return;
-        case RUDOP_cuSaveVideoTag:
-            OnSaveTagResponse(message, status, requester);
-            return;
-        case RUDOP_cuQueryRecord:
-        case RUDOP_cuQueryAlarm:
-        case RUDOP_cuRecQueryByAlarm:
-        case RUDOP_cuQueryVideoTag:
-        case RUDOP_cuQueryAlarmCount:
-            OnEntryListResponse(op, status, requester, body, length);
-            return;
-        default:
-            break;
-    }
-    if (IsIn(op, {RUDOP_cuRequestVideo, RUDOP_cuStartPlayBack, RUDOP_cuQueryPoint, RUDOP_cuLoadCruise,
-                  RUDOP_cuSaveCruise, RUDOP_cuStartTimePlayback, RUDOP_cuStartTalk})) {
-        LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-        AttachResponseObject(answer, message);
-        AnswerMsg(answer);
-    } else if (IsIn(op, {RUDOP_cuUploadMonitorPlay, RUDOP_cuSaveData, RUDOP_cuStopMatrix, RUDOP_cuStartMatrix,
-                         RUDOP_cuCloseMatrix, RUDOP_cuAlarmUpdate, RUDOP_cuControlMatrix})) {
-        Answer(requester, LR_OK);
-    }
-    // Any other operation (the function message among them) answers nothing on success.
-}
-
-void CCMSCommMdl::OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
-{
-    auto* login = dynamic_cast<CFLCULoginResponse*>(message);
-    if (login == nullptr) {
-        LOGIC_MESSAGE answer = BuildResponse(requester, LR_BAD_ANSWER);
-        WipeSecrets(answer);
-        AnswerMsg(answer);
-        return;
-    }
-    loginId_ = login->id;
-    loginSession_ = message->header.session;
-    loginTime_ = NowSeconds();
-    if (tcp_ != nullptr) {
-        if (heartbeatTimer_ != -1) {
-            tcp_->killTimer(heartbeatTimer_);
-        }
-        const uint32_t period = CFLCULoginResponse::HeartbeatPeriodMs(login->expires);
-        heartbeatPeriodMs_.store(static_cast<int32_t>(period));
-        heartbeatTimer_ = tcp_->setTimer(period, period, CMS_TIMER_HEARTBEAT);
-    }
-    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-    answer.param[1] = static_cast<int32_t>(loginId_);
-    WipeSecrets(answer);
-    AnswerMsg(answer);
-}
-
-void CCMSCommMdl::OnUserGroupsResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
-{
-    auto* groups = dynamic_cast<CFLCUGetUsergroupResponse*>(message);
-    if (groups == nullptr) {
-        Answer(requester, LR_BAD_ANSWER);
-        return;
-    }
-    store_->SetUserGroups(groups->groupid, groups->groupCount);
-    Answer(requester, LR_OK);
-}
-
-void CCMSCommMdl::OnGetFileResponse(RUDMessage*, const LOGIC_MESSAGE& requester, const char* body, int32_t length)
-{
-    if (body == nullptr || length < 0) {
-        length = 0;
-    }
-    int32_t result = LR_OK;
-    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-    switch (requester.id) {
-        case LOT_Cms_GetOrganization:
-            if (store_->StoreOrganisation(requester.param[0], body != nullptr ? body : "", length) < 0) {
-                result = LR_BAD_ANSWER;
-            }
-            break;
-        case LOT_Cms_GetMonitorScheme: {
-            const std::string text(body != nullptr ? body : "", static_cast<size_t>(length));
-            if (store_->StoreMonitorScheme(text.c_str()) < 0) {
-                result = LR_BAD_ANSWER;
-            }
-            break;
-        }
-        case LOT_Cms_GetMapDocument:
-        case LOT_Cms_GetServerFile5:
-        case LOT_Cms_GetServerFile6:
-        case LOT_Cms_GetServerFile7:
-            if (length < 1) {
-                result = CMS_RESULT_EMPTY_FILE;
-            } else {
-                const int32_t slot = requester.id == LOT_Cms_GetMapDocument   ? 3
-                                     : requester.id == LOT_Cms_GetServerFile5 ? 5
-                                     : requester.id == LOT_Cms_GetServerFile6 ? 6
-                                                                              : 7;
-                store_->StoreServerText(slot, body, length);
-            }
-            break;
-        case LOT_Cms_GetTvWallOrganization: {
-            // Kept with its terminating zero.
-            std::string kept(body != nullptr ? body : "", static_cast<size_t>(length));
-            answer.param[6] = store_->AddFileBody(kept.c_str(), length + 1);
-            answer.param[7] = 0;
-            break;
-        }
-        default:
-            break;
-    }
-    answer.result = result;
-    AnswerMsg(answer);
-}
-
-void CCMSCommMdl::OnLoadDataResponse(RUDMessage* message, const LOGIC_MESSAGE& requester, const char* body,
-                                     int32_t length)
-{
-    auto* load = dynamic_cast<CFLCULoadDataResponse*>(message);
-    if (load == nullptr || body == nullptr || length <= 0) {
-        Answer(requester, LR_BAD_ANSWER);
-        return;
-    }
-    load->ParseBody(body, length);
-    const char* xml = load->xml != nullptr ? load->xml.get() : "";
-    const size_t decoded = std::strlen(xml);
-    const size_t take = load->size < decoded ? load->size : decoded;
-    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-    answer.param[0] = store_->AddFileBody(xml, static_cast<int32_t>(take));
-    AnswerMsg(answer);
-}
-
-void CCMSCommMdl::OnDeviceStatusResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
-{
-    auto* status = dynamic_cast<CFLCUGetDeviceStatusResponse*>(message);
-    if (status == nullptr) {
-        Answer(requester, LR_BAD_ANSWER);
-        return;
-    }
-    store_->StoreDeviceStatus(requester.param[0], requester.text1, status->status);
-    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-    answer.param[0] = static_cast<int32_t>(status->status);
-    AnswerMsg(answer);
-}
-
-void CCMSCommMdl::OnChangePasswordResponse(const LOGIC_MESSAGE& requester)
-{
-    OV_CopyStringN(password_, sizeof(password_), requester.text2, 63);
-    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-    WipeSecrets(answer);
-    AnswerMsg(answer);
-}
-
-// Splits a file-server URL that names two hosts ("scheme://A;B/path") into its two URLs. false
-// when the URL has a ";" after its first ":" but not the "//" and "/" around the hosts.
-bool SplitFileServerUrl(const char* url, std::string* first, std::string* second)
-{
-    first->clear();
-    second->clear();
-    const char* colon = std::strchr(url, ':');
-    const char* semicolon = colon != nullptr ? std::strchr(colon, ';') : nullptr;
-    if (semicolon == nullptr) {
-        first->assign(url, strnlen(url, 255));
-        return true;
-    }
-    const char* slashes = std::strstr(url, "//");
-    if (slashes == nullptr) {
-        return false;
-    }
-    const char* path = std::strchr(slashes + 2, '/');
-    if (path == nullptr) {
-        return false;
-    }
-    const std::string scheme(url, static_cast<size_t>(slashes - url));
-    const char* hosts = slashes + 2;
-    if (semicolon < hosts || semicolon > path) {
-        // The ";" is not between the hosts: one URL after all.
-        first->assign(url, strnlen(url, 255));
-        return true;
-    }
-    *first = scheme + "//" + std::string(hosts, static_cast<size_t>(semicolon - hosts)) + path;
-    *second = scheme + "//" + std::string(semicolon + 1, static_cast<size_t>(path - semicolon - 1)) + path;
-    return true;
-}
-
-void CCMSCommMdl::OnQueryFileResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
-{
-    auto* query = dynamic_cast<CFLCUQueryFileResponse*>(message);
-    if (query == nullptr) {
-        Answer(requester, LR_BAD_ANSWER);
-        return;
-    }
-    char path[256];
-    OV_FormatString(path, sizeof(path), "%s%s", g_cmsProgramFolder.c_str(), "filesvr.xml");
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        Answer(requester, CMS_RESULT_FILESVR);
-        return;
-    }
-    std::string lan1, lan2, wan1, wan2;
-    if (!SplitFileServerUrl(query->lanUrl, &lan1, &lan2) || !SplitFileServerUrl(query->wanUrl, &wan1, &wan2)) {
-        std::fclose(file);
-        Answer(requester, LR_BAD_ANSWER);
-        return;
-    }
-    std::fprintf(file,
-                 "<?xml version=\"1.0\" standalone=\"yes\"?>\n<url>\n\t<lan>%s/</lan>\n\t<wan>%s/</wan>\n\t<lan>%s/"
-                 "</lan>\n\t<wan>%s/</wan>\n</url>",
-                 lan1.c_str(), wan1.c_str(), lan2.c_str(), wan2.c_str());
-    std::fclose(file);
-    Answer(requester, LR_OK);
 }
