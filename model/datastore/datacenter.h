@@ -8,9 +8,9 @@
 // lock through a callback; settings are atomics (the configuration documents are the UI's, and
 // the alarm documents in force are read under their locks). Each table has its own OV_Mutex,
 // held for one operation. Where two are held together the device-index lock comes first, then
-// the group-organisation lock (rebuild) or the status lock (live-view right check); nothing takes
-// them in the other order. Look-ups hand out
-// copies; the node pointers inside index records are valid only until the next rebuild or clear.
+// the group-organisation lock (rebuild) or a status map's lock (live-view right check); nothing
+// takes them in the other order. Look-ups hand out copies; the node pointers inside index records
+// are valid only until the next rebuild or clear.
 // The store starts no thread.
 #pragma once
 
@@ -24,6 +24,7 @@
 #include "base/ov_api/ov_mutex.h"
 #include "model/datastore/channelstatestore.h"
 #include "model/datastore/datastorerecords.h"
+#include "model/datastore/lockedmap.h"
 #include "model/datastore/mediarecordstore.h"
 #include "model/datastore/querystore.h"
 #include "model/datastore/serverdocumentstore.h"
@@ -103,7 +104,7 @@ public:
     int CheckPlaybackRight(const char* id, bool isDevice, bool secondRight);
     int CheckRight(const char* id, bool isDevice, bool secondRight, int32_t rightCode);
 
-    // ---- Status maps (status lock) ----
+    // ---- Status maps (each on its own lock) ----
     void SetDeviceStatus(const char* deviceId, int32_t status);
     int32_t GetDeviceStatus(const char* deviceId);  // 2 when absent
     void SetDecoderStatus(const char* decoderId, int32_t status);
@@ -229,12 +230,12 @@ private:
     std::map<std::string, ALARM_HOST_INFO, std::less<>> m_mapAlarmHostInfo;
     std::map<std::string, PE_DEVICE_INFO, std::less<>> m_mapPEDeviceInfo;
 
-    std::map<std::string, int32_t, std::less<>> m_mapDeviceStatus;
-    std::map<std::string, int32_t, std::less<>> m_mapDecoderStatus;
-    std::map<std::string, int32_t, std::less<>> m_mapChannelLiveState;
-    std::map<std::string, int32_t, std::less<>> m_mapStatusBits;
-    std::map<std::string, int32_t, std::less<>> m_mapStatus3;
-    std::map<std::string, int32_t, std::less<>> m_mapStatus4;
-    std::map<std::string, int32_t, std::less<>> m_mapStatus5;
-    OV_Mutex m_lockStatus;
+    // The status maps, each on its own lock.
+    CLockedMap<std::string, int32_t> m_mapDeviceStatus;
+    CLockedMap<std::string, int32_t> m_mapDecoderStatus;
+    CLockedMap<std::string, int32_t> m_mapChannelLiveState;
+    CLockedMap<std::string, int32_t> m_mapStatusBits;
+    CLockedMap<std::string, int32_t> m_mapStatus3;
+    CLockedMap<std::string, int32_t> m_mapStatus4;
+    CLockedMap<std::string, int32_t> m_mapStatus5;
 };
