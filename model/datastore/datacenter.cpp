@@ -695,3 +695,17 @@ void CDataCenter::MakeIvsChannelKey(char* out, size_t size, int32_t channel, con
         return;
     OV_FormatString(out, static_cast<int>(size), "%s%03d", deviceId != nullptr ? deviceId : "", channel + 1);
 }
+
+void CDataCenter::WithAlarmDocuments(const std::function<void(const AlarmDocuments& documents)>& visit)
+{
+    Guard guard(m_lockScheme);
+    if (visit)
+        visit(AlarmDocuments{m_alarmScheme, m_alarmGlobal, m_alarmEnable, m_alarmLink});
+}
+
+void CDataCenter::WithAlarmMatrix(const std::function<void(XMLAlarmMatrixParser& matrix)>& visit)
+{
+    Guard guard(m_lockAlarmMatrix);
+    if (visit)
+        visit(m_alarmMatrix);
+}

@@ -5,8 +5,8 @@
 // configuration documents.
 //
 // Threads: any. Members and locks are private: callers get copies, or walk under the store's own
-// lock through a callback; settings are atomics (the configuration documents are the UI's, and
-// the alarm documents in force are read under their locks). Each table has its own OV_Mutex,
+// lock through a callback; settings are atomics (the configuration documents being edited are the
+// UI thread's). Each table has its own OV_Mutex,
 // held for one operation. Where two are held together the device-index lock comes first, then
 // the group-organisation lock (rebuild) or a status map's lock (live-view right check); nothing
 // takes them in the other order. Look-ups hand out copies; the node pointers inside index records
@@ -179,16 +179,19 @@ public:
     AudioGroup m_talkGroup;
     XMLAlarmMatrixParser m_alarmMatrixEdit;
 
-    // The second set: the documents in force. The alarm documents are read under m_lockScheme
-    // (of CServerDocumentStore), the alarm matrix under m_lockAlarmMatrix.
-    XMLAlarmSchemeParser m_alarmScheme;
-    XMLAlarmGlobalParser m_alarmGlobal;
-    XMLAlarmEnableParser m_alarmEnable;
-    XMLAlarmLinkParser m_alarmLink;
+    // ---- The second set: the documents in force, each group under its lock ----
+    struct AlarmDocuments {
+        XMLAlarmSchemeParser& scheme;
+        XMLAlarmGlobalParser& global;
+        XMLAlarmEnableParser& enable;
+        XMLAlarmLinkParser& link;
+    };
+    // Runs visit on the alarm documents in force under the scheme lock.
+    void WithAlarmDocuments(const std::function<void(const AlarmDocuments& documents)>& visit);
+    // Runs visit on the alarm matrix in force under its lock.
+    void WithAlarmMatrix(const std::function<void(XMLAlarmMatrixParser& matrix)>& visit);
 
-    XMLAudioGroupParser m_audioConfig;
-    XMLAlarmMatrixParser m_alarmMatrix;
-    OV_Mutex m_lockAlarmMatrix;
+    XMLAudioGroupParser m_audioConfig;  // the stored audio groups (UI thread)
 
 private:
     void ClearIndexesLocked();
@@ -198,6 +201,13 @@ private:
     // The records of a channel and its device: 0, or -1 when either is unknown.
     int FindChannelDeviceLocked(const char* channelId, const CHANNEL_INFO** channel, const DEVICE_INFO** device);
     int CheckRightLocked(const char* id, bool isDevice, bool secondRight, uint32_t rightCode, bool needOnline);
+
+    XMLAlarmSchemeParser m_alarmScheme;  // the alarm documents in force: m_lockScheme
+    XMLAlarmGlobalParser m_alarmGlobal;
+    XMLAlarmEnableParser m_alarmEnable;
+    XMLAlarmLinkParser m_alarmLink;
+    XMLAlarmMatrixParser m_alarmMatrix;  // guarded by m_lockAlarmMatrix
+    OV_Mutex m_lockAlarmMatrix;
 
     std::atomic<int32_t> m_nGrantPerNum{100000};
     std::atomic<int32_t> m_nTransportSwitch{0};
