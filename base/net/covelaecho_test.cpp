@@ -13,6 +13,7 @@
 #include "base/ov_api/ov_os.h"
 #include "base/test/captured_log.h"
 #include "base/test/fd_count.h"
+#include "base/test/wait_until.h"
 
 namespace {
 
@@ -256,11 +257,10 @@ TEST(COvelaEcho, ClosedTcpConnectionReportsEchoCloseOnTheServer)
     delete client;  // closes the connection
     ResultListener serverResults;
     server.setListener(&serverResults);
-    const int64_t until = OV_GetMilliseconds() + 5000;
-    while (serverResults.closes.empty() && OV_GetMilliseconds() < until) {
+    WaitUntil([&] {
         server.poll();
-        OV_Sleep(1);
-    }
+        return !serverResults.closes.empty();
+    });
     EXPECT_EQ(serverResults.closes, std::vector<int32_t>{0});
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_string.h"
+#include "base/test/wait_until.h"
 #include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
 
@@ -240,9 +241,7 @@ TEST_F(LogicMdlTest, RightsChangedFansOutExactlyThreeNotifications)
     logic.PostRequest(c);
     logic.PostRequest(Command(999, LK_REQUEST));  // answered after the fan-out was routed
     ASSERT_TRUE(received_.WaitFor(1));
-    for (int spin = 0; spin < 2000 && (l->Notes().empty() || p->Notes().empty() || t->Notes().empty()); ++spin) {
-        OV_Sleep(1);
-    }
+    WaitUntil([&] { return !l->Notes().empty() && !p->Notes().empty() && !t->Notes().empty(); }, 2000);
     logic.Stop();
     struct Want {
         FakeProcessor* processor;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_string.h"
+#include "base/test/wait_until.h"
 
 namespace {
 
@@ -229,9 +230,7 @@ TEST(CProcessorBase, OwnThreadHandlesInQueueOrderAndStops)
         p.PutMessage(Msg(i, LK_NOTIFY));
     }
     ASSERT_TRUE(p.start());
-    for (int spin = 0; spin < 2000 && p.QueuedCount() != 0; ++spin) {
-        OV_Sleep(1);
-    }
+    WaitUntil([&] { return p.QueuedCount() == 0; }, 2000);
     ASSERT_TRUE(p.stop());
     ASSERT_EQ(p.notes.size(), 100u);
     for (int i = 0; i < 100; ++i) {
@@ -274,9 +273,7 @@ TEST(CProcessorManager, BurstForOneDoesNotStarveTheOther)
     manager.run();
     ASSERT_EQ(trace, (std::vector<int>{1, 2}));
     ASSERT_TRUE(manager.start());
-    for (int spin = 0; spin < 2000 && busy.QueuedCount() + quiet.QueuedCount() != 0; ++spin) {
-        OV_Sleep(1);
-    }
+    WaitUntil([&] { return busy.QueuedCount() + quiet.QueuedCount() == 0; }, 2000);
     ASSERT_TRUE(manager.stop());
     ASSERT_EQ(trace.size(), 53u);
     // The quiet processor's three messages go in the first three passes.
