@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "logic/core/logicmdl.h"
+#include "logic/test/logicundertest.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ LOGIC_COMMAND Command(int32_t id)
 // answered by the router itself (result 2).
 void RoundTrip(benchmark::State& state, int32_t code)
 {
-    CLogicMdl logic(1);
+    LogicUnderTest logic(1);
     CLogicMdlImp* imp = logic.Imp();
     imp->InstallProcessor(LM_CMS, std::make_unique<EchoProcessor>(imp));
     imp->InstallProcessor(LM_PTZ, std::make_unique<EchoProcessor>(imp));
@@ -68,11 +69,11 @@ void RoundTrip(benchmark::State& state, int32_t code)
 
 void BM_RouterOwnThreadProcessor(benchmark::State& state)
 {
-    RoundTrip(state, 1602);
+    RoundTrip(state, LOT_Cms_Login);
 }
 void BM_RouterManagedProcessor(benchmark::State& state)
 {
-    RoundTrip(state, 1402);
+    RoundTrip(state, LOT_Ptz_QueryPoint);
 }
 void BM_RouterUnhandledCode(benchmark::State& state)
 {

@@ -15,13 +15,17 @@
 
 namespace {
 
-const int32_t kCodes[] = {1602, 1603, 1604, 1605, 1607, 1609, 1611, 1614,
-                          1619, 1632, 1642, 1618, 1402, 1606, 1612, 1640};
+const int32_t kCodes[] = {
+    LOT_Cms_Login,          LOT_Cms_GetUserGroups,       LOT_Cms_GetOrganization,       LOT_Cms_GetMonitorScheme,
+    LOT_Cms_LoadData,       LOT_Cms_DeviceStatus,        LOT_Cms_RequestVideo,          LOT_Cms_ChangePassword,
+    LOT_Cms_GetMapDocument, LOT_Cms_QueryFile,           LOT_Cms_GetTvWallOrganization, LOT_Cms_StartTalk,
+    LOT_Ptz_QueryPoint,     LOT_Cms_UploadMonitorScheme, LOT_Cms_QueryRecord,           LOT_Cms_QueryTag};
 
 // The UI's side: answers with objects hold a reference for their receiver.
 int GiveBackObjects(int32_t, LOGIC_MESSAGE* msg, int32_t)
 {
-    if (msg->kind == LK_RESPONSE && msg->result == 0 && (msg->id == 1611 || msg->id == 1618 || msg->id == 1402)) {
+    if (msg->kind == LK_RESPONSE && msg->result == 0 &&
+        (msg->id == LOT_Cms_RequestVideo || msg->id == LOT_Cms_StartTalk || msg->id == LOT_Ptz_QueryPoint)) {
         DiscardResponseObject(*msg);
     }
     return 0;

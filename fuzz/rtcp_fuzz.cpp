@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/ov_api/ov_refcount.h"
 #include "base/rtp/crtcppacket.h"
 
 namespace {
@@ -15,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     const int32_t bufferSize = data[0];  // small buffers too
-    CRTCPPacket* packet = new CRTCPPacket(CRTCPPacket::BufferSize{bufferSize == 0 ? 200 : bufferSize});
-    packet->addRef();
+    const OV_Ref<CRTCPPacket> packet =
+        OV_MakeRef<CRTCPPacket>(CRTCPPacket::BufferSize{bufferSize == 0 ? 200 : bufferSize});
     packet->setData(data + 1, static_cast<int32_t>(size - 1));
     uint32_t sink = static_cast<uint32_t>(packet->getCount() + packet->getPacketType() + packet->getLength());
 
@@ -38,6 +39,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     packet->setVersion(data[1]);
     sink += static_cast<uint32_t>(packet->getLength());
     g_sink = sink;  // keeps the reads from being optimised away
-    packet->release();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/ov_api/ov_refcount.h"
 #include "base/rtp/crtppacket.h"
 
 namespace {
@@ -11,8 +12,7 @@ volatile uint32_t g_sink;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    CRTPPacket* packet = new CRTPPacket(CRTPPacket::kCapacity);
-    packet->addRef();
+    const OV_Ref<CRTPPacket> packet = OV_MakeRef<CRTPPacket>(CRTPPacket::kCapacity);
     const size_t n = size < static_cast<size_t>(packet->getCapacity()) ? size : packet->getCapacity();
     std::memcpy(packet->getBuffer(), data, n);
     uint32_t sink = 0;
@@ -32,6 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t length = 0;
     packet->getPayload(&length);
     g_sink = sink;  // keeps the reads from being optimised away
-    packet->release();
     return 0;
 }

@@ -19,7 +19,6 @@ public:
     ~CFileLogHandler() override;
 
     bool publish(const CLogRecord& record) override;
-    void flushPending() override { flush(); }
 
     // 0 when written (fully or in part), -1 without a file or buffer or when the retry into a
     // fresh file failed too, -2 on a full disk (file output ends).

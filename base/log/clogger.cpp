@@ -55,12 +55,20 @@ std::string CLogRecord::format(bool prefix) const
 
 CLogger::CLogger(const char* name) : name_(name != nullptr ? name : "") {}
 
-CLogger::~CLogger()
+CLogger::~CLogger() = default;
+
+bool CLogger::removeHandler(CLogHandler* handler)
 {
+    if (handler == nullptr)
+        return false;
     OV_Guard<OV_Mutex> guard(lock_);
-    for (CLogHandler* h : handlers_)
-        if (h != nullptr)
-            h->flushPending();
+    for (CLogHandler*& slot : handlers_) {
+        if (slot == handler) {
+            slot = nullptr;
+            return true;
+        }
+    }
+    return false;
 }
 
 int CLogger::addHandler(CLogHandler* handler)

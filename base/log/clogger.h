@@ -55,8 +55,6 @@ public:
     virtual ~CLogHandler() = default;
     // False when writing failed.
     virtual bool publish(const CLogRecord& record) = 0;
-    // Writes out whatever the handler still buffers (called when its logger goes away).
-    virtual void flushPending() {}
 
     bool prefix() const { return prefix_; }
     int threshold() const { return threshold_; }
@@ -72,7 +70,8 @@ public:
     static constexpr int kMessageSize = 1024;
 
     explicit CLogger(const char* name);
-    // Flushes the registered handlers so the last lines reach their files; handlers are not owned.
+    // Handlers are not owned and not touched: at exit they may be gone already (each handler
+    // writes out its own buffer when it is destroyed).
     ~CLogger();
     CLogger(const CLogger&) = delete;
     CLogger& operator=(const CLogger&) = delete;
@@ -80,6 +79,9 @@ public:
     // Slot index 0..127 (the same slot for a handler registered twice), or -1 when all are taken.
     // The handler must outlive its registration.
     int addHandler(CLogHandler* handler);
+    // Takes the handler out of its slot; false when it was not registered. After this returns no
+    // call of this logger reaches the handler.
+    bool removeHandler(CLogHandler* handler);
     // Formats the message (cut to 1,023 characters) and publishes it to every handler. Always true.
     bool log(int level, const char* file, int line, const char* format, ...) __attribute__((format(printf, 5, 6)));
 

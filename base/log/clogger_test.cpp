@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,7 +146,7 @@ TEST_F(NamedLoggerTest, FileHandlerMakesFoldersNamesFileByTimeAndFlushesOnDestru
     EXPECT_EQ(readFile(file), "WARNING    11/12/2014 10:00:05.123    main.cpp:42    started ok\n");
 }
 
-TEST_F(NamedLoggerTest, LoggerDestructionFlushesItsHandlers)
+TEST_F(NamedLoggerTest, HandlerDestructionFlushesEvenAfterItsLoggerWent)
 {
     TempDir dir;
     const std::string prefix = dir.path() + "/QelClient";
@@ -155,8 +156,40 @@ TEST_F(NamedLoggerTest, LoggerDestructionFlushesItsHandlers)
         logger.addHandler(h);
         logger.log(6, "f", 1, "last words");
     }
-    EXPECT_EQ(readFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "last words\n");
+    EXPECT_EQ(readFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "");  // still buffered
     delete h;
+    EXPECT_EQ(readFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "last words\n");
+}
+
+// The exit order deletes the file handler before the logger: the logger's destruction must not
+// reach the deleted handler.
+TEST_F(NamedLoggerTest, LoggerOutlivingItsDeletedHandlerDoesNotTouchIt)
+{
+    TempDir dir;
+    const std::string prefix = dir.path() + "/QelClient";
+    auto logger = std::make_unique<CLogger>("QelCLog");
+    auto* h = new CFileLogHandler(0, prefix.c_str(), 1 << 20, false, false);
+    logger->addHandler(h);
+    logger->log(6, "f", 1, "before exit");
+    delete h;
+    logger.reset();
+    EXPECT_EQ(readFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "before exit\n");
+}
+
+TEST_F(NamedLoggerTest, RemovedHandlerHearsNothingMore)
+{
+    RecordingHandler kept;
+    RecordingHandler removed;
+    CLogger logger("QelCLog");
+    logger.addHandler(&kept);
+    EXPECT_EQ(logger.addHandler(&removed), 1);
+    logger.log(6, "f", 1, "one");
+    EXPECT_TRUE(logger.removeHandler(&removed));
+    EXPECT_FALSE(logger.removeHandler(&removed));
+    logger.log(6, "f", 1, "two");
+    EXPECT_EQ(kept.messages, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(removed.messages, std::vector<std::string>{"one"});
+    EXPECT_EQ(logger.addHandler(&removed), 1);  // the freed slot is taken again
 }
 
 TEST_F(NamedLoggerTest, MaximumSizeOneStartsNewFileAtEveryFlush)

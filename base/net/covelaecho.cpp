@@ -1,8 +1,8 @@
 #include "base/net/covelaecho.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "base/log/clogger.h"
 #include "base/net/tptcpclient.h"
 #include "base/net/tptcpserver.h"
 #include "base/net/tpudpclient.h"
@@ -10,6 +10,12 @@
 #include "base/ov_api/ov_os.h"
 
 namespace {
+
+// The probe's own log texts.
+constexpr char kLogUnexpectedHead[] = "unexpected packet int COvelaEcho::onData()! head=%s ";
+constexpr char kLogUnexpectedLength[] = "unexpected packet int COvelaEcho::onData()! len=%d ";
+constexpr char kLogSendFailed[] = "OvelaEcho: _tpObject->Send() return < 0 ! ";
+constexpr char kLogDropped[] = "warning: drop ovela-echo data, due to length-exceed. ";
 
 constexpr char kName[] = "OvelaEcho";
 constexpr int32_t kNameLength = 9;
@@ -33,7 +39,7 @@ void printHead(const char* packet)
     char head[kNameLength + 1];
     std::memcpy(head, packet, kNameLength);
     head[kNameLength] = '\0';
-    std::printf("unexpected packet int COvelaEcho::onData()! head=%s \n", head);
+    QEL_LOG(LOG_WARNING, kLogUnexpectedHead, head);
 }
 
 }  // namespace
@@ -46,17 +52,17 @@ COvelaEcho::COvelaEcho(int32_t echoId, int32_t role, int32_t transport)
         if (tcp) {
             auto* client = new TPTCPClient(0, this, new CThreadMutex());
             client->setMaxSendQueue(10);
-            _tpObject = client;
+            _tpObject.reset(client);
         } else {
-            _tpObject = new TPUDPClient(0, this, new CThreadMutex());
+            _tpObject = std::make_unique<TPUDPClient>(0, this, new CThreadMutex());
         }
     } else {
         if (tcp) {
             auto* server = new TPTCPServer(0, this, new CThreadMutex());
             server->setMaxSendQueue(10);
-            _tpObject = server;
+            _tpObject.reset(server);
         } else {
-            _tpObject = new TPUDPServer(0, this, new CThreadMutex());
+            _tpObject = std::make_unique<TPUDPServer>(0, this, new CThreadMutex());
         }
     }
     _tpObject->setSelectTimeout(0, 0);
@@ -65,7 +71,7 @@ COvelaEcho::COvelaEcho(int32_t echoId, int32_t role, int32_t transport)
 COvelaEcho::~COvelaEcho()
 {
     // The socket object's rows point into the packet buffers: it goes first.
-    delete _tpObject;
+    _tpObject.reset();
     for (auto& entry : pending_)
         delete[] entry.second;
     for (char* buffer : free_)
@@ -120,7 +126,7 @@ void COvelaEcho::sendBuffer(int32_t connection, char* buffer)
     const int32_t sendId = _tpObject->Send(connection, buffer, kPacketSize);
     if (sendId < 0) {
         giveBack(buffer);
-        std::printf("OvelaEcho: _tpObject->Send() return < 0 ! \n");
+        QEL_LOG(LOG_WARNING, "%s", kLogSendFailed);
         return;
     }
     // A send id comes round again only after two billion sends; a buffer still held under it
@@ -172,7 +178,7 @@ int32_t COvelaEcho::onData(int32_t, int32_t connection, const char* data, int32_
 {
     if (transport_ != kTCP) {
         if (length != kPacketSize) {
-            std::printf("unexpected packet int COvelaEcho::onData()! len=%d \n", length);
+            QEL_LOG(LOG_WARNING, kLogUnexpectedLength, length);
             return -1;
         }
         if (std::memcmp(data, kName, kNameLength) != 0) {
@@ -191,7 +197,7 @@ int32_t COvelaEcho::onData(int32_t, int32_t connection, const char* data, int32_
     Reassembly& r = *slot;
     if (r.writePos + length > kReassemblySize) {
         if (r.writePos - r.readPos + length > kReassemblySize) {
-            std::printf("warning: drop ovela-echo data, due to length-exceed. \n");
+            QEL_LOG(LOG_WARNING, "%s", kLogDropped);
             r.writePos = 0;
             r.readPos = 0;
             return 0;

@@ -64,7 +64,7 @@ public:
     virtual int32_t setSelectTimeout(int32_t seconds, int32_t microseconds);
 
     // The socket object (owned by the probe), for an owner that needs its bound port.
-    ITPObject* getTPObject() { return _tpObject; }
+    ITPObject* getTPObject() { return _tpObject.get(); }
 
 private:
     struct Reassembly {
@@ -80,7 +80,7 @@ private:
     // Queues a packet buffer on the socket object; on failure the buffer is recycled.
     void sendBuffer(int32_t connection, char* buffer);
 
-    ITPObject* _tpObject;
+    std::unique_ptr<ITPObject> _tpObject;
     IOvelaEchoListener* listener_ = nullptr;
     int32_t echoId_;
     int64_t interval_ = 8000;

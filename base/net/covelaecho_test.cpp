@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "base/ov_api/ov_os.h"
-#include "base/test/captured_output.h"
+#include "base/test/captured_log.h"
 #include "base/test/fd_count.h"
+#include "base/test/wait_until.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST(COvelaEcho, UdpDatagramsOfWrongLengthOrNameAreRefusedWithText)
     COvelaEcho client(0, COvelaEcho::kClient, COvelaEcho::kUDP);
     ResultListener results;
     client.setListener(&results);
-    CapturedStdout out;
+    CapturedLog out;
     EXPECT_EQ(client.onData(0, 0, probe(1).data(), 31), -1);
     std::string wrong = probe(1);
     wrong[0] = 'X';
@@ -214,7 +215,7 @@ TEST(COvelaEcho, TcpStreamKeepsAPartialProbeForTheNextCall)
     EXPECT_EQ(client.onData(0, 9, stream.data() + 80, 16), 0);
     EXPECT_EQ(results.results.size(), 3u);
 
-    CapturedStdout out;
+    CapturedLog out;
     std::string junk = probe(1);
     junk.replace(0, 9, "NotAnEcho");
     EXPECT_EQ(client.onData(0, 9, (junk + probe(1)).data(), 64), 0);
@@ -233,7 +234,7 @@ TEST(COvelaEcho, TcpStreamKeepsAPartialProbeForTheNextCall)
 TEST(COvelaEcho, FailedSendRecyclesTheBufferAndSaysSo)
 {
     COvelaEcho server(0, COvelaEcho::kServer, COvelaEcho::kTCP);  // not listening: no connection 4
-    CapturedStdout out;
+    CapturedLog out;
     EXPECT_EQ(server.onData(0, 4, probe(1).data(), 32), 0);
     EXPECT_EQ(server.onData(0, 4, probe(2).data(), 32), 0);
     EXPECT_EQ(out.take(),
@@ -256,11 +257,10 @@ TEST(COvelaEcho, ClosedTcpConnectionReportsEchoCloseOnTheServer)
     delete client;  // closes the connection
     ResultListener serverResults;
     server.setListener(&serverResults);
-    const int64_t until = OV_GetMilliseconds() + 5000;
-    while (serverResults.closes.empty() && OV_GetMilliseconds() < until) {
+    WaitUntil([&] {
         server.poll();
-        OV_Sleep(1);
-    }
+        return !serverResults.closes.empty();
+    });
     EXPECT_EQ(serverResults.closes, std::vector<int32_t>{0});
 }
 

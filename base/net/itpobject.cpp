@@ -56,7 +56,6 @@ ITPObject::ITPObject(ITPListener* listener, int32_t id, CNewMutex* lock)
       recvBuffer_(new char[kDefaultBufferSize]),
       rowPool_(new DataRowPool(&makeDataRow))
 {
-    lock_->addRef();
 }
 
 ITPObject::~ITPObject()
@@ -69,7 +68,6 @@ ITPObject::~ITPObject()
     socketQueues_.clear();
     timers_.clear();
     rowPool_.reset();
-    lock_->release();
 }
 
 int32_t ITPObject::closeConnection(int32_t)
@@ -269,7 +267,7 @@ ITPObject::SendOutcome ITPObject::sendFirstRowTCP(TPSocket socket, bool markPart
         return kSendStopped;
     // The listener may close the object or clear its queues inside the callback: keep the row
     // alive across it and look the queue up again afterwards.
-    row->addRef();
+    const OV_Ref<DataRow> keep(row);
     const int32_t connectionId = row->connectionId;
     if (sent < row->length) {
         if (markPartlySent)
@@ -287,14 +285,12 @@ ITPObject::SendOutcome ITPObject::sendFirstRowTCP(TPSocket socket, bool markPart
             queue->swap(kept);
             releaseRows(dropped);
         }
-        row->release();
         return kSendStopped;
     }
     if (listener_ != nullptr)
         listener_->onSendDataAck(id_, connectionId, row->sendId, 0);
     if (takeRow(queueOf(socket), row))
-        row->release();
-    row->release();
+        row->release();  // the queue's reference
     return kSentWhole;
 }
 
@@ -306,12 +302,11 @@ ITPObject::SendOutcome ITPObject::sendFirstRowUDP()
     const int32_t sent = rawSend(row->connectionId, row->data, row->length);
     if (sent != row->length)
         return kSendStopped;
-    row->addRef();
+    const OV_Ref<DataRow> keep(row);
     if (listener_ != nullptr)
         listener_->onSendDataAck(id_, row->connectionId, row->sendId, 0);
     if (takeRow(&sendQueue_, row))
-        row->release();
-    row->release();
+        row->release();  // the queue's reference
     return kSentWhole;
 }
 

@@ -193,7 +193,7 @@ protected:
     uint32_t localAddress_ = 0;
     uint16_t localPort_ = 0;  // 0 = do not bind before connecting
     ITPListener* listener_;   // not owned
-    CNewMutex* lock_;         // one reference held; guards everything here
+    OV_Ref<CNewMutex> lock_;  // guards everything here
     std::map<int32_t, std::unique_ptr<Connection>> connections_;
     DataRowQueue sendQueue_;
     std::map<TPSocket, std::unique_ptr<DataRowQueue>> socketQueues_;

@@ -29,3 +29,72 @@ public:
 protected:
     std::atomic<int32_t> refCount_{0};
 };
+
+// One reference to a reference-counted object, released when the holder goes. OV_Ref(p) adds a
+// reference of its own; OV_Ref<T>::Adopt(p) takes over one the caller already added. Copies add a
+// reference, moves hand it over. Not thread-safe itself (the count is): one thread uses a holder.
+template <class T>
+class OV_Ref {
+public:
+    OV_Ref() = default;
+    explicit OV_Ref(T* object) : object_(object)
+    {
+        if (object_ != nullptr) {
+            object_->addRef();
+        }
+    }
+    // Takes over a reference the caller holds (no addRef).
+    static OV_Ref Adopt(T* object)
+    {
+        OV_Ref ref;
+        ref.object_ = object;
+        return ref;
+    }
+    OV_Ref(const OV_Ref& other) : OV_Ref(other.object_) {}
+    OV_Ref(OV_Ref&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
+    // A holder of a derived class hands its reference over to a holder of its base.
+    template <class U>
+    OV_Ref(OV_Ref<U>&& other) noexcept : object_(other.detach())
+    {
+    }
+    OV_Ref& operator=(OV_Ref other) noexcept
+    {
+        T* held = object_;
+        object_ = other.object_;
+        other.object_ = held;
+        return *this;
+    }
+    ~OV_Ref() { reset(); }
+
+    // Releases the reference held, if any.
+    void reset()
+    {
+        T* held = object_;
+        object_ = nullptr;
+        if (held != nullptr) {
+            held->release();
+        }
+    }
+    // Gives the reference to the caller, who releases it once.
+    T* detach()
+    {
+        T* held = object_;
+        object_ = nullptr;
+        return held;
+    }
+
+    T* get() const { return object_; }
+    T* operator->() const { return object_; }
+    T& operator*() const { return *object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    T* object_ = nullptr;
+};
+
+// A new object held from its first line: OV_MakeRef<CFLCULoginRequest>() (count 1, the holder's).
+template <class T, class... Args>
+OV_Ref<T> OV_MakeRef(Args&&... args)
+{
+    return OV_Ref<T>(new T(static_cast<Args&&>(args)...));
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/ov_api/ov_mutex.h"
@@ -52,6 +53,42 @@ TEST(OV_IAddRefAble, ConcurrentOwnersDestroyExactlyOnce)
         });
     for (auto& th : threads)
         th.join();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(OV_Ref, HoldsOneReferenceThroughCopiesMovesAndResets)
+{
+    int destroyed = 0;
+    {
+        OV_Ref<Tracked> a = OV_MakeRef<Tracked>(&destroyed);
+        EXPECT_EQ(a->refCount(), 1);
+        OV_Ref<Tracked> b = a;  // copy: a second reference
+        EXPECT_EQ(a->refCount(), 2);
+        OV_Ref<Tracked> c = std::move(b);  // move: handed over
+        EXPECT_FALSE(b);
+        EXPECT_EQ(c->refCount(), 2);
+        a.reset();
+        EXPECT_EQ(destroyed, 0);
+        c = OV_Ref<Tracked>();  // assignment releases the old one
+        EXPECT_EQ(destroyed, 1);
+    }
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(OV_Ref, AdoptAndDetachPassAnAddedReference)
+{
+    int destroyed = 0;
+    auto* obj = new Tracked(&destroyed);
+    obj->addRef();
+    {
+        OV_Ref<Tracked> held = OV_Ref<Tracked>::Adopt(obj);
+        EXPECT_EQ(obj->refCount(), 1);
+        OV_Ref<Tracked> other(obj);
+        EXPECT_EQ(other.detach(), obj);  // the caller now owns other's reference
+        EXPECT_EQ(obj->refCount(), 2);
+    }
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(obj->release(), 0);
     EXPECT_EQ(destroyed, 1);
 }
 

@@ -1,7 +1,14 @@
 #include "base/rtsp/rtspbuffer.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "base/log/clogger.h"
+
+namespace {
+
+constexpr char kLogDropped[] = "warning: drop rtsp data, due to length-exceed. ";  // the buffer's own text
+
+}  // namespace
 
 CRTSPBuffer::CRTSPBuffer()
 {
@@ -16,8 +23,7 @@ int32_t CRTSPBuffer::append(const char* data, int32_t length)
     if (writePos_ + length > kSize - 1) {
         const int32_t unread = writePos_ - readPos_;
         if (unread + length > kSize - 1) {
-            std::fputs("warning: drop rtsp data, due to length-exceed. \n", stdout);
-            std::fflush(stdout);
+            QEL_LOG(LOG_WARNING, "%s", kLogDropped);
             readPos_ = 0;
             writePos_ = 0;
             data_[0] = '\0';

@@ -21,9 +21,8 @@ CRTSPClient::CRTSPClient(IRTSPListener* listener, int32_t id)
       listener_(listener),
       id_(id),
       buffer_(new CRTSPBuffer()),
-      pendingLock_(new CThreadMutex())
+      pendingLock_(OV_MakeRef<CThreadMutex>())
 {
-    pendingLock_->addRef();
 }
 
 CRTSPClient::~CRTSPClient()
@@ -31,11 +30,8 @@ CRTSPClient::~CRTSPClient()
     transport_.reset();
     {
         CNewMutexGuard guard(*pendingLock_);
-        for (auto& entry : pending_)
-            entry.second->release();
         pending_.clear();
     }
-    pendingLock_->release();
 }
 
 int32_t CRTSPClient::send(int32_t connectionId, CRTSPPdu* pdu)
@@ -52,12 +48,9 @@ int32_t CRTSPClient::send(int32_t connectionId, CRTSPPdu* pdu)
     const int32_t sendId = transport_->Send(connectionId, message->getText(), message->getTextLength());
     if (sendId < 0)
         return sendId;
-    pdu->addRef();
+    OV_Ref<CRTSPPdu> held(pdu);
     CNewMutexGuard guard(*pendingLock_);
-    auto old = pending_.find(sendId);
-    if (old != pending_.end())
-        old->second->release();
-    pending_[sendId] = pdu;
+    pending_[sendId] = std::move(held);
     return sendId;
 }
 
@@ -97,7 +90,7 @@ int32_t CRTSPClient::onSendDataAck(int32_t, int32_t, int32_t sendId, int32_t byt
     // A partial send releases nothing: the transport still sends from the message's text.
     if (bytes != 0)
         return 0;
-    std::vector<CRTSPPdu*> done;
+    std::vector<OV_Ref<CRTSPPdu>> done;  // released outside the lock
     {
         CNewMutexGuard guard(*pendingLock_);
         auto it = pending_.find(sendId);
@@ -105,14 +98,12 @@ int32_t CRTSPClient::onSendDataAck(int32_t, int32_t, int32_t sendId, int32_t byt
             return 0;
         // Send ids wrap from 2147418111 to 1: only ids at most 1000 below are older sends.
         for (auto e = pending_.lower_bound(sendId - 1000); e != it;) {
-            done.push_back(e->second);
+            done.push_back(std::move(e->second));
             e = pending_.erase(e);
         }
-        done.push_back(it->second);
+        done.push_back(std::move(it->second));
         pending_.erase(it);
     }
-    for (CRTSPPdu* pdu : done)
-        pdu->release();
     return 0;
 }
 
@@ -176,14 +167,12 @@ void CRTSPClient::parseBuffered(int32_t id, int32_t socket)
             bodyToSkip_ = rest - here;
         }
         buffer_->consume(consumed);
-        CRTSPPdu* pdu = nullptr;
+        OV_Ref<CRTSPPdu> pdu;
         if (message->getMessageType() == 1)
-            pdu = new CRTSPRequestPdu(static_cast<HTTPRequest*>(message));
+            pdu = OV_MakeRef<CRTSPRequestPdu>(static_cast<HTTPRequest*>(message));
         else
-            pdu = new CRTSPResponsePdu(static_cast<HTTPResponse*>(message));
-        pdu->addRef();
-        dispatch(id, socket, pdu);
-        pdu->release();
+            pdu = OV_MakeRef<CRTSPResponsePdu>(static_cast<HTTPResponse*>(message));
+        dispatch(id, socket, pdu.get());
     }
 }
 

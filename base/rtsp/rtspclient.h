@@ -89,8 +89,8 @@ private:
     IRTSPListener* listener_;  // not owned
     int32_t id_;
     std::unique_ptr<CRTSPBuffer> buffer_;
-    std::map<int32_t, CRTSPPdu*> pending_;  // by send id, one reference each; guarded by pendingLock_
-    CNewMutex* pendingLock_;                // one reference held
+    std::map<int32_t, OV_Ref<CRTSPPdu>> pending_;  // by send id; guarded by pendingLock_
+    OV_Ref<CNewMutex> pendingLock_;
     // Body bytes of a message delivered with its first 8192 body bytes that are still to be
     // skipped as they arrive. Polling thread only.
     int64_t bodyToSkip_ = 0;

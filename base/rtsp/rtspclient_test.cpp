@@ -14,7 +14,7 @@
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
 #include "base/rtp/rtp_test_support.h"
-#include "base/test/captured_output.h"
+#include "base/test/captured_log.h"
 
 namespace {
 
@@ -317,7 +317,7 @@ TEST(CRTSPClient, BufferOverflowDropsEverythingWithBothWarnings)
     const std::string filler(511000 - start.size(), 'a');
     client.onData(0, 7, (start + filler).data(), 511000);
     const std::string more(2000, 'b');
-    CapturedStdout out;
+    CapturedLog out;
     client.onData(0, 7, more.data(), 2000);
     EXPECT_EQ(out.take(), "warning: drop rtsp data, due to length-exceed. \n");
     EXPECT_EQ(log.count("rtsp pdu len too large, drop!"), 1);

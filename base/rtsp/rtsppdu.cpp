@@ -2,14 +2,10 @@
 
 CRTSPPdu::CRTSPPdu(HTTPCommon* message) : message_(message)
 {
-    message_->addRef();
     message_->setProtocol(kProtocolRtsp);
 }
 
-CRTSPPdu::~CRTSPPdu()
-{
-    message_->release();
-}
+CRTSPPdu::~CRTSPPdu() = default;
 
 CRTSPRequestPdu::CRTSPRequestPdu(HTTPRequest* request) : CRTSPPdu(request != nullptr ? request : new HTTPRequest()) {}
 

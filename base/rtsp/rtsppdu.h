@@ -11,14 +11,14 @@
 class CRTSPPdu : public OV_IAddRefAble {
 public:
     ~CRTSPPdu() override;
-    HTTPCommon* getMessage() const { return message_; }
+    HTTPCommon* getMessage() const { return message_.get(); }
 
 protected:
     // Takes one reference on the message and sets its protocol to RTSP.
     explicit CRTSPPdu(HTTPCommon* message);
 
 private:
-    HTTPCommon* message_;
+    OV_Ref<HTTPCommon> message_;  // one reference held
 };
 
 class CRTSPRequestPdu : public CRTSPPdu {

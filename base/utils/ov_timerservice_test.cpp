@@ -5,16 +5,9 @@
 #include <atomic>
 
 #include "base/ov_api/ov_os.h"
+#include "base/test/wait_until.h"
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& pred)
-{
-    for (int i = 0; i < 5000 && !pred(); ++i) {
-        OV_Sleep(1);
-    }
-    return pred();
-}
 
 TEST(OV_TimerService, RepeatsUntilKilledAndNeverRunsAfterKill)
 {

@@ -38,6 +38,7 @@ public:
 protected:
     // Cut to 15 characters by the system.
     void setThreadName(const char* name) { name_ = name != nullptr ? name : ""; }
+    const std::string& threadName() const { return name_; }
 
 private:
     int32_t stackSize_;

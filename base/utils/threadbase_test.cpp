@@ -7,10 +7,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "base/log/ov_dailylogger.h"
 #include "base/ov_api/ov_os.h"
 #include "base/test/captured_output.h"
+#include "base/utils/ov_threadchecker.h"
 
 namespace {
 
@@ -117,3 +119,17 @@ TEST(ThreadBase, DestroyingRunningThreadJoinsIt)
 }
 
 }  // namespace
+
+TEST(OV_ThreadChecker, BindsToTheFirstThreadThatAsks)
+{
+    OV_ThreadChecker checker;
+    EXPECT_TRUE(checker.CalledOnValidThread());
+    EXPECT_TRUE(checker.CalledOnValidThread());
+    bool other = true;
+    std::thread([&] { other = checker.CalledOnValidThread(); }).join();
+    EXPECT_FALSE(other);
+    checker.Detach();
+    std::thread([&] { other = checker.CalledOnValidThread(); }).join();
+    EXPECT_TRUE(other);
+    EXPECT_FALSE(checker.CalledOnValidThread());
+}

@@ -1,12 +1,12 @@
 #include "logic/cms/cmscommmdl.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <vector>
 
+#include "base/log/clogger.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
+#include "logic/cms/cmslogtexts.h"
 #include "logic/cms/reloginthread.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/text/logictext.h"
@@ -14,21 +14,10 @@
 
 namespace {
 
-std::mutex g_printLock;
 std::atomic<int32_t> g_loginProcessTimeoutMs{20000};
+std::atomic<int32_t> g_answerTimeoutMs{CCMSCommMdl::kAnswerTimeoutMs};
 
 }  // namespace
-
-void CmsPrintLine(const char* fmt, ...)
-{
-    std::lock_guard<std::mutex> guard(g_printLock);
-    va_list args;
-    va_start(args, fmt);
-    std::vprintf(fmt, args);
-    va_end(args);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 void CCMSCommMdl::SetLoginProcessTimeoutMs(int32_t ms)
 {
@@ -43,14 +32,19 @@ int32_t CCMSCommMdl::LoginProcessTimeoutMs()
 CCMSCommMdl::CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store)
     : CProcessorBase(logic, "cms"), CServerCommMdlBase(0, logic), store_(store)
 {
-    udpEcho_ = std::make_unique<COvelaEcho>(0, COvelaEcho::kClient, COvelaEcho::kUDP);
-    tcpEcho_ = std::make_unique<COvelaEcho>(1, COvelaEcho::kClient, COvelaEcho::kTCP);
+    udpEcho_ = std::make_unique<COvelaEcho>(CTransportSwitch::kUdpProbe, COvelaEcho::kClient, COvelaEcho::kUDP);
+    tcpEcho_ = std::make_unique<COvelaEcho>(CTransportSwitch::kTcpProbe, COvelaEcho::kClient, COvelaEcho::kTCP);
     for (COvelaEcho* echo : {udpEcho_.get(), tcpEcho_.get()}) {
         echo->setInterval(kEchoIntervalMs);
         echo->setListener(this);
         echo->setSelectTimeout(0, 0);
     }
     parser_ = std::make_unique<CCmdStreamParser>(this);
+}
+
+CCMSCommMdl::CCMSCommMdl(CLogicMdlImp* logic, std::unique_ptr<ICmsStore> store) : CCMSCommMdl(logic, store.get())
+{
+    ownedStore_ = std::move(store);
 }
 
 CCMSCommMdl::~CCMSCommMdl()
@@ -69,23 +63,49 @@ int CCMSCommMdl::run()
         polled = tcp_->poll();
     }
     if (idle == 1 && polled != 0) {
-        OV_Sleep(10);
+        // Nothing to do: wait for a message (it wakes the thread at once) or the next poll round.
+        WaitForMessage(kIdlePollMs);
     }
     udpEcho_->poll();
     tcpEcho_->poll();
+    ExpireInFlight(OV_GetMilliseconds());
     return 0;
+}
+
+void CCMSCommMdl::ExpireInFlight(int64_t nowMs)
+{
+    if (nowMs < nextExpiryCheckMs_) {
+        return;
+    }
+    nextExpiryCheckMs_ = nowMs + kExpiryCheckMs;
+    std::vector<RUD_IN_FLIGHT> expired;
+    inFlight_.TakeExpired(nowMs, g_answerTimeoutMs.load(), &expired);
+    for (const RUD_IN_FLIGHT& sent : expired) {
+        QEL_LOG(LOG_WARNING, "no answer to operation %d with sequence %u in %d ms", sent.operation, sent.sequence,
+                g_answerTimeoutMs.load());
+        if (sent.hasRequester) {
+            LOGIC_MESSAGE answer = BuildResponse(sent.requester, LR_TIMED_OUT);
+            WipeSecrets(answer);
+            AnswerMsg(answer);
+        }
+    }
+}
+
+void CCMSCommMdl::SetAnswerTimeoutMs(int32_t ms)
+{
+    g_answerTimeoutMs.store(ms > 0 ? ms : kAnswerTimeoutMs);
 }
 
 // --- connection ---------------------------------------------------------------------------
 
 int32_t CCMSCommMdl::CheckConnection()
 {
-    CmsPrintLine("CCMSCommMdl::CheckConnection");
+    QEL_LOG(LOG_INFO, "%s", cmslog::kCheckConnection);
     if (connected_ != 0) {
-        CmsPrintLine("CCMSCommMdl::CheckConnection m_bConnect");
+        QEL_LOG(LOG_INFO, "%s", cmslog::kCheckConnectionConnected);
         return 0;
     }
-    CmsPrintLine("CCMSCommMdl::CheckConnection go to start");
+    QEL_LOG(LOG_INFO, "%s", cmslog::kCheckConnectionStart);
     char address[20];
     OV_CopyString(address, serverAddress_);
     const int32_t port = serverPort_;
@@ -117,7 +137,7 @@ int32_t CCMSCommMdl::ConnectTcpEcho()
 
 int32_t CCMSCommMdl::onClose(int32_t id, int32_t connection)
 {
-    CmsPrintLine("CCMSCommMdl::onClose");
+    QEL_LOG(LOG_INFO, "%s", cmslog::kOnClose);
     CServerCommMdlBase::onClose(id, connection);
     connected_ = 0;
     CallReloginProcess(1);
@@ -126,16 +146,16 @@ int32_t CCMSCommMdl::onClose(int32_t id, int32_t connection)
 
 int32_t CCMSCommMdl::CallReloginProcess(int32_t notify)
 {
-    CmsPrintLine("CallReloginProcess");
+    QEL_LOG(LOG_INFO, "%s", cmslog::kReloginProcess);
     if (reconnecting_.load() != 0) {
-        CmsPrintLine("CallReloginProcess m_bReconnecting");
+        QEL_LOG(LOG_INFO, "%s", cmslog::kReloginProcessBusy);
         return 0;
     }
-    CmsPrintLine("CallReloginProcess start reconnect");
+    QEL_LOG(LOG_INFO, "%s", cmslog::kReloginProcessStart);
     reconnecting_.store(1);
     ClearLoginState();
     if (notify == 1) {
-        NotifyUi(CMS_NOTIFY_CONNECTION, 0);
+        NotifyUi(LOT_Ui_ConnectionState, 0);
     }
     if (relogin_ != nullptr) {
         relogin_->stop();
@@ -164,16 +184,16 @@ void CCMSCommMdl::ClearLoginState()
     if (parser_ != nullptr) {
         parser_->Reset();
     }
-    // Requests sent on the lost connection get no answer any more.
-    awaited_.clear();
+    // Requests sent on the lost connection get no answer any more; they time out.
+    inFlight_.MarkConnectionLost();
     store_->FreeServerDocuments();
 }
 
 int32_t CCMSCommMdl::OnReloginResultNotify(const LOGIC_MESSAGE& msg)
 {
-    CmsPrintLine("OnReloginResultNotify");
+    QEL_LOG(LOG_INFO, "%s", cmslog::kReloginResult);
     if (msg.param[0] == 1 || connected_ == 0) {
-        CmsPrintLine("OnReloginResultNotify need relogin");
+        QEL_LOG(LOG_INFO, "%s", cmslog::kReloginResultAgain);
         CallReloginProcess(0);
     }
     return 0;
@@ -183,12 +203,12 @@ int32_t CCMSCommMdl::onTimeout(int32_t, int32_t userValue)
 {
     switch (userValue) {
         case CMS_TIMER_RECONNECT:
-            CmsPrintLine("CCMSCommMdl::onTimeout ");
+            QEL_LOG(LOG_INFO, "%s", cmslog::kReconnectTimer);
             if (CheckConnection() < 0) {
                 return 0;
             }
-            CmsPrintLine("CCMSCommMdl::onTimeout success");
-            NotifyUi(CMS_NOTIFY_CONNECTION, 1);
+            QEL_LOG(LOG_INFO, "%s", cmslog::kReconnectTimerSuccess);
+            NotifyUi(LOT_Ui_ConnectionState, 1);
             if (relogin_ == nullptr) {
                 relogin_ = std::make_unique<CReLoginThread>(this);
             }
@@ -200,7 +220,7 @@ int32_t CCMSCommMdl::onTimeout(int32_t, int32_t userValue)
         case CMS_TIMER_GRANT: {
             LOGIC_MESSAGE note;
             std::memset(&note, 0, sizeof(note));
-            note.id = 1610;
+            note.id = LOT_Cms_GrantPass;
             note.kind = LK_NOTIFY;
             note.src.module = LM_CMS;
             note.dst.module = LM_CMS;
@@ -218,40 +238,21 @@ int32_t CCMSCommMdl::onTimeout(int32_t, int32_t userValue)
 
 int32_t CCMSCommMdl::onEchoResult(int32_t echoId, int64_t milliseconds)
 {
-    const int32_t level = GetDelayLevel(milliseconds < 0 ? 0 : static_cast<uint64_t>(milliseconds));
-    const int32_t setting = store_->MediaTransport();
-    if (echoId == 1) {
-        if (setting == 2 || (setting == 0 && store_->TcpTransportFlag() != 0)) {
-            store_->SetDelayLevel(level);
-        }
-        return 0;
+    const CTransportSwitch::Outcome out =
+        transportSwitch_.OnProbe(echoId, milliseconds, store_->MediaTransport(), store_->TcpTransportFlag());
+    if (out.storeLevel) {
+        store_->SetDelayLevel(out.level);
     }
-    if (echoId != 0) {
-        return 0;
-    }
-    if (setting == 1) {
-        store_->SetDelayLevel(level);
-    } else if (setting == 0) {
-        store_->SetDelayLevel(level);
-        if (store_->TcpTransportFlag() == 0) {
-            if (level < 9) {
-                badNetworkCount_ = 0;
-            } else if (++badNetworkCount_ == 2) {
-                store_->SetTcpTransportFlag(1);
-                NotifyUi(CMS_NOTIFY_TRANSPORT, 1);
-            }
-        } else if (level < 9) {
-            badNetworkCount_ = 0;
-            store_->SetTcpTransportFlag(0);
-            NotifyUi(CMS_NOTIFY_TRANSPORT, 0);
-        }
+    if (out.newTcpFlag >= 0) {
+        store_->SetTcpTransportFlag(out.newTcpFlag);
+        NotifyUi(LOT_Ui_TransportSwitch, out.newTcpFlag);
     }
     return 0;
 }
 
 int32_t CCMSCommMdl::onEchoClose(int32_t echoId)
 {
-    if (echoId == 1) {
+    if (echoId == CTransportSwitch::kTcpProbe) {
         tcpEchoConnected_ = 0;
     }
     return 0;
@@ -286,7 +287,7 @@ int32_t CCMSCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
     for (const RequestRoute* route = kRequestRoutes; route->code != 0; ++route) {
         if (route->code == msg.id) {
             const int32_t result = (this->*(route->handler))(msg);
-            if (result != 0 && (msg.id == 1602 || msg.id == 1614)) {
+            if (result != 0 && (msg.id == LOT_Cms_Login || msg.id == LOT_Cms_ChangePassword)) {
                 // Answered here rather than by the framework: the answer must not carry the
                 // passwords of the request back.
                 LOGIC_MESSAGE answer = BuildResponse(msg, result);
@@ -303,10 +304,10 @@ int32_t CCMSCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
 int32_t CCMSCommMdl::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE&)
 {
     switch (answer.id) {
-        case 1602:
-        case 1603:
-        case 1604:
-        case 1642:
+        case LOT_Cms_Login:
+        case LOT_Cms_GetUserGroups:
+        case LOT_Cms_GetOrganization:
+        case LOT_Cms_GetTvWallOrganization:
             if (relogin_ != nullptr) {
                 relogin_->Deliver(answer);
             }
@@ -321,22 +322,22 @@ int32_t CCMSCommMdl::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE
 int32_t CCMSCommMdl::OnNotify(const LOGIC_MESSAGE& msg)
 {
     switch (msg.id) {
-        case CMS_NOTIFY_RELOGIN:
+        case LOT_Ui_ReloginResult:
             return OnReloginResultNotify(msg);
-        case 1628:
+        case LOT_Cms_StartGrants:
             // Starts the grant timer; its passes (1610) come back as notifications the session does
             // not handle.
             if (tcp_ != nullptr && grantTimer_ == -1) {
                 grantTimer_ = tcp_->setTimer(kGrantPeriodMs, 0, CMS_TIMER_GRANT);
             }
             return 0;
-        case 1629:
+        case LOT_Cms_StopVideo:
             SendStopVideo(msg);
             return 0;
-        case 1630:
+        case LOT_Cms_StopPlayback:
             SendStopPlayBack(msg);
             return 0;
-        case 1631:
+        case LOT_Cms_StopTalk:
             SendStopTalk(msg);
             return 0;
         case LOT_Cms_Logout:

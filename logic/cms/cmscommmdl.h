@@ -7,7 +7,8 @@
 // Threads: everything runs on the session's own thread (its dispatch, the TCP client's poll with
 // every callback and timer, both echo polls) except CReLoginThread, which only numbers its
 // requests from the session's counter, keeps them in the session's pending map and posts them
-// through the logic module. The session's log lines go to standard output, one flushed line each.
+// through the logic module. The session logs through the process's logger (base/log) with the
+// texts of cmslogtexts.h.
 #pragma once
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "logic/cms/cmsstore.h"
 #include "logic/core/processorbase.h"
 #include "logic/session/servercommmdlbase.h"
+#include "logic/session/transportswitch.h"
 
 class CReLoginThread;
 class RUDMessage;
@@ -30,13 +32,6 @@ enum CmsTimer : int32_t {
     CMS_TIMER_HEARTBEAT = 1002,
     CMS_TIMER_GRANT = 1003,
     CMS_TIMER_TCP_ECHO = 1004,
-};
-
-// Notification codes the session sends to the UI.
-enum CmsNotify : int32_t {
-    CMS_NOTIFY_CONNECTION = 2,  // param[0]: 1 back, 0 lost
-    CMS_NOTIFY_RELOGIN = 3,     // param[0]: 0 done, 1 failed
-    CMS_NOTIFY_TRANSPORT = 6,   // param[0]: 1 media over TCP, 0 back to the setting
 };
 
 // Result codes of the CMS operations beyond the shared ones.
@@ -53,10 +48,17 @@ public:
     static constexpr int32_t kEchoIntervalMs = 2000;
     static constexpr int32_t kReconnectMs = 5000;
     static constexpr int32_t kGrantPeriodMs = 10000;
+    // A request whose answer has not come this long after it was sent is answered with
+    // LR_TIMED_OUT (longer than the UI's own waits, which end first).
+    static constexpr int32_t kAnswerTimeoutMs = 60000;
+    static constexpr int32_t kExpiryCheckMs = 100;
+    static constexpr uint32_t kIdlePollMs = 10;  // longest idle wait between two polls of the sockets
 
     // logic: the logic module (parent and router, not owned). store: not null, not owned, outlives
     // the session.
     CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store);
+    // The same with a store the session owns (deleted with the session, before the data store).
+    CCMSCommMdl(CLogicMdlImp* logic, std::unique_ptr<ICmsStore> store);
     ~CCMSCommMdl() override;
 
     // IOvelaEchoListener
@@ -83,6 +85,8 @@ public:
     // Login-process time-out of the relogin steps (ms), 20000 unless the settings give another.
     static void SetLoginProcessTimeoutMs(int32_t ms);
     static int32_t LoginProcessTimeoutMs();
+    // The answer time-out of every session (ms); 0 or less puts kAnswerTimeoutMs back.
+    static void SetAnswerTimeoutMs(int32_t ms);
     // The program folder (with its trailing "/") where the file-server list "filesvr.xml" goes.
     static void SetProgramFolder(const char* folder);
 
@@ -122,6 +126,8 @@ private:
     static void WipeSecrets(LOGIC_MESSAGE& answer);
     int32_t ConnectTcpEcho();
     void ClearLoginState();
+    // Answers the requesters of what has been in flight longer than the answer time-out.
+    void ExpireInFlight(int64_t nowMs);
     void SendHeartbeat();
 
     // Request handlers (one per code group).
@@ -159,7 +165,23 @@ private:
     void SendStopTalk(const LOGIC_MESSAGE& msg);
     void SendLogout();
 
-    // Response path.
+    // Response path: the answer table (cmsanswers.cpp) routes each matched answer by operation.
+    struct CmsAnswer {
+        RUDMessage* message;
+        int32_t operation;
+        int32_t status;
+        const LOGIC_MESSAGE& requester;
+        const char* body;
+        int32_t length;
+    };
+    struct AnswerRoute {
+        int32_t operation;
+        void (*answer)(CCMSCommMdl& session, const CmsAnswer& answer);
+    };
+    static const AnswerRoute kAnswerRoutes[];
+    static void AnswerEntryList(CCMSCommMdl& session, const CmsAnswer& a);
+    static void AnswerWithObject(CCMSCommMdl& session, const CmsAnswer& a);
+    static void AnswerOk(CCMSCommMdl& session, const CmsAnswer& a);
     void OnRudResponse(RUDMessage* message, const char* largeBody, int32_t largeLength);
     void OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
     void OnUserGroupsResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
@@ -173,6 +195,7 @@ private:
     void OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
                              int32_t length);
 
+    std::unique_ptr<ICmsStore> ownedStore_;  // when the session owns its store
     ICmsStore* store_;
     char userName_[64] = {};
     char password_[64] = {};
@@ -183,16 +206,14 @@ private:
     std::unique_ptr<COvelaEcho> udpEcho_;
     std::unique_ptr<COvelaEcho> tcpEcho_;
     int32_t tcpEchoConnected_ = 0;
-    int32_t badNetworkCount_ = 0;
+    CTransportSwitch transportSwitch_;
     std::atomic<int32_t> reconnecting_{0};
     std::atomic<int32_t> heartbeatPeriodMs_{0};
     bool polledWork_ = false;
+    int64_t nextExpiryCheckMs_ = 0;
 };
 
 // Splits a file-server URL that names two hosts ("scheme://A:80;B:81/files") into its two URLs;
 // without a ";" after the first ":" the first is the whole URL (at most 255 characters) and the
 // second is empty. false when the hosts are not framed by "//" and a "/" after it.
 bool SplitFileServerUrl(const char* url, std::string* first, std::string* second);
-
-// Logs a line of the session to standard output and flushes it.
-void CmsPrintLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -14,6 +14,7 @@
 
 #include "logic/cms/cmsdatastore.h"
 #include "logic/core/logicmdl.h"
+#include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
 
 namespace {
@@ -51,7 +52,7 @@ LOGIC_COMMAND Command(int32_t id, int32_t seq)
 }
 
 // Straight to the CMS session, as the PTZ processor forwards its 14xx codes.
-void PostToCms(CLogicMdl& logic, const LOGIC_COMMAND& command)
+void PostToCms(LogicUnderTest& logic, const LOGIC_COMMAND& command)
 {
     LOGIC_MESSAGE m = MakeUiMessage(command);
     m.dst.module = LM_CMS;
@@ -89,7 +90,7 @@ protected:
     }
 
     Received received_;
-    CLogicMdl logic_{0};
+    LogicUnderTest logic_{0};
     CCMSCommMdl* cms_ = nullptr;
     CCmsDataStore* store_ = nullptr;
 };
@@ -97,7 +98,7 @@ protected:
 // The media transport setting, as the application sets it in the data store.
 void SetMediaTransport(CCmsDataStore* store, int32_t value)
 {
-    std::atomic_ref<int32_t>(store->Store()->m_nMediaTransProto).store(value);
+    store->Store()->SetMediaTransport(value);
 }
 
 TEST_F(CmsSessionTest, AutomaticTransportSwitchesToTcpAfterTwoLostUdpProbesAndBack)
@@ -113,7 +114,7 @@ TEST_F(CmsSessionTest, AutomaticTransportSwitchesToTcpAfterTwoLostUdpProbesAndBa
     EXPECT_EQ(store_->TcpTransportFlag(), 0);
     EXPECT_EQ(store_->DelayLevel(), 2);
     ASSERT_TRUE(received_.WaitFor(2));
-    const std::vector<LOGIC_MESSAGE> notes = Notifications(CMS_NOTIFY_TRANSPORT);
+    const std::vector<LOGIC_MESSAGE> notes = Notifications(LOT_Ui_TransportSwitch);
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].param[0], 1);
     EXPECT_EQ(notes[1].param[0], 0);
@@ -162,21 +163,21 @@ TEST_F(CmsSessionTest, RequestsAnsweredAtOnceWithTheirResult)
         int32_t result;
     };
     const Case cases[] = {
-        {1610, LR_NOT_HANDLED},  // a notification code sent as a request
-        {1633, LR_NOT_HANDLED},
+        {LOT_Cms_GrantPass, LR_NOT_HANDLED},  // a notification code sent as a request
+        {LOT_Cms_Logout, LR_NOT_HANDLED},
         {1641, LR_NOT_HANDLED},
-        {1620, LR_BAD_PARAM},              // no file name
-        {1619, CMS_RESULT_NO_DEPARTMENT},  // no organisation with a department
-        {1608, LR_BAD_PARAM},              // no kept body under 0
-        {1612, LR_BAD_PARAM},              // no kept query
-        {1613, LR_BAD_PARAM},              // no kept playback
-        {1637, LR_BAD_PARAM},
-        {1638, LR_BAD_PARAM},
-        {1639, LR_BAD_PARAM},  // no kept tag
-        {1640, LR_BAD_PARAM},
-        {1405, LR_BAD_PARAM},     // no cruise document
-        {1615, LR_BAD_PARAM},     // no project or task
-        {1603, LR_QUEUE_FAILED},  // not connected
+        {LOT_Cms_GetServerFile5, LR_BAD_PARAM},              // no file name
+        {LOT_Cms_GetMapDocument, CMS_RESULT_NO_DEPARTMENT},  // no organisation with a department
+        {LOT_Cms_SaveData, LR_BAD_PARAM},                    // no kept body under 0
+        {LOT_Cms_QueryRecord, LR_BAD_PARAM},                 // no kept query
+        {LOT_Cms_StartPlayback, LR_BAD_PARAM},               // no kept playback
+        {LOT_Cms_QueryAlarm, LR_BAD_PARAM},
+        {LOT_Cms_QueryRecordByAlarm, LR_BAD_PARAM},
+        {LOT_Cms_SaveTag, LR_BAD_PARAM},  // no kept tag
+        {LOT_Cms_QueryTag, LR_BAD_PARAM},
+        {LOT_Ptz_SaveCruise, LR_BAD_PARAM},        // no cruise document
+        {LOT_Cms_StartMatrix, LR_BAD_PARAM},       // no project or task
+        {LOT_Cms_GetUserGroups, LR_QUEUE_FAILED},  // not connected
     };
     int32_t seq = 0;
     for (const Case& c : cases) {
@@ -202,7 +203,7 @@ TEST_F(CmsSessionTest, LoginToAClosedPortAnswersThree)
     socklen_t len = sizeof(a);
     ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
     ::close(s);
-    LOGIC_COMMAND login = Command(1602, 1);
+    LOGIC_COMMAND login = Command(LOT_Cms_Login, 1);
     login.param[0] = ntohs(a.sin_port);
     std::strcpy(login.text1, "127.0.0.1");
     std::strcpy(login.text2, "admin");
@@ -249,12 +250,12 @@ TEST_F(CmsSessionTest, KeptRecordsThatCannotBeUsedAnswerTheirResults)
         int32_t result;
     };
     const Case cases[] = {
-        {1613, 1, 0, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // file playback
-        {1613, 2, 4, "", LR_BAD_PARAM},                    // file playback without its chosen file
-        {1613, 1, 2, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // time playback
-        {1612, 1, 0, "", LR_BAD_PARAM},                    // record query of an unknown channel
-        {1405, 0, 0, "ch1", LR_ENCODE_FAILED},             // cruise document that cannot be written
-        {1405, 0, 0, "ch2", LR_BAD_PARAM},                 // no cruise document
+        {LOT_Cms_StartPlayback, 1, 0, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // file playback
+        {LOT_Cms_StartPlayback, 2, 4, "", LR_BAD_PARAM},                    // file playback without its chosen file
+        {LOT_Cms_StartPlayback, 1, 2, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // time playback
+        {LOT_Cms_QueryRecord, 1, 0, "", LR_BAD_PARAM},                      // record query of an unknown channel
+        {LOT_Ptz_SaveCruise, 0, 0, "ch1", LR_ENCODE_FAILED},                // cruise document that cannot be written
+        {LOT_Ptz_SaveCruise, 0, 0, "ch2", LR_BAD_PARAM},                    // no cruise document
     };
     int32_t seq = 0;
     for (const Case& c : cases) {

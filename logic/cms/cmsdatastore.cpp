@@ -12,17 +12,6 @@
 
 namespace {
 
-// Plain store members that several threads read.
-int32_t LoadShared(int32_t& value)
-{
-    return std::atomic_ref<int32_t>(value).load();
-}
-
-void StoreShared(int32_t& value, int32_t to)
-{
-    std::atomic_ref<int32_t>(value).store(to);
-}
-
 // The whole entries of a result's bytes as records of type T.
 template <typename T>
 std::shared_ptr<const std::vector<T>> EntriesOf(const CmsEntryResult& result)
@@ -60,58 +49,47 @@ CCmsDataStore::CCmsDataStore(CDataCenter* store) : store_(store) {}
 
 void CCmsDataStore::SetUserGroups(const uint32_t* ids, int32_t count)
 {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (ids == nullptr || count < 0) {
-        count = 0;
+    int32_t list[CDataCenter::kMaxGroups] = {};
+    const int32_t taken = ids == nullptr || count < 0 ? 0 : (count > kMaxGroups ? kMaxGroups : count);
+    for (int32_t i = 0; i < taken; ++i) {
+        list[i] = static_cast<int32_t>(ids[i]);
     }
-    if (count > kMaxGroups) {
-        count = kMaxGroups;
-    }
-    // The list is taken whole: ids past the count are zero.
-    for (int32_t i = 0; i < kMaxGroups; ++i) {
-        store_->m_groupIds[i] = i < count ? static_cast<int32_t>(ids[i]) : 0;
-    }
-    store_->m_nGroupCount = count;
+    store_->SetUserGroups(list, taken);
 }
 
 int32_t CCmsDataStore::UserGroupCount()
 {
-    std::lock_guard<std::mutex> guard(lock_);
-    return store_->m_nGroupCount;
+    return store_->UserGroupCount();
 }
 
 uint32_t CCmsDataStore::UserGroupAt(int32_t index)
 {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (index < 0 || index >= store_->m_nGroupCount || index >= kMaxGroups) {
-        return 0;
-    }
-    return static_cast<uint32_t>(store_->m_groupIds[index]);
+    return static_cast<uint32_t>(store_->UserGroupAt(index));
 }
 
 int32_t CCmsDataStore::MediaTransport()
 {
-    return LoadShared(store_->m_nMediaTransProto);
+    return store_->MediaTransport();
 }
 
 int32_t CCmsDataStore::TcpTransportFlag()
 {
-    return LoadShared(store_->m_nTransportSwitch);
+    return store_->TcpTransportFlag();
 }
 
 void CCmsDataStore::SetTcpTransportFlag(int32_t flag)
 {
-    StoreShared(store_->m_nTransportSwitch, flag);
+    store_->SetTcpTransportFlag(flag);
 }
 
 void CCmsDataStore::SetDelayLevel(int32_t level)
 {
-    StoreShared(store_->m_nNetQuality, level);
+    store_->SetNetQuality(level);
 }
 
 int32_t CCmsDataStore::DelayLevel()
 {
-    return LoadShared(store_->m_nNetQuality);
+    return store_->NetQuality();
 }
 
 // ---- File bodies, organisations, documents -----------------------------------------------
@@ -155,26 +133,30 @@ int32_t CCmsDataStore::StoreOrganisation(int64_t key, const char* body, int32_t 
 
 bool CCmsDataStore::FirstDepartmentId(std::string* id)
 {
-    OV_Guard<OV_Mutex> guard(store_->m_lockIndex);
-    RUDDepartment* department = store_->m_organization.GetFirstDepartment();
-    if (department == nullptr) {
-        return false;
-    }
-    *id = std::to_string(department->id);
-    return true;
+    bool found = false;
+    store_->WithResidentTree([&](RUDOrganization& tree) {
+        if (RUDDepartment* department = tree.GetFirstDepartment()) {
+            *id = std::to_string(department->id);
+            found = true;
+        }
+    });
+    return found;
 }
 
 int32_t CCmsDataStore::StoreMonitorScheme(const char* text)
 {
     // Reading empties the scheme's tasks and projects first.
-    return store_->m_monitorScheme.ParseString(text != nullptr ? text : "");
+    return store_->ParseMonitorScheme(text);
 }
 
 bool CCmsDataStore::WriteMonitorScheme(std::string* text)
 {
     std::unique_ptr<char[]> buffer(new char[XMLMonitorSchemeParser::kTextLimit]);
     int length = 0;
-    if (store_->m_monitorScheme.ToString(buffer.get(), &length) != 0 || length < 0) {
+    int written = -1;
+    store_->WithMonitorScheme(
+        [&](XMLMonitorSchemeParser& scheme) { written = scheme.ToString(buffer.get(), &length); });
+    if (written != 0 || length < 0) {
         return false;
     }
     text->assign(buffer.get(), static_cast<size_t>(length));
@@ -379,7 +361,15 @@ int32_t CCmsDataStore::GetCruiseDocument(const char* channelId, std::string* xml
 
 int32_t CCmsDataStore::BuildMatrixTask(const LOGIC_MESSAGE& request, std::string* document)
 {
-    XMLMonitorSchemeParser& scheme = store_->m_monitorScheme;
+    int32_t result = 1;
+    store_->WithMonitorScheme(
+        [&](XMLMonitorSchemeParser& scheme) { result = BuildMatrixTaskFrom(scheme, request, document); });
+    return result;
+}
+
+int32_t CCmsDataStore::BuildMatrixTaskFrom(XMLMonitorSchemeParser& scheme, const LOGIC_MESSAGE& request,
+                                           std::string* document)
+{
     XMLMonitorSchemeParser task;
     if (request.param[4] != 0) {
         char name[sizeof(request.text2) + 1];

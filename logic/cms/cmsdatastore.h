@@ -23,6 +23,7 @@
 #include "model/documents/monitorproject.h"
 
 class CDataCenter;
+class XMLMonitorSchemeParser;
 
 class CCmsDataStore : public ICmsStore {
 public:
@@ -72,6 +73,9 @@ public:
 
 private:
     CDataCenter* store_;
-    std::mutex lock_;  // the user groups; the OSD settings
+    // BuildMatrixTask's work on the scheme in force, under its lock.
+    int32_t BuildMatrixTaskFrom(XMLMonitorSchemeParser& scheme, const LOGIC_MESSAGE& request, std::string* document);
+
+    std::mutex lock_;  // the OSD settings
     OsdTxtSettings osd_;
 };

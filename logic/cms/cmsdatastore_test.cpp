@@ -48,6 +48,12 @@ protected:
     {
         return cms_.StoreOrganisation(key, xml.data(), static_cast<int32_t>(xml.size()));
     }
+    bool SchemeHasTask(int32_t id)
+    {
+        bool found = false;
+        data_.WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) { found = scheme.FindTaskById(id) != nullptr; });
+        return found;
+    }
 
     CDataCenter data_;
     CCmsDataStore cms_{&data_};
@@ -97,24 +103,24 @@ TEST_F(CmsDataStoreTest, UserGroupsAreTakenWholeAndCutAtThirtyTwo)
     }
     cms_.SetUserGroups(ids, 40);
     EXPECT_EQ(cms_.UserGroupCount(), 32);
-    EXPECT_EQ(data_.m_nGroupCount, 32);
+    EXPECT_EQ(data_.UserGroupCount(), 32);
     EXPECT_EQ(cms_.UserGroupAt(31), 131u);
     EXPECT_EQ(cms_.UserGroupAt(32), 0u);
     cms_.SetUserGroups(ids, 2);
-    EXPECT_EQ(data_.m_groupIds[1], 101);
-    EXPECT_EQ(data_.m_groupIds[2], 0);  // the rest of the list is cleared
+    EXPECT_EQ(data_.UserGroupAt(1), 101);
+    EXPECT_EQ(data_.UserGroupAt(2), 0);  // the rest of the list is cleared
     EXPECT_EQ(cms_.UserGroupAt(-1), 0u);
 }
 
 TEST_F(CmsDataStoreTest, MonitorSchemeParsesIntoTheSchemeInForceAndWritesBack)
 {
     ASSERT_EQ(cms_.StoreMonitorScheme(kScheme), 0);
-    EXPECT_NE(data_.m_monitorScheme.FindTaskById(5), nullptr);
+    EXPECT_TRUE(SchemeHasTask(5));
     std::string text;
     ASSERT_TRUE(cms_.WriteMonitorScheme(&text));
     EXPECT_NE(text.find("name=\"Lobby\""), std::string::npos);
     cms_.FreeServerDocuments();  // a reconnect keeps the scheme in force
-    EXPECT_NE(data_.m_monitorScheme.FindTaskById(5), nullptr);
+    EXPECT_TRUE(SchemeHasTask(5));
     EXPECT_NE(cms_.StoreMonitorScheme("<NotAScheme/>"), 0);
 }
 
@@ -169,7 +175,7 @@ TEST_F(CmsDataStoreTest, MatrixTaskDocuments)
         EXPECT_EQ(document.find("OsdTxt"), std::string::npos) << c.name;
     }
     // The scheme in force keeps its tasks.
-    EXPECT_NE(data_.m_monitorScheme.FindTaskById(5), nullptr);
+    EXPECT_TRUE(SchemeHasTask(5));
 
     OsdTxtSettings osd;
     osd.enable = 1;
@@ -379,12 +385,12 @@ TEST_F(CmsDataStoreTest, CruiseDocumentsAreWrittenFromTheChannelsCopy)
 
 TEST_F(CmsDataStoreTest, TransportValuesAreTheStoresMembers)
 {
-    data_.m_nMediaTransProto = 2;
+    data_.SetMediaTransport(2);
     EXPECT_EQ(cms_.MediaTransport(), 2);
     cms_.SetTcpTransportFlag(1);
-    EXPECT_EQ(data_.m_nTransportSwitch, 1);
+    EXPECT_EQ(data_.TcpTransportFlag(), 1);
     cms_.SetDelayLevel(7);
-    EXPECT_EQ(data_.m_nNetQuality, 7);
+    EXPECT_EQ(data_.NetQuality(), 7);
     EXPECT_EQ(cms_.DelayLevel(), 7);
 }
 

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/log/clogger.h"
 #include "logic/cms/cmscommmdl.h"
+#include "logic/cms/cmslogtexts.h"
 #include "logic/core/logicmdlimp.h"
 
 CReLoginThread::CReLoginThread(CCMSCommMdl* session) : ThreadBase(0, "cms-relogin"), session_(session) {}
@@ -75,19 +77,19 @@ int CReLoginThread::run()
     request.dst.module = LM_CMS;
     switch (step_) {
         case kStepLogin:
-            CmsPrintLine("CReLoginThread::run Login_Step_Login");
-            request.id = 1602;
+            QEL_LOG(LOG_INFO, "%s", cmslog::kReloginLogin);
+            request.id = LOT_Cms_Login;
             request.param[1] = 1;
             break;
         case kStepGroups:
-            request.id = 1603;
+            request.id = LOT_Cms_GetUserGroups;
             break;
         case kStepOrganisations:
             if (groupIndex_ >= session_->Store()->UserGroupCount()) {
                 step_ = kStepDone;
                 return Finish(false, 0, false);
             }
-            request.id = 1604;
+            request.id = LOT_Cms_GetOrganization;
             request.param[0] = static_cast<int32_t>(session_->Store()->UserGroupAt(groupIndex_));
             ++groupIndex_;
             break;
@@ -108,7 +110,7 @@ int CReLoginThread::run()
         return -1;
     }
     if (waited == 0) {
-        CmsPrintLine("CReLoginThread::run WaitForSingleObject");
+        QEL_LOG(LOG_INFO, "%s", cmslog::kReloginWait);
         return Finish(true, 0, true);
     }
     LOGIC_MESSAGE answer;
@@ -122,8 +124,8 @@ int CReLoginThread::run()
         }
         return 0;
     }
-    if (step_ == kStepLogin && answer.param[0] == 427) {
-        CmsPrintLine("CReLoginThread::run Login_Step_Login == m_nLoginStep && CMS_ERROR_SESSION_EXIST");
+    if (step_ == kStepLogin && answer.param[0] == CMS_ERROR_SESSION_EXIST) {
+        QEL_LOG(LOG_INFO, "%s", cmslog::kReloginSessionExists);
         LOGIC_MESSAGE logout;
         std::memset(&logout, 0, sizeof(logout));
         logout.id = LOT_Cms_Logout;
@@ -145,12 +147,12 @@ int CReLoginThread::Finish(bool failed, int32_t status, bool timedOut)
 {
     LOGIC_MESSAGE note;
     std::memset(&note, 0, sizeof(note));
-    note.id = CMS_NOTIFY_RELOGIN;
+    note.id = LOT_Ui_ReloginResult;
     note.kind = LK_NOTIFY;
     note.src.module = LM_CMS;
     note.param[0] = failed ? 1 : 0;
     if (failed) {
-        CmsPrintLine("CReLoginThread::run relogin failed");
+        QEL_LOG(LOG_INFO, "%s", cmslog::kReloginFailed);
         note.param[1] = status;
         SetParam64(note, 4, step_);
         SetParam64(note, 6, timedOut ? 1 : 0);

@@ -1,6 +1,11 @@
 #include "logic/core/logicmdl.h"
 
-CLogicMdl::CLogicMdl(int32_t serverKey) : imp_(new CLogicMdlImp(serverKey)) {}
+#include "logic/core/processorfactory.h"
+
+CLogicMdl::CLogicMdl(int32_t serverKey) : imp_(new CLogicMdlImp(serverKey))
+{
+    InstallModuleProcessors(*imp_);
+}
 
 CLogicMdl::~CLogicMdl()
 {

@@ -1,5 +1,6 @@
 // The facade the UI uses: one logic module per server key. Commands go in with PostRequest,
-// everything comes back through the one callback, on the logic thread.
+// everything comes back through the one callback, on the logic thread. The module itself
+// (CLogicMdlImp) stays inside: the facade does not hand it out.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,6 @@ public:
     int32_t PostRequest(const LOGIC_COMMAND& command);
     // The data store, read under its own locks.
     CDataCenter* GetDataCenter();
-
-    CLogicMdlImp* Imp() { return imp_; }
 
 private:
     CLogicMdlImp* imp_;  // owned

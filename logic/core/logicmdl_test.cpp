@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/ov_api/ov_string.h"
+#include "base/test/wait_until.h"
+#include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
 
 namespace {
@@ -174,7 +176,7 @@ TEST_F(LogicMdlTest, EveryRangeWithoutItsProcessorAnswersTwoOrIsDropped)
         {1802, false}, {1850, false}, {1899, false}, {1904, true},  {2102, true}, {2302, true}, {2402, true},
         {2502, false}, {2599, false}, {2602, false}, {2699, false}, {2702, true}, {2799, true}, {2800, true},
     };
-    CLogicMdl logic(1);
+    LogicUnderTest logic(1);
     // The CMS session would try to connect for 1602; its range is checked with the slot empty.
     logic.Imp()->InstallProcessor(LM_CMS, nullptr);
     logic.SetCallback(Collect, 0);
@@ -221,7 +223,7 @@ TEST_F(LogicMdlTest, NotificationsAndResponsesForTheLogicModuleProduceNothing)
 
 TEST_F(LogicMdlTest, RightsChangedFansOutExactlyThreeNotifications)
 {
-    CLogicMdl logic(1);
+    LogicUnderTest logic(1);
     CLogicMdlImp* imp = logic.Imp();
     auto live = std::make_unique<FakeProcessor>(imp, "live");
     auto play = std::make_unique<FakeProcessor>(imp, "playback");
@@ -239,15 +241,14 @@ TEST_F(LogicMdlTest, RightsChangedFansOutExactlyThreeNotifications)
     logic.PostRequest(c);
     logic.PostRequest(Command(999, LK_REQUEST));  // answered after the fan-out was routed
     ASSERT_TRUE(received_.WaitFor(1));
-    for (int spin = 0; spin < 2000 && (l->Notes().empty() || p->Notes().empty() || t->Notes().empty()); ++spin) {
-        OV_Sleep(1);
-    }
+    WaitUntil([&] { return !l->Notes().empty() && !p->Notes().empty() && !t->Notes().empty(); }, 2000);
     logic.Stop();
     struct Want {
         FakeProcessor* processor;
         int32_t id;
     };
-    for (const Want& w : {Want{l, 1018}, Want{p, 1214}, Want{t, 2106}}) {
+    for (const Want& w :
+         {Want{l, LOT_Live_RightsChanged}, Want{p, LOT_Play_RightsChanged}, Want{t, LOT_Talk_RightsChanged}}) {
         auto notes = w.processor->Notes();
         ASSERT_EQ(notes.size(), 1u);
         EXPECT_EQ(notes[0].id, w.id);
@@ -260,14 +261,14 @@ TEST_F(LogicMdlTest, RightsChangedFansOutExactlyThreeNotifications)
 
 TEST_F(LogicMdlTest, RequestReachesItsProcessorAndTheAnswerComesBack)
 {
-    CLogicMdl logic(3);
+    LogicUnderTest logic(3);
     CLogicMdlImp* imp = logic.Imp();
     imp->InstallProcessor(LM_PTZ, std::make_unique<FakeProcessor>(imp, "ptz"));  // managed
     imp->InstallProcessor(LM_CMS, std::make_unique<FakeProcessor>(imp, "cms"));  // own thread
     logic.SetCallback(Collect, 0);
     logic.Start();
-    logic.PostRequest(Command(1402, LK_REQUEST, 10));
-    logic.PostRequest(Command(1602, LK_REQUEST, 11));
+    logic.PostRequest(Command(LOT_Ptz_QueryPoint, LK_REQUEST, 10));
+    logic.PostRequest(Command(LOT_Cms_Login, LK_REQUEST, 11));
     ASSERT_TRUE(received_.WaitFor(2));
     logic.Stop();
     for (const LOGIC_MESSAGE& m : received_.messages) {
@@ -279,7 +280,7 @@ TEST_F(LogicMdlTest, RequestReachesItsProcessorAndTheAnswerComesBack)
 
 TEST_F(LogicMdlTest, DmsMessagesGoByKeyAndKeyZeroIsDropped)
 {
-    CLogicMdl logic(1);
+    LogicUnderTest logic(1);
     CLogicMdlImp* imp = logic.Imp();
     logic.SetCallback(Collect, 0);
     logic.Start();
@@ -290,7 +291,7 @@ TEST_F(LogicMdlTest, DmsMessagesGoByKeyAndKeyZeroIsDropped)
     EXPECT_EQ(imp->CreateDmsSession(Addresses("10.0.0.9", 1),
                                     [](int64_t, const DmsAddressSet&) { return std::unique_ptr<CProcessorBase>(); }),
               0);
-    logic.PostRequest(Command(1802, LK_REQUEST, 1));  // key 0: dropped
+    logic.PostRequest(Command(LOT_Dms_Connect, LK_REQUEST, 1));  // key 0: dropped
     LOGIC_MESSAGE toDms;
     std::memset(&toDms, 0, sizeof(toDms));
     toDms.id = 1803;
@@ -314,7 +315,7 @@ TEST_F(LogicMdlTest, DmsMessagesGoByKeyAndKeyZeroIsDropped)
 
 TEST_F(LogicMdlTest, DmsSessionsAreFoundAndRemovedByTheirWholeAddressList)
 {
-    CLogicMdl logic(1);
+    LogicUnderTest logic(1);
     CLogicMdlImp* imp = logic.Imp();
     auto make = [imp](int64_t, const DmsAddressSet& set) {
         return std::make_unique<FakeProcessor>(imp, std::string("dms ") + set.address[0]);
@@ -339,7 +340,7 @@ TEST_F(LogicMdlTest, StartAndStopFollowTheFixedOrdersAndLeaveNoThreadRunning)
 {
     std::vector<FakeProcessor*> all;
     {
-        CLogicMdl logic(1);
+        LogicUnderTest logic(1);
         CLogicMdlImp* imp = logic.Imp();
         const std::pair<int32_t, const char*> slots[] = {
             {LM_CMS, "cms"},   {LM_LIVE_VIEW, "live"},     {LM_PLAYBACK, "playback"}, {LM_PTZ, "ptz"},

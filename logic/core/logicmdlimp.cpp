@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "base/net/itpobject.h"
-#include "logic/cms/cmscommmdl.h"
-#include "logic/cms/cmsdatastore.h"
 #include "logic/core/logicdatastore.h"
 
 CLogicMdlImp::CLogicMdlImp(int32_t serverKey) : CProcessorBase(this, "logic", 1), serverKey_(serverKey)
@@ -13,8 +11,6 @@ CLogicMdlImp::CLogicMdlImp(int32_t serverKey) : CProcessorBase(this, "logic", 1)
     // The processors join here in their fixed order (CMS, live view, playback, PTZ, talk, data
     // store, alarm search, proxy, IVS) as they are built.
     dataCenter_ = CreateLogicDataStore(serverKey);
-    cmsStore_ = std::make_unique<CCmsDataStore>(dataCenter_);
-    cms_ = std::make_unique<CCMSCommMdl>(this, cmsStore_.get());
     callback_ = nullptr;
     userValue_ = 0;
     TPStartup();
@@ -28,7 +24,6 @@ CLogicMdlImp::~CLogicMdlImp()
     playback_.reset();
     ptz_.reset();
     talk_.reset();
-    cmsStore_.reset();
     DestroyLogicDataStore(dataCenter_);
     dataCenter_ = nullptr;
     alarmSearch_.reset();

@@ -19,7 +19,6 @@
 #include "logic/core/processorbase.h"
 
 class CDataCenter;
-class ICmsStore;
 
 // A DMS's address list: up to four addresses (up to 19 characters each) with their ports; unused
 // entries are empty with port 0.
@@ -46,8 +45,9 @@ public:
     int32_t ServerKey() const { return serverKey_; }
 
     // Puts a processor into the slot of its module number (1, 2, 3, 4, 7, 8, 9, 12), replacing
-    // (and deleting) what was there; before Start. The constructor fills the slots of the
-    // processors that exist; tests put their own.
+    // (and deleting) what was there; before Start. InstallModuleProcessors (processorfactory.h)
+    // fills the slots of the processors that exist; tests put their own. Every processor goes
+    // before the data store.
     void InstallProcessor(int32_t module, std::unique_ptr<CProcessorBase> processor);
     CProcessorBase* ProcessorOf(int32_t module) const;
 
@@ -97,10 +97,8 @@ private:
     std::unique_ptr<CProcessorBase> talk_;  // pumped by the manager
     std::unique_ptr<CProcessorBase> proxy_;
     CDataCenter* dataCenter_ = nullptr;  // owned
-    // The CMS session's calls on dataCenter_ (owned; made after the store, deleted before it).
-    std::unique_ptr<ICmsStore> cmsStore_;
-    LogicCallback callback_ = nullptr;  // guarded by callbackLock_, held during every call
-    int32_t userValue_ = 0;             // guarded by callbackLock_
+    LogicCallback callback_ = nullptr;   // guarded by callbackLock_, held during every call
+    int32_t userValue_ = 0;              // guarded by callbackLock_
     OV_Mutex callbackLock_;
     CProcessorManager manager_;
     bool managerFilled_ = false;  // the managed processors are added once, at the first Start

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "logic/core/logiccodes.h"
+
 // Module numbers: who a message is addressed to.
 enum LogicModuleNo : int32_t {
     LM_LOGIC = 0,
@@ -41,18 +43,10 @@ enum LogicResult : int32_t {
     LR_HTTP_STATUS = 6,  // param[0] = the server's status
     LR_BAD_ANSWER = 7,
     LR_PTZ_UNRESOLVED = 8,
+    LR_TIMED_OUT = 9,  // the server sent no answer within the session's answer time-out
     LR_RTSP_STATUS = 11,
     LR_PROXY_UNREACHABLE = 34,
     LR_NO_DMS_ROUTE = 36,
-};
-
-// Message codes with a fixed role in the framework itself.
-enum LogicCode : int32_t {
-    LOT_Ui_RightsChanged = 951,
-    LOT_Live_RightsChanged = 1018,
-    LOT_Play_RightsChanged = 1214,
-    LOT_Talk_RightsChanged = 2106,
-    LOT_Cms_Logout = 1633,
 };
 
 // An address inside the logic module: the module and, for modules with many instances (DMS

@@ -18,6 +18,11 @@ int32_t CProcessorBase::PutMessage(const LOGIC_MESSAGE& msg)
 {
     {
         OV_Guard<OV_Mutex> guard(queueLock_);
+        if (queue_.size() >= queueLimit_.load()) {
+            QEL_LOG(LOG_WARNING, "queue of %s full (%zu): message %d kind %d dropped", threadName().c_str(),
+                    queue_.size(), msg.id, msg.kind);
+            return -1;
+        }
         queue_.push_back(msg);
     }
     wake_.load()->Set();

@@ -23,6 +23,8 @@
 class CProcessorBase : public ThreadBase {
 public:
     static constexpr uint32_t kIdleMs = 5;
+    // The most messages a queue holds (about 40 MB). What comes beyond is dropped, see PutMessage.
+    static constexpr size_t kQueueLimit = 65536;
 
     // parent: where framework answers and untargeted sends go (not owned; may be null, or this
     // object itself for the router). name: the thread's name.
@@ -31,8 +33,13 @@ public:
     // destructor first.
     ~CProcessorBase() override;
 
-    // Appends a copy to the queue; 0. Any thread.
+    // Appends a copy to the queue: 0. Any thread. Overflow rule: when the queue already holds its
+    // limit the new message is dropped (logged as a warning) and -1 comes back; messages already
+    // queued are never lost. A processor this far behind its senders is stuck, and new work is what
+    // can be refused without corrupting work in hand.
     int32_t PutMessage(const LOGIC_MESSAGE& msg);
+    // The queue's limit (kQueueLimit unless set; tests set small ones).
+    void SetQueueLimit(size_t limit) { queueLimit_.store(limit); }
     // 1 when the queue is empty; otherwise hands the first message over and returns 0.
     int32_t DispatchOne();
     // One message per pass; idles up to 5 ms (woken at once by PutMessage) when there is none.
@@ -61,6 +68,9 @@ public:
     size_t KeptCount();
 
 protected:
+    // Waits up to ms for a message to arrive (returns at once when one does); for processors whose
+    // run loop has other work to poll.
+    void WaitForMessage(uint32_t ms) { wake_.load()->Wait(ms); }
     // Handlers; the base bodies do nothing and return 0. A nonzero OnRequest result is answered
     // at once by the framework with that result.
     virtual int32_t OnRequest(const LOGIC_MESSAGE& msg);
@@ -80,6 +90,7 @@ private:
     CProcessorBase* parent_;  // not owned
     int32_t routerFlag_;
     std::deque<LOGIC_MESSAGE> queue_;  // guarded by queueLock_
+    std::atomic<size_t> queueLimit_{kQueueLimit};
     OV_Mutex queueLock_;
     std::map<int32_t, LOGIC_MESSAGE> pending_;  // guarded by pendingLock_
     OV_Mutex pendingLock_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_string.h"
+#include "base/test/wait_until.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(CProcessorBase, RequestAnswerRoundTripThroughPending)
 {
     Recorder target;
     Recorder requester;
-    LOGIC_MESSAGE req = Msg(1611, LK_REQUEST);
+    LOGIC_MESSAGE req = Msg(LOT_Cms_RequestVideo, LK_REQUEST);
     req.param[0] = 7;  // target answers with result 7 ...
     ASSERT_EQ(requester.SendRequest(&target, req), 0);
     EXPECT_EQ(requester.PendingCount(), 1u);
@@ -133,7 +134,7 @@ TEST(CProcessorBase, RequestAnswerRoundTripThroughPending)
     Drain(requester);
     ASSERT_EQ(requester.responses.size(), 1u);
     EXPECT_EQ(requester.responses[0].result, 7);
-    EXPECT_EQ(requester.stored[0].id, 1611);
+    EXPECT_EQ(requester.stored[0].id, LOT_Cms_RequestVideo);
     EXPECT_EQ(requester.PendingCount(), 0u);
     // ... and the same answer again finds nothing pending.
     requester.PutMessage(CProcessorBase::BuildResponse(delivered, 7));
@@ -144,7 +145,7 @@ TEST(CProcessorBase, RequestAnswerRoundTripThroughPending)
 TEST(CProcessorBase, AnswerWithNeverSentSeqReachesNoHandler)
 {
     Recorder p;
-    p.PutMessage(Msg(1602, LK_RESPONSE, 99));
+    p.PutMessage(Msg(LOT_Cms_Login, LK_RESPONSE, 99));
     Drain(p);
     EXPECT_TRUE(p.responses.empty());
 }
@@ -152,22 +153,22 @@ TEST(CProcessorBase, AnswerWithNeverSentSeqReachesNoHandler)
 TEST(CProcessorBase, StrayAnswerWithCollidingSeqIsDroppedAndTheRequestStaysPending)
 {
     Recorder p;
-    LOGIC_MESSAGE sent = Msg(1604, LK_REQUEST, 5);
+    LOGIC_MESSAGE sent = Msg(LOT_Cms_GetOrganization, LK_REQUEST, 5);
     p.StorePending(sent);
-    p.PutMessage(Msg(1605, LK_RESPONSE, 5));  // another request's answer with the same number
+    p.PutMessage(Msg(LOT_Cms_GetMonitorScheme, LK_RESPONSE, 5));  // another request's answer with the same number
     Drain(p);
     EXPECT_TRUE(p.responses.empty());
     EXPECT_EQ(p.PendingCount(), 1u);
-    p.PutMessage(Msg(1604, LK_RESPONSE, 5));
+    p.PutMessage(Msg(LOT_Cms_GetOrganization, LK_RESPONSE, 5));
     Drain(p);
     ASSERT_EQ(p.responses.size(), 1u);
-    EXPECT_EQ(p.stored[0].id, 1604);
+    EXPECT_EQ(p.stored[0].id, LOT_Cms_GetOrganization);
 }
 
 TEST(CProcessorBase, StorePendingWithTheSameSeqKeepsTheLater)
 {
     Recorder p;
-    LOGIC_MESSAGE a = Msg(1602, LK_REQUEST, 4);
+    LOGIC_MESSAGE a = Msg(LOT_Cms_Login, LK_REQUEST, 4);
     a.param[1] = 1;
     LOGIC_MESSAGE b = a;
     b.param[1] = 2;
@@ -182,7 +183,7 @@ TEST(CProcessorBase, StorePendingWithTheSameSeqKeepsTheLater)
 TEST(CProcessorBase, KeptOriginalsStartAtOneAndPopOnce)
 {
     Recorder p;
-    LOGIC_MESSAGE r = Msg(1402, LK_REQUEST, 8);
+    LOGIC_MESSAGE r = Msg(LOT_Ptz_QueryPoint, LK_REQUEST, 8);
     OV_CopyString(r.text1, "camera");
     EXPECT_EQ(p.PushOriginalMsg(r), 1);
     EXPECT_EQ(p.PushOriginalMsg(r), 2);
@@ -199,7 +200,7 @@ TEST(CProcessorBase, NotificationsPassUnnumberedAndUnkept)
 {
     Recorder target;
     Recorder sender;
-    LOGIC_MESSAGE n = Msg(1018, LK_NOTIFY);
+    LOGIC_MESSAGE n = Msg(LOT_Live_RightsChanged, LK_NOTIFY);
     ASSERT_EQ(sender.SendRequest(&target, n), 0);
     EXPECT_EQ(sender.PendingCount(), 0u);
     Drain(target);
@@ -229,9 +230,7 @@ TEST(CProcessorBase, OwnThreadHandlesInQueueOrderAndStops)
         p.PutMessage(Msg(i, LK_NOTIFY));
     }
     ASSERT_TRUE(p.start());
-    for (int spin = 0; spin < 2000 && p.QueuedCount() != 0; ++spin) {
-        OV_Sleep(1);
-    }
+    WaitUntil([&] { return p.QueuedCount() == 0; }, 2000);
     ASSERT_TRUE(p.stop());
     ASSERT_EQ(p.notes.size(), 100u);
     for (int i = 0; i < 100; ++i) {
@@ -274,9 +273,7 @@ TEST(CProcessorManager, BurstForOneDoesNotStarveTheOther)
     manager.run();
     ASSERT_EQ(trace, (std::vector<int>{1, 2}));
     ASSERT_TRUE(manager.start());
-    for (int spin = 0; spin < 2000 && busy.QueuedCount() + quiet.QueuedCount() != 0; ++spin) {
-        OV_Sleep(1);
-    }
+    WaitUntil([&] { return busy.QueuedCount() + quiet.QueuedCount() == 0; }, 2000);
     ASSERT_TRUE(manager.stop());
     ASSERT_EQ(trace.size(), 53u);
     // The quiet processor's three messages go in the first three passes.
@@ -287,3 +284,22 @@ TEST(CProcessorManager, BurstForOneDoesNotStarveTheOther)
 }
 
 }  // namespace
+
+TEST(ProcessorQueue, AFullQueueRefusesTheNewMessageAndKeepsTheQueuedOnes)
+{
+    CProcessorBase p(nullptr, "full");
+    p.SetQueueLimit(3);
+    LOGIC_MESSAGE m;
+    std::memset(&m, 0, sizeof(m));
+    m.kind = LK_NOTIFY;
+    for (int32_t i = 1; i <= 3; ++i) {
+        m.id = i;
+        EXPECT_EQ(p.PutMessage(m), 0);
+    }
+    m.id = 4;
+    EXPECT_EQ(p.PutMessage(m), -1);
+    EXPECT_EQ(p.QueuedCount(), 3u);
+    EXPECT_EQ(p.DispatchOne(), 0);
+    EXPECT_EQ(p.PutMessage(m), 0);  // room again
+    EXPECT_EQ(p.QueuedCount(), 3u);
+}

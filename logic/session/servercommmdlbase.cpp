@@ -1,7 +1,9 @@
 #include "logic/session/servercommmdlbase.h"
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
+#include "logic/core/logicmessage.h"
 #include "protocol/rud/rudmessage.h"
 
 CServerCommMdlBase::CServerCommMdlBase(int64_t sessionKey, CLogicMdlImp* logic) : sessionKey_(sessionKey), logic_(logic)
@@ -12,9 +14,6 @@ CServerCommMdlBase::~CServerCommMdlBase()
 {
     parser_.reset();
     tcp_.reset();
-    for (auto& entry : sentRequests_) {
-        entry.second->release();
-    }
     sentRequests_.clear();
     sentBuffers_.clear();
 }
@@ -47,15 +46,15 @@ int32_t CServerCommMdlBase::Connect(const char* address, int32_t port)
     return r;
 }
 
-int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request)
+int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request, const LOGIC_MESSAGE* requester)
 {
-    request->addRef();
-    request->id = loginId_;
-    request->unit = kClientUnit;
-    request->session = loginSession_;
+    QEL_ASSERT_THREAD(sessionThread_);
+    OV_Ref<RUDMessage> held(request);
+    request->header.id = loginId_;
+    request->header.unit = kClientUnit;
+    request->header.session = loginSession_;
     if (request->Encode() < 0) {
-        request->release();
-        return 4;
+        return LR_ENCODE_FAILED;
     }
     // The TCP client would queue rows on a closed socket and drop them unsent at the next close;
     // a request that cannot go out now is refused instead.
@@ -65,48 +64,56 @@ int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request)
         sendId = tcp_->Send(0, http.getText(), http.getTextLength());
     }
     if (sendId < 0) {
-        request->release();
-        return 5;
+        return LR_QUEUE_FAILED;
     }
-    sentRequests_[sendId] = request;
-    awaited_[request->sequence] = request->operation;
+    sentRequests_[sendId] = std::move(held);
+    inFlight_.Add(request->header.sequence, request->header.operation, requester, OV_GetMilliseconds());
     return 0;
 }
 
 int32_t CServerCommMdlBase::SendPrebuilt(std::unique_ptr<char[]> buffer, int32_t length, uint32_t sequence,
-                                         int32_t operation)
+                                         int32_t operation, const LOGIC_MESSAGE* requester)
 {
+    QEL_ASSERT_THREAD(sessionThread_);
     int32_t sendId = -1;
     if (tcp_ != nullptr && tcp_->getSocket() != TP_INVALID_SOCKET && buffer != nullptr && length > 0) {
         sendId = tcp_->Send(0, buffer.get(), length);
     }
     if (sendId < 0) {
-        return 5;
+        return LR_QUEUE_FAILED;
     }
     sentBuffers_[sendId] = std::move(buffer);
     if (operation != 0) {
-        awaited_[sequence] = operation;
+        inFlight_.Add(sequence, operation, requester, OV_GetMilliseconds());
     }
     return 0;
 }
 
-int32_t CServerCommMdlBase::TakeAwaitedAnswer(const RUDMessage* answer)
+int32_t CServerCommMdlBase::TakeInFlight(const RUDMessage* answer, RUD_IN_FLIGHT* entry)
 {
-    auto it = awaited_.find(answer->sequence);
-    if (it == awaited_.end()) {
-        return kNotAwaited;
+    QEL_ASSERT_THREAD(sessionThread_);
+    const int32_t r = inFlight_.Take(answer->header.sequence, answer->header.operation, entry);
+    if (r == kStrayAnswer) {
+        QEL_LOG(LOG_WARNING, "stray answer of operation %d with sequence %u dropped; another operation awaits it",
+                answer->header.operation, answer->header.sequence);
     }
-    if (it->second != answer->operation) {
-        QEL_LOG(LOG_WARNING, "stray answer of operation %d with sequence %u dropped; it awaits operation %d",
-                answer->operation, answer->sequence, it->second);
-        return kStrayAnswer;
+    return r;
+}
+
+void CServerCommMdlBase::DropConnectionState()
+{
+    if (tcp_ != nullptr) {
+        tcp_->close();
     }
-    awaited_.erase(it);
-    return kMatched;
+    // After the close: the connection no longer sends from these texts.
+    sentRequests_.clear();
+    sentBuffers_.clear();
+    inFlight_.MarkConnectionLost();
 }
 
 int32_t CServerCommMdlBase::onData(int32_t, int32_t, const char* data, int32_t length)
 {
+    QEL_ASSERT_THREAD(sessionThread_);
     if (parser_ != nullptr) {
         parser_->Feed(data, length);
     }
@@ -135,7 +142,6 @@ int32_t CServerCommMdlBase::onSendDataAck(int32_t, int32_t, int32_t sendId, int3
     }
     auto request = sentRequests_.find(sendId);
     if (request != sentRequests_.end()) {
-        request->second->release();
         sentRequests_.erase(request);
         return 0;
     }

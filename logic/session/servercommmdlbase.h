@@ -12,19 +12,22 @@
 #include <memory>
 
 #include "base/net/tptcpclient.h"
+#include "base/ov_api/ov_refcount.h"
+#include "base/utils/ov_threadchecker.h"
+#include "logic/session/inflighttable.h"
+#include "protocol/rud/rudmessage.h"
 #include "protocol/stream/ccmdstreamparser.h"
 
 class CLogicMdlImp;
-class RUDMessage;
 
 class CServerCommMdlBase : public ITPListener, public ICmdListener {
 public:
     static constexpr int32_t kRecvBufferSize = 49152;
     static constexpr int32_t kConnectTimeoutSeconds = 3;
     static constexpr int32_t kClientUnit = 7;  // OP_CLIENT
-    static constexpr int32_t kMatched = 0;
-    static constexpr int32_t kNotAwaited = -1;
-    static constexpr int32_t kStrayAnswer = -2;
+    static constexpr int32_t kMatched = CInFlightTable::kMatched;
+    static constexpr int32_t kNotAwaited = CInFlightTable::kNotAwaited;
+    static constexpr int32_t kStrayAnswer = CInFlightTable::kStrayAnswer;
 
     // key: the session's module key (0 for the CMS, the DMS key for a DMS); logic: not owned.
     CServerCommMdlBase(int64_t sessionKey, CLogicMdlImp* logic);
@@ -39,17 +42,22 @@ public:
     // without a TCP client.
     int32_t Connect(const char* address, int32_t port);
     // Sets the header fields id (login id), unit (7) and session (login session), encodes and
-    // queues the request; the connection holds one reference until it has written it. 0; 4 when it
-    // cannot be encoded; 5 when it cannot be queued (no connection, or the queue is full). The
-    // caller sets sequence and the operation's fields and keeps its own reference.
-    int32_t SendRudRequest(RUDMessage* request);
+    // queues the request; the connection holds one reference until it has written it, and the
+    // in-flight table keeps it (with requester, when one waits for the answer) until its answer or
+    // its time-out. 0; 4 when it cannot be encoded; 5 when it cannot be queued (no connection, or
+    // the queue is full): then nothing is kept. The caller sets sequence and the operation's fields
+    // and keeps its own reference.
+    int32_t SendRudRequest(RUDMessage* request, const LOGIC_MESSAGE* requester = nullptr);
     // Queues a pre-built message (a large upload) and keeps the buffer until it is written.
     // sequence/operation: the answer it awaits (operation 0: none). 0, or 5 (the buffer is freed).
-    int32_t SendPrebuilt(std::unique_ptr<char[]> buffer, int32_t length, uint32_t sequence, int32_t operation);
+    int32_t SendPrebuilt(std::unique_ptr<char[]> buffer, int32_t length, uint32_t sequence, int32_t operation,
+                         const LOGIC_MESSAGE* requester = nullptr);
     // Matches a received answer to what was sent: kMatched (the sent request of that sequence
-    // number had the answer's operation; no longer awaited), kNotAwaited, or kStrayAnswer (another
-    // operation's answer with a colliding number: logged, and the request still awaits its own).
-    int32_t TakeAwaitedAnswer(const RUDMessage* answer);
+    // number had the answer's operation; entry filled and no longer in flight), kNotAwaited, or
+    // kStrayAnswer (another operation's answer with a colliding number: logged, and the request
+    // still awaits its own).
+    int32_t TakeInFlight(const RUDMessage* answer, RUD_IN_FLIGHT* entry = nullptr);
+    size_t InFlightCount() const { return inFlight_.Size(); }
 
     // ITPListener
     int32_t onData(int32_t id, int32_t connection, const char* data, int32_t length) override;
@@ -74,13 +82,17 @@ protected:
     // login): a TCP client with this object as listener, no lock of its own, and a receive buffer
     // of 49152 bytes; and the stream reader with this object as listener.
     void CreateConnection();
+    // Closes the connection and drops what it still held: unwritten requests and buffers go, and
+    // what is in flight matches no answer any more (it still times out).
+    void DropConnectionState();
     int64_t sessionKey_;
     CLogicMdlImp* logic_;                                     // not owned
     std::unique_ptr<TPTCPClient> tcp_;                        // owned
     std::unique_ptr<CCmdStreamParser> parser_;                // owned
-    std::map<int32_t, RUDMessage*> sentRequests_;             // send id -> one reference each
+    std::map<int32_t, OV_Ref<RUDMessage>> sentRequests_;      // send id -> the request until written
     std::map<int32_t, std::unique_ptr<char[]>> sentBuffers_;  // send id -> pre-built message
-    std::map<uint32_t, int32_t> awaited_;                     // sequence number -> operation of the request sent
+    CInFlightTable inFlight_;
+    OV_ThreadChecker sessionThread_;  // sending, answers and the connection's callbacks: one thread
     int32_t connected_ = 0;
     char serverAddress_[20] = {};
     int32_t serverPort_ = 0;

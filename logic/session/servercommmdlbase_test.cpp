@@ -94,15 +94,15 @@ public:
     }
     int onMessage(int32_t, int32_t, RUDMessage* m) override
     {
-        events.push_back("msg " + std::to_string(m->operation) + " " + std::to_string(m->sequence) + " " +
-                         std::to_string(TakeAwaitedAnswer(m)));
+        events.push_back("msg " + std::to_string(m->header.operation) + " " + std::to_string(m->header.sequence) + " " +
+                         std::to_string(TakeInFlight(m)));
         return 0;
     }
     int onLargeMessage(int32_t, int32_t, RUDMessage* m, char* body) override
     {
         const int n = m->Http().contentLength;
-        events.push_back("large " + std::to_string(m->operation) + " " + std::to_string(n) + " " +
-                         std::to_string(TakeAwaitedAnswer(m)));
+        events.push_back("large " + std::to_string(m->header.operation) + " " + std::to_string(n) + " " +
+                         std::to_string(TakeInFlight(m)));
         bodies.emplace_back(body, static_cast<size_t>(n));
         EXPECT_EQ(body[n], '\0');
         return 0;
@@ -170,7 +170,7 @@ protected:
     // Sends one heartbeat numbered seq and returns the request as the peer read it.
     std::string SendHeartbeat(uint32_t seq, CFLCUHeartBeatRequest* request)
     {
-        request->sequence = seq;
+        request->header.sequence = seq;
         EXPECT_EQ(session_.SendRudRequest(request), 0);
         session_.PollUntil([&] { return session_.SentRequestCount() == 0; });
         return ReadRequest(peer_);
@@ -192,7 +192,7 @@ TEST_F(ServerCommTest, ConnectKeepsTheServerAndRequestsCarryTheSessionFields)
     EXPECT_NE(wire.find("session=777"), std::string::npos) << wire;
     EXPECT_NE(wire.find("sequence=31"), std::string::npos) << wire;
     EXPECT_NE(wire.find("id=4242"), std::string::npos) << wire;
-    EXPECT_EQ(static_cast<RUDMessage*>(request)->unit, CServerCommMdlBase::kClientUnit);
+    EXPECT_EQ(static_cast<RUDMessage*>(request)->header.unit, CServerCommMdlBase::kClientUnit);
     // The connection's reference was given back once the message was written.
     EXPECT_EQ(request->refCount(), 1);
     request->release();

@@ -176,7 +176,7 @@ void CChannelStateStore::ClearCruiseConfigs()
         Guard guard(m_lockPresetPoint);
         m_mapPresetPoint.clear();
     }
-    m_mapRunningCruise.clear();
+    m_mapRunningCruise.Clear();
 }
 
 void CChannelStateStore::SetPresetPoints(const PresetMap& points)
@@ -201,4 +201,21 @@ int32_t CChannelStateStore::GetSyncTime()
 {
     Guard guard(m_lockSyncTime);
     return m_nSyncTime;
+}
+
+void CChannelStateStore::SetRunningCruise(const char* channelId, int32_t value)
+{
+    if (channelId != nullptr)
+        m_mapRunningCruise.Set(channelId, value);
+}
+
+void CChannelStateStore::RemoveRunningCruise(const char* channelId)
+{
+    if (channelId != nullptr)
+        m_mapRunningCruise.Remove(std::string_view(channelId));
+}
+
+int32_t CChannelStateStore::RunningCruise(const char* channelId)
+{
+    return channelId == nullptr ? 0 : m_mapRunningCruise.GetOr(std::string_view(channelId), 0);
 }

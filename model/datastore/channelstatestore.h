@@ -2,8 +2,8 @@
 // local-recording flag, this user's PTZ locks, proxy values, PTZ cruise documents, the preset
 // points of the channel last queried, and the SyncTime setting. Part of CDataCenter.
 //
-// Threads: any (m_mapRunningCruise: the UI thread only). Each table has its own lock, held for
-// one operation. Cruise documents and the PTZ lock list are handed out as copies.
+// Threads: any. Each table has its own lock, held for one operation. Cruise documents and the PTZ lock list are handed
+// out as copies.
 #pragma once
 
 #include <atomic>
@@ -16,7 +16,7 @@
 #include "model/datastore/datastorerecords.h"
 #include "model/datastore/lockedmap.h"
 #include "model/documents/xmlcruiseconfigparser.h"
-#include "protocol/clientops/grantops.h"
+#include "protocol/clientops/presetpoint.h"
 
 // The play mode of a channel without settings of its own; 1 until the settings change it.
 extern std::atomic<int32_t> g_defaultPlayMode;
@@ -62,10 +62,13 @@ public:
     void SetSyncTime(int32_t value);
     int32_t GetSyncTime();
 
-    // Channels whose cruise is running (UI thread).
-    std::map<std::string, int32_t> m_mapRunningCruise;
+    // Channels whose cruise is running, with the value set for each; an absent channel reads 0.
+    void SetRunningCruise(const char* channelId, int32_t value);
+    void RemoveRunningCruise(const char* channelId);
+    int32_t RunningCruise(const char* channelId);
 
 private:
+    CLockedMap<std::string, int32_t> m_mapRunningCruise;
     struct ChannelSettings {
         int32_t playMode = 0;
         int32_t localRecord = 0;

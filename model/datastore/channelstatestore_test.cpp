@@ -91,10 +91,11 @@ TEST(ChannelStateStore, CruiseDocumentsAreHandedOutAsCopies)
     CChannelStateStore::PresetMap presets;
     presets[1] = PRESET_POINT{1, {}, "door"};
     store.SetPresetPoints(presets);
-    store.m_mapRunningCruise["c"] = 1;
+    store.SetRunningCruise("c", 1);
+    EXPECT_EQ(store.RunningCruise("c"), 1);
     EXPECT_EQ(store.GetPresetPoints().size(), 1u);
     store.ClearCruiseConfigs();
     EXPECT_EQ(store.GetCruiseConfig("c"), nullptr);
     EXPECT_TRUE(store.GetPresetPoints().empty());
-    EXPECT_TRUE(store.m_mapRunningCruise.empty());
+    EXPECT_EQ(store.RunningCruise("c"), 0);
 }

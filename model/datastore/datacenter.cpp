@@ -47,32 +47,16 @@ int CopyOutUnder(OV_Mutex& lock, Map& map, const char* id, Record* out)
     return CopyOut(map, id, out);
 }
 
-int32_t StatusOr(const std::map<std::string, int32_t, std::less<>>& map, const char* id, int32_t fallback)
+// The status maps' readers and writers: a missing id reads as fallback and writes nothing.
+int32_t StatusOf(const CLockedMap<std::string, int32_t>& map, const char* id, int32_t fallback)
 {
-    if (id == nullptr)
-        return fallback;
-    auto it = map.find(std::string_view(id));
-    return it == map.end() ? fallback : it->second;
+    return id == nullptr ? fallback : map.GetOr(std::string_view(id), fallback);
 }
 
-void SetStatusIn(std::map<std::string, int32_t, std::less<>>& map, const char* id, int32_t value)
+void SetStatusOf(CLockedMap<std::string, int32_t>& map, const char* id, int32_t value)
 {
     if (id != nullptr)
-        map.insert_or_assign(std::string(id), value);
-}
-
-// The status maps' readers and writers under the status lock.
-int32_t StatusUnder(OV_Mutex& lock, const std::map<std::string, int32_t, std::less<>>& map, const char* id,
-                    int32_t fallback)
-{
-    Guard guard(lock);
-    return StatusOr(map, id, fallback);
-}
-
-void SetStatusUnder(OV_Mutex& lock, std::map<std::string, int32_t, std::less<>>& map, const char* id, int32_t value)
-{
-    Guard guard(lock);
-    SetStatusIn(map, id, value);
+        map.Set(id, value);
 }
 
 // Whether one right is granted: the flag for a device, the list entry of the channel's number
@@ -170,8 +154,9 @@ int CDataCenter::RebuildOrganizationIndex()
             RUDOrganization* tree = item.second.get();
             if (tree == nullptr)
                 continue;
-            // Matrices count too: a first tree of matrices only must be merged into, not replaced.
-            if (m_organization.HasNoChildren()) {
+            // Matrices are not looked at: a tree after a first tree of matrices only is copied
+            // whole (a merge would drop its departments, which the resident tree does not hold).
+            if (m_organization.HasNoChildrenButMatrices()) {
                 m_organization.grade = tree->grade;
                 m_organization.modifiedTime = tree->modifiedTime;
                 m_organization.CopyTree(tree);
@@ -496,7 +481,7 @@ int CDataCenter::CheckRightLocked(const char* id, bool isDevice, bool secondRigh
             return 2;
         number = channel->number;
     }
-    // The status lock is taken inside the index lock, never the other way round.
+    // A status map's lock is taken inside the index lock, never the other way round.
     if (needOnline && GetDeviceStatus(device->deviceId) != 1)
         return 3;
     if (device->node == nullptr)
@@ -538,72 +523,69 @@ int CDataCenter::CheckRight(const char* id, bool isDevice, bool secondRight, int
 
 void CDataCenter::SetDeviceStatus(const char* deviceId, int32_t status)
 {
-    SetStatusUnder(m_lockStatus, m_mapDeviceStatus, deviceId, status);
+    SetStatusOf(m_mapDeviceStatus, deviceId, status);
 }
 
 int32_t CDataCenter::GetDeviceStatus(const char* deviceId)
 {
-    return StatusUnder(m_lockStatus, m_mapDeviceStatus, deviceId, 2);
+    return StatusOf(m_mapDeviceStatus, deviceId, 2);
 }
 
 void CDataCenter::SetDecoderStatus(const char* decoderId, int32_t status)
 {
-    SetStatusUnder(m_lockStatus, m_mapDecoderStatus, decoderId, status);
+    SetStatusOf(m_mapDecoderStatus, decoderId, status);
 }
 
 int32_t CDataCenter::GetDecoderStatus(const char* decoderId)
 {
-    return StatusUnder(m_lockStatus, m_mapDecoderStatus, decoderId, 2);
+    return StatusOf(m_mapDecoderStatus, decoderId, 2);
 }
 
 void CDataCenter::SetChannelLiveState(const char* channelId, int32_t state)
 {
-    SetStatusUnder(m_lockStatus, m_mapChannelLiveState, channelId, state);
+    SetStatusOf(m_mapChannelLiveState, channelId, state);
 }
 
 int32_t CDataCenter::GetChannelLiveState(const char* channelId)
 {
-    return StatusUnder(m_lockStatus, m_mapChannelLiveState, channelId, 1);
+    return StatusOf(m_mapChannelLiveState, channelId, 1);
 }
 
 void CDataCenter::SetStatusBits(const char* id, int32_t bits, int32_t set)
 {
     if (id == nullptr)
         return;
-    Guard guard(m_lockStatus);
-    int32_t& word = m_mapStatusBits[id];
-    word = set != 0 ? (word | bits) : (word & ~bits);
+    m_mapStatusBits.Update(id, 0, [bits, set](int32_t& word) { word = set != 0 ? (word | bits) : (word & ~bits); });
 }
 
 int32_t CDataCenter::GetStatusBits(const char* id)
 {
-    return StatusUnder(m_lockStatus, m_mapStatusBits, id, 0);
+    return StatusOf(m_mapStatusBits, id, 0);
 }
 
 void CDataCenter::SetStatus3(const char* id, int32_t status)
 {
-    SetStatusUnder(m_lockStatus, m_mapStatus3, id, status);
+    SetStatusOf(m_mapStatus3, id, status);
 }
 
 void CDataCenter::SetStatus4(const char* id, int32_t status)
 {
-    SetStatusUnder(m_lockStatus, m_mapStatus4, id, status);
+    SetStatusOf(m_mapStatus4, id, status);
 }
 
 void CDataCenter::SetStatus5(const char* id, int32_t status)
 {
-    SetStatusUnder(m_lockStatus, m_mapStatus5, id, status);
+    SetStatusOf(m_mapStatus5, id, status);
 }
 
 void CDataCenter::ClearStatus()
 {
-    Guard guard(m_lockStatus);
-    m_mapDeviceStatus.clear();
-    m_mapDecoderStatus.clear();
-    m_mapChannelLiveState.clear();
-    m_mapStatus3.clear();
-    m_mapStatus4.clear();
-    m_mapStatus5.clear();
+    m_mapDeviceStatus.Clear();
+    m_mapDecoderStatus.Clear();
+    m_mapChannelLiveState.Clear();
+    m_mapStatus3.Clear();
+    m_mapStatus4.Clear();
+    m_mapStatus5.Clear();
 }
 
 void CDataCenter::CollectDeviceIds(DeviceDmsMap* out)
@@ -650,4 +632,80 @@ int CDataCenter::GetChannelIdAndTitle(const char* deviceId, int32_t number, char
     if (channel != nullptr && title != nullptr)
         OV_CopyString(title, channel->title, kOutSize);
     return 0;
+}
+
+// ---- Groups, walks, the monitor scheme in force ----------------------------------------------
+
+void CDataCenter::SetUserGroups(const int32_t* ids, int32_t count)
+{
+    if (ids == nullptr || count < 0)
+        count = 0;
+    if (count > kMaxGroups)
+        count = kMaxGroups;
+    Guard guard(m_lockGroupOrganization);
+    for (int32_t i = 0; i < kMaxGroups; ++i)
+        m_groupIds[i] = i < count ? ids[i] : 0;
+    m_nGroupCount = count;
+}
+
+int32_t CDataCenter::UserGroupCount()
+{
+    Guard guard(m_lockGroupOrganization);
+    return m_nGroupCount;
+}
+
+int32_t CDataCenter::UserGroupAt(int32_t index)
+{
+    Guard guard(m_lockGroupOrganization);
+    return index >= 0 && index < m_nGroupCount && index < kMaxGroups ? m_groupIds[index] : 0;
+}
+
+void CDataCenter::WithResidentTree(const std::function<void(RUDOrganization& tree)>& visit)
+{
+    Guard guard(m_lockIndex);
+    if (visit)
+        visit(m_organization);
+}
+
+void CDataCenter::ForEachDevice(const std::function<void(const DEVICE_INFO& device)>& visit)
+{
+    Guard guard(m_lockIndex);
+    if (!visit)
+        return;
+    for (const auto& item : m_mapDeviceInfo)
+        visit(item.second);
+}
+
+int CDataCenter::ParseMonitorScheme(const char* text)
+{
+    Guard guard(m_lockMonitorScheme);
+    return m_monitorScheme.ParseString(text != nullptr ? text : "");
+}
+
+void CDataCenter::WithMonitorScheme(const std::function<void(XMLMonitorSchemeParser& scheme)>& visit)
+{
+    Guard guard(m_lockMonitorScheme);
+    if (visit)
+        visit(m_monitorScheme);
+}
+
+void CDataCenter::MakeIvsChannelKey(char* out, size_t size, int32_t channel, const char* deviceId)
+{
+    if (out == nullptr || size == 0 || channel > 256)
+        return;
+    OV_FormatString(out, static_cast<int>(size), "%s%03d", deviceId != nullptr ? deviceId : "", channel + 1);
+}
+
+void CDataCenter::WithAlarmDocuments(const std::function<void(const AlarmDocuments& documents)>& visit)
+{
+    Guard guard(m_lockScheme);
+    if (visit)
+        visit(AlarmDocuments{m_alarmScheme, m_alarmGlobal, m_alarmEnable, m_alarmLink});
+}
+
+void CDataCenter::WithAlarmMatrix(const std::function<void(XMLAlarmMatrixParser& matrix)>& visit)
+{
+    Guard guard(m_lockAlarmMatrix);
+    if (visit)
+        visit(m_alarmMatrix);
 }

@@ -4,14 +4,19 @@
 // file bodies, channel settings, IVS, face and video-tag records, and the two sets of
 // configuration documents.
 //
-// Threads: any. Each table has its own OV_Mutex, held for one operation. Where two are held
-// together the device-index lock comes first, then the group-organisation lock (rebuild) or the
-// status lock (live-view right check); nothing takes them in the other order. Look-ups hand out
-// copies; the node pointers inside index records are valid only until the next rebuild or clear.
+// Threads: any. Members and locks are private: callers get copies, or walk under the store's own
+// lock through a callback; settings are atomics (the configuration documents being edited are the
+// UI thread's). Each table has its own OV_Mutex,
+// held for one operation. Where two are held together the device-index lock comes first, then
+// the group-organisation lock (rebuild) or a status map's lock (live-view right check); nothing
+// takes them in the other order. Look-ups hand out copies; the node pointers inside index records
+// are valid only until the next rebuild or clear.
 // The store starts no thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +24,7 @@
 #include "base/ov_api/ov_mutex.h"
 #include "model/datastore/channelstatestore.h"
 #include "model/datastore/datastorerecords.h"
+#include "model/datastore/lockedmap.h"
 #include "model/datastore/mediarecordstore.h"
 #include "model/datastore/querystore.h"
 #include "model/datastore/serverdocumentstore.h"
@@ -98,7 +104,7 @@ public:
     int CheckPlaybackRight(const char* id, bool isDevice, bool secondRight);
     int CheckRight(const char* id, bool isDevice, bool secondRight, int32_t rightCode);
 
-    // ---- Status maps (status lock) ----
+    // ---- Status maps (each on its own lock) ----
     void SetDeviceStatus(const char* deviceId, int32_t status);
     int32_t GetDeviceStatus(const char* deviceId);  // 2 when absent
     void SetDecoderStatus(const char* decoderId, int32_t status);
@@ -121,13 +127,47 @@ public:
     // device's last channel, negative, or beyond its channel table.
     int GetChannelIdAndTitle(const char* deviceId, int32_t number, char* channelId, char* title);
 
-    // ---- Settings and members other subsystems use directly ----
-    int32_t m_nGrantPerNum = 100000;
-    int32_t m_nGroupCount = 0;  // valid entries of m_groupIds
-    int32_t m_groupIds[32] = {};
-    int32_t m_nTransportSwitch = 0;
-    int32_t m_nMediaTransProto = 0;
-    int32_t m_nNetQuality = 0;
+    // ---- Settings and session values (atomic: any thread reads and writes them) ----
+    int32_t GrantPerNum() const { return m_nGrantPerNum.load(); }  // devices one grant pass may ask for
+    void SetGrantPerNum(int32_t value) { m_nGrantPerNum.store(value); }
+    int32_t MediaTransport() const { return m_nMediaTransProto.load(); }  // 0 automatic, 1 UDP, 2 TCP
+    void SetMediaTransport(int32_t value) { m_nMediaTransProto.store(value); }
+    int32_t TcpTransportFlag() const { return m_nTransportSwitch.load(); }  // 1: streams go over TCP
+    void SetTcpTransportFlag(int32_t value) { m_nTransportSwitch.store(value); }
+    int32_t NetQuality() const { return m_nNetQuality.load(); }  // the network delay level 0-9
+    void SetNetQuality(int32_t value) { m_nNetQuality.store(value); }
+    int32_t Visitor() const { return m_nVisitor.load(); }
+    void SetVisitor(int32_t value) { m_nVisitor.store(value); }
+    int32_t CmsOnline() const { return m_bCmsOnline.load(); }  // 1 while logged in to the CMS
+    void SetCmsOnline(int32_t value) { m_bCmsOnline.store(value); }
+    // The user level sent as "level" in grant requests (0 until set) and the user's right level.
+    uint8_t UserLevel() const { return m_userLevel.load(); }
+    void SetUserLevel(uint8_t level) { m_userLevel.store(level); }
+    int32_t RightLevel() const { return m_nRightLevel.load(); }
+    void SetRightLevel(int32_t level) { m_nRightLevel.store(level); }
+
+    // ---- The user's groups (group-organisation lock) ----
+    static constexpr int32_t kMaxGroups = 32;
+    // The list is taken whole: count is cut to 0..32 and the ids past it read as 0.
+    void SetUserGroups(const int32_t* ids, int32_t count);
+    int32_t UserGroupCount();
+    // The group id at index, 0 outside the list.
+    int32_t UserGroupAt(int32_t index);
+
+    // ---- Walks under the index lock (the tree and records must not be kept past the call) ----
+    void WithResidentTree(const std::function<void(RUDOrganization& tree)>& visit);
+    // Each indexed device in id order.
+    void ForEachDevice(const std::function<void(const DEVICE_INFO& device)>& visit);
+
+    // ---- The monitor scheme in force (the CMS thread reads it in, the UI reads it): its lock ----
+    // Parses text into the scheme (emptied first): ParseString's result.
+    int ParseMonitorScheme(const char* text);
+    // Runs visit on the scheme under its lock.
+    void WithMonitorScheme(const std::function<void(XMLMonitorSchemeParser& scheme)>& visit);
+
+    // The IVS channel key "%s%03d" (device id, channel number + 1) into out (size bytes) when the
+    // channel number is at most 256; out is left untouched otherwise.
+    static void MakeIvsChannelKey(char* out, size_t size, int32_t channel, const char* deviceId);
 
     // The first set of configuration documents: what the configuration windows edit (UI thread).
     XMLAlarmSchemeParser m_alarmSchemeEdit;
@@ -139,25 +179,19 @@ public:
     AudioGroup m_talkGroup;
     XMLAlarmMatrixParser m_alarmMatrixEdit;
 
-    int32_t m_nVisitor = 0;
-    int32_t m_bCmsOnline = 0;
+    // ---- The second set: the documents in force, each group under its lock ----
+    struct AlarmDocuments {
+        XMLAlarmSchemeParser& scheme;
+        XMLAlarmGlobalParser& global;
+        XMLAlarmEnableParser& enable;
+        XMLAlarmLinkParser& link;
+    };
+    // Runs visit on the alarm documents in force under the scheme lock.
+    void WithAlarmDocuments(const std::function<void(const AlarmDocuments& documents)>& visit);
+    // Runs visit on the alarm matrix in force under its lock.
+    void WithAlarmMatrix(const std::function<void(XMLAlarmMatrixParser& matrix)>& visit);
 
-    // The resident tree; whoever reads or walks it, or walks m_mapDeviceInfo, holds m_lockIndex.
-    RUDOrganization m_organization;
-    // The second set: the documents in force. The alarm documents are read under m_lockScheme
-    // (of CServerDocumentStore), the alarm matrix under m_lockAlarmMatrix.
-    XMLMonitorSchemeParser m_monitorScheme;
-    XMLAlarmSchemeParser m_alarmScheme;
-    XMLAlarmGlobalParser m_alarmGlobal;
-    XMLAlarmEnableParser m_alarmEnable;
-    XMLAlarmLinkParser m_alarmLink;
-
-    std::map<std::string, DEVICE_INFO, std::less<>> m_mapDeviceInfo;
-    OV_Mutex m_lockIndex;
-
-    XMLAudioGroupParser m_audioConfig;
-    XMLAlarmMatrixParser m_alarmMatrix;
-    OV_Mutex m_lockAlarmMatrix;
+    XMLAudioGroupParser m_audioConfig;  // the stored audio groups (UI thread)
 
 private:
     void ClearIndexesLocked();
@@ -168,7 +202,34 @@ private:
     int FindChannelDeviceLocked(const char* channelId, const CHANNEL_INFO** channel, const DEVICE_INFO** device);
     int CheckRightLocked(const char* id, bool isDevice, bool secondRight, uint32_t rightCode, bool needOnline);
 
+    XMLAlarmSchemeParser m_alarmScheme;  // the alarm documents in force: m_lockScheme
+    XMLAlarmGlobalParser m_alarmGlobal;
+    XMLAlarmEnableParser m_alarmEnable;
+    XMLAlarmLinkParser m_alarmLink;
+    XMLAlarmMatrixParser m_alarmMatrix;  // guarded by m_lockAlarmMatrix
+    OV_Mutex m_lockAlarmMatrix;
+
+    std::atomic<int32_t> m_nGrantPerNum{100000};
+    std::atomic<int32_t> m_nTransportSwitch{0};
+    std::atomic<int32_t> m_nMediaTransProto{0};
+    std::atomic<int32_t> m_nNetQuality{0};
+    std::atomic<int32_t> m_nVisitor{0};
+    std::atomic<int32_t> m_bCmsOnline{0};
+    std::atomic<uint8_t> m_userLevel{0};
+    std::atomic<int32_t> m_nRightLevel{0};
+
+    // The resident tree and the device index; guarded by m_lockIndex.
+    RUDOrganization m_organization;
+    std::map<std::string, DEVICE_INFO, std::less<>> m_mapDeviceInfo;
+    OV_Mutex m_lockIndex;
+
+    XMLMonitorSchemeParser m_monitorScheme;  // guarded by m_lockMonitorScheme
+    OV_Mutex m_lockMonitorScheme;
+
+    // The group trees and the user's group list; guarded by m_lockGroupOrganization.
     std::map<uint32_t, std::unique_ptr<RUDOrganization>> m_mapGroupOrganization;
+    int32_t m_nGroupCount = 0;  // valid entries of m_groupIds
+    int32_t m_groupIds[kMaxGroups] = {};
     OV_Mutex m_lockGroupOrganization;
 
     std::map<std::string, CHANNEL_INFO, std::less<>> m_mapChannelInfo;
@@ -179,12 +240,12 @@ private:
     std::map<std::string, ALARM_HOST_INFO, std::less<>> m_mapAlarmHostInfo;
     std::map<std::string, PE_DEVICE_INFO, std::less<>> m_mapPEDeviceInfo;
 
-    std::map<std::string, int32_t, std::less<>> m_mapDeviceStatus;
-    std::map<std::string, int32_t, std::less<>> m_mapDecoderStatus;
-    std::map<std::string, int32_t, std::less<>> m_mapChannelLiveState;
-    std::map<std::string, int32_t, std::less<>> m_mapStatusBits;
-    std::map<std::string, int32_t, std::less<>> m_mapStatus3;
-    std::map<std::string, int32_t, std::less<>> m_mapStatus4;
-    std::map<std::string, int32_t, std::less<>> m_mapStatus5;
-    OV_Mutex m_lockStatus;
+    // The status maps, each on its own lock.
+    CLockedMap<std::string, int32_t> m_mapDeviceStatus;
+    CLockedMap<std::string, int32_t> m_mapDecoderStatus;
+    CLockedMap<std::string, int32_t> m_mapChannelLiveState;
+    CLockedMap<std::string, int32_t> m_mapStatusBits;
+    CLockedMap<std::string, int32_t> m_mapStatus3;
+    CLockedMap<std::string, int32_t> m_mapStatus4;
+    CLockedMap<std::string, int32_t> m_mapStatus5;
 };

@@ -86,6 +86,21 @@ void Grant(RUDDevice* device, uint32_t code, int32_t number)
         slot.list[number] = 1;
 }
 
+// What the tests read of the resident tree, taken under the store's lock.
+struct ResidentHead {
+    int32_t grade;
+    uint64_t modifiedTime;
+    bool empty;
+};
+ResidentHead Resident(CDataCenter& store)
+{
+    ResidentHead head{};
+    store.WithResidentTree([&head](RUDOrganization& tree) {
+        head = {tree.grade, tree.modifiedTime, tree.HasNoChildren()};
+    });
+    return head;
+}
+
 std::unique_ptr<RUDOrganization> Parse(const std::string& text)
 {
     auto org = std::make_unique<RUDOrganization>();
@@ -373,7 +388,7 @@ TEST(DataCenterRebuild, NoGroupTreeGivesOneAndEmptyIndexes)
     EXPECT_EQ(store.RemoveOrganization(4), -1);
     EXPECT_EQ(store.RebuildOrganizationIndex(), 1);
     EXPECT_EQ(store.GetDeviceInfo("d", &info), -1);
-    EXPECT_TRUE(store.m_organization.HasNoChildren());
+    EXPECT_TRUE(Resident(store).empty);
 }
 
 TEST(DataCenterRebuild, TwoGroupsGiveOneRecordPerDeviceWithRightsOred)
@@ -391,7 +406,7 @@ TEST(DataCenterRebuild, TwoGroupsGiveOneRecordPerDeviceWithRightsOred)
     store.SetOrganization(1, first.release());
     store.SetOrganization(2, second.release());
     ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
-    EXPECT_EQ(store.m_organization.grade, 2);
+    EXPECT_EQ(Resident(store).grade, 2);
 
     CDataCenter::DeviceDmsMap ids;
     store.CollectDeviceIds(&ids);
@@ -405,7 +420,9 @@ TEST(DataCenterRebuild, TwoGroupsGiveOneRecordPerDeviceWithRightsOred)
     }
 }
 
-TEST(DataCenterRebuild, FirstTreeOfMatricesOnlyIsKeptWhenTheNextIsMerged)
+// A resident tree that holds only matrices counts as empty: the next group's tree is copied
+// whole, departments included (merging would drop the departments the resident tree lacks).
+TEST(DataCenterRebuild, FirstTreeOfMatricesOnlyIsReplacedByTheNextWithItsDepartments)
 {
     CDataCenter store;
     auto* first = new RUDOrganization();
@@ -416,15 +433,19 @@ TEST(DataCenterRebuild, FirstTreeOfMatricesOnlyIsKeptWhenTheNextIsMerged)
     second->grade = 1;
     second->modifiedTime = 20;
     second->AddDevice("d", NewDevice("d"));
+    auto* department = new RUDDepartment(nullptr);
+    department->id = 7;
+    department->AddDevice("inner", NewDevice("inner", "ipc", 1));
+    second->AddDepartment(7, department);
     store.SetOrganization(1, first);
     store.SetOrganization(2, second);
     ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
     DEVICE_INFO info;
-    EXPECT_EQ(store.GetDeviceInfo("m", &info), 0);  // the matrix survived the second tree
+    EXPECT_EQ(store.GetDeviceInfo("inner", &info), 0);  // the later group's department is there
     EXPECT_EQ(store.GetDeviceInfo("d", &info), 0);
-    EXPECT_EQ(store.IsDecoder("m"), 1);
-    EXPECT_EQ(store.m_organization.grade, 3);
-    EXPECT_EQ(store.m_organization.modifiedTime, 20u);
+    EXPECT_EQ(store.GetDeviceInfo("m", &info), -1);  // replaced by the copy
+    EXPECT_EQ(Resident(store).grade, 1);
+    EXPECT_EQ(Resident(store).modifiedTime, 20u);
 }
 
 TEST(DataCenterRebuild, EmptyFirstTreeTakesTheNextOnesGradeAndTime)
@@ -439,8 +460,8 @@ TEST(DataCenterRebuild, EmptyFirstTreeTakesTheNextOnesGradeAndTime)
     store.SetOrganization(1, first);
     store.SetOrganization(2, second);
     ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
-    EXPECT_EQ(store.m_organization.grade, 2);  // copied, not the larger
-    EXPECT_EQ(store.m_organization.modifiedTime, 5u);
+    EXPECT_EQ(Resident(store).grade, 2);  // copied, not the larger
+    EXPECT_EQ(Resident(store).modifiedTime, 5u);
 }
 
 TEST(DataCenterRebuild, LostAlarmInputLeavesTheIndex)
@@ -471,9 +492,8 @@ TEST(DataCenterRebuild, RemoveOrganizationsNotInKeepsListedGroups)
         org->AddDevice(id.c_str(), NewDevice(id.c_str()));
         store.SetOrganization(group, org);
     }
-    store.m_nGroupCount = 1;
-    store.m_groupIds[0] = 2;
-    store.m_groupIds[1] = 3;  // beyond the count: not kept
+    const int32_t groups[] = {2, 3};
+    store.SetUserGroups(groups, 1);  // 3 is beyond the count: not kept
     EXPECT_EQ(store.RemoveOrganizationsNotIn(), 0);
     ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
     DEVICE_INFO info;
@@ -481,7 +501,7 @@ TEST(DataCenterRebuild, RemoveOrganizationsNotInKeepsListedGroups)
     EXPECT_EQ(store.GetDeviceInfo("d2", &info), 0);
     EXPECT_EQ(store.GetDeviceInfo("d3", &info), -1);
 
-    store.m_nGroupCount = 0;
+    store.SetUserGroups(nullptr, 0);
     store.RemoveOrganizationsNotIn();
     EXPECT_EQ(store.RebuildOrganizationIndex(), 1);
 }
@@ -497,7 +517,7 @@ TEST(DataCenterRebuild, ClearIndexKeepsGroupTreesAndGrade)
     EXPECT_EQ(store.ClearOrganizationIndex(), 0);
     DEVICE_INFO info;
     EXPECT_EQ(store.GetDeviceInfo("d", &info), -1);
-    EXPECT_EQ(store.m_organization.grade, 7);
+    EXPECT_EQ(Resident(store).grade, 7);
     ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
     EXPECT_EQ(store.GetDeviceInfo("d", &info), 0);
     store.ClearOrganizations();
@@ -603,4 +623,48 @@ TEST_F(DataCenterIndex, OfflineDeviceGivesThreeBeforeRightsAreRead)
     EXPECT_EQ(store.CheckMonitorRight("dev$0", false, false), 3);
     store.SetDeviceStatus("dev", 1);
     EXPECT_EQ(store.CheckMonitorRight("dev$0", false, false), 0);
+}
+
+TEST(DataCenter, SessionValuesStartAtTheirDefaultsAndKeepWhatIsSet)
+{
+    CDataCenter store;
+    EXPECT_EQ(store.GrantPerNum(), 100000);
+    EXPECT_EQ(store.UserLevel(), 0);
+    EXPECT_EQ(store.RightLevel(), 0);
+    EXPECT_EQ(store.CmsOnline(), 0);
+    store.SetUserLevel(200);
+    store.SetRightLevel(5);
+    store.SetCmsOnline(1);
+    EXPECT_EQ(store.UserLevel(), 200);
+    EXPECT_EQ(store.RightLevel(), 5);
+    EXPECT_EQ(store.CmsOnline(), 1);
+}
+
+TEST(DataCenter, IvsChannelKeyUpToChannel256)
+{
+    const struct {
+        int32_t channel;
+        const char* key;
+    } kCases[] = {{0, "dev001"}, {9, "dev010"}, {255, "dev256"}, {256, "dev257"}, {257, "untouched"}};
+    for (const auto& c : kCases) {
+        char key[32] = "untouched";
+        CDataCenter::MakeIvsChannelKey(key, sizeof(key), c.channel, "dev");
+        EXPECT_STREQ(key, c.key) << c.channel;
+    }
+    char small[5] = {};
+    CDataCenter::MakeIvsChannelKey(small, sizeof(small), 0, "device");
+    EXPECT_STREQ(small, "devi");  // cut to the buffer
+}
+
+TEST(DataCenter, UserGroupListIsTakenWhole)
+{
+    CDataCenter store;
+    const int32_t ids[40] = {7, 8, 9};
+    store.SetUserGroups(ids, 40);
+    EXPECT_EQ(store.UserGroupCount(), 32);
+    store.SetUserGroups(ids, 2);
+    EXPECT_EQ(store.UserGroupCount(), 2);
+    EXPECT_EQ(store.UserGroupAt(1), 8);
+    EXPECT_EQ(store.UserGroupAt(2), 0);
+    EXPECT_EQ(store.UserGroupAt(-1), 0);
 }

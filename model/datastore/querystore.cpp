@@ -246,3 +246,29 @@ int CQueryStore::RemoveFilePlayback(int32_t playbackId)
     m_mapFilePlayback.Remove(playbackId);
     return 0;
 }
+
+namespace {
+
+template <typename Request>
+int UpdateShared(CLockedMap<int32_t, std::shared_ptr<const Request>>& table, int32_t playbackId,
+                 const std::function<void(Request&)>& change)
+{
+    return table.Modify(playbackId, [&change](std::shared_ptr<const Request>& held) {
+        auto copy = std::make_shared<Request>(*held);
+        if (change)
+            change(*copy);
+        held = std::move(copy);
+    });
+}
+
+}  // namespace
+
+int CQueryStore::UpdateTimePlayback(int32_t playbackId, const std::function<void(PLAYBACK_TIME_REQUEST&)>& change)
+{
+    return UpdateShared(m_mapTimePlayback, playbackId, change);
+}
+
+int CQueryStore::UpdateFilePlayback(int32_t playbackId, const std::function<void(PLAYBACK_FILE_REQUEST&)>& change)
+{
+    return UpdateShared(m_mapFilePlayback, playbackId, change);
+}

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,6 +72,12 @@ public:
     int SetFilePlayback(int32_t playbackId, const PLAYBACK_FILE_REQUEST& request);
     std::shared_ptr<const PLAYBACK_FILE_REQUEST> GetFilePlayback(int32_t playbackId);
     int RemoveFilePlayback(int32_t playbackId);
+    // The playback processor's writes (download file name, written and received counts, the
+    // resumed download's last frame): change runs on a copy of the held request under the table's
+    // lock, and the copy replaces it. Readers that hold the old record keep it whole. 0, or -1
+    // when nothing is held under the id.
+    int UpdateTimePlayback(int32_t playbackId, const std::function<void(PLAYBACK_TIME_REQUEST&)>& change);
+    int UpdateFilePlayback(int32_t playbackId, const std::function<void(PLAYBACK_FILE_REQUEST&)>& change);
 
 private:
     CLockedMap<std::string, DMS_ROUTE> m_mapDmsRoute;

@@ -208,3 +208,30 @@ TEST(QueryStore, PlaybackRequestsAreDeepCopiesAndOverwritesReplaceEverything)
     EXPECT_EQ(store.RemoveFilePlayback(4), 0);
     EXPECT_EQ(store.RemoveFilePlayback(4), 0);
 }
+
+TEST(QueryStore, PlaybackUpdatesLandInTheHeldRequestAndSpareEarlierReaders)
+{
+    CQueryStore store;
+    EXPECT_EQ(store.UpdateTimePlayback(1, [](PLAYBACK_TIME_REQUEST&) {}), -1);  // nothing held
+    EXPECT_EQ(store.UpdateFilePlayback(1, [](PLAYBACK_FILE_REQUEST&) {}), -1);
+
+    PLAYBACK_TIME_REQUEST time;
+    time.beginTime = 10;
+    store.SetTimePlayback(1, time);
+    auto before = store.GetTimePlayback(1);
+    ASSERT_EQ(store.UpdateTimePlayback(1, [](PLAYBACK_TIME_REQUEST& r) { r.text = "download.dav"; }), 0);
+    auto after = store.GetTimePlayback(1);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->text, "download.dav");
+    EXPECT_EQ(after->beginTime, 10);  // the rest stays
+    EXPECT_EQ(before->text, "");      // a reader's earlier record is not changed under it
+
+    PLAYBACK_FILE_REQUEST files;
+    files.files.resize(2);
+    store.SetFilePlayback(4, files);
+    ASSERT_EQ(store.UpdateFilePlayback(4, [](PLAYBACK_FILE_REQUEST& r) { r.text = "part1"; }), 0);
+    auto got = store.GetFilePlayback(4);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->text, "part1");
+    EXPECT_EQ(got->files.size(), 2u);
+}

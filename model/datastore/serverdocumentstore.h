@@ -78,10 +78,10 @@ public:
     int RemoveServerFileData(int32_t sequence);
     void ClearServerFileData();
 
-    // Guards the alarm documents of CDataCenter's second set too; their readers take it.
+protected:
+    // Guards the alarm documents of CDataCenter's second set too (CDataCenter::WithAlarmDocuments).
     OV_Mutex m_lockScheme;
 
-protected:
     // Frees the four texts.
     void FreeServerTexts();
 

@@ -76,6 +76,13 @@ bool RUDXmlNode::HasNoChildren() const
             c->domains.Empty() && c->doorControllers.Empty() && c->alarmControllers.Empty() && c->peDevices.Empty());
 }
 
+bool RUDXmlNode::HasNoChildrenButMatrices() const
+{
+    const Children* c = children_.get();
+    return c == nullptr || (c->devices.Empty() && c->departments.Empty() && c->decoders.Empty() && c->domains.Empty() &&
+                            c->doorControllers.Empty() && c->alarmControllers.Empty() && c->peDevices.Empty());
+}
+
 int RUDXmlNode::CopyTree(const RUDXmlNode* source)
 {
     if (source == nullptr)

@@ -65,6 +65,8 @@ public:
 
     // True when none of the eight collections holds a child.
     bool HasNoChildren() const;
+    // No children of any kind but matrices (the resident tree's emptiness test at a rebuild).
+    bool HasNoChildrenButMatrices() const;
 
     int AddDevice(const char* id, RUDDevice* device);
     RUDDevice* FindDevice(const char* id) const;

@@ -3,10 +3,7 @@
 #include "protocol/clientops/clientcodec.h"
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
-
-namespace {
-constexpr int32_t kOpConnectToDMS = 66;
-}  // namespace
+#include "protocol/rud/rudoperationid.h"
 
 RUD_DEFINE_CREATOR(CFLCUConnectToDMSRequest)
 RUD_DEFINE_CREATOR(CFLCUConnectToDMSResponse)
@@ -14,7 +11,7 @@ RUD_DEFINE_CREATOR(CFLCUConnectToDMSResponse)
 CFLCUConnectToDMSRequest::CFLCUConnectToDMSRequest()
 {
     method = kMethodPost;
-    operation = kOpConnectToDMS;
+    header.operation = RUDOP_cuConnectToDMS;
 }
 
 int CFLCUConnectToDMSRequest::Encode()
@@ -34,7 +31,7 @@ int CFLCUConnectToDMSRequest::Decode(const char* data, int length)
 
 CFLCUConnectToDMSResponse::CFLCUConnectToDMSResponse()
 {
-    operation = kOpConnectToDMS;
+    header.operation = RUDOP_cuConnectToDMS;
 }
 int CFLCUConnectToDMSResponse::Encode()
 {

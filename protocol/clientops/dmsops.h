@@ -26,5 +26,5 @@ public:
     int Encode() override;
     int Decode(const char* data, int length) override;
 
-    uint32_t session = 0;  // hides the header's session; RUDMessage::session is the header's
+    uint32_t session = 0;  // the body's session; the header's is header.session
 };

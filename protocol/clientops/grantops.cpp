@@ -8,15 +8,9 @@
 #include "protocol/clientops/clientcodec.h"
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
+#include "protocol/rud/rudoperationid.h"
 
 namespace {
-
-constexpr int32_t kOpGetDeviceStatus = 63;
-constexpr int32_t kOpDeviceGrant = 67;
-constexpr int32_t kOpQueryPoint = 74;
-constexpr int32_t kOpLoadCruise = 76;
-constexpr int32_t kOpSaveCruise = 77;
-constexpr int32_t kOpCancelGrant = 88;
 
 constexpr int kCruisePairSize = 7296;
 constexpr int kPointSize = static_cast<int>(sizeof(PRESET_POINT));
@@ -61,7 +55,7 @@ RUD_DEFINE_CREATOR(CFLCUSaveCruiseResponse)
 CFLCUGetDeviceStatusRequest::CFLCUGetDeviceStatusRequest()
 {
     method = kMethodPost;
-    operation = kOpGetDeviceStatus;
+    header.operation = RUDOP_cuGetDeviceStatus;
 }
 
 int CFLCUGetDeviceStatusRequest::Encode()
@@ -80,7 +74,7 @@ int CFLCUGetDeviceStatusRequest::Decode(const char* data, int length)
 
 CFLCUGetDeviceStatusResponse::CFLCUGetDeviceStatusResponse()
 {
-    operation = kOpGetDeviceStatus;
+    header.operation = RUDOP_cuGetDeviceStatus;
 }
 
 int CFLCUGetDeviceStatusResponse::Encode()
@@ -102,7 +96,7 @@ int CFLCUGetDeviceStatusResponse::Decode(const char* data, int length)
 CFLCUDeviceGrantRequest::CFLCUDeviceGrantRequest()
 {
     method = kMethodPost;
-    operation = kOpDeviceGrant;
+    header.operation = RUDOP_cuDeviceGrant;
 }
 
 int CFLCUDeviceGrantRequest::Encode()
@@ -171,7 +165,7 @@ int CFLCUDeviceGrantRequest::Decode(const char* data, int length)
 
 CFLCUDeviceGrantResponse::CFLCUDeviceGrantResponse()
 {
-    operation = kOpDeviceGrant;
+    header.operation = RUDOP_cuDeviceGrant;
 }
 
 int CFLCUDeviceGrantResponse::Encode()
@@ -256,7 +250,7 @@ int CFLCUDeviceGrantResponse::SplitAddressList(const char* list, GRANT_DMS_ADDRE
 CFLCUCancelGrantRequest::CFLCUCancelGrantRequest()
 {
     method = kMethodPost;
-    operation = kOpCancelGrant;
+    header.operation = RUDOP_cuCancelGrant;
 }
 
 int CFLCUCancelGrantRequest::Encode()
@@ -273,7 +267,7 @@ int CFLCUCancelGrantRequest::Decode(const char* data, int length)
 
 CFLCUCancelGrantResponse::CFLCUCancelGrantResponse()
 {
-    operation = kOpCancelGrant;
+    header.operation = RUDOP_cuCancelGrant;
 }
 int CFLCUCancelGrantResponse::Encode()
 {
@@ -289,7 +283,7 @@ int CFLCUCancelGrantResponse::Decode(const char* data, int length)
 CFLCUQueryPointRequest::CFLCUQueryPointRequest()
 {
     method = kMethodPost;
-    operation = kOpQueryPoint;
+    header.operation = RUDOP_cuQueryPoint;
 }
 
 int CFLCUQueryPointRequest::Encode()
@@ -310,7 +304,7 @@ int CFLCUQueryPointRequest::Decode(const char* data, int length)
 
 CFLCUQueryPointResponse::CFLCUQueryPointResponse()
 {
-    operation = kOpQueryPoint;
+    header.operation = RUDOP_cuQueryPoint;
 }
 
 int CFLCUQueryPointResponse::Encode()
@@ -344,7 +338,7 @@ int CFLCUQueryPointResponse::Decode(const char* data, int length)
 CFLCULoadCruiseRequest::CFLCULoadCruiseRequest()
 {
     method = kMethodPost;
-    operation = kOpLoadCruise;
+    header.operation = RUDOP_cuLoadCruise;
 }
 
 int CFLCULoadCruiseRequest::Encode()
@@ -365,7 +359,7 @@ int CFLCULoadCruiseRequest::Decode(const char* data, int length)
 
 CFLCULoadCruiseResponse::CFLCULoadCruiseResponse()
 {
-    operation = kOpLoadCruise;
+    header.operation = RUDOP_cuLoadCruise;
 }
 
 int CFLCULoadCruiseResponse::Encode()
@@ -386,7 +380,7 @@ int CFLCULoadCruiseResponse::Decode(const char* data, int length)
 CFLCUSaveCruiseRequest::CFLCUSaveCruiseRequest()
 {
     method = kMethodPost;
-    operation = kOpSaveCruise;
+    header.operation = RUDOP_cuSaveCruise;
 }
 
 int CFLCUSaveCruiseRequest::Encode()
@@ -411,7 +405,7 @@ int CFLCUSaveCruiseRequest::Decode(const char* data, int length)
 
 CFLCUSaveCruiseResponse::CFLCUSaveCruiseResponse()
 {
-    operation = kOpSaveCruise;
+    header.operation = RUDOP_cuSaveCruise;
 }
 int CFLCUSaveCruiseResponse::Encode()
 {

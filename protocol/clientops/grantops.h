@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/clientops/presetpoint.h"
 #include "protocol/rud/rudmessage.h"
 
 // 63 "cuGetDeviceStatus": type, id.
@@ -84,7 +85,7 @@ public:
     // keep their low 16 bits. Returns the number of entries.
     static int SplitAddressList(const char* list, GRANT_DMS_ADDRESS (&entries)[kMaxDmsAddresses]);
 
-    uint32_t session = 0;  // the grant session; hides the header's (RUDMessage::session)
+    uint32_t session = 0;  // the grant session; the header's is header.session
     char ip[512] = {};
     uint16_t port = 0;
     uint32_t token = 0;
@@ -105,7 +106,7 @@ public:
     int Encode() override;
     int Decode(const char* data, int length) override;
 
-    uint32_t session = 0;  // the grant session to end; hides the header's
+    uint32_t session = 0;  // the grant session to end; the header's is header.session
 };
 
 class CFLCUCancelGrantResponse : public RUDMessageResponse {
@@ -127,14 +128,6 @@ public:
     uint32_t channelno = 0;
     char devid[32] = {};
 };
-
-// One preset of a camera, the unit of the preset answer's body.
-struct PRESET_POINT {
-    uint8_t point;      // preset number
-    uint8_t unused[3];  // zero when the client builds a record
-    char name[32];      // zero-terminated
-};
-static_assert(sizeof(PRESET_POINT) == 36, "PRESET_POINT is a 36-byte wire record");
 
 // The preset answer: a body of whole PRESET_POINT records (a remainder is ignored), patient.
 class CFLCUQueryPointResponse : public RUDMessageResponse {

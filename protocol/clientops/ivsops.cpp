@@ -8,13 +8,9 @@
 #include "base/text/textscan.h"
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
+#include "protocol/rud/rudoperationid.h"
 
 namespace {
-
-constexpr int32_t kOpGetIVSRule = 148;
-constexpr int32_t kOpIVSAlarm = 149;
-constexpr int32_t kOpIVSAlarmPic = 151;
-constexpr int32_t kOpGetIVSAlarmPic = 152;
 
 // The picture answer ends in the picture length as 8 decimal characters.
 constexpr int kPictureLengthChars = 8;
@@ -98,7 +94,7 @@ RUD_DEFINE_CREATOR(RUDIvsAlarmPicResponse)
 CFLCUGetIVSRuleRequest::CFLCUGetIVSRuleRequest()
 {
     method = kMethodPost;
-    operation = kOpGetIVSRule;
+    header.operation = RUDOP_cuGetIVSRule;
 }
 
 int CFLCUGetIVSRuleRequest::Encode()
@@ -119,7 +115,7 @@ int CFLCUGetIVSRuleRequest::Decode(const char* bytes, int length)
 
 CFLCUGetIVSRuleResponse::CFLCUGetIVSRuleResponse()
 {
-    operation = kOpGetIVSRule;
+    header.operation = RUDOP_cuGetIVSRule;
 }
 int CFLCUGetIVSRuleResponse::Encode()
 {
@@ -143,7 +139,7 @@ int CFLCUGetIVSRuleResponse::RuleCount(const char* body, int length)
 RUDGetIvsAlarmPicRequest::RUDGetIvsAlarmPicRequest()
 {
     method = kMethodPost;
-    operation = kOpGetIVSAlarmPic;
+    header.operation = RUDOP_cuGetIVSAlarmPic;
 }
 
 int RUDGetIvsAlarmPicRequest::Encode()
@@ -162,7 +158,7 @@ int RUDGetIvsAlarmPicRequest::Decode(const char* bytes, int length)
 
 RUDGetIvsAlarmPicResponse::RUDGetIvsAlarmPicResponse()
 {
-    operation = kOpGetIVSAlarmPic;
+    header.operation = RUDOP_cuGetIVSAlarmPic;
 }
 int RUDGetIvsAlarmPicResponse::Encode()
 {
@@ -201,7 +197,7 @@ int RUDGetIvsAlarmPicResponse::ParseBody(int length, const char* body)
 RUDIvsAlarmRequest::RUDIvsAlarmRequest()
 {
     method = kMethodPost;
-    operation = kOpIVSAlarm;
+    header.operation = RUDOP_cuIVSAlarm;
 }
 
 int RUDIvsAlarmRequest::Encode()
@@ -278,7 +274,7 @@ int RUDIvsAlarmRequest::ParseBody(int length, const char* body)
 
 RUDIvsAlarmResponse::RUDIvsAlarmResponse()
 {
-    operation = kOpIVSAlarm;
+    header.operation = RUDOP_cuIVSAlarm;
 }
 int RUDIvsAlarmResponse::Encode()
 {
@@ -294,7 +290,7 @@ int RUDIvsAlarmResponse::Decode(const char* bytes, int length)
 RUDIvsAlarmPicRequest::RUDIvsAlarmPicRequest()
 {
     method = kMethodPost;
-    operation = kOpIVSAlarmPic;
+    header.operation = RUDOP_cuIVSAlarmPic;
 }
 
 int RUDIvsAlarmPicRequest::Encode()
@@ -335,7 +331,7 @@ int RUDIvsAlarmPicRequest::CheckPicture(const char* body, int length, uint32_t a
 
 RUDIvsAlarmPicResponse::RUDIvsAlarmPicResponse()
 {
-    operation = kOpIVSAlarmPic;
+    header.operation = RUDOP_cuIVSAlarmPic;
 }
 int RUDIvsAlarmPicResponse::Encode()
 {

@@ -6,13 +6,9 @@
 #include "protocol/clientops/clientcodec.h"
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
+#include "protocol/rud/rudoperationid.h"
 
 namespace {
-
-constexpr int32_t kOpStopMatrix = 89;
-constexpr int32_t kOpStartMatrix = 90;
-constexpr int32_t kOpCloseMatrix = 95;
-constexpr int32_t kOpControlMatrix = 147;
 
 // Room for the pairs in front of the task text.
 constexpr int kPairRoom = 1024;
@@ -61,7 +57,7 @@ int RUDMatrixTaskBody::BuildWithPairs(const char* pairs)
 CFLCUMatrixStartRequest::CFLCUMatrixStartRequest()
 {
     method = kMethodPost;
-    operation = kOpStartMatrix;
+    header.operation = RUDOP_cuStartMatrix;
 }
 
 // The built body goes in through the CMS session's send path; the target is the usual one.
@@ -85,7 +81,7 @@ int CFLCUMatrixStartRequest::BuildBody()
 
 CFLCUMatrixStartResponse::CFLCUMatrixStartResponse()
 {
-    operation = kOpStartMatrix;
+    header.operation = RUDOP_cuStartMatrix;
 }
 int CFLCUMatrixStartResponse::Encode()
 {
@@ -101,7 +97,7 @@ int CFLCUMatrixStartResponse::Decode(const char* data, int length)
 CFLCUMatrixControlRequest::CFLCUMatrixControlRequest()
 {
     method = kMethodPost;
-    operation = kOpControlMatrix;
+    header.operation = RUDOP_cuControlMatrix;
 }
 
 // The built body goes in through the CMS session's send path; the target is the usual one.
@@ -125,7 +121,7 @@ int CFLCUMatrixControlRequest::BuildBody()
 
 CFLCUMatrixControlResponse::CFLCUMatrixControlResponse()
 {
-    operation = kOpControlMatrix;
+    header.operation = RUDOP_cuControlMatrix;
 }
 int CFLCUMatrixControlResponse::Encode()
 {
@@ -141,7 +137,7 @@ int CFLCUMatrixControlResponse::Decode(const char* data, int length)
 CFLCUMatrixCloseRequest::CFLCUMatrixCloseRequest()
 {
     method = kMethodPost;
-    operation = kOpCloseMatrix;
+    header.operation = RUDOP_cuCloseMatrix;
 }
 
 int CFLCUMatrixCloseRequest::Encode()
@@ -161,7 +157,7 @@ int CFLCUMatrixCloseRequest::Decode(const char* data, int length)
 CFLCUMatrixStopRequest::CFLCUMatrixStopRequest()
 {
     method = kMethodPost;
-    operation = kOpStopMatrix;
+    header.operation = RUDOP_cuStopMatrix;
 }
 
 int CFLCUMatrixStopRequest::Encode()
@@ -182,7 +178,7 @@ int CFLCUMatrixStopRequest::Decode(const char* data, int length)
 
 CFLCUMatrixStopResponse::CFLCUMatrixStopResponse()
 {
-    operation = kOpStopMatrix;
+    header.operation = RUDOP_cuStopMatrix;
 }
 int CFLCUMatrixStopResponse::Encode()
 {

@@ -76,7 +76,7 @@ public:
     int Decode(const char* data, int length) override;
 
     uint32_t clientid = 0;
-    uint32_t session = 0;  // hides the header's session (RUDMessage::session)
+    uint32_t session = 0;  // the body's session; the header's is header.session
     char matrixId[32] = {};
 };
 

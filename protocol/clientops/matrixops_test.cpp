@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "protocol/rud/rudoperationid.h"
 #include "protocol/test/wiretest.h"
 
 namespace {
@@ -144,9 +145,9 @@ TEST(MatrixAnswers, SessionAndResultAnswers)
     // The close answer is read by the stop answer's class and keeps its own operation.
     auto close = Received<CFLCUMatrixStopResponse>(Answer("cuCloseMatrix", Xml("<useless>0</useless>")));
     ASSERT_NE(close, nullptr);
-    EXPECT_EQ(close->operation, 95);
+    EXPECT_EQ(close->header.operation, RUDOP_cuCloseMatrix);
     EXPECT_STREQ(close->useless, "0");
-    EXPECT_EQ(CFLCUMatrixStopResponse().operation, 89);
+    EXPECT_EQ(CFLCUMatrixStopResponse().header.operation, RUDOP_cuStopMatrix);
 }
 
 }  // namespace

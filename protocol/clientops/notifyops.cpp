@@ -5,12 +5,7 @@
 #include "base/ov_api/ov_number.h"
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
-
-namespace {
-constexpr int32_t kOpAlarm = 62;
-constexpr int32_t kOpDeviceStatus = 64;
-constexpr int32_t kOpPtzNotify = 107;
-}  // namespace
+#include "protocol/rud/rudoperationid.h"
 
 RUD_DEFINE_CREATOR(CFLCUAlarmRequest)
 RUD_DEFINE_CREATOR(CFLCUAlarmResponse)
@@ -24,7 +19,7 @@ RUD_DEFINE_CREATOR(CFLCUPtzNotifyResponse)
 CFLCUAlarmRequest::CFLCUAlarmRequest()
 {
     method = kMethodPost;
-    operation = kOpAlarm;
+    header.operation = RUDOP_cuAlarm;
 }
 
 int CFLCUAlarmRequest::Encode()
@@ -55,7 +50,7 @@ int CFLCUAlarmRequest::Decode(const char* data, int length)
 
 CFLCUAlarmResponse::CFLCUAlarmResponse()
 {
-    operation = kOpAlarm;
+    header.operation = RUDOP_cuAlarm;
 }
 int CFLCUAlarmResponse::Encode()
 {
@@ -71,7 +66,7 @@ int CFLCUAlarmResponse::Decode(const char* data, int length)
 CFLCUDeviceStatusRequest::CFLCUDeviceStatusRequest()
 {
     method = kMethodPost;
-    operation = kOpDeviceStatus;
+    header.operation = RUDOP_cuDeviceStatus;
 }
 
 int CFLCUDeviceStatusRequest::Encode()
@@ -90,7 +85,7 @@ int CFLCUDeviceStatusRequest::Decode(const char* data, int length)
 
 CFLCUDeviceStatusResponse::CFLCUDeviceStatusResponse()
 {
-    operation = kOpDeviceStatus;
+    header.operation = RUDOP_cuDeviceStatus;
 }
 int CFLCUDeviceStatusResponse::Encode()
 {
@@ -106,7 +101,7 @@ int CFLCUDeviceStatusResponse::Decode(const char* data, int length)
 CFLCUPtzNotifyRequest::CFLCUPtzNotifyRequest()
 {
     method = kMethodPost;
-    operation = kOpPtzNotify;
+    header.operation = RUDOP_cuPtzNotify;
 }
 
 int CFLCUPtzNotifyRequest::Encode()
@@ -146,7 +141,7 @@ int CFLCUPtzNotifyRequest::Decode(const char* data, int length)
 
 CFLCUPtzNotifyResponse::CFLCUPtzNotifyResponse()
 {
-    operation = kOpPtzNotify;
+    header.operation = RUDOP_cuPtzNotify;
 }
 int CFLCUPtzNotifyResponse::Encode()
 {

@@ -83,7 +83,7 @@ TEST(CFLCUDeviceStatusRequest, AnsweredWithAResultOnlyAnswer)
     std::unique_ptr<RUDMessageResponse> answer(CreateResponseForRequest(r.get()));
     ASSERT_NE(answer, nullptr);
     EXPECT_NE(dynamic_cast<CFLCUDeviceStatusResponse*>(answer.get()), nullptr);
-    answer->RUDMessage::unit = kUnitClient;
+    answer->header.unit = kUnitClient;
     ASSERT_EQ(answer->Encode(), 0);
     const std::string text = Text(*answer);
     EXPECT_EQ(StartLine(*answer), "HTTP/1.1 200 OK");

@@ -5,15 +5,9 @@
 #include "base/ov_api/ov_number.h"
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
+#include "protocol/rud/rudoperationid.h"
 
 namespace {
-
-constexpr int32_t kOpPtz = 65;
-constexpr int32_t kOpCameraOperation = 75;
-constexpr int32_t kOpPrePoint = 78;
-constexpr int32_t kOpSit = 94;
-constexpr int32_t kOpPtzArrange = 106;
-constexpr int32_t kOpControlOut = 115;
 
 // Signed values travel with "%u", as their unsigned 32-bit equivalents.
 uint32_t AsUnsigned(int32_t value)
@@ -41,7 +35,7 @@ RUD_DEFINE_CREATOR(CFLCUControlOutResponse)
 CFLCUPtzRequest::CFLCUPtzRequest()
 {
     method = kMethodPost;
-    operation = kOpPtz;
+    header.operation = RUDOP_cuPtz;
 }
 
 int CFLCUPtzRequest::Encode()
@@ -68,14 +62,14 @@ int CFLCUPtzRequest::Decode(const char* data, int length)
                              FieldU32("stop", stop), FieldU32("extend", extend)});
 }
 
-CFLCUPtzResponse::CFLCUPtzResponse() : RUDPtzAnswer(kOpPtz) {}
+CFLCUPtzResponse::CFLCUPtzResponse() : RUDPtzAnswer(RUDOP_cuPtz) {}
 
 // --- cuCameraOperation ---
 
 CFLCUCameraOperationRequest::CFLCUCameraOperationRequest()
 {
     method = kMethodPost;
-    RUDMessage::operation = kOpCameraOperation;
+    header.operation = RUDOP_cuCameraOperation;
 }
 
 int CFLCUCameraOperationRequest::Encode()
@@ -103,14 +97,14 @@ int CFLCUCameraOperationRequest::Decode(const char* data, int length)
                              FieldText("cameraid", cameraid), FieldU32("stop", stop), FieldU32("extend", extend)});
 }
 
-CFLCUCameraOperationResponse::CFLCUCameraOperationResponse() : RUDPtzAnswer(kOpCameraOperation) {}
+CFLCUCameraOperationResponse::CFLCUCameraOperationResponse() : RUDPtzAnswer(RUDOP_cuCameraOperation) {}
 
 // --- cuPrePoint ---
 
 CFLCUPointRequest::CFLCUPointRequest()
 {
     method = kMethodPost;
-    operation = kOpPrePoint;
+    header.operation = RUDOP_cuPrePoint;
 }
 
 int CFLCUPointRequest::Encode()
@@ -136,14 +130,14 @@ int CFLCUPointRequest::Decode(const char* data, int length)
          FieldU8("point", point), FieldText("filename", filename), FieldU8("type", type), FieldU32("extend", extend)});
 }
 
-CFLCUPointResponse::CFLCUPointResponse() : RUDPtzAnswer(kOpPrePoint) {}
+CFLCUPointResponse::CFLCUPointResponse() : RUDPtzAnswer(RUDOP_cuPrePoint) {}
 
 // --- cuSit ---
 
 CFLCUSitRequest::CFLCUSitRequest()
 {
     method = kMethodPost;
-    operation = kOpSit;
+    header.operation = RUDOP_cuSit;
 }
 
 int CFLCUSitRequest::Encode()
@@ -188,14 +182,14 @@ void CFLCUSitRequest::SetPosition(const SitRect& window, const SitRect& drawn, b
     pointZ = static_cast<int32_t>(inverted ? -zoom : zoom);
 }
 
-CFLCUSitResponse::CFLCUSitResponse() : RUDPtzAnswer(kOpSit) {}
+CFLCUSitResponse::CFLCUSitResponse() : RUDPtzAnswer(RUDOP_cuSit) {}
 
 // --- cuPtzArrange ---
 
 CFLCUPtzArrangeRequest::CFLCUPtzArrangeRequest()
 {
     method = kMethodPost;
-    operation = kOpPtzArrange;
+    header.operation = RUDOP_cuPtzArrange;
 }
 
 int CFLCUPtzArrangeRequest::Encode()
@@ -235,7 +229,7 @@ int CFLCUPtzArrangeRequest::Decode(const char* data, int length)
 
 CFLCUPtzArrangeResponse::CFLCUPtzArrangeResponse()
 {
-    operation = kOpPtzArrange;
+    header.operation = RUDOP_cuPtzArrange;
 }
 
 int CFLCUPtzArrangeResponse::Encode()
@@ -258,7 +252,7 @@ int CFLCUPtzArrangeResponse::Decode(const char* data, int length)
 CFLCUControlOutRequest::CFLCUControlOutRequest()
 {
     method = kMethodPost;
-    operation = kOpControlOut;
+    header.operation = RUDOP_cuControlOut;
 }
 
 int CFLCUControlOutRequest::Encode()
@@ -279,7 +273,7 @@ int CFLCUControlOutRequest::Decode(const char* data, int length)
 
 CFLCUControlOutResponse::CFLCUControlOutResponse()
 {
-    operation = kOpControlOut;
+    header.operation = RUDOP_cuControlOut;
 }
 
 int CFLCUControlOutResponse::Encode()

@@ -35,7 +35,7 @@ public:
 
     uint32_t clientid = 0;
     char id[32] = {};
-    uint8_t operation = 0;  // 1 zoom, 2 focus, 3 iris; hides the header's operation (RUDMessage::operation)
+    uint8_t operation = 0;  // 1 zoom, 2 focus, 3 iris; the header's is header.operation
     uint8_t type = 0;       // 1 adding direction, 2 reducing
     uint8_t step = 0;
     uint32_t channelno = 0;
@@ -134,7 +134,7 @@ public:
     uint8_t level = 0;
 
 protected:
-    explicit RUDPtzAnswer(int32_t operationId) { operation = operationId; }
+    explicit RUDPtzAnswer(int32_t operationId) { header.operation = operationId; }
 };
 
 class CFLCUPtzResponse : public RUDPtzAnswer {

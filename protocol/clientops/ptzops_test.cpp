@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "protocol/rud/rudoperationid.h"
 #include "protocol/test/wiretest.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST(PtzRequests, DecodeNarrowsAndRestoresSigns)
     ASSERT_GT(DecodeWire(lens, Request("cuCameraOperation", "operation=258&type=513&cameraid=D1$0")), 0);
     EXPECT_EQ(lens.operation, 2);
     EXPECT_EQ(lens.type, 1);
-    EXPECT_EQ(lens.RUDMessage::operation, 75);  // the header's operation is another field
+    EXPECT_EQ(lens.header.operation, RUDOP_cuCameraOperation);  // the header's operation is another field
     EXPECT_STREQ(lens.cameraid, "D1$0");
 
     CFLCUSitRequest sit;

@@ -9,15 +9,7 @@
 #include "base/xml/cxmlmsgdoc.h"
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
-
-namespace {
-
-constexpr int32_t kOpAlarmUpdate = 108;
-constexpr int32_t kOpQueryAlarm = 109;
-constexpr int32_t kOpSystemAlarm = 145;
-constexpr int32_t kOpQueryAlarmCount = 171;
-
-}  // namespace
+#include "protocol/rud/rudoperationid.h"
 
 RUD_DEFINE_CREATOR(CFLCUAlarmUpdateRequest)
 RUD_DEFINE_CREATOR(CFLCUAlarmUpdateResponse)
@@ -33,7 +25,7 @@ RUD_DEFINE_CREATOR(CFLCUSystemAlarmResponse)
 CFLCUAlarmUpdateRequest::CFLCUAlarmUpdateRequest()
 {
     method = kMethodPost;
-    operation = kOpAlarmUpdate;
+    header.operation = RUDOP_cuAlarmUpdate;
 }
 
 int CFLCUAlarmUpdateRequest::Encode()
@@ -60,7 +52,7 @@ int CFLCUAlarmUpdateRequest::Decode(const char* data, int length)
 
 CFLCUAlarmUpdateResponse::CFLCUAlarmUpdateResponse()
 {
-    operation = kOpAlarmUpdate;
+    header.operation = RUDOP_cuAlarmUpdate;
 }
 int CFLCUAlarmUpdateResponse::Encode()
 {
@@ -76,7 +68,7 @@ int CFLCUAlarmUpdateResponse::Decode(const char* data, int length)
 CFLCUQueryAlarmRequest::CFLCUQueryAlarmRequest()
 {
     method = kMethodPost;
-    operation = kOpQueryAlarm;
+    header.operation = RUDOP_cuQueryAlarm;
 }
 
 int CFLCUQueryAlarmRequest::Encode()
@@ -102,7 +94,7 @@ int CFLCUQueryAlarmRequest::Decode(const char* data, int length)
 
 CFLCUQueryAlarmResponse::CFLCUQueryAlarmResponse()
 {
-    operation = kOpQueryAlarm;
+    header.operation = RUDOP_cuQueryAlarm;
 }
 int CFLCUQueryAlarmResponse::Encode()
 {
@@ -118,7 +110,7 @@ int CFLCUQueryAlarmResponse::Decode(const char* data, int length)
 CFLCUQueryAlarmCountRequest::CFLCUQueryAlarmCountRequest()
 {
     method = kMethodPost;
-    operation = kOpQueryAlarmCount;
+    header.operation = RUDOP_cuQueryAlarmCount;
 }
 
 int CFLCUQueryAlarmCountRequest::Encode()
@@ -145,7 +137,7 @@ int CFLCUQueryAlarmCountRequest::Decode(const char* data, int length)
 
 CFLCUQueryAlarmCountResponse::CFLCUQueryAlarmCountResponse()
 {
-    operation = kOpQueryAlarmCount;
+    header.operation = RUDOP_cuQueryAlarmCount;
 }
 
 int CFLCUQueryAlarmCountResponse::Encode()
@@ -208,7 +200,7 @@ int CFLCUQueryAlarmCountResponse::Decode(const char* data, int length)
 CFLCUSystemAlarmRequest::CFLCUSystemAlarmRequest()
 {
     method = kMethodPost;
-    operation = kOpSystemAlarm;
+    header.operation = RUDOP_cuSystemAlarm;
 }
 
 int CFLCUSystemAlarmRequest::Encode()
@@ -231,7 +223,7 @@ int CFLCUSystemAlarmRequest::Decode(const char* data, int length)
 
 CFLCUSystemAlarmResponse::CFLCUSystemAlarmResponse()
 {
-    operation = kOpSystemAlarm;
+    header.operation = RUDOP_cuSystemAlarm;
 }
 int CFLCUSystemAlarmResponse::Encode()
 {

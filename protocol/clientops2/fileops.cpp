@@ -8,14 +8,9 @@
 #include "base/text/textscan.h"
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
+#include "protocol/rud/rudoperationid.h"
 
 namespace {
-
-constexpr int32_t kOpGetFile = 44;
-constexpr int32_t kOpUploadMonitorPlay = 49;
-constexpr int32_t kOpSaveData = 86;
-constexpr int32_t kOpLoadData = 87;
-constexpr int32_t kOpQueryFile = 97;
 
 // The owned copy of SetData: length bytes and a zero byte, or none.
 void KeepCopy(int length, const void* bytes, std::unique_ptr<uint8_t[]>& copy, int32_t& copyLength)
@@ -68,7 +63,7 @@ RUD_DEFINE_CREATOR(CFLCUUploadMonitorResponse)
 CFLCUGetFileRequest::CFLCUGetFileRequest()
 {
     method = kMethodGet;
-    operation = kOpGetFile;
+    header.operation = RUDOP_cuGetFile;
 }
 
 int CFLCUGetFileRequest::Encode()
@@ -97,7 +92,7 @@ int CFLCUGetFileRequest::Decode(const char* data, int length)
 
 CFLCUGetFileResponse::CFLCUGetFileResponse()
 {
-    operation = kOpGetFile;
+    header.operation = RUDOP_cuGetFile;
 }
 int CFLCUGetFileResponse::Encode()
 {
@@ -113,7 +108,7 @@ int CFLCUGetFileResponse::Decode(const char* data, int length)
 CFLCUQueryFileRequest::CFLCUQueryFileRequest()
 {
     method = kMethodPost;
-    operation = kOpQueryFile;
+    header.operation = RUDOP_cuQueryFile;
 }
 
 int CFLCUQueryFileRequest::Encode()
@@ -132,7 +127,7 @@ int CFLCUQueryFileRequest::Decode(const char* data, int length)
 
 CFLCUQueryFileResponse::CFLCUQueryFileResponse()
 {
-    operation = kOpQueryFile;
+    header.operation = RUDOP_cuQueryFile;
 }
 
 int CFLCUQueryFileResponse::Encode()
@@ -155,7 +150,7 @@ int CFLCUQueryFileResponse::Decode(const char* data, int length)
 CFLCULoadDataRequest::CFLCULoadDataRequest()
 {
     method = kMethodPost;
-    operation = kOpLoadData;
+    header.operation = RUDOP_cuLoadData;
 }
 
 int CFLCULoadDataRequest::Encode()
@@ -175,7 +170,7 @@ int CFLCULoadDataRequest::Decode(const char* data, int length)
 
 CFLCULoadDataResponse::CFLCULoadDataResponse()
 {
-    operation = kOpLoadData;
+    header.operation = RUDOP_cuLoadData;
 }
 int CFLCULoadDataResponse::Encode()
 {
@@ -232,7 +227,7 @@ int CFLCULoadDataResponse::ParseBody(const char* text, int length)
 CFLCUSaveDataRequest::CFLCUSaveDataRequest()
 {
     method = kMethodPost;
-    operation = kOpSaveData;
+    header.operation = RUDOP_cuSaveData;
 }
 
 int CFLCUSaveDataRequest::Encode()
@@ -259,7 +254,7 @@ int CFLCUSaveDataRequest::BuildBody()
 
 CFLCUSaveDataResponse::CFLCUSaveDataResponse()
 {
-    operation = kOpSaveData;
+    header.operation = RUDOP_cuSaveData;
 }
 int CFLCUSaveDataResponse::Encode()
 {
@@ -275,7 +270,7 @@ int CFLCUSaveDataResponse::Decode(const char* data, int length)
 CFLCUUploadMonitorRequest::CFLCUUploadMonitorRequest()
 {
     method = kMethodPost;
-    operation = kOpUploadMonitorPlay;
+    header.operation = RUDOP_cuUploadMonitorPlay;
 }
 
 int CFLCUUploadMonitorRequest::Encode()
@@ -299,7 +294,7 @@ int CFLCUUploadMonitorRequest::BuildBody()
 
 CFLCUUploadMonitorResponse::CFLCUUploadMonitorResponse()
 {
-    operation = kOpUploadMonitorPlay;
+    header.operation = RUDOP_cuUploadMonitorPlay;
 }
 int CFLCUUploadMonitorResponse::Encode()
 {

@@ -2,15 +2,7 @@
 
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
-
-namespace {
-
-constexpr int32_t kOpRequestVideo = 45;
-constexpr int32_t kOpStopVideo = 50;
-constexpr int32_t kOpStartTalk = 98;
-constexpr int32_t kOpStopTalk = 99;
-
-}  // namespace
+#include "protocol/rud/rudoperationid.h"
 
 RUD_DEFINE_CREATOR(CFLCUVideoRequest)
 RUD_DEFINE_CREATOR(CFLCUVideoResponse)
@@ -26,7 +18,7 @@ RUD_DEFINE_CREATOR(CFLCUStopTalkResponse)
 CFLCUVideoRequest::CFLCUVideoRequest()
 {
     method = kMethodPost;
-    operation = kOpRequestVideo;
+    header.operation = RUDOP_cuRequestVideo;
 }
 
 int CFLCUVideoRequest::Encode()
@@ -49,7 +41,7 @@ int CFLCUVideoRequest::Decode(const char* data, int length)
 
 CFLCUVideoResponse::CFLCUVideoResponse()
 {
-    operation = kOpRequestVideo;
+    header.operation = RUDOP_cuRequestVideo;
 }
 
 int CFLCUVideoResponse::Encode()
@@ -89,12 +81,12 @@ int CFLCUVideoResponse::Decode(const char* data, int length)
 CFLCUStopVideoRequest::CFLCUStopVideoRequest()
 {
     method = kMethodPost;
-    operation = kOpStopVideo;
+    header.operation = RUDOP_cuStopVideo;
 }
 
 CFLCUStopVideoResponse::CFLCUStopVideoResponse()
 {
-    operation = kOpStopVideo;
+    header.operation = RUDOP_cuStopVideo;
 }
 int CFLCUStopVideoResponse::Encode()
 {
@@ -110,7 +102,7 @@ int CFLCUStopVideoResponse::Decode(const char* data, int length)
 CFLCUStartTalkRequest::CFLCUStartTalkRequest()
 {
     method = kMethodPost;
-    operation = kOpStartTalk;
+    header.operation = RUDOP_cuStartTalk;
 }
 
 int CFLCUStartTalkRequest::Encode()
@@ -131,7 +123,7 @@ int CFLCUStartTalkRequest::Decode(const char* data, int length)
 
 CFLCUStartTalkResponse::CFLCUStartTalkResponse()
 {
-    operation = kOpStartTalk;
+    header.operation = RUDOP_cuStartTalk;
 }
 
 int CFLCUStartTalkResponse::Encode()
@@ -167,7 +159,7 @@ int CFLCUStartTalkResponse::Decode(const char* data, int length)
 CFLCUStopTalkRequest::CFLCUStopTalkRequest()
 {
     method = kMethodPost;
-    operation = kOpStopTalk;
+    header.operation = RUDOP_cuStopTalk;
 }
 
 int CFLCUStopTalkRequest::Decode(const char* data, int length)
@@ -179,7 +171,7 @@ int CFLCUStopTalkRequest::Decode(const char* data, int length)
 
 CFLCUStopTalkResponse::CFLCUStopTalkResponse()
 {
-    operation = kOpStopTalk;
+    header.operation = RUDOP_cuStopTalk;
 }
 int CFLCUStopTalkResponse::Encode()
 {

@@ -66,8 +66,8 @@ TEST(LiveOperations, RequestBodies)
 TEST(CFLCUStopVideoRequest, WholeText)
 {
     auto r = Sent(new CFLCUStopVideoRequest());
-    r->RUDMessage::session = 5;
-    r->sequence = 17;
+    r->header.session = 5;
+    r->header.sequence = 17;
     r->session = 4;
     ASSERT_EQ(r->Encode(), 0);
     EXPECT_EQ(Text(*r),
@@ -112,7 +112,7 @@ TEST(CFLCUVideoResponse, ReadsTheFourteenElementsNarrowed)
     EXPECT_EQ(r->manufacturer, 1);
     EXPECT_STREQ(r->username, "u");
     EXPECT_STREQ(r->password, "p");
-    EXPECT_EQ(r->RUDMessage::session, 77u);  // the header's session is another field
+    EXPECT_EQ(r->header.session, 77u);  // the header's session is another field
 }
 
 TEST(CFLCUVideoResponse, EncodedAnswerDecodesInAnyOrderAndCutsIp)

@@ -13,7 +13,7 @@ public:
     int Encode() override;
     int Decode(const char* data, int length) override;
 
-    uint32_t session = 0;  // the session of the start answer (the header's is RUDMessage::session)
+    uint32_t session = 0;  // the session of the start answer (the header's is header.session)
 };
 
 // Form body "cameraid=C&session=N&type=T&channelno=H".

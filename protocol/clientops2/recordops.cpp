@@ -2,16 +2,7 @@
 
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
-
-namespace {
-
-constexpr int32_t kOpQueryRecord = 51;
-constexpr int32_t kOpStartPlayBack = 52;
-constexpr int32_t kOpStopPlayBack = 53;
-constexpr int32_t kOpStartTimePlayback = 84;
-constexpr int32_t kOpRecQueryByAlarm = 114;
-
-}  // namespace
+#include "protocol/rud/rudoperationid.h"
 
 RUD_DEFINE_CREATOR(CFLCUQueryRecordRequest)
 RUD_DEFINE_CREATOR(CFLCUQueryRecordResponse)
@@ -29,7 +20,7 @@ RUD_DEFINE_CREATOR(CFLCUStopPlayBackResponse)
 CFLCUQueryRecordRequest::CFLCUQueryRecordRequest()
 {
     method = kMethodPost;
-    operation = kOpQueryRecord;
+    header.operation = RUDOP_cuQueryRecord;
 }
 
 int CFLCUQueryRecordRequest::Encode()
@@ -52,7 +43,7 @@ int CFLCUQueryRecordRequest::Decode(const char* data, int length)
 
 CFLCUQueryRecordResponse::CFLCUQueryRecordResponse()
 {
-    operation = kOpQueryRecord;
+    header.operation = RUDOP_cuQueryRecord;
 }
 int CFLCUQueryRecordResponse::Encode()
 {
@@ -68,7 +59,7 @@ int CFLCUQueryRecordResponse::Decode(const char* data, int length)
 CFLCUQueryRecordByAlarmRequest::CFLCUQueryRecordByAlarmRequest()
 {
     method = kMethodPost;
-    operation = kOpRecQueryByAlarm;
+    header.operation = RUDOP_cuRecQueryByAlarm;
 }
 
 int CFLCUQueryRecordByAlarmRequest::Encode()
@@ -88,7 +79,7 @@ int CFLCUQueryRecordByAlarmRequest::Decode(const char* data, int length)
 
 CFLCUQueryRecordByAlarmResponse::CFLCUQueryRecordByAlarmResponse()
 {
-    operation = kOpRecQueryByAlarm;
+    header.operation = RUDOP_cuRecQueryByAlarm;
 }
 int CFLCUQueryRecordByAlarmResponse::Encode()
 {
@@ -104,7 +95,7 @@ int CFLCUQueryRecordByAlarmResponse::Decode(const char* data, int length)
 CFLCUStartPlayBackRequest::CFLCUStartPlayBackRequest()
 {
     method = kMethodPost;
-    operation = kOpStartPlayBack;
+    header.operation = RUDOP_cuStartPlayBack;
 }
 
 int CFLCUStartPlayBackRequest::Encode()
@@ -127,7 +118,7 @@ int CFLCUStartPlayBackRequest::Decode(const char* data, int length)
 
 CFLCUStartPlayBackResponse::CFLCUStartPlayBackResponse()
 {
-    operation = kOpStartPlayBack;
+    header.operation = RUDOP_cuStartPlayBack;
 }
 
 // --- cuStartTimePlayback ---
@@ -135,7 +126,7 @@ CFLCUStartPlayBackResponse::CFLCUStartPlayBackResponse()
 CFLCUTimePlayRequest::CFLCUTimePlayRequest()
 {
     method = kMethodPost;
-    operation = kOpStartTimePlayback;
+    header.operation = RUDOP_cuStartTimePlayback;
 }
 
 int CFLCUTimePlayRequest::Encode()
@@ -157,7 +148,7 @@ int CFLCUTimePlayRequest::Decode(const char* data, int length)
 
 CFLCUTimePlayResponse::CFLCUTimePlayResponse()
 {
-    operation = kOpStartTimePlayback;
+    header.operation = RUDOP_cuStartTimePlayback;
 }
 
 // --- cuStopPlayBack ---
@@ -165,12 +156,12 @@ CFLCUTimePlayResponse::CFLCUTimePlayResponse()
 CFLCUStopPlayBackRequest::CFLCUStopPlayBackRequest()
 {
     method = kMethodPost;
-    operation = kOpStopPlayBack;
+    header.operation = RUDOP_cuStopPlayBack;
 }
 
 CFLCUStopPlayBackResponse::CFLCUStopPlayBackResponse()
 {
-    operation = kOpStopPlayBack;
+    header.operation = RUDOP_cuStopPlayBack;
 }
 int CFLCUStopPlayBackResponse::Encode()
 {

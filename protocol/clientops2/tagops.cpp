@@ -8,12 +8,9 @@
 #include "base/ov_api/ov_string.h"
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
+#include "protocol/rud/rudoperationid.h"
 
 namespace {
-
-constexpr int32_t kOpSaveVideoTag = 138;
-constexpr int32_t kOpQueryVideoTag = 139;
-constexpr int32_t kOpQueryVideoTagType = 140;
 
 // A pair whose value is an unsigned 64-bit decimal.
 struct WideField {
@@ -67,7 +64,7 @@ RUD_DEFINE_CREATOR(CFLCUQueryVideoTagTypeResponse)
 CFLCUSaveVideoTagRequest::CFLCUSaveVideoTagRequest()
 {
     method = kMethodPost;
-    operation = kOpSaveVideoTag;
+    header.operation = RUDOP_cuSaveVideoTag;
 }
 
 void CFLCUSaveVideoTagRequest::SetTag(const VIDEO_TAG_ENTRY& tag)
@@ -122,7 +119,7 @@ int CFLCUSaveVideoTagRequest::Decode(const char* data, int length)
 
 CFLCUSaveVideoTagResponse::CFLCUSaveVideoTagResponse()
 {
-    operation = kOpSaveVideoTag;
+    header.operation = RUDOP_cuSaveVideoTag;
 }
 
 int CFLCUSaveVideoTagResponse::Encode()
@@ -147,7 +144,7 @@ int CFLCUSaveVideoTagResponse::Decode(const char* data, int length)
 CFLCUQueryVideoTagRequest::CFLCUQueryVideoTagRequest()
 {
     method = kMethodPost;
-    operation = kOpQueryVideoTag;
+    header.operation = RUDOP_cuQueryVideoTag;
 }
 
 int CFLCUQueryVideoTagRequest::Encode()
@@ -177,7 +174,7 @@ int CFLCUQueryVideoTagRequest::Decode(const char* data, int length)
 
 CFLCUQueryVideoTagResponse::CFLCUQueryVideoTagResponse()
 {
-    operation = kOpQueryVideoTag;
+    header.operation = RUDOP_cuQueryVideoTag;
 }
 int CFLCUQueryVideoTagResponse::Encode()
 {
@@ -193,7 +190,7 @@ int CFLCUQueryVideoTagResponse::Decode(const char* data, int length)
 CFLCUQueryVideoTagTypeRequest::CFLCUQueryVideoTagTypeRequest()
 {
     method = kMethodPost;
-    operation = kOpQueryVideoTagType;
+    header.operation = RUDOP_cuQueryVideoTagType;
 }
 
 int CFLCUQueryVideoTagTypeRequest::Encode()
@@ -207,7 +204,7 @@ int CFLCUQueryVideoTagTypeRequest::Decode(const char* data, int length)
 
 CFLCUQueryVideoTagTypeResponse::CFLCUQueryVideoTagTypeResponse()
 {
-    operation = kOpQueryVideoTagType;
+    header.operation = RUDOP_cuQueryVideoTagType;
 }
 int CFLCUQueryVideoTagTypeResponse::Encode()
 {

@@ -73,7 +73,7 @@ TEST(CFLCUSaveVideoTagRequest, DecodeCutsTextsAndReadsWideTimes)
     EXPECT_EQ(r->createTime, 18446744073709551615ull);
     EXPECT_EQ(std::string(r->subject), std::string(127, 's'));
     EXPECT_EQ(r->id, 7u);
-    EXPECT_EQ(r->RUDMessage::id, 0u);  // the header's id is another field
+    EXPECT_EQ(r->header.id, 0u);  // the header's id is another field
 }
 
 TEST(CFLCUSaveVideoTagRequest, TagFieldsAreTheBytesOfAnEntry)

@@ -4,96 +4,97 @@
 #include "base/xml/cxmlmsgdoc.h"
 #include "protocol/further/furtherreportops.h"
 #include "protocol/rud/rudcatalogue.h"
+#include "protocol/rud/rudoperationid.h"
 
 namespace {
 
 // Doors
-const FxDesc kDoorProgramRequest{135, kMethodPost, FxForm::Bare, 0, nullptr};
-const FxDesc kDoorProgramResponse = FX_FILLER(135);
-const FxDesc kQueryDoorCameraRequest = FX_PAIRS(160, 0);
-const FxDesc kQueryDoorCameraResponse = FX_ELEMENTS(160, kFxMinus2);
-const FxDesc kSetDoorAuthRequest = FX_PAIRS(164, 0);
-const FxDesc kSetDoorAuthResponse = FX_FILLER(164);
-const FxDesc kGetDoorAuthRequest = FX_PAIRS(165, 0);
-const FxDesc kGetDoorAuthResponse = FX_BARE(165);
-const FxDesc kDelDoorAuthRequest = FX_PAIRS(166, 0);
-const FxDesc kDelDoorAuthResponse = FX_FILLER(166);
+const FxDesc kDoorProgramRequest{RUDOP_cuDoorProgram, kMethodPost, FxForm::Bare, 0, nullptr};
+const FxDesc kDoorProgramResponse = FX_FILLER(RUDOP_cuDoorProgram);
+const FxDesc kQueryDoorCameraRequest = FX_PAIRS(RUDOP_cuQueryDoorCamera, 0);
+const FxDesc kQueryDoorCameraResponse = FX_ELEMENTS(RUDOP_cuQueryDoorCamera, kFxMinus2);
+const FxDesc kSetDoorAuthRequest = FX_PAIRS(RUDOP_cuSetDoorAuth, 0);
+const FxDesc kSetDoorAuthResponse = FX_FILLER(RUDOP_cuSetDoorAuth);
+const FxDesc kGetDoorAuthRequest = FX_PAIRS(RUDOP_cuGetDoorAuth, 0);
+const FxDesc kGetDoorAuthResponse = FX_BARE(RUDOP_cuGetDoorAuth);
+const FxDesc kDelDoorAuthRequest = FX_PAIRS(RUDOP_cuDelDoorAuth, 0);
+const FxDesc kDelDoorAuthResponse = FX_FILLER(RUDOP_cuDelDoorAuth);
 
 // Cars
-const FxDesc kCarInfoRequest = FX_PAIRS(200, 0);
-const FxDesc kCarInfoResponse{200, kMethodPost, FxForm::Elements, 0,
+const FxDesc kCarInfoRequest = FX_PAIRS(RUDOP_cuStartCarInfo, 0);
+const FxDesc kCarInfoResponse{RUDOP_cuStartCarInfo, kMethodPost, FxForm::Elements, 0,
                               "port type rate stum protocol stumport model manufacturer session token ip url "
                               "username password"};
-const FxDesc kStopCarInfoRequest = FX_PAIRS(201, 0);
-const FxDesc kStopCarInfoResponse = FX_FILLER(201);
-const FxDesc kQueryCarInfoRequest = FX_PAIRS(161, 0);
-const FxDesc kQueryCarInfoResponse = FX_ELEMENTS(161, kFxMinus2);
-const FxDesc kSaveCarInfoRequest = FX_PAIRS(162, 0);
-const FxDesc kSaveCarInfoResponse = FX_FILLER(162);
+const FxDesc kStopCarInfoRequest = FX_PAIRS(RUDOP_cuStopCarInfo, 0);
+const FxDesc kStopCarInfoResponse = FX_FILLER(RUDOP_cuStopCarInfo);
+const FxDesc kQueryCarInfoRequest = FX_PAIRS(RUDOP_cuQueryCarInfo, 0);
+const FxDesc kQueryCarInfoResponse = FX_ELEMENTS(RUDOP_cuQueryCarInfo, kFxMinus2);
+const FxDesc kSaveCarInfoRequest = FX_PAIRS(RUDOP_cuSaveCarInfo, 0);
+const FxDesc kSaveCarInfoResponse = FX_FILLER(RUDOP_cuSaveCarInfo);
 
 // Environment and diagnosis
-const FxDesc kEnvReportRequest = FX_PAIRS(132, 0);
-const FxDesc kEnvReportResponse = FX_FILLER(132);
-const FxDesc kEnvQueryRequest = FX_PAIRS(133, 0);
-const FxDesc kEnvQueryResponse = FX_BARE(133);
-const FxDesc kQueryDiagIdRequest = FX_PAIRS(325, 0);
-const FxDesc kQueryDiagIdResponse = FX_BARE(325);
-const FxDesc kQueryDiagCountRequest = FX_PAIRS(326, 0);
-const FxDesc kQueryDiagCountResponse = FX_BARE(326);
-const FxDesc kQueryDiagInfoRequest = FX_PAIRS(327, 0);
-const FxDesc kQueryDiagInfoResponse = FX_BARE(327);
-const FxDesc kStopQueryDiagInfoRequest = FX_PAIRS(328, 0);
-const FxDesc kStopQueryDiagInfoResponse = FX_FILLER(328);
+const FxDesc kEnvReportRequest = FX_PAIRS(RUDOP_cuEnvReport, 0);
+const FxDesc kEnvReportResponse = FX_FILLER(RUDOP_cuEnvReport);
+const FxDesc kEnvQueryRequest = FX_PAIRS(RUDOP_cuEnvQuery, 0);
+const FxDesc kEnvQueryResponse = FX_BARE(RUDOP_cuEnvQuery);
+const FxDesc kQueryDiagIdRequest = FX_PAIRS(RUDOP_cuQueryDiagId, 0);
+const FxDesc kQueryDiagIdResponse = FX_BARE(RUDOP_cuQueryDiagId);
+const FxDesc kQueryDiagCountRequest = FX_PAIRS(RUDOP_cuQueryDiagCount, 0);
+const FxDesc kQueryDiagCountResponse = FX_BARE(RUDOP_cuQueryDiagCount);
+const FxDesc kQueryDiagInfoRequest = FX_PAIRS(RUDOP_cuQueryDiagInfo, 0);
+const FxDesc kQueryDiagInfoResponse = FX_BARE(RUDOP_cuQueryDiagInfo);
+const FxDesc kStopQueryDiagInfoRequest = FX_PAIRS(RUDOP_cuStopQueryDiagInfo, 0);
+const FxDesc kStopQueryDiagInfoResponse = FX_FILLER(RUDOP_cuStopQueryDiagInfo);
 
 // People counting
-const FxDesc kStartQPersonCountRequest = FX_PAIRS(329, 0);
-const FxDesc kStartQPersonCountResponse = FX_ELEMENTS(329, 0);
-const FxDesc kQPersonCountRequest = FX_PAIRS(330, 0);
-const FxDesc kQPersonCountResponse = FX_BARE(330);
-const FxDesc kStopQPersonCountRequest = FX_PAIRS(331, 0);
-const FxDesc kStopQPersonCountResponse = FX_FILLER(331);
-const FxDesc kQueryPersonsRequest = FX_PAIRS(155, 0);
-const FxDesc kQueryPersonsResponse = FX_ELEMENTS(155, kFxMinus2);
+const FxDesc kStartQPersonCountRequest = FX_PAIRS(RUDOP_cuStartQPersonCount, 0);
+const FxDesc kStartQPersonCountResponse = FX_ELEMENTS(RUDOP_cuStartQPersonCount, 0);
+const FxDesc kQPersonCountRequest = FX_PAIRS(RUDOP_cuQPersonCount, 0);
+const FxDesc kQPersonCountResponse = FX_BARE(RUDOP_cuQPersonCount);
+const FxDesc kStopQPersonCountRequest = FX_PAIRS(RUDOP_cuStopQPersonCount, 0);
+const FxDesc kStopQPersonCountResponse = FX_FILLER(RUDOP_cuStopQPersonCount);
+const FxDesc kQueryPersonsRequest = FX_PAIRS(RUDOP_cuQueryRersons, 0);
+const FxDesc kQueryPersonsResponse = FX_ELEMENTS(RUDOP_cuQueryRersons, kFxMinus2);
 
 // Look-ups
-const FxDesc kGetServerListRequest = FX_PAIRS(156, 0);
-const FxDesc kGetServerListResponse = FX_BARE(156);
-const FxDesc kGetGroupRequest{173, kMethodGet, FxForm::Query, 0, nullptr};
-const FxDesc kGetGroupResponse = FX_BARE(173);
-const FxDesc kGetDevDmsRequest{174, kMethodGet, FxForm::Query, 0, nullptr};
-const FxDesc kGetDevDmsResponse = FX_ELEMENTS(174, 0);
-const FxDesc kGetDomainInfoRequest{323, kMethodPost, FxForm::AddressOnly, 0, nullptr};
-const FxDesc kGetDomainInfoResponse = FX_BARE(323);
-const FxDesc kGetDomainADSByIdRequest = FX_PAIRS(324, 0);
-const FxDesc kGetDomainADSByIdResponse = FX_BARE(324);
-const FxDesc kCheckUdiskIdRequest = FX_PAIRS(159, 0);
-const FxDesc kCheckUdiskIdResponse = FX_ELEMENTS(159, 0);
+const FxDesc kGetServerListRequest = FX_PAIRS(RUDOP_cuGetServerList, 0);
+const FxDesc kGetServerListResponse = FX_BARE(RUDOP_cuGetServerList);
+const FxDesc kGetGroupRequest{RUDOP_cuGetGroup, kMethodGet, FxForm::Query, 0, nullptr};
+const FxDesc kGetGroupResponse = FX_BARE(RUDOP_cuGetGroup);
+const FxDesc kGetDevDmsRequest{RUDOP_cuGetDevDms, kMethodGet, FxForm::Query, 0, nullptr};
+const FxDesc kGetDevDmsResponse = FX_ELEMENTS(RUDOP_cuGetDevDms, 0);
+const FxDesc kGetDomainInfoRequest{RUDOP_cuGetDomainADSInfos, kMethodPost, FxForm::AddressOnly, 0, nullptr};
+const FxDesc kGetDomainInfoResponse = FX_BARE(RUDOP_cuGetDomainADSInfos);
+const FxDesc kGetDomainADSByIdRequest = FX_PAIRS(RUDOP_cuGetDomainADSAddress, 0);
+const FxDesc kGetDomainADSByIdResponse = FX_BARE(RUDOP_cuGetDomainADSAddress);
+const FxDesc kCheckUdiskIdRequest = FX_PAIRS(RUDOP_cuCheckUdisk, 0);
+const FxDesc kCheckUdiskIdResponse = FX_ELEMENTS(RUDOP_cuCheckUdisk, 0);
 
 // Alarm host and catalogues
-const FxDesc kSetAlarmHostRequest{134, kMethodPost, FxForm::Bare, 0, nullptr};
-const FxDesc kSetAlarmHostResponse = FX_FILLER(134);
-const FxDesc kAlarmTypeQueryRequest{168, kMethodPost, FxForm::FillerOnly, 0, nullptr};
-const FxDesc kAlarmTypeQueryResponse = FX_BARE(168);
-const FxDesc kDatetimeTempQueryRequest{169, kMethodPost, FxForm::FillerOnly, 0, nullptr};
-const FxDesc kDatetimeTempQueryResponse = FX_BARE(169);
+const FxDesc kSetAlarmHostRequest{RUDOP_cuSetAlarmHost, kMethodPost, FxForm::Bare, 0, nullptr};
+const FxDesc kSetAlarmHostResponse = FX_FILLER(RUDOP_cuSetAlarmHost);
+const FxDesc kAlarmTypeQueryRequest{RUDOP_alarmTypeQuery, kMethodPost, FxForm::FillerOnly, 0, nullptr};
+const FxDesc kAlarmTypeQueryResponse = FX_BARE(RUDOP_alarmTypeQuery);
+const FxDesc kDatetimeTempQueryRequest{RUDOP_datetimeTempQuery, kMethodPost, FxForm::FillerOnly, 0, nullptr};
+const FxDesc kDatetimeTempQueryResponse = FX_BARE(RUDOP_datetimeTempQuery);
 
 // Alarm reports
-const FxDesc kDpAlarmRequest = FX_PAIRS(202, kFxClearBody);
-const FxDesc kDpAlarmResponse = FX_FILLER(202);
-const FxDesc kWantedAlarmRequest = FX_PAIRS(203, kFxClearBody);
-const FxDesc kWantedAlarmResponse = FX_FILLER(203);
-const FxDesc kMfAlarmRequest = FX_PAIRS(218, kFxClearBody);
-const FxDesc kMfAlarmResponse = FX_FILLER(218);
+const FxDesc kDpAlarmRequest = FX_PAIRS(RUDOP_cuDpAlarm, kFxClearBody);
+const FxDesc kDpAlarmResponse = FX_FILLER(RUDOP_cuDpAlarm);
+const FxDesc kWantedAlarmRequest = FX_PAIRS(RUDOP_cuWantedAlarm, kFxClearBody);
+const FxDesc kWantedAlarmResponse = FX_FILLER(RUDOP_cuWantedAlarm);
+const FxDesc kMfAlarmRequest = FX_PAIRS(RUDOP_cuMfAlarm, kFxClearBody);
+const FxDesc kMfAlarmResponse = FX_FILLER(RUDOP_cuMfAlarm);
 
 // Channel settings, record status, tracking
-const FxDesc kDevSetRequest = FX_PAIRS(80, 0);
-const FxDesc kDevSetResponse = FX_ELEMENTS(80, kFxMinus2);
-const FxDesc kQueryDevSettingRequest = FX_PAIRS(81, 0);
-const FxDesc kQueryDevSettingResponse = FX_ELEMENTS(81, kFxMinus2);
-const FxDesc kGetRecordStatusRequest = FX_PAIRS(157, 0);
-const FxDesc kGetRecordStatusResponse = FX_ELEMENTS(157, 0);
-const FxDesc kTrackerRequest = FX_PAIRS(176, 0);
-const FxDesc kTrackerResponse = FX_FILLER(176);
+const FxDesc kDevSetRequest = FX_PAIRS(RUDOP_cuDevSet, 0);
+const FxDesc kDevSetResponse = FX_ELEMENTS(RUDOP_cuDevSet, kFxMinus2);
+const FxDesc kQueryDevSettingRequest = FX_PAIRS(RUDOP_cuQueryDevSetting, 0);
+const FxDesc kQueryDevSettingResponse = FX_ELEMENTS(RUDOP_cuQueryDevSetting, kFxMinus2);
+const FxDesc kGetRecordStatusRequest = FX_PAIRS(RUDOP_cuGetRecordStatus, 0);
+const FxDesc kGetRecordStatusResponse = FX_ELEMENTS(RUDOP_cuGetRecordStatus, 0);
+const FxDesc kTrackerRequest = FX_PAIRS(RUDOP_cuTracker, 0);
+const FxDesc kTrackerResponse = FX_FILLER(RUDOP_cuTracker);
 
 // A list body: the container element, one item element per list entry.
 template <typename Item>

@@ -403,7 +403,7 @@ FxFields FxMessage::Fields()
 FxRequest::FxRequest(const FxDesc& desc) : FxMessage(desc)
 {
     method = desc.method;
-    operation = desc.operation;
+    header.operation = desc.operation;
 }
 
 int FxRequest::Encode()
@@ -485,7 +485,7 @@ int FxRequest::Decode(const char* data, int length)
 
 FxResponse::FxResponse(const FxDesc& desc) : FxMessage(desc)
 {
-    operation = desc.operation;
+    header.operation = desc.operation;
     if (desc.method == kMethodPost)
         method = kMethodPost;
 }
@@ -518,7 +518,7 @@ int FxResponse::Decode(const char* data, int length)
 FxLargeRequest::FxLargeRequest(const FxDesc& desc, const char* container) : FxMessage(desc), container_(container)
 {
     method = desc.method;
-    operation = desc.operation;
+    header.operation = desc.operation;
 }
 
 int FxLargeRequest::WriteBody(CXmlMsgDoc& doc)
@@ -541,5 +541,5 @@ int FxLargeRequest::ReadBody(CXmlMsgDoc& doc)
 
 FxLargeResponse::FxLargeResponse(const FxDesc& desc) : FxMessage(desc)
 {
-    operation = desc.operation;
+    header.operation = desc.operation;
 }

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "base/ov_api/ov_string.h"
+#include "base/test/captured_log.h"
 #include "protocol/further/furtherclientops.h"
 #include "protocol/further/furthermediaops.h"
 #include "protocol/further/furtherreportops.h"
@@ -116,7 +117,7 @@ void RoundTrip(RUDMessage* sent, const char* name)
     const RUDMessage& receivedRef = *received;
     const RUDMessage& sentRef = *sent;
     EXPECT_EQ(typeid(receivedRef), typeid(sentRef)) << name;
-    EXPECT_EQ(received->operation, sent->operation) << name;
+    EXPECT_EQ(received->header.operation, sent->header.operation) << name;
     FxMessage* back = dynamic_cast<FxMessage*>(received.get());
     ASSERT_NE(back, nullptr) << name;
     if (FieldsTravel(fx->Desc())) {
@@ -142,7 +143,7 @@ TEST(FurtherOperations, EveryClassRoundTripsThroughTheFactory)
                 continue;
             ++classes;
             const std::string name = std::string(t[row].name) + (probe->Kind() == 1 ? " request" : " response");
-            EXPECT_EQ(probe->operation, t[row].id) << name;
+            EXPECT_EQ(probe->header.operation, t[row].id) << name;
             RoundTrip(probe.get(), (name + " (default)").c_str());
 
             MessagePtr filled(create());
@@ -283,12 +284,12 @@ TEST(FurtherShapes, ElementResponseStopsAtFirstMissingRequiredElement)
     EXPECT_EQ(setting.quality, 2);
 }
 
-TEST(FurtherShapes, BadXmlPrintsTheParserError)
+TEST(FurtherShapes, BadXmlLogsTheParserError)
 {
-    testing::internal::CaptureStdout();
+    CapturedLog log;
     CFLCUCheckUdiskIdResponse r;
     EXPECT_EQ(DecodeWire(r, Answer("cuCheckUdisk", "<body><status>1</body>")), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error in ", 0), 0u);
+    EXPECT_EQ(log.take().rfind("Error in ", 0), 0u);
 }
 
 TEST(FurtherShapes, OptionalLastPair)

@@ -11,57 +11,61 @@
 #include "protocol/further/furtherdeviceops.h"
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
+#include "protocol/rud/rudoperationid.h"
 
 namespace {
 
-const FxDesc kSetAlarmEnableRequest{312, kMethodPost, FxForm::AddressOnly, kFxLengthAsHeld | kFxBareDecode, nullptr};
-const FxDesc kQueryAlarmRequest{314, kMethodGet, FxForm::Pairs, kFxClearBody, nullptr};
-const FxDesc kReportAlarmCloseRequest{315, kMethodPost, FxForm::AddressOnly, kFxZeroBody | kFxScanPairs, nullptr};
-const FxDesc kGetServerInfoRequest{320, kMethodGet, FxForm::Pairs, kFxUriQuestion, nullptr};
-const FxDesc kGetServerInfoResponse{320, kMethodPost, FxForm::Custom, kFxMinus2, nullptr};
-const FxDesc kGetResourceRequest{316, kMethodGet, FxForm::Pairs, kFxUriQuestion, nullptr};
-const FxDesc kSendResourceRequest{317, kMethodPost, FxForm::AddressOnly, kFxUriQuestion | kFxBareDecode, nullptr};
-const FxDesc kLoginPtsRequest{250, kMethodGet, FxForm::Pairs, 0, nullptr};
-const FxDesc kNotifyPtsListRequest{251, kMethodGet, FxForm::AddressOnly, 0, nullptr};
+const FxDesc kSetAlarmEnableRequest{RUDOP_SetAlarmEnable, kMethodPost, FxForm::AddressOnly,
+                                    kFxLengthAsHeld | kFxBareDecode, nullptr};
+const FxDesc kQueryAlarmRequest{RUDOP_QueryAlarm, kMethodGet, FxForm::Pairs, kFxClearBody, nullptr};
+const FxDesc kReportAlarmCloseRequest{RUDOP_NotifyReportAlarmClose, kMethodPost, FxForm::AddressOnly,
+                                      kFxZeroBody | kFxScanPairs, nullptr};
+const FxDesc kGetServerInfoRequest{RUDOP_GetServerInfo, kMethodGet, FxForm::Pairs, kFxUriQuestion, nullptr};
+const FxDesc kGetServerInfoResponse{RUDOP_GetServerInfo, kMethodPost, FxForm::Custom, kFxMinus2, nullptr};
+const FxDesc kGetResourceRequest{RUDOP_GetResource, kMethodGet, FxForm::Pairs, kFxUriQuestion, nullptr};
+const FxDesc kSendResourceRequest{RUDOP_SendResource, kMethodPost, FxForm::AddressOnly, kFxUriQuestion | kFxBareDecode,
+                                  nullptr};
+const FxDesc kLoginPtsRequest{RUDOP_funLoginPts, kMethodGet, FxForm::Pairs, 0, nullptr};
+const FxDesc kNotifyPtsListRequest{RUDOP_funNotifyPtsList, kMethodGet, FxForm::AddressOnly, 0, nullptr};
 // Address-only requests whose body and content length are left as held, decoded as bare.
 constexpr uint32_t kHeldAddress = kFxUriQuestion | kFxLengthAsHeld | kFxBareDecode;
-const FxDesc kBatchSurveyRequest{207, kMethodPost, FxForm::AddressOnly, kHeldAddress, nullptr};
-const FxDesc kSaveDomainFileRequest{217, kMethodPost, FxForm::AddressOnly, kHeldAddress, nullptr};
-const FxDesc kCheckGrantRequest{175, kMethodPost, FxForm::Query, 0, nullptr};
+const FxDesc kBatchSurveyRequest{RUDOP_funBatchSurvey, kMethodPost, FxForm::AddressOnly, kHeldAddress, nullptr};
+const FxDesc kSaveDomainFileRequest{RUDOP_funSaveDomainFile, kMethodPost, FxForm::AddressOnly, kHeldAddress, nullptr};
+const FxDesc kCheckGrantRequest{RUDOP_checkGrant, kMethodPost, FxForm::Query, 0, nullptr};
 
 const char* const kImagePathKeys[6] = {"img0Path", "img1Path", "img2Path", "img3Path", "img4Path", "img5Path"};
 
 }  // namespace
 
 // Alarm-scheme server
-FX_DEFINE(RUDGetAlarmSchemeRequest, FX_PAIRS(309, kFxClearBody))
-FX_DEFINE(RUDGetAlarmSchemeResponse, FX_BARE(309))
-FX_DEFINE(RUDNotifyAlarmSchemeInfoRequest, FX_PAIRS(310, kFxClearBody))
-FX_DEFINE(RUDNotifyAlarmSchemeInfoResponse, FX_FILLER(310))
-FX_DEFINE(RUDNotifyAlarmSchemeChangeRequest, FX_PAIRS(311, kFxClearBody))
-FX_DEFINE(RUDNotifyAlarmSchemeChangeResponse, FX_FILLER(311))
+FX_DEFINE(RUDGetAlarmSchemeRequest, FX_PAIRS(RUDOP_GetAlarmScheme, kFxClearBody))
+FX_DEFINE(RUDGetAlarmSchemeResponse, FX_BARE(RUDOP_GetAlarmScheme))
+FX_DEFINE(RUDNotifyAlarmSchemeInfoRequest, FX_PAIRS(RUDOP_NotifyAlarmSchemeInfo, kFxClearBody))
+FX_DEFINE(RUDNotifyAlarmSchemeInfoResponse, FX_FILLER(RUDOP_NotifyAlarmSchemeInfo))
+FX_DEFINE(RUDNotifyAlarmSchemeChangeRequest, FX_PAIRS(RUDOP_NotifyAlarmSchemeChange, kFxClearBody))
+FX_DEFINE(RUDNotifyAlarmSchemeChangeResponse, FX_FILLER(RUDOP_NotifyAlarmSchemeChange))
 FX_DEFINE(RUDSetAlarmEnableRequest, kSetAlarmEnableRequest)
-FX_DEFINE(RUDSetAlarmEnableResponse, FX_FILLER(312))
-FX_DEFINE(RUDReportAlarmRequest, FX_PAIRS(313, kFxClearBody))
-FX_DEFINE(RUDReportAlarmResponse, (FxDesc{313, kMethodPost, FxForm::Filler, kFxMinus2, nullptr}))
+FX_DEFINE(RUDSetAlarmEnableResponse, FX_FILLER(RUDOP_SetAlarmEnable))
+FX_DEFINE(RUDReportAlarmRequest, FX_PAIRS(RUDOP_ReportAlarm, kFxClearBody))
+FX_DEFINE(RUDReportAlarmResponse, (FxDesc{RUDOP_ReportAlarm, kMethodPost, FxForm::Filler, kFxMinus2, nullptr}))
 FX_DEFINE(RUDQueryAlarmRequest, kQueryAlarmRequest)
-FX_DEFINE(RUDQueryAlarmResponse, FX_BARE(314))
+FX_DEFINE(RUDQueryAlarmResponse, FX_BARE(RUDOP_QueryAlarm))
 FX_DEFINE(RUDNotifyReportAlarmCloseRequest, kReportAlarmCloseRequest)
-FX_DEFINE(RUDNotifyReportAlarmCloseResponse, FX_FILLER(315))
+FX_DEFINE(RUDNotifyReportAlarmCloseResponse, FX_FILLER(RUDOP_NotifyReportAlarmClose))
 
 // Server information, resources, login, EAS heartbeat
 FX_DEFINE(RUDGetServerInfoRequest, kGetServerInfoRequest)
 FX_DEFINE(RUDGetServerInfoResponse, kGetServerInfoResponse)
-FX_DEFINE(RUDNotifyServerInfoChangeRequest, FX_PAIRS(319, kFxClearBody))
-FX_DEFINE(RUDNotifyServerInfoChangeResponse, FX_FILLER(319))
+FX_DEFINE(RUDNotifyServerInfoChangeRequest, FX_PAIRS(RUDOP_NotifyServerInfoChange, kFxClearBody))
+FX_DEFINE(RUDNotifyServerInfoChangeResponse, FX_FILLER(RUDOP_NotifyServerInfoChange))
 FX_DEFINE(RUDGetResourceRequest, kGetResourceRequest)
-FX_DEFINE(RUDGetResourceResponse, FX_BARE(316))
+FX_DEFINE(RUDGetResourceResponse, FX_BARE(RUDOP_GetResource))
 FX_DEFINE(RUDSendResourceRequest, kSendResourceRequest)
-FX_DEFINE(RUDSendResourceResponse, FX_BARE(317))
-FX_DEFINE(RUDLoginRequest, FX_PAIRS(318, kFxClearBody))
-FX_DEFINE(RUDLoginResponse, (FxDesc{318, kMethodPost, FxForm::Filler, kFxMinus2, nullptr}))
-FX_DEFINE(CFLEASHeartBeatRequest, FX_PAIRS(308, 0))
-FX_DEFINE(CFLEASHeartBeatResponse, FX_ELEMENTS(308, 0))
+FX_DEFINE(RUDSendResourceResponse, FX_BARE(RUDOP_SendResource))
+FX_DEFINE(RUDLoginRequest, FX_PAIRS(RUDOP_Login, kFxClearBody))
+FX_DEFINE(RUDLoginResponse, (FxDesc{RUDOP_Login, kMethodPost, FxForm::Filler, kFxMinus2, nullptr}))
+FX_DEFINE(CFLEASHeartBeatRequest, FX_PAIRS(RUDOP_easHeartbeat, 0))
+FX_DEFINE(CFLEASHeartBeatResponse, FX_ELEMENTS(RUDOP_easHeartbeat, 0))
 
 int RUDGetServerInfoResponse::Encode()
 {
@@ -111,15 +115,15 @@ int RUDGetServerInfoResponse::Decode(const char* data, int length)
 
 // Picture server
 FX_DEFINE(RUDLoginPtsRequest, kLoginPtsRequest)
-FX_DEFINE(RUDLoginPtsResponse, FX_ELEMENTS(250, 0))
+FX_DEFINE(RUDLoginPtsResponse, FX_ELEMENTS(RUDOP_funLoginPts, 0))
 FX_DEFINE(RUDNotifyPtsListRequest, kNotifyPtsListRequest)
-FX_DEFINE(RUDNotifyPtsListResponse, FX_ELEMENTS(251, 0))
-FX_DEFINE(RUDNotifyPtsPictureInfoRequest, FX_PAIRS(252, 0))
-FX_DEFINE(RUDNotifyPtsPictureInfoResponse, FX_ELEMENTS(252, 0))
-FX_DEFINE(CFLFUNPtsWorkNotifyRequest, FX_PAIRS(206, kFxClearBody | kFxLastAmp))
-FX_DEFINE(CFLFUNPtsWorkNotifyResponse, FX_FILLER(206))
-FX_DEFINE(CPtsRtpToPtsReq, FX_PAIRS(211, 0))
-FX_DEFINE(CPtsRtpToPtsRes, FX_ELEMENTS(211, 0))
+FX_DEFINE(RUDNotifyPtsListResponse, FX_ELEMENTS(RUDOP_funNotifyPtsList, 0))
+FX_DEFINE(RUDNotifyPtsPictureInfoRequest, FX_PAIRS(RUDOP_funNotifyPtsPictureInfo, 0))
+FX_DEFINE(RUDNotifyPtsPictureInfoResponse, FX_ELEMENTS(RUDOP_funNotifyPtsPictureInfo, 0))
+FX_DEFINE(CFLFUNPtsWorkNotifyRequest, FX_PAIRS(RUDOP_funPtsWorkNotify, kFxClearBody | kFxLastAmp))
+FX_DEFINE(CFLFUNPtsWorkNotifyResponse, FX_FILLER(RUDOP_funPtsWorkNotify))
+FX_DEFINE(CPtsRtpToPtsReq, FX_PAIRS(RUDOP_funPtsRtpToPts, 0))
+FX_DEFINE(CPtsRtpToPtsRes, FX_ELEMENTS(RUDOP_funPtsRtpToPts, 0))
 
 void RUDNotifyPtsPictureInfoRequest::Bind(FxFields& b)
 {
@@ -133,24 +137,24 @@ void RUDNotifyPtsPictureInfoRequest::Bind(FxFields& b)
 }
 
 // Picture storage plans and ways
-FX_DEFINE(RUDPlanStorageRequest, FX_PAIRS(212, 0))
-FX_DEFINE(RUDPlanStorageResponse, FX_FILLER(212))
-FX_DEFINE(RUD_FUN_WayRequest, FX_PAIRS(213, 0))
-FX_DEFINE(RUD_FUN_WayResponse, FX_FILLER(213))
-FX_DEFINE(RUDUpdatePlanStorageRequest, FX_PAIRS(214, kFxLastAmp))
-FX_DEFINE(RUDUpdatePlanStorageResponse, FX_FILLER(214))
-FX_DEFINE(RUDDeletePlanStorageRequest, FX_PAIRS(215, kFxLastAmp))
-FX_DEFINE(RUDDeletePlanStorageResponse, FX_FILLER(215))
+FX_DEFINE(RUDPlanStorageRequest, FX_PAIRS(RUDOP_funPicStoragePlan, 0))
+FX_DEFINE(RUDPlanStorageResponse, FX_FILLER(RUDOP_funPicStoragePlan))
+FX_DEFINE(RUD_FUN_WayRequest, FX_PAIRS(RUDOP_funConfigWay, 0))
+FX_DEFINE(RUD_FUN_WayResponse, FX_FILLER(RUDOP_funConfigWay))
+FX_DEFINE(RUDUpdatePlanStorageRequest, FX_PAIRS(RUDOP_funUpdateStoragePlan, kFxLastAmp))
+FX_DEFINE(RUDUpdatePlanStorageResponse, FX_FILLER(RUDOP_funUpdateStoragePlan))
+FX_DEFINE(RUDDeletePlanStorageRequest, FX_PAIRS(RUDOP_funDeleteStoragePlan, kFxLastAmp))
+FX_DEFINE(RUDDeletePlanStorageResponse, FX_FILLER(RUDOP_funDeleteStoragePlan))
 
 // Vehicle surveys
-FX_DEFINE(CFLFUNSingleSurAddRequest, FX_PAIRS(209, kFxClearBody))
-FX_DEFINE(CFLFUNSingleSurAddResponse, FX_FILLER(209))
-FX_DEFINE(CFLFUNSingleSurModRequest, FX_PAIRS(210, kFxClearBody))
-FX_DEFINE(CFLFUNSingleSurModResponse, FX_FILLER(210))
+FX_DEFINE(CFLFUNSingleSurAddRequest, FX_PAIRS(RUDOP_funSingleSurAdd, kFxClearBody))
+FX_DEFINE(CFLFUNSingleSurAddResponse, FX_FILLER(RUDOP_funSingleSurAdd))
+FX_DEFINE(CFLFUNSingleSurModRequest, FX_PAIRS(RUDOP_funSingleSurMod, kFxClearBody))
+FX_DEFINE(CFLFUNSingleSurModResponse, FX_FILLER(RUDOP_funSingleSurMod))
 FX_DEFINE(CFLFUNBatchSurveyRequest, kBatchSurveyRequest)
-FX_DEFINE(CFLFUNBatchSurveyResponse, FX_FILLER(207))
-FX_DEFINE(CFLFUNSurveyCompleteRequest, FX_PAIRS(208, kFxClearBody | kFxLastAmp))
-FX_DEFINE(CFLFUNSurveyCompleteResponse, FX_FILLER(208))
+FX_DEFINE(CFLFUNBatchSurveyResponse, FX_FILLER(RUDOP_funBatchSurvey))
+FX_DEFINE(CFLFUNSurveyCompleteRequest, FX_PAIRS(RUDOP_funSurveyComplete, kFxClearBody | kFxLastAmp))
+FX_DEFINE(CFLFUNSurveyCompleteResponse, FX_FILLER(RUDOP_funSurveyComplete))
 
 void FxSurveyRequest::Bind(FxFields& b)
 {
@@ -165,16 +169,16 @@ void FxSurveyRequest::Bind(FxFields& b)
 }
 
 // ITC devices and the domain file
-FX_DEFINE(RUDAddITCDeviceRequset, FX_PAIRS(204, 0))
-FX_DEFINE(RUDAddITCDeviceResponse, FX_ELEMENTS(204, 0))
-FX_DEFINE(RUDDeleteItcDeviceRequest, FX_PAIRS(205, 0))
-FX_DEFINE(RUDDeleteItcDeviceResponse, FX_FILLER(205))
-FX_DEFINE(CFLFUNRegDevCompleteRequest, FX_PAIRS(216, kFxClearBody | kFxLastAmp))
-FX_DEFINE(CFLFUNRegDevCompleteResponse, FX_FILLER(216))
+FX_DEFINE(RUDAddITCDeviceRequset, FX_PAIRS(RUDOP_funAddItcDevice, 0))
+FX_DEFINE(RUDAddITCDeviceResponse, FX_ELEMENTS(RUDOP_funAddItcDevice, 0))
+FX_DEFINE(RUDDeleteItcDeviceRequest, FX_PAIRS(RUDOP_fundelItcDevice, 0))
+FX_DEFINE(RUDDeleteItcDeviceResponse, FX_FILLER(RUDOP_fundelItcDevice))
+FX_DEFINE(CFLFUNRegDevCompleteRequest, FX_PAIRS(RUDOP_funRegDevComplete, kFxClearBody | kFxLastAmp))
+FX_DEFINE(CFLFUNRegDevCompleteResponse, FX_FILLER(RUDOP_funRegDevComplete))
 FX_DEFINE(RUDSaveDomainFileRequest, kSaveDomainFileRequest)
-FX_DEFINE(RUDSaveDomainFileResponse, FX_FILLER(217))
-FX_DEFINE(RUDGetDevStateRequest, FX_BARE(322))
-FX_DEFINE(RUDGetDevStateResponse, FX_FILLER(322))
+FX_DEFINE(RUDSaveDomainFileResponse, FX_FILLER(RUDOP_funSaveDomainFile))
+FX_DEFINE(RUDGetDevStateRequest, FX_BARE(RUDOP_funGetDevStat))
+FX_DEFINE(RUDGetDevStateResponse, FX_FILLER(RUDOP_funGetDevStat))
 
 void RUDAddITCDeviceRequset::Bind(FxFields& b)
 {
@@ -200,11 +204,11 @@ void RUDAddITCDeviceRequset::Bind(FxFields& b)
 
 // Alarm recording, record status, record locks, timing, grants
 CFLFUNStartAlarmRecordRequest::CFLFUNStartAlarmRecordRequest()
-    : FxLargeRequest(FxDesc{172, kMethodPost, FxForm::Bare, 0, nullptr}, "RecList")
+    : FxLargeRequest(FxDesc{RUDOP_StartAlarmRecord, kMethodPost, FxForm::Bare, 0, nullptr}, "RecList")
 {
 }
 RUD_DEFINE_CREATOR(CFLFUNStartAlarmRecordRequest)
-FX_DEFINE(CFLFUNStartAlarmRecordResponse, FX_FILLER(172))
+FX_DEFINE(CFLFUNStartAlarmRecordResponse, FX_FILLER(RUDOP_StartAlarmRecord))
 
 int CFLFUNStartAlarmRecordRequest::WriteBody(CXmlMsgDoc& doc)
 {
@@ -242,35 +246,35 @@ int CFLFUNStartAlarmRecordRequest::ReadBody(CXmlMsgDoc& doc)
     return 0;
 }
 
-FX_DEFINE(RUDGetRecordStatusRequest, FX_PAIRS(158, 0))
-FX_DEFINE(RUDGetRecordStatusResponse, FX_ELEMENTS(158, 0))
-FX_DEFINE(RUDLockRecordRequest, FX_PAIRS(153, 0))
-FX_DEFINE(RUDLockRecordResponse, (FxDesc{153, kMethodPost, FxForm::Filler, kFxMinus2, nullptr}))
-FX_DEFINE(RUDUnLockRecordRequest, FX_PAIRS(154, 0))
-FX_DEFINE(RUDUnLockRecordResponse, (FxDesc{154, kMethodPost, FxForm::Filler, kFxMinus2, nullptr}))
-FX_DEFINE(RUDTimingDvrRequest, FX_PAIRS(163, 0))
-FX_DEFINE(RUDTimingDvrResponse, FX_ELEMENTS(163, 0))
+FX_DEFINE(RUDGetRecordStatusRequest, FX_PAIRS(RUDOP_getRecordStatus, 0))
+FX_DEFINE(RUDGetRecordStatusResponse, FX_ELEMENTS(RUDOP_getRecordStatus, 0))
+FX_DEFINE(RUDLockRecordRequest, FX_PAIRS(RUDOP_LockRecord, 0))
+FX_DEFINE(RUDLockRecordResponse, (FxDesc{RUDOP_LockRecord, kMethodPost, FxForm::Filler, kFxMinus2, nullptr}))
+FX_DEFINE(RUDUnLockRecordRequest, FX_PAIRS(RUDOP_UnlockRecord, 0))
+FX_DEFINE(RUDUnLockRecordResponse, (FxDesc{RUDOP_UnlockRecord, kMethodPost, FxForm::Filler, kFxMinus2, nullptr}))
+FX_DEFINE(RUDTimingDvrRequest, FX_PAIRS(RUDOP_timingDvr, 0))
+FX_DEFINE(RUDTimingDvrResponse, FX_ELEMENTS(RUDOP_timingDvr, 0))
 FX_DEFINE(RUDCheckGrantRequest, kCheckGrantRequest)
-FX_DEFINE(RUDCheckGrantResponse, FX_ELEMENTS(175, 0))
+FX_DEFINE(RUDCheckGrantResponse, FX_ELEMENTS(RUDOP_checkGrant, 0))
 
 // System alarm, running state, decoder print
-FX_DEFINE(CFLFUNSystemAlarmRequest, FX_PAIRS(144, 0))
-FX_DEFINE(CFLFUNSystemAlarmResponse, FX_FILLER(144))
+FX_DEFINE(CFLFUNSystemAlarmRequest, FX_PAIRS(RUDOP_funSystemAlarm, 0))
+FX_DEFINE(CFLFUNSystemAlarmResponse, FX_FILLER(RUDOP_funSystemAlarm))
 RUDReportRunningStatRequest::RUDReportRunningStatRequest()
-    : FxLargeRequest(FxDesc{126, kMethodPost, FxForm::Bare, 0, nullptr}, "info")
+    : FxLargeRequest(FxDesc{RUDOP_funReportRunningStat, kMethodPost, FxForm::Bare, 0, nullptr}, "info")
 {
 }
 RUD_DEFINE_CREATOR(RUDReportRunningStatRequest)
-FX_DEFINE(RUDReportRunningStatResponse, FX_FILLER(126))
-FX_DEFINE(RUDDecoderPrintRequest, FX_PAIRS(150, 0))
-FX_DEFINE(RUDDecoderPrintResponse, FX_FILLER(150))
+FX_DEFINE(RUDReportRunningStatResponse, FX_FILLER(RUDOP_funReportRunningStat))
+FX_DEFINE(RUDDecoderPrintRequest, FX_PAIRS(RUDOP_funDecoderPrint, 0))
+FX_DEFINE(RUDDecoderPrintResponse, FX_FILLER(RUDOP_funDecoderPrint))
 
 // Matrix server
-FX_DEFINE(RUDMatrixStartRequest, FX_BARE(92))
-FX_DEFINE(RUDMatrixStartResponse, FX_ELEMENTS(92, 0))
-FX_DEFINE(RUDMatrixStopRequest, FX_PAIRS(91, 0))
-FX_DEFINE(RUDMatrixStopResponse, FX_FILLER(91))
-FX_DEFINE(RUDMatrixCloseRequest, FX_PAIRS(96, 0))
-FX_DEFINE(RUDMatrixCloseResponse, FX_FILLER(96))
-FX_DEFINE(RUDMatrixControlRequest, FX_BARE(146))
-FX_DEFINE(RUDMatrixControlResponse, FX_ELEMENTS(146, 0))
+FX_DEFINE(RUDMatrixStartRequest, FX_BARE(RUDOP_startMatrix))
+FX_DEFINE(RUDMatrixStartResponse, FX_ELEMENTS(RUDOP_startMatrix, 0))
+FX_DEFINE(RUDMatrixStopRequest, FX_PAIRS(RUDOP_stopMatrix, 0))
+FX_DEFINE(RUDMatrixStopResponse, FX_FILLER(RUDOP_stopMatrix))
+FX_DEFINE(RUDMatrixCloseRequest, FX_PAIRS(RUDOP_closeMatrix, 0))
+FX_DEFINE(RUDMatrixCloseResponse, FX_FILLER(RUDOP_closeMatrix))
+FX_DEFINE(RUDMatrixControlRequest, FX_BARE(RUDOP_controlMatrix))
+FX_DEFINE(RUDMatrixControlResponse, FX_ELEMENTS(RUDOP_controlMatrix, 0))

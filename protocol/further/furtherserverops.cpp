@@ -4,111 +4,112 @@
 #include "protocol/further/furthermediaops.h"
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudgeneric.h"
+#include "protocol/rud/rudoperationid.h"
 
 namespace {
 
-const FxDesc kFillerOnly1{1, kMethodPost, FxForm::FillerOnly, 0, nullptr};
-const FxDesc kFillerOnly2{2, kMethodPost, FxForm::FillerOnly, 0, nullptr};
-const FxDesc kCustom30{30, kMethodPost, FxForm::Custom, 0, nullptr};
-const FxDesc kCustom93{93, kMethodPost, FxForm::Custom, 0, nullptr};
+const FxDesc kFillerOnly1{RUDOP_loginSvr, kMethodPost, FxForm::FillerOnly, 0, nullptr};
+const FxDesc kFillerOnly2{RUDOP_logoutSvr, kMethodPost, FxForm::FillerOnly, 0, nullptr};
+const FxDesc kCustom30{RUDOP_msgNotify, kMethodPost, FxForm::Custom, 0, nullptr};
+const FxDesc kCustom93{RUDOP_dnsNotify, kMethodPost, FxForm::Custom, 0, nullptr};
 
-const FxDesc kTimePlayResponse{85, kMethodPost, FxForm::Elements, 0, "url prot session token"};
-const FxDesc kAddDMSClientResponse{59, kMethodPost, FxForm::Elements, 0,
+const FxDesc kTimePlayResponse{RUDOP_startTimePlayback, kMethodPost, FxForm::Elements, 0, "url prot session token"};
+const FxDesc kAddDMSClientResponse{RUDOP_dmsAddClient, kMethodPost, FxForm::Elements, 0,
                                    "session ip port devip devport prot clientid token ip2 port2 ip3 port3 ip4 port4"};
 
 }  // namespace
 
 // Server sessions
 FX_DEFINE(RUDLoginFunServerRequest, kFillerOnly1)
-FX_DEFINE(RUDLoginFunServerResponse, FX_ELEMENTS(1, 0))
+FX_DEFINE(RUDLoginFunServerResponse, FX_ELEMENTS(RUDOP_loginSvr, 0))
 FX_DEFINE(RUDLogoutFunServerRequest, kFillerOnly2)
-FX_DEFINE(RUDLogoutFunServerResponse, FX_FILLER(2))
-FX_DEFINE(RUDHeartBeatRequest, FX_PAIRS(3, 0))
-FX_DEFINE(RUDHeartBeatResponse, FX_ELEMENTS(3, 0))
-FX_DEFINE(RUDRegisterToBlsRequest, FX_PAIRS(38, 0))
-FX_DEFINE(RUDRegisterToBlsResponse, FX_ELEMENTS(38, 0))
-FX_DEFINE(RUDUnregisterFromBlsRequest, FX_PAIRS(39, 0))
-FX_DEFINE(RUDUnregisterFromBlsResponse, FX_ELEMENTS(39, 0))
+FX_DEFINE(RUDLogoutFunServerResponse, FX_FILLER(RUDOP_logoutSvr))
+FX_DEFINE(RUDHeartBeatRequest, FX_PAIRS(RUDOP_heartbeat, 0))
+FX_DEFINE(RUDHeartBeatResponse, FX_ELEMENTS(RUDOP_heartbeat, 0))
+FX_DEFINE(RUDRegisterToBlsRequest, FX_PAIRS(RUDOP_register, 0))
+FX_DEFINE(RUDRegisterToBlsResponse, FX_ELEMENTS(RUDOP_register, 0))
+FX_DEFINE(RUDUnregisterFromBlsRequest, FX_PAIRS(RUDOP_unregister, 0))
+FX_DEFINE(RUDUnregisterFromBlsResponse, FX_ELEMENTS(RUDOP_unregister, 0))
 
 // Time, subscription, notification, DDNS
-FX_DEFINE(RUDTimeSyncRequest, FX_PAIRS(28, 0))
-FX_DEFINE(RUDTimeSyncResponse, FX_FILLER(28))
-FX_DEFINE(RUDMessageSubscribeRequest, FX_PAIRS(29, 0))
-FX_DEFINE(RUDMessageSubscribeResponse, FX_FILLER(29))
+FX_DEFINE(RUDTimeSyncRequest, FX_PAIRS(RUDOP_timeSync, 0))
+FX_DEFINE(RUDTimeSyncResponse, FX_FILLER(RUDOP_timeSync))
+FX_DEFINE(RUDMessageSubscribeRequest, FX_PAIRS(RUDOP_msgSubscribe, 0))
+FX_DEFINE(RUDMessageSubscribeResponse, FX_FILLER(RUDOP_msgSubscribe))
 FX_DEFINE(RUDMessageNotifyRequest, kCustom30)
-FX_DEFINE(RUDMessageNotifyResponse, FX_FILLER(30))
+FX_DEFINE(RUDMessageNotifyResponse, FX_FILLER(RUDOP_msgNotify))
 FX_DEFINE(RUDDdnsConfigNotifyRequest, kCustom93)
-FX_DEFINE(RUDDdnsConfigNotifyResponse, FX_FILLER(93))
+FX_DEFINE(RUDDdnsConfigNotifyResponse, FX_FILLER(RUDOP_dnsNotify))
 
 // Cameras, DVRs and clients
-FX_DEFINE(RUDAddCameraRequest, FX_PAIRS(4, 0))
-FX_DEFINE(RUDAddCameraResponse, FX_ELEMENTS(4, 0))
-FX_DEFINE(RUDDeleteCameraRequest, FX_PAIRS(5, 0))
-FX_DEFINE(RUDDeleteCameraResponse, FX_FILLER(5))
-FX_DEFINE(RUDAddClientRequest, FX_PAIRS(8, 0))
-FX_DEFINE(RUDAddClientResponse, FX_ELEMENTS(8, 0))
-FX_DEFINE(RUDDeleteClientRequest, FX_PAIRS(9, 0))
-FX_DEFINE(RUDDeleteClientResponse, FX_FILLER(9))
-FX_DEFINE(RUDAddDvrRequest, FX_PAIRS(54, 0))
-FX_DEFINE(RUDAddDvrResponse, FX_ELEMENTS(54, 0))
-FX_DEFINE(RUDDeleteDvrRequest, FX_PAIRS(55, 0))
-FX_DEFINE(RUDDeleteDvrResponse, FX_FILLER(55))
+FX_DEFINE(RUDAddCameraRequest, FX_PAIRS(RUDOP_addCamera, 0))
+FX_DEFINE(RUDAddCameraResponse, FX_ELEMENTS(RUDOP_addCamera, 0))
+FX_DEFINE(RUDDeleteCameraRequest, FX_PAIRS(RUDOP_deleteCamera, 0))
+FX_DEFINE(RUDDeleteCameraResponse, FX_FILLER(RUDOP_deleteCamera))
+FX_DEFINE(RUDAddClientRequest, FX_PAIRS(RUDOP_addClient, 0))
+FX_DEFINE(RUDAddClientResponse, FX_ELEMENTS(RUDOP_addClient, 0))
+FX_DEFINE(RUDDeleteClientRequest, FX_PAIRS(RUDOP_deleteClient, 0))
+FX_DEFINE(RUDDeleteClientResponse, FX_FILLER(RUDOP_deleteClient))
+FX_DEFINE(RUDAddDvrRequest, FX_PAIRS(RUDOP_addDvr, 0))
+FX_DEFINE(RUDAddDvrResponse, FX_ELEMENTS(RUDOP_addDvr, 0))
+FX_DEFINE(RUDDeleteDvrRequest, FX_PAIRS(RUDOP_deleteDvr, 0))
+FX_DEFINE(RUDDeleteDvrResponse, FX_FILLER(RUDOP_deleteDvr))
 
 // DMS clients and grants
-FX_DEFINE(RUDDeleteDMSClientRequest, FX_PAIRS(58, 0))
-FX_DEFINE(RUDDeleteDMSClientResponse, FX_FILLER(58))
-FX_DEFINE(RUDAddDMSClientRequest, FX_PAIRS(59, 0))
+FX_DEFINE(RUDDeleteDMSClientRequest, FX_PAIRS(RUDOP_dmsDeleteClient, 0))
+FX_DEFINE(RUDDeleteDMSClientResponse, FX_FILLER(RUDOP_dmsDeleteClient))
+FX_DEFINE(RUDAddDMSClientRequest, FX_PAIRS(RUDOP_dmsAddClient, 0))
 FX_DEFINE(RUDAddDMSClientResponse, kAddDMSClientResponse)
-FX_DEFINE(RUDCancelGrantRequest, FX_PAIRS(60, 0))
-FX_DEFINE(RUDCancelGrantResponse, FX_FILLER(60))
-FX_DEFINE(RUDGrantClientRequest, FX_PAIRS(61, 0))
-FX_DEFINE(RUDGrantClientResponse, FX_ELEMENTS(61, 0))
+FX_DEFINE(RUDCancelGrantRequest, FX_PAIRS(RUDOP_dmsCancelGrant, 0))
+FX_DEFINE(RUDCancelGrantResponse, FX_FILLER(RUDOP_dmsCancelGrant))
+FX_DEFINE(RUDGrantClientRequest, FX_PAIRS(RUDOP_dmsGrantClient, 0))
+FX_DEFINE(RUDGrantClientResponse, FX_ELEMENTS(RUDOP_dmsGrantClient, 0))
 
 // Recording and record plans
-FX_DEFINE(RUDStartRecordRequest, FX_PAIRS(14, 0))
-FX_DEFINE(RUDStartRecordResponse, FX_ELEMENTS(14, 0))
-FX_DEFINE(RUDStopRecordRequest, FX_PAIRS(17, 0))
-FX_DEFINE(RUDStopRecordResponse, FX_FILLER(17))
-FX_DEFINE(RUDAddRecordPlanRequest, FX_PAIRS(105, kFxLastAmp))
-FX_DEFINE(RUDAddRecordPlanResponse, FX_FILLER(105))
-FX_DEFINE(RUDStopRecordPlanRequest, FX_PAIRS(117, kFxLastAmp))
-FX_DEFINE(RUDStopRecordPlanResponse, FX_FILLER(117))
+FX_DEFINE(RUDStartRecordRequest, FX_PAIRS(RUDOP_startRecord, 0))
+FX_DEFINE(RUDStartRecordResponse, FX_ELEMENTS(RUDOP_startRecord, 0))
+FX_DEFINE(RUDStopRecordRequest, FX_PAIRS(RUDOP_stopRecord, 0))
+FX_DEFINE(RUDStopRecordResponse, FX_FILLER(RUDOP_stopRecord))
+FX_DEFINE(RUDAddRecordPlanRequest, FX_PAIRS(RUDOP_recordPlanAdd, kFxLastAmp))
+FX_DEFINE(RUDAddRecordPlanResponse, FX_FILLER(RUDOP_recordPlanAdd))
+FX_DEFINE(RUDStopRecordPlanRequest, FX_PAIRS(RUDOP_recordPlanStop, kFxLastAmp))
+FX_DEFINE(RUDStopRecordPlanResponse, FX_FILLER(RUDOP_recordPlanStop))
 
 // Record files
-FX_DEFINE(RUDQueryRecordRequest, FX_PAIRS(72, 0))
-FX_DEFINE(RUDQueryRecordResponse, FX_BARE(72))
-FX_DEFINE(RUDDeleteRecordRequest, FX_PAIRS(21, 0))
-FX_DEFINE(RUDDeleteRecordResponse, FX_ELEMENTS(21, 0))
-FX_DEFINE(RUDFunRecordFileNotifyRequest, FX_PAIRS(111, 0))
-FX_DEFINE(RUDFunRecordFileNotifyResponse, FX_ELEMENTS(111, 0))
-FX_DEFINE(RUDDeviceRecordStatusRequest, FX_PAIRS(112, 0))
-FX_DEFINE(RUDDeviceRecordStatusResponse, FX_BARE(112))
+FX_DEFINE(RUDQueryRecordRequest, FX_PAIRS(RUDOP_queryRecord, 0))
+FX_DEFINE(RUDQueryRecordResponse, FX_BARE(RUDOP_queryRecord))
+FX_DEFINE(RUDDeleteRecordRequest, FX_PAIRS(RUDOP_deleteRecord, 0))
+FX_DEFINE(RUDDeleteRecordResponse, FX_ELEMENTS(RUDOP_deleteRecord, 0))
+FX_DEFINE(RUDFunRecordFileNotifyRequest, FX_PAIRS(RUDOP_funRecordFileNotify, 0))
+FX_DEFINE(RUDFunRecordFileNotifyResponse, FX_ELEMENTS(RUDOP_funRecordFileNotify, 0))
+FX_DEFINE(RUDDeviceRecordStatusRequest, FX_PAIRS(RUDOP_funDevRecordStatus, 0))
+FX_DEFINE(RUDDeviceRecordStatusResponse, FX_BARE(RUDOP_funDevRecordStatus))
 
 // Playback
-FX_DEFINE(RUDStartPlaybackRequest, FX_PAIRS(20, 0))
-FX_DEFINE(RUDStartPlaybackResponse, FX_ELEMENTS(20, 0))
-FX_DEFINE(RUDStopPlaybackRequest, FX_PAIRS(71, 0))
-FX_DEFINE(RUDStopPlaybackResponse, FX_FILLER(71))
-FX_DEFINE(RUDTimePlayRequest, FX_PAIRS(85, 0))
+FX_DEFINE(RUDStartPlaybackRequest, FX_PAIRS(RUDOP_startPlayback, 0))
+FX_DEFINE(RUDStartPlaybackResponse, FX_ELEMENTS(RUDOP_startPlayback, 0))
+FX_DEFINE(RUDStopPlaybackRequest, FX_PAIRS(RUDOP_stopPlayback, 0))
+FX_DEFINE(RUDStopPlaybackResponse, FX_FILLER(RUDOP_stopPlayback))
+FX_DEFINE(RUDTimePlayRequest, FX_PAIRS(RUDOP_startTimePlayback, 0))
 FX_DEFINE(RUDTimePlayResponse, kTimePlayResponse)
-FX_DEFINE(RUDDomainPlayRequest, FX_PAIRS(110, 0))
-FX_DEFINE(RUDDomainPlayResponse, FX_ELEMENTS(110, 0))
+FX_DEFINE(RUDDomainPlayRequest, FX_PAIRS(RUDOP_startDomainPlayback, 0))
+FX_DEFINE(RUDDomainPlayResponse, FX_ELEMENTS(RUDOP_startDomainPlayback, 0))
 
 // Talk and snapshots
-FX_DEFINE(RUDStartTalkRequest, FX_PAIRS(100, kFxLastAmp))
-FX_DEFINE(RUDStartTalkResponse, FX_ELEMENTS(100, 0))
-FX_DEFINE(RUDStopTalkRequest, FX_PAIRS(101, 0))
-FX_DEFINE(RUDStopTalkResponse, FX_ELEMENTS(101, 0))
-FX_DEFINE(RUDSnapRequest, FX_PAIRS(102, 0))
-FX_DEFINE(RUDSnapResponse, FX_BARE(102))
-FX_DEFINE(RUDStartSnapTaskRequest, FX_PAIRS(103, 0))
-FX_DEFINE(RUDStartSnapTaskResponse, FX_FILLER(103))
+FX_DEFINE(RUDStartTalkRequest, FX_PAIRS(RUDOP_startTalk, kFxLastAmp))
+FX_DEFINE(RUDStartTalkResponse, FX_ELEMENTS(RUDOP_startTalk, 0))
+FX_DEFINE(RUDStopTalkRequest, FX_PAIRS(RUDOP_stopTalk, 0))
+FX_DEFINE(RUDStopTalkResponse, FX_ELEMENTS(RUDOP_stopTalk, 0))
+FX_DEFINE(RUDSnapRequest, FX_PAIRS(RUDOP_startSnap, 0))
+FX_DEFINE(RUDSnapResponse, FX_BARE(RUDOP_startSnap))
+FX_DEFINE(RUDStartSnapTaskRequest, FX_PAIRS(RUDOP_TaskStartSnap, 0))
+FX_DEFINE(RUDStartSnapTaskResponse, FX_FILLER(RUDOP_TaskStartSnap))
 
 // Internal alarm, device status, PTZ, preset point
-FX_DEFINE(RUDAlarmRequest, FX_PAIRS(68, kFxClearBody))
-FX_DEFINE(RUDAlarmResponse, FX_FILLER(68))
-FX_DEFINE(RUDDeviceStatusRequest, FX_PAIRS(69, kFxClearBody))
-FX_DEFINE(RUDDeviceStatusResponse, FX_FILLER(69))
-FX_DEFINE(RUDPtzRequest, FX_PAIRS(70, 0))
-FX_DEFINE(RUDPtzResponse, FX_FILLER(70))
-FX_DEFINE(RUDPointRequest, FX_PAIRS(79, kFxUriQuestion))
+FX_DEFINE(RUDAlarmRequest, FX_PAIRS(RUDOP_internalAlarm, kFxClearBody))
+FX_DEFINE(RUDAlarmResponse, FX_FILLER(RUDOP_internalAlarm))
+FX_DEFINE(RUDDeviceStatusRequest, FX_PAIRS(RUDOP_internalDeviceStatus, kFxClearBody))
+FX_DEFINE(RUDDeviceStatusResponse, FX_FILLER(RUDOP_internalDeviceStatus))
+FX_DEFINE(RUDPtzRequest, FX_PAIRS(RUDOP_internalPtz, 0))
+FX_DEFINE(RUDPtzResponse, FX_FILLER(RUDOP_internalPtz))
+FX_DEFINE(RUDPointRequest, FX_PAIRS(RUDOP_prePoint, kFxUriQuestion))

@@ -7,6 +7,7 @@
 #include "base/text/textscan.h"
 #include "protocol/rud/rudcodec.h"
 #include "protocol/rud/rudgeneric.h"
+#include "protocol/rud/rudstatus.h"
 #include "protocol/rud/rudunknownpacket.h"
 
 // The creators of the RUD_OP rows, defined beside their classes.
@@ -31,9 +32,9 @@ RUDMessage* CreateUnknownResponse()
 
 const RUD_OPERATION_ENTRY kOperations[] = {
     {0, "invalidOperation", &CreateUnknownRequest, &CreateUnknownResponse},
-#define RUD_OP(id, name, Request, Response) {id, name, &RUDCreate_##Request, &RUDCreate_##Response},
-#define RUD_DESC(id, name, method, shape, Request, Response)                                       \
-    {id, name, []() { return RUDCreateGenericRequest(id, RUD_METHOD_##method, RUDShape::shape); }, \
+#define RUD_OP(id, name, Request, Response) {id, #name, &RUDCreate_##Request, &RUDCreate_##Response},
+#define RUD_DESC(id, name, method, shape, Request, Response)                                        \
+    {id, #name, []() { return RUDCreateGenericRequest(id, RUD_METHOD_##method, RUDShape::shape); }, \
      []() { return RUDCreateGenericResponse(id, RUDShape::shape); }},
 #include "protocol/rud/rudoperations.inc"
 #undef RUD_OP
@@ -126,7 +127,7 @@ RUDMessage* RUDMessage::CreateFromPacket(const char* data, int length, int* used
         // the answer is delivered with its fields unread.
         auto* answer = dynamic_cast<RUDMessageResponse*>(message);
         const int headerUsed = answer != nullptr ? DecodeHttpPart(*message, data, length, true) : -1;
-        if (headerUsed > 0 && (answer->statusCode < 200 || answer->statusCode > 299))
+        if (headerUsed > 0 && !IsSuccessStatus(answer->statusCode))
             result = headerUsed;
     }
     if (used != nullptr)
@@ -142,7 +143,7 @@ RUDMessageResponse* CreateResponseForRequest(const RUDMessage* request)
     if (request == nullptr)
         return nullptr;
     RUDMessage* created = nullptr;
-    if (const RUD_OPERATION_ENTRY* row = RUDFindOperation(request->operation))
+    if (const RUD_OPERATION_ENTRY* row = RUDFindOperation(request->header.operation))
         created = row->createResponse();
     auto* response = dynamic_cast<RUDMessageResponse*>(created);
     if (response == nullptr) {
@@ -151,13 +152,13 @@ RUDMessageResponse* CreateResponseForRequest(const RUDMessage* request)
         if (response == nullptr)
             return nullptr;
     }
-    OV_CopyString(response->version, request->version);
-    response->unit = request->unit;
-    response->operation = request->operation;
-    response->session = request->session;
-    response->sequence = request->sequence;
-    response->id = request->id;
-    response->statusCode = 200;
+    OV_CopyString(response->header.version, request->header.version);
+    response->header.unit = request->header.unit;
+    response->header.operation = request->header.operation;
+    response->header.session = request->header.session;
+    response->header.sequence = request->header.sequence;
+    response->header.id = request->header.id;
+    response->statusCode = HTTP_STATUS_OK;
     OV_CopyString(response->reason, "OK");
     return response;
 }

@@ -12,6 +12,7 @@
 #include "protocol/rud/rudcodec.h"
 #include "protocol/rud/rudgeneric.h"
 #include "protocol/rud/rudlargemessage.h"
+#include "protocol/rud/rudoperationid.h"
 #include "protocol/rud/rudunknownpacket.h"
 
 namespace {
@@ -45,6 +46,30 @@ TEST(RUDCatalogue, OperationTableShape)
     EXPECT_EQ(ids.count(0), 0u);
 }
 
+// The named ids come from the same rows: each name finds its row and the row's id.
+TEST(RUDCatalogue, NamedIdsMatchTheirRows)
+{
+    const struct {
+        RUDOperationId id;
+        const char* name;
+    } kCases[] = {
+        {RUDOP_loginSvr, "loginSvr"},
+        {RUDOP_cuLogin, "cuLogin"},
+        {RUDOP_register, "register"},
+        {RUDOP_cuStartCarInfo, "cuStartCarInfo"},
+        {RUDOP_cuQueryRersons, "cuQueryRersons"},
+        {RUDOP_cuStopQPersonCount, "cuStopQPersonCount"},
+    };
+    for (const auto& c : kCases) {
+        const RUD_OPERATION_ENTRY* row = RUDFindOperation(c.name, std::strlen(c.name));
+        ASSERT_NE(row, nullptr) << c.name;
+        EXPECT_EQ(row->id, c.id) << c.name;
+        EXPECT_EQ(RUDFindOperation(c.id), row) << c.name;
+    }
+    EXPECT_EQ(RUDOP_cuLogin, 41);
+    EXPECT_EQ(RUDOP_cuStopQPersonCount, 331);
+}
+
 // Every row builds a default object of each side with the row's id and method.
 TEST(RUDCatalogue, EveryRowCreatesBothSides)
 {
@@ -62,17 +87,17 @@ TEST(RUDCatalogue, EveryRowCreatesBothSides)
         EXPECT_EQ(req->Kind(), 1) << t[i].name;
         EXPECT_EQ(resp->Kind(), 2) << t[i].name;
         EXPECT_EQ(req->refCount(), 0);
-        EXPECT_EQ(req->operation, t[i].id) << t[i].name;
+        EXPECT_EQ(req->header.operation, t[i].id) << t[i].name;
         const auto shared = sharedResponse.find(t[i].id);
         if (dynamic_cast<RUDGenericResponse*>(resp.get()) == nullptr && shared != sharedResponse.end())
-            EXPECT_EQ(resp->operation, shared->second) << t[i].name;
+            EXPECT_EQ(resp->header.operation, shared->second) << t[i].name;
         else
-            EXPECT_EQ(resp->operation, t[i].id) << t[i].name;
+            EXPECT_EQ(resp->header.operation, t[i].id) << t[i].name;
         EXPECT_EQ(req->Http().method, gets.count(t[i].id) ? kMethodGet : kMethodPost) << t[i].name;
         // Every request gets its answer object, carrying the request's operation.
         std::unique_ptr<RUDMessageResponse> answer(CreateResponseForRequest(req.get()));
         ASSERT_NE(answer, nullptr);
-        EXPECT_EQ(answer->operation, t[i].id) << t[i].name;
+        EXPECT_EQ(answer->header.operation, t[i].id) << t[i].name;
         const RUDMessageResponse& made = *answer;
         EXPECT_EQ(typeid(made) == typeid(RUDUnknownPacketResponse), t[i].id == 0) << t[i].name;
         EXPECT_EQ(dynamic_cast<RUDLargeMessageRequest*>(req.get()) != nullptr, largeRequests.count(t[i].id) == 1)
@@ -125,8 +150,8 @@ TEST(RUDFactory, KnownOperationGetsItsRowClass)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(used, static_cast<int>(s.size()) - 4);
     EXPECT_EQ(m->Kind(), 1);
-    EXPECT_EQ(m->operation, 1);
-    EXPECT_EQ(m->sequence, 9u);
+    EXPECT_EQ(m->header.operation, 1);
+    EXPECT_EQ(m->header.sequence, 9u);
     EXPECT_EQ(dynamic_cast<RUDUnknownPacketRequest*>(m.get()), nullptr);
     EXPECT_STREQ(m->Http().body, "x=1");
 
@@ -143,7 +168,7 @@ TEST(RUDFactory, GetxCountsAsRequest)
     MessagePtr m = Create(Message("GETX http://a:1/x HTTP/1.1", "RUD_Asynch:operation=GetResource&id=1"), &used);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Kind(), 1);
-    EXPECT_EQ(m->operation, 316);
+    EXPECT_EQ(m->header.operation, RUDOP_GetResource);
 }
 
 TEST(RUDFactory, OperationPairWithoutAmpersandBuildsUnknownPacket)
@@ -152,8 +177,8 @@ TEST(RUDFactory, OperationPairWithoutAmpersandBuildsUnknownPacket)
     MessagePtr m = Create(Message("POST http://a:1/x HTTP/1.1", "RUD_Asynch:id=4&operation=cuLogin"), &used);
     ASSERT_NE(m, nullptr);
     EXPECT_NE(dynamic_cast<RUDUnknownPacketRequest*>(m.get()), nullptr);
-    EXPECT_EQ(m->operation, 41);  // the header reading still names it
-    EXPECT_EQ(m->id, 4u);
+    EXPECT_EQ(m->header.operation, RUDOP_cuLogin);  // the header reading still names it
+    EXPECT_EQ(m->header.id, 4u);
 }
 
 TEST(RUDFactory, FirstOperationKeyDecides)
@@ -163,7 +188,7 @@ TEST(RUDFactory, FirstOperationKeyDecides)
         Message("POST http://a:1/x?operation=heartbeat&b=1 HTTP/1.1", "RUD_Asynch:operation=loginSvr&id=1"), &used);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(dynamic_cast<RUDUnknownPacketRequest*>(m.get()), nullptr);
-    EXPECT_EQ(m->operation, 1);  // the header line wins for the field, the class came from heartbeat
+    EXPECT_EQ(m->header.operation, 1);  // the header line wins for the field, the class came from heartbeat
 }
 
 TEST(RUDFactory, HeaderLineBeyond1023CharactersIsNotSeen)
@@ -185,7 +210,7 @@ TEST(RUDFactory, UnknownOperationNameAndReencoding)
     MessagePtr m = Create(Message("POST http://a:1/fooBar HTTP/1.1", "RUD_Asynch:operation=fooBar&sequence=3"), &used);
     ASSERT_NE(m, nullptr);
     EXPECT_NE(dynamic_cast<RUDUnknownPacketRequest*>(m.get()), nullptr);
-    EXPECT_EQ(m->operation, 0);
+    EXPECT_EQ(m->header.operation, 0);
     auto* req = dynamic_cast<RUDMessageRequest*>(m.get());
     std::strcpy(req->serverAddress, "1.2.3.4");
     req->serverPort = 80;
@@ -198,7 +223,7 @@ TEST(RUDFactory, UnknownOperationNameAndReencoding)
     std::unique_ptr<RUDMessageResponse> answer(CreateResponseForRequest(m.get()));
     ASSERT_NE(answer, nullptr);
     EXPECT_NE(dynamic_cast<RUDUnknownPacketResponse*>(answer.get()), nullptr);
-    answer->unit = 7;
+    answer->header.unit = 7;
     answer->Encode();
     EXPECT_EQ(std::string(answer->getText(), answer->getTextLength()),
               "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n"
@@ -237,12 +262,12 @@ TEST(RUDFactory, ResponseForRequestCopiesTheHeader)
     std::unique_ptr<RUDMessageResponse> answer(CreateResponseForRequest(req.get()));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(dynamic_cast<RUDUnknownPacketResponse*>(answer.get()), nullptr);
-    EXPECT_STREQ(answer->version, "2.1");
-    EXPECT_EQ(answer->operation, 175);
-    EXPECT_EQ(answer->session, 6u);
-    EXPECT_EQ(answer->sequence, 8u);
-    EXPECT_EQ(answer->unit, 4);
-    EXPECT_EQ(answer->id, 12u);
+    EXPECT_STREQ(answer->header.version, "2.1");
+    EXPECT_EQ(answer->header.operation, RUDOP_checkGrant);
+    EXPECT_EQ(answer->header.session, 6u);
+    EXPECT_EQ(answer->header.sequence, 8u);
+    EXPECT_EQ(answer->header.unit, 4);
+    EXPECT_EQ(answer->header.id, 12u);
     EXPECT_EQ(answer->statusCode, 200);
     EXPECT_STREQ(answer->reason, "OK");
     EXPECT_EQ(answer->refCount(), 0);
@@ -274,8 +299,8 @@ TEST(RUDFactory, ErrorAnswerWithoutBodyIsDeliveredWithItsStatus)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(used, static_cast<int>(refused.size()) - 4);
     EXPECT_EQ(m->Kind(), 2);
-    EXPECT_EQ(m->operation, 41);
-    EXPECT_EQ(m->sequence, 3u);
+    EXPECT_EQ(m->header.operation, RUDOP_cuLogin);
+    EXPECT_EQ(m->header.sequence, 3u);
     auto* answer = dynamic_cast<RUDMessageResponse*>(m.get());
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->statusCode, 401);

@@ -6,10 +6,15 @@
 #include <cstring>
 #include <vector>
 
+#include "base/log/clogger.h"
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_string.h"
 #include "base/text/textscan.h"
 #include "base/xml/xmlsafeparse.h"
+
+namespace {
+constexpr char kLogXmlError[] = "Error in %s: %s";  // a body document that does not parse
+}  // namespace
 
 int EncodePlain(RUDMessage& message)
 {
@@ -192,16 +197,13 @@ void FinishFormBody(RUDMessage& message)
     http.contentLength = static_cast<int32_t>(strnlen(http.body, HTTPCommon::kBodySize));
 }
 
-RUDXmlWriter::RUDXmlWriter() : doc_(new TiXmlDocument())
+RUDXmlWriter::RUDXmlWriter() : doc_(std::make_unique<TiXmlDocument>())
 {
     doc_->LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
     body_ = static_cast<TiXmlElement*>(doc_->LinkEndChild(new TiXmlElement("body")));
 }
 
-RUDXmlWriter::~RUDXmlWriter()
-{
-    delete doc_;
-}
+RUDXmlWriter::~RUDXmlWriter() = default;
 
 TiXmlElement* RUDXmlWriter::Text(const char* name, const char* value, TiXmlElement* parent)
 {
@@ -249,20 +251,16 @@ int RUDXmlWriter::PrintInto(RUDMessage& message)
     return 0;
 }
 
-RUDXmlReader::RUDXmlReader() : doc_(new TiXmlDocument()) {}
+RUDXmlReader::RUDXmlReader() : doc_(std::make_unique<TiXmlDocument>()) {}
 
-RUDXmlReader::~RUDXmlReader()
-{
-    delete doc_;
-}
+RUDXmlReader::~RUDXmlReader() = default;
 
 int RUDXmlReader::Parse(const RUDMessage& message)
 {
     const HTTPCommon& http = message.Http();
     const size_t length = static_cast<size_t>(http.bodyLength > 0 ? http.bodyLength : 0);
     if (!XmlParseText(*doc_, http.body, length)) {
-        std::printf("Error in %s: %s\n", doc_->Value(), doc_->ErrorDesc());
-        std::fflush(stdout);
+        QEL_LOG(LOG_WARNING, kLogXmlError, doc_->Value(), doc_->ErrorDesc());
         return -1;
     }
     body_ = doc_->FirstChildElement("body");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "protocol/rud/rudmessage.h"
@@ -147,7 +148,7 @@ public:
     int PrintInto(RUDMessage& message);
 
 private:
-    TiXmlDocument* doc_;
+    std::unique_ptr<TiXmlDocument> doc_;
     TiXmlElement* body_;
 };
 
@@ -159,8 +160,8 @@ public:
     RUDXmlReader(const RUDXmlReader&) = delete;
     RUDXmlReader& operator=(const RUDXmlReader&) = delete;
 
-    // Parses the body; on a parse error prints "Error in %s: %s\n" to standard output and gives
-    // -1. Then requires the root element "body" (-1 without it). 0 on success.
+    // Parses the body; on a parse error logs "Error in %s: %s" (warning) and gives -1. Then requires the root element
+    // "body" (-1 without it). 0 on success.
     int Parse(const RUDMessage& message);
     const TiXmlElement* Body() const { return body_; }
 
@@ -172,7 +173,7 @@ public:
     bool ReadAll(std::initializer_list<RUDField> fields, const TiXmlElement* parent = nullptr) const;
 
 private:
-    TiXmlDocument* doc_;
+    std::unique_ptr<TiXmlDocument> doc_;
     const TiXmlElement* body_ = nullptr;
 };
 

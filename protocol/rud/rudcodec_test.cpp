@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/test/captured_log.h"
+#include "protocol/rud/rudoperationid.h"
 #include "protocol/rud/rudunknownpacket.h"
 
 namespace {
@@ -60,7 +62,7 @@ TEST(RUDCodec, EncodeResultBody)
 {
     ResultResponse r;
     std::strcpy(r.useless, "ok");
-    r.operation = 42;
+    r.header.operation = RUDOP_cuLogout;
     ASSERT_EQ(r.Encode(), 0);
     const std::string text(r.getText(), r.getTextLength());
     EXPECT_EQ(text.rfind("HTTP/1.1 200 OK\r\nContent-Length: ", 0), 0u);
@@ -73,7 +75,7 @@ TEST(RUDCodec, EncodeResultBody)
     ResultResponse back;
     EXPECT_EQ(back.Decode(text.c_str(), static_cast<int>(text.size())), static_cast<int>(text.size()));
     EXPECT_STREQ(back.useless, "ok");
-    EXPECT_EQ(back.operation, 42);
+    EXPECT_EQ(back.header.operation, RUDOP_cuLogout);
 }
 
 TEST(RUDCodec, DecodeResultCases)
@@ -103,13 +105,13 @@ TEST(RUDCodec, DecodeResultCases)
     }
 }
 
-TEST(RUDCodec, UnparsableXmlPrintsTheErrorLine)
+TEST(RUDCodec, UnparsableXmlLogsTheErrorLine)
 {
     ResultResponse r;
     const std::string msg = Response("<body><useless>1</useless>");
-    testing::internal::CaptureStdout();
+    CapturedLog log;
     EXPECT_EQ(r.Decode(msg.c_str(), static_cast<int>(msg.size())), -1);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = log.take();
     EXPECT_EQ(out.rfind("Error in : ", 0), 0u) << out;
     EXPECT_EQ(out.back(), '\n');
 }

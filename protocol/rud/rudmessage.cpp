@@ -8,11 +8,7 @@
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
 
-RUDMessage::RUDMessage()
-    : version{}, unit(0), operation(0), session(0), sequence(0), id(0), useless{}, attachmentSize(0)
-{
-    OV_CopyString(version, "1.0.0.0");
-}
+RUDMessage::RUDMessage() : useless{}, attachmentSize(0) {}
 
 int RUDMessage::ParseAsynchHeader(const char* line)
 {
@@ -25,13 +21,13 @@ int RUDMessage::ParseAsynchHeader(const char* line)
         if (std::strcmp(name, "unit") == 0)
             SetUnitByName(value);
         else if (std::strcmp(name, "version") == 0)
-            OV_CopyString(version, value);
+            OV_CopyString(header.version, value);
         else if (std::strcmp(name, "session") == 0)
-            session = OV_StrToUL(value, nullptr, 10);
+            header.session = OV_StrToUL(value, nullptr, 10);
         else if (std::strcmp(name, "sequence") == 0)
-            sequence = OV_StrToUL(value, nullptr, 10);
+            header.sequence = OV_StrToUL(value, nullptr, 10);
         else if (std::strcmp(name, "id") == 0)
-            id = OV_StrToUL(value, nullptr, 10);
+            header.id = OV_StrToUL(value, nullptr, 10);
         else if (std::strcmp(name, "operation") == 0)
             SetOperationByName(value);
     });
@@ -45,8 +41,9 @@ int RUDMessage::BuildAsynchHeader(char* text, size_t size)
     GetOperationName(operationName, sizeof(operationName));
     GetUnitName(unitName, sizeof(unitName));
     char pairs[256];
-    OV_FormatString(pairs, sizeof(pairs), "%s=%s&%s=%s&%s=%u&%s=%u&%s=%s&%s=%u", "version", version, "operation",
-                    operationName, "session", session, "sequence", sequence, "unit", unitName, "id", id);
+    OV_FormatString(pairs, sizeof(pairs), "%s=%s&%s=%s&%s=%u&%s=%u&%s=%s&%s=%u", "version", header.version, "operation",
+                    operationName, "session", header.session, "sequence", header.sequence, "unit", unitName, "id",
+                    header.id);
     char line[300];
     OV_FormatString(line, sizeof(line), "%s:%s\r\n", "RUD_Asynch", pairs);
     OV_AppendString(text, line, size);
@@ -55,26 +52,26 @@ int RUDMessage::BuildAsynchHeader(char* text, size_t size)
 
 int RUDMessage::SetUnitByName(const char* name)
 {
-    unit = RUDUnitIndex(name);
+    header.unit = RUDUnitIndex(name);
     return 0;
 }
 
 int RUDMessage::GetUnitName(char* out, size_t size) const
 {
-    OV_CopyString(out, RUDUnitName(unit), size);
+    OV_CopyString(out, RUDUnitName(header.unit), size);
     return 0;
 }
 
 int RUDMessage::SetOperationByName(const char* name)
 {
     const RUD_OPERATION_ENTRY* row = name == nullptr ? nullptr : RUDFindOperation(name, std::strlen(name));
-    operation = row == nullptr ? 0 : row->id;
+    header.operation = row == nullptr ? 0 : row->id;
     return 0;
 }
 
 int RUDMessage::GetOperationName(char* out, size_t size) const
 {
-    const RUD_OPERATION_ENTRY* row = RUDFindOperation(operation);
+    const RUD_OPERATION_ENTRY* row = RUDFindOperation(header.operation);
     OV_CopyString(out, row == nullptr ? "invalidOperation" : row->name, size);
     return 0;
 }

@@ -17,6 +17,17 @@
 
 class RUDMessageResponse;
 
+// The fields of the "RUD_Asynch" line. A message's body fields may share these names (a body `id`,
+// `session` or `unit`); the header's own stay apart in RUDMessage::header.
+struct RUD_HEADER {
+    char version[16] = "1.0.0.0";  // protocol version, at most 15 characters
+    int32_t unit = 0;              // index into the unit table
+    int32_t operation = 0;         // RUDOperationId; 0 means none
+    uint32_t session = 0;
+    uint32_t sequence = 0;
+    uint32_t id = 0;  // id of the sending party
+};
+
 class RUDMessage : public virtual OV_IAddRefAble {
 public:
     // Content lengths from this size on travel outside the HTTP part's body.
@@ -58,12 +69,7 @@ public:
     // header block or the start line is neither a response nor GET/POST.
     static RUDMessage* CreateFromPacket(const char* data, int length, int* used);
 
-    char version[16];
-    int32_t unit;
-    int32_t operation;
-    uint32_t session;
-    uint32_t sequence;
-    uint32_t id;
+    RUD_HEADER header;
     char useless[4];
     std::unique_ptr<uint8_t[]> attachment;
     int32_t attachmentSize;

@@ -5,6 +5,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "protocol/rud/rudcodec.h"
+#include "protocol/rud/rudoperationid.h"
 #include "protocol/rud/rudunknownpacket.h"
 #include "protocol/test/wiretest.h"
 
@@ -16,7 +17,7 @@ public:
     StopVideoLike()
     {
         method = kMethodPost;
-        operation = 50;
+        header.operation = RUDOP_cuStopVideo;
     }
     int Encode() override
     {
@@ -41,10 +42,10 @@ TEST(RUDMessage, EncodesTheStopVideoRequestExactly)
     StopVideoLike r;
     OV_CopyString(r.serverAddress, "10.1.2.3");
     r.serverPort = 9001;
-    r.sequence = 17;
-    r.unit = 7;
-    r.session = 5;
-    r.id = 3;
+    r.header.sequence = 17;
+    r.header.unit = 7;
+    r.header.session = 5;
+    r.header.id = 3;
     r.bodySession = 4;
     ASSERT_EQ(r.Encode(), 0);
     EXPECT_EQ(Text(r),
@@ -74,11 +75,11 @@ TEST(RUDMessage, DecodesItsOwnHeaderLineAndBody)
         "session=4&useless=abcdef";
     StopVideoLike r;
     EXPECT_EQ(r.Decode(wire.c_str(), static_cast<int>(wire.size())), static_cast<int>(wire.size()) - 6);
-    EXPECT_EQ(r.operation, 50);
-    EXPECT_EQ(r.session, 5u);
-    EXPECT_EQ(r.sequence, 17u);
-    EXPECT_EQ(r.unit, 7);
-    EXPECT_EQ(r.id, 3u);
+    EXPECT_EQ(r.header.operation, RUDOP_cuStopVideo);
+    EXPECT_EQ(r.header.session, 5u);
+    EXPECT_EQ(r.header.sequence, 17u);
+    EXPECT_EQ(r.header.unit, 7);
+    EXPECT_EQ(r.header.id, 3u);
     EXPECT_EQ(r.bodySession, 4u);
     EXPECT_STREQ(r.useless, "");
 }
@@ -108,16 +109,16 @@ TEST(RUDMessage, ParseAsynchHeaderCases)
     };
     for (const Case& c : cases) {
         RUDUnknownPacketResponse m;
-        m.unit = 1;
-        m.operation = 77;
-        m.session = 8;
-        m.id = 8;
+        m.header.unit = 1;
+        m.header.operation = RUDOP_cuSaveCruise;
+        m.header.session = 8;
+        m.header.id = 8;
         EXPECT_EQ(m.ParseAsynchHeader(c.line), c.result) << c.line;
-        EXPECT_STREQ(m.version, c.version) << c.line;
-        EXPECT_EQ(m.unit, c.unit) << c.line;
-        EXPECT_EQ(m.operation, c.operation) << c.line;
-        EXPECT_EQ(m.session, c.session) << c.line;
-        EXPECT_EQ(m.id, c.id) << c.line;
+        EXPECT_STREQ(m.header.version, c.version) << c.line;
+        EXPECT_EQ(m.header.unit, c.unit) << c.line;
+        EXPECT_EQ(m.header.operation, c.operation) << c.line;
+        EXPECT_EQ(m.header.session, c.session) << c.line;
+        EXPECT_EQ(m.header.id, c.id) << c.line;
     }
 }
 
@@ -128,18 +129,18 @@ TEST(RUDMessage, UnitAndOperationNames)
     m.GetOperationName(name, sizeof(name));
     EXPECT_STREQ(name, "invalidOperation");
     m.SetOperationByName("invalidOperation");
-    EXPECT_EQ(m.operation, 0);
+    EXPECT_EQ(m.header.operation, 0);
     m.SetOperationByName("cuQueryAlarmCount");
-    EXPECT_EQ(m.operation, 171);
+    EXPECT_EQ(m.header.operation, RUDOP_cuQueryAlarmCount);
     for (int32_t unit : {22, -1}) {
-        m.unit = unit;
+        m.header.unit = unit;
         m.GetUnitName(name, sizeof(name));
         EXPECT_STREQ(name, "UnKnown");
     }
     m.SetUnitByName("ADP");
-    EXPECT_EQ(m.unit, 21);
+    EXPECT_EQ(m.header.unit, 21);
     m.SetUnitByName("op_client");
-    EXPECT_EQ(m.unit, 0);
+    EXPECT_EQ(m.header.unit, 0);
 }
 
 TEST(RUDMessage, ReferenceCountIsShared)

@@ -9,7 +9,7 @@
 RUDUnknownPacketRequest::RUDUnknownPacketRequest()
 {
     method = kMethodPost;
-    operation = 0;
+    header.operation = 0;
 }
 
 int RUDUnknownPacketRequest::Encode()
@@ -79,7 +79,7 @@ int RUDLargeMessageResponse::ReadBody(CXmlMsgDoc&)
 RUDGenericRequest::RUDGenericRequest(int32_t operationId, int32_t methodCode)
 {
     method = methodCode;
-    operation = operationId;
+    header.operation = operationId;
 }
 
 int RUDGenericRequest::Encode()
@@ -95,7 +95,7 @@ int RUDGenericRequest::Decode(const char* data, int length)
 
 RUDGenericResponse::RUDGenericResponse(int32_t operationId)
 {
-    operation = operationId;
+    header.operation = operationId;
 }
 
 int RUDGenericResponse::Encode()
@@ -111,12 +111,12 @@ int RUDGenericResponse::Decode(const char* data, int length)
 RUDGenericLargeRequest::RUDGenericLargeRequest(int32_t operationId, int32_t methodCode)
 {
     method = methodCode;
-    operation = operationId;
+    header.operation = operationId;
 }
 
 RUDGenericLargeResponse::RUDGenericLargeResponse(int32_t operationId)
 {
-    operation = operationId;
+    header.operation = operationId;
 }
 
 RUDMessage* RUDCreateGenericRequest(int32_t operationId, int32_t methodCode, RUDShape shape)

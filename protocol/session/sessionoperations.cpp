@@ -6,18 +6,7 @@
 
 #include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudcodec.h"
-
-namespace {
-
-constexpr int32_t kOpLogin = 41;
-constexpr int32_t kOpLogout = 42;
-constexpr int32_t kOpHeartbeat = 43;
-constexpr int32_t kOpChangePassword = 46;
-constexpr int32_t kOpFunMessage = 47;
-constexpr int32_t kOpGetUserGroups = 48;
-constexpr int32_t kOpSyncTime = 137;
-
-}  // namespace
+#include "protocol/rud/rudoperationid.h"
 
 RUD_DEFINE_CREATOR(CFLCULoginRequest)
 RUD_DEFINE_CREATOR(CFLCULoginResponse)
@@ -39,7 +28,7 @@ RUD_DEFINE_CREATOR(RUDSyncTimeResponse)
 CFLCULoginRequest::CFLCULoginRequest()
 {
     method = kMethodPost;
-    operation = kOpLogin;
+    header.operation = RUDOP_cuLogin;
 }
 
 int CFLCULoginRequest::Encode()
@@ -59,7 +48,7 @@ int CFLCULoginRequest::Decode(const char* data, int length)
 
 CFLCULoginResponse::CFLCULoginResponse()
 {
-    operation = kOpLogin;
+    header.operation = RUDOP_cuLogin;
 }
 
 int CFLCULoginResponse::Encode()
@@ -94,7 +83,7 @@ uint32_t CFLCULoginResponse::HeartbeatPeriodMs(uint32_t expires)
 CFLCULogoutRequest::CFLCULogoutRequest()
 {
     method = kMethodPost;
-    operation = kOpLogout;
+    header.operation = RUDOP_cuLogout;
 }
 
 int CFLCULogoutRequest::Encode()
@@ -113,7 +102,7 @@ int CFLCULogoutRequest::Decode(const char* data, int length)
 
 CFLCULogoutResponse::CFLCULogoutResponse()
 {
-    operation = kOpLogout;
+    header.operation = RUDOP_cuLogout;
 }
 int CFLCULogoutResponse::Encode()
 {
@@ -129,7 +118,7 @@ int CFLCULogoutResponse::Decode(const char* data, int length)
 CFLCUHeartBeatRequest::CFLCUHeartBeatRequest()
 {
     method = kMethodPost;
-    operation = kOpHeartbeat;
+    header.operation = RUDOP_cuHeartbeat;
 }
 
 int CFLCUHeartBeatRequest::Encode()
@@ -148,7 +137,7 @@ int CFLCUHeartBeatRequest::Decode(const char* data, int length)
 
 CFLCUHeartBeatResponse::CFLCUHeartBeatResponse()
 {
-    operation = kOpHeartbeat;
+    header.operation = RUDOP_cuHeartbeat;
 }
 
 int CFLCUHeartBeatResponse::Encode()
@@ -173,7 +162,7 @@ int CFLCUHeartBeatResponse::Decode(const char* data, int length)
 CFLCUGetUsergroupRequest::CFLCUGetUsergroupRequest()
 {
     method = kMethodGet;
-    operation = kOpGetUserGroups;
+    header.operation = RUDOP_cuGetUserGroups;
 }
 
 int CFLCUGetUsergroupRequest::Encode()
@@ -191,7 +180,7 @@ int CFLCUGetUsergroupRequest::Decode(const char* data, int length)
 
 CFLCUGetUsergroupResponse::CFLCUGetUsergroupResponse()
 {
-    operation = kOpGetUserGroups;
+    header.operation = RUDOP_cuGetUserGroups;
 }
 
 int CFLCUGetUsergroupResponse::Encode()
@@ -230,7 +219,7 @@ int CFLCUGetUsergroupResponse::Decode(const char* data, int length)
 CFLCUChangePasswordRequest::CFLCUChangePasswordRequest()
 {
     method = kMethodPost;
-    operation = kOpChangePassword;
+    header.operation = RUDOP_cuChangePassword;
 }
 
 int CFLCUChangePasswordRequest::Encode()
@@ -251,7 +240,7 @@ int CFLCUChangePasswordRequest::Decode(const char* data, int length)
 
 CFLCUChangePasswordResponse::CFLCUChangePasswordResponse()
 {
-    operation = kOpChangePassword;
+    header.operation = RUDOP_cuChangePassword;
 }
 int CFLCUChangePasswordResponse::Encode()
 {
@@ -267,7 +256,7 @@ int CFLCUChangePasswordResponse::Decode(const char* data, int length)
 CFLCUMessageRequest::CFLCUMessageRequest()
 {
     method = kMethodPost;
-    operation = kOpFunMessage;
+    header.operation = RUDOP_cuFunMessage;
 }
 
 int CFLCUMessageRequest::Encode()
@@ -295,7 +284,7 @@ int CFLCUMessageRequest::Decode(const char* data, int length)
 
 CFLCUMessageResponse::CFLCUMessageResponse()
 {
-    operation = kOpFunMessage;
+    header.operation = RUDOP_cuFunMessage;
 }
 int CFLCUMessageResponse::Encode()
 {
@@ -311,7 +300,7 @@ int CFLCUMessageResponse::Decode(const char* data, int length)
 RUDSyncTimeRequest::RUDSyncTimeRequest()
 {
     method = kMethodPost;
-    operation = kOpSyncTime;
+    header.operation = RUDOP_syncTime;
 }
 
 int RUDSyncTimeRequest::Encode()
@@ -332,7 +321,7 @@ int RUDSyncTimeRequest::Decode(const char* data, int length)
 
 RUDSyncTimeResponse::RUDSyncTimeResponse()
 {
-    operation = kOpSyncTime;
+    header.operation = RUDOP_syncTime;
 }
 
 int RUDSyncTimeResponse::Encode()

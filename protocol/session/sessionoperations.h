@@ -76,7 +76,7 @@ public:
     int Encode() override;
     int Decode(const char* data, int length) override;
 
-    uint32_t unit = 0;  // hides the header's unit inside this class; RUDMessage::unit is the header's
+    uint32_t unit = 0;  // the body's unit; the header's is header.unit
     uint32_t time = 0;
     uint32_t expires = 0;
 };

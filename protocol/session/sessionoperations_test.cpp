@@ -8,6 +8,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "protocol/rud/rudcatalogue.h"
+#include "protocol/rud/rudoperationid.h"
 #include "protocol/test/wiretest.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST(CFLCULoginResponse, ReadsTheSixElements)
     EXPECT_EQ(r->expires, 60u);
     EXPECT_STREQ(r->addr, "10.1.1.1");
     EXPECT_EQ(std::string(r->alias), std::string(63, 'a'));
-    EXPECT_EQ(r->session, 77u);  // the header session becomes the session of later requests
+    EXPECT_EQ(r->header.session, 77u);  // the header session becomes the session of later requests
 }
 
 TEST(CFLCULoginResponse, MissingAliasFailsButKeepsWhatWasRead)
@@ -234,7 +235,7 @@ TEST(RUDSyncTime, RequestFromTheServerIsAnsweredWithNextStep)
     auto* sync = dynamic_cast<RUDSyncTimeResponse*>(answer.get());
     ASSERT_NE(sync, nullptr);
     sync->step = req->step + 1;
-    sync->unit = kUnitClient;
+    sync->header.unit = kUnitClient;
     ASSERT_EQ(sync->Encode(), 0);
     const std::string text(sync->getText(), sync->getTextLength());
     EXPECT_EQ(text.rfind("HTTP/1.1 200 OK\r\nContent-Length: ", 0), 0u);
@@ -256,11 +257,11 @@ TEST(RUDSyncTimeRequest, EncodesWithQuestionMark)
 
 TEST(SessionOperations, CatalogueBuildsTheirClasses)
 {
-    std::unique_ptr<RUDMessage> a(RUDFindOperation(41)->createRequest());
+    std::unique_ptr<RUDMessage> a(RUDFindOperation(RUDOP_cuLogin)->createRequest());
     EXPECT_NE(dynamic_cast<CFLCULoginRequest*>(a.get()), nullptr);
-    std::unique_ptr<RUDMessage> b(RUDFindOperation(48)->createResponse());
+    std::unique_ptr<RUDMessage> b(RUDFindOperation(RUDOP_cuGetUserGroups)->createResponse());
     EXPECT_NE(dynamic_cast<CFLCUGetUsergroupResponse*>(b.get()), nullptr);
-    std::unique_ptr<RUDMessage> c(RUDFindOperation(47)->createResponse());
+    std::unique_ptr<RUDMessage> c(RUDFindOperation(RUDOP_cuFunMessage)->createResponse());
     EXPECT_NE(dynamic_cast<CFLCUMessageResponse*>(c.get()), nullptr);
 }
 

@@ -21,8 +21,8 @@ public:
         std::string kind = dynamic_cast<RUDUnknownPacketRequest*>(m) != nullptr ? "unknown" : "";
         if (dynamic_cast<CFLCULoginResponse*>(m) != nullptr)
             kind = "login";
-        events.push_back("msg " + std::to_string(m->Kind()) + " " + std::to_string(m->operation) + " " +
-                         std::to_string(m->sequence) + (kind.empty() ? "" : " " + kind));
+        events.push_back("msg " + std::to_string(m->Kind()) + " " + std::to_string(m->header.operation) + " " +
+                         std::to_string(m->header.sequence) + (kind.empty() ? "" : " " + kind));
         EXPECT_GE(m->refCount(), 1);
         if (resetOnMessage != nullptr)
             resetOnMessage->Reset();
@@ -31,7 +31,7 @@ public:
     int onLargeMessage(int32_t, int32_t, RUDMessage* m, char* body) override
     {
         const int n = m->Http().contentLength;
-        events.push_back("large " + std::to_string(m->operation) + " " + std::to_string(n));
+        events.push_back("large " + std::to_string(m->header.operation) + " " + std::to_string(n));
         bodies.emplace_back(body, static_cast<size_t>(n));
         EXPECT_EQ(body[n], '\0');
         return 0;

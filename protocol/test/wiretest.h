@@ -51,10 +51,10 @@ std::unique_ptr<T> Sent(T* m)
 {
     OV_CopyString(m->serverAddress, "10.0.0.5");
     m->serverPort = 9000;
-    m->RUDMessage::unit = kUnitClient;
-    m->RUDMessage::session = 11;
-    m->RUDMessage::id = 3;
-    m->sequence = 21;
+    m->header.unit = kUnitClient;
+    m->header.session = 11;
+    m->header.id = 3;
+    m->header.sequence = 21;
     return std::unique_ptr<T>(m);
 }
 

@@ -13,19 +13,19 @@ int32_t g_nextKey = 0;
 
 }  // namespace
 
-LogicDriver::LogicDriver(CLogicMdl* logic, Observer observer) : logic_(logic), observer_(std::move(observer))
+LogicDriver::LogicDriver(Module module, Observer observer) : logic_(std::move(module)), observer_(std::move(observer))
 {
     {
         std::lock_guard<std::mutex> guard(g_registryLock);
         key_ = ++g_nextKey;
         g_registry[key_] = this;
     }
-    logic_->SetCallback(&LogicDriver::Callback, key_);
+    logic_.setCallback(&LogicDriver::Callback, key_);
 }
 
 LogicDriver::~LogicDriver()
 {
-    logic_->SetCallback(nullptr, 0);
+    logic_.setCallback(nullptr, 0);
     std::lock_guard<std::mutex> guard(g_registryLock);
     g_registry.erase(key_);
 }
@@ -62,7 +62,7 @@ void LogicDriver::OnMessage(const LOGIC_MESSAGE& msg)
 
 bool LogicDriver::Ask(LOGIC_COMMAND command, int32_t timeoutMs, LOGIC_MESSAGE* answer)
 {
-    return Ask(command, timeoutMs, answer, [this](const LOGIC_COMMAND& numbered) { logic_->PostRequest(numbered); });
+    return Ask(command, timeoutMs, answer, [this](const LOGIC_COMMAND& numbered) { logic_.post(numbered); });
 }
 
 bool LogicDriver::Ask(LOGIC_COMMAND command, int32_t timeoutMs, LOGIC_MESSAGE* answer, const Poster& post)

@@ -14,8 +14,24 @@ class LogicDriver {
 public:
     using Observer = std::function<void(const LOGIC_MESSAGE&)>;
 
-    // Takes the module's callback (the module must outlive the driver).
-    explicit LogicDriver(CLogicMdl* logic, Observer observer = {});
+    // What the driver uses of a logic module: the facade's calls.
+    struct Module {
+        std::function<int32_t(LogicCallback, int32_t)> setCallback;
+        std::function<int32_t(const LOGIC_COMMAND&)> post;
+        std::function<CDataCenter*()> store;
+    };
+    // Takes the module's callback (the module must outlive the driver). Any module with the
+    // facade's SetCallback, PostRequest and GetDataCenter: the facade, or a test's module.
+    template <class Logic>
+    explicit LogicDriver(Logic* logic, Observer observer = {})
+        : LogicDriver(
+              Module{[logic](LogicCallback callback, int32_t value) { return logic->SetCallback(callback, value); },
+                     [logic](const LOGIC_COMMAND& command) { return logic->PostRequest(command); },
+                     [logic] { return logic->GetDataCenter(); }},
+              std::move(observer))
+    {
+    }
+    LogicDriver(Module module, Observer observer);
     // Withdraws the callback; a call in progress is waited for.
     ~LogicDriver();
     LogicDriver(const LogicDriver&) = delete;
@@ -30,14 +46,13 @@ public:
     using Poster = std::function<void(const LOGIC_COMMAND&)>;
     bool Ask(LOGIC_COMMAND command, int32_t timeoutMs, LOGIC_MESSAGE* answer, const Poster& post);
 
-    CLogicMdl& Logic() { return *logic_; }
-    CDataCenter* Store() { return logic_->GetDataCenter(); }
+    CDataCenter* Store() { return logic_.store(); }
 
 private:
     static int Callback(int32_t serverKey, LOGIC_MESSAGE* msg, int32_t userValue);
     void OnMessage(const LOGIC_MESSAGE& msg);
 
-    CLogicMdl* logic_;
+    Module logic_;
     Observer observer_;
     int32_t key_ = 0;  // the callback's user value: this driver in the registry
 

@@ -4,22 +4,14 @@
 #include <cstring>
 
 #include "base/ov_api/ov_string.h"
+#include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
+#include "protocol/rud/rudstatus.h"
 
 namespace {
 
-// The logic codes the login sends.
-enum LoginRequest : int32_t {
-    kRequestLogin = 1602,
-    kRequestGroups = 1603,
-    kRequestOrganization = 1604,
-    kRequestMonitorScheme = 1605,
-    kRequestDocument = 1607,
-    kRequestTvWallOrganization = 1642,
-};
-
 // The server's status for "no such data"; from the TV-wall step on it counts as success.
-constexpr int32_t kStatusNoData = 531;
+constexpr int32_t kStatusNoData = CMS_ERROR_NOT_FOUND;
 
 // Steps 6 to 11, in order.
 const char* const kDocuments[] = {"MatrixMonitorScheme.xml", "MatrixAlarmLink.xml", "alarmScheme.xml", "audio.xml",
@@ -38,14 +30,18 @@ LOGIC_COMMAND Command(int32_t id)
 int ParseDocument(CDataCenter* store, LoginDocuments* documents, const char* name, const char* text)
 {
     if (std::strcmp(name, "alarmScheme.xml") == 0) {
-        OV_Guard<OV_Mutex> guard(store->m_lockScheme);
-        return store->m_alarmScheme.ParseString(text) == 0 ? 0 : -1;
+        int result = -1;
+        store->WithAlarmDocuments([&](const CDataCenter::AlarmDocuments& documents) {
+            result = documents.scheme.ParseString(text) == 0 ? 0 : -1;
+        });
+        return result;
     }
     if (std::strcmp(name, "audio.xml") == 0)
         return store->m_audioConfig.ParseString(text) == 0 ? 0 : -1;
     if (std::strcmp(name, "alarmMatrix.xml") == 0) {
-        OV_Guard<OV_Mutex> guard(store->m_lockAlarmMatrix);
-        return store->m_alarmMatrix.ParseString(text) == 0 ? 0 : -1;
+        int result = -1;
+        store->WithAlarmMatrix([&](XMLAlarmMatrixParser& matrix) { result = matrix.ParseString(text) == 0 ? 0 : -1; });
+        return result;
     }
     if (std::strcmp(name, "favorite.xml") == 0) {
         documents->favorites.ParseString(text);  // its result does not fail the login
@@ -121,35 +117,35 @@ public:
         documents_->tvWallOrganizations.clear();
         documents_->tvWalls.Clear();
 
-        LOGIC_COMMAND login = Command(kRequestLogin);
+        LOGIC_COMMAND login = Command(LOT_Cms_Login);
         login.param[0] = settings_.port;
         OV_CopyString(login.text1, settings_.host.c_str(), 20);
         OV_CopyString(login.text2, settings_.user.c_str(), 64);
         OV_CopyString(login.text2 + 128, settings_.password.c_str(), 64);
         const bool loggedIn = Step(kLoginStepCms, login);
         std::memset(&login, 0, sizeof(login));
-        if (!loggedIn || !Step(kLoginStepGroups, Command(kRequestGroups)))
+        if (!loggedIn || !Step(kLoginStepGroups, Command(LOT_Cms_GetUserGroups)))
             return outcome_;
 
-        outcome_.groups = store_->m_nGroupCount;
+        outcome_.groups = store_->UserGroupCount();
         for (int32_t g = 0; g < outcome_.groups; ++g) {
-            LOGIC_COMMAND c = Command(kRequestOrganization);
-            c.param[0] = store_->m_groupIds[g];
+            LOGIC_COMMAND c = Command(LOT_Cms_GetOrganization);
+            c.param[0] = store_->UserGroupAt(g);
             if (!Step(kLoginStepOrganizations, c))
                 return outcome_;
         }
         for (int32_t g = 0; g < outcome_.groups; ++g) {
-            LOGIC_COMMAND c = Command(kRequestTvWallOrganization);
-            c.param[0] = store_->m_groupIds[g];
+            LOGIC_COMMAND c = Command(LOT_Cms_GetTvWallOrganization);
+            c.param[0] = store_->UserGroupAt(g);
             c.param[1] = g;
             if (!Step(kLoginStepTvWallOrganizations, c))
                 return outcome_;
         }
-        if (!Step(kLoginStepMonitorScheme, Command(kRequestMonitorScheme)))
+        if (!Step(kLoginStepMonitorScheme, Command(LOT_Cms_GetMonitorScheme)))
             return outcome_;
         int32_t step = kLoginStepFirstDocument;
         for (const char* name : kDocuments) {
-            LOGIC_COMMAND c = Command(kRequestDocument);
+            LOGIC_COMMAND c = Command(LOT_Cms_LoadData);
             OV_CopyString(c.text1, name, sizeof(c.text1));
             if (!Step(step++, c))
                 return outcome_;
@@ -168,9 +164,9 @@ private:
             outcome_.timedOut = true;
             return false;
         }
-        if (command.id == kRequestDocument)
+        if (command.id == LOT_Cms_LoadData)
             CheckDocument(store_, documents_, command.text1, &answer);
-        else if (command.id == kRequestTvWallOrganization) {
+        else if (command.id == LOT_Cms_GetTvWallOrganization) {
             CheckTvWallOrganization(store_, documents_, &answer);
             if (answer.result == LR_OK && command.param[1] + 1 == outcome_.groups)
                 RebuildTvWalls(documents_);

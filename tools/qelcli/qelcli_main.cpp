@@ -6,15 +6,18 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 
+#include "base/log/cstreamloghandler.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
 #include "logic/cms/cmscommmdl.h"
+#include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "tools/driver/loginsequence.h"
@@ -26,6 +29,31 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int)
 {
     g_stop = 1;
+}
+
+// One line of the driver's own on standard output, written whole and flushed.
+void PrintLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void PrintLine(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    char small[512];
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(small, sizeof(small), fmt, args);
+    va_end(args);
+    std::string line;
+    if (length >= 0 && static_cast<size_t>(length) < sizeof(small)) {
+        line.assign(small, static_cast<size_t>(length));
+    } else if (length >= 0) {
+        line.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(line.data(), line.size(), fmt, again);
+        line.resize(static_cast<size_t>(length));
+    }
+    va_end(again);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
 }
 
 void Quote(std::string& out, const char* text, size_t size)
@@ -57,7 +85,7 @@ void PrintMessage(const LOGIC_MESSAGE& m)
     Quote(line, m.text1, sizeof(m.text1));
     line += ' ';
     Quote(line, m.text2, sizeof(m.text2));
-    CmsPrintLine("%s", line.c_str());
+    PrintLine("%s", line.c_str());
 }
 
 CDataCenter* g_store = nullptr;  // the logic module's; set before the module starts
@@ -67,16 +95,13 @@ void PrintOrganisation()
 {
     int32_t devices = 0;
     int32_t channels = 0;
-    {
-        OV_Guard<OV_Mutex> guard(g_store->m_lockIndex);
-        for (const auto& entry : g_store->m_mapDeviceInfo) {
-            ++devices;
-            for (const auto& channelId : entry.second.channelIds) {
-                channels += channelId[0] != '\0' ? 1 : 0;
-            }
+    g_store->ForEachDevice([&](const DEVICE_INFO& device) {
+        ++devices;
+        for (const auto& channelId : device.channelIds) {
+            channels += channelId[0] != '\0' ? 1 : 0;
         }
-    }
-    CmsPrintLine("qel-cli: organisation of %d device(s) and %d channel(s)", devices, channels);
+    });
+    PrintLine("qel-cli: organisation of %d device(s) and %d channel(s)", devices, channels);
 }
 
 // What the client's shell does with the data store when the connection goes and after a relogin:
@@ -84,12 +109,12 @@ void PrintOrganisation()
 // that fetched the groups' organisations again rebuilds it.
 void OnConnectionEvent(const LOGIC_MESSAGE& msg)
 {
-    if (msg.id == CMS_NOTIFY_CONNECTION && msg.param[0] == 0) {
-        std::atomic_ref<int32_t>(g_store->m_bCmsOnline).store(0);
+    if (msg.id == LOT_Ui_ConnectionState && msg.param[0] == 0) {
+        g_store->SetCmsOnline(0);
         g_store->ClearStatus();
         g_store->ClearOrganizationIndex();
-    } else if (msg.id == CMS_NOTIFY_RELOGIN && msg.param[0] == 0) {
-        std::atomic_ref<int32_t>(g_store->m_bCmsOnline).store(1);
+    } else if (msg.id == LOT_Ui_ReloginResult && msg.param[0] == 0) {
+        g_store->SetCmsOnline(1);
         g_store->RebuildOrganizationIndex();
         PrintOrganisation();
     }
@@ -210,11 +235,14 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     CCMSCommMdl::SetLoginProcessTimeoutMs(timeoutMs);
+    // The library's log lines go to standard output beside the driver's own.
+    CStreamLogHandler logLines(LOG_ALL, false, stdout);
+    const CLogHandlerRegistration logSink(&logLines);
     CLogicMdl logic(0);
     // The application's transport setting: automatic, UDP, or TCP from the start.
     g_store = logic.GetDataCenter();
-    g_store->m_nMediaTransProto = transport;
-    g_store->m_nTransportSwitch = transport == 2 ? 1 : 0;
+    g_store->SetMediaTransport(transport);
+    g_store->SetTcpTransportFlag(transport == 2 ? 1 : 0);
     LogicDriver driver(&logic, Observe);
     logic.Start();
 
@@ -228,15 +256,15 @@ int main(int argc, char** argv)
     const LoginOutcome outcome = RunLoginSequence(driver, settings, &documents);
     std::fill(settings.password.begin(), settings.password.end(), '\0');
     if (!outcome.Succeeded()) {
-        CmsPrintLine("qel-cli: %s", LoginFailureText(outcome).c_str());
+        PrintLine("qel-cli: %s", LoginFailureText(outcome).c_str());
         logic.Stop();
         return 1;
     }
     const int32_t groups = outcome.groups;
     // As the client's shell does after its login: the resident organisation from the groups' trees.
     g_store->RebuildOrganizationIndex();
-    std::atomic_ref<int32_t>(g_store->m_bCmsOnline).store(1);
-    CmsPrintLine("qel-cli: logged in as %s with %d group(s)", user.c_str(), groups);
+    g_store->SetCmsOnline(1);
+    PrintLine("qel-cli: logged in as %s with %d group(s)", user.c_str(), groups);
     PrintOrganisation();
     const int64_t until = OV_GetMilliseconds() + static_cast<int64_t>(stay) * 1000;
     while (g_stop == 0 && OV_GetMilliseconds() < until) {
@@ -249,6 +277,6 @@ int main(int argc, char** argv)
     logic.PostRequest(logout);
     OV_Sleep(200);
     logic.Stop();
-    CmsPrintLine("qel-cli: done");
+    PrintLine("qel-cli: done");
     return 0;
 }

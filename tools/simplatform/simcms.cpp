@@ -9,6 +9,7 @@
 
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_os.h"
+#include "base/ov_api/ov_refcount.h"
 #include "base/ov_api/ov_string.h"
 #include "protocol/clientops/grantops.h"
 #include "protocol/clientops2/alarmrecordops.h"
@@ -17,6 +18,8 @@
 #include "protocol/clientops2/mediasessionmessages.h"
 #include "protocol/clientops2/tagops.h"
 #include "protocol/rud/rudmessage.h"
+#include "protocol/rud/rudoperationid.h"
+#include "protocol/rud/rudstatus.h"
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
 
@@ -225,6 +228,14 @@ bool CSimCms::Control(const std::string& line)
         words >> split_;
         return true;
     }
+    if (verb == "filesvr-url") {
+        // The LAN address the file-server list answers with ("-": the usual one).
+        words >> fileServerUrl_;
+        if (fileServerUrl_ == "-") {
+            fileServerUrl_.clear();
+        }
+        return true;
+    }
     if (verb == "merge" || verb == "udp-echo") {
         std::string value;
         words >> value;
@@ -322,7 +333,7 @@ void CSimCms::Reply(int32_t connection, RUDMessageResponse* response, const std:
         response->contentLength = static_cast<int32_t>(rawBody.size());
     }
     if (response->Encode() < 0) {
-        PrintLine("sim-cms: answer of operation %d could not be encoded", response->operation);
+        PrintLine("sim-cms: answer of operation %d could not be encoded", response->header.operation);
         return;
     }
     const int32_t textLength = response->getTextLength();
@@ -430,17 +441,17 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     request->GetOperationName(name, sizeof(name));
     const std::string op = name;
     if (request->Kind() != 1) {
-        PrintLine("sim-cms: recv answer %s seq=%u (ignored)", name, request->sequence);
+        PrintLine("sim-cms: recv answer %s seq=%u (ignored)", name, request->header.sequence);
         return;
     }
     const std::string text(body != nullptr ? body : "",
                            body != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
     if (auto* hb = dynamic_cast<CFLCUHeartBeatRequest*>(request)) {
-        PrintLine("sim-cms: recv %s seq=%u expires=%u", name, request->sequence, hb->expires);
+        PrintLine("sim-cms: recv %s seq=%u expires=%u", name, request->header.sequence, hb->expires);
     } else if (auto* login = dynamic_cast<CFLCULoginRequest*>(request)) {
-        PrintLine("sim-cms: recv %s seq=%u user=%s", name, request->sequence, login->username);
+        PrintLine("sim-cms: recv %s seq=%u user=%s", name, request->header.sequence, login->username);
     } else {
-        PrintLine("sim-cms: recv %s seq=%u length=%d", name, request->sequence, length);
+        PrintLine("sim-cms: recv %s seq=%u length=%d", name, request->header.sequence, length);
     }
     {
         std::lock_guard<std::mutex> guard(receivedLock_);
@@ -449,24 +460,24 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     if (silent_.count(op) != 0) {
         return;
     }
-    RUDMessageResponse* response = CreateResponseForRequest(request);
-    if (response == nullptr) {
+    const OV_Ref<RUDMessageResponse> held(CreateResponseForRequest(request));
+    if (!held) {
         return;
     }
-    response->addRef();
+    RUDMessageResponse* response = held.get();
     std::string rawBody;
-    int32_t status = 200;
+    int32_t status = HTTP_STATUS_OK;
     int32_t faultStatus = 0;
     const bool faulted = TakeFault(op, &faultStatus);
 
-    switch (request->operation) {
-        case 41: {
+    switch (request->header.operation) {
+        case RUDOP_cuLogin: {
             auto* in = static_cast<CFLCULoginRequest*>(request);
             auto* out = static_cast<CFLCULoginResponse*>(response);
             if (config_.user != in->username) {
-                status = 423;
+                status = CMS_ERROR_USER_UNKNOWN;
             } else if (config_.password != in->password) {
-                status = 424;
+                status = CMS_ERROR_WRONG_PASSWORD;
             }
             out->id = nextClientId_++;
             OV_CopyString(out->sessionkey, "simsession");
@@ -474,16 +485,16 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             out->expires = config_.expires;
             OV_CopyString(out->addr, config_.address.c_str());
             OV_CopyString(out->alias, in->username);
-            response->session = nextSession_++;
+            response->header.session = nextSession_++;
             break;
         }
-        case 43: {
+        case RUDOP_cuHeartbeat: {
             auto* out = static_cast<CFLCUHeartBeatResponse*>(response);
             out->time = static_cast<uint32_t>(std::time(nullptr));
             out->expires = config_.expires;
             break;
         }
-        case 44: {
+        case RUDOP_cuGetFile: {
             auto* in = static_cast<CFLCUGetFileRequest*>(request);
             bool found = true;
             switch (in->type) {
@@ -515,14 +526,14 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
                     break;
             }
             if (!found) {
-                status = 531;
+                status = CMS_ERROR_NOT_FOUND;
                 rawBody.clear();
             } else {
                 PrintLine("sim-cms: file type %u name %s body %zu bytes", in->type, in->filename, rawBody.size());
             }
             break;
         }
-        case 48: {
+        case RUDOP_cuGetUserGroups: {
             auto* out = static_cast<CFLCUGetUsergroupResponse*>(response);
             out->groupCount = config_.groups < CFLCUGetUsergroupResponse::kMaxGroups
                                   ? config_.groups
@@ -532,18 +543,18 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             }
             break;
         }
-        case 87: {
+        case RUDOP_cuLoadData: {
             auto* in = static_cast<CFLCULoadDataRequest*>(request);
             bool found = false;
             const std::string doc = Document(in->filename, &found);
             if (!found) {
-                status = 531;
+                status = CMS_ERROR_NOT_FOUND;
             } else {
                 rawBody = "size=" + std::to_string(doc.size()) + "&xml=" + doc;
             }
             break;
         }
-        case 86: {
+        case RUDOP_cuSaveData: {
             const std::string file = FormValue(text, "filename", false);
             const uint32_t count = OV_StrToUL(FormValue(text, "count", false).c_str(), nullptr, 10);
             std::string data = FormValue(text, "data", true);
@@ -555,29 +566,32 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             }
             break;
         }
-        case 49:
+        case RUDOP_cuUploadMonitorPlay:
             monitorScheme_ = FormValue(text, "xml", true);
             break;
-        case 46: {
+        case RUDOP_cuChangePassword: {
             auto* in = static_cast<CFLCUChangePasswordRequest*>(request);
             if (config_.password != in->oldpassword) {
-                status = 424;
+                status = CMS_ERROR_WRONG_PASSWORD;
             } else {
                 config_.password = in->newpassword;
             }
             break;
         }
-        case 63:
+        case RUDOP_cuGetDeviceStatus:
             static_cast<CFLCUGetDeviceStatusResponse*>(response)->status = 1;
             break;
-        case 97: {
+        case RUDOP_cuQueryFile: {
             auto* out = static_cast<CFLCUQueryFileResponse*>(response);
             OV_FormatString(out->lanUrl, sizeof(out->lanUrl), "http://%s:%d;%s:%d/files", config_.address.c_str(),
                             port_ + 3, config_.address.c_str(), port_ + 4);
+            if (!fileServerUrl_.empty()) {
+                OV_CopyString(out->lanUrl, fileServerUrl_.c_str());
+            }
             OV_FormatString(out->wanUrl, sizeof(out->wanUrl), "http://%s:%d/files", config_.address.c_str(), port_ + 3);
             break;
         }
-        case 45: {
+        case RUDOP_cuRequestVideo: {
             auto* in = static_cast<CFLCUVideoRequest*>(request);
             auto* out = static_cast<CFLCUVideoResponse*>(response);
             OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/live/%s", config_.address.c_str(), port_ + 5,
@@ -588,29 +602,29 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             out->token = 4242;
             break;
         }
-        case 98: {
+        case RUDOP_cuStartTalk: {
             auto* out = static_cast<CFLCUStartTalkResponse*>(response);
             OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/talk", config_.address.c_str(), port_ + 5);
             out->session = nextSession_++;
             out->token = 4343;
             break;
         }
-        case 52:
-        case 84: {
+        case RUDOP_cuStartPlayBack:
+        case RUDOP_cuStartTimePlayback: {
             auto* out = static_cast<RUDPlayStartResponse*>(response);
             OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/playback", config_.address.c_str(), port_ + 5);
             out->session = nextSession_++;
             out->token = 4444;
             break;
         }
-        case 51:
-        case 114:
+        case RUDOP_cuQueryRecord:
+        case RUDOP_cuRecQueryByAlarm:
             rawBody.assign(160 * 3, '\0');  // three record entries
             break;
-        case 139:
+        case RUDOP_cuQueryVideoTag:
             rawBody.assign(1304 * 2, '\0');  // two tag entries
             break;
-        case 109:
+        case RUDOP_cuQueryAlarm:
             rawBody.assign(4424, '\0');  // one alarm entry
             break;
         default:
@@ -619,15 +633,17 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     if (faulted) {
         status = faultStatus;
     }
-    if (status != 200) {
+    if (status != HTTP_STATUS_OK) {
         response->statusCode = status;
         OV_FormatString(response->reason, sizeof(response->reason), "Error %d", status);
-        if (request->operation != 41 && request->operation != 43 && request->operation != 48 &&
-            request->operation != 63 && request->operation != 97 && request->operation != 45 &&
-            request->operation != 98 && request->operation != 52 && request->operation != 84) {
+        if (request->header.operation != RUDOP_cuLogin && request->header.operation != RUDOP_cuHeartbeat &&
+            request->header.operation != RUDOP_cuGetUserGroups &&
+            request->header.operation != RUDOP_cuGetDeviceStatus && request->header.operation != RUDOP_cuQueryFile &&
+            request->header.operation != RUDOP_cuRequestVideo && request->header.operation != RUDOP_cuStartTalk &&
+            request->header.operation != RUDOP_cuStartPlayBack &&
+            request->header.operation != RUDOP_cuStartTimePlayback) {
             rawBody.clear();
         }
     }
     Reply(connection, response, rawBody);
-    response->release();
 }

@@ -50,7 +50,8 @@ public:
     void Poll(int32_t waitMs);
 
     // A control line: "close", "login-status CODE [COUNT]", "status OP CODE [COUNT]",
-    // "silent OP", "unsilent OP", "split N" (0 off), "merge on|off", "udp-echo on|off".
+    // "silent OP", "unsilent OP", "split N" (0 off), "merge on|off", "udp-echo on|off",
+    // "filesvr-url URL" (the file-server list's LAN address; "-" the usual one).
     // Returns false for a line it does not know.
     bool Control(const std::string& line);
 
@@ -98,6 +99,7 @@ private:
     std::map<int32_t, std::unique_ptr<Connection>> connections_;
     std::map<std::string, Fault> faults_;  // by operation name
     std::set<std::string> silent_;
+    std::string fileServerUrl_;
     int32_t split_ = 0;
     bool merge_ = false;
     uint32_t nextClientId_ = 1000;

@@ -2,6 +2,8 @@
 // in the logic module's data store, and the requests that read what the UI parked there (queries,
 // playbacks, the monitor scheme, the first department) go to the server and leave their answers
 // in the store.
+#include "base/test/temp_dir.h"
+#include "logic/core/logiccodes.h"
 #include "logic/core/responseobject.h"
 #include "tools/tests/cmsenginefixture.h"
 
@@ -21,10 +23,7 @@ TEST_F(CmsEngineTest, LoginLeavesEveryGroupsOrganisationInTheStore)
     EXPECT_STREQ(channel.deviceId, "dev2_6");
     EXPECT_EQ(channel.number, 1);
     size_t devices = 0;
-    {
-        OV_Guard<OV_Mutex> guard(store_->m_lockIndex);
-        devices = store_->m_mapDeviceInfo.size();
-    }
+    store_->ForEachDevice([&devices](const DEVICE_INFO&) { ++devices; });
     EXPECT_EQ(devices, 12u);  // 2 groups x 2 departments x 3 devices
 }
 
@@ -41,9 +40,9 @@ TEST_F(CmsEngineTest, LoginParsesEveryDocumentAndRemovesTheKeptBodies)
     EXPECT_EQ(room->tvWalls.size(), 2u);
     // Every kept body was removed once parsed.
     std::vector<int32_t> kept;
-    for (const LOGIC_MESSAGE& m : AnswersOf(1642))
+    for (const LOGIC_MESSAGE& m : AnswersOf(LOT_Cms_GetTvWallOrganization))
         kept.push_back(m.param[6]);
-    const std::vector<LOGIC_MESSAGE> documents = AnswersOf(1607);
+    const std::vector<LOGIC_MESSAGE> documents = AnswersOf(LOT_Cms_LoadData);
     ASSERT_EQ(documents.size(), 6u);
     for (const LOGIC_MESSAGE& m : documents)
         kept.push_back(m.param[0]);
@@ -59,9 +58,9 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
 {
     LogIn();
     // The map document of the first department and the server files 6 and 7.
-    EXPECT_EQ(Ask(Command(1619)).result, 0);
+    EXPECT_EQ(Ask(Command(LOT_Cms_GetMapDocument)).result, 0);
     EXPECT_EQ(store_->IsEMapXmlLoaded(), 1);
-    EXPECT_EQ(Ask(Command(1621)).result, 0);
+    EXPECT_EQ(Ask(Command(LOT_Cms_GetServerFile6)).result, 0);
     int32_t loaded = 0;
     EXPECT_NE(store_->GetServerFile6(&loaded), "");
 
@@ -72,7 +71,7 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
     query.endTime = 200;
     store_->SetRecordQuery(7, query);
     for (int32_t round = 1; round <= 2; ++round) {
-        const LOGIC_MESSAGE answer = Ask(Command(1612, 7));
+        const LOGIC_MESSAGE answer = Ask(Command(LOT_Cms_QueryRecord, 7));
         ASSERT_EQ(answer.result, 0);
         EXPECT_EQ(answer.param[0], 200);
     }
@@ -87,7 +86,7 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
     std::strcpy(file.id, "ch1_1_2");
     file.files.assign(records.entries->begin(), records.entries->end());
     store_->SetFilePlayback(3, file);
-    LOGIC_COMMAND playback = Command(1613, 3);
+    LOGIC_COMMAND playback = Command(LOT_Cms_StartPlayback, 3);
     LOGIC_MESSAGE started = Ask(playback);
     EXPECT_EQ(started.result, 0);
     // The answer holds a response object for its receiver, which gives it back.
@@ -98,34 +97,56 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
     ALARM_QUERY alarm{};
     std::strcpy(alarm.deviceId, "dev1_1");
     store_->SetAlarmQuery(4, alarm);
-    EXPECT_EQ(Ask(Command(1637, 4)).result, 0);
+    EXPECT_EQ(Ask(Command(LOT_Cms_QueryAlarm, 4)).result, 0);
     ALARM_QUERY_RESULT alarms;
     ASSERT_EQ(store_->GetAlarmQueryResult(4, &alarms), 0);
     EXPECT_EQ(alarms.count, 1);
     store_->SetRecordByAlarmQuery(5, RECORD_BY_ALARM_QUERY{1700000000, 2, 0});
-    EXPECT_EQ(Ask(Command(1638, 5)).result, 0);
+    EXPECT_EQ(Ask(Command(LOT_Cms_QueryRecordByAlarm, 5)).result, 0);
     ASSERT_EQ(store_->GetRecordQueryResult(5, &records), 0);
     EXPECT_EQ(records.total, 3);
     EXPECT_EQ(records.added, 0);
     store_->AddQueryVideoTags(6, VIDEO_TAG_QUERY{});
-    EXPECT_EQ(Ask(Command(1640, 6)).result, 0);
+    EXPECT_EQ(Ask(Command(LOT_Cms_QueryTag, 6)).result, 0);
     VIDEO_TAG_RESULT tags;
     ASSERT_EQ(store_->GetVideoTagResult(6, &tags), 0);
     EXPECT_EQ(tags.total, 2);
 
     // A matrix start of a task of the monitor scheme the server gave.
-    ASSERT_EQ(Ask(Command(1605)).result, 0);
-    LOGIC_COMMAND matrix = Command(1615, 1);
+    ASSERT_EQ(Ask(Command(LOT_Cms_GetMonitorScheme)).result, 0);
+    LOGIC_COMMAND matrix = Command(LOT_Cms_StartMatrix, 1);
     matrix.param[1] = 1;  // the task id
     std::strcpy(matrix.text1, "matrix1");
     EXPECT_EQ(Ask(matrix).result, 0);
-    LOGIC_COMMAND project = Command(1615, 1);
+    LOGIC_COMMAND project = Command(LOT_Cms_StartMatrix, 1);
     project.param[4] = 1;
     std::strcpy(project.text2, "Daily");
     EXPECT_EQ(Ask(project).result, 0);
 
     // The alarm count with the zeroed query goes out too.
-    EXPECT_EQ(Ask(Command(1643)).result, 0);
+    EXPECT_EQ(Ask(Command(LOT_Cms_QueryAlarmCount)).result, 0);
 }
 
 }  // namespace
+
+TEST_F(CmsEngineTest, ASilentServerAnswersTheRequesterWithTheTimeOut)
+{
+    LogIn();
+    CCMSCommMdl::SetAnswerTimeoutMs(300);
+    Control("silent cuGetUserGroups");
+    EXPECT_EQ(Ask(Command(LOT_Cms_GetUserGroups)).result, LR_TIMED_OUT);
+    Control("unsilent cuGetUserGroups");
+    EXPECT_EQ(Ask(Command(LOT_Cms_GetUserGroups)).result, 0);  // the session goes on
+}
+
+TEST_F(CmsEngineTest, AFileServerListThatDoesNotSplitIsAnsweredAsUnreadable)
+{
+    TempDir folder;
+    CCMSCommMdl::SetProgramFolder((folder.path() + "/").c_str());
+    LogIn();
+    Control("filesvr-url http:A;B");  // a ";" without "//"
+    EXPECT_EQ(Ask(Command(LOT_Cms_QueryFile)).result, LR_BAD_ANSWER);
+    Control("filesvr-url -");
+    EXPECT_EQ(Ask(Command(LOT_Cms_QueryFile)).result, 0);
+    CCMSCommMdl::SetProgramFolder("");
+}

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
-#include "logic/core/logicmdl.h"
+#include "logic/cms/cmscommmdl.h"
+#include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
 #include "tools/driver/loginsequence.h"
 #include "tools/simplatform/simcms.h"
@@ -33,11 +35,7 @@ protected:
         config.groups = 2;
         sim_ = std::make_unique<CSimCms>(config);
         ASSERT_EQ(sim_->Start(), 0);
-        simThread_ = std::thread([this] {
-            while (!stopSim_.load()) {
-                sim_->Poll(5);
-            }
-        });
+        StartSimThread();
         driver_ = std::make_unique<LogicDriver>(&logic_, [this](const LOGIC_MESSAGE& msg) {
             std::lock_guard<std::mutex> guard(answers_.lock);
             answers_.received.push_back(msg);
@@ -52,6 +50,26 @@ protected:
         driver_.reset();
         stopSim_.store(true);
         simThread_.join();
+        CCMSCommMdl::SetAnswerTimeoutMs(0);
+    }
+
+    void StartSimThread()
+    {
+        stopSim_.store(false);
+        simThread_ = std::thread([this] {
+            while (!stopSim_.load()) {
+                sim_->Poll(5);
+            }
+        });
+    }
+
+    // A control line to the simulated CMS, between two of its polls.
+    void Control(const std::string& line)
+    {
+        stopSim_.store(true);
+        simThread_.join();
+        EXPECT_TRUE(sim_->Control(line)) << line;
+        StartSimThread();
     }
 
     // Posts a UI command and waits for its answer (result -1 when none came).
@@ -104,7 +122,7 @@ protected:
     std::unique_ptr<CSimCms> sim_;
     std::thread simThread_;
     std::atomic<bool> stopSim_{false};
-    CLogicMdl logic_{0};
+    LogicUnderTest logic_{0};
     std::unique_ptr<LogicDriver> driver_;
     LoginDocuments documents_;
     CDataCenter* store_ = nullptr;

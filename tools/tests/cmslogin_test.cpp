@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/test/temp_dir.h"
+#include "logic/core/logiccodes.h"
+#include "protocol/rud/rudstatus.h"
 #include "tools/tests/childprocess.h"
 
 namespace {
@@ -130,7 +132,19 @@ TEST_P(CmsFullLoginTest, LoadsGroupsOrganisationsSchemeAndSixDocumentsInOrder)
     ASSERT_TRUE(cli_->WaitForText("qel-cli: organisation of 80 device(s) and 320 channel(s)", kStepMs));
     EXPECT_EQ(cli_->WaitExit(kStepMs), 0);
 
-    const std::vector<int32_t> wantIds = {1602, 1603, 1604, 1604, 1642, 1642, 1605, 1607, 1607, 1607, 1607, 1607, 1607};
+    const std::vector<int32_t> wantIds = {LOT_Cms_Login,
+                                          LOT_Cms_GetUserGroups,
+                                          LOT_Cms_GetOrganization,
+                                          LOT_Cms_GetOrganization,
+                                          LOT_Cms_GetTvWallOrganization,
+                                          LOT_Cms_GetTvWallOrganization,
+                                          LOT_Cms_GetMonitorScheme,
+                                          LOT_Cms_LoadData,
+                                          LOT_Cms_LoadData,
+                                          LOT_Cms_LoadData,
+                                          LOT_Cms_LoadData,
+                                          LOT_Cms_LoadData,
+                                          LOT_Cms_LoadData};
     std::vector<Line> answers = Answers();
     ASSERT_EQ(answers.size(), wantIds.size());
     for (size_t i = 0; i < answers.size(); ++i) {
@@ -171,7 +185,7 @@ TEST_P(CmsLoginRefusedTest, LoginAnsweredWithStatusFailsWithResultSix)
     StartCms({"--fault", "login-status " + std::to_string(GetParam())});
     StartCli(0);
     std::string found;
-    ASSERT_TRUE(cli_->WaitFor(Message(1, 1602), kStepMs, &found));
+    ASSERT_TRUE(cli_->WaitFor(Message(1, LOT_Cms_Login), kStepMs, &found));
     Line l;
     ASSERT_TRUE(ParseLine(found, &l));
     EXPECT_EQ(l.result, 6);
@@ -180,14 +194,16 @@ TEST_P(CmsLoginRefusedTest, LoginAnsweredWithStatusFailsWithResultSix)
     ExpectNoPasswordPrinted();
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, CmsLoginRefusedTest, ::testing::Values(401, 427, 500, 503));
+INSTANTIATE_TEST_SUITE_P(Statuses, CmsLoginRefusedTest,
+                         ::testing::Values(HTTP_STATUS_UNAUTHORIZED, CMS_ERROR_SESSION_EXIST, HTTP_STATUS_SERVER_ERROR,
+                                           HTTP_STATUS_UNAVAILABLE));
 
 TEST_F(CmsLoginTest, WrongPasswordIsRefusedWithInvalidPassword)
 {
     StartCms({});
     StartCli(0, "not-the-password");
     std::string found;
-    ASSERT_TRUE(cli_->WaitFor(Message(1, 1602), kStepMs, &found));
+    ASSERT_TRUE(cli_->WaitFor(Message(1, LOT_Cms_Login), kStepMs, &found));
     Line l;
     ASSERT_TRUE(ParseLine(found, &l));
     EXPECT_EQ(l.result, 6);
@@ -404,7 +420,7 @@ TEST_F(CmsLoginTest, ReloginRefusedWith427LogsOutPausesAndTriesAgain)
     ASSERT_TRUE(cli_->WaitForAll({Message(2, 3, 1), Text("OnReloginResultNotify need relogin")}, kStepMs, &found));
     Line l;
     ASSERT_TRUE(ParseLine(found[0], &l));
-    EXPECT_EQ(l.param[1], 427);
+    EXPECT_EQ(l.param[1], CMS_ERROR_SESSION_EXIST);
     EXPECT_EQ(l.param[4], 1);                                   // in the login step
     ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), 2 * kStepMs));  // the next cycle succeeds
 }

@@ -9,6 +9,7 @@
 
 #include "base/test/temp_dir.h"
 #include "logic/cms/cmscommmdl.h"
+#include "logic/core/logiccodes.h"
 #include "logic/core/responseobject.h"
 #include "protocol/clientops/grantops.h"
 #include "protocol/clientops2/liveops.h"
@@ -84,7 +85,10 @@ TEST_F(CmsOperationsTest, DeviceStatusCodesKeepTheAnswerInTheirTable)
         int32_t table;
         const char* id;
     };
-    const Case cases[] = {{1609, 1, "dev1_1"}, {1623, 2, "dec-1"}, {1624, 3, "door-1"}, {1625, 4, "host-1"}};
+    const Case cases[] = {{LOT_Cms_DeviceStatus, 1, "dev1_1"},
+                          {LOT_Cms_DoorStatus, 2, "dec-1"},
+                          {LOT_Cms_AlarmHostStatus, 3, "door-1"},
+                          {LOT_Cms_PeDeviceStatus, 4, "host-1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         LOGIC_COMMAND command = Command(c.code, c.table);
@@ -102,7 +106,7 @@ TEST_F(CmsOperationsTest, DeviceStatusCodesKeepTheAnswerInTheirTable)
 TEST_F(CmsOperationsTest, ChangedPasswordIsTheServersAndTheAnswerCarriesNoSecret)
 {
     LogIn();
-    LOGIC_COMMAND change = Command(1614);
+    LOGIC_COMMAND change = Command(LOT_Cms_ChangePassword);
     std::strcpy(change.text1, kPassword);
     std::strcpy(change.text2, "fresh-pw");
     const LOGIC_MESSAGE answer = Ask(change);
@@ -127,19 +131,19 @@ TEST_F(CmsOperationsTest, MonitorSchemeUploadAndDocumentSaveReachTheServer)
 {
     LogIn();
     // 1606: the scheme in force goes up whole; the server serves it back.
-    ASSERT_EQ(Ask(Command(1606)).result, 0);
+    ASSERT_EQ(Ask(Command(LOT_Cms_UploadMonitorScheme)).result, 0);
     EXPECT_TRUE(Has(Sent("cuUploadMonitorPlay").body, "MonitorScheme")) << Sent("cuUploadMonitorPlay").body;
 
     // 1608: a body the UI kept is saved under a name, then removed from the store; a load of the
     // same name gives it back.
     const std::string document = "<?xml version=\"1.0\"?>\n<history><entry name=\"a&b\"/></history>\n";
     const int32_t kept = store_->AddServerFileData(document.c_str(), static_cast<int32_t>(document.size()));
-    LOGIC_COMMAND save = Command(1608, kept);
+    LOGIC_COMMAND save = Command(LOT_Cms_SaveData, kept);
     std::strcpy(save.text1, "saved.xml");
     ASSERT_EQ(Ask(save).result, 0);
     SERVER_FILE_BODY body;
     EXPECT_EQ(store_->GetServerFileData(kept, &body), -1);
-    LOGIC_COMMAND load = Command(1607);
+    LOGIC_COMMAND load = Command(LOT_Cms_LoadData);
     std::strcpy(load.text1, "saved.xml");
     const LOGIC_MESSAGE loaded = Ask(load);
     ASSERT_EQ(loaded.result, 0);
@@ -150,7 +154,7 @@ TEST_F(CmsOperationsTest, MonitorSchemeUploadAndDocumentSaveReachTheServer)
 TEST_F(CmsOperationsTest, ServerFilesFiveAndSevenAreKeptAsText)
 {
     LogIn();
-    LOGIC_COMMAND plan = Command(1620);
+    LOGIC_COMMAND plan = Command(LOT_Cms_GetServerFile5);
     std::strcpy(plan.text1, "plan.xml");
     ASSERT_EQ(Ask(plan).result, 0);
     EXPECT_TRUE(Has(Last("cuGetFile").body + Last("cuGetFile").uri, "plan.xml"));
@@ -161,7 +165,7 @@ TEST_F(CmsOperationsTest, ServerFilesFiveAndSevenAreKeptAsText)
     store_->UnlockServerFiles();
     EXPECT_TRUE(Has(fiveText, "plan.xml")) << fiveText;
 
-    ASSERT_EQ(Ask(Command(1622)).result, 0);
+    ASSERT_EQ(Ask(Command(LOT_Cms_GetServerFile7)).result, 0);
     int32_t loaded = 0;
     EXPECT_NE(store_->GetServerFile7(&loaded), "");
 }
@@ -171,7 +175,7 @@ TEST_F(CmsOperationsTest, FileServerListIsWrittenToFilesvrXml)
     TempDir folder;
     CCMSCommMdl::SetProgramFolder((folder.path() + "/").c_str());
     LogIn();
-    ASSERT_EQ(Ask(Command(1632)).result, 0);
+    ASSERT_EQ(Ask(Command(LOT_Cms_QueryFile)).result, 0);
     std::ifstream in(folder.path() + "/filesvr.xml");
     std::stringstream text;
     text << in.rdbuf();
@@ -186,7 +190,7 @@ TEST_F(CmsOperationsTest, FileServerListIsWrittenToFilesvrXml)
 TEST_F(CmsOperationsTest, AlarmUpdateSplitsDeviceStatusAndChannel)
 {
     LogIn();
-    LOGIC_COMMAND update = Command(1626, 3);
+    LOGIC_COMMAND update = Command(LOT_Cms_AlarmUpdate, 3);
     update.param[1] = 7;
     std::strcpy(update.text1, "checked");
     std::strcpy(update.text2, "dev1_1@2@5");
@@ -199,7 +203,7 @@ TEST_F(CmsOperationsTest, AlarmUpdateSplitsDeviceStatusAndChannel)
 TEST_F(CmsOperationsTest, FunctionMessageGoesOutAndIsNotAnswered)
 {
     LogIn();
-    LOGIC_COMMAND message = Command(1627);
+    LOGIC_COMMAND message = Command(LOT_Cms_FunMessage);
     message.kind = LK_REQUEST;
     std::strcpy(message.text1, "dev1_1$1");
     std::strcpy(message.text2, "PTZ up");
@@ -208,20 +212,20 @@ TEST_F(CmsOperationsTest, FunctionMessageGoesOutAndIsNotAnswered)
     EXPECT_TRUE(Has(body, "code=191&fromtype=7&totype=3")) << body;
     EXPECT_TRUE(Has(body, "msg2=PTZ up&msg1=dev1_1$1")) << body;
     // A later request is answered; the function message never is.
-    ASSERT_EQ(Ask(Command(1603)).result, 0);
-    EXPECT_TRUE(AnswersOf(1627).empty());
+    ASSERT_EQ(Ask(Command(LOT_Cms_GetUserGroups)).result, 0);
+    EXPECT_TRUE(AnswersOf(LOT_Cms_FunMessage).empty());
 }
 
 TEST_F(CmsOperationsTest, StopNotificationsSendTheirSessions)
 {
     LogIn();
-    Notify(Command(1629, 77));
-    Notify(Command(1630, 78));
-    LOGIC_COMMAND talk = Command(1631, 79);
+    Notify(Command(LOT_Cms_StopVideo, 77));
+    Notify(Command(LOT_Cms_StopPlayback, 78));
+    LOGIC_COMMAND talk = Command(LOT_Cms_StopTalk, 79);
     talk.param[1] = 3;
     std::strcpy(talk.text1, "dev1_1");
     Notify(talk);
-    LOGIC_COMMAND wholeDevice = Command(1631, 80);
+    LOGIC_COMMAND wholeDevice = Command(LOT_Cms_StopTalk, 80);
     wholeDevice.param[1] = -1;
     std::strcpy(wholeDevice.text1, "dev1_2");
     Notify(wholeDevice);
@@ -244,7 +248,7 @@ TEST_F(CmsOperationsTest, TagSaveAnswersTheServersStatusTypeAndResult)
     tag.videoTime = 1700000000;
     std::strcpy(tag.subject, "door opened");
     ASSERT_EQ(store_->AddSaveVideoTag(9, tag), 0);
-    const LOGIC_MESSAGE answer = Ask(Command(1639, 9));
+    const LOGIC_MESSAGE answer = Ask(Command(LOT_Cms_SaveTag, 9));
     ASSERT_EQ(answer.result, 0);
     EXPECT_EQ(answer.param[1], 200);
     const std::string body = Sent("cuSaveVideoTag").body;
@@ -255,7 +259,7 @@ TEST_F(CmsOperationsTest, TagSaveAnswersTheServersStatusTypeAndResult)
 TEST_F(CmsOperationsTest, PtzPointsAndCruisesForwardedByThePtzProcessorAnswerWithTheirResponse)
 {
     LogIn();
-    LOGIC_COMMAND points = Command(1402);
+    LOGIC_COMMAND points = Command(LOT_Ptz_QueryPoint);
     points.param[1] = 2;
     std::strcpy(points.text2, "dev1_1");
     const LOGIC_MESSAGE pointAnswer = AskAsPtz(points);
@@ -264,7 +268,7 @@ TEST_F(CmsOperationsTest, PtzPointsAndCruisesForwardedByThePtzProcessorAnswerWit
     EXPECT_TRUE(Has(Sent("cuQueryPoint").body, "cameraid=dev1_1$2")) << Sent("cuQueryPoint").body;
 
     LOGIC_COMMAND cruises = points;
-    cruises.id = 1403;
+    cruises.id = LOT_Ptz_LoadCruise;
     const LOGIC_MESSAGE cruiseAnswer = AskAsPtz(cruises);
     ASSERT_EQ(cruiseAnswer.result, 0);
     ExpectResponseObject<CFLCULoadCruiseResponse>(cruiseAnswer);
@@ -274,7 +278,7 @@ TEST_F(CmsOperationsTest, PtzPointsAndCruisesForwardedByThePtzProcessorAnswerWit
     ASSERT_NE(cruise->AddCruise(1, "Parking"), nullptr);
     ASSERT_EQ(store_->SetCruiseConfig("ch1_1_3", std::move(cruise)), 0);
     LOGIC_COMMAND save = points;
-    save.id = 1405;
+    save.id = LOT_Ptz_SaveCruise;
     std::strcpy(save.text1, "ch1_1_3");
     const LOGIC_MESSAGE saveAnswer = AskAsPtz(save);
     ASSERT_EQ(saveAnswer.result, 0);
@@ -286,21 +290,21 @@ TEST_F(CmsOperationsTest, VideoAndTalkAnswerWithTheirResponse)
 {
     LogIn();
     // A camera id given whole, then one found from a channel of the organisation.
-    LOGIC_COMMAND video = Command(1611);
+    LOGIC_COMMAND video = Command(LOT_Cms_RequestVideo);
     video.param[1] = 1;
     std::strcpy(video.text2, "dev1_1$3");
     const LOGIC_MESSAGE direct = Ask(video);
     ASSERT_EQ(direct.result, 0);
     ExpectResponseObject<CFLCUVideoResponse>(direct);
     EXPECT_TRUE(Has(Sent("cuRequestVideo", 1).body, "cameraid=dev1_1$3")) << Sent("cuRequestVideo", 1).body;
-    LOGIC_COMMAND byChannel = Command(1611);
+    LOGIC_COMMAND byChannel = Command(LOT_Cms_RequestVideo);
     std::strcpy(byChannel.text1, "ch1_1_2");
     const LOGIC_MESSAGE found = Ask(byChannel);
     ASSERT_EQ(found.result, 0);
     ExpectResponseObject<CFLCUVideoResponse>(found);
     EXPECT_TRUE(Has(Sent("cuRequestVideo", 2).body, "cameraid=dev1_1$1")) << Sent("cuRequestVideo", 2).body;
 
-    LOGIC_COMMAND talk = Command(1618, 1);
+    LOGIC_COMMAND talk = Command(LOT_Cms_StartTalk, 1);
     talk.param[8] = 3;
     talk.param[9] = 1;
     std::strcpy(talk.text1, "dev1_1");
@@ -314,7 +318,7 @@ TEST_F(CmsOperationsTest, VideoAndTalkAnswerWithTheirResponse)
 TEST_F(CmsOperationsTest, MatrixControlAndCloseAreAnswered)
 {
     LogIn();
-    LOGIC_COMMAND control = Command(1616, 3);
+    LOGIC_COMMAND control = Command(LOT_Cms_ControlMatrix, 3);
     control.param[4] = 1;
     control.param[6] = 4;
     std::strcpy(control.text1, "matrix1");
@@ -323,7 +327,7 @@ TEST_F(CmsOperationsTest, MatrixControlAndCloseAreAnswered)
     for (const char* part : {"matrixId=matrix1", "type=3", "tvIndex=1", "splitNum=4", "task="})
         EXPECT_TRUE(Has(controlBody, part)) << part << " in " << controlBody;
 
-    LOGIC_COMMAND close = Command(1617, 5);
+    LOGIC_COMMAND close = Command(LOT_Cms_CloseMatrix, 5);
     std::strcpy(close.text1, "matrix1");
     ASSERT_EQ(Ask(close).result, 0);
     const std::string closeBody = Sent("cuCloseMatrix").body;

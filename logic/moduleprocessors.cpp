@@ -1,0 +1,14 @@
+#include <memory>
+
+#include "logic/cms/cmscommmdl.h"
+#include "logic/cms/cmsdatastore.h"
+#include "logic/core/logicmdlimp.h"
+#include "logic/core/processorfactory.h"
+
+void InstallModuleProcessors(CLogicMdlImp& logic)
+{
+    // The processors join in their fixed order (CMS, live view, playback, PTZ, talk, data store,
+    // alarm search, proxy, IVS) as they are built.
+    logic.InstallProcessor(
+        LM_CMS, std::make_unique<CCMSCommMdl>(&logic, std::make_unique<CCmsDataStore>(logic.GetDataCenter())));
+}

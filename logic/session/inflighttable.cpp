@@ -1,0 +1,51 @@
+#include "logic/session/inflighttable.h"
+
+void CInFlightTable::Add(uint32_t sequence, int32_t operation, const LOGIC_MESSAGE* requester, int64_t nowMs)
+{
+    RUD_IN_FLIGHT& entry = entries_[sequence];
+    entry = RUD_IN_FLIGHT{};
+    entry.sequence = sequence;
+    entry.operation = operation;
+    entry.sentMs = nowMs;
+    if (requester != nullptr) {
+        entry.hasRequester = true;
+        entry.requester = *requester;
+    }
+}
+
+int32_t CInFlightTable::Take(uint32_t sequence, int32_t operation, RUD_IN_FLIGHT* out)
+{
+    auto it = entries_.find(sequence);
+    if (it == entries_.end() || it->second.connectionLost) {
+        return kNotAwaited;
+    }
+    if (it->second.operation != operation) {
+        return kStrayAnswer;
+    }
+    if (out != nullptr) {
+        *out = it->second;
+    }
+    entries_.erase(it);
+    return kMatched;
+}
+
+void CInFlightTable::MarkConnectionLost()
+{
+    for (auto& item : entries_) {
+        item.second.connectionLost = true;
+    }
+}
+
+void CInFlightTable::TakeExpired(int64_t nowMs, int64_t timeoutMs, std::vector<RUD_IN_FLIGHT>* expired)
+{
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (nowMs - it->second.sentMs >= timeoutMs) {
+            if (expired != nullptr) {
+                expired->push_back(it->second);
+            }
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
