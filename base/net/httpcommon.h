@@ -166,3 +166,6 @@ protected:
 void HTTPFirstLine(const char* text, char* line, size_t size);
 // Position of the first "\r\n\r\n" within the first length bytes (stopping at a NUL), or -1.
 int HTTPFindHeaderEnd(const char* data, int length);
+// The Content-Length of the header block of headerLength bytes at data, read straight from the
+// bytes as decode() reads it (0 when absent).
+int32_t HTTPHeaderContentLength(const char* data, int headerLength);

@@ -60,8 +60,8 @@ std::string Rud(const std::string& startLine, const char* operation, uint32_t se
     if (contentLength < 0)
         contentLength = static_cast<int>(body.size());
     return startLine + "\r\nContent-Length: " + std::to_string(contentLength) +
-           "\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation + "&session=1&sequence=" +
-           std::to_string(sequence) + "&unit=DMS&id=2\r\n\r\n" + body;
+           "\r\nRUD_Asynch:version=1.0.0.0&operation=" + operation + "&session=1&sequence=" + std::to_string(sequence) +
+           "&unit=DMS&id=2\r\n\r\n" + body;
 }
 
 std::string Post(const char* operation, uint32_t sequence, const std::string& body = "x=1")
@@ -78,7 +78,10 @@ const std::string kLoginAnswer =
     "<body><sessionkey>k</sessionkey><time>1</time><id>5</id><expires>60</expires><addr>a</addr><alias>b</alias>"
     "</body>";
 
-void Feed(CCmdStreamParser& p, const std::string& s) { p.Feed(s.data(), static_cast<int>(s.size())); }
+void Feed(CCmdStreamParser& p, const std::string& s)
+{
+    p.Feed(s.data(), static_cast<int>(s.size()));
+}
 
 TEST(CCmdStreamParser, TwoMessagesInOneRead)
 {
@@ -105,8 +108,9 @@ TEST(CCmdStreamParser, MixedStreamOneByteAtATime)
 {
     Recorder r;
     CCmdStreamParser p(&r);
-    const std::string stream = Post("cuFunMessage", 1, "code=191&msg1=a") + Ok("cuLogout", 2, "<body><useless/></body>") +
-                               Post("someFutureOp", 3) + Ok("cuLogin", 4, kLoginAnswer) + Post("deleteDvr", 5, "");
+    const std::string stream = Post("cuFunMessage", 1, "code=191&msg1=a") +
+                               Ok("cuLogout", 2, "<body><useless/></body>") + Post("someFutureOp", 3) +
+                               Ok("cuLogin", 4, kLoginAnswer) + Post("deleteDvr", 5, "");
     for (char c : stream)
         p.Feed(&c, 1);
     EXPECT_EQ(r.Messages(), (std::vector<std::string>{"msg 1 47 1", "msg 2 42 2", "msg 1 0 3 unknown",
@@ -190,6 +194,40 @@ TEST(CCmdStreamParser, ContentLengthAboveTheLimitResetsTheStream)
     EXPECT_FALSE(p.LargeMessagePending());
     Feed(p, Post("loginSvr", 2));
     EXPECT_EQ(r.Messages(), (std::vector<std::string>{"msg 1 1 2"}));
+}
+
+// The login answer of an organisation of tens of thousands of devices is a body of several
+// hundred MB: it is collected. A length above the cap, or one that no body can have, is refused
+// as soon as the header block is there, before any body byte is waited for.
+TEST(CCmdStreamParser, BodyCapTakesALargeOrganisationAndRefusesAbsurdLengthsAtOnce)
+{
+    EXPECT_EQ(CCmdStreamParser::kDefaultMaxBodySize, 1 << 30);
+    {
+        Recorder r;
+        CCmdStreamParser p(&r);
+        Feed(p, Rud("HTTP/1.1 200 OK", "cuEnvQuery", 1, "", 100 * 1024 * 1024) + "abc");
+        EXPECT_TRUE(r.events.empty());
+        EXPECT_TRUE(p.LargeMessagePending());
+    }
+    struct Case {
+        const char* length;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"1073741825", {"error 2", "msg 1 1 2"}},   // one byte above the cap
+        {"99999999999", {"error 2", "msg 1 1 2"}},  // wraps above the cap
+        {"2147483647", {"error 2", "msg 1 1 2"}},
+        {"4294967295", {"msg 2 133 1", "msg 1 1 2"}},  // wraps negative: no body to wait for
+    };
+    for (const Case& c : cases) {
+        Recorder r;
+        CCmdStreamParser p(&r);
+        Feed(p, std::string("HTTP/1.1 200 OK\r\nContent-Length: ") + c.length +
+                    "\r\nRUD_Asynch:version=1.0.0.0&operation=cuEnvQuery&session=1&sequence=1&unit=DMS&id=2\r\n\r\n");
+        EXPECT_FALSE(p.LargeMessagePending()) << c.length;
+        Feed(p, Post("loginSvr", 2));
+        EXPECT_EQ(r.events, c.events) << c.length;
+    }
 }
 
 // A complete message that will never decode must not hold up the ones behind it.
