@@ -112,15 +112,34 @@ void HTTPFirstLine(const char* text, char* line, size_t size)
     TrimWhitespace(line);
 }
 
+const char* HTTPFindBlankLine(const char* data, size_t length)
+{
+    if (data == nullptr || length < 4)
+        return nullptr;
+    // Every line ends in CR LF: jumping from CR to CR is faster than a general substring search
+    // on header blocks of a few hundred bytes.
+    const char* p = data;
+    const char* const last = data + length - 3;  // a blank line starts before this
+    while (p < last) {
+        p = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(last - p)));
+        if (p == nullptr)
+            return nullptr;
+        if (p[1] == '\n' && p[2] == '\r' && p[3] == '\n')
+            return p;
+        ++p;
+    }
+    return nullptr;
+}
+
 int HTTPFindHeaderEnd(const char* data, int length)
 {
     if (data == nullptr || length < 4)
         return -1;
     // One pass over the header block only: the bytes after it are not read.
-    const void* p = memmem(data, static_cast<size_t>(length), "\r\n\r\n", 4);
-    if (p == nullptr)
+    const char* blank = HTTPFindBlankLine(data, static_cast<size_t>(length));
+    if (blank == nullptr)
         return -1;
-    const size_t end = static_cast<size_t>(static_cast<const char*>(p) - data);
+    const size_t end = static_cast<size_t>(blank - data);
     if (std::memchr(data, '\0', end) != nullptr)
         return -1;  // the text ends before the blank line
     return static_cast<int>(end);
@@ -146,12 +165,14 @@ void TrimSpan(const char*& begin, const char*& end)
 // window bytes of the block are seen (the parser's scratch), lines start after each CR LF before
 // the blank line, a line ends at its first CR and keeps at most kLineSize - 1 characters, trimmed.
 // Calls visit(lineBegin, lineEnd) for each line.
+// blank: the first blank line of the window when the caller knows it, else null (it is looked for).
 template <typename Visit>
-void ForEachHeaderLine(const char* text, size_t window, Visit&& visit)
+void ForEachHeaderLine(const char* text, size_t window, const char* blank, Visit&& visit)
 {
     const char* const limit = text + window;
-    const void* blank = memmem(text, window, "\r\n\r\n", 4);
-    const char* const stop = blank != nullptr ? static_cast<const char*>(blank) : limit;
+    if (blank == nullptr)
+        blank = HTTPFindBlankLine(text, window);
+    const char* const stop = blank != nullptr ? blank : limit;
     auto findCrLf = [limit](const char* from) -> const char* {
         return from >= limit ? nullptr
                              : static_cast<const char*>(memmem(from, static_cast<size_t>(limit - from), "\r\n", 2));
@@ -254,13 +275,17 @@ int32_t HTTPHeaderContentLength(const char* data, int headerLength)
     int32_t contentLength = 0;
     if (data == nullptr || headerLength <= 0)
         return contentLength;
-    const HeaderIndex& index = Headers();
-    ForEachHeaderLine(data, HeaderWindow(headerLength), [&](const char* begin, const char* end) {
-        const char *nb, *ne, *vb, *ve;
-        if (!SplitHeaderLine(begin, end, nb, ne, vb, ve))
+    const size_t window = HeaderWindow(headerLength);
+    // The blank line ends the block when the parser sees all of it.
+    const char* blank = window == static_cast<size_t>(headerLength) ? data + headerLength - 4 : nullptr;
+    static constexpr char kName[] = "Content-Length";
+    ForEachHeaderLine(data, window, blank, [&](const char* begin, const char* end) {
+        // Only a line that starts with the name (after white space) can name it.
+        if (end - begin < 15 || (*begin != 'C' && *begin != 'c'))
             return;
-        const HeaderEntry* h = index.Find(nb, ne);
-        if (h != nullptr && h->kind == Kind::ContentLength)
+        const char *nb, *ne, *vb, *ve;
+        if (SplitHeaderLine(begin, end, nb, ne, vb, ve) && ne - nb == sizeof(kName) - 1 &&
+            strncasecmp(nb, kName, sizeof(kName) - 1) == 0)
             contentLength = ParseDecimalSpan(vb, ve);
     });
     return contentLength;
@@ -324,7 +349,7 @@ int HTTPCommon::parseHeaders(const char* headerText)
 {
     const HeaderIndex& index = Headers();
     const size_t window = strnlen(headerText, kScratchSize - 1);
-    ForEachHeaderLine(headerText, window, [&](const char* begin, const char* end) {
+    ForEachHeaderLine(headerText, window, nullptr, [&](const char* begin, const char* end) {
         const char *nameBegin, *nameEnd, *valueBegin, *valueEnd;
         const HeaderEntry* entry = nullptr;
         if (SplitHeaderLine(begin, end, nameBegin, nameEnd, valueBegin, valueEnd))

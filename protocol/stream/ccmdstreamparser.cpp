@@ -134,8 +134,8 @@ int CCmdStreamParser::FrontHeaderEnd(int pos)
     const int from = std::max(scanned_ - 3, 0);  // a blank line may straddle the last stop
     const char* start = at + from;
     const size_t span = static_cast<size_t>(std::max(remaining - from, 0));
-    const void* blank = memmem(start, span, "\r\n\r\n", 4);
-    const size_t clean = blank != nullptr ? static_cast<size_t>(static_cast<const char*>(blank) - start) : span;
+    const char* blank = HTTPFindBlankLine(start, span);
+    const size_t clean = blank != nullptr ? static_cast<size_t>(blank - start) : span;
     if (std::memchr(start, '\0', clean) != nullptr) {
         blocked_ = true;  // the factory reads no further than a NUL
         return -1;
@@ -144,7 +144,7 @@ int CCmdStreamParser::FrontHeaderEnd(int pos)
         scanned_ = remaining;
         return -1;
     }
-    const int end = static_cast<int>(static_cast<const char*>(blank) - at);
+    const int end = static_cast<int>(blank - at);
     if (end == 0) {
         blocked_ = true;  // a blank line at the start is no header block
         return -1;
