@@ -50,12 +50,37 @@ void CloneInto(const Map& source, Collection& target, RUDXmlNode* owner)
 
 RUDXmlNode::RUDXmlNode(int32_t nodeType, RUDXmlNode* parent) : nodeType(nodeType), parent(parent) {}
 
-RUDXmlNode::~RUDXmlNode() { RUDXmlNode::Clear(); }
+RUDXmlNode::~RUDXmlNode()
+{
+    RUDXmlNode::Clear();
+}
 
 void RUDXmlNode::Clear()
 {
     if (children_)
         children_->DeleteAll();
+}
+
+void RUDXmlNode::SwapChildren(RUDXmlNode& other)
+{
+    children_.swap(other.children_);
+    for (RUDXmlNode* node : {this, &other}) {
+        const Children* c = node->children_.get();
+        if (c == nullptr)
+            continue;
+        auto reparent = [node](const auto& items) {
+            for (const auto& item : items)
+                item.second->parent = node;
+        };
+        reparent(c->devices.Items());
+        reparent(c->matrices.Items());
+        reparent(c->departments.Items());
+        reparent(c->decoders.Items());
+        reparent(c->domains.Items());
+        reparent(c->doorControllers.Items());
+        reparent(c->alarmControllers.Items());
+        reparent(c->peDevices.Items());
+    }
 }
 
 RUDXmlNode::Children* RUDXmlNode::Kids()
@@ -68,9 +93,9 @@ RUDXmlNode::Children* RUDXmlNode::Kids()
 bool RUDXmlNode::HasNoChildren() const
 {
     const Children* c = children_.get();
-    return c == nullptr || (c->devices.Empty() && c->matrices.Empty() && c->departments.Empty() &&
-                            c->decoders.Empty() && c->domains.Empty() && c->doorControllers.Empty() &&
-                            c->alarmControllers.Empty() && c->peDevices.Empty());
+    return c == nullptr ||
+           (c->devices.Empty() && c->matrices.Empty() && c->departments.Empty() && c->decoders.Empty() &&
+            c->domains.Empty() && c->doorControllers.Empty() && c->alarmControllers.Empty() && c->peDevices.Empty());
 }
 
 int RUDXmlNode::CopyTree(const RUDXmlNode* source)
@@ -95,19 +120,25 @@ int RUDXmlNode::CopyTree(const RUDXmlNode* source)
     return 0;
 }
 
-#define RUD_COLLECTION_OPS(Kind, Node, KeyType, member)                                              \
-    int RUDXmlNode::Add##Kind(KeyType key, Node* child)                                              \
-    {                                                                                                \
-        if (child == nullptr)                                                                        \
-            return -1;                                                                               \
-        return Kids()->member.Add(key, child, this);                                                 \
-    }                                                                                                \
-    Node* RUDXmlNode::Find##Kind(KeyType key) const                                                  \
-    {                                                                                                \
-        return children_ ? children_->member.Find(key) : nullptr;                                    \
-    }                                                                                                \
-    Node* RUDXmlNode::GetFirst##Kind() { return children_ ? children_->member.First() : nullptr; } \
-    Node* RUDXmlNode::GetNext##Kind() { return children_ ? children_->member.Next() : nullptr; }
+#define RUD_COLLECTION_OPS(Kind, Node, KeyType, member)           \
+    int RUDXmlNode::Add##Kind(KeyType key, Node* child)           \
+    {                                                             \
+        if (child == nullptr)                                     \
+            return -1;                                            \
+        return Kids()->member.Add(key, child, this);              \
+    }                                                             \
+    Node* RUDXmlNode::Find##Kind(KeyType key) const               \
+    {                                                             \
+        return children_ ? children_->member.Find(key) : nullptr; \
+    }                                                             \
+    Node* RUDXmlNode::GetFirst##Kind()                            \
+    {                                                             \
+        return children_ ? children_->member.First() : nullptr;   \
+    }                                                             \
+    Node* RUDXmlNode::GetNext##Kind()                             \
+    {                                                             \
+        return children_ ? children_->member.Next() : nullptr;    \
+    }
 
 RUD_COLLECTION_OPS(Device, RUDDevice, const char*, devices)
 RUD_COLLECTION_OPS(Matrix, RUDMatrix, const char*, matrices)

@@ -63,6 +63,10 @@ public:
     // moved.
     int CopyTree(const RUDXmlNode* source);
 
+    // Exchanges the children of the two nodes (each child then names its new parent); no child is
+    // copied or freed. The nodes' own fields stay.
+    void SwapChildren(RUDXmlNode& other);
+
     // True when none of the eight collections holds a child.
     bool HasNoChildren() const;
 
