@@ -18,17 +18,11 @@ struct InterleavedRatio {
     double oursSeconds = 0;
 };
 
-// Runs anchor() and ours() alternately, rounds times each, every call repeated passes times.
+// Runs anchor() and ours() alternately, rounds times each; each call measures itself and returns
+// the seconds of the work it timed (so that untimed preparation can sit inside it).
 template <typename Anchor, typename Ours>
-InterleavedRatio Interleave(int rounds, int passes, Anchor&& anchor, Ours&& ours)
+InterleavedRatio InterleaveTimed(int rounds, Anchor&& anchor, Ours&& ours)
 {
-    using Clock = std::chrono::steady_clock;
-    auto time = [passes](auto& work) {
-        const auto start = Clock::now();
-        for (int i = 0; i < passes; ++i)
-            work();
-        return std::chrono::duration<double>(Clock::now() - start).count() / passes;
-    };
     anchor();  // warm both once
     ours();
     std::vector<double> ratios, anchors, oursTimes;
@@ -36,11 +30,11 @@ InterleavedRatio Interleave(int rounds, int passes, Anchor&& anchor, Ours&& ours
         // Alternate which goes first, so neither always runs on a cache the other warmed.
         double a = 0, o = 0;
         if (r % 2 == 0) {
-            a = time(anchor);
-            o = time(ours);
+            a = anchor();
+            o = ours();
         } else {
-            o = time(ours);
-            a = time(anchor);
+            o = ours();
+            a = anchor();
         }
         ratios.push_back(a / o);
         anchors.push_back(a);
@@ -59,12 +53,29 @@ InterleavedRatio Interleave(int rounds, int passes, Anchor&& anchor, Ours&& ours
     return result;
 }
 
-// Puts the ratio, its spread and the goal on the benchmark's line.
-inline void ReportRatio(benchmark::State& state, const InterleavedRatio& r, double goal, double perPassItems = 1)
+// Runs anchor() and ours() alternately, rounds times each, every call repeated passes times.
+template <typename Anchor, typename Ours>
+InterleavedRatio Interleave(int rounds, int passes, Anchor&& anchor, Ours&& ours)
 {
-    state.counters["ratio"] = r.median;
-    state.counters["ratio_min"] = r.low;
-    state.counters["ratio_max"] = r.high;
+    auto timed = [passes](auto& work) {
+        return [&work, passes] {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < passes; ++i)
+                work();
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / passes;
+        };
+    };
+    return InterleaveTimed(rounds, timed(anchor), timed(ours));
+}
+
+// Puts the ratio, its spread and the goal on the benchmark's line. With asCost set the ratio is
+// our time / the anchor's (a cost multiple, lower is better) instead of our speed multiple.
+inline void ReportRatio(benchmark::State& state, const InterleavedRatio& r, double goal, double perPassItems = 1,
+                        bool asCost = false)
+{
+    state.counters["ratio"] = asCost ? 1 / r.median : r.median;
+    state.counters["ratio_min"] = asCost ? 1 / r.high : r.low;
+    state.counters["ratio_max"] = asCost ? 1 / r.low : r.high;
     state.counters["goal"] = goal;
     state.counters["anchor_ns"] = r.anchorSeconds * 1e9 / perPassItems;
     state.counters["ours_ns"] = r.oursSeconds * 1e9 / perPassItems;
