@@ -29,9 +29,11 @@ const std::string& Document(int group)
     return group == 1 ? first : second;
 }
 
+// Bytes in use from the heap, the large blocks that malloc maps on their own included.
 size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 void BM_PugixmlBareParse(benchmark::State& state)

@@ -52,11 +52,17 @@ private:
 // The rights text of an element (null: the attribute is missing); as ReadRights.
 int ReadRightsText(const char* text, RUD_RIGHTS* record);
 
-int32_t ToInt(const char* text) { return text != nullptr ? OV_Atoi(text) : 0; }
+int32_t ToInt(const char* text)
+{
+    return text != nullptr ? OV_Atoi(text) : 0;
+}
 
 // The document's one-based numbers become zero-based keys; the 32-bit wrap of the smallest
 // number is what the peers do too.
-int32_t ToNumber(const char* text) { return static_cast<int32_t>(static_cast<uint32_t>(ToInt(text)) - 1u); }
+int32_t ToNumber(const char* text)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(ToInt(text)) - 1u);
+}
 
 template <size_t N>
 void CopyText(char (&field)[N], const char* text)
@@ -112,9 +118,15 @@ int ReadContainer(const pugi::xml_node& element, RUDXmlNode* parent)
 
 }  // namespace
 
-uint32_t ParseUInt32(const char* text) { return text != nullptr ? OV_StrToUL(text, nullptr, 10) : 0; }
+uint32_t ParseUInt32(const char* text)
+{
+    return text != nullptr ? OV_StrToUL(text, nullptr, 10) : 0;
+}
 
-uint64_t ParseUInt64(const char* text) { return text != nullptr ? OV_StrToUI64(text, nullptr, 10) : 0; }
+uint64_t ParseUInt64(const char* text)
+{
+    return text != nullptr ? OV_StrToUI64(text, nullptr, 10) : 0;
+}
 
 int RUDOrganization::Parse(const char* text, size_t length)
 {
@@ -131,6 +143,9 @@ int RUDOrganization::Parse(const char* text, size_t length)
     const pugi::xml_node root = document.child("Organization");
     if (!root)
         return -1;
+    if (arena_ == nullptr)
+        arena_ = std::make_unique<NodeArena>();
+    NodeArenaScope scope(arena_.get());
     return ReadOrganization(root, this);
 }
 
@@ -180,16 +195,30 @@ int ReadDepartment(const pugi::xml_node& element, RUDXmlNode* parent)
 int ReadDevice(const pugi::xml_node& element, RUDXmlNode* parent)
 {
     enum {
-        kId, kType, kIp, kTitle, kDesc, kRights, kModel, kManufacturer, kChannel, kAlertout, kAssiststream,
-        kMultipreview, kPort, kAlert, kTypeid, kUser, kPassword, kCoding
+        kId,
+        kType,
+        kIp,
+        kTitle,
+        kDesc,
+        kRights,
+        kModel,
+        kManufacturer,
+        kChannel,
+        kAlertout,
+        kAssiststream,
+        kMultipreview,
+        kPort,
+        kAlert,
+        kTypeid,
+        kUser,
+        kPassword,
+        kCoding
     };
-    static const char* const kNames[] = {"id",     "type",     "ip",           "title",        "desc",  "rights",
-                                         "model",  "manufacturer", "channel",  "alertout",     "assiststream",
-                                         "multipreview", "port", "alert",      "typeid",       "user",  "password",
-                                         "coding"};
+    static const char* const kNames[] = {"id",    "type",         "ip",      "title",    "desc",         "rights",
+                                         "model", "manufacturer", "channel", "alertout", "assiststream", "multipreview",
+                                         "port",  "alert",        "typeid",  "user",     "password",     "coding"};
     const Attributes a(element, kNames);
-    if (a[kId] == nullptr || a[kType] == nullptr || a[kIp] == nullptr || a[kTitle] == nullptr ||
-        a[kDesc] == nullptr)
+    if (a[kId] == nullptr || a[kType] == nullptr || a[kIp] == nullptr || a[kTitle] == nullptr || a[kDesc] == nullptr)
         return kMissingAttribute;
     // The rights are read straight into the new device: the record is 2.6 KB, and a large
     // organisation has tens of thousands of devices.
@@ -333,8 +362,7 @@ RUDChannel* ReadDecoderChannel(const pugi::xml_node& element)
 int ReadDecoder(const pugi::xml_node& element, RUDXmlNode* parent)
 {
     enum { kId, kType, kTitle, kRights, kChannel, kTypeid, kDecodermode, kCoding };
-    static const char* const kNames[] = {"id",      "type",   "title",       "rights",
-                                         "channel", "typeid", "decodermode", "coding"};
+    static const char* const kNames[] = {"id", "type", "title", "rights", "channel", "typeid", "decodermode", "coding"};
     const Attributes a(element, kNames);
     if (a[kId] == nullptr || a[kType] == nullptr || a[kTitle] == nullptr)
         return kMissingAttribute;
@@ -408,13 +436,30 @@ int ReadMatrixChannel(const pugi::xml_node& element, RUDMatrix* matrix)
 int ReadMatrix(const pugi::xml_node& element, RUDXmlNode* parent)
 {
     enum {
-        kId, kIp, kTitle, kDesc, kManufacturer, kDecoderchan, kEncoderchan, kAssiststream, kRights, kPort,
-        kDecodermode, kLogintype, kProxyport, kSlot, kTypeid, kUser, kPassword, kCoding, kRegisterid
+        kId,
+        kIp,
+        kTitle,
+        kDesc,
+        kManufacturer,
+        kDecoderchan,
+        kEncoderchan,
+        kAssiststream,
+        kRights,
+        kPort,
+        kDecodermode,
+        kLogintype,
+        kProxyport,
+        kSlot,
+        kTypeid,
+        kUser,
+        kPassword,
+        kCoding,
+        kRegisterid
     };
-    static const char* const kNames[] = {"id",          "ip",        "title",     "desc",   "manufacturer",
-                                         "decoderchan", "encoderchan", "assiststream", "rights", "port",
-                                         "decodermode", "logintype", "proxyport", "slot",   "typeid",
-                                         "user",        "password",  "coding",    "registerid"};
+    static const char* const kNames[] = {"id",          "ip",          "title",        "desc",      "manufacturer",
+                                         "decoderchan", "encoderchan", "assiststream", "rights",    "port",
+                                         "decodermode", "logintype",   "proxyport",    "slot",      "typeid",
+                                         "user",        "password",    "coding",       "registerid"};
     const Attributes a(element, kNames);
     if (a[kId] == nullptr || a[kIp] == nullptr || a[kTitle] == nullptr || a[kDesc] == nullptr ||
         a[kManufacturer] == nullptr || a[kDecoderchan] == nullptr || a[kEncoderchan] == nullptr)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -28,7 +29,10 @@ std::string Fixture(const char* name)
     return text.str();
 }
 
-int Parse(RUDOrganization& org, const std::string& text) { return org.Parse(text.data(), text.size()); }
+int Parse(RUDOrganization& org, const std::string& text)
+{
+    return org.Parse(text.data(), text.size());
+}
 
 // A device element with every required attribute; extra attributes and children go in between.
 std::string Device(const std::string& id, const std::string& extra = "", const std::string& children = "")
@@ -37,7 +41,10 @@ std::string Device(const std::string& id, const std::string& extra = "", const s
            " manufacturer=\"x\" channel=\"1\" " + extra + ">" + children + "</Device>";
 }
 
-std::string Org(const std::string& body) { return "<Organization grade=\"1\">" + body + "</Organization>"; }
+std::string Org(const std::string& body)
+{
+    return "<Organization grade=\"1\">" + body + "</Organization>";
+}
 
 // Reads a rights text through a "Device" element, as the reader does.
 RUD_RIGHTS Rights(const std::string& text)
@@ -81,9 +88,9 @@ TEST(ReadRights, Texts)
         {"9001: 7", 1, 1, {7}},
         {"9001:0007", 1, 1, {7}},
         {"9999:1", 1, 0, {}},
-        {"9001:1:2", 1, 1, {}},        // ":2" makes "1:2", which reads 1... see below
-        {"0009001:4", 1, 1, {4}},      // the code is decimal
-        {"9001abc:5", 1, 1, {5}},      // the code reads its leading digits
+        {"9001:1:2", 1, 1, {}},               // ":2" makes "1:2", which reads 1... see below
+        {"0009001:4", 1, 1, {4}},             // the code is decimal
+        {"9001abc:5", 1, 1, {5}},             // the code reads its leading digits
         {"1234567890123459001:1", 1, 0, {}},  // 19 characters: no code at all
         {"000000000009001:2", 1, 1, {2}},     // 15 characters: still a code
         {"0000000000009001:2", 1, 0, {}},     // 16 characters: ignored
@@ -103,8 +110,9 @@ TEST(ReadRights, Texts)
 
 TEST(ReadRights, EveryCodeReachesItsOwnFlagAndList)
 {
-    RUD_RIGHTS r = Rights("9001:1$9002:2$9003:3$9004:4$9005$9006$9007:7$9008:32,33$9009:9$9010:10$9021:21$9022:22"
-                          "$9023$9101:101");
+    RUD_RIGHTS r = Rights(
+        "9001:1$9002:2$9003:3$9004:4$9005$9006$9007:7$9008:32,33$9009:9$9010:10$9021:21$9022:22"
+        "$9023$9101:101");
     EXPECT_EQ(Listed(r.list9001, 256), std::vector<int>{1});
     EXPECT_EQ(Listed(r.list9002, 256), std::vector<int>{2});
     EXPECT_EQ(Listed(r.list9003, 256), std::vector<int>{3});
@@ -295,8 +303,7 @@ TEST(RUDOrganizationParse, Results)
         {"channel num 0", Org(Device("a", "", "<Channel num=\"0\" id=\"\" camera=\"\" title=\"\"/>")), 0},
         {"alarm without title", Org(Device("a", "", "<Alarm num=\"1\"/>")), -401},
         {"duplicate alarm", Org(Device("a", "", "<Alarm num=\"1\" title=\"\"/><Alarm num=\"1\" title=\"\"/>")), -1},
-        {"alarmout without alertdev",
-         Org(Device("a", "", "<Alarmout alerttype=\"1\" num=\"1\" title=\"\"/>")), -401},
+        {"alarmout without alertdev", Org(Device("a", "", "<Alarmout alerttype=\"1\" num=\"1\" title=\"\"/>")), -401},
         {"duplicate alarmout",
          Org(Device("a", "",
                     "<Alarmout alertdev=\"1\" alerttype=\"1\" num=\"1\" title=\"\"/>"
@@ -353,8 +360,9 @@ TEST(RUDOrganizationParse, KeysAndCutFields)
 {
     RUDOrganization org;
     const std::string longId(40, 'k');
-    ASSERT_EQ(Parse(org, Org(Device(longId, "password=\"\" user=\"u\"", "<Channel num=\"0\" id=\"\" camera=\"\" "
-                                                                          "title=\"\"/>"))),
+    ASSERT_EQ(Parse(org, Org(Device(longId, "password=\"\" user=\"u\"",
+                                    "<Channel num=\"0\" id=\"\" camera=\"\" "
+                                    "title=\"\"/>"))),
               0);
     RUDDevice* device = org.FindDevice(longId.c_str());
     ASSERT_NE(device, nullptr);
@@ -408,8 +416,8 @@ TEST(RUDOrganizationParse, Utf16DocumentArrivesAsUtf8)
 TEST(RUDOrganizationParse, DeclaredEncodingIsNotConsulted)
 {
     for (const char* encoding : {"ISO-8859-1", "latin1", "GB2312", "UTF-8"}) {
-        const std::string text = "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>" +
-                                 Org(Device("caf\xE9"));
+        const std::string text =
+            "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>" + Org(Device("caf\xE9"));
         RUDOrganization org;
         ASSERT_EQ(Parse(org, text), 0) << encoding;
         EXPECT_NE(org.FindDevice("caf\xE9"), nullptr) << encoding;  // byte for byte
@@ -433,6 +441,48 @@ TEST(RUDOrganizationParse, DeepNestingIsRefusedNotOverflowed)
     RUDOrganization tooDeep;
     EXPECT_EQ(Parse(tooDeep, nested(1001)), -1);
     EXPECT_EQ(tooDeep.GetFirstDepartment(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A parsed tree keeps its nodes in memory of its own. Nodes deleted one by one, nodes added from
+// the heap, copies into other trees and a parse into a cleared tree must each end with every node
+// freed exactly once (the sanitizer build checks) and every copy intact.
+TEST(RUDOrganizationParse, NodesOfAParsedTreeOutliveNothingTheyShare)
+{
+    const std::string text = Fixture("organization-full.xml");
+    RUDOrganization copy;
+    {
+        RUDOrganization parsed;
+        ASSERT_EQ(Parse(parsed, text), 0);
+        RUDDepartment* department = parsed.GetFirstDepartment();
+        ASSERT_NE(department, nullptr);
+        department->Clear();  // parsed nodes deleted one by one
+        auto* added = new RUDDevice(nullptr);
+        std::snprintf(added->id, sizeof(added->id), "%s", "added-from-the-heap");
+        ASSERT_EQ(parsed.AddDevice(added->id, added), 0);
+        ASSERT_EQ(copy.CopyFrom(&parsed), 0);
+        parsed.Clear();
+        ASSERT_EQ(Parse(parsed, text), 0);  // a second parse into the cleared tree
+        EXPECT_NE(parsed.GetFirstDepartment(), nullptr);
+    }
+    // The copy was cloned: it stands after the parsed tree is gone.
+    ASSERT_NE(copy.FindDevice("added-from-the-heap"), nullptr);
+    EXPECT_EQ(copy.FindDevice("added-from-the-heap")->parent, &copy);
+    RUDDepartment* department = copy.GetFirstDepartment();
+    ASSERT_NE(department, nullptr);
+    EXPECT_EQ(department->GetFirstDevice(), nullptr);
+
+    // Swapped trees take their memory with them.
+    RUDOrganization parsed;
+    ASSERT_EQ(Parse(parsed, text), 0);
+    RUDOrganization resident;
+    resident.SwapChildren(parsed);
+    parsed.Clear();
+    EXPECT_NE(resident.GetFirstDepartment(), nullptr);
+    EXPECT_EQ(resident.GetFirstDepartment()->parent, &resident);
 }
 
 }  // namespace

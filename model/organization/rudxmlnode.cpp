@@ -1,5 +1,6 @@
 #include "model/organization/rudxmlnode.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "model/organization/rudcontroller.h"
@@ -47,6 +48,78 @@ void CloneInto(const Map& source, Collection& target, RUDXmlNode* owner)
 }
 
 }  // namespace
+
+namespace {
+
+thread_local NodeArena* t_arena = nullptr;
+
+// Each node is preceded by a word telling where its memory came from.
+constexpr size_t kNodeHeader = alignof(std::max_align_t);
+enum : unsigned char { kFromHeap = 0, kFromArena = 1 };
+
+}  // namespace
+
+void* NodeArena::Allocate(size_t size) noexcept
+{
+    size = (size + kNodeHeader - 1) & ~(kNodeHeader - 1);
+    if (size > left_) {
+        const size_t block = size > kBlockSize ? size : kBlockSize;
+        std::unique_ptr<char[]> memory(new (std::nothrow) char[block]);
+        if (memory == nullptr)
+            return nullptr;
+        next_ = memory.get();
+        left_ = block;
+        blocks_.push_back(std::move(memory));
+    }
+    void* p = next_;
+    next_ += size;
+    left_ -= size;
+    return p;
+}
+
+NodeArenaScope::NodeArenaScope(NodeArena* arena) : previous_(t_arena)
+{
+    t_arena = arena;
+}
+
+NodeArenaScope::~NodeArenaScope()
+{
+    t_arena = previous_;
+}
+
+void* RUDXmlNode::operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    const size_t total = size + kNodeHeader;
+    unsigned char from = kFromHeap;
+    void* base = nullptr;
+    if (t_arena != nullptr) {
+        base = t_arena->Allocate(total);
+        from = kFromArena;
+    } else {
+        base = std::malloc(total);
+    }
+    if (base == nullptr)
+        return nullptr;
+    *static_cast<unsigned char*>(base) = from;
+    return static_cast<char*>(base) + kNodeHeader;
+}
+
+void* RUDXmlNode::operator new(size_t size)
+{
+    void* p = operator new(size, std::nothrow);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+void RUDXmlNode::operator delete(void* p) noexcept
+{
+    if (p == nullptr)
+        return;
+    void* base = static_cast<char*>(p) - kNodeHeader;
+    if (*static_cast<unsigned char*>(base) == kFromHeap)
+        std::free(base);
+}
 
 RUDXmlNode::RUDXmlNode(int32_t nodeType, RUDXmlNode* parent) : nodeType(nodeType), parent(parent) {}
 

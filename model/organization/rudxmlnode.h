@@ -2,8 +2,11 @@
 // eight keyed child collections, each with a cursor that lives in the node.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "model/organization/rudnodemap.h"
 
@@ -48,8 +51,42 @@ enum : int32_t {
 //
 // No lock and no thread affinity: even a read-only walk moves a cursor, so whoever owns the tree
 // (the data store, under its own lock) serialises every use of it.
+// Memory for the nodes of one tree, taken in large blocks and given back all at once. While a
+// NodeArenaScope is open on a thread, every node made on that thread comes from its arena;
+// deleting such a node runs its destructor only. The arena must outlive its nodes.
+class NodeArena {
+public:
+    NodeArena() = default;
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+    // size bytes aligned for any node, or null when memory runs out.
+    void* Allocate(size_t size) noexcept;
+
+private:
+    static constexpr size_t kBlockSize = size_t{1} << 20;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    size_t left_ = 0;
+};
+
+class NodeArenaScope {
+public:
+    explicit NodeArenaScope(NodeArena* arena);
+    ~NodeArenaScope();
+    NodeArenaScope(const NodeArenaScope&) = delete;
+    NodeArenaScope& operator=(const NodeArenaScope&) = delete;
+
+private:
+    NodeArena* previous_;
+};
+
 class RUDXmlNode {
 public:
+    // Nodes come from the open arena of the thread, if any, else from the heap.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p) noexcept;
+
     RUDXmlNode(int32_t nodeType, RUDXmlNode* parent);
     RUDXmlNode(const RUDXmlNode&) = delete;
     RUDXmlNode& operator=(const RUDXmlNode&) = delete;
