@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -125,11 +126,23 @@ void BM_TreeVsPugixmlWarm(benchmark::State& state)
 BENCHMARK(BM_TreeVsPugixmlWarm)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The first parse of a process (a cold heap: every page is touched for the first time) and the
-// heap it leaves, each measured in a fresh child process; the parents alternate the two.
+// memory it leaves resident (the arena's blocks are mapped outside the heap, so the heap count
+// alone would miss them), each measured in a fresh child process; the parent alternates the two.
 struct ChildFigures {
     double seconds = 0;
     double heapBytes = 0;
 };
+
+double ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
 
 template <typename Work>
 ChildFigures InChild(Work work)
@@ -141,12 +154,12 @@ ChildFigures InChild(Work work)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        const size_t before = HeapInUse();
+        const double before = ResidentBytes();
         const auto start = std::chrono::steady_clock::now();
         auto kept = work();
         ChildFigures out;
         out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        out.heapBytes = static_cast<double>(HeapInUse() - before);
+        out.heapBytes = ResidentBytes() - before;
         benchmark::DoNotOptimize(kept);
         const ssize_t written = ::write(fds[1], &out, sizeof(out));
         ::_exit(written == sizeof(out) ? 0 : 1);
@@ -184,9 +197,9 @@ void BM_TreeVsPugixmlFirstParse(benchmark::State& state)
             });
         ReportRatio(state, r, 1.5, 1, true);
     }
-    state.counters["anchor_heap_MB"] = anchorHeap.heapBytes / 1e6;
-    state.counters["ours_heap_MB"] = oursHeap.heapBytes / 1e6;
-    state.counters["heap_ratio"] = anchorHeap.heapBytes > 0 ? oursHeap.heapBytes / anchorHeap.heapBytes : 0;
+    state.counters["anchor_rss_MB"] = anchorHeap.heapBytes / 1e6;
+    state.counters["ours_rss_MB"] = oursHeap.heapBytes / 1e6;
+    state.counters["rss_ratio"] = anchorHeap.heapBytes > 0 ? oursHeap.heapBytes / anchorHeap.heapBytes : 0;
 }
 BENCHMARK(BM_TreeVsPugixmlFirstParse)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,8 @@
 #include "model/organization/rudxmlnode.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -59,17 +62,67 @@ enum : unsigned char { kFromHeap = 0, kFromArena = 1 };
 
 }  // namespace
 
+namespace {
+
+// A block of whole huge pages, aligned to one, or null.
+char* MapHugeBlock(size_t size)
+{
+    const size_t span = size * 2;  // room to align the start to the block size
+    void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (start + size - 1) & ~(uintptr_t{size} - 1);
+    if (aligned > start)
+        ::munmap(p, aligned - start);
+    if (aligned + size < start + span)
+        ::munmap(reinterpret_cast<void*>(aligned + size), start + span - (aligned + size));
+    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<char*>(aligned);
+}
+
+}  // namespace
+
+NodeArena::~NodeArena()
+{
+    for (const Block& b : blocks_) {
+        if (b.mapped)
+            ::munmap(b.memory, b.size);
+        else
+            delete[] b.memory;
+    }
+}
+
 void* NodeArena::Allocate(size_t size) noexcept
 {
     size = (size + kNodeHeader - 1) & ~(kNodeHeader - 1);
     if (size > left_) {
-        const size_t block = size > kBlockSize ? size : kBlockSize;
-        std::unique_ptr<char[]> memory(new (std::nothrow) char[block]);
-        if (memory == nullptr)
-            return nullptr;
-        next_ = memory.get();
-        left_ = block;
-        blocks_.push_back(std::move(memory));
+        Block block{nullptr, 0, false};
+        if (total_ >= kLargeFrom && size <= kLargeBlock) {
+            block = {MapHugeBlock(kLargeBlock), kLargeBlock, true};
+        }
+        if (block.memory == nullptr) {
+            block.size = size > kSmallBlock ? size : kSmallBlock;
+            block.memory = new (std::nothrow) char[block.size];
+            block.mapped = false;
+            if (block.memory == nullptr)
+                return nullptr;
+        }
+        if (blocks_.size() == blocks_.capacity()) {
+            try {
+                blocks_.reserve(blocks_.size() * 2 + 8);
+            } catch (...) {
+                if (block.mapped)
+                    ::munmap(block.memory, block.size);
+                else
+                    delete[] block.memory;
+                return nullptr;
+            }
+        }
+        blocks_.push_back(block);
+        total_ += block.size;
+        next_ = block.memory;
+        left_ = block.size;
     }
     void* p = next_;
     next_ += size;

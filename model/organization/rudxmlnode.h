@@ -57,14 +57,25 @@ enum : int32_t {
 class NodeArena {
 public:
     NodeArena() = default;
+    ~NodeArena();
     NodeArena(const NodeArena&) = delete;
     NodeArena& operator=(const NodeArena&) = delete;
     // size bytes aligned for any node, or null when memory runs out.
     void* Allocate(size_t size) noexcept;
 
 private:
-    static constexpr size_t kBlockSize = size_t{1} << 20;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    // Small trees take small blocks; past kLargeFrom bytes a tree takes blocks of huge pages,
+    // so that a large organisation costs a page fault per 2 MB instead of one per 4 KB.
+    static constexpr size_t kSmallBlock = size_t{256} << 10;
+    static constexpr size_t kLargeBlock = size_t{2} << 20;
+    static constexpr size_t kLargeFrom = size_t{4} << 20;
+    struct Block {
+        char* memory;
+        size_t size;
+        bool mapped;
+    };
+    std::vector<Block> blocks_;
+    size_t total_ = 0;
     char* next_ = nullptr;
     size_t left_ = 0;
 };
