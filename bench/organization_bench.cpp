@@ -126,22 +126,28 @@ void BM_TreeVsPugixmlWarm(benchmark::State& state)
 BENCHMARK(BM_TreeVsPugixmlWarm)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The first parse of a process (a cold heap: every page is touched for the first time) and the
-// memory it leaves resident (the arena's blocks are mapped outside the heap, so the heap count
-// alone would miss them), each measured in a fresh child process; the parent alternates the two.
+// memory it writes to (the arena's blocks are mapped outside the heap, so a heap count alone would
+// miss them), each measured in a fresh child process; the parent alternates the two.
 struct ChildFigures {
     double seconds = 0;
     double heapBytes = 0;
 };
 
-double ResidentBytes()
+// Memory the child has written to since the fork: the pages it dirtied, whether they were new or
+// free heap pages inherited from the parent (a copy is made on the first write).
+double DirtiedBytes()
 {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
+    double kilobytes = 0;
+    if (FILE* f = std::fopen("/proc/self/smaps_rollup", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof(line), f) != nullptr) {
+            long value = 0;
+            if (std::sscanf(line, "Private_Dirty: %ld kB", &value) == 1)
+                kilobytes = static_cast<double>(value);
+        }
         std::fclose(f);
     }
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+    return kilobytes * 1024;
 }
 
 template <typename Work>
@@ -154,12 +160,12 @@ ChildFigures InChild(Work work)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        const double before = ResidentBytes();
+        const double before = DirtiedBytes();
         const auto start = std::chrono::steady_clock::now();
         auto kept = work();
         ChildFigures out;
         out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        out.heapBytes = ResidentBytes() - before;
+        out.heapBytes = DirtiedBytes() - before;
         benchmark::DoNotOptimize(kept);
         const ssize_t written = ::write(fds[1], &out, sizeof(out));
         ::_exit(written == sizeof(out) ? 0 : 1);
@@ -197,9 +203,9 @@ void BM_TreeVsPugixmlFirstParse(benchmark::State& state)
             });
         ReportRatio(state, r, 1.5, 1, true);
     }
-    state.counters["anchor_rss_MB"] = anchorHeap.heapBytes / 1e6;
-    state.counters["ours_rss_MB"] = oursHeap.heapBytes / 1e6;
-    state.counters["rss_ratio"] = anchorHeap.heapBytes > 0 ? oursHeap.heapBytes / anchorHeap.heapBytes : 0;
+    state.counters["anchor_dirtied_MB"] = anchorHeap.heapBytes / 1e6;
+    state.counters["ours_dirtied_MB"] = oursHeap.heapBytes / 1e6;
+    state.counters["memory_ratio"] = anchorHeap.heapBytes > 0 ? oursHeap.heapBytes / anchorHeap.heapBytes : 0;
 }
 BENCHMARK(BM_TreeVsPugixmlFirstParse)->Iterations(1)->Unit(benchmark::kMillisecond);
 
