@@ -1,7 +1,8 @@
 // The data store over the organisation of a large platform: 10,000 devices with 10 channels each
 // (100,000 channels) as two user groups see it. Measures the rebuild of the resident tree and
-// its indexes (which holds the device-index lock throughout, so it is also how long look-ups
-// wait), and device and channel look-ups from one and from four contending threads.
+// its indexes with the longest wait of a look-up during it (goal: 10 ms; the rebuild builds
+// beside the tree in use and holds the index lock only to swap), and device and channel look-ups
+// from one and from four contending threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,7 +54,7 @@ CDataCenter& BuiltStore()
 
 // A reader keeps asking for a channel during every rebuild; its longest single wait is how long
 // a rebuild kept the index lock from look-ups. The pause between rebuilds (not timed) lets the
-// reader in: the lock is not fair, and back-to-back rebuilds would starve it.
+// reader in should a rebuild hold the lock long: the lock is not fair.
 void BM_RebuildTwoGroups(benchmark::State& state)
 {
     CDataCenter store;
@@ -61,6 +62,7 @@ void BM_RebuildTwoGroups(benchmark::State& state)
     store.SetOrganization(2, MakeTree(2));
     std::atomic<bool> stop{false};
     std::atomic<int64_t> longestWaitNs{0};
+    std::atomic<int64_t> lookups{0};
     std::thread reader([&] {
         const std::string channel = DeviceId(kDevices / 2) + "$3";
         while (!stop.load()) {
@@ -68,6 +70,7 @@ void BM_RebuildTwoGroups(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             store.GetChannelInfo(channel.c_str(), &info);
             const int64_t ns = (std::chrono::steady_clock::now() - start).count();
+            lookups.fetch_add(1);
             int64_t seen = longestWaitNs.load();
             while (ns > seen && !longestWaitNs.compare_exchange_weak(seen, ns)) {
             }
@@ -78,7 +81,6 @@ void BM_RebuildTwoGroups(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         if (store.RebuildOrganizationIndex() != 0)
             state.SkipWithError("rebuild failed");
-        // The whole rebuild runs under the index lock: its duration is the lock's hold time.
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         longestRebuildMs = std::max(longestRebuildMs, ms);
         state.PauseTiming();
@@ -89,8 +91,10 @@ void BM_RebuildTwoGroups(benchmark::State& state)
     reader.join();
     state.counters["devices"] = kDevices;
     state.counters["channels"] = kDevices * 10;
-    state.counters["longest_hold_ms"] = longestRebuildMs;
+    state.counters["longest_rebuild_ms"] = longestRebuildMs;
     state.counters["longest_lookup_wait_ms"] = static_cast<double>(longestWaitNs.load()) / 1e6;
+    state.counters["goal_wait_ms"] = 10;
+    state.counters["lookups"] = static_cast<double>(lookups.load());
 }
 BENCHMARK(BM_RebuildTwoGroups)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 

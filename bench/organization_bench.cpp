@@ -3,11 +3,16 @@
 // same program so that the cost of building the tree can be read against it.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
 
+#include "bench/interleave.h"
 #include "model/organization/organizationmerge.h"
 #include "model/organization/rudorganization.h"
 #include "model/organization/test/organizationgenerator.h"
@@ -25,9 +30,11 @@ const std::string& Document(int group)
     return group == 1 ? first : second;
 }
 
+// Bytes in use from the heap, the large blocks that malloc maps on their own included.
 size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 void BM_PugixmlBareParse(benchmark::State& state)
@@ -69,6 +76,138 @@ void BM_OrganizationParse(benchmark::State& state)
     state.counters["tree_MB"] = static_cast<double>(held) / 1e6;
 }
 BENCHMARK(BM_OrganizationParse)->Unit(benchmark::kMillisecond);
+
+// The anchor: pugixml's parse plus a walk over every element and attribute (what any reader of
+// the document does at least). The document is handed back.
+std::unique_ptr<pugi::xml_document> PugixmlParseAndWalk(const std::string& text, size_t* seen)
+{
+    auto document = std::make_unique<pugi::xml_document>();
+    if (!document->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto))
+        return document;
+    struct Walker : pugi::xml_tree_walker {
+        size_t* seen;
+        bool for_each(pugi::xml_node& node) override
+        {
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                *seen += a.value()[0] != '\0';
+            ++*seen;
+            return true;
+        }
+    } walker;
+    walker.seen = seen;
+    document->traverse(walker);
+    return document;
+}
+
+// The tree against the anchor, interleaved, with a warm heap (goal: at most 1.5 times the
+// anchor's time).
+void BM_TreeVsPugixmlWarm(benchmark::State& state)
+{
+    const std::string& text = Document(1);
+    for (auto _ : state) {
+        // Each side is timed up to its finished tree; freeing it is not counted.
+        const InterleavedRatio r = InterleaveTimed(
+            9,
+            [&] {
+                size_t seen = 0;
+                const auto start = std::chrono::steady_clock::now();
+                auto document = PugixmlParseAndWalk(text, &seen);
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            },
+            [&] {
+                const auto start = std::chrono::steady_clock::now();
+                auto org = std::make_unique<RUDOrganization>();
+                benchmark::DoNotOptimize(org->Parse(text.data(), text.size()));
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            });
+        ReportRatio(state, r, 1.5, 1, true);
+    }
+}
+BENCHMARK(BM_TreeVsPugixmlWarm)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first parse of a process (a cold heap: every page is touched for the first time) and the
+// memory it writes to (the arena's blocks are mapped outside the heap, so a heap count alone would
+// miss them), each measured in a fresh child process; the parent alternates the two.
+struct ChildFigures {
+    double seconds = 0;
+    double heapBytes = 0;
+};
+
+// Memory the child has written to since the fork: the pages it dirtied, whether they were new or
+// free heap pages inherited from the parent (a copy is made on the first write).
+double DirtiedBytes()
+{
+    double kilobytes = 0;
+    if (FILE* f = std::fopen("/proc/self/smaps_rollup", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof(line), f) != nullptr) {
+            long value = 0;
+            if (std::sscanf(line, "Private_Dirty: %ld kB", &value) == 1)
+                kilobytes = static_cast<double>(value);
+        }
+        std::fclose(f);
+    }
+    return kilobytes * 1024;
+}
+
+template <typename Work>
+ChildFigures InChild(Work work)
+{
+    int fds[2];
+    ChildFigures figures;
+    if (::pipe(fds) != 0)
+        return figures;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const double before = DirtiedBytes();
+        const auto start = std::chrono::steady_clock::now();
+        auto kept = work();
+        ChildFigures out;
+        out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        out.heapBytes = DirtiedBytes() - before;
+        benchmark::DoNotOptimize(kept);
+        const ssize_t written = ::write(fds[1], &out, sizeof(out));
+        ::_exit(written == sizeof(out) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    if (pid > 0 && ::read(fds[0], &figures, sizeof(figures)) != sizeof(figures))
+        figures = {};
+    ::close(fds[0]);
+    if (pid > 0)
+        ::waitpid(pid, nullptr, 0);
+    return figures;
+}
+
+void BM_TreeVsPugixmlFirstParse(benchmark::State& state)
+{
+    const std::string& text = Document(1);
+    ChildFigures anchorHeap, oursHeap;
+    for (auto _ : state) {
+        const InterleavedRatio r = InterleaveTimed(
+            7,
+            [&] {
+                anchorHeap = InChild([&] {
+                    size_t seen = 0;
+                    return PugixmlParseAndWalk(text, &seen);
+                });
+                return anchorHeap.seconds;
+            },
+            [&] {
+                oursHeap = InChild([&] {
+                    auto org = std::make_unique<RUDOrganization>();
+                    org->Parse(text.data(), text.size());
+                    return org;
+                });
+                return oursHeap.seconds;
+            });
+        ReportRatio(state, r, 1.5, 1, true);
+    }
+    state.counters["anchor_dirtied_MB"] = anchorHeap.heapBytes / 1e6;
+    state.counters["ours_dirtied_MB"] = oursHeap.heapBytes / 1e6;
+    state.counters["memory_ratio"] = anchorHeap.heapBytes > 0 ? oursHeap.heapBytes / anchorHeap.heapBytes : 0;
+}
+BENCHMARK(BM_TreeVsPugixmlFirstParse)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What the data store does with the document of one user group: parse it, start the resident
 // tree as a copy of it and merge the tree into the resident one.

@@ -1,14 +1,17 @@
 // RTP receive over UDP on loopback through a raw-mode receive server (one stream, and 64 sessions
-// served by one poll per pass), and RTP-over-TCP reassembly in a session. Every allocation of the
+// served by one poll per pass; 36 streams against a plain epoll + recvmmsg loop on as many
+// sockets, interleaved in one run), and RTP-over-TCP reassembly in a session. Every allocation of the
 // process is counted (operator new is replaced below), so the figures show whether a packet in
 // steady state costs any.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -16,6 +19,7 @@
 
 #include "base/rtp/crtpserverbase.h"
 #include "base/rtp/crtpsession.h"
+#include "bench/interleave.h"
 
 namespace {
 
@@ -136,11 +140,9 @@ struct RawReceiveRig {
         sa.sin_port = htons(static_cast<uint16_t>(port));
         return sa;
     }
-    // Sends `perSession` datagrams to every session, then polls until all have arrived; false
-    // when some were lost on the way.
-    bool round(int perSession)
+    // Sends `perSession` datagrams to every session; the packet count the drain must reach.
+    int64_t send(int perSession)
     {
-        const int64_t expected = listener.packets + perSession * static_cast<int64_t>(targets.size());
         for (int k = 0; k < perSession; ++k) {
             for (const sockaddr_in& to : targets) {
                 datagram[3] = static_cast<uint8_t>(++sequence);
@@ -148,11 +150,18 @@ struct RawReceiveRig {
                          sizeof(to));
             }
         }
+        return listener.packets + perSession * static_cast<int64_t>(targets.size());
+    }
+    // Polls until `expected` packets have arrived; false when some were lost on the way.
+    bool drain(int64_t expected)
+    {
         int idle = 0;
         while (listener.packets < expected && idle < 1000)
             idle = server.poll() == 1 ? idle + 1 : 0;
         return listener.packets >= expected;
     }
+    // Sends `perSession` datagrams to every session, then polls until all have arrived.
+    bool round(int perSession) { return drain(send(perSession)); }
 
     CountingListener listener;
     CRTPServerBase server;
@@ -209,6 +218,125 @@ void BM_RawReceiveOnePacketPerPass(benchmark::State& state)
     RunRawReceive(state, 1, 1);
 }
 BENCHMARK(BM_RawReceiveOnePacketPerPass)->UseRealTime();
+
+// The anchor: as many RTP and RTCP sockets in one epoll set, drained with recvmmsg, the datagrams
+// counted and dropped.
+struct PlainRecvmmsgRig {
+    explicit PlainRecvmmsgRig(int streams)
+    {
+        epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        for (int i = 0; i < streams * 2; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+            sockaddr_in sa = RawReceiveRig::loopback(0);
+            int size = 4 << 20;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+            socklen_t len = sizeof(sa);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 ||
+                ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+                ok = false;
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.fd = fd;
+            ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
+            sockets.push_back(fd);
+            if (i % 2 == 0)
+                targets.push_back(sa);  // the RTP socket of each pair gets the stream
+        }
+        sender = ::socket(AF_INET, SOCK_DGRAM, 0);
+        datagram.assign(1200, 0x5A);
+        buffers.assign(kBatch, std::vector<uint8_t>(2048));
+        for (int i = 0; i < kBatch; ++i) {
+            iov[i] = {buffers[static_cast<size_t>(i)].data(), buffers[static_cast<size_t>(i)].size()};
+            msgs[i] = {};
+            msgs[i].msg_hdr.msg_iov = &iov[i];
+            msgs[i].msg_hdr.msg_iovlen = 1;
+        }
+    }
+    ~PlainRecvmmsgRig()
+    {
+        for (int fd : sockets)
+            ::close(fd);
+        ::close(epoll);
+        ::close(sender);
+    }
+    int64_t send(int perStream)
+    {
+        for (int k = 0; k < perStream; ++k)
+            for (const sockaddr_in& to : targets)
+                ::sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                         sizeof(to));
+        return packets + perStream * static_cast<int64_t>(targets.size());
+    }
+    bool drain(int64_t expected)
+    {
+        int idle = 0;
+        while (packets < expected && idle < 1000) {
+            epoll_event events[128];
+            const int n = ::epoll_wait(epoll, events, 128, 0);
+            idle = n <= 0 ? idle + 1 : 0;
+            for (int i = 0; i < n; ++i) {
+                for (;;) {
+                    const int got = ::recvmmsg(events[i].data.fd, msgs, kBatch, MSG_DONTWAIT, nullptr);
+                    if (got <= 0)
+                        break;
+                    packets += got;
+                    for (int m = 0; m < got; ++m)
+                        bytes += msgs[m].msg_len;
+                }
+            }
+        }
+        return packets >= expected;
+    }
+
+    static constexpr int kBatch = 32;
+    int epoll = -1;
+    int sender = -1;
+    std::vector<int> sockets;
+    std::vector<sockaddr_in> targets;
+    std::vector<uint8_t> datagram;
+    std::vector<std::vector<uint8_t>> buffers;
+    iovec iov[kBatch];
+    mmsghdr msgs[kBatch];
+    int64_t packets = 0;
+    int64_t bytes = 0;
+    bool ok = true;
+};
+
+// 36 streams of 4 Mbit/s (about 400 datagrams of 1200 bytes a second each) as the live view of a
+// 36-window grid receives them: the logic thread sleeps 5 ms when a pass was idle, so a pass
+// finds about two datagrams per stream. Our server against the plain loop, interleaved; the ratio
+// is our receive time over the plain loop's (a cost multiple; goal 1.1).
+void BM_Raw36StreamsVsPlainRecvmmsg(benchmark::State& state)
+{
+    constexpr int kStreams = 36;
+    constexpr int kPerPass = 2;
+    constexpr int kPassesPerRound = 200;
+    RawReceiveRig ours(kStreams);
+    PlainRecvmmsgRig plain(kStreams);
+    if (!ours.ok || !plain.ok) {
+        state.SkipWithError("no loopback ports");
+        return;
+    }
+    int64_t lost = 0;
+    auto timedRounds = [&](auto& rig) {
+        double seconds = 0;
+        for (int i = 0; i < kPassesPerRound; ++i) {
+            const int64_t expected = rig.send(kPerPass);
+            const auto start = std::chrono::steady_clock::now();
+            if (!rig.drain(expected))
+                ++lost;
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        return seconds;
+    };
+    for (auto _ : state) {
+        const InterleavedRatio r = InterleaveTimed(
+            15, [&] { return timedRounds(plain); }, [&] { return timedRounds(ours); });
+        ReportRatio(state, r, 1.1, kPassesPerRound * kStreams * kPerPass, true);
+    }
+    state.counters["lost_rounds"] = static_cast<double>(lost);
+}
+BENCHMARK(BM_Raw36StreamsVsPlainRecvmmsg)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // RTP over TCP: a stream of 1472-byte framed packets fed to a session in pieces of the given
 // size, as its TCP transport hands them on.

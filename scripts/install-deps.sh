@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
+  libhttp-parser-dev  # the anchor of the stream reader's benchmark
   # libraries
   libtinyxml-dev
   libpugixml-dev

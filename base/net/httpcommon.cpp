@@ -112,13 +112,183 @@ void HTTPFirstLine(const char* text, char* line, size_t size)
     TrimWhitespace(line);
 }
 
+const char* HTTPFindBlankLine(const char* data, size_t length)
+{
+    if (data == nullptr || length < 4)
+        return nullptr;
+    // Every line ends in CR LF: jumping from CR to CR is faster than a general substring search
+    // on header blocks of a few hundred bytes.
+    const char* p = data;
+    const char* const last = data + length - 3;  // a blank line starts before this
+    while (p < last) {
+        p = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(last - p)));
+        if (p == nullptr)
+            return nullptr;
+        if (p[1] == '\n' && p[2] == '\r' && p[3] == '\n')
+            return p;
+        ++p;
+    }
+    return nullptr;
+}
+
 int HTTPFindHeaderEnd(const char* data, int length)
 {
     if (data == nullptr || length < 4)
         return -1;
-    const size_t n = strnlen(data, static_cast<size_t>(length));
-    const void* p = memmem(data, n, "\r\n\r\n", 4);
-    return p == nullptr ? -1 : static_cast<int>(static_cast<const char*>(p) - data);
+    // One pass over the header block only: the bytes after it are not read.
+    const char* blank = HTTPFindBlankLine(data, static_cast<size_t>(length));
+    if (blank == nullptr)
+        return -1;
+    const size_t end = static_cast<size_t>(blank - data);
+    if (std::memchr(data, '\0', end) != nullptr)
+        return -1;  // the text ends before the blank line
+    return static_cast<int>(end);
+}
+
+namespace {
+
+bool IsTrimSpace(char ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\b' || ch == '\f';
+}
+
+// Narrows [begin, end) to its trimmed part.
+void TrimSpan(const char*& begin, const char*& end)
+{
+    while (end > begin && IsTrimSpace(end[-1]))
+        --end;
+    while (begin < end && IsTrimSpace(*begin))
+        ++begin;
+}
+
+// Walks the header lines of a header block in place, as the parser always cut them: the first
+// window bytes of the block are seen (the parser's scratch), lines start after each CR LF before
+// the blank line, a line ends at its first CR and keeps at most kLineSize - 1 characters, trimmed.
+// Calls visit(lineBegin, lineEnd) for each line.
+// blank: the first blank line of the window when the caller knows it, else null (it is looked for).
+template <typename Visit>
+void ForEachHeaderLine(const char* text, size_t window, const char* blank, Visit&& visit)
+{
+    const char* const limit = text + window;
+    if (blank == nullptr)
+        blank = HTTPFindBlankLine(text, window);
+    const char* const stop = blank != nullptr ? blank : limit;
+    auto findCrLf = [limit](const char* from) -> const char* {
+        return from >= limit ? nullptr
+                             : static_cast<const char*>(memmem(from, static_cast<size_t>(limit - from), "\r\n", 2));
+    };
+    const char* pos = findCrLf(text);
+    while (pos != nullptr && pos < stop) {
+        const char* lineStart = pos + 2;
+        const void* cr = std::memchr(lineStart, '\r', static_cast<size_t>(limit - lineStart));
+        const char* lineEnd = cr != nullptr ? static_cast<const char*>(cr) : limit;
+        // The next line starts after the next CR LF, which cannot begin before the first CR.
+        if (cr == nullptr)
+            pos = nullptr;
+        else if (lineEnd + 1 < limit && lineEnd[1] == '\n')
+            pos = lineEnd;
+        else
+            pos = findCrLf(lineEnd + 1);
+        if (lineEnd - lineStart > kLineSize - 1)
+            lineEnd = lineStart + (kLineSize - 1);
+        const char* begin = lineStart;
+        const char* end = lineEnd;
+        TrimSpan(begin, end);
+        visit(begin, end);
+    }
+}
+
+// A header line cut into its trimmed name and value (each at most kNameValueSize - 1 characters
+// before trimming); false without a colon.
+bool SplitHeaderLine(const char* begin, const char* end, const char*& nameBegin, const char*& nameEnd,
+                     const char*& valueBegin, const char*& valueEnd)
+{
+    const void* colonAt = std::memchr(begin, ':', static_cast<size_t>(end - begin));
+    if (colonAt == nullptr)
+        return false;
+    const char* colon = static_cast<const char*>(colonAt);
+    nameBegin = begin;
+    nameEnd = colon - begin > kNameValueSize - 1 ? begin + (kNameValueSize - 1) : colon;
+    TrimSpan(nameBegin, nameEnd);
+    valueBegin = colon + 1;
+    valueEnd = end - valueBegin > kNameValueSize - 1 ? valueBegin + (kNameValueSize - 1) : end;
+    TrimSpan(valueBegin, valueEnd);
+    return true;
+}
+
+int32_t ParseDecimalSpan(const char* begin, const char* end)
+{
+    uint32_t value = 0;
+    for (const char* p = begin; p < end && *p >= '0' && *p <= '9'; ++p)
+        value = value * 10u + static_cast<uint32_t>(*p - '0');
+    return static_cast<int32_t>(value);
+}
+
+// The table's entries grouped by the length of their names, for a look-up without a full scan.
+struct HeaderIndex {
+    static constexpr size_t kMaxName = 24;
+    const HeaderEntry* byLength[kMaxName][8] = {};
+    HeaderIndex()
+    {
+        for (const HeaderEntry& h : kHeaders) {
+            const size_t n = std::strlen(h.name);
+            for (const HeaderEntry*& slot : byLength[n]) {
+                if (slot == nullptr) {
+                    slot = &h;
+                    break;
+                }
+            }
+        }
+    }
+    // The first entry whose name equals [begin, end) regardless of case, or null.
+    const HeaderEntry* Find(const char* begin, const char* end) const
+    {
+        const size_t n = static_cast<size_t>(end - begin);
+        if (n >= kMaxName)
+            return nullptr;
+        for (const HeaderEntry* h : byLength[n]) {
+            if (h == nullptr)
+                return nullptr;
+            if (strncasecmp(h->name, begin, n) == 0)
+                return h;
+        }
+        return nullptr;
+    }
+};
+
+const HeaderIndex& Headers()
+{
+    static const HeaderIndex index;
+    return index;
+}
+
+// The part of a header block of headerLength bytes that the header parser sees.
+size_t HeaderWindow(int headerLength)
+{
+    return std::min<size_t>(static_cast<size_t>(headerLength), kScratchSize - 1);
+}
+
+}  // namespace
+
+int32_t HTTPHeaderContentLength(const char* data, int headerLength)
+{
+    int32_t contentLength = 0;
+    if (data == nullptr || headerLength <= 0)
+        return contentLength;
+    const size_t window = HeaderWindow(headerLength);
+    // The blank line ends the block when the parser sees all of it.
+    const char* blank = window == static_cast<size_t>(headerLength) ? data + headerLength - 4 : nullptr;
+    static constexpr char kName[] = "Content-Length";
+    ForEachHeaderLine(data, window, blank, [&](const char* begin, const char* end) {
+        // Only a line that starts with the name (after white space) can name it.
+        if (end - begin < 15 || (*begin != 'C' && *begin != 'c'))
+            return;
+        const char *nb, *ne, *vb, *ve;
+        if (SplitHeaderLine(begin, end, nb, ne, vb, ve) && ne - nb == sizeof(kName) - 1 &&
+            strncasecmp(nb, kName, sizeof(kName) - 1) == 0)
+            contentLength = ParseDecimalSpan(vb, ve);
+    });
+    return contentLength;
 }
 
 HTTPCommon::HTTPCommon()
@@ -140,8 +310,10 @@ void HTTPCommon::reset()
             h.textField(*this)[0] = '\0';
     uri[0] = '\0';
     contentTypeText[0] = '\0';
-    std::memset(body, 0, sizeof(body));
-    std::memset(text, 0, sizeof(text));
+    // The body and the text are read only up to their lengths or their NUL: a message that is
+    // decoded never pays for zeroing 25 KB it does not use.
+    body[0] = '\0';
+    text[0] = '\0';
     bodyLength = 0;
     textLength = 0;
     messageType = 0;
@@ -154,7 +326,9 @@ int HTTPCommon::decode(const char* data, int length)
     if (end <= 0)
         return -100;
     char scratch[kScratchSize];
-    OV_CopyStringN(scratch, sizeof(scratch), data, static_cast<size_t>(end) + 4);
+    const size_t window = HeaderWindow(end + 4);
+    std::memcpy(scratch, data, window);
+    scratch[window] = '\0';
     if (decodeStartLine(scratch) != 0)
         return -1;
     const int headerLength = end + 4;
@@ -173,54 +347,40 @@ int HTTPCommon::decode(const char* data, int length)
 
 int HTTPCommon::parseHeaders(const char* headerText)
 {
-    int end = FindSubstringIndex(headerText, "\r\n\r\n");
-    if (end < 0)
-        end = static_cast<int>(std::strlen(headerText));
-    int pos = FindSubstringIndex(headerText, "\r\n");
-    while (pos >= 0 && pos < end) {
-        const char* lineStart = headerText + pos + 2;
-        char line[kLineSize];
-        HTTPFirstLine(lineStart, line, sizeof(line));
-        const int next = FindSubstringIndex(lineStart, "\r\n");
-        pos = next < 0 ? -1 : pos + 2 + next;
-
-        const int colon = FindCharIndex(line, ':');
+    const HeaderIndex& index = Headers();
+    const size_t window = strnlen(headerText, kScratchSize - 1);
+    ForEachHeaderLine(headerText, window, nullptr, [&](const char* begin, const char* end) {
+        const char *nameBegin, *nameEnd, *valueBegin, *valueEnd;
         const HeaderEntry* entry = nullptr;
-        char value[kNameValueSize] = "";
-        if (colon >= 0) {
-            char name[kNameValueSize];
-            OV_CopyStringN(name, sizeof(name), line, static_cast<size_t>(colon));
-            TrimWhitespace(name);
-            OV_CopyString(value, line + colon + 1, sizeof(value));
-            TrimWhitespace(value);
-            for (const HeaderEntry& h : kHeaders) {
-                if (strcasecmp(h.name, name) == 0) {
-                    entry = &h;
-                    break;
-                }
-            }
-        }
+        if (SplitHeaderLine(begin, end, nameBegin, nameEnd, valueBegin, valueEnd))
+            entry = index.Find(nameBegin, nameEnd);
         if (entry == nullptr) {
+            char line[kLineSize];
+            const size_t n = static_cast<size_t>(end - begin);
+            std::memcpy(line, begin, n);
+            line[n] = '\0';
             onUnknownHeader(line);
-            continue;
+            return;
         }
+        const size_t valueSize = static_cast<size_t>(valueEnd - valueBegin);
         switch (entry->kind) {
             case Kind::Text:
-                OV_CopyString(entry->textField(*this), value, entry->textSize);
+                OV_CopyStringN(entry->textField(*this), entry->textSize, valueBegin, valueSize);
                 break;
             case Kind::ContentType:
                 contentType = kContentNone;
                 for (int i = 0; i < 5; ++i)
-                    if (std::strcmp(value, kContentTypes[i]) == 0)
+                    if (std::strlen(kContentTypes[i]) == valueSize &&
+                        std::memcmp(valueBegin, kContentTypes[i], valueSize) == 0)
                         contentType = i + 1;
-                OV_CopyString(contentTypeText, value);
+                OV_CopyStringN(contentTypeText, sizeof(contentTypeText), valueBegin, valueSize);
                 break;
             case Kind::Integer:
             case Kind::ContentLength:
-                this->*(entry->intField) = ParseDecimal(value);
+                this->*(entry->intField) = ParseDecimalSpan(valueBegin, valueEnd);
                 break;
         }
-    }
+    });
     return 0;
 }
 
@@ -271,8 +431,12 @@ const char* HTTPCommon::encode()
     if (contentLength > 0) {
         // A body of 8192 bytes or more is not part of the text: the sender sends it after the
         // header block, and textLength counts it all the same.
-        if (contentLength < kBodySize)
-            std::memcpy(text + textLength, body, static_cast<size_t>(contentLength));
+        // Only the bytes written into the body are copied; the text is zero after them.
+        if (contentLength < kBodySize) {
+            const size_t length = static_cast<size_t>(contentLength);
+            const size_t written = std::max(static_cast<size_t>(std::max(bodyLength, 0)), strnlen(body, length));
+            std::memcpy(text + textLength, body, std::min(length, written));
+        }
         // A peer's Content-Length can be anything up to the int32 limit: the sum saturates.
         const int64_t total = static_cast<int64_t>(textLength) + contentLength;
         textLength = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));

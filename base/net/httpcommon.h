@@ -164,5 +164,10 @@ protected:
 
 // Copies the first line of text (up to the first CR, at most 255 characters) and trims it.
 void HTTPFirstLine(const char* text, char* line, size_t size);
+// The first "\r\n\r\n" within the length bytes at data (NUL bytes included), or null.
+const char* HTTPFindBlankLine(const char* data, size_t length);
 // Position of the first "\r\n\r\n" within the first length bytes (stopping at a NUL), or -1.
 int HTTPFindHeaderEnd(const char* data, int length);
+// The Content-Length of the header block at data, read straight from the bytes as decode() reads
+// it (0 when absent). headerLength: HTTPFindHeaderEnd's result + 4.
+int32_t HTTPHeaderContentLength(const char* data, int headerLength);

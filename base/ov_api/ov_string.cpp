@@ -1,6 +1,7 @@
 #include "base/ov_api/ov_string.h"
 
 #include <cstdio>
+#include <cstring>
 
 int OV_AppendString(char* dest, const char* src, size_t size)
 {
@@ -31,11 +32,8 @@ int OV_CopyString(char* dest, const char* src, size_t size)
             dest[0] = '\0';
         return 0;
     }
-    size_t n = 0;
-    while (n < size - 1 && src[n] != '\0') {
-        dest[n] = src[n];
-        ++n;
-    }
+    const size_t n = strnlen(src, size - 1);
+    std::memmove(dest, src, n);
     dest[n] = '\0';
     return static_cast<int>(n);
 }

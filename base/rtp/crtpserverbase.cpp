@@ -1,15 +1,36 @@
 #include "base/rtp/crtpserverbase.h"
 
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "base/log/clogger.h"
 #include "base/ov_api/ov_os.h"
+
+namespace {
+
+constexpr uint32_t kReadReady = EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP;
+
+}  // namespace
 
 CRTPServerBase::CRTPServerBase(CNewMutex* lock, int32_t mode)
     : lock_(lock != nullptr ? lock : new CNullMutex()), mode_(mode)
 {
     lock_->addRef();
+    if (mode_ == kModeRaw) {
+        epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+        if (epoll_ < 0)
+            QEL_LOG(LOG_SEVERE, "rtp server: no epoll set (errno %d); it falls back to one poll per pass", errno);
+    }
 }
 
 CRTPServerBase::~CRTPServerBase()
 {
+    if (epoll_ >= 0)
+        ::close(epoll_);
     lock_->release();
 }
 
@@ -74,6 +95,7 @@ void CRTPServerBase::rebuildLocked()
                     maxSocket_ = t->getSocket();
             }
         }
+        syncEpollLocked();
         return;
     }
     for (int32_t i = 0; i <= highestSlot_; ++i) {
@@ -97,7 +119,70 @@ int32_t CRTPServerBase::poll()
     return mode_ == kModeRaw ? pollRaw() : pollSocketObjects();
 }
 
-bool CRTPServerBase::serveRaw(CRTPSession* session, OV_FdSet& ready, int32_t& readyCount)
+void CRTPServerBase::syncEpollLocked()
+{
+    if (ready_.size() < static_cast<size_t>(maxSocket_) + 1)
+        ready_.resize(static_cast<size_t>(maxSocket_) + 1, 0);
+    if (epoll_ < 0)
+        return;
+    // Sockets that left: out of the set (one already closed has left it by itself).
+    registered_.retain([this](int fd) {
+        if (readSet_.isSet(fd))
+            return true;
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+        return false;
+    });
+    // Every socket of the sessions: in the set. A number already registered may belong to a new
+    // socket by now (the old one closed and left): adding it again is harmless either way.
+    for (int32_t i = 0; i < readSet_.count(); ++i) {
+        const int fd = readSet_.socketAt(i);
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP;
+        event.data.fd = fd;
+        if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0 && errno != EEXIST)
+            QEL_LOG(LOG_WARNING, "rtp server: socket %d not watched (errno %d)", fd, errno);
+        registered_.add(fd);
+    }
+}
+
+int32_t CRTPServerBase::waitRaw()
+{
+    if (epoll_ < 0) {
+        // No epoll set: the portable wait, marking the ready sockets the same way.
+        readReady_ = readSet_;
+        const int32_t n = OV_Select(&readReady_, nullptr, nullptr, timeoutSeconds_, timeoutMicroseconds_);
+        for (int32_t i = 0; n > 0 && i < readReady_.count(); ++i) {
+            const int fd = readReady_.socketAt(i);
+            if (static_cast<size_t>(fd) < ready_.size()) {
+                ready_[fd] = 1;
+                readyList_.push_back(fd);
+            }
+        }
+        return n < 0 ? 0 : n;
+    }
+    epoll_event events[256];
+    const int capacity = static_cast<int>(
+        std::min<size_t>(sizeof(events) / sizeof(events[0]), static_cast<size_t>(std::max(readSet_.count(), 1))));
+    timespec ts{};
+    ts.tv_sec = timeoutSeconds_ + timeoutMicroseconds_ / 1000000;
+    ts.tv_nsec = static_cast<long>(timeoutMicroseconds_ % 1000000) * 1000;
+    const int n = ::epoll_pwait2(epoll_, events, capacity, timeoutSeconds_ >= 0 ? &ts : nullptr, nullptr);
+    if (n <= 0)
+        return 0;  // time-out, a signal, or a failure: an idle pass
+    int32_t ready = 0;
+    for (int i = 0; i < n; ++i) {
+        const int fd = events[i].data.fd;
+        if ((events[i].events & kReadReady) == 0 || fd < 0 || static_cast<size_t>(fd) >= ready_.size() ||
+            ready_[fd] != 0)
+            continue;
+        ready_[fd] = 1;
+        readyList_.push_back(fd);
+        ++ready;
+    }
+    return ready;
+}
+
+bool CRTPServerBase::serveRaw(CRTPSession* session, int32_t& readyCount)
 {
     bool work = false;
     // RTP sockets are drained; RTCP sockets give one datagram per pass.
@@ -112,7 +197,7 @@ bool CRTPServerBase::serveRaw(CRTPSession* session, OV_FdSet& ready, int32_t& re
         if (readyCount <= 0)
             break;
         ITPObject* t = session->getTransport(o.id);
-        if (t == nullptr || t->getSocket() == TP_INVALID_SOCKET || !ready.isSet(t->getSocket()))
+        if (t == nullptr || t->getSocket() == TP_INVALID_SOCKET || !isReady(t->getSocket()))
             continue;
         --readyCount;
         work = true;
@@ -128,11 +213,7 @@ bool CRTPServerBase::serveRaw(CRTPSession* session, OV_FdSet& ready, int32_t& re
 
 int32_t CRTPServerBase::pollRaw()
 {
-    readReady_ = readSet_;
-    OV_FdSet& ready = readReady_;
-    int32_t readyCount = OV_Select(&ready, nullptr, nullptr, timeoutSeconds_, timeoutMicroseconds_);
-    if (readyCount < 0)
-        readyCount = 0;
+    int32_t readyCount = waitRaw();
     bool work = false;
     for (int32_t i = 0; i <= highestSlot_; ++i) {
         CRTPSession* session = sessions_[i];
@@ -146,11 +227,14 @@ int32_t CRTPServerBase::pollRaw()
             if (due)
                 work = true;
         }
-        if (readyCount > 0 && serveRaw(session, ready, readyCount))
+        if (readyCount > 0 && serveRaw(session, readyCount))
             work = true;
         CNewMutexGuard sessionGuard(*session->lock_);
         session->reportIfDue();
     }
+    for (int fd : readyList_)
+        ready_[fd] = 0;
+    readyList_.clear();
     return work ? 0 : 1;
 }
 

@@ -1,6 +1,7 @@
 // Serves many RTP sessions from one thread with one wait per pass. Raw mode (0), for UDP
-// sessions, waits on the sessions' UDP sockets itself and does their receiving (draining each
-// ready RTP socket), pacing and reports. Socket-object mode (1), for TCP sessions, lets each
+// sessions, waits on the sessions' UDP sockets itself (an epoll set that each socket joins and
+// leaves with its session) and does their receiving (draining each ready RTP socket), pacing and
+// reports. Socket-object mode (1), for TCP sessions, lets each
 // session's socket objects put their sockets into shared sets and consume their readiness.
 //
 // Threads: one thread polls a server. addSession, removeSession and rebuildSockets may come from
@@ -9,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/net/ov_fdset.h"
 #include "base/ov_api/ov_mutex.h"
@@ -44,7 +46,12 @@ private:
     int32_t pollRaw();
     int32_t pollSocketObjects();
     // Raw mode: the receiving of one session on the ready sockets; true when a socket was ready.
-    bool serveRaw(CRTPSession* session, OV_FdSet& ready, int32_t& readyCount);
+    bool serveRaw(CRTPSession* session, int32_t& readyCount);
+    // Raw mode: brings the epoll set in line with readSet_ (sockets join and leave it).
+    void syncEpollLocked();
+    // Raw mode: waits on the epoll set and marks the ready sockets; their number.
+    int32_t waitRaw();
+    bool isReady(int fd) const { return fd >= 0 && static_cast<size_t>(fd) < ready_.size() && ready_[fd] != 0; }
 
     int32_t timeoutSeconds_ = 0;
     int32_t timeoutMicroseconds_ = 0;
@@ -59,4 +66,10 @@ private:
     OV_FdSet writeReady_;
     int32_t maxSocket_ = 0;
     const int32_t mode_;
+    // Raw mode: the epoll set, the sockets registered in it, and a ready mark per socket number
+    // (cleared after each pass), so that a pass neither rebuilds nor searches a socket list.
+    int epoll_ = -1;
+    OV_FdSet registered_;
+    std::vector<uint8_t> ready_;
+    std::vector<int> readyList_;
 };

@@ -94,6 +94,49 @@ TEST(CRTPServerBase, RawModeDrainsRtpInOnePassAndReadsOneRtcpDatagramPerPass)
     EXPECT_EQ(server.removeSession(0), 0);
 }
 
+// The sockets join the server's wait set with their session and leave it with it: a removed
+// session's datagrams stay unread, and the session is served again once it is back, in any slot.
+TEST(CRTPServerBase, RawModeSocketsLeaveAndRejoinWithTheirSession)
+{
+    RecordingRTPListener rx;
+    CRTPSession kept(1, 0, nullptr, CRTPSession::kModeUDP);
+    CRTPSession moved(2, 0, nullptr, CRTPSession::kModeUDP);
+    for (CRTPSession* s : {&kept, &moved})
+        s->setRTPListener(&rx);
+    const int32_t keptPort = FreeUDPPortPair();
+    ASSERT_GE(kept.listen("127.0.0.1", keptPort), 0);
+    const int32_t movedPort = FreeUDPPortPair();
+    ASSERT_GE(moved.listen("127.0.0.1", movedPort), 0);
+    CRTPServerBase server(nullptr, CRTPServerBase::kModeRaw);
+    server.setSelectTimeout(0, 200000);
+    ASSERT_EQ(server.addSession(&kept), 0);
+    ASSERT_EQ(server.addSession(&moved), 1);
+
+    RawUDPPeer peer;
+    ASSERT_EQ(server.removeSession(1), 0);
+    peer.sendTo(movedPort, RtpDatagram(1));
+    peer.sendTo(keptPort, RtpDatagram(2));
+    EXPECT_EQ(server.poll(), 0);
+    ASSERT_EQ(rx.packets.size(), 1u);
+    EXPECT_EQ(rx.packets[0].sequence, 2u);
+    server.setSelectTimeout(0, 0);
+    EXPECT_EQ(server.poll(), 1);  // the removed session's datagram does not wake the server
+
+    ASSERT_EQ(server.removeSession(0), 0);
+    ASSERT_EQ(server.addSession(&moved), 0);  // back, in the other slot
+    server.setSelectTimeout(0, 200000);
+    EXPECT_EQ(server.poll(), 0);
+    ASSERT_EQ(rx.packets.size(), 2u);
+    EXPECT_EQ(rx.packets[1].sequence, 1u);
+    ASSERT_EQ(server.addSession(&kept), 1);
+    peer.sendTo(keptPort, RtpDatagram(3));
+    EXPECT_EQ(server.poll(), 0);
+    ASSERT_EQ(rx.packets.size(), 3u);
+    EXPECT_EQ(rx.packets[2].sequence, 3u);
+    EXPECT_EQ(server.removeSession(0), 0);
+    EXPECT_EQ(server.removeSession(1), 0);
+}
+
 TEST(CRTPServerBase, RawModeServes64SessionsAndPacesTheirSends)
 {
     constexpr int kSessions = 64;

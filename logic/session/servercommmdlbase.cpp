@@ -22,7 +22,14 @@ void CServerCommMdlBase::CreateConnection()
 {
     tcp_ = std::make_unique<TPTCPClient>(0, this, nullptr);
     tcp_->setRecvBufferSize(kRecvBufferSize);
-    parser_ = std::make_unique<CCmdStreamParser>(this);
+    parser_ = std::make_unique<CCmdStreamParser>(this, maxBodySize_);
+}
+
+void CServerCommMdlBase::SetMaxBodySize(int32_t bytes)
+{
+    maxBodySize_ = bytes;
+    if (parser_ != nullptr)
+        parser_->SetMaxBodySize(bytes);
 }
 
 int32_t CServerCommMdlBase::PollConnection()

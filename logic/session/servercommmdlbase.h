@@ -70,6 +70,11 @@ public:
     // One poll round of the TCP client (on the session thread); -1 without one.
     int32_t PollConnection();
 
+    // The largest body the stream reader collects (a larger Content-Length resets the stream);
+    // 1 GiB unless set. Kept across reconnections.
+    void SetMaxBodySize(int32_t bytes);
+    int32_t MaxBodySize() const { return maxBodySize_; }
+
     int64_t SessionKey() const { return sessionKey_; }
     int32_t IsConnected() const { return connected_; }
     const char* ServerAddress() const { return serverAddress_; }
@@ -94,6 +99,7 @@ protected:
     CInFlightTable inFlight_;
     OV_ThreadChecker sessionThread_;  // sending, answers and the connection's callbacks: one thread
     int32_t connected_ = 0;
+    int32_t maxBodySize_ = CCmdStreamParser::kDefaultMaxBodySize;
     char serverAddress_[20] = {};
     int32_t serverPort_ = 0;
     uint32_t loginId_ = 0;

@@ -129,84 +129,103 @@ void CDataCenter::ClearOrganizations()
 
 // ---- Resident tree and indexes ---------------------------------------------------------------
 
-void CDataCenter::ClearIndexesLocked()
+void CDataCenter::SwapIndexesLocked(RUDOrganization& tree, IndexMaps& maps, bool withFields)
 {
-    m_organization.Clear();
-    m_mapDeviceInfo.clear();
-    m_mapChannelInfo.clear();
-    m_mapAlarmInputInfo.clear();
-    m_mapDecoderInfo.clear();
-    m_mapAlarmOutputInfo.clear();
-    m_mapDoorControllerInfo.clear();
-    m_mapAlarmHostInfo.clear();
-    m_mapPEDeviceInfo.clear();
+    m_organization.SwapChildren(tree);
+    if (withFields) {
+        std::swap(m_organization.grade, tree.grade);
+        std::swap(m_organization.modifiedTime, tree.modifiedTime);
+    }
+    m_mapDeviceInfo.swap(maps.devices);
+    m_mapChannelInfo.swap(maps.channels);
+    m_mapAlarmInputInfo.swap(maps.alarmInputs);
+    m_mapDecoderInfo.swap(maps.decoders);
+    m_mapAlarmOutputInfo.swap(maps.alarmOutputs);
+    m_mapDoorControllerInfo.swap(maps.doorControllers);
+    m_mapAlarmHostInfo.swap(maps.alarmHosts);
+    m_mapPEDeviceInfo.swap(maps.peDevices);
 }
 
 int CDataCenter::RebuildOrganizationIndex()
 {
-    Guard indexGuard(m_lockIndex);
-    ClearIndexesLocked();
+    // The new tree and its indexes are built beside the ones in use, which look-ups keep reading;
+    // the index lock is held only to swap them, and the old ones are freed after it.
+    Guard rebuildGuard(m_lockRebuild);  // a later rebuild must not be overtaken by an earlier one
+    RUDOrganization tree;
+    IndexMaps maps;
+    bool none = false;
+    bool fields = false;  // the resident tree keeps its grade and time until a group tree sets them
     {
         Guard groupGuard(m_lockGroupOrganization);
-        if (m_mapGroupOrganization.empty())
-            return 1;
+        none = m_mapGroupOrganization.empty();
         for (auto& item : m_mapGroupOrganization) {
-            RUDOrganization* tree = item.second.get();
-            if (tree == nullptr)
+            RUDOrganization* group = item.second.get();
+            if (group == nullptr)
                 continue;
             // Matrices are not looked at: a tree after a first tree of matrices only is copied
             // whole (a merge would drop its departments, which the resident tree does not hold).
-            if (m_organization.HasNoChildrenButMatrices()) {
-                m_organization.grade = tree->grade;
-                m_organization.modifiedTime = tree->modifiedTime;
-                m_organization.CopyTree(tree);
+            if (tree.HasNoChildrenButMatrices()) {
+                tree.grade = group->grade;
+                tree.modifiedTime = group->modifiedTime;
+                tree.CopyTree(group);
+                fields = true;
             } else {
-                if (tree->grade > m_organization.grade)
-                    m_organization.grade = tree->grade;
-                if (tree->modifiedTime > m_organization.modifiedTime)
-                    m_organization.modifiedTime = tree->modifiedTime;
-                MergeOrganization(&m_organization, tree);
+                if (group->grade > tree.grade)
+                    tree.grade = group->grade;
+                if (group->modifiedTime > tree.modifiedTime)
+                    tree.modifiedTime = group->modifiedTime;
+                MergeOrganization(&tree, group);
             }
         }
     }
-    IndexNode(&m_organization);
-    return 0;
+    if (!none)
+        IndexNode(&tree, maps);
+    {
+        Guard indexGuard(m_lockIndex);
+        SwapIndexesLocked(tree, maps, fields);
+    }
+    return none ? 1 : 0;
 }
 
 int CDataCenter::ClearOrganizationIndex()
 {
-    Guard guard(m_lockIndex);
-    ClearIndexesLocked();
+    Guard rebuildGuard(m_lockRebuild);
+    RUDOrganization tree;
+    IndexMaps maps;
+    {
+        Guard guard(m_lockIndex);
+        SwapIndexesLocked(tree, maps, false);
+    }
     return 0;
 }
 
-void CDataCenter::IndexNode(RUDXmlNode* node)
+void CDataCenter::IndexNode(RUDXmlNode* node, IndexMaps& maps)
 {
     for (RUDDepartment* d = node->GetFirstDepartment(); d != nullptr; d = node->GetNextDepartment())
-        IndexNode(d);
+        IndexNode(d, maps);
     for (RUDDevice* d = node->GetFirstDevice(); d != nullptr; d = node->GetNextDevice())
-        IndexDevice(d);
+        IndexDevice(d, maps);
     for (RUDServer* s = node->GetFirstDecoder(); s != nullptr; s = node->GetNextDecoder())
-        StoreDecoder(s);
+        StoreDecoder(s, maps);
     for (RUDMatrix* m = node->GetFirstMatrix(); m != nullptr; m = node->GetNextMatrix()) {
-        IndexDevice(m);
+        IndexDevice(m, maps);
         if (m->decoder != nullptr)
-            StoreDecoder(m->decoder);
+            StoreDecoder(m->decoder, maps);
     }
 }
 
-void CDataCenter::StoreDecoder(RUDServer* decoder)
+void CDataCenter::StoreDecoder(RUDServer* decoder, IndexMaps& maps)
 {
-    DECODER_INFO& info = m_mapDecoderInfo[decoder->id];
+    DECODER_INFO& info = maps.decoders[decoder->id];
     std::memset(&info, 0, sizeof(info));
     OV_CopyString(info.decoderId, decoder->id);
     info.node = decoder;
 }
 
-void CDataCenter::IndexDevice(RUDDevice* device)
+void CDataCenter::IndexDevice(RUDDevice* device, IndexMaps& maps)
 {
     // Built in place: a record is about 24 KB and a large organisation holds ten thousands.
-    DEVICE_INFO& info = m_mapDeviceInfo[device->id];
+    DEVICE_INFO& info = maps.devices[device->id];
     std::memset(&info, 0, sizeof(info));
     OV_CopyString(info.deviceId, device->id);
     info.manufacturer = GetManufacturerCode(device->manufacturer);
@@ -219,7 +238,7 @@ void CDataCenter::IndexDevice(RUDDevice* device)
     for (RUDChannel* c = device->GetFirstChannel(); c != nullptr; c = device->GetNextChannel()) {
         if (inTable(c->number))
             OV_CopyString(info.channelIds[c->number], c->id);
-        CHANNEL_INFO& ci = m_mapChannelInfo[c->id];
+        CHANNEL_INFO& ci = maps.channels[c->id];
         std::memset(&ci, 0, sizeof(ci));
         OV_CopyString(ci.channelId, c->id);
         ci.kind = GetCameraKind(c->camera);
@@ -230,7 +249,7 @@ void CDataCenter::IndexDevice(RUDDevice* device)
     for (RUDAlarm* a = device->GetFirstAlarm(); a != nullptr; a = device->GetNextAlarm()) {
         if (inTable(a->number))
             OV_CopyString(info.alarmInputIds[a->number], a->id);
-        ALARM_INPUT_INFO& ai = m_mapAlarmInputInfo[a->id];
+        ALARM_INPUT_INFO& ai = maps.alarmInputs[a->id];
         std::memset(&ai, 0, sizeof(ai));
         OV_CopyString(ai.alarmInputId, a->id);
         ai.alarmType = a->alerttype;
@@ -243,7 +262,7 @@ void CDataCenter::IndexDevice(RUDDevice* device)
     for (RUDAlarmout* o = device->GetFirstAlarmout(); o != nullptr; o = device->GetNextAlarmout()) {
         if (inTable(o->number))
             OV_CopyString(info.alarmOutputIds[o->number], o->id);
-        ALARM_OUTPUT_INFO& ao = m_mapAlarmOutputInfo[o->id];
+        ALARM_OUTPUT_INFO& ao = maps.alarmOutputs[o->id];
         std::memset(&ao, 0, sizeof(ao));
         OV_CopyString(ao.alarmOutputId, o->id);
         ao.number = o->number;

@@ -6,11 +6,12 @@
 //
 // Threads: any. Members and locks are private: callers get copies, or walk under the store's own
 // lock through a callback; settings are atomics (the configuration documents being edited are the
-// UI thread's). Each table has its own OV_Mutex,
-// held for one operation. Where two are held together the device-index lock comes first, then
-// the group-organisation lock (rebuild) or a status map's lock (live-view right check); nothing
-// takes them in the other order. Look-ups hand out copies; the node pointers inside index records
-// are valid only until the next rebuild or clear.
+// UI thread's). Each table has its own OV_Mutex, held for one operation. Where two are held
+// together the device-index lock comes first, then the group-organisation lock (rebuild) or a
+// status map's lock (live-view right check); nothing takes them in the other order. A rebuild of
+// the resident tree holds the rebuild lock throughout (before either) and the index lock only to
+// swap the new tree in. Look-ups hand out copies; the node pointers inside index records are valid
+// only until the next rebuild or clear.
 // The store starts no thread.
 #pragma once
 
@@ -194,10 +195,24 @@ public:
     XMLAudioGroupParser m_audioConfig;  // the stored audio groups (UI thread)
 
 private:
-    void ClearIndexesLocked();
-    void IndexNode(RUDXmlNode* node);
-    void IndexDevice(RUDDevice* device);
-    void StoreDecoder(RUDServer* decoder);
+    // The id indexes over one resident tree: a rebuild fills a new set beside the one in use and
+    // swaps it in.
+    struct IndexMaps {
+        std::map<std::string, DEVICE_INFO, std::less<>> devices;
+        std::map<std::string, CHANNEL_INFO, std::less<>> channels;
+        std::map<std::string, ALARM_INPUT_INFO, std::less<>> alarmInputs;
+        std::map<std::string, DECODER_INFO, std::less<>> decoders;
+        std::map<std::string, ALARM_OUTPUT_INFO, std::less<>> alarmOutputs;
+        std::map<std::string, DOOR_CONTROLLER_INFO, std::less<>> doorControllers;
+        std::map<std::string, ALARM_HOST_INFO, std::less<>> alarmHosts;
+        std::map<std::string, PE_DEVICE_INFO, std::less<>> peDevices;
+    };
+    // Exchanges the resident tree's children and the indexes with the given ones, and its grade
+    // and time when withFields is set (index lock held).
+    void SwapIndexesLocked(RUDOrganization& tree, IndexMaps& maps, bool withFields);
+    static void IndexNode(RUDXmlNode* node, IndexMaps& maps);
+    static void IndexDevice(RUDDevice* device, IndexMaps& maps);
+    static void StoreDecoder(RUDServer* decoder, IndexMaps& maps);
     // The records of a channel and its device: 0, or -1 when either is unknown.
     int FindChannelDeviceLocked(const char* channelId, const CHANNEL_INFO** channel, const DEVICE_INFO** device);
     int CheckRightLocked(const char* id, bool isDevice, bool secondRight, uint32_t rightCode, bool needOnline);
@@ -231,6 +246,7 @@ private:
     int32_t m_nGroupCount = 0;  // valid entries of m_groupIds
     int32_t m_groupIds[kMaxGroups] = {};
     OV_Mutex m_lockGroupOrganization;
+    OV_Mutex m_lockRebuild;  // one rebuild or clear of the resident tree at a time
 
     std::map<std::string, CHANNEL_INFO, std::less<>> m_mapChannelInfo;
     std::map<std::string, ALARM_INPUT_INFO, std::less<>> m_mapAlarmInputInfo;

@@ -2,9 +2,22 @@
 
 RUDOrganization::RUDOrganization() : RUDXmlNode(RUD_NODE_ORGANIZATION, nullptr) {}
 
+RUDOrganization::~RUDOrganization()
+{
+    // The children go before the memory they live in.
+    RUDXmlNode::Clear();
+}
+
 void RUDOrganization::Clear()
 {
     RUDXmlNode::Clear();
+    arena_.reset();
+}
+
+void RUDOrganization::SwapChildren(RUDOrganization& other)
+{
+    RUDXmlNode::SwapChildren(other);
+    arena_.swap(other.arena_);
 }
 
 int RUDOrganization::CopyFrom(const RUDOrganization* source)

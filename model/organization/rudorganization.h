@@ -9,8 +9,12 @@
 class RUDOrganization : public RUDXmlNode {
 public:
     RUDOrganization();
+    ~RUDOrganization() override;
 
+    // Deletes the children and gives back the memory Parse took for them.
     void Clear() override;
+    // Exchanges the children (and the memory they live in) with other's.
+    void SwapChildren(RUDOrganization& other);
 
     // Copies grade and modifiedTime and replaces the children by clones of source's.
     // -1 (nothing changed) for no source, else 0.
@@ -25,4 +29,9 @@ public:
 
     int32_t grade = 0;
     uint64_t modifiedTime = 0;
+
+private:
+    // The nodes Parse makes live here: one block allocation per megabyte instead of one per
+    // node, and the whole tree given back at once.
+    std::unique_ptr<NodeArena> arena_;
 };

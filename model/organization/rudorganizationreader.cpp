@@ -143,6 +143,9 @@ int RUDOrganization::Parse(const char* text, size_t length)
     const pugi::xml_node root = document.child("Organization");
     if (!root)
         return -1;
+    if (arena_ == nullptr)
+        arena_ = std::make_unique<NodeArena>();
+    NodeArenaScope scope(arena_.get());
     return ReadOrganization(root, this);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -440,6 +441,48 @@ TEST(RUDOrganizationParse, DeepNestingIsRefusedNotOverflowed)
     RUDOrganization tooDeep;
     EXPECT_EQ(Parse(tooDeep, nested(1001)), -1);
     EXPECT_EQ(tooDeep.GetFirstDepartment(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A parsed tree keeps its nodes in memory of its own. Nodes deleted one by one, nodes added from
+// the heap, copies into other trees and a parse into a cleared tree must each end with every node
+// freed exactly once (the sanitizer build checks) and every copy intact.
+TEST(RUDOrganizationParse, NodesOfAParsedTreeOutliveNothingTheyShare)
+{
+    const std::string text = Fixture("organization-full.xml");
+    RUDOrganization copy;
+    {
+        RUDOrganization parsed;
+        ASSERT_EQ(Parse(parsed, text), 0);
+        RUDDepartment* department = parsed.GetFirstDepartment();
+        ASSERT_NE(department, nullptr);
+        department->Clear();  // parsed nodes deleted one by one
+        auto* added = new RUDDevice(nullptr);
+        std::snprintf(added->id, sizeof(added->id), "%s", "added-from-the-heap");
+        ASSERT_EQ(parsed.AddDevice(added->id, added), 0);
+        ASSERT_EQ(copy.CopyFrom(&parsed), 0);
+        parsed.Clear();
+        ASSERT_EQ(Parse(parsed, text), 0);  // a second parse into the cleared tree
+        EXPECT_NE(parsed.GetFirstDepartment(), nullptr);
+    }
+    // The copy was cloned: it stands after the parsed tree is gone.
+    ASSERT_NE(copy.FindDevice("added-from-the-heap"), nullptr);
+    EXPECT_EQ(copy.FindDevice("added-from-the-heap")->parent, &copy);
+    RUDDepartment* department = copy.GetFirstDepartment();
+    ASSERT_NE(department, nullptr);
+    EXPECT_EQ(department->GetFirstDevice(), nullptr);
+
+    // Swapped trees take their memory with them.
+    RUDOrganization parsed;
+    ASSERT_EQ(Parse(parsed, text), 0);
+    RUDOrganization resident;
+    resident.SwapChildren(parsed);
+    parsed.Clear();
+    EXPECT_NE(resident.GetFirstDepartment(), nullptr);
+    EXPECT_EQ(resident.GetFirstDepartment()->parent, &resident);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "model/organization/rudxmlnode.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "model/organization/rudcontroller.h"
@@ -48,6 +52,128 @@ void CloneInto(const Map& source, Collection& target, RUDXmlNode* owner)
 
 }  // namespace
 
+namespace {
+
+thread_local NodeArena* t_arena = nullptr;
+
+// Each node is preceded by a word telling where its memory came from.
+constexpr size_t kNodeHeader = alignof(std::max_align_t);
+enum : unsigned char { kFromHeap = 0, kFromArena = 1 };
+
+}  // namespace
+
+namespace {
+
+// A block of whole huge pages, aligned to one, or null.
+char* MapHugeBlock(size_t size)
+{
+    const size_t span = size * 2;  // room to align the start to the block size
+    void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (start + size - 1) & ~(uintptr_t{size} - 1);
+    if (aligned > start)
+        ::munmap(p, aligned - start);
+    if (aligned + size < start + span)
+        ::munmap(reinterpret_cast<void*>(aligned + size), start + span - (aligned + size));
+    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<char*>(aligned);
+}
+
+}  // namespace
+
+NodeArena::~NodeArena()
+{
+    for (const Block& b : blocks_) {
+        if (b.mapped)
+            ::munmap(b.memory, b.size);
+        else
+            delete[] b.memory;
+    }
+}
+
+void* NodeArena::Allocate(size_t size) noexcept
+{
+    size = (size + kNodeHeader - 1) & ~(kNodeHeader - 1);
+    if (size > left_) {
+        Block block{nullptr, 0, false};
+        if (total_ >= kLargeFrom && size <= kLargeBlock) {
+            block = {MapHugeBlock(kLargeBlock), kLargeBlock, true};
+        }
+        if (block.memory == nullptr) {
+            block.size = size > kSmallBlock ? size : kSmallBlock;
+            block.memory = new (std::nothrow) char[block.size];
+            block.mapped = false;
+            if (block.memory == nullptr)
+                return nullptr;
+        }
+        if (blocks_.size() == blocks_.capacity()) {
+            try {
+                blocks_.reserve(blocks_.size() * 2 + 8);
+            } catch (...) {
+                if (block.mapped)
+                    ::munmap(block.memory, block.size);
+                else
+                    delete[] block.memory;
+                return nullptr;
+            }
+        }
+        blocks_.push_back(block);
+        total_ += block.size;
+        next_ = block.memory;
+        left_ = block.size;
+    }
+    void* p = next_;
+    next_ += size;
+    left_ -= size;
+    return p;
+}
+
+NodeArenaScope::NodeArenaScope(NodeArena* arena) : previous_(t_arena)
+{
+    t_arena = arena;
+}
+
+NodeArenaScope::~NodeArenaScope()
+{
+    t_arena = previous_;
+}
+
+void* RUDXmlNode::operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    const size_t total = size + kNodeHeader;
+    unsigned char from = kFromHeap;
+    void* base = nullptr;
+    if (t_arena != nullptr) {
+        base = t_arena->Allocate(total);
+        from = kFromArena;
+    } else {
+        base = std::malloc(total);
+    }
+    if (base == nullptr)
+        return nullptr;
+    *static_cast<unsigned char*>(base) = from;
+    return static_cast<char*>(base) + kNodeHeader;
+}
+
+void* RUDXmlNode::operator new(size_t size)
+{
+    void* p = operator new(size, std::nothrow);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+void RUDXmlNode::operator delete(void* p) noexcept
+{
+    if (p == nullptr)
+        return;
+    void* base = static_cast<char*>(p) - kNodeHeader;
+    if (*static_cast<unsigned char*>(base) == kFromHeap)
+        std::free(base);
+}
+
 RUDXmlNode::RUDXmlNode(int32_t nodeType, RUDXmlNode* parent) : nodeType(nodeType), parent(parent) {}
 
 RUDXmlNode::~RUDXmlNode()
@@ -59,6 +185,28 @@ void RUDXmlNode::Clear()
 {
     if (children_)
         children_->DeleteAll();
+}
+
+void RUDXmlNode::SwapChildren(RUDXmlNode& other)
+{
+    children_.swap(other.children_);
+    for (RUDXmlNode* node : {this, &other}) {
+        const Children* c = node->children_.get();
+        if (c == nullptr)
+            continue;
+        auto reparent = [node](const auto& items) {
+            for (const auto& item : items)
+                item.second->parent = node;
+        };
+        reparent(c->devices.Items());
+        reparent(c->matrices.Items());
+        reparent(c->departments.Items());
+        reparent(c->decoders.Items());
+        reparent(c->domains.Items());
+        reparent(c->doorControllers.Items());
+        reparent(c->alarmControllers.Items());
+        reparent(c->peDevices.Items());
+    }
 }
 
 RUDXmlNode::Children* RUDXmlNode::Kids()

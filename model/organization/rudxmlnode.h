@@ -2,8 +2,11 @@
 // eight keyed child collections, each with a cursor that lives in the node.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "model/organization/rudnodemap.h"
 
@@ -48,8 +51,53 @@ enum : int32_t {
 //
 // No lock and no thread affinity: even a read-only walk moves a cursor, so whoever owns the tree
 // (the data store, under its own lock) serialises every use of it.
+// Memory for the nodes of one tree, taken in large blocks and given back all at once. While a
+// NodeArenaScope is open on a thread, every node made on that thread comes from its arena;
+// deleting such a node runs its destructor only. The arena must outlive its nodes.
+class NodeArena {
+public:
+    NodeArena() = default;
+    ~NodeArena();
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+    // size bytes aligned for any node, or null when memory runs out.
+    void* Allocate(size_t size) noexcept;
+
+private:
+    // Small trees take small blocks; past kLargeFrom bytes a tree takes blocks of huge pages,
+    // so that a large organisation costs a page fault per 2 MB instead of one per 4 KB.
+    static constexpr size_t kSmallBlock = size_t{256} << 10;
+    static constexpr size_t kLargeBlock = size_t{2} << 20;
+    static constexpr size_t kLargeFrom = size_t{4} << 20;
+    struct Block {
+        char* memory;
+        size_t size;
+        bool mapped;
+    };
+    std::vector<Block> blocks_;
+    size_t total_ = 0;
+    char* next_ = nullptr;
+    size_t left_ = 0;
+};
+
+class NodeArenaScope {
+public:
+    explicit NodeArenaScope(NodeArena* arena);
+    ~NodeArenaScope();
+    NodeArenaScope(const NodeArenaScope&) = delete;
+    NodeArenaScope& operator=(const NodeArenaScope&) = delete;
+
+private:
+    NodeArena* previous_;
+};
+
 class RUDXmlNode {
 public:
+    // Nodes come from the open arena of the thread, if any, else from the heap.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p) noexcept;
+
     RUDXmlNode(int32_t nodeType, RUDXmlNode* parent);
     RUDXmlNode(const RUDXmlNode&) = delete;
     RUDXmlNode& operator=(const RUDXmlNode&) = delete;
@@ -62,6 +110,10 @@ public:
     // own id field. -1 (nothing changed) when source is none, else 0. Source's cursors are not
     // moved.
     int CopyTree(const RUDXmlNode* source);
+
+    // Exchanges the children of the two nodes (each child then names its new parent); no child is
+    // copied or freed. The nodes' own fields stay.
+    void SwapChildren(RUDXmlNode& other);
 
     // True when none of the eight collections holds a child.
     bool HasNoChildren() const;

@@ -253,3 +253,35 @@ TEST(RUDXmlNode, DeletingTheRootDeletesEveryNodeBelow)
 }
 
 }  // namespace
+
+namespace {
+
+// A rebuilt tree is swapped in under the store's lock: the children change hands whole and each
+// names its new parent, so walking up from a node found through an index reaches the tree in use.
+TEST(RUDXmlNode, SwapChildrenMovesEveryChildAndItsParent)
+{
+    RUDOrganization inUse;
+    RUDOrganization rebuilt;
+    inUse.AddDevice("old", NewDevice("old"));
+    rebuilt.AddDevice("new", NewDevice("new"));
+    rebuilt.AddDepartment(5, NewDepartment(5));
+    inUse.grade = 1;
+    rebuilt.grade = 2;
+
+    inUse.SwapChildren(rebuilt);
+    ASSERT_NE(inUse.FindDevice("new"), nullptr);
+    EXPECT_EQ(inUse.FindDevice("new")->parent, &inUse);
+    ASSERT_NE(inUse.FindDepartment(5), nullptr);
+    EXPECT_EQ(inUse.FindDepartment(5)->parent, &inUse);
+    EXPECT_EQ(inUse.FindDevice("old"), nullptr);
+    ASSERT_NE(rebuilt.FindDevice("old"), nullptr);
+    EXPECT_EQ(rebuilt.FindDevice("old")->parent, &rebuilt);
+    EXPECT_EQ(inUse.grade, 1);  // the nodes' own fields stay
+
+    RUDOrganization empty;
+    inUse.SwapChildren(empty);
+    EXPECT_TRUE(inUse.HasNoChildren());
+    EXPECT_EQ(empty.FindDevice("new")->parent, &empty);
+}
+
+}  // namespace

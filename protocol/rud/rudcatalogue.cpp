@@ -1,6 +1,9 @@
 #include "protocol/rud/rudcatalogue.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/net/httpcommon.h"
 #include "base/ov_api/ov_string.h"
@@ -55,22 +58,43 @@ const RUD_OPERATION_ENTRY* RUDOperationTable()
     return kOperations;
 }
 
+namespace {
+
+// The rows by id and by name, the first row winning where two share one; built once.
+struct OperationIndex {
+    std::unordered_map<int32_t, const RUD_OPERATION_ENTRY*> byId;
+    std::unordered_map<std::string_view, const RUD_OPERATION_ENTRY*> byName;
+    OperationIndex()
+    {
+        for (int i = 1; i < kRUDOperationRows; ++i) {
+            byId.emplace(kOperations[i].id, &kOperations[i]);
+            byName.emplace(std::string_view(kOperations[i].name), &kOperations[i]);
+        }
+    }
+};
+
+const OperationIndex& Operations()
+{
+    static const OperationIndex index;
+    return index;
+}
+
+}  // namespace
+
 const RUD_OPERATION_ENTRY* RUDFindOperation(int32_t id)
 {
-    for (int i = 1; i < kRUDOperationRows; ++i)
-        if (kOperations[i].id == id)
-            return &kOperations[i];
-    return nullptr;
+    const auto& byId = Operations().byId;
+    const auto found = byId.find(id);
+    return found == byId.end() ? nullptr : found->second;
 }
 
 const RUD_OPERATION_ENTRY* RUDFindOperation(const char* name, size_t length)
 {
-    for (int i = 1; i < kRUDOperationRows; ++i) {
-        const char* rowName = kOperations[i].name;
-        if (std::strlen(rowName) == length && std::memcmp(rowName, name, length) == 0)
-            return &kOperations[i];
-    }
-    return nullptr;
+    if (name == nullptr)
+        return nullptr;
+    const auto& byName = Operations().byName;
+    const auto found = byName.find(std::string_view(name, length));
+    return found == byName.end() ? nullptr : found->second;
 }
 
 const char* RUDUnitName(int32_t index)
@@ -93,25 +117,32 @@ RUDMessage* RUDMessage::CreateFromPacket(const char* data, int length, int* used
     const int end = HTTPFindHeaderEnd(data, length);
     if (end <= 0)
         return nullptr;
-    char head[kFactoryHeaderSize];
-    OV_CopyStringN(head, sizeof(head), data, static_cast<size_t>(end) + 4);
-    TrimWhitespace(head);
-
+    // The first 1023 characters of the header block, after leading white space, read in place.
+    const char* head = data;
+    const char* const headEnd = data + std::min(end + 4, kFactoryHeaderSize - 1);
+    while (head < headEnd &&
+           (*head == ' ' || *head == '\t' || *head == '\r' || *head == '\n' || *head == '\b' || *head == '\f'))
+        ++head;
+    auto startsWith = [&](const char* word, size_t n) {
+        return static_cast<size_t>(headEnd - head) >= n && std::memcmp(head, word, n) == 0;
+    };
     bool response;
-    if (std::strncmp(head, "HTTP", 4) == 0)
+    if (startsWith("HTTP", 4))
         response = true;
-    else if (std::strncmp(head, "GET", 3) == 0 || std::strncmp(head, "POST", 4) == 0)
+    else if (startsWith("GET", 3) || startsWith("POST", 4))
         response = false;
     else
         return nullptr;
 
     RUDMessage* message = nullptr;
-    const char* key = std::strstr(head, "operation=");
+    static constexpr char kKey[] = "operation=";
+    const void* key = memmem(head, static_cast<size_t>(headEnd - head), kKey, sizeof(kKey) - 1);
     if (key != nullptr) {
-        const char* name = key + std::strlen("operation=");
-        const char* amp = std::strchr(name, '&');
+        const char* name = static_cast<const char*>(key) + sizeof(kKey) - 1;
+        const void* amp = std::memchr(name, '&', static_cast<size_t>(headEnd - name));
         const RUD_OPERATION_ENTRY* row =
-            amp == nullptr ? nullptr : RUDFindOperation(name, static_cast<size_t>(amp - name));
+            amp == nullptr ? nullptr
+                           : RUDFindOperation(name, static_cast<size_t>(static_cast<const char*>(amp) - name));
         if (row != nullptr)
             message = response ? row->createResponse() : row->createRequest();
     }

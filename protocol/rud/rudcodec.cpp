@@ -70,18 +70,24 @@ void ScanPairs(const char* text, int pairSize, const std::function<void(const ch
 {
     if (text == nullptr || pairSize < 2)
         return;
-    std::vector<char> pair(static_cast<size_t>(pairSize));
+    // Pair sizes are a few hundred bytes at most in practice: no allocation for those.
+    char local[512];
+    std::vector<char> large;
+    if (static_cast<size_t>(pairSize) > sizeof(local))
+        large.resize(static_cast<size_t>(pairSize));
+    char* const pair = large.empty() ? local : large.data();
+    const size_t pairCapacity = static_cast<size_t>(pairSize);
     const char* p = text;
     for (;;) {
         const int amp = FindCharIndex(p, '&');
         const bool last = amp < 1;
         const size_t len = last ? std::strlen(p) : static_cast<size_t>(amp);
-        OV_CopyStringN(pair.data(), pair.size(), p, len);
-        const int eq = FindCharIndex(pair.data(), '=');
+        OV_CopyStringN(pair, pairCapacity, p, len);
+        const int eq = FindCharIndex(pair, '=');
         if (eq >= 0) {
             pair[static_cast<size_t>(eq)] = '\0';
-            char* name = TrimWhitespace(pair.data());
-            char* value = TrimWhitespace(pair.data() + eq + 1);
+            char* name = TrimWhitespace(pair);
+            char* value = TrimWhitespace(pair + eq + 1);
             visit(name, value);
         }
         if (last)

@@ -37,6 +37,7 @@ void CCmdStreamParser::Reset()
 {
     ++generation_;
     used_ = 0;
+    ForgetFront();
     stream_[0] = '\0';
     collected_ = 0;
     skip_ = 0;
@@ -84,6 +85,7 @@ void CCmdStreamParser::Feed(const char* data, int n)
             if (generation != generation_)
                 return;
             used_ = 0;
+            ForgetFront();
         }
         std::memcpy(stream_.get() + used_, data, static_cast<size_t>(piece));
         used_ += piece;
@@ -95,6 +97,64 @@ void CCmdStreamParser::Feed(const char* data, int n)
     }
 }
 
+namespace {
+
+// The factory's test of a start line: after leading white space, within the first 1023 bytes of
+// the header block, "HTTP" (a response), "GET" or "POST" (a request).
+bool IsRudStartLine(const char* at, int headerLength)
+{
+    const int window = std::min(headerLength, 1023);
+    int i = 0;
+    while (i < window &&
+           (at[i] == ' ' || at[i] == '\t' || at[i] == '\r' || at[i] == '\n' || at[i] == '\b' || at[i] == '\f'))
+        ++i;
+    auto startsWith = [&](const char* word, int n) { return window - i >= n && std::memcmp(at + i, word, n) == 0; };
+    return startsWith("HTTP", 4) || startsWith("GET", 3) || startsWith("POST", 4);
+}
+
+}  // namespace
+
+void CCmdStreamParser::ForgetFront()
+{
+    scanned_ = 0;
+    headerEnd_ = -1;
+    blocked_ = false;
+    rudStart_ = false;
+    frontLength_ = 0;
+}
+
+int CCmdStreamParser::FrontHeaderEnd(int pos)
+{
+    if (headerEnd_ > 0)
+        return headerEnd_;
+    if (blocked_)
+        return -1;
+    const char* at = stream_.get() + pos;
+    const int remaining = used_ - pos;
+    const int from = std::max(scanned_ - 3, 0);  // a blank line may straddle the last stop
+    const char* start = at + from;
+    const size_t span = static_cast<size_t>(std::max(remaining - from, 0));
+    const char* blank = HTTPFindBlankLine(start, span);
+    const size_t clean = blank != nullptr ? static_cast<size_t>(blank - start) : span;
+    if (std::memchr(start, '\0', clean) != nullptr) {
+        blocked_ = true;  // the factory reads no further than a NUL
+        return -1;
+    }
+    if (blank == nullptr) {
+        scanned_ = remaining;
+        return -1;
+    }
+    const int end = static_cast<int>(blank - at);
+    if (end == 0) {
+        blocked_ = true;  // a blank line at the start is no header block
+        return -1;
+    }
+    headerEnd_ = end;
+    rudStart_ = IsRudStartLine(at, end + 4);
+    frontLength_ = rudStart_ ? HTTPHeaderContentLength(at, end + 4) : 0;
+    return end;
+}
+
 bool CCmdStreamParser::TakeMessages()
 {
     const uint32_t generation = generation_;
@@ -103,6 +163,19 @@ bool CCmdStreamParser::TakeMessages()
     while (pos < used_ && pending_ == nullptr && skip_ == 0) {
         const char* at = stream_.get() + pos;
         const int remaining = used_ - pos;
+        const int end = FrontHeaderEnd(pos);
+        if (end < 0) {
+            ParseError(taken ? 1 : 3);  // not even a header block yet
+            if (generation != generation_)
+                return false;
+            break;
+        }
+        if (rudStart_ && frontLength_ < RUDMessage::kLargeBodySize && remaining - (end + 4) < frontLength_) {
+            ParseError(3);  // a small body still arriving: no message object until it is whole
+            if (generation != generation_)
+                return false;
+            break;
+        }
         int result = INT_MIN;
         RUDMessage* message = RUDMessage::CreateFromPacket(at, remaining, &result);
         if (message == nullptr) {
@@ -110,6 +183,7 @@ bool CCmdStreamParser::TakeMessages()
             int advance = 0;
             if (DropUndecodable(at, remaining, result, touched, &advance)) {
                 pos += advance;
+                ForgetFront();
                 ParseError(1);
                 if (generation != generation_)
                     return false;
@@ -125,6 +199,7 @@ bool CCmdStreamParser::TakeMessages()
         message->addRef();
         message->Kind();
         pos += result;
+        ForgetFront();
         taken = true;
         const int contentLength = message->Http().contentLength;
         if (contentLength < RUDMessage::kLargeBodySize) {
@@ -143,6 +218,7 @@ bool CCmdStreamParser::TakeMessages()
                 return false;
             used_ = 0;
             stream_[0] = '\0';
+            ForgetFront();
             return true;
         }
         StartLargeBody(message);
@@ -152,6 +228,7 @@ bool CCmdStreamParser::TakeMessages()
                 return false;
             used_ = 0;
             stream_[0] = '\0';
+            ForgetFront();
             return true;
         }
         const int take = std::min(contentLength - collected_, used_ - pos);

@@ -196,6 +196,40 @@ TEST(CCmdStreamParser, ContentLengthAboveTheLimitResetsTheStream)
     EXPECT_EQ(r.Messages(), (std::vector<std::string>{"msg 1 1 2"}));
 }
 
+// The login answer of an organisation of tens of thousands of devices is a body of several
+// hundred MB: it is collected. A length above the cap, or one that no body can have, is refused
+// as soon as the header block is there, before any body byte is waited for.
+TEST(CCmdStreamParser, BodyCapTakesALargeOrganisationAndRefusesAbsurdLengthsAtOnce)
+{
+    EXPECT_EQ(CCmdStreamParser::kDefaultMaxBodySize, 1 << 30);
+    {
+        Recorder r;
+        CCmdStreamParser p(&r);
+        Feed(p, Rud("HTTP/1.1 200 OK", "cuEnvQuery", 1, "", 100 * 1024 * 1024) + "abc");
+        EXPECT_TRUE(r.events.empty());
+        EXPECT_TRUE(p.LargeMessagePending());
+    }
+    struct Case {
+        const char* length;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"1073741825", {"error 2", "msg 1 1 2"}},   // one byte above the cap
+        {"99999999999", {"error 2", "msg 1 1 2"}},  // wraps above the cap
+        {"2147483647", {"error 2", "msg 1 1 2"}},
+        {"4294967295", {"msg 2 133 1", "msg 1 1 2"}},  // wraps negative: no body to wait for
+    };
+    for (const Case& c : cases) {
+        Recorder r;
+        CCmdStreamParser p(&r);
+        Feed(p, std::string("HTTP/1.1 200 OK\r\nContent-Length: ") + c.length +
+                    "\r\nRUD_Asynch:version=1.0.0.0&operation=cuEnvQuery&session=1&sequence=1&unit=DMS&id=2\r\n\r\n");
+        EXPECT_FALSE(p.LargeMessagePending()) << c.length;
+        Feed(p, Post("loginSvr", 2));
+        EXPECT_EQ(r.events, c.events) << c.length;
+    }
+}
+
 // A complete message that will never decode must not hold up the ones behind it.
 TEST(CCmdStreamParser, UndecodableMessageIsDroppedAndReadingGoesOn)
 {
