@@ -9,3 +9,7 @@ add_library(qel::tinyxml ALIAS PkgConfig::TINYXML)
 
 find_package(pugixml REQUIRED)
 find_package(jsoncpp REQUIRED)
+
+# FFmpeg: H.264 encoding of the simulated cameras and decoding in tests.
+pkg_check_modules(QEL_AV REQUIRED IMPORTED_TARGET GLOBAL libavcodec libavutil libswscale)
+add_library(qel::av ALIAS PkgConfig::QEL_AV)

@@ -12,6 +12,7 @@ packages=(
   libtinyxml-dev
   libpugixml-dev
   libjsoncpp-dev
+  libavcodec-dev libavutil-dev libswscale-dev
 )
 
 SUDO=""
