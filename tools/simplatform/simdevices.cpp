@@ -992,17 +992,39 @@ int32_t CSimDevices::Start(std::string* error)
         dev.spec = spec;
         dev.listenFd = Listen(config_.address, spec.port, &dev.port);
         if (dev.listenFd < 0) {
-            *error = "cannot listen on " + config_.address + ":" + std::to_string(spec.port) + " for " + spec.id;
-            return -1;
+            // One taken port must not take the rest of the platform down.
+            std::fprintf(stderr, "qel-simplatform: cannot listen on %s:%d for device %s\n", config_.address.c_str(),
+                         spec.port, spec.id.c_str());
+            spec.port = -1;
+            continue;
         }
         spec.port = dev.port;
         impl.devices.push_back(std::move(dev));
-        if (!impl.WriteRecordings(impl.devices.size() - 1, error)) {
-            return -1;
-        }
     }
-    thread_ = std::thread([this] { impl_->Loop(stop_); });
+    // The recordings are written on the devices' thread before it serves: start-up stays quick, and
+    // early clients wait in the listen queue.
+    thread_ = std::thread([this] {
+        std::string failure;
+        for (size_t d = 0; d < impl_->devices.size() && !stop_; ++d) {
+            if (!impl_->WriteRecordings(d, &failure)) {
+                std::fprintf(stderr, "qel-simplatform: recordings of %s: %s\n", impl_->devices[d].spec.id.c_str(),
+                             failure.c_str());
+            }
+        }
+        {
+            std::lock_guard<std::mutex> guard(readyLock_);
+            ready_ = true;
+        }
+        readyCv_.notify_all();
+        impl_->Loop(stop_);
+    });
     return 0;
+}
+
+bool CSimDevices::WaitReady(int32_t timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(readyLock_);
+    return readyCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return ready_; });
 }
 
 void CSimDevices::Stop()

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -44,11 +45,14 @@ public:
     CSimDevices(const CSimDevices&) = delete;
     CSimDevices& operator=(const CSimDevices&) = delete;
 
-    // Listens on every device's port, writes the recordings and starts the thread; 0, or -1 with *error.
+    // Listens on every device's port (a port that cannot be had is reported and its device left out)
+    // and starts the thread, which writes the recordings first; 0, or -1 with *error.
     int32_t Start(std::string* error);
+    // Waits until the recordings are written and the devices serve; false on time-out.
+    bool WaitReady(int32_t timeoutMs);
     void Stop();
 
-    // The port a device listens on (after Start), or -1.
+    // The port a device listens on (after Start), or -1 (also for one whose port could not be had).
     int32_t PortOf(const std::string& id) const;
     const std::vector<SimDeviceSpec>& Devices() const { return devices_; }
 
@@ -69,6 +73,9 @@ private:
     std::unique_ptr<Impl> impl_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::mutex readyLock_;
+    std::condition_variable readyCv_;
+    bool ready_ = false;  // guarded by readyLock_
     std::atomic<int32_t> liveStreams_{0};
     std::atomic<int32_t> playbackStreams_{0};
 };

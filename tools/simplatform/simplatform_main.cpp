@@ -188,6 +188,10 @@ int main(int argc, char** argv)
                      config.address.c_str(), config.port);
         return 1;
     }
+    std::printf("qel-simplatform: CMS listening on %s:%d (echo UDP %d, TCP %d)\n", config.address.c_str(), cms.Port(),
+                cms.Port() + 1, cms.Port() + 2);
+    std::fflush(stdout);
+
     deviceConfig.user = config.user;
     deviceConfig.password = config.password;
     CSimDevices devices(deviceConfig,
@@ -200,18 +204,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qel-simplatform: %s\n", deviceError.c_str());
         return 1;
     }
+    for (const SimDeviceSpec& d : devices.Devices()) {
+        if (d.port > 0) {
+            std::printf("qel-simplatform: device %s on %s:%d with %d channel(s)\n", d.id.c_str(),
+                        deviceConfig.address.c_str(), d.port, d.channels);
+        }
+    }
     auto controlLine = [&](const std::string& line) { return devices.Control(line) || cms.Control(line); };
     for (const std::string& fault : faults) {
         if (!controlLine(fault)) {
             std::fprintf(stderr, "qel-simplatform: unknown fault: %s\n", fault.c_str());
             return 2;
         }
-    }
-    std::printf("qel-simplatform: CMS listening on %s:%d (echo UDP %d, TCP %d)\n", config.address.c_str(), cms.Port(),
-                cms.Port() + 1, cms.Port() + 2);
-    for (const SimDeviceSpec& d : devices.Devices()) {
-        std::printf("qel-simplatform: device %s on %s:%d with %d channel(s)\n", d.id.c_str(),
-                    deviceConfig.address.c_str(), d.port, d.channels);
     }
     std::fflush(stdout);
 
