@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -152,7 +153,10 @@ struct CSimDevices::Impl {
     std::vector<Device> devices;
     std::map<int, Connection> connections;  // by fd
     std::mutex controlLock;
+    std::condition_variable controlApplied;
     std::vector<std::string> controls;  // guarded by controlLock
+    uint64_t controlsQueued = 0;        // guarded by controlLock
+    uint64_t controlsDone = 0;          // guarded by controlLock
     std::vector<uint8_t> tone;
     const VideoProfile* liveProfile = nullptr;
     std::string tempDir;
@@ -881,13 +885,20 @@ struct CSimDevices::Impl {
         while (!stop) {
             {
                 std::vector<std::string> lines;
+                uint64_t taken;
                 {
                     std::lock_guard<std::mutex> guard(controlLock);
                     lines.swap(controls);
+                    taken = controlsQueued;
                 }
                 for (const std::string& line : lines) {
                     ApplyControl(line);
                 }
+                {
+                    std::lock_guard<std::mutex> guard(controlLock);
+                    controlsDone = taken;
+                }
+                controlApplied.notify_all();
             }
             fds.clear();
             for (const Device& d : devices) {
@@ -1067,8 +1078,15 @@ bool CSimDevices::Control(const std::string& line)
             return false;
         }
     }
-    std::lock_guard<std::mutex> guard(impl_->controlLock);
-    impl_->controls.push_back(line);
+    uint64_t ticket;
+    {
+        std::lock_guard<std::mutex> guard(impl_->controlLock);
+        impl_->controls.push_back(line);
+        ticket = ++impl_->controlsQueued;
+    }
+    // Wait (a little) until the devices' thread took it, so that what the caller does next sees it.
+    std::unique_lock<std::mutex> lock(impl_->controlLock);
+    impl_->controlApplied.wait_for(lock, std::chrono::seconds(2), [&] { return impl_->controlsDone >= ticket; });
     return true;
 }
 

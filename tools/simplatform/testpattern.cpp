@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -190,6 +191,7 @@ std::vector<EncodedFrame> EncodeTestClip(const VideoProfile& profile, int32_t se
                                          int64_t startSeconds, std::string* error)
 {
     std::vector<EncodedFrame> out;
+    av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are not ours to print
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (codec == nullptr) {
         codec = avcodec_find_encoder(AV_CODEC_ID_H264);
