@@ -18,6 +18,7 @@
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
+#include "tools/qelcli/devicecommand.h"
 
 namespace {
 
@@ -148,6 +149,7 @@ void Usage()
     std::fprintf(stderr,
                  "usage: qel-cli --host ADDRESS --port N --user NAME [--stay SECONDS] [--timeout MS]\n"
                  "               [--transport 0|1|2]\n"
+                 "       qel-cli device ... (see qel-cli device --help)\n"
                  "  The password comes from the environment variable QEL_PASSWORD, else from the first\n"
                  "  line of standard input. Exit status: 0 logged in, 1 login failed, 2 usage.\n");
 }
@@ -156,6 +158,9 @@ void Usage()
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "device") {
+        return RunDeviceCommand(argc - 1, argv + 1);
+    }
     std::string host;
     std::string user;
     int32_t port = 0;

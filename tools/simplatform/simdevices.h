@@ -32,10 +32,10 @@ struct SimDevicesConfig {
     std::string recordProfile = "qcif";
     int32_t clipSeconds = 2;  // live clip length, looped
     int32_t recordHours = 1;  // recordings for the last hours (0: none)
-    int32_t recordEveryMinutes = 15;
-    int32_t recordSeconds = 10;  // length of each recording
-    std::string recordDir;       // empty: a temporary folder, removed at the end
-    int64_t now = 0;             // the recordings' "now" (0: the clock)
+    int32_t recordEveryMinutes = 30;
+    int32_t recordSeconds = 4;  // length of each recording
+    std::string recordDir;      // empty: a temporary folder, removed at the end
+    int64_t now = 0;            // the recordings' "now" (0: the clock)
 };
 
 class CSimDevices {

@@ -210,7 +210,14 @@ int main(int argc, char** argv)
                         deviceConfig.address.c_str(), d.port, d.channels);
         }
     }
-    auto controlLine = [&](const std::string& line) { return devices.Control(line) || cms.Control(line); };
+    auto controlLine = [&](const std::string& line) {
+        if (devices.Control(line)) {
+            std::printf("qel-simplatform: device fault set: %s\n", line.c_str());  // applied: tests may go on
+            std::fflush(stdout);
+            return true;
+        }
+        return cms.Control(line);
+    };
     for (const std::string& fault : faults) {
         if (!controlLine(fault)) {
             std::fprintf(stderr, "qel-simplatform: unknown fault: %s\n", fault.c_str());
