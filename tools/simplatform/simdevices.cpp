@@ -1046,6 +1046,17 @@ void CSimDevices::Stop()
     }
 }
 
+double CSimDevices::ThreadCpuSeconds()
+{
+    clockid_t clock;
+    timespec ts{};
+    if (!thread_.joinable() || pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &ts) != 0) {
+        return 0;
+    }
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 int32_t CSimDevices::PortOf(const std::string& id) const
 {
     for (const SimDeviceSpec& d : devices_) {

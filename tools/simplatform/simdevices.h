@@ -63,6 +63,8 @@ public:
     bool Control(const std::string& line);
 
     int32_t LiveStreams() const { return liveStreams_; }
+    // CPU time the devices' thread has used, in seconds (0 before Start).
+    double ThreadCpuSeconds();
     int32_t PlaybackStreams() const { return playbackStreams_; }
 
     struct Impl;
