@@ -544,20 +544,22 @@ int32_t CDevClient::StartStream(int32_t login, MsgType type, const std::vector<u
     return handle;
 }
 
+std::shared_ptr<CDevLink> CDevClient::LinkOfStream(int32_t stream, uint32_t* wireId)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = streams_.find(stream);
+    if (it == streams_.end()) {
+        return nullptr;
+    }
+    auto l = logins_.find(it->second.login);
+    *wireId = it->second.wireId;
+    return l == logins_.end() ? nullptr : l->second;
+}
+
 bool CDevClient::SetDataFn(int32_t stream, DataFn data)
 {
-    std::shared_ptr<CDevLink> link;
     uint32_t id = 0;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        auto it = streams_.find(stream);
-        if (it == streams_.end()) {
-            return false;
-        }
-        auto l = logins_.find(it->second.login);
-        link = l == logins_.end() ? nullptr : l->second;
-        id = it->second.wireId;
-    }
+    std::shared_ptr<CDevLink> link = LinkOfStream(stream, &id);
     if (link == nullptr) {
         return false;
     }
@@ -596,19 +598,8 @@ bool CDevClient::StopStream(int32_t stream)
 
 bool CDevClient::Control(int32_t stream, devwire::PlayCommand command, int64_t value, int64_t* out, uint32_t* status)
 {
-    std::shared_ptr<CDevLink> link;
     uint32_t id = 0;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        auto it = streams_.find(stream);
-        if (it == streams_.end()) {
-            *status = kBadHandle;
-            return false;
-        }
-        auto l = logins_.find(it->second.login);
-        link = l == logins_.end() ? nullptr : l->second;
-        id = it->second.wireId;
-    }
+    std::shared_ptr<CDevLink> link = LinkOfStream(stream, &id);
     if (link == nullptr) {
         *status = kBadHandle;
         return false;

@@ -86,6 +86,8 @@ private:
         devwire::MsgType stopType = devwire::MsgType::LiveStop;
     };
     std::shared_ptr<CDevLink> LinkOf(int32_t login);
+    // The link a stream runs on and its wire id, or null.
+    std::shared_ptr<CDevLink> LinkOfStream(int32_t stream, uint32_t* wireId);
     int32_t NextHandle();
 
     devwire::Dialect dialect_;

@@ -115,6 +115,20 @@ void Wait(int32_t seconds, const std::function<bool()>& done)
 
 }  // namespace
 
+std::string ReadCliPassword()
+{
+    std::string password;
+    if (const char* env = std::getenv("QEL_PASSWORD")) {
+        password = env;
+    } else {
+        std::getline(std::cin, password);
+        while (!password.empty() && (password.back() == '\r' || password.back() == '\n')) {
+            password.pop_back();
+        }
+    }
+    return password;
+}
+
 int RunDeviceCommand(int argc, char** argv)
 {
     int32_t maker = 0;
@@ -164,15 +178,7 @@ int RunDeviceCommand(int argc, char** argv)
         DeviceUsage();
         return 2;
     }
-    std::string password;
-    if (const char* env = std::getenv("QEL_PASSWORD")) {
-        password = env;
-    } else {
-        std::getline(std::cin, password);
-        while (!password.empty() && (password.back() == '\r' || password.back() == '\n')) {
-            password.pop_back();
-        }
-    }
+    const std::string password = ReadCliPassword();
     CDeviceVisitorManager* manager = CDeviceVisitorManager::GetInstance();
     manager->InitSdks();
     int32_t error = 0;

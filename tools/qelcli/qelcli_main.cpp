@@ -196,15 +196,7 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    std::string password;
-    if (const char* env = std::getenv("QEL_PASSWORD")) {
-        password = env;
-    } else {
-        std::getline(std::cin, password);
-        while (!password.empty() && (password.back() == '\r' || password.back() == '\n')) {
-            password.pop_back();
-        }
-    }
+    std::string password = ReadCliPassword();
     if (password.size() > 63) {
         std::fprintf(stderr, "qel-cli: the password is longer than 63 characters\n");
         return 2;
