@@ -88,7 +88,7 @@ void CDeviceVisitor::AddLive(std::unique_ptr<LiveEntry> entry)
 
 void CDeviceVisitor::TouchIfIdle()
 {
-    // Called under one entry lock; the other map is read under its own.
+    // Both locks, always the playback lock first.
     OV_Guard<OV_Mutex> p(playbackLock_);
     OV_Guard<OV_Mutex> l(liveLock_);
     if (playbacks_.empty() && lives_.empty()) {
@@ -108,8 +108,8 @@ int32_t CDeviceVisitor::RemovePlayback(int32_t handle)
         entry = std::move(it->second);
         playbacks_.erase(it);
         ReleasePlaybackChannel(entry.get());
-        TouchIfIdle();
     }
+    TouchIfIdle();
     if (t_inCallback == entry.get()) {
         entry->releasedInCallback = true;
         entry.release();  // freed by the call-back when it returns
@@ -129,8 +129,8 @@ int32_t CDeviceVisitor::RemoveLive(int32_t handle)
         entry = std::move(it->second);
         lives_.erase(it);
         ReleaseRealPlayChannel(entry.get());
-        TouchIfIdle();
     }
+    TouchIfIdle();
     if (t_inCallback == entry.get()) {
         entry->releasedInCallback = true;
         entry.release();

@@ -8,6 +8,7 @@
 // the entry when that call-back ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -139,7 +140,7 @@ public:
     int32_t makerType() const { return makerType_; }
     int32_t flag() const { return flag_; }
     int32_t loginHandle() const { return loginHandle_; }
-    int64_t lastActivity() const { return lastActivity_; }
+    int64_t lastActivity() const { return lastActivity_.load(); }
     const char* deviceId() const { return deviceId_; }
 
     // Data arriving on an SDK thread for an entry: a head (type 1) is kept and -1 returned; data is
@@ -169,7 +170,7 @@ protected:
     int32_t loginHandle_ = 0;
     std::map<int32_t, std::unique_ptr<PlaybackEntry>> playbacks_;  // guarded by playbackLock_
     OV_Mutex playbackLock_;
-    int64_t lastActivity_ = 0;
+    std::atomic<int64_t> lastActivity_{0};                 // written under the entry locks, read by the idle check
     std::map<int32_t, std::unique_ptr<LiveEntry>> lives_;  // guarded by liveLock_
     OV_Mutex liveLock_;
     int32_t makerType_;

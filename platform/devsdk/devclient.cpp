@@ -114,7 +114,7 @@ public:
         }
     }
 
-    bool Alive() const { return !lost_flag_ && !closing_; }
+    bool Alive() const { return !lostFlag_ && !closing_; }
 
     bool Send(MsgType type, uint32_t id, const std::vector<uint8_t>& body)
     {
@@ -138,6 +138,14 @@ public:
     bool Request(MsgType type, const std::vector<uint8_t>& body, int32_t timeoutMs, std::vector<uint8_t>* answer,
                  uint32_t* status)
     {
+        if (std::this_thread::get_id() == thread_.get_id()) {
+            // Asked from inside a call-back: the answer would come through this very thread, so
+            // the request goes out unanswered (its answer is dropped when it comes).
+            const uint32_t id = nextLoose_--;
+            *status = Send(type, id, body) ? static_cast<uint32_t>(devwire::kOk) : static_cast<uint32_t>(kLost);
+            answer->clear();
+            return *status == devwire::kOk;
+        }
         uint32_t id;
         {
             std::lock_guard<std::mutex> guard(waitLock_);
@@ -152,7 +160,7 @@ public:
         }
         std::unique_lock<std::mutex> lock(waitLock_);
         const bool done = answered_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                             [&] { return waiting_[id].done || lost_flag_; });
+                                             [&] { return waiting_[id].done || lostFlag_; });
         Waiter w = std::move(waiting_[id]);
         waiting_.erase(id);
         if (!done || !w.done) {
@@ -257,7 +265,7 @@ private:
         }
         {
             std::lock_guard<std::mutex> guard(waitLock_);
-            lost_flag_ = true;
+            lostFlag_ = true;
         }
         answered_.notify_all();
         if (!closing_ && lost_) {
@@ -336,9 +344,10 @@ private:
     std::thread thread_;
     std::atomic<bool> closing_{false};
     std::mutex sendLock_;
+    std::atomic<uint32_t> nextLoose_{0xFFFFFFFFu};  // ids of unanswered requests count down
     std::mutex waitLock_;
     std::condition_variable answered_;
-    bool lost_flag_ = false;              // guarded by waitLock_ (read loosely by Alive)
+    std::atomic<bool> lostFlag_{false};   // set under waitLock_ (so waiters see it), read by Alive
     uint32_t nextRequest_ = 1;            // guarded by waitLock_
     std::map<uint32_t, Waiter> waiting_;  // guarded by waitLock_
     std::mutex dispatchLock_;             // held while a call-back runs

@@ -6,6 +6,9 @@
 // or will run, unless the stop was asked from inside a call-back of the same connection (then the
 // running call-back is the last one). So an owner frees what a call-back uses after the stop returns.
 //
+// Called from inside a call-back, a request cannot wait for its answer (it would come through the
+// calling thread): it is sent and taken as done, and a control's value reads 0.
+//
 // Thread-safe: every method may be called from any thread.
 #pragma once
 

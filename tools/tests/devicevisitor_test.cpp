@@ -301,6 +301,46 @@ TEST_F(DeviceVisitorTest, LiveStreamsDecodeThroughBothSdksAndBusyChannelsGiveFiv
     }
 }
 
+// A listener that stops its own stream from inside its data call-back: the entry lives until that
+// call-back has returned, and no further call-back comes.
+class StopInside : public IDevMonitorListener {
+public:
+    int32_t OnMonitorData(int32_t handle, const uint8_t*, int32_t) override
+    {
+        ++calls;
+        if (calls == 1) {
+            stopResult = visitor->StopRealPlay(handle);
+        }
+        return 0;
+    }
+    void OnConnectionLost(int32_t) override {}
+    CDeviceVisitor* visitor = nullptr;
+    std::atomic<int32_t> calls{0};
+    std::atomic<int32_t> stopResult{-9};
+};
+
+TEST_F(DeviceVisitorTest, StreamStoppedFromItsOwnCallbackEndsThere)
+{
+    for (const int32_t maker : {DEVICE_MAKER_QK, DEVICE_MAKER_HIK}) {
+        // Large blocks: the vendor's data comes in several head-prefixed pieces per call-back.
+        devices_->Control(std::string("device-block ") + (maker == 1 ? "qk1" : "hik1") + " 25000");
+        CDeviceVisitor* v = Login(maker);
+        ASSERT_NE(v, nullptr);
+        StopInside listener;
+        listener.visitor = v;
+        int32_t handle = 0;
+        ASSERT_EQ(v->StartRealPlay(0, 0, &listener, &handle), DV_OK);
+        ASSERT_TRUE(WaitFor([&] { return listener.stopResult != -9; }, 5000));
+        EXPECT_EQ(listener.stopResult, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(listener.calls, 1) << maker;
+        EXPECT_TRUE(v->IsIdle());
+        Sink sink(0);
+        EXPECT_EQ(v->StartRealPlay(0, 0, &sink, &handle), DV_OK);  // the channel is free again
+        v->StopRealPlay(handle);
+    }
+}
+
 TEST_F(DeviceVisitorTest, LargeBlocksArriveAsHeadPrefixedPiecesAndReassembleExactly)
 {
     ASSERT_TRUE(devices_->Control("device-block hik1 25000"));
