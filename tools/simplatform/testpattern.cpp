@@ -64,8 +64,9 @@ const uint8_t* GlyphOf(char c)
     return nullptr;  // drawn as a blank
 }
 
-// Text in white on a black band, into the luma plane.
-void DrawText(uint8_t* y, int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t scale, const std::string& text)
+// Text in white on a black band (grey in the chroma planes, so the bars do not tint it).
+void DrawText(uint8_t* y, uint8_t* u, uint8_t* v, int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t scale,
+              const std::string& text)
 {
     const int32_t cellW = 6 * scale;
     const int32_t cellH = 9 * scale;
@@ -73,6 +74,8 @@ void DrawText(uint8_t* y, int32_t width, int32_t height, int32_t x0, int32_t y0,
     for (int32_t row = y0; row < y0 + cellH && row < height; ++row) {
         for (int32_t col = x0; col < x0 + boxW && col < width; ++col) {
             y[row * width + col] = 16;
+            u[(row / 2) * (width / 2) + col / 2] = 128;
+            v[(row / 2) * (width / 2) + col / 2] = 128;
         }
     }
     for (size_t i = 0; i < text.size(); ++i) {
@@ -177,13 +180,13 @@ std::vector<uint8_t> DrawTestPattern(int32_t width, int32_t height, int32_t inde
         }
     }
     const int32_t scale = height / 144 > 0 ? height / 144 : 1;
-    DrawText(y, width, height, 4 * scale, 4 * scale, scale, name);
+    DrawText(y, u, v, width, height, 4 * scale, 4 * scale, scale, name);
     const time_t shown = static_cast<time_t>(startSeconds + index / (frameRate > 0 ? frameRate : 25));
     struct tm t {};
     localtime_r(&shown, &t);
     char clock[32];
     std::strftime(clock, sizeof(clock), "%Y-%m-%d %H:%M:%S", &t);
-    DrawText(y, width, height, 4 * scale, height - 13 * scale, scale, clock);
+    DrawText(y, u, v, width, height, 4 * scale, height - 13 * scale, scale, clock);
     return picture;
 }
 
