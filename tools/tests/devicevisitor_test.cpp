@@ -549,3 +549,53 @@ TEST(DeviceVisitorD1, LiveD1StreamDecodesAtItsSize)
 }
 
 }  // namespace
+
+namespace {
+
+// The vendor's search stops at 200 files whatever the room; the maker's fills the room it is given.
+TEST(DeviceVisitorQueries, VendorSearchStopsAt200Files)
+{
+    SimDevicesConfig config;
+    config.password = kPassword;
+    config.liveProfile = "qcif";
+    config.recordProfile = "qcif";
+    config.clipSeconds = 1;
+    config.recordHours = 5;
+    config.recordEveryMinutes = 1;  // 300 recordings
+    config.recordSeconds = 1;
+    std::vector<SimDeviceSpec> specs(1);
+    specs[0].id = "many";
+    specs[0].channels = 1;
+    CSimDevices devices(config, specs);
+    std::string error;
+    ASSERT_EQ(devices.Start(&error), 0) << error;
+    ASSERT_TRUE(devices.WaitReady(60000));
+    CDeviceVisitorManager* manager = CDeviceVisitorManager::GetInstance();
+    manager->InitSdks();
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    std::vector<RECORD_ENTRY> entries(1000);
+    int32_t count = 0;
+    int32_t result = 0;
+    CDeviceVisitor* hik = manager->LoginVisitor(DEVICE_MAKER_HIK, "many", "127.0.0.1", devices.PortOf("many"), "admin",
+                                                kPassword, 1, &result);
+    ASSERT_NE(hik, nullptr);
+    EXPECT_EQ(
+        hik->QueryRecord(0, RECORD_QUERY_ALL, now - 6 * 3600, now + 60, nullptr, entries.data(), 1000, &count, 10000),
+        DV_OK);
+    EXPECT_EQ(count, 200);
+    CDeviceVisitor* qk = manager->LoginVisitor(DEVICE_MAKER_QK, "many", "127.0.0.1", devices.PortOf("many"), "admin",
+                                               kPassword, 2, &result);
+    ASSERT_NE(qk, nullptr);
+    EXPECT_EQ(
+        qk->QueryRecord(0, RECORD_QUERY_ALL, now - 6 * 3600, now + 60, nullptr, entries.data(), 1000, &count, 10000),
+        DV_OK);
+    EXPECT_EQ(count, 300);
+    EXPECT_EQ(
+        qk->QueryRecord(0, RECORD_QUERY_ALL, now - 6 * 3600, now + 60, nullptr, entries.data(), 250, &count, 10000),
+        DV_OK);
+    EXPECT_EQ(count, 250);
+    manager->Cleanup();
+    CDeviceVisitorManager::DestroyInstance();
+}
+
+}  // namespace
