@@ -9,3 +9,9 @@ add_library(qel::tinyxml ALIAS PkgConfig::TINYXML)
 
 find_package(pugixml REQUIRED)
 find_package(jsoncpp REQUIRED)
+
+# FFmpeg: H.264 encoding of the simulated cameras and decoding in tests.
+if(NOT TARGET qel::ffmpeg)
+  pkg_check_modules(QEL_FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavcodec libavutil libswscale)
+  add_library(qel::ffmpeg ALIAS PkgConfig::QEL_FFMPEG)
+endif()

@@ -5,6 +5,7 @@
 
 #include "base/net/itpobject.h"
 #include "logic/core/logicdatastore.h"
+#include "logic/device/devicevisitormanager.h"
 
 CLogicMdlImp::CLogicMdlImp(int32_t serverKey) : CProcessorBase(this, "logic", 1), serverKey_(serverKey)
 {
@@ -30,13 +31,14 @@ CLogicMdlImp::~CLogicMdlImp()
     proxy_.reset();
     ivs_.reset();
     RemoveAllDmsSessions();
+    CDeviceVisitorManager::DestroyInstance();
     TPCleanup();
 }
 
 int32_t CLogicMdlImp::Start()
 {
-    // The talk path's AMR encoder and the device SDKs start here too, before the processors,
-    // once they are built.
+    // The talk path's AMR encoder starts here too, before the processors, once it is built.
+    CDeviceVisitorManager::GetInstance()->InitSdks();
     if (!managerFilled_) {
         managerFilled_ = true;
         for (CProcessorBase* p : {talk_.get(), ptz_.get(), alarmSearch_.get(), ivs_.get()}) {
@@ -67,8 +69,8 @@ int32_t CLogicMdlImp::Start()
 int32_t CLogicMdlImp::Stop()
 {
     stop();
-    // The talk processor's stop-all with the AMR encoder release and the device visitors' logout
-    // and SDK clean-up come here, between the router and the processors, once they are built.
+    // The talk processor's stop-all with the AMR encoder release comes here too, once it is built.
+    CDeviceVisitorManager::GetInstance()->Cleanup();
     for (CProcessorBase* p : {cms_.get(), liveView_.get(), playback_.get()}) {
         if (p != nullptr) {
             p->stop();

@@ -1,10 +1,10 @@
 // CStreamReader: cuts a container stream that arrives in arbitrary pieces into frames.
 //
 // The reader never trusts a length: a header is checked in full (magic, version, size, kind,
-// codec, payload limit) before its length is used, and it holds at most one frame's bytes beyond
-// what it has handed out. Strict readers stop for good at the first bad header (Next() returns
-// Error from then on); resynchronising readers skip bytes up to the next valid header instead,
-// which is what a scan that starts in the middle of a file needs.
+// codec, payload limit) before its length is used, and an owner that takes the frames out after
+// each Feed makes it hold at most one unfinished frame. Strict readers stop for good at the first bad header (Next()
+// returns Error from then on); resynchronising readers skip bytes up to the next valid header instead, which is what a
+// scan that starts in the middle of a file needs.
 //
 // Not thread-safe: one owner feeds and reads.
 #pragma once

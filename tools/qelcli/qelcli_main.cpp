@@ -21,6 +21,8 @@
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "tools/driver/loginsequence.h"
+#include "tools/qelcli/cliargs.h"
+#include "tools/qelcli/devicecommand.h"
 
 namespace {
 
@@ -135,24 +137,9 @@ void Usage()
     std::fprintf(stderr,
                  "usage: qel-cli --host ADDRESS --port N --user NAME [--stay SECONDS] [--timeout MS]\n"
                  "               [--transport 0|1|2]\n"
+                 "       qel-cli device ... (see qel-cli device --help)\n"
                  "  The password comes from the environment variable QEL_PASSWORD, else from the first\n"
                  "  line of standard input. Exit status: 0 logged in, 1 login failed, 2 usage.\n");
-}
-
-// A whole decimal number within [min, max]; false for anything else ("9000x", "", "abc").
-bool ParseNumber(const char* text, int64_t min, int64_t max, int32_t* out)
-{
-    if (text == nullptr || *text == '\0') {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < min || value > max) {
-        return false;
-    }
-    *out = static_cast<int32_t>(value);
-    return true;
 }
 
 int BadValue(const std::string& option, const char* value)
@@ -162,25 +149,13 @@ int BadValue(const std::string& option, const char* value)
     return 2;
 }
 
-// The password from QEL_PASSWORD, else the first line of standard input; false when neither
-// gives one.
-bool ReadPassword(std::string* password)
-{
-    if (const char* env = std::getenv("QEL_PASSWORD")) {
-        *password = env;
-    } else if (!std::getline(std::cin, *password)) {
-        password->clear();
-    }
-    while (!password->empty() && (password->back() == '\r' || password->back() == '\n')) {
-        password->pop_back();
-    }
-    return !password->empty();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "device") {
+        return RunDeviceCommand(argc - 1, argv + 1);
+    }
     std::string host;
     std::string user;
     int32_t port = 0;
@@ -221,7 +196,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string password;
-    if (!ReadPassword(&password)) {
+    if (!ReadCliPassword(&password)) {
         std::fprintf(stderr,
                      "qel-cli: no password given: set QEL_PASSWORD or write it as the first line of standard input\n");
         return 2;

@@ -14,9 +14,10 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
             ++device;
             std::snprintf(line, sizeof(line),
                           "    <Device id=\"dev%u_%d\" type=\"1\" ip=\"127.0.0.1\" title=\"Encoder %u-%d\" "
-                          "desc=\"simulated\" rights=\"1\" model=\"SIM\" manufacturer=\"telvo\" channel=\"%d\" "
+                          "desc=\"simulated\" rights=\"1\" model=\"SIM\" manufacturer=\"%s\" channel=\"%d\" "
                           "port=\"%d\">\n",
-                          groupId, device, groupId, device, shape.channelsPerDevice, 37000 + device);
+                          groupId, device, groupId, device, device % 2 == 1 ? "telvo" : "hik", shape.channelsPerDevice,
+                          shape.devicePortBase + static_cast<int32_t>(groupId - 1) * 1000 + device);
             xml += line;
             for (int32_t c = 0; c < shape.channelsPerDevice; ++c) {
                 std::snprintf(

@@ -12,6 +12,7 @@
 
 #include "base/ov_api/ov_number.h"
 #include "tools/simplatform/simcms.h"
+#include "tools/simplatform/simdevices.h"
 
 namespace {
 
@@ -29,9 +30,13 @@ void Usage()
                  "                       [--config FILE] [--expires SECONDS] [--groups N] [--departments N]\n"
                  "                       [--devices N] [--channels N] [--org-file FILE] [--docs-dir DIR]\n"
                  "                       [--fault LINE]... [--control]\n"
+                 "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
+                 "                       [--record-hours N] [--record-dir DIR] [--no-devices]\n"
                  "  The password may also come from the environment variable QEL_SIM_PASSWORD.\n"
                  "  --control reads control lines from standard input (close, login-status CODE [COUNT],\n"
-                 "  status OP CODE [COUNT], silent OP, unsilent OP, split N, merge on|off, udp-echo on|off, quit).\n");
+                 "  status OP CODE [COUNT], silent OP, unsilent OP, split N, merge on|off, udp-echo on|off, quit;\n"
+                 "  device-login ID STATUS [COUNT], device-silent ID on|off, device-busy ID CHANNEL on|off,\n"
+                 "  device-close ID, device-block ID BYTES).\n");
 }
 
 bool ReadFirstLine(const std::string& path, std::string* out)
@@ -111,9 +116,29 @@ bool ReadConfig(SimCmsConfig& config, const std::string& path)
 
 }  // namespace
 
+// Device options: true when `arg` is one (its value taken from argv[*i + 1]).
+bool ApplyDeviceOption(SimDevicesConfig& devices, int32_t& portBase, const std::string& arg, const char* value)
+{
+    if (arg == "--device-port-base")
+        portBase = Number(value);
+    else if (arg == "--video")
+        devices.liveProfile = value;
+    else if (arg == "--clip-seconds")
+        devices.clipSeconds = Number(value);
+    else if (arg == "--record-hours")
+        devices.recordHours = Number(value);
+    else if (arg == "--record-dir")
+        devices.recordDir = value;
+    else
+        return false;
+    return true;
+}
+
 int main(int argc, char** argv)
 {
     SimCmsConfig config;
+    SimDevicesConfig deviceConfig;
+    bool withDevices = true;
     std::vector<std::string> faults;
     bool control = false;
     if (const char* env = std::getenv("QEL_SIM_PASSWORD")) {
@@ -124,6 +149,8 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (arg == "--control") {
             control = true;
+        } else if (arg == "--no-devices") {
+            withDevices = false;
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
@@ -142,6 +169,8 @@ int main(int argc, char** argv)
             }
         } else if (arg == "--fault") {
             faults.push_back(argv[++i]);
+        } else if (ApplyDeviceOption(deviceConfig, config.shape.devicePortBase, arg, argv[i + 1])) {
+            ++i;
         } else if (arg.rfind("--", 0) == 0 && ApplySetting(config, arg.substr(2), argv[i + 1])) {
             ++i;
         } else {
@@ -159,14 +188,42 @@ int main(int argc, char** argv)
                      config.address.c_str(), config.port);
         return 1;
     }
+    std::printf("qel-simplatform: CMS listening on %s:%d (echo UDP %d, TCP %d)\n", config.address.c_str(), cms.Port(),
+                cms.Port() + 1, cms.Port() + 2);
+    std::fflush(stdout);
+
+    deviceConfig.user = config.user;
+    deviceConfig.password = config.password;
+    CSimDevices devices(deviceConfig,
+                        withDevices && config.orgFile.empty()
+                            ? DevicesOfShape(config.groups, config.shape.departments, config.shape.devicesPerDepartment,
+                                             config.shape.channelsPerDevice, config.shape.devicePortBase)
+                            : std::vector<SimDeviceSpec>{});
+    std::string deviceError;
+    if (devices.Start(&deviceError) != 0) {
+        std::fprintf(stderr, "qel-simplatform: %s\n", deviceError.c_str());
+        return 1;
+    }
+    for (const SimDeviceSpec& d : devices.Devices()) {
+        if (d.port > 0) {
+            std::printf("qel-simplatform: device %s on %s:%d with %d channel(s)\n", d.id.c_str(),
+                        deviceConfig.address.c_str(), d.port, d.channels);
+        }
+    }
+    auto controlLine = [&](const std::string& line) {
+        if (devices.Control(line)) {
+            std::printf("qel-simplatform: device fault set: %s\n", line.c_str());  // applied: tests may go on
+            std::fflush(stdout);
+            return true;
+        }
+        return cms.Control(line);
+    };
     for (const std::string& fault : faults) {
-        if (!cms.Control(fault)) {
+        if (!controlLine(fault)) {
             std::fprintf(stderr, "qel-simplatform: unknown fault: %s\n", fault.c_str());
             return 2;
         }
     }
-    std::printf("qel-simplatform: CMS listening on %s:%d (echo UDP %d, TCP %d)\n", config.address.c_str(), cms.Port(),
-                cms.Port() + 1, cms.Port() + 2);
     std::fflush(stdout);
 
     std::string pending;
@@ -191,7 +248,7 @@ int main(int argc, char** argv)
             pending.erase(0, eol + 1);
             if (line == "quit") {
                 g_stop = 1;
-            } else if (!line.empty() && !cms.Control(line)) {
+            } else if (!line.empty() && !controlLine(line)) {
                 std::printf("qel-simplatform: unknown control line: %s\n", line.c_str());
                 std::fflush(stdout);
             }

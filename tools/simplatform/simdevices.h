@@ -1,0 +1,88 @@
+// The simulated recording devices: each answers the device-SDK stand-ins' private protocol on its
+// own loopback port with its channels. Live streams are a test pattern with the camera's name and
+// the time burnt in, encoded once (per camera, on first use) and looped with fresh sequence numbers
+// and times, with G.711 audio beside it; recordings are container files written at start-up for
+// the last hours, with record queries over them. Faults can be injected by control lines.
+//
+// Threads: one ("sim-devices") runs every socket and stream; Control() and the getters may be
+// called from any thread (control lines are queued to it).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct SimDeviceSpec {
+    std::string id;
+    int32_t port = 0;  // 0: a free port
+    int32_t channels = 4;
+    std::vector<std::string> cameraNames;  // burnt into the pictures, per channel
+};
+
+struct SimDevicesConfig {
+    std::string address = "127.0.0.1";
+    std::string user = "admin";
+    std::string password;            // empty: any password
+    std::string liveProfile = "d1";  // see FindVideoProfile
+    std::string recordProfile = "qcif";
+    int32_t clipSeconds = 2;  // live clip length, looped
+    int32_t recordHours = 1;  // recordings for the last hours (0: none)
+    int32_t recordEveryMinutes = 30;
+    int32_t recordSeconds = 4;  // length of each recording
+    std::string recordDir;      // empty: a temporary folder, removed at the end
+    int64_t now = 0;            // the recordings' "now" (0: the clock)
+};
+
+class CSimDevices {
+public:
+    CSimDevices(SimDevicesConfig config, std::vector<SimDeviceSpec> devices);
+    ~CSimDevices();
+    CSimDevices(const CSimDevices&) = delete;
+    CSimDevices& operator=(const CSimDevices&) = delete;
+
+    // Listens on every device's port (a port that cannot be had is reported and its device left out)
+    // and starts the thread, which writes the recordings first; 0, or -1 with *error.
+    int32_t Start(std::string* error);
+    // Waits until the recordings are written and the devices serve; false on time-out.
+    bool WaitReady(int32_t timeoutMs);
+    void Stop();
+
+    // The port a device listens on (after Start), or -1 (also for one whose port could not be had).
+    int32_t PortOf(const std::string& id) const;
+    const std::vector<SimDeviceSpec>& Devices() const { return devices_; }
+
+    // "device-login ID STATUS [COUNT]" (STATUS: ok, bad-user, bad-password, locked, too-many, no-right,
+    // version, busy), "device-silent ID on|off", "device-busy ID CHANNEL on|off", "device-close ID",
+    // "device-block ID BYTES" (stream data in blocks of that size; 0 one frame a block).
+    // False for a line it does not know (or an unknown device).
+    bool Control(const std::string& line);
+
+    int32_t LiveStreams() const { return liveStreams_; }
+    // CPU time the devices' thread has used, in seconds (0 before Start).
+    double ThreadCpuSeconds();
+    int32_t PlaybackStreams() const { return playbackStreams_; }
+
+    struct Impl;
+
+private:
+    SimDevicesConfig config_;
+    std::vector<SimDeviceSpec> devices_;
+    std::unique_ptr<Impl> impl_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex readyLock_;
+    std::condition_variable readyCv_;
+    bool ready_ = false;  // guarded by readyLock_
+    std::atomic<int32_t> liveStreams_{0};
+    std::atomic<int32_t> playbackStreams_{0};
+};
+
+// The devices of a generated organisation (ids, ports, channels and camera titles as the CMS's
+// organisation documents give them).
+std::vector<SimDeviceSpec> DevicesOfShape(int32_t groups, int32_t departments, int32_t devicesPerDepartment,
+                                          int32_t channelsPerDevice, int32_t portBase);

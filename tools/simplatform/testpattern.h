@@ -1,0 +1,40 @@
+// Synthetic camera pictures for the simulated devices: a moving test pattern with the camera's
+// name and the time burnt in (a small built-in bitmap font), encoded to H.264 with libavcodec, and
+// a G.711 A-law tone for the audio beside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct VideoProfile {
+    const char* name;
+    int32_t width;
+    int32_t height;
+    int32_t frameRate;
+    int32_t bitRate;  // bits per second
+};
+
+// "d1" 704x576, "1080p" 1920x1080, "cif" 352x288, "qcif" 176x144; all 25 frames per second. Null
+// for an unknown name.
+const VideoProfile* FindVideoProfile(const std::string& name);
+
+struct EncodedFrame {
+    std::vector<uint8_t> data;  // one access unit, Annex B
+    bool key = false;
+};
+
+// One I420 picture of the pattern: frame `index` of a clip whose first frame shows `startSeconds`.
+std::vector<uint8_t> DrawTestPattern(int32_t width, int32_t height, int32_t index, int32_t frameRate,
+                                     const std::string& name, int64_t startSeconds);
+
+// Encodes `seconds` of the pattern to H.264 with a key frame every second (SPS and PPS in front of
+// each). Empty with *error set when no encoder could be had.
+std::vector<EncodedFrame> EncodeTestClip(const VideoProfile& profile, int32_t seconds, const std::string& name,
+                                         int64_t startSeconds, std::string* error);
+
+// 40 ms of a 1 kHz tone as G.711 A-law (320 bytes at 8 kHz); it loops without a seam.
+std::vector<uint8_t> ToneAlaw40ms();
+
+// G.711 A-law of one 16-bit sample.
+uint8_t LinearToAlaw(int16_t sample);

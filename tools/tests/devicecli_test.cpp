@@ -1,0 +1,122 @@
+// The headless driver's device commands against the simulated platform's devices, both as child
+// processes on 127.0.0.1.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/tests/childprocess.h"
+
+namespace {
+
+const char* const kPassword = "dev1ce-word";
+
+// A loopback port that was free a moment ago.
+int32_t FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(sa);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::close(fd);
+    return ntohs(sa.sin_port);
+}
+
+class DeviceCliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const int32_t first = FreePort();
+        ASSERT_TRUE(platform_.Start(
+            QEL_SIMPLATFORM_PATH,
+            {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video", "qcif",
+             "--clip-seconds", "1", "--device-port-base", std::to_string(first - 1), "--control"},
+            {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::string line;
+        ASSERT_TRUE(platform_.WaitForText("device dev1_2 on 127.0.0.1:", 10000, &line));
+        port_[1] = first;
+        port_[2] = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+    }
+
+    int32_t RunCli(ChildProcess& cli, int32_t maker, const std::vector<std::string>& extra,
+                   const std::string& password = kPassword)
+    {
+        std::vector<std::string> args = {"device",
+                                         "--maker",
+                                         std::to_string(maker),
+                                         "--id",
+                                         "dev1_" + std::to_string(maker),
+                                         "--host",
+                                         "127.0.0.1",
+                                         "--port",
+                                         std::to_string(port_[maker]),
+                                         "--user",
+                                         "admin"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_TRUE(cli.Start(QEL_CLI_PATH, args, {"QEL_PASSWORD=" + password}));
+        return cli.WaitExit(30000);
+    }
+
+    void Fault(const std::string& line)
+    {
+        ASSERT_TRUE(platform_.WriteLine(line));
+        ASSERT_TRUE(platform_.WaitForText("device fault set: " + line, 5000));
+    }
+
+    static bool Printed(const ChildProcess& child, const std::string& text)
+    {
+        for (const std::string& line : child.Lines()) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    ChildProcess platform_;
+    int32_t port_[3] = {};
+};
+
+TEST_F(DeviceCliTest, LiveAndPlaybackThroughBothSdks)
+{
+    for (const int32_t maker : {1, 2}) {
+        ChildProcess cli;
+        EXPECT_EQ(RunCli(cli, maker, {"--live", "1", "--seconds", "2", "--playback", "0", "--hours", "2"}), 0) << maker;
+        std::string live;
+        std::string playback;
+        for (const std::string& line : cli.Lines()) {
+            if (line.find("device live video") != std::string::npos)
+                live = line;
+            if (line.find("device playback video") != std::string::npos)
+                playback = line;
+        }
+        EXPECT_NE(live.find("size 176x144"), std::string::npos) << live;
+        EXPECT_EQ(live.find("BAD STREAM"), std::string::npos) << live;
+        EXPECT_NE(playback.find("size 176x144"), std::string::npos) << playback;
+    }
+}
+
+TEST_F(DeviceCliTest, RefusedLoginsAndInjectedFaultsShowInTheResult)
+{
+    ChildProcess wrong;
+    EXPECT_EQ(RunCli(wrong, 1, {}, "wrong"), 1);
+    EXPECT_TRUE(Printed(wrong, "device login dev1_1 result 5"));
+    Fault("device-login dev1_1 locked");
+    ChildProcess locked;
+    EXPECT_EQ(RunCli(locked, 1, {}), 1);
+    EXPECT_TRUE(Printed(locked, "device login dev1_1 result 6"));
+    Fault("device-login dev1_1 ok");
+    Fault("device-busy dev1_1 2 on");
+    ChildProcess busy;
+    EXPECT_EQ(RunCli(busy, 1, {"--live", "1", "--seconds", "1"}), 1);
+    EXPECT_TRUE(Printed(busy, "device live start 1"));
+}
+
+}  // namespace
