@@ -24,8 +24,8 @@ public:
     {
         if (m->Http().contentLength >= RUDMessage::kLargeBodySize)
             __builtin_trap();
-        log += "m " + std::to_string(m->Kind()) + " " + std::to_string(m->operation) + " " +
-               std::to_string(m->sequence) + " " + std::to_string(m->Http().contentLength) + " " +
+        log += "m " + std::to_string(m->Kind()) + " " + std::to_string(m->header.operation) + " " +
+               std::to_string(m->header.sequence) + " " + std::to_string(m->Http().contentLength) + " " +
                std::string(m->Http().body, static_cast<size_t>(std::max(m->Http().bodyLength, 0))) + "\n";
         return 0;
     }
@@ -34,7 +34,7 @@ public:
         const int n = m->Http().contentLength;
         if (body[n] != '\0')
             __builtin_trap();
-        log += "L " + std::to_string(m->operation) + " " + std::string(body, static_cast<size_t>(n)) + "\n";
+        log += "L " + std::to_string(m->header.operation) + " " + std::string(body, static_cast<size_t>(n)) + "\n";
         return 0;
     }
     int onParseError(int32_t, int32_t, int32_t code) override
