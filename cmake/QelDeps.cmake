@@ -9,3 +9,7 @@ add_library(qel::tinyxml ALIAS PkgConfig::TINYXML)
 
 find_package(pugixml REQUIRED)
 find_package(jsoncpp REQUIRED)
+
+# opencore-amrnb: the AMR-NB speech encoder behind the talk audio's AMR frames.
+pkg_check_modules(OPENCORE_AMRNB REQUIRED IMPORTED_TARGET GLOBAL opencore-amrnb)
+add_library(qel::opencore_amrnb ALIAS PkgConfig::OPENCORE_AMRNB)

@@ -12,6 +12,7 @@ packages=(
   libtinyxml-dev
   libpugixml-dev
   libjsoncpp-dev
+  libopencore-amrnb-dev
 )
 
 SUDO=""
