@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<int16_t> samples(kTalkMaxPayload);
+    static std::vector<int16_t> samples(kTalkMaxPayload);
     size_t offset = 0;
     TalkFrameView frame;
     size_t consumed = 0;
