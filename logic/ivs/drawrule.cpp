@@ -1,6 +1,7 @@
 #include "logic/ivs/drawrule.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -64,6 +65,16 @@ std::vector<std::string> SplitCharacters(const std::string& text, size_t maxUnit
         i += len;
     }
     return out;
+}
+
+// Pixel positions from far-off device coordinates stay inside the 32-bit range.
+int32_t ToPixel(double v)
+{
+    if (!(v > -2147483648.0))
+        return INT32_MIN;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    return static_cast<int32_t>(v);
 }
 
 struct PointD {
@@ -163,14 +174,14 @@ int32_t CDrawRule::MinRecordSize(int32_t type)
     }
 }
 
-void CDrawRule::SetData(int32_t type, const uint8_t* data, int32_t length)
+void CDrawRule::SetData(int32_t type, const uint8_t* data, int32_t length, size_t available)
 {
     type_ = type;
     length_ = length;
     data_.fill(0);
     hasData_ = data != nullptr;
     if (data != nullptr && length > 0)
-        std::memcpy(data_.data(), data, std::min(static_cast<size_t>(length), kDataSize));
+        std::memcpy(data_.data(), data, std::min({static_cast<size_t>(length), available, kDataSize}));
 }
 
 std::string CDrawRule::Name() const
@@ -291,13 +302,13 @@ bool CDrawRule::DrawLabel(const std::string& text, IDrawContext& dc, const DrawP
     if (!upright) {
         if (height_ - std::abs(static_cast<int64_t>(std::min(a.y, b.y))) < 2 * th)
             start = Move(start, static_cast<double>(th), g + 90);
-        dc.TextOut(static_cast<int32_t>(start.x), static_cast<int32_t>(-start.y), text);
+        dc.TextOut(ToPixel(start.x), ToPixel(-start.y), text);
         return true;
     }
     if (width_ - static_cast<int64_t>(std::max(a.x, b.x)) < 2 * th)
         start = Move(start, static_cast<double>(th), g + 180);
     for (const std::string& ch : SplitCharacters(text, kMaxLabelUnits)) {
-        dc.TextOut(static_cast<int32_t>(start.x), static_cast<int32_t>(-start.y), ch);
+        dc.TextOut(ToPixel(start.x), ToPixel(-start.y), ch);
         start = Move(start, static_cast<double>(th), (g + 270) % 360);
     }
     return true;
@@ -335,9 +346,7 @@ void CDrawRule::DrawMark(IDrawContext& dc, int32_t direction, const std::vector<
     const double s = std::sin(theta);
     const double cx = (static_cast<double>(p1.x) + p2.x) / 2;
     const double cy = (static_cast<double>(p1.y) + p2.y) / 2;
-    auto at = [&](double u, double v) {
-        return DrawPoint{static_cast<int32_t>(cx + u * c - v * s), static_cast<int32_t>(cy + u * s + v * c)};
-    };
+    auto at = [&](double u, double v) { return DrawPoint{ToPixel(cx + u * c - v * s), ToPixel(cy + u * s + v * c)}; };
     const int w = static_cast<int>(std::tan(kThirtyDegrees) * 10);
     auto head = [&](int tip) {
         const int base = tip > 0 ? kMarkWingDepth : -kMarkWingDepth;

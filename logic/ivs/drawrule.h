@@ -22,9 +22,9 @@ public:
     // The least record size (head included) a rule of the kind needs, or -1 for an unknown type.
     static int32_t MinRecordSize(int32_t type);
 
-    // Keeps the type, the length and a copy of the data (at most kDataSize bytes; the rest of the
-    // data area stays zero).
-    void SetData(int32_t type, const uint8_t* data, int32_t length);
+    // Keeps the type, the length and a copy of the data: at most kDataSize bytes and no more than the
+    // available bytes; the rest of the data area stays zero.
+    void SetData(int32_t type, const uint8_t* data, int32_t length, size_t available = kDataSize);
 
     void Draw(IDrawContext& dc, int flag) override;
     virtual void DrawShape(IDrawContext& dc) = 0;
