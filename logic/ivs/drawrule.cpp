@@ -247,7 +247,7 @@ bool CDrawRule::DrawLabel(const std::string& text, IDrawContext& dc, const DrawP
     // Pixels with y pointing up.
     std::vector<DrawPoint> p = ScaleRulePoints(points, count);
     for (DrawPoint& q : p)
-        q.y = -q.y;
+        q.y = q.y == INT32_MIN ? INT32_MAX : -q.y;
 
     size_t best = 0;
     int64_t bestLength = -1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -385,6 +386,27 @@ TEST(IvsDrawChannel, RulesInNameOrderThenObjectsThatShowTracksOnceALineRuleIsDra
     channel.rulesShown = true;
     channel.objectsShown = false;
     EXPECT_EQ(Count(Draw(channel), Kind::Rectangle), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Coordinates at the ends of the 32-bit range draw somewhere, for every kind and window size.
+TEST(IvsDrawRule, ExtremeCoordinatesDrawWithoutFault)
+{
+    const std::vector<DrawPoint> far = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {0, 0}};
+    for (int32_t type : {2, 3, 4, 24, 275, 286, 287}) {
+        RuleData data("Far");
+        data.Points(556, 560, far).Points(720, 724, far).Points(884, 888, far).Points(1048, 1052, far).Int(552, 2);
+        data.Points(560, 564, far).Fixed(640, far);
+        for (int32_t size : {1, 704, 8192, 65536}) {
+            auto rule = data.Make(type, size, size);
+            CRecordingDrawContext dc;
+            rule->Draw(dc, 1);
+            EXPECT_FALSE(dc.Shapes().empty()) << type << " " << size;
+        }
+    }
 }
 
 }  // namespace
