@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "logic/ivs/ivselements.h"
+#include "logic/ivs/ivslogic.h"
 #include "logic/ivs/recordingdrawcontext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -38,5 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (ParseIvsEvent(type, data, size, &event) == 0 && event.track.size() > IvsEvent::kMaxTrackPoints)
             __builtin_trap();
     }
+
+    // The same bytes through the overlay's registry, then drawn.
+    CIvsLogic ivs;
+    ivs.ParseRules("D1001", 64, data, size);
+    if (size >= 4) {
+        int32_t dataPort = 0;
+        __builtin_memcpy(&dataPort, data, 4);
+        ivs.AttachWindow("D1001", dataPort, 1);
+    }
+    ivs.OnIvsData(data, size, CIvsLogic::kObjectDataType, 232, total, CIvsLogic::IVS_DATA_UPDATE, 0);
+    for (int32_t type : {2, 3, 5, 7, 11, 275, 287})
+        ivs.OnIvsEvent("D1001", type, data, size);
+    ivs.OnTimer();
+    dc.Clear();
+    ivs.DrawChannel("D1001", dc, 704, 576, 1);
     return 0;
 }

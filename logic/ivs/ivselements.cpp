@@ -175,7 +175,7 @@ bool ParseIvsData(const uint8_t* buffer, size_t size, int32_t elementSize, int32
 
 int ParseIvsEvent(int32_t type, const uint8_t* data, size_t length, IvsEvent* event)
 {
-    if (data == nullptr || event == nullptr || type == 15 || type == 16 || type == 25)
+    if (data == nullptr || event == nullptr)
         return -1;
     *event = IvsEvent{};
     event->type = type;
@@ -184,6 +184,8 @@ int ParseIvsEvent(int32_t type, const uint8_t* data, size_t length, IvsEvent* ev
         const auto* name = reinterpret_cast<const char*>(data + kEventRuleName);
         event->ruleName.assign(name, strnlen(name, std::min(kEventNameSize - 1, length - kEventRuleName)));
     }
+    if (type == 15 || type == 16 || type == 25)
+        return -1;
 
     ObjectLayout layout;
     if (ObjectLayoutOf(type, &layout)) {

@@ -66,6 +66,7 @@ struct IvsEvent {
     bool sticky = false;           // the objects stay visible when the decoder marks them inactive
 };
 
-// Reads an analytics alarm of the given type from its event data. -1 for the types that are refused
-// (15, 16, 25) or without data; 0 otherwise (objects and track only as far as the data holds them).
+// Reads an analytics alarm of the given type from its event data. -1 without data, and for the types
+// that are refused (15, 16, 25: the rule name is still read); 0 otherwise (objects and track only as
+// far as the data holds them).
 int ParseIvsEvent(int32_t type, const uint8_t* data, size_t length, IvsEvent* event);
