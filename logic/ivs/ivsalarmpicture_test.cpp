@@ -1,7 +1,6 @@
 #include "logic/ivs/ivsalarmpicture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <numeric>
 
+#include "base/test/temp_dir.h"
 #include "logic/ivs/picbufferpool.h"
 
 namespace {
@@ -80,14 +80,9 @@ IVS_ALARM_RECORD Alarm()
 
 class IvsAlarmPictureTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qel-ivspic-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
-    std::string root_;
+    void SetUp() override { ASSERT_FALSE(root_.empty()); }
+    TempDir dir_;
+    const std::string root_ = dir_.path();
 };
 
 TEST_F(IvsAlarmPictureTest, SavesThePictureAndItsRecordUnderTheAlarmsName)

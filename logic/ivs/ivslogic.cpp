@@ -17,6 +17,23 @@ bool TakesAlarmTrack(int32_t type)
 
 }  // namespace
 
+CIvsLogic::~CIvsLogic()
+{
+    if (timerService_ != nullptr && timerId_ > 0)
+        timerService_->KillTimer(timerId_);
+    Clear();
+}
+
+int32_t CIvsLogic::StartTimer(OV_TimerService& service)
+{
+    if (timerId_ > 0)
+        return -1;
+    timerId_ = service.SetTimer(kTickMs, kTickMs, [this] { OnTimer(); });
+    if (timerId_ > 0)
+        timerService_ = &service;
+    return timerId_;
+}
+
 CDrawIvsChnl* CIvsLogic::GetChannel(const std::string& key)
 {
     const auto it = channels_.find(key);

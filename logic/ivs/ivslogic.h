@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/utils/ov_timerservice.h"
 #include "logic/ivs/drawivschnl.h"
 
 class CIvsLogic {
@@ -19,9 +20,11 @@ public:
     enum DataAction : int32_t { IVS_DATA_UPDATE = 1, IVS_DATA_CLEAR = 2 };
     static constexpr int32_t kObjectDataType = 3;
     static constexpr int32_t kAlarmTrackUnitsDivisor = 8;  // 1/8192 to 1/1024 units
+    static constexpr int64_t kTickMs = 100;
 
     CIvsLogic() = default;
-    ~CIvsLogic() { Clear(); }
+    // Kills the timer and clears the registry.
+    ~CIvsLogic();
     CIvsLogic(const CIvsLogic&) = delete;
     CIvsLogic& operator=(const CIvsLogic&) = delete;
 
@@ -51,6 +54,9 @@ public:
                    int32_t action, int32_t sixth);
     // The 100 ms tick: blinking rules and objects count down, objects age.
     void OnTimer();
+    // Runs OnTimer every 100 ms on the service until this object is destroyed: the timer id, or -1
+    // (also when a timer already runs).
+    int32_t StartTimer(OV_TimerService& service);
 
     // Draws a channel into a window of the given pixel size: flag 1 for live video (rules, objects,
     // blinking), 0 for recordings (rules only). False for an unknown channel or an empty window.
@@ -63,4 +69,6 @@ private:
 
     std::recursive_mutex lock_;
     std::map<std::string, CDrawIvsChnl> channels_;
+    OV_TimerService* timerService_ = nullptr;
+    int32_t timerId_ = -1;
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "logic/ivs/recordingdrawcontext.h"
@@ -281,6 +283,31 @@ TEST_F(IvsLogicTest, SwitchesWindowsAndRemoval)
     EXPECT_EQ(ivs_.ParseRules(kKey, 0, nullptr, 0), 0);  // a channel even without rules
     EXPECT_FALSE(ivs_.DrawChannel(kKey, dc, 0, 576, 1));
     EXPECT_TRUE(ivs_.DrawChannel(kKey, dc, 704, 576, 1));
+}
+
+// The timer service ages the overlay every 100 ms; the timer goes with the registry.
+TEST(IvsLogicTimer, TheServiceTicksUntilTheRegistryIsGone)
+{
+    OV_TimerService service;
+    {
+        CIvsLogic ivs;
+        const Bytes rules = RegionRule("Zone");
+        ASSERT_EQ(ivs.ParseRules("D1001", 1, rules.data(), rules.size()), 0);
+        const Bytes event = EventData("Zone", 1, 0);
+        ASSERT_EQ(ivs.OnIvsEvent("D1001", 2, event.data(), event.size()), 0);
+        ASSERT_GT(ivs.StartTimer(service), 0);
+        EXPECT_EQ(ivs.StartTimer(service), -1);
+        EXPECT_EQ(service.Count(), 1u);
+        // Bounded wait for the first ticks (each 100 ms).
+        int blink = 20;
+        for (int i = 0; i < 300 && blink == 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::lock_guard lock(ivs.Lock());
+            blink = ivs.GetChannel("D1001")->rules.at("Zone")->blinkCounter;
+        }
+        EXPECT_LT(blink, 20);
+    }
+    EXPECT_EQ(service.Count(), 0u);
 }
 
 }  // namespace
