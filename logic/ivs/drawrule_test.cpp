@@ -392,6 +392,17 @@ TEST(IvsDrawChannel, RulesInNameOrderThenObjectsThatShowTracksOnceALineRuleIsDra
 
 namespace {
 
+// A segment shorter than 2 pixels has no half length to measure by: the label starts at its middle.
+TEST(IvsDrawRule, ALabelOnATinySegmentStartsAtItsMiddle)
+{
+    auto rule = RuleData("Dot").Points(556, 560, {{4096, 4096}, {4097, 4096}}).Make(2, 704, 576);
+    CRecordingDrawContext dc;
+    rule->Draw(dc, 1);
+    const auto texts = dc.ShapesOf(Kind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].points[0], (DrawPoint{352, 288}));
+}
+
 // Coordinates at the ends of the 32-bit range draw somewhere, for every kind and window size.
 TEST(IvsDrawRule, ExtremeCoordinatesDrawWithoutFault)
 {
