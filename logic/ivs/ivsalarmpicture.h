@@ -39,3 +39,36 @@ std::string IvsAlarmPicturePath(const std::string& root, const IVS_ALARM_RECORD&
 // without a picture or when a write fails.
 int SaveIvsAlarmPicture(const std::string& root, const IVS_ALARM_RECORD& alarm, const uint8_t* picture, size_t length,
                         std::string* picturePath, std::string* recordPath);
+
+// What a saved face picture tells the UI: the alarm's head values, the event's name text and the file.
+struct FaceDetectSummary {
+    std::string deviceId;
+    uint32_t alarmSeq = 0;
+    int32_t channel = 0;
+    int64_t alarmTime = 0;
+    int32_t type = 0;
+    std::string name;
+    std::string path;
+};
+
+struct FaceCandidateSummary {
+    std::string name;
+    std::string text;
+    std::string path;  // empty when its picture lay outside the picture buffer
+};
+
+struct FaceRecognitionSummary {
+    FaceDetectSummary face;  // the "Detect" file of the recognition folder
+    std::vector<FaceCandidateSummary> candidates;
+};
+
+// The face of a face alarm (type 279), read through the offsets in its ".ivs" record (record) into the
+// picture buffer, written under "root/FaceDetect/DEVICE/CHANNEL+1/": 0, or -1 for a missing argument,
+// a face that does not lie inside the buffer, or a failed write.
+int SaveFaceDetectPicture(const std::string& root, const std::vector<uint8_t>& record, const uint8_t* picture,
+                          size_t length, FaceDetectSummary* summary);
+// The face again as the "Detect" file of "root/FaceRecognition/DEVICE/CHANNEL+1/" and the pictures of
+// the first five candidates: their number, 0 without candidates, -1 for a missing argument or when the
+// "Detect" file cannot be written. The face-detection file is written first.
+int SaveFaceRecognitionPictures(const std::string& root, const std::vector<uint8_t>& record, const uint8_t* picture,
+                                size_t length, FaceDetectSummary* detect, FaceRecognitionSummary* summary);

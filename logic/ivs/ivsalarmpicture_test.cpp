@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -138,6 +139,85 @@ TEST_F(IvsAlarmPictureTest, DeviceIdsStayInsideThePictureFolder)
     fs::create_directories(root_ + "/IVS/" + std::string(32, 'A') + "/1//[2014-03-05]_[08_09_10]_[2]_[17].jpg");
     std::string path;
     EXPECT_EQ(SaveIvsAlarmPicture(root_, *alarm, picture.data(), picture.size(), &path, nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A face alarm's record: the face at offset 100 (300 bytes) of the picture buffer and candidates
+// whose pictures follow it.
+std::vector<uint8_t> FaceRecord(int32_t candidates, int32_t faceOffset = 100)
+{
+    auto alarm = std::make_unique<IVS_ALARM_RECORD>(Alarm());
+    alarm->type = 279;
+    std::vector<uint8_t> record = BuildIvsPictureRecord(*alarm);
+    std::memset(record.data() + 56, 0, record.size() - 56);
+    auto put = [&](size_t offset, int32_t v) { std::memcpy(record.data() + offset, &v, 4); };
+    std::memcpy(record.data() + 60, "Visitor", 7);
+    put(652, faceOffset);
+    put(656, 300);
+    put(904, candidates);
+    for (int32_t i = 0; i < std::min(candidates, 10); ++i) {
+        const size_t at = 908 + 1784 * static_cast<size_t>(i);
+        const std::string name = "Person" + std::to_string(i);
+        std::memcpy(record.data() + at, name.data(), name.size());
+        put(at + 56, 400 + 100 * i);
+        put(at + 60, 100);
+    }
+    return record;
+}
+
+TEST_F(IvsAlarmPictureTest, AFaceWithSevenCandidatesSavesTheFaceTwiceAndFiveCandidates)
+{
+    const auto picture = Picture(2000);
+    const auto record = FaceRecord(7);
+    FaceDetectSummary detect;
+    FaceRecognitionSummary summary;
+    ASSERT_EQ(SaveFaceRecognitionPictures(root_, record, picture.data(), picture.size(), &detect, &summary), 5);
+
+    EXPECT_EQ(detect.path, root_ + "/FaceDetect/D1/1//[2014_03_05]_[08_09_10]_[279]_[17].jpg");
+    EXPECT_EQ(detect.name, "Visitor");
+    EXPECT_EQ(summary.face.path, root_ + "/FaceRecognition/D1/1//[2014_03_05]_[08_09_10]_[279]_[17]_Detect.jpg");
+    ASSERT_EQ(summary.candidates.size(), 5u);
+    EXPECT_EQ(summary.candidates[4].name, "Person4");
+    EXPECT_EQ(summary.candidates[4].path,
+              root_ + "/FaceRecognition/D1/1//[2014_03_05]_[08_09_10]_[279]_[17]_Candidate_4.jpg");
+
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+    };
+    EXPECT_EQ(read(detect.path), std::vector<uint8_t>(picture.begin() + 100, picture.begin() + 400));
+    EXPECT_EQ(read(summary.face.path), read(detect.path));
+    EXPECT_EQ(read(summary.candidates[2].path), std::vector<uint8_t>(picture.begin() + 600, picture.begin() + 700));
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root_))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 7u);
+}
+
+TEST_F(IvsAlarmPictureTest, FacePicturesOutsideTheBufferAreNotWritten)
+{
+    const auto picture = Picture(1000);
+    FaceDetectSummary detect;
+    FaceRecognitionSummary summary;
+    EXPECT_EQ(SaveFaceRecognitionPictures(root_, FaceRecord(0), picture.data(), picture.size(), &detect, &summary), 0);
+    EXPECT_FALSE(detect.path.empty());
+
+    // The face runs past the end: neither face file is written.
+    const auto outside = FaceRecord(2, 900);
+    EXPECT_EQ(SaveFaceDetectPicture(root_, outside, picture.data(), picture.size(), &detect), -1);
+    EXPECT_EQ(SaveFaceRecognitionPictures(root_, outside, picture.data(), picture.size(), &detect, &summary), -1);
+
+    // Candidates past the end keep their entries without a file (candidate i at 400 + 100 i, 100 bytes).
+    const auto record = FaceRecord(7);
+    ASSERT_EQ(SaveFaceRecognitionPictures(root_, record, picture.data(), 750, &detect, &summary), 5);
+    ASSERT_EQ(summary.candidates.size(), 5u);
+    EXPECT_FALSE(summary.candidates[2].path.empty());
+    EXPECT_TRUE(summary.candidates[3].path.empty());
+    EXPECT_TRUE(summary.candidates[4].path.empty());
+    EXPECT_EQ(summary.candidates[4].name, "Person4");
 }
 
 }  // namespace
