@@ -1,11 +1,13 @@
 // The analytics overlay at its limits: object data for 50 tracked objects taken in under the lock,
-// and a channel with rules and 50 objects (with tracks) drawn, as at 25 frames a second.
+// and a channel with rules and 50 objects (with tracks) drawn, as at 25 frames a second; and alarm
+// pictures stored into and taken out of the picture pool.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "logic/ivs/ivslogic.h"
+#include "logic/ivs/picbufferpool.h"
 
 namespace {
 
@@ -106,5 +108,24 @@ void BM_IvsDrawChannel(benchmark::State& state)
     benchmark::DoNotOptimize(dc.calls);
 }
 BENCHMARK(BM_IvsDrawChannel);
+
+}  // namespace
+
+namespace {
+
+// Alarm pictures through the pool: a 60 KB picture stored by the session's thread and taken out by the
+// picture thread; once the blocks exist this allocates nothing.
+void BM_PicBufferPool(benchmark::State& state)
+{
+    CPicBufferPool pool;
+    const std::vector<uint8_t> picture(static_cast<size_t>(state.range(0)), 0x5A);
+    std::vector<uint8_t> work(1048576);
+    for (auto _ : state) {
+        const int32_t id = pool.Store(static_cast<int32_t>(picture.size()), picture.data());
+        benchmark::DoNotOptimize(pool.Take(id, work.data(), work.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * picture.size()));
+}
+BENCHMARK(BM_PicBufferPool)->Arg(25000)->Arg(60000)->Arg(500000);
 
 }  // namespace
