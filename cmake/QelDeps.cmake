@@ -15,3 +15,6 @@ if(NOT TARGET qel::ffmpeg)
   pkg_check_modules(QEL_FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavcodec libavutil libswscale)
   add_library(qel::ffmpeg ALIAS PkgConfig::QEL_FFMPEG)
 endif()
+# opencore-amrnb: the AMR-NB speech encoder behind the talk audio's AMR frames.
+pkg_check_modules(OPENCORE_AMRNB REQUIRED IMPORTED_TARGET GLOBAL opencore-amrnb)
+add_library(qel::opencore_amrnb ALIAS PkgConfig::OPENCORE_AMRNB)

@@ -17,6 +17,7 @@ packages=(
   libavcodec-dev libavutil-dev libswscale-dev libx264-dev libasound2-dev libfreetype-dev fonts-dejavu-core
   # windows (Qt 6 Widgets)
   qt6-base-dev
+  libopencore-amrnb-dev
 )
 
 SUDO=""

@@ -1,0 +1,222 @@
+#include "logic/ivs/ivselements.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kRecordHead = 8;
+constexpr size_t kElementEntries = 8;
+constexpr size_t kElementCount = 88;
+constexpr size_t kElementState = 92;
+constexpr size_t kEventRuleName = 4;
+constexpr size_t kEventNameSize = 32;
+
+bool ReadInt(const uint8_t* data, size_t length, size_t offset, int32_t* v)
+{
+    if (offset > length || length - offset < sizeof *v)
+        return false;
+    std::memcpy(v, data + offset, sizeof *v);
+    return true;
+}
+
+int16_t ReadShort(const uint8_t* p)
+{
+    int16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Where an alarm type keeps its objects: a single record, or a count followed by records.
+struct ObjectLayout {
+    bool single = false;
+    size_t countOffset = 0;
+    size_t recordsOffset = 0;
+};
+
+bool ObjectLayoutOf(int32_t type, ObjectLayout* layout)
+{
+    switch (type) {
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 8:
+        case 9:
+        case 10:
+        case 12:
+        case 13:
+        case 21:
+        case 23:
+        case 24:
+        case 275:
+        case 277:
+        case 278:
+        case 286:
+        case 287:
+            *layout = {true, 0, 184};
+            return true;
+        case 11:
+        case 14:
+        case 22:
+            *layout = {false, 184, 188};
+            return true;
+        case 7:
+            *layout = {false, 232, 236};
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Where an alarm type keeps its track: the point count and the first point.
+bool TrackLayoutOf(int32_t type, size_t* countOffset, size_t* pointsOffset)
+{
+    switch (type) {
+        case 2:
+        case 3:
+            *countOffset = 1072;
+            *pointsOffset = 992;
+            return true;
+        case 275:
+            *countOffset = 864;
+            *pointsOffset = 868;
+            return true;
+        case 287:
+            *countOffset = 1032;
+            *pointsOffset = 1036;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsStickyType(int32_t type)
+{
+    return type == 5 || type == 8 || type == 9 || type == 277 || type == 278;
+}
+
+bool ReadEventObject(const uint8_t* data, size_t length, size_t offset, IvsEventObject* object)
+{
+    if (offset > length || length - offset < IvsEventObject::kSize)
+        return false;
+    ReadInt(data, length, offset, &object->id);
+    ReadInt(data, length, offset + 140, &object->left);
+    ReadInt(data, length, offset + 144, &object->top);
+    ReadInt(data, length, offset + 148, &object->right);
+    ReadInt(data, length, offset + 152, &object->bottom);
+    return true;
+}
+
+}  // namespace
+
+IvsRuleMap ParseIvsRuleSet(int32_t count, const uint8_t* buffer, size_t length)
+{
+    IvsRuleMap rules;
+    if (buffer == nullptr)
+        return rules;
+    size_t pos = 0;
+    for (int32_t read = 0; read < count && pos < length; ++read) {
+        int32_t type = 0;
+        int32_t dataLength = 0;
+        if (!ReadInt(buffer, length, pos, &type) || !ReadInt(buffer, length, pos + 4, &dataLength) || dataLength < 0)
+            break;
+        const size_t left = length - pos;
+        const int32_t least = CDrawRule::MinRecordSize(type);
+        if (least > 0 && left >= static_cast<size_t>(least)) {
+            auto rule = CDrawRule::Create(type);
+            // Only the data bytes that are really there are copied.
+            rule->SetData(type, buffer + pos + kRecordHead, dataLength, left - kRecordHead);
+            if (rule->Enabled()) {
+                const std::string name = rule->Name();
+                rules.try_emplace(name, std::move(rule));
+            }
+        }
+        if (static_cast<size_t>(dataLength) > left - kRecordHead)
+            break;
+        pos += kRecordHead + static_cast<size_t>(dataLength);
+    }
+    return rules;
+}
+
+size_t IvsDataElement::UsedEntries() const
+{
+    return count <= 0 ? 0 : std::min(static_cast<size_t>(count), kMaxEntries);
+}
+
+bool ParseIvsData(const uint8_t* buffer, size_t size, int32_t elementSize, int32_t totalLength, int32_t* port,
+                  std::vector<IvsDataElement>* elements)
+{
+    if (buffer == nullptr || port == nullptr || elements == nullptr || !ReadInt(buffer, size, 0, port))
+        return false;
+    elements->clear();
+    if (elementSize < static_cast<int32_t>(kElementState + 4) || totalLength <= 0)
+        return true;
+    const size_t stride = static_cast<size_t>(elementSize);
+    const size_t number = static_cast<size_t>(totalLength) / stride;
+    for (size_t i = 0; i < number; ++i) {
+        const size_t offset = 4 + i * stride;
+        if (offset > size || size - offset < stride)
+            break;
+        const uint8_t* e = buffer + offset;
+        IvsDataElement element;
+        std::memcpy(&element.id, e, 4);
+        for (size_t k = 0; k < IvsDataElement::kMaxEntries; ++k) {
+            const uint8_t* entry = e + kElementEntries + 8 * k;
+            element.entries[k] = {ReadShort(entry), ReadShort(entry + 2), ReadShort(entry + 4), ReadShort(entry + 6)};
+        }
+        std::memcpy(&element.count, e + kElementCount, 4);
+        std::memcpy(&element.state, e + kElementState, 4);
+        elements->push_back(element);
+    }
+    return true;
+}
+
+int ParseIvsEvent(int32_t type, const uint8_t* data, size_t length, IvsEvent* event)
+{
+    if (data == nullptr || event == nullptr)
+        return -1;
+    *event = IvsEvent{};
+    event->type = type;
+    event->sticky = IsStickyType(type);
+    if (length > kEventRuleName) {
+        const auto* name = reinterpret_cast<const char*>(data + kEventRuleName);
+        event->ruleName.assign(name, strnlen(name, std::min(kEventNameSize - 1, length - kEventRuleName)));
+    }
+    if (type == 15 || type == 16 || type == 25)
+        return -1;
+
+    ObjectLayout layout;
+    if (ObjectLayoutOf(type, &layout)) {
+        if (layout.single) {
+            IvsEventObject object;
+            if (ReadEventObject(data, length, layout.recordsOffset, &object))
+                event->objects.push_back(object);
+        } else {
+            int32_t count = 0;
+            ReadInt(data, length, layout.countOffset, &count);
+            for (int32_t i = 0; i < count; ++i) {
+                IvsEventObject object;
+                if (!ReadEventObject(data, length,
+                                     layout.recordsOffset + static_cast<size_t>(i) * IvsEventObject::kSize, &object))
+                    break;
+                event->objects.push_back(object);
+            }
+        }
+    }
+
+    size_t countOffset = 0;
+    size_t pointsOffset = 0;
+    int32_t points = 0;
+    if (TrackLayoutOf(type, &countOffset, &pointsOffset) && ReadInt(data, length, countOffset, &points) && points > 0) {
+        const size_t n = std::min(static_cast<size_t>(points), IvsEvent::kMaxTrackPoints);
+        for (size_t i = 0; i < n; ++i) {
+            const size_t at = pointsOffset + 4 * i;
+            if (at > length || length - at < 4)
+                break;
+            event->track.push_back({ReadShort(data + at), ReadShort(data + at + 2)});
+        }
+    }
+    return 0;
+}
