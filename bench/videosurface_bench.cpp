@@ -1,10 +1,13 @@
-// 36 video windows, each fed 25 frames per second (CIF) from a publisher thread: repaints per
-// second and the UI thread's processor time, offscreen.
+// 36 video windows, each fed 25 frames per second from a publisher thread: repaints per second
+// and the UI thread's processor time, offscreen. Frames are CIF (352 x 288, scaled at paint time)
+// or of the window's own size (318 x 178, no scaling).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -27,6 +30,7 @@ void BM_Grid36At25Fps(benchmark::State& state)
 {
     const int kWindows = 36;
     const double kSeconds = 3.0;
+    const int frameWidth = static_cast<int>(state.range(0)), frameHeight = static_cast<int>(state.range(1));
     CWnd grid;
     grid.Create("QelGrid", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1920, 1080}, nullptr, 0);
     std::vector<std::unique_ptr<CVideoSurfaceWnd>> cells;
@@ -39,7 +43,7 @@ void BM_Grid36At25Fps(benchmark::State& state)
     qel::ui::ProcessPendingMessages(50);
     for (auto _ : state) {
         std::atomic<bool> stop{false};
-        std::vector<std::shared_ptr<qel::VideoSurface>> surfaces;
+        std::vector<std::shared_ptr<VideoSurface>> surfaces;
         for (auto& c : cells)
             surfaces.push_back(c->Surface());
         uint64_t paintsBefore = 0, framesBefore = 0;
@@ -51,12 +55,12 @@ void BM_Grid36At25Fps(benchmark::State& state)
             auto next = std::chrono::steady_clock::now();
             for (uint64_t n = 0; !stop; ++n) {
                 for (auto& s : surfaces) {
-                    auto f = s->AcquireFrame(352, 288);
+                    auto f = s->acquireFrame();
+                    f->resizeRgb32(frameWidth, frameHeight);
                     f->sequence = n;
-                    std::fill(reinterpret_cast<uint32_t*>(f->pixels.data()),
-                              reinterpret_cast<uint32_t*>(f->pixels.data() + f->pixels.size()),
+                    std::fill(f->pixels(), f->pixels() + static_cast<size_t>(frameWidth) * frameHeight,
                               0xFF000000u | static_cast<uint32_t>(n * 2654435761u));
-                    s->Publish(f);
+                    s->publish(f);
                 }
                 next += std::chrono::milliseconds(40);
                 std::this_thread::sleep_until(next);
@@ -65,8 +69,10 @@ void BM_Grid36At25Fps(benchmark::State& state)
         double cpu0 = ThreadCpuSeconds();
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < kSeconds * 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // A real event loop: it sleeps while nothing is queued, as the client's does.
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(kSeconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
         double cpu = ThreadCpuSeconds() - cpu0;
         double elapsed = static_cast<double>(clock.elapsed()) / 1000.0;
         stop = true;
@@ -82,7 +88,12 @@ void BM_Grid36At25Fps(benchmark::State& state)
         state.SetIterationTime(elapsed);
     }
 }
-BENCHMARK(BM_Grid36At25Fps)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Grid36At25Fps)
+    ->Args({352, 288})
+    ->Args({318, 178})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -14,6 +14,8 @@ packages=(
   libjsoncpp-dev
   # windows (Qt 6 Widgets) and the font offscreen rendering uses
   qt6-base-dev fonts-dejavu-core
+  # sound files (PlaySound) and the wave output
+  libasound2-dev
 )
 
 SUDO=""

@@ -1,94 +1,104 @@
 #include "platform/surface/videosurface.h"
 
-namespace qel {
+namespace {
+constexpr size_t kPoolSize = 3;
+}
 
-std::shared_ptr<VideoFrame> VideoSurface::AcquireFrame(int width, int height)
+VideoSurface::VideoSurface(int width, int height) : width_(width), height_(height) {}
+
+void VideoSurface::setSize(int width, int height)
 {
-    std::shared_ptr<VideoFrame> frame;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        // use_count 1 under the lock: only the pool holds it, and only the pool can hand it out.
-        for (auto& candidate : pool_) {
-            if (candidate.use_count() == 1) {
-                frame = candidate;
-                break;
-            }
-        }
-        if (!frame) {
-            frame = std::make_shared<VideoFrame>();
-            if (pool_.size() < kPoolSize)
-                pool_.push_back(frame);
-        }
-    }
-    if (frame->width != width || frame->height != height) {
-        frame->width = width > 0 ? width : 0;
-        frame->height = height > 0 ? height : 0;
-        frame->stride = frame->width * 4;
-        frame->pixels.assign(static_cast<size_t>(frame->stride) * frame->height, 0);
-    }
+    width_.store(width);
+    height_.store(height);
+}
+
+std::shared_ptr<VideoFrame> VideoSurface::acquireFrame()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    // A pooled frame that nobody else holds (the painter may still hold the newest one).
+    for (auto& frame : pool_)
+        if (frame.use_count() == 1 && frame != latest_)
+            return frame;
+    auto frame = std::make_shared<VideoFrame>();
+    if (pool_.size() < kPoolSize)
+        pool_.push_back(frame);
     return frame;
 }
 
-void VideoSurface::Publish(std::shared_ptr<const VideoFrame> frame)
+void VideoSurface::publish(std::shared_ptr<VideoFrame> frame)
 {
-    std::shared_ptr<const RepaintRequest> request;
+    std::function<void()> hook;
+    std::shared_ptr<VideoFrame> previous;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        newest_.swap(frame);
-        request = request_;
+        previous = std::move(latest_);
+        latest_ = std::move(frame);
+        if (repaint_ && !repaintPending_.exchange(true))
+            hook = repaint_;
     }
-    ++published_;
-    // The old frame (now in frame) is released here, outside the lock.
-    if (request && !pending_.exchange(true)) {
-        ++requested_;
-        (*request)();
-    }
+    published_.fetch_add(1);
+    if (hook)
+        hook();
 }
 
-std::shared_ptr<const VideoFrame> VideoSurface::TakeFrame()
-{
-    // Cleared before reading, so a frame published after the read asks for its own repaint.
-    pending_.store(false);
-    std::lock_guard<std::mutex> guard(lock_);
-    return newest_;
-}
-
-std::shared_ptr<const VideoFrame> VideoSurface::PeekFrame() const
+std::shared_ptr<const VideoFrame> VideoSurface::takeFrame()
 {
     std::lock_guard<std::mutex> guard(lock_);
-    return newest_;
+    repaintPending_.store(false);
+    return latest_;
 }
 
-void VideoSurface::SetRepaintRequest(RepaintRequest request)
+std::shared_ptr<const VideoFrame> VideoSurface::latestFrame() const
 {
-    std::shared_ptr<const RepaintRequest> bound;
-    bool haveFrame = false;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (request)
-            bound = std::make_shared<const RepaintRequest>(std::move(request));
-        request_ = bound;
-        haveFrame = newest_ != nullptr;
+    std::lock_guard<std::mutex> guard(lock_);
+    return latest_;
+}
+
+void VideoSurface::setRepaintHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    repaint_ = std::move(hook);
+    repaintPending_.store(false);
+}
+
+void VideoSurface::detach()
+{
+    setRepaintHook(nullptr);
+}
+
+VideoSurfaceRegistry& VideoSurfaceRegistry::instance()
+{
+    static VideoSurfaceRegistry registry;
+    return registry;
+}
+
+uint32_t VideoSurfaceRegistry::add(std::shared_ptr<VideoSurface> surface)
+{
+    if (!surface)
+        return 0;
+    std::lock_guard<std::mutex> guard(lock_);
+    uint32_t handle = ++last_;
+    surfaces_.emplace_back(handle, std::move(surface));
+    return handle;
+}
+
+std::shared_ptr<VideoSurface> VideoSurfaceRegistry::find(uint32_t handle) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const auto& [h, surface] : surfaces_)
+        if (h == handle)
+            return surface;
+    return nullptr;
+}
+
+int VideoSurfaceRegistry::remove(uint32_t handle)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    for (auto it = surfaces_.begin(); it != surfaces_.end(); ++it) {
+        if (it->first == handle) {
+            surfaces_.erase(it);
+            return 0;
+        }
     }
-    pending_.store(false);
-    if (bound && haveFrame && !pending_.exchange(true)) {
-        ++requested_;
-        (*bound)();
-    }
+    return -1;
 }
-
-void VideoSurface::SetTargetSize(int width, int height)
-{
-    targetSize_.store(static_cast<uint64_t>(static_cast<uint32_t>(width)) << 32 | static_cast<uint32_t>(height));
-}
-
-void VideoSurface::GetTargetSize(int* width, int* height) const
-{
-    uint64_t v = targetSize_.load();
-    if (width)
-        *width = static_cast<int>(v >> 32);
-    if (height)
-        *height = static_cast<int>(v & 0xFFFFFFFFu);
-}
-
-}  // namespace qel

@@ -716,6 +716,18 @@ void CListCtrl::OnWidgetAttached()
         if (!quiet_)
             Notify(LVN_ITEMCHANGED, item, 0);
     });
+    // A column resized by the operator: HDN_ENDTRACK to the list itself, as its header sends it.
+    QObject::connect(tree->header(), &QHeaderView::sectionResized, tree, [this](int column, int, int width) {
+        if (quiet_ || !Tree(this)->header()->isVisible())
+            return;
+        NMHEADER nm;
+        nm.hdr.hwndFrom = m_hWnd;
+        nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+        nm.hdr.code = HDN_ENDTRACK;
+        nm.iItem = column;
+        nm.cxy = width;
+        SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    });
 }
 
 DWORD CListCtrl::SetExtendedStyle(DWORD exStyle)
@@ -751,8 +763,11 @@ int CListCtrl::InsertColumn(int column, const std::string& heading, int format, 
     header->setTextAlignment(column, format == LVCFMT_RIGHT    ? Qt::AlignRight
                                      : format == LVCFMT_CENTER ? Qt::AlignHCenter
                                                                : Qt::AlignLeft);
-    if (width >= 0)
+    if (width >= 0) {
+        quiet_ = true;
         tree->setColumnWidth(column, width);
+        quiet_ = false;
+    }
     return column;
 }
 
@@ -767,7 +782,9 @@ BOOL CListCtrl::SetColumnWidth(int column, int width)
     QTreeWidget* tree = Tree(this);
     if (tree == nullptr || column < 0 || column >= tree->columnCount())
         return FALSE;
+    quiet_ = true;
     tree->setColumnWidth(column, width);
+    quiet_ = false;
     return TRUE;
 }
 

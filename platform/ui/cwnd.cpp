@@ -67,8 +67,11 @@ public:
 
 MessageQueue* g_queue = nullptr;
 
+// Made by InitializeUiLayer on the UI thread; the lock only covers a first use from elsewhere.
 MessageQueue* Queue()
 {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
     if (g_queue == nullptr && QCoreApplication::instance() != nullptr) {
         g_queue = new MessageQueue;
         g_queue->moveToThread(QCoreApplication::instance()->thread());
@@ -298,7 +301,7 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
     if ((style & WS_CHILD) && parentWidget == nullptr)
         return FALSE;
     style_ = style;
-    QWidget* w = CreateWidget((style & WS_CHILD) ? parentWidget : parentWidget, style);
+    QWidget* w = CreateWidget(parentWidget, style);
     ownsWidget_ = true;
     AttachWidget(w, parent, id, style, className ? className : "");
     w->setGeometry(qel::ui::ToQRect(rect));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTest>
@@ -374,6 +375,33 @@ TEST(Controls, ReportListColumnsItemsAndHitTest)
     EXPECT_TRUE(list.DeleteItem(0));
     EXPECT_EQ(list.GetItemCount(), 1);
     EXPECT_EQ(panel.notifications.back(), std::make_pair(UINT{1300}, UINT{LVN_DELETEITEM}));
+}
+
+class TrackedList : public CListCtrl {
+public:
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT*) override
+    {
+        auto* nm = reinterpret_cast<NMHEADER*>(lParam);
+        if (nm->hdr.code == HDN_ENDTRACK)
+            tracked.emplace_back(nm->iItem, nm->cxy);
+        return TRUE;
+    }
+    std::vector<std::pair<int, int>> tracked;
+};
+
+TEST(Controls, ColumnResizedByTheOperatorSendsHdnEndTrack)
+{
+    Panel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    TrackedList list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT, RECT{0, 0, 300, 200}, &panel, 1301));
+    list.InsertColumn(0, "Time", LVCFMT_LEFT, 120);
+    list.InsertColumn(1, "Event", LVCFMT_LEFT, 150);
+    list.SetColumnWidth(0, 100);  // from code: no notification
+    EXPECT_TRUE(list.tracked.empty());
+    static_cast<QTreeWidget*>(list.GetWidget())->header()->resizeSection(1, 90);  // as a drag does
+    ASSERT_EQ(list.tracked.size(), 1u);
+    EXPECT_EQ(list.tracked[0], std::make_pair(1, 90));
 }
 
 TEST(Controls, ComboKeepsItemDataAndNotifiesUserChoices)

@@ -11,9 +11,10 @@ HandleTable& HandleTable::Instance()
 HWND HandleTable::Add(CWnd* wnd, UINT controlId, std::string runtimeClass, std::string win32Class)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    // Starts above the small numbers that fixed records use as "none" or indexes.
+    // Starts above the small numbers that fixed records use as "none" or indexes, and above the
+    // render handles and bitmap handles of the player's tables, so no number means two things.
     if (last_ == 0)
-        last_ = 0x10000;
+        last_ = 0x100000;
     HWND hwnd = ++last_;
     entries_[hwnd] = WindowEntry{wnd, controlId, std::move(runtimeClass), std::move(win32Class), nullptr};
     return hwnd;
@@ -21,7 +22,7 @@ HWND HandleTable::Add(CWnd* wnd, UINT controlId, std::string runtimeClass, std::
 
 void HandleTable::Remove(HWND hwnd)
 {
-    std::shared_ptr<VideoSurface> surface;
+    std::shared_ptr<::VideoSurface> surface;
     {
         std::lock_guard<std::mutex> guard(lock_);
         auto it = entries_.find(hwnd);
@@ -59,7 +60,7 @@ void HandleTable::SetWindow(HWND hwnd, CWnd* wnd, std::string runtimeClass)
     }
 }
 
-void HandleTable::SetSurface(HWND hwnd, std::shared_ptr<VideoSurface> surface)
+void HandleTable::SetSurface(HWND hwnd, std::shared_ptr<::VideoSurface> surface)
 {
     std::lock_guard<std::mutex> guard(lock_);
     auto it = entries_.find(hwnd);
@@ -67,7 +68,7 @@ void HandleTable::SetSurface(HWND hwnd, std::shared_ptr<VideoSurface> surface)
         it->second.surface = std::move(surface);
 }
 
-std::shared_ptr<VideoSurface> HandleTable::Surface(HWND hwnd) const
+std::shared_ptr<::VideoSurface> HandleTable::Surface(HWND hwnd) const
 {
     std::lock_guard<std::mutex> guard(lock_);
     auto it = entries_.find(hwnd);

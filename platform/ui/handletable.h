@@ -25,7 +25,7 @@ struct WindowEntry {
     UINT controlId = 0;
     std::string runtimeClass;
     std::string win32Class;
-    std::shared_ptr<VideoSurface> surface;
+    std::shared_ptr<::VideoSurface> surface;
 };
 
 class HandleTable {
@@ -38,9 +38,9 @@ public:
     CWnd* Find(HWND hwnd) const;
     bool Get(HWND hwnd, WindowEntry* entry) const;
     void SetWindow(HWND hwnd, CWnd* wnd, std::string runtimeClass);
-    void SetSurface(HWND hwnd, std::shared_ptr<VideoSurface> surface);
+    void SetSurface(HWND hwnd, std::shared_ptr<::VideoSurface> surface);
     // The surface of a render handle; any thread. Null when the handle has none.
-    std::shared_ptr<VideoSurface> Surface(HWND hwnd) const;
+    std::shared_ptr<::VideoSurface> Surface(HWND hwnd) const;
     size_t Count() const;
 
 private:

@@ -15,6 +15,7 @@
 #include "platform/ui/cmenu.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/gdi.h"
+#include "platform/win/playsound.h"
 
 namespace qel::ui {
 
@@ -143,16 +144,14 @@ private:
     }
 };
 
-// No sound back end of its own: the wave-output stand-in plays sound; this one only notes the
-// request, so an alarm sound never blocks a window.
-class SilentSoundPlayer : public ISoundPlayer {
+// Wave files to the sound device (a silent sink in real time without one).
+class DeviceSoundPlayer : public ISoundPlayer {
 public:
-    bool Play(const std::string& file, bool loop) override
-    {
-        QEL_LOG(LOG_INFO, "sound %s%s (no sound output)", file.c_str(), loop ? " looped" : "");
-        return true;
-    }
-    void Stop() override {}
+    bool Play(const std::string& file, bool loop) override { return player_.Play(file, loop); }
+    void Stop() override { player_.Stop(); }
+
+private:
+    qel::CSoundPlayer player_;
 };
 
 class QtTray : public ITray {
@@ -265,7 +264,7 @@ Slot<IFileDialogHost>& FileDialogSlot()
 }
 Slot<ISoundPlayer>& SoundSlot()
 {
-    static Slot<ISoundPlayer> s{nullptr, std::make_shared<SilentSoundPlayer>()};
+    static Slot<ISoundPlayer> s{nullptr, std::make_shared<DeviceSoundPlayer>()};
     return s;
 }
 Slot<ITray>& TraySlot()

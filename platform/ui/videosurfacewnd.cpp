@@ -2,15 +2,64 @@
 
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/ui/handletable.h"
 
-CVideoSurfaceWnd::CVideoSurfaceWnd() : surface_(std::make_shared<qel::VideoSurface>()) {}
+CFrameDC::CFrameDC(VideoFrame& frame)
+    : image_(frame.data.data(), frame.width, frame.height, frame.width * 4, QImage::Format_RGB32)
+{
+    AttachImage(&image_);
+}
+
+CFrameDC::~CFrameDC()
+{
+    End();  // before the image goes
+}
+
+QImage ConvertI420(const VideoFrame& frame)
+{
+    const int w = frame.width, h = frame.height;
+    const size_t lumaSize = static_cast<size_t>(w) * h;
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    const size_t chromaSize = static_cast<size_t>(cw) * ch;
+    if (w <= 0 || h <= 0 || frame.data.size() < lumaSize + 2 * chromaSize)
+        return QImage();
+    QRect source(0, 0, w, h);
+    if (frame.srcRight > frame.srcLeft && frame.srcBottom > frame.srcTop)
+        source = QRect(QPoint(frame.srcLeft, frame.srcTop), QPoint(frame.srcRight - 1, frame.srcBottom - 1))
+                     .intersected(source);
+    if (source.isEmpty())
+        return QImage();
+    const uint8_t* y = frame.data.data();
+    const uint8_t* u = y + lumaSize;
+    const uint8_t* v = u + chromaSize;
+    QImage image(source.width(), source.height(), QImage::Format_RGB32);
+    for (int row = 0; row < source.height(); ++row) {
+        int sy = source.top() + row;
+        auto* out = reinterpret_cast<uint32_t*>(image.scanLine(row));
+        for (int col = 0; col < source.width(); ++col) {
+            int sx = source.left() + col;
+            int c = y[static_cast<size_t>(sy) * w + sx] - 16;
+            int d = u[static_cast<size_t>(sy / 2) * cw + sx / 2] - 128;
+            int e = v[static_cast<size_t>(sy / 2) * cw + sx / 2] - 128;
+            int r = std::clamp((298 * c + 409 * e + 128) >> 8, 0, 255);
+            int g = std::clamp((298 * c - 100 * d - 208 * e + 128) >> 8, 0, 255);
+            int b = std::clamp((298 * c + 516 * d + 128) >> 8, 0, 255);
+            out[col] =
+                0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+        }
+    }
+    return image;
+}
+
+CVideoSurfaceWnd::CVideoSurfaceWnd() : surface_(std::make_shared<VideoSurface>(0, 0)) {}
 
 CVideoSurfaceWnd::~CVideoSurfaceWnd()
 {
-    if (surface_)
-        surface_->SetRepaintRequest(nullptr);
+    surface_->detach();
+    if (renderHandle_ != 0)
+        VideoSurfaceRegistry::instance().remove(renderHandle_);
 }
 
 BOOL CVideoSurfaceWnd::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -21,15 +70,23 @@ BOOL CVideoSurfaceWnd::Create(DWORD style, const RECT& rect, CWnd* parent, UINT 
 void CVideoSurfaceWnd::OnWidgetAttached()
 {
     GetWidget()->setAttribute(Qt::WA_OpaquePaintEvent);
+    Register();
     Bind();
 }
 
-void CVideoSurfaceWnd::SetSurface(std::shared_ptr<qel::VideoSurface> surface)
+void CVideoSurfaceWnd::SetSurface(std::shared_ptr<VideoSurface> surface)
 {
-    if (surface_)
-        surface_->SetRepaintRequest(nullptr);
-    surface_ = surface ? std::move(surface) : std::make_shared<qel::VideoSurface>();
+    surface_->detach();
+    surface_ = surface ? std::move(surface) : std::make_shared<VideoSurface>(0, 0);
+    Register();
     Bind();
+}
+
+void CVideoSurfaceWnd::Register()
+{
+    if (renderHandle_ != 0)
+        VideoSurfaceRegistry::instance().remove(renderHandle_);
+    renderHandle_ = VideoSurfaceRegistry::instance().add(surface_);
 }
 
 void CVideoSurfaceWnd::Bind()
@@ -38,26 +95,38 @@ void CVideoSurfaceWnd::Bind()
         return;
     qel::ui::HandleTable::Instance().SetSurface(m_hWnd, surface_);
     if (GetWidget() != nullptr)
-        surface_->SetTargetSize(GetWidget()->width(), GetWidget()->height());
+        surface_->setSize(GetWidget()->width(), GetWidget()->height());
     // Called on the renderer's thread: only queue; the handle is looked up again on arrival.
     HWND hwnd = m_hWnd;
-    surface_->SetRepaintRequest([hwnd] {
+    std::shared_ptr<std::atomic<uint64_t>> requests = requests_;
+    surface_->setRepaintHook([hwnd, requests] {
+        ++*requests;
         qel::ui::RunOnUiThread([hwnd] {
             CWnd* wnd = CWnd::FromHandle(hwnd);
             if (wnd != nullptr && wnd->GetWidget() != nullptr)
                 wnd->GetWidget()->update();
         });
     });
+    if (GetWidget() != nullptr && surface_->latestFrame())
+        GetWidget()->update();
 }
 
 void CVideoSurfaceWnd::OnPaint()
 {
     ++paints_;
     QWidget* w = GetWidget();
-    std::shared_ptr<const qel::VideoFrame> frame = surface_->TakeFrame();
+    std::shared_ptr<const VideoFrame> frame = surface_->takeFrame();
     QPainter painter(w);
     QRect target(0, 0, w->width(), w->height());
-    if (!frame || frame->width <= 0 || frame->height <= 0) {
+    QImage image;
+    if (frame && frame->format == VideoFrame::kRgb32 && frame->width > 0 && frame->height > 0 &&
+        frame->data.size() >= static_cast<size_t>(frame->width) * frame->height * 4) {
+        // Wraps the frame's pixels without a copy; the frame stays alive for the paint.
+        image = QImage(frame->data.data(), frame->width, frame->height, frame->width * 4, QImage::Format_RGB32);
+    } else if (frame && frame->format == VideoFrame::kI420) {
+        image = ConvertI420(*frame);
+    }
+    if (image.isNull()) {
         painter.fillRect(target, Qt::black);
         return;
     }
@@ -66,19 +135,17 @@ void CVideoSurfaceWnd::OnPaint()
         lastFrame_ = frame.get();
         lastSequence_ = frame->sequence;
     }
-    // Wraps the frame's pixels without a copy; the frame stays alive for the paint.
-    QImage image(frame->pixels.data(), frame->width, frame->height, frame->stride, QImage::Format_RGB32);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(target, image);
 }
 
 void CVideoSurfaceWnd::OnSize(UINT, int cx, int cy)
 {
-    surface_->SetTargetSize(cx, cy);
+    surface_->setSize(cx, cy);
 }
 
 void CVideoSurfaceWnd::OnDestroy()
 {
-    surface_->SetRepaintRequest(nullptr);
+    surface_->detach();
     Default();
 }

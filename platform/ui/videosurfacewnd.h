@@ -1,13 +1,30 @@
-// A window that shows a video surface: its handle is a render handle (HandleTable::Surface finds
-// the surface from it on any thread), the renderer publishes frames to the surface and the window
-// paints the newest one, scaled to its client area, black when there is none. Repaints are queued
-// to the UI thread, at most one at a time (the surface's rule).
+// A window that shows a video surface. It makes its surface and registers it: its render handle
+// (GetRenderHandle, a VideoSurfaceRegistry id) and its own window handle (HandleTable::Surface)
+// both lead to the surface from any thread. The renderer publishes frames; the window paints the
+// newest one scaled to its client area (I420 converted, with its source rectangle), black when
+// there is none. Repaints are queued to the UI thread, at most one at a time (the surface's rule).
 #pragma once
 
+#include <QImage>
 #include <memory>
 
 #include "platform/surface/videosurface.h"
+#include "platform/ui/cdc.h"
 #include "platform/ui/cwnd.h"
+
+// A DC on a composed RGB32 video frame (overlays drawn on it before it is published).
+class CFrameDC : public CDC {
+public:
+    explicit CFrameDC(VideoFrame& frame);
+    ~CFrameDC() override;
+
+private:
+    QImage image_;  // the frame's own pixels, not a copy
+};
+
+// I420 to 32-bit RGB with the BT.601 video-range integer formula, cut to the source rectangle when
+// the frame has one. A null image for a malformed frame.
+QImage ConvertI420(const VideoFrame& frame);
 
 class CVideoSurfaceWnd : public CWnd {
 public:
@@ -16,11 +33,14 @@ public:
     CVideoSurfaceWnd();
     ~CVideoSurfaceWnd() override;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    // Shows this surface instead (renderers keep theirs alive as long as they hold it).
-    void SetSurface(std::shared_ptr<qel::VideoSurface> surface);
-    const std::shared_ptr<qel::VideoSurface>& Surface() const { return surface_; }
+    // Shows this surface instead (registered under a new render handle).
+    void SetSurface(std::shared_ptr<VideoSurface> surface);
+    const std::shared_ptr<VideoSurface>& Surface() const { return surface_; }
+    uint32_t GetRenderHandle() const { return renderHandle_; }
     uint64_t PaintCount() const { return paints_; }
     uint64_t FramesShown() const { return framesShown_; }
+    // Repaints asked for by the surface (on publishing threads).
+    uint64_t RepaintRequests() const { return requests_->load(); }
 
 protected:
     void OnPaint() override;
@@ -31,10 +51,13 @@ protected:
 
 private:
     void Bind();
+    void Register();
 
-    std::shared_ptr<qel::VideoSurface> surface_;
+    std::shared_ptr<VideoSurface> surface_;
+    uint32_t renderHandle_ = 0;
+    std::shared_ptr<std::atomic<uint64_t>> requests_ = std::make_shared<std::atomic<uint64_t>>(0);
     uint64_t paints_ = 0;
     uint64_t framesShown_ = 0;
+    const VideoFrame* lastFrame_ = nullptr;
     uint64_t lastSequence_ = 0;
-    const void* lastFrame_ = nullptr;
 };

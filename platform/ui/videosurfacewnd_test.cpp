@@ -8,6 +8,7 @@
 #include <QTest>
 #include <thread>
 
+#include "platform/ui/gdi.h"
 #include "platform/ui/handletable.h"
 #include "platform/ui/hosts.h"
 #include "platform/ui/samples/sampledialog.h"
@@ -16,14 +17,56 @@ namespace {
 
 using qel::ui::ProcessPendingMessages;
 
-std::shared_ptr<qel::VideoFrame> Solid(qel::VideoSurface& s, uint64_t seq, uint32_t colour)
+std::shared_ptr<VideoFrame> Solid(VideoSurface& s, uint64_t seq, uint32_t colour)
 {
-    auto f = s.AcquireFrame(32, 24);
+    auto f = s.acquireFrame();
+    f->resizeRgb32(32, 24);
     f->sequence = seq;
-    for (int y = 0; y < f->height; ++y)
-        for (int x = 0; x < f->width; ++x)
-            f->Row(y)[x] = colour;
+    std::fill(f->pixels(), f->pixels() + 32 * 24, colour);
     return f;
+}
+
+TEST(FrameDC, OverlaysAreDrawnIntoTheFramesOwnPixels)
+{
+    VideoSurface surface(40, 30);
+    auto frame = surface.acquireFrame();
+    frame->resizeRgb32(40, 30);
+    std::fill(frame->data.begin(), frame->data.end(), 0);
+    {
+        CFrameDC dc(*frame);
+        CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
+        dc.SelectObject(&pen);
+        dc.SelectStockObject(NULL_BRUSH);
+        dc.Rectangle(2, 2, 12, 8);
+        dc.FillSolidRect(20, 20, 2, 2, RGB(0, 0, 255));
+    }
+    EXPECT_EQ(frame->pixel(2, 2) & 0xFFFFFF, 0xFF0000u);  // red outline, 0x00RRGGBB in the frame
+    EXPECT_EQ(frame->pixel(11, 7) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(frame->pixel(5, 4) & 0xFFFFFF, 0u);  // hollow inside
+    EXPECT_EQ(frame->pixel(21, 21) & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST(VideoSurfaceWnd, I420FramesAreConvertedWithTheirSourceRectangle)
+{
+    VideoFrame frame;
+    frame.format = VideoFrame::kI420;
+    frame.width = 4;
+    frame.height = 2;
+    // Y: left half black (16), right half white (235); U and V neutral (128).
+    frame.data = {16, 16, 235, 235, 16, 16, 235, 235, /*U*/ 128, 128, /*V*/ 128, 128};
+    QImage whole = ConvertI420(frame);
+    ASSERT_EQ(whole.size(), QSize(4, 2));
+    EXPECT_EQ(QColor(whole.pixel(0, 0)), QColor(0, 0, 0));
+    EXPECT_EQ(QColor(whole.pixel(3, 1)), QColor(255, 255, 255));
+    frame.srcLeft = 2;
+    frame.srcTop = 0;
+    frame.srcRight = 4;
+    frame.srcBottom = 2;
+    QImage part = ConvertI420(frame);
+    ASSERT_EQ(part.size(), QSize(2, 2));
+    EXPECT_EQ(QColor(part.pixel(0, 0)), QColor(255, 255, 255));
+    frame.data.resize(5);  // short of its planes
+    EXPECT_TRUE(ConvertI420(frame).isNull());
 }
 
 TEST(VideoSurfaceWnd, RenderHandleFindsTheSurfaceFromAnyThread)
@@ -32,14 +75,17 @@ TEST(VideoSurfaceWnd, RenderHandleFindsTheSurfaceFromAnyThread)
     ASSERT_TRUE(parent.Create("QelGrid", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 150}, nullptr, 0));
     CVideoSurfaceWnd video;
     ASSERT_TRUE(video.Create(WS_VISIBLE, RECT{0, 0, 160, 120}, &parent, 1));
-    HWND renderHandle = video.m_hWnd;
-    std::shared_ptr<qel::VideoSurface> found;
-    std::thread([&] { found = qel::ui::HandleTable::Instance().Surface(renderHandle); }).join();
-    EXPECT_EQ(found, video.Surface());
-    int w = 0, h = 0;
-    found->GetTargetSize(&w, &h);
-    EXPECT_EQ(w, 160);
-    EXPECT_EQ(h, 120);
+    HWND hwnd = video.m_hWnd;
+    uint32_t renderHandle = video.GetRenderHandle();
+    std::shared_ptr<VideoSurface> byWindow, byRenderHandle;
+    std::thread([&] {
+        byWindow = qel::ui::HandleTable::Instance().Surface(hwnd);
+        byRenderHandle = VideoSurfaceRegistry::instance().find(renderHandle);
+    }).join();
+    EXPECT_EQ(byWindow, video.Surface());
+    EXPECT_EQ(byRenderHandle, video.Surface());
+    EXPECT_EQ(byWindow->width(), 160);
+    EXPECT_EQ(byWindow->height(), 120);
 }
 
 TEST(VideoSurfaceWnd, PublisherThreadFramesArePaintedNewestLastWithOneQueuedRepaintAtMost)
@@ -49,13 +95,13 @@ TEST(VideoSurfaceWnd, PublisherThreadFramesArePaintedNewestLastWithOneQueuedRepa
     CVideoSurfaceWnd video;
     ASSERT_TRUE(video.Create(WS_VISIBLE, RECT{0, 0, 64, 48}, &parent, 1));
     ProcessPendingMessages(10);
-    std::shared_ptr<qel::VideoSurface> surface = video.Surface();
+    std::shared_ptr<VideoSurface> surface = video.Surface();
     constexpr uint64_t kFrames = 500;
     std::atomic<bool> done{false};
     std::thread publisher([&] {
         for (uint64_t n = 1; n <= kFrames; ++n) {
             // The last frame is green, every other one red.
-            surface->Publish(Solid(*surface, n, n == kFrames ? 0xFF00FF00 : 0xFFFF0000));
+            surface->publish(Solid(*surface, n, n == kFrames ? 0xFF00FF00 : 0xFFFF0000));
             if (n % 50 == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -64,37 +110,37 @@ TEST(VideoSurfaceWnd, PublisherThreadFramesArePaintedNewestLastWithOneQueuedRepa
     uint64_t worstBacklog = 0;
     QElapsedTimer deadline;
     deadline.start();
-    while ((!done || surface->RepaintPending()) && deadline.elapsed() < 10000) {
+    while ((!done || surface->repaintPending()) && deadline.elapsed() < 10000) {
         ProcessPendingMessages(2);
-        uint64_t requests = surface->RepaintRequestCount(), paints = video.PaintCount();
+        uint64_t requests = video.RepaintRequests(), paints = video.PaintCount();
         worstBacklog = std::max<uint64_t>(worstBacklog, requests > paints ? requests - paints : 0);
     }
     publisher.join();
     ProcessPendingMessages(10);
     EXPECT_LE(worstBacklog, 1u);
     EXPECT_GE(video.FramesShown(), 1u);
-    EXPECT_LT(surface->RepaintRequestCount(), kFrames);  // repaints were merged
+    EXPECT_LT(video.RepaintRequests(), kFrames);  // repaints were merged
     QImage shown = video.GetWidget()->grab().toImage();
     EXPECT_EQ(QColor(shown.pixel(10, 10)), QColor(0, 255, 0));  // the newest frame is on screen
 }
 
 TEST(VideoSurfaceWnd, PublishingAfterTheWindowIsGoneIsHarmless)
 {
-    std::shared_ptr<qel::VideoSurface> surface;
+    std::shared_ptr<VideoSurface> surface;
     {
         CWnd parent;
         ASSERT_TRUE(parent.Create("QelGrid", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, 0));
         CVideoSurfaceWnd video;
         ASSERT_TRUE(video.Create(WS_VISIBLE, RECT{0, 0, 50, 50}, &parent, 1));
         surface = video.Surface();
-        surface->Publish(Solid(*surface, 1, 0xFF0000FF));
+        surface->publish(Solid(*surface, 1, 0xFF0000FF));
     }
     std::thread([&] {
         for (int i = 0; i < 20; ++i)
-            surface->Publish(Solid(*surface, static_cast<uint64_t>(i), 0xFF0000FF));
+            surface->publish(Solid(*surface, static_cast<uint64_t>(i), 0xFF0000FF));
     }).join();
     ProcessPendingMessages(20);
-    EXPECT_EQ(surface->PublishCount(), 21u);
+    EXPECT_EQ(surface->publishedCount(), 21u);
 }
 
 TEST(SampleDialog, RunsOffscreenWithVideoFromAnotherThreadAndIsSavedAsAPicture)

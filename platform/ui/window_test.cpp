@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/handletable.h"
 #include "platform/ui/hooks.h"
+#include "platform/ui/sysinfo.h"
 
 namespace {
 
@@ -303,6 +305,23 @@ TEST(Window, TextMessagesAndRegisteredMessageNumbers)
     EXPECT_GE(taskbar, 0xC000u);
     EXPECT_EQ(RegisterWindowMessage("TaskbarCreated"), taskbar);
     EXPECT_NE(RegisterWindowMessage("Other"), taskbar);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SystemInfo, ClassicColoursAndScreenMetrics)
+{
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(240, 240, 240));
+    EXPECT_EQ(GetSysColor(9999), 0u);
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), screen.width());
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), screen.height());
+    EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
+    POINT p;
+    EXPECT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
 }
 
 }  // namespace

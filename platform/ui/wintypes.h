@@ -261,6 +261,7 @@ inline constexpr UINT TVN_BEGINDRAG = static_cast<UINT>(-407);
 inline constexpr UINT TVN_ITEMEXPANDING = static_cast<UINT>(-405);
 inline constexpr UINT TVN_ITEMEXPANDED = static_cast<UINT>(-406);
 inline constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
+inline constexpr UINT HDN_ENDTRACK = static_cast<UINT>(-301);
 inline constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
 
 struct NMHDR {
@@ -275,6 +276,12 @@ struct NMITEMACTIVATE {  // list view clicks and item changes
     UINT uNewState = 0;
     UINT uOldState = 0;
     POINT ptAction;
+};
+struct NMHEADER {  // header notifications: the column and its new width
+    NMHDR hdr;
+    int iItem = -1;
+    int iButton = 0;
+    int cxy = 0;
 };
 struct TVITEM {
     HTREEITEM hItem = nullptr;

@@ -103,24 +103,25 @@ void CSampleDialog::StartVideo()
     if (publisher_.joinable())
         return;
     stop_ = false;
-    std::shared_ptr<qel::VideoSurface> surface = video_.Surface();
+    std::shared_ptr<VideoSurface> surface = video_.Surface();
     publisher_ = std::thread([this, surface] {
         const int w = 352, h = 288;
         for (uint64_t n = 0; !stop_; ++n) {
-            std::shared_ptr<qel::VideoFrame> frame = surface->AcquireFrame(w, h);
+            std::shared_ptr<VideoFrame> frame = surface->acquireFrame();
+            frame->resizeRgb32(w, h);
             frame->sequence = n;
             // Colour bars with a bright square that moves one step per frame.
             static const uint32_t bars[] = {0xFFC0C0C0, 0xFFC0C000, 0xFF00C0C0, 0xFF00C000,
                                             0xFFC000C0, 0xFFC00000, 0xFF0000C0, 0xFF101010};
             int square = static_cast<int>(n * 4 % (w - 40));
             for (int y = 0; y < h; ++y) {
-                uint32_t* row = frame->Row(y);
+                uint32_t* row = frame->pixels() + static_cast<size_t>(y) * w;
                 for (int x = 0; x < w; ++x) {
                     bool inSquare = x >= square && x < square + 40 && y >= 124 && y < 164;
                     row[x] = inSquare ? 0xFFFFFFFF : bars[x * 8 / w];
                 }
             }
-            surface->Publish(frame);
+            surface->publish(frame);
             ++published_;
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }

@@ -1,0 +1,95 @@
+#include "platform/win/playsound.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/testing/tempdir.h"
+
+namespace {
+
+using qel::testing::TempDir;
+
+// A PCM wave file: 16-bit mono at rate, frames of silence, with an extra chunk before "data".
+std::string Wave(uint32_t rate, uint32_t frames, uint16_t channels = 1, uint16_t bits = 16)
+{
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    uint32_t dataBytes = frames * channels * (bits / 8);
+    std::string fmt = "fmt " + le32(16) + le16(/*PCM*/ 1) + le16(channels) + le32(rate) +
+                      le32(rate * channels * bits / 8) + le16(static_cast<uint16_t>(channels * bits / 8)) + le16(bits);
+    std::string list = "LIST" + le32(3) + "abc" + std::string(1, '\0');  // odd length: padded
+    std::string data = "data" + le32(dataBytes) + std::string(dataBytes, '\0');
+    std::string body = "WAVE" + fmt + list + data;
+    return "RIFF" + le32(static_cast<uint32_t>(body.size())) + body;
+}
+
+bool Parse(const std::string& bytes, qel::WaveFormat* f, size_t* off, size_t* len)
+{
+    return qel::ParseWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), f, off, len);
+}
+
+TEST(ParseWave, FindsFormatAndSamplesPastOtherChunks)
+{
+    qel::WaveFormat f;
+    size_t off = 0, len = 0;
+    std::string w = Wave(8000, 100);
+    ASSERT_TRUE(Parse(w, &f, &off, &len));
+    EXPECT_EQ(f.channels, 1);
+    EXPECT_EQ(f.sampleRate, 8000u);
+    EXPECT_EQ(f.bitsPerSample, 16);
+    EXPECT_EQ(len, 200u);
+    EXPECT_EQ(off + len, w.size());
+}
+
+TEST(ParseWave, RefusesWhatItCanNotPlayAndCutsATruncatedDataChunk)
+{
+    qel::WaveFormat f;
+    size_t off = 0, len = 0;
+    std::string w = Wave(8000, 100);
+    EXPECT_FALSE(Parse(w.substr(0, 11), &f, &off, &len));
+    std::string notPcm = w;
+    notPcm[20] = 3;  // IEEE float
+    EXPECT_FALSE(Parse(notPcm, &f, &off, &len));
+    EXPECT_FALSE(Parse(Wave(8000, 10, 6), &f, &off, &len));      // six channels
+    EXPECT_FALSE(Parse(Wave(8000, 10, 1, 24), &f, &off, &len));  // 24-bit
+    EXPECT_FALSE(Parse(Wave(0, 10), &f, &off, &len));
+    std::string cut = w.substr(0, w.size() - 51);  // half a frame less than 25 frames short
+    ASSERT_TRUE(Parse(cut, &f, &off, &len));
+    EXPECT_EQ(len, 148u);  // whole frames only
+}
+
+TEST(SoundPlayer, PlaysOnceInRealTimeIntoTheSilentSink)
+{
+    TempDir dir;
+    std::string file = dir.Write("alarm.wav", Wave(8000, 800));  // 100 ms
+    qel::CSoundPlayer player(false);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(player.Play(file, false));
+    EXPECT_TRUE(player.Playing());
+    for (int i = 0; i < 300 && player.Playing(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(player.Playing());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
+    EXPECT_EQ(player.FramesPlayed(), 800u);
+}
+
+TEST(SoundPlayer, LoopsUntilStoppedAndRefusesFilesItCanNotPlay)
+{
+    TempDir dir;
+    std::string file = dir.Write("loop.wav", Wave(8000, 160));  // 20 ms
+    qel::CSoundPlayer player(false);
+    ASSERT_TRUE(player.Play(file, true));
+    for (int i = 0; i < 200 && player.FramesPlayed() < 480; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(player.Playing());
+    EXPECT_GE(player.FramesPlayed(), 480u);  // three times round
+    player.Stop();
+    EXPECT_FALSE(player.Playing());
+    EXPECT_FALSE(player.Play(dir.Write("text.wav", "not a wave"), false));
+    EXPECT_FALSE(player.Play(dir / "missing.wav", false));
+    EXPECT_FALSE(player.Playing());
+}
+
+}  // namespace
