@@ -1,0 +1,250 @@
+// The device tree built from a fixture organisation: which items each flag set lists, their
+// images and states, colours and bold from the sink, the id maps and hiding empty departments.
+#include "ui/toolkit/devicetree.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+// A small organisation: every node is one record; rights are (right, number) pairs.
+struct FixtureNode {
+    int type = 0;
+    std::string title, id, ip, typeText;
+    int number = 0, kind = 0;
+    bool online = true;
+    const FixtureNode* device = nullptr;
+    std::vector<const FixtureNode*> departments, devices, channels, alarmIns, alarmOuts;
+    std::set<std::pair<int, int>> rights;
+};
+
+class FixtureView : public IOrganizationView {
+public:
+    static const FixtureNode* N(Node n) { return static_cast<const FixtureNode*>(n); }
+    Node Root() const override { return root; }
+    int Type(Node n) const override { return N(n)->type; }
+    std::string Title(Node n) const override { return N(n)->title; }
+    std::string Id(Node n) const override { return N(n)->id; }
+    std::vector<Node> ChildDepartments(Node n) const override
+    {
+        return {N(n)->departments.begin(), N(n)->departments.end()};
+    }
+    std::vector<Node> ChildDevices(Node n) const override { return {N(n)->devices.begin(), N(n)->devices.end()}; }
+    std::string Ip(Node n) const override { return N(n)->ip; }
+    std::string TypeText(Node n) const override { return N(n)->typeText; }
+    bool HasRights(Node n) const override { return !N(n)->rights.empty(); }
+    bool CarriesRight(Node n, int right) const override
+    {
+        for (const auto& r : N(n)->rights)
+            if (r.first == right)
+                return true;
+        return false;
+    }
+    bool Grants(Node n, int right, int number) const override { return N(n)->rights.count({right, number}) > 0; }
+    std::vector<Node> Channels(Node n) const override { return {N(n)->channels.begin(), N(n)->channels.end()}; }
+    Node Channel(Node n, int number) const override
+    {
+        for (const FixtureNode* c : N(n)->channels)
+            if (c->number == number)
+                return c;
+        return nullptr;
+    }
+    int AlarmInCount(Node n) const override { return static_cast<int>(N(n)->alarmIns.size()); }
+    Node AlarmIn(Node n, int i) const override { return N(n)->alarmIns[i]; }
+    int AlarmOutCount(Node n) const override { return static_cast<int>(N(n)->alarmOuts.size()); }
+    Node AlarmOut(Node n, int i) const override { return N(n)->alarmOuts[i]; }
+    bool IsOnline(Node n) const override { return N(n)->online; }
+    int ChannelNumber(Node n) const override { return N(n)->number; }
+    int CameraKind(Node n) const override { return N(n)->kind; }
+    Node DeviceOf(Node n) const override { return N(n)->device; }
+
+    const FixtureNode* root = nullptr;
+};
+
+// Root
+//   Campus (department)
+//     North gate (department): nvr-1 (NVR, 3 channels, rights on 0 and 2, one alarm input),
+//                              ipc-1 (IPC, one channel), mcd-1 (MCD)
+//     Empty wing (department, no devices)
+struct Fixture {
+    std::vector<std::unique_ptr<FixtureNode>> nodes;
+    FixtureView view;
+    FixtureNode* Make(int type, const std::string& title, const std::string& id)
+    {
+        nodes.push_back(std::make_unique<FixtureNode>());
+        FixtureNode* n = nodes.back().get();
+        n->type = type;
+        n->title = title;
+        n->id = id;
+        return n;
+    }
+    FixtureNode* nvr = nullptr;
+    Fixture()
+    {
+        FixtureNode* root = Make(0, "Root", "0");
+        FixtureNode* campus = Make(1, "Campus", "d1");
+        FixtureNode* gate = Make(1, "North gate", "d2");
+        FixtureNode* wing = Make(1, "Empty wing", "d3");
+        root->departments = {campus};
+        campus->departments = {gate, wing};
+        nvr = Make(2, "Recorder", "nvr-1");
+        nvr->typeText = "NVR";
+        nvr->ip = "10.0.0.5";
+        for (int i = 0; i < 3; ++i) {
+            FixtureNode* c = Make(3, "Cam " + std::to_string(i + 1), "ch-" + std::to_string(i));
+            c->number = i;
+            c->kind = i == 2 ? 2 : 0;
+            c->device = nvr;
+            nvr->channels.push_back(c);
+        }
+        FixtureNode* alarm = Make(4, "Door contact", "ai-0");
+        alarm->device = nvr;
+        nvr->alarmIns = {alarm};
+        nvr->rights = {{kRightLive, 0}, {kRightPlayback, 2}, {kRightAlarmIn, 0}};
+        FixtureNode* ipc = Make(2, "Lobby", "ipc-1");
+        ipc->typeText = "IPC";
+        FixtureNode* ipcChannel = Make(3, "Lobby cam", "ipc-1-0");
+        ipcChannel->device = ipc;
+        ipc->channels = {ipcChannel};
+        ipc->rights = {{kRightLive, 0}};
+        FixtureNode* mcd = Make(2, "Matrix controller", "mcd-1");
+        mcd->typeText = "MCD";
+        mcd->rights = {{kRightLive, 0}};
+        gate->devices = {nvr, ipc, mcd};
+        view.root = root;
+    }
+};
+
+class Host : public CWnd {
+public:
+    Host() { Create("QelTest", "", WS_POPUP, RECT{0, 0, 300, 400}, nullptr, 0); }
+    ~Host() override { DestroyWindow(); }
+};
+
+std::vector<std::string> Texts(CMyTreeCtrl& tree, HTREEITEM parent, const std::string& indent = "")
+{
+    std::vector<std::string> out;
+    for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i)) {
+        out.push_back(indent + tree.GetItemText(i));
+        for (const std::string& s : Texts(tree, i, indent + "  "))
+            out.push_back(s);
+    }
+    return out;
+}
+
+struct ColourSink : CMyTreeCtrl::ISink {
+    int ItemImage(IOrganizationView::Node, CMyTreeCtrl*, int) override { return -1; }
+    int ItemColor(IOrganizationView::Node node, COLORREF* color, CMyTreeCtrl*, int) override
+    {
+        if (FixtureView::N(node)->type != IOrganizationView::kDevice)
+            return 0;
+        *color = RGB(0, 200, 0);
+        return 1;
+    }
+};
+
+}  // namespace
+
+TEST(DeviceTree, ChannelListShowsGrantedChannelsAndSingleIpcItems)
+{
+    Fixture f;
+    Host host;
+    CMyTreeCtrl tree(&f.view);
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 400}, &host, 40));
+    EXPECT_EQ(tree.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels, false, false), 1);
+    EXPECT_EQ(Texts(tree, nullptr), (std::vector<std::string>{"Campus", "  North gate", "    Recorder", "      Cam 1",
+                                                              "      Cam 3", "    Lobby", "  Empty wing"}));
+    // Images: departments by depth, devices online, cameras by kind.
+    HTREEITEM campus = tree.GetRootItem();
+    HTREEITEM gate = tree.GetChildItem(campus);
+    EXPECT_EQ(tree.GetItemImage(campus), TreeImages::Index(0, 0));
+    EXPECT_EQ(tree.GetItemImage(gate), TreeImages::Index(0, 1));
+    HTREEITEM recorder = tree.FindDeviceItem("nvr-1");
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(tree.GetItemImage(recorder), TreeImages::Index(1, 1));
+    EXPECT_EQ(tree.GetItemImage(tree.FindDeviceItem("ipc-1")), TreeImages::Index(2, 1));
+    EXPECT_EQ(tree.GetItemImage(tree.FindChannelItem("ch-0")), TreeImages::Index(3, 0));
+    EXPECT_EQ(tree.GetItemImage(tree.FindChannelItem("ch-2")), TreeImages::Index(5, 0));
+    EXPECT_EQ(tree.FindChannelItem("ch-1"), nullptr) << "no right for channel 2";
+    EXPECT_EQ(tree.FindDeviceItem("mcd-1"), nullptr) << "an MCD is not listed with channels";
+    EXPECT_EQ(tree.FindDeviceItem("absent"), nullptr);
+    EXPECT_EQ(reinterpret_cast<const FixtureNode*>(tree.GetItemData(recorder)), f.nvr);
+}
+
+TEST(DeviceTree, HideEmptyDropsDepartmentsWithoutListedDevices)
+{
+    Fixture f;
+    Host host;
+    CMyTreeCtrl tree(&f.view);
+    tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 400}, &host, 40);
+    tree.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels, true, true);
+    EXPECT_EQ(Texts(tree, nullptr), (std::vector<std::string>{"Campus", "  North gate", "    10.0.0.5", "      Cam 1",
+                                                              "      Cam 3", "    "}));
+}
+
+TEST(DeviceTree, PlainDeviceListsAndAlarmListsShowTheMcd)
+{
+    Fixture f;
+    Host host;
+    CMyTreeCtrl tree(&f.view);
+    tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 400}, &host, 40);
+    tree.LoadTree(kTreeDevices, false, false);
+    EXPECT_EQ(Texts(tree, nullptr), (std::vector<std::string>{"Recorder", "Lobby", "Matrix controller"}));
+    tree.LoadTree(kTreeDevices | kTreeAlarmInputs, false, false);
+    EXPECT_EQ(Texts(tree, nullptr), (std::vector<std::string>{"Recorder", "  Door contact"}));
+    EXPECT_EQ(tree.GetItemImage(tree.GetChildItem(tree.GetRootItem())), TreeImages::Index(8, 0));
+}
+
+TEST(DeviceTree, SinkColoursMakeDevicesBoldExceptInAlarmOutputLists)
+{
+    Fixture f;
+    Host host;
+    ColourSink sink;
+    CMyTreeCtrl tree(&f.view);
+    tree.m_sink = &sink;
+    tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 400}, &host, 40);
+    tree.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels, false, false);
+    HTREEITEM recorder = tree.FindDeviceItem("nvr-1");
+    EXPECT_EQ(tree.GetItemColor(recorder), static_cast<int>(RGB(0, 200, 0)));
+    EXPECT_TRUE(tree.IsItemBold(recorder));
+    EXPECT_EQ(tree.GetItemColor(tree.FindChannelItem("ch-0")), -1);
+    EXPECT_FALSE(tree.IsItemBold(tree.FindChannelItem("ch-0")));
+
+    tree.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels | kTreeAlarmOutputs, false, false);
+    recorder = tree.FindDeviceItem("nvr-1");
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(tree.GetItemColor(recorder), -1);
+    EXPECT_FALSE(tree.IsItemBold(recorder));
+}
+
+TEST(DeviceTree, OfflineChannelsTakeTheOfflineColumnExceptKindOne)
+{
+    Fixture f;
+    Host host;
+    CMyTreeCtrl tree(&f.view);
+    tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 400}, &host, 40);
+    auto* nvr = const_cast<FixtureNode*>(f.nvr);
+    nvr->online = false;
+    tree.InsertChannel(nvr->channels[0], TVI_ROOT, true);
+    EXPECT_EQ(tree.GetItemImage(tree.FindChannelItem("ch-0")), TreeImages::Index(3, 2));
+    const_cast<FixtureNode*>(nvr->channels[0])->kind = 1;
+    const_cast<FixtureNode*>(nvr->channels[0])->id = "ch-0b";
+    tree.InsertChannel(nvr->channels[0], TVI_ROOT, true);
+    EXPECT_EQ(tree.GetItemImage(tree.FindChannelItem("ch-0b")), TreeImages::Index(4, 0));
+    EXPECT_FALSE(tree.m_offline) << "the state is restored after the insertion";
+    tree.Clear();
+    EXPECT_EQ(tree.FindChannelItem("ch-0"), nullptr);
+    EXPECT_EQ(tree.GetCount(), 0u);
+}
+
+TEST(DeviceTree, TheImageTableHoldsOneIconPerNamedCell)
+{
+    EXPECT_EQ(TreeImages::Index(0, 0), 0);
+    EXPECT_GT(TreeImages::Index(1, 1), TreeImages::Index(1, 0));
+    EXPECT_EQ(TreeImages::Index(4, 2), 0) << "no icon for an offline kind-1 camera";
+    EXPECT_EQ(TreeImages::Index(19, 0), 0);
+    EXPECT_FALSE(TreeImages::Icon(TreeImages::Index(2, 2)).isNull());
+    EXPECT_EQ(TreeImages::Count(), 48);
+}
