@@ -21,8 +21,8 @@ void CToolkitGallery::RegisterTemplate()
 {
     DialogTemplate t;
     t.id = kTemplateId;
-    t.cx = 480;
-    t.cy = 260;
+    t.cx = 667;
+    t.cy = 376;
     t.style = WS_POPUP;
     RegisterDialogTemplate(t);
 }
@@ -39,7 +39,7 @@ HBITMAP CToolkitGallery::Picture(const std::string& file)
 BOOL CToolkitGallery::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    MoveWindow(0, 0, 720, 420);
+    MoveWindow(0, 0, 1000, 610);
     const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
     const char* rowNames[] = {"Skinned buttons", "Message box buttons", "Slider", "Labels", "Combo boxes", "Edits"};
     for (int i = 0; i < 6; ++i) {
@@ -115,7 +115,107 @@ BOOL CToolkitGallery::OnInitDialog()
         e.SetTextColor(skin.fontColor);
         e.SetWindowText(editTexts[i]);
     }
+    BuildOrganization();
+    captions_[6].Create("", kChild, RECT{20, 396, 200, 412}, this, 0xFFFF);
+    captions_[6].SetTextColor(skin.fontColor);
+    captions_[6].SetText("Tabs and lists");
+    tabs_.Create(WS_CHILD | WS_VISIBLE, RECT{200, 392, 700, 588}, this, 2500);
+    tabs_.SetColors(skin.fontColor, RGB(150, 160, 172), skin.tabSelColor, skin.tabUnselColor,
+                    skin.dialogCtrlOverBkColor, skin.dialogBkColor, skin.tabBorderColor);
+    alarms_.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 10, 10}, this, 2501);
+    alarms_.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    downloads_.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 10, 10}, this, 2502);
+    tabs_.AddPage("Alarms", 1, &alarms_);
+    tabs_.AddPage("Downloads", 2, &downloads_);
+    alarms_.InsertColumn(0, "Event", LVCFMT_LEFT, 260);
+    alarms_.InsertColumn(1, "Time", LVCFMT_LEFT, 160);
+    const char* events[][2] = {{"Motion at north gate", "21:04:12"},
+                               {"Door forced: store room", "21:06:40"},
+                               {"Camera 7 back online", "21:07:02"},
+                               {"Disk full on recorder 2", "21:09:55"}};
+    const ListRecordState states[] = {
+        {false, 1, true, 3}, {false, 1, true, 2}, {false, 2, false, 0}, {true, 1, false, 0}};
+    for (int i = 0; i < 4; ++i) {
+        alarms_.InsertItem(i, events[i][0]);
+        alarms_.SetItemText(i, 1, events[i][1]);
+        alarms_.SetItemData(i, static_cast<uintptr_t>(i));
+    }
+    CMyList::SetOccurColor(skin.listAlarmColor);
+    CMyList::SetNormalColor(RGB(120, 220, 140));
+    CMyList::SetLevelColors(RGB(255, 220, 90), RGB(255, 160, 60), RGB(255, 90, 80));
+    alarms_.m_textColor = RGB(150, 160, 172);
+    alarms_.SetRecordReader([states](uintptr_t data, ListRecordState* state) {
+        *state = states[data];
+        return true;
+    });
+    alarms_.UpdateRowColors();
+    alarms_.SetItemChecked(1, true);
+    downloads_.InsertColumn(0, "File", LVCFMT_LEFT, 200);
+    downloads_.InsertColumn(1, "Progress", LVCFMT_LEFT, 200);
+    for (int i = 0; i < 2; ++i) {
+        downloads_.InsertItem(i, i == 0 ? "gate-2105.mp4" : "lobby-2110.mp4");
+        downloads_.AddProgress(i, 1);
+        downloads_.SetProgress(i, 1, i == 0 ? 70 : 25);
+    }
+    tree_.SetView(&view_);
+    tree_.m_sink = &sink_;
+    tree_.Create(WS_CHILD | WS_VISIBLE, RECT{730, 42, 980, 588}, this, 2600);
+    tree_.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels, false, false);
+    for (HTREEITEM item = tree_.GetRootItem(); item; item = tree_.GetChildItem(item))
+        tree_.ExpandToItem(item);
+    tree_.ExpandToItem(tree_.FindChannelItem("ch-2"));
     return TRUE;
+}
+
+int CToolkitGallery::TreeSink::ItemColor(IOrganizationView::Node node, COLORREF* color, CMyTreeCtrl*, int)
+{
+    auto* n = static_cast<const qel::toolkit::testing::FixtureNode*>(node);
+    if (n->type != IOrganizationView::kDevice)
+        return 0;
+    *color = n->online ? RGB(120, 220, 140) : RGB(150, 160, 172);
+    return 1;
+}
+
+void CToolkitGallery::BuildOrganization()
+{
+    using qel::toolkit::testing::FixtureNode;
+    auto make = [this](int type, const std::string& title, const std::string& id) {
+        nodes_.push_back(std::make_unique<FixtureNode>());
+        nodes_.back()->type = type;
+        nodes_.back()->title = title;
+        nodes_.back()->id = id;
+        return nodes_.back().get();
+    };
+    FixtureNode* root = make(IOrganizationView::kRoot, "Root", "0");
+    FixtureNode* site = make(IOrganizationView::kDepartment, "Harbour site", "d1");
+    FixtureNode* gate = make(IOrganizationView::kDepartment, "North gate", "d2");
+    FixtureNode* yard = make(IOrganizationView::kDepartment, "Container yard", "d3");
+    root->departments = {site};
+    site->departments = {gate, yard};
+    const char* names[] = {"Gate entry", "Gate exit", "Barrier PTZ"};
+    FixtureNode* nvr = make(IOrganizationView::kDevice, "Gate recorder", "nvr-1");
+    nvr->typeText = "NVR";
+    for (int i = 0; i < 3; ++i) {
+        FixtureNode* c = make(IOrganizationView::kChannel, names[i], "ch-" + std::to_string(i));
+        c->number = i;
+        c->kind = i == 2 ? 2 : 0;
+        c->device = nvr;
+        nvr->channels.push_back(c);
+        nvr->rights.insert({kRightLive, i});
+    }
+    FixtureNode* ipc = make(IOrganizationView::kDevice, "Crane camera", "ipc-1");
+    ipc->typeText = "IPC";
+    ipc->rights = {{kRightLive, 0}};
+    FixtureNode* old = make(IOrganizationView::kDevice, "Yard recorder (offline)", "nvr-2");
+    old->typeText = "NVR";
+    old->online = false;
+    FixtureNode* yc = make(IOrganizationView::kChannel, "Yard east", "ch-9");
+    yc->device = old;
+    old->channels = {yc};
+    old->rights = {{kRightLive, 0}};
+    gate->devices = {nvr, ipc};
+    yard->devices = {old};
+    view_.root = root;
 }
 
 bool SaveToolkitGallery(const std::string& root, const std::string& file)

@@ -5,12 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "ui/toolkit/devicetree.h"
+#include "ui/toolkit/listctrlex.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/skincombo.h"
 #include "ui/toolkit/skinedit.h"
 #include "ui/toolkit/skinslider.h"
 #include "ui/toolkit/staticex.h"
+#include "ui/toolkit/tabctrl.h"
+#include "ui/toolkit/testorganization.h"
 
 class CToolkitGallery : public CPopDlgFrame {
 public:
@@ -34,6 +38,18 @@ private:
     CAutoSelectCmb autoCombo_;
     CEditEx edit_, password_;
     CMyCharLimitEdit limited_;
+    // Tabs with a colour-coded alarm list and a progress list as pages, and a device tree.
+    void BuildOrganization();
+    CTabCtrlSSL tabs_;
+    CMyList alarms_;
+    CProgressListCtrl downloads_;
+    CMyTreeCtrl tree_;
+    std::vector<std::unique_ptr<qel::toolkit::testing::FixtureNode>> nodes_;
+    qel::toolkit::testing::FixtureView view_;
+    struct TreeSink : CMyTreeCtrl::ISink {
+        int ItemImage(IOrganizationView::Node, CMyTreeCtrl*, int) override { return -1; }
+        int ItemColor(IOrganizationView::Node node, COLORREF* color, CMyTreeCtrl*, int) override;
+    } sink_;
 };
 
 // Shows the gallery offscreen and saves it; false when it could not be written.
