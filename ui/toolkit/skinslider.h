@@ -52,7 +52,7 @@ private:
     CBitmap background_;
     CBitmap thumbs_[4];
     int thumb_ = 0;
-    int min_ = 0, max_ = 100, pos_ = 0, step_ = 1;
+    int min_ = 0, max_ = 100, pos_ = 0;
     CRgn thumbRegion_;
     bool hover_ = false, pressed_ = false, notified_ = false;
     std::string toolTip_;
