@@ -152,6 +152,14 @@ void CLoadBmp::DrawBackground(CDC* dc)
     }
 }
 
+void CLoadBmp::CutStatePieces(const RECT& rect, CBitmap pieces[4]) const
+{
+    CutBitmap(backNormal_.m_hObject, rect, &pieces[0]);
+    CutBitmap(backOver_.m_hObject, rect, &pieces[1]);
+    CutBitmap(backDown_.m_hObject, rect, &pieces[2]);
+    CutBitmap(backDisable_.m_hObject, rect, &pieces[3]);
+}
+
 RECT CLoadBmp::ReadControlRect(const std::string& name, const char* section, const std::string& path)
 {
     if (GetPrivateProfileInt(section, (name + "_IsVisible").c_str(), 0, path.c_str()) == 0)
@@ -163,24 +171,20 @@ void CLoadBmp::CreateSkinButton(const std::string& name, const char* section, co
                                 CxSkinButton* button, UINT id)
 {
     GetPrivateProfileInt(section, (name + "_IsVisible").c_str(), 0, path.c_str());  // no effect on buttons
-    CBitmap up, over, down, disable;
+    CBitmap pieces[4];                                                              // up, over, down, disable
     RECT rect;
     if (buttonImage_.m_hObject) {
         const char* words[] = {"Up", "Over", "Down", "Disable"};
-        CBitmap* pieces[] = {&up, &over, &down, &disable};
         for (int i = 0; i < 4; ++i)
             CutBitmap(buttonImage_.m_hObject,
-                      ParseRectText(ReadSkinValue(path, section, name + "_" + words[i] + "Position")), pieces[i]);
+                      ParseRectText(ReadSkinValue(path, section, name + "_" + words[i] + "Position")), &pieces[i]);
         rect = ParseRectText(ReadSkinValue(path, section, name + "_Position"));
     } else {
         rect = ParseRectText(ReadSkinValue(path, section, name + "_Position"));
-        CutBitmap(backNormal_.m_hObject, rect, &up);
-        CutBitmap(backOver_.m_hObject, rect, &over);
-        CutBitmap(backDown_.m_hObject, rect, &down);
-        CutBitmap(backDisable_.m_hObject, rect, &disable);
+        CutStatePieces(rect, pieces);
     }
     button->Create("", kSkinButtonStyle, rect, owner_, id);
-    button->SetSkin(up, down, over, disable, 0, 1, 0, 156);
+    button->SetSkin(pieces[0], pieces[2], pieces[1], pieces[3], 0, 1, 0, 156);
     std::string text = ReadSkinValue(path, section, name + "_Text");
     if (!text.empty())
         button->SetText(Translate(text));
@@ -196,13 +200,10 @@ void CLoadBmp::CreateSkinImageButton(const std::string& name, const char* sectio
                                      CxSkinButton* button, UINT id)
 {
     RECT rect = ReadControlRect(name, section, path);
-    CBitmap up, over, down, disable;
-    CutBitmap(backNormal_.m_hObject, rect, &up);
-    CutBitmap(backOver_.m_hObject, rect, &over);
-    CutBitmap(backDown_.m_hObject, rect, &down);
-    CutBitmap(backDisable_.m_hObject, rect, &disable);
+    CBitmap pieces[4];
+    CutStatePieces(rect, pieces);
     button->Create("", kSkinButtonStyle, rect, owner_, id);
-    button->SetSkin(up, down, over, disable, 0, 1, 0, 0);
+    button->SetSkin(pieces[0], pieces[2], pieces[1], pieces[3], 0, 1, 0, 0);
     std::string tip = ReadSkinValue(path, section, name + "_TipText");
     if (!tip.empty())
         button->SetToolTipText(Translate(tip));
@@ -212,12 +213,9 @@ void CLoadBmp::CreateSkinComboBox(const std::string& name, const char* section, 
                                   CSkinCbx* combo, UINT id, bool dropDownList)
 {
     RECT rect = ReadControlRect(name, section, path);
-    CBitmap up, over, down, disable;
-    CutBitmap(backNormal_.m_hObject, rect, &up);
-    CutBitmap(backOver_.m_hObject, rect, &over);
-    CutBitmap(backDown_.m_hObject, rect, &down);
-    CutBitmap(backDisable_.m_hObject, rect, &disable);
-    combo->SetBitmaps(up, down, over, disable);
+    CBitmap pieces[4];
+    CutStatePieces(rect, pieces);
+    combo->SetBitmaps(pieces[0], pieces[2], pieces[1], pieces[3]);
     RECT created = rect;
     created.bottom += kOpenListHeight;
     combo->Create(dropDownList ? kDropDownListStyle : kDropDownStyle, created, owner_, id);

@@ -69,6 +69,8 @@ protected:
     virtual void LoadControls() = 0;
 
 private:
+    // The pieces of the normal, hover, pressed and disabled backgrounds at rect.
+    void CutStatePieces(const RECT& rect, CBitmap pieces[4]) const;
     // The skin error box ("Load background image: PATH failed!"); style 0 or 0x30.
     void ShowLoadError(const std::string& path, UINT style) const;
 

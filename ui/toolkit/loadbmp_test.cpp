@@ -157,6 +157,15 @@ QImage CoordinateImage(int w, int h)
     return image;
 }
 
+// A 10 x 6 design whose four backgrounds are the coordinate image.
+void WriteCoordinateSkin(const SkinFolder& f)
+{
+    CoordinateImage(10, 6).save(QString::fromStdString(f.SetPath() + "/c.bmp"), "BMP");
+    for (const char* key : {"BackImage_Up", "BackImage_Over", "BackImage_Down", "BackImage_Disable"})
+        f.Write("w.ini", "MainSettings", key, "c.bmp");
+    f.Write("w.ini", "MainSettings", "MainWindow_Size", "10,6");
+}
+
 QImage Paint(SkinWindow& w, int width, int height)
 {
     w.MoveWindow(0, 0, width, height);
@@ -172,10 +181,7 @@ QImage Paint(SkinWindow& w, int width, int height)
 TEST(SkinBackground, StretchesOnlyTheColumnAndRowAtTheStretchPoint)
 {
     SkinFolder f;
-    CoordinateImage(10, 6).save(QString::fromStdString(f.SetPath() + "/c.bmp"), "BMP");
-    for (const char* key : {"BackImage_Up", "BackImage_Over", "BackImage_Down", "BackImage_Disable"})
-        f.Write("w.ini", "MainSettings", key, "c.bmp");
-    f.Write("w.ini", "MainSettings", "MainWindow_Size", "10,6");
+    WriteCoordinateSkin(f);
     BoxRecorder boxes;
     SkinWindow w;
     w.Load(f, "w.ini");
@@ -205,10 +211,7 @@ TEST(SkinBackground, StretchesOnlyTheColumnAndRowAtTheStretchPoint)
 TEST(SkinBackground, WiderButNotTallerClipsTheSidesAndSqueezesTheMiddle)
 {
     SkinFolder f;
-    CoordinateImage(10, 6).save(QString::fromStdString(f.SetPath() + "/c.bmp"), "BMP");
-    for (const char* key : {"BackImage_Up", "BackImage_Over", "BackImage_Down", "BackImage_Disable"})
-        f.Write("w.ini", "MainSettings", key, "c.bmp");
-    f.Write("w.ini", "MainSettings", "MainWindow_Size", "10,6");
+    WriteCoordinateSkin(f);
     SkinWindow w;
     w.Load(f, "w.ini");
     QImage wide = Paint(w, 14, 3);

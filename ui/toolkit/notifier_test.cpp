@@ -34,6 +34,19 @@ std::vector<Frame> Play(NotifierAnimation& a, const RECT& work, int appear, int 
     return frames;
 }
 
+// A 40 x 20 notifier owned by owner on a desktop with the taskbar at the bottom.
+void SetUpNotifier(CWnd& owner, CTaskbarNotifier& notifier)
+{
+    owner.Create("QelTest", "", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0);
+    ASSERT_TRUE(notifier.Create(&owner));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    CBitmap bitmap;
+    bitmap.CreateFromImage(image);
+    ASSERT_TRUE(notifier.SetBitmap(bitmap, -1, -1, -1));
+    notifier.SetDesktop(kBottomWork, kScreen);
+}
+
 }  // namespace
 
 TEST(NotifierAnimation, RisesFromTheBottomTaskbarInTwoPixelStepsStaysAndSinks)
@@ -108,15 +121,8 @@ TEST(NotifierAnimation, TimesShorterThanTheStepCountUseTwentyMilliseconds)
 TEST(TaskbarNotifier, QueuedNoticesAreShownOneAfterAnotherCompletely)
 {
     CWnd owner;
-    owner.Create("QelTest", "", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0);
     CTaskbarNotifier notifier;
-    ASSERT_TRUE(notifier.Create(&owner));
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::darkBlue);
-    CBitmap bitmap;
-    bitmap.CreateFromImage(image);
-    ASSERT_TRUE(notifier.SetBitmap(bitmap, -1, -1, -1));
-    notifier.SetDesktop(kBottomWork, kScreen);
+    SetUpNotifier(owner, notifier);
     std::atomic<int> virtualTime{0};
     std::atomic<int> stays{0};
     notifier.SetSleeper([&](int ms) {
@@ -175,15 +181,8 @@ public:
 TEST(TaskbarNotifier, AClickPostsTheNoticeAndItsUserData)
 {
     ClickOwner owner;
-    owner.Create("QelTest", "", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0);
     CTaskbarNotifier notifier;
-    ASSERT_TRUE(notifier.Create(&owner));
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::darkBlue);
-    CBitmap bitmap;
-    bitmap.CreateFromImage(image);
-    notifier.SetBitmap(bitmap, -1, -1, -1);
-    notifier.SetDesktop(kBottomWork, kScreen);
+    SetUpNotifier(owner, notifier);
     std::atomic<bool> staying{false};
     notifier.SetSleeper([&](int ms) {
         if (ms == 2000)

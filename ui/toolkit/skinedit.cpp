@@ -7,9 +7,6 @@
 #include "platform/ui/cdc.h"
 #include "ui/toolkit/skinpaint.h"
 
-namespace {
-
-// Paste by key (Ctrl+V, Shift+Insert) is refused like WM_PASTE.
 bool IsPasteKey(UINT key)
 {
     Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
@@ -21,8 +18,6 @@ void RefuseContextMenu(QWidget* widget)
     if (widget)
         widget->setContextMenuPolicy(Qt::NoContextMenu);
 }
-
-}  // namespace
 
 bool IsRefusedNameChar(UINT ch)
 {
@@ -135,52 +130,4 @@ void CEditEx::OnPaint()
     }
     // The text and caret are the line edit's own, in the control's font and colour, on top.
     Default();
-}
-
-// --- the limited edits -----------------------------------------------------------------------------
-
-void CMyCharLimitEdit::OnChar(UINT ch, UINT repeat, UINT flags)
-{
-    if (!IsRefusedNameChar(ch))
-        CEditEx::OnChar(ch, repeat, flags);
-}
-
-void CMyCharLimitEdit::OnKeyDown(UINT key, UINT repeat, UINT flags)
-{
-    if (!IsPasteKey(key))
-        CEditEx::OnKeyDown(key, repeat, flags);
-}
-
-LRESULT CMyCharLimitEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return message == WM_PASTE ? 0 : CEditEx::WindowProc(message, wParam, lParam);
-}
-
-void CMyCharLimitEdit::OnWidgetAttached()
-{
-    CEditEx::OnWidgetAttached();
-    RefuseContextMenu(GetWidget());
-}
-
-void CharLimitEdit::OnChar(UINT ch, UINT repeat, UINT flags)
-{
-    if (!IsRefusedNameChar(ch))
-        CEdit::OnChar(ch, repeat, flags);
-}
-
-void CharLimitEdit::OnKeyDown(UINT key, UINT repeat, UINT flags)
-{
-    if (!IsPasteKey(key))
-        CEdit::OnKeyDown(key, repeat, flags);
-}
-
-LRESULT CharLimitEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return message == WM_PASTE ? 0 : CEdit::WindowProc(message, wParam, lParam);
-}
-
-void CharLimitEdit::OnWidgetAttached()
-{
-    CEdit::OnWidgetAttached();
-    RefuseContextMenu(GetWidget());
 }

@@ -8,6 +8,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 
+class QWidget;
+
 class CEditEx : public CEdit {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CEditEx)
@@ -33,27 +35,43 @@ private:
 
 // True for the characters the limited edits refuse.
 bool IsRefusedNameChar(UINT ch);
+// Paste by key (Ctrl+V, Shift+Insert), refused like WM_PASTE.
+bool IsPasteKey(UINT key);
+// The edit opens no context menu.
+void RefuseContextMenu(QWidget* widget);
 
-class CMyCharLimitEdit : public CEditEx {
-public:
-    QEL_DECLARE_RUNTIME_CLASS(CMyCharLimitEdit)
-
+// The refusals of the limited edits, over either edit class.
+template <typename Edit>
+class CharLimited : public Edit {
 protected:
-    void OnChar(UINT ch, UINT repeat, UINT flags) override;
-    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnChar(UINT ch, UINT repeat, UINT flags) override
+    {
+        if (!IsRefusedNameChar(ch))
+            Edit::OnChar(ch, repeat, flags);
+    }
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override
+    {
+        if (!IsPasteKey(key))
+            Edit::OnKeyDown(key, repeat, flags);
+    }
     void OnRButtonUp(UINT, POINT) override {}
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnWidgetAttached() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return message == WM_PASTE ? 0 : Edit::WindowProc(message, wParam, lParam);
+    }
+    void OnWidgetAttached() override
+    {
+        Edit::OnWidgetAttached();
+        RefuseContextMenu(this->GetWidget());
+    }
 };
 
-class CharLimitEdit : public CEdit {
+class CMyCharLimitEdit : public CharLimited<CEditEx> {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CMyCharLimitEdit)
+};
+
+class CharLimitEdit : public CharLimited<CEdit> {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CharLimitEdit)
-
-protected:
-    void OnChar(UINT ch, UINT repeat, UINT flags) override;
-    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
-    void OnRButtonUp(UINT, POINT) override {}
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnWidgetAttached() override;
 };
