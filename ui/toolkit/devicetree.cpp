@@ -389,6 +389,10 @@ HTREEITEM CMyTreeCtrl::FindDecoderItem(const std::string& id) const
 
 void CMyTreeCtrl::Clear()
 {
+    if (dragging_ && GetCapture() == this)
+        ReleaseCapture();
+    dragging_ = false;
+    dragItem_ = dropTarget_ = nullptr;
     devices_.clear();
     decoders_.clear();
     channels_.clear();
@@ -433,4 +437,120 @@ void CMyTreeCtrl::CollapseItemsWithImage(int row, int column)
     for (const auto& [id, item] : devices_)
         if (GetItemImage(item) == image)
             Expand(item, TVE_COLLAPSE);
+}
+
+// --- dragging --------------------------------------------------------------------------------------
+
+namespace {
+CWnd*& MainWindow()
+{
+    static CWnd* wnd = nullptr;
+    return wnd;
+}
+constexpr int kEdgeMargin = 20;
+}  // namespace
+
+void CMyTreeCtrl::SetMainWindow(CWnd* wnd)
+{
+    MainWindow() = wnd;
+}
+
+bool CMyTreeCtrl::BeginDrag(HTREEITEM item)
+{
+    if (!m_dragEnabled || item == nullptr)
+        return false;
+    dragItem_ = item;
+    dropTarget_ = nullptr;
+    dragging_ = true;
+    SetCapture();
+    return true;
+}
+
+BOOL CMyTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TVN_BEGINDRAG)
+        BeginDrag(reinterpret_cast<NMTREEVIEW*>(lParam)->itemNew.hItem);
+    return CTreeCtrl::OnChildNotify(message, wParam, lParam, result);
+}
+
+void CMyTreeCtrl::OnMouseMove(UINT flags, POINT point)
+{
+    if (dragging_) {
+        RECT client;
+        GetClientRect(&client);
+        bool nearEdge = point.x < client.left + kEdgeMargin || point.y < client.top + kEdgeMargin ||
+                        point.x >= client.right - kEdgeMargin || point.y >= client.bottom - kEdgeMargin;
+        dropTarget_ = nearEdge ? nullptr : HitTest(point);
+    }
+    CTreeCtrl::OnMouseMove(flags, point);
+}
+
+void CMyTreeCtrl::OnLButtonUp(UINT flags, POINT point)
+{
+    if (dragging_) {
+        POINT screen = point;
+        ClientToScreen(&screen);
+        EndDrag(screen);
+    }
+    CTreeCtrl::OnLButtonUp(flags, point);
+}
+
+void CMyTreeCtrl::EndDrag(POINT screenPoint)
+{
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    if (GetCapture() == this)
+        ReleaseCapture();
+    if (dropTarget_ == dragItem_)
+        return;  // dropped on itself
+    if (dropTarget_ != nullptr) {
+        Expand(dropTarget_, TVE_EXPAND);
+        return;
+    }
+    Drop(screenPoint);
+}
+
+void CMyTreeCtrl::Drop(POINT screen)
+{
+    CWnd* target = CWnd::WindowFromPoint(screen);
+    if (target == nullptr || target == this)
+        return;
+    auto node = reinterpret_cast<Node>(GetItemData(dragItem_));
+    auto nodeParam = reinterpret_cast<WPARAM>(node);
+    if (auto* list = dynamic_cast<CListCtrl*>(target)) {
+        POINT p = screen;
+        list->ScreenToClient(&p);
+        int column = 0;
+        int row = list->SubItemHitTest(p, &column);
+        if (CWnd* parent = list->GetParent())
+            parent->SendMessage(WM_TREE_DROP_LIST, nodeParam, row >= 0 ? row : list->GetItemCount());
+        return;
+    }
+    CWnd* comboParent = nullptr;
+    if (dynamic_cast<CComboBox*>(target))
+        comboParent = target->GetParent();
+    else if (target->GetParent() && dynamic_cast<CComboBox*>(target->GetParent()))
+        comboParent = target->GetParent()->GetParent();  // the combo box's edit field
+    if (comboParent != nullptr || dynamic_cast<CComboBox*>(target)) {
+        bool channelOfDevice =
+            view_ && node && view_->Type(node) == IOrganizationView::kChannel && view_->DeviceOf(node) != nullptr;
+        bool ipcDevice =
+            view_ && node && view_->Type(node) == IOrganizationView::kDevice && view_->TypeText(node) == "IPC";
+        if (comboParent && (channelOfDevice || ipcDevice))
+            comboParent->SendMessage(WM_TREE_DROP_COMBO, nodeParam, 0);
+        return;
+    }
+    if (dynamic_cast<CEdit*>(target)) {
+        if (CWnd* parent = target->GetParent())
+            parent->SendMessage(WM_TREE_DROP_EDIT, nodeParam, 0);
+        return;
+    }
+    if (std::string(target->GetRuntimeClassName()) != "CWnd" || MainWindow() == nullptr)
+        return;
+    static const UINT kByKind[] = {0, WM_TREE_DROP_VIDEO, WM_TREE_DROP_VIDEO2, WM_TREE_DROP_TVTASK,
+                                   WM_TREE_DROP_ALARMLINK};
+    if (m_dragKind >= 1 && m_dragKind <= 4)
+        MainWindow()->PostMessage(kByKind[m_dragKind], reinterpret_cast<WPARAM>(dragItem_),
+                                  MAKELPARAM(screen.x, screen.y));
 }

@@ -63,6 +63,15 @@ enum TreeRight {
     kRightType7 = 9023
 };
 
+// Messages of a drop outside the tree.
+inline constexpr UINT WM_TREE_DROP_VIDEO = 0x465;      // drag kind 1, posted to the main window
+inline constexpr UINT WM_TREE_DROP_VIDEO2 = 0x476;     // drag kind 2
+inline constexpr UINT WM_TREE_DROP_TVTASK = 0x4CA;     // drag kind 3
+inline constexpr UINT WM_TREE_DROP_ALARMLINK = 0x4CB;  // drag kind 4
+inline constexpr UINT WM_TREE_DROP_LIST = 0x466;       // sent to a list's parent: node, row
+inline constexpr UINT WM_TREE_DROP_EDIT = 0x467;       // sent to an edit's parent: node
+inline constexpr UINT WM_TREE_DROP_COMBO = 0x470;      // sent to a combo box's parent: node
+
 // LoadTree flags.
 enum TreeFlag : unsigned {
     kTreeDepartments = 0x1,
@@ -122,18 +131,35 @@ public:
     int GetItemImage(HTREEITEM item) const;
     bool IsItemBold(HTREEITEM item) const { return (GetItemState(item, TVIS_BOLD) & TVIS_BOLD) != 0; }
 
+    // Dragging an item out of the tree: started by the tree's begin-drag notification (when drag
+    // is enabled), followed by the mouse, ended by the release at a screen point.
+    bool BeginDrag(HTREEITEM item);
+    void EndDrag(POINT screenPoint);
+    bool IsDragging() const { return dragging_; }
+    // Where drops on the video-window control are posted (the main window).
+    static void SetMainWindow(CWnd* wnd);
+
     int m_dragEnabled = 0;
     int m_dragKind = 0;
     ISink* m_sink = nullptr;
     bool m_offline = false;
 
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+
 private:
+    void Drop(POINT screenPoint);
     HTREEITEM Insert(const std::string& text, int image, HTREEITEM parent, IOrganizationView::Node node);
     // Asks the sink for a colour; records it and sets bold when bold is asked for.
     void ApplySinkColor(HTREEITEM item, IOrganizationView::Node node, bool bold);
     int SinkImage(IOrganizationView::Node node);
 
     const IOrganizationView* view_ = nullptr;
+    bool dragging_ = false;
+    HTREEITEM dragItem_ = nullptr;
+    HTREEITEM dropTarget_ = nullptr;
     std::map<HTREEITEM, int> colors_;
     std::map<HTREEITEM, int> images_;
     std::map<std::string, HTREEITEM> devices_, decoders_, channels_;

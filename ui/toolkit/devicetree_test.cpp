@@ -198,3 +198,94 @@ TEST(DeviceTree, TheImageTableHoldsOneIconPerNamedCell)
     EXPECT_FALSE(TreeImages::Icon(TreeImages::Index(2, 2)).isNull());
     EXPECT_EQ(TreeImages::Count(), 48);
 }
+
+namespace {
+
+// A window with a list, a combo box, an edit and a plain window beside the tree; it keeps what
+// the drops send it.
+class DropHost : public CWnd {
+public:
+    DropHost()
+    {
+        Create("QelTest", "", WS_POPUP | WS_VISIBLE, RECT{100, 100, 800, 500}, nullptr, 0);
+        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{320, 10, 600, 150}, this, 11);
+        list.InsertColumn(0, "Channel", LVCFMT_LEFT, 200);
+        list.InsertItem(0, "first");
+        combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{320, 170, 600, 194}, this, 12);
+        edit.Create(WS_CHILD | WS_VISIBLE, RECT{320, 210, 600, 232}, this, 13);
+        video.Create("QelVideo", "", WS_CHILD | WS_VISIBLE, RECT{320, 250, 600, 390}, this, 14);
+    }
+    ~DropHost() override { DestroyWindow(); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TREE_DROP_LIST || message == WM_TREE_DROP_COMBO || message == WM_TREE_DROP_EDIT ||
+            message == WM_TREE_DROP_VIDEO2)
+            got.push_back({message, wParam, lParam});
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    POINT ScreenPointIn(CWnd& wnd, int x, int y)
+    {
+        POINT p{x, y};
+        wnd.ClientToScreen(&p);
+        return p;
+    }
+    struct Got {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Got> got;
+    CListCtrl list;
+    CComboBox combo;
+    CEdit edit;
+    CWnd video;
+};
+
+}  // namespace
+
+TEST(DeviceTree, DropsOutsideTheTreeGoToListsCombosEditsAndTheVideoControl)
+{
+    Fixture f;
+    DropHost host;
+    CMyTreeCtrl tree(&f.view);
+    tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 400}, &host, 40);
+    tree.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels, false, false);
+    HTREEITEM channel = tree.FindChannelItem("ch-0");
+    HTREEITEM recorder = tree.FindDeviceItem("nvr-1");
+    EXPECT_FALSE(tree.BeginDrag(channel)) << "drag is off until the host enables it";
+    tree.m_dragEnabled = 1;
+    tree.m_dragKind = 2;
+    CMyTreeCtrl::SetMainWindow(&host);
+    const auto* channelNode = reinterpret_cast<const FixtureNode*>(tree.GetItemData(channel));
+
+    ASSERT_TRUE(tree.BeginDrag(channel));
+    tree.EndDrag(host.ScreenPointIn(host.list, 50, 100));  // below the only row
+    ASSERT_EQ(host.got.size(), 1u);
+    EXPECT_EQ(host.got[0].message, WM_TREE_DROP_LIST);
+    EXPECT_EQ(reinterpret_cast<const FixtureNode*>(host.got[0].wParam), channelNode);
+    EXPECT_EQ(host.got[0].lParam, 1) << "no row: the item count";
+
+    tree.BeginDrag(channel);
+    tree.EndDrag(host.ScreenPointIn(host.combo, 20, 10));
+    ASSERT_EQ(host.got.size(), 2u);
+    EXPECT_EQ(host.got[1].message, WM_TREE_DROP_COMBO);
+    tree.BeginDrag(recorder);
+    tree.EndDrag(host.ScreenPointIn(host.combo, 20, 10));
+    EXPECT_EQ(host.got.size(), 2u) << "a recorder is not dropped on a combo box";
+
+    tree.BeginDrag(channel);
+    tree.EndDrag(host.ScreenPointIn(host.edit, 20, 10));
+    ASSERT_EQ(host.got.size(), 3u);
+    EXPECT_EQ(host.got[2].message, WM_TREE_DROP_EDIT);
+
+    tree.BeginDrag(channel);
+    POINT onVideo = host.ScreenPointIn(host.video, 30, 40);
+    tree.EndDrag(onVideo);
+    qel::ui::ProcessPendingMessages(20);
+    ASSERT_EQ(host.got.size(), 4u);
+    EXPECT_EQ(host.got[3].message, WM_TREE_DROP_VIDEO2);
+    EXPECT_EQ(host.got[3].wParam, reinterpret_cast<WPARAM>(channel));
+    EXPECT_EQ(host.got[3].lParam, MAKELPARAM(onVideo.x, onVideo.y));
+    CMyTreeCtrl::SetMainWindow(nullptr);
+    EXPECT_FALSE(tree.IsDragging());
+}
