@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "ui/toolkit/mybutton.h"
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/skincombo.h"
 #include "ui/toolkit/skinedit.h"
@@ -174,4 +175,46 @@ TEST(StaticEx, KeepsItsColoursAndText)
     label.SetText("Camera 1");
     label.SetBkColorValid(true);
     EXPECT_EQ(label.GetText(), "Camera 1");
+}
+
+namespace {
+class MarkerHost : public Host {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_MARKER_PRESSED && message <= WM_MARKER_DRAGGED)
+            got.emplace_back(message, lParam);
+        return Host::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::pair<UINT, LPARAM>> got;
+};
+}  // namespace
+
+TEST(MarkerButton, TheThumbStaysOnItsTrackAndReportsItsOffset)
+{
+    MarkerHost host;
+    CMyButton thumb;
+    ASSERT_TRUE(thumb.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{45, 10, 55, 30}, &host, 77));
+    thumb.m_y = 10;
+    thumb.m_origin = 50;  // the centre at value 0
+    thumb.m_length = 200;
+    thumb.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    thumb.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(65, 5));   // 60 pixels right
+    thumb.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(500, 5));  // far beyond the end
+    thumb.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    qel::ui::ProcessPendingMessages(20);
+    ASSERT_EQ(host.got.size(), 4u);
+    EXPECT_EQ(host.got[0], std::make_pair(WM_MARKER_PRESSED, LPARAM{0}));
+    EXPECT_EQ(host.got[1], std::make_pair(WM_MARKER_DRAGGED, LPARAM{60}));
+    EXPECT_EQ(host.got[2], std::make_pair(WM_MARKER_DRAGGED, LPARAM{200})) << "clamped to the track length";
+    EXPECT_EQ(host.got[3], std::make_pair(WM_MARKER_RELEASED, LPARAM{200}));
+}
+
+TEST(MarkerButton, EachKindLoadsItsPictureFromTheDefaultSet)
+{
+    for (int kind = CMyButton::kThumb; kind <= CMyButton::kEndMarker; ++kind) {
+        CMyButton marker;
+        marker.m_kind = kind;
+        EXPECT_TRUE(marker.LoadImage(QEL_CLIENT_RESOURCES "/", "Interface\\Default")) << kind;
+    }
 }
