@@ -152,10 +152,9 @@ def edit_image():
 
 def header_images():
     for name, edge in (("head_start.bmp", True), ("head_span.bmp", False), ("head_end.bmp", True)):
-        img = Image(8 if edge else 4, 24, TITLE)
-        img.fill(0, 23, img.w, 24, ACCENT)
-        if edge:
-            img.fill(img.w - 1, 4, img.w, 20, LINE)
+        # 16 pixels high: the header paints that much of each.
+        img = Image(8 if edge else 4, 16, (38, 45, 55))
+        img.fill(0, 15, img.w, 16, ACCENT)
         img.save(name)
     img = Image(16, 64, FIELD)
     img.fill(4, 4, 12, 60, LINE_HI)

@@ -149,6 +149,9 @@ BOOL CToolkitGallery::OnInitDialog()
         return true;
     });
     alarms_.UpdateRowColors();
+    alarmHeader_.SetImages(Picture("head_start.bmp"), Picture("head_span.bmp"), Picture("head_end.bmp"));
+    CSkinHeaderCtrl::SetTextColor(skin.listHeaderTextColor);
+    alarmHeader_.SubclassHeaderOf(&alarms_);
     alarms_.SetItemChecked(1, true);
     downloads_.InsertColumn(0, "File", LVCFMT_LEFT, 200);
     downloads_.InsertColumn(1, "Progress", LVCFMT_LEFT, 200);

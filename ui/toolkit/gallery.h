@@ -11,6 +11,7 @@
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/skincombo.h"
 #include "ui/toolkit/skinedit.h"
+#include "ui/toolkit/skinheader.h"
 #include "ui/toolkit/skinslider.h"
 #include "ui/toolkit/staticex.h"
 #include "ui/toolkit/tabctrl.h"
@@ -42,6 +43,7 @@ private:
     void BuildOrganization();
     CTabCtrlSSL tabs_;
     CMyList alarms_;
+    CSkinHeaderCtrl alarmHeader_;
     CProgressListCtrl downloads_;
     CMyTreeCtrl tree_;
     std::vector<std::unique_ptr<qel::toolkit::testing::FixtureNode>> nodes_;
