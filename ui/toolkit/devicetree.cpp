@@ -236,6 +236,10 @@ int CMyTreeCtrl::AddOrganization(Node node, HTREEITEM parent, unsigned flags, bo
         for (Node device : devices)
             if (view_->HasRights(device) && DeviceTypeCode(view_->TypeText(device)) != 7)
                 InsertDevice(device, under, flags, useIp);
+    if (flags & kTreeMatrices)
+        for (Node matrix : view_->ChildMatrices(node))
+            if (view_->HasRights(matrix))
+                InsertMatrix(matrix, under, flags, useIp);
     if (flags & kTreeType7) {
         std::vector<std::pair<int, Node>> later;
         for (Node device : devices) {
@@ -369,6 +373,73 @@ int CMyTreeCtrl::InsertAlarmOutItem(Node output)
     return 1;
 }
 
+int CMyTreeCtrl::InsertMatrix(Node matrix, HTREEITEM parent, unsigned flags, bool useIp)
+{
+    if (view_ == nullptr || matrix == nullptr)
+        return 0;
+    int image = SinkImage(matrix);
+    if (image == -1)
+        image = TreeImages::Index(1, 1);
+    HTREEITEM item = Insert(useIp ? view_->Ip(matrix) : view_->Title(matrix), image, parent, matrix);
+    for (Node channel : view_->Channels(matrix))
+        InsertMatrixChannel(matrix, view_->ChannelNumber(channel), item);
+    devices_[view_->Id(matrix)] = item;
+    if (!(flags & kTreeAlarmOutputs))
+        ApplySinkColor(item, matrix, true);
+    Expand(item, TVE_COLLAPSE);
+    return 1;
+}
+
+int CMyTreeCtrl::InsertMatrixChannel(Node matrix, int number, HTREEITEM parent)
+{
+    Node channel = view_ && matrix ? view_->Channel(matrix, number) : nullptr;
+    if (channel == nullptr)
+        return 0;
+    if (!view_->Grants(matrix, kRightLive, number) && !view_->Grants(matrix, kRightPlayback, number) &&
+        !view_->Grants(matrix, kRightPtz, number))
+        return 0;
+    int image = SinkImage(channel);
+    HTREEITEM item = Insert(view_->Title(channel), image == -1 ? TreeImages::Index(3, 0) : image, parent, channel);
+    channels_[view_->Id(channel)] = item;
+    ApplySinkColor(item, channel, false);
+    return 1;
+}
+
+int CMyTreeCtrl::InsertDecoder(Node decoder, HTREEITEM parent)
+{
+    if (view_ == nullptr || decoder == nullptr)
+        return 0;
+    int image = SinkImage(decoder);
+    HTREEITEM item = Insert(view_->Title(decoder), image == -1 ? TreeImages::Index(6, 1) : image, parent, decoder);
+    decoders_[view_->Id(decoder)] = item;
+    ApplySinkColor(item, decoder, false);
+    for (int i = 0; i < view_->DecoderChannelCount(decoder); ++i)
+        InsertDecoderChannel(decoder, i, item);
+    Expand(item, TVE_COLLAPSE);
+    return 1;
+}
+
+int CMyTreeCtrl::InsertDecoderChannel(Node decoder, int number, HTREEITEM parent)
+{
+    Node channel = view_ && decoder ? view_->DecoderChannel(decoder, number) : nullptr;
+    if (channel == nullptr || !view_->Grants(decoder, kRightDecoder, number))
+        return 0;
+    HTREEITEM item = Insert(view_->Title(channel), TreeImages::Index(7, 0), parent, channel);
+    ApplySinkColor(item, channel, false);
+    return 1;
+}
+
+std::string CMyTreeCtrl::TooltipText(Node node) const
+{
+    if (view_ == nullptr || node == nullptr)
+        return {};
+    int type = view_->Type(node);
+    if (type != IOrganizationView::kDevice && type != IOrganizationView::kMatrix)
+        return {};
+    return view_->Ip(node) + " " + view_->Manufacturer(node) + " " + view_->TypeText(node) + " " + view_->Model(node) +
+           "\n" + view_->Description(node);
+}
+
 HTREEITEM CMyTreeCtrl::FindDeviceItem(const std::string& id) const
 {
     auto it = devices_.find(id);
@@ -475,6 +546,11 @@ BOOL CMyTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRES
 
 void CMyTreeCtrl::OnMouseMove(UINT flags, POINT point)
 {
+    if (!dragging_ && GetWidget()) {
+        HTREEITEM hit = HitTest(point);
+        std::string tip = hit ? TooltipText(reinterpret_cast<Node>(GetItemData(hit))) : std::string();
+        GetWidget()->setToolTip(QString::fromStdString(tip));
+    }
     if (dragging_) {
         RECT client;
         GetClientRect(&client);

@@ -51,6 +51,14 @@ public:
     virtual int ChannelNumber(Node channel) const = 0;
     virtual int CameraKind(Node channel) const = 0;
     virtual Node DeviceOf(Node channel) const = 0;
+    // Matrices of a department, decoders' output channels, and the particulars a device's
+    // tooltip shows; organisations without them keep the defaults.
+    virtual std::vector<Node> ChildMatrices(Node) const { return {}; }
+    virtual int DecoderChannelCount(Node) const { return 0; }
+    virtual Node DecoderChannel(Node, int) const { return nullptr; }
+    virtual std::string Manufacturer(Node) const { return {}; }
+    virtual std::string Model(Node) const { return {}; }
+    virtual std::string Description(Node) const { return {}; }
 };
 
 // Rights the tree asks about.
@@ -58,6 +66,7 @@ enum TreeRight {
     kRightLive = 9001,
     kRightPlayback = 9002,
     kRightPtz = 9003,
+    kRightDecoder = 9008,
     kRightAlarmIn = 9007,
     kRightAlarmOut = 9010,
     kRightType7 = 9023
@@ -117,6 +126,12 @@ public:
     int InsertDeviceChannel(IOrganizationView::Node device, int number, HTREEITEM parent);
     int InsertChannel(IOrganizationView::Node channel, HTREEITEM parent, bool withState);
     int InsertAlarmOutItem(IOrganizationView::Node alarmOut);
+    int InsertMatrix(IOrganizationView::Node matrix, HTREEITEM parent, unsigned flags, bool useIp);
+    int InsertMatrixChannel(IOrganizationView::Node matrix, int number, HTREEITEM parent);
+    int InsertDecoder(IOrganizationView::Node decoder, HTREEITEM parent);
+    int InsertDecoderChannel(IOrganizationView::Node decoder, int number, HTREEITEM parent);
+    // "IP manufacturer type model\ndescription" for a device or matrix, empty for other nodes.
+    std::string TooltipText(IOrganizationView::Node node) const;
     HTREEITEM FindDeviceItem(const std::string& id) const;
     HTREEITEM FindChannelItem(const std::string& id) const;
     HTREEITEM FindDecoderItem(const std::string& id) const;

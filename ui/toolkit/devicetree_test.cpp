@@ -289,3 +289,43 @@ TEST(DeviceTree, DropsOutsideTheTreeGoToListsCombosEditsAndTheVideoControl)
     CMyTreeCtrl::SetMainWindow(nullptr);
     EXPECT_FALSE(tree.IsDragging());
 }
+
+TEST(DeviceTree, MatricesDecodersAndDeviceTooltips)
+{
+    Fixture f;
+    Host host;
+    CMyTreeCtrl tree(&f.view);
+    tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 400}, &host, 40);
+    FixtureNode* matrix = f.Make(IOrganizationView::kMatrix, "Video matrix", "mx-1");
+    FixtureNode* input = f.Make(IOrganizationView::kChannel, "Input 1", "mx-1-0");
+    input->device = matrix;
+    matrix->channels = {input};
+    matrix->rights = {{kRightPtz, 0}};
+    const_cast<FixtureNode*>(f.view.N(f.view.root)->departments[0])->matrices.push_back(matrix);
+    tree.LoadTree(kTreeDepartments | kTreeMatrices, false, false);
+    HTREEITEM m = tree.FindDeviceItem("mx-1");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(tree.GetItemImage(m), TreeImages::Index(1, 1));
+    EXPECT_EQ(tree.GetItemImage(tree.FindChannelItem("mx-1-0")), TreeImages::Index(3, 0));
+
+    FixtureNode* decoder = f.Make(IOrganizationView::kDecoder, "Wall decoder", "dec-1");
+    for (int i = 0; i < 2; ++i) {
+        FixtureNode* out =
+            f.Make(IOrganizationView::kChannel, "Output " + std::to_string(i + 1), "dec-1-" + std::to_string(i));
+        decoder->channels.push_back(out);
+    }
+    decoder->rights = {{kRightDecoder, 1}};
+    tree.InsertDecoder(decoder, TVI_ROOT);
+    HTREEITEM d = tree.FindDecoderItem("dec-1");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(tree.GetItemImage(d), TreeImages::Index(6, 1));
+    ASSERT_NE(tree.GetChildItem(d), nullptr);
+    EXPECT_EQ(tree.GetItemText(tree.GetChildItem(d)), "Output 2") << "only the granted output";
+    EXPECT_EQ(tree.GetNextSiblingItem(tree.GetChildItem(d)), nullptr);
+
+    f.nvr->manufacturer = "Acme";
+    f.nvr->model = "R16";
+    f.nvr->description = "rack 2";
+    EXPECT_EQ(tree.TooltipText(f.nvr), "10.0.0.5 Acme NVR R16\nrack 2");
+    EXPECT_EQ(tree.TooltipText(f.nvr->channels[0]), "");
+}

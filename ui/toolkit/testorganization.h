@@ -13,11 +13,11 @@ namespace qel::toolkit::testing {
 
 struct FixtureNode {
     int type = 0;
-    std::string title, id, ip, typeText;
+    std::string title, id, ip, typeText, manufacturer, model, description;
     int number = 0, kind = 0;
     bool online = true;
     const FixtureNode* device = nullptr;
-    std::vector<const FixtureNode*> departments, devices, channels, alarmIns, alarmOuts;
+    std::vector<const FixtureNode*> departments, devices, matrices, channels, alarmIns, alarmOuts;
     std::set<std::pair<int, int>> rights;
 };
 
@@ -60,6 +60,12 @@ public:
     int ChannelNumber(Node n) const override { return N(n)->number; }
     int CameraKind(Node n) const override { return N(n)->kind; }
     Node DeviceOf(Node n) const override { return N(n)->device; }
+    std::vector<Node> ChildMatrices(Node n) const override { return {N(n)->matrices.begin(), N(n)->matrices.end()}; }
+    int DecoderChannelCount(Node n) const override { return static_cast<int>(N(n)->channels.size()); }
+    Node DecoderChannel(Node n, int i) const override { return N(n)->channels[i]; }
+    std::string Manufacturer(Node n) const override { return N(n)->manufacturer; }
+    std::string Model(Node n) const override { return N(n)->model; }
+    std::string Description(Node n) const override { return N(n)->description; }
 
     const FixtureNode* root = nullptr;
 };
