@@ -218,3 +218,28 @@ TEST(MarkerButton, EachKindLoadsItsPictureFromTheDefaultSet)
         EXPECT_TRUE(marker.LoadImage(QEL_CLIENT_RESOURCES "/", "Interface\\Default")) << kind;
     }
 }
+
+TEST(SkinCombo, ADisabledComboShowsItsDisabledLookAndTheNormalOneWhenEnabledAgain)
+{
+    Host host;
+    CSkinCbx combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{0, 0, 30, 24}, &host, 8));
+    EXPECT_EQ(combo.PaintedState(), 0);
+    combo.EnableWindow(FALSE);
+    EXPECT_EQ(combo.PaintedState(), 3);
+    combo.EnableWindow(TRUE);
+    EXPECT_EQ(combo.PaintedState(), 0);
+    // Narrower than both 18-pixel ends: the ends overlap and no middle is drawn.
+    CBitmap look;
+    QImage image(60, 24, QImage::Format_RGB32);
+    for (int x = 0; x < 60; ++x)
+        for (int y = 0; y < 24; ++y)
+            image.setPixel(x, y, x < 18 ? qRgb(255, 0, 0) : x >= 42 ? qRgb(0, 0, 255) : qRgb(0, 255, 0));
+    look.CreateFromImage(image);
+    combo.SetBitmaps(look, look, look, look);
+    QImage shot = combo.GetWidget()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(2, 12)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shot.pixel(28, 12)), QColor(0, 0, 255));
+    for (int x = 0; x < 30; ++x)
+        EXPECT_NE(QColor(shot.pixel(x, 12)), QColor(0, 255, 0)) << x;
+}

@@ -78,7 +78,6 @@ BOOL CToolkitGallery::OnInitDialog()
         sliders_[i].SetPos(i == 0 ? 30 : 70);
     }
     sliders_[1].EnableWindow(FALSE);
-    sliders_[1].SendMessage(WM_ENABLE, FALSE, 0);
     labels_[0].Create("", kChild, RECT{200, 214, 400, 230}, this, 0xFFFF);
     labels_[0].SetText("Camera 01 online");
     labels_[0].SetTextColor(RGB(120, 220, 140));
@@ -103,7 +102,6 @@ BOOL CToolkitGallery::OnInitDialog()
         c.SetCurSel(i);
     }
     combos_[1].EnableWindow(FALSE);
-    combos_[1].SendMessage(WM_ENABLE, FALSE, 0);
     HBITMAP editLook = Picture("edit.bmp");
     CEditEx* edits[] = {&edit_, &password_, &limited_};
     const char* editTexts[] = {"Lobby camera", "secret", "no <tags>"};

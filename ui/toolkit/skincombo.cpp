@@ -62,7 +62,8 @@ int CSkinCbx::OnCreate(void* createStruct)
 
 void CSkinCbx::DrawSkin(CDC* dc, const RECT& client)
 {
-    HBITMAP image = states_[state_].m_hObject;
+    // A disabled control shows its disabled look whether or not WM_ENABLE reached it.
+    HBITMAP image = states_[IsWindowEnabled() ? state_ : 3].m_hObject;
     auto picture = CBitmap::ImageOf(image);
     if (picture && !picture->isNull()) {
         int w = picture->width(), h = picture->height();

@@ -21,6 +21,8 @@ public:
     void SetTextColor(COLORREF color);
     void SetScrollbarImage(HBITMAP image) { scrollbarImage_ = image; }
     int GetState() const { return state_; }
+    // The look painted now: 3 (disabled) while the control is disabled, else the state.
+    int PaintedState() const { return IsWindowEnabled() ? state_ : 3; }
     COLORREF GetTextColor() const { return textColor_; }
 
 protected:

@@ -111,7 +111,8 @@ void CSkinSlider::OnPaint()
     }
     if (pos_ < min_ || pos_ > max_)
         return;
-    HBITMAP thumb = thumbs_[thumb_].m_hObject ? thumbs_[thumb_].m_hObject : thumbs_[0].m_hObject;
+    int index = IsWindowEnabled() ? thumb_ : 3;
+    HBITMAP thumb = thumbs_[index].m_hObject ? thumbs_[index].m_hObject : thumbs_[0].m_hObject;
     if (thumb == 0)
         return;
     POINT at = ThumbPosition(pos_);

@@ -104,3 +104,28 @@ TEST(MemDC, DrawsOffScreenAndCopiesToTheTargetAtItsRectangle)
     EXPECT_EQ(target.pixel(25, 20), qRgb(0, 0, 0)) << "the rest of the rectangle is the off-screen picture";
     EXPECT_EQ(target.pixel(5, 5), qRgb(255, 255, 255));
 }
+
+TEST(TabCtrlEx, DraggingTheFirstTabOverTheSecondExchangesThem)
+{
+    Host host;
+    CTabCtrlEx tabs;
+    tabs.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 380, 200}, &host, 52);
+    tabs.SetDragEnable(true);
+    for (const char* name : {"Live", "Playback", "Map"})
+        tabs.InsertTab(tabs.GetItemCount(), name);
+    RECT first, second;
+    ASSERT_TRUE(tabs.GetItemRect(0, &first));
+    ASSERT_TRUE(tabs.GetItemRect(1, &second));
+    int y = (first.top + first.bottom) / 2;
+    // A click beside the tabs does nothing.
+    tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(370, y));
+    tabs.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(370, y));
+    EXPECT_EQ(tabs.TabText(0), "Live");
+    tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.left + 3, y));
+    tabs.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((second.left + second.right) / 2, y));
+    tabs.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM((second.left + second.right) / 2, y));
+    EXPECT_EQ(tabs.TabText(0), "Playback");
+    EXPECT_EQ(tabs.TabText(1), "Live");
+    EXPECT_EQ(tabs.TabText(2), "Map");
+    EXPECT_EQ(tabs.GetCurSel(), 1) << "the dragged tab stays selected at its new place";
+}
