@@ -630,3 +630,10 @@ void CMyTreeCtrl::Drop(POINT screen)
         MainWindow()->PostMessage(kByKind[m_dragKind], reinterpret_cast<WPARAM>(dragItem_),
                                   MAKELPARAM(screen.x, screen.y));
 }
+
+BOOL CMyDialog::ShowAtSavedRect()
+{
+    if (GetSafeHwnd() == 0)
+        return FALSE;
+    return SetWindowPos(nullptr, m_left, m_top, m_right - m_left, m_bottom - m_top, SWP_SHOWWINDOW);
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/cdialog.h"
 #include "platform/ui/controls.h"
 
 // What the tree reads of the organisation; nodes are the client's own objects.
@@ -178,4 +179,21 @@ private:
     std::map<HTREEITEM, int> colors_;
     std::map<HTREEITEM, int> images_;
     std::map<std::string, HTREEITEM> devices_, decoders_, channels_;
+};
+
+// A plain tree control; the tree view already follows its scroll thumb while it is dragged.
+class CTreeCtrlEx : public CTreeCtrl {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CTreeCtrlEx)
+};
+
+// A dialog that shows itself again at a rectangle its subclass stored.
+class CMyDialog : public CDialog {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CMyDialog)
+    explicit CMyDialog(UINT templateId, CWnd* parent = nullptr) : CDialog(templateId, parent) {}
+    // Shows the window at the stored rectangle; FALSE when the window does not exist.
+    BOOL ShowAtSavedRect();
+
+    int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
 };

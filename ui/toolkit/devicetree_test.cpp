@@ -329,3 +329,27 @@ TEST(DeviceTree, MatricesDecodersAndDeviceTooltips)
     EXPECT_EQ(tree.TooltipText(f.nvr), "10.0.0.5 Acme NVR R16\nrack 2");
     EXPECT_EQ(tree.TooltipText(f.nvr->channels[0]), "");
 }
+
+TEST(MyDialog, ShowsItselfAtItsStoredRectangle)
+{
+    DialogTemplate t;
+    t.id = 9301;
+    t.cx = 100;
+    t.cy = 50;
+    t.style = WS_POPUP;
+    RegisterDialogTemplate(t);
+    CMyDialog dialog(9301);
+    EXPECT_FALSE(dialog.ShowAtSavedRect());
+    ASSERT_TRUE(dialog.Create(9301));
+    dialog.m_left = 40;
+    dialog.m_top = 30;
+    dialog.m_right = 240;
+    dialog.m_bottom = 130;
+    EXPECT_TRUE(dialog.ShowAtSavedRect());
+    RECT r;
+    dialog.GetWindowRect(&r);
+    EXPECT_TRUE(dialog.IsWindowVisible());
+    EXPECT_EQ(r.right - r.left, 200);
+    EXPECT_EQ(r.bottom - r.top, 100);
+    dialog.DestroyWindow();
+}
