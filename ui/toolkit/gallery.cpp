@@ -122,6 +122,9 @@ BOOL CToolkitGallery::OnInitDialog()
                     skin.dialogCtrlOverBkColor, skin.dialogBkColor, skin.tabBorderColor);
     alarms_.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 10, 10}, this, 2501);
     alarms_.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    alarms_.EnableOwnerDraw();
+    alarms_.m_rowBkColor = skin.editBkColor;
+    alarms_.m_gridColor = skin.tabBorderColor;
     downloads_.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 10, 10}, this, 2502);
     tabs_.AddPage("Alarms", 1, &alarms_);
     tabs_.AddPage("Downloads", 2, &downloads_);

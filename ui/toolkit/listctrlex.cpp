@@ -1,6 +1,72 @@
 #include "ui/toolkit/listctrlex.h"
 
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+#include "platform/ui/gdi.h"
+
 namespace {
+
+// The rows of an owner-drawn CListCtrlEx, cell by cell.
+class RowPainter : public QStyledItemDelegate {
+public:
+    RowPainter(CListCtrlEx* list, QObject* parent) : QStyledItemDelegate(parent), list_(list) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect r = option.rect;
+        const int row = index.row(), column = index.column();
+        p->save();
+        bool selected = option.state & QStyle::State_Selected;
+        p->fillRect(r, selected ? option.palette.highlight().color() : qel::ui::ToQColor(list_->m_rowBkColor));
+        QColor grid = qel::ui::ToQColor(list_->m_gridColor);
+        p->setPen(grid);
+        p->drawLine(r.left(), r.top(), r.right(), r.top());
+        p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        QFont font(QStringLiteral("MS Shell Dlg"));
+        font.setPixelSize(14);
+        p->setFont(font);
+        p->setPen(qel::ui::ToQColor(list_->RowColor(row)));
+        const QString text = index.data().toString();
+        if (column == 0 && (list_->GetExtendedStyle() & LVS_EX_CHECKBOXES)) {
+            int side = r.height() - 4;
+            QRect box(r.left() + 8, r.top() + 2, side, side);
+            p->fillRect(box, Qt::white);
+            p->setPen(qel::ui::ToQColor(0x996633));
+            p->drawRect(box.adjusted(0, 0, -1, -1));
+            if (list_->IsItemChecked(row)) {
+                // Seven strokes 3 pixels long: four going left and down, three going left and up.
+                p->setPen(qel::ui::ToQColor(0xA1714B));
+                int x = box.left() + 9, y = box.top() + 3;
+                for (int i = 0; i < 7; ++i) {
+                    p->drawLine(x, y, x, y + 2);
+                    --x;
+                    y += i < 3 ? 1 : -1;
+                }
+            }
+            p->setPen(qel::ui::ToQColor(list_->RowColor(row)));
+            p->drawText(QRect(box.right() + 3, r.top(), r.right() - box.right() - 2, r.height()),
+                        Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+        } else {
+            Qt::Alignment h = (index.data(Qt::TextAlignmentRole).toInt() & (Qt::AlignRight | Qt::AlignHCenter))
+                                  ? Qt::AlignHCenter
+                                  : Qt::AlignLeft;
+            p->drawText(r.adjusted(5, 0, -1, 0), Qt::AlignVCenter | h | Qt::TextSingleLine, text);
+        }
+        p->setPen(grid);
+        p->drawLine(r.right(), r.top(), r.right(), r.bottom());
+        p->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // Rows tall enough for the 14-pixel font and the check box beside it.
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 20);
+    }
+
+private:
+    CListCtrlEx* list_;
+};
 
 struct ListColors {
     COLORREF occur = RGB(232, 93, 80);
@@ -44,6 +110,12 @@ COLORREF CListCtrlEx::RowColor(int row) const
 {
     auto it = rowColors_.find(row);
     return it == rowColors_.end() ? m_textColor : it->second;
+}
+
+void CListCtrlEx::EnableOwnerDraw()
+{
+    if (auto* tree = qobject_cast<QTreeWidget*>(GetWidget()))
+        tree->setItemDelegate(new RowPainter(this, tree));
 }
 
 void CListCtrlEx::OnLButtonDown(UINT flags, POINT point)

@@ -21,6 +21,8 @@ public:
     // The row's colour, or the default text colour when it has none.
     COLORREF RowColor(int row) const;
     bool HasRowColor(int row) const { return rowColors_.count(row) > 0; }
+    // Draws the rows itself (the owner-drawn list): row background, grid, its own check boxes.
+    void EnableOwnerDraw();
 
     COLORREF m_gridColor = RGB(0, 0, 0);
     COLORREF m_textColor = RGB(0, 0, 0);
