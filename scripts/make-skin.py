@@ -223,6 +223,16 @@ def time_line_markers():
         img.save(name)
 
 
+def notifier_image():
+    # The taskbar notice card (235 x 159); black outside the rounded corners is cut away.
+    img = Image(235, 159, BASE)
+    img.fill(0, 0, 235, 50, TITLE)
+    img.fill(0, 50, 235, 52, ACCENT)
+    img.frame(0, 0, 235, 159, LINE)
+    img.round_corners(8, (0, 0, 0))
+    img.save("notifier.bmp")
+
+
 def write_ini(name, text):
     with open(os.path.join(OUT, name), "w", newline="\r\n") as f:
         f.write(text)
@@ -247,6 +257,7 @@ HeadImage_End=head_end.bmp
 TimeImage_Up=time_up.bmp
 TimeImage_Down=time_down.bmp
 ButtonLook=xbutton.bmp
+Notifier_Image=notifier.bmp
 Font_Type=DejaVu Sans
 Font_Size=90
 Font_Color=230,234,240
@@ -315,6 +326,7 @@ def main():
     message_box()
     skin_buttons_and_slider()
     time_line_markers()
+    notifier_image()
     write_ini("playback_graphics_config.ini", GRAPHICS)
     write_ini("public_config.ini", PUBLIC)
     write_ini("Msg_config.ini", MSG)

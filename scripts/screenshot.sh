@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Shows a named test window (or a toolkit window: toolkit-gallery, toolkit-message-box) offscreen and saves it as build/screenshots/NAME.png.
+# Shows a named test window (or a toolkit window: toolkit-gallery, toolkit-message-box, toolkit-notifier) offscreen and saves it as build/screenshots/NAME.png.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ case "${1:-}" in
 esac
 if [ $# -eq 0 ]; then
   "$program" || true
-  echo "also: toolkit-gallery toolkit-message-box" >&2
+  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier" >&2
   exit 2
 fi
 mkdir -p build/screenshots

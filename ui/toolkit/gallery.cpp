@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <atomic>
 
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/taskbarnotifier.h"
 #include "ui/toolkit/toolkitskin.h"
 
 namespace {
@@ -250,4 +252,44 @@ bool SaveToolkitMessageBox(const std::string& root, const std::string& file)
     ShowMessageBox("The recorder at the north gate does not answer. Save the layout before closing?", "System Prompt",
                    MB_YESNOCANCEL | MB_ICONQUESTION);
     return ok;
+}
+
+bool SaveToolkitNotifier(const std::string& root, const std::string& file)
+{
+    qel::toolkit::LoadToolkitSkin(root, kSet);
+    const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
+    CWnd owner;
+    owner.Create("QelGalleryOwner", "", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0);
+    CTaskbarNotifier notifier;
+    if (!notifier.Create(&owner))
+        return false;
+    CBitmap card;
+    const std::string publicConfig = root + kSet + "\\public_config.ini";
+    if (!LoadBitmapFile(
+            root + kSet + "\\" + qel::toolkit::ReadSkinValue(publicConfig, "MainSettings", "Notifier_Image"), &card) ||
+        !notifier.SetBitmap(card, 0, 0, 0))
+        return false;
+    RECT client;
+    notifier.GetClientRect(&client);
+    notifier.SetCaptionFont("Arial", 110, 1);
+    notifier.SetCaptionColor(skin.fontColor);
+    notifier.SetCaptionRect(RECT{10, 10, 225, 50});
+    notifier.SetTextFont("Arial", 90, 0, 0);
+    notifier.SetTextColor(skin.fontColor, skin.tabSelColor);
+    notifier.SetTextRect(RECT{10, 60, 225, 159 - 25});
+    notifier.SetDesktop(RECT{0, 0, 1920, 1040}, SIZE{1920, 1080});
+    std::atomic<bool> staying{false};
+    notifier.SetSleeper([&staying](int ms) {
+        if (ms >= 2000)
+            staying = true;
+    });
+    notifier.AddNotice("System Prompt", "Camera 7 at the north gate is back online.", 2, 500, 2000, 500, 2);
+    notifier.StartShowThread();
+    for (int i = 0; i < 2000 && !staying; ++i)
+        qel::ui::ProcessPendingMessages(5);
+    notifier.StopShowThread();
+    qel::ui::ProcessPendingMessages(20);
+    notifier.ShowWindow(SW_SHOWNA);
+    notifier.MoveWindow(0, 0, 235, 159);
+    return staying && qel::ui::SaveWindowImage(&notifier, file);
 }

@@ -58,3 +58,5 @@ private:
 bool SaveToolkitGallery(const std::string& root, const std::string& file);
 // Shows a skinned message box (Yes/No/Cancel with the question icon) and saves it.
 bool SaveToolkitMessageBox(const std::string& root, const std::string& file);
+// Shows a taskbar notice with the default set's card and saves it.
+bool SaveToolkitNotifier(const std::string& root, const std::string& file);

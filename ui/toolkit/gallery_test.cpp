@@ -42,3 +42,10 @@ TEST(ToolkitGallery, TheMessageBoxIsSkinnedFromTheDefaultSet)
     QImage got(QString::fromStdString(shot));
     EXPECT_EQ(got.size(), QSize(380, 170));
 }
+
+TEST(ToolkitGallery, TheNotifierWearsTheDefaultSetsCard)
+{
+    const std::string shot = std::string(QEL_SCREENSHOT_DIR) + "/toolkit-notifier.png";
+    ASSERT_TRUE(SaveToolkitNotifier(QEL_CLIENT_RESOURCES "/", shot));
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(235, 159));
+}
