@@ -79,8 +79,13 @@ void CEditEx::ApplyColors()
     palette.setColor(QPalette::Text, qel::ui::ToQColor(textColor_));
     palette.setColor(QPalette::Base, Qt::transparent);
     line->setPalette(palette);
-    if (style_ & ES_PASSWORD)
+    if (style_ & ES_PASSWORD) {
+        // One "*" per character, as the painted text has it.
         line->setEchoMode(QLineEdit::Password);
+        line->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; "
+                                           "lineedit-password-character: 42; }")
+                                .arg(qel::ui::ToQColor(textColor_).name()));
+    }
 }
 
 void CEditEx::OnWidgetAttached()
