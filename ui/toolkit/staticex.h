@@ -26,6 +26,8 @@ public:
 protected:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    // The label paints only its text (and its own background colour): what lies behind shows.
+    UINT CtlColorKind() const override { return 0; }
 
 private:
     COLORREF textColor_ = RGB(0, 0xFF, 0);
