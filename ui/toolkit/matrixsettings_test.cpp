@@ -35,6 +35,10 @@ const std::string& Folder()
         card.save(QString::fromStdString(root + "Interface/Default/MatrixBmp/Chinese/card.bmp"), "BMP");
         return root;
     }();
+    // The folder goes when the test program ends.
+    static const struct Remover {
+        ~Remover() { std::filesystem::remove_all(Folder()); }
+    } remover;
     return folder;
 }
 
