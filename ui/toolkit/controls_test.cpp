@@ -243,3 +243,27 @@ TEST(SkinCombo, ADisabledComboShowsItsDisabledLookAndTheNormalOneWhenEnabledAgai
     for (int x = 0; x < 30; ++x)
         EXPECT_NE(QColor(shot.pixel(x, 12)), QColor(0, 255, 0)) << x;
 }
+
+TEST(SkinButton, KeyColouredPixelsShowWhatLiesBehindInTransparentMode)
+{
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int x = 0; x < 10; ++x)
+        picture.setPixel(x, 0, qRgb(255, 0, 255));
+    CBitmap normal;
+    normal.CreateFromImage(picture);
+    CxSkinButton button;
+    button.SetTransparentColor(RGB(255, 0, 255));
+    button.SetSkin(normal, normal, normal, normal, 0, 0, 0, 0);
+    QImage target(10, 10, QImage::Format_RGB32);
+    target.fill(Qt::blue);
+    {
+        CDC dc(&target);
+        DRAWITEMSTRUCT item;
+        item.hDC = &dc;
+        item.rcItem = RECT{0, 0, 10, 10};
+        button.DrawItem(&item);
+    }
+    EXPECT_EQ(target.pixel(3, 0), qRgb(0, 0, 255)) << "the key colour shows the background";
+    EXPECT_EQ(target.pixel(3, 5), qRgb(255, 0, 0));
+}
