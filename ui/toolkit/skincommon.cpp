@@ -1,6 +1,8 @@
 #include "ui/toolkit/skincommon.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -28,7 +30,9 @@ std::vector<int> ParseNumbers(const std::string& text, size_t count)
     for (size_t i = 0; i < count && start <= text.size(); ++i) {
         size_t comma = text.find(',', start);
         std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        numbers[i] = std::atoi(part.c_str());  // leading blanks and sign; a non-number is 0
+        // Leading blanks and a sign; a non-number is 0; a number beyond the int range stops there.
+        long long n = std::strtoll(part.c_str(), nullptr, 10);
+        numbers[i] = static_cast<int>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
         if (comma == std::string::npos)
             break;
         start = comma + 1;
