@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Shows a named test window offscreen and saves it as build/screenshots/NAME.png.
+# Shows a named test window (or a toolkit window: toolkit-gallery, toolkit-message-box, toolkit-notifier) offscreen and saves it as build/screenshots/NAME.png.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -f build/build.ninja ] && [ ! -f build/Makefile ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 fi
-cmake --build build --target qel-ui-screenshot -j3 >/dev/null
-program=build/platform/ui/qel-ui-screenshot
+case "${1:-}" in
+  toolkit-*)  # the UI toolkit's windows, with the project's own skin
+    cmake --build build --target qel-toolkit-gallery -j3 >/dev/null
+    program=build/ui/toolkit/qel-toolkit-gallery ;;
+  *)
+    cmake --build build --target qel-ui-screenshot -j3 >/dev/null
+    program=build/platform/ui/qel-ui-screenshot ;;
+esac
 if [ $# -eq 0 ]; then
   "$program" || true
+  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier" >&2
   exit 2
 fi
 mkdir -p build/screenshots

@@ -1,0 +1,336 @@
+#!/usr/bin/env python3
+"""Draws the project's default interface set (a dark operator's skin) into
+client/resources/Interface/Default: the shared skin, the message box and the pictures they name.
+Standard library only; the output is committed, so the build needs nothing of this script.
+
+    scripts/make-skin.py            (rewrites the files)
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "client", "resources", "Interface", "Default")
+
+# The palette (red, green, blue).
+KEY = (255, 0, 255)          # cut out of window shapes
+BASE = (30, 35, 43)          # dialog background
+TITLE = (22, 26, 33)         # title bands
+FIELD = (18, 22, 28)         # edit and combo fields
+LINE = (58, 68, 82)          # borders
+LINE_HI = (90, 102, 118)
+ACCENT = (45, 127, 210)
+ACCENT_DARK = (30, 92, 158)
+TEXT = (230, 234, 240)
+MUTED = (150, 160, 172)
+DIM = (80, 88, 98)
+DANGER = (192, 57, 43)
+
+
+class Image:
+    def __init__(self, w, h, color=BASE):
+        self.w, self.h = w, h
+        self.px = [[color] * w for _ in range(h)]
+
+    def set(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y][x] = c
+
+    def fill(self, x0, y0, x1, y1, c):
+        for y in range(max(0, y0), min(self.h, y1)):
+            row = self.px[y]
+            for x in range(max(0, x0), min(self.w, x1)):
+                row[x] = c
+
+    def frame(self, x0, y0, x1, y1, c):
+        for x in range(x0, x1):
+            self.set(x, y0, c)
+            self.set(x, y1 - 1, c)
+        for y in range(y0, y1):
+            self.set(x0, y, c)
+            self.set(x1 - 1, y, c)
+
+    def line(self, x0, y0, x1, y1, c, width=1):
+        steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(steps + 1):
+            x = x0 + (x1 - x0) * i / steps
+            y = y0 + (y1 - y0) * i / steps
+            for d in range(width):
+                self.set(int(round(x)) + d, int(round(y)), c)
+
+    def round_corners(self, radius, outside=KEY, x0=0, y0=0, x1=None, y1=None):
+        """Paints the outside of rounded corners with the key colour."""
+        x1 = self.w if x1 is None else x1
+        y1 = self.h if y1 is None else y1
+        for dy in range(radius):
+            for dx in range(radius):
+                ox, oy = radius - dx - 0.5, radius - dy - 0.5
+                if ox * ox + oy * oy > radius * radius:
+                    for x, y in ((x0 + dx, y0 + dy), (x1 - 1 - dx, y0 + dy), (x0 + dx, y1 - 1 - dy),
+                                 (x1 - 1 - dx, y1 - 1 - dy)):
+                        self.set(x, y, outside)
+
+    def save(self, name):
+        row_size = (self.w * 3 + 3) & ~3
+        data = bytearray()
+        for y in range(self.h - 1, -1, -1):
+            row = bytearray()
+            for r, g, b in self.px[y]:
+                row += bytes((b, g, r))
+            row += b"\0" * (row_size - len(row))
+            data += row
+        header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+        info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(header + info + data)
+
+
+def glyph_close(img, ox, oy, size, c):
+    m = size // 2 - 4
+    cx, cy = ox + size // 2, oy + size // 2
+    img.line(cx - m, cy - m, cx + m, cy + m, c, 2)
+    img.line(cx - m, cy + m, cx + m, cy - m, c, 2)
+
+
+def glyph_max(img, ox, oy, size, c):
+    m = size // 2 - 5
+    cx, cy = ox + size // 2, oy + size // 2
+    img.frame(cx - m, cy - m, cx + m + 1, cy + m + 1, c)
+    img.fill(cx - m, cy - m, cx + m + 1, cy - m + 2, c)
+
+
+def glyph_arrow_down(img, cx, cy, c):
+    for i in range(4):
+        img.fill(cx - 4 + i, cy - 2 + i, cx + 5 - i, cy - 1 + i, c)
+
+
+def frame_image():
+    # The dialog frame: 6-pixel sides, a 30-pixel title band, a 1-pixel outline.
+    img = Image(64, 64, BASE)
+    img.fill(0, 0, 64, 30, TITLE)
+    img.fill(0, 29, 64, 30, ACCENT)
+    img.frame(0, 0, 64, 64, LINE)
+    img.save("frame.bmp")
+
+
+def caption_strips():
+    # Close at (0, 0, 22, 22), maximise at (22, 0, 44, 22), in four states.
+    states = {
+        "caption_up.bmp": (TITLE, MUTED, TITLE, MUTED),
+        "caption_over.bmp": (DANGER, TEXT, (42, 49, 60), TEXT),
+        "caption_down.bmp": ((150, 40, 30), TEXT, (26, 30, 38), TEXT),
+        "caption_disable.bmp": (TITLE, DIM, TITLE, DIM),
+    }
+    for name, (close_bg, close_fg, max_bg, max_fg) in states.items():
+        img = Image(44, 22, TITLE)
+        img.fill(0, 0, 22, 22, close_bg)
+        glyph_close(img, 0, 0, 22, close_fg)
+        img.fill(22, 0, 44, 22, max_bg)
+        glyph_max(img, 22, 0, 22, max_fg)
+        img.save(name)
+
+
+def combo_images():
+    looks = {
+        "combo_up.bmp": (FIELD, LINE, MUTED),
+        "combo_over.bmp": (FIELD, ACCENT, TEXT),
+        "combo_down.bmp": ((14, 17, 22), ACCENT, TEXT),
+        "combo_disable.bmp": ((26, 30, 37), (44, 50, 60), DIM),
+    }
+    for name, (bg, border, arrow) in looks.items():
+        img = Image(120, 24, bg)
+        img.frame(0, 0, 120, 24, border)
+        img.fill(101, 4, 102, 20, border)
+        glyph_arrow_down(img, 110, 12, arrow)
+        img.save(name)
+
+
+def edit_image():
+    img = Image(40, 24, FIELD)
+    img.frame(0, 0, 40, 24, LINE)
+    img.save("edit.bmp")
+
+
+def header_images():
+    for name, edge in (("head_start.bmp", True), ("head_span.bmp", False), ("head_end.bmp", True)):
+        # 16 pixels high: the header paints that much of each.
+        img = Image(8 if edge else 4, 16, (38, 45, 55))
+        img.fill(0, 15, img.w, 16, ACCENT)
+        img.save(name)
+    img = Image(16, 64, FIELD)
+    img.fill(4, 4, 12, 60, LINE_HI)
+    img.save("scrollbar.bmp")
+    for name, c in (("time_up.bmp", LINE), ("time_down.bmp", ACCENT)):
+        img = Image(16, 16, c)
+        img.save(name)
+
+
+def xbutton_image():
+    # The message box's buttons: normal in the first quarter, hover in the second.
+    img = Image(340, 27, BASE)
+    # Light faces: their captions are black.
+    looks = ((0, (196, 204, 214), (120, 130, 142)), (85, (150, 196, 240), ACCENT), (170, (120, 170, 225), ACCENT_DARK),
+             (255, (110, 116, 124), (80, 88, 98)))
+    for x0, fill, border in looks:
+        img.fill(x0, 0, x0 + 85, 27, fill)
+        img.frame(x0, 0, x0 + 85, 27, border)
+    img.save("xbutton.bmp")
+
+
+def message_box():
+    # 380 x 170: a title band, the text area, the button row; rounded corners cut out.
+    w, h = 380, 170
+    looks = {"msg_up.bmp": ACCENT, "msg_over.bmp": ACCENT, "msg_down.bmp": ACCENT_DARK, "msg_disable.bmp": DIM}
+    for name, accent in looks.items():
+        img = Image(w, h, BASE)
+        img.fill(0, 0, w, 30, TITLE)
+        img.fill(0, 29, w, 30, accent)
+        img.fill(0, h - 44, w, h, (25, 29, 36))
+        img.fill(0, h - 44, w, h - 43, LINE)
+        img.frame(0, 0, w, h, LINE)
+        img.round_corners(6)
+        img.save(name)
+
+
+def skin_buttons_and_slider():
+    # A skinned button in its four states, and the slider's track and thumb.
+    looks = {"button_up.bmp": ((42, 49, 60), LINE_HI), "button_over.bmp": (ACCENT, (110, 170, 230)),
+             "button_down.bmp": (ACCENT_DARK, ACCENT), "button_disable.bmp": ((36, 41, 50), (50, 56, 66))}
+    for name, (fill, border) in looks.items():
+        img = Image(100, 28, fill)
+        img.frame(0, 0, 100, 28, border)
+        img.round_corners(3, BASE)
+        img.save(name)
+    track = Image(200, 18, BASE)
+    track.fill(0, 7, 200, 11, LINE)
+    track.save("slider_track.bmp")
+    thumbs = {"slider_thumb.bmp": TEXT, "slider_thumb_over.bmp": (110, 170, 230),
+              "slider_thumb_down.bmp": ACCENT, "slider_thumb_disable.bmp": DIM}
+    for name, c in thumbs.items():
+        img = Image(12, 18, c)
+        img.round_corners(3)
+        img.save(name)
+
+
+def time_line_markers():
+    # The playback time line's thumb and its start and end markers.
+    thumb = Image(11, 20, ACCENT)
+    thumb.frame(0, 0, 11, 20, (110, 170, 230))
+    thumb.save("timeline_thumb.bmp")
+    for name, c in (("timeline_start.bmp", (90, 190, 120)), ("timeline_end.bmp", (235, 90, 80))):
+        img = Image(7, 20, BASE)
+        img.fill(2, 0, 5, 20, c)
+        img.fill(0, 0, 7, 4, c)
+        img.save(name)
+
+
+def notifier_image():
+    # The taskbar notice card (235 x 159); black outside the rounded corners is cut away.
+    img = Image(235, 159, BASE)
+    img.fill(0, 0, 235, 50, TITLE)
+    img.fill(0, 50, 235, 52, ACCENT)
+    img.frame(0, 0, 235, 159, LINE)
+    img.round_corners(8, (0, 0, 0))
+    img.save("notifier.bmp")
+
+
+def write_ini(name, text):
+    with open(os.path.join(OUT, name), "w", newline="\r\n") as f:
+        f.write(text)
+
+
+PUBLIC = """; The shared skin of every window of the default interface set (generated by scripts/make-skin.py).
+[MainSettings]
+BackImage_Up=frame.bmp
+Close_Up=caption_up.bmp
+Close_Over=caption_over.bmp
+Close_Down=caption_down.bmp
+Close_Disable=caption_disable.bmp
+ComboImage_Up=combo_up.bmp
+ComboImage_Down=combo_down.bmp
+ComboImage_Over=combo_over.bmp
+ComboImage_Disable=combo_disable.bmp
+EditImage_Normal=edit.bmp
+ScrollbarImage=scrollbar.bmp
+HeadImage_Start=head_start.bmp
+HeadImage_Span=head_span.bmp
+HeadImage_End=head_end.bmp
+TimeImage_Up=time_up.bmp
+TimeImage_Down=time_down.bmp
+ButtonLook=xbutton.bmp
+Notifier_Image=notifier.bmp
+Font_Type=DejaVu Sans
+Font_Size=90
+Font_Color=230,234,240
+Dialog_BkColor=30,35,43
+Dialog_CtrlBkColor=30,35,43
+Dialog_CtrlOverBkColor=42,49,60
+TabCtrl_Border_BkColor=58,68,82
+TabCtrl_Header_BkColor=22,26,33
+TabCtrl_SelBkColor=45,127,210
+TabCtrl_UnSelBkColor=38,45,55
+DateTimeCtrl_SelBkColor=45,127,210
+Edit_BkColor=18,22,28
+Button_Border=58,68,82
+Button_Focus_Border=45,127,210
+Group_BK_Color=30,35,43
+Menu_BK_Color=30,35,43
+Menu_Left_Color=22,26,33
+MyList_Alarm_Occur_Color=232,93,80
+MyList_Normal_Color=230,234,240
+ListCtrl_Header_Text_Color=230,234,240
+MyTime_Text_Color=230,234,240
+MyTime_Sel_Color=45,127,210
+MyTime_Ctrl_Color=22,26,33
+Drelmar_BK_Color=12,14,18
+Drelmar_Play_Color=18,22,28
+
+[DialogFrame]
+Border=6,30,6,6
+RoundSize=8,8
+Title_Position=12,7,0,24
+Close_Distance=4,4
+Close_Position=0,0,22,22
+Max_Position=22,0,44,22
+"""
+
+MSG = """; The message box (generated by scripts/make-skin.py).
+[MainSettings]
+BackImage_Up=msg_up.bmp
+BackImage_Over=msg_over.bmp
+BackImage_Down=msg_down.bmp
+BackImage_Disable=msg_disable.bmp
+MainWindow_Size=380,170
+Text_Position=70,40,366,118
+
+[DialogFrame]
+Title_Position=12,7,0,24
+Close_Distance=4,4
+"""
+
+GRAPHICS = """; The playback time line's markers (generated by scripts/make-skin.py).
+[MainSettings]
+Thumb_Up=timeline_thumb.bmp
+StartLine_BackImage=timeline_start.bmp
+EndLine_BackImage=timeline_end.bmp
+"""
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    frame_image()
+    caption_strips()
+    combo_images()
+    edit_image()
+    header_images()
+    xbutton_image()
+    message_box()
+    skin_buttons_and_slider()
+    time_line_markers()
+    notifier_image()
+    write_ini("playback_graphics_config.ini", GRAPHICS)
+    write_ini("public_config.ini", PUBLIC)
+    write_ini("Msg_config.ini", MSG)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,269 @@
+// The toolkit's controls: skinned buttons, slider and label, combo boxes and edits.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "ui/toolkit/mybutton.h"
+#include "ui/toolkit/skinbutton.h"
+#include "ui/toolkit/skincombo.h"
+#include "ui/toolkit/skinedit.h"
+#include "ui/toolkit/skinslider.h"
+#include "ui/toolkit/staticex.h"
+
+namespace {
+
+class Host : public CWnd {
+public:
+    Host() { Create("QelTest", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 200}, nullptr, 0); }
+    ~Host() override { DestroyWindow(); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SKIN_SLIDER_POS)
+            sliderMessages.push_back(lParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<LPARAM> sliderMessages;
+};
+
+HBITMAP Solid(CBitmap& bitmap, int w, int h, QColor color)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    bitmap.CreateFromImage(image);
+    return bitmap;
+}
+
+}  // namespace
+
+TEST(SkinButton, DisabledFallsBackToNormalAndForcedStatesOverride)
+{
+    CBitmap normal, pressed, hover;
+    Solid(normal, 10, 10, Qt::red);
+    Solid(pressed, 10, 10, Qt::green);
+    Solid(hover, 10, 10, Qt::blue);
+    CxSkinButton button;
+    button.SetSkin(normal, pressed, hover, 0, 0, 1, 0, 0);
+    EXPECT_EQ(QColor(CBitmap::ImageOf(button.ImageForState(ODS_DISABLED, false))->pixel(0, 0)), QColor(Qt::red));
+    button.SetFixedState(2);
+    EXPECT_EQ(QColor(CBitmap::ImageOf(button.ImageForState(0, false))->pixel(0, 0)), QColor(Qt::blue));
+    button.SetFixedState(0);
+    button.ToggleFixedState();
+    EXPECT_EQ(button.GetFixedState(), 1);
+    EXPECT_EQ(QColor(CBitmap::ImageOf(button.ImageForState(0, false))->pixel(0, 0)), QColor(Qt::green));
+    button.ToggleFixedState();
+    EXPECT_EQ(button.GetFixedState(), 0);
+    button.SetSkin(normal, pressed, hover, 0, 0, 5, 0, 0);
+    EXPECT_EQ(button.GetDrawMode(), 2);
+    button.SetSkin(normal, pressed, hover, 0, 0, -1, 0, 0);
+    EXPECT_EQ(button.GetDrawMode(), 0);
+}
+
+TEST(SkinSlider, GeometryClicksDragsAndNotifications)
+{
+    Host host;
+    CBitmap thumb, back;
+    Solid(thumb, 10, 10, Qt::white);
+    Solid(back, 110, 20, Qt::darkGray);
+    CSkinSlider slider;
+    slider.SetBitmaps(thumb, thumb, thumb, thumb, back);
+    ASSERT_TRUE(slider.Create("QelSkinSlider", "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 110, 20}, &host, 5));
+    slider.SetRange(0, 100);
+    slider.SetPos(50);
+    EXPECT_EQ(slider.ThumbPosition(50).x, 50);
+    EXPECT_EQ(slider.ThumbPosition(50).y, 5);
+    EXPECT_EQ(slider.ValueAt(100), 100);
+    EXPECT_EQ(slider.ValueAt(500), 100);
+    // A click right of the thumb moves its left edge there; the release tells the owner.
+    QTest::mouseClick(slider.GetWidget(), Qt::LeftButton, {}, QPoint(80, 10));
+    EXPECT_EQ(slider.GetPos(), 80);
+    ASSERT_EQ(host.sliderMessages.size(), 1u);
+    EXPECT_EQ(host.sliderMessages[0], 80);
+    slider.SetPos(120);
+    EXPECT_EQ(slider.GetPos(), 80) << "outside the range";
+    // A press on the thumb holds it: SetPos is ignored until the release.
+    QTest::mousePress(slider.GetWidget(), Qt::LeftButton, {}, QPoint(84, 10));
+    slider.SetPos(10);
+    EXPECT_EQ(slider.GetPos(), 80);
+    QTest::mouseRelease(slider.GetWidget(), Qt::LeftButton, {}, QPoint(84, 10));
+    slider.SetPos(10);
+    EXPECT_EQ(slider.GetPos(), 10);
+    // Equal minimum and maximum: the thumb stays left and clicks give 0.
+    slider.SetRange(5, 5);
+    EXPECT_EQ(slider.ThumbPosition(5).x, 0);
+    EXPECT_EQ(slider.ValueAt(60), 0);
+}
+
+TEST(SkinSlider, LeavingAfterHoverPostsThePositionWithBitSixteen)
+{
+    Host host;
+    CBitmap thumb, back;
+    Solid(thumb, 10, 10, Qt::white);
+    Solid(back, 110, 20, Qt::darkGray);
+    CSkinSlider slider;
+    slider.SetBitmaps(thumb, thumb, thumb, thumb, back);
+    slider.Create("QelSkinSlider", "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 110, 20}, &host, 5);
+    slider.SetPos(30);
+    slider.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    slider.SendMessage(WM_MOUSELEAVE, 0, 0);
+    qel::ui::ProcessPendingMessages(20);
+    ASSERT_EQ(host.sliderMessages.size(), 1u);
+    EXPECT_EQ(host.sliderMessages[0], 30 + kSliderLeaveFlag);
+}
+
+TEST(AutoSelectCombo, FindsTheLowestPositionCaseSensitively)
+{
+    Host host;
+    CAutoSelectCmb combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, RECT{0, 0, 150, 24}, &host, 9));
+    for (const char* item : {"Camera 12", "Front gate", "Gate 2"})
+        combo.AddString(item);
+    EXPECT_EQ(combo.FindBestItem("Gate"), 2);
+    EXPECT_EQ(combo.FindBestItem("12"), 0);
+    EXPECT_EQ(combo.FindBestItem(""), 0);
+    EXPECT_EQ(combo.FindBestItem("gate"), 1);
+    EXPECT_EQ(combo.FindBestItem("zoom"), -1);
+    // Typing highlights the item but keeps the typed text.
+    auto* line = qobject_cast<QComboBox*>(combo.GetWidget())->lineEdit();
+    ASSERT_NE(line, nullptr);
+    combo.SetCurSel(-1);
+    line->clear();
+    QTest::keyClicks(line, "Gate");
+    EXPECT_EQ(combo.GetCurSel(), 2);
+    EXPECT_EQ(line->text().toStdString(), "Gate");
+}
+
+TEST(LimitEdits, RefuseNameBreakingCharactersAndPaste)
+{
+    Host host;
+    CMyCharLimitEdit skinned;
+    CharLimitEdit plain;
+    ASSERT_TRUE(skinned.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 150, 22}, &host, 11));
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE, RECT{0, 30, 150, 52}, &host, 12));
+    for (CEdit* edit : {static_cast<CEdit*>(&skinned), static_cast<CEdit*>(&plain)}) {
+        QTest::keyClicks(edit->GetWidget(), "a\"b&c'd/e<f>g\\h");
+        EXPECT_EQ(edit->GetWindowText(), "abcdefgh");
+        EXPECT_EQ(edit->SendMessage(WM_PASTE), 0);
+        QTest::keyClick(edit->GetWidget(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit->GetWindowText(), "abcdefgh");
+        EXPECT_EQ(edit->GetWidget()->contextMenuPolicy(), Qt::NoContextMenu);
+    }
+}
+
+TEST(SkinEdit, APasswordEditPaintsOneStarPerCharacter)
+{
+    Host host;
+    CEditEx edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_PASSWORD, RECT{0, 0, 150, 22}, &host, 13));
+    edit.SetWindowText("pass");
+    EXPECT_EQ(edit.PaintedText(), "****");
+    CEditEx plain;
+    plain.Create(WS_CHILD | WS_VISIBLE, RECT{0, 30, 150, 52}, &host, 14);
+    plain.SetWindowText("a\r\r\nb");
+    EXPECT_EQ(plain.PaintedText(), "a\r\nb");
+}
+
+TEST(StaticEx, KeepsItsColoursAndText)
+{
+    Host host;
+    CStaticEx label;
+    label.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 16}, &host, 0xFFFF);
+    EXPECT_EQ(label.GetTextColor(), RGB(0, 255, 0));
+    EXPECT_EQ(label.GetBkColor(), RGB(0, 0, 0));
+    EXPECT_FALSE(label.IsBkColorValid());
+    label.SetText("Camera 1");
+    label.SetBkColorValid(true);
+    EXPECT_EQ(label.GetText(), "Camera 1");
+}
+
+namespace {
+class MarkerHost : public Host {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_MARKER_PRESSED && message <= WM_MARKER_DRAGGED)
+            got.emplace_back(message, lParam);
+        return Host::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::pair<UINT, LPARAM>> got;
+};
+}  // namespace
+
+TEST(MarkerButton, TheThumbStaysOnItsTrackAndReportsItsOffset)
+{
+    MarkerHost host;
+    CMyButton thumb;
+    ASSERT_TRUE(thumb.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{45, 10, 55, 30}, &host, 77));
+    thumb.m_y = 10;
+    thumb.m_origin = 50;  // the centre at value 0
+    thumb.m_length = 200;
+    thumb.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    thumb.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(65, 5));   // 60 pixels right
+    thumb.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(500, 5));  // far beyond the end
+    thumb.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    qel::ui::ProcessPendingMessages(20);
+    ASSERT_EQ(host.got.size(), 4u);
+    EXPECT_EQ(host.got[0], std::make_pair(WM_MARKER_PRESSED, LPARAM{0}));
+    EXPECT_EQ(host.got[1], std::make_pair(WM_MARKER_DRAGGED, LPARAM{60}));
+    EXPECT_EQ(host.got[2], std::make_pair(WM_MARKER_DRAGGED, LPARAM{200})) << "clamped to the track length";
+    EXPECT_EQ(host.got[3], std::make_pair(WM_MARKER_RELEASED, LPARAM{200}));
+}
+
+TEST(MarkerButton, EachKindLoadsItsPictureFromTheDefaultSet)
+{
+    for (int kind = CMyButton::kThumb; kind <= CMyButton::kEndMarker; ++kind) {
+        CMyButton marker;
+        marker.m_kind = kind;
+        EXPECT_TRUE(marker.LoadImage(QEL_CLIENT_RESOURCES "/", "Interface\\Default")) << kind;
+    }
+}
+
+TEST(SkinCombo, ADisabledComboShowsItsDisabledLookAndTheNormalOneWhenEnabledAgain)
+{
+    Host host;
+    CSkinCbx combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{0, 0, 30, 24}, &host, 8));
+    EXPECT_EQ(combo.PaintedState(), 0);
+    combo.EnableWindow(FALSE);
+    EXPECT_EQ(combo.PaintedState(), 3);
+    combo.EnableWindow(TRUE);
+    EXPECT_EQ(combo.PaintedState(), 0);
+    // Narrower than both 18-pixel ends: the ends overlap and no middle is drawn.
+    CBitmap look;
+    QImage image(60, 24, QImage::Format_RGB32);
+    for (int x = 0; x < 60; ++x)
+        for (int y = 0; y < 24; ++y)
+            image.setPixel(x, y, x < 18 ? qRgb(255, 0, 0) : x >= 42 ? qRgb(0, 0, 255) : qRgb(0, 255, 0));
+    look.CreateFromImage(image);
+    combo.SetBitmaps(look, look, look, look);
+    QImage shot = combo.GetWidget()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(2, 12)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shot.pixel(28, 12)), QColor(0, 0, 255));
+    for (int x = 0; x < 30; ++x)
+        EXPECT_NE(QColor(shot.pixel(x, 12)), QColor(0, 255, 0)) << x;
+}
+
+TEST(SkinButton, KeyColouredPixelsShowWhatLiesBehindInTransparentMode)
+{
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int x = 0; x < 10; ++x)
+        picture.setPixel(x, 0, qRgb(255, 0, 255));
+    CBitmap normal;
+    normal.CreateFromImage(picture);
+    CxSkinButton button;
+    button.SetTransparentColor(RGB(255, 0, 255));
+    button.SetSkin(normal, normal, normal, normal, 0, 0, 0, 0);
+    QImage target(10, 10, QImage::Format_RGB32);
+    target.fill(Qt::blue);
+    {
+        CDC dc(&target);
+        DRAWITEMSTRUCT item;
+        item.hDC = &dc;
+        item.rcItem = RECT{0, 0, 10, 10};
+        button.DrawItem(&item);
+    }
+    EXPECT_EQ(target.pixel(3, 0), qRgb(0, 0, 255)) << "the key colour shows the background";
+    EXPECT_EQ(target.pixel(3, 5), qRgb(255, 0, 0));
+}

@@ -1,0 +1,22 @@
+#include "ui/toolkit/toolkitskin.h"
+
+#include "ui/toolkit/messagedlg.h"
+#include "ui/toolkit/popdlgframe.h"
+#include "ui/toolkit/skinbutton.h"
+#include "ui/toolkit/skincommon.h"
+
+namespace qel::toolkit {
+
+void LoadToolkitSkin(const std::string& root, const std::string& setFolder)
+{
+    const std::string publicConfig = root + setFolder + "\\public_config.ini";
+    CPopDlgFrame::LoadFrameSkin(root, setFolder, "public_config.ini");
+    LoadSharedSkinColors(publicConfig);
+    CBitmap look;
+    std::string lookFile = ReadSkinValue(publicConfig, "MainSettings", "ButtonLook");
+    if (!lookFile.empty() && LoadBitmapFile(root + setFolder + "\\" + lookFile, &look))
+        CXButton::SetLookImage(look);
+    CMessageDlg::SetSkinFolders(root, setFolder);
+}
+
+}  // namespace qel::toolkit
