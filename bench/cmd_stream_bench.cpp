@@ -27,7 +27,7 @@ public:
     int onMessage(int32_t, int32_t, RUDMessage* m) override
     {
         ++messages;
-        if (m->operation == 0)
+        if (m->header.operation == 0)
             ++unknown;
         return 0;
     }
