@@ -314,10 +314,18 @@ int32_t CSliceFrameAnalyse::AnalyseZervane(int32_t length, const uint8_t* data, 
             tail += info.frameLength;
         }
     }
+    if (found_ != 0) {
+        *tailLength = TailFrom(data, length, cutSequence, tail);
+    }
+    return FinishBlock();
+}
+
+int32_t CSliceFrameAnalyse::FinishBlock()
+{
     if (found_ == 0) {
         return -1;
     }
-    *tailLength = TailFrom(data, length, cutSequence, tail);
+    // Found: the analyser has done its work.
     int32_t later = laterKeyFrame_;
     DestroyAnalyser();
     found_ = 1;
@@ -338,11 +346,5 @@ int32_t CSliceFrameAnalyse::AnalyseAnalyzeData(int32_t length, const uint8_t* da
             break;
         }
     }
-    if (found_ == 0) {
-        return -1;
-    }
-    int32_t later = laterKeyFrame_;
-    DestroyAnalyser();
-    found_ = 1;
-    return later;
+    return FinishBlock();
 }

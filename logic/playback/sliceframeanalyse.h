@@ -69,6 +69,8 @@ public:
 
 private:
     int32_t AnalyseZervane(int32_t length, const uint8_t* data, int32_t* tailLength);
+    // -1 while the cut point is not found; else the later-key-frame flag, the analyser destroyed.
+    int32_t FinishBlock();
     void FindKeyFrames(const std::vector<uint8_t>& window, int64_t from);
     int32_t AnalyseAnalyzeData(int32_t length, const uint8_t* data, int32_t* tailLength);
 
