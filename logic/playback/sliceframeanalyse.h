@@ -47,8 +47,9 @@ public:
 
     // One block of the restarted stream: kNotFound while the cut point has not come; 0 or 1 once
     // it has (1 when another key frame followed it in the block), with *tailLength the bytes at
-    // the end of the block to keep, from the cut frame's first byte on; kNoAnalyser (see above)
-    // with *tailLength = length.
+    // the end of the block to keep, from the cut frame's first byte on (for the second vendor's
+    // blocks, past the stream head in front: the tail is stream data only); kNoAnalyser (see
+    // above) with *tailLength = length.
     int32_t Analyse(int32_t length, const uint8_t* data, int32_t* tailLength);
 
     // After Analyse found the cut point: where the same key frame starts in the scanned file, or
