@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,12 @@ struct Pictures {
     std::vector<std::vector<uint8_t>> got;
 };
 Pictures* g_pictures = nullptr;
+std::atomic<int> g_fileEnds{0};
+
+void OnFileEnd(long, void*)
+{
+    ++g_fileEnds;
+}
 
 void OnPicture(long, char* data, long size, PSDK_FRAME_INFO* info, long, long)
 {
@@ -170,8 +177,11 @@ TEST_P(FrontEndTest, RecordFilePlaysBack)
     ASSERT_NE(type == kReduzi ? RDZ_SetDecCallBack(channel.Port(), OnPicture)
                               : PlayM4_SetDecCallBack(channel.Port(), OnPicture),
               0);
+    g_fileEnds = 0;
+    ASSERT_NE(channel.SetFileEndCallback(0, OnFileEnd, nullptr), 0);
     ASSERT_NE(channel.Play(0), 0);
     ASSERT_TRUE(WaitFor([this] { return Count() >= source_.size() - 1; }));
+    EXPECT_TRUE(WaitFor([] { return g_fileEnds.load() == 1; }));
     channel.Stop(0);
     EXPECT_NE(channel.CloseFile(0), 0);
     std::lock_guard<std::mutex> guard(pictures_.lock);
