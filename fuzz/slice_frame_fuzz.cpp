@@ -21,7 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     data += 2;
     size -= 2;
 
-    static const std::string path = "/tmp/qel-slice-fuzz-" + std::to_string(::getpid());
+    // One scratch file per fuzzing process, removed when it ends.
+    static const struct Scratch {
+        std::string path = "/tmp/qel-slice-fuzz-" + std::to_string(::getpid());
+        ~Scratch() { std::remove(path.c_str()); }
+    } scratch;
+    const std::string& path = scratch.path;
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
