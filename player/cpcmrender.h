@@ -1,6 +1,6 @@
-// Sound output: CPcmRender plays PCM blocks through ALSA, or through a silent sink that takes the
-// blocks at the pace a sound card would (when the machine has no card, and in tests). At most
-// four buffers of 32 KB are in flight; a full output makes write() wait.
+// Sound output: CPcmRender plays PCM blocks through the sinks of platform/playsdk/pcmsink.h (ALSA,
+// or a silent sink that takes the blocks at the pace a sound card would). At most four buffers of
+// 32 KB are in flight; a full output makes write() wait.
 //
 // Threads: one writer at a time (the audio thread); open and close from the same owner.
 #pragma once
@@ -10,16 +10,7 @@
 #include <memory>
 #include <mutex>
 
-// Where the samples go.
-class IPcmSink {
-public:
-    virtual ~IPcmSink() = default;
-    // 0, or -1 when the format is not supported.
-    virtual int open(int channels, int rate, int bits) = 0;
-    // Blocks while the output is full; 0, or -1.
-    virtual int write(const uint8_t* data, int length) = 0;
-    virtual void close() = 0;
-};
+#include "platform/playsdk/pcmsink.h"
 
 class CAudioRender {
 public:
