@@ -6,40 +6,16 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "logic/cms/cmsdatastore.h"
 #include "logic/core/logicmdl.h"
+#include "logic/test/collectedmessages.h"
 #include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
 
 namespace {
-
-struct Received {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<LOGIC_MESSAGE> messages;
-
-    bool WaitFor(size_t count, int32_t timeoutMs = 5000)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return messages.size() >= count; });
-    }
-};
-
-Received* g_received = nullptr;
-
-int Collect(int32_t, LOGIC_MESSAGE* msg, int32_t)
-{
-    std::lock_guard<std::mutex> guard(g_received->lock);
-    g_received->messages.push_back(*msg);
-    g_received->changed.notify_all();
-    return 0;
-}
 
 LOGIC_COMMAND Command(int32_t id, int32_t seq)
 {
@@ -63,8 +39,8 @@ class CmsSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_received = &received_;
-        logic_.SetCallback(Collect, 0);
+        received_.Install();
+        logic_.SetCallback(CollectedMessages::Collect, 0);
         cms_ = dynamic_cast<CCMSCommMdl*>(logic_.Imp()->ProcessorOf(LM_CMS));
         ASSERT_NE(cms_, nullptr);
         store_ = dynamic_cast<CCmsDataStore*>(cms_->Store());
@@ -75,21 +51,11 @@ protected:
     void TearDown() override
     {
         logic_.Stop();
-        g_received = nullptr;
+        CollectedMessages::Uninstall();
     }
-    std::vector<LOGIC_MESSAGE> Notifications(int32_t id)
-    {
-        std::lock_guard<std::mutex> guard(received_.lock);
-        std::vector<LOGIC_MESSAGE> out;
-        for (const LOGIC_MESSAGE& m : received_.messages) {
-            if (m.kind == LK_NOTIFY && m.id == id) {
-                out.push_back(m);
-            }
-        }
-        return out;
-    }
+    std::vector<LOGIC_MESSAGE> Notifications(int32_t id) { return received_.OfKind(LK_NOTIFY, id); }
 
-    Received received_;
+    CollectedMessages received_;
     LogicUnderTest logic_{0};
     CCMSCommMdl* cms_ = nullptr;
     CCmsDataStore* store_ = nullptr;
@@ -184,11 +150,11 @@ TEST_F(CmsSessionTest, RequestsAnsweredAtOnceWithTheirResult)
         PostToCms(logic_, Command(c.id, ++seq));
     }
     ASSERT_TRUE(received_.WaitFor(std::size(cases)));
-    std::lock_guard<std::mutex> guard(received_.lock);
+    const std::vector<LOGIC_MESSAGE> messages = received_.Messages();
     for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(received_.messages[i].id, cases[i].id);
-        EXPECT_EQ(received_.messages[i].kind, LK_RESPONSE);
-        EXPECT_EQ(received_.messages[i].result, cases[i].result) << cases[i].id;
+        EXPECT_EQ(messages[i].id, cases[i].id);
+        EXPECT_EQ(messages[i].kind, LK_RESPONSE);
+        EXPECT_EQ(messages[i].result, cases[i].result) << cases[i].id;
     }
 }
 
@@ -210,11 +176,11 @@ TEST_F(CmsSessionTest, LoginToAClosedPortAnswersThree)
     std::strcpy(login.text2 + 128, "pw");
     logic_.PostRequest(login);
     ASSERT_TRUE(received_.WaitFor(1));
-    std::lock_guard<std::mutex> guard(received_.lock);
-    EXPECT_EQ(received_.messages[0].result, LR_NO_CONNECTION);
+    const std::vector<LOGIC_MESSAGE> messages = received_.Messages();
+    EXPECT_EQ(messages[0].result, LR_NO_CONNECTION);
     // The answer does not carry the password back.
-    EXPECT_EQ(received_.messages[0].text2[128], '\0');
-    EXPECT_STREQ(received_.messages[0].text2, "admin");
+    EXPECT_EQ(messages[0].text2[128], '\0');
+    EXPECT_STREQ(messages[0].text2, "admin");
 }
 
 // Kept records whose channel the organisation does not know, and a cruise document too long to
@@ -266,9 +232,9 @@ TEST_F(CmsSessionTest, KeptRecordsThatCannotBeUsedAnswerTheirResults)
         PostToCms(logic_, command);
     }
     ASSERT_TRUE(received_.WaitFor(std::size(cases)));
-    std::lock_guard<std::mutex> guard(received_.lock);
+    const std::vector<LOGIC_MESSAGE> messages = received_.Messages();
     for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(received_.messages[i].result, cases[i].result) << i;
+        EXPECT_EQ(messages[i].result, cases[i].result) << i;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -10,42 +9,11 @@
 
 #include "base/ov_api/ov_string.h"
 #include "base/test/wait_until.h"
+#include "logic/test/collectedmessages.h"
 #include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
 
 namespace {
-
-// What the UI callback received, in order; the callback copies the message as the UI must.
-struct Received {
-    std::mutex lock;
-    std::condition_variable cond;
-    std::vector<LOGIC_MESSAGE> messages;
-    std::vector<int32_t> serverKeys;
-    std::vector<int32_t> userValues;
-
-    bool WaitFor(size_t count, int ms = 5000)
-    {
-        std::unique_lock<std::mutex> g(lock);
-        return cond.wait_for(g, std::chrono::milliseconds(ms), [&] { return messages.size() >= count; });
-    }
-    size_t Count()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return messages.size();
-    }
-};
-
-Received* g_received = nullptr;
-
-int Collect(int32_t serverKey, LOGIC_MESSAGE* msg, int32_t userValue)
-{
-    std::lock_guard<std::mutex> g(g_received->lock);
-    g_received->messages.push_back(*msg);
-    g_received->serverKeys.push_back(serverKey);
-    g_received->userValues.push_back(userValue);
-    g_received->cond.notify_all();
-    return 0;
-}
 
 LOGIC_COMMAND Command(int32_t id, int32_t kind = LK_REQUEST, int32_t seq = 1)
 {
@@ -127,18 +95,18 @@ class LogicMdlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_received = &received_;
+        received_.Install();
         std::lock_guard<std::mutex> g(g_orderLock);
         g_order.clear();
     }
-    void TearDown() override { g_received = nullptr; }
-    Received received_;
+    void TearDown() override { CollectedMessages::Uninstall(); }
+    CollectedMessages received_;
 };
 
 TEST_F(LogicMdlTest, UnhandledCodeAnswersTwoWithParametersAndTextsUnchanged)
 {
     CLogicMdl logic(42);
-    logic.SetCallback(Collect, 9);
+    logic.SetCallback(CollectedMessages::Collect, 9);
     logic.Start();
     LOGIC_COMMAND c = Command(2450, LK_REQUEST, 31);
     for (int i = 0; i < 10; ++i) {
@@ -150,7 +118,7 @@ TEST_F(LogicMdlTest, UnhandledCodeAnswersTwoWithParametersAndTextsUnchanged)
     logic.PostRequest(c);
     ASSERT_TRUE(received_.WaitFor(1));
     logic.Stop();
-    const LOGIC_MESSAGE& m = received_.messages[0];
+    const LOGIC_MESSAGE m = received_.Message(0);
     EXPECT_EQ(m.kind, LK_RESPONSE);
     EXPECT_EQ(m.result, LR_NOT_HANDLED);
     EXPECT_EQ(m.id, 2450);
@@ -161,8 +129,8 @@ TEST_F(LogicMdlTest, UnhandledCodeAnswersTwoWithParametersAndTextsUnchanged)
     EXPECT_STREQ(m.text1, "text one");
     EXPECT_STREQ(m.text2, "text two");
     EXPECT_EQ(m.dst.module, LM_UI);
-    EXPECT_EQ(received_.serverKeys[0], 42);  // the facade's key, not the message's source key
-    EXPECT_EQ(received_.userValues[0], 9);
+    EXPECT_EQ(received_.At(0).serverKey, 42);  // the facade's key, not the message's source key
+    EXPECT_EQ(received_.At(0).userValue, 9);
 }
 
 TEST_F(LogicMdlTest, EveryRangeWithoutItsProcessorAnswersTwoOrIsDropped)
@@ -179,7 +147,7 @@ TEST_F(LogicMdlTest, EveryRangeWithoutItsProcessorAnswersTwoOrIsDropped)
     LogicUnderTest logic(1);
     // The CMS session would try to connect for 1602; its range is checked with the slot empty.
     logic.Imp()->InstallProcessor(LM_CMS, nullptr);
-    logic.SetCallback(Collect, 0);
+    logic.SetCallback(CollectedMessages::Collect, 0);
     logic.Start();
     size_t expected = 0;
     for (const Case& c : cases) {
@@ -191,7 +159,7 @@ TEST_F(LogicMdlTest, EveryRangeWithoutItsProcessorAnswersTwoOrIsDropped)
     ASSERT_TRUE(received_.WaitFor(expected + 1));
     logic.Stop();
     std::vector<int32_t> answeredIds;
-    for (const LOGIC_MESSAGE& m : received_.messages) {
+    for (const LOGIC_MESSAGE& m : received_.Messages()) {
         EXPECT_EQ(m.result, LR_NOT_HANDLED);
         EXPECT_EQ(m.seq, m.id);
         answeredIds.push_back(m.id);
@@ -209,7 +177,7 @@ TEST_F(LogicMdlTest, EveryRangeWithoutItsProcessorAnswersTwoOrIsDropped)
 TEST_F(LogicMdlTest, NotificationsAndResponsesForTheLogicModuleProduceNothing)
 {
     CLogicMdl logic(1);
-    logic.SetCallback(Collect, 0);
+    logic.SetCallback(CollectedMessages::Collect, 0);
     logic.Start();
     logic.PostRequest(Command(952, LK_NOTIFY));
     logic.PostRequest(Command(953, LK_RESPONSE, 4));
@@ -218,7 +186,7 @@ TEST_F(LogicMdlTest, NotificationsAndResponsesForTheLogicModuleProduceNothing)
     ASSERT_TRUE(received_.WaitFor(1));
     logic.Stop();
     ASSERT_EQ(received_.Count(), 1u);
-    EXPECT_EQ(received_.messages[0].id, 999);
+    EXPECT_EQ(received_.Message(0).id, 999);
 }
 
 TEST_F(LogicMdlTest, RightsChangedFansOutExactlyThreeNotifications)
@@ -234,7 +202,7 @@ TEST_F(LogicMdlTest, RightsChangedFansOutExactlyThreeNotifications)
     imp->InstallProcessor(LM_LIVE_VIEW, std::move(live));
     imp->InstallProcessor(LM_PLAYBACK, std::move(play));
     imp->InstallProcessor(LM_TALK, std::move(talk));
-    logic.SetCallback(Collect, 0);
+    logic.SetCallback(CollectedMessages::Collect, 0);
     logic.Start();
     LOGIC_COMMAND c = Command(951, LK_NOTIFY, 0);
     c.param[0] = 5;
@@ -265,13 +233,13 @@ TEST_F(LogicMdlTest, RequestReachesItsProcessorAndTheAnswerComesBack)
     CLogicMdlImp* imp = logic.Imp();
     imp->InstallProcessor(LM_PTZ, std::make_unique<FakeProcessor>(imp, "ptz"));  // managed
     imp->InstallProcessor(LM_CMS, std::make_unique<FakeProcessor>(imp, "cms"));  // own thread
-    logic.SetCallback(Collect, 0);
+    logic.SetCallback(CollectedMessages::Collect, 0);
     logic.Start();
     logic.PostRequest(Command(LOT_Ptz_QueryPoint, LK_REQUEST, 10));
     logic.PostRequest(Command(LOT_Cms_Login, LK_REQUEST, 11));
     ASSERT_TRUE(received_.WaitFor(2));
     logic.Stop();
-    for (const LOGIC_MESSAGE& m : received_.messages) {
+    for (const LOGIC_MESSAGE& m : received_.Messages()) {
         EXPECT_EQ(m.result, LR_OK);
         EXPECT_EQ(m.param[0], 77);
         EXPECT_EQ(m.dst.module, LM_UI);
@@ -282,7 +250,7 @@ TEST_F(LogicMdlTest, DmsMessagesGoByKeyAndKeyZeroIsDropped)
 {
     LogicUnderTest logic(1);
     CLogicMdlImp* imp = logic.Imp();
-    logic.SetCallback(Collect, 0);
+    logic.SetCallback(CollectedMessages::Collect, 0);
     logic.Start();
     int64_t key = imp->CreateDmsSession(Addresses("10.0.0.1", 9000), [imp](int64_t k, const DmsAddressSet&) {
         return std::make_unique<FakeProcessor>(imp, "dms" + std::to_string(k));
@@ -300,9 +268,9 @@ TEST_F(LogicMdlTest, DmsMessagesGoByKeyAndKeyZeroIsDropped)
     toDms.dst = {LM_DMS, key};
     imp->PutMessage(toDms);
     ASSERT_TRUE(received_.WaitFor(1));
-    EXPECT_EQ(received_.messages[0].id, 1803);
-    EXPECT_EQ(received_.messages[0].src.module, LM_DMS);
-    EXPECT_EQ(received_.messages[0].src.key, key);
+    EXPECT_EQ(received_.Message(0).id, 1803);
+    EXPECT_EQ(received_.Message(0).src.module, LM_DMS);
+    EXPECT_EQ(received_.Message(0).src.key, key);
     EXPECT_EQ(imp->RemoveDmsSession(key), 0);
     EXPECT_EQ(imp->RemoveDmsSession(key), -1);
     EXPECT_EQ(imp->FindDmsSession(key), nullptr);
@@ -310,7 +278,7 @@ TEST_F(LogicMdlTest, DmsMessagesGoByKeyAndKeyZeroIsDropped)
     logic.PostRequest(Command(999, LK_REQUEST));
     ASSERT_TRUE(received_.WaitFor(2));
     logic.Stop();
-    EXPECT_EQ(received_.messages[1].id, 999);
+    EXPECT_EQ(received_.Message(1).id, 999);
 }
 
 TEST_F(LogicMdlTest, DmsSessionsAreFoundAndRemovedByTheirWholeAddressList)
@@ -387,7 +355,7 @@ TEST_F(LogicMdlTest, StartAndStopFollowTheFixedOrdersAndLeaveNoThreadRunning)
 TEST_F(LogicMdlTest, CommandsPostedWhileStoppedAreAnsweredAfterStart)
 {
     CLogicMdl logic(1);
-    logic.SetCallback(Collect, 0);
+    logic.SetCallback(CollectedMessages::Collect, 0);
     logic.PostRequest(Command(2450, LK_REQUEST, 1));
     logic.Start();
     logic.Stop();
@@ -397,8 +365,8 @@ TEST_F(LogicMdlTest, CommandsPostedWhileStoppedAreAnsweredAfterStart)
     logic.Start();
     ASSERT_TRUE(received_.WaitFor(2));
     logic.Stop();
-    EXPECT_EQ(received_.messages[0].id, 2450);
-    EXPECT_EQ(received_.messages[1].id, 2451);
+    EXPECT_EQ(received_.Message(0).id, 2450);
+    EXPECT_EQ(received_.Message(1).id, 2451);
 }
 
 TEST_F(LogicMdlTest, WithoutCallbackUiMessagesAreDropped)
@@ -407,12 +375,12 @@ TEST_F(LogicMdlTest, WithoutCallbackUiMessagesAreDropped)
     logic.Start();
     logic.PostRequest(Command(2450));
     OV_Sleep(20);
-    logic.SetCallback(Collect, 0);
+    logic.SetCallback(CollectedMessages::Collect, 0);
     logic.PostRequest(Command(2451));
     ASSERT_TRUE(received_.WaitFor(1));
     logic.Stop();
     EXPECT_EQ(received_.Count(), 1u);
-    EXPECT_EQ(received_.messages[0].id, 2451);
+    EXPECT_EQ(received_.Message(0).id, 2451);
 }
 
 TEST_F(LogicMdlTest, OwnsAnEmptyDataStore)

@@ -78,6 +78,23 @@ int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request, const LOGIC_MESS
     return 0;
 }
 
+void CServerCommMdlBase::AddressRequest(RUDMessageRequest* request, uint32_t sequence) const
+{
+    OV_CopyString(request->serverAddress, serverAddress_);
+    request->serverPort = serverPort_;
+    request->header.sequence = sequence;
+    char name[32];
+    request->GetOperationName(name, sizeof(name));
+    OV_FormatString(request->uri, sizeof(request->uri), "http://%s:%d/%s", serverAddress_, serverPort_, name);
+}
+
+int32_t CServerCommMdlBase::SendToServer(RUDMessageRequest* request, uint32_t sequence, const LOGIC_MESSAGE* requester)
+{
+    const OV_Ref<RUDMessageRequest> held(request);
+    AddressRequest(request, sequence);
+    return SendRudRequest(request, requester);
+}
+
 int32_t CServerCommMdlBase::SendPrebuilt(std::unique_ptr<char[]> buffer, int32_t length, uint32_t sequence,
                                          int32_t operation, const LOGIC_MESSAGE* requester)
 {

@@ -48,6 +48,14 @@ public:
     // the queue is full): then nothing is kept. The caller sets sequence and the operation's fields
     // and keeps its own reference.
     int32_t SendRudRequest(RUDMessage* request, const LOGIC_MESSAGE* requester = nullptr);
+    // Addresses a request to this session's server: its address and port, the given sequence
+    // number, and the URI "http://address:port/OperationName" (kept by the encoders that write
+    // no target of their own).
+    void AddressRequest(RUDMessageRequest* request, uint32_t sequence) const;
+    // The kept-request path of every session: addresses the request, then sends it as
+    // SendRudRequest does (requester: who waits for the answer; none for a notification). Holds
+    // its own reference meanwhile, so a caller may pass a request it is about to drop.
+    int32_t SendToServer(RUDMessageRequest* request, uint32_t sequence, const LOGIC_MESSAGE* requester = nullptr);
     // Queues a pre-built message (a large upload) and keeps the buffer until it is written.
     // sequence/operation: the answer it awaits (operation 0: none). 0, or 5 (the buffer is freed).
     int32_t SendPrebuilt(std::unique_ptr<char[]> buffer, int32_t length, uint32_t sequence, int32_t operation,

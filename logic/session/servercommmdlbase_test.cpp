@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_os.h"
+#include "logic/core/logicmessage.h"
 #include "protocol/rud/rudmessage.h"
 #include "protocol/session/sessionoperations.h"
 
@@ -196,6 +197,25 @@ TEST_F(ServerCommTest, ConnectKeepsTheServerAndRequestsCarryTheSessionFields)
     // The connection's reference was given back once the message was written.
     EXPECT_EQ(request->refCount(), 1);
     request->release();
+}
+
+TEST_F(ServerCommTest, SendToServerAddressesTheRequestAndKeepsItUntilItsAnswer)
+{
+    session_.SetLogin(5, 6);
+    LOGIC_MESSAGE requester{};
+    {
+        const OV_Ref<CFLCUGetUsergroupRequest> held = OV_MakeRef<CFLCUGetUsergroupRequest>();
+        ASSERT_EQ(session_.SendToServer(held.get(), 44, &requester), 0);
+        EXPECT_EQ(held->header.sequence, 44u);
+        EXPECT_STREQ(held->serverAddress, "127.0.0.1");
+        EXPECT_EQ(held->serverPort, peer_.port());
+        const std::string uri = "http://127.0.0.1:" + std::to_string(peer_.port()) + "/cuGetUserGroups";
+        EXPECT_EQ(std::string(held->uri).rfind(uri, 0), 0u) << held->uri;  // its encoder adds the query
+    }  // the caller's reference goes at once; the connection holds its own until written
+    ASSERT_TRUE(session_.PollUntil([&] { return session_.SentRequestCount() == 0; }));
+    const std::string wire = ReadRequest(peer_);
+    EXPECT_NE(wire.find("sequence=44"), std::string::npos) << wire;
+    EXPECT_EQ(session_.InFlightCount(), 1u);
 }
 
 TEST_F(ServerCommTest, AnswersSplitMergedAndLargeAreDeliveredInOrder)

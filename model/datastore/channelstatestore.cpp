@@ -150,28 +150,26 @@ std::unique_ptr<XMLCruiseConfigParser> CChannelStateStore::GetCruiseConfig(const
 {
     if (channelId == nullptr)
         return nullptr;
-    Guard guard(m_lockCruiseConfig);
-    auto it = m_mapCruiseConfig.find(std::string_view(channelId));
-    if (it == m_mapCruiseConfig.end() || !it->second)
-        return nullptr;
-    return CopyCruises(it->second.get());
+    return m_mapCruiseConfig.With([&](auto& table) -> std::unique_ptr<XMLCruiseConfigParser> {
+        auto it = table.find(std::string_view(channelId));
+        if (it == table.end() || !it->second)
+            return nullptr;
+        return CopyCruises(it->second.get());
+    });
 }
 
 int CChannelStateStore::SetCruiseConfig(const char* channelId, std::unique_ptr<XMLCruiseConfigParser> document)
 {
     if (channelId == nullptr || !document)
         return -1;
-    Guard guard(m_lockCruiseConfig);
-    m_mapCruiseConfig[channelId].swap(document);
+    // The document kept before leaves in `document`, freed after the lock is released.
+    m_mapCruiseConfig.With([&](auto& table) { table[channelId].swap(document); });
     return 0;
 }
 
 void CChannelStateStore::ClearCruiseConfigs()
 {
-    {
-        Guard guard(m_lockCruiseConfig);
-        m_mapCruiseConfig.clear();
-    }
+    m_mapCruiseConfig.Clear();
     {
         Guard guard(m_lockPresetPoint);
         m_mapPresetPoint.clear();

@@ -80,8 +80,7 @@ private:
     OV_Mutex m_lockPtzLock;
     CLockedMap<std::string, ChannelSettings> m_mapChannelSettings;
     CLockedMap<std::string, int32_t> m_mapProxyChannel;
-    std::map<std::string, std::unique_ptr<XMLCruiseConfigParser>, std::less<>> m_mapCruiseConfig;
-    OV_Mutex m_lockCruiseConfig;
+    CLockedMap<std::string, std::unique_ptr<XMLCruiseConfigParser>> m_mapCruiseConfig;  // copied out under its lock
     int32_t m_nSyncTime = 1;
     OV_Mutex m_lockSyncTime;
 };

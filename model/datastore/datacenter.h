@@ -5,14 +5,14 @@
 // configuration documents.
 //
 // Threads: any. Members and locks are private: callers get copies, or walk under the store's own
-// lock through a callback; settings are atomics (the configuration documents being edited are the
-// UI thread's). Each table has its own OV_Mutex, held for one operation. Where two are held
-// together the device-index lock comes first, then the group-organisation lock (rebuild) or a
-// status map's lock (live-view right check); nothing takes them in the other order. A rebuild of
-// the resident tree holds the rebuild lock throughout (before either) and the index lock only to
-// swap the new tree in. Look-ups hand out copies; the node pointers inside index records are valid
-// only until the next rebuild or clear.
-// The store starts no thread.
+// lock through a callback; settings are atomics. The configuration documents being edited, the
+// talk group and the stored audio groups are the UI thread's (see there). Each table has its own
+// OV_Mutex, held for one operation. Where two are held together the device-index lock comes
+// first, then the group-organisation lock (rebuild) or a status map's lock (live-view right
+// check); nothing takes them in the other order. A rebuild of the resident tree holds the rebuild
+// lock throughout (before either) and the index lock only to swap the new tree in. Look-ups hand
+// out copies; the node pointers inside index records are valid only until the next rebuild or
+// clear. The store starts no thread.
 #pragma once
 
 #include <atomic>
@@ -170,7 +170,13 @@ public:
     // channel number is at most 256; out is left untouched otherwise.
     static void MakeIvsChannelKey(char* out, size_t size, int32_t channel, const char* deviceId);
 
-    // The first set of configuration documents: what the configuration windows edit (UI thread).
+    // The first set of configuration documents: what the configuration windows edit. These stay
+    // public members without a lock on purpose: they belong to the thread that drives the client
+    // (the UI thread; qel-cli's driver thread stands in for it). The engine's threads never read or
+    // write them (nothing under logic/ names them): a window reads a copy in, edits it and hands
+    // the text to a request, and the answers reach the UI thread as messages, so a lock would
+    // guard nothing. A member the engine needs goes behind an accessor under a lock instead, as
+    // the second set below does.
     XMLAlarmSchemeParser m_alarmSchemeEdit;
     XMLAlarmGlobalParser m_alarmGlobalEdit;
     XMLAlarmEnableParser m_alarmEnableEdit;
@@ -192,7 +198,9 @@ public:
     // Runs visit on the alarm matrix in force under its lock.
     void WithAlarmMatrix(const std::function<void(XMLAlarmMatrixParser& matrix)>& visit);
 
-    XMLAudioGroupParser m_audioConfig;  // the stored audio groups (UI thread)
+    // The stored audio groups: read in by the login sequence and used by the talk windows, all
+    // on the thread that drives the client, like the first set above (no lock).
+    XMLAudioGroupParser m_audioConfig;
 
 private:
     // The id indexes over one resident tree: a rebuild fills a new set beside the one in use and

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "base/ov_api/ov_mutex.h"
 
@@ -48,14 +50,16 @@ public:
         auto it = map_.find(key);
         return it == map_.end() ? fallback : it->second;
     }
-    // 0 when removed, -1 when absent.
+    // 0 when removed, -1 when absent. What the entry held is freed after the lock is released.
     template <typename K>
     int Remove(const K& key)
     {
+        std::optional<Value> dropped;
         OV_Guard<OV_Mutex> guard(lock_);
         auto it = map_.find(key);
         if (it == map_.end())
             return -1;
+        dropped.emplace(std::move(it->second));
         map_.erase(it);
         return 0;
     }

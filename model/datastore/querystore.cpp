@@ -2,42 +2,6 @@
 
 #include <utility>
 
-namespace {
-
-using Guard = OV_Guard<OV_Mutex>;
-
-template <typename Map, typename Value>
-int GetFrom(const Map& map, int32_t key, Value* out)
-{
-    auto it = map.find(key);
-    if (it == map.end() || out == nullptr)
-        return -1;
-    *out = it->second;
-    return 0;
-}
-
-template <typename Map>
-int EraseFrom(Map& map, int32_t key)
-{
-    return map.erase(key) != 0 ? 0 : -1;
-}
-
-// Erases the entry under the lock; what it holds is freed after the lock is released.
-template <typename Map>
-int EraseFreeingOutside(OV_Mutex& lock, Map& map, int32_t key)
-{
-    typename Map::mapped_type dropped;
-    Guard guard(lock);
-    auto it = map.find(key);
-    if (it == map.end())
-        return -1;
-    dropped = std::move(it->second);
-    map.erase(it);
-    return 0;
-}
-
-}  // namespace
-
 // ---- DMS routes ------------------------------------------------------------------------------
 
 int CQueryStore::SetDmsRoute(const char* deviceId, const DMS_ROUTE& route)
@@ -113,86 +77,72 @@ void CQueryStore::TakeDmsRoutesOf(int64_t connectionKey, RouteMap* out)
 
 int CQueryStore::SetRecordQuery(int32_t key, const RECORD_QUERY& query)
 {
-    Guard guard(m_lockRecordQuery);
-    m_mapRecordQuery[key] = query;
+    m_mapRecordQuery.Set(key, query);
     return 0;
 }
 
 int CQueryStore::GetRecordQuery(int32_t key, RECORD_QUERY* out)
 {
-    Guard guard(m_lockRecordQuery);
-    return GetFrom(m_mapRecordQuery, key, out);
+    return out == nullptr ? -1 : m_mapRecordQuery.Get(key, out);
 }
 
 int CQueryStore::RemoveRecordQuery(int32_t key)
 {
-    Guard guard(m_lockRecordQuery);
-    return EraseFrom(m_mapRecordQuery, key);
+    return m_mapRecordQuery.Remove(key);
 }
 
 int CQueryStore::SetRecordQueryBeginTime(int32_t key, int32_t time)
 {
-    Guard guard(m_lockRecordQuery);
-    auto it = m_mapRecordQuery.find(key);
-    if (it == m_mapRecordQuery.end())
-        return -1;
-    it->second.beginTime = static_cast<int64_t>(static_cast<uint32_t>(time));
-    return 0;
+    return m_mapRecordQuery.Modify(
+        key, [time](RECORD_QUERY& query) { query.beginTime = static_cast<int64_t>(static_cast<uint32_t>(time)); });
 }
 
 int CQueryStore::SetRecordQueryResult(int32_t key, const RECORD_QUERY_RESULT& result)
 {
-    Guard guard(m_lockRecordQuery);
-    m_mapRecordQueryResult[key] = result;
+    m_mapRecordQueryResult.Set(key, result);
     return 0;
 }
 
 int CQueryStore::GetRecordQueryResult(int32_t key, RECORD_QUERY_RESULT* out)
 {
-    Guard guard(m_lockRecordQuery);
-    return GetFrom(m_mapRecordQueryResult, key, out);
+    return out == nullptr ? -1 : m_mapRecordQueryResult.Get(key, out);
 }
 
 int CQueryStore::RemoveRecordQueryResult(int32_t key)
 {
-    return EraseFreeingOutside(m_lockRecordQuery, m_mapRecordQueryResult, key);
+    return m_mapRecordQueryResult.Remove(key);
 }
 
 int CQueryStore::SetAlarmQuery(int32_t key, const ALARM_QUERY& query)
 {
-    Guard guard(m_lockAlarmQuery);
-    m_mapAlarmQuery[key] = query;
+    m_mapAlarmQuery.Set(key, query);
     return 0;
 }
 
 int CQueryStore::GetAlarmQuery(int32_t key, ALARM_QUERY* out)
 {
-    Guard guard(m_lockAlarmQuery);
-    return GetFrom(m_mapAlarmQuery, key, out);
+    return out == nullptr ? -1 : m_mapAlarmQuery.Get(key, out);
 }
 
 int CQueryStore::RemoveAlarmQuery(int32_t key)
 {
-    Guard guard(m_lockAlarmQuery);
-    return EraseFrom(m_mapAlarmQuery, key);
+    return m_mapAlarmQuery.Remove(key);
 }
 
 int CQueryStore::SetAlarmQueryResult(int32_t key, const ALARM_QUERY_RESULT& result)
 {
-    Guard guard(m_lockAlarmQuery);
-    m_mapAlarmQueryResult[key] = result;
+    m_mapAlarmQueryResult.Set(key, result);
     return 0;
 }
 
 int CQueryStore::GetAlarmQueryResult(int32_t key, ALARM_QUERY_RESULT* out)
 {
-    Guard guard(m_lockAlarmQuery);
-    return GetFrom(m_mapAlarmQueryResult, key, out);
+    return out == nullptr ? -1 : m_mapAlarmQueryResult.Get(key, out);
 }
 
 int CQueryStore::RemoveAlarmQueryResult(int32_t key)
 {
-    return EraseFreeingOutside(m_lockAlarmQuery, m_mapAlarmQueryResult, key);
+    return m_mapAlarmQueryResult.Remove(key);
 }
 
 int CQueryStore::SetRecordByAlarmQuery(int32_t key, const RECORD_BY_ALARM_QUERY& query)

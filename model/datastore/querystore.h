@@ -2,10 +2,10 @@
 // record-by-alarm queries and playback requests for the logic module, which parks the answers
 // under the same key. Part of CDataCenter.
 //
-// Threads: any. Each table (a query and its answer share one) has its own lock, held for one
-// operation and never together with another. Answers carry their entries as shared immutable
-// arrays, playback requests are read back as shared immutable records: what a reader holds
-// stays whole however the table changes afterwards.
+// Threads: any. Each table is a locked map (a query and its answer are two tables), its lock held
+// for one operation and never together with another. Answers carry their entries as shared
+// immutable arrays, playback requests are read back as shared immutable records: what a reader
+// holds stays whole however the table changes afterwards.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "base/ov_api/ov_mutex.h"
 #include "model/datastore/datastorerecords.h"
 #include "model/datastore/lockedmap.h"
 
@@ -88,12 +87,9 @@ private:
     CLockedMap<int32_t, std::shared_ptr<const PLAYBACK_FILE_REQUEST>> m_mapFilePlayback;
     CLockedMap<int32_t, std::shared_ptr<const PLAYBACK_TIME_REQUEST>> m_mapTimePlayback;
 
-    std::map<int32_t, RECORD_QUERY> m_mapRecordQuery;
-    std::map<int32_t, RECORD_QUERY_RESULT> m_mapRecordQueryResult;
-    OV_Mutex m_lockRecordQuery;
-
-    std::map<int32_t, ALARM_QUERY> m_mapAlarmQuery;
-    std::map<int32_t, ALARM_QUERY_RESULT> m_mapAlarmQueryResult;
-    OV_Mutex m_lockAlarmQuery;
+    CLockedMap<int32_t, RECORD_QUERY> m_mapRecordQuery;
+    CLockedMap<int32_t, RECORD_QUERY_RESULT> m_mapRecordQueryResult;
+    CLockedMap<int32_t, ALARM_QUERY> m_mapAlarmQuery;
+    CLockedMap<int32_t, ALARM_QUERY_RESULT> m_mapAlarmQueryResult;
     CLockedMap<int32_t, RECORD_BY_ALARM_QUERY> m_mapRecordByAlarmQuery;
 };

@@ -85,3 +85,19 @@ public:
 private:
     docxml::NamedList<MonitorProject> projects_;
 };
+
+// The project methods both schemes (monitor and TV wall) offer over their project list.
+class MonitorProjectHolder {
+public:
+    // Null for a null name; else appends a new empty project (names may repeat).
+    MonitorProject* AddProject(const char* name) { return projects_.Add(name); }
+    MonitorProject* FindProject(const char* name) { return projects_.Find(name); }
+    // -1 for a null name; else removes the first project of that name, 0 also when none.
+    int DeleteProject(const char* name) { return projects_.Delete(name); }
+    void ClearProjects() { projects_.Clear(); }
+    MonitorProject* GetFirstProject() { return projects_.GetFirst(); }
+    MonitorProject* GetNextProject() { return projects_.GetNext(); }
+
+protected:
+    MonitorProjectList projects_;
+};

@@ -196,31 +196,9 @@ int XMLAlarmEnableParser::WriteXml(TiXmlDocument* doc)
     return docxml::kOk;
 }
 
-namespace {
-int FillEnable(XMLAlarmEnableParser* self, TiXmlDocument* doc)
+int XMLAlarmEnableParser::FillDocument(TiXmlDocument* doc)
 {
-    self->ClearDevices();
+    ClearDevices();
     TiXmlElement* root = docxml::FindRoot(doc, "AlarmEnable");
-    return root == nullptr ? docxml::kNoRoot : self->ReadXml(root);
-}
-}  // namespace
-
-int XMLAlarmEnableParser::LoadFile(const char* path)
-{
-    return docxml::PlainLoadFile(path, [this](TiXmlDocument* doc) { return FillEnable(this, doc); });
-}
-
-int XMLAlarmEnableParser::ParseString(const char* text)
-{
-    return docxml::PlainParseString(text, [this](TiXmlDocument* doc) { return FillEnable(this, doc); });
-}
-
-int XMLAlarmEnableParser::SaveFile(const char* path)
-{
-    return docxml::WriteFile(path, [this](TiXmlDocument* doc) { return WriteXml(doc); });
-}
-
-int XMLAlarmEnableParser::ToString(char* buffer, int size, int* length)
-{
-    return docxml::WriteString(buffer, size, length, [this](TiXmlDocument* doc) { return WriteXml(doc); });
+    return root == nullptr ? docxml::kNoRoot : ReadXml(root);
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "model/documents/xmldocio.h"
+
 class TiXmlDocument;
 class TiXmlElement;
 
@@ -33,7 +35,7 @@ struct AlarmEnableDevice {
     AlarmEnableChannel* GetChannel(uint8_t index) { return &channels[index]; }
 };
 
-class XMLAlarmEnableParser {
+class XMLAlarmEnableParser : public docxml::PlainDocument<XMLAlarmEnableParser> {
 public:
     XMLAlarmEnableParser() = default;
     ~XMLAlarmEnableParser();
@@ -43,10 +45,8 @@ public:
     // Plain document: 0, -101, -102, -201, or -202 no "ByType", -203 no "ByDevice", -301 a
     // required type element missing, -401 a missing number, -402 a missing "id" or "outside".
     // Devices are rebuilt on each read; type flags are overwritten type by type.
-    int LoadFile(const char* path);
-    int SaveFile(const char* path);
-    int ParseString(const char* text);
-    int ToString(char* buffer, int size, int* length);
+    // (LoadFile, SaveFile, ParseString and ToString come from docxml::PlainDocument.)
+    int FillDocument(TiXmlDocument* doc);  // the parsed document read in
     int ReadXml(TiXmlElement* root);
     int WriteXml(TiXmlDocument* doc);
 

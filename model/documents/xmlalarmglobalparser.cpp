@@ -188,32 +188,10 @@ int XMLAlarmGlobalParser::WriteXml(TiXmlDocument* doc)
     return docxml::kOk;
 }
 
-namespace {
-int FillGlobal(XMLAlarmGlobalParser* self, TiXmlDocument* doc)
+int XMLAlarmGlobalParser::FillDocument(TiXmlDocument* doc)
 {
     TiXmlElement* root = docxml::FindRoot(doc, "AlarmGlobal");
-    return root == nullptr ? docxml::kNoRoot : self->ReadXml(root);
-}
-}  // namespace
-
-int XMLAlarmGlobalParser::LoadFile(const char* path)
-{
-    return docxml::PlainLoadFile(path, [this](TiXmlDocument* doc) { return FillGlobal(this, doc); });
-}
-
-int XMLAlarmGlobalParser::ParseString(const char* text)
-{
-    return docxml::PlainParseString(text, [this](TiXmlDocument* doc) { return FillGlobal(this, doc); });
-}
-
-int XMLAlarmGlobalParser::SaveFile(const char* path)
-{
-    return docxml::WriteFile(path, [this](TiXmlDocument* doc) { return WriteXml(doc); });
-}
-
-int XMLAlarmGlobalParser::ToString(char* buffer, int size, int* length)
-{
-    return docxml::WriteString(buffer, size, length, [this](TiXmlDocument* doc) { return WriteXml(doc); });
+    return root == nullptr ? docxml::kNoRoot : ReadXml(root);
 }
 
 int XMLAlarmGlobalParser::CopyFrom(const XMLAlarmGlobalParser* other)

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 
+#include "model/documents/xmldocio.h"
+
 class TiXmlDocument;
 class TiXmlElement;
 
@@ -52,7 +54,7 @@ private:
     std::map<uint8_t, std::unique_ptr<AlarmNoticeEntry>> entries_;
 };
 
-class XMLAlarmGlobalParser {
+class XMLAlarmGlobalParser : public docxml::PlainDocument<XMLAlarmGlobalParser> {
 public:
     XMLAlarmGlobalParser() = default;
     XMLAlarmGlobalParser(const XMLAlarmGlobalParser&) = delete;
@@ -61,10 +63,8 @@ public:
     // Plain document: 0, -101, -102, -201, or the reader's code: -202 no "Notice", -203 a
     // required type missing, -204 no "Other", -205 no "VideoStay"/"AlarmStay", -301 a missing
     // number, -302 a missing text. Reading never clears: absent optional values keep theirs.
-    int LoadFile(const char* path);
-    int SaveFile(const char* path);
-    int ParseString(const char* text);
-    int ToString(char* buffer, int size, int* length);
+    // (LoadFile, SaveFile, ParseString and ToString come from docxml::PlainDocument.)
+    int FillDocument(TiXmlDocument* doc);  // the parsed document read in
     // -1 for null; else copies the seven entries, all options and both texts.
     int CopyFrom(const XMLAlarmGlobalParser* other);
 

@@ -379,31 +379,9 @@ int XMLAlarmLinkParser::WriteXml(TiXmlDocument* doc)
     return docxml::kOk;
 }
 
-namespace {
-int FillLink(XMLAlarmLinkParser* self, TiXmlDocument* doc)
+int XMLAlarmLinkParser::FillDocument(TiXmlDocument* doc)
 {
-    self->ClearDevices();
+    ClearDevices();
     TiXmlElement* root = docxml::FindRoot(doc, "AlarmLink");
-    return root == nullptr ? docxml::kNoRoot : self->ReadXml(root);
-}
-}  // namespace
-
-int XMLAlarmLinkParser::LoadFile(const char* path)
-{
-    return docxml::PlainLoadFile(path, [this](TiXmlDocument* doc) { return FillLink(this, doc); });
-}
-
-int XMLAlarmLinkParser::ParseString(const char* text)
-{
-    return docxml::PlainParseString(text, [this](TiXmlDocument* doc) { return FillLink(this, doc); });
-}
-
-int XMLAlarmLinkParser::SaveFile(const char* path)
-{
-    return docxml::WriteFile(path, [this](TiXmlDocument* doc) { return WriteXml(doc); });
-}
-
-int XMLAlarmLinkParser::ToString(char* buffer, int size, int* length)
-{
-    return docxml::WriteString(buffer, size, length, [this](TiXmlDocument* doc) { return WriteXml(doc); });
+    return root == nullptr ? docxml::kNoRoot : ReadXml(root);
 }

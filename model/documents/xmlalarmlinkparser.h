@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/documents/doccursor.h"
+#include "model/documents/xmldocio.h"
 
 class TiXmlDocument;
 class TiXmlElement;
@@ -95,7 +96,7 @@ private:
     std::map<uint8_t, std::unique_ptr<AlarmLinkTypeEntry>> types_;
 };
 
-class XMLAlarmLinkParser {
+class XMLAlarmLinkParser : public docxml::PlainDocument<XMLAlarmLinkParser> {
 public:
     XMLAlarmLinkParser() = default;
     ~XMLAlarmLinkParser();
@@ -104,10 +105,8 @@ public:
 
     // Plain document: 0, -101, -102, -201, or -401 a missing number, -402 a missing "id" or
     // "cameraId". Devices are rebuilt on every read. Writing moves every entry's cursors to the end.
-    int LoadFile(const char* path);
-    int SaveFile(const char* path);
-    int ParseString(const char* text);
-    int ToString(char* buffer, int size, int* length);
+    // (LoadFile, SaveFile, ParseString and ToString come from docxml::PlainDocument.)
+    int FillDocument(TiXmlDocument* doc);  // the parsed document read in
     int ReadXml(TiXmlElement* root);
     int WriteXml(TiXmlDocument* doc);
 

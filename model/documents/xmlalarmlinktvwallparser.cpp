@@ -216,22 +216,7 @@ int XMLAlarmLinkTvWallParser::Read(TiXmlDocument* doc)
     return docxml::kOk;
 }
 
-int XMLAlarmLinkTvWallParser::LoadFile(const char* path)
+int XMLAlarmLinkTvWallParser::FillDocument(TiXmlDocument* doc)
 {
-    return docxml::PlainLoadFile(path, [this](TiXmlDocument* doc) { return Read(doc); });
-}
-
-int XMLAlarmLinkTvWallParser::ParseString(const char* text)
-{
-    return docxml::PlainParseString(text, [this](TiXmlDocument* doc) { return Read(doc); });
-}
-
-int XMLAlarmLinkTvWallParser::SaveFile(const char* path)
-{
-    return docxml::WriteFile(path, [this](TiXmlDocument* doc) { return WriteXml(doc); });
-}
-
-int XMLAlarmLinkTvWallParser::ToString(char* buffer, int size, int* length)
-{
-    return docxml::WriteString(buffer, size, length, [this](TiXmlDocument* doc) { return WriteXml(doc); });
+    return Read(doc);
 }

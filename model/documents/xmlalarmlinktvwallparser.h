@@ -10,6 +10,7 @@
 
 #include "model/documents/alarmlinkcfg.h"
 #include "model/documents/doccursor.h"
+#include "model/documents/xmldocio.h"
 
 class TiXmlDocument;
 class TiXmlElement;
@@ -57,7 +58,7 @@ private:
     docxml::Cursor<Periods> cursor_;
 };
 
-class XMLAlarmLinkTvWallParser {
+class XMLAlarmLinkTvWallParser : public docxml::PlainDocument<XMLAlarmLinkTvWallParser> {
 public:
     XMLAlarmLinkTvWallParser() = default;
     ~XMLAlarmLinkTvWallParser();
@@ -66,11 +67,9 @@ public:
 
     // 0, -101 (no path), -102 (not loaded), -201 (no root). Missions and periods of the file
     // replace those with the same ids; the others stay.
-    int LoadFile(const char* path);
-    int SaveFile(const char* path);
+    // (LoadFile, SaveFile, ParseString and ToString come from docxml::PlainDocument.)
+    int FillDocument(TiXmlDocument* doc);  // the parsed document read in
     // 0, -101 (no, empty or unparsable text), -201.
-    int ParseString(const char* text);
-    int ToString(char* buffer, int size, int* length);
     int WriteXml(TiXmlDocument* doc);
 
     AlarmLinkCfg* FindCfg(int32_t id);

@@ -54,4 +54,31 @@ int PlainParseString(const char* text, const std::function<int(TiXmlDocument*)>&
 int WriteFile(const char* path, const std::function<int(TiXmlDocument*)>& build);
 int WriteString(char* buffer, int size, int* length, const std::function<int(TiXmlDocument*)>& build);
 
+// The four operations of a plain document class, from two of its own: Derived::FillDocument gets
+// the parsed document after a successful load (empty what is rebuilt, find the root, read) and
+// Derived::WriteXml builds an empty document. Results as the functions above give them.
+template <class Derived>
+class PlainDocument {
+public:
+    int LoadFile(const char* path)
+    {
+        return PlainLoadFile(path, [this](TiXmlDocument* doc) { return Self()->FillDocument(doc); });
+    }
+    int ParseString(const char* text)
+    {
+        return PlainParseString(text, [this](TiXmlDocument* doc) { return Self()->FillDocument(doc); });
+    }
+    int SaveFile(const char* path)
+    {
+        return WriteFile(path, [this](TiXmlDocument* doc) { return Self()->WriteXml(doc); });
+    }
+    int ToString(char* buffer, int size, int* length)
+    {
+        return WriteString(buffer, size, length, [this](TiXmlDocument* doc) { return Self()->WriteXml(doc); });
+    }
+
+private:
+    Derived* Self() { return static_cast<Derived*>(this); }
+};
+
 }  // namespace docxml

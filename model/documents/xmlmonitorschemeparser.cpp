@@ -177,36 +177,6 @@ int XMLMonitorSchemeParser::Build(TiXmlDocument* doc)
     return docxml::kOk;
 }
 
-MonitorProject* XMLMonitorSchemeParser::AddProject(const char* name)
-{
-    return projects_.Add(name);
-}
-
-MonitorProject* XMLMonitorSchemeParser::FindProject(const char* name)
-{
-    return projects_.Find(name);
-}
-
-int XMLMonitorSchemeParser::DeleteProject(const char* name)
-{
-    return projects_.Delete(name);
-}
-
-void XMLMonitorSchemeParser::ClearProjects()
-{
-    projects_.Clear();
-}
-
-MonitorProject* XMLMonitorSchemeParser::GetFirstProject()
-{
-    return projects_.GetFirst();
-}
-
-MonitorProject* XMLMonitorSchemeParser::GetNextProject()
-{
-    return projects_.GetNext();
-}
-
 MonitorTask* XMLMonitorSchemeParser::AddTask(const char* name, int32_t windowCount)
 {
     if (name == nullptr)

@@ -17,7 +17,7 @@
 class TiXmlDocument;
 class TiXmlElement;
 
-class XMLMonitorSchemeParser {
+class XMLMonitorSchemeParser : public MonitorProjectHolder {
 public:
     static constexpr int kTextLimit = 1048576;
 
@@ -35,15 +35,6 @@ public:
     // REQUIRES: buffer of kTextLimit (1 MiB) bytes; the text fits when it is at most 1 MiB - 2.
     int ToString(char* buffer, int* length);
     const char* GetLastError() const { return error_.Get(); }
-
-    // Null for a null name; else appends a new empty project (names may repeat).
-    MonitorProject* AddProject(const char* name);
-    MonitorProject* FindProject(const char* name);
-    // -1 for a null name; else removes the first project of that name, 0 also when none.
-    int DeleteProject(const char* name);
-    void ClearProjects();
-    MonitorProject* GetFirstProject();
-    MonitorProject* GetNextProject();
 
     // Null for a null name; else appends a task with a new id and no windows. New ids are the
     // counter plus one, skipping ids of tasks already in the list.
@@ -75,7 +66,6 @@ private:
     // The attribute's text; sets the error text when it is missing.
     const char* Require(TiXmlElement* e, const char* name);
 
-    MonitorProjectList projects_;
     docxml::NamedList<MonitorTask> tasks_;
     int32_t idCreator_ = 0;
     XMLErrorText error_;

@@ -43,39 +43,9 @@ const char* XMLTVWallSchemeParser::Require(TiXmlElement* e, const char* name)
 
 // ---- Projects -------------------------------------------------------------------------------
 
-MonitorProject* XMLTVWallSchemeParser::AddProject(const char* name)
-{
-    return projects_.Add(name);
-}
-
 bool XMLTVWallSchemeParser::HasProject(const char* name)
 {
     return FindProject(name) != nullptr;
-}
-
-MonitorProject* XMLTVWallSchemeParser::FindProject(const char* name)
-{
-    return projects_.Find(name);
-}
-
-int XMLTVWallSchemeParser::DeleteProject(const char* name)
-{
-    return projects_.Delete(name);
-}
-
-void XMLTVWallSchemeParser::ClearProjects()
-{
-    projects_.Clear();
-}
-
-MonitorProject* XMLTVWallSchemeParser::GetFirstProject()
-{
-    return projects_.GetFirst();
-}
-
-MonitorProject* XMLTVWallSchemeParser::GetNextProject()
-{
-    return projects_.GetNext();
 }
 
 // ---- Tasks ----------------------------------------------------------------------------------

@@ -22,7 +22,7 @@
 class TiXmlDocument;
 class TiXmlElement;
 
-class XMLTVWallSchemeParser {
+class XMLTVWallSchemeParser : public MonitorProjectHolder {
 public:
     XMLTVWallSchemeParser() = default;
     ~XMLTVWallSchemeParser();
@@ -41,15 +41,7 @@ public:
     int ToStringForDecoder(char* buffer, int size, int* length, const char* decoderId);
     const char* GetLastError() const { return error_.Get(); }
 
-    // Null for a null name; else appends a new empty project (names may repeat).
-    MonitorProject* AddProject(const char* name);
     bool HasProject(const char* name);
-    MonitorProject* FindProject(const char* name);
-    // -1 for a null name; else removes the first project of that name, 0 also when none.
-    int DeleteProject(const char* name);
-    void ClearProjects();
-    MonitorProject* GetFirstProject();
-    MonitorProject* GetNextProject();
 
     // Null for a null name; else appends a task with a new id and fresh windows. New ids are the
     // counter plus one, skipping ids of tasks already in the list.
@@ -108,7 +100,6 @@ private:
     // The attribute's text or number; sets the error text when it is missing.
     const char* Require(TiXmlElement* e, const char* name);
 
-    MonitorProjectList projects_;
     docxml::NamedList<TVWallTask> tasks_;
     ChannelExternList externs_;
     Decoders decoders_;
