@@ -8,7 +8,8 @@
 #   protocol/             -> base
 #   model/                -> protocol (record layouts), base
 #   logic/                -> model, protocol, base, platform/devsdk, platform/win,
-#                            player (its public header only)
+#                            platform/playsdk (the decode channels sit on the player SDKs),
+#                            platform/stream (the stream analysers), player (its public header only)
 #   player/               -> platform/playsdk, platform/surface, platform/stream, base
 #   platform/X/           -> base; besides:
 #       platform/ui         -> platform/win, platform/surface
@@ -34,7 +35,7 @@ allowed() {
     base) echo "" ;;
     protocol) echo "base/" ;;
     model) echo "protocol/ base/" ;;
-    logic) echo "model/ protocol/ base/ platform/devsdk/ platform/win/ player/ovelaplayer.h" ;;
+    logic) echo "model/ protocol/ base/ platform/devsdk/ platform/win/ platform/playsdk/ platform/stream/ player/ovelaplayer.h" ;;
     player) echo "platform/playsdk/ platform/surface/ platform/stream/ base/" ;;
     platform/ui) echo "base/ platform/win/ platform/surface/" ;;
     platform/playsdk) echo "base/ platform/stream/ platform/surface/" ;;
