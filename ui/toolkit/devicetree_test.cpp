@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+#include <QTreeWidget>
 #include <memory>
 
 #include "ui/toolkit/testorganization.h"
@@ -288,6 +290,97 @@ TEST(DeviceTree, DropsOutsideTheTreeGoToListsCombosEditsAndTheVideoControl)
     EXPECT_EQ(host.got[3].lParam, MAKELPARAM(onVideo.x, onVideo.y));
     CMyTreeCtrl::SetMainWindow(nullptr);
     EXPECT_FALSE(tree.IsDragging());
+}
+
+TEST(DeviceTree, ADragShowsItsImageAndHighlightsTheTreeItemOrTheListRowUnderThePointer)
+{
+    Fixture f;
+    DropHost host;
+    CMyTreeCtrl tree(&f.view);
+    tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 380}, &host, 40);
+    tree.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels, false, false);
+    tree.m_dragEnabled = 1;
+    HTREEITEM channel = tree.FindChannelItem("ch-0");
+    HTREEITEM recorder = tree.FindDeviceItem("nvr-1");
+    tree.ExpandToItem(channel);
+    ASSERT_TRUE(tree.BeginDrag(channel, host.ScreenPointIn(tree, 40, 40)));
+    EXPECT_FALSE(tree.BeginDrag(recorder)) << "one drag at a time";
+    ASSERT_NE(tree.DragImage(), nullptr);
+    EXPECT_TRUE(tree.DragImage()->isVisible());
+    EXPECT_FALSE(tree.DragImage()->isActiveWindow());
+
+    // Over another item inside the tree: the image follows, the item is drop-highlighted.
+    RECT itemRect;
+    ASSERT_TRUE(tree.GetItemRect(recorder, &itemRect, TRUE));
+    POINT overRecorder = host.ScreenPointIn(tree, 40, (itemRect.top + itemRect.bottom) / 2);
+    ASSERT_GE(overRecorder.y - host.ScreenPointIn(tree, 0, 0).y, 20) << "the item lies clear of the edge";
+    tree.MoveDrag(overRecorder);
+    EXPECT_EQ(tree.DragImage()->pos(), QPoint(overRecorder.x + 1, overRecorder.y + 1)) << "just past the pointer's tip";
+    EXPECT_EQ(tree.GetDropHighlightItem(), recorder);
+    EXPECT_EQ(tree.GetDropListRow(), -1);
+
+    // Over the list's row: the tree item loses the highlight and the row gets it.
+    RECT rowRect;
+    ASSERT_TRUE(host.list.GetItemRect(0, &rowRect));
+    POINT overRow = host.ScreenPointIn(host.list, 30, (rowRect.top + rowRect.bottom) / 2);
+    tree.MoveDrag(overRow);
+    EXPECT_EQ(tree.GetDropHighlightItem(), nullptr);
+    EXPECT_EQ(tree.GetDropList(), &host.list);
+    EXPECT_EQ(tree.GetDropListRow(), 0);
+    auto* listView = qobject_cast<QTreeWidget*>(host.list.GetWidget());
+    EXPECT_EQ(listView->topLevelItem(0)->background(0), listView->palette().brush(QPalette::Highlight));
+    // Below the row: no row is highlighted any more.
+    tree.MoveDrag(host.ScreenPointIn(host.list, 30, 120));
+    EXPECT_EQ(tree.GetDropListRow(), -1);
+    EXPECT_EQ(listView->topLevelItem(0)->background(0), QBrush());
+
+    // The release takes the image and every highlight down.
+    tree.MoveDrag(overRow);
+    tree.EndDrag(overRow);
+    EXPECT_EQ(tree.DragImage(), nullptr);
+    EXPECT_EQ(tree.GetDropListRow(), -1);
+    EXPECT_EQ(listView->topLevelItem(0)->background(0), QBrush());
+    ASSERT_EQ(host.got.size(), 1u);
+    EXPECT_EQ(host.got[0].lParam, 0) << "dropped on row 0";
+
+    // Clearing the tree ends a drag in progress the same way.
+    ASSERT_TRUE(tree.BeginDrag(channel));
+    tree.MoveDrag(overRecorder);
+    tree.Clear();
+    EXPECT_FALSE(tree.IsDragging());
+    EXPECT_EQ(tree.DragImage(), nullptr);
+    EXPECT_EQ(tree.GetDropHighlightItem(), nullptr);
+}
+
+TEST(DeviceTree, ExpandingScrollingAndClearingTakeTheDeviceTooltipDown)
+{
+    Fixture f;
+    DropHost host;
+    CMyTreeCtrl tree(&f.view);
+    tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 60}, &host, 40);
+    tree.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels, false, false);
+    HTREEITEM recorder = tree.FindDeviceItem("nvr-1");
+    tree.ExpandToItem(tree.GetParentItem(recorder));
+    RECT itemRect;
+    ASSERT_TRUE(tree.GetItemRect(recorder, &itemRect, TRUE));
+    auto hover = [&] {
+        tree.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(itemRect.left + 5, (itemRect.top + itemRect.bottom) / 2));
+    };
+    hover();
+    ASSERT_FALSE(tree.GetWidget()->toolTip().isEmpty());
+    tree.Expand(recorder, TVE_EXPAND);
+    EXPECT_TRUE(tree.GetWidget()->toolTip().isEmpty()) << "expanding";
+    hover();
+    ASSERT_FALSE(tree.GetWidget()->toolTip().isEmpty());
+    auto* view = qobject_cast<QTreeWidget*>(tree.GetWidget());
+    ASSERT_GT(view->verticalScrollBar()->maximum(), 0);
+    view->verticalScrollBar()->setValue(1);
+    EXPECT_TRUE(tree.GetWidget()->toolTip().isEmpty()) << "scrolling";
+    view->verticalScrollBar()->setValue(0);
+    hover();
+    ASSERT_FALSE(tree.GetWidget()->toolTip().isEmpty());
+    tree.Clear();
+    EXPECT_TRUE(tree.GetWidget()->toolTip().isEmpty()) << "clearing";
 }
 
 TEST(DeviceTree, MatricesDecodersAndDeviceTooltips)
