@@ -570,18 +570,15 @@ bool CMyTreeCtrl::BeginDrag(HTREEITEM item, POINT screenPoint)
         return false;
     // The drag image: the item's icon and text as the tree shows them.
     auto* widgetItem = reinterpret_cast<QTreeWidgetItem*>(item);
-    QRect rect = tree->visualItemRect(widgetItem);
-    QPixmap picture;
-    if (!rect.isEmpty())
-        picture = tree->viewport()->grab(rect);
-    if (picture.isNull()) {
-        QFontMetrics metrics(widgetItem->font(0));
-        QSize size(16 + 4 + metrics.horizontalAdvance(widgetItem->text(0)), std::max(16, metrics.height()));
-        picture = QPixmap(size);
-        picture.fill(tree->palette().color(QPalette::Base));
+    QFontMetrics metrics(widgetItem->font(0));
+    QSize size(16 + 4 + metrics.horizontalAdvance(widgetItem->text(0)) + 2, std::max(16, metrics.height()));
+    QPixmap picture(size);
+    picture.fill(tree->palette().color(QPalette::Base));
+    {
         QPainter p(&picture);
         widgetItem->icon(0).paint(&p, 0, (size.height() - 16) / 2, 16, 16);
-        p.setPen(tree->palette().color(QPalette::Text));
+        QBrush foreground = widgetItem->foreground(0);
+        p.setPen(foreground.style() != Qt::NoBrush ? foreground.color() : tree->palette().color(QPalette::Text));
         p.setFont(widgetItem->font(0));
         p.drawText(QRect(20, 0, size.width() - 20, size.height()), Qt::AlignVCenter, widgetItem->text(0));
     }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <filesystem>
 #include <memory>
 
 #include "ui/toolkit/testorganization.h"
@@ -308,6 +310,8 @@ TEST(DeviceTree, ADragShowsItsImageAndHighlightsTheTreeItemOrTheListRowUnderTheP
     ASSERT_NE(tree.DragImage(), nullptr);
     EXPECT_TRUE(tree.DragImage()->isVisible());
     EXPECT_FALSE(tree.DragImage()->isActiveWindow());
+    std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
+    tree.DragImage()->grab().save(QString(QEL_SCREENSHOT_DIR) + "/toolkit-tree-drag-image.png");
 
     // Over another item inside the tree: the image follows, the item is drop-highlighted.
     RECT itemRect;
@@ -445,4 +449,56 @@ TEST(MyDialog, ShowsItselfAtItsStoredRectangle)
     EXPECT_EQ(r.right - r.left, 200);
     EXPECT_EQ(r.bottom - r.top, 100);
     dialog.DestroyWindow();
+}
+
+TEST(DeviceTree, ColouredItemsArePaintedInTheirColourAndBoldOthersInTheTreeTextColour)
+{
+    Fixture f;
+    DropHost host;
+    ColourSink sink;
+    CMyTreeCtrl tree(&f.view);
+    tree.m_sink = &sink;
+    tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 380}, &host, 40);
+    tree.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels, false, false);
+    HTREEITEM recorder = tree.FindDeviceItem("nvr-1");
+    HTREEITEM channel = tree.FindChannelItem("ch-0");
+    tree.ExpandToItem(channel);
+    auto* view = qobject_cast<QTreeWidget*>(tree.GetWidget());
+    QImage shot = view->viewport()->grab().toImage();
+    std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
+    shot.save(QString(QEL_SCREENSHOT_DIR) + "/toolkit-device-tree.png");
+    // Counts the pixels of the item's text drawn in the colour.
+    auto inkOf = [&](HTREEITEM item, QColor colour) {
+        QRect r = view->visualItemRect(reinterpret_cast<QTreeWidgetItem*>(item));
+        int count = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                count += QColor(shot.pixel(x, y)) == colour;
+        return count;
+    };
+    QColor green(0, 200, 0);
+    EXPECT_GT(inkOf(recorder, green), 10) << "the sink's colour";
+    EXPECT_EQ(inkOf(channel, green), 0) << "an item without a colour entry keeps the tree's own";
+    EXPECT_TRUE(view->visualItemRect(reinterpret_cast<QTreeWidgetItem*>(recorder)).isValid());
+    QFont font = reinterpret_cast<QTreeWidgetItem*>(recorder)->font(0);
+    EXPECT_TRUE(font.bold());
+    EXPECT_EQ(font.family(), view->font().family()) << "no face name: the tree's own font";
+}
+
+TEST(DeviceTree, APlainTreeFollowsItsThumbWhileItIsDragged)
+{
+    Host host;
+    CTreeCtrlEx tree;
+    tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 120}, &host, 41);
+    for (int i = 0; i < 100; ++i)
+        tree.InsertItem("Item " + std::to_string(i));
+    auto* view = qobject_cast<QTreeWidget*>(tree.GetWidget());
+    view->doItemsLayout();
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 20);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(20);
+    EXPECT_EQ(view->indexAt(QPoint(5, 5)).row(), 20) << "the rows follow before the thumb is released";
+    bar->setSliderDown(false);
+    EXPECT_EQ(bar->value(), 20);
 }
