@@ -173,20 +173,32 @@ TEST(AutoSelectCombo, OpensTheListAndKeepsTheTypingInTheEdit)
     QPoint below = combo.GetWidget()->mapToGlobal(QPoint(0, combo.GetWidget()->height()));
     EXPECT_EQ(combo.DropList()->geometry().topLeft(), below);
 
-    // Escape closes it; clicking an item of an open list chooses it and closes the list.
-    QTest::keyClick(line, Qt::Key_Escape);
+    // A click into the edit field closes it, and so does Escape; clicking an item of an open list
+    // chooses it and closes the list.
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(5, line->height() / 2));
     EXPECT_FALSE(combo.IsDropListOpen());
+    QTest::keyClick(line, Qt::Key_End);
     QTest::keyClick(line, Qt::Key_Backspace);
     QTest::keyClick(line, Qt::Key_Backspace);
     EXPECT_EQ(line->text().toStdString(), "Gate");
-    ASSERT_TRUE(combo.IsDropListOpen());
+    ASSERT_TRUE(combo.IsDropListOpen()) << "Gate 2 matches first";
     EXPECT_EQ(combo.GetCurSel(), 2);
+    QTest::keyClick(line, Qt::Key_Escape);
+    EXPECT_FALSE(combo.IsDropListOpen());
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(line, Qt::Key_Backspace);
+    EXPECT_EQ(line->text().toStdString(), "");
+    ASSERT_TRUE(combo.IsDropListOpen()) << "the empty text is found in the first item";
+    EXPECT_EQ(combo.GetCurSel(), 0);
+    QTest::keyClicks(line, "Fr");
+    EXPECT_EQ(combo.GetCurSel(), 1);
     QListView* list = combo.DropList();
     QRect first = list->visualRect(list->model()->index(0, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_FALSE(combo.IsDropListOpen());
     EXPECT_EQ(combo.GetCurSel(), 0);
     EXPECT_EQ(line->text().toStdString(), "Camera 12");
+    EXPECT_TRUE(focusInEdit());
 }
 
 TEST(LimitEdits, RefuseNameBreakingCharactersAndPaste)

@@ -200,8 +200,8 @@ int CAutoSelectCmb::FindBestItem(const std::string& text) const
 
 namespace {
 
-// Closes the search's drop-down list when the edit field loses the focus or the operator presses
-// Escape or Enter there; the keys themselves still reach the combo box.
+// Closes the search's drop-down list when the edit field loses the focus, the operator clicks the
+// combo box or presses Escape or Enter there; the clicks and keys still reach the combo box.
 class DropListCloser : public QObject {
 public:
     DropListCloser(QWidget* list, QObject* parent) : QObject(parent), list_(list) {}
@@ -209,7 +209,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        bool close = event->type() == QEvent::FocusOut || event->type() == QEvent::Hide;
+        // A click on the combo box (its arrow or its edit field) closes the list as well.
+        bool close = event->type() == QEvent::FocusOut || event->type() == QEvent::Hide ||
+                     event->type() == QEvent::MouseButtonPress;
         if (event->type() == QEvent::KeyPress) {
             int key = static_cast<QKeyEvent*>(event)->key();
             close = key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
