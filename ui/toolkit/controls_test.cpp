@@ -1,8 +1,10 @@
 // The toolkit's controls: skinned buttons, slider and label, combo boxes and edits.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 
 #include "ui/toolkit/mybutton.h"
@@ -132,6 +134,71 @@ TEST(AutoSelectCombo, FindsTheLowestPositionCaseSensitively)
     QTest::keyClicks(line, "Gate");
     EXPECT_EQ(combo.GetCurSel(), 2);
     EXPECT_EQ(line->text().toStdString(), "Gate");
+}
+
+TEST(AutoSelectCombo, OpensTheListAndKeepsTheTypingInTheEdit)
+{
+    Host host;
+    CAutoSelectCmb combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, RECT{0, 0, 150, 24}, &host, 9));
+    for (const char* item : {"Camera 12", "Front gate", "Gate 2", "Gate 12"})
+        combo.AddString(item);
+    combo.SetCurSel(-1);
+    host.GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.GetWidget()));
+    auto* line = qobject_cast<QComboBox*>(combo.GetWidget())->lineEdit();
+    line->setFocus();
+    QWidget* comboWidget = combo.GetWidget();
+    auto focusInEdit = [&] {
+        return QApplication::focusWidget() == line || QApplication::focusWidget() == comboWidget;
+    };
+    ASSERT_TRUE(focusInEdit());
+    EXPECT_FALSE(combo.IsDropListOpen());
+
+    // The first match opens the list on the item; the edit keeps the focus and the typed text.
+    QTest::keyClicks(line, "Gat");
+    ASSERT_TRUE(combo.IsDropListOpen());
+    EXPECT_EQ(combo.DropList()->currentIndex().row(), 2);
+    EXPECT_TRUE(focusInEdit());
+    EXPECT_EQ(line->text().toStdString(), "Gat") << "the typing is not completed";
+    // Typing goes on in the edit while the list stays open and follows the best match.
+    QTest::keyClicks(line, "e 1");
+    EXPECT_EQ(line->text().toStdString(), "Gate 1");
+    EXPECT_EQ(line->cursorPosition(), 6);
+    EXPECT_TRUE(combo.IsDropListOpen());
+    EXPECT_EQ(combo.GetCurSel(), 3);
+    EXPECT_EQ(combo.DropList()->currentIndex().row(), 3);
+    EXPECT_TRUE(focusInEdit());
+    // The list opens under the combo box.
+    QPoint below = combo.GetWidget()->mapToGlobal(QPoint(0, combo.GetWidget()->height()));
+    EXPECT_EQ(combo.DropList()->geometry().topLeft(), below);
+
+    // A click into the edit field closes it, and so does Escape; clicking an item of an open list
+    // chooses it and closes the list.
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(5, line->height() / 2));
+    EXPECT_FALSE(combo.IsDropListOpen());
+    QTest::keyClick(line, Qt::Key_End);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    EXPECT_EQ(line->text().toStdString(), "Gate");
+    ASSERT_TRUE(combo.IsDropListOpen()) << "Gate 2 matches first";
+    EXPECT_EQ(combo.GetCurSel(), 2);
+    QTest::keyClick(line, Qt::Key_Escape);
+    EXPECT_FALSE(combo.IsDropListOpen());
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(line, Qt::Key_Backspace);
+    EXPECT_EQ(line->text().toStdString(), "");
+    ASSERT_TRUE(combo.IsDropListOpen()) << "the empty text is found in the first item";
+    EXPECT_EQ(combo.GetCurSel(), 0);
+    QTest::keyClicks(line, "Fr");
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    QListView* list = combo.DropList();
+    QRect first = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_FALSE(combo.IsDropListOpen());
+    EXPECT_EQ(combo.GetCurSel(), 0);
+    EXPECT_EQ(line->text().toStdString(), "Camera 12");
+    EXPECT_TRUE(focusInEdit());
 }
 
 TEST(LimitEdits, RefuseNameBreakingCharactersAndPaste)

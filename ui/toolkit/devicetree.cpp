@@ -1,8 +1,13 @@
 #include "ui/toolkit/devicetree.h"
 
+#include <QApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <algorithm>
 #include <cstdlib>
@@ -460,8 +465,11 @@ HTREEITEM CMyTreeCtrl::FindDecoderItem(const std::string& id) const
 
 void CMyTreeCtrl::Clear()
 {
-    if (dragging_ && GetCapture() == this)
-        ReleaseCapture();
+    if (dragging_) {
+        TearDownDrag();
+        if (GetCapture() == this)
+            ReleaseCapture();
+    }
     dragging_ = false;
     dragItem_ = dropTarget_ = nullptr;
     devices_.clear();
@@ -471,8 +479,34 @@ void CMyTreeCtrl::Clear()
     images_.clear();
     if (GetSafeHwnd()) {
         DeleteAllItems();
+        RemoveItemTooltips();
         Invalidate();
     }
+}
+
+void CMyTreeCtrl::RemoveItemTooltips()
+{
+    if (GetWidget() == nullptr)
+        return;
+    GetWidget()->setToolTip(QString());
+    QToolTip::hideText();
+}
+
+void CMyTreeCtrl::OnWidgetAttached()
+{
+    CTreeCtrl::OnWidgetAttached();
+    auto* tree = qobject_cast<QTreeWidget*>(GetWidget());
+    if (tree == nullptr)
+        return;
+    QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [this] { RemoveItemTooltips(); });
+    QObject::connect(tree, &QTreeWidget::itemCollapsed, tree, [this] { RemoveItemTooltips(); });
+    QObject::connect(tree->verticalScrollBar(), &QScrollBar::valueChanged, tree, [this] { RemoveItemTooltips(); });
+}
+
+BOOL CMyTreeCtrl::OnMouseWheel(UINT flags, short delta, POINT point)
+{
+    RemoveItemTooltips();
+    return CTreeCtrl::OnMouseWheel(flags, delta, point);
 }
 
 void CMyTreeCtrl::SetItemBold(HTREEITEM item, bool on)
@@ -519,6 +553,9 @@ CWnd*& MainWindow()
     return wnd;
 }
 constexpr int kEdgeMargin = 20;
+// The drag image hangs just below and right of the pointer's tip, so that the window under the
+// pointer is still the one a drop would land on.
+constexpr int kDragImageOffset = 1;
 }  // namespace
 
 void CMyTreeCtrl::SetMainWindow(CWnd* wnd)
@@ -526,10 +563,38 @@ void CMyTreeCtrl::SetMainWindow(CWnd* wnd)
     MainWindow() = wnd;
 }
 
-bool CMyTreeCtrl::BeginDrag(HTREEITEM item)
+bool CMyTreeCtrl::BeginDrag(HTREEITEM item, POINT screenPoint)
 {
-    if (!m_dragEnabled || item == nullptr)
+    auto* tree = qobject_cast<QTreeWidget*>(GetWidget());
+    if (!m_dragEnabled || item == nullptr || tree == nullptr || dragging_)
         return false;
+    // The drag image: the item's icon and text as the tree shows them.
+    auto* widgetItem = reinterpret_cast<QTreeWidgetItem*>(item);
+    QFontMetrics metrics(widgetItem->font(0));
+    QSize size(16 + 4 + metrics.horizontalAdvance(widgetItem->text(0)) + 2, std::max(16, metrics.height()));
+    QPixmap picture(size);
+    picture.fill(tree->palette().color(QPalette::Base));
+    {
+        QPainter p(&picture);
+        widgetItem->icon(0).paint(&p, 0, (size.height() - 16) / 2, 16, 16);
+        QBrush foreground = widgetItem->foreground(0);
+        p.setPen(foreground.style() != Qt::NoBrush ? foreground.color() : tree->palette().color(QPalette::Text));
+        p.setFont(widgetItem->font(0));
+        p.drawText(QRect(20, 0, size.width() - 20, size.height()), Qt::AlignVCenter, widgetItem->text(0));
+    }
+    if (picture.isNull())
+        return false;  // no image, no drag
+    auto* image = new QLabel(tree);
+    image->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                          Qt::WindowDoesNotAcceptFocus);
+    image->setAttribute(Qt::WA_ShowWithoutActivating);
+    image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    image->setWindowOpacity(0.7);
+    image->setPixmap(picture);
+    image->resize(picture.size());
+    image->move(screenPoint.x + kDragImageOffset, screenPoint.y + kDragImageOffset);
+    image->show();
+    dragImage_ = image;
     dragItem_ = item;
     dropTarget_ = nullptr;
     dragging_ = true;
@@ -537,10 +602,86 @@ bool CMyTreeCtrl::BeginDrag(HTREEITEM item)
     return true;
 }
 
+void CMyTreeCtrl::HighlightDropItem(HTREEITEM item)
+{
+    if (item == dropHighlight_)
+        return;
+    if (dropHighlight_ != nullptr)
+        SetItemState(dropHighlight_, 0, TVIS_DROPHILITED);
+    dropHighlight_ = item;
+    if (item != nullptr)
+        SetItemState(item, TVIS_DROPHILITED, TVIS_DROPHILITED);
+}
+
+void CMyTreeCtrl::HighlightListRow(CListCtrl* list, int row)
+{
+    if (list == dropList_ && row == dropListRow_)
+        return;
+    auto paintRow = [](CListCtrl* owner, int index, bool on) {
+        auto* view = owner ? qobject_cast<QTreeWidget*>(owner->GetWidget()) : nullptr;
+        QTreeWidgetItem* rowItem = view && index >= 0 ? view->topLevelItem(index) : nullptr;
+        if (rowItem == nullptr)
+            return;
+        QBrush brush = on ? view->palette().brush(QPalette::Highlight) : QBrush();
+        for (int column = 0; column < std::max(1, view->columnCount()); ++column)
+            rowItem->setBackground(column, brush);
+        view->viewport()->update();
+    };
+    paintRow(dropList_, dropListRow_, false);
+    dropList_ = row >= 0 ? list : nullptr;
+    dropListRow_ = row >= 0 ? row : -1;
+    paintRow(dropList_, dropListRow_, true);
+}
+
+void CMyTreeCtrl::TearDownDrag()
+{
+    if (dragImage_ != nullptr) {
+        dragImage_->hide();
+        dragImage_->deleteLater();
+        dragImage_ = nullptr;
+    }
+    HighlightDropItem(nullptr);
+    HighlightListRow(nullptr, -1);
+}
+
+void CMyTreeCtrl::MoveDrag(POINT screenPoint)
+{
+    if (!dragging_)
+        return;
+    if (dragImage_ != nullptr)
+        dragImage_->move(screenPoint.x + kDragImageOffset, screenPoint.y + kDragImageOffset);
+    POINT point = screenPoint;
+    ScreenToClient(&point);
+    RECT client;
+    GetClientRect(&client);
+    bool nearEdge = point.x < client.left + kEdgeMargin || point.y < client.top + kEdgeMargin ||
+                    point.x >= client.right - kEdgeMargin || point.y >= client.bottom - kEdgeMargin;
+    HTREEITEM under = HitTest(point);
+    HighlightDropItem(under);
+    dropTarget_ = nearEdge ? nullptr : under;
+    if (!nearEdge) {
+        HighlightListRow(nullptr, -1);
+        return;
+    }
+    auto* list = dynamic_cast<CListCtrl*>(CWnd::WindowFromPoint(screenPoint));
+    int row = -1;
+    if (list != nullptr) {
+        POINT p = screenPoint;
+        list->ScreenToClient(&p);
+        int column = 0;
+        row = list->SubItemHitTest(p, &column);
+    }
+    HighlightListRow(list, row);
+}
+
 BOOL CMyTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TVN_BEGINDRAG)
-        BeginDrag(reinterpret_cast<NMTREEVIEW*>(lParam)->itemNew.hItem);
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TVN_BEGINDRAG) {
+        auto* nm = reinterpret_cast<NMTREEVIEW*>(lParam);
+        POINT screen = nm->ptDrag;
+        ClientToScreen(&screen);
+        BeginDrag(nm->itemNew.hItem, screen);
+    }
     return CTreeCtrl::OnChildNotify(message, wParam, lParam, result);
 }
 
@@ -552,11 +693,9 @@ void CMyTreeCtrl::OnMouseMove(UINT flags, POINT point)
         GetWidget()->setToolTip(QString::fromStdString(tip));
     }
     if (dragging_) {
-        RECT client;
-        GetClientRect(&client);
-        bool nearEdge = point.x < client.left + kEdgeMargin || point.y < client.top + kEdgeMargin ||
-                        point.x >= client.right - kEdgeMargin || point.y >= client.bottom - kEdgeMargin;
-        dropTarget_ = nearEdge ? nullptr : HitTest(point);
+        POINT screen = point;
+        ClientToScreen(&screen);
+        MoveDrag(screen);
     }
     CTreeCtrl::OnMouseMove(flags, point);
 }
@@ -576,6 +715,7 @@ void CMyTreeCtrl::EndDrag(POINT screenPoint)
     if (!dragging_)
         return;
     dragging_ = false;
+    TearDownDrag();
     if (GetCapture() == this)
         ReleaseCapture();
     if (dropTarget_ == dragItem_)

@@ -149,9 +149,21 @@ public:
 
     // Dragging an item out of the tree: started by the tree's begin-drag notification (when drag
     // is enabled), followed by the mouse, ended by the release at a screen point.
-    bool BeginDrag(HTREEITEM item);
+    bool BeginDrag(HTREEITEM item, POINT screenPoint = POINT{});
+    // The pointer moved to a screen point while dragging: the drag image follows it, the item
+    // under it is drop-highlighted, and near the edges or outside the tree a list's row under
+    // the cursor is highlighted instead.
+    void MoveDrag(POINT screenPoint);
     void EndDrag(POINT screenPoint);
     bool IsDragging() const { return dragging_; }
+    // The window showing the dragged item under the pointer; null when no drag is in progress.
+    QWidget* DragImage() const { return dragImage_; }
+    HTREEITEM GetDropHighlightItem() const { return dropHighlight_; }
+    // The list and its row drop-highlighted now; null and -1 when none.
+    CListCtrl* GetDropList() const { return dropList_; }
+    int GetDropListRow() const { return dropListRow_; }
+    // Takes down the device tooltip shown over the tree.
+    void RemoveItemTooltips();
     // Where drops on the video-window control are posted (the main window).
     static void SetMainWindow(CWnd* wnd);
 
@@ -164,8 +176,14 @@ protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnMouseMove(UINT flags, POINT point) override;
     void OnLButtonUp(UINT flags, POINT point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
+    void OnWidgetAttached() override;
 
 private:
+    void HighlightDropItem(HTREEITEM item);
+    void HighlightListRow(CListCtrl* list, int row);
+    // Hides and deletes the drag image and removes both drop highlights.
+    void TearDownDrag();
     void Drop(POINT screenPoint);
     HTREEITEM Insert(const std::string& text, int image, HTREEITEM parent, IOrganizationView::Node node);
     // Asks the sink for a colour; records it and sets bold when bold is asked for.
@@ -176,6 +194,10 @@ private:
     bool dragging_ = false;
     HTREEITEM dragItem_ = nullptr;
     HTREEITEM dropTarget_ = nullptr;
+    HTREEITEM dropHighlight_ = nullptr;
+    QWidget* dragImage_ = nullptr;
+    CListCtrl* dropList_ = nullptr;
+    int dropListRow_ = -1;
     std::map<HTREEITEM, int> colors_;
     std::map<HTREEITEM, int> images_;
     std::map<std::string, HTREEITEM> devices_, decoders_, channels_;

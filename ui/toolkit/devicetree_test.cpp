@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <filesystem>
 #include <memory>
 
 #include "ui/toolkit/testorganization.h"
@@ -290,6 +294,99 @@ TEST(DeviceTree, DropsOutsideTheTreeGoToListsCombosEditsAndTheVideoControl)
     EXPECT_FALSE(tree.IsDragging());
 }
 
+TEST(DeviceTree, ADragShowsItsImageAndHighlightsTheTreeItemOrTheListRowUnderThePointer)
+{
+    Fixture f;
+    DropHost host;
+    CMyTreeCtrl tree(&f.view);
+    tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 380}, &host, 40);
+    tree.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels, false, false);
+    tree.m_dragEnabled = 1;
+    HTREEITEM channel = tree.FindChannelItem("ch-0");
+    HTREEITEM recorder = tree.FindDeviceItem("nvr-1");
+    tree.ExpandToItem(channel);
+    ASSERT_TRUE(tree.BeginDrag(channel, host.ScreenPointIn(tree, 40, 40)));
+    EXPECT_FALSE(tree.BeginDrag(recorder)) << "one drag at a time";
+    ASSERT_NE(tree.DragImage(), nullptr);
+    EXPECT_TRUE(tree.DragImage()->isVisible());
+    EXPECT_FALSE(tree.DragImage()->isActiveWindow());
+    std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
+    tree.DragImage()->grab().save(QString(QEL_SCREENSHOT_DIR) + "/toolkit-tree-drag-image.png");
+
+    // Over another item inside the tree: the image follows, the item is drop-highlighted.
+    RECT itemRect;
+    ASSERT_TRUE(tree.GetItemRect(recorder, &itemRect, TRUE));
+    POINT overRecorder = host.ScreenPointIn(tree, 40, (itemRect.top + itemRect.bottom) / 2);
+    ASSERT_GE(overRecorder.y - host.ScreenPointIn(tree, 0, 0).y, 20) << "the item lies clear of the edge";
+    tree.MoveDrag(overRecorder);
+    EXPECT_EQ(tree.DragImage()->pos(), QPoint(overRecorder.x + 1, overRecorder.y + 1)) << "just past the pointer's tip";
+    EXPECT_EQ(tree.GetDropHighlightItem(), recorder);
+    EXPECT_EQ(tree.GetDropListRow(), -1);
+
+    // Over the list's row: the tree item loses the highlight and the row gets it.
+    RECT rowRect;
+    ASSERT_TRUE(host.list.GetItemRect(0, &rowRect));
+    POINT overRow = host.ScreenPointIn(host.list, 30, (rowRect.top + rowRect.bottom) / 2);
+    tree.MoveDrag(overRow);
+    EXPECT_EQ(tree.GetDropHighlightItem(), nullptr);
+    EXPECT_EQ(tree.GetDropList(), &host.list);
+    EXPECT_EQ(tree.GetDropListRow(), 0);
+    auto* listView = qobject_cast<QTreeWidget*>(host.list.GetWidget());
+    EXPECT_EQ(listView->topLevelItem(0)->background(0), listView->palette().brush(QPalette::Highlight));
+    // Below the row: no row is highlighted any more.
+    tree.MoveDrag(host.ScreenPointIn(host.list, 30, 120));
+    EXPECT_EQ(tree.GetDropListRow(), -1);
+    EXPECT_EQ(listView->topLevelItem(0)->background(0), QBrush());
+
+    // The release takes the image and every highlight down.
+    tree.MoveDrag(overRow);
+    tree.EndDrag(overRow);
+    EXPECT_EQ(tree.DragImage(), nullptr);
+    EXPECT_EQ(tree.GetDropListRow(), -1);
+    EXPECT_EQ(listView->topLevelItem(0)->background(0), QBrush());
+    ASSERT_EQ(host.got.size(), 1u);
+    EXPECT_EQ(host.got[0].lParam, 0) << "dropped on row 0";
+
+    // Clearing the tree ends a drag in progress the same way.
+    ASSERT_TRUE(tree.BeginDrag(channel));
+    tree.MoveDrag(overRecorder);
+    tree.Clear();
+    EXPECT_FALSE(tree.IsDragging());
+    EXPECT_EQ(tree.DragImage(), nullptr);
+    EXPECT_EQ(tree.GetDropHighlightItem(), nullptr);
+}
+
+TEST(DeviceTree, ExpandingScrollingAndClearingTakeTheDeviceTooltipDown)
+{
+    Fixture f;
+    DropHost host;
+    CMyTreeCtrl tree(&f.view);
+    tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 60}, &host, 40);
+    tree.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels, false, false);
+    HTREEITEM recorder = tree.FindDeviceItem("nvr-1");
+    tree.ExpandToItem(tree.GetParentItem(recorder));
+    RECT itemRect;
+    ASSERT_TRUE(tree.GetItemRect(recorder, &itemRect, TRUE));
+    auto hover = [&] {
+        tree.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(itemRect.left + 5, (itemRect.top + itemRect.bottom) / 2));
+    };
+    hover();
+    ASSERT_FALSE(tree.GetWidget()->toolTip().isEmpty());
+    tree.Expand(recorder, TVE_EXPAND);
+    EXPECT_TRUE(tree.GetWidget()->toolTip().isEmpty()) << "expanding";
+    hover();
+    ASSERT_FALSE(tree.GetWidget()->toolTip().isEmpty());
+    auto* view = qobject_cast<QTreeWidget*>(tree.GetWidget());
+    ASSERT_GT(view->verticalScrollBar()->maximum(), 0);
+    view->verticalScrollBar()->setValue(1);
+    EXPECT_TRUE(tree.GetWidget()->toolTip().isEmpty()) << "scrolling";
+    view->verticalScrollBar()->setValue(0);
+    hover();
+    ASSERT_FALSE(tree.GetWidget()->toolTip().isEmpty());
+    tree.Clear();
+    EXPECT_TRUE(tree.GetWidget()->toolTip().isEmpty()) << "clearing";
+}
+
 TEST(DeviceTree, MatricesDecodersAndDeviceTooltips)
 {
     Fixture f;
@@ -352,4 +449,56 @@ TEST(MyDialog, ShowsItselfAtItsStoredRectangle)
     EXPECT_EQ(r.right - r.left, 200);
     EXPECT_EQ(r.bottom - r.top, 100);
     dialog.DestroyWindow();
+}
+
+TEST(DeviceTree, ColouredItemsArePaintedInTheirColourAndBoldOthersInTheTreeTextColour)
+{
+    Fixture f;
+    DropHost host;
+    ColourSink sink;
+    CMyTreeCtrl tree(&f.view);
+    tree.m_sink = &sink;
+    tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 380}, &host, 40);
+    tree.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels, false, false);
+    HTREEITEM recorder = tree.FindDeviceItem("nvr-1");
+    HTREEITEM channel = tree.FindChannelItem("ch-0");
+    tree.ExpandToItem(channel);
+    auto* view = qobject_cast<QTreeWidget*>(tree.GetWidget());
+    QImage shot = view->viewport()->grab().toImage();
+    std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
+    shot.save(QString(QEL_SCREENSHOT_DIR) + "/toolkit-device-tree.png");
+    // Counts the pixels of the item's text drawn in the colour.
+    auto inkOf = [&](HTREEITEM item, QColor colour) {
+        QRect r = view->visualItemRect(reinterpret_cast<QTreeWidgetItem*>(item));
+        int count = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                count += QColor(shot.pixel(x, y)) == colour;
+        return count;
+    };
+    QColor green(0, 200, 0);
+    EXPECT_GT(inkOf(recorder, green), 10) << "the sink's colour";
+    EXPECT_EQ(inkOf(channel, green), 0) << "an item without a colour entry keeps the tree's own";
+    EXPECT_TRUE(view->visualItemRect(reinterpret_cast<QTreeWidgetItem*>(recorder)).isValid());
+    QFont font = reinterpret_cast<QTreeWidgetItem*>(recorder)->font(0);
+    EXPECT_TRUE(font.bold());
+    EXPECT_EQ(font.family(), view->font().family()) << "no face name: the tree's own font";
+}
+
+TEST(DeviceTree, APlainTreeFollowsItsThumbWhileItIsDragged)
+{
+    Host host;
+    CTreeCtrlEx tree;
+    tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 120}, &host, 41);
+    for (int i = 0; i < 100; ++i)
+        tree.InsertItem("Item " + std::to_string(i));
+    auto* view = qobject_cast<QTreeWidget*>(tree.GetWidget());
+    view->doItemsLayout();
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 20);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(20);
+    EXPECT_EQ(view->indexAt(QPoint(5, 5)).row(), 20) << "the rows follow before the thumb is released";
+    bar->setSliderDown(false);
+    EXPECT_EQ(bar->value(), 20);
 }

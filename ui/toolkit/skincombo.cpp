@@ -1,8 +1,13 @@
 #include "ui/toolkit/skincombo.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QPointer>
 #include <QStyle>
 
 #include "platform/ui/cdc.h"
@@ -154,20 +159,24 @@ LRESULT CSkinCbx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CComboBox::WindowProc(message, wParam, lParam);
 }
 
+int CSkinCbx::DropListWidth() const
+{
+    // The open list is as wide as the widest item, a scroll bar and one "0".
+    QFontMetrics metrics(hasFont_ ? font_.Font() : DefaultDialogFont());
+    int widest = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+        std::string text;
+        GetLBText(i, text);
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
+    }
+    int scroll = GetWidget() ? GetWidget()->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+    return widest + scroll + metrics.horizontalAdvance(QStringLiteral("0"));
+}
+
 BOOL CSkinCbx::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (message == WM_COMMAND && HIWORD(wParam) == CBN_DROPDOWN) {
-        // The open list is as wide as the widest item, a scroll bar and one "0".
-        QFontMetrics metrics(hasFont_ ? font_.Font() : DefaultDialogFont());
-        int widest = 0;
-        for (int i = 0; i < GetCount(); ++i) {
-            std::string text;
-            GetLBText(i, text);
-            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
-        }
-        int scroll = GetWidget() ? GetWidget()->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
-        SetDroppedWidth(widest + scroll + metrics.horizontalAdvance(QStringLiteral("0")));
-    }
+    if (message == WM_COMMAND && HIWORD(wParam) == CBN_DROPDOWN)
+        SetDroppedWidth(DropListWidth());
     return CComboBox::OnChildNotify(message, wParam, lParam, result);
 }
 
@@ -189,6 +198,64 @@ int CAutoSelectCmb::FindBestItem(const std::string& text) const
     return best;
 }
 
+namespace {
+
+// Closes the search's drop-down list when the edit field loses the focus, the operator clicks the
+// combo box or presses Escape or Enter there; the clicks and keys still reach the combo box.
+class DropListCloser : public QObject {
+public:
+    DropListCloser(QWidget* list, QObject* parent) : QObject(parent), list_(list) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A click on the combo box (its arrow or its edit field) closes the list as well.
+        bool close = event->type() == QEvent::FocusOut || event->type() == QEvent::Hide ||
+                     event->type() == QEvent::MouseButtonPress;
+        if (event->type() == QEvent::KeyPress) {
+            int key = static_cast<QKeyEvent*>(event)->key();
+            close = key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+        }
+        if (close && list_ != nullptr)
+            list_->hide();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> list_;
+};
+
+}  // namespace
+
+bool CAutoSelectCmb::IsDropListOpen() const
+{
+    return list_ != nullptr && list_->isVisible();
+}
+
+void CAutoSelectCmb::CloseDropList()
+{
+    if (list_ != nullptr)
+        list_->hide();
+}
+
+void CAutoSelectCmb::OpenDropList(int item)
+{
+    auto* combo = qobject_cast<QComboBox*>(GetWidget());
+    if (combo == nullptr)
+        return;
+    if (list_ == nullptr)
+        return;
+    int rows = std::min(std::max(combo->count(), 1), combo->maxVisibleItems());
+    int rowHeight = std::max(list_->sizeHintForRow(0), 1);
+    int width = std::max(combo->width(), DropListWidth());
+    list_->resize(width, rows * rowHeight + 2 * list_->frameWidth());
+    list_->move(combo->mapToGlobal(QPoint(0, combo->height())));
+    QModelIndex index = combo->model()->index(item, 0);
+    list_->setCurrentIndex(index);
+    list_->scrollTo(index);
+    list_->show();
+}
+
 void CAutoSelectCmb::AutoSelect()
 {
     auto* combo = qobject_cast<QComboBox*>(GetWidget());
@@ -203,10 +270,12 @@ void CAutoSelectCmb::AutoSelect()
     if (best < 0 || best == GetCurSel())
         return;
     GetWidget()->unsetCursor();
-    // Only highlight the item: the operator's typing stays as it was.
+    // Open the list on the item and highlight it there: the operator's typing stays as it was.
+    OpenDropList(best);
     QSignalBlocker blocker(combo);
     QSignalBlocker editBlocker(edit);
     combo->setCurrentIndex(best);
+    list_->setCurrentIndex(combo->model()->index(best, 0));
     edit->setText(QString::fromStdString(typed));
     if (start >= 0 && length > 0)
         edit->setSelection(start, length);
@@ -218,8 +287,34 @@ void CAutoSelectCmb::OnWidgetAttached()
 {
     CSkinCbx::OnWidgetAttached();
     auto* combo = qobject_cast<QComboBox*>(GetWidget());
-    if (combo && combo->lineEdit())
+    if (combo && combo->lineEdit()) {
         QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this] { AutoSelect(); });
+        // The search only highlights; the combo box's own inline completion would change the
+        // operator's typing.
+        combo->setCompleter(nullptr);
+        // A tool window that is shown without activation and refuses the focus: the list opens
+        // under the edit field while every key still goes to the edit field.
+        list_ = new QListView(combo);
+        list_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        list_->setAttribute(Qt::WA_ShowWithoutActivating);
+        list_->setFocusPolicy(Qt::NoFocus);
+        list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list_->setSelectionMode(QAbstractItemView::SingleSelection);
+        list_->setModel(combo->model());
+        list_->setFont(combo->font());
+        QListView* list = list_;
+        QObject::connect(list, &QListView::clicked, combo, [list, combo](const QModelIndex& index) {
+            list->hide();
+            combo->setCurrentIndex(index.row());
+            if (combo->lineEdit())
+                combo->lineEdit()->setFocus();
+        });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, list,
+                         [list, combo](int index) { list->setCurrentIndex(combo->model()->index(index, 0)); });
+        auto* closer = new DropListCloser(list_, combo);
+        combo->lineEdit()->installEventFilter(closer);
+        combo->installEventFilter(closer);
+    }
 }
 
 BOOL CAutoSelectCmb::OnCommand(WPARAM wParam, LPARAM lParam)

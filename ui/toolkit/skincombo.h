@@ -10,6 +10,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 
+class QListView;
+
 class CSkinCbx : public CComboBox {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CSkinCbx)
@@ -39,6 +41,8 @@ protected:
 
     // The two drawing steps shared by the paint and the item drawing.
     void DrawSkin(CDC* dc, const RECT& client);
+    // The width of the open list: the widest item, a scroll bar and one "0".
+    int DropListWidth() const;
 
 private:
     CBitmap states_[4];
@@ -57,8 +61,18 @@ public:
     void AutoSelect();
     // The item AutoSelect would choose for text: lowest position of text, first item on ties; -1.
     int FindBestItem(const std::string& text) const;
+    // The open drop-down list of the search (a window that never takes the keyboard focus, so
+    // the operator keeps typing in the edit field); null without an edit field.
+    QListView* DropList() const { return list_; }
+    bool IsDropListOpen() const;
+    void CloseDropList();
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnWidgetAttached() override;
+
+private:
+    void OpenDropList(int item);
+
+    QListView* list_ = nullptr;  // owned by the combo box's widget
 };

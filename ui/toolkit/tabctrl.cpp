@@ -1,7 +1,10 @@
 #include "ui/toolkit/tabctrl.h"
 
+#include <QPainter>
+#include <QTabBar>
 #include <QWidget>
 #include <algorithm>
+#include <set>
 
 // --- CTabCtrlEx ------------------------------------------------------------------------------------
 
@@ -50,11 +53,38 @@ std::string CTabCtrlEx::TabText(int index) const
     return index >= 0 && index < static_cast<int>(names_.size()) ? names_[index] : std::string();
 }
 
+void CTabCtrlEx::OnWidgetAttached()
+{
+    CTabCtrl::OnWidgetAttached();
+    // Vertical tabs run down the left side of the control. (The tab bar lays a vertical column
+    // out at its left edge only, so TCS_RIGHT does not move it.)
+    if (auto* bar = qobject_cast<QTabBar*>(GetWidget()); bar && (style_ & TCS_VERTICAL))
+        bar->setShape(QTabBar::RoundedWest);
+}
+
+int CTabCtrlEx::GetRowCount() const
+{
+    // Tabs of one row share their top edge (their left edge for vertical tabs).
+    std::set<int> rows;
+    for (int i = 0; i < GetItemCount(); ++i) {
+        RECT r{};
+        if (GetItemRect(i, &r))
+            rows.insert((style_ & TCS_VERTICAL) ? r.left : r.top);
+    }
+    return std::max<int>(1, static_cast<int>(rows.size()));
+}
+
 RECT CTabCtrlEx::PageArea() const
 {
     RECT client;
     GetClientRect(&client);
     RECT tab{};
+    if (style_ & TCS_VERTICAL) {
+        int tabWidth = GetItemCount() > 0 && GetItemRect(0, &tab) ? GetRowCount() * (tab.right - tab.left) : 0;
+        bool right = (style_ & TCS_RIGHT) != 0;
+        return RECT{right ? 2 : tabWidth + 2, 2, right ? client.right - tabWidth - 2 : client.right + 2,
+                    client.bottom + 2};
+    }
     int tabHeight = GetItemCount() > 0 && GetItemRect(0, &tab) ? tab.bottom : 0;
     bool bottom = (style_ & TCS_BOTTOM) != 0;
     RECT page{2, bottom ? 2 : tabHeight + 2, client.right + 2, client.bottom + 2};
@@ -103,6 +133,19 @@ void CTabCtrlEx::OnPaint()
         dc.FrameRect(&r, &border);
         dc.SetTextColor(sel ? colors_.selectedText : colors_.unselectedText);
         std::string text = TabText(i).substr(0, 63);
+        QPainter* painter = dc.Painter();
+        if ((style_ & TCS_VERTICAL) && painter != nullptr) {
+            // A vertical tab's text reads upwards along the tab.
+            painter->save();
+            painter->setFont(font_.Font());
+            painter->setPen(qel::ui::ToQColor(sel ? colors_.selectedText : colors_.unselectedText));
+            painter->translate(r.left, r.bottom);
+            painter->rotate(-90);
+            painter->drawText(QRect(0, 0, r.bottom - r.top, r.right - r.left), Qt::AlignCenter,
+                              QString::fromStdString(text));
+            painter->restore();
+            return;
+        }
         dc.DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     };
     for (int i = 0; i < GetItemCount(); ++i)
@@ -227,7 +270,7 @@ void CTabCtrlSSL::SizePage(int index)
     GetClientRect(&client);
     if (page == nullptr || !GetItemRect(index, &tab))
         return;
-    const int rows = 1;
+    const int rows = GetRowCount();
     if (style_ & TCS_VERTICAL) {
         int t = rows * (tab.right - tab.left);
         page->MoveWindow((style_ & TCS_RIGHT) ? 3 : t + 3, 5, client.right - t - 6, client.bottom - 10);

@@ -34,8 +34,11 @@ public:
     // Inserts a text tab; with dragging enabled its name, index and rectangle are recorded.
     virtual int InsertTab(int index, const std::string& text);
     std::string TabText(int index) const;
+    // The number of rows (columns for vertical tabs) the tabs are laid out in; 1 without tabs.
+    int GetRowCount() const;
 
 protected:
+    void OnWidgetAttached() override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnMouseMove(UINT flags, POINT point) override;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWidget>
+#include <filesystem>
 
 #include "platform/ui/controls.h"
 
@@ -128,4 +130,56 @@ TEST(TabCtrlEx, DraggingTheFirstTabOverTheSecondExchangesThem)
     EXPECT_EQ(tabs.TabText(1), "Live");
     EXPECT_EQ(tabs.TabText(2), "Map");
     EXPECT_EQ(tabs.GetCurSel(), 1) << "the dragged tab stays selected at its new place";
+}
+
+TEST(TabCtrlSSL, VerticalTabsRunDownTheLeftSideAndThePageFillsTheRest)
+{
+    Host host;
+    {
+        CTabCtrlSSL tabs;
+        ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE | TCS_VERTICAL, RECT{0, 0, 380, 280}, &host, 50));
+        CWnd pages[3];
+        for (int i = 0; i < 3; ++i) {
+            pages[i].Create("QelPage", "", WS_CHILD, RECT{0, 0, 10, 10}, &host, 60 + i);
+            ASSERT_EQ(tabs.AddPage("Page " + std::to_string(i), i, &pages[i]), i);
+        }
+        RECT first, second;
+        ASSERT_TRUE(tabs.GetItemRect(0, &first));
+        ASSERT_TRUE(tabs.GetItemRect(1, &second));
+        EXPECT_GE(second.top, first.bottom) << "one tab below the other";
+        EXPECT_EQ(second.left, first.left);
+        EXPECT_EQ(tabs.GetRowCount(), 1);
+        int t = first.right - first.left;
+        EXPECT_LT(t, 100) << "the tabs are a narrow column";
+        RECT page;
+        pages[0].GetWindowRect(&page);
+        tabs.ScreenToClient(&page);
+        EXPECT_EQ(page.left, t + 3);
+        EXPECT_EQ(page.top, 5);
+        EXPECT_EQ(page.right - page.left, 380 - t - 6);
+        EXPECT_EQ(page.bottom - page.top, 280 - 10);
+        EXPECT_LE(first.right, page.left) << "tabs on the left of the page";
+        std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
+        tabs.GetWidget()->grab().save(QString(QEL_SCREENSHOT_DIR) + "/toolkit-vertical-tabs.png");
+    }
+}
+
+TEST(TabCtrlSSL, TheRowCountFollowsTheLaidOutTabs)
+{
+    Host host;
+    CTabCtrlSSL tabs;
+    ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 280}, &host, 50));
+    EXPECT_EQ(tabs.GetRowCount(), 1) << "no tabs";
+    CWnd pages[6];
+    for (int i = 0; i < 6; ++i) {
+        pages[i].Create("QelPage", "", WS_CHILD, RECT{0, 0, 10, 10}, &host, 60 + i);
+        tabs.AddPage("Channel group " + std::to_string(i), i, &pages[i]);
+    }
+    // More tabs than the width holds stay on one row that scrolls; the page sits under that row.
+    EXPECT_EQ(tabs.GetRowCount(), 1);
+    RECT tab, page;
+    tabs.GetItemRect(0, &tab);
+    pages[0].GetWindowRect(&page);
+    tabs.ScreenToClient(&page);
+    EXPECT_EQ(page.top, tab.bottom - tab.top + 5);
 }
