@@ -1,0 +1,148 @@
+// The client's global settings and the records that travel between the UI and the logic thread.
+// The settings come from "Qel_Config.ini" in the program folder; some keys are written back with
+// their defaults so that an operator finds them in the file.
+//
+// Threads: the settings are read and changed on the UI thread only. The request and event stores
+// have their own locks and may be used from any thread.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "logic/core/logicmessage.h"
+#include "platform/ui/wintypes.h"
+
+class CDataCenter;
+
+// The [TimeOutSet] keys, in file order, with their defaults in milliseconds.
+enum TimeOutIndex : int {
+    TO_Login_Process,
+    TO_Get_Domain_Emap_Xml,
+    TO_Save_UserFile_Xml,
+    TO_Modify_Password,
+    TO_Get_Alarm_Cfg,
+    TO_Get_Emap_Inside,
+    TO_Get_Capture_Picture,
+    TO_Delete_Cruise_Set,
+    TO_Add_Cruise,
+    TO_Add_Info_Deal,
+    TO_Add_Mulite_Confirm,
+    TO_Download_Check,
+    TO_Record_Search,
+    TO_Alarm_Scheme_Check,
+    TO_Ctrl_Out_Check,
+    TO_Alarm_Timeout_Check,
+    TO_Disk_Size_Check,
+    TO_TagOperationTimeOut,
+    TO_QueryTagVideoTimeOut,
+    TO_Alarm_LinkTvWall_Check,
+    TO_Count
+};
+
+struct TimeOutKey {
+    const char* key;
+    int defaultMs;
+};
+extern const TimeOutKey kTimeOutKeys[TO_Count];
+
+// Player models a live player can use: 1 and 2 keep 15 and 8 frames, 100 + n keeps n.
+constexpr int kDefaultMonitorModeFallback = 2;
+bool IsValidMonitorMode(int mode);
+
+class CClientConfig {
+public:
+    static CClientConfig* GetInstance();
+    static void ReleaseInstance();
+
+    CClientConfig();
+    CClientConfig(const CClientConfig&) = delete;
+    CClientConfig& operator=(const CClientConfig&) = delete;
+
+    // The data store that receives SyncTime, MediaTransProto and GrantPerNum; none leaves it alone.
+    void SetDataStore(CDataCenter* store) { dataStore_ = store; }
+
+    // Reads [LocalSet], [Function], [Version_Info] and [TimeOutSet] of the file.
+    void LoadSettings(std::string fileName);
+    // Reads the 20 [TimeOutSet] keys; a key that reads as its default is written back.
+    void LoadTimeOutSettings(std::string fileName);
+    // Writes the value as decimal text.
+    static bool WriteIntSetting(const char* section, const char* key, int value, const std::string& fileName);
+    // The [LocalSet] keys the main window applies at start: HideNoDeviceOrg, StreamType,
+    // PTZTimeout, AutoStreamByWnd, Minimize (and ShowDlgWhenAlarm when it is on) and PicturePath.
+    void LoadLocalSettings(const std::string& fileName);
+    // [ClientLog] level and filename (the log handler's threshold and base name).
+    void LoadLogValues(const std::string& fileName);
+
+    // [LocalSet] PicturePath or RecordPath; when empty, the program folder and "Picture" / "Record".
+    static std::string ReadPicturePath(const std::string& fileName, const std::string& programFolder);
+    static std::string ReadRecordPath(const std::string& fileName, const std::string& programFolder);
+    // [LocalSet] PictureType into the picture type; returns ".bmp" for 0, else ".jpg".
+    const char* ReadPictureType(const std::string& fileName);
+    // [LocalSet] BroadcastLimit (20 when missing).
+    static int ReadBroadcastLimit(const std::string& fileName);
+    // [LocalSet] DeviceTabOrder; a value that is not 7 characters long becomes "0,1,2,3", written back.
+    static std::string ReadDeviceTabOrder(const std::string& fileName);
+    static bool WriteDeviceTabOrder(const std::array<int, 4>& tabIds, const std::string& fileName);
+
+    // Request store: gives the record the next sequence number and keeps a copy under it.
+    void StoreRequest(LOGIC_COMMAND& record);
+    // Copies the stored request out and forgets it; -1 (record untouched) when not stored.
+    int TakeRequest(int seq, LOGIC_COMMAND& out);
+    // Event store: keeps a copy under the next key, returned.
+    int StoreEvent(const LOGIC_COMMAND& record);
+    int TakeEvent(int key, LOGIC_COMMAND& out);
+
+    // Settings (defaults as constructed).
+    int m_nAutoStreamByWnd = 0;
+    int m_nStreamType = 1;  // 1 main stream, 2 sub stream
+    int m_nPTZTimeout = 30;
+    std::string m_strVersion = "V1.0";
+    std::string m_strPicturePath;
+    std::string m_strUserName;       // of the last login attempt
+    std::string m_strServerAddress;  // of the last login attempt
+    int m_nPictureType = -1;
+    int m_nMinimize = 0;
+    int m_nShowDlgWhenAlarm = 0;
+    int m_nDivisionScreen = 1;
+    int m_nAutoZoomEmap = 0;
+    int m_nMaxWindows = 36;
+    int m_nHideNoDeviceOrg = 0;
+    int m_nAlarmMaxWindows = 9;
+    int m_nEnableDirectMatrix = 0;
+    int m_nPrimaryDomain = 1;
+    int m_nFileIndexId = -1;
+    int m_nAutoStreamWndRect = 24552;
+    uint8_t m_bDebugString = 0;
+    COLORREF m_WinTextDefaultColor = 0x0000FF;
+    COLORREF m_WinTextColor = 0x438F32;
+    std::array<int, TO_Count> m_TimeOuts{};
+
+    // Values other parts of the process read.
+    int m_nShowRate = 0;
+    int m_nUseProxy = 0;
+    int m_nProxyPTZ = 0;
+    int m_nDefaultMonitorMode = kDefaultMonitorModeFallback;
+    int m_nMediaTransProto = 0;  // 2: RTP runs over the RTSP connection
+    int m_nGrantPerNum = 100000;
+    int m_nSyncTime = 0;
+    std::array<COLORREF, 3> m_AlarmColorLevel{255, 255, 255};
+    int m_nLogLevel = 6;
+    std::string m_strLogFileName = "log\\QelClient";
+
+    bool RtpOverRtsp() const { return m_nMediaTransProto == 2; }
+
+private:
+    CDataCenter* dataStore_ = nullptr;
+
+    std::mutex requestLock_;
+    std::map<int, LOGIC_COMMAND> requests_;
+    int requestSeq_ = 0;
+
+    std::mutex eventLock_;
+    std::map<int, LOGIC_COMMAND> events_;
+    std::atomic<int> eventKey_{0};
+};
