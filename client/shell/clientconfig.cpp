@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "base/log/cfileloghandler.h"
+#include "base/log/clogger.h"
 #include "client/shell/uihelpers.h"
 #include "logic/cms/cmscommmdl.h"
 #include "model/datastore/datacenter.h"
@@ -81,6 +83,31 @@ void CClientConfig::ReleaseInstance()
 }
 
 CClientConfig::CClientConfig() = default;
+
+CClientConfig::~CClientConfig()
+{
+    DropLogHandler();
+}
+
+void CClientConfig::DropLogHandler()
+{
+    if (!logHandler_)
+        return;
+    CLoggerSingleton::GetInstance()->getLogger()->removeHandler(logHandler_.get());
+    logHandler_.reset();
+}
+
+void CClientConfig::LoadLogSettings(const std::string& programFolder)
+{
+    constexpr int kLogFileSize = 1048576;
+    LoadLogValues(programFolder + "Qel_Config.ini");
+    std::string prefix = m_strLogFileName;
+    if (prefix.empty() || prefix.front() != '/')
+        prefix = programFolder + prefix;
+    DropLogHandler();
+    logHandler_ = std::make_unique<CFileLogHandler>(m_nLogLevel, prefix.c_str(), kLogFileSize, false, true);
+    CLoggerSingleton::GetInstance()->getLogger()->addHandler(logHandler_.get());
+}
 
 bool CClientConfig::WriteIntSetting(const char* section, const char* key, int value, const std::string& fileName)
 {

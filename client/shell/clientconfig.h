@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "platform/ui/wintypes.h"
 
 class CDataCenter;
+class CFileLogHandler;
 
 // The [TimeOutSet] keys, in file order, with their defaults in milliseconds.
 enum TimeOutIndex : int {
@@ -59,6 +61,7 @@ public:
     static void ReleaseInstance();
 
     CClientConfig();
+    ~CClientConfig();
     CClientConfig(const CClientConfig&) = delete;
     CClientConfig& operator=(const CClientConfig&) = delete;
 
@@ -76,6 +79,9 @@ public:
     void LoadLocalSettings(const std::string& fileName);
     // [ClientLog] level and filename (the log handler's threshold and base name).
     void LoadLogValues(const std::string& fileName);
+    // Reads [ClientLog] of programFolder + "Qel_Config.ini" and registers a file log handler
+    // (1 MiB files) writing below the program folder; a second call replaces the first handler.
+    void LoadLogSettings(const std::string& programFolder);
 
     // [LocalSet] PicturePath or RecordPath; when empty, the program folder and "Picture" / "Record".
     static std::string ReadPicturePath(const std::string& fileName, const std::string& programFolder);
@@ -136,7 +142,10 @@ public:
     bool RtpOverRtsp() const { return m_nMediaTransProto == 2; }
 
 private:
+    void DropLogHandler();
+
     CDataCenter* dataStore_ = nullptr;
+    std::unique_ptr<CFileLogHandler> logHandler_;
 
     std::mutex requestLock_;
     std::map<int, LOGIC_COMMAND> requests_;

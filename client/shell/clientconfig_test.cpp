@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <vector>
 
+#include "base/log/clogger.h"
 #include "logic/cms/cmscommmdl.h"
 #include "platform/testing/tempdir.h"
 #include "platform/win/profile.h"
@@ -225,6 +227,24 @@ TEST(ClientConfig, LogValues)
     config.LoadLogValues(dir.Write("Qel_Config.ini", "[ClientLog]\nlevel=3\nfilename=log\\Operator\n"));
     EXPECT_EQ(config.m_nLogLevel, 3);
     EXPECT_EQ(config.m_strLogFileName, "log\\Operator");
+}
+
+TEST(ClientConfig, LogSettingsWriteBelowTheProgramFolder)
+{
+    TempDir dir;
+    dir.Write("Qel_Config.ini", "[ClientLog]\nlevel=5\nfilename=log\\Client\n");
+    {
+        CClientConfig config;
+        config.LoadLogSettings(dir.path() + "/");
+        QEL_LOG(LOG_SEVERE, "configuration log line %d", 42);
+    }  // the handler writes out and is unregistered
+    bool found = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        if (entry.is_regular_file() &&
+            TempDir::Read(entry.path().string()).find("configuration log line 42") != std::string::npos)
+            found = entry.path().string().find("/log/") != std::string::npos;
+    EXPECT_TRUE(found);
+    QEL_LOG(LOG_SEVERE, "after the handler went");  // must not reach a deleted handler
 }
 
 TEST(ClientConfig, StoresNumberFromOneAndHandEachRecordOutOnce)
