@@ -66,6 +66,18 @@ COLORREF ParseColour(std::string text)
     return ParseColorText(text.data());
 }
 
+// Copies the record stored under key out and forgets it; -1 (out untouched) when none is.
+int TakeStored(std::mutex& lock, std::map<int, LOGIC_COMMAND>& records, int key, LOGIC_COMMAND& out)
+{
+    std::lock_guard guard(lock);
+    auto it = records.find(key);
+    if (it == records.end())
+        return -1;
+    out = it->second;
+    records.erase(it);
+    return 0;
+}
+
 }  // namespace
 
 CClientConfig* CClientConfig::GetInstance()
@@ -262,13 +274,7 @@ void CClientConfig::StoreRequest(LOGIC_COMMAND& record)
 
 int CClientConfig::TakeRequest(int seq, LOGIC_COMMAND& out)
 {
-    std::lock_guard lock(requestLock_);
-    auto it = requests_.find(seq);
-    if (it == requests_.end())
-        return -1;
-    out = it->second;
-    requests_.erase(it);
-    return 0;
+    return TakeStored(requestLock_, requests_, seq, out);
 }
 
 int CClientConfig::StoreEvent(const LOGIC_COMMAND& record)
@@ -281,11 +287,5 @@ int CClientConfig::StoreEvent(const LOGIC_COMMAND& record)
 
 int CClientConfig::TakeEvent(int key, LOGIC_COMMAND& out)
 {
-    std::lock_guard lock(eventLock_);
-    auto it = events_.find(key);
-    if (it == events_.end())
-        return -1;
-    out = it->second;
-    events_.erase(it);
-    return 0;
+    return TakeStored(eventLock_, events_, key, out);
 }
