@@ -10,7 +10,12 @@
 #include "base/log/clogger.h"
 #include "client/shell/uihelpers.h"
 #include "logic/cms/cmscommmdl.h"
+#include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
+#include "model/documents/monitorproject.h"
+#include "model/documents/monitortask.h"
+#include "model/documents/xmlmonitorschemeparser.h"
+#include "model/organization/rudorganization.h"
 #include "platform/win/profile.h"
 
 const TimeOutKey kTimeOutKeys[TO_Count] = {
@@ -94,11 +99,69 @@ void CClientConfig::ReleaseInstance()
     g_instance.reset();
 }
 
-CClientConfig::CClientConfig() = default;
+CClientConfig::CClientConfig() : organizationCopy_(std::make_unique<RUDOrganization>()) {}
 
 CClientConfig::~CClientConfig()
 {
+    logicModules_.clear();
     DropLogHandler();
+}
+
+CLogicMdl* CClientConfig::AddLogicModule(int serverKey)
+{
+    auto& slot = logicModules_[serverKey];
+    if (slot)
+        return nullptr;
+    slot = std::make_unique<CLogicMdl>(serverKey);
+    return slot.get();
+}
+
+CLogicMdl* CClientConfig::GetCurrentLogicMdl()
+{
+    auto it = logicModules_.find(currentServerKey_);
+    return it == logicModules_.end() ? nullptr : it->second.get();
+}
+
+bool CClientConfig::IsProjectRunning(const std::string& name) const
+{
+    return m_RunningItem.project == 1 && m_RunningItem.name == name;
+}
+
+bool CClientConfig::IsTaskScheduled(const std::string& taskName) const
+{
+    if (m_RunningItem.name.empty())
+        return false;
+    if (m_RunningItem.project == 0)
+        return m_RunningItem.name == taskName;
+    if (!dataStore_)
+        return false;
+    bool scheduled = false;
+    dataStore_->WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) {
+        MonitorProject* project = scheme.FindProject(m_RunningItem.name.c_str());
+        MonitorTask* task = scheme.FindTask(taskName.c_str());
+        if (!project || !task)
+            return;
+        for (MonitorProjectTask* entry = project->GetFirstTask(); entry && !scheduled; entry = project->GetNextTask())
+            scheduled = entry->taskId == task->id;
+    });
+    return scheduled;
+}
+
+int CClientConfig::CopyOrganization()
+{
+    if (!dataStore_)
+        return 0;
+    dataStore_->WithResidentTree([&](RUDOrganization& resident) {
+        if (organizationCopy_->CopyFrom(&resident) != 0)
+            organizationCopy_->Clear();
+    });
+    return 0;
+}
+
+int CClientConfig::ClearOrganizationCopy()
+{
+    organizationCopy_->Clear();
+    return 0;
 }
 
 void CClientConfig::DropLogHandler()

@@ -19,6 +19,8 @@
 
 class CDataCenter;
 class CFileLogHandler;
+class CLogicMdl;
+class RUDOrganization;
 
 // The [TimeOutSet] keys, in file order, with their defaults in milliseconds.
 enum TimeOutIndex : int {
@@ -94,6 +96,24 @@ public:
     static std::string ReadDeviceTabOrder(const std::string& fileName);
     static bool WriteDeviceTabOrder(const std::array<int, 4>& tabIds, const std::string& fileName);
 
+    // The logic module of a server key: made when the key has none (returned); none when it has.
+    CLogicMdl* AddLogicModule(int serverKey);
+    // The module of the current server key; none when that key has no module.
+    CLogicMdl* GetCurrentLogicMdl();
+
+    // True when the running item is a project of this name.
+    bool IsProjectRunning(const std::string& name) const;
+    // True when the task runs: as the running single task, or as an entry of the running project
+    // (looked up in the data store's monitor scheme).
+    bool IsTaskScheduled(const std::string& taskName) const;
+
+    // Fills the organisation copy from the data store's resident tree (emptied when the copy
+    // fails); 0.
+    int CopyOrganization();
+    // Empties the organisation copy; 0.
+    int ClearOrganizationCopy();
+    RUDOrganization& OrganizationCopy() { return *organizationCopy_; }
+
     // Request store: gives the record the next sequence number and keeps a copy under it.
     void StoreRequest(LOGIC_COMMAND& record);
     // Copies the stored request out and forgets it; -1 (record untouched) when not stored.
@@ -139,6 +159,18 @@ public:
     int m_nLogLevel = 6;
     std::string m_strLogFileName = "log\\QelClient";
 
+    // The running monitor item.
+    struct RunningMonitorItem {
+        int running = 0;
+        int state = 1;    // 1 nothing runs, 2 paused, 3 runs
+        int project = 0;  // 1 a project, 0 a single task
+        std::string name;
+        int settingsWindowOpen = 0;
+    };
+    RunningMonitorItem m_RunningItem;
+    int m_nTaskEditorOpen = 0;
+    int m_nActiveAlarmScheme = 0;
+
     bool RtpOverRtsp() const { return m_nMediaTransProto == 2; }
 
 private:
@@ -146,6 +178,9 @@ private:
 
     CDataCenter* dataStore_ = nullptr;
     std::unique_ptr<CFileLogHandler> logHandler_;
+    std::map<int, std::unique_ptr<CLogicMdl>> logicModules_;
+    int currentServerKey_ = 0;
+    std::unique_ptr<RUDOrganization> organizationCopy_;
 
     std::mutex requestLock_;
     std::map<int, LOGIC_COMMAND> requests_;

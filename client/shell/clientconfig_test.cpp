@@ -8,7 +8,15 @@
 #include <vector>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_string.h"
 #include "logic/cms/cmscommmdl.h"
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
+#include "model/documents/monitorproject.h"
+#include "model/documents/monitortask.h"
+#include "model/documents/xmlmonitorschemeparser.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/rudorganization.h"
 #include "platform/testing/tempdir.h"
 #include "platform/win/profile.h"
 
@@ -245,6 +253,64 @@ TEST(ClientConfig, LogSettingsWriteBelowTheProgramFolder)
             found = entry.path().string().find("/log/") != std::string::npos;
     EXPECT_TRUE(found);
     QEL_LOG(LOG_SEVERE, "after the handler went");  // must not reach a deleted handler
+}
+
+TEST(ClientConfig, OneLogicModulePerServerKey)
+{
+    CClientConfig config;
+    EXPECT_EQ(config.GetCurrentLogicMdl(), nullptr);
+    CLogicMdl* first = config.AddLogicModule(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(config.AddLogicModule(0), nullptr);
+    EXPECT_EQ(config.GetCurrentLogicMdl(), first);
+    EXPECT_NE(config.AddLogicModule(1), nullptr);
+    EXPECT_EQ(config.GetCurrentLogicMdl(), first);
+}
+
+TEST(ClientConfig, RunningProjectsAndScheduledTasks)
+{
+    CDataCenter store;
+    store.WithMonitorScheme([](XMLMonitorSchemeParser& scheme) {
+        MonitorTask* gate = scheme.AddTask("Gate", 4);
+        scheme.AddTask("Lobby", 1);
+        scheme.AddProject("Night")->AddTask(gate->id, 0, 3600);
+    });
+    CClientConfig config;
+    config.SetDataStore(&store);
+    EXPECT_FALSE(config.IsTaskScheduled("Gate"));  // nothing runs
+
+    config.m_RunningItem.name = "Gate";
+    config.m_RunningItem.project = 0;
+    EXPECT_TRUE(config.IsTaskScheduled("Gate"));
+    EXPECT_FALSE(config.IsTaskScheduled("Lobby"));
+    EXPECT_FALSE(config.IsProjectRunning("Gate"));
+
+    config.m_RunningItem.name = "Night";
+    config.m_RunningItem.project = 1;
+    EXPECT_TRUE(config.IsProjectRunning("Night"));
+    EXPECT_TRUE(config.IsTaskScheduled("Gate"));
+    EXPECT_FALSE(config.IsTaskScheduled("Lobby"));
+    EXPECT_FALSE(config.IsTaskScheduled("Missing"));
+    config.m_RunningItem.name = "Day";
+    EXPECT_FALSE(config.IsTaskScheduled("Gate"));
+}
+
+TEST(ClientConfig, OrganisationCopyFollowsTheDataStore)
+{
+    CDataCenter store;
+    auto* org = new RUDOrganization();
+    auto* device = new RUDDevice(nullptr);
+    OV_CopyString(device->id, "D1");
+    org->AddDevice(device->id, device);
+    store.SetOrganization(1, org);
+    ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
+
+    CClientConfig config;
+    config.SetDataStore(&store);
+    EXPECT_EQ(config.CopyOrganization(), 0);
+    EXPECT_NE(config.OrganizationCopy().FindDevice("D1"), nullptr);
+    EXPECT_EQ(config.ClearOrganizationCopy(), 0);
+    EXPECT_EQ(config.OrganizationCopy().FindDevice("D1"), nullptr);
 }
 
 TEST(ClientConfig, StoresNumberFromOneAndHandEachRecordOutOnce)
