@@ -8,6 +8,8 @@
 
 #include "base/log/cfileloghandler.h"
 #include "base/log/clogger.h"
+#include "client/shell/initlanguage.h"
+#include "client/shell/uidepfun.h"
 #include "client/shell/uihelpers.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
@@ -15,6 +17,7 @@
 #include "model/documents/monitorproject.h"
 #include "model/documents/monitortask.h"
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
 #include "platform/win/profile.h"
 
@@ -120,6 +123,38 @@ CLogicMdl* CClientConfig::GetCurrentLogicMdl()
 {
     auto it = logicModules_.find(currentServerKey_);
     return it == logicModules_.end() ? nullptr : it->second.get();
+}
+
+int CClientConfig::ChooseStreamType(const std::string& id, bool isDevice, int window)
+{
+    if (window < 0 || id.empty() || !dataStore_)
+        return 1;
+    bool known = false;
+    bool noSubStream = false;
+    bool found = false;
+    dataStore_->WithResidentTree([&](RUDOrganization&) {
+        DEVICE_INFO info{};
+        if (dataStore_->GetDeviceInfoOf(id.c_str(), isDevice, &info) != 0)
+            return;
+        found = true;
+        known = info.node != nullptr;
+        noSubStream = known && info.node->assiststream == 0;
+    });
+    if (!found)
+        return 1;
+    int stream = 1;
+    if (!noSubStream) {
+        if (m_nAutoStreamByWnd) {
+            const std::optional<int64_t> area = windowArea_ ? windowArea_(window) : std::nullopt;
+            stream = area && *area <= m_nAutoStreamWndRect ? 2 : 1;
+        } else {
+            stream = m_nStreamType;
+        }
+    }
+    if (m_nStreamType == 2 && noSubStream)
+        CUIDepFun::GetInstance()->ShowNotice(
+            CInitLanguage::GetInstance()->Translate("The StreamType of This Device Has Been changed to Major!"));
+    return stream;
 }
 
 bool CClientConfig::IsProjectRunning(const std::string& name) const

@@ -9,10 +9,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "logic/core/logicmessage.h"
 #include "platform/ui/wintypes.h"
@@ -101,6 +104,14 @@ public:
     // The module of the current server key; none when that key has no module.
     CLogicMdl* GetCurrentLogicMdl();
 
+    // The client area in pixels (width times height) of a live window's render surface; none when
+    // there is no main window, no surface or no area. The main window installs it.
+    using WindowAreaProvider = std::function<std::optional<int64_t>(int window)>;
+    void SetWindowAreaProvider(WindowAreaProvider provider) { windowArea_ = std::move(provider); }
+    // The stream (1 main, 2 sub) to open for a device (isDevice) or channel id in a live window.
+    // A device without a sub stream gets 1; with StreamType 2 the main window shows a notice then.
+    int ChooseStreamType(const std::string& id, bool isDevice, int window);
+
     // True when the running item is a project of this name.
     bool IsProjectRunning(const std::string& name) const;
     // True when the task runs: as the running single task, or as an entry of the running project
@@ -181,6 +192,7 @@ private:
     std::map<int, std::unique_ptr<CLogicMdl>> logicModules_;
     int currentServerKey_ = 0;
     std::unique_ptr<RUDOrganization> organizationCopy_;
+    WindowAreaProvider windowArea_;
 
     std::mutex requestLock_;
     std::map<int, LOGIC_COMMAND> requests_;

@@ -9,6 +9,7 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
+#include "client/shell/uidepfun.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -311,6 +312,74 @@ TEST(ClientConfig, OrganisationCopyFollowsTheDataStore)
     EXPECT_NE(config.OrganizationCopy().FindDevice("D1"), nullptr);
     EXPECT_EQ(config.ClearOrganizationCopy(), 0);
     EXPECT_EQ(config.OrganizationCopy().FindDevice("D1"), nullptr);
+}
+
+// Records the notices the main window would show.
+class NoticeRecorder : public IMainWindowServices {
+public:
+    std::vector<std::string> notices;
+    int SendCommand(LOGIC_COMMAND&) override { return 0; }
+    void SetWindowState(int, int) override {}
+    void ClearWindowTitle(int) override {}
+    void ShowNotice(const std::string& text) override { notices.push_back(text); }
+    void AddInfoText(const std::string&) override {}
+    void ShowWindowText(int, const std::string&, COLORREF) override {}
+    void KillTimer(UINT_PTR) override {}
+};
+
+class StreamChoice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* org = new RUDOrganization();
+        for (auto [id, sub] : {std::pair{"SUB", 1}, std::pair{"MAIN", 0}}) {
+            auto* device = new RUDDevice(nullptr);
+            OV_CopyString(device->id, id);
+            OV_CopyString(device->type, "NVS");
+            device->assiststream = sub;
+            org->AddDevice(device->id, device);
+        }
+        store.SetOrganization(1, org);
+        ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
+        config.SetDataStore(&store);
+        config.SetWindowAreaProvider([this](int window) -> std::optional<int64_t> {
+            if (window >= static_cast<int>(areas.size()))
+                return std::nullopt;
+            return areas[window];
+        });
+        CUIDepFun::GetInstance()->SetMainWindow(&main);
+    }
+    void TearDown() override { CUIDepFun::GetInstance()->SetMainWindow(nullptr); }
+
+    CDataCenter store;
+    CClientConfig config;
+    NoticeRecorder main;
+    std::vector<int64_t> areas{160 * 120, 200 * 150};
+};
+
+TEST_F(StreamChoice, ByWindowAreaOrBySetting)
+{
+    EXPECT_EQ(config.ChooseStreamType("SUB", true, -1), 1);
+    EXPECT_EQ(config.ChooseStreamType("", true, 0), 1);
+    EXPECT_EQ(config.ChooseStreamType("nope", true, 0), 1);
+    config.m_nStreamType = 2;
+    EXPECT_EQ(config.ChooseStreamType("SUB", true, 0), 2);
+    config.m_nAutoStreamByWnd = 1;
+    EXPECT_EQ(config.ChooseStreamType("SUB", true, 0), 2);  // 19200 pixels
+    EXPECT_EQ(config.ChooseStreamType("SUB", true, 1), 1);  // 30000 pixels
+    EXPECT_EQ(config.ChooseStreamType("SUB", true, 5), 1);  // no surface
+    EXPECT_TRUE(main.notices.empty());
+}
+
+TEST_F(StreamChoice, ADeviceWithoutSubStreamTakesTheMainStreamWithANotice)
+{
+    config.m_nStreamType = 1;
+    EXPECT_EQ(config.ChooseStreamType("MAIN", true, 0), 1);
+    EXPECT_TRUE(main.notices.empty());
+    config.m_nStreamType = 2;
+    config.m_nAutoStreamByWnd = 1;
+    EXPECT_EQ(config.ChooseStreamType("MAIN", true, 0), 1);
+    EXPECT_EQ(main.notices, std::vector<std::string>{"The StreamType of This Device Has Been changed to Major!"});
 }
 
 TEST(ClientConfig, StoresNumberFromOneAndHandEachRecordOutOnce)
