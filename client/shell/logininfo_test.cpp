@@ -118,6 +118,23 @@ TEST(ProgramFolder, HomeOverrideThenTheUsersDataFolder)
     EXPECT_EQ(qel::client::ProgramFolder(), "/home/op/.local/share/QelClient/");
 }
 
+TEST(ProgramFolder, SeededFromTheDefaultsWithoutReplacingTheUsersFiles)
+{
+    TempDir defaults, home;
+    defaults.Write("Qel_Config.ini", "[Interface]\nLanguage=English\n");
+    defaults.Write("Language/English.ini", "[Info]\nAuthor=QelClient\n");
+    const std::string folder = home.path() + "/QelClient/";
+    ASSERT_TRUE(qel::client::SeedProgramFolder(defaults.path(), folder));
+    EXPECT_EQ(Mode(home.path() + "/QelClient"), 0700u);
+    EXPECT_EQ(TempDir::Read(folder + "Language/English.ini"), "[Info]\nAuthor=QelClient\n");
+    home.Write("QelClient/Qel_Config.ini", "[Interface]\nLanguage=Deutsch\n");
+    std::filesystem::remove(folder + "Language/English.ini");
+    ASSERT_TRUE(qel::client::SeedProgramFolder(defaults.path(), folder));
+    EXPECT_EQ(TempDir::Read(folder + "Qel_Config.ini"), "[Interface]\nLanguage=Deutsch\n");
+    EXPECT_TRUE(std::filesystem::exists(folder + "Language/English.ini"));
+    EXPECT_FALSE(qel::client::SeedProgramFolder(home.path() + "/no-such-defaults", folder));
+}
+
 class LoginInfoTest : public ::testing::Test {
 protected:
     TempDir dir;

@@ -12,4 +12,9 @@ std::string ProgramFolder();
 // The program folder followed by name ("Qel_Config.ini").
 std::string ProgramFile(const std::string& name);
 
+// Copies every file of the installed defaults that the program folder lacks (folders made 0700 when
+// new; files the user has are never replaced). False when the folder could not be made or a file
+// not copied; what was copied stays.
+bool SeedProgramFolder(const std::string& defaultsFolder, const std::string& programFolder);
+
 }  // namespace qel::client
