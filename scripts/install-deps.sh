@@ -18,6 +18,7 @@ packages=(
   # windows (Qt 6 Widgets)
   qt6-base-dev
   libopencore-amrnb-dev
+  libsecret-1-dev  # the desktop keyring for a remembered password
 )
 
 SUDO=""

@@ -1,0 +1,204 @@
+// The client's global settings and the records that travel between the UI and the logic thread.
+// The settings come from "Qel_Config.ini" in the program folder; some keys are written back with
+// their defaults so that an operator finds them in the file.
+//
+// Threads: the settings are read and changed on the UI thread only. The request and event stores
+// have their own locks and may be used from any thread.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "logic/core/logicmessage.h"
+#include "platform/ui/wintypes.h"
+
+class CDataCenter;
+class CFileLogHandler;
+class CLogicMdl;
+class RUDOrganization;
+
+// The [TimeOutSet] keys, in file order, with their defaults in milliseconds.
+enum TimeOutIndex : int {
+    TO_Login_Process,
+    TO_Get_Domain_Emap_Xml,
+    TO_Save_UserFile_Xml,
+    TO_Modify_Password,
+    TO_Get_Alarm_Cfg,
+    TO_Get_Emap_Inside,
+    TO_Get_Capture_Picture,
+    TO_Delete_Cruise_Set,
+    TO_Add_Cruise,
+    TO_Add_Info_Deal,
+    TO_Add_Mulite_Confirm,
+    TO_Download_Check,
+    TO_Record_Search,
+    TO_Alarm_Scheme_Check,
+    TO_Ctrl_Out_Check,
+    TO_Alarm_Timeout_Check,
+    TO_Disk_Size_Check,
+    TO_TagOperationTimeOut,
+    TO_QueryTagVideoTimeOut,
+    TO_Alarm_LinkTvWall_Check,
+    TO_Count
+};
+
+struct TimeOutKey {
+    const char* key;
+    int defaultMs;
+};
+extern const TimeOutKey kTimeOutKeys[TO_Count];
+
+// Player models a live player can use: 1 and 2 keep 15 and 8 frames, 100 + n keeps n.
+constexpr int kDefaultMonitorModeFallback = 2;
+bool IsValidMonitorMode(int mode);
+
+class CClientConfig {
+public:
+    static CClientConfig* GetInstance();
+    static void ReleaseInstance();
+
+    CClientConfig();
+    ~CClientConfig();
+    CClientConfig(const CClientConfig&) = delete;
+    CClientConfig& operator=(const CClientConfig&) = delete;
+
+    // The data store that receives SyncTime, MediaTransProto and GrantPerNum; none leaves it alone.
+    void SetDataStore(CDataCenter* store) { dataStore_ = store; }
+
+    // Reads [LocalSet], [Function], [Version_Info] and [TimeOutSet] of the file.
+    void LoadSettings(std::string fileName);
+    // Reads the 20 [TimeOutSet] keys; a key that reads as its default is written back.
+    void LoadTimeOutSettings(std::string fileName);
+    // Writes the value as decimal text.
+    static bool WriteIntSetting(const char* section, const char* key, int value, const std::string& fileName);
+    // The [LocalSet] keys the main window applies at start: HideNoDeviceOrg, StreamType,
+    // PTZTimeout, AutoStreamByWnd, Minimize (and ShowDlgWhenAlarm when it is on) and PicturePath.
+    void LoadLocalSettings(const std::string& fileName);
+    // [ClientLog] level and filename (the log handler's threshold and base name).
+    void LoadLogValues(const std::string& fileName);
+    // Reads [ClientLog] of programFolder + "Qel_Config.ini" and registers a file log handler
+    // (1 MiB files) writing below the program folder; a second call replaces the first handler.
+    void LoadLogSettings(const std::string& programFolder);
+
+    // [LocalSet] PicturePath or RecordPath; when empty, the program folder and "Picture" / "Record".
+    static std::string ReadPicturePath(const std::string& fileName, const std::string& programFolder);
+    static std::string ReadRecordPath(const std::string& fileName, const std::string& programFolder);
+    // [LocalSet] PictureType into the picture type; returns ".bmp" for 0, else ".jpg".
+    const char* ReadPictureType(const std::string& fileName);
+    // [LocalSet] BroadcastLimit (20 when missing).
+    static int ReadBroadcastLimit(const std::string& fileName);
+    // [LocalSet] DeviceTabOrder; a value that is not 7 characters long becomes "0,1,2,3", written back.
+    static std::string ReadDeviceTabOrder(const std::string& fileName);
+    static bool WriteDeviceTabOrder(const std::array<int, 4>& tabIds, const std::string& fileName);
+
+    // The logic module of a server key: made when the key has none (returned); none when it has.
+    CLogicMdl* AddLogicModule(int serverKey);
+    // The module of the current server key; none when that key has no module.
+    CLogicMdl* GetCurrentLogicMdl();
+
+    // The client area in pixels (width times height) of a live window's render surface; none when
+    // there is no main window, no surface or no area. The main window installs it.
+    using WindowAreaProvider = std::function<std::optional<int64_t>(int window)>;
+    void SetWindowAreaProvider(WindowAreaProvider provider) { windowArea_ = std::move(provider); }
+    // The stream (1 main, 2 sub) to open for a device (isDevice) or channel id in a live window.
+    // A device without a sub stream gets 1; with StreamType 2 the main window shows a notice then.
+    int ChooseStreamType(const std::string& id, bool isDevice, int window);
+
+    // True when the running item is a project of this name.
+    bool IsProjectRunning(const std::string& name) const;
+    // True when the task runs: as the running single task, or as an entry of the running project
+    // (looked up in the data store's monitor scheme).
+    bool IsTaskScheduled(const std::string& taskName) const;
+
+    // Fills the organisation copy from the data store's resident tree (emptied when the copy
+    // fails); 0.
+    int CopyOrganization();
+    // Empties the organisation copy; 0.
+    int ClearOrganizationCopy();
+    RUDOrganization& OrganizationCopy() { return *organizationCopy_; }
+
+    // Request store: gives the record the next sequence number and keeps a copy under it.
+    void StoreRequest(LOGIC_COMMAND& record);
+    // Copies the stored request out and forgets it; -1 (record untouched) when not stored.
+    int TakeRequest(int seq, LOGIC_COMMAND& out);
+    // Event store: keeps a copy under the next key, returned.
+    int StoreEvent(const LOGIC_COMMAND& record);
+    int TakeEvent(int key, LOGIC_COMMAND& out);
+
+    // Settings (defaults as constructed).
+    int m_nAutoStreamByWnd = 0;
+    int m_nStreamType = 1;  // 1 main stream, 2 sub stream
+    int m_nPTZTimeout = 30;
+    std::string m_strVersion = "V1.0";
+    std::string m_strPicturePath;
+    std::string m_strUserName;       // of the last login attempt
+    std::string m_strServerAddress;  // of the last login attempt
+    int m_nPictureType = -1;
+    int m_nMinimize = 0;
+    int m_nShowDlgWhenAlarm = 0;
+    int m_nDivisionScreen = 1;
+    int m_nAutoZoomEmap = 0;
+    int m_nMaxWindows = 36;
+    int m_nHideNoDeviceOrg = 0;
+    int m_nAlarmMaxWindows = 9;
+    int m_nEnableDirectMatrix = 0;
+    int m_nPrimaryDomain = 1;
+    int m_nFileIndexId = -1;
+    int m_nAutoStreamWndRect = 24552;
+    uint8_t m_bDebugString = 0;
+    COLORREF m_WinTextDefaultColor = 0x0000FF;
+    COLORREF m_WinTextColor = 0x438F32;
+    std::array<int, TO_Count> m_TimeOuts{};
+
+    // Values other parts of the process read.
+    int m_nShowRate = 0;
+    int m_nUseProxy = 0;
+    int m_nProxyPTZ = 0;
+    int m_nDefaultMonitorMode = kDefaultMonitorModeFallback;
+    int m_nMediaTransProto = 0;  // 2: RTP runs over the RTSP connection
+    int m_nGrantPerNum = 100000;
+    int m_nSyncTime = 0;
+    std::array<COLORREF, 3> m_AlarmColorLevel{255, 255, 255};
+    int m_nLogLevel = 6;
+    std::string m_strLogFileName = "log\\QelClient";
+
+    // The running monitor item.
+    struct RunningMonitorItem {
+        int running = 0;
+        int state = 1;    // 1 nothing runs, 2 paused, 3 runs
+        int project = 0;  // 1 a project, 0 a single task
+        std::string name;
+        int settingsWindowOpen = 0;
+    };
+    RunningMonitorItem m_RunningItem;
+    int m_nTaskEditorOpen = 0;
+    int m_nActiveAlarmScheme = 0;
+
+    bool RtpOverRtsp() const { return m_nMediaTransProto == 2; }
+
+private:
+    void DropLogHandler();
+
+    CDataCenter* dataStore_ = nullptr;
+    std::unique_ptr<CFileLogHandler> logHandler_;
+    std::map<int, std::unique_ptr<CLogicMdl>> logicModules_;
+    int currentServerKey_ = 0;
+    std::unique_ptr<RUDOrganization> organizationCopy_;
+    WindowAreaProvider windowArea_;
+
+    std::mutex requestLock_;
+    std::map<int, LOGIC_COMMAND> requests_;
+    int requestSeq_ = 0;
+
+    std::mutex eventLock_;
+    std::map<int, LOGIC_COMMAND> events_;
+    std::atomic<int> eventKey_{0};
+};

@@ -1,0 +1,430 @@
+#include "client/shell/clientconfig.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_string.h"
+#include "client/shell/uidepfun.h"
+#include "logic/cms/cmscommmdl.h"
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
+#include "model/documents/monitorproject.h"
+#include "model/documents/monitortask.h"
+#include "model/documents/xmlmonitorschemeparser.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/rudorganization.h"
+#include "platform/testing/tempdir.h"
+#include "platform/win/profile.h"
+
+namespace {
+
+using qel::testing::TempDir;
+
+struct SettingCase {
+    const char* name;
+    const char* file;  // "Qel_Config.ini" as found
+    std::function<int(const CClientConfig&)> field;
+    int expected;
+};
+
+const SettingCase kSettingCases[] = {
+    {"MaxWindows missing", "", [](auto& c) { return c.m_nMaxWindows; }, 1},
+    {"MaxWindows 64", "[Function]\nMaxWindows=64\n", [](auto& c) { return c.m_nMaxWindows; }, 36},
+    {"MaxWindows 16", "[Function]\nMaxWindows=16\n", [](auto& c) { return c.m_nMaxWindows; }, 16},
+    {"DivisionScreen missing, MaxWindows 36", "[Function]\nMaxWindows=36\n",
+     [](auto& c) { return c.m_nDivisionScreen; }, 16},
+    {"DivisionScreen 25 over 16", "[Function]\nMaxWindows=16\n[LocalSet]\nDivisionScreen=25\n",
+     [](auto& c) { return c.m_nDivisionScreen; }, 16},
+    {"DivisionScreen over MaxWindows 64", "[Function]\nMaxWindows=64\n[LocalSet]\nDivisionScreen=49\n",
+     [](auto& c) { return c.m_nDivisionScreen; }, 36},
+    {"DivisionScreen without MaxWindows", "", [](auto& c) { return c.m_nDivisionScreen; }, 1},
+    {"AlarmMaxWindows missing", "", [](auto& c) { return c.m_nAlarmMaxWindows; }, 9},
+    {"AlarmMaxWindows -1", "[Function]\nAlarmMaxWindows=-1\n", [](auto& c) { return c.m_nAlarmMaxWindows; }, 9},
+    {"AlarmMaxWindows 10", "[Function]\nAlarmMaxWindows=10\n", [](auto& c) { return c.m_nAlarmMaxWindows; }, 9},
+    {"AlarmMaxWindows 0", "[Function]\nAlarmMaxWindows=0\n", [](auto& c) { return c.m_nAlarmMaxWindows; }, 0},
+    {"AlarmMaxWindows 4", "[Function]\nAlarmMaxWindows=4\n", [](auto& c) { return c.m_nAlarmMaxWindows; }, 4},
+    {"DefaultMonitorMode missing", "", [](auto& c) { return c.m_nDefaultMonitorMode; }, 2},
+    {"DefaultMonitorMode 0", "[Function]\nDefaultMonitorMode=0\n", [](auto& c) { return c.m_nDefaultMonitorMode; }, 2},
+    {"DefaultMonitorMode 3", "[Function]\nDefaultMonitorMode=3\n", [](auto& c) { return c.m_nDefaultMonitorMode; }, 2},
+    {"DefaultMonitorMode 100", "[Function]\nDefaultMonitorMode=100\n", [](auto& c) { return c.m_nDefaultMonitorMode; },
+     2},
+    {"DefaultMonitorMode 1", "[Function]\nDefaultMonitorMode=1\n", [](auto& c) { return c.m_nDefaultMonitorMode; }, 1},
+    {"DefaultMonitorMode 125", "[Function]\nDefaultMonitorMode=125\n", [](auto& c) { return c.m_nDefaultMonitorMode; },
+     125},
+    {"DefaultMonitorMode text", "[Function]\nDefaultMonitorMode=fast\n",
+     [](auto& c) { return c.m_nDefaultMonitorMode; }, 2},
+    {"GrantPerNum missing", "", [](auto& c) { return c.m_nGrantPerNum; }, 100000},
+    {"GrantPerNum 50", "[Function]\nGrantPerNum=50\n", [](auto& c) { return c.m_nGrantPerNum; }, 50},
+    {"ShowRate", "[Function]\nShowRate=1\n", [](auto& c) { return c.m_nShowRate; }, 1},
+    {"UseProxy", "[Function]\nUseProxy=1\n", [](auto& c) { return c.m_nUseProxy; }, 1},
+    {"ProxyPTZ", "[Function]\nProxyPTZ=1\n", [](auto& c) { return c.m_nProxyPTZ; }, 1},
+    {"EnableDirectMatrix", "[Function]\nEnableDirectMatrix=1\n", [](auto& c) { return c.m_nEnableDirectMatrix; }, 1},
+    {"AutoZoomEmap", "[Function]\nAutoZoomEmap=1\n", [](auto& c) { return c.m_nAutoZoomEmap; }, 1},
+    {"DebugString", "[Function]\nDebugString=1\n", [](auto& c) { return int{c.m_bDebugString}; }, 1},
+    {"MediaTransProto missing", "", [](auto& c) { return c.m_nMediaTransProto; }, 0},
+    {"MediaTransProto 2 is RTP over RTSP", "[LocalSet]\nMediaTransProto=2\n",
+     [](auto& c) { return int{c.RtpOverRtsp()}; }, 1},
+    {"MediaTransProto 1 is not", "[LocalSet]\nMediaTransProto=1\n", [](auto& c) { return int{c.RtpOverRtsp()}; }, 0},
+    {"SyncTime", "[LocalSet]\nSyncTime=1\n", [](auto& c) { return c.m_nSyncTime; }, 1},
+    {"AlarmColorLevel missing", "", [](auto& c) { return static_cast<int>(c.m_AlarmColorLevel[1]); }, 255},
+    {"AlarmColorLevel2", "[LocalSet]\nAlarmColorLevel2=65280\n",
+     [](auto& c) { return static_cast<int>(c.m_AlarmColorLevel[1]); }, 65280},
+    {"Primary domain missing", "", [](auto& c) { return c.m_nPrimaryDomain; }, 1},
+    {"Primary domain 2", "[Version_Info]\nVersion_Primary_Domain=2\n", [](auto& c) { return c.m_nPrimaryDomain; }, 0},
+    {"Primary domain 3", "[Version_Info]\nVersion_Primary_Domain=3\n", [](auto& c) { return c.m_nPrimaryDomain; }, 1},
+    {"AutoStreamWndRect missing", "", [](auto& c) { return c.m_nAutoStreamWndRect; }, 24552},
+    {"AutoStreamWndRect 30000", "[Function]\nAutoStreamWndRect=30000\n", [](auto& c) { return c.m_nAutoStreamWndRect; },
+     30000},
+    {"WinTextColor missing is red", "", [](auto& c) { return static_cast<int>(c.m_WinTextColor); }, 0x0000FF},
+    {"WinTextColor empty keeps its default", "[Function]\nWinTextColor=\n",
+     [](auto& c) { return static_cast<int>(c.m_WinTextColor); }, 0x438F32},
+    {"WinTextColor green", "[Function]\nWinTextColor=0,255,0\n",
+     [](auto& c) { return static_cast<int>(c.m_WinTextColor); }, 0x00FF00},
+    {"WinTextDefaultColor blue", "[Function]\nWinTextDefaultColor=0,0,255\n",
+     [](auto& c) { return static_cast<int>(c.m_WinTextDefaultColor); }, 0xFF0000},
+    {"Login_Process missing", "", [](auto& c) { return c.m_TimeOuts[TO_Login_Process]; }, 20000},
+    {"Login_Process 0", "[TimeOutSet]\nLogin_Process=0\n", [](auto& c) { return c.m_TimeOuts[TO_Login_Process]; }, 0},
+    {"Login_Process -5", "[TimeOutSet]\nLogin_Process=-5\n", [](auto& c) { return c.m_TimeOuts[TO_Login_Process]; }, 0},
+    {"Record_Search 9000", "[TimeOutSet]\nRecord_Search=9000\n", [](auto& c) { return c.m_TimeOuts[TO_Record_Search]; },
+     9000},
+    {"Alarm_LinkTvWall_Check missing", "", [](auto& c) { return c.m_TimeOuts[TO_Alarm_LinkTvWall_Check]; }, 1000},
+};
+
+class SettingsTable : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(SettingsTable, ReadsTheValue)
+{
+    TempDir dir;
+    const std::string file = dir.Write("Qel_Config.ini", GetParam().file);
+    CClientConfig config;
+    config.LoadSettings(file);
+    EXPECT_EQ(GetParam().field(config), GetParam().expected);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<SettingCase>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(QelConfig, SettingsTable, ::testing::ValuesIn(kSettingCases), CaseName);
+
+TEST(ClientConfig, ConstructedDefaults)
+{
+    const CClientConfig c;
+    EXPECT_EQ(c.m_nStreamType, 1);
+    EXPECT_EQ(c.m_nPTZTimeout, 30);
+    EXPECT_EQ(c.m_strVersion, "V1.0");
+    EXPECT_EQ(c.m_nMaxWindows, 36);
+    EXPECT_EQ(c.m_nDivisionScreen, 1);
+    EXPECT_EQ(c.m_nPictureType, -1);
+    EXPECT_EQ(c.m_nFileIndexId, -1);
+    EXPECT_EQ(c.m_WinTextDefaultColor, 0x0000FFu);
+    EXPECT_EQ(c.m_WinTextColor, 0x438F32u);
+    for (int value : c.m_TimeOuts)
+        EXPECT_EQ(value, 0);
+}
+
+TEST(ClientConfig, MissingKeysAreWrittenBackWithTheirDefaults)
+{
+    TempDir dir;
+    const std::string file = dir.Write("Qel_Config.ini", "[TimeOutSet]\nGet_Emap_Inside=0\nRecord_Search=9000\n");
+    CClientConfig config;
+    config.LoadSettings(file);
+    for (int i = 0; i < TO_Count; ++i) {
+        const std::string key = kTimeOutKeys[i].key;
+        const int expected = key == "Get_Emap_Inside" ? 0 : key == "Record_Search" ? 9000 : kTimeOutKeys[i].defaultMs;
+        EXPECT_EQ(config.m_TimeOuts[i], expected) << key;
+        // A key read as 0 or set to another value stays as written; the rest appear with the default.
+        EXPECT_EQ(qel::profile::ReadString(file, "TimeOutSet", key, "absent"), std::to_string(expected)) << key;
+    }
+    EXPECT_EQ(qel::profile::ReadString(file, "Function", "AutoStreamWndRect"), "24552");
+    // Nothing else is added.
+    EXPECT_EQ(qel::profile::SectionNames(file), (std::vector<std::string>{"TimeOutSet", "Function"}));
+    EXPECT_EQ(qel::profile::ReadString(file, "Function", "MaxWindows", "absent"), "absent");
+    EXPECT_EQ(CCMSCommMdl::LoginProcessTimeoutMs(), 20000);
+}
+
+TEST(ClientConfig, TimeOutKeysInFileOrderWithTheirDefaults)
+{
+    const char* const names[] = {
+        "Login_Process",   "Get_Domain_Emap_Xml", "Save_UserFile_Xml",    "Modify_Password",
+        "Get_Alarm_Cfg",   "Get_Emap_Inside",     "Get_Capture_Picture",  "Delete_Cruise_Set",
+        "Add_Cruise",      "Add_Info_Deal",       "Add_Mulite_Confirm",   "Download_Check",
+        "Record_Search",   "Alarm_Scheme_Check",  "Ctrl_Out_Check",       "Alarm_Timeout_Check",
+        "Disk_Size_Check", "TagOperationTimeOut", "QueryTagVideoTimeOut", "Alarm_LinkTvWall_Check"};
+    const int defaults[] = {20000, 15000, 20000, 10000, 10000, 500, 10000, 10000, 10000, 10000,
+                            10000, 2000,  15000, 5000,  1000,  500, 5000,  1500,  1500,  1000};
+    for (int i = 0; i < TO_Count; ++i) {
+        EXPECT_STREQ(kTimeOutKeys[i].key, names[i]);
+        EXPECT_EQ(kTimeOutKeys[i].defaultMs, defaults[i]) << names[i];
+    }
+}
+
+TEST(ClientConfig, WriteIntSettingWritesDecimal)
+{
+    TempDir dir;
+    const std::string file = dir / "Qel_Config.ini";
+    EXPECT_TRUE(CClientConfig::WriteIntSetting("LocalSet", "PTZTimeout", -42, file));
+    EXPECT_EQ(qel::profile::ReadString(file, "LocalSet", "PTZTimeout"), "-42");
+}
+
+TEST(ClientConfig, LocalSettingsApplyOnlyWhatTheFileGives)
+{
+    TempDir dir;
+    CClientConfig config;
+    config.LoadLocalSettings(dir.Write("Qel_Config.ini", "[LocalSet]\nShowDlgWhenAlarm=1\n"));
+    EXPECT_EQ(config.m_nStreamType, 1);
+    EXPECT_EQ(config.m_nPTZTimeout, 30);
+    EXPECT_EQ(config.m_nShowDlgWhenAlarm, 0);  // read only with Minimize on
+    EXPECT_EQ(config.m_strPicturePath, dir.path() + "/Picture");
+
+    config.LoadLocalSettings(dir.Write("Qel_Config.ini",
+                                       "[LocalSet]\nStreamType=5\nPTZTimeout=0\nMinimize=1\n"
+                                       "ShowDlgWhenAlarm=1\nAutoStreamByWnd=1\nHideNoDeviceOrg=1\n"
+                                       "PicturePath=/srv/pictures\n"));
+    EXPECT_EQ(config.m_nStreamType, 2);
+    EXPECT_EQ(config.m_nPTZTimeout, 30);
+    EXPECT_EQ(config.m_nMinimize, 1);
+    EXPECT_EQ(config.m_nShowDlgWhenAlarm, 1);
+    EXPECT_EQ(config.m_nAutoStreamByWnd, 1);
+    EXPECT_EQ(config.m_nHideNoDeviceOrg, 1);
+    EXPECT_EQ(config.m_strPicturePath, "/srv/pictures");
+
+    config.LoadLocalSettings(dir.Write("Qel_Config.ini", "[LocalSet]\nStreamType=1\nPTZTimeout=90\n"));
+    EXPECT_EQ(config.m_nStreamType, 1);
+    EXPECT_EQ(config.m_nPTZTimeout, 90);
+}
+
+TEST(ClientConfig, FoldersPictureTypeBroadcastLimitAndTabOrder)
+{
+    TempDir dir;
+    std::string file = dir.Write("Qel_Config.ini", "[LocalSet]\nDeviceTabOrder=2,0\n");
+    EXPECT_EQ(CClientConfig::ReadRecordPath(file, "/home/op/QelClient/"), "/home/op/QelClient/Record");
+    EXPECT_EQ(CClientConfig::ReadBroadcastLimit(file), 20);
+    CClientConfig config;
+    EXPECT_STREQ(config.ReadPictureType(file), ".jpg");
+    EXPECT_EQ(config.m_nPictureType, -1);
+    EXPECT_EQ(CClientConfig::ReadDeviceTabOrder(file), "0,1,2,3");
+    EXPECT_EQ(qel::profile::ReadString(file, "LocalSet", "DeviceTabOrder"), "0,1,2,3");
+
+    file = dir.Write("Qel_Config.ini",
+                     "[LocalSet]\nRecordPath=/data/rec\nBroadcastLimit=5\nPictureType=0\nDeviceTabOrder=2,0,1,3\n");
+    EXPECT_EQ(CClientConfig::ReadRecordPath(file, "/x/"), "/data/rec");
+    EXPECT_EQ(CClientConfig::ReadBroadcastLimit(file), 5);
+    EXPECT_STREQ(config.ReadPictureType(file), ".bmp");
+    EXPECT_EQ(CClientConfig::ReadDeviceTabOrder(file), "2,0,1,3");
+    EXPECT_TRUE(CClientConfig::WriteDeviceTabOrder({1, 2, 0, 0}, file));
+    EXPECT_EQ(qel::profile::ReadString(file, "LocalSet", "DeviceTabOrder"), "1,2,0,0");
+}
+
+TEST(ClientConfig, LogValues)
+{
+    TempDir dir;
+    CClientConfig config;
+    config.LoadLogValues(dir.Write("Qel_Config.ini", ""));
+    EXPECT_EQ(config.m_nLogLevel, 6);
+    EXPECT_EQ(config.m_strLogFileName, "log\\QelClient");
+    config.LoadLogValues(dir.Write("Qel_Config.ini", "[ClientLog]\nlevel=3\nfilename=log\\Operator\n"));
+    EXPECT_EQ(config.m_nLogLevel, 3);
+    EXPECT_EQ(config.m_strLogFileName, "log\\Operator");
+}
+
+TEST(ClientConfig, LogSettingsWriteBelowTheProgramFolder)
+{
+    TempDir dir;
+    dir.Write("Qel_Config.ini", "[ClientLog]\nlevel=5\nfilename=log\\Client\n");
+    {
+        CClientConfig config;
+        config.LoadLogSettings(dir.path() + "/");
+        QEL_LOG(LOG_SEVERE, "configuration log line %d", 42);
+    }  // the handler writes out and is unregistered
+    bool found = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        if (entry.is_regular_file() &&
+            TempDir::Read(entry.path().string()).find("configuration log line 42") != std::string::npos)
+            found = entry.path().string().find("/log/") != std::string::npos;
+    EXPECT_TRUE(found);
+    QEL_LOG(LOG_SEVERE, "after the handler went");  // must not reach a deleted handler
+}
+
+TEST(ClientConfig, OneLogicModulePerServerKey)
+{
+    CClientConfig config;
+    EXPECT_EQ(config.GetCurrentLogicMdl(), nullptr);
+    CLogicMdl* first = config.AddLogicModule(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(config.AddLogicModule(0), nullptr);
+    EXPECT_EQ(config.GetCurrentLogicMdl(), first);
+    EXPECT_NE(config.AddLogicModule(1), nullptr);
+    EXPECT_EQ(config.GetCurrentLogicMdl(), first);
+}
+
+TEST(ClientConfig, RunningProjectsAndScheduledTasks)
+{
+    CDataCenter store;
+    store.WithMonitorScheme([](XMLMonitorSchemeParser& scheme) {
+        MonitorTask* gate = scheme.AddTask("Gate", 4);
+        scheme.AddTask("Lobby", 1);
+        scheme.AddProject("Night")->AddTask(gate->id, 0, 3600);
+    });
+    CClientConfig config;
+    config.SetDataStore(&store);
+    EXPECT_FALSE(config.IsTaskScheduled("Gate"));  // nothing runs
+
+    config.m_RunningItem.name = "Gate";
+    config.m_RunningItem.project = 0;
+    EXPECT_TRUE(config.IsTaskScheduled("Gate"));
+    EXPECT_FALSE(config.IsTaskScheduled("Lobby"));
+    EXPECT_FALSE(config.IsProjectRunning("Gate"));
+
+    config.m_RunningItem.name = "Night";
+    config.m_RunningItem.project = 1;
+    EXPECT_TRUE(config.IsProjectRunning("Night"));
+    EXPECT_TRUE(config.IsTaskScheduled("Gate"));
+    EXPECT_FALSE(config.IsTaskScheduled("Lobby"));
+    EXPECT_FALSE(config.IsTaskScheduled("Missing"));
+    config.m_RunningItem.name = "Day";
+    EXPECT_FALSE(config.IsTaskScheduled("Gate"));
+}
+
+TEST(ClientConfig, OrganisationCopyFollowsTheDataStore)
+{
+    CDataCenter store;
+    auto* org = new RUDOrganization();
+    auto* device = new RUDDevice(nullptr);
+    OV_CopyString(device->id, "D1");
+    org->AddDevice(device->id, device);
+    store.SetOrganization(1, org);
+    ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
+
+    CClientConfig config;
+    config.SetDataStore(&store);
+    EXPECT_EQ(config.CopyOrganization(), 0);
+    EXPECT_NE(config.OrganizationCopy().FindDevice("D1"), nullptr);
+    EXPECT_EQ(config.ClearOrganizationCopy(), 0);
+    EXPECT_EQ(config.OrganizationCopy().FindDevice("D1"), nullptr);
+}
+
+// Records the notices the main window would show.
+class NoticeRecorder : public IMainWindowServices {
+public:
+    std::vector<std::string> notices;
+    int SendCommand(LOGIC_COMMAND&) override { return 0; }
+    void SetWindowState(int, int) override {}
+    void ClearWindowTitle(int) override {}
+    void ShowNotice(const std::string& text) override { notices.push_back(text); }
+    void AddInfoText(const std::string&) override {}
+    void ShowWindowText(int, const std::string&, COLORREF) override {}
+    void KillTimer(UINT_PTR) override {}
+};
+
+class StreamChoice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* org = new RUDOrganization();
+        for (auto [id, sub] : {std::pair{"SUB", 1}, std::pair{"MAIN", 0}}) {
+            auto* device = new RUDDevice(nullptr);
+            OV_CopyString(device->id, id);
+            OV_CopyString(device->type, "NVS");
+            device->assiststream = sub;
+            org->AddDevice(device->id, device);
+        }
+        store.SetOrganization(1, org);
+        ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
+        config.SetDataStore(&store);
+        config.SetWindowAreaProvider([this](int window) -> std::optional<int64_t> {
+            if (window >= static_cast<int>(areas.size()))
+                return std::nullopt;
+            return areas[window];
+        });
+        CUIDepFun::GetInstance()->SetMainWindow(&main);
+    }
+    void TearDown() override { CUIDepFun::GetInstance()->SetMainWindow(nullptr); }
+
+    CDataCenter store;
+    CClientConfig config;
+    NoticeRecorder main;
+    std::vector<int64_t> areas{160 * 120, 200 * 150};
+};
+
+TEST_F(StreamChoice, ByWindowAreaOrBySetting)
+{
+    EXPECT_EQ(config.ChooseStreamType("SUB", true, -1), 1);
+    EXPECT_EQ(config.ChooseStreamType("", true, 0), 1);
+    EXPECT_EQ(config.ChooseStreamType("nope", true, 0), 1);
+    config.m_nStreamType = 2;
+    EXPECT_EQ(config.ChooseStreamType("SUB", true, 0), 2);
+    config.m_nAutoStreamByWnd = 1;
+    EXPECT_EQ(config.ChooseStreamType("SUB", true, 0), 2);  // 19200 pixels
+    EXPECT_EQ(config.ChooseStreamType("SUB", true, 1), 1);  // 30000 pixels
+    EXPECT_EQ(config.ChooseStreamType("SUB", true, 5), 1);  // no surface
+    EXPECT_TRUE(main.notices.empty());
+}
+
+TEST_F(StreamChoice, ADeviceWithoutSubStreamTakesTheMainStreamWithANotice)
+{
+    config.m_nStreamType = 1;
+    EXPECT_EQ(config.ChooseStreamType("MAIN", true, 0), 1);
+    EXPECT_TRUE(main.notices.empty());
+    config.m_nStreamType = 2;
+    config.m_nAutoStreamByWnd = 1;
+    EXPECT_EQ(config.ChooseStreamType("MAIN", true, 0), 1);
+    EXPECT_EQ(main.notices, std::vector<std::string>{"The StreamType of This Device Has Been changed to Major!"});
+}
+
+TEST(ClientConfig, StoresNumberFromOneAndHandEachRecordOutOnce)
+{
+    CClientConfig config;
+    LOGIC_COMMAND a{}, b{};
+    a.id = 1602;
+    b.id = 1604;
+    config.StoreRequest(a);
+    config.StoreRequest(b);
+    EXPECT_EQ(a.seq, 1);
+    EXPECT_EQ(b.seq, 2);
+    LOGIC_COMMAND out{};
+    out.id = 77;
+    EXPECT_EQ(config.TakeRequest(3, out), -1);
+    EXPECT_EQ(out.id, 77);
+    EXPECT_EQ(config.TakeRequest(2, out), 0);
+    EXPECT_EQ(out.id, 1604);
+    EXPECT_EQ(config.TakeRequest(2, out), -1);
+
+    EXPECT_EQ(config.StoreEvent(a), 1);
+    EXPECT_EQ(config.StoreEvent(b), 2);
+    EXPECT_EQ(config.TakeEvent(1, out), 0);
+    EXPECT_EQ(out.id, 1602);
+    EXPECT_EQ(config.TakeEvent(1, out), -1);
+}
+
+TEST(ClientConfig, EventStoreTakesRecordsFromManyThreads)
+{
+    CClientConfig config;
+    constexpr int kThreads = 4, kEach = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&config, t] {
+            LOGIC_COMMAND r{};
+            r.id = t;
+            for (int i = 0; i < kEach; ++i)
+                config.StoreEvent(r);
+        });
+    for (auto& t : threads)
+        t.join();
+    LOGIC_COMMAND out{};
+    for (int key = 1; key <= kThreads * kEach; ++key)
+        ASSERT_EQ(config.TakeEvent(key, out), 0) << key;
+    EXPECT_EQ(config.TakeEvent(kThreads * kEach + 1, out), -1);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "client/shell/datastoreeventtext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/ov_api/ov_string.h"
+#include "model/datastore/datacenter.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/rudorganization.h"
+#include "model/organization/rudserver.h"
+
+namespace {
+
+RUDDevice* NewDevice(const char* id, const char* type, const char* title)
+{
+    auto* device = new RUDDevice(nullptr);
+    OV_CopyString(device->id, id);
+    OV_CopyString(device->type, type);
+    OV_CopyString(device->title, title);
+    device->channel = 4;
+    return device;
+}
+
+// An organisation with an encoder, an IP camera and a decoder, indexed by a real data store.
+class DataStoreEventText : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* org = new RUDOrganization();
+        RUDDevice* dvr = NewDevice("D1", "NVS", "Gate DVR");
+        auto* channel = new RUDChannel(nullptr);
+        channel->number = 2;
+        OV_CopyString(channel->id, "D1$2");
+        OV_CopyString(channel->title, "Car park");
+        ASSERT_EQ(dvr->AddChannel(2, channel), 0);
+        auto* input = new RUDAlarm(nullptr);
+        input->number = 2;
+        OV_CopyString(input->id, "D1$a2");
+        OV_CopyString(input->title, "Door contact");
+        ASSERT_EQ(dvr->AddAlarm(2, input), 0);
+        org->AddDevice(dvr->id, dvr);
+        RUDDevice* ipc = NewDevice("C9", "IPC", "Lobby IPC");
+        org->AddDevice(ipc->id, ipc);
+        auto* decoder = new RUDServer(nullptr);
+        OV_CopyString(decoder->id, "X1");
+        OV_CopyString(decoder->title, "Wall decoder");
+        org->AddDecoder(decoder->id, decoder);
+        store.SetOrganization(1, org);
+        ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
+    }
+
+    static LOGIC_COMMAND Record(int32_t id, std::initializer_list<std::pair<int, int32_t>> params, const char* text1)
+    {
+        LOGIC_COMMAND r{};
+        r.id = id;
+        for (auto [n, v] : params)
+            r.param[n - 1] = v;
+        OV_CopyString(r.text1, text1);
+        return r;
+    }
+
+    CDataCenter store;
+    CDataStoreEventTextContext context{store, nullptr};
+};
+
+TEST_F(DataStoreEventText, NamesComeFromTheOrganisation)
+{
+    EXPECT_EQ(FormatEventText(Record(ETI_DeviceStatus, {{1, 1}}, "D1"), context), "Device[D1][Gate DVR] is online");
+    EXPECT_EQ(FormatEventText(Record(ETI_DeviceStatus, {{1, 2}, {2, 2}}, "X1"), context),
+              "Decoder [X1][Wall decoder] is offline");
+    EXPECT_EQ(FormatEventText(Record(ETI_Alarm, {{1, 2}, {2, 2}, {5, 1}}, "D1"), context),
+              "Device[D1][Gate DVR], alarm channel[3][Door contact], outer alarm occured");
+    EXPECT_EQ(FormatEventText(Record(ETI_Alarm, {{1, 2}, {2, 4}, {5, 0}}, "D1"), context),
+              "Device[D1][Gate DVR], video channel[3][Car park], video cover disappeared");
+    EXPECT_EQ(FormatEventText(Record(ETI_Alarm, {{1, 0}, {2, 3}, {5, 1}}, "C9"), context),
+              "IPC[C9][Lobby IPC], motion detect occured");
+    EXPECT_EQ(FormatEventText(Record(ETI_GrantResult, {{1, 0}}, "nope"), context), "");
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// Where a remembered login password is kept: never in a settings file. The desktop keyring holds
+// it when one answers; otherwise an owner-only (0600) file in the user's config folder does.
+// A password is filed under the server address and the user name it belongs to.
+//
+// Threads: any; each call is complete in itself.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class IPasswordStore {
+public:
+    virtual ~IPasswordStore() = default;
+    // True when the password is kept.
+    virtual bool Save(const std::string& server, const std::string& user, const std::string& password) = 0;
+    // None when nothing is kept for the pair (or the store cannot be read).
+    virtual std::optional<std::string> Load(const std::string& server, const std::string& user) = 0;
+    // Forgets the pair's password; true when nothing is kept for it afterwards.
+    virtual bool Erase(const std::string& server, const std::string& user) = 0;
+};
+
+// An owner-only file: the folder is made 0700 when missing, the file is replaced atomically and
+// always has mode 0600. One entry per line: server, a tab, user, a tab, password, with "\" , tab
+// and line breaks escaped.
+class CPasswordFileStore : public IPasswordStore {
+public:
+    explicit CPasswordFileStore(std::string filePath) : path_(std::move(filePath)) {}
+    // $XDG_CONFIG_HOME/QelClient/login-secrets (~/.config when unset).
+    static std::string DefaultPath();
+
+    bool Save(const std::string& server, const std::string& user, const std::string& password) override;
+    std::optional<std::string> Load(const std::string& server, const std::string& user) override;
+    bool Erase(const std::string& server, const std::string& user) override;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The store the client uses: the desktop keyring when it answers, else the owner-only file.
+std::unique_ptr<IPasswordStore> MakeDefaultPasswordStore();
