@@ -47,8 +47,8 @@ struct CliCommand {
 // The command table.
 const std::vector<CliCommand>& CliCommandTable();
 
-// The words of a line: separated by blanks; "double quotes" keep blanks in one word (\" and \\
-// inside). False for an unterminated quote.
+// The words of a line: separated by blanks; "double quotes" keep blanks in one word, and a
+// backslash inside them takes the next character as it is. False for an unterminated quote.
 bool SplitCliLine(const std::string& line, std::vector<std::string>* words);
 
 // Runs one line: an empty line or one starting with '#' does nothing; an unknown command or wrong
