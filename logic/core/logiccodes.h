@@ -79,6 +79,21 @@ enum LogicCode : int32_t {
     LOT_Cms_LastCode = 1799,
 
     // DMS sessions.
+    LOT_Dms_Preset = 1404,      // cuPrePoint of the type in param[1]
+    LOT_Dms_PtzLock = 1406,     // cuPtzArrange
+    LOT_Dms_Ptz = 1407,         // cuPtz
+    LOT_Dms_Camera = 1408,      // cuCameraOperation (lens)
+    LOT_Dms_Sit = 1409,         // cuSit (positioning on a drawn rectangle)
+    LOT_Dms_PresetGoto = 1410,  // cuPrePoint type 1
+    LOT_Dms_Light = 1411,       // cuPtz direct 19
+    LOT_Dms_Wiper = 1412,       // cuPtz direct 20
+    LOT_Ui_PtzNotice = 1413,    // to the UI: the PTZ lock changed hands
+    LOT_Dms_Prepared = 1414,    // a RUD request the sender prepared, in param[2]
     LOT_Dms_Connect = 1802,
+    LOT_Dms_GetIvsRule = 1803,    // cuGetIVSRule
+    LOT_Dms_ControlOut = 1804,    // cuControlOut (alarm outputs)
+    LOT_Dms_IvsPicture = 1805,    // cuGetIVSAlarmPic
+    LOT_Ui_DeviceMessage = 1806,  // to the UI: a device message (alarm type 8)
     LOT_Dms_ConnectionGone = 1807,
+    LOT_Ui_DeviceAlarm = 2002,  // to the UI: a device or analytics alarm
 };

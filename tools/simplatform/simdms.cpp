@@ -1,0 +1,406 @@
+#include "tools/simplatform/simdms.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <sstream>
+
+#include "base/ov_api/ov_refcount.h"
+#include "base/ov_api/ov_string.h"
+#include "protocol/clientops/dmsops.h"
+#include "protocol/clientops/notifyops.h"
+#include "protocol/clientops/ptzops.h"
+#include "protocol/rud/rudmessage.h"
+#include "protocol/rud/rudoperationid.h"
+#include "protocol/rud/rudstatus.h"
+#include "protocol/session/sessionoperations.h"
+#include "protocol/stream/ccmdstreamparser.h"
+
+namespace {
+
+constexpr int32_t kLockedStatus = 403;
+constexpr uint8_t kHolderLevel = 5;
+
+void PrintLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void PrintLine(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::vprintf(fmt, args);
+    va_end(args);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The fields of the requests the tests look at, as "k=v" words.
+std::string Describe(RUDMessage* m)
+{
+    std::ostringstream out;
+    if (auto* r = dynamic_cast<CFLCUPtzRequest*>(m)) {
+        out << "id=" << r->id << " channelno=" << r->channelno << " direct=" << int(r->direct)
+            << " stepX=" << int(r->stepX) << " stop=" << r->stop << " clientid=" << r->clientid;
+    } else if (auto* r = dynamic_cast<CFLCUPointRequest*>(m)) {
+        out << "devid=" << r->devid << " channelno=" << r->channelno << " type=" << int(r->type)
+            << " point=" << int(r->point) << " filename=" << r->filename;
+    } else if (auto* r = dynamic_cast<CFLCUControlOutRequest*>(m)) {
+        out << "id=" << r->id << " channelno=" << r->channelno << " command=" << r->command;
+    } else if (auto* r = dynamic_cast<CFLCUConnectToDMSRequest*>(m)) {
+        out << "clientid=" << r->clientid << " token=" << r->token;
+    } else if (auto* r = dynamic_cast<CFLCUPtzArrangeRequest*>(m)) {
+        out << "id=" << r->id << " channelno=" << r->channelno << " command=" << r->command;
+    } else if (auto* r = dynamic_cast<CFLCUHeartBeatRequest*>(m)) {
+        out << "id=" << r->id << " expires=" << r->expires;
+    } else if (auto* r = dynamic_cast<CFLCUCameraOperationRequest*>(m)) {
+        out << "id=" << r->id << " cameraid=" << r->cameraid << " operation=" << int(r->operation);
+    }
+    return out.str();
+}
+
+}  // namespace
+
+struct CSimDms::Connection : public ICmdListener {
+    Connection(CSimDms* owner, int32_t id) : owner(owner), id(id), parser(this) {}
+    int onMessage(int32_t, int32_t, RUDMessage* message) override
+    {
+        owner->OnRequest(id, message);
+        return 0;
+    }
+    int onLargeMessage(int32_t, int32_t, RUDMessage* message, char*) override
+    {
+        owner->OnRequest(id, message);
+        return 0;
+    }
+    int onParseError(int32_t, int32_t, int32_t code) override
+    {
+        PrintLine("sim-dms: connection %d: unreadable bytes (%d)", id, code);
+        return 0;
+    }
+
+    CSimDms* owner;
+    int32_t id;
+    CCmdStreamParser parser;
+    bool registered = false;
+    uint32_t session = 0;
+    std::map<int32_t, std::unique_ptr<std::string>> inFlight;  // send id -> bytes being written
+};
+
+CSimDms::CSimDms(std::string name, std::string address) : name_(std::move(name)), address_(std::move(address)) {}
+
+CSimDms::~CSimDms()
+{
+    if (server_ != nullptr) {
+        server_->close();
+    }
+    server_.reset();
+    connections_.clear();
+}
+
+int32_t CSimDms::Start(int32_t port)
+{
+    auto server = std::make_unique<TPTCPServer>(0, this, nullptr);
+    if (port != 0) {
+        if (server->listen(address_.c_str(), port) < 0) {
+            return -1;
+        }
+        port_ = port;
+    } else {
+        std::random_device seed;
+        std::mt19937 random(seed());
+        std::uniform_int_distribution<int32_t> pick(20000, 59990);
+        int attempt = 0;
+        for (; attempt < 200; ++attempt) {
+            const int32_t candidate = pick(random);
+            if (server->listen(address_.c_str(), candidate) >= 0) {
+                port_ = candidate;
+                break;
+            }
+        }
+        if (attempt == 200) {
+            return -1;
+        }
+    }
+    server_ = std::move(server);
+    return 0;
+}
+
+void CSimDms::Poll(int32_t waitMs)
+{
+    if (server_ == nullptr) {
+        return;
+    }
+    server_->setSelectTimeout(waitMs / 1000, (waitMs % 1000) * 1000);
+    server_->poll();
+}
+
+size_t CSimDms::RegisteredCount() const
+{
+    size_t n = 0;
+    for (const auto& entry : connections_) {
+        n += entry.second->registered ? 1 : 0;
+    }
+    return n;
+}
+
+std::vector<std::string> CSimDms::ReceivedOf(const std::string& op) const
+{
+    std::lock_guard<std::mutex> guard(receivedLock_);
+    auto it = received_.find(op);
+    return it != received_.end() ? it->second : std::vector<std::string>{};
+}
+
+std::string CSimDms::LockHolder(const std::string& device, uint32_t channel) const
+{
+    auto it = locks_.find(device + "$" + std::to_string(channel));
+    if (it == locks_.end()) {
+        it = locks_.find(device);
+    }
+    return it != locks_.end() ? it->second : std::string();
+}
+
+bool CSimDms::Control(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string verb;
+    words >> verb;
+    if (verb == "alarm") {
+        std::string device;
+        uint32_t type = 0;
+        uint32_t channel = 0;
+        uint32_t level = 1;
+        if (!(words >> device >> type >> channel)) {
+            return false;
+        }
+        words >> level;
+        const OV_Ref<CFLCUAlarmRequest> alarm = OV_MakeRef<CFLCUAlarmRequest>();
+        OV_CopyStringN(alarm->id, sizeof(alarm->id), device.c_str(), 31);
+        alarm->type = type;
+        alarm->channelno = channel;
+        alarm->status = 1;
+        alarm->alarmLevel = level;
+        alarm->alarmTime = static_cast<uint32_t>(std::time(nullptr));
+        alarm->devtype = 1;
+        OV_CopyString(alarm->message, type == 8 ? "device message" : "alarm");
+        Push(alarm.get());
+        return true;
+    }
+    if (verb == "status") {
+        std::string device;
+        int32_t online = 0;
+        if (!(words >> device >> online) || (online != 0 && online != 1)) {
+            return false;
+        }
+        const OV_Ref<CFLCUDeviceStatusRequest> status = OV_MakeRef<CFLCUDeviceStatusRequest>();
+        OV_CopyStringN(status->id, sizeof(status->id), device.c_str(), 31);
+        status->status = static_cast<uint8_t>(online);
+        Push(status.get());
+        return true;
+    }
+    if (verb == "ptz-lock") {
+        std::string camera;
+        std::string user;
+        if (!(words >> camera >> user)) {
+            return false;
+        }
+        if (user == "-") {
+            locks_.erase(camera);
+        } else {
+            locks_[camera] = user;
+        }
+        return true;
+    }
+    if (verb == "ptz-notify") {
+        std::string device;
+        uint32_t channel = 0;
+        std::string user;
+        if (!(words >> device >> channel >> user)) {
+            return false;
+        }
+        const OV_Ref<CFLCUPtzNotifyRequest> notify = OV_MakeRef<CFLCUPtzNotifyRequest>();
+        OV_CopyStringN(notify->id, sizeof(notify->id), device.c_str(), 31);
+        notify->channelno = channel;
+        notify->msgtype = 1;
+        notify->level = kHolderLevel;
+        OV_CopyStringN(notify->clientname, sizeof(notify->clientname), user.c_str(), 63);
+        Push(notify.get());
+        return true;
+    }
+    if (verb == "dms-close") {
+        std::vector<int32_t> ids;
+        for (const auto& entry : connections_) {
+            ids.push_back(entry.first);
+        }
+        for (int32_t id : ids) {
+            server_->closeConnection(id);
+        }
+        return true;
+    }
+    if (verb == "dms-status") {
+        std::string op;
+        int32_t code = 0;
+        if (!(words >> op >> code)) {
+            return false;
+        }
+        if (code == 0) {
+            statusFaults_.erase(op);
+        } else {
+            statusFaults_[op] = code;
+        }
+        return true;
+    }
+    return false;
+}
+
+int32_t CSimDms::onConnect(int32_t, int32_t connection, const char* address, int32_t port)
+{
+    PrintLine("sim-dms %s: connection %d from %s:%d", name_.c_str(), connection, address, port);
+    connections_[connection] = std::make_unique<Connection>(this, connection);
+    return 0;
+}
+
+int32_t CSimDms::onClose(int32_t, int32_t connection)
+{
+    PrintLine("sim-dms %s: connection %d closed", name_.c_str(), connection);
+    connections_.erase(connection);
+    return 0;
+}
+
+int32_t CSimDms::onData(int32_t, int32_t connection, const char* data, int32_t length)
+{
+    auto it = connections_.find(connection);
+    if (it != connections_.end()) {
+        it->second->parser.Feed(data, length);
+    }
+    return 0;
+}
+
+int32_t CSimDms::onSendDataAck(int32_t, int32_t connectionId, int32_t sendId, int32_t bytesSent)
+{
+    if (bytesSent != 0) {
+        return 0;
+    }
+    auto it = connections_.find(connectionId);
+    if (it != connections_.end()) {
+        it->second->inFlight.erase(sendId);
+    }
+    return 0;
+}
+
+void CSimDms::Send(int32_t connection, RUDMessage* message)
+{
+    auto it = connections_.find(connection);
+    if (it == connections_.end() || message->Encode() < 0) {
+        return;
+    }
+    const HTTPCommon& http = message->Http();
+    auto bytes = std::make_unique<std::string>(http.getText(), static_cast<size_t>(http.getTextLength()));
+    const int32_t sendId = server_->Send(connection, bytes->data(), static_cast<int32_t>(bytes->size()));
+    if (sendId >= 0) {
+        it->second->inFlight[sendId] = std::move(bytes);
+    }
+}
+
+void CSimDms::Push(RUDMessageRequest* request)
+{
+    char name[32];
+    request->GetOperationName(name, sizeof(name));
+    OV_CopyString(request->serverAddress, address_.c_str());
+    request->serverPort = port_;
+    size_t sent = 0;
+    for (const auto& entry : connections_) {
+        if (!entry.second->registered) {
+            continue;
+        }
+        request->header.sequence = pushSeq_++;
+        request->header.session = entry.second->session;
+        request->header.unit = 0;
+        Send(entry.first, request);
+        ++sent;
+    }
+    PrintLine("sim-dms %s: pushed %s to %zu client(s)", name_.c_str(), name, sent);
+}
+
+void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
+{
+    char name[64];
+    message->GetOperationName(name, sizeof(name));
+    const std::string op = name;
+    if (message->Kind() != 1) {
+        PrintLine("sim-dms %s: recv answer %s seq=%u status=%d", name_.c_str(), name, message->header.sequence,
+                  static_cast<RUDMessageResponse*>(message)->statusCode);
+        return;
+    }
+    const std::string fields = Describe(message);
+    PrintLine("sim-dms %s: recv %s seq=%u %s", name_.c_str(), name, message->header.sequence, fields.c_str());
+    {
+        std::lock_guard<std::mutex> guard(receivedLock_);
+        received_[op].push_back(fields);
+    }
+    const OV_Ref<RUDMessageResponse> response(CreateResponseForRequest(message));
+    if (!response) {
+        return;
+    }
+    auto& client = *connections_.at(connection);
+    std::string device;
+    uint32_t channel = 0;
+    switch (message->header.operation) {
+        case RUDOP_cuConnectToDMS: {
+            client.registered = true;
+            client.session = nextSession_++;
+            if (auto* out = dynamic_cast<CFLCUConnectToDMSResponse*>(response.get())) {
+                out->session = client.session;
+            }
+            response->header.session = client.session;
+            break;
+        }
+        case RUDOP_cuPtz: {
+            auto* in = static_cast<CFLCUPtzRequest*>(message);
+            device = in->id;
+            channel = in->channelno;
+            break;
+        }
+        case RUDOP_cuCameraOperation: {
+            auto* in = static_cast<CFLCUCameraOperationRequest*>(message);
+            device = in->id;
+            channel = in->channelno;
+            break;
+        }
+        case RUDOP_cuPrePoint: {
+            auto* in = static_cast<CFLCUPointRequest*>(message);
+            device = in->devid;
+            channel = in->channelno;
+            break;
+        }
+        case RUDOP_cuSit: {
+            auto* in = static_cast<CFLCUSitRequest*>(message);
+            device = in->devid;
+            channel = in->channelno;
+            break;
+        }
+        case RUDOP_cuPtzArrange: {
+            auto* in = static_cast<CFLCUPtzArrangeRequest*>(message);
+            device = in->id;
+            channel = in->channelno;
+            break;
+        }
+        default:
+            break;
+    }
+    if (!device.empty()) {
+        const std::string holder = LockHolder(device, channel);
+        if (!holder.empty()) {
+            response->statusCode = kLockedStatus;
+            OV_CopyString(response->reason, "Forbidden");
+            if (auto* ptz = dynamic_cast<RUDPtzAnswer*>(response.get())) {
+                OV_CopyStringN(ptz->clientname, sizeof(ptz->clientname), holder.c_str(), 63);
+                ptz->level = kHolderLevel;
+            }
+        }
+    }
+    auto fault = statusFaults_.find(op);
+    if (fault != statusFaults_.end()) {
+        response->statusCode = fault->second;
+        OV_CopyString(response->reason, "Refused");
+    }
+    Send(connection, response.get());
+}
