@@ -111,6 +111,10 @@ int CCMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
     if (message == nullptr) {
         return 0;
     }
+    if (message->Kind() == 2 && message->header.operation == RUDOP_cuDeviceGrant) {
+        OnGrantAnswer(message);
+        return 0;
+    }
     if (message->Kind() == 2) {
         const HTTPCommon& http = message->Http();
         OnRudResponse(message, http.getBody(), http.getBodyLength());

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -195,7 +196,40 @@ private:
     void OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
                              int32_t length);
 
-    std::unique_ptr<ICmsStore> ownedStore_;  // when the session owns its store
+    // Device grants and DMS routes (cmsgrants.cpp).
+    struct GrantEntry {
+        int64_t requestTime = 0;  // seconds, when the last grant request went out
+        int32_t failures = 0;     // refused answers so far
+        int32_t lastResult = 0;   // LR_HTTP_STATUS after a refusal
+        int32_t lastStatus = 0;
+    };
+    void StartGrants();
+    void GrantPass();
+    int32_t SendGrant(const std::string& deviceId);
+    void OnGrantAnswer(RUDMessage* message);
+    void OnDmsConnectAnswer(const LOGIC_MESSAGE& answer);
+    void OnDmsGone(int64_t key);
+    // Takes the routes of a DMS connection out of the store and asks for their devices again;
+    // cancel: also ends each route's grant on the server.
+    void RegrantRoutesOf(int64_t key, bool cancel);
+    void SendCancelGrant(uint32_t session);
+    void StopGrantTimer();
+    void EmptyGrantLists();
+
+public:
+    // Every grant ends: the timer stops, the lists empty, every route is taken out and its grant
+    // cancelled. The cycle starts again with the next 1628.
+    void ResetAllGrants();
+    // A DMS moved (function message 71): the connection with exactly the addresses of the list
+    // after the first "|" of text goes, and its devices are asked for again.
+    void OnDmsMoved(const char* text);
+    size_t ToGrantCount() const { return toGrant_.size(); }
+    size_t PendingGrantCount() const { return pendingGrants_.size(); }
+
+private:
+    std::map<std::string, GrantEntry> toGrant_;                             // by device id
+    std::map<uint32_t, std::pair<std::string, GrantEntry>> pendingGrants_;  // by RUD sequence
+    std::unique_ptr<ICmsStore> ownedStore_;                                 // when the session owns its store
     ICmsStore* store_;
     char userName_[64] = {};
     char password_[64] = {};

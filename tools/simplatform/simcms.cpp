@@ -22,6 +22,7 @@
 #include "protocol/rud/rudstatus.h"
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
+#include "tools/simplatform/simdms.h"
 
 namespace {
 
@@ -226,6 +227,19 @@ bool CSimCms::Control(const std::string& line)
     }
     if (verb == "split") {
         words >> split_;
+        return true;
+    }
+    if (verb == "grant-dms") {
+        std::string device;
+        std::string list;
+        if (!(words >> device >> list)) {
+            return false;
+        }
+        if (list == "-") {
+            grantDms_.erase(device);
+        } else {
+            grantDms_[device] = list;
+        }
         return true;
     }
     if (verb == "filesvr-url") {
@@ -627,6 +641,25 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         case RUDOP_cuQueryAlarm:
             rawBody.assign(4424, '\0');  // one alarm entry
             break;
+        case RUDOP_cuDeviceGrant: {
+            auto* in = static_cast<CFLCUDeviceGrantRequest*>(request);
+            auto* out = static_cast<CFLCUDeviceGrantResponse*>(response);
+            auto chosen = grantDms_.find(in->id);
+            std::string list;
+            if (chosen != grantDms_.end()) {
+                list = chosen->second;
+            } else if (!config_.dmsLists.empty()) {
+                list = config_.dmsLists[SimDmsIndexOf(in->id, config_.dmsLists.size())];
+            } else {
+                status = CMS_ERROR_NOT_FOUND;
+                break;
+            }
+            out->session = nextGrantSession_++;
+            out->token = out->session * 7;
+            OV_CopyStringN(out->ip, sizeof(out->ip), ("dms|" + list).c_str(), sizeof(out->ip) - 1);
+            PrintLine("sim-cms: grant %s session %u on %s", in->id, out->session, list.c_str());
+            break;
+        }
         default:
             break;
     }

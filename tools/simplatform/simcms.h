@@ -34,6 +34,9 @@ struct SimCmsConfig {
     OrgShape shape;         // generated organisation of each group
     std::string orgFile;    // when set: this document for every group
     std::string docsDir;    // when set: documents by name (cuLoadData, cuGetFile files)
+    // The address lists ("addr:port|...") of the simulated DMSs; a device's grant names the one
+    // SimDmsIndexOf picks. None: grants are refused with 404.
+    std::vector<std::string> dmsLists;
 };
 
 class CSimCms : public ITPListener {
@@ -51,7 +54,8 @@ public:
 
     // A control line: "close", "login-status CODE [COUNT]", "status OP CODE [COUNT]",
     // "silent OP", "unsilent OP", "split N" (0 off), "merge on|off", "udp-echo on|off",
-    // "filesvr-url URL" (the file-server list's LAN address; "-" the usual one).
+    // "filesvr-url URL" (the file-server list's LAN address; "-" the usual one),
+    // "grant-dms DEVICE LIST" (the DMS address list the grants of DEVICE name; "-" the usual one).
     // Returns false for a line it does not know.
     bool Control(const std::string& line);
 
@@ -108,4 +112,6 @@ private:
     mutable std::mutex receivedLock_;
     std::map<std::string, std::vector<Received>> received_;  // guarded by receivedLock_
     std::string monitorScheme_;
+    std::map<std::string, std::string> grantDms_;  // device -> address list of its grants
+    uint32_t nextGrantSession_ = 9000;
 };

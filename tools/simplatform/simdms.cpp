@@ -11,6 +11,7 @@
 #include "protocol/clientops/dmsops.h"
 #include "protocol/clientops/notifyops.h"
 #include "protocol/clientops/ptzops.h"
+#include "protocol/rud/rudcatalogue.h"
 #include "protocol/rud/rudmessage.h"
 #include "protocol/rud/rudoperationid.h"
 #include "protocol/rud/rudstatus.h"
@@ -58,6 +59,23 @@ std::string Describe(RUDMessage* m)
 }
 
 }  // namespace
+
+size_t SimDmsIndexOf(const std::string& deviceId, size_t count)
+{
+    if (count == 0) {
+        return 0;
+    }
+    const size_t underscore = deviceId.rfind('_');
+    const std::string digits = underscore == std::string::npos ? deviceId : deviceId.substr(underscore + 1);
+    size_t number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        number = number * 10 + static_cast<size_t>(c - '0');
+    }
+    return number % count;
+}
 
 struct CSimDms::Connection : public ICmdListener {
     Connection(CSimDms* owner, int32_t id) : owner(owner), id(id), parser(this) {}
@@ -187,8 +205,9 @@ bool CSimDms::Control(const std::string& line)
     if (verb == "status") {
         std::string device;
         int32_t online = 0;
-        if (!(words >> device >> online) || (online != 0 && online != 1)) {
-            return false;
+        if (!(words >> device >> online) || (online != 0 && online != 1) ||
+            RUDFindOperation(device.c_str(), device.size()) != nullptr) {
+            return false;  // "status OP CODE" is the CMS's
         }
         const OV_Ref<CFLCUDeviceStatusRequest> status = OV_MakeRef<CFLCUDeviceStatusRequest>();
         OV_CopyStringN(status->id, sizeof(status->id), device.c_str(), 31);

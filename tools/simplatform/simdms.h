@@ -78,3 +78,7 @@ private:
     mutable std::mutex receivedLock_;
     std::map<std::string, std::vector<std::string>> received_;  // guarded by receivedLock_
 };
+
+// Which of count simulated DMSs serves a device: the number after the last "_" of its id ("dev1_3":
+// 3) modulo count; 0 for ids without one.
+size_t SimDmsIndexOf(const std::string& deviceId, size_t count);
