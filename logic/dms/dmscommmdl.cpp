@@ -174,20 +174,20 @@ int32_t CDMSCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
     switch (msg.id) {
         case LOT_Dms_Connect:
             return HandleConnect(msg);
-        case LOT_Dms_Ptz:
-        case LOT_Dms_Light:
-        case LOT_Dms_Wiper:
+        case LOT_Ptz_Move:
+        case LOT_Ptz_Light:
+        case LOT_Ptz_Wiper:
             return HandlePtz(msg);
-        case LOT_Dms_Camera:
+        case LOT_Ptz_Camera:
             return HandleCamera(msg);
-        case LOT_Dms_Sit:
+        case LOT_Ptz_Sit:
             return HandleSit(msg);
-        case LOT_Dms_Preset:
-        case LOT_Dms_PresetGoto:
+        case LOT_Ptz_Preset:
+        case LOT_Ptz_PresetGoto:
             return HandlePreset(msg);
-        case LOT_Dms_PtzLock:
+        case LOT_Ptz_Lock:
             return HandleLock(msg, true);
-        case LOT_Dms_Prepared:
+        case LOT_Ptz_Prepared:
             return HandlePrepared(msg);
         case LOT_Dms_ControlOut:
             return HandleControlOut(msg);
@@ -198,7 +198,7 @@ int32_t CDMSCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
 
 int32_t CDMSCommMdl::OnNotify(const LOGIC_MESSAGE& msg)
 {
-    if (msg.id == LOT_Dms_PtzLock) {
+    if (msg.id == LOT_Ptz_Lock) {
         HandleLock(msg, false);
     }
     return 0;
@@ -239,12 +239,12 @@ int32_t CDMSCommMdl::HandlePtz(const LOGIC_MESSAGE& msg)
     OV_CopyStringN(request->id, sizeof(request->id), msg.text2, 31);
     request->channelno = Byte(msg.param[6]);
     request->clientid = loginId_;
-    if (msg.id == LOT_Dms_Ptz) {
+    if (msg.id == LOT_Ptz_Move) {
         request->direct = Byte(msg.param[0]);
         request->stepX = Byte(msg.param[1]);
         request->stop = static_cast<uint32_t>(msg.param[8]);
     } else {
-        request->direct = msg.id == LOT_Dms_Light ? 19 : 20;
+        request->direct = msg.id == LOT_Ptz_Light ? 19 : 20;
         request->stepX = Byte(msg.param[0]);
     }
     request->stepY = request->stepX;
@@ -299,7 +299,7 @@ int32_t CDMSCommMdl::HandlePreset(const LOGIC_MESSAGE& msg)
     OV_CopyStringN(request->devid, sizeof(request->devid), msg.text2, 31);
     request->point = Byte(msg.param[0]);
     request->clientid = loginId_;
-    if (msg.id == LOT_Dms_Preset) {
+    if (msg.id == LOT_Ptz_Preset) {
         request->channelno = static_cast<uint32_t>(msg.param[4]);
         request->type = Byte(msg.param[1]);
         OV_CopyStringN(request->filename, sizeof(request->filename), msg.text1, 31);

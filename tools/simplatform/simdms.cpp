@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr int32_t kLockedStatus = 403;
+constexpr int32_t kPtzLockedStatus = 524;  // another user steers the camera
+constexpr int32_t kLockTakenStatus = 531;  // another user holds the camera's lock
 constexpr uint8_t kHolderLevel = 5;
 
 void PrintLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -408,7 +409,8 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
     if (!device.empty()) {
         const std::string holder = LockHolder(device, channel);
         if (!holder.empty()) {
-            response->statusCode = kLockedStatus;
+            response->statusCode =
+                message->header.operation == RUDOP_cuPtzArrange ? kLockTakenStatus : kPtzLockedStatus;
             OV_CopyString(response->reason, "Forbidden");
             if (auto* ptz = dynamic_cast<RUDPtzAnswer*>(response.get())) {
                 OV_CopyStringN(ptz->clientname, sizeof(ptz->clientname), holder.c_str(), 63);

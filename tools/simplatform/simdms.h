@@ -1,6 +1,6 @@
 // A simulated device management server (DMS) on 127.0.0.1: registers clients (cuConnectToDMS),
 // answers heartbeats, PTZ, lens, preset, positioning, PTZ-lock and alarm-output requests (200, or
-// 403 naming the user who holds a camera's lock), and pushes device alarms, status changes and
+// 524 (531 for the lock itself) naming the user who holds a camera), and pushes device alarms, status changes and
 // PTZ-lock notices to its registered clients, scripted by control lines.
 //
 // Threads: one. The owner calls Poll() in a loop and Control() between polls; every socket callback
@@ -37,7 +37,8 @@ public:
     //   alarm DEVICE TYPE CHANNEL [LEVEL]   a cuAlarm to every registered client
     //   status DEVICE 0|1                   a cuDeviceStatus
     //   ptz-lock CAMERA USER                CAMERA ("DEVICE" or "DEVICE$CHANNEL") is held by USER:
-    //                                       its PTZ requests are refused with 403 naming USER;
+    //                                       its PTZ requests are refused with 524 (the lock
+    //                                       request with 531) naming USER;
     //                                       USER "-" frees it
     //   ptz-notify DEVICE CHANNEL USER      a cuPtzNotify
     //   dms-close                           closes every client connection

@@ -188,7 +188,7 @@ TEST_F(DmsEngineTest, PtzGoesThroughAndALockHeldByAnotherUserIsRefusedWithTheHol
 {
     const int64_t key = CreateSession();
     Register(key);
-    LOGIC_COMMAND ptz = Command(LOT_Dms_Ptz);
+    LOGIC_COMMAND ptz = Command(LOT_Ptz_Move);
     OV_CopyString(ptz.text2, "dev1_1");
     ptz.param[0] = 3;  // direction
     ptz.param[1] = 5;  // speed
@@ -200,7 +200,7 @@ TEST_F(DmsEngineTest, PtzGoesThroughAndALockHeldByAnotherUserIsRefusedWithTheHol
     Control("ptz-lock dev1_1$2 bob");
     const LOGIC_MESSAGE refused = Ask(key, ptz);
     EXPECT_EQ(refused.result, LR_HTTP_STATUS);
-    EXPECT_EQ(refused.param[0], 403);
+    EXPECT_EQ(refused.param[0], 524);
     RUDMessage* object = TakeResponseObject(refused);
     ASSERT_NE(object, nullptr);
     auto* holder = dynamic_cast<RUDPtzAnswer*>(object);
@@ -217,7 +217,7 @@ TEST_F(DmsEngineTest, PresetsLockAndAlarmOutputs)
 {
     const int64_t key = CreateSession();
     Register(key);
-    LOGIC_COMMAND preset = Command(LOT_Dms_Preset);
+    LOGIC_COMMAND preset = Command(LOT_Ptz_Preset);
     OV_CopyString(preset.text2, "dev1_1");
     OV_CopyString(preset.text1, "door");
     preset.param[0] = 4;
@@ -226,7 +226,7 @@ TEST_F(DmsEngineTest, PresetsLockAndAlarmOutputs)
     EXPECT_EQ(Ask(key, preset).result, LR_OK);
     EXPECT_EQ(dms_.ReceivedOf("cuPrePoint").at(0), "devid=dev1_1 channelno=1 type=2 point=4 filename=door");
 
-    LOGIC_COMMAND lock = Command(LOT_Dms_PtzLock);
+    LOGIC_COMMAND lock = Command(LOT_Ptz_Lock);
     OV_CopyString(lock.text2, "dev1_1");
     lock.param[1] = 7;  // no such command
     EXPECT_EQ(Ask(key, lock).result, LR_BAD_PARAM);
