@@ -9,6 +9,7 @@
 #include "base/ov_api/ov_os.h"
 #include "tools/driver/logicdriver.h"
 #include "tools/qelcli/cliargs.h"
+#include "tools/qelcli/dmscommands.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ const std::vector<CliCommand>& CliCommandTable()
         {"wait", "SECONDS", 1, 1, Wait, "waits, printing what arrives meanwhile"},
         {"quit", "", 0, 0, Quit, "logs out and ends"},
         {"ask", "ID [P0 .. P9]", 1, 11, Ask, "sends request ID with those parameters and waits for its answer"},
+        // Devices through their DMS sessions.
+        {"routes", "", 0, 0, CliRoutes, "counts the devices the grants routed and their DMS connections"},
+        {"ptz", "CAMERA CMD SPEED", 3, 3, CliPtz, "moves a camera: CMD 1-8, stop, light or wiper"},
+        {"preset", "CAMERA set|goto|delete N", 3, 3, CliPreset, "stores, calls or deletes preset N"},
+        {"ptzlock", "CAMERA take|release", 2, 2, CliPtzLock, "takes or releases a camera's PTZ lock"},
+        {"alarmout", "DEVICE CHANNEL on|off", 3, 3, CliAlarmOut, "switches an alarm output"},
     };
     return table;
 }

@@ -92,6 +92,18 @@ void PrintMessage(const LOGIC_MESSAGE& m)
 }
 
 CDataCenter* g_store = nullptr;  // the logic module's; set before the module starts
+CLogicMdl* g_logic = nullptr;
+
+// What the client's shell does after each login: the device grants start (and with them the
+// DMS sessions).
+void StartGrants()
+{
+    LOGIC_COMMAND start;
+    std::memset(&start, 0, sizeof(start));
+    start.id = LOT_Cms_StartGrants;
+    start.kind = LK_NOTIFY;
+    g_logic->PostRequest(start);
+}
 
 // The devices and channels of the resident organisation, counted over the device index.
 void PrintOrganisation()
@@ -120,6 +132,7 @@ void OnConnectionEvent(const LOGIC_MESSAGE& msg)
         g_store->SetCmsOnline(1);
         g_store->RebuildOrganizationIndex();
         PrintOrganisation();
+        StartGrants();
     }
 }
 
@@ -223,6 +236,7 @@ int main(int argc, char** argv)
     CLogicMdl logic(0);
     // The application's transport setting: automatic, UDP, or TCP from the start.
     g_store = logic.GetDataCenter();
+    g_logic = &logic;
     g_store->SetMediaTransport(transport);
     g_store->SetTcpTransportFlag(transport == 2 ? 1 : 0);
     LogicDriver driver(&logic, Observe);
@@ -248,6 +262,7 @@ int main(int argc, char** argv)
     g_store->SetCmsOnline(1);
     PrintLine("qel-cli: logged in as %s with %d group(s)", user.c_str(), groups);
     PrintOrganisation();
+    StartGrants();
     const int64_t until = OV_GetMilliseconds() + static_cast<int64_t>(stay) * 1000;
     if (commandMode) {
         // Commands until quit or a signal; at the end of input the program stays as --stay says.

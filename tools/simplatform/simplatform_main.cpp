@@ -262,6 +262,8 @@ int main(int argc, char** argv)
             return true;
         }
         if (!dmss.empty() && RouteToDms(dmss, line)) {
+            std::printf("qel-simplatform: DMS control done: %s\n", line.c_str());  // applied: tests may go on
+            std::fflush(stdout);
             return true;
         }
         return cms.Control(line);
