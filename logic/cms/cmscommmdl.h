@@ -216,7 +216,24 @@ private:
     void StopGrantTimer();
     void EmptyGrantLists();
 
+    // Requests of the CMS (cmsservermessages.cpp): function messages, system alarms, tag types and
+    // the time synchronisation.
+    void OnServerRequest(RUDMessage* message, const char* body, int32_t length);
+    void OnFunctionMessage(const RUDMessage& message);
+    void OnSystemAlarm(const RUDMessage& message);
+    void OnTagTypes(const char* body, int32_t length);
+    void OnSyncTime(RUDMessage* message);
+    void Notify(LOGIC_MESSAGE note);
+
 public:
+    // What the time synchronisation does with the offset it measured (seconds to add to the local
+    // clock): by default it is only kept (ClockOffsetSeconds); the client never sets the machine's
+    // clock itself. A host that may set it installs a hook (null: none).
+    using ClockOffsetHook = void (*)(int64_t offsetSeconds);
+    static void SetClockOffsetHook(ClockOffsetHook hook);
+    // The last offset measured, and whether one was.
+    static int64_t ClockOffsetSeconds();
+    static bool HasClockOffset();
     // Every grant ends: the timer stops, the lists empty, every route is taken out and its grant
     // cancelled. The cycle starts again with the next 1628.
     void ResetAllGrants();
@@ -227,6 +244,10 @@ public:
     size_t PendingGrantCount() const { return pendingGrants_.size(); }
 
 private:
+    int64_t syncT1_ = 0;  // server time of step 1
+    int64_t syncT2_ = 0;  // local time when step 1 arrived
+    int64_t syncT3_ = 0;
+    int64_t syncT4_ = 0;
     std::map<std::string, GrantEntry> toGrant_;                             // by device id
     std::map<uint32_t, std::pair<std::string, GrantEntry>> pendingGrants_;  // by RUD sequence
     std::unique_ptr<ICmsStore> ownedStore_;                                 // when the session owns its store

@@ -23,11 +23,14 @@ enum LogicCode : int32_t {
 
     // Live view, playback, talk.
     LOT_Live_ServerNotice = 1016,
+    LOT_Live_ServerEvent = 1017,  // a media event of the CMS (function message 171)
     LOT_Live_RightsChanged = 1018,
     LOT_Play_RightsChanged = 1214,
     LOT_Play_ServerNotice = 1215,
+    LOT_Play_ServerEvent = 1216,  // function message 172
     LOT_Talk_RightsChanged = 2106,
     LOT_Talk_ServerNotice = 2107,
+    LOT_Talk_ServerEvent = 2108,  // function message 173
 
     // PTZ requests: the UI to the PTZ processor, which sends them on to the CMS session (1402,
     // 1403, 1405) or to the DMS session of the device (the others).

@@ -229,6 +229,9 @@ bool CSimCms::Control(const std::string& line)
         words >> split_;
         return true;
     }
+    if (PushControl(verb, words)) {
+        return true;
+    }
     if (verb == "grant-dms") {
         std::string device;
         std::string list;
@@ -455,7 +458,10 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     request->GetOperationName(name, sizeof(name));
     const std::string op = name;
     if (request->Kind() != 1) {
-        PrintLine("sim-cms: recv answer %s seq=%u (ignored)", name, request->header.sequence);
+        PrintLine("sim-cms: recv answer %s seq=%u", name, request->header.sequence);
+        std::lock_guard<std::mutex> guard(receivedLock_);
+        received_["answer:" + op].push_back(
+            Received{"", std::string(body != nullptr ? body : "", body != nullptr && length > 0 ? length : 0)});
         return;
     }
     const std::string text(body != nullptr ? body : "",
@@ -679,4 +685,84 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         }
     }
     Reply(connection, response, rawBody);
+}
+
+void CSimCms::PushToClients(RUDMessageRequest* request, const std::string& body)
+{
+    OV_CopyString(request->serverAddress, config_.address.c_str());
+    request->serverPort = port_;
+    if (!body.empty()) {
+        request->contentType = kContentOctetStream;
+        request->setBody(body.data(), static_cast<int>(body.size()));
+        request->contentLength = static_cast<int32_t>(body.size());
+    }
+    char name[32];
+    request->GetOperationName(name, sizeof(name));
+    for (auto& entry : connections_) {
+        request->header.sequence = pushSeq_++;
+        if (request->Encode() < 0) {
+            return;
+        }
+        Queue(entry.first, std::string(request->getText(), static_cast<size_t>(request->getTextLength())));
+        Flush(entry.first);
+    }
+    PrintLine("sim-cms: pushed %s to %zu client(s)", name, connections_.size());
+}
+
+bool CSimCms::PushControl(const std::string& verb, std::istringstream& words)
+{
+    if (verb == "notify") {
+        const OV_Ref<CFLCUMessageRequest> fun = OV_MakeRef<CFLCUMessageRequest>();
+        int32_t code = 0;
+        if (!(words >> code)) {
+            return false;
+        }
+        fun->code = static_cast<int16_t>(code);
+        std::string msg1;
+        std::string msg2;
+        words >> fun->param1 >> fun->param2 >> msg1 >> msg2;
+        OV_CopyStringN(fun->msg1, sizeof(fun->msg1), msg1.c_str(), 255);
+        OV_CopyStringN(fun->msg2, sizeof(fun->msg2), msg2.c_str(), 255);
+        PushToClients(fun.get());
+        return true;
+    }
+    if (verb == "system-alarm") {
+        const OV_Ref<CFLCUSystemAlarmRequest> alarm = OV_MakeRef<CFLCUSystemAlarmRequest>();
+        if (!(words >> alarm->id >> alarm->type >> alarm->subType >> alarm->alarmLevel >> alarm->alarmTime >>
+              alarm->status)) {
+            return false;
+        }
+        OV_CopyString(alarm->message, "system alarm");
+        PushToClients(alarm.get());
+        return true;
+    }
+    if (verb == "tag-types") {
+        std::string body;
+        std::string item;
+        while (words >> item) {
+            const size_t colon = item.find(':');
+            if (colon == std::string::npos) {
+                return false;
+            }
+            char record[264] = {};
+            const int32_t id = static_cast<int32_t>(std::strtol(item.substr(0, colon).c_str(), nullptr, 10));
+            std::memcpy(record, &id, sizeof(id));
+            OV_CopyStringN(record + 4, 260, item.c_str() + colon + 1, 259);
+            body.append(record, sizeof(record));
+        }
+        const OV_Ref<CFLCUQueryVideoTagTypeRequest> tags = OV_MakeRef<CFLCUQueryVideoTagTypeRequest>();
+        PushToClients(tags.get(), body);
+        return true;
+    }
+    if (verb == "sync-time") {
+        const OV_Ref<RUDSyncTimeRequest> sync = OV_MakeRef<RUDSyncTimeRequest>();
+        if (!(words >> sync->step >> sync->time)) {
+            return false;
+        }
+        OV_CopyString(sync->ip, config_.address.c_str());
+        sync->level = 1;
+        PushToClients(sync.get());
+        return true;
+    }
+    return false;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 class CCmdStreamParser;
 class RUDMessage;
 class RUDMessageResponse;
+class RUDMessageRequest;
 
 struct SimCmsConfig {
     std::string address = "127.0.0.1";
@@ -55,7 +57,10 @@ public:
     // A control line: "close", "login-status CODE [COUNT]", "status OP CODE [COUNT]",
     // "silent OP", "unsilent OP", "split N" (0 off), "merge on|off", "udp-echo on|off",
     // "filesvr-url URL" (the file-server list's LAN address; "-" the usual one),
-    // "grant-dms DEVICE LIST" (the DMS address list the grants of DEVICE name; "-" the usual one).
+    // "grant-dms DEVICE LIST" (the DMS address list the grants of DEVICE name; "-" the usual one),
+    // and requests of the CMS's own to every client: "notify CODE [PARAM1 [PARAM2 [MSG1 [MSG2]]]]"
+    // (a function message), "system-alarm ID TYPE SUBTYPE LEVEL TIME STATUS", "tag-types ID:NAME...",
+    // "sync-time STEP TIME". The clients' answers are kept as "answer:OP" for ReceivedOf.
     // Returns false for a line it does not know.
     bool Control(const std::string& line);
 
@@ -87,6 +92,8 @@ private:
 
     int32_t Listen(int32_t port);
     void Reply(int32_t connection, RUDMessageResponse* response, const std::string& largeBody);
+    void PushToClients(RUDMessageRequest* request, const std::string& body = {});
+    bool PushControl(const std::string& verb, std::istringstream& words);
     void Queue(int32_t connection, std::string bytes);
     void Flush(int32_t connection);
     void StartUdpEcho();
@@ -114,4 +121,5 @@ private:
     std::string monitorScheme_;
     std::map<std::string, std::string> grantDms_;  // device -> address list of its grants
     uint32_t nextGrantSession_ = 9000;
+    uint32_t pushSeq_ = 1;
 };
