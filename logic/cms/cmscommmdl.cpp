@@ -75,21 +75,11 @@ int CCMSCommMdl::run()
 
 void CCMSCommMdl::ExpireInFlight(int64_t nowMs)
 {
-    if (nowMs < nextExpiryCheckMs_) {
-        return;
-    }
-    nextExpiryCheckMs_ = nowMs + kExpiryCheckMs;
-    std::vector<RUD_IN_FLIGHT> expired;
-    inFlight_.TakeExpired(nowMs, g_answerTimeoutMs.load(), &expired);
-    for (const RUD_IN_FLIGHT& sent : expired) {
-        QEL_LOG(LOG_WARNING, "no answer to operation %d with sequence %u in %d ms", sent.operation, sent.sequence,
-                g_answerTimeoutMs.load());
-        if (sent.hasRequester) {
-            LOGIC_MESSAGE answer = BuildResponse(sent.requester, LR_TIMED_OUT);
-            WipeSecrets(answer);
-            AnswerMsg(answer);
-        }
-    }
+    CServerCommMdlBase::ExpireInFlight(nowMs, g_answerTimeoutMs.load(), [this](const LOGIC_MESSAGE& requester) {
+        LOGIC_MESSAGE answer = BuildResponse(requester, LR_TIMED_OUT);
+        WipeSecrets(answer);
+        AnswerMsg(answer);
+    });
 }
 
 void CCMSCommMdl::SetAnswerTimeoutMs(int32_t ms)

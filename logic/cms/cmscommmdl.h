@@ -52,7 +52,6 @@ public:
     // A request whose answer has not come this long after it was sent is answered with
     // LR_TIMED_OUT (longer than the UI's own waits, which end first).
     static constexpr int32_t kAnswerTimeoutMs = 60000;
-    static constexpr int32_t kExpiryCheckMs = 100;
     static constexpr uint32_t kIdlePollMs = 10;  // longest idle wait between two polls of the sockets
 
     // logic: the logic module (parent and router, not owned). store: not null, not owned, outlives
@@ -265,7 +264,6 @@ private:
     std::atomic<int32_t> reconnecting_{0};
     std::atomic<int32_t> heartbeatPeriodMs_{0};
     bool polledWork_ = false;
-    int64_t nextExpiryCheckMs_ = 0;
 };
 
 // Splits a file-server URL that names two hosts ("scheme://A:80;B:81/files") into its two URLs;

@@ -90,13 +90,7 @@ const CCMSCommMdl::RequestRoute CCMSCommMdl::kRequestRoutes[] = {
 
 void CCMSCommMdl::FillRequest(RUDMessageRequest* request)
 {
-    OV_CopyString(request->serverAddress, serverAddress_);
-    request->serverPort = serverPort_;
-    request->header.sequence = static_cast<uint32_t>(NextSeq());
-    // Requests whose encoder writes no target of its own (the document uploads) keep this one.
-    char name[32];
-    request->GetOperationName(name, sizeof(name));
-    OV_FormatString(request->uri, sizeof(request->uri), "http://%s:%d/%s", serverAddress_, serverPort_, name);
+    AddressRequest(request, static_cast<uint32_t>(NextSeq()));
 }
 
 int32_t CCMSCommMdl::SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& msg)

@@ -111,19 +111,9 @@ int CDMSCommMdl::run()
 
 void CDMSCommMdl::ExpireInFlight(int64_t nowMs)
 {
-    if (nowMs < nextExpiryCheckMs_) {
-        return;
-    }
-    nextExpiryCheckMs_ = nowMs + kExpiryCheckMs;
-    std::vector<RUD_IN_FLIGHT> expired;
-    inFlight_.TakeExpired(nowMs, g_answerTimeoutMs.load(), &expired);
-    for (const RUD_IN_FLIGHT& sent : expired) {
-        QEL_LOG(LOG_WARNING, "DMS %lld: no answer to operation %d with sequence %u in %d ms",
-                static_cast<long long>(sessionKey_), sent.operation, sent.sequence, g_answerTimeoutMs.load());
-        if (sent.hasRequester) {
-            Post(BuildResponse(sent.requester, LR_TIMED_OUT));
-        }
-    }
+    CServerCommMdlBase::ExpireInFlight(nowMs, g_answerTimeoutMs.load(), [this](const LOGIC_MESSAGE& requester) {
+        Post(BuildResponse(requester, LR_TIMED_OUT));
+    });
 }
 
 void CDMSCommMdl::Post(LOGIC_MESSAGE msg)
@@ -145,12 +135,7 @@ LOGIC_MESSAGE CDMSCommMdl::Notice(int32_t code, int32_t dstModule) const
 
 void CDMSCommMdl::FillRequest(RUDMessageRequest* request)
 {
-    OV_CopyString(request->serverAddress, serverAddress_);
-    request->serverPort = serverPort_;
-    request->header.sequence = static_cast<uint32_t>(NextSeq());
-    char name[32];
-    request->GetOperationName(name, sizeof(name));
-    OV_FormatString(request->uri, sizeof(request->uri), "http://%s:%d/%s", serverAddress_, serverPort_, name);
+    AddressRequest(request, static_cast<uint32_t>(NextSeq()));
 }
 
 int32_t CDMSCommMdl::SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& msg)

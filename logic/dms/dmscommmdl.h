@@ -26,7 +26,6 @@ class CDMSCommMdl : public CProcessorBase, public CServerCommMdlBase {
 public:
     static constexpr int32_t kHeartbeatMs = 40000;
     static constexpr int32_t kAnswerTimeoutMs = 60000;
-    static constexpr int32_t kExpiryCheckMs = 100;
     static constexpr uint32_t kIdlePollMs = 10;
     static constexpr int32_t kDeviceMessageType = 8;
 
@@ -81,7 +80,6 @@ private:
     uint32_t token_ = 0;
     std::atomic<int32_t> heartbeatTimer_{-1};
     int64_t connectTime_ = 0;
-    int64_t nextExpiryCheckMs_ = 0;
 };
 
 // Splits "addr:port|addr:port|..." into at most four entries (an address longer than 19 characters
