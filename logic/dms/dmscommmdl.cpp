@@ -10,7 +10,9 @@
 #include "base/ov_api/ov_string.h"
 #include "logic/core/responseobject.h"
 #include "model/datastore/datacenter.h"
+#include "platform/devsdk/cfgrules.h"
 #include "protocol/clientops/dmsops.h"
+#include "protocol/clientops/ivsops.h"
 #include "protocol/clientops/notifyops.h"
 #include "protocol/clientops/ptzops.h"
 #include "protocol/rud/rudoperationid.h"
@@ -176,6 +178,8 @@ int32_t CDMSCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
             return HandlePrepared(msg);
         case LOT_Dms_ControlOut:
             return HandleControlOut(msg);
+        case LOT_Dms_GetIvsRule:
+            return HandleIvsRule(msg);
         default:
             return LR_NOT_HANDLED;
     }
@@ -335,6 +339,37 @@ int32_t CDMSCommMdl::HandleControlOut(const LOGIC_MESSAGE& msg)
     return SendAndKeep(request.get(), msg);
 }
 
+int32_t CDMSCommMdl::HandleIvsRule(const LOGIC_MESSAGE& msg)
+{
+    const OV_Ref<CFLCUGetIVSRuleRequest> request = OV_MakeRef<CFLCUGetIVSRuleRequest>();
+    OV_CopyStringN(request->id, sizeof(request->id), msg.text1, 31);
+    request->channelnum = static_cast<uint32_t>(msg.param[0]);
+    request->clientid = loginId_;
+    OV_CopyStringN(request->ruleName, sizeof(request->ruleName), msg.text2, 31);
+    return SendAndKeep(request.get(), msg);
+}
+
+int32_t CDMSCommMdl::ParseRuleBlob(const char* body, int32_t length, std::vector<VIDEO_ANALYSE_RULE>* rules)
+{
+    if (body == nullptr || length <= 0) {
+        return 0;
+    }
+    // The count byte is read unsigned (1-255 rules) and the list is only the bytes after it.
+    const int32_t count = static_cast<uint8_t>(body[0]);
+    if (count == 0) {
+        return 0;
+    }
+    rules->assign(static_cast<size_t>(count), VIDEO_ANALYSE_RULE{});
+    int32_t written = 0;
+    if (CfgParseData(kCfgVideoAnalyseRule, body + 1, length - 1, rules->data(),
+                     count * static_cast<int32_t>(sizeof(VIDEO_ANALYSE_RULE)), &written) == 0) {
+        rules->clear();
+        return -1;
+    }
+    rules->resize(static_cast<size_t>(written) / sizeof(VIDEO_ANALYSE_RULE));
+    return count;
+}
+
 // --- the connection ---------------------------------------------------------------------------
 
 int32_t CDMSCommMdl::onClose(int32_t id, int32_t connection)
@@ -375,19 +410,28 @@ int CDMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
         return 0;
     }
     if (message->Kind() == 2) {
-        OnAnswer(message);
+        const HTTPCommon& http = message->Http();
+        OnAnswer(message, http.getBody(), http.getBodyLength());
     } else {
         OnDmsRequest(message);
     }
     return 0;
 }
 
-int CDMSCommMdl::onLargeMessage(int32_t connectionId, int32_t socket, RUDMessage* message, char*)
+int CDMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* body)
 {
-    return onMessage(connectionId, socket, message);
+    if (message == nullptr) {
+        return 0;
+    }
+    if (message->Kind() == 2) {
+        OnAnswer(message, body, message->Http().contentLength);
+    } else {
+        OnDmsRequest(message);
+    }
+    return 0;
 }
 
-void CDMSCommMdl::OnAnswer(RUDMessage* message)
+void CDMSCommMdl::OnAnswer(RUDMessage* message, const char* body, int32_t length)
 {
     const int32_t op = message->header.operation;
     if (op == RUDOP_cuHeartbeat) {
@@ -425,6 +469,23 @@ void CDMSCommMdl::OnAnswer(RUDMessage* message)
         return;
     }
     if (IsPtzOperation(op) || op == RUDOP_cuControlOut) {
+        Post(BuildResponse(sent.requester, LR_OK));
+        return;
+    }
+    if (op == RUDOP_cuGetIVSRule) {
+        std::vector<VIDEO_ANALYSE_RULE> rules;
+        const int32_t parsed = ParseRuleBlob(body, length, &rules);
+        if (parsed == 0) {
+            return;  // no rules: the request stays unanswered
+        }
+        if (parsed < 0) {
+            QEL_LOG(LOG_WARNING, "DMS %lld: the rules of %s do not parse", static_cast<long long>(sessionKey_),
+                    sent.requester.text1);
+            Post(BuildResponse(sent.requester, LR_BAD_ANSWER));
+            return;
+        }
+        QEL_LOG(LOG_INFO, "DMS %lld: %zu rule(s) for %s channel %d", static_cast<long long>(sessionKey_), rules.size(),
+                sent.requester.text1, sent.requester.param[0] + 1);
         Post(BuildResponse(sent.requester, LR_OK));
     }
 }

@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/processorbase.h"
 #include "logic/session/servercommmdlbase.h"
+#include "platform/devsdk/cfgrules.h"
 
 class RUDMessage;
 class RUDMessageRequest;
@@ -49,6 +51,11 @@ public:
     static void SetAnswerTimeoutMs(int32_t ms);
     // The heartbeat period of sessions connected from now on (ms); 0 or less puts kHeartbeatMs back.
     static void SetHeartbeatMs(int32_t ms);
+    // The analytics rules of a rule answer's body: a count byte, read unsigned (1-255), then the
+    // rule list in the bytes after it, parsed by the configuration library into count records at
+    // most. The count (rules holds the records parsed), 0 for an empty body or a count of 0, -1
+    // when the list does not parse.
+    static int32_t ParseRuleBlob(const char* body, int32_t length, std::vector<VIDEO_ANALYSE_RULE>* rules);
 
 protected:
     int32_t OnRequest(const LOGIC_MESSAGE& msg) override;
@@ -72,7 +79,8 @@ private:
     int32_t HandlePrepared(const LOGIC_MESSAGE& msg);
     int32_t HandleControlOut(const LOGIC_MESSAGE& msg);
 
-    void OnAnswer(RUDMessage* message);
+    int32_t HandleIvsRule(const LOGIC_MESSAGE& msg);
+    void OnAnswer(RUDMessage* message, const char* body, int32_t length);
     void OnDmsRequest(RUDMessage* message);
     void ReplyTo(RUDMessage* request);
 
