@@ -413,7 +413,8 @@ int CDMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
         const HTTPCommon& http = message->Http();
         OnAnswer(message, http.getBody(), http.getBodyLength());
     } else {
-        OnDmsRequest(message);
+        const HTTPCommon& http = message->Http();
+        OnDmsRequest(message, http.getBody(), http.getBodyLength());
     }
     return 0;
 }
@@ -426,7 +427,7 @@ int CDMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* bod
     if (message->Kind() == 2) {
         OnAnswer(message, body, message->Http().contentLength);
     } else {
-        OnDmsRequest(message);
+        OnDmsRequest(message, body, message->Http().contentLength);
     }
     return 0;
 }
@@ -500,7 +501,38 @@ void CDMSCommMdl::ReplyTo(RUDMessage* request)
     SendRudRequest(response);
 }
 
-void CDMSCommMdl::OnDmsRequest(RUDMessage* message)
+void CDMSCommMdl::OnIvsAlarm(RUDMessage* message, const char* body, int32_t length)
+{
+    auto* alarm = dynamic_cast<RUDIvsAlarmRequest*>(message);
+    if (alarm == nullptr || body == nullptr || length <= 0 || alarm->ParseBody(length, body) != 0) {
+        return;
+    }
+    const int32_t ivsType = static_cast<int32_t>(alarm->type) - kIvsTypeBase;
+    if (ivsType == kFaceRecognitionType) {
+        // Its picture follows as a picture message; only the alarm is kept until then.
+        lastFaceAlarm_.channel = static_cast<int32_t>(alarm->channelno);
+        lastFaceAlarm_.ivsType = ivsType;
+        lastFaceAlarm_.status = static_cast<int32_t>(alarm->status);
+        lastFaceAlarm_.alarmTime = alarm->alarmTime;
+        lastFaceAlarm_.alarmLevel = alarm->alarmLevel;
+        lastFaceAlarm_.data.assign(alarm->data.get(), alarm->data.get() + (alarm->data ? alarm->dataSize : 0));
+        OV_CopyString(lastFaceAlarm_.deviceId, alarm->id);
+        lastFaceAlarm_.alarmSeq = alarm->alarmSeq;
+        return;
+    }
+    LOGIC_MESSAGE note = Notice(LOT_Ui_DeviceAlarm, LM_UI);
+    OV_CopyStringN(note.text1, sizeof(note.text1), alarm->id, 31);
+    note.param[0] = static_cast<int32_t>(alarm->channelno);
+    note.param[1] = kIvsAlarmType;
+    SetParam64(note, 4, static_cast<int64_t>(alarm->status));
+    note.param[6] = static_cast<int32_t>(alarm->alarmTime);
+    note.param[7] = 0;
+    SetParam64(note, 8, static_cast<int64_t>(alarm->alarmLevel));
+    note.origId = static_cast<int32_t>(alarm->alarmSeq);
+    Post(note);
+}
+
+void CDMSCommMdl::OnDmsRequest(RUDMessage* message, const char* body, int32_t length)
 {
     switch (message->header.operation) {
         case RUDOP_cuAlarm: {
@@ -558,7 +590,10 @@ void CDMSCommMdl::OnDmsRequest(RUDMessage* message)
             ReplyTo(message);
             return;
         }
+        case RUDOP_cuIVSAlarm:
+            OnIvsAlarm(message, body, length);
+            return;
         default:
-            return;  // analytics alarms and pictures are read by the analytics logic, not here
+            return;  // alarm pictures go to the analytics logic, not built yet
     }
 }

@@ -30,6 +30,23 @@ public:
     static constexpr int32_t kAnswerTimeoutMs = 60000;
     static constexpr uint32_t kIdlePollMs = 10;
     static constexpr int32_t kDeviceMessageType = 8;
+    static constexpr int32_t kIvsTypeBase = 100;          // an analytics alarm's type: 100 + its event
+    static constexpr int32_t kFaceRecognitionType = 279;  // its picture follows; kept, not announced
+    static constexpr int32_t kIvsAlarmType = 101;         // the alarm type the UI sees
+
+    // The last face-recognition alarm, for the picture that follows it.
+    struct FaceAlarm {
+        int32_t channel = 0;
+        int32_t ivsType = 0;
+        int32_t status = 0;
+        uint32_t alarmTime = 0;
+        uint32_t alarmLevel = 0;
+        std::vector<uint8_t> data;
+        char deviceId[32] = {};
+        uint32_t alarmSeq = 0;
+    };
+    // On the session thread only (tests read it once the session is quiet).
+    const FaceAlarm& LastFaceAlarm() const { return lastFaceAlarm_; }
 
     // key: the session's key in the logic module; addresses: the list the session was made for.
     CDMSCommMdl(CLogicMdlImp* logic, int64_t key, const DmsAddressSet& addresses);
@@ -81,13 +98,15 @@ private:
 
     int32_t HandleIvsRule(const LOGIC_MESSAGE& msg);
     void OnAnswer(RUDMessage* message, const char* body, int32_t length);
-    void OnDmsRequest(RUDMessage* message);
+    void OnDmsRequest(RUDMessage* message, const char* body, int32_t length);
+    void OnIvsAlarm(RUDMessage* message, const char* body, int32_t length);
     void ReplyTo(RUDMessage* request);
 
     DmsAddressSet addresses_;
     uint32_t token_ = 0;
     std::atomic<int32_t> heartbeatTimer_{-1};
     int64_t connectTime_ = 0;
+    FaceAlarm lastFaceAlarm_;
 };
 
 // Splits "addr:port|addr:port|..." into at most four entries (an address longer than 19 characters

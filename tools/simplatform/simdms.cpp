@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "base/ov_api/ov_refcount.h"
 #include "base/ov_api/ov_string.h"
 #include "protocol/clientops/dmsops.h"
+#include "protocol/clientops/ivsops.h"
 #include "protocol/clientops/notifyops.h"
 #include "protocol/clientops/ptzops.h"
 #include "protocol/rud/rudcatalogue.h"
@@ -57,6 +59,38 @@ std::string Describe(RUDMessage* m)
         out << "id=" << r->id << " cameraid=" << r->cameraid << " operation=" << int(r->operation);
     }
     return out.str();
+}
+
+// A rule answer's body: the count byte, then two rule records ("fence" with a triangle, "door").
+std::string RuleBlob(uint8_t countByte)
+{
+    std::string blob(1, static_cast<char>(countByte));
+    auto put32 = [&blob](int32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            blob += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+        }
+    };
+    const struct {
+        const char* name;
+        int32_t points;
+    } rules[] = {{"fence", 3}, {"door", 0}};
+    for (const auto& rule : rules) {
+        const int32_t size = 44 + 8 * rule.points;
+        blob += static_cast<char>(size & 0xFF);
+        blob += static_cast<char>(size >> 8);
+        blob += '\1';  // type
+        blob += '\1';  // enabled
+        std::string name(32, '\0');
+        name.replace(0, std::strlen(rule.name), rule.name);
+        blob += name;
+        put32(rule.points);
+        put32(50);
+        for (int32_t i = 0; i < rule.points; ++i) {
+            put32(100 * (i + 1));
+            put32(100 * (i + 1));
+        }
+    }
+    return blob;
 }
 
 }  // namespace
@@ -245,6 +279,31 @@ bool CSimDms::Control(const std::string& line)
         Push(notify.get());
         return true;
     }
+    if (verb == "ivs-alarm") {
+        std::string device;
+        uint32_t event = 0;
+        uint32_t channel = 0;
+        uint32_t seq = 0;
+        if (!(words >> device >> event >> channel >> seq)) {
+            return false;
+        }
+        const std::string body = "url=ivs/" + std::to_string(seq) + ".jpg&id=" + device +
+                                 "&type=" + std::to_string(100 + event) +
+                                 "&status=1&channelno=" + std::to_string(channel) +
+                                 "&alarmLevel=2&devtype=1&alarmTime=" + std::to_string(std::time(nullptr)) +
+                                 "&alarmSeq=" + std::to_string(seq) + "&count=0&data=";
+        const OV_Ref<RUDIvsAlarmRequest> alarm = OV_MakeRef<RUDIvsAlarmRequest>();
+        Push(alarm.get(), body);
+        return true;
+    }
+    if (verb == "ivs-rules") {
+        int32_t count = 0;
+        if (!(words >> count) || count < 0 || count > 255) {
+            return false;
+        }
+        ruleCountByte_ = count;
+        return true;
+    }
     if (verb == "dms-close") {
         std::vector<int32_t> ids;
         for (const auto& entry : connections_) {
@@ -320,8 +379,13 @@ void CSimDms::Send(int32_t connection, RUDMessage* message)
     }
 }
 
-void CSimDms::Push(RUDMessageRequest* request)
+void CSimDms::Push(RUDMessageRequest* request, const std::string& body)
 {
+    if (!body.empty()) {
+        request->contentType = kContentOctetStream;
+        request->setBody(body.data(), static_cast<int>(body.size()));
+        request->contentLength = static_cast<int32_t>(body.size());
+    }
     char name[32];
     request->GetOperationName(name, sizeof(name));
     OV_CopyString(request->serverAddress, address_.c_str());
@@ -405,6 +469,12 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
         }
         default:
             break;
+    }
+    if (message->header.operation == RUDOP_cuGetIVSRule) {
+        const std::string blob = RuleBlob(static_cast<uint8_t>(ruleCountByte_));
+        response->contentType = kContentOctetStream;
+        response->setBody(blob.data(), static_cast<int>(blob.size()));
+        response->contentLength = static_cast<int32_t>(blob.size());
     }
     if (!device.empty()) {
         const std::string holder = LockHolder(device, channel);

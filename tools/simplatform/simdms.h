@@ -41,6 +41,9 @@ public:
     //                                       request with 531) naming USER;
     //                                       USER "-" frees it
     //   ptz-notify DEVICE CHANNEL USER      a cuPtzNotify
+    //   ivs-alarm DEVICE EVENT CHANNEL SEQ  a cuIVSAlarm of that event code (type 100 + EVENT)
+    //   ivs-rules COUNT                     the count byte of the rule answers (two rules follow;
+    //                                       default 2)
     //   dms-close                           closes every client connection
     //   dms-status OP CODE                  answers operation OP with CODE (0 clears)
     bool Control(const std::string& line);
@@ -63,7 +66,7 @@ public:
 private:
     struct Connection;
     void Send(int32_t connection, RUDMessage* message);
-    void Push(RUDMessageRequest* request);
+    void Push(RUDMessageRequest* request, const std::string& body = {});
     // The user holding the lock of device id and channel, or "".
     std::string LockHolder(const std::string& device, uint32_t channel) const;
 
@@ -75,6 +78,7 @@ private:
     std::map<std::string, std::string> locks_;     // camera -> user
     std::map<std::string, int32_t> statusFaults_;  // operation -> status
     uint32_t nextSession_ = 7000;
+    int32_t ruleCountByte_ = 2;
     uint32_t pushSeq_ = 1;
     mutable std::mutex receivedLock_;
     std::map<std::string, std::vector<std::string>> received_;  // guarded by receivedLock_

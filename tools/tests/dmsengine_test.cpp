@@ -302,3 +302,50 @@ TEST_F(DmsEngineTest, TheDmsClosingSendsOneNoticeWithTheSessionKeyToTheCmsSessio
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DmsEngineTest, RulesAreParsedAndACountByteOf200IsReadUnsigned)
+{
+    const int64_t key = CreateSession();
+    Register(key);
+    LOGIC_COMMAND rules = Command(LOT_Dms_GetIvsRule);
+    OV_CopyString(rules.text1, "dev1_1");
+    rules.param[0] = 0;
+    EXPECT_EQ(Ask(key, rules).result, LR_OK);  // two rules behind a count of 2
+
+    // 200 rules announced, two there: read as 200 (not -56), the list parses within the body.
+    Control("ivs-rules 200");
+    EXPECT_EQ(Ask(key, rules).result, LR_OK);
+    // One announced, two there: more rules than room.
+    Control("ivs-rules 1");
+    EXPECT_EQ(Ask(key, rules).result, LR_BAD_ANSWER);
+    // None announced: no answer (the request times out on the driver's side only).
+    Control("ivs-rules 0");
+    LOGIC_MESSAGE none;
+    EXPECT_FALSE(driver_->Ask(rules, 300, &none, [this, key](const LOGIC_COMMAND& numbered) {
+        LOGIC_MESSAGE msg = MakeUiMessage(numbered);
+        msg.dst.module = LM_DMS;
+        msg.dst.key = key;
+        logic_.Imp()->PutMessage(msg);
+    }));
+}
+
+TEST_F(DmsEngineTest, AnalyticsAlarmsReachTheUiAndFaceRecognitionWaitsForItsPicture)
+{
+    const int64_t key = CreateSession();
+    Register(key);
+    Control("ivs-alarm dev1_1 279 1 41");  // face recognition: kept, not announced
+    Control("ivs-alarm dev1_1 5 2 42");
+    ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceAlarm).empty(); }, kWaitMs));
+    OV_Sleep(100);
+    const std::vector<LOGIC_MESSAGE> alarms = Seen(LOT_Ui_DeviceAlarm);
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_STREQ(alarms[0].text1, "dev1_1");
+    EXPECT_EQ(alarms[0].param[0], 2);
+    EXPECT_EQ(alarms[0].param[1], CDMSCommMdl::kIvsAlarmType);
+    EXPECT_EQ(alarms[0].param[8], 2);
+    EXPECT_EQ(alarms[0].origId, 42);
+}
+
+}  // namespace
