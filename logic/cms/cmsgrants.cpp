@@ -126,10 +126,51 @@ void CCMSCommMdl::SendCancelGrant(uint32_t session)
     SendOnly(request.get());
 }
 
+int32_t CCMSCommMdl::HandleGrant(const LOGIC_MESSAGE& msg)
+{
+    CDataCenter* store = logic_ != nullptr ? logic_->GetDataCenter() : nullptr;
+    if (store == nullptr) {
+        return LR_BAD_PARAM;
+    }
+    bool known = false;
+    if (msg.id == LOT_Cms_DoorGrant) {
+        DOOR_CONTROLLER_INFO door;
+        known = store->GetDoorControllerInfo(msg.text1, &door) == 0;
+    } else if (msg.id == LOT_Cms_AlarmHostGrant) {
+        ALARM_HOST_INFO host;
+        known = store->GetAlarmHostInfo(msg.text1, &host) == 0;
+    } else {
+        PE_DEVICE_INFO pe;
+        known = store->GetPEDeviceInfo(msg.text1, &pe) == 0;
+    }
+    if (!known) {
+        return LR_BAD_PARAM;
+    }
+    // These records carry no channel rights: the grant asks for the status right alone, and its
+    // answer goes to the requester (result 0, or 6 with the status).
+    const OV_Ref<CFLCUDeviceGrantRequest> request = OV_MakeRef<CFLCUDeviceGrantRequest>();
+    OV_CopyStringN(request->id, sizeof(request->id), msg.text1, 31);
+    request->diskspace = 1;
+    request->diskfailed = 1;
+    request->clientid = loginId_;
+    request->level = store->UserLevel();
+    request->statusRight = 1;
+    return SendAndKeep(request.get(), msg);
+}
+
 void CCMSCommMdl::OnGrantAnswer(RUDMessage* message)
 {
-    TakeInFlight(message);  // matched by the pending grants, not by the in-flight table
     const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
+    // A grant asked for by a requester (door controllers, alarm hosts, PE devices) answers it.
+    RUD_IN_FLIGHT sent;
+    if (TakeInFlight(message, &sent) == kMatched && sent.hasRequester) {
+        LOGIC_MESSAGE answer = BuildResponse(sent.requester, IsSuccessStatus(status) ? LR_OK : LR_HTTP_STATUS);
+        if (!IsSuccessStatus(status)) {
+            answer.param[0] = status;
+        }
+        AnswerMsg(answer);
+        return;
+    }
     auto* grant = dynamic_cast<CFLCUDeviceGrantResponse*>(message);
     auto pending = pendingGrants_.find(message->header.sequence);
     if (pending == pendingGrants_.end()) {

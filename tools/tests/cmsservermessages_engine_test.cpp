@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/ov_api/ov_os.h"
+#include "base/ov_api/ov_string.h"
 #include "base/test/wait_until.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logiccodes.h"
@@ -166,6 +167,21 @@ TEST_F(CmsServerMessagesTest, TimeSynchronisationRecordsTheOffsetAndNeverSetsThe
     Control("sync-time 1 " + std::to_string(now));
     ASSERT_TRUE(WaitUntil([&] { return sim_->ReceivedOf("answer:syncTime").size() == 3; }, kWaitMs));
     EXPECT_NE(sim_->ReceivedOf("answer:syncTime")[2].body.find("4"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CmsServerMessagesTest, GrantsOfUnknownDoorControllersAlarmHostsAndPeDevicesAnswerOne)
+{
+    LogIn();
+    for (int32_t code : {LOT_Cms_DoorGrant, LOT_Cms_AlarmHostGrant, LOT_Cms_PeDeviceGrant}) {
+        LOGIC_COMMAND grant = Command(code);
+        OV_CopyString(grant.text1, "nosuchrecord");
+        EXPECT_EQ(Ask(grant).result, LR_BAD_PARAM) << code;
+    }
+    EXPECT_TRUE(sim_->ReceivedOf("cuDeviceGrant").empty());
 }
 
 }  // namespace
