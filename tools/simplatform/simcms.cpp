@@ -81,8 +81,8 @@ bool SafeName(const std::string& name)
 
 }  // namespace
 
-struct CSimCms::Connection : public ICmdListener {
-    Connection(CSimCms* owner, int32_t id) : owner(owner), id(id), parser(this) {}
+struct CSimCms::Connection : public ICmdListener, public SimConnectionBase {
+    Connection(CSimCms* owner, int32_t id) : SimConnectionBase(this), owner(owner), id(id) {}
     int onMessage(int32_t, int32_t, RUDMessage* message) override
     {
         const HTTPCommon& http = message->Http();
@@ -102,9 +102,7 @@ struct CSimCms::Connection : public ICmdListener {
 
     CSimCms* owner;
     int32_t id;
-    CCmdStreamParser parser;
-    std::map<int32_t, std::unique_ptr<std::string>> inFlight;  // send id -> bytes being written
-    std::string merged;                                        // merge mode: written at the end of a poll
+    std::string merged;  // merge mode: written at the end of a poll
 };
 
 CSimCms::CSimCms(const SimCmsConfig& config) : config_(config) {}
@@ -115,7 +113,7 @@ CSimCms::~CSimCms()
         server_->close();
     }
     server_.reset();
-    connections_.clear();
+    connections_.All().clear();
 }
 
 int32_t CSimCms::Listen(int32_t port)
@@ -172,7 +170,7 @@ void CSimCms::Poll(int32_t waitMs)
     }
     server_->setSelectTimeout(waitMs / 1000, (waitMs % 1000) * 1000);
     server_->poll();
-    for (auto& entry : connections_) {
+    for (auto& entry : connections_.All()) {
         Flush(entry.first);
     }
     if (udpEchoOn_ && udpEcho_ != nullptr) {
@@ -189,13 +187,13 @@ bool CSimCms::Control(const std::string& line)
     std::string verb;
     words >> verb;
     if (verb == "close") {
-        for (auto& entry : connections_) {
+        for (auto& entry : connections_.All()) {
             server_->closeConnection(entry.first);
         }
-        PrintLine("sim-cms: closing %zu connection(s)", connections_.size());
+        PrintLine("sim-cms: closing %zu connection(s)", connections_.All().size());
         // The server drops their queued answers when it closes them at the next poll, before
         // anything more is written, so their buffers can go now.
-        connections_.clear();
+        connections_.All().clear();
         return true;
     }
     if (verb == "login-status" || verb == "status") {
@@ -274,70 +272,54 @@ bool CSimCms::Control(const std::string& line)
 int32_t CSimCms::onConnect(int32_t, int32_t connection, const char* address, int32_t port)
 {
     PrintLine("sim-cms: connection %d from %s:%d", connection, address, port);
-    connections_[connection] = std::make_unique<Connection>(this, connection);
+    connections_.All()[connection] = std::make_unique<Connection>(this, connection);
     return 0;
 }
 
 int32_t CSimCms::onClose(int32_t, int32_t connection)
 {
     PrintLine("sim-cms: connection %d closed", connection);
-    connections_.erase(connection);
+    connections_.All().erase(connection);
     return 0;
 }
 
 int32_t CSimCms::onData(int32_t, int32_t connection, const char* data, int32_t length)
 {
-    auto it = connections_.find(connection);
-    if (it != connections_.end()) {
-        it->second->parser.Feed(data, length);
-    }
+    connections_.Feed(connection, data, length);
     return 0;
 }
 
 int32_t CSimCms::onSendDataAck(int32_t, int32_t connectionId, int32_t sendId, int32_t bytesSent)
 {
-    if (bytesSent != 0) {
-        return 0;
-    }
-    auto it = connections_.find(connectionId);
-    if (it != connections_.end()) {
-        it->second->inFlight.erase(sendId);
-    }
+    connections_.Acked(connectionId, sendId, bytesSent);
     return 0;
 }
 
 void CSimCms::Queue(int32_t connection, std::string bytes)
 {
-    auto it = connections_.find(connection);
-    if (it == connections_.end()) {
+    Connection* c = connections_.Find(connection);
+    if (c == nullptr) {
         return;
     }
     if (merge_) {
-        it->second->merged += bytes;
+        c->merged += bytes;
         return;
     }
     const size_t piece = split_ > 0 ? static_cast<size_t>(split_) : bytes.size();
     for (size_t at = 0; at < bytes.size(); at += piece) {
-        auto part = std::make_unique<std::string>(bytes.substr(at, piece));
-        const int32_t sendId = server_->Send(connection, part->data(), static_cast<int32_t>(part->size()));
-        if (sendId >= 0) {
-            it->second->inFlight[sendId] = std::move(part);
-        }
+        connections_.Send(*server_, connection, std::make_unique<std::string>(bytes.substr(at, piece)));
     }
 }
 
 void CSimCms::Flush(int32_t connection)
 {
-    auto it = connections_.find(connection);
-    if (it == connections_.end() || it->second->merged.empty()) {
+    Connection* c = connections_.Find(connection);
+    if (c == nullptr || c->merged.empty()) {
         return;
     }
-    auto whole = std::make_unique<std::string>(std::move(it->second->merged));
-    it->second->merged.clear();
-    const int32_t sendId = server_->Send(connection, whole->data(), static_cast<int32_t>(whole->size()));
-    if (sendId >= 0) {
-        it->second->inFlight[sendId] = std::move(whole);
-    }
+    auto whole = std::make_unique<std::string>(std::move(c->merged));
+    c->merged.clear();
+    connections_.Send(*server_, connection, std::move(whole));
 }
 
 void CSimCms::Reply(int32_t connection, RUDMessageResponse* response, const std::string& rawBody)
@@ -698,7 +680,7 @@ void CSimCms::PushToClients(RUDMessageRequest* request, const std::string& body)
     }
     char name[32];
     request->GetOperationName(name, sizeof(name));
-    for (auto& entry : connections_) {
+    for (auto& entry : connections_.All()) {
         request->header.sequence = pushSeq_++;
         if (request->Encode() < 0) {
             return;
@@ -706,7 +688,7 @@ void CSimCms::PushToClients(RUDMessageRequest* request, const std::string& body)
         Queue(entry.first, std::string(request->getText(), static_cast<size_t>(request->getTextLength())));
         Flush(entry.first);
     }
-    PrintLine("sim-cms: pushed %s to %zu client(s)", name, connections_.size());
+    PrintLine("sim-cms: pushed %s to %zu client(s)", name, connections_.All().size());
 }
 
 bool CSimCms::PushControl(const std::string& verb, std::istringstream& words)

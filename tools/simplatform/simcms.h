@@ -20,6 +20,7 @@
 #include "base/net/tptcpserver.h"
 #include "protocol/stream/icmdlistener.h"
 #include "tools/simplatform/orggenerator.h"
+#include "tools/simplatform/simconnections.h"
 
 class CCmdStreamParser;
 class RUDMessage;
@@ -107,7 +108,7 @@ private:
     std::unique_ptr<COvelaEcho> udpEcho_;
     std::unique_ptr<COvelaEcho> tcpEcho_;
     bool udpEchoOn_ = true;
-    std::map<int32_t, std::unique_ptr<Connection>> connections_;
+    SimConnections<Connection> connections_;
     std::map<std::string, Fault> faults_;  // by operation name
     std::set<std::string> silent_;
     std::string fileServerUrl_;

@@ -112,8 +112,8 @@ size_t SimDmsIndexOf(const std::string& deviceId, size_t count)
     return number % count;
 }
 
-struct CSimDms::Connection : public ICmdListener {
-    Connection(CSimDms* owner, int32_t id) : owner(owner), id(id), parser(this) {}
+struct CSimDms::Connection : public ICmdListener, public SimConnectionBase {
+    Connection(CSimDms* owner, int32_t id) : SimConnectionBase(this), owner(owner), id(id) {}
     int onMessage(int32_t, int32_t, RUDMessage* message) override
     {
         owner->OnRequest(id, message);
@@ -132,10 +132,8 @@ struct CSimDms::Connection : public ICmdListener {
 
     CSimDms* owner;
     int32_t id;
-    CCmdStreamParser parser;
     bool registered = false;
     uint32_t session = 0;
-    std::map<int32_t, std::unique_ptr<std::string>> inFlight;  // send id -> bytes being written
 };
 
 CSimDms::CSimDms(std::string name, std::string address) : name_(std::move(name)), address_(std::move(address)) {}
@@ -146,7 +144,7 @@ CSimDms::~CSimDms()
         server_->close();
     }
     server_.reset();
-    connections_.clear();
+    connections_.All().clear();
 }
 
 int32_t CSimDms::Start(int32_t port)
@@ -189,7 +187,7 @@ void CSimDms::Poll(int32_t waitMs)
 size_t CSimDms::RegisteredCount() const
 {
     size_t n = 0;
-    for (const auto& entry : connections_) {
+    for (const auto& entry : connections_.All()) {
         n += entry.second->registered ? 1 : 0;
     }
     return n;
@@ -306,7 +304,7 @@ bool CSimDms::Control(const std::string& line)
     }
     if (verb == "dms-close") {
         std::vector<int32_t> ids;
-        for (const auto& entry : connections_) {
+        for (const auto& entry : connections_.All()) {
             ids.push_back(entry.first);
         }
         for (int32_t id : ids) {
@@ -333,50 +331,37 @@ bool CSimDms::Control(const std::string& line)
 int32_t CSimDms::onConnect(int32_t, int32_t connection, const char* address, int32_t port)
 {
     PrintLine("sim-dms %s: connection %d from %s:%d", name_.c_str(), connection, address, port);
-    connections_[connection] = std::make_unique<Connection>(this, connection);
+    connections_.All()[connection] = std::make_unique<Connection>(this, connection);
     return 0;
 }
 
 int32_t CSimDms::onClose(int32_t, int32_t connection)
 {
     PrintLine("sim-dms %s: connection %d closed", name_.c_str(), connection);
-    connections_.erase(connection);
+    connections_.All().erase(connection);
     return 0;
 }
 
 int32_t CSimDms::onData(int32_t, int32_t connection, const char* data, int32_t length)
 {
-    auto it = connections_.find(connection);
-    if (it != connections_.end()) {
-        it->second->parser.Feed(data, length);
-    }
+    connections_.Feed(connection, data, length);
     return 0;
 }
 
 int32_t CSimDms::onSendDataAck(int32_t, int32_t connectionId, int32_t sendId, int32_t bytesSent)
 {
-    if (bytesSent != 0) {
-        return 0;
-    }
-    auto it = connections_.find(connectionId);
-    if (it != connections_.end()) {
-        it->second->inFlight.erase(sendId);
-    }
+    connections_.Acked(connectionId, sendId, bytesSent);
     return 0;
 }
 
 void CSimDms::Send(int32_t connection, RUDMessage* message)
 {
-    auto it = connections_.find(connection);
-    if (it == connections_.end() || message->Encode() < 0) {
+    if (connections_.Find(connection) == nullptr || message->Encode() < 0) {
         return;
     }
     const HTTPCommon& http = message->Http();
-    auto bytes = std::make_unique<std::string>(http.getText(), static_cast<size_t>(http.getTextLength()));
-    const int32_t sendId = server_->Send(connection, bytes->data(), static_cast<int32_t>(bytes->size()));
-    if (sendId >= 0) {
-        it->second->inFlight[sendId] = std::move(bytes);
-    }
+    connections_.Send(*server_, connection,
+                      std::make_unique<std::string>(http.getText(), static_cast<size_t>(http.getTextLength())));
 }
 
 void CSimDms::Push(RUDMessageRequest* request, const std::string& body)
@@ -391,7 +376,7 @@ void CSimDms::Push(RUDMessageRequest* request, const std::string& body)
     OV_CopyString(request->serverAddress, address_.c_str());
     request->serverPort = port_;
     size_t sent = 0;
-    for (const auto& entry : connections_) {
+    for (const auto& entry : connections_.All()) {
         if (!entry.second->registered) {
             continue;
         }
@@ -424,7 +409,7 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
     if (!response) {
         return;
     }
-    auto& client = *connections_.at(connection);
+    auto& client = *connections_.Find(connection);
     std::string device;
     uint32_t channel = 0;
     switch (message->header.operation) {

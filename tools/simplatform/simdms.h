@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/net/tptcpserver.h"
+#include "tools/simplatform/simconnections.h"
 
 class RUDMessage;
 class RUDMessageRequest;
@@ -74,7 +75,7 @@ private:
     std::string address_;
     int32_t port_ = 0;
     std::unique_ptr<TPTCPServer> server_;
-    std::map<int32_t, std::unique_ptr<Connection>> connections_;
+    SimConnections<Connection> connections_;
     std::map<std::string, std::string> locks_;     // camera -> user
     std::map<std::string, int32_t> statusFaults_;  // operation -> status
     uint32_t nextSession_ = 7000;
