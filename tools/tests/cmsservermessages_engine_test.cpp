@@ -185,3 +185,24 @@ TEST_F(CmsServerMessagesTest, GrantsOfUnknownDoorControllersAlarmHostsAndPeDevic
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CmsServerMessagesTest, AGrantWithoutAUsableDmsAddressIsReportedAndLeftOut)
+{
+    LogIn();
+    Control("grant-dms dev1_1 no-port-here|:0");
+    Control("grant-dms dev1_2 127.0.0.1:" + std::to_string(dms_.Port()));
+    LOGIC_COMMAND start = Command(LOT_Cms_StartGrants);
+    start.kind = LK_NOTIFY;
+    logic_.PostRequest(start);
+    ASSERT_TRUE(WaitUntil([&] { return Routes() == 1; }, kWaitMs));
+    // dev1_1's grant is given back and the device is not asked for again until the next start.
+    EXPECT_TRUE(WaitUntil([&] { return sim_->ReceivedOf("cuCancelGrant").size() == 1; }, kWaitMs));
+    DMS_ROUTE route;
+    EXPECT_NE(store_->GetDmsRoute("dev1_1", &route), 0);
+    EXPECT_EQ(store_->GetDmsRoute("dev1_2", &route), 0);
+    EXPECT_EQ(logic_.Imp()->DmsSessionCount(), 1u);
+}
+
+}  // namespace
