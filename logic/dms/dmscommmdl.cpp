@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "base/log/clogger.h"
@@ -180,6 +182,8 @@ int32_t CDMSCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
             return HandleControlOut(msg);
         case LOT_Dms_GetIvsRule:
             return HandleIvsRule(msg);
+        case LOT_Dms_IvsPicture:
+            return HandleIvsPicture(msg);
         default:
             return LR_NOT_HANDLED;
     }
@@ -349,6 +353,38 @@ int32_t CDMSCommMdl::HandleIvsRule(const LOGIC_MESSAGE& msg)
     return SendAndKeep(request.get(), msg);
 }
 
+int32_t CDMSCommMdl::HandleIvsPicture(const LOGIC_MESSAGE& msg)
+{
+    const OV_Ref<RUDGetIvsAlarmPicRequest> request = OV_MakeRef<RUDGetIvsAlarmPicRequest>();
+    OV_CopyStringN(request->DeviceID, sizeof(request->DeviceID), msg.text1, 31);
+    OV_CopyString(request->url, msg.text2);
+    return SendAndKeep(request.get(), msg);
+}
+
+bool CDMSCommMdl::SaveIvsPicture(RUDMessage* message, const char* body, int32_t length)
+{
+    auto* answer = dynamic_cast<RUDGetIvsAlarmPicResponse*>(message);
+    CDataCenter* store = logic_->GetDataCenter();
+    if (answer == nullptr || store == nullptr || answer->ParseBody(length, body) != 0) {
+        return false;
+    }
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(store->GetPicturePath()) / "IVS";
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        QEL_LOG(LOG_WARNING, "DMS %lld: cannot make %s", static_cast<long long>(sessionKey_), folder.c_str());
+        return false;
+    }
+    const std::filesystem::path picture = folder / "ivs_alarm_picture.jpg";
+    auto write = [](const std::filesystem::path& path, const uint8_t* bytes, int32_t size) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes), size > 0 ? size : 0);
+        return static_cast<bool>(out.flush());
+    };
+    return write(picture, answer->picture.get(), answer->pictureSize) &&
+           write(picture.string() + ".ivs", answer->ivsData.get(), answer->ivsDataSize);
+}
+
 int32_t CDMSCommMdl::ParseRuleBlob(const char* body, int32_t length, std::vector<VIDEO_ANALYSE_RULE>* rules)
 {
     if (body == nullptr || length <= 0) {
@@ -471,6 +507,12 @@ void CDMSCommMdl::OnAnswer(RUDMessage* message, const char* body, int32_t length
     }
     if (IsPtzOperation(op) || op == RUDOP_cuControlOut) {
         Post(BuildResponse(sent.requester, LR_OK));
+        return;
+    }
+    if (op == RUDOP_cuGetIVSAlarmPic) {
+        if (SaveIvsPicture(message, body, length)) {
+            Post(BuildResponse(sent.requester, LR_OK));
+        }
         return;
     }
     if (op == RUDOP_cuGetIVSRule) {

@@ -97,6 +97,10 @@ private:
     int32_t HandleControlOut(const LOGIC_MESSAGE& msg);
 
     int32_t HandleIvsRule(const LOGIC_MESSAGE& msg);
+    int32_t HandleIvsPicture(const LOGIC_MESSAGE& msg);
+    // Writes an alarm picture answer's picture and analytics data into the picture folder's "IVS"
+    // folder; false when the body does not parse or a write fails.
+    bool SaveIvsPicture(RUDMessage* message, const char* body, int32_t length);
     void OnAnswer(RUDMessage* message, const char* body, int32_t length);
     void OnDmsRequest(RUDMessage* message, const char* body, int32_t length);
     void OnIvsAlarm(RUDMessage* message, const char* body, int32_t length);

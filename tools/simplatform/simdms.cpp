@@ -455,6 +455,16 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
         default:
             break;
     }
+    if (message->header.operation == RUDOP_cuGetIVSAlarmPic) {
+        // The picture, the analytics data, then the picture's length in 8 decimal characters.
+        const std::string picture = "\xFF\xD8simulated picture\xFF\xD9";
+        char length[16];
+        std::snprintf(length, sizeof(length), "%08zu", picture.size());
+        const std::string body = picture + "IVSDATA" + length;
+        response->contentType = kContentOctetStream;
+        response->setBody(body.data(), static_cast<int>(body.size()));
+        response->contentLength = static_cast<int32_t>(body.size());
+    }
     if (message->header.operation == RUDOP_cuGetIVSRule) {
         const std::string blob = RuleBlob(static_cast<uint8_t>(ruleCountByte_));
         response->contentType = kContentOctetStream;

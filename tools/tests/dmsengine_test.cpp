@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
+#include "base/test/temp_dir.h"
 #include "base/test/wait_until.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/responseobject.h"
@@ -346,6 +349,29 @@ TEST_F(DmsEngineTest, AnalyticsAlarmsReachTheUiAndFaceRecognitionWaitsForItsPict
     EXPECT_EQ(alarms[0].param[1], CDMSCommMdl::kIvsAlarmType);
     EXPECT_EQ(alarms[0].param[8], 2);
     EXPECT_EQ(alarms[0].origId, 42);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DmsEngineTest, AnAlarmPictureIsWrittenToThePictureFolder)
+{
+    TempDir dir;
+    logic_.GetDataCenter()->SetPicturePath(dir.path().c_str());
+    const int64_t key = CreateSession();
+    Register(key);
+    LOGIC_COMMAND picture = Command(LOT_Dms_IvsPicture);
+    OV_CopyString(picture.text1, "dev1_1");
+    OV_CopyString(picture.text2, "ivs/42.jpg");
+    EXPECT_EQ(Ask(key, picture).result, LR_OK);
+    const std::string path = dir.path() + "/IVS/ivs_alarm_picture.jpg";
+    std::ifstream jpeg(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(jpeg)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "\xFF\xD8simulated picture\xFF\xD9");
+    std::ifstream data(path + ".ivs", std::ios::binary);
+    std::string ivs((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(ivs, "IVSDATA");
 }
 
 }  // namespace
