@@ -206,3 +206,58 @@ TEST_F(CmsServerMessagesTest, AGrantWithoutAUsableDmsAddressIsReportedAndLeftOut
 }
 
 }  // namespace
+
+namespace {
+
+// The PTZ processor between the UI and the DMS sessions the grants opened.
+TEST_F(CmsServerMessagesTest, PtzCommandsFindTheirDeviceAndItsDms)
+{
+    LogInAndGrant();
+    // 1407 for channel ch1_1_2 (channel 1 of dev1_1).
+    LOGIC_COMMAND move = Command(LOT_Ptz_Move);
+    OV_CopyString(move.text1, "ch1_1_2");
+    move.param[0] = 4;
+    move.param[1] = 7;
+    EXPECT_EQ(Ask(move).result, LR_OK);
+    ASSERT_EQ(dms_.ReceivedOf("cuPtz").size(), 1u);
+    EXPECT_EQ(dms_.ReceivedOf("cuPtz")[0].rfind("id=dev1_1 channelno=1 direct=4 stepX=7 ", 0), 0u);
+
+    // A lock that succeeds is kept for the channel; a lock held by another user names them.
+    LOGIC_COMMAND lock = Command(LOT_Ptz_Lock);
+    OV_CopyString(lock.text1, "ch1_1_2");
+    lock.param[1] = 1;
+    EXPECT_EQ(Ask(lock).result, LR_OK);
+    EXPECT_EQ(store_->IsPtzLocked("ch1_1_2"), 0);
+    stopDms_.store(true);
+    dmsThread_.join();
+    ASSERT_TRUE(dms_.Control("ptz-lock dev1_2 carol"));
+    stopDms_.store(false);
+    dmsThread_ = std::thread([this] {
+        while (!stopDms_.load()) {
+            dms_.Poll(5);
+        }
+    });
+    LOGIC_COMMAND gotoPreset = Command(LOT_Ptz_PresetGoto);
+    OV_CopyString(gotoPreset.text1, "ch1_2_3");
+    gotoPreset.param[0] = 2;
+    const LOGIC_MESSAGE refused = Ask(gotoPreset);
+    EXPECT_EQ(refused.result, LR_HTTP_STATUS);
+    EXPECT_EQ(refused.param[0], 524);
+    EXPECT_STREQ(refused.text2, "carol");
+    EXPECT_STREQ(refused.text1, "ch1_2_3");  // the channel of the answer's device and number
+
+    // An unknown channel is answered 1; a device without a route gets no answer at all.
+    LOGIC_COMMAND unknown = move;
+    OV_CopyString(unknown.text1, "nosuchchannel");
+    EXPECT_EQ(Ask(unknown).result, LR_BAD_PARAM);
+    LOGIC_COMMAND unrouted = move;
+    OV_CopyString(unrouted.text1, "ch1_3_1");  // dev1_3's grant is refused
+    LOGIC_MESSAGE none;
+    EXPECT_FALSE(driver_->Ask(unrouted, 300, &none));
+    // 1404 without a route is answered 1.
+    LOGIC_COMMAND preset = Command(LOT_Ptz_Preset);
+    OV_CopyString(preset.text2, "ch1_3_1");
+    EXPECT_EQ(Ask(preset).result, LR_BAD_PARAM);
+}
+
+}  // namespace
