@@ -1,6 +1,7 @@
 #include "logic/ptz/ptzprocessor.h"
 
 #include <cstring>
+#include <memory>
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
@@ -8,6 +9,7 @@
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/responseobject.h"
 #include "model/datastore/datacenter.h"
+#include "model/documents/xmlcruiseconfigparser.h"
 #include "protocol/clientops/grantops.h"
 #include "protocol/clientops/ptzops.h"
 #include "protocol/rud/rudmessage.h"
@@ -165,7 +167,24 @@ int32_t CPTZProcessor::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSA
             logic_->PutMessage(reply);
             return 0;
         }
-        case LOT_Ptz_LoadCruise:
+        case LOT_Ptz_LoadCruise: {
+            // The cruise document of the channel is kept for it.
+            RUDMessage* object = TakeResponseObject(answer);
+            auto* cruise = dynamic_cast<CFLCULoadCruiseResponse*>(object);
+            if (answer.result == LR_OK && cruise != nullptr) {
+                auto document = std::make_unique<XMLCruiseConfigParser>();
+                if (document->ParseString(cruise->xml) == 0) {
+                    logic_->GetDataCenter()->SetCruiseConfig(command.text1, std::move(document));
+                } else {
+                    QEL_LOG(LOG_WARNING, "ptz: the cruise document of %s does not parse", command.text1);
+                }
+            }
+            if (object != nullptr) {
+                object->release();
+            }
+            logic_->PutMessage(reply);
+            return 0;
+        }
         case LOT_Ptz_SaveCruise:
             DiscardResponseObject(answer);
             logic_->PutMessage(reply);

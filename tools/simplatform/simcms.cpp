@@ -629,6 +629,11 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         case RUDOP_cuQueryAlarm:
             rawBody.assign(4424, '\0');  // one alarm entry
             break;
+        case RUDOP_cuLoadCruise: {
+            auto* out = static_cast<CFLCULoadCruiseResponse*>(response);
+            OV_CopyString(out->xml, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<CruiseConfig/>\n");
+            break;
+        }
         case RUDOP_cuDeviceGrant: {
             auto* in = static_cast<CFLCUDeviceGrantRequest*>(request);
             auto* out = static_cast<CFLCUDeviceGrantResponse*>(response);

@@ -261,3 +261,16 @@ TEST_F(CmsServerMessagesTest, PtzCommandsFindTheirDeviceAndItsDms)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CmsServerMessagesTest, ALoadedCruiseDocumentIsKeptForItsChannel)
+{
+    LogIn();
+    LOGIC_COMMAND cruise = Command(LOT_Ptz_LoadCruise);
+    OV_CopyString(cruise.text1, "ch1_1_2");
+    EXPECT_EQ(Ask(cruise).result, LR_OK);
+    EXPECT_TRUE(WaitUntil([&] { return store_->GetCruiseConfig("ch1_1_2") != nullptr; }, kWaitMs));
+}
+
+}  // namespace
