@@ -274,3 +274,20 @@ TEST_F(CmsServerMessagesTest, ALoadedCruiseDocumentIsKeptForItsChannel)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CmsServerMessagesTest, AnAlarmCountIsNeverAnsweredButItsKeptCommandGoes)
+{
+    LogIn();
+    LOGIC_COMMAND count = Command(LOT_Ivs_AlarmCount);
+    OV_CopyString(count.text1, "dev1_1");
+    LOGIC_MESSAGE none;
+    EXPECT_FALSE(driver_->Ask(count, 500, &none));
+    CProcessorBase* ivs = logic_.Imp()->ProcessorOf(LM_IVS);
+    ASSERT_NE(ivs, nullptr);
+    EXPECT_EQ(sim_->ReceivedOf("cuQueryAlarmCount").size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return ivs->KeptCount() == 0; }, kWaitMs));
+}
+
+}  // namespace
