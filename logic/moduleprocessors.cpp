@@ -1,9 +1,12 @@
 #include <memory>
 
+#include "logic/alarm/alarmsearchprocessor.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/cms/cmsdatastore.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/processorfactory.h"
+#include "logic/ivs/ivsprocessor.h"
+#include "logic/ptz/ptzprocessor.h"
 
 void InstallModuleProcessors(CLogicMdlImp& logic)
 {
@@ -11,4 +14,7 @@ void InstallModuleProcessors(CLogicMdlImp& logic)
     // alarm search, proxy, IVS) as they are built.
     logic.InstallProcessor(
         LM_CMS, std::make_unique<CCMSCommMdl>(&logic, std::make_unique<CCmsDataStore>(logic.GetDataCenter())));
+    logic.InstallProcessor(LM_PTZ, std::make_unique<CPTZProcessor>(&logic));
+    logic.InstallProcessor(LM_ALARM_SEARCH, std::make_unique<CAlarmSearchProcessor>(&logic));
+    logic.InstallProcessor(LM_IVS, std::make_unique<CIVSProcessor>(&logic));
 }

@@ -111,17 +111,27 @@ int CCMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
     if (message == nullptr) {
         return 0;
     }
+    if (message->Kind() == 2 && message->header.operation == RUDOP_cuDeviceGrant) {
+        OnGrantAnswer(message);
+        return 0;
+    }
     if (message->Kind() == 2) {
         const HTTPCommon& http = message->Http();
         OnRudResponse(message, http.getBody(), http.getBodyLength());
     }
-    // Requests from the CMS (function messages, time synchronisation, system alarms, tag types)
-    // are not read here.
+    if (message->Kind() == 1) {
+        const HTTPCommon& http = message->Http();
+        OnServerRequest(message, http.getBody(), http.getBodyLength());
+    }
     return 0;
 }
 
 int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* body)
 {
+    if (message != nullptr && message->Kind() == 1) {
+        OnServerRequest(message, body, message->Http().contentLength);
+        return 0;
+    }
     if (message == nullptr || message->Kind() != 2) {
         return 0;
     }

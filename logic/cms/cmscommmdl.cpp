@@ -10,6 +10,7 @@
 #include "logic/cms/reloginthread.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/text/logictext.h"
+#include "model/datastore/datacenter.h"
 #include "protocol/rud/rudmessage.h"
 
 namespace {
@@ -74,21 +75,11 @@ int CCMSCommMdl::run()
 
 void CCMSCommMdl::ExpireInFlight(int64_t nowMs)
 {
-    if (nowMs < nextExpiryCheckMs_) {
-        return;
-    }
-    nextExpiryCheckMs_ = nowMs + kExpiryCheckMs;
-    std::vector<RUD_IN_FLIGHT> expired;
-    inFlight_.TakeExpired(nowMs, g_answerTimeoutMs.load(), &expired);
-    for (const RUD_IN_FLIGHT& sent : expired) {
-        QEL_LOG(LOG_WARNING, "no answer to operation %d with sequence %u in %d ms", sent.operation, sent.sequence,
-                g_answerTimeoutMs.load());
-        if (sent.hasRequester) {
-            LOGIC_MESSAGE answer = BuildResponse(sent.requester, LR_TIMED_OUT);
-            WipeSecrets(answer);
-            AnswerMsg(answer);
-        }
-    }
+    CServerCommMdlBase::ExpireInFlight(nowMs, g_answerTimeoutMs.load(), [this](const LOGIC_MESSAGE& requester) {
+        LOGIC_MESSAGE answer = BuildResponse(requester, LR_TIMED_OUT);
+        WipeSecrets(answer);
+        AnswerMsg(answer);
+    });
 }
 
 void CCMSCommMdl::SetAnswerTimeoutMs(int32_t ms)
@@ -187,6 +178,15 @@ void CCMSCommMdl::ClearLoginState()
     // Requests sent on the lost connection get no answer any more; they time out.
     inFlight_.MarkConnectionLost();
     store_->FreeServerDocuments();
+    // The grants ended with the connection: the DMS sessions and routes go, and the lists empty
+    // until the UI starts the grants again after the relogin.
+    if (logic_ != nullptr) {
+        logic_->RemoveAllDmsSessions();
+        if (logic_->GetDataCenter() != nullptr) {
+            logic_->GetDataCenter()->ClearDmsRoutes();
+        }
+    }
+    EmptyGrantLists();
 }
 
 int32_t CCMSCommMdl::OnReloginResultNotify(const LOGIC_MESSAGE& msg)
@@ -312,8 +312,10 @@ int32_t CCMSCommMdl::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE
                 relogin_->Deliver(answer);
             }
             break;
+        case LOT_Dms_Connect:
+            OnDmsConnectAnswer(answer);
+            break;
         default:
-            // Other answers (1802, a DMS connection for the device grants) are not read here.
             break;
     }
     return 0;
@@ -325,11 +327,13 @@ int32_t CCMSCommMdl::OnNotify(const LOGIC_MESSAGE& msg)
         case LOT_Ui_ReloginResult:
             return OnReloginResultNotify(msg);
         case LOT_Cms_StartGrants:
-            // Starts the grant timer; its passes (1610) come back as notifications the session does
-            // not handle.
-            if (tcp_ != nullptr && grantTimer_ == -1) {
-                grantTimer_ = tcp_->setTimer(kGrantPeriodMs, 0, CMS_TIMER_GRANT);
-            }
+            StartGrants();
+            return 0;
+        case LOT_Cms_GrantPass:
+            GrantPass();
+            return 0;
+        case LOT_Dms_ConnectionGone:
+            OnDmsGone(GetParam64(msg, 4));
             return 0;
         case LOT_Cms_StopVideo:
             SendStopVideo(msg);

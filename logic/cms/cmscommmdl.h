@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -51,7 +52,6 @@ public:
     // A request whose answer has not come this long after it was sent is answered with
     // LR_TIMED_OUT (longer than the UI's own waits, which end first).
     static constexpr int32_t kAnswerTimeoutMs = 60000;
-    static constexpr int32_t kExpiryCheckMs = 100;
     static constexpr uint32_t kIdlePollMs = 10;  // longest idle wait between two polls of the sockets
 
     // logic: the logic module (parent and router, not owned). store: not null, not owned, outlives
@@ -195,7 +195,61 @@ private:
     void OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
                              int32_t length);
 
-    std::unique_ptr<ICmsStore> ownedStore_;  // when the session owns its store
+    // Device grants and DMS routes (cmsgrants.cpp).
+    struct GrantEntry {
+        int64_t requestTime = 0;  // seconds, when the last grant request went out
+        int32_t failures = 0;     // refused answers so far
+        int32_t lastResult = 0;   // LR_HTTP_STATUS after a refusal
+        int32_t lastStatus = 0;
+    };
+    void StartGrants();
+    void GrantPass();
+    int32_t SendGrant(const std::string& deviceId);
+    void OnGrantAnswer(RUDMessage* message);
+    void OnDmsConnectAnswer(const LOGIC_MESSAGE& answer);
+    void OnDmsGone(int64_t key);
+    // Takes the routes of a DMS connection out of the store and asks for their devices again;
+    // cancel: also ends each route's grant on the server.
+    void RegrantRoutesOf(int64_t key, bool cancel);
+    void SendCancelGrant(uint32_t session);
+    void StopGrantTimer();
+    void EmptyGrantLists();
+
+    // Requests of the CMS (cmsservermessages.cpp): function messages, system alarms, tag types and
+    // the time synchronisation.
+    void OnServerRequest(RUDMessage* message, const char* body, int32_t length);
+    void OnFunctionMessage(const RUDMessage& message);
+    void OnSystemAlarm(const RUDMessage& message);
+    void OnTagTypes(const char* body, int32_t length);
+    void OnSyncTime(RUDMessage* message);
+    void Notify(LOGIC_MESSAGE note);
+
+public:
+    // What the time synchronisation does with the offset it measured (seconds to add to the local
+    // clock): by default it is only kept (ClockOffsetSeconds); the client never sets the machine's
+    // clock itself. A host that may set it installs a hook (null: none).
+    using ClockOffsetHook = void (*)(int64_t offsetSeconds);
+    static void SetClockOffsetHook(ClockOffsetHook hook);
+    // The last offset measured, and whether one was.
+    static int64_t ClockOffsetSeconds();
+    static bool HasClockOffset();
+    // Every grant ends: the timer stops, the lists empty, every route is taken out and its grant
+    // cancelled. The cycle starts again with the next 1628.
+    void ResetAllGrants();
+    // A DMS moved (function message 71): the connection with exactly the addresses of the list
+    // after the first "|" of text goes, and its devices are asked for again.
+    void OnDmsMoved(const char* text);
+    size_t ToGrantCount() const { return toGrant_.size(); }
+    size_t PendingGrantCount() const { return pendingGrants_.size(); }
+
+private:
+    int64_t syncT1_ = 0;  // server time of step 1
+    int64_t syncT2_ = 0;  // local time when step 1 arrived
+    int64_t syncT3_ = 0;
+    int64_t syncT4_ = 0;
+    std::map<std::string, GrantEntry> toGrant_;                             // by device id
+    std::map<uint32_t, std::pair<std::string, GrantEntry>> pendingGrants_;  // by RUD sequence
+    std::unique_ptr<ICmsStore> ownedStore_;                                 // when the session owns its store
     ICmsStore* store_;
     char userName_[64] = {};
     char password_[64] = {};
@@ -210,7 +264,6 @@ private:
     std::atomic<int32_t> reconnecting_{0};
     std::atomic<int32_t> heartbeatPeriodMs_{0};
     bool polledWork_ = false;
-    int64_t nextExpiryCheckMs_ = 0;
 };
 
 // Splits a file-server URL that names two hosts ("scheme://A:80;B:81/files") into its two URLs;

@@ -83,6 +83,9 @@ const CCMSCommMdl::RequestRoute CCMSCommMdl::kRequestRoutes[] = {
     {LOT_Cms_QueryTag, &CCMSCommMdl::HandleQueryTag},
     {LOT_Cms_GetTvWallOrganization, &CCMSCommMdl::HandleGetFile},
     {LOT_Cms_QueryAlarmCount, &CCMSCommMdl::HandleAlarmCount},
+    {LOT_Cms_DoorGrant, &CCMSCommMdl::HandleGrant},
+    {LOT_Cms_AlarmHostGrant, &CCMSCommMdl::HandleGrant},
+    {LOT_Cms_PeDeviceGrant, &CCMSCommMdl::HandleGrant},
     {0, nullptr},
 };
 

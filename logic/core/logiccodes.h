@@ -23,16 +23,31 @@ enum LogicCode : int32_t {
 
     // Live view, playback, talk.
     LOT_Live_ServerNotice = 1016,
+    LOT_Live_ServerEvent = 1017,  // a media event of the CMS (function message 171)
     LOT_Live_RightsChanged = 1018,
     LOT_Play_RightsChanged = 1214,
     LOT_Play_ServerNotice = 1215,
+    LOT_Play_ServerEvent = 1216,  // function message 172
     LOT_Talk_RightsChanged = 2106,
     LOT_Talk_ServerNotice = 2107,
+    LOT_Talk_ServerEvent = 2108,  // function message 173
 
-    // PTZ requests the PTZ processor sends to the CMS session.
+    // PTZ requests: the UI to the PTZ processor, which sends them on to the CMS session (1402,
+    // 1403, 1405) or to the DMS session of the device (the others).
     LOT_Ptz_QueryPoint = 1402,
     LOT_Ptz_LoadCruise = 1403,
     LOT_Ptz_SaveCruise = 1405,
+    LOT_Ptz_Preset = 1404,      // cuPrePoint of the type in param[1]
+    LOT_Ptz_Lock = 1406,        // cuPtzArrange
+    LOT_Ptz_Move = 1407,        // cuPtz
+    LOT_Ptz_Camera = 1408,      // cuCameraOperation (lens)
+    LOT_Ptz_Sit = 1409,         // cuSit (positioning on a drawn rectangle)
+    LOT_Ptz_PresetGoto = 1410,  // cuPrePoint type 1
+    LOT_Ptz_Light = 1411,       // cuPtz direct 19
+    LOT_Ptz_Wiper = 1412,       // cuPtz direct 20
+    LOT_Ui_PtzNotice = 1413,    // to the UI: the PTZ lock changed hands
+    LOT_Ptz_Prepared = 1414,    // a RUD request the sender prepared, in param[2]
+    LOT_Ptz_IvsRule = 1415,     // the analytics rules of a channel (1803 to the DMS)
 
     // CMS session.
     LOT_Cms_Login = 1602,
@@ -78,7 +93,24 @@ enum LogicCode : int32_t {
     LOT_Cms_QueryAlarmCount = 1643,
     LOT_Cms_LastCode = 1799,
 
-    // DMS sessions.
+    // DMS sessions (the PTZ codes above go on to them too).
     LOT_Dms_Connect = 1802,
+    LOT_Dms_GetIvsRule = 1803,    // cuGetIVSRule
+    LOT_Dms_ControlOut = 1804,    // cuControlOut (alarm outputs)
+    LOT_Dms_IvsPicture = 1805,    // cuGetIVSAlarmPic
+    LOT_Ui_DeviceMessage = 1806,  // to the UI: a device message (alarm type 8)
     LOT_Dms_ConnectionGone = 1807,
+    LOT_Ui_DeviceAlarm = 2002,  // to the UI: a device or analytics alarm
+
+    // Alarm search: alarm-record queries to the CMS session, alarm outputs to the device's DMS.
+    LOT_Alarm_Query = 2302,          // 1637 to the CMS session
+    LOT_Alarm_RecordByAlarm = 2303,  // 1638 to the CMS session
+    LOT_Alarm_ControlOut = 2304,     // 1804 to the DMS session of the device in text1
+    LOT_Alarm_QueryAgain = 2305,     // as 2302
+
+    // Analytics: alarm pictures from the device's DMS, the alarm count from the CMS session.
+    LOT_Ivs_AlarmPicture = 2702,  // 1805 to the DMS session of the device in text1
+    LOT_Ivs_AlarmCount = 2703,    // 1643 to the CMS session; never answered
+    LOT_Ivs_Ignored1 = 2704,      // accepted and dropped
+    LOT_Ivs_Ignored2 = 2705,
 };

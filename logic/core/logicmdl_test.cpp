@@ -145,8 +145,11 @@ TEST_F(LogicMdlTest, EveryRangeWithoutItsProcessorAnswersTwoOrIsDropped)
         {2502, false}, {2599, false}, {2602, false}, {2699, false}, {2702, true}, {2799, true}, {2800, true},
     };
     LogicUnderTest logic(1);
-    // The CMS session would try to connect for 1602; its range is checked with the slot empty.
-    logic.Imp()->InstallProcessor(LM_CMS, nullptr);
+    // The CMS session would try to connect for 1602; its range, and those of the processors that
+    // answer at once, are checked with the slots empty.
+    for (int32_t module : {LM_CMS, LM_PTZ, LM_ALARM_SEARCH, LM_IVS}) {
+        logic.Imp()->InstallProcessor(module, nullptr);
+    }
     logic.SetCallback(CollectedMessages::Collect, 0);
     logic.Start();
     size_t expected = 0;

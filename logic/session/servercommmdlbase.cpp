@@ -32,6 +32,29 @@ void CServerCommMdlBase::SetMaxBodySize(int32_t bytes)
         parser_->SetMaxBodySize(bytes);
 }
 
+void CServerCommMdlBase::AddressRequest(RUDMessageRequest* request, uint32_t sequence)
+{
+    OV_CopyString(request->serverAddress, serverAddress_);
+    request->serverPort = serverPort_;
+    request->header.sequence = sequence;
+    char name[32];
+    request->GetOperationName(name, sizeof(name));
+    OV_FormatString(request->uri, sizeof(request->uri), "http://%s:%d/%s", serverAddress_, serverPort_, name);
+}
+
+void CServerCommMdlBase::TakeExpired(int64_t nowMs, int32_t timeoutMs, std::vector<RUD_IN_FLIGHT>* expired)
+{
+    if (nowMs < nextExpiryCheckMs_) {
+        return;
+    }
+    nextExpiryCheckMs_ = nowMs + kExpiryCheckMs;
+    inFlight_.TakeExpired(nowMs, timeoutMs, expired);
+    for (const RUD_IN_FLIGHT& sent : *expired) {
+        QEL_LOG(LOG_WARNING, "no answer to operation %d with sequence %u in %d ms", sent.operation, sent.sequence,
+                timeoutMs);
+    }
+}
+
 int32_t CServerCommMdlBase::PollConnection()
 {
     return tcp_ != nullptr ? tcp_->poll() : -1;

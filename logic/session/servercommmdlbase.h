@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "base/net/tptcpclient.h"
 #include "base/ov_api/ov_refcount.h"
@@ -75,6 +76,24 @@ public:
     int32_t onSendQueue(int32_t id, int32_t zero1, int32_t zero2, int32_t queuedRows) override;
     int32_t onTimeout(int32_t timerId, int32_t userValue) override;
 
+    // Addresses a request to the connected server: its address and port, the target
+    // "http://address:port/operation" (kept by encoders that write none of their own) and sequence.
+    void AddressRequest(RUDMessageRequest* request, uint32_t sequence);
+    // At most every checkEveryMs: takes out what has been in flight timeoutMs or longer, logs each,
+    // and hands the requesters that wait to `answer` (in sequence order).
+    static constexpr int32_t kExpiryCheckMs = 100;
+    template <class AnswerFn>
+    void ExpireInFlight(int64_t nowMs, int32_t timeoutMs, AnswerFn&& answer)
+    {
+        std::vector<RUD_IN_FLIGHT> expired;
+        TakeExpired(nowMs, timeoutMs, &expired);
+        for (const RUD_IN_FLIGHT& sent : expired) {
+            if (sent.hasRequester) {
+                answer(sent.requester);
+            }
+        }
+    }
+
     // One poll round of the TCP client (on the session thread); -1 without one.
     int32_t PollConnection();
 
@@ -91,6 +110,8 @@ public:
     size_t SentBufferCount() const { return sentBuffers_.size(); }
 
 protected:
+    // The expiry round of ExpireInFlight (logs what expired).
+    void TakeExpired(int64_t nowMs, int32_t timeoutMs, std::vector<RUD_IN_FLIGHT>* expired);
     // Made by the derived session (the DMS session in its constructor, the CMS session at its first
     // login): a TCP client with this object as listener, no lock of its own, and a receive buffer
     // of 49152 bytes; and the stream reader with this object as listener.
@@ -112,4 +133,5 @@ protected:
     int32_t serverPort_ = 0;
     uint32_t loginId_ = 0;
     uint32_t loginSession_ = 0;
+    int64_t nextExpiryCheckMs_ = 0;
 };

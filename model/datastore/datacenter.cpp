@@ -278,6 +278,17 @@ int CDataCenter::GetDeviceInfo(const char* deviceId, DEVICE_INFO* out)
     return CopyOutUnder(m_lockIndex, m_mapDeviceInfo, deviceId, out);
 }
 
+int CDataCenter::GetDeviceRights(const char* deviceId, RUD_RIGHTS* out)
+{
+    Guard guard(m_lockIndex);
+    auto it = m_mapDeviceInfo.find(deviceId != nullptr ? deviceId : "");
+    if (it == m_mapDeviceInfo.end() || it->second.node == nullptr) {
+        return -1;
+    }
+    *out = it->second.node->rights;
+    return 0;
+}
+
 int CDataCenter::GetChannelInfo(const char* channelId, CHANNEL_INFO* out)
 {
     return CopyOutUnder(m_lockIndex, m_mapChannelInfo, channelId, out);

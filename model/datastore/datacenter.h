@@ -37,6 +37,7 @@
 #include "model/documents/xmlaudiogroupparser.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "model/organization/rudorganization.h"
+#include "model/organization/rudrights.h"
 
 // The keyed tables beside the organisation come from the four bases: DMS routes, parked queries
 // and playback requests (CQueryStore), server texts, scheme documents and file bodies
@@ -71,6 +72,9 @@ public:
 
     // ---- Device, channel and decoder records: 0 and a copy, or -1 with the output untouched ----
     int GetDeviceInfo(const char* deviceId, DEVICE_INFO* out);
+    // The rights record of a device's organisation node, copied under the index lock; -1 when the
+    // device is unknown or has no node.
+    int GetDeviceRights(const char* deviceId, RUD_RIGHTS* out);
     int GetChannelInfo(const char* channelId, CHANNEL_INFO* out);
     int GetDecoderInfo(const char* decoderId, DECODER_INFO* out);
     int GetAlarmOutputInfo(const char* alarmOutputId, ALARM_OUTPUT_INFO* out);

@@ -22,6 +22,7 @@
 #include "protocol/rud/rudstatus.h"
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
+#include "tools/simplatform/simdms.h"
 
 namespace {
 
@@ -80,8 +81,8 @@ bool SafeName(const std::string& name)
 
 }  // namespace
 
-struct CSimCms::Connection : public ICmdListener {
-    Connection(CSimCms* owner, int32_t id) : owner(owner), id(id), parser(this) {}
+struct CSimCms::Connection : public ICmdListener, public SimConnectionBase {
+    Connection(CSimCms* owner, int32_t id) : SimConnectionBase(this), owner(owner), id(id) {}
     int onMessage(int32_t, int32_t, RUDMessage* message) override
     {
         const HTTPCommon& http = message->Http();
@@ -101,9 +102,7 @@ struct CSimCms::Connection : public ICmdListener {
 
     CSimCms* owner;
     int32_t id;
-    CCmdStreamParser parser;
-    std::map<int32_t, std::unique_ptr<std::string>> inFlight;  // send id -> bytes being written
-    std::string merged;                                        // merge mode: written at the end of a poll
+    std::string merged;  // merge mode: written at the end of a poll
 };
 
 CSimCms::CSimCms(const SimCmsConfig& config) : config_(config) {}
@@ -114,7 +113,7 @@ CSimCms::~CSimCms()
         server_->close();
     }
     server_.reset();
-    connections_.clear();
+    connections_.All().clear();
 }
 
 int32_t CSimCms::Listen(int32_t port)
@@ -171,7 +170,7 @@ void CSimCms::Poll(int32_t waitMs)
     }
     server_->setSelectTimeout(waitMs / 1000, (waitMs % 1000) * 1000);
     server_->poll();
-    for (auto& entry : connections_) {
+    for (auto& entry : connections_.All()) {
         Flush(entry.first);
     }
     if (udpEchoOn_ && udpEcho_ != nullptr) {
@@ -188,13 +187,13 @@ bool CSimCms::Control(const std::string& line)
     std::string verb;
     words >> verb;
     if (verb == "close") {
-        for (auto& entry : connections_) {
+        for (auto& entry : connections_.All()) {
             server_->closeConnection(entry.first);
         }
-        PrintLine("sim-cms: closing %zu connection(s)", connections_.size());
+        PrintLine("sim-cms: closing %zu connection(s)", connections_.All().size());
         // The server drops their queued answers when it closes them at the next poll, before
         // anything more is written, so their buffers can go now.
-        connections_.clear();
+        connections_.All().clear();
         return true;
     }
     if (verb == "login-status" || verb == "status") {
@@ -228,6 +227,22 @@ bool CSimCms::Control(const std::string& line)
         words >> split_;
         return true;
     }
+    if (PushControl(verb, words)) {
+        return true;
+    }
+    if (verb == "grant-dms") {
+        std::string device;
+        std::string list;
+        if (!(words >> device >> list)) {
+            return false;
+        }
+        if (list == "-") {
+            grantDms_.erase(device);
+        } else {
+            grantDms_[device] = list;
+        }
+        return true;
+    }
     if (verb == "filesvr-url") {
         // The LAN address the file-server list answers with ("-": the usual one).
         words >> fileServerUrl_;
@@ -257,70 +272,54 @@ bool CSimCms::Control(const std::string& line)
 int32_t CSimCms::onConnect(int32_t, int32_t connection, const char* address, int32_t port)
 {
     PrintLine("sim-cms: connection %d from %s:%d", connection, address, port);
-    connections_[connection] = std::make_unique<Connection>(this, connection);
+    connections_.All()[connection] = std::make_unique<Connection>(this, connection);
     return 0;
 }
 
 int32_t CSimCms::onClose(int32_t, int32_t connection)
 {
     PrintLine("sim-cms: connection %d closed", connection);
-    connections_.erase(connection);
+    connections_.All().erase(connection);
     return 0;
 }
 
 int32_t CSimCms::onData(int32_t, int32_t connection, const char* data, int32_t length)
 {
-    auto it = connections_.find(connection);
-    if (it != connections_.end()) {
-        it->second->parser.Feed(data, length);
-    }
+    connections_.Feed(connection, data, length);
     return 0;
 }
 
 int32_t CSimCms::onSendDataAck(int32_t, int32_t connectionId, int32_t sendId, int32_t bytesSent)
 {
-    if (bytesSent != 0) {
-        return 0;
-    }
-    auto it = connections_.find(connectionId);
-    if (it != connections_.end()) {
-        it->second->inFlight.erase(sendId);
-    }
+    connections_.Acked(connectionId, sendId, bytesSent);
     return 0;
 }
 
 void CSimCms::Queue(int32_t connection, std::string bytes)
 {
-    auto it = connections_.find(connection);
-    if (it == connections_.end()) {
+    Connection* c = connections_.Find(connection);
+    if (c == nullptr) {
         return;
     }
     if (merge_) {
-        it->second->merged += bytes;
+        c->merged += bytes;
         return;
     }
     const size_t piece = split_ > 0 ? static_cast<size_t>(split_) : bytes.size();
     for (size_t at = 0; at < bytes.size(); at += piece) {
-        auto part = std::make_unique<std::string>(bytes.substr(at, piece));
-        const int32_t sendId = server_->Send(connection, part->data(), static_cast<int32_t>(part->size()));
-        if (sendId >= 0) {
-            it->second->inFlight[sendId] = std::move(part);
-        }
+        connections_.Send(*server_, connection, std::make_unique<std::string>(bytes.substr(at, piece)));
     }
 }
 
 void CSimCms::Flush(int32_t connection)
 {
-    auto it = connections_.find(connection);
-    if (it == connections_.end() || it->second->merged.empty()) {
+    Connection* c = connections_.Find(connection);
+    if (c == nullptr || c->merged.empty()) {
         return;
     }
-    auto whole = std::make_unique<std::string>(std::move(it->second->merged));
-    it->second->merged.clear();
-    const int32_t sendId = server_->Send(connection, whole->data(), static_cast<int32_t>(whole->size()));
-    if (sendId >= 0) {
-        it->second->inFlight[sendId] = std::move(whole);
-    }
+    auto whole = std::make_unique<std::string>(std::move(c->merged));
+    c->merged.clear();
+    connections_.Send(*server_, connection, std::move(whole));
 }
 
 void CSimCms::Reply(int32_t connection, RUDMessageResponse* response, const std::string& rawBody)
@@ -441,7 +440,10 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     request->GetOperationName(name, sizeof(name));
     const std::string op = name;
     if (request->Kind() != 1) {
-        PrintLine("sim-cms: recv answer %s seq=%u (ignored)", name, request->header.sequence);
+        PrintLine("sim-cms: recv answer %s seq=%u", name, request->header.sequence);
+        std::lock_guard<std::mutex> guard(receivedLock_);
+        received_["answer:" + op].push_back(
+            Received{"", std::string(body != nullptr ? body : "", body != nullptr && length > 0 ? length : 0)});
         return;
     }
     const std::string text(body != nullptr ? body : "",
@@ -627,6 +629,30 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         case RUDOP_cuQueryAlarm:
             rawBody.assign(4424, '\0');  // one alarm entry
             break;
+        case RUDOP_cuLoadCruise: {
+            auto* out = static_cast<CFLCULoadCruiseResponse*>(response);
+            OV_CopyString(out->xml, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<CruiseConfig/>\n");
+            break;
+        }
+        case RUDOP_cuDeviceGrant: {
+            auto* in = static_cast<CFLCUDeviceGrantRequest*>(request);
+            auto* out = static_cast<CFLCUDeviceGrantResponse*>(response);
+            auto chosen = grantDms_.find(in->id);
+            std::string list;
+            if (chosen != grantDms_.end()) {
+                list = chosen->second;
+            } else if (!config_.dmsLists.empty()) {
+                list = config_.dmsLists[SimDmsIndexOf(in->id, config_.dmsLists.size())];
+            } else {
+                status = CMS_ERROR_NOT_FOUND;
+                break;
+            }
+            out->session = nextGrantSession_++;
+            out->token = out->session * 7;
+            OV_CopyStringN(out->ip, sizeof(out->ip), ("dms|" + list).c_str(), sizeof(out->ip) - 1);
+            PrintLine("sim-cms: grant %s session %u on %s", in->id, out->session, list.c_str());
+            break;
+        }
         default:
             break;
     }
@@ -646,4 +672,84 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         }
     }
     Reply(connection, response, rawBody);
+}
+
+void CSimCms::PushToClients(RUDMessageRequest* request, const std::string& body)
+{
+    OV_CopyString(request->serverAddress, config_.address.c_str());
+    request->serverPort = port_;
+    if (!body.empty()) {
+        request->contentType = kContentOctetStream;
+        request->setBody(body.data(), static_cast<int>(body.size()));
+        request->contentLength = static_cast<int32_t>(body.size());
+    }
+    char name[32];
+    request->GetOperationName(name, sizeof(name));
+    for (auto& entry : connections_.All()) {
+        request->header.sequence = pushSeq_++;
+        if (request->Encode() < 0) {
+            return;
+        }
+        Queue(entry.first, std::string(request->getText(), static_cast<size_t>(request->getTextLength())));
+        Flush(entry.first);
+    }
+    PrintLine("sim-cms: pushed %s to %zu client(s)", name, connections_.All().size());
+}
+
+bool CSimCms::PushControl(const std::string& verb, std::istringstream& words)
+{
+    if (verb == "notify") {
+        const OV_Ref<CFLCUMessageRequest> fun = OV_MakeRef<CFLCUMessageRequest>();
+        int32_t code = 0;
+        if (!(words >> code)) {
+            return false;
+        }
+        fun->code = static_cast<int16_t>(code);
+        std::string msg1;
+        std::string msg2;
+        words >> fun->param1 >> fun->param2 >> msg1 >> msg2;
+        OV_CopyStringN(fun->msg1, sizeof(fun->msg1), msg1.c_str(), 255);
+        OV_CopyStringN(fun->msg2, sizeof(fun->msg2), msg2.c_str(), 255);
+        PushToClients(fun.get());
+        return true;
+    }
+    if (verb == "system-alarm") {
+        const OV_Ref<CFLCUSystemAlarmRequest> alarm = OV_MakeRef<CFLCUSystemAlarmRequest>();
+        if (!(words >> alarm->id >> alarm->type >> alarm->subType >> alarm->alarmLevel >> alarm->alarmTime >>
+              alarm->status)) {
+            return false;
+        }
+        OV_CopyString(alarm->message, "system alarm");
+        PushToClients(alarm.get());
+        return true;
+    }
+    if (verb == "tag-types") {
+        std::string body;
+        std::string item;
+        while (words >> item) {
+            const size_t colon = item.find(':');
+            if (colon == std::string::npos) {
+                return false;
+            }
+            char record[264] = {};
+            const int32_t id = static_cast<int32_t>(std::strtol(item.substr(0, colon).c_str(), nullptr, 10));
+            std::memcpy(record, &id, sizeof(id));
+            OV_CopyStringN(record + 4, 260, item.c_str() + colon + 1, 259);
+            body.append(record, sizeof(record));
+        }
+        const OV_Ref<CFLCUQueryVideoTagTypeRequest> tags = OV_MakeRef<CFLCUQueryVideoTagTypeRequest>();
+        PushToClients(tags.get(), body);
+        return true;
+    }
+    if (verb == "sync-time") {
+        const OV_Ref<RUDSyncTimeRequest> sync = OV_MakeRef<RUDSyncTimeRequest>();
+        if (!(words >> sync->step >> sync->time)) {
+            return false;
+        }
+        OV_CopyString(sync->ip, config_.address.c_str());
+        sync->level = 1;
+        PushToClients(sync.get());
+        return true;
+    }
+    return false;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,12 @@
 #include "base/net/tptcpserver.h"
 #include "protocol/stream/icmdlistener.h"
 #include "tools/simplatform/orggenerator.h"
+#include "tools/simplatform/simconnections.h"
 
 class CCmdStreamParser;
 class RUDMessage;
 class RUDMessageResponse;
+class RUDMessageRequest;
 
 struct SimCmsConfig {
     std::string address = "127.0.0.1";
@@ -34,6 +37,9 @@ struct SimCmsConfig {
     OrgShape shape;         // generated organisation of each group
     std::string orgFile;    // when set: this document for every group
     std::string docsDir;    // when set: documents by name (cuLoadData, cuGetFile files)
+    // The address lists ("addr:port|...") of the simulated DMSs; a device's grant names the one
+    // SimDmsIndexOf picks. None: grants are refused with 404.
+    std::vector<std::string> dmsLists;
 };
 
 class CSimCms : public ITPListener {
@@ -51,7 +57,11 @@ public:
 
     // A control line: "close", "login-status CODE [COUNT]", "status OP CODE [COUNT]",
     // "silent OP", "unsilent OP", "split N" (0 off), "merge on|off", "udp-echo on|off",
-    // "filesvr-url URL" (the file-server list's LAN address; "-" the usual one).
+    // "filesvr-url URL" (the file-server list's LAN address; "-" the usual one),
+    // "grant-dms DEVICE LIST" (the DMS address list the grants of DEVICE name; "-" the usual one),
+    // and requests of the CMS's own to every client: "notify CODE [PARAM1 [PARAM2 [MSG1 [MSG2]]]]"
+    // (a function message), "system-alarm ID TYPE SUBTYPE LEVEL TIME STATUS", "tag-types ID:NAME...",
+    // "sync-time STEP TIME". The clients' answers are kept as "answer:OP" for ReceivedOf.
     // Returns false for a line it does not know.
     bool Control(const std::string& line);
 
@@ -83,6 +93,8 @@ private:
 
     int32_t Listen(int32_t port);
     void Reply(int32_t connection, RUDMessageResponse* response, const std::string& largeBody);
+    void PushToClients(RUDMessageRequest* request, const std::string& body = {});
+    bool PushControl(const std::string& verb, std::istringstream& words);
     void Queue(int32_t connection, std::string bytes);
     void Flush(int32_t connection);
     void StartUdpEcho();
@@ -96,7 +108,7 @@ private:
     std::unique_ptr<COvelaEcho> udpEcho_;
     std::unique_ptr<COvelaEcho> tcpEcho_;
     bool udpEchoOn_ = true;
-    std::map<int32_t, std::unique_ptr<Connection>> connections_;
+    SimConnections<Connection> connections_;
     std::map<std::string, Fault> faults_;  // by operation name
     std::set<std::string> silent_;
     std::string fileServerUrl_;
@@ -108,4 +120,7 @@ private:
     mutable std::mutex receivedLock_;
     std::map<std::string, std::vector<Received>> received_;  // guarded by receivedLock_
     std::string monitorScheme_;
+    std::map<std::string, std::string> grantDms_;  // device -> address list of its grants
+    uint32_t nextGrantSession_ = 9000;
+    uint32_t pushSeq_ = 1;
 };

@@ -8,11 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/ov_api/ov_number.h"
 #include "tools/simplatform/simcms.h"
 #include "tools/simplatform/simdevices.h"
+#include "tools/simplatform/simdms.h"
 
 namespace {
 
@@ -31,7 +35,7 @@ void Usage()
                  "                       [--devices N] [--channels N] [--org-file FILE] [--docs-dir DIR]\n"
                  "                       [--fault LINE]... [--control]\n"
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
-                 "                       [--record-hours N] [--record-dir DIR] [--no-devices]\n"
+                 "                       [--record-hours N] [--record-dir DIR] [--no-devices] [--dms N]\n"
                  "  The password may also come from the environment variable QEL_SIM_PASSWORD.\n"
                  "  --control reads control lines from standard input (close, login-status CODE [COUNT],\n"
                  "  status OP CODE [COUNT], silent OP, unsilent OP, split N, merge on|off, udp-echo on|off, quit;\n"
@@ -134,6 +138,25 @@ bool ApplyDeviceOption(SimDevicesConfig& devices, int32_t& portBase, const std::
     return true;
 }
 
+// A DMS control line goes to the DMS serving the device it names (the device part of a
+// "DEVICE$CHANNEL" camera); lines without a device go to every DMS. False when no DMS takes it.
+bool RouteToDms(const std::vector<std::unique_ptr<CSimDms>>& dmss, const std::string& line)
+{
+    std::istringstream words(line);
+    std::string verb;
+    std::string device;
+    words >> verb >> device;
+    if (verb == "dms-close" || verb == "dms-status") {
+        bool taken = false;
+        for (const auto& dms : dmss) {
+            taken = dms->Control(line) || taken;
+        }
+        return taken;
+    }
+    device = device.substr(0, device.find('$'));
+    return dmss[SimDmsIndexOf(device, dmss.size())]->Control(line);
+}
+
 int main(int argc, char** argv)
 {
     SimCmsConfig config;
@@ -141,6 +164,7 @@ int main(int argc, char** argv)
     bool withDevices = true;
     std::vector<std::string> faults;
     bool control = false;
+    int32_t dmsCount = 1;
     if (const char* env = std::getenv("QEL_SIM_PASSWORD")) {
         config.password = env;
     }
@@ -151,6 +175,12 @@ int main(int argc, char** argv)
             control = true;
         } else if (arg == "--no-devices") {
             withDevices = false;
+        } else if (arg == "--dms" && hasValue) {
+            dmsCount = Number(argv[++i]);
+            if (dmsCount < 0 || dmsCount > 16) {
+                Usage();
+                return 2;
+            }
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
@@ -182,6 +212,17 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // The simulated DMSs first: the CMS's grants name their addresses.
+    std::vector<std::unique_ptr<CSimDms>> dmss;
+    for (int32_t n = 1; n <= dmsCount; ++n) {
+        auto dms = std::make_unique<CSimDms>("dms" + std::to_string(n), config.address);
+        if (dms->Start() != 0) {
+            std::fprintf(stderr, "qel-simplatform: no port for DMS %d\n", n);
+            return 1;
+        }
+        config.dmsLists.push_back(config.address + ":" + std::to_string(dms->Port()));
+        dmss.push_back(std::move(dms));
+    }
     CSimCms cms(config);
     if (cms.Start() != 0) {
         std::fprintf(stderr, "qel-simplatform: cannot listen on %s:%d (and the two ports above it)\n",
@@ -204,6 +245,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qel-simplatform: %s\n", deviceError.c_str());
         return 1;
     }
+    for (const auto& dms : dmss) {
+        std::printf("qel-simplatform: DMS %s listening on %s:%d\n", dms->Name().c_str(), config.address.c_str(),
+                    dms->Port());
+    }
     for (const SimDeviceSpec& d : devices.Devices()) {
         if (d.port > 0) {
             std::printf("qel-simplatform: device %s on %s:%d with %d channel(s)\n", d.id.c_str(),
@@ -213,6 +258,11 @@ int main(int argc, char** argv)
     auto controlLine = [&](const std::string& line) {
         if (devices.Control(line)) {
             std::printf("qel-simplatform: device fault set: %s\n", line.c_str());  // applied: tests may go on
+            std::fflush(stdout);
+            return true;
+        }
+        if (!dmss.empty() && RouteToDms(dmss, line)) {
+            std::printf("qel-simplatform: DMS control done: %s\n", line.c_str());  // applied: tests may go on
             std::fflush(stdout);
             return true;
         }
@@ -229,6 +279,9 @@ int main(int argc, char** argv)
     std::string pending;
     while (g_stop == 0) {
         cms.Poll(10);
+        for (const auto& dms : dmss) {
+            dms->Poll(0);
+        }
         if (!control) {
             continue;
         }

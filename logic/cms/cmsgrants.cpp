@@ -1,0 +1,327 @@
+// Device grants and DMS routes: the CMS session asks the CMS for a grant on every device in
+// passes every 10 s, routes each granted device to a DMS connection (one per address set), and
+// asks again for the devices of a DMS connection that fails or goes.
+#include <cstring>
+#include <string>
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_refcount.h"
+#include "base/ov_api/ov_string.h"
+#include "logic/cms/cmscommmdl.h"
+#include "logic/cms/cmsoperationshelpers.h"
+#include "logic/core/logicmdlimp.h"
+#include "logic/dms/dmscommmdl.h"
+#include "model/datastore/datacenter.h"
+#include "model/organization/ruddevice.h"
+#include "protocol/clientops/grantops.h"
+#include "protocol/rud/rudoperationid.h"
+#include "protocol/rud/rudstatus.h"
+
+using cmsops::NowSeconds;
+
+namespace {
+
+// The rights a grant asks for: PTZ, configuration (no channels), alarm and video.
+void FillRights(const RUD_RIGHTS& rights, CFLCUDeviceGrantRequest* request)
+{
+    request->ptzRight = static_cast<uint8_t>(rights.right9004);
+    std::memcpy(request->ptzChannel, rights.list9004, sizeof(request->ptzChannel));
+    request->configRight = static_cast<uint8_t>(rights.right9005);
+    request->alarmRight = static_cast<uint8_t>(rights.right9007);
+    std::memcpy(request->alarmChannel, rights.list9007, sizeof(request->alarmChannel));
+    request->statusRight = 1;
+    request->videoRight = static_cast<uint8_t>(rights.right9001);
+    std::memcpy(request->videoChannel, rights.list9001, sizeof(request->videoChannel));
+}
+
+// The address list of a grant answer as a DMS session takes it.
+int32_t ToAddressSet(const char* list, DmsAddressSet* set)
+{
+    std::memset(set, 0, sizeof(*set));
+    GRANT_DMS_ADDRESS entries[CFLCUDeviceGrantResponse::kMaxDmsAddresses] = {};
+    const int n = CFLCUDeviceGrantResponse::SplitAddressList(list, entries);
+    int32_t usable = 0;
+    for (int i = 0; i < n && i < 4; ++i) {
+        if (entries[i].address[0] == '\0' || entries[i].port == 0) {
+            continue;
+        }
+        OV_CopyStringN(set->address[usable], sizeof(set->address[usable]), entries[i].address, 19);
+        set->port[usable] = entries[i].port;
+        ++usable;
+    }
+    return usable;
+}
+
+}  // namespace
+
+void CCMSCommMdl::StartGrants()
+{
+    CDataCenter* store = logic_->GetDataCenter();
+    if (store != nullptr) {
+        store->ForEachDevice([this](const DEVICE_INFO& device) {
+            if (device.deviceId[0] != '\0') {
+                toGrant_[device.deviceId] = GrantEntry{};
+            }
+        });
+    }
+    if (tcp_ != nullptr && grantTimer_ == -1) {
+        grantTimer_ = tcp_->setTimer(kGrantPeriodMs, 0, CMS_TIMER_GRANT);
+    }
+    QEL_LOG(LOG_INFO, "grants: %zu device(s) to ask for", toGrant_.size());
+}
+
+void CCMSCommMdl::GrantPass()
+{
+    CDataCenter* store = logic_->GetDataCenter();
+    if (store == nullptr) {
+        return;
+    }
+    const int32_t limit = store->GrantPerNum();
+    int32_t i = 0;
+    for (auto it = toGrant_.begin(); it != toGrant_.end() && i <= limit; ++i) {
+        const std::string id = it->first;
+        ++it;  // the entry may move to the pending grants below
+        DEVICE_INFO device;
+        if (id.empty() || store->GetDeviceInfo(id.c_str(), &device) != 0 || device.node == nullptr) {
+            continue;  // tried again next pass
+        }
+        SendGrant(id);
+    }
+}
+
+int32_t CCMSCommMdl::SendGrant(const std::string& deviceId)
+{
+    CDataCenter* store = logic_->GetDataCenter();
+    const OV_Ref<CFLCUDeviceGrantRequest> request = OV_MakeRef<CFLCUDeviceGrantRequest>();
+    OV_CopyStringN(request->id, sizeof(request->id), deviceId.c_str(), 31);
+    request->reserved = 0;
+    request->diskspace = 1;
+    request->diskfailed = 1;
+    request->clientid = loginId_;
+    request->level = store->UserLevel();
+    // The rights are read from the organisation under the store's lock.
+    RUD_RIGHTS rights;
+    if (store->GetDeviceRights(deviceId.c_str(), &rights) != 0) {
+        return -1;
+    }
+    FillRights(rights, request.get());
+    const int32_t r = SendOnly(request.get());
+    if (r != 0) {
+        return r;
+    }
+    auto it = toGrant_.find(deviceId);
+    GrantEntry entry = it != toGrant_.end() ? it->second : GrantEntry{};
+    entry.requestTime = NowSeconds();
+    pendingGrants_[request->header.sequence] = {deviceId, entry};
+    if (it != toGrant_.end()) {
+        toGrant_.erase(it);
+    }
+    return 0;
+}
+
+void CCMSCommMdl::SendCancelGrant(uint32_t session)
+{
+    const OV_Ref<CFLCUCancelGrantRequest> request = OV_MakeRef<CFLCUCancelGrantRequest>();
+    request->session = session;
+    SendOnly(request.get());
+}
+
+int32_t CCMSCommMdl::HandleGrant(const LOGIC_MESSAGE& msg)
+{
+    CDataCenter* store = logic_ != nullptr ? logic_->GetDataCenter() : nullptr;
+    if (store == nullptr) {
+        return LR_BAD_PARAM;
+    }
+    bool known = false;
+    if (msg.id == LOT_Cms_DoorGrant) {
+        DOOR_CONTROLLER_INFO door;
+        known = store->GetDoorControllerInfo(msg.text1, &door) == 0;
+    } else if (msg.id == LOT_Cms_AlarmHostGrant) {
+        ALARM_HOST_INFO host;
+        known = store->GetAlarmHostInfo(msg.text1, &host) == 0;
+    } else {
+        PE_DEVICE_INFO pe;
+        known = store->GetPEDeviceInfo(msg.text1, &pe) == 0;
+    }
+    if (!known) {
+        return LR_BAD_PARAM;
+    }
+    // These records carry no channel rights: the grant asks for the status right alone, and its
+    // answer goes to the requester (result 0, or 6 with the status).
+    const OV_Ref<CFLCUDeviceGrantRequest> request = OV_MakeRef<CFLCUDeviceGrantRequest>();
+    OV_CopyStringN(request->id, sizeof(request->id), msg.text1, 31);
+    request->diskspace = 1;
+    request->diskfailed = 1;
+    request->clientid = loginId_;
+    request->level = store->UserLevel();
+    request->statusRight = 1;
+    return SendAndKeep(request.get(), msg);
+}
+
+void CCMSCommMdl::OnGrantAnswer(RUDMessage* message)
+{
+    const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
+    // A grant asked for by a requester (door controllers, alarm hosts, PE devices) answers it.
+    RUD_IN_FLIGHT sent;
+    if (TakeInFlight(message, &sent) == kMatched && sent.hasRequester) {
+        LOGIC_MESSAGE answer = BuildResponse(sent.requester, IsSuccessStatus(status) ? LR_OK : LR_HTTP_STATUS);
+        if (!IsSuccessStatus(status)) {
+            answer.param[0] = status;
+        }
+        AnswerMsg(answer);
+        return;
+    }
+    auto* grant = dynamic_cast<CFLCUDeviceGrantResponse*>(message);
+    auto pending = pendingGrants_.find(message->header.sequence);
+    if (pending == pendingGrants_.end()) {
+        if (IsSuccessStatus(status) && grant != nullptr) {
+            SendCancelGrant(grant->session);
+        }
+        return;
+    }
+    const std::string deviceId = pending->second.first;
+    GrantEntry entry = pending->second.second;
+    pendingGrants_.erase(pending);
+    if (!IsSuccessStatus(status) || grant == nullptr) {
+        ++entry.failures;
+        entry.lastResult = LR_HTTP_STATUS;
+        entry.lastStatus = status;
+        toGrant_[deviceId] = entry;
+        QEL_LOG(LOG_WARNING, "grants: %s refused with %d (%d time(s))", deviceId.c_str(), status, entry.failures);
+        return;
+    }
+    char list[1024];
+    grant->GetAddressList(list, sizeof(list));
+    DmsAddressSet addresses;
+    if (ToAddressSet(list, &addresses) == 0) {
+        // Nothing to connect to: reported and left out until the grants start again, instead of
+        // asking the server for the same answer every pass.
+        QEL_LOG(LOG_WARNING, "grants: %s has no usable DMS address (\"%s\"); skipped", deviceId.c_str(), list);
+        SendCancelGrant(grant->session);
+        return;
+    }
+    int64_t key = logic_->FindDmsSessionByAddress(addresses);
+    if (key == 0) {
+        CLogicMdlImp* logic = logic_;
+        key = logic_->CreateDmsSession(addresses, [logic](int64_t newKey, const DmsAddressSet& set) {
+            return std::make_unique<CDMSCommMdl>(logic, newKey, set);
+        });
+        if (key == 0) {
+            toGrant_[deviceId] = entry;
+            return;
+        }
+        LOGIC_MESSAGE connect;
+        std::memset(&connect, 0, sizeof(connect));
+        connect.id = LOT_Dms_Connect;
+        connect.kind = LK_REQUEST;
+        // The list runs on from text1 into text2 when it is longer.
+        const size_t length = std::strlen(list);
+        std::memcpy(connect.text1, list, std::min(length, sizeof(connect.text1) - 1));
+        if (length >= sizeof(connect.text1)) {
+            OV_CopyStringN(connect.text2, sizeof(connect.text2), list + sizeof(connect.text1) - 1,
+                           length - (sizeof(connect.text1) - 1));
+        }
+        SetParam64(connect, 4, grant->token);
+        SetParam64(connect, 6, loginId_);
+        connect.src.module = LM_CMS;
+        connect.dst.module = LM_DMS;
+        connect.dst.key = key;
+        SendRequest(nullptr, connect);
+        QEL_LOG(LOG_INFO, "grants: DMS %lld for \"%s\"", static_cast<long long>(key), list);
+    }
+    DMS_ROUTE route;
+    std::memset(&route, 0, sizeof(route));
+    route.session = static_cast<int32_t>(grant->session);
+    route.token = static_cast<int32_t>(grant->token);
+    for (int i = 0; i < 4; ++i) {
+        OV_CopyString(route.addresses[i], addresses.address[i]);
+        route.ports[i] = static_cast<uint16_t>(addresses.port[i]);
+    }
+    route.connectionKey = key;
+    logic_->GetDataCenter()->SetDmsRoute(deviceId.c_str(), route);
+}
+
+void CCMSCommMdl::OnDmsConnectAnswer(const LOGIC_MESSAGE& answer)
+{
+    if (answer.result == LR_OK) {
+        return;
+    }
+    const int64_t key = answer.src.key;
+    QEL_LOG(LOG_WARNING, "grants: DMS %lld could not connect (%d); its devices are asked for again",
+            static_cast<long long>(key), answer.result);
+    RegrantRoutesOf(key, true);
+    logic_->RemoveDmsSession(key);
+}
+
+void CCMSCommMdl::OnDmsGone(int64_t key)
+{
+    if (logic_->RemoveDmsSession(key) != 0) {
+        return;
+    }
+    QEL_LOG(LOG_WARNING, "grants: DMS %lld gone; its devices are asked for again", static_cast<long long>(key));
+    RegrantRoutesOf(key, true);
+}
+
+void CCMSCommMdl::RegrantRoutesOf(int64_t key, bool cancel)
+{
+    CQueryStore::RouteMap routes;
+    logic_->GetDataCenter()->TakeDmsRoutesOf(key, &routes);
+    for (const auto& route : routes) {
+        if (cancel) {
+            SendCancelGrant(static_cast<uint32_t>(route.second.session));
+        }
+        toGrant_[route.first] = GrantEntry{};
+    }
+}
+
+void CCMSCommMdl::StopGrantTimer()
+{
+    if (tcp_ != nullptr && grantTimer_ != -1) {
+        tcp_->killTimer(grantTimer_);
+    }
+    grantTimer_ = -1;
+}
+
+void CCMSCommMdl::EmptyGrantLists()
+{
+    toGrant_.clear();
+    pendingGrants_.clear();
+}
+
+void CCMSCommMdl::ResetAllGrants()
+{
+    StopGrantTimer();
+    EmptyGrantLists();
+    CDataCenter* store = logic_->GetDataCenter();
+    CQueryStore::RouteMap routes;
+    store->CopyDmsRoutes(&routes);
+    store->ClearDmsRoutes();
+    CQueryStore::RouteMap further;
+    store->CopyRoutes2(&further);
+    routes.insert(further.begin(), further.end());
+    store->CopyRoutes3(&further);
+    routes.insert(further.begin(), further.end());
+    store->CopyRoutes4(&further);
+    routes.insert(further.begin(), further.end());
+    store->ClearRoutes2();
+    store->ClearRoutes3();
+    store->ClearRoutes4();
+    for (const auto& route : routes) {
+        SendCancelGrant(static_cast<uint32_t>(route.second.session));
+    }
+    QEL_LOG(LOG_INFO, "grants: reset, %zu grant(s) cancelled", routes.size());
+}
+
+void CCMSCommMdl::OnDmsMoved(const char* text)
+{
+    const char* bar = std::strchr(text, '|');
+    if (bar == nullptr) {
+        return;
+    }
+    DmsAddressSet addresses;
+    ToAddressSet(bar + 1, &addresses);
+    const int64_t key = logic_->RemoveDmsSessionByAddress(addresses);
+    if (key != 0) {
+        RegrantRoutesOf(key, false);
+    }
+}

@@ -1,0 +1,321 @@
+// What the CMS asks of the client on its own: function messages announcing changes (fanned out to
+// the UI and the processors, some resetting the device grants first), system alarms, the video tag
+// types, and the time synchronisation exchange.
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_os.h"
+#include "base/ov_api/ov_refcount.h"
+#include "base/ov_api/ov_string.h"
+#include "logic/cms/cmscommmdl.h"
+#include "logic/core/logiccodes.h"
+#include "logic/core/logicmdlimp.h"
+#include "model/datastore/datacenter.h"
+#include "protocol/clientops2/alarmrecordops.h"
+#include "protocol/rud/rudoperationid.h"
+#include "protocol/session/sessionoperations.h"
+
+namespace {
+
+// The function-message codes the client acts on.
+enum FunMessageCode : int32_t {
+    FUN_GROUP_REBUILD = 1,
+    FUN_GROUP_CHANGED_2 = 2,
+    FUN_GROUP_MODIFIED = 3,
+    FUN_GROUP_DELETED = 4,
+    FUN_TEXT = 7,
+    FUN_GROUP_REBUILD_8 = 8,
+    FUN_GROUP_REBUILD_9 = 9,
+    FUN_GROUP_REBUILD_10 = 10,
+    FUN_CHANGED_17 = 17,
+    FUN_MAP_23 = 23,
+    FUN_MAP_24 = 24,
+    FUN_MAP_25 = 25,
+    FUN_DMS_RESTART = 29,
+    FUN_DMS_MOVED = 71,
+    FUN_LIVE_NOTICE = 72,
+    FUN_PLAYBACK_NOTICE = 73,
+    FUN_DEVICE_MOVED = 74,
+    FUN_DECODER_75 = 75,
+    FUN_DECODER_STATUS = 76,
+    FUN_DECODER_77 = 77,
+    FUN_LIVE_EVENT = 171,
+    FUN_PLAYBACK_EVENT = 172,
+    FUN_TALK_EVENT = 173,
+    FUN_EVENT_205 = 205,
+    FUN_EVENT_206 = 206,
+    FUN_EVENT_207 = 207,
+};
+
+constexpr size_t kTagTypeRecord = 264;
+constexpr size_t kTagTypeNameSize = 260;
+constexpr uint32_t kSyncStepDone = 4;
+
+std::atomic<CCMSCommMdl::ClockOffsetHook> g_clockHook{nullptr};
+std::atomic<int64_t> g_clockOffset{0};
+std::atomic<bool> g_hasClockOffset{false};
+
+LOGIC_MESSAGE Blank(int32_t id, int32_t dstModule)
+{
+    LOGIC_MESSAGE note;
+    std::memset(&note, 0, sizeof(note));
+    note.id = id;
+    note.kind = LK_NOTIFY;
+    note.src.module = LM_CMS;
+    note.dst.module = dstModule;
+    return note;
+}
+
+}  // namespace
+
+void CCMSCommMdl::SetClockOffsetHook(ClockOffsetHook hook)
+{
+    g_clockHook.store(hook);
+}
+
+int64_t CCMSCommMdl::ClockOffsetSeconds()
+{
+    return g_clockOffset.load();
+}
+
+bool CCMSCommMdl::HasClockOffset()
+{
+    return g_hasClockOffset.load();
+}
+
+void CCMSCommMdl::Notify(LOGIC_MESSAGE note)
+{
+    logic_->PutMessage(note);
+}
+
+void CCMSCommMdl::OnServerRequest(RUDMessage* message, const char* body, int32_t length)
+{
+    switch (message->header.operation) {
+        case RUDOP_cuFunMessage:
+            OnFunctionMessage(*message);
+            break;
+        case RUDOP_cuSystemAlarm:
+            OnSystemAlarm(*message);
+            break;
+        case RUDOP_cuQueryVideoTagType:
+            OnTagTypes(body, length);
+            break;
+        case RUDOP_syncTime:
+            OnSyncTime(message);
+            break;
+        default:
+            break;  // the server's other requests are not the client's
+    }
+}
+
+void CCMSCommMdl::OnFunctionMessage(const RUDMessage& message)
+{
+    const auto* fun = dynamic_cast<const CFLCUMessageRequest*>(&message);
+    if (fun == nullptr || logic_ == nullptr) {
+        return;
+    }
+    CDataCenter* store = logic_->GetDataCenter();
+    const int32_t code = fun->code;
+    QEL_LOG(LOG_INFO, "function message %d (%u, %u, \"%s\")", code, fun->param1, fun->param2, fun->msg1);
+    LOGIC_MESSAGE group = Blank(LOT_Ui_GroupChanged, LM_UI);
+    group.param[0] = code;
+    char name[32];
+    OV_CopyStringN(name, sizeof(name), fun->msg1, 31);
+    DECODER_INFO decoder;
+    switch (code) {
+        case FUN_GROUP_REBUILD:
+        case FUN_GROUP_REBUILD_8:
+        case FUN_GROUP_REBUILD_9:
+        case FUN_GROUP_REBUILD_10:
+            ResetAllGrants();
+            Notify(group);
+            return;
+        case FUN_DMS_RESTART:
+            ResetAllGrants();
+            logic_->RemoveAllDmsSessions();
+            Notify(group);
+            return;
+        case FUN_DECODER_75:
+        case FUN_DECODER_77:
+            if (store != nullptr && store->GetDecoderInfo(name, &decoder) == 0) {
+                ResetAllGrants();
+            }
+            Notify(group);
+            return;
+        case FUN_GROUP_MODIFIED:
+        case FUN_GROUP_DELETED:
+            ResetAllGrants();
+            group.param[1] = static_cast<int32_t>(fun->param1);
+            Notify(group);
+            return;
+        case FUN_GROUP_CHANGED_2:
+        case FUN_CHANGED_17:
+            Notify(group);
+            return;
+        case FUN_TEXT:
+            OV_CopyString(group.text1, fun->msg1);
+            Notify(group);
+            return;
+        case FUN_MAP_23:
+        case FUN_MAP_24:
+        case FUN_MAP_25: {
+            std::string first;
+            if (store_->FirstDepartmentId(&first) && first == std::to_string(fun->param1) && store != nullptr) {
+                store->FreeEMapXml();
+                store->LockServerFiles();
+                store->FreeServerFile5();
+                store->UnlockServerFiles();
+                Notify(group);
+            }
+            return;
+        }
+        case FUN_DMS_MOVED:
+            OnDmsMoved(fun->msg1);
+            return;
+        case FUN_LIVE_NOTICE:
+        case FUN_PLAYBACK_NOTICE: {
+            const bool live = code == FUN_LIVE_NOTICE;
+            LOGIC_MESSAGE notes[3] = {
+                live ? Blank(LOT_Live_ServerNotice, LM_LIVE_VIEW) : Blank(LOT_Play_ServerNotice, LM_PLAYBACK),
+                live ? Blank(LOT_Ui_LiveNotice, LM_UI) : Blank(LOT_Ui_PlaybackNotice, LM_UI),
+                Blank(LOT_Talk_ServerNotice, LM_TALK)};
+            for (int i = 0; i < (live ? 3 : 2); ++i) {
+                OV_CopyString(notes[i].text1, fun->msg1);
+                OV_CopyString(notes[i].text2, fun->msg2);
+                Notify(notes[i]);
+            }
+            return;
+        }
+        case FUN_DEVICE_MOVED: {
+            DMS_ROUTE route;
+            if (store != nullptr && store->GetDmsRoute(name, &route) == 0) {
+                store->RemoveDmsRoute(name);
+                toGrant_[name] = GrantEntry{};
+            }
+            LOGIC_MESSAGE moved = Blank(LOT_Ui_MapChanged, LM_UI);
+            OV_CopyString(moved.text1, fun->msg1);
+            Notify(moved);
+            return;
+        }
+        case FUN_DECODER_STATUS:
+            if (store != nullptr && store->GetDecoderInfo(name, &decoder) == 0 &&
+                store->GetDecoderStatus(name) != static_cast<int32_t>(fun->param2)) {
+                store->SetDecoderStatus(name, static_cast<int32_t>(fun->param2));
+                LOGIC_MESSAGE status = Blank(LOT_Ui_DeviceStatus, LM_UI);
+                status.src.module = LM_DMS;
+                status.param[0] = static_cast<int32_t>(fun->param2);
+                status.param[1] = 2;
+                OV_CopyString(status.text1, fun->msg1);
+                Notify(status);
+            }
+            return;
+        case FUN_LIVE_EVENT:
+        case FUN_PLAYBACK_EVENT: {
+            LOGIC_MESSAGE event = code == FUN_LIVE_EVENT ? Blank(LOT_Live_ServerEvent, LM_LIVE_VIEW)
+                                                         : Blank(LOT_Play_ServerEvent, LM_PLAYBACK);
+            event.param[0] = static_cast<int32_t>(fun->param1);
+            Notify(event);
+            return;
+        }
+        case FUN_TALK_EVENT: {
+            LOGIC_MESSAGE event = Blank(LOT_Talk_ServerEvent, LM_TALK);
+            OV_CopyString(event.text1, fun->msg1);
+            Notify(event);
+            return;
+        }
+        case FUN_EVENT_205:
+        case FUN_EVENT_206:
+        case FUN_EVENT_207:
+            group.param[1] = static_cast<int32_t>(fun->param1);
+            Notify(group);
+            return;
+        default:
+            return;
+    }
+}
+
+void CCMSCommMdl::OnSystemAlarm(const RUDMessage& message)
+{
+    const auto* alarm = dynamic_cast<const CFLCUSystemAlarmRequest*>(&message);
+    if (alarm == nullptr) {
+        return;
+    }
+    LOGIC_MESSAGE note = Blank(LOT_Ui_SystemAlarm, LM_UI);
+    note.param[0] = static_cast<int32_t>(alarm->type);
+    note.param[1] = static_cast<int32_t>(alarm->subType);
+    SetParam64(note, 4, static_cast<int64_t>(alarm->alarmLevel));
+    SetParam64(note, 6, static_cast<int64_t>(alarm->alarmTime));
+    note.param[8] = static_cast<int32_t>(alarm->status);
+    note.param[9] = static_cast<int32_t>(alarm->id);
+    Notify(note);
+}
+
+void CCMSCommMdl::OnTagTypes(const char* body, int32_t length)
+{
+    CDataCenter* store = logic_ != nullptr ? logic_->GetDataCenter() : nullptr;
+    if (store == nullptr) {
+        return;
+    }
+    store->ClearVideoTagTypes();
+    const size_t count = body != nullptr && length > 0 ? static_cast<size_t>(length) / kTagTypeRecord : 0;
+    for (size_t i = 0; i < count; ++i) {
+        const char* record = body + i * kTagTypeRecord;
+        int32_t id = 0;
+        std::memcpy(&id, record, sizeof(id));
+        const char* name = record + sizeof(id);
+        const std::string text(name, strnlen(name, kTagTypeNameSize));
+        store->SetVideoTagType(id, text);
+        QEL_LOG(LOG_FINE, "tag type %d: %s", id, text.c_str());
+    }
+}
+
+void CCMSCommMdl::OnSyncTime(RUDMessage* message)
+{
+    auto* request = dynamic_cast<RUDSyncTimeRequest*>(message);
+    RUDMessageResponse* created = CreateResponseForRequest(message);
+    if (request == nullptr || created == nullptr) {
+        if (created != nullptr) {
+            created->release();
+        }
+        return;
+    }
+    const OV_Ref<RUDMessageResponse> response(created);
+    auto* answer = dynamic_cast<RUDSyncTimeResponse*>(response.get());
+    if (answer == nullptr) {
+        return;
+    }
+    answer->step = request->step + 1;
+    CDataCenter* store = logic_ != nullptr ? logic_->GetDataCenter() : nullptr;
+    if (store == nullptr || store->GetSyncTime() == 0) {
+        answer->step = kSyncStepDone;
+        SendRudRequest(answer);
+        return;
+    }
+    SendRudRequest(answer);
+    const int64_t now = OV_GetUtcMilliseconds() / 1000;
+    if (request->step == 1) {
+        syncT1_ = static_cast<int64_t>(request->time);
+        syncT2_ = now;
+    } else if (request->step == 3) {
+        syncT3_ = static_cast<int64_t>(request->time);
+        syncT4_ = now;
+        const int64_t a = (syncT3_ - syncT1_ - syncT2_ + syncT4_) / 4;
+        const int64_t c = (syncT1_ - syncT2_ - syncT4_ + syncT3_) / 2;
+        const int64_t offset = a + c;
+        const OV_DateTime target = OV_ToLocalTime((now + offset) * 1000);
+        if (target.year < 1970 || target.year > 2035) {
+            QEL_LOG(LOG_WARNING, "time synchronisation: offset %lld s leads outside 1970-2035; ignored",
+                    static_cast<long long>(offset));
+            return;
+        }
+        g_clockOffset.store(offset);
+        g_hasClockOffset.store(true);
+        QEL_LOG(LOG_INFO, "time synchronisation: the server's clock is %lld s from ours",
+                static_cast<long long>(offset));
+        if (ClockOffsetHook hook = g_clockHook.load()) {
+            hook(offset);
+        }
+    }
+}

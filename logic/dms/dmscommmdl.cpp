@@ -1,0 +1,641 @@
+#include "logic/dms/dmscommmdl.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_os.h"
+#include "base/ov_api/ov_refcount.h"
+#include "base/ov_api/ov_string.h"
+#include "logic/core/responseobject.h"
+#include "model/datastore/datacenter.h"
+#include "platform/devsdk/cfgrules.h"
+#include "protocol/clientops/dmsops.h"
+#include "protocol/clientops/ivsops.h"
+#include "protocol/clientops/notifyops.h"
+#include "protocol/clientops/ptzops.h"
+#include "protocol/rud/rudoperationid.h"
+#include "protocol/rud/rudstatus.h"
+#include "protocol/session/sessionoperations.h"
+
+namespace {
+
+std::atomic<int32_t> g_answerTimeoutMs{CDMSCommMdl::kAnswerTimeoutMs};
+std::atomic<int32_t> g_heartbeatMs{CDMSCommMdl::kHeartbeatMs};
+
+int64_t NowSeconds()
+{
+    return OV_GetMilliseconds() / 1000;
+}
+
+uint8_t Byte(int32_t value)
+{
+    return static_cast<uint8_t>(value & 0xFF);
+}
+
+// The operations whose refusal carries the DMS's answer (the lock holder) to the requester.
+bool IsPtzOperation(int32_t op)
+{
+    return op == RUDOP_cuPtz || op == RUDOP_cuCameraOperation || op == RUDOP_cuPrePoint || op == RUDOP_cuSit ||
+           op == RUDOP_cuPtzArrange;
+}
+
+}  // namespace
+
+int32_t ParseDmsAddressList(const char* text, DmsAddressSet* out)
+{
+    std::memset(out, 0, sizeof(*out));
+    if (text == nullptr) {
+        return 0;
+    }
+    int32_t usable = 0;
+    const char* part = text;
+    for (int32_t i = 0; i < 4 && *part != '\0'; ++i) {
+        const char* bar = std::strchr(part, '|');
+        const size_t length = bar != nullptr ? static_cast<size_t>(bar - part) : std::strlen(part);
+        const std::string entry(part, length);
+        const size_t colon = entry.rfind(':');
+        if (colon != std::string::npos && colon > 0 && colon <= 19) {
+            const std::string port = entry.substr(colon + 1);
+            char* end = nullptr;
+            const long value = port.empty() ? 0 : std::strtol(port.c_str(), &end, 10);
+            if (end != nullptr && *end == '\0' && value >= 1 && value <= 65535) {
+                std::memcpy(out->address[i], entry.data(), colon);
+                out->address[i][colon] = '\0';
+                out->port[i] = static_cast<int32_t>(value);
+                ++usable;
+            }
+        }
+        if (bar == nullptr) {
+            break;
+        }
+        part = bar + 1;
+    }
+    return usable;
+}
+
+void CDMSCommMdl::SetAnswerTimeoutMs(int32_t ms)
+{
+    g_answerTimeoutMs.store(ms > 0 ? ms : kAnswerTimeoutMs);
+}
+
+void CDMSCommMdl::SetHeartbeatMs(int32_t ms)
+{
+    g_heartbeatMs.store(ms > 0 ? ms : kHeartbeatMs);
+}
+
+CDMSCommMdl::CDMSCommMdl(CLogicMdlImp* logic, int64_t key, const DmsAddressSet& addresses)
+    : CProcessorBase(logic, "dms-session"), CServerCommMdlBase(key, logic), addresses_(addresses)
+{
+    CreateConnection();
+}
+
+CDMSCommMdl::~CDMSCommMdl()
+{
+    // The handlers use this object's members: the thread stops before they go.
+    stop();
+    if (tcp_ != nullptr) {
+        tcp_->close();
+    }
+}
+
+int CDMSCommMdl::run()
+{
+    const int32_t idle = DispatchOne();
+    const int32_t polled = tcp_ != nullptr ? tcp_->poll() : 1;
+    if (idle == 1 && polled != 0) {
+        WaitForMessage(kIdlePollMs);
+    }
+    ExpireInFlight(OV_GetMilliseconds());
+    return 0;
+}
+
+void CDMSCommMdl::ExpireInFlight(int64_t nowMs)
+{
+    CServerCommMdlBase::ExpireInFlight(nowMs, g_answerTimeoutMs.load(), [this](const LOGIC_MESSAGE& requester) {
+        Post(BuildResponse(requester, LR_TIMED_OUT));
+    });
+}
+
+void CDMSCommMdl::Post(LOGIC_MESSAGE msg)
+{
+    logic_->PutMessage(msg);
+}
+
+LOGIC_MESSAGE CDMSCommMdl::Notice(int32_t code, int32_t dstModule) const
+{
+    LOGIC_MESSAGE note;
+    std::memset(&note, 0, sizeof(note));
+    note.id = code;
+    note.kind = LK_NOTIFY;
+    note.src.module = LM_DMS;
+    note.src.key = sessionKey_;
+    note.dst.module = dstModule;
+    return note;
+}
+
+void CDMSCommMdl::FillRequest(RUDMessageRequest* request)
+{
+    AddressRequest(request, static_cast<uint32_t>(NextSeq()));
+}
+
+int32_t CDMSCommMdl::SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& msg)
+{
+    const OV_Ref<RUDMessageRequest> held(request);
+    FillRequest(request);
+    return SendRudRequest(request, &msg);
+}
+
+int32_t CDMSCommMdl::SendOnly(RUDMessageRequest* request)
+{
+    const OV_Ref<RUDMessageRequest> held(request);
+    FillRequest(request);
+    return SendRudRequest(request);
+}
+
+// --- requests from the UI and the processors ----------------------------------------------
+
+int32_t CDMSCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
+{
+    switch (msg.id) {
+        case LOT_Dms_Connect:
+            return HandleConnect(msg);
+        case LOT_Ptz_Move:
+        case LOT_Ptz_Light:
+        case LOT_Ptz_Wiper:
+            return HandlePtz(msg);
+        case LOT_Ptz_Camera:
+            return HandleCamera(msg);
+        case LOT_Ptz_Sit:
+            return HandleSit(msg);
+        case LOT_Ptz_Preset:
+        case LOT_Ptz_PresetGoto:
+            return HandlePreset(msg);
+        case LOT_Ptz_Lock:
+            return HandleLock(msg, true);
+        case LOT_Ptz_Prepared:
+            return HandlePrepared(msg);
+        case LOT_Dms_ControlOut:
+            return HandleControlOut(msg);
+        case LOT_Dms_GetIvsRule:
+            return HandleIvsRule(msg);
+        case LOT_Dms_IvsPicture:
+            return HandleIvsPicture(msg);
+        default:
+            return LR_NOT_HANDLED;
+    }
+}
+
+int32_t CDMSCommMdl::OnNotify(const LOGIC_MESSAGE& msg)
+{
+    if (msg.id == LOT_Ptz_Lock) {
+        HandleLock(msg, false);
+    }
+    return 0;
+}
+
+int32_t CDMSCommMdl::HandleConnect(const LOGIC_MESSAGE& msg)
+{
+    DmsAddressSet listed;
+    ParseDmsAddressList(msg.text1, &listed);
+    token_ = static_cast<uint32_t>(msg.param[4]);
+    loginId_ = static_cast<uint32_t>(msg.param[6]);
+    bool connectedNow = false;
+    for (int32_t i = 0; i < 4 && !connectedNow; ++i) {
+        if (listed.address[i][0] == '\0') {
+            continue;
+        }
+        if (Connect(listed.address[i], listed.port[i]) >= 0) {
+            connectedNow = true;
+        } else {
+            QEL_LOG(LOG_WARNING, "DMS %lld: %s:%d unreachable", static_cast<long long>(sessionKey_), listed.address[i],
+                    listed.port[i]);
+        }
+    }
+    if (!connectedNow) {
+        return LR_NO_CONNECTION;
+    }
+    QEL_LOG(LOG_INFO, "DMS %lld: connected to %s:%d", static_cast<long long>(sessionKey_), serverAddress_, serverPort_);
+    const OV_Ref<CFLCUConnectToDMSRequest> request = OV_MakeRef<CFLCUConnectToDMSRequest>();
+    request->clientid = loginId_;
+    request->token = token_;
+    request->extend = 0;
+    return SendAndKeep(request.get(), msg);
+}
+
+int32_t CDMSCommMdl::HandlePtz(const LOGIC_MESSAGE& msg)
+{
+    const OV_Ref<CFLCUPtzRequest> request = OV_MakeRef<CFLCUPtzRequest>();
+    OV_CopyStringN(request->id, sizeof(request->id), msg.text2, 31);
+    request->channelno = Byte(msg.param[6]);
+    request->clientid = loginId_;
+    if (msg.id == LOT_Ptz_Move) {
+        request->direct = Byte(msg.param[0]);
+        request->stepX = Byte(msg.param[1]);
+        request->stop = static_cast<uint32_t>(msg.param[8]);
+    } else {
+        request->direct = msg.id == LOT_Ptz_Light ? 19 : 20;
+        request->stepX = Byte(msg.param[0]);
+    }
+    request->stepY = request->stepX;
+    return SendAndKeep(request.get(), msg);
+}
+
+int32_t CDMSCommMdl::HandleCamera(const LOGIC_MESSAGE& msg)
+{
+    const OV_Ref<CFLCUCameraOperationRequest> request = OV_MakeRef<CFLCUCameraOperationRequest>();
+    switch (msg.param[0]) {
+        case 15:
+        case 18:
+            request->operation = 1;
+            break;
+        case 16:
+        case 19:
+            request->operation = 2;
+            break;
+        case 17:
+        case 20:
+            request->operation = 3;
+            break;
+        default:
+            break;
+    }
+    OV_CopyStringN(request->id, sizeof(request->id), msg.text2, 31);
+    OV_FormatString(request->cameraid, sizeof(request->cameraid), "%s$%d", request->id, msg.param[6]);
+    request->channelno = Byte(msg.param[6]);
+    request->type = Byte(msg.param[1]);
+    request->step = Byte(msg.param[9]);
+    request->stop = static_cast<uint32_t>(msg.param[8]);
+    request->clientid = loginId_;
+    return SendAndKeep(request.get(), msg);
+}
+
+int32_t CDMSCommMdl::HandleSit(const LOGIC_MESSAGE& msg)
+{
+    const OV_Ref<CFLCUSitRequest> request = OV_MakeRef<CFLCUSitRequest>();
+    request->pointX = msg.param[0];
+    request->pointY = msg.param[1];
+    request->pointZ = msg.param[6];
+    request->channelno = Byte(msg.param[4]);
+    OV_CopyStringN(request->devid, sizeof(request->devid), msg.text2, 31);
+    OV_FormatString(request->cameraid, sizeof(request->cameraid), "%s$%d", request->devid, msg.param[4]);
+    request->clientid = loginId_;
+    return SendAndKeep(request.get(), msg);
+}
+
+int32_t CDMSCommMdl::HandlePreset(const LOGIC_MESSAGE& msg)
+{
+    const OV_Ref<CFLCUPointRequest> request = OV_MakeRef<CFLCUPointRequest>();
+    OV_CopyStringN(request->devid, sizeof(request->devid), msg.text2, 31);
+    request->point = Byte(msg.param[0]);
+    request->clientid = loginId_;
+    if (msg.id == LOT_Ptz_Preset) {
+        request->channelno = static_cast<uint32_t>(msg.param[4]);
+        request->type = Byte(msg.param[1]);
+        OV_CopyStringN(request->filename, sizeof(request->filename), msg.text1, 31);
+    } else {
+        request->channelno = static_cast<uint32_t>(msg.param[6]);
+        request->type = 1;
+    }
+    return SendAndKeep(request.get(), msg);
+}
+
+int32_t CDMSCommMdl::HandleLock(const LOGIC_MESSAGE& msg, bool keep)
+{
+    const OV_Ref<CFLCUPtzArrangeRequest> request = OV_MakeRef<CFLCUPtzArrangeRequest>();
+    if (keep && (msg.param[1] < 1 || msg.param[1] > 3)) {
+        return LR_BAD_PARAM;
+    }
+    OV_CopyStringN(request->id, sizeof(request->id), msg.text2, 31);
+    request->channelno = Byte(msg.param[6]);
+    request->command = msg.param[1] == 1 ? 1 : (msg.param[1] == 2 ? 2 : 3);
+    request->timelen = 0;
+    request->clientid = loginId_;
+    return keep ? SendAndKeep(request.get(), msg) : SendOnly(request.get());
+}
+
+int32_t CDMSCommMdl::HandlePrepared(const LOGIC_MESSAGE& msg)
+{
+    RUDMessage* prepared = TakeResponseObject(msg);
+    auto* request = dynamic_cast<RUDMessageRequest*>(prepared);
+    if (request == nullptr) {
+        if (prepared != nullptr) {
+            prepared->release();
+        }
+        return LR_BAD_PARAM;
+    }
+    // Sent as prepared, its own sequence number included.
+    const int32_t r = SendRudRequest(request, &msg);
+    request->release();
+    return r;
+}
+
+int32_t CDMSCommMdl::HandleControlOut(const LOGIC_MESSAGE& msg)
+{
+    const OV_Ref<CFLCUControlOutRequest> request = OV_MakeRef<CFLCUControlOutRequest>();
+    OV_CopyStringN(request->id, sizeof(request->id), msg.text1, 31);
+    request->channelno = static_cast<uint32_t>(msg.param[0]);
+    request->command = static_cast<uint32_t>(msg.param[1]);
+    request->clientid = loginId_;
+    return SendAndKeep(request.get(), msg);
+}
+
+int32_t CDMSCommMdl::HandleIvsRule(const LOGIC_MESSAGE& msg)
+{
+    const OV_Ref<CFLCUGetIVSRuleRequest> request = OV_MakeRef<CFLCUGetIVSRuleRequest>();
+    OV_CopyStringN(request->id, sizeof(request->id), msg.text1, 31);
+    request->channelnum = static_cast<uint32_t>(msg.param[0]);
+    request->clientid = loginId_;
+    OV_CopyStringN(request->ruleName, sizeof(request->ruleName), msg.text2, 31);
+    return SendAndKeep(request.get(), msg);
+}
+
+int32_t CDMSCommMdl::HandleIvsPicture(const LOGIC_MESSAGE& msg)
+{
+    const OV_Ref<RUDGetIvsAlarmPicRequest> request = OV_MakeRef<RUDGetIvsAlarmPicRequest>();
+    OV_CopyStringN(request->DeviceID, sizeof(request->DeviceID), msg.text1, 31);
+    OV_CopyString(request->url, msg.text2);
+    return SendAndKeep(request.get(), msg);
+}
+
+bool CDMSCommMdl::SaveIvsPicture(RUDMessage* message, const char* body, int32_t length)
+{
+    auto* answer = dynamic_cast<RUDGetIvsAlarmPicResponse*>(message);
+    CDataCenter* store = logic_->GetDataCenter();
+    if (answer == nullptr || store == nullptr || answer->ParseBody(length, body) != 0) {
+        return false;
+    }
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(store->GetPicturePath()) / "IVS";
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        QEL_LOG(LOG_WARNING, "DMS %lld: cannot make %s", static_cast<long long>(sessionKey_), folder.c_str());
+        return false;
+    }
+    const std::filesystem::path picture = folder / "ivs_alarm_picture.jpg";
+    auto write = [](const std::filesystem::path& path, const uint8_t* bytes, int32_t size) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes), size > 0 ? size : 0);
+        return static_cast<bool>(out.flush());
+    };
+    return write(picture, answer->picture.get(), answer->pictureSize) &&
+           write(picture.string() + ".ivs", answer->ivsData.get(), answer->ivsDataSize);
+}
+
+int32_t CDMSCommMdl::ParseRuleBlob(const char* body, int32_t length, std::vector<VIDEO_ANALYSE_RULE>* rules)
+{
+    if (body == nullptr || length <= 0) {
+        return 0;
+    }
+    // The count byte is read unsigned (1-255 rules) and the list is only the bytes after it.
+    const int32_t count = static_cast<uint8_t>(body[0]);
+    if (count == 0) {
+        return 0;
+    }
+    rules->assign(static_cast<size_t>(count), VIDEO_ANALYSE_RULE{});
+    int32_t written = 0;
+    if (CfgParseData(kCfgVideoAnalyseRule, body + 1, length - 1, rules->data(),
+                     count * static_cast<int32_t>(sizeof(VIDEO_ANALYSE_RULE)), &written) == 0) {
+        rules->clear();
+        return -1;
+    }
+    rules->resize(static_cast<size_t>(written) / sizeof(VIDEO_ANALYSE_RULE));
+    return count;
+}
+
+// --- the connection ---------------------------------------------------------------------------
+
+int32_t CDMSCommMdl::onClose(int32_t id, int32_t connection)
+{
+    QEL_LOG(LOG_WARNING, "DMS %lld: connection to %s:%d closed", static_cast<long long>(sessionKey_), serverAddress_,
+            serverPort_);
+    CServerCommMdlBase::onClose(id, connection);
+    connected_ = 0;
+    const int32_t timer = heartbeatTimer_.exchange(-1);
+    if (timer != -1 && tcp_ != nullptr) {
+        tcp_->killTimer(timer);
+    }
+    inFlight_.MarkConnectionLost();
+    LOGIC_MESSAGE gone = Notice(LOT_Dms_ConnectionGone, LM_CMS);
+    SetParam64(gone, 4, sessionKey_);
+    Post(gone);
+    if (parser_ != nullptr) {
+        parser_->Reset();
+    }
+    return 0;
+}
+
+int32_t CDMSCommMdl::onTimeout(int32_t timerId, int32_t userValue)
+{
+    if (userValue != DMS_TIMER_HEARTBEAT || timerId != heartbeatTimer_.load()) {
+        return 0;
+    }
+    const OV_Ref<CFLCUHeartBeatRequest> request = OV_MakeRef<CFLCUHeartBeatRequest>();
+    request->id = loginId_;
+    request->expires = static_cast<uint32_t>(NowSeconds() - connectTime_);
+    SendOnly(request.get());
+    return 0;
+}
+
+int CDMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
+{
+    if (message == nullptr) {
+        return 0;
+    }
+    if (message->Kind() == 2) {
+        const HTTPCommon& http = message->Http();
+        OnAnswer(message, http.getBody(), http.getBodyLength());
+    } else {
+        const HTTPCommon& http = message->Http();
+        OnDmsRequest(message, http.getBody(), http.getBodyLength());
+    }
+    return 0;
+}
+
+int CDMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* body)
+{
+    if (message == nullptr) {
+        return 0;
+    }
+    if (message->Kind() == 2) {
+        OnAnswer(message, body, message->Http().contentLength);
+    } else {
+        OnDmsRequest(message, body, message->Http().contentLength);
+    }
+    return 0;
+}
+
+void CDMSCommMdl::OnAnswer(RUDMessage* message, const char* body, int32_t length)
+{
+    const int32_t op = message->header.operation;
+    if (op == RUDOP_cuHeartbeat) {
+        TakeInFlight(message);
+        return;
+    }
+    RUD_IN_FLIGHT sent;
+    if (TakeInFlight(message, &sent) != kMatched || !sent.hasRequester) {
+        return;
+    }
+    const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
+    if (!IsSuccessStatus(status)) {
+        LOGIC_MESSAGE answer = BuildResponse(sent.requester, LR_HTTP_STATUS);
+        answer.param[0] = status;
+        if (IsPtzOperation(op)) {
+            AttachResponseObject(answer, message);
+        }
+        Post(answer);
+        if (op == RUDOP_cuConnectToDMS && tcp_ != nullptr) {
+            tcp_->close();
+            connected_ = 0;
+        }
+        return;
+    }
+    if (op == RUDOP_cuConnectToDMS) {
+        auto* connect = dynamic_cast<CFLCUConnectToDMSResponse*>(message);
+        loginSession_ = connect != nullptr ? connect->session : message->header.session;
+        connectTime_ = NowSeconds();
+        if (tcp_ != nullptr && heartbeatTimer_.load() == -1) {
+            const int32_t period = g_heartbeatMs.load();
+            heartbeatTimer_.store(tcp_->setTimer(period, period, DMS_TIMER_HEARTBEAT));
+        }
+        QEL_LOG(LOG_INFO, "DMS %lld: registered, session %u", static_cast<long long>(sessionKey_), loginSession_);
+        Post(BuildResponse(sent.requester, LR_OK));
+        return;
+    }
+    if (IsPtzOperation(op) || op == RUDOP_cuControlOut) {
+        Post(BuildResponse(sent.requester, LR_OK));
+        return;
+    }
+    if (op == RUDOP_cuGetIVSAlarmPic) {
+        if (SaveIvsPicture(message, body, length)) {
+            Post(BuildResponse(sent.requester, LR_OK));
+        }
+        return;
+    }
+    if (op == RUDOP_cuGetIVSRule) {
+        std::vector<VIDEO_ANALYSE_RULE> rules;
+        const int32_t parsed = ParseRuleBlob(body, length, &rules);
+        if (parsed == 0) {
+            return;  // no rules: the request stays unanswered
+        }
+        if (parsed < 0) {
+            QEL_LOG(LOG_WARNING, "DMS %lld: the rules of %s do not parse", static_cast<long long>(sessionKey_),
+                    sent.requester.text1);
+            Post(BuildResponse(sent.requester, LR_BAD_ANSWER));
+            return;
+        }
+        QEL_LOG(LOG_INFO, "DMS %lld: %zu rule(s) for %s channel %d", static_cast<long long>(sessionKey_), rules.size(),
+                sent.requester.text1, sent.requester.param[0] + 1);
+        Post(BuildResponse(sent.requester, LR_OK));
+    }
+}
+
+void CDMSCommMdl::ReplyTo(RUDMessage* request)
+{
+    RUDMessageResponse* response = CreateResponseForRequest(request);
+    if (response == nullptr) {
+        return;
+    }
+    const OV_Ref<RUDMessageResponse> held(response);
+    SendRudRequest(response);
+}
+
+void CDMSCommMdl::OnIvsAlarm(RUDMessage* message, const char* body, int32_t length)
+{
+    auto* alarm = dynamic_cast<RUDIvsAlarmRequest*>(message);
+    if (alarm == nullptr || body == nullptr || length <= 0 || alarm->ParseBody(length, body) != 0) {
+        return;
+    }
+    const int32_t ivsType = static_cast<int32_t>(alarm->type) - kIvsTypeBase;
+    if (ivsType == kFaceRecognitionType) {
+        // Its picture follows as a picture message; only the alarm is kept until then.
+        lastFaceAlarm_.channel = static_cast<int32_t>(alarm->channelno);
+        lastFaceAlarm_.ivsType = ivsType;
+        lastFaceAlarm_.status = static_cast<int32_t>(alarm->status);
+        lastFaceAlarm_.alarmTime = alarm->alarmTime;
+        lastFaceAlarm_.alarmLevel = alarm->alarmLevel;
+        lastFaceAlarm_.data.assign(alarm->data.get(), alarm->data.get() + (alarm->data ? alarm->dataSize : 0));
+        OV_CopyString(lastFaceAlarm_.deviceId, alarm->id);
+        lastFaceAlarm_.alarmSeq = alarm->alarmSeq;
+        return;
+    }
+    LOGIC_MESSAGE note = Notice(LOT_Ui_DeviceAlarm, LM_UI);
+    OV_CopyStringN(note.text1, sizeof(note.text1), alarm->id, 31);
+    note.param[0] = static_cast<int32_t>(alarm->channelno);
+    note.param[1] = kIvsAlarmType;
+    SetParam64(note, 4, static_cast<int64_t>(alarm->status));
+    note.param[6] = static_cast<int32_t>(alarm->alarmTime);
+    note.param[7] = 0;
+    SetParam64(note, 8, static_cast<int64_t>(alarm->alarmLevel));
+    note.origId = static_cast<int32_t>(alarm->alarmSeq);
+    Post(note);
+}
+
+void CDMSCommMdl::OnDmsRequest(RUDMessage* message, const char* body, int32_t length)
+{
+    switch (message->header.operation) {
+        case RUDOP_cuAlarm: {
+            auto* alarm = dynamic_cast<CFLCUAlarmRequest*>(message);
+            if (alarm == nullptr) {
+                return;
+            }
+            if (alarm->type == kDeviceMessageType) {
+                LOGIC_MESSAGE note = Notice(LOT_Ui_DeviceMessage, LM_UI);
+                OV_CopyStringN(note.text1, sizeof(note.text1), alarm->id, 31);
+                OV_CopyStringN(note.text2, sizeof(note.text2), alarm->message, 255);
+                note.param[6] = static_cast<int32_t>(alarm->alarmTime);
+                Post(note);
+                return;
+            }
+            LOGIC_MESSAGE note = Notice(LOT_Ui_DeviceAlarm, LM_UI);
+            OV_CopyStringN(note.text1, sizeof(note.text1), alarm->id, 31);
+            note.param[0] = static_cast<int32_t>(alarm->channelno);
+            note.param[1] = static_cast<int32_t>(alarm->type);
+            SetParam64(note, 4, static_cast<int64_t>(alarm->status));
+            note.param[6] = static_cast<int32_t>(alarm->alarmTime);
+            note.param[7] = 0;
+            SetParam64(note, 8, static_cast<int64_t>(alarm->alarmLevel));
+            Post(note);
+            return;
+        }
+        case RUDOP_cuDeviceStatus: {
+            auto* status = dynamic_cast<CFLCUDeviceStatusRequest*>(message);
+            if (status == nullptr) {
+                return;
+            }
+            CDataCenter* store = logic_->GetDataCenter();
+            if (store != nullptr && store->GetDeviceStatus(status->id) != status->status) {
+                store->SetDeviceStatus(status->id, status->status);
+                LOGIC_MESSAGE note = Notice(LOT_Ui_DeviceStatus, LM_UI);
+                note.param[0] = status->status;
+                note.param[1] = 1;
+                OV_CopyStringN(note.text1, sizeof(note.text1), status->id, 31);
+                Post(note);
+            }
+            ReplyTo(message);
+            return;
+        }
+        case RUDOP_cuPtzNotify: {
+            auto* notify = dynamic_cast<CFLCUPtzNotifyRequest*>(message);
+            if (notify == nullptr) {
+                return;
+            }
+            LOGIC_MESSAGE note = Notice(LOT_Ui_PtzNotice, LM_UI);
+            note.param[0] = notify->level;
+            note.param[1] = static_cast<int32_t>(notify->channelno);
+            OV_CopyStringN(note.text1, sizeof(note.text1), notify->id, 31);
+            OV_CopyStringN(note.text2, sizeof(note.text2), notify->clientname, 63);
+            Post(note);
+            ReplyTo(message);
+            return;
+        }
+        case RUDOP_cuIVSAlarm:
+            OnIvsAlarm(message, body, length);
+            return;
+        default:
+            return;  // alarm pictures go to the analytics logic, not built yet
+    }
+}

@@ -1,0 +1,90 @@
+#include "logic/dms/dmscommmdl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct ListCase {
+    const char* text;
+    int32_t usable;
+    const char* first;
+    int32_t firstPort;
+    const char* fourth;
+};
+
+TEST(DmsAddressList, SplitsAtMostFourEntriesAndLeavesMalformedOnesEmpty)
+{
+    const ListCase cases[] = {
+        {"10.0.0.1:9000", 1, "10.0.0.1", 9000, ""},
+        {"10.0.0.1:9000|10.0.0.2:9001|10.0.0.3:9002|10.0.0.4:9003|10.0.0.5:9004", 4, "10.0.0.1", 9000, "10.0.0.4"},
+        {"", 0, "", 0, ""},
+        {"|||", 0, "", 0, ""},
+        {"nocolon|10.0.0.2:80", 1, "", 0, ""},
+        {"10.0.0.1:|10.0.0.1:0|10.0.0.1:65536|10.0.0.1:12x", 0, "", 0, ""},
+        {"an-address-of-twenty:80", 0, "", 0, ""},  // 20 characters do not fit
+        {"an-address-of-19-ch:80", 1, "an-address-of-19-ch", 80, ""},
+        {":80", 0, "", 0, ""},
+    };
+    for (const ListCase& c : cases) {
+        DmsAddressSet set;
+        EXPECT_EQ(ParseDmsAddressList(c.text, &set), c.usable) << c.text;
+        EXPECT_STREQ(set.address[0], c.first) << c.text;
+        EXPECT_EQ(set.port[0], c.firstPort) << c.text;
+        EXPECT_STREQ(set.address[3], c.fourth) << c.text;
+    }
+    DmsAddressSet set;
+    EXPECT_EQ(ParseDmsAddressList(nullptr, &set), 0);
+}
+
+}  // namespace
+
+namespace {
+
+void Put32(std::string& out, int32_t v)
+{
+    for (int i = 0; i < 4; ++i) {
+        out += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    }
+}
+
+// A rule record without points.
+std::string Rule(const char* name)
+{
+    std::string r = {44, 0, 1, 1};
+    std::string field(32, '\0');
+    field.replace(0, std::string(name).size(), name);
+    r += field;
+    Put32(r, 0);
+    Put32(r, 50);
+    return r;
+}
+
+TEST(DmsRuleBlob, CountByteIsUnsignedAndTheListEndsWithTheBody)
+{
+    const std::string two = Rule("fence") + Rule("door");
+    struct Case {
+        const char* name;
+        std::string body;
+        int32_t result;
+        size_t rules;
+    };
+    const Case cases[] = {
+        {"two rules", std::string(1, '\2') + two, 2, 2},
+        {"empty body", "", 0, 0},
+        {"count 0", std::string(1, '\0') + two, 0, 0},
+        {"count 200 (negative as a signed byte) with two rules", std::string(1, static_cast<char>(200)) + two, 200, 2},
+        {"count 255 and nothing after it", std::string(1, static_cast<char>(255)), 255, 0},
+        {"more rules than the count", std::string(1, '\1') + two, -1, 0},
+        {"a rule cut short", std::string(1, '\2') + two.substr(0, two.size() - 3), -1, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<VIDEO_ANALYSE_RULE> rules;
+        EXPECT_EQ(CDMSCommMdl::ParseRuleBlob(c.body.data(), static_cast<int32_t>(c.body.size()), &rules), c.result)
+            << c.name;
+        EXPECT_EQ(rules.size(), c.rules) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// The PTZ processor (logic module 3): takes the UI's pan-tilt-zoom commands, finds the device and
+// channel they are for and the server that serves it, sends them on (preset lists and cruise
+// documents to the CMS session, live control, presets, locks and analytics rules to the device's
+// DMS session) and answers the UI when the answer comes back, naming the user who holds a lock.
+//
+// Threads: runs on the processor manager's thread; the data store is reached under its own locks.
+#pragma once
+
+#include <cstdint>
+
+#include "logic/core/processorbase.h"
+
+class CLogicMdlImp;
+
+class CPTZProcessor : public CProcessorBase {
+public:
+    // The DMS statuses that say another user holds the camera (its name comes with them).
+    static constexpr int32_t kPtzLockedStatus = 524;
+    static constexpr int32_t kLockTakenStatus = 531;
+
+    explicit CPTZProcessor(CLogicMdlImp* logic);
+    ~CPTZProcessor() override;
+
+protected:
+    int32_t OnRequest(const LOGIC_MESSAGE& msg) override;
+    int32_t OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request) override;
+
+private:
+    // How one code travels: where the target's device flag is, where the channel number goes and
+    // what happens without a DMS route.
+    enum class Dest { Cms, Dms };
+    enum class NoRoute { NotNeeded, Result1, NoAnswer, Result36 };
+    struct Row {
+        int32_t code;
+        Dest dest;
+        int32_t flagSlot;  // param index of the device flag (64-bit at 4); -1: text1 is a device id
+        bool targetInText2;
+        int32_t channelSlot;  // param index the channel number goes to (64-bit at 4 and 6)
+        NoRoute noRoute;
+    };
+    static const Row kRows[];
+
+    void Answer(const LOGIC_MESSAGE& command, int32_t result);
+
+    CLogicMdlImp* logic_;  // not owned
+};

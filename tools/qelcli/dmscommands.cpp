@@ -1,0 +1,136 @@
+#include "tools/qelcli/dmscommands.h"
+
+#include <set>
+#include <string>
+
+#include "base/ov_api/ov_string.h"
+#include "logic/core/logiccodes.h"
+#include "model/datastore/datacenter.h"
+
+namespace {
+
+constexpr int32_t kPresetGoto = 1;
+constexpr int32_t kPresetSet = 2;
+constexpr int32_t kPresetDelete = 3;
+constexpr int32_t kLockTake = 1;
+constexpr int32_t kLockRelease = 2;
+constexpr int32_t kOutputOn = 1;
+constexpr int32_t kOutputOff = 2;
+
+bool CameraId(CliContext& context, const std::string& word, char (&out)[256])
+{
+    if (word.empty() || word.size() > 31) {
+        context.print("invalid CAMERA \"" + word + "\" (a channel id of up to 31 characters)");
+        return false;
+    }
+    OV_CopyString(out, word.c_str());
+    return true;
+}
+
+}  // namespace
+
+// ptz CAMERA CMD SPEED: CMD is a direction number (1-8), "stop" (SPEED names the direction that
+// stops), "light" or "wiper" (SPEED 1 on, 0 off).
+CliOutcome CliPtz(CliContext& context, const CliArgs& args)
+{
+    LOGIC_COMMAND command = MakeCliCommand(LOT_Ptz_Move);
+    if (!CameraId(context, args[0], command.text1)) {
+        return CliOutcome::Usage;
+    }
+    int32_t speed = 0;
+    if (!CliNumber(context, args[2], "SPEED", 0, 255, &speed)) {
+        return CliOutcome::Usage;
+    }
+    const std::string& cmd = args[1];
+    if (cmd == "light" || cmd == "wiper") {
+        command.id = cmd == "light" ? LOT_Ptz_Light : LOT_Ptz_Wiper;
+        command.param[0] = speed;
+    } else if (cmd == "stop") {
+        command.param[0] = speed;
+        command.param[8] = 1;
+    } else {
+        if (!CliNumber(context, cmd, "CMD", 1, 8, &command.param[0])) {
+            return CliOutcome::Usage;
+        }
+        command.param[1] = speed;
+    }
+    return AskCli(context, command);
+}
+
+// preset CAMERA set|goto|delete N
+CliOutcome CliPreset(CliContext& context, const CliArgs& args)
+{
+    LOGIC_COMMAND command = MakeCliCommand(LOT_Ptz_Preset);
+    if (!CameraId(context, args[0], command.text2)) {
+        return CliOutcome::Usage;
+    }
+    const std::string& action = args[1];
+    if (action == "set") {
+        command.param[1] = kPresetSet;
+    } else if (action == "goto") {
+        command.param[1] = kPresetGoto;
+    } else if (action == "delete") {
+        command.param[1] = kPresetDelete;
+    } else {
+        context.print("invalid action \"" + action + "\" (set, goto or delete)");
+        return CliOutcome::Usage;
+    }
+    if (!CliNumber(context, args[2], "N", 1, 255, &command.param[0])) {
+        return CliOutcome::Usage;
+    }
+    OV_FormatString(command.text1, sizeof(command.text1), "preset %d", command.param[0]);
+    return AskCli(context, command);
+}
+
+// ptzlock CAMERA take|release
+CliOutcome CliPtzLock(CliContext& context, const CliArgs& args)
+{
+    LOGIC_COMMAND command = MakeCliCommand(LOT_Ptz_Lock);
+    if (!CameraId(context, args[0], command.text1)) {
+        return CliOutcome::Usage;
+    }
+    if (args[1] == "take") {
+        command.param[1] = kLockTake;
+    } else if (args[1] == "release") {
+        command.param[1] = kLockRelease;
+    } else {
+        context.print("invalid action \"" + args[1] + "\" (take or release)");
+        return CliOutcome::Usage;
+    }
+    return AskCli(context, command);
+}
+
+// alarmout DEVICE CHANNEL on|off
+CliOutcome CliAlarmOut(CliContext& context, const CliArgs& args)
+{
+    LOGIC_COMMAND command = MakeCliCommand(LOT_Alarm_ControlOut);
+    if (args[0].empty() || args[0].size() > 31) {
+        context.print("invalid DEVICE \"" + args[0] + "\"");
+        return CliOutcome::Usage;
+    }
+    OV_CopyString(command.text1, args[0].c_str());
+    if (!CliNumber(context, args[1], "CHANNEL", 0, 255, &command.param[0])) {
+        return CliOutcome::Usage;
+    }
+    if (args[2] == "on" || args[2] == "off") {
+        command.param[1] = args[2] == "on" ? kOutputOn : kOutputOff;
+    } else {
+        context.print("invalid state \"" + args[2] + "\" (on or off)");
+        return CliOutcome::Usage;
+    }
+    return AskCli(context, command);
+}
+
+// routes: how many devices the grants have routed, over how many DMS connections.
+CliOutcome CliRoutes(CliContext& context, const CliArgs&)
+{
+    CQueryStore::RouteMap routes;
+    context.store->CopyDmsRoutes(&routes);
+    std::set<int64_t> keys;
+    for (const auto& route : routes) {
+        keys.insert(route.second.connectionKey);
+    }
+    context.print(std::to_string(routes.size()) + " device route(s) over " + std::to_string(keys.size()) +
+                  " DMS connection(s)");
+    return CliOutcome::Done;
+}

@@ -1,0 +1,90 @@
+// A simulated device management server (DMS) on 127.0.0.1: registers clients (cuConnectToDMS),
+// answers heartbeats, PTZ, lens, preset, positioning, PTZ-lock and alarm-output requests (200, or
+// 524 (531 for the lock itself) naming the user who holds a camera), and pushes device alarms, status changes and
+// PTZ-lock notices to its registered clients, scripted by control lines.
+//
+// Threads: one. The owner calls Poll() in a loop and Control() between polls; every socket callback
+// runs inside Poll(). ReceivedOf may be called from any thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/net/tptcpserver.h"
+#include "tools/simplatform/simconnections.h"
+
+class RUDMessage;
+class RUDMessageRequest;
+
+class CSimDms : public ITPListener {
+public:
+    // name: how its lines call it ("dms1").
+    explicit CSimDms(std::string name, std::string address = "127.0.0.1");
+    ~CSimDms() override;
+    CSimDms(const CSimDms&) = delete;
+    CSimDms& operator=(const CSimDms&) = delete;
+
+    // Listens on port (0: a free one); 0, or -1.
+    int32_t Start(int32_t port = 0);
+    int32_t Port() const { return port_; }
+    const std::string& Name() const { return name_; }
+    void Poll(int32_t waitMs);
+
+    // Control lines; false for a line it does not know:
+    //   alarm DEVICE TYPE CHANNEL [LEVEL]   a cuAlarm to every registered client
+    //   status DEVICE 0|1                   a cuDeviceStatus
+    //   ptz-lock CAMERA USER                CAMERA ("DEVICE" or "DEVICE$CHANNEL") is held by USER:
+    //                                       its PTZ requests are refused with 524 (the lock
+    //                                       request with 531) naming USER;
+    //                                       USER "-" frees it
+    //   ptz-notify DEVICE CHANNEL USER      a cuPtzNotify
+    //   ivs-alarm DEVICE EVENT CHANNEL SEQ  a cuIVSAlarm of that event code (type 100 + EVENT)
+    //   ivs-rules COUNT                     the count byte of the rule answers (two rules follow;
+    //                                       default 2)
+    //   dms-close                           closes every client connection
+    //   dms-status OP CODE                  answers operation OP with CODE (0 clears)
+    bool Control(const std::string& line);
+
+    size_t RegisteredCount() const;
+    // The requests of operation `op` (by name) received so far, as their decoded objects' main
+    // fields in "k=v" text. Any thread.
+    std::vector<std::string> ReceivedOf(const std::string& op) const;
+
+    // ITPListener
+    int32_t onData(int32_t id, int32_t connection, const char* data, int32_t length) override;
+    int32_t onClose(int32_t id, int32_t connection) override;
+    int32_t onConnect(int32_t id, int32_t connection, const char* address, int32_t port) override;
+    int32_t onSendDataAck(int32_t id, int32_t connectionId, int32_t sendId, int32_t bytesSent) override;
+    int32_t onSendQueue(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int32_t onTimeout(int32_t, int32_t) override { return 0; }
+
+    void OnRequest(int32_t connection, RUDMessage* message);
+
+private:
+    struct Connection;
+    void Send(int32_t connection, RUDMessage* message);
+    void Push(RUDMessageRequest* request, const std::string& body = {});
+    // The user holding the lock of device id and channel, or "".
+    std::string LockHolder(const std::string& device, uint32_t channel) const;
+
+    std::string name_;
+    std::string address_;
+    int32_t port_ = 0;
+    std::unique_ptr<TPTCPServer> server_;
+    SimConnections<Connection> connections_;
+    std::map<std::string, std::string> locks_;     // camera -> user
+    std::map<std::string, int32_t> statusFaults_;  // operation -> status
+    uint32_t nextSession_ = 7000;
+    int32_t ruleCountByte_ = 2;
+    uint32_t pushSeq_ = 1;
+    mutable std::mutex receivedLock_;
+    std::map<std::string, std::vector<std::string>> received_;  // guarded by receivedLock_
+};
+
+// Which of count simulated DMSs serves a device: the number after the last "_" of its id ("dev1_3":
+// 3) modulo count; 0 for ids without one.
+size_t SimDmsIndexOf(const std::string& deviceId, size_t count);

@@ -1,0 +1,293 @@
+// What the CMS asks of the client on its own, against the simulated CMS in one process: function
+// messages and their effects on the grants and DMS sessions, system alarms, tag types and the time
+// synchronisation. Two devices are granted on a simulated DMS polled beside the CMS.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "base/ov_api/ov_os.h"
+#include "base/ov_api/ov_string.h"
+#include "base/test/wait_until.h"
+#include "logic/cms/cmscommmdl.h"
+#include "logic/core/logiccodes.h"
+#include "tools/simplatform/simdms.h"
+#include "tools/tests/cmsenginefixture.h"
+
+namespace {
+
+class CmsServerMessagesTest : public CmsEngineTest {
+protected:
+    void SetUp() override
+    {
+        CmsEngineTest::SetUp();
+        ASSERT_EQ(dms_.Start(), 0);
+        dmsThread_ = std::thread([this] {
+            while (!stopDms_.load()) {
+                dms_.Poll(5);
+            }
+        });
+    }
+    void TearDown() override
+    {
+        CmsEngineTest::TearDown();
+        stopDms_.store(true);
+        dmsThread_.join();
+        CCMSCommMdl::SetClockOffsetHook(nullptr);
+    }
+
+    // Logs in and grants dev1_1 and dev1_2 on the simulated DMS (the other devices are refused).
+    void LogInAndGrant()
+    {
+        LogIn();
+        const std::string list = "127.0.0.1:" + std::to_string(dms_.Port());
+        Control("grant-dms dev1_1 " + list);
+        Control("grant-dms dev1_2 " + list);
+        LOGIC_COMMAND start = Command(LOT_Cms_StartGrants);
+        start.kind = LK_NOTIFY;
+        logic_.PostRequest(start);
+        ASSERT_TRUE(WaitUntil([&] { return Routes() == 2 && dms_.RegisteredCount() == 1; }, kWaitMs));
+        EXPECT_EQ(logic_.Imp()->DmsSessionCount(), 1u);  // one address set, one session
+    }
+
+    size_t Routes()
+    {
+        CQueryStore::RouteMap routes;
+        store_->CopyDmsRoutes(&routes);
+        return routes.size();
+    }
+
+    std::vector<LOGIC_MESSAGE> Notices(int32_t id)
+    {
+        std::lock_guard<std::mutex> guard(answers_.lock);
+        std::vector<LOGIC_MESSAGE> out;
+        for (const LOGIC_MESSAGE& m : answers_.received) {
+            if (m.kind == LK_NOTIFY && m.id == id) {
+                out.push_back(m);
+            }
+        }
+        return out;
+    }
+
+    CSimDms dms_{"dms1"};
+    std::thread dmsThread_;
+    std::atomic<bool> stopDms_{false};
+};
+
+TEST_F(CmsServerMessagesTest, GroupModifiedResetsEveryGrantBeforeTheUiHearsOfIt)
+{
+    LogInAndGrant();
+    Control("notify 3 12");
+    ASSERT_TRUE(WaitUntil([&] { return !Notices(LOT_Ui_GroupChanged).empty(); }, kWaitMs));
+    const LOGIC_MESSAGE note = Notices(LOT_Ui_GroupChanged)[0];
+    EXPECT_EQ(note.param[0], 3);
+    EXPECT_EQ(note.param[1], 12);
+    EXPECT_EQ(Routes(), 0u);
+    // Both grants are cancelled on the server; the DMS session stays (only 29 closes them).
+    EXPECT_TRUE(WaitUntil([&] { return sim_->ReceivedOf("cuCancelGrant").size() == 2; }, kWaitMs));
+    EXPECT_EQ(logic_.Imp()->DmsSessionCount(), 1u);
+}
+
+TEST_F(CmsServerMessagesTest, DmsRestartClosesEveryDmsSession)
+{
+    LogInAndGrant();
+    Control("notify 29");
+    ASSERT_TRUE(WaitUntil([&] { return logic_.Imp()->DmsSessionCount() == 0 && Routes() == 0; }, kWaitMs));
+    EXPECT_TRUE(WaitUntil([&] { return dms_.RegisteredCount() == 0; }, kWaitMs));
+}
+
+TEST_F(CmsServerMessagesTest, DmsMovedDropsItsSessionWithoutCancelling)
+{
+    LogInAndGrant();
+    Control("notify 71 0 0 dms|127.0.0.1:" + std::to_string(dms_.Port()));
+    ASSERT_TRUE(WaitUntil([&] { return logic_.Imp()->DmsSessionCount() == 0 && Routes() == 0; }, kWaitMs));
+    OV_Sleep(100);
+    EXPECT_TRUE(sim_->ReceivedOf("cuCancelGrant").empty());
+    EXPECT_TRUE(Notices(LOT_Ui_GroupChanged).empty());
+}
+
+TEST_F(CmsServerMessagesTest, NoticesFanOutAndADeviceMoveTakesItsRoute)
+{
+    LogInAndGrant();
+    Control("notify 72 0 0 first second");
+    Control("notify 73 0 0 third fourth");
+    Control("notify 74 0 0 dev1_1");
+    Control("notify 76 0 1 nosuchdecoder");
+    Control("notify 999");
+    ASSERT_TRUE(WaitUntil([&] { return !Notices(LOT_Ui_MapChanged).empty(); }, kWaitMs));
+    ASSERT_EQ(Notices(LOT_Ui_LiveNotice).size(), 1u);
+    EXPECT_STREQ(Notices(LOT_Ui_LiveNotice)[0].text1, "first");
+    EXPECT_STREQ(Notices(LOT_Ui_LiveNotice)[0].text2, "second");
+    ASSERT_EQ(Notices(LOT_Ui_PlaybackNotice).size(), 1u);
+    EXPECT_STREQ(Notices(LOT_Ui_PlaybackNotice)[0].text1, "third");
+    EXPECT_STREQ(Notices(LOT_Ui_MapChanged)[0].text1, "dev1_1");
+    EXPECT_EQ(Routes(), 1u);  // dev1_1's route went; it is asked for again in the next pass
+    DMS_ROUTE route;
+    EXPECT_NE(store_->GetDmsRoute("dev1_1", &route), 0);
+    EXPECT_TRUE(Notices(LOT_Ui_DeviceStatus).empty());  // an unknown decoder changes nothing
+    EXPECT_TRUE(Notices(LOT_Ui_GroupChanged).empty());  // 999 is no one's
+}
+
+TEST_F(CmsServerMessagesTest, SystemAlarmsAndTagTypes)
+{
+    LogIn();
+    Control("system-alarm 77 5 6 3 1700000000 1");
+    Control("tag-types 1:door 2:fence");
+    ASSERT_TRUE(WaitUntil([&] { return !Notices(LOT_Ui_SystemAlarm).empty(); }, kWaitMs));
+    const LOGIC_MESSAGE alarm = Notices(LOT_Ui_SystemAlarm)[0];
+    EXPECT_EQ(alarm.param[0], 5);
+    EXPECT_EQ(alarm.param[1], 6);
+    EXPECT_EQ(GetParam64(alarm, 4), 3);
+    EXPECT_EQ(GetParam64(alarm, 6), 1700000000);
+    EXPECT_EQ(alarm.param[8], 1);
+    EXPECT_EQ(alarm.param[9], 77);
+    ASSERT_TRUE(WaitUntil([&] { return store_->GetVideoTagTypes().size() == 2; }, kWaitMs));
+    EXPECT_EQ(store_->GetVideoTagTypes()[2], "fence");
+}
+
+TEST_F(CmsServerMessagesTest, TimeSynchronisationRecordsTheOffsetAndNeverSetsTheClock)
+{
+    LogIn();
+    static std::atomic<int64_t> hooked{-1};
+    CCMSCommMdl::SetClockOffsetHook([](int64_t offset) { hooked.store(offset); });
+    const int64_t now = OV_GetUtcMilliseconds() / 1000;
+    // The server runs 100 s ahead: the offset is 100 (a second either way for the exchange).
+    Control("sync-time 1 " + std::to_string(now + 100));
+    ASSERT_TRUE(WaitUntil([&] { return sim_->ReceivedOf("answer:syncTime").size() == 1; }, kWaitMs));
+    Control("sync-time 3 " + std::to_string(now + 100));
+    ASSERT_TRUE(WaitUntil([&] { return hooked.load() != -1; }, kWaitMs));
+    EXPECT_NEAR(static_cast<double>(hooked.load()), 100.0, 2.0);
+    EXPECT_NEAR(static_cast<double>(CCMSCommMdl::ClockOffsetSeconds()), 100.0, 2.0);
+    const std::vector<CSimCms::Received> answers = sim_->ReceivedOf("answer:syncTime");
+    ASSERT_GE(answers.size(), 1u);
+    EXPECT_NE(answers[0].body.find("2"), std::string::npos) << answers[0].body;  // step 1 + 1
+
+    // With the setting off every exchange ends at once with step 4.
+    store_->SetSyncTime(0);
+    Control("sync-time 1 " + std::to_string(now));
+    ASSERT_TRUE(WaitUntil([&] { return sim_->ReceivedOf("answer:syncTime").size() == 3; }, kWaitMs));
+    EXPECT_NE(sim_->ReceivedOf("answer:syncTime")[2].body.find("4"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CmsServerMessagesTest, GrantsOfUnknownDoorControllersAlarmHostsAndPeDevicesAnswerOne)
+{
+    LogIn();
+    for (int32_t code : {LOT_Cms_DoorGrant, LOT_Cms_AlarmHostGrant, LOT_Cms_PeDeviceGrant}) {
+        LOGIC_COMMAND grant = Command(code);
+        OV_CopyString(grant.text1, "nosuchrecord");
+        EXPECT_EQ(Ask(grant).result, LR_BAD_PARAM) << code;
+    }
+    EXPECT_TRUE(sim_->ReceivedOf("cuDeviceGrant").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CmsServerMessagesTest, AGrantWithoutAUsableDmsAddressIsReportedAndLeftOut)
+{
+    LogIn();
+    Control("grant-dms dev1_1 no-port-here|:0");
+    Control("grant-dms dev1_2 127.0.0.1:" + std::to_string(dms_.Port()));
+    LOGIC_COMMAND start = Command(LOT_Cms_StartGrants);
+    start.kind = LK_NOTIFY;
+    logic_.PostRequest(start);
+    ASSERT_TRUE(WaitUntil([&] { return Routes() == 1; }, kWaitMs));
+    // dev1_1's grant is given back and the device is not asked for again until the next start.
+    EXPECT_TRUE(WaitUntil([&] { return sim_->ReceivedOf("cuCancelGrant").size() == 1; }, kWaitMs));
+    DMS_ROUTE route;
+    EXPECT_NE(store_->GetDmsRoute("dev1_1", &route), 0);
+    EXPECT_EQ(store_->GetDmsRoute("dev1_2", &route), 0);
+    EXPECT_EQ(logic_.Imp()->DmsSessionCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The PTZ processor between the UI and the DMS sessions the grants opened.
+TEST_F(CmsServerMessagesTest, PtzCommandsFindTheirDeviceAndItsDms)
+{
+    LogInAndGrant();
+    // 1407 for channel ch1_1_2 (channel 1 of dev1_1).
+    LOGIC_COMMAND move = Command(LOT_Ptz_Move);
+    OV_CopyString(move.text1, "ch1_1_2");
+    move.param[0] = 4;
+    move.param[1] = 7;
+    EXPECT_EQ(Ask(move).result, LR_OK);
+    ASSERT_EQ(dms_.ReceivedOf("cuPtz").size(), 1u);
+    EXPECT_EQ(dms_.ReceivedOf("cuPtz")[0].rfind("id=dev1_1 channelno=1 direct=4 stepX=7 ", 0), 0u);
+
+    // A lock that succeeds is kept for the channel; a lock held by another user names them.
+    LOGIC_COMMAND lock = Command(LOT_Ptz_Lock);
+    OV_CopyString(lock.text1, "ch1_1_2");
+    lock.param[1] = 1;
+    EXPECT_EQ(Ask(lock).result, LR_OK);
+    EXPECT_EQ(store_->IsPtzLocked("ch1_1_2"), 0);
+    stopDms_.store(true);
+    dmsThread_.join();
+    ASSERT_TRUE(dms_.Control("ptz-lock dev1_2 carol"));
+    stopDms_.store(false);
+    dmsThread_ = std::thread([this] {
+        while (!stopDms_.load()) {
+            dms_.Poll(5);
+        }
+    });
+    LOGIC_COMMAND gotoPreset = Command(LOT_Ptz_PresetGoto);
+    OV_CopyString(gotoPreset.text1, "ch1_2_3");
+    gotoPreset.param[0] = 2;
+    const LOGIC_MESSAGE refused = Ask(gotoPreset);
+    EXPECT_EQ(refused.result, LR_HTTP_STATUS);
+    EXPECT_EQ(refused.param[0], 524);
+    EXPECT_STREQ(refused.text2, "carol");
+    EXPECT_STREQ(refused.text1, "ch1_2_3");  // the channel of the answer's device and number
+
+    // An unknown channel is answered 1; a device without a route gets no answer at all.
+    LOGIC_COMMAND unknown = move;
+    OV_CopyString(unknown.text1, "nosuchchannel");
+    EXPECT_EQ(Ask(unknown).result, LR_BAD_PARAM);
+    LOGIC_COMMAND unrouted = move;
+    OV_CopyString(unrouted.text1, "ch1_3_1");  // dev1_3's grant is refused
+    LOGIC_MESSAGE none;
+    EXPECT_FALSE(driver_->Ask(unrouted, 300, &none));
+    // 1404 without a route is answered 1.
+    LOGIC_COMMAND preset = Command(LOT_Ptz_Preset);
+    OV_CopyString(preset.text2, "ch1_3_1");
+    EXPECT_EQ(Ask(preset).result, LR_BAD_PARAM);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CmsServerMessagesTest, ALoadedCruiseDocumentIsKeptForItsChannel)
+{
+    LogIn();
+    LOGIC_COMMAND cruise = Command(LOT_Ptz_LoadCruise);
+    OV_CopyString(cruise.text1, "ch1_1_2");
+    EXPECT_EQ(Ask(cruise).result, LR_OK);
+    EXPECT_TRUE(WaitUntil([&] { return store_->GetCruiseConfig("ch1_1_2") != nullptr; }, kWaitMs));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CmsServerMessagesTest, AnAlarmCountIsNeverAnsweredButItsKeptCommandGoes)
+{
+    LogIn();
+    LOGIC_COMMAND count = Command(LOT_Ivs_AlarmCount);
+    OV_CopyString(count.text1, "dev1_1");
+    LOGIC_MESSAGE none;
+    EXPECT_FALSE(driver_->Ask(count, 500, &none));
+    CProcessorBase* ivs = logic_.Imp()->ProcessorOf(LM_IVS);
+    ASSERT_NE(ivs, nullptr);
+    EXPECT_EQ(sim_->ReceivedOf("cuQueryAlarmCount").size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return ivs->KeptCount() == 0; }, kWaitMs));
+}
+
+}  // namespace

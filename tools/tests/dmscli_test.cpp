@@ -1,0 +1,144 @@
+// The headless driver's DMS commands against the simulated platform with two DMSs, both as child
+// processes on 127.0.0.1: grants route every device, one DMS connection per address set, PTZ with
+// a lock held by another operator, alarm outputs, pushed alarms, and a DMS that drops its clients.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/tests/childprocess.h"
+
+namespace {
+
+constexpr int32_t kWaitMs = 15000;
+constexpr int32_t kRegrantMs = 30000;  // a grant pass every 10 s, with room for slow runners
+const char* const kPassword = "dms-cli-word";
+
+// A driver line "kind id seq result p0 .. p9 "text1" "text2"" of this kind and id.
+struct Line {
+    int32_t kind = -1;
+    int32_t id = -1;
+    int32_t seq = -1;
+    int32_t result = -1;
+    int32_t param[10] = {};
+    std::string rest;
+};
+
+bool Parse(const std::string& text, Line* out)
+{
+    std::istringstream in(text);
+    Line l;
+    if (!(in >> l.kind >> l.id >> l.seq >> l.result)) {
+        return false;
+    }
+    for (int32_t& p : l.param) {
+        if (!(in >> p)) {
+            return false;
+        }
+    }
+    std::getline(in, l.rest);
+    *out = l;
+    return true;
+}
+
+class DmsCliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim_ = std::make_unique<ChildProcess>();
+        ASSERT_TRUE(sim_->Start(
+            QEL_SIMPLATFORM_PATH,
+            {"--control", "--no-devices", "--groups", "1", "--departments", "1", "--devices", "3", "--dms", "2"},
+            {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::string line;
+        ASSERT_TRUE(sim_->WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
+        const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+        cli_ = std::make_unique<ChildProcess>();
+        ASSERT_TRUE(cli_->Start(QEL_CLI_PATH, {"--host", "127.0.0.1", "--port", std::to_string(port), "--user", "admin",
+                                               "--timeout", "5000", "--commands"}));
+        ASSERT_TRUE(cli_->WriteLine(kPassword));
+        ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in as admin", kWaitMs));
+    }
+
+    void SimControl(const std::string& line)
+    {
+        ASSERT_TRUE(sim_->WriteLine(line));
+        ASSERT_TRUE(sim_->WaitForText("DMS control done: " + line, kWaitMs));
+    }
+
+    // Asks for the routes until the count is the one wanted or the time is up.
+    bool WaitForRoutes(const std::string& want, int32_t timeoutMs)
+    {
+        const int64_t until = NowMs() + timeoutMs;
+        while (NowMs() < until) {
+            if (!cli_->WriteLine("routes")) {
+                return false;
+            }
+            std::string found;
+            if (!cli_->WaitForText("DMS connection(s)", kWaitMs, &found)) {
+                return false;
+            }
+            if (found.find(want) != std::string::npos) {
+                return true;
+            }
+            cli_->WriteLine("wait 1");
+            cli_->WaitForText("qel-cli: ok wait", kWaitMs);
+        }
+        return false;
+    }
+
+    // Sends a command and returns the answer line of id that follows it.
+    Line Answer(const std::string& command, int32_t id)
+    {
+        Line found;
+        EXPECT_TRUE(cli_->WriteLine(command));
+        cli_->WaitFor([&](const std::string& text) { return Parse(text, &found) && found.kind == 1 && found.id == id; },
+                      kWaitMs);
+        return found;
+    }
+
+    std::unique_ptr<ChildProcess> sim_;
+    std::unique_ptr<ChildProcess> cli_;
+};
+
+TEST_F(DmsCliTest, GrantsPtzLocksAlarmOutputsAlarmsAndADmsThatDrops)
+{
+    // Three devices over two DMSs: two connections, one per address set.
+    ASSERT_TRUE(WaitForRoutes("3 device route(s) over 2 DMS connection(s)", kWaitMs));
+
+    // ch1_1_1 is channel 0 of dev1_1.
+    EXPECT_EQ(Answer("ptz ch1_1_1 1 5", 1407).result, 0);
+    SimControl("ptz-lock dev1_1$0 bob");
+    const Line refused = Answer("ptz ch1_1_1 1 5", 1407);
+    EXPECT_EQ(refused.result, 6);
+    EXPECT_EQ(refused.param[0], 524);
+    EXPECT_EQ(refused.param[1], 5);  // the holder's level
+    EXPECT_NE(refused.rest.find("\"bob\""), std::string::npos) << refused.rest;
+    EXPECT_EQ(Answer("preset ch1_1_2 goto 3", 1404).result, 0);  // another channel is free
+    EXPECT_EQ(Answer("alarmout dev1_2 1 on", 2304).result, 0);
+    EXPECT_EQ(Answer("alarmout nosuchdevice 1 on", 2304).result, 1);
+
+    // A pushed alarm is printed with the device, channel, type, status and level.
+    SimControl("alarm dev1_3 3 2 4");
+    Line alarm;
+    ASSERT_TRUE(cli_->WaitFor(
+        [&](const std::string& t) { return Parse(t, &alarm) && alarm.kind == 2 && alarm.id == 2002; }, kWaitMs));
+    EXPECT_EQ(alarm.param[0], 2);
+    EXPECT_EQ(alarm.param[1], 3);
+    EXPECT_EQ(alarm.param[4], 1);
+    EXPECT_EQ(alarm.param[8], 4);
+    EXPECT_NE(alarm.rest.find("\"dev1_3\""), std::string::npos);
+
+    // Both DMSs drop their clients: the routes go, the grants are asked for again and the DMS
+    // sessions come back.
+    SimControl("dms-close");
+    ASSERT_TRUE(WaitForRoutes("0 device route(s)", kWaitMs));
+    ASSERT_TRUE(WaitForRoutes("3 device route(s) over 2 DMS connection(s)", kRegrantMs));
+    EXPECT_EQ(Answer("ptz ch1_1_2 1 5", 1407).result, 0);
+    ASSERT_TRUE(cli_->WriteLine("quit"));
+    EXPECT_EQ(cli_->WaitExit(kWaitMs), 0);
+}
+
+}  // namespace

@@ -1,0 +1,377 @@
+// A DMS session of the logic module against the simulated DMS in one process: registration on the
+// first reachable address, PTZ and alarm-output requests, refusals naming the lock holder,
+// alarms, status changes and lock notices pushed by the DMS, heartbeats, and the notice to the CMS
+// session when the DMS goes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/ov_api/ov_os.h"
+#include "base/ov_api/ov_string.h"
+#include "base/test/temp_dir.h"
+#include "base/test/wait_until.h"
+#include "logic/core/logiccodes.h"
+#include "logic/core/responseobject.h"
+#include "logic/dms/dmscommmdl.h"
+#include "logic/test/logicundertest.h"
+#include "model/datastore/datacenter.h"
+#include "protocol/clientops/ptzops.h"
+#include "tools/driver/logicdriver.h"
+#include "tools/simplatform/simdms.h"
+
+namespace {
+
+constexpr int32_t kWaitMs = 10000;
+
+// Stands in for the CMS session: keeps the notices the DMS sessions send it.
+class NoticeRecorder : public CProcessorBase {
+public:
+    NoticeRecorder() : CProcessorBase(nullptr, "cms-stand-in") {}
+    ~NoticeRecorder() override { stop(); }
+    std::vector<LOGIC_MESSAGE> Notices()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return notices_;
+    }
+
+protected:
+    int32_t OnNotify(const LOGIC_MESSAGE& msg) override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        notices_.push_back(msg);
+        return 0;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<LOGIC_MESSAGE> notices_;
+};
+
+class DmsEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(dms_.Start(), 0);
+        StartSimThread();
+        auto recorder = std::make_unique<NoticeRecorder>();
+        cms_ = recorder.get();
+        logic_.Imp()->InstallProcessor(LM_CMS, std::move(recorder));
+        driver_ = std::make_unique<LogicDriver>(&logic_, [this](const LOGIC_MESSAGE& msg) {
+            std::lock_guard<std::mutex> guard(lock_);
+            seen_.push_back(msg);
+        });
+        logic_.Start();
+    }
+
+    void TearDown() override
+    {
+        logic_.Imp()->RemoveAllDmsSessions();
+        logic_.Stop();
+        driver_.reset();
+        stopSim_.store(true);
+        simThread_.join();
+        CDMSCommMdl::SetHeartbeatMs(0);
+    }
+
+    void StartSimThread()
+    {
+        stopSim_.store(false);
+        simThread_ = std::thread([this] {
+            while (!stopSim_.load()) {
+                dms_.Poll(5);
+            }
+        });
+    }
+
+    void Control(const std::string& line)
+    {
+        stopSim_.store(true);
+        simThread_.join();
+        EXPECT_TRUE(dms_.Control(line)) << line;
+        StartSimThread();
+    }
+
+    int64_t CreateSession()
+    {
+        DmsAddressSet set;
+        ParseDmsAddressList(("127.0.0.1:" + std::to_string(dms_.Port())).c_str(), &set);
+        CLogicMdlImp* imp = logic_.Imp();
+        return imp->CreateDmsSession(set, [imp](int64_t key, const DmsAddressSet& addresses) {
+            return std::make_unique<CDMSCommMdl>(imp, key, addresses);
+        });
+    }
+
+    // Sends a request from the UI to the DMS session of key and waits for its answer.
+    LOGIC_MESSAGE Ask(int64_t key, const LOGIC_COMMAND& command)
+    {
+        LOGIC_MESSAGE answer;
+        std::memset(&answer, 0, sizeof(answer));
+        answer.result = -1;
+        driver_->Ask(command, kWaitMs, &answer, [this, key](const LOGIC_COMMAND& numbered) {
+            LOGIC_MESSAGE msg = MakeUiMessage(numbered);
+            msg.dst.module = LM_DMS;
+            msg.dst.key = key;
+            logic_.Imp()->PutMessage(msg);
+        });
+        return answer;
+    }
+
+    static LOGIC_COMMAND Command(int32_t id)
+    {
+        LOGIC_COMMAND c;
+        std::memset(&c, 0, sizeof(c));
+        c.id = id;
+        return c;
+    }
+
+    // Connects the session of key to the simulated DMS (an unreachable address first).
+    void Register(int64_t key)
+    {
+        LOGIC_COMMAND connect = Command(LOT_Dms_Connect);
+        std::snprintf(connect.text1, sizeof(connect.text1), "127.0.0.1:1|127.0.0.1:%d", dms_.Port());
+        connect.param[4] = 77;
+        connect.param[6] = 1234;
+        const LOGIC_MESSAGE answer = Ask(key, connect);
+        ASSERT_EQ(answer.result, LR_OK);
+    }
+
+    std::vector<LOGIC_MESSAGE> Seen(int32_t id, int32_t kind = LK_NOTIFY)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        std::vector<LOGIC_MESSAGE> out;
+        for (const LOGIC_MESSAGE& m : seen_) {
+            if (m.id == id && m.kind == kind) {
+                out.push_back(m);
+            }
+        }
+        return out;
+    }
+
+    CSimDms dms_{"dms1"};
+    std::thread simThread_;
+    std::atomic<bool> stopSim_{false};
+    LogicUnderTest logic_{0, false};
+    NoticeRecorder* cms_ = nullptr;
+    std::unique_ptr<LogicDriver> driver_;
+    std::mutex lock_;
+    std::vector<LOGIC_MESSAGE> seen_;
+};
+
+TEST_F(DmsEngineTest, RegistersOnTheFirstReachableAddressAndSendsHeartbeats)
+{
+    CDMSCommMdl::SetHeartbeatMs(100);
+    const int64_t key = CreateSession();
+    ASSERT_NE(key, 0);
+    Register(key);
+    const std::vector<std::string> connects = dms_.ReceivedOf("cuConnectToDMS");
+    ASSERT_EQ(connects.size(), 1u);
+    EXPECT_EQ(connects[0], "clientid=1234 token=77");
+    EXPECT_TRUE(WaitUntil([&] { return dms_.ReceivedOf("cuHeartbeat").size() >= 2; }, kWaitMs));
+    EXPECT_EQ(dms_.ReceivedOf("cuHeartbeat")[0].rfind("id=1234 ", 0), 0u);
+}
+
+TEST_F(DmsEngineTest, NoReachableAddressAnswersThree)
+{
+    const int64_t key = CreateSession();
+    LOGIC_COMMAND connect = Command(LOT_Dms_Connect);
+    std::snprintf(connect.text1, sizeof(connect.text1), "127.0.0.1:1|bad|127.0.0.1:0");
+    EXPECT_EQ(Ask(key, connect).result, LR_NO_CONNECTION);
+    EXPECT_TRUE(dms_.ReceivedOf("cuConnectToDMS").empty());
+}
+
+TEST_F(DmsEngineTest, PtzGoesThroughAndALockHeldByAnotherUserIsRefusedWithTheHolder)
+{
+    const int64_t key = CreateSession();
+    Register(key);
+    LOGIC_COMMAND ptz = Command(LOT_Ptz_Move);
+    OV_CopyString(ptz.text2, "dev1_1");
+    ptz.param[0] = 3;  // direction
+    ptz.param[1] = 5;  // speed
+    ptz.param[6] = 2;  // channel
+    EXPECT_EQ(Ask(key, ptz).result, LR_OK);
+    ASSERT_EQ(dms_.ReceivedOf("cuPtz").size(), 1u);
+    EXPECT_EQ(dms_.ReceivedOf("cuPtz")[0], "id=dev1_1 channelno=2 direct=3 stepX=5 stop=0 clientid=1234");
+
+    Control("ptz-lock dev1_1$2 bob");
+    const LOGIC_MESSAGE refused = Ask(key, ptz);
+    EXPECT_EQ(refused.result, LR_HTTP_STATUS);
+    EXPECT_EQ(refused.param[0], 524);
+    RUDMessage* object = TakeResponseObject(refused);
+    ASSERT_NE(object, nullptr);
+    auto* holder = dynamic_cast<RUDPtzAnswer*>(object);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_STREQ(holder->clientname, "bob");
+    object->release();
+
+    // Another channel of the same device is free.
+    ptz.param[6] = 1;
+    EXPECT_EQ(Ask(key, ptz).result, LR_OK);
+}
+
+TEST_F(DmsEngineTest, PresetsLockAndAlarmOutputs)
+{
+    const int64_t key = CreateSession();
+    Register(key);
+    LOGIC_COMMAND preset = Command(LOT_Ptz_Preset);
+    OV_CopyString(preset.text2, "dev1_1");
+    OV_CopyString(preset.text1, "door");
+    preset.param[0] = 4;
+    preset.param[1] = 2;  // store
+    preset.param[4] = 1;
+    EXPECT_EQ(Ask(key, preset).result, LR_OK);
+    EXPECT_EQ(dms_.ReceivedOf("cuPrePoint").at(0), "devid=dev1_1 channelno=1 type=2 point=4 filename=door");
+
+    LOGIC_COMMAND lock = Command(LOT_Ptz_Lock);
+    OV_CopyString(lock.text2, "dev1_1");
+    lock.param[1] = 7;  // no such command
+    EXPECT_EQ(Ask(key, lock).result, LR_BAD_PARAM);
+    lock.param[1] = 1;
+    EXPECT_EQ(Ask(key, lock).result, LR_OK);
+    EXPECT_EQ(dms_.ReceivedOf("cuPtzArrange").size(), 1u);
+
+    LOGIC_COMMAND out = Command(LOT_Dms_ControlOut);
+    OV_CopyString(out.text1, "dev1_1");
+    out.param[0] = 3;
+    out.param[1] = 1;
+    EXPECT_EQ(Ask(key, out).result, LR_OK);
+    EXPECT_EQ(dms_.ReceivedOf("cuControlOut").at(0), "id=dev1_1 channelno=3 command=1");
+    Control("dms-status cuControlOut 500");
+    const LOGIC_MESSAGE refused = Ask(key, out);
+    EXPECT_EQ(refused.result, LR_HTTP_STATUS);
+    EXPECT_EQ(refused.param[0], 500);
+    EXPECT_EQ(refused.param[2], 0);  // no object for alarm outputs
+}
+
+TEST_F(DmsEngineTest, PushedAlarmsStatusesAndLockNoticesReachTheUi)
+{
+    const int64_t key = CreateSession();
+    Register(key);
+    Control("alarm dev1_1 3 2 4");
+    Control("alarm dev1_1 8 0");
+    ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceAlarm).empty(); }, kWaitMs));
+    const LOGIC_MESSAGE alarm = Seen(LOT_Ui_DeviceAlarm)[0];
+    EXPECT_STREQ(alarm.text1, "dev1_1");
+    EXPECT_EQ(alarm.param[0], 2);  // channel
+    EXPECT_EQ(alarm.param[1], 3);  // type
+    EXPECT_EQ(alarm.param[4], 1);  // status, as a 64-bit value
+    EXPECT_EQ(alarm.param[5], 0);
+    EXPECT_GT(alarm.param[6], 0);  // alarm time
+    EXPECT_EQ(alarm.param[7], 0);
+    EXPECT_EQ(alarm.param[8], 4);  // level, as a 64-bit value
+    EXPECT_EQ(alarm.param[9], 0);
+    ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceMessage).empty(); }, kWaitMs));
+    EXPECT_STREQ(Seen(LOT_Ui_DeviceMessage)[0].text2, "device message");
+    EXPECT_EQ(Seen(LOT_Ui_DeviceAlarm).size(), 1u);  // type 8 is a message, not an alarm
+
+    // A status is announced once; the repeat is only answered.
+    Control("status dev1_1 1");
+    Control("status dev1_1 1");
+    Control("status dev1_1 0");
+    ASSERT_TRUE(WaitUntil([&] { return Seen(LOT_Ui_DeviceStatus).size() >= 2; }, kWaitMs));
+    Control("ptz-notify dev1_1 2 alice");
+    ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_PtzNotice).empty(); }, kWaitMs));
+    const std::vector<LOGIC_MESSAGE> statuses = Seen(LOT_Ui_DeviceStatus);
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0].param[0], 1);
+    EXPECT_EQ(statuses[1].param[0], 0);
+    EXPECT_EQ(logic_.GetDataCenter()->GetDeviceStatus("dev1_1"), 0);
+    const LOGIC_MESSAGE notice = Seen(LOT_Ui_PtzNotice)[0];
+    EXPECT_STREQ(notice.text1, "dev1_1");
+    EXPECT_STREQ(notice.text2, "alice");
+    EXPECT_EQ(notice.param[1], 2);
+}
+
+TEST_F(DmsEngineTest, TheDmsClosingSendsOneNoticeWithTheSessionKeyToTheCmsSession)
+{
+    const int64_t key = CreateSession();
+    Register(key);
+    Control("dms-close");
+    ASSERT_TRUE(WaitUntil([&] { return !cms_->Notices().empty(); }, kWaitMs));
+    OV_Sleep(200);
+    const std::vector<LOGIC_MESSAGE> notices = cms_->Notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].id, LOT_Dms_ConnectionGone);
+    EXPECT_EQ(notices[0].src.module, LM_DMS);
+    EXPECT_EQ(notices[0].src.key, key);
+    EXPECT_EQ(GetParam64(notices[0], 4), key);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DmsEngineTest, RulesAreParsedAndACountByteOf200IsReadUnsigned)
+{
+    const int64_t key = CreateSession();
+    Register(key);
+    LOGIC_COMMAND rules = Command(LOT_Dms_GetIvsRule);
+    OV_CopyString(rules.text1, "dev1_1");
+    rules.param[0] = 0;
+    EXPECT_EQ(Ask(key, rules).result, LR_OK);  // two rules behind a count of 2
+
+    // 200 rules announced, two there: read as 200 (not -56), the list parses within the body.
+    Control("ivs-rules 200");
+    EXPECT_EQ(Ask(key, rules).result, LR_OK);
+    // One announced, two there: more rules than room.
+    Control("ivs-rules 1");
+    EXPECT_EQ(Ask(key, rules).result, LR_BAD_ANSWER);
+    // None announced: no answer (the request times out on the driver's side only).
+    Control("ivs-rules 0");
+    LOGIC_MESSAGE none;
+    EXPECT_FALSE(driver_->Ask(rules, 300, &none, [this, key](const LOGIC_COMMAND& numbered) {
+        LOGIC_MESSAGE msg = MakeUiMessage(numbered);
+        msg.dst.module = LM_DMS;
+        msg.dst.key = key;
+        logic_.Imp()->PutMessage(msg);
+    }));
+}
+
+TEST_F(DmsEngineTest, AnalyticsAlarmsReachTheUiAndFaceRecognitionWaitsForItsPicture)
+{
+    const int64_t key = CreateSession();
+    Register(key);
+    Control("ivs-alarm dev1_1 279 1 41");  // face recognition: kept, not announced
+    Control("ivs-alarm dev1_1 5 2 42");
+    ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceAlarm).empty(); }, kWaitMs));
+    OV_Sleep(100);
+    const std::vector<LOGIC_MESSAGE> alarms = Seen(LOT_Ui_DeviceAlarm);
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_STREQ(alarms[0].text1, "dev1_1");
+    EXPECT_EQ(alarms[0].param[0], 2);
+    EXPECT_EQ(alarms[0].param[1], CDMSCommMdl::kIvsAlarmType);
+    EXPECT_EQ(alarms[0].param[8], 2);
+    EXPECT_EQ(alarms[0].origId, 42);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DmsEngineTest, AnAlarmPictureIsWrittenToThePictureFolder)
+{
+    TempDir dir;
+    logic_.GetDataCenter()->SetPicturePath(dir.path().c_str());
+    const int64_t key = CreateSession();
+    Register(key);
+    LOGIC_COMMAND picture = Command(LOT_Dms_IvsPicture);
+    OV_CopyString(picture.text1, "dev1_1");
+    OV_CopyString(picture.text2, "ivs/42.jpg");
+    EXPECT_EQ(Ask(key, picture).result, LR_OK);
+    const std::string path = dir.path() + "/IVS/ivs_alarm_picture.jpg";
+    std::ifstream jpeg(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(jpeg)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "\xFF\xD8simulated picture\xFF\xD9");
+    std::ifstream data(path + ".ivs", std::ios::binary);
+    std::string ivs((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(ivs, "IVSDATA");
+}
+
+}  // namespace
