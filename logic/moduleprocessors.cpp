@@ -4,6 +4,7 @@
 #include "logic/cms/cmsdatastore.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/processorfactory.h"
+#include "logic/live/realmonitorprocessor.h"
 
 void InstallModuleProcessors(CLogicMdlImp& logic)
 {
@@ -11,4 +12,5 @@ void InstallModuleProcessors(CLogicMdlImp& logic)
     // alarm search, proxy, IVS) as they are built.
     logic.InstallProcessor(
         LM_CMS, std::make_unique<CCMSCommMdl>(&logic, std::make_unique<CCmsDataStore>(logic.GetDataCenter())));
+    logic.InstallProcessor(LM_LIVE_VIEW, std::make_unique<CRealMonitorProcessor>(&logic));
 }
