@@ -5,8 +5,14 @@
 std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"1\" modifiedTime=\"0\">\n";
-    char line[512];
+    char line[4096];
     int32_t device = 0;
+    // Live view, playback and PTZ of every channel (the lists are 1-based channel numbers).
+    std::string channels;
+    for (int32_t c = 1; c <= shape.channelsPerDevice && c <= 256; ++c) {
+        channels += (c == 1 ? "" : ",") + std::to_string(c);
+    }
+    const std::string rights = "9001:" + channels + "$9002:" + channels + "$9004:" + channels;
     for (int32_t d = 0; d < shape.departments; ++d) {
         std::snprintf(line, sizeof(line), "  <Department id=\"%d\" type=\"1\" name=\"Department %d\">\n", d + 1, d + 1);
         xml += line;
@@ -14,9 +20,10 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
             ++device;
             std::snprintf(line, sizeof(line),
                           "    <Device id=\"dev%u_%d\" type=\"1\" ip=\"127.0.0.1\" title=\"Encoder %u-%d\" "
-                          "desc=\"simulated\" rights=\"1\" model=\"SIM\" manufacturer=\"%s\" channel=\"%d\" "
+                          "desc=\"simulated\" rights=\"%s\" model=\"SIM\" manufacturer=\"%s\" channel=\"%d\" "
                           "port=\"%d\">\n",
-                          groupId, device, groupId, device, device % 2 == 1 ? "telvo" : "hik", shape.channelsPerDevice,
+                          groupId, device, groupId, device, rights.c_str(), device % 2 == 1 ? "telvo" : "hik",
+                          shape.channelsPerDevice,
                           shape.devicePortBase + static_cast<int32_t>(groupId - 1) * 1000 + device);
             xml += line;
             for (int32_t c = 0; c < shape.channelsPerDevice; ++c) {
@@ -50,4 +57,14 @@ std::string GenerateMonitorSchemeXml()
            "        </Project>\n"
            "    </Projects>\n"
            "</MonitorScheme>\n";
+}
+
+bool IsVendorDevice(const std::string& id)
+{
+    const size_t underscore = id.find('_');
+    if (id.rfind("dev", 0) != 0 || underscore == std::string::npos) {
+        return false;
+    }
+    const int64_t n = std::strtoll(id.c_str() + underscore + 1, nullptr, 10);
+    return n > 0 && n % 2 == 0;
 }

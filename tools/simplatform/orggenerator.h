@@ -22,3 +22,7 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape);
 // A monitor scheme the client can read: one tour task on the first channel of group 1 and a
 // project that runs it.
 std::string GenerateMonitorSchemeXml();
+
+// True when the device of an id ("dev<group>_<n>", optionally followed by "$channel" or more)
+// is the second vendor's (even n), whose streams begin every block with the 40-byte stream head.
+bool IsVendorDevice(const std::string& id);

@@ -13,6 +13,7 @@
 #include "base/ov_api/ov_number.h"
 #include "tools/simplatform/simcms.h"
 #include "tools/simplatform/simdevices.h"
+#include "tools/simplatform/simmedia.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void Usage()
                  "  --control reads control lines from standard input (close, login-status CODE [COUNT],\n"
                  "  status OP CODE [COUNT], silent OP, unsilent OP, split N, merge on|off, udp-echo on|off, quit;\n"
                  "  device-login ID STATUS [COUNT], device-silent ID on|off, device-busy ID CHANNEL on|off,\n"
-                 "  device-close ID, device-block ID BYTES).\n");
+                 "  device-close ID, device-block ID BYTES; media-status METHOD CODE [COUNT], media-drop).\n");
 }
 
 bool ReadFirstLine(const std::string& path, std::string* out)
@@ -210,7 +211,23 @@ int main(int argc, char** argv)
                         deviceConfig.address.c_str(), d.port, d.channels);
         }
     }
+    // The media server the CMS's media routes name: the CMS port + 5.
+    SimMediaConfig mediaConfig;
+    mediaConfig.address = config.address;
+    mediaConfig.port = cms.Port() + 5;
+    CSimMedia media(mediaConfig);
+    std::string mediaError;
+    if (media.Start(&mediaError) != 0) {
+        std::fprintf(stderr, "qel-simplatform: %s\n", mediaError.c_str());
+        return 1;
+    }
+    std::printf("qel-simplatform: media server on %s:%d\n", mediaConfig.address.c_str(), media.Port());
     auto controlLine = [&](const std::string& line) {
+        if (media.Control(line)) {
+            std::printf("qel-simplatform: media fault set: %s\n", line.c_str());
+            std::fflush(stdout);
+            return true;
+        }
         if (devices.Control(line)) {
             std::printf("qel-simplatform: device fault set: %s\n", line.c_str());  // applied: tests may go on
             std::fflush(stdout);
