@@ -179,6 +179,7 @@ TEST_F(LogicMdlTest, EveryRangeWithoutItsProcessorAnswersTwoOrIsDropped)
     LogicUnderTest logic(1);
     // The CMS session would try to connect for 1602; its range is checked with the slot empty.
     logic.Imp()->InstallProcessor(LM_CMS, nullptr);
+    logic.Imp()->InstallProcessor(LM_LIVE_VIEW, nullptr);
     logic.SetCallback(Collect, 0);
     logic.Start();
     size_t expected = 0;
