@@ -1,8 +1,9 @@
 #include "tools/qelcli/cliargs.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
-#include <iostream>
 
 bool ParseNumber(const char* text, int64_t min, int64_t max, int32_t* out)
 {
@@ -23,8 +24,19 @@ bool ReadCliPassword(std::string* password)
 {
     if (const char* env = std::getenv("QEL_PASSWORD")) {
         *password = env;
-    } else if (!std::getline(std::cin, *password)) {
+    } else {
+        // Byte by byte, so that the lines after it stay unread for the command mode.
         password->clear();
+        char c = 0;
+        ssize_t got = 0;
+        while ((got = ::read(0, &c, 1)) == 1 || (got < 0 && errno == EINTR)) {
+            if (got == 1 && c == '\n') {
+                break;
+            }
+            if (got == 1) {
+                *password += c;
+            }
+        }
     }
     while (!password->empty() && (password->back() == '\r' || password->back() == '\n')) {
         password->pop_back();

@@ -22,6 +22,7 @@
 #include "model/datastore/datacenter.h"
 #include "tools/driver/loginsequence.h"
 #include "tools/qelcli/cliargs.h"
+#include "tools/qelcli/clicommands.h"
 #include "tools/qelcli/devicecommand.h"
 
 namespace {
@@ -136,10 +137,11 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: qel-cli --host ADDRESS --port N --user NAME [--stay SECONDS] [--timeout MS]\n"
-                 "               [--transport 0|1|2]\n"
+                 "               [--transport 0|1|2] [--commands]\n"
                  "       qel-cli device ... (see qel-cli device --help)\n"
                  "  The password comes from the environment variable QEL_PASSWORD, else from the first\n"
-                 "  line of standard input. Exit status: 0 logged in, 1 login failed, 2 usage.\n");
+                 "  line of standard input. With --commands, the lines of standard input after the login\n"
+                 "  are commands (help lists them). Exit status: 0 logged in, 1 login failed, 2 usage.\n");
 }
 
 int BadValue(const std::string& option, const char* value)
@@ -162,8 +164,13 @@ int main(int argc, char** argv)
     int32_t stay = 0;
     int32_t timeoutMs = 20000;
     int32_t transport = 0;
+    bool commandMode = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--commands") {
+            commandMode = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             Usage();
             return 2;
@@ -242,6 +249,27 @@ int main(int argc, char** argv)
     PrintLine("qel-cli: logged in as %s with %d group(s)", user.c_str(), groups);
     PrintOrganisation();
     const int64_t until = OV_GetMilliseconds() + static_cast<int64_t>(stay) * 1000;
+    if (commandMode) {
+        // Commands until quit or a signal; at the end of input the program stays as --stay says.
+        CliContext context;
+        context.driver = &driver;
+        context.post = [&logic](const LOGIC_COMMAND& command) { logic.PostRequest(command); };
+        context.store = g_store;
+        context.timeoutMs = timeoutMs;
+        context.print = [](const std::string& text) { PrintLine("qel-cli: %s", text.c_str()); };
+        context.stopping = [] { return g_stop != 0; };
+        CliLineReader input(0);
+        std::string line;
+        while (g_stop == 0) {
+            const int32_t got = input.Next(&line, 100);
+            if (got == 0) {
+                break;
+            }
+            if (got == 1 && RunCliLine(context, line) == CliOutcome::Quit) {
+                g_stop = 1;  // no staying after quit
+            }
+        }
+    }
     while (g_stop == 0 && OV_GetMilliseconds() < until) {
         OV_Sleep(50);
     }

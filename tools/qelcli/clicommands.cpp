@@ -1,0 +1,226 @@
+#include "tools/qelcli/clicommands.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/ov_api/ov_os.h"
+#include "tools/driver/logicdriver.h"
+#include "tools/qelcli/cliargs.h"
+
+namespace {
+
+CliOutcome Help(CliContext& context, const CliArgs&)
+{
+    for (const CliCommand& row : CliCommandTable()) {
+        context.print(std::string("  ") + row.name + (row.usage[0] != '\0' ? " " : "") + row.usage + "  -- " +
+                      row.help);
+    }
+    return CliOutcome::Done;
+}
+
+CliOutcome Wait(CliContext& context, const CliArgs& args)
+{
+    int32_t seconds = 0;
+    if (!CliNumber(context, args[0], "SECONDS", 0, 86400, &seconds)) {
+        return CliOutcome::Usage;
+    }
+    const int64_t until = OV_GetMilliseconds() + static_cast<int64_t>(seconds) * 1000;
+    while (OV_GetMilliseconds() < until && !(context.stopping && context.stopping())) {
+        OV_Sleep(20);
+    }
+    return CliOutcome::Done;
+}
+
+CliOutcome Quit(CliContext&, const CliArgs&)
+{
+    return CliOutcome::Quit;
+}
+
+// Any request by its code, for what has no command of its own yet.
+CliOutcome Ask(CliContext& context, const CliArgs& args)
+{
+    int32_t id = 0;
+    if (!CliNumber(context, args[0], "ID", 1, INT32_MAX, &id)) {
+        return CliOutcome::Usage;
+    }
+    LOGIC_COMMAND command = MakeCliCommand(id);
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (!CliNumber(context, args[i], "parameter", INT32_MIN, INT32_MAX, &command.param[i - 1])) {
+            return CliOutcome::Usage;
+        }
+    }
+    return AskCli(context, command);
+}
+
+}  // namespace
+
+// One row a command. Keep the rows sorted by purpose: the mode's own first, then by subsystem.
+const std::vector<CliCommand>& CliCommandTable()
+{
+    static const std::vector<CliCommand> table = {
+        {"help", "", 0, 0, Help, "lists the commands"},
+        {"wait", "SECONDS", 1, 1, Wait, "waits, printing what arrives meanwhile"},
+        {"quit", "", 0, 0, Quit, "logs out and ends"},
+        {"ask", "ID [P0 .. P9]", 1, 11, Ask, "sends request ID with those parameters and waits for its answer"},
+    };
+    return table;
+}
+
+bool SplitCliLine(const std::string& line, std::vector<std::string>* words)
+{
+    words->clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) {
+            ++i;
+        }
+        if (i >= line.size()) {
+            break;
+        }
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                const char c = line[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && i < line.size()) {
+                    word += line[i++];
+                } else {
+                    word += c;
+                }
+            }
+            if (!closed) {
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+                word += line[i++];
+            }
+        }
+        words->push_back(std::move(word));
+    }
+    return true;
+}
+
+CliOutcome RunCliLine(CliContext& context, const std::string& line)
+{
+    std::vector<std::string> words;
+    if (!SplitCliLine(line, &words)) {
+        context.print("unterminated quote");
+        return CliOutcome::Usage;
+    }
+    if (words.empty() || words[0][0] == '#') {
+        return CliOutcome::Done;
+    }
+    const CliCommand* row = nullptr;
+    for (const CliCommand& candidate : CliCommandTable()) {
+        if (words[0] == candidate.name) {
+            row = &candidate;
+            break;
+        }
+    }
+    if (row == nullptr) {
+        context.print("unknown command \"" + words[0] + "\" (help lists them)");
+        return CliOutcome::Usage;
+    }
+    const CliArgs args(words.begin() + 1, words.end());
+    CliOutcome outcome = CliOutcome::Usage;
+    if (args.size() >= row->minArgs && args.size() <= row->maxArgs) {
+        outcome = row->handler(context, args);
+    }
+    switch (outcome) {
+        case CliOutcome::Done:
+            context.print(std::string("ok ") + row->name);
+            break;
+        case CliOutcome::Failed:
+            context.print(std::string("failed ") + row->name);
+            break;
+        case CliOutcome::Usage:
+            context.print(std::string("usage: ") + row->name + (row->usage[0] != '\0' ? " " : "") + row->usage);
+            break;
+        case CliOutcome::Quit:
+            break;
+    }
+    return outcome;
+}
+
+LOGIC_COMMAND MakeCliCommand(int32_t id)
+{
+    LOGIC_COMMAND command;
+    std::memset(&command, 0, sizeof(command));
+    command.id = id;
+    command.kind = LK_REQUEST;
+    return command;
+}
+
+CliOutcome AskCli(CliContext& context, const LOGIC_COMMAND& command)
+{
+    LOGIC_MESSAGE answer;
+    if (!context.driver->Ask(command, context.timeoutMs, &answer)) {
+        context.print("no answer to " + std::to_string(command.id) + " within " + std::to_string(context.timeoutMs) +
+                      " ms");
+        return CliOutcome::Failed;
+    }
+    return CliOutcome::Done;
+}
+
+bool CliNumber(CliContext& context, const std::string& word, const char* what, int64_t min, int64_t max, int32_t* out)
+{
+    if (ParseNumber(word.c_str(), min, max, out)) {
+        return true;
+    }
+    context.print(std::string("invalid ") + what + " \"" + word + "\" (" + std::to_string(min) + ".." +
+                  std::to_string(max) + ")");
+    return false;
+}
+
+int32_t CliLineReader::Next(std::string* line, int32_t pollMs)
+{
+    for (;;) {
+        const size_t end = buffer_.find('\n');
+        if (end != std::string::npos) {
+            line->assign(buffer_, 0, end);
+            buffer_.erase(0, end + 1);
+            if (!line->empty() && line->back() == '\r') {
+                line->pop_back();
+            }
+            return 1;
+        }
+        if (eof_) {
+            if (buffer_.empty()) {
+                return 0;
+            }
+            line->swap(buffer_);
+            buffer_.clear();
+            return 1;
+        }
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, pollMs);
+        if (ready < 0 && errno == EINTR) {
+            return -1;
+        }
+        if (ready == 0) {
+            return -1;
+        }
+        char chunk[4096];
+        const ssize_t got = ready < 0 ? 0 : ::read(fd_, chunk, sizeof(chunk));
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+            return -1;
+        }
+        if (got <= 0) {
+            eof_ = true;
+        } else {
+            buffer_.append(chunk, static_cast<size_t>(got));
+            if (buffer_.size() > (1u << 20) && buffer_.find('\n') == std::string::npos) {
+                buffer_.clear();  // a line this long is no command: drop it
+            }
+        }
+    }
+}

@@ -1,0 +1,92 @@
+// qel-cli's command mode against the simulated CMS, both as child processes on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/tests/childprocess.h"
+
+namespace {
+
+constexpr int32_t kWaitMs = 15000;
+const char* const kPassword = "cmd-mode-word";
+
+class CliCommandModeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cms_ = std::make_unique<ChildProcess>();
+        ASSERT_TRUE(cms_->Start(QEL_SIMPLATFORM_PATH, {"--control", "--no-devices"},
+                                {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::string line;
+        ASSERT_TRUE(cms_->WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
+        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+    }
+
+    // The password comes as the first line of standard input; the commands follow on the same pipe.
+    void StartCli(const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> args = {"--host", "127.0.0.1", "--port", std::to_string(port_), "--user",
+                                         "admin",  "--timeout", "5000",   "--commands"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        cli_ = std::make_unique<ChildProcess>();
+        ASSERT_TRUE(cli_->Start(QEL_CLI_PATH, args));
+        ASSERT_TRUE(cli_->WriteLine(kPassword));
+        ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in as admin", kWaitMs));
+    }
+
+    std::unique_ptr<ChildProcess> cms_;
+    std::unique_ptr<ChildProcess> cli_;
+    int32_t port_ = 0;
+};
+
+TEST_F(CliCommandModeTest, RunsCommandsUntilQuit)
+{
+    StartCli();
+    // Lines written before the previous one is through queue up on the pipe.
+    ASSERT_TRUE(cli_->WriteLine("help"));
+    ASSERT_TRUE(cli_->WriteLine("# a comment, and an empty line"));
+    ASSERT_TRUE(cli_->WriteLine(""));
+    ASSERT_TRUE(cli_->WriteLine("bogus 1 2"));
+    ASSERT_TRUE(cli_->WriteLine("wait soon"));
+    ASSERT_TRUE(cli_->WriteLine("wait 1 2"));
+    ASSERT_TRUE(cli_->WriteLine("ask \"unterminated"));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: ok help", kWaitMs));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: unknown command \"bogus\" (help lists them)", kWaitMs));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: invalid SECONDS \"soon\" (0..86400)", kWaitMs));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: usage: wait SECONDS", kWaitMs));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: usage: wait SECONDS", kWaitMs));  // too many words
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: unterminated quote", kWaitMs));
+
+    // The device status table of the CMS: a request the CMS session answers.
+    ASSERT_TRUE(cli_->WriteLine("ask 1609"));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: ok ask", kWaitMs));
+    ASSERT_TRUE(cli_->WriteLine("wait 1"));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: ok wait", kWaitMs));
+    ASSERT_TRUE(cli_->WriteLine("quit"));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: done", kWaitMs));
+    EXPECT_EQ(cli_->WaitExit(kWaitMs), 0);
+
+    bool listed = false;
+    bool answered = false;
+    for (const std::string& line : cli_->Lines()) {
+        listed = listed || line.find("qel-cli:   wait SECONDS  -- ") != std::string::npos;
+        answered = answered || line.rfind("1 1609 ", 0) == 0;
+        EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(answered);
+}
+
+TEST_F(CliCommandModeTest, EndOfInputLogsOutAfterTheStay)
+{
+    StartCli({"--stay", "1"});
+    ASSERT_TRUE(cli_->WriteLine("wait 0"));
+    cli_->CloseInput();
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: ok wait", kWaitMs));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: done", kWaitMs));
+    EXPECT_EQ(cli_->WaitExit(kWaitMs), 0);
+}
+
+}  // namespace
