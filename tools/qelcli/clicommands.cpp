@@ -9,6 +9,7 @@
 #include "base/ov_api/ov_os.h"
 #include "tools/driver/logicdriver.h"
 #include "tools/qelcli/cliargs.h"
+#include "tools/qelcli/livecommands.h"
 
 namespace {
 
@@ -65,6 +66,11 @@ const std::vector<CliCommand>& CliCommandTable()
         {"wait", "SECONDS", 1, 1, Wait, "waits, printing what arrives meanwhile"},
         {"quit", "", 0, 0, Quit, "logs out and ends"},
         {"ask", "ID [P0 .. P9]", 1, 11, Ask, "sends request ID with those parameters and waits for its answer"},
+        {"open", "CAMERA WINDOW [udp|tcp|proxy|direct]", 2, 3, LiveOpen,
+         "shows a camera (channel or device id) in window 1..36 and waits for its state"},
+        {"close", "WINDOW", 1, 1, LiveClose, "closes a window's stream"},
+        {"pause", "WINDOW", 1, 1, LivePause, "pauses a window (its stream pauses with its last window)"},
+        {"resume", "WINDOW", 1, 1, LiveResume, "resumes a paused window"},
     };
     return table;
 }

@@ -12,6 +12,9 @@ struct OrgShape {
     // Device n of group g listens on devicePortBase + (g - 1) * 1000 + n; odd devices are the
     // maker's ("telvo"), even ones the second vendor's ("hik").
     int32_t devicePortBase = 37000;
+    // The devices' login, handed to the client with the organisation (empty: not written).
+    std::string deviceUser;
+    std::string devicePassword;
 };
 
 // The document of one group. The groups see parts of one organisation: the departments are the

@@ -367,7 +367,11 @@ std::string CSimCms::OrganisationOf(uint32_t group, bool* found)
     if (!config_.orgFile.empty()) {
         return ReadFile(config_.orgFile, found);
     }
-    return GenerateOrganisationXml(group, config_.shape);
+    // The devices answer the CMS user's login (the simulated devices are started with it).
+    OrgShape shape = config_.shape;
+    shape.deviceUser = config_.user;
+    shape.devicePassword = config_.password;
+    return GenerateOrganisationXml(group, shape);
 }
 
 namespace {
