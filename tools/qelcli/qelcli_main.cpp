@@ -229,8 +229,14 @@ int main(int argc, char** argv)
     // The library's log lines go to standard output beside the driver's own.
     CStreamLogHandler logLines(LOG_ALL, false, stdout);
     const CLogHandlerRegistration logSink(&logLines);
-    // The players of live view draw into offscreen surfaces, paced by the player library's timers.
-    COvelaPlayer::startUp();
+    // The players of live view draw into offscreen surfaces, paced by the player library's timers;
+    // the library is cleaned up after the logic module (and every player in it) is gone.
+    struct PlayerLibrary {
+        PlayerLibrary() { COvelaPlayer::startUp(); }
+        ~PlayerLibrary() { COvelaPlayer::cleanUp(); }
+        PlayerLibrary(const PlayerLibrary&) = delete;
+        PlayerLibrary& operator=(const PlayerLibrary&) = delete;
+    } playerLibrary;
     CLogicMdl logic(0);
     // The application's transport setting: automatic, UDP, or TCP from the start.
     g_store = logic.GetDataCenter();
@@ -295,7 +301,6 @@ int main(int argc, char** argv)
     logic.PostRequest(logout);
     OV_Sleep(200);
     logic.Stop();
-    COvelaPlayer::cleanUp();
     PrintLine("qel-cli: done");
     return 0;
 }
