@@ -5,6 +5,7 @@
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/processorfactory.h"
 #include "logic/live/realmonitorprocessor.h"
+#include "logic/proxy/proxyprocessor.h"
 
 void InstallModuleProcessors(CLogicMdlImp& logic)
 {
@@ -13,4 +14,5 @@ void InstallModuleProcessors(CLogicMdlImp& logic)
     logic.InstallProcessor(
         LM_CMS, std::make_unique<CCMSCommMdl>(&logic, std::make_unique<CCmsDataStore>(logic.GetDataCenter())));
     logic.InstallProcessor(LM_LIVE_VIEW, std::make_unique<CRealMonitorProcessor>(&logic));
+    logic.InstallProcessor(LM_PROXY, std::make_unique<CProxyProcessor>(&logic));
 }

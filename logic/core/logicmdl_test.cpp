@@ -180,6 +180,7 @@ TEST_F(LogicMdlTest, EveryRangeWithoutItsProcessorAnswersTwoOrIsDropped)
     // The CMS session would try to connect for 1602; its range is checked with the slot empty.
     logic.Imp()->InstallProcessor(LM_CMS, nullptr);
     logic.Imp()->InstallProcessor(LM_LIVE_VIEW, nullptr);
+    logic.Imp()->InstallProcessor(LM_PROXY, nullptr);
     logic.SetCallback(Collect, 0);
     logic.Start();
     size_t expected = 0;
@@ -214,7 +215,7 @@ TEST_F(LogicMdlTest, NotificationsAndResponsesForTheLogicModuleProduceNothing)
     logic.Start();
     logic.PostRequest(Command(952, LK_NOTIFY));
     logic.PostRequest(Command(953, LK_RESPONSE, 4));
-    logic.PostRequest(Command(1009, LK_NOTIFY));  // for the absent live view: dropped
+    logic.PostRequest(Command(1199, LK_NOTIFY));  // a live-view code live view does not know: dropped
     logic.PostRequest(Command(999, LK_REQUEST, 8));
     ASSERT_TRUE(received_.WaitFor(1));
     logic.Stop();
