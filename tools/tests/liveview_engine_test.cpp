@@ -18,6 +18,7 @@
 #include "logic/live/rtpcommunit.h"
 #include "platform/surface/videosurface.h"
 #include "player/ovelaplayer.h"
+#include "tools/simplatform/orggenerator.h"
 #include "tools/simplatform/simmedia.h"
 #include "tools/tests/cmsenginefixture.h"
 
@@ -49,10 +50,18 @@ protected:
             }
         });
         for (const std::string& channel : channels) {
-            if (cameras_.size() < 4 && store_->CheckMonitorRight(channel.c_str(), false, false) == 0) {
+            if (store_->CheckMonitorRight(channel.c_str(), false, false) != 0) {
+                continue;
+            }
+            CHANNEL_INFO info{};
+            store_->GetChannelInfo(channel.c_str(), &info);
+            if (IsVendorDevice(info.deviceId)) {
+                vendorCamera_ = vendorCamera_.empty() ? channel : vendorCamera_;
+            } else if (cameras_.size() < 4) {
                 cameras_.push_back(channel);
             }
         }
+        ASSERT_FALSE(vendorCamera_.empty());
         ASSERT_GE(cameras_.size(), 2u);
     }
     void TearDown() override
@@ -117,7 +126,8 @@ protected:
     }
 
     std::unique_ptr<CSimMedia> media_;
-    std::vector<std::string> cameras_;
+    std::vector<std::string> cameras_;  // of the maker's devices
+    std::string vendorCamera_;          // of the second vendor's: every block starts with the stream head
     std::vector<uint32_t> windows_;
 };
 
@@ -125,11 +135,15 @@ TEST_F(LiveViewEngineTest, ACameraOpensOverUdpAndOverTcpAndItsPicturesReachThePl
 {
     const uint32_t udp = NewWindow();
     const uint32_t tcp = NewWindow();
+    const uint32_t vendor = NewWindow();
     Open(cameras_[0], udp, 0);
     Open(cameras_[1], tcp, 1);
+    Open(vendorCamera_, vendor, 1);
     EXPECT_EQ(FirstReport(udp).param[0], LIVE_PLAYING);
     EXPECT_EQ(FirstReport(tcp).param[0], LIVE_PLAYING);
-    EXPECT_TRUE(WaitUntil([&] { return Published(udp) >= 5 && Published(tcp) >= 5; }, kWaitMs))
+    EXPECT_EQ(FirstReport(vendor).param[0], LIVE_PLAYING);
+    EXPECT_TRUE(
+        WaitUntil([&] { return Published(udp) >= 5 && Published(tcp) >= 5 && Published(vendor) >= 5; }, kWaitMs))
         << Published(udp) << " " << Published(tcp) << " packets " << media_->PacketsSent() << " playing "
         << media_->Playing();
     EXPECT_EQ(store_->GetChannelLiveState(cameras_[0].c_str()), 3);
