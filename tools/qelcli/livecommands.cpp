@@ -97,6 +97,27 @@ void EnsureOnline(CliContext& context, const std::string& deviceId)
     AskCli(context, status);
 }
 
+// The open window of a WINDOW word (a copy); with close set it is marked closed.
+CliOutcome FindOpenWindow(CliContext& context, const std::string& word, bool close, CliWindow* out)
+{
+    int32_t number = 0;
+    if (!WindowNumber(context, word, &number)) {
+        return CliOutcome::Usage;
+    }
+    LiveState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.windows.find(number);
+    if (it == s.windows.end() || !it->second.open) {
+        context.print("window " + word + " shows nothing");
+        return CliOutcome::Failed;
+    }
+    *out = it->second;
+    if (close) {
+        it->second.open = false;
+    }
+    return CliOutcome::Done;
+}
+
 }  // namespace
 
 CliOutcome LiveOpen(CliContext& context, const CliArgs& args)
@@ -148,21 +169,10 @@ CliOutcome LiveOpen(CliContext& context, const CliArgs& args)
 
 CliOutcome LiveClose(CliContext& context, const CliArgs& args)
 {
-    int32_t number = 0;
-    if (!WindowNumber(context, args[0], &number)) {
-        return CliOutcome::Usage;
-    }
-    LiveState& s = State();
     CliWindow w;
-    {
-        std::lock_guard<std::mutex> guard(s.lock);
-        auto it = s.windows.find(number);
-        if (it == s.windows.end() || !it->second.open) {
-            context.print("window " + args[0] + " shows nothing");
-            return CliOutcome::Failed;
-        }
-        it->second.open = false;
-        w = it->second;
+    const CliOutcome found = FindOpenWindow(context, args[0], true, &w);
+    if (found != CliOutcome::Done) {
+        return found;
     }
     LOGIC_COMMAND c = MakeCliCommand(LOT_Live_CloseWindow);
     std::strncpy(c.text1, w.camera.c_str(), sizeof(c.text1) - 1);
@@ -173,20 +183,10 @@ CliOutcome LiveClose(CliContext& context, const CliArgs& args)
 
 CliOutcome LivePause(CliContext& context, const CliArgs& args)
 {
-    int32_t number = 0;
-    if (!WindowNumber(context, args[0], &number)) {
-        return CliOutcome::Usage;
-    }
-    LiveState& s = State();
     CliWindow w;
-    {
-        std::lock_guard<std::mutex> guard(s.lock);
-        auto it = s.windows.find(number);
-        if (it == s.windows.end() || !it->second.open) {
-            context.print("window " + args[0] + " shows nothing");
-            return CliOutcome::Failed;
-        }
-        w = it->second;
+    const CliOutcome found = FindOpenWindow(context, args[0], false, &w);
+    if (found != CliOutcome::Done) {
+        return found;
     }
     LOGIC_COMMAND c = MakeCliCommand(LOT_Live_PauseWindow);
     std::strncpy(c.text1, w.camera.c_str(), sizeof(c.text1) - 1);
@@ -198,20 +198,10 @@ CliOutcome LivePause(CliContext& context, const CliArgs& args)
 
 CliOutcome LiveResume(CliContext& context, const CliArgs& args)
 {
-    int32_t number = 0;
-    if (!WindowNumber(context, args[0], &number)) {
-        return CliOutcome::Usage;
-    }
-    LiveState& s = State();
     CliWindow w;
-    {
-        std::lock_guard<std::mutex> guard(s.lock);
-        auto it = s.windows.find(number);
-        if (it == s.windows.end() || !it->second.open) {
-            context.print("window " + args[0] + " shows nothing");
-            return CliOutcome::Failed;
-        }
-        w = it->second;
+    const CliOutcome found = FindOpenWindow(context, args[0], false, &w);
+    if (found != CliOutcome::Done) {
+        return found;
     }
     // Opening a paused window again resumes its stream.
     context.store->SetVisitor(w.direct ? 1 : 0);
