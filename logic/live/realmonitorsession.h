@@ -48,7 +48,7 @@ struct LIVE_WINDOW {
 
 using LiveWindowMap = std::map<int32_t, LIVE_WINDOW>;
 
-class CRealMonitorSession : public IRTPCommListener, public IDevMonitorListener {
+class CRealMonitorSession final : public IRTPCommListener, public IDevMonitorListener {
 public:
     static constexpr int32_t kPlayCtrlHeadSize = 40;
 

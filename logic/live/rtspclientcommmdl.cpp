@@ -18,7 +18,7 @@ std::atomic<int32_t> g_connectionCounter{0};
 std::atomic<int32_t> g_lastGoodIndex{-1};
 std::atomic<RtspKeepAliveClock> g_clock{nullptr};
 
-constexpr uint32_t kIdleMs = 10;
+constexpr uint32_t kRtspIdleMs = 10;
 constexpr size_t kUrlLimit = 255;
 
 int64_t NowSeconds()
@@ -271,7 +271,7 @@ int CRTSPClientCommMdl::run()
         }
     }
     if (empty && idle) {
-        WaitForMessage(kIdleMs);
+        WaitForMessage(kRtspIdleMs);
     }
     return 0;
 }

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int32_t kConnectSeconds = 5;
-constexpr uint32_t kIdleMs = 10;
+constexpr uint32_t kProxyIdleMs = 10;
 constexpr size_t kFieldLimit = 31;
 
 void WriteLE32(char* out, int32_t value)
@@ -393,7 +393,7 @@ int CProxyProcessor::run()
         }
     }
     if (empty && idle) {
-        WaitForMessage(kIdleMs);
+        WaitForMessage(kProxyIdleMs);
     }
     return 0;
 }
