@@ -56,7 +56,8 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
                           "port=\"%d\"%s>\n",
                           groupId, device, groupId, device, rights.c_str(), device % 2 == 1 ? "telvo" : "hik",
                           shape.channelsPerDevice,
-                          shape.devicePortBase + static_cast<int32_t>(groupId - 1) * 1000 + device, login.c_str());
+                          shape.devicePortBase + static_cast<int32_t>(groupId - 1) * 1000 + 2 * device - 1,
+                          login.c_str());
             xml += line;
             for (int32_t c = 0; c < shape.channelsPerDevice; ++c) {
                 std::snprintf(

@@ -9,7 +9,8 @@ struct OrgShape {
     int32_t departments = 2;
     int32_t devicesPerDepartment = 3;
     int32_t channelsPerDevice = 4;
-    // Device n of group g listens on devicePortBase + (g - 1) * 1000 + n; odd devices are the
+    // Device n of group g listens on devicePortBase + (g - 1) * 1000 + 2n - 1 (its stream proxy on the
+    // port above); odd devices are the
     // maker's ("telvo"), even ones the second vendor's ("hik").
     int32_t devicePortBase = 37000;
     // The devices' login, handed to the client with the organisation (empty: not written).

@@ -14,6 +14,7 @@
 #include "tools/simplatform/simcms.h"
 #include "tools/simplatform/simdevices.h"
 #include "tools/simplatform/simmedia.h"
+#include "tools/simplatform/simproxy.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ void Usage()
                  "  --control reads control lines from standard input (close, login-status CODE [COUNT],\n"
                  "  status OP CODE [COUNT], silent OP, unsilent OP, split N, merge on|off, udp-echo on|off, quit;\n"
                  "  device-login ID STATUS [COUNT], device-silent ID on|off, device-busy ID CHANNEL on|off,\n"
-                 "  device-close ID, device-block ID BYTES; media-status METHOD CODE [COUNT], media-drop).\n");
+                 "  device-close ID, device-block ID BYTES; media-status METHOD CODE [COUNT], media-drop;\n"
+                 "  proxy-refuse ID on|off, proxy-remove ID CHANNEL).\n");
 }
 
 bool ReadFirstLine(const std::string& path, std::string* out)
@@ -218,11 +220,26 @@ int main(int argc, char** argv)
     CSimMedia media(mediaConfig);
     std::string mediaError;
     if (media.Start(&mediaError) != 0) {
-        std::fprintf(stderr, "qel-simplatform: %s\n", mediaError.c_str());
-        return 1;
+        // The CMS and the devices still serve; live video through the media server is missing.
+        std::printf("qel-simplatform: no media server: %s\n", mediaError.c_str());
+    } else {
+        std::printf("qel-simplatform: media server on %s:%d\n", mediaConfig.address.c_str(), media.Port());
     }
-    std::printf("qel-simplatform: media server on %s:%d\n", mediaConfig.address.c_str(), media.Port());
+    // A stream proxy beside every device, on the device's port + 1.
+    std::vector<SimProxyDevice> proxyDevices;
+    for (const SimDeviceSpec& d : devices.Devices()) {
+        if (devices.PortOf(d.id) > 0) {
+            proxyDevices.push_back(SimProxyDevice{d.id, devices.PortOf(d.id) + 1});
+        }
+    }
+    CSimProxy proxies(deviceConfig.address, proxyDevices);
+    proxies.Start(&mediaError);
     auto controlLine = [&](const std::string& line) {
+        if (proxies.Control(line)) {
+            std::printf("qel-simplatform: proxy fault set: %s\n", line.c_str());
+            std::fflush(stdout);
+            return true;
+        }
         if (media.Control(line)) {
             std::printf("qel-simplatform: media fault set: %s\n", line.c_str());
             std::fflush(stdout);

@@ -1,5 +1,6 @@
 // qel-cli's live-view commands against the simulated platform (CMS, media server and devices),
-// both as child processes on 127.0.0.1: cameras open over UDP, TCP and directly from their device,
+// both as child processes on 127.0.0.1: cameras open over UDP, TCP, through the stream proxy and
+// directly from their device,
 // decode into offscreen windows, and the windows pause, resume and close.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -71,7 +72,9 @@ TEST(LiveCli, CamerasOpenOverUdpTcpAndDirectAndDecodeAtTheirFrameRate)
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 3 ch1_1_2 direct: playing", kWaitMs));
     ASSERT_TRUE(cli.WriteLine("open ch1_2_2 4"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 4 ch1_2_2 udp: playing", kWaitMs));
-    ASSERT_TRUE(cli.WriteLine("open nothing 5"));
+    ASSERT_TRUE(cli.WriteLine("open ch1_1_2 5 proxy"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 5 ch1_1_2 proxy: playing", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("open nothing 6"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: unknown camera \"nothing\"", kWaitMs));
     ASSERT_TRUE(cli.WriteLine("open ch1_1_1 37"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: invalid WINDOW \"37\" (1..36)", kWaitMs));
@@ -80,7 +83,7 @@ TEST(LiveCli, CamerasOpenOverUdpTcpAndDirectAndDecodeAtTheirFrameRate)
     ASSERT_TRUE(cli.WaitForText("qel-cli: fps", kWaitMs));
     ASSERT_TRUE(cli.WaitForText("qel-cli: fps", kWaitMs, &line));
     const std::map<int, double> rates = Rates(line);
-    ASSERT_EQ(rates.size(), 4u) << line;
+    ASSERT_EQ(rates.size(), 5u) << line;
     for (const auto& [window, fps] : rates) {
         EXPECT_GE(fps, 20.0) << line;
         EXPECT_LE(fps, 30.0) << line;
