@@ -183,6 +183,42 @@ TEST_F(LiveViewEngineTest, ASecondWindowJoinsTheRunningStreamWithoutANewRoute)
     EXPECT_TRUE(WaitUntil([&] { return Published(second) >= before + 3; }, kWaitMs));
 }
 
+// The CMS reports the media server gone (1016): its streams end with notification 7 reason 0 and
+// its connection is dropped without a TEARDOWN; opening the camera again sets everything up anew.
+TEST_F(LiveViewEngineTest, AMediaServerGoneEndsItsStreamsAndTheCameraOpensAgain)
+{
+    const uint32_t window = NewWindow();
+    Open(cameras_[0], window, 0);
+    ASSERT_EQ(FirstReport(window).param[0], LIVE_PLAYING);
+    media_->Control("media-drop");
+    LOGIC_COMMAND gone = Command(LOT_Live_ServerNotice);
+    gone.kind = LK_NOTIFY;
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(media_->Port()) + "/live/x";
+    std::strcpy(gone.text1, url.c_str());
+    logic_.PostRequest(gone);
+    auto ended = [&] {
+        std::lock_guard<std::mutex> guard(answers_.lock);
+        for (const LOGIC_MESSAGE& m : answers_.received) {
+            if (m.kind == LK_NOTIFY && m.id == LOT_Ui_LiveEnded && cameras_[0] == m.text1) {
+                return m.param[0] == LIVE_END_SERVER_GONE;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(ended, kWaitMs));
+    EXPECT_EQ(store_->GetChannelLiveState(cameras_[0].c_str()), 1);
+    EXPECT_EQ(Logged("TEARDOWN"), 0u);
+    {
+        std::lock_guard<std::mutex> guard(answers_.lock);
+        answers_.received.clear();
+    }
+    const uint64_t before = Published(window);
+    Open(cameras_[0], window, 0);
+    EXPECT_EQ(FirstReport(window).param[0], LIVE_PLAYING);
+    EXPECT_TRUE(WaitUntil([&] { return Published(window) >= before + 3; }, kWaitMs));
+    EXPECT_EQ(Logged("SETUP"), 2u);
+}
+
 TEST_F(LiveViewEngineTest, FailuresReachTheWindowWithTheirCodes)
 {
     // The media server refuses the SETUP: code 11 with the status.
