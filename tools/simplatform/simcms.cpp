@@ -598,10 +598,10 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         case RUDOP_cuRequestVideo: {
             auto* in = static_cast<CFLCUVideoRequest*>(request);
             auto* out = static_cast<CFLCUVideoResponse*>(response);
-            OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/live/%s", config_.address.c_str(), port_ + 5,
+            OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/live/%s", config_.address.c_str(), MediaPort(),
                             in->cameraid);
             OV_CopyString(out->ip, config_.address.c_str());
-            out->port = static_cast<uint16_t>(port_ + 5);
+            out->port = static_cast<uint16_t>(MediaPort());
             out->session = nextSession_++;
             out->token = 4242;
             break;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "base/ov_api/ov_number.h"
@@ -213,16 +214,23 @@ int main(int argc, char** argv)
                         deviceConfig.address.c_str(), d.port, d.channels);
         }
     }
-    // The media server the CMS's media routes name: the CMS port + 5.
+    // The media server the CMS's media routes name: on the CMS port + 5, or a free port when that one is taken.
     SimMediaConfig mediaConfig;
     mediaConfig.address = config.address;
     mediaConfig.port = cms.Port() + 5;
-    CSimMedia media(mediaConfig);
+    auto mediaHolder = std::make_unique<CSimMedia>(mediaConfig);
     std::string mediaError;
-    if (media.Start(&mediaError) != 0) {
+    if (mediaHolder->Start(&mediaError) != 0) {
+        // That port is taken: any free one, named in the media routes instead.
+        mediaConfig.port = 0;
+        mediaHolder = std::make_unique<CSimMedia>(mediaConfig);
+    }
+    CSimMedia& media = *mediaHolder;
+    if (media.Port() == 0 && media.Start(&mediaError) != 0) {
         // The CMS and the devices still serve; live video through the media server is missing.
         std::printf("qel-simplatform: no media server: %s\n", mediaError.c_str());
     } else {
+        cms.SetMediaPort(media.Port());
         std::printf("qel-simplatform: media server on %s:%d\n", mediaConfig.address.c_str(), media.Port());
     }
     // A stream proxy beside every device, on the device's port + 1.

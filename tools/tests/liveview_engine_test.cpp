@@ -33,12 +33,13 @@ protected:
     {
         CmsEngineTest::SetUp();
         SimMediaConfig config;
-        config.port = sim_->Port() + 5;
+        config.port = 0;
         config.profile = "qcif";
         config.clipSeconds = 1;
         media_ = std::make_unique<CSimMedia>(config);
         std::string error;
         ASSERT_EQ(media_->Start(&error), 0) << error;
+        sim_->SetMediaPort(media_->Port());
         LogIn();
         std::vector<std::string> channels;
         store_->ForEachDevice([&](const DEVICE_INFO& device) {
