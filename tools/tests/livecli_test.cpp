@@ -72,22 +72,26 @@ TEST(LiveCli, CamerasOpenOverUdpTcpAndDirectAndDecodeAtTheirFrameRate)
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 3 ch1_1_2 direct: playing", kWaitMs));
     ASSERT_TRUE(cli.WriteLine("open ch1_2_2 4"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 4 ch1_2_2 udp: playing", kWaitMs));
-    ASSERT_TRUE(cli.WriteLine("open ch1_1_2 5 proxy"));
-    ASSERT_TRUE(cli.WaitForText("qel-cli: window 5 ch1_1_2 proxy: playing", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("open dev1_1 5 proxy"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 5 dev1_1 proxy: playing", kWaitMs));
     ASSERT_TRUE(cli.WriteLine("open nothing 6"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: unknown camera \"nothing\"", kWaitMs));
     ASSERT_TRUE(cli.WriteLine("open ch1_1_1 37"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: invalid WINDOW \"37\" (1..36)", kWaitMs));
 
-    // The second report after the opens covers five whole seconds of steady decoding.
-    ASSERT_TRUE(cli.WaitForText("qel-cli: fps", kWaitMs));
-    ASSERT_TRUE(cli.WaitForText("qel-cli: fps", kWaitMs, &line));
-    const std::map<int, double> rates = Rates(line);
-    ASSERT_EQ(rates.size(), 5u) << line;
-    for (const auto& [window, fps] : rates) {
-        EXPECT_GE(fps, 20.0) << line;
-        EXPECT_LE(fps, 30.0) << line;
+    // Within a few reports (streams start at their own pace: a device encodes its clip on first use)
+    // every window shows 20..30 frames a second over five whole seconds.
+    bool steady = false;
+    for (int report = 0; report < 5 && !steady; ++report) {
+        ASSERT_TRUE(cli.WaitForText("qel-cli: fps", kWaitMs, &line));
+        const std::map<int, double> rates = Rates(line);
+        ASSERT_EQ(rates.size(), 5u) << line;
+        steady = true;
+        for (const auto& [window, fps] : rates) {
+            steady = steady && fps >= 20.0 && fps <= 30.0;
+        }
     }
+    EXPECT_TRUE(steady) << line;
 
     ASSERT_TRUE(cli.WriteLine("pause 1"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: ok pause", kWaitMs));
