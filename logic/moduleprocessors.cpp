@@ -6,6 +6,8 @@
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/processorfactory.h"
 #include "logic/ivs/ivsprocessor.h"
+#include "logic/live/realmonitorprocessor.h"
+#include "logic/proxy/proxyprocessor.h"
 #include "logic/ptz/ptzprocessor.h"
 
 void InstallModuleProcessors(CLogicMdlImp& logic)
@@ -17,4 +19,6 @@ void InstallModuleProcessors(CLogicMdlImp& logic)
     logic.InstallProcessor(LM_PTZ, std::make_unique<CPTZProcessor>(&logic));
     logic.InstallProcessor(LM_ALARM_SEARCH, std::make_unique<CAlarmSearchProcessor>(&logic));
     logic.InstallProcessor(LM_IVS, std::make_unique<CIVSProcessor>(&logic));
+    logic.InstallProcessor(LM_LIVE_VIEW, std::make_unique<CRealMonitorProcessor>(&logic));
+    logic.InstallProcessor(LM_PROXY, std::make_unique<CProxyProcessor>(&logic));
 }

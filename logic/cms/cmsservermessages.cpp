@@ -213,7 +213,7 @@ void CCMSCommMdl::OnFunctionMessage(const RUDMessage& message)
             return;
         case FUN_LIVE_EVENT:
         case FUN_PLAYBACK_EVENT: {
-            LOGIC_MESSAGE event = code == FUN_LIVE_EVENT ? Blank(LOT_Live_ServerEvent, LM_LIVE_VIEW)
+            LOGIC_MESSAGE event = code == FUN_LIVE_EVENT ? Blank(LOT_Live_CmsStopped, LM_LIVE_VIEW)
                                                          : Blank(LOT_Play_ServerEvent, LM_PLAYBACK);
             event.param[0] = static_cast<int32_t>(fun->param1);
             Notify(event);

@@ -11,20 +11,38 @@ enum LogicCode : int32_t {
     // Notifications to the UI (destination module 6).
     LOT_Ui_ConnectionState = 2,  // param[0]: 0 lost (relogin starting), 1 back
     LOT_Ui_ReloginResult = 3,    // param[0]: 0 done, 1 failed; also the relogin thread to the session
+    LOT_Ui_LiveState = 4,        // one window's live-view state: param[0] LiveReport, param[2] window
     LOT_Ui_DeviceStatus = 5,
     LOT_Ui_TransportSwitch = 6,  // param[0]: 1 streams over TCP, 0 back to UDP
+    LOT_Ui_LiveEnded = 7,        // a live stream ended: text1 camera, param[0] LiveEndReason
     LOT_Ui_GroupChanged = 8,
     LOT_Ui_MapChanged = 9,
     LOT_Ui_LiveNotice = 11,
     LOT_Ui_PlaybackNotice = 12,
+    LOT_Ui_LocalRecordStopped = 16,
     LOT_Ui_SystemAlarm = 31,
 
     LOT_Ui_RightsChanged = 951,
 
     // Live view, playback, talk.
+    LOT_Live_CloseWindow = 1002,
+    LOT_Live_CloseCamera = 1003,
+    LOT_Live_PauseWindow = 1004,
+    LOT_Live_ExchangeWindows = 1005,
+    LOT_Live_StartRecord = 1006,
+    LOT_Live_StopRecord = 1007,
+    LOT_Live_EnableIvsDraw = 1008,
+    LOT_Live_Open = 1009,
+    LOT_Live_SetModel = 1010,
+    LOT_Live_Snapshot = 1011,
+    LOT_Live_OpenSound = 1012,
+    LOT_Live_ShowOsdImage = 1013,
+    LOT_Live_HideOsdImage = 1014,
+    LOT_Live_SetColour = 1015,
     LOT_Live_ServerNotice = 1016,
-    LOT_Live_ServerEvent = 1017,  // a media event of the CMS (function message 171)
+    LOT_Live_CmsStopped = 1017,  // the CMS stopped a stream (function message 171)
     LOT_Live_RightsChanged = 1018,
+    LOT_Live_StreamEvent = 1019,
     LOT_Play_RightsChanged = 1214,
     LOT_Play_ServerNotice = 1215,
     LOT_Play_ServerEvent = 1216,  // function message 172
@@ -92,6 +110,19 @@ enum LogicCode : int32_t {
     LOT_Cms_GetTvWallOrganization = 1642,
     LOT_Cms_QueryAlarmCount = 1643,
     LOT_Cms_LastCode = 1799,
+
+    // RTSP connection modules (posted straight to the module, never through the router).
+    LOT_Rtsp_Setup = 1904,
+    LOT_Rtsp_Play = 1905,
+    LOT_Rtsp_Pause = 1906,
+    LOT_Rtsp_Teardown = 1907,
+
+    // Stream proxy.
+    LOT_Proxy_TakeStream = 2402,
+    LOT_Proxy_ReleaseStream = 2403,
+    LOT_Proxy_Operate = 2404,
+    LOT_Proxy_OperateLens = 2405,
+    LOT_Proxy_ChannelRemoved = 2406,
 
     // DMS sessions (the PTZ codes above go on to them too).
     LOT_Dms_Connect = 1802,

@@ -147,7 +147,7 @@ TEST_F(LogicMdlTest, EveryRangeWithoutItsProcessorAnswersTwoOrIsDropped)
     LogicUnderTest logic(1);
     // The CMS session would try to connect for 1602; its range, and those of the processors that
     // answer at once, are checked with the slots empty.
-    for (int32_t module : {LM_CMS, LM_PTZ, LM_ALARM_SEARCH, LM_IVS}) {
+    for (int32_t module : {LM_CMS, LM_PTZ, LM_ALARM_SEARCH, LM_IVS, LM_LIVE_VIEW, LM_PROXY}) {
         logic.Imp()->InstallProcessor(module, nullptr);
     }
     logic.SetCallback(CollectedMessages::Collect, 0);
@@ -184,7 +184,7 @@ TEST_F(LogicMdlTest, NotificationsAndResponsesForTheLogicModuleProduceNothing)
     logic.Start();
     logic.PostRequest(Command(952, LK_NOTIFY));
     logic.PostRequest(Command(953, LK_RESPONSE, 4));
-    logic.PostRequest(Command(1009, LK_NOTIFY));  // for the absent live view: dropped
+    logic.PostRequest(Command(1199, LK_NOTIFY));  // a live-view code live view does not know: dropped
     logic.PostRequest(Command(999, LK_REQUEST, 8));
     ASSERT_TRUE(received_.WaitFor(1));
     logic.Stop();

@@ -43,9 +43,12 @@ enum LogicResult : int32_t {
     LR_HTTP_STATUS = 6,  // param[0] = the server's status
     LR_BAD_ANSWER = 7,
     LR_PTZ_UNRESOLVED = 8,
-    LR_TIMED_OUT = 9,  // the server sent no answer within the session's answer time-out
+    LR_PROXY_UNKNOWN = 8,  // no stream proxy is known at that address
+    LR_TIMED_OUT = 9,      // the server sent no answer within the session's answer time-out
+    LR_RTSP_NOT_CONNECTED = 10,
     LR_RTSP_STATUS = 11,
     LR_PROXY_UNREACHABLE = 34,
+    LR_PROXY_REFUSED = 35,
     LR_NO_DMS_ROUTE = 36,
 };
 

@@ -10,6 +10,7 @@
 #include "tools/driver/logicdriver.h"
 #include "tools/qelcli/cliargs.h"
 #include "tools/qelcli/dmscommands.h"
+#include "tools/qelcli/livecommands.h"
 
 namespace {
 
@@ -72,6 +73,12 @@ const std::vector<CliCommand>& CliCommandTable()
         {"preset", "CAMERA set|goto|delete N", 3, 3, CliPreset, "stores, calls or deletes preset N"},
         {"ptzlock", "CAMERA take|release", 2, 2, CliPtzLock, "takes or releases a camera's PTZ lock"},
         {"alarmout", "DEVICE CHANNEL on|off", 3, 3, CliAlarmOut, "switches an alarm output"},
+        // Live view.
+        {"open", "CAMERA WINDOW [udp|tcp|proxy|direct]", 2, 3, LiveOpen,
+         "shows a camera (channel or device id) in window 1..36 and waits for its state"},
+        {"close", "WINDOW", 1, 1, LiveClose, "closes a window's stream"},
+        {"pause", "WINDOW", 1, 1, LivePause, "pauses a window (its stream pauses with its last window)"},
+        {"resume", "WINDOW", 1, 1, LiveResume, "resumes a paused window"},
     };
     return table;
 }

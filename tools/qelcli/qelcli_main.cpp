@@ -20,10 +20,12 @@
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
+#include "player/ovelaplayer.h"
 #include "tools/driver/loginsequence.h"
 #include "tools/qelcli/cliargs.h"
 #include "tools/qelcli/clicommands.h"
 #include "tools/qelcli/devicecommand.h"
+#include "tools/qelcli/livecommands.h"
 
 namespace {
 
@@ -144,17 +146,19 @@ void Observe(const LOGIC_MESSAGE& msg)
     if (msg.kind == LK_NOTIFY) {
         OnConnectionEvent(msg);
     }
+    ObserveLive(msg);
 }
 
 void Usage()
 {
     std::fprintf(stderr,
                  "usage: qel-cli --host ADDRESS --port N --user NAME [--stay SECONDS] [--timeout MS]\n"
-                 "               [--transport 0|1|2] [--commands]\n"
+                 "               [--transport 0|1|2] [--commands] [--decode]\n"
                  "       qel-cli device ... (see qel-cli device --help)\n"
                  "  The password comes from the environment variable QEL_PASSWORD, else from the first\n"
                  "  line of standard input. With --commands, the lines of standard input after the login\n"
-                 "  are commands (help lists them). Exit status: 0 logged in, 1 login failed, 2 usage.\n");
+                 "  are commands (help lists them); --decode adds a line of frames per second per live\n"
+                 "  window every 5 seconds. Exit status: 0 logged in, 1 login failed, 2 usage.\n");
 }
 
 int BadValue(const std::string& option, const char* value)
@@ -178,10 +182,15 @@ int main(int argc, char** argv)
     int32_t timeoutMs = 20000;
     int32_t transport = 0;
     bool commandMode = false;
+    bool decode = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--commands") {
             commandMode = true;
+            continue;
+        }
+        if (arg == "--decode") {
+            decode = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -233,6 +242,14 @@ int main(int argc, char** argv)
     // The library's log lines go to standard output beside the driver's own.
     CStreamLogHandler logLines(LOG_ALL, false, stdout);
     const CLogHandlerRegistration logSink(&logLines);
+    // The players of live view draw into offscreen surfaces, paced by the player library's timers;
+    // the library is cleaned up after the logic module (and every player in it) is gone.
+    struct PlayerLibrary {
+        PlayerLibrary() { COvelaPlayer::startUp(); }
+        ~PlayerLibrary() { COvelaPlayer::cleanUp(); }
+        PlayerLibrary(const PlayerLibrary&) = delete;
+        PlayerLibrary& operator=(const PlayerLibrary&) = delete;
+    } playerLibrary;
     CLogicMdl logic(0);
     // The application's transport setting: automatic, UDP, or TCP from the start.
     g_store = logic.GetDataCenter();
@@ -273,6 +290,9 @@ int main(int argc, char** argv)
         context.timeoutMs = timeoutMs;
         context.print = [](const std::string& text) { PrintLine("qel-cli: %s", text.c_str()); };
         context.stopping = [] { return g_stop != 0; };
+        if (decode) {
+            StartLiveDecodeReport([](const std::string& text) { PrintLine("qel-cli: %s", text.c_str()); }, 5000);
+        }
         CliLineReader input(0);
         std::string line;
         while (g_stop == 0) {
@@ -288,6 +308,7 @@ int main(int argc, char** argv)
     while (g_stop == 0 && OV_GetMilliseconds() < until) {
         OV_Sleep(50);
     }
+    StopLiveDecodeReport();
     LOGIC_COMMAND logout;
     std::memset(&logout, 0, sizeof(logout));
     logout.id = LOT_Cms_Logout;

@@ -2,11 +2,49 @@
 
 #include <cstdio>
 
+namespace {
+
+std::string XmlEscaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"1\" modifiedTime=\"0\">\n";
-    char line[512];
+    char line[4096];
     int32_t device = 0;
+    // Live view, playback, PTZ and the second right of every channel (1-based channel numbers).
+    std::string channels;
+    for (int32_t c = 1; c <= shape.channelsPerDevice && c <= 256; ++c) {
+        channels += (c == 1 ? "" : ",") + std::to_string(c);
+    }
+    const std::string rights = "9001:" + channels + "$9002:" + channels + "$9004:" + channels + "$9009:" + channels;
+    std::string login;
+    if (!shape.deviceUser.empty()) {
+        login = " user=\"" + XmlEscaped(shape.deviceUser) + "\" password=\"" + XmlEscaped(shape.devicePassword) + "\"";
+    }
     for (int32_t d = 0; d < shape.departments; ++d) {
         std::snprintf(line, sizeof(line), "  <Department id=\"%d\" type=\"1\" name=\"Department %d\">\n", d + 1, d + 1);
         xml += line;
@@ -14,10 +52,12 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
             ++device;
             std::snprintf(line, sizeof(line),
                           "    <Device id=\"dev%u_%d\" type=\"1\" ip=\"127.0.0.1\" title=\"Encoder %u-%d\" "
-                          "desc=\"simulated\" rights=\"1\" model=\"SIM\" manufacturer=\"%s\" channel=\"%d\" "
-                          "port=\"%d\">\n",
-                          groupId, device, groupId, device, device % 2 == 1 ? "telvo" : "hik", shape.channelsPerDevice,
-                          shape.devicePortBase + static_cast<int32_t>(groupId - 1) * 1000 + device);
+                          "desc=\"simulated\" rights=\"%s\" model=\"SIM\" manufacturer=\"%s\" channel=\"%d\" "
+                          "port=\"%d\"%s>\n",
+                          groupId, device, groupId, device, rights.c_str(), device % 2 == 1 ? "telvo" : "hik",
+                          shape.channelsPerDevice,
+                          shape.devicePortBase + static_cast<int32_t>(groupId - 1) * 1000 + 2 * device - 1,
+                          login.c_str());
             xml += line;
             for (int32_t c = 0; c < shape.channelsPerDevice; ++c) {
                 std::snprintf(
@@ -50,4 +90,14 @@ std::string GenerateMonitorSchemeXml()
            "        </Project>\n"
            "    </Projects>\n"
            "</MonitorScheme>\n";
+}
+
+bool IsVendorDevice(const std::string& id)
+{
+    const size_t underscore = id.find('_');
+    if (id.rfind("dev", 0) != 0 || underscore == std::string::npos) {
+        return false;
+    }
+    const int64_t n = std::strtoll(id.c_str() + underscore + 1, nullptr, 10);
+    return n > 0 && n % 2 == 0;
 }

@@ -9,9 +9,13 @@ struct OrgShape {
     int32_t departments = 2;
     int32_t devicesPerDepartment = 3;
     int32_t channelsPerDevice = 4;
-    // Device n of group g listens on devicePortBase + (g - 1) * 1000 + n; odd devices are the
+    // Device n of group g listens on devicePortBase + (g - 1) * 1000 + 2n - 1 (its stream proxy on the
+    // port above); odd devices are the
     // maker's ("telvo"), even ones the second vendor's ("hik").
     int32_t devicePortBase = 37000;
+    // The devices' login, handed to the client with the organisation (empty: not written).
+    std::string deviceUser;
+    std::string devicePassword;
 };
 
 // The document of one group. The groups see parts of one organisation: the departments are the
@@ -22,3 +26,7 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape);
 // A monitor scheme the client can read: one tour task on the first channel of group 1 and a
 // project that runs it.
 std::string GenerateMonitorSchemeXml();
+
+// True when the device of an id ("dev<group>_<n>", optionally followed by "$channel" or more)
+// is the second vendor's (even n), whose streams begin every block with the 40-byte stream head.
+bool IsVendorDevice(const std::string& id);

@@ -366,7 +366,11 @@ std::string CSimCms::OrganisationOf(uint32_t group, bool* found)
     if (!config_.orgFile.empty()) {
         return ReadFile(config_.orgFile, found);
     }
-    return GenerateOrganisationXml(group, config_.shape);
+    // The devices answer the CMS user's login (the simulated devices are started with it).
+    OrgShape shape = config_.shape;
+    shape.deviceUser = config_.user;
+    shape.devicePassword = config_.password;
+    return GenerateOrganisationXml(group, shape);
 }
 
 namespace {
@@ -596,10 +600,10 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         case RUDOP_cuRequestVideo: {
             auto* in = static_cast<CFLCUVideoRequest*>(request);
             auto* out = static_cast<CFLCUVideoResponse*>(response);
-            OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/live/%s", config_.address.c_str(), port_ + 5,
+            OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/live/%s", config_.address.c_str(), MediaPort(),
                             in->cameraid);
             OV_CopyString(out->ip, config_.address.c_str());
-            out->port = static_cast<uint16_t>(port_ + 5);
+            out->port = static_cast<uint16_t>(MediaPort());
             out->session = nextSession_++;
             out->token = 4242;
             break;

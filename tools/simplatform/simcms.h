@@ -7,6 +7,7 @@
 // callback runs inside Poll(). Its log lines (one per request received) go to standard output.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -52,6 +53,9 @@ public:
     // Listens; 0, or -1 when a port could not be had.
     int32_t Start();
     int32_t Port() const { return port_; }
+    // The media server's port the media routes name (0: the CMS port + 5). Any thread.
+    void SetMediaPort(int32_t port) { mediaPort_.store(port); }
+    int32_t MediaPort() const { return mediaPort_.load() != 0 ? mediaPort_.load() : port_ + 5; }
     // One round over the CMS socket (waiting up to waitMs) and both reflectors.
     void Poll(int32_t waitMs);
 
@@ -104,6 +108,7 @@ private:
 
     SimCmsConfig config_;
     int32_t port_ = 0;
+    std::atomic<int32_t> mediaPort_{0};
     std::unique_ptr<TPTCPServer> server_;
     std::unique_ptr<COvelaEcho> udpEcho_;
     std::unique_ptr<COvelaEcho> tcpEcho_;

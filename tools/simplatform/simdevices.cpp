@@ -1109,7 +1109,7 @@ std::vector<SimDeviceSpec> DevicesOfShape(int32_t groups, int32_t departments, i
         for (int32_t n = 1; n <= departments * devicesPerDepartment; ++n) {
             SimDeviceSpec spec;
             spec.id = "dev" + std::to_string(g) + "_" + std::to_string(n);
-            spec.port = portBase + (g - 1) * 1000 + n;
+            spec.port = portBase + (g - 1) * 1000 + 2 * n - 1;  // its stream proxy on the port above
             spec.channels = channelsPerDevice;
             for (int32_t c = 1; c <= channelsPerDevice; ++c) {
                 spec.cameraNames.push_back("Camera " + std::to_string(g) + "-" + std::to_string(n) + "-" +

@@ -17,6 +17,8 @@
 #include "tools/simplatform/simcms.h"
 #include "tools/simplatform/simdevices.h"
 #include "tools/simplatform/simdms.h"
+#include "tools/simplatform/simmedia.h"
+#include "tools/simplatform/simproxy.h"
 
 namespace {
 
@@ -40,7 +42,8 @@ void Usage()
                  "  --control reads control lines from standard input (close, login-status CODE [COUNT],\n"
                  "  status OP CODE [COUNT], silent OP, unsilent OP, split N, merge on|off, udp-echo on|off, quit;\n"
                  "  device-login ID STATUS [COUNT], device-silent ID on|off, device-busy ID CHANNEL on|off,\n"
-                 "  device-close ID, device-block ID BYTES).\n");
+                 "  device-close ID, device-block ID BYTES; media-status METHOD CODE [COUNT], media-drop;\n"
+                 "  proxy-refuse ID on|off, proxy-remove ID CHANNEL).\n");
 }
 
 bool ReadFirstLine(const std::string& path, std::string* out)
@@ -255,7 +258,45 @@ int main(int argc, char** argv)
                         deviceConfig.address.c_str(), d.port, d.channels);
         }
     }
+    // The media server the CMS's media routes name: on the CMS port + 5, or a free port when that one is taken.
+    SimMediaConfig mediaConfig;
+    mediaConfig.address = config.address;
+    mediaConfig.port = cms.Port() + 5;
+    auto mediaHolder = std::make_unique<CSimMedia>(mediaConfig);
+    std::string mediaError;
+    if (mediaHolder->Start(&mediaError) != 0) {
+        // That port is taken: any free one, named in the media routes instead.
+        mediaConfig.port = 0;
+        mediaHolder = std::make_unique<CSimMedia>(mediaConfig);
+    }
+    CSimMedia& media = *mediaHolder;
+    if (media.Port() == 0 && media.Start(&mediaError) != 0) {
+        // The CMS and the devices still serve; live video through the media server is missing.
+        std::printf("qel-simplatform: no media server: %s\n", mediaError.c_str());
+    } else {
+        cms.SetMediaPort(media.Port());
+        std::printf("qel-simplatform: media server on %s:%d\n", mediaConfig.address.c_str(), media.Port());
+    }
+    // A stream proxy beside every device, on the device's port + 1.
+    std::vector<SimProxyDevice> proxyDevices;
+    for (const SimDeviceSpec& d : devices.Devices()) {
+        if (devices.PortOf(d.id) > 0) {
+            proxyDevices.push_back(SimProxyDevice{d.id, devices.PortOf(d.id) + 1});
+        }
+    }
+    CSimProxy proxies(deviceConfig.address, proxyDevices);
+    proxies.Start(&mediaError);
     auto controlLine = [&](const std::string& line) {
+        if (proxies.Control(line)) {
+            std::printf("qel-simplatform: proxy fault set: %s\n", line.c_str());
+            std::fflush(stdout);
+            return true;
+        }
+        if (media.Control(line)) {
+            std::printf("qel-simplatform: media fault set: %s\n", line.c_str());
+            std::fflush(stdout);
+            return true;
+        }
         if (devices.Control(line)) {
             std::printf("qel-simplatform: device fault set: %s\n", line.c_str());  // applied: tests may go on
             std::fflush(stdout);

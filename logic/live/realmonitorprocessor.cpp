@@ -1,0 +1,1230 @@
+#include "logic/live/realmonitorprocessor.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_os.h"
+#include "base/ov_api/ov_string.h"
+#include "logic/core/logicmdlimp.h"
+#include "logic/core/responseobject.h"
+#include "logic/device/devicevisitormanager.h"
+#include "logic/live/livesettings.h"
+#include "logic/text/logictext.h"
+#include "model/datastore/datacenter.h"
+#include "model/organization/ruddepartment.h"
+#include "model/organization/ruddevice.h"
+#include "protocol/clientops2/liveops.h"
+
+namespace {
+
+constexpr int32_t kPortTries = 4;
+constexpr int32_t kLiveStatePlaying = 3;
+constexpr int32_t kLiveStatePaused = 2;
+constexpr int32_t kLiveStateClosed = 1;
+
+int32_t StreamTypeOf(int32_t value)
+{
+    return value == 0 ? 1 : value;
+}
+
+LOGIC_MESSAGE NewMessage(int32_t id, int32_t kind, int32_t dstModule)
+{
+    LOGIC_MESSAGE m;
+    std::memset(&m, 0, sizeof(m));
+    m.id = id;
+    m.kind = kind;
+    m.src.module = LM_LIVE_VIEW;
+    m.dst.module = dstModule;
+    return m;
+}
+
+// The four addresses and ports of an address list of RTSP URLs ("|" between them).
+struct UrlSet {
+    char address[4][20] = {};
+    int32_t port[4] = {};
+    const char* addr[4] = {address[0], address[1], address[2], address[3]};
+};
+
+void ParseUrlSet(const char* text, UrlSet* out)
+{
+    char urls[4][512] = {};
+    SplitAddressList(text, urls[0], urls[1], urls[2], urls[3], sizeof(urls[0]));
+    for (int32_t i = 0; i < 4; ++i) {
+        char host[64] = {};
+        int32_t port = 0;
+        if (urls[i][0] != '\0' && ParseUrlHostPort(host, urls[i], &port) == 0 && std::strlen(host) < 20) {
+            OV_CopyString(out->address[i], host);
+            out->port[i] = port;
+        }
+    }
+}
+
+}  // namespace
+
+CRealMonitorProcessor::CRealMonitorProcessor(CLogicMdlImp* owner)
+    : CProcessorBase(owner, "live-view"),
+      owner_(owner),
+      tcpServer_(std::make_unique<CRTPServerBase>(new CThreadMutex(), CRTPServerBase::kModeSocketObjects)),
+      udpServer_(std::make_unique<CRTPServerBase>(new CThreadMutex(), CRTPServerBase::kModeRaw)),
+      tcpThread_(std::make_unique<CRTPThread>(tcpServer_.get(), "rtp-live-tcp")),
+      udpThread_(std::make_unique<CRTPThread>(udpServer_.get(), "rtp-live-udp"))
+{
+}
+
+CRealMonitorProcessor::~CRealMonitorProcessor()
+{
+    stop();
+    for (auto& [key, sessions] : serverSessions_) {
+        for (auto& [id, session] : sessions) {
+            CRTPCommUnit* unit = session->Unit();
+            if (unit->serverSlot() >= 0) {
+                (unit->transport() == RTP_OVER_TCP ? tcpServer_ : udpServer_)->removeSession(unit->serverSlot());
+                unit->setServerSlot(-1);
+            }
+            FreePlayerSlot(session->PlayerSlot());
+        }
+    }
+    serverSessions_.clear();
+    for (auto& [id, session] : deviceSessions_) {
+        CloseDeviceSession(*session);
+    }
+    deviceSessions_.clear();
+    connections_.clear();
+    tcpThread_.reset();
+    udpThread_.reset();
+}
+
+bool CRealMonitorProcessor::start()
+{
+    tcpThread_->start();
+    udpThread_->start();
+    for (auto& [key, connection] : connections_) {
+        connection->start();
+    }
+    return CProcessorBase::start();
+}
+
+bool CRealMonitorProcessor::stop()
+{
+    const bool stopped = CProcessorBase::stop();
+    tcpThread_->stop();
+    udpThread_->stop();
+    for (auto& [key, connection] : connections_) {
+        connection->stop();
+    }
+    return stopped;
+}
+
+int CRealMonitorProcessor::run()
+{
+    const bool empty = DispatchOne() != 0;
+    if (GetLiveViewSettings().showRate.load() != 0) {
+        const int64_t now = OV_GetMilliseconds();
+        for (auto& [key, sessions] : serverSessions_) {
+            for (auto& [id, session] : sessions) {
+                session->UpdateRateOsd(now);
+            }
+        }
+    }
+    if (empty) {
+        WaitForMessage(kIdleMs);
+    }
+    return 0;
+}
+
+CDataCenter* CRealMonitorProcessor::Store() const
+{
+    return owner_->GetDataCenter();
+}
+
+void CRealMonitorProcessor::OnStreamEvent(int32_t reason, CRealMonitorSession* session)
+{
+    LOGIC_MESSAGE m = NewMessage(LOT_Live_StreamEvent, LK_NOTIFY, LM_LIVE_VIEW);
+    m.param[0] = reason;
+    m.param[1] = session->streamType;
+    OV_CopyString(m.text1, session->CameraId());
+    Post(m);
+}
+
+void CRealMonitorProcessor::Post(LOGIC_MESSAGE msg)
+{
+    if (Parent() != nullptr) {
+        Parent()->PutMessage(msg);
+    }
+}
+
+LIVE_STREAM* CRealMonitorProcessor::FindStream(const char* cameraId, int32_t streamType)
+{
+    auto it = streams_.find(StreamKey(cameraId, StreamTypeOf(streamType)));
+    return it == streams_.end() ? nullptr : &it->second;
+}
+
+CRealMonitorSession* CRealMonitorProcessor::FindSession(const LIVE_STREAM& stream)
+{
+    if (stream.sessionId == 0) {
+        return nullptr;
+    }
+    if (stream.devicePath != 0) {
+        auto it = deviceSessions_.find(stream.sessionId);
+        return it == deviceSessions_.end() ? nullptr : it->second.get();
+    }
+    auto table = serverSessions_.find(stream.connectionKey);
+    if (table == serverSessions_.end()) {
+        return nullptr;
+    }
+    auto it = table->second.find(stream.sessionId);
+    return it == table->second.end() ? nullptr : it->second.get();
+}
+
+CRTSPClientCommMdl* CRealMonitorProcessor::FindConnection(int64_t key)
+{
+    auto it = connections_.find(key);
+    return it == connections_.end() ? nullptr : it->second.get();
+}
+
+void CRealMonitorProcessor::ReportWindow(const LIVE_STREAM& stream, int32_t window, int32_t code)
+{
+    LOGIC_MESSAGE m = NewMessage(LOT_Ui_LiveState, LK_NOTIFY, LM_UI);
+    m.param[0] = code;
+    m.param[2] = window;
+    SetParam64(m, 4, stream.deviceFlag);
+    OV_CopyString(m.text1, stream.cameraId);
+    Post(m);
+}
+
+void CRealMonitorProcessor::ReportAll(const LIVE_STREAM& stream, int32_t code, int32_t detail)
+{
+    for (const auto& [window, entry] : stream.windows) {
+        LOGIC_MESSAGE m = NewMessage(LOT_Ui_LiveState, LK_NOTIFY, LM_UI);
+        m.param[0] = code;
+        m.param[1] = detail;
+        m.param[2] = window;
+        SetParam64(m, 4, stream.deviceFlag);
+        OV_CopyString(m.text1, stream.cameraId);
+        Post(m);
+    }
+}
+
+void CRealMonitorProcessor::ReportEnd(const char* cameraId, int32_t reason)
+{
+    LOGIC_MESSAGE m = NewMessage(LOT_Ui_LiveEnded, LK_NOTIFY, LM_UI);
+    m.param[0] = reason;
+    OV_CopyString(m.text1, cameraId);
+    Post(m);
+}
+
+void CRealMonitorProcessor::SendStopVideo(uint32_t cmsSession)
+{
+    LOGIC_MESSAGE m = NewMessage(LOT_Cms_StopVideo, LK_NOTIFY, LM_CMS);
+    m.param[0] = static_cast<int32_t>(cmsSession);
+    Post(m);
+}
+
+void CRealMonitorProcessor::SendRtsp(CRealMonitorSession& session, int32_t code, int32_t localPort)
+{
+    CRTSPClientCommMdl* connection = FindConnection(session.connectionKey);
+    if (connection == nullptr) {
+        return;
+    }
+    LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_RTSP);
+    m.dst.key = session.connectionKey;
+    OV_CopyString(m.text1, session.mediaUrl);
+    m.param[1] = static_cast<int32_t>(session.token);
+    if (code == LOT_Rtsp_Setup) {
+        m.param[0] = localPort;
+    } else {
+        OV_CopyString(m.text2, session.rtspSession);
+    }
+    if (code != LOT_Rtsp_Teardown) {
+        m.origId = session.SessionId();
+    }
+    SendRequest(connection, m);
+}
+
+void CRealMonitorProcessor::SendProxy(int32_t code, const char* cameraId, int32_t origId)
+{
+    auto device = std::make_unique<DEVICE_INFO>();
+    int32_t number = 0;
+    if (Store()->ResolveDeviceOrChannel(cameraId, device.get(), &number) != 0 || device->node == nullptr) {
+        return;
+    }
+    LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_PROXY);
+    m.param[0] = device->node->port;
+    m.param[1] = number;
+    OV_CopyString(m.text1, device->node->ip);
+    SetParam64(m, 4, Store()->RightLevel());
+    m.origId = origId;
+    SendRequest(nullptr, m);
+}
+
+void CRealMonitorProcessor::CloseServerSession(CRealMonitorSession& session)
+{
+    CRTPCommUnit* unit = session.Unit();
+    if (unit->serverSlot() >= 0) {
+        (unit->transport() == RTP_OVER_TCP ? tcpServer_ : udpServer_)->removeSession(unit->serverSlot());
+        unit->setServerSlot(-1);
+    }
+    if (session.HasPlayer()) {
+        FreePlayerSlot(session.PlayerSlot());
+        session.StopPlayer();
+    }
+    if (session.rtspSession[0] != '\0' && FindConnection(session.connectionKey) != nullptr) {
+        SendRtsp(session, LOT_Rtsp_Teardown, 0);
+    }
+    if (session.cmsSession != 0) {
+        SendStopVideo(session.cmsSession);
+    }
+}
+
+void CRealMonitorProcessor::CloseDeviceSession(CRealMonitorSession& session)
+{
+    CDeviceVisitor* visitor =
+        CDeviceVisitorManager::GetInstance()->FindVisitor(session.deviceId.c_str(), session.streamType);
+    if (visitor != nullptr) {
+        visitor->StopRealPlay(session.realPlayHandle);
+    }
+    if (session.HasPlayer()) {
+        FreePlayerSlot(session.PlayerSlot());
+        session.StopPlayer();
+    }
+}
+
+void CRealMonitorProcessor::DropSession(const LIVE_STREAM& stream)
+{
+    if (stream.devicePath != 0) {
+        auto it = deviceSessions_.find(stream.sessionId);
+        if (it != deviceSessions_.end()) {
+            CloseDeviceSession(*it->second);
+            deviceSessions_.erase(it);
+        }
+        return;
+    }
+    auto table = serverSessions_.find(stream.connectionKey);
+    if (table == serverSessions_.end()) {
+        return;
+    }
+    auto it = table->second.find(stream.sessionId);
+    if (it != table->second.end()) {
+        CloseServerSession(*it->second);
+        table->second.erase(it);
+    }
+}
+
+void CRealMonitorProcessor::RemoveStream(const char* cameraId, int32_t streamType, bool proxyFlag)
+{
+    const std::string camera = cameraId;  // cameraId may point into the record
+    if (GetLiveViewSettings().useProxy.load() != 0) {
+        if (proxyFlag) {
+            SendProxy(LOT_Proxy_ReleaseStream, camera.c_str(), 0);
+        }
+        Store()->RemoveProxyChannel(camera.c_str());
+    }
+    streams_.erase(StreamKey(camera, StreamTypeOf(streamType)));
+}
+
+void CRealMonitorProcessor::ClearLocalRecord(const char* cameraId)
+{
+    if (Store()->GetLocalRecordFlag(cameraId) != 0) {
+        Store()->SetLocalRecordFlag(cameraId, 0);
+    }
+}
+
+void CRealMonitorProcessor::StartPlayer(LIVE_STREAM& stream, CRealMonitorSession& session, int32_t slot)
+{
+    session.Play(slot, &stream.windows);
+}
+
+// ---- requests and notifications ---------------------------------------------------------------
+
+template <class F>
+int32_t CRealMonitorProcessor::OnPlayer(const char* cameraId, int32_t streamType, F&& f)
+{
+    LIVE_STREAM* stream = FindStream(cameraId, streamType);
+    if (stream == nullptr) {
+        return -1;
+    }
+    CRealMonitorSession* session = FindSession(*stream);
+    if (session == nullptr) {
+        return -1;
+    }
+    return session->WithPlayer(f);
+}
+
+int32_t CRealMonitorProcessor::OnRequest(const LOGIC_MESSAGE& msg)
+{
+    int32_t result = 0;
+    bool answered = false;
+    switch (msg.id) {
+        case LOT_Live_CloseWindow:
+            result = CloseWindow(msg);
+            break;
+        case LOT_Live_CloseCamera:
+            result = CloseCamera(msg);
+            break;
+        case LOT_Live_PauseWindow:
+            result = PauseWindow(msg);
+            break;
+        case LOT_Live_ExchangeWindows:
+            result = ExchangeWindows(msg, &answered);
+            if (result == 0 && answered) {
+                return 0;
+            }
+            break;
+        case LOT_Live_StartRecord: {
+            char path[256];
+            OV_CopyString(path, msg.text2);
+            result = OnPlayer(msg.text1, msg.param[1],
+                              [&](COvelaPlayer& p) { return p.startRecord(path, msg.param[0]) < 0 ? -1 : 0; });
+            break;
+        }
+        case LOT_Live_StopRecord:
+            result = OnPlayer(msg.text1, msg.param[1], [](COvelaPlayer& p) { return p.stopRecord() < 0 ? -1 : 0; });
+            break;
+        case LOT_Live_EnableIvsDraw: {
+            LIVE_STREAM* stream = FindStream(msg.text1, msg.param[1]);
+            CRealMonitorSession* session = stream != nullptr ? FindSession(*stream) : nullptr;
+            if (session == nullptr) {
+                return LR_BAD_PARAM;
+            }
+            session->EnableIvsDraw(msg.param[2], true);
+            break;
+        }
+        case LOT_Live_Snapshot: {
+            char path[256];
+            OV_CopyString(path, msg.text2);
+            result = OnPlayer(msg.text1, msg.param[1], [&](COvelaPlayer& p) {
+                return p.snapPicture(path, static_cast<__tOvelaPicFormats>(msg.param[0])) < 0 ? -1 : 0;
+            });
+            break;
+        }
+        default:
+            return LR_NOT_HANDLED;
+    }
+    if (result != 0) {
+        return LR_BAD_PARAM;
+    }
+    Post(BuildResponse(msg, LR_OK));
+    return 0;
+}
+
+int32_t CRealMonitorProcessor::OnNotify(const LOGIC_MESSAGE& msg)
+{
+    switch (msg.id) {
+        case LOT_Live_Open:
+            Open(msg);
+            break;
+        case LOT_Live_SetModel:
+            OnPlayer(msg.text1, msg.param[1],
+                     [&](COvelaPlayer& p) { return p.setModel(static_cast<OvelaPlayerModel>(msg.param[0])); });
+            break;
+        case LOT_Live_Snapshot: {
+            char path[256];
+            OV_CopyString(path, msg.text2);
+            OnPlayer(msg.text1, msg.param[1], [&](COvelaPlayer& p) {
+                return p.snapPicture(path, static_cast<__tOvelaPicFormats>(msg.param[0]));
+            });
+            break;
+        }
+        case LOT_Live_OpenSound:
+            OnPlayer(msg.text1, msg.param[1], [](COvelaPlayer& p) { return p.openSound(); });
+            break;
+        case LOT_Live_ShowOsdImage:
+        case LOT_Live_HideOsdImage: {
+            LIVE_STREAM* stream = FindStream(msg.text1, msg.param[6]);
+            if (stream == nullptr) {
+                break;
+            }
+            auto w = stream->windows.find(msg.param[2]);
+            if (w == stream->windows.end()) {
+                break;
+            }
+            LIVE_WINDOW& entry = w->second;
+            CRealMonitorSession* session = FindSession(*stream);
+            const OvelaHwnd window = static_cast<OvelaHwnd>(msg.param[2]);
+            if (msg.id == LOT_Live_ShowOsdImage) {
+                entry.osdImageShown = 1;
+                entry.osdImageFlag = msg.param[4];
+                entry.osdImageX = static_cast<uint16_t>(msg.param[1] & 0xFFFF);
+                entry.osdImageY = static_cast<uint16_t>((static_cast<uint32_t>(msg.param[1]) >> 16) & 0xFFFF);
+                if (session != nullptr) {
+                    OSD_INFO_IMG image{entry.osdImageX, entry.osdImageY, 4, 0};
+                    const int32_t id = session->WithPlayer(
+                        [&](COvelaPlayer& p) { return p.setOSDImg(window, &image, entry.osdImageFlag); });
+                    if (session->HasPlayer()) {
+                        entry.osdImageId = id;
+                    }
+                }
+            } else {
+                entry.osdImageShown = 0;
+                if (session != nullptr && session->HasPlayer()) {
+                    const int32_t id = entry.osdImageId;
+                    session->WithPlayer([&](COvelaPlayer& p) { return p.unsetOSDImg(window, id); });
+                    entry.osdImageId = 0;
+                }
+            }
+            break;
+        }
+        case LOT_Live_SetColour:
+            OnPlayer(msg.text1, msg.param[8], [&](COvelaPlayer& p) {
+                return p.setColor(msg.param[0], msg.param[1], msg.param[4], msg.param[6]);
+            });
+            break;
+        case LOT_Live_ServerNotice:
+            ServerGone(msg);
+            break;
+        case LOT_Live_CmsStopped:
+            CmsStopped(msg);
+            break;
+        case LOT_Live_RightsChanged:
+            RightsChanged();
+            break;
+        case LOT_Live_StreamEvent:
+            SessionEvent(msg);
+            break;
+        case LOT_Proxy_ChannelRemoved:
+            ProxyDropped(msg);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int32_t CRealMonitorProcessor::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
+{
+    switch (answer.id) {
+        case LOT_Cms_RequestVideo:
+            OnRouteAnswer(answer, request);
+            break;
+        case LOT_Rtsp_Setup:
+            OnSetupAnswer(answer, request);
+            break;
+        case LOT_Rtsp_Play:
+            OnPlayAnswer(answer, request);
+            break;
+        case LOT_Proxy_TakeStream:
+            OnProxyAnswer(answer, request);
+            break;
+        default:
+            DiscardResponseObject(answer);
+            break;
+    }
+    return 0;
+}
+
+// ---- opening ----------------------------------------------------------------------------------
+
+void CRealMonitorProcessor::JoinStream(LIVE_STREAM& stream, int32_t window)
+{
+    stream.cancelled = 0;
+    stream.windows[window].inactive = 0;
+    if (stream.state < LIVE_PLAY_SENT) {
+        return;
+    }
+    CRealMonitorSession* session = FindSession(stream);
+    if (session == nullptr) {
+        ReportWindow(stream, window, LIVE_NOT_STARTED);
+        return;
+    }
+    if (session->HasPlayer()) {
+        session->AddWindow(window);
+    } else {
+        const int32_t slot = AllocPlayerSlot();
+        if (slot < 0) {
+            ReportWindow(stream, window, LIVE_NO_PLAYER_SLOT);
+            return;
+        }
+        StartPlayer(stream, *session, slot);
+    }
+    if (stream.paused == 0) {
+        if (stream.state == LIVE_STREAMING) {
+            ReportWindow(stream, window, LIVE_PLAYING);
+        }
+        return;
+    }
+    if (stream.devicePath != 0) {
+        int32_t channel = 0;
+        if (stream.deviceFlag == 0) {
+            CHANNEL_INFO info{};
+            if (Store()->GetChannelInfo(stream.cameraId, &info) == 0) {
+                channel = info.number;
+            }
+        }
+        CDeviceVisitor* visitor =
+            CDeviceVisitorManager::GetInstance()->FindVisitor(session->deviceId.c_str(), stream.streamType);
+        if (visitor == nullptr) {
+            return;
+        }
+        if (visitor->StartRealPlay(channel, 0, session, &session->realPlayHandle) != 0) {
+            CloseDeviceSession(*session);
+            ReportWindow(stream, window, LIVE_NOT_STARTED);
+            deviceSessions_.erase(stream.sessionId);
+            RemoveStream(stream.cameraId, stream.streamType);
+            return;
+        }
+        stream.paused = 0;
+        return;
+    }
+    if (FindConnection(stream.connectionKey) == nullptr) {
+        ReportWindow(stream, window, LIVE_NOT_STARTED);
+        return;
+    }
+    SendRtsp(*session, LOT_Rtsp_Play, 0);
+    stream.paused = 0;
+}
+
+void CRealMonitorProcessor::Open(const LOGIC_MESSAGE& msg)
+{
+    const int32_t window = msg.param[2];
+    const int32_t deviceFlag = msg.param[0];
+    const int32_t streamType = StreamTypeOf(msg.param[1]);
+    const bool visitor = Store()->Visitor() != 0;
+    if (LIVE_STREAM* stream = FindStream(msg.text1, streamType)) {
+        JoinStream(*stream, window);
+        return;
+    }
+    LIVE_STREAM probe;
+    OV_CopyString(probe.cameraId, msg.text1);
+    probe.deviceFlag = deviceFlag;
+    static constexpr int32_t kRightReports[] = {0, LIVE_NO_RIGHT, LIVE_UNKNOWN_CAMERA, LIVE_DEVICE_OFFLINE,
+                                                LIVE_NO_SECOND_RIGHT};
+    const int32_t right = Store()->CheckMonitorRight(msg.text1, deviceFlag != 0, visitor);
+    if (right >= 1 && right <= 4) {
+        ReportWindow(probe, window, kRightReports[right]);
+        return;
+    }
+    if (visitor) {
+        OpenDirect(msg, streamType);
+        return;
+    }
+    LIVE_STREAM record;
+    OV_CopyString(record.cameraId, msg.text1);
+    record.deviceFlag = deviceFlag;
+    record.streamType = streamType;
+    record.windows[window] = LIVE_WINDOW{};
+    if (GetLiveViewSettings().useProxy.load() != 0) {
+        auto device = std::make_unique<DEVICE_INFO>();
+        int32_t number = 0;
+        if (Store()->ResolveDeviceOrChannel(msg.text1, device.get(), &number) != 0) {
+            ReportWindow(probe, window, LIVE_UNKNOWN_CAMERA);
+            return;
+        }
+        record.state = LIVE_WAIT_PROXY;
+        streams_[StreamKey(msg.text1, streamType)] = record;
+        SendProxy(LOT_Proxy_TakeStream, msg.text1, PushOriginalMsg(msg));
+        return;
+    }
+    record.state = LIVE_WAIT_ROUTE;
+    streams_[StreamKey(msg.text1, streamType)] = record;
+    LOGIC_MESSAGE route = NewMessage(LOT_Cms_RequestVideo, LK_REQUEST, LM_CMS);
+    route.param[0] = deviceFlag;
+    route.param[1] = streamType;
+    OV_CopyString(route.text1, msg.text1);
+    SetParam64(route, 4, msg.param[4]);
+    SendRequest(nullptr, route);
+}
+
+void CRealMonitorProcessor::OpenDirect(const LOGIC_MESSAGE& msg, int32_t streamType)
+{
+    const int32_t window = msg.param[2];
+    const int32_t deviceFlag = msg.param[0];
+    LIVE_STREAM probe;
+    OV_CopyString(probe.cameraId, msg.text1);
+    probe.deviceFlag = deviceFlag;
+    char deviceId[32] = {};
+    if (Store()->GetDeviceIdOf(msg.text1, deviceFlag != 0, deviceId, sizeof(deviceId)) != 0) {
+        ReportWindow(probe, window, LIVE_UNKNOWN_CAMERA);
+        return;
+    }
+    int32_t channel = 0;
+    if (deviceFlag == 0) {
+        CHANNEL_INFO info{};
+        if (Store()->GetChannelInfo(msg.text1, &info) == 0) {
+            channel = info.number;
+        }
+    }
+    CDeviceVisitorManager* manager = CDeviceVisitorManager::GetInstance();
+    CDeviceVisitor* visitor = manager->FindVisitor(deviceId, streamType);
+    int32_t maker = 0;
+    if (visitor == nullptr) {
+        auto device = std::make_unique<DEVICE_INFO>();
+        if (Store()->GetDeviceInfo(deviceId, device.get()) != 0 || device->node == nullptr) {
+            ReportWindow(probe, window, LIVE_UNKNOWN_CAMERA);
+            return;
+        }
+        const RUDDevice* node = device->node;
+        int32_t error = 0;
+        visitor = manager->LoginVisitor(device->manufacturer, deviceId, node->ip, node->port, node->user,
+                                        node->password, streamType, &error);
+        if (visitor == nullptr) {
+            ReportWindow(probe, window, LIVE_DEVICE_LOGIN_FAILED);
+            return;
+        }
+    }
+    maker = visitor->makerType();
+    const int32_t sessionId = sessionCounter_.fetch_add(1) + 1;
+    auto session = std::make_unique<CRealMonitorSession>(maker, sessionId, msg.text1);
+    session->streamType = streamType;
+    session->deviceId = deviceId;
+    session->SetOwner(this);
+    if (visitor->StartRealPlay(channel, 0, session.get(), &session->realPlayHandle) != 0) {
+        ReportWindow(probe, window, LIVE_NOT_STARTED);
+        return;
+    }
+    const int32_t slot = AllocPlayerSlot();
+    if (slot < 0) {
+        // The device's stream is stopped before the session goes, so nothing keeps running.
+        visitor->StopRealPlay(session->realPlayHandle);
+        ReportWindow(probe, window, LIVE_NO_PLAYER_SLOT);
+        return;
+    }
+    LIVE_STREAM& stream = streams_[StreamKey(msg.text1, streamType)];
+    stream = LIVE_STREAM{};
+    OV_CopyString(stream.cameraId, msg.text1);
+    stream.deviceFlag = deviceFlag;
+    stream.state = LIVE_STREAMING;
+    stream.devicePath = 1;
+    stream.sessionId = sessionId;
+    stream.streamType = streamType;
+    stream.windows[window] = LIVE_WINDOW{};
+    StartPlayer(stream, *session, slot);
+    deviceSessions_[sessionId] = std::move(session);
+    ReportAll(stream, LIVE_PLAYING, 0);
+    Store()->SetChannelLiveState(msg.text1, kLiveStatePlaying);
+}
+
+void CRealMonitorProcessor::OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
+{
+    OV_Ref<RUDMessage> object;
+    if (answer.result == LR_OK) {
+        RUDMessage* taken = TakeResponseObject(answer);
+        object = OV_Ref<RUDMessage>::Adopt(taken);
+    }
+    auto* video = dynamic_cast<CFLCUVideoResponse*>(object.get());
+    const uint32_t cmsSession = video != nullptr ? video->session : 0;
+    const int32_t streamType = StreamTypeOf(request.param[1]);
+    LIVE_STREAM* stream = FindStream(request.text1, streamType);
+    if (stream == nullptr || stream->cancelled != 0) {
+        if (answer.result == LR_OK) {
+            SendStopVideo(cmsSession);
+        }
+        if (stream != nullptr) {
+            RemoveStream(request.text1, streamType);
+        }
+        return;
+    }
+    if (answer.result != LR_OK) {
+        if (stream->state == LIVE_WAIT_ROUTE) {
+            ReportAll(*stream, answer.result, answer.param[0]);
+            RemoveStream(request.text1, streamType);
+        }
+        return;
+    }
+    if (stream->state > LIVE_WAIT_ROUTE || video == nullptr) {
+        SendStopVideo(cmsSession);
+        return;
+    }
+    auto device = std::make_unique<DEVICE_INFO>();
+    bool found = false;
+    if (request.param[0] != 0) {
+        found = Store()->GetDeviceInfo(request.text1, device.get()) == 0;
+    } else {
+        CHANNEL_INFO channel{};
+        found = Store()->GetChannelInfo(request.text1, &channel) == 0 &&
+                Store()->GetDeviceInfo(channel.deviceId, device.get()) == 0;
+    }
+    if (!found) {
+        SendStopVideo(cmsSession);
+        ReportAll(*stream, LIVE_UNKNOWN_CAMERA, 0);
+        RemoveStream(request.text1, streamType);
+        return;
+    }
+    UrlSet urls;
+    ParseUrlSet(video->url, &urls);
+    CRTSPClientCommMdl* connection = nullptr;
+    for (auto& [key, candidate] : connections_) {
+        if (candidate->Matches(urls.addr, urls.port) != 0) {
+            connection = candidate.get();
+            break;
+        }
+    }
+    if (connection == nullptr) {
+        auto created = std::make_unique<CRTSPClientCommMdl>(NextRtspConnectionKey(), 0, this);
+        created->SetAddresses(urls.addr, urls.port);
+        created->start();
+        connection = created.get();
+        connections_[created->Key()] = std::move(created);
+    }
+    const bool overTcp = GetParam64(request, 4) != 0;
+    const int32_t sessionId = sessionCounter_.fetch_add(1) + 1;
+    auto session = std::make_unique<CRealMonitorSession>(device->manufacturer, sessionId, request.text1);
+    session->SetOwner(this);
+    session->streamType = streamType;
+    session->Unit()->SetTransport(overTcp ? RTP_OVER_TCP : RTP_OVER_UDP);
+    if (device->node != nullptr) {
+        const RUDXmlNode* parent = device->node->parent;
+        const char* department = parent != nullptr && parent->nodeType == RUD_NODE_DEPARTMENT
+                                     ? static_cast<const RUDDepartment*>(parent)->name
+                                     : nullptr;
+        if (request.param[0] != 0) {
+            if (department != nullptr) {
+                OV_CopyString(session->osdName, department);
+            }
+        } else if (department != nullptr) {
+            OV_FormatString(session->osdName, sizeof(session->osdName), "%s--%s", department, device->node->title);
+        } else {
+            OV_FormatString(session->osdName, sizeof(session->osdName), "%s", device->node->title);
+        }
+    }
+    int32_t localPort = 0;
+    if (!overTcp) {
+        bool listening = false;
+        for (int32_t attempt = 0; attempt < kPortTries && !listening; ++attempt) {
+            const int32_t port = AllocRtpPort();
+            const int32_t result = session->Unit()->Listen(port);
+            if (result >= 0) {
+                session->Unit()->Session()->setLocalAddress("0.0.0.0", port);
+                localPort = port;
+                listening = true;
+            } else {
+                QEL_LOG(LOG_WARNING, "RTP listen failed at: %d, ret=%d", port, result);
+            }
+        }
+        if (!listening) {
+            session.reset();
+            SendStopVideo(cmsSession);
+            ReportAll(*stream, LIVE_NO_LOCAL_PORT, 0);
+            RemoveStream(request.text1, streamType);
+            return;
+        }
+    }
+    session->connectionKey = connection->Key();
+    session->cmsSession = cmsSession;
+    OV_CopyString(session->mediaUrl, video->url);
+    session->token = video->token;
+    stream->state = LIVE_SETUP_SENT;
+    stream->connectionKey = connection->Key();
+    stream->sessionId = sessionId;
+    CRealMonitorSession& kept = *session;
+    serverSessions_[connection->Key()][sessionId] = std::move(session);
+    SendRtsp(kept, LOT_Rtsp_Setup, localPort);
+}
+
+void CRealMonitorProcessor::OnSetupAnswer(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
+{
+    const int64_t key = request.dst.key;
+    auto table = serverSessions_.find(key);
+    if (table == serverSessions_.end()) {
+        return;
+    }
+    auto it = table->second.find(request.origId);
+    CRTSPClientCommMdl* connection = FindConnection(key);
+    if (it == table->second.end() || connection == nullptr) {
+        return;
+    }
+    CRealMonitorSession& session = *it->second;
+    LIVE_STREAM* stream = FindStream(session.CameraId(), session.streamType);
+    if (stream == nullptr) {
+        return;
+    }
+    int32_t code = answer.result;
+    if (code == LR_OK) {
+        OV_CopyString(session.rtspSession, answer.text1);
+        stream->state = LIVE_PLAY_SENT;
+        int32_t first = 0;
+        int32_t second = 0;
+        CRTPCommUnit* unit = session.Unit();
+        if (ParseServerPort(&second, answer.text2, &first) != 0) {
+            code = LIVE_NO_SERVER_PORT;
+        } else if (unit->Connect(connection->CurrentAddress(), second, first) < 0) {
+            code = LIVE_CONNECT_FAILED;
+        } else {
+            CRTPServerBase* server = unit->transport() == RTP_OVER_TCP ? tcpServer_.get() : udpServer_.get();
+            unit->setServerSlot(server->addSession(unit->Session()));
+            if (stream->paused != 0) {
+                return;
+            }
+            const int32_t slot = AllocPlayerSlot();
+            if (slot < 0) {
+                code = LIVE_NO_PLAYER_SLOT;
+            } else {
+                StartPlayer(*stream, session, slot);
+                SendRtsp(session, LOT_Rtsp_Play, 0);
+                return;
+            }
+        }
+    }
+    CloseServerSession(session);
+    ReportAll(*stream, code, answer.param[0]);
+    const std::string camera = stream->cameraId;
+    const int32_t streamType = stream->streamType;
+    table->second.erase(it);
+    RemoveStream(camera.c_str(), streamType);
+}
+
+void CRealMonitorProcessor::OnPlayAnswer(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
+{
+    auto table = serverSessions_.find(request.dst.key);
+    if (table == serverSessions_.end()) {
+        return;
+    }
+    auto it = table->second.find(request.origId);
+    if (it == table->second.end()) {
+        return;
+    }
+    CRealMonitorSession& session = *it->second;
+    LIVE_STREAM* stream = FindStream(session.CameraId(), session.streamType);
+    if (stream == nullptr) {
+        return;
+    }
+    if (answer.result != LR_OK) {
+        CloseServerSession(session);
+        ReportAll(*stream, answer.result, 0);
+        const std::string camera = stream->cameraId;
+        const int32_t streamType = stream->streamType;
+        table->second.erase(it);
+        RemoveStream(camera.c_str(), streamType);
+        return;
+    }
+    stream->state = LIVE_STREAMING;
+    ReportAll(*stream, LIVE_PLAYING, 0);
+    Store()->SetChannelLiveState(stream->cameraId, kLiveStatePlaying);
+}
+
+void CRealMonitorProcessor::OnProxyAnswer(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
+{
+    LOGIC_MESSAGE open;
+    if (PopOriginalMsg(request.origId, &open) != 0) {
+        return;
+    }
+    // The proxy serves the main stream: its answer goes to the camera's stream of type 1.
+    LIVE_STREAM* stream = FindStream(open.text1, 1);
+    if (stream == nullptr || stream->cancelled != 0) {
+        if (answer.result == LR_OK) {
+            SendProxy(LOT_Proxy_ReleaseStream, open.text1, 0);
+        }
+        if (stream != nullptr) {
+            RemoveStream(open.text1, 1, false);
+        }
+        return;
+    }
+    if (stream->state != LIVE_WAIT_PROXY) {
+        return;
+    }
+    if (answer.result != LR_OK) {
+        ReportAll(*stream, answer.result, answer.param[0]);
+        RemoveStream(open.text1, 1, false);
+        return;
+    }
+    const int32_t proxyChannel = answer.param[0];
+    LOGIC_MESSAGE route = NewMessage(LOT_Cms_RequestVideo, LK_REQUEST, LM_CMS);
+    route.param[0] = open.param[0];
+    route.param[1] = StreamTypeOf(open.param[1]);
+    OV_CopyString(route.text1, open.text1);
+    SetParam64(route, 4, open.param[4]);
+    if (open.param[0] != 0) {
+        OV_FormatString(route.text2, sizeof(route.text2), "%s$0", open.text1);
+    } else {
+        CHANNEL_INFO channel{};
+        if (Store()->GetChannelInfo(open.text1, &channel) == 0) {
+            OV_FormatString(route.text2, sizeof(route.text2), "%s$%d", channel.deviceId, proxyChannel);
+        }
+    }
+    Store()->SetProxyChannel(open.text1, proxyChannel);
+    SendRequest(nullptr, route);
+}
+
+// ---- closing, pausing, exchanging -------------------------------------------------------------
+
+int32_t CRealMonitorProcessor::CloseWindow(const LOGIC_MESSAGE& msg)
+{
+    LIVE_STREAM* stream = FindStream(msg.text1, msg.param[1]);
+    if (stream == nullptr) {
+        return -1;
+    }
+    const int32_t window = msg.param[2];
+    stream->windows.erase(window);
+    CRealMonitorSession* session = FindSession(*stream);
+    if (stream->state >= LIVE_PLAY_SENT && session != nullptr) {
+        session->WithPlayer([&](COvelaPlayer& p) { return p.removeWindow(static_cast<OvelaHwnd>(window)); });
+    }
+    if (!stream->windows.empty()) {
+        return 0;
+    }
+    const std::string camera = stream->cameraId;
+    const int32_t streamType = stream->streamType;
+    DropSession(*stream);
+    if (stream->devicePath == 0 && stream->state == LIVE_WAIT_ROUTE && Store()->CmsOnline() != 0) {
+        stream->cancelled = 1;
+    } else {
+        RemoveStream(camera.c_str(), streamType);
+    }
+    if (FindStream(camera.c_str(), streamType == 1 ? 2 : 1) == nullptr) {
+        Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
+    }
+    ClearLocalRecord(camera.c_str());
+    return 0;
+}
+
+int32_t CRealMonitorProcessor::CloseCamera(const LOGIC_MESSAGE& msg)
+{
+    const std::string camera = msg.text1;
+    if (FindStream(camera.c_str(), 1) == nullptr && FindStream(camera.c_str(), 2) == nullptr) {
+        return -1;
+    }
+    for (int32_t type = 1; type <= 2; ++type) {
+        LIVE_STREAM* stream = FindStream(camera.c_str(), type);
+        if (stream == nullptr) {
+            continue;
+        }
+        DropSession(*stream);
+        if (stream->devicePath == 0 && stream->state == LIVE_WAIT_ROUTE && Store()->CmsOnline() != 0) {
+            stream->cancelled = 1;
+            stream->windows.clear();
+        } else {
+            RemoveStream(camera.c_str(), type);
+        }
+    }
+    Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
+    ClearLocalRecord(camera.c_str());
+    return 0;
+}
+
+int32_t CRealMonitorProcessor::PauseWindow(const LOGIC_MESSAGE& msg)
+{
+    LIVE_STREAM* stream = FindStream(msg.text1, msg.param[1]);
+    if (stream == nullptr) {
+        return -1;
+    }
+    CRealMonitorSession* session = FindSession(*stream);
+    const int32_t window = msg.param[2];
+    auto entry = stream->windows.find(window);
+    if (entry == stream->windows.end()) {
+        return -1;
+    }
+    if (msg.param[0] != 0) {
+        stream->windows.erase(entry);
+    } else {
+        entry->second.inactive = 1;
+    }
+    bool allInactive = true;
+    for (const auto& [w, e] : stream->windows) {
+        allInactive = allInactive && e.inactive != 0;
+    }
+    if (session != nullptr && session->HasPlayer()) {
+        if (!allInactive) {
+            session->WithPlayer([&](COvelaPlayer& p) { return p.removeWindow(static_cast<OvelaHwnd>(window)); });
+            return 0;
+        }
+        FreePlayerSlot(session->PlayerSlot());
+        session->StopPlayer();
+        if (Store()->GetLocalRecordFlag(stream->cameraId) != 0) {
+            LOGIC_MESSAGE m = NewMessage(LOT_Ui_LocalRecordStopped, LK_NOTIFY, LM_UI);
+            OV_CopyString(m.text1, stream->cameraId);
+            Post(m);
+            Store()->SetLocalRecordFlag(stream->cameraId, 0);
+        }
+    }
+    if (!allInactive) {
+        return 0;
+    }
+    if (session != nullptr && stream->state >= LIVE_PLAY_SENT) {
+        if (stream->devicePath != 0) {
+            CDeviceVisitor* visitor =
+                CDeviceVisitorManager::GetInstance()->FindVisitor(session->deviceId.c_str(), session->streamType);
+            if (visitor != nullptr) {
+                visitor->PauseRealPlay(session->realPlayHandle);
+            }
+        } else {
+            if (FindConnection(stream->connectionKey) == nullptr) {
+                return -1;
+            }
+            SendRtsp(*session, LOT_Rtsp_Pause, 0);
+        }
+    }
+    stream->paused = 1;
+    Store()->SetChannelLiveState(stream->cameraId, kLiveStatePaused);
+    return 0;
+}
+
+int32_t CRealMonitorProcessor::ExchangeWindows(const LOGIC_MESSAGE& msg, bool* answered)
+{
+    const int32_t typeA = StreamTypeOf(msg.param[4]);
+    const int32_t typeB = StreamTypeOf(msg.param[6]);
+    if (std::strcmp(msg.text1, msg.text2) == 0 && typeA == typeB) {
+        *answered = true;  // nothing to do, and no answer
+        return 0;
+    }
+    LIVE_STREAM* a = FindStream(msg.text1, typeA);
+    LIVE_STREAM* b = FindStream(msg.text2, typeB);
+    if (a == nullptr && b == nullptr) {
+        return -1;
+    }
+    const int32_t windowA = msg.param[2];
+    const int32_t windowB = msg.param[3];
+    auto take = [](LIVE_STREAM* s, int32_t window) {
+        LIVE_WINDOW entry{};
+        if (s != nullptr) {
+            auto it = s->windows.find(window);
+            if (it != s->windows.end()) {
+                entry = it->second;
+                s->windows.erase(it);
+            }
+        }
+        return entry;
+    };
+    const LIVE_WINDOW entryA = take(a, windowA);
+    const LIVE_WINDOW entryB = take(b, windowB);
+    auto move = [this](LIVE_STREAM* s, const LIVE_WINDOW& entry, int32_t from, int32_t to) {
+        if (s == nullptr) {
+            return;
+        }
+        s->windows[to] = entry;
+        CRealMonitorSession* session = FindSession(*s);
+        if (entry.inactive == 0 && s->state > LIVE_SETUP_SENT && session != nullptr && session->HasPlayer()) {
+            session->WithPlayer([&](COvelaPlayer& p) { return p.removeWindow(static_cast<OvelaHwnd>(from)); });
+            session->AddWindow(to);
+            session->EnableIvsDraw(to, false);
+        }
+    };
+    move(a, entryA, windowA, windowB);
+    move(b, entryB, windowB, windowA);
+    return 0;
+}
+
+// ---- events -----------------------------------------------------------------------------------
+
+void CRealMonitorProcessor::ServerGone(const LOGIC_MESSAGE& msg)
+{
+    UrlSet urls;
+    ParseUrlSet(msg.text1, &urls);
+    auto found = connections_.end();
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        if (it->second->Matches(urls.addr, urls.port) != 0) {
+            found = it;
+            break;
+        }
+    }
+    if (found == connections_.end()) {
+        return;
+    }
+    const int64_t key = found->first;
+    auto table = serverSessions_.find(key);
+    if (table != serverSessions_.end()) {
+        for (auto& [id, session] : table->second) {
+            CRTPCommUnit* unit = session->Unit();
+            if (unit->serverSlot() >= 0) {
+                (unit->transport() == RTP_OVER_TCP ? tcpServer_ : udpServer_)->removeSession(unit->serverSlot());
+                unit->setServerSlot(-1);
+            }
+            if (session->HasPlayer()) {
+                FreePlayerSlot(session->PlayerSlot());
+                session->StopPlayer();
+            }
+            const std::string camera = session->CameraId();
+            RemoveStream(camera.c_str(), session->streamType);
+            Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
+            ReportEnd(camera.c_str(), LIVE_END_SERVER_GONE);
+        }
+        serverSessions_.erase(table);
+    }
+    connections_.erase(found);
+}
+
+void CRealMonitorProcessor::CmsStopped(const LOGIC_MESSAGE& msg)
+{
+    for (auto& [key, sessions] : serverSessions_) {
+        for (auto it = sessions.begin(); it != sessions.end(); ++it) {
+            if (it->second->cmsSession != static_cast<uint32_t>(msg.param[0])) {
+                continue;
+            }
+            CRealMonitorSession& session = *it->second;
+            CloseServerSession(session);
+            const std::string camera = session.CameraId();
+            RemoveStream(camera.c_str(), session.streamType);
+            Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
+            ClearLocalRecord(camera.c_str());
+            ReportEnd(camera.c_str(), LIVE_END_STOPPED);
+            sessions.erase(it);
+            return;
+        }
+    }
+}
+
+void CRealMonitorProcessor::RightsChanged()
+{
+    for (auto& [key, sessions] : serverSessions_) {
+        for (auto& [id, session] : sessions) {
+            const std::string camera = session->CameraId();
+            const int32_t r = Store()->CheckMonitorRight(camera.c_str(), Store()->IsDeviceIPC(camera.c_str()), false);
+            CloseServerSession(*session);
+            RemoveStream(camera.c_str(), session->streamType);
+            Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
+            if (r == 0) {
+                ClearLocalRecord(camera.c_str());
+                ReportEnd(camera.c_str(), LIVE_END_STOPPED);
+            } else if (r == 1 || r == 2) {
+                ReportEnd(camera.c_str(), r);
+            }
+        }
+        sessions.clear();
+    }
+    for (auto it = deviceSessions_.begin(); it != deviceSessions_.end();) {
+        CRealMonitorSession& session = *it->second;
+        const std::string camera = session.CameraId();
+        const int32_t r = Store()->CheckMonitorRight(camera.c_str(), Store()->IsDeviceIPC(camera.c_str()), true);
+        if (r == 0) {
+            ++it;
+            continue;
+        }
+        CloseDeviceSession(session);
+        RemoveStream(camera.c_str(), session.streamType);
+        Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
+        if (r == 1) {
+            ReportEnd(camera.c_str(), LIVE_END_NO_RIGHT);
+        } else if (r == 2) {
+            ReportEnd(camera.c_str(), LIVE_END_UNKNOWN_CAMERA);
+        } else if (r == 4) {
+            ReportEnd(camera.c_str(), LIVE_END_NO_SECOND_RIGHT);
+        }
+        it = deviceSessions_.erase(it);
+    }
+}
+
+void CRealMonitorProcessor::SessionEvent(const LOGIC_MESSAGE& msg)
+{
+    LIVE_STREAM* stream = FindStream(msg.text1, msg.param[1]);
+    if (stream == nullptr) {
+        return;
+    }
+    const std::string camera = stream->cameraId;
+    DropSession(*stream);
+    RemoveStream(camera.c_str(), stream->streamType);
+    Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
+    ClearLocalRecord(camera.c_str());
+    ReportEnd(camera.c_str(), msg.param[0]);
+}
+
+void CRealMonitorProcessor::ProxyDropped(const LOGIC_MESSAGE& msg)
+{
+    auto device = std::make_unique<DEVICE_INFO>();
+    if (Store()->GetDeviceInfoByAddress(msg.text1, msg.param[0], device.get()) != 0) {
+        return;
+    }
+    std::string camera;
+    if (device->deviceType == 1) {
+        camera = device->deviceId;
+    } else if (msg.param[1] >= 0 && msg.param[1] < device->channelCount && msg.param[1] < kDeviceTableSlots) {
+        camera = device->channelIds[msg.param[1]];
+    } else {
+        return;
+    }
+    ReportEnd(camera.c_str(), LIVE_END_PROXY_DROPPED);
+    LIVE_STREAM* stream = FindStream(camera.c_str(), 1);
+    if (stream != nullptr) {
+        DropSession(*stream);
+        RemoveStream(camera.c_str(), 1);
+    }
+}

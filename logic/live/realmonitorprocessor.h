@@ -1,0 +1,149 @@
+// Live view: the logic module's processor for live video (module 1). It keeps one stream per
+// camera and stream type, shared by every window that shows it, and reaches the camera directly
+// through a device visitor, through a stream proxy and the media servers, or through the media
+// servers alone (route from the CMS, RTSP set-up, RTP receive). Every window's state goes to the
+// UI as notification 4, the end of a stream as notification 7.
+//
+// Threads: the tables and records are used on the processor's own thread only. Stream data
+// arrives on the two RTP receive threads (TCP units, UDP units) or SDK threads and goes straight
+// into the session's player; session events come back as notification 1019 through the queue.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "logic/core/processorbase.h"
+#include "logic/live/realmonitorsession.h"
+#include "logic/live/rtpcommunit.h"
+#include "logic/live/rtspclientcommmdl.h"
+
+class CLogicMdlImp;
+class CDataCenter;
+
+// Codes of notification 4 (beside those passed on from the CMS, the RTSP module and the proxy).
+enum LiveReport : int32_t {
+    LIVE_PLAYING = 0,
+    LIVE_NOT_STARTED = 1,
+    LIVE_UNKNOWN_CAMERA = 8,
+    LIVE_NO_LOCAL_PORT = 9,
+    LIVE_NO_SERVER_PORT = 12,
+    LIVE_CONNECT_FAILED = 13,
+    LIVE_NO_PLAYER_SLOT = 14,
+    LIVE_NO_RIGHT = 19,
+    LIVE_DEVICE_OFFLINE = 24,
+    LIVE_DEVICE_LOGIN_FAILED = 29,
+    LIVE_NO_SECOND_RIGHT = 33,
+};
+
+// Reasons of notification 7.
+enum LiveEndReason : int32_t {
+    LIVE_END_SERVER_GONE = 0,
+    LIVE_END_NO_RIGHT = 1,
+    LIVE_END_UNKNOWN_CAMERA = 2,
+    LIVE_END_PLAYER_FAILED = 3,
+    LIVE_END_STOPPED = 4,
+    LIVE_END_DEVICE_DISCONNECTED = 5,
+    LIVE_END_NO_SECOND_RIGHT = 6,
+    LIVE_END_PROXY_DROPPED = 7,
+};
+
+enum LiveStreamState : int32_t {
+    LIVE_WAIT_PROXY = 1,
+    LIVE_WAIT_ROUTE = 2,
+    LIVE_SETUP_SENT = 3,
+    LIVE_PLAY_SENT = 4,
+    LIVE_STREAMING = 5,
+};
+
+struct LIVE_STREAM {
+    char cameraId[32] = {};
+    int32_t deviceFlag = 0;
+    int32_t state = 0;
+    int32_t paused = 0;
+    int64_t connectionKey = 0;
+    int32_t sessionId = 0;
+    int32_t cancelled = 0;
+    int32_t devicePath = 0;
+    LiveWindowMap windows;
+    int32_t streamType = 1;
+};
+
+class CRealMonitorProcessor : public CProcessorBase, public IRealListener {
+public:
+    explicit CRealMonitorProcessor(CLogicMdlImp* owner);
+    ~CRealMonitorProcessor() override;
+
+    bool start() override;
+    bool stop() override;
+    int run() override;
+
+    void OnStreamEvent(int32_t reason, CRealMonitorSession* session) override;
+
+    // For tests: counts of the tables (processor's thread, or while it is stopped).
+    size_t StreamCount() const { return streams_.size(); }
+    size_t ConnectionCount() const { return connections_.size(); }
+
+protected:
+    int32_t OnRequest(const LOGIC_MESSAGE& msg) override;
+    int32_t OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request) override;
+    int32_t OnNotify(const LOGIC_MESSAGE& msg) override;
+
+private:
+    using StreamKey = std::pair<std::string, int32_t>;
+    using SessionMap = std::map<int32_t, std::unique_ptr<CRealMonitorSession>>;
+
+    CDataCenter* Store() const;
+    LIVE_STREAM* FindStream(const char* cameraId, int32_t streamType);
+    CRealMonitorSession* FindSession(const LIVE_STREAM& stream);
+    CRTSPClientCommMdl* FindConnection(int64_t key);
+
+    void Post(LOGIC_MESSAGE msg);
+    void ReportWindow(const LIVE_STREAM& stream, int32_t window, int32_t code);
+    void ReportAll(const LIVE_STREAM& stream, int32_t code, int32_t detail);
+    void ReportEnd(const char* cameraId, int32_t reason);
+    void SendStopVideo(uint32_t cmsSession);
+    void SendRtsp(CRealMonitorSession& session, int32_t code, int32_t localPort);
+    void SendProxy(int32_t code, const char* cameraId, int32_t origId);
+
+    void CloseServerSession(CRealMonitorSession& session);
+    void CloseDeviceSession(CRealMonitorSession& session);
+    // Closes the stream's session (either table) and deletes it.
+    void DropSession(const LIVE_STREAM& stream);
+    void RemoveStream(const char* cameraId, int32_t streamType, bool proxyFlag = true);
+    void ClearLocalRecord(const char* cameraId);
+    void StartPlayer(LIVE_STREAM& stream, CRealMonitorSession& session, int32_t slot);
+
+    void Open(const LOGIC_MESSAGE& msg);
+    void OpenDirect(const LOGIC_MESSAGE& msg, int32_t streamType);
+    void JoinStream(LIVE_STREAM& stream, int32_t window);
+    void OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request);
+    void OnSetupAnswer(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request);
+    void OnPlayAnswer(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request);
+    void OnProxyAnswer(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request);
+    int32_t CloseWindow(const LOGIC_MESSAGE& msg);
+    int32_t CloseCamera(const LOGIC_MESSAGE& msg);
+    int32_t PauseWindow(const LOGIC_MESSAGE& msg);
+    int32_t ExchangeWindows(const LOGIC_MESSAGE& msg, bool* answered);
+    void ServerGone(const LOGIC_MESSAGE& msg);
+    void CmsStopped(const LOGIC_MESSAGE& msg);
+    void RightsChanged();
+    void SessionEvent(const LOGIC_MESSAGE& msg);
+    void ProxyDropped(const LOGIC_MESSAGE& msg);
+    // The player operations of 1006-1015: f on the stream's player; -1 when any part is missing.
+    template <class F>
+    int32_t OnPlayer(const char* cameraId, int32_t streamType, F&& f);
+
+    CLogicMdlImp* owner_;
+    std::map<int64_t, std::unique_ptr<CRTSPClientCommMdl>> connections_;
+    std::map<int64_t, SessionMap> serverSessions_;
+    std::atomic<int32_t> sessionCounter_{0};
+    std::map<StreamKey, LIVE_STREAM> streams_;
+    std::unique_ptr<CRTPServerBase> tcpServer_;
+    std::unique_ptr<CRTPServerBase> udpServer_;
+    std::unique_ptr<CRTPThread> tcpThread_;
+    std::unique_ptr<CRTPThread> udpThread_;
+    SessionMap deviceSessions_;
+};

@@ -1,0 +1,141 @@
+#include "logic/live/rtpcommunit.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/test/wait_until.h"
+
+namespace {
+
+TEST(RtpPortAllocator, HandsOutEvenPortsAndWrapsAfter65532)
+{
+    SetNextRtpPort(4588);
+    EXPECT_EQ(AllocRtpPort(), 4588);
+    EXPECT_EQ(AllocRtpPort(), 4590);
+    SetNextRtpPort(65530);
+    EXPECT_EQ(AllocRtpPort(), 65530);
+    EXPECT_EQ(AllocRtpPort(), 65532);
+    EXPECT_EQ(AllocRtpPort(), 4588);
+}
+
+TEST(PlayerSlots, SixtyThreeSlotsFrom36AndFreedOnesComeBack)
+{
+    std::vector<int32_t> taken;
+    for (int32_t slot = AllocPlayerSlot(); slot >= 0; slot = AllocPlayerSlot()) {
+        taken.push_back(slot);
+    }
+    ASSERT_EQ(taken.size(), 63u);
+    EXPECT_EQ(taken.front(), 36);
+    EXPECT_EQ(taken.back(), 98);
+    FreePlayerSlot(35);
+    FreePlayerSlot(99);
+    EXPECT_EQ(AllocPlayerSlot(), -1);
+    FreePlayerSlot(40);
+    EXPECT_EQ(AllocPlayerSlot(), 40);
+    for (int32_t slot : taken) {
+        FreePlayerSlot(slot);
+    }
+}
+
+struct Collect : IRTPCommListener {
+    int32_t OnData(int32_t unitId, const uint8_t* data, int32_t length, CRTPPacket*) override
+    {
+        lastUnit = unitId;
+        bytes += std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+        ++packets;
+        return 0;
+    }
+    int32_t OnClosed(int32_t) override { return 0; }
+    std::atomic<int32_t> packets{0};
+    std::string bytes;  // written on the receive thread, read after it stopped
+    int32_t lastUnit = 0;
+};
+
+int UdpSocket(uint16_t* port)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t len = sizeof(a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+TEST(RtpCommUnit, UdpConnectNeedsTheSecondPort)
+{
+    Collect listener;
+    CRTPCommUnit unit(7, &listener);
+    unit.SetTransport(RTP_OVER_UDP);
+    EXPECT_EQ(unit.Connect("127.0.0.1", 0, 5000), -1);
+    EXPECT_EQ(unit.connected(), 0);
+    CRTPCommUnit tcp(8, &listener);
+    tcp.SetTransport(RTP_OVER_TCP);
+    EXPECT_EQ(tcp.Connect("127.0.0.1", 5001, 0), -1);
+}
+
+// The server learns the client from the tunnel packet and sends RTP back to where it came from;
+// the unit, registered with a receive server on its thread, hands the payloads on in order.
+TEST(RtpCommUnit, SendsTheTunnelPacketAndReceivesPayloadsThroughItsServer)
+{
+    uint16_t rtpPort = 0;
+    uint16_t rtcpPort = 0;
+    const int rtp = UdpSocket(&rtpPort);
+    const int rtcp = UdpSocket(&rtcpPort);
+    Collect listener;
+    CRTPCommUnit unit(7, &listener);
+    unit.SetTransport(RTP_OVER_UDP);
+    int32_t local = -1;
+    for (int32_t i = 0; i < 4 && local < 0; ++i) {
+        const int32_t port = AllocRtpPort();
+        if (unit.Listen(port) >= 0) {
+            local = port;
+        }
+    }
+    ASSERT_GT(local, 0);
+    unit.Session()->setLocalAddress("0.0.0.0", local);
+    ASSERT_GE(unit.Connect("127.0.0.1", rtcpPort, rtpPort), 0);
+    EXPECT_EQ(unit.connected(), 1);
+
+    uint8_t tunnel[64];
+    sockaddr_in from{};
+    socklen_t fromLen = sizeof(from);
+    timeval tv{2, 0};
+    ::setsockopt(rtp, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    const ssize_t n = ::recvfrom(rtp, tunnel, sizeof(tunnel), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    ASSERT_EQ(n, 18);
+    EXPECT_EQ(tunnel[0], 0x80);
+    EXPECT_EQ(tunnel[1], 0x80);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(tunnel + 12), 6), "tunnel");
+    EXPECT_EQ(ntohs(from.sin_port), local);
+
+    CRTPServerBase server(new CThreadMutex(), CRTPServerBase::kModeRaw);
+    unit.setServerSlot(server.addSession(unit.Session()));
+    ASSERT_GE(unit.serverSlot(), 0);
+    CRTPThread thread(&server);
+    thread.start();
+    for (uint16_t seq = 0; seq < 3; ++seq) {
+        uint8_t packet[12 + 4] = {0x80, 96, 0, static_cast<uint8_t>(seq), 0, 0, 0, 0, 0, 0, 0, 1};
+        std::memcpy(packet + 12, seq == 0 ? "abcd" : seq == 1 ? "efgh" : "ijkl", 4);
+        ::sendto(rtp, packet, sizeof(packet), 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return listener.packets.load() == 3; }, 3000));
+    thread.stop();
+    EXPECT_EQ(listener.bytes, "abcdefghijkl");
+    EXPECT_EQ(listener.lastUnit, 7);
+    server.removeSession(unit.serverSlot());
+    ::close(rtp);
+    ::close(rtcp);
+}
+
+}  // namespace

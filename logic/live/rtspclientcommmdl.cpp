@@ -1,0 +1,277 @@
+#include "logic/live/rtspclientcommmdl.h"
+
+#include <atomic>
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_os.h"
+#include "base/ov_api/ov_string.h"
+#include "logic/text/logictext.h"
+
+namespace {
+
+std::atomic<int32_t> g_connectionCounter{0};
+// The index (0-3) of the address that last connected, shared by every module; -1 when none.
+std::atomic<int32_t> g_lastGoodIndex{-1};
+std::atomic<RtspKeepAliveClock> g_clock{nullptr};
+
+constexpr uint32_t kRtspIdleMs = 10;
+constexpr size_t kUrlLimit = 255;
+
+int64_t NowSeconds()
+{
+    const RtspKeepAliveClock clock = g_clock.load();
+    return clock != nullptr ? clock() : static_cast<int64_t>(std::time(nullptr));
+}
+
+void FormatClock(char* out, int size, int64_t seconds)
+{
+    const OV_DateTime t = OV_ToLocalTime(seconds * 1000);
+    OV_FormatString(out, size, "%04d%02d%02dT%02d%02d%02dZ", t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+}  // namespace
+
+int32_t NextRtspConnectionKey()
+{
+    return g_connectionCounter.fetch_add(1) + 1;
+}
+
+void SetRtspKeepAliveClock(RtspKeepAliveClock clock)
+{
+    g_clock.store(clock);
+}
+
+void CRTSPClientCommMdl::ResetLastGoodIndex()
+{
+    g_lastGoodIndex.store(-1);
+}
+
+CRTSPClientCommMdl::CRTSPClientCommMdl(int32_t keyLow, int32_t keyHigh, CProcessorBase* parent)
+    : CProcessorBase(parent, "rtsp-conn"),
+      key_(static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(keyHigh)) << 32) |
+                                static_cast<uint32_t>(keyLow))),
+      client_(std::make_unique<CRTSPClient>(this, keyLow))
+{
+}
+
+CRTSPClientCommMdl::~CRTSPClientCommMdl()
+{
+    stop();
+    client_.reset();
+}
+
+void CRTSPClientCommMdl::SetAddresses(const char* const addresses[kAddressCount], const int32_t ports[kAddressCount])
+{
+    int32_t rank[kAddressCount];
+    char cms[64];
+    GetCmsServerAddress(cms, sizeof(cms));
+    for (int32_t i = 0; i < kAddressCount; ++i) {
+        std::memset(addresses_[i], 0, sizeof(addresses_[i]));
+        OV_CopyString(addresses_[i], addresses[i] != nullptr ? addresses[i] : "");
+        ports_[i] = ports[i];
+        rank[i] = addresses_[i][0] == '\0' ? -1 : std::abs(CompareAddressOctets(addresses_[i], cms));
+        order_[i] = -1;
+    }
+    for (int32_t position = 0; position < kAddressCount; ++position) {
+        int32_t best = -1;
+        for (int32_t i = 0; i < kAddressCount; ++i) {
+            if (rank[i] >= 0 && (best < 0 || rank[i] < rank[best])) {
+                best = i;
+            }
+        }
+        if (best < 0) {
+            break;
+        }
+        order_[position] = best;
+        rank[best] = -1;
+    }
+}
+
+int32_t CRTSPClientCommMdl::Matches(const char* const addresses[kAddressCount],
+                                    const int32_t ports[kAddressCount]) const
+{
+    for (int32_t i = 0; i < kAddressCount; ++i) {
+        if (ports_[i] != ports[i] || std::strcmp(addresses_[i], addresses[i] != nullptr ? addresses[i] : "") != 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int32_t CRTSPClientCommMdl::ConnectOne(const char* address, int32_t port)
+{
+    if (address == nullptr || address[0] == '\0' || port == 0) {
+        return -1;
+    }
+    client_->setSelectTimeout(kConnectSeconds, 0);
+    const int32_t result = client_->connect(address, port);
+    client_->setSelectTimeout(0, 0);
+    if (result < 0) {
+        return -1;
+    }
+    connected_ = 1;
+    if (address != currentAddress_) {
+        OV_CopyString(currentAddress_, address);
+    }
+    currentPort_ = port;
+    lastKeepAlive_ = NowSeconds();
+    return 0;
+}
+
+int32_t CRTSPClientCommMdl::EnsureConnected()
+{
+    if (connected_ != 0) {
+        return 0;
+    }
+    if (currentPort_ != 0) {
+        return ConnectOne(currentAddress_, currentPort_);
+    }
+    int32_t tried = -1;
+    const int32_t lastGood = g_lastGoodIndex.load();
+    if (lastGood >= 0 && lastGood < kAddressCount) {
+        if (ConnectOne(addresses_[lastGood], ports_[lastGood]) == 0) {
+            return 0;
+        }
+        tried = lastGood;
+        g_lastGoodIndex.store(-1);
+    }
+    for (int32_t position = 0; position < kAddressCount; ++position) {
+        const int32_t i = order_[position];
+        if (i < 0 || i == tried || (ports_[i] == 0 && addresses_[i][0] == '\0')) {
+            continue;
+        }
+        if (ConnectOne(addresses_[i], ports_[i]) == 0) {
+            g_lastGoodIndex.store(i);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+int32_t CRTSPClientCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
+{
+    const int32_t seq = NextSeq();
+    OV_Ref<CRTSPRequestPdu> pdu = OV_MakeRef<CRTSPRequestPdu>();
+    HTTPRequest* request = pdu->getRequest();
+    OV_CopyStringN(request->rtspSession, sizeof(request->rtspSession), msg.text2, 63);
+    OV_FormatString(request->cseq, sizeof(request->cseq), "%lu", static_cast<unsigned long>(seq));
+    char url[512];
+    OV_FormatString(url, sizeof(url), "%s?token=%lu", msg.text1,
+                    static_cast<unsigned long>(static_cast<uint32_t>(msg.param[1])));
+    OV_CopyStringN(request->uri, sizeof(request->uri), url, kUrlLimit);
+    switch (msg.id) {
+        case LOT_Rtsp_Setup:
+            request->method = kMethodSetup;
+            if (msg.param[0] != 0) {
+                OV_FormatString(request->transport, sizeof(request->transport), "RTP/AVP/UDP;unicast;client_port=%d-%d",
+                                msg.param[0], msg.param[0] + 1);
+            } else {
+                OV_CopyString(request->transport, "RTP/AVP/QKTP;unicast");
+            }
+            break;
+        case LOT_Rtsp_Play: {
+            request->method = kMethodPlay;
+            const int64_t start = GetParam64(msg, 6);
+            const int64_t end = GetParam64(msg, 8);
+            if (msg.param[0] == 1) {
+                if (start != 0 && end != 0) {
+                    char from[32];
+                    char to[32];
+                    FormatClock(from, sizeof(from), start);
+                    FormatClock(to, sizeof(to), end);
+                    OV_FormatString(request->range, sizeof(request->range), "clock=%s-%s", from, to);
+                }
+            } else if (msg.param[0] != 2) {
+                OV_FormatString(request->range, sizeof(request->range), "byte=%llu-",
+                                static_cast<unsigned long long>(start));
+            }
+            break;
+        }
+        case LOT_Rtsp_Pause:
+            request->method = kMethodPause;
+            break;
+        case LOT_Rtsp_Teardown:
+            request->method = kMethodTeardown;
+            break;
+        default:
+            return LR_NOT_HANDLED;
+    }
+    if (EnsureConnected() != 0) {
+        return LR_RTSP_NOT_CONNECTED;
+    }
+    if (client_->send(0, pdu.get()) < 0) {
+        return LR_QUEUE_FAILED;
+    }
+    LOGIC_MESSAGE pending = msg;
+    pending.seq = seq;
+    pending.origId = PushOriginalMsg(msg);
+    StorePending(pending);
+    return 0;
+}
+
+int32_t CRTSPClientCommMdl::onClose(int32_t, int32_t)
+{
+    connected_ = 0;
+    return 0;
+}
+
+int32_t CRTSPClientCommMdl::onResponse(int32_t, int32_t, CRTSPPdu* pdu)
+{
+    HTTPCommon* message = pdu != nullptr ? pdu->getMessage() : nullptr;
+    if (message == nullptr || message->getMessageType() != 2) {
+        return -1;
+    }
+    char* end = nullptr;
+    const unsigned long cseq = std::strtoul(message->cseq, &end, 10);
+    LOGIC_MESSAGE pending;
+    if (end == message->cseq || TakePending(static_cast<int32_t>(cseq), &pending) != 0) {
+        return -1;
+    }
+    LOGIC_MESSAGE request;
+    if (PopOriginalMsg(pending.origId, &request) != 0) {
+        return -1;
+    }
+    const auto* response = static_cast<HTTPResponse*>(message);
+    LOGIC_MESSAGE answer = BuildResponse(request, LR_OK);
+    SetParam64(answer, 4, key_);
+    if (response->statusCode < 200 || response->statusCode > 299) {
+        answer.result = LR_RTSP_STATUS;
+        answer.param[0] = response->statusCode;
+    } else if (request.id == LOT_Rtsp_Setup) {
+        OV_CopyString(answer.text1, message->rtspSession);
+        OV_CopyString(answer.text2, message->transport);
+    }
+    if (Parent() != nullptr) {
+        Parent()->PutMessage(answer);
+    }
+    return 0;
+}
+
+int CRTSPClientCommMdl::run()
+{
+    const bool empty = DispatchOne() != 0;
+    bool idle = true;
+    if (client_ != nullptr && connected_ != 0) {
+        idle = client_->poll() != 0;
+        const int64_t now = NowSeconds();
+        if (connected_ != 0 && now - lastKeepAlive_ >= kKeepAliveSeconds) {
+            lastKeepAlive_ = now;
+            OV_Ref<CRTSPRequestPdu> options = OV_MakeRef<CRTSPRequestPdu>();
+            HTTPRequest* request = options->getRequest();
+            request->method = kMethodOptions;
+            OV_CopyString(request->uri, "*");
+            OV_FormatString(request->cseq, sizeof(request->cseq), "%lu", static_cast<unsigned long>(NextSeq()));
+            if (client_->send(0, options.get()) < 0) {
+                QEL_LOG(LOG_WARNING, "rtsp %s:%d: keep-alive not sent", currentAddress_, currentPort_);
+            }
+        }
+    }
+    if (empty && idle) {
+        WaitForMessage(kRtspIdleMs);
+    }
+    return 0;
+}

@@ -1,0 +1,268 @@
+#include "tools/qelcli/livecommands.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "base/ov_api/ov_os.h"
+#include "logic/live/livesettings.h"
+#include "model/datastore/datacenter.h"
+#include "platform/surface/videosurface.h"
+#include "tools/driver/logicdriver.h"
+
+namespace {
+
+constexpr int32_t kSurfaceWidth = 352;
+constexpr int32_t kSurfaceHeight = 288;
+
+struct CliWindow {
+    uint32_t surface = 0;
+    std::string camera;
+    int32_t deviceFlag = 0;
+    int32_t transport = 0;
+    bool direct = false;
+    bool open = false;
+    uint64_t lastCount = 0;
+};
+
+struct LiveState {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<int32_t, CliWindow> windows;    // by window number; guarded by lock
+    std::map<uint32_t, int32_t> lastReport;  // by surface: the last notification 4 code
+    std::thread reporter;
+    std::atomic<bool> stopReporter{false};
+};
+
+LiveState& State()
+{
+    static LiveState state;
+    return state;
+}
+
+bool WindowNumber(CliContext& context, const std::string& word, int32_t* number)
+{
+    return CliNumber(context, word, "WINDOW", 1, kCliWindows, number);
+}
+
+// The window's surface, made on first use.
+uint32_t SurfaceOf(int32_t number)
+{
+    LiveState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    CliWindow& w = s.windows[number];
+    if (w.surface == 0) {
+        w.surface = VideoSurfaceRegistry::instance().create(kSurfaceWidth, kSurfaceHeight);
+    }
+    return w.surface;
+}
+
+LOGIC_COMMAND OpenCommand(const CliWindow& w)
+{
+    LOGIC_COMMAND c = MakeCliCommand(LOT_Live_Open);
+    c.kind = LK_NOTIFY;
+    std::strncpy(c.text1, w.camera.c_str(), sizeof(c.text1) - 1);
+    c.param[0] = w.deviceFlag;
+    c.param[1] = 1;
+    c.param[2] = static_cast<int32_t>(w.surface);
+    c.param[4] = w.transport;
+    return c;
+}
+
+// Waits for the surface's next report; its code, or -1 on time-out.
+int32_t WaitReport(uint32_t surface, int32_t timeoutMs)
+{
+    LiveState& s = State();
+    std::unique_lock<std::mutex> guard(s.lock);
+    const bool got = s.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                        [&] { return s.lastReport.count(surface) != 0; });
+    return got ? s.lastReport[surface] : -1;
+}
+
+// The shell asks the CMS for the device's status before it shows the device's cameras.
+void EnsureOnline(CliContext& context, const std::string& deviceId)
+{
+    if (context.store->GetDeviceStatus(deviceId.c_str()) == 1) {
+        return;
+    }
+    LOGIC_COMMAND status = MakeCliCommand(LOT_Cms_DeviceStatus);
+    status.param[0] = 1;
+    std::strncpy(status.text1, deviceId.c_str(), sizeof(status.text1) - 1);
+    AskCli(context, status);
+}
+
+// The open window of a WINDOW word (a copy); with close set it is marked closed.
+CliOutcome FindOpenWindow(CliContext& context, const std::string& word, bool close, CliWindow* out)
+{
+    int32_t number = 0;
+    if (!WindowNumber(context, word, &number)) {
+        return CliOutcome::Usage;
+    }
+    LiveState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.windows.find(number);
+    if (it == s.windows.end() || !it->second.open) {
+        context.print("window " + word + " shows nothing");
+        return CliOutcome::Failed;
+    }
+    *out = it->second;
+    if (close) {
+        it->second.open = false;
+    }
+    return CliOutcome::Done;
+}
+
+}  // namespace
+
+CliOutcome LiveOpen(CliContext& context, const CliArgs& args)
+{
+    int32_t number = 0;
+    if (!WindowNumber(context, args[1], &number)) {
+        return CliOutcome::Usage;
+    }
+    const std::string mode = args.size() > 2 ? args[2] : "udp";
+    if (mode != "udp" && mode != "tcp" && mode != "proxy" && mode != "direct") {
+        return CliOutcome::Usage;
+    }
+    auto device = std::make_unique<DEVICE_INFO>();
+    int32_t channel = 0;
+    if (context.store->ResolveDeviceOrChannel(args[0].c_str(), device.get(), &channel) != 0) {
+        context.print("unknown camera \"" + args[0] + "\"");
+        return CliOutcome::Failed;
+    }
+    EnsureOnline(context, device->deviceId);
+    const uint32_t surface = SurfaceOf(number);
+    LiveState& s = State();
+    CliWindow w;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        CliWindow& entry = s.windows[number];
+        entry.camera = args[0];
+        entry.deviceFlag = args[0] == device->deviceId ? 1 : 0;
+        entry.transport = mode == "tcp" ? 1 : 0;
+        entry.direct = mode == "direct";
+        entry.open = true;
+        s.lastReport.erase(surface);
+        w = entry;
+    }
+    // The settings the open is made under (the engine reads them as it handles the open).
+    GetLiveViewSettings().useProxy.store(mode == "proxy" ? 1 : 0);
+    context.store->SetVisitor(mode == "direct" ? 1 : 0);
+    context.post(OpenCommand(w));
+    const int32_t code = WaitReport(surface, context.timeoutMs);
+    context.store->SetVisitor(0);
+    GetLiveViewSettings().useProxy.store(0);
+    if (code != 0) {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.windows[number].open = false;
+    }
+    context.print("window " + std::to_string(number) + " " + args[0] + " " + mode + ": " +
+                  (code == 0 ? std::string("playing") : "report " + std::to_string(code)));
+    return code == 0 ? CliOutcome::Done : CliOutcome::Failed;
+}
+
+CliOutcome LiveClose(CliContext& context, const CliArgs& args)
+{
+    CliWindow w;
+    const CliOutcome found = FindOpenWindow(context, args[0], true, &w);
+    if (found != CliOutcome::Done) {
+        return found;
+    }
+    LOGIC_COMMAND c = MakeCliCommand(LOT_Live_CloseWindow);
+    std::strncpy(c.text1, w.camera.c_str(), sizeof(c.text1) - 1);
+    c.param[1] = 1;
+    c.param[2] = static_cast<int32_t>(w.surface);
+    return AskCli(context, c);
+}
+
+CliOutcome LivePause(CliContext& context, const CliArgs& args)
+{
+    CliWindow w;
+    const CliOutcome found = FindOpenWindow(context, args[0], false, &w);
+    if (found != CliOutcome::Done) {
+        return found;
+    }
+    LOGIC_COMMAND c = MakeCliCommand(LOT_Live_PauseWindow);
+    std::strncpy(c.text1, w.camera.c_str(), sizeof(c.text1) - 1);
+    c.param[0] = 0;
+    c.param[1] = 1;
+    c.param[2] = static_cast<int32_t>(w.surface);
+    return AskCli(context, c);
+}
+
+CliOutcome LiveResume(CliContext& context, const CliArgs& args)
+{
+    CliWindow w;
+    const CliOutcome found = FindOpenWindow(context, args[0], false, &w);
+    if (found != CliOutcome::Done) {
+        return found;
+    }
+    // Opening a paused window again resumes its stream.
+    context.store->SetVisitor(w.direct ? 1 : 0);
+    context.post(OpenCommand(w));
+    OV_Sleep(100);
+    context.store->SetVisitor(0);
+    return CliOutcome::Done;
+}
+
+void ObserveLive(const LOGIC_MESSAGE& msg)
+{
+    if (msg.kind != LK_NOTIFY || msg.id != LOT_Ui_LiveState) {
+        return;
+    }
+    LiveState& s = State();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.lastReport[static_cast<uint32_t>(msg.param[2])] = msg.param[0];
+    }
+    s.changed.notify_all();
+}
+
+void StartLiveDecodeReport(const std::function<void(const std::string&)>& print, int32_t periodMs)
+{
+    LiveState& s = State();
+    s.stopReporter = false;
+    s.reporter = std::thread([print, periodMs] {
+        LiveState& st = State();
+        auto last = std::chrono::steady_clock::now();
+        while (!st.stopReporter.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const auto now = std::chrono::steady_clock::now();
+            const double seconds = std::chrono::duration<double>(now - last).count();
+            if (seconds * 1000 < periodMs) {
+                continue;
+            }
+            last = now;
+            std::string line = "fps";
+            std::lock_guard<std::mutex> guard(st.lock);
+            for (auto& [number, w] : st.windows) {
+                auto surface = VideoSurfaceRegistry::instance().find(w.surface);
+                if (!w.open || surface == nullptr) {
+                    continue;
+                }
+                const uint64_t count = surface->publishedCount();
+                char item[64];
+                std::snprintf(item, sizeof(item), " %d:%.1f", number,
+                              static_cast<double>(count - w.lastCount) / seconds);
+                line += item;
+                w.lastCount = count;
+            }
+            print(line);
+        }
+    });
+}
+
+void StopLiveDecodeReport()
+{
+    LiveState& s = State();
+    s.stopReporter = true;
+    if (s.reporter.joinable()) {
+        s.reporter.join();
+    }
+}

@@ -1,0 +1,24 @@
+// qel-cli's live-view commands: windows 1..36, each an offscreen video surface the engine's
+// players draw into; "open", "close", "pause", "resume", and with --decode a line of frames per
+// second per window every few seconds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "tools/qelcli/clicommands.h"
+
+constexpr int32_t kCliWindows = 36;
+
+CliOutcome LiveOpen(CliContext& context, const CliArgs& args);
+CliOutcome LiveClose(CliContext& context, const CliArgs& args);
+CliOutcome LivePause(CliContext& context, const CliArgs& args);
+CliOutcome LiveResume(CliContext& context, const CliArgs& args);
+
+// Every message the module reports (the driver's observer calls it): window states are kept.
+void ObserveLive(const LOGIC_MESSAGE& msg);
+
+// Starts (or stops) the frames-per-second lines of --decode: every periodMs, one line per open window.
+void StartLiveDecodeReport(const std::function<void(const std::string&)>& print, int32_t periodMs);
+void StopLiveDecodeReport();

@@ -1,0 +1,62 @@
+// The simulated media server: RTSP/1.0 on one loopback port (OPTIONS, SETUP, PLAY, PAUSE,
+// TEARDOWN) serving the simulated cameras ("rtsp://host:port/live/CAMERA"). RTP goes over UDP to
+// the client that sent the "tunnel" packet to the session's server port, or over a TCP
+// connection the client opens to the session's server port ("RTP/AVP/QKTP"), each packet framed
+// with its length in a header extension. The stream is the device container: a test pattern
+// with the camera's name burnt in, H.264 at 25 frames per second, looped.
+//
+// Threads: one ("sim-media") runs every socket; Control() and the counters may be used from any
+// thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct SimMediaConfig {
+    std::string address = "127.0.0.1";
+    int32_t port = 0;             // 0: a free port
+    std::string profile = "cif";  // see FindVideoProfile
+    int32_t clipSeconds = 2;
+    int32_t bitRate = 0;  // bits per second of the encoded clip; 0: the profile's
+};
+
+class CSimMedia {
+public:
+    explicit CSimMedia(SimMediaConfig config);
+    ~CSimMedia();
+    CSimMedia(const CSimMedia&) = delete;
+    CSimMedia& operator=(const CSimMedia&) = delete;
+
+    // Listens and starts the thread; 0, or -1 with *error.
+    int32_t Start(std::string* error);
+    void Stop();
+    int32_t Port() const { return port_; }
+
+    // "media-status METHOD CODE [COUNT]": the next COUNT (default 1, -1 every) requests of METHOD
+    // are answered with CODE. "media-drop": every RTSP connection and RTP stream is closed.
+    // False for a line it does not know.
+    bool Control(const std::string& line);
+
+    int32_t Sessions() const { return sessions_.load(); }
+    int32_t Playing() const { return playing_.load(); }
+    int64_t PacketsSent() const { return packets_.load(); }
+    // The requests received, as "METHOD URL" lines, in order.
+    std::vector<std::string> RequestLog();
+
+    struct Impl;
+
+private:
+    SimMediaConfig config_;
+    std::unique_ptr<Impl> impl_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    int32_t port_ = 0;
+    std::atomic<int32_t> sessions_{0};
+    std::atomic<int32_t> playing_{0};
+    std::atomic<int64_t> packets_{0};
+};

@@ -1,0 +1,108 @@
+// qel-cli's live-view commands against the simulated platform (CMS, media server and devices),
+// both as child processes on 127.0.0.1: cameras open over UDP, TCP, through the stream proxy and
+// directly from their device,
+// decode into offscreen windows, and the windows pause, resume and close.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/tests/childprocess.h"
+
+namespace {
+
+constexpr int32_t kWaitMs = 20000;
+const char* const kPassword = "live-cli-word";
+
+int32_t FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(sa);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::close(fd);
+    return ntohs(sa.sin_port);
+}
+
+// "qel-cli: fps 1:24.9 2:25.0" -> {1: 24.9, 2: 25.0}
+std::map<int, double> Rates(const std::string& line)
+{
+    std::map<int, double> out;
+    std::istringstream in(line.substr(line.find("fps") + 3));
+    std::string item;
+    while (in >> item) {
+        const size_t colon = item.find(':');
+        out[std::stoi(item.substr(0, colon))] = std::strtod(item.c_str() + colon + 1, nullptr);
+    }
+    return out;
+}
+
+TEST(LiveCli, CamerasOpenOverUdpTcpAndDirectAndDecodeAtTheirFrameRate)
+{
+    ChildProcess platform;
+    ASSERT_TRUE(platform.Start(QEL_SIMPLATFORM_PATH,
+                               {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video",
+                                "qcif", "--clip-seconds", "1", "--device-port-base", std::to_string(FreePort() - 1)},
+                               {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+    std::string line;
+    ASSERT_TRUE(platform.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
+    const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+    ASSERT_TRUE(platform.WaitForText("media server on", kWaitMs));
+
+    ChildProcess cli;
+    ASSERT_TRUE(cli.Start(QEL_CLI_PATH, {"--host", "127.0.0.1", "--port", std::to_string(port), "--user", "admin",
+                                         "--timeout", "10000", "--commands", "--decode"}));
+    ASSERT_TRUE(cli.WriteLine(kPassword));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: logged in as admin", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("open ch1_1_1 1 udp"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 1 ch1_1_1 udp: playing", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("open ch1_2_1 2 tcp"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 2 ch1_2_1 tcp: playing", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("open ch1_1_2 3 direct"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 3 ch1_1_2 direct: playing", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("open ch1_2_2 4"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 4 ch1_2_2 udp: playing", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("open dev1_1 5 proxy"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 5 dev1_1 proxy: playing", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("open nothing 6"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: unknown camera \"nothing\"", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("open ch1_1_1 37"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: invalid WINDOW \"37\" (1..36)", kWaitMs));
+
+    // Within a few reports (streams start at their own pace: a device encodes its clip on first use)
+    // every window shows 20..30 frames a second over five whole seconds.
+    bool steady = false;
+    for (int report = 0; report < 5 && !steady; ++report) {
+        ASSERT_TRUE(cli.WaitForText("qel-cli: fps", kWaitMs, &line));
+        const std::map<int, double> rates = Rates(line);
+        ASSERT_EQ(rates.size(), 5u) << line;
+        steady = true;
+        for (const auto& [window, fps] : rates) {
+            steady = steady && fps >= 20.0 && fps <= 30.0;
+        }
+    }
+    EXPECT_TRUE(steady) << line;
+
+    ASSERT_TRUE(cli.WriteLine("pause 1"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: ok pause", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("resume 1"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: ok resume", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("close 2"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: ok close", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("close 2"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 2 shows nothing", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("quit"));
+    EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// Live view end to end in one process: the logic module against the simulated CMS and media
+// server on 127.0.0.1. Cameras open over UDP and over TCP into players drawing into offscreen
+// video surfaces; windows join, pause and resume; failures reach the windows with their codes.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/test/wait_until.h"
+#include "logic/live/realmonitorprocessor.h"
+#include "logic/live/rtpcommunit.h"
+#include "platform/surface/videosurface.h"
+#include "player/ovelaplayer.h"
+#include "tools/simplatform/orggenerator.h"
+#include "tools/simplatform/simmedia.h"
+#include "tools/tests/cmsenginefixture.h"
+
+namespace {
+
+class LiveViewEngineTest : public CmsEngineTest {
+protected:
+    static void SetUpTestSuite() { COvelaPlayer::startUp(); }
+    static void TearDownTestSuite() { COvelaPlayer::cleanUp(); }
+
+    void SetUp() override
+    {
+        CmsEngineTest::SetUp();
+        SimMediaConfig config;
+        config.port = 0;
+        config.profile = "qcif";
+        config.clipSeconds = 1;
+        media_ = std::make_unique<CSimMedia>(config);
+        std::string error;
+        ASSERT_EQ(media_->Start(&error), 0) << error;
+        sim_->SetMediaPort(media_->Port());
+        LogIn();
+        std::vector<std::string> channels;
+        store_->ForEachDevice([&](const DEVICE_INFO& device) {
+            store_->SetDeviceStatus(device.deviceId, 1);
+            for (int32_t i = 0; i < device.channelCount && i < kDeviceTableSlots; ++i) {
+                if (device.channelIds[i][0] != '\0') {
+                    channels.push_back(device.channelIds[i]);
+                }
+            }
+        });
+        for (const std::string& channel : channels) {
+            if (store_->CheckMonitorRight(channel.c_str(), false, false) != 0) {
+                continue;
+            }
+            CHANNEL_INFO info{};
+            store_->GetChannelInfo(channel.c_str(), &info);
+            if (IsVendorDevice(info.deviceId)) {
+                vendorCamera_ = vendorCamera_.empty() ? channel : vendorCamera_;
+            } else if (cameras_.size() < 4) {
+                cameras_.push_back(channel);
+            }
+        }
+        ASSERT_FALSE(vendorCamera_.empty());
+        ASSERT_GE(cameras_.size(), 2u);
+    }
+    void TearDown() override
+    {
+        logic_.Stop();
+        media_.reset();
+        CmsEngineTest::TearDown();
+    }
+
+    uint32_t NewWindow()
+    {
+        const uint32_t window = VideoSurfaceRegistry::instance().create(176, 144);
+        windows_.push_back(window);
+        return window;
+    }
+    uint64_t Published(uint32_t window) { return VideoSurfaceRegistry::instance().find(window)->publishedCount(); }
+
+    void Open(const std::string& camera, uint32_t window, int32_t tcp)
+    {
+        LOGIC_COMMAND c = Command(LOT_Live_Open);
+        c.kind = LK_NOTIFY;
+        std::strcpy(c.text1, camera.c_str());
+        c.param[1] = 1;
+        c.param[2] = static_cast<int32_t>(window);
+        c.param[4] = tcp;
+        logic_.PostRequest(c);
+    }
+    LOGIC_MESSAGE Window(int32_t id, const std::string& camera, uint32_t window, int32_t param0 = 0)
+    {
+        LOGIC_COMMAND c = Command(id, param0);
+        std::strcpy(c.text1, camera.c_str());
+        c.param[1] = 1;
+        c.param[2] = static_cast<int32_t>(window);
+        return Ask(c);
+    }
+
+    // The window's reports so far (notification 4).
+    std::vector<LOGIC_MESSAGE> Reports(uint32_t window)
+    {
+        std::lock_guard<std::mutex> guard(answers_.lock);
+        std::vector<LOGIC_MESSAGE> out;
+        for (const LOGIC_MESSAGE& m : answers_.received) {
+            if (m.kind == LK_NOTIFY && m.id == LOT_Ui_LiveState && m.param[2] == static_cast<int32_t>(window))
+                out.push_back(m);
+        }
+        return out;
+    }
+    // Waits for the window's first report; its code (-1 when none came).
+    LOGIC_MESSAGE FirstReport(uint32_t window)
+    {
+        LOGIC_MESSAGE none{};
+        none.param[0] = -1;
+        WaitUntil([&] { return !Reports(window).empty(); }, kWaitMs);
+        const auto reports = Reports(window);
+        return reports.empty() ? none : reports.front();
+    }
+    size_t Logged(const std::string& method)
+    {
+        const auto log = media_->RequestLog();
+        return static_cast<size_t>(
+            std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(method, 0) == 0; }));
+    }
+
+    std::unique_ptr<CSimMedia> media_;
+    std::vector<std::string> cameras_;  // of the maker's devices
+    std::string vendorCamera_;          // of the second vendor's: every block starts with the stream head
+    std::vector<uint32_t> windows_;
+};
+
+TEST_F(LiveViewEngineTest, ACameraOpensOverUdpAndOverTcpAndItsPicturesReachThePlayers)
+{
+    const uint32_t udp = NewWindow();
+    const uint32_t tcp = NewWindow();
+    const uint32_t vendor = NewWindow();
+    Open(cameras_[0], udp, 0);
+    Open(cameras_[1], tcp, 1);
+    Open(vendorCamera_, vendor, 1);
+    EXPECT_EQ(FirstReport(udp).param[0], LIVE_PLAYING);
+    EXPECT_EQ(FirstReport(tcp).param[0], LIVE_PLAYING);
+    EXPECT_EQ(FirstReport(vendor).param[0], LIVE_PLAYING);
+    EXPECT_TRUE(
+        WaitUntil([&] { return Published(udp) >= 5 && Published(tcp) >= 5 && Published(vendor) >= 5; }, kWaitMs))
+        << Published(udp) << " " << Published(tcp) << " packets " << media_->PacketsSent() << " playing "
+        << media_->Playing();
+    EXPECT_EQ(store_->GetChannelLiveState(cameras_[0].c_str()), 3);
+    const auto log = media_->RequestLog();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_NE(log[0].find("/live/"), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("?token=4242"), std::string::npos) << log[0];
+
+    // Closing the last window tears the stream down on the media server.
+    EXPECT_EQ(Window(LOT_Live_CloseWindow, cameras_[0], udp).result, 0);
+    EXPECT_TRUE(WaitUntil([&] { return Logged("TEARDOWN") == 1; }, kWaitMs));
+    EXPECT_EQ(store_->GetChannelLiveState(cameras_[0].c_str()), 1);
+    EXPECT_EQ(Window(LOT_Live_CloseWindow, cameras_[0], udp).result, LR_BAD_PARAM);
+}
+
+TEST_F(LiveViewEngineTest, ASecondWindowJoinsTheRunningStreamWithoutANewRoute)
+{
+    const uint32_t first = NewWindow();
+    const uint32_t second = NewWindow();
+    Open(cameras_[0], first, 0);
+    ASSERT_EQ(FirstReport(first).param[0], LIVE_PLAYING);
+    Open(cameras_[0], second, 0);
+    EXPECT_EQ(FirstReport(second).param[0], LIVE_PLAYING);
+    EXPECT_TRUE(WaitUntil([&] { return Published(second) >= 3; }, kWaitMs));
+    EXPECT_EQ(Logged("SETUP"), 1u);
+    EXPECT_EQ(media_->Sessions(), 1);
+
+    // Both windows paused: the source pauses and the player goes; an open resumes it.
+    EXPECT_EQ(Window(LOT_Live_PauseWindow, cameras_[0], first).result, 0);
+    EXPECT_EQ(Logged("PAUSE"), 0u);
+    EXPECT_EQ(Window(LOT_Live_PauseWindow, cameras_[0], second).result, 0);
+    EXPECT_TRUE(WaitUntil([&] { return Logged("PAUSE") == 1; }, kWaitMs));
+    EXPECT_EQ(store_->GetChannelLiveState(cameras_[0].c_str()), 2);
+    const uint64_t before = Published(second);
+    Open(cameras_[0], second, 0);
+    EXPECT_TRUE(WaitUntil([&] { return Logged("PLAY") == 2; }, kWaitMs));
+    EXPECT_TRUE(WaitUntil([&] { return Published(second) >= before + 3; }, kWaitMs));
+}
+
+// The CMS reports the media server gone (1016): its streams end with notification 7 reason 0 and
+// its connection is dropped without a TEARDOWN; opening the camera again sets everything up anew.
+TEST_F(LiveViewEngineTest, AMediaServerGoneEndsItsStreamsAndTheCameraOpensAgain)
+{
+    const uint32_t window = NewWindow();
+    Open(cameras_[0], window, 0);
+    ASSERT_EQ(FirstReport(window).param[0], LIVE_PLAYING);
+    media_->Control("media-drop");
+    LOGIC_COMMAND gone = Command(LOT_Live_ServerNotice);
+    gone.kind = LK_NOTIFY;
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(media_->Port()) + "/live/x";
+    std::strcpy(gone.text1, url.c_str());
+    logic_.PostRequest(gone);
+    auto ended = [&] {
+        std::lock_guard<std::mutex> guard(answers_.lock);
+        for (const LOGIC_MESSAGE& m : answers_.received) {
+            if (m.kind == LK_NOTIFY && m.id == LOT_Ui_LiveEnded && cameras_[0] == m.text1) {
+                return m.param[0] == LIVE_END_SERVER_GONE;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(ended, kWaitMs));
+    EXPECT_EQ(store_->GetChannelLiveState(cameras_[0].c_str()), 1);
+    EXPECT_EQ(Logged("TEARDOWN"), 0u);
+    {
+        std::lock_guard<std::mutex> guard(answers_.lock);
+        answers_.received.clear();
+    }
+    const uint64_t before = Published(window);
+    Open(cameras_[0], window, 0);
+    EXPECT_EQ(FirstReport(window).param[0], LIVE_PLAYING);
+    EXPECT_TRUE(WaitUntil([&] { return Published(window) >= before + 3; }, kWaitMs));
+    EXPECT_EQ(Logged("SETUP"), 2u);
+}
+
+TEST_F(LiveViewEngineTest, FailuresReachTheWindowWithTheirCodes)
+{
+    // The media server refuses the SETUP: code 11 with the status.
+    media_->Control("media-status SETUP 454");
+    const uint32_t refused = NewWindow();
+    Open(cameras_[0], refused, 0);
+    const LOGIC_MESSAGE report = FirstReport(refused);
+    EXPECT_EQ(report.param[0], LR_RTSP_STATUS);
+    EXPECT_EQ(report.param[1], 454);
+
+    // Four local ports taken in a row: code 9.
+    std::vector<int> held;
+    const int32_t base = 40000;
+    for (int32_t i = 0; i < 4; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(base + 2 * i));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+        held.push_back(fd);
+    }
+    SetNextRtpPort(base);
+    const uint32_t noPort = NewWindow();
+    Open(cameras_[1], noPort, 0);
+    EXPECT_EQ(FirstReport(noPort).param[0], LIVE_NO_LOCAL_PORT);
+    for (int fd : held) {
+        ::close(fd);
+    }
+
+    // Every player slot taken: code 14.
+    std::vector<int32_t> slots;
+    for (int32_t slot = AllocPlayerSlot(); slot >= 0; slot = AllocPlayerSlot()) {
+        slots.push_back(slot);
+    }
+    const uint32_t noSlot = NewWindow();
+    Open(cameras_[1], noSlot, 0);
+    EXPECT_EQ(FirstReport(noSlot).param[0], LIVE_NO_PLAYER_SLOT);
+    for (int32_t slot : slots) {
+        FreePlayerSlot(slot);
+    }
+
+    // An unknown camera: code 8, nothing asked of the CMS.
+    const uint32_t unknown = NewWindow();
+    Open("no-such-camera", unknown, 0);
+    EXPECT_EQ(FirstReport(unknown).param[0], LIVE_UNKNOWN_CAMERA);
+}
+
+}  // namespace
