@@ -39,12 +39,12 @@ void BM_SimDevices36LiveD1(benchmark::State& state)
     config.password = "bench";
     config.liveProfile = "d1";
     config.recordHours = 0;
-    std::vector<SimDeviceSpec> specs(kDevices);
+    std::vector<SimDeviceShape> shapes(kDevices);
     for (int32_t d = 0; d < kDevices; ++d) {
-        specs[d].id = "bench" + std::to_string(d);
-        specs[d].channels = kChannels;
+        shapes[d].id = "bench" + std::to_string(d);
+        shapes[d].channels = kChannels;
     }
-    CSimDevices devices(config, specs);
+    CSimDevices devices(config, shapes);
     std::string error;
     if (devices.Start(&error) != 0 || !devices.WaitReady(10000)) {
         state.SkipWithError(error.c_str());
@@ -55,7 +55,7 @@ void BM_SimDevices36LiveD1(benchmark::State& state)
     for (int32_t d = 0; d < kDevices; ++d) {
         int32_t err = 0;
         const int32_t login =
-            QKNet_Login("127.0.0.1", devices.PortOf(specs[d].id), "admin", "bench", 1, nullptr, nullptr, &err);
+            QKNet_Login("127.0.0.1", devices.PortOf(shapes[d].id), "admin", "bench", 1, nullptr, nullptr, &err);
         logins.push_back(login);
         for (int32_t c = 0; c < kChannels; ++c) {
             const int32_t live = QKNet_RealPlay(login, c, 0, 0);

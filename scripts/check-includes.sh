@@ -86,13 +86,13 @@ while IFS= read -r -d '' file; do
         fail "$file: its folder '$from' has no dependency rule (add one to scripts/check-includes.sh)"
         continue
     fi
-    while IFS=: read -r line spec; do
+    while IFS=: read -r line target; do
         [ -n "$line" ] || continue
-        if [[ $spec =~ \<(Q[A-Za-z0-9]*|Qt[A-Za-z0-9]*/[^>]*)\> ]]; then
+        if [[ $target =~ \<(Q[A-Za-z0-9]*|Qt[A-Za-z0-9]*/[^>]*)\> ]]; then
             qt_allowed "$file" || fail "$file:$line: Qt header <${BASH_REMATCH[1]}> outside the Qt folders"
             continue
         fi
-        [[ $spec =~ \"([^\"]+)\" ]] || continue
+        [[ $target =~ \"([^\"]+)\" ]] || continue
         header=${BASH_REMATCH[1]}
         case "$header" in
         */*) ;;

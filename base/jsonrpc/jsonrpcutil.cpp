@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/jsonrpc/jsonrpcsocket.h"
+#include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
 
 namespace JsonRpc {
@@ -15,19 +16,14 @@ public:
     void log(int level, const char* text) override
     {
         if (level <= getVerbosity()) {
-            std::printf("%s\n", text);
-            std::fflush(stdout);
+            QEL_LOG(LOG_INFO, "%s", text);
         }
     }
 };
 
 class DefaultErrorHandler : public JsonRpcErrorHandler {
 public:
-    void error(const char* text) override
-    {
-        std::fprintf(stderr, "%s\n", text);
-        std::fflush(stderr);
-    }
+    void error(const char* text) override { QEL_LOG(LOG_SEVERE, "%s", text); }
 };
 
 DefaultLogHandler g_defaultLog;

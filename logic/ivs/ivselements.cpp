@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -34,62 +35,49 @@ struct ObjectLayout {
     size_t recordsOffset = 0;
 };
 
+// Alarm types by where they keep their objects (device values; types not listed carry none).
+constexpr int32_t kSingleObjectTypes[] = {2, 3, 4, 5, 6, 8, 9, 10, 12, 13, 21, 23, 24, 275, 277, 278, 286, 287};
+constexpr int32_t kCountedAt184Types[] = {11, 14, 22};
+constexpr int32_t kCountedAt232Type = 7;
+
 bool ObjectLayoutOf(int32_t type, ObjectLayout* layout)
 {
-    switch (type) {
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 8:
-        case 9:
-        case 10:
-        case 12:
-        case 13:
-        case 21:
-        case 23:
-        case 24:
-        case 275:
-        case 277:
-        case 278:
-        case 286:
-        case 287:
-            *layout = {true, 0, 184};
-            return true;
-        case 11:
-        case 14:
-        case 22:
-            *layout = {false, 184, 188};
-            return true;
-        case 7:
-            *layout = {false, 232, 236};
-            return true;
-        default:
-            return false;
+    const auto listed = [type](const auto& types) {
+        return std::find(std::begin(types), std::end(types), type) != std::end(types);
+    };
+    if (listed(kSingleObjectTypes)) {
+        *layout = {true, 0, 184};
+        return true;
     }
+    if (listed(kCountedAt184Types)) {
+        *layout = {false, 184, 188};
+        return true;
+    }
+    if (type == kCountedAt232Type) {
+        *layout = {false, 232, 236};
+        return true;
+    }
+    return false;
 }
 
 // Where an alarm type keeps its track: the point count and the first point.
+struct TrackLayout {
+    int32_t type;
+    size_t countOffset;
+    size_t pointsOffset;
+};
+constexpr TrackLayout kTrackLayouts[] = {{2, 1072, 992}, {3, 1072, 992}, {275, 864, 868}, {287, 1032, 1036}};
+
 bool TrackLayoutOf(int32_t type, size_t* countOffset, size_t* pointsOffset)
 {
-    switch (type) {
-        case 2:
-        case 3:
-            *countOffset = 1072;
-            *pointsOffset = 992;
+    for (const TrackLayout& layout : kTrackLayouts) {
+        if (layout.type == type) {
+            *countOffset = layout.countOffset;
+            *pointsOffset = layout.pointsOffset;
             return true;
-        case 275:
-            *countOffset = 864;
-            *pointsOffset = 868;
-            return true;
-        case 287:
-            *countOffset = 1032;
-            *pointsOffset = 1036;
-            return true;
-        default:
-            return false;
+        }
     }
+    return false;
 }
 
 bool IsStickyType(int32_t type)

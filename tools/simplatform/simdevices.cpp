@@ -98,7 +98,7 @@ struct Clip {
 
 struct CSimDevices::Impl {
     struct Device {
-        SimDeviceSpec spec;
+        SimDeviceShape shape;
         int listenFd = -1;
         int32_t port = 0;
         uint32_t loginStatus = devwire::kOk;
@@ -171,7 +171,7 @@ struct CSimDevices::Impl {
             *error = "unknown record profile " + config.recordProfile;
             return false;
         }
-        dev.recordings.resize(static_cast<size_t>(dev.spec.channels));
+        dev.recordings.resize(static_cast<size_t>(dev.shape.channels));
         if (config.recordHours <= 0) {
             return true;
         }
@@ -181,7 +181,7 @@ struct CSimDevices::Impl {
         const uint32_t kinds[] = {devwire::kRecordRegular, devwire::kRecordMotion, devwire::kRecordAlarm,
                                   devwire::kRecordCard, devwire::kRecordManual};
         uint32_t cluster = 1000;
-        for (int32_t c = 0; c < dev.spec.channels; ++c) {
+        for (int32_t c = 0; c < dev.shape.channels; ++c) {
             const std::string name = CameraName(dev, c);
             std::vector<EncodedFrame> clip = EncodeTestClip(*profile, config.clipSeconds, name, now - 3600, error);
             if (clip.empty()) {
@@ -197,7 +197,7 @@ struct CSimDevices::Impl {
                 rec.item.cluster = cluster++;
                 rec.item.card = rec.item.kind == devwire::kRecordCard ? "1234567" : "";
                 char file[100];
-                std::snprintf(file, sizeof(file), "%s_ch%02d_%lld.rec", dev.spec.id.c_str(), c + 1,
+                std::snprintf(file, sizeof(file), "%s_ch%02d_%lld.rec", dev.shape.id.c_str(), c + 1,
                               static_cast<long long>(rec.item.start));
                 rec.item.name = file;
                 rec.path = (fs::path(config.recordDir) / file).string();
@@ -231,10 +231,10 @@ struct CSimDevices::Impl {
 
     static std::string CameraName(const Device& dev, int32_t channel)
     {
-        if (static_cast<size_t>(channel) < dev.spec.cameraNames.size()) {
-            return dev.spec.cameraNames[static_cast<size_t>(channel)];
+        if (static_cast<size_t>(channel) < dev.shape.cameraNames.size()) {
+            return dev.shape.cameraNames[static_cast<size_t>(channel)];
         }
-        return dev.spec.id + " CH" + std::to_string(channel + 1);
+        return dev.shape.id + " CH" + std::to_string(channel + 1);
     }
 
     void AppendAudio(std::vector<uint8_t>& out, uint32_t sequence, int64_t timeMs)
@@ -251,8 +251,8 @@ struct CSimDevices::Impl {
 
     const Clip& ClipOf(Device& dev, int32_t channel)
     {
-        if (dev.clips.size() < static_cast<size_t>(dev.spec.channels)) {
-            dev.clips.resize(static_cast<size_t>(dev.spec.channels));
+        if (dev.clips.size() < static_cast<size_t>(dev.shape.channels)) {
+            dev.clips.resize(static_cast<size_t>(dev.shape.channels));
         }
         Clip& clip = dev.clips[static_cast<size_t>(channel)];
         if (clip.frames.empty() && !clip.failed) {
@@ -263,7 +263,7 @@ struct CSimDevices::Impl {
             clip.width = liveProfile->width;
             clip.height = liveProfile->height;
             if (clip.failed) {
-                std::fprintf(stderr, "qel-simplatform: %s: %s\n", dev.spec.id.c_str(), error.c_str());
+                std::fprintf(stderr, "qel-simplatform: %s: %s\n", dev.shape.id.c_str(), error.c_str());
             }
         }
         return clip;
@@ -419,7 +419,7 @@ struct CSimDevices::Impl {
     {
         const int32_t c =
             conn.dialect == devwire::kDialectVendor ? static_cast<int32_t>(channel) - 1 : static_cast<int32_t>(channel);
-        return c >= 0 && c < devices[conn.device].spec.channels ? c : -1;
+        return c >= 0 && c < devices[conn.device].shape.channels ? c : -1;
     }
 
     void OnLogin(Connection& conn, const Message& m)
@@ -453,9 +453,9 @@ struct CSimDevices::Impl {
         conn.loggedIn = true;
         devwire::Writer w;
         w.U32(devwire::kOk)
-            .U32(static_cast<uint32_t>(dev.spec.channels))
+            .U32(static_cast<uint32_t>(dev.shape.channels))
             .U32(dialect == devwire::kDialectVendor ? 1 : 0)
-            .Str("SIM-" + dev.spec.id);
+            .Str("SIM-" + dev.shape.id);
         Answer(conn, m.id, w);
     }
 
@@ -758,7 +758,7 @@ struct CSimDevices::Impl {
     Device* FindDevice(const std::string& id)
     {
         for (Device& d : devices) {
-            if (d.spec.id == id) {
+            if (d.shape.id == id) {
                 return &d;
             }
         }
@@ -956,7 +956,7 @@ struct CSimDevices::Impl {
     }
 };
 
-CSimDevices::CSimDevices(SimDevicesConfig config, std::vector<SimDeviceSpec> devices)
+CSimDevices::CSimDevices(SimDevicesConfig config, std::vector<SimDeviceShape> devices)
     : config_(std::move(config)), devices_(std::move(devices)), impl_(std::make_unique<Impl>())
 {
 }
@@ -998,18 +998,18 @@ int32_t CSimDevices::Start(std::string* error)
         std::error_code ec;
         fs::create_directories(impl.config.recordDir, ec);
     }
-    for (SimDeviceSpec& spec : devices_) {
+    for (SimDeviceShape& shape : devices_) {
         Impl::Device dev;
-        dev.spec = spec;
-        dev.listenFd = Listen(config_.address, spec.port, &dev.port);
+        dev.shape = shape;
+        dev.listenFd = Listen(config_.address, shape.port, &dev.port);
         if (dev.listenFd < 0) {
             // One taken port must not take the rest of the platform down.
             std::fprintf(stderr, "qel-simplatform: cannot listen on %s:%d for device %s\n", config_.address.c_str(),
-                         spec.port, spec.id.c_str());
-            spec.port = -1;
+                         shape.port, shape.id.c_str());
+            shape.port = -1;
             continue;
         }
-        spec.port = dev.port;
+        shape.port = dev.port;
         impl.devices.push_back(std::move(dev));
     }
     // The recordings are written on the devices' thread before it serves: start-up stays quick, and
@@ -1018,7 +1018,7 @@ int32_t CSimDevices::Start(std::string* error)
         std::string failure;
         for (size_t d = 0; d < impl_->devices.size() && !stop_; ++d) {
             if (!impl_->WriteRecordings(d, &failure)) {
-                std::fprintf(stderr, "qel-simplatform: recordings of %s: %s\n", impl_->devices[d].spec.id.c_str(),
+                std::fprintf(stderr, "qel-simplatform: recordings of %s: %s\n", impl_->devices[d].shape.id.c_str(),
                              failure.c_str());
             }
         }
@@ -1059,7 +1059,7 @@ double CSimDevices::ThreadCpuSeconds()
 
 int32_t CSimDevices::PortOf(const std::string& id) const
 {
-    for (const SimDeviceSpec& d : devices_) {
+    for (const SimDeviceShape& d : devices_) {
         if (d.id == id) {
             return d.port;
         }
@@ -1101,21 +1101,21 @@ bool CSimDevices::Control(const std::string& line)
     return true;
 }
 
-std::vector<SimDeviceSpec> DevicesOfShape(int32_t groups, int32_t departments, int32_t devicesPerDepartment,
-                                          int32_t channelsPerDevice, int32_t portBase)
+std::vector<SimDeviceShape> DevicesOfShape(int32_t groups, int32_t departments, int32_t devicesPerDepartment,
+                                           int32_t channelsPerDevice, int32_t portBase)
 {
-    std::vector<SimDeviceSpec> out;
+    std::vector<SimDeviceShape> out;
     for (int32_t g = 1; g <= groups; ++g) {
         for (int32_t n = 1; n <= departments * devicesPerDepartment; ++n) {
-            SimDeviceSpec spec;
-            spec.id = "dev" + std::to_string(g) + "_" + std::to_string(n);
-            spec.port = portBase + (g - 1) * 1000 + 2 * n - 1;  // its stream proxy on the port above
-            spec.channels = channelsPerDevice;
+            SimDeviceShape shape;
+            shape.id = "dev" + std::to_string(g) + "_" + std::to_string(n);
+            shape.port = portBase + (g - 1) * 1000 + 2 * n - 1;  // its stream proxy on the port above
+            shape.channels = channelsPerDevice;
             for (int32_t c = 1; c <= channelsPerDevice; ++c) {
-                spec.cameraNames.push_back("Camera " + std::to_string(g) + "-" + std::to_string(n) + "-" +
-                                           std::to_string(c));
+                shape.cameraNames.push_back("Camera " + std::to_string(g) + "-" + std::to_string(n) + "-" +
+                                            std::to_string(c));
             }
-            out.push_back(std::move(spec));
+            out.push_back(std::move(shape));
         }
     }
     return out;

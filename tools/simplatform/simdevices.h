@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-struct SimDeviceSpec {
+struct SimDeviceShape {
     std::string id;
     int32_t port = 0;  // 0: a free port
     int32_t channels = 4;
@@ -40,7 +40,7 @@ struct SimDevicesConfig {
 
 class CSimDevices {
 public:
-    CSimDevices(SimDevicesConfig config, std::vector<SimDeviceSpec> devices);
+    CSimDevices(SimDevicesConfig config, std::vector<SimDeviceShape> devices);
     ~CSimDevices();
     CSimDevices(const CSimDevices&) = delete;
     CSimDevices& operator=(const CSimDevices&) = delete;
@@ -54,7 +54,7 @@ public:
 
     // The port a device listens on (after Start), or -1 (also for one whose port could not be had).
     int32_t PortOf(const std::string& id) const;
-    const std::vector<SimDeviceSpec>& Devices() const { return devices_; }
+    const std::vector<SimDeviceShape>& Devices() const { return devices_; }
 
     // "device-login ID STATUS [COUNT]" (STATUS: ok, bad-user, bad-password, locked, too-many, no-right,
     // version, busy), "device-silent ID on|off", "device-busy ID CHANNEL on|off", "device-close ID",
@@ -71,7 +71,7 @@ public:
 
 private:
     SimDevicesConfig config_;
-    std::vector<SimDeviceSpec> devices_;
+    std::vector<SimDeviceShape> devices_;
     std::unique_ptr<Impl> impl_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
@@ -84,5 +84,5 @@ private:
 
 // The devices of a generated organisation (ids, ports, channels and camera titles as the CMS's
 // organisation documents give them).
-std::vector<SimDeviceSpec> DevicesOfShape(int32_t groups, int32_t departments, int32_t devicesPerDepartment,
-                                          int32_t channelsPerDevice, int32_t portBase);
+std::vector<SimDeviceShape> DevicesOfShape(int32_t groups, int32_t departments, int32_t devicesPerDepartment,
+                                           int32_t channelsPerDevice, int32_t portBase);

@@ -242,7 +242,7 @@ int main(int argc, char** argv)
                         withDevices && config.orgFile.empty()
                             ? DevicesOfShape(config.groups, config.shape.departments, config.shape.devicesPerDepartment,
                                              config.shape.channelsPerDevice, config.shape.devicePortBase)
-                            : std::vector<SimDeviceSpec>{});
+                            : std::vector<SimDeviceShape>{});
     std::string deviceError;
     if (devices.Start(&deviceError) != 0) {
         std::fprintf(stderr, "qel-simplatform: %s\n", deviceError.c_str());
@@ -252,7 +252,7 @@ int main(int argc, char** argv)
         std::printf("qel-simplatform: DMS %s listening on %s:%d\n", dms->Name().c_str(), config.address.c_str(),
                     dms->Port());
     }
-    for (const SimDeviceSpec& d : devices.Devices()) {
+    for (const SimDeviceShape& d : devices.Devices()) {
         if (d.port > 0) {
             std::printf("qel-simplatform: device %s on %s:%d with %d channel(s)\n", d.id.c_str(),
                         deviceConfig.address.c_str(), d.port, d.channels);
@@ -279,7 +279,7 @@ int main(int argc, char** argv)
     }
     // A stream proxy beside every device, on the device's port + 1.
     std::vector<SimProxyDevice> proxyDevices;
-    for (const SimDeviceSpec& d : devices.Devices()) {
+    for (const SimDeviceShape& d : devices.Devices()) {
         if (devices.PortOf(d.id) > 0) {
             proxyDevices.push_back(SimProxyDevice{d.id, devices.PortOf(d.id) + 1});
         }

@@ -178,12 +178,12 @@ protected:
         config.recordHours = 2;
         config.recordEveryMinutes = 30;
         config.recordSeconds = 2;
-        std::vector<SimDeviceSpec> specs(2);
-        specs[0].id = "qk1";
-        specs[0].channels = 2;
-        specs[1].id = "hik1";
-        specs[1].channels = 2;
-        devices_ = new CSimDevices(config, specs);
+        std::vector<SimDeviceShape> shapes(2);
+        shapes[0].id = "qk1";
+        shapes[0].channels = 2;
+        shapes[1].id = "hik1";
+        shapes[1].channels = 2;
+        devices_ = new CSimDevices(config, shapes);
         std::string error;
         ASSERT_EQ(devices_->Start(&error), 0) << error;
         ASSERT_TRUE(devices_->WaitReady(60000));
@@ -521,10 +521,10 @@ TEST(DeviceVisitorD1, LiveD1StreamDecodesAtItsSize)
     config.liveProfile = "d1";
     config.clipSeconds = 1;
     config.recordHours = 0;
-    std::vector<SimDeviceSpec> specs(1);
-    specs[0].id = "d1cam";
-    specs[0].channels = 1;
-    CSimDevices devices(config, specs);
+    std::vector<SimDeviceShape> shapes(1);
+    shapes[0].id = "d1cam";
+    shapes[0].channels = 1;
+    CSimDevices devices(config, shapes);
     std::string error;
     ASSERT_EQ(devices.Start(&error), 0) << error;
     ASSERT_TRUE(devices.WaitReady(10000));
@@ -563,10 +563,10 @@ TEST(DeviceVisitorQueries, VendorSearchStopsAt200Files)
     config.recordHours = 5;
     config.recordEveryMinutes = 1;  // 300 recordings
     config.recordSeconds = 1;
-    std::vector<SimDeviceSpec> specs(1);
-    specs[0].id = "many";
-    specs[0].channels = 1;
-    CSimDevices devices(config, specs);
+    std::vector<SimDeviceShape> shapes(1);
+    shapes[0].id = "many";
+    shapes[0].channels = 1;
+    CSimDevices devices(config, shapes);
     std::string error;
     ASSERT_EQ(devices.Start(&error), 0) << error;
     ASSERT_TRUE(devices.WaitReady(60000));

@@ -68,10 +68,10 @@ TEST(SimDevicesWire, LoginAnswersAndBadMagicClosesTheConnection)
     config.password = "pw";
     config.liveProfile = "qcif";
     config.recordHours = 0;
-    std::vector<SimDeviceSpec> specs(1);
-    specs[0].id = "raw1";
-    specs[0].channels = 3;
-    CSimDevices devices(config, specs);
+    std::vector<SimDeviceShape> shapes(1);
+    shapes[0].id = "raw1";
+    shapes[0].channels = 3;
+    CSimDevices devices(config, shapes);
     std::string error;
     ASSERT_EQ(devices.Start(&error), 0) << error;
     ASSERT_TRUE(devices.WaitReady(10000));
