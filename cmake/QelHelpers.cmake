@@ -34,6 +34,7 @@ function(qel_fuzzer name source)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY QEL_FUZZ_TARGETS ${name})
 endfunction()
 
 # qel_benchmark(NAME SOURCE LIBS...) - a Google Benchmark program (built with QEL_BENCH, in Release).

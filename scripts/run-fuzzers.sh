@@ -10,7 +10,7 @@ shift || true
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQEL_FUZZ=ON -DQEL_SANITIZE=OFF -DQEL_TESTS=OFF -DQEL_WERROR=ON >/dev/null
-cmake --build build-fuzz -j"$(nproc)"
+cmake --build build-fuzz -j"$(nproc)" --target qel_fuzzers
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
