@@ -166,4 +166,37 @@ TEST_F(PtzProxyModeTest, OtherCodesAndProxyModeOffKeepTheDmsPath)
     EXPECT_TRUE(proxy_->Requests().empty());
 }
 
+TEST_F(PtzProxyModeTest, WithTheStreamProxyInUseTheDmsGetsTheProxysChannelNumber)
+{
+    GetPtzSettings().proxyPtz.store(0);
+    ProxyStandIn* dms = nullptr;
+    DmsAddressSet addresses;
+    std::memset(&addresses, 0, sizeof(addresses));
+    OV_CopyString(addresses.address[0], "127.0.0.1");
+    addresses.port[0] = 9000;
+    const int64_t key = logic_.Imp()->CreateDmsSession(addresses, [&](int64_t, const DmsAddressSet&) {
+        auto made = std::make_unique<ProxyStandIn>(logic_.Imp());
+        dms = made.get();
+        return std::unique_ptr<CProcessorBase>(std::move(made));
+    });
+    ASSERT_NE(dms, nullptr);
+    DMS_ROUTE route;
+    std::memset(&route, 0, sizeof(route));
+    route.connectionKey = key;
+    ASSERT_EQ(logic_.GetDataCenter()->SetDmsRoute("cam", route), 0);
+    size_t answered = 0;
+    for (const int32_t useProxy : {0, 1}) {
+        GetLiveViewSettings().useProxy.store(useProxy);
+        logic_.PostRequest(PtzCommand(LOT_Ptz_PresetGoto, "cam$1", 0, 3));
+        ASSERT_TRUE(received_.WaitFor(++answered));
+        EXPECT_EQ(received_.Message(answered - 1).result, LR_OK);
+        const std::vector<LOGIC_MESSAGE> sent = dms->Requests();
+        ASSERT_EQ(sent.size(), answered);
+        EXPECT_EQ(sent.back().dst.key, key);
+        EXPECT_STREQ(sent.back().text2, "cam");
+        EXPECT_EQ(GetParam64(sent.back(), 6), useProxy != 0 ? 5 : 1);
+    }
+    EXPECT_TRUE(proxy_->Requests().empty());
+}
+
 }  // namespace
