@@ -11,6 +11,7 @@
 #include "base/ov_api/ov_refcount.h"
 #include "base/ov_api/ov_string.h"
 #include "logic/core/responseobject.h"
+#include "logic/ivs/ivslogic.h"
 #include "model/datastore/datacenter.h"
 #include "platform/devsdk/cfgrules.h"
 #include "protocol/clientops/dmsops.h"
@@ -385,6 +386,16 @@ bool CDMSCommMdl::SaveIvsPicture(RUDMessage* message, const char* body, int32_t 
            write(picture.string() + ".ivs", answer->ivsData.get(), answer->ivsDataSize);
 }
 
+std::string CDMSCommMdl::IvsChannelKey(const char* deviceId, int32_t channel)
+{
+    if (deviceId == nullptr || channel < 0 || channel > kMaxIvsChannel) {
+        return std::string();
+    }
+    char key[64];
+    OV_FormatString(key, sizeof(key), "%s%03d", deviceId, channel + 1);
+    return key;
+}
+
 int32_t CDMSCommMdl::ParseRuleBlob(const char* body, int32_t length, std::vector<VIDEO_ANALYSE_RULE>* rules)
 {
     if (body == nullptr || length <= 0) {
@@ -550,6 +561,8 @@ void CDMSCommMdl::OnIvsAlarm(RUDMessage* message, const char* body, int32_t leng
         return;
     }
     const int32_t ivsType = static_cast<int32_t>(alarm->type) - kIvsTypeBase;
+    GetIvsLogic().OnIvsEvent(IvsChannelKey(alarm->id, static_cast<int32_t>(alarm->channelno)), ivsType,
+                             alarm->data.get(), alarm->data ? static_cast<size_t>(alarm->dataSize) : 0);
     if (ivsType == kFaceRecognitionType) {
         // Its picture follows as a picture message; only the alarm is kept until then.
         lastFaceAlarm_.channel = static_cast<int32_t>(alarm->channelno);

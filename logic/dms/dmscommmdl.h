@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "logic/core/logiccodes.h"
@@ -32,7 +33,9 @@ public:
     static constexpr int32_t kDeviceMessageType = 8;
     static constexpr int32_t kIvsTypeBase = 100;          // an analytics alarm's type: 100 + its event
     static constexpr int32_t kFaceRecognitionType = 279;  // its picture follows; kept, not announced
-    static constexpr int32_t kIvsAlarmType = 101;         // the alarm type the UI sees
+    static constexpr int32_t kIvsAlarmType = 101;
+    static constexpr int32_t kMaxIvsChannel =
+        256;  // zero-based; higher channels have no analytics key         // the alarm type the UI sees
 
     // The last face-recognition alarm, for the picture that follows it.
     struct FaceAlarm {
@@ -73,6 +76,9 @@ public:
     // most. The count (rules holds the records parsed), 0 for an empty body or a count of 0, -1
     // when the list does not parse.
     static int32_t ParseRuleBlob(const char* body, int32_t length, std::vector<VIDEO_ANALYSE_RULE>* rules);
+    // The analytics channel key of a device's zero-based channel: the device id and the one-based
+    // channel number in three digits; empty past the highest channel.
+    static std::string IvsChannelKey(const char* deviceId, int32_t channel);
 
 protected:
     int32_t OnRequest(const LOGIC_MESSAGE& msg) override;

@@ -87,4 +87,17 @@ TEST(DmsRuleBlob, CountByteIsUnsignedAndTheListEndsWithTheBody)
     }
 }
 
+TEST(DmsIvsChannelKey, DeviceIdAndOneBasedChannelUpToTheHighestChannel)
+{
+    struct Case {
+        int32_t channel;
+        const char* key;
+    };
+    const Case cases[] = {{0, "cam001"}, {41, "cam042"}, {256, "cam257"}, {257, ""}, {-1, ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CDMSCommMdl::IvsChannelKey("cam", c.channel), c.key) << c.channel;
+    }
+    EXPECT_EQ(CDMSCommMdl::IvsChannelKey(nullptr, 0), "");
+}
+
 }  // namespace

@@ -17,6 +17,12 @@ bool TakesAlarmTrack(int32_t type)
 
 }  // namespace
 
+CIvsLogic& GetIvsLogic()
+{
+    static CIvsLogic ivs;
+    return ivs;
+}
+
 CIvsLogic::~CIvsLogic()
 {
     if (timerService_ != nullptr && timerId_ > 0)

@@ -72,3 +72,6 @@ private:
     OV_TimerService* timerService_ = nullptr;
     int32_t timerId_ = -1;
 };
+
+// The process's analytics registry.
+CIvsLogic& GetIvsLogic();

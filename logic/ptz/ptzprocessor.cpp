@@ -8,8 +8,11 @@
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/responseobject.h"
+#include "logic/live/livesettings.h"
+#include "logic/ptz/ptzsettings.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlcruiseconfigparser.h"
+#include "model/organization/ruddevice.h"
 #include "protocol/clientops/grantops.h"
 #include "protocol/clientops/ptzops.h"
 #include "protocol/rud/rudmessage.h"
@@ -30,6 +33,12 @@ const CPTZProcessor::Row CPTZProcessor::kRows[] = {
     {LOT_Ptz_IvsRule, Dest::Dms, -1, false, 0, NoRoute::Result36},
     {0, Dest::Cms, 0, false, 0, NoRoute::NotNeeded},
 };
+
+PtzSettings& GetPtzSettings()
+{
+    static PtzSettings settings;
+    return settings;
+}
 
 CPTZProcessor::CPTZProcessor(CLogicMdlImp* logic) : CProcessorBase(logic, "ptz"), logic_(logic) {}
 
@@ -55,6 +64,9 @@ int32_t CPTZProcessor::OnRequest(const LOGIC_MESSAGE& msg)
     CDataCenter* store = logic_ != nullptr ? logic_->GetDataCenter() : nullptr;
     if (store == nullptr) {
         return LR_BAD_PARAM;
+    }
+    if ((msg.id == LOT_Ptz_Move || msg.id == LOT_Ptz_Camera) && GetPtzSettings().proxyPtz.load() != 0) {
+        return SendToProxy(msg, store);
     }
     // The target: a device (channel number 0) or a channel of one.
     const char* target = row->targetInText2 ? msg.text2 : msg.text1;
@@ -83,6 +95,10 @@ int32_t CPTZProcessor::OnRequest(const LOGIC_MESSAGE& msg)
         }
         deviceId = info.deviceId;
         channel = info.number;
+        if (msg.id == LOT_Ptz_Move || msg.id == LOT_Ptz_Camera || msg.id == LOT_Ptz_PresetGoto ||
+            msg.id == LOT_Ptz_IvsRule) {
+            channel = ProxyChannelOr(store, target, channel);
+        }
     }
     LOGIC_MESSAGE out = msg;
     out.src.module = LM_PTZ;
@@ -126,6 +142,42 @@ int32_t CPTZProcessor::OnRequest(const LOGIC_MESSAGE& msg)
         }
     }
     out.origId = PushOriginalMsg(kept);
+    SendRequest(nullptr, out);
+    return 0;
+}
+
+int32_t CPTZProcessor::ProxyChannelOr(CDataCenter* store, const char* channelId, int32_t number)
+{
+    if (GetLiveViewSettings().useProxy.load() == 0) {
+        return number;
+    }
+    const int32_t proxyChannel = store->GetProxyChannel(channelId);
+    return proxyChannel != -1 ? proxyChannel : number;
+}
+
+int32_t CPTZProcessor::SendToProxy(const LOGIC_MESSAGE& msg, CDataCenter* store)
+{
+    DEVICE_INFO device;
+    int32_t channel = 0;
+    if (store->ResolveDeviceOrChannel(msg.text1, &device, &channel) != 0 || device.node == nullptr) {
+        return LR_PTZ_UNRESOLVED;
+    }
+    const bool isDevice = std::strcmp(device.deviceId, msg.text1) == 0;
+    if (!isDevice) {
+        channel = ProxyChannelOr(store, msg.text1, channel);
+    }
+    LOGIC_MESSAGE out = msg;
+    out.id = msg.id == LOT_Ptz_Move ? LOT_Proxy_Operate : LOT_Proxy_OperateLens;
+    out.src.module = LM_PTZ;
+    out.src.key = 0;
+    out.dst.module = LM_PROXY;
+    out.dst.key = 0;
+    OV_CopyString(out.text1, device.node->ip);
+    out.param[0] = device.node->port;
+    out.param[1] = channel;
+    SetParam64(out, 4, msg.param[0]);
+    SetParam64(out, 6, msg.param[1]);
+    out.origId = PushOriginalMsg(msg);
     SendRequest(nullptr, out);
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "logic/core/processorbase.h"
 
+class CDataCenter;
 class CLogicMdlImp;
 
 class CPTZProcessor : public CProcessorBase {
@@ -40,6 +41,11 @@ private:
     };
     static const Row kRows[];
 
+    // Movement and camera operations for the stream proxy (proxy PTZ mode): the device's address and
+    // port, the channel number and the command's two values.
+    int32_t SendToProxy(const LOGIC_MESSAGE& msg, CDataCenter* store);
+    // With the stream proxy in use, the proxy's number for the channel, else number.
+    static int32_t ProxyChannelOr(CDataCenter* store, const char* channelId, int32_t number);
     void Answer(const LOGIC_MESSAGE& command, int32_t result);
 
     CLogicMdlImp* logic_;  // not owned
