@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,6 +184,48 @@ TEST_F(LiveViewEngineTest, ASecondWindowJoinsTheRunningStreamWithoutANewRoute)
     Open(cameras_[0], second, 0);
     EXPECT_TRUE(WaitUntil([&] { return Logged("PLAY") == 2; }, kWaitMs));
     EXPECT_TRUE(WaitUntil([&] { return Published(second) >= before + 3; }, kWaitMs));
+}
+
+// A snapshot (1011) saves the picture and shows it with the desktop's viewer; a snapshot that
+// saves nothing opens nothing.
+TEST_F(LiveViewEngineTest, ASavedSnapshotIsOpenedWithTheDesktop)
+{
+    std::mutex lock;
+    std::vector<std::string> opened;
+    SetSnapshotOpener([&](const std::string& path) {
+        std::lock_guard<std::mutex> guard(lock);
+        opened.push_back(path);
+        return true;
+    });
+    const auto openedPaths = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return opened;
+    };
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qel_snapshot_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "snap.jpg").string();
+    const auto snapshot = [&](const std::string& camera) {
+        LOGIC_COMMAND c = Command(LOT_Live_Snapshot, OVELA_PIC_JPEG);
+        c.kind = LK_NOTIFY;
+        std::strcpy(c.text1, camera.c_str());
+        std::strcpy(c.text2, path.c_str());
+        c.param[1] = 1;
+        logic_.PostRequest(c);
+    };
+
+    const uint32_t window = NewWindow();
+    snapshot(cameras_[0]);  // no stream yet
+    Open(cameras_[0], window, 0);
+    ASSERT_EQ(FirstReport(window).param[0], LIVE_PLAYING);
+    ASSERT_TRUE(WaitUntil([&] { return Published(window) >= 3; }, kWaitMs));
+    snapshot(cameras_[0]);
+    EXPECT_TRUE(WaitUntil([&] { return !openedPaths().empty(); }, kWaitMs));
+    EXPECT_EQ(openedPaths(), std::vector<std::string>{path});
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+
+    SetSnapshotOpener(nullptr);
+    std::filesystem::remove_all(dir);
 }
 
 // The CMS reports the media server gone (1016): its streams end with notification 7 reason 0 and
