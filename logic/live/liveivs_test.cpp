@@ -6,9 +6,6 @@
 #include <mutex>
 #include <vector>
 
-#include "logic/live/realmonitorsession.h"
-#include "platform/surface/videosurface.h"
-
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -110,55 +107,6 @@ TEST_F(LiveIvsTest, TheDataCallbackFeedsTheChannelOfItsPort)
     EXPECT_EQ(ObjectCount(), 1u);
     LiveOnIvsData(bytes, CIvsLogic::kObjectDataType, 232, length, CIvsLogic::IVS_DATA_CLEAR, 1);
     EXPECT_EQ(ObjectCount(), 0u);
-}
-
-class LiveIvsSessionTest : public LiveIvsTest {
-protected:
-    void SetUp() override
-    {
-        LiveIvsTest::SetUp();
-        COvelaPlayer::startUp();
-        window_ = static_cast<int32_t>(VideoSurfaceRegistry::instance().create(176, 144));
-    }
-    void TearDown() override
-    {
-        VideoSurfaceRegistry::instance().remove(static_cast<uint32_t>(window_));
-        COvelaPlayer::cleanUp();
-        LiveIvsTest::TearDown();
-    }
-
-    int32_t window_ = 0;
-};
-
-TEST_F(LiveIvsSessionTest, EnablingTheDrawingAttachesTheWindowAndThePlayersPort)
-{
-    CRealMonitorSession session(OVELA_PROVIDER_REDUZI, 3, kCamera);
-    // No player yet: nothing is registered.
-    session.EnableIvsDraw(window_, true);
-    EXPECT_FALSE(session.IvsDrawEnabled());
-
-    LiveWindowMap windows{{window_, LIVE_WINDOW{}}};
-    ASSERT_EQ(session.Play(41, &windows), 0);
-    // A window change does not enable what was never enabled.
-    session.EnableIvsDraw(window_, false);
-    EXPECT_FALSE(session.IvsDrawEnabled());
-    // A window the player does not draw into is refused.
-    session.EnableIvsDraw(window_ + 1000, true);
-    EXPECT_FALSE(session.IvsDrawEnabled());
-
-    session.EnableIvsDraw(window_, true);
-    EXPECT_TRUE(session.IvsDrawEnabled());
-    {
-        std::lock_guard lock(GetLiveIvsLogic().Lock());
-        const CDrawIvsChnl* channel = GetLiveIvsLogic().GetChannel(kCamera);
-        ASSERT_NE(channel, nullptr);
-        EXPECT_EQ(channel->port, 41);
-    }
-    // Data of the player's port now reaches the channel.
-    Bytes data = ObjectData(41, 5);
-    LiveOnIvsData(reinterpret_cast<char*>(data.data()), CIvsLogic::kObjectDataType, 232, static_cast<long>(data.size()),
-                  CIvsLogic::IVS_DATA_UPDATE, 1);
-    EXPECT_EQ(ObjectCount(), 1u);
 }
 
 }  // namespace

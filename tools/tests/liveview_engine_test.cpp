@@ -10,13 +10,16 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <list>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/test/wait_until.h"
+#include "logic/live/liveivs.h"
 #include "logic/live/realmonitorprocessor.h"
+#include "logic/live/realmonitorsession.h"
 #include "logic/live/rtpcommunit.h"
 #include "platform/surface/videosurface.h"
 #include "player/ovelaplayer.h"
@@ -309,6 +312,45 @@ TEST_F(LiveViewEngineTest, FailuresReachTheWindowWithTheirCodes)
     const uint32_t unknown = NewWindow();
     Open("no-such-camera", unknown, 0);
     EXPECT_EQ(FirstReport(unknown).param[0], LIVE_UNKNOWN_CAMERA);
+}
+
+// Enabling a window's analytics drawing (1008) registers the draw hook with the player of the
+// stream and attaches the camera's channel to the player's port and the window; a window change
+// alone enables nothing, and a window the player does not draw into is refused.
+TEST(LiveIvsSession, EnablingTheDrawingAttachesTheWindowAndThePlayersPort)
+{
+    constexpr const char* kCamera = "C100";
+    CIvsLogic& ivs = GetLiveIvsLogic();
+    ivs.Clear();
+    {
+        std::lock_guard lock(ivs.Lock());
+        ivs.GetOrCreateChannel(kCamera);
+    }
+    COvelaPlayer::startUp();
+    const auto window = static_cast<int32_t>(VideoSurfaceRegistry::instance().create(176, 144));
+    {
+        CRealMonitorSession session(OVELA_PROVIDER_REDUZI, 3, kCamera);
+        session.EnableIvsDraw(window, true);  // no player yet
+        EXPECT_FALSE(session.IvsDrawEnabled());
+
+        LiveWindowMap windows{{window, LIVE_WINDOW{}}};
+        ASSERT_EQ(session.Play(41, &windows), 0);
+        session.EnableIvsDraw(window, false);
+        EXPECT_FALSE(session.IvsDrawEnabled());
+        session.EnableIvsDraw(window + 1000, true);
+        EXPECT_FALSE(session.IvsDrawEnabled());
+
+        session.EnableIvsDraw(window, true);
+        EXPECT_TRUE(session.IvsDrawEnabled());
+        std::lock_guard lock(ivs.Lock());
+        const CDrawIvsChnl* channel = ivs.GetChannel(kCamera);
+        ASSERT_NE(channel, nullptr);
+        EXPECT_EQ(channel->port, 41);
+        EXPECT_EQ(channel->windows, std::list<uint32_t>{static_cast<uint32_t>(window)});
+    }
+    VideoSurfaceRegistry::instance().remove(static_cast<uint32_t>(window));
+    COvelaPlayer::cleanUp();
+    ivs.Clear();
 }
 
 }  // namespace
