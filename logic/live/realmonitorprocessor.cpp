@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "base/log/clogger.h"
@@ -15,6 +17,7 @@
 #include "model/datastore/datacenter.h"
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
+#include "platform/win/process.h"
 #include "protocol/clientops2/liveops.h"
 
 namespace {
@@ -61,7 +64,39 @@ void ParseUrlSet(const char* text, UrlSet* out)
     }
 }
 
+std::mutex& SnapshotOpenerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+SnapshotOpener& CurrentSnapshotOpener()
+{
+    static SnapshotOpener opener;
+    return opener;
+}
+
+// A saved snapshot is shown to the user with the desktop's picture viewer.
+void OpenSnapshot(const char* path)
+{
+    SnapshotOpener opener;
+    {
+        std::lock_guard<std::mutex> guard(SnapshotOpenerLock());
+        opener = CurrentSnapshotOpener();
+    }
+    const bool opened = opener ? opener(path) : qel::OpenWithDesktop(path);
+    if (!opened) {
+        QEL_LOG(LOG_WARNING, "the snapshot %s could not be opened", path);
+    }
+}
+
 }  // namespace
+
+void SetSnapshotOpener(SnapshotOpener opener)
+{
+    std::lock_guard<std::mutex> guard(SnapshotOpenerLock());
+    CurrentSnapshotOpener() = std::move(opener);
+}
 
 CRealMonitorProcessor::CRealMonitorProcessor(CLogicMdlImp* owner)
     : CProcessorBase(owner, "live-view"),
@@ -422,9 +457,12 @@ int32_t CRealMonitorProcessor::OnNotify(const LOGIC_MESSAGE& msg)
         case LOT_Live_Snapshot: {
             char path[256];
             OV_CopyString(path, msg.text2);
-            OnPlayer(msg.text1, msg.param[1], [&](COvelaPlayer& p) {
-                return p.snapPicture(path, static_cast<__tOvelaPicFormats>(msg.param[0]));
+            const int32_t saved = OnPlayer(msg.text1, msg.param[1], [&](COvelaPlayer& p) {
+                return p.snapPicture(path, static_cast<__tOvelaPicFormats>(msg.param[0])) < 0 ? -1 : 0;
             });
+            if (saved == 0) {
+                OpenSnapshot(path);
+            }
             break;
         }
         case LOT_Live_OpenSound:

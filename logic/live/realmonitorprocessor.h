@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,11 @@
 #include "logic/live/rtspclientcommmdl.h"
 
 class CLogicMdlImp;
+
+// Opens a saved snapshot with the desktop's handler; true when the handler started. Tests replace
+// it so that no program starts; an empty opener puts the desktop's back.
+using SnapshotOpener = std::function<bool(const std::string& path)>;
+void SetSnapshotOpener(SnapshotOpener opener);
 class CDataCenter;
 
 // Codes of notification 4 (beside those passed on from the CMS, the RTSP module and the proxy).

@@ -13,6 +13,7 @@ constexpr uint32_t kRateColour = 0x0000FF;
 constexpr int32_t kRateFont = 101;
 constexpr int32_t kRateFontSize = 6;
 constexpr int32_t kOsdImageKind = 4;
+constexpr long kIvsCallbackUser = 1;
 
 }  // namespace
 
@@ -60,6 +61,8 @@ int32_t CRealMonitorSession::Play(int32_t slot, LiveWindowMap* windows)
         }
     }
     started_ = 0;
+    // The analytics data callback belongs to a player: a new one registers it again.
+    overlayCallbackRegistered_ = false;
     return 0;
 }
 
@@ -135,6 +138,10 @@ int32_t CRealMonitorSession::OnData(int32_t, const uint8_t* data, int32_t length
             }
             started_ = 1;
         }
+        if (overlayEnabled_ && !overlayCallbackRegistered_ &&
+            player_->setIVSCallBack(LiveOnIvsData, kIvsCallbackUser) != 0) {
+            overlayCallbackRegistered_ = true;
+        }
         player_->inputData(bytes, length);
     } else if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
         // Every block starts with the stream head; a block shorter than the head has no data.
@@ -191,15 +198,20 @@ int32_t CRealMonitorSession::UpdateRateOsd(int64_t nowMs)
 
 void CRealMonitorSession::EnableIvsDraw(int32_t window, bool forced)
 {
-    if (!forced && !overlayEnabled_) {
-        return;
-    }
     OV_Guard<OV_Mutex> guard(lock_);
-    if (player_ == nullptr) {
+    if ((!forced && !overlayEnabled_) || player_ == nullptr) {
         return;
     }
-    // The overlay drawing itself belongs to the analytics module; the window is remembered so
-    // that the module finds it.
-    overlayWindows_[window] = cameraId_;
-    overlayEnabled_ = true;
+    LIVE_IVS_WINDOW& entry = overlayWindows_.emplace_back(LIVE_IVS_WINDOW{window, cameraId_});
+    if (player_->registerDrawFun(static_cast<OvelaHwnd>(window), LiveOnDrawPlayer, reinterpret_cast<long>(&entry)) !=
+        0) {
+        GetLiveIvsLogic().AttachWindow(cameraId_, slot_, static_cast<uint32_t>(window));
+        overlayEnabled_ = true;
+    }
+}
+
+bool CRealMonitorSession::IvsDrawEnabled()
+{
+    OV_Guard<OV_Mutex> guard(lock_);
+    return overlayEnabled_;
 }

@@ -9,12 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "base/ov_api/ov_mutex.h"
 #include "logic/device/devicevisitor.h"
+#include "logic/live/liveivs.h"
 #include "logic/live/rtpcommunit.h"
 #include "player/ovelaplayer.h"
 
@@ -65,8 +67,11 @@ public:
     void AddWindow(int32_t window);
     // The bitrate overlay, at most once a second: 0 when shown, -1 when too soon.
     int32_t UpdateRateOsd(int64_t nowMs);
-    // Registers the analytics overlay drawing of a window (forced, or when enabled before).
+    // Registers the analytics overlay drawing of a window (forced, or when enabled before): the
+    // player draws the camera's analytics channel into it, and the channel learns the player's
+    // port and the window.
     void EnableIvsDraw(int32_t window, bool forced);
+    bool IvsDrawEnabled();
 
     // IRTPCommListener
     int32_t OnData(int32_t unitId, const uint8_t* data, int32_t length, CRTPPacket* packet) override;
@@ -115,6 +120,8 @@ private:
     int32_t byteCount_ = 0;                 // guarded by lock_
     int64_t lastRateMs_;                    // guarded by lock_
     std::unique_ptr<CRTPCommUnit> unit_;
-    bool overlayEnabled_ = false;
-    std::map<int32_t, std::string> overlayWindows_;
+    bool overlayEnabled_ = false;             // guarded by lock_
+    bool overlayCallbackRegistered_ = false;  // guarded by lock_
+    // The draw hooks' user values: a list, so that entries never move.
+    std::list<LIVE_IVS_WINDOW> overlayWindows_;  // guarded by lock_
 };

@@ -9,12 +9,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <list>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/test/wait_until.h"
+#include "logic/live/liveivs.h"
 #include "logic/live/realmonitorprocessor.h"
+#include "logic/live/realmonitorsession.h"
 #include "logic/live/rtpcommunit.h"
 #include "platform/surface/videosurface.h"
 #include "player/ovelaplayer.h"
@@ -184,6 +189,48 @@ TEST_F(LiveViewEngineTest, ASecondWindowJoinsTheRunningStreamWithoutANewRoute)
     EXPECT_TRUE(WaitUntil([&] { return Published(second) >= before + 3; }, kWaitMs));
 }
 
+// A snapshot (1011) saves the picture and shows it with the desktop's viewer; a snapshot that
+// saves nothing opens nothing.
+TEST_F(LiveViewEngineTest, ASavedSnapshotIsOpenedWithTheDesktop)
+{
+    std::mutex lock;
+    std::vector<std::string> opened;
+    SetSnapshotOpener([&](const std::string& path) {
+        std::lock_guard<std::mutex> guard(lock);
+        opened.push_back(path);
+        return true;
+    });
+    const auto openedPaths = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return opened;
+    };
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qel_snapshot_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "snap.jpg").string();
+    const auto snapshot = [&](const std::string& camera) {
+        LOGIC_COMMAND c = Command(LOT_Live_Snapshot, OVELA_PIC_JPEG);
+        c.kind = LK_NOTIFY;
+        std::strcpy(c.text1, camera.c_str());
+        std::strcpy(c.text2, path.c_str());
+        c.param[1] = 1;
+        logic_.PostRequest(c);
+    };
+
+    const uint32_t window = NewWindow();
+    snapshot(cameras_[0]);  // no stream yet
+    Open(cameras_[0], window, 0);
+    ASSERT_EQ(FirstReport(window).param[0], LIVE_PLAYING);
+    ASSERT_TRUE(WaitUntil([&] { return Published(window) >= 3; }, kWaitMs));
+    snapshot(cameras_[0]);
+    EXPECT_TRUE(WaitUntil([&] { return !openedPaths().empty(); }, kWaitMs));
+    EXPECT_EQ(openedPaths(), std::vector<std::string>{path});
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+
+    SetSnapshotOpener(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
 // The CMS reports the media server gone (1016): its streams end with notification 7 reason 0 and
 // its connection is dropped without a TEARDOWN; opening the camera again sets everything up anew.
 TEST_F(LiveViewEngineTest, AMediaServerGoneEndsItsStreamsAndTheCameraOpensAgain)
@@ -265,6 +312,45 @@ TEST_F(LiveViewEngineTest, FailuresReachTheWindowWithTheirCodes)
     const uint32_t unknown = NewWindow();
     Open("no-such-camera", unknown, 0);
     EXPECT_EQ(FirstReport(unknown).param[0], LIVE_UNKNOWN_CAMERA);
+}
+
+// Enabling a window's analytics drawing (1008) registers the draw hook with the player of the
+// stream and attaches the camera's channel to the player's port and the window; a window change
+// alone enables nothing, and a window the player does not draw into is refused.
+TEST(LiveIvsSession, EnablingTheDrawingAttachesTheWindowAndThePlayersPort)
+{
+    constexpr const char* kCamera = "C100";
+    CIvsLogic& ivs = GetLiveIvsLogic();
+    ivs.Clear();
+    {
+        std::lock_guard lock(ivs.Lock());
+        ivs.GetOrCreateChannel(kCamera);
+    }
+    COvelaPlayer::startUp();
+    const auto window = static_cast<int32_t>(VideoSurfaceRegistry::instance().create(176, 144));
+    {
+        CRealMonitorSession session(OVELA_PROVIDER_REDUZI, 3, kCamera);
+        session.EnableIvsDraw(window, true);  // no player yet
+        EXPECT_FALSE(session.IvsDrawEnabled());
+
+        LiveWindowMap windows{{window, LIVE_WINDOW{}}};
+        ASSERT_EQ(session.Play(41, &windows), 0);
+        session.EnableIvsDraw(window, false);
+        EXPECT_FALSE(session.IvsDrawEnabled());
+        session.EnableIvsDraw(window + 1000, true);
+        EXPECT_FALSE(session.IvsDrawEnabled());
+
+        session.EnableIvsDraw(window, true);
+        EXPECT_TRUE(session.IvsDrawEnabled());
+        std::lock_guard lock(ivs.Lock());
+        const CDrawIvsChnl* channel = ivs.GetChannel(kCamera);
+        ASSERT_NE(channel, nullptr);
+        EXPECT_EQ(channel->port, 41);
+        EXPECT_EQ(channel->windows, std::list<uint32_t>{static_cast<uint32_t>(window)});
+    }
+    VideoSurfaceRegistry::instance().remove(static_cast<uint32_t>(window));
+    COvelaPlayer::cleanUp();
+    ivs.Clear();
 }
 
 }  // namespace

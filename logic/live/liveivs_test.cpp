@@ -1,0 +1,112 @@
+#include "logic/live/liveivs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void PutInt(Bytes& b, size_t offset, int32_t v)
+{
+    std::memcpy(b.data() + offset, &v, 4);
+}
+
+// One enabled region rule over the whole picture.
+Bytes RegionRule(const char* name)
+{
+    Bytes r(8 + 4276);
+    PutInt(r, 0, 4);
+    PutInt(r, 4, 4276);
+    std::memcpy(r.data() + 8, name, std::strlen(name));
+    r[8 + 32] = 1;
+    PutInt(r, 8 + 556, 3);
+    PutInt(r, 8 + 568, 8192);
+    PutInt(r, 8 + 580, 8192);
+    return r;
+}
+
+// Object data of one object with ten track entries.
+Bytes ObjectData(int32_t port, int32_t id)
+{
+    Bytes b(4 + 232);
+    PutInt(b, 0, port);
+    PutInt(b, 4, id);
+    for (int k = 0; k < 10; ++k) {
+        const int16_t entry[4] = {static_cast<int16_t>(100 + 10 * k), 200, 10, 20};
+        std::memcpy(b.data() + 4 + 8 + 8 * k, entry, sizeof(entry));
+    }
+    PutInt(b, 4 + 88, 10);
+    PutInt(b, 4 + 92, 1);
+    return b;
+}
+
+class LiveIvsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetLiveIvsLogic().Clear();
+        const Bytes rules = RegionRule("Zone");
+        ASSERT_EQ(GetLiveIvsLogic().ParseRules(kCamera, 1, rules.data(), rules.size()), 0);
+    }
+    void TearDown() override { GetLiveIvsLogic().Clear(); }
+
+    size_t ObjectCount()
+    {
+        std::lock_guard lock(GetLiveIvsLogic().Lock());
+        return GetLiveIvsLogic().GetChannel(kCamera)->objects.size();
+    }
+
+    static constexpr const char* kCamera = "C100";
+};
+
+size_t PaintedPixels(const std::vector<uint32_t>& pixels)
+{
+    size_t n = 0;
+    for (uint32_t p : pixels) {
+        n += (p & 0x00FFFFFF) != 0 ? 1 : 0;
+    }
+    return n;
+}
+
+TEST_F(LiveIvsTest, TheDrawHookPaintsTheWindowsChannelAndNothingForOthers)
+{
+    constexpr int kWidth = 352;
+    constexpr int kHeight = 288;
+    std::vector<uint32_t> pixels(kWidth * kHeight, 0xFF000000);
+    CDrawContext dc(pixels.data(), kWidth, kHeight, kWidth);
+
+    LIVE_IVS_WINDOW other{7, "C999"};
+    LiveOnDrawPlayer(&dc, reinterpret_cast<long>(&other));
+    LiveOnDrawPlayer(nullptr, reinterpret_cast<long>(&other));
+    LiveOnDrawPlayer(&dc, 0);
+    EXPECT_EQ(PaintedPixels(pixels), 0u);
+
+    LIVE_IVS_WINDOW mine{7, kCamera};
+    LiveOnDrawPlayer(&dc, reinterpret_cast<long>(&mine));
+    EXPECT_GT(PaintedPixels(pixels), 100u);
+    EXPECT_EQ(dc.bkMode(), CDrawContext::kTransparent);
+}
+
+TEST_F(LiveIvsTest, TheDataCallbackFeedsTheChannelOfItsPort)
+{
+    ASSERT_EQ(GetLiveIvsLogic().AttachWindow(kCamera, 40, 7), 0);
+    Bytes data = ObjectData(40, 9);
+    char* bytes = reinterpret_cast<char*>(data.data());
+    const long length = static_cast<long>(data.size());
+
+    LiveOnIvsData(nullptr, CIvsLogic::kObjectDataType, 232, length, CIvsLogic::IVS_DATA_UPDATE, 1);
+    LiveOnIvsData(bytes, CIvsLogic::kObjectDataType, 232, 0, CIvsLogic::IVS_DATA_UPDATE, 1);
+    LiveOnIvsData(bytes, 2, 232, length, CIvsLogic::IVS_DATA_UPDATE, 1);
+    EXPECT_EQ(ObjectCount(), 0u);
+
+    LiveOnIvsData(bytes, CIvsLogic::kObjectDataType, 232, length, CIvsLogic::IVS_DATA_UPDATE, 1);
+    EXPECT_EQ(ObjectCount(), 1u);
+    LiveOnIvsData(bytes, CIvsLogic::kObjectDataType, 232, length, CIvsLogic::IVS_DATA_CLEAR, 1);
+    EXPECT_EQ(ObjectCount(), 0u);
+}
+
+}  // namespace
