@@ -11,20 +11,14 @@ constexpr int32_t kMaxPenWidth = 8;
 
 }  // namespace
 
-CIvsLogic& GetLiveIvsLogic()
-{
-    static CIvsLogic logic;
-    return logic;
-}
-
 void LiveOnIvsData(char* data, long kind, long elementSize, long length, long fifth, long user)
 {
     if (data == nullptr || length <= 0) {
         return;
     }
-    GetLiveIvsLogic().OnIvsData(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(length),
-                                static_cast<int32_t>(kind), static_cast<int32_t>(elementSize),
-                                static_cast<int32_t>(length), static_cast<int32_t>(fifth), static_cast<int32_t>(user));
+    GetIvsLogic().OnIvsData(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(length),
+                            static_cast<int32_t>(kind), static_cast<int32_t>(elementSize), static_cast<int32_t>(length),
+                            static_cast<int32_t>(fifth), static_cast<int32_t>(user));
 }
 
 void LiveOnDrawPlayer(OvelaHdc dc, long user)
@@ -35,7 +29,7 @@ void LiveOnDrawPlayer(OvelaHdc dc, long user)
     }
     dc->setBkMode(CDrawContext::kTransparent);
     CPlayerDrawContext drawing(*dc);
-    GetLiveIvsLogic().DrawChannel(entry->cameraId, drawing, dc->width(), dc->height(), kLiveVideoFlag);
+    GetIvsLogic().DrawChannel(entry->cameraId, drawing, dc->width(), dc->height(), kLiveVideoFlag);
 }
 
 CPlayerDrawContext::CPlayerDrawContext(CDrawContext& dc) : dc_(dc), font_(dc.currentFont()) {}

@@ -10,8 +10,8 @@
 #include "platform/playsdk/cdrawcontext.h"
 #include "player/ovelaplayer.h"
 
-// The registry every live stream feeds and draws from.
-CIvsLogic& GetLiveIvsLogic();
+// Live streams feed and draw from the process's one analytics registry (GetIvsLogic), the one the
+// DMS sessions' analytics alarms reach.
 
 // One window whose overlay drawing a stream registered: the draw hook's user value.
 struct LIVE_IVS_WINDOW {

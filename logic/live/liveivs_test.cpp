@@ -48,16 +48,16 @@ class LiveIvsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GetLiveIvsLogic().Clear();
+        GetIvsLogic().Clear();
         const Bytes rules = RegionRule("Zone");
-        ASSERT_EQ(GetLiveIvsLogic().ParseRules(kCamera, 1, rules.data(), rules.size()), 0);
+        ASSERT_EQ(GetIvsLogic().ParseRules(kCamera, 1, rules.data(), rules.size()), 0);
     }
-    void TearDown() override { GetLiveIvsLogic().Clear(); }
+    void TearDown() override { GetIvsLogic().Clear(); }
 
     size_t ObjectCount()
     {
-        std::lock_guard lock(GetLiveIvsLogic().Lock());
-        return GetLiveIvsLogic().GetChannel(kCamera)->objects.size();
+        std::lock_guard lock(GetIvsLogic().Lock());
+        return GetIvsLogic().GetChannel(kCamera)->objects.size();
     }
 
     static constexpr const char* kCamera = "C100";
@@ -93,7 +93,7 @@ TEST_F(LiveIvsTest, TheDrawHookPaintsTheWindowsChannelAndNothingForOthers)
 
 TEST_F(LiveIvsTest, TheDataCallbackFeedsTheChannelOfItsPort)
 {
-    ASSERT_EQ(GetLiveIvsLogic().AttachWindow(kCamera, 40, 7), 0);
+    ASSERT_EQ(GetIvsLogic().AttachWindow(kCamera, 40, 7), 0);
     Bytes data = ObjectData(40, 9);
     char* bytes = reinterpret_cast<char*>(data.data());
     const long length = static_cast<long>(data.size());

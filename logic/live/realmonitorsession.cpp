@@ -205,7 +205,7 @@ void CRealMonitorSession::EnableIvsDraw(int32_t window, bool forced)
     LIVE_IVS_WINDOW& entry = overlayWindows_.emplace_back(LIVE_IVS_WINDOW{window, cameraId_});
     if (player_->registerDrawFun(static_cast<OvelaHwnd>(window), LiveOnDrawPlayer, reinterpret_cast<long>(&entry)) !=
         0) {
-        GetLiveIvsLogic().AttachWindow(cameraId_, slot_, static_cast<uint32_t>(window));
+        GetIvsLogic().AttachWindow(cameraId_, slot_, static_cast<uint32_t>(window));
         overlayEnabled_ = true;
     }
 }

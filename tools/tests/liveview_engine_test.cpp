@@ -320,7 +320,7 @@ TEST_F(LiveViewEngineTest, FailuresReachTheWindowWithTheirCodes)
 TEST(LiveIvsSession, EnablingTheDrawingAttachesTheWindowAndThePlayersPort)
 {
     constexpr const char* kCamera = "C100";
-    CIvsLogic& ivs = GetLiveIvsLogic();
+    CIvsLogic& ivs = GetIvsLogic();
     ivs.Clear();
     {
         std::lock_guard lock(ivs.Lock());
