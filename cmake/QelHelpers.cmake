@@ -18,6 +18,9 @@ function(qel_test_executable name)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   # Fixtures are found through the source folder compiled in (base/test/source_path.h).
   target_compile_definitions(${name} PRIVATE QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # GoogleTest's headers are the heaviest part of every test source: parse them once per program.
+  target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h>>"
+                            "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h>>")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "TZ=UTC" TIMEOUT 600)
 endfunction()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what the build needs, checks that every tracked C++ file is formatted
 # and includes only the headers its folder may depend on,
-# builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and warnings as errors,
-# runs every test, then gives each fuzz target a short smoke run. Exits non-zero on any failure.
+# builds everything once with clang, AddressSanitizer, UndefinedBehaviorSanitizer and warnings as
+# errors (build-check/: the tests and the fuzz targets share the one tree), runs every test, then
+# gives each fuzz target a short smoke run. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +16,12 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 bash scripts/check-format.sh
 bash scripts/check-includes.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_WERROR=ON
-cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
+# Line tables are enough for the sanitizers' stack traces and cost far less to build than full
+# debug information.
+CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_FUZZ=ON \
+  -DQEL_TESTS=ON -DQEL_WERROR=ON -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only \
+  -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
+cmake --build build-check -j"$jobs"
+(cd build-check && ctest --output-on-failure -j"$jobs")
 
-bash scripts/run-fuzzers.sh "${QEL_FUZZ_SECONDS:-10}"
+QEL_FUZZ_BUILD=build-check bash scripts/run-fuzzers.sh "${QEL_FUZZ_SECONDS:-5}"

@@ -120,11 +120,12 @@ TEST(NotifierAnimation, TimesShorterThanTheStepCountUseTwentyMilliseconds)
 
 TEST(TaskbarNotifier, QueuedNoticesAreShownOneAfterAnotherCompletely)
 {
+    // The sleeper's state outlives the notifier, whose destructor joins the thread that reads it.
+    std::atomic<int> virtualTime{0};
+    std::atomic<int> stays{0};
     CWnd owner;
     CTaskbarNotifier notifier;
     SetUpNotifier(owner, notifier);
-    std::atomic<int> virtualTime{0};
-    std::atomic<int> stays{0};
     notifier.SetSleeper([&](int ms) {
         virtualTime += ms;
         if (ms == 2000)
@@ -180,10 +181,10 @@ public:
 
 TEST(TaskbarNotifier, AClickPostsTheNoticeAndItsUserData)
 {
+    std::atomic<bool> staying{false};
     ClickOwner owner;
     CTaskbarNotifier notifier;
     SetUpNotifier(owner, notifier);
-    std::atomic<bool> staying{false};
     notifier.SetSleeper([&](int ms) {
         if (ms == 2000)
             staying = true;
