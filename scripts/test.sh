@@ -19,7 +19,7 @@ bash scripts/check-includes.sh
 # Line tables are enough for the sanitizers' stack traces and cost far less to build than full
 # debug information.
 CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_FUZZ=ON \
-  -DQEL_TESTS=ON -DQEL_WERROR=ON -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only \
+  -DQEL_FUZZ_LIGHT=ON -DQEL_TESTS=ON -DQEL_WERROR=ON -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only \
   -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
 cmake --build build-check -j"$jobs"
 (cd build-check && ctest --output-on-failure -j"$jobs")
