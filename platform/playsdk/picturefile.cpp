@@ -151,3 +151,51 @@ bool WriteBmpFile(const unsigned char* picture, size_t size, int width, int heig
     std::vector<uint8_t> bmp;
     return EncodeBmp(picture, size, width, height, vuOrder, &bmp) && writeAll(path, bmp.data(), bmp.size());
 }
+
+bool WritePngFile(const uint32_t* pixels, int width, int height, int stride, const std::string& path)
+{
+    if (pixels == nullptr || width <= 0 || height <= 0 || width > 16384 || height > 16384 || stride < width) {
+        return false;
+    }
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
+    if (codec == nullptr) {
+        return false;
+    }
+    auto freeContext = [](AVCodecContext* c) { avcodec_free_context(&c); };
+    std::unique_ptr<AVCodecContext, decltype(freeContext)> context(avcodec_alloc_context3(codec), freeContext);
+    auto freeFrame = [](AVFrame* f) { av_frame_free(&f); };
+    std::unique_ptr<AVFrame, decltype(freeFrame)> frame(av_frame_alloc(), freeFrame);
+    auto freePacket = [](AVPacket* p) { av_packet_free(&p); };
+    std::unique_ptr<AVPacket, decltype(freePacket)> packet(av_packet_alloc(), freePacket);
+    if (!context || !frame || !packet) {
+        return false;
+    }
+    context->width = width;
+    context->height = height;
+    context->pix_fmt = AV_PIX_FMT_RGB24;
+    context->time_base = AVRational{1, 25};
+    if (avcodec_open2(context.get(), codec, nullptr) < 0) {
+        return false;
+    }
+    // 0xAARRGGBB pixels to RGB bytes.
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (int row = 0; row < height; ++row) {
+        const uint32_t* src = pixels + static_cast<size_t>(row) * stride;
+        uint8_t* dst = rgb.data() + static_cast<size_t>(row) * width * 3;
+        for (int col = 0; col < width; ++col) {
+            dst[3 * col] = static_cast<uint8_t>(src[col] >> 16);
+            dst[3 * col + 1] = static_cast<uint8_t>(src[col] >> 8);
+            dst[3 * col + 2] = static_cast<uint8_t>(src[col]);
+        }
+    }
+    frame->format = AV_PIX_FMT_RGB24;
+    frame->width = width;
+    frame->height = height;
+    frame->data[0] = rgb.data();
+    frame->linesize[0] = width * 3;
+    if (avcodec_send_frame(context.get(), frame.get()) < 0 || avcodec_send_frame(context.get(), nullptr) < 0 ||
+        avcodec_receive_packet(context.get(), packet.get()) < 0) {
+        return false;
+    }
+    return writeAll(path, packet->data, static_cast<size_t>(packet->size));
+}

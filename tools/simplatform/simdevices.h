@@ -22,6 +22,8 @@ struct SimDeviceShape {
     int32_t port = 0;  // 0: a free port
     int32_t channels = 4;
     std::vector<std::string> cameraNames;  // burnt into the pictures, per channel
+    int32_t analyticsChannels = 0;         // the first channels are analytics cameras: their live
+                                           // streams carry a tracked object every 200 ms
 };
 
 struct SimDevicesConfig {
