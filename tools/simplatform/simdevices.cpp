@@ -34,7 +34,6 @@ using qelstream::FrameKind;
 namespace {
 
 constexpr int64_t kFrameMs = 40;
-constexpr int64_t kAnalyticsEveryFrames = 5;        // an analytics frame every 200 ms
 constexpr size_t kMaxQueued = 16u * 1024u * 1024u;  // a client this far behind loses live frames
 
 int64_t NowMs()
@@ -251,17 +250,6 @@ struct CSimDevices::Impl {
         qelstream::AppendFrame(out, a, tone.data(), static_cast<uint32_t>(tone.size()));
     }
 
-    static void AppendAnalytics(std::vector<uint8_t>& out, uint32_t sequence, int64_t timeMs)
-    {
-        const std::vector<uint8_t> payload = SimIvsObjectFrame(timeMs);
-        FrameHeader h;
-        h.kind = FrameKind::Analytics;
-        h.codec = qelstream::Codec::Elements;
-        h.sequence = sequence;
-        h.timeMs = timeMs;
-        qelstream::AppendFrame(out, h, payload.data(), static_cast<uint32_t>(payload.size()));
-    }
-
     const Clip& ClipOf(Device& dev, int32_t channel)
     {
         if (dev.clips.size() < static_cast<size_t>(dev.shape.channels)) {
@@ -377,8 +365,8 @@ struct CSimDevices::Impl {
             h.format2 = static_cast<uint16_t>(clip.height);
             qelstream::AppendFrame(bytes, h, f.data.data(), static_cast<uint32_t>(f.data.size()));
             AppendAudio(bytes, s.sequence++, now);
-            if (s.channel < dev.shape.analyticsChannels && s.framesSent % kAnalyticsEveryFrames == 0) {
-                AppendAnalytics(bytes, s.sequence++, now);
+            if (s.channel < config.analyticsChannels && s.framesSent % kSimIvsEveryFrames == 0) {
+                SimAppendIvsFrame(bytes, s.sequence++, now);
             }
             SendStream(conn, s, bytes);
         }
@@ -1127,7 +1115,6 @@ std::vector<SimDeviceShape> DevicesOfShape(int32_t groups, int32_t departments, 
             shape.id = "dev" + std::to_string(g) + "_" + std::to_string(n);
             shape.port = portBase + (g - 1) * 1000 + 2 * n - 1;  // its stream proxy on the port above
             shape.channels = channelsPerDevice;
-            shape.analyticsChannels = 1;
             for (int32_t c = 1; c <= channelsPerDevice; ++c) {
                 shape.cameraNames.push_back("Camera " + std::to_string(g) + "-" + std::to_string(n) + "-" +
                                             std::to_string(c));

@@ -112,3 +112,14 @@ std::vector<uint8_t> SimIvsObjectFrame(int64_t timeMs)
     qelstream::AppendElement(payload, kObjectElement, element.data(), element.size());
     return payload;
 }
+
+void SimAppendIvsFrame(std::vector<uint8_t>& out, uint32_t sequence, int64_t timeMs)
+{
+    const std::vector<uint8_t> payload = SimIvsObjectFrame(timeMs);
+    qelstream::FrameHeader h;
+    h.kind = qelstream::FrameKind::Analytics;
+    h.codec = qelstream::Codec::Elements;
+    h.sequence = sequence;
+    h.timeMs = timeMs;
+    qelstream::AppendFrame(out, h, payload.data(), static_cast<uint32_t>(payload.size()));
+}

@@ -18,6 +18,11 @@ std::vector<uint8_t> SimIvsEventData(int32_t type, const std::string& ruleName, 
 // An alarm picture message: the 128-byte header "IVSPIC:<dms>:<seq>:" and a JPEG of the test pattern.
 std::vector<uint8_t> SimIvsPictureMessage(const std::string& dms, uint32_t seq, const std::string& deviceId);
 
+// Analytics cameras carry an analytics frame with every fifth video frame (every 200 ms).
+inline constexpr int64_t kSimIvsEveryFrames = 5;
+
 // The payload of an analytics frame at timeMs: one tracked object (id 1) whose box crosses the
 // picture from left to right every 8 s, with its last ten positions.
 std::vector<uint8_t> SimIvsObjectFrame(int64_t timeMs);
+// The same as a whole container frame appended to out.
+void SimAppendIvsFrame(std::vector<uint8_t>& out, uint32_t sequence, int64_t timeMs);

@@ -2,11 +2,7 @@
 // 127.0.0.1: a camera's rules come from its DMS, its device's stream carries a tracked object, the
 // window shows video with the overlay (saved as a PNG file), and an analytics alarm with its picture
 // lands in the picture folder beside its ".ivs" record.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -22,28 +18,15 @@ namespace fs = std::filesystem;
 constexpr int32_t kWaitMs = 20000;
 const char* const kPassword = "ivs-cli-word";
 
-int32_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(sa);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
-
 TEST(IvsCli, RulesOverlayAndAlarmPicturesFromTheSimulatedPlatform)
 {
     TempDir dir;
     ChildProcess sim;
-    ASSERT_TRUE(
-        sim.Start(QEL_SIMPLATFORM_PATH,
-                  {"--control", "--groups", "1", "--departments", "1", "--devices", "1", "--channels", "1", "--video",
-                   "cif", "--clip-seconds", "1", "--device-port-base", std::to_string(FreePort() - 1)},
-                  {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+    ASSERT_TRUE(sim.Start(QEL_SIMPLATFORM_PATH,
+                          {"--control", "--groups", "1", "--departments", "1", "--devices", "1", "--channels", "1",
+                           "--video", "cif", "--clip-seconds", "1", "--analytics-channels", "1", "--device-port-base",
+                           std::to_string(FreeLoopbackPort() - 1)},
+                          {std::string("QEL_SIM_PASSWORD=") + kPassword}));
     std::string line;
     ASSERT_TRUE(sim.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
     const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
@@ -72,11 +55,21 @@ TEST(IvsCli, RulesOverlayAndAlarmPicturesFromTheSimulatedPlatform)
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 1 ch1_1_1 direct: playing", kWaitMs));
     ASSERT_TRUE(cli.WriteLine("ivsdraw 1"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: ok ivsdraw", kWaitMs));
-    ASSERT_TRUE(cli.WriteLine("wait 2"));
-    ASSERT_TRUE(cli.WaitForText("qel-cli: ok wait", kWaitMs));
+    // The window shows pictures once the device has encoded its clip: a few tries, a second apart.
     const std::string shot = dir.path() + "/window1.png";
-    ASSERT_TRUE(cli.WriteLine("snap 1 " + shot));
-    ASSERT_TRUE(cli.WaitForText("saved to " + shot, kWaitMs));
+    bool saved = false;
+    for (int tries = 0; tries < 15 && !saved; ++tries) {
+        ASSERT_TRUE(cli.WriteLine("wait 1"));
+        ASSERT_TRUE(cli.WaitForText("qel-cli: ok wait", kWaitMs));
+        ASSERT_TRUE(cli.WriteLine("snap 1 " + shot));
+        ASSERT_TRUE(cli.WaitFor(
+            [&](const std::string& text) {
+                saved = text.find("saved to " + shot) != std::string::npos;
+                return saved || text.find("has no picture yet") != std::string::npos;
+            },
+            kWaitMs));
+    }
+    ASSERT_TRUE(saved);
     EXPECT_GT(fs::file_size(shot), 1000u);
 #ifdef QEL_SCREENSHOT_DIR
     fs::create_directories(QEL_SCREENSHOT_DIR);
