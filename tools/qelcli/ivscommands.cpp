@@ -19,6 +19,20 @@ namespace {
 
 constexpr int32_t kMainStream = 1;
 
+// The surface and camera of the open window a WINDOW word names.
+CliOutcome OpenWindow(CliContext& context, const std::string& word, uint32_t* surface, std::string* camera)
+{
+    int32_t number = 0;
+    if (!CliNumber(context, word, "WINDOW", 1, kCliWindows, &number)) {
+        return CliOutcome::Usage;
+    }
+    if (!LiveWindowOf(number, surface, camera)) {
+        context.print("window " + word + " shows nothing");
+        return CliOutcome::Failed;
+    }
+    return CliOutcome::Done;
+}
+
 }  // namespace
 
 // ivsrules CAMERA: the channel's rules through its DMS (1415), then what the overlay holds.
@@ -57,15 +71,11 @@ CliOutcome CliIvsRules(CliContext& context, const CliArgs& args)
 // ivsdraw WINDOW: the player of the window's camera draws its analytics overlay into the window.
 CliOutcome CliIvsDraw(CliContext& context, const CliArgs& args)
 {
-    int32_t number = 0;
-    if (!CliNumber(context, args[0], "WINDOW", 1, kCliWindows, &number)) {
-        return CliOutcome::Usage;
-    }
     uint32_t surface = 0;
     std::string camera;
-    if (!LiveWindowOf(number, &surface, &camera)) {
-        context.print("window " + args[0] + " shows nothing");
-        return CliOutcome::Failed;
+    const CliOutcome found = OpenWindow(context, args[0], &surface, &camera);
+    if (found != CliOutcome::Done) {
+        return found;
     }
     LOGIC_COMMAND command = MakeCliCommand(LOT_Live_EnableIvsDraw);
     OV_CopyString(command.text1, camera.c_str());
@@ -77,14 +87,13 @@ CliOutcome CliIvsDraw(CliContext& context, const CliArgs& args)
 // snap WINDOW FILE: the window's last picture as a PNG file.
 CliOutcome CliSnap(CliContext& context, const CliArgs& args)
 {
-    int32_t number = 0;
-    if (!CliNumber(context, args[0], "WINDOW", 1, kCliWindows, &number)) {
-        return CliOutcome::Usage;
-    }
     uint32_t handle = 0;
     std::string camera;
-    const auto surface =
-        LiveWindowOf(number, &handle, &camera) ? VideoSurfaceRegistry::instance().find(handle) : nullptr;
+    const CliOutcome found = OpenWindow(context, args[0], &handle, &camera);
+    if (found != CliOutcome::Done) {
+        return found;
+    }
+    const auto surface = VideoSurfaceRegistry::instance().find(handle);
     const auto frame = surface != nullptr ? surface->latestFrame() : nullptr;
     if (frame == nullptr || frame->width <= 1 || frame->height <= 1) {
         context.print("window " + args[0] + " has no picture yet");
