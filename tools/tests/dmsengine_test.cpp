@@ -469,3 +469,26 @@ TEST_F(DmsEngineTest, AnAnalyticsAlarmAndItsPictureLandOnDiskWithTheirRecord)
 }
 
 }  // namespace
+
+namespace {
+
+// A face alarm is not announced by itself: its picture, once it arrives, is announced as a face
+// without candidates (104) when its data lists none.
+TEST_F(DmsEngineTest, AFaceAlarmIsAnnouncedWithItsPicture)
+{
+    TempDir dir;
+    logic_.GetDataCenter()->SetPicturePath(dir.path().c_str());
+    const int64_t key = CreateSession();
+    Register(key);
+    Control("ivs-alarm dev1_1 279 0 41");
+    OV_Sleep(200);
+    EXPECT_TRUE(Seen(LOT_Ui_DeviceAlarm).empty());
+    Control("ivs-picture dev1_1 41");
+    ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceAlarm).empty(); }, kWaitMs));
+    const std::vector<LOGIC_MESSAGE> notes = Seen(LOT_Ui_DeviceAlarm);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].param[1], 104);
+    EXPECT_EQ(notes[0].origId, 41);
+}
+
+}  // namespace
