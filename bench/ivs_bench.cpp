@@ -1,11 +1,12 @@
 // The analytics overlay at its limits: object data for 50 tracked objects taken in under the lock,
-// and a channel with rules and 50 objects (with tracks) drawn, as at 25 frames a second; and alarm
-// pictures stored into and taken out of the picture pool.
+// and a channel with rules and 50 objects (with tracks) drawn, as at 25 frames a second (counted, and
+// painted into a D1 picture); and alarm pictures stored into and taken out of the picture pool.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "logic/ivs/ivsdrawhooks.h"
 #include "logic/ivs/ivslogic.h"
 #include "logic/ivs/picbufferpool.h"
 
@@ -91,9 +92,9 @@ void BM_IvsObjectData(benchmark::State& state)
 }
 BENCHMARK(BM_IvsObjectData);
 
-void BM_IvsDrawChannel(benchmark::State& state)
+// Three rules and 50 objects, each with a track of many pieces.
+void FillChannel(CIvsLogic& ivs)
 {
-    CIvsLogic ivs;
     const std::vector<uint8_t> rules = RuleSet();
     ivs.ParseRules("D1001", 3, rules.data(), rules.size());
     ivs.AttachWindow("D1001", 3, 1);
@@ -102,12 +103,33 @@ void BM_IvsDrawChannel(benchmark::State& state)
         ivs.OnIvsData(data.data(), data.size(), CIvsLogic::kObjectDataType, 232, 232 * 50, CIvsLogic::IVS_DATA_UPDATE,
                       0);
     }
+}
+
+void BM_IvsDrawChannel(benchmark::State& state)
+{
+    CIvsLogic ivs;
+    FillChannel(ivs);
     CountingContext dc;
     for (auto _ : state)
         ivs.DrawChannel("D1001", dc, 704, 576, 1);
     benchmark::DoNotOptimize(dc.calls);
 }
 BENCHMARK(BM_IvsDrawChannel);
+
+// The same channel painted into a D1 picture through the surface context the players use.
+void BM_IvsDrawOnSurface(benchmark::State& state)
+{
+    CIvsLogic& ivs = GetIvsLogic();
+    ivs.Clear();
+    FillChannel(ivs);
+    std::vector<uint32_t> pixels(704 * 576, 0xFF000000);
+    CDrawContext dc(pixels.data(), 704, 576, 704);
+    for (auto _ : state)
+        IvsDrawChannelOnSurface(&dc, "D1001", 1);
+    benchmark::DoNotOptimize(pixels.data());
+    ivs.Clear();
+}
+BENCHMARK(BM_IvsDrawOnSurface);
 
 }  // namespace
 

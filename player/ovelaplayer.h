@@ -77,7 +77,7 @@ struct OSD_INFO_IMG {
 };
 
 using OvelaDrawHook = void (*)(OvelaHdc dc, long user);
-using OvelaIvsCallback = void (*)(char* data, long kind, long elementSize, long length, long stamp, long user);
+using OvelaIvsCallback = void (*)(char* data, long kind, long elementSize, long length, long action, long user);
 
 class CMyPlayerImp;
 

@@ -1,5 +1,6 @@
 #include "logic/dms/dmscommmdl.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -98,6 +99,7 @@ CDMSCommMdl::~CDMSCommMdl()
 {
     // The handlers use this object's members: the thread stops before they go.
     stop();
+    pictureThread_.reset();
     if (tcp_ != nullptr) {
         tcp_->close();
     }
@@ -377,6 +379,7 @@ bool CDMSCommMdl::SaveIvsPicture(RUDMessage* message, const char* body, int32_t 
         return false;
     }
     const std::filesystem::path picture = folder / "ivs_alarm_picture.jpg";
+    store->IvsAlarms().SetCurrentText(picture.string());
     auto write = [](const std::filesystem::path& path, const uint8_t* bytes, int32_t size) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes), size > 0 ? size : 0);
@@ -396,8 +399,9 @@ std::string CDMSCommMdl::IvsChannelKey(const char* deviceId, int32_t channel)
     return key;
 }
 
-int32_t CDMSCommMdl::ParseRuleBlob(const char* body, int32_t length, std::vector<VIDEO_ANALYSE_RULE>* rules)
+int32_t CDMSCommMdl::ParseRuleBlob(const char* body, int32_t length, std::vector<uint8_t>* rules)
 {
+    rules->clear();
     if (body == nullptr || length <= 0) {
         return 0;
     }
@@ -406,14 +410,14 @@ int32_t CDMSCommMdl::ParseRuleBlob(const char* body, int32_t length, std::vector
     if (count == 0) {
         return 0;
     }
-    rules->assign(static_cast<size_t>(count), VIDEO_ANALYSE_RULE{});
+    rules->resize(static_cast<size_t>(count) * (kCfgRuleHeadSize + kCfgRuleDataSize));
     int32_t written = 0;
-    if (CfgParseData(kCfgVideoAnalyseRule, body + 1, length - 1, rules->data(),
-                     count * static_cast<int32_t>(sizeof(VIDEO_ANALYSE_RULE)), &written) == 0) {
+    if (CfgParseData(kCfgVideoAnalyseRule, body + 1, length - 1, rules->data(), static_cast<int32_t>(rules->size()),
+                     &written) == 0) {
         rules->clear();
         return -1;
     }
-    rules->resize(static_cast<size_t>(written) / sizeof(VIDEO_ANALYSE_RULE));
+    rules->resize(static_cast<size_t>(written));
     return count;
 }
 
@@ -527,7 +531,7 @@ void CDMSCommMdl::OnAnswer(RUDMessage* message, const char* body, int32_t length
         return;
     }
     if (op == RUDOP_cuGetIVSRule) {
-        std::vector<VIDEO_ANALYSE_RULE> rules;
+        std::vector<uint8_t> rules;
         const int32_t parsed = ParseRuleBlob(body, length, &rules);
         if (parsed == 0) {
             return;  // no rules: the request stays unanswered
@@ -538,8 +542,12 @@ void CDMSCommMdl::OnAnswer(RUDMessage* message, const char* body, int32_t length
             Post(BuildResponse(sent.requester, LR_BAD_ANSWER));
             return;
         }
-        QEL_LOG(LOG_INFO, "DMS %lld: %zu rule(s) for %s channel %d", static_cast<long long>(sessionKey_), rules.size(),
-                sent.requester.text1, sent.requester.param[0] + 1);
+        const std::string key = IvsChannelKey(sent.requester.text1, sent.requester.param[0]);
+        if (!key.empty()) {
+            GetIvsLogic().ParseRules(key, parsed, rules.data(), rules.size());
+        }
+        QEL_LOG(LOG_INFO, "DMS %lld: %zu byte(s) of rules for %s", static_cast<long long>(sessionKey_), rules.size(),
+                key.c_str());
         Post(BuildResponse(sent.requester, LR_OK));
     }
 }
@@ -561,30 +569,51 @@ void CDMSCommMdl::OnIvsAlarm(RUDMessage* message, const char* body, int32_t leng
         return;
     }
     const int32_t ivsType = static_cast<int32_t>(alarm->type) - kIvsTypeBase;
+    const size_t dataLength = alarm->data ? static_cast<size_t>(std::max(alarm->dataSize, 0)) : 0;
     GetIvsLogic().OnIvsEvent(IvsChannelKey(alarm->id, static_cast<int32_t>(alarm->channelno)), ivsType,
-                             alarm->data.get(), alarm->data ? static_cast<size_t>(alarm->dataSize) : 0);
-    if (ivsType == kFaceRecognitionType) {
-        // Its picture follows as a picture message; only the alarm is kept until then.
-        lastFaceAlarm_.channel = static_cast<int32_t>(alarm->channelno);
-        lastFaceAlarm_.ivsType = ivsType;
-        lastFaceAlarm_.status = static_cast<int32_t>(alarm->status);
-        lastFaceAlarm_.alarmTime = alarm->alarmTime;
-        lastFaceAlarm_.alarmLevel = alarm->alarmLevel;
-        lastFaceAlarm_.data.assign(alarm->data.get(), alarm->data.get() + (alarm->data ? alarm->dataSize : 0));
-        OV_CopyString(lastFaceAlarm_.deviceId, alarm->id);
-        lastFaceAlarm_.alarmSeq = alarm->alarmSeq;
-        return;
+                             alarm->data.get(), dataLength);
+    // Every alarm is kept for the picture message that may follow it: the picture carries the
+    // alarm's sequence number, and the alarm's data is saved beside it.
+    if (lastIvsAlarm_ == nullptr) {
+        lastIvsAlarm_ = std::make_unique<IVS_ALARM_RECORD>();
     }
-    LOGIC_MESSAGE note = Notice(LOT_Ui_DeviceAlarm, LM_UI);
-    OV_CopyStringN(note.text1, sizeof(note.text1), alarm->id, 31);
-    note.param[0] = static_cast<int32_t>(alarm->channelno);
-    note.param[1] = kIvsAlarmType;
-    SetParam64(note, 4, static_cast<int64_t>(alarm->status));
-    note.param[6] = static_cast<int32_t>(alarm->alarmTime);
-    note.param[7] = 0;
-    SetParam64(note, 8, static_cast<int64_t>(alarm->alarmLevel));
-    note.origId = static_cast<int32_t>(alarm->alarmSeq);
-    Post(note);
+    IVS_ALARM_RECORD& kept = *lastIvsAlarm_;
+    kept.channel = static_cast<int32_t>(alarm->channelno);
+    kept.type = ivsType;
+    kept.status = static_cast<int32_t>(alarm->status);
+    kept.alarmTime = alarm->alarmTime;
+    kept.alarmLevel = static_cast<int32_t>(alarm->alarmLevel);
+    const size_t keptLength = std::min(dataLength, IVS_ALARM_RECORD::kDataSize);
+    std::memset(kept.data, 0, sizeof kept.data);
+    if (keptLength > 0) {
+        std::memcpy(kept.data, alarm->data.get(), keptLength);
+    }
+    kept.dataLength = static_cast<int32_t>(keptLength);
+    std::memset(kept.deviceId, 0, sizeof kept.deviceId);
+    OV_CopyStringN(kept.deviceId, sizeof kept.deviceId, alarm->id, sizeof kept.deviceId - 1);
+    kept.alarmSeq = alarm->alarmSeq;
+    if (ivsType == kFaceRecognitionType) {
+        return;  // announced with its picture
+    }
+    CDataCenter* store = logic_->GetDataCenter();
+    if (store != nullptr) {
+        store->IvsAlarms().Add(static_cast<int32_t>(alarm->alarmSeq), ivsType, alarm->url);
+    }
+    Post(IvsAlarmNotice(kept, sessionKey_));
+}
+
+void CDMSCommMdl::OnIvsAlarmPicture(const char* body, int32_t length)
+{
+    if (pictureThread_ == nullptr) {
+        pictureThread_ = std::make_unique<CIVSAlarmPicThread>(logic_, sessionKey_);
+        pictureThread_->start();
+    }
+    static const IVS_ALARM_RECORD kNoAlarm{};
+    if (pictureThread_->AddJob(lastIvsAlarm_ != nullptr ? *lastIvsAlarm_ : kNoAlarm,
+                               reinterpret_cast<const uint8_t*>(body), length) != 0) {
+        QEL_LOG(LOG_WARNING, "DMS %lld: an analytics picture of %d bytes is refused",
+                static_cast<long long>(sessionKey_), length);
+    }
 }
 
 void CDMSCommMdl::OnDmsRequest(RUDMessage* message, const char* body, int32_t length)
@@ -648,7 +677,10 @@ void CDMSCommMdl::OnDmsRequest(RUDMessage* message, const char* body, int32_t le
         case RUDOP_cuIVSAlarm:
             OnIvsAlarm(message, body, length);
             return;
+        case RUDOP_cuIVSAlarmPic:
+            OnIvsAlarmPicture(body, length);
+            return;
         default:
-            return;  // alarm pictures go to the analytics logic, not built yet
+            return;
     }
 }

@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/processorbase.h"
+#include "logic/ivs/ivsalarmpicthread.h"
 #include "logic/session/servercommmdlbase.h"
 #include "platform/devsdk/cfgrules.h"
 
@@ -34,22 +36,13 @@ public:
     static constexpr int32_t kIvsTypeBase = 100;          // an analytics alarm's type: 100 + its event
     static constexpr int32_t kFaceRecognitionType = 279;  // its picture follows; kept, not announced
     static constexpr int32_t kIvsAlarmType = 101;
-    static constexpr int32_t kMaxIvsChannel =
-        256;  // zero-based; higher channels have no analytics key         // the alarm type the UI sees
+    static constexpr int32_t kMaxIvsChannel = 256;  // zero-based; higher channels have no analytics key
 
-    // The last face-recognition alarm, for the picture that follows it.
-    struct FaceAlarm {
-        int32_t channel = 0;
-        int32_t ivsType = 0;
-        int32_t status = 0;
-        uint32_t alarmTime = 0;
-        uint32_t alarmLevel = 0;
-        std::vector<uint8_t> data;
-        char deviceId[32] = {};
-        uint32_t alarmSeq = 0;
-    };
-    // On the session thread only (tests read it once the session is quiet).
-    const FaceAlarm& LastFaceAlarm() const { return lastFaceAlarm_; }
+    // The last analytics alarm, for the picture message that follows it. On the session thread only
+    // (tests read it once the session is quiet); null before the first alarm.
+    const IVS_ALARM_RECORD* LastIvsAlarm() const { return lastIvsAlarm_.get(); }
+    // The alarm-picture worker, made with the first picture message (null before).
+    CIVSAlarmPicThread* PictureThread() const { return pictureThread_.get(); }
 
     // key: the session's key in the logic module; addresses: the list the session was made for.
     CDMSCommMdl(CLogicMdlImp* logic, int64_t key, const DmsAddressSet& addresses);
@@ -72,10 +65,10 @@ public:
     // The heartbeat period of sessions connected from now on (ms); 0 or less puts kHeartbeatMs back.
     static void SetHeartbeatMs(int32_t ms);
     // The analytics rules of a rule answer's body: a count byte, read unsigned (1-255), then the
-    // rule list in the bytes after it, parsed by the configuration library into count records at
-    // most. The count (rules holds the records parsed), 0 for an empty body or a count of 0, -1
-    // when the list does not parse.
-    static int32_t ParseRuleBlob(const char* body, int32_t length, std::vector<VIDEO_ANALYSE_RULE>* rules);
+    // rule list in the bytes after it, parsed by the configuration library into rule records (int32
+    // type, int32 data length, data) for count rules at most. The count (rules holds the records
+    // parsed), 0 for an empty body or a count of 0, -1 when the list does not parse.
+    static int32_t ParseRuleBlob(const char* body, int32_t length, std::vector<uint8_t>* rules);
     // The analytics channel key of a device's zero-based channel: the device id and the one-based
     // channel number in three digits; empty past the highest channel.
     static std::string IvsChannelKey(const char* deviceId, int32_t channel);
@@ -110,13 +103,15 @@ private:
     void OnAnswer(RUDMessage* message, const char* body, int32_t length);
     void OnDmsRequest(RUDMessage* message, const char* body, int32_t length);
     void OnIvsAlarm(RUDMessage* message, const char* body, int32_t length);
+    void OnIvsAlarmPicture(const char* body, int32_t length);
     void ReplyTo(RUDMessage* request);
 
     DmsAddressSet addresses_;
     uint32_t token_ = 0;
     std::atomic<int32_t> heartbeatTimer_{-1};
     int64_t connectTime_ = 0;
-    FaceAlarm lastFaceAlarm_;
+    std::unique_ptr<IVS_ALARM_RECORD> lastIvsAlarm_;
+    std::unique_ptr<CIVSAlarmPicThread> pictureThread_;
 };
 
 // Splits "addr:port|addr:port|..." into at most four entries (an address longer than 19 characters

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/devsdk/cfgrules.h"
+
 namespace {
 
 struct ListCase {
@@ -42,23 +44,10 @@ TEST(DmsAddressList, SplitsAtMostFourEntriesAndLeavesMalformedOnesEmpty)
 
 namespace {
 
-void Put32(std::string& out, int32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        out += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-    }
-}
-
-// A rule record without points.
+// A region rule (type 3) of a 4,784-byte data area with a triangle.
 std::string Rule(const char* name)
 {
-    std::string r = {44, 0, 1, 1};
-    std::string field(32, '\0');
-    field.replace(0, std::string(name).size(), name);
-    r += field;
-    Put32(r, 0);
-    Put32(r, 50);
-    return r;
+    return CfgRuleRecord(3, true, name, 4784, {{556, CfgInts({3, 100, 100, 4000, 100, 2000, 4000})}});
 }
 
 TEST(DmsRuleBlob, CountByteIsUnsignedAndTheListEndsWithTheBody)
@@ -76,14 +65,14 @@ TEST(DmsRuleBlob, CountByteIsUnsignedAndTheListEndsWithTheBody)
         {"count 0", std::string(1, '\0') + two, 0, 0},
         {"count 200 (negative as a signed byte) with two rules", std::string(1, static_cast<char>(200)) + two, 200, 2},
         {"count 255 and nothing after it", std::string(1, static_cast<char>(255)), 255, 0},
-        {"more rules than the count", std::string(1, '\1') + two, -1, 0},
+        {"more rules than room for the count", std::string(1, '\1') + two, -1, 0},
         {"a rule cut short", std::string(1, '\2') + two.substr(0, two.size() - 3), -1, 0},
     };
     for (const Case& c : cases) {
-        std::vector<VIDEO_ANALYSE_RULE> rules;
+        std::vector<uint8_t> rules;
         EXPECT_EQ(CDMSCommMdl::ParseRuleBlob(c.body.data(), static_cast<int32_t>(c.body.size()), &rules), c.result)
             << c.name;
-        EXPECT_EQ(rules.size(), c.rules) << c.name;
+        EXPECT_EQ(rules.size(), c.rules * (8 + 4784)) << c.name;
     }
 }
 

@@ -71,7 +71,9 @@ AlarmHead HeadOf(const std::vector<uint8_t>& record)
 
 std::string Folder(const std::string& root, const char* kind, const AlarmHead& head)
 {
-    return root + "/" + kind + "/" + head.deviceId + "/" + std::to_string(static_cast<int64_t>(head.channel) + 1) + "/";
+    // No picture folder set: the current folder, never the file system's root.
+    return (root.empty() ? std::string(".") : root) + "/" + kind + "/" + head.deviceId + "/" +
+           std::to_string(static_cast<int64_t>(head.channel) + 1) + "/";
 }
 
 // "[date]_[time]_[type]_[seq]" and the ending, joined to the folder by one more separator.

@@ -125,6 +125,13 @@ TEST_F(IvsAlarmPictureTest, SavesThePictureAndItsRecordUnderTheAlarmsName)
     EXPECT_EQ(SaveIvsAlarmPicture(root_, *alarm, nullptr, 10, &path, &ivsPath), -1);
 }
 
+TEST_F(IvsAlarmPictureTest, NoPictureFolderMeansTheCurrentFolderNotTheRoot)
+{
+    auto alarm = std::make_unique<IVS_ALARM_RECORD>(Alarm());
+    EXPECT_EQ(IvsAlarmPictureFolder("", *alarm), "./IVS/D1/1/");
+    EXPECT_EQ(IvsAlarmPicturePath("", *alarm), "./IVS/D1/1//[2014-03-05]_[08_09_10]_[2]_[17].jpg");
+}
+
 TEST_F(IvsAlarmPictureTest, DeviceIdsStayInsideThePictureFolder)
 {
     auto alarm = std::make_unique<IVS_ALARM_RECORD>(Alarm());

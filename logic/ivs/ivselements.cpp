@@ -161,6 +161,14 @@ bool ParseIvsData(const uint8_t* buffer, size_t size, int32_t elementSize, int32
     return true;
 }
 
+std::string IvsEventRuleName(const uint8_t* data, size_t length)
+{
+    if (data == nullptr || length <= kEventRuleName)
+        return {};
+    const auto* name = reinterpret_cast<const char*>(data + kEventRuleName);
+    return std::string(name, strnlen(name, std::min(kEventNameSize - 1, length - kEventRuleName)));
+}
+
 int ParseIvsEvent(int32_t type, const uint8_t* data, size_t length, IvsEvent* event)
 {
     if (data == nullptr || event == nullptr)
@@ -168,10 +176,7 @@ int ParseIvsEvent(int32_t type, const uint8_t* data, size_t length, IvsEvent* ev
     *event = IvsEvent{};
     event->type = type;
     event->sticky = IsStickyType(type);
-    if (length > kEventRuleName) {
-        const auto* name = reinterpret_cast<const char*>(data + kEventRuleName);
-        event->ruleName.assign(name, strnlen(name, std::min(kEventNameSize - 1, length - kEventRuleName)));
-    }
+    event->ruleName = IvsEventRuleName(data, length);
     if (type == 15 || type == 16 || type == 25)
         return -1;
 

@@ -66,6 +66,10 @@ struct IvsEvent {
     bool sticky = false;           // the objects stay visible when the decoder marks them inactive
 };
 
+// The rule name of an analytics alarm's event data (the text at byte 4, at most 31 characters); empty
+// when the data ends before it.
+std::string IvsEventRuleName(const uint8_t* data, size_t length);
+
 // Reads an analytics alarm of the given type from its event data. -1 without data, and for the types
 // that are refused (15, 16, 25: the rule name is still read); 0 otherwise (objects and track only as
 // far as the data holds them).

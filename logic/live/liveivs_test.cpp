@@ -6,6 +6,13 @@
 #include <mutex>
 #include <vector>
 
+#include "base/ov_api/ov_string.h"
+#include "model/datastore/datacenter.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/rudorganization.h"
+#include "platform/playsdk/cdrawcontext.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -96,7 +103,8 @@ TEST_F(LiveIvsTest, TheDataCallbackFeedsTheChannelOfItsPort)
     ASSERT_EQ(GetIvsLogic().AttachWindow(kCamera, 40, 7), 0);
     Bytes data = ObjectData(40, 9);
     char* bytes = reinterpret_cast<char*>(data.data());
-    const long length = static_cast<long>(data.size());
+    // The length counts the elements only: the port ahead of them is not part of it.
+    const long length = static_cast<long>(data.size() - 4);
 
     LiveOnIvsData(nullptr, CIvsLogic::kObjectDataType, 232, length, CIvsLogic::IVS_DATA_UPDATE, 1);
     LiveOnIvsData(bytes, CIvsLogic::kObjectDataType, 232, 0, CIvsLogic::IVS_DATA_UPDATE, 1);
@@ -105,8 +113,32 @@ TEST_F(LiveIvsTest, TheDataCallbackFeedsTheChannelOfItsPort)
 
     LiveOnIvsData(bytes, CIvsLogic::kObjectDataType, 232, length, CIvsLogic::IVS_DATA_UPDATE, 1);
     EXPECT_EQ(ObjectCount(), 1u);
-    LiveOnIvsData(bytes, CIvsLogic::kObjectDataType, 232, length, CIvsLogic::IVS_DATA_CLEAR, 1);
+    LiveOnIvsData(bytes, CIvsLogic::kObjectDataType, 232, 0, CIvsLogic::IVS_DATA_CLEAR, 1);
     EXPECT_EQ(ObjectCount(), 0u);
+}
+
+TEST(LiveIvsChannelKey, ACameraNamesTheChannelOfItsDeviceAndNumber)
+{
+    CDataCenter store;
+    auto* org = new RUDOrganization();
+    auto* device = new RUDDevice(nullptr);
+    OV_CopyString(device->id, "cam");
+    OV_CopyString(device->type, "IPC");
+    device->channel = 2;
+    auto* channel = new RUDChannel(nullptr);
+    channel->number = 1;
+    OV_CopyString(channel->id, "cam$1");
+    ASSERT_EQ(device->AddChannel(1, channel), 0);
+    org->AddDevice(device->id, device);
+    store.SetOrganization(1, org);
+    ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
+
+    // The same key the DMS session gives the device's alarms on that channel.
+    EXPECT_EQ(LiveIvsChannelKey(store, "cam$1", false), "cam002");
+    EXPECT_EQ(LiveIvsChannelKey(store, "cam", true), "cam001");
+    EXPECT_EQ(LiveIvsChannelKey(store, "no-such$0", false), "");
+    EXPECT_EQ(LiveIvsChannelKey(store, nullptr, false), "");
+    EXPECT_EQ(LiveIvsChannelKey(store, "no-such", true), "");
 }
 
 }  // namespace

@@ -706,6 +706,7 @@ void CRealMonitorProcessor::OpenDirect(const LOGIC_MESSAGE& msg, int32_t streamT
     auto session = std::make_unique<CRealMonitorSession>(maker, sessionId, msg.text1);
     session->streamType = streamType;
     session->deviceId = deviceId;
+    session->ivsChannelKey = LiveIvsChannelKey(*Store(), msg.text1, deviceFlag != 0);
     session->SetOwner(this);
     if (visitor->StartRealPlay(channel, 0, session.get(), &session->realPlayHandle) != 0) {
         ReportWindow(probe, window, LIVE_NOT_STARTED);
@@ -799,6 +800,7 @@ void CRealMonitorProcessor::OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOG
     const int32_t sessionId = sessionCounter_.fetch_add(1) + 1;
     auto session = std::make_unique<CRealMonitorSession>(device->manufacturer, sessionId, request.text1);
     session->SetOwner(this);
+    session->ivsChannelKey = LiveIvsChannelKey(*Store(), request.text1, request.param[0] != 0);
     session->streamType = streamType;
     session->Unit()->SetTransport(overTcp ? RTP_OVER_TCP : RTP_OVER_UDP);
     if (device->node != nullptr) {

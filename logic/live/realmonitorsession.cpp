@@ -202,10 +202,10 @@ void CRealMonitorSession::EnableIvsDraw(int32_t window, bool forced)
     if ((!forced && !overlayEnabled_) || player_ == nullptr) {
         return;
     }
-    LIVE_IVS_WINDOW& entry = overlayWindows_.emplace_back(LIVE_IVS_WINDOW{window, cameraId_});
+    LIVE_IVS_WINDOW& entry = overlayWindows_.emplace_back(LIVE_IVS_WINDOW{window, ivsChannelKey});
     if (player_->registerDrawFun(static_cast<OvelaHwnd>(window), LiveOnDrawPlayer, reinterpret_cast<long>(&entry)) !=
         0) {
-        GetIvsLogic().AttachWindow(cameraId_, slot_, static_cast<uint32_t>(window));
+        GetIvsLogic().AttachWindow(ivsChannelKey, slot_, static_cast<uint32_t>(window));
         overlayEnabled_ = true;
     }
 }

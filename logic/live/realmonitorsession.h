@@ -68,8 +68,8 @@ public:
     // The bitrate overlay, at most once a second: 0 when shown, -1 when too soon.
     int32_t UpdateRateOsd(int64_t nowMs);
     // Registers the analytics overlay drawing of a window (forced, or when enabled before): the
-    // player draws the camera's analytics channel into it, and the channel learns the player's
-    // port and the window.
+    // player draws the camera's analytics channel (ivsChannelKey) into it, and the channel learns
+    // the player's port and the window.
     void EnableIvsDraw(int32_t window, bool forced);
     bool IvsDrawEnabled();
 
@@ -102,6 +102,9 @@ public:
     uint32_t token = 0;
     int32_t realPlayHandle = 0;
     std::string deviceId;
+    // The camera's analytics channel ("%s%03d" of its device and channel), which the overlay draws;
+    // set before the stream plays.
+    std::string ivsChannelKey;
     int32_t streamType = 1;
     char osdName[256] = {};
 

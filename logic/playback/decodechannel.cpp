@@ -13,7 +13,7 @@
 
 namespace {
 
-PsdkDrawCallback g_ivsDraw = nullptr;  // set once by the analytics overlay, before playback starts
+PsdkDrawCallback g_ivsDraw = IvsOnDrawDecoder;  // replaced only by tests, before playback starts
 
 // Writes the bytes to a new file (its folders created first); true when all were written.
 bool WriteWholeFile(const char* path, const uint8_t* data, size_t size)

@@ -14,14 +14,12 @@
 #include <cstdio>
 #include <mutex>
 
+#include "logic/ivs/ivsdrawhooks.h"
 #include "logic/playback/pcmrender.h"
 #include "platform/playsdk/psdktypes.h"
 
 // The registered overlay painter of decoded pictures; its user value points at this record.
-struct DECODE_OVERLAY {
-    int32_t window;
-    const char* channelKey;
-};
+using DECODE_OVERLAY = IVS_DRAW_RECORD;
 
 class CDecodeChannel {
 public:
@@ -119,7 +117,7 @@ public:
     void SetUserData(int64_t baseTime) override { baseTime_ = baseTime; }
     int32_t SetIvsDraw(uint32_t window, const char* channelKey) override;
 
-    // The painter SetIvsDraw registers (the analytics overlay installs it).
+    // The painter SetIvsDraw registers (IvsOnDrawDecoder unless a test replaces it).
     static void SetIvsDrawCallback(PsdkDrawCallback callback);
 
     int32_t Opened() const { return opened_; }

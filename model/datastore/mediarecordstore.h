@@ -16,6 +16,7 @@
 
 #include "base/ov_api/ov_mutex.h"
 #include "model/datastore/datastorerecords.h"
+#include "model/datastore/ivsalarmstore.h"
 #include "model/datastore/ivsoverlay.h"
 #include "model/datastore/lockedmap.h"
 
@@ -71,6 +72,9 @@ public:
     bool SetIvsDisplayFlags(const char* channelKey, bool value, int32_t kind);
     bool GetIvsDisplayFlag(const char* channelKey, bool* value, int32_t kind);
 
+    // The analytics alarms the DMS sessions received.
+    CIvsAlarmStore& IvsAlarms() { return m_ivsAlarmStore; }
+
 private:
     CLockedMap<uint32_t, IVS_PICTURE_FILES> m_mapIvsPictureFiles;
     char m_picturePath[kPathSize] = {};
@@ -84,4 +88,5 @@ private:
     ALARM_COUNT_QUERY m_alarmCountQuery = {};
     OV_Mutex m_lockAlarmCountQuery;
     std::unique_ptr<IIvsOverlay> m_ivsOverlay;
+    CIvsAlarmStore m_ivsAlarmStore;
 };

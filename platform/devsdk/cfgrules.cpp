@@ -1,61 +1,70 @@
 #include "platform/devsdk/cfgrules.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr int32_t kHeadSize = 44;
-constexpr int32_t kMaxCoordinate = 8191;
-constexpr int32_t kMaxSensitivity = 100;
+constexpr int32_t kHeadSize = 40;
+constexpr int32_t kPieceHead = 4;
+constexpr int32_t kEnableOffset = 32;
+constexpr int32_t kLeastDataLength = kEnableOffset + 1;
 
 uint32_t U16(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
 }
 
-int32_t I32(const uint8_t* p)
+void Put32(uint8_t* p, int32_t v)
 {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) {
-        v = v << 8 | p[i];
-    }
-    return static_cast<int32_t>(v);
+    const auto u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
-// One record at p (available bytes); its size, or 0 when it does not check.
-int32_t ParseRecord(const uint8_t* p, int32_t available, VIDEO_ANALYSE_RULE* rule)
+void Put16(std::string& out, uint32_t v)
 {
-    if (available < kHeadSize) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+// One record at p (available bytes) written at out (room bytes): the record's size, or 0 when it does
+// not check or does not fit; *written the bytes written.
+int32_t ParseRecord(const uint8_t* p, int32_t available, uint8_t* out, int32_t room, int32_t* written)
+{
+    if (available < kHeadSize)
         return 0;
-    }
-    const int32_t size = static_cast<int32_t>(U16(p));
-    const int32_t points = I32(p + 36);
-    if (points < 0 || points > VIDEO_ANALYSE_RULE::kMaxPoints || size != kHeadSize + 8 * points || size > available) {
+    const auto size = static_cast<int32_t>(U16(p));
+    const auto type = static_cast<int32_t>(U16(p + 2));
+    const uint8_t enabled = p[4];
+    const char* name = reinterpret_cast<const char*>(p + 5);
+    const auto dataLength = static_cast<int32_t>(U16(p + 37));
+    const int32_t pieces = p[39];
+    if (size < kHeadSize || size > available || type == 0 || enabled > 1 ||
+        std::memchr(name, '\0', kCfgRuleNameSize) == nullptr || dataLength < kLeastDataLength ||
+        dataLength > kCfgRuleDataSize || room < kCfgRuleHeadSize + dataLength)
         return 0;
-    }
-    const char* name = reinterpret_cast<const char*>(p + 4);
-    if (p[2] == 0 || p[3] > 1 || std::memchr(name, '\0', sizeof(rule->name)) == nullptr) {
-        return 0;
-    }
-    const int32_t sensitivity = I32(p + 40);
-    if (sensitivity < 0 || sensitivity > kMaxSensitivity) {
-        return 0;
-    }
-    std::memset(rule, 0, sizeof(*rule));
-    rule->type = p[2];
-    rule->enabled = p[3];
-    std::memcpy(rule->name, name, sizeof(rule->name));
-    rule->sensitivity = sensitivity;
-    rule->pointCount = points;
-    for (int32_t i = 0; i < points; ++i) {
-        const int32_t x = I32(p + kHeadSize + 8 * i);
-        const int32_t y = I32(p + kHeadSize + 8 * i + 4);
-        if (x < 0 || x > kMaxCoordinate || y < 0 || y > kMaxCoordinate) {
+    uint8_t* data = out + kCfgRuleHeadSize;
+    std::memset(data, 0, static_cast<size_t>(dataLength));
+    std::memcpy(data, name, kCfgRuleNameSize);
+    data[kEnableOffset] = enabled;
+    int32_t at = kHeadSize;
+    for (int32_t i = 0; i < pieces; ++i) {
+        if (size - at < kPieceHead)
             return 0;
-        }
-        rule->points[i][0] = x;
-        rule->points[i][1] = y;
+        const auto offset = static_cast<int32_t>(U16(p + at));
+        const auto pieceSize = static_cast<int32_t>(U16(p + at + 2));
+        at += kPieceHead;
+        if (offset <= kEnableOffset || pieceSize > dataLength - offset || pieceSize > size - at)
+            return 0;
+        std::memcpy(data + offset, p + at, static_cast<size_t>(pieceSize));
+        at += pieceSize;
     }
+    if (at != size)
+        return 0;
+    Put32(out, type);
+    Put32(out + 4, dataLength);
+    *written = kCfgRuleHeadSize + dataLength;
     return size;
 }
 
@@ -63,32 +72,55 @@ int32_t ParseRecord(const uint8_t* p, int32_t available, VIDEO_ANALYSE_RULE* rul
 
 int32_t CfgParseData(const char* kind, const char* data, int32_t length, void* out, int32_t outSize, int32_t* outLength)
 {
-    if (outLength != nullptr) {
+    if (outLength != nullptr)
         *outLength = 0;
-    }
     if (kind == nullptr || std::strcmp(kind, kCfgVideoAnalyseRule) != 0 || data == nullptr || length < 0 ||
-        out == nullptr || outSize < 0) {
+        out == nullptr || outSize < 0)
         return 0;
-    }
     const auto* p = reinterpret_cast<const uint8_t*>(data);
-    const int32_t room = outSize / static_cast<int32_t>(sizeof(VIDEO_ANALYSE_RULE));
+    auto* o = static_cast<uint8_t*>(out);
     int32_t at = 0;
-    int32_t count = 0;
+    int32_t filled = 0;
     while (at < length) {
-        if (count == room) {
+        int32_t written = 0;
+        const int32_t used = ParseRecord(p + at, length - at, o + filled, outSize - filled, &written);
+        if (used == 0)
             return 0;
-        }
-        VIDEO_ANALYSE_RULE rule;
-        const int32_t used = ParseRecord(p + at, length - at, &rule);
-        if (used == 0) {
-            return 0;
-        }
-        std::memcpy(static_cast<uint8_t*>(out) + static_cast<size_t>(count) * sizeof(rule), &rule, sizeof(rule));
-        ++count;
         at += used;
+        filled += written;
     }
-    if (outLength != nullptr) {
-        *outLength = count * static_cast<int32_t>(sizeof(VIDEO_ANALYSE_RULE));
-    }
+    if (outLength != nullptr)
+        *outLength = filled;
     return 1;
+}
+
+std::vector<uint8_t> CfgInts(const std::vector<int32_t>& values)
+{
+    std::vector<uint8_t> bytes(values.size() * 4);
+    for (size_t i = 0; i < values.size(); ++i)
+        Put32(bytes.data() + 4 * i, values[i]);
+    return bytes;
+}
+
+std::string CfgRuleRecord(int32_t type, bool enabled, const std::string& name, int32_t dataLength,
+                          const std::vector<CfgRulePiece>& pieces)
+{
+    size_t size = kHeadSize;
+    for (const CfgRulePiece& piece : pieces)
+        size += kPieceHead + piece.bytes.size();
+    std::string record;
+    Put16(record, static_cast<uint32_t>(size));
+    Put16(record, static_cast<uint32_t>(type));
+    record += enabled ? '\1' : '\0';
+    std::string field(kCfgRuleNameSize, '\0');
+    field.replace(0, std::min<size_t>(name.size(), kCfgRuleNameSize - 1), name.substr(0, kCfgRuleNameSize - 1));
+    record += field;
+    Put16(record, static_cast<uint32_t>(dataLength));
+    record += static_cast<char>(pieces.size());
+    for (const CfgRulePiece& piece : pieces) {
+        Put16(record, piece.offset);
+        Put16(record, static_cast<uint32_t>(piece.bytes.size()));
+        record.append(reinterpret_cast<const char*>(piece.bytes.data()), piece.bytes.size());
+    }
+    return record;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,15 +46,13 @@ void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
     }
 }
 
-}  // namespace
-
-bool EncodeJpeg(const unsigned char* picture, size_t size, int width, int height, bool vuOrder, int quality,
-                std::vector<uint8_t>* out)
+// One picture through a libavcodec encoder: tune sets the context up before it opens, fill points
+// the frame at the picture. False when the encoder is missing or refuses.
+bool encodeOnePicture(AVCodecID id, AVPixelFormat format, int width, int height,
+                      const std::function<void(AVCodecContext*)>& tune,
+                      const std::function<void(AVFrame*, const AVCodecContext*)>& fill, std::vector<uint8_t>* out)
 {
-    if (!pictureFits(size, width, height) || (width & 1) || (height & 1)) {
-        return false;
-    }
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    const AVCodec* codec = avcodec_find_encoder(id);
     if (codec == nullptr) {
         return false;
     }
@@ -68,26 +67,16 @@ bool EncodeJpeg(const unsigned char* picture, size_t size, int width, int height
     }
     context->width = width;
     context->height = height;
-    context->pix_fmt = AV_PIX_FMT_YUVJ420P;
+    context->pix_fmt = format;
     context->time_base = AVRational{1, 25};
-    // Quality 100 is the finest quantiser; lower qualities coarsen it linearly up to 31.
-    int q = 1 + (100 - std::min(std::max(quality, 1), 100)) * 30 / 99;
-    context->flags |= AV_CODEC_FLAG_QSCALE;
-    context->global_quality = FF_QP2LAMBDA * q;
-    context->qmin = context->qmax = q;
+    tune(context.get());
     if (avcodec_open2(context.get(), codec, nullptr) < 0) {
         return false;
     }
-    size_t luma = static_cast<size_t>(width) * height;
-    frame->format = AV_PIX_FMT_YUVJ420P;
+    frame->format = format;
     frame->width = width;
     frame->height = height;
-    frame->quality = context->global_quality;
-    frame->data[0] = const_cast<uint8_t*>(picture);
-    frame->data[1] = const_cast<uint8_t*>(picture + (vuOrder ? luma * 5 / 4 : luma));
-    frame->data[2] = const_cast<uint8_t*>(picture + (vuOrder ? luma : luma * 5 / 4));
-    frame->linesize[0] = width;
-    frame->linesize[1] = frame->linesize[2] = width / 2;
+    fill(frame.get(), context.get());
     if (avcodec_send_frame(context.get(), frame.get()) < 0 || avcodec_send_frame(context.get(), nullptr) < 0) {
         return false;
     }
@@ -96,6 +85,35 @@ bool EncodeJpeg(const unsigned char* picture, size_t size, int width, int height
     }
     out->assign(packet->data, packet->data + packet->size);
     return true;
+}
+
+}  // namespace
+
+bool EncodeJpeg(const unsigned char* picture, size_t size, int width, int height, bool vuOrder, int quality,
+                std::vector<uint8_t>* out)
+{
+    if (!pictureFits(size, width, height) || (width & 1) || (height & 1)) {
+        return false;
+    }
+    // Quality 100 is the finest quantiser; lower qualities coarsen it linearly up to 31.
+    const int q = 1 + (100 - std::min(std::max(quality, 1), 100)) * 30 / 99;
+    const size_t luma = static_cast<size_t>(width) * height;
+    return encodeOnePicture(
+        AV_CODEC_ID_MJPEG, AV_PIX_FMT_YUVJ420P, width, height,
+        [q](AVCodecContext* context) {
+            context->flags |= AV_CODEC_FLAG_QSCALE;
+            context->global_quality = FF_QP2LAMBDA * q;
+            context->qmin = context->qmax = q;
+        },
+        [&](AVFrame* frame, const AVCodecContext* context) {
+            frame->quality = context->global_quality;
+            frame->data[0] = const_cast<uint8_t*>(picture);
+            frame->data[1] = const_cast<uint8_t*>(picture + (vuOrder ? luma * 5 / 4 : luma));
+            frame->data[2] = const_cast<uint8_t*>(picture + (vuOrder ? luma : luma * 5 / 4));
+            frame->linesize[0] = width;
+            frame->linesize[1] = frame->linesize[2] = width / 2;
+        },
+        out);
 }
 
 bool WriteJpegFile(const unsigned char* picture, size_t size, int width, int height, bool vuOrder, int quality,
@@ -150,4 +168,31 @@ bool WriteBmpFile(const unsigned char* picture, size_t size, int width, int heig
 {
     std::vector<uint8_t> bmp;
     return EncodeBmp(picture, size, width, height, vuOrder, &bmp) && writeAll(path, bmp.data(), bmp.size());
+}
+
+bool WritePngFile(const uint32_t* pixels, int width, int height, int stride, const std::string& path)
+{
+    if (pixels == nullptr || width <= 0 || height <= 0 || width > 16384 || height > 16384 || stride < width) {
+        return false;
+    }
+    // 0xAARRGGBB pixels to RGB bytes.
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (int row = 0; row < height; ++row) {
+        const uint32_t* src = pixels + static_cast<size_t>(row) * stride;
+        uint8_t* dst = rgb.data() + static_cast<size_t>(row) * width * 3;
+        for (int col = 0; col < width; ++col) {
+            dst[3 * col] = static_cast<uint8_t>(src[col] >> 16);
+            dst[3 * col + 1] = static_cast<uint8_t>(src[col] >> 8);
+            dst[3 * col + 2] = static_cast<uint8_t>(src[col]);
+        }
+    }
+    std::vector<uint8_t> png;
+    return encodeOnePicture(
+               AV_CODEC_ID_PNG, AV_PIX_FMT_RGB24, width, height, [](AVCodecContext*) {},
+               [&](AVFrame* frame, const AVCodecContext*) {
+                   frame->data[0] = rgb.data();
+                   frame->linesize[0] = width * 3;
+               },
+               &png) &&
+           writeAll(path, png.data(), png.size());
 }

@@ -1,4 +1,5 @@
-// Snapshot files of a planar 4:2:0 picture: JPEG through libavcodec, BMP written by hand.
+// Snapshot files of a planar 4:2:0 picture: JPEG through libavcodec, BMP written by hand; and PNG
+// files of drawn RGB pictures.
 #pragma once
 
 #include <cstddef>
@@ -17,3 +18,6 @@ bool EncodeJpeg(const unsigned char* picture, size_t size, int width, int height
                 std::vector<uint8_t>* out);
 bool EncodeBmp(const unsigned char* picture, size_t size, int width, int height, bool vuOrder,
                std::vector<uint8_t>* out);
+// A picture of 0xAARRGGBB pixels (stride pixels a row, alpha ignored) as a PNG file, for looking at
+// what was drawn; false when the picture is empty or the file cannot be written.
+bool WritePngFile(const uint32_t* pixels, int width, int height, int stride, const std::string& path);

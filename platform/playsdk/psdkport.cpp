@@ -9,6 +9,7 @@
 #include "base/log/clogger.h"
 #include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/containerdemux.h"
+#include "platform/playsdk/ivsframes.h"
 #include "platform/playsdk/mediadecoder.h"
 #include "platform/playsdk/mediademux.h"
 #include "platform/playsdk/yuvpixels.h"
@@ -533,9 +534,11 @@ void PsdkPort::handleUnit(const MediaUnit& unit)
             callback = ivs_;
             user = ivsUser_;
         }
-        if (callback != nullptr && !unit.data.empty()) {
-            callback(reinterpret_cast<char*>(const_cast<uint8_t*>(unit.data.data())), 1, 1,
-                     static_cast<long>(unit.data.size()), static_cast<long>(unit.stampMs), user);
+        if (callback != nullptr) {
+            for (IvsCallbackData& call : IvsCallbacksOfFrame(port_, unit.data.data(), unit.data.size())) {
+                callback(reinterpret_cast<char*>(call.buffer.data()), kIvsObjectDataType, kIvsObjectElementSize,
+                         call.length, call.action, user);
+            }
         }
         return;
     }

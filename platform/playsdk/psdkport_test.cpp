@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/playsdk/cdrawcontext.h"
+#include "platform/playsdk/ivsframes.h"
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/reduzi.h"
 #include "platform/playsdk/testclip.h"
@@ -204,10 +205,18 @@ void onMedia(long, char*, long size, PSDK_FRAME_INFO* info, long, long)
     }
 }
 
-void onIvs(char* data, long, long, long length, long, long user)
+long ivsKind = 0;
+long ivsElementSize = 0;
+long ivsAction = 0;
+
+void onIvs(char* data, long kind, long elementSize, long length, long action, long user)
 {
     std::lock_guard<std::mutex> guard(ivsLock);
-    ivsData.assign(data, data + length);
+    // The port comes ahead of the elements.
+    ivsData.assign(data, data + 4 + length);
+    ivsKind = kind;
+    ivsElementSize = elementSize;
+    ivsAction = action;
     EXPECT_EQ(user, 77);
 }
 
@@ -220,8 +229,9 @@ TEST_F(PsdkPortTest, AFramedStreamDeliversPicturesSoundAndAnalytics)
     std::vector<uint8_t> encodedHead = qelstream::EncodeStreamHead(head);
     bytes.insert(bytes.end(), encodedHead.begin(), encodedHead.end());
     std::vector<uint8_t> element;
-    const uint8_t rule[] = {1, 2, 3, 4};
-    qelstream::AppendElement(element, 7, rule, sizeof rule);
+    std::vector<uint8_t> object(kIvsObjectElementSize, 0);
+    object[0] = 9;  // the object's id
+    qelstream::AppendElement(element, kIvsElementObject, object.data(), object.size());
     std::vector<uint8_t> audio(160, 0xFF);  // 20 ms of mu-law silence
     for (size_t i = 0; i < units_.size(); ++i) {
         qelstream::FrameHeader v;
@@ -262,7 +272,12 @@ TEST_F(PsdkPortTest, AFramedStreamDeliversPicturesSoundAndAnalytics)
     EXPECT_EQ(sounds.load(), static_cast<int>(units_.size()));
     EXPECT_EQ(soundBytes.load(), static_cast<long>(units_.size() * 320));
     EXPECT_EQ(soundRate.load(), 8000);
-    EXPECT_EQ(ivsData, element);
+    std::vector<uint8_t> expected = {17, 0, 0, 0};  // the port
+    expected.insert(expected.end(), object.begin(), object.end());
+    EXPECT_EQ(ivsData, expected);
+    EXPECT_EQ(ivsKind, kIvsObjectDataType);
+    EXPECT_EQ(ivsElementSize, kIvsObjectElementSize);
+    EXPECT_EQ(ivsAction, kIvsActionUpdate);
     long w = 0, h = 0;
     EXPECT_NE(RDZ_GetPictureSize(port, &w, &h), 0);
     EXPECT_EQ(w, 64);

@@ -22,8 +22,8 @@ enum PsdkFrameType {
 // Called on the port's decoding thread.
 using PsdkDecodeCallback = void (*)(long port, char* data, long size, PSDK_FRAME_INFO* info, long reserved1,
                                     long reserved2);
-// Analytics elements of the stream, handed on as they arrive: (data, kind, element size, total
-// length, stamp low, user value).
+// Analytics elements of the stream, handed on as they arrive (ivsframes.h): (data, data type, element
+// size, total length of the elements, action, user value); data holds the port ahead of the elements.
 using PsdkIvsCallback = void (*)(char* data, long kind, long elementSize, long length, long stamp, long user);
 // A played file reached its end.
 using PsdkFileEndCallback = void (*)(long port, void* user);

@@ -10,6 +10,7 @@
 #include "tools/driver/logicdriver.h"
 #include "tools/qelcli/cliargs.h"
 #include "tools/qelcli/dmscommands.h"
+#include "tools/qelcli/ivscommands.h"
 #include "tools/qelcli/livecommands.h"
 
 namespace {
@@ -79,6 +80,10 @@ const std::vector<CliCommand>& CliCommandTable()
         {"close", "WINDOW", 1, 1, LiveClose, "closes a window's stream"},
         {"pause", "WINDOW", 1, 1, LivePause, "pauses a window (its stream pauses with its last window)"},
         {"resume", "WINDOW", 1, 1, LiveResume, "resumes a paused window"},
+        // Video analytics.
+        {"ivsrules", "CAMERA", 1, 1, CliIvsRules, "loads a camera's analytics rules from its DMS and lists them"},
+        {"ivsdraw", "WINDOW", 1, 1, CliIvsDraw, "draws the analytics overlay of a window's camera"},
+        {"snap", "WINDOW FILE", 2, 2, CliSnap, "saves what a window shows (video and overlay) as a PNG file"},
     };
     return table;
 }

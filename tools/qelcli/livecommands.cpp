@@ -167,6 +167,19 @@ CliOutcome LiveOpen(CliContext& context, const CliArgs& args)
     return code == 0 ? CliOutcome::Done : CliOutcome::Failed;
 }
 
+bool LiveWindowOf(int32_t number, uint32_t* surface, std::string* camera)
+{
+    LiveState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.windows.find(number);
+    if (it == s.windows.end() || !it->second.open) {
+        return false;
+    }
+    *surface = it->second.surface;
+    *camera = it->second.camera;
+    return true;
+}
+
 CliOutcome LiveClose(CliContext& context, const CliArgs& args)
 {
     CliWindow w;

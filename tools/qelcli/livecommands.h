@@ -16,6 +16,9 @@ CliOutcome LiveClose(CliContext& context, const CliArgs& args);
 CliOutcome LivePause(CliContext& context, const CliArgs& args);
 CliOutcome LiveResume(CliContext& context, const CliArgs& args);
 
+// The surface and camera of an open window (by number); false when it shows nothing.
+bool LiveWindowOf(int32_t number, uint32_t* surface, std::string* camera);
+
 // Every message the module reports (the driver's observer calls it): window states are kept.
 void ObserveLive(const LOGIC_MESSAGE& msg);
 

@@ -153,12 +153,13 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: qel-cli --host ADDRESS --port N --user NAME [--stay SECONDS] [--timeout MS]\n"
-                 "               [--transport 0|1|2] [--commands] [--decode]\n"
+                 "               [--transport 0|1|2] [--commands] [--decode] [--picture-dir DIR]\n"
                  "       qel-cli device ... (see qel-cli device --help)\n"
                  "  The password comes from the environment variable QEL_PASSWORD, else from the first\n"
                  "  line of standard input. With --commands, the lines of standard input after the login\n"
                  "  are commands (help lists them); --decode adds a line of frames per second per live\n"
-                 "  window every 5 seconds. Exit status: 0 logged in, 1 login failed, 2 usage.\n");
+                 "  window every 5 seconds. Analytics alarm pictures are saved under --picture-dir (default:\n"
+                 "  the current folder). Exit status: 0 logged in, 1 login failed, 2 usage.\n");
 }
 
 int BadValue(const std::string& option, const char* value)
@@ -183,6 +184,7 @@ int main(int argc, char** argv)
     int32_t transport = 0;
     bool commandMode = false;
     bool decode = false;
+    std::string pictureDir = ".";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--commands") {
@@ -211,6 +213,8 @@ int main(int argc, char** argv)
         } else if (arg == "--timeout") {
             if (!ParseNumber(value, 1, INT32_MAX, &timeoutMs))
                 return BadValue(arg, value);
+        } else if (arg == "--picture-dir") {
+            pictureDir = value;
         } else if (arg == "--transport") {
             if (!ParseNumber(value, 0, 2, &transport))
                 return BadValue(arg, value);
@@ -255,6 +259,7 @@ int main(int argc, char** argv)
     g_store = logic.GetDataCenter();
     g_logic = &logic;
     g_store->SetMediaTransport(transport);
+    g_store->SetPicturePath(pictureDir.c_str());
     g_store->SetTcpTransportFlag(transport == 2 ? 1 : 0);
     LogicDriver driver(&logic, Observe);
     logic.Start();

@@ -22,6 +22,7 @@
 #include "platform/devsdk/devwire.h"
 #include "platform/stream/streamframe.h"
 #include "platform/stream/streamreader.h"
+#include "tools/simplatform/simivs.h"
 #include "tools/simplatform/testpattern.h"
 
 namespace fs = std::filesystem;
@@ -364,6 +365,9 @@ struct CSimDevices::Impl {
             h.format2 = static_cast<uint16_t>(clip.height);
             qelstream::AppendFrame(bytes, h, f.data.data(), static_cast<uint32_t>(f.data.size()));
             AppendAudio(bytes, s.sequence++, now);
+            if (s.channel < config.analyticsChannels && s.framesSent % kSimIvsEveryFrames == 0) {
+                SimAppendIvsFrame(bytes, s.sequence++, now);
+            }
             SendStream(conn, s, bytes);
         }
     }

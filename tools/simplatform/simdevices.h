@@ -30,8 +30,10 @@ struct SimDevicesConfig {
     std::string password;            // empty: any password
     std::string liveProfile = "d1";  // see FindVideoProfile
     std::string recordProfile = "qcif";
-    int32_t clipSeconds = 2;  // live clip length, looped
-    int32_t recordHours = 1;  // recordings for the last hours (0: none)
+    int32_t clipSeconds = 2;        // live clip length, looped
+    int32_t analyticsChannels = 0;  // the first channels of every device are analytics cameras: their
+                                    // live streams carry a tracked object every 200 ms
+    int32_t recordHours = 1;        // recordings for the last hours (0: none)
     int32_t recordEveryMinutes = 30;
     int32_t recordSeconds = 4;  // length of each recording
     std::string recordDir;      // empty: a temporary folder, removed at the end

@@ -9,6 +9,7 @@
 
 #include "base/ov_api/ov_refcount.h"
 #include "base/ov_api/ov_string.h"
+#include "platform/devsdk/cfgrules.h"
 #include "protocol/clientops/dmsops.h"
 #include "protocol/clientops/ivsops.h"
 #include "protocol/clientops/notifyops.h"
@@ -19,6 +20,7 @@
 #include "protocol/rud/rudstatus.h"
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
+#include "tools/simplatform/simivs.h"
 
 namespace {
 
@@ -61,36 +63,14 @@ std::string Describe(RUDMessage* m)
     return out.str();
 }
 
-// A rule answer's body: the count byte, then two rule records ("fence" with a triangle, "door").
+// A rule answer's body: the count byte, then two rule records: "fence", a cross line from left to
+// right across the middle, and "door", a region in the lower right quarter.
 std::string RuleBlob(uint8_t countByte)
 {
-    std::string blob(1, static_cast<char>(countByte));
-    auto put32 = [&blob](int32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            blob += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-        }
-    };
-    const struct {
-        const char* name;
-        int32_t points;
-    } rules[] = {{"fence", 3}, {"door", 0}};
-    for (const auto& rule : rules) {
-        const int32_t size = 44 + 8 * rule.points;
-        blob += static_cast<char>(size & 0xFF);
-        blob += static_cast<char>(size >> 8);
-        blob += '\1';  // type
-        blob += '\1';  // enabled
-        std::string name(32, '\0');
-        name.replace(0, std::strlen(rule.name), rule.name);
-        blob += name;
-        put32(rule.points);
-        put32(50);
-        for (int32_t i = 0; i < rule.points; ++i) {
-            put32(100 * (i + 1));
-            put32(100 * (i + 1));
-        }
-    }
-    return blob;
+    return std::string(1, static_cast<char>(countByte)) +
+           CfgRuleRecord(2, true, "fence", 4776, {{552, CfgInts({0, 2, 800, 4096, 7400, 4096})}}) +
+           CfgRuleRecord(3, true, "door", 4784,
+                         {{552, CfgInts({0, 4, 4600, 4600, 7600, 4600, 7600, 7600, 4600, 7600})}});
 }
 
 }  // namespace
@@ -285,13 +265,27 @@ bool CSimDms::Control(const std::string& line)
         if (!(words >> device >> event >> channel >> seq)) {
             return false;
         }
+        // The event names the "fence" rule of the rule answers.
+        const std::vector<uint8_t> data = SimIvsEventData(static_cast<int32_t>(event), "fence", 7);
         const std::string body = "url=ivs/" + std::to_string(seq) + ".jpg&id=" + device +
                                  "&type=" + std::to_string(100 + event) +
                                  "&status=1&channelno=" + std::to_string(channel) +
                                  "&alarmLevel=2&devtype=1&alarmTime=" + std::to_string(std::time(nullptr)) +
-                                 "&alarmSeq=" + std::to_string(seq) + "&count=0&data=";
+                                 "&alarmSeq=" + std::to_string(seq) + "&count=" + std::to_string(data.size()) +
+                                 "&data=" + SimBase64(data.data(), data.size());
         const OV_Ref<RUDIvsAlarmRequest> alarm = OV_MakeRef<RUDIvsAlarmRequest>();
         Push(alarm.get(), body);
+        return true;
+    }
+    if (verb == "ivs-picture") {
+        std::string device;
+        uint32_t seq = 0;
+        if (!(words >> device >> seq)) {
+            return false;
+        }
+        const std::vector<uint8_t> body = SimIvsPictureMessage(name_, seq, device);
+        const OV_Ref<RUDIvsAlarmPicRequest> picture = OV_MakeRef<RUDIvsAlarmPicRequest>();
+        Push(picture.get(), std::string(body.begin(), body.end()));
         return true;
     }
     if (verb == "ivs-rules") {
@@ -354,21 +348,31 @@ int32_t CSimDms::onSendDataAck(int32_t, int32_t connectionId, int32_t sendId, in
     return 0;
 }
 
-void CSimDms::Send(int32_t connection, RUDMessage* message)
+void CSimDms::Send(int32_t connection, RUDMessage* message, const std::string* largeBody)
 {
     if (connections_.Find(connection) == nullptr || message->Encode() < 0) {
         return;
     }
     const HTTPCommon& http = message->Http();
+    if (largeBody != nullptr) {
+        // A body of 8192 bytes or more follows the header block, which alone is in the text.
+        const size_t header = static_cast<size_t>(http.getTextLength()) - largeBody->size();
+        connections_.Send(*server_, connection,
+                          std::make_unique<std::string>(std::string(http.getText(), header) + *largeBody));
+        return;
+    }
     connections_.Send(*server_, connection,
                       std::make_unique<std::string>(http.getText(), static_cast<size_t>(http.getTextLength())));
 }
 
 void CSimDms::Push(RUDMessageRequest* request, const std::string& body)
 {
+    const bool large = body.size() >= static_cast<size_t>(HTTPCommon::kBodySize);
     if (!body.empty()) {
         request->contentType = kContentOctetStream;
-        request->setBody(body.data(), static_cast<int>(body.size()));
+        if (!large) {
+            request->setBody(body.data(), static_cast<int>(body.size()));
+        }
         request->contentLength = static_cast<int32_t>(body.size());
     }
     char name[32];
@@ -383,7 +387,7 @@ void CSimDms::Push(RUDMessageRequest* request, const std::string& body)
         request->header.sequence = pushSeq_++;
         request->header.session = entry.second->session;
         request->header.unit = 0;
-        Send(entry.first, request);
+        Send(entry.first, request, large ? &body : nullptr);
         ++sent;
     }
     PrintLine("sim-dms %s: pushed %s to %zu client(s)", name_.c_str(), name, sent);

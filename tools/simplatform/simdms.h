@@ -42,7 +42,9 @@ public:
     //                                       request with 531) naming USER;
     //                                       USER "-" frees it
     //   ptz-notify DEVICE CHANNEL USER      a cuPtzNotify
-    //   ivs-alarm DEVICE EVENT CHANNEL SEQ  a cuIVSAlarm of that event code (type 100 + EVENT)
+    //   ivs-alarm DEVICE EVENT CHANNEL SEQ  a cuIVSAlarm of that event code (type 100 + EVENT) whose
+    //                                       event names the rule "fence" and object 7
+    //   ivs-picture DEVICE SEQ              a cuIVSAlarmPic: the "IVSPIC" header and a JPEG
     //   ivs-rules COUNT                     the count byte of the rule answers (two rules follow;
     //                                       default 2)
     //   dms-close                           closes every client connection
@@ -66,7 +68,8 @@ public:
 
 private:
     struct Connection;
-    void Send(int32_t connection, RUDMessage* message);
+    // largeBody: a body of 8192 bytes or more, sent after the header block.
+    void Send(int32_t connection, RUDMessage* message, const std::string* largeBody = nullptr);
     void Push(RUDMessageRequest* request, const std::string& body = {});
     // The user holding the lock of device id and channel, or "".
     std::string LockHolder(const std::string& device, uint32_t channel) const;

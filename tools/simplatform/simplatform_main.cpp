@@ -38,6 +38,7 @@ void Usage()
                  "                       [--fault LINE]... [--control]\n"
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
                  "                       [--record-hours N] [--record-dir DIR] [--no-devices] [--dms N]\n"
+                 "                       [--analytics-channels N]\n"
                  "  The password may also come from the environment variable QEL_SIM_PASSWORD.\n"
                  "  --control reads control lines from standard input (close, login-status CODE [COUNT],\n"
                  "  status OP CODE [COUNT], silent OP, unsilent OP, split N, merge on|off, udp-echo on|off, quit;\n"
@@ -132,6 +133,8 @@ bool ApplyDeviceOption(SimDevicesConfig& devices, int32_t& portBase, const std::
         devices.liveProfile = value;
     else if (arg == "--clip-seconds")
         devices.clipSeconds = Number(value);
+    else if (arg == "--analytics-channels")
+        devices.analyticsChannels = Number(value);
     else if (arg == "--record-hours")
         devices.recordHours = Number(value);
     else if (arg == "--record-dir")

@@ -302,3 +302,48 @@ std::vector<uint8_t> ToneAlaw40ms()
     }
     return out;
 }
+
+std::vector<uint8_t> EncodeTestJpeg(int32_t width, int32_t height, const std::string& name, int64_t seconds)
+{
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    std::unique_ptr<AVCodecContext, CodecContextFree> ctx(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    if (!ctx || !frame || !packet || width < 2 || height < 2) {
+        return {};
+    }
+    ctx->width = width;
+    ctx->height = height;
+    ctx->time_base = AVRational{1, 25};
+    ctx->pix_fmt = AV_PIX_FMT_YUVJ420P;
+    ctx->thread_count = 1;
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0) {
+        return {};
+    }
+    frame->format = AV_PIX_FMT_YUVJ420P;
+    frame->width = width;
+    frame->height = height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) {
+        return {};
+    }
+    const std::vector<uint8_t> picture = DrawTestPattern(width, height, 0, 25, name, seconds);
+    const int32_t cw = width / 2;
+    const int32_t ch = height / 2;
+    const uint8_t* planes[3] = {picture.data(), picture.data() + width * height,
+                                picture.data() + width * height + cw * ch};
+    const int32_t widths[3] = {width, cw, cw};
+    const int32_t heights[3] = {height, ch, ch};
+    for (int p = 0; p < 3; ++p) {
+        for (int32_t row = 0; row < heights[p]; ++row) {
+            std::memcpy(frame->data[p] + row * frame->linesize[p], planes[p] + row * widths[p],
+                        static_cast<size_t>(widths[p]));
+        }
+    }
+    frame->pts = 0;
+    std::vector<EncodedFrame> out;
+    if (avcodec_send_frame(ctx.get(), frame.get()) < 0 || avcodec_send_frame(ctx.get(), nullptr) < 0 ||
+        !Drain(ctx.get(), packet.get(), &out) || out.empty()) {
+        return {};
+    }
+    return out.front().data;
+}

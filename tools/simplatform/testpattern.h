@@ -33,6 +33,10 @@ std::vector<uint8_t> DrawTestPattern(int32_t width, int32_t height, int32_t inde
 std::vector<EncodedFrame> EncodeTestClip(const VideoProfile& profile, int32_t seconds, const std::string& name,
                                          int64_t startSeconds, std::string* error);
 
+// One picture of the pattern as a JPEG file's bytes (an alarm picture); empty when no encoder could be
+// had.
+std::vector<uint8_t> EncodeTestJpeg(int32_t width, int32_t height, const std::string& name, int64_t seconds);
+
 // 40 ms of a 1 kHz tone as G.711 A-law (320 bytes at 8 kHz); it loops without a seam.
 std::vector<uint8_t> ToneAlaw40ms();
 

@@ -54,3 +54,6 @@ private:
 
 // Milliseconds of a steady clock.
 int64_t NowMs();
+
+// A TCP port on 127.0.0.1 that was free a moment ago (for a child to listen on).
+int32_t FreeLoopbackPort();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "logic/core/logiccodes.h"
 #include "logic/core/responseobject.h"
 #include "logic/dms/dmscommmdl.h"
+#include "logic/ivs/ivslogic.h"
 #include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
 #include "protocol/clientops/ptzops.h"
@@ -349,6 +351,7 @@ TEST_F(DmsEngineTest, AnalyticsAlarmsReachTheUiAndFaceRecognitionWaitsForItsPict
     EXPECT_EQ(alarms[0].param[1], CDMSCommMdl::kIvsAlarmType);
     EXPECT_EQ(alarms[0].param[8], 2);
     EXPECT_EQ(alarms[0].origId, 42);
+    EXPECT_STREQ(alarms[0].text1 + 64, "fence");  // the rule the event names
 }
 
 }  // namespace
@@ -372,6 +375,120 @@ TEST_F(DmsEngineTest, AnAlarmPictureIsWrittenToThePictureFolder)
     std::ifstream data(path + ".ivs", std::ios::binary);
     std::string ivs((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
     EXPECT_EQ(ivs, "IVSDATA");
+}
+
+}  // namespace
+
+namespace {
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The rules a DMS gives reach the overlay under the channel's key; an analytics alarm makes its rule
+// blink and marks its object; the picture that follows lands on disk beside the alarm's ".ivs"
+// record, is registered with the store, and the UI hears of the alarm and of its picture.
+TEST_F(DmsEngineTest, AnAnalyticsAlarmAndItsPictureLandOnDiskWithTheirRecord)
+{
+    CIvsLogic& ivs = GetIvsLogic();
+    ivs.Clear();
+    TempDir dir;
+    CDataCenter* store = logic_.GetDataCenter();
+    store->SetPicturePath(dir.path().c_str());
+    const int64_t key = CreateSession();
+    Register(key);
+    LOGIC_COMMAND rules = Command(LOT_Dms_GetIvsRule);
+    OV_CopyString(rules.text1, "dev1_1");
+    rules.param[0] = 0;
+    ASSERT_EQ(Ask(key, rules).result, LR_OK);
+    {
+        std::lock_guard lock(ivs.Lock());
+        const CDrawIvsChnl* channel = ivs.GetChannel("dev1_1001");
+        ASSERT_NE(channel, nullptr);
+        ASSERT_EQ(channel->rules.size(), 2u);
+        EXPECT_EQ(channel->rules.begin()->first, "door");
+        EXPECT_EQ(channel->rules.at("fence")->Type(), 2);
+    }
+
+    Control("ivs-alarm dev1_1 2 0 17");
+    ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceAlarm).empty(); }, kWaitMs));
+    {
+        std::lock_guard lock(ivs.Lock());
+        const CDrawIvsChnl* channel = ivs.GetChannel("dev1_1001");
+        EXPECT_EQ(channel->rules.at("fence")->blinkCounter, 20);
+        ASSERT_EQ(channel->objects.count(7), 1u);
+        EXPECT_EQ(channel->objects.at(7).alarm, 20);
+    }
+    Control("ivs-picture dev1_1 18");  // belongs to no alarm: dropped
+    Control("ivs-picture dev1_1 17");
+    ASSERT_TRUE(WaitUntil([&] { return Seen(LOT_Ui_DeviceAlarm).size() >= 2; }, kWaitMs));
+    OV_Sleep(200);
+    const std::vector<LOGIC_MESSAGE> notes = Seen(LOT_Ui_DeviceAlarm);
+    ASSERT_EQ(notes.size(), 2u);  // the alarm, then its saved picture
+    for (const LOGIC_MESSAGE& note : notes) {
+        EXPECT_STREQ(note.text1, "dev1_1");
+        EXPECT_STREQ(note.text1 + 64, "fence");
+        EXPECT_EQ(note.param[1], CDMSCommMdl::kIvsAlarmType);
+        EXPECT_EQ(note.origId, 17);
+    }
+
+    CIvsAlarmStore::Entry entry;
+    ASSERT_EQ(store->IvsAlarms().Get(17, &entry), 0);
+    EXPECT_EQ(entry.type, 2);
+    EXPECT_EQ(entry.url, "ivs/17.jpg");
+    IVS_PICTURE_FILES files{};
+    ASSERT_EQ(store->GetIvsPictureFiles(17, &files), 0);
+    const std::string picture = files.picturePath;
+    const std::string folder = dir.path() + "/IVS/dev1_1/1/";
+    ASSERT_EQ(picture.rfind(folder, 0), 0u) << picture;
+    const std::string name = picture.substr(folder.size());
+    EXPECT_EQ(name.size(), std::string("/[2026-12-13]_[00_10_00]_[2]_[17].jpg").size()) << name;
+    EXPECT_EQ(name.substr(name.size() - 13), "_[2]_[17].jpg") << name;
+    EXPECT_EQ(std::string(files.ivsDataPath), picture + ".ivs");
+    const std::string jpeg = FileText(picture);
+    ASSERT_GT(jpeg.size(), 100u);
+    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+    const std::string record = FileText(picture + ".ivs");
+    ASSERT_EQ(record.size(), 91136u);
+    EXPECT_STREQ(record.data(), "dev1_1");
+    uint32_t seq = 0;
+    int32_t type = 0;
+    std::memcpy(&seq, record.data() + 32, 4);
+    std::memcpy(&type, record.data() + 48, 4);
+    EXPECT_EQ(seq, 17u);
+    EXPECT_EQ(type, 2);
+    EXPECT_STREQ(record.data() + 56 + 4, "fence");
+    size_t filesOnDisk = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(dir.path())) {
+        filesOnDisk += file.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(filesOnDisk, 2u);
+    ivs.Clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A face alarm is not announced by itself: its picture, once it arrives, is announced as a face
+// without candidates (104) when its data lists none.
+TEST_F(DmsEngineTest, AFaceAlarmIsAnnouncedWithItsPicture)
+{
+    TempDir dir;
+    logic_.GetDataCenter()->SetPicturePath(dir.path().c_str());
+    const int64_t key = CreateSession();
+    Register(key);
+    Control("ivs-alarm dev1_1 279 0 41");
+    OV_Sleep(200);
+    EXPECT_TRUE(Seen(LOT_Ui_DeviceAlarm).empty());
+    Control("ivs-picture dev1_1 41");
+    ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceAlarm).empty(); }, kWaitMs));
+    const std::vector<LOGIC_MESSAGE> notes = Seen(LOT_Ui_DeviceAlarm);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].param[1], 104);
+    EXPECT_EQ(notes[0].origId, 41);
 }
 
 }  // namespace

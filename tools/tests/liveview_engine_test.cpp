@@ -319,7 +319,7 @@ TEST_F(LiveViewEngineTest, FailuresReachTheWindowWithTheirCodes)
 // alone enables nothing, and a window the player does not draw into is refused.
 TEST(LiveIvsSession, EnablingTheDrawingAttachesTheWindowAndThePlayersPort)
 {
-    constexpr const char* kCamera = "C100";
+    constexpr const char* kCamera = "C100001";
     CIvsLogic& ivs = GetIvsLogic();
     ivs.Clear();
     {
@@ -329,7 +329,8 @@ TEST(LiveIvsSession, EnablingTheDrawingAttachesTheWindowAndThePlayersPort)
     COvelaPlayer::startUp();
     const auto window = static_cast<int32_t>(VideoSurfaceRegistry::instance().create(176, 144));
     {
-        CRealMonitorSession session(OVELA_PROVIDER_REDUZI, 3, kCamera);
+        CRealMonitorSession session(OVELA_PROVIDER_REDUZI, 3, "C100$0");
+        session.ivsChannelKey = kCamera;
         session.EnableIvsDraw(window, true);  // no player yet
         EXPECT_FALSE(session.IvsDrawEnabled());
 

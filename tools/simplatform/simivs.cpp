@@ -1,0 +1,125 @@
+#include "tools/simplatform/simivs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "platform/stream/streamframe.h"
+#include "tools/simplatform/testpattern.h"
+
+namespace {
+
+constexpr size_t kEventSize = 1200;
+constexpr size_t kObjectSize = 680;
+constexpr size_t kHeaderSize = 128;
+constexpr uint16_t kObjectElement = 1;  // a tracked object (232 bytes)
+constexpr size_t kElementSize = 232;
+constexpr int64_t kCrossingMs = 8000;
+constexpr int64_t kStepMs = 200;
+
+void Put32(std::vector<uint8_t>& b, size_t at, int32_t v)
+{
+    std::memcpy(b.data() + at, &v, 4);
+}
+
+void Put16(std::vector<uint8_t>& b, size_t at, int16_t v)
+{
+    std::memcpy(b.data() + at, &v, 2);
+}
+
+// The object record at `at`: its id and a box around the middle (1/8192 units).
+void PutObject(std::vector<uint8_t>& b, size_t at, int32_t id)
+{
+    Put32(b, at, id);
+    Put32(b, at + 140, 3000);
+    Put32(b, at + 144, 2800);
+    Put32(b, at + 148, 5200);
+    Put32(b, at + 152, 5400);
+}
+
+}  // namespace
+
+std::string SimBase64(const uint8_t* data, size_t length)
+{
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((length + 2) / 3 * 4);
+    for (size_t i = 0; i < length; i += 3) {
+        const uint32_t n = static_cast<uint32_t>(data[i]) << 16 |
+                           (i + 1 < length ? static_cast<uint32_t>(data[i + 1]) << 8 : 0) |
+                           (i + 2 < length ? static_cast<uint32_t>(data[i + 2]) : 0);
+        out += kDigits[(n >> 18) & 63];
+        out += kDigits[(n >> 12) & 63];
+        out += i + 1 < length ? kDigits[(n >> 6) & 63] : '=';
+        out += i + 2 < length ? kDigits[n & 63] : '=';
+    }
+    return out;
+}
+
+std::vector<uint8_t> SimIvsEventData(int32_t type, const std::string& ruleName, int32_t objectId)
+{
+    std::vector<uint8_t> data(kEventSize + 2 * kObjectSize, 0);
+    std::memcpy(data.data() + 4, ruleName.data(), std::min<size_t>(ruleName.size(), 31));
+    if (type == 11 || type == 14 || type == 22) {
+        Put32(data, 184, 1);
+        PutObject(data, 188, objectId);
+    } else if (type == 7) {
+        Put32(data, 232, 1);
+        PutObject(data, 236, objectId);
+    } else {
+        PutObject(data, 184, objectId);
+    }
+    if (type == 2 || type == 3) {
+        // A track from the left towards the middle.
+        Put32(data, 1072, 4);
+        for (int16_t i = 0; i < 4; ++i) {
+            Put16(data, 992 + 4 * static_cast<size_t>(i), static_cast<int16_t>(1000 + 800 * i));
+            Put16(data, 994 + 4 * static_cast<size_t>(i), 4096);
+        }
+    }
+    return data;
+}
+
+std::vector<uint8_t> SimIvsPictureMessage(const std::string& dms, uint32_t seq, const std::string& deviceId)
+{
+    std::vector<uint8_t> body(kHeaderSize, 0);
+    const std::string header = "IVSPIC:" + dms + ":" + std::to_string(seq) + ":";
+    std::memcpy(body.data(), header.data(), std::min(header.size(), kHeaderSize - 1));
+    const std::vector<uint8_t> jpeg =
+        EncodeTestJpeg(352, 288, deviceId + " alarm " + std::to_string(seq), static_cast<int64_t>(std::time(nullptr)));
+    body.insert(body.end(), jpeg.begin(), jpeg.end());
+    return body;
+}
+
+std::vector<uint8_t> SimIvsObjectFrame(int64_t timeMs)
+{
+    std::vector<uint8_t> element(kElementSize, 0);
+    Put32(element, 0, 1);
+    // Centre x of the last ten steps (1/1024 units), the newest last.
+    int32_t entries = 0;
+    for (int32_t k = 9; k >= 0; --k) {
+        const int64_t t = timeMs - k * kStepMs;
+        const auto x = static_cast<int16_t>(64 + (t % kCrossingMs) * 896 / kCrossingMs);
+        const size_t at = 8 + 8 * static_cast<size_t>(entries++);
+        Put16(element, at, x);
+        Put16(element, at + 2, 560);
+        Put16(element, at + 4, 48);
+        Put16(element, at + 6, 96);
+    }
+    Put32(element, 88, entries);
+    Put32(element, 92, 1);  // active
+    std::vector<uint8_t> payload;
+    qelstream::AppendElement(payload, kObjectElement, element.data(), element.size());
+    return payload;
+}
+
+void SimAppendIvsFrame(std::vector<uint8_t>& out, uint32_t sequence, int64_t timeMs)
+{
+    const std::vector<uint8_t> payload = SimIvsObjectFrame(timeMs);
+    qelstream::FrameHeader h;
+    h.kind = qelstream::FrameKind::Analytics;
+    h.codec = qelstream::Codec::Elements;
+    h.sequence = sequence;
+    h.timeMs = timeMs;
+    qelstream::AppendFrame(out, h, payload.data(), static_cast<uint32_t>(payload.size()));
+}
