@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 
+#include "client/mainwnd/mainwndtesting.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/uidepfun.h"
 #include "platform/ui/hosts.h"
@@ -105,6 +106,154 @@ TEST_F(MainWindowTest, AnEventIsTakenOnceAndAnAnswerWithoutItsRequestIsRefused)
     answer.kind = LK_RESPONSE;
     answer.seq = 888888;
     EXPECT_EQ(main.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(config->StoreEvent(answer)), 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+using qel::mainwnd::testing::FakeVideoControl;
+using qel::mainwnd::testing::ScriptedBoxes;
+
+class MainWindowModesTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        screens_ = std::make_shared<qel::ui::ScriptedScreens>();
+        screens_->monitors = {{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}, true}};
+        qel::ui::Hosts::Set(screens_);
+        MainWindowTest::SetUp();
+        main.SetVideoControl(&video);
+        main.ShowWindow(SW_SHOW);
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IScreens>());
+    }
+    std::shared_ptr<qel::ui::ScriptedScreens> screens_;
+    FakeVideoControl video;
+};
+
+TEST_F(MainWindowModesTest, MaximiseTakesTheWorkAreaAndStretchesTheBarsThenComesBack)
+{
+    RECT before{};
+    main.GetWindowRect(&before);
+    main.SendMessage(WM_TOGGLE_MAXIMISED);
+    EXPECT_TRUE(main.IsMaximizedMode());
+    RECT client{};
+    main.GetClientRect(&client);
+    EXPECT_EQ(client.right, 1920);
+    EXPECT_EQ(client.bottom, 1040);
+    const RECT right = ChildRect(main, main.RightTool());
+    EXPECT_EQ(right.left, 1920 - 224);
+    EXPECT_EQ(right.bottom, 1040);  // grows to the bottom
+    const RECT bottom = ChildRect(main, main.BottomTool());
+    EXPECT_EQ(bottom.right, 1920 - 224);  // grows to the right tool bar
+    EXPECT_EQ(bottom.top, 1040 - 120);
+    const RECT grid = ChildRect(main, main.VideoDisplay());
+    EXPECT_EQ(grid.right - grid.left, 1920 - 8 - 224);
+    EXPECT_EQ(grid.bottom - grid.top, 1040 - 120 - 70);
+
+    main.SendMessage(WM_TOGGLE_MAXIMISED);
+    EXPECT_FALSE(main.IsMaximizedMode());
+    RECT after{};
+    main.GetWindowRect(&after);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+}
+
+TEST_F(MainWindowModesTest, FullScreenGivesTheVideoGridTheMonitorAndHidesTheBarsInsideIt)
+{
+    bool toldFullScreen = false;
+    main.Hooks().setBarsFullScreen = [&](bool fullScreen) { toldFullScreen = fullScreen; };
+    main.SetFullScreen(true);
+    EXPECT_TRUE(main.IsFullScreen());
+    EXPECT_TRUE(toldFullScreen);
+    RECT grid{};
+    main.VideoDisplay()->GetWindowRect(&grid);
+    EXPECT_EQ(grid.right - grid.left, 1920);
+    EXPECT_EQ(grid.bottom - grid.top, 1080);
+    EXPECT_EQ(main.RightTool()->GetParent(), main.VideoDisplay());
+    EXPECT_EQ(main.BottomTool()->GetParent(), main.VideoDisplay());
+    EXPECT_FALSE(main.RightTool()->IsWindowVisible());
+    EXPECT_FALSE(main.TitleBar()->IsWindowVisible());
+    EXPECT_FALSE(main.LeftBar()->IsWindowVisible());
+
+    main.SendMessage(WM_LEAVE_FULL_SCREEN);
+    EXPECT_FALSE(main.IsFullScreen());
+    EXPECT_FALSE(toldFullScreen);
+    EXPECT_EQ(main.RightTool()->GetParent(), &main);
+    EXPECT_TRUE(main.TitleBar()->IsWindowVisible());
+    RECT client{};
+    main.GetClientRect(&client);
+    EXPECT_EQ(client.right, 1024);
+    EXPECT_EQ(client.bottom, 739);
+    // Leaving again does nothing.
+    main.SendMessage(WM_LEAVE_FULL_SCREEN);
+    EXPECT_FALSE(main.IsFullScreen());
+}
+
+TEST_F(MainWindowModesTest, EnterAndEscapeDoNothing)
+{
+    for (WPARAM key : {static_cast<WPARAM>(VK_ESCAPE), static_cast<WPARAM>(VK_RETURN)}) {
+        MSG msg;
+        msg.hwnd = main.GetSafeHwnd();
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        EXPECT_TRUE(main.PreTranslateMessage(&msg));
+    }
+    MSG other;
+    other.message = WM_KEYDOWN;
+    other.wParam = 'A';
+    EXPECT_FALSE(main.PreTranslateMessage(&other));
+    EXPECT_TRUE(main.IsWindowVisible());
+}
+
+TEST_F(MainWindowModesTest, ADropOnTheOpenMonitorSettingsWindowIsNotAVideoRequest)
+{
+    std::vector<std::string> opened;
+    main.Hooks().openFromTree = [&](WPARAM item, int window, int mode) {
+        opened.push_back(std::to_string(item) + " " + std::to_string(window) + " " + std::to_string(mode));
+    };
+    main.Hooks().monitorSettingsRect = [](RECT* rect) {
+        *rect = RECT{100, 100, 300, 300};
+        return true;
+    };
+    CClientConfig::GetInstance()->m_RunningItem.settingsWindowOpen = 1;
+    video.windowUnderPoint = 5;
+    main.SendMessage(WM_TREE_DROP, 77, MAKELPARAM(150, 150));
+    EXPECT_TRUE(opened.empty());
+    main.SendMessage(WM_TREE_DROP_MODE2, 77, MAKELPARAM(400, 150));
+    CClientConfig::GetInstance()->m_RunningItem.settingsWindowOpen = 0;
+    main.SendMessage(WM_TREE_DROP, 78, MAKELPARAM(150, 150));
+    video.windowUnderPoint = -1;
+    main.SendMessage(WM_TREE_DROP, 79, MAKELPARAM(-20, 150));
+    EXPECT_EQ(opened, (std::vector<std::string>{"77 5 2", "78 5 1"}));
+    EXPECT_EQ(video.calls.back(), "hit -20,150");
+}
+
+TEST_F(MainWindowModesTest, QuitFromTheTrayMenuAsksLikeTheCloseButton)
+{
+    auto menus = std::make_shared<qel::ui::ScriptedMenuHost>();
+    menus->choices = {kTrayQuitCommand};
+    qel::ui::Hosts::Set(menus);
+    ScriptedBoxes boxes;
+    boxes.answers = {IDNO};
+    main.SendMessage(WM_TRAY_ICON, kTrayIconId, WM_RBUTTONUP);
+    for (int i = 0; i < 20 && boxes.texts.empty(); ++i)
+        qel::ui::ProcessPendingMessages(10);
+    qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IMenuHost>());
+    ASSERT_EQ(menus->shown.size(), 1u);
+    ASSERT_EQ(boxes.texts, (std::vector<std::string>{"Are you sure to exit system?"}));
+    EXPECT_EQ(boxes.styles[0], static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_NE(main.GetSafeHwnd(), 0u);  // No keeps the window
+    EXPECT_TRUE(main.IsWindowVisible());
+
+    boxes.answers = {IDYES};
+    main.SendMessage(WM_CLOSE);
+    EXPECT_EQ(main.GetSafeHwnd(), 0u);
+    EXPECT_EQ(CQelClientDlg::MainWindow(), nullptr);
 }
 
 }  // namespace

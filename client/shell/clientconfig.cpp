@@ -19,6 +19,7 @@
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
+#include "model/organization/tvwallorganization.h"
 #include "platform/win/profile.h"
 
 const TimeOutKey kTimeOutKeys[TO_Count] = {
