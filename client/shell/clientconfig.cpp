@@ -297,6 +297,7 @@ void CClientConfig::LoadSettings(std::string fileName)
         m_WinTextDefaultColor = ParseColour(*text);
     if (auto text = ReadText("Function", "WinTextColor", "255,0,0", fileName))
         m_WinTextColor = ParseColour(*text);
+    ApplyProcessValues();
 }
 
 void CClientConfig::LoadLocalSettings(const std::string& fileName)
