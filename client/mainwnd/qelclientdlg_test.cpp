@@ -5,11 +5,15 @@
 
 #include <QDir>
 #include <QImage>
+#include <algorithm>
 
 #include "client/mainwnd/mainwndtesting.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/uidepfun.h"
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
 #include "platform/ui/hosts.h"
+#include "ui/toolkit/taskbarnotifier.h"
 
 namespace {
 
@@ -254,6 +258,95 @@ TEST_F(MainWindowModesTest, QuitFromTheTrayMenuAsksLikeTheCloseButton)
     main.SendMessage(WM_CLOSE);
     EXPECT_EQ(main.GetSafeHwnd(), 0u);
     EXPECT_EQ(CQelClientDlg::MainWindow(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class MainWindowExitTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        CClientConfig* config = CClientConfig::GetInstance();
+        config->AddLogicModule(0);
+        store = config->GetCurrentLogicMdl()->GetDataCenter();
+        config->m_TimeOuts[TO_Save_UserFile_Xml] = 20;
+        MainWindowTest::SetUp();
+        main.SetVideoControl(&video);
+        main.Hooks().stopTalks = [this] { steps.push_back("stop talks"); };
+        main.Hooks().stopMonitorRunner = [this] { steps.push_back("stop runner"); };
+        main.Hooks().stopAlarmVideo = [this] { steps.push_back("stop alarm video"); };
+        main.Hooks().stopAlarmProcessor = [this] { steps.push_back("stop alarm processor"); };
+        main.Hooks().hidePopupPanels = [this] { steps.push_back("hide pop-ups"); };
+        main.ShowWindow(SW_SHOW);
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        store->SetCmsOnline(0);
+        CClientConfig::GetInstance()->m_RunningItem.state = 1;
+    }
+    CDataCenter* store = nullptr;
+    FakeVideoControl video;
+    std::vector<std::string> steps;
+};
+
+TEST_F(MainWindowExitTest, ClosingWhileOnlineSavesTheFavouritesLogsOutAndClosesTheWindows)
+{
+    store->SetCmsOnline(1);
+    CClientConfig::GetInstance()->m_RunningItem.state = 3;
+    ScriptedBoxes boxes;
+    boxes.answers = {IDYES, IDNO};  // exit; then do not wait on for the upload's answer
+    main.SendMessage(WM_CLOSE);
+    ASSERT_EQ(boxes.texts, (std::vector<std::string>{"Are you sure to exit system?", "Timeout! Continue to wait?"}));
+    EXPECT_EQ(store->CmsOnline(), 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"stop talks", "hide pop-ups", "stop alarm processor", "stop runner",
+                                               "stop alarm video"}));
+    EXPECT_EQ(video.calls, (std::vector<std::string>{"close all"}));
+    EXPECT_EQ(main.GetSafeHwnd(), 0u);
+}
+
+TEST_F(MainWindowExitTest, ClosingOfflineOnlyStopsTheHandlers)
+{
+    ScriptedBoxes boxes;
+    boxes.answers = {IDYES};
+    main.SendMessage(WM_CLOSE);
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Are you sure to exit system?"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"stop talks", "hide pop-ups", "stop alarm processor"}));
+    EXPECT_TRUE(video.calls.empty());
+}
+
+TEST_F(MainWindowExitTest, ARestartShutsTheLogicDownAndAsksForTheProgramAgain)
+{
+    store->SetCmsOnline(1);
+    EXPECT_FALSE(main.RestartRequested());
+    main.SendMessage(WM_RESTART_CLIENT);
+    EXPECT_TRUE(main.RestartRequested());
+    EXPECT_EQ(store->CmsOnline(), 0);
+    EXPECT_EQ(video.calls, (std::vector<std::string>{"close all"}));
+    EXPECT_EQ(std::find(steps.begin(), steps.end(), "stop runner"), steps.end());  // nothing ran
+}
+
+TEST_F(MainWindowExitTest, NoticesGoToTheNotifierAndTheWheelToThePtzPanel)
+{
+    main.ShowNotice("camera 3 is offline");
+    EXPECT_GE(main.Notifier()->QueuedNotices() + (main.Notifier()->CurrentText().empty() ? 0 : 1), 1u);
+    std::vector<std::pair<int, int>> wheel;
+    main.Hooks().ptzWheel = [&](int direction, int notches) { wheel.emplace_back(direction, notches); };
+    main.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
+    main.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(wheel, (std::vector<std::pair<int, int>>{{1, 2}, {2, 1}}));
+}
+
+TEST_F(MainWindowExitTest, TheLockScreenIsTitledByTheKeyboardsRequest)
+{
+    std::vector<std::string> titles;
+    main.Hooks().runLockScreen = [&](const std::string& title) { titles.push_back(title); };
+    main.SendMessage(WM_SHOW_LOCK);
+    main.Hooks().keyboardLockRequest = [] { return 1; };
+    main.SendMessage(WM_SHOW_LOCK);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Input Password Exit", "Frame Lock"}));
 }
 
 }  // namespace
