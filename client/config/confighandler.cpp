@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/log/clogger.h"
+#include "client/config/confighelpers.h"
 #include "client/mainwnd/eventline.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
@@ -18,6 +19,8 @@
 #include "model/organization/tvwallorganization.h"
 #include "ui/toolkit/messagedlg.h"
 
+using namespace qel::config;
+
 namespace {
 
 std::mutex g_instanceLock;
@@ -25,27 +28,6 @@ CConfigHandler* g_instance = nullptr;
 
 // The answer copies kept for waits; an answer nobody waits for is dropped beyond this many.
 constexpr size_t kKeptAnswers = 16;
-
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
-int ShowBox(const std::string& text, unsigned int style)
-{
-    return ShowMessageBox(Tr(text), Tr("System Prompt"), style);
-}
-
-constexpr unsigned int kStyleExclamation = 0x30;
-
-LOGIC_COMMAND NewCommand(int32_t id, int32_t kind = LK_REQUEST)
-{
-    LOGIC_COMMAND command;
-    std::memset(&command, 0, sizeof(command));
-    command.id = id;
-    command.kind = kind;
-    return command;
-}
 
 void CopyText(char (&target)[256], const std::string& text)
 {
@@ -158,22 +140,23 @@ void CConfigHandler::RequestGroupOrganization(int groupIndex)
     Send(command);
 }
 
-void CConfigHandler::RefetchGroupOrganization(int32_t groupId)
+void CConfigHandler::SendGroupRequest(int32_t id, int32_t groupId)
 {
     CDataCenter* store = Store();
-    LOGIC_COMMAND command = NewCommand(LOT_Cms_GetOrganization);
+    LOGIC_COMMAND command = NewCommand(id);
     command.param[0] = groupId;
     command.param[1] = (store != nullptr ? store->UserGroupCount() : 0) - 1;
     Send(command);
 }
 
+void CConfigHandler::RefetchGroupOrganization(int32_t groupId)
+{
+    SendGroupRequest(LOT_Cms_GetOrganization, groupId);
+}
+
 void CConfigHandler::RequestTvWallOrganization(int32_t groupId)
 {
-    CDataCenter* store = Store();
-    LOGIC_COMMAND command = NewCommand(LOT_Cms_GetTvWallOrganization);
-    command.param[0] = groupId;
-    command.param[1] = (store != nullptr ? store->UserGroupCount() : 0) - 1;
-    Send(command);
+    SendGroupRequest(LOT_Cms_GetTvWallOrganization, groupId);
 }
 
 void CConfigHandler::RequestDeviceStatus()
@@ -366,13 +349,8 @@ void CConfigHandler::OnCmsConnectionLost()
         emap_->Stop();
 }
 
-void CConfigHandler::OnRelogin()
+void CConfigHandler::RetakeOrganization()
 {
-    CDataCenter* store = Store();
-    if (store != nullptr) {
-        store->SetCmsOnline(1);
-        store->RebuildOrganizationIndex();
-    }
     CClientConfig* config = CClientConfig::GetInstance();
     config->ClearOrganizationCopy();
     config->CopyOrganization();
@@ -380,6 +358,16 @@ void CConfigHandler::OnRelogin()
         main->ClearPanelData();
         main->ReloadPanelData();
     }
+}
+
+void CConfigHandler::OnRelogin()
+{
+    CDataCenter* store = Store();
+    if (store != nullptr) {
+        store->SetCmsOnline(1);
+        store->RebuildOrganizationIndex();
+    }
+    RetakeOrganization();
     StartStatusPolling();
     RequestDeviceStatus();
     RestartEMapFetch();
@@ -543,13 +531,7 @@ void CConfigHandler::OnOrganizationComplete()
         store->RemoveOrganizationsNotIn();
         store->RebuildOrganizationIndex();
     }
-    CClientConfig* config = CClientConfig::GetInstance();
-    config->ClearOrganizationCopy();
-    config->CopyOrganization();
-    if (CQelClientDlg* main = CQelClientDlg::MainWindow()) {
-        main->ClearPanelData();
-        main->ReloadPanelData();
-    }
+    RetakeOrganization();
     StartStatusPolling();
     NotifyOrganizationChanged();
     RequestDeviceStatus();

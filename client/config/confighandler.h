@@ -150,6 +150,8 @@ public:
 private:
     CConfigHandler();
     int Send(LOGIC_COMMAND& command);
+    // A request about one user group: the group id and the group count - 1.
+    void SendGroupRequest(int32_t id, int32_t groupId);
     CDataCenter* Store() const;
     void AddInfoLine(const std::string& text);
     std::string SchemeName(uint32_t schemeId);
@@ -164,6 +166,8 @@ private:
 
     void OnCmsConnectionLost();
     void OnRelogin();
+    // The organisation copy taken again and the main window's organisation panels refilled.
+    void RetakeOrganization();
     void OnCmsMessageNotify(const LOGIC_COMMAND& event);
     void ForceStop();
     void OnUserGroupsAnswer(const LOGIC_COMMAND& answer);

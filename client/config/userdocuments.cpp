@@ -9,32 +9,22 @@
 
 #include "base/log/clogger.h"
 #include "client/config/confighandler.h"
+#include "client/config/confighelpers.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/uidepfun.h"
 #include "model/datastore/datacenter.h"
 #include "ui/toolkit/messagedlg.h"
 
+using namespace qel::config;
+
 namespace {
 
 constexpr int kUserFileBufferSize = 1048576;
-constexpr unsigned int kStyleExclamation = 0x30;
-constexpr unsigned int kStyleYesNoQuestion = 0x24;
-constexpr unsigned int kStyleYesNoExclamation = 0x34;
 
 // The server's reasons a password change was refused.
 constexpr int32_t kPasswordInvalidOld = 424;
 constexpr int32_t kPasswordNotWritten = 530;
-
-std::string Tr(const std::string& text)
-{
-    return CInitLanguage::GetInstance()->Translate(text);
-}
-
-void ShowBox(const std::string& text, unsigned int style)
-{
-    ShowMessageBox(Tr(text), Tr("System Prompt"), style);
-}
 
 const char* PartFileName(int part)
 {
@@ -78,15 +68,6 @@ const UploadKind kUploadKinds[] = {
     {"MatrixMonitorScheme.xml", "Matrix Monitor Scheme is too large to serialize!", nullptr},
     {"MatrixAlarmLink.xml", "Matrix AlarmLink Scheme is too large to serialize!", nullptr},
 };
-
-LOGIC_COMMAND NewCommand(int32_t id)
-{
-    LOGIC_COMMAND command;
-    std::memset(&command, 0, sizeof(command));
-    command.id = id;
-    command.kind = LK_REQUEST;
-    return command;
-}
 
 }  // namespace
 
