@@ -8,16 +8,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
+#include "base/test/source_path.h"
 #include "client/mainwnd/mainwndtesting.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
+#include "model/organization/tvwallorganization.h"
 
 namespace {
 
@@ -398,6 +402,76 @@ TEST_F(ConfigHandlerTest, MatrixOutputsSetTheStatusBitsAndAFailedStartClearsThem
     handler_->SendMatrixOutput("decoder-9", 0x1, 4, "wall project");
     EXPECT_STREQ(Sent().back().text2, "wall project");
     EXPECT_EQ(GetParam64(Sent().back(), 4), 1);
+}
+
+TEST_F(ConfigHandlerTest, ATvWallOrganisationAnswerReplacesTheGroupsWallsOnlyWhenItParses)
+{
+    std::ifstream in(SourcePath("model/organization/testdata/tvwall-two-walls.xml"), std::ios::binary);
+    std::ostringstream fixture;
+    fixture << in.rdbuf();
+    int reloads = 0;
+    handler_->Ui().reloadTvWallEditors = [&] { ++reloads; };
+
+    auto answerWith = [&](const std::string& body, bool stored) {
+        LOGIC_COMMAND answer;
+        std::memset(&answer, 0, sizeof(answer));
+        answer.id = LOT_Cms_GetTvWallOrganization;
+        answer.kind = LK_RESPONSE;
+        answer.param[0] = 12;
+        answer.param[6] = stored ? store_->AddServerFileData(body.data(), static_cast<int32_t>(body.size())) : 9999;
+        handler_->OnMainAnswer(answer, answer);
+        return answer.param[6];
+    };
+    auto wallDepartments = [] {
+        size_t count = 0;
+        CClientConfig::GetInstance()->WithTvWalls(
+            [&](const TVWallOrganization& merged) { count = merged.departments.size(); });
+        return count;
+    };
+
+    const int32_t key = answerWith(fixture.str(), true);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(wallDepartments(), 2u);
+    SERVER_FILE_BODY body;
+    EXPECT_NE(store_->GetServerFileData(key, &body), 0);  // dropped once read
+
+    answerWith("<Organization><Department", true);  // does not parse: the walls stay
+    answerWith("", false);                          // no body
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(wallDepartments(), 2u);
+    handler_->Ui().reloadTvWallEditors = nullptr;
+}
+
+TEST_F(ConfigHandlerTest, ALostConnectionGoesOfflineAndAReloginGoesOnlineAndAsksAgain)
+{
+    auto owned = std::make_unique<CountingMap>();
+    CountingMap* map = owned.get();
+    handler_->SetEMapFetcher(std::move(owned));
+    store_->SetCmsOnline(1);
+    LOGIC_COMMAND event;
+    std::memset(&event, 0, sizeof(event));
+    event.id = LOT_Ui_ConnectionState;
+    event.kind = LK_NOTIFY;
+    event.param[0] = 1;  // back: nothing changes
+    handler_->OnLogicEvent(event);
+    EXPECT_EQ(store_->CmsOnline(), 1);
+    event.param[0] = 0;
+    handler_->OnLogicEvent(event);
+    EXPECT_EQ(store_->CmsOnline(), 0);
+    EXPECT_EQ(map->stops, 1);
+    EXPECT_TRUE(Sent().empty());
+
+    event.id = LOT_Ui_ReloginResult;
+    event.param[0] = 1;  // failed: nothing
+    handler_->OnLogicEvent(event);
+    EXPECT_EQ(store_->CmsOnline(), 0);
+    event.param[0] = 0;
+    handler_->OnLogicEvent(event);
+    EXPECT_EQ(store_->CmsOnline(), 1);
+    ASSERT_FALSE(Sent().empty());
+    EXPECT_EQ(Sent()[0].id, LOT_Cms_StartGrants);
+    EXPECT_EQ(map->fetchAll, 1);
+    store_->SetCmsOnline(0);
 }
 
 }  // namespace
