@@ -21,6 +21,7 @@
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
+#include "model/organization/rudorganization.h"
 #include "model/organization/tvwallorganization.h"
 
 namespace {
@@ -472,6 +473,52 @@ TEST_F(ConfigHandlerTest, ALostConnectionGoesOfflineAndAReloginGoesOnlineAndAsks
     EXPECT_EQ(Sent()[0].id, LOT_Cms_StartGrants);
     EXPECT_EQ(map->fetchAll, 1);
     store_->SetCmsOnline(0);
+}
+
+TEST_F(ConfigHandlerTest, ADeletedOrRefusedLastGroupLeavesTheUserWithoutOrganisation)
+{
+    ScriptedBoxes boxes;
+    const int32_t groups[] = {31};
+    store_->SetUserGroups(groups, 1);
+    store_->SetOrganization(31, new RUDOrganization());
+    LOGIC_COMMAND event;
+    std::memset(&event, 0, sizeof(event));
+    event.id = LOT_Ui_GroupChanged;
+    event.kind = LK_NOTIFY;
+    event.param[0] = CN_GroupDeleted;
+    event.param[1] = 31;
+    handler_->OnLogicEvent(event);
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"User has no group now, please contact the adminstrator!"}));
+    EXPECT_TRUE(Sent().empty());
+
+    LOGIC_COMMAND refused;
+    std::memset(&refused, 0, sizeof(refused));
+    refused.id = LOT_Cms_GetUserGroups;
+    refused.result = LR_HTTP_STATUS;
+    handler_->OnMainAnswer(refused, refused);
+    EXPECT_EQ(store_->UserGroupCount(), 0);
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0].id, LOT_Ui_RightsChanged);
+    EXPECT_EQ(boxes.texts.size(), 2u);
+}
+
+TEST_F(ConfigHandlerTest, ADeletedOrLockedUserStopsTheClientsServerWork)
+{
+    std::vector<std::string> steps;
+    handler_->Ui().closeAllWindows = [&] { steps.push_back("close all"); };
+    handler_->Ui().killBottomTimer = [&] { steps.push_back("kill timer"); };
+    handler_->Ui().stopMonitorRunner = [&] { steps.push_back("stop runner"); };
+    handler_->Ui().sleep = [&](int ms) { steps.push_back("sleep " + std::to_string(ms)); };
+    store_->SetCmsOnline(1);
+    LOGIC_COMMAND event;
+    std::memset(&event, 0, sizeof(event));
+    event.id = LOT_Ui_GroupChanged;
+    event.kind = LK_NOTIFY;
+    event.param[0] = CN_UserLocked;
+    handler_->OnLogicEvent(event);
+    EXPECT_EQ(store_->CmsOnline(), 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"close all", "kill timer", "sleep 2000"}));  // nothing ran
+    handler_->Ui() = CConfigHandler::UiHooks{};
 }
 
 }  // namespace

@@ -212,6 +212,17 @@ TEST_F(LogicEventsTest, EachRecordReachesItsReceiversInOrder)
     }
 }
 
+TEST_F(LogicEventsTest, OrganisationAnswersGoToTheConfigurationHandler)
+{
+    const int32_t groups[] = {41, 42};
+    store_->SetUserGroups(groups, 2);
+    EXPECT_EQ(DeliverAnswer(LOT_Cms_GetUserGroups), 0);
+    ASSERT_EQ(sent_.commands.size(), 1u);
+    EXPECT_EQ(sent_.commands[0].id, LOT_Cms_GetOrganization);
+    EXPECT_EQ(sent_.commands[0].param[0], 41);
+    EXPECT_TRUE(calls_.empty());
+}
+
 TEST_F(LogicEventsTest, AReceiverThatIsNotRegisteredIsSkipped)
 {
     main_.SetReceiver(EventReceiver::AlarmVideo, nullptr);
