@@ -16,6 +16,7 @@
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
+#include "model/documents/monitorproject.h"
 #include "model/organization/tvwallorganization.h"
 #include "ui/toolkit/messagedlg.h"
 
@@ -578,5 +579,21 @@ void CConfigHandler::OnMatrixOutputAnswer(const LOGIC_COMMAND& request, const LO
         if (store != nullptr)
             store->SetStatusBits(request.text1, request.param[0], 0);
         AddInfoLine(FormatEventLine(answer));
+    }
+    if (store == nullptr)
+        return;
+    // The temporary TV-wall scheme is tidied whatever the result.
+    XMLMonitorSchemeParser& scheme = store->m_tvWallSchemeTemp;
+    if (GetParam64(request, 4) == 1) {
+        if (MonitorProject* project = scheme.FindProject(request.text2)) {
+            std::vector<int32_t> tasks;
+            for (MonitorProjectTask* entry = project->GetFirstTask(); entry != nullptr; entry = project->GetNextTask())
+                tasks.push_back(entry->taskId);
+            for (int32_t task : tasks)
+                scheme.DeleteTaskById(task);
+        }
+        scheme.DeleteProject(request.text2);
+    } else {
+        scheme.DeleteTaskById(request.param[1]);
     }
 }

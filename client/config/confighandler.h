@@ -19,6 +19,8 @@
 #include "logic/core/logicmessage.h"
 
 class CDataCenter;
+class MonitorProject;
+class MonitorTask;
 
 // The e-map XML fetcher of the alarms part: it fetches the three map documents (answers 1619,
 // 1621, 1622) on its own thread.
@@ -142,6 +144,15 @@ public:
     int UploadUserFile(int kind, void* owner, uint32_t schemeId);
     // 1 on success, else 0.
     int ChangePassword(const std::string& oldPassword, const std::string& newPassword);
+
+    // Copies a monitor project into the data store's temporary TV-wall scheme under a new numeric
+    // name (written to name): every task once, every entry again. 0 when a task device could be
+    // resolved, else 1.
+    int CopyToTvWallScheme(MonitorProject& source, std::string* name);
+    // Fills the device id, channel number and device type of every item of the task (the device
+    // address with UseProxy, the department and device names with the OSD on). 0 when an item was
+    // resolved, else 1.
+    int FillTaskDeviceInfo(MonitorTask& task);
 
     // Bookkeeping seen by tests: the state of a part key, the progress of a scheme (0 absent).
     int PartState(uint32_t key);

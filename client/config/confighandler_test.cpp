@@ -21,6 +21,8 @@
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
+#include "model/documents/monitorproject.h"
+#include "model/documents/monitortask.h"
 #include "model/organization/rudorganization.h"
 #include "model/organization/tvwallorganization.h"
 
@@ -519,6 +521,47 @@ TEST_F(ConfigHandlerTest, ADeletedOrLockedUserStopsTheClientsServerWork)
     EXPECT_EQ(store_->CmsOnline(), 0);
     EXPECT_EQ(steps, (std::vector<std::string>{"close all", "kill timer", "sleep 2000"}));  // nothing ran
     handler_->Ui() = CConfigHandler::UiHooks{};
+}
+
+TEST_F(ConfigHandlerTest, AProjectListingATaskThreeTimesIsCopiedWithOneTaskAndThreeEntries)
+{
+    int32_t taskId = 0;
+    store_->WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) {
+        scheme.ClearTasks();
+        MonitorTask* task = scheme.AddTask("tour", 1);
+        task->CreateWindows(1);
+        task->GetWindow(0)->AddItem("no-such-camera", 1, 10, -1);
+        taskId = task->id;
+    });
+    MonitorProject project("night");
+    project.AddTask(taskId, 0, 100);
+    project.AddTask(taskId, 100, 200);
+    project.AddTask(9999, 200, 250);  // not in the scheme: skipped
+    project.AddTask(taskId, 300, 400);
+    std::string name;
+    // The camera is unknown: nothing resolved, so 1; the copy is made all the same.
+    EXPECT_EQ(handler_->CopyToTvWallScheme(project, &name), 1);
+    XMLMonitorSchemeParser& temp = store_->m_tvWallSchemeTemp;
+    MonitorProject* copy = temp.FindProject(name.c_str());
+    ASSERT_NE(copy, nullptr);
+    std::vector<int32_t> entries;
+    for (MonitorProjectTask* entry = copy->GetFirstTask(); entry != nullptr; entry = copy->GetNextTask())
+        entries.push_back(entry->taskId);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0], entries[1]);
+    EXPECT_EQ(entries[1], entries[2]);
+    int tasks = 0;
+    for (MonitorTask* task = temp.GetFirstTask(); task != nullptr; task = temp.GetNextTask())
+        ++tasks;
+    EXPECT_EQ(tasks, 1);
+
+    // The start's answer tidies the copy away, whatever its result.
+    handler_->SendMatrixOutput("decoder-1", 0x1, 0, name);
+    LOGIC_COMMAND answer = Sent().back();
+    answer.kind = LK_RESPONSE;
+    handler_->OnMainAnswer(Sent().back(), answer);
+    EXPECT_EQ(temp.FindProject(name.c_str()), nullptr);
+    EXPECT_EQ(temp.GetFirstTask(), nullptr);
 }
 
 }  // namespace

@@ -190,6 +190,7 @@ public:
     XMLAlarmEnableParser m_alarmEnableEdit;
     XMLAlarmLinkParser m_alarmLinkEdit;
     XMLMonitorSchemeParser m_monitorSchemeEdit;
+    XMLMonitorSchemeParser m_tvWallSchemeTemp;  // projects copied for a TV wall until answered
     XMLAudioGroupParser m_audioConfigEdit;
     AudioGroup m_talkGroup;
     XMLAlarmMatrixParser m_alarmMatrixEdit;
