@@ -350,3 +350,19 @@ TEST_F(MainWindowExitTest, TheLockScreenIsTitledByTheKeyboardsRequest)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainWindowTexts, WideTextsBecomeNarrowAndTheDirectionLabelsAreSetAtStart)
+{
+    char buffer[1024];
+    EXPECT_STREQ(WideToAnsi(buffer, L"Nord-Tor \u00e9"), "Nord-Tor \xc3\xa9");
+    EXPECT_STREQ(WideToAnsi(buffer, std::wstring(1100, L'x')), "");  // does not fit: empty
+    CQelClientDlg main;
+    ASSERT_TRUE(main.Create(IDD_QELCLIENT_DIALOG));
+    EXPECT_EQ(UpstairLabel(), "UPSTAIR");
+    EXPECT_EQ(DownstairLabel(), "DOWNSTAIR");
+    main.DestroyWindow();
+}
+
+}  // namespace
