@@ -564,4 +564,42 @@ TEST_F(ConfigHandlerTest, AProjectListingATaskThreeTimesIsCopiedWithOneTaskAndTh
     EXPECT_EQ(temp.GetFirstTask(), nullptr);
 }
 
+TEST_F(ConfigHandlerTest, TaskItemsGetTheirDeviceDataFromTheOrganisation)
+{
+    std::ifstream in(SourcePath("model/organization/testdata/organization-full.xml"), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto* organization = new RUDOrganization();
+    ASSERT_EQ(organization->Parse(text.str().c_str(), text.str().size()), 0);
+    const int32_t groups[] = {51};
+    store_->SetUserGroups(groups, 1);
+    store_->SetOrganization(51, organization);
+    ASSERT_EQ(store_->RebuildOrganizationIndex(), 0);
+    DEVICE_INFO lobby{};
+    ASSERT_EQ(store_->GetDeviceInfo("top-1", &lobby), 0);
+
+    CClientConfig* config = CClientConfig::GetInstance();
+    const int useProxy = config->m_nUseProxy;
+    config->m_nUseProxy = 1;
+    MonitorTask task(1, "tour", 0);
+    task.CreateWindows(2);
+    MonitorTaskItem* hall = task.GetWindow(0)->AddItem("top-1$1", 1, 10, -1);
+    MonitorTaskItem* unknown = task.GetWindow(1)->AddItem("nowhere$0", 1, 10, -1);
+    EXPECT_EQ(handler_->FillTaskDeviceInfo(task), 0);
+    config->m_nUseProxy = useProxy;
+    EXPECT_STREQ(hall->deviceId, "top-1");
+    EXPECT_EQ(hall->number, 1);
+    EXPECT_EQ(hall->deviceType, lobby.manufacturer);
+    EXPECT_STREQ(hall->deviceInfo, "10.0.0.1:8000");
+    EXPECT_STREQ(unknown->deviceId, "");  // left as it was
+    EXPECT_EQ(unknown->number, -1);
+
+    MonitorTask nothing(2, "empty", 0);
+    nothing.CreateWindows(1);
+    nothing.GetWindow(0)->AddItem("nowhere$1", 1, 10, -1);
+    EXPECT_EQ(handler_->FillTaskDeviceInfo(nothing), 1);
+    store_->ClearOrganizations();
+    store_->ClearOrganizationIndex();
+}
+
 }  // namespace
