@@ -19,7 +19,8 @@
 #   mapctrl/              -> platform/component, platform/ui, ui/toolkit, base
 #   weblauncher/          -> platform/component, platform/win, base
 #   client/               -> ui/toolkit, platform/ui, platform/videownd, platform/component,
-#                            player (public header only), logic, model, protocol, base, platform/win
+#                            player (public header only), logic, model, protocol, base, platform/win,
+#                            tools/driver (the login sequence the login window shares with qel-cli)
 #   tools/, bench/, fuzz/ -> anything below client/
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
 # test scaffolding of platform/testing/.
@@ -46,7 +47,7 @@ allowed() {
     weblauncher) echo "platform/component/ platform/win/ base/" ;;
     client)
         echo "ui/toolkit/ platform/ui/ platform/videownd/ platform/component/ player/ovelaplayer.h" \
-            "logic/ model/ protocol/ base/ platform/win/"
+            "logic/ model/ protocol/ base/ platform/win/ tools/driver/"
         ;;
     tools | bench | fuzz) echo "*" ;;
     *) echo "?" ;;
