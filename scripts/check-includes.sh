@@ -20,7 +20,8 @@
 #   weblauncher/          -> platform/component, platform/win, base
 #   client/               -> ui/toolkit, platform/ui, platform/videownd, platform/component,
 #                            player (public header only), logic, model, protocol, base, platform/win,
-#                            tools/driver (the login sequence the login window shares with qel-cli)
+#                            tools/driver (the login sequence the login window shares with qel-cli);
+#                            its tests also tools/tests/childprocess.h (the simulated platform as a child)
 #   tools/, bench/, fuzz/ -> anything below client/
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
 # test scaffolding of platform/testing/.
@@ -48,6 +49,7 @@ allowed() {
     client)
         echo "ui/toolkit/ platform/ui/ platform/videownd/ platform/component/ player/ovelaplayer.h" \
             "logic/ model/ protocol/ base/ platform/win/ tools/driver/"
+        if [[ ${2:-} == *_test.cpp ]]; then echo "tools/tests/childprocess.h"; fi
         ;;
     tools | bench | fuzz) echo "*" ;;
     *) echo "?" ;;
@@ -82,7 +84,7 @@ fail() {
 while IFS= read -r -d '' file; do
     from=$(folder_of "$file")
     [ -n "$from" ] || continue
-    rules=$(allowed "$from")
+    rules=$(allowed "$from" "$file")
     if [ "$rules" = "?" ]; then
         fail "$file: its folder '$from' has no dependency rule (add one to scripts/check-includes.sh)"
         continue

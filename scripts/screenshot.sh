@@ -23,7 +23,7 @@ case "${1:-}" in
       [ -n "$port" ] && break
       sleep 0.1
     done
-    echo shot | QT_QPA_PLATFORM=offscreen build/tools/clientshot/qel-client-screenshot --port "$port" --user admin \
+    echo shot | QT_QPA_PLATFORM=offscreen build/client/app/qel-client-screenshot --port "$port" --user admin \
       --out build/screenshots
     exit 0 ;;
   toolkit-*)  # the UI toolkit's windows, with the project's own skin

@@ -1,6 +1,8 @@
 // The login window with the real logic module against the simulated platform (a child process on
 // 127.0.0.1): the steps in order, the error texts, a window that stays usable after a failure, the
 // remembered login and the logout of a failed attempt.
+#include "client/login/logindlg.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "base/test/temp_dir.h"
-#include "client/login/logindlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
