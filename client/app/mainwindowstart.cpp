@@ -1,5 +1,6 @@
 #include "client/app/mainwindowstart.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/log/clogger.h"
@@ -12,12 +13,16 @@
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
+#include "platform/ui/cdc.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/gdi.h"
+#include "ui/toolkit/skincommon.h"
 
 namespace {
 
 constexpr UINT IDC_MAIN_STATUS = 1000;
+constexpr UINT IDC_MAIN_ORGANISATION = 1001;
 // Time for the CMS session to send the logout before its threads stop.
 constexpr int kLogoutSendMs = 200;
 
@@ -49,7 +54,8 @@ public:
         t.cx = 680;
         t.cy = 400;
         t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
-        t.items = {{"Static", "", IDC_MAIN_STATUS, 8, 8, 664, 12, WS_CHILD | WS_VISIBLE}};
+        t.items = {{"Static", "", IDC_MAIN_STATUS, 8, 8, 664, 12, WS_CHILD | WS_VISIBLE},
+                   {"Static", "", IDC_MAIN_ORGANISATION, 8, 24, 664, 12, WS_CHILD | WS_VISIBLE}};
         RegisterDialogTemplate(t);
     }
     ~CMainFrameDlg() override { std::fill(password_.begin(), password_.end(), '\0'); }
@@ -61,6 +67,8 @@ public:
         CClientConfig* config = CClientConfig::GetInstance();
         SetWindowText(Tr("QelClient") + " " + config->m_strVersion);
         status_ = GetDlgItem(IDC_MAIN_STATUS);
+        background_.CreateSolidBrush(qel::toolkit::GetSharedSkin().dialogBkColor);
+        ShowOrganisation();
         ShowStatus(Tr("Login") + ": " + config->m_strUserName + "@" + config->m_strServerAddress);
         QEL_LOG(LOG_INFO, "main window: open");
         if (ShownHook())
@@ -94,7 +102,37 @@ protected:
     void OnCancel() override { Close(); }
     void OnOK() override {}
 
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override
+    {
+        CDialog::OnCtlColor(dc, wnd, ctlColor);
+        const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
+        dc->SetTextColor(skin.fontColor);
+        dc->SetBkColor(skin.dialogBkColor);
+        return &background_;
+    }
+
 private:
+    // What the login loaded: the devices and channels of the user's groups.
+    void ShowOrganisation()
+    {
+        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+        CWnd* line = GetDlgItem(IDC_MAIN_ORGANISATION);
+        if (logic == nullptr || line == nullptr)
+            return;
+        CDataCenter* store = logic->GetDataCenter();
+        int devices = 0;
+        int channels = 0;
+        store->ForEachDevice([&](const DEVICE_INFO& device) {
+            ++devices;
+            for (const auto& channelId : device.channelIds)
+                channels += channelId[0] != '\0' ? 1 : 0;
+        });
+        char text[160];
+        std::snprintf(text, sizeof text, "%s: %d, %s: %d, %s: %d", Tr("Group").c_str(), store->UserGroupCount(),
+                      Tr("Device").c_str(), devices, Tr("Channel").c_str(), channels);
+        line->SetWindowText(text);
+    }
+
     void ShowStatus(const std::string& text)
     {
         if (status_ != nullptr)
@@ -147,6 +185,7 @@ private:
     CQelClientApp& app_;
     std::string password_;
     CWnd* status_ = nullptr;
+    CBrush background_;
 };
 
 }  // namespace

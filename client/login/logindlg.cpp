@@ -57,8 +57,11 @@ void CLoginBmp::LoadControls()
                   {"Password", &m_lblPassword, "Password:"},
                   {"SavePassword", &m_lblSavePassword, "SavePassword"},
                   {"Port", &m_lblPort, "Port:"}};
+    m_labelFont.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
+    m_titleFont.CreateFont(15, 0, 0, 0, 600, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
     for (const Label& l : labels) {
         CreateSkinStatic(l.name, "StaticText", path, l.label);
+        l.label->SetFont(&m_labelFont);
         l.label->SetText(Tr(l.text));
     }
     CreateSkinEdit("UserName", "Edit", path, &m_edtUser, kEditStyle, IDC_LOGIN_USER);
@@ -357,6 +360,12 @@ void CLoginDlg::OnPaint()
 {
     CPaintDC dc(this);
     skin_.DrawBackground(&dc);
+    // The window has no caption of its own: its title goes on the skin's title band.
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
+    CFont* old = dc.SelectObject(&skin_.m_titleFont);
+    dc.TextOut(52, 14, GetWindowText());
+    dc.SelectObject(old);
 }
 
 void CLoginDlg::OnLButtonDown(UINT flags, POINT point)

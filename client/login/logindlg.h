@@ -47,6 +47,7 @@ public:
     CSkinCbx m_cbxServer;
     CStaticEx m_lblServer, m_lblUser, m_lblPassword, m_lblSavePassword, m_lblPort;
     CEdit m_edtUser, m_edtPassword, m_edtPort;
+    CFont m_labelFont, m_titleFont;
 
 protected:
     void LoadControls() override;
