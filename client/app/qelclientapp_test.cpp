@@ -1,6 +1,8 @@
 // The client program QelClient as a child process (offscreen) against the simulated platform:
 // auto-login to the main window, the status through a restart of the CMS, a clean shut-down, the
 // single instance and the crash dump.
+#include "client/app/qelclientapp.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -83,6 +85,15 @@ TEST_F(ClientProgramTest, LogsInKeepsTheMainWindowThroughACmsRestartAndExitsClea
     ASSERT_TRUE(second.Start(QEL_CLIENT_PATH, AutoLoginArgs(), Env()));
     EXPECT_TRUE(second.WaitForText("QelClient: Client is running!", kStartMs));
     second.Stop();
+    // With -nocheck it passes the check (and here ends at its failing login).
+    std::vector<std::string> unchecked = AutoLoginArgs();
+    unchecked.back() = "wrong";
+    unchecked.push_back("-nocheck");
+    ChildProcess third;
+    ASSERT_TRUE(third.Start(QEL_CLIENT_PATH, unchecked, Env()));
+    EXPECT_TRUE(third.WaitForText("QelClient: exit 0", kStartMs)) << Output(third);
+    for (const std::string& text : third.Lines())
+        EXPECT_EQ(text.find("Client is running!"), std::string::npos);
 
     // The close logs out and every thread ends before the process does.
     ASSERT_EQ(kill(client.Pid(), SIGTERM), 0);
@@ -181,6 +192,50 @@ TEST(ClientScreenshots, SavesTheLoginAndTheMainWindow)
     EXPECT_EQ(shot.WaitExit(60000), 0) << Output(shot);
     for (const char* name : {"/client-login.png", "/client-main.png"})
         EXPECT_GT(std::filesystem::file_size(out + name), 1000u) << name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OsdSettings, ReadsTheOsdSectionAndKeepsWhatIsMissing)
+{
+    TempDir dir;
+    const std::string file = dir.path() + "/Qel_Config.ini";
+    OSD_SETTING osd;
+    std::ofstream(file) << "[OSD]\n";
+    EXPECT_EQ(CQelClientApp::ReadOsdSettings(&osd, file), 1);
+    EXPECT_EQ(osd.enable, 0);
+    EXPECT_EQ(osd.colour, 0xFFFFFFu);
+    EXPECT_EQ(osd.fontSize, 10);
+    EXPECT_EQ(osd.font, 1);
+    EXPECT_EQ(osd.transparent, 1);
+
+    std::ofstream(file) << "[OSD]\nEnable=1\nPosition=12,-34\nColor=255,0,0\nFontSize=16\nFont=Serif\nBold=1\n"
+                        << "Transparent=0\nBackColor=0,0,255\n";
+    CQelClientApp::ReadOsdSettings(&osd, file);
+    EXPECT_EQ(osd.enable, 1);
+    EXPECT_EQ(osd.x, 12);
+    EXPECT_EQ(osd.y, -34);
+    EXPECT_EQ(osd.colour, 0x0000FFu);
+    EXPECT_EQ(osd.fontSize, 16);
+    EXPECT_EQ(osd.font, 2);
+    EXPECT_EQ(osd.bold, 1);
+    EXPECT_EQ(osd.transparent, 0);
+    EXPECT_EQ(osd.backColour, 0xFF0000u);
+
+    // A position without a comma changes nothing; font names are compared exactly.
+    struct Case {
+        const char* font;
+        int code;
+    } fonts[] = {{"Arial", 1}, {"Sans", 3}, {"宋体", 101}, {"黑体", 102}, {"serif", 1}, {"Courier", 1}};
+    for (const Case& c : fonts) {
+        std::ofstream(file) << "[OSD]\nPosition=15\nFont=" << c.font << "\n";
+        CQelClientApp::ReadOsdSettings(&osd, file);
+        EXPECT_EQ(osd.font, c.code) << c.font;
+        EXPECT_EQ(osd.x, 12);
+        EXPECT_EQ(osd.y, -34);
+    }
 }
 
 }  // namespace
