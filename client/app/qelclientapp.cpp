@@ -9,7 +9,10 @@
 #include "base/log/clogger.h"
 #include "base/log/cstreamloghandler.h"
 #include "client/app/mainwindowstart.h"
+#include "client/config/confighandler.h"
 #include "client/login/logindlg.h"
+#include "client/mainwnd/logiccallback.h"
+#include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/programfolder.h"
@@ -27,7 +30,6 @@
 #include "player/ovelaplayer.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
-#include "ui/toolkit/toolkitskin.h"
 
 OSD_SETTING g_OsdSetting;
 
@@ -159,7 +161,7 @@ BOOL CQelClientApp::InitInstance()
     logic->Start();
 
     // 5. Skin, log and settings.
-    qel::toolkit::LoadToolkitSkin(programFolder_, language->GetInterfacePath());
+    config->LoadSkinSettings(programFolder_, language->GetInterfacePath());
     config->LoadLogSettings(programFolder_);
     config->LoadSettings(configFile);
     config->LoadTimeOutSettings(configFile);
@@ -193,7 +195,7 @@ BOOL CQelClientApp::InitInstance()
     CDataCenter* store = logic->GetDataCenter();
     store->RebuildOrganizationIndex();
     config->CopyOrganization();
-    logic->SetCallback(AppLogicCallback, 0);
+    logic->SetCallback(LogicResultCallback, 0);
     store->SetCmsOnline(1);
     std::snprintf(g_programFolderAnsi, sizeof g_programFolderAnsi, "%s", programFolder_.c_str());
     ReadOsdSettings(&g_OsdSetting, configFile);
@@ -219,6 +221,7 @@ int CQelClientApp::ExitInstance()
     login_.reset();
     CClientConfig::ReleaseInstance();
     RemoveHooks();
+    CConfigHandler::ReleaseInstance();
     if (playerStarted_) {
         COvelaPlayer::cleanUp();
         playerStarted_ = false;
@@ -296,9 +299,11 @@ void CQelClientApp::RequestClose()
     CQelClientApp* app = g_app.load();
     if (app == nullptr)
         return;
-    if (app->m_pMainDlg != nullptr)
+    if (app->m_pMainDlg != nullptr) {
+        // The session ends: the close goes ahead as if the operator had confirmed it.
+        qel::toolkit::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDYES; });
         app->m_pMainDlg->PostMessage(WM_CLOSE);
-    else if (app->login_ != nullptr && app->login_->m_hWnd != 0)
+    } else if (app->login_ != nullptr && app->login_->m_hWnd != 0)
         app->login_->PostMessage(WM_COMMAND, IDC_LOGIN_CANCEL);
 }
 
@@ -308,7 +313,7 @@ LRESULT CQelClientApp::KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam)
     const bool down = (static_cast<uint64_t>(lParam) & 0x80000000u) == 0;
     if (code == HC_ACTION && wParam == VK_ESCAPE && down && app != nullptr && app->m_pMainDlg != nullptr &&
         QApplication::activeWindow() == app->m_pMainDlg->GetWidget()) {
-        app->m_pMainDlg->SendMessage(kAppLeaveFullScreenMessage);
+        app->m_pMainDlg->SendMessage(WM_LEAVE_FULL_SCREEN);
         return 1;
     }
     return CallNextHookEx(g_keyboardHook, code, wParam, lParam);
@@ -337,16 +342,4 @@ void CQelClientApp::RemoveHooks()
         UnhookWindowsHookEx(g_mouseHook);
     g_keyboardHook = 0;
     g_mouseHook = 0;
-}
-
-int AppLogicCallback(int32_t, LOGIC_MESSAGE* msg, int32_t)
-{
-    CQelClientApp* app = CQelClientApp::Current();
-    if (msg == nullptr || app == nullptr || app->m_pMainDlg == nullptr)
-        return 0;
-    LOGIC_COMMAND record;
-    std::memcpy(&record, msg, sizeof(record));
-    const int key = CClientConfig::GetInstance()->StoreEvent(record);
-    app->m_pMainDlg->PostMessage(kAppLogicEventMessage, static_cast<WPARAM>(key), 0);
-    return 0;
 }

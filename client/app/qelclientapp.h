@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "logic/core/logicmessage.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/wintypes.h"
 
@@ -34,9 +33,6 @@ struct OSD_SETTING {
     COLORREF backColour = 0;
 };
 extern OSD_SETTING g_OsdSetting;
-
-// The main window's "leave full screen" message, sent by the keyboard hook on Escape.
-inline constexpr UINT kAppLeaveFullScreenMessage = 0x46A;
 
 class CQelClientApp {
 public:
@@ -88,8 +84,3 @@ private:
     bool playerStarted_ = false;
     int exitCode_ = 0;
 };
-
-// The logic module's callback while the main window runs: keeps each message in the
-// configuration's event store and posts its key to the main window (kAppLogicEventMessage).
-inline constexpr UINT kAppLogicEventMessage = WM_USER + 100;
-int AppLogicCallback(int32_t serverKey, LOGIC_MESSAGE* msg, int32_t userValue);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +13,8 @@
 #include "client/app/mainwindowstart.h"
 #include "client/app/qelclientapp.h"
 #include "client/login/logindlg.h"
+#include "client/mainwnd/logiccallback.h"
+#include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
@@ -19,6 +22,7 @@
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cwnd.h"
+#include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/toolkitskin.h"
 
 namespace {
@@ -66,14 +70,24 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
         } else {
             logic->GetDataCenter()->RebuildOrganizationIndex();
             logic->GetDataCenter()->SetCmsOnline(1);
+            logic->SetCallback(LogicResultCallback, 0);
             CQelClientApp app({});
-            SetMainWindowShownHook([&](CWnd* window) {
+            // Once the main window shows and has laid its panels out: saved, then closed.
+            QTimer poll;
+            int ticks = 0;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                CQelClientDlg* window = CQelClientDlg::MainWindow();
+                if (window == nullptr || ++ticks < 3)
+                    return;
+                poll.stop();
                 if (!qel::ui::SaveWindowImage(window, out + "/client-main.png"))
                     code = 1;
+                qel::toolkit::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDYES; });
                 window->PostMessage(WM_CLOSE);
             });
+            poll.start(200);
             RunMainWindow(app, login.GetPassword(), login.Documents());
-            SetMainWindowShownHook({});
+            qel::toolkit::SetMessageBoxHandler(nullptr);
         }
         login.DestroyWindow();
     }

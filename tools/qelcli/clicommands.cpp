@@ -9,6 +9,7 @@
 #include "base/ov_api/ov_os.h"
 #include "tools/driver/logicdriver.h"
 #include "tools/qelcli/cliargs.h"
+#include "tools/qelcli/configcommands.h"
 #include "tools/qelcli/dmscommands.h"
 #include "tools/qelcli/livecommands.h"
 
@@ -79,6 +80,10 @@ const std::vector<CliCommand>& CliCommandTable()
         {"close", "WINDOW", 1, 1, LiveClose, "closes a window's stream"},
         {"pause", "WINDOW", 1, 1, LivePause, "pauses a window (its stream pauses with its last window)"},
         {"resume", "WINDOW", 1, 1, LiveResume, "resumes a paused window"},
+        // The client's user documents.
+        {"upload", "KIND [SCHEME]", 1, 2, CliUpload, "uploads user document KIND 0..10 and waits for the server"},
+        {"fetchscheme", "SCHEME PART", 2, 2, CliFetchScheme, "fetches part 1..3 of an alarm scheme"},
+        {"password", "OLD NEW", 2, 2, CliPassword, "changes the user's password"},
     };
     return table;
 }
