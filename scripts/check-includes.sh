@@ -19,8 +19,11 @@
 #   mapctrl/              -> platform/component, platform/ui, ui/toolkit, base
 #   weblauncher/          -> platform/component, platform/win, base
 #   client/               -> ui/toolkit, platform/ui, platform/videownd, platform/component,
-#                            player (public header only), logic, model, protocol, base, platform/win
-#   tools/, bench/, fuzz/ -> anything below client/
+#                            player (public header only), logic, model, protocol, base, platform/win,
+#                            tools/driver (the login sequence the login window shares with qel-cli);
+#                            its tests also tools/tests/childprocess.h (the simulated platform as a child)
+#   tools/                -> anything (qel-cli and the tools' tests drive the client's handlers too)
+#   bench/, fuzz/         -> anything below client/
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
 # test scaffolding of platform/testing/.
 # Qt headers: only platform/ui, platform/videownd, ui/, client/, mapctrl/ (and the programs of
@@ -29,7 +32,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Prints the allowed include prefixes of a folder (a prefix ending in "/" is a folder, any other
-# is one header), or "*" for "anything below client/".
+# is one header), "*" for "anything below client/" or "**" for anything.
 allowed() {
     case "$1" in
     base) echo "" ;;
@@ -46,9 +49,11 @@ allowed() {
     weblauncher) echo "platform/component/ platform/win/ base/" ;;
     client)
         echo "ui/toolkit/ platform/ui/ platform/videownd/ platform/component/ player/ovelaplayer.h" \
-            "logic/ model/ protocol/ base/ platform/win/"
+            "logic/ model/ protocol/ base/ platform/win/ tools/driver/"
+        if [[ ${2:-} == *_test.cpp ]]; then echo "tools/tests/childprocess.h"; fi
         ;;
-    tools | bench | fuzz) echo "*" ;;
+    tools) echo "**" ;;
+    bench | fuzz) echo "*" ;;
     *) echo "?" ;;
     esac
 }
@@ -81,7 +86,7 @@ fail() {
 while IFS= read -r -d '' file; do
     from=$(folder_of "$file")
     [ -n "$from" ] || continue
-    rules=$(allowed "$from")
+    rules=$(allowed "$from" "$file")
     if [ "$rules" = "?" ]; then
         fail "$file: its folder '$from' has no dependency rule (add one to scripts/check-includes.sh)"
         continue
@@ -108,7 +113,9 @@ while IFS= read -r -d '' file; do
             continue
         fi
         ok=0
-        if [ "$rules" = "*" ]; then
+        if [ "$rules" = "**" ]; then
+            ok=1
+        elif [ "$rules" = "*" ]; then
             [[ $header == client/* ]] || ok=1
         else
             for prefix in $rules; do

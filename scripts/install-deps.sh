@@ -19,6 +19,7 @@ packages=(
   qt6-base-dev
   libopencore-amrnb-dev
   libsecret-1-dev  # the desktop keyring for a remembered password
+  xvfb xauth  # the demo under a virtual display (its test)
 )
 
 SUDO=""

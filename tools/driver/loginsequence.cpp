@@ -159,6 +159,10 @@ private:
     bool Step(int32_t step, const LOGIC_COMMAND& command)
     {
         outcome_.step = step;
+        if (settings_.cancel != nullptr && settings_.cancel->load()) {
+            outcome_.cancelled = true;
+            return false;
+        }
         LOGIC_MESSAGE answer;
         if (!driver_.Ask(command, settings_.stepTimeoutMs, &answer)) {
             outcome_.timedOut = true;

@@ -5,6 +5,7 @@
 // engine tests and the login window.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -33,6 +34,7 @@ struct LoginSettings {
     std::string user;      // at most 63 characters
     std::string password;  // at most 63 characters
     int32_t stepTimeoutMs = 20000;
+    const std::atomic<bool>* cancel = nullptr;  // when set, no further step is sent
 };
 
 // What the login loads for the configuration of the client (the documents the data store does
@@ -53,6 +55,7 @@ struct LoginOutcome {
     int32_t result = 0;            // the failing answer's result (after the document checks)
     int32_t error = 0;             // the server's status of a result 6 answer, else 0
     int32_t groups = 0;            // the user's groups
+    bool cancelled = false;        // stopped by the cancel flag before the step was sent
 
     bool Succeeded() const { return step == kLoginDone; }
 };

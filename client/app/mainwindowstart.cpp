@@ -1,0 +1,58 @@
+#include "client/app/mainwindowstart.h"
+
+#include <QTimer>
+
+#include "base/log/clogger.h"
+#include "client/app/qelclientapp.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/shell/clientconfig.h"
+#include "tools/driver/loginsequence.h"
+
+namespace {
+
+// Until the information centre registers itself, the main window's information lines go to the
+// log (the console with [Function] DebugString).
+class CLoggedInfoLines : public IInfoLineSink {
+public:
+    // The centre and the box get each record: it is logged once.
+    void AddInfoRecord(INFO_RECORD* record, const std::string& text) override
+    {
+        if (record == last_)
+            return;
+        last_ = record;
+        QEL_LOG(LOG_INFO, "main window status: %s", text.c_str());
+    }
+
+private:
+    INFO_RECORD* last_ = nullptr;
+};
+
+}  // namespace
+
+int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocuments& documents)
+{
+    CClientConfig* config = CClientConfig::GetInstance();
+    for (auto& [group, organization] : documents.tvWallOrganizations)
+        config->SetTvWallOrganization(static_cast<int>(group), std::move(organization));
+    documents.tvWallOrganizations.clear();
+    config->RebuildTvWalls();
+
+    CQelClientDlg dialog;
+    dialog.m_strPassword = password;
+    app.m_pMainDlg = &dialog;
+    CLoggedInfoLines lines;
+    // Once the modal loop runs: the window is made (or has already given up).
+    QTimer::singleShot(0, [&dialog, &lines] {
+        if (CQelClientDlg::MainWindow() != &dialog)
+            return;
+        dialog.SetInfoSinks(&lines, &lines);
+        QEL_LOG(LOG_INFO, "main window: open");
+    });
+    const intptr_t result = dialog.DoModal();
+    dialog.SetInfoSinks(nullptr, nullptr);
+    app.m_pMainDlg = nullptr;
+    app.m_bRestart = dialog.RestartRequested() ? 1 : 0;
+    std::fill(dialog.m_strPassword.begin(), dialog.m_strPassword.end(), '\0');
+    QEL_LOG(LOG_INFO, "main window: closed");
+    return static_cast<int>(result);
+}

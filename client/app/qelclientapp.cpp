@@ -1,0 +1,345 @@
+#include "client/app/qelclientapp.h"
+
+#include <QApplication>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "base/log/clogger.h"
+#include "base/log/cstreamloghandler.h"
+#include "client/app/mainwindowstart.h"
+#include "client/config/confighandler.h"
+#include "client/login/logindlg.h"
+#include "client/mainwnd/logiccallback.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/initlanguage.h"
+#include "client/shell/programfolder.h"
+#include "client/shell/uidepfun.h"
+#include "client/shell/uihelpers.h"
+#include "client/watch/exewatch.h"
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
+#include "platform/component/component.h"
+#include "platform/ui/cwnd.h"
+#include "platform/ui/hosts.h"
+#include "platform/win/process.h"
+#include "platform/win/profile.h"
+#include "platform/win/singleinstance.h"
+#include "player/ovelaplayer.h"
+#include "ui/toolkit/messagedlg.h"
+#include "ui/toolkit/skincommon.h"
+
+OSD_SETTING g_OsdSetting;
+
+namespace {
+
+std::atomic<CQelClientApp*> g_app{nullptr};
+HHOOK g_keyboardHook = 0;
+HHOOK g_mouseHook = 0;
+// The program folder for the parts of the logic module that read it.
+char g_programFolderAnsi[256] = {};
+std::unique_ptr<CStreamLogHandler> g_consoleLog;
+
+std::string Tr(const std::string& text)
+{
+    return CInitLanguage::GetInstance()->Translate(text);
+}
+
+// The installed defaults the program folder is seeded from: "dist" beside the program, else the
+// build's.
+std::string DefaultsFolder()
+{
+    std::error_code ec;
+    const std::string beside = GetModulePathInfo().folder + "dist";
+    if (std::filesystem::exists(beside + "/Language", ec))
+        return beside;
+#ifdef QEL_DIST_DIR
+    return QEL_DIST_DIR;
+#else
+    return beside;
+#endif
+}
+
+int FontCode(const std::string& name)
+{
+    struct Font {
+        const char* name;
+        int code;
+    } fonts[] = {{"Arial", 1}, {"Serif", 2}, {"Sans", 3}, {"宋体", 101}, {"黑体", 102}};
+    for (const Font& f : fonts)
+        if (name == f.name)
+            return f.code;
+    return 1;
+}
+
+}  // namespace
+
+CQelClientApp::CQelClientApp(std::vector<std::string> args) : args_(std::move(args))
+{
+    for (const std::string& arg : args_)
+        commandLine_ += (commandLine_.empty() ? "" : " ") + arg;
+}
+
+CQelClientApp::~CQelClientApp()
+{
+    CQelClientApp* self = this;
+    g_app.compare_exchange_strong(self, nullptr);
+}
+
+CQelClientApp* CQelClientApp::Current()
+{
+    return g_app.load();
+}
+
+bool CQelClientApp::HasSwitch(const std::string& name) const
+{
+    return commandLine_.find(name) != std::string::npos;
+}
+
+int CQelClientApp::Run()
+{
+    g_app = this;
+    if (InitApplication())
+        InitInstance();
+    int code = ExitInstance();
+    g_app = nullptr;
+    return code;
+}
+
+BOOL CQelClientApp::InitApplication()
+{
+    InstallCrashHandler(1);
+    return TRUE;
+}
+
+void CQelClientApp::ShowStandardMessage(const std::string& text)
+{
+    // Also on the terminal: the program may have been started from a shell or a script.
+    std::fprintf(stderr, "QelClient: %s\n", text.c_str());
+    std::fflush(stderr);
+    qel::ui::Hosts::MessageBoxes().Show(0, text, "QelClient", MB_OK | MB_ICONEXCLAMATION);
+}
+
+BOOL CQelClientApp::InitInstance()
+{
+    // 1. The program folder: the user's copy, seeded from the installed defaults.
+    programFolder_ = qel::client::ProgramFolder();
+    if (!qel::client::SeedProgramFolder(DefaultsFolder(), programFolder_))
+        QEL_LOG(LOG_WARNING, "CQelClientApp: the program folder %s could not be seeded", programFolder_.c_str());
+    const std::string configFile = programFolder_ + "Qel_Config.ini";
+
+    // 2. Language and interface set.
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    language->Init(programFolder_);
+    if (!language->SelectFromConfig()) {
+        char subInfo[256] = {};
+        GetPrivateProfileString("Interface", "SubInfo", "", subInfo, sizeof subInfo, configFile.c_str());
+        ShowStandardMessage(
+            Tr(subInfo[0] != '\0' ? "Error" : "The path of interface is error, please check the config file!"));
+        return FALSE;
+    }
+    qel::toolkit::SetTranslator([](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); });
+
+    // 3. One instance per user.
+    if (!HasSwitch("-nocheck")) {
+        m_hMutex = std::make_unique<qel::CSingleInstanceLock>("QelClient");
+        if (!m_hMutex->Acquire()) {
+            m_hMutex.reset();
+            ShowStandardMessage(Tr("Client is running!"));
+            return FALSE;
+        }
+    }
+
+    // 4. The configuration object and the logic module of server key 0.
+    CClientConfig* config = CClientConfig::GetInstance();
+    CLogicMdl* logic = config->AddLogicModule(0);
+    if (logic == nullptr)
+        logic = config->GetCurrentLogicMdl();
+    config->SetDataStore(logic->GetDataCenter());
+    logic->Start();
+
+    // 5. Skin, log and settings.
+    config->LoadSkinSettings(programFolder_, language->GetInterfacePath());
+    config->LoadLogSettings(programFolder_);
+    config->LoadSettings(configFile);
+    config->LoadTimeOutSettings(configFile);
+
+    // 6. The debug console: the log goes to standard output as well.
+    if (config->m_bDebugString) {
+        RedirectIOToConsole();
+        g_consoleLog = std::make_unique<CStreamLogHandler>(LOG_INFO, true, stdout);
+        CLoggerSingleton::GetInstance()->getLogger()->addHandler(g_consoleLog.get());
+    }
+
+    // 7. The control libraries this build ships are registered by the windows that host them.
+
+    // 8. Login.
+    login_ = std::make_unique<CLoginDlg>(nullptr, logic, nullptr, commandLine_);
+    if (HasSwitch("-autologin")) {
+        login_->Create(IDD_LOGIN, nullptr);
+        login_->ShowWindow(SW_HIDE);
+        if (login_->AutoLogin() != 1) {
+            QEL_LOG(LOG_WARNING, "CQelClientApp: auto-login failed: %s", LoginFailureText(login_->Outcome()).c_str());
+            return FALSE;
+        }
+    } else if (login_->DoModal() != IDOK) {
+        QEL_LOG(LOG_INFO, "CQelClientApp: login ended without logging in");
+        return FALSE;
+    }
+    QEL_LOG(LOG_INFO, "CQelClientApp: logged in to %s as %s", config->m_strServerAddress.c_str(),
+            config->m_strUserName.c_str());
+
+    // 9. After the login.
+    CDataCenter* store = logic->GetDataCenter();
+    store->RebuildOrganizationIndex();
+    config->CopyOrganization();
+    logic->SetCallback(LogicResultCallback, 0);
+    store->SetCmsOnline(1);
+    std::snprintf(g_programFolderAnsi, sizeof g_programFolderAnsi, "%s", programFolder_.c_str());
+    ReadOsdSettings(&g_OsdSetting, configFile);
+
+    // 11. Hooks.
+    InstallHooks();
+
+    // 12. The player library.
+    COvelaPlayer::startUp();
+    playerStarted_ = true;
+    COvelaPlayer::setOSDImgTransparentColor(0x00FF00FF);
+
+    // 13. The main window, run modally.
+    const std::string password = login_->GetPassword();
+    RunMainWindow(*this, password, login_->Documents());
+    login_.reset();
+    return FALSE;
+}
+
+int CQelClientApp::ExitInstance()
+{
+    CInitLanguage::ReleaseInstance();
+    login_.reset();
+    CClientConfig::ReleaseInstance();
+    RemoveHooks();
+    CConfigHandler::ReleaseInstance();
+    if (playerStarted_) {
+        COvelaPlayer::cleanUp();
+        playerStarted_ = false;
+    }
+    if (g_consoleLog) {
+        CLoggerSingleton::GetInstance()->getLogger()->removeHandler(g_consoleLog.get());
+        g_consoleLog.reset();
+    }
+    CLoggerSingleton::DestroyInstance();
+    CUIDepFun::ReleaseInstance();
+    CExeWatch::GetInstance()->SetExitFlag("1", 1);
+    CExeWatch::ReleaseInstance();
+    m_hMutex.reset();
+    if (m_bRestart) {
+        // The new process passes the single-instance check: the lock is gone.
+        qel::StartProcess(GetModulePathInfo().fullPath, {});
+    }
+    return exitCode_;
+}
+
+int CQelClientApp::RegisterOcx(const std::string& path)
+{
+    qel::component::ComponentLibrary library;
+    if (!library.Load(path)) {
+        ShowMessageBox(path + " can't   be   import! ", Tr("System Prompt"), MB_ICONEXCLAMATION);
+        return 0;
+    }
+    if (library.Register(programFolder_ + "registry.ini") < 0) {
+        ShowMessageBox(path + "DllRegisterServer   Failed！", Tr("System Prompt"), MB_ICONEXCLAMATION);
+        return 0;
+    }
+    return 1;
+}
+
+int CQelClientApp::ReadOsdSettings(OSD_SETTING* osd)
+{
+    return ReadOsdSettings(osd, qel::client::ProgramFile("Qel_Config.ini"));
+}
+
+int CQelClientApp::ReadOsdSettings(OSD_SETTING* osd, const std::string& configFile)
+{
+    auto read = [&](const char* key, std::string* out) {
+        char text[256] = {};
+        GetPrivateProfileString("OSD", key, "", text, sizeof text, configFile.c_str());
+        *out = text;
+        return text[0] != '\0';
+    };
+    std::string text;
+    if (read("Enable", &text))
+        osd->enable = std::atoi(text.c_str());
+    if (read("Position", &text)) {
+        size_t comma = text.find(',');
+        if (comma != std::string::npos) {
+            osd->x = static_cast<int16_t>(std::atoi(text.substr(0, comma).c_str()));
+            osd->y = static_cast<int16_t>(std::atoi(text.substr(comma + 1).c_str()));
+        }
+    }
+    if (read("Color", &text))
+        osd->colour = ParseColorText(text.data());
+    if (read("FontSize", &text))
+        osd->fontSize = std::atoi(text.c_str());
+    if (read("Font", &text))
+        osd->font = FontCode(text);
+    if (read("Bold", &text))
+        osd->bold = std::atoi(text.c_str());
+    if (read("Transparent", &text))
+        osd->transparent = std::atoi(text.c_str());
+    if (read("BackColor", &text))
+        osd->backColour = ParseColorText(text.data());
+    return 1;
+}
+
+void CQelClientApp::RequestClose()
+{
+    CQelClientApp* app = g_app.load();
+    if (app == nullptr)
+        return;
+    if (app->m_pMainDlg != nullptr) {
+        // The session ends: the close goes ahead as if the operator had confirmed it.
+        qel::toolkit::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDYES; });
+        app->m_pMainDlg->PostMessage(WM_CLOSE);
+    } else if (app->login_ != nullptr && app->login_->m_hWnd != 0)
+        app->login_->PostMessage(WM_COMMAND, IDC_LOGIN_CANCEL);
+}
+
+LRESULT CQelClientApp::KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    CQelClientApp* app = g_app.load();
+    const bool down = (static_cast<uint64_t>(lParam) & 0x80000000u) == 0;
+    if (code == HC_ACTION && wParam == VK_ESCAPE && down && app != nullptr && app->m_pMainDlg != nullptr &&
+        QApplication::activeWindow() == app->m_pMainDlg->GetWidget()) {
+        app->m_pMainDlg->SendMessage(WM_LEAVE_FULL_SCREEN);
+        return 1;
+    }
+    return CallNextHookEx(g_keyboardHook, code, wParam, lParam);
+}
+
+LRESULT CQelClientApp::MouseHookProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    // The lock screen's use of the mouse belongs to the serial keyboard's state, which the lock
+    // screen sets up; without it every message passes on.
+    return CallNextHookEx(g_mouseHook, code, wParam, lParam);
+}
+
+void CQelClientApp::InstallHooks()
+{
+    if (g_keyboardHook == 0)
+        g_keyboardHook = SetWindowsHookEx(WH_KEYBOARD, KeyboardHookProc);
+    if (g_mouseHook == 0)
+        g_mouseHook = SetWindowsHookEx(WH_MOUSE, MouseHookProc);
+}
+
+void CQelClientApp::RemoveHooks()
+{
+    if (g_keyboardHook != 0)
+        UnhookWindowsHookEx(g_keyboardHook);
+    if (g_mouseHook != 0)
+        UnhookWindowsHookEx(g_mouseHook);
+    g_keyboardHook = 0;
+    g_mouseHook = 0;
+}

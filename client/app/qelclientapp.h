@@ -1,0 +1,86 @@
+// The client program: start-up (crash handler, language and interface set, single instance, the
+// configuration object with the logic module of server key 0, skin, log and settings, login, the
+// keyboard and mouse hooks, the player library, the main window run modally) and shut-down (the
+// process-wide objects deleted in a fixed order, the watchdog told, a restart when asked).
+//
+// Threads: the UI thread; the logic callback runs on the logic thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/hooks.h"
+#include "platform/ui/wintypes.h"
+
+class CLoginDlg;
+class CWnd;
+namespace qel {
+class CSingleInstanceLock;
+}
+
+// The "OSD" section of "Qel_Config.ini": the text the player draws over live video.
+struct OSD_SETTING {
+    int enable = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+    COLORREF colour = 0xFFFFFF;
+    int fontSize = 10;
+    int font = 1;  // 1 "Arial", 2 "Serif", 3 "Sans", 101 "宋体", 102 "黑体"
+    int bold = 0;
+    int transparent = 1;
+    COLORREF backColour = 0;
+};
+extern OSD_SETTING g_OsdSetting;
+
+class CQelClientApp {
+public:
+    // args: the program's arguments after its name.
+    explicit CQelClientApp(std::vector<std::string> args);
+    ~CQelClientApp();
+    CQelClientApp(const CQelClientApp&) = delete;
+    CQelClientApp& operator=(const CQelClientApp&) = delete;
+
+    // The application while it runs; null before and after.
+    static CQelClientApp* Current();
+
+    // InitApplication, InitInstance, ExitInstance: the process's exit code.
+    int Run();
+    BOOL InitApplication();
+    // Always FALSE: ExitInstance follows, after a normal run as after a failed start.
+    BOOL InitInstance();
+    int ExitInstance();
+
+    // Loads and registers a control library: 1, or 0 after telling the operator.
+    int RegisterOcx(const std::string& path);
+    // Fills osd from [OSD] of "Qel_Config.ini" in the program folder; 1.
+    static int ReadOsdSettings(OSD_SETTING* osd);
+    static int ReadOsdSettings(OSD_SETTING* osd, const std::string& configFile);
+
+    // The arguments joined by blanks ("" without any).
+    const std::string& CommandLine() const { return commandLine_; }
+    bool HasSwitch(const std::string& name) const;
+
+    // Asks the running main window to close (a desktop session ending, SIGTERM); any thread.
+    static void RequestClose();
+
+    CWnd* m_pMainDlg = nullptr;
+    std::unique_ptr<qel::CSingleInstanceLock> m_hMutex;
+    int m_bRestart = 0;
+
+private:
+    static LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
+    static LRESULT MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
+    void InstallHooks();
+    void RemoveHooks();
+    // Says it in a standard box with the exclamation icon.
+    void ShowStandardMessage(const std::string& text);
+
+    std::vector<std::string> args_;
+    std::string commandLine_;
+    std::string programFolder_;
+    std::unique_ptr<CLoginDlg> login_;
+    bool playerStarted_ = false;
+    int exitCode_ = 0;
+};

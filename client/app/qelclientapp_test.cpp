@@ -1,0 +1,241 @@
+// The client program QelClient as a child process (offscreen) against the simulated platform:
+// auto-login to the main window, the status through a restart of the CMS, a clean shut-down, the
+// single instance and the crash dump.
+#include "client/app/qelclientapp.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/test/temp_dir.h"
+#include "tools/tests/childprocess.h"
+
+namespace {
+
+constexpr int32_t kStartMs = 15000;
+constexpr int32_t kReloginMs = 30000;  // a reconnect comes 5 s after a loss
+const char* const kPassword = "programpw";
+
+// The child's output so far, for a failure message.
+std::string Output(const ChildProcess& child)
+{
+    std::string all;
+    for (const std::string& line : child.Lines())
+        all += line + "\n";
+    return all;
+}
+
+class ClientProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::ofstream(home_.path() + "/Qel_Config.ini")
+            << "[Interface]\nLanguage=English\nSolution=Default\n[Function]\nDebugString=1\n"
+            << "[TimeOutSet]\nLogin_Process=8000\n";
+        std::filesystem::create_directories(home_.path() + "/run");
+    }
+
+    void StartSim(int port = 0)
+    {
+        ASSERT_TRUE(sim_.Start(QEL_SIMPLATFORM_PATH,
+                               {"--port", std::to_string(port), "--user", "admin", "--groups", "2", "--no-devices",
+                                "--dms", "0", "--control"},
+                               {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::string line;
+        ASSERT_TRUE(sim_.WaitForText("CMS listening on 127.0.0.1:", kStartMs, &line));
+        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+    }
+
+    std::vector<std::string> Env() const
+    {
+        return {"QEL_HOME=" + home_.path(), "XDG_RUNTIME_DIR=" + home_.path() + "/run",
+                "XDG_CONFIG_HOME=" + home_.path() + "/config",
+                "DBUS_SESSION_BUS_ADDRESS=disabled:", "QT_QPA_PLATFORM=offscreen"};
+    }
+
+    std::vector<std::string> AutoLoginArgs() const
+    {
+        return {"-autologin", "-i", "127.0.0.1", "-p", std::to_string(port_), "-u", "admin", "-w", kPassword};
+    }
+
+    TempDir home_;
+    ChildProcess sim_;
+    int port_ = 0;
+};
+
+TEST_F(ClientProgramTest, LogsInKeepsTheMainWindowThroughACmsRestartAndExitsCleanly)
+{
+    StartSim();
+    ChildProcess client;
+    ASSERT_TRUE(client.Start(QEL_CLIENT_PATH, AutoLoginArgs(), Env()));
+    ASSERT_TRUE(client.WaitForText("main window: open", kStartMs)) << Output(client);
+
+    // The CMS goes away and comes back on the same port: the window stays and says so.
+    sim_.Stop();
+    ASSERT_TRUE(client.WaitForText("main window status: CMS disconnected", kReloginMs));
+    StartSim(port_);
+    ASSERT_TRUE(client.WaitForText("main window status: ReLogin successfully", kReloginMs));
+
+    // A second start is refused while this one runs.
+    ChildProcess second;
+    ASSERT_TRUE(second.Start(QEL_CLIENT_PATH, AutoLoginArgs(), Env()));
+    EXPECT_TRUE(second.WaitForText("QelClient: Client is running!", kStartMs));
+    second.Stop();
+    // With -nocheck it passes the check (and here ends at its failing login).
+    std::vector<std::string> unchecked = AutoLoginArgs();
+    unchecked.back() = "wrong";
+    unchecked.push_back("-nocheck");
+    ChildProcess third;
+    ASSERT_TRUE(third.Start(QEL_CLIENT_PATH, unchecked, Env()));
+    EXPECT_TRUE(third.WaitForText("QelClient: exit 0", kStartMs)) << Output(third);
+    for (const std::string& text : third.Lines())
+        EXPECT_EQ(text.find("Client is running!"), std::string::npos);
+
+    // The close logs out and every thread ends before the process does.
+    ASSERT_EQ(kill(client.Pid(), SIGTERM), 0);
+    std::string line;
+    ASSERT_TRUE(client.WaitForText("QelClient: exit ", kStartMs, &line));
+    // Only the main thread of ours is left (GLib keeps its worker threads once the keyring was asked).
+    EXPECT_NE(line.find("QelClient: exit 0 with "), std::string::npos) << line;
+    std::string names = line.substr(line.rfind('(') + 1);
+    names = names.substr(0, names.find(')'));
+    std::vector<std::string> own;
+    for (size_t start = 0; start <= names.size();) {
+        size_t comma = names.find(',', start);
+        std::string name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (name != "gmain" && name != "gdbus" && name.rfind("pool", 0) != 0)
+            own.push_back(name);
+        start = comma == std::string::npos ? names.size() + 1 : comma + 1;
+    }
+    EXPECT_EQ(own, std::vector<std::string>{"QelClient"}) << line;
+    EXPECT_EQ(client.WaitExit(kStartMs), 0);
+    EXPECT_TRUE(sim_.WaitForText("recv cuLogout", kStartMs));
+}
+
+TEST_F(ClientProgramTest, AFailedAutoLoginEndsTheProgram)
+{
+    StartSim();
+    ChildProcess client;
+    std::vector<std::string> args = AutoLoginArgs();
+    args.back() = "wrong";
+    ASSERT_TRUE(client.Start(QEL_CLIENT_PATH, args, Env()));
+    std::string line;
+    ASSERT_TRUE(client.WaitForText("QelClient: exit ", kStartMs, &line));
+    EXPECT_EQ(client.WaitExit(kStartMs), 0);
+}
+
+TEST_F(ClientProgramTest, AFatalSignalLeavesADumpBesideTheProgram)
+{
+    // A copy of the program, so the dump lands in the test's own folder.
+    const std::string program = home_.path() + "/QelClient";
+    std::filesystem::copy_file(QEL_CLIENT_PATH, program);
+    ChildProcess client;
+    ASSERT_TRUE(client.Start(program, {}, Env()));
+    ASSERT_TRUE(client.WaitForText("SEH Enabled", kStartMs));
+    ASSERT_TRUE(client.WaitForText("RedirectIOToConsole", kStartMs)) << Output(client);
+    ASSERT_EQ(kill(client.Pid(), SIGSEGV), 0);
+    EXPECT_EQ(client.WaitExit(kStartMs), 1);
+    std::ifstream dump(program + ".dmp");
+    ASSERT_TRUE(dump.good());
+    std::string first;
+    std::getline(dump, first);
+    EXPECT_EQ(first, "signal 11");
+}
+
+}  // namespace
+
+namespace {
+
+// The README's demo under a virtual display: the simulated platform, the client's login and its
+// main window.
+TEST(ClientDemo, LogsInToTheSimulatedPlatformUnderXvfb)
+{
+    TempDir home;
+    std::ofstream(home.path() + "/Qel_Config.ini")
+        << "[Interface]\nLanguage=English\nSolution=Default\n[Function]\nDebugString=1\n";
+    std::filesystem::create_directories(home.path() + "/run");
+    ChildProcess demo;
+    ASSERT_TRUE(demo.Start(
+        "/usr/bin/xvfb-run",
+        {"-a", QEL_SOURCE_DIR "/scripts/demo.sh", "--build-dir", QEL_BUILD_DIR, "--autologin", "--seconds", "8"},
+        {"QEL_HOME=" + home.path(), "XDG_RUNTIME_DIR=" + home.path() + "/run",
+         "XDG_CONFIG_HOME=" + home.path() + "/config", "DBUS_SESSION_BUS_ADDRESS=disabled:", "QT_QPA_PLATFORM=xcb"}));
+    EXPECT_TRUE(demo.WaitForText("main window: open", 120000)) << Output(demo);
+    EXPECT_TRUE(demo.WaitForText("demo: QelClient ended with 0", 60000)) << Output(demo);
+    EXPECT_EQ(demo.WaitExit(30000), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The login window filled in and the main window after the login, saved for review
+// (build/screenshots/client-login.png and client-main.png).
+TEST(ClientScreenshots, SavesTheLoginAndTheMainWindow)
+{
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start(QEL_SIMPLATFORM_PATH,
+                          {"--port", "0", "--user", "admin", "--groups", "2", "--no-devices", "--dms", "0"},
+                          {"QEL_SIM_PASSWORD=shotpw"}));
+    std::string line;
+    ASSERT_TRUE(sim.WaitForText("CMS listening on 127.0.0.1:", 10000, &line));
+    const std::string port = line.substr(line.find("127.0.0.1:") + 10, 5);
+    const std::string out = QEL_BUILD_DIR "/screenshots";
+    ChildProcess shot;
+    ASSERT_TRUE(
+        shot.Start(QEL_CLIENTSHOT_PATH, {"--port", std::to_string(std::stoi(port)), "--user", "admin", "--out", out}));
+    ASSERT_TRUE(shot.WriteLine("shotpw"));
+    EXPECT_EQ(shot.WaitExit(60000), 0) << Output(shot);
+    for (const char* name : {"/client-login.png", "/client-main.png"})
+        EXPECT_GT(std::filesystem::file_size(out + name), 1000u) << name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OsdSettings, ReadsTheOsdSectionAndKeepsWhatIsMissing)
+{
+    TempDir dir;
+    const std::string file = dir.path() + "/Qel_Config.ini";
+    OSD_SETTING osd;
+    std::ofstream(file) << "[OSD]\n";
+    EXPECT_EQ(CQelClientApp::ReadOsdSettings(&osd, file), 1);
+    EXPECT_EQ(osd.enable, 0);
+    EXPECT_EQ(osd.colour, 0xFFFFFFu);
+    EXPECT_EQ(osd.fontSize, 10);
+    EXPECT_EQ(osd.font, 1);
+    EXPECT_EQ(osd.transparent, 1);
+
+    std::ofstream(file) << "[OSD]\nEnable=1\nPosition=12,-34\nColor=255,0,0\nFontSize=16\nFont=Serif\nBold=1\n"
+                        << "Transparent=0\nBackColor=0,0,255\n";
+    CQelClientApp::ReadOsdSettings(&osd, file);
+    EXPECT_EQ(osd.enable, 1);
+    EXPECT_EQ(osd.x, 12);
+    EXPECT_EQ(osd.y, -34);
+    EXPECT_EQ(osd.colour, 0x0000FFu);
+    EXPECT_EQ(osd.fontSize, 16);
+    EXPECT_EQ(osd.font, 2);
+    EXPECT_EQ(osd.bold, 1);
+    EXPECT_EQ(osd.transparent, 0);
+    EXPECT_EQ(osd.backColour, 0xFF0000u);
+
+    // A position without a comma changes nothing; font names are compared exactly.
+    struct Case {
+        const char* font;
+        int code;
+    } fonts[] = {{"Arial", 1}, {"Sans", 3}, {"宋体", 101}, {"黑体", 102}, {"serif", 1}, {"Courier", 1}};
+    for (const Case& c : fonts) {
+        std::ofstream(file) << "[OSD]\nPosition=15\nFont=" << c.font << "\n";
+        CQelClientApp::ReadOsdSettings(&osd, file);
+        EXPECT_EQ(osd.font, c.code) << c.font;
+        EXPECT_EQ(osd.x, 12);
+        EXPECT_EQ(osd.y, -34);
+    }
+}
+
+}  // namespace

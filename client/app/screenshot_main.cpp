@@ -1,0 +1,137 @@
+// Saves the login window (filled in) and the main window after a real login to a running
+// qel-simplatform on 127.0.0.1, in a program folder of its own that it removes afterwards:
+//   qel-client-screenshot --port PORT --user USER --out FOLDER   (the password on standard input)
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "client/app/mainwindowstart.h"
+#include "client/app/qelclientapp.h"
+#include "client/login/logindlg.h"
+#include "client/mainwnd/logiccallback.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/initlanguage.h"
+#include "client/shell/passwordstore.h"
+#include "client/shell/programfolder.h"
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
+#include "platform/ui/cwnd.h"
+#include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/toolkitskin.h"
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: qel-client-screenshot --port PORT --user USER --out FOLDER (password on standard input)\n");
+    return 2;
+}
+
+int Shoot(int port, const std::string& user, const std::string& password, const std::string& out,
+          const std::string& home)
+{
+    const std::string folder = home + "/";
+    if (!qel::client::SeedProgramFolder(QEL_DIST_DIR, folder))
+        return 1;
+    CInitLanguage::GetInstance()->Init(folder);
+    if (!CInitLanguage::GetInstance()->SelectFromConfig())
+        return 1;
+    qel::toolkit::LoadToolkitSkin(folder, CInitLanguage::GetInstance()->GetInterfacePath());
+    CClientConfig* config = CClientConfig::GetInstance();
+    CLogicMdl* logic = config->AddLogicModule(0);
+    config->SetDataStore(logic->GetDataCenter());
+    config->LoadSettings(folder + "Qel_Config.ini");
+    config->LoadTimeOutSettings(folder + "Qel_Config.ini");
+    logic->Start();
+    CPasswordFileStore store(folder + "secrets/login-secrets");
+
+    int code = 0;
+    {
+        CLoginDlg login(nullptr, logic, &store,
+                        "-i 127.0.0.1 -p " + std::to_string(port) + " -u " + user + " -w " + password);
+        login.Create(IDD_LOGIN, nullptr);
+        login.ShowWindow(SW_SHOW);
+        qel::ui::ProcessPendingMessages(300);
+        if (!qel::ui::SaveWindowImage(&login, out + "/client-login.png"))
+            code = 1;
+        login.OnBnClickedOk();
+        for (int i = 0; i < 3000 && login.state() != ThreadBase::kIdle; ++i)
+            qel::ui::ProcessPendingMessages(10);
+        if (!login.Outcome().Succeeded()) {
+            std::fprintf(stderr, "qel-client-screenshot: %s\n", LoginFailureText(login.Outcome()).c_str());
+            code = 1;
+        } else {
+            logic->GetDataCenter()->RebuildOrganizationIndex();
+            logic->GetDataCenter()->SetCmsOnline(1);
+            logic->SetCallback(LogicResultCallback, 0);
+            CQelClientApp app({});
+            // Once the main window shows and has laid its panels out: saved, then closed.
+            QTimer poll;
+            int ticks = 0;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                CQelClientDlg* window = CQelClientDlg::MainWindow();
+                if (window == nullptr || ++ticks < 3)
+                    return;
+                poll.stop();
+                if (!qel::ui::SaveWindowImage(window, out + "/client-main.png"))
+                    code = 1;
+                qel::toolkit::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDYES; });
+                window->PostMessage(WM_CLOSE);
+            });
+            poll.start(200);
+            RunMainWindow(app, login.GetPassword(), login.Documents());
+            qel::toolkit::SetMessageBoxHandler(nullptr);
+        }
+        login.DestroyWindow();
+    }
+    logic->Stop();
+    CClientConfig::ReleaseInstance();
+    CInitLanguage::ReleaseInstance();
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qt(argc, argv);
+    qel::ui::InitializeUiLayer();
+    int port = 0;
+    std::string user, out;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--port")
+            port = std::atoi(argv[i + 1]);
+        else if (option == "--user")
+            user = argv[i + 1];
+        else if (option == "--out")
+            out = argv[i + 1];
+        else
+            return Usage();
+    }
+    std::string password;
+    if (port <= 0 || port > 65535 || user.empty() || out.empty() || !std::getline(std::cin, password))
+        return Usage();
+
+    char pattern[] = "/tmp/qel-client-shot-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return 1;
+    const std::string home = pattern;
+    setenv("QEL_HOME", home.c_str(), 1);
+    std::filesystem::create_directories(out);
+    const int code = Shoot(port, user, password, out, home);
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    if (code == 0)
+        std::printf("%s/client-login.png\n%s/client-main.png\n", out.c_str(), out.c_str());
+    return code;
+}
