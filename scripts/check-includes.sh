@@ -15,6 +15,7 @@
 #       platform/ui         -> platform/win, platform/surface
 #       platform/playsdk    -> platform/stream (the frame container), platform/surface (renderers)
 #       platform/component  -> platform/win, platform/ui/wintypes.h (handle types, no Qt)
+#       platform/videownd   -> platform/ui, platform/component, platform/surface, platform/win
 #   ui/toolkit/           -> platform/ui, platform/win, base
 #   mapctrl/              -> platform/component, platform/ui, ui/toolkit, base
 #   weblauncher/          -> platform/component, platform/win, base
@@ -40,6 +41,7 @@ allowed() {
     platform/ui) echo "base/ platform/win/ platform/surface/" ;;
     platform/playsdk) echo "base/ platform/stream/ platform/surface/" ;;
     platform/component) echo "base/ platform/win/ platform/ui/wintypes.h" ;;
+    platform/videownd) echo "base/ platform/ui/ platform/component/ platform/surface/ platform/win/" ;;
     platform/*) echo "base/" ;;
     ui/toolkit) echo "platform/ui/ platform/win/ base/" ;;
     mapctrl) echo "platform/component/ platform/ui/ ui/toolkit/ base/" ;;
