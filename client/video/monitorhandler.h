@@ -74,7 +74,8 @@ public:
     ISink* Sink() const { return sink_; }
     void SetControl(CDrelmarctrl1* control) { control_ = control; }
     void SetRecords(CVideoWindowRecords* records) { records_ = records; }
-    CVideoWindowRecords* Records() const { return records_; }
+    // The live records in use: the ones set, else the handler's own.
+    CVideoWindowRecords* Records() { return records_ != nullptr ? records_ : &ownRecords_; }
     void SetMainWindow(IMainWindowServices* main) { main_ = main; }
     void SetDataStore(CDataCenter* store) { store_ = store; }
     void SetTranslator(std::function<std::string(const std::string&)> translate) { translate_ = std::move(translate); }
@@ -83,7 +84,7 @@ public:
     // Monitor-project state: 3 while a project runs (moves and opens are refused then).
     void SetMonitorProjectState(std::function<int()> state) { projectState_ = std::move(state); }
 
-    WND_VIDEO_INFO* Record(int window) const { return records_ != nullptr ? records_->GetWindowInfo(window) : nullptr; }
+    WND_VIDEO_INFO* Record(int window) { return Records()->GetWindowInfo(window); }
 
     // Opening and closing.
     int OpenCamera(const std::string& cameraId, int isDevice, const std::string& cameraName, int window,
@@ -136,6 +137,7 @@ private:
     ISink* sink_ = nullptr;
     CDrelmarctrl1* control_ = nullptr;
     CVideoWindowRecords* records_ = nullptr;
+    CVideoWindowRecords ownRecords_;
     IMainWindowServices* main_ = nullptr;
     CDataCenter* store_ = nullptr;
     std::function<std::string(const std::string&)> translate_;

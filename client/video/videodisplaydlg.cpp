@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "client/shell/clientconfig.h"
+#include "logic/core/logicmdl.h"
 #include "platform/videownd/videowndctrl.h"
 
 using qel::component::Variant;
@@ -26,8 +28,16 @@ int IntArg(const std::vector<Variant>& args, size_t k, int none = -1)
 }  // namespace
 
 CVideoDisplayDlg::CVideoDisplayDlg(CMonitorHandler* handler)
-    : handler_(handler != nullptr ? handler : CMonitorHandler::GetInstance())
+    : CDialog(IDD_VIDEO_DISPLAY_GRID), handler_(handler != nullptr ? handler : CMonitorHandler::GetInstance())
 {
+    if (FindDialogTemplate(IDD_VIDEO_DISPLAY_GRID) == nullptr) {
+        DialogTemplate grid;
+        grid.id = IDD_VIDEO_DISPLAY_GRID;
+        grid.style = WS_CHILD;
+        grid.cx = 528;  // 792 x 549 pixels
+        grid.cy = 338;
+        RegisterDialogTemplate(grid);
+    }
     handler_->SetSink(this);
     handler_->SetControl(&control_);
 }
@@ -45,19 +55,50 @@ CVideoDisplayDlg::~CVideoDisplayDlg()
     ctrl_.reset();
 }
 
+CVideoDisplayDlg::Settings CVideoDisplayDlg::SettingsFromConfig()
+{
+    Settings settings;
+    CClientConfig* config = CClientConfig::GetInstance();
+    settings.maxWindows = config->m_nMaxWindows;
+    settings.divisionScreen = config->m_nDivisionScreen;
+    settings.textColour = config->m_WinTextDefaultColor;
+    return settings;
+}
+
 BOOL CVideoDisplayDlg::Create(CWnd* parent, const RECT& rect, const Settings& settings)
 {
     settings_ = settings;
-    settings_.maxWindows = std::clamp(settings_.maxWindows, 1, kWindows);
-    settings_.divisionScreen = std::clamp(settings_.divisionScreen, 1, settings_.maxWindows);
-    if (!CWnd::Create("VideoDisplay", "", WS_CHILD | WS_VISIBLE, rect, parent, 0)) {
+    settingsGiven_ = true;
+    if (!CDialog::Create(IDD_VIDEO_DISPLAY_GRID, parent) || !ctrl_) {
         return FALSE;
     }
+    MoveWindow(rect);
+    return TRUE;
+}
+
+BOOL CVideoDisplayDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (!settingsGiven_) {
+        // The program's grid: the configuration's settings, data store and monitor-project state.
+        settings_ = SettingsFromConfig();
+        CClientConfig* config = CClientConfig::GetInstance();
+        handler_->SetWindowTextColour(config->m_WinTextColor);
+        if (CLogicMdl* logic = config->GetCurrentLogicMdl()) {
+            handler_->SetDataStore(logic->GetDataCenter());
+        }
+        auto projectState = [] { return CClientConfig::GetInstance()->m_RunningItem.state; };
+        handler_->SetMonitorProjectState(projectState);
+        projectState_ = projectState;
+    }
+    settings_.maxWindows = std::clamp(settings_.maxWindows, 1, kWindows);
+    settings_.divisionScreen = std::clamp(settings_.divisionScreen, 1, settings_.maxWindows);
     ctrl_ = std::make_unique<CVideoWndCtrl>();
     RECT client{};
     GetClientRect(&client);
     if (ctrl_->CreateControlWindow(m_hWnd, client, kControlId) == 0) {
-        return FALSE;
+        ctrl_.reset();
+        return TRUE;
     }
     ctrl_->Advise(this);
     ctrl_->SetMoveVeto([this](int from, int to) { return MayMoveVideo(from, to); });
@@ -422,7 +463,7 @@ LRESULT CVideoDisplayDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnSetLayout(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return CDialog::WindowProc(message, wParam, lParam);
 }
 
 void CVideoDisplayDlg::SetWindowScale(int command)

@@ -11,7 +11,7 @@
 
 #include "client/video/drelmarctrl.h"
 #include "client/video/monitorhandler.h"
-#include "platform/ui/cwnd.h"
+#include "platform/ui/cdialog.h"
 
 namespace qel::videownd {
 class CVideoWndCtrl;
@@ -37,11 +37,16 @@ enum LayoutMenuItem : int {
 // Window-scale commands of the right tool bar.
 enum WindowScaleCommand : int { ID_SCALE_FILL = 34701, ID_SCALE_4_3 = 34702, ID_SCALE_16_9 = 34703 };
 
+// The grid's dialog template.
+constexpr UINT IDD_VIDEO_DISPLAY_GRID = 132;
+
 // Timer of the local-record disk check.
 constexpr UINT_PTR kDiskCheckTimer = 37;
 
-class CVideoDisplayDlg : public CWnd, public CMonitorHandler::ISink, public qel::component::IEventSink {
+class CVideoDisplayDlg : public CDialog, public CMonitorHandler::ISink, public qel::component::IEventSink {
 public:
+    QEL_DECLARE_RUNTIME_CLASS(CVideoDisplayDlg)
+
     struct Settings {
         int maxWindows = 36;               // [Function] MaxWindows
         int divisionScreen = 16;           // [LocalSet] DivisionScreen
@@ -54,7 +59,11 @@ public:
     explicit CVideoDisplayDlg(CMonitorHandler* handler = nullptr);
     ~CVideoDisplayDlg() override;
 
-    // Makes the grid window with its control and initialises it (the dialog's start-up steps).
+    // The settings of the client's configuration: MaxWindows, DivisionScreen, WinTextDefaultColor.
+    static Settings SettingsFromConfig();
+    // Made from its template as a child of parent (the main window's way), the settings taken
+    // from the client's configuration; or at rect with the given settings.
+    using CDialog::Create;
     BOOL Create(CWnd* parent, const RECT& rect, const Settings& settings);
 
     // Layout.
@@ -103,6 +112,9 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
     void OnSize(UINT type, int cx, int cy) override;
     void OnTimer(UINT_PTR id) override;
 
@@ -114,6 +126,7 @@ private:
     std::unique_ptr<qel::videownd::CVideoWndCtrl> ctrl_;
     CDrelmarctrl1 control_;
     Settings settings_;
+    bool settingsGiven_ = false;
     int count_ = 1;
     bool enlarged_ = false;
     float scale_ = 0.0f;
