@@ -7,6 +7,7 @@
 #include "client/shell/clientconfig.h"
 #include "logic/core/logicmdl.h"
 #include "platform/videownd/videowndctrl.h"
+#include "player/ovelaplayer.h"
 
 using qel::component::Variant;
 using namespace qel::videownd;
@@ -417,6 +418,16 @@ void CVideoDisplayDlg::OnControlVideoMoved(int from, int to)
             KillTimer(static_cast<UINT_PTR>(r->windowIndex));
         }
     }
+    UpdateAudioForWindow(control_.GetSelectedWindow());
+}
+
+void CVideoDisplayDlg::OnControlClick()
+{
+    const int window = control_.GetSelectedWindow();
+    if (selectionListener_) {
+        selectionListener_(window);
+    }
+    UpdateAudioForWindow(window);
 }
 
 void CVideoDisplayDlg::OnControlDblClick()
@@ -425,11 +436,42 @@ void CVideoDisplayDlg::OnControlDblClick()
         enlarged_ = !enlarged_;
         control_.Enlarge(enlarged_ ? TRUE : FALSE);
     }
+    const int window = control_.GetSelectedWindow();
+    if (selectionListener_) {
+        selectionListener_(window);
+    }
+    UpdateAudioForWindow(window);
+}
+
+void CVideoDisplayDlg::UpdateAudioForWindow(int window)
+{
+    if (talkRunning_ && talkRunning_()) {
+        return;
+    }
+    WND_VIDEO_INFO* r = Record(window);
+    if (r == nullptr || r->busy != 1) {
+        COvelaPlayer::closeSound();
+        return;
+    }
+    if (r->audioOn == 0) {
+        COvelaPlayer::closeSound();
+    } else {
+        handler_->OpenSound(*r);
+    }
 }
 
 void CVideoDisplayDlg::OnEvent(qel::component::DISPID event, const std::vector<Variant>& args)
 {
     switch (event) {
+        case VWE_CLICK:
+            OnControlClick();
+            break;
+        case VWE_CONTEXT_MENU:
+            if (selectionListener_) {
+                selectionListener_(control_.GetSelectedWindow());
+            }
+            UpdateAudioForWindow(control_.GetSelectedWindow());
+            break;
         case VWE_DBLCLICK:
             OnControlDblClick();
             break;

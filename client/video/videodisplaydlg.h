@@ -99,7 +99,15 @@ public:
 
     // The control's events.
     void OnEvent(qel::component::DISPID event, const std::vector<qel::component::Variant>& args) override;
+    void OnControlClick();
     void OnControlDblClick();
+    // Sound follows the selected window (nothing changes while a talk runs).
+    void UpdateAudioForWindow(int window);
+    // Panels that follow the selected window (PTZ, colour, device tree): told the window after
+    // each click, double click and context menu.
+    void SetSelectionListener(std::function<void(int window)> listener) { selectionListener_ = std::move(listener); }
+    // Whether a talk runs (the sound output stays as it is then).
+    void SetTalkRunning(std::function<bool()> running) { talkRunning_ = std::move(running); }
     void OnControlVideoMoved(int from, int to);
     // True when a video may move between the two windows.
     bool MayMoveVideo(int from, int to);
@@ -135,4 +143,6 @@ private:
     int dragSource_ = -1;
     std::function<void(int)> checkItem_;
     std::function<int()> projectState_;
+    std::function<void(int)> selectionListener_;
+    std::function<bool()> talkRunning_;
 };

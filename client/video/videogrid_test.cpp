@@ -310,4 +310,111 @@ TEST_F(VideoGridTest, VideoClosedBySystemReopensOrClosesWithText)
     EXPECT_EQ(grid_.ControlWindow()->WindowText(1), "Device was removed");
 }
 
+TEST_F(VideoGridTest, AlarmLinkedWindowFallsBackToItsRestoreCamera)
+{
+    WND_VIDEO_INFO& r = *records_.GetWindowInfo(6);
+    handler_.OpenVideo("alarmcam", 0, 6, 1);
+    r.kind = 2;
+    r.restoreCameraId = "ch7";
+    r.restoreStreamType = 2;
+    const int opens = main_.Count(LOT_Live_Open);
+    handler_.OnLogicNotify(StreamState(6, LIVE_CONNECT_FAILED, "alarmcam"));
+    ASSERT_EQ(main_.Count(LOT_Live_Open), opens + 1);
+    EXPECT_STREQ(main_.sent.back().text1, "ch7");
+    EXPECT_EQ(main_.sent.back().param[1], 2);
+    EXPECT_EQ(r.cameraId, "ch7");
+    EXPECT_EQ(r.kind, 1);
+    EXPECT_EQ(r.restoreCameraId, "");
+    // The error goes to the information centre, not into the window.
+    EXPECT_EQ(main_.infos.size(), 1u);
+    EXPECT_TRUE(grid_.MayMoveVideo(6, 7));  // a live window again: it may move
+}
+
+TEST_F(VideoGridTest, CloseCameraEverywhereSendsTheMaskOfClearedWindows)
+{
+    handler_.OpenVideo("ch1", 0, 1, 1);
+    handler_.OpenVideo("ch1", 0, 3, 2);
+    handler_.OpenVideo("ch2", 0, 4, 1);
+    handler_.CloseCameraEverywhere("ch1", 5);
+    ASSERT_EQ(main_.Count(LOT_Live_CloseCamera), 1);
+    const LOGIC_COMMAND& c = main_.sent.back();
+    EXPECT_EQ(c.param[0], 5);
+    EXPECT_EQ(GetParam64(c, 4), (int64_t{1} << 1) | (int64_t{1} << 3));
+    EXPECT_EQ(records_.GetWindowInfo(1)->busy, 0);
+    EXPECT_EQ(records_.GetWindowInfo(3)->busy, 0);
+    EXPECT_EQ(records_.GetWindowInfo(4)->busy, 1);
+}
+
+TEST_F(VideoGridTest, GroupedWindowOpensSubWindowsOnTheSubStream)
+{
+    grid_.OnSetLayout(4, 0);
+    ASSERT_EQ(handler_.OpenGroupMember("ch1", "dev1", 0, 0, 4), 0);
+    ASSERT_EQ(handler_.OpenGroupMember("ch2", "dev1", 0, 1, 4), 0);
+    EXPECT_EQ(handler_.OpenGroupMember("ch1", "dev1", 0, 0, 4), -1);  // already opened
+    const WND_VIDEO_INFO& r = *records_.GetWindowInfo(0);
+    EXPECT_EQ(r.kind, 4);
+    EXPECT_EQ(r.groupOpenCount, 2);
+    EXPECT_TRUE(r.FindSubItemByCamera("ch2"));
+    const LOGIC_COMMAND& open = main_.sent.back();
+    EXPECT_EQ(open.id, LOT_Live_Open);
+    EXPECT_EQ(open.param[1], 2);
+    EXPECT_EQ(open.param[2], grid_.Control().GetSubRenderHandle(0, 1));
+    // Closing the window stops both sub-windows and ends the split.
+    handler_.CloseVideo(0);
+    EXPECT_EQ(main_.Count(LOT_Live_CloseWindow), 2);
+    EXPECT_EQ(grid_.Control().GetSubRenderHandle(0, 0), 0);
+    EXPECT_EQ(records_.GetWindowInfo(0)->busy, 0);
+}
+
+TEST_F(VideoGridTest, PlayingStreamAsksForItsAnalyticsRulesAndTheAnswerEnablesDrawing)
+{
+    handler_.OpenVideo("ch1", 0, 0, 1);
+    handler_.OnLogicNotify(StreamState(0, LIVE_PLAYING, "ch1"));
+    ASSERT_EQ(main_.Count(LOT_Ptz_IvsRule), 1);
+    LOGIC_COMMAND request{};
+    for (const auto& c : main_.sent) {
+        if (c.id == LOT_Ptz_IvsRule) {
+            request = c;
+        }
+    }
+    EXPECT_EQ(request.param[0], 1);
+    EXPECT_EQ(request.param[2], grid_.Control().GetRenderHandle(0));
+    LOGIC_COMMAND answer = request;
+    answer.kind = LK_RESPONSE;
+    answer.result = 0;
+    answer.param[0] = 1;
+    handler_.OnAnswer(request, answer);
+    EXPECT_EQ(main_.sent.back().id, LOT_Live_EnableIvsDraw);
+    EXPECT_EQ(main_.sent.back().param[2], request.param[2]);
+}
+
+TEST_F(VideoGridTest, OfflineDeviceWithoutAStoreLeavesWindowsAlone)
+{
+    handler_.OpenVideo("ch1", 0, 0, 1);
+    LOGIC_COMMAND n{};
+    n.id = LOT_Ui_DeviceStatus;
+    n.kind = LK_NOTIFY;
+    n.param[0] = 0;
+    n.param[1] = 1;
+    handler_.OnLogicNotify(n);
+    EXPECT_EQ(records_.GetWindowInfo(0)->busy, 1);
+    EXPECT_EQ(grid_.CheckDiskSpace("C:"), 1);
+    EXPECT_EQ(grid_.CheckDiskSpace("/"), 1);
+}
+
+TEST_F(VideoGridTest, ClickOnAWindowLetsThePanelsFollow)
+{
+    std::vector<int> followed;
+    grid_.SetSelectionListener([&](int window) { followed.push_back(window); });
+    grid_.OnSetLayout(4, 0);
+    RECT r = grid_.ControlWindow()->WindowRect(3);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    grid_.ControlWindow()->ClientToScreen(&p);
+    EXPECT_EQ(grid_.SelectWindowAtPoint(p), 3);
+    EXPECT_EQ(grid_.Control().GetSelectedWindow(), 3);
+    grid_.OnEvent(qel::videownd::VWE_CLICK, {});
+    ASSERT_EQ(followed.size(), 1u);
+    EXPECT_EQ(followed[0], 3);
+}
+
 }  // namespace
