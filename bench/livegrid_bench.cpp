@@ -106,9 +106,8 @@ void BM_LiveGridD1(benchmark::State& state)
     const int devices = (windows + 3) / 4;
     ChildProcess platform;
     if (!platform.Start(QEL_SIMPLATFORM_PATH,
-                        {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices), "--channels",
-                         "4", "--video", "d1", "--clip-seconds", "1", "--device-port-base",
-                         std::to_string(FreePort() - 1)},
+                        {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices), "--channels", "4",
+                         "--video", "d1", "--clip-seconds", "1", "--device-port-base", std::to_string(FreePort() - 1)},
                         {std::string("QEL_SIM_PASSWORD=") + kPassword})) {
         state.SkipWithError("the simulated platform did not start");
         return;
@@ -206,12 +205,12 @@ void BM_LiveGridD1(benchmark::State& state)
                 state.SetIterationTime(seconds);
                 double minReceived = 1e9, sumReceived = 0, minPainted = 1e9, sumPainted = 0;
                 for (int w = 0; w < windows; ++w) {
-                    const double r = static_cast<double>(
-                                         VideoSurfaceRegistry::instance()
-                                             .find(static_cast<uint32_t>(grid.Control().GetRenderHandle(w)))
-                                             ->publishedCount() -
-                                         received[static_cast<size_t>(w)]) /
-                                     seconds;
+                    const double r =
+                        static_cast<double>(VideoSurfaceRegistry::instance()
+                                                .find(static_cast<uint32_t>(grid.Control().GetRenderHandle(w)))
+                                                ->publishedCount() -
+                                            received[static_cast<size_t>(w)]) /
+                        seconds;
                     const double p = static_cast<double>(grid.ControlWindow()->VideoWindow(w)->FramesShown() -
                                                          painted[static_cast<size_t>(w)]) /
                                      seconds;
