@@ -22,8 +22,7 @@
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
-#include "platform/surface/videosurface.h"
-#include "platform/ui/videosurfacewnd.h"
+#include "platform/videownd/videocellwnd.h"
 #include "platform/videownd/videowndctrl.h"
 #include "player/ovelaplayer.h"
 #include "tools/driver/loginsequence.h"
@@ -103,11 +102,14 @@ private:
 void BM_LiveGridD1(benchmark::State& state)
 {
     const int windows = static_cast<int>(state.range(0));
-    const int devices = (windows + 3) / 4;
+    // Two devices, one of each maker, with half the cameras each.
+    const int devices = 2;
+    const int channels = (windows + 1) / 2;
     ChildProcess platform;
     if (!platform.Start(QEL_SIMPLATFORM_PATH,
-                        {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices), "--channels", "4",
-                         "--video", "d1", "--clip-seconds", "1", "--device-port-base", std::to_string(FreePort() - 1)},
+                        {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices), "--channels",
+                         std::to_string(channels), "--video", "d1", "--clip-seconds", "1", "--device-port-base",
+                         std::to_string(FreePort() - 1)},
                         {std::string("QEL_SIM_PASSWORD=") + kPassword})) {
         state.SkipWithError("the simulated platform did not start");
         return;
@@ -175,14 +177,18 @@ void BM_LiveGridD1(benchmark::State& state)
                     client.Dispatch(handler);
                 }
             };
+            // Playing: the stream reported playing and the window has shown pictures.
             auto playing = [&] {
                 int n = 0;
                 for (int w = 0; w < windows; ++w) {
-                    n += records.GetWindowInfo(w)->busy == 1 && !grid.ControlWindow()->ShowsBackground(w) ? 1 : 0;
+                    n += records.GetWindowInfo(w)->busy == 1 && !grid.ControlWindow()->ShowsBackground(w) &&
+                                 grid.ControlWindow()->VideoWindow(w)->PicturesShown() > 25
+                             ? 1
+                             : 0;
                 }
                 return n;
             };
-            const int64_t deadline = NowMs() + 60000;
+            const int64_t deadline = NowMs() + 120000;
             while (playing() < windows && NowMs() < deadline) {
                 pump(100);
             }
@@ -192,10 +198,8 @@ void BM_LiveGridD1(benchmark::State& state)
                 std::vector<uint64_t> painted(static_cast<size_t>(windows));
                 for (int w = 0; w < windows; ++w) {
                     received[static_cast<size_t>(w)] =
-                        VideoSurfaceRegistry::instance()
-                            .find(static_cast<uint32_t>(grid.Control().GetRenderHandle(w)))
-                            ->publishedCount();
-                    painted[static_cast<size_t>(w)] = grid.ControlWindow()->VideoWindow(w)->FramesShown();
+                        grid.ControlWindow()->VideoWindow(w)->Surface()->publishedCount();
+                    painted[static_cast<size_t>(w)] = grid.ControlWindow()->VideoWindow(w)->PicturesShown();
                 }
                 const double cpu0 = CpuSeconds();
                 const int64_t t0 = NowMs();
@@ -206,14 +210,14 @@ void BM_LiveGridD1(benchmark::State& state)
                 double minReceived = 1e9, sumReceived = 0, minPainted = 1e9, sumPainted = 0;
                 for (int w = 0; w < windows; ++w) {
                     const double r =
-                        static_cast<double>(VideoSurfaceRegistry::instance()
-                                                .find(static_cast<uint32_t>(grid.Control().GetRenderHandle(w)))
-                                                ->publishedCount() -
+                        static_cast<double>(grid.ControlWindow()->VideoWindow(w)->Surface()->publishedCount() -
                                             received[static_cast<size_t>(w)]) /
                         seconds;
-                    const double p = static_cast<double>(grid.ControlWindow()->VideoWindow(w)->FramesShown() -
+                    const double p = static_cast<double>(grid.ControlWindow()->VideoWindow(w)->PicturesShown() -
                                                          painted[static_cast<size_t>(w)]) /
                                      seconds;
+                    std::fprintf(stderr, "window %d %s: %.1f decoded, %.1f painted\n", w,
+                                 cameras[static_cast<size_t>(w)].c_str(), r, p);
                     minReceived = std::min(minReceived, r);
                     sumReceived += r;
                     minPainted = std::min(minPainted, p);
@@ -234,7 +238,7 @@ void BM_LiveGridD1(benchmark::State& state)
     COvelaPlayer::cleanUp();
 }
 
-BENCHMARK(BM_LiveGridD1)->Arg(16)->Arg(36)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LiveGridD1)->Arg(36)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

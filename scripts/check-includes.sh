@@ -15,12 +15,15 @@
 #       platform/ui         -> platform/win, platform/surface
 #       platform/playsdk    -> platform/stream (the frame container), platform/surface (renderers)
 #       platform/component  -> platform/win, platform/ui/wintypes.h (handle types, no Qt)
-#       platform/videownd   -> platform/ui, platform/component, platform/surface, platform/win
+#       platform/videownd   -> platform/ui, platform/component, platform/surface, platform/win,
+#                              platform/playsdk/framepaint.h (pictures scaled to each window)
 #   ui/toolkit/           -> platform/ui, platform/win, base
 #   mapctrl/              -> platform/component, platform/ui, ui/toolkit, base
 #   weblauncher/          -> platform/component, platform/win, base
 #   client/               -> ui/toolkit, platform/ui, platform/videownd, platform/component,
-#                            player (public header only), logic, model, protocol, base, platform/win
+#                            player (public header only), logic, model, protocol, base, platform/win,
+#                            tools/driver (the login sequence the login window shares with qel-cli);
+#                            its tests also tools/tests/childprocess.h (the simulated platform as a child)
 #   tools/, bench/, fuzz/ -> anything below client/
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
 # test scaffolding of platform/testing/.
@@ -41,14 +44,15 @@ allowed() {
     platform/ui) echo "base/ platform/win/ platform/surface/" ;;
     platform/playsdk) echo "base/ platform/stream/ platform/surface/" ;;
     platform/component) echo "base/ platform/win/ platform/ui/wintypes.h" ;;
-    platform/videownd) echo "base/ platform/ui/ platform/component/ platform/surface/ platform/win/" ;;
+    platform/videownd) echo "base/ platform/ui/ platform/component/ platform/surface/ platform/playsdk/framepaint.h platform/win/" ;;
     platform/*) echo "base/" ;;
     ui/toolkit) echo "platform/ui/ platform/win/ base/" ;;
     mapctrl) echo "platform/component/ platform/ui/ ui/toolkit/ base/" ;;
     weblauncher) echo "platform/component/ platform/win/ base/" ;;
     client)
         echo "ui/toolkit/ platform/ui/ platform/videownd/ platform/component/ player/ovelaplayer.h" \
-            "logic/ model/ protocol/ base/ platform/win/"
+            "logic/ model/ protocol/ base/ platform/win/ tools/driver/"
+        if [[ ${2:-} == *_test.cpp ]]; then echo "tools/tests/childprocess.h"; fi
         ;;
     tools | bench | fuzz) echo "*" ;;
     *) echo "?" ;;
@@ -83,7 +87,7 @@ fail() {
 while IFS= read -r -d '' file; do
     from=$(folder_of "$file")
     [ -n "$from" ] || continue
-    rules=$(allowed "$from")
+    rules=$(allowed "$from" "$file")
     if [ "$rules" = "?" ]; then
         fail "$file: its folder '$from' has no dependency rule (add one to scripts/check-includes.sh)"
         continue
@@ -107,6 +111,12 @@ while IFS= read -r -d '' file; do
         to=$(folder_of "$header")
         [ "$to" = "$from" ] && continue
         if [[ $header == platform/testing/* && ($file == *_test.cpp || $rules == "*") ]]; then
+            continue
+        fi
+        # The client's end-to-end tests check pictures against the simulated cameras' test pattern,
+        # and the benchmarks measure the client's own parts.
+        if [[ $header == tools/simplatform/testpattern.h && $file == client/*_test.cpp ]] ||
+            [[ $header == client/* && $from == bench ]]; then
             continue
         fi
         ok=0

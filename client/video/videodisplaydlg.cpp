@@ -74,6 +74,7 @@ BOOL CVideoDisplayDlg::Create(CWnd* parent, const RECT& rect, const Settings& se
         return FALSE;
     }
     MoveWindow(rect);
+    ShowWindow(SW_SHOW);
     return TRUE;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/surface/videosurface.h"
-#include "platform/ui/videosurfacewnd.h"
+#include "platform/videownd/videocellwnd.h"
 
 namespace qel::videownd {
 
@@ -109,7 +109,7 @@ int RenderWindowWidth(int32_t renderHandle)
 }
 
 struct CVideoWndCtrl::Cell {
-    std::unique_ptr<CVideoSurfaceWnd> video;
+    std::unique_ptr<CVideoCellWnd> video;
     QLabel* label = nullptr;  // owned by the control's widget
     std::string text;
     COLORREF textColour = 0x000000FF;
@@ -117,7 +117,7 @@ struct CVideoWndCtrl::Cell {
     bool sit = false;
     bool simulate = false;
     RECT rect{0, 0, 0, 0};  // in the control's client area; empty when not shown
-    std::vector<std::unique_ptr<CVideoSurfaceWnd>> subs;
+    std::vector<std::unique_ptr<CVideoCellWnd>> subs;
 };
 
 CVideoWndCtrl::CVideoWndCtrl() = default;
@@ -143,7 +143,7 @@ HWND CVideoWndCtrl::CreateControlWindow(HWND parent, const RECT& rect, UINT id)
     w->setMouseTracking(true);
     for (int i = 0; i < kMaxWindows; ++i) {
         auto cell = std::make_unique<Cell>();
-        cell->video = std::make_unique<CVideoSurfaceWnd>();
+        cell->video = std::make_unique<CVideoCellWnd>();
         cell->video->Create(0, RECT{0, 0, 1, 1}, this, kCellIdBase + static_cast<UINT>(i));
         cell->video->GetWidget()->setAttribute(Qt::WA_TransparentForMouseEvents);
         cell->label = new QLabel(w);
@@ -487,7 +487,7 @@ int CVideoWndCtrl::SplitWindow(int window, int count)
     Cell& cell = *cells_[static_cast<size_t>(window)];
     cell.subs.clear();
     for (int j = 0; j < count; ++j) {
-        auto sub = std::make_unique<CVideoSurfaceWnd>();
+        auto sub = std::make_unique<CVideoCellWnd>();
         sub->Create(0, RECT{0, 0, 1, 1}, this, 0);
         sub->GetWidget()->setAttribute(Qt::WA_TransparentForMouseEvents);
         cell.subs.push_back(std::move(sub));
@@ -543,7 +543,7 @@ RECT CVideoWndCtrl::WindowRect(int window) const
                                                                 : RECT{0, 0, 0, 0};
 }
 
-CVideoSurfaceWnd* CVideoWndCtrl::VideoWindow(int window) const
+CVideoCellWnd* CVideoWndCtrl::VideoWindow(int window) const
 {
     return Valid(window) && cells_[static_cast<size_t>(window)] ? cells_[static_cast<size_t>(window)]->video.get()
                                                                 : nullptr;

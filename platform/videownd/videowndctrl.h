@@ -35,9 +35,9 @@
 #include "platform/component/component.h"
 #include "platform/ui/cwnd.h"
 
-class CVideoSurfaceWnd;
-
 namespace qel::videownd {
+
+class CVideoCellWnd;
 
 constexpr int kMaxWindows = 36;
 constexpr int kMaxSubWindows = 16;
@@ -143,7 +143,7 @@ public:
     COLORREF WindowTextColour(int window) const;
     // The window's rectangle in the control's client area (empty when not shown).
     RECT WindowRect(int window) const;
-    CVideoSurfaceWnd* VideoWindow(int window) const;
+    CVideoCellWnd* VideoWindow(int window) const;
     // The shown window under a client point, -1 for none.
     int WindowAt(POINT point) const;
 

@@ -20,8 +20,7 @@
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
-#include "platform/surface/videosurface.h"
-#include "platform/ui/videosurfacewnd.h"
+#include "platform/videownd/videocellwnd.h"
 #include "platform/videownd/videowndctrl.h"
 #include "player/ovelaplayer.h"
 #include "tools/driver/loginsequence.h"
@@ -230,13 +229,14 @@ protected:
 
     std::shared_ptr<VideoSurface> SurfaceOf(int window)
     {
-        return VideoSurfaceRegistry::instance().find(static_cast<uint32_t>(grid_->Control().GetRenderHandle(window)));
+        return grid_->ControlWindow()->VideoWindow(window)->Surface();
     }
     bool Playing(int window)
     {
         auto surface = SurfaceOf(window);
         return records_.GetWindowInfo(window)->busy == 1 && !grid_->ControlWindow()->ShowsBackground(window) &&
-               surface && surface->publishedCount() > 5;
+               surface && surface->publishedCount() > 5 &&
+               grid_->ControlWindow()->VideoWindow(window)->PicturesShown() > 2;
     }
 
     // The media server publishes a camera as DEVICE$CHANNEL and burns that name in.
