@@ -216,8 +216,6 @@ void BM_LiveGridD1(benchmark::State& state)
                     const double p = static_cast<double>(grid.ControlWindow()->VideoWindow(w)->PicturesShown() -
                                                          painted[static_cast<size_t>(w)]) /
                                      seconds;
-                    std::fprintf(stderr, "window %d %s: %.1f decoded, %.1f painted\n", w,
-                                 cameras[static_cast<size_t>(w)].c_str(), r, p);
                     minReceived = std::min(minReceived, r);
                     sumReceived += r;
                     minPainted = std::min(minPainted, p);
@@ -238,7 +236,7 @@ void BM_LiveGridD1(benchmark::State& state)
     COvelaPlayer::cleanUp();
 }
 
-BENCHMARK(BM_LiveGridD1)->Arg(36)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LiveGridD1)->Arg(16)->Arg(36)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
