@@ -15,6 +15,8 @@
 #       platform/ui         -> platform/win, platform/surface
 #       platform/playsdk    -> platform/stream (the frame container), platform/surface (renderers)
 #       platform/component  -> platform/win, platform/ui/wintypes.h (handle types, no Qt)
+#       platform/videownd   -> platform/ui, platform/component, platform/surface, platform/win,
+#                              platform/playsdk/framepaint.h (pictures scaled to each window)
 #   ui/toolkit/           -> platform/ui, platform/win, base
 #   mapctrl/              -> platform/component, platform/ui, ui/toolkit, base
 #   weblauncher/          -> platform/component, platform/win, base
@@ -43,6 +45,7 @@ allowed() {
     platform/ui) echo "base/ platform/win/ platform/surface/" ;;
     platform/playsdk) echo "base/ platform/stream/ platform/surface/" ;;
     platform/component) echo "base/ platform/win/ platform/ui/wintypes.h" ;;
+    platform/videownd) echo "base/ platform/ui/ platform/component/ platform/surface/ platform/playsdk/framepaint.h platform/win/" ;;
     platform/*) echo "base/" ;;
     ui/toolkit) echo "platform/ui/ platform/win/ base/" ;;
     mapctrl) echo "platform/component/ platform/ui/ ui/toolkit/ base/" ;;
@@ -110,6 +113,12 @@ while IFS= read -r -d '' file; do
         to=$(folder_of "$header")
         [ "$to" = "$from" ] && continue
         if [[ $header == platform/testing/* && ($file == *_test.cpp || $rules == "*") ]]; then
+            continue
+        fi
+        # The client's end-to-end tests check pictures against the simulated cameras' test pattern,
+        # and the benchmarks measure the client's own parts.
+        if [[ $header == tools/simplatform/testpattern.h && $file == client/*_test.cpp ]] ||
+            [[ $header == client/* && $from == bench ]]; then
             continue
         fi
         ok=0

@@ -1,0 +1,149 @@
+// The live-video handler: opens and closes camera video in the 36 windows of the live grid. It
+// checks rights, ends what a window showed, keeps the window's record in step, drives the
+// video-window control and submits the live-view requests of the logic module; it also takes
+// what the logic module reports back about live video (stream states, devices going offline,
+// streams closed by the system, answers), opens failed streams again every second, and keeps
+// the windows' cameras across a lost CMS connection to open them again after the relogin.
+//
+// UI thread only. One per process (GetInstance); tests may make their own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "client/video/drelmarctrl.h"
+#include "client/video/wndvideoinfo.h"
+#include "logic/core/logicmessage.h"
+
+class CDataCenter;
+class IMainWindowServices;
+
+// The windows' cameras kept across a reconnect: one item per window from the first one.
+struct MonitorWindowsTask {
+    struct Item {
+        std::string cameraId;
+        int32_t streamType = 1;
+        int32_t stayTime = 10;
+        int32_t preset = -1;
+    };
+    int32_t windowCount = 0;
+    std::vector<Item> items;  // items[k] belongs to window first + k; an empty camera id: none
+    void Clear()
+    {
+        windowCount = 0;
+        items.clear();
+    }
+};
+
+// Texts the handler shows (translated before use).
+extern const char* const kTextOpeningVideo;       // "Opening the video"
+extern const char* const kTextCameraRemoved;      // "Device [Name: %s,Channel id:%s] is removed"
+extern const char* const kTextNoMonitorRight;     // "Device [Name: %s,Channel id:%s] is no monitor right"
+extern const char* const kTextDeviceOffline;      // "Device %s [Name: %s,Channel id:%s] is offline"
+extern const char* const kTextNoDevVisitorRight;  // "Device [Name: %s,Channel id:%s] is no DevVisitor right"
+extern const char* const kTextDeviceWasOffline;   // "Device was offline"
+
+class CMonitorHandler {
+public:
+    // What the handler asks of the video grid.
+    class ISink {
+    public:
+        virtual ~ISink() = default;
+        virtual UINT_PTR SetWindowTimer(UINT_PTR id, UINT elapse, void* procedure) = 0;
+        virtual BOOL KillWindowTimer(UINT_PTR id) = 0;
+        virtual int CheckDiskSpace(const std::string& path) = 0;
+        virtual void SetLayout(int count, int flag) = 0;
+        virtual int GrowLayoutToFit() = 0;
+        virtual int FindWindowByHandle(int32_t handle, int* window, int* subWindow) = 0;
+        virtual int FillTaskFromShownWindows(MonitorWindowsTask* task, int* first) = 0;
+        virtual int SelectNextWindow() = 0;
+    };
+
+    static CMonitorHandler* GetInstance();
+    static void ReleaseInstance();
+
+    CMonitorHandler() = default;
+    CMonitorHandler(const CMonitorHandler&) = delete;
+    CMonitorHandler& operator=(const CMonitorHandler&) = delete;
+
+    // Wiring: the grid sets its sink and control; the program the rest.
+    void SetSink(ISink* sink) { sink_ = sink; }
+    ISink* Sink() const { return sink_; }
+    void SetControl(CDrelmarctrl1* control) { control_ = control; }
+    void SetRecords(CVideoWindowRecords* records) { records_ = records; }
+    // The live records in use: the ones set, else the handler's own.
+    CVideoWindowRecords* Records() { return records_ != nullptr ? records_ : &ownRecords_; }
+    void SetMainWindow(IMainWindowServices* main) { main_ = main; }
+    void SetDataStore(CDataCenter* store) { store_ = store; }
+    void SetTranslator(std::function<std::string(const std::string&)> translate) { translate_ = std::move(translate); }
+    // The colour of the texts the handler writes into windows ("Opening the video").
+    void SetWindowTextColour(COLORREF colour) { textColour_ = colour; }
+    // Monitor-project state: 3 while a project runs (moves and opens are refused then).
+    void SetMonitorProjectState(std::function<int()> state) { projectState_ = std::move(state); }
+
+    WND_VIDEO_INFO* Record(int window) { return Records()->GetWindowInfo(window); }
+
+    // Opening and closing.
+    int OpenCamera(const std::string& cameraId, int isDevice, const std::string& cameraName, int window,
+                   int streamType);
+    int OpenVideo(const std::string& cameraId, int isDevice, int window, int streamType);
+    int RequestOpenVideo(const std::string& cameraId, int streamType, int isDevice, int window);
+    int StopVideo(const std::string& cameraId, int streamType, int window);
+    int StopProjectVideo(const std::string& cameraId, int streamType, int window, int flag);
+    void CloseVideo(int window);
+    void CloseAllVideo();
+    void CloseAllWindows();
+    void CloseProjectVideo();
+    void CloseCameraEverywhere(const std::string& cameraId, int value);
+    void ExchangeWindows(WND_VIDEO_INFO& a, WND_VIDEO_INFO& b);
+    void OpenSound(const WND_VIDEO_INFO& record);
+    int OpenGroupMember(const std::string& cameraId, const std::string& groupId, int window, int sub, int count);
+    int CloseGroup(int window);
+    void ReopenRestoreCamera(WND_VIDEO_INFO& record);
+
+    // Answers and notifications.
+    int OnLogicNotify(const LOGIC_COMMAND& notification);
+    int OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
+    void OnAlarmVideoTimer(int window);
+    void OnCmsDisconnected();
+    void OnRelogin();
+    void ReopenCamera(const std::string& cameraId);
+    bool CloseCameraWithText(const std::string& cameraId, const std::string& text);
+    // The grid's re-open timer of a window fired (the grid killed it first).
+    void OnReopenTimer(int window);
+
+    // The windows kept across a reconnect, and whether live video played since the last one.
+    const MonitorWindowsTask& SavedWindows() const { return savedWindows_; }
+    bool LivePlayedSinceReconnect() const { return livePlayed_; }
+
+private:
+    int Send(LOGIC_COMMAND& command);
+    std::string Tr(const std::string& text) const;
+    void SetState(int window, BOOL showBackground);
+    void Repaint(int window);
+    void ShowText(int window, const std::string& text, COLORREF colour);
+    void StopSoundIfSelected(const WND_VIDEO_INFO& record);
+    void KillMainTimer(int window);
+    bool IsIpcCamera(const std::string& cameraId, int isDevice) const;
+    int64_t TransportValue() const;
+    void ReopenWindow(WND_VIDEO_INFO& record);
+    void OnStreamState(const LOGIC_COMMAND& notification);
+    void OnDeviceState(const LOGIC_COMMAND& notification);
+    void OnVideoClosed(const LOGIC_COMMAND& notification);
+
+    ISink* sink_ = nullptr;
+    CDrelmarctrl1* control_ = nullptr;
+    CVideoWindowRecords* records_ = nullptr;
+    CVideoWindowRecords ownRecords_;
+    IMainWindowServices* main_ = nullptr;
+    CDataCenter* store_ = nullptr;
+    std::function<std::string(const std::string&)> translate_;
+    std::function<int()> projectState_;
+    COLORREF textColour_ = 0x438F32;
+    MonitorWindowsTask savedWindows_;
+    int savedFirstWindow_ = -1;
+    bool livePlayed_ = false;
+};

@@ -1,0 +1,32 @@
+#include "platform/videownd/videocellwnd.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+namespace qel::videownd {
+
+void CVideoCellWnd::OnPaint()
+{
+    QWidget* w = GetWidget();
+    std::shared_ptr<const VideoFrame> frame = Surface()->takeFrame();
+    if (!frame) {
+        frame = Surface()->latestFrame();
+    }
+    QPainter painter(w);
+    const int width = w->width();
+    const int height = w->height();
+    if (!frame || width <= 0 || height <= 0 || !painter_.paint(*frame, width, height, &pixels_)) {
+        painter.fillRect(0, 0, width, height, Qt::black);
+        return;
+    }
+    if (frame.get() != last_ || frame->sequence != lastSequence_) {
+        ++shown_;
+        last_ = frame.get();
+        lastSequence_ = frame->sequence;
+    }
+    const QImage image(reinterpret_cast<const uchar*>(pixels_.data()), width, height, width * 4, QImage::Format_RGB32);
+    painter.drawImage(0, 0, image);
+}
+
+}  // namespace qel::videownd
