@@ -24,8 +24,7 @@
 #                            player (public header only), logic, model, protocol, base, platform/win,
 #                            tools/driver (the login sequence the login window shares with qel-cli);
 #                            its tests also tools/tests/childprocess.h (the simulated platform as a child)
-#   tools/                -> anything (qel-cli and the tools' tests drive the client's handlers too)
-#   bench/, fuzz/         -> anything below client/
+#   tools/, bench/, fuzz/ -> anything below client/
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
 # test scaffolding of platform/testing/.
 # Qt headers: only platform/ui, platform/videownd, ui/, client/, mapctrl/ (and the programs of
@@ -34,7 +33,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Prints the allowed include prefixes of a folder (a prefix ending in "/" is a folder, any other
-# is one header), "*" for "anything below client/" or "**" for anything.
+# is one header), or "*" for "anything below client/".
 allowed() {
     case "$1" in
     base) echo "" ;;
@@ -55,8 +54,7 @@ allowed() {
             "logic/ model/ protocol/ base/ platform/win/ tools/driver/"
         if [[ ${2:-} == *_test.cpp ]]; then echo "tools/tests/childprocess.h"; fi
         ;;
-    tools) echo "**" ;;
-    bench | fuzz) echo "*" ;;
+    tools | bench | fuzz) echo "*" ;;
     *) echo "?" ;;
     esac
 }
@@ -122,9 +120,7 @@ while IFS= read -r -d '' file; do
             continue
         fi
         ok=0
-        if [ "$rules" = "**" ]; then
-            ok=1
-        elif [ "$rules" = "*" ]; then
+        if [ "$rules" = "*" ]; then
             [[ $header == client/* ]] || ok=1
         else
             for prefix in $rules; do
