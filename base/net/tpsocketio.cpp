@@ -1,6 +1,7 @@
 #include "base/net/tpsocketio.h"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -29,6 +30,18 @@ int TPBind(TPSocket s, uint32_t address, uint16_t port)
 {
     const sockaddr_in local = TPIpv4Address(address, port);
     return ::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof(local));
+}
+
+bool TPUdpPortIsFree(uint32_t address, uint16_t port)
+{
+    if (port == 0)
+        return true;
+    TPSocket probe = TP_INVALID_SOCKET;
+    if (!TPOpenSocket(probe, SOCK_DGRAM))
+        return false;
+    const bool free = TPBind(probe, address, port) == 0;
+    ::close(probe);
+    return free;
 }
 
 int32_t TPSendTo(TPSocket s, uint32_t address, uint16_t port, const char* data, int32_t length)

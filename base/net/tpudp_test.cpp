@@ -261,3 +261,28 @@ TEST(TPUDP, ClientHandleFdSetsSendsOneRowAndDrains)
 }
 
 }  // namespace
+
+// A receiver never shares its port: a second server on a held port is refused (the caller tries
+// another), while the receiving session's own client still sends from the server's port.
+TEST(TPUDP, AServerRefusesAPortAnotherSocketHoldsButItsClientMaySendFromIt)
+{
+    UdpServer first;
+    RecordingListener listener;
+    DepthMutex* lock = new DepthMutex();
+    listener.lock = lock;
+    TPUDPServer second(2, &listener, lock);
+    EXPECT_LT(second.listen("127.0.0.1", first.port), 0);
+    EXPECT_LT(second.listen("0.0.0.0", first.port), 0);
+
+    RecordingListener cl;
+    TPUDPClient client(&cl, 3);
+    ASSERT_GE(client.connectFrom("127.0.0.1", first.port, "127.0.0.1", first.port), 0);
+    EXPECT_EQ(client.getBoundPort(), first.port);
+
+    const int held = boundSocket("127.0.0.1", 0);
+    ASSERT_GE(held, 0);
+    const int32_t port = portOf(held);
+    EXPECT_LT(second.listen("127.0.0.1", port), 0);
+    ::close(held);
+    EXPECT_GE(second.listen("127.0.0.1", port), 0);
+}

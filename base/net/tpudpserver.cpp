@@ -29,6 +29,13 @@ int32_t TPUDPServer::listen(const char* address, int32_t port)
         return -1;
     }
     port_ = htons(static_cast<uint16_t>(port));
+    // Address reuse lets the session's UDP client share this port, but on Linux it would also let a
+    // second receiver (another session, another program) join the port and take part of its
+    // datagrams: a port that any socket already holds is refused, so the caller tries another.
+    if (!TPUdpPortIsFree(address_, port_)) {
+        close();
+        return -1;
+    }
     if (!TPOpenSocket(socket_, SOCK_DGRAM))
         return -1;
     const int on = 1;
