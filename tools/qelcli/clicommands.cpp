@@ -11,6 +11,7 @@
 #include "tools/qelcli/cliargs.h"
 #include "tools/qelcli/dmscommands.h"
 #include "tools/qelcli/livecommands.h"
+#include "tools/qelcli/talkcommands.h"
 
 namespace {
 
@@ -79,6 +80,11 @@ const std::vector<CliCommand>& CliCommandTable()
         {"close", "WINDOW", 1, 1, LiveClose, "closes a window's stream"},
         {"pause", "WINDOW", 1, 1, LivePause, "pauses a window (its stream pauses with its last window)"},
         {"resume", "WINDOW", 1, 1, LiveResume, "resumes a paused window"},
+        // Talk and broadcast.
+        {"talk", "CAMERA [tone|FILE]", 1, 2, TalkStart,
+         "talks with a device or channel (a 1 kHz tone or a sound file)"},
+        {"broadcast", "GROUP [tone|FILE]", 1, 2, TalkBroadcast, "speaks to an audio group (its id or name)"},
+        {"stoptalk", "", 0, 0, TalkStop, "ends the talk or broadcast"},
     };
     return table;
 }
