@@ -252,15 +252,11 @@ std::unique_ptr<IAudioCaptureSource> MakeToneCaptureSource(double hz, int amplit
     return std::make_unique<ToneSource>(hz, amplitude);
 }
 
-std::unique_ptr<IAudioCaptureSource> MakeFileCaptureSource(const std::string& path)
+std::vector<int16_t> ReadCaptureSamples(const uint8_t* data, size_t size)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return nullptr;
+    if (data == nullptr) {
+        return {};
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const uint8_t* data = bytes.data();
-    size_t size = bytes.size();
     if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0) {
         // The chunks after the 12-byte RIFF head, each length checked against what is left.
         size_t at = 12;
@@ -285,6 +281,17 @@ std::unique_ptr<IAudioCaptureSource> MakeFileCaptureSource(const std::string& pa
     for (size_t i = 0; i < samples.size(); ++i) {
         samples[i] = static_cast<int16_t>(data[2 * i] | data[2 * i + 1] << 8);
     }
+    return samples;
+}
+
+std::unique_ptr<IAudioCaptureSource> MakeFileCaptureSource(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return nullptr;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples = ReadCaptureSamples(bytes.data(), bytes.size());
     if (samples.empty()) {
         return nullptr;
     }

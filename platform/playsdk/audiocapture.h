@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class IAudioCaptureSource {
 public:
@@ -36,6 +37,9 @@ std::unique_ptr<IAudioCaptureSource> MakeToneCaptureSource(double hz, int amplit
 // Signed 16-bit little-endian mono samples from a file, looped: a wave file's "data" chunk, or the
 // whole file when it is not a wave file. Null when the file cannot be read or holds no samples.
 std::unique_ptr<IAudioCaptureSource> MakeFileCaptureSource(const std::string& path);
+// The samples of a file's bytes as MakeFileCaptureSource reads them: every chunk length of a wave
+// file is checked against the bytes that are there.
+std::vector<int16_t> ReadCaptureSamples(const uint8_t* data, size_t size);
 std::unique_ptr<IAudioCaptureSource> MakeSilentCaptureSource();
 std::unique_ptr<IAudioCaptureSource> MakeAlsaCaptureSource();
 
