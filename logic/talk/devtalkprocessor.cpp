@@ -25,28 +25,6 @@ LOGIC_MESSAGE NewMessage(int32_t code, int32_t kind, int32_t dstModule)
     return m;
 }
 
-// The route of a talk: up to four (host, port) pairs from a "|"-separated list of URLs; a URL
-// that is missing or does not fit leaves an empty host and port 0.
-struct TalkRoute {
-    char address[4][20] = {};
-    int32_t port[4] = {};
-    const char* addr[4] = {address[0], address[1], address[2], address[3]};
-};
-
-void ParseTalkRoute(const char* text, TalkRoute* out)
-{
-    char urls[4][512] = {};
-    SplitAddressList(text, urls[0], urls[1], urls[2], urls[3], sizeof(urls[0]));
-    for (int32_t i = 0; i < 4; ++i) {
-        char host[64] = {};
-        int32_t port = 0;
-        if (urls[i][0] != '\0' && ParseUrlHostPort(host, urls[i], &port) == 0 && std::strlen(host) < 20) {
-            OV_CopyString(out->address[i], host);
-            out->port[i] = port;
-        }
-    }
-}
-
 // Whether the device's rights grant the channel one of the talk-related rights.
 bool ChannelGranted(RUD_RIGHTS* rights, int32_t channel)
 {
@@ -355,8 +333,8 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
             OV_CopyString(target->url, talk->url);
             target->token = static_cast<int32_t>(talk->token);
             target->state = TALK_TARGET_SETUP_SENT;
-            TalkRoute route;
-            ParseTalkRoute(talk->url, &route);
+            RtspAddressList route;
+            ParseRtspAddressList(talk->url, &route);
             CRTSPClientCommMdl* connection = nullptr;
             for (auto& [key, candidate] : connections_) {
                 if (candidate->Matches(route.addr, route.port) != 0) {
@@ -540,8 +518,8 @@ void CDevTalkProcessor::OnServerGone(const LOGIC_MESSAGE& msg)
     if (session_ == nullptr) {
         return;
     }
-    TalkRoute route;
-    ParseTalkRoute(msg.text1, &route);
+    RtspAddressList route;
+    ParseRtspAddressList(msg.text1, &route);
     int64_t key = 0;
     for (auto& [candidateKey, candidate] : connections_) {
         if (candidate->Matches(route.addr, route.port) != 0) {

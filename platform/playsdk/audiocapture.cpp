@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/log/clogger.h"
+#include "platform/playsdk/pcmsink.h"
 
 namespace {
 
@@ -123,12 +124,6 @@ uint32_t ReadLE32(const uint8_t* p)
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-// ALSA's library reports through our log, not on standard error.
-void alsaError(const char* file, int line, const char*, int, const char*, ...)
-{
-    QEL_LOG(LOG_FINE, "sound: ALSA message at %s:%d", file, line);
-}
-
 class AlsaSource : public IAudioCaptureSource {
 public:
     ~AlsaSource() override { close(); }
@@ -137,8 +132,7 @@ public:
         if (!FormatSupported(rate, bits)) {
             return -1;
         }
-        static const bool quiet = snd_lib_error_set_handler(alsaError) == 0;
-        (void)quiet;
+        QuietAlsaMessages();
         if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_CAPTURE, 0) < 0) {
             pcm_ = nullptr;
             return -1;

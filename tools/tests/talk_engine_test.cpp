@@ -172,4 +172,40 @@ TEST_F(TalkEngineTest, ABroadcastWithOneFailingMemberReportsItOnceThenAnswersZer
     EXPECT_TRUE(played_.empty());
 }
 
+TEST_F(TalkEngineTest, WhenTheServerEndsEveryMemberTheBroadcastEndsWithReasonFour)
+{
+    AudioGroup group;
+    group.AddDevice(makerDevices_[0].c_str(), 1);
+    group.AddDevice(makerDevices_[1].c_str(), 1);
+    store_->SetBroadcastGroup(group);
+    LOGIC_COMMAND broadcast = Command(LOT_Talk_StartBroadcast, 1);
+    broadcast.param[1] = TALK_CODEC_G711A;
+    broadcast.param[4] = 8000;
+    broadcast.param[6] = 16;
+    ASSERT_EQ(Ask(broadcast).result, LR_OK);
+    OV_Sleep(500);  // some audio reaches both devices
+    CProcessorBase* talk = logic_.Imp()->ProcessorOf(LM_TALK);
+    for (const std::string& device : {makerDevices_[0], makerDevices_[1]}) {
+        LOGIC_MESSAGE ended{};
+        ended.id = LOT_Talk_ServerEvent;
+        ended.kind = LK_NOTIFY;
+        ended.dst.module = LM_TALK;
+        std::strcpy(ended.text1, device.c_str());
+        talk->PutMessage(ended);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return NotificationsOf(LOT_Ui_TalkEnded).size() == 3; }, kWaitMs));
+    const std::vector<LOGIC_MESSAGE> ended = NotificationsOf(LOT_Ui_TalkEnded);
+    EXPECT_STREQ(ended[0].text1, makerDevices_[0].c_str());
+    EXPECT_EQ(ended[0].param[0], TALK_END_BY_SERVER);
+    EXPECT_STREQ(ended[1].text1, makerDevices_[1].c_str());
+    EXPECT_STREQ(ended[2].text1, "");
+    EXPECT_EQ(ended[2].param[0], TALK_END_NO_MEMBER);
+    // Both device sessions saw the tone, and the processor is free for a new talk.
+    for (const std::string& report : Reports(2))
+        EXPECT_TRUE(Has(report, "tone 1000 Hz")) << report;
+    LOGIC_COMMAND talkAgain = Command(LOT_Talk_Start, 1);
+    std::strcpy(talkAgain.text1, makerDevices_[0].c_str());
+    EXPECT_EQ(Ask(talkAgain).result, LR_OK);
+}
+
 }  // namespace
