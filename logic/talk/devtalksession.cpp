@@ -164,10 +164,13 @@ int32_t CDevTalkSession::OpenTalkOutput()
     if (targets_.empty()) {
         return 0;
     }
-    playbackPort_ = codecType != TALK_CODEC_PCM ? kPlaybackPort : kPlaybackPortPcm;
-    talkOutputOpen_ =
-        CDecodeChannelTable::GetInstance()->OpenTalkAudio(playbackPort_, targets_.front().playerType, codecType);
+    const int32_t port = codecType != TALK_CODEC_PCM ? kPlaybackPort : kPlaybackPortPcm;
+    const int32_t opened =
+        CDecodeChannelTable::GetInstance()->OpenTalkAudio(port, targets_.front().playerType, codecType);
+    // What the receive callback reads changes under its lock.
     CNewMutexGuard guard(*serverLock_);
+    playbackPort_ = port;
+    talkOutputOpen_ = opened;
     prebuffer_ = std::make_unique<CTalkPrebuffer>(codecType == TALK_CODEC_PCM,
                                                   [this](uint8_t* data, size_t length) { Play(data, length); });
     return talkOutputOpen_;

@@ -46,7 +46,7 @@ struct TALK_TARGET {
     int32_t pendingSeq = 0;  // seq of the RTSP request waiting for its answer
 };
 
-class CDevTalkSession : public IRTPCommListener {
+class CDevTalkSession final : public IRTPCommListener {
 public:
     static constexpr int32_t kPlaybackPort = 99;      // talk audio output for a coded talk
     static constexpr int32_t kPlaybackPortPcm = 100;  // for codec type 0
