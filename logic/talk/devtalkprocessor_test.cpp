@@ -303,4 +303,30 @@ TEST_F(TalkProcessorTest, ABroadcastWhoseMembersAllFailReportsEachAndAnswersOne)
     ASSERT_TRUE(WaitUntil([&] { return cms_->Received(LOT_Cms_StartTalk).size() == 6; }));
 }
 
+TEST_F(TalkProcessorTest, ADeviceGoneFromTheReloadedOrganisationIsDroppedAndTheTalkEnds)
+{
+    cms_->SetAnswer("devA", TalkAnswer{LR_OK, 2, 16, 8000, true});
+    logic_.PostRequest(TalkCommand(LOT_Talk_Start, "devA", 1));
+    ASSERT_TRUE(WaitUntil([&] { return cms_->Received(LOT_Cms_StartTalk).size() == 1; }));
+    auto* org = new RUDOrganization();
+    RUDDevice* device = MakeDevice("devB", 1);
+    org->AddDevice(device->id, device);
+    store_->SetOrganization(1, org);
+    ASSERT_EQ(store_->RebuildOrganizationIndex(), 0);
+    LOGIC_MESSAGE changed{};
+    changed.id = LOT_Talk_RightsChanged;
+    changed.kind = LK_NOTIFY;
+    changed.dst.module = LM_TALK;
+    logic_.Imp()->ProcessorOf(LM_TALK)->PutMessage(changed);
+    ASSERT_TRUE(WaitUntil([&] { return received_.OfKind(LK_NOTIFY, LOT_Ui_TalkEnded).size() == 1; }));
+    const LOGIC_MESSAGE ended = received_.OfKind(LK_NOTIFY, LOT_Ui_TalkEnded)[0];
+    EXPECT_STREQ(ended.text1, "devA");
+    EXPECT_EQ(ended.param[0], TALK_END_REMOVED);
+    // The talk is over: another may start (the first was never answered).
+    cms_->SetAnswer("devB", TalkAnswer{LR_OK, 2, 16, 8000, true});
+    logic_.PostRequest(TalkCommand(LOT_Talk_Start, "devB", 2));
+    ASSERT_TRUE(WaitUntil([&] { return cms_->Received(LOT_Cms_StartTalk).size() == 2; }));
+    EXPECT_TRUE(received_.OfKind(LK_RESPONSE, LOT_Talk_Start).empty());
+}
+
 }  // namespace
