@@ -1,12 +1,20 @@
 // Talk audio: one captured block turned into a talk frame per codec (G.711 is one table lookup per
 // sample, AMR one encoder call per 160 samples), and the bare G.711 encoders per block.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "logic/amr/amrencode.h"
+#include "logic/talk/devtalksession.h"
 #include "logic/talk/g711.h"
 #include "logic/talk/talkframe.h"
 
@@ -62,5 +70,64 @@ void BM_G711Encode(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * samples.size()));
 }
 BENCHMARK(BM_G711Encode)->ArgName("mulaw")->Arg(0)->Arg(1);
+
+// The capture callback of a running talk: one block encoded and handed to the RTP session of each
+// target (range(1) targets, each a loopback TCP connection whose peer reads and discards).
+void BM_TalkCapture(benchmark::State& state)
+{
+    const auto codec = static_cast<int32_t>(state.range(0));
+    const auto targets = static_cast<int>(state.range(1));
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(sa);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+    ::listen(listener, 16);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
+    std::atomic<bool> stop{false};
+    std::thread drain([&] {
+        std::vector<pollfd> fds{{listener, POLLIN, 0}};
+        char buf[65536];
+        while (!stop.load()) {
+            if (::poll(fds.data(), fds.size(), 5) <= 0)
+                continue;
+            for (size_t i = 1; i < fds.size(); ++i)
+                if ((fds[i].revents & POLLIN) != 0)
+                    (void)::recv(fds[i].fd, buf, sizeof buf, 0);
+            if ((fds[0].revents & POLLIN) != 0)
+                fds.push_back({::accept(listener, nullptr, nullptr), POLLIN, 0});
+        }
+        for (size_t i = 1; i < fds.size(); ++i)
+            ::close(fds[i].fd);
+    });
+    StartTalkAmrEncoder();
+    {
+        CDevTalkSession session;
+        session.codecType = codec;
+        session.bitsPerSample = 16;
+        for (int i = 0; i < targets; ++i) {
+            TALK_TARGET* target = session.AddTarget("bench");
+            target->state = TALK_TARGET_SETUP_SENT;
+            session.OpenTargetUnit(target, "127.0.0.1", ntohs(sa.sin_port), 0);
+        }
+        std::vector<uint8_t> block = ToneBlock(static_cast<size_t>(session.GetCaptureLength()));
+        for (auto _ : state) {
+            session.OnCapture(block.data(), static_cast<int32_t>(block.size()));
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * block.size()));
+    }
+    ReleaseTalkAmrEncoder();
+    stop.store(true);
+    drain.join();
+    ::close(listener);
+}
+BENCHMARK(BM_TalkCapture)
+    ->ArgNames({"codec", "targets"})
+    ->Args({TALK_CODEC_G711A, 1})
+    ->Args({TALK_CODEC_G711A, 16})
+    ->Args({TALK_CODEC_AMR, 1})
+    ->UseRealTime();
 
 }  // namespace

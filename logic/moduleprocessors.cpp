@@ -9,6 +9,7 @@
 #include "logic/live/realmonitorprocessor.h"
 #include "logic/proxy/proxyprocessor.h"
 #include "logic/ptz/ptzprocessor.h"
+#include "logic/talk/devtalkprocessor.h"
 
 void InstallModuleProcessors(CLogicMdlImp& logic)
 {
@@ -17,6 +18,7 @@ void InstallModuleProcessors(CLogicMdlImp& logic)
     logic.InstallProcessor(
         LM_CMS, std::make_unique<CCMSCommMdl>(&logic, std::make_unique<CCmsDataStore>(logic.GetDataCenter())));
     logic.InstallProcessor(LM_PTZ, std::make_unique<CPTZProcessor>(&logic));
+    logic.InstallProcessor(LM_TALK, std::make_unique<CDevTalkProcessor>(&logic));
     logic.InstallProcessor(LM_ALARM_SEARCH, std::make_unique<CAlarmSearchProcessor>(&logic));
     logic.InstallProcessor(LM_IVS, std::make_unique<CIVSProcessor>(&logic));
     logic.InstallProcessor(LM_LIVE_VIEW, std::make_unique<CRealMonitorProcessor>(&logic));

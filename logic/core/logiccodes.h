@@ -17,9 +17,11 @@ enum LogicCode : int32_t {
     LOT_Ui_LiveEnded = 7,        // a live stream ended: text1 camera, param[0] LiveEndReason
     LOT_Ui_GroupChanged = 8,
     LOT_Ui_MapChanged = 9,
+    LOT_Ui_TalkEnded = 10,  // text1 device ("" the whole broadcast), param[0] TalkEndReason
     LOT_Ui_LiveNotice = 11,
     LOT_Ui_PlaybackNotice = 12,
     LOT_Ui_LocalRecordStopped = 16,
+    LOT_Ui_TalkMemberFailed = 17,  // one broadcast member failed: text1 device, result its code
     LOT_Ui_SystemAlarm = 31,
 
     LOT_Ui_RightsChanged = 951,
@@ -46,6 +48,12 @@ enum LogicCode : int32_t {
     LOT_Play_RightsChanged = 1214,
     LOT_Play_ServerNotice = 1215,
     LOT_Play_ServerEvent = 1216,  // function message 172
+    LOT_Talk_Start = 2102,        // talk with a device (or one of its channels)
+    LOT_Talk_Stop = 2103,
+    LOT_Talk_StartBroadcast = 2104,  // to the broadcast group the UI put into the data store
+    LOT_Talk_StopBroadcast = 2105,
+    LOT_Talk_Pause = 2109,
+    LOT_Talk_Resume = 2110,
     LOT_Talk_RightsChanged = 2106,
     LOT_Talk_ServerNotice = 2107,
     LOT_Talk_ServerEvent = 2108,  // function message 173

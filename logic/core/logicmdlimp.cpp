@@ -6,6 +6,7 @@
 #include "base/net/itpobject.h"
 #include "logic/core/logicdatastore.h"
 #include "logic/device/devicevisitormanager.h"
+#include "logic/talk/talkamrencoder.h"
 
 CLogicMdlImp::CLogicMdlImp(int32_t serverKey) : CProcessorBase(this, "logic", 1), serverKey_(serverKey)
 {
@@ -37,7 +38,7 @@ CLogicMdlImp::~CLogicMdlImp()
 
 int32_t CLogicMdlImp::Start()
 {
-    // The talk path's AMR encoder starts here too, before the processors, once it is built.
+    StartTalkAmrEncoder();
     CDeviceVisitorManager::GetInstance()->InitSdks();
     if (!managerFilled_) {
         managerFilled_ = true;
@@ -69,7 +70,6 @@ int32_t CLogicMdlImp::Start()
 int32_t CLogicMdlImp::Stop()
 {
     stop();
-    // The talk processor's stop-all with the AMR encoder release comes here too, once it is built.
     CDeviceVisitorManager::GetInstance()->Cleanup();
     for (CProcessorBase* p : {cms_.get(), liveView_.get(), playback_.get()}) {
         if (p != nullptr) {
@@ -77,6 +77,10 @@ int32_t CLogicMdlImp::Stop()
         }
     }
     manager_.stop();
+    // The talk processor stops every talk target and releases the AMR encoder.
+    if (talk_ != nullptr) {
+        talk_->OnModuleStop();
+    }
     if (proxy_ != nullptr) {
         proxy_->stop();
     }

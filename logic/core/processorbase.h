@@ -79,6 +79,10 @@ protected:
     // Only for a processor with the router flag: every message whatever its kind.
     virtual int32_t OnMessage(const LOGIC_MESSAGE& msg);
 
+public:
+    // When the logic module stops, after the processor's thread has stopped; the base does nothing.
+    virtual void OnModuleStop() {}
+
 private:
     friend class CProcessorManager;
     void Hand(const LOGIC_MESSAGE& msg);

@@ -43,27 +43,6 @@ LOGIC_MESSAGE NewMessage(int32_t id, int32_t kind, int32_t dstModule)
     return m;
 }
 
-// The four addresses and ports of an address list of RTSP URLs ("|" between them).
-struct UrlSet {
-    char address[4][20] = {};
-    int32_t port[4] = {};
-    const char* addr[4] = {address[0], address[1], address[2], address[3]};
-};
-
-void ParseUrlSet(const char* text, UrlSet* out)
-{
-    char urls[4][512] = {};
-    SplitAddressList(text, urls[0], urls[1], urls[2], urls[3], sizeof(urls[0]));
-    for (int32_t i = 0; i < 4; ++i) {
-        char host[64] = {};
-        int32_t port = 0;
-        if (urls[i][0] != '\0' && ParseUrlHostPort(host, urls[i], &port) == 0 && std::strlen(host) < 20) {
-            OV_CopyString(out->address[i], host);
-            out->port[i] = port;
-        }
-    }
-}
-
 std::mutex& SnapshotOpenerLock()
 {
     static std::mutex lock;
@@ -780,8 +759,8 @@ void CRealMonitorProcessor::OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOG
         RemoveStream(request.text1, streamType);
         return;
     }
-    UrlSet urls;
-    ParseUrlSet(video->url, &urls);
+    RtspAddressList urls;
+    ParseRtspAddressList(video->url, &urls);
     CRTSPClientCommMdl* connection = nullptr;
     for (auto& [key, candidate] : connections_) {
         if (candidate->Matches(urls.addr, urls.port) != 0) {
@@ -1138,8 +1117,8 @@ int32_t CRealMonitorProcessor::ExchangeWindows(const LOGIC_MESSAGE& msg, bool* a
 
 void CRealMonitorProcessor::ServerGone(const LOGIC_MESSAGE& msg)
 {
-    UrlSet urls;
-    ParseUrlSet(msg.text1, &urls);
+    RtspAddressList urls;
+    ParseRtspAddressList(msg.text1, &urls);
     auto found = connections_.end();
     for (auto it = connections_.begin(); it != connections_.end(); ++it) {
         if (it->second->Matches(urls.addr, urls.port) != 0) {

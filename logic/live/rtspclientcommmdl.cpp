@@ -35,6 +35,20 @@ void FormatClock(char* out, int size, int64_t seconds)
 
 }  // namespace
 
+void ParseRtspAddressList(const char* text, RtspAddressList* out)
+{
+    char urls[4][512] = {};
+    SplitAddressList(text, urls[0], urls[1], urls[2], urls[3], sizeof(urls[0]));
+    for (int32_t i = 0; i < 4; ++i) {
+        char host[64] = {};
+        int32_t port = 0;
+        if (urls[i][0] != '\0' && ParseUrlHostPort(host, urls[i], &port) == 0 && std::strlen(host) < 20) {
+            OV_CopyString(out->address[i], host);
+            out->port[i] = port;
+        }
+    }
+}
+
 int32_t NextRtspConnectionKey()
 {
     return g_connectionCounter.fetch_add(1) + 1;

@@ -21,6 +21,20 @@ int32_t NextRtspConnectionKey();
 using RtspKeepAliveClock = int64_t (*)();
 void SetRtspKeepAliveClock(RtspKeepAliveClock clock);
 
+// The addresses of a "|"-separated list of up to four RTSP URLs (a media route), as a connection
+// module's SetAddresses and Matches take them: a URL that is missing or whose host does not fit
+// leaves an empty address and port 0; a fifth and later URL is ignored.
+struct RtspAddressList {
+    RtspAddressList() = default;
+    RtspAddressList(const RtspAddressList&) = delete;
+    RtspAddressList& operator=(const RtspAddressList&) = delete;
+
+    char address[4][20] = {};
+    int32_t port[4] = {};
+    const char* addr[4] = {address[0], address[1], address[2], address[3]};
+};
+void ParseRtspAddressList(const char* text, RtspAddressList* out);
+
 class CRTSPClientCommMdl : public IRTSPListener, public CProcessorBase {
 public:
     static constexpr int32_t kAddressCount = 4;

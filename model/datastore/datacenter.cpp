@@ -748,3 +748,17 @@ void CDataCenter::WithAlarmMatrix(const std::function<void(XMLAlarmMatrixParser&
     if (visit)
         visit(m_alarmMatrix);
 }
+
+void CDataCenter::SetBroadcastGroup(const AudioGroup& group)
+{
+    Guard guard(m_lockBroadcastGroup);
+    m_broadcastGroup.CopyFrom(group);
+}
+
+void CDataCenter::GetBroadcastGroup(AudioGroup* out)
+{
+    if (out == nullptr)
+        return;
+    Guard guard(m_lockBroadcastGroup);
+    out->CopyFrom(m_broadcastGroup);
+}

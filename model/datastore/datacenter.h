@@ -206,6 +206,10 @@ public:
     void WithAlarmDocuments(const std::function<void(const AlarmDocuments& documents)>& visit);
     // Runs visit on the alarm matrix in force under its lock.
     void WithAlarmMatrix(const std::function<void(XMLAlarmMatrixParser& matrix)>& visit);
+    // The broadcast group in force: the UI puts the chosen group here before it starts a
+    // broadcast, and the talk processor reads a copy (its lock).
+    void SetBroadcastGroup(const AudioGroup& group);
+    void GetBroadcastGroup(AudioGroup* out);
 
     // The stored audio groups: read in by the login sequence and used by the talk windows, all
     // on the thread that drives the client, like the first set above (no lock).
@@ -240,6 +244,8 @@ private:
     XMLAlarmLinkParser m_alarmLink;
     XMLAlarmMatrixParser m_alarmMatrix;  // guarded by m_lockAlarmMatrix
     OV_Mutex m_lockAlarmMatrix;
+    AudioGroup m_broadcastGroup;  // guarded by m_lockBroadcastGroup
+    OV_Mutex m_lockBroadcastGroup;
 
     std::atomic<int32_t> m_nGrantPerNum{100000};
     std::atomic<int32_t> m_nTransportSwitch{0};

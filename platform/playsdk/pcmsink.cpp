@@ -68,8 +68,7 @@ public:
         if (!PcmFormatSupported(channels, rate, bits)) {
             return -1;
         }
-        static const bool quiet = snd_lib_error_set_handler(alsaError) == 0;
-        (void)quiet;
+        QuietAlsaMessages();
         if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
             pcm_ = nullptr;
             return -1;
@@ -166,4 +165,10 @@ std::unique_ptr<IPcmSink> MakeAlsaPcmSink(int aheadBytes)
 std::unique_ptr<IPcmSink> MakeDefaultPcmSink(int aheadBytes)
 {
     return std::make_unique<DefaultSink>(aheadBytes);
+}
+
+void QuietAlsaMessages()
+{
+    static const bool quiet = snd_lib_error_set_handler(alsaError) == 0;
+    (void)quiet;
 }

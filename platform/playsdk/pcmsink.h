@@ -25,5 +25,8 @@ bool PcmFormatSupported(int channels, int rate, int bits);
 // buffer for ALSA, the modelled one for the silent sink).
 std::unique_ptr<IPcmSink> MakeSilentPcmSink(int aheadBytes);
 std::unique_ptr<IPcmSink> MakeAlsaPcmSink(int aheadBytes);
+// Sends ALSA's library messages to our log (as fine lines) instead of standard error; once is enough.
+void QuietAlsaMessages();
+
 // ALSA when the default device opens, else the silent sink.
 std::unique_ptr<IPcmSink> MakeDefaultPcmSink(int aheadBytes);

@@ -12,6 +12,7 @@
 #include "tools/qelcli/dmscommands.h"
 #include "tools/qelcli/ivscommands.h"
 #include "tools/qelcli/livecommands.h"
+#include "tools/qelcli/talkcommands.h"
 
 namespace {
 
@@ -84,6 +85,11 @@ const std::vector<CliCommand>& CliCommandTable()
         {"ivsrules", "CAMERA", 1, 1, CliIvsRules, "loads a camera's analytics rules from its DMS and lists them"},
         {"ivsdraw", "WINDOW", 1, 1, CliIvsDraw, "draws the analytics overlay of a window's camera"},
         {"snap", "WINDOW FILE", 2, 2, CliSnap, "saves what a window shows (video and overlay) as a PNG file"},
+        // Talk and broadcast.
+        {"talk", "CAMERA [tone|FILE]", 1, 2, TalkStart,
+         "talks with a device or channel (a 1 kHz tone or a sound file)"},
+        {"broadcast", "GROUP [tone|FILE]", 1, 2, TalkBroadcast, "speaks to an audio group (its id or name)"},
+        {"stoptalk", "", 0, 0, TalkStop, "ends the talk or broadcast"},
     };
     return table;
 }

@@ -23,6 +23,7 @@
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
 #include "tools/simplatform/simdms.h"
+#include "tools/simplatform/simtalk.h"
 
 namespace {
 
@@ -609,8 +610,14 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             break;
         }
         case RUDOP_cuStartTalk: {
+            auto* in = static_cast<CFLCUStartTalkRequest*>(request);
             auto* out = static_cast<CFLCUStartTalkResponse*>(response);
-            OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/talk", config_.address.c_str(), port_ + 5);
+            // The device's own format: G.711 A-law of 16-bit samples at 8 kHz.
+            SimTalkRoute(out->url, sizeof(out->url), config_.address.c_str(), MediaPort(), in->cameraid,
+                         in->type == 2 ? static_cast<int32_t>(in->channelno) : -1);
+            out->autiotype = kSimTalkCodec;
+            out->audiobit = kSimTalkBits;
+            out->auSampleRate = kSimTalkRate;
             out->session = nextSession_++;
             out->token = 4343;
             break;

@@ -15,6 +15,7 @@
 
 #include "platform/stream/streamframe.h"
 #include "tools/simplatform/orggenerator.h"
+#include "tools/simplatform/simtalk.h"
 #include "tools/simplatform/testpattern.h"
 
 namespace {
@@ -112,8 +113,9 @@ struct CSimMedia::Impl {
         uint16_t rtpSequence = 0;
         uint32_t frameSequence = 0;
         bool needKey = false;
-        std::vector<uint8_t> head;  // the vendor's stream head in front of every block; empty for the maker's
-        std::string out;            // TCP bytes not yet sent
+        std::vector<uint8_t> head;           // the vendor's stream head in front of every block; empty for the maker's
+        std::string out;                     // TCP bytes not yet sent
+        std::shared_ptr<CSimTalkSink> talk;  // a talk session: the device's side of it
     };
     struct Connection {
         int fd = -1;
@@ -137,6 +139,7 @@ struct CSimMedia::Impl {
     std::map<std::string, Fault> faults;
     bool dropAll = false;
     std::vector<std::string> log;
+    std::vector<std::string> talkReports;
     VideoProfile profile{};
 
     const std::vector<EncodedFrame>& ClipOf(const std::string& camera)
@@ -155,6 +158,7 @@ struct CSimMedia::Impl {
 
     void CloseSession(Session& s)
     {
+        EndTalk(s);
         if (s.playing) {
             self.playing_.fetch_sub(1);
         }
@@ -240,20 +244,39 @@ struct CSimMedia::Impl {
         }
     }
 
+    // The talk's report, once, when its client goes or the session ends.
+    void EndTalk(Session& s)
+    {
+        if (s.talk == nullptr) {
+            return;
+        }
+        const std::string report = s.talk->Report();
+        std::printf("qel-simplatform: %s\n", report.c_str());
+        std::fflush(stdout);
+        std::lock_guard<std::mutex> guard(lock);
+        talkReports.push_back(report);
+        s.talk = nullptr;
+    }
+
     void Setup(Connection& c, const std::string& url, const std::string& cseq, const std::string& transport)
     {
         const size_t live = url.find("/live/");
-        if (live == std::string::npos) {
+        std::string talkTarget;
+        const bool talk = ParseSimTalkUrl(url, &talkTarget);
+        if (live == std::string::npos && !talk) {
             Reply(c, 404, cseq, "");
             return;
         }
-        std::string camera = url.substr(live + 6);
+        std::string camera = talk ? talkTarget : url.substr(live + 6);
         camera = camera.substr(0, camera.find('?'));
         Session s;
+        if (talk) {
+            s.talk = std::make_shared<CSimTalkSink>(camera, IsVendorDevice(camera.substr(0, camera.find('$'))));
+        }
         s.id = nextSession++;
         s.camera = camera;
         s.tcp = transport.find("QKTP") != std::string::npos;
-        if (IsVendorDevice(camera)) {
+        if (!talk && IsVendorDevice(camera)) {
             qelstream::StreamHead head;
             head.videoCodec = qelstream::Codec::H264;
             head.width = static_cast<uint16_t>(profile.width);
@@ -333,6 +356,12 @@ struct CSimMedia::Impl {
         if (!s.playing || (s.tcp ? s.dataFd < 0 : !s.haveClient)) {
             return;
         }
+        if (s.talk != nullptr) {
+            for (const std::vector<uint8_t>& block : s.talk->Due(now)) {
+                SendFrame(s, block, static_cast<uint32_t>(++s.framesSent * 160));
+            }
+            return;
+        }
         const std::vector<EncodedFrame>& clip = ClipOf(s.camera);
         if (clip.empty()) {
             return;
@@ -389,12 +418,14 @@ struct CSimMedia::Impl {
 
     void Pass()
     {
+        bool drop = false;
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (dropAll) {
-                dropAll = false;
-                DropEverything();
-            }
+            drop = dropAll;
+            dropAll = false;
+        }
+        if (drop) {
+            DropEverything();
         }
         std::vector<pollfd> fds;
         fds.push_back({listenFd, POLLIN, 0});
@@ -447,10 +478,14 @@ struct CSimMedia::Impl {
             if (s.tcp && s.dataFd < 0 && (ready & POLLIN) != 0) {
                 s.dataFd = ::accept4(s.rtpFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             } else if (s.tcp && s.dataFd >= 0 && (ready & (POLLIN | POLLHUP | POLLERR)) != 0) {
-                char buf[2048];
-                if (::recv(s.dataFd, buf, sizeof(buf), 0) <= 0) {
+                uint8_t buf[4096];
+                const ssize_t n = ::recv(s.dataFd, buf, sizeof(buf), 0);
+                if (n <= 0) {
+                    EndTalk(s);
                     CloseFd(s.dataFd);  // the client went; the session waits for a new one
                     s.out.clear();
+                } else if (s.talk != nullptr) {
+                    s.talk->OnBytes(buf, static_cast<size_t>(n));
                 }
             } else if (!s.tcp && (ready & POLLIN) != 0) {
                 uint8_t buf[2048];
@@ -552,6 +587,12 @@ bool CSimMedia::Control(const std::string& line)
     std::lock_guard<std::mutex> guard(impl_->lock);
     impl_->faults[method] = Impl::Fault{code, count};
     return true;
+}
+
+std::vector<std::string> CSimMedia::TalkReports()
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->talkReports;
 }
 
 std::vector<std::string> CSimMedia::RequestLog()

@@ -47,6 +47,8 @@ public:
     int64_t PacketsSent() const { return packets_.load(); }
     // The requests received, as "METHOD URL" lines, in order.
     std::vector<std::string> RequestLog();
+    // One line per talk session that ended, as CSimTalkSink::Report gives it (also printed).
+    std::vector<std::string> TalkReports();
 
     struct Impl;
 

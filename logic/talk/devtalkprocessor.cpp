@@ -1,0 +1,578 @@
+#include "logic/talk/devtalkprocessor.h"
+
+#include <cstring>
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_string.h"
+#include "logic/core/logicmdlimp.h"
+#include "logic/core/responseobject.h"
+#include "logic/text/logictext.h"
+#include "model/datastore/datacenter.h"
+#include "protocol/clientops2/liveops.h"
+
+namespace {
+
+constexpr int32_t kWholeDevice = -1;
+
+LOGIC_MESSAGE NewMessage(int32_t code, int32_t kind, int32_t dstModule)
+{
+    LOGIC_MESSAGE m;
+    std::memset(&m, 0, sizeof(m));
+    m.id = code;
+    m.kind = kind;
+    m.src.module = LM_TALK;
+    m.dst.module = dstModule;
+    return m;
+}
+
+// Whether the device's rights grant the channel one of the talk-related rights.
+bool ChannelGranted(RUD_RIGHTS* rights, int32_t channel)
+{
+    for (uint32_t code : {9001u, 9002u, 9003u}) {
+        RUDRightSlot slot{};
+        if (FindRightSlot(rights, code, &slot) && slot.list != nullptr && channel >= 0 &&
+            static_cast<uint32_t>(channel) < slot.listSize && slot.list[channel] != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+CDevTalkProcessor::CDevTalkProcessor(CLogicMdlImp* owner) : CProcessorBase(owner, "talk"), owner_(owner) {}
+
+CDevTalkProcessor::~CDevTalkProcessor()
+{
+    stop();
+    EndSession();
+    connections_.clear();
+}
+
+CDataCenter* CDevTalkProcessor::Store() const
+{
+    return owner_ != nullptr ? owner_->GetDataCenter() : nullptr;
+}
+
+CRTSPClientCommMdl* CDevTalkProcessor::FindConnection(int64_t key) const
+{
+    auto it = connections_.find(key);
+    return it != connections_.end() ? it->second.get() : nullptr;
+}
+
+void CDevTalkProcessor::StopAll()
+{
+    if (session_ != nullptr) {
+        for (TALK_TARGET& target : session_->Targets()) {
+            StopTarget(target);
+        }
+    }
+    ReleaseTalkAmrEncoder();
+}
+
+// ---- Requests from the UI ------------------------------------------------------------------
+
+int32_t CDevTalkProcessor::OnRequest(const LOGIC_MESSAGE& msg)
+{
+    switch (msg.id) {
+        case LOT_Talk_Start:
+            return HandleStartTalk(msg);
+        case LOT_Talk_Stop:
+            return HandleStopTalk(msg);
+        case LOT_Talk_StartBroadcast:
+            return HandleStartBroadcast(msg);
+        case LOT_Talk_StopBroadcast:
+            return HandleStopBroadcast(msg);
+        case LOT_Talk_Pause:
+            return HandlePauseTalk(msg, 1);
+        case LOT_Talk_Resume:
+            return HandlePauseTalk(msg, 0);
+        default:
+            return LR_NOT_HANDLED;
+    }
+}
+
+int32_t CDevTalkProcessor::HandleStartTalk(const LOGIC_MESSAGE& msg)
+{
+    if (session_ != nullptr) {
+        return TALK_ALREADY_RUNNING;
+    }
+    auto device = std::make_unique<DEVICE_INFO>();
+    if (Store() == nullptr || Store()->GetDeviceInfo(msg.text1, device.get()) != 0) {
+        return TALK_DEVICE_UNKNOWN;
+    }
+    session_ = std::make_unique<CDevTalkSession>();
+    TALK_TARGET* target = session_->AddTarget(msg.text1);
+    target->channel = msg.param[9] != 0 ? msg.param[8] : kWholeDevice;
+    if (target->channel >= 0) {
+        session_->byChannel = 1;
+        session_->channel = msg.param[8];
+    }
+    target->playerType = device->manufacturer;
+    if (msg.param[0] != 0) {
+        session_->codecType = TALK_CODEC_PCM_ALT;
+        session_->adoptFormat = 1;
+    } else {
+        session_->codecType = msg.param[1];
+        session_->sampleRate = msg.param[4];
+        session_->bitsPerSample = msg.param[6];
+    }
+    session_->requestSeq = msg.seq;
+    SendStartTalk(msg, msg.text1, session_->codecType, msg.param[8], msg.param[9]);
+    return 0;
+}
+
+int32_t CDevTalkProcessor::HandleStartBroadcast(const LOGIC_MESSAGE& msg)
+{
+    if (session_ != nullptr) {
+        return TALK_ALREADY_RUNNING;
+    }
+    if (Store() == nullptr) {
+        return LR_BAD_PARAM;
+    }
+    session_ = std::make_unique<CDevTalkSession>();
+    AudioGroup group;
+    Store()->GetBroadcastGroup(&group);
+    auto device = std::make_unique<DEVICE_INFO>();
+    for (AudioGroupDevice* member = group.GetFirstDevice(); member != nullptr; member = group.GetNextDevice()) {
+        if (Store()->GetDeviceInfo(member->id, device.get()) != 0 || Store()->GetDeviceStatus(member->id) == 2) {
+            continue;
+        }
+        if (member->IsEnabled() != 0) {
+            TALK_TARGET* target = session_->AddTarget(member->id);
+            target->playerType = device->manufacturer;
+            SendStartTalk(msg, member->id, msg.param[1], kWholeDevice, kWholeDevice);
+        }
+        for (AudioGroupChannel* channel = member->GetFirstChannel(); channel != nullptr;
+             channel = member->GetNextChannel()) {
+            CHANNEL_INFO info{};
+            // A camera the store does not know is left out like an unknown device: its start-talk
+            // answer could name no target, and the broadcast would never be answered.
+            if (Store()->GetChannelInfo(channel->CameraId, &info) != 0) {
+                QEL_LOG(LOG_WARNING, "talk: broadcast member %s is unknown; left out", channel->CameraId);
+                continue;
+            }
+            TALK_TARGET* target = session_->AddTarget(member->id);
+            target->playerType = device->manufacturer;
+            target->channel = info.number;
+            SendStartTalk(msg, info.deviceId, msg.param[1], info.number, info.number < 0 ? -1 : 1);
+        }
+    }
+    if (session_->Targets().empty()) {
+        EndSession();
+        return LR_BAD_PARAM;
+    }
+    session_->broadcast = msg.param[0];
+    session_->codecType = msg.param[1];
+    session_->sampleRate = msg.param[4];
+    session_->bitsPerSample = msg.param[6];
+    session_->requestSeq = msg.seq;
+    return 0;
+}
+
+int32_t CDevTalkProcessor::HandleStopTalk(const LOGIC_MESSAGE& msg)
+{
+    if (session_ != nullptr && (session_->broadcast != 0 || session_->FindTarget(msg.text1) == nullptr)) {
+        return LR_BAD_PARAM;
+    }
+    EndSession();
+    AnswerUi(msg, LR_OK, 0);
+    return 0;
+}
+
+int32_t CDevTalkProcessor::HandleStopBroadcast(const LOGIC_MESSAGE& msg)
+{
+    EndSession();
+    AnswerUi(msg, LR_OK, 0);
+    return 0;
+}
+
+int32_t CDevTalkProcessor::HandlePauseTalk(const LOGIC_MESSAGE& msg, int32_t paused)
+{
+    if (session_ != nullptr && (session_->broadcast != 0 || session_->FindTarget(msg.text1) == nullptr)) {
+        return LR_BAD_PARAM;
+    }
+    if (session_ != nullptr) {
+        session_->paused.store(paused);
+    }
+    AnswerUi(msg, LR_OK, 0);
+    return 0;
+}
+
+// ---- Messages sent -------------------------------------------------------------------------
+
+void CDevTalkProcessor::SendStartTalk(const LOGIC_MESSAGE& uiRequest, const char* deviceId, int32_t codec,
+                                      int32_t channel, int32_t channelFlag)
+{
+    LOGIC_MESSAGE m = NewMessage(LOT_Cms_StartTalk, LK_REQUEST, LM_CMS);
+    OV_CopyString(m.text1, deviceId);
+    m.param[0] = codec;
+    m.param[8] = channel;
+    m.param[9] = channelFlag;
+    m.origId = PushOriginalMsg(uiRequest);
+    SendRequest(nullptr, m);
+}
+
+void CDevTalkProcessor::SendStopTalkNotice(int32_t talkNumber, int32_t channel, const char* deviceId)
+{
+    LOGIC_MESSAGE m = NewMessage(LOT_Cms_StopTalk, LK_NOTIFY, LM_CMS);
+    m.param[0] = talkNumber;
+    m.param[1] = channel;
+    OV_CopyString(m.text1, deviceId);
+    SendRequest(nullptr, m);
+}
+
+void CDevTalkProcessor::SendRtsp(TALK_TARGET& target, int32_t code, const LOGIC_MESSAGE* uiRequest)
+{
+    CRTSPClientCommMdl* connection = FindConnection(target.connectionKey);
+    if (connection == nullptr) {
+        return;
+    }
+    LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_RTSP);
+    m.dst.key = target.connectionKey;
+    OV_CopyStringN(m.text1, sizeof(m.text1), target.url, sizeof(m.text1) - 1);
+    m.param[1] = target.token;
+    if (code != LOT_Rtsp_Setup) {
+        OV_CopyString(m.text2, target.rtspSession);
+    }
+    if (uiRequest != nullptr) {
+        m.origId = PushOriginalMsg(*uiRequest);
+    }
+    m.seq = NextSeq();
+    StorePending(m);
+    target.pendingSeq = m.seq;
+    connection->PutMessage(m);
+}
+
+void CDevTalkProcessor::AnswerUi(const LOGIC_MESSAGE& uiRequest, int32_t result, int32_t param0, int32_t param1)
+{
+    LOGIC_MESSAGE answer = BuildResponse(uiRequest, result);
+    answer.param[0] = param0;
+    answer.param[1] = param1;
+    if (Parent() != nullptr) {
+        Parent()->PutMessage(answer);
+    }
+}
+
+void CDevTalkProcessor::NotifyUi(int32_t code, const char* deviceId, int32_t result, int32_t param0)
+{
+    LOGIC_MESSAGE m = NewMessage(code, LK_NOTIFY, LM_UI);
+    OV_CopyString(m.text1, deviceId);
+    m.result = result;
+    m.param[0] = param0;
+    SendRequest(nullptr, m);
+}
+
+// ---- Answers -------------------------------------------------------------------------------
+
+int32_t CDevTalkProcessor::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
+{
+    switch (request.id) {
+        case LOT_Cms_StartTalk:
+            OnStartTalkResponse(answer, request);
+            break;
+        case LOT_Rtsp_Setup:
+            OnSetupResponse(answer);
+            break;
+        case LOT_Rtsp_Play:
+            OnPlayResponse(answer);
+            break;
+        default:
+            break;  // TEARDOWN answers are not waited for
+    }
+    return 0;
+}
+
+void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
+{
+    OV_Ref<RUDMessage> object;
+    if (answer.result == LR_OK) {
+        object = OV_Ref<RUDMessage>::Adopt(TakeResponseObject(answer));
+    }
+    LOGIC_MESSAGE ui;
+    if (PopOriginalMsg(answer.origId, &ui) != 0) {
+        return;
+    }
+    auto* talk = dynamic_cast<CFLCUStartTalkResponse*>(object.get());
+    const int32_t channel = request.param[9] != 0 ? request.param[8] : kWholeDevice;
+    TALK_TARGET* target = nullptr;
+    if (session_ != nullptr && session_->requestSeq == ui.seq) {
+        // The first member of that device and channel still waiting for its route: a group may
+        // hold a device and channels of it, which share the device id.
+        for (TALK_TARGET& candidate : session_->Targets()) {
+            if (candidate.state == TALK_TARGET_NEW && std::strcmp(candidate.deviceId, request.text1) == 0 &&
+                candidate.channel == channel) {
+                target = &candidate;
+                break;
+            }
+        }
+    }
+    if (target != nullptr) {
+        if (answer.result != LR_OK || talk == nullptr) {
+            FailTarget(*target, ui, LR_HTTP_STATUS, answer.param[0]);
+            return;
+        }
+        int32_t mismatch = TALK_MISMATCH_NONE;
+        if (session_->broadcast == 0) {
+            if (session_->adoptFormat != 0) {
+                session_->codecType = static_cast<int32_t>(talk->autiotype);
+                session_->bitsPerSample = static_cast<int32_t>(talk->audiobit);
+                session_->sampleRate = static_cast<int32_t>(talk->auSampleRate);
+            } else if (session_->codecType != static_cast<int32_t>(talk->autiotype)) {
+                if (!(session_->codecType == TALK_CODEC_PCM && talk->autiotype == TALK_CODEC_PCM_ALT)) {
+                    mismatch = TALK_MISMATCH_CODEC;
+                }
+            } else if (session_->bitsPerSample != static_cast<int32_t>(talk->audiobit)) {
+                mismatch = TALK_MISMATCH_BITS;
+            } else if (session_->sampleRate != static_cast<int32_t>(talk->auSampleRate)) {
+                mismatch = TALK_MISMATCH_RATE;
+            }
+        }
+        if (mismatch == TALK_MISMATCH_NONE) {
+            target->talkNumber = static_cast<int32_t>(talk->session);
+            OV_CopyString(target->url, talk->url);
+            target->token = static_cast<int32_t>(talk->token);
+            target->state = TALK_TARGET_SETUP_SENT;
+            RtspAddressList route;
+            ParseRtspAddressList(talk->url, &route);
+            CRTSPClientCommMdl* connection = nullptr;
+            for (auto& [key, candidate] : connections_) {
+                if (candidate->Matches(route.addr, route.port) != 0) {
+                    connection = candidate.get();
+                    break;
+                }
+            }
+            if (connection == nullptr) {
+                auto created = std::make_unique<CRTSPClientCommMdl>(NextRtspConnectionKey(), 0, this);
+                created->SetAddresses(route.addr, route.port);
+                created->start();
+                connection = created.get();
+                connections_[created->Key()] = std::move(created);
+            }
+            target->connectionKey = connection->Key();
+            SendRtsp(*target, LOT_Rtsp_Setup, &ui);
+            return;
+        }
+        AnswerUi(ui, LR_HTTP_STATUS, answer.param[0], mismatch);
+        EndSession();
+    }
+    // An answer nobody uses any more: the talk the CMS started is stopped again.
+    if (answer.result == LR_OK && talk != nullptr) {
+        const bool whole = request.param[8] == -1 && request.param[9] == -1;
+        SendStopTalkNotice(static_cast<int32_t>(talk->session), whole ? kWholeDevice : request.param[8], request.text1);
+    }
+}
+
+void CDevTalkProcessor::OnSetupResponse(const LOGIC_MESSAGE& answer)
+{
+    LOGIC_MESSAGE ui;
+    if (PopOriginalMsg(answer.origId, &ui) != 0 || session_ == nullptr || session_->requestSeq != ui.seq) {
+        return;
+    }
+    TALK_TARGET* target = session_->FindTargetBySequence(answer.seq);
+    if (target == nullptr || target->state != TALK_TARGET_SETUP_SENT) {
+        return;
+    }
+    int32_t code = answer.result;
+    if (code == LR_OK) {
+        OV_CopyString(target->rtspSession, answer.text1);
+        int32_t rtpPort = 0;
+        int32_t rtcpPort = 0;
+        CRTSPClientCommMdl* connection = FindConnection(target->connectionKey);
+        if (ParseServerPort(&rtcpPort, answer.text2, &rtpPort) != 0) {
+            code = TALK_NO_SERVER_PORT;
+        } else if (connection == nullptr) {
+            code = TALK_CONNECTION_GONE;
+        } else if (session_->OpenTargetUnit(target, connection->CurrentAddress(), rtpPort, rtcpPort) < 0) {
+            code = TALK_UNIT_FAILED;
+        } else if (!session_->CaptureOpen() && session_->OpenCapture() == 0) {
+            code = TALK_CAPTURE_FAILED;
+        } else if (session_->broadcast == 0 && !session_->TalkOutputOpen() && session_->OpenTalkOutput() == 0) {
+            code = TALK_OUTPUT_FAILED;
+        }
+    }
+    if (code != LR_OK) {
+        FailTarget(*target, ui, code, answer.param[0]);
+        return;
+    }
+    target->state = TALK_TARGET_PLAY_SENT;
+    SendRtsp(*target, LOT_Rtsp_Play, &ui);
+}
+
+void CDevTalkProcessor::OnPlayResponse(const LOGIC_MESSAGE& answer)
+{
+    LOGIC_MESSAGE ui;
+    if (PopOriginalMsg(answer.origId, &ui) != 0 || session_ == nullptr || session_->requestSeq != ui.seq) {
+        return;
+    }
+    TALK_TARGET* target = session_->FindTargetBySequence(answer.seq);
+    if (target == nullptr || target->state != TALK_TARGET_PLAY_SENT) {
+        return;
+    }
+    if (answer.result != LR_OK) {
+        FailTarget(*target, ui, answer.result, answer.param[0]);
+        return;
+    }
+    target->state = TALK_TARGET_PLAYING;
+    if (session_->broadcast != 0) {
+        AnswerIfSettled(ui, answer.param[0]);
+        return;
+    }
+    // A talk (or a broadcast handled as one) answers once every member plays.
+    if (session_->AllSettled(nullptr) != 0) {
+        AnswerUi(ui, LR_OK, answer.param[0]);
+    }
+}
+
+void CDevTalkProcessor::FailTarget(TALK_TARGET& target, const LOGIC_MESSAGE& uiRequest, int32_t code, int32_t detail)
+{
+    target.state = TALK_TARGET_ENDED;
+    if (session_->broadcast != 0) {
+        NotifyUi(LOT_Ui_TalkMemberFailed, target.deviceId, code, detail);
+        AnswerIfSettled(uiRequest, detail);
+        return;
+    }
+    AnswerUi(uiRequest, code, detail);
+    EndSession();
+}
+
+void CDevTalkProcessor::AnswerIfSettled(const LOGIC_MESSAGE& uiRequest, int32_t detail)
+{
+    int32_t anyPlaying = 0;
+    if (session_ == nullptr || session_->AllSettled(&anyPlaying) == 0) {
+        return;
+    }
+    AnswerUi(uiRequest, anyPlaying != 0 ? LR_OK : LR_BAD_PARAM, detail);
+    if (anyPlaying == 0) {
+        EndSession();
+    }
+}
+
+// ---- Notifications -------------------------------------------------------------------------
+
+int32_t CDevTalkProcessor::OnNotify(const LOGIC_MESSAGE& msg)
+{
+    switch (msg.id) {
+        case LOT_Talk_RightsChanged:
+            OnOrganizationReloaded();
+            break;
+        case LOT_Talk_ServerNotice:
+            OnServerGone(msg);
+            break;
+        case LOT_Talk_ServerEvent:
+            OnTalkEndedByServer(msg);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void CDevTalkProcessor::DropTarget(TALK_TARGET& target, int32_t reason)
+{
+    target.state = TALK_TARGET_ENDED;
+    NotifyUi(LOT_Ui_TalkEnded, target.deviceId, LR_OK, reason);
+    session_->CloseTargetUnit(&target);
+}
+
+void CDevTalkProcessor::EndIfNoneLeft()
+{
+    if (session_ == nullptr) {
+        return;
+    }
+    for (const TALK_TARGET& target : session_->Targets()) {
+        if (target.state != TALK_TARGET_ENDED) {
+            return;
+        }
+    }
+    if (session_->broadcast != 0) {
+        NotifyUi(LOT_Ui_TalkEnded, "", LR_OK, TALK_END_NO_MEMBER);
+    }
+    EndSession();
+}
+
+void CDevTalkProcessor::OnOrganizationReloaded()
+{
+    if (session_ == nullptr) {
+        return;
+    }
+    auto device = std::make_unique<DEVICE_INFO>();
+    auto rights = std::make_unique<RUD_RIGHTS>();
+    for (TALK_TARGET& target : session_->Targets()) {
+        if (target.state == TALK_TARGET_ENDED) {
+            continue;
+        }
+        const bool stays = Store()->GetDeviceInfo(target.deviceId, device.get()) == 0 &&
+                           Store()->GetDeviceRights(target.deviceId, rights.get()) == 0 && rights->hasRights != 0 &&
+                           (session_->byChannel == 0 || ChannelGranted(rights.get(), session_->channel));
+        if (!stays) {
+            DropTarget(target, TALK_END_REMOVED);
+            StopTarget(target);
+        }
+    }
+    EndIfNoneLeft();
+}
+
+void CDevTalkProcessor::OnServerGone(const LOGIC_MESSAGE& msg)
+{
+    if (session_ == nullptr) {
+        return;
+    }
+    RtspAddressList route;
+    ParseRtspAddressList(msg.text1, &route);
+    int64_t key = 0;
+    for (auto& [candidateKey, candidate] : connections_) {
+        if (candidate->Matches(route.addr, route.port) != 0) {
+            key = candidateKey;
+            break;
+        }
+    }
+    if (key == 0) {
+        return;
+    }
+    for (TALK_TARGET& target : session_->Targets()) {
+        if (target.connectionKey == key && target.state != TALK_TARGET_ENDED) {
+            DropTarget(target, TALK_END_SERVER_GONE);
+        }
+    }
+    EndIfNoneLeft();
+}
+
+void CDevTalkProcessor::OnTalkEndedByServer(const LOGIC_MESSAGE& msg)
+{
+    if (session_ == nullptr) {
+        return;
+    }
+    for (TALK_TARGET& target : session_->Targets()) {
+        if (target.state != TALK_TARGET_ENDED && std::strcmp(target.deviceId, msg.text1) == 0) {
+            DropTarget(target, TALK_END_BY_SERVER);
+            break;
+        }
+    }
+    EndIfNoneLeft();
+}
+
+// ---- Ending --------------------------------------------------------------------------------
+
+void CDevTalkProcessor::StopTarget(TALK_TARGET& target)
+{
+    if (target.rtspSession[0] != '\0' && FindConnection(target.connectionKey) != nullptr) {
+        SendRtsp(target, LOT_Rtsp_Teardown, nullptr);
+    }
+    target.rtspSession[0] = '\0';
+    if (target.talkNumber != 0) {
+        SendStopTalkNotice(target.talkNumber, target.channel, target.deviceId);
+        target.talkNumber = 0;
+    }
+}
+
+void CDevTalkProcessor::EndSession()
+{
+    if (session_ != nullptr) {
+        for (TALK_TARGET& target : session_->Targets()) {
+            StopTarget(target);
+        }
+        session_.reset();
+    }
+    connections_.clear();
+}

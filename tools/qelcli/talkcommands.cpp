@@ -1,0 +1,164 @@
+#include "tools/qelcli/talkcommands.h"
+
+#include <mutex>
+#include <string>
+
+#include "base/ov_api/ov_string.h"
+#include "logic/core/logiccodes.h"
+#include "logic/talk/talkframe.h"
+#include "model/datastore/datacenter.h"
+#include "platform/playsdk/audiocapture.h"
+#include "tools/driver/logicdriver.h"
+#include "tools/qelcli/cliargs.h"
+
+namespace {
+
+constexpr double kToneHz = 1000.0;
+constexpr int kToneAmplitude = 8000;
+
+// What runs: the device of a talk, or a broadcast ("" when nothing runs).
+struct TalkState {
+    std::mutex lock;
+    bool broadcast = false;
+    std::string device;
+};
+
+TalkState& State()
+{
+    static TalkState state;
+    return state;
+}
+
+// The microphone of the next talk: "tone" or a file that must be readable.
+bool ChooseSource(CliContext& context, const CliArgs& args, size_t index)
+{
+    if (args.size() <= index || args[index] == "tone") {
+        SetAudioCaptureSourceFactory([] { return MakeToneCaptureSource(kToneHz, kToneAmplitude); });
+        return true;
+    }
+    const std::string path = args[index];
+    if (MakeFileCaptureSource(path) == nullptr) {
+        context.print("cannot read the sound file \"" + path + "\"");
+        return false;
+    }
+    SetAudioCaptureSourceFactory([path] { return MakeFileCaptureSource(path); });
+    return true;
+}
+
+// Asks the CMS for the device's status when it is not known to be online (a broadcast leaves
+// devices of unknown status out).
+void AskStatus(CliContext& context, const char* deviceId)
+{
+    if (context.store->GetDeviceStatus(deviceId) == 1) {
+        return;
+    }
+    LOGIC_COMMAND status = MakeCliCommand(LOT_Cms_DeviceStatus);
+    status.param[0] = 1;
+    OV_CopyString(status.text1, deviceId);
+    AskCli(context, status);
+}
+
+// Sends and waits; the answer's result, or -1 (printed) when none came.
+int32_t AskResult(CliContext& context, const LOGIC_COMMAND& command)
+{
+    LOGIC_MESSAGE answer;
+    if (!context.driver->Ask(command, context.timeoutMs, &answer)) {
+        context.print("no answer to " + std::to_string(command.id) + " within " + std::to_string(context.timeoutMs) +
+                      " ms");
+        return -1;
+    }
+    return answer.result;
+}
+
+}  // namespace
+
+// talk CAMERA [tone|FILE]: CAMERA is a device id, or a channel id for one channel of its device.
+CliOutcome TalkStart(CliContext& context, const CliArgs& args)
+{
+    LOGIC_COMMAND command = MakeCliCommand(LOT_Talk_Start);
+    DEVICE_INFO device{};
+    CHANNEL_INFO channel{};
+    if (context.store->GetDeviceInfo(args[0].c_str(), &device) == 0) {
+        OV_CopyString(command.text1, device.deviceId);
+    } else if (context.store->GetChannelInfo(args[0].c_str(), &channel) == 0) {
+        OV_CopyString(command.text1, channel.deviceId);
+        command.param[8] = channel.number;
+        command.param[9] = 1;
+    } else {
+        context.print("unknown camera \"" + args[0] + "\"");
+        return CliOutcome::Failed;
+    }
+    if (!ChooseSource(context, args, 1)) {
+        return CliOutcome::Usage;
+    }
+    command.param[0] = 1;  // the device's own format
+    const int32_t result = AskResult(context, command);
+    if (result < 0) {
+        return CliOutcome::Failed;
+    }
+    if (result == 0) {
+        std::lock_guard<std::mutex> guard(State().lock);
+        State().broadcast = false;
+        State().device = command.text1;
+    }
+    context.print("talk " + std::string(command.text1) +
+                  (result == 0 ? ": running" : ": result " + std::to_string(result)));
+    return CliOutcome::Done;
+}
+
+// broadcast GROUP: GROUP is the id or the name of one of the user's audio groups.
+CliOutcome TalkBroadcast(CliContext& context, const CliArgs& args)
+{
+    int32_t id = 0;
+    AudioGroup* group = nullptr;
+    if (ParseNumber(args[0].c_str(), 1, 0x7FFFFFFF, &id)) {
+        group = context.store->m_audioConfig.FindGroup(static_cast<uint32_t>(id));
+    }
+    if (group == nullptr) {
+        group = context.store->m_audioConfig.FindGroupByName(args[0].c_str());
+    }
+    if (group == nullptr) {
+        context.print("unknown audio group \"" + args[0] + "\"");
+        return CliOutcome::Failed;
+    }
+    for (AudioGroupDevice* member = group->GetFirstDevice(); member != nullptr; member = group->GetNextDevice()) {
+        AskStatus(context, member->id);
+    }
+    context.store->SetBroadcastGroup(*group);
+    if (!ChooseSource(context, args, 1)) {
+        return CliOutcome::Usage;
+    }
+    LOGIC_COMMAND command = MakeCliCommand(LOT_Talk_StartBroadcast);
+    command.param[0] = 1;
+    command.param[1] = TALK_CODEC_G711A;
+    command.param[4] = 8000;
+    command.param[6] = 16;
+    const int32_t result = AskResult(context, command);
+    if (result < 0) {
+        return CliOutcome::Failed;
+    }
+    if (result == 0) {
+        std::lock_guard<std::mutex> guard(State().lock);
+        State().broadcast = true;
+        State().device.clear();
+    }
+    context.print("broadcast " + std::string(group->name) +
+                  (result == 0 ? ": running" : ": result " + std::to_string(result)));
+    return CliOutcome::Done;
+}
+
+// stoptalk: ends the talk or the broadcast that runs.
+CliOutcome TalkStop(CliContext& context, const CliArgs&)
+{
+    LOGIC_COMMAND command = MakeCliCommand(LOT_Talk_StopBroadcast);
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        if (!State().broadcast && !State().device.empty()) {
+            command.id = LOT_Talk_Stop;
+            OV_CopyString(command.text1, State().device.c_str());
+        }
+        State().broadcast = false;
+        State().device.clear();
+    }
+    return AskCli(context, command);
+}
