@@ -261,6 +261,19 @@ TEST_F(ClientLoginTest, TimeOutsShowTheirStepAndLeaveTheWindowUsable)
     }
 }
 
+// The favourites the login loads are the configuration's.
+TEST_F(ClientLoginTest, TheFavouritesGoToTheConfiguration)
+{
+    TempDir docs;
+    std::ofstream(docs.path() + "/favorite.xml")
+        << "<history><favorite name=\"Entrances\" xmltype=\"1\"><favorite name=\"Gate\" xmltype=\"2\" "
+           "favtype=\"1\" id=\"dev1_1$0\" chlnum=\"0\" /></favorite></history>";
+    StartSim({"--docs-dir", docs.path()});
+    FillGood();
+    ASSERT_TRUE(Login()) << LoginFailureText(dialog_->Outcome());
+    EXPECT_TRUE(CClientConfig::GetInstance()->GetFavorites().HasDirectory("Entrances"));
+}
+
 TEST_F(ClientLoginTest, ADocumentThatDoesNotParseFailsItsStep)
 {
     StartSim({"--docs-dir", g_env->docs_->path()});
