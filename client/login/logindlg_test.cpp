@@ -18,6 +18,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
 #include "client/shell/programfolder.h"
+#include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
 #include "platform/win/profile.h"
 #include "tools/tests/childprocess.h"
@@ -48,6 +49,7 @@ public:
         for (const char* name : {"MatrixMonitorScheme.xml", "MatrixAlarmLink.xml", "audio.xml", "alarmMatrix.xml"})
             std::ofstream(docs_->path() + "/" + name) << "";
 
+        CCMSCommMdl::SetProgramFolder(folder_.c_str());
         CClientConfig* config = CClientConfig::GetInstance();
         logic = config->AddLogicModule(0);
         ASSERT_NE(logic, nullptr);
