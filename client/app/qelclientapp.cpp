@@ -19,6 +19,7 @@
 #include "client/shell/uidepfun.h"
 #include "client/shell/uihelpers.h"
 #include "client/watch/exewatch.h"
+#include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/component/component.h"
@@ -38,7 +39,7 @@ namespace {
 std::atomic<CQelClientApp*> g_app{nullptr};
 HHOOK g_keyboardHook = 0;
 HHOOK g_mouseHook = 0;
-// The program folder for the parts of the logic module that read it.
+// The program folder for the parts of the logic module that use it.
 char g_programFolderAnsi[256] = {};
 std::unique_ptr<CStreamLogHandler> g_consoleLog;
 
@@ -154,6 +155,10 @@ BOOL CQelClientApp::InitInstance()
 
     // 4. The configuration object and the logic module of server key 0.
     CClientConfig* config = CClientConfig::GetInstance();
+    // The program folder for the parts of the logic module that write files there (the file-server
+    // list); before the module starts, so nothing lands in the working folder.
+    std::snprintf(g_programFolderAnsi, sizeof g_programFolderAnsi, "%s", programFolder_.c_str());
+    CCMSCommMdl::SetProgramFolder(g_programFolderAnsi);
     CLogicMdl* logic = config->AddLogicModule(0);
     if (logic == nullptr)
         logic = config->GetCurrentLogicMdl();
@@ -197,7 +202,6 @@ BOOL CQelClientApp::InitInstance()
     config->CopyOrganization();
     logic->SetCallback(LogicResultCallback, 0);
     store->SetCmsOnline(1);
-    std::snprintf(g_programFolderAnsi, sizeof g_programFolderAnsi, "%s", programFolder_.c_str());
     ReadOsdSettings(&g_OsdSetting, configFile);
 
     // 11. Hooks.

@@ -114,6 +114,8 @@ TEST_F(ClientProgramTest, LogsInKeepsTheMainWindowThroughACmsRestartAndExitsClea
     EXPECT_EQ(own, std::vector<std::string>{"QelClient"}) << line;
     EXPECT_EQ(client.WaitExit(kStartMs), 0);
     EXPECT_TRUE(sim_.WaitForText("recv cuLogout", kStartMs));
+    // What the logic module writes goes to the program folder, never to the working folder.
+    EXPECT_FALSE(std::filesystem::exists("filesvr.xml"));
 }
 
 TEST_F(ClientProgramTest, AFailedAutoLoginEndsTheProgram)
@@ -167,6 +169,12 @@ TEST(ClientDemo, LogsInToTheSimulatedPlatformUnderXvfb)
     EXPECT_TRUE(demo.WaitForText("main window: open", 120000)) << Output(demo);
     EXPECT_TRUE(demo.WaitForText("demo: QelClient ended with 0", 60000)) << Output(demo);
     EXPECT_EQ(demo.WaitExit(30000), 0);
+    // The demo runs in the project folder: the client writes nothing there.
+    EXPECT_FALSE(std::filesystem::exists(QEL_SOURCE_DIR "/filesvr.xml"));
+    std::printf("program folder after the demo:");
+    for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+        std::printf(" %s", entry.path().filename().c_str());
+    std::printf("\n");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
 #include "client/shell/programfolder.h"
+#include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cwnd.h"
@@ -44,6 +45,7 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
     if (!CInitLanguage::GetInstance()->SelectFromConfig())
         return 1;
     qel::toolkit::LoadToolkitSkin(folder, CInitLanguage::GetInstance()->GetInterfacePath());
+    CCMSCommMdl::SetProgramFolder(folder.c_str());
     CClientConfig* config = CClientConfig::GetInstance();
     CLogicMdl* logic = config->AddLogicModule(0);
     config->SetDataStore(logic->GetDataCenter());

@@ -88,6 +88,11 @@ CLoginDlg::CLoginDlg(CWnd* parent, CLogicMdl* logic, IPasswordStore* store, std:
       documents_(std::make_unique<LoginDocuments>())
 {
     RegisterTemplate();
+    // The documents the configuration keeps are read straight into it.
+    CClientConfig* config = CClientConfig::GetInstance();
+    documents_->favoritesTarget = &config->GetFavorites();
+    documents_->tvWallAlarmLinksTarget = &config->GetTvWallAlarmLinks();
+    documents_->tvWallSchemeTarget = &config->GetTvWallScheme();
     if (store_ == nullptr) {
         ownStore_ = MakeDefaultPasswordStore();
         store_ = ownStore_.get();

@@ -18,6 +18,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
 #include "client/shell/programfolder.h"
+#include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
 #include "platform/win/profile.h"
 #include "tools/tests/childprocess.h"
@@ -48,6 +49,7 @@ public:
         for (const char* name : {"MatrixMonitorScheme.xml", "MatrixAlarmLink.xml", "audio.xml", "alarmMatrix.xml"})
             std::ofstream(docs_->path() + "/" + name) << "";
 
+        CCMSCommMdl::SetProgramFolder(folder_.c_str());
         CClientConfig* config = CClientConfig::GetInstance();
         logic = config->AddLogicModule(0);
         ASSERT_NE(logic, nullptr);
@@ -259,6 +261,19 @@ TEST_F(ClientLoginTest, TimeOutsShowTheirStepAndLeaveTheWindowUsable)
         Control(std::string("unsilent ") + c.silent);
         EXPECT_TRUE(Login()) << LoginFailureText(dialog_->Outcome());
     }
+}
+
+// The favourites the login loads are the configuration's.
+TEST_F(ClientLoginTest, TheFavouritesGoToTheConfiguration)
+{
+    TempDir docs;
+    std::ofstream(docs.path() + "/favorite.xml")
+        << "<history><favorite name=\"Entrances\" xmltype=\"1\"><favorite name=\"Gate\" xmltype=\"2\" "
+           "favtype=\"1\" id=\"dev1_1$0\" chlnum=\"0\" /></favorite></history>";
+    StartSim({"--docs-dir", docs.path()});
+    FillGood();
+    ASSERT_TRUE(Login()) << LoginFailureText(dialog_->Outcome());
+    EXPECT_TRUE(CClientConfig::GetInstance()->GetFavorites().HasDirectory("Entrances"));
 }
 
 TEST_F(ClientLoginTest, ADocumentThatDoesNotParseFailsItsStep)

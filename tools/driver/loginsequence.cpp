@@ -44,13 +44,20 @@ int ParseDocument(CDataCenter* store, LoginDocuments* documents, const char* nam
         return result;
     }
     if (std::strcmp(name, "favorite.xml") == 0) {
-        documents->favorites.ParseString(text);  // its result does not fail the login
+        // Its result does not fail the login.
+        (documents->favoritesTarget ? *documents->favoritesTarget : documents->favorites).ParseString(text);
         return 0;
     }
-    if (std::strcmp(name, "MatrixAlarmLink.xml") == 0)
-        return documents->tvWallAlarmLinks.ParseString(text) == 0 ? 0 : -1;
-    if (std::strcmp(name, "MatrixMonitorScheme.xml") == 0)
-        return documents->tvWallScheme.ParseString(text) == 0 ? 0 : -1;
+    if (std::strcmp(name, "MatrixAlarmLink.xml") == 0) {
+        XMLAlarmLinkTvWallParser& links =
+            documents->tvWallAlarmLinksTarget ? *documents->tvWallAlarmLinksTarget : documents->tvWallAlarmLinks;
+        return links.ParseString(text) == 0 ? 0 : -1;
+    }
+    if (std::strcmp(name, "MatrixMonitorScheme.xml") == 0) {
+        XMLTVWallSchemeParser& scheme =
+            documents->tvWallSchemeTarget ? *documents->tvWallSchemeTarget : documents->tvWallScheme;
+        return scheme.ParseString(text) == 0 ? 0 : -1;
+    }
     return -1;
 }
 

@@ -47,6 +47,11 @@ struct LoginDocuments {
     XMLTVWallSchemeParser tvWallScheme;
     std::map<uint32_t, std::unique_ptr<TVWallOrganization>> tvWallOrganizations;  // by group id
     TVWallOrganization tvWalls;
+    // Where the favourites, the TV-wall alarm links and the TV-wall scheme go instead of the
+    // members above (the client's configuration); none: the members.
+    XMLHistoryParser* favoritesTarget = nullptr;
+    XMLAlarmLinkTvWallParser* tvWallAlarmLinksTarget = nullptr;
+    XMLTVWallSchemeParser* tvWallSchemeTarget = nullptr;
 };
 
 struct LoginOutcome {
