@@ -69,6 +69,7 @@ protected:
 
 TEST_F(ClientProgramTest, LogsInKeepsTheMainWindowThroughACmsRestartAndExitsCleanly)
 {
+    std::filesystem::remove("filesvr.xml");  // left by an older build, if any
     StartSim();
     ChildProcess client;
     ASSERT_TRUE(client.Start(QEL_CLIENT_PATH, AutoLoginArgs(), Env()));
