@@ -135,7 +135,10 @@ void FxStore(const FxFieldRef& f, const char* value)
                 *static_cast<int64_t*>(f.ptr) = OV_StrToI64(value, nullptr, 10);
             return;
         case FxKind::I32:
-            *static_cast<int32_t*>(f.ptr) = OV_StrToL(value, nullptr, 10);
+            if ((f.flags & kFxParseUnsigned) != 0)
+                *static_cast<int32_t*>(f.ptr) = static_cast<int32_t>(OV_StrToUL(value, nullptr, 10));
+            else
+                *static_cast<int32_t*>(f.ptr) = OV_StrToL(value, nullptr, 10);
             return;
         default:
             break;
@@ -267,12 +270,17 @@ static int FxEncodePairsInto(FxFields& fields, uint32_t descFlags, char* dest, s
     return 0;
 }
 
-int FxDecodePairs(const FxFields& fields, const char* text)
+int FxDecodePairs(const FxFields& fields, const char* text, int32_t pairSize)
 {
+    for (int i = 0; i < fields.Count(); ++i) {
+        if ((fields[i].flags & kFxZeroFirst) != 0)
+            FxStore(fields[i], "0");
+    }
     // Repeated keys: how many pairs of each have been stored, by the key of its first slot.
     std::vector<std::pair<const char*, int>> seen;
     // No pair is longer than the text, so the work buffer need not be either.
-    const int pairSize = static_cast<int>(strnlen(text, kPairScanSize - 1)) + 1;
+    if (pairSize <= 0)
+        pairSize = static_cast<int>(strnlen(text, kPairScanSize - 1)) + 1;
     ScanPairs(text, pairSize < 2 ? 2 : pairSize, [&fields, &seen](const char* name, const char* value) {
         for (int i = 0; i < fields.Count(); ++i) {
             const FxFieldRef& f = fields[i];
@@ -453,13 +461,13 @@ int FxRequest::Decode(const char* data, int length)
         return used;
     switch (d.form) {
         case FxForm::Pairs:
-            FxDecodePairs(Fields(), body);
+            FxDecodePairs(Fields(), body, d.pairSize);
             break;
         case FxForm::Query: {
             const int q = FindCharIndex(uri, '?');
             if (q < 0)
                 return -1;
-            FxDecodePairs(Fields(), uri + q + 1);
+            FxDecodePairs(Fields(), uri + q + 1, d.pairSize);
             break;
         }
         case FxForm::FillerOnly:

@@ -40,8 +40,9 @@ enum FxFieldFlag : uint32_t {
     kFxNoEncode = 1u << 3,       // Encode does not write it
     kFxFormatU = 1u << 4,        // a signed 32-bit field written "%u"
     kFxLow32 = 1u << 5,          // a 64-bit time that travels as the decimal of its low 32 bits
-    kFxParseUnsigned = 1u << 6,  // a signed 64-bit field read by the unsigned conversion
+    kFxParseUnsigned = 1u << 6,  // a signed 32- or 64-bit field read by the unsigned conversion
     kFxRepeated = 1u << 7,       // one slot of several fields under one key: each pair fills the next
+    kFxZeroFirst = 1u << 8,      // pairs: a number set to 0 before the pairs are read (no pair gives 0)
 };
 
 // One field of a message: its key (pair name or element name), where it lives and how it
@@ -130,6 +131,9 @@ struct FxDesc {
     uint32_t flags;
     // Keys in the order Decode looks them up, blank-separated; null: the Bind order.
     const char* decodeOrder;
+    // Pairs and query forms: a pair is read through a buffer of this size (at most pairSize - 1
+    // characters of it, the rest is cut); 0 reads each pair whole.
+    int32_t pairSize = 0;
 };
 
 // What every further-operation class shares besides its RUD base: its descriptor, its fields
@@ -185,8 +189,9 @@ public:
 };
 
 // The shape decoders, for classes that wrap them. FxDecodePairs stores the pairs of text into
-// the matching fields; FxDecodeElements decodes an element response (patient: the -2 rule).
-int FxDecodePairs(const FxFields& fields, const char* text);
+// the matching fields (pairSize as in FxDesc); FxDecodeElements decodes an element response
+// (patient: the -2 rule).
+int FxDecodePairs(const FxFields& fields, const char* text, int32_t pairSize = 0);
 int FxDecodeElements(RUDMessage& message, FxFields& fields, const char* decodeOrder, const char* data, int length,
                      bool patient);
 // The fields as child elements of the current node (writing) / read back from it.
