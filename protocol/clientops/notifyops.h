@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "protocol/clientops/clientcodec.h"
+#include "protocol/clientops/ptzops.h"
 #include "protocol/further/furthercodec.h"
 
 // 62 "cuAlarm": type, status, channelno, alarmLevel, alarmTime, devtype, id, message. Not answered.

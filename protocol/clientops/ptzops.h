@@ -4,10 +4,13 @@
 // camera. Fields are public: the PTZ processor fills them before Encode and reads them after Decode.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "protocol/clientops/clientcodec.h"
 #include "protocol/further/furthercodec.h"
+
+// The name of the user holding the camera's PTZ lock: 64 bytes, at most 63 characters.
+constexpr size_t kPtzClientNameSize = 64;
 
 // 65 "cuPtz": direct, stepX, stepY, clientid, channelno, id, extend, stop.
 class CFLCUPtzRequest : public FxRequest {

@@ -235,7 +235,7 @@ std::string FxFormat(const FxFieldRef& f)
 
 // --- Shape codecs --------------------------------------------------------------------------
 
-static int FxEncodePairsInto(FxFields& fields, uint32_t descFlags, char* dest, size_t size)
+void FxEncodePairs(FxFields& fields, uint32_t descFlags, char* dest, size_t size)
 {
     bool first = true;
     auto pair = [&](const char* key, const std::string& value) {
@@ -267,7 +267,6 @@ static int FxEncodePairsInto(FxFields& fields, uint32_t descFlags, char* dest, s
     }
     if ((descFlags & kFxLastAmp) != 0 && !first)
         OV_AppendString(dest, "&", size);
-    return 0;
 }
 
 int FxDecodePairs(const FxFields& fields, const char* text, int32_t pairSize)
@@ -423,12 +422,12 @@ int FxRequest::Encode()
             SetRequestUri((d.flags & kFxUriQuestion) != 0);
             if ((d.flags & kFxClearBody) != 0)
                 std::memset(body, 0, sizeof(body));
-            FxEncodePairsInto(fields, d.flags, body, HTTPCommon::kBodySize);
+            FxEncodePairs(fields, d.flags, body, HTTPCommon::kBodySize);
             FxFinishTextBody(*this);
             break;
         case FxForm::Query:
             SetRequestUri(true);
-            FxEncodePairsInto(fields, d.flags, uri, sizeof(uri));
+            FxEncodePairs(fields, d.flags, uri, sizeof(uri));
             FxFinishTextBody(*this);
             break;
         case FxForm::FillerOnly:
@@ -440,7 +439,8 @@ int FxRequest::Encode()
             SetRequestUri((d.flags & kFxUriQuestion) != 0);
             if ((d.flags & kFxZeroBody) != 0)
                 std::memset(body, 0, sizeof(body));
-            contentType = kContentOctetStream;
+            if ((d.flags & kFxTypeAsHeld) == 0)
+                contentType = kContentOctetStream;
             if ((d.flags & kFxLengthAsHeld) == 0) {
                 bodyLength = static_cast<int32_t>(strnlen(body, HTTPCommon::kBodySize));
                 contentLength = bodyLength;
@@ -507,6 +507,14 @@ int FxResponse::Encode()
         FxFields fields = Fields();
         return FxEncodeElements(*this, fields);
     }
+    if (d.form == FxForm::Pairs) {
+        FxFields fields = Fields();
+        FxEncodePairs(fields, d.flags, body, sizeof(body));
+        bodyLength = static_cast<int32_t>(std::strlen(body));
+        contentLength = bodyLength;
+        if ((d.flags & kFxTypeAsHeld) == 0)
+            contentType = kContentOctetStream;
+    }
     return EncodePlain(*this);
 }
 
@@ -519,6 +527,12 @@ int FxResponse::Decode(const char* data, int length)
     if (d.form == FxForm::Elements) {
         FxFields fields = Fields();
         return FxDecodeElements(*this, fields, d.decodeOrder, data, length, patient);
+    }
+    if (d.form == FxForm::Pairs) {
+        const int used = DecodeHttpPart(*this, data, length, true);
+        if (used >= 0)
+            FxDecodePairs(Fields(), body, d.pairSize);
+        return used;
     }
     return DecodePlain(*this, data, length);
 }

@@ -102,7 +102,7 @@ void FxStore(const FxFieldRef& field, const char* value);
 std::string FxFormat(const FxFieldRef& field);
 
 enum class FxForm : uint8_t {
-    Pairs,        // request: body pairs ("filler tail": the last field is "useless")
+    Pairs,        // request or response: body pairs ("filler tail": the last field is "useless")
     Query,        // request: pairs after "?" in the URI
     FillerOnly,   // request: the body is "useless=<filler>"
     AddressOnly,  // request: URI only
@@ -122,6 +122,7 @@ enum FxDescFlag : uint32_t {
     kFxLengthAsHeld = 1u << 5,  // address-only: the content length is left as held
     kFxBareDecode = 1u << 6,    // address-only: decodes as the bare form
     kFxScanPairs = 1u << 7,     // address-only: splits the body into pairs and keeps none
+    kFxTypeAsHeld = 1u << 8,    // address-only and pair answers: the content type is left as held
 };
 
 struct FxDesc {
@@ -187,6 +188,10 @@ class FxLargeResponse : public RUDLargeMessageResponse, public FxMessage {
 public:
     explicit FxLargeResponse(const FxDesc& desc);
 };
+
+// The pairs of the fields appended to the zero-terminated text dest of the given size ("&"
+// between them; descFlags as in FxDesc: kFxLastAmp).
+void FxEncodePairs(FxFields& fields, uint32_t descFlags, char* dest, size_t size);
 
 // The shape decoders, for classes that wrap them. FxDecodePairs stores the pairs of text into
 // the matching fields (pairSize as in FxDesc); FxDecodeElements decodes an element response

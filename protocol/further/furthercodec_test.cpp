@@ -143,8 +143,9 @@ TEST(FurtherOperations, EveryClassRoundTripsThroughTheFactory)
                 continue;
             ++classes;
             const std::string name = std::string(t[row].name) + (probe->Kind() == 1 ? " request" : " response");
-            // prePoint answers with the client's preset-point class, which keeps its own operation.
-            if (name != "prePoint response") {
+            // prePoint answers with the client's preset-point class and cuCloseMatrix with
+            // cuStopMatrix's: those classes keep their own operation.
+            if (name != "prePoint response" && name != "cuCloseMatrix response") {
                 EXPECT_EQ(probe->header.operation, t[row].id) << name;
             }
             RoundTrip(probe.get(), (name + " (default)").c_str());
@@ -166,8 +167,8 @@ TEST(FurtherOperations, EveryClassRoundTripsThroughTheFactory)
         }
     }
     // 235 further classes of 118 operations, and the client's own table-driven classes (the
-    // DMS connection, PTZ and notification rows, prePoint's answer among them).
-    EXPECT_EQ(classes, 256);
+    // DMS connection, PTZ, notification, grant and matrix rows, prePoint's answer among them).
+    EXPECT_EQ(classes, 275);
     EXPECT_EQ(FxMessage::LiveCount(), liveBefore);
 }
 
