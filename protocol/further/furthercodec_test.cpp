@@ -167,8 +167,9 @@ TEST(FurtherOperations, EveryClassRoundTripsThroughTheFactory)
         }
     }
     // 235 further classes of 118 operations, and the client's own table-driven classes (the
-    // DMS connection, PTZ, notification, grant and matrix rows, prePoint's answer among them).
-    EXPECT_EQ(classes, 275);
+    // DMS connection, PTZ, notification, grant, matrix, IVS, live, talk and record rows,
+    // prePoint's answer among them).
+    EXPECT_EQ(classes, 299);
     EXPECT_EQ(FxMessage::LiveCount(), liveBefore);
 }
 
