@@ -77,7 +77,7 @@ std::set<std::string> NamedClasses(const std::string& fixture)
     return names;
 }
 
-TEST(ClientOperations, EveryHandWrittenClassRoundTripsThroughTheFactory)
+TEST(ClientOperations, EverySessionAndClientClassRoundTripsThroughTheFactory)
 {
     const RUD_OPERATION_ENTRY* t = RUDOperationTable();
     const std::string fixture = ReadFile(SourcePath(kWireTexts));

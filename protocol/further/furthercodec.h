@@ -1,14 +1,15 @@
-// The table-driven codec of the further operations: the server-to-server and other-client
-// operations that the client recognises and decodes when a peer sends them, but never sends or
-// answers itself.
+// The table-driven fields codec of the RUD operations: the further operations (server-to-server
+// and other-client operations that the client recognises and decodes when a peer sends them, but
+// never sends or answers itself) and the client's own operations in clientops/ and clientops2/.
 //
-// Each class describes itself twice, briefly: a static descriptor (operation, method, form and
-// form modifiers) and a Bind function that names its fields in wire order with their keys. The
-// shared Encode and Decode below work from those two; the few classes whose bodies do not fit a
-// shape override Encode or Decode themselves.
+// Each class describes itself twice, briefly: a descriptor (operation, method, form, form
+// modifiers, pair buffer) and a Bind function that names its fields in wire order with their
+// keys. The shared Encode and Decode below work from those two; the few classes whose bodies do
+// not fit a shape override Encode or Decode themselves.
 //
 // Bounds: every value is cut at its field's width (texts keep width - 1 characters, or fewer
-// where a class says so), pairs are scanned whole, and what does not fit the 8192-byte body or
+// where a class says so), pairs are scanned whole unless the descriptor names a pair buffer (then
+// a longer pair is cut to it), and what does not fit the 8192-byte body or
 // the 256-byte URI is cut at the buffer's end. Bodies may carry device passwords; nothing here
 // logs them.
 //

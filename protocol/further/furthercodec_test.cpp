@@ -1,5 +1,6 @@
-// Walks every further-operation class of the operation table through Encode and the real packet
-// factory, and checks the shared shapes on their edge inputs.
+// Walks every table-driven class of the operation table (the further operations and the client's
+// own) through Encode and the real packet factory, and checks the shared shapes on their edge
+// inputs.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -166,10 +167,10 @@ TEST(FurtherOperations, EveryClassRoundTripsThroughTheFactory)
             RoundTrip(filled.get(), (name + " (filled)").c_str());
         }
     }
-    // 235 further classes of 118 operations, and the client's own table-driven classes (the
-    // DMS connection, PTZ, notification, grant, matrix, IVS, live, talk and record rows,
-    // prePoint's answer among them).
-    EXPECT_EQ(classes, 299);
+    // 235 further classes of 118 operations, and the client's own table-driven classes (every
+    // client operation row but four answers with bodies of their own; prePoint's answer and
+    // cuCloseMatrix's among them).
+    EXPECT_EQ(classes, 322);
     EXPECT_EQ(FxMessage::LiveCount(), liveBefore);
 }
 
