@@ -182,6 +182,7 @@ std::string FxFormat(const FxFieldRef& f)
                 if (flags[i] != 0)
                     last = i;
             std::string mask;
+            mask.reserve(last + 1);
             for (size_t i = 0; i <= last; ++i)
                 mask += flags[i] != 0 ? '1' : '0';
             return mask;
@@ -237,14 +238,28 @@ std::string FxFormat(const FxFieldRef& f)
 
 void FxEncodePairs(FxFields& fields, uint32_t descFlags, char* dest, size_t size)
 {
+    if (dest == nullptr || size == 0)
+        return;
+    // Appends as OV_AppendString does (bounded, always terminated), remembering where the text
+    // ends instead of finding it again for every piece.
+    size_t used = strnlen(dest, size - 1);
+    if (dest[used] != '\0') {
+        dest[size - 1] = '\0';
+        return;
+    }
+    auto append = [&](const char* text) {
+        while (used < size - 1 && *text != '\0')
+            dest[used++] = *text++;
+        dest[used] = '\0';
+    };
     bool first = true;
     auto pair = [&](const char* key, const std::string& value) {
         if (!first)
-            OV_AppendString(dest, "&", size);
+            append("&");
         first = false;
-        OV_AppendString(dest, key, size);
-        OV_AppendString(dest, "=", size);
-        OV_AppendString(dest, value.c_str(), size);
+        append(key);
+        append("=");
+        append(value.c_str());
     };
     for (int i = 0; i < fields.Count(); ++i) {
         const FxFieldRef& f = fields[i];
@@ -258,7 +273,7 @@ void FxEncodePairs(FxFields& fields, uint32_t descFlags, char* dest, size_t size
         if ((f.flags & kFxOptional) != 0 && TextIsEmpty(f)) {
             // Left out; with kFxAmpAlways its '&' stands anyway and serves the next pair.
             if ((f.flags & kFxAmpAlways) != 0 && !first) {
-                OV_AppendString(dest, "&", size);
+                append("&");
                 first = true;
             }
             continue;
@@ -266,7 +281,7 @@ void FxEncodePairs(FxFields& fields, uint32_t descFlags, char* dest, size_t size
         pair(f.key, FxFormat(f));
     }
     if ((descFlags & kFxLastAmp) != 0 && !first)
-        OV_AppendString(dest, "&", size);
+        append("&");
 }
 
 int FxDecodePairs(const FxFields& fields, const char* text, int32_t pairSize)

@@ -60,6 +60,8 @@ struct FxFieldRef {
 // The fields of one message in wire order, built by its Bind function.
 class FxFields {
 public:
+    // Room for the fields of most messages without growing.
+    FxFields() { items_.reserve(16); }
     FxFields& operator()(const char* key, uint32_t& f) { return Add(key, FxKind::U32, &f, 0); }
     FxFields& operator()(const char* key, int32_t& f) { return Add(key, FxKind::I32, &f, 0); }
     FxFields& operator()(const char* key, uint16_t& f) { return Add(key, FxKind::U16, &f, 0); }
