@@ -36,7 +36,8 @@ TEST_F(CmsEngineTest, LoginParsesEveryDocumentAndRemovesTheKeptBodies)
     EXPECT_EQ(documents_.tvWallOrganizations.count(2), 1u);
     // Their merge: the shared department with both groups' walls.
     ASSERT_EQ(documents_.tvWalls.departments.Size(), 1u);
-    const TVWallDepartment* room = documents_.tvWalls.departments.Items().begin()->second;
+    const TVWallDepartment* room = documents_.tvWalls.departments.First();
+    ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->tvWalls.Size(), 2u);
     // Every kept body was removed once parsed.
     std::vector<int32_t> kept;
