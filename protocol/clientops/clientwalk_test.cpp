@@ -92,14 +92,16 @@ TEST(ClientOperations, EverySessionAndClientClassRoundTripsThroughTheFactory)
             MessagePtr sent(create());
             ASSERT_NE(sent, nullptr);
             const std::string name = std::string(t[row].name) + (sent->Kind() == 1 ? " request" : " response");
-            if (dynamic_cast<FxMessage*>(sent.get()) != nullptr && named.count(name) == 0)
+            // The client only reads the IVS alarm answers: their Encode writes no text.
+            const bool readOnly = name == "cuIVSAlarm response" || name == "cuIVSAlarmPic response";
+            if (dynamic_cast<FxMessage*>(sent.get()) != nullptr && named.count(name) == 0 && !readOnly)
                 continue;
             ++classes;
             // A few answers share another operation's class (prePoint answers with the preset-point
             // class, cuCloseMatrix with cuStopMatrix's): the class keeps its own operation.
             EXPECT_NE(RUDFindOperation(sent->header.operation), nullptr) << name;
-            if (name == "cuIVSAlarm response" || name == "cuIVSAlarmPic response")
-                continue;  // the client only reads these: their Encode writes no text
+            if (readOnly)
+                continue;
             sent->header.sequence = 21;
             if (auto* request = dynamic_cast<RUDMessageRequest*>(sent.get())) {
                 OV_CopyString(request->serverAddress, "10.0.0.5");

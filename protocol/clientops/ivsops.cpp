@@ -94,6 +94,12 @@ FxDesc Plain(int32_t operation, int32_t method)
     return FxDesc{operation, method, FxForm::Bare, 0, nullptr};
 }
 
+// The answers of the server's own alarms: read strictly, never written.
+FxDesc Unanswered(int32_t operation)
+{
+    return FxDesc{operation, kMethodGet, FxForm::Bare, kFxNoText | kFxStrict, nullptr};
+}
+
 }  // namespace
 
 FX_DEFINE(CFLCUGetIVSRuleRequest, Form(RUDOP_cuGetIVSRule))
@@ -101,9 +107,9 @@ FX_DEFINE(CFLCUGetIVSRuleResponse, Plain(RUDOP_cuGetIVSRule, kMethodGet))
 FX_DEFINE(RUDGetIvsAlarmPicRequest, Form(RUDOP_cuGetIVSAlarmPic))
 FX_DEFINE(RUDGetIvsAlarmPicResponse, Plain(RUDOP_cuGetIVSAlarmPic, kMethodGet))
 FX_DEFINE(RUDIvsAlarmRequest, Plain(RUDOP_cuIVSAlarm, kMethodPost))
-RUD_DEFINE_CREATOR(RUDIvsAlarmResponse)
+FX_DEFINE(RUDIvsAlarmResponse, Unanswered(RUDOP_cuIVSAlarm))
 FX_DEFINE(RUDIvsAlarmPicRequest, Plain(RUDOP_cuIVSAlarmPic, kMethodPost))
-RUD_DEFINE_CREATOR(RUDIvsAlarmPicResponse)
+FX_DEFINE(RUDIvsAlarmPicResponse, Unanswered(RUDOP_cuIVSAlarmPic))
 
 // --- cuGetIVSRule ---
 
@@ -205,19 +211,6 @@ int RUDIvsAlarmRequest::ParseBody(int length, const char* body)
     return 0;
 }
 
-RUDIvsAlarmResponse::RUDIvsAlarmResponse()
-{
-    header.operation = RUDOP_cuIVSAlarm;
-}
-int RUDIvsAlarmResponse::Encode()
-{
-    return 0;
-}
-int RUDIvsAlarmResponse::Decode(const char* bytes, int length)
-{
-    return DecodePlainStrict(*this, bytes, length);
-}
-
 // --- cuIVSAlarmPic ---
 
 int RUDIvsAlarmPicRequest::CheckPicture(const char* body, int length, uint32_t alarmSeq, const char** picture,
@@ -245,17 +238,4 @@ int RUDIvsAlarmPicRequest::CheckPicture(const char* body, int length, uint32_t a
     if (pictureLength != nullptr)
         *pictureLength = length - kHeaderSize;
     return 0;
-}
-
-RUDIvsAlarmPicResponse::RUDIvsAlarmPicResponse()
-{
-    header.operation = RUDOP_cuIVSAlarmPic;
-}
-int RUDIvsAlarmPicResponse::Encode()
-{
-    return 0;
-}
-int RUDIvsAlarmPicResponse::Decode(const char* bytes, int length)
-{
-    return DecodePlainStrict(*this, bytes, length);
 }

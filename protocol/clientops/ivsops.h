@@ -128,18 +128,16 @@ public:
     int32_t picDataSize = 0;
 };
 
-// The answers of the server's IVS alarms keep a codec of their own: the client only reads them
-// (strictly) and never writes one.
-class RUDIvsAlarmResponse : public RUDMessageResponse {
+// The answers of the server's IVS alarms: the client only reads them (strictly); Encode writes no
+// text, as the client never answers.
+class RUDIvsAlarmResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     RUDIvsAlarmResponse();
-    int Encode() override;  // writes no text; the client never answers
-    int Decode(const char* data, int length) override;
 };
 
-class RUDIvsAlarmPicResponse : public RUDMessageResponse {
+class RUDIvsAlarmPicResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     RUDIvsAlarmPicResponse();
-    int Encode() override;  // writes no text; the client never answers
-    int Decode(const char* data, int length) override;
 };

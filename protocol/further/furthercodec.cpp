@@ -516,6 +516,8 @@ FxResponse::FxResponse(const FxDesc& desc) : FxMessage(desc)
 int FxResponse::Encode()
 {
     const FxDesc& d = Desc();
+    if (d.form == FxForm::Bare && (d.flags & kFxNoText) != 0)
+        return 0;
     if (d.form == FxForm::Filler)
         return EncodeResult(*this);
     if (d.form == FxForm::Elements) {
@@ -549,7 +551,7 @@ int FxResponse::Decode(const char* data, int length)
             FxDecodePairs(Fields(), body, d.pairSize);
         return used;
     }
-    return DecodePlain(*this, data, length);
+    return DecodeHttpPart(*this, data, length, (d.flags & kFxStrict) != 0);
 }
 
 FxLargeRequest::FxLargeRequest(const FxDesc& desc, const char* container) : FxMessage(desc), container_(container)

@@ -126,6 +126,8 @@ enum FxDescFlag : uint32_t {
     kFxBareDecode = 1u << 6,    // address-only: decodes as the bare form
     kFxScanPairs = 1u << 7,     // address-only: splits the body into pairs and keeps none
     kFxTypeAsHeld = 1u << 8,    // address-only and pair answers: the content type is left as held
+    kFxNoText = 1u << 9,        // bare answer: Encode writes no text (answers the client never sends)
+    kFxStrict = 1u << 10,       // bare: the HTTP part is read strictly
 };
 
 struct FxDesc {

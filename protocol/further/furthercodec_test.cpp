@@ -149,6 +149,12 @@ TEST(FurtherOperations, EveryClassRoundTripsThroughTheFactory)
             if (name != "prePoint response" && name != "cuCloseMatrix response") {
                 EXPECT_EQ(probe->header.operation, t[row].id) << name;
             }
+            // The answers the client never writes have no text to read back.
+            if ((dynamic_cast<FxMessage*>(probe.get())->Desc().flags & kFxNoText) != 0) {
+                EXPECT_EQ(probe->Encode(), 0) << name;
+                EXPECT_EQ(probe->Http().getTextLength(), 0) << name;
+                continue;
+            }
             RoundTrip(probe.get(), (name + " (default)").c_str());
 
             MessagePtr filled(create());
@@ -168,9 +174,9 @@ TEST(FurtherOperations, EveryClassRoundTripsThroughTheFactory)
         }
     }
     // 235 further classes of 118 operations, and the client's own table-driven classes (every
-    // client operation row but four answers with bodies of their own; prePoint's answer and
+    // client operation row but two answers with bodies of their own; prePoint's answer and
     // cuCloseMatrix's among them).
-    EXPECT_EQ(classes, 322);
+    EXPECT_EQ(classes, 324);
     EXPECT_EQ(FxMessage::LiveCount(), liveBefore);
 }
 
