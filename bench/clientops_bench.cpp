@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "base/ov_api/ov_string.h"
 #include "protocol/clientops/grantops.h"
@@ -62,71 +63,38 @@ void FillVideo(CFLCUVideoResponse& r)
     OV_CopyString(r.username, "viewer");
 }
 
-void BM_PtzRequestEncode(benchmark::State& state)
+// Encodes a filled message again and again; a request's form body is emptied first, as a fresh
+// request has it.
+template <class T, void (*Fill)(T&)>
+void EncodeLoop(benchmark::State& state)
 {
-    CFLCUPtzRequest r;
-    FillPtz(r);
+    T m;
+    Fill(m);
     for (auto _ : state) {
-        r.body[0] = '\0';
-        benchmark::DoNotOptimize(r.Encode());
+        if constexpr (std::is_base_of_v<RUDMessageRequest, T>)
+            m.body[0] = '\0';
+        benchmark::DoNotOptimize(m.Encode());
     }
 }
-BENCHMARK(BM_PtzRequestEncode);
 
-void BM_PtzRequestDecode(benchmark::State& state)
+// Decodes the text of a filled message into one object again and again.
+template <class T, void (*Fill)(T&)>
+void DecodeLoop(benchmark::State& state)
 {
-    CFLCUPtzRequest out;
-    FillPtz(out);
+    T out;
+    Fill(out);
     out.Encode();
     const std::string text = TextOf(out);
-    CFLCUPtzRequest in;
+    T in;
     for (auto _ : state)
         benchmark::DoNotOptimize(in.Decode(text.c_str(), static_cast<int>(text.size())));
 }
-BENCHMARK(BM_PtzRequestDecode);
 
-void BM_GrantRequestEncode(benchmark::State& state)
-{
-    CFLCUDeviceGrantRequest r;
-    FillGrant(r);
-    for (auto _ : state) {
-        r.body[0] = '\0';
-        benchmark::DoNotOptimize(r.Encode());
-    }
-}
-BENCHMARK(BM_GrantRequestEncode);
-
-void BM_GrantRequestDecode(benchmark::State& state)
-{
-    CFLCUDeviceGrantRequest out;
-    FillGrant(out);
-    out.Encode();
-    const std::string text = TextOf(out);
-    CFLCUDeviceGrantRequest in;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(in.Decode(text.c_str(), static_cast<int>(text.size())));
-}
-BENCHMARK(BM_GrantRequestDecode);
-
-void BM_VideoAnswerEncode(benchmark::State& state)
-{
-    CFLCUVideoResponse r;
-    FillVideo(r);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(r.Encode());
-}
-BENCHMARK(BM_VideoAnswerEncode);
-
-void BM_VideoAnswerDecode(benchmark::State& state)
-{
-    CFLCUVideoResponse out;
-    FillVideo(out);
-    out.Encode();
-    const std::string text = TextOf(out);
-    CFLCUVideoResponse in;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(in.Decode(text.c_str(), static_cast<int>(text.size())));
-}
-BENCHMARK(BM_VideoAnswerDecode);
+BENCHMARK(EncodeLoop<CFLCUPtzRequest, FillPtz>)->Name("PtzRequestEncode");
+BENCHMARK(DecodeLoop<CFLCUPtzRequest, FillPtz>)->Name("PtzRequestDecode");
+BENCHMARK(EncodeLoop<CFLCUDeviceGrantRequest, FillGrant>)->Name("GrantRequestEncode");
+BENCHMARK(DecodeLoop<CFLCUDeviceGrantRequest, FillGrant>)->Name("GrantRequestDecode");
+BENCHMARK(EncodeLoop<CFLCUVideoResponse, FillVideo>)->Name("VideoAnswerEncode");
+BENCHMARK(DecodeLoop<CFLCUVideoResponse, FillVideo>)->Name("VideoAnswerDecode");
 
 }  // namespace
