@@ -36,6 +36,12 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         return i < items_.size() ? items_[i] : T{};
     }
+    // Forgets what arrived so far (a test's next phase counts afresh).
+    void Clear()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        items_.clear();
+    }
     std::vector<T> Items() const
     {
         std::lock_guard<std::mutex> guard(lock_);

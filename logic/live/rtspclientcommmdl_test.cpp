@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/test/wait_until.h"
+#include "logic/test/collectingprocessor.h"
 #include "logic/text/logictext.h"
 
 namespace {
@@ -104,29 +105,6 @@ private:
     std::vector<std::string> requests_;
 };
 
-class Owner : public CProcessorBase {
-public:
-    Owner() : CProcessorBase(nullptr, "rtsp-owner") {}
-    ~Owner() override { stop(); }
-    std::vector<LOGIC_MESSAGE> Answers()
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        return answers_;
-    }
-
-protected:
-    int32_t OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE&) override
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        answers_.push_back(answer);
-        return 0;
-    }
-
-private:
-    std::mutex lock_;
-    std::vector<LOGIC_MESSAGE> answers_;
-};
-
 int64_t g_now = 1000;
 int64_t TestClock()
 {
@@ -165,15 +143,15 @@ protected:
     // Sends and waits for the answer; returns the request's text as the server saw it.
     std::string Exchange(LOGIC_MESSAGE m, LOGIC_MESSAGE* answer)
     {
-        const size_t before = owner_.Answers().size();
+        const size_t before = owner_.Received().Count();
         owner_.SendRequest(module_.get(), m);
-        EXPECT_TRUE(WaitUntil([&] { return owner_.Answers().size() == before + 1; }, 3000));
-        *answer = owner_.Answers().back();
+        EXPECT_TRUE(owner_.Received().WaitFor(before + 1, 3000));
+        *answer = owner_.Received().Message(before);
         return server_.Requests().back();
     }
 
     FakeRtspServer server_;
-    Owner owner_;
+    CollectingProcessor owner_{"rtsp-owner"};
     std::unique_ptr<CRTSPClientCommMdl> module_;
 };
 
@@ -223,7 +201,7 @@ TEST_F(RtspModuleTest, KeepAliveAfterFortySecondsOnly)
 
 TEST(RtspModule, NoReachableAddressAnswers10AndOtherCodesAnswer2)
 {
-    Owner owner;
+    CollectingProcessor owner("rtsp-owner");
     owner.start();
     CRTSPClientCommMdl::ResetLastGoodIndex();
     CRTSPClientCommMdl module(NextRtspConnectionKey(), 0, &owner);
@@ -237,15 +215,15 @@ TEST(RtspModule, NoReachableAddressAnswers10AndOtherCodesAnswer2)
     owner.SendRequest(&module, m);
     m.id = LOT_Cms_Login;
     owner.SendRequest(&module, m);
-    ASSERT_TRUE(WaitUntil([&] { return owner.Answers().size() == 2; }, 5000));
-    EXPECT_EQ(owner.Answers()[0].result, LR_RTSP_NOT_CONNECTED);
-    EXPECT_EQ(owner.Answers()[1].result, LR_NOT_HANDLED);
+    ASSERT_TRUE(owner.Received().WaitFor(2, 5000));
+    EXPECT_EQ(owner.Received().Message(0).result, LR_RTSP_NOT_CONNECTED);
+    EXPECT_EQ(owner.Received().Message(1).result, LR_NOT_HANDLED);
 }
 
 TEST(RtspModule, AddressesCloserToTheCmsAreTriedFirst)
 {
     SetCmsServerAddress("192.168.1.5");
-    Owner owner;
+    CollectingProcessor owner("rtsp-owner");
     CRTSPClientCommMdl module(NextRtspConnectionKey(), 0, &owner);
     const char* addresses[4] = {"10.1.2.3", "192.168.1.9", "", ""};
     const int32_t ports[4] = {554, 554, 0, 0};

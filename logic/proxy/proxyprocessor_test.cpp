@@ -8,11 +8,10 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "base/test/wait_until.h"
+#include "logic/test/collectingprocessor.h"
 
 namespace {
 
@@ -151,35 +150,6 @@ private:
     int conn_ = -1;
 };
 
-class Requester : public CProcessorBase {
-public:
-    Requester() : CProcessorBase(nullptr, "proxy-user") {}
-    ~Requester() override { stop(); }
-    std::vector<LOGIC_MESSAGE> Got()
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        return got_;
-    }
-
-protected:
-    int32_t OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE&) override
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        got_.push_back(answer);
-        return 0;
-    }
-    int32_t OnNotify(const LOGIC_MESSAGE& msg) override
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        got_.push_back(msg);
-        return 0;
-    }
-
-private:
-    std::mutex lock_;
-    std::vector<LOGIC_MESSAGE> got_;
-};
-
 LOGIC_MESSAGE ProxyRequest(int32_t id, int32_t devicePort, int32_t channel)
 {
     LOGIC_MESSAGE m;
@@ -194,7 +164,7 @@ LOGIC_MESSAGE ProxyRequest(int32_t id, int32_t devicePort, int32_t channel)
 TEST(ProxyProcessor, TakesAStreamAndAnswersFromTheReplyOfItsSequence)
 {
     FakeProxy proxy;
-    Requester requester;
+    CollectingProcessor requester("proxy-user");
     requester.start();
     CProxyProcessor processor(&requester);  // answers go to the requester's queue
     processor.start();
@@ -209,8 +179,8 @@ TEST(ProxyProcessor, TakesAStreamAndAnswersFromTheReplyOfItsSequence)
     proxy.Write(Message(PROXY_REPLY, "Sequence:9\r\nResult:0\r\nRealplayChn:4\r\n\r\n") +
                 Message(PROXY_REPLY, "Sequence:1\r\nResult:0\r\nRealplayChn:3\r\n\r\n") +
                 Message(PROXY_CHANNEL_REMOVED, "RemoveChn:6\r\n\r\n"));
-    ASSERT_TRUE(WaitUntil([&] { return requester.Got().size() == 2; }, 3000));
-    const auto got = requester.Got();
+    ASSERT_TRUE(requester.Received().WaitFor(2, 3000));
+    const auto got = requester.Received().Messages();
     EXPECT_EQ(got[0].id, LOT_Proxy_TakeStream);
     EXPECT_EQ(got[0].result, 0);
     EXPECT_EQ(got[0].param[0], 3);
@@ -222,9 +192,9 @@ TEST(ProxyProcessor, TakesAStreamAndAnswersFromTheReplyOfItsSequence)
     requester.SendRequest(&processor, ProxyRequest(LOT_Proxy_ReleaseStream, proxy.port - 1, 2));
     EXPECT_NE(proxy.Read(3000).find("Sequence:2\r\nCameraID:2\r\n\r\n"), std::string::npos);
     proxy.Write(Message(PROXY_REPLY, "Sequence:2\r\nResult:0\r\n\r\n"));
-    ASSERT_TRUE(WaitUntil([&] { return requester.Got().size() == 3; }, 3000));
-    EXPECT_EQ(requester.Got()[2].result, LR_PROXY_REFUSED);
-    EXPECT_EQ(requester.Got()[2].param[0], -1);
+    ASSERT_TRUE(requester.Received().WaitFor(3, 3000));
+    EXPECT_EQ(requester.Received().Message(2).result, LR_PROXY_REFUSED);
+    EXPECT_EQ(requester.Received().Message(2).param[0], -1);
 
     // PTZ through the proxy: direction 2 value 5 is "5Da", answered at once.
     LOGIC_MESSAGE operate = ProxyRequest(LOT_Proxy_Operate, proxy.port - 1, 1);
@@ -232,22 +202,22 @@ TEST(ProxyProcessor, TakesAStreamAndAnswersFromTheReplyOfItsSequence)
     operate.param[6] = 5;
     requester.SendRequest(&processor, operate);
     EXPECT_NE(proxy.Read(3000).find("Operate:5Da\r\n\r\n"), std::string::npos);
-    ASSERT_TRUE(WaitUntil([&] { return requester.Got().size() == 4; }, 3000));
-    EXPECT_EQ(requester.Got()[3].result, 0);
+    ASSERT_TRUE(requester.Received().WaitFor(4, 3000));
+    EXPECT_EQ(requester.Received().Message(3).result, 0);
     processor.stop();
 }
 
 TEST(ProxyProcessor, ReleaseForAnUnknownProxyAndUnreachableProxies)
 {
-    Requester requester;
+    CollectingProcessor requester("proxy-user");
     requester.start();
     CProxyProcessor processor(&requester);
     processor.start();
     requester.SendRequest(&processor, ProxyRequest(LOT_Proxy_ReleaseStream, 1, 0));
     requester.SendRequest(&processor, ProxyRequest(LOT_Proxy_TakeStream, 0, 0));  // proxy port 1: nobody
-    ASSERT_TRUE(WaitUntil([&] { return requester.Got().size() == 2; }, 10000));
-    EXPECT_EQ(requester.Got()[0].result, LR_PROXY_UNKNOWN);
-    EXPECT_EQ(requester.Got()[1].result, LR_PROXY_UNREACHABLE);
+    ASSERT_TRUE(requester.Received().WaitFor(2, 10000));
+    EXPECT_EQ(requester.Received().Message(0).result, LR_PROXY_UNKNOWN);
+    EXPECT_EQ(requester.Received().Message(1).result, LR_PROXY_UNREACHABLE);
     processor.stop();
 }
 

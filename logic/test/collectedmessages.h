@@ -28,6 +28,8 @@ public:
             target->Add(DeliveredMessage{*msg, serverKey, userValue});
         return 0;
     }
+    // For collectors fed by a driver or a processor rather than the module's callback.
+    void AddMessage(const LOGIC_MESSAGE& msg) { Add(DeliveredMessage{msg, 0, 0}); }
     void Install() { Installed().store(this); }
     static void Uninstall() { Installed().store(nullptr); }
 
@@ -35,23 +37,24 @@ public:
     LOGIC_MESSAGE Message(size_t i) const { return At(i).msg; }
     std::vector<LOGIC_MESSAGE> Messages() const
     {
-        return Of([](const LOGIC_MESSAGE&) { return true; });
+        return Where([](const LOGIC_MESSAGE&) { return true; });
     }
     // The messages of the given kind and id, in arrival order.
     std::vector<LOGIC_MESSAGE> OfKind(int32_t kind, int32_t id) const
     {
-        return Of([&](const LOGIC_MESSAGE& m) { return m.kind == kind && m.id == id; });
+        return Where([&](const LOGIC_MESSAGE& m) { return m.kind == kind && m.id == id; });
     }
-
-private:
+    // The messages for which keep(message) holds, in arrival order.
     template <typename Pred>
-    std::vector<LOGIC_MESSAGE> Of(Pred keep) const
+    std::vector<LOGIC_MESSAGE> Where(Pred keep) const
     {
         std::vector<LOGIC_MESSAGE> out;
         for (const DeliveredMessage& d : Matching([&](const DeliveredMessage& d) { return keep(d.msg); }))
             out.push_back(d.msg);
         return out;
     }
+
+private:
     static std::atomic<CollectedMessages*>& Installed()
     {
         static std::atomic<CollectedMessages*> installed{nullptr};

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,14 +29,22 @@ public:
     template <typename K>
     int Add(const K& rawKey, Node* child, RUDXmlNode* owner)
     {
-        if (child == nullptr || IsNullKey(rawKey))
-            return -1;
-        const auto key = KeyView(rawKey);
-        auto it = items_.lower_bound(key);
-        if (it != items_.end() && !items_.key_comp()(key, it->first))
+        auto it = FreeSlot(rawKey, child);
+        if (!it)
             return -1;
         child->parent = owner;
-        items_.emplace_hint(it, Key(key), child);
+        items_.emplace_hint(*it, Key(KeyView(rawKey)), child);
+        return 0;
+    }
+
+    // The same for children that keep no link to their parent.
+    template <typename K>
+    int Add(const K& rawKey, Node* child)
+    {
+        auto it = FreeSlot(rawKey, child);
+        if (!it)
+            return -1;
+        items_.emplace_hint(*it, Key(KeyView(rawKey)), child);
         return 0;
     }
 
@@ -101,6 +110,19 @@ public:
     const Map& Items() const { return items_; }
 
 private:
+    // Where a child under rawKey goes; none for no child, no key or a key already present.
+    template <typename K>
+    std::optional<typename Map::iterator> FreeSlot(const K& rawKey, const Node* child)
+    {
+        if (child == nullptr || IsNullKey(rawKey))
+            return std::nullopt;
+        const auto key = KeyView(rawKey);
+        auto it = items_.lower_bound(key);
+        if (it != items_.end() && !items_.key_comp()(key, it->first))
+            return std::nullopt;
+        return it;
+    }
+
     // Text keys are looked up as views: no string is built and no length is taken per
     // comparison.
     static bool IsNullKey(const char* key) { return key == nullptr; }

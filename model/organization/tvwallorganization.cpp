@@ -19,23 +19,6 @@ constexpr int kMaxDepartmentDepth = 1000;
 // A text whose elements nest deeper than this is refused as unreadable (-101).
 constexpr int kMaxElementDepth = 1200;
 
-template <typename Map>
-void DeleteValues(Map& map)
-{
-    Map values;
-    values.swap(map);
-    for (auto& item : values)
-        delete item.second;
-}
-
-template <typename Map, typename Child, typename Key>
-int AddUnique(Map& map, const Key& key, Child* child)
-{
-    if (child == nullptr)
-        return -1;
-    return map.emplace(key, child).second ? 0 : -1;
-}
-
 // Numbers are read as unsigned decimals (leading digits, none gives 0) into 32-bit fields.
 void ReadNumber(const TiXmlElement* element, const char* name, int32_t& field)
 {
@@ -216,12 +199,12 @@ Node* CloneValue(const Node* source)
 }
 
 // Clones every value of source into target under its key; a failed clone is skipped.
-template <typename Map>
-void CloneValues(const Map& source, Map& target)
+template <typename Key, typename Node>
+void CloneValues(const RUDNodeMap<Key, Node>& source, RUDNodeMap<Key, Node>& target)
 {
-    for (const auto& item : source) {
-        auto* clone = CloneValue(item.second);
-        if (clone != nullptr && AddUnique(target, item.first, clone) != 0)
+    for (const auto& item : source.Items()) {
+        Node* clone = CloneValue(item.second);
+        if (clone != nullptr && target.Add(item.first, clone) != 0)
             delete clone;
     }
 }
@@ -246,12 +229,12 @@ TVWallBigScreen::~TVWallBigScreen()
 
 void TVWallBigScreen::Clear()
 {
-    DeleteValues(screens);
+    screens.DeleteAll();
 }
 
 int TVWallBigScreen::AddScreen(TVWallScreen* screen)
 {
-    return screen == nullptr ? -1 : AddUnique(screens, screen->id, screen);
+    return screen == nullptr ? -1 : screens.Add(screen->id, screen);
 }
 
 TVWallBigScreen* TVWallBigScreen::Clone() const
@@ -289,19 +272,19 @@ TVWall::~TVWall()
 
 void TVWall::Clear()
 {
-    DeleteValues(screens);
-    DeleteValues(bigScreens);
+    screens.DeleteAll();
+    bigScreens.DeleteAll();
     RUDXmlNode::Clear();
 }
 
 int TVWall::AddScreen(TVWallScreen* screen)
 {
-    return screen == nullptr ? -1 : AddUnique(screens, screen->id, screen);
+    return screen == nullptr ? -1 : screens.Add(screen->id, screen);
 }
 
 int TVWall::AddBigScreen(TVWallBigScreen* bigScreen)
 {
-    return bigScreen == nullptr ? -1 : AddUnique(bigScreens, bigScreen->id, bigScreen);
+    return bigScreen == nullptr ? -1 : bigScreens.Add(bigScreen->id, bigScreen);
 }
 
 TVWall* TVWall::Clone() const
@@ -336,18 +319,18 @@ TVWallDepartment::~TVWallDepartment()
 
 void TVWallDepartment::Clear()
 {
-    DeleteValues(departments);
-    DeleteValues(tvWalls);
+    departments.DeleteAll();
+    tvWalls.DeleteAll();
 }
 
 int TVWallDepartment::AddDepartment(TVWallDepartment* department)
 {
-    return department == nullptr ? -1 : AddUnique(departments, std::string(department->coding), department);
+    return department == nullptr ? -1 : departments.Add(std::string(department->coding), department);
 }
 
 int TVWallDepartment::AddTvWall(TVWall* wall)
 {
-    return wall == nullptr ? -1 : AddUnique(tvWalls, wall->id, wall);
+    return wall == nullptr ? -1 : tvWalls.Add(wall->id, wall);
 }
 
 TVWallDepartment* TVWallDepartment::Clone() const
@@ -380,12 +363,12 @@ TVWallOrganization::~TVWallOrganization()
 
 void TVWallOrganization::Clear()
 {
-    DeleteValues(departments);
+    departments.DeleteAll();
 }
 
 int TVWallOrganization::AddDepartment(TVWallDepartment* department)
 {
-    return department == nullptr ? -1 : AddUnique(departments, std::string(department->coding), department);
+    return department == nullptr ? -1 : departments.Add(std::string(department->coding), department);
 }
 
 int TVWallOrganization::Parse(const char* text)
@@ -429,19 +412,18 @@ namespace {
 
 void MergeWallDepartment(TVWallDepartment* resident, const TVWallDepartment* source)
 {
-    for (const auto& item : source->tvWalls) {
-        if (resident->tvWalls.count(item.first) != 0)
+    for (const auto& item : source->tvWalls.Items()) {
+        if (resident->tvWalls.Find(item.first) != nullptr)
             continue;
         TVWall* wall = item.second->Clone();
-        if (wall != nullptr && AddUnique(resident->tvWalls, item.first, wall) != 0)
+        if (wall != nullptr && resident->tvWalls.Add(item.first, wall) != 0)
             delete wall;
     }
-    if (resident->departments.empty() || source->departments.empty())
+    if (resident->departments.Empty() || source->departments.Empty())
         return;
-    for (const auto& item : source->departments) {
-        auto it = resident->departments.find(item.first);
-        if (it != resident->departments.end())
-            MergeWallDepartment(it->second, item.second);
+    for (const auto& item : source->departments.Items()) {
+        if (TVWallDepartment* match = resident->departments.Find(item.first))
+            MergeWallDepartment(match, item.second);
     }
 }
 
@@ -451,10 +433,9 @@ int TVWallOrganization::Merge(const TVWallOrganization* source)
 {
     if (source == nullptr || source == this)
         return 0;
-    for (const auto& item : source->departments) {
-        auto it = departments.find(item.first);
-        if (it != departments.end())
-            MergeWallDepartment(it->second, item.second);
+    for (const auto& item : source->departments.Items()) {
+        if (TVWallDepartment* match = departments.Find(item.first))
+            MergeWallDepartment(match, item.second);
     }
     return 0;
 }

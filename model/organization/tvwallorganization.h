@@ -2,15 +2,15 @@
 // at a place on the wall) and big screens (several screens joined into one picture). Read from
 // the server's TV-wall document, copied and merged by the application shell.
 //
-// Every collection is an ordered map that owns its values (numeric keys ascending, text keys
-// byte-wise). No lock: the owner uses these objects from one thread.
+// Every collection is an owned-children map (numeric keys ascending, text keys byte-wise); the
+// children keep no link to their parent. No lock: the owner uses these objects from one thread.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 
+#include "model/organization/rudnodemap.h"
 #include "model/organization/rudxmlnode.h"
 
 // A screen of a wall or of a big screen: a plain record.
@@ -56,7 +56,7 @@ public:
     int32_t height = 0;
     char decoder[32] = {};
     int32_t channelnum = 0;
-    std::map<uint32_t, TVWallScreen*> screens;
+    RUDNodeMap<uint32_t, TVWallScreen> screens;
 };
 
 class TVWall : public RUDXmlNode {
@@ -77,8 +77,8 @@ public:
     int32_t width = 0;
     int32_t height = 0;
     char coding[128] = {};
-    std::map<uint32_t, TVWallScreen*> screens;
-    std::map<uint32_t, TVWallBigScreen*> bigScreens;
+    RUDNodeMap<uint32_t, TVWallScreen> screens;
+    RUDNodeMap<uint32_t, TVWallBigScreen> bigScreens;
 };
 
 class TVWallDepartment {
@@ -101,8 +101,8 @@ public:
     char type[32] = {};
     char name[256] = {};
     char coding[128] = {};  // its key in the parent
-    std::map<uint32_t, TVWall*> tvWalls;
-    std::map<std::string, TVWallDepartment*, std::less<>> departments;
+    RUDNodeMap<uint32_t, TVWall> tvWalls;
+    RUDNodeMap<std::string, TVWallDepartment> departments;
 };
 
 class TVWallOrganization {
@@ -127,5 +127,5 @@ public:
 
     int32_t grade = 0;
     uint64_t modifiedTime = 0;
-    std::map<std::string, TVWallDepartment*, std::less<>> departments;
+    RUDNodeMap<std::string, TVWallDepartment> departments;
 };

@@ -39,26 +39,26 @@ std::string Wall(int id, const std::string& body = "", const std::string& rights
 void DumpDepartment(const TVWallDepartment& d, const std::string& indent, std::string& out)
 {
     out += indent + "department " + d.coding + " " + std::to_string(d.id) + " " + d.name + " " + d.type + "\n";
-    for (const auto& [id, wall] : d.tvWalls) {
+    for (const auto& [id, wall] : d.tvWalls.Items()) {
         out += indent + " wall " + std::to_string(id) + " " + wall->name + " r" + std::to_string(wall->rightValue) +
                " " + std::to_string(wall->width) + "x" + std::to_string(wall->height) + " " + wall->coding + "\n";
-        for (const auto& [sid, s] : wall->screens)
+        for (const auto& [sid, s] : wall->screens.Items())
             out += indent + "  screen " + std::to_string(sid) + " " + s->screenname + " " + s->decoder + " " +
                    std::to_string(s->channelnum) + "\n";
-        for (const auto& [bid, b] : wall->bigScreens) {
+        for (const auto& [bid, b] : wall->bigScreens.Items()) {
             out += indent + "  big " + std::to_string(bid) + " " + b->screenname + "\n";
-            for (const auto& [sid, s] : b->screens)
+            for (const auto& [sid, s] : b->screens.Items())
                 out += indent + "   screen " + std::to_string(sid) + " " + std::to_string(s->signalid) + "\n";
         }
     }
-    for (const auto& [coding, sub] : d.departments)
+    for (const auto& [coding, sub] : d.departments.Items())
         DumpDepartment(*sub, indent + " ", out);
 }
 
 std::string Dump(const TVWallOrganization& org)
 {
     std::string out = "grade " + std::to_string(org.grade) + " time " + std::to_string(org.modifiedTime) + "\n";
-    for (const auto& [coding, d] : org.departments)
+    for (const auto& [coding, d] : org.departments.Items())
         DumpDepartment(*d, "", out);
     return out;
 }
@@ -69,12 +69,12 @@ TEST(TVWallOrganization, ReadsTheFixture)
     ASSERT_EQ(org.Parse(Fixture("tvwall-two-walls.xml").c_str()), 0);
     EXPECT_EQ(org.grade, 2);
     EXPECT_EQ(org.modifiedTime, 1700000000123ull);
-    ASSERT_EQ(org.departments.size(), 2u);
-    TVWallDepartment* room = org.departments.at("A01");
+    ASSERT_EQ(org.departments.Size(), 2u);
+    TVWallDepartment* room = org.departments.Items().at("A01");
     EXPECT_EQ(room->id, 1);
     EXPECT_STREQ(room->name, "Control room");
     EXPECT_STREQ(room->type, "site");
-    TVWall* wall = room->tvWalls.at(10);
+    TVWall* wall = room->tvWalls.Items().at(10);
     EXPECT_EQ(wall->nodeType, 19);
     EXPECT_EQ(wall->parent, nullptr);
     EXPECT_EQ(wall->rightValue, 3);
@@ -82,25 +82,25 @@ TEST(TVWallOrganization, ReadsTheFixture)
     EXPECT_EQ(wall->height, 2);
     EXPECT_STREQ(wall->name, "Main wall");
     EXPECT_STREQ(wall->coding, "w10");
-    ASSERT_EQ(wall->screens.size(), 2u);
-    TVWallScreen* s1 = wall->screens.at(1);
+    ASSERT_EQ(wall->screens.Size(), 2u);
+    TVWallScreen* s1 = wall->screens.Items().at(1);
     EXPECT_STREQ(s1->screenname, "S1");
     EXPECT_STREQ(s1->decoder, "dec-1");
     EXPECT_EQ(s1->channelnum, 2);
     EXPECT_EQ(s1->decodertype, 4);
     EXPECT_EQ(s1->type, 1);
     EXPECT_EQ(s1->signalid, 0);  // only read under a big screen
-    EXPECT_EQ(wall->screens.at(2)->left, 1);
-    TVWallBigScreen* big = wall->bigScreens.at(5);
+    EXPECT_EQ(wall->screens.Items().at(2)->left, 1);
+    TVWallBigScreen* big = wall->bigScreens.Items().at(5);
     EXPECT_EQ(big->channelnum, 1);
     EXPECT_STREQ(big->decoder, "dec-2");
     EXPECT_EQ(big->width, 2);
-    ASSERT_EQ(big->screens.size(), 2u);
-    EXPECT_EQ(big->screens.at(3)->signalid, 11);
-    EXPECT_EQ(big->screens.at(4)->signalid, 12);
-    EXPECT_STREQ(big->screens.at(4)->screenname, "W1");
-    EXPECT_EQ(room->departments.at("A01-1")->tvWalls.at(11)->rightValue, 0);  // code 9001
-    EXPECT_EQ(org.departments.at("B01")->tvWalls.at(12)->rightValue, 0);      // no colon
+    ASSERT_EQ(big->screens.Size(), 2u);
+    EXPECT_EQ(big->screens.Items().at(3)->signalid, 11);
+    EXPECT_EQ(big->screens.Items().at(4)->signalid, 12);
+    EXPECT_STREQ(big->screens.Items().at(4)->screenname, "W1");
+    EXPECT_EQ(room->departments.Items().at("A01-1")->tvWalls.Items().at(11)->rightValue, 0);  // code 9001
+    EXPECT_EQ(org.departments.Items().at("B01")->tvWalls.Items().at(12)->rightValue, 0);      // no colon
 }
 
 TEST(TVWallOrganization, ParseResults)
@@ -130,7 +130,7 @@ TEST(TVWallOrganization, ParseResults)
     for (const Case& c : cases) {
         TVWallOrganization org;
         EXPECT_EQ(org.Parse(c.text.c_str()), c.result) << c.name;
-        EXPECT_EQ(org.departments.size(), c.departments) << c.name;
+        EXPECT_EQ(org.departments.Size(), c.departments) << c.name;
     }
     TVWallOrganization none;
     EXPECT_EQ(none.Parse(nullptr), -101);
@@ -145,10 +145,10 @@ TEST(TVWallOrganization, DuplicateScreenKeepsTheFirstAndDropsTheRest)
                                                  "<Screen id=\"2\"/><Bigscreen id=\"3\"/>")))
                             .c_str()),
               0);
-    TVWall* wall = org.departments.at("a")->tvWalls.at(1);
-    ASSERT_EQ(wall->screens.size(), 1u);
-    EXPECT_STREQ(wall->screens.at(1)->screenname, "first");
-    EXPECT_TRUE(wall->bigScreens.empty());
+    TVWall* wall = org.departments.Items().at("a")->tvWalls.Items().at(1);
+    ASSERT_EQ(wall->screens.Size(), 1u);
+    EXPECT_STREQ(wall->screens.Items().at(1)->screenname, "first");
+    EXPECT_TRUE(wall->bigScreens.Empty());
 
     TVWallOrganization big;
     ASSERT_EQ(big.Parse(Org(Department("a", Wall(1,
@@ -156,9 +156,9 @@ TEST(TVWallOrganization, DuplicateScreenKeepsTheFirstAndDropsTheRest)
                                                  "<Screen id=\"2\"/></Bigscreen><Screen id=\"9\"/>")))
                             .c_str()),
               0);
-    TVWall* bigWall = big.departments.at("a")->tvWalls.at(1);
-    EXPECT_EQ(bigWall->bigScreens.at(3)->screens.size(), 1u);  // stopped at the repeated id
-    EXPECT_EQ(bigWall->screens.count(9), 1u);                  // but the wall read on
+    TVWall* bigWall = big.departments.Items().at("a")->tvWalls.Items().at(1);
+    EXPECT_EQ(bigWall->bigScreens.Items().at(3)->screens.Size(), 1u);  // stopped at the repeated id
+    EXPECT_EQ(bigWall->screens.Items().count(9), 1u);                  // but the wall read on
 }
 
 TEST(TVWallOrganization, RightsTexts)
@@ -185,7 +185,8 @@ TEST(TVWallOrganization, RightsTexts)
             c.rights == nullptr ? "<Tvwall id=\"1\"/>" : "<Tvwall id=\"1\" rights=\"" + std::string(c.rights) + "\"/>";
         TVWallOrganization org;
         ASSERT_EQ(org.Parse(Org(Department("a", wall)).c_str()), 0);
-        EXPECT_EQ(org.departments.at("a")->tvWalls.at(1)->rightValue, c.value) << (c.rights ? c.rights : "(none)");
+        EXPECT_EQ(org.departments.Items().at("a")->tvWalls.Items().at(1)->rightValue, c.value)
+            << (c.rights ? c.rights : "(none)");
     }
 }
 
@@ -197,7 +198,7 @@ TEST(TVWallOrganization, NumbersAreUnsignedDecimalsAndTextsAreCut)
                                                 "\"/>"))
                             .c_str()),
               0);
-    TVWall* wall = org.departments.at("a")->tvWalls.at(4294967295u);
+    TVWall* wall = org.departments.Items().at("a")->tvWalls.Items().at(4294967295u);
     EXPECT_EQ(wall->width, 12);
     EXPECT_EQ(wall->height, 0);
     EXPECT_EQ(std::string(wall->name), longName.substr(0, 255));
@@ -225,7 +226,7 @@ TEST(TVWallOrganization, DeepNestingIsRefusedNotOverflowed)
     for (int i = 0; i < 5000; ++i)
         wide += "<Department coding=\"" + std::to_string(i) + "\"/><!-- > --><![CDATA[<x>]]>";
     EXPECT_EQ(flat.Parse((wide + "</Organization>").c_str()), 0);
-    EXPECT_EQ(flat.departments.size(), 5000u);
+    EXPECT_EQ(flat.departments.Size(), 5000u);
 }
 
 TEST(TVWallOrganization, ParsingTheSameTextTwiceFailsAtTheFirstDepartment)
@@ -246,9 +247,10 @@ TEST(TVWallOrganization, CopyFromIsDeepAndReplaces)
     ASSERT_EQ(copy.Parse(Org(Department("old", "")).c_str()), 0);
     ASSERT_EQ(copy.CopyFrom(&source), 0);
     EXPECT_EQ(Dump(copy), Dump(source));
-    EXPECT_NE(copy.departments.at("A01"), source.departments.at("A01"));
-    EXPECT_NE(copy.departments.at("A01")->tvWalls.at(10)->bigScreens.at(5)->screens.at(3),
-              source.departments.at("A01")->tvWalls.at(10)->bigScreens.at(5)->screens.at(3));
+    EXPECT_NE(copy.departments.Items().at("A01"), source.departments.Items().at("A01"));
+    EXPECT_NE(
+        copy.departments.Items().at("A01")->tvWalls.Items().at(10)->bigScreens.Items().at(5)->screens.Items().at(3),
+        source.departments.Items().at("A01")->tvWalls.Items().at(10)->bigScreens.Items().at(5)->screens.Items().at(3));
     EXPECT_EQ(copy.CopyFrom(nullptr), -1);
     EXPECT_EQ(Dump(copy), Dump(source));
     EXPECT_EQ(copy.CopyFrom(&copy), 0);
@@ -294,7 +296,7 @@ TEST(TVWallOrganization, MergeSkipsSubDepartmentsWhenTheResidentHasNone)
     TVWallOrganization source;
     ASSERT_EQ(source.Parse(Org(Department("a", Department("a1", Wall(1)))).c_str()), 0);
     resident.Merge(&source);
-    EXPECT_TRUE(resident.departments.at("a")->departments.empty());
+    EXPECT_TRUE(resident.departments.Items().at("a")->departments.Empty());
 }
 
 TEST(TVWallDepartment, CloneAndAddersRefuseDuplicates)
@@ -322,10 +324,10 @@ TEST(TVWallDepartment, CloneAndAddersRefuseDuplicates)
     TVWallDepartment* clone = department.Clone();
     ASSERT_NE(clone, nullptr);
     EXPECT_STREQ(clone->coding, "c");
-    ASSERT_EQ(clone->tvWalls.count(4), 1u);
-    EXPECT_NE(clone->tvWalls.at(4), wall);
-    EXPECT_EQ(clone->tvWalls.at(4)->screens.at(2)->signalid, 8);
-    EXPECT_EQ(clone->tvWalls.at(4)->bigScreens.size(), 1u);
+    ASSERT_EQ(clone->tvWalls.Items().count(4), 1u);
+    EXPECT_NE(clone->tvWalls.Items().at(4), wall);
+    EXPECT_EQ(clone->tvWalls.Items().at(4)->screens.Items().at(2)->signalid, 8);
+    EXPECT_EQ(clone->tvWalls.Items().at(4)->bigScreens.Size(), 1u);
     delete clone;
 
     TVWallScreen copy;

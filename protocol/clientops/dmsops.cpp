@@ -1,43 +1,14 @@
 #include "protocol/clientops/dmsops.h"
 
-#include "protocol/clientops/clientcodec.h"
 #include "protocol/rud/rudcatalogue.h"
-#include "protocol/rud/rudcodec.h"
 #include "protocol/rud/rudoperationid.h"
 
-RUD_DEFINE_CREATOR(CFLCUConnectToDMSRequest)
-RUD_DEFINE_CREATOR(CFLCUConnectToDMSResponse)
+namespace {
 
-CFLCUConnectToDMSRequest::CFLCUConnectToDMSRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuConnectToDMS;
-}
+const FxDesc kConnectRequest{RUDOP_cuConnectToDMS, kMethodPost, FxForm::Pairs, 0, nullptr, 128};
+const FxDesc kConnectResponse{RUDOP_cuConnectToDMS, kMethodGet, FxForm::Elements, 0, nullptr};
 
-int CFLCUConnectToDMSRequest::Encode()
-{
-    SetRequestUri(false);
-    RUDFormBody form(*this);
-    form.Num("clientid", clientid).Num("extend", extend).Num("token", token);
-    form.Finish();
-    return EncodePlain(*this);
-}
+}  // namespace
 
-int CFLCUConnectToDMSRequest::Decode(const char* data, int length)
-{
-    return DecodeFormStrict(*this, data, length, 128,
-                            {FieldU32("clientid", clientid), FieldU32("token", token), FieldU32("extend", extend)});
-}
-
-CFLCUConnectToDMSResponse::CFLCUConnectToDMSResponse()
-{
-    header.operation = RUDOP_cuConnectToDMS;
-}
-int CFLCUConnectToDMSResponse::Encode()
-{
-    return EncodeSession(*this, session);
-}
-int CFLCUConnectToDMSResponse::Decode(const char* data, int length)
-{
-    return DecodeSession(*this, data, length, session);
-}
+FX_DEFINE(CFLCUConnectToDMSRequest, kConnectRequest)
+FX_DEFINE(CFLCUConnectToDMSResponse, kConnectResponse)

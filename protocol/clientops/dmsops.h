@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-#include "protocol/rud/rudmessage.h"
+#include "protocol/further/furthercodec.h"
 
 // 66 "cuConnectToDMS": form body clientid, extend, token.
-class CFLCUConnectToDMSRequest : public RUDMessageRequest {
+class CFLCUConnectToDMSRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUConnectToDMSRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("clientid", clientid)("extend", extend)("token", token); }
 
     uint32_t clientid = 0;
     uint32_t token = 0;   // the token of the grant answer
@@ -20,11 +20,11 @@ public:
 };
 
 // The answer: XML body/session, the session of every later request on the connection.
-class CFLCUConnectToDMSResponse : public RUDMessageResponse {
+class CFLCUConnectToDMSResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUConnectToDMSResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("session", session); }
 
     uint32_t session = 0;  // the body's session; the header's is header.session
 };

@@ -8,25 +8,26 @@
 #include <cstdint>
 
 #include "protocol/clientops/presetpoint.h"
+#include "protocol/further/furthercodec.h"
 #include "protocol/rud/rudmessage.h"
 
 // 63 "cuGetDeviceStatus": type, id.
-class CFLCUGetDeviceStatusRequest : public RUDMessageRequest {
+class CFLCUGetDeviceStatusRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUGetDeviceStatusRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("type", type)("id", id); }
 
     char id[32] = {};  // device (type 1) or decoder (type 2)
     uint32_t type = 0;
 };
 
 // The answer: XML status (1 online), required.
-class CFLCUGetDeviceStatusResponse : public RUDMessageResponse {
+class CFLCUGetDeviceStatusResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUGetDeviceStatusResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("status", status); }
 
     uint32_t status = 0;
 };
@@ -34,15 +35,22 @@ public:
 // 67 "cuDeviceGrant": the user's rights on a device. Each channel list travels as a text of "1"
 // and "0", one per channel (flag i is channel number i + 1), cut after the last "1"; an empty list
 // travels as "0".
-class CFLCUDeviceGrantRequest : public RUDMessageRequest {
+// Decoding is strict, pair buffer 1024. A channel text sets flag i for each position i below its
+// length and 256 (1 unless the character is "0"); flags beyond the text keep their value.
+class CFLCUDeviceGrantRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     static constexpr int kChannels = 256;
+    static_assert(kChannels == kFxMaskFlags, "a channel list travels as a mask");
 
     CFLCUDeviceGrantRequest();
-    int Encode() override;
-    // Strict, pair buffer 1024. A channel text sets flag i for each position i below its length
-    // and 256 (1 unless the character is "0"); flags beyond the text keep their value.
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("id", id)("reserved", reserved)("diskspace", diskspace)("diskfailed", diskfailed)("clientid", clientid)(
+            "level", level)("ptzRight", ptzRight)("ptzChannel", ptzChannel)("configRight", configRight)(
+            "configChannel", configChannel)("alarmRight", alarmRight)("alarmChannel", alarmChannel)(
+            "statusRight", statusRight)("videoRight", videoRight)("videoChannel", videoChannel);
+    }
 
     uint32_t clientid = 0;
     char id[32] = {};
@@ -69,13 +77,22 @@ struct GRANT_DMS_ADDRESS {
 
 // The grant answer: XML session, port, token, ip, devip, devport (required), ip1, port1, ip3,
 // port3, ip4, port4 (read when present).
-class CFLCUDeviceGrantResponse : public RUDMessageResponse {
+class CFLCUDeviceGrantResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     static constexpr int kMaxDmsAddresses = 4;
 
     CFLCUDeviceGrantResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("session", session)("port", port)("token", token)("ip", ip)("devip", devip)("devport", devport)("ip1", ip1)
+            .Flags(kFxOptional)("port1", port1)
+            .Flags(kFxOptional)("ip3", ip3)
+            .Flags(kFxOptional)("port3", port3)
+            .Flags(kFxOptional)("ip4", ip4)
+            .Flags(kFxOptional)("port4", port4)
+            .Flags(kFxOptional);
+    }
 
     // The DMS address list: everything after the first "|" of ip when ip holds one; otherwise ip
     // with ":port|", then devip with ":devport". Cut to size.
@@ -100,28 +117,30 @@ public:
 };
 
 // 88 "cuCancelGrant": session.
-class CFLCUCancelGrantRequest : public RUDMessageRequest {
+class CFLCUCancelGrantRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUCancelGrantRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("session", session); }
 
     uint32_t session = 0;  // the grant session to end; the header's is header.session
 };
 
-class CFLCUCancelGrantResponse : public RUDMessageResponse {
+class CFLCUCancelGrantResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUCancelGrantResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };
 
 // 74 "cuQueryPoint": clientid, channelno, cameraid, devid.
-class CFLCUQueryPointRequest : public RUDMessageRequest {
+class CFLCUQueryPointRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUQueryPointRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("clientid", clientid)("channelno", channelno)("cameraid", cameraid)("devid", devid);
+    }
 
     uint32_t clientid = 0;
     char cameraid[32] = {};
@@ -129,7 +148,8 @@ public:
     char devid[32] = {};
 };
 
-// The preset answer: a body of whole PRESET_POINT records (a remainder is ignored), patient.
+// The preset answer: a body of whole PRESET_POINT records (a remainder is ignored), patient. The
+// records are binary, not named fields: this class keeps a codec of its own.
 class CFLCUQueryPointResponse : public RUDMessageResponse {
 public:
     static constexpr int kMaxPoints = 128;
@@ -145,11 +165,14 @@ public:
 };
 
 // 76 "cuLoadCruise": clientid, channelno, devid, cameraid.
-class CFLCULoadCruiseRequest : public RUDMessageRequest {
+class CFLCULoadCruiseRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCULoadCruiseRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("clientid", clientid)("channelno", channelno)("devid", devid)("cameraid", cameraid);
+    }
 
     uint32_t clientid = 0;
     char devid[32] = {};
@@ -157,24 +180,27 @@ public:
     char cameraid[32] = {};
 };
 
-// The cruise answer: one form pair "xml" in the body. The pair scanning cuts the document at its
-// first "&", which is why cruise names must not hold one.
-class CFLCULoadCruiseResponse : public RUDMessageResponse {
+// The cruise answer: one form pair "xml" in the body (content type as held). The pair scanning
+// cuts the document at its first "&", which is why cruise names must not hold one.
+class CFLCULoadCruiseResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCULoadCruiseResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("xml", xml); }
 
     char xml[7168] = {};
 };
 
 // 77 "cuSaveCruise": clientid, channelno, devid, xml, cameraid. The server reads the document as a
 // form value: an "&" in it would end it there.
-class CFLCUSaveCruiseRequest : public RUDMessageRequest {
+class CFLCUSaveCruiseRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUSaveCruiseRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("clientid", clientid)("channelno", channelno)("devid", devid)("xml", xml)("cameraid", cameraid);
+    }
 
     uint32_t clientid = 0;
     char devid[32] = {};
@@ -183,9 +209,8 @@ public:
     char xml[7168] = {};
 };
 
-class CFLCUSaveCruiseResponse : public RUDMessageResponse {
+class CFLCUSaveCruiseResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUSaveCruiseResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };

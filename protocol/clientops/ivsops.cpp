@@ -80,51 +80,38 @@ int Base64Decode(const char* text, uint8_t* out, size_t outSize)
     return static_cast<int>(written);
 }
 
-RUD_DEFINE_CREATOR(CFLCUGetIVSRuleRequest)
-RUD_DEFINE_CREATOR(CFLCUGetIVSRuleResponse)
-RUD_DEFINE_CREATOR(RUDGetIvsAlarmPicRequest)
-RUD_DEFINE_CREATOR(RUDGetIvsAlarmPicResponse)
-RUD_DEFINE_CREATOR(RUDIvsAlarmRequest)
-RUD_DEFINE_CREATOR(RUDIvsAlarmResponse)
-RUD_DEFINE_CREATOR(RUDIvsAlarmPicRequest)
-RUD_DEFINE_CREATOR(RUDIvsAlarmPicResponse)
+namespace {
+
+// The two requests the client writes: form bodies read through a 128-byte pair buffer.
+FxDesc Form(int32_t operation)
+{
+    return FxDesc{operation, kMethodPost, FxForm::Pairs, 0, nullptr, 128};
+}
+
+// The rest travel as the HTTP text alone; their bodies are read by the parsers below.
+FxDesc Plain(int32_t operation, int32_t method)
+{
+    return FxDesc{operation, method, FxForm::Bare, 0, nullptr};
+}
+
+// The answers of the server's own alarms: read strictly, never written.
+FxDesc Unanswered(int32_t operation)
+{
+    return FxDesc{operation, kMethodGet, FxForm::Bare, kFxNoText | kFxStrict, nullptr};
+}
+
+}  // namespace
+
+FX_DEFINE(CFLCUGetIVSRuleRequest, Form(RUDOP_cuGetIVSRule))
+FX_DEFINE(CFLCUGetIVSRuleResponse, Plain(RUDOP_cuGetIVSRule, kMethodGet))
+FX_DEFINE(RUDGetIvsAlarmPicRequest, Form(RUDOP_cuGetIVSAlarmPic))
+FX_DEFINE(RUDGetIvsAlarmPicResponse, Plain(RUDOP_cuGetIVSAlarmPic, kMethodGet))
+FX_DEFINE(RUDIvsAlarmRequest, Plain(RUDOP_cuIVSAlarm, kMethodPost))
+FX_DEFINE(RUDIvsAlarmResponse, Unanswered(RUDOP_cuIVSAlarm))
+FX_DEFINE(RUDIvsAlarmPicRequest, Plain(RUDOP_cuIVSAlarmPic, kMethodPost))
+FX_DEFINE(RUDIvsAlarmPicResponse, Unanswered(RUDOP_cuIVSAlarmPic))
 
 // --- cuGetIVSRule ---
-
-CFLCUGetIVSRuleRequest::CFLCUGetIVSRuleRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuGetIVSRule;
-}
-
-int CFLCUGetIVSRuleRequest::Encode()
-{
-    SetRequestUri(false);
-    RUDFormBody form(*this);
-    form.Text("id", id).Num("channelnum", channelnum).Num("clientid", clientid).Text("ruleName", ruleName);
-    form.Finish();
-    return EncodePlain(*this);
-}
-
-int CFLCUGetIVSRuleRequest::Decode(const char* bytes, int length)
-{
-    return DecodeFormStrict(*this, bytes, length, 128,
-                            {FieldText("id", id), FieldU32("channelnum", channelnum), FieldU32("clientid", clientid),
-                             FieldText("ruleName", ruleName)});
-}
-
-CFLCUGetIVSRuleResponse::CFLCUGetIVSRuleResponse()
-{
-    header.operation = RUDOP_cuGetIVSRule;
-}
-int CFLCUGetIVSRuleResponse::Encode()
-{
-    return EncodePlain(*this);
-}
-int CFLCUGetIVSRuleResponse::Decode(const char* bytes, int length)
-{
-    return DecodePlain(*this, bytes, length);
-}
 
 int CFLCUGetIVSRuleResponse::RuleCount(const char* body, int length)
 {
@@ -135,39 +122,6 @@ int CFLCUGetIVSRuleResponse::RuleCount(const char* body, int length)
 }
 
 // --- cuGetIVSAlarmPic ---
-
-RUDGetIvsAlarmPicRequest::RUDGetIvsAlarmPicRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuGetIVSAlarmPic;
-}
-
-int RUDGetIvsAlarmPicRequest::Encode()
-{
-    SetRequestUri(false);
-    RUDFormBody form(*this);
-    form.Text("DeviceID", DeviceID).Text("url", url);
-    form.Finish();
-    return EncodePlain(*this);
-}
-
-int RUDGetIvsAlarmPicRequest::Decode(const char* bytes, int length)
-{
-    return DecodeFormStrict(*this, bytes, length, 128, {FieldText("DeviceID", DeviceID), FieldText("url", url)});
-}
-
-RUDGetIvsAlarmPicResponse::RUDGetIvsAlarmPicResponse()
-{
-    header.operation = RUDOP_cuGetIVSAlarmPic;
-}
-int RUDGetIvsAlarmPicResponse::Encode()
-{
-    return EncodePlain(*this);
-}
-int RUDGetIvsAlarmPicResponse::Decode(const char* bytes, int length)
-{
-    return DecodePlain(*this, bytes, length);
-}
 
 int RUDGetIvsAlarmPicResponse::ParseBody(int length, const char* body)
 {
@@ -193,21 +147,6 @@ int RUDGetIvsAlarmPicResponse::ParseBody(int length, const char* body)
 }
 
 // --- cuIVSAlarm ---
-
-RUDIvsAlarmRequest::RUDIvsAlarmRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuIVSAlarm;
-}
-
-int RUDIvsAlarmRequest::Encode()
-{
-    return EncodePlain(*this);
-}
-int RUDIvsAlarmRequest::Decode(const char* bytes, int length)
-{
-    return DecodePlain(*this, bytes, length);
-}
 
 int RUDIvsAlarmRequest::ParseBody(int length, const char* body)
 {
@@ -272,35 +211,7 @@ int RUDIvsAlarmRequest::ParseBody(int length, const char* body)
     return 0;
 }
 
-RUDIvsAlarmResponse::RUDIvsAlarmResponse()
-{
-    header.operation = RUDOP_cuIVSAlarm;
-}
-int RUDIvsAlarmResponse::Encode()
-{
-    return 0;
-}
-int RUDIvsAlarmResponse::Decode(const char* bytes, int length)
-{
-    return DecodePlainStrict(*this, bytes, length);
-}
-
 // --- cuIVSAlarmPic ---
-
-RUDIvsAlarmPicRequest::RUDIvsAlarmPicRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuIVSAlarmPic;
-}
-
-int RUDIvsAlarmPicRequest::Encode()
-{
-    return EncodePlain(*this);
-}
-int RUDIvsAlarmPicRequest::Decode(const char* bytes, int length)
-{
-    return DecodePlain(*this, bytes, length);
-}
 
 int RUDIvsAlarmPicRequest::CheckPicture(const char* body, int length, uint32_t alarmSeq, const char** picture,
                                         int* pictureLength)
@@ -327,17 +238,4 @@ int RUDIvsAlarmPicRequest::CheckPicture(const char* body, int length, uint32_t a
     if (pictureLength != nullptr)
         *pictureLength = length - kHeaderSize;
     return 0;
-}
-
-RUDIvsAlarmPicResponse::RUDIvsAlarmPicResponse()
-{
-    header.operation = RUDOP_cuIVSAlarmPic;
-}
-int RUDIvsAlarmPicResponse::Encode()
-{
-    return 0;
-}
-int RUDIvsAlarmPicResponse::Decode(const char* bytes, int length)
-{
-    return DecodePlainStrict(*this, bytes, length);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "protocol/further/furthercodec.h"
 #include "protocol/rud/rudmessage.h"
 
 // The data text of an IVS alarm: Base64 (RFC 4648) with "-" as value 63 instead of "/", "=" padding
@@ -22,11 +23,14 @@ int Base64Decode(const char* text, uint8_t* out, size_t outSize);
 bool Base64DecodeQuad(const char* quad, uint8_t out[3]);
 
 // 148 "cuGetIVSRule": id, channelnum, clientid, ruleName.
-class CFLCUGetIVSRuleRequest : public RUDMessageRequest {
+class CFLCUGetIVSRuleRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUGetIVSRuleRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("id", id)("channelnum", channelnum)("clientid", clientid)("ruleName", ruleName);
+    }
 
     char id[32] = {};
     uint32_t channelnum = 0;
@@ -36,13 +40,12 @@ public:
 
 // The rule answer: its body is the rule blob, a count byte and the rule list that the device
 // configuration library parses into count records of kRuleRecordSize bytes.
-class CFLCUGetIVSRuleResponse : public RUDMessageResponse {
+class CFLCUGetIVSRuleResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     static constexpr int kRuleRecordSize = 6616;
 
     CFLCUGetIVSRuleResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 
     // The number of rules in a rule blob of length bytes: its first byte as a signed 8-bit count.
     // An empty blob, 0, or a count above 127 (negative) means no rules: 0. The rule list is the
@@ -51,11 +54,11 @@ public:
 };
 
 // 152 "cuGetIVSAlarmPic": DeviceID, url.
-class RUDGetIvsAlarmPicRequest : public RUDMessageRequest {
+class RUDGetIvsAlarmPicRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     RUDGetIvsAlarmPicRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("DeviceID", DeviceID)("url", url); }
 
     char DeviceID[32] = {};
     char url[512] = {};  // the url of the IVS alarm whose picture is asked for
@@ -63,11 +66,10 @@ public:
 
 // The alarm picture answer: the picture, then the IVS data, then the picture length in 8 decimal
 // characters. ParseBody fills the four fields.
-class RUDGetIvsAlarmPicResponse : public RUDMessageResponse {
+class RUDGetIvsAlarmPicResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     RUDGetIvsAlarmPicResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 
     // 0; -1 without a body; -2 when the picture length is below 1 or points outside the body
     // (also for a body too short to hold it). Earlier buffers are freed first.
@@ -80,13 +82,12 @@ public:
 };
 
 // 149 "cuIVSAlarm" from the server: a body of exactly 11 pairs, read by ParseBody. Not answered.
-class RUDIvsAlarmRequest : public RUDMessageRequest {
+class RUDIvsAlarmRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     static constexpr int kPairCount = 11;
 
     RUDIvsAlarmRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 
     // 0, or -1 without a body or when one of the first ten pairs has no "&" after it (the fields
     // read so far keep their values). The data text is decoded when "count" is not 0.
@@ -108,13 +109,12 @@ public:
 };
 
 // 151 "cuIVSAlarmPic" from the server: the body goes whole to the IVS picture worker. Not answered.
-class RUDIvsAlarmPicRequest : public RUDMessageRequest {
+class RUDIvsAlarmPicRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     static constexpr int kHeaderSize = 128;
 
     RUDIvsAlarmPicRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 
     // Checks an alarm picture body against the last IVS alarm's alarmSeq: the 128-byte header
     // starts with "IVSPIC" and the text between its second and third ":" is the alarm's sequence
@@ -128,16 +128,16 @@ public:
     int32_t picDataSize = 0;
 };
 
-class RUDIvsAlarmResponse : public RUDMessageResponse {
+// The answers of the server's IVS alarms: the client only reads them (strictly); Encode writes no
+// text, as the client never answers.
+class RUDIvsAlarmResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     RUDIvsAlarmResponse();
-    int Encode() override;  // writes no text; the client never answers
-    int Decode(const char* data, int length) override;
 };
 
-class RUDIvsAlarmPicResponse : public RUDMessageResponse {
+class RUDIvsAlarmPicResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     RUDIvsAlarmPicResponse();
-    int Encode() override;  // writes no text; the client never answers
-    int Decode(const char* data, int length) override;
 };

@@ -263,6 +263,11 @@ TEST(IvsServerRequests, AnswersWriteNothing)
     EXPECT_EQ(b.Encode(), 0);
     EXPECT_EQ(a.getTextLength(), 0);
     EXPECT_EQ(b.getTextLength(), 0);
+    // The answers are read strictly: a body shorter than its Content-Length is refused.
+    const std::string shortAnswer = Answer("cuIVSAlarm", "ab", "text/xml", 40);
+    EXPECT_EQ(DecodeWire(a, shortAnswer), -1);
+    const std::string whole = Answer("cuIVSAlarmPic", "ab");
+    EXPECT_EQ(DecodeWire(b, whole), static_cast<int>(whole.size()));
     // The picture request is taken patiently: a long body is collected by the stream reader.
     const std::string wire = Request("cuIVSAlarmPic", std::string(9000, 'p'));
     int used = 0;

@@ -3,9 +3,7 @@
 #include <cstring>
 
 #include "base/ov_api/ov_string.h"
-#include "protocol/clientops/clientcodec.h"
 #include "protocol/rud/rudcatalogue.h"
-#include "protocol/rud/rudcodec.h"
 #include "protocol/rud/rudoperationid.h"
 
 namespace {
@@ -13,17 +11,33 @@ namespace {
 // Room for the pairs in front of the task text.
 constexpr int kPairRoom = 1024;
 
+// The start and control requests: the target only, the body and its length as the CMS session
+// put them; read back as the HTTP part alone.
+FxDesc TaskRequest(int32_t operation)
+{
+    return FxDesc{operation, kMethodPost, FxForm::AddressOnly, kFxLengthAsHeld | kFxTypeAsHeld | kFxBareDecode,
+                  nullptr};
+}
+
+const FxDesc kCloseRequest{RUDOP_cuCloseMatrix, kMethodPost, FxForm::Pairs, 0, nullptr, 256};
+const FxDesc kStopRequest{RUDOP_cuStopMatrix, kMethodPost, FxForm::Pairs, 0, nullptr, 256};
+
+FxDesc SessionAnswer(int32_t operation)
+{
+    return FxDesc{operation, kMethodGet, FxForm::Elements, 0, nullptr};
+}
+
+const FxDesc kStopResponse{RUDOP_cuStopMatrix, kMethodGet, FxForm::Filler, 0, nullptr};
+
 }  // namespace
 
-RUD_DEFINE_CREATOR(CFLCUMatrixStartRequest)
-RUD_DEFINE_CREATOR(CFLCUMatrixStartResponse)
-RUD_DEFINE_CREATOR(CFLCUMatrixControlRequest)
-RUD_DEFINE_CREATOR(CFLCUMatrixControlResponse)
-RUD_DEFINE_CREATOR(CFLCUMatrixCloseRequest)
-RUD_DEFINE_CREATOR(CFLCUMatrixStopRequest)
-RUD_DEFINE_CREATOR(CFLCUMatrixStopResponse)
-
-// --- task bodies ---
+FX_DEFINE(CFLCUMatrixStartRequest, TaskRequest(RUDOP_cuStartMatrix))
+FX_DEFINE(CFLCUMatrixStartResponse, SessionAnswer(RUDOP_cuStartMatrix))
+FX_DEFINE(CFLCUMatrixControlRequest, TaskRequest(RUDOP_cuControlMatrix))
+FX_DEFINE(CFLCUMatrixControlResponse, SessionAnswer(RUDOP_cuControlMatrix))
+FX_DEFINE(CFLCUMatrixCloseRequest, kCloseRequest)
+FX_DEFINE(CFLCUMatrixStopRequest, kStopRequest)
+FX_DEFINE(CFLCUMatrixStopResponse, kStopResponse)
 
 void RUDMatrixTaskBody::SetTask(const char* text, int length)
 {
@@ -38,10 +52,13 @@ void RUDMatrixTaskBody::SetTask(const char* text, int length)
     taskLength = length;
 }
 
-int RUDMatrixTaskBody::BuildWithPairs(const char* pairs)
+int RUDMatrixTaskBody::BuildFromFields(FxMessage& message)
 {
     if (taskLength != 0 && task == nullptr)
         return -1;
+    char pairs[kPairRoom] = {};
+    FxFields fields = message.Fields();
+    FxEncodePairs(fields, kFxLastAmp, pairs, sizeof(pairs));
     const size_t size = static_cast<size_t>(taskLength > 0 ? taskLength : 0) + kPairRoom;
     bodyText.reset(new char[size]());
     OV_CopyString(bodyText.get(), pairs, size);
@@ -50,141 +67,4 @@ int RUDMatrixTaskBody::BuildWithPairs(const char* pairs)
         OV_AppendString(bodyText.get(), task.get(), size);
     bodyTextLength = static_cast<int32_t>(std::strlen(bodyText.get()));
     return 0;
-}
-
-// --- cuStartMatrix ---
-
-CFLCUMatrixStartRequest::CFLCUMatrixStartRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuStartMatrix;
-}
-
-// The built body goes in through the CMS session's send path; the target is the usual one.
-int CFLCUMatrixStartRequest::Encode()
-{
-    SetRequestUri(false);
-    return EncodePlain(*this);
-}
-int CFLCUMatrixStartRequest::Decode(const char* data, int length)
-{
-    return DecodePlain(*this, data, length);
-}
-
-int CFLCUMatrixStartRequest::BuildBody()
-{
-    char pairs[kPairRoom];
-    OV_FormatString(pairs, sizeof(pairs), "%s=%u&%s=%s&%s=%u&", "clientid", clientid, "matrixId", matrixId, "output",
-                    MatrixOutputMask(output));
-    return BuildWithPairs(pairs);
-}
-
-CFLCUMatrixStartResponse::CFLCUMatrixStartResponse()
-{
-    header.operation = RUDOP_cuStartMatrix;
-}
-int CFLCUMatrixStartResponse::Encode()
-{
-    return EncodeSession(*this, session);
-}
-int CFLCUMatrixStartResponse::Decode(const char* data, int length)
-{
-    return DecodeSession(*this, data, length, session);
-}
-
-// --- cuControlMatrix ---
-
-CFLCUMatrixControlRequest::CFLCUMatrixControlRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuControlMatrix;
-}
-
-// The built body goes in through the CMS session's send path; the target is the usual one.
-int CFLCUMatrixControlRequest::Encode()
-{
-    SetRequestUri(false);
-    return EncodePlain(*this);
-}
-int CFLCUMatrixControlRequest::Decode(const char* data, int length)
-{
-    return DecodePlain(*this, data, length);
-}
-
-int CFLCUMatrixControlRequest::BuildBody()
-{
-    char pairs[kPairRoom];
-    OV_FormatString(pairs, sizeof(pairs), "%s=%u&%s=%s&%s=%u&%s=%u&%s=%u&%s=%u&", "clientid", clientid, "matrixId",
-                    matrixId, "type", type, "tvIndex", tvIndex, "subTvIndex", subTvIndex, "splitNum", splitNum);
-    return BuildWithPairs(pairs);
-}
-
-CFLCUMatrixControlResponse::CFLCUMatrixControlResponse()
-{
-    header.operation = RUDOP_cuControlMatrix;
-}
-int CFLCUMatrixControlResponse::Encode()
-{
-    return EncodeSession(*this, session);
-}
-int CFLCUMatrixControlResponse::Decode(const char* data, int length)
-{
-    return DecodeSession(*this, data, length, session);
-}
-
-// --- cuCloseMatrix ---
-
-CFLCUMatrixCloseRequest::CFLCUMatrixCloseRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuCloseMatrix;
-}
-
-int CFLCUMatrixCloseRequest::Encode()
-{
-    SetRequestUri(false);
-    WriteMatrixCloseForm(*this, clientid, output, matrixId);
-    return EncodePlain(*this);
-}
-
-int CFLCUMatrixCloseRequest::Decode(const char* data, int length)
-{
-    return DecodeMatrixCloseForm(*this, data, length, clientid, output, matrixId);
-}
-
-// --- cuStopMatrix ---
-
-CFLCUMatrixStopRequest::CFLCUMatrixStopRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuStopMatrix;
-}
-
-int CFLCUMatrixStopRequest::Encode()
-{
-    SetRequestUri(false);
-    RUDFormBody form(*this);
-    form.Num("clientid", clientid).Num("session", session).Text("matrixId", matrixId);
-    form.Finish();
-    return EncodePlain(*this);
-}
-
-int CFLCUMatrixStopRequest::Decode(const char* data, int length)
-{
-    return DecodeFormStrict(
-        *this, data, length, 256,
-        {FieldU32("clientid", clientid), FieldU32("session", session), FieldText("matrixId", matrixId)});
-}
-
-CFLCUMatrixStopResponse::CFLCUMatrixStopResponse()
-{
-    header.operation = RUDOP_cuStopMatrix;
-}
-int CFLCUMatrixStopResponse::Encode()
-{
-    return EncodeResult(*this);
-}
-int CFLCUMatrixStopResponse::Decode(const char* data, int length)
-{
-    return DecodeResult(*this, data, length);
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "protocol/rud/rudmessage.h"
+#include "protocol/further/furthercodec.h"
 
 // The task text and the built body of the start and control requests.
 class RUDMatrixTaskBody {
@@ -22,18 +22,19 @@ public:
     int32_t bodyTextLength = 0;
 
 protected:
-    // The pairs (each with its "&"), then "task=" and the task text. 0, or -1 when a task length is
-    // set but no task text is kept.
-    int BuildWithPairs(const char* pairs);
+    // The message's fields as pairs (each with its "&"), then "task=" and the task text. 0, or -1
+    // when a task length is set but no task text is kept.
+    int BuildFromFields(FxMessage& message);
 };
 
 // 90 "cuStartMatrix": clientid, matrixId, output, then task=<task text>.
-class CFLCUMatrixStartRequest : public RUDMessageRequest, public RUDMatrixTaskBody {
+// Encode writes the target only: the CMS session puts the built body in.
+class CFLCUMatrixStartRequest : public FxRequest, public RUDMatrixTaskBody {
 public:
+    using Base = FxRequest;
     CFLCUMatrixStartRequest();
-    int Encode() override;  // target, then EncodePlain: the CMS session puts the built body in
-    int Decode(const char* data, int length) override;
-    int BuildBody();
+    void Bind(FxFields& b) override { b("clientid", clientid)("matrixId", matrixId)("output", output); }
+    int BuildBody() { return BuildFromFields(*this); }
 
     uint32_t clientid = 0;
     char matrixId[32] = {};
@@ -41,12 +42,16 @@ public:
 };
 
 // 147 "cuControlMatrix": clientid, matrixId, type, tvIndex, subTvIndex, splitNum, then task=<task text>.
-class CFLCUMatrixControlRequest : public RUDMessageRequest, public RUDMatrixTaskBody {
+class CFLCUMatrixControlRequest : public FxRequest, public RUDMatrixTaskBody {
 public:
+    using Base = FxRequest;
     CFLCUMatrixControlRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
-    int BuildBody();
+    void Bind(FxFields& b) override
+    {
+        b("clientid", clientid)("matrixId", matrixId)("type", type)("tvIndex", tvIndex)("subTvIndex", subTvIndex)(
+            "splitNum", splitNum);
+    }
+    int BuildBody() { return BuildFromFields(*this); }
 
     uint32_t clientid = 0;
     char matrixId[32] = {};
@@ -57,11 +62,11 @@ public:
 };
 
 // 95 "cuCloseMatrix": clientid, output, matrixId. Its answer is a CFLCUMatrixStopResponse.
-class CFLCUMatrixCloseRequest : public RUDMessageRequest {
+class CFLCUMatrixCloseRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUMatrixCloseRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("clientid", clientid)("output", output)("matrixId", matrixId); }
 
     uint32_t clientid = 0;
     char matrixId[32] = {};
@@ -69,11 +74,11 @@ public:
 };
 
 // 89 "cuStopMatrix": clientid, session, matrixId. The client only decodes it.
-class CFLCUMatrixStopRequest : public RUDMessageRequest {
+class CFLCUMatrixStopRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUMatrixStopRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("clientid", clientid)("session", session)("matrixId", matrixId); }
 
     uint32_t clientid = 0;
     uint32_t session = 0;  // the body's session; the header's is header.session
@@ -81,28 +86,27 @@ public:
 };
 
 // Session answers of the start and control requests.
-class CFLCUMatrixStartResponse : public RUDMessageResponse {
+class CFLCUMatrixStartResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUMatrixStartResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("session", session); }
 
     uint32_t session = 0;
 };
 
-class CFLCUMatrixControlResponse : public RUDMessageResponse {
+class CFLCUMatrixControlResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUMatrixControlResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("session", session); }
 
     uint32_t session = 0;
 };
 
 // Result-only answer of "cuStopMatrix" and "cuCloseMatrix".
-class CFLCUMatrixStopResponse : public RUDMessageResponse {
+class CFLCUMatrixStopResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUMatrixStopResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };

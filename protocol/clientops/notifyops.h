@@ -5,16 +5,20 @@
 
 #include <cstdint>
 
-#include "protocol/clientops/clientcodec.h"
-#include "protocol/rud/rudmessage.h"
+#include "protocol/clientops/ptzops.h"
+#include "protocol/further/furthercodec.h"
 
 // 62 "cuAlarm": type, status, channelno, alarmLevel, alarmTime, devtype, id, message. Not answered.
 // A message holding "&" is cut there by the reader: the rest is read as further pairs.
-class CFLCUAlarmRequest : public RUDMessageRequest {
+class CFLCUAlarmRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUAlarmRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("type", type)("status", status)("channelno", channelno)("alarmLevel", alarmLevel)("alarmTime", alarmTime)(
+            "devtype", devtype)("id", id)("message", message);
+    }
 
     uint32_t channelno = 0;
     char id[32] = {};
@@ -27,11 +31,11 @@ public:
 };
 
 // 64 "cuDeviceStatus": status, id. Answered.
-class CFLCUDeviceStatusRequest : public RUDMessageRequest {
+class CFLCUDeviceStatusRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUDeviceStatusRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("status", status)("id", id); }
 
     char id[32] = {};
     uint8_t status = 0;  // 1 online
@@ -39,11 +43,15 @@ public:
 
 // 107 "cuPtzNotify": msgtype, level, channelno, id, clientname. Answered. msgtype comes from the
 // last "msgtype" pair, 0 when there is none.
-class CFLCUPtzNotifyRequest : public RUDMessageRequest {
+class CFLCUPtzNotifyRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUPtzNotifyRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("msgtype", msgtype)
+            .Flags(kFxZeroFirst)("level", level)("channelno", channelno)("id", id)("clientname", clientname);
+    }
 
     char id[32] = {};
     uint32_t channelno = 0;
@@ -53,23 +61,20 @@ public:
 };
 
 // Result-only answers.
-class CFLCUAlarmResponse : public RUDMessageResponse {
+class CFLCUAlarmResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUAlarmResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };
 
-class CFLCUDeviceStatusResponse : public RUDMessageResponse {
+class CFLCUDeviceStatusResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUDeviceStatusResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };
 
-class CFLCUPtzNotifyResponse : public RUDMessageResponse {
+class CFLCUPtzNotifyResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUPtzNotifyResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };

@@ -4,17 +4,24 @@
 // camera. Fields are public: the PTZ processor fills them before Encode and reads them after Decode.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "protocol/clientops/clientcodec.h"
-#include "protocol/rud/rudmessage.h"
+#include "protocol/further/furthercodec.h"
+
+// The name of the user holding the camera's PTZ lock: 64 bytes, at most 63 characters.
+constexpr size_t kPtzClientNameSize = 64;
 
 // 65 "cuPtz": direct, stepX, stepY, clientid, channelno, id, extend, stop.
-class CFLCUPtzRequest : public RUDMessageRequest {
+class CFLCUPtzRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUPtzRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("direct", direct)("stepX", stepX)("stepY", stepY)("clientid", clientid)("channelno", channelno)("id", id)(
+            "extend", extend)("stop", stop);
+    }
 
     char id[32] = {};    // device id
     uint8_t direct = 0;  // 1..8 directions, 19 light, 20 wiper
@@ -27,11 +34,15 @@ public:
 };
 
 // 75 "cuCameraOperation" (lens): clientid, operation, id, cameraid, channelno, type, step, extend, stop.
-class CFLCUCameraOperationRequest : public RUDMessageRequest {
+class CFLCUCameraOperationRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUCameraOperationRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("clientid", clientid)("operation", operation)("id", id)("cameraid", cameraid)("channelno", channelno)(
+            "type", type)("step", step)("extend", extend)("stop", stop);
+    }
 
     uint32_t clientid = 0;
     char id[32] = {};
@@ -46,11 +57,15 @@ public:
 
 // 78 "cuPrePoint" (presets), target ending in "?": channelno, type, point, clientid, devid, extend,
 // filename.
-class CFLCUPointRequest : public RUDMessageRequest {
+class CFLCUPointRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUPointRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("channelno", channelno)("type", type)("point", point)("clientid", clientid)("devid", devid)("extend", extend)(
+            "filename", filename);
+    }
 
     char devid[32] = {};
     uint32_t channelno = 0;
@@ -71,11 +86,18 @@ struct SitRect {
 
 // 94 "cuSit" (positioning on a drawn rectangle): clientid, pointX, pointY, pointZ, channelno, devid,
 // extend, cameraid. The signed points travel as their unsigned 32-bit equivalents.
-class CFLCUSitRequest : public RUDMessageRequest {
+class CFLCUSitRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUSitRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        const uint32_t asUnsigned = kFxFormatU | kFxParseUnsigned;
+        b("clientid", clientid)("pointX", pointX)
+            .Flags(asUnsigned)("pointY", pointY)
+            .Flags(asUnsigned)("pointZ", pointZ)
+            .Flags(asUnsigned)("channelno", channelno)("devid", devid)("extend", extend)("cameraid", cameraid);
+    }
 
     // Sets pointX, pointY and pointZ for the rectangle drawn from (left, top) to (right, bottom)
     // over a window whose picture fills the client area window. A window without width or height
@@ -93,12 +115,16 @@ public:
 };
 
 // 106 "cuPtzArrange" (PTZ lock): clientid, channelno, command, timelen, id.
-class CFLCUPtzArrangeRequest : public RUDMessageRequest {
+// command comes from the last "command" pair, 0 when there is none.
+class CFLCUPtzArrangeRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUPtzArrangeRequest();
-    int Encode() override;
-    // command comes from the last "command" pair, 0 when there is none.
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("clientid", clientid)("channelno", channelno)("command", command)
+            .Flags(kFxZeroFirst)("timelen", timelen)("id", id);
+    }
 
     char id[32] = {};
     uint32_t channelno = 0;
@@ -108,11 +134,11 @@ public:
 };
 
 // 115 "cuControlOut" (alarm outputs): id, channelno, clientid, command.
-class CFLCUControlOutRequest : public RUDMessageRequest {
+class CFLCUControlOutRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUControlOutRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("id", id)("channelno", channelno)("clientid", clientid)("command", command); }
 
     char id[32] = {};
     uint32_t channelno = 0;  // the alarm output's number on the device
@@ -122,19 +148,18 @@ public:
 
 // The answers of cuPtz, cuCameraOperation, cuPrePoint and cuSit: XML clientname, level, useless
 // (useless required). A refusal names the user holding the camera's lock and that user's level.
-class RUDPtzAnswer : public RUDMessageResponse {
+class RUDPtzAnswer : public FxResponse {
 public:
-    int Encode() override { return EncodePtzAnswer(*this, clientname, level); }
-    int Decode(const char* data, int length) override
+    void Bind(FxFields& b) override
     {
-        return DecodePtzAnswer(*this, data, length, clientname, level);
+        b("clientname", clientname).Flags(kFxOptional)("level", level).Flags(kFxOptional)("useless", useless);
     }
 
     char clientname[kPtzClientNameSize] = {};
     uint8_t level = 0;
 
 protected:
-    explicit RUDPtzAnswer(int32_t operationId) { header.operation = operationId; }
+    explicit RUDPtzAnswer(int32_t operationId);
 };
 
 class CFLCUPtzResponse : public RUDPtzAnswer {
@@ -159,22 +184,25 @@ public:
 };
 
 // The lock answer: XML level, clientname (both required, no useless).
-class CFLCUPtzArrangeResponse : public RUDMessageResponse {
+class CFLCUPtzArrangeResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUPtzArrangeResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("level", level)("clientname", clientname); }
 
     char clientname[kPtzClientNameSize] = {};
     uint8_t level = 0;
 };
 
 // The alarm output answer: XML clientname, level (32 bits here), useless (useless required).
-class CFLCUControlOutResponse : public RUDMessageResponse {
+class CFLCUControlOutResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUControlOutResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("clientname", clientname).Flags(kFxOptional)("level", level).Flags(kFxOptional)("useless", useless);
+    }
 
     char clientname[kPtzClientNameSize] = {};
     uint32_t level = 0;

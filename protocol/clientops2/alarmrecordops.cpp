@@ -11,129 +11,32 @@
 #include "protocol/rud/rudcodec.h"
 #include "protocol/rud/rudoperationid.h"
 
-RUD_DEFINE_CREATOR(CFLCUAlarmUpdateRequest)
-RUD_DEFINE_CREATOR(CFLCUAlarmUpdateResponse)
-RUD_DEFINE_CREATOR(CFLCUQueryAlarmRequest)
-RUD_DEFINE_CREATOR(CFLCUQueryAlarmResponse)
-RUD_DEFINE_CREATOR(CFLCUQueryAlarmCountRequest)
+namespace {
+
+FxDesc Form(int32_t operation, uint32_t flags, int32_t pairSize)
+{
+    return FxDesc{operation, kMethodPost, FxForm::Pairs, flags, nullptr, pairSize};
+}
+
+FxDesc Answer(int32_t operation, FxForm form)
+{
+    return FxDesc{operation, kMethodGet, form, 0, nullptr};
+}
+
+}  // namespace
+
+// The update clears the body first, so it can be repeated; the count request's body ends with
+// the last pair's "&"; the record list travels as the HTTP text alone (AppendEntries reads it).
+FX_DEFINE(CFLCUAlarmUpdateRequest, Form(RUDOP_cuAlarmUpdate, kFxClearBody, 2048))
+FX_DEFINE(CFLCUAlarmUpdateResponse, Answer(RUDOP_cuAlarmUpdate, FxForm::Filler))
+FX_DEFINE(CFLCUQueryAlarmRequest, Form(RUDOP_cuQueryAlarm, 0, 1024))
+FX_DEFINE(CFLCUQueryAlarmResponse, Answer(RUDOP_cuQueryAlarm, FxForm::Bare))
+FX_DEFINE(CFLCUQueryAlarmCountRequest, Form(RUDOP_cuQueryAlarmCount, kFxLastAmp, 1024))
 RUD_DEFINE_CREATOR(CFLCUQueryAlarmCountResponse)
-RUD_DEFINE_CREATOR(CFLCUSystemAlarmRequest)
-RUD_DEFINE_CREATOR(CFLCUSystemAlarmResponse)
-
-// --- cuAlarmUpdate ---
-
-CFLCUAlarmUpdateRequest::CFLCUAlarmUpdateRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuAlarmUpdate;
-}
-
-int CFLCUAlarmUpdateRequest::Encode()
-{
-    SetRequestUri(false);
-    std::memset(body, 0, sizeof(body));
-    RUDFormBody form(*this);
-    form.Num("channelno", channelno).Text("devid", devid).Num("type", type).Num("status", status);
-    form.Num("alarmLevel", alarmLevel).Num("alarmTime", alarmTime).Num("userId", userId);
-    form.Text("username", username).Num("confirmTime", confirmTime).Text("message", message);
-    form.Finish();
-    return EncodePlain(*this);
-}
-
-int CFLCUAlarmUpdateRequest::Decode(const char* data, int length)
-{
-    return DecodeFormStrict(
-        *this, data, length, 2048,
-        {FieldU32("channelno", channelno), FieldText("devid", devid), FieldU32("type", type),
-         FieldU32("status", status), FieldU32("alarmLevel", alarmLevel), FieldU32("alarmTime", alarmTime),
-         FieldU32("userId", userId), FieldText("username", username), FieldU32("confirmTime", confirmTime),
-         FieldText("message", message)});
-}
-
-CFLCUAlarmUpdateResponse::CFLCUAlarmUpdateResponse()
-{
-    header.operation = RUDOP_cuAlarmUpdate;
-}
-int CFLCUAlarmUpdateResponse::Encode()
-{
-    return EncodeResult(*this);
-}
-int CFLCUAlarmUpdateResponse::Decode(const char* data, int length)
-{
-    return DecodeResult(*this, data, length);
-}
-
-// --- cuQueryAlarm ---
-
-CFLCUQueryAlarmRequest::CFLCUQueryAlarmRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuQueryAlarm;
-}
-
-int CFLCUQueryAlarmRequest::Encode()
-{
-    SetRequestUri(false);
-    RUDFormBody form(*this);
-    form.Num("userId", userId).Text("devid", devid).Num("channelno", channelno).Num("startTime", startTime);
-    form.Num("endtime", endtime).Num("alarmLevel", alarmLevel).Num("source", source).Num("devtype", devtype);
-    form.Num("type", type).Text("planname", planname).Num("firstNo", firstNo).Num("count", count);
-    form.Finish();
-    return EncodePlain(*this);
-}
-
-int CFLCUQueryAlarmRequest::Decode(const char* data, int length)
-{
-    return DecodeFormStrict(
-        *this, data, length, 1024,
-        {FieldU32("userId", userId), FieldText("devid", devid), FieldU32("channelno", channelno),
-         FieldU32("startTime", startTime), FieldU32("endtime", endtime), FieldU32("alarmLevel", alarmLevel),
-         FieldU32("source", source), FieldU32("type", type), FieldU32("devtype", devtype), FieldU32("firstNo", firstNo),
-         FieldU32("count", count), FieldText("planname", planname)});
-}
-
-CFLCUQueryAlarmResponse::CFLCUQueryAlarmResponse()
-{
-    header.operation = RUDOP_cuQueryAlarm;
-}
-int CFLCUQueryAlarmResponse::Encode()
-{
-    return EncodePlain(*this);
-}
-int CFLCUQueryAlarmResponse::Decode(const char* data, int length)
-{
-    return DecodePlain(*this, data, length);
-}
+FX_DEFINE(CFLCUSystemAlarmRequest, Form(RUDOP_cuSystemAlarm, 0, 4224))
+FX_DEFINE(CFLCUSystemAlarmResponse, Answer(RUDOP_cuSystemAlarm, FxForm::Filler))
 
 // --- cuQueryAlarmCount ---
-
-CFLCUQueryAlarmCountRequest::CFLCUQueryAlarmCountRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuQueryAlarmCount;
-}
-
-int CFLCUQueryAlarmCountRequest::Encode()
-{
-    SetRequestUri(false);
-    RUDFormBody form(*this);
-    form.Num("userId", userId).Text("devid", devid).Num("channelno", channelno).Num("startTime", startTime);
-    form.Num("endtime", endtime).Num("alarmLevel", alarmLevel).Num("source", source).Num("devtype", devtype);
-    form.Num("alarmtype", alarmtype).Num("type", type).Text("planname", planname);
-    OV_AppendString(body, "&", kBodySize);  // this body ends with the last pair's "&"
-    form.Finish();
-    return EncodePlain(*this);
-}
-
-int CFLCUQueryAlarmCountRequest::Decode(const char* data, int length)
-{
-    return DecodeFormStrict(
-        *this, data, length, 1024,
-        {FieldU32("userId", userId), FieldText("devid", devid), FieldU32("channelno", channelno),
-         FieldU32("startTime", startTime), FieldU32("endtime", endtime), FieldU32("alarmLevel", alarmLevel),
-         FieldU32("source", source), FieldU32("alarmtype", alarmtype), FieldU32("devtype", devtype),
-         FieldU32("type", type), FieldText("planname", planname)});
-}
 
 CFLCUQueryAlarmCountResponse::CFLCUQueryAlarmCountResponse()
 {
@@ -193,43 +96,4 @@ int CFLCUQueryAlarmCountResponse::Decode(const char* data, int length)
         return -1;
     }
     return used;
-}
-
-// --- cuSystemAlarm ---
-
-CFLCUSystemAlarmRequest::CFLCUSystemAlarmRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuSystemAlarm;
-}
-
-int CFLCUSystemAlarmRequest::Encode()
-{
-    SetRequestUri(false);
-    RUDFormBody form(*this);
-    form.Num("id", id).Num("type", type).Num("status", status).Num("subType", subType);
-    form.Num("alarmLevel", alarmLevel).Num("alarmTime", alarmTime).Text("message", message);
-    form.Finish();
-    return EncodePlain(*this);
-}
-
-int CFLCUSystemAlarmRequest::Decode(const char* data, int length)
-{
-    return DecodeFormStrict(
-        *this, data, length, 4224,
-        {FieldU32("id", id), FieldU32("type", type), FieldU32("subType", subType), FieldU32("alarmLevel", alarmLevel),
-         FieldU32("alarmTime", alarmTime), FieldU32("status", status), FieldText("message", message)});
-}
-
-CFLCUSystemAlarmResponse::CFLCUSystemAlarmResponse()
-{
-    header.operation = RUDOP_cuSystemAlarm;
-}
-int CFLCUSystemAlarmResponse::Encode()
-{
-    return EncodeResult(*this);
-}
-int CFLCUSystemAlarmResponse::Decode(const char* data, int length)
-{
-    return DecodeResult(*this, data, length);
 }

@@ -11,15 +11,21 @@
 
 #include "protocol/clientops2/alarmrecordentry.h"
 #include "protocol/clientops2/entrylist.h"
+#include "protocol/further/furthercodec.h"
 #include "protocol/rud/rudmessage.h"
 
 // 108 "cuAlarmUpdate": form body channelno, devid, type, status, alarmLevel, alarmTime, userId,
 // username, confirmTime, message. Encode clears the body first, so it can be repeated.
-class CFLCUAlarmUpdateRequest : public RUDMessageRequest {
+class CFLCUAlarmUpdateRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUAlarmUpdateRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("channelno", channelno)("devid", devid)("type", type)("status", status)("alarmLevel", alarmLevel)(
+            "alarmTime", alarmTime)("userId", userId)("username", username)("confirmTime", confirmTime)("message",
+                                                                                                        message);
+    }
 
     uint32_t channelno = 0;
     char devid[32] = {};
@@ -33,20 +39,24 @@ public:
     char message[1024] = {};  // the operator's note
 };
 
-class CFLCUAlarmUpdateResponse : public RUDMessageResponse {
+class CFLCUAlarmUpdateResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUAlarmUpdateResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };
 
 // 109 "cuQueryAlarm": form body userId, devid, channelno, startTime, endtime, alarmLevel, source,
 // devtype, type, planname, firstNo, count.
-class CFLCUQueryAlarmRequest : public RUDMessageRequest {
+class CFLCUQueryAlarmRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUQueryAlarmRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("userId", userId)("devid", devid)("channelno", channelno)("startTime", startTime)("endtime", endtime)(
+            "alarmLevel", alarmLevel)("source", source)("devtype", devtype)("type", type)("planname", planname)(
+            "firstNo", firstNo)("count", count);
+    }
 
     uint32_t userId = 0;
     char devid[32] = {};
@@ -63,20 +73,24 @@ public:
 };
 
 // The body is a list of ALARM_RECORD_ENTRY that replaces the kept result.
-class CFLCUQueryAlarmResponse : public RUDMessageResponse {
+class CFLCUQueryAlarmResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUQueryAlarmResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };
 
 // 171 "cuQueryAlarmCount": form body userId, devid, channelno, startTime, endtime, alarmLevel,
 // source, devtype, alarmtype, type, planname, ending with "&".
-class CFLCUQueryAlarmCountRequest : public RUDMessageRequest {
+class CFLCUQueryAlarmCountRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUQueryAlarmCountRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("userId", userId)("devid", devid)("channelno", channelno)("startTime", startTime)("endtime", endtime)(
+            "alarmLevel", alarmLevel)("source", source)("devtype", devtype)("alarmtype", alarmtype)("type", type)(
+            "planname", planname);
+    }
 
     uint32_t userId = 0;
     char devid[32] = {};
@@ -92,7 +106,8 @@ public:
 };
 
 // The count answer: <result count="N"><plan name="..."/>...</result>, read and written with
-// CXmlMsgDoc; a missing result, count or plan name fails the decode.
+// CXmlMsgDoc; a missing result, count or plan name fails the decode. Its values are attributes
+// and a list, not named fields: this class keeps a codec of its own.
 class CFLCUQueryAlarmCountResponse : public RUDMessageResponse {
 public:
     CFLCUQueryAlarmCountResponse();
@@ -105,11 +120,15 @@ public:
 
 // 145 "cuSystemAlarm" from the CMS: form body id, type, status, subType, alarmLevel, alarmTime,
 // message.
-class CFLCUSystemAlarmRequest : public RUDMessageRequest {
+class CFLCUSystemAlarmRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUSystemAlarmRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("id", id)("type", type)("status", status)("subType", subType)("alarmLevel", alarmLevel)(
+            "alarmTime", alarmTime)("message", message);
+    }
 
     uint32_t id = 0;  // the alarm's id
     uint32_t type = 0;
@@ -120,9 +139,8 @@ public:
     char message[4096] = {};
 };
 
-class CFLCUSystemAlarmResponse : public RUDMessageResponse {
+class CFLCUSystemAlarmResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUSystemAlarmResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };

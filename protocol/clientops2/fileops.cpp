@@ -25,13 +25,17 @@ void KeepCopy(int length, const void* bytes, std::unique_ptr<uint8_t[]>& copy, i
     copyLength = length;
 }
 
-// "<pairs>&<lastName>=<document up to its first zero byte>" into a new bodyText of
-// length + 1024 bytes. The pairs before the document are at most 300 characters.
-int BuildDocumentBody(const std::string& pairs, const char* lastName, const uint8_t* copy, int32_t copyLength,
+// "<pairs of the message's fields>&<lastName>=<document up to its first zero byte>" into a new
+// bodyText of length + 1024 bytes. The pairs before the document are at most 300 characters.
+int BuildDocumentBody(FxMessage& message, const char* lastName, const uint8_t* copy, int32_t copyLength,
                       std::unique_ptr<char[]>& bodyText, int32_t& bodyTextLength)
 {
     if (copyLength != 0 && copy == nullptr)
         return -1;
+    char pairText[512] = {};
+    FxFields fields = message.Fields();
+    FxEncodePairs(fields, 0, pairText, sizeof(pairText));
+    const std::string pairs(pairText);
     const size_t document = copy != nullptr ? strnlen(reinterpret_cast<const char*>(copy), copyLength) : 0;
     const size_t capacity = (copyLength > 0 ? static_cast<size_t>(copyLength) : 0) + 1024;
     bodyText.reset(new char[capacity]());
@@ -45,36 +49,47 @@ int BuildDocumentBody(const std::string& pairs, const char* lastName, const uint
     return 0;
 }
 
+// The document requests: the HTTP text alone; BuildBody writes the body the CMS session sends.
+FxDesc Plain(int32_t operation, int32_t method)
+{
+    return FxDesc{operation, method, FxForm::Bare, 0, nullptr};
+}
+
+FxDesc ResultAnswer(int32_t operation)
+{
+    return FxDesc{operation, kMethodGet, FxForm::Filler, 0, nullptr};
+}
+
+const FxDesc kGetFileRequest{RUDOP_cuGetFile, kMethodGet, FxForm::Query, 0, nullptr, 384};
+const FxDesc kQueryFileRequest{RUDOP_cuQueryFile, kMethodPost, FxForm::Pairs, kFxUriQuestion, nullptr, 128};
+const FxDesc kQueryFileResponse{RUDOP_cuQueryFile, kMethodGet, FxForm::Elements, kFxMinus2, nullptr};
+const FxDesc kLoadDataRequest{RUDOP_cuLoadData, kMethodPost, FxForm::Pairs, 0, nullptr, 512};
+
 }  // namespace
 
-RUD_DEFINE_CREATOR(CFLCUGetFileRequest)
-RUD_DEFINE_CREATOR(CFLCUGetFileResponse)
-RUD_DEFINE_CREATOR(CFLCUQueryFileRequest)
-RUD_DEFINE_CREATOR(CFLCUQueryFileResponse)
-RUD_DEFINE_CREATOR(CFLCULoadDataRequest)
-RUD_DEFINE_CREATOR(CFLCULoadDataResponse)
-RUD_DEFINE_CREATOR(CFLCUSaveDataRequest)
-RUD_DEFINE_CREATOR(CFLCUSaveDataResponse)
-RUD_DEFINE_CREATOR(CFLCUUploadMonitorRequest)
-RUD_DEFINE_CREATOR(CFLCUUploadMonitorResponse)
+FX_DEFINE(CFLCUGetFileRequest, kGetFileRequest)
+FX_DEFINE(CFLCUGetFileResponse, Plain(RUDOP_cuGetFile, kMethodGet))
+FX_DEFINE(CFLCUQueryFileRequest, kQueryFileRequest)
+FX_DEFINE(CFLCUQueryFileResponse, kQueryFileResponse)
+FX_DEFINE(CFLCULoadDataRequest, kLoadDataRequest)
+FX_DEFINE(CFLCULoadDataResponse, Plain(RUDOP_cuLoadData, kMethodGet))
+FX_DEFINE(CFLCUSaveDataRequest, Plain(RUDOP_cuSaveData, kMethodPost))
+FX_DEFINE(CFLCUSaveDataResponse, ResultAnswer(RUDOP_cuSaveData))
+FX_DEFINE(CFLCUUploadMonitorRequest, Plain(RUDOP_cuUploadMonitorPlay, kMethodPost))
+FX_DEFINE(CFLCUUploadMonitorResponse, ResultAnswer(RUDOP_cuUploadMonitorPlay))
 
 // --- cuGetFile ---
-
-CFLCUGetFileRequest::CFLCUGetFileRequest()
-{
-    method = kMethodGet;
-    header.operation = RUDOP_cuGetFile;
-}
 
 int CFLCUGetFileRequest::Encode()
 {
     // The whole target is built first: a cut filename would fetch another file.
     char name[32];
     GetOperationName(name, sizeof(name));
+    char query[512] = {};
+    FxFields fields = Fields();
+    FxEncodePairs(fields, 0, query, sizeof(query));
     const std::string target = "http://" + std::string(serverAddress, strnlen(serverAddress, sizeof(serverAddress))) +
-                               ":" + std::to_string(serverPort) + "/" + name + "?id=" + std::to_string(id) +
-                               "&type=" + std::to_string(type) +
-                               "&filename=" + std::string(filename, strnlen(filename, sizeof(filename)));
+                               ":" + std::to_string(serverPort) + "/" + name + "?" + query;
     if (target.size() > kMaxTargetLength)
         return -1;
     OV_CopyString(uri, target.c_str());
@@ -84,102 +99,7 @@ int CFLCUGetFileRequest::Encode()
     return EncodePlain(*this);
 }
 
-int CFLCUGetFileRequest::Decode(const char* data, int length)
-{
-    return DecodeQueryStrict(*this, data, length, 384,
-                             {FieldU32("id", id), FieldU32("type", type), FieldText("filename", filename)});
-}
-
-CFLCUGetFileResponse::CFLCUGetFileResponse()
-{
-    header.operation = RUDOP_cuGetFile;
-}
-int CFLCUGetFileResponse::Encode()
-{
-    return EncodePlain(*this);
-}
-int CFLCUGetFileResponse::Decode(const char* data, int length)
-{
-    return DecodePlain(*this, data, length);
-}
-
-// --- cuQueryFile ---
-
-CFLCUQueryFileRequest::CFLCUQueryFileRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuQueryFile;
-}
-
-int CFLCUQueryFileRequest::Encode()
-{
-    SetRequestUri(true);
-    RUDFormBody form(*this);
-    form.Num("id", id);
-    form.Finish();
-    return EncodePlain(*this);
-}
-
-int CFLCUQueryFileRequest::Decode(const char* data, int length)
-{
-    return DecodeFormStrict(*this, data, length, 128, {FieldU32("id", id)});
-}
-
-CFLCUQueryFileResponse::CFLCUQueryFileResponse()
-{
-    header.operation = RUDOP_cuQueryFile;
-}
-
-int CFLCUQueryFileResponse::Encode()
-{
-    RUDXmlWriter xml;
-    xml.Text("lanUrl", lanUrl);
-    xml.Text("wanUrl", wanUrl);
-    if (xml.PrintInto(*this) != 0)
-        return -1;
-    return EncodePlain(*this);
-}
-
-int CFLCUQueryFileResponse::Decode(const char* data, int length)
-{
-    return DecodeXmlAnswer(*this, data, length, false, {FieldText("lanUrl", lanUrl), FieldText("wanUrl", wanUrl)});
-}
-
 // --- cuLoadData ---
-
-CFLCULoadDataRequest::CFLCULoadDataRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuLoadData;
-}
-
-int CFLCULoadDataRequest::Encode()
-{
-    SetRequestUri(false);
-    RUDFormBody form(*this);
-    form.Num("clientid", clientid).Text("filename", filename);
-    form.Finish();
-    return EncodePlain(*this);
-}
-
-int CFLCULoadDataRequest::Decode(const char* data, int length)
-{
-    return DecodeFormStrict(*this, data, length, 512,
-                            {FieldU32("clientid", clientid), FieldText("filename", filename)});
-}
-
-CFLCULoadDataResponse::CFLCULoadDataResponse()
-{
-    header.operation = RUDOP_cuLoadData;
-}
-int CFLCULoadDataResponse::Encode()
-{
-    return EncodePlain(*this);
-}
-int CFLCULoadDataResponse::Decode(const char* data, int length)
-{
-    return DecodePlain(*this, data, length);
-}
 
 int CFLCULoadDataResponse::ParseBody(const char* text, int length)
 {
@@ -224,21 +144,6 @@ int CFLCULoadDataResponse::ParseBody(const char* text, int length)
 
 // --- cuSaveData ---
 
-CFLCUSaveDataRequest::CFLCUSaveDataRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuSaveData;
-}
-
-int CFLCUSaveDataRequest::Encode()
-{
-    return EncodePlain(*this);
-}
-int CFLCUSaveDataRequest::Decode(const char* bytes, int length)
-{
-    return DecodePlain(*this, bytes, length);
-}
-
 void CFLCUSaveDataRequest::SetData(int length, const void* bytes)
 {
     KeepCopy(length, bytes, data, count);
@@ -246,41 +151,10 @@ void CFLCUSaveDataRequest::SetData(int length, const void* bytes)
 
 int CFLCUSaveDataRequest::BuildBody()
 {
-    const std::string pairs = "clientid=" + std::to_string(clientid) +
-                              "&filename=" + std::string(filename, strnlen(filename, sizeof(filename))) +
-                              "&count=" + std::to_string(static_cast<uint32_t>(count));
-    return BuildDocumentBody(pairs, "data", data.get(), count, bodyText, bodyTextLength);
-}
-
-CFLCUSaveDataResponse::CFLCUSaveDataResponse()
-{
-    header.operation = RUDOP_cuSaveData;
-}
-int CFLCUSaveDataResponse::Encode()
-{
-    return EncodeResult(*this);
-}
-int CFLCUSaveDataResponse::Decode(const char* data, int length)
-{
-    return DecodeResult(*this, data, length);
+    return BuildDocumentBody(*this, "data", data.get(), count, bodyText, bodyTextLength);
 }
 
 // --- cuUploadMonitorPlay ---
-
-CFLCUUploadMonitorRequest::CFLCUUploadMonitorRequest()
-{
-    method = kMethodPost;
-    header.operation = RUDOP_cuUploadMonitorPlay;
-}
-
-int CFLCUUploadMonitorRequest::Encode()
-{
-    return EncodePlain(*this);
-}
-int CFLCUUploadMonitorRequest::Decode(const char* data, int length)
-{
-    return DecodePlain(*this, data, length);
-}
 
 void CFLCUUploadMonitorRequest::SetData(int length, const void* bytes)
 {
@@ -289,18 +163,5 @@ void CFLCUUploadMonitorRequest::SetData(int length, const void* bytes)
 
 int CFLCUUploadMonitorRequest::BuildBody()
 {
-    return BuildDocumentBody("id=" + std::to_string(id), "xml", xml.get(), xmlLength, bodyText, bodyTextLength);
-}
-
-CFLCUUploadMonitorResponse::CFLCUUploadMonitorResponse()
-{
-    header.operation = RUDOP_cuUploadMonitorPlay;
-}
-int CFLCUUploadMonitorResponse::Encode()
-{
-    return EncodeResult(*this);
-}
-int CFLCUUploadMonitorResponse::Decode(const char* data, int length)
-{
-    return DecodeResult(*this, data, length);
+    return BuildDocumentBody(*this, "xml", xml.get(), xmlLength, bodyText, bodyTextLength);
 }

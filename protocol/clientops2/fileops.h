@@ -4,22 +4,24 @@
 // Fields are public: the CMS session fills them before Encode and reads them after Decode.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "protocol/rud/rudmessage.h"
+#include "protocol/further/furthercodec.h"
 
 // 44 "cuGetFile" (GET): the query id, type, filename after "http://address:port/cuGetFile?",
 // and the body "useless=<useless>".
-class CFLCUGetFileRequest : public RUDMessageRequest {
+class CFLCUGetFileRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     // The request target field holds 255 characters; a longer target is refused, not cut.
     static constexpr size_t kMaxTargetLength = 255;
 
     CFLCUGetFileRequest();
+    void Bind(FxFields& b) override { b("id", id)("type", type)("filename", filename); }
     // 0, or -1 (no text written) when the target with its query exceeds 255 characters.
     int Encode() override;
-    int Decode(const char* data, int length) override;
 
     uint32_t id = 0;  // the client id
     uint32_t type = 0;
@@ -27,51 +29,49 @@ public:
 };
 
 // The answer's body is the file itself (a long file is collected by the stream reader).
-class CFLCUGetFileResponse : public RUDMessageResponse {
+class CFLCUGetFileResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUGetFileResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };
 
 // 97 "cuQueryFile": target "http://address:port/cuQueryFile?", form body id.
-class CFLCUQueryFileRequest : public RUDMessageRequest {
+class CFLCUQueryFileRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUQueryFileRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("id", id); }
 
     uint32_t id = 0;
 };
 
 // The answer: XML lanUrl, wanUrl (both required; patient).
-class CFLCUQueryFileResponse : public RUDMessageResponse {
+class CFLCUQueryFileResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUQueryFileResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("lanUrl", lanUrl)("wanUrl", wanUrl); }
 
     char lanUrl[512] = {};
     char wanUrl[512] = {};
 };
 
 // 87 "cuLoadData": form body clientid, filename.
-class CFLCULoadDataRequest : public RUDMessageRequest {
+class CFLCULoadDataRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCULoadDataRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("clientid", clientid)("filename", filename); }
 
     uint32_t clientid = 0;
     char filename[256] = {};
 };
 
 // The answer's body is the pair text "size=N&xml=<document>", read by ParseBody.
-class CFLCULoadDataResponse : public RUDMessageResponse {
+class CFLCULoadDataResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCULoadDataResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 
     // Reads size and xml out of the first length bytes of text (the body, or the collected long
     // body, and its Content-Length); 0, or -1 when no text is given. A document may hold "&":
@@ -85,11 +85,12 @@ public:
 
 // 86 "cuSaveData": the body "clientid=N&filename=F&count=C&data=<document>" that BuildBody writes
 // into bodyText; the CMS session sends it as the body (the long-body path from 8192 bytes on).
-class CFLCUSaveDataRequest : public RUDMessageRequest {
+class CFLCUSaveDataRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUSaveDataRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    // The pairs in front of the document.
+    void Bind(FxFields& b) override { b("clientid", clientid)("filename", filename)("count", count).Flags(kFxFormatU); }
 
     // Drops the held copy; keeps a copy of length bytes (and a zero byte) when bytes are given
     // and length is not 0, and sets count to length.
@@ -106,20 +107,20 @@ public:
     int32_t bodyTextLength = 0;  // capacity while building, then the length of bodyText
 };
 
-class CFLCUSaveDataResponse : public RUDMessageResponse {
+class CFLCUSaveDataResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUSaveDataResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };
 
 // 49 "cuUploadMonitorPlay": the body "id=N&xml=<monitor scheme>" that BuildBody writes into
 // bodyText, sent like cuSaveData.
-class CFLCUUploadMonitorRequest : public RUDMessageRequest {
+class CFLCUUploadMonitorRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUUploadMonitorRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    // The pair in front of the scheme.
+    void Bind(FxFields& b) override { b("id", id); }
 
     // As CFLCUSaveDataRequest::SetData, for xml and xmlLength.
     void SetData(int length, const void* bytes);
@@ -133,9 +134,8 @@ public:
     int32_t bodyTextLength = 0;
 };
 
-class CFLCUUploadMonitorResponse : public RUDMessageResponse {
+class CFLCUUploadMonitorResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUUploadMonitorResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };

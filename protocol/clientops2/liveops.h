@@ -7,15 +7,19 @@
 #include <cstdint>
 
 #include "protocol/clientops2/mediasessionmessages.h"
-#include "protocol/rud/rudmessage.h"
+#include "protocol/further/furthercodec.h"
 
 // 45 "cuRequestVideo": form body cameraid, type, mobile, streamtype, then "&msg1=..." only when
 // msg1 holds text.
-class CFLCUVideoRequest : public RUDMessageRequest {
+class CFLCUVideoRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUVideoRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("cameraid", cameraid)("type", type)("mobile", mobile)("streamtype", streamtype)("msg1", msg1)
+            .Flags(kFxOptional);
+    }
 
     char cameraid[32] = {};
     uint32_t type = 0;  // the client sends 1
@@ -26,11 +30,17 @@ public:
 
 // The video answer: fourteen XML elements, all required. The client reads url (up to four
 // addresses separated by "|"), session and token; it carries the rest.
-class CFLCUVideoResponse : public RUDMessageResponse {
+// Written in the order below, read in another (see the descriptor); ip keeps 15 characters.
+class CFLCUVideoResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUVideoResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("ip", ip).Keep(15)("port", port)("rate", rate)("type", type)("stum", stum)("protocol", protocol)(
+            "stumport", stumport)("session", session)("token", token)("url", url)("model", model)(
+            "manufacturer", manufacturer)("username", username)("password", password);
+    }
 
     uint16_t rate = 0;
     uint32_t protocol = 0;  // the answer's element; the HTTP part's protocol is HTTPCommon::protocol
@@ -54,19 +64,21 @@ public:
     CFLCUStopVideoRequest();
 };
 
-class CFLCUStopVideoResponse : public RUDMessageResponse {
+class CFLCUStopVideoResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUStopVideoResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };
 
 // 98 "cuStartTalk": form body cameraid, autiotype, type, channelno.
-class CFLCUStartTalkRequest : public RUDMessageRequest {
+class CFLCUStartTalkRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUStartTalkRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("cameraid", cameraid)("autiotype", autiotype)("type", type)("channelno", channelno);
+    }
 
     char cameraid[32] = {};
     uint32_t autiotype = 0;
@@ -76,11 +88,16 @@ public:
 
 // The talk answer: XML token, autiotype, session, url required; audiobit and auSampleRate keep
 // their defaults when absent.
-class CFLCUStartTalkResponse : public RUDMessageResponse {
+class CFLCUStartTalkResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUStartTalkResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("token", token)("autiotype", autiotype)("session", session)("url", url)("audiobit", audiobit)
+            .Flags(kFxOptional)("auSampleRate", auSampleRate)
+            .Flags(kFxOptional);
+    }
 
     char url[512] = {};
     uint32_t token = 0;
@@ -94,12 +111,10 @@ public:
 class CFLCUStopTalkRequest : public RUDTalkStopRequest {
 public:
     CFLCUStopTalkRequest();
-    int Decode(const char* data, int length) override;
 };
 
-class CFLCUStopTalkResponse : public RUDMessageResponse {
+class CFLCUStopTalkResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUStopTalkResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };

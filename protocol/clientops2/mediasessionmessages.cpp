@@ -1,45 +1,16 @@
 #include "protocol/clientops2/mediasessionmessages.h"
 
-#include "protocol/rud/rudcodec.h"
-
-int RUDSessionStopRequest::Encode()
+RUDSessionStopRequest::RUDSessionStopRequest(int32_t operation)
+    : FxRequest(FxDesc{operation, kMethodPost, FxForm::Pairs, 0, nullptr, 128})
 {
-    SetRequestUri(false);
-    RUDFormBody form(*this);
-    form.Num("session", session).Text("useless", useless);
-    form.Finish();
-    return EncodePlain(*this);
 }
 
-int RUDSessionStopRequest::Decode(const char* data, int length)
+RUDTalkStopRequest::RUDTalkStopRequest(int32_t operation)
+    : FxRequest(FxDesc{operation, kMethodPost, FxForm::Pairs, 0, nullptr, 128})
 {
-    return DecodeFormStrict(*this, data, length, 128, {FieldU32("session", session), FieldText("useless", useless)});
 }
 
-int RUDTalkStopRequest::Encode()
+RUDPlayStartResponse::RUDPlayStartResponse(int32_t operation)
+    : FxResponse(FxDesc{operation, kMethodGet, FxForm::Elements, 0, "token url prot session"})
 {
-    SetRequestUri(false);
-    RUDFormBody form(*this);
-    form.Text("cameraid", cameraid).Num("session", session).Num("type", type).Num("channelno", channelno);
-    form.Finish();
-    return EncodePlain(*this);
-}
-
-int RUDPlayStartResponse::Encode()
-{
-    RUDXmlWriter xml;
-    xml.Num("session", session);
-    xml.Num("prot", prot);
-    xml.Text("url", url);
-    xml.Num("token", token);
-    if (xml.PrintInto(*this) != 0)
-        return -1;
-    return EncodePlain(*this);
-}
-
-int RUDPlayStartResponse::Decode(const char* data, int length)
-{
-    return DecodeXmlAnswer(
-        *this, data, length, true,
-        {FieldU32("token", token), FieldText("url", url), FieldU32("prot", prot), FieldU32("session", session)});
 }

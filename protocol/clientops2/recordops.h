@@ -11,14 +11,18 @@
 #include "protocol/clientops2/entrylist.h"
 #include "protocol/clientops2/mediasessionmessages.h"
 #include "protocol/clientops2/recordentry.h"
-#include "protocol/rud/rudmessage.h"
+#include "protocol/further/furthercodec.h"
 
 // 51 "cuQueryRecord": form body id, begintime, endtime, cameraid, source, type, cardinfo.
-class CFLCUQueryRecordRequest : public RUDMessageRequest {
+class CFLCUQueryRecordRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUQueryRecordRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("id", id)("begintime", begintime)("endtime", endtime)("cameraid", cameraid)("source", source)("type", type)(
+            "cardinfo", cardinfo);
+    }
 
     uint32_t id = 0;  // the client id
     char cameraid[32] = {};
@@ -30,19 +34,18 @@ public:
 };
 
 // The body is a list of RECORD_FILE_ENTRY; a query may be answered in several parts.
-class CFLCUQueryRecordResponse : public RUDMessageResponse {
+class CFLCUQueryRecordResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUQueryRecordResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };
 
 // 114 "cuRecQueryByAlarm": form body id, alarmTime, planId.
-class CFLCUQueryRecordByAlarmRequest : public RUDMessageRequest {
+class CFLCUQueryRecordByAlarmRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUQueryRecordByAlarmRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("id", id)("alarmTime", alarmTime)("planId", planId); }
 
     uint32_t id = 0;
     uint32_t alarmTime = 0;
@@ -50,20 +53,23 @@ public:
 };
 
 // The body is a list of RECORD_FILE_ENTRY that replaces the kept result.
-class CFLCUQueryRecordByAlarmResponse : public RUDMessageResponse {
+class CFLCUQueryRecordByAlarmResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUQueryRecordByAlarmResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };
 
 // 52 "cuStartPlayBack": form body id, source, ssId, handle, diskid, cameraid, filename (the
 // values of one record entry).
-class CFLCUStartPlayBackRequest : public RUDMessageRequest {
+class CFLCUStartPlayBackRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUStartPlayBackRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("id", id)("source", source)("ssId", ssId)("handle", handle)("diskid", diskid)("cameraid", cameraid)(
+            "filename", filename);
+    }
 
     uint32_t id = 0;
     char cameraid[32] = {};
@@ -80,11 +86,14 @@ public:
 };
 
 // 84 "cuStartTimePlayback": form body id, source, cameraid, endtime, begintime.
-class CFLCUTimePlayRequest : public RUDMessageRequest {
+class CFLCUTimePlayRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUTimePlayRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("id", id)("source", source)("cameraid", cameraid)("endtime", endtime)("begintime", begintime);
+    }
 
     uint32_t id = 0;
     char cameraid[32] = {};
@@ -104,9 +113,8 @@ public:
     CFLCUStopPlayBackRequest();
 };
 
-class CFLCUStopPlayBackResponse : public RUDMessageResponse {
+class CFLCUStopPlayBackResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUStopPlayBackResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };

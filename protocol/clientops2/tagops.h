@@ -10,14 +10,20 @@
 
 #include "protocol/clientops2/entrylist.h"
 #include "protocol/clientops2/tagentry.h"
-#include "protocol/rud/rudmessage.h"
+#include "protocol/further/furthercodec.h"
 
 // 138 "cuSaveVideoTag": the fields of one tag entry, in its layout, as a form body.
-class CFLCUSaveVideoTagRequest : public RUDMessageRequest {
+class CFLCUSaveVideoTagRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUSaveVideoTagRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("type", type)("id", id)("department", department)("devid", devid)("cameraid", cameraid)(
+            "tagTypeId", tagTypeId)("source", source)("recordType", recordType)("videoTime", videoTime)(
+            "createTime", createTime)("userId", userId)("modifyTime", modifyTime)("modifyUser", modifyUser)(
+            "subject", subject)("content", content)("comment1", comment1)("comment2", comment2)("comment3", comment3);
+    }
 
     // Takes the fields of a kept tag entry (texts cut to their fields).
     void SetTag(const VIDEO_TAG_ENTRY& tag);
@@ -63,11 +69,11 @@ static_assert(QEL_TAG_FIELD_AT(id) && QEL_TAG_FIELD_AT(department) && QEL_TAG_FI
 #pragma GCC diagnostic pop
 
 // The save answer: XML result, id, type (all required).
-class CFLCUSaveVideoTagResponse : public RUDMessageResponse {
+class CFLCUSaveVideoTagResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUSaveVideoTagResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override { b("result", result)("id", id)("type", type); }
 
     uint32_t result = 0;
     uint32_t id = 0;
@@ -75,11 +81,16 @@ public:
 };
 
 // 139 "cuQueryVideoTag": the filters as a form body.
-class CFLCUQueryVideoTagRequest : public RUDMessageRequest {
+class CFLCUQueryVideoTagRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUQueryVideoTagRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
+    void Bind(FxFields& b) override
+    {
+        b("type", type)("department", department)("devid", devid)("cameraid", cameraid)("tagTypeId", tagTypeId)(
+            "source", source)("recordType", recordType)("begintime", begintime)("endtime", endtime)(
+            "begintime2", begintime2)("endtime2", endtime2)("userId", userId)("keywords", keywords);
+    }
 
     char department[32] = {};
     char devid[32] = {};
@@ -97,25 +108,22 @@ public:
 };
 
 // The body is a list of VIDEO_TAG_ENTRY; a query may be answered in several parts.
-class CFLCUQueryVideoTagResponse : public RUDMessageResponse {
+class CFLCUQueryVideoTagResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUQueryVideoTagResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };
 
 // 140 "cuQueryVideoTagType" from the CMS: the body is a list of VIDEO_TAG_TYPE_ENTRY that replaces
 // the kept tag types.
-class CFLCUQueryVideoTagTypeRequest : public RUDMessageRequest {
+class CFLCUQueryVideoTagTypeRequest : public FxRequest {
 public:
+    using Base = FxRequest;
     CFLCUQueryVideoTagTypeRequest();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };
 
-class CFLCUQueryVideoTagTypeResponse : public RUDMessageResponse {
+class CFLCUQueryVideoTagTypeResponse : public FxResponse {
 public:
+    using Base = FxResponse;
     CFLCUQueryVideoTagTypeResponse();
-    int Encode() override;
-    int Decode(const char* data, int length) override;
 };

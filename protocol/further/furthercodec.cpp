@@ -135,7 +135,10 @@ void FxStore(const FxFieldRef& f, const char* value)
                 *static_cast<int64_t*>(f.ptr) = OV_StrToI64(value, nullptr, 10);
             return;
         case FxKind::I32:
-            *static_cast<int32_t*>(f.ptr) = OV_StrToL(value, nullptr, 10);
+            if ((f.flags & kFxParseUnsigned) != 0)
+                *static_cast<int32_t*>(f.ptr) = static_cast<int32_t>(OV_StrToUL(value, nullptr, 10));
+            else
+                *static_cast<int32_t*>(f.ptr) = OV_StrToL(value, nullptr, 10);
             return;
         default:
             break;
@@ -179,6 +182,7 @@ std::string FxFormat(const FxFieldRef& f)
                 if (flags[i] != 0)
                     last = i;
             std::string mask;
+            mask.reserve(last + 1);
             for (size_t i = 0; i <= last; ++i)
                 mask += flags[i] != 0 ? '1' : '0';
             return mask;
@@ -232,16 +236,30 @@ std::string FxFormat(const FxFieldRef& f)
 
 // --- Shape codecs --------------------------------------------------------------------------
 
-static int FxEncodePairsInto(FxFields& fields, uint32_t descFlags, char* dest, size_t size)
+void FxEncodePairs(FxFields& fields, uint32_t descFlags, char* dest, size_t size)
 {
+    if (dest == nullptr || size == 0)
+        return;
+    // Appends as OV_AppendString does (bounded, always terminated), remembering where the text
+    // ends instead of finding it again for every piece.
+    size_t used = strnlen(dest, size - 1);
+    if (dest[used] != '\0') {
+        dest[size - 1] = '\0';
+        return;
+    }
+    auto append = [&](const char* text) {
+        while (used < size - 1 && *text != '\0')
+            dest[used++] = *text++;
+        dest[used] = '\0';
+    };
     bool first = true;
     auto pair = [&](const char* key, const std::string& value) {
         if (!first)
-            OV_AppendString(dest, "&", size);
+            append("&");
         first = false;
-        OV_AppendString(dest, key, size);
-        OV_AppendString(dest, "=", size);
-        OV_AppendString(dest, value.c_str(), size);
+        append(key);
+        append("=");
+        append(value.c_str());
     };
     for (int i = 0; i < fields.Count(); ++i) {
         const FxFieldRef& f = fields[i];
@@ -255,7 +273,7 @@ static int FxEncodePairsInto(FxFields& fields, uint32_t descFlags, char* dest, s
         if ((f.flags & kFxOptional) != 0 && TextIsEmpty(f)) {
             // Left out; with kFxAmpAlways its '&' stands anyway and serves the next pair.
             if ((f.flags & kFxAmpAlways) != 0 && !first) {
-                OV_AppendString(dest, "&", size);
+                append("&");
                 first = true;
             }
             continue;
@@ -263,16 +281,20 @@ static int FxEncodePairsInto(FxFields& fields, uint32_t descFlags, char* dest, s
         pair(f.key, FxFormat(f));
     }
     if ((descFlags & kFxLastAmp) != 0 && !first)
-        OV_AppendString(dest, "&", size);
-    return 0;
+        append("&");
 }
 
-int FxDecodePairs(const FxFields& fields, const char* text)
+int FxDecodePairs(const FxFields& fields, const char* text, int32_t pairSize)
 {
+    for (int i = 0; i < fields.Count(); ++i) {
+        if ((fields[i].flags & kFxZeroFirst) != 0)
+            FxStore(fields[i], "0");
+    }
     // Repeated keys: how many pairs of each have been stored, by the key of its first slot.
     std::vector<std::pair<const char*, int>> seen;
     // No pair is longer than the text, so the work buffer need not be either.
-    const int pairSize = static_cast<int>(strnlen(text, kPairScanSize - 1)) + 1;
+    if (pairSize <= 0)
+        pairSize = static_cast<int>(strnlen(text, kPairScanSize - 1)) + 1;
     ScanPairs(text, pairSize < 2 ? 2 : pairSize, [&fields, &seen](const char* name, const char* value) {
         for (int i = 0; i < fields.Count(); ++i) {
             const FxFieldRef& f = fields[i];
@@ -415,12 +437,12 @@ int FxRequest::Encode()
             SetRequestUri((d.flags & kFxUriQuestion) != 0);
             if ((d.flags & kFxClearBody) != 0)
                 std::memset(body, 0, sizeof(body));
-            FxEncodePairsInto(fields, d.flags, body, HTTPCommon::kBodySize);
+            FxEncodePairs(fields, d.flags, body, HTTPCommon::kBodySize);
             FxFinishTextBody(*this);
             break;
         case FxForm::Query:
             SetRequestUri(true);
-            FxEncodePairsInto(fields, d.flags, uri, sizeof(uri));
+            FxEncodePairs(fields, d.flags, uri, sizeof(uri));
             FxFinishTextBody(*this);
             break;
         case FxForm::FillerOnly:
@@ -432,7 +454,8 @@ int FxRequest::Encode()
             SetRequestUri((d.flags & kFxUriQuestion) != 0);
             if ((d.flags & kFxZeroBody) != 0)
                 std::memset(body, 0, sizeof(body));
-            contentType = kContentOctetStream;
+            if ((d.flags & kFxTypeAsHeld) == 0)
+                contentType = kContentOctetStream;
             if ((d.flags & kFxLengthAsHeld) == 0) {
                 bodyLength = static_cast<int32_t>(strnlen(body, HTTPCommon::kBodySize));
                 contentLength = bodyLength;
@@ -453,13 +476,13 @@ int FxRequest::Decode(const char* data, int length)
         return used;
     switch (d.form) {
         case FxForm::Pairs:
-            FxDecodePairs(Fields(), body);
+            FxDecodePairs(Fields(), body, d.pairSize);
             break;
         case FxForm::Query: {
             const int q = FindCharIndex(uri, '?');
             if (q < 0)
                 return -1;
-            FxDecodePairs(Fields(), uri + q + 1);
+            FxDecodePairs(Fields(), uri + q + 1, d.pairSize);
             break;
         }
         case FxForm::FillerOnly:
@@ -493,11 +516,21 @@ FxResponse::FxResponse(const FxDesc& desc) : FxMessage(desc)
 int FxResponse::Encode()
 {
     const FxDesc& d = Desc();
+    if (d.form == FxForm::Bare && (d.flags & kFxNoText) != 0)
+        return 0;
     if (d.form == FxForm::Filler)
         return EncodeResult(*this);
     if (d.form == FxForm::Elements) {
         FxFields fields = Fields();
         return FxEncodeElements(*this, fields);
+    }
+    if (d.form == FxForm::Pairs) {
+        FxFields fields = Fields();
+        FxEncodePairs(fields, d.flags, body, sizeof(body));
+        bodyLength = static_cast<int32_t>(std::strlen(body));
+        contentLength = bodyLength;
+        if ((d.flags & kFxTypeAsHeld) == 0)
+            contentType = kContentOctetStream;
     }
     return EncodePlain(*this);
 }
@@ -512,7 +545,13 @@ int FxResponse::Decode(const char* data, int length)
         FxFields fields = Fields();
         return FxDecodeElements(*this, fields, d.decodeOrder, data, length, patient);
     }
-    return DecodePlain(*this, data, length);
+    if (d.form == FxForm::Pairs) {
+        const int used = DecodeHttpPart(*this, data, length, true);
+        if (used >= 0)
+            FxDecodePairs(Fields(), body, d.pairSize);
+        return used;
+    }
+    return DecodeHttpPart(*this, data, length, (d.flags & kFxStrict) != 0);
 }
 
 FxLargeRequest::FxLargeRequest(const FxDesc& desc, const char* container) : FxMessage(desc), container_(container)

@@ -1,14 +1,15 @@
-// The table-driven codec of the further operations: the server-to-server and other-client
-// operations that the client recognises and decodes when a peer sends them, but never sends or
-// answers itself.
+// The table-driven fields codec of the RUD operations: the further operations (server-to-server
+// and other-client operations that the client recognises and decodes when a peer sends them, but
+// never sends or answers itself) and the client's own operations in clientops/ and clientops2/.
 //
-// Each class describes itself twice, briefly: a static descriptor (operation, method, form and
-// form modifiers) and a Bind function that names its fields in wire order with their keys. The
-// shared Encode and Decode below work from those two; the few classes whose bodies do not fit a
-// shape override Encode or Decode themselves.
+// Each class describes itself twice, briefly: a descriptor (operation, method, form, form
+// modifiers, pair buffer) and a Bind function that names its fields in wire order with their
+// keys. The shared Encode and Decode below work from those two; the few classes whose bodies do
+// not fit a shape override Encode or Decode themselves.
 //
 // Bounds: every value is cut at its field's width (texts keep width - 1 characters, or fewer
-// where a class says so), pairs are scanned whole, and what does not fit the 8192-byte body or
+// where a class says so), pairs are scanned whole unless the descriptor names a pair buffer (then
+// a longer pair is cut to it), and what does not fit the 8192-byte body or
 // the 256-byte URI is cut at the buffer's end. Bodies may carry device passwords; nothing here
 // logs them.
 //
@@ -40,8 +41,9 @@ enum FxFieldFlag : uint32_t {
     kFxNoEncode = 1u << 3,       // Encode does not write it
     kFxFormatU = 1u << 4,        // a signed 32-bit field written "%u"
     kFxLow32 = 1u << 5,          // a 64-bit time that travels as the decimal of its low 32 bits
-    kFxParseUnsigned = 1u << 6,  // a signed 64-bit field read by the unsigned conversion
+    kFxParseUnsigned = 1u << 6,  // a signed 32- or 64-bit field read by the unsigned conversion
     kFxRepeated = 1u << 7,       // one slot of several fields under one key: each pair fills the next
+    kFxZeroFirst = 1u << 8,      // pairs: a number set to 0 before the pairs are read (no pair gives 0)
 };
 
 // One field of a message: its key (pair name or element name), where it lives and how it
@@ -58,6 +60,8 @@ struct FxFieldRef {
 // The fields of one message in wire order, built by its Bind function.
 class FxFields {
 public:
+    // Room for the fields of most messages without growing.
+    FxFields() { items_.reserve(16); }
     FxFields& operator()(const char* key, uint32_t& f) { return Add(key, FxKind::U32, &f, 0); }
     FxFields& operator()(const char* key, int32_t& f) { return Add(key, FxKind::I32, &f, 0); }
     FxFields& operator()(const char* key, uint16_t& f) { return Add(key, FxKind::U16, &f, 0); }
@@ -101,7 +105,7 @@ void FxStore(const FxFieldRef& field, const char* value);
 std::string FxFormat(const FxFieldRef& field);
 
 enum class FxForm : uint8_t {
-    Pairs,        // request: body pairs ("filler tail": the last field is "useless")
+    Pairs,        // request or response: body pairs ("filler tail": the last field is "useless")
     Query,        // request: pairs after "?" in the URI
     FillerOnly,   // request: the body is "useless=<filler>"
     AddressOnly,  // request: URI only
@@ -121,6 +125,9 @@ enum FxDescFlag : uint32_t {
     kFxLengthAsHeld = 1u << 5,  // address-only: the content length is left as held
     kFxBareDecode = 1u << 6,    // address-only: decodes as the bare form
     kFxScanPairs = 1u << 7,     // address-only: splits the body into pairs and keeps none
+    kFxTypeAsHeld = 1u << 8,    // address-only and pair answers: the content type is left as held
+    kFxNoText = 1u << 9,        // bare answer: Encode writes no text (answers the client never sends)
+    kFxStrict = 1u << 10,       // bare: the HTTP part is read strictly
 };
 
 struct FxDesc {
@@ -130,6 +137,9 @@ struct FxDesc {
     uint32_t flags;
     // Keys in the order Decode looks them up, blank-separated; null: the Bind order.
     const char* decodeOrder;
+    // Pairs and query forms: a pair is read through a buffer of this size (at most pairSize - 1
+    // characters of it, the rest is cut); 0 reads each pair whole.
+    int32_t pairSize = 0;
 };
 
 // What every further-operation class shares besides its RUD base: its descriptor, its fields
@@ -184,9 +194,14 @@ public:
     explicit FxLargeResponse(const FxDesc& desc);
 };
 
+// The pairs of the fields appended to the zero-terminated text dest of the given size ("&"
+// between them; descFlags as in FxDesc: kFxLastAmp).
+void FxEncodePairs(FxFields& fields, uint32_t descFlags, char* dest, size_t size);
+
 // The shape decoders, for classes that wrap them. FxDecodePairs stores the pairs of text into
-// the matching fields; FxDecodeElements decodes an element response (patient: the -2 rule).
-int FxDecodePairs(const FxFields& fields, const char* text);
+// the matching fields (pairSize as in FxDesc); FxDecodeElements decodes an element response
+// (patient: the -2 rule).
+int FxDecodePairs(const FxFields& fields, const char* text, int32_t pairSize = 0);
 int FxDecodeElements(RUDMessage& message, FxFields& fields, const char* decodeOrder, const char* data, int length,
                      bool patient);
 // The fields as child elements of the current node (writing) / read back from it.

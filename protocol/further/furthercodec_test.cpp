@@ -1,5 +1,6 @@
-// Walks every further-operation class of the operation table through Encode and the real packet
-// factory, and checks the shared shapes on their edge inputs.
+// Walks every table-driven class of the operation table (the further operations and the client's
+// own) through Encode and the real packet factory, and checks the shared shapes on their edge
+// inputs.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -143,7 +144,17 @@ TEST(FurtherOperations, EveryClassRoundTripsThroughTheFactory)
                 continue;
             ++classes;
             const std::string name = std::string(t[row].name) + (probe->Kind() == 1 ? " request" : " response");
-            EXPECT_EQ(probe->header.operation, t[row].id) << name;
+            // prePoint answers with the client's preset-point class and cuCloseMatrix with
+            // cuStopMatrix's: those classes keep their own operation.
+            if (name != "prePoint response" && name != "cuCloseMatrix response") {
+                EXPECT_EQ(probe->header.operation, t[row].id) << name;
+            }
+            // The answers the client never writes have no text to read back.
+            if ((dynamic_cast<FxMessage*>(probe.get())->Desc().flags & kFxNoText) != 0) {
+                EXPECT_EQ(probe->Encode(), 0) << name;
+                EXPECT_EQ(probe->Http().getTextLength(), 0) << name;
+                continue;
+            }
             RoundTrip(probe.get(), (name + " (default)").c_str());
 
             MessagePtr filled(create());
@@ -162,7 +173,10 @@ TEST(FurtherOperations, EveryClassRoundTripsThroughTheFactory)
             RoundTrip(filled.get(), (name + " (filled)").c_str());
         }
     }
-    EXPECT_EQ(classes, 235);  // 118 operations; prePoint answers with the client's preset-point class
+    // 235 further classes of 118 operations, and the client's own table-driven classes (every
+    // client operation row but two answers with bodies of their own; prePoint's answer and
+    // cuCloseMatrix's among them).
+    EXPECT_EQ(classes, 324);
     EXPECT_EQ(FxMessage::LiveCount(), liveBefore);
 }
 
@@ -213,6 +227,40 @@ TEST(FurtherShapes, PairScanRules)
         EXPECT_STREQ(r.id, c.id) << c.body;
         EXPECT_EQ(r.devtype, c.devtype) << c.body;
         EXPECT_EQ(r.startTime, c.startTime) << c.body;
+    }
+}
+
+TEST(FurtherShapes, PairBufferZeroFirstAndUnsignedReads)
+{
+    uint32_t command = 7;
+    int32_t point = 0;
+    char id[32] = {};
+    FxFields fields;
+    fields("command", command).Flags(kFxZeroFirst)("point", point).Flags(kFxParseUnsigned)("id", id);
+    struct Case {
+        const char* text;
+        int32_t pairSize;
+        uint32_t command;
+        int32_t point;
+        const char* id;
+    } cases[] = {
+        {"id=a", 0, 0, 0, "a"},                                    // no command pair: 0
+        {"command=1&command=2&point=4294967196", 0, 2, -100, ""},  // the last pair; unsigned wrap
+        {"point=3000000000", 0, 0, -1294967296, ""},               // no saturation
+        // A 16-byte buffer keeps 15 characters of a pair: the rest of a long value is cut, and a
+        // key beyond the cut is not seen.
+        {"id=0123456789abcdefgh&command=5", 16, 5, 0, "0123456789ab"},
+        {"            command=5", 16, 0, 0, ""},
+        {"            command=5", 0, 5, 0, ""},
+    };
+    for (const Case& c : cases) {
+        command = 9;
+        point = 0;
+        id[0] = '\0';
+        FxDecodePairs(fields, c.text, c.pairSize);
+        EXPECT_EQ(command, c.command) << c.text;
+        EXPECT_EQ(point, c.point) << c.text;
+        EXPECT_STREQ(id, c.id) << c.text;
     }
 }
 

@@ -35,9 +35,10 @@ TEST_F(CmsEngineTest, LoginParsesEveryDocumentAndRemovesTheKeptBodies)
     EXPECT_EQ(documents_.tvWallOrganizations.count(1), 1u);
     EXPECT_EQ(documents_.tvWallOrganizations.count(2), 1u);
     // Their merge: the shared department with both groups' walls.
-    ASSERT_EQ(documents_.tvWalls.departments.size(), 1u);
-    const TVWallDepartment* room = documents_.tvWalls.departments.begin()->second;
-    EXPECT_EQ(room->tvWalls.size(), 2u);
+    ASSERT_EQ(documents_.tvWalls.departments.Size(), 1u);
+    const TVWallDepartment* room = documents_.tvWalls.departments.First();
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->tvWalls.Size(), 2u);
     // Every kept body was removed once parsed.
     std::vector<int32_t> kept;
     for (const LOGIC_MESSAGE& m : AnswersOf(LOT_Cms_GetTvWallOrganization))

@@ -7,12 +7,12 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "logic/cms/cmscommmdl.h"
+#include "logic/test/collectedmessages.h"
 #include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
 #include "tools/driver/loginsequence.h"
@@ -20,11 +20,6 @@
 
 inline constexpr int32_t kWaitMs = 10000;
 inline const char* const kPassword = "engine-pw";
-
-struct Answers {
-    std::mutex lock;
-    std::vector<LOGIC_MESSAGE> received;
-};
 
 class CmsEngineTest : public ::testing::Test {
 protected:
@@ -36,10 +31,8 @@ protected:
         sim_ = std::make_unique<CSimCms>(config);
         ASSERT_EQ(sim_->Start(), 0);
         StartSimThread();
-        driver_ = std::make_unique<LogicDriver>(&logic_, [this](const LOGIC_MESSAGE& msg) {
-            std::lock_guard<std::mutex> guard(answers_.lock);
-            answers_.received.push_back(msg);
-        });
+        driver_ =
+            std::make_unique<LogicDriver>(&logic_, [this](const LOGIC_MESSAGE& msg) { answers_.AddMessage(msg); });
         logic_.Start();
         store_ = logic_.GetDataCenter();
     }
@@ -107,18 +100,10 @@ protected:
     }
 
     // The answers with this id received so far.
-    std::vector<LOGIC_MESSAGE> AnswersOf(int32_t id)
-    {
-        std::lock_guard<std::mutex> guard(answers_.lock);
-        std::vector<LOGIC_MESSAGE> out;
-        for (const LOGIC_MESSAGE& m : answers_.received) {
-            if (m.kind == LK_RESPONSE && m.id == id)
-                out.push_back(m);
-        }
-        return out;
-    }
+    std::vector<LOGIC_MESSAGE> AnswersOf(int32_t id) const { return answers_.OfKind(LK_RESPONSE, id); }
 
-    Answers answers_;
+    // Every message the module reported, in arrival order.
+    CollectedMessages answers_;
     std::unique_ptr<CSimCms> sim_;
     std::thread simThread_;
     std::atomic<bool> stopSim_{false};

@@ -57,17 +57,7 @@ protected:
         return routes.size();
     }
 
-    std::vector<LOGIC_MESSAGE> Notices(int32_t id)
-    {
-        std::lock_guard<std::mutex> guard(answers_.lock);
-        std::vector<LOGIC_MESSAGE> out;
-        for (const LOGIC_MESSAGE& m : answers_.received) {
-            if (m.kind == LK_NOTIFY && m.id == id) {
-                out.push_back(m);
-            }
-        }
-        return out;
-    }
+    std::vector<LOGIC_MESSAGE> Notices(int32_t id) const { return answers_.OfKind(LK_NOTIFY, id); }
 
     CSimDms dms_{"dms1"};
     std::thread dmsThread_;

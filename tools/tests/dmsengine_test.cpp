@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "logic/core/responseobject.h"
 #include "logic/dms/dmscommmdl.h"
 #include "logic/ivs/ivslogic.h"
+#include "logic/test/collectingprocessor.h"
 #include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
 #include "protocol/clientops/ptzops.h"
@@ -33,43 +33,17 @@ namespace {
 
 constexpr int32_t kWaitMs = 10000;
 
-// Stands in for the CMS session: keeps the notices the DMS sessions send it.
-class NoticeRecorder : public CProcessorBase {
-public:
-    NoticeRecorder() : CProcessorBase(nullptr, "cms-stand-in") {}
-    ~NoticeRecorder() override { stop(); }
-    std::vector<LOGIC_MESSAGE> Notices()
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        return notices_;
-    }
-
-protected:
-    int32_t OnNotify(const LOGIC_MESSAGE& msg) override
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        notices_.push_back(msg);
-        return 0;
-    }
-
-private:
-    std::mutex lock_;
-    std::vector<LOGIC_MESSAGE> notices_;
-};
-
 class DmsEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(dms_.Start(), 0);
         StartSimThread();
-        auto recorder = std::make_unique<NoticeRecorder>();
+        // Stands in for the CMS session: keeps the notices the DMS sessions send it.
+        auto recorder = std::make_unique<CollectingProcessor>("cms-stand-in");
         cms_ = recorder.get();
         logic_.Imp()->InstallProcessor(LM_CMS, std::move(recorder));
-        driver_ = std::make_unique<LogicDriver>(&logic_, [this](const LOGIC_MESSAGE& msg) {
-            std::lock_guard<std::mutex> guard(lock_);
-            seen_.push_back(msg);
-        });
+        driver_ = std::make_unique<LogicDriver>(&logic_, [this](const LOGIC_MESSAGE& msg) { seen_.AddMessage(msg); });
         logic_.Start();
     }
 
@@ -145,26 +119,21 @@ protected:
         ASSERT_EQ(answer.result, LR_OK);
     }
 
-    std::vector<LOGIC_MESSAGE> Seen(int32_t id, int32_t kind = LK_NOTIFY)
+    std::vector<LOGIC_MESSAGE> Seen(int32_t id, int32_t kind = LK_NOTIFY) const { return seen_.OfKind(kind, id); }
+
+    // The notices the CMS session's stand-in received.
+    std::vector<LOGIC_MESSAGE> CmsNotices()
     {
-        std::lock_guard<std::mutex> guard(lock_);
-        std::vector<LOGIC_MESSAGE> out;
-        for (const LOGIC_MESSAGE& m : seen_) {
-            if (m.id == id && m.kind == kind) {
-                out.push_back(m);
-            }
-        }
-        return out;
+        return cms_->Received().Where([](const LOGIC_MESSAGE& m) { return m.kind == LK_NOTIFY; });
     }
 
     CSimDms dms_{"dms1"};
     std::thread simThread_;
     std::atomic<bool> stopSim_{false};
     LogicUnderTest logic_{0, false};
-    NoticeRecorder* cms_ = nullptr;
+    CollectingProcessor* cms_ = nullptr;
     std::unique_ptr<LogicDriver> driver_;
-    std::mutex lock_;
-    std::vector<LOGIC_MESSAGE> seen_;
+    CollectedMessages seen_;
 };
 
 TEST_F(DmsEngineTest, RegistersOnTheFirstReachableAddressAndSendsHeartbeats)
@@ -296,9 +265,9 @@ TEST_F(DmsEngineTest, TheDmsClosingSendsOneNoticeWithTheSessionKeyToTheCmsSessio
     const int64_t key = CreateSession();
     Register(key);
     Control("dms-close");
-    ASSERT_TRUE(WaitUntil([&] { return !cms_->Notices().empty(); }, kWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return !CmsNotices().empty(); }, kWaitMs));
     OV_Sleep(200);
-    const std::vector<LOGIC_MESSAGE> notices = cms_->Notices();
+    const std::vector<LOGIC_MESSAGE> notices = CmsNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].id, LOT_Dms_ConnectionGone);
     EXPECT_EQ(notices[0].src.module, LM_DMS);

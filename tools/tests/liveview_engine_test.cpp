@@ -105,15 +105,11 @@ protected:
     }
 
     // The window's reports so far (notification 4).
-    std::vector<LOGIC_MESSAGE> Reports(uint32_t window)
+    std::vector<LOGIC_MESSAGE> Reports(uint32_t window) const
     {
-        std::lock_guard<std::mutex> guard(answers_.lock);
-        std::vector<LOGIC_MESSAGE> out;
-        for (const LOGIC_MESSAGE& m : answers_.received) {
-            if (m.kind == LK_NOTIFY && m.id == LOT_Ui_LiveState && m.param[2] == static_cast<int32_t>(window))
-                out.push_back(m);
-        }
-        return out;
+        return answers_.Where([&](const LOGIC_MESSAGE& m) {
+            return m.kind == LK_NOTIFY && m.id == LOT_Ui_LiveState && m.param[2] == static_cast<int32_t>(window);
+        });
     }
     // Waits for the window's first report; its code (-1 when none came).
     LOGIC_MESSAGE FirstReport(uint32_t window)
@@ -245,21 +241,15 @@ TEST_F(LiveViewEngineTest, AMediaServerGoneEndsItsStreamsAndTheCameraOpensAgain)
     std::strcpy(gone.text1, url.c_str());
     logic_.PostRequest(gone);
     auto ended = [&] {
-        std::lock_guard<std::mutex> guard(answers_.lock);
-        for (const LOGIC_MESSAGE& m : answers_.received) {
-            if (m.kind == LK_NOTIFY && m.id == LOT_Ui_LiveEnded && cameras_[0] == m.text1) {
-                return m.param[0] == LIVE_END_SERVER_GONE;
-            }
-        }
-        return false;
+        const std::vector<LOGIC_MESSAGE> ends = answers_.Where([&](const LOGIC_MESSAGE& m) {
+            return m.kind == LK_NOTIFY && m.id == LOT_Ui_LiveEnded && cameras_[0] == m.text1;
+        });
+        return !ends.empty() && ends.front().param[0] == LIVE_END_SERVER_GONE;
     };
     ASSERT_TRUE(WaitUntil(ended, kWaitMs));
     EXPECT_EQ(store_->GetChannelLiveState(cameras_[0].c_str()), 1);
     EXPECT_EQ(Logged("TEARDOWN"), 0u);
-    {
-        std::lock_guard<std::mutex> guard(answers_.lock);
-        answers_.received.clear();
-    }
+    answers_.Clear();
     const uint64_t before = Published(window);
     Open(cameras_[0], window, 0);
     EXPECT_EQ(FirstReport(window).param[0], LIVE_PLAYING);

@@ -1,11 +1,14 @@
-#include "protocol/clientops/clientcodec.h"
-
+// The shapes several client operations share: session answers, PTZ answers, matrix output
+// flags and status answers, each through one class that carries it.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "protocol/rud/rudgeneric.h"
+#include "protocol/clientops/dmsops.h"
+#include "protocol/clientops/grantops.h"
+#include "protocol/clientops/matrixops.h"
+#include "protocol/clientops/ptzops.h"
 #include "protocol/test/wiretest.h"
 
 namespace {
@@ -29,36 +32,35 @@ TEST(SessionCodec, DecodeCases)
         {"minus one", Xml("<session>-1</session>"), 0, 4294967295u},
     };
     for (const Case& c : cases) {
-        RUDGenericResponse m(66);
-        uint32_t session = 5;
+        CFLCUConnectToDMSResponse m;
+        m.session = 5;
         const std::string wire = Answer("cuConnectToDMS", c.body);
-        const int result = DecodeSession(m, wire.c_str(), static_cast<int>(wire.size()), session);
+        const int result = DecodeWire(m, wire);
         EXPECT_EQ(result, c.result == 0 ? static_cast<int>(wire.size()) : c.result) << c.name;
-        EXPECT_EQ(session, c.session) << c.name;
+        EXPECT_EQ(m.session, c.session) << c.name;
     }
 }
 
 TEST(SessionCodec, ShortBodyIsRefused)
 {
-    RUDGenericResponse m(66);
-    uint32_t session = 0;
+    CFLCUConnectToDMSResponse m;
     const std::string wire = Answer("cuConnectToDMS", Xml("<session>7</session>"), "text/xml", 200);
-    EXPECT_EQ(DecodeSession(m, wire.c_str(), static_cast<int>(wire.size()), session), -1);
+    EXPECT_EQ(DecodeWire(m, wire), -1);
 }
 
 TEST(SessionCodec, EncodeRoundTrip)
 {
-    RUDGenericResponse out(66);
-    ASSERT_EQ(EncodeSession(out, 4000000000u), 0);
+    CFLCUConnectToDMSResponse out;
+    out.session = 4000000000u;
+    ASSERT_EQ(out.Encode(), 0);
     EXPECT_EQ(out.contentType, kContentXml);
     const std::string body = SentBody(out);
     EXPECT_NE(body.find("<body>\n    <session>4000000000</session>\n</body>"), std::string::npos) << body;
 
-    RUDGenericResponse in(66);
-    uint32_t session = 0;
+    CFLCUConnectToDMSResponse in;
     const std::string wire = Text(out);
-    EXPECT_EQ(DecodeSession(in, wire.c_str(), static_cast<int>(wire.size()), session), static_cast<int>(wire.size()));
-    EXPECT_EQ(session, 4000000000u);
+    EXPECT_EQ(DecodeWire(in, wire), static_cast<int>(wire.size()));
+    EXPECT_EQ(in.session, 4000000000u);
 }
 
 TEST(PtzAnswerCodec, DecodeCases)
@@ -80,24 +82,26 @@ TEST(PtzAnswerCodec, DecodeCases)
          "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", 9},
     };
     for (const Case& c : cases) {
-        RUDGenericResponse m(65);
-        char clientname[kPtzClientNameSize] = "old";
-        uint8_t level = 9;
+        CFLCUPtzResponse m;
+        OV_CopyString(m.clientname, "old");
+        m.level = 9;
         const std::string wire = Answer("cuPtz", c.body);
-        const int result = DecodePtzAnswer(m, wire.c_str(), static_cast<int>(wire.size()), clientname, level);
+        const int result = DecodeWire(m, wire);
         EXPECT_EQ(result, c.result == 0 ? static_cast<int>(wire.size()) : c.result) << c.name;
-        EXPECT_STREQ(clientname, c.clientname) << c.name;
-        EXPECT_EQ(level, c.level) << c.name;
+        EXPECT_STREQ(m.clientname, c.clientname) << c.name;
+        EXPECT_EQ(m.level, c.level) << c.name;
     }
 }
 
 TEST(PtzAnswerCodec, EncodeWritesNameLevelUseless)
 {
-    RUDGenericResponse m(65);
+    CFLCUPtzResponse m;
     m.statusCode = 524;
     OV_CopyString(m.reason, "Locked");
     OV_CopyString(m.useless, "x");
-    ASSERT_EQ(EncodePtzAnswer(m, "alice", 2), 0);
+    OV_CopyString(m.clientname, "alice");
+    m.level = 2;
+    ASSERT_EQ(m.Encode(), 0);
     const std::string body = SentBody(m);
     EXPECT_NE(body.find("<clientname>alice</clientname>\n    <level>2</level>\n    <useless>x</useless>"),
               std::string::npos)
@@ -107,31 +111,32 @@ TEST(PtzAnswerCodec, EncodeWritesNameLevelUseless)
 
 TEST(MatrixOutputMask, BitsAndFlags)
 {
-    uint8_t flags[32] = {};
-    flags[0] = 1;
-    flags[31] = 3;  // only bit 0 of a flag counts
-    flags[5] = 2;
-    EXPECT_EQ(MatrixOutputMask(flags), 2147483649u);
-    SetMatrixOutputFlags(flags, 4294967295u);
-    for (uint8_t f : flags)
+    auto out = Sent(new CFLCUMatrixCloseRequest());
+    out->output[0] = 1;
+    out->output[31] = 3;  // only bit 0 of a flag counts
+    out->output[5] = 2;
+    ASSERT_EQ(out->Encode(), 0);
+    EXPECT_EQ(SentBody(*out), "clientid=0&output=2147483649&matrixId=");
+    CFLCUMatrixCloseRequest in;
+    ASSERT_GT(DecodeWire(in, Request("cuCloseMatrix", "output=4294967295")), 0);
+    for (uint8_t f : in.output)
         EXPECT_EQ(f, 1);
-    SetMatrixOutputFlags(flags, 5);
-    EXPECT_EQ(flags[0], 1);
-    EXPECT_EQ(flags[1], 0);
-    EXPECT_EQ(flags[2], 1);
-    EXPECT_EQ(flags[31], 0);
+    ASSERT_GT(DecodeWire(in, Request("cuCloseMatrix", "output=5")), 0);
+    EXPECT_EQ(in.output[0], 1);
+    EXPECT_EQ(in.output[1], 0);
+    EXPECT_EQ(in.output[2], 1);
+    EXPECT_EQ(in.output[31], 0);
 }
 
 TEST(StatusAnswer, RequiresStatus)
 {
-    RUDGenericResponse m(63);
-    uint32_t status = 7;
+    CFLCUGetDeviceStatusResponse m;
+    m.status = 7;
     std::string wire = Answer("cuGetDeviceStatus", Xml("<status>1</status>"));
-    EXPECT_EQ(DecodeStatusAnswer(m, wire.c_str(), static_cast<int>(wire.size()), status),
-              static_cast<int>(wire.size()));
-    EXPECT_EQ(status, 1u);
+    EXPECT_EQ(DecodeWire(m, wire), static_cast<int>(wire.size()));
+    EXPECT_EQ(m.status, 1u);
     wire = Answer("cuGetDeviceStatus", Xml("<useless/>"));
-    EXPECT_EQ(DecodeStatusAnswer(m, wire.c_str(), static_cast<int>(wire.size()), status), -1);
+    EXPECT_EQ(DecodeWire(m, wire), -1);
 }
 
 }  // namespace
