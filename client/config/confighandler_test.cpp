@@ -428,7 +428,7 @@ TEST_F(ConfigHandlerTest, ATvWallOrganisationAnswerReplacesTheGroupsWallsOnlyWhe
     auto wallDepartments = [] {
         size_t count = 0;
         CClientConfig::GetInstance()->WithTvWalls(
-            [&](const TVWallOrganization& merged) { count = merged.departments.size(); });
+            [&](const TVWallOrganization& merged) { count = merged.departments.Size(); });
         return count;
     };
 

@@ -77,15 +77,7 @@ protected:
         CmsEngineTest::TearDown();
     }
 
-    std::vector<LOGIC_MESSAGE> NotificationsOf(int32_t id)
-    {
-        std::lock_guard<std::mutex> guard(answers_.lock);
-        std::vector<LOGIC_MESSAGE> out;
-        for (const LOGIC_MESSAGE& m : answers_.received)
-            if (m.kind == LK_NOTIFY && m.id == id)
-                out.push_back(m);
-        return out;
-    }
+    std::vector<LOGIC_MESSAGE> NotificationsOf(int32_t id) { return answers_.OfKind(LK_NOTIFY, id); }
 
     // The reports of the talk sessions that ended, once count of them are there.
     std::vector<std::string> Reports(size_t count)
