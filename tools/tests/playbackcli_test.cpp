@@ -57,9 +57,9 @@ struct Frame {
 
 // The frames of a container stream, as the container reader cuts them; false when it ends inside
 // a frame or holds bad bytes.
-bool FramesOf(const std::vector<uint8_t>& bytes, std::vector<Frame>* out)
+bool FramesOf(const std::vector<uint8_t>& bytes, std::vector<Frame>* out, bool withHead = false)
 {
-    qelstream::CStreamReader reader;
+    qelstream::CStreamReader reader(qelstream::CStreamReader::Mode::Strict, withHead);
     reader.Feed(bytes.data(), bytes.size());
     qelstream::FrameView frame;
     while (reader.Next(&frame) == qelstream::ReadResult::Frame) {
@@ -229,6 +229,27 @@ TEST_F(PlaybackCli, ListsPlaysSeeksPausesAndEnds)
     ASSERT_TRUE(cli.WriteLine("stop 2"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 2: stopped, ", kWaitMs, &line));
     EXPECT_GT(std::stoi(line.substr(line.find("stopped, ") + 9)), 10) << line;
+
+    // Downloads of a whole recording: straight from the maker's device, and through the media
+    // server from the second vendor's (its file begins with the stream head once).
+    ASSERT_TRUE(cli.WriteLine("download ch1_1_1 " + from + " " + to + " " +
+                              (dir_ / "downloads" / "direct.rec").string() + " direct"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: download: done, 1 file(s)", kWaitMs));
+    std::vector<Frame> source;
+    std::vector<Frame> got;
+    ASSERT_TRUE(FramesOf(ReadFile(dir_ / "records" / listed[1].name), &source));
+    ASSERT_TRUE(FramesOf(ReadFile(dir_ / "downloads" / "direct.rec"), &got));
+    EXPECT_TRUE(got == source) << got.size() << " frames of " << source.size();
+    const std::vector<Listed> vendor = Records(cli, "ch1_2_1");
+    ASSERT_EQ(vendor.size(), 2u);
+    ASSERT_TRUE(cli.WriteLine("download ch1_2_1 " + std::to_string(vendor[1].start) + " " +
+                              std::to_string(vendor[1].end) + " " + (dir_ / "downloads" / "vendor.rec").string()));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: download: done, 1 file(s)", kWaitMs));
+    source.clear();
+    got.clear();
+    ASSERT_TRUE(FramesOf(ReadFile(dir_ / "records" / vendor[1].name), &source));
+    ASSERT_TRUE(FramesOf(ReadFile(dir_ / "downloads" / "vendor.rec"), &got, true));
+    EXPECT_TRUE(got == source) << got.size() << " frames of " << source.size();
 
     ASSERT_TRUE(cli.WriteLine("play nothing " + from + " " + to + " 3"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: unknown camera \"nothing\"", kWaitMs));
