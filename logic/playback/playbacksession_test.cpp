@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ov_api/ov_os.h"
+#include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
 #include "platform/stream/streamframe.h"
 #include "platform/stream/streamreader.h"
@@ -110,6 +112,7 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 struct Events : IPlaybackListener {
     std::mutex lock;
     std::vector<int32_t> events;
+    std::vector<int32_t> pauses;     // the flags PauseSource was called with
     std::vector<std::string> parts;  // the names finished parts had
     void OnPlaybackEvent(int32_t event, CPlaybackSession* session, int64_t) override
     {
@@ -119,7 +122,17 @@ struct Events : IPlaybackListener {
             parts.push_back(session->PreviousPartName());
         }
     }
-    int32_t PauseSource(CPlaybackSession*, int32_t) override { return 1; }
+    int32_t PauseSource(CPlaybackSession*, int32_t pause) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        pauses.push_back(pause);
+        return 1;
+    }
+    std::vector<int32_t> Pauses()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return pauses;
+    }
     int32_t Count(int32_t event)
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -339,6 +352,40 @@ TEST_F(PlaybackSessionTest, EmptyDeliveryEndsTheStreamUnlessMarked)
     EXPECT_EQ(events_.Count(PBE_FINISHED), 1);  // no thread runs: finished at once
     EXPECT_EQ(session->ResetForSeek(4096), 2);
     EXPECT_EQ(session->ResetForSeek(0), 1);
+}
+
+// A decoder that takes nothing fills the queue: from 1500 blocks on the source is paused once, and
+// when the decoder takes data again and the queue is down to 200 blocks it is resumed once.
+TEST_F(PlaybackSessionTest, FlowControlPausesAtTheHighMarkAndResumesAtTheLowMark)
+{
+    constexpr int32_t kWindow = 40;
+    CDecodeChannelTable* table = CDecodeChannelTable::GetInstance();
+    ASSERT_EQ(table->CreateChannels(CDecodeChannelTable::kMaxChannels), 1);
+    CDecodeChannel* channel = table->GetChannel(kWindow);
+    ASSERT_NE(channel, nullptr);
+    auto session = std::make_unique<CPlaybackSession>(4, "ch1_1_1", 1, 0, 1);
+    session->SetListener(&events_);
+    session->windowIndex = kWindow;
+    std::vector<uint8_t> block(1000, 0x55);  // no frame in it: a decoder drops such bytes
+    session->DealNetData(block.data(), static_cast<int32_t>(block.size()));
+    channel->Pause(kWindow, 1);
+    channel->Stop(kWindow);  // nothing takes data out of the source buffer now
+    // The source buffer takes about a megabyte; the queue holds the rest.
+    for (int i = 0; i < 1100 + static_cast<int>(CPlaybackDataQueue::kHighMark); ++i) {
+        session->DealNetData(block.data(), static_cast<int32_t>(block.size()));
+    }
+    EXPECT_EQ(events_.Pauses(), std::vector<int32_t>{1});
+    EXPECT_NE(session->paused.load(), 0);
+    // The decoder goes again: the queue drains and the source goes on.
+    channel->ResetSourceBuffer(kWindow);
+    channel->Play(kWindow);
+    for (int i = 0; i < 1000 && events_.Pauses().size() < 2; ++i) {
+        channel->ResetSourceBuffer(kWindow);
+        OV_Sleep(5);
+    }
+    EXPECT_EQ(events_.Pauses(), (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(session->paused.load(), 0);
+    session.reset();
 }
 
 // The resume estimate shares the span's size out by time in 64 bits; an empty span gives 0.
