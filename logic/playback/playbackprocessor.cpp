@@ -126,11 +126,7 @@ bool CPlaybackProcessor::stop()
     directSessions_.clear();
     for (auto& [key, sessions] : serverSessions_) {
         for (auto& [id, session] : sessions) {
-            CRTPCommUnit* unit = session->Unit();
-            if (unit != nullptr && unit->serverSlot() >= 0) {
-                rtpServer_->removeSession(unit->serverSlot());
-                unit->setServerSlot(-1);
-            }
+            ReleaseUnit(*session);
         }
     }
     serverSessions_.clear();
@@ -252,13 +248,18 @@ void CPlaybackProcessor::NotifyStopPlayback(int32_t cmsSession)
     Post(m);
 }
 
-void CPlaybackProcessor::StopServerSession(CPlaybackSession& session)
+void CPlaybackProcessor::ReleaseUnit(CPlaybackSession& session)
 {
     CRTPCommUnit* unit = session.Unit();
     if (unit != nullptr && unit->serverSlot() >= 0) {
         rtpServer_->removeSession(unit->serverSlot());
         unit->setServerSlot(-1);
     }
+}
+
+void CPlaybackProcessor::StopServerSession(CPlaybackSession& session)
+{
+    ReleaseUnit(session);
     session.stop();
     if (session.rtspSession[0] != '\0') {
         SendRtsp(session, LOT_Rtsp_Teardown, kRangeNone, 0, 0, 0);
@@ -1161,11 +1162,7 @@ void CPlaybackProcessor::OnMediaServerLost(const LOGIC_MESSAGE& msg)
     auto table = serverSessions_.find(key);
     if (table != serverSessions_.end()) {
         for (auto& [id, session] : table->second) {
-            CRTPCommUnit* unit = session->Unit();
-            if (unit->serverSlot() >= 0) {
-                rtpServer_->removeSession(unit->serverSlot());
-                unit->setServerSlot(-1);
-            }
+            ReleaseUnit(*session);
             session->stop();
             RemoveStream(session->playbackId, session->windowIndex);
             OnPlaybackEvent(PBE_SERVER_LOST, session.get(), 0);
@@ -1188,11 +1185,7 @@ void CPlaybackProcessor::OnServerStopPlayback(const LOGIC_MESSAGE& msg)
             if (session.cmsSession != msg.param[0]) {
                 continue;
             }
-            CRTPCommUnit* unit = session.Unit();
-            if (unit->serverSlot() >= 0) {
-                rtpServer_->removeSession(unit->serverSlot());
-                unit->setServerSlot(-1);
-            }
+            ReleaseUnit(session);
             session.stop();
             RemoveStream(session.playbackId, session.windowIndex);
             OnPlaybackEvent(PBE_STOPPED_BY_CMS, &session, 0);

@@ -126,6 +126,8 @@ private:
     void RemoveStream(int32_t playbackId, int32_t window);
     void SendRtsp(CPlaybackSession& session, int32_t code, int32_t rangeKind, int64_t from, int64_t to, int32_t origId);
     void NotifyStopPlayback(int32_t cmsSession);
+    // Takes a server session's receive unit off the RTP thread (no data arrives for it after).
+    void ReleaseUnit(CPlaybackSession& session);
     void StopServerSession(CPlaybackSession& session);
     void StopDeviceSession(CPlaybackSession& session);
     void EraseServerSession(int64_t key, int32_t sessionId);

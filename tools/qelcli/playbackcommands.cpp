@@ -398,32 +398,33 @@ CliOutcome PlaybackSpeed(CliContext& context, const CliArgs& args)
     return CliOutcome::Done;
 }
 
-CliOutcome PauseWindow(CliContext& context, const CliArgs& args)
+namespace {
+
+// Pauses (or lets go on) a playback window's decoder; other windows are live view's.
+CliOutcome SetWindowPaused(CliContext& context, const CliArgs& args, bool pause)
 {
     int32_t number = 0;
     PlaybackWindow w;
     if (!FindWindow(context, args[0], &number, &w)) {
-        return LivePause(context, args);
+        return pause ? LivePause(context, args) : LiveResume(context, args);
     }
     if (CDecodeChannel* channel = ChannelOf(number)) {
-        channel->Pause(number - 1, 1);
+        channel->Pause(number - 1, pause ? 1 : 0);
     }
-    context.print("window " + std::to_string(number) + ": paused");
+    context.print("window " + std::to_string(number) + (pause ? ": paused" : ": playing"));
     return CliOutcome::Done;
+}
+
+}  // namespace
+
+CliOutcome PauseWindow(CliContext& context, const CliArgs& args)
+{
+    return SetWindowPaused(context, args, true);
 }
 
 CliOutcome ResumeWindow(CliContext& context, const CliArgs& args)
 {
-    int32_t number = 0;
-    PlaybackWindow w;
-    if (!FindWindow(context, args[0], &number, &w)) {
-        return LiveResume(context, args);
-    }
-    if (CDecodeChannel* channel = ChannelOf(number)) {
-        channel->Pause(number - 1, 0);
-    }
-    context.print("window " + std::to_string(number) + ": playing");
-    return CliOutcome::Done;
+    return SetWindowPaused(context, args, false);
 }
 
 CliOutcome PlaybackStop(CliContext& context, const CliArgs& args)
