@@ -250,6 +250,13 @@ TEST_F(PlaybackCli, ListsPlaysSeeksPausesAndEnds)
     ASSERT_TRUE(FramesOf(ReadFile(dir_ / "records" / vendor[1].name), &source));
     ASSERT_TRUE(FramesOf(ReadFile(dir_ / "downloads" / "vendor.rec"), &got, true));
     EXPECT_TRUE(got == source) << got.size() << " frames of " << source.size();
+    ASSERT_TRUE(cli.WriteLine("download ch1_2_1 " + std::to_string(vendor[1].start) + " " +
+                              std::to_string(vendor[1].end) + " " +
+                              (dir_ / "downloads" / "vendor-direct.rec").string() + " direct"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: download: done, 1 file(s)", kWaitMs));
+    got.clear();
+    ASSERT_TRUE(FramesOf(ReadFile(dir_ / "downloads" / "vendor-direct.rec"), &got, true));
+    EXPECT_TRUE(got == source) << got.size() << " frames of " << source.size();
 
     ASSERT_TRUE(cli.WriteLine("play nothing " + from + " " + to + " 3"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: unknown camera \"nothing\"", kWaitMs));
