@@ -196,4 +196,30 @@ TEST_F(PlaybackProcessorTest, RouteRequestHoldsTheIdUntilTheCmsAnswers)
     EXPECT_EQ(cms_->Requests().size(), 3u);
 }
 
+// Tags go to the CMS session under the key the UI kept them with, and come back with its answer; a
+// CMS stop for a media session no playback has changes nothing.
+TEST_F(PlaybackProcessorTest, TagsGoThroughTheCmsAndUnknownStopsAreIgnored)
+{
+    cms_->answer.store(LR_OK);
+    LOGIC_COMMAND save = Command(LOT_Play_SaveTag, 77, 0, 1);
+    const LOGIC_MESSAGE saved = Ask(save);
+    EXPECT_EQ(saved.id, LOT_Play_SaveTag);
+    EXPECT_EQ(saved.result, LR_OK);
+    LOGIC_COMMAND query = Command(LOT_Play_QueryTags, 78, 0, 2);
+    EXPECT_EQ(Ask(query).result, LR_OK);
+    const std::vector<LOGIC_MESSAGE> sent = cms_->Requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].id, LOT_Cms_SaveTag);
+    EXPECT_EQ(sent[0].param[0], 77);
+    EXPECT_EQ(sent[1].id, LOT_Cms_QueryTag);
+    EXPECT_EQ(sent[1].param[0], 78);
+
+    LOGIC_COMMAND stopped = Command(LOT_Play_ServerEvent, 12345, 0, 3);
+    stopped.kind = LK_NOTIFY;
+    logic_.PostRequest(stopped);
+    // The processor answers the next request after the notification: nothing came in between.
+    EXPECT_EQ(Ask(Command(LOT_Play_Stop, 9, PBM_PLAY_TIME, 4)).result, PBR_NO_REQUEST);
+    EXPECT_EQ(received_.Messages().size(), 3u);
+}
+
 }  // namespace
