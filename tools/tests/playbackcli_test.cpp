@@ -159,7 +159,8 @@ protected:
         std::string line;
         ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
         port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-        ASSERT_TRUE(platform_.WaitForText("media server on", kWaitMs));
+        ASSERT_TRUE(platform_.WaitForText("media server on", kWaitMs, &line));
+        mediaAddress_ = line.substr(line.find("127.0.0.1:"));
     }
 
     void StartCli(ChildProcess& cli, const std::vector<std::string>& extra = {})
@@ -184,6 +185,7 @@ protected:
     fs::path dir_;
     ChildProcess platform_;
     int32_t port_ = 0;
+    std::string mediaAddress_;  // "127.0.0.1:PORT"
 };
 
 // Records are listed alike through the CMS and from the device; a playback through the media server
@@ -257,6 +259,12 @@ TEST_F(PlaybackCli, ListsPlaysSeeksPausesAndEnds)
     got.clear();
     ASSERT_TRUE(FramesOf(ReadFile(dir_ / "downloads" / "vendor-direct.rec"), &got, true));
     EXPECT_TRUE(got == source) << got.size() << " frames of " << source.size();
+
+    // The CMS says the media server is gone: the playback from it ends with event 6.
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + from + " " + to + " 4"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 4: playing ch1_1_1", kWaitMs));
+    ASSERT_TRUE(platform_.WriteLine("notify 73 0 0 " + mediaAddress_));
+    ASSERT_TRUE(cli.WaitForText(": ended by event 6", kWaitMs));
 
     ASSERT_TRUE(cli.WriteLine("play nothing " + from + " " + to + " 3"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: unknown camera \"nothing\"", kWaitMs));
