@@ -273,8 +273,8 @@ void CPlaybackProcessor::StopDeviceSession(CPlaybackSession& session)
 {
     session.stop();
     CDeviceVisitor* visitor = CDeviceVisitorManager::GetInstance()->FindVisitorByKey(session.deviceKey);
-    if (visitor != nullptr && session.deviceHandle >= 0) {
-        visitor->StopPlayBack(session.deviceHandle);
+    if (visitor != nullptr && session.deviceHandle.load() >= 0) {
+        visitor->StopPlayBack(session.deviceHandle.load());
         session.deviceHandle = -1;
     }
 }
@@ -333,7 +333,7 @@ int32_t CPlaybackProcessor::PauseSource(CPlaybackSession* session, int32_t pause
     if (session->IsDirect() != 0) {
         CDeviceVisitor* visitor = CDeviceVisitorManager::GetInstance()->FindVisitorByKey(session->deviceKey);
         if (visitor != nullptr) {
-            visitor->PausePlayBack(session->deviceHandle, pause);
+            visitor->PausePlayBack(session->deviceHandle.load(), pause);
         }
         return 1;
     }
@@ -756,7 +756,7 @@ int32_t CPlaybackProcessor::Seek(const LOGIC_MESSAGE& msg)
         return LR_BAD_PARAM;
     }
     if (reset == 2) {
-        visitor->StopPlayBack(session->deviceHandle);
+        visitor->StopPlayBack(session->deviceHandle.load());
         session->deviceHandle = -1;
         int32_t handle = -1;
         const int32_t r = fileMode ? visitor->PlayBackByFile(&session->entry, session, &handle)
@@ -768,9 +768,9 @@ int32_t CPlaybackProcessor::Seek(const LOGIC_MESSAGE& msg)
         session->deviceHandle = handle;
     }
     const int32_t r =
-        fileMode ? visitor->SeekPlayBack(session->deviceHandle, -1, position / 1024)
+        fileMode ? visitor->SeekPlayBack(session->deviceHandle.load(), -1, position / 1024)
                  : visitor->SeekPlayBack(
-                       session->deviceHandle,
+                       session->deviceHandle.load(),
                        position > session->startTime ? static_cast<int32_t>(position - session->startTime) : 0, -1);
     if (r < 0) {
         return LR_BAD_PARAM;

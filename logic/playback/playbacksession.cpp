@@ -168,17 +168,17 @@ int CPlaybackSession::run()
         }
         seekWait_.store(0);
     }
-    if (++passCounter_ % kProgressEvery == 0) {
-        const int64_t position =
-            static_cast<int64_t>(fed_) + positionBase_ - channel->GetSourceBufferRemain(windowIndex);
-        if (position >= lastReported_ + kProgressStep) {
-            lastReported_ = position;
-            Raise(PBE_PROGRESS, position);
-        }
-    }
     bool fedBlock = false;
     {
         std::lock_guard<std::mutex> guard(lock_);
+        if (++passCounter_ % kProgressEvery == 0) {
+            const int64_t position =
+                static_cast<int64_t>(fed_) + positionBase_ - channel->GetSourceBufferRemain(windowIndex);
+            if (position >= lastReported_ + kProgressStep) {
+                lastReported_ = position;
+                Raise(PBE_PROGRESS, position);
+            }
+        }
         const uint32_t size = queue_.PeekSize();
         if (size > 0) {
             if (channel->InputData(windowIndex, queue_.PeekData(), static_cast<int32_t>(size)) != 0) {

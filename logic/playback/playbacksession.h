@@ -153,7 +153,7 @@ public:
     char rtspSession[64] = {};
     char mediaUrl[512] = {};
     uint32_t token = 0;
-    int32_t deviceHandle = -1;
+    std::atomic<int32_t> deviceHandle{-1};  // read by flow control on SDK threads
     std::string deviceKey;
     RECORD_ENTRY entry{};
     int32_t channel = 0;
