@@ -82,7 +82,8 @@ const std::vector<CliCommand>& CliCommandTable()
         {"resume", "WINDOW", 1, 1, ResumeWindow, "resumes a paused window"},
         // Recorded video.
         {"records", "CAMERA FROM TO [direct]", 3, 4, PlaybackRecords, "lists a camera's recordings"},
-        {"play", "CAMERA FROM TO WINDOW [direct]", 4, 5, PlaybackPlay, "plays a camera's recordings in a window"},
+        {"play", "CAMERA FROM TO WINDOW [direct] [file]", 4, 6, PlaybackPlay,
+         "plays a camera's recordings (or with file the first of them) in a window"},
         {"seek", "WINDOW TIME", 2, 2, PlaybackSeek, "moves a playback to a time"},
         {"speed", "WINDOW -4..4", 2, 2, PlaybackSpeed, "plays slower or faster (each step halves or doubles)"},
         {"stop", "WINDOW", 1, 1, PlaybackStop, "stops a window's playback"},

@@ -232,6 +232,7 @@ int32_t StopPlayback(CliContext& context, int32_t playbackId, int32_t mode)
     LOGIC_MESSAGE answer;
     const int32_t result = AskResult(context, stop, &answer);
     context.store->RemoveTimePlayback(playbackId);
+    context.store->RemoveFilePlayback(playbackId);
     std::lock_guard<std::mutex> guard(State().lock);
     State().news.erase(playbackId);
     return result;
@@ -292,25 +293,56 @@ CliOutcome PlaybackPlay(CliContext& context, const CliArgs& args)
     if (!WindowWord(context, args[3], &number)) {
         return CliOutcome::Usage;
     }
-    const bool direct = args.size() > 4;
-    if (direct && args[4] != "direct") {
-        return CliOutcome::Usage;
+    bool direct = false;
+    bool byFile = false;
+    for (size_t i = 4; i < args.size(); ++i) {
+        if (args[i] == "direct") {
+            direct = true;
+        } else if (args[i] == "file") {
+            byFile = true;
+        } else {
+            return CliOutcome::Usage;
+        }
     }
-    // A direct playback needs the device's visitor, which its record query logs in.
-    if (direct && QueryRecords(context, camera, from, to, true) < 0) {
+    // A direct playback needs the device's visitor, which its record query logs in; a playback by
+    // file plays the first recording the query lists.
+    int32_t queryId = -1;
+    if ((direct || byFile) && (queryId = QueryRecords(context, camera, from, to, direct)) < 0) {
         return CliOutcome::Failed;
     }
     const int32_t playbackId = NextId();
-    PLAYBACK_TIME_REQUEST request;
-    request.source = 1;
-    request.beginTime = from;
-    request.endTime = to;
-    std::strncpy(request.id, camera.id.c_str(), sizeof(request.id) - 1);
-    request.wholeDevice = camera.isDevice;
-    playbackreq::SetChannel(request, camera.channel);
-    playbackreq::SetWindow(request, number - 1);
-    playbackreq::SetDirect(request, direct ? 1 : 0);
-    context.store->SetTimePlayback(playbackId, request);
+    if (byFile) {
+        RECORD_QUERY_RESULT result;
+        const bool found = context.store->GetRecordQueryResult(queryId, &result) == 0 && result.entries != nullptr &&
+                           !result.entries->empty();
+        context.store->RemoveRecordQueryResult(queryId);
+        if (!found) {
+            context.print("window " + std::to_string(number) + ": no recording");
+            return CliOutcome::Failed;
+        }
+        PLAYBACK_FILE_REQUEST request;
+        std::strncpy(request.id, camera.id.c_str(), sizeof(request.id) - 1);
+        request.wholeDevice = camera.isDevice;
+        playbackreq::SetWindow(request, number - 1);
+        playbackreq::SetDirect(request, direct ? 1 : 0);
+        request.fileIndex = 0;
+        request.files.assign(result.entries->begin(), result.entries->end());
+        request.value3[0] = request.files[0].beginTime;
+        request.value3[1] = request.files[0].endTime;
+        context.store->SetFilePlayback(playbackId, request);
+    } else {
+        PLAYBACK_TIME_REQUEST request;
+        request.source = 1;
+        request.beginTime = from;
+        request.endTime = to;
+        std::strncpy(request.id, camera.id.c_str(), sizeof(request.id) - 1);
+        request.wholeDevice = camera.isDevice;
+        playbackreq::SetChannel(request, camera.channel);
+        playbackreq::SetWindow(request, number - 1);
+        playbackreq::SetDirect(request, direct ? 1 : 0);
+        context.store->SetTimePlayback(playbackId, request);
+    }
+    const int32_t mode = byFile ? PBM_PLAY_FILE : PBM_PLAY_TIME;
     CDecodeChannel* channel = ChannelOf(number);
     uint32_t surface = 0;
     {
@@ -325,11 +357,12 @@ CliOutcome PlaybackPlay(CliContext& context, const CliArgs& args)
     }
     LOGIC_COMMAND command = MakeCliCommand(LOT_Play_Start);
     command.param[0] = playbackId;
-    command.param[1] = PBM_PLAY_TIME;
+    command.param[1] = mode;
     LOGIC_MESSAGE answer;
     const int32_t result = AskResult(context, command, &answer);
     if (result != 0) {
         context.store->RemoveTimePlayback(playbackId);
+        context.store->RemoveFilePlayback(playbackId);
         if (result > 0) {
             context.print("window " + std::to_string(number) + ": refused with result " + std::to_string(result));
         }
@@ -340,7 +373,7 @@ CliOutcome PlaybackPlay(CliContext& context, const CliArgs& args)
         PlaybackWindow& w = State().windows[number];
         w = PlaybackWindow{};
         w.playbackId = playbackId;
-        w.mode = PBM_PLAY_TIME;
+        w.mode = mode;
         w.camera = camera.id;
         w.end = to;
         w.surface = surface;

@@ -260,6 +260,19 @@ TEST_F(PlaybackCli, ListsPlaysSeeksPausesAndEnds)
     ASSERT_TRUE(FramesOf(ReadFile(dir_ / "downloads" / "vendor-direct.rec"), &got, true));
     EXPECT_TRUE(got == source) << got.size() << " frames of " << source.size();
 
+    // By file: the first recording of the span, through the media server and from the device.
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + from + " " + to + " 5 file"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 5: playing ch1_1_1", kWaitMs));
+    ASSERT_TRUE(cli.WaitForText(": finished", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + from + " " + to + " 6 direct file"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 6: playing ch1_1_1", kWaitMs));
+    ASSERT_TRUE(cli.WaitForText(": finished", kWaitMs));
+    for (const char* window : {"5", "6"}) {
+        ASSERT_TRUE(cli.WriteLine(std::string("stop ") + window));
+        ASSERT_TRUE(cli.WaitForText(std::string("qel-cli: window ") + window + ": stopped, ", kWaitMs, &line));
+        EXPECT_GT(std::stoi(line.substr(line.find("stopped, ") + 9)), 10) << line;
+    }
+
     // The CMS says the media server is gone: the playback from it ends with event 6.
     ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + from + " " + to + " 4"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 4: playing ch1_1_1", kWaitMs));
