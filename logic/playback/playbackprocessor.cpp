@@ -119,6 +119,11 @@ bool CPlaybackProcessor::start()
 bool CPlaybackProcessor::stop()
 {
     const bool stopped = CProcessorBase::stop();
+    for (auto& [key, sessions] : serverSessions_) {
+        for (auto& [id, session] : sessions) {
+            session->RequestStop();  // no wait for queue space holds the RTP thread
+        }
+    }
     rtpThread_->stop();
     for (auto& [id, session] : directSessions_) {
         StopDeviceSession(*session);
@@ -250,6 +255,8 @@ void CPlaybackProcessor::NotifyStopPlayback(int32_t cmsSession)
 
 void CPlaybackProcessor::ReleaseUnit(CPlaybackSession& session)
 {
+    // The RTP thread may wait inside the session for queue space: it is let go first.
+    session.RequestStop();
     CRTPCommUnit* unit = session.Unit();
     if (unit != nullptr && unit->serverSlot() >= 0) {
         rtpServer_->removeSession(unit->serverSlot());

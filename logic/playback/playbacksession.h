@@ -87,6 +87,9 @@ public:
     void OnPlaybackPos(int32_t handle, int32_t total, int32_t position) override;
     void OnDeviceDisconnect(int32_t reason) override;
 
+    // Ends a wait for queue space on the delivering thread (and any later one), so that the thread
+    // can be stopped or the unit taken off it.
+    void RequestStop() { stopFlag_.store(1); }
     // ThreadBase: stop also ends a wait for queue space and closes the decoder's stream.
     bool stop() override;
     int run() override;

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/ov_api/ov_os.h"
@@ -385,6 +387,40 @@ TEST_F(PlaybackSessionTest, FlowControlPausesAtTheHighMarkAndResumesAtTheLowMark
     }
     EXPECT_EQ(events_.Pauses(), (std::vector<int32_t>{1, 0}));
     EXPECT_EQ(session->paused.load(), 0);
+    session.reset();
+}
+
+// A delivery that waits for room in a full queue ends when the session is asked to stop, so that
+// the delivering thread (the RTP thread of every playback) is never held by one stopped session.
+TEST_F(PlaybackSessionTest, StopEndsADeliveryWaitingForRoom)
+{
+    constexpr int32_t kWindow = 41;
+    CDecodeChannelTable* table = CDecodeChannelTable::GetInstance();
+    ASSERT_EQ(table->CreateChannels(CDecodeChannelTable::kMaxChannels), 1);
+    CDecodeChannel* channel = table->GetChannel(kWindow);
+    auto session = std::make_unique<CPlaybackSession>(5, "ch1_1_1", 1, 0, 1);
+    session->SetListener(&events_);
+    session->windowIndex = kWindow;
+    std::vector<uint8_t> block(8192, 0x55);
+    session->DealNetData(block.data(), static_cast<int32_t>(block.size()));
+    channel->Stop(kWindow);
+    std::atomic<bool> returned{false};
+    std::thread delivering([&] {
+        // 1 MB in the decoder's buffer and 2000 blocks in the queue: the next one waits.
+        for (int i = 0; i < 2200; ++i) {
+            session->DealNetData(block.data(), static_cast<int32_t>(block.size()));
+        }
+        returned = true;
+    });
+    for (int i = 0; i < 400 && session->Queue().DataBlocks() < CPlaybackSession::kBlockLimit; ++i) {
+        OV_Sleep(5);
+    }
+    ASSERT_EQ(session->Queue().DataBlocks(), CPlaybackSession::kBlockLimit);
+    OV_Sleep(150);
+    EXPECT_FALSE(returned.load());
+    session->RequestStop();
+    delivering.join();
+    EXPECT_TRUE(returned.load());
     session.reset();
 }
 
