@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     namespace fs = std::filesystem;
     static const struct Scratch {
-        fs::path dir = fs::temp_directory_path() / ("qel-download-fuzz-" + std::to_string(::getpid()));
+        // In memory where the system has it: every finished part is flushed to disk.
+        fs::path dir = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+                       ("qel-download-fuzz-" + std::to_string(::getpid()));
         Scratch()
         {
             fs::create_directories(dir);
