@@ -14,6 +14,8 @@
 namespace {
 
 constexpr uint8_t kPlatformSource = 3;
+constexpr int64_t kGapMs = 1000;  // a longer step between frames is a gap between recordings
+constexpr int64_t kFrameMs = 40;
 
 // The record type of the CMS's entries for a device record kind.
 uint8_t EntryType(uint32_t kind)
@@ -75,7 +77,7 @@ void CSimPlaybackStream::Play(const std::string& range, const std::string& scale
     }
     mediaMs_ = 0;
     lastMs_ = nowMs;
-    baseMs_ = next_ < frames_.size() ? frames_[next_].timeMs : 0;
+    streamMs_ = 0;
     playing_ = true;
 }
 
@@ -94,10 +96,15 @@ bool CSimPlaybackStream::Due(int64_t nowMs, std::vector<std::vector<uint8_t>>* o
     }
     mediaMs_ += (nowMs - lastMs_) * scale_;
     lastMs_ = nowMs;
-    while (next_ < frames_.size() && maxFrames-- > 0 && frames_[next_].timeMs - baseMs_ <= mediaMs_) {
+    while (next_ < frames_.size() && maxFrames-- > 0 && streamMs_ <= mediaMs_) {
         const Frame& f = frames_[next_++];
         out->emplace_back(bytes_->begin() + static_cast<std::ptrdiff_t>(f.offset),
                           bytes_->begin() + static_cast<std::ptrdiff_t>(f.offset + f.length));
+        if (next_ < frames_.size()) {
+            // The time to the next frame; a gap between two recordings counts as one frame's time.
+            const int64_t step = frames_[next_].timeMs - f.timeMs;
+            streamMs_ += step < 0 ? 0 : (step > kGapMs ? kFrameMs : step);
+        }
     }
     return next_ >= frames_.size();
 }

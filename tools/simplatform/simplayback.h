@@ -7,8 +7,9 @@
 // since 1970); CAMERA is "DEVICE$CHANNEL" with a zero-based channel.
 //
 // A stream sends the recording's container frames in time order at `scale` times real time (4 by
-// default); PLAY may start it at a clock time ("clock=YYYYMMDDTHHMMSSZ-", local time) or at a
-// byte offset in KB ("byte=N-"), and its end is reported once every frame has gone.
+// default; the gap between two recordings of a span is not waited for); PLAY may start it at a clock time
+// ("clock=YYYYMMDDTHHMMSSZ-", local time) or at a byte offset in KB ("byte=N-"), and its end is reported once every
+// frame has gone.
 //
 // Threads: CSimRecordings may be used from any thread; a stream belongs to the media server's.
 #pragma once
@@ -50,9 +51,9 @@ private:
     size_t next_ = 0;
     bool playing_ = false;
     int32_t scale_ = kDefaultScale;
-    int64_t mediaMs_ = 0;  // stream time reached since next_'s frame was the first due
+    int64_t mediaMs_ = 0;  // time played since the run started (scaled)
     int64_t lastMs_ = 0;
-    int64_t baseMs_ = 0;  // time of the frame the current run started at
+    int64_t streamMs_ = 0;  // when next_'s frame is due, from the run's first frame (gaps closed)
 };
 
 class CSimRecordings {
