@@ -126,6 +126,42 @@ bool ResolveCamera(CliContext& context, const std::string& word, Camera* out)
     return true;
 }
 
+// CAMERA FROM TO, the first three words; false (with a line saying why) when one is wrong.
+bool CameraAndSpan(CliContext& context, const CliArgs& args, Camera* camera, int64_t* from, int64_t* to)
+{
+    return ResolveCamera(context, args[0], camera) && TimeWord(context, args[1], from) &&
+           TimeWord(context, args[2], to);
+}
+
+// The optional words from `first` on, each one of two names; false for any other word.
+bool OptionWords(const CliArgs& args, size_t first, const char* a, bool* hasA, const char* b, bool* hasB)
+{
+    for (size_t i = first; i < args.size(); ++i) {
+        if (args[i] == a) {
+            *hasA = true;
+        } else if (args[i] == b) {
+            *hasB = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The stored request of a playback or download by time.
+PLAYBACK_TIME_REQUEST TimeRequest(const Camera& camera, int64_t from, int64_t to, bool direct)
+{
+    PLAYBACK_TIME_REQUEST request;
+    request.source = 1;
+    request.beginTime = from;
+    request.endTime = to;
+    std::strncpy(request.id, camera.id.c_str(), sizeof(request.id) - 1);
+    request.wholeDevice = camera.isDevice;
+    playbackreq::SetChannel(request, camera.channel);
+    playbackreq::SetDirect(request, direct ? 1 : 0);
+    return request;
+}
+
 bool WindowWord(CliContext& context, const std::string& word, int32_t* number)
 {
     return CliNumber(context, word, "WINDOW", 1, kCliWindows, number);
@@ -251,8 +287,7 @@ CliOutcome PlaybackRecords(CliContext& context, const CliArgs& args)
     Camera camera;
     int64_t from = 0;
     int64_t to = 0;
-    if (!ResolveCamera(context, args[0], &camera) || !TimeWord(context, args[1], &from) ||
-        !TimeWord(context, args[2], &to)) {
+    if (!CameraAndSpan(context, args, &camera, &from, &to)) {
         return CliOutcome::Failed;
     }
     if (args.size() > 3 && args[3] != "direct") {
@@ -286,23 +321,13 @@ CliOutcome PlaybackPlay(CliContext& context, const CliArgs& args)
     int64_t from = 0;
     int64_t to = 0;
     int32_t number = 0;
-    if (!ResolveCamera(context, args[0], &camera) || !TimeWord(context, args[1], &from) ||
-        !TimeWord(context, args[2], &to)) {
+    if (!CameraAndSpan(context, args, &camera, &from, &to)) {
         return CliOutcome::Failed;
-    }
-    if (!WindowWord(context, args[3], &number)) {
-        return CliOutcome::Usage;
     }
     bool direct = false;
     bool byFile = false;
-    for (size_t i = 4; i < args.size(); ++i) {
-        if (args[i] == "direct") {
-            direct = true;
-        } else if (args[i] == "file") {
-            byFile = true;
-        } else {
-            return CliOutcome::Usage;
-        }
+    if (!WindowWord(context, args[3], &number) || !OptionWords(args, 4, "direct", &direct, "file", &byFile)) {
+        return CliOutcome::Usage;
     }
     // A direct playback needs the device's visitor, which its record query logs in; a playback by
     // file plays the first recording the query lists.
@@ -331,15 +356,8 @@ CliOutcome PlaybackPlay(CliContext& context, const CliArgs& args)
         request.value3[1] = request.files[0].endTime;
         context.store->SetFilePlayback(playbackId, request);
     } else {
-        PLAYBACK_TIME_REQUEST request;
-        request.source = 1;
-        request.beginTime = from;
-        request.endTime = to;
-        std::strncpy(request.id, camera.id.c_str(), sizeof(request.id) - 1);
-        request.wholeDevice = camera.isDevice;
-        playbackreq::SetChannel(request, camera.channel);
+        PLAYBACK_TIME_REQUEST request = TimeRequest(camera, from, to, direct);
         playbackreq::SetWindow(request, number - 1);
-        playbackreq::SetDirect(request, direct ? 1 : 0);
         context.store->SetTimePlayback(playbackId, request);
     }
     const int32_t mode = byFile ? PBM_PLAY_FILE : PBM_PLAY_TIME;
@@ -495,20 +513,13 @@ CliOutcome PlaybackDownload(CliContext& context, const CliArgs& args)
     Camera camera;
     int64_t from = 0;
     int64_t to = 0;
-    if (!ResolveCamera(context, args[0], &camera) || !TimeWord(context, args[1], &from) ||
-        !TimeWord(context, args[2], &to)) {
+    if (!CameraAndSpan(context, args, &camera, &from, &to)) {
         return CliOutcome::Failed;
     }
     bool direct = false;
     bool resume = false;
-    for (size_t i = 4; i < args.size(); ++i) {
-        if (args[i] == "direct") {
-            direct = true;
-        } else if (args[i] == "resume") {
-            resume = true;
-        } else {
-            return CliOutcome::Usage;
-        }
+    if (!OptionWords(args, 4, "direct", &direct, "resume", &resume)) {
+        return CliOutcome::Usage;
     }
     const fs::path file(args[3]);
     const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
@@ -527,15 +538,8 @@ CliOutcome PlaybackDownload(CliContext& context, const CliArgs& args)
         return CliOutcome::Failed;
     }
     const int32_t playbackId = NextId();
-    PLAYBACK_TIME_REQUEST request;
-    request.source = 1;
-    request.beginTime = from;
-    request.endTime = to;
-    std::strncpy(request.id, camera.id.c_str(), sizeof(request.id) - 1);
-    request.wholeDevice = camera.isDevice;
+    PLAYBACK_TIME_REQUEST request = TimeRequest(camera, from, to, direct);
     request.text = saved;
-    playbackreq::SetChannel(request, camera.channel);
-    playbackreq::SetDirect(request, direct ? 1 : 0);
     playbackreq::SetSpan(request, from, to);
     context.store->SetTimePlayback(playbackId, request);
     {
