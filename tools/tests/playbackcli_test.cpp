@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -182,6 +183,8 @@ protected:
         return ListedRecords(cli.Lines(), from);
     }
 
+    void KillAndResume(const std::string& camera, bool vendor, const std::function<void(ChildProcess&)>& before);
+
     fs::path dir_;
     ChildProcess platform_;
     int32_t port_ = 0;
@@ -288,7 +291,11 @@ TEST_F(PlaybackCli, ListsPlaysSeeksPausesAndEnds)
 // A download through the media server goes into parts; the driver is killed (kill -9) in the
 // middle: every finished part is on disk, whole. The download resumed into the last part gives
 // files whose frames, in order, are the recording's: none twice, none missing.
-TEST_F(PlaybackCli, DownloadInPartsSurvivesKillAndResumesWithoutDuplicates)
+// A download of CAMERA's second recording into parts, killed (kill -9) well into its second part
+// and resumed; the parts' frames, in order, must be the recording's (each part of the second
+// vendor's stream begins with the stream head).
+void PlaybackCli::KillAndResume(const std::string& camera, bool vendor,
+                                const std::function<void(ChildProcess&)>& before)
 {
     constexpr int32_t kPartBytes = 120000;
     StartPlatform(20);
@@ -296,31 +303,20 @@ TEST_F(PlaybackCli, DownloadInPartsSurvivesKillAndResumesWithoutDuplicates)
     ChildProcess cli;
     DumpOnFailure dumpCli{cli, "cli"};
     StartCli(cli, {"--download-part", std::to_string(kPartBytes)});
-    const std::vector<Listed> listed = Records(cli, "ch1_1_1");
+    const std::vector<Listed> listed = Records(cli, camera);
     ASSERT_EQ(listed.size(), 2u);
     const Listed& rec = listed[1];
     std::vector<Frame> source;
     ASSERT_TRUE(FramesOf(ReadFile(dir_ / "records" / rec.name), &source));
     ASSERT_GT(source.size(), 500u);
     const fs::path target = dir_ / "downloads" / "clip.rec";
-    const std::string command =
-        "download ch1_1_1 " + std::to_string(rec.start) + " " + std::to_string(rec.end) + " " + target.string();
+    const std::string span = std::to_string(rec.start) + " " + std::to_string(rec.end) + " ";
+    before(cli);
 
-    // A file of the operator's is never overwritten: the download is refused.
-    {
-        std::ofstream(dir_ / "downloads" / "mine.rec") << "the operator's";
-    }
-    ASSERT_TRUE(cli.WriteLine("download ch1_1_1 " + std::to_string(rec.start) + " " + std::to_string(rec.end) + " " +
-                              (dir_ / "downloads" / "mine.rec").string()));
-    ASSERT_TRUE(cli.WaitForText("qel-cli: download: refused with result 17", kWaitMs));
-    EXPECT_EQ(ReadFile(dir_ / "downloads" / "mine.rec").size(), 14u);
-    fs::remove(dir_ / "downloads" / "mine.rec");
-
-    ASSERT_TRUE(cli.WriteLine(command));
+    ASSERT_TRUE(cli.WriteLine("download " + camera + " " + span + target.string()));
     std::string line;
     ASSERT_TRUE(cli.WaitForText("qel-cli: download: part ", kWaitMs, &line));
-    const std::string firstPart = line.substr(line.find("part ") + 5, line.find(" finished") - line.find("part ") - 5);
-    EXPECT_EQ(firstPart, "clip.rec");
+    EXPECT_NE(line.find("part clip.rec finished"), std::string::npos) << line;
     // Well into the second part (so that it holds key frames of its own), the driver dies.
     ASSERT_TRUE(cli.WaitFor(
         [&](const std::string& l) {
@@ -332,45 +328,73 @@ TEST_F(PlaybackCli, DownloadInPartsSurvivesKillAndResumesWithoutDuplicates)
     ASSERT_EQ(::kill(cli.Pid(), SIGKILL), 0);
     cli.WaitExit(kWaitMs);
 
-    // The finished part is whole: it ends on a frame boundary and begins the recording.
-    std::vector<Frame> first;
-    ASSERT_TRUE(FramesOf(ReadFile(target), &first));
-    ASSERT_FALSE(first.empty());
-    ASSERT_LE(first.size(), source.size());
-    EXPECT_TRUE(std::equal(first.begin(), first.end(), source.begin()));
+    // The finished part is all there: its stream data (after the head of a vendor's part) are the
+    // recording's first bytes.
+    const std::vector<uint8_t> sourceBytes = ReadFile(dir_ / "records" / rec.name);
+    const std::vector<uint8_t> firstPart = ReadFile(target);
+    const size_t head = vendor ? 40 : 0;
+    ASSERT_GT(firstPart.size(), head + kPartBytes / 2);
+    EXPECT_TRUE(
+        std::equal(firstPart.begin() + static_cast<std::ptrdiff_t>(head), firstPart.end(), sourceBytes.begin()));
 
     ChildProcess again;
     DumpOnFailure dumpAgain{again, "again"};
     StartCli(again, {"--download-part", std::to_string(kPartBytes)});
-    ASSERT_TRUE(again.WriteLine(command + " resume"));
+    ASSERT_TRUE(again.WriteLine("download " + camera + " " + span + target.string() + " resume"));
     ASSERT_TRUE(again.WaitForText("qel-cli: download: resuming clip_", kWaitMs));
     ASSERT_TRUE(again.WaitForText("qel-cli: download: done", 3 * kWaitMs));
     ASSERT_TRUE(again.WriteLine("quit"));
     EXPECT_EQ(again.WaitExit(kWaitMs), 0);
 
     // clip.rec, then the parts in the order of their names.
-    std::vector<std::string> parts;
+    std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(dir_ / "downloads")) {
         if (entry.path().filename() != "clip.rec") {
-            parts.push_back(entry.path().filename().string());
+            files.push_back(entry.path().filename().string());
         }
     }
-    std::sort(parts.begin(), parts.end());
-    ASSERT_GE(parts.size(), 2u);
-    std::vector<uint8_t> joined = ReadFile(target);
-    for (const std::string& part : parts) {
-        EXPECT_EQ(part.rfind("clip_", 0), 0u) << part;
-        const std::vector<uint8_t> bytes = ReadFile(dir_ / "downloads" / part);
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 2u);
+    files.insert(files.begin(), "clip.rec");
+    // Parts are cut between blocks, so a frame may go on in the next part: the stream is their
+    // data joined (a vendor's parts each begin with the head, which the stream has once).
+    std::vector<uint8_t> joined;
+    for (const std::string& file : files) {
+        EXPECT_TRUE(file == "clip.rec" || file.rfind("clip_", 0) == 0) << file;
+        const std::vector<uint8_t> bytes = ReadFile(dir_ / "downloads" / file);
         EXPECT_LE(bytes.size(), static_cast<size_t>(kPartBytes));
-        joined.insert(joined.end(), bytes.begin(), bytes.end());
+        ASSERT_GT(bytes.size(), head);
+        joined.insert(joined.end(), bytes.begin() + static_cast<std::ptrdiff_t>(joined.empty() ? 0 : head),
+                      bytes.end());
     }
     std::vector<Frame> result;
-    ASSERT_TRUE(FramesOf(joined, &result));
+    ASSERT_TRUE(FramesOf(joined, &result, vendor));
     ASSERT_EQ(result.size(), source.size());
     for (size_t i = 0; i < source.size(); ++i) {
         ASSERT_TRUE(result[i] == source[i])
             << "frame " << i << ": sequence " << result[i].sequence << " instead of " << source[i].sequence;
     }
+}
+
+TEST_F(PlaybackCli, DownloadInPartsSurvivesKillAndResumesWithoutDuplicates)
+{
+    KillAndResume("ch1_1_1", false, [&](ChildProcess& cli) {
+        // A file of the operator's is never overwritten: the download is refused.
+        {
+            std::ofstream(dir_ / "downloads" / "mine.rec") << "the operator's";
+        }
+        ASSERT_TRUE(cli.WriteLine("download ch1_1_1 -7200 now " + (dir_ / "downloads" / "mine.rec").string()));
+        ASSERT_TRUE(cli.WaitForText("qel-cli: download: refused with result 17", kWaitMs));
+        EXPECT_EQ(ReadFile(dir_ / "downloads" / "mine.rec").size(), 14u);
+        fs::remove(dir_ / "downloads" / "mine.rec");
+    });
+}
+
+// The same for the second vendor's stream, whose blocks each begin with the stream head: the cut
+// block is appended without losing 40 bytes of it, and no head is written into a continued part.
+TEST_F(PlaybackCli, VendorDownloadResumesWithoutDuplicates)
+{
+    KillAndResume("ch1_2_1", true, [](ChildProcess&) {});
 }
 
 }  // namespace
