@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "logic/playback/playbackdataqueue.h"
+#include "logic/playback/playbacksession.h"
 #include "logic/playback/sliceframeanalyse.h"
 #include "platform/stream/streamframe.h"
 
@@ -95,5 +97,41 @@ void BM_SlicerAnalyseUntilFound(benchmark::State& state)
     state.SetBytesProcessed(fed);
 }
 BENCHMARK(BM_SlicerAnalyseUntilFound);
+
+// A download session writing RTP payloads of 1400 bytes (the media server's) into its file, in
+// parts of 64 MB; the file system's own speed (page cache) is part of the figure.
+void BM_DownloadWrite(benchmark::State& state)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qel-download-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    SetDownloadPartLimit(64 << 20);
+    const std::vector<uint8_t> stream = Recording(10, 20000);
+    int64_t written = 0;
+    int32_t round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string name = "clip" + std::to_string(++round) + ".rec";
+        auto session = std::make_unique<CPlaybackSession>(1, "bench", 1, 1, 1);
+        session->SetDownloadPath(dir.c_str(), name.c_str());
+        session->SetCurrentFileName(name);
+        session->OpenDownloadFile(0);
+        state.ResumeTiming();
+        for (size_t at = 0; at < stream.size(); at += 1400) {
+            const auto n = static_cast<int32_t>(std::min<size_t>(1400, stream.size() - at));
+            session->DealNetData(stream.data() + at, n);
+        }
+        session->DealDataFinished();  // flushed to disk and closed
+        written += static_cast<int64_t>(stream.size());
+        state.PauseTiming();
+        session.reset();
+        std::filesystem::remove(dir / name);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(written);
+    SetDownloadPartLimit(0);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DownloadWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "logic/core/processorfactory.h"
 #include "logic/ivs/ivsprocessor.h"
 #include "logic/live/realmonitorprocessor.h"
+#include "logic/playback/playbackprocessor.h"
 #include "logic/proxy/proxyprocessor.h"
 #include "logic/ptz/ptzprocessor.h"
 #include "logic/talk/devtalkprocessor.h"
@@ -23,4 +24,5 @@ void InstallModuleProcessors(CLogicMdlImp& logic)
     logic.InstallProcessor(LM_IVS, std::make_unique<CIVSProcessor>(&logic));
     logic.InstallProcessor(LM_LIVE_VIEW, std::make_unique<CRealMonitorProcessor>(&logic));
     logic.InstallProcessor(LM_PROXY, std::make_unique<CProxyProcessor>(&logic));
+    logic.InstallProcessor(LM_PLAYBACK, std::make_unique<CPlaybackProcessor>(&logic));
 }

@@ -20,8 +20,11 @@ enum LogicCode : int32_t {
     LOT_Ui_TalkEnded = 10,  // text1 device ("" the whole broadcast), param[0] TalkEndReason
     LOT_Ui_LiveNotice = 11,
     LOT_Ui_PlaybackNotice = 12,
+    LOT_Ui_PlaybackEvent = 15,  // a playback session's event: param[0] PlaybackEvent, param[5] playback id
     LOT_Ui_LocalRecordStopped = 16,
-    LOT_Ui_TalkMemberFailed = 17,  // one broadcast member failed: text1 device, result its code
+    LOT_Ui_TalkMemberFailed = 17,     // one broadcast member failed: text1 device, result its code
+    LOT_Ui_DownloadPartDone = 18,     // text1 folder, text2 the finished file (part)
+    LOT_Ui_DownloadPartStarted = 19,  // text1 folder, text2 the new part
     LOT_Ui_SystemAlarm = 31,
 
     LOT_Ui_RightsChanged = 951,
@@ -45,6 +48,18 @@ enum LogicCode : int32_t {
     LOT_Live_CmsStopped = 1017,  // the CMS stopped a stream (function message 171)
     LOT_Live_RightsChanged = 1018,
     LOT_Live_StreamEvent = 1019,
+    LOT_Play_QueryRecord = 1202,  // param[1] 0: through the CMS, else from the device
+    LOT_Play_Start = 1203,
+    LOT_Play_Stop = 1204,
+    LOT_Play_Seek = 1205,
+    LOT_Play_FlowControl = 1206,  // the processor's own pause and resume of a source; never from the UI
+    LOT_Play_QueryRecordAlias = 1207,
+    LOT_Play_StartAlias = 1208,
+    LOT_Play_StopAlias = 1209,
+    LOT_Play_SeekAlias = 1210,
+    LOT_Play_SaveTag = 1211,
+    LOT_Play_QueryTags = 1212,
+    LOT_Play_Snapshot = 1213,
     LOT_Play_RightsChanged = 1214,
     LOT_Play_ServerNotice = 1215,
     LOT_Play_ServerEvent = 1216,  // function message 172

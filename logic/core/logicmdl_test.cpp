@@ -147,7 +147,7 @@ TEST_F(LogicMdlTest, EveryRangeWithoutItsProcessorAnswersTwoOrIsDropped)
     LogicUnderTest logic(1);
     // The CMS session would try to connect for 1602; its range, and those of the processors that
     // answer at once, are checked with the slots empty.
-    for (int32_t module : {LM_CMS, LM_PTZ, LM_ALARM_SEARCH, LM_IVS, LM_LIVE_VIEW, LM_PROXY, LM_TALK}) {
+    for (int32_t module : {LM_CMS, LM_PTZ, LM_ALARM_SEARCH, LM_IVS, LM_LIVE_VIEW, LM_PROXY, LM_TALK, LM_PLAYBACK}) {
         logic.Imp()->InstallProcessor(module, nullptr);
     }
     logic.SetCallback(CollectedMessages::Collect, 0);

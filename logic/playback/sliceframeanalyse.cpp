@@ -206,6 +206,15 @@ void CSliceFrameAnalyse::FindKeyFrames(const std::vector<uint8_t>& window, int64
     }
 }
 
+bool CSliceFrameAnalyse::KeepCutInFile()
+{
+    if (fileKeyFrames_.empty() || windowStart_ != 0 || fileKeyFrames_.front().seconds <= cutTime_) {
+        return false;
+    }
+    cutTime_ = fileKeyFrames_.front().seconds;
+    return true;
+}
+
 int64_t CSliceFrameAnalyse::ResumeOffset() const
 {
     if (found_ == 0) {

@@ -58,8 +58,18 @@ public:
     // unfinished) are not written twice.
     int64_t ResumeOffset() const;
 
+    // After a scan: when the cut time lies before the first key frame the scanned window holds (the
+    // file is a later part of a download and the earlier frames are in the part before), the cut
+    // moves to that key frame, so that the file holds the frame where the stream goes on and
+    // ResumeOffset finds it. True when the cut moved.
+    bool KeepCutInFile();
+
     // Sets the cut point without scanning (a resume whose last frame is known).
     void Prime(int32_t frameSequence, int64_t lastFrameTime);
+
+    // The key frame Analyse cut at (valid once Found()).
+    uint32_t CutFrameSequence() const { return cutFrameSequence_; }
+    int64_t CutFrameSeconds() const { return cutFrameSeconds_; }
 
     void SetMakerType(int32_t makerType) { makerType_ = makerType; }
     int32_t MakerType() const { return makerType_; }

@@ -300,7 +300,7 @@ bool PsdkPort::inputData(const uint8_t* data, size_t size)
 long PsdkPort::sourceBufferRemain() const
 {
     std::lock_guard<std::mutex> guard(lock_);
-    return open_ ? capacity_ - queued_ : 0;
+    return open_ ? queued_ : 0;
 }
 
 bool PsdkPort::resetSourceBuffer()

@@ -77,6 +77,7 @@ public:
 
     // False when the stream is not open or the bytes would overflow the source buffer.
     bool inputData(const uint8_t* data, size_t size);
+    // Bytes still waiting in the source buffer (0 once the decoder has taken everything).
     long sourceBufferRemain() const;
     bool resetSourceBuffer();
 

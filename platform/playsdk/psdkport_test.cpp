@@ -134,11 +134,11 @@ TEST_F(PsdkPortTest, InputIsRefusedWhenTheSourceBufferIsFull)
     ASSERT_NE(RDZ_OpenStream(port, nullptr, 0, 1000), 0);
     std::vector<uint8_t> block(600, 0);
     EXPECT_NE(RDZ_InputData(port, block.data(), 600), 0);
-    EXPECT_EQ(RDZ_GetSourceBufferRemain(port), 400);
+    EXPECT_EQ(RDZ_GetSourceBufferRemain(port), 600);  // bytes waiting
     EXPECT_EQ(RDZ_InputData(port, block.data(), 600), 0);
     EXPECT_NE(RDZ_InputData(port, block.data(), 400), 0);
     EXPECT_NE(RDZ_ResetSourceBuffer(port), 0);
-    EXPECT_EQ(RDZ_GetSourceBufferRemain(port), 1000);
+    EXPECT_EQ(RDZ_GetSourceBufferRemain(port), 0);
     EXPECT_EQ(PlayM4_InputData(port, block.data(), 10), 0);  // the other SDK's port is not open
     EXPECT_EQ(PlayM4_GetLastError(port), PLAYM4_BUF_OVER);
     RDZ_CloseStream(port);

@@ -12,6 +12,7 @@
 #include "tools/qelcli/dmscommands.h"
 #include "tools/qelcli/ivscommands.h"
 #include "tools/qelcli/livecommands.h"
+#include "tools/qelcli/playbackcommands.h"
 #include "tools/qelcli/talkcommands.h"
 
 namespace {
@@ -79,8 +80,8 @@ const std::vector<CliCommand>& CliCommandTable()
         {"open", "CAMERA WINDOW [udp|tcp|proxy|direct]", 2, 3, LiveOpen,
          "shows a camera (channel or device id) in window 1..36 and waits for its state"},
         {"close", "WINDOW", 1, 1, LiveClose, "closes a window's stream"},
-        {"pause", "WINDOW", 1, 1, LivePause, "pauses a window (its stream pauses with its last window)"},
-        {"resume", "WINDOW", 1, 1, LiveResume, "resumes a paused window"},
+        {"pause", "WINDOW", 1, 1, PauseWindow, "pauses a window (a live stream pauses with its last window)"},
+        {"resume", "WINDOW", 1, 1, ResumeWindow, "resumes a paused window"},
         // Video analytics.
         {"ivsrules", "CAMERA", 1, 1, CliIvsRules, "loads a camera's analytics rules from its DMS and lists them"},
         {"ivsdraw", "WINDOW", 1, 1, CliIvsDraw, "draws the analytics overlay of a window's camera"},
@@ -90,6 +91,15 @@ const std::vector<CliCommand>& CliCommandTable()
          "talks with a device or channel (a 1 kHz tone or a sound file)"},
         {"broadcast", "GROUP [tone|FILE]", 1, 2, TalkBroadcast, "speaks to an audio group (its id or name)"},
         {"stoptalk", "", 0, 0, TalkStop, "ends the talk or broadcast"},
+        // Recorded video.
+        {"records", "CAMERA FROM TO [direct]", 3, 4, PlaybackRecords, "lists a camera's recordings"},
+        {"play", "CAMERA FROM TO WINDOW [direct] [file]", 4, 6, PlaybackPlay,
+         "plays a camera's recordings (or with file the first of them) in a window"},
+        {"seek", "WINDOW TIME", 2, 2, PlaybackSeek, "moves a playback to a time"},
+        {"speed", "WINDOW -4..4", 2, 2, PlaybackSpeed, "plays slower or faster (each step halves or doubles)"},
+        {"stop", "WINDOW", 1, 1, PlaybackStop, "stops a window's playback"},
+        {"download", "CAMERA FROM TO FILE [direct] [resume]", 4, 6, PlaybackDownload,
+         "downloads a camera's recordings into FILE (and its parts), printing the progress"},
     };
     return table;
 }

@@ -19,6 +19,7 @@
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "logic/playback/playbacksession.h"
 #include "model/datastore/datacenter.h"
 #include "player/ovelaplayer.h"
 #include "tools/driver/loginsequence.h"
@@ -26,6 +27,7 @@
 #include "tools/qelcli/clicommands.h"
 #include "tools/qelcli/devicecommand.h"
 #include "tools/qelcli/livecommands.h"
+#include "tools/qelcli/playbackcommands.h"
 
 namespace {
 
@@ -147,6 +149,7 @@ void Observe(const LOGIC_MESSAGE& msg)
         OnConnectionEvent(msg);
     }
     ObserveLive(msg);
+    ObservePlayback(msg);
 }
 
 void Usage()
@@ -154,12 +157,14 @@ void Usage()
     std::fprintf(stderr,
                  "usage: qel-cli --host ADDRESS --port N --user NAME [--stay SECONDS] [--timeout MS]\n"
                  "               [--transport 0|1|2] [--commands] [--decode] [--picture-dir DIR]\n"
+                 "               [--download-part BYTES]\n"
                  "       qel-cli device ... (see qel-cli device --help)\n"
                  "  The password comes from the environment variable QEL_PASSWORD, else from the first\n"
                  "  line of standard input. With --commands, the lines of standard input after the login\n"
                  "  are commands (help lists them); --decode adds a line of frames per second per live\n"
-                 "  window every 5 seconds. Analytics alarm pictures are saved under --picture-dir (default:\n"
-                 "  the current folder). Exit status: 0 logged in, 1 login failed, 2 usage.\n");
+                 "  window every 5 seconds; --download-part sets the size at which a download goes on in\n"
+                 "  a new file. Analytics alarm pictures are saved under --picture-dir (default: the\n"
+                 "  current folder). Exit status: 0 logged in, 1 login failed, 2 usage.\n");
 }
 
 int BadValue(const std::string& option, const char* value)
@@ -218,6 +223,11 @@ int main(int argc, char** argv)
         } else if (arg == "--transport") {
             if (!ParseNumber(value, 0, 2, &transport))
                 return BadValue(arg, value);
+        } else if (arg == "--download-part") {
+            int32_t bytes = 0;
+            if (!ParseNumber(value, 4096, INT32_MAX, &bytes))
+                return BadValue(arg, value);
+            SetDownloadPartLimit(bytes);
         } else {
             Usage();
             return 2;
@@ -295,6 +305,7 @@ int main(int argc, char** argv)
         context.timeoutMs = timeoutMs;
         context.print = [](const std::string& text) { PrintLine("qel-cli: %s", text.c_str()); };
         context.stopping = [] { return g_stop != 0; };
+        SetPlaybackDecode(decode);
         if (decode) {
             StartLiveDecodeReport([](const std::string& text) { PrintLine("qel-cli: %s", text.c_str()); }, 5000);
         }

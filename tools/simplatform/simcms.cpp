@@ -16,6 +16,7 @@
 #include "protocol/clientops2/fileops.h"
 #include "protocol/clientops2/liveops.h"
 #include "protocol/clientops2/mediasessionmessages.h"
+#include "protocol/clientops2/recordops.h"
 #include "protocol/clientops2/tagops.h"
 #include "protocol/rud/rudmessage.h"
 #include "protocol/rud/rudoperationid.h"
@@ -24,6 +25,7 @@
 #include "protocol/stream/ccmdstreamparser.h"
 #include "tools/simplatform/simdms.h"
 #include "tools/simplatform/simtalk.h"
+#include "tools/simplatform/simplayback.h"
 
 namespace {
 
@@ -321,6 +323,17 @@ void CSimCms::Flush(int32_t connection)
     auto whole = std::make_unique<std::string>(std::move(c->merged));
     c->merged.clear();
     connections_.Send(*server_, connection, std::move(whole));
+}
+
+// The media server's path of a playback route: the recording file, or the time span, of the camera.
+static std::string PlaybackPathOf(RUDMessage* request)
+{
+    if (request->header.operation == RUDOP_cuStartPlayBack) {
+        auto* file = static_cast<CFLCUStartPlayBackRequest*>(request);
+        return CSimRecordings::FilePath(file->cameraid, file->filename);
+    }
+    auto* time = static_cast<CFLCUTimePlayRequest*>(request);
+    return CSimRecordings::TimePath(time->cameraid, time->begintime, time->endtime);
 }
 
 void CSimCms::Reply(int32_t connection, RUDMessageResponse* response, const std::string& rawBody)
@@ -626,11 +639,22 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         case RUDOP_cuStartTimePlayback: {
             auto* out = static_cast<RUDPlayStartResponse*>(response);
             OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d/playback", config_.address.c_str(), port_ + 5);
+            if (recordings_ != nullptr) {
+                OV_FormatString(out->url, sizeof(out->url), "rtsp://%s:%d%s", config_.address.c_str(), MediaPort(),
+                                PlaybackPathOf(request).c_str());
+            }
             out->session = nextSession_++;
             out->token = 4444;
             break;
         }
         case RUDOP_cuQueryRecord:
+            if (recordings_ != nullptr) {
+                auto* in = static_cast<CFLCUQueryRecordRequest*>(request);
+                rawBody = recordings_->QueryBody(in->cameraid, in->begintime, in->endtime);
+                break;
+            }
+            rawBody.assign(160 * 3, '\0');  // three record entries
+            break;
         case RUDOP_cuRecQueryByAlarm:
             rawBody.assign(160 * 3, '\0');  // three record entries
             break;

@@ -43,6 +43,8 @@ struct SimCmsConfig {
     std::vector<std::string> dmsLists;
 };
 
+class CSimRecordings;
+
 class CSimCms : public ITPListener {
 public:
     explicit CSimCms(const SimCmsConfig& config);
@@ -56,6 +58,8 @@ public:
     // The media server's port the media routes name (0: the CMS port + 5). Any thread.
     void SetMediaPort(int32_t port) { mediaPort_.store(port); }
     int32_t MediaPort() const { return mediaPort_.load() != 0 ? mediaPort_.load() : port_ + 5; }
+    // The recordings record queries list and playback routes name (see simplayback.h); before Start.
+    void SetRecordings(std::shared_ptr<CSimRecordings> recordings) { recordings_ = std::move(recordings); }
     // One round over the CMS socket (waiting up to waitMs) and both reflectors.
     void Poll(int32_t waitMs);
 
@@ -109,6 +113,7 @@ private:
     SimCmsConfig config_;
     int32_t port_ = 0;
     std::atomic<int32_t> mediaPort_{0};
+    std::shared_ptr<CSimRecordings> recordings_;
     std::unique_ptr<TPTCPServer> server_;
     std::unique_ptr<COvelaEcho> udpEcho_;
     std::unique_ptr<COvelaEcho> tcpEcho_;

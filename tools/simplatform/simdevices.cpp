@@ -1042,6 +1042,23 @@ bool CSimDevices::WaitReady(int32_t timeoutMs)
     return readyCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return ready_; });
 }
 
+std::vector<SimRecordingFile> CSimDevices::RecordingFiles()
+{
+    std::vector<SimRecordingFile> out;
+    if (!WaitReady(0)) {
+        return out;
+    }
+    for (const auto& dev : impl_->devices) {
+        for (const auto& list : dev.recordings) {
+            for (const Recording& rec : list) {
+                out.push_back({dev.shape.id, static_cast<int32_t>(rec.item.channel), rec.item.kind, rec.item.start,
+                               rec.item.end, rec.item.size, rec.item.name, rec.path});
+            }
+        }
+    }
+    return out;
+}
+
 void CSimDevices::Stop()
 {
     stop_ = true;

@@ -40,6 +40,18 @@ struct SimDevicesConfig {
     int64_t now = 0;            // the recordings' "now" (0: the clock)
 };
 
+// One recording file of a device channel, as the media server and the CMS's record queries use it.
+struct SimRecordingFile {
+    std::string deviceId;
+    int32_t channel = 0;  // zero-based
+    uint32_t kind = 0;    // devwire record kind
+    int64_t start = 0;    // seconds since 1970
+    int64_t end = 0;
+    uint64_t size = 0;  // bytes
+    std::string name;
+    std::string path;
+};
+
 class CSimDevices {
 public:
     CSimDevices(SimDevicesConfig config, std::vector<SimDeviceShape> devices);
@@ -57,6 +69,8 @@ public:
     // The port a device listens on (after Start), or -1 (also for one whose port could not be had).
     int32_t PortOf(const std::string& id) const;
     const std::vector<SimDeviceShape>& Devices() const { return devices_; }
+    // Every recording, once WaitReady has returned true (empty before).
+    std::vector<SimRecordingFile> RecordingFiles();
 
     // "device-login ID STATUS [COUNT]" (STATUS: ok, bad-user, bad-password, locked, too-many, no-right,
     // version, busy), "device-silent ID on|off", "device-busy ID CHANNEL on|off", "device-close ID",

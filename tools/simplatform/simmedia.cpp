@@ -15,6 +15,7 @@
 
 #include "platform/stream/streamframe.h"
 #include "tools/simplatform/orggenerator.h"
+#include "tools/simplatform/simplayback.h"
 #include "tools/simplatform/simtalk.h"
 #include "tools/simplatform/testpattern.h"
 
@@ -116,6 +117,8 @@ struct CSimMedia::Impl {
         std::vector<uint8_t> head;           // the vendor's stream head in front of every block; empty for the maker's
         std::string out;                     // TCP bytes not yet sent
         std::shared_ptr<CSimTalkSink> talk;  // a talk session: the device's side of it
+        std::unique_ptr<CSimPlaybackStream> playback;  // a recording's stream instead of the live picture
+        bool endSent = false;
     };
     struct Connection {
         int fd = -1;
@@ -219,6 +222,13 @@ struct CSimMedia::Impl {
         }
         Session& s = it->second;
         const std::string session = "Session: " + std::to_string(s.id) + "\r\n";
+        if (method == "PLAY" && s.playback != nullptr) {
+            s.playback->Play(Header(request, "Range"), Header(request, "Scale"), NowMs());
+            s.endSent = false;
+        }
+        if (method == "PAUSE" && s.playback != nullptr) {
+            s.playback->Pause();
+        }
         if (method == "PLAY") {
             if (!s.playing) {
                 s.playing = true;
@@ -263,16 +273,30 @@ struct CSimMedia::Impl {
         const size_t live = url.find("/live/");
         std::string talkTarget;
         const bool talk = ParseSimTalkUrl(url, &talkTarget);
-        if (live == std::string::npos && !talk) {
+        const size_t recorded = url.find("/playback/");
+        std::unique_ptr<CSimPlaybackStream> playback;
+        if (recorded != std::string::npos && self.recordings_ != nullptr) {
+            playback = self.recordings_->Open(url);
+        }
+        if (live == std::string::npos && !talk && playback == nullptr) {
             Reply(c, 404, cseq, "");
             return;
         }
-        std::string camera = talk ? talkTarget : url.substr(live + 6);
-        camera = camera.substr(0, camera.find('?'));
+        std::string camera;
+        if (talk) {
+            camera = talkTarget.substr(0, talkTarget.find('?'));
+        } else if (live != std::string::npos) {
+            camera = url.substr(live + 6);
+            camera = camera.substr(0, camera.find('?'));
+        } else {
+            camera = url.substr(recorded + 10);
+            camera = camera.substr(0, camera.find_first_of("/?"));
+        }
         Session s;
         if (talk) {
             s.talk = std::make_shared<CSimTalkSink>(camera, IsVendorDevice(camera.substr(0, camera.find('$'))));
         }
+        s.playback = std::move(playback);
         s.id = nextSession++;
         s.camera = camera;
         s.tcp = transport.find("QKTP") != std::string::npos;
@@ -351,6 +375,40 @@ struct CSimMedia::Impl {
         }
     }
 
+    // The end of a recording: one RTP packet without payload.
+    void SendEnd(Session& s)
+    {
+        uint8_t packet[20] = {static_cast<uint8_t>(s.tcp ? 0x90 : 0x80), kPayloadType};
+        packet[2] = static_cast<uint8_t>(s.rtpSequence >> 8);
+        packet[3] = static_cast<uint8_t>(s.rtpSequence++);
+        for (int i = 0; i < 4; ++i) {
+            packet[8 + i] = static_cast<uint8_t>(s.id >> (24 - 8 * i));
+        }
+        if (s.tcp) {
+            const uint8_t extension[8] = {0, 1, 0, 1, 20, 0, 0, 0};
+            std::memcpy(packet + 12, extension, sizeof(extension));
+            s.out.append(reinterpret_cast<const char*>(packet), 20);
+        } else {
+            ::sendto(s.rtpFd, packet, 12, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&s.client), sizeof(s.client));
+        }
+    }
+
+    void TickPlayback(Session& s, int64_t now)
+    {
+        if (s.endSent || (s.tcp && s.out.size() > kMaxTcpQueued)) {
+            return;  // a slow reader holds the recording back; nothing is dropped
+        }
+        std::vector<std::vector<uint8_t>> frames;
+        const bool done = s.playback->Due(now, &frames, 50);
+        for (const std::vector<uint8_t>& f : frames) {
+            SendFrame(s, f, static_cast<uint32_t>(++s.framesSent * 3600));
+        }
+        if (done && s.playback->Playing()) {
+            SendEnd(s);
+            s.endSent = true;
+        }
+    }
+
     void Tick(Session& s, int64_t now)
     {
         if (!s.playing || (s.tcp ? s.dataFd < 0 : !s.haveClient)) {
@@ -360,6 +418,10 @@ struct CSimMedia::Impl {
             for (const std::vector<uint8_t>& block : s.talk->Due(now)) {
                 SendFrame(s, block, static_cast<uint32_t>(++s.framesSent * 160));
             }
+            return;
+        }
+        if (s.playback != nullptr) {
+            TickPlayback(s, now);
             return;
         }
         const std::vector<EncodedFrame>& clip = ClipOf(s.camera);
@@ -569,6 +631,12 @@ bool CSimMedia::Control(const std::string& line)
     std::istringstream in(line);
     std::string word;
     in >> word;
+    if (word == "media-scale" && recordings_ != nullptr) {
+        int32_t scale = 0;
+        in >> scale;
+        recordings_->SetScale(scale);
+        return scale > 0;
+    }
     if (word == "media-drop") {
         std::lock_guard<std::mutex> guard(impl_->lock);
         impl_->dropAll = true;

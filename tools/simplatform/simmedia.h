@@ -1,5 +1,6 @@
 // The simulated media server: RTSP/1.0 on one loopback port (OPTIONS, SETUP, PLAY, PAUSE,
-// TEARDOWN) serving the simulated cameras ("rtsp://host:port/live/CAMERA"). RTP goes over UDP to
+// TEARDOWN) serving the simulated cameras ("rtsp://host:port/live/CAMERA") and their recordings
+// ("rtsp://host:port/playback/...", ended by an RTP packet without payload). RTP goes over UDP to
 // the client that sent the "tunnel" packet to the session's server port, or over a TCP
 // connection the client opens to the session's server port ("RTP/AVP/QKTP"), each packet framed
 // with its length in a header extension. The stream is the device container: a test pattern
@@ -16,6 +17,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+class CSimRecordings;
+class CSimPlaybackStream;
 
 struct SimMediaConfig {
     std::string address = "127.0.0.1";
@@ -36,6 +40,8 @@ public:
     int32_t Start(std::string* error);
     void Stop();
     int32_t Port() const { return port_; }
+    // The recordings "/playback/..." URLs are served from (see simplayback.h); before Start.
+    void SetRecordings(std::shared_ptr<CSimRecordings> recordings) { recordings_ = std::move(recordings); }
 
     // "media-status METHOD CODE [COUNT]": the next COUNT (default 1, -1 every) requests of METHOD
     // are answered with CODE. "media-drop": every RTSP connection and RTP stream is closed.
@@ -54,6 +60,7 @@ public:
 
 private:
     SimMediaConfig config_;
+    std::shared_ptr<CSimRecordings> recordings_;
     std::unique_ptr<Impl> impl_;
     std::thread thread_;
     std::atomic<bool> stop_{false};

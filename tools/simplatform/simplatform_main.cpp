@@ -18,6 +18,7 @@
 #include "tools/simplatform/simdevices.h"
 #include "tools/simplatform/simdms.h"
 #include "tools/simplatform/simmedia.h"
+#include "tools/simplatform/simplayback.h"
 #include "tools/simplatform/simproxy.h"
 
 namespace {
@@ -37,8 +38,8 @@ void Usage()
                  "                       [--devices N] [--channels N] [--org-file FILE] [--docs-dir DIR]\n"
                  "                       [--fault LINE]... [--control]\n"
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
-                 "                       [--record-hours N] [--record-dir DIR] [--no-devices] [--dms N]\n"
-                 "                       [--analytics-channels N]\n"
+                 "                       [--record-hours N] [--record-seconds N] [--record-dir DIR]\n"
+                 "                       [--no-devices] [--dms N] [--analytics-channels N]\n"
                  "  The password may also come from the environment variable QEL_SIM_PASSWORD.\n"
                  "  --control reads control lines from standard input (close, login-status CODE [COUNT],\n"
                  "  status OP CODE [COUNT], silent OP, unsilent OP, split N, merge on|off, udp-echo on|off, quit;\n"
@@ -139,6 +140,8 @@ bool ApplyDeviceOption(SimDevicesConfig& devices, int32_t& portBase, const std::
         devices.recordHours = Number(value);
     else if (arg == "--record-dir")
         devices.recordDir = value;
+    else if (arg == "--record-seconds")
+        devices.recordSeconds = Number(value);
     else
         return false;
     return true;
@@ -273,6 +276,10 @@ int main(int argc, char** argv)
         mediaHolder = std::make_unique<CSimMedia>(mediaConfig);
     }
     CSimMedia& media = *mediaHolder;
+    // The devices' recordings, listed by the CMS and served by the media server.
+    auto recordings = std::make_shared<CSimRecordings>();
+    cms.SetRecordings(recordings);
+    media.SetRecordings(recordings);
     if (media.Port() == 0 && media.Start(&mediaError) != 0) {
         // The CMS and the devices still serve; live video through the media server is missing.
         std::printf("qel-simplatform: no media server: %s\n", mediaError.c_str());
@@ -321,7 +328,12 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::string pending;
+    bool recordingsListed = false;
     while (g_stop == 0) {
+        if (!recordingsListed && devices.WaitReady(0)) {
+            recordings->Set(devices.RecordingFiles());
+            recordingsListed = true;
+        }
         cms.Poll(10);
         for (const auto& dms : dmss) {
             dms->Poll(0);

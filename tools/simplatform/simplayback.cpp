@@ -1,0 +1,234 @@
+#include "tools/simplatform/simplayback.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "platform/devsdk/devwire.h"
+#include "platform/stream/streamframe.h"
+#include "protocol/clientops2/recordentry.h"
+
+namespace {
+
+constexpr uint8_t kPlatformSource = 3;
+constexpr int64_t kGapMs = 1000;  // a longer step between frames is a gap between recordings
+constexpr int64_t kFrameMs = 40;
+
+// The record type of the CMS's entries for a device record kind.
+uint8_t EntryType(uint32_t kind)
+{
+    switch (kind) {
+        case devwire::kRecordAlarm:
+            return 2;
+        case devwire::kRecordMotion:
+            return 3;
+        case devwire::kRecordManual:
+            return 4;
+        case devwire::kRecordCard:
+            return 5;
+        default:
+            return 6;
+    }
+}
+
+// "YYYYMMDDTHHMMSSZ" in local time, as the client writes it; -1 when it is not one.
+int64_t ParseClock(const std::string& text)
+{
+    std::tm t{};
+    if (text.size() < 15 || std::sscanf(text.c_str(), "%4d%2d%2dT%2d%2d%2d", &t.tm_year, &t.tm_mon, &t.tm_mday,
+                                        &t.tm_hour, &t.tm_min, &t.tm_sec) != 6) {
+        return -1;
+    }
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    t.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&t));
+}
+
+}  // namespace
+
+CSimPlaybackStream::CSimPlaybackStream(std::shared_ptr<const std::vector<uint8_t>> bytes, std::vector<Frame> frames)
+    : bytes_(std::move(bytes)), frames_(std::move(frames))
+{
+}
+
+void CSimPlaybackStream::Play(const std::string& range, const std::string& scale, int64_t nowMs)
+{
+    if (!scale.empty()) {
+        SetScale(std::atoi(scale.c_str()));
+    }
+    if (range.rfind("clock=", 0) == 0) {
+        const int64_t from = ParseClock(range.substr(6));
+        if (from >= 0) {
+            next_ = 0;
+            while (next_ < frames_.size() && frames_[next_].timeMs < from * 1000) {
+                ++next_;
+            }
+        }
+    } else if (range.rfind("byte=", 0) == 0) {
+        const uint64_t from = std::strtoull(range.c_str() + 5, nullptr, 10) * 1024;
+        next_ = 0;
+        while (next_ < frames_.size() && frames_[next_].offset < from) {
+            ++next_;
+        }
+    }
+    mediaMs_ = 0;
+    lastMs_ = nowMs;
+    streamMs_ = 0;
+    playing_ = true;
+}
+
+void CSimPlaybackStream::Pause()
+{
+    playing_ = false;
+}
+
+bool CSimPlaybackStream::Due(int64_t nowMs, std::vector<std::vector<uint8_t>>* out, int32_t maxFrames)
+{
+    if (next_ >= frames_.size()) {
+        return true;
+    }
+    if (!playing_) {
+        return false;
+    }
+    mediaMs_ += (nowMs - lastMs_) * scale_;
+    lastMs_ = nowMs;
+    while (next_ < frames_.size() && maxFrames-- > 0 && streamMs_ <= mediaMs_) {
+        const Frame& f = frames_[next_++];
+        out->emplace_back(bytes_->begin() + static_cast<std::ptrdiff_t>(f.offset),
+                          bytes_->begin() + static_cast<std::ptrdiff_t>(f.offset + f.length));
+        if (next_ < frames_.size()) {
+            // The time to the next frame; a gap between two recordings counts as one frame's time.
+            const int64_t step = frames_[next_].timeMs - f.timeMs;
+            streamMs_ += step < 0 ? 0 : (step > kGapMs ? kFrameMs : step);
+        }
+    }
+    return next_ >= frames_.size();
+}
+
+void CSimRecordings::Set(std::vector<SimRecordingFile> files)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    files_ = std::move(files);
+}
+
+void CSimRecordings::SetScale(int32_t scale)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    scale_ = scale > 0 ? scale : CSimPlaybackStream::kDefaultScale;
+}
+
+std::vector<SimRecordingFile> CSimRecordings::Of(const std::string& camera)
+{
+    const size_t dollar = camera.find('$');
+    const std::string device = camera.substr(0, dollar);
+    const int32_t channel = dollar == std::string::npos ? 0 : std::atoi(camera.c_str() + dollar + 1);
+    std::vector<SimRecordingFile> out;
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const SimRecordingFile& f : files_) {
+        if (f.deviceId == device && f.channel == channel) {
+            out.push_back(f);
+        }
+    }
+    return out;
+}
+
+std::string CSimRecordings::QueryBody(const std::string& camera, uint32_t begin, uint32_t end)
+{
+    std::string body;
+    for (const SimRecordingFile& f : Of(camera)) {
+        if (f.start >= static_cast<int64_t>(end) || f.end <= static_cast<int64_t>(begin)) {
+            continue;
+        }
+        RECORD_FILE_ENTRY e{};
+        e.source = kPlatformSource;
+        e.type = EntryType(f.kind);
+        e.beginTime = static_cast<uint32_t>(f.start);
+        e.endTime = static_cast<uint32_t>(f.end);
+        std::snprintf(e.fileName, sizeof(e.fileName), "%s", f.name.c_str());
+        e.fileLength = static_cast<int32_t>((f.size + 1023) / 1024);
+        e.ssId = 1;
+        std::snprintf(e.diskId, sizeof(e.diskId), "disk1");
+        std::snprintf(e.deviceId, sizeof(e.deviceId), "%s", f.deviceId.c_str());
+        e.channelNo = static_cast<uint32_t>(f.channel);
+        body.append(reinterpret_cast<const char*>(&e), sizeof(e));
+    }
+    return body;
+}
+
+std::string CSimRecordings::FilePath(const std::string& camera, const std::string& name)
+{
+    return "/playback/" + camera + "/file/" + name;
+}
+
+std::string CSimRecordings::TimePath(const std::string& camera, uint32_t begin, uint32_t end)
+{
+    return "/playback/" + camera + "/time/" + std::to_string(begin) + "-" + std::to_string(end);
+}
+
+std::unique_ptr<CSimPlaybackStream> CSimRecordings::Open(const std::string& url)
+{
+    const size_t at = url.find("/playback/");
+    if (at == std::string::npos) {
+        return nullptr;
+    }
+    std::string path = url.substr(at + 10);
+    path = path.substr(0, path.find('?'));
+    const size_t slash = path.find('/');
+    if (slash == std::string::npos) {
+        return nullptr;
+    }
+    const std::string camera = path.substr(0, slash);
+    const std::string rest = path.substr(slash + 1);
+    std::vector<SimRecordingFile> chosen;
+    int64_t fromMs = 0;
+    int64_t toMs = INT64_MAX;
+    for (const SimRecordingFile& f : Of(camera)) {
+        if (rest.rfind("file/", 0) == 0) {
+            if (f.name == rest.substr(5)) {
+                chosen.push_back(f);
+            }
+        } else if (rest.rfind("time/", 0) == 0) {
+            const int64_t begin = std::atoll(rest.c_str() + 5);
+            const size_t dash = rest.find('-', 5);
+            const int64_t end = dash == std::string::npos ? begin : std::atoll(rest.c_str() + dash + 1);
+            fromMs = begin * 1000;
+            toMs = end * 1000;
+            if (f.start < end && f.end > begin) {
+                chosen.push_back(f);
+            }
+        }
+    }
+    if (chosen.empty()) {
+        return nullptr;
+    }
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    std::vector<CSimPlaybackStream::Frame> frames;
+    for (const SimRecordingFile& f : chosen) {
+        std::ifstream in(f.path, std::ios::binary);
+        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+        size_t pos = 0;
+        while (pos < file.size()) {
+            qelstream::FrameView view;
+            size_t used = 0;
+            if (qelstream::ParseFrame(file.data() + pos, file.size() - pos, &view, &used) !=
+                    qelstream::ParseResult::Frame ||
+                used == 0) {
+                break;
+            }
+            if (view.header.timeMs >= fromMs && view.header.timeMs < toMs) {
+                frames.push_back({bytes->size(), static_cast<uint32_t>(used), view.header.timeMs});
+                bytes->insert(bytes->end(), file.begin() + static_cast<std::ptrdiff_t>(pos),
+                              file.begin() + static_cast<std::ptrdiff_t>(pos + used));
+            }
+            pos += used;
+        }
+    }
+    auto stream = std::make_unique<CSimPlaybackStream>(std::move(bytes), std::move(frames));
+    std::lock_guard<std::mutex> guard(lock_);
+    stream->SetScale(scale_);
+    return stream;
+}

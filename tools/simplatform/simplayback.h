@@ -1,0 +1,78 @@
+// Recorded video of the simulated platform: the catalogue of the simulated devices' recording files,
+// which the simulated CMS lists for record queries and names in its playback routes, and the
+// stream of one playback that the simulated media server sends.
+//
+// Playback paths (the part of the media URL after the address): "/playback/CAMERA/file/NAME" for
+// one recording file, "/playback/CAMERA/time/BEGIN-END" for the recordings of a time span (seconds
+// since 1970); CAMERA is "DEVICE$CHANNEL" with a zero-based channel.
+//
+// A stream sends the recording's container frames in time order at `scale` times real time (4 by
+// default; the gap between two recordings of a span is not waited for); PLAY may start it at a clock time
+// ("clock=YYYYMMDDTHHMMSSZ-", local time) or at a byte offset in KB ("byte=N-"), and its end is reported once every
+// frame has gone.
+//
+// Threads: CSimRecordings may be used from any thread; a stream belongs to the media server's.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/simplatform/simdevices.h"
+
+class CSimPlaybackStream {
+public:
+    static constexpr int32_t kDefaultScale = 4;
+
+    // The frames, in order: (offset, length) into bytes, with each frame's time.
+    struct Frame {
+        size_t offset;
+        uint32_t length;
+        int64_t timeMs;
+    };
+
+    CSimPlaybackStream(std::shared_ptr<const std::vector<uint8_t>> bytes, std::vector<Frame> frames);
+
+    // PLAY: a "Range" value ("clock=...", "byte=...", or empty to go on from where it stood) and a
+    // "Scale" value (empty: unchanged).
+    void Play(const std::string& range, const std::string& scale, int64_t nowMs);
+    void Pause();
+    // Appends the frames due at nowMs (at most maxFrames); true once every frame has been sent.
+    bool Due(int64_t nowMs, std::vector<std::vector<uint8_t>>* out, int32_t maxFrames);
+    bool Playing() const { return playing_; }
+    size_t FrameCount() const { return frames_.size(); }
+    void SetScale(int32_t scale) { scale_ = scale > 0 ? scale : kDefaultScale; }
+
+private:
+    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    std::vector<Frame> frames_;
+    size_t next_ = 0;
+    bool playing_ = false;
+    int32_t scale_ = kDefaultScale;
+    int64_t mediaMs_ = 0;  // time played since the run started (scaled)
+    int64_t lastMs_ = 0;
+    int64_t streamMs_ = 0;  // when next_'s frame is due, from the run's first frame (gaps closed)
+};
+
+class CSimRecordings {
+public:
+    void Set(std::vector<SimRecordingFile> files);
+    // The recordings of a camera overlapping [begin, end), as the CMS's 160-byte record entries.
+    std::string QueryBody(const std::string& camera, uint32_t begin, uint32_t end);
+    static std::string FilePath(const std::string& camera, const std::string& name);
+    static std::string TimePath(const std::string& camera, uint32_t begin, uint32_t end);
+    // The stream of a playback path (the URL from "/playback/" on, a "?..." tail ignored); none for
+    // a path that names no recording.
+    std::unique_ptr<CSimPlaybackStream> Open(const std::string& path);
+    // The scale new streams start with (a "media-scale N" control line).
+    void SetScale(int32_t scale);
+
+private:
+    std::vector<SimRecordingFile> Of(const std::string& camera);
+
+    std::mutex lock_;
+    std::vector<SimRecordingFile> files_;  // guarded by lock_
+    int32_t scale_ = CSimPlaybackStream::kDefaultScale;
+};

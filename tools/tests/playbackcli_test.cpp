@@ -1,0 +1,400 @@
+// qel-cli's recorded-video commands against the simulated platform (CMS, media server and devices),
+// both as child processes on 127.0.0.1: record lists through the CMS and from the device, playback
+// that decodes, seeks, pauses, changes speed and reaches the end of the stream, and a download in
+// parts that is killed and resumed into files whose frames are the recording's, each once.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/stream/streamreader.h"
+#include "tools/tests/childprocess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kWaitMs = 20000;
+const char* const kPassword = "playback-cli-word";
+
+int32_t FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(sa);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::close(fd);
+    return ntohs(sa.sin_port);
+}
+
+std::vector<uint8_t> ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Frame {
+    uint32_t sequence;
+    int64_t timeMs;
+    std::vector<uint8_t> payload;
+    bool operator==(const Frame& o) const
+    {
+        return sequence == o.sequence && timeMs == o.timeMs && payload == o.payload;
+    }
+};
+
+// The frames of a container stream, as the container reader cuts them; false when it ends inside
+// a frame or holds bad bytes.
+bool FramesOf(const std::vector<uint8_t>& bytes, std::vector<Frame>* out, bool withHead = false)
+{
+    qelstream::CStreamReader reader(qelstream::CStreamReader::Mode::Strict, withHead);
+    reader.Feed(bytes.data(), bytes.size());
+    qelstream::FrameView frame;
+    while (reader.Next(&frame) == qelstream::ReadResult::Frame) {
+        out->push_back({frame.header.sequence, frame.header.timeMs,
+                        std::vector<uint8_t>(frame.payload, frame.payload + frame.header.length)});
+    }
+    return reader.Finish();
+}
+
+// The recordings qel-cli listed: "qel-cli: record N: NAME START-END ...".
+struct Listed {
+    std::string name;
+    int64_t start = 0;
+    int64_t end = 0;
+};
+
+std::vector<Listed> ListedRecords(const std::vector<std::string>& lines, size_t from)
+{
+    std::vector<Listed> out;
+    for (size_t i = from; i < lines.size(); ++i) {
+        const size_t at = lines[i].find("qel-cli: record ");
+        if (at == std::string::npos) {
+            continue;
+        }
+        std::string rest = lines[i].substr(lines[i].find(": ", at + 16) + 2);
+        Listed r;
+        r.name = rest.substr(0, rest.find(' '));
+        rest = rest.substr(rest.find(' ') + 1);
+        r.start = std::stoll(rest.substr(0, rest.find('-')));
+        r.end = std::stoll(rest.substr(rest.find('-') + 1));
+        out.push_back(r);
+    }
+    return out;
+}
+
+// Prints what a child said when the test fails.
+struct DumpOnFailure {
+    const ChildProcess& child;
+    const char* name;
+    ~DumpOnFailure()
+    {
+        if (::testing::Test::HasFailure()) {
+            for (const std::string& l : child.Lines()) {
+                std::printf("%s| %s\n", name, l.c_str());
+            }
+        }
+    }
+};
+
+class PlaybackCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("qel-playback-cli-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "records");
+        fs::create_directories(dir_ / "downloads");
+    }
+    void TearDown() override
+    {
+        if (!HasFailure()) {
+            fs::remove_all(dir_);
+        }
+        if (HasFailure()) {
+            for (const std::string& l : platform_.Lines()) {
+                std::printf("platform| %s\n", l.c_str());
+            }
+        }
+    }
+
+    void StartPlatform(int32_t recordSeconds)
+    {
+        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH,
+                                    {"--control",
+                                     "--groups",
+                                     "1",
+                                     "--departments",
+                                     "1",
+                                     "--devices",
+                                     "2",
+                                     "--channels",
+                                     "1",
+                                     "--video",
+                                     "qcif",
+                                     "--clip-seconds",
+                                     "1",
+                                     "--record-hours",
+                                     "1",
+                                     "--record-seconds",
+                                     std::to_string(recordSeconds),
+                                     "--record-dir",
+                                     (dir_ / "records").string(),
+                                     "--device-port-base",
+                                     std::to_string(FreePort() - 1)},
+                                    {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::string line;
+        ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
+        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+        ASSERT_TRUE(platform_.WaitForText("media server on", kWaitMs, &line));
+        mediaAddress_ = line.substr(line.find("127.0.0.1:"));
+    }
+
+    void StartCli(ChildProcess& cli, const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> args{"--host", "127.0.0.1", "--port", std::to_string(port_), "--user",
+                                      "admin",  "--timeout", "10000",  "--commands"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(cli.Start(QEL_CLI_PATH, args));
+        ASSERT_TRUE(cli.WriteLine(kPassword));
+        ASSERT_TRUE(cli.WaitForText("qel-cli: logged in as admin", kWaitMs));
+    }
+
+    // The recordings of a camera listed through the CMS (or the device with direct).
+    std::vector<Listed> Records(ChildProcess& cli, const std::string& camera, const std::string& how = "")
+    {
+        const size_t from = cli.Lines().size();
+        EXPECT_TRUE(cli.WriteLine("records " + camera + " -7200 now " + how));
+        EXPECT_TRUE(cli.WaitForText("qel-cli: ok records", kWaitMs));
+        return ListedRecords(cli.Lines(), from);
+    }
+
+    void KillAndResume(const std::string& camera, bool vendor, const std::function<void(ChildProcess&)>& before);
+
+    fs::path dir_;
+    ChildProcess platform_;
+    int32_t port_ = 0;
+    std::string mediaAddress_;  // "127.0.0.1:PORT"
+};
+
+// Records are listed alike through the CMS and from the device; a playback through the media server
+// decodes, pauses, changes speed, reaches the end of the stream, and plays again after a seek; a
+// playback straight from the device decodes too.
+TEST_F(PlaybackCli, ListsPlaysSeeksPausesAndEnds)
+{
+    StartPlatform(4);
+    ChildProcess cli;
+    DumpOnFailure dumpCli{cli, "cli"};
+    StartCli(cli, {"--decode"});
+    const std::vector<Listed> listed = Records(cli, "ch1_1_1");
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].end - listed[0].start, 4);
+    const std::vector<Listed> direct = Records(cli, "ch1_1_1", "direct");
+    ASSERT_EQ(direct.size(), 2u);
+    EXPECT_EQ(direct[1].start, listed[1].start);
+    const std::string from = std::to_string(listed[1].start);
+    const std::string to = std::to_string(listed[1].end);
+
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + from + " " + to + " 1"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: playing ch1_1_1", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("pause 1"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: paused", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("speed 1 2"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: speed 2", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("resume 1"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: ok resume", kWaitMs));
+    ASSERT_TRUE(cli.WaitForText(": end of stream", kWaitMs));
+    ASSERT_TRUE(cli.WaitForText(": finished", kWaitMs));
+    // A seek after the end plays the recording again from that time.
+    ASSERT_TRUE(cli.WriteLine("seek 1 " + std::to_string(listed[1].start + 2)));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: ok seek", kWaitMs));
+    ASSERT_TRUE(cli.WaitForText(": end of stream", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("stop 1"));
+    std::string line;
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: stopped, ", kWaitMs, &line));
+    EXPECT_GT(std::stoi(line.substr(line.find("stopped, ") + 9)), 10) << line;
+
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + from + " " + to + " 2 direct"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 2: playing ch1_1_1", kWaitMs));
+    ASSERT_TRUE(cli.WaitForText(": finished", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("stop 2"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 2: stopped, ", kWaitMs, &line));
+    EXPECT_GT(std::stoi(line.substr(line.find("stopped, ") + 9)), 10) << line;
+
+    // Downloads of a whole recording: straight from the maker's device, and through the media
+    // server from the second vendor's (its file begins with the stream head once).
+    ASSERT_TRUE(cli.WriteLine("download ch1_1_1 " + from + " " + to + " " +
+                              (dir_ / "downloads" / "direct.rec").string() + " direct"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: download: done, 1 file(s)", kWaitMs));
+    std::vector<Frame> source;
+    std::vector<Frame> got;
+    ASSERT_TRUE(FramesOf(ReadFile(dir_ / "records" / listed[1].name), &source));
+    ASSERT_TRUE(FramesOf(ReadFile(dir_ / "downloads" / "direct.rec"), &got));
+    EXPECT_TRUE(got == source) << got.size() << " frames of " << source.size();
+    const std::vector<Listed> vendor = Records(cli, "ch1_2_1");
+    ASSERT_EQ(vendor.size(), 2u);
+    ASSERT_TRUE(cli.WriteLine("download ch1_2_1 " + std::to_string(vendor[1].start) + " " +
+                              std::to_string(vendor[1].end) + " " + (dir_ / "downloads" / "vendor.rec").string()));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: download: done, 1 file(s)", kWaitMs));
+    source.clear();
+    got.clear();
+    ASSERT_TRUE(FramesOf(ReadFile(dir_ / "records" / vendor[1].name), &source));
+    ASSERT_TRUE(FramesOf(ReadFile(dir_ / "downloads" / "vendor.rec"), &got, true));
+    EXPECT_TRUE(got == source) << got.size() << " frames of " << source.size();
+    ASSERT_TRUE(cli.WriteLine("download ch1_2_1 " + std::to_string(vendor[1].start) + " " +
+                              std::to_string(vendor[1].end) + " " +
+                              (dir_ / "downloads" / "vendor-direct.rec").string() + " direct"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: download: done, 1 file(s)", kWaitMs));
+    got.clear();
+    ASSERT_TRUE(FramesOf(ReadFile(dir_ / "downloads" / "vendor-direct.rec"), &got, true));
+    EXPECT_TRUE(got == source) << got.size() << " frames of " << source.size();
+
+    // By file: the first recording of the span, through the media server and from the device.
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + from + " " + to + " 5 file"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 5: playing ch1_1_1", kWaitMs));
+    ASSERT_TRUE(cli.WaitForText(": finished", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + from + " " + to + " 6 direct file"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 6: playing ch1_1_1", kWaitMs));
+    ASSERT_TRUE(cli.WaitForText(": finished", kWaitMs));
+    for (const char* window : {"5", "6"}) {
+        ASSERT_TRUE(cli.WriteLine(std::string("stop ") + window));
+        ASSERT_TRUE(cli.WaitForText(std::string("qel-cli: window ") + window + ": stopped, ", kWaitMs, &line));
+        EXPECT_GT(std::stoi(line.substr(line.find("stopped, ") + 9)), 10) << line;
+    }
+
+    // The CMS says the media server is gone: the playback from it ends with event 6.
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + from + " " + to + " 4"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 4: playing ch1_1_1", kWaitMs));
+    ASSERT_TRUE(platform_.WriteLine("notify 73 0 0 " + mediaAddress_));
+    ASSERT_TRUE(cli.WaitForText(": ended by event 6", kWaitMs));
+
+    ASSERT_TRUE(cli.WriteLine("play nothing " + from + " " + to + " 3"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: unknown camera \"nothing\"", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("quit"));
+    EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+}
+
+// A download through the media server goes into parts; the driver is killed (kill -9) in the
+// middle: every finished part is on disk, whole. The download resumed into the last part gives
+// files whose frames, in order, are the recording's: none twice, none missing.
+// A download of CAMERA's second recording into parts, killed (kill -9) well into its second part
+// and resumed; the parts' frames, in order, must be the recording's (each part of the second
+// vendor's stream begins with the stream head).
+void PlaybackCli::KillAndResume(const std::string& camera, bool vendor,
+                                const std::function<void(ChildProcess&)>& before)
+{
+    constexpr int32_t kPartBytes = 120000;
+    StartPlatform(20);
+    ASSERT_TRUE(platform_.WriteLine("media-scale 2"));
+    ChildProcess cli;
+    DumpOnFailure dumpCli{cli, "cli"};
+    StartCli(cli, {"--download-part", std::to_string(kPartBytes)});
+    const std::vector<Listed> listed = Records(cli, camera);
+    ASSERT_EQ(listed.size(), 2u);
+    const Listed& rec = listed[1];
+    std::vector<Frame> source;
+    ASSERT_TRUE(FramesOf(ReadFile(dir_ / "records" / rec.name), &source));
+    ASSERT_GT(source.size(), 500u);
+    const fs::path target = dir_ / "downloads" / "clip.rec";
+    const std::string span = std::to_string(rec.start) + " " + std::to_string(rec.end) + " ";
+    before(cli);
+
+    ASSERT_TRUE(cli.WriteLine("download " + camera + " " + span + target.string()));
+    std::string line;
+    ASSERT_TRUE(cli.WaitForText("qel-cli: download: part ", kWaitMs, &line));
+    EXPECT_NE(line.find("part clip.rec finished"), std::string::npos) << line;
+    // Well into the second part (so that it holds key frames of its own), the driver dies.
+    ASSERT_TRUE(cli.WaitFor(
+        [&](const std::string& l) {
+            const size_t at = l.find("qel-cli: download: ");
+            return at != std::string::npos && l.find(" bytes") != std::string::npos &&
+                   std::stoll(l.substr(at + 19)) > kPartBytes * 3 / 2;
+        },
+        kWaitMs));
+    ASSERT_EQ(::kill(cli.Pid(), SIGKILL), 0);
+    cli.WaitExit(kWaitMs);
+
+    // The finished part is all there: its stream data (after the head of a vendor's part) are the
+    // recording's first bytes.
+    const std::vector<uint8_t> sourceBytes = ReadFile(dir_ / "records" / rec.name);
+    const std::vector<uint8_t> firstPart = ReadFile(target);
+    const size_t head = vendor ? 40 : 0;
+    ASSERT_GT(firstPart.size(), head + kPartBytes / 2);
+    EXPECT_TRUE(
+        std::equal(firstPart.begin() + static_cast<std::ptrdiff_t>(head), firstPart.end(), sourceBytes.begin()));
+
+    ChildProcess again;
+    DumpOnFailure dumpAgain{again, "again"};
+    StartCli(again, {"--download-part", std::to_string(kPartBytes)});
+    ASSERT_TRUE(again.WriteLine("download " + camera + " " + span + target.string() + " resume"));
+    ASSERT_TRUE(again.WaitForText("qel-cli: download: resuming clip_", kWaitMs));
+    ASSERT_TRUE(again.WaitForText("qel-cli: download: done", 3 * kWaitMs));
+    ASSERT_TRUE(again.WriteLine("quit"));
+    EXPECT_EQ(again.WaitExit(kWaitMs), 0);
+
+    // clip.rec, then the parts in the order of their names.
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir_ / "downloads")) {
+        if (entry.path().filename() != "clip.rec") {
+            files.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 2u);
+    files.insert(files.begin(), "clip.rec");
+    // Parts are cut between blocks, so a frame may go on in the next part: the stream is their
+    // data joined (a vendor's parts each begin with the head, which the stream has once).
+    std::vector<uint8_t> joined;
+    for (const std::string& file : files) {
+        EXPECT_TRUE(file == "clip.rec" || file.rfind("clip_", 0) == 0) << file;
+        const std::vector<uint8_t> bytes = ReadFile(dir_ / "downloads" / file);
+        EXPECT_LE(bytes.size(), static_cast<size_t>(kPartBytes));
+        ASSERT_GT(bytes.size(), head);
+        joined.insert(joined.end(), bytes.begin() + static_cast<std::ptrdiff_t>(joined.empty() ? 0 : head),
+                      bytes.end());
+    }
+    std::vector<Frame> result;
+    ASSERT_TRUE(FramesOf(joined, &result, vendor));
+    ASSERT_EQ(result.size(), source.size());
+    for (size_t i = 0; i < source.size(); ++i) {
+        ASSERT_TRUE(result[i] == source[i])
+            << "frame " << i << ": sequence " << result[i].sequence << " instead of " << source[i].sequence;
+    }
+}
+
+TEST_F(PlaybackCli, DownloadInPartsSurvivesKillAndResumesWithoutDuplicates)
+{
+    KillAndResume("ch1_1_1", false, [&](ChildProcess& cli) {
+        // A file of the operator's is never overwritten: the download is refused.
+        {
+            std::ofstream(dir_ / "downloads" / "mine.rec") << "the operator's";
+        }
+        ASSERT_TRUE(cli.WriteLine("download ch1_1_1 -7200 now " + (dir_ / "downloads" / "mine.rec").string()));
+        ASSERT_TRUE(cli.WaitForText("qel-cli: download: refused with result 17", kWaitMs));
+        EXPECT_EQ(ReadFile(dir_ / "downloads" / "mine.rec").size(), 14u);
+        fs::remove(dir_ / "downloads" / "mine.rec");
+    });
+}
+
+// The same for the second vendor's stream, whose blocks each begin with the stream head: the cut
+// block is appended without losing 40 bytes of it, and no head is written into a continued part.
+TEST_F(PlaybackCli, VendorDownloadResumesWithoutDuplicates)
+{
+    KillAndResume("ch1_2_1", true, [](ChildProcess&) {});
+}
+
+}  // namespace
