@@ -24,8 +24,8 @@
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
 #include "tools/simplatform/simdms.h"
-#include "tools/simplatform/simtalk.h"
 #include "tools/simplatform/simplayback.h"
+#include "tools/simplatform/simtalk.h"
 
 namespace {
 
