@@ -477,6 +477,8 @@ TEST(MainWindowLive, GridsOfOneFourSixteenAndThirtySixWindowsPlayInTheMainWindow
         store->SetCmsOnline(0);
     }
     logic->Stop();
+    // The logic module's players go with the configuration, before the player library ends.
+    CClientConfig::ReleaseInstance();
     COvelaPlayer::cleanUp();
 }
 
