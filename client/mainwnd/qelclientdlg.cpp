@@ -15,6 +15,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/uihelpers.h"
+#include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cdc.h"
@@ -112,7 +113,7 @@ void CQelClientDlg::RegisterMainTemplate()
 // frame of the size its skin gives it.
 void CQelClientDlg::MakePanels()
 {
-    m_pVideoDisplay = std::make_unique<CPanelFrame>("Video windows", SIZE{792, 549});
+    m_pVideoDisplay = std::make_unique<CVideoDisplayDlg>();
     m_pBottomTool = std::make_unique<CPanelFrame>("Bottom tool bar", SIZE{800, 120});
     m_pRightTool = std::make_unique<CPanelFrame>("Right tool bar", SIZE{224, 669});
     m_pAllInfo = std::make_unique<CPanelFrame>("Information centre", SIZE{640, 360});

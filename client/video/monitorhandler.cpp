@@ -269,12 +269,13 @@ int CMonitorHandler::RequestOpenVideo(const std::string& cameraId, int streamTyp
     return 0;
 }
 
-int CMonitorHandler::StopVideo(const std::string& cameraId, int streamType, int window)
+int CMonitorHandler::SendStop(int32_t code, const std::string& cameraId, int streamType, int window, int32_t slot1)
 {
     if (cameraId.empty()) {
         return -1;
     }
-    LOGIC_COMMAND c = NewCommand(LOT_Live_CloseWindow, LK_REQUEST);
+    LOGIC_COMMAND c = NewCommand(code, LK_REQUEST);
+    c.param[0] = slot1;
     c.param[1] = streamType;
     c.param[2] = control_ != nullptr ? control_->GetRenderHandle(window) : 0;
     c.origId = window;
@@ -283,19 +284,14 @@ int CMonitorHandler::StopVideo(const std::string& cameraId, int streamType, int 
     return 0;
 }
 
+int CMonitorHandler::StopVideo(const std::string& cameraId, int streamType, int window)
+{
+    return SendStop(LOT_Live_CloseWindow, cameraId, streamType, window, 0);
+}
+
 int CMonitorHandler::StopProjectVideo(const std::string& cameraId, int streamType, int window, int flag)
 {
-    if (cameraId.empty()) {
-        return -1;
-    }
-    LOGIC_COMMAND c = NewCommand(LOT_Live_PauseWindow, LK_REQUEST);
-    c.param[0] = flag;
-    c.param[1] = streamType;
-    c.param[2] = control_ != nullptr ? control_->GetRenderHandle(window) : 0;
-    c.origId = window;
-    PutText(c.text1, cameraId);
-    Send(c);
-    return 0;
+    return SendStop(LOT_Live_PauseWindow, cameraId, streamType, window, flag);
 }
 
 void CMonitorHandler::CloseVideo(int window)
@@ -648,6 +644,22 @@ void CMonitorHandler::OnStreamState(const LOGIC_COMMAND& n)
     }
 }
 
+bool CMonitorHandler::PrepareReopen(WND_VIDEO_INFO& r)
+{
+    if (r.kind == KIND_LIVE) {
+        return true;
+    }
+    if (r.kind == KIND_ALARM && !r.restoreCameraId.empty()) {
+        r.RestoreCamera();
+        r.ClearRestoreCamera();
+        r.kind = KIND_LIVE;
+        r.audioOn = 0;
+        return true;
+    }
+    r.Reset();
+    return false;
+}
+
 void CMonitorHandler::ReopenWindow(WND_VIDEO_INFO& r)
 {
     r.reopen = 1;
@@ -672,20 +684,10 @@ void CMonitorHandler::OnDeviceState(const LOGIC_COMMAND& n)
             continue;
         }
         StopVideo(r->cameraId, r->streamType, w);
-        bool reopen = false;
-        if (r->kind == KIND_LIVE) {
-            reopen = true;
-        } else if (r->kind == KIND_ALARM && !r->restoreCameraId.empty()) {
-            r->RestoreCamera();
-            r->ClearRestoreCamera();
-            r->kind = KIND_LIVE;
-            r->audioOn = 0;
-            reopen = true;
-        } else if (r->kind == KIND_ALARM) {
-            r->Reset();
+        const bool alarmWithoutRestore = r->kind == KIND_ALARM && r->restoreCameraId.empty();
+        const bool reopen = PrepareReopen(*r);
+        if (alarmWithoutRestore) {
             ShowText(w, Tr(kTextDeviceWasOffline), textColour_);
-        } else {
-            r->Reset();
         }
         SetState(w, TRUE);
         Repaint(w);
@@ -702,18 +704,7 @@ void CMonitorHandler::ReopenCamera(const std::string& cameraId)
         if (r == nullptr || r->busy == 0 || r->reopen != 0 || r->cameraId != cameraId) {
             continue;
         }
-        bool reopen = false;
-        if (r->kind == KIND_LIVE) {
-            reopen = true;
-        } else if (r->kind == KIND_ALARM && !r->restoreCameraId.empty()) {
-            r->RestoreCamera();
-            r->ClearRestoreCamera();
-            r->kind = KIND_LIVE;
-            r->audioOn = 0;
-            reopen = true;
-        } else {
-            r->Reset();
-        }
+        const bool reopen = PrepareReopen(*r);
         SetState(w, TRUE);
         Repaint(w);
         if (reopen) {

@@ -129,6 +129,10 @@ private:
     void KillMainTimer(int window);
     bool IsIpcCamera(const std::string& cameraId, int isDevice) const;
     int64_t TransportValue() const;
+    int SendStop(int32_t code, const std::string& cameraId, int streamType, int window, int32_t slot1);
+    // A busy window whose stream went: true when it is to be opened again (a live window, or an
+    // alarm-linked one back on its restore camera); any other window is reset.
+    bool PrepareReopen(WND_VIDEO_INFO& record);
     void ReopenWindow(WND_VIDEO_INFO& record);
     void OnStreamState(const LOGIC_COMMAND& notification);
     void OnDeviceState(const LOGIC_COMMAND& notification);

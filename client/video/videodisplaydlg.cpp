@@ -4,7 +4,9 @@
 
 #include <QWidget>
 
+#include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/video/videogridlink.h"
 #include "logic/core/logicmdl.h"
 #include "platform/videownd/videowndctrl.h"
 #include "player/ovelaplayer.h"
@@ -63,6 +65,12 @@ CVideoDisplayDlg::Settings CVideoDisplayDlg::SettingsFromConfig()
     settings.maxWindows = config->m_nMaxWindows;
     settings.divisionScreen = config->m_nDivisionScreen;
     settings.textColour = config->m_WinTextDefaultColor;
+    if (config->m_DrelmarBkColor != 0) {
+        settings.backColour = config->m_DrelmarBkColor;
+    }
+    if (config->m_DrelmarPlayColor != 0) {
+        settings.playColour = config->m_DrelmarPlayColor;
+    }
     return settings;
 }
 
@@ -92,6 +100,14 @@ BOOL CVideoDisplayDlg::OnInitDialog()
         auto projectState = [] { return CClientConfig::GetInstance()->m_RunningItem.state; };
         handler_->SetMonitorProjectState(projectState);
         projectState_ = projectState;
+        // The main window reaches the control and hands live answers and notifications on.
+        main_ = dynamic_cast<CQelClientDlg*>(GetParent());
+        if (main_ != nullptr) {
+            videoLink_ = std::make_unique<CGridVideoControl>(*this);
+            eventLink_ = std::make_unique<CMonitorEventSink>(*handler_);
+            main_->SetVideoControl(videoLink_.get());
+            main_->SetReceiver(EventReceiver::MonitorHandler, eventLink_.get());
+        }
     }
     settings_.maxWindows = std::clamp(settings_.maxWindows, 1, kWindows);
     settings_.divisionScreen = std::clamp(settings_.divisionScreen, 1, settings_.maxWindows);
@@ -112,6 +128,16 @@ BOOL CVideoDisplayDlg::OnInitDialog()
     control_.SetDefaultTextColor(settings_.textColour);
     OnSetLayout(settings_.divisionScreen, 1);
     return TRUE;
+}
+
+void CVideoDisplayDlg::OnDestroy()
+{
+    if (main_ != nullptr) {
+        main_->SetVideoControl(nullptr);
+        main_->SetReceiver(EventReceiver::MonitorHandler, nullptr);
+        main_ = nullptr;
+    }
+    CDialog::OnDestroy();
 }
 
 WND_VIDEO_INFO* CVideoDisplayDlg::Record(int window) const

@@ -16,6 +16,9 @@
 namespace qel::videownd {
 class CVideoWndCtrl;
 }
+class CGridVideoControl;
+class CMonitorEventSink;
+class CQelClientDlg;
 
 // The grid's own message: wParam the window count, lParam 1 keeps the selection as it is.
 constexpr UINT WM_VIDEO_SET_LAYOUT = WM_USER + 104;
@@ -121,6 +124,7 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
+    void OnDestroy() override;
     void OnOK() override {}
     void OnCancel() override {}
     void OnSize(UINT type, int cx, int cy) override;
@@ -145,4 +149,8 @@ private:
     std::function<int()> projectState_;
     std::function<void(int)> selectionListener_;
     std::function<bool()> talkRunning_;
+    // The links to the main window that made the grid (its video control and its live receiver).
+    CQelClientDlg* main_ = nullptr;
+    std::unique_ptr<CGridVideoControl> videoLink_;
+    std::unique_ptr<CMonitorEventSink> eventLink_;
 };

@@ -417,4 +417,30 @@ TEST_F(VideoGridTest, ClickOnAWindowLetsThePanelsFollow)
     EXPECT_EQ(followed[0], 3);
 }
 
+TEST_F(VideoGridTest, TaskFromShownWindowsTakesTheRestoreCameraOfAlarmLinkedWindows)
+{
+    grid_.OnSetLayout(4, 0);
+    grid_.Control().SelectWindow(5);  // the page 4..7
+    handler_.OpenVideo("ch5", 0, 5, 1);
+    WND_VIDEO_INFO& alarm = *records_.GetWindowInfo(6);
+    alarm.busy = 1;
+    alarm.kind = 2;
+    alarm.cameraId = "alarmcam";
+    alarm.restoreCameraId = "ch6";
+    alarm.restoreStreamType = 2;
+    MonitorWindowsTask task;
+    int first = -1;
+    ASSERT_EQ(grid_.FillTaskFromShownWindows(&task, &first), 1);
+    EXPECT_EQ(first, 4);
+    ASSERT_EQ(task.windowCount, 4);
+    EXPECT_EQ(task.items[0].cameraId, "");
+    EXPECT_EQ(task.items[1].cameraId, "ch5");
+    EXPECT_EQ(task.items[1].stayTime, 10);
+    EXPECT_EQ(task.items[1].preset, -1);
+    EXPECT_EQ(task.items[2].cameraId, "ch6");
+    EXPECT_EQ(task.items[2].streamType, 2);
+    EXPECT_EQ(grid_.FillTaskFromShownWindows(nullptr, &first), 0);
+    EXPECT_EQ(first, -1);
+}
+
 }  // namespace

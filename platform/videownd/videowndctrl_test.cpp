@@ -223,6 +223,39 @@ TEST_F(VideoWndCtrlTest, DraggedVideoMovesUnlessTheHostRefuses)
     }
 }
 
+TEST_F(VideoWndCtrlTest, SitModeDragReportsTheBoxInWindowCoordinates)
+{
+    Call(VW_SET_WINDOW_COUNT, {Variant::Int32(4)});
+    Call(VW_SET_SIT_MODE, {Variant::Int32(3), Variant::Int32(1)});
+    bool asked = false;
+    ctrl_.SetMoveVeto([&](int, int) {
+        asked = true;
+        return true;
+    });
+    QWidget* w = ctrl_.GetWidget();
+    const RECT r = ctrl_.WindowRect(3);
+    const QPoint a(r.left + 100, r.top + 80);
+    const QPoint b(r.left + 40, r.top + 30);  // towards the top left: zoom out
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, a);
+    QMouseEvent move(QEvent::MouseMove, b, w->mapToGlobal(b), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, b);
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(log_.Count(VWE_SIT_BOX), 1);
+    for (const auto& [id, args] : log_.events) {
+        if (id == VWE_SIT_BOX) {
+            ASSERT_EQ(args.size(), 6u);
+            EXPECT_EQ(args[0], Variant::Int32(3));
+            EXPECT_EQ(args[1], Variant::Int32(100));
+            EXPECT_EQ(args[2], Variant::Int32(80));
+            EXPECT_EQ(args[3], Variant::Int32(40));
+            EXPECT_EQ(args[4], Variant::Int32(30));
+            EXPECT_EQ(args[5], Variant::Int32(1));
+        }
+    }
+    EXPECT_EQ(log_.Count(VWE_VIDEO_MOVED), 0);
+}
+
 TEST_F(VideoWndCtrlTest, GridOfSixteenWithTextsAndVideo)
 {
     Call(VW_SET_BACK_COLOR, {Variant::UInt32(RGB(40, 44, 52))});
