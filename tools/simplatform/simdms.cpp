@@ -124,6 +124,7 @@ CSimDms::~CSimDms()
         server_->close();
     }
     server_.reset();
+    std::lock_guard<std::mutex> guard(connectionsLock_);
     connections_.All().clear();
 }
 
@@ -166,6 +167,7 @@ void CSimDms::Poll(int32_t waitMs)
 
 size_t CSimDms::RegisteredCount() const
 {
+    std::lock_guard<std::mutex> guard(connectionsLock_);
     size_t n = 0;
     for (const auto& entry : connections_.All()) {
         n += entry.second->registered ? 1 : 0;
@@ -325,6 +327,7 @@ bool CSimDms::Control(const std::string& line)
 int32_t CSimDms::onConnect(int32_t, int32_t connection, const char* address, int32_t port)
 {
     PrintLine("sim-dms %s: connection %d from %s:%d", name_.c_str(), connection, address, port);
+    std::lock_guard<std::mutex> guard(connectionsLock_);
     connections_.All()[connection] = std::make_unique<Connection>(this, connection);
     return 0;
 }
@@ -332,6 +335,7 @@ int32_t CSimDms::onConnect(int32_t, int32_t connection, const char* address, int
 int32_t CSimDms::onClose(int32_t, int32_t connection)
 {
     PrintLine("sim-dms %s: connection %d closed", name_.c_str(), connection);
+    std::lock_guard<std::mutex> guard(connectionsLock_);
     connections_.All().erase(connection);
     return 0;
 }
@@ -418,7 +422,10 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
     uint32_t channel = 0;
     switch (message->header.operation) {
         case RUDOP_cuConnectToDMS: {
-            client.registered = true;
+            {
+                std::lock_guard<std::mutex> guard(connectionsLock_);
+                client.registered = true;
+            }
             client.session = nextSession_++;
             if (auto* out = dynamic_cast<CFLCUConnectToDMSResponse*>(response.get())) {
                 out->session = client.session;

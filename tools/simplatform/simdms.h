@@ -85,6 +85,9 @@ private:
     int32_t ruleCountByte_ = 2;
     uint32_t pushSeq_ = 1;
     mutable std::mutex receivedLock_;
+    // Guards the connection table's entries and their registration against RegisteredCount, which
+    // tests call from their own thread; everything else runs on the server's thread.
+    mutable std::mutex connectionsLock_;
     std::map<std::string, std::vector<std::string>> received_;  // guarded by receivedLock_
 };
 
