@@ -1,0 +1,22 @@
+// Where the bars find their skins: the selected interface set of the language and interface
+// selection, and the small readers the bars share.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/wintypes.h"
+
+namespace qel::bars {
+
+// The program folder (with its trailing separator) and "Interface\<set>".
+std::string Root();
+std::string InterfaceFolder();
+// root + interface folder + "\" + file name.
+std::string SkinFilePath(const std::string& fileName);
+// A key of four comma-separated integers (left, top, right, bottom).
+RECT ReadSkinRect(const std::string& file, const char* section, const char* key);
+// A key of two comma-separated integers (x, y).
+POINT ReadSkinPoint(const std::string& file, const char* section, const char* key);
+std::string Tr(const std::string& text);
+
+}  // namespace qel::bars
