@@ -3,7 +3,9 @@
 // that records what the bars ask of the rest of the client.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,13 +13,40 @@
 #include "client/bars/barhost.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
-#include "platform/testing/tempdir.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/hosts.h"
 #include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/toolkitskin.h"
 
 namespace qel::bars::testing {
+
+// A folder of its own below the system's temporary folder, removed with the object.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qel-bars-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    void Write(const std::string& name, const std::string& bytes) const
+    {
+        const std::string full = path_ + "/" + name;
+        std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+        std::ofstream(full, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+private:
+    std::string path_;
+};
 
 class ProgramFolder {
 public:
@@ -48,12 +77,12 @@ public:
     }
     std::string Root() const { return dir_.path() + "/"; }
     std::string Settings() const { return dir_ / "Qel_Config.ini"; }
-    const qel::testing::TempDir& Dir() const { return dir_; }
+    const ScratchFolder& Dir() const { return dir_; }
     qel::ui::ScriptedMessageBoxHost& Boxes() { return *boxes_; }
     qel::ui::ScriptedMenuHost& Menus() { return *menus_; }
 
 private:
-    qel::testing::TempDir dir_;
+    ScratchFolder dir_;
     std::shared_ptr<qel::ui::ScriptedMessageBoxHost> boxes_;
     std::shared_ptr<qel::ui::ScriptedMenuHost> menus_;
 };
