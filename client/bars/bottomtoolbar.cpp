@@ -164,7 +164,7 @@ CBottomToolDlg::~CBottomToolDlg() = default;
 void CBottomToolDlg::RegisterTemplate()
 {
     DialogTemplate t;
-    t.id = IDD_BOTTOM_TOOL;
+    t.id = IDD;
     t.cx = 600;
     t.cy = 40;
     t.style = WS_CHILD | DS_SETFONT;
@@ -173,6 +173,13 @@ void CBottomToolDlg::RegisterTemplate()
 
 BOOL CBottomToolDlg::Create(CWnd* parent)
 {
+    return CDialog::Create(IDD, parent);
+}
+
+void CBottomToolDlg::LoadMenus()
+{
+    if (m_menuMonitor.GetSafeHmenu() != 0)
+        return;
     m_menuMonitor.CreateMenu();
     CMenu monitor;
     monitor.CreatePopupMenu();
@@ -192,9 +199,6 @@ BOOL CBottomToolDlg::Create(CWnd* parent)
     m_menuOthers.AppendMenu(MF_POPUP, others.Detach(), "Others");
     OthersMenu().RemoveMenu(ID_OTHERS_SERIAL, MF_BYCOMMAND);
     m_menuLanguage.CreatePopupMenu();
-    if (!CDialog::Create(IDD_BOTTOM_TOOL, parent))
-        return FALSE;
-    return TRUE;
 }
 
 void CBottomToolDlg::BuildOthersMenu()
@@ -237,6 +241,7 @@ void CBottomToolDlg::ReadLayout(const std::string& file, const char* infoSection
 BOOL CBottomToolDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    LoadMenus();
     infoBox_ = std::make_unique<CSystemInfoDlg>(host_);
     infoBox_->Create(this);
     infoBox_->ShowWindow(SW_SHOW);

@@ -15,7 +15,6 @@
 
 class CSystemInfoDlg;
 
-inline constexpr UINT IDD_BOTTOM_TOOL = 130;
 inline constexpr UINT IDC_BOTTOM_MONITOR = 10006;
 inline constexpr UINT IDC_BOTTOM_PLAYBACK = 10007;
 inline constexpr UINT IDC_BOTTOM_ALARM = 10008;
@@ -84,6 +83,7 @@ protected:
 class CBottomToolDlg : public CToolBarBase {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CBottomToolDlg)
+    static constexpr UINT IDD = 130;
     using CpuSampler = std::function<int(int* load, int64_t* previousIdle, int64_t* previousSystem)>;
 
     explicit CBottomToolDlg(IBarHost& host);
@@ -134,6 +134,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void LoadMenus();
     void BuildOthersMenu();
     void ReadLayout(const std::string& file, const char* infoSection, const char* iconSection, ModeLayout* out);
     RECT IndicatorRect(int x, int y, int length, bool invalidation) const;

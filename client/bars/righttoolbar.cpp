@@ -90,7 +90,7 @@ CRightToolDlg::CRightToolDlg(IBarHost& host) : CToolBarBase(host)
 void CRightToolDlg::RegisterTemplate()
 {
     DialogTemplate t;
-    t.id = IDD_RIGHT_TOOL;
+    t.id = IDD;
     t.cx = 40;
     t.cy = 200;
     t.style = WS_CHILD | DS_SETFONT;
@@ -99,7 +99,13 @@ void CRightToolDlg::RegisterTemplate()
 
 BOOL CRightToolDlg::Create(CWnd* parent)
 {
-    // The layout menu exists from the window's creation on.
+    return CDialog::Create(IDD, parent);
+}
+
+void CRightToolDlg::LoadLayoutMenu()
+{
+    if (m_menuLayout.GetSafeHmenu() != 0)
+        return;
     m_menuLayout.CreateMenu();
     CMenu popup;
     popup.CreatePopupMenu();
@@ -109,7 +115,6 @@ BOOL CRightToolDlg::Create(CWnd* parent)
     popup.AppendMenu(MF_SEPARATOR);
     popup.AppendMenu(MF_STRING, ID_WINDOW_SCALE, "Window Scale");
     m_menuLayout.AppendMenu(MF_POPUP, popup.Detach(), "ScreenDivision");
-    return CDialog::Create(IDD_RIGHT_TOOL, parent);
 }
 
 void CRightToolDlg::BuildLayoutMenu()
@@ -141,6 +146,7 @@ void CRightToolDlg::BuildLayoutMenu()
 BOOL CRightToolDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    LoadLayoutMenu();
     BuildLayoutMenu();
     const std::string folder = qel::bars::InterfaceFolder();
     m_skinFull.Init(this, folder + "\\right_config.ini", folder, qel::bars::Root(), 0);

@@ -8,7 +8,6 @@
 #include "ui/toolkit/loadbmp.h"
 #include "ui/toolkit/skinbutton.h"
 
-inline constexpr UINT IDD_RIGHT_TOOL = 131;
 inline constexpr UINT IDC_RIGHT_TREELIST = 10001;
 inline constexpr UINT IDC_RIGHT_PTZ = 10002;
 inline constexpr UINT IDC_RIGHT_ELECMAP = 10003;
@@ -50,6 +49,7 @@ int WindowsOfLayoutItem(UINT command);
 class CRightToolDlg : public CToolBarBase {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CRightToolDlg)
+    static constexpr UINT IDD = 131;
     explicit CRightToolDlg(IBarHost& host);
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
@@ -81,6 +81,7 @@ protected:
     void OnPaint() override;
 
 private:
+    void LoadLayoutMenu();
     void BuildLayoutMenu();
     void OnLayoutChoice(UINT command);
     void OnScaleChoice(UINT command);

@@ -43,12 +43,12 @@ CTitleBarDlg::CTitleBarDlg(IBarHost& host) : host_(host)
 
 void CTitleBarDlg::RegisterTemplate()
 {
-    RegisterBarTemplate(IDD_TITLE_BAR);
+    RegisterBarTemplate(IDD);
 }
 
 BOOL CTitleBarDlg::Create(CWnd* parent)
 {
-    return CDialog::Create(IDD_TITLE_BAR, parent);
+    return CDialog::Create(IDD, parent);
 }
 
 BOOL CTitleBarDlg::OnInitDialog()
@@ -150,12 +150,12 @@ CLeftBarDlg::CLeftBarDlg()
 
 void CLeftBarDlg::RegisterTemplate()
 {
-    RegisterBarTemplate(IDD_LEFT_BAR);
+    RegisterBarTemplate(IDD);
 }
 
 BOOL CLeftBarDlg::Create(CWnd* parent)
 {
-    return CDialog::Create(IDD_LEFT_BAR, parent);
+    return CDialog::Create(IDD, parent);
 }
 
 BOOL CLeftBarDlg::OnInitDialog()

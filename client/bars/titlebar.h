@@ -9,8 +9,6 @@
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/staticex.h"
 
-inline constexpr UINT IDD_TITLE_BAR = 182;
-inline constexpr UINT IDD_LEFT_BAR = 183;
 inline constexpr UINT IDC_TITLE_CLOSE = 1424;
 inline constexpr UINT IDC_TITLE_MINIMIZE = 10028;
 inline constexpr UINT IDC_TITLE_MAXIMIZE = 10090;
@@ -28,6 +26,7 @@ protected:
 class CTitleBarDlg : public CDialog {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CTitleBarDlg)
+    static constexpr UINT IDD = 182;
     explicit CTitleBarDlg(IBarHost& host);
     static void RegisterTemplate();
     // Creates the bar as a child of parent.
@@ -68,6 +67,7 @@ protected:
 class CLeftBarDlg : public CDialog {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CLeftBarDlg)
+    static constexpr UINT IDD = 183;
     CLeftBarDlg();
     static void RegisterTemplate();
     BOOL Create(CWnd* parent);
