@@ -6,6 +6,8 @@
 
 #include "platform/ui/wintypes.h"
 
+class CMenu;
+
 namespace qel::bars {
 
 // The program folder (with its trailing separator) and "Interface\<set>".
@@ -18,5 +20,9 @@ RECT ReadSkinRect(const std::string& file, const char* section, const char* key)
 // A key of two comma-separated integers (x, y).
 POINT ReadSkinPoint(const std::string& file, const char* section, const char* key);
 std::string Tr(const std::string& text);
+// Registers the template of a child window without controls (a bar or a box sized by its skin).
+void RegisterChildTemplate(UINT id, int cx, int cy);
+// Translates the texts of the first maxItems items of a menu that have a command id.
+void TranslateMenuItems(CMenu& menu, int maxItems = 1 << 30);
 
 }  // namespace qel::bars

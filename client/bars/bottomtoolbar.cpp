@@ -163,12 +163,7 @@ CBottomToolDlg::~CBottomToolDlg() = default;
 
 void CBottomToolDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD;
-    t.cx = 600;
-    t.cy = 40;
-    t.style = WS_CHILD | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    qel::bars::RegisterChildTemplate(IDD, 600, 40);
 }
 
 BOOL CBottomToolDlg::Create(CWnd* parent)
@@ -204,13 +199,7 @@ void CBottomToolDlg::LoadMenus()
 void CBottomToolDlg::BuildOthersMenu()
 {
     CMenu& popup = OthersMenu();
-    for (int i = 0; i < popup.GetMenuItemCount(); ++i) {
-        std::string text;
-        const UINT id = popup.GetMenuItemID(i);
-        if (id == 0 || popup.GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION) <= 0)
-            continue;
-        popup.ModifyMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, id, Tr(text).c_str());
-    }
+    qel::bars::TranslateMenuItems(popup);
     CInitLanguage* language = CInitLanguage::GetInstance();
     const int count = static_cast<int>(language->Languages().size());
     for (int i = 0; i < count; ++i)
@@ -245,14 +234,7 @@ BOOL CBottomToolDlg::OnInitDialog()
     infoBox_ = std::make_unique<CSystemInfoDlg>(host_);
     infoBox_->Create(this);
     infoBox_->ShowWindow(SW_SHOW);
-    CMenu& monitor = MonitorMenu();
-    for (int i = 0, done = 0; i < monitor.GetMenuItemCount() && done < 3; ++i, ++done) {
-        std::string text;
-        const UINT id = monitor.GetMenuItemID(i);
-        if (id == 0 || monitor.GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION) <= 0)
-            continue;
-        monitor.ModifyMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, id, Tr(text).c_str());
-    }
+    qel::bars::TranslateMenuItems(MonitorMenu(), 3);
     BuildOthersMenu();
     const int inUse = CInitLanguage::GetInstance()->GetLanguageIndex();
     if (inUse >= 0 && inUse <= 4 && m_menuLanguage.GetMenuItemCount() > inUse)

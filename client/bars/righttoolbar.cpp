@@ -89,12 +89,7 @@ CRightToolDlg::CRightToolDlg(IBarHost& host) : CToolBarBase(host)
 
 void CRightToolDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD;
-    t.cx = 40;
-    t.cy = 200;
-    t.style = WS_CHILD | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    qel::bars::RegisterChildTemplate(IDD, 40, 200);
 }
 
 BOOL CRightToolDlg::Create(CWnd* parent)
@@ -120,13 +115,7 @@ void CRightToolDlg::LoadLayoutMenu()
 void CRightToolDlg::BuildLayoutMenu()
 {
     CMenu& popup = LayoutMenu();
-    for (int i = 0; i < popup.GetMenuItemCount(); ++i) {
-        std::string text;
-        UINT id = popup.GetMenuItemID(i);
-        if (id == 0 || popup.GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION) <= 0)
-            continue;
-        popup.ModifyMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, id, Tr(text).c_str());
-    }
+    qel::bars::TranslateMenuItems(popup);
     const int m = CClientConfig::GetInstance()->m_nMaxWindows;
     const struct {
         int below;

@@ -11,18 +11,6 @@ using qel::bars::ReadSkinRect;
 
 namespace {
 
-constexpr DWORD kBarStyle = WS_CHILD | DS_SETFONT;
-
-void RegisterBarTemplate(UINT id)
-{
-    DialogTemplate t;
-    t.id = id;
-    t.cx = 100;
-    t.cy = 20;
-    t.style = kBarStyle;
-    RegisterDialogTemplate(t);
-}
-
 }  // namespace
 
 void CTitleBarDlgBmp::LoadControls()
@@ -43,7 +31,7 @@ CTitleBarDlg::CTitleBarDlg(IBarHost& host) : host_(host)
 
 void CTitleBarDlg::RegisterTemplate()
 {
-    RegisterBarTemplate(IDD);
+    qel::bars::RegisterChildTemplate(IDD, 100, 20);
 }
 
 BOOL CTitleBarDlg::Create(CWnd* parent)
@@ -150,7 +138,7 @@ CLeftBarDlg::CLeftBarDlg()
 
 void CLeftBarDlg::RegisterTemplate()
 {
-    RegisterBarTemplate(IDD);
+    qel::bars::RegisterChildTemplate(IDD, 100, 20);
 }
 
 BOOL CLeftBarDlg::Create(CWnd* parent)

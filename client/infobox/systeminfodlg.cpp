@@ -36,12 +36,7 @@ CSystemInfoDlg::~CSystemInfoDlg() = default;
 
 void CSystemInfoDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_SYSTEM_INFO;
-    t.cx = 170;
-    t.cy = 30;
-    t.style = WS_CHILD | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    qel::bars::RegisterChildTemplate(IDD_SYSTEM_INFO, 170, 30);
 }
 
 BOOL CSystemInfoDlg::Create(CWnd* parent)
