@@ -6,10 +6,13 @@
 #include "client/bars/barmessages.h"
 #include "client/bars/bartestsupport.h"
 #include "client/bars/bottomtoolbar.h"
+#include "client/bars/clientbarhost.h"
 #include "client/bars/lockdlg.h"
 #include "client/bars/righttoolbar.h"
 #include "client/bars/titlebar.h"
 #include "client/infobox/systeminfodlg.h"
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
 #include "platform/ui/cmenu.h"
 #include "platform/win/profile.h"
 
@@ -495,6 +498,60 @@ TEST(BottomToolBar, TalkButtonsFollowTheAnswersAndTheOperator)
     EXPECT_EQ(f.folder.Boxes().questions[0].text, "Device is Talking,Close it?");
     EXPECT_EQ(f.host.talkStops, 1);
     EXPECT_EQ(f.host.opened, std::vector<UINT>{ID_FURTHER_AUDIO_TALK});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClientBarHost, TheBarsReadTheCurrentDataStore)
+{
+    ProgramFolder folder;
+    CClientBarHost host;
+    EXPECT_FALSE(host.IsOnline());  // no logic module yet
+    EXPECT_EQ(host.NetworkLevel(), 0);
+    CLogicMdl* logic = CClientConfig::GetInstance()->AddLogicModule(0);
+    ASSERT_NE(logic, nullptr);
+    CDataCenter* store = logic->GetDataCenter();
+    store->SetCmsOnline(1);
+    store->SetNetQuality(5);
+    ASSERT_EQ(store->ParseMonitorScheme("<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" name=\"Night\" "
+                                        "windows=\"1\"><Window wndNO=\"1\"/></Task></Tasks><Projects><Project "
+                                        "name=\"Lobby\"/></Projects></MonitorScheme>"),
+              0);
+    EXPECT_TRUE(host.IsOnline());
+    EXPECT_EQ(host.NetworkLevel(), 5);
+    EXPECT_EQ(host.MonitorProjects(), std::vector<std::string>{"Lobby"});
+    EXPECT_EQ(host.MonitorTasks(), std::vector<std::string>{"Night"});
+    EXPECT_TRUE(host.FindMonitorItem("Lobby", true));
+    EXPECT_FALSE(host.FindMonitorItem("Lobby", false));
+
+    RecordingMain main;
+    host.SetMainWindow(&main);
+    CBottomToolDlg bar(host);
+    ASSERT_TRUE(bar.Create(&main));
+    bar.SampleIndicators();
+    EXPECT_EQ(bar.m_nNetValue, 50);
+    EXPECT_EQ(bar.m_nNetLevel, 1);
+    int split = 0;
+    host.setSplit = [&](int windows) { split = windows; };
+    CRightToolDlg right(host);
+    ASSERT_TRUE(right.Create(&main));
+    right.SendMessage(WM_COMMAND, MAKEWPARAM(32772, BN_CLICKED), 0);
+    EXPECT_EQ(split, 4);
+
+    // The lock screen accepts the password the host keeps, and a changed one after the change.
+    host.SetLoginPassword("first");
+    host.KeyboardLock().lockRequest = 1;
+    CLockDlg lock(host, host.LoginPassword());
+    ASSERT_TRUE(lock.Create(IDD_LOCK, nullptr));
+    host.SetLoginPassword("second");
+    lock.PasswordEdit().SetWindowText("first");
+    lock.OnOK();
+    EXPECT_EQ(host.KeyboardLock().lockRequest, 1);
+    lock.PasswordEdit().SetWindowText("second");
+    lock.OnOK();
+    EXPECT_EQ(host.KeyboardLock().lockRequest, 0);
 }
 
 }  // namespace
