@@ -3,6 +3,10 @@
 // the indicators at their thresholds and the written settings.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+
 #include "client/bars/barmessages.h"
 #include "client/bars/bartestsupport.h"
 #include "client/bars/bottomtoolbar.h"
@@ -149,6 +153,32 @@ TEST(LockScreen, TheExitPromptClosesTheMainWindowWithTheRightPassword)
     EXPECT_EQ(f.host.KeyboardLock().keyState, KeyboardLockState::kNormal);
 }
 
+TEST(LockScreen, TheMainWindowRunsItModallyUntilTheRightPassword)
+{
+    LockFixture f;
+    f.host.KeyboardLock().lockRequest = 1;
+    std::vector<std::string> titles;
+    int attempts = 0;
+    std::function<void()> step = [&] {
+        auto* dlg = dynamic_cast<CLockDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        if (dlg == nullptr) {
+            QTimer::singleShot(10, step);
+            return;
+        }
+        titles.push_back(dlg->TitleLabel().GetText());
+        dlg->PasswordEdit().SetWindowText(attempts++ == 0 ? "wrong" : "Secret7");
+        dlg->OnOK();
+        if (dlg->IsModalRunning() && attempts < 3)
+            QTimer::singleShot(10, step);
+    };
+    QTimer::singleShot(10, step);
+    EXPECT_EQ(ShowLockScreen(f.host, f.password, nullptr), IDOK);
+    EXPECT_EQ(attempts, 2);
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles[0], "Frame Lock");
+    EXPECT_EQ(f.host.KeyboardLock().lockRequest, 0);
+}
+
 TEST(LoginPassword, KeepsNoClearTextAndWipesWhatItChecks)
 {
     CLoginPassword password;
@@ -275,6 +305,25 @@ TEST(RightToolBar, FullScreenStateButtonsAndOnlineRule)
     EXPECT_TRUE(f.bar->PreTranslateMessage(&enter));
 }
 
+TEST(RightToolBar, InFullScreenTheBarHidesWhenTheMouseLeavesIt)
+{
+    RightFixture f;
+    f.main.ShowWindow(SW_SHOW);
+    f.bar->MoveWindow(600, 200, 56, 420);
+    f.bar->ShowWindow(SW_SHOW);
+    f.bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    f.bar->SendMessage(WM_MOUSELEAVE, 0, 0);
+    EXPECT_TRUE(f.bar->IsWindowVisible());  // normal mode: never hides itself
+    f.bar->SetFullScreenMode(1);
+    f.bar->MoveWindow(600, 200, 56, 420);
+    f.bar->ShowWindow(SW_SHOW);
+    f.bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(f.bar->m_nNotTracking, 0);
+    f.bar->SendMessage(WM_MOUSELEAVE, 0, 0);  // the cursor is elsewhere
+    EXPECT_FALSE(f.bar->IsWindowVisible());
+    EXPECT_EQ(f.bar->m_nNotTracking, 1);
+}
+
 TEST(RightToolBar, PanelsPlaceBesideTheBar)
 {
     PanelPlacement p;
@@ -367,6 +416,20 @@ TEST(BottomToolBar, IndicatorsFollowTheSamplesAndAFailedSampleKeepsTheLast)
     EXPECT_TRUE(qel::ui::SaveWindowImage(f.bar.get(), ScreenshotPath("client-bottom-bar")));
     f.bar->SetFullScreenMode(1);
     EXPECT_TRUE(qel::ui::SaveWindowImage(f.bar.get(), ScreenshotPath("client-bottom-bar-full")));
+}
+
+TEST(BottomToolBar, TheProcessorLoadComesFromTheSystem)
+{
+    ProgramFolder folder;
+    RecordingHost host;
+    RecordingMain main;
+    host.main = &main;
+    CBottomToolDlg bar(host);  // the real sampler
+    ASSERT_TRUE(bar.Create(&main));
+    bar.SampleIndicators();
+    bar.SampleIndicators();
+    EXPECT_GE(bar.m_nCpuLoad, 0);
+    EXPECT_LE(bar.m_nCpuLoad, 100);
 }
 
 TEST(BottomToolBar, MonitorMenuStatesAndRunningAProjectFromIt)

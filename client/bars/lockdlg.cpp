@@ -118,3 +118,10 @@ BOOL CLockDlg::PreTranslateMessage(MSG* msg)
         return TRUE;
     return CPopDlgFrame::PreTranslateMessage(msg);
 }
+
+intptr_t ShowLockScreen(IBarHost& host, const CLoginPassword& password, CWnd* parent)
+{
+    CLockDlg dlg(host, password, parent);
+    dlg.SetFrameTitle(Tr(host.KeyboardLock().lockRequest == 1 ? "Frame Lock" : "Input Password Exit"));
+    return dlg.DoModal();
+}

@@ -31,6 +31,8 @@ public:
     void OnCancel() override {}
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    // The frame title the main window gives the prompt before showing it.
+    void SetFrameTitle(const std::string& title) { title_ = title; }
     const std::string& PromptText() const { return promptText_; }
     CStaticEx& PromptLabel() { return prompt_; }
     CEditEx& PasswordEdit() { return edit_; }
@@ -52,3 +54,8 @@ private:
     CWinXPButtonST okButton_;
     CFont editFont_;
 };
+
+// What the main window does on WM_USER+114: runs the prompt modally with the frame title "Frame
+// Lock" (lock request 1) or "Input Password Exit" (an exit prompt), translated. The dialog's
+// result (IDOK once the right password was typed).
+intptr_t ShowLockScreen(IBarHost& host, const CLoginPassword& password, CWnd* parent);
