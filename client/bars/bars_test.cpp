@@ -159,16 +159,18 @@ TEST(LockScreen, TheMainWindowRunsItModallyUntilTheRightPassword)
     f.host.KeyboardLock().lockRequest = 1;
     std::vector<std::string> titles;
     int attempts = 0;
+    int polls = 0;
     std::function<void()> step = [&] {
         auto* dlg = dynamic_cast<CLockDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()));
         if (dlg == nullptr) {
-            QTimer::singleShot(10, step);
+            if (attempts < 3 && ++polls < 300)  // bounded: about three seconds
+                QTimer::singleShot(10, step);
             return;
         }
         titles.push_back(dlg->TitleLabel().GetText());
         dlg->PasswordEdit().SetWindowText(attempts++ == 0 ? "wrong" : "Secret7");
         dlg->OnOK();
-        if (dlg->IsModalRunning() && attempts < 3)
+        if (f.host.KeyboardLock().lockRequest == 1 && attempts < 3)  // still locked: try again
             QTimer::singleShot(10, step);
     };
     QTimer::singleShot(10, step);
