@@ -2,6 +2,9 @@
 // exact texts of its checks, Resume from the defaults file, and the review pictures of every page.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "client/bars/bartestsupport.h"
 #include "client/settings/localsetdlg.h"
 #include "platform/win/profile.h"
@@ -129,6 +132,45 @@ TEST(LocalSettings, SavingWritesEveryPageAndAppliesWhatTakesEffectAtOnce)
     g.autostartNow = true;
     g.Command(IDC_STEP_SAVE);
     EXPECT_EQ(g.autostart, std::vector<bool>{false});
+}
+
+TEST(LocalSettings, TheStartWithTheSessionIsTheAutostartEntryOfThisProgram)
+{
+    ProgramFolder folder;
+    const std::string config = folder.Root() + "xdg";
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const std::string entry = config + "/autostart/QelClient.desktop";
+    {
+        CLocalSetDlgNew sheet(nullptr);  // the hooks' defaults
+        ASSERT_TRUE(sheet.Create(CStepDialog::kTemplateId, nullptr));
+        auto* box = dynamic_cast<CButton*>(sheet.m_startParam.GetDlgItem(1014));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetCheck(), 0);
+        box->SetCheck(1);
+        sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STEP_SAVE, BN_CLICKED), 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(entry));
+    {
+        CLocalSetDlgNew sheet(nullptr);
+        ASSERT_TRUE(sheet.Create(CStepDialog::kTemplateId, nullptr));
+        auto* box = dynamic_cast<CButton*>(sheet.m_startParam.GetDlgItem(1014));
+        EXPECT_EQ(box->GetCheck(), 1);  // the entry starts this program
+        box->SetCheck(0);
+        sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STEP_SAVE, BN_CLICKED), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    folder.Dir().Write("xdg/autostart/QelClient.desktop", "[Desktop Entry]\nExec=/opt/other/QelClient\n");
+    {
+        CLocalSetDlgNew sheet(nullptr);  // an entry of another program is not ours
+        ASSERT_TRUE(sheet.Create(CStepDialog::kTemplateId, nullptr));
+        EXPECT_EQ(dynamic_cast<CButton*>(sheet.m_startParam.GetDlgItem(1014))->GetCheck(), 0);
+    }
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(LocalSettings, TheStreamChoicesAreAPairAndTheComboFollows)

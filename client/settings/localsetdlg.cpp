@@ -1,10 +1,13 @@
 #include "client/settings/localsetdlg.h"
 
+#include <fstream>
+
 #include "client/bars/barskin.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/uihelpers.h"
 #include "platform/ui/hosts.h"
 #include "platform/win/autostart.h"
+#include "platform/win/filepath.h"
 #include "platform/win/profile.h"
 #include "ui/toolkit/messagedlg.h"
 
@@ -513,6 +516,32 @@ void CLocalSetOther::SaveSettings()
 
 namespace {
 
+// True when the session's autostart entry "QelClient" exists and starts program (its Exec line's
+// first word, quotes and escapes removed, compared without regard to case).
+bool AutostartStartsProgram(const std::string& program)
+{
+    std::ifstream in(qel::AutostartPath("QelClient"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Exec=", 0) != 0)
+            continue;
+        std::string value = line.substr(5), first;
+        bool quoted = !value.empty() && value[0] == '"';
+        for (size_t i = quoted ? 1 : 0; i < value.size(); ++i) {
+            const char c = value[i];
+            if (quoted && c == '\\' && i + 1 < value.size()) {
+                first += value[++i];
+            } else if (quoted ? c == '"' : c == ' ') {
+                break;
+            } else {
+                first += c;
+            }
+        }
+        return qel::EqualsNoCase(first, program);
+    }
+    return false;
+}
+
 LocalSetHooks WithDefaults(LocalSetHooks hooks)
 {
     if (!hooks.isAutoAudioFormat)
@@ -527,7 +556,7 @@ LocalSetHooks WithDefaults(LocalSetHooks hooks)
                 WriteInt("AutoAudioFormat", value);
         };
     if (!hooks.hasAutostart)
-        hooks.hasAutostart = [] { return qel::HasAutostart("QelClient"); };
+        hooks.hasAutostart = [] { return AutostartStartsProgram(GetModulePathInfo().fullPath); };
     if (!hooks.setAutostart)
         hooks.setAutostart = [](bool on) {
             if (on)
