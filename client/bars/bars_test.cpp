@@ -420,6 +420,25 @@ TEST(BottomToolBar, IndicatorsFollowTheSamplesAndAFailedSampleKeepsTheLast)
     EXPECT_TRUE(qel::ui::SaveWindowImage(f.bar.get(), ScreenshotPath("client-bottom-bar-full")));
 }
 
+TEST(BottomToolBar, MaximisedThePowerButtonFollowsTheRightEdgeAndTheBoxGrows)
+{
+    BottomFixture f;
+    f.bar->MoveWindow(0, 0, 1400, 64);
+    f.bar->PlaceForMainWindow(true, 1400, 56);
+    RECT power{}, box{};
+    f.bar->m_skinNormal.m_btnPower.GetWindowRect(&power);
+    f.bar->ScreenToClient(&power);
+    EXPECT_EQ(power.left, 1400 - 1024 + 972);
+    EXPECT_EQ(power.top, 10);
+    f.bar->InfoBox()->GetWindowRect(&box);
+    f.bar->ScreenToClient(&box);
+    EXPECT_EQ(box.left, 548);
+    EXPECT_EQ(box.right - box.left, 260 + 1400 - 56 - 1024);
+    f.bar->PlaceForMainWindow(false, 1024, 56);
+    f.bar->InfoBox()->GetWindowRect(&box);
+    EXPECT_EQ(box.right - box.left, 260);
+}
+
 TEST(BottomToolBar, TheProcessorLoadComesFromTheSystem)
 {
     ProgramFolder folder;

@@ -197,6 +197,7 @@ TEST(LocalSettings, TheStreamChoicesAreAPairAndTheComboFollows)
 TEST(LocalSettings, ResumeTakesTheDefaultsFileAndWritesItAtOnce)
 {
     SheetFixture missing;
+    std::filesystem::remove(missing.folder.Root() + "Default_Config.ini");
     missing.Command(IDC_STEP_RESUME);
     ASSERT_EQ(missing.folder.Boxes().questions.size(), 1u);
     EXPECT_EQ(missing.folder.Boxes().questions[0].text, "The file is not exit!");
@@ -220,6 +221,20 @@ TEST(LocalSettings, ResumeTakesTheDefaultsFileAndWritesItAtOnce)
     EXPECT_EQ(f.autostart, std::vector<bool>{true});
     f.Command(IDC_STEP_CANCEL);  // the defaults stay written
     EXPECT_EQ(f.Key("DivisionScreen"), "16");
+}
+
+TEST(LocalSettings, TheInstalledDefaultsRestoreTheUsualValues)
+{
+    SheetFixture f("[LocalSet]\nStreamType=2\nPTZTimeout=45\nDivisionScreen=16\nAutoAudioFormat=0\n");
+    f.folder.Boxes().answers = {IDOK};
+    f.Command(IDC_STEP_RESUME);
+    EXPECT_EQ(f.Key("StreamType"), "1");
+    EXPECT_EQ(f.Key("PTZTimeout"), "30");
+    EXPECT_EQ(f.Key("DivisionScreen"), "1");
+    EXPECT_EQ(f.Key("AutoAudioFormat"), "1");
+    EXPECT_EQ(f.Key("PictureType"), "1");
+    EXPECT_EQ(f.Key("RecordPath"), f.folder.Root() + "Record");
+    EXPECT_EQ(f.autostart, std::vector<bool>{false});
 }
 
 TEST(LocalSettings, TheBrowseButtonsReplaceTheFoldersAndEveryPageIsPictured)
