@@ -85,6 +85,9 @@ public:
         (void)newPassword;
         return 0;
     }
+    // What the local settings hand to the data store: the sync-time flag and the picture folder.
+    virtual void ApplySyncTime(int flag) { (void)flag; }
+    virtual void ApplyPicturePath(const std::string& folder) { (void)folder; }
     // The login password the lock screen accepts becomes newPassword.
     virtual void SetLoginPassword(const std::string& newPassword) { (void)newPassword; }
 

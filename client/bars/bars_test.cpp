@@ -14,7 +14,9 @@
 #include "client/bars/lockdlg.h"
 #include "client/bars/righttoolbar.h"
 #include "client/bars/titlebar.h"
+#include "client/infobox/modifypassworddlg.h"
 #include "client/infobox/systeminfodlg.h"
+#include "client/settings/localsetdlg.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cmenu.h"
@@ -519,6 +521,31 @@ TEST(BottomToolBar, OthersMenuLanguageAndExit)
     EXPECT_TRUE(f.folder.Boxes().questions.empty());
     Click(*f.bar, ID_OTHERS_EXIT);
     EXPECT_TRUE(Has(f.main.messages, WM_CLOSE));
+}
+
+TEST(BottomToolBar, TheOthersMenuRunsTheSettingsSheetAndThePasswordChange)
+{
+    BottomFixture f;
+    std::vector<std::string> shown;
+    int polls = 0;
+    std::function<void()> close = [&] {
+        CWnd* top = CWnd::FromWidget(QApplication::activeModalWidget());
+        if (auto* sheet = dynamic_cast<CLocalSetDlgNew*>(top)) {
+            shown.push_back("sheet:" + std::to_string(sheet->Pages().size()));
+            sheet->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STEP_CANCEL, BN_CLICKED), 0);
+        } else if (auto* password = dynamic_cast<CModifyPasswordDlg*>(top)) {
+            shown.push_back("password");
+            password->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        } else if (++polls < 300) {
+            QTimer::singleShot(10, close);
+        }
+    };
+    QTimer::singleShot(10, close);
+    Click(*f.bar, ID_OTHERS_LOCALSET);
+    polls = 0;
+    QTimer::singleShot(10, close);
+    Click(*f.bar, ID_OTHERS_PASSWORD);
+    EXPECT_EQ(shown, (std::vector<std::string>{"sheet:7", "password"}));
 }
 
 TEST(BottomToolBar, ASecondLanguageIsWrittenAndTheRestartAsked)

@@ -4,7 +4,9 @@
 
 #include "client/bars/barmessages.h"
 #include "client/bars/barskin.h"
+#include "client/infobox/modifypassworddlg.h"
 #include "client/infobox/systeminfodlg.h"
+#include "client/settings/localsetdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/uihelpers.h"
@@ -589,12 +591,23 @@ BOOL CBottomToolDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             host_.StopTalk();
             return TRUE;
         case ID_OTHERS_LOCALSET:
-            if (runLocalSettings)
+            if (runLocalSettings) {
                 runLocalSettings();
+            } else {
+                LocalSetHooks hooks;
+                hooks.setSyncTime = [this](int flag) { host_.ApplySyncTime(flag); };
+                hooks.setPicturePath = [this](const std::string& folder) { host_.ApplyPicturePath(folder); };
+                CLocalSetDlgNew sheet(this, hooks);
+                sheet.DoModal();
+            }
             return TRUE;
         case ID_OTHERS_PASSWORD:
-            if (runChangePassword)
+            if (runChangePassword) {
                 runChangePassword();
+            } else {
+                CModifyPasswordDlg dlg(host_, this);
+                dlg.DoModal();
+            }
             return TRUE;
         default:
             return CToolBarBase::OnCommand(wParam, lParam);

@@ -104,7 +104,7 @@ public:
     void SampleIndicators();
     // The processor-load sample (GetCpuLoad unless a test installs another).
     void SetCpuSampler(CpuSampler sampler) { cpuSampler_ = std::move(sampler); }
-    // Runs the local settings sheet and the password dialog (tests replace them).
+    // Run instead of the local settings sheet and the password dialog when set (tests).
     std::function<void()> runLocalSettings;
     std::function<void()> runChangePassword;
 

@@ -53,3 +53,15 @@ bool CClientBarHost::FindMonitorItem(const std::string& name, bool project)
         });
     return found;
 }
+
+void CClientBarHost::ApplySyncTime(int flag)
+{
+    if (CDataCenter* store = Store())
+        store->SetSyncTime(flag);
+}
+
+void CClientBarHost::ApplyPicturePath(const std::string& folder)
+{
+    if (CDataCenter* store = Store())
+        store->SetPicturePath(folder.c_str());
+}

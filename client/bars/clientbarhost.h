@@ -25,6 +25,8 @@ public:
     std::vector<std::string> MonitorProjects() override;
     std::vector<std::string> MonitorTasks() override;
     bool FindMonitorItem(const std::string& name, bool project) override;
+    void ApplySyncTime(int flag) override;
+    void ApplyPicturePath(const std::string& folder) override;
     void SetLoginPassword(const std::string& password) override { loginPassword_.Set(password); }
     const CLoginPassword& LoginPassword() const { return loginPassword_; }
 
