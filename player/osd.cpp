@@ -224,7 +224,7 @@ void DrawOsdList(CDrawContext& dc, int w, int h, OSD_LIST& list)
     }
     uint64_t tick = tickSource.load()();
     if (!list.texts.empty()) {
-        const CFont* remembered = dc.selectFont(nullptr);
+        const CDrawFont* remembered = dc.selectFont(nullptr);
         dc.selectFont(remembered);
         for (OSD_TXT_ITEM& t : list.texts) {
             if (!visible(t.blinkPeriod, tick)) {
@@ -251,7 +251,7 @@ void DrawOsdList(CDrawContext& dc, int w, int h, OSD_LIST& list)
                 if (t.bold != 0) {
                     description.weight = 700;
                 }
-                t.fontHandle = std::make_unique<CFont>(description);
+                t.fontHandle = std::make_unique<CDrawFont>(description);
                 t.fontHeight = fontHeight;
             }
             if (t.fontHandle) {

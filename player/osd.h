@@ -20,7 +20,7 @@ struct OSD_TXT_ITEM {
     int font = 0;
     int size = 0;
     int blinkPeriod = 0;
-    std::unique_ptr<CFont> fontHandle;  // made at the first drawing
+    std::unique_ptr<CDrawFont> fontHandle;  // made at the first drawing
     int fontHeight = 0;
     int bold = 0;
     int transparent = 0;

@@ -19,6 +19,7 @@
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
+#include "model/organization/tvwallorganization.h"
 #include "platform/win/profile.h"
 
 const TimeOutKey kTimeOutKeys[TO_Count] = {
@@ -296,6 +297,7 @@ void CClientConfig::LoadSettings(std::string fileName)
         m_WinTextDefaultColor = ParseColour(*text);
     if (auto text = ReadText("Function", "WinTextColor", "255,0,0", fileName))
         m_WinTextColor = ParseColour(*text);
+    ApplyProcessValues();
 }
 
 void CClientConfig::LoadLocalSettings(const std::string& fileName)

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,13 +18,18 @@
 #include <string>
 #include <utility>
 
+#include "client/shell/clientconfigrecords.h"
 #include "logic/core/logicmessage.h"
+#include "model/documents/xmlalarmlinktvwallparser.h"
+#include "model/documents/xmlhistoryparser.h"
+#include "model/documents/xmltvwallschemeparser.h"
 #include "platform/ui/wintypes.h"
 
 class CDataCenter;
 class CFileLogHandler;
 class CLogicMdl;
 class RUDOrganization;
+class TVWallOrganization;
 
 // The [TimeOutSet] keys, in file order, with their defaults in milliseconds.
 enum TimeOutIndex : int {
@@ -133,6 +139,37 @@ public:
     int StoreEvent(const LOGIC_COMMAND& record);
     int TakeEvent(int key, LOGIC_COMMAND& out);
 
+    // Information records (UI thread): a released record comes back first (oldest first, with
+    // its id, its content reset), else a new one with the next id; registered under its id.
+    INFO_RECORD* NewInfoRecord();
+    // Moves the record to the end of the free list; -1 when not registered.
+    int ReleaseInfoRecord(int id);
+    INFO_RECORD* FindInfoRecord(int id);
+
+    // Alarm-video records (own lock): writes the next id into the record and keeps a copy.
+    int StoreAlarmVideoRecord(ALARM_VIDEO_RECORD& record);
+    int TakeAlarmVideoRecord(int id, ALARM_VIDEO_RECORD& out);
+
+    // Alarm TV-wall links in progress (own lock), by key in the order added.
+    int AddTvWallLink(const TVWALL_LINK_ENTRY& entry);
+    std::map<int, TVWALL_LINK_ENTRY> TvWallLinks();
+    void RemoveTvWallLink(int key);
+
+    // The user's favourites and the TV-wall documents (UI thread).
+    XMLHistoryParser& GetFavorites() { return favorites_; }
+    XMLTVWallSchemeParser& GetTvWallScheme() { return tvWallScheme_; }
+    XMLAlarmLinkTvWallParser& GetTvWallAlarmLinks() { return tvWallAlarmLinks_; }
+
+    // TV-wall organisations by group (TV-wall lock): the one stored for the key is replaced.
+    int SetTvWallOrganization(int key, std::unique_ptr<TVWallOrganization> organization);
+    // Merges the stored organisations into one; 0, or 1 when none is stored.
+    int RebuildTvWalls();
+    // Runs visit on the merged organisation under the TV-wall lock.
+    void WithTvWalls(const std::function<void(const TVWallOrganization& merged)>& visit);
+
+    // The process-wide values of the settings that the logic module reads, handed to it.
+    void ApplyProcessValues() const;
+
     // Settings (defaults as constructed).
     int m_nAutoStreamByWnd = 0;
     int m_nStreamType = 1;  // 1 main stream, 2 sub stream
@@ -156,6 +193,29 @@ public:
     uint8_t m_bDebugString = 0;
     COLORREF m_WinTextDefaultColor = 0x0000FF;
     COLORREF m_WinTextColor = 0x438F32;
+
+    // The shared skin of the interface set ("public_config.ini" [MainSettings]).
+    // Reads the skin of the selected set below programFolder; false when the file is missing.
+    bool LoadSkinSettings(const std::string& programFolder, const std::string& interfaceFolder);
+    COLORREF m_FontColor = 0;
+    COLORREF m_DialogBkColor = 0;
+    COLORREF m_DialogCtrlBkColor = 0;
+    COLORREF m_DialogCtrlOverBkColor = 0;
+    COLORREF m_TabCtrlBorderBkColor = 0;
+    COLORREF m_TabCtrlHeaderBkColor = 0;
+    COLORREF m_TabCtrlSelBkColor = 0;
+    COLORREF m_TabCtrlUnSelBkColor = 0;
+    COLORREF m_DateTimeCtrlSelBkColor = 0;
+    COLORREF m_EditBkColor = 0;
+    COLORREF m_MyTimeTextColor = 0;
+    COLORREF m_MyTimeSelColor = 0;
+    COLORREF m_MyTimeCtrlColor = 0;
+    COLORREF m_DrelmarBkColor = 0;
+    COLORREF m_DrelmarPlayColor = 0;
+    int m_nSkinFontSize = 80;  // tenths of a point
+    std::string m_strSkinFontType = "Ms Shell Dlg";
+    // The skin's picture files by key (BackImage_Up, ComboImage_Up, ..., ScrollbarImage), full paths.
+    std::map<std::string, std::string> m_SkinImages;
     std::array<int, TO_Count> m_TimeOuts{};
 
     // Values other parts of the process read.
@@ -197,6 +257,25 @@ private:
     std::mutex requestLock_;
     std::map<int, LOGIC_COMMAND> requests_;
     int requestSeq_ = 0;
+
+    std::map<int, std::unique_ptr<INFO_RECORD>> infoRecords_;
+    std::deque<std::unique_ptr<INFO_RECORD>> freeInfoRecords_;
+    int infoRecordId_ = 0;
+
+    std::mutex alarmVideoLock_;
+    std::map<int, ALARM_VIDEO_RECORD> alarmVideoRecords_;
+    std::atomic<int> alarmVideoId_{0};
+
+    XMLHistoryParser favorites_;
+    XMLTVWallSchemeParser tvWallScheme_;
+    XMLAlarmLinkTvWallParser tvWallAlarmLinks_;
+    std::mutex tvWallLock_;
+    std::map<int, std::unique_ptr<TVWallOrganization>> tvWallOrganizations_;
+    std::unique_ptr<TVWallOrganization> mergedTvWalls_;
+
+    std::mutex tvWallLinkLock_;
+    std::map<int, TVWALL_LINK_ENTRY> tvWallLinks_;
+    int tvWallLinkKey_ = 0;
 
     std::mutex eventLock_;
     std::map<int, LOGIC_COMMAND> events_;

@@ -80,8 +80,8 @@ void CPlayerDrawContext::SetFont(int32_t height, int32_t)
 {
     FontDescription description = font_.description();
     description.height = std::max(1, height);
-    font_ = CFont(description);
-    const CFont* before = dc_.selectFont(&font_);
+    font_ = CDrawFont(description);
+    const CDrawFont* before = dc_.selectFont(&font_);
     if (!fontSelected_) {
         previousFont_ = before;
         fontSelected_ = true;

@@ -42,9 +42,9 @@ private:
     void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
     CDrawContext& dc_;
-    const CFont* previousFont_ = nullptr;
+    const CDrawFont* previousFont_ = nullptr;
     bool fontSelected_ = false;
-    CFont font_;
+    CDrawFont font_;
     int32_t penWidth_ = 1;
     DrawColour penColour_ = 0;
 };

@@ -706,6 +706,15 @@ void CDataCenter::ForEachDevice(const std::function<void(const DEVICE_INFO& devi
         visit(item.second);
 }
 
+void CDataCenter::ForEachDecoder(const std::function<void(const DECODER_INFO& decoder)>& visit)
+{
+    Guard guard(m_lockIndex);
+    if (!visit)
+        return;
+    for (const auto& item : m_mapDecoderInfo)
+        visit(item.second);
+}
+
 int CDataCenter::ParseMonitorScheme(const char* text)
 {
     Guard guard(m_lockMonitorScheme);

@@ -145,6 +145,8 @@ public:
     void SetVisitor(int32_t value) { m_nVisitor.store(value); }
     int32_t CmsOnline() const { return m_bCmsOnline.load(); }  // 1 while logged in to the CMS
     void SetCmsOnline(int32_t value) { m_bCmsOnline.store(value); }
+    int32_t LoopSound() const { return m_bLoopSound.load(); }  // 1: alarm sounds repeat
+    void SetLoopSound(int32_t value) { m_bLoopSound.store(value); }
     // The user level sent as "level" in grant requests (0 until set) and the user's right level.
     uint8_t UserLevel() const { return m_userLevel.load(); }
     void SetUserLevel(uint8_t level) { m_userLevel.store(level); }
@@ -163,6 +165,8 @@ public:
     void WithResidentTree(const std::function<void(RUDOrganization& tree)>& visit);
     // Each indexed device in id order.
     void ForEachDevice(const std::function<void(const DEVICE_INFO& device)>& visit);
+    // Each indexed decoder in id order.
+    void ForEachDecoder(const std::function<void(const DECODER_INFO& decoder)>& visit);
 
     // ---- The monitor scheme in force (the CMS thread reads it in, the UI reads it): its lock ----
     // Parses text into the scheme (emptied first): ParseString's result.
@@ -186,6 +190,7 @@ public:
     XMLAlarmEnableParser m_alarmEnableEdit;
     XMLAlarmLinkParser m_alarmLinkEdit;
     XMLMonitorSchemeParser m_monitorSchemeEdit;
+    XMLMonitorSchemeParser m_tvWallSchemeTemp;  // projects copied for a TV wall until answered
     XMLAudioGroupParser m_audioConfigEdit;
     AudioGroup m_talkGroup;
     XMLAlarmMatrixParser m_alarmMatrixEdit;
@@ -242,6 +247,7 @@ private:
     std::atomic<int32_t> m_nNetQuality{0};
     std::atomic<int32_t> m_nVisitor{0};
     std::atomic<int32_t> m_bCmsOnline{0};
+    std::atomic<int32_t> m_bLoopSound{0};
     std::atomic<uint8_t> m_userLevel{0};
     std::atomic<int32_t> m_nRightLevel{0};
 

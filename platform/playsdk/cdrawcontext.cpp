@@ -15,9 +15,9 @@
 
 namespace {
 
-const CFont& defaultFont()
+const CDrawFont& defaultFont()
 {
-    static const CFont font(FontDescription{"Sans", 16, 400});
+    static const CDrawFont font(FontDescription{"Sans", 16, 400});
     return font;
 }
 
@@ -172,9 +172,9 @@ void CDrawContext::setPixel(int x, int y, uint32_t rgb)
     }
 }
 
-const CFont* CDrawContext::selectFont(const CFont* font)
+const CDrawFont* CDrawContext::selectFont(const CDrawFont* font)
 {
-    const CFont* before = font_;
+    const CDrawFont* before = font_;
     font_ = font;
     return before;
 }

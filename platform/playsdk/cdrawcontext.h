@@ -19,9 +19,9 @@ struct FontDescription {
     int weight = 400;
 };
 
-class CFont {
+class CDrawFont {
 public:
-    explicit CFont(const FontDescription& description) : description_(description) {}
+    explicit CDrawFont(const FontDescription& description) : description_(description) {}
     const FontDescription& description() const { return description_; }
 
 private:
@@ -46,7 +46,7 @@ public:
     void setBkMode(int mode) { bkMode_ = mode; }
     int bkMode() const { return bkMode_; }
     // Selects a font (null = the context's default font); returns the one selected before.
-    const CFont* selectFont(const CFont* font);
+    const CDrawFont* selectFont(const CDrawFont* font);
     // The description of the selected font.
     FontDescription currentFont() const;
 
@@ -71,5 +71,5 @@ private:
     uint32_t textColor_ = 0;
     uint32_t bkColor_ = 0x00FFFFFF;
     int bkMode_ = kOpaque;
-    const CFont* font_ = nullptr;
+    const CDrawFont* font_ = nullptr;
 };

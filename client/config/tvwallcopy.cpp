@@ -1,0 +1,119 @@
+// CConfigHandler: monitor projects copied onto the temporary TV-wall scheme, with the device data
+// a decoder needs for each camera.
+#include <atomic>
+#include <cinttypes>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "client/config/confighandler.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/programfolder.h"
+#include "model/datastore/datacenter.h"
+#include "model/documents/monitorproject.h"
+#include "model/documents/monitortask.h"
+#include "model/organization/ruddepartment.h"
+#include "model/organization/ruddevice.h"
+#include "platform/win/profile.h"
+
+namespace {
+
+// Names of the copied projects: a counter of the process.
+std::atomic<unsigned long> g_copyCounter{0};
+
+const RUDDepartment* DepartmentOf(const RUDDevice* device)
+{
+    if (device == nullptr || device->parent == nullptr || device->parent->nodeType != RUD_NODE_DEPARTMENT)
+        return nullptr;
+    return static_cast<const RUDDepartment*>(device->parent);
+}
+
+}  // namespace
+
+int CConfigHandler::CopyToTvWallScheme(MonitorProject& source, std::string* name)
+{
+    CDataCenter* store = Store();
+    char text[32];
+    std::snprintf(text, sizeof(text), "%lu", ++g_copyCounter);
+    if (name != nullptr)
+        *name = text;
+    if (store == nullptr)
+        return 1;
+    XMLMonitorSchemeParser& target = store->m_tvWallSchemeTemp;
+    MonitorProject* project = target.AddProject(text);
+    if (project == nullptr)
+        return 1;
+    int result = 1;
+    std::map<int32_t, int32_t> copies;  // source task id -> id of its copy
+    for (MonitorProjectTask* entry = source.GetFirstTask(); entry != nullptr; entry = source.GetNextTask()) {
+        auto copied = copies.find(entry->taskId);
+        if (copied != copies.end()) {
+            project->AddTask(copied->second, entry->beginTime, entry->endTime);
+            continue;
+        }
+        std::unique_ptr<MonitorTask> clone;
+        store->WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) {
+            if (MonitorTask* task = scheme.FindTaskById(entry->taskId))
+                clone = task->Clone();
+        });
+        if (clone == nullptr)
+            continue;
+        MonitorTask* copy = clone.get();
+        target.AppendTask(std::move(clone));
+        result &= FillTaskDeviceInfo(*copy);
+        project->AddTask(copy->id, entry->beginTime, entry->endTime);
+        copies[entry->taskId] = copy->id;
+    }
+    return result;
+}
+
+int CConfigHandler::FillTaskDeviceInfo(MonitorTask& task)
+{
+    CDataCenter* store = Store();
+    if (store == nullptr)
+        return 1;
+    const bool useProxy = CClientConfig::GetInstance()->m_nUseProxy != 0;
+    const bool osd =
+        GetPrivateProfileInt("OSD", "Enable", 0, (qel::client::ProgramFolder() + "Qel_Config.ini").c_str()) != 0;
+    int result = 1;
+    for (int w = 0; w < task.windowCount; ++w) {
+        MonitorTaskWindow* window = task.GetWindow(w);
+        if (window == nullptr)
+            continue;
+        for (MonitorTaskItem* item = window->GetFirstItem(); item != nullptr; item = window->GetNextItem()) {
+            DEVICE_INFO device{};
+            int32_t number = 0;
+            const bool ipc = store->IsDeviceIPC(item->channelId) == 1;
+            if (ipc) {
+                if (store->GetDeviceInfo(item->channelId, &device) != 0)
+                    continue;
+            } else {
+                CHANNEL_INFO channel{};
+                if (store->GetChannelInfo(item->channelId, &channel) != 0 ||
+                    store->GetDeviceInfo(channel.deviceId, &device) != 0)
+                    continue;
+                number = channel.number;
+            }
+            std::snprintf(item->deviceId, sizeof(item->deviceId), "%s", device.deviceId);
+            item->number = number;
+            item->deviceType = device.manufacturer;
+            const RUDDevice* node = device.node;
+            if (useProxy && node != nullptr)
+                std::snprintf(item->deviceInfo, sizeof(item->deviceInfo), "%s:%" PRId32, node->ip, node->port);
+            if (osd && node != nullptr) {
+                const RUDDepartment* department = DepartmentOf(node);
+                if (ipc) {
+                    if (department != nullptr)
+                        std::snprintf(item->text, sizeof(item->text), "%s", department->name);
+                } else if (department != nullptr) {
+                    const std::string text = std::string(department->name) + "--" + node->title;
+                    std::snprintf(item->text, sizeof(item->text), "%s", text.c_str());
+                } else {
+                    std::snprintf(item->text, sizeof(item->text), "%s", node->title);
+                }
+            }
+            result = 0;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,244 @@
+// The client's main window: it owns every panel, lays them out in normal, maximised and
+// full-screen modes, submits the UI's commands to the logic module and takes the logic module's
+// events on the UI thread. UI thread only, except SendCommand (any thread).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "client/mainwnd/mainwndsinks.h"
+#include "client/shell/uidepfun.h"
+#include "logic/core/logicmessage.h"
+#include "platform/ui/cdialog.h"
+#include "platform/ui/gdi.h"
+
+class CTaskbarNotifier;
+
+// The sizes WM_GETMINMAXINFO asks for (lParam points at one).
+struct WindowMinMaxInfo {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+
+// Dialog templates of the main window and its panels.
+enum MainWindowTemplate : UINT {
+    IDD_QELCLIENT_DIALOG = 102,
+    IDD_BOTTOM_TOOL = 130,
+    IDD_RIGHT_TOOL = 131,
+    IDD_VIDEO_DISPLAY = 132,
+    IDD_ALL_INFO = 154,
+    IDD_TITLE_BAR = 182,
+    IDD_LEFT_BAR = 183,
+    IDD_ALARM_VIDEO = 188,
+    IDD_SOUND_CTRL = 190,
+    IDD_FACE_RECOGNIZE = 350,
+    IDD_FACE_LIST = 355,
+    IDD_MATCH_LIST = 356,
+};
+
+// The main window's own messages.
+enum MainWindowMessage : UINT {
+    WM_LOGIC_MESSAGE = WM_USER + 100,
+    WM_TREE_DROP = WM_USER + 101,
+    WM_SHOW_INFO_CENTRE = WM_USER + 105,
+    WM_LEAVE_FULL_SCREEN = WM_USER + 106,
+    WM_TRAY_ICON = WM_USER + 109,
+    WM_RESTART_CLIENT = WM_USER + 110,
+    WM_SHOW_LOCK = WM_USER + 114,
+    WM_TOGGLE_MAXIMISED = WM_USER + 115,
+    WM_TREE_DROP_MODE2 = WM_USER + 118,
+    WM_TVWALL_TASK_DROP = WM_USER + 202,
+    WM_TVWALL_LINK_DROP = WM_USER + 203,
+};
+
+// Messages the main window sends other windows.
+enum MainWindowOutMessage : UINT {
+    WM_RIGHT_TOOL_TREE_POPUP = WM_USER + 116,  // to the right tool bar: make its device-tree pop-up
+    WM_FACE_LIST_PICTURE = WM_USER + 215,      // to the face list: wParam picture, lParam alarm type
+    WM_MATCH_LIST_PICTURE = WM_USER + 216,     // to the match list: the same
+};
+
+// Timers of the main window.
+enum MainWindowTimer : UINT_PTR {
+    TIMER_EMAP_DOCUMENT = 1000,
+    TIMER_HIDE_WINDOW = 1001,
+    TIMER_ALARM_SCHEME = 1002,
+    TIMER_COMMAND_LINE_VIDEO = 1003,
+    TIMER_EMAP_FILE6 = 1004,
+    TIMER_EMAP_FILE7 = 1005,
+    TIMER_TVWALL_LINK = 1006,
+};
+
+// The notification-area icon and its menu.
+inline constexpr UINT kTrayIconId = 128;
+inline constexpr UINT kTrayQuitCommand = 34410;
+
+// The two direction labels of cross-fence analytics rules, in the system code page; empty until
+// the main window has started.
+const std::string& UpstairLabel();
+const std::string& DownstairLabel();
+
+// Converts a wide text with the system code page into buffer (1024 bytes); returns buffer, empty
+// on failure.
+char* WideToAnsi(char* buffer, const std::wstring& text);
+
+class CQelClientDlg : public CDialog, public IMainWindowServices {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CQelClientDlg)
+
+    explicit CQelClientDlg(CWnd* parent = nullptr);
+    ~CQelClientDlg() override;
+
+    // The one main window while it exists; null before and after.
+    static CQelClientDlg* MainWindow();
+
+    // Keeps a request (kind 0) in the request store, which numbers it, then hands the record to
+    // the current logic module; a notification is not stored. Always 0; without a logic module
+    // the record is dropped. Any thread.
+    int SendCommand(LOGIC_COMMAND& command) override;
+    // The handler of WM_LOGIC_MESSAGE: takes the event of key and dispatches it. 0, or 1 when the
+    // key or the request an answer names is not stored.
+    LRESULT OnLogicMessage(WPARAM key, LPARAM unused);
+    void OnCmsConnection(const LOGIC_COMMAND& record);
+    void OnReloginResult(const LOGIC_COMMAND& record);
+    void CheckTvWallLinkExpiry();
+    void CheckTvWallLinkExpiry(int64_t now);
+
+    // The video-window control's services (nothing without a control).
+    int GetSelectedWindow(HWND* render);
+    void SetWindowState(int windowIndex, int state) override;
+    void ClearWindowTitle(int windowIndex) override;
+    void ShowNotice(const std::string& text) override;
+    void AddInfoText(const std::string& text) override;
+    void ShowWindowText(int windowIndex, const std::string& text, COLORREF colour) override;
+    int ShowWindowTextResult(int windowIndex, const std::string& text, COLORREF colour);
+    void KillTimer(UINT_PTR id) override { CWnd::KillTimer(id); }
+    void HidePopupPanels();
+    void ClearPanelData();
+    void ReloadPanelData();
+    void ShutDownLogic();
+
+    // Registration of the receivers other parts build.
+    void SetReceiver(EventReceiver receiver, ILogicEventSink* sink);
+    ILogicEventSink* Receiver(EventReceiver receiver) const;
+    void SetVideoControl(IVideoWindowControl* control) { m_pVideoControl = control; }
+    void SetInfoSinks(IInfoLineSink* infoCentre, IInfoLineSink* infoBox);
+    MainWindowHooks& Hooks() { return m_Hooks; }
+
+    // Lays the panels out for the current mode and client size.
+    void LayoutPanels();
+    void SetFullScreen(bool fullScreen);
+    bool IsFullScreen() const { return m_bFullScreen; }
+    void ToggleMaximized();
+    bool IsMaximizedMode() const { return m_bMaximized; }
+    void PlaceSoundControl();
+    bool LoopSoundPlaying() const { return m_bLoopSound != 0; }
+    // The restart request was taken (the application starts the program again at exit).
+    bool RestartRequested() const { return m_bRestart; }
+    // The monitor's rectangle that full screen covers (tests and the monitor helpers set it).
+    const RECT& FullScreenRect() const { return m_FullScreenRect; }
+
+    // The panels (each one member, made in MakePanels and created in CreatePanels).
+    CDialog* VideoDisplay() const { return m_pVideoDisplay.get(); }
+    CDialog* BottomTool() const { return m_pBottomTool.get(); }
+    CDialog* RightTool() const { return m_pRightTool.get(); }
+    CDialog* AllInfo() const { return m_pAllInfo.get(); }
+    CDialog* TitleBar() const { return m_pTitleBar.get(); }
+    CDialog* LeftBar() const { return m_pLeftBar.get(); }
+    CDialog* AlarmVideo() const { return m_pAlarmVideo.get(); }
+    CDialog* SoundCtrl() const { return m_pSoundCtrl.get(); }
+    CDialog* FaceRecognize() const { return m_pFaceRecognize.get(); }
+    CDialog* FaceList() const { return m_pFaceList.get(); }
+    CDialog* MatchList() const { return m_pMatchList.get(); }
+    CTaskbarNotifier* Notifier() const { return m_pNotifier.get(); }
+
+    int WindowWidth() const { return m_nWindowWidth; }
+    int WindowHeight() const { return m_nWindowHeight; }
+    // The login password the lock screen compares with.
+    std::string m_strPassword;
+    // Command-line values used at start.
+    std::string m_strCmdOp;
+    std::string m_strCmdCam;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnDestroy() override;
+    void OnClose() override;
+    void OnTimer(UINT_PTR id) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    void MakePanels();
+    bool CreatePanels();
+    bool CreatePanel(CDialog* panel, UINT templateId);
+    void RegisterMainTemplate();
+    SIZE PanelSize(const CDialog* panel) const;
+    void StartNotifier();
+    void AddTrayIcon();
+    void GetMinMaxInfo(WindowMinMaxInfo* info);
+    void OnTreeDrop(WPARAM item, LPARAM point, int mode);
+    void OnTvWallDrop(WPARAM item, LPARAM point, bool alarmLink);
+    void OnTrayIcon(LPARAM mouseMessage);
+    void OnShowLock();
+    void OnRestart();
+    void OnShowInfoCentre();
+    void OnEMapTimer(UINT_PTR id, int answerCode);
+    void OnAlarmRecord(const LOGIC_COMMAND& record);
+    void OnAlarmVideo(const LOGIC_COMMAND& record);
+    void AddInfoLine(const LOGIC_COMMAND& record);
+    void BringForwardOnAlarm();
+    void DispatchAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
+    void DispatchNotify(const LOGIC_COMMAND& record);
+    void Notify(EventReceiver receiver, const LOGIC_COMMAND& record);
+    void Answer(EventReceiver receiver, const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
+    void InvalidateToolBars();
+
+    // In construction order.
+    std::unique_ptr<CDialog> m_pVideoDisplay;
+    std::unique_ptr<CDialog> m_pBottomTool;
+    std::unique_ptr<CDialog> m_pRightTool;
+    std::unique_ptr<CDialog> m_pAllInfo;
+    std::unique_ptr<CDialog> m_pTitleBar;
+    std::unique_ptr<CDialog> m_pLeftBar;
+    std::unique_ptr<CDialog> m_pAlarmVideo;
+    std::unique_ptr<CDialog> m_pSoundCtrl;
+    std::unique_ptr<CDialog> m_pFaceRecognize;
+    std::unique_ptr<CDialog> m_pFaceList;
+    std::unique_ptr<CDialog> m_pMatchList;
+    std::unique_ptr<CTaskbarNotifier> m_pNotifier;
+
+    // Each panel's size as created (its skin size).
+    struct PanelSizes {
+        SIZE titleBar{}, leftBar{}, bottomTool{}, rightTool{};
+    } m_SkinSizes;
+
+    ILogicEventSink* m_Receivers[static_cast<int>(EventReceiver::Count)] = {};
+    IVideoWindowControl* m_pVideoControl = nullptr;
+    IInfoLineSink* m_pInfoCentre = nullptr;
+    IInfoLineSink* m_pInfoBox = nullptr;
+    MainWindowHooks m_Hooks;
+
+    int m_nWindowWidth = 1024;
+    int m_nWindowHeight = 739;
+    uint8_t m_bLoopSound = 0;
+    bool m_bFullScreen = false;
+    RECT m_SavedRect{};
+    RECT m_FullScreenRect{};
+    bool m_bMaximized = false;
+    RECT m_RestoreRect{};
+    bool m_bRestart = false;
+    bool m_bClosing = false;
+    bool m_bMinimized = false;
+    CBrush m_BackgroundBrush;
+    UINT m_TaskbarCreatedMessage = 0;
+};

@@ -1,0 +1,419 @@
+// The main window's side of the logic events: they arrive as WM_LOGIC_MESSAGE with the key of
+// the event kept in the configuration's event store, and go by kind and id to the windows and
+// handlers that asked for them or show them. The main window's timers are handled here as well.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/log/clogger.h"
+#include "client/config/confighandler.h"
+#include "client/mainwnd/eventline.h"
+#include "client/mainwnd/logiccallback.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/mainwnd/uieventcodes.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/initlanguage.h"
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
+#include "platform/ui/hosts.h"
+
+namespace {
+
+// Retries of the three e-map documents (1619, 1621, 1622).
+int g_emapRetries[3] = {0, 0, 0};
+
+CDataCenter* DataStore()
+{
+    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    return logic != nullptr ? logic->GetDataCenter() : nullptr;
+}
+
+bool InRange(int32_t id, int32_t first, int32_t last)
+{
+    return id >= first && id <= last;
+}
+
+int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+int EMapRetryCount(int answerCode)
+{
+    switch (answerCode) {
+        case LOT_Cms_GetMapDocument:
+            return g_emapRetries[0];
+        case LOT_Cms_GetServerFile6:
+            return g_emapRetries[1];
+        case LOT_Cms_GetServerFile7:
+            return g_emapRetries[2];
+        default:
+            return -1;
+    }
+}
+
+void ResetEMapRetryCounts()
+{
+    g_emapRetries[0] = g_emapRetries[1] = g_emapRetries[2] = 0;
+}
+
+std::function<void(const LOGIC_COMMAND&)>& DeviceAlarmQueue()
+{
+    static std::function<void(const LOGIC_COMMAND&)> queue;
+    return queue;
+}
+
+int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userValue)
+{
+    (void)serverKey;
+    (void)userValue;
+    CQelClientDlg* main = CQelClientDlg::MainWindow();
+    if (main == nullptr || message == nullptr)
+        return 0;
+    const LOGIC_COMMAND& record = *message;
+    CClientConfig* config = CClientConfig::GetInstance();
+    switch (record.id) {
+        case LOT_Live_Snapshot:
+        case LOT_Ptz_SaveCruise:
+        case LOT_Cms_UploadMonitorScheme:
+        case LOT_Cms_LoadData:
+        case LOT_Cms_SaveData:
+        case LOT_Cms_ChangePassword:
+        case LOT_Cms_GetMapDocument:
+        case LOT_Cms_GetServerFile5:
+        case LOT_Cms_GetServerFile6:
+        case LOT_Cms_GetServerFile7:
+        case LOT_Cms_AlarmUpdate: {
+            LOGIC_COMMAND request{};
+            if (config->TakeRequest(record.seq, request) != 0)
+                return -1;
+            CConfigHandler::GetInstance()->OnAnswer(request, record);
+            return 0;
+        }
+        case LOT_Ui_DeviceAlarm:
+            if (auto& queue = DeviceAlarmQueue())
+                queue(record);
+            return 0;
+        default:
+            break;
+    }
+    const HWND hwnd = main->GetSafeHwnd();
+    if (hwnd == 0)
+        return 0;
+    const int eventKey = config->StoreEvent(record);
+    ::PostMessage(hwnd, WM_LOGIC_MESSAGE, static_cast<WPARAM>(eventKey), 0);
+    return 0;
+}
+
+LRESULT CQelClientDlg::OnLogicMessage(WPARAM key, LPARAM)
+{
+    CClientConfig* config = CClientConfig::GetInstance();
+    LOGIC_COMMAND record{};
+    if (config->TakeEvent(static_cast<int>(key), record) != 0)
+        return 1;
+    if (record.kind == LK_RESPONSE) {
+        LOGIC_COMMAND request{};
+        if (config->TakeRequest(record.seq, request) != 0)
+            return 1;
+        DispatchAnswer(request, record);
+    } else if (record.kind == LK_NOTIFY) {
+        DispatchNotify(record);
+    }
+    return 0;
+}
+
+void CQelClientDlg::Answer(EventReceiver receiver, const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    if (ILogicEventSink* sink = Receiver(receiver))
+        sink->OnLogicAnswer(request, answer);
+}
+
+void CQelClientDlg::Notify(EventReceiver receiver, const LOGIC_COMMAND& record)
+{
+    if (ILogicEventSink* sink = Receiver(receiver))
+        sink->OnLogicNotify(record);
+}
+
+void CQelClientDlg::DispatchAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    const int32_t id = answer.id;
+    if (InRange(id, LOT_Live_CloseWindow, LOT_Live_StopRecord) || id == UEV_LiveAnswer1217 || id == LOT_Ptz_IvsRule ||
+        id == LOT_Alarm_ControlOut) {
+        Answer(EventReceiver::MonitorHandler, request, answer);
+        Answer(EventReceiver::AlarmVideo, request, answer);
+        Answer(EventReceiver::DeviceTree, request, answer);
+    } else if (InRange(id, UEV_PlayAnswerFirst, UEV_PlayAnswerLast) || id == UEV_PlayAnswer1211 ||
+               id == UEV_PlayAnswer1212 || id == LOT_Alarm_Query || id == LOT_Alarm_RecordByAlarm) {
+        Answer(EventReceiver::Playback, request, answer);
+    } else if (InRange(id, LOT_Ptz_QueryPoint, LOT_Ptz_Wiper)) {
+        Answer(EventReceiver::Ptz, request, answer);
+    } else if (id == LOT_Cms_DeviceStatus) {
+        Answer(EventReceiver::DeviceTree, request, answer);
+        Answer(EventReceiver::Playback, request, answer);
+        Answer(EventReceiver::EMap, request, answer);
+        Answer(EventReceiver::TalkWindow, request, answer);
+        Answer(EventReceiver::TvWallTask, request, answer);
+    } else if (id == LOT_Cms_GetUserGroups || id == LOT_Cms_GetOrganization || id == LOT_Cms_StartMatrix ||
+               id == LOT_Cms_ControlMatrix || id == LOT_Cms_CloseMatrix || id == LOT_Cms_QueryFile ||
+               id == LOT_Cms_GetTvWallOrganization) {
+        CConfigHandler::GetInstance()->OnMainAnswer(request, answer);
+    } else if (InRange(id, UEV_TalkAnswerFirst, UEV_TalkAnswerLast)) {
+        Answer(EventReceiver::TalkHandler, request, answer);
+    }
+}
+
+void CQelClientDlg::AddInfoLine(const LOGIC_COMMAND& record)
+{
+    AddInfoText(FormatEventLine(record));
+}
+
+void CQelClientDlg::DispatchNotify(const LOGIC_COMMAND& record)
+{
+    switch (record.id) {
+        case LOT_Ui_ConnectionState:
+            OnCmsConnection(record);
+            break;
+        case LOT_Ui_ReloginResult:
+            OnReloginResult(record);
+            break;
+        case LOT_Ui_LiveState:
+            Notify(EventReceiver::MonitorHandler, record);
+            Notify(EventReceiver::Ptz, record);
+            Notify(EventReceiver::AlarmVideo, record);
+            Notify(EventReceiver::DeviceTree, record);
+            break;
+        case LOT_Ui_DeviceStatus:
+            Notify(EventReceiver::DeviceTree, record);
+            Notify(EventReceiver::EMap, record);
+            Notify(EventReceiver::Playback, record);
+            Notify(EventReceiver::TalkWindow, record);
+            Notify(EventReceiver::TvWallTask, record);
+            if (record.param[0] != 1)
+                Notify(EventReceiver::MonitorHandler, record);
+            Notify(EventReceiver::TalkHandler, record);
+            AddInfoLine(record);
+            break;
+        case LOT_Ui_LiveEnded:
+            Notify(EventReceiver::MonitorHandler, record);
+            break;
+        case LOT_Ui_GroupChanged:
+            CConfigHandler::GetInstance()->OnLogicEvent(record);
+            break;
+        case UEV_TalkNotice:
+            AddInfoLine(record);
+            Notify(EventReceiver::TalkHandler, record);
+            break;
+        case LOT_Ui_LiveNotice:
+        case LOT_Ui_PlaybackNotice:
+        case LOT_Ui_LocalRecordStopped:
+        case LOT_Ui_SystemAlarm:
+            AddInfoLine(record);
+            break;
+        case UEV_AlarmRecord:
+            OnAlarmRecord(record);
+            break;
+        case UEV_AlarmVideo:
+            OnAlarmVideo(record);
+            break;
+        case UEV_PlaybackNotice:
+        case UEV_PlaybackNotice2:
+            Notify(EventReceiver::Playback, record);
+            break;
+        case UEV_TalkWindowNotice:
+            AddInfoLine(record);
+            Notify(EventReceiver::TalkWindow, record);
+            break;
+        case UEV_StreamTypeError: {
+            const int window = record.param[0];
+            SetWindowState(window, 1);
+            ShowWindowText(window, CInitLanguage::GetInstance()->Translate("The stream type is error"), 0);
+            break;
+        }
+        case LOT_Ui_PtzNotice:
+            if (ILogicEventSink* sink = Receiver(EventReceiver::Ptz))
+                sink->OnLogicNotify2(record);
+            break;
+        default:
+            break;
+    }
+}
+
+void CQelClientDlg::OnCmsConnection(const LOGIC_COMMAND& record)
+{
+    if (record.param[0] == 0) {
+        CConfigHandler::GetInstance()->OnLogicEvent(record);
+        Notify(EventReceiver::DeviceTree, record);
+        Notify(EventReceiver::EMap, record);
+        Notify(EventReceiver::Playback, record);
+        Notify(EventReceiver::AlarmSchemeConfig, record);
+        Notify(EventReceiver::TalkWindow, record);
+        Notify(EventReceiver::AlarmVideo, record);
+        Notify(EventReceiver::TvWallTask, record);
+        Notify(EventReceiver::TvWallProject, record);
+        Notify(EventReceiver::MonitorHandler, record);
+        Notify(EventReceiver::TalkHandler, record);
+        AddInfoLine(record);
+    }
+    InvalidateToolBars();
+}
+
+void CQelClientDlg::OnReloginResult(const LOGIC_COMMAND& record)
+{
+    if (record.param[0] == 0) {
+        CConfigHandler::GetInstance()->OnLogicEvent(record);
+        Notify(EventReceiver::MonitorHandler, record);
+    }
+    AddInfoLine(record);
+    InvalidateToolBars();
+}
+
+void CQelClientDlg::BringForwardOnAlarm()
+{
+    if (CClientConfig::GetInstance()->m_nShowDlgWhenAlarm != 0 && !IsWindowVisible()) {
+        ShowWindow(SW_SHOWNORMAL);
+        SetForegroundWindow();
+    }
+}
+
+void CQelClientDlg::OnAlarmRecord(const LOGIC_COMMAND& record)
+{
+    const uint32_t flags = static_cast<uint32_t>(record.param[5]);
+    if ((flags & 0xFFFFu) != 0) {
+        INFO_RECORD* info = CClientConfig::GetInstance()->NewInfoRecord();
+        info->text = record.text1;
+        info->category = static_cast<uint8_t>(record.param[0] & 0xFF);
+        info->type = record.param[1] & 0xFF;
+        info->kind = static_cast<uint8_t>(record.param[4] & 0xFF);
+        info->handled = 0;
+        info->time = GetParam64(record, 6);
+        if (info->type == 101)
+            info->pictureRef = record.origId;
+        const std::string text = FormatEventLine(record);
+        if (!text.empty()) {
+            if (m_pInfoCentre != nullptr)
+                m_pInfoCentre->AddInfoRecord(info, text);
+            if (m_pInfoBox != nullptr)
+                m_pInfoBox->AddInfoRecord(info, text);
+        }
+        const WPARAM picture = static_cast<WPARAM>(static_cast<uint32_t>(record.origId));
+        if (info->type == 104 && FaceList() != nullptr && FaceList()->GetSafeHwnd() != 0)
+            FaceList()->SendMessage(WM_FACE_LIST_PICTURE, picture, 104);
+        if (info->type == 105) {
+            if (MatchList() != nullptr && MatchList()->GetSafeHwnd() != 0)
+                MatchList()->SendMessage(WM_MATCH_LIST_PICTURE, picture, 105);
+            if (FaceList() != nullptr && FaceList()->GetSafeHwnd() != 0)
+                FaceList()->SendMessage(WM_FACE_LIST_PICTURE, picture, 104);
+        }
+    }
+    if ((flags >> 16) != 0 && record.text2[0] != '\0') {
+        CDataCenter* store = DataStore();
+        if (store != nullptr && store->LoopSound() != 0) {
+            PlaySound(record.text2, nullptr, SND_ASYNC | SND_LOOP | SND_FILENAME);
+            m_bLoopSound = 1;
+            PlaceSoundControl();
+        } else {
+            PlaySound(record.text2, nullptr, SND_ASYNC | SND_FILENAME);
+        }
+    }
+    Notify(EventReceiver::EMap, record);
+    BringForwardOnAlarm();
+}
+
+void CQelClientDlg::OnAlarmVideo(const LOGIC_COMMAND& record)
+{
+    Notify(EventReceiver::AlarmVideo, record);
+    BringForwardOnAlarm();
+    if (m_Hooks.raiseLockScreen)
+        m_Hooks.raiseLockScreen();
+}
+
+void CQelClientDlg::OnTimer(UINT_PTR id)
+{
+    if (id < 36) {
+        CWnd::KillTimer(id);
+        if (m_Hooks.windowTimer)
+            m_Hooks.windowTimer(static_cast<int>(id));
+        return;
+    }
+    switch (id) {
+        case TIMER_EMAP_DOCUMENT:
+            OnEMapTimer(id, LOT_Cms_GetMapDocument);
+            break;
+        case TIMER_HIDE_WINDOW:
+            CWnd::KillTimer(id);
+            ShowWindow(SW_HIDE);
+            break;
+        case TIMER_ALARM_SCHEME:
+            if (m_Hooks.selectAlarmSchemeByTime)
+                m_Hooks.selectAlarmSchemeByTime();
+            break;
+        case TIMER_COMMAND_LINE_VIDEO:
+            CWnd::KillTimer(id);
+            break;
+        case TIMER_EMAP_FILE6:
+            OnEMapTimer(id, LOT_Cms_GetServerFile6);
+            break;
+        case TIMER_EMAP_FILE7:
+            OnEMapTimer(id, LOT_Cms_GetServerFile7);
+            break;
+        case TIMER_TVWALL_LINK:
+            CheckTvWallLinkExpiry();
+            break;
+        default:
+            CDialog::OnTimer(id);
+            break;
+    }
+}
+
+void CQelClientDlg::OnEMapTimer(UINT_PTR id, int answerCode)
+{
+    CWnd::KillTimer(id);
+    CConfigHandler* handler = CConfigHandler::GetInstance();
+    IEMapFetcher* fetcher = handler->EMapFetcher();
+    if (fetcher == nullptr)
+        return;
+    AddInfoText(fetcher->StatusText(answerCode));
+    const int slot = answerCode == LOT_Cms_GetMapDocument ? 0 : (answerCode == LOT_Cms_GetServerFile6 ? 1 : 2);
+    if (fetcher->Arrived(answerCode)) {
+        if (slot == 0) {
+            g_emapRetries[0] = 0;
+            if (m_Hooks.loadMapXml)
+                m_Hooks.loadMapXml(1);
+        }
+        return;
+    }
+    const int old = g_emapRetries[slot]++;
+    // The map document is asked again while the old count is at most 4, the two files below 5:
+    // five more times each.
+    if (old <= 4)
+        handler->RefetchEMap(answerCode);
+}
+
+void CQelClientDlg::CheckTvWallLinkExpiry()
+{
+    CheckTvWallLinkExpiry(NowSeconds());
+}
+
+void CQelClientDlg::CheckTvWallLinkExpiry(int64_t now)
+{
+    CClientConfig* config = CClientConfig::GetInstance();
+    for (const auto& [key, entry] : config->TvWallLinks()) {
+        const bool expired = now - entry.start >= entry.durationSeconds || now < entry.start;
+        if (!expired)
+            continue;
+        const size_t first = entry.text.find('&');
+        const size_t second = first == std::string::npos ? std::string::npos : entry.text.find('&', first + 1);
+        if (second == std::string::npos)
+            return;
+        const std::string decoder = entry.text.substr(0, std::min<size_t>(first, 32));
+        const int32_t value1 = std::atoi(entry.text.c_str() + first + 1);
+        const int32_t value2 = std::atoi(entry.text.c_str() + second + 1);
+        CConfigHandler::GetInstance()->SendMatrixTask(decoder, 2, nullptr, 0, value1, value2);
+        config->RemoveTvWallLink(key);
+    }
+}

@@ -1,0 +1,404 @@
+// The logic events on the main window's side: the bridge from the logic thread, the dispatch by
+// kind and id, alarm records, the e-map retries and the TV-wall link expiry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "client/config/confighandler.h"
+#include "client/mainwnd/logiccallback.h"
+#include "client/mainwnd/mainwndtesting.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/mainwnd/uieventcodes.h"
+#include "client/shell/clientconfig.h"
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
+#include "platform/ui/hosts.h"
+
+namespace {
+
+using qel::mainwnd::testing::FakeVideoControl;
+using qel::mainwnd::testing::InfoRecorder;
+using qel::mainwnd::testing::RecordingSink;
+
+LOGIC_COMMAND Record(int32_t id, int32_t kind, int32_t param1 = 0)
+{
+    LOGIC_COMMAND record;
+    std::memset(&record, 0, sizeof(record));
+    record.id = id;
+    record.kind = kind;
+    record.param[0] = param1;
+    return record;
+}
+
+const std::map<EventReceiver, std::string> kReceiverNames = {
+    {EventReceiver::MonitorHandler, "monitor"},
+    {EventReceiver::AlarmVideo, "alarmvideo"},
+    {EventReceiver::DeviceTree, "tree"},
+    {EventReceiver::Playback, "playback"},
+    {EventReceiver::Ptz, "ptz"},
+    {EventReceiver::EMap, "emap"},
+    {EventReceiver::TalkWindow, "talkwnd"},
+    {EventReceiver::TvWallTask, "tvtask"},
+    {EventReceiver::TvWallProject, "tvproject"},
+    {EventReceiver::AlarmSchemeConfig, "scheme"},
+    {EventReceiver::TalkHandler, "talk"},
+};
+
+// Commands the configuration handler sends while the fixture runs.
+struct SentCommands {
+    std::vector<LOGIC_COMMAND> commands;
+};
+
+class LogicEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CClientConfig* config = CClientConfig::GetInstance();
+        config->AddLogicModule(0);
+        store_ = config->GetCurrentLogicMdl()->GetDataCenter();
+        store_->SetCmsOnline(0);
+        store_->SetLoopSound(0);
+        config->m_TimeOuts[TO_Alarm_Scheme_Check] = 60000;
+        config->m_TimeOuts[TO_Alarm_LinkTvWall_Check] = 60000;
+        CConfigHandler::GetInstance()->SetCommandSender([this](LOGIC_COMMAND& command) {
+            CClientConfig::GetInstance()->StoreRequest(command);
+            sent_.commands.push_back(command);
+            return 0;
+        });
+        sound_ = std::make_shared<qel::ui::ScriptedSoundPlayer>();
+        qel::ui::Hosts::Set(sound_);
+        ASSERT_TRUE(main_.Create(IDD_QELCLIENT_DIALOG));
+        for (const auto& [receiver, name] : kReceiverNames) {
+            sinks_.push_back(std::make_unique<RecordingSink>(name, &calls_));
+            main_.SetReceiver(receiver, sinks_.back().get());
+        }
+        main_.SetVideoControl(&video_);
+        main_.SetInfoSinks(&infoCentre_, &infoBox_);
+        sent_.commands.clear();
+    }
+    void TearDown() override
+    {
+        main_.DestroyWindow();
+        CConfigHandler::GetInstance()->SetCommandSender(nullptr);
+        CConfigHandler::GetInstance()->SetEMapFetcher(nullptr);
+        qel::ui::Hosts::Set(std::shared_ptr<qel::ui::ISoundPlayer>());
+    }
+
+    // Stores the record as the logic callback would and hands its key to the main window.
+    LRESULT Deliver(const LOGIC_COMMAND& record)
+    {
+        const int key = CClientConfig::GetInstance()->StoreEvent(record);
+        return main_.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
+    }
+    // An answer to a request that was stored.
+    LRESULT DeliverAnswer(int32_t id, int32_t result = 0)
+    {
+        LOGIC_COMMAND request = Record(id, LK_REQUEST);
+        CClientConfig::GetInstance()->StoreRequest(request);
+        LOGIC_COMMAND answer = Record(id, LK_RESPONSE);
+        answer.seq = request.seq;
+        answer.result = result;
+        return Deliver(answer);
+    }
+
+    CQelClientDlg main_;
+    CDataCenter* store_ = nullptr;
+    std::vector<std::string> calls_;
+    std::vector<std::unique_ptr<RecordingSink>> sinks_;
+    FakeVideoControl video_;
+    InfoRecorder infoCentre_;
+    InfoRecorder infoBox_;
+    SentCommands sent_;
+    std::shared_ptr<qel::ui::ScriptedSoundPlayer> sound_;
+};
+
+struct DispatchCase {
+    const char* name;
+    int32_t id;
+    int32_t kind;
+    int32_t param1;
+    std::vector<std::string> calls;
+};
+
+const DispatchCase kDispatchCases[] = {
+    {"live close answer",
+     LOT_Live_CloseWindow,
+     LK_RESPONSE,
+     0,
+     {"monitor answer 1002", "alarmvideo answer 1002", "tree answer 1002"}},
+    {"live record stop answer",
+     LOT_Live_StopRecord,
+     LK_RESPONSE,
+     0,
+     {"monitor answer 1007", "alarmvideo answer 1007", "tree answer 1007"}},
+    {"live answer 1217",
+     UEV_LiveAnswer1217,
+     LK_RESPONSE,
+     0,
+     {"monitor answer 1217", "alarmvideo answer 1217", "tree answer 1217"}},
+    {"alarm output answer",
+     LOT_Alarm_ControlOut,
+     LK_RESPONSE,
+     0,
+     {"monitor answer 2304", "alarmvideo answer 2304", "tree answer 2304"}},
+    {"analytics rule answer",
+     LOT_Ptz_IvsRule,
+     LK_RESPONSE,
+     0,
+     {"monitor answer 1415", "alarmvideo answer 1415", "tree answer 1415"}},
+    {"playback answer", UEV_PlayAnswerFirst, LK_RESPONSE, 0, {"playback answer 1202"}},
+    {"playback answer 1212", UEV_PlayAnswer1212, LK_RESPONSE, 0, {"playback answer 1212"}},
+    {"alarm record query answer", LOT_Alarm_Query, LK_RESPONSE, 0, {"playback answer 2302"}},
+    {"PTZ answer", LOT_Ptz_Move, LK_RESPONSE, 0, {"ptz answer 1407"}},
+    {"PTZ wiper answer", LOT_Ptz_Wiper, LK_RESPONSE, 0, {"ptz answer 1412"}},
+    {"device status answer",
+     LOT_Cms_DeviceStatus,
+     LK_RESPONSE,
+     0,
+     {"tree answer 1609", "playback answer 1609", "emap answer 1609", "talkwnd answer 1609", "tvtask answer 1609"}},
+    {"talk answer", UEV_TalkAnswerLast, LK_RESPONSE, 0, {"talk answer 2105"}},
+    {"answer nobody takes", LOT_Cms_QueryRecord, LK_RESPONSE, 0, {}},
+    {"live state",
+     LOT_Ui_LiveState,
+     LK_NOTIFY,
+     0,
+     {"monitor notify 4", "ptz notify 4", "alarmvideo notify 4", "tree notify 4"}},
+    {"device status",
+     LOT_Ui_DeviceStatus,
+     LK_NOTIFY,
+     0,
+     {"tree notify 5", "emap notify 5", "playback notify 5", "talkwnd notify 5", "tvtask notify 5", "monitor notify 5",
+      "talk notify 5"}},
+    {"device status of kind 1 skips live video",
+     LOT_Ui_DeviceStatus,
+     LK_NOTIFY,
+     1,
+     {"tree notify 5", "emap notify 5", "playback notify 5", "talkwnd notify 5", "tvtask notify 5", "talk notify 5"}},
+    {"live ended", LOT_Ui_LiveEnded, LK_NOTIFY, 0, {"monitor notify 7"}},
+    {"talk notice", UEV_TalkNotice, LK_NOTIFY, 0, {"talk notify 10"}},
+    {"playback notice", UEV_PlaybackNotice, LK_NOTIFY, 0, {"playback notify 15"}},
+    {"playback notice 18", UEV_PlaybackNotice2, LK_NOTIFY, 0, {"playback notify 18"}},
+    {"talk window notice", UEV_TalkWindowNotice, LK_NOTIFY, 0, {"talkwnd notify 17"}},
+    {"PTZ lock", LOT_Ui_PtzNotice, LK_NOTIFY, 0, {"ptz notify2 1413"}},
+    {"CMS connection lost",
+     LOT_Ui_ConnectionState,
+     LK_NOTIFY,
+     0,
+     {"tree notify 2", "emap notify 2", "playback notify 2", "scheme notify 2", "talkwnd notify 2",
+      "alarmvideo notify 2", "tvtask notify 2", "tvproject notify 2", "monitor notify 2", "talk notify 2"}},
+    {"CMS connection back", LOT_Ui_ConnectionState, LK_NOTIFY, 1, {}},
+    {"relogin done", LOT_Ui_ReloginResult, LK_NOTIFY, 0, {"monitor notify 3"}},
+    {"relogin failed", LOT_Ui_ReloginResult, LK_NOTIFY, 1, {}},
+    {"transport switch", LOT_Ui_TransportSwitch, LK_NOTIFY, 0, {}},
+    {"map changed", LOT_Ui_MapChanged, LK_NOTIFY, 0, {}},
+    {"unknown notification", 25, LK_NOTIFY, 0, {}},
+    {"a request kind", LOT_Ui_LiveState, LK_REQUEST, 0, {}},
+};
+
+TEST_F(LogicEventsTest, EachRecordReachesItsReceiversInOrder)
+{
+    for (const DispatchCase& c : kDispatchCases) {
+        SCOPED_TRACE(c.name);
+        calls_.clear();
+        if (c.kind == LK_RESPONSE) {
+            EXPECT_EQ(DeliverAnswer(c.id), 0);
+        } else {
+            EXPECT_EQ(Deliver(Record(c.id, c.kind, c.param1)), 0);
+        }
+        EXPECT_EQ(calls_, c.calls);
+    }
+}
+
+TEST_F(LogicEventsTest, OrganisationAnswersGoToTheConfigurationHandler)
+{
+    const int32_t groups[] = {41, 42};
+    store_->SetUserGroups(groups, 2);
+    EXPECT_EQ(DeliverAnswer(LOT_Cms_GetUserGroups), 0);
+    ASSERT_EQ(sent_.commands.size(), 1u);
+    EXPECT_EQ(sent_.commands[0].id, LOT_Cms_GetOrganization);
+    EXPECT_EQ(sent_.commands[0].param[0], 41);
+    EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(LogicEventsTest, AReceiverThatIsNotRegisteredIsSkipped)
+{
+    main_.SetReceiver(EventReceiver::AlarmVideo, nullptr);
+    EXPECT_EQ(DeliverAnswer(LOT_Live_CloseCamera), 0);
+    EXPECT_EQ(calls_, (std::vector<std::string>{"monitor answer 1003", "tree answer 1003"}));
+}
+
+TEST_F(LogicEventsTest, AnAnswerWithoutItsRequestIsNotDispatched)
+{
+    LOGIC_COMMAND answer = Record(LOT_Ptz_Move, LK_RESPONSE);
+    answer.seq = 99999;
+    EXPECT_EQ(Deliver(answer), 1);
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(main_.SendMessage(WM_LOGIC_MESSAGE, 123456, 0), 1);
+}
+
+TEST_F(LogicEventsTest, TheStreamTypeErrorIsShownInTheWindowOfTheRecord)
+{
+    EXPECT_EQ(Deliver(Record(UEV_StreamTypeError, LK_NOTIFY, 3)), 0);
+    EXPECT_EQ(video_.calls, (std::vector<std::string>{"state 3 1", "text 3 The stream type is error 0"}));
+}
+
+TEST_F(LogicEventsTest, NoticesWithoutTextAddNoInformationLine)
+{
+    EXPECT_EQ(Deliver(Record(LOT_Ui_LiveNotice, LK_NOTIFY)), 0);
+    EXPECT_EQ(Deliver(Record(LOT_Ui_PlaybackNotice, LK_NOTIFY)), 0);
+    EXPECT_TRUE(infoCentre_.lines.empty());
+    EXPECT_TRUE(infoBox_.lines.empty());
+
+    main_.AddInfoText("a line");
+    ASSERT_EQ(infoCentre_.lines.size(), 1u);
+    ASSERT_EQ(infoBox_.lines.size(), 1u);
+    EXPECT_EQ(infoCentre_.records[0].type, 100);
+    EXPECT_EQ(infoCentre_.records[0].kind, 2);
+    EXPECT_GT(infoCentre_.records[0].time, 0);
+}
+
+TEST_F(LogicEventsTest, AnAlarmSoundLoopsAndShowsTheSoundControlOnlyWithTheLoopFlag)
+{
+    LOGIC_COMMAND alarm = Record(UEV_AlarmRecord, LK_NOTIFY);
+    alarm.param[5] = 1 << 16;  // sound only
+    std::snprintf(alarm.text2, sizeof(alarm.text2), "%s", "/sounds/alarm.wav");
+    main_.ShowWindow(SW_SHOW);
+
+    EXPECT_EQ(Deliver(alarm), 0);
+    EXPECT_EQ(sound_->played, (std::vector<std::string>{"/sounds/alarm.wav"}));
+    EXPECT_FALSE(sound_->looping);
+    EXPECT_FALSE(main_.LoopSoundPlaying());
+    EXPECT_FALSE(main_.SoundCtrl()->IsWindowVisible());
+
+    store_->SetLoopSound(1);
+    EXPECT_EQ(Deliver(alarm), 0);
+    EXPECT_TRUE(sound_->looping);
+    EXPECT_TRUE(main_.LoopSoundPlaying());
+    EXPECT_TRUE(main_.SoundCtrl()->IsWindowVisible());
+    EXPECT_TRUE(infoCentre_.lines.empty());  // the low flag was not set
+    EXPECT_NE(std::find(calls_.begin(), calls_.end(), "emap notify 13"), calls_.end());
+}
+
+TEST_F(LogicEventsTest, AnAlarmRecordFillsANewInformationRecordAndAddsNoLineWithoutText)
+{
+    CClientConfig* config = CClientConfig::GetInstance();
+    const int nextId = config->NewInfoRecord()->id;
+    config->ReleaseInfoRecord(nextId);  // handed out again first
+
+    LOGIC_COMMAND alarm = Record(UEV_AlarmRecord, LK_NOTIFY, 2);
+    alarm.param[1] = 105;  // a face match: the event texts have none
+    alarm.param[4] = 1;
+    alarm.param[5] = 1;  // information centre only
+    SetParam64(alarm, 6, 1700000000);
+    alarm.origId = 4242;
+    std::snprintf(alarm.text1, sizeof(alarm.text1), "%s", "camera 7");
+    EXPECT_EQ(Deliver(alarm), 0);
+    EXPECT_TRUE(sound_->played.empty());
+    const INFO_RECORD* info = config->FindInfoRecord(nextId);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->text, "camera 7");
+    EXPECT_EQ(info->category, 2);
+    EXPECT_EQ(info->type, 105);
+    EXPECT_EQ(info->kind, 1);
+    EXPECT_EQ(info->handled, 0);
+    EXPECT_EQ(info->time, 1700000000);
+    EXPECT_TRUE(infoCentre_.lines.empty());
+    EXPECT_TRUE(infoBox_.lines.empty());
+}
+
+TEST_F(LogicEventsTest, ConfigurationAnswersGoToTheHandlerAtOnceAndOthersThroughTheEventStore)
+{
+    LOGIC_MESSAGE message;
+    std::memset(&message, 0, sizeof(message));
+    message.id = LOT_Cms_SaveData;
+    message.kind = LK_RESPONSE;
+    message.seq = 424242;
+    EXPECT_EQ(LogicResultCallback(0, &message, 0), -1);
+
+    LOGIC_COMMAND request = Record(LOT_Cms_SaveData, LK_REQUEST);
+    CClientConfig::GetInstance()->StoreRequest(request);
+    message.seq = request.seq;
+    EXPECT_EQ(LogicResultCallback(0, &message, 0), 0);
+    LOGIC_COMMAND left{};
+    EXPECT_NE(CClientConfig::GetInstance()->TakeRequest(request.seq, left), 0);
+
+    std::memset(&message, 0, sizeof(message));
+    message.id = LOT_Ui_LiveEnded;
+    message.kind = LK_NOTIFY;
+    EXPECT_EQ(LogicResultCallback(0, &message, 0), 0);
+    for (int i = 0; i < 50 && calls_.empty(); ++i)
+        qel::ui::ProcessPendingMessages(10);
+    EXPECT_EQ(calls_, (std::vector<std::string>{"monitor notify 7"}));
+
+    std::vector<int32_t> alarms;
+    DeviceAlarmQueue() = [&](const LOGIC_COMMAND& alarm) { alarms.push_back(alarm.id); };
+    message.id = LOT_Ui_DeviceAlarm;
+    EXPECT_EQ(LogicResultCallback(0, &message, 0), 0);
+    DeviceAlarmQueue() = nullptr;
+    EXPECT_EQ(alarms, (std::vector<int32_t>{LOT_Ui_DeviceAlarm}));
+}
+
+class NeverArrivingMap : public IEMapFetcher {
+public:
+    void FetchAll() override {}
+    int Refetch(int code) override
+    {
+        refetched.push_back(code);
+        return 0;
+    }
+    void Stop() override {}
+    void OnAnswer(int, const LOGIC_COMMAND&) override {}
+    std::string StatusText(int) override { return "map document not yet there"; }
+    bool Arrived(int) override { return arrived; }
+    std::vector<int> refetched;
+    bool arrived = false;
+};
+
+TEST_F(LogicEventsTest, AMapDocumentThatNeverArrivesIsAskedForFiveMoreTimes)
+{
+    auto owned = std::make_unique<NeverArrivingMap>();
+    NeverArrivingMap* fetcher = owned.get();
+    CConfigHandler::GetInstance()->SetEMapFetcher(std::move(owned));
+    ResetEMapRetryCounts();
+    for (int tick = 0; tick < 8; ++tick)
+        main_.SendMessage(WM_TIMER, TIMER_EMAP_DOCUMENT, 0);
+    EXPECT_EQ(fetcher->refetched.size(), 5u);
+    EXPECT_EQ(infoCentre_.lines.size(), 8u);
+
+    fetcher->arrived = true;
+    main_.SendMessage(WM_TIMER, TIMER_EMAP_DOCUMENT, 0);
+    EXPECT_EQ(EMapRetryCount(LOT_Cms_GetMapDocument), 0);
+    ResetEMapRetryCounts();
+}
+
+TEST_F(LogicEventsTest, ExpiredTvWallLinksEndAndAnEntryWithoutTheSecondSeparatorStopsTheWalk)
+{
+    CClientConfig* config = CClientConfig::GetInstance();
+    for (const auto& [key, entry] : config->TvWallLinks())
+        config->RemoveTvWallLink(key);
+    const int64_t now = 1700000000;
+    const int running = config->AddTvWallLink({"decoder-1&3&4", now - 5, 60});
+    const int expired = config->AddTvWallLink({"decoder-2&1&2", now - 60, 60});
+    const int broken = config->AddTvWallLink({"decoder-3&1", now - 100, 10});
+    const int later = config->AddTvWallLink({"decoder-4&5&6", now + 100, 10});  // the clock went back
+
+    main_.CheckTvWallLinkExpiry(now);
+    ASSERT_EQ(sent_.commands.size(), 1u);
+    EXPECT_EQ(sent_.commands[0].id, LOT_Cms_ControlMatrix);
+    EXPECT_STREQ(sent_.commands[0].text1, "decoder-2");
+    EXPECT_EQ(sent_.commands[0].param[0], 2);
+    EXPECT_EQ(GetParam64(sent_.commands[0], 4), 1);
+    EXPECT_EQ(GetParam64(sent_.commands[0], 6), 2);
+    const auto left = config->TvWallLinks();
+    EXPECT_EQ(left.count(running), 1u);
+    EXPECT_EQ(left.count(expired), 0u);
+    EXPECT_EQ(left.count(broken), 1u);
+    EXPECT_EQ(left.count(later), 1u);
+    for (const auto& [key, entry] : config->TvWallLinks())
+        config->RemoveTvWallLink(key);
+}
+
+}  // namespace
