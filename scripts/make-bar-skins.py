@@ -91,7 +91,7 @@ def title_bar():
 
 
 def left_bar():
-    w, h = 8, 600
+    w, h = 8, 636
 
     def base(img):
         img.fill(0, 0, w, h, TITLE)
@@ -186,7 +186,7 @@ def info_backgrounds():
 def main():
     title_bar()
     left_bar()
-    right_bar("right1_config.ini", "right1", 420, False)
+    right_bar("right1_config.ini", "right1", 700, False)
     right_bar("right_config.ini", "right", 420, True)
     talk_buttons()
     bottom_bar("bottom1_config.ini", "bottom1", False)

@@ -41,9 +41,9 @@ TEST(MainWindowBars, TheMainWindowShowsTheBarsOfTheInterfaceSet)
     RECT client{};
     main.GetClientRect(&client);
     EXPECT_EQ(client.right, 1024);
-    EXPECT_EQ(client.bottom, 40 + 420);
+    EXPECT_EQ(client.bottom, 40 + 700);
     EXPECT_EQ(ChildRect(main, main.RightTool()).left, 1024 - 56);
-    EXPECT_EQ(ChildRect(main, main.BottomTool()).top, 460 - 64);
+    EXPECT_EQ(ChildRect(main, main.BottomTool()).top, 740 - 64);
     // The login password is kept as a digest only.
     EXPECT_TRUE(main.m_strPassword.empty());
     EXPECT_TRUE(ClientBarHost().LoginPassword().IsSet());
