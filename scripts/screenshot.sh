@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Shows a named test window (or a toolkit window: toolkit-gallery, toolkit-message-box, toolkit-notifier) offscreen and saves it as build/screenshots/NAME.png.
+# Shows a named test window (or a toolkit window: toolkit-gallery, toolkit-message-box, toolkit-notifier; or a client bar or small window: client-title-bar, client-lock-screen, client-localset-start, ...) offscreen and saves it as build/screenshots/NAME.png.
 # client-login and client-main log in to the simulated platform and save both the login window and
 # the main window after the login (build/screenshots/client-login.png and client-main.png).
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
@@ -26,6 +26,9 @@ case "${1:-}" in
     echo shot | QT_QPA_PLATFORM=offscreen build/client/app/qel-client-screenshot --port "$port" --user admin \
       --out build/screenshots
     exit 0 ;;
+  client-*)  # the main window's bars and small windows, with the project's own sets
+    cmake --build build --target qel-bars-screenshot -j2 >/dev/null
+    program=build/client/bars/qel-bars-screenshot ;;
   toolkit-*)  # the UI toolkit's windows, with the project's own skin
     cmake --build build --target qel-toolkit-gallery -j3 >/dev/null
     program=build/ui/toolkit/qel-toolkit-gallery ;;
@@ -35,7 +38,7 @@ case "${1:-}" in
 esac
 if [ $# -eq 0 ]; then
   "$program" || true
-  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main" >&2
+  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main; client-* (qel-bars-screenshot lists them)" >&2
   exit 2
 fi
 mkdir -p build/screenshots

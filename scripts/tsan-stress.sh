@@ -2,9 +2,12 @@
 # Builds with ThreadSanitizer (build-tsan/) and runs the threaded tests: the data store's stress
 # test (look-ups from four threads during repeated rebuilds), the logic module's tests, the
 # engine tests (logic module against the simulated CMS in one process) and the integration tests
-# (both programs as child processes, themselves built with ThreadSanitizer). QEL_STRESS_ROUNDS
-# sets the rebuilds (default 200 here). Exits non-zero on a failed check or any ThreadSanitizer
-# report. Not part of the test command.
+# (both programs as child processes, themselves built with ThreadSanitizer) and the client's tests
+# (its library, then the login window and the whole program against the simulated platform; there
+# the system's Qt, GLib and libpng, not built with ThreadSanitizer, are ignored through
+# scripts/tsan-qt.supp). QEL_STRESS_ROUNDS sets the rebuilds (default 200 here), QEL_JOBS the
+# parallel build jobs (default 3). Exits non-zero on a failed check or any ThreadSanitizer report.
+# Not part of the test command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_SANITIZE=OFF \

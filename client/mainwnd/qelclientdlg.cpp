@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/log/clogger.h"
+#include "client/bars/mainwndbars.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/panelframe.h"
 #include "client/shell/clientconfig.h"
@@ -114,11 +115,15 @@ void CQelClientDlg::RegisterMainTemplate()
 void CQelClientDlg::MakePanels()
 {
     m_pVideoDisplay = std::make_unique<CVideoDisplayDlg>();
-    m_pBottomTool = std::make_unique<CPanelFrame>("Bottom tool bar", SIZE{800, 120});
-    m_pRightTool = std::make_unique<CPanelFrame>("Right tool bar", SIZE{224, 669});
+    if (!(m_pBottomTool = MakeBottomToolBar()))
+        m_pBottomTool = std::make_unique<CPanelFrame>("Bottom tool bar", SIZE{800, 120});
+    if (!(m_pRightTool = MakeRightToolBar()))
+        m_pRightTool = std::make_unique<CPanelFrame>("Right tool bar", SIZE{224, 669});
     m_pAllInfo = std::make_unique<CPanelFrame>("Information centre", SIZE{640, 360});
-    m_pTitleBar = std::make_unique<CPanelFrame>("QelClient", SIZE{1024, 70});
-    m_pLeftBar = std::make_unique<CPanelFrame>("", SIZE{8, 549});
+    if (!(m_pTitleBar = MakeTitleBar()))
+        m_pTitleBar = std::make_unique<CPanelFrame>("QelClient", SIZE{1024, 70});
+    if (!(m_pLeftBar = MakeLeftBar()))
+        m_pLeftBar = std::make_unique<CPanelFrame>("", SIZE{8, 549});
     m_pAlarmVideo = std::make_unique<CPanelFrame>("Alarm video", SIZE{640, 480});
     m_pSoundCtrl = std::make_unique<CPanelFrame>("Alarm sound", SIZE{120, 40});
     m_pFaceRecognize = std::make_unique<CPanelFrame>("Face recognition", SIZE{640, 480});
@@ -184,6 +189,7 @@ BOOL CQelClientDlg::OnInitDialog()
         EndDialog(IDCANCEL);
         return FALSE;
     }
+    InstallBars(*this);
 
     m_pMatchList->ShowWindow(SW_HIDE);
     m_pFaceList->CenterWindow(this);

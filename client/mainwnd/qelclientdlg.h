@@ -126,6 +126,7 @@ public:
     ILogicEventSink* Receiver(EventReceiver receiver) const;
     void SetVideoControl(IVideoWindowControl* control) { m_pVideoControl = control; }
     void SetInfoSinks(IInfoLineSink* infoCentre, IInfoLineSink* infoBox);
+    void SetInfoBox(IInfoLineSink* infoBox) { m_pInfoBox = infoBox; }
     MainWindowHooks& Hooks() { return m_Hooks; }
 
     // Lays the panels out for the current mode and client size.

@@ -1,0 +1,635 @@
+#include "client/bars/bottomtoolbar.h"
+
+#include <cstdio>
+
+#include "client/bars/barmessages.h"
+#include "client/bars/barskin.h"
+#include "client/infobox/modifypassworddlg.h"
+#include "client/infobox/systeminfodlg.h"
+#include "client/settings/localsetdlg.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/initlanguage.h"
+#include "client/shell/uihelpers.h"
+#include "platform/ui/cdc.h"
+#include "platform/ui/sysinfo.h"
+#include "platform/win/profile.h"
+#include "ui/toolkit/messagedlg.h"
+#include "ui/toolkit/skincommon.h"
+
+using qel::bars::Tr;
+
+namespace {
+
+// The talk handler's answers the bar follows.
+enum TalkAnswer : int32_t {
+    kTalkStarted = 2102,
+    kTalkStopped = 2103,
+    kBroadcastStarted = 2104,
+    kBroadcastStopped = 2105,
+};
+
+constexpr UINT kIndicatorTimer = 1;
+constexpr int kRunning = 3, kPaused = 2, kStopped = 1;
+constexpr UINT_PTR kSkinButtonStyle = WS_CHILD | WS_VISIBLE | BS_OWNERDRAW;
+
+std::string SettingsFile()
+{
+    return qel::bars::Root() + "Qel_Config.ini";
+}
+
+}  // namespace
+
+int CpuColorLevel(int load)
+{
+    return load < 30 ? 0 : load < 60 ? 1 : 2;
+}
+
+void NetworkIndicator(int delayLevel, int* value, int* colorLevel)
+{
+    if (delayLevel >= 1 && delayLevel <= 9) {
+        *value = delayLevel * 10;
+        *colorLevel = (delayLevel - 1) / 3;
+    } else {
+        *value = 99;
+        *colorLevel = 2;
+    }
+}
+
+COLORREF IndicatorColor(int colorLevel)
+{
+    switch (colorLevel) {
+        case 1:
+            return RGB(255, 255, 0);
+        case 2:
+            return RGB(255, 0, 0);
+        default:
+            return RGB(0, 102, 0);
+    }
+}
+
+// --- skins ---------------------------------------------------------------------------------------
+
+void CBottomToolBmp::LoadControls()
+{
+    const std::string& path = SkinFilePath();
+    CreateSkinButton("MonitorProject", "MainButtons", path, &m_btnMonitor, IDC_BOTTOM_MONITOR);
+    CreateSkinButton("Alarm", "MainButtons", path, &m_btnAlarm, IDC_BOTTOM_ALARM);
+    CreateSkinButton("Playback", "MainButtons", path, &m_btnPlayback, IDC_BOTTOM_PLAYBACK);
+    CreateSkinButton("TimeRecord", "MainButtons", path, &m_btnTimeRecord, IDC_BOTTOM_TIMERECORD);
+    CreateSkinButton("Others", "MainButtons", path, &m_btnOthers, IDC_BOTTOM_OTHERS);
+    CreateSkinButton("Door", "MainButtons", path, &m_btnDoor, IDC_BOTTOM_DOOR);
+    CreateSkinButton("Environment", "MainButtons", path, &m_btnEnvironment, IDC_BOTTOM_ENVIRONMENT);
+    CreateSkinButton("Power", "MainButtons", path, &m_btnPower, IDC_BOTTOM_POWER);
+}
+
+void CBottomToolBmp::ShowAll(bool show)
+{
+    for (CxSkinButton* b : {&m_btnMonitor, &m_btnAlarm, &m_btnPlayback, &m_btnTimeRecord, &m_btnOthers, &m_btnDoor,
+                            &m_btnEnvironment, &m_btnPower})
+        if (b->GetSafeHwnd())
+            b->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CBottomToolBmp::ShowButtons()
+{
+    ShowAll(true);
+}
+
+void CBottomToolBmp::HideButtons()
+{
+    ShowAll(false);
+}
+
+void CTalkControlBmp::LoadControls()
+{
+    const std::string& path = SkinFilePath();
+    LoadSkinButton("Continue", "AudioControl", path, &m_btnContinue, IDC_TALK_CONTINUE);
+    LoadSkinButton("Pause", "AudioControl", path, &m_btnPause, IDC_TALK_PAUSE);
+    LoadSkinButton("Stop", "AudioControl", path, &m_btnStop, IDC_TALK_STOP);
+    for (CxSkinButton* b : {&m_btnContinue, &m_btnPause, &m_btnStop})
+        b->ShowWindow(SW_HIDE);
+}
+
+void CTalkControlBmp::LoadSkinButton(const std::string& name, const char* section, const std::string& file,
+                                     CxSkinButton* button, UINT id)
+{
+    CBitmap images[4];  // up, over, down, disabled
+    const char* words[] = {"_Up", "_Over", "_Down", "_Disable"};
+    for (int i = 0; i < 4; ++i) {
+        char value[128] = {};
+        GetPrivateProfileString(section, (name + words[i]).c_str(), "", value, sizeof value, file.c_str());
+        if (value[0] != 0)
+            LoadBitmapFile(root_ + imageFolder_ + "\\" + value, &images[i]);
+    }
+    const RECT normal = qel::bars::ReadSkinRect(file, section, (name + "_Position").c_str());
+    const RECT full = qel::bars::ReadSkinRect(file, section, (name + "_Position_Full").c_str());
+    if (id >= IDC_TALK_CONTINUE && id <= IDC_TALK_STOP) {
+        m_rcNormal[id - IDC_TALK_CONTINUE] = normal;
+        m_rcFull[id - IDC_TALK_CONTINUE] = full;
+    }
+    button->Create("", static_cast<DWORD>(kSkinButtonStyle), normal, owner_, id);
+    button->SetTransparentColor(qel::toolkit::kKeyColor);
+    button->SetSkin(images[0], images[2], images[1], images[3], 0, 1, 0, 156);
+    const std::string text = qel::toolkit::ReadSkinValue(file, section, name + "_Text");
+    if (!text.empty())
+        button->SetText(Tr(text));
+    const std::string color = qel::toolkit::ReadSkinValue(file, section, name + "_TextColor");
+    if (!color.empty())
+        button->SetTextColor(qel::toolkit::ParseSkinColor(color));
+    const std::string tip = qel::toolkit::ReadSkinValue(file, section, name + "_TipText");
+    if (!tip.empty())
+        button->SetToolTipText(Tr(tip));
+}
+
+void CTalkControlBmp::SetFullScreen(int flag)
+{
+    if (flag == m_nFullScreen)
+        return;
+    m_nFullScreen = flag;
+    CxSkinButton* buttons[] = {&m_btnContinue, &m_btnPause, &m_btnStop};
+    for (int i = 0; i < 3; ++i) {
+        const RECT& r = flag ? m_rcFull[i] : m_rcNormal[i];
+        if (buttons[i]->GetSafeHwnd())
+            buttons[i]->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+}
+
+// --- the bar -------------------------------------------------------------------------------------
+
+CBottomToolDlg::CBottomToolDlg(IBarHost& host) : CToolBarBase(host), cpuSampler_(GetCpuLoad)
+{
+    RegisterTemplate();
+}
+
+CBottomToolDlg::~CBottomToolDlg() = default;
+
+void CBottomToolDlg::RegisterTemplate()
+{
+    qel::bars::RegisterChildTemplate(IDD, 600, 40);
+}
+
+BOOL CBottomToolDlg::Create(CWnd* parent)
+{
+    return CDialog::Create(IDD, parent);
+}
+
+void CBottomToolDlg::LoadMenus()
+{
+    if (m_menuMonitor.GetSafeHmenu() != 0)
+        return;
+    m_menuMonitor.CreateMenu();
+    CMenu monitor;
+    monitor.CreatePopupMenu();
+    monitor.AppendMenu(MF_STRING, ID_MONITOR_CONFIG, "Config");
+    monitor.AppendMenu(MF_STRING, ID_MONITOR_PAUSE, "Pause");
+    m_menuMonitor.AppendMenu(MF_POPUP, monitor.Detach(), "Monitor");
+    m_menuOthers.CreateMenu();
+    CMenu others;
+    others.CreatePopupMenu();
+    others.AppendMenu(MF_STRING, ID_OTHERS_LANGUAGE, "Language");
+    others.AppendMenu(MF_STRING, ID_OTHERS_LOCALSET, "LocalSet");
+    others.AppendMenu(MF_STRING, ID_OTHERS_SERIAL, "Serial Port Settings");
+    others.AppendMenu(MF_STRING, ID_OTHERS_ALARMMATRIX, "AlarmVideoMatrix");
+    others.AppendMenu(MF_STRING, ID_OTHERS_PASSWORD, "Change Password");
+    others.AppendMenu(MF_SEPARATOR);
+    others.AppendMenu(MF_STRING, ID_OTHERS_EXIT, "Exit");
+    m_menuOthers.AppendMenu(MF_POPUP, others.Detach(), "Others");
+    OthersMenu().RemoveMenu(ID_OTHERS_SERIAL, MF_BYCOMMAND);
+    m_menuLanguage.CreatePopupMenu();
+}
+
+void CBottomToolDlg::BuildOthersMenu()
+{
+    CMenu& popup = OthersMenu();
+    qel::bars::TranslateMenuItems(popup);
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    const int count = static_cast<int>(language->Languages().size());
+    for (int i = 0; i < count; ++i)
+        m_menuLanguage.AppendMenu(MF_STRING, ID_LANGUAGE_FIRST + static_cast<UINT>(i),
+                                  Tr(language->GetLanguageNameAt(i)).c_str());
+    if (count > 0)
+        popup.ModifyMenu(ID_OTHERS_LANGUAGE, MF_BYCOMMAND | MF_POPUP, m_menuLanguage.GetSafeHmenu(),
+                         Tr("Language").c_str());
+}
+
+void CBottomToolDlg::ReadLayout(const std::string& file, const char* infoSection, const char* iconSection,
+                                ModeLayout* out)
+{
+    auto read = [&](const char* section, const char* key) {
+        return GetPrivateProfileInt(section, key, 10, file.c_str());
+    };
+    out->infoX = read(infoSection, "InfoDlg_Position_x");
+    out->infoY = read(infoSection, "InfoDlg_Position_y");
+    out->infoW = read(infoSection, "InfoDlg_Width");
+    out->infoH = read(infoSection, "InfoDlg_Height");
+    out->cpuX = read(iconSection, "CPU_Position_x");
+    out->cpuY = read(iconSection, "CPU_Position_y");
+    out->netX = read(iconSection, "Net_Position_x");
+    out->netY = read(iconSection, "Net_Position_y");
+    out->iconLength = read(iconSection, "Icon_Length");
+}
+
+BOOL CBottomToolDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    LoadMenus();
+    infoBox_ = std::make_unique<CSystemInfoDlg>(host_);
+    infoBox_->Create(this);
+    infoBox_->ShowWindow(SW_SHOW);
+    qel::bars::TranslateMenuItems(MonitorMenu(), 3);
+    BuildOthersMenu();
+    const int inUse = CInitLanguage::GetInstance()->GetLanguageIndex();
+    if (inUse >= 0 && inUse <= 4 && m_menuLanguage.GetMenuItemCount() > inUse)
+        m_menuLanguage.CheckMenuRadioItem(0, 4, static_cast<UINT>(inUse), MF_BYPOSITION);
+
+    const std::string folder = qel::bars::InterfaceFolder();
+    m_skinFull.Init(this, folder + "\\bottom_config.ini", folder, qel::bars::Root(), 0);
+    m_skinNormal.Init(this, folder + "\\bottom1_config.ini", folder, qel::bars::Root(), 0);
+    m_talk.Init(this, folder + "\\bottom_config.ini", folder, qel::bars::Root(), 0);
+    ReadLayout(m_skinNormal.SkinFilePath(), "InfoBoxDlg", "StatusIcon", &m_layout[0]);
+    ReadLayout(m_skinFull.SkinFilePath(), "InfoBoxDlg_Full", "StatusIcon_Full", &m_layout[1]);
+    SetFullScreenMode(0);
+    m_rcPower = qel::bars::ReadSkinRect(m_skinNormal.SkinFilePath(), "MainButtons", "Power_Position");
+    m_ptStretch = qel::bars::ReadSkinPoint(m_skinNormal.SkinFilePath(), "ExpandPoint", "ExpandPoint_Pos");
+    m_skinNormal.SetStretchCorner(m_ptStretch.x, m_ptStretch.y);
+    for (CBottomToolBmp* skin : {&m_skinFull, &m_skinNormal}) {
+        skin->m_btnDoor.EnableWindow(FALSE);
+        skin->m_btnEnvironment.EnableWindow(FALSE);
+    }
+    SetTimer(kIndicatorTimer, 1000);
+    UpdateCommandUI();
+    return TRUE;
+}
+
+RECT CBottomToolDlg::IndicatorRect(int x, int y, int length, bool invalidation) const
+{
+    const int back = invalidation ? 2 * length : length;
+    return RECT{x - back, y - back, x + 4 * length, y + 4 * length};
+}
+
+void CBottomToolDlg::SetFullScreenMode(int flag)
+{
+    if (flag == m_nFullScreen)
+        return;
+    m_nFullScreen = flag;
+    m_talk.SetFullScreen(flag);
+    const std::string folder = qel::bars::Root() + qel::bars::InterfaceFolder() + "\\";
+    if (infoBox_)
+        infoBox_->SetBackground(folder + (flag == 1 ? "InfoBack.bmp" : "InfoBack1.bmp"));
+    ApplyModeShape(flag == 1 ? m_skinFull : m_skinNormal, flag == 1);
+    RECT r{};
+    GetWindowRect(&r);
+    if (CWnd* parent = GetParent())
+        parent->ScreenToClient(&r);
+    MoveWindow(r.left, r.top, m_nWidth, m_nHeight);
+    if (flag == 1) {
+        m_skinNormal.HideButtons();
+        m_skinFull.ShowButtons();
+    } else {
+        m_skinFull.HideButtons();
+        m_skinNormal.ShowButtons();
+    }
+    if (infoBox_ && infoBox_->GetSafeHwnd()) {
+        const ModeLayout& l = m_layout[flag == 1 ? 1 : 0];
+        RECT cpu = IndicatorRect(l.cpuX, l.cpuY, l.iconLength, true);
+        RECT net = IndicatorRect(l.netX, l.netY, l.iconLength, true);
+        InvalidateRect(&cpu, FALSE);
+        InvalidateRect(&net, FALSE);
+        infoBox_->MoveWindow(l.infoX, l.infoY, l.infoW, l.infoH);
+        infoBox_->ShowWindow(SW_SHOW);
+    }
+    Invalidate();
+}
+
+void CBottomToolDlg::PlaceForMainWindow(bool maximized, int mainClientWidth, int rightBarWidth)
+{
+    CxSkinButton& power = m_skinNormal.m_btnPower;
+    const RECT& r = m_rcPower;
+    const ModeLayout& l = m_layout[0];
+    if (power.GetSafeHwnd()) {
+        const int x = maximized ? mainClientWidth - m_nWidth + r.left : r.left;
+        power.MoveWindow(x, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    if (infoBox_ && infoBox_->GetSafeHwnd()) {
+        const int grow = maximized ? mainClientWidth - rightBarWidth - m_nWidth : 0;
+        infoBox_->MoveWindow(l.infoX, l.infoY, l.infoW + grow, l.infoH);
+    }
+}
+
+void CBottomToolDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    const bool full = m_nFullScreen == 1;
+    (full ? m_skinFull : m_skinNormal).DrawBackground(&dc);
+    const ModeLayout& l = m_layout[full ? 1 : 0];
+    dc.SetBkMode(TRANSPARENT);
+    RECT cpu = IndicatorRect(l.cpuX, l.cpuY, l.iconLength, false);
+    dc.SetTextColor(IndicatorColor(m_nCpuLevel));
+    dc.DrawText(std::to_string(m_nCpuLoad) + "%", &cpu, 0);
+    RECT net = IndicatorRect(l.netX, l.netY, l.iconLength, false);
+    dc.SetTextColor(IndicatorColor(m_nNetLevel));
+    dc.DrawText(std::to_string(m_nNetValue) + "%", &net, 0);
+}
+
+void CBottomToolDlg::SampleIndicators()
+{
+    const ModeLayout& l = m_layout[m_nFullScreen == 1 ? 1 : 0];
+    int load = m_nCpuLoad;
+    if (cpuSampler_ && cpuSampler_(&load, &previousIdle_, &previousSystem_) >= 0 && load != m_nCpuLoad) {
+        m_nCpuLevel = CpuColorLevel(load);
+        m_nCpuLoad = load;
+        RECT r = IndicatorRect(l.cpuX, l.cpuY, l.iconLength, true);
+        InvalidateRect(&r, FALSE);
+    }
+    int value = 0, level = 0;
+    NetworkIndicator(host_.NetworkLevel(), &value, &level);
+    const bool changed = value != m_nNetValue;
+    m_nNetValue = value;
+    m_nNetLevel = level;
+    if (changed) {
+        RECT r = IndicatorRect(l.netX, l.netY, l.iconLength, true);
+        InvalidateRect(&r, FALSE);
+    }
+}
+
+void CBottomToolDlg::OnTimer(UINT_PTR id)
+{
+    if (id == kIndicatorTimer)
+        SampleIndicators();
+    else
+        CDialog::OnTimer(id);
+}
+
+void CBottomToolDlg::OnDestroy()
+{
+    CDialog::OnDestroy();
+    if (infoBox_ && infoBox_->GetSafeHwnd())
+        infoBox_->DestroyWindow();
+}
+
+void CBottomToolDlg::UpdateCommandUI()
+{
+    const BOOL online = host_.IsOnline() ? TRUE : FALSE;
+    for (CBottomToolBmp* skin : {&m_skinFull, &m_skinNormal})
+        for (CxSkinButton* b : {&skin->m_btnMonitor, &skin->m_btnTimeRecord, &skin->m_btnAlarm, &skin->m_btnPlayback})
+            if (b->GetSafeHwnd() && b->IsWindowEnabled() != online)
+                b->EnableWindow(online);
+}
+
+void CBottomToolDlg::BuildMonitorMenu()
+{
+    CMenu& menu = MonitorMenu();
+    while (menu.GetMenuItemCount() > 2)
+        menu.RemoveMenu(2, MF_BYPOSITION);
+    const CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->m_RunningItem;
+    menu.ModifyMenu(1, MF_BYPOSITION | MF_STRING, ID_MONITOR_PAUSE,
+                    Tr(running.state == kPaused ? "Resume" : "Pause").c_str());
+    bool checked = false;
+    auto append = [&](const std::vector<std::string>& names, UINT first, bool projects) {
+        if (names.empty())
+            return;
+        menu.AppendMenu(MF_SEPARATOR);
+        UINT id = first;
+        for (const std::string& name : names) {
+            UINT flags = MF_STRING;
+            if (!checked && running.state != kStopped && (running.project == 1) == projects && name == running.name) {
+                flags |= MF_CHECKED;
+                checked = true;
+            }
+            menu.AppendMenu(flags, id++, name.c_str());
+        }
+    };
+    append(host_.MonitorProjects(), ID_MONITOR_PROJECT_FIRST, true);
+    append(host_.MonitorTasks(), ID_MONITOR_TASK_FIRST, false);
+}
+
+void CBottomToolDlg::OnRunItem(UINT id, bool project)
+{
+    BuildMonitorMenu();
+    CClientConfig* config = CClientConfig::GetInstance();
+    if (config->m_nTaskEditorOpen == 1) {
+        ShowSystemPromptBox(Tr(project ? "Task edit dialog be opend now. the project Can't be run!"
+                                       : "Task edit dialog be opend now. the task Can't be run!"),
+                            MB_ICONEXCLAMATION);
+        return;
+    }
+    CMenu& menu = MonitorMenu();
+    std::string name;
+    if (menu.GetMenuString(id, name, MF_BYCOMMAND) <= 0 || !host_.FindMonitorItem(name, project))
+        return;
+    const bool wasRunning = (menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    CClientConfig::RunningMonitorItem& running = config->m_RunningItem;
+    host_.StopMonitorRunner();
+    running.name.clear();
+    if (wasRunning) {
+        host_.CloseProjectVideo();
+        running.running = 0;
+        running.state = kStopped;
+        host_.SetWatchExitFlag("1");
+    } else {
+        running.name = name;
+        running.running = 1;
+        running.state = kRunning;
+        running.project = project ? 1 : 0;
+        host_.StartMonitorItem(name, project);
+        host_.SetWatchExitFlag("0");
+        host_.StartWatch();
+    }
+    SaveLastStatus();
+}
+
+void CBottomToolDlg::OnPauseResume()
+{
+    CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->m_RunningItem;
+    if (running.state == kRunning) {
+        host_.PauseMonitorRunner();
+        running.state = kPaused;
+        running.running = 0;
+    } else if (running.state == kPaused) {
+        host_.ResumeMonitorRunner();
+        running.state = kRunning;
+        running.running = 1;
+    }
+}
+
+void CBottomToolDlg::SaveLastStatus()
+{
+    const CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->m_RunningItem;
+    const std::string file = SettingsFile();
+    WritePrivateProfileString("LastStatus", "MonitorTask", running.name.c_str(), file.c_str());
+    WritePrivateProfileString("LastStatus", "IsMonitorProj", std::to_string(running.project).c_str(), file.c_str());
+}
+
+void CBottomToolDlg::OnLanguage(UINT id)
+{
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    const int index = static_cast<int>(id - ID_LANGUAGE_FIRST);
+    const std::string name = language->GetLanguageNameAt(index);
+    const int inUse = language->GetLanguageIndex();
+    if (index == inUse || name.empty())
+        return;
+    m_menuLanguage.CheckMenuRadioItem(0, 4, static_cast<UINT>(inUse), MF_BYPOSITION);
+    WritePrivateProfileString("Interface", "Language", name.c_str(), SettingsFile().c_str());
+    const int answer = ShowSystemPromptBox(
+        Tr("The change will be effective after restarting the client! Would you like to restart it now?"),
+        MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES)
+        if (CWnd* main = host_.MainWindow())
+            main->SendMessage(WM_QEL_RESTART);
+}
+
+void CBottomToolDlg::PopMenu(CMenu& menu)
+{
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+}
+
+void CBottomToolDlg::OnFurtherWindows()
+{
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, ID_FURTHER_PICTURE_QUERY, Tr("PictureQuery").c_str());
+    menu.AppendMenu(MF_STRING, ID_FURTHER_AUDIO_TALK, Tr("AudioTalk/Broadcast").c_str());
+    menu.AppendMenu(MF_STRING, ID_FURTHER_SARNITH, Tr("Sarnith Controller").c_str());
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const UINT chosen = static_cast<UINT>(
+        menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, cursor.x, cursor.y, this));
+    if (chosen == 0)
+        return;
+    if (chosen == ID_FURTHER_AUDIO_TALK && !host_.TalkingDevice().empty()) {
+        if (ShowSystemPromptBox(Tr("Device is Talking,Close it?"), MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+            host_.StopTalk();
+    }
+    host_.OpenFeatureWindow(chosen);
+}
+
+int CBottomToolDlg::OnTalkAnswer(const LOGIC_COMMAND& command, const LOGIC_COMMAND& answer)
+{
+    if (GetSafeHwnd() == 0)
+        return -1;
+    switch (command.id) {
+        case kTalkStopped:
+        case kBroadcastStopped:
+            for (CxSkinButton* b : {&m_talk.m_btnContinue, &m_talk.m_btnPause, &m_talk.m_btnStop})
+                b->ShowWindow(SW_HIDE);
+            break;
+        case kTalkStarted:
+        case kBroadcastStarted:
+            if (answer.result == 0) {
+                m_talk.m_btnContinue.ShowWindow(SW_HIDE);
+                m_talk.m_btnPause.ShowWindow(SW_SHOW);
+                m_talk.m_btnStop.ShowWindow(SW_SHOW);
+            }
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+BOOL CBottomToolDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (id >= ID_MONITOR_PROJECT_FIRST && id <= ID_MONITOR_PROJECT_LAST) {
+        OnRunItem(id, true);
+        return TRUE;
+    }
+    if (id >= ID_MONITOR_TASK_FIRST && id <= ID_MONITOR_TASK_LAST) {
+        OnRunItem(id, false);
+        return TRUE;
+    }
+    if (id >= ID_LANGUAGE_FIRST && id <= ID_LANGUAGE_LAST) {
+        OnLanguage(id);
+        return TRUE;
+    }
+    CWnd* main = host_.MainWindow();
+    switch (id) {
+        case IDC_BOTTOM_MONITOR:
+            BuildMonitorMenu();
+            PopMenu(MonitorMenu());
+            return TRUE;
+        case IDC_BOTTOM_OTHERS:
+            PopMenu(OthersMenu());
+            return TRUE;
+        case IDC_BOTTOM_TIMERECORD:
+            OnFurtherWindows();
+            return TRUE;
+        case IDC_BOTTOM_PLAYBACK:
+        case IDC_BOTTOM_ALARM:
+            host_.OpenFeatureWindow(id);
+            return TRUE;
+        case ID_MONITOR_CONFIG:
+            host_.OpenFeatureWindow(id);
+            CClientConfig::GetInstance()->m_RunningItem.settingsWindowOpen = 1;
+            return TRUE;
+        case ID_MONITOR_PAUSE:
+            OnPauseResume();
+            return TRUE;
+        case IDC_BOTTOM_DOOR:
+        case IDC_BOTTOM_ENVIRONMENT:
+            return TRUE;
+        case IDC_BOTTOM_POWER:
+        case ID_OTHERS_EXIT:
+            if (main)
+                main->SendMessage(WM_CLOSE);
+            return TRUE;
+        case IDC_TALK_CONTINUE:
+            if (host_.ResumeTalk() == 0) {
+                m_talk.m_btnContinue.ShowWindow(SW_HIDE);
+                m_talk.m_btnPause.ShowWindow(SW_SHOW);
+            }
+            return TRUE;
+        case IDC_TALK_PAUSE:
+            if (host_.PauseTalk() == 0) {
+                m_talk.m_btnContinue.ShowWindow(SW_SHOW);
+                m_talk.m_btnPause.ShowWindow(SW_HIDE);
+            }
+            return TRUE;
+        case IDC_TALK_STOP:
+            host_.StopTalk();
+            return TRUE;
+        case ID_OTHERS_LOCALSET:
+            if (runLocalSettings) {
+                runLocalSettings();
+            } else {
+                LocalSetHooks hooks;
+                hooks.setSyncTime = [this](int flag) { host_.ApplySyncTime(flag); };
+                hooks.setPicturePath = [this](const std::string& folder) { host_.ApplyPicturePath(folder); };
+                CLocalSetDlgNew sheet(this, hooks);
+                sheet.DoModal();
+            }
+            return TRUE;
+        case ID_OTHERS_PASSWORD:
+            if (runChangePassword) {
+                runChangePassword();
+            } else {
+                CModifyPasswordDlg dlg(host_, this);
+                dlg.DoModal();
+            }
+            return TRUE;
+        default:
+            return CToolBarBase::OnCommand(wParam, lParam);
+    }
+}
+
+LRESULT CBottomToolDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITMENUPOPUP) {
+        const HMENU menu = static_cast<HMENU>(wParam);
+        if (menu == MonitorMenu().GetSafeHmenu()) {
+            const bool stopped = CClientConfig::GetInstance()->m_RunningItem.state == kStopped;
+            MonitorMenu().EnableMenuItem(ID_MONITOR_PAUSE, MF_BYCOMMAND | (stopped ? MF_GRAYED : MF_ENABLED));
+            return 0;
+        }
+        if (menu == OthersMenu().GetSafeHmenu()) {
+            const UINT state = host_.IsOnline() ? MF_ENABLED : MF_GRAYED;
+            for (UINT item : {ID_OTHERS_LOCALSET, ID_OTHERS_PASSWORD, ID_OTHERS_SERIAL, ID_OTHERS_ALARMMATRIX})
+                OthersMenu().EnableMenuItem(item, MF_BYCOMMAND | state);
+            OthersMenu().RemoveMenu(ID_OTHERS_ALARMMATRIX, MF_BYCOMMAND);
+            return 0;
+        }
+    }
+    return CToolBarBase::WindowProc(message, wParam, lParam);
+}

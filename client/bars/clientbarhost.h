@@ -1,0 +1,81 @@
+// CClientBarHost: the bars' host as the client runs them. The data store's flags and the monitor
+// scheme come from the current logic module's data store, the keyboard lock state and the login
+// password live here; what other parts of the main window do (the grid, the feature windows, the
+// monitor-project runner, the talk handler, the password change) is reached through the
+// functions the main window sets. Unset, each does nothing. UI thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "client/bars/barhost.h"
+#include "client/bars/loginpassword.h"
+
+class CDataCenter;
+
+class CClientBarHost : public IBarHost {
+public:
+    explicit CClientBarHost(CWnd* mainWindow = nullptr) : main_(mainWindow) {}
+    void SetMainWindow(CWnd* mainWindow) { main_ = mainWindow; }
+
+    CWnd* MainWindow() override { return main_; }
+    bool IsOnline() override;
+    int NetworkLevel() override;
+    std::vector<std::string> MonitorProjects() override;
+    std::vector<std::string> MonitorTasks() override;
+    bool FindMonitorItem(const std::string& name, bool project) override;
+    void ApplySyncTime(int flag) override;
+    void ApplyPicturePath(const std::string& folder) override;
+    void SetLoginPassword(const std::string& password) override { loginPassword_.Set(password); }
+    const CLoginPassword& LoginPassword() const { return loginPassword_; }
+
+    void SetSplit(int windows) override { Call(setSplit, windows); }
+    double WindowScale() override { return windowScale ? windowScale() : 0; }
+    void SetWindowScale(UINT command) override { Call(setWindowScale, command); }
+    void ToggleFullScreen() override { Call(toggleFullScreen); }
+    void OpenFeatureWindow(UINT command) override { Call(openFeatureWindow, command); }
+    void StopMonitorRunner() override { Call(stopMonitorRunner); }
+    void StartMonitorItem(const std::string& name, bool project) override { Call(startMonitorItem, name, project); }
+    void CloseProjectVideo() override { Call(closeProjectVideo); }
+    void PauseMonitorRunner() override { Call(pauseMonitorRunner); }
+    void ResumeMonitorRunner() override { Call(resumeMonitorRunner); }
+    void SetWatchExitFlag(const std::string& flag) override { Call(setWatchExitFlag, flag); }
+    void StartWatch() override { Call(startWatch); }
+    std::string TalkingDevice() override { return talkingDevice ? talkingDevice() : std::string(); }
+    int ResumeTalk() override { return resumeTalk ? resumeTalk() : -1; }
+    int PauseTalk() override { return pauseTalk ? pauseTalk() : -1; }
+    int StopTalk() override { return stopTalk ? stopTalk() : -1; }
+    int ChangePassword(const std::string& oldPassword, const std::string& newPassword) override
+    {
+        return changePassword ? changePassword(oldPassword, newPassword) : 0;
+    }
+
+    std::function<void(int)> setSplit;
+    std::function<double()> windowScale;
+    std::function<void(UINT)> setWindowScale;
+    std::function<void()> toggleFullScreen;
+    std::function<void(UINT)> openFeatureWindow;
+    std::function<void()> stopMonitorRunner;
+    std::function<void(const std::string&, bool)> startMonitorItem;
+    std::function<void()> closeProjectVideo;
+    std::function<void()> pauseMonitorRunner;
+    std::function<void()> resumeMonitorRunner;
+    std::function<void(const std::string&)> setWatchExitFlag;
+    std::function<void()> startWatch;
+    std::function<std::string()> talkingDevice;
+    std::function<int()> resumeTalk, pauseTalk, stopTalk;
+    std::function<int(const std::string&, const std::string&)> changePassword;
+
+private:
+    template <typename F, typename... Args>
+    static void Call(const F& f, Args&&... args)
+    {
+        if (f)
+            f(std::forward<Args>(args)...);
+    }
+    static CDataCenter* Store();
+
+    CWnd* main_ = nullptr;
+    CLoginPassword loginPassword_;
+};

@@ -1,0 +1,127 @@
+#include "client/bars/lockdlg.h"
+
+#include "client/bars/loginpassword.h"
+#include "client/shell/initlanguage.h"
+#include "platform/ui/cdc.h"
+#include "ui/toolkit/skincommon.h"
+
+namespace {
+
+std::string Tr(const std::string& text)
+{
+    return CInitLanguage::GetInstance()->Translate(text);
+}
+
+}  // namespace
+
+CLockDlg::CLockDlg(IBarHost& host, const CLoginPassword& password, CWnd* parent)
+    : CPopDlgFrame("", IDD_LOCK, parent, 0, true), host_(host), password_(password)
+{
+    RegisterTemplate();
+}
+
+void CLockDlg::RegisterTemplate()
+{
+    DialogTemplate t;
+    t.id = IDD_LOCK;
+    t.cx = 200;
+    t.cy = 92;
+    t.style = WS_POPUP | DS_SETFONT;
+    t.items = {
+        {"Static", "Password:", 0xFFFF, 14, 34, 44, 10, WS_CHILD | WS_VISIBLE},
+        {"Edit", "", IDC_LOCK_PASSWORD, 60, 32, 124, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_PASSWORD},
+        {"Static", "", IDC_LOCK_PROMPT, 14, 52, 172, 10, WS_CHILD | WS_VISIBLE},
+        {"Button", "UnLock", IDOK, 75, 68, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    };
+    RegisterDialogTemplate(t);
+}
+
+void CLockDlg::DoDataExchange(CDataExchange* dx)
+{
+    CPopDlgFrame::DoDataExchange(dx);
+    DDX_Control(dx, IDC_LOCK_PASSWORD, edit_);
+    DDX_Control(dx, IDC_LOCK_PROMPT, prompt_);
+    DDX_Control(dx, IDOK, okButton_);
+    DDX_Text(dx, IDC_LOCK_PASSWORD, typed_);
+    DDV_MaxChars(dx, typed_, 20);
+}
+
+BOOL CLockDlg::OnInitDialog()
+{
+    CPopDlgFrame::OnInitDialog();
+    CInitLanguage::GetInstance()->TranslateDialog(this);
+    okButton_.SetRounded(true);
+    okButton_.SetSkinColors();
+    WipeText(typed_);
+    UpdateData(FALSE);
+    prompt_.SetTextColor(RGB(255, 0, 0));
+    promptText_ = Tr("Input Login Password");
+    okButton_.SetWindowText(host_.KeyboardLock().lockRequest == 1 ? Tr("UnLock") : Tr("Exit"));
+    prompt_.SetText(promptText_);
+    std::string editImage =
+        qel::toolkit::ReadSkinValue(CInitLanguage::GetInstance()->GetRootPath() +
+                                        CInitLanguage::GetInstance()->GetInterfacePath() + "\\public_config.ini",
+                                    "MainSettings", "EditImage_Normal");
+    CBitmap editBack;
+    if (!editImage.empty() && LoadBitmapFile(CInitLanguage::GetInstance()->GetRootPath() +
+                                                 CInitLanguage::GetInstance()->GetInterfacePath() + "\\" + editImage,
+                                             &editBack))
+        edit_.SetBkBitmap(editBack.m_hObject);
+    editFont_.CreatePointFont(120, "Arial");
+    edit_.SetTextFont(&editFont_);
+    edit_.SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
+    edit_.SetFocus();
+    return TRUE;
+}
+
+void CLockDlg::ShowPrompt(const std::string& text)
+{
+    prompt_.ShowWindow(SW_HIDE);
+    prompt_.SetText(text);
+    prompt_.ShowWindow(SW_SHOW);
+    edit_.SetFocus();
+}
+
+void CLockDlg::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    const bool equal = password_.Check(typed_);  // wipes the typed text
+    if (!equal) {
+        ShowPrompt(Tr("Invalid password!"));
+        return;
+    }
+    KeyboardLockState& lock = host_.KeyboardLock();
+    lock.keyState = KeyboardLockState::kNormal;
+    if (lock.lockRequest == 1) {
+        lock.lockRequest = 0;
+    } else {
+        lock.exitPromptPending = 0;
+        if (CWnd* main = host_.MainWindow())
+            main->PostMessage(WM_CLOSE);
+    }
+    EndDialog(IDOK);
+}
+
+BOOL CLockDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDC_LOCK_PASSWORD && HIWORD(wParam) == EN_CHANGE) {
+        ShowPrompt(promptText_);
+        return TRUE;
+    }
+    return CPopDlgFrame::OnCommand(wParam, lParam);
+}
+
+BOOL CLockDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE)
+        return TRUE;
+    return CPopDlgFrame::PreTranslateMessage(msg);
+}
+
+intptr_t ShowLockScreen(IBarHost& host, const CLoginPassword& password, CWnd* parent)
+{
+    CLockDlg dlg(host, password, parent);
+    dlg.SetFrameTitle(Tr(host.KeyboardLock().lockRequest == 1 ? "Frame Lock" : "Input Password Exit"));
+    return dlg.DoModal();
+}

@@ -1,0 +1,147 @@
+#include "client/bars/mainwndbars.h"
+
+#include <filesystem>
+
+#include "client/bars/barskin.h"
+#include "client/bars/bottomtoolbar.h"
+#include "client/bars/lockdlg.h"
+#include "client/bars/righttoolbar.h"
+#include "client/bars/titlebar.h"
+#include "client/config/confighandler.h"
+#include "client/infobox/systeminfodlg.h"
+#include "client/mainwnd/mainwndsinks.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/clientconfigrecords.h"
+#include "platform/win/filepath.h"
+
+namespace {
+
+// The information box as a receiver of the main window's information lines: alarm records
+// (category 2) scroll as alarm lines, the rest as information lines; each line keeps its
+// record's id.
+class CInfoBoxSink : public IInfoLineSink {
+public:
+    void SetBox(CSystemInfoDlg* box) { box_ = box; }
+    void AddInfoRecord(INFO_RECORD* record, const std::string& text) override
+    {
+        if (box_ == nullptr || record == nullptr)
+            return;
+        if (record->category == 2)
+            box_->AddAlarmText(record->id, text);
+        else
+            box_->AddInfoText(record->id, text);
+    }
+
+private:
+    CSystemInfoDlg* box_ = nullptr;
+};
+
+CInfoBoxSink& InfoBoxSink()
+{
+    static CInfoBoxSink sink;
+    return sink;
+}
+
+template <typename Bar>
+Bar* BarOf(CDialog* panel)
+{
+    auto* bar = dynamic_cast<Bar*>(panel);
+    return bar != nullptr && bar->GetSafeHwnd() != 0 ? bar : nullptr;
+}
+
+}  // namespace
+
+CClientBarHost& ClientBarHost()
+{
+    static CClientBarHost host;
+    return host;
+}
+
+namespace {
+
+bool HasSkin(const char* fileName)
+{
+    return !qel::bars::InterfaceFolder().empty() &&
+           std::filesystem::exists(qel::ResolvePath(qel::bars::SkinFilePath(fileName)));
+}
+
+}  // namespace
+
+std::unique_ptr<CDialog> MakeTitleBar()
+{
+    if (!HasSkin("TitleBar_config.ini"))
+        return nullptr;
+    return std::make_unique<CTitleBarDlg>(ClientBarHost());
+}
+
+std::unique_ptr<CDialog> MakeLeftBar()
+{
+    if (!HasSkin("LeftBar_config.ini"))
+        return nullptr;
+    return std::make_unique<CLeftBarDlg>();
+}
+
+std::unique_ptr<CDialog> MakeRightToolBar()
+{
+    if (!HasSkin("right1_config.ini"))
+        return nullptr;
+    return std::make_unique<CRightToolDlg>(ClientBarHost());
+}
+
+std::unique_ptr<CDialog> MakeBottomToolBar()
+{
+    if (!HasSkin("bottom1_config.ini"))
+        return nullptr;
+    return std::make_unique<CBottomToolDlg>(ClientBarHost());
+}
+
+void InstallBars(CQelClientDlg& main)
+{
+    CClientBarHost& host = ClientBarHost();
+    host.SetMainWindow(&main);
+    if (!main.m_strPassword.empty()) {
+        host.SetLoginPassword(main.m_strPassword);
+        WipeText(main.m_strPassword);
+    }
+    host.toggleFullScreen = [&main] { main.SetFullScreen(!main.IsFullScreen()); };
+    host.changePassword = [](const std::string& oldPassword, const std::string& newPassword) {
+        return CConfigHandler::GetInstance()->ChangePassword(oldPassword, newPassword);
+    };
+    MainWindowHooks& hooks = main.Hooks();
+    hooks.keyboardLockRequest = [] { return ClientBarHost().KeyboardLock().lockRequest; };
+    hooks.runLockScreen = [&main](const std::string& title) {
+        CLockDlg dlg(ClientBarHost(), ClientBarHost().LoginPassword(), &main);
+        dlg.SetFrameTitle(title);
+        dlg.DoModal();
+    };
+    hooks.setBarsFullScreen = [&main](bool fullScreen) {
+        if (auto* right = BarOf<CRightToolDlg>(main.RightTool())) {
+            right->SetFullScreenMode(fullScreen ? 1 : 0);
+            right->SetFullScreenState(fullScreen ? 1 : 0);
+        }
+        if (auto* bottom = BarOf<CBottomToolDlg>(main.BottomTool()))
+            bottom->SetFullScreenMode(fullScreen ? 1 : 0);
+    };
+    hooks.placeBarControls = [&main](bool maximised, int clientWidth, int clientHeight) {
+        auto* title = BarOf<CTitleBarDlg>(main.TitleBar());
+        auto* right = BarOf<CRightToolDlg>(main.RightTool());
+        auto* bottom = BarOf<CBottomToolDlg>(main.BottomTool());
+        if (title)
+            title->PlaceButtons(maximised, clientWidth);
+        if (right)
+            right->PlaceFullScreenButton(maximised, clientHeight, title ? title->m_nHeight : 0);
+        if (bottom)
+            bottom->PlaceForMainWindow(maximised, clientWidth, right ? right->m_nWidth : 0);
+    };
+    if (auto* bottom = BarOf<CBottomToolDlg>(main.BottomTool())) {
+        if (CSystemInfoDlg* box = bottom->InfoBox()) {
+            box->SetRecordQuery([](int id) {
+                INFO_RECORD* record = CClientConfig::GetInstance()->FindInfoRecord(id);
+                return record != nullptr && record->dropped == 0;
+            });
+            InfoBoxSink().SetBox(box);
+            main.SetInfoBox(&InfoBoxSink());
+        }
+    }
+}

@@ -1,0 +1,27 @@
+// The bars in the main window: the panels the main window makes for its title bar, left bar and
+// two tool bars, the one bar host of the process, and the main window's hooks for the bars, the
+// lock screen and the information box. UI thread.
+#pragma once
+
+#include <memory>
+
+#include "client/bars/clientbarhost.h"
+#include "platform/ui/cdialog.h"
+
+class CQelClientDlg;
+
+// The bars' host of the process (the main window registers itself with InstallBars).
+CClientBarHost& ClientBarHost();
+
+// Each bar, or none when the selected interface set has no skin for it.
+std::unique_ptr<CDialog> MakeTitleBar();
+std::unique_ptr<CDialog> MakeLeftBar();
+std::unique_ptr<CDialog> MakeRightToolBar();
+std::unique_ptr<CDialog> MakeBottomToolBar();
+
+// Run by the main window when its window exists: makes it the bars' main window, takes the login
+// password over as a digest (the main window's clear copy is wiped), sets the main window's hooks
+// for the bars (full screen, placing their buttons), the lock screen and the keyboard's lock
+// request, the password change through the configuration handler, and the information box as
+// the receiver of information lines.
+void InstallBars(CQelClientDlg& main);

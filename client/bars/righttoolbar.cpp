@@ -1,0 +1,305 @@
+#include "client/bars/righttoolbar.h"
+
+#include <algorithm>
+
+#include "client/bars/barmessages.h"
+#include "client/bars/barskin.h"
+#include "client/shell/clientconfig.h"
+#include "platform/ui/cdc.h"
+#include "platform/ui/sysinfo.h"
+
+using qel::bars::Tr;
+
+namespace {
+
+struct LayoutItem {
+    UINT id;
+    const char* text;
+    int windows;
+};
+constexpr LayoutItem kLayouts[] = {
+    {32771, "OneScreen", 1},        {32772, "FourScreen", 4},    {32773, "SixScreen", 6},
+    {32774, "EightScreen", 8},      {32775, "NineScreen", 9},    {32776, "ThirteenScreen", 13},
+    {32777, "SixteenScreen", 16},   {32778, "TwentyScreen", 20}, {32779, "TwentyFiveScreen", 25},
+    {32780, "ThirtySixScreen", 36},
+};
+
+}  // namespace
+
+int WindowsOfLayoutItem(UINT command)
+{
+    for (const LayoutItem& item : kLayouts)
+        if (item.id == command)
+            return item.windows;
+    return 0;
+}
+
+RECT PlacePanel(const PanelPlacement& p, bool variantA)
+{
+    int d = p.screenWidth - p.mainWidth;
+    if (d > 0)
+        d /= 2;
+    RECT r{};
+    r.left = p.screenWidth - d - p.barWidth - p.panelWidth;
+    r.right = r.left + p.panelWidth;
+    r.top = p.buttonTop;
+    r.bottom = r.top + p.panelHeight;
+    if (r.bottom > p.screenHeight) {
+        if (variantA) {
+            r.top = p.screenHeight - p.panelHeight - 50;
+            r.bottom = p.screenHeight - 10;
+        } else {
+            r.top = (p.screenHeight - p.panelHeight) / 2;
+            r.bottom = r.top + p.panelHeight;
+        }
+    }
+    return r;
+}
+
+void CRightToolBmp::LoadControls()
+{
+    const std::string& path = SkinFilePath();
+    CreateSkinButton("TreeList", "MainButtons", path, &m_btnTreeList, IDC_RIGHT_TREELIST);
+    CreateSkinButton("PTZControl", "MainButtons", path, &m_btnPtz, IDC_RIGHT_PTZ);
+    CreateSkinButton("ScreenDV", "MainButtons", path, &m_btnScreenDv, IDC_RIGHT_SCREENDV);
+    CreateSkinButton("ElecMap", "MainButtons", path, &m_btnElecMap, IDC_RIGHT_ELECMAP);
+    CreateSkinButton("ColorAdjust", "MainButtons", path, &m_btnColor, IDC_RIGHT_COLOR);
+    CreateSkinButton("FullScreen", "MainButtons", path, &m_btnFullScreen, IDC_RIGHT_FULLSCREEN);
+    CreateSkinButton("MatrixProjConfig", "MainButtons", path, &m_btnMatrixProj, IDC_RIGHT_MATRIXPROJ);
+}
+
+CxSkinButton* CRightToolBmp::Buttons(int index)
+{
+    CxSkinButton* all[] = {&m_btnTreeList, &m_btnPtz,        &m_btnScreenDv,  &m_btnElecMap,
+                           &m_btnColor,    &m_btnFullScreen, &m_btnMatrixProj};
+    return index >= 0 && index < 7 ? all[index] : nullptr;
+}
+
+void CRightToolBmp::ShowButtons(bool show)
+{
+    for (int i = 0; i < 7; ++i)
+        if (Buttons(i)->GetSafeHwnd())
+            Buttons(i)->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+CRightToolDlg::CRightToolDlg(IBarHost& host) : CToolBarBase(host)
+{
+    RegisterTemplate();
+}
+
+void CRightToolDlg::RegisterTemplate()
+{
+    qel::bars::RegisterChildTemplate(IDD, 40, 200);
+}
+
+BOOL CRightToolDlg::Create(CWnd* parent)
+{
+    return CDialog::Create(IDD, parent);
+}
+
+void CRightToolDlg::LoadLayoutMenu()
+{
+    if (m_menuLayout.GetSafeHmenu() != 0)
+        return;
+    m_menuLayout.CreateMenu();
+    CMenu popup;
+    popup.CreatePopupMenu();
+    for (const LayoutItem& item : kLayouts)
+        popup.AppendMenu(MF_STRING, item.id, item.text);
+    popup.AppendMenu(MF_STRING, ID_SCREEN_FULL, "FullScreen");
+    popup.AppendMenu(MF_SEPARATOR);
+    popup.AppendMenu(MF_STRING, ID_WINDOW_SCALE, "Window Scale");
+    m_menuLayout.AppendMenu(MF_POPUP, popup.Detach(), "ScreenDivision");
+}
+
+void CRightToolDlg::BuildLayoutMenu()
+{
+    CMenu& popup = LayoutMenu();
+    qel::bars::TranslateMenuItems(popup);
+    const int m = CClientConfig::GetInstance()->m_nMaxWindows;
+    const struct {
+        int below;
+        UINT id;
+    } limits[] = {{36, 32780}, {25, 32779}, {20, 32778}, {16, 32777}, {13, 32776},
+                  {9, 32775},  {8, 32774},  {6, 32773},  {4, 32772}};
+    for (const auto& limit : limits)
+        if (m < limit.below)
+            popup.RemoveMenu(limit.id, MF_BYCOMMAND);
+    m_menuScale.CreatePopupMenu();
+    m_menuScale.AppendMenu(MF_STRING, ID_SCALE_FILL, "100%");
+    m_menuScale.AppendMenu(MF_STRING, ID_SCALE_4_3, "4:3");
+    m_menuScale.AppendMenu(MF_STRING, ID_SCALE_16_9, "16:9");
+    popup.ModifyMenu(ID_WINDOW_SCALE, MF_BYCOMMAND | MF_POPUP, m_menuScale.GetSafeHmenu(), Tr("Window Scale").c_str());
+}
+
+BOOL CRightToolDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    LoadLayoutMenu();
+    BuildLayoutMenu();
+    const std::string folder = qel::bars::InterfaceFolder();
+    m_skinFull.Init(this, folder + "\\right_config.ini", folder, qel::bars::Root(), 0);
+    m_skinNormal.Init(this, folder + "\\right1_config.ini", folder, qel::bars::Root(), 0);
+    m_nFullScreen = 0;
+    ApplyModeShape(m_skinNormal, false);
+    MoveWindow(0, 0, m_nWidth, m_nHeight);
+    const std::string path = m_skinNormal.SkinFilePath();
+    m_rcFullScreen = qel::bars::ReadSkinRect(path, "MainButtons", "FullScreen_Position");
+    m_ptStretch = qel::bars::ReadSkinPoint(path, "ExpandPoint", "ExpandPoint_Pos");
+    m_skinNormal.SetStretchCorner(m_ptStretch.x, m_ptStretch.y);
+    m_skinFull.ShowButtons(false);
+    UpdateCommandUI();
+    return TRUE;
+}
+
+void CRightToolDlg::SetFullScreenMode(int flag)
+{
+    if (flag == m_nFullScreen)
+        return;
+    m_nFullScreen = flag;
+    ApplyModeShape(flag == 1 ? m_skinFull : m_skinNormal, flag == 1);
+    RECT r{};
+    GetWindowRect(&r);
+    if (CWnd* parent = GetParent())
+        parent->ScreenToClient(&r);
+    MoveWindow(r.left, r.top, m_nWidth, m_nHeight);
+    m_skinFull.ShowButtons(flag == 1);
+    m_skinNormal.ShowButtons(flag != 1);
+    Invalidate();
+}
+
+void CRightToolDlg::SetFullScreenState(int flag)
+{
+    LayoutMenu().CheckMenuItem(ID_SCREEN_FULL, MF_BYCOMMAND | (flag ? MF_CHECKED : MF_UNCHECKED));
+    const std::string tip = Tr(flag ? "ExitFullScreen" : "FullScreen");
+    m_skinFull.m_btnFullScreen.SetToolTipText(tip);
+    m_skinNormal.m_btnFullScreen.SetToolTipText(tip);
+}
+
+void CRightToolDlg::CheckLayoutItem(UINT command)
+{
+    LayoutMenu().CheckMenuRadioItem(ID_SCREEN_ONE, ID_SCREEN_THIRTYSIX, command, MF_BYCOMMAND);
+}
+
+void CRightToolDlg::UpdateCommandUI()
+{
+    const BOOL online = host_.IsOnline() ? TRUE : FALSE;
+    for (CRightToolBmp* skin : {&m_skinFull, &m_skinNormal}) {
+        for (CxSkinButton* b :
+             {&skin->m_btnTreeList, &skin->m_btnPtz, &skin->m_btnElecMap, &skin->m_btnColor, &skin->m_btnMatrixProj})
+            if (b->GetSafeHwnd() && b->IsWindowEnabled() != online)
+                b->EnableWindow(online);
+    }
+}
+
+void CRightToolDlg::PlaceFullScreenButton(bool maximized, int mainClientHeight, int titleBarHeight)
+{
+    CxSkinButton& b = m_skinNormal.m_btnFullScreen;
+    if (b.GetSafeHwnd() == 0)
+        return;
+    const RECT& r = m_rcFullScreen;
+    int y = r.top;
+    if (maximized)
+        y = std::max<int>(r.top, r.top + mainClientHeight - m_nHeight - titleBarHeight);
+    b.MoveWindow(r.left, y, r.right - r.left, r.bottom - r.top);
+}
+
+bool CRightToolDlg::ProjectRunsOnline()
+{
+    return host_.IsOnline() && CClientConfig::GetInstance()->m_RunningItem.state == 3;
+}
+
+void CRightToolDlg::OnLayoutChoice(UINT command)
+{
+    if (ProjectRunsOnline()) {
+        refusal_ = Tr("Can't do it because of the running project!");
+        return;
+    }
+    host_.SetSplit(WindowsOfLayoutItem(command));
+    CheckLayoutItem(command);
+}
+
+void CRightToolDlg::OnScaleChoice(UINT command)
+{
+    for (UINT id : {ID_SCALE_FILL, ID_SCALE_4_3, ID_SCALE_16_9})
+        m_menuScale.CheckMenuItem(id, MF_BYCOMMAND | (id == command ? MF_CHECKED : MF_UNCHECKED));
+    m_menuScale.CheckMenuItem(command, MF_BYCOMMAND | MF_CHECKED);
+    host_.SetWindowScale(command);
+}
+
+void CRightToolDlg::PopLayoutMenu()
+{
+    const double scale = host_.WindowScale();
+    UINT check = 0;
+    if (scale == 0)
+        check = ID_SCALE_FILL;
+    else if (scale == 0.75)
+        check = ID_SCALE_4_3;
+    else if (scale == 0.5625)
+        check = ID_SCALE_16_9;
+    if (check != 0)
+        for (UINT id : {ID_SCALE_FILL, ID_SCALE_4_3, ID_SCALE_16_9})
+            m_menuScale.CheckMenuItem(id, MF_BYCOMMAND | (id == check ? MF_CHECKED : MF_UNCHECKED));
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    LayoutMenu().TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+}
+
+BOOL CRightToolDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (id >= ID_SCREEN_ONE && id <= ID_SCREEN_THIRTYSIX) {
+        OnLayoutChoice(id);
+        return TRUE;
+    }
+    if (id >= 34700 && id <= 34710) {
+        OnScaleChoice(id);
+        return TRUE;
+    }
+    switch (id) {
+        case IDC_RIGHT_SCREENDV:
+            PopLayoutMenu();
+            return TRUE;
+        case IDC_RIGHT_FULLSCREEN:
+        case ID_SCREEN_FULL:
+            host_.ToggleFullScreen();
+            return TRUE;
+        case IDC_RIGHT_TREELIST:
+            m_nDeviceTreeFirst = 0;
+            host_.OpenFeatureWindow(id);
+            return TRUE;
+        case IDC_RIGHT_PTZ:
+            m_nPtzFirst = 0;
+            host_.OpenFeatureWindow(id);
+            return TRUE;
+        case IDC_RIGHT_ELECMAP:
+        case IDC_RIGHT_COLOR:
+        case IDC_RIGHT_MATRIXPROJ:
+            host_.OpenFeatureWindow(id);
+            return TRUE;
+        default:
+            return CToolBarBase::OnCommand(wParam, lParam);
+    }
+}
+
+LRESULT CRightToolDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITMENUPOPUP && static_cast<HMENU>(wParam) == LayoutMenu().GetSafeHmenu()) {
+        CMenu& popup = LayoutMenu();
+        const UINT state = ProjectRunsOnline() ? MF_GRAYED : MF_ENABLED;
+        for (int i = 0; i + 1 < popup.GetMenuItemCount(); ++i)
+            popup.EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | state);
+        return 0;
+    }
+    if (message == WM_QEL_CREATE_DEVICE_TREE) {
+        host_.OpenFeatureWindow(WM_QEL_CREATE_DEVICE_TREE);
+        return 0;
+    }
+    return CToolBarBase::WindowProc(message, wParam, lParam);
+}
+
+void CRightToolDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    (m_nFullScreen == 1 ? m_skinFull : m_skinNormal).DrawBackground(&dc);
+}

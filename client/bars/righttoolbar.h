@@ -1,0 +1,94 @@
+// The right tool bar: the column of buttons along the main window's right edge that opens the
+// floating panels (device tree, PTZ, e-map, colour adjustment), switches the grid's layout and
+// window scale, toggles full screen and opens the TV-wall project sheet. UI thread only.
+#pragma once
+
+#include "client/bars/toolbarbase.h"
+#include "platform/ui/cmenu.h"
+#include "ui/toolkit/loadbmp.h"
+#include "ui/toolkit/skinbutton.h"
+
+inline constexpr UINT IDC_RIGHT_TREELIST = 10001;
+inline constexpr UINT IDC_RIGHT_PTZ = 10002;
+inline constexpr UINT IDC_RIGHT_ELECMAP = 10003;
+inline constexpr UINT IDC_RIGHT_COLOR = 10004;
+inline constexpr UINT IDC_RIGHT_SCREENDV = 10005;
+inline constexpr UINT IDC_RIGHT_FULLSCREEN = 10026;
+inline constexpr UINT IDC_RIGHT_MATRIXPROJ = 10027;
+inline constexpr UINT ID_SCREEN_ONE = 32771;
+inline constexpr UINT ID_SCREEN_THIRTYSIX = 32780;
+inline constexpr UINT ID_SCREEN_FULL = 32781;
+inline constexpr UINT ID_WINDOW_SCALE = 32831;
+inline constexpr UINT ID_SCALE_FILL = 34701;
+inline constexpr UINT ID_SCALE_4_3 = 34702;
+inline constexpr UINT ID_SCALE_16_9 = 34703;
+
+class CRightToolBmp : public CLoadBmp {
+public:
+    CxSkinButton m_btnTreeList, m_btnPtz, m_btnScreenDv, m_btnElecMap, m_btnColor, m_btnFullScreen, m_btnMatrixProj;
+    void ShowButtons(bool show);
+    CxSkinButton* Buttons(int index);  // 0..6 in table order
+
+protected:
+    void LoadControls() override;
+};
+
+// Where a floating panel goes beside the bar. Variant A (PTZ and colour panels) grows the panel
+// upwards from the screen bottom when it would pass it; variant B (tree, e-map) centres it.
+struct PanelPlacement {
+    int screenWidth = 0, screenHeight = 0;
+    int mainWidth = 0, barWidth = 0;
+    int panelWidth = 0, panelHeight = 0;
+    int buttonTop = 0;
+};
+RECT PlacePanel(const PanelPlacement& p, bool variantA);
+
+// The number of windows of a layout item (32771-32780), 0 for another id.
+int WindowsOfLayoutItem(UINT command);
+
+class CRightToolDlg : public CToolBarBase {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CRightToolDlg)
+    static constexpr UINT IDD = 131;
+    explicit CRightToolDlg(IBarHost& host);
+    static void RegisterTemplate();
+    BOOL Create(CWnd* parent);
+
+    BOOL OnInitDialog() override;
+    void SetFullScreenMode(int flag);
+    void SetFullScreenState(int flag);
+    void CheckLayoutItem(UINT command);
+    void UpdateCommandUI() override;
+    // Places the FullScreen button of the normal skin (main window's layout).
+    void PlaceFullScreenButton(bool maximized, int mainClientHeight, int titleBarHeight);
+
+    // The layout popup ("ScreenDivision") and the window-scale popup.
+    CMenu& LayoutMenu() { return *m_menuLayout.GetSubMenu(0); }
+    CMenu& ScaleMenu() { return m_menuScale; }
+    // The text the bar prepares when a layout change is refused while a project runs.
+    const std::string& RefusalText() const { return refusal_; }
+
+    CRightToolBmp m_skinFull;    // "right_config.ini"
+    CRightToolBmp m_skinNormal;  // "right1_config.ini"
+    RECT m_rcFullScreen{};
+    POINT m_ptStretch{};
+    int m_nDeviceTreeFirst = 1;
+    int m_nPtzFirst = 1;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnPaint() override;
+
+private:
+    void LoadLayoutMenu();
+    void BuildLayoutMenu();
+    void OnLayoutChoice(UINT command);
+    void OnScaleChoice(UINT command);
+    void PopLayoutMenu();
+    bool ProjectRunsOnline();
+
+    CMenu m_menuLayout;
+    CMenu m_menuScale;
+    std::string refusal_;
+};

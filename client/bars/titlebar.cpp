@@ -1,0 +1,163 @@
+#include "client/bars/titlebar.h"
+
+#include "client/bars/barmessages.h"
+#include "client/bars/barskin.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/initlanguage.h"
+#include "platform/ui/cdc.h"
+
+using qel::bars::ReadSkinPoint;
+using qel::bars::ReadSkinRect;
+
+namespace {
+
+}  // namespace
+
+void CTitleBarDlgBmp::LoadControls()
+{
+    const std::string& path = SkinFilePath();
+    CreateSkinButton("Close", "MainButtons", path, &m_btnClose, IDC_TITLE_CLOSE);
+    CreateSkinButton("Minimize", "MainButtons", path, &m_btnMinimize, IDC_TITLE_MINIMIZE);
+    CreateSkinButton("Maximize", "MainButtons", path, &m_btnMaximize, IDC_TITLE_MAXIMIZE);
+    CreateSkinButton("Lock", "MainButtons", path, &m_btnLock, IDC_TITLE_LOCK);
+    CreateSkinStatic("ExeName", "InfoBox", path, &m_exeName);
+    CreateSkinStatic("ExeInfo", "InfoBox", path, &m_exeInfo);
+}
+
+CTitleBarDlg::CTitleBarDlg(IBarHost& host) : host_(host)
+{
+    RegisterTemplate();
+}
+
+void CTitleBarDlg::RegisterTemplate()
+{
+    qel::bars::RegisterChildTemplate(IDD, 100, 20);
+}
+
+BOOL CTitleBarDlg::Create(CWnd* parent)
+{
+    return CDialog::Create(IDD, parent);
+}
+
+BOOL CTitleBarDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CInitLanguage::GetInstance()->TranslateDialog(this);
+    const std::string file = "TitleBar_config.ini";
+    m_skin.Init(this, qel::bars::InterfaceFolder() + "\\" + file, qel::bars::InterfaceFolder(), qel::bars::Root(), 0);
+    m_skin.m_exeName.SetText(CClientConfig::GetInstance()->m_strVersion);
+    m_skin.GetWindowSize(&m_nWidth, &m_nHeight);
+    const std::string path = m_skin.SkinFilePath();
+    m_rcClose = ReadSkinRect(path, "MainButtons", "Close_Position");
+    m_rcMinimize = ReadSkinRect(path, "MainButtons", "Minimize_Position");
+    m_rcLock = ReadSkinRect(path, "MainButtons", "Lock_Position");
+    m_rcMaximize = ReadSkinRect(path, "MainButtons", "Maximize_Position");
+    m_ptStretch = ReadSkinPoint(path, "ExpandPoint", "ExpandPoint_Pos");
+    m_skin.SetStretchCorner(m_ptStretch.x, m_ptStretch.y);
+    return TRUE;
+}
+
+void CTitleBarDlg::PlaceButtons(bool maximized, int mainClientWidth)
+{
+    struct Item {
+        CxSkinButton* button;
+        const RECT* rect;
+    } items[] = {{&m_skin.m_btnClose, &m_rcClose},
+                 {&m_skin.m_btnMinimize, &m_rcMinimize},
+                 {&m_skin.m_btnMaximize, &m_rcMaximize},
+                 {&m_skin.m_btnLock, &m_rcLock}};
+    for (const Item& item : items) {
+        if (item.button->GetSafeHwnd() == 0)
+            continue;
+        const RECT& r = *item.rect;
+        const int x = maximized ? mainClientWidth - m_nWidth + r.left : r.left;
+        item.button->MoveWindow(x, r.top, r.right - r.left, r.bottom - r.top);
+        item.button->ShowWindow(SW_SHOW);
+    }
+}
+
+void CTitleBarDlg::Lock()
+{
+    KeyboardLockState& lock = host_.KeyboardLock();
+    lock.lockRequest = 1;
+    if (CWnd* main = host_.MainWindow())
+        main->PostMessage(WM_QEL_LOCK_SCREEN);
+    lock.keyState = KeyboardLockState::kLockedKeys;
+}
+
+BOOL CTitleBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    CWnd* main = host_.MainWindow();
+    switch (LOWORD(wParam)) {
+        case IDC_TITLE_CLOSE:
+            if (main)
+                main->SendMessage(WM_CLOSE);
+            return TRUE;
+        case IDC_TITLE_MINIMIZE:
+            if (main)
+                main->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            return TRUE;
+        case IDC_TITLE_MAXIMIZE:
+            if (main)
+                main->PostMessage(WM_QEL_TOGGLE_MAXIMIZE);
+            return TRUE;
+        case IDC_TITLE_LOCK:
+            Lock();
+            return TRUE;
+        default:
+            return CDialog::OnCommand(wParam, lParam);
+    }
+}
+
+void CTitleBarDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    m_skin.DrawBackground(&dc);
+}
+
+void CTitleBarDlg::OnLButtonDown(UINT flags, POINT point)
+{
+    if (CWnd* main = host_.MainWindow()) {
+        ClientToScreen(&point);
+        main->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+    }
+    CDialog::OnLButtonDown(flags, point);
+}
+
+void CTitleBarDlg::OnLButtonDblClk(UINT flags, POINT point)
+{
+    if (CWnd* main = host_.MainWindow())
+        main->PostMessage(WM_QEL_TOGGLE_MAXIMIZE);
+    CDialog::OnLButtonDblClk(flags, point);
+}
+
+CLeftBarDlg::CLeftBarDlg()
+{
+    RegisterTemplate();
+}
+
+void CLeftBarDlg::RegisterTemplate()
+{
+    qel::bars::RegisterChildTemplate(IDD, 100, 20);
+}
+
+BOOL CLeftBarDlg::Create(CWnd* parent)
+{
+    return CDialog::Create(IDD, parent);
+}
+
+BOOL CLeftBarDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CInitLanguage::GetInstance()->TranslateDialog(this);
+    m_skin.Init(this, qel::bars::InterfaceFolder() + "\\LeftBar_config.ini", qel::bars::InterfaceFolder(),
+                qel::bars::Root(), 0);
+    m_skin.GetWindowSize(&m_nWidth, &m_nHeight);
+    return TRUE;
+}
+
+void CLeftBarDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    m_skin.DrawBackground(&dc);
+}

@@ -1,0 +1,84 @@
+// The main window's title bar (the window has no system caption) and its decorative left bar.
+// The title bar shows the client's version, carries Close, Minimize, Maximize and Lock, drags
+// the main window and maximises or restores it on a double click. UI thread only.
+#pragma once
+
+#include "client/bars/barhost.h"
+#include "platform/ui/cdialog.h"
+#include "ui/toolkit/loadbmp.h"
+#include "ui/toolkit/skinbutton.h"
+#include "ui/toolkit/staticex.h"
+
+inline constexpr UINT IDC_TITLE_CLOSE = 1424;
+inline constexpr UINT IDC_TITLE_MINIMIZE = 10028;
+inline constexpr UINT IDC_TITLE_MAXIMIZE = 10090;
+inline constexpr UINT IDC_TITLE_LOCK = 10091;
+
+class CTitleBarDlgBmp : public CLoadBmp {
+public:
+    CxSkinButton m_btnClose, m_btnMinimize, m_btnMaximize, m_btnLock;
+    CStaticEx m_exeName, m_exeInfo;
+
+protected:
+    void LoadControls() override;
+};
+
+class CTitleBarDlg : public CDialog {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CTitleBarDlg)
+    static constexpr UINT IDD = 182;
+    explicit CTitleBarDlg(IBarHost& host);
+    static void RegisterTemplate();
+    // Creates the bar as a child of parent.
+    BOOL Create(CWnd* parent);
+
+    BOOL OnInitDialog() override;
+
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    CTitleBarDlgBmp m_skin;
+    RECT m_rcClose{}, m_rcMaximize{}, m_rcLock{}, m_rcMinimize{};
+    POINT m_ptStretch{};
+
+    // Places the four buttons: at their skin rectangles, or, while the main window is maximised,
+    // at the same distance from the main window's right edge (mainClientWidth).
+    void PlaceButtons(bool maximized, int mainClientWidth);
+    // The lock button's action: lock request 1, ask the main window for the lock screen, ignore
+    // the serial keyboard while locked.
+    void Lock();
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnPaint() override;
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnLButtonDblClk(UINT flags, POINT point) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    IBarHost& host_;
+};
+
+class CLeftBarDlgBmp : public CLoadBmp {
+protected:
+    void LoadControls() override {}
+};
+
+class CLeftBarDlg : public CDialog {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CLeftBarDlg)
+    static constexpr UINT IDD = 183;
+    CLeftBarDlg();
+    static void RegisterTemplate();
+    BOOL Create(CWnd* parent);
+    BOOL OnInitDialog() override;
+
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    CLeftBarDlgBmp m_skin;
+
+protected:
+    void OnPaint() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+};

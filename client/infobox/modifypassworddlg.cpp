@@ -1,0 +1,150 @@
+#include "client/infobox/modifypassworddlg.h"
+
+#include "client/bars/barskin.h"
+#include "client/bars/loginpassword.h"
+#include "client/shell/initlanguage.h"
+#include "ui/toolkit/messagedlg.h"
+#include "ui/toolkit/skincommon.h"
+
+using qel::bars::Tr;
+
+namespace {
+
+size_t CharCount(const std::string& text)
+{
+    size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+CModifyPasswordDlg::CModifyPasswordDlg(IBarHost& host, CWnd* parent)
+    : CPopDlgFrame(Tr("Change Password"), IDD_MODIFY_PASSWORD, parent, kFrameCloseButton, true), host_(host)
+{
+    RegisterTemplate();
+}
+
+CModifyPasswordDlg::~CModifyPasswordDlg()
+{
+    ClearTexts();
+}
+
+void CModifyPasswordDlg::RegisterTemplate()
+{
+    DialogTemplate t;
+    t.id = IDD_MODIFY_PASSWORD;
+    t.cx = 200;
+    t.cy = 118;
+    t.style = WS_POPUP | DS_SETFONT;
+    const DWORD edit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_PASSWORD;
+    t.items = {
+        {"Static", "Old Password", 0xFFFF, 14, 34, 60, 10, WS_CHILD | WS_VISIBLE},
+        {"Edit", "", IDC_OLD_PASSWORD, 88, 32, 98, 14, edit},
+        {"Static", "New Password", 0xFFFF, 14, 54, 60, 10, WS_CHILD | WS_VISIBLE},
+        {"Edit", "", IDC_NEW_PASSWORD, 88, 52, 98, 14, edit},
+        {"Static", "Confirm Password", 0xFFFF, 14, 74, 70, 10, WS_CHILD | WS_VISIBLE},
+        {"Edit", "", IDC_CONFIRM_PASSWORD, 88, 72, 98, 14, edit},
+        {"Button", "Confirm", IDOK, 44, 96, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"Button", "Cancel", IDCANCEL, 106, 96, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+    };
+    RegisterDialogTemplate(t);
+}
+
+void CModifyPasswordDlg::DoDataExchange(CDataExchange* dx)
+{
+    CPopDlgFrame::DoDataExchange(dx);
+    DDX_Control(dx, IDC_OLD_PASSWORD, editOld_);
+    DDX_Control(dx, IDC_NEW_PASSWORD, editNew_);
+    DDX_Control(dx, IDC_CONFIRM_PASSWORD, editConfirm_);
+    DDX_Control(dx, IDOK, confirmButton_);
+    DDX_Control(dx, IDCANCEL, cancelButton_);
+    // The lengths are checked by OnConfirm, so that an overlong text gets its own message.
+    DDX_Text(dx, IDC_OLD_PASSWORD, old_);
+    DDX_Text(dx, IDC_NEW_PASSWORD, new_);
+    DDX_Text(dx, IDC_CONFIRM_PASSWORD, confirm_);
+}
+
+BOOL CModifyPasswordDlg::OnInitDialog()
+{
+    CPopDlgFrame::OnInitDialog();
+    CInitLanguage::GetInstance()->TranslateDialog(this);
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    const std::string publicConfig = language->GetRootPath() + language->GetInterfacePath() + "\\public_config.ini";
+    const std::string image = qel::toolkit::ReadSkinValue(publicConfig, "MainSettings", "EditImage_Normal");
+    CBitmap editBack;
+    if (!image.empty())
+        LoadBitmapFile(language->GetRootPath() + language->GetInterfacePath() + "\\" + image, &editBack);
+    editFont_.CreatePointFont(120, "Arial");
+    for (CEditEx* e : {&editOld_, &editNew_, &editConfirm_}) {
+        if (editBack.m_hObject)
+            e->SetBkBitmap(editBack.m_hObject);
+        e->SetTextFont(&editFont_);
+        e->SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
+    }
+    for (CWinXPButtonST* b : {&confirmButton_, &cancelButton_}) {
+        b->SetRounded(true);
+        b->SetSkinColors();
+    }
+    return TRUE;
+}
+
+void CModifyPasswordDlg::ClearTexts()
+{
+    WipeText(old_);
+    WipeText(new_);
+    WipeText(confirm_);
+}
+
+void CModifyPasswordDlg::OnConfirm()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (CharCount(old_) > kMaxChars || CharCount(new_) > kMaxChars || CharCount(confirm_) > kMaxChars) {
+        ClearTexts();
+        ShowMessageBoxEx(this, Tr("Input string is overload!"), Tr("System Prompt"), MB_ICONEXCLAMATION);
+        for (CEditEx* e : {&editOld_, &editNew_, &editConfirm_})
+            e->SetWindowText("");
+        editOld_.SetFocus();
+        return;
+    }
+    if (new_ != confirm_) {
+        ClearTexts();
+        ShowMessageBoxEx(this, Tr("Failed to confirm password!"), Tr("System Prompt"), MB_ICONEXCLAMATION);
+        editConfirm_.SetWindowText("");
+        editConfirm_.SetFocus();
+        return;
+    }
+    const bool changed = host_.ChangePassword(old_, new_) == 1;
+    if (changed)
+        host_.SetLoginPassword(new_);
+    ClearTexts();
+    if (changed)
+        EndDialog(IDOK);
+}
+
+BOOL CModifyPasswordDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED) {
+        OnConfirm();
+        return TRUE;
+    }
+    return CPopDlgFrame::OnCommand(wParam, lParam);
+}
+
+int ReportPasswordChangeAnswer(int result, int errorCode)
+{
+    if (result == 0) {
+        ShowSystemPromptBox(Tr("Success to modify password!"), 0);
+        return 1;
+    }
+    if (result == 6) {
+        const char* text = errorCode == 424   ? "Invalid old password!"
+                           : errorCode == 530 ? "Failed to write new password to database!"
+                                              : "Failed to modify password!";
+        ShowSystemPromptBox(Tr(text), MB_ICONEXCLAMATION);
+    }
+    return 0;
+}

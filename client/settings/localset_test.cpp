@@ -1,0 +1,265 @@
+// The local settings sheet: its pages and steps, the values each page reads and writes with the
+// exact texts of its checks, Resume from the defaults file, and the review pictures of every page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "client/bars/bartestsupport.h"
+#include "client/settings/localsetdlg.h"
+#include "platform/win/profile.h"
+
+namespace {
+
+using qel::bars::testing::ProgramFolder;
+using qel::bars::testing::ScreenshotPath;
+
+struct SheetFixture {
+    ProgramFolder folder;
+    std::vector<bool> autostart;
+    bool autostartNow = false;
+    std::vector<int> syncTimes;
+    std::vector<std::string> picturePaths;
+    std::unique_ptr<CLocalSetDlgNew> sheet;
+
+    explicit SheetFixture(const std::string& settings = "", bool primary = true) : folder(settings)
+    {
+        CClientConfig::GetInstance()->m_nPrimaryDomain = primary ? 1 : 0;
+        LocalSetHooks hooks;
+        hooks.hasAutostart = [this] { return autostartNow; };
+        hooks.setAutostart = [this](bool on) {
+            autostart.push_back(on);
+            autostartNow = on;
+        };
+        hooks.setSyncTime = [this](int v) { syncTimes.push_back(v); };
+        hooks.setPicturePath = [this](const std::string& p) { picturePaths.push_back(p); };
+        sheet = std::make_unique<CLocalSetDlgNew>(nullptr, hooks);
+        EXPECT_TRUE(sheet->Create(CStepDialog::kTemplateId, nullptr));
+        qel::ui::ProcessPendingMessages(20);
+    }
+    std::string Key(const char* key) const { return qel::profile::ReadString(folder.Settings(), "LocalSet", key); }
+    void Command(UINT id)
+    {
+        sheet->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        qel::ui::ProcessPendingMessages(20);
+    }
+    CWnd* Item(CWnd& page, UINT id) { return page.GetDlgItem(static_cast<int>(id)); }
+};
+
+TEST(LocalSettings, PagesAndStepsWithoutThePrimaryDomain)
+{
+    SheetFixture f("", false);
+    ASSERT_EQ(f.sheet->Pages().size(), 6u);
+    std::string sixth;
+    f.sheet->PageList().GetText(5, sixth);
+    EXPECT_EQ(sixth, "Other Parameter");
+    EXPECT_EQ(f.sheet->CurrentPage(), 0);
+    EXPECT_FALSE(f.sheet->GetDlgItem(IDC_STEP_LAST)->IsWindowEnabled());
+    EXPECT_TRUE(f.sheet->GetDlgItem(IDC_STEP_NEXT)->IsWindowEnabled());
+    EXPECT_EQ(f.sheet->GetDlgItem(IDC_STEP_TITLE)->GetWindowText(), "Start Parameter");
+    for (int i = 0; i < 5; ++i)
+        f.Command(IDC_STEP_NEXT);
+    EXPECT_EQ(f.sheet->CurrentPage(), 5);
+    EXPECT_FALSE(f.sheet->GetDlgItem(IDC_STEP_NEXT)->IsWindowEnabled());
+    EXPECT_TRUE(f.sheet->GetDlgItem(IDC_STEP_LAST)->IsWindowEnabled());
+    f.Command(IDC_STEP_LAST);
+    EXPECT_EQ(f.sheet->CurrentPage(), 4);
+    int visible = 0;
+    for (CMyDlgFrame* page : f.sheet->Pages())
+        visible += page->IsWindowVisible() ? 1 : 0;
+    EXPECT_LE(visible, 1);
+    EXPECT_EQ(f.sheet->PageList().ItemFromPoint(POINT{10, 31}), 1);
+    EXPECT_EQ(f.sheet->PageList().ItemFromPoint(POINT{10, 6 * 30 + 5}), -1);
+}
+
+TEST(LocalSettings, AnOutOfRangePtzTimeOutIsWrittenAsThirty)
+{
+    for (const char* typed : {"0", "5000"}) {
+        SheetFixture f;
+        CLocalSetOther& other = f.sheet->m_other;
+        f.Item(other, 1509)->SetWindowText(typed);
+        f.Command(IDC_STEP_SAVE);
+        int shown = 0;
+        for (const auto& q : f.folder.Boxes().questions)
+            if (q.text == "The value is not valid,resume the default value!") {
+                ++shown;
+                EXPECT_EQ(q.type, MB_ICONEXCLAMATION);
+                EXPECT_EQ(q.caption, "System Prompt");
+            }
+        EXPECT_EQ(shown, 1) << typed;
+        EXPECT_EQ(f.Key("PTZTimeout"), "30");
+        EXPECT_EQ(f.Item(other, 1509)->GetWindowText(), "30");
+        EXPECT_EQ(CClientConfig::GetInstance()->m_nPTZTimeout, 30);
+    }
+}
+
+TEST(LocalSettings, SavingWritesEveryPageAndAppliesWhatTakesEffectAtOnce)
+{
+    SheetFixture f("[LocalSet]\nStreamType=2\nPictureType=0\nSyncTime=1\nMediaTransProto=2\n");
+    // "DivisionScreen" is absent: the combo shows "1".
+    EXPECT_EQ(f.Item(f.sheet->m_startParam, 1098)->GetWindowText(), "1");
+    EXPECT_EQ(f.Item(f.sheet->m_streamType, 1494)->GetWindowText(), "Accessory");
+    EXPECT_EQ(f.Item(f.sheet->m_mediaTrans, 1418)->GetWindowText(), "TCP");
+    dynamic_cast<CButton*>(f.Item(f.sheet->m_startParam, 1014))->SetCheck(1);
+    dynamic_cast<CButton*>(f.Item(f.sheet->m_startParam, 1019))->SetCheck(1);
+    dynamic_cast<CButton*>(f.Item(f.sheet->m_startParam, 1016))->SetCheck(0);
+    f.Item(f.sheet->m_pathSet, 1101)->SetWindowText("/srv/pictures");
+    f.Item(f.sheet->m_other, 1509)->SetWindowText("120");
+    f.Command(IDC_STEP_SAVE);
+    EXPECT_TRUE(f.folder.Boxes().questions.empty());
+    EXPECT_EQ(f.Key("DivisionScreen"), "1");
+    EXPECT_EQ(f.Key("Minimize"), "1");
+    EXPECT_EQ(f.Key("SyncTime"), "0");
+    EXPECT_EQ(f.syncTimes, std::vector<int>{1});  // the store keeps the flag read at opening
+    EXPECT_EQ(f.autostart, std::vector<bool>{true});
+    EXPECT_EQ(f.Key("MediaTransProto"), "2");
+    EXPECT_EQ(f.Key("StreamType"), "2");
+    EXPECT_EQ(f.Key("AutoStreamByWnd"), "0");
+    EXPECT_EQ(f.Key("PicturePath"), "/srv/pictures");
+    EXPECT_EQ(f.Key("RecordPath"), f.folder.Root() + "Record");
+    EXPECT_EQ(f.Key("PictureType"), "0");
+    EXPECT_EQ(f.Key("PTZTimeout"), "120");
+    EXPECT_EQ(f.Key("AutoAudioFormat"), "1");
+    EXPECT_EQ(f.Key("Visitor"), "0");
+    EXPECT_EQ(f.picturePaths, std::vector<std::string>{"/srv/pictures"});
+    CClientConfig* config = CClientConfig::GetInstance();
+    EXPECT_EQ(config->m_nStreamType, 2);
+    EXPECT_EQ(config->m_strPicturePath, "/srv/pictures");
+    EXPECT_EQ(config->m_nPictureType, 0);
+    EXPECT_EQ(config->m_nPTZTimeout, 120);
+    // Unchecking the start with the session removes it.
+    SheetFixture g;
+    g.autostartNow = true;
+    g.Command(IDC_STEP_SAVE);
+    EXPECT_EQ(g.autostart, std::vector<bool>{false});
+}
+
+TEST(LocalSettings, TheStartWithTheSessionIsTheAutostartEntryOfThisProgram)
+{
+    ProgramFolder folder;
+    const std::string config = folder.Root() + "xdg";
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const std::string entry = config + "/autostart/QelClient.desktop";
+    {
+        CLocalSetDlgNew sheet(nullptr);  // the hooks' defaults
+        ASSERT_TRUE(sheet.Create(CStepDialog::kTemplateId, nullptr));
+        auto* box = dynamic_cast<CButton*>(sheet.m_startParam.GetDlgItem(1014));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetCheck(), 0);
+        box->SetCheck(1);
+        sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STEP_SAVE, BN_CLICKED), 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(entry));
+    {
+        CLocalSetDlgNew sheet(nullptr);
+        ASSERT_TRUE(sheet.Create(CStepDialog::kTemplateId, nullptr));
+        auto* box = dynamic_cast<CButton*>(sheet.m_startParam.GetDlgItem(1014));
+        EXPECT_EQ(box->GetCheck(), 1);  // the entry starts this program
+        box->SetCheck(0);
+        sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STEP_SAVE, BN_CLICKED), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    folder.Dir().Write("xdg/autostart/QelClient.desktop", "[Desktop Entry]\nExec=/opt/other/QelClient\n");
+    {
+        CLocalSetDlgNew sheet(nullptr);  // an entry of another program is not ours
+        ASSERT_TRUE(sheet.Create(CStepDialog::kTemplateId, nullptr));
+        EXPECT_EQ(dynamic_cast<CButton*>(sheet.m_startParam.GetDlgItem(1014))->GetCheck(), 0);
+    }
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(LocalSettings, TheStreamChoicesAreAPairAndTheComboFollows)
+{
+    SheetFixture f;
+    CLocalSetStreamType& page = f.sheet->m_streamType;
+    auto* autoCheck = dynamic_cast<CButton*>(f.Item(page, 1514));
+    auto* defaultCheck = dynamic_cast<CButton*>(f.Item(page, 1515));
+    ASSERT_TRUE(autoCheck && defaultCheck);
+    EXPECT_EQ(defaultCheck->GetCheck(), 1);
+    EXPECT_TRUE(f.Item(page, 1494)->IsWindowEnabled());
+    autoCheck->SetCheck(1);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(1514, BN_CLICKED), 0);
+    EXPECT_EQ(defaultCheck->GetCheck(), 0);
+    EXPECT_FALSE(f.Item(page, 1494)->IsWindowEnabled());
+    autoCheck->SetCheck(0);  // a click that would uncheck it checks it again
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(1514, BN_CLICKED), 0);
+    EXPECT_EQ(autoCheck->GetCheck(), 1);
+    f.Command(IDC_STEP_SAVE);
+    EXPECT_EQ(f.Key("AutoStreamByWnd"), "1");
+    EXPECT_EQ(CClientConfig::GetInstance()->m_nAutoStreamByWnd, 1);
+}
+
+TEST(LocalSettings, ResumeTakesTheDefaultsFileAndWritesItAtOnce)
+{
+    SheetFixture missing;
+    std::filesystem::remove(missing.folder.Root() + "Default_Config.ini");
+    missing.Command(IDC_STEP_RESUME);
+    ASSERT_EQ(missing.folder.Boxes().questions.size(), 1u);
+    EXPECT_EQ(missing.folder.Boxes().questions[0].text, "The file is not exit!");
+    EXPECT_EQ(missing.folder.Boxes().questions[0].type, MB_ICONEXCLAMATION);
+
+    SheetFixture f("[LocalSet]\nStreamType=1\nPTZTimeout=45\n");
+    f.folder.Dir().Write("Default_Config.ini",
+                         "[LocalSet]\nDivisionScreen=16\nPTZTimeout=9999\nAutoRun=1\nPictureType=7\n");
+    f.folder.Boxes().answers = {IDCANCEL};
+    f.Command(IDC_STEP_RESUME);
+    EXPECT_EQ(f.folder.Boxes().questions.back().text, "Are you sure to resume?");
+    EXPECT_EQ(f.folder.Boxes().questions.back().type, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    EXPECT_EQ(f.Key("PTZTimeout"), "45");
+    f.folder.Boxes().answers = {IDOK};
+    f.Command(IDC_STEP_RESUME);
+    EXPECT_EQ(f.Item(f.sheet->m_streamType, 1494)->GetWindowText(), "Accessory");
+    EXPECT_EQ(f.Key("StreamType"), "2");
+    EXPECT_EQ(f.Key("DivisionScreen"), "16");
+    EXPECT_EQ(f.Key("PTZTimeout"), "30");
+    EXPECT_EQ(f.Key("PictureType"), "1");
+    EXPECT_EQ(f.autostart, std::vector<bool>{true});
+    f.Command(IDC_STEP_CANCEL);  // the defaults stay written
+    EXPECT_EQ(f.Key("DivisionScreen"), "16");
+}
+
+TEST(LocalSettings, TheInstalledDefaultsRestoreTheUsualValues)
+{
+    SheetFixture f("[LocalSet]\nStreamType=2\nPTZTimeout=45\nDivisionScreen=16\nAutoAudioFormat=0\n");
+    f.folder.Boxes().answers = {IDOK};
+    f.Command(IDC_STEP_RESUME);
+    EXPECT_EQ(f.Key("StreamType"), "1");
+    EXPECT_EQ(f.Key("PTZTimeout"), "30");
+    EXPECT_EQ(f.Key("DivisionScreen"), "1");
+    EXPECT_EQ(f.Key("AutoAudioFormat"), "1");
+    EXPECT_EQ(f.Key("PictureType"), "1");
+    EXPECT_EQ(f.Key("RecordPath"), f.folder.Root() + "Record");
+    EXPECT_EQ(f.autostart, std::vector<bool>{false});
+}
+
+TEST(LocalSettings, TheBrowseButtonsReplaceTheFoldersAndEveryPageIsPictured)
+{
+    SheetFixture f;
+    auto dialogs = std::make_shared<qel::ui::ScriptedFileDialogHost>();
+    dialogs->paths = {"/data/records", ""};
+    qel::ui::Hosts::Set(dialogs);
+    CLocalSetPathSet& page = f.sheet->m_pathSet;
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(1100, BN_CLICKED), 0);
+    EXPECT_EQ(f.Item(page, 1099)->GetWindowText(), "/data/records");
+    const std::string picture = f.Item(page, 1101)->GetWindowText();
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(1102, BN_CLICKED), 0);  // cancelled
+    EXPECT_EQ(f.Item(page, 1101)->GetWindowText(), picture);
+    qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IFileDialogHost>());
+    EXPECT_EQ(f.sheet->m_other.TipOf(1509), "PTZ Locked Timeout Time Set,Between 1 and 3600");
+
+    f.sheet->ShowWindow(SW_SHOW);
+    const char* names[] = {"start", "media", "stream", "path", "visitor", "audio", "other"};
+    for (int i = 0; i < static_cast<int>(f.sheet->Pages().size()); ++i) {
+        f.sheet->PageList().SelectItem(i);
+        qel::ui::ProcessPendingMessages(20);
+        EXPECT_TRUE(
+            qel::ui::SaveWindowImage(f.sheet.get(), ScreenshotPath(std::string("client-localset-") + names[i])));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,621 @@
+#include "client/settings/localsetdlg.h"
+
+#include <fstream>
+
+#include "client/bars/barskin.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/uihelpers.h"
+#include "platform/ui/hosts.h"
+#include "platform/win/autostart.h"
+#include "platform/win/filepath.h"
+#include "platform/win/profile.h"
+#include "ui/toolkit/messagedlg.h"
+
+using qel::bars::Tr;
+
+namespace {
+
+constexpr const char* kSection = "LocalSet";
+constexpr UINT kDivisionCombo = 1098, kResumeCheck = 1018, kMinimizeCheck = 1019, kAutoRunCheck = 1014,
+               kHideOrgCheck = 1015, kShowAlarmCheck = 1021, kSyncTimeCheck = 1016;
+constexpr UINT kTransportCombo = 1418;
+constexpr UINT kStreamCombo = 1494, kAutoStreamCheck = 1514, kDefaultStreamCheck = 1515;
+constexpr UINT kRecordEdit = 1099, kRecordBrowse = 1100, kPictureEdit = 1101, kPictureBrowse = 1102;
+constexpr UINT kVisitorCheck = 1020;
+constexpr UINT kAudioCheck = 1516;
+constexpr UINT kPtzEdit = 1509, kPictureTypeCombo = 1510;
+constexpr int kDefaultPtzTimeout = 30;
+const char* const kDivisions[] = {"1", "4", "9", "16", "25", "36"};
+
+std::string ReadText(const std::string& file, const char* key)
+{
+    return qel::profile::ReadString(file, kSection, key);
+}
+
+int ReadInt(const std::string& file, const char* key, int defaultValue)
+{
+    return GetPrivateProfileInt(kSection, key, defaultValue, file.c_str());
+}
+
+void WriteText(const char* key, const std::string& value)
+{
+    WritePrivateProfileString(kSection, key, value.c_str(), LocalSettingsFile().c_str());
+}
+
+void WriteInt(const char* key, int value)
+{
+    WriteText(key, std::to_string(value));
+}
+
+// The key's folder, or the program folder followed by fallback when it is absent or empty.
+std::string ReadFolder(const std::string& file, const char* key, const char* fallback)
+{
+    std::string value = ReadText(file, key);
+    return value.empty() ? qel::bars::Root() + fallback : value;
+}
+
+void FillCombo(CComboBox& combo, std::initializer_list<const char*> entries, bool translate)
+{
+    combo.ResetContent();
+    for (const char* entry : entries)
+        combo.AddString(translate ? Tr(entry) : std::string(entry));
+}
+
+void ComboIndex(CDataExchange* dx, CComboBox& combo, int& index)
+{
+    if (dx->m_bSaveAndValidate)
+        index = combo.GetCurSel();
+    else
+        combo.SetCurSel(index);
+}
+
+DialogItemTemplate Check(UINT id, const char* text, int row)
+{
+    return {"Button", text, id, 10, 30 + 16 * row, 210, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX};
+}
+
+DialogItemTemplate Label(const char* text, int x, int y, int cx)
+{
+    return {"Static", text, 0xFFFF, x, y + 2, cx, 10, WS_CHILD | WS_VISIBLE};
+}
+
+DialogItemTemplate Combo(UINT id, int x, int y)
+{
+    return {"ComboBox", "", id, x, y, 100, 80, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST};
+}
+
+DialogItemTemplate Edit(UINT id, int x, int y, int cx)
+{
+    return {"Edit", "", id, x, y, cx, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP};
+}
+
+void RegisterPage(UINT id, std::vector<DialogItemTemplate> items)
+{
+    DialogTemplate t;
+    t.id = id;
+    t.cx = 234;
+    t.cy = 140;
+    t.style = WS_CHILD | DS_SETFONT;
+    t.items = std::move(items);
+    RegisterDialogTemplate(t);
+}
+
+}  // namespace
+
+std::string LocalSettingsFile()
+{
+    return qel::bars::Root() + "Qel_Config.ini";
+}
+
+std::string LocalDefaultsFile()
+{
+    return qel::bars::Root() + "Default_Config.ini";
+}
+
+BOOL CLocalSetPage::OnInitDialog()
+{
+    FillControls();  // the combo boxes need their entries before the values are shown
+    CMyDlgFrame::OnInitDialog();
+    ReadValues();
+    UpdateData(FALSE);
+    AddTips();
+    return TRUE;
+}
+
+// --- Start Parameter -----------------------------------------------------------------------------
+
+void CLocalSetStartParam::FillControls()
+{
+    combo_.SubclassDlgItem(kDivisionCombo, this);
+    combo_.ResetContent();
+    for (const char* entry : kDivisions)
+        combo_.AddString(entry);
+}
+
+void CLocalSetStartParam::ReadFrom(const std::string& file, bool defaults)
+{
+    const std::string value = ReadText(file, "DivisionScreen");
+    division = 0;
+    if (!value.empty())
+        for (int i = 0; i < 6; ++i)
+            if (std::string(kDivisions[i]).rfind(value, 0) == 0) {
+                division = i;
+                break;
+            }
+    resumeLastTask = ReadInt(file, "ResumeLastTask", 0);
+    minimize = ReadInt(file, "Minimize", 0);
+    showDlgWhenAlarm = ReadInt(file, "ShowDlgWhenAlarm", 0);
+    hideNoDeviceOrg = ReadInt(file, "HideNoDeviceOrg", 0);
+    syncTime = ReadInt(file, "SyncTime", 0);
+    syncTimeRead = syncTime;
+    if (defaults)
+        autoRun = ReadInt(file, "AutoRun", 0) != 0 ? 1 : 0;
+    else
+        autoRun = hooks_.hasAutostart && hooks_.hasAutostart() ? 1 : 0;
+}
+
+void CLocalSetStartParam::ReadValues()
+{
+    ReadFrom(LocalSettingsFile(), false);
+}
+
+void CLocalSetStartParam::LoadDefaults()
+{
+    ReadFrom(LocalDefaultsFile(), true);
+    UpdateData(FALSE);
+}
+
+void CLocalSetStartParam::DoDataExchange(CDataExchange* dx)
+{
+    CMyDlgFrame::DoDataExchange(dx);
+    ComboIndex(dx, combo_, division);
+    DDX_Check(dx, kResumeCheck, resumeLastTask);
+    DDX_Check(dx, kMinimizeCheck, minimize);
+    DDX_Check(dx, kAutoRunCheck, autoRun);
+    DDX_Check(dx, kHideOrgCheck, hideNoDeviceOrg);
+    DDX_Check(dx, kShowAlarmCheck, showDlgWhenAlarm);
+    DDX_Check(dx, kSyncTimeCheck, syncTime);
+}
+
+void CLocalSetStartParam::AddTips()
+{
+    AddTip(kDivisionCombo, "Start screen Select");
+    AddTip(kResumeCheck, "Resume last running monitor task");
+    AddTip(kMinimizeCheck, "Minimize after starting up");
+    AddTip(kAutoRunCheck, "Auto Run when PC startup");
+    AddTip(kHideOrgCheck, "Hide no device's org");
+    AddTip(kShowAlarmCheck, "Show main frame when alarming");
+    AddTip(kSyncTimeCheck, "Auto check time");
+}
+
+void CLocalSetStartParam::SaveSettings()
+{
+    std::string text;
+    if (division >= 0 && division < combo_.GetCount())
+        combo_.GetLBText(division, text);
+    WriteText("DivisionScreen", text);
+    WriteInt("ResumeLastTask", resumeLastTask);
+    WriteInt("Minimize", minimize);
+    WriteInt("ShowDlgWhenAlarm", showDlgWhenAlarm);
+    WriteInt("HideNoDeviceOrg", hideNoDeviceOrg);
+    WriteInt("SyncTime", syncTime);
+    if (hooks_.setSyncTime)
+        hooks_.setSyncTime(syncTimeRead);
+    if (hooks_.setAutostart)
+        hooks_.setAutostart(autoRun != 0);
+}
+
+// --- Media Transport -----------------------------------------------------------------------------
+
+void CLocalSetMediaTrans::FillControls()
+{
+    combo_.SubclassDlgItem(kTransportCombo, this);
+    FillCombo(combo_, {"AutoDetect", "UDP", "TCP"}, true);
+}
+
+void CLocalSetMediaTrans::ReadValues()
+{
+    transport = ReadInt(LocalSettingsFile(), "MediaTransProto", 0);
+    if (transport < 0 || transport > 2)
+        transport = 0;
+}
+
+void CLocalSetMediaTrans::LoadDefaults()
+{
+    transport = ReadInt(LocalDefaultsFile(), "MediaTransProto", 0);
+    if (transport < 0 || transport > 2)
+        transport = 0;
+    UpdateData(FALSE);
+}
+
+void CLocalSetMediaTrans::DoDataExchange(CDataExchange* dx)
+{
+    CMyDlgFrame::DoDataExchange(dx);
+    ComboIndex(dx, combo_, transport);
+}
+
+void CLocalSetMediaTrans::AddTips()
+{
+    AddTip(kTransportCombo, "Media Proto Select");
+}
+
+void CLocalSetMediaTrans::SaveSettings()
+{
+    WriteInt("MediaTransProto", transport);
+}
+
+// --- StreamType ----------------------------------------------------------------------------------
+
+void CLocalSetStreamType::FillControls()
+{
+    combo_.SubclassDlgItem(kStreamCombo, this);
+    FillCombo(combo_, {"Major", "Accessory"}, true);
+}
+
+void CLocalSetStreamType::ReadValues()
+{
+    const std::string file = LocalSettingsFile();
+    stream = ReadInt(file, "StreamType", 1) == 1 ? 0 : 1;
+    autoByWindow = ReadInt(file, "AutoStreamByWnd", 0);
+    CClientConfig* config = CClientConfig::GetInstance();
+    config->m_nStreamType = stream + 1;
+    config->m_nAutoStreamByWnd = autoByWindow != 0 ? 1 : 0;
+}
+
+void CLocalSetStreamType::LoadDefaults()
+{
+    const std::string file = LocalDefaultsFile();
+    stream = ReadInt(file, "StreamType", 0) == 1 ? 0 : 1;
+    autoByWindow = ReadInt(file, "AutoStreamByWnd", 0);
+    UpdateData(FALSE);
+}
+
+void CLocalSetStreamType::ShowChoice()
+{
+    auto* autoCheck = dynamic_cast<CButton*>(GetDlgItem(kAutoStreamCheck));
+    auto* defaultCheck = dynamic_cast<CButton*>(GetDlgItem(kDefaultStreamCheck));
+    if (autoCheck == nullptr || defaultCheck == nullptr)
+        return;
+    autoCheck->SetCheck(autoByWindow != 0 ? 1 : 0);
+    defaultCheck->SetCheck(autoByWindow != 0 ? 0 : 1);
+    combo_.EnableWindow(autoByWindow == 0);
+}
+
+void CLocalSetStreamType::DoDataExchange(CDataExchange* dx)
+{
+    CMyDlgFrame::DoDataExchange(dx);
+    ComboIndex(dx, combo_, stream);
+    if (dx->m_bSaveAndValidate) {
+        if (auto* autoCheck = dynamic_cast<CButton*>(GetDlgItem(kAutoStreamCheck)))
+            autoByWindow = autoCheck->GetCheck() != 0 ? 1 : 0;
+    } else {
+        ShowChoice();
+    }
+}
+
+BOOL CLocalSetStreamType::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if ((id == kAutoStreamCheck || id == kDefaultStreamCheck) && HIWORD(wParam) == BN_CLICKED) {
+        // One of the two is always checked: a click that would uncheck one checks it again.
+        auto* clicked = dynamic_cast<CButton*>(GetDlgItem(static_cast<int>(id)));
+        if (clicked != nullptr && clicked->GetCheck() != 0)
+            autoByWindow = id == kAutoStreamCheck ? 1 : 0;
+        ShowChoice();
+        return TRUE;
+    }
+    return CLocalSetPage::OnCommand(wParam, lParam);
+}
+
+void CLocalSetStreamType::AddTips()
+{
+    AddTip(kStreamCombo, "Stream Type Select,If This Device Is Set Not To Support SubStream, Dafault Is Major!");
+    AddTip(kAutoStreamCheck, "Auto Select Stream Type By Wnd Rect");
+    AddTip(kDefaultStreamCheck, "Use Default Stream Type");
+}
+
+void CLocalSetStreamType::SaveSettings()
+{
+    WriteInt("StreamType", stream + 1);
+    WriteInt("AutoStreamByWnd", autoByWindow);
+    CClientConfig* config = CClientConfig::GetInstance();
+    config->m_nStreamType = stream + 1;
+    config->m_nAutoStreamByWnd = autoByWindow;
+}
+
+// --- Path Set ------------------------------------------------------------------------------------
+
+void CLocalSetPathSet::ReadValues()
+{
+    const std::string file = LocalSettingsFile();
+    recordPath = ReadFolder(file, "RecordPath", "Record");
+    CClientConfig* config = CClientConfig::GetInstance();
+    picturePath =
+        config->m_strPicturePath.empty() ? ReadFolder(file, "PicturePath", "Picture") : config->m_strPicturePath;
+    config->m_strPicturePath = picturePath;
+}
+
+void CLocalSetPathSet::LoadDefaults()
+{
+    const std::string file = LocalDefaultsFile();
+    recordPath = ReadFolder(file, "RecordPath", "Record");
+    picturePath = ReadFolder(file, "PicturePath", "Picture");
+    UpdateData(FALSE);
+}
+
+void CLocalSetPathSet::DoDataExchange(CDataExchange* dx)
+{
+    CMyDlgFrame::DoDataExchange(dx);
+    DDX_Control(dx, kRecordBrowse, browseRecord_);
+    DDX_Control(dx, kPictureBrowse, browsePicture_);
+    DDX_Text(dx, kRecordEdit, recordPath);
+    DDX_Text(dx, kPictureEdit, picturePath);
+}
+
+BOOL CLocalSetPathSet::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if ((id == kRecordBrowse || id == kPictureBrowse) && HIWORD(wParam) == BN_CLICKED) {
+        std::string folder;
+        if (qel::ui::Hosts::FileDialogs().BrowseFolder(m_hWnd, "", &folder) && !folder.empty()) {
+            UpdateData(TRUE);
+            (id == kRecordBrowse ? recordPath : picturePath) = folder;
+            UpdateData(FALSE);
+        }
+        return TRUE;
+    }
+    return CLocalSetPage::OnCommand(wParam, lParam);
+}
+
+void CLocalSetPathSet::AddTips()
+{
+    AddTip(kRecordEdit, "Recode Storage Path Set");
+    AddTip(kPictureEdit, "Picture Storage Path Set");
+    AddTip(kRecordBrowse, "Browser");
+    AddTip(kPictureBrowse, "Browser");
+}
+
+void CLocalSetPathSet::SaveSettings()
+{
+    WriteText("RecordPath", recordPath);
+    WriteText("PicturePath", picturePath);
+    CClientConfig::GetInstance()->m_strPicturePath = picturePath;
+    if (hooks_.setPicturePath) {
+        std::string cut = picturePath;
+        if (cut.size() > 1024) {
+            size_t end = 1024;
+            while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80)
+                --end;  // at a character boundary
+            cut.resize(end);
+        }
+        hooks_.setPicturePath(cut);
+    }
+}
+
+// --- Visitor Parameter ---------------------------------------------------------------------------
+
+void CLocalSetVisitorParam::ReadValues()
+{
+    visitor = CClientConfig::GetInstance()->m_nPrimaryDomain != 0 ? ReadInt(LocalSettingsFile(), "Visitor", 0) : 0;
+}
+
+void CLocalSetVisitorParam::LoadDefaults()
+{
+    visitor = ReadInt(LocalDefaultsFile(), "Visitor", 0);
+    UpdateData(FALSE);
+}
+
+void CLocalSetVisitorParam::DoDataExchange(CDataExchange* dx)
+{
+    CMyDlgFrame::DoDataExchange(dx);
+    DDX_Check(dx, kVisitorCheck, visitor);
+}
+
+void CLocalSetVisitorParam::AddTips()
+{
+    AddTip(kVisitorCheck, "Monitor and playback visitor,mainstream only in this mode");
+}
+
+void CLocalSetVisitorParam::SaveSettings()
+{
+    WriteInt("Visitor", visitor);
+}
+
+// --- Audio Parameter Setting ---------------------------------------------------------------------
+
+void CLocalSetAudioSet::ReadValues()
+{
+    autoFormat = hooks_.isAutoAudioFormat ? hooks_.isAutoAudioFormat() : 1;
+}
+
+void CLocalSetAudioSet::LoadDefaults()
+{
+    autoFormat = ReadInt(LocalDefaultsFile(), "AutoAudioFormat", 0);
+    UpdateData(FALSE);
+}
+
+void CLocalSetAudioSet::DoDataExchange(CDataExchange* dx)
+{
+    CMyDlgFrame::DoDataExchange(dx);
+    DDX_Check(dx, kAudioCheck, autoFormat);
+}
+
+void CLocalSetAudioSet::AddTips()
+{
+    AddTip(kAudioCheck, "Auto Match Audio Format");
+}
+
+void CLocalSetAudioSet::SaveSettings()
+{
+    if (hooks_.setAutoAudioFormat)
+        hooks_.setAutoAudioFormat(autoFormat);
+}
+
+// --- Other Parameter -----------------------------------------------------------------------------
+
+void CLocalSetOther::FillControls()
+{
+    combo_.SubclassDlgItem(kPictureTypeCombo, this);
+    FillCombo(combo_, {"BMP", "JPG"}, false);
+}
+
+void CLocalSetOther::ReadValues()
+{
+    const std::string file = LocalSettingsFile();
+    pictureType = ReadText(file, "PictureType").empty() ? 1 : (ReadInt(file, "PictureType", 1) == 0 ? 0 : 1);
+    int timeout = ReadInt(file, "PTZTimeout", kDefaultPtzTimeout);
+    if (timeout < 1)
+        timeout = kDefaultPtzTimeout;
+    ptzTimeout = std::to_string(timeout);
+    CClientConfig* config = CClientConfig::GetInstance();
+    config->m_nPictureType = pictureType;
+    config->m_nPTZTimeout = timeout;
+}
+
+void CLocalSetOther::LoadDefaults()
+{
+    const std::string file = LocalDefaultsFile();
+    pictureType = ReadInt(file, "PictureType", 1) == 0 ? 0 : 1;
+    int timeout = ReadInt(file, "PTZTimeout", kDefaultPtzTimeout);
+    if (timeout < 1 || timeout > 3600)
+        timeout = kDefaultPtzTimeout;
+    ptzTimeout = std::to_string(timeout);
+    UpdateData(FALSE);
+}
+
+void CLocalSetOther::DoDataExchange(CDataExchange* dx)
+{
+    CMyDlgFrame::DoDataExchange(dx);
+    ComboIndex(dx, combo_, pictureType);
+    DDX_Text(dx, kPtzEdit, ptzTimeout);
+}
+
+void CLocalSetOther::AddTips()
+{
+    AddTip(kPtzEdit, "PTZ Locked Timeout Time Set,Between 1 and 3600");
+    AddTip(kPictureTypeCombo, "Picture Type Select");
+}
+
+void CLocalSetOther::SaveSettings()
+{
+    WriteInt("PictureType", pictureType);
+    int timeout = std::atoi(ptzTimeout.c_str());
+    if (timeout < 1 || timeout > 3600) {
+        ShowSystemPromptBox(Tr("The value is not valid,resume the default value!"), MB_ICONEXCLAMATION);
+        timeout = kDefaultPtzTimeout;
+        ptzTimeout = std::to_string(timeout);
+        UpdateData(FALSE);
+    }
+    WriteInt("PTZTimeout", timeout);
+    CClientConfig* config = CClientConfig::GetInstance();
+    config->m_nPictureType = pictureType;
+    config->m_nPTZTimeout = timeout;
+}
+
+// --- the sheet -----------------------------------------------------------------------------------
+
+namespace {
+
+// True when the session's autostart entry "QelClient" exists and starts program (its Exec line's
+// first word, quotes and escapes removed, compared without regard to case).
+bool AutostartStartsProgram(const std::string& program)
+{
+    std::ifstream in(qel::AutostartPath("QelClient"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Exec=", 0) != 0)
+            continue;
+        std::string value = line.substr(5), first;
+        bool quoted = !value.empty() && value[0] == '"';
+        for (size_t i = quoted ? 1 : 0; i < value.size(); ++i) {
+            const char c = value[i];
+            if (quoted && c == '\\' && i + 1 < value.size()) {
+                first += value[++i];
+            } else if (quoted ? c == '"' : c == ' ') {
+                break;
+            } else {
+                first += c;
+            }
+        }
+        return qel::EqualsNoCase(first, program);
+    }
+    return false;
+}
+
+LocalSetHooks WithDefaults(LocalSetHooks hooks)
+{
+    if (!hooks.isAutoAudioFormat)
+        hooks.isAutoAudioFormat = [] {
+            const std::string value = ReadText(LocalSettingsFile(), "AutoAudioFormat");
+            return value.empty() ? 1 : (std::atoi(value.c_str()) != 0 ? 1 : 0);
+        };
+    if (!hooks.setAutoAudioFormat)
+        hooks.setAutoAudioFormat = [](int value) {
+            const std::string old = ReadText(LocalSettingsFile(), "AutoAudioFormat");
+            if (old.empty() || std::atoi(old.c_str()) != value)
+                WriteInt("AutoAudioFormat", value);
+        };
+    if (!hooks.hasAutostart)
+        hooks.hasAutostart = [] { return AutostartStartsProgram(GetModulePathInfo().fullPath); };
+    if (!hooks.setAutostart)
+        hooks.setAutostart = [](bool on) {
+            if (on)
+                qel::SetAutostart("QelClient", GetModulePathInfo().fullPath, {});
+            else
+                qel::RemoveAutostart("QelClient");
+        };
+    return hooks;
+}
+
+}  // namespace
+
+CLocalSetDlgNew::CLocalSetDlgNew(CWnd* parent, LocalSetHooks hooks)
+    : CStepDialog(Tr("LocalSet"), parent), m_hooks(WithDefaults(std::move(hooks)))
+{
+    RegisterTemplates();
+}
+
+void CLocalSetDlgNew::RegisterTemplates()
+{
+    RegisterPage(IDD_LOCALSET_START,
+                 {Label("Start screen", 10, 10, 60), Combo(kDivisionCombo, 74, 10),
+                  Check(kResumeCheck, "ResumeLastTask", 1), Check(kMinimizeCheck, "Minimize", 2),
+                  Check(kAutoRunCheck, "Auto Run when PC startup", 3), Check(kHideOrgCheck, "HideNoDeviceOrg", 4),
+                  Check(kShowAlarmCheck, "ShowDlgWhenAlarm", 5), Check(kSyncTimeCheck, "SyncTime", 6)});
+    RegisterPage(IDD_LOCALSET_MEDIA, {Label("Media transport", 10, 10, 60), Combo(kTransportCombo, 74, 10)});
+    RegisterPage(IDD_LOCALSET_STREAM, {Label("Stream type", 10, 10, 60), Combo(kStreamCombo, 74, 10),
+                                       Check(kAutoStreamCheck, "Auto Select Stream Type By Wnd Rect", 1),
+                                       Check(kDefaultStreamCheck, "Use Default Stream Type", 2)});
+    RegisterPage(IDD_LOCALSET_PATH,
+                 {Label("Record folder", 10, 10, 200),
+                  Edit(kRecordEdit, 10, 24, 164),
+                  {"Button", "Browser", kRecordBrowse, 180, 24, 44, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+                  Label("Picture folder", 10, 46, 200),
+                  Edit(kPictureEdit, 10, 60, 164),
+                  {"Button", "Browser", kPictureBrowse, 180, 60, 44, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP}});
+    RegisterPage(IDD_LOCALSET_VISITOR,
+                 {Check(kVisitorCheck, "", 0), Label("Monitor and playback visitor", 24, 28, 200)});
+    RegisterPage(IDD_LOCALSET_AUDIO, {Check(kAudioCheck, "", 0), Label("Auto Match Audio Format", 24, 28, 200)});
+    RegisterPage(IDD_LOCALSET_OTHER, {Label("PTZ time-out (s)", 10, 10, 60), Edit(kPtzEdit, 74, 10, 60),
+                                      Label("Picture type", 10, 30, 60), Combo(kPictureTypeCombo, 74, 30)});
+}
+
+BOOL CLocalSetDlgNew::OnInitDialog()
+{
+    CStepDialog::OnInitDialog();
+    SetWindowText(Tr("Local Set"));
+    struct Page {
+        const char* title;
+        CMyDlgFrame* page;
+    } pages[] = {{"Start Parameter", &m_startParam}, {"Media Transport", &m_mediaTrans},
+                 {"StreamType", &m_streamType},      {"Path Set", &m_pathSet},
+                 {"Visitor Parameter", &m_visitor},  {"Audio Parameter Setting", &m_audioSet},
+                 {"Other Parameter", &m_other}};
+    const bool primary = CClientConfig::GetInstance()->m_nPrimaryDomain != 0;
+    for (const Page& p : pages) {
+        if (p.page == &m_visitor && !primary)
+            continue;
+        AddPage(Tr(p.title), Tr(p.title), p.page, -1);
+    }
+    return TRUE;
+}

@@ -1,0 +1,237 @@
+#include "client/settings/stepdialog.h"
+
+#include <QListWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "client/bars/barskin.h"
+#include "client/shell/initlanguage.h"
+#include "platform/win/filepath.h"
+#include "ui/toolkit/messagedlg.h"
+#include "ui/toolkit/skincommon.h"
+
+using qel::bars::Tr;
+
+namespace {
+
+QString Css(COLORREF c)
+{
+    return QString("rgb(%1,%2,%3)").arg(GetRValue(c)).arg(GetGValue(c)).arg(GetBValue(c));
+}
+
+}  // namespace
+
+// --- the list of page titles -------------------------------------------------------------------
+
+void CSelectListBox::OnWidgetAttached()
+{
+    CListBox::OnWidgetAttached();
+    const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
+    if (QWidget* w = GetWidget())
+        w->setStyleSheet(QString("QListWidget{background:%1;border:none;color:%2;}"
+                                 "QListWidget::item{height:%3px;padding-left:30px;color:%2;}"
+                                 "QListWidget::item:selected{background:%1;color:%2;border:1px solid %4;}")
+                             .arg(Css(kBackColor), Css(skin.fontColor))
+                             .arg(kItemHeight)
+                             .arg(Css(skin.tabBorderColor)));
+}
+
+void CSelectListBox::AddItem(const std::string& text, int image)
+{
+    items_.push_back(Item{text, image});
+    AddString(text);
+    if (auto* list = qobject_cast<QListWidget*>(GetWidget())) {
+        QListWidgetItem* item = list->item(list->count() - 1);
+        item->setSizeHint(QSize(0, kItemHeight));
+    }
+    if (items_.size() == 1)
+        SelectItem(0);
+}
+
+void CSelectListBox::SelectItem(int index)
+{
+    SetCurSel(index);
+    if (auto* list = qobject_cast<QListWidget*>(GetWidget()))
+        for (int i = 0; i < list->count(); ++i) {
+            QFont font = list->font();
+            font.setBold(i == index);
+            list->item(i)->setFont(font);
+        }
+    if (CWnd* parent = GetParent())
+        parent->PostMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), LBN_SELCHANGE), static_cast<LPARAM>(m_hWnd));
+}
+
+int CSelectListBox::ItemFromPoint(POINT point) const
+{
+    const int index = point.y / kItemHeight;
+    return point.y >= 0 && index < static_cast<int>(items_.size()) ? index : -1;
+}
+
+// --- the pages' base -----------------------------------------------------------------------------
+
+BOOL CMyDlgFrame::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CInitLanguage::GetInstance()->TranslateDialog(this);
+    toolTip_.Create(this);
+    for (CWnd* child = GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT))
+        if (auto* button = dynamic_cast<CWinXPButtonST*>(child)) {
+            button->SetRounded(true);
+            button->SetSkinColors();
+        }
+    return TRUE;
+}
+
+void CMyDlgFrame::AddTip(UINT id, const std::string& text)
+{
+    const std::string tip = Tr(text);
+    tips_.emplace_back(id, tip);
+    if (CWnd* control = GetDlgItem(static_cast<int>(id)))
+        toolTip_.AddTool(control, tip);
+    toolTip_.Activate(TRUE);
+}
+
+std::string CMyDlgFrame::TipOf(UINT id) const
+{
+    for (const auto& [control, text] : tips_)
+        if (control == id)
+            return text;
+    return {};
+}
+
+HBRUSH CMyDlgFrame::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
+{
+    return FrameCtlColor(dc, wnd, ctlColor, &dialogBrush_, &editBrush_);
+}
+
+// --- the sheet -----------------------------------------------------------------------------------
+
+CStepDialog::CStepDialog(const std::string& title, CWnd* parent)
+    : CPopDlgFrame(title, kTemplateId, parent, kFrameCloseButton, true)
+{
+    RegisterTemplate();
+}
+
+void CStepDialog::RegisterTemplate()
+{
+    DialogTemplate t;
+    t.id = kTemplateId;
+    t.cx = 366;
+    t.cy = 212;
+    t.style = WS_POPUP | DS_SETFONT;
+    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    t.items = {
+        {"ListBox", "", IDC_STEP_LIST, 8, 26, 108, 156, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+        {"Static", "Step Title", IDC_STEP_TITLE, 124, 26, 234, 12, WS_CHILD | WS_VISIBLE},
+        {"Static", "Place step corresponding dialog", IDC_STEP_AREA, 124, 42, 234, 140, WS_CHILD},
+        {"Button", "Last(&P)", IDC_STEP_LAST, 124, 190, 44, 14, button},
+        {"Button", "Next(&N)", IDC_STEP_NEXT, 172, 190, 44, 14, button},
+        {"Button", "Save(&F)", IDC_STEP_SAVE, 220, 190, 44, 14, button},
+        {"Button", "Cancel(&C)", IDC_STEP_CANCEL, 268, 190, 44, 14, button},
+        {"Button", "Resume", IDC_STEP_RESUME, 316, 190, 42, 14, button},
+    };
+    RegisterDialogTemplate(t);
+}
+
+BOOL CStepDialog::OnInitDialog()
+{
+    CPopDlgFrame::OnInitDialog();
+    CInitLanguage::GetInstance()->TranslateDialog(this);
+    list_.SubclassDlgItem(IDC_STEP_LIST, this);
+    title_.SubclassDlgItem(IDC_STEP_TITLE, this);
+    const UINT ids[] = {IDC_STEP_LAST, IDC_STEP_NEXT, IDC_STEP_SAVE, IDC_STEP_CANCEL, IDC_STEP_RESUME};
+    for (int i = 0; i < 5; ++i) {
+        buttons_[i].SubclassDlgItem(ids[i], this);
+        buttons_[i].SetSkinColors();
+    }
+    return TRUE;
+}
+
+void CStepDialog::AddPage(const std::string& title, const std::string& caption, CMyDlgFrame* page, int image)
+{
+    if (page == nullptr || !page->Create(page->TemplateId(), this))
+        return;
+    page->ModifyStyle(WS_POPUP | WS_CAPTION | DS_MODALFRAME, WS_CHILD);
+    RECT area{};
+    if (CWnd* placeholder = GetDlgItem(IDC_STEP_AREA)) {
+        placeholder->GetWindowRect(&area);
+        ScreenToClient(&area);
+    }
+    page->ShowWindow(SW_HIDE);
+    page->MoveWindow(area);
+    page->SetWindowText(caption);
+    pages_.push_back(page);
+    list_.AddItem(title, image);  // the first item is selected, which shows its page
+}
+
+void CStepDialog::ShowPage(int index)
+{
+    if (index < 0 || index >= static_cast<int>(pages_.size()) || index == current_)
+        return;
+    if (current_ >= 0)
+        pages_[static_cast<size_t>(current_)]->ShowWindow(SW_HIDE);
+    CMyDlgFrame* page = pages_[static_cast<size_t>(index)];
+    page->ShowWindow(SW_SHOWNA);
+    title_.SetWindowText(page->GetWindowText());
+    CWnd* last = GetDlgItem(IDC_STEP_LAST);
+    CWnd* next = GetDlgItem(IDC_STEP_NEXT);
+    last->EnableWindow(index > 0);
+    next->EnableWindow(index + 1 < static_cast<int>(pages_.size()));
+    current_ = index;
+}
+
+void CStepDialog::OnSave()
+{
+    for (CMyDlgFrame* page : pages_) {
+        page->UpdateData(TRUE);
+        page->SaveSettings();
+    }
+    EndDialog(IDOK);
+}
+
+void CStepDialog::OnResume()
+{
+    const std::string file = qel::ResolvePath(qel::bars::Root() + "Default_Config.ini");
+    if (!std::ifstream(file).is_open()) {
+        ShowSystemPromptBox(Tr("The file is not exit!"), MB_ICONEXCLAMATION);
+        return;
+    }
+    if (ShowSystemPromptBox(Tr("Are you sure to resume?"), MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL)
+        return;
+    for (CMyDlgFrame* page : pages_) {
+        page->LoadDefaults();
+        page->UpdateData(TRUE);
+        page->SaveSettings();
+    }
+}
+
+BOOL CStepDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    const int selected = list_.GetCurSel();
+    switch (id) {
+        case IDC_STEP_LIST:
+            if (HIWORD(wParam) == LBN_SELCHANGE)
+                ShowPage(selected);
+            return TRUE;
+        case IDC_STEP_LAST:
+            if (selected >= 1)
+                list_.SelectItem(selected - 1);
+            return TRUE;
+        case IDC_STEP_NEXT:
+            if (selected + 1 < list_.GetCount())
+                list_.SelectItem(selected + 1);
+            return TRUE;
+        case IDC_STEP_SAVE:
+            OnSave();
+            return TRUE;
+        case IDC_STEP_CANCEL:
+            EndDialog(IDCANCEL);
+            return TRUE;
+        case IDC_STEP_RESUME:
+            OnResume();
+            return TRUE;
+        default:
+            return CPopDlgFrame::OnCommand(wParam, lParam);
+    }
+}
