@@ -1,5 +1,5 @@
 // Shows one of the main window's bars or small windows offscreen and saves it as a PNG:
-//   qel-client-screenshot NAME FILE.png     (no NAME: lists the names)
+//   qel-bars-screenshot NAME FILE.png     (no NAME: lists the names)
 // The program folder is a copy of the project's own language and interface sets.
 #include <QApplication>
 #include <cstdio>
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
         "client-localset-media client-localset-stream client-localset-path client-localset-visitor "
         "client-localset-audio client-localset-other";
     if (argc != 3) {
-        std::fprintf(stderr, "usage: qel-client-screenshot NAME FILE.png\nnames: %s\n", names);
+        std::fprintf(stderr, "usage: qel-bars-screenshot NAME FILE.png\nnames: %s\n", names);
         return 2;
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "qel-client-shot-XXXXXX").string();
@@ -141,8 +141,7 @@ int main(int argc, char** argv)
     std::error_code ec;
     std::filesystem::remove_all(pattern, ec);
     if (!ok) {
-        std::fprintf(stderr, "qel-client-screenshot: %s could not be saved to %s\nnames: %s\n", argv[1], argv[2],
-                     names);
+        std::fprintf(stderr, "qel-bars-screenshot: %s could not be saved to %s\nnames: %s\n", argv[1], argv[2], names);
         return 1;
     }
     std::printf("%s\n", argv[2]);
