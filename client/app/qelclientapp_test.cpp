@@ -100,15 +100,19 @@ TEST_F(ClientProgramTest, LogsInKeepsTheMainWindowThroughACmsRestartAndExitsClea
     ASSERT_EQ(kill(client.Pid(), SIGTERM), 0);
     std::string line;
     ASSERT_TRUE(client.WaitForText("QelClient: exit ", kStartMs, &line));
-    // Only the main thread of ours is left (GLib keeps its worker threads once the keyring was asked).
+    // Only the main thread of ours is left (GLib keeps its worker threads once the keyring was asked,
+    // Qt its pool's).
     EXPECT_NE(line.find("QelClient: exit 0 with "), std::string::npos) << line;
-    std::string names = line.substr(line.rfind('(') + 1);
-    names = names.substr(0, names.find(')'));
+    // "exit 0 with N thread(s) (A,B,...)": the list runs to the last ')' (Qt's pool threads carry
+    // parentheses in their names).
+    std::string names = line.substr(line.find("thread(s) (") + 11);
+    names = names.substr(0, names.rfind(')'));
     std::vector<std::string> own;
     for (size_t start = 0; start <= names.size();) {
         size_t comma = names.find(',', start);
         std::string name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (name != "gmain" && name != "gdbus" && name.rfind("pool", 0) != 0)
+        // GLib's and Qt's own workers stay until the process ends.
+        if (name != "gmain" && name != "gdbus" && name.rfind("pool", 0) != 0 && name != "Thread (pooled)")
             own.push_back(name);
         start = comma == std::string::npos ? names.size() + 1 : comma + 1;
     }
