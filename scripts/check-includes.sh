@@ -115,7 +115,7 @@ while IFS= read -r -d '' file; do
         fi
         # The client's end-to-end tests check pictures against the simulated cameras' test pattern,
         # and the benchmarks measure the client's own parts.
-        if [[ $header == tools/simplatform/testpattern.h && $file == client/*_test.cpp ]] ||
+        if [[ $header == tools/simplatform/testpattern.h && ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
             [[ $header == client/* && $from == bench ]]; then
             continue
         fi

@@ -157,7 +157,8 @@ BOOL CDevicTreeDlg::Create(CWnd* parent, const RECT& rect, const IOrganizationVi
     if (view != nullptr) {
         view_ = view;
     } else {
-        snapshot_.SetStore(DataStore());
+        if (snapshot_.Store() == nullptr)
+            snapshot_.SetStore(DataStore());
         view_ = &snapshot_;
     }
     if (!CDialog::Create(IDD_DEVICE_TREE, parent))
@@ -225,10 +226,12 @@ void CDevicTreeDlg::Layout()
     const int width = client.right - client.left;
     tab_->MoveWindow(RECT{0, 22, width, 48});
     // The search row sits above the tabs; the clear button takes its right end while text is in.
-    const int editRight = resultShown_ ? width - 46 : width - 24;
+    constexpr int kModeWidth = 110, kClearWidth = 22;
+    const int modeLeft = std::max(width - kModeWidth, 0);
+    const int editRight = resultShown_ ? modeLeft - kClearWidth - 2 : modeLeft - 2;
     search_.MoveWindow(RECT{0, 0, std::max(editRight, 1), 20});
-    clear_.MoveWindow(RECT{width - 46, 0, width - 24, 20});
-    searchModeButton_.MoveWindow(RECT{width - 22, 0, width, 20});
+    clear_.MoveWindow(RECT{modeLeft - kClearWidth - 1, 0, modeLeft - 1, 20});
+    searchModeButton_.MoveWindow(RECT{modeLeft, 0, width, 20});
     const RECT trees{0, 47, width, std::max<int32_t>(client.bottom, 48)};
     organizationTree_.MoveWindow(trees);
     alarmOutTree_.MoveWindow(trees);

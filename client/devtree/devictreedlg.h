@@ -17,6 +17,7 @@
 #include "platform/ui/controls.h"
 #include "ui/toolkit/devicetree.h"
 
+class CDataCenter;
 class CMonitorHandler;
 class CTabCtrlEx;
 struct WND_VIDEO_INFO;
@@ -123,6 +124,8 @@ public:
     CDevicTreeDlg(CWnd* parent, Services services);
     ~CDevicTreeDlg() override;
 
+    // The data store whose organisation the panel shows (the current logic module's unless set).
+    void SetDataStore(CDataCenter* store) { snapshot_.SetStore(store); }
     // Made as a child of parent at rect; the organisation view is the data store's copy unless a
     // view is given (tests).
     BOOL Create(CWnd* parent, const RECT& rect, const IOrganizationView* view = nullptr);
