@@ -10,6 +10,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/programfolder.h"
+#include "client/talk/talkhandler.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logiccodes.h"
@@ -111,6 +112,22 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices()
         if (grid == nullptr || grid->FindWindowByHandle(handle, &window, &sub) != 0)
             return -1;
         return window;
+    };
+    s.talkTarget = [] {
+        CTalkHandler* talk = CTalkHandler::GetInstance();
+        if (talk->GetState() == CTalkHandler::kIdle)
+            return std::pair<std::string, int>{};
+        return std::pair<std::string, int>{talk->GetDeviceId(), talk->GetChannelFlag() != 0 ? talk->GetChannel() : -1};
+    };
+    s.isTalkingWith = [](const std::string& deviceId, bool byChannel, int channel) {
+        return CTalkHandler::GetInstance()->IsTalkingWith(deviceId, byChannel, channel);
+    };
+    s.stopTalk = [] { CTalkHandler::GetInstance()->StopTalk(); };
+    s.startTalk = [](const std::string& deviceId, int channel, bool byChannel, const std::string&) {
+        CTalkHandler* talk = CTalkHandler::GetInstance();
+        talk->SetState(CTalkHandler::kTreeTalk);
+        talk->SetDeviceId(deviceId);
+        talk->RequestTalk(deviceId, byChannel ? 1 : 0, channel);
     };
     s.deviceKnown = [](const std::string& deviceId) {
         CDataCenter* store = DataStore();
@@ -480,15 +497,18 @@ int CDevicTreeDlg::ItemColor(Node node, COLORREF* color, CMyTreeCtrl*, int)
 {
     if (node == nullptr || !services_.talkTarget)
         return 0;
-    const auto [deviceId, channelId] = services_.talkTarget();
+    const auto [deviceId, channel] = services_.talkTarget();
     if (deviceId.empty())
         return 0;
     const int type = view_->Type(node);
     bool talking = false;
-    if (type == IOrganizationView::kDevice)
+    if (type == IOrganizationView::kDevice) {
         talking = view_->Id(node) == deviceId && view_->TypeText(node) != "SVR";
-    else if (type == IOrganizationView::kChannel && view_->DeviceOf(node) != nullptr)
-        talking = view_->TypeText(view_->DeviceOf(node)) == "SVR" && view_->Id(node) == channelId;
+    } else if (type == IOrganizationView::kChannel && view_->DeviceOf(node) != nullptr) {
+        Node device = view_->DeviceOf(node);
+        talking =
+            view_->TypeText(device) == "SVR" && view_->Id(device) == deviceId && view_->ChannelNumber(node) == channel;
+    }
     if (!talking)
         return 0;
     *color = kTalkColour;
@@ -630,13 +650,7 @@ int CDevicTreeDlg::HandleNotify(const LOGIC_COMMAND& record)
             break;
         case UEV_TalkNotice:
             if (services_.talkTarget) {
-                const auto [deviceId, channelId] = services_.talkTarget();
-                int channel = -1;
-                if (!channelId.empty()) {
-                    HTREEITEM item = organizationTree_.FindChannelItem(channelId);
-                    Node node = NodeOf(organizationTree_, item);
-                    channel = node != nullptr ? view_->ChannelNumber(node) : -1;
-                }
+                const auto [deviceId, channel] = services_.talkTarget();
                 UpdateTalkState(deviceId, channel, false, false);
             }
             break;

@@ -99,9 +99,9 @@ public:
         std::function<int(const std::string& channelId)> channelLiveState;
         // Whether a device has a sub stream ("assiststream" 1).
         std::function<bool(const std::string& deviceId)> hasSubStream;
-        // The talk handler: its target (device id, channel id; empty when no talk runs), and the
-        // operations of the talk command.
-        std::function<std::pair<std::string, std::string>()> talkTarget;
+        // The talk handler: its target (device id, empty when no talk runs; channel number, -1 for
+        // the whole device), and the operations of the talk command.
+        std::function<std::pair<std::string, int>()> talkTarget;
         std::function<bool(const std::string& deviceId, bool byChannel, int channel)> isTalkingWith;
         std::function<void()> stopTalk;
         std::function<void(const std::string& deviceId, int channel, bool byChannel, const std::string& channelId)>

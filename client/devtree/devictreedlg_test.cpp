@@ -113,7 +113,7 @@ protected:
         s.hasSubStream = [](const std::string& id) { return id == "ipc-1" || id == "nvr-1"; };
         s.talkTarget = [this] { return talk_; };
         s.isTalkingWith = [this](const std::string& device, bool byChannel, int) {
-            return device == talk_.first && byChannel == !talk_.second.empty();
+            return device == talk_.first && byChannel == (talk_.second != -1);
         };
         s.stopTalk = [this] { ++stops_; };
         s.startTalk = [this](const std::string& device, int channel, bool, const std::string&) {
@@ -142,7 +142,7 @@ protected:
     std::vector<std::pair<int, std::string>> texts_;
     std::vector<std::string> boxes_, notices_;
     std::vector<std::pair<std::string, int>> starts_;
-    std::pair<std::string, std::string> talk_;
+    std::pair<std::string, int> talk_{"", -1};
     int stops_ = 0;
     int selected_ = 0;
     int last_ = 3;
@@ -423,7 +423,7 @@ TEST_F(DeviceTreePanel, ContextMenusOfferWhatTheItemAllows)
     EXPECT_TRUE(describe(nullptr).empty());
 
     // While the lobby talks: its item reads StopTalk, another device's talk is grey.
-    talk_ = {"ipc-1", ""};
+    talk_ = {"ipc-1", -1};
     EXPECT_EQ(describe(Device("ipc-1"))[0], "StopTalk");
     EXPECT_EQ(describe(Device("nvr-1"))[0], "StartTalk (grey)");
     EXPECT_EQ(describe(Channel("svr-1-0"))[0], "StartTalk (grey)");
@@ -432,7 +432,7 @@ TEST_F(DeviceTreePanel, ContextMenusOfferWhatTheItemAllows)
     tree->SelectItem(Device("ipc-1"));
     panel_->OnCommand(ID_TREE_START_TALK);
     EXPECT_EQ(stops_, 1);
-    talk_ = {};
+    talk_ = {"", -1};
     tree->SelectItem(Channel("svr-1-1"));
     panel_->OnCommand(ID_TREE_START_TALK);
     ASSERT_EQ(starts_.size(), 1u);

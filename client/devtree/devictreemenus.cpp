@@ -20,7 +20,7 @@ std::vector<TreeMenuItem> CDevicTreeDlg::ContextMenuFor(HTREEITEM item, CMyTreeC
     if (node == nullptr)
         return menu;
     const bool visitor = services_.visitorMode && services_.visitorMode();
-    const auto target = services_.talkTarget ? services_.talkTarget() : std::pair<std::string, std::string>{};
+    const auto target = services_.talkTarget ? services_.talkTarget() : std::pair<std::string, int>{};
     const bool talkRuns = !target.first.empty();
     const std::vector<std::string> tvWalls = TvWallNames();
     auto tvWallMenu = [&](bool build) {
@@ -42,7 +42,7 @@ std::vector<TreeMenuItem> CDevicTreeDlg::ContextMenuFor(HTREEITEM item, CMyTreeC
             return menu;
         const bool right = view_->Grants(device, kRightLive, view_->ChannelNumber(node));
         if (view_->TypeText(device) == "SVR") {
-            const bool mine = target.first == view_->Id(device) && target.second == view_->Id(node);
+            const bool mine = target.first == view_->Id(device) && target.second == view_->ChannelNumber(node);
             menu.push_back({ID_TREE_START_TALK, Tr(mine ? "StopTalk" : "StartTalk"), mine || !talkRuns, false, {}});
         }
         if (hasSubStream(device) && !visitor) {
@@ -62,7 +62,7 @@ std::vector<TreeMenuItem> CDevicTreeDlg::ContextMenuFor(HTREEITEM item, CMyTreeC
         if (tree == &resultTree_ && currentTab_ == kTabAlarmOut)
             return menu;
         const bool online = view_->IsOnline(node);
-        const bool mine = target.first == view_->Id(node) && target.second.empty();
+        const bool mine = target.first == view_->Id(node) && target.second == -1;
         menu.push_back(
             {ID_TREE_START_TALK, Tr(mine ? "StopTalk" : "StartTalk"), mine || (!talkRuns && online), false, {}});
         if (services_.deviceKnown && !services_.deviceKnown(view_->Id(node)))
