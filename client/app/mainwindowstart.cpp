@@ -61,7 +61,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
             CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
         };
         schedule.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
-        SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule);
+        SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
     };
     // Once the modal loop runs: the window is made (or has already given up).
     QTimer::singleShot(0, [&dialog, &lines, &live, &app] {

@@ -748,7 +748,7 @@ int CDevicTreeDlg::OpenFromTree(HTREEITEM item, int window, int treeKind, int sw
         case IOrganizationView::kDevice:
         case IOrganizationView::kMatrix:
             if (!IsIpc(node))
-                return OpenAllChannels(item, &window, last);
+                return OpenAllChannelsIn(tree, item, &window, last);
             id = view_->Id(node);
             title = view_->Title(node);
             isDevice = true;
@@ -783,12 +783,13 @@ int CDevicTreeDlg::OpenFromTree(HTREEITEM item, int window, int treeKind, int sw
 
 int CDevicTreeDlg::OpenAllChannels(HTREEITEM deviceItem, int* window, int lastWindow)
 {
+    return OpenAllChannelsIn(organizationTree_, deviceItem, window, lastWindow);
+}
+
+int CDevicTreeDlg::OpenAllChannelsIn(CMyTreeCtrl& tree, HTREEITEM deviceItem, int* window, int lastWindow)
+{
     if (deviceItem == nullptr || window == nullptr || *window == -1 || *window > lastWindow)
         return -1;
-    CMyTreeCtrl& tree =
-        resultShown_ && resultTree_.GetItemData(deviceItem) != 0 && organizationTree_.GetItemText(deviceItem).empty()
-            ? resultTree_
-            : organizationTree_;
     Node device = NodeOf(tree, deviceItem);
     if (device == nullptr)
         return -2;

@@ -199,6 +199,7 @@ private:
     bool ChannelInWindow(const std::string& channelId) const;
     void ShowText(int window, const std::string& text);
     void OpenCamera(const std::string& id, bool isDevice, const std::string& title, int window, int stream = 0);
+    int OpenAllChannelsIn(CMyTreeCtrl& tree, HTREEITEM deviceItem, int* window, int lastWindow);
     void OnTabChanged();
     void RunSearch();
     void SearchTree(CMyTreeCtrl& source, int tab);

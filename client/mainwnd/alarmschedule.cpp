@@ -1,10 +1,14 @@
 #include "client/mainwnd/alarmschedule.h"
 
 #include "model/datastore/datacenter.h"
+#include "model/documents/xmlalarmlinktvwallparser.h"
 
 namespace {
 
-bool Holds(const AlarmSchemePeriod& period, int minutes)
+LinkPeriod* g_activeTvWallLink = nullptr;
+
+template <typename Period>
+bool Holds(const Period& period, int minutes)
 {
     const int begin = period.beginHour * 60 + period.beginMinute;
     const int end = period.endHour * 60 + period.endMinute;
@@ -26,8 +30,28 @@ int LocalMinutesOfDay(std::time_t now)
     return local.tm_hour * 60 + local.tm_min;
 }
 
-int SelectAlarmSchemeByTime(int minutes, const AlarmScheduleServices& s)
+LinkPeriod* ActiveTvWallLink()
 {
+    return g_activeTvWallLink;
+}
+
+LinkPeriod* SelectTvWallLinkByTime(int minutes, XMLAlarmLinkTvWallParser& links)
+{
+    g_activeTvWallLink = nullptr;
+    for (LinkPeriod* period = links.periods.GetFirstPeriod(); period != nullptr;
+         period = links.periods.GetNextPeriod()) {
+        if (Holds(*period, minutes)) {
+            g_activeTvWallLink = period;
+            break;
+        }
+    }
+    return g_activeTvWallLink;
+}
+
+int SelectAlarmSchemeByTime(int minutes, const AlarmScheduleServices& s, XMLAlarmLinkTvWallParser* tvWallLinks)
+{
+    if (tvWallLinks != nullptr)
+        SelectTvWallLinkByTime(minutes, *tvWallLinks);
     if (s.store == nullptr || s.activeSchemeId == nullptr)
         return 0;
     int& active = *s.activeSchemeId;

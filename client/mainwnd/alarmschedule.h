@@ -11,6 +11,8 @@
 #include <string>
 
 class CDataCenter;
+class XMLAlarmLinkTvWallParser;
+struct LinkPeriod;
 
 struct AlarmScheduleServices {
     CDataCenter* store = nullptr;
@@ -26,4 +28,12 @@ struct AlarmScheduleServices {
 int LocalMinutesOfDay(std::time_t now);
 
 // Chooses the scheme of the time of day (minutes since midnight); returns the id in force after.
-int SelectAlarmSchemeByTime(int minutes, const AlarmScheduleServices& services);
+// The TV-wall alarm link of the time is chosen first (when links are given).
+int SelectAlarmSchemeByTime(int minutes, const AlarmScheduleServices& services,
+                            XMLAlarmLinkTvWallParser* tvWallLinks = nullptr);
+
+// The TV-wall alarm-link period of the time of day (the first in document order that holds it,
+// both ends included) becomes the one in force; none when no period holds it.
+LinkPeriod* SelectTvWallLinkByTime(int minutes, XMLAlarmLinkTvWallParser& links);
+// The TV-wall alarm-link period in force; null none (no lock: UI thread).
+LinkPeriod* ActiveTvWallLink();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "model/datastore/datacenter.h"
+#include "model/documents/xmlalarmlinktvwallparser.h"
 
 namespace {
 
@@ -70,6 +71,22 @@ TEST_F(AlarmScheduleTest, PeriodsHoldTheirEndMinuteTheLowerWinsAndTheEndDropsThe
     EXPECT_EQ(info_, want);
     EXPECT_EQ(SelectAlarmSchemeByTime(-1, services_), 0) << "a failed clock matches nothing";
     EXPECT_GE(LocalMinutesOfDay(0), 0);
+}
+
+TEST(TvWallLinkSchedule, TheFirstPeriodHoldingTheTimeIsInForceAndNoneOutside)
+{
+    XMLAlarmLinkTvWallParser links;
+    LinkPeriod* morning = links.periods.AddPeriod(1);
+    morning->beginHour = 6;
+    morning->endHour = 12;
+    LinkPeriod* day = links.periods.AddPeriod(2);
+    day->beginHour = 8;
+    day->endHour = 20;
+    EXPECT_EQ(SelectTvWallLinkByTime(12 * 60, links), morning);
+    EXPECT_EQ(ActiveTvWallLink(), morning);
+    EXPECT_EQ(SelectTvWallLinkByTime(12 * 60 + 1, links), day);
+    EXPECT_EQ(SelectTvWallLinkByTime(21 * 60, links), nullptr);
+    EXPECT_EQ(ActiveTvWallLink(), nullptr);
 }
 
 }  // namespace
