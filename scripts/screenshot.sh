@@ -10,40 +10,33 @@ cd "$(dirname "$0")/.."
 if [ ! -f build/build.ninja ] && [ ! -f build/Makefile ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 fi
+# The simulated platform with the given options and the client's screenshot program logged in to
+# it with the given options.
+client_shot() {
+  local sim_options=$1
+  shift
+  cmake --build build --target qel-client-screenshot qel-simplatform -j2 >/dev/null
+  mkdir -p build/screenshots
+  simlog=$(mktemp)
+  # shellcheck disable=SC2086
+  QEL_SIM_PASSWORD=shot build/tools/simplatform/qel-simplatform --port 0 --user admin $sim_options >"$simlog" 2>&1 &
+  simpid=$!
+  trap 'kill $simpid 2>/dev/null || true; rm -f "$simlog"' EXIT
+  port=
+  for _ in $(seq 1 100); do
+    port=$(sed -n 's/.*CMS listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$simlog" | head -n1)
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  echo shot | QT_QPA_PLATFORM=offscreen build/client/app/qel-client-screenshot --port "$port" --user admin \
+    --out build/screenshots "$@"
+}
 case "${1:-}" in
   client-login | client-main)
-    cmake --build build --target qel-client-screenshot qel-simplatform -j2 >/dev/null
-    mkdir -p build/screenshots
-    simlog=$(mktemp)
-    QEL_SIM_PASSWORD=shot build/tools/simplatform/qel-simplatform --port 0 --user admin --groups 2 --no-devices \
-      --dms 0 >"$simlog" 2>&1 &
-    simpid=$!
-    trap 'kill $simpid 2>/dev/null || true; rm -f "$simlog"' EXIT
-    port=
-    for _ in $(seq 1 100); do
-      port=$(sed -n 's/.*CMS listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$simlog" | head -n1)
-      [ -n "$port" ] && break
-      sleep 0.1
-    done
-    echo shot | QT_QPA_PLATFORM=offscreen build/client/app/qel-client-screenshot --port "$port" --user admin \
-      --out build/screenshots
+    client_shot "--groups 2 --no-devices --dms 0"
     exit 0 ;;
   client-live)
-    cmake --build build --target qel-client-screenshot qel-simplatform -j2 >/dev/null
-    mkdir -p build/screenshots
-    simlog=$(mktemp)
-    QEL_SIM_PASSWORD=shot build/tools/simplatform/qel-simplatform --port 0 --user admin --groups 1 --departments 1 \
-      --devices 2 --channels 4 --video qcif >"$simlog" 2>&1 &
-    simpid=$!
-    trap 'kill $simpid 2>/dev/null || true; rm -f "$simlog"' EXIT
-    port=
-    for _ in $(seq 1 100); do
-      port=$(sed -n 's/.*CMS listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$simlog" | head -n1)
-      [ -n "$port" ] && break
-      sleep 0.1
-    done
-    echo shot | QT_QPA_PLATFORM=offscreen build/client/app/qel-client-screenshot --port "$port" --user admin \
-      --out build/screenshots --live-camera ch1_1_2
+    client_shot "--groups 1 --departments 1 --devices 2 --channels 4 --video qcif" --live-camera ch1_1_2
     exit 0 ;;
   toolkit-*)  # the UI toolkit's windows, with the project's own skin
     cmake --build build --target qel-toolkit-gallery -j3 >/dev/null
