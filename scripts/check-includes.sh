@@ -23,7 +23,7 @@
 #   client/               -> ui/toolkit, platform/ui, platform/videownd, platform/component,
 #                            player (public header only), logic, model, protocol, base, platform/win,
 #                            tools/driver (the login sequence the login window shares with qel-cli);
-#                            its tests also tools/tests/childprocess.h (the simulated platform as a child)
+#                            its tests and test fixtures (*fixture.h) also tools/tests/childprocess.h
 #   tools/, bench/, fuzz/ -> anything below client/
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
 # test scaffolding of platform/testing/.
@@ -52,7 +52,7 @@ allowed() {
     client)
         echo "ui/toolkit/ platform/ui/ platform/videownd/ platform/component/ player/ovelaplayer.h" \
             "logic/ model/ protocol/ base/ platform/win/ tools/driver/"
-        if [[ ${2:-} == *_test.cpp ]]; then echo "tools/tests/childprocess.h"; fi
+        if [[ ${2:-} == *_test.cpp || ${2:-} == *fixture.h ]]; then echo "tools/tests/childprocess.h"; fi
         ;;
     tools | bench | fuzz) echo "*" ;;
     *) echo "?" ;;
@@ -115,7 +115,7 @@ while IFS= read -r -d '' file; do
         fi
         # The client's end-to-end tests check pictures against the simulated cameras' test pattern,
         # and the benchmarks measure the client's own parts.
-        if [[ $header == tools/simplatform/testpattern.h && $file == client/*_test.cpp ]] ||
+        if [[ $header == tools/simplatform/testpattern.h && ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
             [[ $header == client/* && $from == bench ]]; then
             continue
         fi

@@ -3,9 +3,15 @@
 #include <QTimer>
 
 #include "base/log/clogger.h"
+#include "client/app/livewiring.h"
 #include "client/app/qelclientapp.h"
+#include "client/config/confighandler.h"
+#include "client/mainwnd/alarmschedule.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/initlanguage.h"
+#include "client/talk/talkhandler.h"
+#include "logic/core/logicmdl.h"
 #include "tools/driver/loginsequence.h"
 
 namespace {
@@ -41,14 +47,35 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     dialog.m_strPassword = password;
     app.m_pMainDlg = &dialog;
     CLoggedInfoLines lines;
+    CLiveWiring live(dialog);
+    dialog.Hooks().stopTalks = [] { CTalkHandler::GetInstance()->StopTalk(); };
+    dialog.Hooks().closeLiveView = [&live] { live.Stop(); };
+    dialog.Hooks().selectAlarmSchemeByTime = [&dialog] {
+        CClientConfig* settings = CClientConfig::GetInstance();
+        CLogicMdl* logic = settings->GetCurrentLogicMdl();
+        AlarmScheduleServices schedule;
+        schedule.store = logic != nullptr ? logic->GetDataCenter() : nullptr;
+        schedule.activeSchemeId = &settings->m_nActiveAlarmScheme;
+        schedule.addInfoText = [&dialog](const std::string& text) { dialog.AddInfoText(text); };
+        schedule.fetchPart = [](uint32_t scheme, int part) {
+            CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
+        };
+        schedule.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
+        SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
+    };
     // Once the modal loop runs: the window is made (or has already given up).
-    QTimer::singleShot(0, [&dialog, &lines] {
+    QTimer::singleShot(0, [&dialog, &lines, &live, &app] {
         if (CQelClientDlg::MainWindow() != &dialog)
             return;
         dialog.SetInfoSinks(&lines, &lines);
+        live.Start(app.CommandLine());
         QEL_LOG(LOG_INFO, "main window: open");
     });
     const intptr_t result = dialog.DoModal();
+    live.Stop();
+    dialog.Hooks().stopTalks = nullptr;
+    dialog.Hooks().closeLiveView = nullptr;
+    dialog.Hooks().selectAlarmSchemeByTime = nullptr;
     dialog.SetInfoSinks(nullptr, nullptr);
     app.m_pMainDlg = nullptr;
     app.m_bRestart = dialog.RestartRequested() ? 1 : 0;

@@ -23,6 +23,7 @@
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cwnd.h"
+#include "player/ovelaplayer.h"
 #include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/toolkitskin.h"
 
@@ -31,12 +32,13 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: qel-client-screenshot --port PORT --user USER --out FOLDER (password on standard input)\n");
+                 "usage: qel-client-screenshot --port PORT --user USER --out FOLDER [--live-camera ID] (password on "
+                 "standard input)\n");
     return 2;
 }
 
 int Shoot(int port, const std::string& user, const std::string& password, const std::string& out,
-          const std::string& home)
+          const std::string& home, const std::string& liveCamera)
 {
     const std::string folder = home + "/";
     if (!qel::client::SeedProgramFolder(QEL_DIST_DIR, folder))
@@ -73,22 +75,32 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
             logic->GetDataCenter()->RebuildOrganizationIndex();
             logic->GetDataCenter()->SetCmsOnline(1);
             logic->SetCallback(LogicResultCallback, 0);
-            CQelClientApp app({});
+            // With live view: the start options open a camera in the grid.
+            std::vector<std::string> args;
+            if (!liveCamera.empty())
+                args = {"-op", "monitor", "-cam", liveCamera};
+            CQelClientApp app(args);
+            // The player library decodes the live video (the program starts it at its start).
+            if (!liveCamera.empty())
+                COvelaPlayer::startUp();
             // Once the main window shows and has laid its panels out: saved, then closed.
             QTimer poll;
             int ticks = 0;
             QObject::connect(&poll, &QTimer::timeout, [&] {
                 CQelClientDlg* window = CQelClientDlg::MainWindow();
-                if (window == nullptr || ++ticks < 3)
+                if (window == nullptr || ++ticks < (liveCamera.empty() ? 3 : 30))
                     return;
                 poll.stop();
-                if (!qel::ui::SaveWindowImage(window, out + "/client-main.png"))
+                if (!qel::ui::SaveWindowImage(window,
+                                              out + (liveCamera.empty() ? "/client-main.png" : "/client-live.png")))
                     code = 1;
                 qel::toolkit::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDYES; });
                 window->PostMessage(WM_CLOSE);
             });
             poll.start(200);
             RunMainWindow(app, login.GetPassword(), login.Documents());
+            if (!liveCamera.empty())
+                COvelaPlayer::cleanUp();
             qel::toolkit::SetMessageBoxHandler(nullptr);
         }
         login.DestroyWindow();
@@ -108,7 +120,7 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     qel::ui::InitializeUiLayer();
     int port = 0;
-    std::string user, out;
+    std::string user, out, liveCamera;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--port")
@@ -117,6 +129,8 @@ int main(int argc, char** argv)
             user = argv[i + 1];
         else if (option == "--out")
             out = argv[i + 1];
+        else if (option == "--live-camera")
+            liveCamera = argv[i + 1];
         else
             return Usage();
     }
@@ -130,10 +144,11 @@ int main(int argc, char** argv)
     const std::string home = pattern;
     setenv("QEL_HOME", home.c_str(), 1);
     std::filesystem::create_directories(out);
-    const int code = Shoot(port, user, password, out, home);
+    const int code = Shoot(port, user, password, out, home, liveCamera);
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     if (code == 0)
-        std::printf("%s/client-login.png\n%s/client-main.png\n", out.c_str(), out.c_str());
+        std::printf("%s/client-login.png\n%s/%s\n", out.c_str(), out.c_str(),
+                    liveCamera.empty() ? "client-main.png" : "client-live.png");
     return code;
 }

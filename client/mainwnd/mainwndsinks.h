@@ -92,6 +92,8 @@ struct MainWindowHooks {
     std::function<void()> stopPlayback;
     std::function<void()> stopAlarmProcessor;
     std::function<void()> startAlarmProcessor;
+    // Live view's windows go before the panels that host them are destroyed.
+    std::function<void()> closeLiveView;
     // Pop-up panels hidden, organisation panels emptied and filled again.
     std::function<void()> hidePopupPanels;
     std::function<void()> clearPanelData;

@@ -34,3 +34,20 @@ void CPanelFrame::OnPaint()
     dc.SetTextColor(RGB(170, 182, 200));
     dc.DrawText(name_, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
+
+void CPanelFrame::SetContent(CWnd* content)
+{
+    content_ = content;
+    if (content_ != nullptr && GetSafeHwnd() != 0) {
+        RECT client{};
+        GetClientRect(&client);
+        content_->MoveWindow(client);
+    }
+}
+
+void CPanelFrame::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    if (content_ != nullptr && content_->GetSafeHwnd() != 0)
+        content_->MoveWindow(RECT{0, 0, cx, cy});
+}

@@ -17,12 +17,16 @@ public:
     // Registers a child template of this id when none is registered (a real panel brings its
     // own), then creates the frame as a child of parent.
     BOOL CreateFrame(UINT templateId, CWnd* parent);
+    // A window that fills the frame and follows its size (a panel hosted in the frame); null none.
+    void SetContent(CWnd* content);
 
 protected:
     BOOL OnInitDialog() override;
     void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
 
 private:
+    CWnd* content_ = nullptr;
     std::string name_;
     SIZE size_;
 };

@@ -577,6 +577,8 @@ void CQelClientDlg::OnDestroy()
     CWnd::KillTimer(TIMER_TVWALL_LINK);
     if (m_pNotifier != nullptr)
         m_pNotifier->StopShowThread();
+    if (m_Hooks.closeLiveView)
+        m_Hooks.closeLiveView();
     for (CDialog* panel : {m_pAllInfo.get(), m_pBottomTool.get(), m_pRightTool.get(), m_pVideoDisplay.get(),
                            m_pTitleBar.get(), m_pLeftBar.get()}) {
         if (Exists(panel))

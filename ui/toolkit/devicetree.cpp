@@ -520,6 +520,21 @@ void CMyTreeCtrl::SetItemColor(HTREEITEM item, COLORREF color)
     CTreeCtrl::SetItemColor(item, color);
 }
 
+void CMyTreeCtrl::ClearItemColor(HTREEITEM item)
+{
+    if (item == nullptr || colors_.erase(item) == 0)
+        return;
+    WidgetItem(item)->setData(0, Qt::ForegroundRole, QVariant());
+}
+
+void CMyTreeCtrl::SetItemImage(HTREEITEM item, int image)
+{
+    if (item == nullptr || image < 0)
+        return;
+    images_[item] = image;
+    WidgetItem(item)->setIcon(0, TreeImages::Icon(image));
+}
+
 int CMyTreeCtrl::GetItemColor(HTREEITEM item) const
 {
     auto it = colors_.find(item);

@@ -139,6 +139,9 @@ public:
     void Clear();
     void SetItemBold(HTREEITEM item, bool on);
     void SetItemColor(HTREEITEM item, COLORREF color);
+    // Back to the tree's own text colour.
+    void ClearItemColor(HTREEITEM item);
+    void SetItemImage(HTREEITEM item, int image);
     // -1 when the item has no colour entry.
     int GetItemColor(HTREEITEM item) const;
     int GetDepartmentImage(HTREEITEM parent) const;

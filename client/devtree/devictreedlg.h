@@ -1,0 +1,234 @@
+// The device tree panel: the organisation in three tabs (organisation, alarm outputs,
+// favourites), a search over the current tab, tree icons that follow device status, live viewing
+// and talk, and the roads from a tree item into the video grid (double click, drop, the context
+// menu's streams, the serial keyboard). UI thread only.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/devtree/organizationsnapshot.h"
+#include "client/mainwnd/mainwndsinks.h"
+#include "platform/ui/cdialog.h"
+#include "platform/ui/controls.h"
+#include "ui/toolkit/devicetree.h"
+
+class CDataCenter;
+class CMonitorHandler;
+class CTabCtrlEx;
+struct WND_VIDEO_INFO;
+
+// The panel's dialog template and controls.
+enum DeviceTreeControl : UINT {
+    IDD_DEVICE_TREE = 134,
+    IDC_DEVTREE_TAB = 1053,
+    IDC_DEVTREE_ORGANIZATION = 1006,
+    IDC_DEVTREE_ALARMOUT = 1151,
+    IDC_DEVTREE_RESULT = 1586,
+    IDC_DEVTREE_SEARCH = 1012,
+    IDC_DEVTREE_CLEAR = 1476,
+    IDC_DEVTREE_SEARCH_MODE = 1590,
+};
+
+// Commands of the panel's menus.
+enum DeviceTreeCommand : UINT {
+    ID_TREE_SEARCH = 32788,
+    ID_TREE_CONFIG = 32789,
+    ID_TREE_CANCEL_OUTPUT = 32790,
+    ID_TREE_START_TALK = 32809,
+    ID_TREE_MATRIX_OUTPUT = 32817,
+    ID_TREE_MAJOR = 32826,
+    ID_TREE_ACCESSORY = 32827,
+    ID_TREE_SEARCH_BY_DEVICE = 32835,
+    ID_TREE_SEARCH_BY_CHANNEL = 32837,
+    ID_TREE_OPEN_TVWALL = 32946,
+    ID_TREE_CLEAN_TVWALL = 32947,
+    ID_TREE_PROJECT_FIRST = 34000,
+    ID_TREE_TASK_FIRST = 34200,
+    ID_TREE_TVWALL_FIRST = 34900,
+};
+
+// Tab ids.
+enum DeviceTreeTab : int { kTabOrganize = 0, kTabAlarmOut = 1, kTabFavorite = 2 };
+
+// Tree kinds an item comes from when it is opened.
+enum TreeKind : int { kTreeKindOrganization = 1, kTreeKindResult = 2 };
+
+// One item of a context menu as the panel builds it (shown with TrackPopupMenu).
+struct TreeMenuItem {
+    UINT command = 0;
+    std::string text;
+    bool enabled = true;
+    bool popup = false;  // "MatrixOutput": a sub-menu of TV walls
+    std::vector<TreeMenuItem> children;
+};
+
+class CDevicTreeDlg : public CDialog, public CMyTreeCtrl::ISink, public ILogicEventSink {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CDevicTreeDlg)
+
+    // What the panel asks of the rest of the client; DefaultServices() wires the main window,
+    // the client's configuration and the live-video handler; tests give their own.
+    struct Services {
+        // The live-video handler: its window records, and the open of a camera in a window
+        // (CMonitorHandler::OpenCamera unless given).
+        CMonitorHandler* monitor = nullptr;
+        std::function<void(const std::string& id, bool isDevice, const std::string& title, int window, int stream)>
+            openCamera;
+        // The video-window control's selected window (-1 none) and the last window of the layout.
+        std::function<int()> selectedWindow;
+        std::function<int()> lastWindow;
+        // A text in a video window (colour value 0).
+        std::function<void(int window, const std::string& text)> showWindowText;
+        // The warning message box.
+        std::function<void(const std::string& text, const std::string& caption)> messageBox;
+        std::function<void(const std::string& text)> notice;
+        std::function<int(const std::string& id, bool isDevice, int window)> chooseStreamType;
+        std::function<bool()> projectRunning;
+        std::function<bool()> projectEditing;
+        std::function<bool()> enableDirectMatrix;
+        std::function<bool()> hideEmptyDepartments;
+        std::function<bool()> visitorMode;
+        std::function<void(const std::string& camera, const std::string& decoder, int channel)> switchToOutput;
+        std::function<std::string(const std::string&)> translate;
+        // The live state of a channel (3: its live session is open).
+        std::function<int(const std::string& channelId)> channelLiveState;
+        // Whether a device has a sub stream ("assiststream" 1).
+        std::function<bool(const std::string& deviceId)> hasSubStream;
+        // The talk handler: its target (device id, empty when no talk runs; channel number, -1 for
+        // the whole device), and the operations of the talk command.
+        std::function<std::pair<std::string, int>()> talkTarget;
+        std::function<bool(const std::string& deviceId, bool byChannel, int channel)> isTalkingWith;
+        std::function<void()> stopTalk;
+        std::function<void(const std::string& deviceId, int channel, bool byChannel, const std::string& channelId)>
+            startTalk;
+        // Whether the data store knows a device (its status is not "absent").
+        std::function<bool(const std::string& deviceId)> deviceKnown;
+        // The client's TV walls (id, name) in list order, and the TV-wall task editor on one.
+        std::function<std::vector<std::pair<int, std::string>>()> tvWalls;
+        std::function<void(int tvWallId)> openTvWallTask;
+        // Alarm-output control: 1 open, 2 close (device id, output number).
+        std::function<void(int action, const std::string& deviceId, int number)> alarmOutControl;
+        // The window of a render handle in the video grid (-1 none).
+        std::function<int(int32_t handle)> findWindowByHandle;
+        // "Qel_Config.ini" of the program folder.
+        std::string configFile;
+    };
+    static Services DefaultServices();
+
+    explicit CDevicTreeDlg(CWnd* parent = nullptr);
+    CDevicTreeDlg(CWnd* parent, Services services);
+    ~CDevicTreeDlg() override;
+
+    // The data store whose organisation the panel shows (the current logic module's unless set).
+    void SetDataStore(CDataCenter* store) { snapshot_.SetStore(store); }
+    // Made as a child of parent at rect; the organisation view is the data store's copy unless a
+    // view is given (tests).
+    BOOL Create(CWnd* parent, const RECT& rect, const IOrganizationView* view = nullptr);
+
+    void ReloadTrees(int withAlarmOut);
+    void SelectTab(int tabId);
+    void ClearTrees();
+    void CollapseOfflineDevices();
+    void SelectCameraItem(const std::string& cameraId, bool isDevice);
+    void SetSearchText(const std::string& text);
+    void SetSearchMode(int mode);
+
+    // ILogicEventSink (each 0, or -1 when the panel has no window).
+    void OnLogicNotify(const LOGIC_COMMAND& record) override { HandleNotify(record); }
+    void OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) override
+    {
+        HandleAnswer(request, answer);
+    }
+    int HandleNotify(const LOGIC_COMMAND& record);
+    int HandleAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
+
+    // Opening video.
+    int OpenFromTree(HTREEITEM item, int window, int treeKind, int switchToOutput);
+    int OpenAllChannels(HTREEITEM deviceItem, int* window, int lastWindow);
+    int OpenDepartment(HTREEITEM item, int* window, int lastWindow, int enabled);
+    void OpenSelected();
+    void OpenWithStream(int streamType);
+    // The double clicks of the organisation and the result tree on an item.
+    void OnOrganizationDblClick(HTREEITEM item);
+    void OnResultDblClick(HTREEITEM item);
+
+    // Status, viewing and talk.
+    void UpdateDeviceStatus(const std::string& id, int kind, int status);
+    void UpdateViewImage(const std::string& id, bool isDevice, bool viewing);
+    void UpdateTalkState(const std::string& deviceId, int channel, bool talking, bool notify);
+
+    // Context menus: the items a right click on the item of a tree offers (empty: no menu).
+    std::vector<TreeMenuItem> ContextMenuFor(HTREEITEM item, CMyTreeCtrl* tree);
+    void OnCommand(UINT command);
+
+    // CMyTreeCtrl::ISink
+    int ItemImage(IOrganizationView::Node node, CMyTreeCtrl* tree, int extra) override;
+    int ItemColor(IOrganizationView::Node node, COLORREF* color, CMyTreeCtrl* tree, int extra) override;
+
+    CMyTreeCtrl& OrganizationTree() { return organizationTree_; }
+    CMyTreeCtrl& AlarmOutTree() { return alarmOutTree_; }
+    CMyTreeCtrl& ResultTree() { return resultTree_; }
+    CTabCtrlEx& TabControl() { return *tab_; }
+    int CurrentTab() const { return currentTab_; }
+    int SearchMode() const { return searchMode_; }
+    bool ResultShown() const { return resultShown_; }
+    const std::string& TabOrder() const { return tabOrder_; }
+    const IOrganizationView* View() const { return view_; }
+    const std::string& SelectedDecoder() const { return decoderId_; }
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    std::string Tr(const std::string& text) const;
+    IOrganizationView::Node NodeOf(CMyTreeCtrl& tree, HTREEITEM item) const;
+    bool IsIpc(IOrganizationView::Node node) const;
+    bool IsDeviceOrMatrix(IOrganizationView::Node node) const;
+    bool ParentIsDeviceOrMatrix(IOrganizationView::Node channel) const;
+    int ViewImageFor(IOrganizationView::Node device, bool withViewing) const;
+    bool ChannelInWindow(const std::string& channelId) const;
+    void ShowText(int window, const std::string& text);
+    void OpenCamera(const std::string& id, bool isDevice, const std::string& title, int window, int stream = 0);
+    int OpenAllChannelsIn(CMyTreeCtrl& tree, HTREEITEM deviceItem, int* window, int lastWindow);
+    void OnTabChanged();
+    void RunSearch();
+    void SearchTree(CMyTreeCtrl& source, int tab);
+    bool RefuseExpand(CMyTreeCtrl& tree, HTREEITEM item);
+    void OnRightClick(CMyTreeCtrl& tree);
+    void OnTalkCommand();
+    std::vector<std::string> TvWallNames();
+    void Layout();
+    std::vector<CMyTreeCtrl*> ItemTrees();
+    void ApplyToItems(const std::string& id, bool device, const std::function<void(CMyTreeCtrl&, HTREEITEM)>& apply);
+
+    Services services_;
+    const IOrganizationView* view_ = nullptr;
+    COrganizationSnapshot snapshot_;
+    std::unique_ptr<CTabCtrlEx> tab_;
+    CMyTreeCtrl organizationTree_;
+    CMyTreeCtrl alarmOutTree_;
+    CMyTreeCtrl resultTree_;
+    CEdit search_;
+    CButton clear_;
+    CButton searchModeButton_;
+    std::string tabOrder_;
+    std::map<int, std::string> tabNames_;
+    std::vector<std::string> tvWallIds_;
+    std::multimap<std::string, HTREEITEM> resultIds_;
+    std::string decoderId_;
+    int decoderChannel_ = 0;
+    int currentTab_ = kTabOrganize;
+    int searchMode_ = 0;
+    bool reloading_ = false;
+    bool resultShown_ = false;
+};

@@ -1,0 +1,151 @@
+#include "client/devtree/organizationsnapshot.h"
+
+#include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddepartment.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/rudmatrix.h"
+#include "model/organization/rudorganization.h"
+
+namespace {
+
+using OrgNode = COrganizationSnapshot::OrgNode;
+
+std::vector<IOrganizationView::Node> AsNodes(const std::vector<const OrgNode*>& list)
+{
+    return {list.begin(), list.end()};
+}
+
+}  // namespace
+
+COrganizationSnapshot::OrgNode& COrganizationSnapshot::Add(int type)
+{
+    OrgNode& node = nodes_.emplace_back();
+    node.type = type;
+    return node;
+}
+
+void COrganizationSnapshot::Clear()
+{
+    nodes_.clear();
+}
+
+void COrganizationSnapshot::Reload()
+{
+    Clear();
+    Add(kRoot);
+    if (store_ == nullptr)
+        return;
+    store_->WithResidentTree([this](RUDOrganization& tree) {
+        // Devices and matrices share their fields; a matrix is kept apart from the devices.
+        auto copyDevice = [this](RUDDevice* source, int type) -> const OrgNode* {
+            OrgNode& device = Add(type);
+            device.title = source->title;
+            device.id = source->id;
+            device.ip = source->ip;
+            device.typeText = source->type;
+            device.manufacturer = source->manufacturer;
+            device.model = source->model;
+            device.description = source->desc;
+            device.rights = source->rights;
+            device.subStream = source->assiststream;
+            for (RUDChannel* c = source->GetFirstChannel(); c != nullptr; c = source->GetNextChannel()) {
+                OrgNode& channel = Add(kChannel);
+                channel.title = c->title;
+                channel.id = c->id;
+                channel.number = c->number;
+                channel.kind = GetCameraKind(c->camera);
+                channel.device = &device;
+                device.channels.push_back(&channel);
+            }
+            for (RUDAlarmout* a = source->GetFirstAlarmout(); a != nullptr; a = source->GetNextAlarmout()) {
+                OrgNode& out = Add(kAlarmOut);
+                out.title = a->title;
+                out.id = a->id;
+                out.number = a->number;
+                out.device = &device;
+                device.alarmOuts.push_back(&out);
+            }
+            return &device;
+        };
+        // Departments nest; the walk keeps the organisation's order.
+        std::function<void(RUDXmlNode*, OrgNode&)> copyChildren = [&](RUDXmlNode* source, OrgNode& target) {
+            for (RUDDepartment* d = source->GetFirstDepartment(); d != nullptr; d = source->GetNextDepartment()) {
+                OrgNode& department = Add(kDepartment);
+                department.title = d->name;
+                department.id = std::to_string(d->id);
+                target.departments.push_back(&department);
+                copyChildren(d, department);
+            }
+            for (RUDDevice* d = source->GetFirstDevice(); d != nullptr; d = source->GetNextDevice())
+                target.devices.push_back(copyDevice(d, kDevice));
+            for (RUDMatrix* m = source->GetFirstMatrix(); m != nullptr; m = source->GetNextMatrix())
+                target.matrices.push_back(copyDevice(m, kMatrix));
+        };
+        copyChildren(&tree, nodes_.front());
+    });
+}
+
+std::vector<IOrganizationView::Node> COrganizationSnapshot::ChildDepartments(Node n) const
+{
+    return AsNodes(N(n)->departments);
+}
+
+std::vector<IOrganizationView::Node> COrganizationSnapshot::ChildDevices(Node n) const
+{
+    return AsNodes(N(n)->devices);
+}
+
+std::vector<IOrganizationView::Node> COrganizationSnapshot::ChildMatrices(Node n) const
+{
+    return AsNodes(N(n)->matrices);
+}
+
+std::vector<IOrganizationView::Node> COrganizationSnapshot::Channels(Node n) const
+{
+    return AsNodes(N(n)->channels);
+}
+
+IOrganizationView::Node COrganizationSnapshot::Channel(Node n, int number) const
+{
+    for (const OrgNode* c : N(n)->channels)
+        if (c->number == number)
+            return c;
+    return nullptr;
+}
+
+IOrganizationView::Node COrganizationSnapshot::AlarmOut(Node n, int i) const
+{
+    const auto& list = N(n)->alarmOuts;
+    return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : nullptr;
+}
+
+IOrganizationView::Node COrganizationSnapshot::DecoderChannel(Node n, int i) const
+{
+    const auto& list = N(n)->channels;
+    return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : nullptr;
+}
+
+bool COrganizationSnapshot::CarriesRight(Node n, int right) const
+{
+    RUD_RIGHTS rights = N(n)->rights;
+    RUDRightSlot slot{};
+    return FindRightSlot(&rights, static_cast<uint32_t>(right), &slot) && slot.flag != nullptr && *slot.flag != 0;
+}
+
+bool COrganizationSnapshot::Grants(Node n, int right, int number) const
+{
+    RUD_RIGHTS rights = N(n)->rights;
+    RUDRightSlot slot{};
+    if (!FindRightSlot(&rights, static_cast<uint32_t>(right), &slot) || slot.list == nullptr)
+        return false;
+    return number >= 0 && static_cast<uint32_t>(number) < slot.listSize && slot.list[number] != 0;
+}
+
+bool COrganizationSnapshot::IsOnline(Node n) const
+{
+    if (store_ == nullptr)
+        return false;
+    return store_->GetDeviceStatus(N(n)->id.c_str()) == 1;
+}

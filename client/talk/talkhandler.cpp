@@ -1,0 +1,341 @@
+#include "client/talk/talkhandler.h"
+
+#include <QApplication>
+#include <cstring>
+#include <memory>
+
+#include "base/log/clogger.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/mainwnd/uieventcodes.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/datastoreeventtext.h"
+#include "client/shell/initlanguage.h"
+#include "logic/core/logiccodes.h"
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
+#include "ui/toolkit/messagedlg.h"
+
+namespace {
+
+std::unique_ptr<CTalkHandler>& Instance()
+{
+    static std::unique_ptr<CTalkHandler> instance;
+    return instance;
+}
+
+// Channel slots: the number and 1 as one 64-bit value, present only with a channel.
+constexpr int kChannelSlot = 8;
+
+}  // namespace
+
+CTalkHandler::Services CTalkHandler::DefaultServices()
+{
+    Services s;
+    s.send = [](LOGIC_COMMAND& command) { return CUIDepFun::GetInstance()->SendCommand(command); };
+    s.addInfoText = [](const std::string& text) {
+        if (CQelClientDlg* main = CQelClientDlg::MainWindow())
+            main->AddInfoText(text);
+    };
+    s.showNotice = [](const std::string& text) {
+        if (CQelClientDlg* main = CQelClientDlg::MainWindow())
+            main->ShowNotice(text);
+    };
+    s.playErrorSound = [] { QApplication::beep(); };
+    s.messageBox = [](const std::string& text, const std::string& caption) {
+        ShowMessageBoxEx(CQelClientDlg::MainWindow(), text, caption, MB_ICONEXCLAMATION);
+    };
+    s.eventText = [](const LOGIC_COMMAND& answer) {
+        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+        if (logic == nullptr || logic->GetDataCenter() == nullptr)
+            return std::string();
+        CDataStoreEventTextContext context(*logic->GetDataCenter(), nullptr);
+        return FormatEventText(answer, context);
+    };
+    s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
+    s.receiver = [](EventReceiver receiver) -> ILogicEventSink* {
+        CQelClientDlg* main = CQelClientDlg::MainWindow();
+        return main != nullptr ? main->Receiver(receiver) : nullptr;
+    };
+    return s;
+}
+
+CTalkHandler* CTalkHandler::GetInstance()
+{
+    if (!Instance())
+        Instance() = std::make_unique<CTalkHandler>();
+    return Instance().get();
+}
+
+void CTalkHandler::ReleaseInstance()
+{
+    Instance().reset();
+}
+
+CTalkHandler::CTalkHandler() : CTalkHandler(DefaultServices()) {}
+
+CTalkHandler::CTalkHandler(Services services) : services_(std::move(services)) {}
+
+void CTalkHandler::Reset()
+{
+    state_ = kIdle;
+    deviceId_.clear();
+    deviceName_.clear();
+    window_ = -1;
+    stopRequested_ = 0;
+    channelFlag_ = 0;
+    channel_ = -1;
+    open_ = 0;
+}
+
+std::string CTalkHandler::Tr(const std::string& text) const
+{
+    return services_.translate ? services_.translate(text) : text;
+}
+
+ILogicEventSink* CTalkHandler::Receiver(EventReceiver receiver) const
+{
+    return services_.receiver ? services_.receiver(receiver) : nullptr;
+}
+
+LOGIC_COMMAND CTalkHandler::NewRequest(int32_t id, const std::string& deviceId) const
+{
+    LOGIC_COMMAND command;
+    std::memset(&command, 0, sizeof(command));
+    command.id = id;
+    command.kind = LK_REQUEST;
+    std::snprintf(command.text1, sizeof(command.text1), "%s", deviceId.c_str());
+    return command;
+}
+
+void CTalkHandler::SetChannelSlots(LOGIC_COMMAND& command, int channel)
+{
+    SetParam64(command, kChannelSlot, (int64_t{1} << 32) | static_cast<uint32_t>(channel));
+}
+
+void CTalkHandler::Send(LOGIC_COMMAND& command)
+{
+    if (services_.send)
+        services_.send(command);
+}
+
+bool CTalkHandler::IsTalkingWith(const std::string& deviceId, bool byChannel, int channel) const
+{
+    if (deviceId != deviceId_)
+        return false;
+    return byChannel ? channel == channel_ : channelFlag_ == 0;
+}
+
+bool CTalkHandler::RequestTalk(const std::string& deviceId, int channelFlag, int channel)
+{
+    channelFlag_ = channelFlag;
+    channel_ = channel;
+    LOGIC_COMMAND command = NewRequest(TALK_START, deviceId);
+    command.param[0] = 1;  // the audio format is chosen by the device
+    if (channelFlag != 0)
+        SetChannelSlots(command, channel);
+    Send(command);
+    return true;
+}
+
+bool CTalkHandler::RequestTalkWithFormat(const std::string& deviceId, int encoding, int64_t value56, int64_t value78,
+                                         int channelFlag, int channel)
+{
+    channelFlag_ = channelFlag;
+    channel_ = channel;
+    LOGIC_COMMAND command = NewRequest(TALK_START, deviceId);
+    command.param[0] = 0;
+    command.param[1] = encoding;
+    SetParam64(command, 4, value56);
+    SetParam64(command, 6, value78);
+    if (channelFlag != 0)
+        SetChannelSlots(command, channel);
+    Send(command);
+    return true;
+}
+
+bool CTalkHandler::StartBroadcast(int groupFlag, int encoding, int64_t first, int64_t second)
+{
+    LOGIC_COMMAND command = NewRequest(TALK_BROADCAST_START, "");
+    if (groupFlag != 0) {
+        state_ = kBroadcastGroup;
+    } else {
+        state_ = kBroadcastDevice;
+        BroadcastDevice device;
+        if (services_.firstBroadcastDevice && services_.firstBroadcastDevice(&device)) {
+            std::snprintf(command.text1, sizeof(command.text1), "%s", device.deviceId.c_str());
+            SetDeviceId(device.deviceId);
+            if (!device.wholeDevice && device.firstChannel >= 0) {
+                channel_ = device.firstChannel;
+                channelFlag_ = 1;
+                SetChannelSlots(command, channel_);
+                SetDeviceName(device.channelName);
+            }
+        }
+    }
+    command.param[0] = groupFlag;
+    command.param[1] = encoding;
+    SetParam64(command, 4, first);
+    SetParam64(command, 6, second);
+    Send(command);
+    return true;
+}
+
+void CTalkHandler::SendStopTalk()
+{
+    LOGIC_COMMAND command = NewRequest(TALK_STOP, deviceId_);
+    if (channel_ != -1)
+        SetChannelSlots(command, channel_);
+    Send(command);
+}
+
+void CTalkHandler::SendStopBroadcast()
+{
+    LOGIC_COMMAND command = NewRequest(TALK_BROADCAST_STOP, state_ == kBroadcastDevice ? deviceId_ : "");
+    if (state_ == kBroadcastDevice && channel_ != -1)
+        SetChannelSlots(command, channel_);
+    Send(command);
+}
+
+int CTalkHandler::StopTalk()
+{
+    if (state_ == kIdle)
+        return 0;
+    if (IsBroadcasting())
+        SendStopBroadcast();
+    else
+        SendStopTalk();
+    stopRequested_ = 1;
+    return 0;
+}
+
+bool CTalkHandler::PauseTalk()
+{
+    LOGIC_COMMAND command = NewRequest(TALK_PAUSE, deviceId_);
+    Send(command);
+    return true;
+}
+
+bool CTalkHandler::ResumeTalk()
+{
+    LOGIC_COMMAND command = NewRequest(TALK_RESUME, deviceId_);
+    Send(command);
+    return true;
+}
+
+void CTalkHandler::ReportFailure(const LOGIC_COMMAND& answer)
+{
+    const std::string text = services_.eventText ? services_.eventText(answer) : std::string();
+    if (services_.addInfoText)
+        services_.addInfoText(text);
+    if (services_.showNotice)
+        services_.showNotice(Tr(text));
+    if (services_.playErrorSound)
+        services_.playErrorSound();
+}
+
+void CTalkHandler::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    const bool ok = answer.result == 0;
+    auto tell = [&](EventReceiver receiver) {
+        if (ILogicEventSink* sink = Receiver(receiver))
+            sink->OnLogicAnswer(request, answer);
+    };
+    auto tellBottom = [&] {
+        if (services_.bottomTool != nullptr)
+            services_.bottomTool->OnLogicAnswer(request, answer);
+    };
+    switch (answer.id) {
+        case TALK_START:
+            if (ok) {
+                open_ = 1;
+            } else {
+                ReportFailure(answer);
+                StopTalk();
+                Reset();
+            }
+            tell(EventReceiver::DeviceTree);
+            tell(EventReceiver::AlarmVideo);
+            tellBottom();
+            break;
+        case TALK_STOP:
+            if (!ok) {
+                ReportFailure(answer);
+                break;
+            }
+            tell(EventReceiver::AlarmVideo);
+            tell(EventReceiver::DeviceTree);
+            tellBottom();
+            Reset();
+            break;
+        case TALK_BROADCAST_START: {
+            if (!ok) {
+                const bool group = request.param[0] != 0;
+                const std::string text = answer.param[1] <= 0 && group
+                                             ? Tr("Failed to open! Check the reason in information dialog.")
+                                             : (services_.eventText ? Tr(services_.eventText(answer)) : std::string());
+                if (services_.messageBox)
+                    services_.messageBox(text, Tr("System Prompt"));
+            }
+            const bool single = state_ == kBroadcastDevice;
+            if (!ok) {
+                StopTalk();
+                Reset();
+            }
+            tell(EventReceiver::TalkWindow);
+            if (single) {
+                tell(EventReceiver::DeviceTree);
+                tellBottom();
+            }
+            break;
+        }
+        case TALK_BROADCAST_STOP:
+            if (state_ == kBroadcastDevice) {
+                tell(EventReceiver::DeviceTree);
+                tellBottom();
+            }
+            tell(EventReceiver::TalkWindow);
+            Reset();
+            break;
+        default:
+            break;
+    }
+}
+
+void CTalkHandler::OnLogicNotify(const LOGIC_COMMAND& event)
+{
+    auto tell = [&](EventReceiver receiver) {
+        if (ILogicEventSink* sink = Receiver(receiver))
+            sink->OnLogicNotify(event);
+    };
+    switch (event.id) {
+        case LOT_Ui_ConnectionState:
+            StopTalk();
+            break;
+        case LOT_Ui_DeviceStatus:
+            if (event.param[0] == 1 || event.param[1] != 1 || deviceId_ != event.text1)
+                break;
+            if (state_ == kAlarmVideoTalk)
+                tell(EventReceiver::AlarmVideo);
+            if (ILogicEventSink* tree = Receiver(EventReceiver::DeviceTree)) {
+                // The tree clears the mark of the talk it is told has ended.
+                LOGIC_COMMAND ended = event;
+                ended.id = UEV_TalkNotice;
+                tree->OnLogicNotify(ended);
+            }
+            StopTalk();
+            break;
+        case UEV_TalkNotice:
+            if (IsBroadcasting()) {
+                tell(EventReceiver::TalkWindow);
+            } else if (state_ == kAlarmVideoTalk) {
+                tell(EventReceiver::AlarmVideo);
+                tell(EventReceiver::DeviceTree);
+            } else {
+                tell(EventReceiver::DeviceTree);
+            }
+            StopTalk();
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,114 @@
+// The UI's one record of the audio connection the client may have at a time: a two-way talk with
+// a device (or one of its channels) or a broadcast to one device or a group. It sends the talk
+// requests to the logic module, takes their answers and the notifications that end a talk, and
+// tells the windows that show talk state. Starting is decided by those windows: they set the
+// state and the device here and call the senders. UI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "client/mainwnd/mainwndsinks.h"
+#include "logic/core/logicmessage.h"
+
+// Talk requests and their answers.
+enum TalkRequest : int32_t {
+    TALK_START = 2102,
+    TALK_STOP = 2103,
+    TALK_BROADCAST_START = 2104,
+    TALK_BROADCAST_STOP = 2105,
+    TALK_PAUSE = 2109,
+    TALK_RESUME = 2110,
+};
+
+class CTalkHandler {
+public:
+    enum State : int {
+        kIdle = 0,
+        kTreeTalk = 1,        // started from the device tree
+        kGridTalk = 2,        // started from a window of the live grid
+        kAlarmVideoTalk = 3,  // started from the alarm video window
+        kBroadcastDevice = 4,
+        kBroadcastGroup = 5,
+    };
+
+    // The first device of the data store's broadcast group.
+    struct BroadcastDevice {
+        std::string deviceId;
+        bool wholeDevice = true;  // enabled as a whole: no channel slots
+        int firstChannel = -1;    // its first channel's number, -1 none
+        std::string channelName;  // the group's name of that channel
+    };
+
+    // What the handler reaches; DefaultServices() wires the main window.
+    struct Services {
+        std::function<int(LOGIC_COMMAND& command)> send;
+        std::function<void(const std::string& text)> addInfoText;
+        std::function<void(const std::string& text)> showNotice;
+        std::function<void()> playErrorSound;
+        std::function<void(const std::string& text, const std::string& caption)> messageBox;
+        // The event text of an answer (untranslated) and a translation.
+        std::function<std::string(const LOGIC_COMMAND& answer)> eventText;
+        std::function<std::string(const std::string& text)> translate;
+        std::function<bool(BroadcastDevice* out)> firstBroadcastDevice;
+        // The windows told of talk state (none when they do not exist).
+        std::function<ILogicEventSink*(EventReceiver receiver)> receiver;
+        ILogicEventSink* bottomTool = nullptr;
+    };
+    static Services DefaultServices();
+
+    static CTalkHandler* GetInstance();
+    static void ReleaseInstance();
+
+    CTalkHandler();
+    explicit CTalkHandler(Services services);
+    CTalkHandler(const CTalkHandler&) = delete;
+    CTalkHandler& operator=(const CTalkHandler&) = delete;
+    void SetServices(Services services) { services_ = std::move(services); }
+
+    int GetState() const { return state_; }
+    void SetState(int state) { state_ = state; }
+    bool IsBroadcasting() const { return state_ == kBroadcastDevice || state_ == kBroadcastGroup; }
+    bool IsStopRequested() const { return stopRequested_ != 0; }
+    bool IsTalkOpen() const { return open_ != 0; }
+    const std::string& GetDeviceId() const { return deviceId_; }
+    void SetDeviceId(const std::string& id) { deviceId_ = id; }
+    const std::string& GetDeviceName() const { return deviceName_; }
+    void SetDeviceName(const std::string& name) { deviceName_ = name; }
+    int GetWindowIndex() const { return window_; }
+    void SetWindowIndex(int window) { window_ = window; }
+    int GetChannelFlag() const { return channelFlag_; }
+    int GetChannel() const { return channel_; }
+
+    bool IsTalkingWith(const std::string& deviceId, bool byChannel, int channel) const;
+    bool RequestTalk(const std::string& deviceId, int channelFlag, int channel);
+    bool RequestTalkWithFormat(const std::string& deviceId, int encoding, int64_t value56, int64_t value78,
+                               int channelFlag, int channel);
+    bool StartBroadcast(int groupFlag, int encoding, int64_t first, int64_t second);
+    int StopTalk();
+    bool PauseTalk();
+    bool ResumeTalk();
+    void OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
+    void OnLogicNotify(const LOGIC_COMMAND& event);
+    void Reset();
+
+private:
+    LOGIC_COMMAND NewRequest(int32_t id, const std::string& deviceId) const;
+    static void SetChannelSlots(LOGIC_COMMAND& command, int channel);
+    void Send(LOGIC_COMMAND& command);
+    std::string Tr(const std::string& text) const;
+    ILogicEventSink* Receiver(EventReceiver receiver) const;
+    void ReportFailure(const LOGIC_COMMAND& answer);
+    void SendStopTalk();
+    void SendStopBroadcast();
+
+    Services services_;
+    int state_ = kIdle;
+    std::string deviceId_;
+    std::string deviceName_;
+    int window_ = -1;
+    int stopRequested_ = 0;
+    int channelFlag_ = 0;
+    int channel_ = -1;
+    int open_ = 0;
+};

@@ -1,0 +1,317 @@
+// The fixture of the client's end-to-end live tests: the simulated platform as a child process on
+// 127.0.0.1, the logic module logged in to it, the client's side of the logic module for the
+// live-video handler (commands go to the module, requests are kept until answered, reports are
+// queued to the UI thread and handed on as the main window does), and a grid of video windows
+// whose pictures are checked against the camera ids the test pattern burns in.
+#pragma once
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "client/shell/uidepfun.h"
+#include "client/video/monitorhandler.h"
+#include "client/video/videodisplaydlg.h"
+#include "logic/core/logiccodes.h"
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
+#include "platform/videownd/videocellwnd.h"
+#include "platform/videownd/videowndctrl.h"
+#include "player/ovelaplayer.h"
+#include "tools/driver/loginsequence.h"
+#include "tools/simplatform/testpattern.h"
+#include "tools/tests/childprocess.h"
+
+namespace qel::client::testing {
+
+inline constexpr int32_t kWaitMs = 30000;
+inline const char* const kPassword = "live-grid-word";
+
+inline int32_t FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(sa);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::close(fd);
+    return ntohs(sa.sin_port);
+}
+
+// The client's side of the logic module for the grid: commands go to the module, requests are
+// kept until answered, and every report is queued to the UI thread, as the main window does.
+class LiveClient : public IMainWindowServices {
+public:
+    explicit LiveClient(CLogicMdl& logic) : logic_(logic) {}
+    int SendCommand(LOGIC_COMMAND& command) override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (command.kind == LK_REQUEST) {
+            command.seq = ++seq_;
+            requests_[command.seq] = command;
+        }
+        ++sent_[command.id];
+        logic_.PostRequest(command);
+        return 0;
+    }
+    void SetWindowState(int, int) override {}
+    void ClearWindowTitle(int window) override
+    {
+        if (control != nullptr) {
+            control->SetWindowText(window, "");
+        }
+    }
+    void ShowNotice(const std::string&) override {}
+    void AddInfoText(const std::string&) override {}
+    void ShowWindowText(int, const std::string&, COLORREF) override {}
+    void KillTimer(UINT_PTR) override {}
+
+    // On the logic thread.
+    void Observe(const LOGIC_MESSAGE& msg)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        queue_.push_back(msg);
+    }
+    // On the UI thread: the reports so far, as the main window hands them on.
+    void Dispatch(CMonitorHandler& handler, CDataCenter& store) { Dispatch(handler, store, {}); }
+    // Each report is also handed to also (a second receiver, as the main window's dispatch has
+    // several), the answers with their requests.
+    void Dispatch(CMonitorHandler& handler, CDataCenter& store,
+                  const std::function<void(const LOGIC_COMMAND& request, const LOGIC_COMMAND& report)>& also)
+    {
+        std::deque<LOGIC_MESSAGE> batch;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            batch.swap(queue_);
+        }
+        for (const LOGIC_MESSAGE& msg : batch) {
+            if (msg.kind == LK_NOTIFY) {
+                if (msg.id == LOT_Ui_ConnectionState && msg.param[0] == 0) {
+                    store.SetCmsOnline(0);
+                    store.ClearStatus();
+                    store.ClearOrganizationIndex();
+                    ++lost;
+                } else if (msg.id == LOT_Ui_ReloginResult && msg.param[0] == 0) {
+                    store.SetCmsOnline(1);
+                    store.RebuildOrganizationIndex();
+                    OnlineAll(store);
+                    ++relogins;
+                }
+                handler.OnLogicNotify(msg);
+                if (also) {
+                    also(LOGIC_COMMAND{}, msg);
+                }
+            } else if (msg.kind == LK_RESPONSE) {
+                LOGIC_COMMAND request{};
+                bool found = false;
+                {
+                    std::lock_guard<std::mutex> guard(lock_);
+                    auto it = requests_.find(msg.seq);
+                    if (it != requests_.end() && it->second.id == msg.id) {
+                        request = it->second;
+                        requests_.erase(it);
+                        found = true;
+                    }
+                }
+                if (found) {
+                    handler.OnAnswer(request, msg);
+                    if (also) {
+                        also(request, msg);
+                    }
+                }
+            }
+        }
+    }
+    static void OnlineAll(CDataCenter& store)
+    {
+        store.ForEachDevice([&](const DEVICE_INFO& device) { store.SetDeviceStatus(device.deviceId, 1); });
+    }
+    int Sent(int id)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return sent_[id];
+    }
+
+    CDrelmarctrl1* control = nullptr;
+    int lost = 0;
+    int relogins = 0;
+
+private:
+    CLogicMdl& logic_;
+    std::mutex lock_;
+    std::deque<LOGIC_MESSAGE> queue_;
+    std::map<int, LOGIC_COMMAND> requests_;
+    std::map<int, int> sent_;
+    int seq_ = 0;
+};
+
+class LiveGridFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { COvelaPlayer::startUp(); }
+    static void TearDownTestSuite() { COvelaPlayer::cleanUp(); }
+
+    void StartPlatform(int devices, int channels)
+    {
+        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH,
+                                    {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices),
+                                     "--channels", std::to_string(channels), "--video", "qcif", "--clip-seconds", "1",
+                                     "--device-port-base", std::to_string(FreePort() - 1), "--control"},
+                                    {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::string line;
+        ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
+        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+        ASSERT_TRUE(platform_.WaitForText("media server on", kWaitMs));
+    }
+
+    void LogIn()
+    {
+        logic_ = std::make_unique<CLogicMdl>(0);
+        store_ = logic_->GetDataCenter();
+        client_ = std::make_unique<LiveClient>(*logic_);
+        driver_ = std::make_unique<LogicDriver>(logic_.get(), [this](const LOGIC_MESSAGE& m) { client_->Observe(m); });
+        logic_->Start();
+        LoginSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port_;
+        settings.user = "admin";
+        settings.password = kPassword;
+        settings.stepTimeoutMs = 10000;
+        LoginDocuments documents;
+        const LoginOutcome outcome = RunLoginSequence(*driver_, settings, &documents);
+        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
+        store_->RebuildOrganizationIndex();
+        store_->SetCmsOnline(1);
+        LiveClient::OnlineAll(*store_);
+        store_->ForEachDevice([&](const DEVICE_INFO& device) {
+            for (int32_t i = 0; i < device.channelCount && i < kDeviceTableSlots; ++i) {
+                if (device.channelIds[i][0] != '\0') {
+                    cameras_.push_back(device.channelIds[i]);
+                }
+            }
+        });
+
+        handler_.SetRecords(&records_);
+        handler_.SetMainWindow(client_.get());
+        handler_.SetDataStore(store_);
+        handler_.SetTranslator([](const std::string& text) { return text; });
+        ASSERT_TRUE(parent_.Create("Main", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 960, 720}, nullptr, 0));
+        grid_ = std::make_unique<CVideoDisplayDlg>(&handler_);
+        CVideoDisplayDlg::Settings gridSettings;
+        gridSettings.divisionScreen = 4;
+        ASSERT_TRUE(grid_->Create(&parent_, RECT{0, 0, 960, 720}, gridSettings));
+        client_->control = &grid_->Control();
+    }
+
+    void TearDown() override
+    {
+        if (grid_) {
+            handler_.CloseAllVideo();
+        }
+        driver_.reset();
+        if (logic_) {
+            logic_->Stop();
+        }
+        grid_.reset();
+        logic_.reset();
+        platform_.Stop();
+    }
+
+    // Pumps the UI and the reports until done() or the time is up.
+    bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs = kWaitMs)
+    {
+        const int64_t until = NowMs() + timeoutMs;
+        while (NowMs() < until) {
+            qel::ui::ProcessPendingMessages(20);
+            client_->Dispatch(handler_, *store_, alsoDispatch_);
+            if (done()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::shared_ptr<VideoSurface> SurfaceOf(int window)
+    {
+        return grid_->ControlWindow()->VideoWindow(window)->Surface();
+    }
+    bool Playing(int window)
+    {
+        auto surface = SurfaceOf(window);
+        return records_.GetWindowInfo(window)->busy == 1 && !grid_->ControlWindow()->ShowsBackground(window) &&
+               surface && surface->publishedCount() > 5 &&
+               grid_->ControlWindow()->VideoWindow(window)->PicturesShown() > 2;
+    }
+
+    // The media server publishes a camera as DEVICE$CHANNEL and burns that name in.
+    std::string PatternName(const std::string& camera)
+    {
+        CHANNEL_INFO info{};
+        if (store_->GetChannelInfo(camera.c_str(), &info) != 0) {
+            return camera;
+        }
+        return std::string(info.deviceId) + "$" + std::to_string(info.number);
+    }
+
+    // How far the name box of the window's newest picture is from the test pattern with `name`:
+    // the mean absolute luma difference over the box.
+    double NameDistance(int window, const std::string& name)
+    {
+        auto surface = SurfaceOf(window);
+        auto frame = surface ? surface->latestFrame() : nullptr;
+        if (!frame || frame->format != VideoFrame::kI420 || frame->width <= 0) {
+            return 1e9;
+        }
+        const int w = frame->width;
+        const int h = frame->height;
+        const std::string shown = PatternName(name);
+        const std::vector<uint8_t> pattern = DrawTestPattern(w, h, 0, 25, shown, 0);
+        const int scale = h / 144 > 0 ? h / 144 : 1;
+        const int x0 = 4 * scale, y0 = 4 * scale;
+        const int boxW = static_cast<int>(shown.size()) * 6 * scale + 2 * scale;
+        const int boxH = 9 * scale;
+        double sum = 0;
+        int n = 0;
+        for (int y = y0; y < y0 + boxH && y < h; ++y) {
+            for (int x = x0; x < x0 + boxW && x < w; ++x) {
+                sum += std::abs(static_cast<int>(frame->data[static_cast<size_t>(y * w + x)]) -
+                                static_cast<int>(pattern[static_cast<size_t>(y * w + x)]));
+                ++n;
+            }
+        }
+        return n > 0 ? sum / n : 1e9;
+    }
+
+    void Save(const std::string& name)
+    {
+        qel::ui::ProcessPendingMessages(100);
+        QDir().mkpath(QEL_SCREENSHOT_DIR);
+        EXPECT_TRUE(qel::ui::SaveWindowImage(&parent_, std::string(QEL_SCREENSHOT_DIR) + "/" + name + ".png"));
+    }
+
+    ChildProcess platform_;
+    int32_t port_ = 0;
+    std::unique_ptr<CLogicMdl> logic_;
+    CDataCenter* store_ = nullptr;
+    std::unique_ptr<LiveClient> client_;
+    std::unique_ptr<LogicDriver> driver_;
+    std::vector<std::string> cameras_;
+    CVideoWindowRecords records_;
+    CMonitorHandler handler_;
+    CWnd parent_;
+    std::unique_ptr<CVideoDisplayDlg> grid_;
+    // A further receiver of the reports (a panel beside the grid).
+    std::function<void(const LOGIC_COMMAND& request, const LOGIC_COMMAND& report)> alsoDispatch_;
+};
+
+}  // namespace qel::client::testing
