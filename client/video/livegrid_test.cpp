@@ -33,6 +33,8 @@
 
 namespace {
 
+using qel::client::testing::FreePort;
+using qel::client::testing::kPassword;
 using qel::client::testing::kWaitMs;
 
 class LiveGridTest : public qel::client::testing::LiveGridFixture {};
