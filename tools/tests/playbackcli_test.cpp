@@ -347,6 +347,38 @@ TEST_F(PlaybackCli, CmsStopEndsOnlyThePlaybackOfItsSession)
     EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
 }
 
+// A picture of a playback window through the media server is a JPEG file of what it decodes; an
+// existing file is not overwritten.
+TEST_F(PlaybackCli, PicturesOfAPlaybackWindowAreJpegFiles)
+{
+    StartPlatform(20);
+    ChildProcess cli;
+    DumpOnFailure dumpCli{cli, "cli"};
+    StartCli(cli, {"--decode"});
+    const std::vector<Listed> listed = Records(cli, "ch1_1_1");
+    ASSERT_EQ(listed.size(), 2u);
+    ASSERT_TRUE(
+        cli.WriteLine("play ch1_1_1 " + std::to_string(listed[1].start) + " " + std::to_string(listed[1].end) + " 3"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 3: playing ch1_1_1", kWaitMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a few pictures decoded
+    const fs::path picture = dir_ / "downloads" / "picture.jpg";
+    ASSERT_TRUE(cli.WriteLine("picture 3 " + picture.string()));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 3: picture ", kWaitMs));
+    const std::vector<uint8_t> jpeg = ReadFile(picture);
+    ASSERT_GT(jpeg.size(), 100u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+    EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+    ASSERT_TRUE(cli.WriteLine("picture 3 " + picture.string()));
+    ASSERT_TRUE(cli.WaitForText("exists already", kWaitMs));
+    EXPECT_EQ(ReadFile(picture), jpeg);
+    ASSERT_TRUE(cli.WriteLine("picture 4 " + picture.string()));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 4 plays nothing", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("quit"));
+    EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+}
+
 // A seek of a playback by file goes to a byte offset, through the media server and on the device:
 // played from the middle of the recording, it shows clearly fewer pictures than played whole.
 TEST_F(PlaybackCli, SeeksByFileGoToByteOffsets)
