@@ -291,6 +291,18 @@ TEST_F(PlaybackCli, ListsPlaysSeeksPausesAndEnds)
     EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
 }
 
+// A recording's span as play and download take it: "START END".
+std::string Span(const Listed& r)
+{
+    return std::to_string(r.start) + " " + std::to_string(r.end);
+}
+
+void Quit(ChildProcess& cli)
+{
+    ASSERT_TRUE(cli.WriteLine("quit"));
+    EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+}
+
 // The playback id a "window N: playing ..." line names.
 std::string PlaybackIdOf(const std::string& line)
 {
@@ -320,11 +332,9 @@ TEST_F(PlaybackCli, CmsStopEndsOnlyThePlaybackOfItsSession)
     // The simulated CMS numbers its sessions from 5000 on: the login took the first, each playback
     // route takes the next.
     std::string line;
-    ASSERT_TRUE(
-        cli.WriteLine("play ch1_1_1 " + std::to_string(first[1].start) + " " + std::to_string(first[1].end) + " 1"));
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + Span(first[1]) + " 1"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: playing ch1_1_1", kWaitMs));
-    ASSERT_TRUE(
-        cli.WriteLine("play ch1_2_1 " + std::to_string(second[1].start) + " " + std::to_string(second[1].end) + " 2"));
+    ASSERT_TRUE(cli.WriteLine("play ch1_2_1 " + Span(second[1]) + " 2"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 2: playing ch1_2_1", kWaitMs, &line));
     const std::string secondId = PlaybackIdOf(line);
     ASSERT_FALSE(secondId.empty()) << line;
@@ -343,8 +353,7 @@ TEST_F(PlaybackCli, CmsStopEndsOnlyThePlaybackOfItsSession)
         ended += l.find(": ended by event") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(ended, 1u);
-    ASSERT_TRUE(cli.WriteLine("quit"));
-    EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+    Quit(cli);
 }
 
 // A picture of a playback window through the media server is a JPEG file of what it decodes; an
@@ -357,8 +366,7 @@ TEST_F(PlaybackCli, PicturesOfAPlaybackWindowAreJpegFiles)
     StartCli(cli, {"--decode"});
     const std::vector<Listed> listed = Records(cli, "ch1_1_1");
     ASSERT_EQ(listed.size(), 2u);
-    ASSERT_TRUE(
-        cli.WriteLine("play ch1_1_1 " + std::to_string(listed[1].start) + " " + std::to_string(listed[1].end) + " 3"));
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + Span(listed[1]) + " 3"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 3: playing ch1_1_1", kWaitMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a few pictures decoded
     const fs::path picture = dir_ / "downloads" / "picture.jpg";
@@ -375,8 +383,7 @@ TEST_F(PlaybackCli, PicturesOfAPlaybackWindowAreJpegFiles)
     EXPECT_EQ(ReadFile(picture), jpeg);
     ASSERT_TRUE(cli.WriteLine("picture 4 " + picture.string()));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 4 plays nothing", kWaitMs));
-    ASSERT_TRUE(cli.WriteLine("quit"));
-    EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+    Quit(cli);
 }
 
 // A seek of a playback by file goes to a byte offset, through the media server and on the device:
@@ -391,7 +398,7 @@ TEST_F(PlaybackCli, SeeksByFileGoToByteOffsets)
     ASSERT_EQ(listed.size(), 2u);
     const size_t size = ReadFile(dir_ / "records" / listed[1].name).size();
     ASSERT_GT(size, 4096u);
-    const std::string span = std::to_string(listed[1].start) + " " + std::to_string(listed[1].end);
+    const std::string span = Span(listed[1]);
     for (const char* how : {"file", "direct file"}) {
         SCOPED_TRACE(how);
         std::string line;
@@ -414,8 +421,7 @@ TEST_F(PlaybackCli, SeeksByFileGoToByteOffsets)
         EXPECT_GT(part, 0) << line;
         EXPECT_LT(part, whole * 2 / 3) << line << " against " << whole;
     }
-    ASSERT_TRUE(cli.WriteLine("quit"));
-    EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+    Quit(cli);
 }
 
 // A download through the media server goes into parts; the driver is killed (kill -9) in the
