@@ -421,6 +421,42 @@ CliOutcome PlaybackSeek(CliContext& context, const CliArgs& args)
     return AskResult(context, command, &answer) == 0 ? CliOutcome::Done : CliOutcome::Failed;
 }
 
+CliOutcome PlaybackPicture(CliContext& context, const CliArgs& args)
+{
+    int32_t number = 0;
+    PlaybackWindow w;
+    if (!FindWindow(context, args[0], &number, &w)) {
+        context.print("window " + args[0] + " plays nothing");
+        return CliOutcome::Failed;
+    }
+    const fs::path file(args[1]);
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+        context.print("picture: " + args[1] + " exists already");
+        return CliOutcome::Failed;
+    }
+    // A notice without an answer: the picture is there when the file is.
+    LOGIC_COMMAND command = MakeCliCommand(LOT_Play_Snapshot);
+    command.kind = LK_NOTIFY;
+    command.param[0] = w.playbackId;
+    command.param[1] = number - 1;
+    std::strncpy(command.text2, file.c_str(), sizeof(command.text2) - 1);
+    context.post(command);
+    const int64_t until = OV_GetMilliseconds() + context.timeoutMs;
+    while (OV_GetMilliseconds() < until && !context.stopping()) {
+        const auto size = fs::file_size(file, ec);
+        if (!ec && size > 0) {
+            context.print("window " + std::to_string(number) + ": picture " + args[1] + ", " + std::to_string(size) +
+                          " bytes");
+            return CliOutcome::Done;
+        }
+        OV_Sleep(20);
+    }
+    context.print("window " + std::to_string(number) + ": no picture within " + std::to_string(context.timeoutMs) +
+                  " ms");
+    return CliOutcome::Failed;
+}
+
 CliOutcome PlaybackSpeed(CliContext& context, const CliArgs& args)
 {
     int32_t number = 0;

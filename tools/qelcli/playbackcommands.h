@@ -12,6 +12,8 @@ CliOutcome PlaybackRecords(CliContext& context, const CliArgs& args);
 CliOutcome PlaybackPlay(CliContext& context, const CliArgs& args);
 CliOutcome PlaybackSeek(CliContext& context, const CliArgs& args);
 CliOutcome PlaybackSpeed(CliContext& context, const CliArgs& args);
+// Asks for a picture of what a playback window decodes (a JPEG file; none for a direct playback).
+CliOutcome PlaybackPicture(CliContext& context, const CliArgs& args);
 CliOutcome PlaybackDownload(CliContext& context, const CliArgs& args);
 CliOutcome PlaybackStop(CliContext& context, const CliArgs& args);
 // "pause" and "resume" of a playback window; other windows are live view's.

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/stream/streamreader.h"
@@ -183,7 +185,8 @@ protected:
         return ListedRecords(cli.Lines(), from);
     }
 
-    void KillAndResume(const std::string& camera, bool vendor, const std::function<void(ChildProcess&)>& before);
+    void KillAndResume(const std::string& camera, bool vendor, bool direct,
+                       const std::function<void(ChildProcess&)>& before);
 
     fs::path dir_;
     ChildProcess platform_;
@@ -288,13 +291,147 @@ TEST_F(PlaybackCli, ListsPlaysSeeksPausesAndEnds)
     EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
 }
 
+// A recording's span as play and download take it: "START END".
+std::string Span(const Listed& r)
+{
+    return std::to_string(r.start) + " " + std::to_string(r.end);
+}
+
+void Quit(ChildProcess& cli)
+{
+    ASSERT_TRUE(cli.WriteLine("quit"));
+    EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
+}
+
+// The playback id a "window N: playing ..." line names.
+std::string PlaybackIdOf(const std::string& line)
+{
+    const size_t at = line.find("(playback ");
+    return at == std::string::npos ? std::string() : line.substr(at + 10, line.find(')', at) - at - 10);
+}
+
+// The pictures a "window N: stopped, M picture(s) shown" line counts.
+int32_t ShownOf(const std::string& line)
+{
+    const size_t at = line.find("stopped, ");
+    return at == std::string::npos ? -1 : std::stoi(line.substr(at + 9));
+}
+
+// The CMS stops one playback by the media session it granted: only that playback ends (event 10);
+// a stop for a session no playback holds changes nothing.
+TEST_F(PlaybackCli, CmsStopEndsOnlyThePlaybackOfItsSession)
+{
+    StartPlatform(20);
+    ChildProcess cli;
+    DumpOnFailure dumpCli{cli, "cli"};
+    StartCli(cli, {"--decode"});
+    const std::vector<Listed> first = Records(cli, "ch1_1_1");
+    const std::vector<Listed> second = Records(cli, "ch1_2_1");
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    // The simulated CMS numbers its sessions from 5000 on: the login took the first, each playback
+    // route takes the next.
+    std::string line;
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + Span(first[1]) + " 1"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: playing ch1_1_1", kWaitMs));
+    ASSERT_TRUE(cli.WriteLine("play ch1_2_1 " + Span(second[1]) + " 2"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 2: playing ch1_2_1", kWaitMs, &line));
+    const std::string secondId = PlaybackIdOf(line);
+    ASSERT_FALSE(secondId.empty()) << line;
+
+    ASSERT_TRUE(platform_.WriteLine("notify 172 4999 0"));
+    ASSERT_TRUE(platform_.WriteLine("notify 172 5002 0"));
+    ASSERT_TRUE(cli.WaitForText(": ended by event 10", kWaitMs, &line));
+    EXPECT_NE(line.find("playback " + secondId + ":"), std::string::npos) << line;
+    // The first playback goes on showing pictures.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(cli.WriteLine("stop 1"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: stopped, ", kWaitMs, &line));
+    EXPECT_GT(ShownOf(line), 10) << line;
+    size_t ended = 0;
+    for (const std::string& l : cli.Lines()) {
+        ended += l.find(": ended by event") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(ended, 1u);
+    Quit(cli);
+}
+
+// A picture of a playback window through the media server is a JPEG file of what it decodes; an
+// existing file is not overwritten.
+TEST_F(PlaybackCli, PicturesOfAPlaybackWindowAreJpegFiles)
+{
+    StartPlatform(20);
+    ChildProcess cli;
+    DumpOnFailure dumpCli{cli, "cli"};
+    StartCli(cli, {"--decode"});
+    const std::vector<Listed> listed = Records(cli, "ch1_1_1");
+    ASSERT_EQ(listed.size(), 2u);
+    ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + Span(listed[1]) + " 3"));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 3: playing ch1_1_1", kWaitMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a few pictures decoded
+    const fs::path picture = dir_ / "downloads" / "picture.jpg";
+    ASSERT_TRUE(cli.WriteLine("picture 3 " + picture.string()));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 3: picture ", kWaitMs));
+    const std::vector<uint8_t> jpeg = ReadFile(picture);
+    ASSERT_GT(jpeg.size(), 100u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+    EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+    ASSERT_TRUE(cli.WriteLine("picture 3 " + picture.string()));
+    ASSERT_TRUE(cli.WaitForText("exists already", kWaitMs));
+    EXPECT_EQ(ReadFile(picture), jpeg);
+    ASSERT_TRUE(cli.WriteLine("picture 4 " + picture.string()));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 4 plays nothing", kWaitMs));
+    Quit(cli);
+}
+
+// A seek of a playback by file goes to a byte offset, through the media server and on the device:
+// played from the middle of the recording, it shows clearly fewer pictures than played whole.
+TEST_F(PlaybackCli, SeeksByFileGoToByteOffsets)
+{
+    StartPlatform(4);
+    ChildProcess cli;
+    DumpOnFailure dumpCli{cli, "cli"};
+    StartCli(cli, {"--decode"});
+    const std::vector<Listed> listed = Records(cli, "ch1_1_1");
+    ASSERT_EQ(listed.size(), 2u);
+    const size_t size = ReadFile(dir_ / "records" / listed[1].name).size();
+    ASSERT_GT(size, 4096u);
+    const std::string span = Span(listed[1]);
+    for (const char* how : {"file", "direct file"}) {
+        SCOPED_TRACE(how);
+        std::string line;
+        ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + span + " 1 " + std::string(how)));
+        ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: playing ch1_1_1", kWaitMs));
+        ASSERT_TRUE(cli.WaitForText(": finished", kWaitMs));
+        ASSERT_TRUE(cli.WriteLine("stop 1"));
+        ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: stopped, ", kWaitMs, &line));
+        const int32_t whole = ShownOf(line);
+        ASSERT_GT(whole, 40) << line;
+
+        ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + span + " 2 " + std::string(how)));
+        ASSERT_TRUE(cli.WaitForText("qel-cli: window 2: playing ch1_1_1", kWaitMs));
+        ASSERT_TRUE(cli.WriteLine("seek 2 " + std::to_string(size * 3 / 4)));
+        ASSERT_TRUE(cli.WaitForText("qel-cli: ok seek", kWaitMs));
+        ASSERT_TRUE(cli.WaitForText(": finished", kWaitMs));
+        ASSERT_TRUE(cli.WriteLine("stop 2"));
+        ASSERT_TRUE(cli.WaitForText("qel-cli: window 2: stopped, ", kWaitMs, &line));
+        const int32_t part = ShownOf(line);
+        EXPECT_GT(part, 0) << line;
+        EXPECT_LT(part, whole * 2 / 3) << line << " against " << whole;
+    }
+    Quit(cli);
+}
+
 // A download through the media server goes into parts; the driver is killed (kill -9) in the
 // middle: every finished part is on disk, whole. The download resumed into the last part gives
 // files whose frames, in order, are the recording's: none twice, none missing.
-// A download of CAMERA's second recording into parts, killed (kill -9) well into its second part
-// and resumed; the parts' frames, in order, must be the recording's (each part of the second
-// vendor's stream begins with the stream head).
-void PlaybackCli::KillAndResume(const std::string& camera, bool vendor,
+// A download of CAMERA's second recording into parts (through the media server, or straight from
+// the device with direct), killed (kill -9) well into its second part and resumed; the parts'
+// frames, in order, must be the recording's (each part of the second vendor's stream begins with
+// the stream head).
+void PlaybackCli::KillAndResume(const std::string& camera, bool vendor, bool direct,
                                 const std::function<void(ChildProcess&)>& before)
 {
     constexpr int32_t kPartBytes = 120000;
@@ -311,9 +448,10 @@ void PlaybackCli::KillAndResume(const std::string& camera, bool vendor,
     ASSERT_GT(source.size(), 500u);
     const fs::path target = dir_ / "downloads" / "clip.rec";
     const std::string span = std::to_string(rec.start) + " " + std::to_string(rec.end) + " ";
+    const std::string how = direct ? " direct" : "";
     before(cli);
 
-    ASSERT_TRUE(cli.WriteLine("download " + camera + " " + span + target.string()));
+    ASSERT_TRUE(cli.WriteLine("download " + camera + " " + span + target.string() + how));
     std::string line;
     ASSERT_TRUE(cli.WaitForText("qel-cli: download: part ", kWaitMs, &line));
     EXPECT_NE(line.find("part clip.rec finished"), std::string::npos) << line;
@@ -340,7 +478,7 @@ void PlaybackCli::KillAndResume(const std::string& camera, bool vendor,
     ChildProcess again;
     DumpOnFailure dumpAgain{again, "again"};
     StartCli(again, {"--download-part", std::to_string(kPartBytes)});
-    ASSERT_TRUE(again.WriteLine("download " + camera + " " + span + target.string() + " resume"));
+    ASSERT_TRUE(again.WriteLine("download " + camera + " " + span + target.string() + how + " resume"));
     ASSERT_TRUE(again.WaitForText("qel-cli: download: resuming clip_", kWaitMs));
     ASSERT_TRUE(again.WaitForText("qel-cli: download: done", 3 * kWaitMs));
     ASSERT_TRUE(again.WriteLine("quit"));
@@ -378,7 +516,7 @@ void PlaybackCli::KillAndResume(const std::string& camera, bool vendor,
 
 TEST_F(PlaybackCli, DownloadInPartsSurvivesKillAndResumesWithoutDuplicates)
 {
-    KillAndResume("ch1_1_1", false, [&](ChildProcess& cli) {
+    KillAndResume("ch1_1_1", false, false, [&](ChildProcess& cli) {
         // A file of the operator's is never overwritten: the download is refused.
         {
             std::ofstream(dir_ / "downloads" / "mine.rec") << "the operator's";
@@ -394,7 +532,19 @@ TEST_F(PlaybackCli, DownloadInPartsSurvivesKillAndResumesWithoutDuplicates)
 // block is appended without losing 40 bytes of it, and no head is written into a continued part.
 TEST_F(PlaybackCli, VendorDownloadResumesWithoutDuplicates)
 {
-    KillAndResume("ch1_2_1", true, [](ChildProcess&) {});
+    KillAndResume("ch1_2_1", true, false, [](ChildProcess&) {});
+}
+
+// Straight from the device: the resumed download asks the device for the time from six seconds
+// before the last frame saved, and the frames it already holds are not written again.
+TEST_F(PlaybackCli, DirectDownloadResumesWithoutDuplicates)
+{
+    KillAndResume("ch1_1_1", false, true, [](ChildProcess&) {});
+}
+
+TEST_F(PlaybackCli, DirectVendorDownloadResumesWithoutDuplicates)
+{
+    KillAndResume("ch1_2_1", true, true, [](ChildProcess&) {});
 }
 
 }  // namespace
