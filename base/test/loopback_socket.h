@@ -8,14 +8,22 @@
 
 #include <cstdint>
 
+// 127.0.0.1:port.
+inline sockaddr_in LoopbackAddress(int32_t port)
+{
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    return sa;
+}
+
 namespace loopback_detail {
 
 // Binds fd to 127.0.0.1 on a free port and reads the port back; closes fd when it fails.
 inline int BindToFreePort(int fd, int32_t* port)
 {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in sa = LoopbackAddress(0);
     socklen_t len = sizeof(sa);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
@@ -69,4 +77,32 @@ inline int32_t FreeLoopbackPort()
         ::close(fd);
     }
     return port;
+}
+
+// An even UDP port on 127.0.0.1 whose next port was free as well a moment ago (an RTP and RTCP
+// pair); -1 when none turned up.
+inline int32_t FreeUDPPortPair()
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        int32_t probed = 0;
+        const int a = BoundLoopbackSocket(SOCK_DGRAM, &probed);
+        if (a >= 0) {
+            ::close(a);
+        }
+        const int32_t port = probed & ~1;
+        if (port == 0) {
+            continue;
+        }
+        int ok = 0;
+        for (int i = 0; i < 2; ++i) {
+            const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+            const sockaddr_in sa = LoopbackAddress(port + i);
+            ok += ::bind(s, reinterpret_cast<const sockaddr*>(&sa), sizeof(sa)) == 0 ? 1 : 0;
+            ::close(s);
+        }
+        if (ok == 2) {
+            return port;
+        }
+    }
+    return -1;
 }
