@@ -4,12 +4,8 @@
 // time of this process (the client: logic module, decoding, conversion and painting; the simulated
 // platform's CPU is not counted) as cores in use, and the pictures each window received and
 // painted per second.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -31,19 +27,6 @@
 namespace {
 
 const char* const kPassword = "bench-word";
-
-int32_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(sa);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
 
 double CpuSeconds()
 {
@@ -109,7 +92,7 @@ void BM_LiveGridD1(benchmark::State& state)
     if (!platform.Start(QEL_SIMPLATFORM_PATH,
                         {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices), "--channels",
                          std::to_string(channels), "--video", "d1", "--clip-seconds", "1", "--device-port-base",
-                         std::to_string(FreePort() - 1)},
+                         std::to_string(FreeLoopbackPort() - 1)},
                         {std::string("QEL_SIM_PASSWORD=") + kPassword})) {
         state.SkipWithError("the simulated platform did not start");
         return;

@@ -19,6 +19,7 @@
 
 #include "base/rtp/crtpserverbase.h"
 #include "base/rtp/crtpsession.h"
+#include "base/test/loopback_socket.h"
 #include "bench/interleave.h"
 
 namespace {
@@ -82,30 +83,6 @@ public:
     int64_t bytes = 0;
 };
 
-int32_t FreePortPair()
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const int a = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(a, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-        socklen_t len = sizeof(sa);
-        ::getsockname(a, reinterpret_cast<sockaddr*>(&sa), &len);
-        ::close(a);
-        const int port = ntohs(sa.sin_port) & ~1;
-        if (port < 1024)
-            continue;
-        const int b = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sa.sin_port = htons(static_cast<uint16_t>(port + 1));
-        const bool free = ::bind(b, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0;
-        ::close(b);
-        if (free)
-            return port;
-    }
-    return -1;
-}
-
 // Sessions listening on loopback, served by one raw-mode server; a plain socket sends to them.
 struct RawReceiveRig {
     explicit RawReceiveRig(int sessions) : server(nullptr, CRTPServerBase::kModeRaw)
@@ -114,10 +91,10 @@ struct RawReceiveRig {
             auto s = std::make_unique<CRTPSession>(i, 0, nullptr, CRTPSession::kModeUDP);
             s->setRTPListener(&listener);
             s->setSocketBufferSize(2, 4 << 20);  // capped by the kernel's rmem_max
-            const int32_t port = FreePortPair();
+            const int32_t port = FreeUDPPortPair();
             if (port < 0 || s->listen("127.0.0.1", port) < 0)
                 ok = false;
-            targets.push_back(loopback(port));
+            targets.push_back(LoopbackAddress(port));
             server.addSession(s.get());
             list.push_back(std::move(s));
         }
@@ -131,14 +108,6 @@ struct RawReceiveRig {
         for (int i = 0; i < static_cast<int>(list.size()); ++i)
             server.removeSession(i);
         ::close(sender);
-    }
-    static sockaddr_in loopback(int32_t port)
-    {
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        sa.sin_port = htons(static_cast<uint16_t>(port));
-        return sa;
     }
     // Sends `perSession` datagrams to every session; the packet count the drain must reach.
     int64_t send(int perSession)
@@ -227,7 +196,7 @@ struct PlainRecvmmsgRig {
         epoll = ::epoll_create1(EPOLL_CLOEXEC);
         for (int i = 0; i < streams * 2; ++i) {
             const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-            sockaddr_in sa = RawReceiveRig::loopback(0);
+            sockaddr_in sa = LoopbackAddress(0);
             int size = 4 << 20;
             ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
             socklen_t len = sizeof(sa);

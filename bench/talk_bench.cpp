@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/test/loopback_socket.h"
 #include "logic/amr/amrencode.h"
 #include "logic/talk/devtalksession.h"
 #include "logic/talk/g711.h"
@@ -77,14 +78,8 @@ void BM_TalkCapture(benchmark::State& state)
 {
     const auto codec = static_cast<int32_t>(state.range(0));
     const auto targets = static_cast<int>(state.range(1));
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(sa);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    ::listen(listener, 16);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
+    int32_t listenPort = 0;
+    const int listener = ListeningLoopbackSocket(16, &listenPort);
     std::atomic<bool> stop{false};
     std::thread drain([&] {
         std::vector<pollfd> fds{{listener, POLLIN, 0}};
@@ -109,7 +104,7 @@ void BM_TalkCapture(benchmark::State& state)
         for (int i = 0; i < targets; ++i) {
             TALK_TARGET* target = session.AddTarget("bench");
             target->state = TALK_TARGET_SETUP_SENT;
-            session.OpenTargetUnit(target, "127.0.0.1", ntohs(sa.sin_port), 0);
+            session.OpenTargetUnit(target, "127.0.0.1", listenPort, 0);
         }
         std::vector<uint8_t> block = ToneBlock(static_cast<size_t>(session.GetCaptureLength()));
         for (auto _ : state) {

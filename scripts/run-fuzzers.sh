@@ -4,18 +4,20 @@
 #   scripts/run-fuzzers.sh [SECONDS] [TARGET...]
 # QEL_FUZZ_BUILD=DIR uses a tree the caller configured with clang and QEL_FUZZ=ON (the test
 # command's own) instead of build-fuzz/.
+# QEL_JOBS=N caps the parallel build jobs and fuzzer runs (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-10}"
 shift || true
 
+jobs="${QEL_JOBS:-$(nproc)}"
 bdir="${QEL_FUZZ_BUILD:-build-fuzz}"
 if [ -z "${QEL_FUZZ_BUILD:-}" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$bdir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DQEL_FUZZ=ON -DQEL_SANITIZE=OFF -DQEL_TESTS=OFF -DQEL_WERROR=ON >/dev/null
 fi
-cmake --build "$bdir" -j"$(nproc)" --target qel_fuzzers
+cmake --build "$bdir" -j"$jobs" --target qel_fuzzers
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -50,4 +52,4 @@ run_one() {
 }
 export bdir
 export -f run_one asan_options_for
-printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$work"
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$work"

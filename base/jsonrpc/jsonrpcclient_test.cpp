@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_os.h"
+#include "base/test/loopback_socket.h"
 
 namespace {
 
@@ -36,15 +37,7 @@ public:
 
     explicit ScriptedHttpServer(Script script) : script_(std::move(script))
     {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-        ::listen(listen_, 4);
-        socklen_t len = sizeof(sa);
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
-        port = ntohs(sa.sin_port);
+        listen_ = ListeningLoopbackSocket(4, &port);
         thread_ = std::thread([this] { run(); });
     }
     ~ScriptedHttpServer()

@@ -15,6 +15,7 @@
 #include "base/log/cfileloghandler.h"
 #include "base/ov_api/ov_os.h"
 #include "base/test/captured_output.h"
+#include "base/test/file_text.h"
 #include "base/test/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -25,14 +26,6 @@ std::atomic<int64_t> g_now{0};
 int64_t testClock()
 {
     return g_now.load();
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 std::vector<std::string> logFiles(const std::string& dir)
@@ -143,7 +136,7 @@ TEST_F(NamedLoggerTest, FileHandlerMakesFoldersNamesFileByTimeAndFlushesOnDestru
                   static_cast<int>(strlen("WARNING    11/12/2014 10:00:05.123    main.cpp:42    started ok\n")));
     }
     const std::string file = dir.path() + "/log/QelClient_2014_12_11_10_00_05.log";
-    EXPECT_EQ(readFile(file), "WARNING    11/12/2014 10:00:05.123    main.cpp:42    started ok\n");
+    EXPECT_EQ(ReadWholeFile(file), "WARNING    11/12/2014 10:00:05.123    main.cpp:42    started ok\n");
 }
 
 TEST_F(NamedLoggerTest, HandlerDestructionFlushesEvenAfterItsLoggerWent)
@@ -156,9 +149,9 @@ TEST_F(NamedLoggerTest, HandlerDestructionFlushesEvenAfterItsLoggerWent)
         logger.addHandler(h);
         logger.log(6, "f", 1, "last words");
     }
-    EXPECT_EQ(readFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "");  // still buffered
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "");  // still buffered
     delete h;
-    EXPECT_EQ(readFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "last words\n");
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "last words\n");
 }
 
 // The exit order deletes the file handler before the logger: the logger's destruction must not
@@ -173,7 +166,7 @@ TEST_F(NamedLoggerTest, LoggerOutlivingItsDeletedHandlerDoesNotTouchIt)
     logger->log(6, "f", 1, "before exit");
     delete h;
     logger.reset();
-    EXPECT_EQ(readFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "before exit\n");
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "before exit\n");
 }
 
 TEST_F(NamedLoggerTest, RemovedHandlerHearsNothingMore)

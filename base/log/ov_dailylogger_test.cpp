@@ -11,6 +11,7 @@
 
 #include "base/ov_api/ov_os.h"
 #include "base/test/captured_output.h"
+#include "base/test/file_text.h"
 #include "base/test/temp_dir.h"
 
 namespace {
@@ -19,14 +20,6 @@ std::atomic<int64_t> g_now{0};
 int64_t testClock()
 {
     return g_now.load();
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 class DailyLoggerTest : public ::testing::Test {
@@ -91,8 +84,8 @@ TEST_F(DailyLoggerTest, DayFileIsNamedByDateAppendedAndSwitchedAtMidnight)
     logger.log("x.cpp", 4, 1, "below threshold");
     logger.closeFile();
 
-    const std::string day1 = readFile(prefix + "-2014-12-11.log");
-    const std::string day2 = readFile(prefix + "-2014-12-12.log");
+    const std::string day1 = ReadWholeFile(prefix + "-2014-12-11.log");
+    const std::string day2 = ReadWholeFile(prefix + "-2014-12-12.log");
     EXPECT_EQ(day1.rfind("earlier\r\n", 0), 0u);
     EXPECT_NE(day1.find("[INFO]first\r\n"), std::string::npos);
     EXPECT_NE(day1.find("[1211 23:59:59.999][x.cpp:2]"), std::string::npos);

@@ -13,6 +13,7 @@
 #include "base/ov_api/ov_os.h"
 #include "base/test/captured_log.h"
 #include "base/test/fd_count.h"
+#include "base/test/loopback_socket.h"
 #include "base/test/wait_until.h"
 
 namespace {
@@ -91,16 +92,12 @@ TEST(COvelaEcho, RoundTripOverUdpAndTcp)
 
 TEST(COvelaEcho, ClientProbeBytesWithSequenceAndZeroTail)
 {
-    const int raw = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(raw, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
-    socklen_t len = sizeof(sa);
-    ::getsockname(raw, reinterpret_cast<sockaddr*>(&sa), &len);
+    int32_t rawPort = 0;
+    const int raw = BoundLoopbackSocket(SOCK_DGRAM, &rawPort);
+    ASSERT_GE(raw, 0);
 
     COvelaEcho client(0, COvelaEcho::kClient, COvelaEcho::kUDP);
-    ASSERT_GE(client.connect("127.0.0.1", ntohs(sa.sin_port)), 0);
+    ASSERT_GE(client.connect("127.0.0.1", rawPort), 0);
     client.poll();
     timeval tv{1, 0};
     ::setsockopt(raw, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
@@ -149,19 +146,14 @@ TEST(COvelaEcho, ServerEchoesAllThirtyTwoBytesUnchanged)
 
 TEST(COvelaEcho, WithoutServerFirstProbeReportsNothingAndLaterOnesTheInterval)
 {
-    const int raw = ::socket(AF_INET, SOCK_DGRAM, 0);  // bound and silent
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(raw, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    socklen_t len = sizeof(sa);
-    ::getsockname(raw, reinterpret_cast<sockaddr*>(&sa), &len);
+    int32_t rawPort = 0;
+    const int raw = BoundLoopbackSocket(SOCK_DGRAM, &rawPort);  // bound and silent
 
     COvelaEcho client(3, COvelaEcho::kClient, COvelaEcho::kUDP);
     ResultListener results;
     client.setListener(&results);
     ASSERT_EQ(client.setInterval(1000), 0);
-    ASSERT_GE(client.connect("127.0.0.1", ntohs(sa.sin_port)), 0);
+    ASSERT_GE(client.connect("127.0.0.1", rawPort), 0);
     client.poll();
     EXPECT_TRUE(results.results.empty());
     OV_Sleep(1010);

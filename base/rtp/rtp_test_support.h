@@ -15,6 +15,7 @@
 #include "base/log/ov_dailylogger.h"
 #include "base/ov_api/ov_os.h"
 #include "base/rtp/crtpsession.h"
+#include "base/test/loopback_socket.h"
 
 struct RTPArrival {
     int32_t session = 0;
@@ -99,34 +100,6 @@ private:
     static void sink(const char* line) { lines().push_back(line); }
 };
 
-// An even loopback UDP port whose next port is free as well.
-inline int32_t FreeUDPPortPair()
-{
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        int a = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(a, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-        socklen_t len = sizeof(sa);
-        ::getsockname(a, reinterpret_cast<sockaddr*>(&sa), &len);
-        int port = ntohs(sa.sin_port) & ~1;
-        ::close(a);
-        int ok = 0;
-        int s[2] = {-1, -1};
-        for (int i = 0; i < 2; ++i) {
-            s[i] = ::socket(AF_INET, SOCK_DGRAM, 0);
-            sa.sin_port = htons(static_cast<uint16_t>(port + i));
-            ok += ::bind(s[i], reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0 ? 1 : 0;
-        }
-        ::close(s[0]);
-        ::close(s[1]);
-        if (ok == 2)
-            return port;
-    }
-    return -1;
-}
-
 // A plain UDP socket on 127.0.0.1 (port 0 = any) that sends and receives datagrams.
 class RawUDPPeer {
 public:
@@ -159,14 +132,7 @@ public:
         buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
         return buf;
     }
-    static sockaddr_in loopback(int32_t port)
-    {
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        sa.sin_port = htons(static_cast<uint16_t>(port));
-        return sa;
-    }
+    static sockaddr_in loopback(int32_t port) { return LoopbackAddress(port); }
 
 private:
     int fd_ = -1;
@@ -176,13 +142,8 @@ private:
 // order) in *port. Call inside ASSERT_NO_FATAL_FAILURE.
 inline void ListenOnLoopback(int* fd, int32_t* port)
 {
-    *fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa = RawUDPPeer::loopback(0);
-    ASSERT_EQ(::bind(*fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
-    ASSERT_EQ(::listen(*fd, 1), 0);
-    socklen_t len = sizeof(sa);
-    ::getsockname(*fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    *port = ntohs(sa.sin_port);
+    *fd = ListeningLoopbackSocket(1, port);
+    ASSERT_GE(*fd, 0);
 }
 
 // Connects a TCP-mode session to 127.0.0.1:port, waiting up to 5 s for the connect, and sets its

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/test/loopback_socket.h"
 #include "logic/cms/cmsdatastore.h"
 #include "logic/core/logicmdl.h"
 #include "logic/test/collectedmessages.h"
@@ -160,17 +161,10 @@ TEST_F(CmsSessionTest, RequestsAnsweredAtOnceWithTheirResult)
 
 TEST_F(CmsSessionTest, LoginToAClosedPortAnswersThree)
 {
-    // A port that was free a moment ago.
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-    socklen_t len = sizeof(a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
+    const int32_t freePort = FreeLoopbackPort();
+    ASSERT_NE(freePort, 0);
     LOGIC_COMMAND login = Command(LOT_Cms_Login, 1);
-    login.param[0] = ntohs(a.sin_port);
+    login.param[0] = freePort;
     std::strcpy(login.text1, "127.0.0.1");
     std::strcpy(login.text2, "admin");
     std::strcpy(login.text2 + 128, "pw");

@@ -8,32 +8,14 @@
 #include <vector>
 
 #include "logic/ivs/recordingdrawcontext.h"
+#include "logic/test/ivsrulebytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void PutInt(Bytes& b, size_t offset, int32_t v)
-{
-    std::memcpy(b.data() + offset, &v, 4);
-}
-void PutShort(Bytes& b, size_t offset, int16_t v)
-{
-    std::memcpy(b.data() + offset, &v, 2);
-}
-
-Bytes RegionRule(const char* name)
-{
-    Bytes r(8 + 4276);
-    PutInt(r, 0, 4);
-    PutInt(r, 4, 4276);
-    std::memcpy(r.data() + 8, name, std::strlen(name));
-    r[8 + 32] = 1;
-    PutInt(r, 8 + 556, 3);
-    PutInt(r, 8 + 568, 8192);
-    PutInt(r, 8 + 580, 8192);
-    return r;
-}
+using ivstest::Bytes;
+using ivstest::PutInt;
+using ivstest::PutShort;
+using ivstest::RegionRule;
 
 struct Element {
     int32_t id;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_string.h"
+#include "logic/test/ivsrulebytes.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
@@ -15,26 +16,9 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void PutInt(Bytes& b, size_t offset, int32_t v)
-{
-    std::memcpy(b.data() + offset, &v, 4);
-}
-
-// One enabled region rule over the whole picture.
-Bytes RegionRule(const char* name)
-{
-    Bytes r(8 + 4276);
-    PutInt(r, 0, 4);
-    PutInt(r, 4, 4276);
-    std::memcpy(r.data() + 8, name, std::strlen(name));
-    r[8 + 32] = 1;
-    PutInt(r, 8 + 556, 3);
-    PutInt(r, 8 + 568, 8192);
-    PutInt(r, 8 + 580, 8192);
-    return r;
-}
+using ivstest::Bytes;
+using ivstest::PutInt;
+using ivstest::RegionRule;
 
 // Object data of one object with ten track entries.
 Bytes ObjectData(int32_t port, int32_t id)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/test/loopback_socket.h"
 #include "base/test/wait_until.h"
 
 namespace {
@@ -59,19 +60,6 @@ struct Collect : IRTPCommListener {
     int32_t lastUnit = 0;
 };
 
-int UdpSocket(uint16_t* port)
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    *port = ntohs(a.sin_port);
-    return fd;
-}
-
 TEST(RtpCommUnit, UdpConnectNeedsTheSecondPort)
 {
     Collect listener;
@@ -88,10 +76,10 @@ TEST(RtpCommUnit, UdpConnectNeedsTheSecondPort)
 // the unit, registered with a receive server on its thread, hands the payloads on in order.
 TEST(RtpCommUnit, SendsTheTunnelPacketAndReceivesPayloadsThroughItsServer)
 {
-    uint16_t rtpPort = 0;
-    uint16_t rtcpPort = 0;
-    const int rtp = UdpSocket(&rtpPort);
-    const int rtcp = UdpSocket(&rtcpPort);
+    int32_t rtpPort = 0;
+    int32_t rtcpPort = 0;
+    const int rtp = BoundLoopbackSocket(SOCK_DGRAM, &rtpPort);
+    const int rtcp = BoundLoopbackSocket(SOCK_DGRAM, &rtcpPort);
     Collect listener;
     CRTPCommUnit unit(7, &listener);
     unit.SetTransport(RTP_OVER_UDP);

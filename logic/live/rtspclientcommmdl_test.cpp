@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/test/loopback_socket.h"
 #include "base/test/wait_until.h"
 #include "logic/test/collectingprocessor.h"
 #include "logic/text/logictext.h"
@@ -26,17 +27,7 @@ class FakeRtspServer {
 public:
     FakeRtspServer()
     {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int on = 1;
-        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        ::listen(listen_, 4);
-        socklen_t len = sizeof(a);
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listen_ = ListeningLoopbackSocket(4, &port_);
         thread_ = std::thread([this] { Serve(); });
     }
     ~FakeRtspServer()

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/test/loopback_socket.h"
 #include "logic/test/collectingprocessor.h"
 
 namespace {
@@ -98,20 +99,7 @@ TEST(ProxyField, ReadsNumbersBetweenColonAndLineEnd)
 // gives.
 class FakeProxy {
 public:
-    FakeProxy()
-    {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int on = 1;
-        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        ::listen(listen_, 2);
-        socklen_t len = sizeof(a);
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
+    FakeProxy() { listen_ = ListeningLoopbackSocket(2, &port); }
     ~FakeProxy()
     {
         if (conn_ >= 0) {

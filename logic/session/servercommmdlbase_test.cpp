@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_os.h"
+#include "base/test/loopback_socket.h"
 #include "logic/core/logicmessage.h"
 #include "protocol/rud/rudmessage.h"
 #include "protocol/session/sessionoperations.h"
@@ -22,18 +23,7 @@ namespace {
 // The server's side of one connection on 127.0.0.1, driven step by step by the test.
 class ScriptedPeer {
 public:
-    ScriptedPeer()
-    {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        ::listen(listen_, 1);
-        socklen_t len = sizeof(a);
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
+    ScriptedPeer() { listen_ = ListeningLoopbackSocket(1, &port_); }
     ~ScriptedPeer()
     {
         if (conn_ >= 0)

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/test/loopback_socket.h"
 #include "base/test/wait_until.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/talk/g711.h"
@@ -32,18 +33,7 @@ constexpr double kPi = 3.14159265358979323846;
 // One listening socket on 127.0.0.1 and the connection the session's unit opens to it.
 class RtpPeer {
 public:
-    RtpPeer()
-    {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-        ::listen(listen_, 4);
-        socklen_t len = sizeof(sa);
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
-        port_ = ntohs(sa.sin_port);
-    }
+    RtpPeer() { listen_ = ListeningLoopbackSocket(4, &port_, SOCK_CLOEXEC); }
     ~RtpPeer()
     {
         if (conn_ >= 0)

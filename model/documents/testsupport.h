@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/test/file_text.h"
 #include "base/test/source_path.h"
 
 namespace doctest {
@@ -18,10 +19,7 @@ inline std::string Fixture(const std::string& name)
 
 inline std::string ReadBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return ReadWholeFile(path);
 }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 bool ParseNumber(const char* text, int64_t min, int64_t max, int32_t* out)
@@ -41,5 +42,10 @@ bool ReadCliPassword(std::string* password)
     while (!password->empty() && (password->back() == '\r' || password->back() == '\n')) {
         password->pop_back();
     }
-    return !password->empty();
+    if (password->empty()) {
+        std::fprintf(stderr,
+                     "qel-cli: no password given: set QEL_PASSWORD or write it as the first line of standard input\n");
+        return false;
+    }
+    return true;
 }

@@ -8,5 +8,5 @@
 bool ParseNumber(const char* text, int64_t min, int64_t max, int32_t* out);
 
 // The password from QEL_PASSWORD, else the first line of standard input (never the command line);
-// false when neither gives one.
+// false, said on standard error, when neither gives one.
 bool ReadCliPassword(std::string* password);

@@ -172,8 +172,6 @@ int RunDeviceCommand(int argc, char** argv)
     }
     std::string password;
     if (!ReadCliPassword(&password)) {
-        std::fprintf(stderr,
-                     "qel-cli: no password given: set QEL_PASSWORD or write it as the first line of standard input\n");
         return 2;
     }
     CDeviceVisitorManager* manager = CDeviceVisitorManager::GetInstance();

@@ -240,8 +240,6 @@ int main(int argc, char** argv)
     }
     std::string password;
     if (!ReadCliPassword(&password)) {
-        std::fprintf(stderr,
-                     "qel-cli: no password given: set QEL_PASSWORD or write it as the first line of standard input\n");
         return 2;
     }
     if (password.size() > 63) {

@@ -23,6 +23,7 @@
 #include "protocol/rud/rudstatus.h"
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
+#include "tools/simplatform/simcontrol.h"
 #include "tools/simplatform/simdms.h"
 #include "tools/simplatform/simplayback.h"
 #include "tools/simplatform/simtalk.h"
@@ -234,17 +235,7 @@ bool CSimCms::Control(const std::string& line)
         return true;
     }
     if (verb == "grant-dms") {
-        std::string device;
-        std::string list;
-        if (!(words >> device >> list)) {
-            return false;
-        }
-        if (list == "-") {
-            grantDms_.erase(device);
-        } else {
-            grantDms_[device] = list;
-        }
-        return true;
+        return SetOrForgetControl(words, &grantDms_);
     }
     if (verb == "filesvr-url") {
         // The LAN address the file-server list answers with ("-": the usual one).

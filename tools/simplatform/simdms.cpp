@@ -20,6 +20,7 @@
 #include "protocol/rud/rudstatus.h"
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
+#include "tools/simplatform/simcontrol.h"
 #include "tools/simplatform/simivs.h"
 
 namespace {
@@ -231,17 +232,7 @@ bool CSimDms::Control(const std::string& line)
         return true;
     }
     if (verb == "ptz-lock") {
-        std::string camera;
-        std::string user;
-        if (!(words >> camera >> user)) {
-            return false;
-        }
-        if (user == "-") {
-            locks_.erase(camera);
-        } else {
-            locks_[camera] = user;
-        }
-        return true;
+        return SetOrForgetControl(words, &locks_);
     }
     if (verb == "ptz-notify") {
         std::string device;

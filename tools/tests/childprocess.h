@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/test/loopback_socket.h"  // FreeLoopbackPort, for a child to listen on
+
 class ChildProcess {
 public:
     ChildProcess() = default;
@@ -54,6 +56,3 @@ private:
 
 // Milliseconds of a steady clock.
 int64_t NowMs();
-
-// A TCP port on 127.0.0.1 that was free a moment ago (for a child to listen on).
-int32_t FreeLoopbackPort();

@@ -14,6 +14,7 @@
 #include "logic/core/logiccodes.h"
 #include "protocol/rud/rudstatus.h"
 #include "tools/tests/childprocess.h"
+#include "tools/tests/driverline.h"
 
 namespace {
 
@@ -21,37 +22,12 @@ constexpr int32_t kStartMs = 5000;
 constexpr int32_t kStepMs = 15000;  // a reconnect comes 5 s after a loss; room for slow runners
 const char* const kPassword = "s3cret-word";
 
-// A driver line "kind id seq result p0 .. p9 text1 text2" split into numbers.
-struct Line {
-    int32_t kind = -1;
-    int32_t id = -1;
-    int32_t seq = -1;
-    int32_t result = -1;
-    int32_t param[10] = {};
-};
-
-bool ParseLine(const std::string& text, Line* out)
-{
-    std::istringstream in(text);
-    Line l;
-    if (!(in >> l.kind >> l.id >> l.seq >> l.result)) {
-        return false;
-    }
-    for (int32_t& p : l.param) {
-        if (!(in >> p)) {
-            return false;
-        }
-    }
-    *out = l;
-    return true;
-}
-
 // Matches a driver line of kind and id whose param[0] is p0 (any when -100).
 std::function<bool(const std::string&)> Message(int32_t kind, int32_t id, int32_t p0 = -100)
 {
     return [=](const std::string& text) {
-        Line l;
-        return ParseLine(text, &l) && l.kind == kind && l.id == id && (p0 == -100 || l.param[0] == p0);
+        DriverLine l;
+        return ParseDriverLine(text, &l) && l.kind == kind && l.id == id && (p0 == -100 || l.param[0] == p0);
     };
 }
 
@@ -89,12 +65,12 @@ protected:
     }
 
     // Answers (kind 1) the driver printed so far, by id.
-    std::vector<Line> Answers() const
+    std::vector<DriverLine> Answers() const
     {
-        std::vector<Line> out;
+        std::vector<DriverLine> out;
         for (const std::string& text : cli_->Lines()) {
-            Line l;
-            if (ParseLine(text, &l) && l.kind == 1) {
+            DriverLine l;
+            if (ParseDriverLine(text, &l) && l.kind == 1) {
                 out.push_back(l);
             }
         }
@@ -145,7 +121,7 @@ TEST_P(CmsFullLoginTest, LoadsGroupsOrganisationsSchemeAndSixDocumentsInOrder)
                                           LOT_Cms_LoadData,
                                           LOT_Cms_LoadData,
                                           LOT_Cms_LoadData};
-    std::vector<Line> answers = Answers();
+    std::vector<DriverLine> answers = Answers();
     ASSERT_EQ(answers.size(), wantIds.size());
     for (size_t i = 0; i < answers.size(); ++i) {
         EXPECT_EQ(answers[i].id, wantIds[i]) << i;
@@ -186,8 +162,8 @@ TEST_P(CmsLoginRefusedTest, LoginAnsweredWithStatusFailsWithResultSix)
     StartCli(0);
     std::string found;
     ASSERT_TRUE(cli_->WaitFor(Message(1, LOT_Cms_Login), kStepMs, &found));
-    Line l;
-    ASSERT_TRUE(ParseLine(found, &l));
+    DriverLine l;
+    ASSERT_TRUE(ParseDriverLine(found, &l));
     EXPECT_EQ(l.result, 6);
     EXPECT_EQ(l.param[0], GetParam());
     EXPECT_EQ(cli_->WaitExit(kStepMs), 1);
@@ -204,8 +180,8 @@ TEST_F(CmsLoginTest, WrongPasswordIsRefusedWithInvalidPassword)
     StartCli(0, "not-the-password");
     std::string found;
     ASSERT_TRUE(cli_->WaitFor(Message(1, LOT_Cms_Login), kStepMs, &found));
-    Line l;
-    ASSERT_TRUE(ParseLine(found, &l));
+    DriverLine l;
+    ASSERT_TRUE(ParseDriverLine(found, &l));
     EXPECT_EQ(l.result, 6);
     EXPECT_EQ(l.param[0], 424);
     EXPECT_EQ(cli_->WaitExit(kStepMs), 1);
@@ -418,8 +394,8 @@ TEST_F(CmsLoginTest, ReloginRefusedWith427LogsOutPausesAndTriesAgain)
     // by two queues served by different threads: the two lines come in either order.
     std::vector<std::string> found;
     ASSERT_TRUE(cli_->WaitForAll({Message(2, 3, 1), Text("OnReloginResultNotify need relogin")}, kStepMs, &found));
-    Line l;
-    ASSERT_TRUE(ParseLine(found[0], &l));
+    DriverLine l;
+    ASSERT_TRUE(ParseDriverLine(found[0], &l));
     EXPECT_EQ(l.param[1], CMS_ERROR_SESSION_EXIST);
     EXPECT_EQ(l.param[4], 1);                                   // in the login step
     ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), 2 * kStepMs));  // the next cycle succeeds

@@ -1,10 +1,6 @@
 // The headless driver's device commands against the simulated platform's devices, both as child
 // processes on 127.0.0.1.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -15,25 +11,11 @@ namespace {
 
 const char* const kPassword = "dev1ce-word";
 
-// A loopback port that was free a moment ago.
-int32_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(sa);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
-
 class DeviceCliTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const int32_t first = FreePort();
+        const int32_t first = FreeLoopbackPort();
         ASSERT_TRUE(platform_.Start(
             QEL_SIMPLATFORM_PATH,
             {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video", "qcif",

@@ -9,39 +9,13 @@
 #include <vector>
 
 #include "tools/tests/childprocess.h"
+#include "tools/tests/driverline.h"
 
 namespace {
 
 constexpr int32_t kWaitMs = 15000;
 constexpr int32_t kRegrantMs = 30000;  // a grant pass every 10 s, with room for slow runners
 const char* const kPassword = "dms-cli-word";
-
-// A driver line "kind id seq result p0 .. p9 "text1" "text2"" of this kind and id.
-struct Line {
-    int32_t kind = -1;
-    int32_t id = -1;
-    int32_t seq = -1;
-    int32_t result = -1;
-    int32_t param[10] = {};
-    std::string rest;
-};
-
-bool Parse(const std::string& text, Line* out)
-{
-    std::istringstream in(text);
-    Line l;
-    if (!(in >> l.kind >> l.id >> l.seq >> l.result)) {
-        return false;
-    }
-    for (int32_t& p : l.param) {
-        if (!(in >> p)) {
-            return false;
-        }
-    }
-    std::getline(in, l.rest);
-    *out = l;
-    return true;
-}
 
 class DmsCliTest : public ::testing::Test {
 protected:
@@ -90,12 +64,13 @@ protected:
     }
 
     // Sends a command and returns the answer line of id that follows it.
-    Line Answer(const std::string& command, int32_t id)
+    DriverLine Answer(const std::string& command, int32_t id)
     {
-        Line found;
+        DriverLine found;
         EXPECT_TRUE(cli_->WriteLine(command));
-        cli_->WaitFor([&](const std::string& text) { return Parse(text, &found) && found.kind == 1 && found.id == id; },
-                      kWaitMs);
+        cli_->WaitFor(
+            [&](const std::string& text) { return ParseDriverLine(text, &found) && found.kind == 1 && found.id == id; },
+            kWaitMs);
         return found;
     }
 
@@ -111,7 +86,7 @@ TEST_F(DmsCliTest, GrantsPtzLocksAlarmOutputsAlarmsAndADmsThatDrops)
     // ch1_1_1 is channel 0 of dev1_1.
     EXPECT_EQ(Answer("ptz ch1_1_1 1 5", 1407).result, 0);
     SimControl("ptz-lock dev1_1$0 bob");
-    const Line refused = Answer("ptz ch1_1_1 1 5", 1407);
+    const DriverLine refused = Answer("ptz ch1_1_1 1 5", 1407);
     EXPECT_EQ(refused.result, 6);
     EXPECT_EQ(refused.param[0], 524);
     EXPECT_EQ(refused.param[1], 5);  // the holder's level
@@ -122,9 +97,10 @@ TEST_F(DmsCliTest, GrantsPtzLocksAlarmOutputsAlarmsAndADmsThatDrops)
 
     // A pushed alarm is printed with the device, channel, type, status and level.
     SimControl("alarm dev1_3 3 2 4");
-    Line alarm;
+    DriverLine alarm;
     ASSERT_TRUE(cli_->WaitFor(
-        [&](const std::string& t) { return Parse(t, &alarm) && alarm.kind == 2 && alarm.id == 2002; }, kWaitMs));
+        [&](const std::string& t) { return ParseDriverLine(t, &alarm) && alarm.kind == 2 && alarm.id == 2002; },
+        kWaitMs));
     EXPECT_EQ(alarm.param[0], 2);
     EXPECT_EQ(alarm.param[1], 3);
     EXPECT_EQ(alarm.param[4], 1);

@@ -2,11 +2,7 @@
 // both as child processes on 127.0.0.1: cameras open over UDP, TCP, through the stream proxy and
 // directly from their device,
 // decode into offscreen windows, and the windows pause, resume and close.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -20,19 +16,6 @@ namespace {
 
 constexpr int32_t kWaitMs = 20000;
 const char* const kPassword = "live-cli-word";
-
-int32_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(sa);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
 
 // "qel-cli: fps 1:24.9 2:25.0" -> {1: 24.9, 2: 25.0}
 std::map<int, double> Rates(const std::string& line)
@@ -50,10 +33,11 @@ std::map<int, double> Rates(const std::string& line)
 TEST(LiveCli, CamerasOpenOverUdpTcpAndDirectAndDecodeAtTheirFrameRate)
 {
     ChildProcess platform;
-    ASSERT_TRUE(platform.Start(QEL_SIMPLATFORM_PATH,
-                               {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video",
-                                "qcif", "--clip-seconds", "1", "--device-port-base", std::to_string(FreePort() - 1)},
-                               {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+    ASSERT_TRUE(
+        platform.Start(QEL_SIMPLATFORM_PATH,
+                       {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video", "qcif",
+                        "--clip-seconds", "1", "--device-port-base", std::to_string(FreeLoopbackPort() - 1)},
+                       {std::string("QEL_SIM_PASSWORD=") + kPassword}));
     std::string line;
     ASSERT_TRUE(platform.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
     const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));

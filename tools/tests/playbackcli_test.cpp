@@ -2,11 +2,8 @@
 // both as child processes on 127.0.0.1: record lists through the CMS and from the device, playback
 // that decodes, seeks, pauses, changes speed and reaches the end of the stream, and a download in
 // parts that is killed and resumed into files whose frames are the recording's, each once.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,19 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kWaitMs = 20000;
 const char* const kPassword = "playback-cli-word";
-
-int32_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(sa);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
 
 std::vector<uint8_t> ReadFile(const fs::path& path)
 {
@@ -157,7 +141,7 @@ protected:
                                      "--record-dir",
                                      (dir_ / "records").string(),
                                      "--device-port-base",
-                                     std::to_string(FreePort() - 1)},
+                                     std::to_string(FreeLoopbackPort() - 1)},
                                     {std::string("QEL_SIM_PASSWORD=") + kPassword}));
         std::string line;
         ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));

@@ -1,11 +1,7 @@
 // qel-cli's talk commands against the simulated platform, both as child processes on 127.0.0.1:
 // a talk with a device and a broadcast to an audio group of the user's documents; the simulated
 // devices report what they received, decoded, and it is the tone qel-cli sent.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -18,19 +14,6 @@ namespace {
 
 constexpr int32_t kWaitMs = 20000;
 const char* const kPassword = "talk-cli-word";
-
-int32_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(sa);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
 
 bool ToneReport(const std::string& line)
 {
@@ -56,11 +39,11 @@ TEST(TalkCli, TalkAndBroadcastReachTheDevicesAsTheToneSent)
                  "</AudioConfig>\n";
     }
     ChildProcess platform;
-    ASSERT_TRUE(platform.Start(
-        QEL_SIMPLATFORM_PATH,
-        {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video", "qcif",
-         "--clip-seconds", "1", "--docs-dir", docs.path(), "--device-port-base", std::to_string(FreePort() - 1)},
-        {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+    ASSERT_TRUE(platform.Start(QEL_SIMPLATFORM_PATH,
+                               {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video",
+                                "qcif", "--clip-seconds", "1", "--docs-dir", docs.path(), "--device-port-base",
+                                std::to_string(FreeLoopbackPort() - 1)},
+                               {std::string("QEL_SIM_PASSWORD=") + kPassword}));
     std::string line;
     ASSERT_TRUE(platform.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
     const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));

@@ -1,0 +1,34 @@
+// A line the headless driver prints for a logic message or answer:
+// "kind id seq result p0 .. p9 text1 text2", split into its numbers and the text after them.
+#pragma once
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+struct DriverLine {
+    int32_t kind = -1;
+    int32_t id = -1;
+    int32_t seq = -1;
+    int32_t result = -1;
+    int32_t param[10] = {};
+    std::string rest;  // the texts, as printed
+};
+
+// False for a line that does not start with fourteen numbers.
+inline bool ParseDriverLine(const std::string& text, DriverLine* out)
+{
+    std::istringstream in(text);
+    DriverLine l;
+    if (!(in >> l.kind >> l.id >> l.seq >> l.result)) {
+        return false;
+    }
+    for (int32_t& p : l.param) {
+        if (!(in >> p)) {
+            return false;
+        }
+    }
+    std::getline(in, l.rest);
+    *out = l;
+    return true;
+}
