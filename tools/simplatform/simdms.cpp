@@ -166,11 +166,7 @@ void CSimDms::Poll(int32_t waitMs)
 
 size_t CSimDms::RegisteredCount() const
 {
-    size_t n = 0;
-    for (const auto& entry : connections_.All()) {
-        n += entry.second->registered ? 1 : 0;
-    }
-    return n;
+    return registered_.load();
 }
 
 std::vector<std::string> CSimDms::ReceivedOf(const std::string& op) const
@@ -332,6 +328,9 @@ int32_t CSimDms::onConnect(int32_t, int32_t connection, const char* address, int
 int32_t CSimDms::onClose(int32_t, int32_t connection)
 {
     PrintLine("sim-dms %s: connection %d closed", name_.c_str(), connection);
+    if (const Connection* client = connections_.Find(connection); client != nullptr && client->registered) {
+        registered_.fetch_sub(1);
+    }
     connections_.All().erase(connection);
     return 0;
 }
@@ -418,6 +417,9 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
     uint32_t channel = 0;
     switch (message->header.operation) {
         case RUDOP_cuConnectToDMS: {
+            if (!client.registered) {
+                registered_.fetch_add(1);
+            }
             client.registered = true;
             client.session = nextSession_++;
             if (auto* out = dynamic_cast<CFLCUConnectToDMSResponse*>(response.get())) {
