@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds with ThreadSanitizer (build-tsan/) and runs the threaded tests: the data store's stress
 # test (look-ups from four threads during repeated rebuilds), the logic module's tests, the
-# engine tests (logic module against the simulated CMS in one process) and the integration tests
+# engine tests (logic module against the simulated CMS in one process), the integration tests
 # (both programs as child processes, themselves built with ThreadSanitizer) and the client's tests
 # (its library, then the login window and the whole program against the simulated platform; there
 # the system's Qt, GLib and libpng, not built with ThreadSanitizer, are ignored through
@@ -14,7 +14,8 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_SANITI
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build build-tsan -j"${QEL_JOBS:-3}" \
-  --target qel_model_tests qel_logic_tests qel_tools_engine_tests qel_tools_tests
+  --target qel_model_tests qel_logic_tests qel_tools_engine_tests qel_tools_tests qel_client_tests \
+  qel_client_app_tests
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 export TZ=UTC
 QEL_STRESS_ROUNDS="${QEL_STRESS_ROUNDS:-200}" \
@@ -22,3 +23,6 @@ QEL_STRESS_ROUNDS="${QEL_STRESS_ROUNDS:-200}" \
 build-tsan/logic/qel_logic_tests
 build-tsan/tools/tests/qel_tools_engine_tests
 build-tsan/tools/tests/qel_tools_tests
+QT_QPA_PLATFORM=offscreen build-tsan/client/qel_client_tests
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$PWD/scripts/tsan-qt.supp" \
+  build-tsan/client/app/qel_client_app_tests

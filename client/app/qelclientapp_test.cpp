@@ -116,6 +116,11 @@ TEST_F(ClientProgramTest, LogsInKeepsTheMainWindowThroughACmsRestartAndExitsClea
             own.push_back(name);
         start = comma == std::string::npos ? names.size() + 1 : comma + 1;
     }
+#if defined(__SANITIZE_THREAD__)
+    // A ThreadSanitizer build has the runtime's own background thread, named like the program.
+    if (own.size() == 2 && own[1] == "QelClient")
+        own.pop_back();
+#endif
     EXPECT_EQ(own, std::vector<std::string>{"QelClient"}) << line;
     EXPECT_EQ(client.WaitExit(kStartMs), 0);
     EXPECT_TRUE(sim_.WaitForText("recv cuLogout", kStartMs));

@@ -96,10 +96,11 @@ private:
     std::vector<std::string> requests_;
 };
 
-int64_t g_now = 1000;
+// Read by the module's connection thread while the test moves it on.
+std::atomic<int64_t> g_now{1000};
 int64_t TestClock()
 {
-    return g_now;
+    return g_now.load();
 }
 
 class RtspModuleTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 // session) and has no lock of its own; the table is created under a process-wide lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -130,8 +131,10 @@ private:
     static void OnFileIndex(long port, void* user);
     void CloseRecordFile();
 
-    int32_t opened_ = 0;
-    int32_t type_ = kTypeNone;
+    // Set by the thread that opens the stream (the session's network thread), read by the
+    // controls (pause, speed, position) from the caller's thread.
+    std::atomic<int32_t> opened_{0};
+    std::atomic<int32_t> type_{kTypeNone};
     int32_t port_;
     std::FILE* recordFile_ = nullptr;
     uint8_t streamHead_[kHeadSize] = {};

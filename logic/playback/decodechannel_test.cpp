@@ -304,6 +304,28 @@ TEST_F(DecodeChannelTest, ChannelWithoutStreamDoesNothing)
     EXPECT_EQ(channel.Opened(), 1);
 }
 
+// The stream opens on the session's network thread while the operator's controls reach the same
+// channel from another: the channel's state is shared between them.
+TEST_F(DecodeChannelTest, ControlsWhileAnotherThreadOpensAndClosesTheStream)
+{
+    CDecodeSoftChannel channel(51);
+    std::atomic<bool> done{false};
+    std::thread network([&] {
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_NE(channel.OpenStream(0, kPlayCtrl, 1, head_.data(), 40), 0);
+            EXPECT_NE(channel.CloseStream(0), 0);
+        }
+        done = true;
+    });
+    for (int i = 0; i < 10000 && !done.load(); ++i) {
+        channel.Pause(0, i % 2);
+        channel.GetPlayPos(0);
+    }
+    network.join();
+    EXPECT_EQ(channel.Opened(), 0);
+    EXPECT_EQ(channel.Type(), CDecodeSoftChannel::kTypeNone);
+}
+
 TEST_F(DecodeChannelTest, IvsOverlayOnlyForTheChannelsWindow)
 {
     CDecodeSoftChannel channel(50);

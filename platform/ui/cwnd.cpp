@@ -24,6 +24,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/handletable.h"
 #include "platform/ui/qthost.h"
+#include "platform/ui/uihandoff.h"
 #include "platform/win/textcodec.h"
 
 using qel::ui::HandleTable;
@@ -56,6 +57,7 @@ class MessageQueue : public QObject {
 public:
     bool event(QEvent* e) override
     {
+        AcquireHandoff(e);
         if (e->type() != PostedMessageEvent::TypeId())
             return QObject::event(e);
         auto* m = static_cast<PostedMessageEvent*>(e);
@@ -1371,7 +1373,9 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     QObject* queue = qel::ui::Queue();
     if (queue == nullptr)
         return FALSE;
-    QCoreApplication::postEvent(queue, new qel::ui::PostedMessageEvent(hwnd, message, wParam, lParam));
+    auto* event = new qel::ui::PostedMessageEvent(hwnd, message, wParam, lParam);
+    qel::ui::ReleaseHandoff(event);
+    QCoreApplication::postEvent(queue, event);
     return TRUE;
 }
 
@@ -1387,12 +1391,16 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     LRESULT result = 0;
     // The sender waits until the UI thread has handled the message.
+    qel::ui::ReleaseHandoff(&result);
     QMetaObject::invokeMethod(
         queue,
         [&] {
+            qel::ui::AcquireHandoff(&result);
             if (CWnd* wnd = HandleTable::Instance().Find(hwnd))
                 result = wnd->SendMessage(message, wParam, lParam);
+            qel::ui::ReleaseHandoff(&result);
         },
         Qt::BlockingQueuedConnection);
+    qel::ui::AcquireHandoff(&result);
     return result;
 }

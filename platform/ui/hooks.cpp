@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/cwnd.h"
+#include "platform/ui/uihandoff.h"
 
 namespace qel::ui {
 
@@ -33,6 +34,7 @@ class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        AcquireHandoff(event);  // an event posted by another thread
         switch (event->type()) {
             case QEvent::KeyPress:
             case QEvent::KeyRelease:

@@ -125,7 +125,6 @@ CSimDms::~CSimDms()
         server_->close();
     }
     server_.reset();
-    std::lock_guard<std::mutex> guard(connectionsLock_);
     connections_.All().clear();
 }
 
@@ -168,12 +167,7 @@ void CSimDms::Poll(int32_t waitMs)
 
 size_t CSimDms::RegisteredCount() const
 {
-    std::lock_guard<std::mutex> guard(connectionsLock_);
-    size_t n = 0;
-    for (const auto& entry : connections_.All()) {
-        n += entry.second->registered ? 1 : 0;
-    }
-    return n;
+    return registered_.load();
 }
 
 std::vector<std::string> CSimDms::ReceivedOf(const std::string& op) const
@@ -318,7 +312,6 @@ bool CSimDms::Control(const std::string& line)
 int32_t CSimDms::onConnect(int32_t, int32_t connection, const char* address, int32_t port)
 {
     PrintLine("sim-dms %s: connection %d from %s:%d", name_.c_str(), connection, address, port);
-    std::lock_guard<std::mutex> guard(connectionsLock_);
     connections_.All()[connection] = std::make_unique<Connection>(this, connection);
     return 0;
 }
@@ -326,7 +319,9 @@ int32_t CSimDms::onConnect(int32_t, int32_t connection, const char* address, int
 int32_t CSimDms::onClose(int32_t, int32_t connection)
 {
     PrintLine("sim-dms %s: connection %d closed", name_.c_str(), connection);
-    std::lock_guard<std::mutex> guard(connectionsLock_);
+    if (const Connection* client = connections_.Find(connection); client != nullptr && client->registered) {
+        registered_.fetch_sub(1);
+    }
     connections_.All().erase(connection);
     return 0;
 }
@@ -413,10 +408,10 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
     uint32_t channel = 0;
     switch (message->header.operation) {
         case RUDOP_cuConnectToDMS: {
-            {
-                std::lock_guard<std::mutex> guard(connectionsLock_);
-                client.registered = true;
+            if (!client.registered) {
+                registered_.fetch_add(1);
             }
+            client.registered = true;
             client.session = nextSession_++;
             if (auto* out = dynamic_cast<CFLCUConnectToDMSResponse*>(response.get())) {
                 out->session = client.session;

@@ -7,6 +7,7 @@
 // runs inside Poll(). ReceivedOf may be called from any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -51,6 +52,7 @@ public:
     //   dms-status OP CODE                  answers operation OP with CODE (0 clears)
     bool Control(const std::string& line);
 
+    // The connections registered by cuConnectToDMS. Any thread.
     size_t RegisteredCount() const;
     // The requests of operation `op` (by name) received so far, as their decoded objects' main
     // fields in "k=v" text. Any thread.
@@ -82,12 +84,10 @@ private:
     std::map<std::string, std::string> locks_;     // camera -> user
     std::map<std::string, int32_t> statusFaults_;  // operation -> status
     uint32_t nextSession_ = 7000;
+    std::atomic<size_t> registered_{0};  // kept by the polling thread, read by any
     int32_t ruleCountByte_ = 2;
     uint32_t pushSeq_ = 1;
     mutable std::mutex receivedLock_;
-    // Guards the connection table's entries and their registration against RegisteredCount, which
-    // tests call from their own thread; everything else runs on the server's thread.
-    mutable std::mutex connectionsLock_;
     std::map<std::string, std::vector<std::string>> received_;  // guarded by receivedLock_
 };
 
