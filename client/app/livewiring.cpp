@@ -1,8 +1,10 @@
 #include "client/app/livewiring.h"
 
 #include <QTimer>
+#include <algorithm>
 
 #include "base/log/clogger.h"
+#include "client/bars/mainwndbars.h"
 #include "client/devtree/devictreedlg.h"
 #include "client/mainwnd/panelframe.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -15,6 +17,9 @@
 #include "ui/toolkit/messagedlg.h"
 
 namespace {
+
+// The device tree's width when it floats beside the right tool bar.
+constexpr int kFloatingTreeWidth = 240;
 
 CDataCenter* DataStore()
 {
@@ -83,40 +88,67 @@ CLiveWiring::~CLiveWiring()
 bool CLiveWiring::Start(const std::string& commandLine)
 {
     auto* videoFrame = dynamic_cast<CPanelFrame*>(main_.VideoDisplay());
-    auto* rightFrame = dynamic_cast<CPanelFrame*>(main_.RightTool());
-    if (videoFrame == nullptr || rightFrame == nullptr || videoFrame->GetSafeHwnd() == 0)
+    mainGrid_ = dynamic_cast<CVideoDisplayDlg*>(main_.VideoDisplay());
+    CWnd* rightTool = main_.RightTool();
+    auto* rightFrame = dynamic_cast<CPanelFrame*>(rightTool);
+    if (rightTool == nullptr || rightTool->GetSafeHwnd() == 0)
         return false;
     CMonitorHandler* handler = CMonitorHandler::GetInstance();
     handler->SetMainWindow(&main_);
     handler->SetTranslator([](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); });
-    grid_ = std::make_unique<CVideoDisplayDlg>(handler);
-    if (!grid_->Create(IDD_VIDEO_DISPLAY_GRID, videoFrame)) {
-        QEL_LOG(LOG_SEVERE, "live view: the video grid could not be made");
-        grid_.reset();
-        return false;
+    if (mainGrid_ == nullptr) {
+        if (videoFrame == nullptr || videoFrame->GetSafeHwnd() == 0)
+            return false;
+        grid_ = std::make_unique<CVideoDisplayDlg>(handler);
+        if (!grid_->Create(IDD_VIDEO_DISPLAY_GRID, videoFrame)) {
+            QEL_LOG(LOG_SEVERE, "live view: the video grid could not be made");
+            grid_.reset();
+            return false;
+        }
+        grid_->ShowWindow(SW_SHOW);
+        videoFrame->SetContent(grid_.get());
     }
-    grid_->ShowWindow(SW_SHOW);
-    videoFrame->SetContent(grid_.get());
+    CVideoDisplayDlg* grid = Grid();
 
-    adapters_ = std::make_unique<Adapters>(*grid_);
+    adapters_ = std::make_unique<Adapters>(*grid);
     adapters_->monitor = std::make_unique<Adapters::Monitor>(*handler);
-    main_.SetVideoControl(adapters_.get());
-    main_.SetReceiver(EventReceiver::MonitorHandler, adapters_->monitor.get());
+    if (grid_) {
+        // The main window's own grid registers its control and the live answers itself.
+        main_.SetVideoControl(adapters_.get());
+        main_.SetReceiver(EventReceiver::MonitorHandler, adapters_->monitor.get());
+    }
     main_.SetReceiver(EventReceiver::TalkHandler, &adapters_->talk);
 
-    tree_ = std::make_unique<CDevicTreeDlg>(rightFrame);
+    // The tree fills the right tool bar's frame; beside a real right tool bar it floats over the
+    // grid's right edge, below the title bar, and the bar's Tree button shows and hides it.
+    treeFloats_ = rightFrame == nullptr;
+    CWnd* treeParent = treeFloats_ ? static_cast<CWnd*>(&main_) : static_cast<CWnd*>(rightFrame);
     RECT frame{};
-    rightFrame->GetClientRect(&frame);
-    if (tree_->Create(rightFrame, frame)) {
-        rightFrame->SetContent(tree_.get());
+    treeParent->GetClientRect(&frame);
+    tree_ = std::make_unique<CDevicTreeDlg>(treeParent);
+    if (tree_->Create(treeParent, frame)) {
+        if (treeFloats_) {
+            // The main window is laid out after this: the tree takes its place once it is.
+            QTimer::singleShot(0, grid->GetWidget(), [this] { PlaceFloatingTree(); });
+            SetDeviceTreeToggle([this] {
+                if (!tree_)
+                    return;
+                if (tree_->IsWindowVisible())
+                    tree_->ShowWindow(SW_HIDE);
+                else
+                    PlaceFloatingTree();
+            });
+        } else {
+            rightFrame->SetContent(tree_.get());
+        }
         main_.SetReceiver(EventReceiver::DeviceTree, tree_.get());
         CMyTreeCtrl::SetMainWindow(&main_);
         CDevicTreeDlg* tree = tree_.get();
         main_.Hooks().openFromTree = [tree](WPARAM item, int window, int mode) {
             tree->OpenFromTree(reinterpret_cast<HTREEITEM>(item), window, mode, 0);
         };
-        grid_->SetSelectionListener([this](int window) {
-            const WND_VIDEO_INFO* record = grid_->Handler()->Record(window);
+        grid->SetSelectionListener([this](int window) {
+            const WND_VIDEO_INFO* record = Grid()->Handler()->Record(window);
             if (record != nullptr && record->busy == 1)
                 tree_->SelectCameraItem(record->cameraId, record->isDeviceId != 0);
         });
@@ -127,7 +159,6 @@ bool CLiveWiring::Start(const std::string& commandLine)
 
     StartOptionTargets targets;
     targets.store = DataStore();
-    CVideoDisplayDlg* grid = grid_.get();
     targets.setOneWindow = [grid] { grid->OnSetLayout(1, 1); };
     targets.setLayoutForCount = [grid](int count) { grid->SetLayoutForCount(count); };
     targets.messageBox = [this](const std::string& text, const std::string& caption) {
@@ -143,13 +174,40 @@ bool CLiveWiring::Start(const std::string& commandLine)
         main_.SetTimer(TIMER_HIDE_WINDOW, 0);
     }
     if (options_.present) {
-        QTimer::singleShot(10, grid_->GetWidget(), [this] {
-            if (grid_)
-                OpenCommandLineVideo(options_, *grid_->Handler(), DataStore(), &grid_->Control());
+        QTimer::singleShot(10, grid->GetWidget(), [this] {
+            if (CVideoDisplayDlg* shown = Grid())
+                OpenCommandLineVideo(options_, *shown->Handler(), DataStore(), &shown->Control());
         });
     }
-    QEL_LOG(LOG_INFO, "live view: grid and device tree in the main window");
+    QEL_LOG(LOG_INFO, "live view: grid and device tree in the main window (tree %s)",
+            treeFloats_ ? "floating" : "in its frame");
     return true;
+}
+
+void CLiveWiring::PlaceFloatingTree()
+{
+    CWnd* rightTool = main_.RightTool();
+    if (!tree_ || rightTool == nullptr || rightTool->GetSafeHwnd() == 0)
+        return;
+    RECT bar{};
+    rightTool->GetWindowRect(&bar);
+    main_.ScreenToClient(&bar);
+    RECT title{};
+    if (CWnd* titleBar = main_.TitleBar(); titleBar != nullptr && titleBar->GetSafeHwnd() != 0) {
+        titleBar->GetWindowRect(&title);
+        main_.ScreenToClient(&title);
+    }
+    auto bottom = bar.bottom;
+    if (CWnd* bottomBar = main_.BottomTool(); bottomBar != nullptr && bottomBar->GetSafeHwnd() != 0) {
+        RECT below{};
+        bottomBar->GetWindowRect(&below);
+        main_.ScreenToClient(&below);
+        if (below.top > title.bottom)
+            bottom = std::min(bottom, below.top);
+    }
+    tree_->MoveWindow(RECT{bar.left - kFloatingTreeWidth, title.bottom, bar.left, bottom});
+    tree_->ShowWindow(SW_SHOW);
+    tree_->BringWindowToTop();
 }
 
 void CLiveWiring::Stop()
@@ -158,13 +216,17 @@ void CLiveWiring::Stop()
         return;
     main_.Hooks().openFromTree = nullptr;
     main_.SetReceiver(EventReceiver::DeviceTree, nullptr);
-    main_.SetReceiver(EventReceiver::MonitorHandler, nullptr);
     main_.SetReceiver(EventReceiver::TalkHandler, nullptr);
-    main_.SetVideoControl(nullptr);
-    CMyTreeCtrl::SetMainWindow(nullptr);
     if (grid_) {
-        grid_->SetSelectionListener(nullptr);
-        grid_->Handler()->CloseAllVideo();
+        main_.SetVideoControl(nullptr);
+        main_.SetReceiver(EventReceiver::MonitorHandler, nullptr);
+    }
+    if (treeFloats_)
+        SetDeviceTreeToggle(nullptr);
+    CMyTreeCtrl::SetMainWindow(nullptr);
+    if (CVideoDisplayDlg* grid = Grid()) {
+        grid->SetSelectionListener(nullptr);
+        grid->Handler()->CloseAllVideo();
     }
     if (auto* frame = dynamic_cast<CPanelFrame*>(main_.RightTool()))
         frame->SetContent(nullptr);
@@ -172,5 +234,6 @@ void CLiveWiring::Stop()
         frame->SetContent(nullptr);
     tree_.reset();
     grid_.reset();
+    mainGrid_ = nullptr;
     adapters_.reset();
 }

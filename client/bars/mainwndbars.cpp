@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "client/bars/barmessages.h"
 #include "client/bars/barskin.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/lockdlg.h"
@@ -144,4 +145,16 @@ void InstallBars(CQelClientDlg& main)
             main.SetInfoBox(&InfoBoxSink());
         }
     }
+}
+
+void SetDeviceTreeToggle(std::function<void()> toggle)
+{
+    if (!toggle) {
+        ClientBarHost().openFeatureWindow = nullptr;
+        return;
+    }
+    ClientBarHost().openFeatureWindow = [toggle = std::move(toggle)](UINT command) {
+        if (command == IDC_RIGHT_TREELIST || command == WM_QEL_CREATE_DEVICE_TREE)
+            toggle();
+    };
 }

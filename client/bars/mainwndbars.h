@@ -3,6 +3,7 @@
 // lock screen and the information box. UI thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "client/bars/clientbarhost.h"
@@ -25,3 +26,7 @@ std::unique_ptr<CDialog> MakeBottomToolBar();
 // request, the password change through the configuration handler, and the information box as
 // the receiver of information lines.
 void InstallBars(CQelClientDlg& main);
+
+// What the right tool bar's Tree button (and its request to make the tree) runs: toggle shows or
+// hides the device tree; none forgets it.
+void SetDeviceTreeToggle(std::function<void()> toggle);
