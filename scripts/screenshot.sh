@@ -55,3 +55,4 @@ if [ $# -eq 0 ]; then
 fi
 mkdir -p build/screenshots
 QT_QPA_PLATFORM=offscreen "$program" "$1" "build/screenshots/$1.png"
+echo "build/screenshots/$1.png"

@@ -144,6 +144,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qel-bars-screenshot: %s could not be saved to %s\nnames: %s\n", argv[1], argv[2], names);
         return 1;
     }
-    std::printf("%s\n", argv[2]);
     return 0;
 }

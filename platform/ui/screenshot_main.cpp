@@ -52,6 +52,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qel-ui-screenshot: %s could not be saved to %s\n", argv[1], argv[2]);
         return 1;
     }
-    std::printf("%s\n", argv[2]);
     return 0;
 }

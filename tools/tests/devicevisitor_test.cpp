@@ -21,6 +21,7 @@ extern "C" {
 #include "platform/stream/streamframe.h"
 #include "platform/stream/streamreader.h"
 #include "tools/simplatform/simdevices.h"
+#include "tools/tests/simdevicesuite.h"
 
 namespace {
 
@@ -183,20 +184,9 @@ protected:
         shapes[0].channels = 2;
         shapes[1].id = "hik1";
         shapes[1].channels = 2;
-        devices_ = new CSimDevices(config, shapes);
-        std::string error;
-        ASSERT_EQ(devices_->Start(&error), 0) << error;
-        ASSERT_TRUE(devices_->WaitReady(60000));
-        devsdk::SetTimeouts(1000, 1500);
-        CDeviceVisitorManager::GetInstance()->InitSdks();
+        StartSuiteDevices(devices_, config, shapes);
     }
-    static void TearDownTestSuite()
-    {
-        CDeviceVisitorManager::GetInstance()->Cleanup();
-        CDeviceVisitorManager::DestroyInstance();
-        delete devices_;
-        devices_ = nullptr;
-    }
+    static void TearDownTestSuite() { StopSuiteDevices(devices_); }
     void TearDown() override
     {
         SetDeviceVisitorClock(nullptr);

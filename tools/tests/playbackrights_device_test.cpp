@@ -28,6 +28,7 @@
 #include "model/organization/rudorganization.h"
 #include "platform/devsdk/devclient.h"
 #include "tools/simplatform/simdevices.h"
+#include "tools/tests/simdevicesuite.h"
 
 namespace {
 
@@ -62,20 +63,9 @@ protected:
         std::vector<SimDeviceShape> shapes(1);
         shapes[0].id = "qk9";
         shapes[0].channels = 2;
-        devices_ = new CSimDevices(config, shapes);
-        std::string error;
-        ASSERT_EQ(devices_->Start(&error), 0) << error;
-        ASSERT_TRUE(devices_->WaitReady(60000));
-        devsdk::SetTimeouts(1000, 1500);
-        CDeviceVisitorManager::GetInstance()->InitSdks();
+        StartSuiteDevices(devices_, config, shapes);
     }
-    static void TearDownTestSuite()
-    {
-        CDeviceVisitorManager::GetInstance()->Cleanup();
-        CDeviceVisitorManager::DestroyInstance();
-        delete devices_;
-        devices_ = nullptr;
-    }
+    static void TearDownTestSuite() { StopSuiteDevices(devices_); }
 
     void SetUp() override
     {

@@ -33,6 +33,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qel-toolkit-gallery: %s could not be saved to %s\n", argv[1], argv[2]);
         return 1;
     }
-    std::printf("%s\n", argv[2]);
     return 0;
 }
