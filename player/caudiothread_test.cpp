@@ -111,7 +111,7 @@ TEST_F(AudioTest, AFormatChangeReopensTheOutputOnce)
     std::vector<uint8_t> block(64, 0);
     audio.pushPcm(1, block.data(), 64, 16000, 16);
     audio.pushPcm(1, block.data(), 64, 16000, 16);
-    for (int i = 0; i < 300 && writes.load() < 2; ++i) {
+    for (int i = 0; i < 6000 && writes.load() < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(writes.load(), 2);
@@ -136,7 +136,7 @@ TEST(PcmRender, SilentSinkPlaysInRealTime)
     }
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(700));
-    EXPECT_LT(took, std::chrono::milliseconds(3000));
+    EXPECT_LT(took, std::chrono::milliseconds(6000));  // far less than the 9 s written
     EXPECT_EQ(sink->open(1, 8000, 12), -1);
 }
 

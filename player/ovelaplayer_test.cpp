@@ -26,7 +26,7 @@ namespace {
 
 bool waitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         if (done()) {
             return true;
         }

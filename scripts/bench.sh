@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release without sanitizers (build-bench/) and runs them all, or the
-# ones named. Not part of the test command.
+# Builds the benchmarks in the Release tree the demo and the pictures share (build-release/,
+# scripts/release-tree.sh; no sanitizers) and runs them all, or only the ones named, building only
+# those. Not part of the test command.
+#   scripts/bench.sh [NAME...]          (NAME as in bench/: livestream_bench, player_bench, ...)
 # QEL_JOBS=N caps the parallel build jobs (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_SANITIZE=OFF -DQEL_TESTS=OFF -DQEL_BENCH=ON >/dev/null
-cmake --build build-bench -j"${QEL_JOBS:-$(nproc)}"
+# shellcheck source=scripts/release-tree.sh
+source scripts/release-tree.sh
+build=build-release
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  mapfile -t targets < <(find build-bench/bench -maxdepth 1 -type f -name '*_bench' -executable -printf '%f\n' | sort)
+  mapfile -t targets < <(sed -n 's/^qel_benchmark(\([a-z0-9_]*_bench\) .*/\1/p; s/^add_executable(\([a-z0-9_]*_bench\) .*/\1/p' \
+    bench/CMakeLists.txt | sort -u)
 fi
-for t in "${targets[@]}"; do "build-bench/bench/$t"; done
+for t in "${targets[@]}"; do
+  [ -f "bench/$t.cpp" ] || { echo "bench: no benchmark $t (bench/$t.cpp)" >&2; exit 2; }
+done
+release_tree_build "$build" "${targets[@]}"
+for t in "${targets[@]}"; do "$build/bench/$t"; done

@@ -2,38 +2,61 @@
 # The demo: the simulated platform (CMS, DMS, media server, stream proxies and cameras with live
 # test patterns) on 127.0.0.1 with a demo organisation, and the client QelClient on your display
 # with its login filled in (press OK). Closing the client ends the simulated platform too.
-#   scripts/demo.sh                        builds what is missing (Release, build-release/) and runs
+#   scripts/demo.sh                        builds what is missing (Release, build-release/: the
+#                                          client, the simulated platform and the shell tools
+#                                          qel-cli and qel-play) and runs
+#   scripts/demo.sh --build-only           builds them and stops (no display needed)
 #   scripts/demo.sh --build-dir DIR        uses (and completes) another build folder
 #   scripts/demo.sh --autologin --seconds N
 #                                          logs in by itself and closes the client after N seconds
+# On a screen nobody sees (xvfb-run, or QT_QPA_PLATFORM=offscreen) there is no one to press OK: the
+# demo logs in by itself and closes after 30 seconds unless told otherwise.
+# QEL_JOBS=N caps the parallel build jobs (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/release-tree.sh
+source scripts/release-tree.sh
 
 build=build-release
 seconds=0
 autologin=()
+build_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --autologin) autologin=(-autologin); shift ;;
-    *) echo "usage: scripts/demo.sh [--build-dir DIR] [--autologin] [--seconds N]" >&2; exit 2 ;;
+    --build-only) build_only=1; shift ;;
+    *) echo "usage: scripts/demo.sh [--build-dir DIR] [--build-only] [--autologin] [--seconds N]" >&2; exit 2 ;;
   esac
 done
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+case "$seconds" in
+  '' | *[!0-9]*) echo "demo: --seconds wants a whole number of seconds, not \"$seconds\"" >&2; exit 2 ;;
+esac
+if [ "$build_only" = 0 ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "demo: no display (DISPLAY is not set); on a machine without one: xvfb-run -a scripts/demo.sh" >&2
   exit 2
 fi
-
-if [ ! -f "$build/build.ninja" ]; then
-  echo "demo: configuring $build (Release)"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_SANITIZE=OFF -DQEL_TESTS=OFF >/dev/null
+# xvfb-run starts this script as its own child.
+invisible=0
+case "${QT_QPA_PLATFORM:-}" in offscreen* | minimal*) invisible=1 ;; esac
+if [ -r "/proc/$PPID/cmdline" ] && tr '\0' ' ' <"/proc/$PPID/cmdline" | grep -q 'xvfb-run'; then
+  invisible=1
 fi
-echo "demo: building QelClient and qel-simplatform in $build (the first time takes a while)"
-cmake --build "$build" -j2 --target QelClient qel-simplatform | grep -v '^\[' || true
+if [ "$build_only" = 0 ] && [ "$invisible" = 1 ] && [ ${#autologin[@]} -eq 0 ]; then
+  autologin=(-autologin)
+  [ "$seconds" -gt 0 ] || seconds=30
+  echo "demo: the screen is not visible (xvfb-run or offscreen): logging in by itself, closing after $seconds s" >&2
+fi
+
+release_tree_build "$build" QelClient qel-simplatform qel-cli qel-play
 client="$build/client/app/QelClient"
 sim="$build/tools/simplatform/qel-simplatform"
 [ -x "$client" ] && [ -x "$sim" ] || { echo "demo: the build did not produce $client and $sim" >&2; exit 1; }
+if [ "$build_only" = 1 ]; then
+  echo "demo: built $client, $sim, $build/tools/qelcli/qel-cli and $build/tools/qelplay/qel-play"
+  exit 0
+fi
 
 # The simulated platform's login (demo values of its own, not a real account).
 user=admin

@@ -1,58 +1,72 @@
 #!/usr/bin/env bash
-# Shows a named test window (or a toolkit window: toolkit-gallery, toolkit-message-box, toolkit-notifier; or a client bar or small window: client-title-bar, client-lock-screen, client-localset-start, ...) offscreen and saves it as build/screenshots/NAME.png.
+# Shows a named test window (or a toolkit window: toolkit-gallery, toolkit-message-box,
+# toolkit-notifier; or a client bar or small window: client-title-bar, client-lock-screen,
+# client-localset-start, ...) offscreen and saves it as build-release/screenshots/NAME.png.
 # client-login and client-main log in to the simulated platform and save both the login window and
-# the main window after the login (build/screenshots/client-login.png and client-main.png);
+# the main window after the login (client-login.png and client-main.png);
 # client-live logs in to a platform with cameras and saves the main window with the device tree and
-# a camera opened live by the start options (-op monitor -cam) (build/screenshots/client-live.png).
+# a camera opened live by the start options (-op monitor -cam) (client-live.png).
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
+# It builds only the program it needs, in the Release tree the demo and the benchmarks share
+# (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ ! -f build/build.ninja ] && [ ! -f build/Makefile ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-fi
+# shellcheck source=scripts/release-tree.sh
+source scripts/release-tree.sh
+build=build-release
+out="$build/screenshots"
+
 # The simulated platform with the given options and the client's screenshot program logged in to
 # it with the given options.
 client_shot() {
   local sim_options=$1
   shift
-  cmake --build build --target qel-client-screenshot qel-simplatform -j2 >/dev/null
-  mkdir -p build/screenshots
+  release_tree_build "$build" qel-client-screenshot qel-simplatform
+  mkdir -p "$out"
   simlog=$(mktemp)
   # shellcheck disable=SC2086
-  QEL_SIM_PASSWORD=shot build/tools/simplatform/qel-simplatform --port 0 --user admin $sim_options >"$simlog" 2>&1 &
+  QEL_SIM_PASSWORD=shot "$build/tools/simplatform/qel-simplatform" --port 0 --user admin $sim_options >"$simlog" 2>&1 &
   simpid=$!
   trap 'kill $simpid 2>/dev/null || true; rm -f "$simlog"' EXIT
   port=
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     port=$(sed -n 's/.*CMS listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$simlog" | head -n1)
     [ -n "$port" ] && break
+    kill -0 "$simpid" 2>/dev/null || break
     sleep 0.1
   done
-  echo shot | QT_QPA_PLATFORM=offscreen build/client/app/qel-client-screenshot --port "$port" --user admin \
-    --out build/screenshots "$@"
+  if [ -z "$port" ]; then
+    echo "screenshot: qel-simplatform did not start:" >&2
+    cat "$simlog" >&2
+    exit 1
+  fi
+  echo shot | QT_QPA_PLATFORM=offscreen "$build/client/app/qel-client-screenshot" --port "$port" --user admin \
+    --out "$out" "$@"
 }
 case "${1:-}" in
   client-login | client-main)
     client_shot "--groups 2 --no-devices --dms 0"
+    echo "$out/client-login.png $out/client-main.png"
     exit 0 ;;
   client-live)
     client_shot "--groups 1 --departments 1 --devices 2 --channels 4 --video qcif" --live-camera ch1_1_2
+    echo "$out/client-live.png"
     exit 0 ;;
   client-*)  # the main window's bars and small windows, with the project's own sets
-    cmake --build build --target qel-bars-screenshot -j2 >/dev/null
-    program=build/client/bars/qel-bars-screenshot ;;
+    release_tree_build "$build" qel-bars-screenshot
+    program="$build/client/bars/qel-bars-screenshot" ;;
   toolkit-*)  # the UI toolkit's windows, with the project's own skin
-    cmake --build build --target qel-toolkit-gallery -j3 >/dev/null
-    program=build/ui/toolkit/qel-toolkit-gallery ;;
+    release_tree_build "$build" qel-toolkit-gallery
+    program="$build/ui/toolkit/qel-toolkit-gallery" ;;
   *)
-    cmake --build build --target qel-ui-screenshot -j3 >/dev/null
-    program=build/platform/ui/qel-ui-screenshot ;;
+    release_tree_build "$build" qel-ui-screenshot
+    program="$build/platform/ui/qel-ui-screenshot" ;;
 esac
 if [ $# -eq 0 ]; then
   "$program" || true
   echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live; client-* (qel-bars-screenshot lists them)" >&2
   exit 2
 fi
-mkdir -p build/screenshots
-QT_QPA_PLATFORM=offscreen "$program" "$1" "build/screenshots/$1.png"
-echo "build/screenshots/$1.png"
+mkdir -p "$out"
+QT_QPA_PLATFORM=offscreen "$program" "$1" "$out/$1.png"
+echo "$out/$1.png"

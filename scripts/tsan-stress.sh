@@ -3,11 +3,11 @@
 # test (look-ups from four threads during repeated rebuilds), the logic module's tests, the
 # engine tests (logic module against the simulated CMS in one process), the integration tests
 # (both programs as child processes, themselves built with ThreadSanitizer) and the client's tests
-# (its library, then the login window and the whole program against the simulated platform; there
+# (its library, then the login window and the whole program against the simulated platform; in both
 # the system's Qt, GLib and libpng, not built with ThreadSanitizer, are ignored through
-# scripts/tsan-qt.supp). QEL_STRESS_ROUNDS sets the rebuilds (default 200 here), QEL_JOBS the
-# parallel build jobs (default 3). Exits non-zero on a failed check or any ThreadSanitizer report.
-# Not part of the test command.
+# scripts/tsan-qt.supp, the program's own code stays checked). QEL_STRESS_ROUNDS sets the rebuilds
+# (default 200 here), QEL_JOBS the parallel build jobs (default 3). Exits non-zero on a failed
+# check or any ThreadSanitizer report. Not part of the test command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_SANITIZE=OFF \
@@ -23,6 +23,7 @@ QEL_STRESS_ROUNDS="${QEL_STRESS_ROUNDS:-200}" \
 build-tsan/logic/qel_logic_tests
 build-tsan/tools/tests/qel_tools_engine_tests
 build-tsan/tools/tests/qel_tools_tests
-QT_QPA_PLATFORM=offscreen build-tsan/client/qel_client_tests
-QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$PWD/scripts/tsan-qt.supp" \
-  build-tsan/client/app/qel_client_app_tests
+# Both client programs paint through Qt, whose image conversion runs on Qt's own threads.
+qt_tsan_options="$TSAN_OPTIONS:suppressions=$PWD/scripts/tsan-qt.supp"
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$qt_tsan_options" build-tsan/client/qel_client_tests
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$qt_tsan_options" build-tsan/client/app/qel_client_app_tests

@@ -39,7 +39,7 @@ TEST(OV_CreateThread, UnchangedPriorityRunsAtOnceAndJoinGivesExitCode)
     OV_ThreadHandle h = nullptr;
     ASSERT_EQ(OV_CreateThread(probeThread, &p, 0, &id, &h, OV_PRIORITY_UNCHANGED, 0), 0);
     ASSERT_NE(h, nullptr);
-    EXPECT_TRUE(waitFor(p.ran, 5000));
+    EXPECT_TRUE(waitFor(p.ran, 30000));
     uint32_t code = 0;
     EXPECT_EQ(OV_JoinThread(h, &code), 0);
     EXPECT_EQ(code, 7u);
@@ -54,7 +54,7 @@ TEST(OV_CreateThread, OtherPriorityIsSetBeforeTheThreadRuns)
     Probe p;
     OV_ThreadHandle h = nullptr;
     ASSERT_EQ(OV_CreateThread(probeThread, &p, 0, nullptr, &h, -2, 0), 0);
-    EXPECT_TRUE(waitFor(p.ran, 5000));
+    EXPECT_TRUE(waitFor(p.ran, 30000));
     EXPECT_EQ(p.niceSeen.load(), 10);
     EXPECT_EQ(OV_JoinThread(h, nullptr), 0);
 }
@@ -68,7 +68,7 @@ TEST(OV_CreateThread, SuspendedFlagKeepsThreadHeldUntilResumed)
     EXPECT_EQ(p.ran.load(), 0);
     EXPECT_EQ(OV_GetThreadPriority(h), -1);
     EXPECT_EQ(OV_ResumeThread(h), 0);
-    EXPECT_TRUE(waitFor(p.ran, 5000));
+    EXPECT_TRUE(waitFor(p.ran, 30000));
     EXPECT_EQ(OV_ResumeThread(h), -1);
     EXPECT_EQ(OV_JoinThread(h, nullptr), 0);
 }
@@ -78,7 +78,7 @@ TEST(OV_CreateThread, WithoutHandleRunsDetached)
     // Leak checking at exit shows a record left behind; the thread itself must still run.
     Probe p;
     ASSERT_EQ(OV_CreateThread(probeThread, &p, 0, nullptr, nullptr, OV_PRIORITY_UNCHANGED, 0), 0);
-    EXPECT_TRUE(waitFor(p.ran, 5000));
+    EXPECT_TRUE(waitFor(p.ran, 30000));
     OV_Sleep(20);  // let it finish before the probe goes out of scope
 }
 

@@ -1,5 +1,7 @@
 // Test helper: waits, in 1 ms steps and at most timeoutMs, until pred holds (pred may poll what
-// the test drives). Returns pred's last answer. Keeps tests bounded without long sleeps.
+// the test drives). Returns pred's last answer. Keeps tests bounded without long sleeps; the
+// default bound is sized for a loaded two-core machine under the sanitizers, since a wait that
+// succeeds returns as soon as pred holds.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +9,7 @@
 
 #include "base/ov_api/ov_os.h"
 
-inline bool WaitUntil(const std::function<bool()>& pred, int64_t timeoutMs = 5000)
+inline bool WaitUntil(const std::function<bool()>& pred, int64_t timeoutMs = 30000)
 {
     const int64_t until = OV_GetMilliseconds() + timeoutMs;
     while (!pred()) {

@@ -74,7 +74,7 @@ TEST(ThreadBase, NegativeRunEndsThreadAfterThreeCallsWithOneInfoLine)
     OV_GetLogger()->setConsole(true);
     CountingThread t(3);
     ASSERT_TRUE(t.start());
-    ASSERT_TRUE(waitForState(t, ThreadBase::kStopping, 5000));
+    ASSERT_TRUE(waitForState(t, ThreadBase::kStopping, 30000));
     OV_Sleep(20);
     EXPECT_EQ(t.calls.load(), 3);
     EXPECT_TRUE(t.start());  // stopping: nothing is started
@@ -89,7 +89,7 @@ TEST(ThreadBase, NegativeRunEndsThreadAfterThreeCallsWithOneInfoLine)
     // A new start runs a new thread.
     t.calls = 0;
     EXPECT_TRUE(t.start());
-    ASSERT_TRUE(waitForState(t, ThreadBase::kStopping, 5000));
+    ASSERT_TRUE(waitForState(t, ThreadBase::kStopping, 30000));
     EXPECT_TRUE(t.stop());
 }
 
@@ -100,7 +100,7 @@ TEST(ThreadBase, StopFromInsideRunIsRefusedAndThreadEndsAfterThatPass)
     CountingThread t;
     t.stopFromInside = true;
     ASSERT_TRUE(t.start());
-    ASSERT_TRUE(waitForState(t, ThreadBase::kStopping, 5000));
+    ASSERT_TRUE(waitForState(t, ThreadBase::kStopping, 30000));
     OV_Sleep(20);
     EXPECT_EQ(t.stopResult.load(), 0);
     EXPECT_EQ(t.calls.load(), 1);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kStartMs = 15000;
+constexpr int32_t kStartMs = 60000;
 constexpr int32_t kReloginMs = 30000;  // a reconnect comes 5 s after a loss
 const char* const kPassword = "programpw";
 

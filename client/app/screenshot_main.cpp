@@ -66,7 +66,7 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
         if (!qel::ui::SaveWindowImage(&login, out + "/client-login.png"))
             code = 1;
         login.OnBnClickedOk();
-        for (int i = 0; i < 3000 && login.state() != ThreadBase::kIdle; ++i)
+        for (int i = 0; i < 6000 && login.state() != ThreadBase::kIdle; ++i)
             qel::ui::ProcessPendingMessages(10);
         if (!login.Outcome().Succeeded()) {
             std::fprintf(stderr, "qel-client-screenshot: %s\n", LoginFailureText(login.Outcome()).c_str());

@@ -245,7 +245,7 @@ TEST_F(MainWindowModesTest, QuitFromTheTrayMenuAsksLikeTheCloseButton)
     ScriptedBoxes boxes;
     boxes.answers = {IDNO};
     main.SendMessage(WM_TRAY_ICON, kTrayIconId, WM_RBUTTONUP);
-    for (int i = 0; i < 20 && boxes.texts.empty(); ++i)
+    for (int i = 0; i < 3000 && boxes.texts.empty(); ++i)
         qel::ui::ProcessPendingMessages(10);
     qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IMenuHost>());
     ASSERT_EQ(menus->shown.size(), 1u);

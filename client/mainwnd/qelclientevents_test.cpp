@@ -329,7 +329,7 @@ TEST_F(LogicEventsTest, ConfigurationAnswersGoToTheHandlerAtOnceAndOthersThrough
     message.id = LOT_Ui_LiveEnded;
     message.kind = LK_NOTIFY;
     EXPECT_EQ(LogicResultCallback(0, &message, 0), 0);
-    for (int i = 0; i < 50 && calls_.empty(); ++i)
+    for (int i = 0; i < 3000 && calls_.empty(); ++i)
         qel::ui::ProcessPendingMessages(10);
     EXPECT_EQ(calls_, (std::vector<std::string>{"monitor notify 7"}));
 

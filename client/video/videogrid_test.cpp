@@ -216,7 +216,7 @@ TEST_F(VideoGridTest, FailedStreamsOfReopenWindowsRetryEverySecond)
     EXPECT_TRUE(grid_.ControlWindow()->ShowsBackground(0));
     const int opens = main_.Count(LOT_Live_Open);
     // The grid's timer fires after 1000 ms and sends the open again (kind 2, no answer kept).
-    for (int i = 0; i < 40 && main_.Count(LOT_Live_Open) == opens; ++i) {
+    for (int i = 0; i < 600 && main_.Count(LOT_Live_Open) == opens; ++i) {
         qel::ui::ProcessPendingMessages(50);
     }
     ASSERT_EQ(main_.Count(LOT_Live_Open), opens + 1);

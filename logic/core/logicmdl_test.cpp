@@ -212,7 +212,7 @@ TEST_F(LogicMdlTest, RightsChangedFansOutExactlyThreeNotifications)
     logic.PostRequest(c);
     logic.PostRequest(Command(999, LK_REQUEST));  // answered after the fan-out was routed
     ASSERT_TRUE(received_.WaitFor(1));
-    WaitUntil([&] { return !l->Notes().empty() && !p->Notes().empty() && !t->Notes().empty(); }, 2000);
+    WaitUntil([&] { return !l->Notes().empty() && !p->Notes().empty() && !t->Notes().empty(); });
     logic.Stop();
     struct Want {
         FakeProcessor* processor;

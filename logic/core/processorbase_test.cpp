@@ -230,7 +230,7 @@ TEST(CProcessorBase, OwnThreadHandlesInQueueOrderAndStops)
         p.PutMessage(Msg(i, LK_NOTIFY));
     }
     ASSERT_TRUE(p.start());
-    WaitUntil([&] { return p.QueuedCount() == 0; }, 2000);
+    WaitUntil([&] { return p.QueuedCount() == 0; });
     ASSERT_TRUE(p.stop());
     ASSERT_EQ(p.notes.size(), 100u);
     for (int i = 0; i < 100; ++i) {
@@ -273,7 +273,7 @@ TEST(CProcessorManager, BurstForOneDoesNotStarveTheOther)
     manager.run();
     ASSERT_EQ(trace, (std::vector<int>{1, 2}));
     ASSERT_TRUE(manager.start());
-    WaitUntil([&] { return busy.QueuedCount() + quiet.QueuedCount() == 0; }, 2000);
+    WaitUntil([&] { return busy.QueuedCount() + quiet.QueuedCount() == 0; });
     ASSERT_TRUE(manager.stop());
     ASSERT_EQ(trace.size(), 53u);
     // The quiet processor's three messages go in the first three passes.

@@ -217,8 +217,8 @@ TEST(IvsAlarmPicThread, JobsRunOnTheThreadAndReachTheUiThroughTheRouter)
         const std::vector<uint8_t> other = Message("IVSPIC:x:99:", "jpeg");
         EXPECT_EQ(thread.AddJob(Alarm(2, 17), other.data(), static_cast<int32_t>(other.size())), 0);
         EXPECT_EQ(thread.AddJob(Alarm(2, 17), body.data(), static_cast<int32_t>(body.size())), 0);
-        ASSERT_TRUE(WaitUntil([&] { return !received.OfKind(LK_NOTIFY, LOT_Ui_DeviceAlarm).empty(); }, 10000));
-        ASSERT_TRUE(WaitUntil([&] { return thread.QueuedJobs() == 0; }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return !received.OfKind(LK_NOTIFY, LOT_Ui_DeviceAlarm).empty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return thread.QueuedJobs() == 0; }));
         thread.stop();
         logic.Stop();
     }

@@ -282,7 +282,7 @@ TEST(IvsLogicTimer, TheServiceTicksUntilTheRegistryIsGone)
         EXPECT_EQ(service.Count(), 1u);
         // Bounded wait for the first ticks (each 100 ms).
         int blink = 20;
-        for (int i = 0; i < 300 && blink == 20; ++i) {
+        for (int i = 0; i < 3000 && blink == 20; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::lock_guard lock(ivs.Lock());
             blink = ivs.GetChannel("D1001")->rules.at("Zone")->blinkCounter;

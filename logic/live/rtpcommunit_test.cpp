@@ -117,7 +117,7 @@ TEST(RtpCommUnit, SendsTheTunnelPacketAndReceivesPayloadsThroughItsServer)
         std::memcpy(packet + 12, seq == 0 ? "abcd" : seq == 1 ? "efgh" : "ijkl", 4);
         ::sendto(rtp, packet, sizeof(packet), 0, reinterpret_cast<sockaddr*>(&from), fromLen);
     }
-    EXPECT_TRUE(WaitUntil([&] { return listener.packets.load() == 3; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return listener.packets.load() == 3; }));
     thread.stop();
     EXPECT_EQ(listener.bytes, "abcdefghijkl");
     EXPECT_EQ(listener.lastUnit, 7);

@@ -187,7 +187,7 @@ TEST_F(RtspModuleTest, KeepAliveAfterFortySecondsOnly)
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(server_.Requests().size(), 1u);
     g_now += 1;
-    EXPECT_TRUE(WaitUntil([&] { return server_.Requests().size() == 2; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return server_.Requests().size() == 2; }));
     EXPECT_EQ(server_.Requests().back().rfind("OPTIONS * RTSP/1.0\r\n", 0), 0u) << server_.Requests().back();
 }
 

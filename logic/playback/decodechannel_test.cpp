@@ -48,7 +48,7 @@ void OnPicture(long, char* data, long size, PSDK_FRAME_INFO* info, long, long)
 
 bool WaitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 500 && !done(); ++i) {
+    for (int i = 0; i < 3000 && !done(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return done();

@@ -174,7 +174,7 @@ TEST_F(PlaybackProcessorTest, RouteRequestHoldsTheIdUntilTheCmsAnswers)
     LOGIC_COMMAND start = Command(LOT_Play_Start, 5, PBM_PLAY_TIME, 1);
     start.param[4] = 1;  // hold flag
     logic_.PostRequest(start);
-    for (int i = 0; i < 200 && cms_->Requests().empty(); ++i) {
+    for (int i = 0; i < 6000 && cms_->Requests().empty(); ++i) {
         OV_Sleep(5);
     }
     ASSERT_EQ(cms_->Requests().size(), 1u);

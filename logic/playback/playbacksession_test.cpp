@@ -381,7 +381,7 @@ TEST_F(PlaybackSessionTest, FlowControlPausesAtTheHighMarkAndResumesAtTheLowMark
     // The decoder goes again: the queue drains and the source goes on.
     channel->ResetSourceBuffer(kWindow);
     channel->Play(kWindow);
-    for (int i = 0; i < 1000 && events_.Pauses().size() < 2; ++i) {
+    for (int i = 0; i < 6000 && events_.Pauses().size() < 2; ++i) {
         channel->ResetSourceBuffer(kWindow);
         OV_Sleep(5);
     }
@@ -412,7 +412,7 @@ TEST_F(PlaybackSessionTest, StopEndsADeliveryWaitingForRoom)
         }
         returned = true;
     });
-    for (int i = 0; i < 400 && session->Queue().DataBlocks() < CPlaybackSession::kBlockLimit; ++i) {
+    for (int i = 0; i < 6000 && session->Queue().DataBlocks() < CPlaybackSession::kBlockLimit; ++i) {
         OV_Sleep(5);
     }
     ASSERT_EQ(session->Queue().DataBlocks(), CPlaybackSession::kBlockLimit);

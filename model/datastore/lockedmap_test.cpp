@@ -45,7 +45,7 @@ struct Probe {
             t->With([](auto& map) { return map.count(99); });
             flag->store(true);
         }).detach();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!flag->load() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         *seen = flag->load();

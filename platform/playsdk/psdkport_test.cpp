@@ -44,7 +44,7 @@ void onFileEnd(long, void*)
 
 bool waitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         if (done()) {
             return true;
         }

@@ -114,7 +114,7 @@ TEST_F(WaveOutTest, HeadersPlayInOrderAndComeBackDone)
     EXPECT_EQ(waveOutUnprepareHeader(device, &headers[2], sizeof(WAVEHDR)), WAVERR_STILLPLAYING);
     EXPECT_EQ(waveOutClose(device), WAVERR_STILLPLAYING);
     SetHeld(false);
-    for (int i = 0; i < 200 && (__atomic_load_n(&headers[2].dwFlags, __ATOMIC_ACQUIRE) & WHDR_DONE) == 0; ++i) {
+    for (int i = 0; i < 3000 && (__atomic_load_n(&headers[2].dwFlags, __ATOMIC_ACQUIRE) & WHDR_DONE) == 0; ++i) {
         event.Wait(10);
     }
     for (auto& h : headers) {

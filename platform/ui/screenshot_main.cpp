@@ -23,7 +23,7 @@ bool SampleDialog(const std::string& file)
         return false;
     dialog.ShowWindow(SW_SHOW);
     dialog.StartVideo();
-    for (int i = 0; i < 300 && dialog.Video().FramesShown() < 5; ++i)
+    for (int i = 0; i < 3000 && dialog.Video().FramesShown() < 5; ++i)
         qel::ui::ProcessPendingMessages(10);
     bool ok = qel::ui::SaveWindowImage(&dialog, file);
     dialog.StopVideo();

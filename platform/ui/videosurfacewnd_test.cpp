@@ -152,7 +152,7 @@ TEST(SampleDialog, RunsOffscreenWithVideoFromAnotherThreadAndIsSavedAsAPicture)
     ASSERT_TRUE(dialog.Create(CSampleDialog::kTemplateId));
     dialog.ShowWindow(SW_SHOW);
     dialog.StartVideo();
-    for (int i = 0; i < 200 && dialog.Video().FramesShown() < 3; ++i)
+    for (int i = 0; i < 3000 && dialog.Video().FramesShown() < 3; ++i)
         ProcessPendingMessages(10);
     EXPECT_GE(dialog.Video().FramesShown(), 3u);
 

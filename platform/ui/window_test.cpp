@@ -142,7 +142,7 @@ TEST(Window, TimersArePerIdAndStopWhenKilled)
         return n;
     };
     // Waits for the third tick of timer 7 (bounded), then a while longer: no tick after its kill.
-    for (int i = 0; i < 200 && wnd->sevenFired < 3; ++i)
+    for (int i = 0; i < 3000 && wnd->sevenFired < 3; ++i)
         QTest::qWait(10);
     QTest::qWait(60);
     int sevens = count(7), ones = count(1);

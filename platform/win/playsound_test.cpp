@@ -68,7 +68,7 @@ TEST(SoundPlayer, PlaysOnceInRealTimeIntoTheSilentSink)
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(player.Play(file, false));
     EXPECT_TRUE(player.Playing());
-    for (int i = 0; i < 300 && player.Playing(); ++i)
+    for (int i = 0; i < 6000 && player.Playing(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(player.Playing());
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
@@ -81,7 +81,7 @@ TEST(SoundPlayer, LoopsUntilStoppedAndRefusesFilesItCanNotPlay)
     std::string file = dir.Write("loop.wav", Wave(8000, 160));  // 20 ms
     qel::CSoundPlayer player(false);
     ASSERT_TRUE(player.Play(file, true));
-    for (int i = 0; i < 200 && player.FramesPlayed() < 480; ++i)
+    for (int i = 0; i < 6000 && player.FramesPlayed() < 480; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(player.Playing());
     EXPECT_GE(player.FramesPlayed(), 480u);  // three times round

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t kWaitMs = 15000;
+constexpr int32_t kWaitMs = 60000;
 const char* const kPassword = "cmd-mode-word";
 
 class CliCommandModeTest : public ::testing::Test {
@@ -28,7 +28,7 @@ protected:
     void StartCli(const std::vector<std::string>& extra = {})
     {
         std::vector<std::string> args = {"--host", "127.0.0.1", "--port", std::to_string(port_), "--user",
-                                         "admin",  "--timeout", "5000",   "--commands"};
+                                         "admin",  "--timeout", "15000",   "--commands"};
         args.insert(args.end(), extra.begin(), extra.end());
         cli_ = std::make_unique<ChildProcess>();
         ASSERT_TRUE(cli_->Start(QEL_CLI_PATH, args));

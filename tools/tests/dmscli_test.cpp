@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kWaitMs = 15000;
+constexpr int32_t kWaitMs = 60000;
 constexpr int32_t kRegrantMs = 30000;  // a grant pass every 10 s, with room for slow runners
 const char* const kPassword = "dms-cli-word";
 
@@ -31,7 +31,7 @@ protected:
         const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
         cli_ = std::make_unique<ChildProcess>();
         ASSERT_TRUE(cli_->Start(QEL_CLI_PATH, {"--host", "127.0.0.1", "--port", std::to_string(port), "--user", "admin",
-                                               "--timeout", "5000", "--commands"}));
+                                               "--timeout", "15000", "--commands"}));
         ASSERT_TRUE(cli_->WriteLine(kPassword));
         ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in as admin", kWaitMs));
     }

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kWaitMs = 20000;
+constexpr int32_t kWaitMs = 60000;
 const char* const kPassword = "ivs-cli-word";
 
 TEST(IvsCli, RulesOverlayAndAlarmPicturesFromTheSimulatedPlatform)
@@ -33,7 +33,7 @@ TEST(IvsCli, RulesOverlayAndAlarmPicturesFromTheSimulatedPlatform)
 
     ChildProcess cli;
     ASSERT_TRUE(cli.Start(QEL_CLI_PATH, {"--host", "127.0.0.1", "--port", std::to_string(port), "--user", "admin",
-                                         "--timeout", "10000", "--commands", "--picture-dir", dir.path()}));
+                                         "--timeout", "30000", "--commands", "--picture-dir", dir.path()}));
     ASSERT_TRUE(cli.WriteLine(kPassword));
     ASSERT_TRUE(cli.WaitForText("qel-cli: logged in as admin", kWaitMs));
     bool routed = false;

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kWaitMs = 20000;
+constexpr int32_t kWaitMs = 60000;
 const char* const kPassword = "playback-cli-word";
 
 std::vector<uint8_t> ReadFile(const fs::path& path)
@@ -153,7 +153,7 @@ protected:
     void StartCli(ChildProcess& cli, const std::vector<std::string>& extra = {})
     {
         std::vector<std::string> args{"--host", "127.0.0.1", "--port", std::to_string(port_), "--user",
-                                      "admin",  "--timeout", "10000",  "--commands"};
+                                      "admin",  "--timeout", "30000",  "--commands"};
         args.insert(args.end(), extra.begin(), extra.end());
         ASSERT_TRUE(cli.Start(QEL_CLI_PATH, args));
         ASSERT_TRUE(cli.WriteLine(kPassword));
@@ -317,7 +317,9 @@ TEST_F(PlaybackCli, CmsStopEndsOnlyThePlaybackOfItsSession)
     // route takes the next.
     std::string line;
     ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + Span(first[1]) + " 1"));
-    ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: playing ch1_1_1", kWaitMs));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: playing ch1_1_1", kWaitMs, &line));
+    const std::string firstId = PlaybackIdOf(line);
+    ASSERT_FALSE(firstId.empty()) << line;
     ASSERT_TRUE(cli.WriteLine("play ch1_2_1 " + Span(second[1]) + " 2"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 2: playing ch1_2_1", kWaitMs, &line));
     const std::string secondId = PlaybackIdOf(line);
@@ -327,8 +329,8 @@ TEST_F(PlaybackCli, CmsStopEndsOnlyThePlaybackOfItsSession)
     ASSERT_TRUE(platform_.WriteLine("notify 172 5002 0"));
     ASSERT_TRUE(cli.WaitForText(": ended by event 10", kWaitMs, &line));
     EXPECT_NE(line.find("playback " + secondId + ":"), std::string::npos) << line;
-    // The first playback goes on showing pictures.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The first playback goes on to its end, showing pictures.
+    ASSERT_TRUE(cli.WaitForText("playback " + firstId + ": finished", kWaitMs));
     ASSERT_TRUE(cli.WriteLine("stop 1"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 1: stopped, ", kWaitMs, &line));
     EXPECT_GT(ShownOf(line), 10) << line;

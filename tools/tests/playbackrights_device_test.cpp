@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "rights-word";
-constexpr int32_t kWaitMs = 10000;
+constexpr int32_t kWaitMs = 60000;
 
 bool WaitFor(const std::function<bool()>& done, int32_t ms)
 {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kWaitMs = 20000;
+constexpr int32_t kWaitMs = 60000;
 const char* const kPassword = "talk-cli-word";
 
 bool ToneReport(const std::string& line)
@@ -51,7 +51,7 @@ TEST(TalkCli, TalkAndBroadcastReachTheDevicesAsTheToneSent)
 
     ChildProcess cli;
     ASSERT_TRUE(cli.Start(QEL_CLI_PATH, {"--host", "127.0.0.1", "--port", std::to_string(port), "--user", "admin",
-                                         "--timeout", "10000", "--commands"}));
+                                         "--timeout", "30000", "--commands"}));
     ASSERT_TRUE(cli.WriteLine(kPassword));
     ASSERT_TRUE(cli.WaitForText("qel-cli: logged in as admin", kWaitMs));
 

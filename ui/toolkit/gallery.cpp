@@ -238,17 +238,28 @@ bool SaveToolkitGallery(const std::string& root, const std::string& file)
     return ok;
 }
 
+// Saves the box as soon as it is up and running modally (polled through its own loop, for at most
+// a minute: a busy machine may take long to show it), then ends it.
+static void SaveMessageBoxWhenUp(const std::string& file, bool* ok, int triesLeft)
+{
+    QTimer::singleShot(10, [file, ok, triesLeft] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = dynamic_cast<CMessageDlg*>(CWnd::FromWidget(w));
+                box && w->isVisible() && box->IsModalRunning()) {
+                *ok = qel::ui::SaveWindowImage(box, file);
+                box->EndDialog(IDCANCEL);
+                return;
+            }
+        if (triesLeft > 0)
+            SaveMessageBoxWhenUp(file, ok, triesLeft - 1);
+    });
+}
+
 bool SaveToolkitMessageBox(const std::string& root, const std::string& file)
 {
     qel::toolkit::LoadToolkitSkin(root, kSet);
     bool ok = false;
-    QTimer::singleShot(100, [&ok, &file] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = dynamic_cast<CMessageDlg*>(CWnd::FromWidget(w)); box && w->isVisible()) {
-                ok = qel::ui::SaveWindowImage(box, file);
-                box->EndDialog(IDCANCEL);
-            }
-    });
+    SaveMessageBoxWhenUp(file, &ok, 6000);
     ShowMessageBox("The recorder at the north gate does not answer. Save the layout before closing?", "System Prompt",
                    MB_YESNOCANCEL | MB_ICONQUESTION);
     return ok;
@@ -285,7 +296,7 @@ bool SaveToolkitNotifier(const std::string& root, const std::string& file)
     });
     notifier.AddNotice("System Prompt", "Camera 7 at the north gate is back online.", 2, 500, 2000, 500, 2);
     notifier.StartShowThread();
-    for (int i = 0; i < 2000 && !staying; ++i)
+    for (int i = 0; i < 12000 && !staying; ++i)
         qel::ui::ProcessPendingMessages(5);
     notifier.StopShowThread();
     qel::ui::ProcessPendingMessages(20);

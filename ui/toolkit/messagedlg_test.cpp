@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -24,18 +25,20 @@ CMessageDlg* VisibleBox()
     return nullptr;
 }
 
-// Waits (through the event loop) for the box to be up and running modally.
-void WhenUp(std::function<void(CMessageDlg*)> action, int triesLeft = 1000)
+// Waits (through the event loop, for at most a minute) for the box to be up and running modally.
+void WhenUp(std::function<void(CMessageDlg*)> action, int triesLeft = 12000)
 {
     QTimer::singleShot(5, [action, triesLeft] {
         CMessageDlg* box = VisibleBox();
         if (box == nullptr && triesLeft > 0)
             return WhenUp(action, triesLeft - 1);
         ASSERT_NE(box, nullptr);
+        QPointer<QWidget> widget(box->GetWidget());
         action(box);
-        // A box the action failed to end must not hang the test program.
-        QTimer::singleShot(3000, [] {
-            if (CMessageDlg* left = VisibleBox())
+        // A box the action failed to end must not hang the test program; only this box, not the
+        // next test's, which a slow machine may already show.
+        QTimer::singleShot(30000, [widget] {
+            if (CMessageDlg* left = VisibleBox(); left != nullptr && widget && left->GetWidget() == widget)
                 left->EndDialog(-99);
         });
     });

@@ -134,7 +134,7 @@ TEST(TaskbarNotifier, QueuedNoticesAreShownOneAfterAnotherCompletely)
     for (int i = 0; i < 3; ++i)
         notifier.AddNotice("System Prompt", "Notice " + std::to_string(i), 2, 500, 2000, 500, 2);
     notifier.StartShowThread();
-    for (int i = 0; i < 2000 && (stays < 3 || !notifier.IsIdle() || notifier.QueuedNotices() > 0); ++i)
+    for (int i = 0; i < 12000 && (stays < 3 || !notifier.IsIdle() || notifier.QueuedNotices() > 0); ++i)
         qel::ui::ProcessPendingMessages(5);
     notifier.StopShowThread();
     EXPECT_EQ(stays.load(), 3);
@@ -193,7 +193,7 @@ TEST(TaskbarNotifier, AClickPostsTheNoticeAndItsUserData)
     });
     notifier.AddNotice("System Prompt", "Camera 7 offline", 2, 500, 2000, 500, 2);
     notifier.StartShowThread();
-    for (int i = 0; i < 1000 && !staying; ++i)
+    for (int i = 0; i < 12000 && !staying; ++i)
         qel::ui::ProcessPendingMessages(5);
     ASSERT_TRUE(staying.load());
     notifier.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
