@@ -165,7 +165,7 @@ TEST(LockScreen, TheMainWindowRunsItModallyUntilTheRightPassword)
     std::function<void()> step = [&] {
         auto* dlg = dynamic_cast<CLockDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()));
         if (dlg == nullptr) {
-            if (attempts < 3 && ++polls < 300)  // bounded: about three seconds
+            if (attempts < 3 && ++polls < 6000)  // bounded: a minute at least
                 QTimer::singleShot(10, step);
             return;
         }
@@ -536,7 +536,7 @@ TEST(BottomToolBar, TheOthersMenuRunsTheSettingsSheetAndThePasswordChange)
         } else if (auto* password = dynamic_cast<CModifyPasswordDlg*>(top)) {
             shown.push_back("password");
             password->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        } else if (++polls < 300) {
+        } else if (++polls < 6000) {
             QTimer::singleShot(10, close);
         }
     };

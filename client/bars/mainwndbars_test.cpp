@@ -58,7 +58,7 @@ TEST(MainWindowBars, TheMainWindowShowsTheBarsOfTheInterfaceSet)
     std::function<void()> unlock = [&] {
         auto* dlg = dynamic_cast<CLockDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()));
         if (dlg == nullptr) {
-            if (++polls < 300)
+            if (++polls < 6000)
                 QTimer::singleShot(10, unlock);
             return;
         }

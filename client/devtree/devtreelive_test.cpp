@@ -116,7 +116,7 @@ TEST_F(DeviceTreeLiveTest, DoubleClickAndDropOpenCamerasInTheRightWindows)
     tree.ExpandToItem(second);
     ASSERT_TRUE(tree.BeginDrag(second));
     tree.EndDrag(CentreOf(2));
-    ASSERT_TRUE(PumpUntil([&] { return client_->Sent(LOT_Live_Open) >= 2; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return client_->Sent(LOT_Live_Open) >= 2; }));
     EXPECT_EQ(records_.GetWindowInfo(2)->cameraId, cameras_[2]);
 
     ASSERT_TRUE(PumpUntil([&] { return Playing(1) && Playing(2); }));
@@ -136,7 +136,7 @@ TEST_F(DeviceTreeLiveTest, DoubleClickAndDropOpenCamerasInTheRightWindows)
 
     // Closing window 1: the answer takes the viewing mark away.
     handler_.CloseVideo(1);
-    ASSERT_TRUE(PumpUntil([&] { return tree.GetItemImage(first) != TreeImages::Index(3, 1); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return tree.GetItemImage(first) != TreeImages::Index(3, 1); }));
 }
 
 TEST_F(DeviceTreeLiveTest, WithoutASelectedWindowADoubleClickAsksForOne)

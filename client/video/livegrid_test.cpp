@@ -62,12 +62,13 @@ TEST_F(LiveGridTest, CamerasPlayInTheirWindowsCloseAndComeBackAfterTheCmsDropsUs
     // Closing window 1: its surface gets no more pictures.
     handler_.CloseVideo(1);
     EXPECT_EQ(records_.GetWindowInfo(1)->busy, 0);
-    ASSERT_TRUE(PumpUntil([&] { return client_->Sent(LOT_Live_CloseWindow) >= 1; }, 2000));
-    PumpUntil([] { return false; }, 500);
+    ASSERT_TRUE(PumpUntil([&] { return client_->Sent(LOT_Live_CloseWindow) >= 1; }));
+    PumpUntil([] { return false; }, 2000);  // what was decoding when the close went out
     const uint64_t closedAt = SurfaceOf(1)->publishedCount();
-    PumpUntil([] { return false; }, 600);
+    const uint64_t openAt = SurfaceOf(0)->publishedCount();
+    // Window 0 goes on meanwhile; window 1 gets nothing.
+    ASSERT_TRUE(PumpUntil([&] { return SurfaceOf(0)->publishedCount() > openAt + 10; }));
     EXPECT_EQ(SurfaceOf(1)->publishedCount(), closedAt);
-    EXPECT_GT(SurfaceOf(0)->publishedCount(), 10u);
 
     // Window 1 again, then the CMS drops the connection while the media server refuses the next two
     // PLAYs: both windows come back after the relogin, each after at least one refused open
@@ -126,7 +127,7 @@ TEST_F(LiveGridTest, GridsOfOneFourSixteenAndThirtySixLiveWindows)
 // The main window with live video: the logic module reports through the client's own callback,
 // the main window hands live answers and notifications to the live-video handler, and grids of 1,
 // 4, 16 and 36 windows play in it (build/screenshots/main-window-live-N.png).
-constexpr int32_t kMainWaitMs = 60000;
+constexpr int32_t kMainWaitMs = 120000;
 
 TEST(MainWindowLive, GridsOfOneFourSixteenAndThirtySixWindowsPlayInTheMainWindow)
 {

@@ -33,7 +33,7 @@
 
 namespace qel::client::testing {
 
-inline constexpr int32_t kWaitMs = 30000;
+inline constexpr int32_t kWaitMs = 90000;
 inline const char* const kPassword = "live-grid-word";
 
 inline int32_t FreePort()

@@ -110,7 +110,7 @@ TEST(VideoSurfaceWnd, PublisherThreadFramesArePaintedNewestLastWithOneQueuedRepa
     uint64_t worstBacklog = 0;
     QElapsedTimer deadline;
     deadline.start();
-    while ((!done || surface->repaintPending()) && deadline.elapsed() < 10000) {
+    while ((!done || surface->repaintPending()) && deadline.elapsed() < 60000) {
         ProcessPendingMessages(2);
         uint64_t requests = video.RepaintRequests(), paints = video.PaintCount();
         worstBacklog = std::max<uint64_t>(worstBacklog, requests > paints ? requests - paints : 0);

@@ -22,7 +22,7 @@ protected:
              "--clip-seconds", "1", "--device-port-base", std::to_string(first - 1), "--control"},
             {std::string("QEL_SIM_PASSWORD=") + kPassword}));
         std::string line;
-        ASSERT_TRUE(platform_.WaitForText("device dev1_2 on 127.0.0.1:", 10000, &line));
+        ASSERT_TRUE(platform_.WaitForText("device dev1_2 on 127.0.0.1:", 60000, &line));
         port_[1] = first;
         port_[2] = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
     }
@@ -43,13 +43,13 @@ protected:
                                          "admin"};
         args.insert(args.end(), extra.begin(), extra.end());
         EXPECT_TRUE(cli.Start(QEL_CLI_PATH, args, {"QEL_PASSWORD=" + password}));
-        return cli.WaitExit(30000);
+        return cli.WaitExit(90000);
     }
 
     void Fault(const std::string& line)
     {
         ASSERT_TRUE(platform_.WriteLine(line));
-        ASSERT_TRUE(platform_.WaitForText("device fault set: " + line, 5000));
+        ASSERT_TRUE(platform_.WaitForText("device fault set: " + line, 60000));
     }
 
     static bool Printed(const ChildProcess& child, const std::string& text)

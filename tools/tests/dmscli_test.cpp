@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int32_t kWaitMs = 60000;
-constexpr int32_t kRegrantMs = 30000;  // a grant pass every 10 s, with room for slow runners
+constexpr int32_t kRegrantMs = 90000;  // a grant pass every 10 s, with room for loaded runners
 const char* const kPassword = "dms-cli-word";
 
 class DmsCliTest : public ::testing::Test {

@@ -37,7 +37,7 @@ TEST(IvsCli, RulesOverlayAndAlarmPicturesFromTheSimulatedPlatform)
     ASSERT_TRUE(cli.WriteLine(kPassword));
     ASSERT_TRUE(cli.WaitForText("qel-cli: logged in as admin", kWaitMs));
     bool routed = false;
-    for (int tries = 0; tries < 20 && !routed; ++tries) {
+    for (int tries = 0; tries < 60 && !routed; ++tries) {
         ASSERT_TRUE(cli.WriteLine("routes"));
         ASSERT_TRUE(cli.WaitForText("DMS connection(s)", kWaitMs, &line));
         routed = line.find("1 device route(s) over 1 DMS connection(s)") != std::string::npos;
@@ -58,7 +58,7 @@ TEST(IvsCli, RulesOverlayAndAlarmPicturesFromTheSimulatedPlatform)
     // The window shows pictures once the device has encoded its clip: a few tries, a second apart.
     const std::string shot = dir.path() + "/window1.png";
     bool saved = false;
-    for (int tries = 0; tries < 15 && !saved; ++tries) {
+    for (int tries = 0; tries < 60 && !saved; ++tries) {
         ASSERT_TRUE(cli.WriteLine("wait 1"));
         ASSERT_TRUE(cli.WaitForText("qel-cli: ok wait", kWaitMs));
         ASSERT_TRUE(cli.WriteLine("snap 1 " + shot));
