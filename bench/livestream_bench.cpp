@@ -50,17 +50,16 @@ void BM_LiveStreamRate(benchmark::State& state)
     const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
 
     ChildProcess cli;
-    if (!cli.Start(QEL_CLI_PATH, {"--host", "127.0.0.1", "--port", std::to_string(port), "--user", "admin",
-                                  "--timeout", "30000", "--commands", "--decode"}) ||
+    if (!cli.Start(QEL_CLI_PATH, {"--host", "127.0.0.1", "--port", std::to_string(port), "--user", "admin", "--timeout",
+                                  "30000", "--commands", "--decode"}) ||
         !cli.WriteLine(kPassword) || !cli.WaitForText("qel-cli: logged in as admin", kWaitMs)) {
         state.SkipWithError("qel-cli did not log in");
         return;
     }
     // Window number -> counter name.
-    const std::map<int, std::string> windows = {
-        {1, "udp"}, {2, "tcp"}, {3, "direct"}, {4, "udp2"}, {5, "proxy"}};
-    for (const char* open : {"open ch1_1_1 1 udp", "open ch1_2_1 2 tcp", "open ch1_1_2 3 direct",
-                             "open ch1_2_2 4 udp", "open dev1_1 5 proxy"}) {
+    const std::map<int, std::string> windows = {{1, "udp"}, {2, "tcp"}, {3, "direct"}, {4, "udp2"}, {5, "proxy"}};
+    for (const char* open : {"open ch1_1_1 1 udp", "open ch1_2_1 2 tcp", "open ch1_1_2 3 direct", "open ch1_2_2 4 udp",
+                             "open dev1_1 5 proxy"}) {
         if (!cli.WriteLine(open) || !cli.WaitForText(": playing", kWaitMs)) {
             state.SkipWithError((std::string("no answer to ") + open).c_str());
             return;

@@ -28,7 +28,7 @@ protected:
     void StartCli(const std::vector<std::string>& extra = {})
     {
         std::vector<std::string> args = {"--host", "127.0.0.1", "--port", std::to_string(port_), "--user",
-                                         "admin",  "--timeout", "15000",   "--commands"};
+                                         "admin",  "--timeout", "15000",  "--commands"};
         args.insert(args.end(), extra.begin(), extra.end());
         cli_ = std::make_unique<ChildProcess>();
         ASSERT_TRUE(cli_->Start(QEL_CLI_PATH, args));
