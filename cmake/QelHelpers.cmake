@@ -1,10 +1,31 @@
 # Shared build helpers: one place for what every folder repeats.
 include_guard(GLOBAL)
 
-# qel_library(NAME) - the folder's static library; sources are added with target_sources,
-# also from subfolders. Every include is written from the project root ("base/ov_api/ov_os.h").
+# The libraries that are shared libraries. A library the program loads (the player library
+# libOvelaPlayer.so, a control library) must use the program's logger, handle tables, window
+# layer, skin state and player ports, never copies of its own: so every library whose code a
+# loaded library uses is shared, and nothing links it statically twice into one process. The video
+# surface (platform/surface) is shared as well. Every other library is static and goes into
+# programs only.
+set(QEL_SHARED_LIBRARIES
+    qel_base               # the logger and its sink, worker threads, timers, handles
+    qel_platform_stream    # the frame container (the player SDKs and the device SDKs)
+    qel_playsdk            # the player SDKs' ports and sound sinks (the player library and the logic)
+    qel_platform_win       # profile files (writes serialised per process), paths
+    qel_platform_ui        # the window layer: its handle table, messages, timers, hooks, hosts
+    qel_ui_toolkit         # the toolkit's skin state
+    qel_platform_component # control hosting
+)
+
+# qel_library(NAME) - the folder's library (shared when listed above, else static); sources are
+# added with target_sources, also from subfolders. Every include is written from the project root
+# ("base/ov_api/ov_os.h").
 function(qel_library name)
-  add_library(${name} STATIC)
+  if(name IN_LIST QEL_SHARED_LIBRARIES)
+    add_library(${name} SHARED)
+  else()
+    add_library(${name} STATIC)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 

@@ -101,3 +101,13 @@ bool CLogger::log(int level, const char* file, int line, const char* format, ...
             h->publish(record);
     return true;
 }
+
+CLoggerSingleton* CLoggerSingleton::GetInstance()
+{
+    return Singleton<CLoggerSingleton>::GetInstance();
+}
+
+void CLoggerSingleton::DestroyInstance()
+{
+    Singleton<CLoggerSingleton>::DestroyInstance();
+}

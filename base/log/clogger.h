@@ -130,6 +130,12 @@ public:
     CLoggerSingleton() : logger_("QelCLog") {}
     CLogger* getLogger() { return &logger_; }
 
+    // Defined in the base library rather than inline: a library loaded into the program (the
+    // player library hides every symbol but its own class) then reaches the program's logger and
+    // its handlers, never an instance of its own.
+    static CLoggerSingleton* GetInstance();
+    static void DestroyInstance();
+
 private:
     CLogger logger_;
 };

@@ -1,6 +1,6 @@
 #include "client/video/drelmarctrl.h"
 
-#include "platform/videownd/videowndctrl.h"
+#include "platform/videownd/videowndids.h"
 
 using qel::component::Variant;
 using namespace qel::videownd;

@@ -255,14 +255,19 @@ bool CVideoDisplayDlg::IsWindowShown(int window)
     return first >= 0 && window >= first && window <= first + count_ - 1;
 }
 
-int CVideoDisplayDlg::SelectWindowAtPoint(POINT screenPoint)
+int CVideoDisplayDlg::WindowAtScreenPoint(POINT screenPoint) const
 {
     if (!ctrl_) {
         return -1;
     }
     POINT client = screenPoint;
     ctrl_->ScreenToClient(&client);
-    const int window = ctrl_->WindowAt(client);
+    return ctrl_->WindowAt(client);
+}
+
+int CVideoDisplayDlg::SelectWindowAtPoint(POINT screenPoint)
+{
+    const int window = WindowAtScreenPoint(screenPoint);
     if (window >= 0 && window != control_.GetSelectedWindow()) {
         control_.SelectWindow(window);
     }

@@ -88,6 +88,8 @@ public:
     int GetLastVisibleWindow();
     bool IsWindowShown(int window);
     int SelectWindowAtPoint(POINT screenPoint);
+    // The shown window under a screen point, -1 for none; the selection stays.
+    int WindowAtScreenPoint(POINT screenPoint) const;
     int FillTaskFromWindows(MonitorWindowsTask* task);
 
     // CMonitorHandler::ISink

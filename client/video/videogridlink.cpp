@@ -2,7 +2,6 @@
 
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
-#include "platform/videownd/videowndctrl.h"
 
 void CMonitorEventSink::OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
@@ -40,13 +39,7 @@ int CGridVideoControl::ShowWindowText(int window, const std::string& text, COLOR
 
 int CGridVideoControl::WindowFromScreenPoint(POINT screenPoint)
 {
-    qel::videownd::CVideoWndCtrl* ctrl = grid_.ControlWindow();
-    if (ctrl == nullptr) {
-        return -1;
-    }
-    POINT client = screenPoint;
-    ctrl->ScreenToClient(&client);
-    return ctrl->WindowAt(client);
+    return grid_.WindowAtScreenPoint(screenPoint);
 }
 
 void CGridVideoControl::CloseAllWindows()

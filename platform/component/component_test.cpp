@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/component/testcontrolids.h"
 #include "platform/testing/tempdir.h"
 #include "platform/win/profile.h"
 
 namespace {
 
 using namespace qel::component;
+using namespace qel::component::testcontrol;
 using qel::testing::TempDir;
 
-const char kCounter[] = "{6A1F0C2E-5B7D-4E1A-9C3F-0D2B8E4A7F10}";
+const char* const kCounter = kClassId;
 const std::string kLibrary = QEL_TEST_CONTROL_LIBRARY;
 
 class RecordingSink : public IEventSink {
@@ -58,20 +60,20 @@ TEST(Component, RegisteredLibraryIsLoadedByClassIdAndCalledByDispatchNumber)
     RecordingSink sink;
     control->Advise(&sink);
     Variant result;
-    EXPECT_EQ(control->Invoke(3, DISPATCH_PROPERTYPUT, {Variant::String("door")}, nullptr), S_OK);
-    EXPECT_EQ(control->Invoke(1, DISPATCH_METHOD, {Variant::Int32(5)}, &result), S_OK);
-    EXPECT_EQ(control->Invoke(1, DISPATCH_METHOD, {Variant::String("2")}, &result), S_OK);
+    EXPECT_EQ(control->Invoke(TC_PROP_LABEL, DISPATCH_PROPERTYPUT, {Variant::String("door")}, nullptr), S_OK);
+    EXPECT_EQ(control->Invoke(TC_ADD, DISPATCH_METHOD, {Variant::Int32(5)}, &result), S_OK);
+    EXPECT_EQ(control->Invoke(TC_ADD, DISPATCH_METHOD, {Variant::String("2")}, &result), S_OK);
     EXPECT_EQ(result, Variant::Int32(7));
-    EXPECT_EQ(control->Invoke(2, DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(control->Invoke(TC_PROP_VALUE, DISPATCH_PROPERTYGET, {}, &result), S_OK);
     EXPECT_EQ(result, Variant::Int32(7));
-    EXPECT_EQ(control->Invoke(1, DISPATCH_METHOD, {Variant::String("x")}, &result), DISP_E_TYPEMISMATCH);
-    EXPECT_EQ(control->Invoke(1, DISPATCH_METHOD, {}, &result), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(control->Invoke(TC_ADD, DISPATCH_METHOD, {Variant::String("x")}, &result), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(control->Invoke(TC_ADD, DISPATCH_METHOD, {}, &result), DISP_E_BADPARAMCOUNT);
     EXPECT_EQ(control->Invoke(99, DISPATCH_METHOD, {}, &result), DISP_E_MEMBERNOTFOUND);
     uintptr_t address = reinterpret_cast<uintptr_t>(&sink);
-    EXPECT_EQ(control->Invoke(4, DISPATCH_METHOD, {Variant::Pointer(address)}, &result), S_OK);
+    EXPECT_EQ(control->Invoke(TC_ECHO_POINTER, DISPATCH_METHOD, {Variant::Pointer(address)}, &result), S_OK);
     EXPECT_EQ(result.AsPointer(), address);
     ASSERT_EQ(sink.events.size(), 2u);
-    EXPECT_EQ(sink.events[1].first, 1);
+    EXPECT_EQ(sink.events[1].first, TCE_CHANGED);
     EXPECT_EQ(sink.events[1].second[0], Variant::Int32(7));
     EXPECT_EQ(sink.events[1].second[1], Variant::String("door"));
     control.reset();

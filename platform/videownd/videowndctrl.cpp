@@ -6,18 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/component/dispatchtable.h"
 #include "platform/surface/videosurface.h"
 #include "platform/videownd/videocellwnd.h"
 
 namespace qel::videownd {
 
-using qel::component::DISP_E_BADPARAMCOUNT;
-using qel::component::DISP_E_MEMBERNOTFOUND;
-using qel::component::DISP_E_TYPEMISMATCH;
 using qel::component::DISPATCH_METHOD;
 using qel::component::DISPATCH_PROPERTYGET;
 using qel::component::DISPATCH_PROPERTYPUT;
-using qel::component::S_OK;
 using qel::component::Variant;
 
 namespace {
@@ -164,197 +161,151 @@ void CVideoWndCtrl::Fire(VideoWndEventId id, std::vector<Variant> args)
     }
 }
 
+namespace {
+
+using qel::component::ArgType;
+using Args = const qel::component::DispatchArgs&;
+using Ctrl = CVideoWndCtrl;
+
+Variant Truth(BOOL b)
+{
+    return Variant::Bool(b != FALSE);
+}
+
+// Every method and the property by dispatch number with its arguments (videowndids.h).
+const qel::component::DispatchTable<CVideoWndCtrl> kDispatch = {
+    {VW_PROP_PLAY_COLOR, DISPATCH_PROPERTYGET, {}, [](Ctrl& c, Args) { return Variant::UInt32(c.GetPlayColor()); }},
+    {VW_PROP_PLAY_COLOR,
+     DISPATCH_PROPERTYPUT,
+     {ArgType::kUInt32},
+     [](Ctrl& c, Args a) {
+         c.SetPlayColor(a.UInt(0));
+         return Variant();
+     }},
+    {VW_SET_WINDOW_COUNT,
+     DISPATCH_METHOD,
+     {ArgType::kInt32},
+     [](Ctrl& c, Args a) { return Truth(c.SetWindowCount(a.Int(0))); }},
+    {VW_ENLARGE,
+     DISPATCH_METHOD,
+     {ArgType::kBool},
+     [](Ctrl& c, Args a) {
+         c.Enlarge(a.Bool(0) ? TRUE : FALSE);
+         return Variant();
+     }},
+    {VW_GET_SELECTED, DISPATCH_METHOD, {}, [](Ctrl& c, Args) { return Variant::Int32(c.GetSelectedWindow()); }},
+    {VW_SELECT_WINDOW,
+     DISPATCH_METHOD,
+     {ArgType::kInt32},
+     [](Ctrl& c, Args a) { return Truth(c.SelectWindow(a.Int(0))); }},
+    {VW_GET_RENDER_HANDLE,
+     DISPATCH_METHOD,
+     {ArgType::kInt32},
+     [](Ctrl& c, Args a) { return Variant::Int32(c.GetRenderHandle(a.Int(0))); }},
+    {VW_SET_BACK_COLOR,
+     DISPATCH_METHOD,
+     {ArgType::kUInt32},
+     [](Ctrl& c, Args a) { return Truth(c.SetBackColor(a.UInt(0))); }},
+    {VW_SET_WINDOW_STATE,
+     DISPATCH_METHOD,
+     {ArgType::kInt32, ArgType::kBool},
+     [](Ctrl& c, Args a) {
+         c.SetWindowState(a.Int(0), a.Bool(1) ? TRUE : FALSE);
+         return Variant();
+     }},
+    {VW_GET_SIT_MODE,
+     DISPATCH_METHOD,
+     {ArgType::kInt32},
+     [](Ctrl& c, Args a) { return Variant::Int32(c.GetSitMode(a.Int(0)) ? 1 : 0); }},
+    {VW_INITIALIZE, DISPATCH_METHOD, {ArgType::kString}, [](Ctrl&, Args) { return Variant::Int32(0); }},
+    {VW_SET_SIT_MODE,
+     DISPATCH_METHOD,
+     {ArgType::kInt32, ArgType::kInt32},
+     [](Ctrl& c, Args a) {
+         c.SetSitMode(a.Int(0), a.Int(1) != 0);
+         return Variant();
+     }},
+    {VW_SET_MAX_WINDOWS,
+     DISPATCH_METHOD,
+     {ArgType::kInt32},
+     [](Ctrl& c, Args a) { return Truth(c.SetMaxWindows(a.Int(0))); }},
+    {VW_REPAINT_WINDOW,
+     DISPATCH_METHOD,
+     {ArgType::kInt32},
+     [](Ctrl& c, Args a) {
+         c.RepaintWindow(a.Int(0));
+         return Variant();
+     }},
+    {VW_SET_SIMULATE_MODE,
+     DISPATCH_METHOD,
+     {ArgType::kInt32, ArgType::kInt32},
+     [](Ctrl& c, Args a) {
+         c.SetSimulateMode(a.Int(0), a.Int(1) != 0);
+         return Variant();
+     }},
+    {VW_SET_MAX_PTZ_STEP,
+     DISPATCH_METHOD,
+     {ArgType::kInt32},
+     [](Ctrl& c, Args a) {
+         c.SetMaxPtzStep(a.Int(0));
+         return Variant();
+     }},
+    {VW_GET_SIMULATE_MODE,
+     DISPATCH_METHOD,
+     {ArgType::kInt32},
+     [](Ctrl& c, Args a) { return Variant::Int32(c.GetSimulateMode(a.Int(0)) ? 1 : 0); }},
+    {VW_SET_WINDOW_TEXT,
+     DISPATCH_METHOD,
+     {ArgType::kInt32, ArgType::kString},
+     [](Ctrl& c, Args a) {
+         c.SetWindowText(a.Int(0), a.String(1), c.GetDefaultTextColor());
+         return Variant();
+     }},
+    {VW_SPLIT_WINDOW,
+     DISPATCH_METHOD,
+     {ArgType::kInt32, ArgType::kInt32},
+     [](Ctrl& c, Args a) { return Variant::Int32(c.SplitWindow(a.Int(0), a.Int(1))); }},
+    {VW_GET_SUB_RENDER_HANDLE,
+     DISPATCH_METHOD,
+     {ArgType::kInt32, ArgType::kInt32},
+     [](Ctrl& c, Args a) { return Variant::Int32(c.GetSubRenderHandle(a.Int(0), a.Int(1))); }},
+    {VW_END_SPLIT,
+     DISPATCH_METHOD,
+     {ArgType::kInt32},
+     [](Ctrl& c, Args a) { return Variant::Int32(c.EndSplit(a.Int(0))); }},
+    {VW_SET_DEFAULT_TEXT_COLOR,
+     DISPATCH_METHOD,
+     {ArgType::kUInt32},
+     [](Ctrl& c, Args a) {
+         c.SetDefaultTextColor(a.UInt(0));
+         return Variant::Int32(0);
+     }},
+    {VW_SET_WINDOW_TEXT_COLOR,
+     DISPATCH_METHOD,
+     {ArgType::kInt32, ArgType::kString, ArgType::kUInt32},
+     [](Ctrl& c, Args a) {
+         const int window = a.Int(0);
+         c.SetWindowText(window, a.String(1), a.UInt(2));
+         return Variant::Int32(window >= 0 && window < c.GetMaxWindows() ? 0 : -1);
+     }},
+};
+
+}  // namespace
+
 int CVideoWndCtrl::Invoke(qel::component::DISPID id, uint16_t kind, const std::vector<Variant>& args, Variant* result)
 {
-    auto intArg = [&](size_t k, int32_t* v) { return k < args.size() && args[k].ToInt32(v); };
-    auto colourArg = [&](size_t k, COLORREF* c) {
-        int64_t v = 0;
-        if (k >= args.size() || !args[k].ToInt64(&v)) {
-            return false;
-        }
-        *c = static_cast<COLORREF>(v & 0xFFFFFFFF);
-        return true;
-    };
-    auto boolArg = [&](size_t k, bool* b) { return k < args.size() && args[k].ToBool(b); };
-    auto set = [&](Variant v) {
-        if (result != nullptr) {
-            *result = std::move(v);
-        }
-    };
-    const size_t want = [&]() -> size_t {
-        switch (id) {
-            case VW_GET_SELECTED:
-                return 0;
-            case VW_SET_BACK_COLOR:
-            case VW_SET_DEFAULT_TEXT_COLOR:
-            case VW_SET_WINDOW_COUNT:
-            case VW_ENLARGE:
-            case VW_SELECT_WINDOW:
-            case VW_GET_RENDER_HANDLE:
-            case VW_GET_SIT_MODE:
-            case VW_INITIALIZE:
-            case VW_SET_MAX_WINDOWS:
-            case VW_REPAINT_WINDOW:
-            case VW_SET_MAX_PTZ_STEP:
-            case VW_GET_SIMULATE_MODE:
-            case VW_END_SPLIT:
-                return 1;
-            case VW_SET_WINDOW_STATE:
-            case VW_SET_SIT_MODE:
-            case VW_SET_SIMULATE_MODE:
-            case VW_SET_WINDOW_TEXT:
-            case VW_SPLIT_WINDOW:
-            case VW_GET_SUB_RENDER_HANDLE:
-                return 2;
-            case VW_SET_WINDOW_TEXT_COLOR:
-                return 3;
-            default:
-                return 0;
-        }
-    }();
-    if (id == VW_PROP_PLAY_COLOR) {
-        if (kind & DISPATCH_PROPERTYPUT) {
-            COLORREF c = 0;
-            if (!colourArg(0, &c)) {
-                return args.empty() ? DISP_E_BADPARAMCOUNT : DISP_E_TYPEMISMATCH;
-            }
-            playColour_ = c;
-            Invalidate(FALSE);
-            return S_OK;
-        }
-        set(Variant::UInt32(playColour_));
-        return S_OK;
-    }
-    if ((kind & DISPATCH_METHOD) == 0) {
-        return DISP_E_MEMBERNOTFOUND;
-    }
-    if (args.size() < want) {
-        return DISP_E_BADPARAMCOUNT;
-    }
-    int32_t a = 0;
-    int32_t b = 0;
-    bool flag = false;
-    COLORREF colour = 0;
-    switch (id) {
-        case VW_SET_WINDOW_COUNT:
-            if (!intArg(0, &a)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            set(Variant::Bool(SetWindowCount(a) != FALSE));
-            return S_OK;
-        case VW_ENLARGE:
-            if (!boolArg(0, &flag)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            Enlarge(flag ? TRUE : FALSE);
-            return S_OK;
-        case VW_GET_SELECTED:
-            set(Variant::Int32(GetSelectedWindow()));
-            return S_OK;
-        case VW_SELECT_WINDOW:
-            if (!intArg(0, &a)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            set(Variant::Bool(SelectWindow(a) != FALSE));
-            return S_OK;
-        case VW_GET_RENDER_HANDLE:
-            if (!intArg(0, &a)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            set(Variant::Int32(GetRenderHandle(a)));
-            return S_OK;
-        case VW_SET_BACK_COLOR:
-            if (!colourArg(0, &colour)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            set(Variant::Bool(SetBackColor(colour) != FALSE));
-            return S_OK;
-        case VW_SET_WINDOW_STATE:
-            if (!intArg(0, &a) || !boolArg(1, &flag)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            SetWindowState(a, flag ? TRUE : FALSE);
-            return S_OK;
-        case VW_GET_SIT_MODE:
-        case VW_GET_SIMULATE_MODE:
-            if (!intArg(0, &a)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            set(Variant::Int32((id == VW_GET_SIT_MODE ? GetSitMode(a) : GetSimulateMode(a)) ? 1 : 0));
-            return S_OK;
-        case VW_INITIALIZE:
-            set(Variant::Int32(0));
-            return S_OK;
-        case VW_SET_SIT_MODE:
-        case VW_SET_SIMULATE_MODE:
-            if (!intArg(0, &a) || !intArg(1, &b)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            if (id == VW_SET_SIT_MODE) {
-                SetSitMode(a, b != 0);
-            } else {
-                SetSimulateMode(a, b != 0);
-            }
-            return S_OK;
-        case VW_SET_MAX_WINDOWS:
-            if (!intArg(0, &a)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            set(Variant::Bool(SetMaxWindows(a) != FALSE));
-            return S_OK;
-        case VW_REPAINT_WINDOW:
-            if (!intArg(0, &a)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            RepaintWindow(a);
-            return S_OK;
-        case VW_SET_MAX_PTZ_STEP:
-            if (!intArg(0, &a)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            maxPtzStep_ = static_cast<int16_t>(a > 0 ? a : 1);
-            return S_OK;
-        case VW_SET_WINDOW_TEXT:
-            if (!intArg(0, &a)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            SetWindowText(a, args[1].ToString(), textColour_);
-            return S_OK;
-        case VW_SET_WINDOW_TEXT_COLOR:
-            if (!intArg(0, &a) || !colourArg(2, &colour)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            SetWindowText(a, args[1].ToString(), colour);
-            set(Variant::Int32(Valid(a) ? 0 : -1));
-            return S_OK;
-        case VW_SPLIT_WINDOW:
-            if (!intArg(0, &a) || !intArg(1, &b)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            set(Variant::Int32(SplitWindow(a, b)));
-            return S_OK;
-        case VW_GET_SUB_RENDER_HANDLE:
-            if (!intArg(0, &a) || !intArg(1, &b)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            set(Variant::Int32(GetSubRenderHandle(a, b)));
-            return S_OK;
-        case VW_END_SPLIT:
-            if (!intArg(0, &a)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            set(Variant::Int32(EndSplit(a)));
-            return S_OK;
-        case VW_SET_DEFAULT_TEXT_COLOR:
-            if (!colourArg(0, &colour)) {
-                return DISP_E_TYPEMISMATCH;
-            }
-            textColour_ = colour;
-            set(Variant::Int32(0));
-            return S_OK;
-        default:
-            return DISP_E_MEMBERNOTFOUND;
-    }
+    return kDispatch.Invoke(*this, id, kind, args, result);
+}
+
+void CVideoWndCtrl::SetPlayColor(COLORREF colour)
+{
+    playColour_ = colour;
+    Invalidate(FALSE);
+}
+
+void CVideoWndCtrl::SetMaxPtzStep(int step)
+{
+    maxPtzStep_ = static_cast<int16_t>(step > 0 ? step : 1);
 }
 
 BOOL CVideoWndCtrl::SetWindowCount(int count)
