@@ -309,6 +309,24 @@ TEST(RightToolBar, FullScreenStateButtonsAndOnlineRule)
     EXPECT_TRUE(f.bar->PreTranslateMessage(&enter));
 }
 
+TEST(RightToolBar, MaximisedTheFullScreenButtonMovesWithItsPlate)
+{
+    RightFixture f;
+    // The main window moves the button down by the height gained; the stretched background moves
+    // what lies below its stretch row by the same: the button must sit there, or its plate stays
+    // behind as a blank button.
+    EXPECT_GE(f.bar->m_rcFullScreen.top, f.bar->m_ptStretch.y);
+    f.bar->MoveWindow(0, 0, f.bar->m_nWidth, 1040 - 40);
+    f.bar->PlaceFullScreenButton(true, 1040, 40);
+    RECT r{};
+    f.bar->m_skinNormal.m_btnFullScreen.GetWindowRect(&r);
+    f.bar->ScreenToClient(&r);
+    EXPECT_EQ(r.top, f.bar->m_rcFullScreen.top + 1040 - f.bar->m_nHeight - 40);
+    EXPECT_LE(r.bottom, 1040 - 40);
+    f.bar->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(f.bar.get(), ScreenshotPath("client-right-bar-maximised")));
+}
+
 TEST(RightToolBar, InFullScreenTheBarHidesWhenTheMouseLeavesIt)
 {
     RightFixture f;
