@@ -5,6 +5,7 @@
 
 #include "base/log/clogger.h"
 #include "client/bars/mainwndbars.h"
+#include "client/bars/righttoolbar.h"
 #include "client/devtree/devictreedlg.h"
 #include "client/mainwnd/panelframe.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-// The device tree's width when it floats beside the right tool bar.
-constexpr int kFloatingTreeWidth = 240;
+// The width of the device tree's column beside the right tool bar.
+constexpr int kTreeWidth = 240;
 
 CDataCenter* DataStore()
 {
@@ -119,8 +120,17 @@ bool CLiveWiring::Start(const std::string& commandLine)
     }
     main_.SetReceiver(EventReceiver::TalkHandler, &adapters_->talk);
 
-    // The tree fills the right tool bar's frame; beside a real right tool bar it floats over the
-    // grid's right edge, below the title bar, and the bar's Tree button shows and hides it.
+    // The right tool bar's layout menu and window scale act on the grid, and the grid's own
+    // layout changes put the menu's check on their item.
+    CClientBarHost& bars = ClientBarHost();
+    bars.setSplit = [grid](int windows) { grid->SetSplit(windows); };
+    bars.windowScale = [grid] { return static_cast<double>(grid->WindowScale()); };
+    bars.setWindowScale = [grid](UINT command) { grid->SetWindowScale(static_cast<int>(command)); };
+    grid->SetLayoutItemChecker([this](int item) { CheckLayoutMenuItem(main_, static_cast<UINT>(item)); });
+
+    // The tree fills the right tool bar's frame; beside a real right tool bar it takes a column
+    // between the grid and the bar, from the bar's Tree button down, and the grid narrows so that
+    // every window stays in sight. The Tree button shows and hides it.
     treeFloats_ = rightFrame == nullptr;
     CWnd* treeParent = treeFloats_ ? static_cast<CWnd*>(&main_) : static_cast<CWnd*>(rightFrame);
     RECT frame{};
@@ -128,15 +138,30 @@ bool CLiveWiring::Start(const std::string& commandLine)
     tree_ = std::make_unique<CDevicTreeDlg>(treeParent);
     if (tree_->Create(treeParent, frame)) {
         if (treeFloats_) {
+            // Each layout of the main window places the grid and then the bars' controls: the
+            // tree takes its column after that, and hides while the grid fills the screen.
+            MainWindowHooks& hooks = main_.Hooks();
+            barsFullScreen_ = hooks.setBarsFullScreen;
+            placeBarControls_ = hooks.placeBarControls;
+            hooks.setBarsFullScreen = [this](bool fullScreen) {
+                if (barsFullScreen_)
+                    barsFullScreen_(fullScreen);
+                if (fullScreen && tree_)
+                    tree_->ShowWindow(SW_HIDE);
+            };
+            hooks.placeBarControls = [this](bool maximised, int clientWidth, int clientHeight) {
+                if (placeBarControls_)
+                    placeBarControls_(maximised, clientWidth, clientHeight);
+                PlaceTreeBesideGrid();
+            };
+            treeShown_ = true;
             // The main window is laid out after this: the tree takes its place once it is.
-            QTimer::singleShot(0, grid->GetWidget(), [this] { PlaceFloatingTree(); });
+            QTimer::singleShot(0, grid->GetWidget(), [this] { PlaceTreeBesideGrid(); });
             SetDeviceTreeToggle([this] {
                 if (!tree_)
                     return;
-                if (tree_->IsWindowVisible())
-                    tree_->ShowWindow(SW_HIDE);
-                else
-                    PlaceFloatingTree();
+                treeShown_ = !treeShown_;
+                PlaceTreeBesideGrid();
             });
         } else {
             rightFrame->SetContent(tree_.get());
@@ -162,6 +187,7 @@ bool CLiveWiring::Start(const std::string& commandLine)
     targets.setOneWindow = [grid] { grid->OnSetLayout(1, 1); };
     targets.setLayoutForCount = [grid](int count) { grid->SetLayoutForCount(count); };
     targets.messageBox = [this](const std::string& text, const std::string& caption) {
+        QEL_LOG(LOG_INFO, "main window: message box \"%s\"", text.c_str());
         ShowMessageBoxEx(&main_, text, caption, MB_ICONEXCLAMATION);
     };
     targets.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
@@ -180,34 +206,43 @@ bool CLiveWiring::Start(const std::string& commandLine)
         });
     }
     QEL_LOG(LOG_INFO, "live view: grid and device tree in the main window (tree %s)",
-            treeFloats_ ? "floating" : "in its frame");
+            treeFloats_ ? "beside the grid" : "in its frame");
     return true;
 }
 
-void CLiveWiring::PlaceFloatingTree()
+void CLiveWiring::PlaceTreeBesideGrid()
 {
     CWnd* rightTool = main_.RightTool();
-    if (!tree_ || rightTool == nullptr || rightTool->GetSafeHwnd() == 0)
+    CWnd* gridPanel = main_.VideoDisplay();
+    if (!tree_ || rightTool == nullptr || rightTool->GetSafeHwnd() == 0 || gridPanel == nullptr ||
+        gridPanel->GetSafeHwnd() == 0 || main_.IsFullScreen())
         return;
     RECT bar{};
     rightTool->GetWindowRect(&bar);
     main_.ScreenToClient(&bar);
-    RECT title{};
-    if (CWnd* titleBar = main_.TitleBar(); titleBar != nullptr && titleBar->GetSafeHwnd() != 0) {
-        titleBar->GetWindowRect(&title);
-        main_.ScreenToClient(&title);
+    RECT grid{};
+    gridPanel->GetWindowRect(&grid);
+    main_.ScreenToClient(&grid);
+    // The main window gives the grid everything up to the bar; the tree's column comes off it.
+    const int column = treeShown_ ? std::min<int>(kTreeWidth, std::max<int>(0, bar.left - grid.left)) : 0;
+    const RECT narrowed{grid.left, grid.top, bar.left - column, grid.bottom};
+    if (narrowed.right != grid.right)
+        gridPanel->MoveWindow(narrowed);
+    if (!treeShown_) {
+        tree_->ShowWindow(SW_HIDE);
+        return;
     }
-    auto bottom = bar.bottom;
-    if (CWnd* bottomBar = main_.BottomTool(); bottomBar != nullptr && bottomBar->GetSafeHwnd() != 0) {
-        RECT below{};
-        bottomBar->GetWindowRect(&below);
-        main_.ScreenToClient(&below);
-        if (below.top > title.bottom)
-            bottom = std::min(bottom, below.top);
+    // The tree starts level with the bar's Tree button, as the bar's panels do.
+    int top = grid.top;
+    if (CWnd* button = rightTool->GetDlgItem(static_cast<int>(IDC_RIGHT_TREELIST));
+        button != nullptr && button->GetSafeHwnd() != 0) {
+        RECT place{};
+        button->GetWindowRect(&place);
+        main_.ScreenToClient(&place);
+        top = std::clamp<int>(place.top, grid.top, grid.bottom);
     }
-    tree_->MoveWindow(RECT{bar.left - kFloatingTreeWidth, title.bottom, bar.left, bottom});
+    tree_->MoveWindow(RECT{narrowed.right, top, bar.left, grid.bottom});
     tree_->ShowWindow(SW_SHOW);
-    tree_->BringWindowToTop();
 }
 
 void CLiveWiring::Stop()
@@ -221,11 +256,21 @@ void CLiveWiring::Stop()
         main_.SetVideoControl(nullptr);
         main_.SetReceiver(EventReceiver::MonitorHandler, nullptr);
     }
-    if (treeFloats_)
+    if (treeFloats_) {
         SetDeviceTreeToggle(nullptr);
+        main_.Hooks().setBarsFullScreen = std::move(barsFullScreen_);
+        main_.Hooks().placeBarControls = std::move(placeBarControls_);
+        barsFullScreen_ = nullptr;
+        placeBarControls_ = nullptr;
+    }
+    CClientBarHost& bars = ClientBarHost();
+    bars.setSplit = nullptr;
+    bars.windowScale = nullptr;
+    bars.setWindowScale = nullptr;
     CMyTreeCtrl::SetMainWindow(nullptr);
     if (CVideoDisplayDlg* grid = Grid()) {
         grid->SetSelectionListener(nullptr);
+        grid->SetLayoutItemChecker(nullptr);
         grid->Handler()->CloseAllVideo();
     }
     if (auto* frame = dynamic_cast<CPanelFrame*>(main_.RightTool()))

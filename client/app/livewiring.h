@@ -1,11 +1,12 @@
 // Puts live view into the main window once it has started: the video grid (the main window's own,
-// or one made in the video panel's frame) with the live-video handler, the device tree (in the
-// right tool bar's frame, or floating beside the right tool bar, shown and hidden by its Tree
-// button), the talk handler, the drops from the tree onto the grid, and the command line's start
-// options. Undone (receivers unregistered, windows destroyed) before the main window goes. UI
-// thread only.
+// or one made in the video panel's frame) with the live-video handler and the right tool bar's
+// layout menu and window scale, the device tree (in the right tool bar's frame, or in a column
+// between the grid and the right tool bar, shown and hidden by its Tree button), the talk
+// handler, the drops from the tree onto the grid, and the command line's start options. Undone (receivers unregistered,
+// windows destroyed) before the main window goes. UI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,13 +36,18 @@ public:
 private:
     class Adapters;
 
-    // Puts the floating tree beside the right tool bar, below the title bar, and shows it.
-    void PlaceFloatingTree();
+    // Gives the tree its column between the grid and the right tool bar (the grid narrows), or
+    // the grid its whole width while the tree is hidden.
+    void PlaceTreeBesideGrid();
 
     CQelClientDlg& main_;
     std::unique_ptr<CVideoDisplayDlg> grid_;  // made here when the main window has a frame instead
     CVideoDisplayDlg* mainGrid_ = nullptr;    // the main window's own grid, which registers itself
-    bool treeFloats_ = false;
+    bool treeFloats_ = false;                 // beside the real right tool bar rather than in its frame
+    bool treeShown_ = false;
+    // The main window's hooks the tree's placement follows (called first).
+    std::function<void(bool)> barsFullScreen_;
+    std::function<void(bool, int, int)> placeBarControls_;
     std::unique_ptr<CDevicTreeDlg> tree_;
     std::unique_ptr<Adapters> adapters_;
     StartOptions options_;

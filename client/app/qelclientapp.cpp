@@ -303,12 +303,16 @@ void CQelClientApp::RequestClose()
     CQelClientApp* app = g_app.load();
     if (app == nullptr)
         return;
+    // The session ends: the close goes ahead as if the operator had confirmed it, and the boxes
+    // open over the window end first, so that the window's own loop takes the close.
+    qel::toolkit::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDYES; });
     if (app->m_pMainDlg != nullptr) {
-        // The session ends: the close goes ahead as if the operator had confirmed it.
-        qel::toolkit::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDYES; });
+        CDialog::EndModalDialogsInside(dynamic_cast<CDialog*>(app->m_pMainDlg), IDCANCEL);
         app->m_pMainDlg->PostMessage(WM_CLOSE);
-    } else if (app->login_ != nullptr && app->login_->m_hWnd != 0)
+    } else if (app->login_ != nullptr && app->login_->m_hWnd != 0) {
+        CDialog::EndModalDialogsInside(app->login_.get(), IDCANCEL);
         app->login_->PostMessage(WM_COMMAND, IDC_LOGIN_CANCEL);
+    }
 }
 
 LRESULT CQelClientApp::KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam)

@@ -128,6 +128,23 @@ TEST_F(ClientProgramTest, LogsInKeepsTheMainWindowThroughACmsRestartAndExitsClea
     EXPECT_FALSE(std::filesystem::exists("filesvr.xml"));
 }
 
+TEST_F(ClientProgramTest, SigtermEndsTheProgramThroughTheCloseWhileAMessageBoxIsOpen)
+{
+    StartSim();
+    ChildProcess client;
+    std::vector<std::string> args = AutoLoginArgs();
+    for (const char* option : {"-op", "monitor", "-devid", "no-such-device"})
+        args.push_back(option);
+    ASSERT_TRUE(client.Start(QEL_CLIENT_PATH, args, Env()));
+    ASSERT_TRUE(client.WaitForText("main window: message box \"Not found device!\"", kStartMs)) << Output(client);
+    ASSERT_EQ(kill(client.Pid(), SIGTERM), 0);
+    std::string line;
+    ASSERT_TRUE(client.WaitForText("QelClient: exit ", kStartMs, &line)) << Output(client);
+    EXPECT_NE(line.find("QelClient: exit 0 "), std::string::npos) << line;
+    EXPECT_EQ(client.WaitExit(kStartMs), 0);
+    EXPECT_TRUE(sim_.WaitForText("recv cuLogout", kStartMs));
+}
+
 TEST_F(ClientProgramTest, AFailedAutoLoginEndsTheProgram)
 {
     StartSim();

@@ -56,7 +56,7 @@ TEST(TitleBar, ButtonsAskTheMainWindowAndLockIgnoresTheKeyboard)
     EXPECT_EQ(bar.m_nWidth, 1024);
     EXPECT_EQ(bar.m_nHeight, 40);
     EXPECT_EQ(bar.m_rcClose.left, 988);
-    EXPECT_EQ(bar.m_skin.m_exeName.GetText(), CClientConfig::GetInstance()->m_strVersion);
+    EXPECT_EQ(bar.m_skin.m_exeName.GetText(), "QelClient " + CClientConfig::GetInstance()->m_strVersion);
 
     Click(bar, IDC_TITLE_CLOSE);
     Click(bar, IDC_TITLE_MINIMIZE);
@@ -309,6 +309,24 @@ TEST(RightToolBar, FullScreenStateButtonsAndOnlineRule)
     EXPECT_TRUE(f.bar->PreTranslateMessage(&enter));
 }
 
+TEST(RightToolBar, MaximisedTheFullScreenButtonMovesWithItsPlate)
+{
+    RightFixture f;
+    // The main window moves the button down by the height gained; the stretched background moves
+    // what lies below its stretch row by the same: the button must sit there, or its plate stays
+    // behind as a blank button.
+    EXPECT_GE(f.bar->m_rcFullScreen.top, f.bar->m_ptStretch.y);
+    f.bar->MoveWindow(0, 0, f.bar->m_nWidth, 1040 - 40);
+    f.bar->PlaceFullScreenButton(true, 1040, 40);
+    RECT r{};
+    f.bar->m_skinNormal.m_btnFullScreen.GetWindowRect(&r);
+    f.bar->ScreenToClient(&r);
+    EXPECT_EQ(r.top, f.bar->m_rcFullScreen.top + 1040 - f.bar->m_nHeight - 40);
+    EXPECT_LE(r.bottom, 1040 - 40);
+    f.bar->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(f.bar.get(), ScreenshotPath("client-right-bar-maximised")));
+}
+
 TEST(RightToolBar, InFullScreenTheBarHidesWhenTheMouseLeavesIt)
 {
     RightFixture f;
@@ -425,20 +443,34 @@ TEST(BottomToolBar, IndicatorsFollowTheSamplesAndAFailedSampleKeepsTheLast)
 TEST(BottomToolBar, MaximisedThePowerButtonFollowsTheRightEdgeAndTheBoxGrows)
 {
     BottomFixture f;
-    f.bar->MoveWindow(0, 0, 1400, 64);
+    // Maximised, the bar spans the main window left of the 56-pixel right tool bar.
+    f.bar->MoveWindow(0, 0, 1400 - 56, 64);
     f.bar->PlaceForMainWindow(true, 1400, 56);
     RECT power{}, box{};
     f.bar->m_skinNormal.m_btnPower.GetWindowRect(&power);
     f.bar->ScreenToClient(&power);
-    EXPECT_EQ(power.left, 1400 - 1024 + 972);
+    // The button moves with the stretched background, on its plate, inside the bar.
+    EXPECT_EQ(power.left, 1400 - 56 - 968 + 916);
     EXPECT_EQ(power.top, 10);
+    EXPECT_LE(power.right, 1400 - 56);
     f.bar->InfoBox()->GetWindowRect(&box);
     f.bar->ScreenToClient(&box);
-    EXPECT_EQ(box.left, 548);
-    EXPECT_EQ(box.right - box.left, 260 + 1400 - 56 - 1024);
+    EXPECT_EQ(box.left, 686);
+    EXPECT_EQ(box.right - box.left, 222 + 1400 - 56 - 968);
+    EXPECT_LE(box.right, power.left) << "the growing box leaves the Power button alone";
+    // The indicators and the talk buttons keep their places left of the growing box.
+    const auto& normal = f.bar->m_layout[0];
+    EXPECT_LT(normal.netX + 4 * normal.iconLength, box.left);
+    for (CWnd* talk :
+         {static_cast<CWnd*>(&f.bar->m_talk.m_btnContinue), static_cast<CWnd*>(&f.bar->m_talk.m_btnStop)}) {
+        RECT r{};
+        talk->GetWindowRect(&r);
+        f.bar->ScreenToClient(&r);
+        EXPECT_LE(r.right, box.left);
+    }
     f.bar->PlaceForMainWindow(false, 1024, 56);
     f.bar->InfoBox()->GetWindowRect(&box);
-    EXPECT_EQ(box.right - box.left, 260);
+    EXPECT_EQ(box.right - box.left, 222);
 }
 
 TEST(BottomToolBar, TheProcessorLoadComesFromTheSystem)

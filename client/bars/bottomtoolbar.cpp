@@ -307,7 +307,9 @@ void CBottomToolDlg::PlaceForMainWindow(bool maximized, int mainClientWidth, int
     const RECT& r = m_rcPower;
     const ModeLayout& l = m_layout[0];
     if (power.GetSafeHwnd()) {
-        const int x = maximized ? mainClientWidth - m_nWidth + r.left : r.left;
+        // Maximised, the bar spans the main window left of the right tool bar and its
+        // background's right part is drawn flush with that edge: the button moves with it.
+        const int x = maximized ? mainClientWidth - rightBarWidth - m_nWidth + r.left : r.left;
         power.MoveWindow(x, r.top, r.right - r.left, r.bottom - r.top);
     }
     if (infoBox_ && infoBox_->GetSafeHwnd()) {

@@ -158,3 +158,9 @@ void SetDeviceTreeToggle(std::function<void()> toggle)
             toggle();
     };
 }
+
+void CheckLayoutMenuItem(CQelClientDlg& main, UINT item)
+{
+    if (auto* right = BarOf<CRightToolDlg>(main.RightTool()))
+        right->CheckLayoutItem(item);
+}

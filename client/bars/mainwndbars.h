@@ -30,3 +30,6 @@ void InstallBars(CQelClientDlg& main);
 // What the right tool bar's Tree button (and its request to make the tree) runs: toggle shows or
 // hides the device tree; none forgets it.
 void SetDeviceTreeToggle(std::function<void()> toggle);
+
+// The grid's layout shown on the right tool bar: the radio check of the layout menu's item.
+void CheckLayoutMenuItem(CQelClientDlg& main, UINT item);

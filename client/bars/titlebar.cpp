@@ -45,7 +45,8 @@ BOOL CTitleBarDlg::OnInitDialog()
     CInitLanguage::GetInstance()->TranslateDialog(this);
     const std::string file = "TitleBar_config.ini";
     m_skin.Init(this, qel::bars::InterfaceFolder() + "\\" + file, qel::bars::InterfaceFolder(), qel::bars::Root(), 0);
-    m_skin.m_exeName.SetText(CClientConfig::GetInstance()->m_strVersion);
+    // The client's title, as the main window's: its name and the version text of the settings.
+    m_skin.m_exeName.SetText(qel::bars::Tr("QelClient") + " " + CClientConfig::GetInstance()->m_strVersion);
     m_skin.GetWindowSize(&m_nWidth, &m_nHeight);
     const std::string path = m_skin.SkinFilePath();
     m_rcClose = ReadSkinRect(path, "MainButtons", "Close_Position");

@@ -18,6 +18,8 @@
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cmenu.h"
 #include "ui/toolkit/messagedlg.h"
+#include "ui/toolkit/popdlgframe.h"
+#include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/tabctrl.h"
 
 namespace {
@@ -189,6 +191,9 @@ BOOL CDevicTreeDlg::Create(CWnd* parent, const RECT& rect, const IOrganizationVi
 BOOL CDevicTreeDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
+    dialogBrush_.CreateSolidBrush(skin.dialogBkColor);
+    editBrush_.CreateSolidBrush(skin.editBkColor);
     if (view_ == nullptr) {
         snapshot_.SetStore(DataStore());
         view_ = &snapshot_;
@@ -226,6 +231,12 @@ BOOL CDevicTreeDlg::OnInitDialog()
     Layout();
     SetSearchMode(0);
     return TRUE;
+}
+
+HBRUSH CDevicTreeDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
+{
+    CDialog::OnCtlColor(dc, wnd, ctlColor);
+    return FrameCtlColor(dc, wnd, ctlColor, &dialogBrush_, &editBrush_);
 }
 
 void CDevicTreeDlg::OnSize(UINT type, int cx, int cy)

@@ -15,6 +15,7 @@
 #include "client/mainwnd/mainwndsinks.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/gdi.h"
 #include "ui/toolkit/devicetree.h"
 
 class CDataCenter;
@@ -186,6 +187,8 @@ protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT type, int cx, int cy) override;
+    // The panel and its controls wear the skin's dialog and edit colours.
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
     void OnOK() override {}
     void OnCancel() override {}
 
@@ -221,6 +224,8 @@ private:
     CEdit search_;
     CButton clear_;
     CButton searchModeButton_;
+    CBrush dialogBrush_;
+    CBrush editBrush_;
     std::string tabOrder_;
     std::map<int, std::string> tabNames_;
     std::vector<std::string> tvWallIds_;

@@ -7,6 +7,7 @@
 #include "base/log/clogger.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/mainwnd/uieventcodes.h"
+#include "client/shell/answererror.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/initlanguage.h"
@@ -272,7 +273,7 @@ void CTalkHandler::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COM
                 const bool group = request.param[0] != 0;
                 const std::string text = answer.param[1] <= 0 && group
                                              ? Tr("Failed to open! Check the reason in information dialog.")
-                                             : (services_.eventText ? Tr(services_.eventText(answer)) : std::string());
+                                             : FormatAnswerError(answer, services_.translate);
                 if (services_.messageBox)
                     services_.messageBox(text, Tr("System Prompt"));
             }

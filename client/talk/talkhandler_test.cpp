@@ -158,6 +158,24 @@ TEST_F(TalkHandlerTest, BroadcastsToOneDeviceOrAGroupAndTheirStops)
     EXPECT_EQ(GetParam64(sent_.back(), 8), 0);
 }
 
+TEST_F(TalkHandlerTest, AFailedBroadcastOutsideTheGroupCaseShowsTheTextOfItsResult)
+{
+    broadcastDevice_ = {"ipc-1", true, 0, ""};
+    handler_.StartBroadcast(0, 1, 0, 0);
+    handler_.OnLogicResponse(sent_.back(), Answer(sent_.back(), 21));
+    // A group whose answer names a format mismatch is told the mismatch.
+    handler_.StartBroadcast(1, 1, 0, 0);
+    LOGIC_COMMAND mismatch = Answer(sent_.back(), 6);
+    mismatch.param[1] = 3;
+    handler_.OnLogicResponse(sent_.back(), mismatch);
+    // An answer the texts do not know still says so.
+    handler_.StartBroadcast(0, 1, 0, 0);
+    handler_.OnLogicResponse(sent_.back(), Answer(sent_.back(), 1));
+    EXPECT_EQ(boxes_,
+              (std::vector<std::string>{"Open audio collection failed", "Sampling Frequency Error!", "unknown error"}));
+    EXPECT_EQ(handler_.GetState(), CTalkHandler::kIdle);
+}
+
 TEST_F(TalkHandlerTest, EventsThatEndATalk)
 {
     handler_.SetState(CTalkHandler::kTreeTalk);

@@ -329,11 +329,15 @@ int CVideoDisplayDlg::FindWindowByHandle(int32_t handle, int* window, int* subWi
 
 int CVideoDisplayDlg::FillTaskFromWindows(MonitorWindowsTask* task)
 {
-    int first = -1;
-    return FillTaskFromShownWindows(task, &first);
+    return FillTask(task, nullptr, false);
 }
 
 int CVideoDisplayDlg::FillTaskFromShownWindows(MonitorWindowsTask* task, int* first)
+{
+    return FillTask(task, first, true);
+}
+
+int CVideoDisplayDlg::FillTask(MonitorWindowsTask* task, int* first, bool restoreAlarmCameras)
 {
     if (first != nullptr) {
         *first = -1;
@@ -357,7 +361,9 @@ int CVideoDisplayDlg::FillTaskFromShownWindows(MonitorWindowsTask* task, int* fi
             continue;
         }
         MonitorWindowsTask::Item& item = task->items[static_cast<size_t>(k)];
-        const bool restore = r->kind == 2 && !r->restoreCameraId.empty();
+        // An alarm-linked window gives back the camera it showed before the alarm, for the
+        // runner's task only; a task saved by the operator keeps what the window shows.
+        const bool restore = restoreAlarmCameras && r->kind == 2 && !r->restoreCameraId.empty();
         item.cameraId = restore ? r->restoreCameraId : r->cameraId;
         item.streamType = restore ? r->restoreStreamType : r->streamType;
         filled = filled || !item.cameraId.empty();

@@ -135,6 +135,7 @@ protected:
 private:
     WND_VIDEO_INFO* Record(int window) const;
     void FitControl();
+    int FillTask(MonitorWindowsTask* task, int* first, bool restoreAlarmCameras);
 
     CMonitorHandler* handler_;
     std::unique_ptr<qel::videownd::CVideoWndCtrl> ctrl_;

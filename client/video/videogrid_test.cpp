@@ -417,7 +417,7 @@ TEST_F(VideoGridTest, ClickOnAWindowLetsThePanelsFollow)
     EXPECT_EQ(followed[0], 3);
 }
 
-TEST_F(VideoGridTest, TaskFromShownWindowsTakesTheRestoreCameraOfAlarmLinkedWindows)
+TEST_F(VideoGridTest, OnlyTheRunnersTaskTakesTheRestoreCameraOfAlarmLinkedWindows)
 {
     grid_.OnSetLayout(4, 0);
     grid_.Control().SelectWindow(5);  // the page 4..7
@@ -441,6 +441,15 @@ TEST_F(VideoGridTest, TaskFromShownWindowsTakesTheRestoreCameraOfAlarmLinkedWind
     EXPECT_EQ(task.items[2].streamType, 2);
     EXPECT_EQ(grid_.FillTaskFromShownWindows(nullptr, &first), 0);
     EXPECT_EQ(first, -1);
+
+    // A task saved from the windows keeps what an alarm-linked window shows.
+    MonitorWindowsTask saved;
+    ASSERT_EQ(grid_.FillTaskFromWindows(&saved), 1);
+    ASSERT_EQ(saved.windowCount, 4);
+    EXPECT_EQ(saved.items[1].cameraId, "ch5");
+    EXPECT_EQ(saved.items[2].cameraId, "alarmcam");
+    EXPECT_EQ(saved.items[2].streamType, alarm.streamType);
+    EXPECT_EQ(grid_.FillTaskFromWindows(nullptr), 0);
 }
 
 }  // namespace

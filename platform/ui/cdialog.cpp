@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "platform/ui/cdc.h"
 #include "platform/ui/controls.h"
@@ -31,6 +33,13 @@ constexpr int kBaseUnitY = 13;
 bool ClassIs(const std::string& a, const char* b)
 {
     return strcasecmp(a.c_str(), b) == 0;
+}
+
+// The dialogs whose modal loop runs, outermost first (UI thread).
+std::vector<CDialog*>& ModalDialogs()
+{
+    static std::vector<CDialog*> dialogs;
+    return dialogs;
 }
 
 }  // namespace
@@ -119,6 +128,7 @@ CWnd* CreateTemplateControl(const DialogItemTemplate& item, CWnd* parent)
 
 CDialog::~CDialog()
 {
+    std::erase(ModalDialogs(), this);
     if (m_hWnd != 0)
         DestroyWindow();
     ReleaseWidget();
@@ -179,8 +189,10 @@ intptr_t CDialog::DoModal()
         return -1;
     }
     auto* dialog = qobject_cast<QDialog*>(GetWidget());
+    ModalDialogs().push_back(this);
     if (!endRequested_)
         dialog->exec();
+    std::erase(ModalDialogs(), this);
     modalRunning_ = false;
     int result = result_;
     DestroyWindow();
@@ -196,6 +208,17 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     if (t->style & WS_VISIBLE)
         ShowWindow(SW_SHOW);
     return TRUE;
+}
+
+int CDialog::EndModalDialogsInside(const CDialog* outer, int result)
+{
+    std::vector<CDialog*>& running = ModalDialogs();
+    auto first = std::find(running.begin(), running.end(), outer);
+    first = first == running.end() ? running.begin() : first + 1;
+    const std::vector<CDialog*> inner(first, running.end());
+    for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+        (*it)->EndDialog(result);
+    return static_cast<int>(inner.size());
 }
 
 void CDialog::EndDialog(int result)

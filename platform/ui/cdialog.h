@@ -59,6 +59,10 @@ public:
     void EndDialog(int result);
     // TRUE: the dialog was running modally and has ended.
     bool IsModalRunning() const { return modalRunning_; }
+    // Ends, innermost first and each with result, the modal dialogs opened while outer's own modal
+    // loop runs (message boxes over a window that must close now); all modal dialogs when outer
+    // runs none. Their DoModal calls return once control is back in their loops. Returns how many.
+    static int EndModalDialogsInside(const CDialog* outer, int result);
 
     virtual BOOL OnInitDialog();
     virtual void OnOK();

@@ -1,0 +1,157 @@
+// Live view as the program wires it into the main window with the default interface set: the right
+// tool bar's layout menu and window scale act on the grid, and the device tree takes a column
+// between the grid and the bar, in the skin's colours, with every window of the grid in sight.
+#include "client/app/livewiring.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QPalette>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "base/test/temp_dir.h"
+#include "client/bars/righttoolbar.h"
+#include "client/devtree/devictreedlg.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/initlanguage.h"
+#include "client/shell/programfolder.h"
+#include "client/video/videodisplaydlg.h"
+#include "platform/ui/cwnd.h"
+#include "platform/ui/gdi.h"
+#include "platform/videownd/videowndctrl.h"
+#include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/toolkitskin.h"
+
+namespace {
+
+RECT ScreenRect(const CWnd* wnd)
+{
+    RECT r{};
+    wnd->GetWindowRect(&r);
+    return r;
+}
+
+class LiveWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string folder = home_.path() + "/";
+        ASSERT_TRUE(qel::client::SeedProgramFolder(QEL_BUILD_DIR "/dist", folder));
+        std::ofstream(folder + "Qel_Config.ini")
+            << "[Interface]\nLanguage=English\nSolution=Default\n[Function]\nMaxWindows=36\n";
+        CInitLanguage::GetInstance()->Init(folder);
+        ASSERT_TRUE(CInitLanguage::GetInstance()->SelectFromConfig());
+        qel::toolkit::LoadToolkitSkin(folder, CInitLanguage::GetInstance()->GetInterfacePath());
+        CClientConfig::GetInstance()->LoadSettings(folder + "Qel_Config.ini");
+        ASSERT_TRUE(main_.Create(IDD_QELCLIENT_DIALOG));
+        right_ = dynamic_cast<CRightToolDlg*>(main_.RightTool());
+        ASSERT_NE(right_, nullptr) << "the default interface set has the right tool bar";
+        live_ = std::make_unique<CLiveWiring>(main_);
+        ASSERT_TRUE(live_->Start(""));
+        main_.ShowWindow(SW_SHOW);
+        qel::ui::ProcessPendingMessages(50);
+    }
+    void TearDown() override
+    {
+        if (live_)
+            live_->Stop();
+        live_.reset();
+        if (main_.GetSafeHwnd() != 0)
+            main_.DestroyWindow();
+        CClientConfig::ReleaseInstance();
+        CInitLanguage::ReleaseInstance();
+    }
+    void Choose(UINT command)
+    {
+        right_->SendMessage(WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+        qel::ui::ProcessPendingMessages(20);
+    }
+
+    TempDir home_;
+    CQelClientDlg main_;
+    CRightToolDlg* right_ = nullptr;
+    std::unique_ptr<CLiveWiring> live_;
+};
+
+TEST_F(LiveWiringTest, TheLayoutMenuAndTheWindowScaleSetTheGrid)
+{
+    CVideoDisplayDlg* grid = live_->Grid();
+    ASSERT_NE(grid, nullptr);
+    const struct {
+        UINT item;
+        int windows;
+    } layouts[] = {{32772, 4}, {32775, 9}, {32777, 16}, {32780, 36}, {32771, 1}};
+    for (const auto& layout : layouts) {
+        Choose(layout.item);
+        EXPECT_EQ(grid->LayoutCount(), layout.windows) << layout.item;
+        EXPECT_EQ(right_->LayoutMenu().GetMenuState(layout.item, MF_BYCOMMAND) & MF_CHECKED, UINT{MF_CHECKED});
+    }
+    Choose(ID_SCALE_4_3);
+    EXPECT_FLOAT_EQ(grid->WindowScale(), 0.75f);
+    Choose(ID_SCALE_16_9);
+    EXPECT_FLOAT_EQ(grid->WindowScale(), 0.5625f);
+    Choose(ID_SCALE_FILL);
+    EXPECT_FLOAT_EQ(grid->WindowScale(), 0.0f);
+    // The grid's own layout changes put the check on their item.
+    grid->OnSetLayout(13, 0);
+    EXPECT_EQ(right_->LayoutMenu().GetMenuState(32776, MF_BYCOMMAND) & MF_CHECKED, UINT{MF_CHECKED});
+}
+
+TEST_F(LiveWiringTest, TheTreeTakesAColumnBesideTheGridAndEveryWindowStaysInSight)
+{
+    CVideoDisplayDlg* grid = live_->Grid();
+    CDevicTreeDlg* tree = live_->Tree();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(tree, nullptr);
+    QDir().mkpath(QStringLiteral(QEL_BUILD_DIR "/screenshots"));
+    const struct {
+        UINT item;
+        int windows;
+    } layouts[] = {{32772, 4}, {32777, 16}, {32780, 36}};
+    for (const auto& layout : layouts) {
+        Choose(layout.item);
+        ASSERT_EQ(grid->LayoutCount(), layout.windows);
+        const RECT bar = ScreenRect(right_);
+        const RECT column = ScreenRect(tree);
+        const RECT area = ScreenRect(grid);
+        EXPECT_TRUE(tree->IsWindowVisible());
+        EXPECT_EQ(column.right, bar.left);
+        EXPECT_GT(column.right - column.left, 0);
+        EXPECT_LE(area.right, column.left);
+        // Every window of the page lies in the grid, left of the tree.
+        qel::videownd::CVideoWndCtrl* control = grid->ControlWindow();
+        for (int window = 0; window < layout.windows; ++window) {
+            RECT r = control->WindowRect(window);
+            POINT corner{r.right - 1, r.bottom - 1};
+            control->ClientToScreen(&corner);
+            EXPECT_LT(corner.x, column.left) << layout.windows << " windows, window " << window;
+            EXPECT_LE(corner.x, area.right);
+        }
+        const std::string path = QEL_BUILD_DIR "/screenshots/live-grid-tree-" + std::to_string(layout.windows) + ".png";
+        EXPECT_TRUE(qel::ui::SaveWindowImage(&main_, path));
+    }
+    // The tree wears the skin: the edit background of the dark set, not the system's white.
+    const QColor base = tree->OrganizationTree().GetWidget()->palette().color(QPalette::Base);
+    EXPECT_EQ(base, qel::ui::ToQColor(qel::toolkit::GetSharedSkin().editBkColor)) << base.name().toStdString();
+
+    // The Tree button hides the tree and the grid takes the column back; again shows it.
+    Choose(IDC_RIGHT_TREELIST);
+    EXPECT_FALSE(tree->IsWindowVisible());
+    EXPECT_EQ(ScreenRect(grid).right, ScreenRect(right_).left);
+    Choose(IDC_RIGHT_TREELIST);
+    EXPECT_TRUE(tree->IsWindowVisible());
+    EXPECT_EQ(ScreenRect(grid).right, ScreenRect(tree).left);
+
+    // Maximised, the column follows the bar.
+    main_.SendMessage(WM_TOGGLE_MAXIMISED);
+    qel::ui::ProcessPendingMessages(20);
+    EXPECT_EQ(ScreenRect(tree).right, ScreenRect(right_).left);
+    EXPECT_EQ(ScreenRect(grid).right, ScreenRect(tree).left);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(&main_, QEL_BUILD_DIR "/screenshots/live-grid-tree-maximised.png"));
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "client/shell/answererror.h"
+
+#include <cstdint>
+
+namespace {
+
+struct Row {
+    int32_t key;
+    const char* text;
+};
+
+template <size_t N>
+const char* Find(const Row (&rows)[N], int32_t key)
+{
+    for (const Row& row : rows)
+        if (row.key == key)
+            return row.text;
+    return nullptr;
+}
+
+// What the media and talk sessions answer.
+constexpr Row kResults[] = {
+    {8, "Device was removed"},
+    {9, "RTP listen failed"},
+    {10, "RTSP connect failed"},
+    {13, "RTP connect failed"},
+    {19, "No right to talk"},
+    {20, "Device talking session is opened"},
+    {21, "Open audio collection failed"},
+    {22, "Open decode port failed"},
+};
+
+// Result 6: the server refused; param[0] is its error number.
+constexpr Row kServer[] = {
+    {400, "Login device failed"},    {427, "User has opened talking"},  {432, "Not found device"},
+    {525, "No MTS to use"},          {549, "Other user is talking"},    {553, "Not found lower domain"},
+    {554, "Not login lower domain"}, {555, "No right in lower domain"}, {558, "Lower domain exception"},
+};
+
+// Result 6 without a server error: the device's audio format differs (param[1]).
+const char* AudioMismatch(int32_t kind)
+{
+    if (kind == 1)
+        return "Audio Format Error!";
+    if (kind == 2)
+        return "Audio Bits Error!";
+    if (kind >= 3)
+        return "Sampling Frequency Error!";
+    return nullptr;
+}
+
+}  // namespace
+
+std::string FormatAnswerError(const LOGIC_COMMAND& answer,
+                              const std::function<std::string(const std::string&)>& translate)
+{
+    const char* text = nullptr;
+    if (answer.result == 6) {
+        text = Find(kServer, answer.param[0]);
+        if (text == nullptr)
+            text = AudioMismatch(answer.param[1]);
+    } else if (answer.result == 11) {
+        text = answer.param[0] == 521 ? "MTS is reconnecting device" : "RTSP setup failed";
+    } else {
+        text = Find(kResults, answer.result);
+    }
+    const std::string chosen = text != nullptr ? text : "unknown error";
+    return translate ? translate(chosen) : chosen;
+}

@@ -1,0 +1,16 @@
+// The text of an answer's result code, for the windows that show why a request failed in a
+// message box (a broadcast that could not start, ...). The event texts (eventtext.h) cover the
+// records that have a text of their own; this one covers any answer by its result alone.
+// Threads: any, as long as translate may be called there.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "logic/core/logicmessage.h"
+
+// The translated error text of the answer's result code (result 6: of the server's error number
+// in param[0], or of the audio format the device differs in, param[1]); the translated
+// "unknown error" when none fits.
+std::string FormatAnswerError(const LOGIC_COMMAND& answer,
+                              const std::function<std::string(const std::string&)>& translate);
