@@ -112,9 +112,13 @@ def right_bar(file_name, prefix, h, keyed):
     w = 56
     # FullScreen sits at the bottom, below the stretch row: maximised, the main window moves it down
     # by the height gained, as the stretched background moves its plate.
-    rects = [(4, 10 + 56 * i, 52, 58 + 56 * i) for i in range(len(RIGHT_BUTTONS))]
-    full_screen = [n for n, _, _ in RIGHT_BUTTONS].index("FullScreen")
-    rects[full_screen] = (4, h - 58, 52, h - 10)
+    rects, row = [], 0
+    for name, _, _ in RIGHT_BUTTONS:
+        if name == "FullScreen":
+            rects.append((4, h - 58, 52, h - 10))
+        else:
+            rects.append((4, 10 + 56 * row, 52, 58 + 56 * row))
+            row += 1
 
     def base(img):
         img.fill(0, 0, w, h, TITLE)
