@@ -108,7 +108,7 @@ public:
     void CheckTvWallLinkExpiry(int64_t now);
 
     // The video-window control's services (nothing without a control).
-    int GetSelectedWindow(HWND* render);
+    int GetSelectedWindow(HWND* render) override;
     void SetWindowState(int windowIndex, int state) override;
     void ClearWindowTitle(int windowIndex) override;
     void ShowNotice(const std::string& text) override;
@@ -116,15 +116,16 @@ public:
     void ShowWindowText(int windowIndex, const std::string& text, COLORREF colour) override;
     int ShowWindowTextResult(int windowIndex, const std::string& text, COLORREF colour);
     void KillTimer(UINT_PTR id) override { CWnd::KillTimer(id); }
-    void HidePopupPanels();
-    void ClearPanelData();
-    void ReloadPanelData();
+    CWnd* Window() override { return this; }
+    void HidePopupPanels() override;
+    void ClearPanelData() override;
+    void ReloadPanelData() override;
     void ShutDownLogic();
 
     // Registration of the receivers other parts build.
-    void SetReceiver(EventReceiver receiver, ILogicEventSink* sink);
-    ILogicEventSink* Receiver(EventReceiver receiver) const;
-    void SetVideoControl(IVideoWindowControl* control) { m_pVideoControl = control; }
+    void SetReceiver(EventReceiver receiver, ILogicEventSink* sink) override;
+    ILogicEventSink* Receiver(EventReceiver receiver) const override;
+    void SetVideoControl(IVideoWindowControl* control) override { m_pVideoControl = control; }
     void SetInfoSinks(IInfoLineSink* infoCentre, IInfoLineSink* infoBox);
     void SetInfoBox(IInfoLineSink* infoBox) { m_pInfoBox = infoBox; }
     MainWindowHooks& Hooks() { return m_Hooks; }
