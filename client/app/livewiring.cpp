@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "base/log/clogger.h"
-#include "client/bars/mainwndbars.h"
 #include "client/devtree/devictreedlg.h"
+#include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/panelframe.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
@@ -125,7 +125,7 @@ bool CLiveWiring::Start(const std::string& commandLine)
     CWnd* treeParent = treeFloats_ ? static_cast<CWnd*>(&main_) : static_cast<CWnd*>(rightFrame);
     RECT frame{};
     treeParent->GetClientRect(&frame);
-    tree_ = std::make_unique<CDevicTreeDlg>(treeParent);
+    tree_ = std::make_unique<CDevicTreeDlg>(treeParent, CDevicTreeDlg::DefaultServices(&main_, grid));
     if (tree_->Create(treeParent, frame)) {
         if (treeFloats_) {
             // The main window is laid out after this: the tree takes its place once it is.
