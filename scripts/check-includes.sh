@@ -20,10 +20,22 @@
 #   ui/toolkit/           -> platform/ui, platform/win, base
 #   mapctrl/              -> platform/component, platform/ui, ui/toolkit, base
 #   weblauncher/          -> platform/component, platform/win, base
-#   client/               -> ui/toolkit, platform/ui, platform/videownd, platform/component,
-#                            player (public header only), logic, model, protocol, base, platform/win,
-#                            tools/driver (the login sequence the login window shares with qel-cli);
-#                            its tests and test fixtures (*fixture.h) also tools/tests/childprocess.h
+#   client/X/             -> ui/toolkit, platform/ui, platform/videownd, platform/component,
+#                            player (public header only), logic, model, protocol, base, platform/win;
+#                            its tests and test fixtures (*fixture.h) also tools/tests/childprocess.h;
+#                            and, inside the client, from the floor up (a panel never reaches up to
+#                            the main window, which it is handed as client/shell/mainwindowservices.h):
+#       client/shell        -> nothing else of the client
+#       client/watch, client/services, client/skin -> client/shell
+#       client/video, client/talk, client/config   -> client/shell, client/services
+#       client/devtree      -> client/shell, client/services, client/video, client/talk
+#       client/infobox, client/settings -> client/shell, client/services, client/skin
+#       client/bars         -> client/shell, client/services, client/skin, client/infobox,
+#                              client/settings
+#       client/mainwnd      -> client/shell, client/services, client/skin, client/bars, client/config,
+#                              client/video, client/infobox
+#       client/login        -> client/shell, client/services
+#       client/app          -> every client folder
 #   tools/, bench/, fuzz/ -> anything below client/
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
 # test scaffolding of platform/testing/.
@@ -49,10 +61,27 @@ allowed() {
     ui/toolkit) echo "platform/ui/ platform/win/ base/" ;;
     mapctrl) echo "platform/component/ platform/ui/ ui/toolkit/ base/" ;;
     weblauncher) echo "platform/component/ platform/win/ base/" ;;
-    client)
+    client/*)
+        local below
+        case "$1" in
+        client/shell) below="" ;;
+        client/watch | client/services | client/skin) below="shell" ;;
+        client/video | client/talk | client/config) below="shell services" ;;
+        client/devtree) below="shell services video talk" ;;
+        client/infobox | client/settings) below="shell services skin" ;;
+        client/bars) below="shell services skin infobox settings" ;;
+        client/mainwnd) below="shell services skin bars config video infobox" ;;
+        client/login) below="shell services" ;;
+        client/app) below="shell watch services skin video talk config devtree infobox settings bars mainwnd login" ;;
+        *)
+            echo "?"
+            return
+            ;;
+        esac
         echo "ui/toolkit/ platform/ui/ platform/videownd/ platform/component/ player/ovelaplayer.h" \
-            "logic/ model/ protocol/ base/ platform/win/ tools/driver/"
+            "logic/ model/ protocol/ base/ platform/win/"
         if [[ ${2:-} == *_test.cpp || ${2:-} == *fixture.h ]]; then echo "tools/tests/childprocess.h"; fi
+        for folder in $below; do echo "client/$folder/"; done
         ;;
     tools | bench | fuzz) echo "*" ;;
     *) echo "?" ;;
@@ -62,7 +91,7 @@ allowed() {
 # The folder a path belongs to, as the arrows name it.
 folder_of() {
     case "$1" in
-    platform/*/* | ui/*/*)
+    platform/*/* | ui/*/* | client/*/*)
         local rest=${1#*/}
         echo "${1%%/*}/${rest%%/*}"
         ;;
@@ -84,13 +113,17 @@ fail() {
     failures=$((failures + 1))
 }
 
-while IFS= read -r -d '' file; do
+# Checks one file: file is its path in the tree (which names its folder), source the file read
+# (the same file, or a planted copy in the self-test).
+check_file() {
+    local file=$1 source=${2:-$1}
+    local from rules line target header to ok prefix
     from=$(folder_of "$file")
-    [ -n "$from" ] || continue
+    [ -n "$from" ] || return 0
     rules=$(allowed "$from" "$file")
     if [ "$rules" = "?" ]; then
         fail "$file: its folder '$from' has no dependency rule (add one to scripts/check-includes.sh)"
-        continue
+        return 0
     fi
     while IFS=: read -r line target; do
         [ -n "$line" ] || continue
@@ -119,6 +152,12 @@ while IFS= read -r -d '' file; do
             [[ $header == client/* && $from == bench ]]; then
             continue
         fi
+        # Transitional: the configuration handler still looks the main window up; these go when it
+        # is handed IMainWindowServices (client/shell/mainwindowservices.h).
+        if [[ $file == client/config/confighandler.cpp && $header == client/mainwnd/qelclientdlg.h ]] ||
+            [[ $file == client/config/confighandler_cms_test.cpp && $header == client/mainwnd/* ]]; then
+            continue
+        fi
         ok=0
         if [ "$rules" = "*" ]; then
             [[ $header == client/* ]] || ok=1
@@ -131,7 +170,41 @@ while IFS= read -r -d '' file; do
             done
         fi
         [ $ok = 1 ] || fail "$file:$line: \"$header\": $from/ may not depend on $to/"
-    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$file" | sed -E 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*/\1:/' || true)
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$source" | sed -E 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*/\1:/' || true)
+}
+
+# --self-test: planted files must fail (a panel reaching up to the main window, a pair of client
+# folders including each other) and a main-window file including its own class must pass.
+if [ "${1:-}" = "--self-test" ]; then
+    plant=$(mktemp)
+    trap 'rm -f "$plant"' EXIT
+    expect() {
+        local want=$1 path=$2 include=$3
+        printf '#include "%s"\n' "$include" >"$plant"
+        failures=0
+        check_file "$path" "$plant" 2>/dev/null
+        if { [ "$want" = fail ] && [ $failures -eq 0 ]; } || { [ "$want" = pass ] && [ $failures -ne 0 ]; }; then
+            echo "check-includes self-test: $path including $include should $want" >&2
+            exit 1
+        fi
+    }
+    expect fail client/devtree/planted.cpp client/mainwnd/qelclientdlg.h
+    expect fail client/video/planted.cpp client/mainwnd/qelclientdlg.h
+    expect fail client/config/planted.h client/mainwnd/qelclientdlg.h
+    expect fail client/bars/planted.cpp client/mainwnd/mainwndbars.h
+    expect fail client/video/planted.cpp client/devtree/devictreedlg.h
+    expect fail client/skin/planted.cpp client/bars/titlebar.h
+    expect fail client/login/planted.cpp tools/driver/loginsequence.h
+    expect pass client/devtree/planted.cpp client/video/videodisplaydlg.h
+    expect pass client/mainwnd/planted.cpp client/mainwnd/qelclientdlg.h
+    expect pass client/app/planted.cpp client/mainwnd/qelclientdlg.h
+    expect pass client/login/planted.cpp logic/login/loginsequence.h
+    echo "check-includes: self-test ok"
+    exit 0
+fi
+
+while IFS= read -r -d '' file; do
+    check_file "$file"
 done < <(git ls-files -z '*.cpp' '*.cc' '*.h' '*.hpp' '*.inc')
 
 if [ $failures -gt 0 ]; then

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "base/log/clogger.h"
-#include "client/bars/mainwndbars.h"
 #include "client/bars/righttoolbar.h"
 #include "client/devtree/devictreedlg.h"
+#include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/panelframe.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
@@ -135,7 +135,7 @@ bool CLiveWiring::Start(const std::string& commandLine)
     CWnd* treeParent = treeFloats_ ? static_cast<CWnd*>(&main_) : static_cast<CWnd*>(rightFrame);
     RECT frame{};
     treeParent->GetClientRect(&frame);
-    tree_ = std::make_unique<CDevicTreeDlg>(treeParent);
+    tree_ = std::make_unique<CDevicTreeDlg>(treeParent, CDevicTreeDlg::DefaultServices(&main_, grid));
     if (tree_->Create(treeParent, frame)) {
         if (treeFloats_) {
             // Each layout of the main window places the grid and then the bars' controls: the

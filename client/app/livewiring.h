@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "client/mainwnd/mainwndsinks.h"
 #include "client/mainwnd/startoptions.h"
+#include "client/services/mainwndsinks.h"
 
 class CQelClientDlg;
 class CVideoDisplayDlg;

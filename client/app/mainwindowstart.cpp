@@ -12,7 +12,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkhandler.h"
 #include "logic/core/logicmdl.h"
-#include "tools/driver/loginsequence.h"
+#include "logic/login/loginsequence.h"
 
 namespace {
 
@@ -48,6 +48,8 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     app.m_pMainDlg = &dialog;
     CLoggedInfoLines lines;
     CLiveWiring live(dialog);
+    // The handlers reach the main window through its services while it runs.
+    CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     dialog.Hooks().stopTalks = [] { CTalkHandler::GetInstance()->StopTalk(); };
     dialog.Hooks().closeLiveView = [&live] { live.Stop(); };
     dialog.Hooks().selectAlarmSchemeByTime = [&dialog] {
@@ -65,7 +67,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     };
     // Once the modal loop runs: the window is made (or has already given up).
     QTimer::singleShot(0, [&dialog, &lines, &live, &app] {
-        if (CQelClientDlg::MainWindow() != &dialog)
+        if (dialog.GetSafeHwnd() == 0)
             return;
         dialog.SetInfoSinks(&lines, &lines);
         live.Start(app.CommandLine());
@@ -74,6 +76,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     const intptr_t result = dialog.DoModal();
     live.Stop();
     dialog.Hooks().stopTalks = nullptr;
+    CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(nullptr));
     dialog.Hooks().closeLiveView = nullptr;
     dialog.Hooks().selectAlarmSchemeByTime = nullptr;
     dialog.SetInfoSinks(nullptr, nullptr);

@@ -87,7 +87,7 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
             QTimer poll;
             int ticks = 0;
             QObject::connect(&poll, &QTimer::timeout, [&] {
-                CQelClientDlg* window = CQelClientDlg::MainWindow();
+                CWnd* window = app.m_pMainDlg;
                 if (window == nullptr || ++ticks < (liveCamera.empty() ? 3 : 30))
                     return;
                 poll.stop();

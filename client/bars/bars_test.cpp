@@ -7,8 +7,6 @@
 #include <QTimer>
 #include <functional>
 
-#include "client/bars/barmessages.h"
-#include "client/bars/bartestsupport.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/clientbarhost.h"
 #include "client/bars/lockdlg.h"
@@ -16,6 +14,8 @@
 #include "client/bars/titlebar.h"
 #include "client/infobox/modifypassworddlg.h"
 #include "client/infobox/systeminfodlg.h"
+#include "client/services/barmessages.h"
+#include "client/services/bartestsupport.h"
 #include "client/settings/localsetdlg.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"

@@ -2,14 +2,15 @@
 
 #include <cstdio>
 
-#include "client/bars/barmessages.h"
-#include "client/bars/barskin.h"
 #include "client/infobox/modifypassworddlg.h"
 #include "client/infobox/systeminfodlg.h"
+#include "client/services/barmessages.h"
 #include "client/settings/localsetdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/uihelpers.h"
+#include "client/skin/barskin.h"
+#include "logic/core/logiccodes.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/sysinfo.h"
 #include "platform/win/profile.h"
@@ -19,14 +20,6 @@
 using qel::bars::Tr;
 
 namespace {
-
-// The talk handler's answers the bar follows.
-enum TalkAnswer : int32_t {
-    kTalkStarted = 2102,
-    kTalkStopped = 2103,
-    kBroadcastStarted = 2104,
-    kBroadcastStopped = 2105,
-};
 
 constexpr UINT kIndicatorTimer = 1;
 constexpr int kRunning = 3, kPaused = 2, kStopped = 1;
@@ -512,13 +505,13 @@ int CBottomToolDlg::OnTalkAnswer(const LOGIC_COMMAND& command, const LOGIC_COMMA
     if (GetSafeHwnd() == 0)
         return -1;
     switch (command.id) {
-        case kTalkStopped:
-        case kBroadcastStopped:
+        case LOT_Talk_Stop:
+        case LOT_Talk_StopBroadcast:
             for (CxSkinButton* b : {&m_talk.m_btnContinue, &m_talk.m_btnPause, &m_talk.m_btnStop})
                 b->ShowWindow(SW_HIDE);
             break;
-        case kTalkStarted:
-        case kBroadcastStarted:
+        case LOT_Talk_Start:
+        case LOT_Talk_StartBroadcast:
             if (answer.result == 0) {
                 m_talk.m_btnContinue.ShowWindow(SW_HIDE);
                 m_talk.m_btnPause.ShowWindow(SW_SHOW);

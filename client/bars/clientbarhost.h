@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "client/bars/barhost.h"
-#include "client/bars/loginpassword.h"
+#include "client/services/barhost.h"
+#include "client/services/loginpassword.h"
 
 class CDataCenter;
 

@@ -1,6 +1,6 @@
 #include "client/bars/lockdlg.h"
 
-#include "client/bars/loginpassword.h"
+#include "client/services/loginpassword.h"
 #include "client/shell/initlanguage.h"
 #include "platform/ui/cdc.h"
 #include "ui/toolkit/skincommon.h"

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "client/bars/barhost.h"
-#include "client/bars/loginpassword.h"
-#include "client/bars/xpbutton.h"
+#include "client/services/barhost.h"
+#include "client/services/loginpassword.h"
+#include "client/skin/xpbutton.h"
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skinedit.h"

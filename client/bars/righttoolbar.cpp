@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "client/bars/barmessages.h"
-#include "client/bars/barskin.h"
+#include "client/services/barmessages.h"
 #include "client/shell/clientconfig.h"
+#include "client/skin/barskin.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/sysinfo.h"
 

@@ -10,13 +10,13 @@
 #include <map>
 #include <string>
 
-#include "client/bars/barhost.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/lockdlg.h"
 #include "client/bars/righttoolbar.h"
 #include "client/bars/titlebar.h"
 #include "client/infobox/modifypassworddlg.h"
 #include "client/infobox/systeminfodlg.h"
+#include "client/services/barhost.h"
 #include "client/settings/localsetdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"

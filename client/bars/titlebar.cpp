@@ -1,9 +1,9 @@
 #include "client/bars/titlebar.h"
 
-#include "client/bars/barmessages.h"
-#include "client/bars/barskin.h"
+#include "client/services/barmessages.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
+#include "client/skin/barskin.h"
 #include "platform/ui/cdc.h"
 
 using qel::bars::ReadSkinPoint;

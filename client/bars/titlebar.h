@@ -3,7 +3,7 @@
 // the main window and maximises or restores it on a double click. UI thread only.
 #pragma once
 
-#include "client/bars/barhost.h"
+#include "client/services/barhost.h"
 #include "platform/ui/cdialog.h"
 #include "ui/toolkit/loadbmp.h"
 #include "ui/toolkit/skinbutton.h"

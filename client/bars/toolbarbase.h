@@ -5,7 +5,7 @@
 // UI thread only.
 #pragma once
 
-#include "client/bars/barhost.h"
+#include "client/services/barhost.h"
 #include "platform/ui/cdialog.h"
 
 class CRgn;

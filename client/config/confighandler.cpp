@@ -9,8 +9,8 @@
 
 #include "base/log/clogger.h"
 #include "client/config/confighelpers.h"
-#include "client/mainwnd/eventline.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/services/eventline.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/uidepfun.h"

@@ -16,8 +16,8 @@
 
 #include "client/config/confighandler.h"
 #include "client/mainwnd/logiccallback.h"
-#include "client/mainwnd/mainwndtesting.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"

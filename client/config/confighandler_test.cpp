@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/test/source_path.h"
-#include "client/mainwnd/mainwndtesting.h"
+#include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"

@@ -5,10 +5,9 @@
 #include <deque>
 
 #include "base/log/clogger.h"
-#include "client/mainwnd/qelclientdlg.h"
-#include "client/mainwnd/uieventcodes.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/mainwindowservices.h"
 #include "client/shell/programfolder.h"
 #include "client/talk/talkhandler.h"
 #include "client/video/monitorhandler.h"
@@ -17,6 +16,7 @@
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cmenu.h"
+#include "platform/ui/uithreadcheck.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincommon.h"
@@ -25,14 +25,6 @@
 namespace {
 
 using Node = IOrganizationView::Node;
-
-// Answers of the talk processor the panel follows.
-enum TalkAnswer : int32_t {
-    kTalkStartAnswer = UEV_TalkAnswerFirst,  // 2102
-    kTalkStopAnswer = UEV_TalkAnswerFirst + 1,
-    kBroadcastStartAnswer = UEV_TalkAnswerFirst + 2,
-    kBroadcastStopAnswer = UEV_TalkAnswerLast,
-};
 
 constexpr COLORREF kTalkColour = 255;  // red
 constexpr int kLiveSessionOpen = 3;
@@ -45,12 +37,6 @@ CDataCenter* DataStore()
 {
     CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
-}
-
-CVideoDisplayDlg* VideoGrid()
-{
-    CQelClientDlg* main = CQelClientDlg::MainWindow();
-    return main != nullptr ? dynamic_cast<CVideoDisplayDlg*>(main->VideoDisplay()) : nullptr;
 }
 
 void RegisterTemplate()
@@ -68,28 +54,24 @@ void RegisterTemplate()
 
 }  // namespace
 
-CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices()
+CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(IMainWindowServices* main, CVideoDisplayDlg* grid)
 {
     Services s;
     s.monitor = CMonitorHandler::GetInstance();
-    s.selectedWindow = [] {
-        CQelClientDlg* main = CQelClientDlg::MainWindow();
+    s.selectedWindow = [main] {
         HWND render = 0;
         return main != nullptr ? main->GetSelectedWindow(&render) : -1;
     };
-    s.lastWindow = [] {
-        CVideoDisplayDlg* grid = VideoGrid();
-        return grid != nullptr ? grid->GetLastVisibleWindow() : 0;
-    };
-    s.showWindowText = [](int window, const std::string& text) {
-        if (CQelClientDlg* main = CQelClientDlg::MainWindow())
+    s.lastWindow = [grid] { return grid != nullptr ? grid->GetLastVisibleWindow() : 0; };
+    s.showWindowText = [main](int window, const std::string& text) {
+        if (main != nullptr)
             main->ShowWindowText(window, text, 0);
     };
-    s.messageBox = [](const std::string& text, const std::string& caption) {
-        ShowMessageBoxEx(CQelClientDlg::MainWindow(), text, caption, MB_ICONEXCLAMATION);
+    s.messageBox = [main](const std::string& text, const std::string& caption) {
+        ShowMessageBoxEx(main != nullptr ? main->Window() : nullptr, text, caption, MB_ICONEXCLAMATION);
     };
-    s.notice = [](const std::string& text) {
-        if (CQelClientDlg* main = CQelClientDlg::MainWindow())
+    s.notice = [main](const std::string& text) {
+        if (main != nullptr)
             main->ShowNotice(text);
     };
     s.chooseStreamType = [](const std::string& id, bool isDevice, int window) {
@@ -108,8 +90,7 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices()
         CDataCenter* store = DataStore();
         return store != nullptr ? store->GetChannelLiveState(id.c_str()) : 1;
     };
-    s.findWindowByHandle = [](int32_t handle) {
-        CVideoDisplayDlg* grid = VideoGrid();
+    s.findWindowByHandle = [grid](int32_t handle) {
         int window = -1, sub = -1;
         if (grid == nullptr || grid->FindWindowByHandle(handle, &window, &sub) != 0)
             return -1;
@@ -138,8 +119,6 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices()
     s.configFile = qel::client::ProgramFolder() + "/Qel_Config.ini";
     return s;
 }
-
-CDevicTreeDlg::CDevicTreeDlg(CWnd* parent) : CDevicTreeDlg(parent, DefaultServices()) {}
 
 CDevicTreeDlg::CDevicTreeDlg(CWnd* parent, Services services)
     : CDialog(IDD_DEVICE_TREE, parent), services_(std::move(services)), tab_(std::make_unique<CTabCtrlEx>())
@@ -635,6 +614,7 @@ void CDevicTreeDlg::UpdateTalkState(const std::string& deviceId, int channel, bo
 
 int CDevicTreeDlg::HandleNotify(const LOGIC_COMMAND& record)
 {
+    QEL_ASSERT_UI_THREAD();
     if (GetSafeHwnd() == 0)
         return -1;
     switch (record.id) {
@@ -659,7 +639,7 @@ int CDevicTreeDlg::HandleNotify(const LOGIC_COMMAND& record)
         case LOT_Ui_DeviceStatus:
             UpdateDeviceStatus(record.text1, record.param[1], record.param[0]);
             break;
-        case UEV_TalkNotice:
+        case LOT_Ui_TalkEnded:
             if (services_.talkTarget) {
                 const auto [deviceId, channel] = services_.talkTarget();
                 UpdateTalkState(deviceId, channel, false, false);
@@ -673,6 +653,7 @@ int CDevicTreeDlg::HandleNotify(const LOGIC_COMMAND& record)
 
 int CDevicTreeDlg::HandleAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
+    QEL_ASSERT_UI_THREAD();
     if (GetSafeHwnd() == 0)
         return -1;
     const bool ok = answer.result == 0;
@@ -700,17 +681,17 @@ int CDevicTreeDlg::HandleAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAN
             if (ok)
                 UpdateDeviceStatus(request.text1, request.param[0], answer.param[0]);
             break;
-        case kTalkStartAnswer:
+        case LOT_Talk_Start:
             UpdateTalkState(request.text1, talkChannel, ok, ok);
             break;
-        case kTalkStopAnswer:
+        case LOT_Talk_Stop:
             UpdateTalkState(request.text1, talkChannel, false, true);
             break;
-        case kBroadcastStartAnswer:
+        case LOT_Talk_StartBroadcast:
             if (ok)
                 UpdateTalkState(request.text1, talkChannel, true, false);
             break;
-        case kBroadcastStopAnswer:
+        case LOT_Talk_StopBroadcast:
             UpdateTalkState(request.text1, talkChannel, false, false);
             break;
         default:

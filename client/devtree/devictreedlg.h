@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/devtree/organizationsnapshot.h"
-#include "client/mainwnd/mainwndsinks.h"
+#include "client/services/mainwndsinks.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
@@ -21,6 +21,8 @@
 class CDataCenter;
 class CMonitorHandler;
 class CTabCtrlEx;
+class CVideoDisplayDlg;
+class IMainWindowServices;
 struct WND_VIDEO_INFO;
 
 // The panel's dialog template and controls.
@@ -72,8 +74,9 @@ class CDevicTreeDlg : public CDialog, public CMyTreeCtrl::ISink, public ILogicEv
 public:
     QEL_DECLARE_RUNTIME_CLASS(CDevicTreeDlg)
 
-    // What the panel asks of the rest of the client; DefaultServices() wires the main window,
-    // the client's configuration and the live-video handler; tests give their own.
+    // What the panel asks of the rest of the client; DefaultServices() wires the main window it is
+    // handed, the video grid beside it, the client's configuration and the live-video handler
+    // (client/app does); tests give their own.
     struct Services {
         // The live-video handler: its window records, and the open of a camera in a window
         // (CMonitorHandler::OpenCamera unless given).
@@ -119,9 +122,8 @@ public:
         // "Qel_Config.ini" of the program folder.
         std::string configFile;
     };
-    static Services DefaultServices();
+    static Services DefaultServices(IMainWindowServices* main, CVideoDisplayDlg* grid);
 
-    explicit CDevicTreeDlg(CWnd* parent = nullptr);
     CDevicTreeDlg(CWnd* parent, Services services);
     ~CDevicTreeDlg() override;
 

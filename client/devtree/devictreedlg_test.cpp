@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/mainwnd/uieventcodes.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/logiccodes.h"
 #include "platform/ui/hosts.h"
@@ -366,7 +365,7 @@ TEST_F(DeviceTreePanel, TalkAnswersMarkTheDeviceRedAndBoldUntilTheTalkEnds)
     Make();
     CMyTreeCtrl& tree = panel_->OrganizationTree();
     LOGIC_COMMAND request{};
-    request.id = UEV_TalkAnswerFirst;
+    request.id = LOT_Talk_Start;
     request.kind = LK_REQUEST;
     std::snprintf(request.text1, sizeof(request.text1), "%s", "ipc-1");
     LOGIC_COMMAND answer = request;
@@ -388,7 +387,7 @@ TEST_F(DeviceTreePanel, TalkAnswersMarkTheDeviceRedAndBoldUntilTheTalkEnds)
 
     // The stop answer of the lobby talk: back to the default colour, with its notice.
     LOGIC_COMMAND stop = request;
-    stop.id = UEV_TalkAnswerFirst + 1;
+    stop.id = LOT_Talk_Start + 1;
     stop.param[8] = 0;
     stop.param[9] = 0;
     std::snprintf(stop.text1, sizeof(stop.text1), "%s", "ipc-1");

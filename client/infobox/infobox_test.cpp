@@ -2,10 +2,10 @@
 // dialog's checks and answers.
 #include <gtest/gtest.h>
 
-#include "client/bars/barmessages.h"
-#include "client/bars/bartestsupport.h"
 #include "client/infobox/modifypassworddlg.h"
 #include "client/infobox/systeminfodlg.h"
+#include "client/services/barmessages.h"
+#include "client/services/bartestsupport.h"
 
 namespace {
 

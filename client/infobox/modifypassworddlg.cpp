@@ -1,8 +1,8 @@
 #include "client/infobox/modifypassworddlg.h"
 
-#include "client/bars/barskin.h"
-#include "client/bars/loginpassword.h"
+#include "client/services/loginpassword.h"
 #include "client/shell/initlanguage.h"
+#include "client/skin/barskin.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
 

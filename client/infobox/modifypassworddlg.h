@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "client/bars/barhost.h"
-#include "client/bars/xpbutton.h"
+#include "client/services/barhost.h"
+#include "client/skin/xpbutton.h"
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skinedit.h"

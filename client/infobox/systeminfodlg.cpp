@@ -1,7 +1,7 @@
 #include "client/infobox/systeminfodlg.h"
 
-#include "client/bars/barmessages.h"
-#include "client/bars/barskin.h"
+#include "client/services/barmessages.h"
+#include "client/skin/barskin.h"
 #include "platform/ui/cdc.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"

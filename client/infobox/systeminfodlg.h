@@ -8,7 +8,7 @@
 #include <list>
 #include <string>
 
-#include "client/bars/barhost.h"
+#include "client/services/barhost.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/gdi.h"
 

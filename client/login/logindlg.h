@@ -19,10 +19,10 @@
 
 #include "base/utils/threadbase.h"
 #include "client/shell/logininfo.h"
+#include "logic/login/loginsequence.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
-#include "tools/driver/loginsequence.h"
 #include "ui/toolkit/loadbmp.h"
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/skincombo.h"

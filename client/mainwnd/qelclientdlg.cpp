@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "base/log/clogger.h"
-#include "client/bars/mainwndbars.h"
 #include "client/config/confighandler.h"
+#include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/panelframe.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
@@ -23,6 +23,7 @@
 #include "platform/ui/cmenu.h"
 #include "platform/ui/hosts.h"
 #include "platform/ui/sysinfo.h"
+#include "platform/ui/uithreadcheck.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/taskbarnotifier.h"
 
@@ -92,7 +93,7 @@ CQelClientDlg::~CQelClientDlg()
         DestroyWindow();
 }
 
-CQelClientDlg* CQelClientDlg::MainWindow()
+CQelClientDlg* CQelClientDlg::LogicEventTarget()
 {
     return g_mainWindow.load();
 }
@@ -114,7 +115,9 @@ void CQelClientDlg::RegisterMainTemplate()
 // frame of the size its skin gives it.
 void CQelClientDlg::MakePanels()
 {
-    m_pVideoDisplay = std::make_unique<CVideoDisplayDlg>();
+    auto grid = std::make_unique<CVideoDisplayDlg>();
+    grid->SetMainWindow(this);
+    m_pVideoDisplay = std::move(grid);
     if (!(m_pBottomTool = MakeBottomToolBar()))
         m_pBottomTool = std::make_unique<CPanelFrame>("Bottom tool bar", SIZE{800, 120});
     if (!(m_pRightTool = MakeRightToolBar()))
@@ -696,6 +699,7 @@ void CQelClientDlg::ReloadPanelData()
 
 void CQelClientDlg::SetReceiver(EventReceiver receiver, ILogicEventSink* sink)
 {
+    QEL_ASSERT_UI_THREAD();
     m_Receivers[static_cast<int>(receiver)] = sink;
 }
 

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "client/mainwnd/mainwndsinks.h"
+#include "client/mainwnd/eventroutes.h"
+#include "client/services/mainwndsinks.h"
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmessage.h"
 #include "platform/ui/cdialog.h"
@@ -85,15 +86,20 @@ const std::string& DownstairLabel();
 // on failure.
 char* WideToAnsi(char* buffer, const std::wstring& text);
 
-class CQelClientDlg : public CDialog, public IMainWindowServices {
+class CQelClientDlg : public CDialog, public IMainWindowServices, private IEventRouteTarget {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CQelClientDlg)
 
     explicit CQelClientDlg(CWnd* parent = nullptr);
     ~CQelClientDlg() override;
 
-    // The one main window while it exists; null before and after.
-    static CQelClientDlg* MainWindow();
+    // The window the logic thread's events are posted to: the one main window from its creation
+    // until it goes, null before and after. Only the logic callback reads it; panels and handlers
+    // are handed the main window's services instead.
+    static CQelClientDlg* LogicEventTarget();
+    // Transitional: the configuration handler's last look-ups of the main window; goes when it is
+    // handed IMainWindowServices.
+    static CQelClientDlg* MainWindow() { return LogicEventTarget(); }
 
     // Keeps a request (kind 0) in the request store, which numbers it, then hands the record to
     // the current logic module; a notification is not stored. Always 0; without a logic module
@@ -108,7 +114,7 @@ public:
     void CheckTvWallLinkExpiry(int64_t now);
 
     // The video-window control's services (nothing without a control).
-    int GetSelectedWindow(HWND* render);
+    int GetSelectedWindow(HWND* render) override;
     void SetWindowState(int windowIndex, int state) override;
     void ClearWindowTitle(int windowIndex) override;
     void ShowNotice(const std::string& text) override;
@@ -116,15 +122,16 @@ public:
     void ShowWindowText(int windowIndex, const std::string& text, COLORREF colour) override;
     int ShowWindowTextResult(int windowIndex, const std::string& text, COLORREF colour);
     void KillTimer(UINT_PTR id) override { CWnd::KillTimer(id); }
-    void HidePopupPanels();
-    void ClearPanelData();
-    void ReloadPanelData();
+    CWnd* Window() override { return this; }
+    void HidePopupPanels() override;
+    void ClearPanelData() override;
+    void ReloadPanelData() override;
     void ShutDownLogic();
 
     // Registration of the receivers other parts build.
-    void SetReceiver(EventReceiver receiver, ILogicEventSink* sink);
-    ILogicEventSink* Receiver(EventReceiver receiver) const;
-    void SetVideoControl(IVideoWindowControl* control) { m_pVideoControl = control; }
+    void SetReceiver(EventReceiver receiver, ILogicEventSink* sink) override;
+    ILogicEventSink* Receiver(EventReceiver receiver) const override;
+    void SetVideoControl(IVideoWindowControl* control) override { m_pVideoControl = control; }
     void SetInfoSinks(IInfoLineSink* infoCentre, IInfoLineSink* infoBox);
     void SetInfoBox(IInfoLineSink* infoBox) { m_pInfoBox = infoBox; }
     MainWindowHooks& Hooks() { return m_Hooks; }
@@ -194,15 +201,18 @@ private:
     void OnRestart();
     void OnShowInfoCentre();
     void OnEMapTimer(UINT_PTR id, int answerCode);
-    void OnAlarmRecord(const LOGIC_COMMAND& record);
-    void OnAlarmVideo(const LOGIC_COMMAND& record);
-    void AddInfoLine(const LOGIC_COMMAND& record);
     void BringForwardOnAlarm();
-    void DispatchAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    void DispatchNotify(const LOGIC_COMMAND& record);
-    void Notify(EventReceiver receiver, const LOGIC_COMMAND& record);
-    void Answer(EventReceiver receiver, const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    void InvalidateToolBars();
+    // The steps of the event dispatch (eventroutes.h).
+    void Answer(EventReceiver receiver, const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) override;
+    void Notify(EventReceiver receiver, const LOGIC_COMMAND& record) override;
+    void Notify2(EventReceiver receiver, const LOGIC_COMMAND& record) override;
+    void ConfigAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) override;
+    void ConfigEvent(const LOGIC_COMMAND& record) override;
+    void AddInfoLine(const LOGIC_COMMAND& record) override;
+    void InvalidateToolBars() override;
+    void OnAlarmRecord(const LOGIC_COMMAND& record) override;
+    void OnAlarmVideo(const LOGIC_COMMAND& record) override;
+    void OnStreamTypeError(const LOGIC_COMMAND& record) override;
 
     // In construction order.
     std::unique_ptr<CDialog> m_pVideoDisplay;

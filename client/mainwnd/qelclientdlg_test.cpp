@@ -7,7 +7,7 @@
 #include <QImage>
 #include <algorithm>
 
-#include "client/mainwnd/mainwndtesting.h"
+#include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
@@ -38,7 +38,7 @@ protected:
 
 TEST_F(MainWindowTest, PanelsAreLaidOutAroundTheVideoGridAndTheWindowTakesTheBarsSize)
 {
-    EXPECT_EQ(CQelClientDlg::MainWindow(), &main);
+    EXPECT_EQ(CQelClientDlg::LogicEventTarget(), &main);
     RECT client{};
     main.GetClientRect(&client);
     // Width from the title bar, height the title bar's and the right tool bar's.
@@ -257,7 +257,7 @@ TEST_F(MainWindowModesTest, QuitFromTheTrayMenuAsksLikeTheCloseButton)
     boxes.answers = {IDYES};
     main.SendMessage(WM_CLOSE);
     EXPECT_EQ(main.GetSafeHwnd(), 0u);
-    EXPECT_EQ(CQelClientDlg::MainWindow(), nullptr);
+    EXPECT_EQ(CQelClientDlg::LogicEventTarget(), nullptr);
 }
 
 }  // namespace

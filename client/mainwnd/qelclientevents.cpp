@@ -9,15 +9,17 @@
 
 #include "base/log/clogger.h"
 #include "client/config/confighandler.h"
-#include "client/mainwnd/eventline.h"
+#include "client/mainwnd/eventroutes.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
-#include "client/mainwnd/uieventcodes.h"
+#include "client/services/eventline.h"
+#include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/hosts.h"
+#include "platform/ui/uithreadcheck.h"
 
 namespace {
 
@@ -28,11 +30,6 @@ CDataCenter* DataStore()
 {
     CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
-}
-
-bool InRange(int32_t id, int32_t first, int32_t last)
-{
-    return id >= first && id <= last;
 }
 
 int64_t NowSeconds()
@@ -72,7 +69,7 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
 {
     (void)serverKey;
     (void)userValue;
-    CQelClientDlg* main = CQelClientDlg::MainWindow();
+    CQelClientDlg* main = CQelClientDlg::LogicEventTarget();
     if (main == nullptr || message == nullptr)
         return 0;
     const LOGIC_COMMAND& record = *message;
@@ -96,8 +93,11 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
             return 0;
         }
         case LOT_Ui_DeviceAlarm:
-            if (auto& queue = DeviceAlarmQueue())
-                queue(record);
+            // The alarm handler's queue is a window's: it takes the alarm on the UI thread.
+            qel::ui::RunOnUiThread([record] {
+                if (auto& queue = DeviceAlarmQueue())
+                    queue(record);
+            });
             return 0;
         default:
             break;
@@ -112,6 +112,7 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
 
 LRESULT CQelClientDlg::OnLogicMessage(WPARAM key, LPARAM)
 {
+    QEL_ASSERT_UI_THREAD();
     CClientConfig* config = CClientConfig::GetInstance();
     LOGIC_COMMAND record{};
     if (config->TakeEvent(static_cast<int>(key), record) != 0)
@@ -120,9 +121,9 @@ LRESULT CQelClientDlg::OnLogicMessage(WPARAM key, LPARAM)
         LOGIC_COMMAND request{};
         if (config->TakeRequest(record.seq, request) != 0)
             return 1;
-        DispatchAnswer(request, record);
+        RouteEvent(request, record, *this);
     } else if (record.kind == LK_NOTIFY) {
-        DispatchNotify(record);
+        RouteEvent(LOGIC_COMMAND{}, record, *this);
     }
     return 0;
 }
@@ -139,137 +140,42 @@ void CQelClientDlg::Notify(EventReceiver receiver, const LOGIC_COMMAND& record)
         sink->OnLogicNotify(record);
 }
 
-void CQelClientDlg::DispatchAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
-{
-    const int32_t id = answer.id;
-    if (InRange(id, LOT_Live_CloseWindow, LOT_Live_StopRecord) || id == UEV_LiveAnswer1217 || id == LOT_Ptz_IvsRule ||
-        id == LOT_Alarm_ControlOut) {
-        Answer(EventReceiver::MonitorHandler, request, answer);
-        Answer(EventReceiver::AlarmVideo, request, answer);
-        Answer(EventReceiver::DeviceTree, request, answer);
-    } else if (InRange(id, UEV_PlayAnswerFirst, UEV_PlayAnswerLast) || id == UEV_PlayAnswer1211 ||
-               id == UEV_PlayAnswer1212 || id == LOT_Alarm_Query || id == LOT_Alarm_RecordByAlarm) {
-        Answer(EventReceiver::Playback, request, answer);
-    } else if (InRange(id, LOT_Ptz_QueryPoint, LOT_Ptz_Wiper)) {
-        Answer(EventReceiver::Ptz, request, answer);
-    } else if (id == LOT_Cms_DeviceStatus) {
-        Answer(EventReceiver::DeviceTree, request, answer);
-        Answer(EventReceiver::Playback, request, answer);
-        Answer(EventReceiver::EMap, request, answer);
-        Answer(EventReceiver::TalkWindow, request, answer);
-        Answer(EventReceiver::TvWallTask, request, answer);
-    } else if (id == LOT_Cms_GetUserGroups || id == LOT_Cms_GetOrganization || id == LOT_Cms_StartMatrix ||
-               id == LOT_Cms_ControlMatrix || id == LOT_Cms_CloseMatrix || id == LOT_Cms_QueryFile ||
-               id == LOT_Cms_GetTvWallOrganization) {
-        CConfigHandler::GetInstance()->OnMainAnswer(request, answer);
-    } else if (InRange(id, UEV_TalkAnswerFirst, UEV_TalkAnswerLast)) {
-        Answer(EventReceiver::TalkHandler, request, answer);
-    }
-}
-
 void CQelClientDlg::AddInfoLine(const LOGIC_COMMAND& record)
 {
     AddInfoText(FormatEventLine(record));
 }
 
-void CQelClientDlg::DispatchNotify(const LOGIC_COMMAND& record)
+void CQelClientDlg::Notify2(EventReceiver receiver, const LOGIC_COMMAND& record)
 {
-    switch (record.id) {
-        case LOT_Ui_ConnectionState:
-            OnCmsConnection(record);
-            break;
-        case LOT_Ui_ReloginResult:
-            OnReloginResult(record);
-            break;
-        case LOT_Ui_LiveState:
-            Notify(EventReceiver::MonitorHandler, record);
-            Notify(EventReceiver::Ptz, record);
-            Notify(EventReceiver::AlarmVideo, record);
-            Notify(EventReceiver::DeviceTree, record);
-            break;
-        case LOT_Ui_DeviceStatus:
-            Notify(EventReceiver::DeviceTree, record);
-            Notify(EventReceiver::EMap, record);
-            Notify(EventReceiver::Playback, record);
-            Notify(EventReceiver::TalkWindow, record);
-            Notify(EventReceiver::TvWallTask, record);
-            if (record.param[0] != 1)
-                Notify(EventReceiver::MonitorHandler, record);
-            Notify(EventReceiver::TalkHandler, record);
-            AddInfoLine(record);
-            break;
-        case LOT_Ui_LiveEnded:
-            Notify(EventReceiver::MonitorHandler, record);
-            break;
-        case LOT_Ui_GroupChanged:
-            CConfigHandler::GetInstance()->OnLogicEvent(record);
-            break;
-        case UEV_TalkNotice:
-            AddInfoLine(record);
-            Notify(EventReceiver::TalkHandler, record);
-            break;
-        case LOT_Ui_LiveNotice:
-        case LOT_Ui_PlaybackNotice:
-        case LOT_Ui_LocalRecordStopped:
-        case LOT_Ui_SystemAlarm:
-            AddInfoLine(record);
-            break;
-        case UEV_AlarmRecord:
-            OnAlarmRecord(record);
-            break;
-        case UEV_AlarmVideo:
-            OnAlarmVideo(record);
-            break;
-        case UEV_PlaybackNotice:
-        case UEV_PlaybackNotice2:
-            Notify(EventReceiver::Playback, record);
-            break;
-        case UEV_TalkWindowNotice:
-            AddInfoLine(record);
-            Notify(EventReceiver::TalkWindow, record);
-            break;
-        case UEV_StreamTypeError: {
-            const int window = record.param[0];
-            SetWindowState(window, 1);
-            ShowWindowText(window, CInitLanguage::GetInstance()->Translate("The stream type is error"), 0);
-            break;
-        }
-        case LOT_Ui_PtzNotice:
-            if (ILogicEventSink* sink = Receiver(EventReceiver::Ptz))
-                sink->OnLogicNotify2(record);
-            break;
-        default:
-            break;
-    }
+    if (ILogicEventSink* sink = Receiver(receiver))
+        sink->OnLogicNotify2(record);
+}
+
+void CQelClientDlg::ConfigAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    CConfigHandler::GetInstance()->OnMainAnswer(request, answer);
+}
+
+void CQelClientDlg::ConfigEvent(const LOGIC_COMMAND& record)
+{
+    CConfigHandler::GetInstance()->OnLogicEvent(record);
+}
+
+void CQelClientDlg::OnStreamTypeError(const LOGIC_COMMAND& record)
+{
+    const int window = record.param[0];
+    SetWindowState(window, 1);
+    ShowWindowText(window, CInitLanguage::GetInstance()->Translate("The stream type is error"), 0);
 }
 
 void CQelClientDlg::OnCmsConnection(const LOGIC_COMMAND& record)
 {
-    if (record.param[0] == 0) {
-        CConfigHandler::GetInstance()->OnLogicEvent(record);
-        Notify(EventReceiver::DeviceTree, record);
-        Notify(EventReceiver::EMap, record);
-        Notify(EventReceiver::Playback, record);
-        Notify(EventReceiver::AlarmSchemeConfig, record);
-        Notify(EventReceiver::TalkWindow, record);
-        Notify(EventReceiver::AlarmVideo, record);
-        Notify(EventReceiver::TvWallTask, record);
-        Notify(EventReceiver::TvWallProject, record);
-        Notify(EventReceiver::MonitorHandler, record);
-        Notify(EventReceiver::TalkHandler, record);
-        AddInfoLine(record);
-    }
-    InvalidateToolBars();
+    RunRoute(EventRoute(LK_NOTIFY, LOT_Ui_ConnectionState), LOGIC_COMMAND{}, record, *this);
 }
 
 void CQelClientDlg::OnReloginResult(const LOGIC_COMMAND& record)
 {
-    if (record.param[0] == 0) {
-        CConfigHandler::GetInstance()->OnLogicEvent(record);
-        Notify(EventReceiver::MonitorHandler, record);
-    }
-    AddInfoLine(record);
-    InvalidateToolBars();
+    RunRoute(EventRoute(LK_NOTIFY, LOT_Ui_ReloginResult), LOGIC_COMMAND{}, record, *this);
 }
 
 void CQelClientDlg::BringForwardOnAlarm()

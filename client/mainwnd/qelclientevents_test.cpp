@@ -6,12 +6,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "client/config/confighandler.h"
 #include "client/mainwnd/logiccallback.h"
-#include "client/mainwnd/mainwndtesting.h"
 #include "client/mainwnd/qelclientdlg.h"
-#include "client/mainwnd/uieventcodes.h"
+#include "client/services/servicestesting.h"
+#include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -135,7 +136,7 @@ const DispatchCase kDispatchCases[] = {
      0,
      {"monitor answer 1007", "alarmvideo answer 1007", "tree answer 1007"}},
     {"live answer 1217",
-     UEV_LiveAnswer1217,
+     LOT_Play_EnableIvsDraw,
      LK_RESPONSE,
      0,
      {"monitor answer 1217", "alarmvideo answer 1217", "tree answer 1217"}},
@@ -149,8 +150,8 @@ const DispatchCase kDispatchCases[] = {
      LK_RESPONSE,
      0,
      {"monitor answer 1415", "alarmvideo answer 1415", "tree answer 1415"}},
-    {"playback answer", UEV_PlayAnswerFirst, LK_RESPONSE, 0, {"playback answer 1202"}},
-    {"playback answer 1212", UEV_PlayAnswer1212, LK_RESPONSE, 0, {"playback answer 1212"}},
+    {"playback answer", LOT_Play_QueryRecord, LK_RESPONSE, 0, {"playback answer 1202"}},
+    {"playback answer 1212", LOT_Play_QueryTags, LK_RESPONSE, 0, {"playback answer 1212"}},
     {"alarm record query answer", LOT_Alarm_Query, LK_RESPONSE, 0, {"playback answer 2302"}},
     {"PTZ answer", LOT_Ptz_Move, LK_RESPONSE, 0, {"ptz answer 1407"}},
     {"PTZ wiper answer", LOT_Ptz_Wiper, LK_RESPONSE, 0, {"ptz answer 1412"}},
@@ -159,7 +160,7 @@ const DispatchCase kDispatchCases[] = {
      LK_RESPONSE,
      0,
      {"tree answer 1609", "playback answer 1609", "emap answer 1609", "talkwnd answer 1609", "tvtask answer 1609"}},
-    {"talk answer", UEV_TalkAnswerLast, LK_RESPONSE, 0, {"talk answer 2105"}},
+    {"talk answer", LOT_Talk_StopBroadcast, LK_RESPONSE, 0, {"talk answer 2105"}},
     {"answer nobody takes", LOT_Cms_QueryRecord, LK_RESPONSE, 0, {}},
     {"live state",
      LOT_Ui_LiveState,
@@ -178,10 +179,10 @@ const DispatchCase kDispatchCases[] = {
      1,
      {"tree notify 5", "emap notify 5", "playback notify 5", "talkwnd notify 5", "tvtask notify 5", "talk notify 5"}},
     {"live ended", LOT_Ui_LiveEnded, LK_NOTIFY, 0, {"monitor notify 7"}},
-    {"talk notice", UEV_TalkNotice, LK_NOTIFY, 0, {"talk notify 10"}},
-    {"playback notice", UEV_PlaybackNotice, LK_NOTIFY, 0, {"playback notify 15"}},
-    {"playback notice 18", UEV_PlaybackNotice2, LK_NOTIFY, 0, {"playback notify 18"}},
-    {"talk window notice", UEV_TalkWindowNotice, LK_NOTIFY, 0, {"talkwnd notify 17"}},
+    {"talk notice", LOT_Ui_TalkEnded, LK_NOTIFY, 0, {"talk notify 10"}},
+    {"playback notice", LOT_Ui_PlaybackEvent, LK_NOTIFY, 0, {"playback notify 15"}},
+    {"playback notice 18", LOT_Ui_DownloadPartDone, LK_NOTIFY, 0, {"playback notify 18"}},
+    {"talk window notice", LOT_Ui_TalkMemberFailed, LK_NOTIFY, 0, {"talkwnd notify 17"}},
     {"PTZ lock", LOT_Ui_PtzNotice, LK_NOTIFY, 0, {"ptz notify2 1413"}},
     {"CMS connection lost",
      LOT_Ui_ConnectionState,
@@ -332,13 +333,30 @@ TEST_F(LogicEventsTest, ConfigurationAnswersGoToTheHandlerAtOnceAndOthersThrough
     for (int i = 0; i < 3000 && calls_.empty(); ++i)
         qel::ui::ProcessPendingMessages(10);
     EXPECT_EQ(calls_, (std::vector<std::string>{"monitor notify 7"}));
+}
 
+TEST_F(LogicEventsTest, DeviceAlarmsFromTheLogicThreadReachTheAlarmQueueOnTheUiThread)
+{
     std::vector<int32_t> alarms;
-    DeviceAlarmQueue() = [&](const LOGIC_COMMAND& alarm) { alarms.push_back(alarm.id); };
+    bool onUiThread = false;
+    DeviceAlarmQueue() = [&](const LOGIC_COMMAND& alarm) {
+        alarms.push_back(alarm.id);
+        onUiThread = qel::ui::IsUiThread();
+    };
+    LOGIC_MESSAGE message;
+    std::memset(&message, 0, sizeof(message));
     message.id = LOT_Ui_DeviceAlarm;
-    EXPECT_EQ(LogicResultCallback(0, &message, 0), 0);
+    message.kind = LK_NOTIFY;
+    int result = -2;
+    std::thread logic([&] { result = LogicResultCallback(0, &message, 0); });
+    logic.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(alarms.empty());
+    for (int i = 0; i < 500 && alarms.empty(); ++i)
+        qel::ui::ProcessPendingMessages(10);
     DeviceAlarmQueue() = nullptr;
     EXPECT_EQ(alarms, (std::vector<int32_t>{LOT_Ui_DeviceAlarm}));
+    EXPECT_TRUE(onUiThread);
 }
 
 class NeverArrivingMap : public IEMapFetcher {

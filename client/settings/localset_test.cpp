@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "client/bars/bartestsupport.h"
+#include "client/services/bartestsupport.h"
 #include "client/settings/localsetdlg.h"
 #include "platform/win/profile.h"
 

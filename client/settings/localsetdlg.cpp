@@ -2,9 +2,9 @@
 
 #include <fstream>
 
-#include "client/bars/barskin.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/uihelpers.h"
+#include "client/skin/barskin.h"
 #include "platform/ui/hosts.h"
 #include "platform/win/autostart.h"
 #include "platform/win/filepath.h"

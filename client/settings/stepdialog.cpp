@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/bars/barskin.h"
 #include "client/shell/initlanguage.h"
+#include "client/skin/barskin.h"
 #include "platform/win/filepath.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"

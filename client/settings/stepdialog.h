@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/bars/xpbutton.h"
+#include "client/skin/xpbutton.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/popdlgframe.h"

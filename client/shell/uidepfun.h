@@ -1,26 +1,15 @@
 // The way to the main window for code that does not know its class (the live-video handler, the
-// device tree). The main window registers itself as the services below; each call forwards to it.
+// device tree). The main window registers itself as its services
+// (client/shell/mainwindowservices.h); each call forwards to it.
 // UI thread.
 #pragma once
 
 #include <mutex>
 #include <string>
 
+#include "client/shell/mainwindowservices.h"
 #include "logic/core/logicmessage.h"
 #include "platform/ui/wintypes.h"
-
-// What the main window offers; it implements this and registers with SetMainWindow.
-class IMainWindowServices {
-public:
-    virtual ~IMainWindowServices() = default;
-    virtual int SendCommand(LOGIC_COMMAND& command) = 0;
-    virtual void SetWindowState(int windowIndex, int state) = 0;
-    virtual void ClearWindowTitle(int windowIndex) = 0;
-    virtual void ShowNotice(const std::string& text) = 0;
-    virtual void AddInfoText(const std::string& text) = 0;
-    virtual void ShowWindowText(int windowIndex, const std::string& text, COLORREF colour) = 0;
-    virtual void KillTimer(UINT_PTR id) = 0;
-};
 
 class CUIDepFun {
 public:

@@ -5,15 +5,16 @@
 #include <memory>
 
 #include "base/log/clogger.h"
-#include "client/mainwnd/qelclientdlg.h"
-#include "client/mainwnd/uieventcodes.h"
 #include "client/shell/answererror.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/mainwindowservices.h"
+#include "client/shell/uidepfun.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
+#include "platform/ui/uithreadcheck.h"
 #include "ui/toolkit/messagedlg.h"
 
 namespace {
@@ -29,21 +30,21 @@ constexpr int kChannelSlot = 8;
 
 }  // namespace
 
-CTalkHandler::Services CTalkHandler::DefaultServices()
+CTalkHandler::Services CTalkHandler::DefaultServices(IMainWindowServices* main)
 {
     Services s;
     s.send = [](LOGIC_COMMAND& command) { return CUIDepFun::GetInstance()->SendCommand(command); };
-    s.addInfoText = [](const std::string& text) {
-        if (CQelClientDlg* main = CQelClientDlg::MainWindow())
+    s.addInfoText = [main](const std::string& text) {
+        if (main != nullptr)
             main->AddInfoText(text);
     };
-    s.showNotice = [](const std::string& text) {
-        if (CQelClientDlg* main = CQelClientDlg::MainWindow())
+    s.showNotice = [main](const std::string& text) {
+        if (main != nullptr)
             main->ShowNotice(text);
     };
     s.playErrorSound = [] { QApplication::beep(); };
-    s.messageBox = [](const std::string& text, const std::string& caption) {
-        ShowMessageBoxEx(CQelClientDlg::MainWindow(), text, caption, MB_ICONEXCLAMATION);
+    s.messageBox = [main](const std::string& text, const std::string& caption) {
+        ShowMessageBoxEx(main != nullptr ? main->Window() : nullptr, text, caption, MB_ICONEXCLAMATION);
     };
     s.eventText = [](const LOGIC_COMMAND& answer) {
         CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
@@ -53,8 +54,7 @@ CTalkHandler::Services CTalkHandler::DefaultServices()
         return FormatEventText(answer, context);
     };
     s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
-    s.receiver = [](EventReceiver receiver) -> ILogicEventSink* {
-        CQelClientDlg* main = CQelClientDlg::MainWindow();
+    s.receiver = [main](EventReceiver receiver) -> ILogicEventSink* {
         return main != nullptr ? main->Receiver(receiver) : nullptr;
     };
     return s;
@@ -72,7 +72,7 @@ void CTalkHandler::ReleaseInstance()
     Instance().reset();
 }
 
-CTalkHandler::CTalkHandler() : CTalkHandler(DefaultServices()) {}
+CTalkHandler::CTalkHandler() : CTalkHandler(DefaultServices(nullptr)) {}
 
 CTalkHandler::CTalkHandler(Services services) : services_(std::move(services)) {}
 
@@ -130,7 +130,7 @@ bool CTalkHandler::RequestTalk(const std::string& deviceId, int channelFlag, int
 {
     channelFlag_ = channelFlag;
     channel_ = channel;
-    LOGIC_COMMAND command = NewRequest(TALK_START, deviceId);
+    LOGIC_COMMAND command = NewRequest(LOT_Talk_Start, deviceId);
     command.param[0] = 1;  // the audio format is chosen by the device
     if (channelFlag != 0)
         SetChannelSlots(command, channel);
@@ -143,7 +143,7 @@ bool CTalkHandler::RequestTalkWithFormat(const std::string& deviceId, int encodi
 {
     channelFlag_ = channelFlag;
     channel_ = channel;
-    LOGIC_COMMAND command = NewRequest(TALK_START, deviceId);
+    LOGIC_COMMAND command = NewRequest(LOT_Talk_Start, deviceId);
     command.param[0] = 0;
     command.param[1] = encoding;
     SetParam64(command, 4, value56);
@@ -156,7 +156,7 @@ bool CTalkHandler::RequestTalkWithFormat(const std::string& deviceId, int encodi
 
 bool CTalkHandler::StartBroadcast(int groupFlag, int encoding, int64_t first, int64_t second)
 {
-    LOGIC_COMMAND command = NewRequest(TALK_BROADCAST_START, "");
+    LOGIC_COMMAND command = NewRequest(LOT_Talk_StartBroadcast, "");
     if (groupFlag != 0) {
         state_ = kBroadcastGroup;
     } else {
@@ -183,7 +183,7 @@ bool CTalkHandler::StartBroadcast(int groupFlag, int encoding, int64_t first, in
 
 void CTalkHandler::SendStopTalk()
 {
-    LOGIC_COMMAND command = NewRequest(TALK_STOP, deviceId_);
+    LOGIC_COMMAND command = NewRequest(LOT_Talk_Stop, deviceId_);
     if (channel_ != -1)
         SetChannelSlots(command, channel_);
     Send(command);
@@ -191,7 +191,7 @@ void CTalkHandler::SendStopTalk()
 
 void CTalkHandler::SendStopBroadcast()
 {
-    LOGIC_COMMAND command = NewRequest(TALK_BROADCAST_STOP, state_ == kBroadcastDevice ? deviceId_ : "");
+    LOGIC_COMMAND command = NewRequest(LOT_Talk_StopBroadcast, state_ == kBroadcastDevice ? deviceId_ : "");
     if (state_ == kBroadcastDevice && channel_ != -1)
         SetChannelSlots(command, channel_);
     Send(command);
@@ -211,14 +211,14 @@ int CTalkHandler::StopTalk()
 
 bool CTalkHandler::PauseTalk()
 {
-    LOGIC_COMMAND command = NewRequest(TALK_PAUSE, deviceId_);
+    LOGIC_COMMAND command = NewRequest(LOT_Talk_Pause, deviceId_);
     Send(command);
     return true;
 }
 
 bool CTalkHandler::ResumeTalk()
 {
-    LOGIC_COMMAND command = NewRequest(TALK_RESUME, deviceId_);
+    LOGIC_COMMAND command = NewRequest(LOT_Talk_Resume, deviceId_);
     Send(command);
     return true;
 }
@@ -236,6 +236,7 @@ void CTalkHandler::ReportFailure(const LOGIC_COMMAND& answer)
 
 void CTalkHandler::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
+    QEL_ASSERT_UI_THREAD();
     const bool ok = answer.result == 0;
     auto tell = [&](EventReceiver receiver) {
         if (ILogicEventSink* sink = Receiver(receiver))
@@ -246,7 +247,7 @@ void CTalkHandler::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COM
             services_.bottomTool->OnLogicAnswer(request, answer);
     };
     switch (answer.id) {
-        case TALK_START:
+        case LOT_Talk_Start:
             if (ok) {
                 open_ = 1;
             } else {
@@ -258,7 +259,7 @@ void CTalkHandler::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COM
             tell(EventReceiver::AlarmVideo);
             tellBottom();
             break;
-        case TALK_STOP:
+        case LOT_Talk_Stop:
             if (!ok) {
                 ReportFailure(answer);
                 break;
@@ -268,7 +269,7 @@ void CTalkHandler::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COM
             tellBottom();
             Reset();
             break;
-        case TALK_BROADCAST_START: {
+        case LOT_Talk_StartBroadcast: {
             if (!ok) {
                 const bool group = request.param[0] != 0;
                 const std::string text = answer.param[1] <= 0 && group
@@ -289,7 +290,7 @@ void CTalkHandler::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COM
             }
             break;
         }
-        case TALK_BROADCAST_STOP:
+        case LOT_Talk_StopBroadcast:
             if (state_ == kBroadcastDevice) {
                 tell(EventReceiver::DeviceTree);
                 tellBottom();
@@ -304,6 +305,7 @@ void CTalkHandler::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COM
 
 void CTalkHandler::OnLogicNotify(const LOGIC_COMMAND& event)
 {
+    QEL_ASSERT_UI_THREAD();
     auto tell = [&](EventReceiver receiver) {
         if (ILogicEventSink* sink = Receiver(receiver))
             sink->OnLogicNotify(event);
@@ -320,12 +322,12 @@ void CTalkHandler::OnLogicNotify(const LOGIC_COMMAND& event)
             if (ILogicEventSink* tree = Receiver(EventReceiver::DeviceTree)) {
                 // The tree clears the mark of the talk it is told has ended.
                 LOGIC_COMMAND ended = event;
-                ended.id = UEV_TalkNotice;
+                ended.id = LOT_Ui_TalkEnded;
                 tree->OnLogicNotify(ended);
             }
             StopTalk();
             break;
-        case UEV_TalkNotice:
+        case LOT_Ui_TalkEnded:
             if (IsBroadcasting()) {
                 tell(EventReceiver::TalkWindow);
             } else if (state_ == kAlarmVideoTalk) {

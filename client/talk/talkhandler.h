@@ -8,18 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "client/mainwnd/mainwndsinks.h"
+#include "client/services/mainwndsinks.h"
 #include "logic/core/logicmessage.h"
 
-// Talk requests and their answers.
-enum TalkRequest : int32_t {
-    TALK_START = 2102,
-    TALK_STOP = 2103,
-    TALK_BROADCAST_START = 2104,
-    TALK_BROADCAST_STOP = 2105,
-    TALK_PAUSE = 2109,
-    TALK_RESUME = 2110,
-};
+class IMainWindowServices;
 
 class CTalkHandler {
 public:
@@ -40,7 +32,8 @@ public:
         std::string channelName;  // the group's name of that channel
     };
 
-    // What the handler reaches; DefaultServices() wires the main window.
+    // What the handler reaches; DefaultServices() wires the main window it is handed (none: texts
+    // are dropped and boxes have no parent), which client/app does when the main window starts.
     struct Services {
         std::function<int(LOGIC_COMMAND& command)> send;
         std::function<void(const std::string& text)> addInfoText;
@@ -55,7 +48,7 @@ public:
         std::function<ILogicEventSink*(EventReceiver receiver)> receiver;
         ILogicEventSink* bottomTool = nullptr;
     };
-    static Services DefaultServices();
+    static Services DefaultServices(IMainWindowServices* main);
 
     static CTalkHandler* GetInstance();
     static void ReleaseInstance();

@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "client/mainwnd/uieventcodes.h"
 #include "logic/core/logiccodes.h"
 
 namespace {
@@ -71,7 +70,7 @@ TEST_F(TalkHandlerTest, ATalkFromTheTreeOpensAndStopsWithItsChannelSlots)
     handler_.SetDeviceId("svr-1");
     ASSERT_TRUE(handler_.RequestTalk("svr-1", 1, 3));
     ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0].id, TALK_START);
+    EXPECT_EQ(sent_[0].id, LOT_Talk_Start);
     EXPECT_EQ(sent_[0].param[0], 1);
     EXPECT_STREQ(sent_[0].text1, "svr-1");
     EXPECT_EQ(GetParam64(sent_[0], 8), (int64_t{1} << 32) | 3);
@@ -80,12 +79,12 @@ TEST_F(TalkHandlerTest, ATalkFromTheTreeOpensAndStopsWithItsChannelSlots)
 
     handler_.OnLogicResponse(sent_[0], Answer(sent_[0], 0));
     EXPECT_TRUE(handler_.IsTalkOpen());
-    EXPECT_EQ(tree_.answers, std::vector<int>{TALK_START});
-    EXPECT_EQ(bottom_.answers, std::vector<int>{TALK_START});
+    EXPECT_EQ(tree_.answers, std::vector<int>{LOT_Talk_Start});
+    EXPECT_EQ(bottom_.answers, std::vector<int>{LOT_Talk_Start});
 
     handler_.StopTalk();
     ASSERT_EQ(sent_.size(), 2u);
-    EXPECT_EQ(sent_[1].id, TALK_STOP);
+    EXPECT_EQ(sent_[1].id, LOT_Talk_Stop);
     EXPECT_EQ(GetParam64(sent_[1], 8), (int64_t{1} << 32) | 3);
     EXPECT_TRUE(handler_.IsStopRequested());
     // A failed stop is reported and keeps the talk; a further stop sends again.
@@ -118,8 +117,8 @@ TEST_F(TalkHandlerTest, AFailedStartIsReportedThreeWaysAndTheHandlerIsIdleAgain)
     EXPECT_EQ(handler_.GetState(), CTalkHandler::kIdle);
     EXPECT_FALSE(handler_.IsTalkOpen());
     ASSERT_EQ(sent_.size(), 2u) << "the failed start is stopped";
-    EXPECT_EQ(sent_[1].id, TALK_STOP);
-    EXPECT_EQ(tree_.answers, std::vector<int>{TALK_START});
+    EXPECT_EQ(sent_[1].id, LOT_Talk_Stop);
+    EXPECT_EQ(tree_.answers, std::vector<int>{LOT_Talk_Start});
 }
 
 TEST_F(TalkHandlerTest, BroadcastsToOneDeviceOrAGroupAndTheirStops)
@@ -127,16 +126,16 @@ TEST_F(TalkHandlerTest, BroadcastsToOneDeviceOrAGroupAndTheirStops)
     broadcastDevice_ = {"nvr-1", false, 2, "Hall speaker"};
     handler_.StartBroadcast(0, 1, 11, 22);
     ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0].id, TALK_BROADCAST_START);
+    EXPECT_EQ(sent_[0].id, LOT_Talk_StartBroadcast);
     EXPECT_STREQ(sent_[0].text1, "nvr-1");
     EXPECT_EQ(GetParam64(sent_[0], 8), (int64_t{1} << 32) | 2);
     EXPECT_EQ(handler_.GetDeviceName(), "Hall speaker");
     EXPECT_EQ(handler_.GetState(), CTalkHandler::kBroadcastDevice);
     handler_.StopTalk();
-    EXPECT_EQ(sent_[1].id, TALK_BROADCAST_STOP);
+    EXPECT_EQ(sent_[1].id, LOT_Talk_StopBroadcast);
     EXPECT_STREQ(sent_[1].text1, "nvr-1");
     handler_.OnLogicResponse(sent_[1], Answer(sent_[1], 0));
-    EXPECT_EQ(tree_.answers, std::vector<int>{TALK_BROADCAST_STOP});
+    EXPECT_EQ(tree_.answers, std::vector<int>{LOT_Talk_StopBroadcast});
     EXPECT_EQ(handler_.GetState(), CTalkHandler::kIdle);
 
     // A group: its stop names no device; a failed group start asks the operator to look.
@@ -147,7 +146,7 @@ TEST_F(TalkHandlerTest, BroadcastsToOneDeviceOrAGroupAndTheirStops)
     handler_.OnLogicResponse(sent_[2], failed);
     EXPECT_EQ(boxes_, std::vector<std::string>{"Failed to open! Check the reason in information dialog."});
     ASSERT_EQ(sent_.size(), 4u);
-    EXPECT_EQ(sent_[3].id, TALK_BROADCAST_STOP);
+    EXPECT_EQ(sent_[3].id, LOT_Talk_StopBroadcast);
     EXPECT_STREQ(sent_[3].text1, "");
     EXPECT_EQ(handler_.GetState(), CTalkHandler::kIdle);
     EXPECT_EQ(tree_.answers.size(), 1u) << "a group broadcast is no tree matter";
@@ -195,11 +194,11 @@ TEST_F(TalkHandlerTest, EventsThatEndATalk)
     status.param[0] = 0;
     handler_.OnLogicNotify(status);
     ASSERT_EQ(sent_.size(), 2u);
-    EXPECT_EQ(sent_[1].id, TALK_STOP);
-    EXPECT_EQ(tree_.notices, std::vector<int>{UEV_TalkNotice}) << "the tree clears its talk mark";
+    EXPECT_EQ(sent_[1].id, LOT_Talk_Stop);
+    EXPECT_EQ(tree_.notices, std::vector<int>{LOT_Ui_TalkEnded}) << "the tree clears its talk mark";
 
     LOGIC_COMMAND ended{};
-    ended.id = UEV_TalkNotice;
+    ended.id = LOT_Ui_TalkEnded;
     handler_.OnLogicNotify(ended);
     EXPECT_EQ(sent_.size(), 3u);
     LOGIC_COMMAND lost{};

@@ -23,11 +23,11 @@
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "logic/login/loginsequence.h"
 #include "model/datastore/datacenter.h"
 #include "platform/videownd/videocellwnd.h"
 #include "platform/videownd/videowndctrl.h"
 #include "player/ovelaplayer.h"
-#include "tools/driver/loginsequence.h"
 #include "tools/simplatform/testpattern.h"
 #include "tools/tests/childprocess.h"
 

@@ -11,6 +11,7 @@
 #include "client/shell/uidepfun.h"
 #include "logic/live/realmonitorprocessor.h"
 #include "model/datastore/datacenter.h"
+#include "platform/ui/uithreadcheck.h"
 #include "player/ovelaplayer.h"
 
 const char* const kTextOpeningVideo = "Opening the video";
@@ -29,8 +30,6 @@ CMonitorHandler* g_instance = nullptr;
 enum LiveKind : int32_t { KIND_NONE = 0, KIND_LIVE = 1, KIND_ALARM = 2, KIND_PROJECT = 3, KIND_GROUP = 4 };
 
 constexpr int kWindows = CVideoWindowRecords::kCount;
-// The playback side's analytics drawing of a stream whose rules the live view did not enable.
-constexpr int32_t kPlayEnableIvsDraw = 1217;
 constexpr UINT kReopenDelayMs = 1000;
 
 // Rights of the data store's monitor check.
@@ -531,6 +530,7 @@ void CMonitorHandler::ReopenRestoreCamera(WND_VIDEO_INFO& r)
 
 int CMonitorHandler::OnLogicNotify(const LOGIC_COMMAND& n)
 {
+    QEL_ASSERT_UI_THREAD();
     switch (n.id) {
         case LOT_Ui_LiveState:
             OnStreamState(n);
@@ -779,11 +779,12 @@ void CMonitorHandler::OnReopenTimer(int window)
 
 int CMonitorHandler::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
+    QEL_ASSERT_UI_THREAD();
     switch (request.id) {
         case LOT_Ptz_IvsRule:
             if (answer.result == 0) {
                 LOGIC_COMMAND c =
-                    NewCommand(answer.param[0] != 0 ? LOT_Live_EnableIvsDraw : kPlayEnableIvsDraw, LK_REQUEST);
+                    NewCommand(answer.param[0] != 0 ? LOT_Live_EnableIvsDraw : LOT_Play_EnableIvsDraw, LK_REQUEST);
                 c.param[2] = request.param[2];
                 OV_CopyString(c.text1, request.text1);
                 Send(c);

@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-#include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/mainwindowservices.h"
 #include "client/video/videogridlink.h"
 #include "logic/core/logicmdl.h"
 #include "platform/videownd/videowndctrl.h"
@@ -101,7 +101,6 @@ BOOL CVideoDisplayDlg::OnInitDialog()
         handler_->SetMonitorProjectState(projectState);
         projectState_ = projectState;
         // The main window reaches the control and hands live answers and notifications on.
-        main_ = dynamic_cast<CQelClientDlg*>(GetParent());
         if (main_ != nullptr) {
             videoLink_ = std::make_unique<CGridVideoControl>(*this);
             eventLink_ = std::make_unique<CMonitorEventSink>(*handler_);
@@ -132,10 +131,11 @@ BOOL CVideoDisplayDlg::OnInitDialog()
 
 void CVideoDisplayDlg::OnDestroy()
 {
-    if (main_ != nullptr) {
+    if (main_ != nullptr && videoLink_) {
         main_->SetVideoControl(nullptr);
         main_->SetReceiver(EventReceiver::MonitorHandler, nullptr);
-        main_ = nullptr;
+        videoLink_.reset();
+        eventLink_.reset();
     }
     CDialog::OnDestroy();
 }

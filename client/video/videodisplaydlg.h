@@ -18,7 +18,7 @@ class CVideoWndCtrl;
 }
 class CGridVideoControl;
 class CMonitorEventSink;
-class CQelClientDlg;
+class IMainWindowServices;
 
 // The grid's own message: wParam the window count, lParam 1 keeps the selection as it is.
 constexpr UINT WM_VIDEO_SET_LAYOUT = WM_USER + 104;
@@ -68,6 +68,9 @@ public:
     // from the client's configuration; or at rect with the given settings.
     using CDialog::Create;
     BOOL Create(CWnd* parent, const RECT& rect, const Settings& settings);
+    // The main window that makes the grid from its template, given before Create: the grid
+    // registers its video control and its live receiver there and unregisters when destroyed.
+    void SetMainWindow(IMainWindowServices* main) { main_ = main; }
 
     // Layout.
     void OnSetLayout(int count, int flag);
@@ -153,7 +156,7 @@ private:
     std::function<void(int)> selectionListener_;
     std::function<bool()> talkRunning_;
     // The links to the main window that made the grid (its video control and its live receiver).
-    CQelClientDlg* main_ = nullptr;
+    IMainWindowServices* main_ = nullptr;
     std::unique_ptr<CGridVideoControl> videoLink_;
     std::unique_ptr<CMonitorEventSink> eventLink_;
 };

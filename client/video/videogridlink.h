@@ -3,7 +3,7 @@
 // the live-video handler as the receiver of the main window's live answers and notifications.
 #pragma once
 
-#include "client/mainwnd/mainwndsinks.h"
+#include "client/services/mainwndsinks.h"
 
 class CMonitorHandler;
 class CVideoDisplayDlg;

@@ -62,8 +62,9 @@ enum LogicCode : int32_t {
     LOT_Play_Snapshot = 1213,
     LOT_Play_RightsChanged = 1214,
     LOT_Play_ServerNotice = 1215,
-    LOT_Play_ServerEvent = 1216,  // function message 172
-    LOT_Talk_Start = 2102,        // talk with a device (or one of its channels)
+    LOT_Play_ServerEvent = 1216,    // function message 172
+    LOT_Play_EnableIvsDraw = 1217,  // analytics drawing of a stream whose rules live view did not enable (after 1415)
+    LOT_Talk_Start = 2102,          // talk with a device (or one of its channels)
     LOT_Talk_Stop = 2103,
     LOT_Talk_StartBroadcast = 2104,  // to the broadcast group the UI put into the data store
     LOT_Talk_StopBroadcast = 2105,

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/ov_api/ov_os.h"
-#include "tools/driver/logicdriver.h"
+#include "logic/login/logicdriver.h"
 #include "tools/qelcli/cliargs.h"
 #include "tools/qelcli/dmscommands.h"
 #include "tools/qelcli/ivscommands.h"

@@ -12,9 +12,9 @@
 
 #include "base/ov_api/ov_os.h"
 #include "logic/live/livesettings.h"
+#include "logic/login/logicdriver.h"
 #include "model/datastore/datacenter.h"
 #include "platform/surface/videosurface.h"
-#include "tools/driver/logicdriver.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "base/ov_api/ov_os.h"
+#include "logic/login/logicdriver.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackprocessor.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
 #include "platform/surface/videosurface.h"
-#include "tools/driver/logicdriver.h"
 #include "tools/qelcli/livecommands.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
+#include "logic/login/logicdriver.h"
 #include "logic/talk/talkframe.h"
 #include "model/datastore/datacenter.h"
 #include "platform/playsdk/audiocapture.h"
-#include "tools/driver/logicdriver.h"
 #include "tools/qelcli/cliargs.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "logic/cms/cmscommmdl.h"
+#include "logic/login/loginsequence.h"
 #include "logic/test/collectedmessages.h"
 #include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
-#include "tools/driver/loginsequence.h"
 #include "tools/simplatform/simcms.h"
 
 inline constexpr int32_t kWaitMs = 10000;

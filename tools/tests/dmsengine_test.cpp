@@ -22,11 +22,11 @@
 #include "logic/core/responseobject.h"
 #include "logic/dms/dmscommmdl.h"
 #include "logic/ivs/ivslogic.h"
+#include "logic/login/logicdriver.h"
 #include "logic/test/collectingprocessor.h"
 #include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
 #include "protocol/clientops/ptzops.h"
-#include "tools/driver/logicdriver.h"
 #include "tools/simplatform/simdms.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "client/mainwnd/eventline.h"
+#include "client/services/eventline.h"
 
 #include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"

@@ -1,6 +1,6 @@
 // The bars in the main window: made from the interface set's skins, laid out by the main window,
 // and the hooks the main window calls for them and for the lock screen.
-#include "client/bars/mainwndbars.h"
+#include "client/mainwnd/mainwndbars.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <functional>
 
-#include "client/bars/bartestsupport.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/lockdlg.h"
 #include "client/bars/righttoolbar.h"
 #include "client/bars/titlebar.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/services/bartestsupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/driver/loginsequence.h"
+#include "logic/login/loginsequence.h"
 
 #include <cstdio>
 #include <cstring>

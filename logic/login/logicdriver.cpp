@@ -1,4 +1,4 @@
-#include "tools/driver/logicdriver.h"
+#include "logic/login/logicdriver.h"
 
 #include <chrono>
 #include <cstring>

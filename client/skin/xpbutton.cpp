@@ -1,4 +1,4 @@
-#include "client/bars/xpbutton.h"
+#include "client/skin/xpbutton.h"
 
 #include <QString>
 #include <QWidget>

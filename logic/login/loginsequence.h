@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "logic/login/logicdriver.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "model/documents/xmlhistoryparser.h"
 #include "model/documents/xmltvwallschemeparser.h"
 #include "model/organization/tvwallorganization.h"
-#include "tools/driver/logicdriver.h"
 
 // Steps, in order; kLoginDone once every step passed.
 enum LoginStep : int32_t {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/mainwnd/mainwndsinks.h"
+#include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfigrecords.h"
 #include "ui/toolkit/skincommon.h"
 

@@ -1,19 +1,19 @@
-#include "client/bars/mainwndbars.h"
+#include "client/mainwnd/mainwndbars.h"
 
 #include <filesystem>
 
-#include "client/bars/barmessages.h"
-#include "client/bars/barskin.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/lockdlg.h"
 #include "client/bars/righttoolbar.h"
 #include "client/bars/titlebar.h"
 #include "client/config/confighandler.h"
 #include "client/infobox/systeminfodlg.h"
-#include "client/mainwnd/mainwndsinks.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/services/barmessages.h"
+#include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientconfigrecords.h"
+#include "client/skin/barskin.h"
 #include "platform/win/filepath.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "client/bars/loginpassword.h"
+#include "client/services/loginpassword.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/bars/barhost.h"
+#include "client/services/barhost.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "platform/ui/cwnd.h"

@@ -1,4 +1,4 @@
-#include "client/bars/barskin.h"
+#include "client/skin/barskin.h"
 
 #include "client/shell/initlanguage.h"
 #include "platform/ui/cdialog.h"
