@@ -252,8 +252,12 @@ void CClientConfig::LoadSettings(std::string fileName)
     if (auto text = ReadText("Version_Info", "Version", "", fileName))
         m_strVersion = *text;
     m_nMediaTransProto = std::atoi(ReadText("LocalSet", "MediaTransProto", "0", fileName).value_or("0").c_str());
-    if (dataStore_)
+    if (dataStore_) {
         dataStore_->SetMediaTransport(m_nMediaTransProto);
+        // Request 1009 asks for live video over TCP only when this flag is set.
+        if (RtpOverRtsp())
+            dataStore_->SetTcpTransportFlag(1);
+    }
 
     m_bDebugString = static_cast<uint8_t>(ReadInt("Function", "DebugString", 0, fileName));
     m_nShowRate = ReadInt("Function", "ShowRate", 0, fileName);

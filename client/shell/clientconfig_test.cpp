@@ -9,6 +9,7 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
+#include "client/shell/programfolder.h"
 #include "client/shell/uidepfun.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
@@ -116,6 +117,42 @@ std::string CaseName(const ::testing::TestParamInfo<SettingCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(QelConfig, SettingsTable, ::testing::ValuesIn(kSettingCases), CaseName);
+
+TEST(ClientConfig, MediaTransProtoTwoAsksTheDataStoreForLiveVideoOverTcp)
+{
+    struct Case {
+        const char* file;
+        int32_t transport;
+        int32_t tcpFlag;
+    };
+    const Case cases[] = {
+        {"[LocalSet]\nMediaTransProto=2\n", 2, 1},
+        {"[LocalSet]\nMediaTransProto=1\n", 1, 0},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        const std::string file = dir.Write("Qel_Config.ini", c.file);
+        CDataCenter store;
+        CClientConfig config;
+        config.SetDataStore(&store);
+        config.LoadSettings(file);
+        EXPECT_EQ(store.MediaTransport(), c.transport);
+        EXPECT_EQ(store.TcpTransportFlag(), c.tcpFlag);
+    }
+}
+
+TEST(ClientConfig, AProgramFolderSeededFromTheInstalledDefaultsOffersThirtySixWindows)
+{
+    TempDir dir;
+    const std::string folder = dir / "QelClient/";
+    ASSERT_TRUE(qel::client::SeedProgramFolder(QEL_CLIENT_RESOURCES, folder));
+    CClientConfig config;
+    config.LoadSettings(folder + "Qel_Config.ini");
+    EXPECT_EQ(config.m_nMaxWindows, 36);
+    EXPECT_EQ(config.m_nDivisionScreen, 16);
+}
 
 TEST(ClientConfig, ConstructedDefaults)
 {
