@@ -33,6 +33,18 @@ private:
     INFO_RECORD* last_ = nullptr;
 };
 
+// The main window's panels as the configuration handler reaches them.
+class CConfigHandlerHost : public IConfigHandlerHost {
+public:
+    explicit CConfigHandlerHost(CQelClientDlg& main) : main_(main) {}
+    void ClearPanelData() override { main_.ClearPanelData(); }
+    void ReloadPanelData() override { main_.ReloadPanelData(); }
+    void HidePopupPanels() override { main_.HidePopupPanels(); }
+
+private:
+    CQelClientDlg& main_;
+};
+
 }  // namespace
 
 int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocuments& documents)
@@ -50,6 +62,8 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CLiveWiring live(dialog);
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
+    CConfigHandlerHost configHost(dialog);
+    CConfigHandler::GetInstance()->SetHost(&configHost);
     dialog.Hooks().stopTalks = [] { CTalkHandler::GetInstance()->StopTalk(); };
     dialog.Hooks().closeLiveView = [&live] { live.Stop(); };
     dialog.Hooks().selectAlarmSchemeByTime = [&dialog] {
@@ -75,6 +89,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     });
     const intptr_t result = dialog.DoModal();
     live.Stop();
+    CConfigHandler::GetInstance()->SetHost(nullptr);
     dialog.Hooks().stopTalks = nullptr;
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(nullptr));
     dialog.Hooks().closeLiveView = nullptr;

@@ -3,19 +3,27 @@
 // commands, the CMS's notifications about changed users, groups, organisations and maps, and the
 // user documents that wait for their answers (alarm-scheme parts, uploads, the password change).
 //
-// Threads: OnAnswer (and OnAlarmSchemeAnswer) run on the logic thread inside the logic callback;
-// everything else on the UI thread. The waiting operations block the UI thread until the answer
-// or their time-out.
+// The handler coordinates its parts: the channel (commands, data store, information line), the
+// request table, the answer waits, the alarm-scheme fetch, the user documents and the TV-wall copy.
+// It reaches the main window only through the host it is handed.
+//
+// Threads: OnAnswer (and OnAlarmSchemeAnswer) run on the logic thread inside the logic callback and
+// post what touches a window to the UI thread; everything else on the UI thread. The waiting
+// operations block the UI thread until the answer or their time-out.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "client/config/alarmschemefetch.h"
+#include "client/config/answerwaits.h"
+#include "client/config/configchannel.h"
+#include "client/config/confighandlerhost.h"
+#include "client/config/configrequests.h"
+#include "client/config/tvwallcopy.h"
+#include "client/config/userdocuments.h"
 #include "logic/core/logicmessage.h"
 
 class CDataCenter;
@@ -36,21 +44,6 @@ public:
     // What the fetch of the answer code came to, for the information line; whether it arrived.
     virtual std::string StatusText(int answerCode) = 0;
     virtual bool Arrived(int answerCode) = 0;
-};
-
-// The kinds of user documents UploadUserFile sends.
-enum UserFileKind : int {
-    UF_MonitorScheme = 0,
-    UF_AlarmGlobal = 1,
-    UF_AlarmEnable = 2,
-    UF_AlarmLink = 3,
-    UF_AlarmSchemeList = 4,
-    UF_AudioGroups = 5,
-    UF_AlarmMatrix = 6,
-    UF_Unused = 7,
-    UF_Favorites = 8,
-    UF_TvWallScheme = 9,
-    UF_TvWallAlarmLink = 10,
 };
 
 // The CMS message notification types the handler acts on (parameter 1 of event 8).
@@ -83,14 +76,16 @@ public:
     CConfigHandler& operator=(const CConfigHandler&) = delete;
 
     // Where commands go (the main window's SendCommand unless a driver or test sets another).
-    using CommandSender = std::function<int(LOGIC_COMMAND& command)>;
-    void SetCommandSender(CommandSender sender) { sender_ = std::move(sender); }
+    using CommandSender = CConfigChannel::CommandSender;
+    void SetCommandSender(CommandSender sender) { channel_.SetCommandSender(std::move(sender)); }
     // The data store (the current logic module's unless set).
-    void SetDataStore(CDataCenter* store) { store_ = store; }
+    void SetDataStore(CDataCenter* store) { channel_.SetDataStore(store); }
+    // The main window's services; none (the default) leaves the panels alone.
+    void SetHost(IConfigHandlerHost* host) { host_ = host; }
     void SetEMapFetcher(std::unique_ptr<IEMapFetcher> fetcher);
     IEMapFetcher* EMapFetcher() const { return emap_.get(); }
 
-    // Answers the logic thread hands to other windows (each may be empty).
+    // Answers the logic thread hands to other windows (each may be empty), run on the UI thread.
     struct AnswerHooks {
         std::function<void(bool success)> captureDone;                 // 1011, the video grid
         std::function<void(const LOGIC_COMMAND& answer)> cruiseSaved;  // 1405, the PTZ panel
@@ -111,21 +106,33 @@ public:
     };
     UiHooks& Ui() { return ui_; }
 
-    // ---- Requests that return at once ----
-    void RequestUpdateUrl();
-    void StartStatusPolling();
-    void NotifyOrganizationChanged();
-    void RequestUserGroups();
-    void RequestGroupOrganization(int groupIndex);
-    void RefetchGroupOrganization(int32_t groupId);
-    void RequestTvWallOrganization(int32_t groupId);
-    void RequestDeviceStatus();
-    void SendAlarmOutControl(int32_t command, const std::string& deviceId, int32_t channel);
+    // ---- Requests that return at once (CConfigRequests) ----
+    void RequestUpdateUrl() { requests_.RequestUpdateUrl(); }
+    void StartStatusPolling() { requests_.StartStatusPolling(); }
+    void NotifyOrganizationChanged() { requests_.NotifyOrganizationChanged(); }
+    void RequestUserGroups() { requests_.RequestUserGroups(); }
+    void RequestGroupOrganization(int groupIndex) { requests_.RequestGroupOrganization(groupIndex); }
+    void RefetchGroupOrganization(int32_t groupId) { requests_.RefetchGroupOrganization(groupId); }
+    void RequestTvWallOrganization(int32_t groupId) { requests_.RequestTvWallOrganization(groupId); }
+    void RequestDeviceStatus() { requests_.RequestDeviceStatus(); }
+    void SendAlarmOutControl(int32_t command, const std::string& deviceId, int32_t channel)
+    {
+        requests_.SendAlarmOutControl(command, deviceId, channel);
+    }
     void SendMatrixOutput(const std::string& decoderId, int32_t outputBits, int32_t taskId,
-                          const std::string& projectName, int unused = 0);
+                          const std::string& projectName, int /*unused*/ = 0)
+    {
+        requests_.SendMatrixOutput(decoderId, outputBits, taskId, projectName);
+    }
     void SendMatrixTask(const std::string& id, int32_t value, const char* body, int32_t bodyLength, int32_t firstNumber,
-                        int32_t secondNumber);
-    void SendMatrixClose(const std::string& decoderId, int32_t outputBits);
+                        int32_t secondNumber)
+    {
+        requests_.SendMatrixTask(id, value, body, bodyLength, firstNumber, secondNumber);
+    }
+    void SendMatrixClose(const std::string& decoderId, int32_t outputBits)
+    {
+        requests_.SendMatrixClose(decoderId, outputBits);
+    }
     int RestartEMapFetch();
     int RefetchEMap(int answerCode);
 
@@ -135,74 +142,62 @@ public:
     void OnLogicEvent(const LOGIC_COMMAND& event);
     void OnMainAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
 
-    // ---- User documents that wait for their answers ----
+    // ---- User documents that wait for their answers (CAlarmSchemeFetch, CUserDocuments) ----
     // 1 when sent without waiting or answered with result 0, else 0.
-    int FetchAlarmScheme(uint32_t schemeId, int part, bool wait, bool showErrors, int unused = 10000);
-    void ResetAlarmSchemeFetch(uint32_t schemeId);
-    void OnAlarmSchemeAnswer(LOGIC_COMMAND answer);
+    int FetchAlarmScheme(uint32_t schemeId, int part, bool wait, bool showErrors, int /*unused*/ = 10000)
+    {
+        return schemes_.Fetch(schemeId, part, wait, showErrors);
+    }
+    void ResetAlarmSchemeFetch(uint32_t schemeId) { schemes_.Reset(schemeId); }
+    void OnAlarmSchemeAnswer(LOGIC_COMMAND answer) { schemes_.OnAnswer(answer); }
     // 1 when the server accepted the document, else 0.
-    int UploadUserFile(int kind, void* owner, uint32_t schemeId);
+    int UploadUserFile(int kind, void* /*owner*/, uint32_t schemeId) { return documents_.Upload(kind, schemeId); }
     // 1 on success, else 0.
-    int ChangePassword(const std::string& oldPassword, const std::string& newPassword);
+    int ChangePassword(const std::string& oldPassword, const std::string& newPassword)
+    {
+        return documents_.ChangePassword(oldPassword, newPassword);
+    }
 
+    // ---- The TV-wall copy (CTvWallCopy) ----
     // Copies a monitor project into the data store's temporary TV-wall scheme under a new numeric
     // name (written to name): every task once, every entry again. 0 when a task device could be
     // resolved, else 1.
-    int CopyToTvWallScheme(MonitorProject& source, std::string* name);
-    // Fills the device id, channel number and device type of every item of the task (the device
-    // address with UseProxy, the department and device names with the OSD on). 0 when an item was
-    // resolved, else 1.
-    int FillTaskDeviceInfo(MonitorTask& task);
+    int CopyToTvWallScheme(MonitorProject& source, std::string* name) { return tvWall_.CopyProject(source, name); }
+    // Fills the device id, channel number and device type of every item of the task. 0 when an
+    // item was resolved, else 1.
+    int FillTaskDeviceInfo(MonitorTask& task) { return tvWall_.FillTaskDeviceInfo(task); }
 
     // Bookkeeping seen by tests: the state of a part key, the progress of a scheme (0 absent).
-    int PartState(uint32_t key);
-    int SchemeProgress(uint32_t schemeId);
+    int PartState(uint32_t key) { return schemes_.PartState(key); }
+    int SchemeProgress(uint32_t schemeId) { return schemes_.Progress(schemeId); }
 
 private:
     CConfigHandler();
-    int Send(LOGIC_COMMAND& command);
-    // A request about one user group: the group id and the group count - 1.
-    void SendGroupRequest(int32_t id, int32_t groupId);
-    CDataCenter* Store() const;
-    void AddInfoLine(const std::string& text);
-    std::string SchemeName(uint32_t schemeId);
-
-    void OnAnswerCopy(const LOGIC_COMMAND& answer);
-    // Waits at most ms for the answer of the request numbered seq (an answer that came before the
-    // wait counts; one of another request does not); true when it came.
-    bool WaitAnswer(int32_t seq, int ms, LOGIC_COMMAND* answer);
-    // Asks whether to go on waiting after a time-out (style 0x24 or 0x34); true for yes.
-    bool AskContinue(unsigned int style);
-    int TimeOutOf(int index) const;
+    CDataCenter* Store() const { return channel_.Store(); }
 
     void OnCmsConnectionLost();
     void OnRelogin();
     // The organisation copy taken again and the main window's organisation panels refilled.
     void RetakeOrganization();
     void OnCmsMessageNotify(const LOGIC_COMMAND& event);
+    void OnGroupDeleted(int32_t groupId);
     void ForceStop();
     void OnUserGroupsAnswer(const LOGIC_COMMAND& answer);
     void OnOrganizationAnswer(const LOGIC_COMMAND& request);
     void OnOrganizationComplete();
-    void OnTvWallOrganizationAnswer(LOGIC_COMMAND answer);
+    void OnTvWallOrganizationAnswer(const LOGIC_COMMAND& answer);
     void OnMatrixOutputAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
     void ReloadTvWalls();
     void NoGroupLeft();
 
-    CommandSender sender_;
-    CDataCenter* store_ = nullptr;
+    CConfigChannel channel_;
+    CConfigRequests requests_{channel_};
+    CAnswerWaits waits_;
+    CAlarmSchemeFetch schemes_{channel_, waits_};
+    CUserDocuments documents_{channel_, waits_};
+    CTvWallCopy tvWall_{channel_};
+    IConfigHandlerHost* host_ = nullptr;
     std::unique_ptr<IEMapFetcher> emap_;
     AnswerHooks hooks_;
     UiHooks ui_;
-
-    // The answer wait: the answer copy, a generation count of answers and the waiting flag.
-    std::mutex answerLock_;
-    std::condition_variable answerCv_;
-    LOGIC_COMMAND answerCopy_{};
-    std::map<int32_t, LOGIC_COMMAND> answers_;  // copies by request number, taken by the wait
-    int waiting_ = 0;
-
-    std::mutex partLock_;
-    std::map<uint32_t, int> partStates_;
-    std::map<uint32_t, int> schemeProgress_;
 };

@@ -148,7 +148,7 @@ protected:
         login.param[0] = port;
         std::snprintf(login.text1, 20, "%s", "127.0.0.1");
         std::snprintf(login.text2, 64, "%s", "admin");
-        std::snprintf(login.text2 + 128, 64, "%s", kPassword);
+        SetLoginPassword(login, kPassword);
         g_loginResult.store(-1);
         main_.SendCommand(login);
         for (int i = 0; i < kWaitMs / 10 && g_loginResult.load() == -1; ++i)

@@ -25,6 +25,7 @@
 #include "model/documents/monitortask.h"
 #include "model/organization/rudorganization.h"
 #include "model/organization/tvwallorganization.h"
+#include "platform/ui/cwnd.h"
 
 namespace {
 
@@ -600,6 +601,75 @@ TEST_F(ConfigHandlerTest, TaskItemsGetTheirDeviceDataFromTheOrganisation)
     EXPECT_EQ(handler_->FillTaskDeviceInfo(nothing), 1);
     store_->ClearOrganizations();
     store_->ClearOrganizationIndex();
+}
+
+// Stands in for the main window's panels: records what the handler asks of them.
+class RecordingHost : public IConfigHandlerHost {
+public:
+    void ClearPanelData() override { calls.push_back("clear"); }
+    void ReloadPanelData() override { calls.push_back("reload"); }
+    void HidePopupPanels() override { calls.push_back("hide"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(ConfigHandlerTest, ThePanelsAreReachedThroughTheHostItIsHanded)
+{
+    RecordingHost host;
+    handler_->SetHost(&host);
+    handler_->Ui().sleep = [](int) {};
+    LOGIC_COMMAND event;
+    std::memset(&event, 0, sizeof(event));
+    event.id = LOT_Ui_ReloginResult;
+    event.kind = LK_NOTIFY;
+    handler_->OnLogicEvent(event);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"clear", "reload"}));
+
+    event.id = LOT_Ui_GroupChanged;
+    event.param[0] = CN_UserDeleted;
+    handler_->OnLogicEvent(event);
+    EXPECT_EQ(host.calls.back(), "hide");
+
+    handler_->SetHost(nullptr);
+    handler_->OnLogicEvent(event);  // no host: nothing to reach
+    EXPECT_EQ(host.calls.size(), 3u);
+    handler_->Ui() = CConfigHandler::UiHooks{};
+    store_->SetCmsOnline(0);
+}
+
+TEST_F(ConfigHandlerTest, WhatAnAnswerOnTheLogicThreadHandsToWindowsRunsOnTheUiThread)
+{
+    std::atomic<int> captures{0};
+    std::atomic<bool> offUiThread{false};
+    handler_->Hooks().captureDone = [&](bool success) {
+        offUiThread = offUiThread || !qel::ui::IsUiThread();
+        if (success)
+            ++captures;
+    };
+    uint32_t id = 0;
+    store_->WithAlarmDocuments(
+        [&](const CDataCenter::AlarmDocuments& documents) { id = documents.scheme.AddScheme("Dawn")->id; });
+    for (int part = 1; part <= 3; ++part)
+        handler_->FetchAlarmScheme(id, part, false, false);
+    const size_t linesBefore = info_.lines.size();
+
+    LOGIC_COMMAND snapshot{};
+    snapshot.id = LOT_Live_Snapshot;
+    snapshot.kind = LK_RESPONSE;
+    std::thread logic([&] {
+        handler_->OnAnswer(snapshot, snapshot);
+        for (const char* part : {"-global.xml", "-enable.xml", "-link.xml"})
+            handler_->OnAnswer(LOGIC_COMMAND{}, PartAnswer((std::to_string(id) + part).c_str(), ""));
+    });
+    logic.join();
+    EXPECT_EQ(captures.load(), 0);  // posted, not run on the logic thread
+    EXPECT_EQ(info_.lines.size(), linesBefore);
+    for (int i = 0; i < 1000 && (captures.load() == 0 || info_.lines.size() == linesBefore); ++i)
+        qel::ui::ProcessPendingMessages(10);
+    EXPECT_EQ(captures.load(), 1);
+    EXPECT_FALSE(offUiThread.load());
+    EXPECT_EQ(info_.lines.back(), "alarm scheme:Dawn fetch success");
+    handler_->Hooks() = CConfigHandler::AnswerHooks{};
+    handler_->ResetAlarmSchemeFetch(id);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-// CConfigHandler: monitor projects copied onto the temporary TV-wall scheme, with the device data
-// a decoder needs for each camera.
+#include "client/config/tvwallcopy.h"
+
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <map>
 #include <string>
 
-#include "client/config/confighandler.h"
+#include "client/config/configchannel.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/programfolder.h"
 #include "model/datastore/datacenter.h"
@@ -30,9 +30,9 @@ const RUDDepartment* DepartmentOf(const RUDDevice* device)
 
 }  // namespace
 
-int CConfigHandler::CopyToTvWallScheme(MonitorProject& source, std::string* name)
+int CTvWallCopy::CopyProject(MonitorProject& source, std::string* name)
 {
-    CDataCenter* store = Store();
+    CDataCenter* store = channel_.Store();
     char text[32];
     std::snprintf(text, sizeof(text), "%lu", ++g_copyCounter);
     if (name != nullptr)
@@ -67,9 +67,9 @@ int CConfigHandler::CopyToTvWallScheme(MonitorProject& source, std::string* name
     return result;
 }
 
-int CConfigHandler::FillTaskDeviceInfo(MonitorTask& task)
+int CTvWallCopy::FillTaskDeviceInfo(MonitorTask& task)
 {
-    CDataCenter* store = Store();
+    CDataCenter* store = channel_.Store();
     if (store == nullptr)
         return 1;
     const bool useProxy = CClientConfig::GetInstance()->m_nUseProxy != 0;

@@ -236,7 +236,7 @@ BOOL CQelClientDlg::OnInitDialog()
     StartNotifier();
 
     m_pRightTool->PostMessage(WM_RIGHT_TOOL_TREE_POPUP);
-    m_BackgroundBrush.CreateSolidBrush(config->m_DrelmarPlayColor);
+    m_BackgroundBrush.CreateSolidBrush(config->m_Skin.m_DrelmarPlayColor);
     ModifyStyle(0, kMinimizeBoxStyle | WS_SYSMENU);
     char label[1024];
     g_upstairLabel = WideToAnsi(label, QString::fromStdString(Tr("UPSTAIR")).toStdWString());

@@ -3,16 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "base/log/cfileloghandler.h"
 #include "base/log/clogger.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/settingsfile.h"
 #include "client/shell/uidepfun.h"
-#include "client/shell/uihelpers.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
+#include "logic/live/livesettings.h"
+#include "logic/ptz/ptzsettings.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitorproject.h"
 #include "model/documents/monitortask.h"
@@ -20,7 +23,6 @@
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
 #include "model/organization/tvwallorganization.h"
-#include "platform/win/profile.h"
 
 const TimeOutKey kTimeOutKeys[TO_Count] = {
     {"Login_Process", 20000},       {"Get_Domain_Emap_Xml", 15000},   {"Save_UserFile_Xml", 20000},
@@ -45,47 +47,6 @@ constexpr int kDefaultAutoStreamWndRect = 24552;
 
 std::unique_ptr<CClientConfig> g_instance;
 std::mutex g_instanceLock;
-
-// The text of a key, or none when the read gave no text (missing without a default, or empty).
-std::optional<std::string> ReadText(const char* section, const char* key, const char* defaultValue,
-                                    const std::string& fileName, uint32_t size = 256)
-{
-    std::string buffer(size, '\0');
-    const uint32_t n = GetPrivateProfileString(section, key, defaultValue, buffer.data(), size, fileName.c_str());
-    if (n == 0)
-        return std::nullopt;
-    buffer.resize(n);
-    return buffer;
-}
-
-int ReadInt(const char* section, const char* key, int defaultValue, const std::string& fileName)
-{
-    return GetPrivateProfileInt(section, key, defaultValue, fileName.c_str());
-}
-
-// A "text as int" key applied only when it gave text.
-void ReadTextInt(const char* section, const char* key, const std::string& fileName, int& target)
-{
-    if (auto text = ReadText(section, key, "", fileName))
-        target = std::atoi(text->c_str());
-}
-
-COLORREF ParseColour(std::string text)
-{
-    return ParseColorText(text.data());
-}
-
-// Copies the record stored under key out and forgets it; -1 (out untouched) when none is.
-int TakeStored(std::mutex& lock, std::map<int, LOGIC_COMMAND>& records, int key, LOGIC_COMMAND& out)
-{
-    std::lock_guard guard(lock);
-    auto it = records.find(key);
-    if (it == records.end())
-        return -1;
-    out = it->second;
-    records.erase(it);
-    return 0;
-}
 
 }  // namespace
 
@@ -222,138 +183,146 @@ void CClientConfig::LoadLogSettings(const std::string& programFolder)
 
 bool CClientConfig::WriteIntSetting(const char* section, const char* key, int value, const std::string& fileName)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%i", value);
-    return WritePrivateProfileString(section, key, text, fileName.c_str());
+    return CSettingsFile(fileName).WriteInt(section, key, value);
 }
 
 void CClientConfig::LoadTimeOutSettings(std::string fileName)
 {
+    const CSettingsFile file(std::move(fileName));
     m_TimeOuts.fill(0);
     for (int i = 0; i < TO_Count; ++i) {
         const TimeOutKey& entry = kTimeOutKeys[i];
-        const int value = ReadInt("TimeOutSet", entry.key, entry.defaultMs, fileName);
+        const int value = file.Int("TimeOutSet", entry.key, entry.defaultMs);
         if (value <= 0)
             continue;
         m_TimeOuts[i] = value;
         if (value == entry.defaultMs)
-            WriteIntSetting("TimeOutSet", entry.key, value, fileName);
+            file.WriteInt("TimeOutSet", entry.key, value);
     }
     CCMSCommMdl::SetLoginProcessTimeoutMs(m_TimeOuts[TO_Login_Process]);
 }
 
 void CClientConfig::LoadSettings(std::string fileName)
 {
-    if (auto text = ReadText("LocalSet", "SyncTime", "", fileName)) {
+    const CSettingsFile file(fileName);
+    if (auto text = file.Text("LocalSet", "SyncTime", "")) {
         m_nSyncTime = std::atoi(text->c_str());
         if (dataStore_)
             dataStore_->SetSyncTime(m_nSyncTime);
     }
-    if (auto text = ReadText("Version_Info", "Version", "", fileName))
+    if (auto text = file.Text("Version_Info", "Version", ""))
         m_strVersion = *text;
-    m_nMediaTransProto = std::atoi(ReadText("LocalSet", "MediaTransProto", "0", fileName).value_or("0").c_str());
-    if (dataStore_)
+    m_nMediaTransProto = std::atoi(file.Text("LocalSet", "MediaTransProto", "0").value_or("0").c_str());
+    if (dataStore_) {
         dataStore_->SetMediaTransport(m_nMediaTransProto);
+        // Request 1009 asks for live video over TCP only when this flag is set.
+        if (RtpOverRtsp())
+            dataStore_->SetTcpTransportFlag(1);
+    }
 
-    m_bDebugString = static_cast<uint8_t>(ReadInt("Function", "DebugString", 0, fileName));
-    m_nShowRate = ReadInt("Function", "ShowRate", 0, fileName);
-    m_nUseProxy = ReadInt("Function", "UseProxy", 0, fileName);
-    m_nMaxWindows = ReadInt("Function", "MaxWindows", 1, fileName);
-    m_nAutoZoomEmap = ReadInt("Function", "AutoZoomEmap", 0, fileName);
-    m_nAlarmMaxWindows = ReadInt("Function", "AlarmMaxWindows", kMaxAlarmWindows, fileName);
+    m_bDebugString = static_cast<uint8_t>(file.Int("Function", "DebugString", 0));
+    m_nShowRate = file.Int("Function", "ShowRate", 0);
+    m_nUseProxy = file.Int("Function", "UseProxy", 0);
+    m_nMaxWindows = file.Int("Function", "MaxWindows", 1);
+    m_nAutoZoomEmap = file.Int("Function", "AutoZoomEmap", 0);
+    m_nAlarmMaxWindows = file.Int("Function", "AlarmMaxWindows", kMaxAlarmWindows);
     if (m_nAlarmMaxWindows < 0 || m_nAlarmMaxWindows > kMaxAlarmWindows)
         m_nAlarmMaxWindows = kMaxAlarmWindows;
     if (m_nMaxWindows > kMaxLiveWindows)
         m_nMaxWindows = kMaxLiveWindows;
-    m_nDivisionScreen = ReadInt("LocalSet", "DivisionScreen", 16, fileName);
+    m_nDivisionScreen = file.Int("LocalSet", "DivisionScreen", 16);
     if (m_nDivisionScreen > m_nMaxWindows)
         m_nDivisionScreen = m_nMaxWindows;
-    m_nEnableDirectMatrix = ReadInt("Function", "EnableDirectMatrix", 0, fileName);
-    m_nProxyPTZ = ReadInt("Function", "ProxyPTZ", 0, fileName);
+    m_nEnableDirectMatrix = file.Int("Function", "EnableDirectMatrix", 0);
+    m_nProxyPTZ = file.Int("Function", "ProxyPTZ", 0);
     // A player without a model keeps no frames and never shows a picture: a missing or unknown
     // model takes the 8-frame one.
-    m_nDefaultMonitorMode = ReadInt("Function", "DefaultMonitorMode", kDefaultMonitorModeFallback, fileName);
+    m_nDefaultMonitorMode = file.Int("Function", "DefaultMonitorMode", kDefaultMonitorModeFallback);
     if (!IsValidMonitorMode(m_nDefaultMonitorMode))
         m_nDefaultMonitorMode = kDefaultMonitorModeFallback;
-    m_nGrantPerNum = ReadInt("Function", "GrantPerNum", 100000, fileName);
+    m_nGrantPerNum = file.Int("Function", "GrantPerNum", 100000);
     if (dataStore_)
         dataStore_->SetGrantPerNum(m_nGrantPerNum);
     static const char* const kColourKeys[] = {"AlarmColorLevel1", "AlarmColorLevel2", "AlarmColorLevel3"};
     for (size_t i = 0; i < m_AlarmColorLevel.size(); ++i)
-        m_AlarmColorLevel[i] = static_cast<COLORREF>(
-            ReadInt("LocalSet", kColourKeys[i], static_cast<int>(m_AlarmColorLevel[i]), fileName));
-    const int domain = ReadInt("Version_Info", "Version_Primary_Domain", 1, fileName);
+        m_AlarmColorLevel[i] =
+            static_cast<COLORREF>(file.Int("LocalSet", kColourKeys[i], static_cast<int>(m_AlarmColorLevel[i])));
+    const int domain = file.Int("Version_Info", "Version_Primary_Domain", 1);
     if (domain == 1)
         m_nPrimaryDomain = 1;
     else if (domain == 2)
         m_nPrimaryDomain = 0;
 
-    LoadTimeOutSettings(fileName);
+    LoadTimeOutSettings(file.Name());
 
-    m_nAutoStreamWndRect = ReadInt("Function", "AutoStreamWndRect", kDefaultAutoStreamWndRect, fileName);
+    m_nAutoStreamWndRect = file.Int("Function", "AutoStreamWndRect", kDefaultAutoStreamWndRect);
     if (m_nAutoStreamWndRect == kDefaultAutoStreamWndRect)
-        WriteIntSetting("Function", "AutoStreamWndRect", m_nAutoStreamWndRect, fileName);
-    if (auto text = ReadText("Function", "WinTextDefaultColor", "255,0,0", fileName))
-        m_WinTextDefaultColor = ParseColour(*text);
-    if (auto text = ReadText("Function", "WinTextColor", "255,0,0", fileName))
-        m_WinTextColor = ParseColour(*text);
+        file.WriteInt("Function", "AutoStreamWndRect", m_nAutoStreamWndRect);
+    file.Colour("Function", "WinTextDefaultColor", "255,0,0", m_WinTextDefaultColor);
+    file.Colour("Function", "WinTextColor", "255,0,0", m_WinTextColor);
     ApplyProcessValues();
 }
 
 void CClientConfig::LoadLocalSettings(const std::string& fileName)
 {
-    ReadTextInt("LocalSet", "HideNoDeviceOrg", fileName, m_nHideNoDeviceOrg);
-    if (auto text = ReadText("LocalSet", "StreamType", "", fileName))
+    const CSettingsFile file(fileName);
+    file.TextInt("LocalSet", "HideNoDeviceOrg", m_nHideNoDeviceOrg);
+    if (auto text = file.Text("LocalSet", "StreamType", ""))
         m_nStreamType = std::atoi(text->c_str()) == 1 ? 1 : 2;
-    if (auto text = ReadText("LocalSet", "PTZTimeout", "", fileName)) {
+    if (auto text = file.Text("LocalSet", "PTZTimeout", "")) {
         const int value = std::atoi(text->c_str());
         if (value > 0)
             m_nPTZTimeout = value;
     }
-    ReadTextInt("LocalSet", "AutoStreamByWnd", fileName, m_nAutoStreamByWnd);
-    ReadTextInt("LocalSet", "Minimize", fileName, m_nMinimize);
+    file.TextInt("LocalSet", "AutoStreamByWnd", m_nAutoStreamByWnd);
+    file.TextInt("LocalSet", "Minimize", m_nMinimize);
     if (m_nMinimize)
-        ReadTextInt("LocalSet", "ShowDlgWhenAlarm", fileName, m_nShowDlgWhenAlarm);
+        file.TextInt("LocalSet", "ShowDlgWhenAlarm", m_nShowDlgWhenAlarm);
     const std::string folder = fileName.substr(0, fileName.find_last_of("/\\") + 1);
     m_strPicturePath = ReadPicturePath(fileName, folder);
 }
 
 void CClientConfig::LoadLogValues(const std::string& fileName)
 {
-    m_nLogLevel = ReadInt("ClientLog", "level", 6, fileName);
-    m_strLogFileName = ReadText("ClientLog", "filename", "log\\QelClient", fileName, 512).value_or("");
+    const CSettingsFile file(fileName);
+    m_nLogLevel = file.Int("ClientLog", "level", 6);
+    m_strLogFileName = file.Text("ClientLog", "filename", "log\\QelClient", 512).value_or("");
 }
 
 std::string CClientConfig::ReadPicturePath(const std::string& fileName, const std::string& programFolder)
 {
-    std::string path = ReadText("LocalSet", "PicturePath", "", fileName, 512).value_or("");
+    const CSettingsFile file(fileName);
+    std::string path = file.Text("LocalSet", "PicturePath", "", 512).value_or("");
     return path.empty() ? programFolder + "Picture" : path;
 }
 
 std::string CClientConfig::ReadRecordPath(const std::string& fileName, const std::string& programFolder)
 {
-    std::string path = ReadText("LocalSet", "RecordPath", "", fileName, 512).value_or("");
+    const CSettingsFile file(fileName);
+    std::string path = file.Text("LocalSet", "RecordPath", "", 512).value_or("");
     return path.empty() ? programFolder + "Record" : path;
 }
 
 const char* CClientConfig::ReadPictureType(const std::string& fileName)
 {
-    auto text = ReadText("LocalSet", "PictureType", "", fileName);
+    const CSettingsFile file(fileName);
+    auto text = file.Text("LocalSet", "PictureType", "");
     m_nPictureType = text ? std::atoi(text->c_str()) : -1;
     return m_nPictureType == 0 ? ".bmp" : ".jpg";
 }
 
 int CClientConfig::ReadBroadcastLimit(const std::string& fileName)
 {
-    return ReadInt("LocalSet", "BroadcastLimit", 20, fileName);
+    return CSettingsFile(fileName).Int("LocalSet", "BroadcastLimit", 20);
 }
 
 std::string CClientConfig::ReadDeviceTabOrder(const std::string& fileName)
 {
-    std::string order = ReadText("LocalSet", "DeviceTabOrder", "0,1,2,3", fileName, 512).value_or("");
+    const CSettingsFile file(fileName);
+    std::string order = file.Text("LocalSet", "DeviceTabOrder", "0,1,2,3", 512).value_or("");
     if (order.size() != 7) {
         order = "0,1,2,3";
-        WritePrivateProfileString("LocalSet", "DeviceTabOrder", order.c_str(), fileName.c_str());
+        file.WriteText("LocalSet", "DeviceTabOrder", order);
     }
     return order;
 }
@@ -362,30 +331,19 @@ bool CClientConfig::WriteDeviceTabOrder(const std::array<int, 4>& tabIds, const 
 {
     char text[64];
     std::snprintf(text, sizeof text, "%d,%d,%d,%d", tabIds[0], tabIds[1], tabIds[2], tabIds[3]);
-    return WritePrivateProfileString("LocalSet", "DeviceTabOrder", text, fileName.c_str());
+    return CSettingsFile(fileName).WriteText("LocalSet", "DeviceTabOrder", text);
 }
 
-void CClientConfig::StoreRequest(LOGIC_COMMAND& record)
+int CClientConfig::SetTvWallOrganization(int key, std::unique_ptr<TVWallOrganization> organization)
 {
-    std::lock_guard lock(requestLock_);
-    record.seq = ++requestSeq_;
-    requests_[record.seq] = record;
+    return tvWallOrganizations_.Set(key, std::move(organization));
 }
 
-int CClientConfig::TakeRequest(int seq, LOGIC_COMMAND& out)
+void CClientConfig::ApplyProcessValues() const
 {
-    return TakeStored(requestLock_, requests_, seq, out);
-}
-
-int CClientConfig::StoreEvent(const LOGIC_COMMAND& record)
-{
-    const int key = ++eventKey_;
-    std::lock_guard lock(eventLock_);
-    events_[key] = record;
-    return key;
-}
-
-int CClientConfig::TakeEvent(int key, LOGIC_COMMAND& out)
-{
-    return TakeStored(eventLock_, events_, key, out);
+    LiveViewSettings& live = GetLiveViewSettings();
+    live.showRate.store(m_nShowRate);
+    live.useProxy.store(m_nUseProxy);
+    live.defaultMonitorMode.store(m_nDefaultMonitorMode);
+    GetPtzSettings().proxyPtz.store(m_nProxyPTZ);
 }

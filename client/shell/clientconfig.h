@@ -1,24 +1,29 @@
 // The client's global settings and the records that travel between the UI and the logic thread.
 // The settings come from "Qel_Config.ini" in the program folder; some keys are written back with
-// their defaults so that an operator finds them in the file.
+// their defaults so that an operator finds them in the file. The object coordinates its parts:
+// the record stores (CLogicRecordStore, CInfoRecords, CAlarmVideoRecords), the TV-wall data
+// (CTvWallOrganizations, CTvWallLinks) and the skin (CClientSkin); CSettingsFile reads the file.
 //
 // Threads: the settings are read and changed on the UI thread only. The request and event stores
 // have their own locks and may be used from any thread.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "client/shell/alarmvideorecords.h"
 #include "client/shell/clientconfigrecords.h"
+#include "client/shell/clientskin.h"
+#include "client/shell/inforecords.h"
+#include "client/shell/logicrecordstore.h"
+#include "client/shell/tvwalllinks.h"
+#include "client/shell/tvwallorganizations.h"
 #include "logic/core/logicmessage.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "model/documents/xmlhistoryparser.h"
@@ -132,28 +137,32 @@ public:
     RUDOrganization& OrganizationCopy() { return *organizationCopy_; }
 
     // Request store: gives the record the next sequence number and keeps a copy under it.
-    void StoreRequest(LOGIC_COMMAND& record);
+    void StoreRequest(LOGIC_COMMAND& record) { requests_.Keep(record, true); }
     // Copies the stored request out and forgets it; -1 (record untouched) when not stored.
-    int TakeRequest(int seq, LOGIC_COMMAND& out);
+    int TakeRequest(int seq, LOGIC_COMMAND& out) { return requests_.Take(seq, out); }
     // Event store: keeps a copy under the next key, returned.
-    int StoreEvent(const LOGIC_COMMAND& record);
-    int TakeEvent(int key, LOGIC_COMMAND& out);
+    int StoreEvent(const LOGIC_COMMAND& record)
+    {
+        LOGIC_COMMAND copy = record;
+        return events_.Keep(copy, false);
+    }
+    int TakeEvent(int key, LOGIC_COMMAND& out) { return events_.Take(key, out); }
 
     // Information records (UI thread): a released record comes back first (oldest first, with
     // its id, its content reset), else a new one with the next id; registered under its id.
-    INFO_RECORD* NewInfoRecord();
+    INFO_RECORD* NewInfoRecord() { return infoRecords_.New(); }
     // Moves the record to the end of the free list; -1 when not registered.
-    int ReleaseInfoRecord(int id);
-    INFO_RECORD* FindInfoRecord(int id);
+    int ReleaseInfoRecord(int id) { return infoRecords_.Release(id); }
+    INFO_RECORD* FindInfoRecord(int id) { return infoRecords_.Find(id); }
 
     // Alarm-video records (own lock): writes the next id into the record and keeps a copy.
-    int StoreAlarmVideoRecord(ALARM_VIDEO_RECORD& record);
-    int TakeAlarmVideoRecord(int id, ALARM_VIDEO_RECORD& out);
+    int StoreAlarmVideoRecord(ALARM_VIDEO_RECORD& record) { return alarmVideoRecords_.Store(record); }
+    int TakeAlarmVideoRecord(int id, ALARM_VIDEO_RECORD& out) { return alarmVideoRecords_.Take(id, out); }
 
     // Alarm TV-wall links in progress (own lock), by key in the order added.
-    int AddTvWallLink(const TVWALL_LINK_ENTRY& entry);
-    std::map<int, TVWALL_LINK_ENTRY> TvWallLinks();
-    void RemoveTvWallLink(int key);
+    int AddTvWallLink(const TVWALL_LINK_ENTRY& entry) { return tvWallLinks_.Add(entry); }
+    std::map<int, TVWALL_LINK_ENTRY> TvWallLinks() { return tvWallLinks_.All(); }
+    void RemoveTvWallLink(int key) { tvWallLinks_.Remove(key); }
 
     // The user's favourites and the TV-wall documents (UI thread).
     XMLHistoryParser& GetFavorites() { return favorites_; }
@@ -163,9 +172,12 @@ public:
     // TV-wall organisations by group (TV-wall lock): the one stored for the key is replaced.
     int SetTvWallOrganization(int key, std::unique_ptr<TVWallOrganization> organization);
     // Merges the stored organisations into one; 0, or 1 when none is stored.
-    int RebuildTvWalls();
+    int RebuildTvWalls() { return tvWallOrganizations_.Rebuild(); }
     // Runs visit on the merged organisation under the TV-wall lock.
-    void WithTvWalls(const std::function<void(const TVWallOrganization& merged)>& visit);
+    void WithTvWalls(const std::function<void(const TVWallOrganization& merged)>& visit)
+    {
+        tvWallOrganizations_.WithMerged(visit);
+    }
 
     // The process-wide values of the settings that the logic module reads, handed to it.
     void ApplyProcessValues() const;
@@ -195,27 +207,12 @@ public:
     COLORREF m_WinTextColor = 0x438F32;
 
     // The shared skin of the interface set ("public_config.ini" [MainSettings]).
-    // Reads the skin of the selected set below programFolder; false when the file is missing.
-    bool LoadSkinSettings(const std::string& programFolder, const std::string& interfaceFolder);
-    COLORREF m_FontColor = 0;
-    COLORREF m_DialogBkColor = 0;
-    COLORREF m_DialogCtrlBkColor = 0;
-    COLORREF m_DialogCtrlOverBkColor = 0;
-    COLORREF m_TabCtrlBorderBkColor = 0;
-    COLORREF m_TabCtrlHeaderBkColor = 0;
-    COLORREF m_TabCtrlSelBkColor = 0;
-    COLORREF m_TabCtrlUnSelBkColor = 0;
-    COLORREF m_DateTimeCtrlSelBkColor = 0;
-    COLORREF m_EditBkColor = 0;
-    COLORREF m_MyTimeTextColor = 0;
-    COLORREF m_MyTimeSelColor = 0;
-    COLORREF m_MyTimeCtrlColor = 0;
-    COLORREF m_DrelmarBkColor = 0;
-    COLORREF m_DrelmarPlayColor = 0;
-    int m_nSkinFontSize = 80;  // tenths of a point
-    std::string m_strSkinFontType = "Ms Shell Dlg";
-    // The skin's picture files by key (BackImage_Up, ComboImage_Up, ..., ScrollbarImage), full paths.
-    std::map<std::string, std::string> m_SkinImages;
+    // Reads the skin of the selected set below programFolder; false when the file gives no colour.
+    bool LoadSkinSettings(const std::string& programFolder, const std::string& interfaceFolder)
+    {
+        return m_Skin.Load(programFolder, interfaceFolder);
+    }
+    CClientSkin m_Skin;
     std::array<int, TO_Count> m_TimeOuts{};
 
     // Values other parts of the process read.
@@ -254,30 +251,14 @@ private:
     std::unique_ptr<RUDOrganization> organizationCopy_;
     WindowAreaProvider windowArea_;
 
-    std::mutex requestLock_;
-    std::map<int, LOGIC_COMMAND> requests_;
-    int requestSeq_ = 0;
-
-    std::map<int, std::unique_ptr<INFO_RECORD>> infoRecords_;
-    std::deque<std::unique_ptr<INFO_RECORD>> freeInfoRecords_;
-    int infoRecordId_ = 0;
-
-    std::mutex alarmVideoLock_;
-    std::map<int, ALARM_VIDEO_RECORD> alarmVideoRecords_;
-    std::atomic<int> alarmVideoId_{0};
+    CLogicRecordStore requests_;
+    CLogicRecordStore events_;
+    CInfoRecords infoRecords_;
+    CAlarmVideoRecords alarmVideoRecords_;
 
     XMLHistoryParser favorites_;
     XMLTVWallSchemeParser tvWallScheme_;
     XMLAlarmLinkTvWallParser tvWallAlarmLinks_;
-    std::mutex tvWallLock_;
-    std::map<int, std::unique_ptr<TVWallOrganization>> tvWallOrganizations_;
-    std::unique_ptr<TVWallOrganization> mergedTvWalls_;
-
-    std::mutex tvWallLinkLock_;
-    std::map<int, TVWALL_LINK_ENTRY> tvWallLinks_;
-    int tvWallLinkKey_ = 0;
-
-    std::mutex eventLock_;
-    std::map<int, LOGIC_COMMAND> events_;
-    std::atomic<int> eventKey_{0};
+    CTvWallOrganizations tvWallOrganizations_;
+    CTvWallLinks tvWallLinks_;
 };

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
+#include "client/shell/programfolder.h"
 #include "client/shell/uidepfun.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
+#include "logic/live/livesettings.h"
+#include "logic/ptz/ptzsettings.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitorproject.h"
 #include "model/documents/monitortask.h"
@@ -116,6 +120,42 @@ std::string CaseName(const ::testing::TestParamInfo<SettingCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(QelConfig, SettingsTable, ::testing::ValuesIn(kSettingCases), CaseName);
+
+TEST(ClientConfig, MediaTransProtoTwoAsksTheDataStoreForLiveVideoOverTcp)
+{
+    struct Case {
+        const char* file;
+        int32_t transport;
+        int32_t tcpFlag;
+    };
+    const Case cases[] = {
+        {"[LocalSet]\nMediaTransProto=2\n", 2, 1},
+        {"[LocalSet]\nMediaTransProto=1\n", 1, 0},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        const std::string file = dir.Write("Qel_Config.ini", c.file);
+        CDataCenter store;
+        CClientConfig config;
+        config.SetDataStore(&store);
+        config.LoadSettings(file);
+        EXPECT_EQ(store.MediaTransport(), c.transport);
+        EXPECT_EQ(store.TcpTransportFlag(), c.tcpFlag);
+    }
+}
+
+TEST(ClientConfig, AProgramFolderSeededFromTheInstalledDefaultsOffersThirtySixWindows)
+{
+    TempDir dir;
+    const std::string folder = dir / "QelClient/";
+    ASSERT_TRUE(qel::client::SeedProgramFolder(QEL_CLIENT_RESOURCES, folder));
+    CClientConfig config;
+    config.LoadSettings(folder + "Qel_Config.ini");
+    EXPECT_EQ(config.m_nMaxWindows, 36);
+    EXPECT_EQ(config.m_nDivisionScreen, 16);
+}
 
 TEST(ClientConfig, ConstructedDefaults)
 {
@@ -425,6 +465,39 @@ TEST(ClientConfig, EventStoreTakesRecordsFromManyThreads)
     for (int key = 1; key <= kThreads * kEach; ++key)
         ASSERT_EQ(config.TakeEvent(key, out), 0) << key;
     EXPECT_EQ(config.TakeEvent(kThreads * kEach + 1, out), -1);
+}
+
+struct ProcessValueCase {
+    const char* name;
+    const char* file;
+    std::function<int()> value;
+    int expected;
+};
+
+TEST(ClientConfig, LoadedSettingsReachTheLogicModulesProcessValues)
+{
+    const ProcessValueCase cases[] = {
+        {"ShowRate on", "[Function]\nShowRate=1\n", [] { return GetLiveViewSettings().showRate.load(); }, 1},
+        {"ShowRate missing", "", [] { return GetLiveViewSettings().showRate.load(); }, 0},
+        {"UseProxy on", "[Function]\nUseProxy=1\n", [] { return GetLiveViewSettings().useProxy.load(); }, 1},
+        {"ProxyPTZ on", "[Function]\nProxyPTZ=1\n", [] { return GetPtzSettings().proxyPtz.load(); }, 1},
+        {"ProxyPTZ missing", "", [] { return GetPtzSettings().proxyPtz.load(); }, 0},
+        {"DefaultMonitorMode 125", "[Function]\nDefaultMonitorMode=125\n",
+         [] { return GetLiveViewSettings().defaultMonitorMode.load(); }, 125},
+        {"DefaultMonitorMode 1", "[Function]\nDefaultMonitorMode=1\n",
+         [] { return GetLiveViewSettings().defaultMonitorMode.load(); }, 1},
+    };
+    for (const ProcessValueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir.path() + "/Qel_Config.ini";
+        std::ofstream(file) << c.file;
+        CClientConfig config;
+        config.LoadSettings(file);
+        EXPECT_EQ(c.value(), c.expected);
+    }
+    CClientConfig defaults;
+    defaults.ApplyProcessValues();
 }
 
 }  // namespace

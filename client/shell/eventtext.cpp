@@ -422,7 +422,7 @@ std::string Alarm(const Builder& b)
     std::string rule;
     if (type == kIntelligent) {
         id = Builder::Bounded(raw, 32);
-        rule = Builder::Bounded(raw + 64, sizeof b.Record().text1 - 64);
+        rule = Builder::Bounded(AlarmRuleName(b.Record()), kAlarmRuleNameSize);
     }
     const auto device = b.Context().FindDevice(id);
     if (!device)

@@ -293,7 +293,7 @@ LOGIC_COMMAND IntelligentAlarm(const char* deviceId, const char* rule, int32_t c
     r.param[1] = 101;
     r.param[4] = 1;
     std::strncpy(r.text1, deviceId, 32);
-    std::strncpy(r.text1 + 64, rule, sizeof r.text1 - 64);
+    SetAlarmRuleName(r, rule);
     return r;
 }
 

@@ -1,5 +1,5 @@
-// The desktop keyring through the Secret Service (libsecret). Only used when a session bus is
-// known and the service answers a probe; otherwise the owner-only file keeps the passwords.
+#include "client/shell/passwordkeyring.h"
+
 #include <libsecret/secret.h>
 
 #include <cstdlib>
@@ -8,7 +8,6 @@
 #include <string>
 
 #include "base/log/clogger.h"
-#include "client/shell/passwordstore.h"
 
 namespace {
 
@@ -36,38 +35,9 @@ bool Failed(GError* error, const char* what)
     return true;
 }
 
-class CKeyringPasswordStore : public IPasswordStore {
-public:
-    bool Save(const std::string& server, const std::string& user, const std::string& password) override
-    {
-        GError* error = nullptr;
-        const std::string label = "QelClient login " + user + "@" + server;
-        const gboolean ok =
-            secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(), nullptr,
-                                       &error, "server", server.c_str(), "user", user.c_str(), nullptr);
-        return !Failed(error, "store") && ok;
-    }
-    std::optional<std::string> Load(const std::string& server, const std::string& user) override
-    {
-        GError* error = nullptr;
-        gchar* secret = secret_password_lookup_sync(Schema(), nullptr, &error, "server", server.c_str(), "user",
-                                                    user.c_str(), nullptr);
-        if (Failed(error, "lookup") || !secret)
-            return std::nullopt;
-        std::string password = secret;
-        secret_password_free(secret);
-        return password;
-    }
-    bool Erase(const std::string& server, const std::string& user) override
-    {
-        GError* error = nullptr;
-        secret_password_clear_sync(Schema(), nullptr, &error, "server", server.c_str(), "user", user.c_str(), nullptr);
-        return !Failed(error, "clear");
-    }
-};
+}  // namespace
 
-// True when the Secret Service answers a look-up (of an entry that does not exist).
-bool KeyringAnswers()
+bool CKeyringPasswordStore::Answers()
 {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!bus || !*bus)
@@ -84,11 +54,31 @@ bool KeyringAnswers()
     return true;
 }
 
-}  // namespace
-
-std::unique_ptr<IPasswordStore> MakeDefaultPasswordStore()
+bool CKeyringPasswordStore::Save(const std::string& server, const std::string& user, const std::string& password)
 {
-    if (KeyringAnswers())
-        return std::make_unique<CKeyringPasswordStore>();
-    return std::make_unique<CPasswordFileStore>(CPasswordFileStore::DefaultPath());
+    GError* error = nullptr;
+    const std::string label = "QelClient login " + user + "@" + server;
+    const gboolean ok =
+        secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(), nullptr,
+                                   &error, "server", server.c_str(), "user", user.c_str(), nullptr);
+    return !Failed(error, "store") && ok;
+}
+
+std::optional<std::string> CKeyringPasswordStore::Load(const std::string& server, const std::string& user)
+{
+    GError* error = nullptr;
+    gchar* secret =
+        secret_password_lookup_sync(Schema(), nullptr, &error, "server", server.c_str(), "user", user.c_str(), nullptr);
+    if (Failed(error, "lookup") || !secret)
+        return std::nullopt;
+    std::string password = secret;
+    secret_password_free(secret);
+    return password;
+}
+
+bool CKeyringPasswordStore::Erase(const std::string& server, const std::string& user)
+{
+    GError* error = nullptr;
+    secret_password_clear_sync(Schema(), nullptr, &error, "server", server.c_str(), "user", user.c_str(), nullptr);
+    return !Failed(error, "clear");
 }

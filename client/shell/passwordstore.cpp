@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "base/log/clogger.h"
+#include "client/shell/passwordkeyring.h"
 
 namespace {
 
@@ -152,4 +153,11 @@ bool CPasswordFileStore::Erase(const std::string& server, const std::string& use
     if (entries.erase({server, user}) == 0)
         return true;
     return WriteEntries(path_, entries);
+}
+
+std::unique_ptr<IPasswordStore> MakeDefaultPasswordStore()
+{
+    if (CKeyringPasswordStore::Answers())
+        return std::make_unique<CKeyringPasswordStore>();
+    return std::make_unique<CPasswordFileStore>(CPasswordFileStore::DefaultPath());
 }

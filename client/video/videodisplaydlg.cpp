@@ -65,11 +65,11 @@ CVideoDisplayDlg::Settings CVideoDisplayDlg::SettingsFromConfig()
     settings.maxWindows = config->m_nMaxWindows;
     settings.divisionScreen = config->m_nDivisionScreen;
     settings.textColour = config->m_WinTextDefaultColor;
-    if (config->m_DrelmarBkColor != 0) {
-        settings.backColour = config->m_DrelmarBkColor;
+    if (config->m_Skin.m_DrelmarBkColor != 0) {
+        settings.backColour = config->m_Skin.m_DrelmarBkColor;
     }
-    if (config->m_DrelmarPlayColor != 0) {
-        settings.playColour = config->m_DrelmarPlayColor;
+    if (config->m_Skin.m_DrelmarPlayColor != 0) {
+        settings.playColour = config->m_Skin.m_DrelmarPlayColor;
     }
     return settings;
 }

@@ -167,13 +167,13 @@ TEST_F(CmsSessionTest, LoginToAClosedPortAnswersThree)
     login.param[0] = freePort;
     std::strcpy(login.text1, "127.0.0.1");
     std::strcpy(login.text2, "admin");
-    std::strcpy(login.text2 + 128, "pw");
+    SetLoginPassword(login, "pw");
     logic_.PostRequest(login);
     ASSERT_TRUE(received_.WaitFor(1));
     const std::vector<LOGIC_MESSAGE> messages = received_.Messages();
     EXPECT_EQ(messages[0].result, LR_NO_CONNECTION);
     // The answer does not carry the password back.
-    EXPECT_EQ(messages[0].text2[128], '\0');
+    EXPECT_STREQ(LoginPassword(messages[0]), "");
     EXPECT_STREQ(messages[0].text2, "admin");
 }
 

@@ -156,7 +156,7 @@ int32_t CCMSCommMdl::HandleLogin(const LOGIC_MESSAGE& msg)
         OV_CopyString(serverAddress_, address);
         serverPort_ = msg.param[0];
         OV_CopyStringN(userName_, sizeof(userName_), msg.text2, 63);
-        OV_CopyStringN(password_, sizeof(password_), msg.text2 + kUserFieldOffset, 63);
+        OV_CopyStringN(password_, sizeof(password_), LoginPassword(msg), 63);
         // The old connection goes with everything it still held.
         DropConnectionState();
         heartbeatTimer_ = -1;

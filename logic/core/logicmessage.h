@@ -101,6 +101,43 @@ inline int64_t GetParam64(const LOGIC_COMMAND& cmd, int first)
                                 (static_cast<uint64_t>(static_cast<uint32_t>(cmd.param[first + 1])) << 32));
 }
 
+// Slots addressed inside a text: the layout stays byte for byte; callers use these names.
+//
+// The CMS login (LOT_Cms_Login): text1 the server address, text2 the user name in its first 128
+// bytes and the password from byte 128 (at most 63 characters and the terminating NUL).
+inline constexpr size_t kLoginPasswordOffset = 128;
+inline constexpr size_t kLoginPasswordSize = 64;
+inline const char* LoginPassword(const LOGIC_COMMAND& cmd)
+{
+    return cmd.text2 + kLoginPasswordOffset;
+}
+// Copies at most 63 characters and terminates them.
+inline void SetLoginPassword(LOGIC_COMMAND& cmd, const char* password)
+{
+    char* slot = cmd.text2 + kLoginPasswordOffset;
+    size_t n = 0;
+    for (; password != nullptr && password[n] != '\0' && n + 1 < kLoginPasswordSize; ++n)
+        slot[n] = password[n];
+    slot[n] = '\0';
+}
+// An analytics alarm notification (type 101): text1 the device id at its start and the rule's name
+// from byte 64.
+inline constexpr size_t kAlarmRuleNameOffset = 64;
+inline const char* AlarmRuleName(const LOGIC_COMMAND& cmd)
+{
+    return cmd.text1 + kAlarmRuleNameOffset;
+}
+inline constexpr size_t kAlarmRuleNameSize = sizeof(LOGIC_COMMAND::text1) - kAlarmRuleNameOffset;
+// Copies at most kAlarmRuleNameSize - 1 characters and terminates them.
+inline void SetAlarmRuleName(LOGIC_COMMAND& cmd, const char* name)
+{
+    char* slot = cmd.text1 + kAlarmRuleNameOffset;
+    size_t n = 0;
+    for (; name != nullptr && name[n] != '\0' && n + 1 < kAlarmRuleNameSize; ++n)
+        slot[n] = name[n];
+    slot[n] = '\0';
+}
+
 // The module a UI command is addressed to, by its code's range.
 int32_t RouteUiCode(int32_t id);
 

@@ -18,7 +18,6 @@ constexpr int32_t kIvsAlarmType = 101;
 constexpr int32_t kFaceDetectedType = 104;    // a face, no candidate
 constexpr int32_t kFaceCandidatesType = 105;  // candidates found
 constexpr int32_t kFaceRecognitionType = 279;
-constexpr size_t kRuleNameInText = 64;
 constexpr size_t kDeviceIdInText = 31;
 
 constexpr int32_t kSavedPictureTypes[] = {2, 3, 5, 6, 7, 8, 9, 19, 275, 277, 278, 286, 287};
@@ -93,7 +92,7 @@ LOGIC_MESSAGE IvsAlarmNotice(const IVS_ALARM_RECORD& alarm, int64_t sessionKey)
     const size_t dataLength =
         static_cast<size_t>(std::clamp<int32_t>(alarm.dataLength, 0, IVS_ALARM_RECORD::kDataSize));
     const std::string rule = IvsEventRuleName(alarm.data, dataLength);
-    OV_CopyString(note.text1 + kRuleNameInText, rule.c_str(), sizeof note.text1 - kRuleNameInText);
+    SetAlarmRuleName(note, rule.c_str());
     note.origId = static_cast<int32_t>(alarm.alarmSeq);
     return note;
 }

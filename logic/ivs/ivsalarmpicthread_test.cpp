@@ -106,7 +106,7 @@ TEST_F(IvsPictureJobTest, AMatchingPictureIsSavedWithItsRecordRegisteredAndAnnou
     EXPECT_EQ(Int64At(note, 6), 1394006950);
     EXPECT_EQ(Int64At(note, 8), 2);
     EXPECT_STREQ(note.text1, "D1");
-    EXPECT_STREQ(note.text1 + 64, "Gate rule");
+    EXPECT_STREQ(AlarmRuleName(note), "Gate rule");
     EXPECT_EQ(note.origId, 17);
 }
 

@@ -128,7 +128,7 @@ public:
         login.param[0] = settings_.port;
         OV_CopyString(login.text1, settings_.host.c_str(), 20);
         OV_CopyString(login.text2, settings_.user.c_str(), 64);
-        OV_CopyString(login.text2 + 128, settings_.password.c_str(), 64);
+        SetLoginPassword(login, settings_.password.c_str());
         const bool loggedIn = Step(kLoginStepCms, login);
         std::memset(&login, 0, sizeof(login));
         if (!loggedIn || !Step(kLoginStepGroups, Command(LOT_Cms_GetUserGroups)))

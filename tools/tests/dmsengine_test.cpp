@@ -320,7 +320,7 @@ TEST_F(DmsEngineTest, AnalyticsAlarmsReachTheUiAndFaceRecognitionWaitsForItsPict
     EXPECT_EQ(alarms[0].param[1], CDMSCommMdl::kIvsAlarmType);
     EXPECT_EQ(alarms[0].param[8], 2);
     EXPECT_EQ(alarms[0].origId, 42);
-    EXPECT_STREQ(alarms[0].text1 + 64, "fence");  // the rule the event names
+    EXPECT_STREQ(AlarmRuleName(alarms[0]), "fence");  // the rule the event names
 }
 
 }  // namespace
@@ -398,7 +398,7 @@ TEST_F(DmsEngineTest, AnAnalyticsAlarmAndItsPictureLandOnDiskWithTheirRecord)
     ASSERT_EQ(notes.size(), 2u);  // the alarm, then its saved picture
     for (const LOGIC_MESSAGE& note : notes) {
         EXPECT_STREQ(note.text1, "dev1_1");
-        EXPECT_STREQ(note.text1 + 64, "fence");
+        EXPECT_STREQ(AlarmRuleName(note), "fence");
         EXPECT_EQ(note.param[1], CDMSCommMdl::kIvsAlarmType);
         EXPECT_EQ(note.origId, 17);
     }

@@ -1,8 +1,8 @@
-// CClientConfig: the shared skin of the interface set ("public_config.ini" [MainSettings]).
+#include "client/shell/clientskin.h"
+
 #include <cstdlib>
 #include <vector>
 
-#include "client/shell/clientconfig.h"
 #include "client/shell/uihelpers.h"
 #include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/toolkitskin.h"
@@ -27,7 +27,7 @@ COLORREF SkinColour(const std::string& file, const char* key)
 
 }  // namespace
 
-bool CClientConfig::LoadSkinSettings(const std::string& programFolder, const std::string& interfaceFolder)
+bool CClientSkin::Load(const std::string& programFolder, const std::string& interfaceFolder)
 {
     const std::string file = programFolder + interfaceFolder + "\\public_config.ini";
     qel::toolkit::LoadToolkitSkin(programFolder, interfaceFolder);
@@ -45,24 +45,24 @@ bool CClientConfig::LoadSkinSettings(const std::string& programFolder, const std
 
     struct ColourKey {
         const char* key;
-        COLORREF CClientConfig::*member;
+        COLORREF CClientSkin::*member;
     };
     static const ColourKey kColours[] = {
-        {"Font_Color", &CClientConfig::m_FontColor},
-        {"Dialog_BkColor", &CClientConfig::m_DialogBkColor},
-        {"Dialog_CtrlBkColor", &CClientConfig::m_DialogCtrlBkColor},
-        {"Dialog_CtrlOverBkColor", &CClientConfig::m_DialogCtrlOverBkColor},
-        {"TabCtrl_Border_BkColor", &CClientConfig::m_TabCtrlBorderBkColor},
-        {"TabCtrl_Header_BkColor", &CClientConfig::m_TabCtrlHeaderBkColor},
-        {"TabCtrl_SelBkColor", &CClientConfig::m_TabCtrlSelBkColor},
-        {"TabCtrl_UnSelBkColor", &CClientConfig::m_TabCtrlUnSelBkColor},
-        {"DateTimeCtrl_SelBkColor", &CClientConfig::m_DateTimeCtrlSelBkColor},
-        {"Edit_BkColor", &CClientConfig::m_EditBkColor},
-        {"MyTime_Text_Color", &CClientConfig::m_MyTimeTextColor},
-        {"MyTime_Sel_Color", &CClientConfig::m_MyTimeSelColor},
-        {"MyTime_Ctrl_Color", &CClientConfig::m_MyTimeCtrlColor},
-        {"Drelmar_BK_Color", &CClientConfig::m_DrelmarBkColor},
-        {"Drelmar_Play_Color", &CClientConfig::m_DrelmarPlayColor},
+        {"Font_Color", &CClientSkin::m_FontColor},
+        {"Dialog_BkColor", &CClientSkin::m_DialogBkColor},
+        {"Dialog_CtrlBkColor", &CClientSkin::m_DialogCtrlBkColor},
+        {"Dialog_CtrlOverBkColor", &CClientSkin::m_DialogCtrlOverBkColor},
+        {"TabCtrl_Border_BkColor", &CClientSkin::m_TabCtrlBorderBkColor},
+        {"TabCtrl_Header_BkColor", &CClientSkin::m_TabCtrlHeaderBkColor},
+        {"TabCtrl_SelBkColor", &CClientSkin::m_TabCtrlSelBkColor},
+        {"TabCtrl_UnSelBkColor", &CClientSkin::m_TabCtrlUnSelBkColor},
+        {"DateTimeCtrl_SelBkColor", &CClientSkin::m_DateTimeCtrlSelBkColor},
+        {"Edit_BkColor", &CClientSkin::m_EditBkColor},
+        {"MyTime_Text_Color", &CClientSkin::m_MyTimeTextColor},
+        {"MyTime_Sel_Color", &CClientSkin::m_MyTimeSelColor},
+        {"MyTime_Ctrl_Color", &CClientSkin::m_MyTimeCtrlColor},
+        {"Drelmar_BK_Color", &CClientSkin::m_DrelmarBkColor},
+        {"Drelmar_Play_Color", &CClientSkin::m_DrelmarPlayColor},
     };
     bool found = false;
     for (const ColourKey& colour : kColours) {
