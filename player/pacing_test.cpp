@@ -152,18 +152,27 @@ TEST_F(PacingTest, AnUnknownModelDecodesButShowsNothing)
     EXPECT_EQ(shown(), 1u);
 }
 
-TEST_F(PacingTest, ASizeOrRateChangeDropsTheBufferedPictures)
+TEST_F(PacingTest, ASizeChangeDropsTheBufferedPicturesARateChangeKeepsThem)
 {
     CMyPlayerImp player(307, OVELA_PROVIDER_REDUZI);
+    ASSERT_EQ(player.addWindow(wnd_), 0);
     feed(player, 1);
     feed(player, 2);
     EXPECT_EQ(player.pacing().available, 2);
     feed(player, 3, 25, 32, 16);
     EXPECT_EQ(player.pacing().available, 1);
     EXPECT_EQ(player.pacing().width, 32);
-    feed(player, 4, 30, 32, 16);
-    EXPECT_EQ(player.pacing().available, 1);
-    EXPECT_EQ(player.pacing().rate, 30);
+    // A rate that moves from picture to picture: every picture stays and the ring fills to
+    // half its depth, so the window starts showing.
+    const int rates[] = {30, 24, 26, 25};
+    for (int i = 0; i < 4; ++i) {
+        feed(player, 4 + i, rates[i], 32, 16);
+    }
+    EXPECT_EQ(player.pacing().available, 5);
+    EXPECT_EQ(player.pacing().rate, 25);
+    player.frameTick(0);
+    EXPECT_EQ(shown(), 1u);
+    EXPECT_EQ(shownLuma(), 3);
 }
 
 TEST_F(PacingTest, RotationHandsTheRendererTurnedPictures)
