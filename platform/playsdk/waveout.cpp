@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -170,10 +171,10 @@ uint32_t waveOutOpen(HWAVEOUT* out, uint32_t deviceId, const WAVEFORMATEX* forma
     auto device = new WaveOutDevice;
     device->sink = std::move(sink);
     device->bytesPerSecond = static_cast<int64_t>(format->nSamplesPerSec) * format->nBlockAlign;
-    // 10 ms of sound, whole sample frames.
-    device->pieceBytes =
-        std::max<int>(format->nBlockAlign,
-                      static_cast<int>(device->bytesPerSecond / 100 / format->nBlockAlign) * format->nBlockAlign);
+    // 10 ms of sound, whole sample frames; a sink that cannot tell what it has played takes each
+    // header whole (a header is done once taken then anyway).
+    const int tenMs = static_cast<int>(device->bytesPerSecond / 100 / format->nBlockAlign) * format->nBlockAlign;
+    device->pieceBytes = device->sink->played() < 0 ? INT_MAX : std::max<int>(format->nBlockAlign, tenMs);
     device->event = (flags & CALLBACK_EVENT) == CALLBACK_EVENT ? reinterpret_cast<OV_Event*>(callback) : nullptr;
     device->thread = std::thread([device] { device->Run(); });
     *out = device;
