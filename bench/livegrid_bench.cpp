@@ -3,11 +3,13 @@
 // the grid's windows, offscreen. Measured over a steady period after every window plays: the CPU
 // time of this process (the client: logic module, decoding, conversion and painting; the simulated
 // platform's CPU is not counted) as cores in use, and the pictures each window received and
-// painted per second.
+// painted per second. The main thread waits for events as the client's does.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -56,10 +58,14 @@ public:
     void AddInfoText(const std::string&) override {}
     void ShowWindowText(int, const std::string&, COLORREF) override {}
     void KillTimer(UINT_PTR) override {}
+    // On the logic thread: queues the message and wakes the UI thread, which waits for events.
     void Observe(const LOGIC_MESSAGE& msg)
     {
-        std::lock_guard<std::mutex> guard(lock_);
-        queue_.push_back(msg);
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            queue_.push_back(msg);
+        }
+        qel::ui::RunOnUiThread([] {});
     }
     void Dispatch(CMonitorHandler& handler)
     {
@@ -153,12 +159,21 @@ void BM_LiveGridD1(benchmark::State& state)
             for (int w = 0; w < windows && w < static_cast<int>(cameras.size()); ++w) {
                 handler.OpenCamera(cameras[static_cast<size_t>(w)], 0, "camera", w, 1);
             }
+            // The client's main loop: it sleeps until an event (a repaint request, a logic
+            // message) or the end of the period, so its CPU time is the work, not a spinning loop.
+            QTimer end;
+            end.setSingleShot(true);
+            end.setTimerType(Qt::PreciseTimer);
             auto pump = [&](int ms) {
                 const int64_t until = NowMs() + ms;
-                while (NowMs() < until) {
-                    qel::ui::ProcessPendingMessages(10);
+                for (int64_t now = NowMs(); now < until; now = NowMs()) {
+                    if (!end.isActive()) {
+                        end.start(static_cast<int>(until - now));
+                    }
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                     client.Dispatch(handler);
                 }
+                end.stop();
             };
             // Playing: the stream reported playing and the window has shown pictures.
             auto playing = [&] {

@@ -650,7 +650,8 @@ void CMyPlayerImp::decoded(char* data, long size, const PSDK_FRAME_INFO& info)
         std::lock_guard<std::recursive_mutex> guard(lock_);
         bool changed = false;
         if (info.type == PSDK_FRAME_I420 || info.type == PSDK_FRAME_YUV422) {
-            if (info.width <= 0 || info.height <= 0 || info.width > 8192 || info.height > 8192) {
+            if (info.width <= 0 || info.height <= 0 || info.width > OVELA_MAX_PICTURE_SIDE ||
+                info.height > OVELA_MAX_PICTURE_SIDE) {
                 return;
             }
             size_t frameSize = info.type == PSDK_FRAME_I420 ? static_cast<size_t>(info.width) * info.height * 3 / 2
@@ -662,9 +663,11 @@ void CMyPlayerImp::decoded(char* data, long size, const PSDK_FRAME_INFO& info)
                 frameType_ = info.type;
                 changed = true;
             }
+            // A new rate only retimes the frame timer (below): the pictures buffered so far
+            // are still good, and dropping them on every change would keep the ring from
+            // filling when the decoder's rate guess moves.
             if (info.rate != rate_) {
                 rate_ = info.rate;
-                changed = true;
                 rateChanged = true;
             }
             if (ring_.empty() || changed) {

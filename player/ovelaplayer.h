@@ -30,6 +30,9 @@ struct OVELA_RECT {
     int32_t bottom;
 };
 
+// The widest and tallest picture a player shows; larger pictures are dropped.
+constexpr int32_t OVELA_MAX_PICTURE_SIDE = 8192;
+
 enum OvelaPlayerProvider : int32_t {
     OVELA_PROVIDER_REDUZI = 1,
     OVELA_PROVIDER_PLAYCTRL = 2,

@@ -152,18 +152,88 @@ TEST_F(PacingTest, AnUnknownModelDecodesButShowsNothing)
     EXPECT_EQ(shown(), 1u);
 }
 
-TEST_F(PacingTest, ASizeOrRateChangeDropsTheBufferedPictures)
+TEST_F(PacingTest, ASizeChangeDropsTheBufferedPicturesARateChangeKeepsThem)
 {
     CMyPlayerImp player(307, OVELA_PROVIDER_REDUZI);
+    ASSERT_EQ(player.addWindow(wnd_), 0);
     feed(player, 1);
     feed(player, 2);
     EXPECT_EQ(player.pacing().available, 2);
     feed(player, 3, 25, 32, 16);
     EXPECT_EQ(player.pacing().available, 1);
     EXPECT_EQ(player.pacing().width, 32);
-    feed(player, 4, 30, 32, 16);
-    EXPECT_EQ(player.pacing().available, 1);
-    EXPECT_EQ(player.pacing().rate, 30);
+    // A rate that moves from picture to picture: every picture stays and the ring fills to
+    // half its depth, so the window starts showing.
+    const int rates[] = {30, 24, 26, 25};
+    for (int i = 0; i < 4; ++i) {
+        feed(player, 4 + i, rates[i], 32, 16);
+    }
+    EXPECT_EQ(player.pacing().available, 5);
+    EXPECT_EQ(player.pacing().rate, 25);
+    player.frameTick(0);
+    EXPECT_EQ(shown(), 1u);
+    EXPECT_EQ(shownLuma(), 3);
+}
+
+void NoDrawing(OvelaHdc, long) {}
+
+// Every picture that is shown reaches each window's surface exactly once, whichever renderer
+// draws it and whatever it composes.
+TEST_F(PacingTest, EachShownPictureIsOneSurfaceUpdate)
+{
+    struct Case {
+        const char* name;
+        bool software;
+        bool osd;
+        bool hook;
+        int rotation;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, 0},         {"overlay", false, true, false, 0},
+        {"draw hook", false, false, true, 0},      {"software", true, false, false, 0},
+        {"software overlay", true, true, true, 0}, {"rotated", false, false, false, 1},
+    };
+    long port = 330;
+    for (const Case& c : cases) {
+        DDOffscreenRender::setAvailable(!c.software);
+        auto second = std::make_shared<VideoSurface>(16, 16);
+        const OvelaHwnd secondWnd = VideoSurfaceRegistry::instance().add(second);
+        const uint64_t firstBefore = shown();
+        {
+            CMyPlayerImp player(port++, OVELA_PROVIDER_REDUZI);
+            player.setOsdEnable(c.osd ? 1 : 0);
+            ASSERT_EQ(player.addWindow(wnd_), 0);
+            ASSERT_EQ(player.addWindow(secondWnd), 0);
+            if (c.osd) {
+                OSD_INFO_TXT text{};
+                text.x = text.y = -1;
+                std::snprintf(text.text, sizeof text.text, "Gate");
+                text.font = 1;
+                text.size = 8;
+                ASSERT_GE(player.setOSDTxt(wnd_, &text, 0), 0);
+                ASSERT_GE(player.setOSDTxt(secondWnd, &text, 0), 0);
+            }
+            if (c.hook) {
+                ASSERT_EQ(player.registerDrawFun(wnd_, NoDrawing, 0), 1);
+                ASSERT_EQ(player.registerDrawFun(secondWnd, NoDrawing, 0), 1);
+            }
+            player.setRotateAngle(c.rotation);
+            int fed = 0;
+            for (int round = 0; round < 3; ++round) {
+                for (int i = 0; i < 6; ++i) {
+                    feed(player, ++fed);
+                }
+                for (int i = 0; i < 10; ++i) {
+                    player.frameTick(0);  // more ticks than pictures: an empty ring draws nothing
+                }
+            }
+            EXPECT_EQ(player.pacing().available, 0) << c.name;
+        }
+        EXPECT_EQ(shown() - firstBefore, 18u) << c.name;
+        EXPECT_EQ(second->publishedCount(), 18u) << c.name;
+        VideoSurfaceRegistry::instance().remove(secondWnd);
+    }
+    DDOffscreenRender::setAvailable(true);
 }
 
 TEST_F(PacingTest, RotationHandsTheRendererTurnedPictures)

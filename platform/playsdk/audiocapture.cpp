@@ -8,19 +8,21 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "platform/playsdk/pcmsink.h"
 
 namespace {
 
 constexpr int32_t kMaxBlockLength = 65536;
+// A looped microphone file: 64 MiB is over half an hour of 16 kHz sound.
+constexpr size_t kMaxSoundFileBytes = 64u << 20;
 constexpr double kPi = 3.14159265358979323846;
 
 bool FormatSupported(int rate, int bits)
@@ -280,12 +282,13 @@ std::vector<int16_t> ReadCaptureSamples(const uint8_t* data, size_t size)
 
 std::unique_ptr<IAudioCaptureSource> MakeFileCaptureSource(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    const int error = OV_ReadFile(path, kMaxSoundFileBytes, &bytes);
+    if (error != 0) {
+        QEL_LOG(LOG_WARNING, "audio capture: cannot read the sound file %s: %s", path.c_str(), std::strerror(error));
         return nullptr;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples = ReadCaptureSamples(bytes.data(), bytes.size());
+    std::vector<int16_t> samples = ReadCaptureSamples(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     if (samples.empty()) {
         return nullptr;
     }

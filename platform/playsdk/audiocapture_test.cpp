@@ -105,6 +105,7 @@ TEST_F(AudioCaptureTest, BadArgumentsAndUnreadableFilesAreRefused)
     EXPECT_EQ(RDZ_OpenAudioCapture(Collect, 16, 8000, 0, 0, &c), 0);
     EXPECT_EQ(RDZ_OpenAudioCapture(Collect, 16, 8000, 320, 1, &c), 0);
     EXPECT_EQ(MakeFileCaptureSource("/nonexistent/voice.wav"), nullptr);
+    EXPECT_EQ(MakeFileCaptureSource("/tmp"), nullptr);  // a folder is an error, not an exception
     // Without a factory the default opens: a microphone or silence.
     SetAudioCaptureSourceFactory([] { return MakeSilentCaptureSource(); });
     const int32_t handle = RDZ_OpenAudioCapture(Collect, 16, 8000, 160, 0, &c);

@@ -1,6 +1,9 @@
 #include "platform/playsdk/containerdemux.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <deque>
 
 #include "platform/stream/streamframe.h"
 #include "platform/stream/streamreader.h"
@@ -29,8 +32,51 @@ AVCodecID codecId(qelstream::Codec codec)
     }
 }
 
+// The rate of a stream from the times of its video frames. A camera that stamps frames with the
+// time it sends them gives gaps that jitter around the frame period, so the guess is the mean gap
+// over the last 50 frames (the first guess after 25), and it moves only when that mean leaves the
+// guess by more than 5 % (at least 0.75 frames a second): one guess for a steady stream instead of
+// a new one on most frames.
+class FrameRateGuess {
+public:
+    // The guess after one more video frame at timeMs; 0 until enough frames have come.
+    int add(int64_t timeMs)
+    {
+        if (!times_.empty() && timeMs <= times_.back()) {
+            if (times_.back() - timeMs <= kMaxGapMs) {
+                return rate_;  // out of order by a little: no gap to learn from
+            }
+            times_.clear();  // the clock stepped back: start again from the frames after it
+        } else if (!times_.empty() && timeMs - times_.back() > kMaxGapMs) {
+            times_.clear();  // a pause or a jump: no gap to average
+        }
+        times_.push_back(timeMs);
+        if (times_.size() > kWindow + 1) {
+            times_.pop_front();
+        }
+        const size_t gaps = times_.size() - 1;
+        if (gaps < kFirstGuessGaps) {
+            return rate_;
+        }
+        const double mean = 1000.0 * static_cast<double>(gaps) / static_cast<double>(times_.back() - times_.front());
+        const double tolerance = std::max(0.75, 0.05 * rate_);
+        if (rate_ == 0 || std::abs(mean - rate_) > tolerance) {
+            rate_ = static_cast<int>(std::clamp(std::lround(mean), 1L, kMaxRate));
+        }
+        return rate_;
+    }
+
+private:
+    static constexpr size_t kWindow = 50;
+    static constexpr size_t kFirstGuessGaps = 25;
+    static constexpr int64_t kMaxGapMs = 5000;
+    static constexpr long kMaxRate = 250;
+    std::deque<int64_t> times_;
+    int rate_ = 0;
+};
+
 // The framed stream: each frame is one unit. The frame rate comes from the stream head, else from
-// the times of consecutive video frames. Bad bytes are skipped up to the next valid frame header,
+// the times of the video frames (FrameRateGuess). Bad bytes are skipped up to the next valid frame header,
 // so a stream joined in the middle or a head in front of the frames do no harm.
 class ContainerDemux : public IMediaDemux {
 public:
@@ -56,11 +102,9 @@ public:
                 if (unit.codec == AV_CODEC_ID_NONE) {
                     continue;
                 }
-                if (lastVideoTime_ >= 0 && h.timeMs > lastVideoTime_ && headRate_ == 0) {
-                    int64_t gap = h.timeMs - lastVideoTime_;
-                    frameRate_ = static_cast<int>((1000 + gap / 2) / gap);
+                if (headRate_ == 0) {
+                    frameRate_ = rateGuess_.add(h.timeMs);
                 }
-                lastVideoTime_ = h.timeMs;
                 unit.kind = MediaUnit::kVideo;
                 unit.frameRate = frameRate_;
                 return true;
@@ -87,7 +131,7 @@ private:
     int frameRate_ = 0;
     int headRate_ = 0;
     int64_t firstTime_ = -1;
-    int64_t lastVideoTime_ = -1;
+    FrameRateGuess rateGuess_;
 };
 
 bool startsWith(const uint8_t* data, size_t size, const char* magic)

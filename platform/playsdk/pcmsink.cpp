@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -26,6 +27,7 @@ public:
         }
         bytesPerSecond_ = static_cast<int64_t>(channels) * rate * bits / 8;
         end_ = Clock::now();
+        written_ = 0;
         return 0;
     }
     int write(const uint8_t*, int length) override
@@ -39,17 +41,30 @@ public:
             end_ = now;
         }
         end_ += std::chrono::microseconds(static_cast<int64_t>(length) * 1000000 / bytesPerSecond_);
+        written_ += length;
         if (end_ - now > limit) {
             std::this_thread::sleep_until(end_ - limit);
         }
         return 0;
     }
     void close() override { bytesPerSecond_ = 0; }
+    // What is still ahead of the play-out end has not been played yet.
+    int64_t played() override
+    {
+        if (bytesPerSecond_ <= 0) {
+            return written_;
+        }
+        const auto now = Clock::now();
+        const int64_t aheadUs =
+            end_ > now ? std::chrono::duration_cast<std::chrono::microseconds>(end_ - now).count() : 0;
+        return std::max<int64_t>(0, written_ - aheadUs * bytesPerSecond_ / 1000000);
+    }
 
 private:
     using Clock = std::chrono::steady_clock;
     const int aheadBytes_;
     int64_t bytesPerSecond_ = 0;
+    int64_t written_ = 0;
     Clock::time_point end_;
 };
 
@@ -74,6 +89,7 @@ public:
             return -1;
         }
         frameBytes_ = channels * bits / 8;
+        written_ = 0;
         unsigned latencyUs =
             static_cast<unsigned>(static_cast<int64_t>(aheadBytes_) * 1000000 / (int64_t{rate} * frameBytes_));
         if (snd_pcm_set_params(pcm_, bits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE,
@@ -100,8 +116,21 @@ public:
             }
             frames -= static_cast<snd_pcm_uframes_t>(done);
             data += done * frameBytes_;
+            written_ += done * frameBytes_;
         }
         return 0;
+    }
+    // What the card still holds (its delay) has not been heard yet.
+    int64_t played() override
+    {
+        if (pcm_ == nullptr) {
+            return written_;
+        }
+        snd_pcm_sframes_t delay = 0;
+        if (snd_pcm_delay(pcm_, &delay) < 0 || delay < 0) {
+            return written_;  // an underrun: everything written has played
+        }
+        return std::max<int64_t>(0, written_ - static_cast<int64_t>(delay) * frameBytes_);
     }
     void close() override
     {
@@ -116,6 +145,7 @@ private:
     const int aheadBytes_;
     snd_pcm_t* pcm_ = nullptr;
     int frameBytes_ = 1;
+    int64_t written_ = 0;
 };
 
 class DefaultSink : public IPcmSink {
@@ -136,6 +166,7 @@ public:
         return inner_->open(channels, rate, bits);
     }
     int write(const uint8_t* data, int length) override { return inner_ ? inner_->write(data, length) : -1; }
+    int64_t played() override { return inner_ ? inner_->played() : -1; }
     void close() override
     {
         if (inner_) {

@@ -16,6 +16,9 @@ public:
     // Blocks while the output is full; 0, or -1.
     virtual int write(const uint8_t* data, int length) = 0;
     virtual void close() = 0;
+    // Bytes written since open whose sound has been played (heard), or -1 when the sink cannot
+    // tell: then what it has taken counts as played. Called by the writer's thread.
+    virtual int64_t played() { return -1; }
 };
 
 // Formats every sink takes: 1 or 2 channels, 1000..192000 Hz, 8 (unsigned) or 16 (signed LE) bits.

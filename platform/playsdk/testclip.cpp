@@ -60,21 +60,46 @@ TestPicture MakeCameraPicture(int width, int height, int index)
     return p;
 }
 
-std::vector<std::vector<uint8_t>> EncodeH264(const std::vector<TestPicture>& pictures, int fps, bool lossless, int gop)
-{
-    std::vector<std::vector<uint8_t>> units;
-    if (pictures.empty()) {
+struct H264ClipEncoder::State {
+    struct ContextFree {
+        void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    };
+    struct FrameFree {
+        void operator()(AVFrame* f) const { av_frame_free(&f); }
+    };
+    struct PacketFree {
+        void operator()(AVPacket* p) const { av_packet_free(&p); }
+    };
+    std::unique_ptr<AVCodecContext, ContextFree> ctx;
+    std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
+    std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
+    int64_t pts = 0;
+
+    std::vector<std::vector<uint8_t>> drain()
+    {
+        std::vector<std::vector<uint8_t>> units;
+        while (avcodec_receive_packet(ctx.get(), packet.get()) == 0) {
+            units.emplace_back(packet->data, packet->data + packet->size);
+            av_packet_unref(packet.get());
+        }
         return units;
     }
+};
+
+H264ClipEncoder::H264ClipEncoder(int width, int height, int fps, bool lossless, int gop) : state_(new State)
+{
     av_log_set_level(AV_LOG_ERROR);
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (codec == nullptr) {
         throw std::runtime_error("libx264 is not available");
     }
-    auto freeContext = [](AVCodecContext* c) { avcodec_free_context(&c); };
-    std::unique_ptr<AVCodecContext, decltype(freeContext)> ctx(avcodec_alloc_context3(codec), freeContext);
-    ctx->width = pictures[0].width;
-    ctx->height = pictures[0].height;
+    state_->ctx.reset(avcodec_alloc_context3(codec));
+    if (!state_->ctx || !state_->frame || !state_->packet) {
+        throw std::runtime_error("out of memory");
+    }
+    AVCodecContext* ctx = state_->ctx.get();
+    ctx->width = width;
+    ctx->height = height;
     ctx->pix_fmt = AV_PIX_FMT_YUV420P;
     ctx->time_base = AVRational{1, fps};
     ctx->framerate = AVRational{fps, 1};
@@ -88,37 +113,52 @@ std::vector<std::vector<uint8_t>> EncodeH264(const std::vector<TestPicture>& pic
     } else {
         av_opt_set(ctx->priv_data, "crf", "23", 0);
     }
-    if (avcodec_open2(ctx.get(), codec, nullptr) < 0) {
+    if (avcodec_open2(ctx, codec, nullptr) < 0) {
         throw std::runtime_error("cannot open libx264");
     }
-    auto freeFrame = [](AVFrame* f) { av_frame_free(&f); };
-    std::unique_ptr<AVFrame, decltype(freeFrame)> frame(av_frame_alloc(), freeFrame);
-    auto freePacket = [](AVPacket* p) { av_packet_free(&p); };
-    std::unique_ptr<AVPacket, decltype(freePacket)> packet(av_packet_alloc(), freePacket);
-    auto drain = [&] {
-        while (avcodec_receive_packet(ctx.get(), packet.get()) == 0) {
-            units.emplace_back(packet->data, packet->data + packet->size);
-            av_packet_unref(packet.get());
-        }
-    };
-    int64_t pts = 0;
-    for (const TestPicture& p : pictures) {
-        size_t luma = static_cast<size_t>(p.width) * p.height;
-        frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = p.width;
-        frame->height = p.height;
-        frame->data[0] = const_cast<uint8_t*>(p.i420.data());
-        frame->data[1] = const_cast<uint8_t*>(p.i420.data() + luma);
-        frame->data[2] = const_cast<uint8_t*>(p.i420.data() + luma * 5 / 4);
-        frame->linesize[0] = p.width;
-        frame->linesize[1] = frame->linesize[2] = p.width / 2;
-        frame->pts = pts++;
-        if (avcodec_send_frame(ctx.get(), frame.get()) < 0) {
-            throw std::runtime_error("encoding failed");
-        }
-        drain();
+}
+
+H264ClipEncoder::~H264ClipEncoder() = default;
+
+std::vector<std::vector<uint8_t>> H264ClipEncoder::encode(const TestPicture& p)
+{
+    size_t luma = static_cast<size_t>(p.width) * p.height;
+    AVFrame* frame = state_->frame.get();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = p.width;
+    frame->height = p.height;
+    frame->data[0] = const_cast<uint8_t*>(p.i420.data());
+    frame->data[1] = const_cast<uint8_t*>(p.i420.data() + luma);
+    frame->data[2] = const_cast<uint8_t*>(p.i420.data() + luma * 5 / 4);
+    frame->linesize[0] = p.width;
+    frame->linesize[1] = frame->linesize[2] = p.width / 2;
+    frame->pts = state_->pts++;
+    if (avcodec_send_frame(state_->ctx.get(), frame) < 0) {
+        throw std::runtime_error("encoding failed");
     }
-    avcodec_send_frame(ctx.get(), nullptr);
-    drain();
+    return state_->drain();
+}
+
+std::vector<std::vector<uint8_t>> H264ClipEncoder::finish()
+{
+    avcodec_send_frame(state_->ctx.get(), nullptr);
+    return state_->drain();
+}
+
+std::vector<std::vector<uint8_t>> EncodeH264(const std::vector<TestPicture>& pictures, int fps, bool lossless, int gop)
+{
+    std::vector<std::vector<uint8_t>> units;
+    if (pictures.empty()) {
+        return units;
+    }
+    H264ClipEncoder encoder(pictures[0].width, pictures[0].height, fps, lossless, gop);
+    for (const TestPicture& p : pictures) {
+        for (auto& unit : encoder.encode(p)) {
+            units.push_back(std::move(unit));
+        }
+    }
+    for (auto& unit : encoder.finish()) {
+        units.push_back(std::move(unit));
+    }
     return units;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct TestPicture {
@@ -21,3 +22,22 @@ TestPicture MakeCameraPicture(int width, int height, int index);
 // One access unit (Annex-B) per picture, a key picture every gop pictures.
 std::vector<std::vector<uint8_t>> EncodeH264(const std::vector<TestPicture>& pictures, int fps, bool lossless,
                                              int gop = 25);
+
+// The same encoder a picture at a time, for clips too long to hold: each call hands back the
+// access units that became ready (none, one, or more after finish). Throws std::runtime_error
+// when libx264 is missing or refuses the size.
+class H264ClipEncoder {
+public:
+    H264ClipEncoder(int width, int height, int fps, bool lossless, int gop = 25);
+    ~H264ClipEncoder();
+    H264ClipEncoder(const H264ClipEncoder&) = delete;
+    H264ClipEncoder& operator=(const H264ClipEncoder&) = delete;
+
+    std::vector<std::vector<uint8_t>> encode(const TestPicture& picture);
+    // The units still held back by the encoder.
+    std::vector<std::vector<uint8_t>> finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

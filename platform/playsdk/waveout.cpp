@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -16,14 +19,25 @@ static void MarkDone(WAVEHDR* header)
 }
 
 struct WaveOutDevice {
+    // A header handed to the sink whose sound has not all been played yet.
+    struct Written {
+        WAVEHDR* header;
+        int64_t end;  // the sink's byte count at the header's last byte
+    };
+
     std::unique_ptr<IPcmSink> sink;
     OV_Event* event = nullptr;
+    int64_t bytesPerSecond = 0;
+    int pieceBytes = 0;  // handed over at a time, so headers finished meanwhile are seen
     std::mutex lock;
     std::condition_variable wake;     // work queued, or stop
     std::condition_variable settled;  // the header being played was handed over
     std::deque<WAVEHDR*> queue;       // guarded by lock
+    std::deque<Written> written;      // guarded by lock
     WAVEHDR* playing = nullptr;       // guarded by lock
+    bool abortPlaying = false;        // guarded by lock: a reset, hand no more of it over
     bool stop = false;                // guarded by lock
+    int64_t handed = 0;               // bytes handed to the sink; the device's thread only
     std::thread thread;
 
     void Signal()
@@ -33,25 +47,74 @@ struct WaveOutDevice {
         }
     }
 
+    // Marks done the handed-over headers whose sound has been played. Requires lock.
+    void FinishPlayed()
+    {
+        if (written.empty()) {
+            return;
+        }
+        const int64_t played = sink->played();
+        bool any = false;
+        while (!written.empty() && (played < 0 || written.front().end <= played)) {
+            MarkDone(written.front().header);
+            written.pop_front();
+            any = true;
+        }
+        if (any) {
+            Signal();
+        }
+    }
+
+    // How long until the oldest handed-over header should have played. Requires lock.
+    std::chrono::milliseconds UntilNextFinish()
+    {
+        const int64_t played = std::max<int64_t>(sink->played(), 0);
+        const int64_t left = written.front().end - played;
+        const int64_t ms = bytesPerSecond > 0 ? left * 1000 / bytesPerSecond : 1;
+        return std::chrono::milliseconds(std::clamp<int64_t>(ms, 1, 50));
+    }
+
     void Run()
     {
         pthread_setname_np(pthread_self(), "waveout");
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
-            wake.wait(guard, [this] { return stop || !queue.empty(); });
+            FinishPlayed();
             if (stop) {
                 return;
+            }
+            if (queue.empty()) {
+                if (written.empty()) {
+                    wake.wait(guard, [this] { return stop || !queue.empty(); });
+                } else {
+                    wake.wait_for(guard, UntilNextFinish(), [this] { return stop || !queue.empty(); });
+                }
+                continue;
             }
             WAVEHDR* header = queue.front();
             queue.pop_front();
             playing = header;
-            guard.unlock();
-            sink->write(reinterpret_cast<const uint8_t*>(header->lpData), static_cast<int>(header->dwBufferLength));
-            guard.lock();
+            abortPlaying = false;
+            const auto* data = reinterpret_cast<const uint8_t*>(header->lpData);
+            const int64_t length = header->dwBufferLength;
+            int64_t at = 0;
+            while (at < length && !abortPlaying) {
+                const int piece = static_cast<int>(std::min<int64_t>(pieceBytes, length - at));
+                guard.unlock();
+                sink->write(data + at, piece);
+                guard.lock();
+                handed += piece;
+                at += piece;
+                FinishPlayed();
+            }
             playing = nullptr;
-            MarkDone(header);
+            if (abortPlaying) {
+                MarkDone(header);
+                Signal();
+            } else {
+                written.push_back(Written{header, handed});
+            }
             settled.notify_all();
-            Signal();
         }
     }
 };
@@ -107,6 +170,11 @@ uint32_t waveOutOpen(HWAVEOUT* out, uint32_t deviceId, const WAVEFORMATEX* forma
     }
     auto device = new WaveOutDevice;
     device->sink = std::move(sink);
+    device->bytesPerSecond = static_cast<int64_t>(format->nSamplesPerSec) * format->nBlockAlign;
+    // 10 ms of sound, whole sample frames; a sink that cannot tell what it has played takes each
+    // header whole (a header is done once taken then anyway).
+    const int tenMs = static_cast<int>(device->bytesPerSecond / 100 / format->nBlockAlign) * format->nBlockAlign;
+    device->pieceBytes = device->sink->played() < 0 ? INT_MAX : std::max<int>(format->nBlockAlign, tenMs);
     device->event = (flags & CALLBACK_EVENT) == CALLBACK_EVENT ? reinterpret_cast<OV_Event*>(callback) : nullptr;
     device->thread = std::thread([device] { device->Run(); });
     *out = device;
@@ -120,7 +188,7 @@ uint32_t waveOutClose(HWAVEOUT device)
     }
     {
         std::lock_guard<std::mutex> guard(device->lock);
-        if (!device->queue.empty() || device->playing != nullptr) {
+        if (!device->queue.empty() || device->playing != nullptr || !device->written.empty()) {
             return WAVERR_STILLPLAYING;
         }
         device->stop = true;
@@ -194,6 +262,11 @@ uint32_t waveOutReset(HWAVEOUT device)
         MarkDone(header);
     }
     device->queue.clear();
+    for (const WaveOutDevice::Written& w : device->written) {
+        MarkDone(w.header);
+    }
+    device->written.clear();
+    device->abortPlaying = true;
     device->settled.wait(guard, [device] { return device->playing == nullptr; });
     device->Signal();
     return MMSYSERR_NOERROR;

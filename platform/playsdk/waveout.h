@@ -69,8 +69,8 @@ uint32_t waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, uint32_t size);
 uint32_t waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR* header, uint32_t size);
 // WAVERR_UNPREPARED for a header not prepared.
 uint32_t waveOutWrite(HWAVEOUT device, WAVEHDR* header, uint32_t size);
-// Stops playing: every queued header is marked done (the one being played once its samples are
-// handed over) and the event is signalled.
+// Stops playing: every queued header, and every one handed to the sink but not yet played, is
+// marked done (the one being handed over stops within 10 ms of sound) and the event is signalled.
 uint32_t waveOutReset(HWAVEOUT device);
 
 // Where devices opened from now on play: the default is MakeDefaultPcmSink with one 40 ms buffer

@@ -19,6 +19,7 @@ struct Played {
     std::condition_variable released;
     bool held = false;
     std::vector<std::vector<uint8_t>> blocks;
+    int64_t heard = -1;  // what the sink says has been played; -1 = whatever it took
 };
 
 class RecordingSink : public IPcmSink {
@@ -33,6 +34,11 @@ public:
         return 0;
     }
     void close() override {}
+    int64_t played() override
+    {
+        std::lock_guard<std::mutex> guard(played_->lock);
+        return played_->heard;
+    }
 
 private:
     Played* played_;
@@ -56,6 +62,32 @@ protected:
             played_.held = held;
         }
         played_.released.notify_all();
+    }
+    void SetHeard(int64_t bytes)
+    {
+        std::lock_guard<std::mutex> guard(played_.lock);
+        played_.heard = bytes;
+    }
+    size_t TakenBytes()
+    {
+        std::lock_guard<std::mutex> guard(played_.lock);
+        size_t total = 0;
+        for (const auto& block : played_.blocks) {
+            total += block.size();
+        }
+        return total;
+    }
+    static bool Done(const WAVEHDR& header)
+    {
+        return (__atomic_load_n(&header.dwFlags, __ATOMIC_ACQUIRE) & WHDR_DONE) != 0;
+    }
+    // Waits (bounded) for the header to come back done.
+    static bool WaitDone(OV_Event& event, const WAVEHDR& header)
+    {
+        for (int i = 0; i < 1000 && !Done(header); ++i) {
+            event.Wait(10);
+        }
+        return Done(header);
     }
     static WAVEFORMATEX Format(uint16_t channels, uint32_t rate, uint16_t bits)
     {
@@ -130,6 +162,69 @@ TEST_F(WaveOutTest, HeadersPlayInOrderAndComeBackDone)
         }
     }
     EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+}
+
+// A header is finished when its sound has been played, not when the sink has taken it: the
+// sink takes all three headers at once and plays them as the test says.
+TEST_F(WaveOutTest, AHeaderIsDoneOnlyWhenItsSoundHasBeenPlayed)
+{
+    SetHeard(0);
+    OV_Event event;
+    WAVEFORMATEX format = Format(1, 8000, 16);
+    HWAVEOUT device = nullptr;
+    ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<uintptr_t>(&event), 0, CALLBACK_EVENT),
+              MMSYSERR_NOERROR);
+    std::vector<char> audio(160, 7);  // 10 ms each
+    WAVEHDR headers[3];
+    for (auto& h : headers) {
+        std::memset(&h, 0, sizeof h);
+        h.lpData = audio.data();
+        h.dwBufferLength = 160;
+        ASSERT_EQ(waveOutPrepareHeader(device, &h, sizeof h), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutWrite(device, &h, sizeof h), MMSYSERR_NOERROR);
+    }
+    for (int i = 0; i < 1000 && TakenBytes() < 480; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(TakenBytes(), 480u);
+    // Taken, nothing heard: nothing is finished and the device cannot close.
+    for (auto& h : headers) {
+        EXPECT_FALSE(Done(h));
+    }
+    EXPECT_EQ(waveOutClose(device), WAVERR_STILLPLAYING);
+    SetHeard(160);
+    ASSERT_TRUE(WaitDone(event, headers[0]));
+    EXPECT_FALSE(Done(headers[1]));
+    EXPECT_FALSE(Done(headers[2]));
+    SetHeard(479);
+    ASSERT_TRUE(WaitDone(event, headers[1]));
+    EXPECT_FALSE(Done(headers[2]));
+    SetHeard(480);
+    ASSERT_TRUE(WaitDone(event, headers[2]));
+    EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+}
+
+// The silent sink never counts more as played than it was given, and plays it all in time.
+TEST(SilentPcmSink, PlaysWhatItTookAtTheCardsPace)
+{
+    auto sink = MakeSilentPcmSink(1280);
+    ASSERT_EQ(sink->open(1, 16000, 16), 0);
+    std::vector<uint8_t> block(2560, 0);  // 80 ms
+    int64_t written = 0;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(sink->write(block.data(), static_cast<int>(block.size())), 0);
+        written += static_cast<int64_t>(block.size());
+        EXPECT_LE(sink->played(), written);
+    }
+    int64_t played = sink->played();
+    for (int i = 0; i < 1000 && played < written; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int64_t now = sink->played();
+        EXPECT_GE(now, played);
+        played = now;
+    }
+    EXPECT_EQ(played, written);
+    sink->close();
 }
 
 // A reset hands every queued header back done without playing it, and sets the event.

@@ -5,10 +5,11 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
+#include <vector>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "platform/win/filepath.h"
 
 namespace qel {
@@ -88,17 +89,12 @@ bool CSoundPlayer::Play(const std::string& file, bool loop)
     playing_ = false;
     framesPlayed_ = 0;
 
-    std::ifstream in(ResolvePath(file), std::ios::binary);
-    if (!in) {
-        QEL_LOG(LOG_WARNING, "sound %s can't be read", file.c_str());
+    std::string text;
+    if (const int error = OV_ReadFile(ResolvePath(file), kMaxFileBytes, &text); error != 0) {
+        QEL_LOG(LOG_WARNING, "sound %s can't be read: %s", file.c_str(), std::strerror(error));
         return false;
     }
-    std::vector<uint8_t> bytes;
-    char buf[65536];
-    while (in && bytes.size() < kMaxFileBytes) {
-        in.read(buf, sizeof buf);
-        bytes.insert(bytes.end(), buf, buf + in.gcount());
-    }
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
     WaveFormat format;
     size_t offset = 0, length = 0;
     if (!ParseWave(bytes.data(), bytes.size(), &format, &offset, &length) || length == 0) {

@@ -89,6 +89,7 @@ TEST(SoundPlayer, LoopsUntilStoppedAndRefusesFilesItCanNotPlay)
     EXPECT_FALSE(player.Playing());
     EXPECT_FALSE(player.Play(dir.Write("text.wav", "not a wave"), false));
     EXPECT_FALSE(player.Play(dir / "missing.wav", false));
+    EXPECT_FALSE(player.Play(dir.path(), false));  // a folder: refused, no exception
     EXPECT_FALSE(player.Playing());
 }
 

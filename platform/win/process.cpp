@@ -6,9 +6,10 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "platform/win/filepath.h"
 
 extern char** environ;
@@ -63,9 +64,10 @@ std::vector<pid_t> FindProcessesByName(const std::string& name)
         std::string entry = it->path().filename().string();
         if (entry.empty() || entry.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream comm(it->path() / "comm");
+        // The process may end while it is looked at: a failed read is an empty name.
         std::string comName;
-        std::getline(comm, comName);
+        if (OV_ReadFile((it->path() / "comm").string(), 4096, &comName) == 0)
+            comName = comName.substr(0, comName.find('\n'));
         std::error_code linkError;
         std::string exe = std::filesystem::read_symlink(it->path() / "exe", linkError).filename().string();
         // comm is cut to 15 characters; the link, when readable, gives the whole name.

@@ -4,17 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_file.h"
 #include "platform/win/filepath.h"
 #include "platform/win/textcodec.h"
 
 namespace {
+
+// A settings file is a few kilobytes; anything past this is not one.
+constexpr size_t kMaxProfileBytes = 16u << 20;
 
 enum class Encoding { kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be };
 
@@ -70,12 +75,30 @@ Line ParseLine(std::string text)
     return line;
 }
 
-std::optional<Document> Load(const std::string& path)
+// Reports a settings file that exists but cannot be read, once per file.
+void ReportUnreadable(const std::string& path, int error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> guard(lock);
+    if (reported.insert(path).second)
+        QEL_LOG(LOG_WARNING, "profile: cannot read %s: %s; its defaults are used and it is not written", path.c_str(),
+                std::strerror(error));
+}
+
+// The file's lines; none when it is missing (*error ENOENT) or cannot be read (*error says why:
+// a folder, a file too large, a read error).
+std::optional<Document> Load(const std::string& path, int* error = nullptr)
+{
+    std::string bytes;
+    const int failed = OV_ReadFile(path, kMaxProfileBytes, &bytes);
+    if (error != nullptr)
+        *error = failed;
+    if (failed != 0) {
+        if (failed != ENOENT && failed != ENOTDIR)
+            ReportUnreadable(path, failed);
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     Document doc;
     std::string text;
     if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
@@ -297,7 +320,12 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     std::string path = qel::ResolvePath(fileName);
     std::string sectionName = Trim(section);
     std::lock_guard<std::mutex> guard(WriteLock());
-    Document doc = Load(path).value_or(Document{});
+    // A file that is there but cannot be read is never replaced by one made from nothing.
+    int error = 0;
+    std::optional<Document> loaded = Load(path, &error);
+    if (!loaded && error != ENOENT)
+        return false;
+    Document doc = loaded ? std::move(*loaded) : Document{};
     size_t s = FindSection(doc, sectionName);
     if (key == nullptr) {
         if (s == doc.lines.size())

@@ -73,6 +73,21 @@ TEST(ProfileRead, DefaultLosesTrailingBlanksAndMissingFileGivesDefault)
     EXPECT_EQ(buf[0], '\0');
 }
 
+// A settings file that is a folder reads as its defaults (no exception), and is never written.
+TEST(ProfileRead, AFolderInPlaceOfTheFileGivesDefaultsAndRefusesWrites)
+{
+    TempDir dir;
+    const std::string folder = dir / "Qel_Config.ini";
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(Get(folder, "A", "B", "value"), "value");
+    EXPECT_EQ(Get(folder, nullptr, nullptr), "");
+    EXPECT_EQ(GetPrivateProfileInt("A", "B", 7, folder.c_str()), 7);
+    EXPECT_TRUE(qel::profile::SectionNames(folder).empty());
+    EXPECT_FALSE(WritePrivateProfileString("A", "B", "1", folder.c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
 TEST(ProfileRead, IntReadsLeadingDigits)
 {
     const std::string file = kTestData + "/odd-case.ini";

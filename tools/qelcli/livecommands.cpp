@@ -253,6 +253,7 @@ void StartLiveDecodeReport(const std::function<void(const std::string&)>& print,
             }
             last = now;
             std::string line = "fps";
+            bool playing = false;  // no line until an open window has shown a picture
             std::lock_guard<std::mutex> guard(st.lock);
             for (auto& [number, w] : st.windows) {
                 auto surface = VideoSurfaceRegistry::instance().find(w.surface);
@@ -265,8 +266,11 @@ void StartLiveDecodeReport(const std::function<void(const std::string&)>& print,
                               static_cast<double>(count - w.lastCount) / seconds);
                 line += item;
                 w.lastCount = count;
+                playing = playing || count > 0;
             }
-            print(line);
+            if (playing) {
+                print(line);
+            }
         }
     });
 }

@@ -1,13 +1,16 @@
 // qel-play: the player library from a shell. Makes a device-like stream file, or plays a stream or
 // record file through libOvelaPlayer.so into video surfaces with overlays, snapshots and recording,
 // and prints what each window showed.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,17 +114,45 @@ bool parse(int argc, char** argv, Options* o)
     return !o->makeClip.empty() || !o->file.empty();
 }
 
+// A file written piece by piece, every write checked.
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path) : file_(fopen(path.c_str(), "wb")) {}
+    ~OutputFile()
+    {
+        if (file_ != nullptr) {
+            fclose(file_);
+        }
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    bool opened() const { return file_ != nullptr; }
+    bool write(const std::vector<uint8_t>& bytes)
+    {
+        return bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    }
+    bool close()
+    {
+        const bool ok = fclose(file_) == 0;
+        file_ = nullptr;
+        return ok;
+    }
+
+private:
+    FILE* file_;
+};
+
 int makeClip(const Options& o)
 {
     if (o.width < 16 || o.height < 16 || (o.width & 1) || (o.height & 1) || o.frames < 1) {
         fprintf(stderr, "qel-play: the clip needs an even size of at least 16 x 16 and a frame\n");
         return 2;
     }
-    std::vector<TestPicture> pictures;
-    for (int i = 0; i < o.frames; ++i) {
-        pictures.push_back(MakeCameraPicture(o.width, o.height, i));
+    if (o.width > OVELA_MAX_PICTURE_SIDE || o.height > OVELA_MAX_PICTURE_SIDE) {
+        fprintf(stderr, "qel-play: %d x %d is larger than the player shows (at most %d x %d)\n", o.width, o.height,
+                OVELA_MAX_PICTURE_SIDE, OVELA_MAX_PICTURE_SIDE);
+        return 2;
     }
-    auto units = EncodeH264(pictures, o.fps, false, o.fps);
     qelstream::StreamHead head;
     head.videoCodec = qelstream::Codec::H264;
     head.width = static_cast<uint16_t>(o.width);
@@ -130,35 +161,123 @@ int makeClip(const Options& o)
     head.startTimeMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    std::vector<uint8_t> bytes = qelstream::EncodeStreamHead(head);
-    for (size_t i = 0; i < units.size(); ++i) {
-        qelstream::FrameHeader h;
-        h.kind = qelstream::FrameKind::Video;
-        h.codec = qelstream::Codec::H264;
-        h.flags = i % static_cast<size_t>(o.fps) == 0 ? qelstream::kFlagKeyFrame : 0;
-        h.sequence = static_cast<uint32_t>(i);
-        h.timeMs = head.startTimeMs + static_cast<int64_t>(i) * 1000 / o.fps;
-        h.format1 = head.width;
-        h.format2 = head.height;
-        qelstream::AppendFrame(bytes, h, units[i].data(), static_cast<uint32_t>(units[i].size()));
-    }
-    std::ofstream out(o.makeClip, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        fprintf(stderr, "qel-play: cannot write %s\n", o.makeClip.c_str());
+    OutputFile out(o.makeClip);
+    if (!out.opened() || !out.write(qelstream::EncodeStreamHead(head))) {
+        fprintf(stderr, "qel-play: cannot write %s: %s\n", o.makeClip.c_str(), strerror(errno));
         return 1;
     }
-    printf("qel-play: clip %s: %zu pictures %dx%d at %d fps, %zu bytes\n", o.makeClip.c_str(), units.size(), o.width,
-           o.height, o.fps, bytes.size());
+    // A picture at a time, each unit written as it comes: a long clip needs no more memory than
+    // a short one.
+    uint64_t bytes = qelstream::kStreamHeadSize;
+    size_t written = 0;
+    auto writeUnits = [&](const std::vector<std::vector<uint8_t>>& units) {
+        for (const auto& unit : units) {
+            if (unit.size() > qelstream::kMaxPayload) {
+                fprintf(stderr, "qel-play: picture %zu takes %zu bytes, more than a stream frame holds (%u)\n",
+                        written + 1, unit.size(), static_cast<unsigned>(qelstream::kMaxPayload));
+                return false;
+            }
+            qelstream::FrameHeader h;
+            h.kind = qelstream::FrameKind::Video;
+            h.codec = qelstream::Codec::H264;
+            h.flags = written % static_cast<size_t>(o.fps) == 0 ? qelstream::kFlagKeyFrame : 0;
+            h.sequence = static_cast<uint32_t>(written);
+            h.timeMs = head.startTimeMs + static_cast<int64_t>(written) * 1000 / o.fps;
+            h.format1 = head.width;
+            h.format2 = head.height;
+            const std::vector<uint8_t> frame =
+                qelstream::EncodeFrame(h, unit.data(), static_cast<uint32_t>(unit.size()));
+            if (!out.write(frame)) {
+                fprintf(stderr, "qel-play: cannot write %s: %s\n", o.makeClip.c_str(), strerror(errno));
+                return false;
+            }
+            bytes += frame.size();
+            ++written;
+        }
+        return true;
+    };
+    try {
+        H264ClipEncoder encoder(o.width, o.height, o.fps, false, o.fps);
+        for (int i = 0; i < o.frames; ++i) {
+            if (!writeUnits(encoder.encode(MakeCameraPicture(o.width, o.height, i)))) {
+                return 1;
+            }
+        }
+        if (!writeUnits(encoder.finish())) {
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        fprintf(stderr, "qel-play: cannot encode the clip: %s\n", e.what());
+        return 1;
+    }
+    if (!out.close()) {
+        fprintf(stderr, "qel-play: cannot write %s: %s\n", o.makeClip.c_str(), strerror(errno));
+        return 1;
+    }
+    printf("qel-play: clip %s: %zu pictures %dx%d at %d fps, %llu bytes\n", o.makeClip.c_str(), written, o.width,
+           o.height, o.fps, static_cast<unsigned long long>(bytes));
     return 0;
 }
 
+// The clip to play, read piece by piece: a regular file, every read checked.
+class InputFile {
+public:
+    // An empty error when the file opened.
+    explicit InputFile(const std::string& path)
+    {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd_ < 0) {
+            error_ = strerror(errno);
+        } else if (fstat(fd_, &st) != 0) {
+            error_ = strerror(errno);
+        } else if (S_ISDIR(st.st_mode)) {
+            error_ = "it is a folder";
+        } else if (!S_ISREG(st.st_mode)) {
+            error_ = "it is not a regular file";
+        }
+    }
+    ~InputFile()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    const std::string& error() const { return error_; }
+    // Up to size bytes; 0 at the end, -1 on an error (then error() says which).
+    ssize_t read(uint8_t* data, size_t size)
+    {
+        for (;;) {
+            const ssize_t got = ::read(fd_, data, size);
+            if (got >= 0) {
+                return got;
+            }
+            if (errno != EINTR) {
+                error_ = strerror(errno);
+                return -1;
+            }
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
 int play(const Options& o)
 {
-    std::ifstream in(o.file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        fprintf(stderr, "qel-play: cannot read %s\n", o.file.c_str());
+    InputFile in(o.file);
+    if (!in.error().empty()) {
+        fprintf(stderr, "qel-play: cannot read %s: %s\n", o.file.c_str(), in.error().c_str());
+        return 1;
+    }
+    // The first piece, for the stream head in front of the frames.
+    std::vector<uint8_t> piece(4096);
+    ssize_t pieceSize = in.read(piece.data(), piece.size());
+    if (pieceSize < 0) {
+        fprintf(stderr, "qel-play: cannot read %s: %s\n", o.file.c_str(), in.error().c_str());
         return 1;
     }
     COvelaPlayer::startUp();
@@ -192,8 +311,8 @@ int play(const Options& o)
         }
         player.setRotateAngle(static_cast<ROTATION>(o.rotation));
         qelstream::StreamHead head;
-        if (bytes.size() >= 40 && qelstream::DecodeStreamHead(bytes.data(), bytes.size(), &head)) {
-            player.setDecodeHead(reinterpret_cast<char*>(bytes.data()), 40);
+        if (qelstream::DecodeStreamHead(piece.data(), static_cast<size_t>(pieceSize), &head)) {
+            player.setDecodeHead(reinterpret_cast<char*>(piece.data()), qelstream::kStreamHeadSize);
         }
         int opened = player.play(0);
         printf("qel-play: play %d\n", opened);
@@ -204,13 +323,15 @@ int play(const Options& o)
             printf("qel-play: record %d\n", player.startRecord(const_cast<char*>(o.record.c_str()), 0));
         }
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.seconds);
-        size_t at = 0;
-        while (opened == 0 && at < bytes.size() && std::chrono::steady_clock::now() < deadline) {
-            int piece = static_cast<int>(std::min<size_t>(4096, bytes.size() - at));
-            if (player.inputData(reinterpret_cast<const char*>(bytes.data() + at), piece) == 0) {
-                at += static_cast<size_t>(piece);
-            } else {
+        while (opened == 0 && pieceSize > 0 && std::chrono::steady_clock::now() < deadline) {
+            if (player.inputData(reinterpret_cast<const char*>(piece.data()), static_cast<int>(pieceSize)) != 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            pieceSize = in.read(piece.data(), piece.size());
+            if (pieceSize < 0) {
+                fprintf(stderr, "qel-play: cannot read %s: %s\n", o.file.c_str(), in.error().c_str());
+                result = 1;
             }
         }
         // Let the buffered pictures play out: until no window shows anything new for a while.

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "base/ov_api/ov_file.h"
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_refcount.h"
@@ -65,15 +66,9 @@ std::string FormValue(const std::string& body, const std::string& key, bool toEn
 
 std::string ReadFile(const std::string& path, bool* found)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *found = false;
-        return "";
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    *found = true;
-    return text.str();
+    std::string text;
+    *found = OV_ReadFile(path, 64u << 20, &text) == 0;
+    return text;
 }
 
 // A name that stays inside the documents folder.

@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/ov_api/ov_file.h"
 #include "platform/devsdk/devwire.h"
 #include "platform/stream/streamframe.h"
 #include "platform/stream/streamreader.h"
@@ -354,19 +355,22 @@ struct CSimDevices::Impl {
                 continue;
             }
             s.needKey = false;
+            // Stamped with its place in the schedule, not with the moment it goes out, as a
+            // camera stamps the time it took the picture.
+            const int64_t stamp = s.startMs + (s.framesSent - 1) * kFrameMs;
             std::vector<uint8_t> bytes;
             FrameHeader h;
             h.kind = FrameKind::Video;
             h.codec = qelstream::Codec::H264;
             h.flags = f.key ? qelstream::kFlagKeyFrame : 0;
             h.sequence = s.sequence++;
-            h.timeMs = now;
+            h.timeMs = stamp;
             h.format1 = static_cast<uint16_t>(clip.width);
             h.format2 = static_cast<uint16_t>(clip.height);
             qelstream::AppendFrame(bytes, h, f.data.data(), static_cast<uint32_t>(f.data.size()));
-            AppendAudio(bytes, s.sequence++, now);
+            AppendAudio(bytes, s.sequence++, stamp);
             if (s.channel < config.analyticsChannels && s.framesSent % kSimIvsEveryFrames == 0) {
-                SimAppendIvsFrame(bytes, s.sequence++, now);
+                SimAppendIvsFrame(bytes, s.sequence++, stamp);
             }
             SendStream(conn, s, bytes);
         }
@@ -507,11 +511,11 @@ struct CSimDevices::Impl {
 
     bool LoadFrames(Stream& s, const Recording& rec, int64_t fromMs, int64_t toMs)
     {
-        std::ifstream in(rec.path, std::ios::binary);
-        if (!in) {
+        std::string text;
+        if (OV_ReadFile(rec.path, kSimRecordingMaxBytes, &text) != 0) {
             return false;
         }
-        std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> file(text.begin(), text.end());
         qelstream::FrameView frame;
         size_t at = 0;
         size_t consumed = 0;

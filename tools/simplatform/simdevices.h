@@ -51,6 +51,8 @@ struct SimRecordingFile {
     std::string name;
     std::string path;
 };
+// Largest recording file the simulated servers read back.
+constexpr size_t kSimRecordingMaxBytes = 256u << 20;
 
 class CSimDevices {
 public:

@@ -3,16 +3,17 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/ov_api/ov_file.h"
 #include "base/ov_api/ov_number.h"
 #include "tools/simplatform/simcms.h"
 #include "tools/simplatform/simdevices.h"
@@ -22,6 +23,9 @@
 #include "tools/simplatform/simproxy.h"
 
 namespace {
+
+// Settings and password files are a few lines.
+constexpr size_t kMaxSettingsBytes = 1u << 20;
 
 volatile std::sig_atomic_t g_stop = 0;
 
@@ -50,11 +54,11 @@ void Usage()
 
 bool ReadFirstLine(const std::string& path, std::string* out)
 {
-    std::ifstream in(path);
-    if (!in) {
+    if (const int error = OV_ReadFile(path, kMaxSettingsBytes, out); error != 0) {
+        std::fprintf(stderr, "qel-simplatform: cannot read %s: %s\n", path.c_str(), std::strerror(error));
         return false;
     }
-    std::getline(in, *out);
+    out->erase(std::min(out->find('\n'), out->size()));
     while (!out->empty() && (out->back() == '\r' || out->back() == '\n')) {
         out->pop_back();
     }
@@ -104,10 +108,12 @@ std::string Trim(const std::string& text)
 
 bool ReadConfig(SimCmsConfig& config, const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in) {
+    std::string text;
+    if (const int error = OV_ReadFile(path, kMaxSettingsBytes, &text); error != 0) {
+        std::fprintf(stderr, "qel-simplatform: cannot read %s: %s\n", path.c_str(), std::strerror(error));
         return false;
     }
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         line = Trim(line);

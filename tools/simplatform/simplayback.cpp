@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
+#include <string>
 
+#include "base/ov_api/ov_file.h"
 #include "platform/devsdk/devwire.h"
 #include "platform/stream/streamframe.h"
 #include "protocol/clientops2/recordentry.h"
@@ -208,8 +208,11 @@ std::unique_ptr<CSimPlaybackStream> CSimRecordings::Open(const std::string& url)
     auto bytes = std::make_shared<std::vector<uint8_t>>();
     std::vector<CSimPlaybackStream::Frame> frames;
     for (const SimRecordingFile& f : chosen) {
-        std::ifstream in(f.path, std::ios::binary);
-        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+        std::string text;
+        if (OV_ReadFile(f.path, kSimRecordingMaxBytes, &text) != 0) {
+            continue;
+        }
+        const std::vector<uint8_t> file(text.begin(), text.end());
         size_t pos = 0;
         while (pos < file.size()) {
             qelstream::FrameView view;

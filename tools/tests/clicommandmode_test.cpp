@@ -89,4 +89,27 @@ TEST_F(CliCommandModeTest, EndOfInputLogsOutAfterTheStay)
     EXPECT_EQ(cli_->WaitExit(kWaitMs), 0);
 }
 
+// Input that ends right after the password: no commands, no stay, the program logs out and ends.
+TEST_F(CliCommandModeTest, InputEndingAfterThePasswordLogsOutAtOnce)
+{
+    StartCli();
+    cli_->CloseInput();
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: done", kWaitMs));
+    EXPECT_EQ(cli_->WaitExit(kWaitMs), 0);
+}
+
+// With --decode the frame-rate lines start once a window shows pictures: none while none is open.
+TEST_F(CliCommandModeTest, NoFrameRateLinesBeforeAWindowPlays)
+{
+    StartCli({"--decode"});
+    ASSERT_TRUE(cli_->WriteLine("wait 6"));  // past the first report period of 5 s
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: ok wait", kWaitMs));
+    ASSERT_TRUE(cli_->WriteLine("quit"));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: done", kWaitMs));
+    EXPECT_EQ(cli_->WaitExit(kWaitMs), 0);
+    for (const std::string& line : cli_->Lines()) {
+        EXPECT_EQ(line.find("qel-cli: fps"), std::string::npos) << line;
+    }
+}
+
 }  // namespace

@@ -73,6 +73,7 @@ public:
             if (f.header.kind != qelstream::FrameKind::Video) {
                 continue;
             }
+            videoTimes.push_back(f.header.timeMs);
             packet_->data = const_cast<uint8_t*>(f.payload);
             packet_->size = static_cast<int>(f.header.length);
             if (avcodec_send_packet(ctx_, packet_) == 0) {
@@ -87,6 +88,7 @@ public:
     }
     int32_t pictures = 0;
     int32_t audioFrames = 0;
+    std::vector<int64_t> videoTimes;
     int32_t width = 0;
     int32_t height = 0;
 
@@ -288,6 +290,10 @@ TEST_F(DeviceVisitorTest, LiveStreamsDecodeThroughBothSdksAndBusyChannelsGiveFiv
         EXPECT_EQ(decoder.width, 176);
         EXPECT_EQ(decoder.height, 144);
         EXPECT_GE(decoder.audioFrames, 5);
+        // Frames carry the device's 25 fps schedule, whenever they went out.
+        for (size_t i = 1; i < decoder.videoTimes.size(); ++i) {
+            EXPECT_EQ(decoder.videoTimes[i] - decoder.videoTimes[i - 1], 40) << maker << " frame " << i;
+        }
         // The channel is free again.
         ASSERT_EQ(v->StartRealPlay(1, 0, &sink, &handle), DV_OK);
         EXPECT_EQ(v->PauseRealPlay(handle), 0);

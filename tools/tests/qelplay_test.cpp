@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tools/tests/childprocess.h"
 
@@ -95,6 +96,34 @@ TEST_F(QelPlayTest, AnUnknownProviderPlaysNothingAndSaysSo)
     EXPECT_TRUE(printed(play, "play -4"));
     ChildProcess bad;
     EXPECT_EQ(run(bad, {"--windows", "99"}), 2);
+}
+
+// Bad files and sizes end the run with a clear line and an exit status, never an abort: a folder
+// as the clip, a missing clip, a clip larger than the player shows.
+TEST_F(QelPlayTest, BadClipsAndSizesEndWithAClearError)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--file", dir_.string()}, 1, "qel-play: cannot read " + dir_.string() + ": it is a folder"},
+        {{"--file", (dir_ / "missing.qsf").string()}, 1, "cannot read " + (dir_ / "missing.qsf").string()},
+        {{"--make-clip", (dir_ / "huge.qsf").string(), "--width", "100000", "--height", "100000"},
+         2,
+         "larger than the player shows (at most 8192 x 8192)"},
+        {{"--make-clip", (dir_ / "wide.qsf").string(), "--width", "8194", "--height", "16"},
+         2,
+         "larger than the player shows"},
+        {{"--make-clip", dir_.string(), "--frames", "1"}, 1, "cannot write " + dir_.string()},
+    };
+    for (const Case& c : cases) {
+        ChildProcess child;
+        EXPECT_EQ(run(child, c.args), c.status) << c.args[1];
+        EXPECT_TRUE(printed(child, c.line)) << c.line;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "huge.qsf"));
 }
 
 }  // namespace

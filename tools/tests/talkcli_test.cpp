@@ -80,6 +80,10 @@ TEST(TalkCli, TalkAndBroadcastReachTheDevicesAsTheToneSent)
     ASSERT_TRUE(cli.WaitForText("qel-cli: unknown camera \"nothing\"", kWaitMs));
     ASSERT_TRUE(cli.WriteLine("broadcast Nobody"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: unknown audio group \"Nobody\"", kWaitMs));
+    // A folder as the sound file is refused, and the program goes on.
+    const std::string folder = ::testing::TempDir();
+    ASSERT_TRUE(cli.WriteLine("talk dev1_1 " + folder));
+    ASSERT_TRUE(cli.WaitForText("qel-cli: cannot read the sound file \"" + folder + "\"", kWaitMs));
     ASSERT_TRUE(cli.WriteLine("quit"));
     EXPECT_EQ(cli.WaitExit(kWaitMs), 0);
 }

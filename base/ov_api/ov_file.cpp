@@ -1,0 +1,49 @@
+#include "base/ov_api/ov_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+int OV_ReadFile(const std::string& path, size_t maxBytes, std::string* bytes)
+{
+    bytes->clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = EINVAL;
+    }
+    // The size stat gives is only a hint (files under /proc say 0): read to the end.
+    char chunk[65536];
+    while (error == 0) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno != EINTR) {
+                error = errno;
+            }
+            continue;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (static_cast<size_t>(got) > maxBytes - bytes->size()) {
+            error = EFBIG;
+            break;
+        }
+        bytes->append(chunk, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    if (error != 0) {
+        bytes->clear();
+    }
+    return error;
+}
