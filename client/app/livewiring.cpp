@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "base/log/clogger.h"
-#include "client/bars/righttoolbar.h"
 #include "client/devtree/devictreedlg.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/panelframe.h"
@@ -234,10 +233,7 @@ void CLiveWiring::PlaceTreeBesideGrid()
     }
     // The tree starts level with the bar's Tree button, as the bar's panels do.
     int top = grid.top;
-    if (CWnd* button = rightTool->GetDlgItem(static_cast<int>(IDC_RIGHT_TREELIST));
-        button != nullptr && button->GetSafeHwnd() != 0) {
-        RECT place{};
-        button->GetWindowRect(&place);
+    if (RECT place{}; DeviceTreeButtonRect(main_, &place)) {
         main_.ScreenToClient(&place);
         top = std::clamp<int>(place.top, grid.top, grid.bottom);
     }

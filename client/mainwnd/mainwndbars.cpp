@@ -154,7 +154,8 @@ void SetDeviceTreeToggle(std::function<void()> toggle)
         return;
     }
     ClientBarHost().openFeatureWindow = [toggle = std::move(toggle)](UINT command) {
-        if (command == IDC_RIGHT_TREELIST || command == WM_QEL_CREATE_DEVICE_TREE)
+        // The main window's request to make the tree finds it made: only the button toggles it.
+        if (command == IDC_RIGHT_TREELIST)
             toggle();
     };
 }
@@ -163,4 +164,13 @@ void CheckLayoutMenuItem(CQelClientDlg& main, UINT item)
 {
     if (auto* right = BarOf<CRightToolDlg>(main.RightTool()))
         right->CheckLayoutItem(item);
+}
+
+bool DeviceTreeButtonRect(CQelClientDlg& main, RECT* screenRect)
+{
+    auto* right = BarOf<CRightToolDlg>(main.RightTool());
+    if (right == nullptr || right->m_skinNormal.m_btnTreeList.GetSafeHwnd() == 0)
+        return false;
+    right->m_skinNormal.m_btnTreeList.GetWindowRect(screenRect);
+    return true;
 }

@@ -27,9 +27,12 @@ std::unique_ptr<CDialog> MakeBottomToolBar();
 // the receiver of information lines.
 void InstallBars(CQelClientDlg& main);
 
-// What the right tool bar's Tree button (and its request to make the tree) runs: toggle shows or
-// hides the device tree; none forgets it.
+// What the right tool bar's Tree button runs: toggle shows or hides the device tree; none forgets
+// it. (The main window's request to make the tree finds it made by the live-view wiring.)
 void SetDeviceTreeToggle(std::function<void()> toggle);
 
 // The grid's layout shown on the right tool bar: the radio check of the layout menu's item.
 void CheckLayoutMenuItem(CQelClientDlg& main, UINT item);
+
+// The screen rectangle of the right tool bar's Tree button; false when the bar has none.
+bool DeviceTreeButtonRect(CQelClientDlg& main, RECT* screenRect);
