@@ -13,8 +13,8 @@
 #include <fstream>
 
 #include "base/test/temp_dir.h"
-#include "client/bars/mainwndbars.h"
 #include "client/devtree/devictreedlg.h"
+#include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
