@@ -46,18 +46,12 @@ CDevTalkProcessor::~CDevTalkProcessor()
 {
     stop();
     EndSession();
-    connections_.clear();
+    connections_.Clear();
 }
 
 CDataCenter* CDevTalkProcessor::Store() const
 {
     return owner_ != nullptr ? owner_->GetDataCenter() : nullptr;
-}
-
-CRTSPClientCommMdl* CDevTalkProcessor::FindConnection(int64_t key) const
-{
-    auto it = connections_.find(key);
-    return it != connections_.end() ? it->second.get() : nullptr;
 }
 
 void CDevTalkProcessor::StopAll()
@@ -224,12 +218,10 @@ void CDevTalkProcessor::SendStopTalkNotice(int32_t talkNumber, int32_t channel, 
 
 void CDevTalkProcessor::SendRtsp(TALK_TARGET& target, int32_t code, const LOGIC_MESSAGE* uiRequest)
 {
-    CRTSPClientCommMdl* connection = FindConnection(target.connectionKey);
-    if (connection == nullptr) {
+    if (!connections_.Has(target.connectionKey)) {
         return;
     }
     LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_RTSP);
-    m.dst.key = target.connectionKey;
     OV_CopyStringN(m.text1, sizeof(m.text1), target.url, sizeof(m.text1) - 1);
     m.param[1] = target.token;
     if (code != LOT_Rtsp_Setup) {
@@ -238,10 +230,10 @@ void CDevTalkProcessor::SendRtsp(TALK_TARGET& target, int32_t code, const LOGIC_
     if (uiRequest != nullptr) {
         m.origId = PushOriginalMsg(*uiRequest);
     }
-    m.seq = NextSeq();
-    StorePending(m);
-    target.pendingSeq = m.seq;
-    connection->PutMessage(m);
+    const int32_t seq = connections_.Send(target.connectionKey, m);
+    if (seq >= 0) {
+        target.pendingSeq = seq;
+    }
 }
 
 void CDevTalkProcessor::AnswerUi(const LOGIC_MESSAGE& uiRequest, int32_t result, int32_t param0, int32_t param1)
@@ -335,21 +327,7 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
             target->state = TALK_TARGET_SETUP_SENT;
             RtspAddressList route;
             ParseRtspAddressList(talk->url, &route);
-            CRTSPClientCommMdl* connection = nullptr;
-            for (auto& [key, candidate] : connections_) {
-                if (candidate->Matches(route.addr, route.port) != 0) {
-                    connection = candidate.get();
-                    break;
-                }
-            }
-            if (connection == nullptr) {
-                auto created = std::make_unique<CRTSPClientCommMdl>(NextRtspConnectionKey(), 0, this);
-                created->SetAddresses(route.addr, route.port);
-                created->start();
-                connection = created.get();
-                connections_[created->Key()] = std::move(created);
-            }
-            target->connectionKey = connection->Key();
+            target->connectionKey = connections_.Acquire(route);
             SendRtsp(*target, LOT_Rtsp_Setup, &ui);
             return;
         }
@@ -378,12 +356,12 @@ void CDevTalkProcessor::OnSetupResponse(const LOGIC_MESSAGE& answer)
         OV_CopyString(target->rtspSession, answer.text1);
         int32_t rtpPort = 0;
         int32_t rtcpPort = 0;
-        CRTSPClientCommMdl* connection = FindConnection(target->connectionKey);
+        char serverAddress[RtspAddressList::kAddressSize] = {};
         if (ParseServerPort(&rtcpPort, answer.text2, &rtpPort) != 0) {
             code = TALK_NO_SERVER_PORT;
-        } else if (connection == nullptr) {
+        } else if (!connections_.CurrentAddress(target->connectionKey, serverAddress, sizeof(serverAddress))) {
             code = TALK_CONNECTION_GONE;
-        } else if (session_->OpenTargetUnit(target, connection->CurrentAddress(), rtpPort, rtcpPort) < 0) {
+        } else if (session_->OpenTargetUnit(target, serverAddress, rtpPort, rtcpPort) < 0) {
             code = TALK_UNIT_FAILED;
         } else if (!session_->CaptureOpen() && session_->OpenCapture() == 0) {
             code = TALK_CAPTURE_FAILED;
@@ -520,13 +498,7 @@ void CDevTalkProcessor::OnServerGone(const LOGIC_MESSAGE& msg)
     }
     RtspAddressList route;
     ParseRtspAddressList(msg.text1, &route);
-    int64_t key = 0;
-    for (auto& [candidateKey, candidate] : connections_) {
-        if (candidate->Matches(route.addr, route.port) != 0) {
-            key = candidateKey;
-            break;
-        }
-    }
+    const int64_t key = connections_.FindMatching(route);
     if (key == 0) {
         return;
     }
@@ -556,7 +528,7 @@ void CDevTalkProcessor::OnTalkEndedByServer(const LOGIC_MESSAGE& msg)
 
 void CDevTalkProcessor::StopTarget(TALK_TARGET& target)
 {
-    if (target.rtspSession[0] != '\0' && FindConnection(target.connectionKey) != nullptr) {
+    if (target.rtspSession[0] != '\0' && connections_.Has(target.connectionKey)) {
         SendRtsp(target, LOT_Rtsp_Teardown, nullptr);
     }
     target.rtspSession[0] = '\0';
@@ -574,5 +546,5 @@ void CDevTalkProcessor::EndSession()
         }
         session_.reset();
     }
-    connections_.clear();
+    connections_.Clear();
 }

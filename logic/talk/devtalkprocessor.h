@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "logic/core/processorbase.h"
-#include "logic/live/rtspclientcommmdl.h"
+#include "logic/media/rtspconnectionpool.h"
 #include "logic/talk/devtalksession.h"
 
 class CLogicMdlImp;
@@ -56,7 +56,7 @@ public:
 
     // For tests and the driver: whether a talk or broadcast runs, and its session.
     CDevTalkSession* Session() const { return session_.get(); }
-    size_t ConnectionCount() const { return connections_.size(); }
+    size_t ConnectionCount() const { return connections_.Count(); }
 
 protected:
     int32_t OnRequest(const LOGIC_MESSAGE& msg) override;
@@ -93,10 +93,9 @@ private:
     void DropTarget(TALK_TARGET& target, int32_t reason);
     void StopTarget(TALK_TARGET& target);
     void EndSession();
-    CRTSPClientCommMdl* FindConnection(int64_t key) const;
     CDataCenter* Store() const;
 
     CLogicMdlImp* owner_;
-    std::map<int64_t, std::unique_ptr<CRTSPClientCommMdl>> connections_;
+    CRtspConnectionPool connections_{this};
     std::unique_ptr<CDevTalkSession> session_;
 };

@@ -18,7 +18,7 @@
 
 #include "base/ov_api/ov_mutex.h"
 #include "base/ov_api/ov_refcount.h"
-#include "logic/live/rtpcommunit.h"
+#include "logic/media/rtpcommunit.h"
 #include "logic/talk/talkamrencoder.h"
 #include "logic/talk/talkframe.h"
 #include "logic/talk/talkprebuffer.h"

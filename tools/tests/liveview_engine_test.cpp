@@ -20,7 +20,7 @@
 #include "logic/live/liveivs.h"
 #include "logic/live/realmonitorprocessor.h"
 #include "logic/live/realmonitorsession.h"
-#include "logic/live/rtpcommunit.h"
+#include "logic/media/rtpcommunit.h"
 #include "platform/surface/videosurface.h"
 #include "player/ovelaplayer.h"
 #include "tools/simplatform/orggenerator.h"
