@@ -27,15 +27,12 @@ TEST(RtpPortAllocator, HandsOutEvenPortsAndWrapsAfter65532)
     EXPECT_EQ(AllocRtpPort(), 4588);
 }
 
-// A UDP socket on every address at port (as a second client's receive unit holds it); -1 when the
-// port is taken.
+// A UDP socket on 127.0.0.1 at port, which keeps a receive unit (listening on every address) off
+// it as a second client's unit would; -1 when the port is taken.
 int HoldUdpPort(int32_t port)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_ANY);
-    sa.sin_port = htons(static_cast<uint16_t>(port));
+    sockaddr_in sa = LoopbackAddress(port);
     if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
         ::close(fd);
         return -1;

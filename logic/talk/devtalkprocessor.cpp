@@ -96,23 +96,22 @@ int32_t CDevTalkProcessor::HandleStartTalk(const LOGIC_MESSAGE& msg)
         return TALK_DEVICE_UNKNOWN;
     }
     session_ = std::make_unique<CDevTalkSession>();
+    request_ = TALK_REQUEST{};
     TALK_TARGET* target = session_->AddTarget(msg.text1);
     target->channel = msg.param[9] != 0 ? msg.param[8] : kWholeDevice;
     if (target->channel >= 0) {
-        session_->byChannel = 1;
-        session_->channel = msg.param[8];
+        request_.byChannel = 1;
+        request_.channel = msg.param[8];
     }
     target->playerType = device->manufacturer;
     if (msg.param[0] != 0) {
-        session_->codecType = TALK_CODEC_PCM_ALT;
-        session_->adoptFormat = 1;
+        session_->SetFormat(TALK_CODEC_PCM_ALT, session_->BitsPerSample(), session_->SampleRate());
+        request_.adoptFormat = 1;
     } else {
-        session_->codecType = msg.param[1];
-        session_->sampleRate = msg.param[4];
-        session_->bitsPerSample = msg.param[6];
+        session_->SetFormat(msg.param[1], msg.param[6], msg.param[4]);
     }
-    session_->requestSeq = msg.seq;
-    SendStartTalk(msg, msg.text1, session_->codecType, msg.param[8], msg.param[9]);
+    request_.requestSeq = msg.seq;
+    SendStartTalk(msg, msg.text1, session_->CodecType(), msg.param[8], msg.param[9]);
     return 0;
 }
 
@@ -125,6 +124,7 @@ int32_t CDevTalkProcessor::HandleStartBroadcast(const LOGIC_MESSAGE& msg)
         return LR_BAD_PARAM;
     }
     session_ = std::make_unique<CDevTalkSession>();
+    request_ = TALK_REQUEST{};
     AudioGroup group;
     Store()->GetBroadcastGroup(&group);
     auto device = std::make_unique<DEVICE_INFO>();
@@ -156,17 +156,15 @@ int32_t CDevTalkProcessor::HandleStartBroadcast(const LOGIC_MESSAGE& msg)
         EndSession();
         return LR_BAD_PARAM;
     }
-    session_->broadcast = msg.param[0];
-    session_->codecType = msg.param[1];
-    session_->sampleRate = msg.param[4];
-    session_->bitsPerSample = msg.param[6];
-    session_->requestSeq = msg.seq;
+    session_->SetBroadcast(msg.param[0]);
+    session_->SetFormat(msg.param[1], msg.param[6], msg.param[4]);
+    request_.requestSeq = msg.seq;
     return 0;
 }
 
 int32_t CDevTalkProcessor::HandleStopTalk(const LOGIC_MESSAGE& msg)
 {
-    if (session_ != nullptr && (session_->broadcast != 0 || session_->FindTarget(msg.text1) == nullptr)) {
+    if (session_ != nullptr && (session_->Broadcast() != 0 || session_->FindTarget(msg.text1) == nullptr)) {
         return LR_BAD_PARAM;
     }
     EndSession();
@@ -183,11 +181,11 @@ int32_t CDevTalkProcessor::HandleStopBroadcast(const LOGIC_MESSAGE& msg)
 
 int32_t CDevTalkProcessor::HandlePauseTalk(const LOGIC_MESSAGE& msg, int32_t paused)
 {
-    if (session_ != nullptr && (session_->broadcast != 0 || session_->FindTarget(msg.text1) == nullptr)) {
+    if (session_ != nullptr && (session_->Broadcast() != 0 || session_->FindTarget(msg.text1) == nullptr)) {
         return LR_BAD_PARAM;
     }
     if (session_ != nullptr) {
-        session_->paused.store(paused);
+        session_->SetPaused(paused);
     }
     AnswerUi(msg, LR_OK, 0);
     return 0;
@@ -288,7 +286,7 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
     auto* talk = dynamic_cast<CFLCUStartTalkResponse*>(object.get());
     const int32_t channel = request.param[9] != 0 ? request.param[8] : kWholeDevice;
     TALK_TARGET* target = nullptr;
-    if (session_ != nullptr && session_->requestSeq == ui.seq) {
+    if (session_ != nullptr && request_.requestSeq == ui.seq) {
         // The first member of that device and channel still waiting for its route: a group may
         // hold a device and channels of it, which share the device id.
         for (TALK_TARGET& candidate : session_->Targets()) {
@@ -305,18 +303,17 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
             return;
         }
         int32_t mismatch = TALK_MISMATCH_NONE;
-        if (session_->broadcast == 0) {
-            if (session_->adoptFormat != 0) {
-                session_->codecType = static_cast<int32_t>(talk->autiotype);
-                session_->bitsPerSample = static_cast<int32_t>(talk->audiobit);
-                session_->sampleRate = static_cast<int32_t>(talk->auSampleRate);
-            } else if (session_->codecType != static_cast<int32_t>(talk->autiotype)) {
-                if (!(session_->codecType == TALK_CODEC_PCM && talk->autiotype == TALK_CODEC_PCM_ALT)) {
+        if (session_->Broadcast() == 0) {
+            if (request_.adoptFormat != 0) {
+                session_->SetFormat(static_cast<int32_t>(talk->autiotype), static_cast<int32_t>(talk->audiobit),
+                                    static_cast<int32_t>(talk->auSampleRate));
+            } else if (session_->CodecType() != static_cast<int32_t>(talk->autiotype)) {
+                if (!(session_->CodecType() == TALK_CODEC_PCM && talk->autiotype == TALK_CODEC_PCM_ALT)) {
                     mismatch = TALK_MISMATCH_CODEC;
                 }
-            } else if (session_->bitsPerSample != static_cast<int32_t>(talk->audiobit)) {
+            } else if (session_->BitsPerSample() != static_cast<int32_t>(talk->audiobit)) {
                 mismatch = TALK_MISMATCH_BITS;
-            } else if (session_->sampleRate != static_cast<int32_t>(talk->auSampleRate)) {
+            } else if (session_->SampleRate() != static_cast<int32_t>(talk->auSampleRate)) {
                 mismatch = TALK_MISMATCH_RATE;
             }
         }
@@ -344,7 +341,7 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
 void CDevTalkProcessor::OnSetupResponse(const LOGIC_MESSAGE& answer)
 {
     LOGIC_MESSAGE ui;
-    if (PopOriginalMsg(answer.origId, &ui) != 0 || session_ == nullptr || session_->requestSeq != ui.seq) {
+    if (PopOriginalMsg(answer.origId, &ui) != 0 || session_ == nullptr || request_.requestSeq != ui.seq) {
         return;
     }
     TALK_TARGET* target = session_->FindTargetBySequence(answer.seq);
@@ -365,7 +362,7 @@ void CDevTalkProcessor::OnSetupResponse(const LOGIC_MESSAGE& answer)
             code = TALK_UNIT_FAILED;
         } else if (!session_->CaptureOpen() && session_->OpenCapture() == 0) {
             code = TALK_CAPTURE_FAILED;
-        } else if (session_->broadcast == 0 && !session_->TalkOutputOpen() && session_->OpenTalkOutput() == 0) {
+        } else if (session_->Broadcast() == 0 && !session_->TalkOutputOpen() && session_->OpenTalkOutput() == 0) {
             code = TALK_OUTPUT_FAILED;
         }
     }
@@ -380,7 +377,7 @@ void CDevTalkProcessor::OnSetupResponse(const LOGIC_MESSAGE& answer)
 void CDevTalkProcessor::OnPlayResponse(const LOGIC_MESSAGE& answer)
 {
     LOGIC_MESSAGE ui;
-    if (PopOriginalMsg(answer.origId, &ui) != 0 || session_ == nullptr || session_->requestSeq != ui.seq) {
+    if (PopOriginalMsg(answer.origId, &ui) != 0 || session_ == nullptr || request_.requestSeq != ui.seq) {
         return;
     }
     TALK_TARGET* target = session_->FindTargetBySequence(answer.seq);
@@ -392,7 +389,7 @@ void CDevTalkProcessor::OnPlayResponse(const LOGIC_MESSAGE& answer)
         return;
     }
     target->state = TALK_TARGET_PLAYING;
-    if (session_->broadcast != 0) {
+    if (session_->Broadcast() != 0) {
         AnswerIfSettled(ui, answer.param[0]);
         return;
     }
@@ -405,7 +402,7 @@ void CDevTalkProcessor::OnPlayResponse(const LOGIC_MESSAGE& answer)
 void CDevTalkProcessor::FailTarget(TALK_TARGET& target, const LOGIC_MESSAGE& uiRequest, int32_t code, int32_t detail)
 {
     target.state = TALK_TARGET_ENDED;
-    if (session_->broadcast != 0) {
+    if (session_->Broadcast() != 0) {
         NotifyUi(LOT_Ui_TalkMemberFailed, target.deviceId, code, detail);
         AnswerIfSettled(uiRequest, detail);
         return;
@@ -463,7 +460,7 @@ void CDevTalkProcessor::EndIfNoneLeft()
             return;
         }
     }
-    if (session_->broadcast != 0) {
+    if (session_->Broadcast() != 0) {
         NotifyUi(LOT_Ui_TalkEnded, "", LR_OK, TALK_END_NO_MEMBER);
     }
     EndSession();
@@ -482,7 +479,7 @@ void CDevTalkProcessor::OnOrganizationReloaded()
         }
         const bool stays = Store()->GetDeviceInfo(target.deviceId, device.get()) == 0 &&
                            Store()->GetDeviceRights(target.deviceId, rights.get()) == 0 && rights->hasRights != 0 &&
-                           (session_->byChannel == 0 || ChannelGranted(rights.get(), session_->channel));
+                           (request_.byChannel == 0 || ChannelGranted(rights.get(), request_.channel));
         if (!stays) {
             DropTarget(target, TALK_END_REMOVED);
             StopTarget(target);

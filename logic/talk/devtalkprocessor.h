@@ -45,6 +45,14 @@ enum TalkMismatch : int32_t {
     TALK_MISMATCH_RATE = 3,
 };
 
+// What the processor keeps for the running talk or broadcast beside its session.
+struct TALK_REQUEST {
+    int32_t requestSeq = 0;   // seq of the UI request the start answers
+    int32_t adoptFormat = 0;  // the device's format is taken from the start-talk answer
+    int32_t byChannel = 0;    // a talk to one channel of the device
+    int32_t channel = -1;
+};
+
 class CDevTalkProcessor : public CProcessorBase {
 public:
     explicit CDevTalkProcessor(CLogicMdlImp* owner);
@@ -98,4 +106,5 @@ private:
     CLogicMdlImp* owner_;
     CRtspConnectionPool connections_{this};
     std::unique_ptr<CDevTalkSession> session_;
+    TALK_REQUEST request_;
 };
