@@ -20,7 +20,7 @@
 #include "base/rtp/crtpserverbase.h"
 #include "logic/live/livesettings.h"
 #include "logic/live/realmonitorsession.h"
-#include "logic/live/rtpcommunit.h"
+#include "logic/media/rtpcommunit.h"
 #include "logic/text/logictext.h"
 #include "tools/simplatform/simmedia.h"
 

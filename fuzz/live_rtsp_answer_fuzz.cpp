@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "logic/live/rtspclientcommmdl.h"
+#include "logic/media/rtspclientcommmdl.h"
 #include "logic/text/logictext.h"
 
 namespace {

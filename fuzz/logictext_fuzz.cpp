@@ -1,9 +1,10 @@
-// The logic text helpers on outside texts: URLs, address lists and RTSP transport values from
-// server answers, alarm-output ids and dotted addresses.
+// The logic text helpers on outside texts: URLs, address lists (and media routes) and RTSP
+// transport values from server answers, alarm-output ids and dotted addresses.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "logic/media/rtspaddresslist.h"
 #include "logic/text/logictext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ParseAddressPort(host, t, &port);
     char a[32], b[32], c[32], d[32];
     SplitAddressList(t, a, b, c, d, sizeof(a));
+    RtspAddressList route;
+    ParseRtspAddressList(t, &route);
     ParseServerPort(&second, t, &port);
     char device[32];
     SplitAlarmOutId(t, device, sizeof(device), &port);

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int32_t kPortTries = 4;
 constexpr int32_t kLiveStatePlaying = 3;
 constexpr int32_t kLiveStatePaused = 2;
 constexpr int32_t kLiveStateClosed = 1;
@@ -102,10 +101,11 @@ CRealMonitorProcessor::~CRealMonitorProcessor()
     }
     serverSessions_.clear();
     for (auto& [id, session] : deviceSessions_) {
-        CloseDeviceSession(*session);
+        const LIVE_STREAM* stream = FindStream(session->CameraId(), session->StreamType());
+        CloseDeviceSession(stream != nullptr ? *stream : LIVE_STREAM{}, *session);
     }
     deviceSessions_.clear();
-    connections_.clear();
+    connections_.Clear();
     tcpThread_.reset();
     udpThread_.reset();
 }
@@ -114,9 +114,7 @@ bool CRealMonitorProcessor::start()
 {
     tcpThread_->start();
     udpThread_->start();
-    for (auto& [key, connection] : connections_) {
-        connection->start();
-    }
+    connections_.StartAll();
     return CProcessorBase::start();
 }
 
@@ -125,9 +123,7 @@ bool CRealMonitorProcessor::stop()
     const bool stopped = CProcessorBase::stop();
     tcpThread_->stop();
     udpThread_->stop();
-    for (auto& [key, connection] : connections_) {
-        connection->stop();
-    }
+    connections_.StopAll();
     return stopped;
 }
 
@@ -157,7 +153,7 @@ void CRealMonitorProcessor::OnStreamEvent(int32_t reason, CRealMonitorSession* s
 {
     LOGIC_MESSAGE m = NewMessage(LOT_Live_StreamEvent, LK_NOTIFY, LM_LIVE_VIEW);
     m.param[0] = reason;
-    m.param[1] = session->streamType;
+    m.param[1] = session->StreamType();
     OV_CopyString(m.text1, session->CameraId());
     Post(m);
 }
@@ -190,12 +186,6 @@ CRealMonitorSession* CRealMonitorProcessor::FindSession(const LIVE_STREAM& strea
     }
     auto it = table->second.find(stream.sessionId);
     return it == table->second.end() ? nullptr : it->second.get();
-}
-
-CRTSPClientCommMdl* CRealMonitorProcessor::FindConnection(int64_t key)
-{
-    auto it = connections_.find(key);
-    return it == connections_.end() ? nullptr : it->second.get();
 }
 
 void CRealMonitorProcessor::ReportWindow(const LIVE_STREAM& stream, int32_t window, int32_t code)
@@ -236,25 +226,20 @@ void CRealMonitorProcessor::SendStopVideo(uint32_t cmsSession)
     Post(m);
 }
 
-void CRealMonitorProcessor::SendRtsp(CRealMonitorSession& session, int32_t code, int32_t localPort)
+void CRealMonitorProcessor::SendRtsp(const LIVE_STREAM& stream, int32_t code, int32_t localPort)
 {
-    CRTSPClientCommMdl* connection = FindConnection(session.connectionKey);
-    if (connection == nullptr) {
-        return;
-    }
     LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_RTSP);
-    m.dst.key = session.connectionKey;
-    OV_CopyString(m.text1, session.mediaUrl);
-    m.param[1] = static_cast<int32_t>(session.token);
+    OV_CopyString(m.text1, stream.mediaUrl);
+    m.param[1] = static_cast<int32_t>(stream.token);
     if (code == LOT_Rtsp_Setup) {
         m.param[0] = localPort;
     } else {
-        OV_CopyString(m.text2, session.rtspSession);
+        OV_CopyString(m.text2, stream.rtspSession);
     }
     if (code != LOT_Rtsp_Teardown) {
-        m.origId = session.SessionId();
+        m.origId = stream.sessionId;
     }
-    SendRequest(connection, m);
+    connections_.Send(stream.connectionKey, m);
 }
 
 void CRealMonitorProcessor::SendProxy(int32_t code, const char* cameraId, int32_t origId)
@@ -273,7 +258,7 @@ void CRealMonitorProcessor::SendProxy(int32_t code, const char* cameraId, int32_
     SendRequest(nullptr, m);
 }
 
-void CRealMonitorProcessor::CloseServerSession(CRealMonitorSession& session)
+void CRealMonitorProcessor::CloseServerSession(const LIVE_STREAM& stream, CRealMonitorSession& session)
 {
     CRTPCommUnit* unit = session.Unit();
     if (unit->serverSlot() >= 0) {
@@ -284,20 +269,19 @@ void CRealMonitorProcessor::CloseServerSession(CRealMonitorSession& session)
         FreePlayerSlot(session.PlayerSlot());
         session.StopPlayer();
     }
-    if (session.rtspSession[0] != '\0' && FindConnection(session.connectionKey) != nullptr) {
-        SendRtsp(session, LOT_Rtsp_Teardown, 0);
+    if (stream.rtspSession[0] != '\0' && connections_.Has(stream.connectionKey)) {
+        SendRtsp(stream, LOT_Rtsp_Teardown, 0);
     }
-    if (session.cmsSession != 0) {
-        SendStopVideo(session.cmsSession);
+    if (stream.cmsSession != 0) {
+        SendStopVideo(stream.cmsSession);
     }
 }
 
-void CRealMonitorProcessor::CloseDeviceSession(CRealMonitorSession& session)
+void CRealMonitorProcessor::CloseDeviceSession(const LIVE_STREAM& stream, CRealMonitorSession& session)
 {
-    CDeviceVisitor* visitor =
-        CDeviceVisitorManager::GetInstance()->FindVisitor(session.deviceId.c_str(), session.streamType);
+    CDeviceVisitor* visitor = CDeviceVisitorManager::GetInstance()->FindVisitor(stream.deviceId, stream.streamType);
     if (visitor != nullptr) {
-        visitor->StopRealPlay(session.realPlayHandle);
+        visitor->StopRealPlay(stream.realPlayHandle);
     }
     if (session.HasPlayer()) {
         FreePlayerSlot(session.PlayerSlot());
@@ -310,7 +294,7 @@ void CRealMonitorProcessor::DropSession(const LIVE_STREAM& stream)
     if (stream.devicePath != 0) {
         auto it = deviceSessions_.find(stream.sessionId);
         if (it != deviceSessions_.end()) {
-            CloseDeviceSession(*it->second);
+            CloseDeviceSession(stream, *it->second);
             deviceSessions_.erase(it);
         }
         return;
@@ -321,7 +305,7 @@ void CRealMonitorProcessor::DropSession(const LIVE_STREAM& stream)
     }
     auto it = table->second.find(stream.sessionId);
     if (it != table->second.end()) {
-        CloseServerSession(*it->second);
+        CloseServerSession(stream, *it->second);
         table->second.erase(it);
     }
 }
@@ -569,13 +553,12 @@ void CRealMonitorProcessor::JoinStream(LIVE_STREAM& stream, int32_t window)
                 channel = info.number;
             }
         }
-        CDeviceVisitor* visitor =
-            CDeviceVisitorManager::GetInstance()->FindVisitor(session->deviceId.c_str(), stream.streamType);
+        CDeviceVisitor* visitor = CDeviceVisitorManager::GetInstance()->FindVisitor(stream.deviceId, stream.streamType);
         if (visitor == nullptr) {
             return;
         }
-        if (visitor->StartRealPlay(channel, 0, session, &session->realPlayHandle) != 0) {
-            CloseDeviceSession(*session);
+        if (visitor->StartRealPlay(channel, 0, session, &stream.realPlayHandle) != 0) {
+            CloseDeviceSession(stream, *session);
             ReportWindow(stream, window, LIVE_NOT_STARTED);
             deviceSessions_.erase(stream.sessionId);
             RemoveStream(stream.cameraId, stream.streamType);
@@ -584,11 +567,11 @@ void CRealMonitorProcessor::JoinStream(LIVE_STREAM& stream, int32_t window)
         stream.paused = 0;
         return;
     }
-    if (FindConnection(stream.connectionKey) == nullptr) {
+    if (!connections_.Has(stream.connectionKey)) {
         ReportWindow(stream, window, LIVE_NOT_STARTED);
         return;
     }
-    SendRtsp(*session, LOT_Rtsp_Play, 0);
+    SendRtsp(stream, LOT_Rtsp_Play, 0);
     stream.paused = 0;
 }
 
@@ -682,19 +665,11 @@ void CRealMonitorProcessor::OpenDirect(const LOGIC_MESSAGE& msg, int32_t streamT
     }
     maker = visitor->makerType();
     const int32_t sessionId = sessionCounter_.fetch_add(1) + 1;
-    auto session = std::make_unique<CRealMonitorSession>(maker, sessionId, msg.text1);
-    session->streamType = streamType;
-    session->deviceId = deviceId;
+    auto session = std::make_unique<CRealMonitorSession>(maker, sessionId, msg.text1, streamType);
     session->ivsChannelKey = LiveIvsChannelKey(*Store(), msg.text1, deviceFlag != 0);
     session->SetOwner(this);
-    if (visitor->StartRealPlay(channel, 0, session.get(), &session->realPlayHandle) != 0) {
-        ReportWindow(probe, window, LIVE_NOT_STARTED);
-        return;
-    }
     const int32_t slot = AllocPlayerSlot();
     if (slot < 0) {
-        // The device's stream is stopped before the session goes, so nothing keeps running.
-        visitor->StopRealPlay(session->realPlayHandle);
         ReportWindow(probe, window, LIVE_NO_PLAYER_SLOT);
         return;
     }
@@ -706,8 +681,18 @@ void CRealMonitorProcessor::OpenDirect(const LOGIC_MESSAGE& msg, int32_t streamT
     stream.devicePath = 1;
     stream.sessionId = sessionId;
     stream.streamType = streamType;
+    OV_CopyString(stream.deviceId, deviceId);
     stream.windows[window] = LIVE_WINDOW{};
+    // The player comes first: a device sends its first key frame (the only one with the parameter
+    // sets for a while) as soon as the stream starts, and a block without a player is lost.
     StartPlayer(stream, *session, slot);
+    if (visitor->StartRealPlay(channel, 0, session.get(), &stream.realPlayHandle) != 0) {
+        FreePlayerSlot(slot);
+        session->StopPlayer();
+        streams_.erase(StreamKey(msg.text1, streamType));
+        ReportWindow(probe, window, LIVE_NOT_STARTED);
+        return;
+    }
     deviceSessions_[sessionId] = std::move(session);
     ReportAll(stream, LIVE_PLAYING, 0);
     Store()->SetChannelLiveState(msg.text1, kLiveStatePlaying);
@@ -761,26 +746,12 @@ void CRealMonitorProcessor::OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOG
     }
     RtspAddressList urls;
     ParseRtspAddressList(video->url, &urls);
-    CRTSPClientCommMdl* connection = nullptr;
-    for (auto& [key, candidate] : connections_) {
-        if (candidate->Matches(urls.addr, urls.port) != 0) {
-            connection = candidate.get();
-            break;
-        }
-    }
-    if (connection == nullptr) {
-        auto created = std::make_unique<CRTSPClientCommMdl>(NextRtspConnectionKey(), 0, this);
-        created->SetAddresses(urls.addr, urls.port);
-        created->start();
-        connection = created.get();
-        connections_[created->Key()] = std::move(created);
-    }
+    const int64_t connectionKey = connections_.Acquire(urls);
     const bool overTcp = GetParam64(request, 4) != 0;
     const int32_t sessionId = sessionCounter_.fetch_add(1) + 1;
-    auto session = std::make_unique<CRealMonitorSession>(device->manufacturer, sessionId, request.text1);
+    auto session = std::make_unique<CRealMonitorSession>(device->manufacturer, sessionId, request.text1, streamType);
     session->SetOwner(this);
     session->ivsChannelKey = LiveIvsChannelKey(*Store(), request.text1, request.param[0] != 0);
-    session->streamType = streamType;
     session->Unit()->SetTransport(overTcp ? RTP_OVER_TCP : RTP_OVER_UDP);
     if (device->node != nullptr) {
         const RUDXmlNode* parent = device->node->parent;
@@ -799,19 +770,8 @@ void CRealMonitorProcessor::OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOG
     }
     int32_t localPort = 0;
     if (!overTcp) {
-        bool listening = false;
-        for (int32_t attempt = 0; attempt < kPortTries && !listening; ++attempt) {
-            const int32_t port = AllocRtpPort();
-            const int32_t result = session->Unit()->Listen(port);
-            if (result >= 0) {
-                session->Unit()->Session()->setLocalAddress("0.0.0.0", port);
-                localPort = port;
-                listening = true;
-            } else {
-                QEL_LOG(LOG_WARNING, "RTP listen failed at: %d, ret=%d", port, result);
-            }
-        }
-        if (!listening) {
+        localPort = session->Unit()->ListenOnFreePort();
+        if (localPort < 0) {
             session.reset();
             SendStopVideo(cmsSession);
             ReportAll(*stream, LIVE_NO_LOCAL_PORT, 0);
@@ -819,16 +779,14 @@ void CRealMonitorProcessor::OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOG
             return;
         }
     }
-    session->connectionKey = connection->Key();
-    session->cmsSession = cmsSession;
-    OV_CopyString(session->mediaUrl, video->url);
-    session->token = video->token;
+    stream->cmsSession = cmsSession;
+    OV_CopyString(stream->mediaUrl, video->url);
+    stream->token = video->token;
     stream->state = LIVE_SETUP_SENT;
-    stream->connectionKey = connection->Key();
+    stream->connectionKey = connectionKey;
     stream->sessionId = sessionId;
-    CRealMonitorSession& kept = *session;
-    serverSessions_[connection->Key()][sessionId] = std::move(session);
-    SendRtsp(kept, LOT_Rtsp_Setup, localPort);
+    serverSessions_[connectionKey][sessionId] = std::move(session);
+    SendRtsp(*stream, LOT_Rtsp_Setup, localPort);
 }
 
 void CRealMonitorProcessor::OnSetupAnswer(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
@@ -839,25 +797,25 @@ void CRealMonitorProcessor::OnSetupAnswer(const LOGIC_MESSAGE& answer, const LOG
         return;
     }
     auto it = table->second.find(request.origId);
-    CRTSPClientCommMdl* connection = FindConnection(key);
-    if (it == table->second.end() || connection == nullptr) {
+    char serverAddress[RtspAddressList::kAddressSize] = {};
+    if (it == table->second.end() || !connections_.CurrentAddress(key, serverAddress, sizeof(serverAddress))) {
         return;
     }
     CRealMonitorSession& session = *it->second;
-    LIVE_STREAM* stream = FindStream(session.CameraId(), session.streamType);
+    LIVE_STREAM* stream = FindStream(session.CameraId(), session.StreamType());
     if (stream == nullptr) {
         return;
     }
     int32_t code = answer.result;
     if (code == LR_OK) {
-        OV_CopyString(session.rtspSession, answer.text1);
+        OV_CopyString(stream->rtspSession, answer.text1);
         stream->state = LIVE_PLAY_SENT;
         int32_t first = 0;
         int32_t second = 0;
         CRTPCommUnit* unit = session.Unit();
         if (ParseServerPort(&second, answer.text2, &first) != 0) {
             code = LIVE_NO_SERVER_PORT;
-        } else if (unit->Connect(connection->CurrentAddress(), second, first) < 0) {
+        } else if (unit->Connect(serverAddress, second, first) < 0) {
             code = LIVE_CONNECT_FAILED;
         } else {
             CRTPServerBase* server = unit->transport() == RTP_OVER_TCP ? tcpServer_.get() : udpServer_.get();
@@ -870,12 +828,12 @@ void CRealMonitorProcessor::OnSetupAnswer(const LOGIC_MESSAGE& answer, const LOG
                 code = LIVE_NO_PLAYER_SLOT;
             } else {
                 StartPlayer(*stream, session, slot);
-                SendRtsp(session, LOT_Rtsp_Play, 0);
+                SendRtsp(*stream, LOT_Rtsp_Play, 0);
                 return;
             }
         }
     }
-    CloseServerSession(session);
+    CloseServerSession(*stream, session);
     ReportAll(*stream, code, answer.param[0]);
     const std::string camera = stream->cameraId;
     const int32_t streamType = stream->streamType;
@@ -894,12 +852,12 @@ void CRealMonitorProcessor::OnPlayAnswer(const LOGIC_MESSAGE& answer, const LOGI
         return;
     }
     CRealMonitorSession& session = *it->second;
-    LIVE_STREAM* stream = FindStream(session.CameraId(), session.streamType);
+    LIVE_STREAM* stream = FindStream(session.CameraId(), session.StreamType());
     if (stream == nullptr) {
         return;
     }
     if (answer.result != LR_OK) {
-        CloseServerSession(session);
+        CloseServerSession(*stream, session);
         ReportAll(*stream, answer.result, 0);
         const std::string camera = stream->cameraId;
         const int32_t streamType = stream->streamType;
@@ -1052,15 +1010,15 @@ int32_t CRealMonitorProcessor::PauseWindow(const LOGIC_MESSAGE& msg)
     if (session != nullptr && stream->state >= LIVE_PLAY_SENT) {
         if (stream->devicePath != 0) {
             CDeviceVisitor* visitor =
-                CDeviceVisitorManager::GetInstance()->FindVisitor(session->deviceId.c_str(), session->streamType);
+                CDeviceVisitorManager::GetInstance()->FindVisitor(stream->deviceId, stream->streamType);
             if (visitor != nullptr) {
-                visitor->PauseRealPlay(session->realPlayHandle);
+                visitor->PauseRealPlay(stream->realPlayHandle);
             }
         } else {
-            if (FindConnection(stream->connectionKey) == nullptr) {
+            if (!connections_.Has(stream->connectionKey)) {
                 return -1;
             }
-            SendRtsp(*session, LOT_Rtsp_Pause, 0);
+            SendRtsp(*stream, LOT_Rtsp_Pause, 0);
         }
     }
     stream->paused = 1;
@@ -1119,17 +1077,10 @@ void CRealMonitorProcessor::ServerGone(const LOGIC_MESSAGE& msg)
 {
     RtspAddressList urls;
     ParseRtspAddressList(msg.text1, &urls);
-    auto found = connections_.end();
-    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-        if (it->second->Matches(urls.addr, urls.port) != 0) {
-            found = it;
-            break;
-        }
-    }
-    if (found == connections_.end()) {
+    const int64_t key = connections_.FindMatching(urls);
+    if (key == 0) {
         return;
     }
-    const int64_t key = found->first;
     auto table = serverSessions_.find(key);
     if (table != serverSessions_.end()) {
         for (auto& [id, session] : table->second) {
@@ -1143,26 +1094,27 @@ void CRealMonitorProcessor::ServerGone(const LOGIC_MESSAGE& msg)
                 session->StopPlayer();
             }
             const std::string camera = session->CameraId();
-            RemoveStream(camera.c_str(), session->streamType);
+            RemoveStream(camera.c_str(), session->StreamType());
             Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
             ReportEnd(camera.c_str(), LIVE_END_SERVER_GONE);
         }
         serverSessions_.erase(table);
     }
-    connections_.erase(found);
+    connections_.Drop(key);
 }
 
 void CRealMonitorProcessor::CmsStopped(const LOGIC_MESSAGE& msg)
 {
     for (auto& [key, sessions] : serverSessions_) {
         for (auto it = sessions.begin(); it != sessions.end(); ++it) {
-            if (it->second->cmsSession != static_cast<uint32_t>(msg.param[0])) {
+            CRealMonitorSession& session = *it->second;
+            const LIVE_STREAM* stream = FindStream(session.CameraId(), session.StreamType());
+            if (stream == nullptr || stream->cmsSession != static_cast<uint32_t>(msg.param[0])) {
                 continue;
             }
-            CRealMonitorSession& session = *it->second;
-            CloseServerSession(session);
+            CloseServerSession(*stream, session);
             const std::string camera = session.CameraId();
-            RemoveStream(camera.c_str(), session.streamType);
+            RemoveStream(camera.c_str(), session.StreamType());
             Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
             ClearLocalRecord(camera.c_str());
             ReportEnd(camera.c_str(), LIVE_END_STOPPED);
@@ -1178,8 +1130,9 @@ void CRealMonitorProcessor::RightsChanged()
         for (auto& [id, session] : sessions) {
             const std::string camera = session->CameraId();
             const int32_t r = Store()->CheckMonitorRight(camera.c_str(), Store()->IsDeviceIPC(camera.c_str()), false);
-            CloseServerSession(*session);
-            RemoveStream(camera.c_str(), session->streamType);
+            const LIVE_STREAM* stream = FindStream(camera.c_str(), session->StreamType());
+            CloseServerSession(stream != nullptr ? *stream : LIVE_STREAM{}, *session);
+            RemoveStream(camera.c_str(), session->StreamType());
             Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
             if (r == 0) {
                 ClearLocalRecord(camera.c_str());
@@ -1198,8 +1151,9 @@ void CRealMonitorProcessor::RightsChanged()
             ++it;
             continue;
         }
-        CloseDeviceSession(session);
-        RemoveStream(camera.c_str(), session.streamType);
+        const LIVE_STREAM* stream = FindStream(camera.c_str(), session.StreamType());
+        CloseDeviceSession(stream != nullptr ? *stream : LIVE_STREAM{}, session);
+        RemoveStream(camera.c_str(), session.StreamType());
         Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
         if (r == 1) {
             ReportEnd(camera.c_str(), LIVE_END_NO_RIGHT);

@@ -18,8 +18,8 @@
 
 #include "logic/core/processorbase.h"
 #include "logic/live/realmonitorsession.h"
-#include "logic/live/rtpcommunit.h"
-#include "logic/live/rtspclientcommmdl.h"
+#include "logic/media/rtpcommunit.h"
+#include "logic/media/rtspconnectionpool.h"
 
 class CLogicMdlImp;
 
@@ -64,6 +64,8 @@ enum LiveStreamState : int32_t {
     LIVE_STREAMING = 5,
 };
 
+// One camera's stream of one type, with what the processor keeps for its session: the media
+// server's route and RTSP session (server streams) or the device and its stream handle (direct).
 struct LIVE_STREAM {
     char cameraId[32] = {};
     int32_t deviceFlag = 0;
@@ -75,6 +77,12 @@ struct LIVE_STREAM {
     int32_t devicePath = 0;
     LiveWindowMap windows;
     int32_t streamType = 1;
+    uint32_t cmsSession = 0;
+    char rtspSession[64] = {};
+    char mediaUrl[512] = {};
+    uint32_t token = 0;
+    char deviceId[32] = {};
+    int32_t realPlayHandle = 0;
 };
 
 class CRealMonitorProcessor : public CProcessorBase, public IRealListener {
@@ -90,7 +98,7 @@ public:
 
     // For tests: counts of the tables (processor's thread, or while it is stopped).
     size_t StreamCount() const { return streams_.size(); }
-    size_t ConnectionCount() const { return connections_.size(); }
+    size_t ConnectionCount() const { return connections_.Count(); }
 
 protected:
     int32_t OnRequest(const LOGIC_MESSAGE& msg) override;
@@ -104,18 +112,18 @@ private:
     CDataCenter* Store() const;
     LIVE_STREAM* FindStream(const char* cameraId, int32_t streamType);
     CRealMonitorSession* FindSession(const LIVE_STREAM& stream);
-    CRTSPClientCommMdl* FindConnection(int64_t key);
 
     void Post(LOGIC_MESSAGE msg);
     void ReportWindow(const LIVE_STREAM& stream, int32_t window, int32_t code);
     void ReportAll(const LIVE_STREAM& stream, int32_t code, int32_t detail);
     void ReportEnd(const char* cameraId, int32_t reason);
     void SendStopVideo(uint32_t cmsSession);
-    void SendRtsp(CRealMonitorSession& session, int32_t code, int32_t localPort);
+    void SendRtsp(const LIVE_STREAM& stream, int32_t code, int32_t localPort);
     void SendProxy(int32_t code, const char* cameraId, int32_t origId);
 
-    void CloseServerSession(CRealMonitorSession& session);
-    void CloseDeviceSession(CRealMonitorSession& session);
+    // Closes the session of the stream (record) on its media server or its device.
+    void CloseServerSession(const LIVE_STREAM& stream, CRealMonitorSession& session);
+    void CloseDeviceSession(const LIVE_STREAM& stream, CRealMonitorSession& session);
     // Closes the stream's session (either table) and deletes it.
     void DropSession(const LIVE_STREAM& stream);
     void RemoveStream(const char* cameraId, int32_t streamType, bool proxyFlag = true);
@@ -143,7 +151,7 @@ private:
     int32_t OnPlayer(const char* cameraId, int32_t streamType, F&& f);
 
     CLogicMdlImp* owner_;
-    std::map<int64_t, std::unique_ptr<CRTSPClientCommMdl>> connections_;
+    CRtspConnectionPool connections_{this};
     std::map<int64_t, SessionMap> serverSessions_;
     std::atomic<int32_t> sessionCounter_{0};
     std::map<StreamKey, LIVE_STREAM> streams_;

@@ -23,10 +23,11 @@ LiveViewSettings& GetLiveViewSettings()
     return settings;
 }
 
-CRealMonitorSession::CRealMonitorSession(int32_t provider, int32_t sessionId, const char* cameraId)
+CRealMonitorSession::CRealMonitorSession(int32_t provider, int32_t sessionId, const char* cameraId, int32_t streamType)
     : sessionId_(sessionId),
       provider_(provider),
       cameraId_(cameraId != nullptr ? cameraId : ""),
+      streamType_(streamType),
       lastRateMs_(OV_GetMilliseconds()),
       unit_(std::make_unique<CRTPCommUnit>(sessionId, this))
 {

@@ -1,7 +1,7 @@
 // One live stream of live view: it owns the stream's receive unit (or takes a device visitor's
-// data) and the player that decodes the stream and draws it into every window that shows it, and
-// keeps what the processor needs for RTSP and the CMS. It draws the camera-name and bitrate
-// overlays.
+// data) and the player that decodes the stream and draws it into every window that shows it. It
+// draws the camera-name, bitrate and analytics overlays. What the processor needs for RTSP, the CMS
+// and the device is the processor's stream record.
 //
 // Threads: OnData runs on the receive thread or an SDK callback thread; everything else on the
 // live-view processor's thread. The session's lock serialises the player's creation, deletion and
@@ -17,7 +17,7 @@
 #include "base/ov_api/ov_mutex.h"
 #include "logic/device/devicevisitor.h"
 #include "logic/live/liveivs.h"
-#include "logic/live/rtpcommunit.h"
+#include "logic/media/rtpcommunit.h"
 #include "player/ovelaplayer.h"
 
 class CRealMonitorSession;
@@ -54,7 +54,7 @@ class CRealMonitorSession final : public IRTPCommListener, public IDevMonitorLis
 public:
     static constexpr int32_t kPlayCtrlHeadSize = 40;
 
-    CRealMonitorSession(int32_t provider, int32_t sessionId, const char* cameraId);
+    CRealMonitorSession(int32_t provider, int32_t sessionId, const char* cameraId, int32_t streamType = 1);
     ~CRealMonitorSession();
     CRealMonitorSession(const CRealMonitorSession&) = delete;
     CRealMonitorSession& operator=(const CRealMonitorSession&) = delete;
@@ -93,19 +93,12 @@ public:
     void SetOwner(IRealListener* owner) { owner_ = owner; }
     int32_t SessionId() const { return sessionId_; }
     const char* CameraId() const { return cameraId_.c_str(); }
+    int32_t StreamType() const { return streamType_; }
     CRTPCommUnit* Unit() { return unit_.get(); }
 
-    uint32_t cmsSession = 0;
-    int64_t connectionKey = 0;
-    char rtspSession[64] = {};
-    char mediaUrl[512] = {};
-    uint32_t token = 0;
-    int32_t realPlayHandle = 0;
-    std::string deviceId;
-    // The camera's analytics channel ("%s%03d" of its device and channel), which the overlay draws;
-    // set before the stream plays.
+    // Drawing settings, set before the stream plays: the camera's analytics channel ("%s%03d" of
+    // its device and channel), which the overlay draws, and the camera-name overlay's text.
     std::string ivsChannelKey;
-    int32_t streamType = 1;
     char osdName[256] = {};
 
 private:
@@ -116,6 +109,7 @@ private:
     const int32_t sessionId_;
     const int32_t provider_;
     const std::string cameraId_;
+    const int32_t streamType_;
     OV_Mutex lock_;
     int32_t slot_ = -1;                     // guarded by lock_
     std::unique_ptr<COvelaPlayer> player_;  // guarded by lock_

@@ -5,22 +5,27 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
+#include "logic/core/responseobject.h"
+#include "logic/media/rtspclientcommmdl.h"
 #include "logic/playback/playbackrequests.h"
 #include "logic/test/collectedmessages.h"
 #include "logic/test/logicundertest.h"
+#include "logic/test/silentmediaserver.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
+#include "protocol/clientops2/recordops.h"
 
 namespace {
 
 // Stands in for the CMS session: keeps the route requests and answers them with the result the test
-// chose, or not at all (-1).
+// chose, or not at all (-1); a route answer names the media server the test set (SetRoute).
 class CmsStandIn : public CProcessorBase {
 public:
     explicit CmsStandIn(CProcessorBase* parent) : CProcessorBase(parent) {}
@@ -31,22 +36,38 @@ public:
         return requests_;
     }
     std::atomic<int32_t> answer{-1};
+    void SetRoute(const std::string& url)
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        route_ = url;
+    }
 
 protected:
     int32_t OnRequest(const LOGIC_MESSAGE& m) override
     {
+        std::string route;
         {
             std::lock_guard<std::mutex> g(lock_);
             requests_.push_back(m);
+            route = route_;
         }
         if (answer.load() >= 0) {
-            Parent()->PutMessage(BuildResponse(m, answer.load()));
+            LOGIC_MESSAGE reply = BuildResponse(m, answer.load());
+            if (m.id == LOT_Cms_StartPlayback && answer.load() == LR_OK && !route.empty()) {
+                OV_Ref<CFLCUTimePlayResponse> play = OV_MakeRef<CFLCUTimePlayResponse>();
+                OV_CopyString(play->url, route.c_str());
+                play->session = 31;
+                play->token = 5;
+                AttachResponseObject(reply, play.get());
+            }
+            Parent()->PutMessage(reply);
         }
         return 0;
     }
 
 private:
     std::mutex lock_;
+    std::string route_;
     std::vector<LOGIC_MESSAGE> requests_;
 };
 
@@ -120,7 +141,7 @@ protected:
     {
         const size_t before = received_.Messages().size();
         logic_.PostRequest(c);
-        EXPECT_TRUE(received_.WaitFor(before + 1));
+        EXPECT_TRUE(received_.WaitFor(before + 1, 20000));
         return received_.Message(before);
     }
 
@@ -220,6 +241,35 @@ TEST_F(PlaybackProcessorTest, TagsGoThroughTheCmsAndUnknownStopsAreIgnored)
     // The processor answers the next request after the notification: nothing came in between.
     EXPECT_EQ(Ask(Command(LOT_Play_Stop, 9, PBM_PLAY_TIME, 4)).result, PBR_NO_REQUEST);
     EXPECT_EQ(received_.Messages().size(), 3u);
+}
+
+// A media server that never answers: SETUP ends the start with the failure the server's refusal
+// gives (11); one that answers SETUP but not PLAY ends it with the refused PLAY (11). Either way
+// the id is free again and no connection waits.
+TEST_F(PlaybackProcessorTest, AMediaServerThatNeverAnswersFailsTheStart)
+{
+    SetRtspAnswerTimeoutMs(300);
+    cms_->answer.store(LR_OK);
+    int32_t seq = 0;
+    for (const bool answerSetup : {false, true}) {
+        SCOPED_TRACE(answerSetup);
+        SilentMediaServer server(answerSetup);
+        cms_->SetRoute("rtsp://127.0.0.1:" + std::to_string(server.port()) + "/record");
+        StoreTime(8, "cam$1", 0);
+        const LOGIC_MESSAGE answer = Ask(Command(LOT_Play_Start, 8, PBM_PLAY_TIME, ++seq));
+        EXPECT_EQ(answer.seq, seq);
+        EXPECT_EQ(answer.result,
+                  answerSetup ? static_cast<int32_t>(PBR_PLAY_REFUSED) : static_cast<int32_t>(LR_RTSP_STATUS));
+        EXPECT_EQ(server.Count("SETUP"), 1u);
+        EXPECT_EQ(server.Count("PLAY"), answerSetup ? 1u : 0u);
+        // The id is free: the next start asks the CMS again.
+        const size_t asked = cms_->Requests().size();
+        cms_->answer.store(LR_HTTP_STATUS);
+        EXPECT_EQ(Ask(Command(LOT_Play_Start, 8, PBM_PLAY_TIME, ++seq)).result, PBR_CMS_REFUSED);
+        EXPECT_EQ(cms_->Requests().size(), asked + 1);
+        cms_->answer.store(LR_OK);
+    }
+    SetRtspAnswerTimeoutMs(kDefaultRtspAnswerTimeoutMs);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // What the playback processor's coordinator, its request handlers and its answer handlers share:
-// the range kinds of an RTSP play, new messages, the kinds of playback mode, the media server
-// addresses of a route, and the resume estimate of a direct download by file.
+// the range kinds of an RTSP play, new messages, the kinds of playback mode, and the resume estimate of a direct
+// download by file.
 #pragma once
 
 #include <cstdint>
@@ -37,33 +37,6 @@ inline bool IsFileMode(int32_t mode)
 inline bool IsDownload(int32_t mode)
 {
     return mode == PBM_DOWNLOAD_FILE || mode == PBM_DOWNLOAD_TIME;
-}
-
-// The media server addresses of a playback URL: up to four items separated by "|", each a
-// "host:port" or a whole "rtsp://host:port/..." URL.
-struct AddressSet {
-    char address[4][20] = {};
-    int32_t port[4] = {};
-    const char* addr[4] = {address[0], address[1], address[2], address[3]};
-};
-
-inline void ParseAddressSet(const char* text, AddressSet* out)
-{
-    char items[4][512] = {};
-    SplitAddressList(text, items[0], items[1], items[2], items[3], sizeof(items[0]));
-    for (int32_t i = 0; i < 4; ++i) {
-        if (items[i][0] == '\0') {
-            continue;
-        }
-        char host[64] = {};
-        int32_t port = 0;
-        const int32_t parsed = std::strstr(items[i], "//") != nullptr ? ParseUrlHostPort(host, items[i], &port)
-                                                                      : ParseAddressPort(host, items[i], &port);
-        if (parsed == 0 && std::strlen(host) < sizeof(out->address[i])) {
-            OV_CopyString(out->address[i], host);
-            out->port[i] = port;
-        }
-    }
 }
 
 // The right check's answer as a start result.

@@ -236,6 +236,9 @@ int32_t CPlaybackSession::DealDownload(const uint8_t* data, int32_t length)
         }
         if (found == CSliceFrameAnalyse::kNotFound) {
             QEL_LOG(LOG_FINEST, "CPlaybackSession::DealNetData  Analyse data throw away");
+            // Replayed data the file already holds is still data received: progress shows that
+            // the download is alive while the source catches up with the cut.
+            received_.fetch_add(static_cast<uint64_t>(length));
             Raise(PBE_PROGRESS, static_cast<int64_t>(received_.load()));
             return 0;
         }

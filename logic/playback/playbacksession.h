@@ -22,7 +22,7 @@
 
 #include "base/utils/threadbase.h"
 #include "logic/device/devicevisitor.h"
-#include "logic/live/rtpcommunit.h"
+#include "logic/media/rtpcommunit.h"
 #include "logic/playback/playbackdataqueue.h"
 #include "logic/playback/sliceframeanalyse.h"
 

@@ -46,18 +46,12 @@ CDevTalkProcessor::~CDevTalkProcessor()
 {
     stop();
     EndSession();
-    connections_.clear();
+    connections_.Clear();
 }
 
 CDataCenter* CDevTalkProcessor::Store() const
 {
     return owner_ != nullptr ? owner_->GetDataCenter() : nullptr;
-}
-
-CRTSPClientCommMdl* CDevTalkProcessor::FindConnection(int64_t key) const
-{
-    auto it = connections_.find(key);
-    return it != connections_.end() ? it->second.get() : nullptr;
 }
 
 void CDevTalkProcessor::StopAll()
@@ -102,23 +96,22 @@ int32_t CDevTalkProcessor::HandleStartTalk(const LOGIC_MESSAGE& msg)
         return TALK_DEVICE_UNKNOWN;
     }
     session_ = std::make_unique<CDevTalkSession>();
+    request_ = TALK_REQUEST{};
     TALK_TARGET* target = session_->AddTarget(msg.text1);
     target->channel = msg.param[9] != 0 ? msg.param[8] : kWholeDevice;
     if (target->channel >= 0) {
-        session_->byChannel = 1;
-        session_->channel = msg.param[8];
+        request_.byChannel = 1;
+        request_.channel = msg.param[8];
     }
     target->playerType = device->manufacturer;
     if (msg.param[0] != 0) {
-        session_->codecType = TALK_CODEC_PCM_ALT;
-        session_->adoptFormat = 1;
+        session_->SetFormat(TALK_CODEC_PCM_ALT, session_->BitsPerSample(), session_->SampleRate());
+        request_.adoptFormat = 1;
     } else {
-        session_->codecType = msg.param[1];
-        session_->sampleRate = msg.param[4];
-        session_->bitsPerSample = msg.param[6];
+        session_->SetFormat(msg.param[1], msg.param[6], msg.param[4]);
     }
-    session_->requestSeq = msg.seq;
-    SendStartTalk(msg, msg.text1, session_->codecType, msg.param[8], msg.param[9]);
+    request_.requestSeq = msg.seq;
+    SendStartTalk(msg, msg.text1, session_->CodecType(), msg.param[8], msg.param[9]);
     return 0;
 }
 
@@ -131,6 +124,7 @@ int32_t CDevTalkProcessor::HandleStartBroadcast(const LOGIC_MESSAGE& msg)
         return LR_BAD_PARAM;
     }
     session_ = std::make_unique<CDevTalkSession>();
+    request_ = TALK_REQUEST{};
     AudioGroup group;
     Store()->GetBroadcastGroup(&group);
     auto device = std::make_unique<DEVICE_INFO>();
@@ -162,17 +156,15 @@ int32_t CDevTalkProcessor::HandleStartBroadcast(const LOGIC_MESSAGE& msg)
         EndSession();
         return LR_BAD_PARAM;
     }
-    session_->broadcast = msg.param[0];
-    session_->codecType = msg.param[1];
-    session_->sampleRate = msg.param[4];
-    session_->bitsPerSample = msg.param[6];
-    session_->requestSeq = msg.seq;
+    session_->SetBroadcast(msg.param[0]);
+    session_->SetFormat(msg.param[1], msg.param[6], msg.param[4]);
+    request_.requestSeq = msg.seq;
     return 0;
 }
 
 int32_t CDevTalkProcessor::HandleStopTalk(const LOGIC_MESSAGE& msg)
 {
-    if (session_ != nullptr && (session_->broadcast != 0 || session_->FindTarget(msg.text1) == nullptr)) {
+    if (session_ != nullptr && (session_->Broadcast() != 0 || session_->FindTarget(msg.text1) == nullptr)) {
         return LR_BAD_PARAM;
     }
     EndSession();
@@ -189,11 +181,11 @@ int32_t CDevTalkProcessor::HandleStopBroadcast(const LOGIC_MESSAGE& msg)
 
 int32_t CDevTalkProcessor::HandlePauseTalk(const LOGIC_MESSAGE& msg, int32_t paused)
 {
-    if (session_ != nullptr && (session_->broadcast != 0 || session_->FindTarget(msg.text1) == nullptr)) {
+    if (session_ != nullptr && (session_->Broadcast() != 0 || session_->FindTarget(msg.text1) == nullptr)) {
         return LR_BAD_PARAM;
     }
     if (session_ != nullptr) {
-        session_->paused.store(paused);
+        session_->SetPaused(paused);
     }
     AnswerUi(msg, LR_OK, 0);
     return 0;
@@ -224,12 +216,10 @@ void CDevTalkProcessor::SendStopTalkNotice(int32_t talkNumber, int32_t channel, 
 
 void CDevTalkProcessor::SendRtsp(TALK_TARGET& target, int32_t code, const LOGIC_MESSAGE* uiRequest)
 {
-    CRTSPClientCommMdl* connection = FindConnection(target.connectionKey);
-    if (connection == nullptr) {
+    if (!connections_.Has(target.connectionKey)) {
         return;
     }
     LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_RTSP);
-    m.dst.key = target.connectionKey;
     OV_CopyStringN(m.text1, sizeof(m.text1), target.url, sizeof(m.text1) - 1);
     m.param[1] = target.token;
     if (code != LOT_Rtsp_Setup) {
@@ -238,10 +228,10 @@ void CDevTalkProcessor::SendRtsp(TALK_TARGET& target, int32_t code, const LOGIC_
     if (uiRequest != nullptr) {
         m.origId = PushOriginalMsg(*uiRequest);
     }
-    m.seq = NextSeq();
-    StorePending(m);
-    target.pendingSeq = m.seq;
-    connection->PutMessage(m);
+    const int32_t seq = connections_.Send(target.connectionKey, m);
+    if (seq >= 0) {
+        target.pendingSeq = seq;
+    }
 }
 
 void CDevTalkProcessor::AnswerUi(const LOGIC_MESSAGE& uiRequest, int32_t result, int32_t param0, int32_t param1)
@@ -296,7 +286,7 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
     auto* talk = dynamic_cast<CFLCUStartTalkResponse*>(object.get());
     const int32_t channel = request.param[9] != 0 ? request.param[8] : kWholeDevice;
     TALK_TARGET* target = nullptr;
-    if (session_ != nullptr && session_->requestSeq == ui.seq) {
+    if (session_ != nullptr && request_.requestSeq == ui.seq) {
         // The first member of that device and channel still waiting for its route: a group may
         // hold a device and channels of it, which share the device id.
         for (TALK_TARGET& candidate : session_->Targets()) {
@@ -313,18 +303,17 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
             return;
         }
         int32_t mismatch = TALK_MISMATCH_NONE;
-        if (session_->broadcast == 0) {
-            if (session_->adoptFormat != 0) {
-                session_->codecType = static_cast<int32_t>(talk->autiotype);
-                session_->bitsPerSample = static_cast<int32_t>(talk->audiobit);
-                session_->sampleRate = static_cast<int32_t>(talk->auSampleRate);
-            } else if (session_->codecType != static_cast<int32_t>(talk->autiotype)) {
-                if (!(session_->codecType == TALK_CODEC_PCM && talk->autiotype == TALK_CODEC_PCM_ALT)) {
+        if (session_->Broadcast() == 0) {
+            if (request_.adoptFormat != 0) {
+                session_->SetFormat(static_cast<int32_t>(talk->autiotype), static_cast<int32_t>(talk->audiobit),
+                                    static_cast<int32_t>(talk->auSampleRate));
+            } else if (session_->CodecType() != static_cast<int32_t>(talk->autiotype)) {
+                if (!(session_->CodecType() == TALK_CODEC_PCM && talk->autiotype == TALK_CODEC_PCM_ALT)) {
                     mismatch = TALK_MISMATCH_CODEC;
                 }
-            } else if (session_->bitsPerSample != static_cast<int32_t>(talk->audiobit)) {
+            } else if (session_->BitsPerSample() != static_cast<int32_t>(talk->audiobit)) {
                 mismatch = TALK_MISMATCH_BITS;
-            } else if (session_->sampleRate != static_cast<int32_t>(talk->auSampleRate)) {
+            } else if (session_->SampleRate() != static_cast<int32_t>(talk->auSampleRate)) {
                 mismatch = TALK_MISMATCH_RATE;
             }
         }
@@ -335,21 +324,7 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
             target->state = TALK_TARGET_SETUP_SENT;
             RtspAddressList route;
             ParseRtspAddressList(talk->url, &route);
-            CRTSPClientCommMdl* connection = nullptr;
-            for (auto& [key, candidate] : connections_) {
-                if (candidate->Matches(route.addr, route.port) != 0) {
-                    connection = candidate.get();
-                    break;
-                }
-            }
-            if (connection == nullptr) {
-                auto created = std::make_unique<CRTSPClientCommMdl>(NextRtspConnectionKey(), 0, this);
-                created->SetAddresses(route.addr, route.port);
-                created->start();
-                connection = created.get();
-                connections_[created->Key()] = std::move(created);
-            }
-            target->connectionKey = connection->Key();
+            target->connectionKey = connections_.Acquire(route);
             SendRtsp(*target, LOT_Rtsp_Setup, &ui);
             return;
         }
@@ -366,7 +341,7 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
 void CDevTalkProcessor::OnSetupResponse(const LOGIC_MESSAGE& answer)
 {
     LOGIC_MESSAGE ui;
-    if (PopOriginalMsg(answer.origId, &ui) != 0 || session_ == nullptr || session_->requestSeq != ui.seq) {
+    if (PopOriginalMsg(answer.origId, &ui) != 0 || session_ == nullptr || request_.requestSeq != ui.seq) {
         return;
     }
     TALK_TARGET* target = session_->FindTargetBySequence(answer.seq);
@@ -378,16 +353,16 @@ void CDevTalkProcessor::OnSetupResponse(const LOGIC_MESSAGE& answer)
         OV_CopyString(target->rtspSession, answer.text1);
         int32_t rtpPort = 0;
         int32_t rtcpPort = 0;
-        CRTSPClientCommMdl* connection = FindConnection(target->connectionKey);
+        char serverAddress[RtspAddressList::kAddressSize] = {};
         if (ParseServerPort(&rtcpPort, answer.text2, &rtpPort) != 0) {
             code = TALK_NO_SERVER_PORT;
-        } else if (connection == nullptr) {
+        } else if (!connections_.CurrentAddress(target->connectionKey, serverAddress, sizeof(serverAddress))) {
             code = TALK_CONNECTION_GONE;
-        } else if (session_->OpenTargetUnit(target, connection->CurrentAddress(), rtpPort, rtcpPort) < 0) {
+        } else if (session_->OpenTargetUnit(target, serverAddress, rtpPort, rtcpPort) < 0) {
             code = TALK_UNIT_FAILED;
         } else if (!session_->CaptureOpen() && session_->OpenCapture() == 0) {
             code = TALK_CAPTURE_FAILED;
-        } else if (session_->broadcast == 0 && !session_->TalkOutputOpen() && session_->OpenTalkOutput() == 0) {
+        } else if (session_->Broadcast() == 0 && !session_->TalkOutputOpen() && session_->OpenTalkOutput() == 0) {
             code = TALK_OUTPUT_FAILED;
         }
     }
@@ -402,7 +377,7 @@ void CDevTalkProcessor::OnSetupResponse(const LOGIC_MESSAGE& answer)
 void CDevTalkProcessor::OnPlayResponse(const LOGIC_MESSAGE& answer)
 {
     LOGIC_MESSAGE ui;
-    if (PopOriginalMsg(answer.origId, &ui) != 0 || session_ == nullptr || session_->requestSeq != ui.seq) {
+    if (PopOriginalMsg(answer.origId, &ui) != 0 || session_ == nullptr || request_.requestSeq != ui.seq) {
         return;
     }
     TALK_TARGET* target = session_->FindTargetBySequence(answer.seq);
@@ -414,7 +389,7 @@ void CDevTalkProcessor::OnPlayResponse(const LOGIC_MESSAGE& answer)
         return;
     }
     target->state = TALK_TARGET_PLAYING;
-    if (session_->broadcast != 0) {
+    if (session_->Broadcast() != 0) {
         AnswerIfSettled(ui, answer.param[0]);
         return;
     }
@@ -427,7 +402,7 @@ void CDevTalkProcessor::OnPlayResponse(const LOGIC_MESSAGE& answer)
 void CDevTalkProcessor::FailTarget(TALK_TARGET& target, const LOGIC_MESSAGE& uiRequest, int32_t code, int32_t detail)
 {
     target.state = TALK_TARGET_ENDED;
-    if (session_->broadcast != 0) {
+    if (session_->Broadcast() != 0) {
         NotifyUi(LOT_Ui_TalkMemberFailed, target.deviceId, code, detail);
         AnswerIfSettled(uiRequest, detail);
         return;
@@ -485,7 +460,7 @@ void CDevTalkProcessor::EndIfNoneLeft()
             return;
         }
     }
-    if (session_->broadcast != 0) {
+    if (session_->Broadcast() != 0) {
         NotifyUi(LOT_Ui_TalkEnded, "", LR_OK, TALK_END_NO_MEMBER);
     }
     EndSession();
@@ -504,7 +479,7 @@ void CDevTalkProcessor::OnOrganizationReloaded()
         }
         const bool stays = Store()->GetDeviceInfo(target.deviceId, device.get()) == 0 &&
                            Store()->GetDeviceRights(target.deviceId, rights.get()) == 0 && rights->hasRights != 0 &&
-                           (session_->byChannel == 0 || ChannelGranted(rights.get(), session_->channel));
+                           (request_.byChannel == 0 || ChannelGranted(rights.get(), request_.channel));
         if (!stays) {
             DropTarget(target, TALK_END_REMOVED);
             StopTarget(target);
@@ -520,13 +495,7 @@ void CDevTalkProcessor::OnServerGone(const LOGIC_MESSAGE& msg)
     }
     RtspAddressList route;
     ParseRtspAddressList(msg.text1, &route);
-    int64_t key = 0;
-    for (auto& [candidateKey, candidate] : connections_) {
-        if (candidate->Matches(route.addr, route.port) != 0) {
-            key = candidateKey;
-            break;
-        }
-    }
+    const int64_t key = connections_.FindMatching(route);
     if (key == 0) {
         return;
     }
@@ -556,7 +525,7 @@ void CDevTalkProcessor::OnTalkEndedByServer(const LOGIC_MESSAGE& msg)
 
 void CDevTalkProcessor::StopTarget(TALK_TARGET& target)
 {
-    if (target.rtspSession[0] != '\0' && FindConnection(target.connectionKey) != nullptr) {
+    if (target.rtspSession[0] != '\0' && connections_.Has(target.connectionKey)) {
         SendRtsp(target, LOT_Rtsp_Teardown, nullptr);
     }
     target.rtspSession[0] = '\0';
@@ -574,5 +543,5 @@ void CDevTalkProcessor::EndSession()
         }
         session_.reset();
     }
-    connections_.clear();
+    connections_.Clear();
 }

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "logic/core/processorbase.h"
-#include "logic/live/rtspclientcommmdl.h"
+#include "logic/media/rtspconnectionpool.h"
 #include "logic/talk/devtalksession.h"
 
 class CLogicMdlImp;
@@ -45,6 +45,14 @@ enum TalkMismatch : int32_t {
     TALK_MISMATCH_RATE = 3,
 };
 
+// What the processor keeps for the running talk or broadcast beside its session.
+struct TALK_REQUEST {
+    int32_t requestSeq = 0;   // seq of the UI request the start answers
+    int32_t adoptFormat = 0;  // the device's format is taken from the start-talk answer
+    int32_t byChannel = 0;    // a talk to one channel of the device
+    int32_t channel = -1;
+};
+
 class CDevTalkProcessor : public CProcessorBase {
 public:
     explicit CDevTalkProcessor(CLogicMdlImp* owner);
@@ -56,7 +64,7 @@ public:
 
     // For tests and the driver: whether a talk or broadcast runs, and its session.
     CDevTalkSession* Session() const { return session_.get(); }
-    size_t ConnectionCount() const { return connections_.size(); }
+    size_t ConnectionCount() const { return connections_.Count(); }
 
 protected:
     int32_t OnRequest(const LOGIC_MESSAGE& msg) override;
@@ -93,10 +101,10 @@ private:
     void DropTarget(TALK_TARGET& target, int32_t reason);
     void StopTarget(TALK_TARGET& target);
     void EndSession();
-    CRTSPClientCommMdl* FindConnection(int64_t key) const;
     CDataCenter* Store() const;
 
     CLogicMdlImp* owner_;
-    std::map<int64_t, std::unique_ptr<CRTSPClientCommMdl>> connections_;
+    CRtspConnectionPool connections_{this};
     std::unique_ptr<CDevTalkSession> session_;
+    TALK_REQUEST request_;
 };

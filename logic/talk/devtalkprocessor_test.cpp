@@ -17,8 +17,10 @@
 #include "base/test/wait_until.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/responseobject.h"
+#include "logic/media/rtspclientcommmdl.h"
 #include "logic/test/collectedmessages.h"
 #include "logic/test/logicundertest.h"
+#include "logic/test/silentmediaserver.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
@@ -33,6 +35,7 @@ struct TalkAnswer {
     uint32_t audiobit = 16;
     uint32_t rate = 8000;
     bool hold = false;  // no answer at all
+    std::string url = "rtsp://127.0.0.1:1/talk";
 };
 
 // Stands in for the CMS session: answers 1618 by device id and keeps every message it gets.
@@ -69,7 +72,7 @@ protected:
         LOGIC_MESSAGE reply = BuildResponse(m, answer.result);
         if (answer.result == LR_OK) {
             OV_Ref<CFLCUStartTalkResponse> talk = OV_MakeRef<CFLCUStartTalkResponse>();
-            OV_CopyString(talk->url, "rtsp://127.0.0.1:1/talk");
+            OV_CopyString(talk->url, answer.url.c_str());
             talk->session = ++talkNumber_;
             talk->token = 77;
             talk->autiotype = answer.autiotype;
@@ -241,6 +244,39 @@ TEST_F(TalkProcessorTest, PcmAgainstTypeOneIsAcceptedAndAnUnreachableMediaServer
     EXPECT_EQ(stop.param[0], 101);
     EXPECT_EQ(stop.param[1], -1);
     EXPECT_STREQ(stop.text1, "devA");
+}
+
+// A media server that accepts the connection and never answers SETUP: the talk ends with the
+// refused SETUP's result (11) once the answer time-out passes, and the CMS's talk is stopped.
+TEST_F(TalkProcessorTest, AMediaServerThatNeverAnswersEndsTheTalk)
+{
+    SilentMediaServer server;
+    SetRtspAnswerTimeoutMs(300);
+    TalkAnswer route{LR_OK, 2, 16, 8000, false};
+    route.url = "rtsp://127.0.0.1:" + std::to_string(server.port()) + "/talk";
+    cms_->SetAnswer("devA", route);
+    LOGIC_COMMAND c = TalkCommand(LOT_Talk_Start, "devA", 11);
+    c.param[1] = TALK_CODEC_G711A;
+    c.param[4] = 8000;
+    c.param[6] = 16;
+    logic_.PostRequest(c);
+    LOGIC_MESSAGE answer{};
+    answer.result = -1;
+    WaitUntil(
+        [&] {
+            for (const LOGIC_MESSAGE& m : received_.OfKind(LK_RESPONSE, LOT_Talk_Start)) {
+                if (m.seq == 11) {
+                    answer = m;
+                    return true;
+                }
+            }
+            return false;
+        },
+        20000);
+    EXPECT_EQ(answer.result, LR_RTSP_STATUS);
+    EXPECT_EQ(server.Count("SETUP"), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return cms_->Received(LOT_Cms_StopTalk).size() == 1; }));
+    SetRtspAnswerTimeoutMs(kDefaultRtspAnswerTimeoutMs);
 }
 
 TEST_F(TalkProcessorTest, ASecondStartWhileOneRunsIsRefused)

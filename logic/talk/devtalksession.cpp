@@ -49,6 +49,13 @@ CDevTalkSession::CDevTalkSession()
     thread_->start();
 }
 
+void CDevTalkSession::SetFormat(int32_t codecType, int32_t bitsPerSample, int32_t sampleRate)
+{
+    codecType_ = codecType;
+    bitsPerSample_ = bitsPerSample;
+    sampleRate_ = sampleRate;
+}
+
 CDevTalkSession::~CDevTalkSession()
 {
     // Callbacks first: the capture's last block and the last receive are over before anything
@@ -153,7 +160,7 @@ int32_t CDevTalkSession::AllSettled(int32_t* anyPlaying) const
 int32_t CDevTalkSession::OpenCapture()
 {
     if (captureHandle_ == 0) {
-        captureHandle_ = RDZ_OpenAudioCapture(&CDevTalkSession::CaptureThunk, bitsPerSample, sampleRate,
+        captureHandle_ = RDZ_OpenAudioCapture(&CDevTalkSession::CaptureThunk, bitsPerSample_, sampleRate_,
                                               GetCaptureLength(), 0, this);
     }
     return captureHandle_;
@@ -164,14 +171,14 @@ int32_t CDevTalkSession::OpenTalkOutput()
     if (targets_.empty()) {
         return 0;
     }
-    const int32_t port = codecType != TALK_CODEC_PCM ? kPlaybackPort : kPlaybackPortPcm;
+    const int32_t port = codecType_ != TALK_CODEC_PCM ? kPlaybackPort : kPlaybackPortPcm;
     const int32_t opened =
-        CDecodeChannelTable::GetInstance()->OpenTalkAudio(port, targets_.front().playerType, codecType);
+        CDecodeChannelTable::GetInstance()->OpenTalkAudio(port, targets_.front().playerType, codecType_);
     // What the receive callback reads changes under its lock.
     CNewMutexGuard guard(*serverLock_);
     playbackPort_ = port;
     talkOutputOpen_ = opened;
-    prebuffer_ = std::make_unique<CTalkPrebuffer>(codecType == TALK_CODEC_PCM,
+    prebuffer_ = std::make_unique<CTalkPrebuffer>(codecType_ == TALK_CODEC_PCM,
                                                   [this](uint8_t* data, size_t length) { Play(data, length); });
     return talkOutputOpen_;
 }
@@ -199,14 +206,14 @@ void CDevTalkSession::SendFrame(const uint8_t* frame, size_t length)
 
 void CDevTalkSession::OnCapture(uint8_t* data, int32_t length)
 {
-    if (paused.load() != 0 || data == nullptr || length <= 0) {
+    if (paused_.load() != 0 || data == nullptr || length <= 0) {
         return;
     }
     TalkEncodeSettings settings;
-    settings.codecType = codecType;
-    settings.bitsPerSample = bitsPerSample;
+    settings.codecType = codecType_;
+    settings.bitsPerSample = bitsPerSample_;
     settings.amrEncoder = TalkAmrEncoder();
-    if (codecType == TALK_CODEC_AMR) {
+    if (codecType_ == TALK_CODEC_AMR) {
         // An AMR frame codes 160 samples: a longer block goes out as one frame per 160 samples, so
         // that none of the captured speech is left out.
         for (int32_t at = 0; at + kAmrInputBytes <= length; at += kAmrInputBytes) {
@@ -229,7 +236,7 @@ void CDevTalkSession::Play(uint8_t* data, size_t length)
 int32_t CDevTalkSession::OnData(int32_t, const uint8_t* data, int32_t length, CRTPPacket*)
 {
     // Runs inside the server's poll, under its lock.
-    if (broadcast != 0 || targets_.empty() || paused.load() != 0 || data == nullptr || length <= 0 ||
+    if (broadcast_.load() != 0 || targets_.empty() || paused_.load() != 0 || data == nullptr || length <= 0 ||
         prebuffer_ == nullptr) {
         return 0;
     }

@@ -18,7 +18,7 @@
 
 #include "base/ov_api/ov_mutex.h"
 #include "base/ov_api/ov_refcount.h"
-#include "logic/live/rtpcommunit.h"
+#include "logic/media/rtpcommunit.h"
 #include "logic/talk/talkamrencoder.h"
 #include "logic/talk/talkframe.h"
 #include "logic/talk/talkprebuffer.h"
@@ -72,7 +72,7 @@ public:
     void CloseTargetUnit(TALK_TARGET* target);
     // 0 while a target is below state 3; else 1, with *anyPlaying 1 when a target plays.
     int32_t AllSettled(int32_t* anyPlaying) const;
-    int32_t GetCaptureLength() const { return TalkCaptureLength(codecType); }
+    int32_t GetCaptureLength() const { return TalkCaptureLength(codecType_); }
 
     // Opens the microphone capture with the session's format: nonzero, or 0 when it failed.
     int32_t OpenCapture();
@@ -88,16 +88,16 @@ public:
     int32_t OnData(int32_t unitId, const uint8_t* data, int32_t length, CRTPPacket* packet) override;
     int32_t OnClosed(int32_t) override { return 0; }
 
-    // Settings the processor fills before the capture opens.
-    std::atomic<int32_t> broadcast{0};
-    int32_t adoptFormat = 0;
-    int32_t codecType = TALK_CODEC_PCM;
-    int32_t bitsPerSample = 8;
-    int32_t sampleRate = 8000;
-    int32_t requestSeq = 0;
-    uint8_t byChannel = 0;
-    int32_t channel = -1;
-    std::atomic<int32_t> paused{0};
+    // The audio format of the capture and the talk output; set before the capture opens.
+    void SetFormat(int32_t codecType, int32_t bitsPerSample, int32_t sampleRate);
+    int32_t CodecType() const { return codecType_; }
+    int32_t BitsPerSample() const { return bitsPerSample_; }
+    int32_t SampleRate() const { return sampleRate_; }
+    // Nonzero for a broadcast, which plays nothing it receives.
+    void SetBroadcast(int32_t mode) { broadcast_.store(mode); }
+    int32_t Broadcast() const { return broadcast_.load(); }
+    // A paused talk neither sends nor plays.
+    void SetPaused(int32_t paused) { paused_.store(paused); }
 
     int32_t PlaybackPort() const { return playbackPort_; }
     // Frames sent since the capture opened (all targets count once per frame).
@@ -108,6 +108,11 @@ private:
     void SendFrame(const uint8_t* frame, size_t length);
     void Play(uint8_t* data, size_t length);
 
+    std::atomic<int32_t> broadcast_{0};
+    int32_t codecType_ = TALK_CODEC_PCM;
+    int32_t bitsPerSample_ = 8;
+    int32_t sampleRate_ = 8000;
+    std::atomic<int32_t> paused_{0};
     std::list<TALK_TARGET> targets_;
     OV_Ref<CThreadMutex> serverLock_;
     std::unique_ptr<CRTPServerBase> server_;

@@ -153,8 +153,7 @@ TEST_F(TalkSessionTest, CapturedToneGoesOutAsALawFramesWithinG711Error)
 {
     RtpPeer peer;
     CDevTalkSession session;
-    session.codecType = TALK_CODEC_G711A;
-    session.bitsPerSample = 16;
+    session.SetFormat(TALK_CODEC_G711A, 16, session.SampleRate());
     Connect(session, peer, CDecodeSoftChannel::kTypeReduzi);
     ASSERT_NE(session.OpenCapture(), 0);
     std::vector<uint8_t> payload;
@@ -183,8 +182,7 @@ TEST_F(TalkSessionTest, AnAmrBlockGoesOutAsOneFramePer160Samples)
     ASSERT_NE(TalkAmrEncoder(), nullptr);
     RtpPeer peer;
     CDevTalkSession session;
-    session.codecType = TALK_CODEC_AMR;
-    session.bitsPerSample = 16;
+    session.SetFormat(TALK_CODEC_AMR, 16, session.SampleRate());
     Connect(session, peer, CDecodeSoftChannel::kTypeReduzi);
     ASSERT_EQ(session.GetCaptureLength(), 1280);
     std::vector<uint8_t> block(1280);
@@ -208,7 +206,7 @@ TEST_F(TalkSessionTest, ReturnedAudioIsCollectedThenPlayedAndNotWhilePausedOrInA
     SetWaveOutSinkFactory([&] { return std::make_unique<KeepingSink>(&played, &lock); });
     RtpPeer peer;
     CDevTalkSession session;
-    session.codecType = TALK_CODEC_G711A;
+    session.SetFormat(TALK_CODEC_G711A, session.BitsPerSample(), session.SampleRate());
     Connect(session, peer, CDecodeSoftChannel::kTypePlayCtrl);
     ASSERT_NE(session.OpenTalkOutput(), 0);
     EXPECT_EQ(session.PlaybackPort(), CDevTalkSession::kPlaybackPort);
@@ -223,14 +221,14 @@ TEST_F(TalkSessionTest, ReturnedAudioIsCollectedThenPlayedAndNotWhilePausedOrInA
         return played.size() >= 1280;
     }));
     // Neither a paused session nor a broadcast plays what comes.
-    session.paused.store(1);
+    session.SetPaused(1);
     peer.Send(pcm.data(), pcm.size(), 3);
     OV_Sleep(100);
-    session.paused.store(0);
-    session.broadcast = 1;
+    session.SetPaused(0);
+    session.SetBroadcast(1);
     peer.Send(pcm.data(), pcm.size(), 4);
     OV_Sleep(100);
-    session.broadcast = 0;
+    session.SetBroadcast(0);
     peer.Send(pcm.data(), pcm.size(), 5);
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> guard(lock);
@@ -247,8 +245,7 @@ TEST_F(TalkSessionTest, AUnitClosedWhileTheCaptureSendsIsNeverUsedAfterwards)
 {
     RtpPeer peer;
     auto session = std::make_unique<CDevTalkSession>();
-    session->codecType = TALK_CODEC_G711U;
-    session->bitsPerSample = 16;
+    session->SetFormat(TALK_CODEC_G711U, 16, session->SampleRate());
     Connect(*session, peer, CDecodeSoftChannel::kTypeReduzi);
     std::atomic<bool> stop{false};
     std::thread sender([&] {

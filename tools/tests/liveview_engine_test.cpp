@@ -20,7 +20,7 @@
 #include "logic/live/liveivs.h"
 #include "logic/live/realmonitorprocessor.h"
 #include "logic/live/realmonitorsession.h"
-#include "logic/live/rtpcommunit.h"
+#include "logic/media/rtpcommunit.h"
 #include "platform/surface/videosurface.h"
 #include "player/ovelaplayer.h"
 #include "tools/simplatform/orggenerator.h"
@@ -267,10 +267,10 @@ TEST_F(LiveViewEngineTest, FailuresReachTheWindowWithTheirCodes)
     EXPECT_EQ(report.param[0], LR_RTSP_STATUS);
     EXPECT_EQ(report.param[1], 454);
 
-    // Four local ports taken in a row: code 9.
+    // Every local port the allocator may try taken (another program holds them): code 9.
     std::vector<int> held;
     const int32_t base = 40000;
-    for (int32_t i = 0; i < 4; ++i) {
+    for (int32_t i = 0; i < CRTPCommUnit::kPortTries; ++i) {
         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;

@@ -169,8 +169,11 @@ protected:
         return ListedRecords(cli.Lines(), from);
     }
 
+    // resumeTimeoutMs and resumeScale: the resuming driver's --timeout and the media server's speed
+    // while it resumes.
     void KillAndResume(const std::string& camera, bool vendor, bool direct,
-                       const std::function<void(ChildProcess&)>& before);
+                       const std::function<void(ChildProcess&)>& before, int32_t resumeTimeoutMs = 10000,
+                       int32_t resumeScale = 2);
 
     fs::path dir_;
     ChildProcess platform_;
@@ -418,7 +421,8 @@ TEST_F(PlaybackCli, SeeksByFileGoToByteOffsets)
 // frames, in order, must be the recording's (each part of the second vendor's stream begins with
 // the stream head).
 void PlaybackCli::KillAndResume(const std::string& camera, bool vendor, bool direct,
-                                const std::function<void(ChildProcess&)>& before)
+                                const std::function<void(ChildProcess&)>& before, int32_t resumeTimeoutMs,
+                                int32_t resumeScale)
 {
     constexpr int32_t kPartBytes = 120000;
     StartPlatform(20);
@@ -463,7 +467,8 @@ void PlaybackCli::KillAndResume(const std::string& camera, bool vendor, bool dir
 
     ChildProcess again;
     DumpOnFailure dumpAgain{again, "again"};
-    StartCli(again, {"--download-part", std::to_string(kPartBytes)});
+    ASSERT_TRUE(platform_.WriteLine("media-scale " + std::to_string(resumeScale)));
+    StartCli(again, {"--download-part", std::to_string(kPartBytes), "--timeout", std::to_string(resumeTimeoutMs)});
     ASSERT_TRUE(again.WriteLine("download " + camera + " " + span + target.string() + how + " resume"));
     ASSERT_TRUE(again.WaitForText("qel-cli: download: resuming clip_", kWaitMs));
     ASSERT_TRUE(again.WaitForText("qel-cli: download: done", 3 * kWaitMs));
@@ -531,6 +536,15 @@ TEST_F(PlaybackCli, DirectDownloadResumesWithoutDuplicates)
 TEST_F(PlaybackCli, DirectVendorDownloadResumesWithoutDuplicates)
 {
     KillAndResume("ch1_2_1", true, true, [](ChildProcess&) {});
+}
+
+// Resumed at the recording's own speed, the media server replays several seconds the file already
+// holds before the stream reaches the cut: longer than the driver waits for news. The replayed data
+// counts as progress, so the driver waits on and the download completes.
+TEST_F(PlaybackCli, ResumeOutlastingTheDriversWaitGoesOnWhileReplayedDataArrives)
+{
+    KillAndResume(
+        "ch1_1_1", false, false, [](ChildProcess&) {}, 4000, 1);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "logic/live/rtspclientcommmdl.h"
+#include "logic/media/rtspclientcommmdl.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "base/test/loopback_socket.h"
 #include "base/test/wait_until.h"
 #include "logic/test/collectingprocessor.h"
+#include "logic/test/silentmediaserver.h"
 #include "logic/text/logictext.h"
 
 namespace {
@@ -210,6 +211,45 @@ TEST(RtspModule, NoReachableAddressAnswers10AndOtherCodesAnswer2)
     ASSERT_TRUE(owner.Received().WaitFor(2, 5000));
     EXPECT_EQ(owner.Received().Message(0).result, LR_RTSP_NOT_CONNECTED);
     EXPECT_EQ(owner.Received().Message(1).result, LR_NOT_HANDLED);
+}
+
+// A server that accepts and never answers: SETUP and PLAY each end, after the answer time-out,
+// with the failure a refusing server gives (11, status 0), and nothing stays pending.
+TEST(RtspModule, RequestsToASilentServerFailAfterTheAnswerTimeout)
+{
+    SilentMediaServer server;
+    SetRtspAnswerTimeoutMs(300);
+    CollectingProcessor owner("rtsp-owner");
+    owner.start();
+    CRTSPClientCommMdl::ResetLastGoodIndex();
+    {
+        CRTSPClientCommMdl module(NextRtspConnectionKey(), 0, &owner);
+        const char* addresses[4] = {"127.0.0.1", "", "", ""};
+        const int32_t ports[4] = {server.port(), 0, 0, 0};
+        module.SetAddresses(addresses, ports);
+        module.start();
+        LOGIC_MESSAGE m;
+        std::memset(&m, 0, sizeof(m));
+        m.kind = LK_REQUEST;
+        std::strcpy(m.text1, "rtsp://127.0.0.1/live/cam$0");
+        m.id = LOT_Rtsp_Setup;
+        owner.SendRequest(&module, m);
+        m.id = LOT_Rtsp_Play;
+        owner.SendRequest(&module, m);
+        ASSERT_TRUE(owner.Received().WaitFor(2, 20000));
+        EXPECT_TRUE(WaitUntil([&] { return server.Count("SETUP") == 1 && server.Count("PLAY") == 1; }, 5000));
+        for (size_t i = 0; i < 2; ++i) {
+            const LOGIC_MESSAGE answer = owner.Received().Message(i);
+            EXPECT_EQ(answer.id, i == 0 ? LOT_Rtsp_Setup : LOT_Rtsp_Play);
+            EXPECT_EQ(answer.result, LR_RTSP_STATUS);
+            EXPECT_EQ(answer.param[0], 0);
+            EXPECT_EQ(GetParam64(answer, 4), module.Key());
+        }
+        EXPECT_EQ(owner.PendingCount(), 0u);
+        EXPECT_EQ(module.PendingCount(), 0u);
+        EXPECT_EQ(module.KeptCount(), 0u);
+    }
+    SetRtspAnswerTimeoutMs(kDefaultRtspAnswerTimeoutMs);
 }
 
 TEST(RtspModule, AddressesCloserToTheCmsAreTriedFirst)

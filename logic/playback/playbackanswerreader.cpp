@@ -1,5 +1,5 @@
-// The playback processor's answers: each answer of the CMS session and the RTSP module matched to
-// what was sent, and what it becomes for the requester.
+#include "logic/playback/playbackanswerreader.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "logic/core/responseobject.h"
 #include "logic/device/devicevisitormanager.h"
 #include "logic/playback/decodechannel.h"
+#include "logic/playback/playbackdownloadsetup.h"
 #include "logic/playback/playbackprocessor.h"
 #include "logic/playback/playbackprocessorshared.h"
 #include "logic/playback/playbackrequests.h"
@@ -20,9 +21,7 @@
 
 using namespace playbackproc;
 
-// ---- answers --------------------------------------------------------------------------------
-
-int32_t CPlaybackProcessor::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
+void CPlaybackAnswerReader::Handle(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
 {
     switch (answer.id) {
         case LOT_Cms_QueryRecord:
@@ -48,25 +47,24 @@ int32_t CPlaybackProcessor::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_
             DiscardResponseObject(answer);
             break;
     }
-    return 0;
 }
 
-void CPlaybackProcessor::OnQueryRecordResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
+void CPlaybackAnswerReader::OnQueryRecordResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
 {
     LOGIC_MESSAGE original;
-    if (PopOriginalMsg(request.origId, &original) != 0) {
+    if (ctx_.processor.PopOriginalMsg(request.origId, &original) != 0) {
         return;
     }
-    Answer(original, answer.result, answer.param[0]);
+    ctx_.Answer(original, answer.result, answer.param[0]);
 }
 
-void CPlaybackProcessor::OnTagResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
+void CPlaybackAnswerReader::OnTagResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
 {
     LOGIC_MESSAGE original;
-    if (PopOriginalMsg(request.origId, &original) != 0) {
+    if (ctx_.processor.PopOriginalMsg(request.origId, &original) != 0) {
         return;
     }
-    LOGIC_MESSAGE reply = BuildResponse(original, answer.result);
+    LOGIC_MESSAGE reply = CProcessorBase::BuildResponse(original, answer.result);
     if (answer.id == LOT_Cms_SaveTag) {
         reply.param[1] = answer.param[1];
         for (int32_t i = 4; i <= 7; ++i) {
@@ -76,10 +74,10 @@ void CPlaybackProcessor::OnTagResponse(const LOGIC_MESSAGE& answer, const LOGIC_
         QEL_LOG(LOG_FINE, "CPlaybackProcessor::OnQueryTagResponse-> PopOriginalMsg(%d)", request.origId);
         reply.param[0] = answer.param[0];
     }
-    Post(reply);
+    ctx_.Post(reply);
 }
 
-void CPlaybackProcessor::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
+void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
 {
     OV_Ref<RUDMessage> object;
     if (answer.result == LR_OK) {
@@ -88,68 +86,55 @@ void CPlaybackProcessor::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer, co
     auto* route = dynamic_cast<RUDPlayStartResponse*>(object.get());
     const int32_t cmsSession = route != nullptr ? static_cast<int32_t>(route->session) : 0;
     LOGIC_MESSAGE original;
-    if (PopOriginalMsg(request.origId, &original) != 0) {
+    if (ctx_.processor.PopOriginalMsg(request.origId, &original) != 0) {
         if (answer.result == LR_OK) {
-            NotifyStopPlayback(cmsSession);
+            ctx_.sources.NotifyStopPlayback(cmsSession);
         }
         return;
     }
     const int32_t playbackId = request.param[0];
     const int32_t window = static_cast<int32_t>(GetParam64(request, 4));
-    auto task = tasks_.find(playbackId);
+    auto task = ctx_.table.Tasks().find(playbackId);
     const int32_t mode = request.param[1];
-    auto file = IsFileMode(mode) ? Store()->GetFilePlayback(playbackId) : nullptr;
-    auto time = IsFileMode(mode) ? nullptr : Store()->GetTimePlayback(playbackId);
-    if (task == tasks_.end() || (file == nullptr && time == nullptr)) {
+    auto file = IsFileMode(mode) ? ctx_.Store()->GetFilePlayback(playbackId) : nullptr;
+    auto time = IsFileMode(mode) ? nullptr : ctx_.Store()->GetTimePlayback(playbackId);
+    if (task == ctx_.table.Tasks().end() || (file == nullptr && time == nullptr)) {
         if (answer.result == LR_OK) {
-            NotifyStopPlayback(cmsSession);
+            ctx_.sources.NotifyStopPlayback(cmsSession);
         }
         return;
     }
-    PLAYBACK_STREAM* stream = FindStream(playbackId, window);
+    PLAYBACK_STREAM* stream = ctx_.table.FindStream(playbackId, window);
     if (stream == nullptr) {
         if (answer.result == LR_OK) {
-            NotifyStopPlayback(cmsSession);
+            ctx_.sources.NotifyStopPlayback(cmsSession);
         }
         return;
     }
     if (answer.result != LR_OK || route == nullptr) {
-        Answer(original, PBR_CMS_REFUSED, answer.param[0]);
-        RemoveStream(playbackId, window);
+        ctx_.Answer(original, PBR_CMS_REFUSED, answer.param[0]);
+        ctx_.table.RemoveStream(playbackId, window);
         return;
     }
     auto device = std::make_unique<DEVICE_INFO>();
-    if (Store()->GetDeviceInfoOf(stream->id, stream->isDevice != 0, device.get()) != 0) {
-        NotifyStopPlayback(cmsSession);
-        Answer(original, PBR_UNKNOWN_ID, 0);
-        RemoveStream(playbackId, window);
+    if (ctx_.Store()->GetDeviceInfoOf(stream->id, stream->isDevice != 0, device.get()) != 0) {
+        ctx_.sources.NotifyStopPlayback(cmsSession);
+        ctx_.Answer(original, PBR_UNKNOWN_ID, 0);
+        ctx_.table.RemoveStream(playbackId, window);
         return;
     }
-    AddressSet addresses;
-    ParseAddressSet(route->url, &addresses);
-    CRTSPClientCommMdl* connection = nullptr;
-    for (auto& [key, candidate] : connections_) {
-        if (candidate->Matches(addresses.addr, addresses.port) != 0) {
-            connection = candidate.get();
-            break;
-        }
-    }
-    if (connection == nullptr) {
-        auto created = std::make_unique<CRTSPClientCommMdl>(NextRtspConnectionKey(), 0, this);
-        created->SetAddresses(addresses.addr, addresses.port);
-        created->start();
-        connection = created.get();
-        std::lock_guard<std::mutex> guard(connectionLock_);
-        connections_[created->Key()] = std::move(created);
-    }
-    const int32_t sessionId = sessionCounter_.fetch_add(1) + 1;
+    RtspAddressList addresses;
+    ParseRtspAddressList(route->url, &addresses);
+    const int64_t connectionKey = ctx_.sources.Connections().Acquire(addresses);
+    const int32_t sessionId = ctx_.table.NextSessionId();
     auto session =
         std::make_unique<CPlaybackSession>(sessionId, stream->id, device->manufacturer, IsDownload(mode) ? 1 : 0, 0);
-    session->SetListener(this);
-    if ((IsDownload(mode) || stream->resume != 0) && PrepareDownload(*session, original, &task->second, false) != 0) {
-        NotifyStopPlayback(cmsSession);
-        Answer(original, PBR_FILE_FAILED, answer.param[0]);
-        RemoveStream(playbackId, window);
+    session->SetListener(&ctx_.listener);
+    if ((IsDownload(mode) || stream->resume != 0) &&
+        PreparePlaybackDownload(*ctx_.Store(), *session, original, &task->second, false) != 0) {
+        ctx_.sources.NotifyStopPlayback(cmsSession);
+        ctx_.Answer(original, PBR_FILE_FAILED, answer.param[0]);
+        ctx_.table.RemoveStream(playbackId, window);
         return;
     }
     session->Unit()->SetTransport(RTP_OVER_TCP);
@@ -157,7 +142,7 @@ void CPlaybackProcessor::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer, co
     session->fileIndex = file != nullptr ? file->fileIndex : 0;
     session->playbackId = playbackId;
     session->mode = mode;
-    session->connectionKey = connection->Key();
+    session->connectionKey = connectionKey;
     session->cmsSession = cmsSession;
     OV_CopyString(session->mediaUrl, route->url);
     session->token = route->token;
@@ -173,38 +158,37 @@ void CPlaybackProcessor::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer, co
         session->endTime = time->endTime;
     }
     stream->state = PBS_SETUP_SENT;
-    stream->connectionKey = connection->Key();
+    stream->connectionKey = connectionKey;
     stream->sessionId = sessionId;
     CPlaybackSession& kept = *session;
-    serverSessions_[connection->Key()][sessionId] = std::move(session);
+    ctx_.table.ServerSessions()[connectionKey][sessionId] = std::move(session);
     LOGIC_MESSAGE setup = NewMessage(LOT_Rtsp_Setup, LK_REQUEST, LM_RTSP);
-    setup.dst.key = connection->Key();
     OV_CopyString(setup.text1, kept.mediaUrl);
     setup.param[1] = static_cast<int32_t>(kept.token);
     setup.param[4] = sessionId;
     setup.param[6] = request.param[6];
     setup.param[7] = request.param[7];
-    setup.origId = PushOriginalMsg(original);
-    SendRequest(connection, setup);
+    setup.origId = ctx_.processor.PushOriginalMsg(original);
+    ctx_.sources.Connections().Send(connectionKey, setup);
 }
 
-void CPlaybackProcessor::OnSetupResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
+void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
 {
     LOGIC_MESSAGE original;
-    if (PopOriginalMsg(request.origId, &original) != 0) {
+    if (ctx_.processor.PopOriginalMsg(request.origId, &original) != 0) {
         return;
     }
     const int64_t key = request.dst.key;
-    CPlaybackSession* session = FindServerSession(key, request.param[4]);
-    CRTSPClientCommMdl* connection = FindConnection(key);
-    if (session == nullptr || connection == nullptr) {
+    CPlaybackSession* session = ctx_.table.FindServerSession(key, request.param[4]);
+    char serverAddress[RtspAddressList::kAddressSize] = {};
+    if (session == nullptr || !ctx_.sources.Connections().CurrentAddress(key, serverAddress, sizeof(serverAddress))) {
         return;
     }
     const int32_t playbackId = session->playbackId;
     const int32_t window = session->windowIndex;
-    auto task = tasks_.find(playbackId);
-    PLAYBACK_STREAM* stream = FindStream(playbackId, window);
-    if (task == tasks_.end() || stream == nullptr) {
+    auto task = ctx_.table.Tasks().find(playbackId);
+    PLAYBACK_STREAM* stream = ctx_.table.FindStream(playbackId, window);
+    if (task == ctx_.table.Tasks().end() || stream == nullptr) {
         return;
     }
     int32_t code = answer.result;
@@ -216,18 +200,18 @@ void CPlaybackProcessor::OnSetupResponse(const LOGIC_MESSAGE& answer, const LOGI
         CRTPCommUnit* unit = session->Unit();
         if (ParseServerPort(&second, answer.text2, &first) != 0) {
             code = PBR_NO_SERVER_PORT;
-        } else if (unit->Connect(connection->CurrentAddress(), second, first) < 0) {
+        } else if (unit->Connect(serverAddress, second, first) < 0) {
             code = PBR_CONNECT_FAILED;
         } else {
-            unit->setServerSlot(rtpServer_->addSession(unit->Session()));
+            unit->setServerSlot(ctx_.sources.RtpServer().addSession(unit->Session()));
             if (GetParam64(request, 6) != 0) {
-                Answer(original, LR_OK, session->SessionId());
+                ctx_.Answer(original, LR_OK, session->SessionId());
                 return;
             }
             int32_t rangeKind = kRangeNone;
             int64_t from = 0;
             int64_t to = 0;
-            auto file = Store()->GetFilePlayback(playbackId);
+            auto file = ctx_.Store()->GetFilePlayback(playbackId);
             if (task->second.mode == PBM_DOWNLOAD_FILE && file != nullptr) {
                 rangeKind = kRangeClock;
                 from = file->value3[0];
@@ -238,50 +222,51 @@ void CPlaybackProcessor::OnSetupResponse(const LOGIC_MESSAGE& answer, const LOGI
                         from = KbBack(session->ReceivedBytes());
                         to = 0;
                     } else {
-                        const int64_t back = session->LastFrameTime() - kResumeBackSeconds;
+                        const int64_t back = session->LastFrameTime() - CPlaybackProcessor::kResumeBackSeconds;
                         from = back > from ? back : from;
                     }
                 } else if (file->fileIndex >= 1 && static_cast<size_t>(file->fileIndex) <= file->files.size()) {
                     from = file->files[static_cast<size_t>(file->fileIndex - 1)].endTime;
                 }
             }
-            SendRtsp(*session, LOT_Rtsp_Play, rangeKind, from, to, PushOriginalMsg(original));
+            ctx_.sources.SendRtsp(*session, LOT_Rtsp_Play, rangeKind, from, to,
+                                  ctx_.processor.PushOriginalMsg(original));
             return;
         }
     }
-    StopServerSession(*session);
-    Answer(original, code, answer.param[0]);
-    EraseServerSession(key, request.param[4]);
-    RemoveStream(playbackId, window);
+    ctx_.sources.StopServerSession(*session);
+    ctx_.Answer(original, code, answer.param[0]);
+    ctx_.table.EraseServerSession(key, request.param[4]);
+    ctx_.table.RemoveStream(playbackId, window);
 }
 
-void CPlaybackProcessor::OnPlayResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
+void CPlaybackAnswerReader::OnPlayResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
 {
     LOGIC_MESSAGE original;
-    if (PopOriginalMsg(request.origId, &original) != 0) {
+    if (ctx_.processor.PopOriginalMsg(request.origId, &original) != 0) {
         return;
     }
     const int64_t key = request.dst.key;
-    CPlaybackSession* session = FindServerSession(key, request.param[4]);
+    CPlaybackSession* session = ctx_.table.FindServerSession(key, request.param[4]);
     if (session == nullptr) {
         return;
     }
     const int32_t playbackId = session->playbackId;
     const int32_t window = session->windowIndex;
-    PLAYBACK_STREAM* stream = FindStream(playbackId, window);
+    PLAYBACK_STREAM* stream = ctx_.table.FindStream(playbackId, window);
     if (stream == nullptr) {
         return;
     }
     if (answer.result != LR_OK) {
         if (original.id == LOT_Play_Start || original.id == LOT_Play_StartAlias) {
-            StopServerSession(*session);
-            EraseServerSession(key, request.param[4]);
-            RemoveStream(playbackId, window);
-            Answer(original, PBR_PLAY_REFUSED, 0);
+            ctx_.sources.StopServerSession(*session);
+            ctx_.table.EraseServerSession(key, request.param[4]);
+            ctx_.table.RemoveStream(playbackId, window);
+            ctx_.Answer(original, PBR_PLAY_REFUSED, 0);
         } else if (original.id == LOT_Play_FlowControl) {
             session->paused.store(session->paused.load() != 0 ? 0 : 1);
         } else {
-            Answer(original, PBR_PLAY_REFUSED, 0);
+            ctx_.Answer(original, PBR_PLAY_REFUSED, 0);
         }
         return;
     }
@@ -290,20 +275,20 @@ void CPlaybackProcessor::OnPlayResponse(const LOGIC_MESSAGE& answer, const LOGIC
         session->ResetForSeek(0);
     }
     if (original.id != LOT_Play_FlowControl) {
-        Answer(original, LR_OK, session->SessionId());
+        ctx_.Answer(original, LR_OK, session->SessionId());
     }
 }
 
-void CPlaybackProcessor::OnPauseResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
+void CPlaybackAnswerReader::OnPauseResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
 {
     LOGIC_MESSAGE original;
-    if (PopOriginalMsg(request.origId, &original) != 0) {
+    if (ctx_.processor.PopOriginalMsg(request.origId, &original) != 0) {
         return;
     }
     if (answer.result == LR_OK) {
         return;
     }
-    if (CPlaybackSession* session = FindServerSession(request.dst.key, request.param[4])) {
+    if (CPlaybackSession* session = ctx_.table.FindServerSession(request.dst.key, request.param[4])) {
         session->paused.store(session->paused.load() != 0 ? 0 : 1);
     }
 }

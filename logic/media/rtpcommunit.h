@@ -43,6 +43,11 @@ public:
     // UDP: opens the local RTP (port) and RTCP (port + 1) sockets on every address; negative when
     // the port could not be had.
     int32_t Listen(int32_t port);
+    // UDP: Listen on the allocator's next ports until a pair is free (another program, a second
+    // client among them, may hold some), at most `tries` of them; the local address is set to the
+    // port found. Returns the port, or -1 when none of the pairs tried was free.
+    static constexpr int32_t kPortTries = 128;
+    int32_t ListenOnFreePort(int32_t tries = kPortTries);
     // Connects to the server's ports (the two numbers of "server_port"): TCP to the first port,
     // UDP to both, with one "tunnel" packet from the local RTP port so that the server learns
     // where to send. 0 or more on success.

@@ -1,4 +1,4 @@
-#include "logic/live/rtpcommunit.h"
+#include "logic/media/rtpcommunit.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -25,6 +25,38 @@ TEST(RtpPortAllocator, HandsOutEvenPortsAndWrapsAfter65532)
     EXPECT_EQ(AllocRtpPort(), 65530);
     EXPECT_EQ(AllocRtpPort(), 65532);
     EXPECT_EQ(AllocRtpPort(), 4588);
+}
+
+// A UDP socket on 127.0.0.1 at port, which keeps a receive unit (listening on every address) off
+// it as a second client's unit would; -1 when the port is taken.
+int HoldUdpPort(int32_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa = LoopbackAddress(port);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// An even port from which count ports are free at the moment; 0 when none was found.
+int32_t FreePortRun(int32_t count)
+{
+    for (int32_t base = 41000; base < 60000; base += 64) {
+        bool free = true;
+        for (int32_t p = base; p < base + count && free; ++p) {
+            const int fd = HoldUdpPort(p);
+            free = fd >= 0;
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        if (free) {
+            return base;
+        }
+    }
+    return 0;
 }
 
 TEST(PlayerSlots, SixtyThreeSlotsFrom36AndFreedOnesComeBack)
@@ -60,6 +92,32 @@ struct Collect : IRTPCommListener {
     int32_t lastUnit = 0;
 };
 
+// Another client holds the first five pairs the allocator hands out: the unit goes on to the next
+// free pair; with only five tries it fails plainly.
+TEST(RtpCommUnit, ListenSkipsPortsHeldElsewhereWithinItsBound)
+{
+    const int32_t base = FreePortRun(14);
+    ASSERT_GT(base, 0);
+    std::vector<int> held;
+    for (int32_t port = base; port < base + 10; port += 2) {
+        held.push_back(HoldUdpPort(port));
+        ASSERT_GE(held.back(), 0);
+    }
+    Collect listener;
+    CRTPCommUnit unit(3, &listener);
+    unit.SetTransport(RTP_OVER_UDP);
+    SetNextRtpPort(base);
+    EXPECT_EQ(unit.ListenOnFreePort(5), -1);
+    SetNextRtpPort(base);
+    EXPECT_EQ(unit.ListenOnFreePort(), base + 10);
+    // The pair is the unit's now: another socket cannot have it.
+    EXPECT_EQ(HoldUdpPort(base + 10), -1);
+    EXPECT_EQ(HoldUdpPort(base + 11), -1);
+    for (int fd : held) {
+        ::close(fd);
+    }
+}
+
 TEST(RtpCommUnit, UdpConnectNeedsTheSecondPort)
 {
     Collect listener;
@@ -83,15 +141,8 @@ TEST(RtpCommUnit, SendsTheTunnelPacketAndReceivesPayloadsThroughItsServer)
     Collect listener;
     CRTPCommUnit unit(7, &listener);
     unit.SetTransport(RTP_OVER_UDP);
-    int32_t local = -1;
-    for (int32_t i = 0; i < 4 && local < 0; ++i) {
-        const int32_t port = AllocRtpPort();
-        if (unit.Listen(port) >= 0) {
-            local = port;
-        }
-    }
+    const int32_t local = unit.ListenOnFreePort();
     ASSERT_GT(local, 0);
-    unit.Session()->setLocalAddress("0.0.0.0", local);
     ASSERT_GE(unit.Connect("127.0.0.1", rtcpPort, rtpPort), 0);
     EXPECT_EQ(unit.connected(), 1);
 

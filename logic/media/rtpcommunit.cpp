@@ -1,7 +1,8 @@
-#include "logic/live/rtpcommunit.h"
+#include "logic/media/rtpcommunit.h"
 
 #include <cstring>
 
+#include "base/log/clogger.h"
 #include "base/ov_api/ov_mutex.h"
 #include "base/ov_api/ov_os.h"
 
@@ -60,6 +61,23 @@ int32_t CRTPCommUnit::Listen(int32_t port)
         return -1;
     }
     return session_->listen("0.0.0.0", port);
+}
+
+int32_t CRTPCommUnit::ListenOnFreePort(int32_t tries)
+{
+    int32_t result = -1;
+    int32_t port = 0;
+    for (int32_t attempt = 0; attempt < tries; ++attempt) {
+        port = AllocRtpPort();
+        result = Listen(port);
+        if (result >= 0) {
+            session_->setLocalAddress("0.0.0.0", port);
+            return port;
+        }
+        QEL_LOG(LOG_FINE, "RTP listen failed at: %d, ret=%d", port, result);
+    }
+    QEL_LOG(LOG_WARNING, "RTP listen failed: no free port among %d tried, the last %d (ret=%d)", tries, port, result);
+    return -1;
 }
 
 int32_t CRTPCommUnit::Connect(const char* address, int32_t secondPort, int32_t firstPort)

@@ -3,16 +3,20 @@
 // queue; each becomes an RTSP request numbered by CSeq, and the matching response comes back to
 // the owner's queue as the answer. The module connects on demand to the best of up to four
 // addresses (the one sharing the longest address prefix with the CMS first) and keeps the
-// connection alive with OPTIONS every 40 seconds.
+// connection alive with OPTIONS every 40 seconds. A request the media server leaves unanswered is
+// answered by the module itself after the answer time-out, as a failed request (result 11, status
+// 0), so that no stream waits for ever on a silent server.
 //
 // Threads: all RTSP I/O, callbacks and requests run on the module's own thread.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "base/rtsp/rtspclient.h"
 #include "logic/core/processorbase.h"
+#include "logic/media/rtspaddresslist.h"
 
 // The next key of an RTSP connection module (first 1), shared by live view, playback and talk.
 int32_t NextRtspConnectionKey();
@@ -21,19 +25,11 @@ int32_t NextRtspConnectionKey();
 using RtspKeepAliveClock = int64_t (*)();
 void SetRtspKeepAliveClock(RtspKeepAliveClock clock);
 
-// The addresses of a "|"-separated list of up to four RTSP URLs (a media route), as a connection
-// module's SetAddresses and Matches take them: a URL that is missing or whose host does not fit
-// leaves an empty address and port 0; a fifth and later URL is ignored.
-struct RtspAddressList {
-    RtspAddressList() = default;
-    RtspAddressList(const RtspAddressList&) = delete;
-    RtspAddressList& operator=(const RtspAddressList&) = delete;
-
-    char address[4][20] = {};
-    int32_t port[4] = {};
-    const char* addr[4] = {address[0], address[1], address[2], address[3]};
-};
-void ParseRtspAddressList(const char* text, RtspAddressList* out);
+// How long a request waits for the media server's answer (milliseconds, default
+// kDefaultRtspAnswerTimeoutMs); tests shorten it. Any thread; applies to requests sent after it.
+constexpr int64_t kDefaultRtspAnswerTimeoutMs = 30000;
+void SetRtspAnswerTimeoutMs(int64_t ms);
+int64_t RtspAnswerTimeoutMs();
 
 class CRTSPClientCommMdl : public IRTSPListener, public CProcessorBase {
 public:
@@ -49,6 +45,8 @@ public:
     void SetAddresses(const char* const addresses[kAddressCount], const int32_t ports[kAddressCount]);
     // 1 when all four addresses and ports equal the module's, else 0.
     int32_t Matches(const char* const addresses[kAddressCount], const int32_t ports[kAddressCount]) const;
+    void SetAddresses(const RtspAddressList& list) { SetAddresses(list.addr, list.port); }
+    int32_t Matches(const RtspAddressList& list) const { return Matches(list.addr, list.port); }
 
     int64_t Key() const { return key_; }
     const char* CurrentAddress() const { return currentAddress_; }
@@ -81,6 +79,8 @@ private:
     // 0 when connected (or connected now), else -1.
     int32_t EnsureConnected();
     int32_t ConnectOne(const char* address, int32_t port);
+    // Answers every request sent longer than the answer time-out ago as failed.
+    void ExpireUnanswered(int64_t nowMs);
 
     int64_t key_;
     std::unique_ptr<CRTSPClient> client_;
@@ -91,4 +91,5 @@ private:
     int32_t ports_[kAddressCount] = {};
     int32_t order_[kAddressCount] = {-1, -1, -1, -1};
     int64_t lastKeepAlive_ = 0;
+    std::map<int32_t, int64_t> deadlines_;  // by CSeq: when the unanswered request times out (ms)
 };

@@ -1,5 +1,5 @@
-// The playback processor's requests: record queries, tags, starts (through a media server or
-// straight from the device, downloads with their resume), stops and seeks.
+#include "logic/playback/playbackrequesthandler.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "logic/core/responseobject.h"
 #include "logic/device/devicevisitormanager.h"
 #include "logic/playback/decodechannel.h"
+#include "logic/playback/playbackdownloadsetup.h"
 #include "logic/playback/playbackprocessor.h"
 #include "logic/playback/playbackprocessorshared.h"
 #include "logic/playback/playbackrequests.h"
@@ -20,9 +21,7 @@
 
 using namespace playbackproc;
 
-// ---- requests -------------------------------------------------------------------------------
-
-int32_t CPlaybackProcessor::OnRequest(const LOGIC_MESSAGE& msg)
+int32_t CPlaybackRequestHandler::Handle(const LOGIC_MESSAGE& msg)
 {
     switch (msg.id) {
         case LOT_Play_QueryRecord:
@@ -42,11 +41,11 @@ int32_t CPlaybackProcessor::OnRequest(const LOGIC_MESSAGE& msg)
             LOGIC_MESSAGE m =
                 NewMessage(msg.id == LOT_Play_SaveTag ? LOT_Cms_SaveTag : LOT_Cms_QueryTag, LK_REQUEST, LM_CMS);
             m.param[0] = msg.param[0];
-            m.origId = PushOriginalMsg(msg);
+            m.origId = ctx_.processor.PushOriginalMsg(msg);
             if (msg.id == LOT_Play_QueryTags) {
                 QEL_LOG(LOG_FINE, "CPlaybackProcessor::HandleQueryTags-> PushOriginalMsg(%d)", msg.param[0]);
             }
-            SendRequest(nullptr, m);
+            ctx_.processor.SendRequest(nullptr, m);
             return 0;
         }
         default:
@@ -54,17 +53,17 @@ int32_t CPlaybackProcessor::OnRequest(const LOGIC_MESSAGE& msg)
     }
 }
 
-int32_t CPlaybackProcessor::HandleQueryRecord(const LOGIC_MESSAGE& msg)
+int32_t CPlaybackRequestHandler::HandleQueryRecord(const LOGIC_MESSAGE& msg)
 {
     if (msg.param[1] == 0) {
         LOGIC_MESSAGE m = NewMessage(LOT_Cms_QueryRecord, LK_REQUEST, LM_CMS);
         m.param[0] = msg.param[0];
-        m.origId = PushOriginalMsg(msg);
-        SendRequest(nullptr, m);
+        m.origId = ctx_.processor.PushOriginalMsg(msg);
+        ctx_.processor.SendRequest(nullptr, m);
         return 0;
     }
     RECORD_QUERY query{};
-    if (Store()->GetRecordQuery(msg.param[0], &query) != 0) {
+    if (ctx_.Store()->GetRecordQuery(msg.param[0], &query) != 0) {
         return LR_BAD_PARAM;
     }
     query.id[sizeof(query.id) - 1] = '\0';
@@ -74,7 +73,7 @@ int32_t CPlaybackProcessor::HandleQueryRecord(const LOGIC_MESSAGE& msg)
         OV_CopyString(deviceId, query.id);
     } else {
         CHANNEL_INFO info{};
-        if (Store()->GetChannelInfo(query.id, &info) != 0) {
+        if (ctx_.Store()->GetChannelInfo(query.id, &info) != 0) {
             return PBR_UNKNOWN_ID;
         }
         OV_CopyString(deviceId, info.deviceId);
@@ -84,7 +83,7 @@ int32_t CPlaybackProcessor::HandleQueryRecord(const LOGIC_MESSAGE& msg)
     CDeviceVisitor* visitor = manager->FindVisitor(deviceId, CDeviceVisitorManager::kPlaybackFlag);
     if (visitor == nullptr) {
         auto device = std::make_unique<DEVICE_INFO>();
-        if (Store()->GetDeviceInfo(deviceId, device.get()) != 0 || device->node == nullptr) {
+        if (ctx_.Store()->GetDeviceInfo(deviceId, device.get()) != 0 || device->node == nullptr) {
             return PBR_UNKNOWN_ID;
         }
         int32_t error = 0;
@@ -95,17 +94,18 @@ int32_t CPlaybackProcessor::HandleQueryRecord(const LOGIC_MESSAGE& msg)
             return PBR_LOGIN_FAILED;
         }
     }
-    std::vector<RECORD_ENTRY> entries(kRecordCapacity);
+    std::vector<RECORD_ENTRY> entries(CPlaybackProcessor::kRecordCapacity);
     int32_t count = 0;
     char card[33] = {};
     std::memcpy(card, query.cardInfo, sizeof(query.cardInfo));
-    const int32_t r = visitor->QueryRecord(channel, query.type & 0xFF, query.beginTime, query.endTime, card,
-                                           entries.data(), kRecordCapacity, &count, kQueryTimeLimitMs);
+    const int32_t r =
+        visitor->QueryRecord(channel, query.type & 0xFF, query.beginTime, query.endTime, card, entries.data(),
+                             CPlaybackProcessor::kRecordCapacity, &count, CPlaybackProcessor::kQueryTimeLimitMs);
     if (r != 0) {
         return r == DV_TIMEOUT ? PBR_QUERY_TIMED_OUT : PBR_QUERY_FAILED;
     }
-    if (count < 0 || count > kRecordCapacity) {
-        count = count < 0 ? 0 : kRecordCapacity;
+    if (count < 0 || count > CPlaybackProcessor::kRecordCapacity) {
+        count = count < 0 ? 0 : CPlaybackProcessor::kRecordCapacity;
     }
     entries.resize(static_cast<size_t>(count));
     RECORD_QUERY_RESULT result;
@@ -114,87 +114,19 @@ int32_t CPlaybackProcessor::HandleQueryRecord(const LOGIC_MESSAGE& msg)
     result.entries = std::make_shared<const std::vector<RECORD_FILE_ENTRY>>(std::move(entries));
     result.beginTime = query.beginTime;
     result.endTime = query.endTime;
-    Store()->SetRecordQueryResult(msg.param[0], result);
-    Post(BuildResponse(msg, LR_OK));
+    ctx_.Store()->SetRecordQueryResult(msg.param[0], result);
+    ctx_.Post(CProcessorBase::BuildResponse(msg, LR_OK));
     return 0;
 }
 
-int32_t CPlaybackProcessor::PrepareDownload(CPlaybackSession& session, const LOGIC_MESSAGE& start,
-                                            const PLAYBACK_TASK* task, bool direct)
-{
-    const int32_t playbackId = start.param[0];
-    const int32_t mode = task != nullptr ? task->mode : start.param[1];
-    const bool resume = start.param[6] != 0;
-    const std::string folder = task != nullptr ? task->folder : start.text1;
-    const std::string nameTemplate = task != nullptr ? task->fileName : start.text2;
-    session.SetDownloadPath(folder.c_str(), nameTemplate.c_str());
-    bool append = resume;
-    if (mode == PBM_DOWNLOAD_FILE) {
-        auto record = Store()->GetFilePlayback(playbackId);
-        if (record == nullptr) {
-            return -1;
-        }
-        const std::string saved = record->text.empty() ? nameTemplate : record->text;
-        const bool newFile = record->fileIndex <= 0 && !resume;
-        int64_t spanStart = playbackreq::SpanStart(*record);
-        int64_t spanEnd = playbackreq::SpanEnd(*record);
-        if (spanStart == 0 && spanEnd == 0 && record->fileIndex >= 0 &&
-            static_cast<size_t>(record->fileIndex) < record->files.size()) {
-            spanStart = record->files[static_cast<size_t>(record->fileIndex)].beginTime;
-            spanEnd = record->files[static_cast<size_t>(record->fileIndex)].endTime;
-        }
-        session.SetSpanTimes(spanStart, spanEnd);
-        session.SetCurrentFileName(newFile ? nameTemplate : saved);
-        session.SetWrittenBytes(newFile ? 0 : playbackreq::Written(*record));
-        if (resume) {
-            session.ScanExistingFile(session.FolderPath(saved).c_str());
-            session.SetReceivedBytes(static_cast<uint32_t>(playbackreq::Received(*record)));
-        }
-        append = append || record->fileIndex > 0;
-    } else {
-        auto record = Store()->GetTimePlayback(playbackId);
-        if (record == nullptr) {
-            return -1;
-        }
-        int64_t spanStart = playbackreq::SpanStart(*record);
-        int64_t spanEnd = playbackreq::SpanEnd(*record);
-        if (spanStart == 0 && spanEnd == 0) {
-            spanStart = record->beginTime;
-            spanEnd = record->endTime;
-        }
-        session.SetSpanTimes(spanStart, spanEnd);
-        if (resume) {
-            if (record->text.empty()) {
-                Store()->UpdateTimePlayback(playbackId, [&](PLAYBACK_TIME_REQUEST& r) { r.text = nameTemplate; });
-            }
-            const std::string saved = record->text.empty() ? nameTemplate : record->text;
-            session.SetCurrentFileName(saved);
-            // The file is scanned here also when the route was asked for after a scan: the session's
-            // slicer must know where the file's frames lie to cut it where the stream goes on.
-            session.ScanExistingFile(session.FolderPath(saved).c_str());
-            const int64_t last = direct ? session.LastFrameTime() : playbackreq::LastFrameTime(*record);
-            const int64_t estimate =
-                playbackreq::ResumeEstimate(last, record->beginTime, record->endTime, playbackreq::SizeKb(*record));
-            session.SetReceivedBytes(static_cast<uint64_t>(estimate > 0 ? estimate : 0));
-            Store()->UpdateTimePlayback(playbackId, [&](PLAYBACK_TIME_REQUEST& r) {
-                playbackreq::SetReceivedEstimate(r, static_cast<int32_t>(estimate));
-            });
-        } else {
-            session.SetCurrentFileName(nameTemplate);
-            session.SetWrittenBytes(0);
-        }
-    }
-    return session.OpenDownloadFile(append ? 1 : 0);
-}
-
-int32_t CPlaybackProcessor::Start(const LOGIC_MESSAGE& msg)
+int32_t CPlaybackRequestHandler::Start(const LOGIC_MESSAGE& msg)
 {
     const int32_t playbackId = msg.param[0];
     const int32_t mode = msg.param[1];
     std::shared_ptr<const PLAYBACK_FILE_REQUEST> file;
     std::shared_ptr<const PLAYBACK_TIME_REQUEST> time;
     if (IsFileMode(mode)) {
-        file = Store()->GetFilePlayback(playbackId);
+        file = ctx_.Store()->GetFilePlayback(playbackId);
         if (file == nullptr) {
             return PBR_NO_REQUEST;
         }
@@ -202,12 +134,12 @@ int32_t CPlaybackProcessor::Start(const LOGIC_MESSAGE& msg)
             return PBR_BAD_FILE_INDEX;
         }
     } else {
-        time = Store()->GetTimePlayback(playbackId);
+        time = ctx_.Store()->GetTimePlayback(playbackId);
         if (time == nullptr) {
             return PBR_NO_REQUEST;
         }
     }
-    if (tasks_.count(playbackId) != 0) {
+    if (ctx_.table.Tasks().count(playbackId) != 0) {
         return PBR_ID_IN_USE;
     }
     PLAYBACK_STREAM stream;
@@ -216,8 +148,9 @@ int32_t CPlaybackProcessor::Start(const LOGIC_MESSAGE& msg)
     stream.direct = file != nullptr ? playbackreq::Direct(*file) : playbackreq::Direct(*time);
     stream.window = file != nullptr ? playbackreq::Window(*file) : playbackreq::Window(*time);
     stream.resume = msg.param[6];
-    const int32_t right = Store()->CheckRight(stream.id, stream.isDevice != 0, stream.direct != 0,
-                                              IsDownload(mode) ? kRightDownload : kRightPlayback);
+    const int32_t right = ctx_.Store()->CheckRight(
+        stream.id, stream.isDevice != 0, stream.direct != 0,
+        IsDownload(mode) ? CPlaybackProcessor::kRightDownload : CPlaybackProcessor::kRightPlayback);
     if (right != 0) {
         return RightResult(right);
     }
@@ -231,7 +164,7 @@ int32_t CPlaybackProcessor::Start(const LOGIC_MESSAGE& msg)
             // The existing file is scanned now; the session takes the result when the route comes.
             auto device = std::make_unique<DEVICE_INFO>();
             CSliceFrameAnalyse scanner;
-            scanner.SetMakerType(Store()->GetDeviceInfoOf(stream.id, stream.isDevice != 0, device.get()) == 0
+            scanner.SetMakerType(ctx_.Store()->GetDeviceInfoOf(stream.id, stream.isDevice != 0, device.get()) == 0
                                      ? device->manufacturer
                                      : CSliceFrameAnalyse::kMakerZervane);
             std::string folder = msg.text1;
@@ -243,7 +176,7 @@ int32_t CPlaybackProcessor::Start(const LOGIC_MESSAGE& msg)
             int32_t sequence = 0;
             if (scanner.ScanFile(&last, &sequence, saved.c_str()) == 0) {
                 const int32_t size = static_cast<int32_t>(scanner.FileSize());
-                Store()->UpdateTimePlayback(
+                ctx_.Store()->UpdateTimePlayback(
                     playbackId, [&](PLAYBACK_TIME_REQUEST& r) { playbackreq::SetResumeScan(r, last, sequence, size); });
             }
         }
@@ -253,10 +186,10 @@ int32_t CPlaybackProcessor::Start(const LOGIC_MESSAGE& msg)
         SetParam64(route, 4, stream.window);
         route.param[6] = msg.param[4];
         route.param[7] = msg.param[5];
-        route.origId = PushOriginalMsg(msg);
-        SendRequest(nullptr, route);
+        route.origId = ctx_.processor.PushOriginalMsg(msg);
+        ctx_.processor.SendRequest(nullptr, route);
     }
-    PLAYBACK_TASK& task = tasks_[playbackId];
+    PLAYBACK_TASK& task = ctx_.table.Tasks()[playbackId];
     task.playbackId = playbackId;
     task.mode = mode;
     task.streams[stream.window] = stream;
@@ -265,17 +198,17 @@ int32_t CPlaybackProcessor::Start(const LOGIC_MESSAGE& msg)
         task.fileName = msg.text2;
     }
     if (stream.direct != 0) {
-        Answer(msg, LR_OK, stream.sessionId);
+        ctx_.Answer(msg, LR_OK, stream.sessionId);
     }
     return 0;
 }
 
-int32_t CPlaybackProcessor::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_STREAM& stream)
+int32_t CPlaybackRequestHandler::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_STREAM& stream)
 {
     const int32_t playbackId = msg.param[0];
     const int32_t mode = msg.param[1];
     char deviceId[32] = {};
-    if (Store()->GetDeviceIdOf(stream.id, stream.isDevice != 0, deviceId, sizeof(deviceId)) != 0) {
+    if (ctx_.Store()->GetDeviceIdOf(stream.id, stream.isDevice != 0, deviceId, sizeof(deviceId)) != 0) {
         return PBR_UNKNOWN_ID;
     }
     CDeviceVisitorManager* manager = CDeviceVisitorManager::GetInstance();
@@ -285,7 +218,7 @@ int32_t CPlaybackProcessor::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_STREA
             return PBR_NOT_LOGGED_IN;
         }
         auto device = std::make_unique<DEVICE_INFO>();
-        if (Store()->GetDeviceInfo(deviceId, device.get()) != 0 || device->node == nullptr) {
+        if (ctx_.Store()->GetDeviceInfo(deviceId, device.get()) != 0 || device->node == nullptr) {
             return PBR_UNKNOWN_ID;
         }
         int32_t error = 0;
@@ -296,7 +229,7 @@ int32_t CPlaybackProcessor::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_STREA
             return PBR_LOGIN_FAILED;
         }
     }
-    const int32_t sessionId = sessionCounter_.fetch_add(1) + 1;
+    const int32_t sessionId = ctx_.table.NextSessionId();
     auto session =
         std::make_unique<CPlaybackSession>(sessionId, stream.id, visitor->makerType(), IsDownload(mode) ? 1 : 0, 1);
     session->isDevice = stream.isDevice;
@@ -304,9 +237,9 @@ int32_t CPlaybackProcessor::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_STREA
     session->mode = mode;
     session->windowIndex = stream.window;
     session->deviceKey = deviceId;
-    session->SetListener(this);
-    auto file = IsFileMode(mode) ? Store()->GetFilePlayback(playbackId) : nullptr;
-    auto time = IsFileMode(mode) ? nullptr : Store()->GetTimePlayback(playbackId);
+    session->SetListener(&ctx_.listener);
+    auto file = IsFileMode(mode) ? ctx_.Store()->GetFilePlayback(playbackId) : nullptr;
+    auto time = IsFileMode(mode) ? nullptr : ctx_.Store()->GetTimePlayback(playbackId);
     if (file != nullptr) {
         session->fileIndex = file->fileIndex;
         session->entry = file->files[static_cast<size_t>(file->fileIndex)];
@@ -315,7 +248,7 @@ int32_t CPlaybackProcessor::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_STREA
         session->startTime = time->beginTime;
         session->endTime = time->endTime;
     }
-    if (IsDownload(mode) && PrepareDownload(*session, msg, nullptr, true) != 0) {
+    if (IsDownload(mode) && PreparePlaybackDownload(*ctx_.Store(), *session, msg, nullptr, true) != 0) {
         return PBR_FILE_FAILED;
     }
     int32_t handle = -1;
@@ -325,7 +258,7 @@ int32_t CPlaybackProcessor::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_STREA
     } else if (time != nullptr) {
         int64_t from = time->beginTime;
         if (msg.param[6] != 0 && session->LastFrameTime() > 0) {
-            from = session->LastFrameTime() - kDirectResumeBackSeconds;
+            from = session->LastFrameTime() - CPlaybackProcessor::kDirectResumeBackSeconds;
         }
         if (from > time->endTime) {
             QEL_LOG(LOG_FINE, "断点续传时间错误");
@@ -340,55 +273,55 @@ int32_t CPlaybackProcessor::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_STREA
         visitor->SeekPlayBack(handle, -1, KbBack(session->ReceivedBytes()));
     }
     stream.sessionId = sessionId;
-    directSessions_[sessionId] = std::move(session);
+    ctx_.table.DirectSessions()[sessionId] = std::move(session);
     return LR_OK;
 }
 
-int32_t CPlaybackProcessor::Stop(const LOGIC_MESSAGE& msg)
+int32_t CPlaybackRequestHandler::Stop(const LOGIC_MESSAGE& msg)
 {
     const int32_t playbackId = msg.param[0];
-    auto task = tasks_.find(playbackId);
-    const int32_t mode = task != tasks_.end() ? task->second.mode : msg.param[1];
-    const bool known = IsFileMode(mode) ? Store()->GetFilePlayback(playbackId) != nullptr
-                                        : Store()->GetTimePlayback(playbackId) != nullptr;
+    auto task = ctx_.table.Tasks().find(playbackId);
+    const int32_t mode = task != ctx_.table.Tasks().end() ? task->second.mode : msg.param[1];
+    const bool known = IsFileMode(mode) ? ctx_.Store()->GetFilePlayback(playbackId) != nullptr
+                                        : ctx_.Store()->GetTimePlayback(playbackId) != nullptr;
     if (!known) {
         return PBR_NO_REQUEST;
     }
-    if (task == tasks_.end() || task->second.streams.empty()) {
+    if (task == ctx_.table.Tasks().end() || task->second.streams.empty()) {
         return LR_BAD_PARAM;
     }
     PLAYBACK_STREAM& stream = task->second.streams.begin()->second;
     const bool deleteFile = msg.param[6] == 1 && msg.param[7] == 0;
     if (stream.direct != 0) {
-        auto it = directSessions_.find(stream.sessionId);
-        if (it != directSessions_.end()) {
+        auto it = ctx_.table.DirectSessions().find(stream.sessionId);
+        if (it != ctx_.table.DirectSessions().end()) {
             it->second->SetDeleteFile(deleteFile);
-            StopDeviceSession(*it->second);
-            directSessions_.erase(it);
+            ctx_.sources.StopDeviceSession(*it->second);
+            ctx_.table.DirectSessions().erase(it);
         }
     } else if (stream.sessionId != 0) {
-        if (CPlaybackSession* session = FindServerSession(stream.connectionKey, stream.sessionId)) {
+        if (CPlaybackSession* session = ctx_.table.FindServerSession(stream.connectionKey, stream.sessionId)) {
             session->SetDeleteFile(deleteFile);
-            StopServerSession(*session);
-            EraseServerSession(stream.connectionKey, stream.sessionId);
+            ctx_.sources.StopServerSession(*session);
+            ctx_.table.EraseServerSession(stream.connectionKey, stream.sessionId);
         }
     }
     if (IsFileMode(mode)) {
-        RemoveStream(playbackId, stream.window);
+        ctx_.table.RemoveStream(playbackId, stream.window);
     } else {
-        tasks_.erase(task);
+        ctx_.table.Tasks().erase(task);
     }
-    Post(BuildResponse(msg, LR_OK));
+    ctx_.Post(CProcessorBase::BuildResponse(msg, LR_OK));
     return 0;
 }
 
-int32_t CPlaybackProcessor::Seek(const LOGIC_MESSAGE& msg)
+int32_t CPlaybackRequestHandler::Seek(const LOGIC_MESSAGE& msg)
 {
     const int32_t playbackId = msg.param[0];
-    auto task = tasks_.find(playbackId);
-    const bool fileKnown = Store()->GetFilePlayback(playbackId) != nullptr;
-    const bool timeKnown = Store()->GetTimePlayback(playbackId) != nullptr;
-    if (task == tasks_.end()) {
+    auto task = ctx_.table.Tasks().find(playbackId);
+    const bool fileKnown = ctx_.Store()->GetFilePlayback(playbackId) != nullptr;
+    const bool timeKnown = ctx_.Store()->GetTimePlayback(playbackId) != nullptr;
+    if (task == ctx_.table.Tasks().end()) {
         return fileKnown || timeKnown ? static_cast<int32_t>(LR_BAD_PARAM) : static_cast<int32_t>(PBR_NO_REQUEST);
     }
     const bool fileMode = IsFileMode(task->second.mode);
@@ -401,10 +334,10 @@ int32_t CPlaybackProcessor::Seek(const LOGIC_MESSAGE& msg)
     PLAYBACK_STREAM& stream = task->second.streams.begin()->second;
     CPlaybackSession* session = nullptr;
     if (stream.direct != 0) {
-        auto it = directSessions_.find(stream.sessionId);
-        session = it != directSessions_.end() ? it->second.get() : nullptr;
+        auto it = ctx_.table.DirectSessions().find(stream.sessionId);
+        session = it != ctx_.table.DirectSessions().end() ? it->second.get() : nullptr;
     } else {
-        session = FindServerSession(stream.connectionKey, stream.sessionId);
+        session = ctx_.table.FindServerSession(stream.connectionKey, stream.sessionId);
     }
     if (session == nullptr) {
         return LR_BAD_PARAM;
@@ -412,14 +345,15 @@ int32_t CPlaybackProcessor::Seek(const LOGIC_MESSAGE& msg)
     const int32_t position = msg.param[4];
     const int32_t reset = session->ResetForSeek(fileMode ? static_cast<uint32_t>(position) : 0);
     if (stream.direct == 0) {
-        if (FindConnection(session->connectionKey) == nullptr) {
+        if (!ctx_.sources.Connections().Has(session->connectionKey)) {
             return LR_BAD_PARAM;
         }
         if (fileMode) {
-            SendRtsp(*session, LOT_Rtsp_Play, kRangeByte, position / 1024, 0, PushOriginalMsg(msg));
+            ctx_.sources.SendRtsp(*session, LOT_Rtsp_Play, kRangeByte, position / 1024, 0,
+                                  ctx_.processor.PushOriginalMsg(msg));
         } else {
-            SendRtsp(*session, LOT_Rtsp_Play, kRangeClock, static_cast<uint32_t>(position), GetParam64(msg, 8),
-                     PushOriginalMsg(msg));
+            ctx_.sources.SendRtsp(*session, LOT_Rtsp_Play, kRangeClock, static_cast<uint32_t>(position),
+                                  GetParam64(msg, 8), ctx_.processor.PushOriginalMsg(msg));
         }
         return 0;
     }
@@ -447,6 +381,6 @@ int32_t CPlaybackProcessor::Seek(const LOGIC_MESSAGE& msg)
     if (r < 0) {
         return LR_BAD_PARAM;
     }
-    Post(BuildResponse(msg, LR_OK));
+    ctx_.Post(CProcessorBase::BuildResponse(msg, LR_OK));
     return 0;
 }

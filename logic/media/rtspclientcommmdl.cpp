@@ -1,4 +1,4 @@
-#include "logic/live/rtspclientcommmdl.h"
+#include "logic/media/rtspclientcommmdl.h"
 
 #include <atomic>
 #include <cinttypes>
@@ -17,6 +17,7 @@ std::atomic<int32_t> g_connectionCounter{0};
 // The index (0-3) of the address that last connected, shared by every module; -1 when none.
 std::atomic<int32_t> g_lastGoodIndex{-1};
 std::atomic<RtspKeepAliveClock> g_clock{nullptr};
+std::atomic<int64_t> g_answerTimeoutMs{kDefaultRtspAnswerTimeoutMs};
 
 constexpr uint32_t kRtspIdleMs = 10;
 constexpr size_t kUrlLimit = 255;
@@ -35,18 +36,14 @@ void FormatClock(char* out, int size, int64_t seconds)
 
 }  // namespace
 
-void ParseRtspAddressList(const char* text, RtspAddressList* out)
+void SetRtspAnswerTimeoutMs(int64_t ms)
 {
-    char urls[4][512] = {};
-    SplitAddressList(text, urls[0], urls[1], urls[2], urls[3], sizeof(urls[0]));
-    for (int32_t i = 0; i < 4; ++i) {
-        char host[64] = {};
-        int32_t port = 0;
-        if (urls[i][0] != '\0' && ParseUrlHostPort(host, urls[i], &port) == 0 && std::strlen(host) < 20) {
-            OV_CopyString(out->address[i], host);
-            out->port[i] = port;
-        }
-    }
+    g_answerTimeoutMs.store(ms);
+}
+
+int64_t RtspAnswerTimeoutMs()
+{
+    return g_answerTimeoutMs.load();
 }
 
 int32_t NextRtspConnectionKey()
@@ -224,7 +221,32 @@ int32_t CRTSPClientCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
     pending.seq = seq;
     pending.origId = PushOriginalMsg(msg);
     StorePending(pending);
+    deadlines_[seq] = OV_GetMilliseconds() + g_answerTimeoutMs.load();
     return 0;
+}
+
+void CRTSPClientCommMdl::ExpireUnanswered(int64_t nowMs)
+{
+    for (auto it = deadlines_.begin(); it != deadlines_.end();) {
+        if (nowMs < it->second) {
+            ++it;
+            continue;
+        }
+        const int32_t seq = it->first;
+        it = deadlines_.erase(it);
+        LOGIC_MESSAGE pending;
+        LOGIC_MESSAGE request;
+        if (TakePending(seq, &pending) != 0 || PopOriginalMsg(pending.origId, &request) != 0) {
+            continue;
+        }
+        QEL_LOG(LOG_WARNING, "rtsp %s:%d: no answer to CSeq %d", currentAddress_, currentPort_, seq);
+        LOGIC_MESSAGE answer = BuildResponse(request, LR_RTSP_STATUS);
+        SetParam64(answer, 4, key_);
+        answer.param[0] = 0;  // no status: the server never answered
+        if (Parent() != nullptr) {
+            Parent()->PutMessage(answer);
+        }
+    }
 }
 
 int32_t CRTSPClientCommMdl::onClose(int32_t, int32_t)
@@ -245,6 +267,7 @@ int32_t CRTSPClientCommMdl::onResponse(int32_t, int32_t, CRTSPPdu* pdu)
     if (end == message->cseq || TakePending(static_cast<int32_t>(cseq), &pending) != 0) {
         return -1;
     }
+    deadlines_.erase(static_cast<int32_t>(cseq));
     LOGIC_MESSAGE request;
     if (PopOriginalMsg(pending.origId, &request) != 0) {
         return -1;
@@ -283,6 +306,9 @@ int CRTSPClientCommMdl::run()
                 QEL_LOG(LOG_WARNING, "rtsp %s:%d: keep-alive not sent", currentAddress_, currentPort_);
             }
         }
+    }
+    if (!deadlines_.empty()) {
+        ExpireUnanswered(OV_GetMilliseconds());
     }
     if (empty && idle) {
         WaitForMessage(kRtspIdleMs);

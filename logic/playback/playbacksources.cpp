@@ -1,0 +1,119 @@
+#include "logic/playback/playbacksources.h"
+
+#include "base/ov_api/ov_string.h"
+#include "logic/device/devicevisitormanager.h"
+#include "logic/playback/playbackprocessorshared.h"
+
+using namespace playbackproc;
+
+CPlaybackSources::CPlaybackSources(CProcessorBase& processor)
+    : processor_(processor),
+      connections_(&processor),
+      rtpServer_(std::make_unique<CRTPServerBase>(new CThreadMutex(), CRTPServerBase::kModeSocketObjects)),
+      rtpThread_(std::make_unique<CRTPThread>(rtpServer_.get(), "rtp-playback"))
+{
+}
+
+CPlaybackSources::~CPlaybackSources()
+{
+    rtpThread_.reset();
+    connections_.Clear();
+}
+
+void CPlaybackSources::StartReceiving()
+{
+    rtpThread_->start();
+}
+
+void CPlaybackSources::StopReceiving()
+{
+    rtpThread_->stop();
+}
+
+void CPlaybackSources::SendRtsp(CPlaybackSession& session, int32_t code, int32_t rangeKind, int64_t from, int64_t to,
+                                int32_t origId)
+{
+    LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_RTSP);
+    OV_CopyString(m.text1, session.mediaUrl);
+    m.param[1] = static_cast<int32_t>(session.token);
+    m.param[4] = session.SessionId();
+    if (code != LOT_Rtsp_Setup) {
+        OV_CopyString(m.text2, session.rtspSession);
+    }
+    if (code == LOT_Rtsp_Play) {
+        m.param[0] = rangeKind;
+        SetParam64(m, 6, from);
+        SetParam64(m, 8, to);
+    } else if (code == LOT_Rtsp_Pause) {
+        m.param[0] = kRangeNone;
+    }
+    m.origId = origId;
+    if (connections_.Send(session.connectionKey, m) < 0 && origId != 0) {
+        LOGIC_MESSAGE dropped;
+        processor_.PopOriginalMsg(origId, &dropped);
+    }
+}
+
+void CPlaybackSources::NotifyStopPlayback(int32_t cmsSession)
+{
+    LOGIC_MESSAGE m = NewMessage(LOT_Cms_StopPlayback, LK_NOTIFY, LM_CMS);
+    m.param[0] = cmsSession;
+    if (processor_.Parent() != nullptr) {
+        processor_.Parent()->PutMessage(m);
+    }
+}
+
+void CPlaybackSources::ReleaseUnit(CPlaybackSession& session)
+{
+    // The RTP thread may wait inside the session for queue space: it is let go first.
+    session.RequestStop();
+    CRTPCommUnit* unit = session.Unit();
+    if (unit != nullptr && unit->serverSlot() >= 0) {
+        rtpServer_->removeSession(unit->serverSlot());
+        unit->setServerSlot(-1);
+    }
+}
+
+void CPlaybackSources::StopServerSession(CPlaybackSession& session)
+{
+    ReleaseUnit(session);
+    session.stop();
+    if (session.rtspSession[0] != '\0') {
+        SendRtsp(session, LOT_Rtsp_Teardown, kRangeNone, 0, 0, 0);
+    }
+    if (session.cmsSession != 0) {
+        NotifyStopPlayback(session.cmsSession);
+    }
+}
+
+void CPlaybackSources::StopDeviceSession(CPlaybackSession& session)
+{
+    session.stop();
+    CDeviceVisitor* visitor = CDeviceVisitorManager::GetInstance()->FindVisitorByKey(session.deviceKey);
+    if (visitor != nullptr && session.deviceHandle.load() >= 0) {
+        visitor->StopPlayBack(session.deviceHandle.load());
+        session.deviceHandle = -1;
+    }
+}
+
+int32_t CPlaybackSources::PauseSource(CPlaybackSession* session, int32_t pause)
+{
+    if (session == nullptr) {
+        return -1;
+    }
+    if (session->IsDirect() != 0) {
+        CDeviceVisitor* visitor = CDeviceVisitorManager::GetInstance()->FindVisitorByKey(session->deviceKey);
+        if (visitor != nullptr) {
+            visitor->PausePlayBack(session->deviceHandle.load(), pause);
+        }
+        return 1;
+    }
+    if (!connections_.Has(session->connectionKey)) {
+        return 1;
+    }
+    LOGIC_MESSAGE flow = NewMessage(LOT_Play_FlowControl, LK_REQUEST, LM_PLAYBACK);
+    flow.param[0] = session->playbackId;
+    flow.param[1] = pause;
+    SendRtsp(*session, pause != 0 ? LOT_Rtsp_Pause : LOT_Rtsp_Play, kRangeNone, 0, 0, processor_.PushOriginalMsg(flow));
+    return 1;
+}
