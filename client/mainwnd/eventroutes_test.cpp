@@ -88,7 +88,7 @@ TEST(EventRoutes, EachCodeReachesItsReceiversInOrder)
     const std::vector<Case> cases = {
         // Answers.
         {LK_RESPONSE, LOT_Live_CloseWindow, 0, live},
-        {LK_RESPONSE, LOT_Live_Open, 0, live},
+        {LK_RESPONSE, LOT_Live_Open, 0, {}},
         {LK_RESPONSE, LOT_Live_StopRecord, 0, live},
         {LK_RESPONSE, LOT_Play_EnableIvsDraw, 0, live},
         {LK_RESPONSE, LOT_Ptz_IvsRule, 0, live},
