@@ -152,12 +152,6 @@ check_file() {
             [[ $header == client/* && $from == bench ]]; then
             continue
         fi
-        # Transitional: the configuration handler still looks the main window up; these go when it
-        # is handed IMainWindowServices (client/shell/mainwindowservices.h).
-        if [[ $file == client/config/confighandler.cpp && $header == client/mainwnd/qelclientdlg.h ]] ||
-            [[ $file == client/config/confighandler_cms_test.cpp && $header == client/mainwnd/* ]]; then
-            continue
-        fi
         ok=0
         if [ "$rules" = "*" ]; then
             [[ $header == client/* ]] || ok=1

@@ -97,9 +97,6 @@ public:
     // until it goes, null before and after. Only the logic callback reads it; panels and handlers
     // are handed the main window's services instead.
     static CQelClientDlg* LogicEventTarget();
-    // Transitional: the configuration handler's last look-ups of the main window; goes when it is
-    // handed IMainWindowServices.
-    static CQelClientDlg* MainWindow() { return LogicEventTarget(); }
 
     // Keeps a request (kind 0) in the request store, which numbers it, then hands the record to
     // the current logic module; a notification is not stored. Always 0; without a logic module
