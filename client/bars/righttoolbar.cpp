@@ -178,7 +178,7 @@ void CRightToolDlg::SetFullScreenState(int flag)
 
 void CRightToolDlg::CheckLayoutItem(UINT command)
 {
-    LayoutMenu().CheckMenuRadioItem(ID_SCREEN_ONE, ID_SCREEN_THIRTYSIX, command, MF_BYCOMMAND);
+    LayoutMenu().CheckMenuRadioItem(ID_LAYOUT_1, ID_LAYOUT_36, command, MF_BYCOMMAND);
 }
 
 void CRightToolDlg::UpdateCommandUI()
@@ -248,7 +248,7 @@ void CRightToolDlg::PopLayoutMenu()
 BOOL CRightToolDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
-    if (id >= ID_SCREEN_ONE && id <= ID_SCREEN_THIRTYSIX) {
+    if (id >= ID_LAYOUT_1 && id <= ID_LAYOUT_36) {
         OnLayoutChoice(id);
         return TRUE;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/bars/toolbarbase.h"
+#include "client/services/barmessages.h"
 #include "platform/ui/cmenu.h"
 #include "ui/toolkit/loadbmp.h"
 #include "ui/toolkit/skinbutton.h"
@@ -15,13 +16,8 @@ inline constexpr UINT IDC_RIGHT_COLOR = 10004;
 inline constexpr UINT IDC_RIGHT_SCREENDV = 10005;
 inline constexpr UINT IDC_RIGHT_FULLSCREEN = 10026;
 inline constexpr UINT IDC_RIGHT_MATRIXPROJ = 10027;
-inline constexpr UINT ID_SCREEN_ONE = 32771;
-inline constexpr UINT ID_SCREEN_THIRTYSIX = 32780;
 inline constexpr UINT ID_SCREEN_FULL = 32781;
 inline constexpr UINT ID_WINDOW_SCALE = 32831;
-inline constexpr UINT ID_SCALE_FILL = 34701;
-inline constexpr UINT ID_SCALE_4_3 = 34702;
-inline constexpr UINT ID_SCALE_16_9 = 34703;
 
 class CRightToolBmp : public CLoadBmp {
 public:

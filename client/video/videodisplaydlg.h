@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "client/services/barmessages.h"
 #include "client/video/drelmarctrl.h"
 #include "client/video/monitorhandler.h"
 #include "platform/ui/cdialog.h"
@@ -22,23 +23,6 @@ class IMainWindowServices;
 
 // The grid's own message: wParam the window count, lParam 1 keeps the selection as it is.
 constexpr UINT WM_VIDEO_SET_LAYOUT = WM_USER + 104;
-
-// Layout items of the right tool bar's layout menu (1, 4, 6, 8, 9, 13, 16, 20, 25, 36 windows).
-enum LayoutMenuItem : int {
-    ID_LAYOUT_1 = 32771,
-    ID_LAYOUT_4 = 32772,
-    ID_LAYOUT_6 = 32773,
-    ID_LAYOUT_8 = 32774,
-    ID_LAYOUT_9 = 32775,
-    ID_LAYOUT_13 = 32776,
-    ID_LAYOUT_16 = 32777,
-    ID_LAYOUT_20 = 32778,
-    ID_LAYOUT_25 = 32779,
-    ID_LAYOUT_36 = 32780,
-};
-
-// Window-scale commands of the right tool bar.
-enum WindowScaleCommand : int { ID_SCALE_FILL = 34701, ID_SCALE_4_3 = 34702, ID_SCALE_16_9 = 34703 };
 
 // The grid's dialog template.
 constexpr UINT IDD_VIDEO_DISPLAY_GRID = 132;
