@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "logic/core/cmsfunctioncodes.h"
 #include "logic/core/logicmessage.h"
 
 class CDataCenter;
@@ -51,27 +52,6 @@ enum UserFileKind : int {
     UF_Favorites = 8,
     UF_TvWallScheme = 9,
     UF_TvWallAlarmLink = 10,
-};
-
-// The CMS message notification types the handler acts on (parameter 1 of event 8).
-enum CmsNoticeType : int32_t {
-    CN_UserModified = 1,
-    CN_UserDeleted = 2,
-    CN_GroupModified = 3,
-    CN_GroupDeleted = 4,
-    CN_OrganizationModified8 = 8,
-    CN_OrganizationModified9 = 9,
-    CN_OrganizationModified10 = 10,
-    CN_UserLocked = 17,
-    CN_MapChanged23 = 23,
-    CN_MapChanged24 = 24,
-    CN_MapChanged25 = 25,
-    CN_OrganizationModified29 = 29,
-    CN_OrganizationModified75 = 75,
-    CN_OrganizationModified77 = 77,
-    CN_TvWallChanged205 = 205,
-    CN_TvWallChanged206 = 206,
-    CN_TvWallChanged207 = 207,
 };
 
 class CConfigHandler {

@@ -106,6 +106,22 @@ void CCMSCommMdl::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_ME
 // number; false for an unknown channel.
 // --- server messages ----------------------------------------------------------------------
 
+void CCMSCommMdl::OnGrantAnswer(RUDMessage* message)
+{
+    // A grant asked for by a requester (door controllers, alarm hosts, PE devices) answers it.
+    RUD_IN_FLIGHT sent;
+    if (TakeInFlight(message, &sent) == kMatched && sent.hasRequester) {
+        const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
+        LOGIC_MESSAGE answer = BuildResponse(sent.requester, IsSuccessStatus(status) ? LR_OK : LR_HTTP_STATUS);
+        if (!IsSuccessStatus(status)) {
+            answer.param[0] = status;
+        }
+        AnswerMsg(answer);
+        return;
+    }
+    grants_.OnAnswer(message);
+}
+
 int CCMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
 {
     if (message == nullptr) {
@@ -121,7 +137,7 @@ int CCMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
     }
     if (message->Kind() == 1) {
         const HTTPCommon& http = message->Http();
-        OnServerRequest(message, http.getBody(), http.getBodyLength());
+        serverMessages_.OnServerRequest(message, http.getBody(), http.getBodyLength());
     }
     return 0;
 }
@@ -129,7 +145,7 @@ int CCMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
 int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* body)
 {
     if (message != nullptr && message->Kind() == 1) {
-        OnServerRequest(message, body, message->Http().contentLength);
+        serverMessages_.OnServerRequest(message, body, message->Http().contentLength);
         return 0;
     }
     if (message == nullptr || message->Kind() != 2) {

@@ -31,7 +31,11 @@ int32_t CCMSCommMdl::LoginProcessTimeoutMs()
 }
 
 CCMSCommMdl::CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store)
-    : CProcessorBase(logic, "cms"), CServerCommMdlBase(0, logic), store_(store)
+    : CProcessorBase(logic, "cms"),
+      CServerCommMdlBase(0, logic),
+      store_(store),
+      grants_(*this, logic, CMS_TIMER_GRANT),
+      serverMessages_(*this, logic, store, grants_)
 {
     udpEcho_ = std::make_unique<COvelaEcho>(CTransportSwitch::kUdpProbe, COvelaEcho::kClient, COvelaEcho::kUDP);
     tcpEcho_ = std::make_unique<COvelaEcho>(CTransportSwitch::kTcpProbe, COvelaEcho::kClient, COvelaEcho::kTCP);
@@ -161,16 +165,10 @@ int32_t CCMSCommMdl::CallReloginProcess(int32_t notify)
 
 void CCMSCommMdl::ClearLoginState()
 {
-    if (tcp_ != nullptr) {
-        if (heartbeatTimer_ != -1) {
-            tcp_->killTimer(heartbeatTimer_);
-        }
-        if (grantTimer_ != -1) {
-            tcp_->killTimer(grantTimer_);
-        }
+    if (tcp_ != nullptr && heartbeatTimer_ != -1) {
+        tcp_->killTimer(heartbeatTimer_);
     }
     heartbeatTimer_ = -1;
-    grantTimer_ = -1;
     heartbeatPeriodMs_.store(0);
     if (parser_ != nullptr) {
         parser_->Reset();
@@ -186,7 +184,7 @@ void CCMSCommMdl::ClearLoginState()
             logic_->GetDataCenter()->ClearDmsRoutes();
         }
     }
-    EmptyGrantLists();
+    grants_.Forget();
 }
 
 int32_t CCMSCommMdl::OnReloginResultNotify(const LOGIC_MESSAGE& msg)
@@ -282,6 +280,28 @@ void CCMSCommMdl::Answer(const LOGIC_MESSAGE& requester, int32_t result)
     AnswerMsg(BuildResponse(requester, result));
 }
 
+void CCMSCommMdl::SendToModule(const LOGIC_MESSAGE& request)
+{
+    SendRequest(nullptr, request);
+}
+
+int32_t CCMSCommMdl::StartTimer(int32_t periodMs, int32_t userValue)
+{
+    return tcp_ != nullptr ? tcp_->setTimer(periodMs, 0, userValue) : -1;
+}
+
+void CCMSCommMdl::StopTimer(int32_t timerId)
+{
+    if (tcp_ != nullptr) {
+        tcp_->killTimer(timerId);
+    }
+}
+
+int32_t CCMSCommMdl::SendAnswer(RUDMessage* response)
+{
+    return SendRudRequest(response);
+}
+
 int32_t CCMSCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
 {
     for (const RequestRoute* route = kRequestRoutes; route->code != 0; ++route) {
@@ -313,7 +333,7 @@ int32_t CCMSCommMdl::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE
             }
             break;
         case LOT_Dms_Connect:
-            OnDmsConnectAnswer(answer);
+            grants_.OnDmsConnectAnswer(answer);
             break;
         default:
             break;
@@ -327,13 +347,13 @@ int32_t CCMSCommMdl::OnNotify(const LOGIC_MESSAGE& msg)
         case LOT_Ui_ReloginResult:
             return OnReloginResultNotify(msg);
         case LOT_Cms_StartGrants:
-            StartGrants();
+            grants_.Start();
             return 0;
         case LOT_Cms_GrantPass:
-            GrantPass();
+            grants_.Pass();
             return 0;
         case LOT_Dms_ConnectionGone:
-            OnDmsGone(GetParam64(msg, 4));
+            grants_.OnDmsGone(GetParam64(msg, 4));
             return 0;
         case LOT_Cms_StopVideo:
             SendStopVideo(msg);

@@ -18,6 +18,8 @@
 #include <string>
 
 #include "base/net/covelaecho.h"
+#include "logic/cms/cmsgrants.h"
+#include "logic/cms/cmsservermessages.h"
 #include "logic/cms/cmsstore.h"
 #include "logic/core/processorbase.h"
 #include "logic/session/servercommmdlbase.h"
@@ -44,11 +46,17 @@ enum CmsResult : int32_t {
     CMS_RESULT_NO_DEPARTMENT = 25,
 };
 
-class CCMSCommMdl : public IOvelaEchoListener, public CProcessorBase, public CServerCommMdlBase {
+// The coordinator: connection, login state, heartbeats, echo probes and reconnection; the device
+// grants (CCmsGrants) and the server's own requests (CCmsServerMessages) are parts of its own.
+class CCMSCommMdl : public IOvelaEchoListener,
+                    public CProcessorBase,
+                    public CServerCommMdlBase,
+                    private ICmsGrantLink,
+                    private ICmsAnswerSender {
 public:
     static constexpr int32_t kEchoIntervalMs = 2000;
     static constexpr int32_t kReconnectMs = 5000;
-    static constexpr int32_t kGrantPeriodMs = 10000;
+    static constexpr int32_t kGrantPeriodMs = CCmsGrants::kPassMs;
     // A request whose answer has not come this long after it was sent is answered with
     // LR_TIMED_OUT (longer than the UI's own waits, which end first).
     static constexpr int32_t kAnswerTimeoutMs = 60000;
@@ -113,9 +121,15 @@ private:
 
     // Common request path: fill target and sequence, send, and on success keep the requester's
     // message and a pending entry under the request's sequence. The handler's result.
-    int32_t SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& msg);
+    int32_t SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& msg) override;
     // Sends and forgets (notifications): the answer is dropped.
-    int32_t SendOnly(RUDMessageRequest* request);
+    int32_t SendOnly(RUDMessageRequest* request) override;
+    // ICmsGrantLink, ICmsAnswerSender
+    void SendToModule(const LOGIC_MESSAGE& request) override;
+    int32_t StartTimer(int32_t periodMs, int32_t userValue) override;
+    void StopTimer(int32_t timerId) override;
+    uint32_t ClientId() const override { return loginId_; }
+    int32_t SendAnswer(RUDMessage* response) override;
     // A form body of dataLength bytes through the large-body path (see SendLargeForm).
     int32_t SendFormAndKeep(RUDMessageRequest* request, const char* body, int32_t length, const LOGIC_MESSAGE& msg);
     void FillRequest(RUDMessageRequest* request);
@@ -157,7 +171,7 @@ private:
     int32_t HandleSaveTag(const LOGIC_MESSAGE& msg);
     int32_t HandleSaveCruise(const LOGIC_MESSAGE& msg);
     bool CameraIdOf(const char* id, int32_t direct, char* out, size_t size);
-    int32_t HandleGrant(const LOGIC_MESSAGE& msg);
+    int32_t HandleGrant(const LOGIC_MESSAGE& msg) { return grants_.AskFor(msg); }
 
     // Notifications that send a request and drop its answer.
     void SendStopVideo(const LOGIC_MESSAGE& msg);
@@ -183,6 +197,8 @@ private:
     static void AnswerWithObject(CCMSCommMdl& session, const CmsAnswer& a);
     static void AnswerOk(CCMSCommMdl& session, const CmsAnswer& a);
     void OnRudResponse(RUDMessage* message, const char* largeBody, int32_t largeLength);
+    // A grant answer: to its requester when one waits, else to the grants.
+    void OnGrantAnswer(RUDMessage* message);
     void OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
     void OnUserGroupsResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
     void OnGetFileResponse(RUDMessage* message, const LOGIC_MESSAGE& requester, const char* body, int32_t length);
@@ -195,67 +211,33 @@ private:
     void OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
                              int32_t length);
 
-    // Device grants and DMS routes (cmsgrants.cpp).
-    struct GrantEntry {
-        int64_t requestTime = 0;  // seconds, when the last grant request went out
-        int32_t failures = 0;     // refused answers so far
-        int32_t lastResult = 0;   // LR_HTTP_STATUS after a refusal
-        int32_t lastStatus = 0;
-    };
-    void StartGrants();
-    void GrantPass();
-    int32_t SendGrant(const std::string& deviceId);
-    void OnGrantAnswer(RUDMessage* message);
-    void OnDmsConnectAnswer(const LOGIC_MESSAGE& answer);
-    void OnDmsGone(int64_t key);
-    // Takes the routes of a DMS connection out of the store and asks for their devices again;
-    // cancel: also ends each route's grant on the server.
-    void RegrantRoutesOf(int64_t key, bool cancel);
-    void SendCancelGrant(uint32_t session);
-    void StopGrantTimer();
-    void EmptyGrantLists();
-
-    // Requests of the CMS (cmsservermessages.cpp): function messages, system alarms, tag types and
-    // the time synchronisation.
-    void OnServerRequest(RUDMessage* message, const char* body, int32_t length);
-    void OnFunctionMessage(const RUDMessage& message);
-    void OnSystemAlarm(const RUDMessage& message);
-    void OnTagTypes(const char* body, int32_t length);
-    void OnSyncTime(RUDMessage* message);
-    void Notify(LOGIC_MESSAGE note);
-
 public:
     // What the time synchronisation does with the offset it measured (seconds to add to the local
     // clock): by default it is only kept (ClockOffsetSeconds); the client never sets the machine's
     // clock itself. A host that may set it installs a hook (null: none).
-    using ClockOffsetHook = void (*)(int64_t offsetSeconds);
-    static void SetClockOffsetHook(ClockOffsetHook hook);
+    using ClockOffsetHook = CCmsServerMessages::ClockOffsetHook;
+    static void SetClockOffsetHook(ClockOffsetHook hook) { CCmsServerMessages::SetClockOffsetHook(hook); }
     // The last offset measured, and whether one was.
-    static int64_t ClockOffsetSeconds();
-    static bool HasClockOffset();
+    static int64_t ClockOffsetSeconds() { return CCmsServerMessages::ClockOffsetSeconds(); }
+    static bool HasClockOffset() { return CCmsServerMessages::HasClockOffset(); }
     // Every grant ends: the timer stops, the lists empty, every route is taken out and its grant
     // cancelled. The cycle starts again with the next 1628.
-    void ResetAllGrants();
+    void ResetAllGrants() { grants_.ResetAll(); }
     // A DMS moved (function message 71): the connection with exactly the addresses of the list
     // after the first "|" of text goes, and its devices are asked for again.
-    void OnDmsMoved(const char* text);
-    size_t ToGrantCount() const { return toGrant_.size(); }
-    size_t PendingGrantCount() const { return pendingGrants_.size(); }
+    void OnDmsMoved(const char* text) { grants_.OnDmsMoved(text); }
+    size_t ToGrantCount() const { return grants_.ToGrantCount(); }
+    size_t PendingGrantCount() const { return grants_.PendingCount(); }
 
 private:
-    int64_t syncT1_ = 0;  // server time of step 1
-    int64_t syncT2_ = 0;  // local time when step 1 arrived
-    int64_t syncT3_ = 0;
-    int64_t syncT4_ = 0;
-    std::map<std::string, GrantEntry> toGrant_;                             // by device id
-    std::map<uint32_t, std::pair<std::string, GrantEntry>> pendingGrants_;  // by RUD sequence
-    std::unique_ptr<ICmsStore> ownedStore_;                                 // when the session owns its store
+    std::unique_ptr<ICmsStore> ownedStore_;  // when the session owns its store
     ICmsStore* store_;
+    CCmsGrants grants_;
+    CCmsServerMessages serverMessages_;
     char userName_[64] = {};
     char password_[64] = {};
     int64_t loginTime_ = 0;
     int32_t heartbeatTimer_ = -1;
-    int32_t grantTimer_ = -1;
     std::unique_ptr<CReLoginThread> relogin_;
     std::unique_ptr<COvelaEcho> udpEcho_;
     std::unique_ptr<COvelaEcho> tcpEcho_;

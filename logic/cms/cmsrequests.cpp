@@ -13,6 +13,7 @@
 #include "logic/cms/cmscommmdl.h"
 #include "logic/cms/cmslogtexts.h"
 #include "logic/cms/cmsoperationshelpers.h"
+#include "logic/core/cmsfunctioncodes.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/responseobject.h"
 #include "logic/text/logictext.h"
@@ -160,7 +161,7 @@ int32_t CCMSCommMdl::HandleLogin(const LOGIC_MESSAGE& msg)
         // The old connection goes with everything it still held.
         DropConnectionState();
         heartbeatTimer_ = -1;
-        grantTimer_ = -1;
+        grants_.TimerGone();
         connected_ = 0;
         CreateConnection();
         if (CheckConnection() < 0) {
@@ -417,7 +418,7 @@ int32_t CCMSCommMdl::HandleAlarmUpdate(const LOGIC_MESSAGE& msg)
 int32_t CCMSCommMdl::HandleFunMessage(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUMessageRequest> request = OV_MakeRef<CFLCUMessageRequest>();
-    request->code = 191;
+    request->code = FUN_CLIENT_MESSAGE;
     request->fromtype = 7;
     request->totype = 3;
     request->param1 = 0;

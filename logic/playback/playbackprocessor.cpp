@@ -328,13 +328,13 @@ void CPlaybackProcessor::OnRightsRefresh()
             const char* id = session.Id().c_str();
             const int32_t r = Store()->CheckRight(id, Store()->IsDeviceIPC(id) != 0, false,
                                                   session.IsDownload() != 0 ? kRightDownload : kRightPlayback);
-            if (r == 0) {
+            if (r == RIGHT_CHECK_GRANTED) {
                 ++it;
                 continue;
             }
             StopServerSession(session);
             RemoveStream(session.playbackId, session.windowIndex);
-            OnPlaybackEvent(r == 1 ? PBE_NO_RIGHT : PBE_UNKNOWN_ID, &session, 0);
+            OnPlaybackEvent(r == RIGHT_CHECK_DENIED ? PBE_NO_RIGHT : PBE_UNKNOWN_ID, &session, 0);
             it = sessions.erase(it);
         }
     }
@@ -343,15 +343,17 @@ void CPlaybackProcessor::OnRightsRefresh()
         const char* id = session.Id().c_str();
         const int32_t r = Store()->CheckRight(id, Store()->IsDeviceIPC(id) != 0, true,
                                               session.IsDownload() != 0 ? kRightDownload : kRightPlayback);
-        if (r == 0) {
+        if (r == RIGHT_CHECK_GRANTED) {
             ++it;
             continue;
         }
         StopDeviceSession(session);
         RemoveStream(session.playbackId, session.windowIndex);
-        const int32_t event = r == 1 ? PBE_NO_RIGHT : r == 2 ? PBE_UNKNOWN_ID : PBE_NO_SECOND_RIGHT;
+        const int32_t event = r == RIGHT_CHECK_DENIED       ? PBE_NO_RIGHT
+                              : r == RIGHT_CHECK_UNKNOWN_ID ? PBE_UNKNOWN_ID
+                                                            : PBE_NO_SECOND_RIGHT;
         OnPlaybackEvent(event, &session, 0);
-        if (r == 2) {
+        if (r == RIGHT_CHECK_UNKNOWN_ID) {
             CDeviceVisitorManager::GetInstance()->RemoveVisitor(session.deviceKey.c_str());
         }
         it = directSessions_.erase(it);

@@ -24,6 +24,7 @@
 #include "logic/live/rtpcommunit.h"
 #include "logic/live/rtspclientcommmdl.h"
 #include "logic/playback/playbacksession.h"
+#include "model/organization/rightcodes.h"
 
 class CLogicMdlImp;
 class CDataCenter;
@@ -86,8 +87,8 @@ struct PLAYBACK_TASK {
 
 class CPlaybackProcessor : public CProcessorBase, public IPlaybackListener {
 public:
-    static constexpr int32_t kRightPlayback = 9002;
-    static constexpr int32_t kRightDownload = 9021;
+    static constexpr int32_t kRightPlayback = RIGHT_PLAYBACK;
+    static constexpr int32_t kRightDownload = RIGHT_DOWNLOAD;
     static constexpr int32_t kRecordCapacity = 2000;
     static constexpr int32_t kQueryTimeLimitMs = 5000;
     static constexpr int32_t kResumeBackKb = 1000;

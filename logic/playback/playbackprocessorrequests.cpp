@@ -218,7 +218,7 @@ int32_t CPlaybackProcessor::Start(const LOGIC_MESSAGE& msg)
     stream.resume = msg.param[6];
     const int32_t right = Store()->CheckRight(stream.id, stream.isDevice != 0, stream.direct != 0,
                                               IsDownload(mode) ? kRightDownload : kRightPlayback);
-    if (right != 0) {
+    if (right != RIGHT_CHECK_GRANTED) {
         return RightResult(right);
     }
     if (stream.direct != 0) {
