@@ -102,8 +102,6 @@ void CCMSCommMdl::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_ME
     AnswerMsg(answer);
 }
 
-// The camera id of a kept record: "%s$0" of a device id, else "%s$%d" of the channel's device and
-// number; false for an unknown channel.
 // --- server messages ----------------------------------------------------------------------
 
 void CCMSCommMdl::OnGrantAnswer(RUDMessage* message)
@@ -372,7 +370,7 @@ void CCMSCommMdl::OnDeviceStatusResponse(RUDMessage* message, const LOGIC_MESSAG
 
 void CCMSCommMdl::OnChangePasswordResponse(const LOGIC_MESSAGE& requester)
 {
-    OV_CopyStringN(password_, sizeof(password_), requester.text2, 63);
+    requests_.KeepPassword(requester.text2);
     LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
     WipeSecrets(answer);
     AnswerMsg(answer);

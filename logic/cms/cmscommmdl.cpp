@@ -7,11 +7,15 @@
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
 #include "logic/cms/cmslogtexts.h"
+#include "logic/cms/cmsoperationshelpers.h"
 #include "logic/cms/reloginthread.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
 #include "protocol/rud/rudmessage.h"
+#include "protocol/session/sessionoperations.h"
+
+using cmsops::NowSeconds;
 
 namespace {
 
@@ -35,7 +39,8 @@ CCMSCommMdl::CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store)
       CServerCommMdlBase(0, logic),
       store_(store),
       grants_(*this, logic, CMS_TIMER_GRANT),
-      serverMessages_(*this, logic, store, grants_)
+      serverMessages_(*this, logic, store, grants_),
+      requests_(*this, store, grants_)
 {
     udpEcho_ = std::make_unique<COvelaEcho>(CTransportSwitch::kUdpProbe, COvelaEcho::kClient, COvelaEcho::kUDP);
     tcpEcho_ = std::make_unique<COvelaEcho>(CTransportSwitch::kTcpProbe, COvelaEcho::kClient, COvelaEcho::kTCP);
@@ -232,6 +237,62 @@ int32_t CCMSCommMdl::onTimeout(int32_t, int32_t userValue)
     }
 }
 
+// --- sending ------------------------------------------------------------------------------
+
+void CCMSCommMdl::FillRequest(RUDMessageRequest* request)
+{
+    AddressRequest(request, static_cast<uint32_t>(NextSeq()));
+}
+
+int32_t CCMSCommMdl::SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& msg)
+{
+    return SendToServer(request, static_cast<uint32_t>(NextSeq()), &msg);
+}
+
+int32_t CCMSCommMdl::SendOnly(RUDMessageRequest* request)
+{
+    return SendToServer(request, static_cast<uint32_t>(NextSeq()));
+}
+
+int32_t CCMSCommMdl::SendFormAndKeep(RUDMessageRequest* request, const char* body, int32_t length,
+                                     const LOGIC_MESSAGE& msg)
+{
+    request->contentType = kContentOctetStream;
+    if (length < RUDMessage::kLargeBodySize) {
+        request->setBody(body, length);
+        request->contentLength = length;
+        return SendAndKeep(request, msg);
+    }
+    // A long body travels outside the message text: the encoded head, then the body, in one write.
+    const OV_Ref<RUDMessageRequest> held(request);
+    FillRequest(request);
+    request->header.id = loginId_;
+    request->header.unit = kClientUnit;
+    request->header.session = loginSession_;
+    request->contentLength = length;
+    if (request->Encode() < 0) {
+        return LR_ENCODE_FAILED;
+    }
+    const int32_t headLength = request->getTextLength() - length;
+    const uint32_t sequence = request->header.sequence;
+    const int32_t operation = request->header.operation;
+    std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(headLength) + static_cast<size_t>(length)]);
+    std::memcpy(buffer.get(), request->getText(), static_cast<size_t>(headLength));
+    std::memcpy(buffer.get() + headLength, body, static_cast<size_t>(length));
+    if (SendPrebuilt(std::move(buffer), headLength + length, sequence, operation, &msg) != 0) {
+        return LR_QUEUE_FAILED;
+    }
+    return 0;
+}
+
+void CCMSCommMdl::SendHeartbeat()
+{
+    const OV_Ref<CFLCUHeartBeatRequest> request = OV_MakeRef<CFLCUHeartBeatRequest>();
+    request->id = loginId_;
+    request->expires = static_cast<uint32_t>(NowSeconds() - loginTime_);
+    SendOnly(request.get());
+}
+
 // --- echo probes --------------------------------------------------------------------------
 
 int32_t CCMSCommMdl::onEchoResult(int32_t echoId, int64_t milliseconds)
@@ -304,21 +365,32 @@ int32_t CCMSCommMdl::SendAnswer(RUDMessage* response)
 
 int32_t CCMSCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
 {
-    for (const RequestRoute* route = kRequestRoutes; route->code != 0; ++route) {
-        if (route->code == msg.id) {
-            const int32_t result = (this->*(route->handler))(msg);
-            if (result != 0 && (msg.id == LOT_Cms_Login || msg.id == LOT_Cms_ChangePassword)) {
-                // Answered here rather than by the framework: the answer must not carry the
-                // passwords of the request back.
-                LOGIC_MESSAGE answer = BuildResponse(msg, result);
-                WipeSecrets(answer);
-                AnswerMsg(answer);
-                return 0;
-            }
-            return result;
-        }
+    int32_t result = 0;
+    if (!requests_.Handle(msg, &result)) {
+        return LR_NOT_HANDLED;
     }
-    return LR_NOT_HANDLED;
+    if (result != 0 && (msg.id == LOT_Cms_Login || msg.id == LOT_Cms_ChangePassword)) {
+        // Answered here rather than by the framework: the answer must not carry the passwords of
+        // the request back.
+        LOGIC_MESSAGE answer = BuildResponse(msg, result);
+        WipeSecrets(answer);
+        AnswerMsg(answer);
+        return 0;
+    }
+    return result;
+}
+
+int32_t CCMSCommMdl::Reconnect(const char* address, int32_t port)
+{
+    SetCmsServerAddress(address);
+    OV_CopyString(serverAddress_, address);
+    serverPort_ = port;
+    DropConnectionState();
+    heartbeatTimer_ = -1;
+    grants_.TimerGone();
+    connected_ = 0;
+    CreateConnection();
+    return CheckConnection();
 }
 
 int32_t CCMSCommMdl::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE&)
@@ -356,16 +428,16 @@ int32_t CCMSCommMdl::OnNotify(const LOGIC_MESSAGE& msg)
             grants_.OnDmsGone(GetParam64(msg, 4));
             return 0;
         case LOT_Cms_StopVideo:
-            SendStopVideo(msg);
+            requests_.SendStopVideo(msg);
             return 0;
         case LOT_Cms_StopPlayback:
-            SendStopPlayBack(msg);
+            requests_.SendStopPlayBack(msg);
             return 0;
         case LOT_Cms_StopTalk:
-            SendStopTalk(msg);
+            requests_.SendStopTalk(msg);
             return 0;
         case LOT_Cms_Logout:
-            SendLogout();
+            requests_.SendLogout();
             return 0;
         default:
             return 0;

@@ -19,6 +19,8 @@
 
 #include "base/net/covelaecho.h"
 #include "logic/cms/cmsgrants.h"
+#include "logic/cms/cmslink.h"
+#include "logic/cms/cmsrequests.h"
 #include "logic/cms/cmsservermessages.h"
 #include "logic/cms/cmsstore.h"
 #include "logic/core/processorbase.h"
@@ -37,22 +39,10 @@ enum CmsTimer : int32_t {
     CMS_TIMER_TCP_ECHO = 1004,
 };
 
-// Result codes of the CMS operations beyond the shared ones.
-enum CmsResult : int32_t {
-    CMS_RESULT_NO_PLAYBACK_CHANNEL = 8,
-    CMS_RESULT_WRITE_FAILED = 15,
-    CMS_RESULT_FILESVR = 17,
-    CMS_RESULT_EMPTY_FILE = 23,
-    CMS_RESULT_NO_DEPARTMENT = 25,
-};
-
-// The coordinator: connection, login state, heartbeats, echo probes and reconnection; the device
-// grants (CCmsGrants) and the server's own requests (CCmsServerMessages) are parts of its own.
-class CCMSCommMdl : public IOvelaEchoListener,
-                    public CProcessorBase,
-                    public CServerCommMdlBase,
-                    private ICmsGrantLink,
-                    private ICmsAnswerSender {
+// The coordinator: connection, login state, heartbeats, echo probes, reconnection and the answers;
+// its parts reach it through ICmsLink: the request table (CCmsRequestTable), the device grants
+// (CCmsGrants) and the server's own requests (CCmsServerMessages).
+class CCMSCommMdl : public IOvelaEchoListener, public CProcessorBase, public CServerCommMdlBase, private ICmsLink {
 public:
     static constexpr int32_t kEchoIntervalMs = 2000;
     static constexpr int32_t kReconnectMs = 5000;
@@ -112,72 +102,30 @@ protected:
     int32_t OnNotify(const LOGIC_MESSAGE& msg) override;
 
 private:
-    using Handler = int32_t (CCMSCommMdl::*)(const LOGIC_MESSAGE& msg);
-    struct RequestRoute {
-        int32_t code;
-        Handler handler;
-    };
-    static const RequestRoute kRequestRoutes[];
-
     // Common request path: fill target and sequence, send, and on success keep the requester's
     // message and a pending entry under the request's sequence. The handler's result.
     int32_t SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& msg) override;
     // Sends and forgets (notifications): the answer is dropped.
     int32_t SendOnly(RUDMessageRequest* request) override;
-    // ICmsGrantLink, ICmsAnswerSender
+    // A form body of dataLength bytes through the large-body path (see SendLargeForm).
+    int32_t SendFormAndKeep(RUDMessageRequest* request, const char* body, int32_t length,
+                            const LOGIC_MESSAGE& msg) override;
     void SendToModule(const LOGIC_MESSAGE& request) override;
     int32_t StartTimer(int32_t periodMs, int32_t userValue) override;
     void StopTimer(int32_t timerId) override;
     uint32_t ClientId() const override { return loginId_; }
     int32_t SendAnswer(RUDMessage* response) override;
-    // A form body of dataLength bytes through the large-body path (see SendLargeForm).
-    int32_t SendFormAndKeep(RUDMessageRequest* request, const char* body, int32_t length, const LOGIC_MESSAGE& msg);
+    int32_t Reconnect(const char* address, int32_t port) override;
     void FillRequest(RUDMessageRequest* request);
     void Answer(const LOGIC_MESSAGE& requester, int32_t result);
     void AnswerMsg(const LOGIC_MESSAGE& answer);
     void NotifyUi(int32_t code, int32_t param0);
-    // Clears the password texts that an answer to 1602 or 1614 copied from its request.
-    static void WipeSecrets(LOGIC_MESSAGE& answer);
+    static void WipeSecrets(LOGIC_MESSAGE& answer) { CCmsRequestTable::WipeSecrets(answer); }
     int32_t ConnectTcpEcho();
     void ClearLoginState();
     // Answers the requesters of what has been in flight longer than the answer time-out.
     void ExpireInFlight(int64_t nowMs);
     void SendHeartbeat();
-
-    // Request handlers (one per code group).
-    int32_t HandleLogin(const LOGIC_MESSAGE& msg);
-    int32_t HandleUserGroups(const LOGIC_MESSAGE& msg);
-    int32_t HandleGetFile(const LOGIC_MESSAGE& msg);
-    int32_t HandleUploadMonitor(const LOGIC_MESSAGE& msg);
-    int32_t HandleLoadData(const LOGIC_MESSAGE& msg);
-    int32_t HandleSaveData(const LOGIC_MESSAGE& msg);
-    int32_t HandleDeviceStatus(const LOGIC_MESSAGE& msg);
-    int32_t HandleRequestVideo(const LOGIC_MESSAGE& msg);
-    int32_t HandleChangePassword(const LOGIC_MESSAGE& msg);
-    int32_t HandleStartMatrix(const LOGIC_MESSAGE& msg);
-    int32_t HandleControlMatrix(const LOGIC_MESSAGE& msg);
-    int32_t HandleCloseMatrix(const LOGIC_MESSAGE& msg);
-    int32_t HandleStartTalk(const LOGIC_MESSAGE& msg);
-    int32_t HandleAlarmUpdate(const LOGIC_MESSAGE& msg);
-    int32_t HandleFunMessage(const LOGIC_MESSAGE& msg);
-    int32_t HandleQueryFile(const LOGIC_MESSAGE& msg);
-    int32_t HandlePtzPoint(const LOGIC_MESSAGE& msg);
-    int32_t HandleQueryRecord(const LOGIC_MESSAGE& msg);
-    int32_t HandleQueryAlarm(const LOGIC_MESSAGE& msg);
-    int32_t HandleRecordByAlarm(const LOGIC_MESSAGE& msg);
-    int32_t HandleQueryTag(const LOGIC_MESSAGE& msg);
-    int32_t HandleAlarmCount(const LOGIC_MESSAGE& msg);
-    int32_t HandleStartPlayback(const LOGIC_MESSAGE& msg);
-    int32_t HandleSaveTag(const LOGIC_MESSAGE& msg);
-    int32_t HandleSaveCruise(const LOGIC_MESSAGE& msg);
-    bool CameraIdOf(const char* id, int32_t direct, char* out, size_t size);
-    int32_t HandleGrant(const LOGIC_MESSAGE& msg) { return grants_.AskFor(msg); }
-
-    // Notifications that send a request and drop its answer.
-    void SendStopVideo(const LOGIC_MESSAGE& msg);
-    void SendStopPlayBack(const LOGIC_MESSAGE& msg);
-    void SendStopTalk(const LOGIC_MESSAGE& msg);
-    void SendLogout();
 
     // Response path: the answer table (cmsanswers.cpp) routes each matched answer by operation.
     struct CmsAnswer {
@@ -234,8 +182,7 @@ private:
     ICmsStore* store_;
     CCmsGrants grants_;
     CCmsServerMessages serverMessages_;
-    char userName_[64] = {};
-    char password_[64] = {};
+    CCmsRequestTable requests_;
     int64_t loginTime_ = 0;
     int32_t heartbeatTimer_ = -1;
     std::unique_ptr<CReLoginThread> relogin_;

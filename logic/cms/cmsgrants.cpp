@@ -55,7 +55,7 @@ int32_t ToAddressSet(const char* list, DmsAddressSet* set)
 
 }  // namespace
 
-CCmsGrants::CCmsGrants(ICmsGrantLink& link, CLogicMdlImp* logic, int32_t timerValue)
+CCmsGrants::CCmsGrants(ICmsLink& link, CLogicMdlImp* logic, int32_t timerValue)
     : link_(link), logic_(logic), timerValue_(timerValue)
 {
 }

@@ -10,37 +10,18 @@
 #include <string>
 #include <utility>
 
+#include "logic/cms/cmslink.h"
 #include "logic/core/logicmessage.h"
 
 class CLogicMdlImp;
 class RUDMessage;
-class RUDMessageRequest;
-
-// What the grants ask of the CMS session they belong to.
-class ICmsGrantLink {
-public:
-    // Sends a request whose answer comes back to OnGrantAnswer (0, or the send's failure); the
-    // request's sequence number is set.
-    virtual int32_t SendOnly(RUDMessageRequest* request) = 0;
-    // Sends a request whose answer goes to requester.
-    virtual int32_t SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& requester) = 0;
-    // Sends a logic request to another module; its answer comes back through the session.
-    virtual void SendToModule(const LOGIC_MESSAGE& request) = 0;
-    // The session's repeating timer with this user value; -1 without a connection.
-    virtual int32_t StartTimer(int32_t periodMs, int32_t userValue) = 0;
-    virtual void StopTimer(int32_t timerId) = 0;
-    virtual uint32_t ClientId() const = 0;
-
-protected:
-    ~ICmsGrantLink() = default;
-};
 
 class CCmsGrants {
 public:
     static constexpr int32_t kPassMs = 10000;
 
     // logic: the logic module (not owned); timerValue: the user value of the pass timer.
-    CCmsGrants(ICmsGrantLink& link, CLogicMdlImp* logic, int32_t timerValue);
+    CCmsGrants(ICmsLink& link, CLogicMdlImp* logic, int32_t timerValue);
     CCmsGrants(const CCmsGrants&) = delete;
     CCmsGrants& operator=(const CCmsGrants&) = delete;
 
@@ -87,7 +68,7 @@ private:
     void RegrantRoutesOf(int64_t key, bool cancel);
     void StopTimer();
 
-    ICmsGrantLink& link_;
+    ICmsLink& link_;
     CLogicMdlImp* logic_;
     int32_t timerValue_;
     int32_t timer_ = -1;

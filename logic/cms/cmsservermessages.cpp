@@ -41,9 +41,8 @@ LOGIC_MESSAGE Blank(int32_t id, int32_t dstModule)
 
 }  // namespace
 
-CCmsServerMessages::CCmsServerMessages(ICmsAnswerSender& sender, CLogicMdlImp* logic, ICmsStore* store,
-                                       CCmsGrants& grants)
-    : sender_(sender), logic_(logic), store_(store), grants_(grants)
+CCmsServerMessages::CCmsServerMessages(ICmsLink& link, CLogicMdlImp* logic, ICmsStore* store, CCmsGrants& grants)
+    : link_(link), logic_(logic), store_(store), grants_(grants)
 {
 }
 
@@ -263,10 +262,10 @@ void CCmsServerMessages::OnSyncTime(RUDMessage* message)
     CDataCenter* store = logic_ != nullptr ? logic_->GetDataCenter() : nullptr;
     if (store == nullptr || store->GetSyncTime() == 0) {
         answer->step = kSyncStepDone;
-        sender_.SendAnswer(answer);
+        link_.SendAnswer(answer);
         return;
     }
-    sender_.SendAnswer(answer);
+    link_.SendAnswer(answer);
     const int64_t now = OV_GetUtcMilliseconds() / 1000;
     if (request->step == 1) {
         syncT1_ = static_cast<int64_t>(request->time);

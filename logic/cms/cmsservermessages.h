@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "logic/cms/cmslink.h"
 #include "logic/core/logicmessage.h"
 
 class CCmsGrants;
@@ -15,21 +16,12 @@ class CLogicMdlImp;
 class ICmsStore;
 class RUDMessage;
 
-// What the server messages ask of the CMS session: the wire answer of a time synchronisation step.
-class ICmsAnswerSender {
-public:
-    virtual int32_t SendAnswer(RUDMessage* response) = 0;
-
-protected:
-    ~ICmsAnswerSender() = default;
-};
-
 class CCmsServerMessages {
 public:
     using ClockOffsetHook = void (*)(int64_t offsetSeconds);
 
     // All not owned; they outlive this object.
-    CCmsServerMessages(ICmsAnswerSender& sender, CLogicMdlImp* logic, ICmsStore* store, CCmsGrants& grants);
+    CCmsServerMessages(ICmsLink& link, CLogicMdlImp* logic, ICmsStore* store, CCmsGrants& grants);
     CCmsServerMessages(const CCmsServerMessages&) = delete;
     CCmsServerMessages& operator=(const CCmsServerMessages&) = delete;
 
@@ -51,7 +43,7 @@ private:
     void OnSyncTime(RUDMessage* message);
     void Notify(const LOGIC_MESSAGE& note);
 
-    ICmsAnswerSender& sender_;
+    ICmsLink& link_;
     CLogicMdlImp* logic_;
     ICmsStore* store_;
     CCmsGrants& grants_;
