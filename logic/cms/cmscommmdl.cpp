@@ -12,9 +12,13 @@
 #include "logic/core/logicmdlimp.h"
 #include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
+#include "protocol/clientops/grantops.h"
 #include "protocol/rud/rudmessage.h"
+#include "protocol/rud/rudoperationid.h"
+#include "protocol/rud/rudstatus.h"
 #include "protocol/session/sessionoperations.h"
 
+using cmsops::IsIn;
 using cmsops::NowSeconds;
 
 namespace {
@@ -40,7 +44,8 @@ CCMSCommMdl::CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store)
       store_(store),
       grants_(*this, logic, CMS_TIMER_GRANT),
       serverMessages_(*this, logic, store, grants_),
-      requests_(*this, store, grants_)
+      requests_(*this, store, grants_),
+      answers_(logic, store, requests_)
 {
     udpEcho_ = std::make_unique<COvelaEcho>(CTransportSwitch::kUdpProbe, COvelaEcho::kClient, COvelaEcho::kUDP);
     tcpEcho_ = std::make_unique<COvelaEcho>(CTransportSwitch::kTcpProbe, COvelaEcho::kClient, COvelaEcho::kTCP);
@@ -442,4 +447,124 @@ int32_t CCMSCommMdl::OnNotify(const LOGIC_MESSAGE& msg)
         default:
             return 0;
     }
+}
+
+// --- server messages ----------------------------------------------------------------------
+
+void CCMSCommMdl::OnGrantAnswer(RUDMessage* message)
+{
+    // A grant asked for by a requester (door controllers, alarm hosts, PE devices) answers it.
+    RUD_IN_FLIGHT sent;
+    if (TakeInFlight(message, &sent) == kMatched && sent.hasRequester) {
+        const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
+        LOGIC_MESSAGE answer = BuildResponse(sent.requester, IsSuccessStatus(status) ? LR_OK : LR_HTTP_STATUS);
+        if (!IsSuccessStatus(status)) {
+            answer.param[0] = status;
+        }
+        AnswerMsg(answer);
+        return;
+    }
+    grants_.OnAnswer(message);
+}
+
+int CCMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
+{
+    if (message == nullptr) {
+        return 0;
+    }
+    if (message->Kind() == 2 && message->header.operation == RUDOP_cuDeviceGrant) {
+        OnGrantAnswer(message);
+        return 0;
+    }
+    if (message->Kind() == 2) {
+        const HTTPCommon& http = message->Http();
+        OnRudResponse(message, http.getBody(), http.getBodyLength());
+    }
+    if (message->Kind() == 1) {
+        const HTTPCommon& http = message->Http();
+        serverMessages_.OnServerRequest(message, http.getBody(), http.getBodyLength());
+    }
+    return 0;
+}
+
+int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* body)
+{
+    if (message != nullptr && message->Kind() == 1) {
+        serverMessages_.OnServerRequest(message, body, message->Http().contentLength);
+        return 0;
+    }
+    if (message == nullptr || message->Kind() != 2) {
+        return 0;
+    }
+    const int32_t op = message->header.operation;
+    const int32_t length = message->Http().contentLength;
+    if (IsIn(op, {RUDOP_cuGetFile, RUDOP_cuQueryRecord, RUDOP_cuLoadData, RUDOP_cuQueryAlarm, RUDOP_cuRecQueryByAlarm,
+                  RUDOP_cuSaveVideoTag, RUDOP_cuQueryVideoTag})) {
+        OnRudResponse(message, body, length);
+        return 0;
+    }
+    // Other long answers: only a refusal is passed on.
+    const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
+    if (IsSuccessStatus(status)) {
+        TakeInFlight(message);
+        return 0;
+    }
+    OnRudResponse(message, body, length);
+    return 0;
+}
+
+void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t length)
+{
+    const int32_t op = message->header.operation;
+    RUD_IN_FLIGHT sent;
+    // Answers of what was sent and forgotten (logout, heartbeats, stop notices) end here.
+    if (TakeInFlight(message, &sent) != kMatched || !sent.hasRequester) {
+        return;
+    }
+    const LOGIC_MESSAGE& requester = sent.requester;
+    const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
+    if (!IsSuccessStatus(status)) {
+        LOGIC_MESSAGE answer = BuildResponse(requester, LR_HTTP_STATUS);
+        answer.param[0] = status;
+        WipeSecrets(answer);
+        AnswerMsg(answer);
+        if (op == RUDOP_cuLogin && tcp_ != nullptr) {
+            tcp_->close();
+            connected_ = 0;
+        }
+        return;
+    }
+    if (op == RUDOP_cuLogin) {
+        OnLoginResponse(message, requester);
+        return;
+    }
+    // Any other operation the table does not list (the function message among them) answers
+    // nothing on success.
+    answers_.OnAnswer(message, status, requester, body, length);
+}
+
+void CCMSCommMdl::OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
+{
+    auto* login = dynamic_cast<CFLCULoginResponse*>(message);
+    if (login == nullptr) {
+        LOGIC_MESSAGE answer = BuildResponse(requester, LR_BAD_ANSWER);
+        WipeSecrets(answer);
+        AnswerMsg(answer);
+        return;
+    }
+    loginId_ = login->id;
+    loginSession_ = message->header.session;
+    loginTime_ = NowSeconds();
+    if (tcp_ != nullptr) {
+        if (heartbeatTimer_ != -1) {
+            tcp_->killTimer(heartbeatTimer_);
+        }
+        const uint32_t period = CFLCULoginResponse::HeartbeatPeriodMs(login->expires);
+        heartbeatPeriodMs_.store(static_cast<int32_t>(period));
+        heartbeatTimer_ = tcp_->setTimer(period, period, CMS_TIMER_HEARTBEAT);
+    }
+    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
+    answer.param[1] = static_cast<int32_t>(loginId_);
+    WipeSecrets(answer);
+    AnswerMsg(answer);
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "base/net/covelaecho.h"
+#include "logic/cms/cmsanswers.h"
 #include "logic/cms/cmsgrants.h"
 #include "logic/cms/cmslink.h"
 #include "logic/cms/cmsrequests.h"
@@ -39,9 +40,10 @@ enum CmsTimer : int32_t {
     CMS_TIMER_TCP_ECHO = 1004,
 };
 
-// The coordinator: connection, login state, heartbeats, echo probes, reconnection and the answers;
-// its parts reach it through ICmsLink: the request table (CCmsRequestTable), the device grants
-// (CCmsGrants) and the server's own requests (CCmsServerMessages).
+// The coordinator: connection, login state, heartbeats, echo probes, reconnection and the matching
+// of answers; its parts: the request table (CCmsRequestTable), the answer reader
+// (CCmsAnswerReader), the device grants (CCmsGrants) and the server's own requests
+// (CCmsServerMessages), which reach it through ICmsLink.
 class CCMSCommMdl : public IOvelaEchoListener, public CProcessorBase, public CServerCommMdlBase, private ICmsLink {
 public:
     static constexpr int32_t kEchoIntervalMs = 2000;
@@ -86,7 +88,7 @@ public:
     // The answer time-out of every session (ms); 0 or less puts kAnswerTimeoutMs back.
     static void SetAnswerTimeoutMs(int32_t ms);
     // The program folder (with its trailing "/") where the file-server list "filesvr.xml" goes.
-    static void SetProgramFolder(const char* folder);
+    static void SetProgramFolder(const char* folder) { CCmsAnswerReader::SetProgramFolder(folder); }
 
     // State for the tests and the driver (read on any thread; set on the session thread).
     int32_t Reconnecting() const { return reconnecting_.load(); }
@@ -127,37 +129,12 @@ private:
     void ExpireInFlight(int64_t nowMs);
     void SendHeartbeat();
 
-    // Response path: the answer table (cmsanswers.cpp) routes each matched answer by operation.
-    struct CmsAnswer {
-        RUDMessage* message;
-        int32_t operation;
-        int32_t status;
-        const LOGIC_MESSAGE& requester;
-        const char* body;
-        int32_t length;
-    };
-    struct AnswerRoute {
-        int32_t operation;
-        void (*answer)(CCMSCommMdl& session, const CmsAnswer& answer);
-    };
-    static const AnswerRoute kAnswerRoutes[];
-    static void AnswerEntryList(CCMSCommMdl& session, const CmsAnswer& a);
-    static void AnswerWithObject(CCMSCommMdl& session, const CmsAnswer& a);
-    static void AnswerOk(CCMSCommMdl& session, const CmsAnswer& a);
+    // Response path: each answer matched to what was sent; a refusal answers its requester with
+    // the status, the login's answer starts the heartbeats, the others go to the answer reader.
     void OnRudResponse(RUDMessage* message, const char* largeBody, int32_t largeLength);
     // A grant answer: to its requester when one waits, else to the grants.
     void OnGrantAnswer(RUDMessage* message);
     void OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
-    void OnUserGroupsResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
-    void OnGetFileResponse(RUDMessage* message, const LOGIC_MESSAGE& requester, const char* body, int32_t length);
-    void OnLoadDataResponse(RUDMessage* message, const LOGIC_MESSAGE& requester, const char* body, int32_t length);
-    void OnDeviceStatusResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
-    void OnQueryFileResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
-    void OnChangePasswordResponse(const LOGIC_MESSAGE& requester);
-    void OnSaveTagResponse(RUDMessage* message, int32_t status, const LOGIC_MESSAGE& requester);
-    // Record, alarm and tag lists (51, 109, 114, 139) and the alarm count (171).
-    void OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
-                             int32_t length);
 
 public:
     // What the time synchronisation does with the offset it measured (seconds to add to the local
@@ -183,6 +160,7 @@ private:
     CCmsGrants grants_;
     CCmsServerMessages serverMessages_;
     CCmsRequestTable requests_;
+    CCmsAnswerReader answers_;
     int64_t loginTime_ = 0;
     int32_t heartbeatTimer_ = -1;
     std::unique_ptr<CReLoginThread> relogin_;
@@ -194,8 +172,3 @@ private:
     std::atomic<int32_t> heartbeatPeriodMs_{0};
     bool polledWork_ = false;
 };
-
-// Splits a file-server URL that names two hosts ("scheme://A:80;B:81/files") into its two URLs;
-// without a ";" after the first ":" the first is the whole URL (at most 255 characters) and the
-// second is empty. false when the hosts are not framed by "//" and a "/" after it.
-bool SplitFileServerUrl(const char* url, std::string* first, std::string* second);
