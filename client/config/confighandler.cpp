@@ -171,39 +171,39 @@ void CConfigHandler::OnCmsMessageNotify(const LOGIC_COMMAND& event)
 {
     channel_.AddInfoLine(channel_.EventLine(event));
     switch (event.param[0]) {
-        case CN_UserModified:
-        case CN_OrganizationModified8:
-        case CN_OrganizationModified9:
-        case CN_OrganizationModified10:
-        case CN_OrganizationModified29:
-        case CN_OrganizationModified75:
-        case CN_OrganizationModified77:
+        case FUN_USER_MODIFIED:
+        case FUN_ORGANIZATION_MODIFIED_8:
+        case FUN_ORGANIZATION_MODIFIED_9:
+        case FUN_ORGANIZATION_MODIFIED_10:
+        case FUN_ORGANIZATION_MODIFIED_29:
+        case FUN_DECODER_MODIFIED_75:
+        case FUN_DECODER_MODIFIED_77:
             QEL_LOG(LOG_INFO, "CConfigHandler::OnCmsMessageNotify Update_Entire_Group");
             RequestUserGroups();
             break;
-        case CN_UserDeleted:
-        case CN_UserLocked:
+        case FUN_USER_DELETED:
+        case FUN_USER_LOCKED:
             ForceStop();
             break;
-        case CN_GroupModified:
+        case FUN_GROUP_MODIFIED:
             QEL_LOG(LOG_INFO, "CConfigHandler::OnCmsMessageNotify MODIFY_GROUP");
             RefetchGroupOrganization(event.param[1]);
             break;
-        case CN_GroupDeleted:
+        case FUN_GROUP_DELETED:
             QEL_LOG(LOG_INFO, "CConfigHandler::OnCmsMessageNotify DELETE_GROUP");
             OnGroupDeleted(event.param[1]);
             break;
-        case CN_MapChanged23:
-        case CN_MapChanged24:
-        case CN_MapChanged25:
+        case FUN_MAP_CHANGED_23:
+        case FUN_MAP_CHANGED_24:
+        case FUN_MAP_CHANGED_25:
             channel_.AddInfoLine(Tr("Electric map is changed, delete the current map and retrieve it!"));
             if (ui_.emapNotify)
                 ui_.emapNotify(event);
             RestartEMapFetch();
             break;
-        case CN_TvWallChanged205:
-        case CN_TvWallChanged206:
-        case CN_TvWallChanged207:
+        case FUN_TV_WALL_CHANGED_205:
+        case FUN_TV_WALL_CHANGED_206:
+        case FUN_TV_WALL_CHANGED_207:
             RequestTvWallOrganization(event.param[1]);
             break;
         default:

@@ -24,6 +24,7 @@
 #include "client/config/configrequests.h"
 #include "client/config/tvwallcopy.h"
 #include "client/config/userdocuments.h"
+#include "logic/core/cmsfunctioncodes.h"
 #include "logic/core/logicmessage.h"
 
 class CDataCenter;
@@ -44,27 +45,6 @@ public:
     // What the fetch of the answer code came to, for the information line; whether it arrived.
     virtual std::string StatusText(int answerCode) = 0;
     virtual bool Arrived(int answerCode) = 0;
-};
-
-// The CMS message notification types the handler acts on (parameter 1 of event 8).
-enum CmsNoticeType : int32_t {
-    CN_UserModified = 1,
-    CN_UserDeleted = 2,
-    CN_GroupModified = 3,
-    CN_GroupDeleted = 4,
-    CN_OrganizationModified8 = 8,
-    CN_OrganizationModified9 = 9,
-    CN_OrganizationModified10 = 10,
-    CN_UserLocked = 17,
-    CN_MapChanged23 = 23,
-    CN_MapChanged24 = 24,
-    CN_MapChanged25 = 25,
-    CN_OrganizationModified29 = 29,
-    CN_OrganizationModified75 = 75,
-    CN_OrganizationModified77 = 77,
-    CN_TvWallChanged205 = 205,
-    CN_TvWallChanged206 = 206,
-    CN_TvWallChanged207 = 207,
 };
 
 class CConfigHandler {

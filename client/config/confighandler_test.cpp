@@ -329,7 +329,7 @@ TEST_F(ConfigHandlerTest, CmsNotificationsRefetchWhatChanged)
     std::memset(&event, 0, sizeof(event));
     event.id = LOT_Ui_GroupChanged;
     event.kind = LK_NOTIFY;
-    event.param[0] = CN_TvWallChanged206;
+    event.param[0] = FUN_TV_WALL_CHANGED_206;
     event.param[1] = 12;
     handler_->OnLogicEvent(event);
     ASSERT_EQ(Sent().size(), 1u);
@@ -337,20 +337,20 @@ TEST_F(ConfigHandlerTest, CmsNotificationsRefetchWhatChanged)
     EXPECT_EQ(Sent()[0].param[0], 12);
     EXPECT_EQ(Sent()[0].param[1], 2);
 
-    event.param[0] = CN_MapChanged23;  // no e-map window: the fetch still restarts
+    event.param[0] = FUN_MAP_CHANGED_23;  // no e-map window: the fetch still restarts
     handler_->OnLogicEvent(event);
     EXPECT_EQ(map->fetchAll, 1);
     EXPECT_NE(std::find(info_.lines.begin(), info_.lines.end(),
                         "Electric map is changed, delete the current map and retrieve it!"),
               info_.lines.end());
 
-    event.param[0] = CN_GroupModified;
+    event.param[0] = FUN_GROUP_MODIFIED;
     handler_->OnLogicEvent(event);
     EXPECT_EQ(Sent().back().id, LOT_Cms_GetOrganization);
     EXPECT_EQ(Sent().back().param[0], 12);
     EXPECT_EQ(GetParam64(Sent().back(), 6), 0);
 
-    event.param[0] = CN_UserModified;
+    event.param[0] = FUN_USER_MODIFIED;
     handler_->OnLogicEvent(event);
     EXPECT_EQ(Sent().back().id, LOT_Cms_GetUserGroups);
 }
@@ -488,7 +488,7 @@ TEST_F(ConfigHandlerTest, ADeletedOrRefusedLastGroupLeavesTheUserWithoutOrganisa
     std::memset(&event, 0, sizeof(event));
     event.id = LOT_Ui_GroupChanged;
     event.kind = LK_NOTIFY;
-    event.param[0] = CN_GroupDeleted;
+    event.param[0] = FUN_GROUP_DELETED;
     event.param[1] = 31;
     handler_->OnLogicEvent(event);
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"User has no group now, please contact the adminstrator!"}));
@@ -517,7 +517,7 @@ TEST_F(ConfigHandlerTest, ADeletedOrLockedUserStopsTheClientsServerWork)
     std::memset(&event, 0, sizeof(event));
     event.id = LOT_Ui_GroupChanged;
     event.kind = LK_NOTIFY;
-    event.param[0] = CN_UserLocked;
+    event.param[0] = FUN_USER_LOCKED;
     handler_->OnLogicEvent(event);
     EXPECT_EQ(store_->CmsOnline(), 0);
     EXPECT_EQ(steps, (std::vector<std::string>{"close all", "kill timer", "sleep 2000"}));  // nothing ran
@@ -625,7 +625,7 @@ TEST_F(ConfigHandlerTest, ThePanelsAreReachedThroughTheHostItIsHanded)
     EXPECT_EQ(host.calls, (std::vector<std::string>{"clear", "reload"}));
 
     event.id = LOT_Ui_GroupChanged;
-    event.param[0] = CN_UserDeleted;
+    event.param[0] = FUN_USER_DELETED;
     handler_->OnLogicEvent(event);
     EXPECT_EQ(host.calls.back(), "hide");
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "logic/core/cmsfunctioncodes.h"
+
 namespace qel::eventtext {
 
 std::string Fill(const std::string& format, const std::vector<Arg>& args)
@@ -153,22 +155,22 @@ std::string DeviceStatus(const Builder& b)
 std::string UserChanged(const Builder& b)
 {
     switch (b.P(1)) {
-        case 1:
+        case FUN_USER_MODIFIED:
             return b.T("User information was modified, so retrieve the organization");
-        case 2:
+        case FUN_USER_DELETED:
             return b.T("Warnning, User has been deleted!");
-        case 3:
+        case FUN_GROUP_MODIFIED:
             return b.T("One user group was modified, so retrieve it");
-        case 4:
+        case FUN_GROUP_DELETED:
             return b.T("One user group was deleted, so re-create device tree");
-        case 7:
+        case FUN_DEVICE_DELETED:
             return b.F("Device[%s] has been deleted, so close the corresponding videos", {b.Text1()});
-        case 8:
-        case 9:
-        case 10:
-        case 29:
+        case FUN_ORGANIZATION_MODIFIED_8:
+        case FUN_ORGANIZATION_MODIFIED_9:
+        case FUN_ORGANIZATION_MODIFIED_10:
+        case FUN_ORGANIZATION_MODIFIED_29:
             return b.T("Organization was modified, so retrieve it");
-        case 17:
+        case FUN_USER_LOCKED:
             return b.T("User has been locked!");
         default:
             return {};

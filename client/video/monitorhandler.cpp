@@ -32,9 +32,6 @@ enum LiveKind : int32_t { KIND_NONE = 0, KIND_LIVE = 1, KIND_ALARM = 2, KIND_PRO
 constexpr int kWindows = CVideoWindowRecords::kCount;
 constexpr UINT kReopenDelayMs = 1000;
 
-// Rights of the data store's monitor check.
-enum MonitorRight : int { MR_GRANTED = 0, MR_NO_RIGHT = 1, MR_UNKNOWN = 2, MR_OFFLINE = 3, MR_NO_DEVVISITOR = 4 };
-
 LOGIC_COMMAND NewCommand(int32_t id, int32_t kind)
 {
     LOGIC_COMMAND c{};
@@ -167,18 +164,18 @@ int CMonitorHandler::OpenCamera(const std::string& cameraId, int isDevice, const
             refusal = Format(Tr(kTextCameraRemoved), {cameraName, cameraId});
         } else {
             switch (store_->CheckMonitorRight(cameraId.c_str(), isDevice != 0, false)) {
-                case MR_GRANTED:
+                case RIGHT_CHECK_GRANTED:
                     break;
-                case MR_NO_RIGHT:
+                case RIGHT_CHECK_DENIED:
                     refusal = Format(Tr(kTextNoMonitorRight), {cameraName, cameraId});
                     break;
-                case MR_OFFLINE: {
+                case RIGHT_CHECK_OFFLINE: {
                     char title[512] = {0};
                     store_->GetTitle(device->deviceId, true, title, sizeof(title));
                     refusal = Format(Tr(kTextDeviceOffline), {std::string(title), cameraName, cameraId});
                     break;
                 }
-                case MR_NO_DEVVISITOR:
+                case RIGHT_CHECK_NO_SECOND:
                     refusal = Format(Tr(kTextNoDevVisitorRight), {cameraName, cameraId});
                     break;
                 default:

@@ -1,5 +1,5 @@
-// The CMS session's answers: each server answer matched to what was sent, and what each kind of
-// answer becomes for its requester (the answer table below).
+#include "logic/cms/cmsanswers.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,10 +9,12 @@
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
 #include "base/text/textscan.h"
-#include "logic/cms/cmscommmdl.h"
 #include "logic/cms/cmslogtexts.h"
 #include "logic/cms/cmsoperationshelpers.h"
+#include "logic/cms/cmsrequests.h"
+#include "logic/cms/cmsstore.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/processorbase.h"
 #include "logic/core/responseobject.h"
 #include "logic/text/logictext.h"
 #include "protocol/clientops/grantops.h"
@@ -27,14 +29,23 @@
 
 using namespace cmsops;
 
+namespace {
+
+LOGIC_MESSAGE BuildResponse(const LOGIC_MESSAGE& requester, int32_t result)
+{
+    return CProcessorBase::BuildResponse(requester, result);
+}
+
+}  // namespace
+
 std::string g_cmsProgramFolder;  // where "filesvr.xml" goes; set by the application at start-up
 
-void CCMSCommMdl::SetProgramFolder(const char* folder)
+void CCmsAnswerReader::SetProgramFolder(const char* folder)
 {
     g_cmsProgramFolder = folder != nullptr ? folder : "";
 }
 
-void CCMSCommMdl::OnSaveTagResponse(RUDMessage* message, int32_t status, const LOGIC_MESSAGE& requester)
+void CCmsAnswerReader::OnSaveTagResponse(RUDMessage* message, int32_t status, const LOGIC_MESSAGE& requester)
 {
     VIDEO_TAG_ENTRY tag;
     auto* saved = dynamic_cast<CFLCUSaveVideoTagResponse*>(message);
@@ -53,8 +64,8 @@ void CCMSCommMdl::OnSaveTagResponse(RUDMessage* message, int32_t status, const L
     AnswerMsg(answer);
 }
 
-void CCMSCommMdl::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
-                                      int32_t length)
+void CCmsAnswerReader::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
+                                           int32_t length)
 {
     const int32_t key = requester.param[0];
     switch (op) {
@@ -102,170 +113,92 @@ void CCMSCommMdl::OnEntryListResponse(int32_t op, int32_t status, const LOGIC_ME
     AnswerMsg(answer);
 }
 
-// The camera id of a kept record: "%s$0" of a device id, else "%s$%d" of the channel's device and
-// number; false for an unknown channel.
-// --- server messages ----------------------------------------------------------------------
-
-int CCMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
-{
-    if (message == nullptr) {
-        return 0;
-    }
-    if (message->Kind() == 2 && message->header.operation == RUDOP_cuDeviceGrant) {
-        OnGrantAnswer(message);
-        return 0;
-    }
-    if (message->Kind() == 2) {
-        const HTTPCommon& http = message->Http();
-        OnRudResponse(message, http.getBody(), http.getBodyLength());
-    }
-    if (message->Kind() == 1) {
-        const HTTPCommon& http = message->Http();
-        OnServerRequest(message, http.getBody(), http.getBodyLength());
-    }
-    return 0;
-}
-
-int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* body)
-{
-    if (message != nullptr && message->Kind() == 1) {
-        OnServerRequest(message, body, message->Http().contentLength);
-        return 0;
-    }
-    if (message == nullptr || message->Kind() != 2) {
-        return 0;
-    }
-    const int32_t op = message->header.operation;
-    const int32_t length = message->Http().contentLength;
-    if (IsIn(op, {RUDOP_cuGetFile, RUDOP_cuQueryRecord, RUDOP_cuLoadData, RUDOP_cuQueryAlarm, RUDOP_cuRecQueryByAlarm,
-                  RUDOP_cuSaveVideoTag, RUDOP_cuQueryVideoTag})) {
-        OnRudResponse(message, body, length);
-        return 0;
-    }
-    // Other long answers: only a refusal is passed on.
-    const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
-    if (IsSuccessStatus(status)) {
-        TakeInFlight(message);
-        return 0;
-    }
-    OnRudResponse(message, body, length);
-    return 0;
-}
-
 // What each answer becomes for its requester, by operation. An operation not listed (the function
 // message) answers nothing on success.
-const CCMSCommMdl::AnswerRoute CCMSCommMdl::kAnswerRoutes[] = {
-    {RUDOP_cuLogin, [](CCMSCommMdl& s, const CmsAnswer& a) { s.OnLoginResponse(a.message, a.requester); }},
+CCmsAnswerReader::CCmsAnswerReader(CLogicMdlImp* logic, ICmsStore* store, CCmsRequestTable& requests)
+    : logic_(logic), store_(store), requests_(requests)
+{
+}
+
+void CCmsAnswerReader::AnswerMsg(const LOGIC_MESSAGE& answer)
+{
+    logic_->PutMessage(answer);
+}
+
+void CCmsAnswerReader::Answer(const LOGIC_MESSAGE& requester, int32_t result)
+{
+    AnswerMsg(BuildResponse(requester, result));
+}
+
+bool CCmsAnswerReader::OnAnswer(RUDMessage* message, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
+                                int32_t length)
+{
+    const int32_t op = message->header.operation;
+    const CmsAnswer answer{message, op, status, requester, body, length};
+    for (const AnswerRoute* route = kAnswerRoutes; route->answer != nullptr; ++route) {
+        if (route->operation == op) {
+            route->answer(*this, answer);
+            return true;
+        }
+    }
+    return false;
+}
+
+const CCmsAnswerReader::AnswerRoute CCmsAnswerReader::kAnswerRoutes[] = {
     {RUDOP_cuGetFile,
-     [](CCMSCommMdl& s, const CmsAnswer& a) { s.OnGetFileResponse(a.message, a.requester, a.body, a.length); }},
-    {RUDOP_cuChangePassword, [](CCMSCommMdl& s, const CmsAnswer& a) { s.OnChangePasswordResponse(a.requester); }},
-    {RUDOP_cuGetUserGroups, [](CCMSCommMdl& s, const CmsAnswer& a) { s.OnUserGroupsResponse(a.message, a.requester); }},
+     [](CCmsAnswerReader& s, const CmsAnswer& a) { s.OnGetFileResponse(a.message, a.requester, a.body, a.length); }},
+    {RUDOP_cuChangePassword, [](CCmsAnswerReader& s, const CmsAnswer& a) { s.OnChangePasswordResponse(a.requester); }},
+    {RUDOP_cuGetUserGroups,
+     [](CCmsAnswerReader& s, const CmsAnswer& a) { s.OnUserGroupsResponse(a.message, a.requester); }},
     {RUDOP_cuGetDeviceStatus,
-     [](CCMSCommMdl& s, const CmsAnswer& a) { s.OnDeviceStatusResponse(a.message, a.requester); }},
+     [](CCmsAnswerReader& s, const CmsAnswer& a) { s.OnDeviceStatusResponse(a.message, a.requester); }},
     {RUDOP_cuLoadData,
-     [](CCMSCommMdl& s, const CmsAnswer& a) { s.OnLoadDataResponse(a.message, a.requester, a.body, a.length); }},
-    {RUDOP_cuQueryFile, [](CCMSCommMdl& s, const CmsAnswer& a) { s.OnQueryFileResponse(a.message, a.requester); }},
+     [](CCmsAnswerReader& s, const CmsAnswer& a) { s.OnLoadDataResponse(a.message, a.requester, a.body, a.length); }},
+    {RUDOP_cuQueryFile, [](CCmsAnswerReader& s, const CmsAnswer& a) { s.OnQueryFileResponse(a.message, a.requester); }},
     {RUDOP_cuSaveVideoTag,
-     [](CCMSCommMdl& s, const CmsAnswer& a) { s.OnSaveTagResponse(a.message, a.status, a.requester); }},
-    {RUDOP_cuQueryRecord, &CCMSCommMdl::AnswerEntryList},
-    {RUDOP_cuQueryAlarm, &CCMSCommMdl::AnswerEntryList},
-    {RUDOP_cuRecQueryByAlarm, &CCMSCommMdl::AnswerEntryList},
-    {RUDOP_cuQueryVideoTag, &CCMSCommMdl::AnswerEntryList},
-    {RUDOP_cuQueryAlarmCount, &CCMSCommMdl::AnswerEntryList},
+     [](CCmsAnswerReader& s, const CmsAnswer& a) { s.OnSaveTagResponse(a.message, a.status, a.requester); }},
+    {RUDOP_cuQueryRecord, &CCmsAnswerReader::AnswerEntryList},
+    {RUDOP_cuQueryAlarm, &CCmsAnswerReader::AnswerEntryList},
+    {RUDOP_cuRecQueryByAlarm, &CCmsAnswerReader::AnswerEntryList},
+    {RUDOP_cuQueryVideoTag, &CCmsAnswerReader::AnswerEntryList},
+    {RUDOP_cuQueryAlarmCount, &CCmsAnswerReader::AnswerEntryList},
     // The answer object itself goes to the requester.
-    {RUDOP_cuRequestVideo, &CCMSCommMdl::AnswerWithObject},
-    {RUDOP_cuStartPlayBack, &CCMSCommMdl::AnswerWithObject},
-    {RUDOP_cuQueryPoint, &CCMSCommMdl::AnswerWithObject},
-    {RUDOP_cuLoadCruise, &CCMSCommMdl::AnswerWithObject},
-    {RUDOP_cuSaveCruise, &CCMSCommMdl::AnswerWithObject},
-    {RUDOP_cuStartTimePlayback, &CCMSCommMdl::AnswerWithObject},
-    {RUDOP_cuStartTalk, &CCMSCommMdl::AnswerWithObject},
+    {RUDOP_cuRequestVideo, &CCmsAnswerReader::AnswerWithObject},
+    {RUDOP_cuStartPlayBack, &CCmsAnswerReader::AnswerWithObject},
+    {RUDOP_cuQueryPoint, &CCmsAnswerReader::AnswerWithObject},
+    {RUDOP_cuLoadCruise, &CCmsAnswerReader::AnswerWithObject},
+    {RUDOP_cuSaveCruise, &CCmsAnswerReader::AnswerWithObject},
+    {RUDOP_cuStartTimePlayback, &CCmsAnswerReader::AnswerWithObject},
+    {RUDOP_cuStartTalk, &CCmsAnswerReader::AnswerWithObject},
     // Success is all there is to say.
-    {RUDOP_cuUploadMonitorPlay, &CCMSCommMdl::AnswerOk},
-    {RUDOP_cuSaveData, &CCMSCommMdl::AnswerOk},
-    {RUDOP_cuStopMatrix, &CCMSCommMdl::AnswerOk},
-    {RUDOP_cuStartMatrix, &CCMSCommMdl::AnswerOk},
-    {RUDOP_cuCloseMatrix, &CCMSCommMdl::AnswerOk},
-    {RUDOP_cuAlarmUpdate, &CCMSCommMdl::AnswerOk},
-    {RUDOP_cuControlMatrix, &CCMSCommMdl::AnswerOk},
+    {RUDOP_cuUploadMonitorPlay, &CCmsAnswerReader::AnswerOk},
+    {RUDOP_cuSaveData, &CCmsAnswerReader::AnswerOk},
+    {RUDOP_cuStopMatrix, &CCmsAnswerReader::AnswerOk},
+    {RUDOP_cuStartMatrix, &CCmsAnswerReader::AnswerOk},
+    {RUDOP_cuCloseMatrix, &CCmsAnswerReader::AnswerOk},
+    {RUDOP_cuAlarmUpdate, &CCmsAnswerReader::AnswerOk},
+    {RUDOP_cuControlMatrix, &CCmsAnswerReader::AnswerOk},
     {0, nullptr},
 };
 
-void CCMSCommMdl::AnswerEntryList(CCMSCommMdl& session, const CmsAnswer& a)
+void CCmsAnswerReader::AnswerEntryList(CCmsAnswerReader& session, const CmsAnswer& a)
 {
     session.OnEntryListResponse(a.operation, a.status, a.requester, a.body, a.length);
 }
 
-void CCMSCommMdl::AnswerWithObject(CCMSCommMdl& session, const CmsAnswer& a)
+void CCmsAnswerReader::AnswerWithObject(CCmsAnswerReader& session, const CmsAnswer& a)
 {
     LOGIC_MESSAGE answer = BuildResponse(a.requester, LR_OK);
     AttachResponseObject(answer, a.message);
     session.AnswerMsg(answer);
 }
 
-void CCMSCommMdl::AnswerOk(CCMSCommMdl& session, const CmsAnswer& a)
+void CCmsAnswerReader::AnswerOk(CCmsAnswerReader& session, const CmsAnswer& a)
 {
     session.Answer(a.requester, LR_OK);
 }
 
-void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t length)
-{
-    const int32_t op = message->header.operation;
-    RUD_IN_FLIGHT sent;
-    // Answers of what was sent and forgotten (logout, heartbeats, stop notices) end here.
-    if (TakeInFlight(message, &sent) != kMatched || !sent.hasRequester) {
-        return;
-    }
-    const LOGIC_MESSAGE& requester = sent.requester;
-    const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
-    if (!IsSuccessStatus(status)) {
-        LOGIC_MESSAGE answer = BuildResponse(requester, LR_HTTP_STATUS);
-        answer.param[0] = status;
-        WipeSecrets(answer);
-        AnswerMsg(answer);
-        if (op == RUDOP_cuLogin && tcp_ != nullptr) {
-            tcp_->close();
-            connected_ = 0;
-        }
-        return;
-    }
-    const CmsAnswer answer{message, op, status, requester, body, length};
-    for (const AnswerRoute* route = kAnswerRoutes; route->answer != nullptr; ++route) {
-        if (route->operation == op) {
-            route->answer(*this, answer);
-            return;
-        }
-    }
-    // Any other operation (the function message among them) answers nothing on success.
-}
-
-void CCMSCommMdl::OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
-{
-    auto* login = dynamic_cast<CFLCULoginResponse*>(message);
-    if (login == nullptr) {
-        LOGIC_MESSAGE answer = BuildResponse(requester, LR_BAD_ANSWER);
-        WipeSecrets(answer);
-        AnswerMsg(answer);
-        return;
-    }
-    loginId_ = login->id;
-    loginSession_ = message->header.session;
-    loginTime_ = NowSeconds();
-    if (tcp_ != nullptr) {
-        if (heartbeatTimer_ != -1) {
-            tcp_->killTimer(heartbeatTimer_);
-        }
-        const uint32_t period = CFLCULoginResponse::HeartbeatPeriodMs(login->expires);
-        heartbeatPeriodMs_.store(static_cast<int32_t>(period));
-        heartbeatTimer_ = tcp_->setTimer(period, period, CMS_TIMER_HEARTBEAT);
-    }
-    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-    answer.param[1] = static_cast<int32_t>(loginId_);
-    WipeSecrets(answer);
-    AnswerMsg(answer);
-}
-
-void CCMSCommMdl::OnUserGroupsResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
+void CCmsAnswerReader::OnUserGroupsResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
 {
     auto* groups = dynamic_cast<CFLCUGetUsergroupResponse*>(message);
     if (groups == nullptr) {
@@ -276,7 +209,7 @@ void CCMSCommMdl::OnUserGroupsResponse(RUDMessage* message, const LOGIC_MESSAGE&
     Answer(requester, LR_OK);
 }
 
-void CCMSCommMdl::OnGetFileResponse(RUDMessage*, const LOGIC_MESSAGE& requester, const char* body, int32_t length)
+void CCmsAnswerReader::OnGetFileResponse(RUDMessage*, const LOGIC_MESSAGE& requester, const char* body, int32_t length)
 {
     if (body == nullptr || length < 0) {
         length = 0;
@@ -324,8 +257,8 @@ void CCMSCommMdl::OnGetFileResponse(RUDMessage*, const LOGIC_MESSAGE& requester,
     AnswerMsg(answer);
 }
 
-void CCMSCommMdl::OnLoadDataResponse(RUDMessage* message, const LOGIC_MESSAGE& requester, const char* body,
-                                     int32_t length)
+void CCmsAnswerReader::OnLoadDataResponse(RUDMessage* message, const LOGIC_MESSAGE& requester, const char* body,
+                                          int32_t length)
 {
     auto* load = dynamic_cast<CFLCULoadDataResponse*>(message);
     if (load == nullptr || body == nullptr || length <= 0) {
@@ -341,7 +274,7 @@ void CCMSCommMdl::OnLoadDataResponse(RUDMessage* message, const LOGIC_MESSAGE& r
     AnswerMsg(answer);
 }
 
-void CCMSCommMdl::OnDeviceStatusResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
+void CCmsAnswerReader::OnDeviceStatusResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
 {
     auto* status = dynamic_cast<CFLCUGetDeviceStatusResponse*>(message);
     if (status == nullptr) {
@@ -354,11 +287,11 @@ void CCMSCommMdl::OnDeviceStatusResponse(RUDMessage* message, const LOGIC_MESSAG
     AnswerMsg(answer);
 }
 
-void CCMSCommMdl::OnChangePasswordResponse(const LOGIC_MESSAGE& requester)
+void CCmsAnswerReader::OnChangePasswordResponse(const LOGIC_MESSAGE& requester)
 {
-    OV_CopyStringN(password_, sizeof(password_), requester.text2, 63);
+    requests_.KeepPassword(requester.text2);
     LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
-    WipeSecrets(answer);
+    CCmsRequestTable::WipeSecrets(answer);
     AnswerMsg(answer);
 }
 
@@ -394,7 +327,7 @@ bool SplitFileServerUrl(const char* url, std::string* first, std::string* second
     return true;
 }
 
-void CCMSCommMdl::OnQueryFileResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
+void CCmsAnswerReader::OnQueryFileResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
 {
     auto* query = dynamic_cast<CFLCUQueryFileResponse*>(message);
     if (query == nullptr) {

@@ -7,11 +7,19 @@
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
 #include "logic/cms/cmslogtexts.h"
+#include "logic/cms/cmsoperationshelpers.h"
 #include "logic/cms/reloginthread.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
+#include "protocol/clientops/grantops.h"
 #include "protocol/rud/rudmessage.h"
+#include "protocol/rud/rudoperationid.h"
+#include "protocol/rud/rudstatus.h"
+#include "protocol/session/sessionoperations.h"
+
+using cmsops::IsIn;
+using cmsops::NowSeconds;
 
 namespace {
 
@@ -31,7 +39,13 @@ int32_t CCMSCommMdl::LoginProcessTimeoutMs()
 }
 
 CCMSCommMdl::CCMSCommMdl(CLogicMdlImp* logic, ICmsStore* store)
-    : CProcessorBase(logic, "cms"), CServerCommMdlBase(0, logic), store_(store)
+    : CProcessorBase(logic, "cms"),
+      CServerCommMdlBase(0, logic),
+      store_(store),
+      grants_(*this, logic, CMS_TIMER_GRANT),
+      serverMessages_(*this, logic, store, grants_),
+      requests_(*this, store, grants_),
+      answers_(logic, store, requests_)
 {
     udpEcho_ = std::make_unique<COvelaEcho>(CTransportSwitch::kUdpProbe, COvelaEcho::kClient, COvelaEcho::kUDP);
     tcpEcho_ = std::make_unique<COvelaEcho>(CTransportSwitch::kTcpProbe, COvelaEcho::kClient, COvelaEcho::kTCP);
@@ -161,16 +175,10 @@ int32_t CCMSCommMdl::CallReloginProcess(int32_t notify)
 
 void CCMSCommMdl::ClearLoginState()
 {
-    if (tcp_ != nullptr) {
-        if (heartbeatTimer_ != -1) {
-            tcp_->killTimer(heartbeatTimer_);
-        }
-        if (grantTimer_ != -1) {
-            tcp_->killTimer(grantTimer_);
-        }
+    if (tcp_ != nullptr && heartbeatTimer_ != -1) {
+        tcp_->killTimer(heartbeatTimer_);
     }
     heartbeatTimer_ = -1;
-    grantTimer_ = -1;
     heartbeatPeriodMs_.store(0);
     if (parser_ != nullptr) {
         parser_->Reset();
@@ -186,7 +194,7 @@ void CCMSCommMdl::ClearLoginState()
             logic_->GetDataCenter()->ClearDmsRoutes();
         }
     }
-    EmptyGrantLists();
+    grants_.Forget();
 }
 
 int32_t CCMSCommMdl::OnReloginResultNotify(const LOGIC_MESSAGE& msg)
@@ -232,6 +240,62 @@ int32_t CCMSCommMdl::onTimeout(int32_t, int32_t userValue)
         default:
             return 0;
     }
+}
+
+// --- sending ------------------------------------------------------------------------------
+
+void CCMSCommMdl::FillRequest(RUDMessageRequest* request)
+{
+    AddressRequest(request, static_cast<uint32_t>(NextSeq()));
+}
+
+int32_t CCMSCommMdl::SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& msg)
+{
+    return SendToServer(request, static_cast<uint32_t>(NextSeq()), &msg);
+}
+
+int32_t CCMSCommMdl::SendOnly(RUDMessageRequest* request)
+{
+    return SendToServer(request, static_cast<uint32_t>(NextSeq()));
+}
+
+int32_t CCMSCommMdl::SendFormAndKeep(RUDMessageRequest* request, const char* body, int32_t length,
+                                     const LOGIC_MESSAGE& msg)
+{
+    request->contentType = kContentOctetStream;
+    if (length < RUDMessage::kLargeBodySize) {
+        request->setBody(body, length);
+        request->contentLength = length;
+        return SendAndKeep(request, msg);
+    }
+    // A long body travels outside the message text: the encoded head, then the body, in one write.
+    const OV_Ref<RUDMessageRequest> held(request);
+    FillRequest(request);
+    request->header.id = loginId_;
+    request->header.unit = kClientUnit;
+    request->header.session = loginSession_;
+    request->contentLength = length;
+    if (request->Encode() < 0) {
+        return LR_ENCODE_FAILED;
+    }
+    const int32_t headLength = request->getTextLength() - length;
+    const uint32_t sequence = request->header.sequence;
+    const int32_t operation = request->header.operation;
+    std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(headLength) + static_cast<size_t>(length)]);
+    std::memcpy(buffer.get(), request->getText(), static_cast<size_t>(headLength));
+    std::memcpy(buffer.get() + headLength, body, static_cast<size_t>(length));
+    if (SendPrebuilt(std::move(buffer), headLength + length, sequence, operation, &msg) != 0) {
+        return LR_QUEUE_FAILED;
+    }
+    return 0;
+}
+
+void CCMSCommMdl::SendHeartbeat()
+{
+    const OV_Ref<CFLCUHeartBeatRequest> request = OV_MakeRef<CFLCUHeartBeatRequest>();
+    request->id = loginId_;
+    request->expires = static_cast<uint32_t>(NowSeconds() - loginTime_);
+    SendOnly(request.get());
 }
 
 // --- echo probes --------------------------------------------------------------------------
@@ -282,23 +346,56 @@ void CCMSCommMdl::Answer(const LOGIC_MESSAGE& requester, int32_t result)
     AnswerMsg(BuildResponse(requester, result));
 }
 
+void CCMSCommMdl::SendToModule(const LOGIC_MESSAGE& request)
+{
+    SendRequest(nullptr, request);
+}
+
+int32_t CCMSCommMdl::StartTimer(int32_t periodMs, int32_t userValue)
+{
+    return tcp_ != nullptr ? tcp_->setTimer(periodMs, 0, userValue) : -1;
+}
+
+void CCMSCommMdl::StopTimer(int32_t timerId)
+{
+    if (tcp_ != nullptr) {
+        tcp_->killTimer(timerId);
+    }
+}
+
+int32_t CCMSCommMdl::SendAnswer(RUDMessage* response)
+{
+    return SendRudRequest(response);
+}
+
 int32_t CCMSCommMdl::OnRequest(const LOGIC_MESSAGE& msg)
 {
-    for (const RequestRoute* route = kRequestRoutes; route->code != 0; ++route) {
-        if (route->code == msg.id) {
-            const int32_t result = (this->*(route->handler))(msg);
-            if (result != 0 && (msg.id == LOT_Cms_Login || msg.id == LOT_Cms_ChangePassword)) {
-                // Answered here rather than by the framework: the answer must not carry the
-                // passwords of the request back.
-                LOGIC_MESSAGE answer = BuildResponse(msg, result);
-                WipeSecrets(answer);
-                AnswerMsg(answer);
-                return 0;
-            }
-            return result;
-        }
+    int32_t result = 0;
+    if (!requests_.Handle(msg, &result)) {
+        return LR_NOT_HANDLED;
     }
-    return LR_NOT_HANDLED;
+    if (result != 0 && (msg.id == LOT_Cms_Login || msg.id == LOT_Cms_ChangePassword)) {
+        // Answered here rather than by the framework: the answer must not carry the passwords of
+        // the request back.
+        LOGIC_MESSAGE answer = BuildResponse(msg, result);
+        WipeSecrets(answer);
+        AnswerMsg(answer);
+        return 0;
+    }
+    return result;
+}
+
+int32_t CCMSCommMdl::Reconnect(const char* address, int32_t port)
+{
+    SetCmsServerAddress(address);
+    OV_CopyString(serverAddress_, address);
+    serverPort_ = port;
+    DropConnectionState();
+    heartbeatTimer_ = -1;
+    grants_.TimerGone();
+    connected_ = 0;
+    CreateConnection();
+    return CheckConnection();
 }
 
 int32_t CCMSCommMdl::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE&)
@@ -313,7 +410,7 @@ int32_t CCMSCommMdl::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE
             }
             break;
         case LOT_Dms_Connect:
-            OnDmsConnectAnswer(answer);
+            grants_.OnDmsConnectAnswer(answer);
             break;
         default:
             break;
@@ -327,27 +424,147 @@ int32_t CCMSCommMdl::OnNotify(const LOGIC_MESSAGE& msg)
         case LOT_Ui_ReloginResult:
             return OnReloginResultNotify(msg);
         case LOT_Cms_StartGrants:
-            StartGrants();
+            grants_.Start();
             return 0;
         case LOT_Cms_GrantPass:
-            GrantPass();
+            grants_.Pass();
             return 0;
         case LOT_Dms_ConnectionGone:
-            OnDmsGone(GetParam64(msg, 4));
+            grants_.OnDmsGone(GetParam64(msg, 4));
             return 0;
         case LOT_Cms_StopVideo:
-            SendStopVideo(msg);
+            requests_.SendStopVideo(msg);
             return 0;
         case LOT_Cms_StopPlayback:
-            SendStopPlayBack(msg);
+            requests_.SendStopPlayBack(msg);
             return 0;
         case LOT_Cms_StopTalk:
-            SendStopTalk(msg);
+            requests_.SendStopTalk(msg);
             return 0;
         case LOT_Cms_Logout:
-            SendLogout();
+            requests_.SendLogout();
             return 0;
         default:
             return 0;
     }
+}
+
+// --- server messages ----------------------------------------------------------------------
+
+void CCMSCommMdl::OnGrantAnswer(RUDMessage* message)
+{
+    // A grant asked for by a requester (door controllers, alarm hosts, PE devices) answers it.
+    RUD_IN_FLIGHT sent;
+    if (TakeInFlight(message, &sent) == kMatched && sent.hasRequester) {
+        const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
+        LOGIC_MESSAGE answer = BuildResponse(sent.requester, IsSuccessStatus(status) ? LR_OK : LR_HTTP_STATUS);
+        if (!IsSuccessStatus(status)) {
+            answer.param[0] = status;
+        }
+        AnswerMsg(answer);
+        return;
+    }
+    grants_.OnAnswer(message);
+}
+
+int CCMSCommMdl::onMessage(int32_t, int32_t, RUDMessage* message)
+{
+    if (message == nullptr) {
+        return 0;
+    }
+    if (message->Kind() == 2 && message->header.operation == RUDOP_cuDeviceGrant) {
+        OnGrantAnswer(message);
+        return 0;
+    }
+    if (message->Kind() == 2) {
+        const HTTPCommon& http = message->Http();
+        OnRudResponse(message, http.getBody(), http.getBodyLength());
+    }
+    if (message->Kind() == 1) {
+        const HTTPCommon& http = message->Http();
+        serverMessages_.OnServerRequest(message, http.getBody(), http.getBodyLength());
+    }
+    return 0;
+}
+
+int CCMSCommMdl::onLargeMessage(int32_t, int32_t, RUDMessage* message, char* body)
+{
+    if (message != nullptr && message->Kind() == 1) {
+        serverMessages_.OnServerRequest(message, body, message->Http().contentLength);
+        return 0;
+    }
+    if (message == nullptr || message->Kind() != 2) {
+        return 0;
+    }
+    const int32_t op = message->header.operation;
+    const int32_t length = message->Http().contentLength;
+    if (IsIn(op, {RUDOP_cuGetFile, RUDOP_cuQueryRecord, RUDOP_cuLoadData, RUDOP_cuQueryAlarm, RUDOP_cuRecQueryByAlarm,
+                  RUDOP_cuSaveVideoTag, RUDOP_cuQueryVideoTag})) {
+        OnRudResponse(message, body, length);
+        return 0;
+    }
+    // Other long answers: only a refusal is passed on.
+    const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
+    if (IsSuccessStatus(status)) {
+        TakeInFlight(message);
+        return 0;
+    }
+    OnRudResponse(message, body, length);
+    return 0;
+}
+
+void CCMSCommMdl::OnRudResponse(RUDMessage* message, const char* body, int32_t length)
+{
+    const int32_t op = message->header.operation;
+    RUD_IN_FLIGHT sent;
+    // Answers of what was sent and forgotten (logout, heartbeats, stop notices) end here.
+    if (TakeInFlight(message, &sent) != kMatched || !sent.hasRequester) {
+        return;
+    }
+    const LOGIC_MESSAGE& requester = sent.requester;
+    const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
+    if (!IsSuccessStatus(status)) {
+        LOGIC_MESSAGE answer = BuildResponse(requester, LR_HTTP_STATUS);
+        answer.param[0] = status;
+        WipeSecrets(answer);
+        AnswerMsg(answer);
+        if (op == RUDOP_cuLogin && tcp_ != nullptr) {
+            tcp_->close();
+            connected_ = 0;
+        }
+        return;
+    }
+    if (op == RUDOP_cuLogin) {
+        OnLoginResponse(message, requester);
+        return;
+    }
+    // Any other operation the table does not list (the function message among them) answers
+    // nothing on success.
+    answers_.OnAnswer(message, status, requester, body, length);
+}
+
+void CCMSCommMdl::OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requester)
+{
+    auto* login = dynamic_cast<CFLCULoginResponse*>(message);
+    if (login == nullptr) {
+        LOGIC_MESSAGE answer = BuildResponse(requester, LR_BAD_ANSWER);
+        WipeSecrets(answer);
+        AnswerMsg(answer);
+        return;
+    }
+    loginId_ = login->id;
+    loginSession_ = message->header.session;
+    loginTime_ = NowSeconds();
+    if (tcp_ != nullptr) {
+        if (heartbeatTimer_ != -1) {
+            tcp_->killTimer(heartbeatTimer_);
+        }
+        const uint32_t period = CFLCULoginResponse::HeartbeatPeriodMs(login->expires);
+        heartbeatPeriodMs_.store(static_cast<int32_t>(period));
+        heartbeatTimer_ = tcp_->setTimer(period, period, CMS_TIMER_HEARTBEAT);
+    }
+    LOGIC_MESSAGE answer = BuildResponse(requester, LR_OK);
+    answer.param[1] = static_cast<int32_t>(loginId_);
+    WipeSecrets(answer);
+    AnswerMsg(answer);
 }

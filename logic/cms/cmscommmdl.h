@@ -18,6 +18,11 @@
 #include <string>
 
 #include "base/net/covelaecho.h"
+#include "logic/cms/cmsanswers.h"
+#include "logic/cms/cmsgrants.h"
+#include "logic/cms/cmslink.h"
+#include "logic/cms/cmsrequests.h"
+#include "logic/cms/cmsservermessages.h"
 #include "logic/cms/cmsstore.h"
 #include "logic/core/processorbase.h"
 #include "logic/session/servercommmdlbase.h"
@@ -35,20 +40,15 @@ enum CmsTimer : int32_t {
     CMS_TIMER_TCP_ECHO = 1004,
 };
 
-// Result codes of the CMS operations beyond the shared ones.
-enum CmsResult : int32_t {
-    CMS_RESULT_NO_PLAYBACK_CHANNEL = 8,
-    CMS_RESULT_WRITE_FAILED = 15,
-    CMS_RESULT_FILESVR = 17,
-    CMS_RESULT_EMPTY_FILE = 23,
-    CMS_RESULT_NO_DEPARTMENT = 25,
-};
-
-class CCMSCommMdl : public IOvelaEchoListener, public CProcessorBase, public CServerCommMdlBase {
+// The coordinator: connection, login state, heartbeats, echo probes, reconnection and the matching
+// of answers; its parts: the request table (CCmsRequestTable), the answer reader
+// (CCmsAnswerReader), the device grants (CCmsGrants) and the server's own requests
+// (CCmsServerMessages), which reach it through ICmsLink.
+class CCMSCommMdl : public IOvelaEchoListener, public CProcessorBase, public CServerCommMdlBase, private ICmsLink {
 public:
     static constexpr int32_t kEchoIntervalMs = 2000;
     static constexpr int32_t kReconnectMs = 5000;
-    static constexpr int32_t kGrantPeriodMs = 10000;
+    static constexpr int32_t kGrantPeriodMs = CCmsGrants::kPassMs;
     // A request whose answer has not come this long after it was sent is answered with
     // LR_TIMED_OUT (longer than the UI's own waits, which end first).
     static constexpr int32_t kAnswerTimeoutMs = 60000;
@@ -88,7 +88,7 @@ public:
     // The answer time-out of every session (ms); 0 or less puts kAnswerTimeoutMs back.
     static void SetAnswerTimeoutMs(int32_t ms);
     // The program folder (with its trailing "/") where the file-server list "filesvr.xml" goes.
-    static void SetProgramFolder(const char* folder);
+    static void SetProgramFolder(const char* folder) { CCmsAnswerReader::SetProgramFolder(folder); }
 
     // State for the tests and the driver (read on any thread; set on the session thread).
     int32_t Reconnecting() const { return reconnecting_.load(); }
@@ -104,158 +104,65 @@ protected:
     int32_t OnNotify(const LOGIC_MESSAGE& msg) override;
 
 private:
-    using Handler = int32_t (CCMSCommMdl::*)(const LOGIC_MESSAGE& msg);
-    struct RequestRoute {
-        int32_t code;
-        Handler handler;
-    };
-    static const RequestRoute kRequestRoutes[];
-
     // Common request path: fill target and sequence, send, and on success keep the requester's
     // message and a pending entry under the request's sequence. The handler's result.
-    int32_t SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& msg);
+    int32_t SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& msg) override;
     // Sends and forgets (notifications): the answer is dropped.
-    int32_t SendOnly(RUDMessageRequest* request);
+    int32_t SendOnly(RUDMessageRequest* request) override;
     // A form body of dataLength bytes through the large-body path (see SendLargeForm).
-    int32_t SendFormAndKeep(RUDMessageRequest* request, const char* body, int32_t length, const LOGIC_MESSAGE& msg);
+    int32_t SendFormAndKeep(RUDMessageRequest* request, const char* body, int32_t length,
+                            const LOGIC_MESSAGE& msg) override;
+    void SendToModule(const LOGIC_MESSAGE& request) override;
+    int32_t StartTimer(int32_t periodMs, int32_t userValue) override;
+    void StopTimer(int32_t timerId) override;
+    uint32_t ClientId() const override { return loginId_; }
+    int32_t SendAnswer(RUDMessage* response) override;
+    int32_t Reconnect(const char* address, int32_t port) override;
     void FillRequest(RUDMessageRequest* request);
     void Answer(const LOGIC_MESSAGE& requester, int32_t result);
     void AnswerMsg(const LOGIC_MESSAGE& answer);
     void NotifyUi(int32_t code, int32_t param0);
-    // Clears the password texts that an answer to 1602 or 1614 copied from its request.
-    static void WipeSecrets(LOGIC_MESSAGE& answer);
+    static void WipeSecrets(LOGIC_MESSAGE& answer) { CCmsRequestTable::WipeSecrets(answer); }
     int32_t ConnectTcpEcho();
     void ClearLoginState();
     // Answers the requesters of what has been in flight longer than the answer time-out.
     void ExpireInFlight(int64_t nowMs);
     void SendHeartbeat();
 
-    // Request handlers (one per code group).
-    int32_t HandleLogin(const LOGIC_MESSAGE& msg);
-    int32_t HandleUserGroups(const LOGIC_MESSAGE& msg);
-    int32_t HandleGetFile(const LOGIC_MESSAGE& msg);
-    int32_t HandleUploadMonitor(const LOGIC_MESSAGE& msg);
-    int32_t HandleLoadData(const LOGIC_MESSAGE& msg);
-    int32_t HandleSaveData(const LOGIC_MESSAGE& msg);
-    int32_t HandleDeviceStatus(const LOGIC_MESSAGE& msg);
-    int32_t HandleRequestVideo(const LOGIC_MESSAGE& msg);
-    int32_t HandleChangePassword(const LOGIC_MESSAGE& msg);
-    int32_t HandleStartMatrix(const LOGIC_MESSAGE& msg);
-    int32_t HandleControlMatrix(const LOGIC_MESSAGE& msg);
-    int32_t HandleCloseMatrix(const LOGIC_MESSAGE& msg);
-    int32_t HandleStartTalk(const LOGIC_MESSAGE& msg);
-    int32_t HandleAlarmUpdate(const LOGIC_MESSAGE& msg);
-    int32_t HandleFunMessage(const LOGIC_MESSAGE& msg);
-    int32_t HandleQueryFile(const LOGIC_MESSAGE& msg);
-    int32_t HandlePtzPoint(const LOGIC_MESSAGE& msg);
-    int32_t HandleQueryRecord(const LOGIC_MESSAGE& msg);
-    int32_t HandleQueryAlarm(const LOGIC_MESSAGE& msg);
-    int32_t HandleRecordByAlarm(const LOGIC_MESSAGE& msg);
-    int32_t HandleQueryTag(const LOGIC_MESSAGE& msg);
-    int32_t HandleAlarmCount(const LOGIC_MESSAGE& msg);
-    int32_t HandleStartPlayback(const LOGIC_MESSAGE& msg);
-    int32_t HandleSaveTag(const LOGIC_MESSAGE& msg);
-    int32_t HandleSaveCruise(const LOGIC_MESSAGE& msg);
-    bool CameraIdOf(const char* id, int32_t direct, char* out, size_t size);
-    int32_t HandleGrant(const LOGIC_MESSAGE& msg);
-
-    // Notifications that send a request and drop its answer.
-    void SendStopVideo(const LOGIC_MESSAGE& msg);
-    void SendStopPlayBack(const LOGIC_MESSAGE& msg);
-    void SendStopTalk(const LOGIC_MESSAGE& msg);
-    void SendLogout();
-
-    // Response path: the answer table (cmsanswers.cpp) routes each matched answer by operation.
-    struct CmsAnswer {
-        RUDMessage* message;
-        int32_t operation;
-        int32_t status;
-        const LOGIC_MESSAGE& requester;
-        const char* body;
-        int32_t length;
-    };
-    struct AnswerRoute {
-        int32_t operation;
-        void (*answer)(CCMSCommMdl& session, const CmsAnswer& answer);
-    };
-    static const AnswerRoute kAnswerRoutes[];
-    static void AnswerEntryList(CCMSCommMdl& session, const CmsAnswer& a);
-    static void AnswerWithObject(CCMSCommMdl& session, const CmsAnswer& a);
-    static void AnswerOk(CCMSCommMdl& session, const CmsAnswer& a);
+    // Response path: each answer matched to what was sent; a refusal answers its requester with
+    // the status, the login's answer starts the heartbeats, the others go to the answer reader.
     void OnRudResponse(RUDMessage* message, const char* largeBody, int32_t largeLength);
-    void OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
-    void OnUserGroupsResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
-    void OnGetFileResponse(RUDMessage* message, const LOGIC_MESSAGE& requester, const char* body, int32_t length);
-    void OnLoadDataResponse(RUDMessage* message, const LOGIC_MESSAGE& requester, const char* body, int32_t length);
-    void OnDeviceStatusResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
-    void OnQueryFileResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
-    void OnChangePasswordResponse(const LOGIC_MESSAGE& requester);
-    void OnSaveTagResponse(RUDMessage* message, int32_t status, const LOGIC_MESSAGE& requester);
-    // Record, alarm and tag lists (51, 109, 114, 139) and the alarm count (171).
-    void OnEntryListResponse(int32_t op, int32_t status, const LOGIC_MESSAGE& requester, const char* body,
-                             int32_t length);
-
-    // Device grants and DMS routes (cmsgrants.cpp).
-    struct GrantEntry {
-        int64_t requestTime = 0;  // seconds, when the last grant request went out
-        int32_t failures = 0;     // refused answers so far
-        int32_t lastResult = 0;   // LR_HTTP_STATUS after a refusal
-        int32_t lastStatus = 0;
-    };
-    void StartGrants();
-    void GrantPass();
-    int32_t SendGrant(const std::string& deviceId);
+    // A grant answer: to its requester when one waits, else to the grants.
     void OnGrantAnswer(RUDMessage* message);
-    void OnDmsConnectAnswer(const LOGIC_MESSAGE& answer);
-    void OnDmsGone(int64_t key);
-    // Takes the routes of a DMS connection out of the store and asks for their devices again;
-    // cancel: also ends each route's grant on the server.
-    void RegrantRoutesOf(int64_t key, bool cancel);
-    void SendCancelGrant(uint32_t session);
-    void StopGrantTimer();
-    void EmptyGrantLists();
-
-    // Requests of the CMS (cmsservermessages.cpp): function messages, system alarms, tag types and
-    // the time synchronisation.
-    void OnServerRequest(RUDMessage* message, const char* body, int32_t length);
-    void OnFunctionMessage(const RUDMessage& message);
-    void OnSystemAlarm(const RUDMessage& message);
-    void OnTagTypes(const char* body, int32_t length);
-    void OnSyncTime(RUDMessage* message);
-    void Notify(LOGIC_MESSAGE note);
+    void OnLoginResponse(RUDMessage* message, const LOGIC_MESSAGE& requester);
 
 public:
     // What the time synchronisation does with the offset it measured (seconds to add to the local
     // clock): by default it is only kept (ClockOffsetSeconds); the client never sets the machine's
     // clock itself. A host that may set it installs a hook (null: none).
-    using ClockOffsetHook = void (*)(int64_t offsetSeconds);
-    static void SetClockOffsetHook(ClockOffsetHook hook);
+    using ClockOffsetHook = CCmsServerMessages::ClockOffsetHook;
+    static void SetClockOffsetHook(ClockOffsetHook hook) { CCmsServerMessages::SetClockOffsetHook(hook); }
     // The last offset measured, and whether one was.
-    static int64_t ClockOffsetSeconds();
-    static bool HasClockOffset();
+    static int64_t ClockOffsetSeconds() { return CCmsServerMessages::ClockOffsetSeconds(); }
+    static bool HasClockOffset() { return CCmsServerMessages::HasClockOffset(); }
     // Every grant ends: the timer stops, the lists empty, every route is taken out and its grant
     // cancelled. The cycle starts again with the next 1628.
-    void ResetAllGrants();
+    void ResetAllGrants() { grants_.ResetAll(); }
     // A DMS moved (function message 71): the connection with exactly the addresses of the list
     // after the first "|" of text goes, and its devices are asked for again.
-    void OnDmsMoved(const char* text);
-    size_t ToGrantCount() const { return toGrant_.size(); }
-    size_t PendingGrantCount() const { return pendingGrants_.size(); }
+    void OnDmsMoved(const char* text) { grants_.OnDmsMoved(text); }
+    size_t ToGrantCount() const { return grants_.ToGrantCount(); }
+    size_t PendingGrantCount() const { return grants_.PendingCount(); }
 
 private:
-    int64_t syncT1_ = 0;  // server time of step 1
-    int64_t syncT2_ = 0;  // local time when step 1 arrived
-    int64_t syncT3_ = 0;
-    int64_t syncT4_ = 0;
-    std::map<std::string, GrantEntry> toGrant_;                             // by device id
-    std::map<uint32_t, std::pair<std::string, GrantEntry>> pendingGrants_;  // by RUD sequence
-    std::unique_ptr<ICmsStore> ownedStore_;                                 // when the session owns its store
+    std::unique_ptr<ICmsStore> ownedStore_;  // when the session owns its store
     ICmsStore* store_;
-    char userName_[64] = {};
-    char password_[64] = {};
+    CCmsGrants grants_;
+    CCmsServerMessages serverMessages_;
+    CCmsRequestTable requests_;
+    CCmsAnswerReader answers_;
     int64_t loginTime_ = 0;
     int32_t heartbeatTimer_ = -1;
-    int32_t grantTimer_ = -1;
     std::unique_ptr<CReLoginThread> relogin_;
     std::unique_ptr<COvelaEcho> udpEcho_;
     std::unique_ptr<COvelaEcho> tcpEcho_;
@@ -265,8 +172,3 @@ private:
     std::atomic<int32_t> heartbeatPeriodMs_{0};
     bool polledWork_ = false;
 };
-
-// Splits a file-server URL that names two hosts ("scheme://A:80;B:81/files") into its two URLs;
-// without a ";" after the first ":" the first is the whole URL (at most 255 characters) and the
-// second is empty. false when the hosts are not framed by "//" and a "/" after it.
-bool SplitFileServerUrl(const char* url, std::string* first, std::string* second);

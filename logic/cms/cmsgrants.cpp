@@ -1,13 +1,12 @@
-// Device grants and DMS routes: the CMS session asks the CMS for a grant on every device in
-// passes every 10 s, routes each granted device to a DMS connection (one per address set), and
-// asks again for the devices of a DMS connection that fails or goes.
+#include "logic/cms/cmsgrants.h"
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_refcount.h"
 #include "base/ov_api/ov_string.h"
-#include "logic/cms/cmscommmdl.h"
 #include "logic/cms/cmsoperationshelpers.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/dms/dmscommmdl.h"
@@ -24,6 +23,8 @@ namespace {
 // The rights a grant asks for: PTZ, configuration (no channels), alarm and video.
 void FillRights(const RUD_RIGHTS& rights, CFLCUDeviceGrantRequest* request)
 {
+    // The record's fields are named by their right codes: PTZ (RIGHT_PTZ), configuration
+    // (RIGHT_9005), alarm (RIGHT_ALARM) and video (RIGHT_LIVE_VIEW).
     request->ptzRight = static_cast<uint8_t>(rights.right9004);
     std::memcpy(request->ptzChannel, rights.list9004, sizeof(request->ptzChannel));
     request->configRight = static_cast<uint8_t>(rights.right9005);
@@ -54,23 +55,28 @@ int32_t ToAddressSet(const char* list, DmsAddressSet* set)
 
 }  // namespace
 
-void CCMSCommMdl::StartGrants()
+CCmsGrants::CCmsGrants(ICmsLink& link, CLogicMdlImp* logic, int32_t timerValue)
+    : link_(link), logic_(logic), timerValue_(timerValue)
+{
+}
+
+void CCmsGrants::Start()
 {
     CDataCenter* store = logic_->GetDataCenter();
     if (store != nullptr) {
         store->ForEachDevice([this](const DEVICE_INFO& device) {
             if (device.deviceId[0] != '\0') {
-                toGrant_[device.deviceId] = GrantEntry{};
+                toGrant_[device.deviceId] = Entry{};
             }
         });
     }
-    if (tcp_ != nullptr && grantTimer_ == -1) {
-        grantTimer_ = tcp_->setTimer(kGrantPeriodMs, 0, CMS_TIMER_GRANT);
+    if (timer_ == -1) {
+        timer_ = link_.StartTimer(kPassMs, timerValue_);
     }
     QEL_LOG(LOG_INFO, "grants: %zu device(s) to ask for", toGrant_.size());
 }
 
-void CCMSCommMdl::GrantPass()
+void CCmsGrants::Pass()
 {
     CDataCenter* store = logic_->GetDataCenter();
     if (store == nullptr) {
@@ -85,11 +91,11 @@ void CCMSCommMdl::GrantPass()
         if (id.empty() || store->GetDeviceInfo(id.c_str(), &device) != 0 || device.node == nullptr) {
             continue;  // tried again next pass
         }
-        SendGrant(id);
+        Send(id);
     }
 }
 
-int32_t CCMSCommMdl::SendGrant(const std::string& deviceId)
+int32_t CCmsGrants::Send(const std::string& deviceId)
 {
     CDataCenter* store = logic_->GetDataCenter();
     const OV_Ref<CFLCUDeviceGrantRequest> request = OV_MakeRef<CFLCUDeviceGrantRequest>();
@@ -97,7 +103,7 @@ int32_t CCMSCommMdl::SendGrant(const std::string& deviceId)
     request->reserved = 0;
     request->diskspace = 1;
     request->diskfailed = 1;
-    request->clientid = loginId_;
+    request->clientid = link_.ClientId();
     request->level = store->UserLevel();
     // The rights are read from the organisation under the store's lock.
     RUD_RIGHTS rights;
@@ -105,28 +111,28 @@ int32_t CCMSCommMdl::SendGrant(const std::string& deviceId)
         return -1;
     }
     FillRights(rights, request.get());
-    const int32_t r = SendOnly(request.get());
+    const int32_t r = link_.SendOnly(request.get());
     if (r != 0) {
         return r;
     }
     auto it = toGrant_.find(deviceId);
-    GrantEntry entry = it != toGrant_.end() ? it->second : GrantEntry{};
+    Entry entry = it != toGrant_.end() ? it->second : Entry{};
     entry.requestTime = NowSeconds();
-    pendingGrants_[request->header.sequence] = {deviceId, entry};
+    pending_[request->header.sequence] = {deviceId, entry};
     if (it != toGrant_.end()) {
         toGrant_.erase(it);
     }
     return 0;
 }
 
-void CCMSCommMdl::SendCancelGrant(uint32_t session)
+void CCmsGrants::SendCancel(uint32_t session)
 {
     const OV_Ref<CFLCUCancelGrantRequest> request = OV_MakeRef<CFLCUCancelGrantRequest>();
     request->session = session;
-    SendOnly(request.get());
+    link_.SendOnly(request.get());
 }
 
-int32_t CCMSCommMdl::HandleGrant(const LOGIC_MESSAGE& msg)
+int32_t CCmsGrants::AskFor(const LOGIC_MESSAGE& msg)
 {
     CDataCenter* store = logic_ != nullptr ? logic_->GetDataCenter() : nullptr;
     if (store == nullptr) {
@@ -152,36 +158,26 @@ int32_t CCMSCommMdl::HandleGrant(const LOGIC_MESSAGE& msg)
     OV_CopyStringN(request->id, sizeof(request->id), msg.text1, 31);
     request->diskspace = 1;
     request->diskfailed = 1;
-    request->clientid = loginId_;
+    request->clientid = link_.ClientId();
     request->level = store->UserLevel();
     request->statusRight = 1;
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-void CCMSCommMdl::OnGrantAnswer(RUDMessage* message)
+void CCmsGrants::OnAnswer(RUDMessage* message)
 {
     const int32_t status = static_cast<RUDMessageResponse*>(message)->statusCode;
-    // A grant asked for by a requester (door controllers, alarm hosts, PE devices) answers it.
-    RUD_IN_FLIGHT sent;
-    if (TakeInFlight(message, &sent) == kMatched && sent.hasRequester) {
-        LOGIC_MESSAGE answer = BuildResponse(sent.requester, IsSuccessStatus(status) ? LR_OK : LR_HTTP_STATUS);
-        if (!IsSuccessStatus(status)) {
-            answer.param[0] = status;
-        }
-        AnswerMsg(answer);
-        return;
-    }
     auto* grant = dynamic_cast<CFLCUDeviceGrantResponse*>(message);
-    auto pending = pendingGrants_.find(message->header.sequence);
-    if (pending == pendingGrants_.end()) {
+    auto pending = pending_.find(message->header.sequence);
+    if (pending == pending_.end()) {
         if (IsSuccessStatus(status) && grant != nullptr) {
-            SendCancelGrant(grant->session);
+            SendCancel(grant->session);
         }
         return;
     }
     const std::string deviceId = pending->second.first;
-    GrantEntry entry = pending->second.second;
-    pendingGrants_.erase(pending);
+    Entry entry = pending->second.second;
+    pending_.erase(pending);
     if (!IsSuccessStatus(status) || grant == nullptr) {
         ++entry.failures;
         entry.lastResult = LR_HTTP_STATUS;
@@ -197,7 +193,7 @@ void CCMSCommMdl::OnGrantAnswer(RUDMessage* message)
         // Nothing to connect to: reported and left out until the grants start again, instead of
         // asking the server for the same answer every pass.
         QEL_LOG(LOG_WARNING, "grants: %s has no usable DMS address (\"%s\"); skipped", deviceId.c_str(), list);
-        SendCancelGrant(grant->session);
+        SendCancel(grant->session);
         return;
     }
     int64_t key = logic_->FindDmsSessionByAddress(addresses);
@@ -222,11 +218,11 @@ void CCMSCommMdl::OnGrantAnswer(RUDMessage* message)
                            length - (sizeof(connect.text1) - 1));
         }
         SetParam64(connect, 4, grant->token);
-        SetParam64(connect, 6, loginId_);
+        SetParam64(connect, 6, link_.ClientId());
         connect.src.module = LM_CMS;
         connect.dst.module = LM_DMS;
         connect.dst.key = key;
-        SendRequest(nullptr, connect);
+        link_.SendToModule(connect);
         QEL_LOG(LOG_INFO, "grants: DMS %lld for \"%s\"", static_cast<long long>(key), list);
     }
     DMS_ROUTE route;
@@ -241,7 +237,7 @@ void CCMSCommMdl::OnGrantAnswer(RUDMessage* message)
     logic_->GetDataCenter()->SetDmsRoute(deviceId.c_str(), route);
 }
 
-void CCMSCommMdl::OnDmsConnectAnswer(const LOGIC_MESSAGE& answer)
+void CCmsGrants::OnDmsConnectAnswer(const LOGIC_MESSAGE& answer)
 {
     if (answer.result == LR_OK) {
         return;
@@ -253,7 +249,7 @@ void CCMSCommMdl::OnDmsConnectAnswer(const LOGIC_MESSAGE& answer)
     logic_->RemoveDmsSession(key);
 }
 
-void CCMSCommMdl::OnDmsGone(int64_t key)
+void CCmsGrants::OnDmsGone(int64_t key)
 {
     if (logic_->RemoveDmsSession(key) != 0) {
         return;
@@ -262,36 +258,53 @@ void CCMSCommMdl::OnDmsGone(int64_t key)
     RegrantRoutesOf(key, true);
 }
 
-void CCMSCommMdl::RegrantRoutesOf(int64_t key, bool cancel)
+void CCmsGrants::RegrantRoutesOf(int64_t key, bool cancel)
 {
     CQueryStore::RouteMap routes;
     logic_->GetDataCenter()->TakeDmsRoutesOf(key, &routes);
     for (const auto& route : routes) {
         if (cancel) {
-            SendCancelGrant(static_cast<uint32_t>(route.second.session));
+            SendCancel(static_cast<uint32_t>(route.second.session));
         }
-        toGrant_[route.first] = GrantEntry{};
+        toGrant_[route.first] = Entry{};
     }
 }
 
-void CCMSCommMdl::StopGrantTimer()
+void CCmsGrants::StopTimer()
 {
-    if (tcp_ != nullptr && grantTimer_ != -1) {
-        tcp_->killTimer(grantTimer_);
+    if (timer_ != -1) {
+        link_.StopTimer(timer_);
     }
-    grantTimer_ = -1;
+    timer_ = -1;
 }
 
-void CCMSCommMdl::EmptyGrantLists()
+void CCmsGrants::Forget()
 {
+    StopTimer();
     toGrant_.clear();
-    pendingGrants_.clear();
+    pending_.clear();
 }
 
-void CCMSCommMdl::ResetAllGrants()
+void CCmsGrants::TimerGone()
 {
-    StopGrantTimer();
-    EmptyGrantLists();
+    timer_ = -1;
+}
+
+void CCmsGrants::OnDeviceMoved(const std::string& deviceId)
+{
+    CDataCenter* store = logic_->GetDataCenter();
+    DMS_ROUTE route;
+    if (store != nullptr && store->GetDmsRoute(deviceId.c_str(), &route) == 0) {
+        store->RemoveDmsRoute(deviceId.c_str());
+        toGrant_[deviceId] = Entry{};
+    }
+}
+
+void CCmsGrants::ResetAll()
+{
+    StopTimer();
+    toGrant_.clear();
+    pending_.clear();
     CDataCenter* store = logic_->GetDataCenter();
     CQueryStore::RouteMap routes;
     store->CopyDmsRoutes(&routes);
@@ -307,12 +320,12 @@ void CCMSCommMdl::ResetAllGrants()
     store->ClearRoutes3();
     store->ClearRoutes4();
     for (const auto& route : routes) {
-        SendCancelGrant(static_cast<uint32_t>(route.second.session));
+        SendCancel(static_cast<uint32_t>(route.second.session));
     }
     QEL_LOG(LOG_INFO, "grants: reset, %zu grant(s) cancelled", routes.size());
 }
 
-void CCMSCommMdl::OnDmsMoved(const char* text)
+void CCmsGrants::OnDmsMoved(const char* text)
 {
     const char* bar = std::strchr(text, '|');
     if (bar == nullptr) {

@@ -1,6 +1,5 @@
-// The CMS session's requests: the route of each logic code to its handler, and what each handler
-// checks in the data store and sends (one helper sends a request and keeps it in flight with its
-// requester; notifications send and forget).
+#include "logic/cms/cmsrequests.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,9 +9,11 @@
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
 #include "base/text/textscan.h"
-#include "logic/cms/cmscommmdl.h"
+#include "logic/cms/cmsgrants.h"
 #include "logic/cms/cmslogtexts.h"
 #include "logic/cms/cmsoperationshelpers.h"
+#include "logic/cms/cmsstore.h"
+#include "logic/core/cmsfunctioncodes.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/responseobject.h"
 #include "logic/text/logictext.h"
@@ -38,7 +39,7 @@ std::string Decimal(int32_t value)
 }  // namespace
 
 // The texts of login and password-change requests hold passwords; their answers go back without.
-void CCMSCommMdl::WipeSecrets(LOGIC_MESSAGE& answer)
+void CCmsRequestTable::WipeSecrets(LOGIC_MESSAGE& answer)
 {
     if (answer.id == LOT_Cms_Login) {
         std::memset(answer.text2 + kUserFieldOffset, 0, sizeof(answer.text2) - kUserFieldOffset);
@@ -47,123 +48,80 @@ void CCMSCommMdl::WipeSecrets(LOGIC_MESSAGE& answer)
         std::memset(answer.text2, 0, sizeof(answer.text2));
     }
 }
-const CCMSCommMdl::RequestRoute CCMSCommMdl::kRequestRoutes[] = {
-    {LOT_Ptz_QueryPoint, &CCMSCommMdl::HandlePtzPoint},
-    {LOT_Ptz_LoadCruise, &CCMSCommMdl::HandlePtzPoint},
-    {LOT_Ptz_SaveCruise, &CCMSCommMdl::HandleSaveCruise},
-    {LOT_Cms_Login, &CCMSCommMdl::HandleLogin},
-    {LOT_Cms_GetUserGroups, &CCMSCommMdl::HandleUserGroups},
-    {LOT_Cms_GetOrganization, &CCMSCommMdl::HandleGetFile},
-    {LOT_Cms_GetMonitorScheme, &CCMSCommMdl::HandleGetFile},
-    {LOT_Cms_UploadMonitorScheme, &CCMSCommMdl::HandleUploadMonitor},
-    {LOT_Cms_LoadData, &CCMSCommMdl::HandleLoadData},
-    {LOT_Cms_SaveData, &CCMSCommMdl::HandleSaveData},
-    {LOT_Cms_DeviceStatus, &CCMSCommMdl::HandleDeviceStatus},
-    {LOT_Cms_RequestVideo, &CCMSCommMdl::HandleRequestVideo},
-    {LOT_Cms_QueryRecord, &CCMSCommMdl::HandleQueryRecord},
-    {LOT_Cms_StartPlayback, &CCMSCommMdl::HandleStartPlayback},
-    {LOT_Cms_ChangePassword, &CCMSCommMdl::HandleChangePassword},
-    {LOT_Cms_StartMatrix, &CCMSCommMdl::HandleStartMatrix},
-    {LOT_Cms_ControlMatrix, &CCMSCommMdl::HandleControlMatrix},
-    {LOT_Cms_CloseMatrix, &CCMSCommMdl::HandleCloseMatrix},
-    {LOT_Cms_StartTalk, &CCMSCommMdl::HandleStartTalk},
-    {LOT_Cms_GetMapDocument, &CCMSCommMdl::HandleGetFile},
-    {LOT_Cms_GetServerFile5, &CCMSCommMdl::HandleGetFile},
-    {LOT_Cms_GetServerFile6, &CCMSCommMdl::HandleGetFile},
-    {LOT_Cms_GetServerFile7, &CCMSCommMdl::HandleGetFile},
-    {LOT_Cms_DoorStatus, &CCMSCommMdl::HandleDeviceStatus},
-    {LOT_Cms_AlarmHostStatus, &CCMSCommMdl::HandleDeviceStatus},
-    {LOT_Cms_PeDeviceStatus, &CCMSCommMdl::HandleDeviceStatus},
-    {LOT_Cms_AlarmUpdate, &CCMSCommMdl::HandleAlarmUpdate},
-    {LOT_Cms_FunMessage, &CCMSCommMdl::HandleFunMessage},
-    {LOT_Cms_QueryFile, &CCMSCommMdl::HandleQueryFile},
-    {LOT_Cms_QueryAlarm, &CCMSCommMdl::HandleQueryAlarm},
-    {LOT_Cms_QueryRecordByAlarm, &CCMSCommMdl::HandleRecordByAlarm},
-    {LOT_Cms_SaveTag, &CCMSCommMdl::HandleSaveTag},
-    {LOT_Cms_QueryTag, &CCMSCommMdl::HandleQueryTag},
-    {LOT_Cms_GetTvWallOrganization, &CCMSCommMdl::HandleGetFile},
-    {LOT_Cms_QueryAlarmCount, &CCMSCommMdl::HandleAlarmCount},
-    {LOT_Cms_DoorGrant, &CCMSCommMdl::HandleGrant},
-    {LOT_Cms_AlarmHostGrant, &CCMSCommMdl::HandleGrant},
-    {LOT_Cms_PeDeviceGrant, &CCMSCommMdl::HandleGrant},
+CCmsRequestTable::CCmsRequestTable(ICmsLink& link, ICmsStore* store, CCmsGrants& grants)
+    : link_(link), store_(store), grants_(grants)
+{
+}
+
+bool CCmsRequestTable::Handle(const LOGIC_MESSAGE& msg, int32_t* result)
+{
+    for (const Route* route = kRoutes; route->code != 0; ++route) {
+        if (route->code == msg.id) {
+            *result = (this->*(route->handler))(msg);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CCmsRequestTable::KeepPassword(const char* password)
+{
+    OV_CopyStringN(password_, sizeof(password_), password, 63);
+}
+
+const CCmsRequestTable::Route CCmsRequestTable::kRoutes[] = {
+    {LOT_Ptz_QueryPoint, &CCmsRequestTable::HandlePtzPoint},
+    {LOT_Ptz_LoadCruise, &CCmsRequestTable::HandlePtzPoint},
+    {LOT_Ptz_SaveCruise, &CCmsRequestTable::HandleSaveCruise},
+    {LOT_Cms_Login, &CCmsRequestTable::HandleLogin},
+    {LOT_Cms_GetUserGroups, &CCmsRequestTable::HandleUserGroups},
+    {LOT_Cms_GetOrganization, &CCmsRequestTable::HandleGetFile},
+    {LOT_Cms_GetMonitorScheme, &CCmsRequestTable::HandleGetFile},
+    {LOT_Cms_UploadMonitorScheme, &CCmsRequestTable::HandleUploadMonitor},
+    {LOT_Cms_LoadData, &CCmsRequestTable::HandleLoadData},
+    {LOT_Cms_SaveData, &CCmsRequestTable::HandleSaveData},
+    {LOT_Cms_DeviceStatus, &CCmsRequestTable::HandleDeviceStatus},
+    {LOT_Cms_RequestVideo, &CCmsRequestTable::HandleRequestVideo},
+    {LOT_Cms_QueryRecord, &CCmsRequestTable::HandleQueryRecord},
+    {LOT_Cms_StartPlayback, &CCmsRequestTable::HandleStartPlayback},
+    {LOT_Cms_ChangePassword, &CCmsRequestTable::HandleChangePassword},
+    {LOT_Cms_StartMatrix, &CCmsRequestTable::HandleStartMatrix},
+    {LOT_Cms_ControlMatrix, &CCmsRequestTable::HandleControlMatrix},
+    {LOT_Cms_CloseMatrix, &CCmsRequestTable::HandleCloseMatrix},
+    {LOT_Cms_StartTalk, &CCmsRequestTable::HandleStartTalk},
+    {LOT_Cms_GetMapDocument, &CCmsRequestTable::HandleGetFile},
+    {LOT_Cms_GetServerFile5, &CCmsRequestTable::HandleGetFile},
+    {LOT_Cms_GetServerFile6, &CCmsRequestTable::HandleGetFile},
+    {LOT_Cms_GetServerFile7, &CCmsRequestTable::HandleGetFile},
+    {LOT_Cms_DoorStatus, &CCmsRequestTable::HandleDeviceStatus},
+    {LOT_Cms_AlarmHostStatus, &CCmsRequestTable::HandleDeviceStatus},
+    {LOT_Cms_PeDeviceStatus, &CCmsRequestTable::HandleDeviceStatus},
+    {LOT_Cms_AlarmUpdate, &CCmsRequestTable::HandleAlarmUpdate},
+    {LOT_Cms_FunMessage, &CCmsRequestTable::HandleFunMessage},
+    {LOT_Cms_QueryFile, &CCmsRequestTable::HandleQueryFile},
+    {LOT_Cms_QueryAlarm, &CCmsRequestTable::HandleQueryAlarm},
+    {LOT_Cms_QueryRecordByAlarm, &CCmsRequestTable::HandleRecordByAlarm},
+    {LOT_Cms_SaveTag, &CCmsRequestTable::HandleSaveTag},
+    {LOT_Cms_QueryTag, &CCmsRequestTable::HandleQueryTag},
+    {LOT_Cms_GetTvWallOrganization, &CCmsRequestTable::HandleGetFile},
+    {LOT_Cms_QueryAlarmCount, &CCmsRequestTable::HandleAlarmCount},
+    {LOT_Cms_DoorGrant, &CCmsRequestTable::HandleGrant},
+    {LOT_Cms_AlarmHostGrant, &CCmsRequestTable::HandleGrant},
+    {LOT_Cms_PeDeviceGrant, &CCmsRequestTable::HandleGrant},
     {0, nullptr},
 };
 
-// --- sending ------------------------------------------------------------------------------
-
-void CCMSCommMdl::FillRequest(RUDMessageRequest* request)
-{
-    AddressRequest(request, static_cast<uint32_t>(NextSeq()));
-}
-
-int32_t CCMSCommMdl::SendAndKeep(RUDMessageRequest* request, const LOGIC_MESSAGE& msg)
-{
-    return SendToServer(request, static_cast<uint32_t>(NextSeq()), &msg);
-}
-
-int32_t CCMSCommMdl::SendOnly(RUDMessageRequest* request)
-{
-    return SendToServer(request, static_cast<uint32_t>(NextSeq()));
-}
-
-int32_t CCMSCommMdl::SendFormAndKeep(RUDMessageRequest* request, const char* body, int32_t length,
-                                     const LOGIC_MESSAGE& msg)
-{
-    request->contentType = kContentOctetStream;
-    if (length < RUDMessage::kLargeBodySize) {
-        request->setBody(body, length);
-        request->contentLength = length;
-        return SendAndKeep(request, msg);
-    }
-    // A long body travels outside the message text: the encoded head, then the body, in one write.
-    const OV_Ref<RUDMessageRequest> held(request);
-    FillRequest(request);
-    request->header.id = loginId_;
-    request->header.unit = kClientUnit;
-    request->header.session = loginSession_;
-    request->contentLength = length;
-    if (request->Encode() < 0) {
-        return LR_ENCODE_FAILED;
-    }
-    const int32_t headLength = request->getTextLength() - length;
-    const uint32_t sequence = request->header.sequence;
-    const int32_t operation = request->header.operation;
-    std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(headLength) + static_cast<size_t>(length)]);
-    std::memcpy(buffer.get(), request->getText(), static_cast<size_t>(headLength));
-    std::memcpy(buffer.get() + headLength, body, static_cast<size_t>(length));
-    if (SendPrebuilt(std::move(buffer), headLength + length, sequence, operation, &msg) != 0) {
-        return LR_QUEUE_FAILED;
-    }
-    return 0;
-}
-
-void CCMSCommMdl::SendHeartbeat()
-{
-    const OV_Ref<CFLCUHeartBeatRequest> request = OV_MakeRef<CFLCUHeartBeatRequest>();
-    request->id = loginId_;
-    request->expires = static_cast<uint32_t>(NowSeconds() - loginTime_);
-    SendOnly(request.get());
-}
-
 // --- request handlers ---------------------------------------------------------------------
 
-int32_t CCMSCommMdl::HandleLogin(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleLogin(const LOGIC_MESSAGE& msg)
 {
     if (msg.param[1] == 0) {
         char address[20];
         OV_CopyStringN(address, sizeof(address), msg.text1, 19);
-        SetCmsServerAddress(address);
-        OV_CopyString(serverAddress_, address);
-        serverPort_ = msg.param[0];
         OV_CopyStringN(userName_, sizeof(userName_), msg.text2, 63);
         OV_CopyStringN(password_, sizeof(password_), LoginPassword(msg), 63);
         // The old connection goes with everything it still held.
-        DropConnectionState();
-        heartbeatTimer_ = -1;
-        grantTimer_ = -1;
-        connected_ = 0;
-        CreateConnection();
-        if (CheckConnection() < 0) {
+        if (link_.Reconnect(address, msg.param[0]) < 0) {
             return LR_NO_CONNECTION;
         }
     }
@@ -171,17 +129,17 @@ int32_t CCMSCommMdl::HandleLogin(const LOGIC_MESSAGE& msg)
     request->id = 0;
     OV_CopyString(request->username, userName_);
     OV_CopyString(request->password, password_);
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleUserGroups(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleUserGroups(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUGetUsergroupRequest> request = OV_MakeRef<CFLCUGetUsergroupRequest>();
-    request->id = loginId_;
-    return SendAndKeep(request.get(), msg);
+    request->id = link_.ClientId();
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleGetFile(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleGetFile(const LOGIC_MESSAGE& msg)
 {
     uint32_t type = 0;
     std::string filename;
@@ -216,63 +174,63 @@ int32_t CCMSCommMdl::HandleGetFile(const LOGIC_MESSAGE& msg)
             return LR_NOT_HANDLED;
     }
     const OV_Ref<CFLCUGetFileRequest> request = OV_MakeRef<CFLCUGetFileRequest>();
-    request->id = loginId_;
+    request->id = link_.ClientId();
     request->type = type;
     OV_CopyString(request->filename, filename.c_str());
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleUploadMonitor(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleUploadMonitor(const LOGIC_MESSAGE& msg)
 {
     std::string scheme;
     if (!store_->WriteMonitorScheme(&scheme) || scheme.size() >= static_cast<size_t>(kMonitorSchemeLimit)) {
         return CMS_RESULT_WRITE_FAILED;
     }
     const OV_Ref<CFLCUUploadMonitorRequest> request = OV_MakeRef<CFLCUUploadMonitorRequest>();
-    request->id = loginId_;
+    request->id = link_.ClientId();
     request->SetData(static_cast<int>(scheme.size()), scheme.data());
     int32_t r = LR_ENCODE_FAILED;
     if (request->BuildBody() == 0) {
-        r = SendFormAndKeep(request.get(), request->bodyText.get(), request->bodyTextLength, msg);
+        r = link_.SendFormAndKeep(request.get(), request->bodyText.get(), request->bodyTextLength, msg);
     }
     return r;
 }
 
-int32_t CCMSCommMdl::HandleLoadData(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleLoadData(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCULoadDataRequest> request = OV_MakeRef<CFLCULoadDataRequest>();
-    request->clientid = loginId_;
+    request->clientid = link_.ClientId();
     OV_CopyString(request->filename, msg.text1);
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleSaveData(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleSaveData(const LOGIC_MESSAGE& msg)
 {
     std::string body;
     if (!store_->GetFileBody(msg.param[0], &body)) {
         return LR_BAD_PARAM;
     }
     const OV_Ref<CFLCUSaveDataRequest> request = OV_MakeRef<CFLCUSaveDataRequest>();
-    request->clientid = loginId_;
+    request->clientid = link_.ClientId();
     OV_CopyString(request->filename, msg.text1);
     request->SetData(static_cast<int>(body.size()), body.data());
     int32_t r = LR_ENCODE_FAILED;
     if (request->BuildBody() == 0) {
-        r = SendFormAndKeep(request.get(), request->bodyText.get(), request->bodyTextLength, msg);
+        r = link_.SendFormAndKeep(request.get(), request->bodyText.get(), request->bodyTextLength, msg);
     }
     store_->RemoveFileBody(msg.param[0]);
     return r;
 }
 
-int32_t CCMSCommMdl::HandleDeviceStatus(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleDeviceStatus(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUGetDeviceStatusRequest> request = OV_MakeRef<CFLCUGetDeviceStatusRequest>();
     request->type = static_cast<uint32_t>(msg.param[0]);
     OV_CopyString(request->id, msg.text1);
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleRequestVideo(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleRequestVideo(const LOGIC_MESSAGE& msg)
 {
     char cameraId[32];
     if (msg.text2[0] != '\0') {
@@ -292,19 +250,19 @@ int32_t CCMSCommMdl::HandleRequestVideo(const LOGIC_MESSAGE& msg)
     request->type = 1;
     request->mobile = 0;
     request->streamtype = static_cast<uint32_t>(msg.param[1]);
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleChangePassword(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleChangePassword(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUChangePasswordRequest> request = OV_MakeRef<CFLCUChangePasswordRequest>();
-    request->unitId = loginId_;
+    request->unitId = link_.ClientId();
     OV_CopyString(request->newpassword, msg.text2);
     OV_CopyString(request->oldpassword, msg.text1);
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleStartMatrix(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleStartMatrix(const LOGIC_MESSAGE& msg)
 {
     std::string task;
     const int32_t built = store_->BuildMatrixTask(msg, &task);
@@ -315,7 +273,7 @@ int32_t CCMSCommMdl::HandleStartMatrix(const LOGIC_MESSAGE& msg)
         return CMS_RESULT_WRITE_FAILED;
     }
     const OV_Ref<CFLCUMatrixStartRequest> request = OV_MakeRef<CFLCUMatrixStartRequest>();
-    request->clientid = loginId_;
+    request->clientid = link_.ClientId();
     OV_CopyString(request->matrixId, msg.text1);
     for (int i = 0; i < 32; ++i) {
         request->output[i] = static_cast<uint8_t>((static_cast<uint32_t>(msg.param[0]) >> i) & 1u);
@@ -323,15 +281,15 @@ int32_t CCMSCommMdl::HandleStartMatrix(const LOGIC_MESSAGE& msg)
     request->SetTask(task.c_str(), static_cast<int>(task.size()));
     int32_t r = LR_ENCODE_FAILED;
     if (request->BuildBody() == 0) {
-        r = SendFormAndKeep(request.get(), request->bodyText.get(), request->bodyTextLength, msg);
+        r = link_.SendFormAndKeep(request.get(), request->bodyText.get(), request->bodyTextLength, msg);
     }
     return r;
 }
 
-int32_t CCMSCommMdl::HandleControlMatrix(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleControlMatrix(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUMatrixControlRequest> request = OV_MakeRef<CFLCUMatrixControlRequest>();
-    request->clientid = loginId_;
+    request->clientid = link_.ClientId();
     OV_CopyString(request->matrixId, msg.text1);
     request->type = static_cast<uint32_t>(msg.param[0]);
     request->tvIndex = static_cast<uint32_t>(msg.param[4]);
@@ -348,7 +306,7 @@ int32_t CCMSCommMdl::HandleControlMatrix(const LOGIC_MESSAGE& msg)
     }
     int32_t r = LR_ENCODE_FAILED;
     if (request->BuildBody() == 0) {
-        r = SendFormAndKeep(request.get(), request->bodyText.get(), request->bodyTextLength, msg);
+        r = link_.SendFormAndKeep(request.get(), request->bodyText.get(), request->bodyTextLength, msg);
     }
     if (msg.param[1] > 0) {
         store_->RemoveFileBody(msg.param[1]);
@@ -356,18 +314,18 @@ int32_t CCMSCommMdl::HandleControlMatrix(const LOGIC_MESSAGE& msg)
     return r;
 }
 
-int32_t CCMSCommMdl::HandleCloseMatrix(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleCloseMatrix(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUMatrixCloseRequest> request = OV_MakeRef<CFLCUMatrixCloseRequest>();
-    request->clientid = loginId_;
+    request->clientid = link_.ClientId();
     OV_CopyString(request->matrixId, msg.text1);
     for (int i = 0; i < 32; ++i) {
         request->output[i] = static_cast<uint8_t>((static_cast<uint32_t>(msg.param[0]) >> i) & 1u);
     }
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleStartTalk(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleStartTalk(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUStartTalkRequest> request = OV_MakeRef<CFLCUStartTalkRequest>();
     OV_CopyString(request->cameraid, msg.text1);
@@ -378,10 +336,10 @@ int32_t CCMSCommMdl::HandleStartTalk(const LOGIC_MESSAGE& msg)
     } else {
         request->type = 1;
     }
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleAlarmUpdate(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleAlarmUpdate(const LOGIC_MESSAGE& msg)
 {
     // text2: device id "@" status "@" channel number.
     char device[256] = {};
@@ -407,54 +365,54 @@ int32_t CCMSCommMdl::HandleAlarmUpdate(const LOGIC_MESSAGE& msg)
     request->status = OV_StrToUL(status, nullptr, 10) & 0xFFu;
     request->alarmLevel = static_cast<uint32_t>(msg.param[0]);
     request->alarmTime = static_cast<uint32_t>(msg.param[4]);
-    request->userId = loginId_;
+    request->userId = link_.ClientId();
     OV_CopyString(request->username, userName_);
     request->confirmTime = static_cast<uint32_t>(msg.param[6]);
     OV_CopyString(request->message, msg.text1);
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleFunMessage(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleFunMessage(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUMessageRequest> request = OV_MakeRef<CFLCUMessageRequest>();
-    request->code = 191;
+    request->code = FUN_CLIENT_MESSAGE;
     request->fromtype = 7;
     request->totype = 3;
     request->param1 = 0;
     request->param2 = 0;
     OV_CopyString(request->msg1, msg.text1);
     OV_CopyString(request->msg2, msg.text2);
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleQueryFile(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleQueryFile(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUQueryFileRequest> request = OV_MakeRef<CFLCUQueryFileRequest>();
-    request->id = loginId_;
-    return SendAndKeep(request.get(), msg);
+    request->id = link_.ClientId();
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandlePtzPoint(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandlePtzPoint(const LOGIC_MESSAGE& msg)
 {
     char cameraId[32];
     OV_FormatString(cameraId, sizeof(cameraId), "%s$%d", msg.text2, msg.param[1]);
     if (msg.id == LOT_Ptz_QueryPoint) {
         const OV_Ref<CFLCUQueryPointRequest> request = OV_MakeRef<CFLCUQueryPointRequest>();
-        request->clientid = loginId_;
+        request->clientid = link_.ClientId();
         request->channelno = static_cast<uint32_t>(msg.param[1]);
         OV_CopyString(request->cameraid, cameraId);
         OV_CopyString(request->devid, msg.text2);
-        return SendAndKeep(request.get(), msg);
+        return link_.SendAndKeep(request.get(), msg);
     }
     const OV_Ref<CFLCULoadCruiseRequest> request = OV_MakeRef<CFLCULoadCruiseRequest>();
-    request->clientid = loginId_;
+    request->clientid = link_.ClientId();
     request->channelno = static_cast<uint32_t>(msg.param[1]);
     OV_CopyString(request->devid, msg.text2);
     OV_CopyString(request->cameraid, cameraId);
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleQueryRecord(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleQueryRecord(const LOGIC_MESSAGE& msg)
 {
     CmsRecordQuery query;
     if (!store_->GetRecordQuery(msg.param[0], &query)) {
@@ -472,47 +430,47 @@ int32_t CCMSCommMdl::HandleQueryRecord(const LOGIC_MESSAGE& msg)
         OV_FormatString(cameraId, sizeof(cameraId), "%s$%d", device.c_str(), number);
     }
     const OV_Ref<CFLCUQueryRecordRequest> request = OV_MakeRef<CFLCUQueryRecordRequest>();
-    request->id = loginId_;
+    request->id = link_.ClientId();
     request->begintime = static_cast<uint32_t>(query.begin);
     request->endtime = static_cast<uint32_t>(query.end);
     OV_CopyString(request->cameraid, cameraId);
     request->source = query.source;
     request->type = query.type;
     OV_CopyStringN(request->cardinfo, sizeof(request->cardinfo), query.cardinfo, sizeof(query.cardinfo));
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleQueryAlarm(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleQueryAlarm(const LOGIC_MESSAGE& msg)
 {
     CmsAlarmQuery query;
     if (!store_->GetAlarmQuery(msg.param[0], &query)) {
         return LR_BAD_PARAM;
     }
     const OV_Ref<CFLCUQueryAlarmRequest> request = OV_MakeRef<CFLCUQueryAlarmRequest>();
-    request->userId = loginId_;
+    request->userId = link_.ClientId();
     OV_CopyStringN(request->devid, sizeof(request->devid), query.devid, sizeof(query.devid));
     request->channelno = static_cast<uint32_t>(query.channelno);
     request->startTime = static_cast<uint32_t>(query.start);
     request->endtime = static_cast<uint32_t>(query.end);
     request->type = static_cast<uint32_t>(query.type);
     request->devtype = static_cast<uint32_t>(query.devtype);
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleRecordByAlarm(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleRecordByAlarm(const LOGIC_MESSAGE& msg)
 {
     CmsAlarmRecordQuery query;
     if (!store_->GetAlarmRecordQuery(msg.param[0], &query)) {
         return LR_BAD_PARAM;
     }
     const OV_Ref<CFLCUQueryRecordByAlarmRequest> request = OV_MakeRef<CFLCUQueryRecordByAlarmRequest>();
-    request->id = loginId_;
+    request->id = link_.ClientId();
     request->alarmTime = static_cast<uint32_t>(query.alarmTime);
     request->planId = static_cast<uint32_t>(query.planId);
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleQueryTag(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleQueryTag(const LOGIC_MESSAGE& msg)
 {
     CmsTagQuery query;
     if (!store_->GetTagQuery(msg.param[0], &query)) {
@@ -528,10 +486,10 @@ int32_t CCMSCommMdl::HandleQueryTag(const LOGIC_MESSAGE& msg)
     request->endtime2 = static_cast<uint64_t>(query.end2);
     OV_CopyStringN(request->keywords, sizeof(request->keywords), query.keywords, sizeof(query.keywords));
     QEL_LOG(LOG_INFO, "%s", cmslog::kQueryTagKept);
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleAlarmCount(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleAlarmCount(const LOGIC_MESSAGE& msg)
 {
     std::string devid;
     int32_t devtype = 0;
@@ -539,13 +497,13 @@ int32_t CCMSCommMdl::HandleAlarmCount(const LOGIC_MESSAGE& msg)
         return LR_BAD_PARAM;
     }
     const OV_Ref<CFLCUQueryAlarmCountRequest> request = OV_MakeRef<CFLCUQueryAlarmCountRequest>();
-    request->userId = loginId_;
+    request->userId = link_.ClientId();
     OV_CopyString(request->devid, devid.c_str());
     request->devtype = static_cast<uint32_t>(devtype);
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-bool CCMSCommMdl::CameraIdOf(const char* id, int32_t direct, char* out, size_t size)
+bool CCmsRequestTable::CameraIdOf(const char* id, int32_t direct, char* out, size_t size)
 {
     if (direct != 0) {
         OV_FormatString(out, static_cast<int>(size), "%.31s$0", id);
@@ -560,7 +518,7 @@ bool CCMSCommMdl::CameraIdOf(const char* id, int32_t direct, char* out, size_t s
     return true;
 }
 
-int32_t CCMSCommMdl::HandleStartPlayback(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleStartPlayback(const LOGIC_MESSAGE& msg)
 {
     char cameraId[32];
     if (msg.param[1] == 0 || msg.param[1] == 4) {
@@ -573,7 +531,7 @@ int32_t CCMSCommMdl::HandleStartPlayback(const LOGIC_MESSAGE& msg)
             return CMS_RESULT_NO_PLAYBACK_CHANNEL;
         }
         const OV_Ref<CFLCUStartPlayBackRequest> request = OV_MakeRef<CFLCUStartPlayBackRequest>();
-        request->id = loginId_;
+        request->id = link_.ClientId();
         request->source = playback.entry.source;
         request->ssId = playback.entry.ssId;
         request->handle = playback.entry.handle;
@@ -581,7 +539,7 @@ int32_t CCMSCommMdl::HandleStartPlayback(const LOGIC_MESSAGE& msg)
         OV_CopyStringN(request->filename, sizeof(request->filename), playback.entry.fileName,
                        sizeof(playback.entry.fileName));
         OV_CopyString(request->cameraid, cameraId);
-        return SendAndKeep(request.get(), msg);
+        return link_.SendAndKeep(request.get(), msg);
     }
     CmsTimePlayback playback;
     if (!store_->GetTimePlayback(msg.param[0], &playback)) {
@@ -592,15 +550,15 @@ int32_t CCMSCommMdl::HandleStartPlayback(const LOGIC_MESSAGE& msg)
         return CMS_RESULT_NO_PLAYBACK_CHANNEL;
     }
     const OV_Ref<CFLCUTimePlayRequest> request = OV_MakeRef<CFLCUTimePlayRequest>();
-    request->id = loginId_;
+    request->id = link_.ClientId();
     request->source = playback.source;
     OV_CopyString(request->cameraid, cameraId);
     request->endtime = static_cast<uint32_t>(playback.end);
     request->begintime = static_cast<uint32_t>(playback.begin);
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleSaveTag(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleSaveTag(const LOGIC_MESSAGE& msg)
 {
     VIDEO_TAG_ENTRY tag;
     if (!store_->GetSaveTag(msg.param[0], &tag)) {
@@ -609,10 +567,15 @@ int32_t CCMSCommMdl::HandleSaveTag(const LOGIC_MESSAGE& msg)
     const OV_Ref<CFLCUSaveVideoTagRequest> request = OV_MakeRef<CFLCUSaveVideoTagRequest>();
     request->SetTag(tag);
     QEL_LOG(LOG_INFO, cmslog::kSaveTagKept, msg.param[0]);
-    return SendAndKeep(request.get(), msg);
+    return link_.SendAndKeep(request.get(), msg);
 }
 
-int32_t CCMSCommMdl::HandleSaveCruise(const LOGIC_MESSAGE& msg)
+int32_t CCmsRequestTable::HandleGrant(const LOGIC_MESSAGE& msg)
+{
+    return grants_.AskFor(msg);
+}
+
+int32_t CCmsRequestTable::HandleSaveCruise(const LOGIC_MESSAGE& msg)
 {
     std::string xml;
     const int32_t kept = store_->GetCruiseDocument(msg.text1, &xml);
@@ -623,32 +586,32 @@ int32_t CCMSCommMdl::HandleSaveCruise(const LOGIC_MESSAGE& msg)
     if (kept != 0 || xml.size() >= sizeof(request->xml)) {
         return LR_ENCODE_FAILED;
     }
-    request->clientid = loginId_;
+    request->clientid = link_.ClientId();
     request->channelno = static_cast<uint32_t>(msg.param[1]);
     OV_CopyString(request->devid, msg.text2);
     OV_FormatString(request->cameraid, sizeof(request->cameraid), "%s$%d", msg.text2, msg.param[1]);
     OV_CopyString(request->xml, xml.c_str());
-    const int32_t r = SendAndKeep(request.get(), msg);
+    const int32_t r = link_.SendAndKeep(request.get(), msg);
     return r;
 }
 
 // --- notifications that send ----------------------------------------------------------------
 
-void CCMSCommMdl::SendStopVideo(const LOGIC_MESSAGE& msg)
+void CCmsRequestTable::SendStopVideo(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUStopVideoRequest> request = OV_MakeRef<CFLCUStopVideoRequest>();
     request->session = static_cast<uint32_t>(msg.param[0]);
-    SendOnly(request.get());
+    link_.SendOnly(request.get());
 }
 
-void CCMSCommMdl::SendStopPlayBack(const LOGIC_MESSAGE& msg)
+void CCmsRequestTable::SendStopPlayBack(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUStopPlayBackRequest> request = OV_MakeRef<CFLCUStopPlayBackRequest>();
     request->session = static_cast<uint32_t>(msg.param[0]);
-    SendOnly(request.get());
+    link_.SendOnly(request.get());
 }
 
-void CCMSCommMdl::SendStopTalk(const LOGIC_MESSAGE& msg)
+void CCmsRequestTable::SendStopTalk(const LOGIC_MESSAGE& msg)
 {
     const OV_Ref<CFLCUStopTalkRequest> request = OV_MakeRef<CFLCUStopTalkRequest>();
     OV_CopyString(request->cameraid, msg.text1);
@@ -659,13 +622,13 @@ void CCMSCommMdl::SendStopTalk(const LOGIC_MESSAGE& msg)
         request->type = 2;
         request->channelno = static_cast<uint32_t>(msg.param[1]);
     }
-    SendOnly(request.get());
+    link_.SendOnly(request.get());
 }
 
-void CCMSCommMdl::SendLogout()
+void CCmsRequestTable::SendLogout()
 {
     QEL_LOG(LOG_INFO, "%s", cmslog::kLogout);
     const OV_Ref<CFLCULogoutRequest> request = OV_MakeRef<CFLCULogoutRequest>();
-    request->id = loginId_;
-    SendOnly(request.get());
+    request->id = link_.ClientId();
+    link_.SendOnly(request.get());
 }

@@ -1,6 +1,5 @@
-// What the CMS asks of the client on its own: function messages announcing changes (fanned out to
-// the UI and the processors, some resetting the device grants first), system alarms, the video tag
-// types, and the time synchronisation exchange.
+#include "logic/cms/cmsservermessages.h"
+
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -9,7 +8,9 @@
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_refcount.h"
 #include "base/ov_api/ov_string.h"
-#include "logic/cms/cmscommmdl.h"
+#include "logic/cms/cmsgrants.h"
+#include "logic/cms/cmsstore.h"
+#include "logic/core/cmsfunctioncodes.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdlimp.h"
 #include "model/datastore/datacenter.h"
@@ -19,41 +20,11 @@
 
 namespace {
 
-// The function-message codes the client acts on.
-enum FunMessageCode : int32_t {
-    FUN_GROUP_REBUILD = 1,
-    FUN_GROUP_CHANGED_2 = 2,
-    FUN_GROUP_MODIFIED = 3,
-    FUN_GROUP_DELETED = 4,
-    FUN_TEXT = 7,
-    FUN_GROUP_REBUILD_8 = 8,
-    FUN_GROUP_REBUILD_9 = 9,
-    FUN_GROUP_REBUILD_10 = 10,
-    FUN_CHANGED_17 = 17,
-    FUN_MAP_23 = 23,
-    FUN_MAP_24 = 24,
-    FUN_MAP_25 = 25,
-    FUN_DMS_RESTART = 29,
-    FUN_DMS_MOVED = 71,
-    FUN_LIVE_NOTICE = 72,
-    FUN_PLAYBACK_NOTICE = 73,
-    FUN_DEVICE_MOVED = 74,
-    FUN_DECODER_75 = 75,
-    FUN_DECODER_STATUS = 76,
-    FUN_DECODER_77 = 77,
-    FUN_LIVE_EVENT = 171,
-    FUN_PLAYBACK_EVENT = 172,
-    FUN_TALK_EVENT = 173,
-    FUN_EVENT_205 = 205,
-    FUN_EVENT_206 = 206,
-    FUN_EVENT_207 = 207,
-};
-
 constexpr size_t kTagTypeRecord = 264;
 constexpr size_t kTagTypeNameSize = 260;
 constexpr uint32_t kSyncStepDone = 4;
 
-std::atomic<CCMSCommMdl::ClockOffsetHook> g_clockHook{nullptr};
+std::atomic<CCmsServerMessages::ClockOffsetHook> g_clockHook{nullptr};
 std::atomic<int64_t> g_clockOffset{0};
 std::atomic<bool> g_hasClockOffset{false};
 
@@ -70,27 +41,32 @@ LOGIC_MESSAGE Blank(int32_t id, int32_t dstModule)
 
 }  // namespace
 
-void CCMSCommMdl::SetClockOffsetHook(ClockOffsetHook hook)
+CCmsServerMessages::CCmsServerMessages(ICmsLink& link, CLogicMdlImp* logic, ICmsStore* store, CCmsGrants& grants)
+    : link_(link), logic_(logic), store_(store), grants_(grants)
+{
+}
+
+void CCmsServerMessages::SetClockOffsetHook(ClockOffsetHook hook)
 {
     g_clockHook.store(hook);
 }
 
-int64_t CCMSCommMdl::ClockOffsetSeconds()
+int64_t CCmsServerMessages::ClockOffsetSeconds()
 {
     return g_clockOffset.load();
 }
 
-bool CCMSCommMdl::HasClockOffset()
+bool CCmsServerMessages::HasClockOffset()
 {
     return g_hasClockOffset.load();
 }
 
-void CCMSCommMdl::Notify(LOGIC_MESSAGE note)
+void CCmsServerMessages::Notify(const LOGIC_MESSAGE& note)
 {
     logic_->PutMessage(note);
 }
 
-void CCMSCommMdl::OnServerRequest(RUDMessage* message, const char* body, int32_t length)
+void CCmsServerMessages::OnServerRequest(RUDMessage* message, const char* body, int32_t length)
 {
     switch (message->header.operation) {
         case RUDOP_cuFunMessage:
@@ -110,7 +86,7 @@ void CCMSCommMdl::OnServerRequest(RUDMessage* message, const char* body, int32_t
     }
 }
 
-void CCMSCommMdl::OnFunctionMessage(const RUDMessage& message)
+void CCmsServerMessages::OnFunctionMessage(const RUDMessage& message)
 {
     const auto* fun = dynamic_cast<const CFLCUMessageRequest*>(&message);
     if (fun == nullptr || logic_ == nullptr) {
@@ -125,42 +101,42 @@ void CCMSCommMdl::OnFunctionMessage(const RUDMessage& message)
     OV_CopyStringN(name, sizeof(name), fun->msg1, 31);
     DECODER_INFO decoder;
     switch (code) {
-        case FUN_GROUP_REBUILD:
-        case FUN_GROUP_REBUILD_8:
-        case FUN_GROUP_REBUILD_9:
-        case FUN_GROUP_REBUILD_10:
-            ResetAllGrants();
+        case FUN_USER_MODIFIED:
+        case FUN_ORGANIZATION_MODIFIED_8:
+        case FUN_ORGANIZATION_MODIFIED_9:
+        case FUN_ORGANIZATION_MODIFIED_10:
+            grants_.ResetAll();
             Notify(group);
             return;
-        case FUN_DMS_RESTART:
-            ResetAllGrants();
+        case FUN_ORGANIZATION_MODIFIED_29:
+            grants_.ResetAll();
             logic_->RemoveAllDmsSessions();
             Notify(group);
             return;
-        case FUN_DECODER_75:
-        case FUN_DECODER_77:
+        case FUN_DECODER_MODIFIED_75:
+        case FUN_DECODER_MODIFIED_77:
             if (store != nullptr && store->GetDecoderInfo(name, &decoder) == 0) {
-                ResetAllGrants();
+                grants_.ResetAll();
             }
             Notify(group);
             return;
         case FUN_GROUP_MODIFIED:
         case FUN_GROUP_DELETED:
-            ResetAllGrants();
+            grants_.ResetAll();
             group.param[1] = static_cast<int32_t>(fun->param1);
             Notify(group);
             return;
-        case FUN_GROUP_CHANGED_2:
-        case FUN_CHANGED_17:
+        case FUN_USER_DELETED:
+        case FUN_USER_LOCKED:
             Notify(group);
             return;
-        case FUN_TEXT:
+        case FUN_DEVICE_DELETED:
             OV_CopyString(group.text1, fun->msg1);
             Notify(group);
             return;
-        case FUN_MAP_23:
-        case FUN_MAP_24:
-        case FUN_MAP_25: {
+        case FUN_MAP_CHANGED_23:
+        case FUN_MAP_CHANGED_24:
+        case FUN_MAP_CHANGED_25: {
             std::string first;
             if (store_->FirstDepartmentId(&first) && first == std::to_string(fun->param1) && store != nullptr) {
                 store->FreeEMapXml();
@@ -172,11 +148,11 @@ void CCMSCommMdl::OnFunctionMessage(const RUDMessage& message)
             return;
         }
         case FUN_DMS_MOVED:
-            OnDmsMoved(fun->msg1);
+            grants_.OnDmsMoved(fun->msg1);
             return;
-        case FUN_LIVE_NOTICE:
-        case FUN_PLAYBACK_NOTICE: {
-            const bool live = code == FUN_LIVE_NOTICE;
+        case FUN_MEDIA_SERVER_GONE:
+        case FUN_STORAGE_SERVER_GONE: {
+            const bool live = code == FUN_MEDIA_SERVER_GONE;
             LOGIC_MESSAGE notes[3] = {
                 live ? Blank(LOT_Live_ServerNotice, LM_LIVE_VIEW) : Blank(LOT_Play_ServerNotice, LM_PLAYBACK),
                 live ? Blank(LOT_Ui_LiveNotice, LM_UI) : Blank(LOT_Ui_PlaybackNotice, LM_UI),
@@ -188,12 +164,8 @@ void CCMSCommMdl::OnFunctionMessage(const RUDMessage& message)
             }
             return;
         }
-        case FUN_DEVICE_MOVED: {
-            DMS_ROUTE route;
-            if (store != nullptr && store->GetDmsRoute(name, &route) == 0) {
-                store->RemoveDmsRoute(name);
-                toGrant_[name] = GrantEntry{};
-            }
+        case FUN_DEVICE_GRANT_CHANGED: {
+            grants_.OnDeviceMoved(name);
             LOGIC_MESSAGE moved = Blank(LOT_Ui_MapChanged, LM_UI);
             OV_CopyString(moved.text1, fun->msg1);
             Notify(moved);
@@ -211,23 +183,23 @@ void CCMSCommMdl::OnFunctionMessage(const RUDMessage& message)
                 Notify(status);
             }
             return;
-        case FUN_LIVE_EVENT:
-        case FUN_PLAYBACK_EVENT: {
-            LOGIC_MESSAGE event = code == FUN_LIVE_EVENT ? Blank(LOT_Live_CmsStopped, LM_LIVE_VIEW)
-                                                         : Blank(LOT_Play_ServerEvent, LM_PLAYBACK);
+        case FUN_LIVE_STOPPED:
+        case FUN_PLAYBACK_STOPPED: {
+            LOGIC_MESSAGE event = code == FUN_LIVE_STOPPED ? Blank(LOT_Live_CmsStopped, LM_LIVE_VIEW)
+                                                           : Blank(LOT_Play_ServerEvent, LM_PLAYBACK);
             event.param[0] = static_cast<int32_t>(fun->param1);
             Notify(event);
             return;
         }
-        case FUN_TALK_EVENT: {
+        case FUN_TALK_STOPPED: {
             LOGIC_MESSAGE event = Blank(LOT_Talk_ServerEvent, LM_TALK);
             OV_CopyString(event.text1, fun->msg1);
             Notify(event);
             return;
         }
-        case FUN_EVENT_205:
-        case FUN_EVENT_206:
-        case FUN_EVENT_207:
+        case FUN_TV_WALL_CHANGED_205:
+        case FUN_TV_WALL_CHANGED_206:
+        case FUN_TV_WALL_CHANGED_207:
             group.param[1] = static_cast<int32_t>(fun->param1);
             Notify(group);
             return;
@@ -236,7 +208,7 @@ void CCMSCommMdl::OnFunctionMessage(const RUDMessage& message)
     }
 }
 
-void CCMSCommMdl::OnSystemAlarm(const RUDMessage& message)
+void CCmsServerMessages::OnSystemAlarm(const RUDMessage& message)
 {
     const auto* alarm = dynamic_cast<const CFLCUSystemAlarmRequest*>(&message);
     if (alarm == nullptr) {
@@ -252,7 +224,7 @@ void CCMSCommMdl::OnSystemAlarm(const RUDMessage& message)
     Notify(note);
 }
 
-void CCMSCommMdl::OnTagTypes(const char* body, int32_t length)
+void CCmsServerMessages::OnTagTypes(const char* body, int32_t length)
 {
     CDataCenter* store = logic_ != nullptr ? logic_->GetDataCenter() : nullptr;
     if (store == nullptr) {
@@ -271,7 +243,7 @@ void CCMSCommMdl::OnTagTypes(const char* body, int32_t length)
     }
 }
 
-void CCMSCommMdl::OnSyncTime(RUDMessage* message)
+void CCmsServerMessages::OnSyncTime(RUDMessage* message)
 {
     auto* request = dynamic_cast<RUDSyncTimeRequest*>(message);
     RUDMessageResponse* created = CreateResponseForRequest(message);
@@ -290,10 +262,10 @@ void CCMSCommMdl::OnSyncTime(RUDMessage* message)
     CDataCenter* store = logic_ != nullptr ? logic_->GetDataCenter() : nullptr;
     if (store == nullptr || store->GetSyncTime() == 0) {
         answer->step = kSyncStepDone;
-        SendRudRequest(answer);
+        link_.SendAnswer(answer);
         return;
     }
-    SendRudRequest(answer);
+    link_.SendAnswer(answer);
     const int64_t now = OV_GetUtcMilliseconds() / 1000;
     if (request->step == 1) {
         syncT1_ = static_cast<int64_t>(request->time);

@@ -48,6 +48,7 @@ void CDeviceVisitorManager::InitSdks()
 {
     QKNet_Init(&OnQkDisconnect, this);
     NET_DVR_Init();
+    NET_DVR_SetExceptionCallBack(&OnHikException, this);
 }
 
 void CDeviceVisitorManager::Cleanup()
@@ -136,12 +137,12 @@ void CDeviceVisitorManager::CheckIdle()
     }
 }
 
-void CDeviceVisitorManager::OnSdkDisconnect(int32_t loginHandle)
+void CDeviceVisitorManager::OnSdkDisconnect(int32_t makerType, int32_t loginHandle)
 {
     OV_Guard<OV_Mutex> guard(lock_);
     for (auto it = visitors_.begin(); it != visitors_.end(); ++it) {
         CDeviceVisitor* v = it->second.get();
-        if (v->makerType() == DEVICE_MAKER_QK && v->loginHandle() == loginHandle) {
+        if (v->makerType() == makerType && v->loginHandle() == loginHandle) {
             QEL_LOG(LOG_WARNING, "device %s: connection lost", v->deviceId());
             v->NotifyDisconnect();
             v->Logout();
@@ -153,7 +154,14 @@ void CDeviceVisitorManager::OnSdkDisconnect(int32_t loginHandle)
 
 void CDeviceVisitorManager::OnQkDisconnect(int32_t login, const char*, int32_t, void* user)
 {
-    static_cast<CDeviceVisitorManager*>(user)->OnSdkDisconnect(login);
+    static_cast<CDeviceVisitorManager*>(user)->OnSdkDisconnect(DEVICE_MAKER_QK, login);
+}
+
+void CDeviceVisitorManager::OnHikException(uint32_t kind, int32_t userId, void* user)
+{
+    if (kind == NET_DVR_EXCEPTION_LOST) {
+        static_cast<CDeviceVisitorManager*>(user)->OnSdkDisconnect(DEVICE_MAKER_HIK, userId);
+    }
 }
 
 size_t CDeviceVisitorManager::VisitorCount()

@@ -1,6 +1,7 @@
 // CDeviceVisitorManager: one logged-in visitor per device and flag; creates and logs in visitors on
-// demand, logs out the ones idle for 300 s, drops the one whose SDK reports its connection lost,
-// and initialises and cleans up both device SDKs.
+// demand, logs out the ones idle for 300 s, drops the one whose SDK reports its connection lost
+// (either SDK: closed, broken, or silent while it streams live), so that the next open logs the
+// device in again, and initialises and cleans up both device SDKs.
 //
 // Threads: any thread may call; the manager's lock guards its map. The disconnect call-back runs
 // on an SDK thread and takes the manager's lock, then the visitor's entry locks.
@@ -39,7 +40,8 @@ public:
     CDeviceVisitor* LoginVisitor(int32_t makerType, const char* deviceId, const char* address, int32_t port,
                                  const char* user, const char* password, int32_t flag, int32_t* error);
     void CheckIdle();
-    void OnSdkDisconnect(int32_t loginHandle);
+    // An SDK reports the login's connection lost: its streams' listeners are told, the visitor goes.
+    void OnSdkDisconnect(int32_t makerType, int32_t loginHandle);
 
     size_t VisitorCount();
 
@@ -47,6 +49,7 @@ private:
     CDeviceVisitorManager() = default;
     ~CDeviceVisitorManager();
     static void OnQkDisconnect(int32_t login, const char* address, int32_t port, void* user);
+    static void OnHikException(uint32_t kind, int32_t userId, void* user);
 
     using Key = std::pair<std::string, int32_t>;
     std::map<Key, std::unique_ptr<CDeviceVisitor>> visitors_;  // guarded by lock_

@@ -591,7 +591,7 @@ void CRealMonitorProcessor::Open(const LOGIC_MESSAGE& msg)
     static constexpr int32_t kRightReports[] = {0, LIVE_NO_RIGHT, LIVE_UNKNOWN_CAMERA, LIVE_DEVICE_OFFLINE,
                                                 LIVE_NO_SECOND_RIGHT};
     const int32_t right = Store()->CheckMonitorRight(msg.text1, deviceFlag != 0, visitor);
-    if (right >= 1 && right <= 4) {
+    if (right >= RIGHT_CHECK_DENIED && right <= RIGHT_CHECK_NO_SECOND) {
         ReportWindow(probe, window, kRightReports[right]);
         return;
     }
@@ -1134,10 +1134,10 @@ void CRealMonitorProcessor::RightsChanged()
             CloseServerSession(stream != nullptr ? *stream : LIVE_STREAM{}, *session);
             RemoveStream(camera.c_str(), session->StreamType());
             Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
-            if (r == 0) {
+            if (r == RIGHT_CHECK_GRANTED) {
                 ClearLocalRecord(camera.c_str());
                 ReportEnd(camera.c_str(), LIVE_END_STOPPED);
-            } else if (r == 1 || r == 2) {
+            } else if (r == RIGHT_CHECK_DENIED || r == RIGHT_CHECK_UNKNOWN_ID) {
                 ReportEnd(camera.c_str(), r);
             }
         }
@@ -1147,7 +1147,7 @@ void CRealMonitorProcessor::RightsChanged()
         CRealMonitorSession& session = *it->second;
         const std::string camera = session.CameraId();
         const int32_t r = Store()->CheckMonitorRight(camera.c_str(), Store()->IsDeviceIPC(camera.c_str()), true);
-        if (r == 0) {
+        if (r == RIGHT_CHECK_GRANTED) {
             ++it;
             continue;
         }
@@ -1155,11 +1155,11 @@ void CRealMonitorProcessor::RightsChanged()
         CloseDeviceSession(stream != nullptr ? *stream : LIVE_STREAM{}, session);
         RemoveStream(camera.c_str(), session.StreamType());
         Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
-        if (r == 1) {
+        if (r == RIGHT_CHECK_DENIED) {
             ReportEnd(camera.c_str(), LIVE_END_NO_RIGHT);
-        } else if (r == 2) {
+        } else if (r == RIGHT_CHECK_UNKNOWN_ID) {
             ReportEnd(camera.c_str(), LIVE_END_UNKNOWN_CAMERA);
-        } else if (r == 4) {
+        } else if (r == RIGHT_CHECK_NO_SECOND) {
             ReportEnd(camera.c_str(), LIVE_END_NO_SECOND_RIGHT);
         }
         it = deviceSessions_.erase(it);

@@ -182,13 +182,13 @@ void CPlaybackProcessor::OnRightsRefresh()
             const char* id = session.Id().c_str();
             const int32_t r = context_.Store()->CheckRight(id, context_.Store()->IsDeviceIPC(id) != 0, false,
                                                            session.IsDownload() != 0 ? kRightDownload : kRightPlayback);
-            if (r == 0) {
+            if (r == RIGHT_CHECK_GRANTED) {
                 ++it;
                 continue;
             }
             sources_.StopServerSession(session);
             table_.RemoveStream(session.playbackId, session.windowIndex);
-            OnPlaybackEvent(r == 1 ? PBE_NO_RIGHT : PBE_UNKNOWN_ID, &session, 0);
+            OnPlaybackEvent(r == RIGHT_CHECK_DENIED ? PBE_NO_RIGHT : PBE_UNKNOWN_ID, &session, 0);
             it = sessions.erase(it);
         }
     }
@@ -197,15 +197,17 @@ void CPlaybackProcessor::OnRightsRefresh()
         const char* id = session.Id().c_str();
         const int32_t r = context_.Store()->CheckRight(id, context_.Store()->IsDeviceIPC(id) != 0, true,
                                                        session.IsDownload() != 0 ? kRightDownload : kRightPlayback);
-        if (r == 0) {
+        if (r == RIGHT_CHECK_GRANTED) {
             ++it;
             continue;
         }
         sources_.StopDeviceSession(session);
         table_.RemoveStream(session.playbackId, session.windowIndex);
-        const int32_t event = r == 1 ? PBE_NO_RIGHT : r == 2 ? PBE_UNKNOWN_ID : PBE_NO_SECOND_RIGHT;
+        const int32_t event = r == RIGHT_CHECK_DENIED       ? PBE_NO_RIGHT
+                              : r == RIGHT_CHECK_UNKNOWN_ID ? PBE_UNKNOWN_ID
+                                                            : PBE_NO_SECOND_RIGHT;
         OnPlaybackEvent(event, &session, 0);
-        if (r == 2) {
+        if (r == RIGHT_CHECK_UNKNOWN_ID) {
             CDeviceVisitorManager::GetInstance()->RemoveVisitor(session.deviceKey.c_str());
         }
         it = table_.DirectSessions().erase(it);

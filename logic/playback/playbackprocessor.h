@@ -27,6 +27,7 @@
 #include "logic/playback/playbacksession.h"
 #include "logic/playback/playbacksources.h"
 #include "logic/playback/playbackstreamtable.h"
+#include "model/organization/rightcodes.h"
 
 class CLogicMdlImp;
 class CDataCenter;
@@ -63,8 +64,8 @@ enum PlaybackResult : int32_t {
 
 class CPlaybackProcessor : public CProcessorBase, public IPlaybackListener {
 public:
-    static constexpr int32_t kRightPlayback = 9002;
-    static constexpr int32_t kRightDownload = 9021;
+    static constexpr int32_t kRightPlayback = RIGHT_PLAYBACK;
+    static constexpr int32_t kRightDownload = RIGHT_DOWNLOAD;
     static constexpr int32_t kRecordCapacity = 2000;
     static constexpr int32_t kQueryTimeLimitMs = 5000;
     static constexpr int32_t kResumeBackKb = 1000;

@@ -43,13 +43,13 @@ inline bool IsDownload(int32_t mode)
 inline int32_t RightResult(int32_t check)
 {
     switch (check) {
-        case 0:
+        case RIGHT_CHECK_GRANTED:
             return LR_OK;
-        case 1:
+        case RIGHT_CHECK_DENIED:
             return PBR_NO_RIGHT;
-        case 2:
+        case RIGHT_CHECK_UNKNOWN_ID:
             return PBR_UNKNOWN_ID;
-        case 4:
+        case RIGHT_CHECK_NO_SECOND:
             return PBR_NO_SECOND_RIGHT;
         default:
             return PBR_NO_RIGHT;

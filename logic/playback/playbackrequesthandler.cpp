@@ -151,7 +151,7 @@ int32_t CPlaybackRequestHandler::Start(const LOGIC_MESSAGE& msg)
     const int32_t right = ctx_.Store()->CheckRight(
         stream.id, stream.isDevice != 0, stream.direct != 0,
         IsDownload(mode) ? CPlaybackProcessor::kRightDownload : CPlaybackProcessor::kRightPlayback);
-    if (right != 0) {
+    if (right != RIGHT_CHECK_GRANTED) {
         return RightResult(right);
     }
     if (stream.direct != 0) {

@@ -34,6 +34,29 @@ const CPTZProcessor::Row CPTZProcessor::kRows[] = {
     {0, Dest::Cms, 0, false, 0, NoRoute::NotNeeded},
 };
 
+namespace {
+
+// The user a refusal names: the lock answer carries the same two fields as the PTZ answers but is
+// not one of them.
+void ReadLockHolder(const RUDMessage* object, LOGIC_MESSAGE* reply)
+{
+    const char* name = nullptr;
+    int32_t level = 0;
+    if (const auto* ptz = dynamic_cast<const RUDPtzAnswer*>(object)) {
+        name = ptz->clientname;
+        level = ptz->level;
+    } else if (const auto* lock = dynamic_cast<const CFLCUPtzArrangeResponse*>(object)) {
+        name = lock->clientname;
+        level = lock->level;
+    }
+    if (name != nullptr) {
+        OV_CopyStringN(reply->text2, sizeof(reply->text2), name, 63);
+        reply->param[1] = level;
+    }
+}
+
+}  // namespace
+
 PtzSettings& GetPtzSettings()
 {
     static PtzSettings settings;
@@ -248,10 +271,7 @@ int32_t CPTZProcessor::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_MESSA
     const int32_t lockedStatus = command.id == LOT_Ptz_Lock ? kLockTakenStatus : kPtzLockedStatus;
     RUDMessage* object = TakeResponseObject(answer);
     if (answer.result != LR_OK && answer.param[0] == lockedStatus) {
-        if (auto* holder = dynamic_cast<RUDPtzAnswer*>(object)) {
-            OV_CopyStringN(reply.text2, sizeof(reply.text2), holder->clientname, 63);
-            reply.param[1] = holder->level;
-        }
+        ReadLockHolder(object, &reply);
         if (command.id == LOT_Ptz_PresetGoto) {
             char channelId[32] = {};
             char title[256] = {};

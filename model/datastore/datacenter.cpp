@@ -501,47 +501,47 @@ int CDataCenter::CheckRightLocked(const char* id, bool isDevice, bool secondRigh
     if (isDevice) {
         device = FindIn(m_mapDeviceInfo, id);
         if (device == nullptr)
-            return 2;
+            return RIGHT_CHECK_UNKNOWN_ID;
     } else {
         const CHANNEL_INFO* channel = FindIn(m_mapChannelInfo, id);
         if (channel == nullptr || channel->node == nullptr)
-            return 2;
+            return RIGHT_CHECK_UNKNOWN_ID;
         device = FindIn(m_mapDeviceInfo, channel->deviceId);
         if (device == nullptr)
-            return 2;
+            return RIGHT_CHECK_UNKNOWN_ID;
         number = channel->number;
     }
     // A status map's lock is taken inside the index lock, never the other way round.
     if (needOnline && GetDeviceStatus(device->deviceId) != 1)
-        return 3;
+        return RIGHT_CHECK_OFFLINE;
     if (device->node == nullptr)
-        return 1;
+        return RIGHT_CHECK_DENIED;
     switch (rightCode) {
-        case 9001:
-        case 9002:
-        case 9004:
-        case 9021:
-        case 9022:
+        case RIGHT_LIVE_VIEW:
+        case RIGHT_PLAYBACK:
+        case RIGHT_PTZ:
+        case RIGHT_DOWNLOAD:
+        case RIGHT_9022:
             break;
         default:
-            return 1;
+            return RIGHT_CHECK_DENIED;
     }
     RUD_RIGHTS* rights = &device->node->rights;
     if (!Granted(rights, rightCode, isDevice, number))
-        return 1;
-    if (secondRight && !Granted(rights, 9009, isDevice, number))
-        return 4;
-    return 0;
+        return RIGHT_CHECK_DENIED;
+    if (secondRight && !Granted(rights, RIGHT_SECOND, isDevice, number))
+        return RIGHT_CHECK_NO_SECOND;
+    return RIGHT_CHECK_GRANTED;
 }
 
 int CDataCenter::CheckMonitorRight(const char* id, bool isDevice, bool secondRight)
 {
-    return CheckRightLocked(id, isDevice, secondRight, 9001, true);
+    return CheckRightLocked(id, isDevice, secondRight, RIGHT_LIVE_VIEW, true);
 }
 
 int CDataCenter::CheckPlaybackRight(const char* id, bool isDevice, bool secondRight)
 {
-    return CheckRightLocked(id, isDevice, secondRight, 9002, false);
+    return CheckRightLocked(id, isDevice, secondRight, RIGHT_PLAYBACK, false);
 }
 
 int CDataCenter::CheckRight(const char* id, bool isDevice, bool secondRight, int32_t rightCode)

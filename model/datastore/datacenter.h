@@ -36,6 +36,7 @@
 #include "model/documents/xmlalarmschemeparser.h"
 #include "model/documents/xmlaudiogroupparser.h"
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "model/organization/rightcodes.h"
 #include "model/organization/rudorganization.h"
 #include "model/organization/rudrights.h"
 
@@ -104,7 +105,8 @@ public:
     int GetAlarmHostInfo(const char* id, ALARM_HOST_INFO* out);
     int GetPEDeviceInfo(const char* id, PE_DEVICE_INFO* out);
 
-    // ---- Rights: 0 allowed, 1 no right, 2 unknown id, 3 device not online, 4 missing 9009 ----
+    // ---- Rights: a RightCheckResult; CheckRight looks at the codes live view, playback, PTZ,
+    // download and 9022 (any other code is denied) ----
     int CheckMonitorRight(const char* id, bool isDevice, bool secondRight);
     int CheckPlaybackRight(const char* id, bool isDevice, bool secondRight);
     int CheckRight(const char* id, bool isDevice, bool secondRight, int32_t rightCode);

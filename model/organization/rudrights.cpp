@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "model/organization/rightcodes.h"
+
 void InitRights(RUD_RIGHTS* record)
 {
     if (record != nullptr)
@@ -27,46 +29,46 @@ bool FindRightSlot(RUD_RIGHTS* record, uint32_t code, RUDRightSlot* slot)
         return false;
     RUDRightSlot found{};
     switch (code) {
-        case 9001:
+        case RIGHT_LIVE_VIEW:
             found = {&record->right9001, record->list9001, sizeof(record->list9001)};
             break;
-        case 9002:
+        case RIGHT_PLAYBACK:
             found = {&record->right9002, record->list9002, sizeof(record->list9002)};
             break;
-        case 9003:
+        case RIGHT_9003:
             found = {&record->right9003, record->list9003, sizeof(record->list9003)};
             break;
-        case 9004:
+        case RIGHT_PTZ:
             found = {&record->right9004, record->list9004, sizeof(record->list9004)};
             break;
-        case 9005:
+        case RIGHT_9005:
             found = {&record->right9005, nullptr, 0};
             break;
-        case 9006:
+        case RIGHT_9006:
             found = {&record->right9006, nullptr, 0};
             break;
-        case 9007:
+        case RIGHT_ALARM:
             found = {&record->right9007, record->list9007, sizeof(record->list9007)};
             break;
-        case 9008:
+        case RIGHT_9008:
             found = {&record->right9008, record->list9008, sizeof(record->list9008)};
             break;
-        case 9009:
+        case RIGHT_SECOND:
             found = {&record->right9009, record->list9009, sizeof(record->list9009)};
             break;
-        case 9010:
+        case RIGHT_9010:
             found = {&record->right9010, record->list9010, sizeof(record->list9010)};
             break;
-        case 9021:
+        case RIGHT_DOWNLOAD:
             found = {&record->right9021, record->list9021, sizeof(record->list9021)};
             break;
-        case 9022:
+        case RIGHT_9022:
             found = {&record->right9022, record->list9022, sizeof(record->list9022)};
             break;
-        case 9023:
+        case RIGHT_9023:
             found = {&record->right9023, nullptr, 0};
             break;
-        case 9101:
+        case RIGHT_9101:
             found = {&record->right9101, record->list9101, sizeof(record->list9101)};
             break;
         default:

@@ -10,6 +10,7 @@
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_string.h"
 #include "base/xml/xmlsafeparse.h"
+#include "model/organization/rightcodes.h"
 #include "model/organization/rudcopy.h"
 
 namespace {
@@ -54,7 +55,7 @@ int32_t ReadRightValue(const char* text)
         return 0;
     std::memcpy(code, text, colon);
     code[colon] = '\0';
-    if (OV_StrToUL(code, nullptr, 10) != 9025)
+    if (OV_StrToUL(code, nullptr, 10) != RIGHT_TV_WALL)
         return 0;
     return static_cast<int32_t>(OV_StrToUL(text + colon + 1, nullptr, 10));
 }

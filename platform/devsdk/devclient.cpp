@@ -27,6 +27,7 @@ namespace {
 
 std::atomic<int32_t> g_connectMs{3000};
 std::atomic<int32_t> g_answerMs{5000};
+std::atomic<int32_t> g_silentMs{kDefaultSilenceMs};
 // Data that arrives before a stream has its call-back is kept up to this size.
 constexpr size_t kMaxEarlyData = 4u * 1024u * 1024u;
 
@@ -76,6 +77,21 @@ int32_t AnswerTimeoutMs()
 {
     return g_answerMs;
 }
+
+void SetSilenceLimit(int32_t ms)
+{
+    g_silentMs = ms > 0 ? ms : kDefaultSilenceMs;
+}
+
+namespace {
+
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 // One connection to a device with its reader thread.
 class CDevLink : public std::enable_shared_from_this<CDevLink> {
@@ -176,12 +192,16 @@ public:
         return *status == devwire::kOk;
     }
 
-    void AddStream(uint32_t id, DataFn data, PosFn pos)
+    // live: a live stream, whose device sends without pause; while one runs, a connection that
+    // stays silent for the silence limit is taken as lost.
+    void AddStream(uint32_t id, DataFn data, PosFn pos, bool live)
     {
         std::lock_guard<std::mutex> guard(sinkLock_);
         Sink& s = sinks_[id];
         s.data = std::move(data);
         s.pos = std::move(pos);
+        s.live = live;
+        lastReceiveMs_ = SteadyMs();
     }
 
     void SetData(uint32_t id, DataFn data)
@@ -232,7 +252,19 @@ private:
         PosFn pos;
         std::vector<std::vector<uint8_t>> early;  // data type byte, then the data
         size_t earlyBytes = 0;
+        bool live = false;
     };
+
+    // A live stream runs and nothing came for the silence limit: the device is gone without a word.
+    bool FellSilent()
+    {
+        std::lock_guard<std::mutex> guard(sinkLock_);
+        bool live = false;
+        for (const auto& [id, sink] : sinks_) {
+            live = live || sink.live;
+        }
+        return live && SteadyMs() - lastReceiveMs_.load() >= g_silentMs.load();
+    }
 
     void ReadLoop()
     {
@@ -245,6 +277,10 @@ private:
             pollfd p{fd_, POLLIN, 0};
             const int r = ::poll(&p, 1, 200);
             if (r <= 0) {
+                if (FellSilent()) {
+                    QEL_LOG(LOG_WARNING, "devsdk: %s:%d fell silent, connection dropped", address_.c_str(), port_);
+                    break;
+                }
                 continue;
             }
             const ssize_t n = ::recv(fd_, chunk.data(), chunk.size(), 0);
@@ -254,6 +290,7 @@ private:
                 }
                 break;
             }
+            lastReceiveMs_ = SteadyMs();
             parser.Feed(chunk.data(), static_cast<size_t>(n));
             while (parser.Next(&msg)) {
                 Dispatch(msg);
@@ -353,6 +390,7 @@ private:
     std::mutex dispatchLock_;             // held while a call-back runs
     std::mutex sinkLock_;
     std::map<uint32_t, Sink> sinks_;  // guarded by sinkLock_
+    std::atomic<int64_t> lastReceiveMs_{SteadyMs()};
 };
 
 CDevClient::CDevClient(devwire::Dialect dialect, int32_t firstHandle)
@@ -533,7 +571,7 @@ int32_t CDevClient::StartStream(int32_t login, MsgType type, const std::vector<u
         streams_[handle] = Stream{login, static_cast<uint32_t>(handle),
                                   type == MsgType::LiveStart ? MsgType::LiveStop : MsgType::PlayStop};
     }
-    link->AddStream(static_cast<uint32_t>(handle), std::move(data), std::move(pos));
+    link->AddStream(static_cast<uint32_t>(handle), std::move(data), std::move(pos), type == MsgType::LiveStart);
     devwire::Writer w;
     w.U32(static_cast<uint32_t>(handle)).Bytes(params.data(), params.size());
     std::vector<uint8_t> answer;

@@ -48,6 +48,10 @@ using LostFn = std::function<void(int32_t login, const std::string& address, int
 // Time-outs of every client (connect, and the wait for an answer). Tests shorten them.
 void SetTimeouts(int32_t connectMs, int32_t answerMs);
 int32_t AnswerTimeoutMs();
+// How long a connection with a live stream may stay silent before it counts as lost (the device
+// sends its frames without pause); 0 or less puts the default back. Tests shorten it.
+constexpr int32_t kDefaultSilenceMs = 15000;
+void SetSilenceLimit(int32_t ms);
 
 class CDevClient {
 public:
@@ -57,13 +61,15 @@ public:
     CDevClient(const CDevClient&) = delete;
     CDevClient& operator=(const CDevClient&) = delete;
 
-    // Runs on the connection's reader thread when a login's connection is lost (not on Logout).
+    // Runs on a thread of its own when a login's connection is lost (not on Logout): closed by the
+    // device, broken, or silent for the silence limit while a live stream runs.
     void SetLostFn(LostFn fn);
 
     // A login handle, or -1 with *status set (a devwire::Status or a LocalStatus).
     int32_t Login(const std::string& address, int32_t port, const std::string& user, const std::string& password,
                   LoginInfo* info, uint32_t* status);
     bool Logout(int32_t login);
+    // The login exists and its connection is up.
     bool IsLoggedIn(int32_t login);
 
     // Record query; waits at most timeoutMs (<= 0: the answer time-out).

@@ -144,6 +144,19 @@ int32_t NET_DVR_Init()
 int32_t NET_DVR_Cleanup()
 {
     Client().Cleanup();
+    Client().SetLostFn(nullptr);
+    return 1;
+}
+
+int32_t NET_DVR_SetExceptionCallBack(NET_DVR_EXCEPTION_CALLBACK callback, void* user)
+{
+    if (callback == nullptr) {
+        Client().SetLostFn(nullptr);
+    } else {
+        Client().SetLostFn([callback, user](int32_t login, const std::string&, int32_t) {
+            callback(NET_DVR_EXCEPTION_LOST, login, user);
+        });
+    }
     return 1;
 }
 

@@ -1,7 +1,8 @@
 // The second vendor's device SDK (NET_DVR_*) over the simulated devices' protocol. User ids and
 // handles are 0 or more; -1 reports a failure and NET_DVR_GetLastError tells why. Streams begin
 // with the vendor's 40-byte stream head (data type NET_DVR_SYSHEAD). Call-backs run on the SDK's
-// threads; once a stop call (or logout) has returned, none runs any more for that handle.
+// threads; once a stop call (or logout) has returned, none runs any more for that handle. A lost
+// connection is told to the exception call-back.
 #pragma once
 
 #include <cstdint>
@@ -100,9 +101,17 @@ enum : uint32_t {
 using NET_DVR_DATA_CALLBACK = void (*)(int32_t handle, uint32_t dataType, const uint8_t* buffer, uint32_t size,
                                        void* user);
 
+// Kinds of the exception call-back.
+enum : uint32_t {
+    NET_DVR_EXCEPTION_LOST = 1,  // the login's connection is gone (closed, broken, or silent while streaming)
+};
+using NET_DVR_EXCEPTION_CALLBACK = void (*)(uint32_t kind, int32_t userId, void* user);
+
 int32_t NET_DVR_Init();
 int32_t NET_DVR_Cleanup();
 uint32_t NET_DVR_GetLastError();
+// The call-back told of a login's exceptions, on an SDK thread (null: none); nonzero.
+int32_t NET_DVR_SetExceptionCallBack(NET_DVR_EXCEPTION_CALLBACK callback, void* user);
 // Connect and answer time-outs of later calls (milliseconds); nonzero.
 int32_t NET_DVR_SetConnectTime(uint32_t waitMs, uint32_t tryTimes);
 

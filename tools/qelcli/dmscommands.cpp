@@ -6,6 +6,7 @@
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
+#include "tools/driver/logicdriver.h"
 
 namespace {
 
@@ -25,6 +26,23 @@ bool CameraId(CliContext& context, const std::string& word, char (&out)[256])
     }
     OV_CopyString(out, word.c_str());
     return true;
+}
+
+// Asks a PTZ command; a refusal because another operator holds the camera also prints who holds
+// it: "CAMERA: held by NAME at level L".
+CliOutcome AskPtz(CliContext& context, const LOGIC_COMMAND& command, const char* camera)
+{
+    LOGIC_MESSAGE answer;
+    if (!context.driver->Ask(command, context.timeoutMs, &answer)) {
+        context.print("no answer to " + std::to_string(command.id) + " within " + std::to_string(context.timeoutMs) +
+                      " ms");
+        return CliOutcome::Failed;
+    }
+    if (answer.result == LR_HTTP_STATUS && answer.text2[0] != '\0') {
+        context.print(std::string(camera) + ": held by " + answer.text2 + " at level " +
+                      std::to_string(answer.param[1]));
+    }
+    return CliOutcome::Done;
 }
 
 }  // namespace
@@ -54,7 +72,7 @@ CliOutcome CliPtz(CliContext& context, const CliArgs& args)
         }
         command.param[1] = speed;
     }
-    return AskCli(context, command);
+    return AskPtz(context, command, command.text1);
 }
 
 // preset CAMERA set|goto|delete N
@@ -79,7 +97,7 @@ CliOutcome CliPreset(CliContext& context, const CliArgs& args)
         return CliOutcome::Usage;
     }
     OV_FormatString(command.text1, sizeof(command.text1), "preset %d", command.param[0]);
-    return AskCli(context, command);
+    return AskPtz(context, command, command.text2);
 }
 
 // ptzlock CAMERA take|release
@@ -97,7 +115,7 @@ CliOutcome CliPtzLock(CliContext& context, const CliArgs& args)
         context.print("invalid action \"" + args[1] + "\" (take or release)");
         return CliOutcome::Usage;
     }
-    return AskCli(context, command);
+    return AskPtz(context, command, command.text1);
 }
 
 // alarmout DEVICE CHANNEL on|off

@@ -27,6 +27,7 @@ struct CliWindow {
     int32_t deviceFlag = 0;
     int32_t transport = 0;
     bool direct = false;
+    std::string mode;  // as the open command named it
     bool open = false;
     uint64_t lastCount = 0;
 };
@@ -38,12 +39,30 @@ struct LiveState {
     std::map<uint32_t, int32_t> lastReport;  // by surface: the last notification 4 code
     std::thread reporter;
     std::atomic<bool> stopReporter{false};
+    // One open at a time: an open changes the engine's open settings until its window reports.
+    std::mutex openLock;
+    // Windows whose stream ended by itself, by number: when to open them again (steady ms).
+    std::map<int32_t, int64_t> reopenDue;  // guarded by lock
+    std::thread reopener;
+    std::atomic<bool> stopReopener{false};
 };
 
 LiveState& State()
 {
     static LiveState state;
     return state;
+}
+
+// Reasons of notification 7 after which a window is opened again (the grid's choice).
+constexpr int32_t kEndServerGone = 0;
+constexpr int32_t kEndStopped = 4;
+constexpr int32_t kEndDeviceDisconnected = 5;
+constexpr int32_t kReopenRetryMs = 1000;
+
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool WindowNumber(CliContext& context, const std::string& word, int32_t* number)
@@ -83,6 +102,26 @@ int32_t WaitReport(uint32_t surface, int32_t timeoutMs)
     const bool got = s.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
                                         [&] { return s.lastReport.count(surface) != 0; });
     return got ? s.lastReport[surface] : -1;
+}
+
+// Sets the open settings for a window's mode, posts the open and waits for the window's report;
+// the report's code, or -1. Under openLock.
+int32_t OpenWindow(CDataCenter* store, const std::function<void(const LOGIC_COMMAND&)>& post, const CliWindow& w,
+                   int32_t timeoutMs)
+{
+    {
+        LiveState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.lastReport.erase(w.surface);
+    }
+    // The settings the open is made under (the engine reads them as it handles the open).
+    GetLiveViewSettings().useProxy.store(w.mode == "proxy" ? 1 : 0);
+    store->SetVisitor(w.direct ? 1 : 0);
+    post(OpenCommand(w));
+    const int32_t code = WaitReport(w.surface, timeoutMs);
+    store->SetVisitor(0);
+    GetLiveViewSettings().useProxy.store(0);
+    return code;
 }
 
 // The shell asks the CMS for the device's status before it shows the device's cameras.
@@ -137,8 +176,9 @@ CliOutcome LiveOpen(CliContext& context, const CliArgs& args)
         return CliOutcome::Failed;
     }
     EnsureOnline(context, device->deviceId);
-    const uint32_t surface = SurfaceOf(number);
+    SurfaceOf(number);
     LiveState& s = State();
+    std::lock_guard<std::mutex> opening(s.openLock);
     CliWindow w;
     {
         std::lock_guard<std::mutex> guard(s.lock);
@@ -147,17 +187,12 @@ CliOutcome LiveOpen(CliContext& context, const CliArgs& args)
         entry.deviceFlag = args[0] == device->deviceId ? 1 : 0;
         entry.transport = mode == "tcp" ? 1 : 0;
         entry.direct = mode == "direct";
+        entry.mode = mode;
         entry.open = true;
-        s.lastReport.erase(surface);
+        s.reopenDue.erase(number);
         w = entry;
     }
-    // The settings the open is made under (the engine reads them as it handles the open).
-    GetLiveViewSettings().useProxy.store(mode == "proxy" ? 1 : 0);
-    context.store->SetVisitor(mode == "direct" ? 1 : 0);
-    context.post(OpenCommand(w));
-    const int32_t code = WaitReport(surface, context.timeoutMs);
-    context.store->SetVisitor(0);
-    GetLiveViewSettings().useProxy.store(0);
+    const int32_t code = OpenWindow(context.store, context.post, w, context.timeoutMs);
     if (code != 0) {
         std::lock_guard<std::mutex> guard(s.lock);
         s.windows[number].open = false;
@@ -217,6 +252,7 @@ CliOutcome LiveResume(CliContext& context, const CliArgs& args)
         return found;
     }
     // Opening a paused window again resumes its stream.
+    std::lock_guard<std::mutex> opening(State().openLock);
     context.store->SetVisitor(w.direct ? 1 : 0);
     context.post(OpenCommand(w));
     OV_Sleep(100);
@@ -226,6 +262,22 @@ CliOutcome LiveResume(CliContext& context, const CliArgs& args)
 
 void ObserveLive(const LOGIC_MESSAGE& msg)
 {
+    if (msg.kind == LK_NOTIFY && msg.id == LOT_Ui_LiveEnded) {
+        // As the client's grid does: a stream that the server, the CMS or the device ended is asked
+        // for again in every window that showed it.
+        const int32_t reason = msg.param[0];
+        if (reason != kEndServerGone && reason != kEndStopped && reason != kEndDeviceDisconnected) {
+            return;
+        }
+        LiveState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        for (const auto& [number, w] : s.windows) {
+            if (w.open && w.camera == msg.text1) {
+                s.reopenDue[number] = SteadyMs();
+            }
+        }
+        return;
+    }
     if (msg.kind != LK_NOTIFY || msg.id != LOT_Ui_LiveState) {
         return;
     }
@@ -281,5 +333,74 @@ void StopLiveDecodeReport()
     s.stopReporter = true;
     if (s.reporter.joinable()) {
         s.reporter.join();
+    }
+}
+
+void StartLiveReopen(const CliContext& context)
+{
+    LiveState& s = State();
+    s.stopReopener = false;
+    CDataCenter* store = context.store;
+    auto post = context.post;
+    auto print = context.print;
+    const int32_t timeoutMs = context.timeoutMs;
+    s.reopener = std::thread([store, post, print, timeoutMs] {
+        LiveState& st = State();
+        while (!st.stopReopener.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::lock_guard<std::mutex> opening(st.openLock);
+            CliWindow w;
+            int32_t number = 0;
+            {
+                std::lock_guard<std::mutex> guard(st.lock);
+                auto due = st.reopenDue.begin();
+                while (due != st.reopenDue.end() && due->second > SteadyMs()) {
+                    ++due;
+                }
+                if (due == st.reopenDue.end()) {
+                    continue;
+                }
+                number = due->first;
+                st.reopenDue.erase(due);
+                auto it = st.windows.find(number);
+                if (it == st.windows.end() || !it->second.open) {
+                    continue;
+                }
+                w = it->second;
+            }
+            // As after a relogin in the client: the device's state is asked for when it is not
+            // known to be online (the answer comes while the open is tried, or before the next try).
+            auto device = std::make_unique<DEVICE_INFO>();
+            int32_t channel = 0;
+            if (store->ResolveDeviceOrChannel(w.camera.c_str(), device.get(), &channel) == 0 &&
+                store->GetDeviceStatus(device->deviceId) != 1) {
+                LOGIC_COMMAND status = MakeCliCommand(LOT_Cms_DeviceStatus);
+                status.param[0] = 1;
+                std::strncpy(status.text1, device->deviceId, sizeof(status.text1) - 1);
+                post(status);
+            }
+            const int32_t code = OpenWindow(store, post, w, timeoutMs);
+            const std::string name = "window " + std::to_string(number) + " " + w.camera + " " + w.mode;
+            if (code == 0) {
+                print(name + ": playing again");
+                continue;
+            }
+            // Tried again a second later while the window stays open, as the grid's re-open timer does.
+            print(name + ": report " + std::to_string(code) + ", opening again");
+            std::lock_guard<std::mutex> guard(st.lock);
+            auto it = st.windows.find(number);
+            if (it != st.windows.end() && it->second.open) {
+                st.reopenDue[number] = SteadyMs() + kReopenRetryMs;
+            }
+        }
+    });
+}
+
+void StopLiveReopen()
+{
+    LiveState& s = State();
+    s.stopReopener = true;
+    if (s.reopener.joinable()) {
+        s.reopener.join();
     }
 }

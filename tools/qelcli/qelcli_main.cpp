@@ -304,6 +304,7 @@ int main(int argc, char** argv)
         context.print = [](const std::string& text) { PrintLine("qel-cli: %s", text.c_str()); };
         context.stopping = [] { return g_stop != 0; };
         SetPlaybackDecode(decode);
+        StartLiveReopen(context);
         if (decode) {
             StartLiveDecodeReport([](const std::string& text) { PrintLine("qel-cli: %s", text.c_str()); }, 5000);
         }
@@ -322,6 +323,7 @@ int main(int argc, char** argv)
     while (g_stop == 0 && OV_GetMilliseconds() < until) {
         OV_Sleep(50);
     }
+    StopLiveReopen();
     StopLiveDecodeReport();
     LOGIC_COMMAND logout;
     std::memset(&logout, 0, sizeof(logout));

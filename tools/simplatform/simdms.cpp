@@ -20,7 +20,6 @@
 #include "protocol/rud/rudstatus.h"
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
-#include "tools/simplatform/simcontrol.h"
 #include "tools/simplatform/simivs.h"
 
 namespace {
@@ -177,13 +176,13 @@ std::vector<std::string> CSimDms::ReceivedOf(const std::string& op) const
     return it != received_.end() ? it->second : std::vector<std::string>{};
 }
 
-std::string CSimDms::LockHolder(const std::string& device, uint32_t channel) const
+const CSimDms::LockHolderEntry* CSimDms::LockHolder(const std::string& device, uint32_t channel) const
 {
     auto it = locks_.find(device + "$" + std::to_string(channel));
     if (it == locks_.end()) {
         it = locks_.find(device);
     }
-    return it != locks_.end() ? it->second : std::string();
+    return it != locks_.end() ? &it->second : nullptr;
 }
 
 bool CSimDms::Control(const std::string& line)
@@ -226,7 +225,22 @@ bool CSimDms::Control(const std::string& line)
         return true;
     }
     if (verb == "ptz-lock") {
-        return SetOrForgetControl(words, &locks_);
+        std::string camera;
+        LockHolderEntry holder;
+        if (!(words >> camera >> holder.user) || holder.user.size() > 63) {
+            return false;
+        }
+        uint32_t level = kHolderLevel;
+        if (words >> level && level > 255) {
+            return false;
+        }
+        holder.level = static_cast<uint8_t>(level);
+        if (holder.user == "-") {
+            locks_.erase(camera);
+        } else {
+            locks_[camera] = holder;
+        }
+        return true;
     }
     if (verb == "ptz-notify") {
         std::string device;
@@ -469,14 +483,17 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
         response->contentLength = static_cast<int32_t>(blob.size());
     }
     if (!device.empty()) {
-        const std::string holder = LockHolder(device, channel);
-        if (!holder.empty()) {
+        if (const LockHolderEntry* holder = LockHolder(device, channel)) {
             response->statusCode =
                 message->header.operation == RUDOP_cuPtzArrange ? kLockTakenStatus : kPtzLockedStatus;
             OV_CopyString(response->reason, "Forbidden");
+            // The PTZ answers and the lock answer name the holder in fields of their own.
             if (auto* ptz = dynamic_cast<RUDPtzAnswer*>(response.get())) {
-                OV_CopyStringN(ptz->clientname, sizeof(ptz->clientname), holder.c_str(), 63);
-                ptz->level = kHolderLevel;
+                OV_CopyStringN(ptz->clientname, sizeof(ptz->clientname), holder->user.c_str(), 63);
+                ptz->level = holder->level;
+            } else if (auto* lock = dynamic_cast<CFLCUPtzArrangeResponse*>(response.get())) {
+                OV_CopyStringN(lock->clientname, sizeof(lock->clientname), holder->user.c_str(), 63);
+                lock->level = holder->level;
             }
         }
     }

@@ -38,10 +38,10 @@ public:
     // Control lines; false for a line it does not know:
     //   alarm DEVICE TYPE CHANNEL [LEVEL]   a cuAlarm to every registered client
     //   status DEVICE 0|1                   a cuDeviceStatus
-    //   ptz-lock CAMERA USER                CAMERA ("DEVICE" or "DEVICE$CHANNEL") is held by USER:
-    //                                       its PTZ requests are refused with 524 (the lock
-    //                                       request with 531) naming USER;
-    //                                       USER "-" frees it
+    //   ptz-lock CAMERA USER [LEVEL]        CAMERA ("DEVICE" or "DEVICE$CHANNEL") is held by USER
+    //                                       at LEVEL (default 5): its PTZ requests are refused
+    //                                       with 524 (the lock request with 531) naming USER and
+    //                                       LEVEL; USER "-" frees it
     //   ptz-notify DEVICE CHANNEL USER      a cuPtzNotify
     //   ivs-alarm DEVICE EVENT CHANNEL SEQ  a cuIVSAlarm of that event code (type 100 + EVENT) whose
     //                                       event names the rule "fence" and object 7
@@ -73,16 +73,20 @@ private:
     // largeBody: a body of 8192 bytes or more, sent after the header block.
     void Send(int32_t connection, RUDMessage* message, const std::string* largeBody = nullptr);
     void Push(RUDMessageRequest* request, const std::string& body = {});
-    // The user holding the lock of device id and channel, or "".
-    std::string LockHolder(const std::string& device, uint32_t channel) const;
+    struct LockHolderEntry {
+        std::string user;
+        uint8_t level = 0;
+    };
+    // Who holds the lock of device id and channel, or null.
+    const LockHolderEntry* LockHolder(const std::string& device, uint32_t channel) const;
 
     std::string name_;
     std::string address_;
     int32_t port_ = 0;
     std::unique_ptr<TPTCPServer> server_;
     SimConnections<Connection> connections_;
-    std::map<std::string, std::string> locks_;     // camera -> user
-    std::map<std::string, int32_t> statusFaults_;  // operation -> status
+    std::map<std::string, LockHolderEntry> locks_;  // camera -> holder
+    std::map<std::string, int32_t> statusFaults_;   // operation -> status
     uint32_t nextSession_ = 7000;
     std::atomic<size_t> registered_{0};  // kept by the polling thread, read by any
     int32_t ruleCountByte_ = 2;

@@ -1,6 +1,6 @@
 // What the CMS asks of the client on its own, against the simulated CMS in one process: function
-// messages and their effects on the grants and DMS sessions, system alarms, tag types and the time
-// synchronisation. Two devices are granted on a simulated DMS polled beside the CMS.
+// messages and their effects on the grants and DMS sessions (by the codes' one list), system alarms, tag types and the
+// time synchronisation. Two devices are granted on a simulated DMS polled beside the CMS.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +10,7 @@
 #include "base/ov_api/ov_string.h"
 #include "base/test/wait_until.h"
 #include "logic/cms/cmscommmdl.h"
+#include "logic/core/cmsfunctioncodes.h"
 #include "logic/core/logiccodes.h"
 #include "tools/simplatform/simdms.h"
 #include "tools/tests/cmsenginefixture.h"
@@ -78,11 +79,21 @@ TEST_F(CmsServerMessagesTest, GroupModifiedResetsEveryGrantBeforeTheUiHearsOfIt)
     EXPECT_EQ(logic_.Imp()->DmsSessionCount(), 1u);
 }
 
-TEST_F(CmsServerMessagesTest, DmsRestartClosesEveryDmsSession)
+TEST_F(CmsServerMessagesTest, UserLockedOnlyTellsTheUiAndOrganisationModified29AlsoClosesEveryDmsSession)
 {
     LogInAndGrant();
-    Control("notify 29");
-    ASSERT_TRUE(WaitUntil([&] { return logic_.Imp()->DmsSessionCount() == 0 && Routes() == 0; }, kWaitMs));
+    // The user locked (17): the UI alone acts (it stops the session); grants and DMS sessions stay.
+    Control("notify " + std::to_string(FUN_USER_LOCKED));
+    ASSERT_TRUE(WaitUntil([&] { return Notices(LOT_Ui_GroupChanged).size() == 1; }, kWaitMs));
+    EXPECT_EQ(Notices(LOT_Ui_GroupChanged)[0].param[0], 17);
+    EXPECT_EQ(Routes(), 2u);
+    EXPECT_EQ(logic_.Imp()->DmsSessionCount(), 1u);
+    EXPECT_TRUE(sim_->ReceivedOf("cuCancelGrant").empty());
+    // The organisation modified (29): every grant is reset and every DMS session closed first.
+    Control("notify " + std::to_string(FUN_ORGANIZATION_MODIFIED_29));
+    ASSERT_TRUE(WaitUntil([&] { return Notices(LOT_Ui_GroupChanged).size() == 2; }, kWaitMs));
+    EXPECT_EQ(Notices(LOT_Ui_GroupChanged)[1].param[0], 29);
+    EXPECT_TRUE(WaitUntil([&] { return logic_.Imp()->DmsSessionCount() == 0 && Routes() == 0; }, kWaitMs));
     EXPECT_TRUE(WaitUntil([&] { return dms_.RegisteredCount() == 0; }, kWaitMs));
 }
 

@@ -117,4 +117,30 @@ TEST_F(DmsCliTest, GrantsPtzLocksAlarmOutputsAlarmsAndADmsThatDrops)
     EXPECT_EQ(cli_->WaitExit(kWaitMs), 0);
 }
 
+TEST_F(DmsCliTest, ALockRefusedBecauseAnotherOperatorHoldsItNamesTheHolderAndLevel)
+{
+    ASSERT_TRUE(WaitForRoutes("3 device route(s) over 2 DMS connection(s)", kWaitMs));
+    SimControl("ptz-lock dev1_1$0 alice 3");
+    struct Case {
+        const char* command;
+        int32_t id;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"ptzlock ch1_1_1 take", 1406, 531},  // the lock itself
+        {"ptz ch1_1_1 1 5", 1407, 524},       // a movement
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const DriverLine refused = Answer(c.command, c.id);
+        EXPECT_EQ(refused.result, 6);
+        EXPECT_EQ(refused.param[0], c.status);
+        EXPECT_EQ(refused.param[1], 3);
+        EXPECT_NE(refused.rest.find("\"alice\""), std::string::npos) << refused.rest;
+        EXPECT_TRUE(cli_->WaitForText("qel-cli: ch1_1_1: held by alice at level 3", kWaitMs));
+    }
+    ASSERT_TRUE(cli_->WriteLine("quit"));
+    EXPECT_EQ(cli_->WaitExit(kWaitMs), 0);
+}
+
 }  // namespace

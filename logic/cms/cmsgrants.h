@@ -1,0 +1,77 @@
+// CCmsGrants: the CMS session's device grants and DMS routes. In passes every 10 s it asks the CMS
+// for a grant on every device of the organisation, routes each granted device to a DMS session
+// (one per address set), and asks again for the devices of a DMS session that fails or goes.
+//
+// Threads: the CMS session's thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "logic/cms/cmslink.h"
+#include "logic/core/logicmessage.h"
+
+class CLogicMdlImp;
+class RUDMessage;
+
+class CCmsGrants {
+public:
+    static constexpr int32_t kPassMs = 10000;
+
+    // logic: the logic module (not owned); timerValue: the user value of the pass timer.
+    CCmsGrants(ICmsLink& link, CLogicMdlImp* logic, int32_t timerValue);
+    CCmsGrants(const CCmsGrants&) = delete;
+    CCmsGrants& operator=(const CCmsGrants&) = delete;
+
+    // Every device of the organisation is to be asked for; the pass timer runs.
+    void Start();
+    // One pass: up to the store's GrantPerNum devices are asked for.
+    void Pass();
+    // A grant of a door controller, alarm host or PE device asked for by a requester (the status
+    // right alone); 1 for an unknown one.
+    int32_t AskFor(const LOGIC_MESSAGE& msg);
+    // A grant answer that no requester waits for.
+    void OnAnswer(RUDMessage* message);
+    // A DMS session's answer to its connect request; a DMS connection that is gone.
+    void OnDmsConnectAnswer(const LOGIC_MESSAGE& answer);
+    void OnDmsGone(int64_t key);
+    // A DMS moved: the connection with exactly the addresses after the first "|" of text goes,
+    // and its devices are asked for again.
+    void OnDmsMoved(const char* text);
+    // The device's route goes and it is asked for again (the CMS says its grant changed).
+    void OnDeviceMoved(const std::string& deviceId);
+    // Every grant ends: the timer stops, the lists empty, every route is taken out and its grant
+    // cancelled. The cycle starts again with the next Start.
+    void ResetAll();
+    // The connection is gone: the timer stops and the lists are forgotten (the routes are the
+    // caller's).
+    void Forget();
+    // A new connection replaced the one the timer ran on.
+    void TimerGone();
+
+    size_t ToGrantCount() const { return toGrant_.size(); }
+    size_t PendingCount() const { return pending_.size(); }
+
+private:
+    struct Entry {
+        int64_t requestTime = 0;  // seconds, when the last grant request went out
+        int32_t failures = 0;     // refused answers so far
+        int32_t lastResult = 0;   // LR_HTTP_STATUS after a refusal
+        int32_t lastStatus = 0;
+    };
+    int32_t Send(const std::string& deviceId);
+    void SendCancel(uint32_t session);
+    // Takes the routes of a DMS connection out of the store and asks for their devices again;
+    // cancel: also ends each route's grant on the server.
+    void RegrantRoutesOf(int64_t key, bool cancel);
+    void StopTimer();
+
+    ICmsLink& link_;
+    CLogicMdlImp* logic_;
+    int32_t timerValue_;
+    int32_t timer_ = -1;
+    std::map<std::string, Entry> toGrant_;                       // by device id
+    std::map<uint32_t, std::pair<std::string, Entry>> pending_;  // by RUD sequence
+};
