@@ -170,5 +170,4 @@ private:
     CTransportSwitch transportSwitch_;
     std::atomic<int32_t> reconnecting_{0};
     std::atomic<int32_t> heartbeatPeriodMs_{0};
-    bool polledWork_ = false;
 };

@@ -5,8 +5,8 @@
 
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
+#include "logic/login/logicdriver.h"
 #include "model/datastore/datacenter.h"
-#include "tools/driver/logicdriver.h"
 
 namespace {
 
