@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QPalette>
 #include <QWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -42,6 +43,8 @@ class LiveWiringTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The main window reads its interface set from the program folder.
+        setenv("QEL_HOME", home_.path().c_str(), 1);
         const std::string folder = home_.path() + "/";
         ASSERT_TRUE(qel::client::SeedProgramFolder(QEL_BUILD_DIR "/dist", folder));
         std::ofstream(folder + "Qel_Config.ini")
@@ -66,7 +69,8 @@ protected:
         live_.reset();
         if (main_.GetSafeHwnd() != 0)
             main_.DestroyWindow();
-        CClientConfig::ReleaseInstance();
+        // The configuration and its logic module belong to the program's login environment, which
+        // stops them after the last test; this test runs as a CTest entry of its own.
         CInitLanguage::ReleaseInstance();
     }
     void Choose(UINT command)
