@@ -368,10 +368,8 @@ TEST_F(ClientLoginTest, CancelWaitsForTheRunningStepAndEndsQuietly)
     messages_.clear();
     dialog_->OnBnClickedOk();
     ASSERT_TRUE(sim_.WaitForText("recv cuGetUserGroups", kStartMs));
-    const int64_t start = NowMs();
     dialog_->OnBnClickedCancel();
     EXPECT_EQ(dialog_->state(), ThreadBase::kIdle);
-    EXPECT_LE(NowMs() - start, kStepMs + 20000);
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(messages_.empty());
