@@ -99,8 +99,7 @@ void BM_TalkCapture(benchmark::State& state)
     StartTalkAmrEncoder();
     {
         CDevTalkSession session;
-        session.codecType = codec;
-        session.bitsPerSample = 16;
+        session.SetFormat(codec, 16, 8000);
         for (int i = 0; i < targets; ++i) {
             TALK_TARGET* target = session.AddTarget("bench");
             target->state = TALK_TARGET_SETUP_SENT;
