@@ -13,6 +13,7 @@ packages=(
   libtinyxml-dev
   libpugixml-dev
   libjsoncpp-dev
+  libsqlite3-dev  # the local database of recordings, pictures and download tasks
   # player: decoding, scaling, snapshots, test clips (libx264), sound, overlay texts
   libavcodec-dev libavutil-dev libswscale-dev libx264-dev libasound2-dev libfreetype-dev fonts-dejavu-core
   # windows (Qt 6 Widgets)
