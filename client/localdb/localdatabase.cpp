@@ -56,7 +56,9 @@ struct Statement {
 
 bool BindText(sqlite3_stmt* s, int index, std::string_view text)
 {
-    return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    // A null pointer would bind NULL: an empty text stays a text.
+    const char* data = text.data() != nullptr ? text.data() : "";
+    return sqlite3_bind_text(s, index, data, static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
 bool BindInt(sqlite3_stmt* s, int index, int64_t value)
@@ -90,7 +92,8 @@ template <size_t N>
 void CopyField(char (&field)[N], std::string_view text, size_t max)
 {
     const size_t n = qel::Utf8CutLength(text, std::min(max, N));
-    std::memcpy(field, text.data(), n);
+    if (n > 0)
+        std::memcpy(field, text.data(), n);
     std::memset(field + n, 0, N - n);
 }
 
