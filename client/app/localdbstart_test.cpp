@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -41,14 +42,14 @@ protected:
         setenv("XDG_RUNTIME_DIR", (home_.path() + "/run").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home_.path() + "/config").c_str(), 1);
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-        std::ofstream(home_.path() + "/Qel_Config.ini")
-            << "[Interface]\nLanguage=English\nSolution=Default\n[TimeOutSet]\nLogin_Process=8000\n";
+        std::ofstream(home_.path() + "/Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n[Function]"
+                                                           "\nDebugString=1\n[TimeOutSet]\nLogin_Process=8000\n";
         ASSERT_TRUE(sim_.Start(QEL_SIMPLATFORM_PATH,
                                {"--port", "0", "--user", "admin", "--groups", "2", "--no-devices", "--dms", "0"},
                                {std::string("QEL_SIM_PASSWORD=") + kPassword}));
         std::string line;
         ASSERT_TRUE(sim_.WaitForText("CMS listening on 127.0.0.1:", kStartMs, &line));
-        port_ = line.substr(line.find("127.0.0.1:") + 10);
+        port_ = std::to_string(std::stoi(line.substr(line.find("127.0.0.1:") + 10)));
     }
 
     // Runs the program with an auto-login; every box is answered yes and kept. Once the main window
@@ -59,7 +60,7 @@ protected:
             boxes_.push_back({text, caption, style});
             return IDYES;
         });
-        CQelClientApp app({"-autologin", "-nocheck", "-i", "127.0.0.1", "-p", port_, "-u", "admin", "-w", kPassword});
+        CQelClientApp app({"-autologin", "-i", "127.0.0.1", "-p", port_, "-u", "admin", "-w", kPassword, "-nocheck"});
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (app.m_pMainDlg == nullptr)
@@ -74,6 +75,8 @@ protected:
         app.Run();
         poll.stop();
         qel::toolkit::SetMessageBoxHandler(nullptr);
+        for (const Box& box : boxes_)
+            std::printf("box: %s\n", box.text.c_str());
     }
 
     int StartupBoxes() const
