@@ -38,7 +38,7 @@
 #                              client/video, client/infobox
 #       client/login        -> client/shell, client/services
 #       client/app          -> every client folder
-#   tools/, bench/, fuzz/ -> anything below client/
+#   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/)
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
 # test scaffolding of platform/testing/.
 # Qt headers: only platform/ui, platform/videownd, ui/, client/, mapctrl/ (and the programs of
@@ -151,9 +151,10 @@ check_file() {
             continue
         fi
         # The client's end-to-end tests check pictures against the simulated cameras' test pattern,
-        # and the benchmarks measure the client's own parts.
+        # and the benchmarks measure the client's own parts; the local database's file is outside
+        # bytes its fuzz target reads.
         if [[ $header == tools/simplatform/testpattern.h && ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
-            [[ $header == client/* && $from == bench ]]; then
+            [[ $header == client/* && $from == bench ]] || [[ $header == client/localdb/* && $from == fuzz ]]; then
             continue
         fi
         ok=0
