@@ -25,7 +25,9 @@
 #                            its tests and test fixtures (*fixture.h) also tools/tests/childprocess.h;
 #                            and, inside the client, from the floor up (a panel never reaches up to
 #                            the main window, which it is handed as client/shell/mainwindowservices.h):
-#       client/shell        -> nothing else of the client
+#       client/localdb      -> nothing else of the client
+#       client/shell        -> nothing else of the client; besides client/localdb (the configuration
+#                              holds the local database), which every folder above it may use too
 #       client/watch, client/services, client/skin -> client/shell
 #       client/video, client/talk, client/config   -> client/shell, client/services
 #       client/devtree      -> client/shell, client/services, client/video, client/talk
@@ -64,7 +66,8 @@ allowed() {
     client/*)
         local below
         case "$1" in
-        client/shell) below="" ;;
+        client/localdb) below="" ;;
+        client/shell) below="localdb" ;;
         client/watch | client/services | client/skin) below="shell" ;;
         client/video | client/talk | client/config) below="shell services" ;;
         client/devtree) below="shell services video talk" ;;
@@ -82,6 +85,7 @@ allowed() {
             "logic/ model/ protocol/ base/ platform/win/"
         if [[ ${2:-} == *_test.cpp || ${2:-} == *fixture.h ]]; then echo "tools/tests/childprocess.h"; fi
         for folder in $below; do echo "client/$folder/"; done
+        if [[ " $below " == *" shell "* ]]; then echo "client/localdb/"; fi
         ;;
     tools | bench | fuzz) echo "*" ;;
     *) echo "?" ;;

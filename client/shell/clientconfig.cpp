@@ -10,6 +10,7 @@
 #include "base/log/cfileloghandler.h"
 #include "base/log/clogger.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/programfolder.h"
 #include "client/shell/settingsfile.h"
 #include "client/shell/uidepfun.h"
 #include "logic/cms/cmscommmdl.h"
@@ -64,7 +65,25 @@ void CClientConfig::ReleaseInstance()
     g_instance.reset();
 }
 
-CClientConfig::CClientConfig() : organizationCopy_(std::make_unique<RUDOrganization>()) {}
+CClientConfig::CClientConfig() : organizationCopy_(std::make_unique<RUDOrganization>())
+{
+    // The database opens in the program folder, named after the login's server and user.
+    localDataBase_.SetLoginSource([this] {
+        CLocalDataBase::LoginPlace place;
+        place.folder = CInitLanguage::GetInstance()->GetRootPath();
+        if (place.folder.empty())
+            place.folder = qel::client::ProgramFolder();
+        place.serverAddress = m_strServerAddress;
+        place.userId = m_nUserId;
+        return place;
+    });
+}
+
+int CClientConfig::LoadFileIndex()
+{
+    m_nFileIndexId = localDataBase_.GetNextFileIndex();
+    return m_nFileIndexId;
+}
 
 CClientConfig::~CClientConfig()
 {
