@@ -5,6 +5,8 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
+#include "client/localdb/localdatabase.h"
+#include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"
@@ -889,4 +891,11 @@ void CMonitorHandler::OnRelogin()
     savedWindows_.Clear();
     savedFirstWindow_ = -1;
     livePlayed_ = false;
+}
+
+int CMonitorHandler::SaveLocalFileRecord(const LOCAL_FILE_INFO& info)
+{
+    CLocalDataBase* database =
+        localDataBase_ != nullptr ? localDataBase_ : &CClientConfig::GetInstance()->GetLocalDataBase();
+    return database->InsertLocalFile(info);
 }

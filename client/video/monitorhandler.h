@@ -19,7 +19,9 @@
 #include "logic/core/logicmessage.h"
 
 class CDataCenter;
+class CLocalDataBase;
 class IMainWindowServices;
+struct LOCAL_FILE_INFO;
 
 // The windows' cameras kept across a reconnect: one item per window from the first one.
 struct MonitorWindowsTask {
@@ -115,6 +117,11 @@ public:
     // The grid's re-open timer of a window fired (the grid killed it first).
     void OnReopenTimer(int window);
 
+    // The local database the handler files into: the one set, else the configuration's.
+    void SetLocalDataBase(CLocalDataBase* database) { localDataBase_ = database; }
+    // Files a record or picture row in the local database: InsertLocalFile's result.
+    int SaveLocalFileRecord(const LOCAL_FILE_INFO& info);
+
     // The windows kept across a reconnect, and whether live video played since the last one.
     const MonitorWindowsTask& SavedWindows() const { return savedWindows_; }
     bool LivePlayedSinceReconnect() const { return livePlayed_; }
@@ -144,6 +151,7 @@ private:
     CVideoWindowRecords ownRecords_;
     IMainWindowServices* main_ = nullptr;
     CDataCenter* store_ = nullptr;
+    CLocalDataBase* localDataBase_ = nullptr;
     std::function<std::string(const std::string&)> translate_;
     std::function<int()> projectState_;
     COLORREF textColour_ = 0x438F32;
