@@ -49,7 +49,12 @@ CPicQueryDlg::CPicQueryDlg(CWnd* parent, Services services)
     RegisterTemplate();
 }
 
-CPicQueryDlg::~CPicQueryDlg() = default;
+CPicQueryDlg::~CPicQueryDlg()
+{
+    // The window goes while its controls are still here to hear its last messages.
+    if (GetSafeHwnd() != 0)
+        DestroyWindow();
+}
 
 void CPicQueryDlg::RegisterTemplate()
 {
@@ -72,9 +77,7 @@ void CPicQueryDlg::RegisterTemplate()
         {"Button", "", IDC_PICQUERY_LIMIT, 12, 100, 10, 10, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
         {"Static", "Limit equipment", 0xFFFF, 24, 101, 70, 9, kLabel},
         {"Button", "Query", IDC_PICQUERY_QUERY, 104, 98, 56, 15, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
-        {"SysTreeView32", "", IDC_PICQUERY_TREE, 6, 128, 160, 188, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
         {"Button", "PictureList", IDC_PICQUERY_LIST_GROUP, 172, 22, 158, 294, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
-        {"SysListView32", "", IDC_PICQUERY_LIST, 178, 34, 146, 276, WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT},
         {"Button", "PictureInfo", IDC_PICQUERY_INFO_GROUP, 336, 22, 164, 294, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
         {"Static", "", IDC_PICQUERY_PICTURE, 342, 34, 152, 114, WS_CHILD | WS_VISIBLE},
         {"Static", "DeviceName", 0xFFFF, 342, 158, 56, 9, kLabel},
@@ -122,14 +125,12 @@ BOOL CPicQueryDlg::Create(CWnd* parent, const IOrganizationView* view)
 void CPicQueryDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_PICQUERY_TREE, tree_);
     DDX_Control(dx, IDC_PICQUERY_START_DATE, startDate_);
     DDX_Control(dx, IDC_PICQUERY_START_TIME, startTime_);
     DDX_Control(dx, IDC_PICQUERY_END_DATE, endDate_);
     DDX_Control(dx, IDC_PICQUERY_END_TIME, endTime_);
     DDX_Control(dx, IDC_PICQUERY_LIMIT, limit_);
     DDX_Control(dx, IDC_PICQUERY_QUERY, query_);
-    DDX_Control(dx, IDC_PICQUERY_LIST, list_);
     DDX_Control(dx, IDC_PICQUERY_PICTURE, picture_);
     DDX_Control(dx, IDC_PICQUERY_DEVICE, device_);
     DDX_Control(dx, IDC_PICQUERY_CHANNEL, channel_);
@@ -147,6 +148,12 @@ BOOL CPicQueryDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
     CInitLanguage::GetInstance()->TranslateDialog(this);
+    // The tree and the list are made here, as their own classes from the start.
+    RECT treeRect{6, 128, 166, 316}, listRect{178, 34, 324, 310};
+    MapDialogRect(&treeRect);
+    MapDialogRect(&listRect);
+    tree_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, treeRect, this, IDC_PICQUERY_TREE);
+    list_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT, listRect, this, IDC_PICQUERY_LIST);
 
     skin_.Load();
     skin_.Apply(query_);
@@ -154,7 +161,6 @@ BOOL CPicQueryDlg::OnInitDialog()
         skin_.Apply(*e);
     for (CButton* g : {&infoGroup_, &conditionGroup_, &listGroup_})
         skin_.ApplyGroup(*g);
-    skin_.Apply(list_, header_);
     for (CDateTimeCtrl* picker : {&startDate_, &startTime_, &endDate_, &endTime_})
         skin_.Apply(*picker);
     picture_.SetColors(skin_.DialogColor(), skin_.FontColor());
@@ -163,6 +169,8 @@ BOOL CPicQueryDlg::OnInitDialog()
     list_.SetExtendedStyle(list_.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     list_.InsertColumn(0, Tr("SerialNum"), LVCFMT_LEFT, 50);
     list_.InsertColumn(1, Tr("Name"), LVCFMT_LEFT, 175);
+    // The header takes its skin once its columns are there.
+    skin_.Apply(list_, header_);
 
     tree_.SetView(view_);
     ReloadTree();

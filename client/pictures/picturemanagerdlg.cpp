@@ -36,6 +36,13 @@ CPictureManagerDlg::CPictureManagerDlg(CWnd* parent, Services services)
     RegisterTemplate();
 }
 
+CPictureManagerDlg::~CPictureManagerDlg()
+{
+    // The window goes while its controls are still here to hear its last messages.
+    if (GetSafeHwnd() != 0)
+        DestroyWindow();
+}
+
 void CPictureManagerDlg::RegisterTemplate()
 {
     DialogTemplate t;
@@ -64,7 +71,6 @@ void CPictureManagerDlg::RegisterTemplate()
         {"Static", "Remark", 0xFFFF, 216, 154, 64, 9, kLabel},
         {"Edit", "", IDC_PICMGR_REMARK, 282, 152, 130, 13, button | ES_AUTOHSCROLL},
         {"Button", "PictureList", IDC_PICMGR_LIST_GROUP, 8, 180, 404, 44, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
-        {"SysListView32", "", IDC_PICMGR_LIST, 14, 190, 392, 30, button | LVS_REPORT},
         {"Button", "OK", IDC_PICMGR_OK, 226, 230, 56, 15, button},
         {"Button", "Cancel", IDC_PICMGR_CANCEL, 290, 230, 56, 15, button},
         {"Button", "Delete", IDC_PICMGR_DELETE, 354, 230, 56, 15, button},
@@ -93,13 +99,16 @@ void CPictureManagerDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_PICMGR_CANCEL, cancel_);
     DDX_Control(dx, IDC_PICMGR_DELETE, delete_);
     DDX_Control(dx, IDC_PICMGR_LIST_GROUP, listGroup_);
-    DDX_Control(dx, IDC_PICMGR_LIST, list_);
 }
 
 BOOL CPictureManagerDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
     CInitLanguage::GetInstance()->TranslateDialog(this);
+    // The list is made here, as its own class from the start.
+    RECT listRect{14, 190, 406, 220};
+    MapDialogRect(&listRect);
+    list_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT, listRect, this, IDC_PICMGR_LIST);
 
     skin_.Load();
     for (CEditEx* e : {&device_, &channel_, &date_, &operator_, &size_, &time_, &remark_})

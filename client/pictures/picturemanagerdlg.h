@@ -64,6 +64,7 @@ public:
     static Services DefaultServices();
 
     explicit CPictureManagerDlg(CWnd* parent = nullptr, Services services = DefaultServices());
+    ~CPictureManagerDlg() override;
     static void RegisterTemplate();
 
     void AddPictureItem(const PICTURE_ITEM& item) { items_.push_back(item); }

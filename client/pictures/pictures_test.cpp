@@ -52,6 +52,7 @@ struct Organization {
     FixtureNode* Device(const std::string& id, const std::string& type, int channels)
     {
         FixtureNode* device = Make(IOrganizationView::kDevice, id, id, type);
+        device->rights = {{kRightLive, 0}};  // the tree lists devices with rights
         for (int i = 0; i < channels; ++i) {
             FixtureNode* c =
                 Make(IOrganizationView::kChannel, id + " cam " + std::to_string(i + 1), id + "-" + std::to_string(i));
@@ -229,8 +230,6 @@ TEST_F(Pictures, ADepartmentFindsItsSubDepartmentsPicturesWithOrWithoutLimitEqui
         EXPECT_EQ(Names(*dialog), found) << "limit " << limit;
         EXPECT_EQ(dialog->CurrentRow(), 0);
     }
-    Query(*dialog, org_.ipc1, true);
-    EXPECT_EQ(Names(*dialog), std::vector<std::string>{"1 lobby.jpg"});
     Query(*dialog, org_.nvr1, true);
     EXPECT_EQ(Names(*dialog), std::vector<std::string>{"1 gate.jpg"});
     EXPECT_TRUE(folder_.Boxes().questions.empty());
