@@ -37,6 +37,7 @@
 #       client/mainwnd      -> client/shell, client/services, client/skin, client/bars, client/config,
 #                              client/video, client/infobox
 #       client/login        -> client/shell, client/services
+#       client/pictures     -> client/shell, client/services, client/skin, client/devtree, client/video
 #       client/app          -> every client folder
 #   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/)
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
@@ -75,7 +76,8 @@ allowed() {
         client/bars) below="shell services skin infobox settings" ;;
         client/mainwnd) below="shell services skin bars config video infobox" ;;
         client/login) below="shell services" ;;
-        client/app) below="shell watch services skin video talk config devtree infobox settings bars mainwnd login" ;;
+        client/pictures) below="shell services skin devtree video" ;;
+        client/app) below="shell watch services skin video talk config devtree infobox settings bars mainwnd login pictures" ;;
         *)
             echo "?"
             return

@@ -4,6 +4,7 @@
 
 #include "base/log/clogger.h"
 #include "client/app/livewiring.h"
+#include "client/app/picturewiring.h"
 #include "client/app/qelclientapp.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/alarmschedule.h"
@@ -60,12 +61,16 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     app.m_pMainDlg = &dialog;
     CLoggedInfoLines lines;
     CLiveWiring live(dialog);
+    CPictureWiring pictures(dialog);
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     CConfigHandlerHost configHost(dialog);
     CConfigHandler::GetInstance()->SetHost(&configHost);
     dialog.Hooks().stopTalks = [] { CTalkHandler::GetInstance()->StopTalk(); };
-    dialog.Hooks().closeLiveView = [&live] { live.Stop(); };
+    dialog.Hooks().closeLiveView = [&live, &pictures] {
+        pictures.Stop();
+        live.Stop();
+    };
     dialog.Hooks().selectAlarmSchemeByTime = [&dialog] {
         CClientConfig* settings = CClientConfig::GetInstance();
         CLogicMdl* logic = settings->GetCurrentLogicMdl();
@@ -80,14 +85,16 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
     };
     // Once the modal loop runs: the window is made (or has already given up).
-    QTimer::singleShot(0, [&dialog, &lines, &live, &app] {
+    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &app] {
         if (dialog.GetSafeHwnd() == 0)
             return;
         dialog.SetInfoSinks(&lines, &lines);
         live.Start(app.CommandLine());
+        pictures.Start();
         QEL_LOG(LOG_INFO, "main window: open");
     });
     const intptr_t result = dialog.DoModal();
+    pictures.Stop();
     live.Stop();
     CConfigHandler::GetInstance()->SetHost(nullptr);
     dialog.Hooks().stopTalks = nullptr;
