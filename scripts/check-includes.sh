@@ -27,8 +27,9 @@
 #                            the main window, which it is handed as client/shell/mainwindowservices.h):
 #       client/shell        -> nothing else of the client
 #       client/watch, client/services, client/skin -> client/shell
-#       client/video, client/talk, client/config   -> client/shell, client/services
-#       client/devtree      -> client/shell, client/services, client/video, client/talk
+#       client/video, client/config   -> client/shell, client/services
+#       client/talk         -> client/shell, client/services, client/skin
+#       client/devtree      -> client/shell, client/services, client/skin, client/video, client/talk
 #       client/infobox, client/settings -> client/shell, client/services, client/skin
 #       client/bars         -> client/shell, client/services, client/skin, client/infobox,
 #                              client/settings
@@ -66,8 +67,9 @@ allowed() {
         case "$1" in
         client/shell) below="" ;;
         client/watch | client/services | client/skin) below="shell" ;;
-        client/video | client/talk | client/config) below="shell services" ;;
-        client/devtree) below="shell services video talk" ;;
+        client/video | client/config) below="shell services" ;;
+        client/talk) below="shell services skin" ;;
+        client/devtree) below="shell services skin video talk" ;;
         client/infobox | client/settings) below="shell services skin" ;;
         client/bars) below="shell services skin infobox settings" ;;
         client/mainwnd) below="shell services skin bars config video infobox" ;;

@@ -5,6 +5,7 @@
 #include "base/log/clogger.h"
 #include "client/app/livewiring.h"
 #include "client/app/qelclientapp.h"
+#include "client/app/talkwiring.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/alarmschedule.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -60,6 +61,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     app.m_pMainDlg = &dialog;
     CLoggedInfoLines lines;
     CLiveWiring live(dialog);
+    CTalkWiring talkWindows(dialog);
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     CConfigHandlerHost configHost(dialog);
@@ -80,14 +82,16 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
     };
     // Once the modal loop runs: the window is made (or has already given up).
-    QTimer::singleShot(0, [&dialog, &lines, &live, &app] {
+    QTimer::singleShot(0, [&dialog, &lines, &live, &talkWindows, &app] {
         if (dialog.GetSafeHwnd() == 0)
             return;
         dialog.SetInfoSinks(&lines, &lines);
         live.Start(app.CommandLine());
+        talkWindows.Start();
         QEL_LOG(LOG_INFO, "main window: open");
     });
     const intptr_t result = dialog.DoModal();
+    talkWindows.Stop();
     live.Stop();
     CConfigHandler::GetInstance()->SetHost(nullptr);
     dialog.Hooks().stopTalks = nullptr;
