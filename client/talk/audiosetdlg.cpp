@@ -63,20 +63,20 @@ void CAudioSetDlg::RegisterTemplate()
         return;
     DialogTemplate t;
     t.id = IDD_AUDIO_SET;
-    t.cx = 190;
+    t.cx = 220;
     t.cy = 112;
     t.style = WS_POPUP | DS_SETFONT;
     const DWORD label = WS_CHILD | WS_VISIBLE;
     const DWORD combo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST;
     t.items = {
-        {"Static", "Audio Format:", 0xFFFF, 14, 30, 70, 10, label},
-        {"ComboBox", "", IDC_AUDIOSET_FORMAT, 90, 28, 86, 80, combo},
-        {"Static", "Audio Bits:", 0xFFFF, 14, 50, 70, 10, label},
-        {"ComboBox", "", IDC_AUDIOSET_BITS, 90, 48, 86, 80, combo},
-        {"Static", "Sampling Frequency:", 0xFFFF, 14, 70, 74, 10, label},
-        {"ComboBox", "", IDC_AUDIOSET_RATE, 90, 68, 86, 80, combo},
-        {"Button", "OK", IDOK, 40, 92, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {"Button", "Cancel", IDCANCEL, 100, 92, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+        {"Static", "Audio Format:", 0xFFFF, 14, 30, 86, 10, label},
+        {"ComboBox", "", IDC_AUDIOSET_FORMAT, 110, 28, 96, 80, combo},
+        {"Static", "Audio Bits:", 0xFFFF, 14, 50, 86, 10, label},
+        {"ComboBox", "", IDC_AUDIOSET_BITS, 110, 48, 96, 80, combo},
+        {"Static", "Sampling Frequency:", 0xFFFF, 14, 70, 92, 10, label},
+        {"ComboBox", "", IDC_AUDIOSET_RATE, 110, 68, 96, 80, combo},
+        {"Button", "OK", IDOK, 54, 92, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"Button", "Cancel", IDCANCEL, 114, 92, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
     };
     RegisterDialogTemplate(t);
 }

@@ -412,7 +412,7 @@ TEST(Controls, TreeLabelEditsAskTheParentAndKeepItsLimit)
     line = OpenEditor(tree);
     ASSERT_NE(line, nullptr);
     line->setText("Gate");
-    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_TRUE(tree.EndEditLabelNow(FALSE));
     ASSERT_EQ(panel.ends.size(), 2u);
     EXPECT_EQ(panel.ends[1], "Gate");
     EXPECT_EQ(tree.GetItemText(group), "Gate");
