@@ -29,8 +29,9 @@
 #       client/shell        -> nothing else of the client; besides client/localdb (the configuration
 #                              holds the local database), which every folder above it may use too
 #       client/watch, client/services, client/skin -> client/shell
-#       client/video, client/talk, client/config   -> client/shell, client/services
-#       client/devtree      -> client/shell, client/services, client/video, client/talk
+#       client/video, client/config   -> client/shell, client/services
+#       client/talk         -> client/shell, client/services, client/skin
+#       client/devtree      -> client/shell, client/services, client/skin, client/video, client/talk
 #       client/infobox, client/settings -> client/shell, client/services, client/skin
 #       client/bars         -> client/shell, client/services, client/skin, client/infobox,
 #                              client/settings
@@ -70,8 +71,9 @@ allowed() {
         client/localdb) below="" ;;
         client/shell) below="localdb" ;;
         client/watch | client/services | client/skin) below="shell" ;;
-        client/video | client/talk | client/config) below="shell services" ;;
-        client/devtree) below="shell services video talk" ;;
+        client/video | client/config) below="shell services" ;;
+        client/talk) below="shell services skin" ;;
+        client/devtree) below="shell services skin video talk" ;;
         client/infobox | client/settings) below="shell services skin" ;;
         client/bars) below="shell services skin infobox settings" ;;
         client/mainwnd) below="shell services skin bars config video infobox" ;;

@@ -9,6 +9,8 @@
 # picture-query (a query that found three pictures, one shown with its details) and
 # picture-manager (the picture library's dialog for a new snapshot) use a local database of their
 # own in a temporary program folder.
+# talk-window (a group of two cameras broadcasting) and audio-settings (its second opening with the
+# first choice preselected) show the talk windows over an organisation held in memory.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -58,6 +60,9 @@ case "${1:-}" in
   picture-*)  # the picture windows over a local database of their own
     release_tree_build "$build" qel-pictures-screenshot
     program="$build/client/pictures/qel-pictures-screenshot" ;;
+  talk-window | audio-settings)  # the talk windows over an organisation held in memory
+    release_tree_build "$build" qel-talk-screenshot
+    program="$build/client/devtree/qel-talk-screenshot" ;;
   client-*)  # the main window's bars and small windows, with the project's own sets
     release_tree_build "$build" qel-bars-screenshot
     program="$build/client/bars/qel-bars-screenshot" ;;
@@ -70,7 +75,7 @@ case "${1:-}" in
 esac
 if [ $# -eq 0 ]; then
   "$program" || true
-  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager; client-* (qel-bars-screenshot lists them)" >&2
+  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings; client-* (qel-bars-screenshot lists them)" >&2
   exit 2
 fi
 mkdir -p "$out"
