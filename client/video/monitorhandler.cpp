@@ -247,6 +247,9 @@ int CMonitorHandler::OpenVideo(const std::string& cameraId, int isDevice, int wi
     r->kind = KIND_LIVE;
     SetState(window, TRUE);
     ShowText(window, Tr(kTextOpeningVideo), textColour_);
+    if (videoChanged_) {
+        videoChanged_(window);
+    }
     return 0;
 }
 
@@ -339,6 +342,9 @@ void CMonitorHandler::CloseVideo(int window)
     }
     SetState(window, TRUE);
     Repaint(window);
+    if (videoChanged_) {
+        videoChanged_(window);
+    }
 }
 
 void CMonitorHandler::CloseAllVideo()
