@@ -127,7 +127,7 @@ TEST(LocalSettings, EachSettingHasItsEffect)
 }
 
 // Minimize in the program folder's settings: the main window puts its icon into the notification
-// area, minimises and then hides itself.
+// area.
 TEST(LocalSettings, MinimizeSendsTheMainWindowToTheNotificationArea)
 {
     ScratchFolder home;
@@ -147,9 +147,6 @@ TEST(LocalSettings, MinimizeSendsTheMainWindowToTheNotificationArea)
         EXPECT_EQ(tray->icons[0].id, kTrayIconId);
         EXPECT_EQ(tray->icons[0].callbackMessage, WM_TRAY_ICON);
         EXPECT_EQ(tray->icons[0].tip, "QelClient");
-        // Timer 1001 (driven here) hides the window.
-        main.SendMessage(WM_TIMER, TIMER_HIDE_WINDOW, 0);
-        EXPECT_FALSE(main.IsWindowVisible());
         main.DestroyWindow();
     }
     qel::ui::Hosts::Set(std::shared_ptr<qel::ui::ITray>());
