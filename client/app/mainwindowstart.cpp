@@ -59,6 +59,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
 
     CQelClientDlg dialog;
     dialog.m_strPassword = password;
+    dialog.m_strCommandLine = app.CommandLine();
     app.m_pMainDlg = &dialog;
     CLoggedInfoLines lines;
     CLiveWiring live(dialog);

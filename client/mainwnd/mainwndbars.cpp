@@ -196,6 +196,21 @@ void CheckLayoutMenuItem(CQelClientDlg& main, UINT item)
         right->CheckLayoutItem(item);
 }
 
+bool RightToolButtonRect(CQelClientDlg& main, UINT command, RECT* screenRect)
+{
+    auto* right = BarOf<CRightToolDlg>(main.RightTool());
+    if (right == nullptr)
+        return false;
+    for (int i = 0; i < 7; ++i) {
+        CxSkinButton* button = right->m_skinNormal.Buttons(i);
+        if (button != nullptr && button->GetSafeHwnd() != 0 && static_cast<UINT>(button->GetDlgCtrlID()) == command) {
+            button->GetWindowRect(screenRect);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool DeviceTreeButtonRect(CQelClientDlg& main, RECT* screenRect)
 {
     auto* right = BarOf<CRightToolDlg>(main.RightTool());

@@ -41,3 +41,6 @@ void CheckLayoutMenuItem(CQelClientDlg& main, UINT item);
 
 // The screen rectangle of the right tool bar's Tree button; false when the bar has none.
 bool DeviceTreeButtonRect(CQelClientDlg& main, RECT* screenRect);
+// The screen rectangle of the normal right tool bar's button of a command (IDC_RIGHT_*); false when
+// the bar or the button is missing.
+bool RightToolButtonRect(CQelClientDlg& main, UINT command, RECT* screenRect);

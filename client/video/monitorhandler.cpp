@@ -249,6 +249,9 @@ int CMonitorHandler::OpenVideo(const std::string& cameraId, int isDevice, int wi
     r->kind = KIND_LIVE;
     SetState(window, TRUE);
     ShowText(window, Tr(kTextOpeningVideo), textColour_);
+    if (videoChanged_) {
+        videoChanged_(window);
+    }
     return 0;
 }
 
@@ -341,6 +344,9 @@ void CMonitorHandler::CloseVideo(int window)
     }
     SetState(window, TRUE);
     Repaint(window);
+    if (videoChanged_) {
+        videoChanged_(window);
+    }
 }
 
 void CMonitorHandler::CloseAllVideo()

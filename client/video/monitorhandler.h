@@ -85,6 +85,8 @@ public:
     void SetWindowTextColour(COLORREF colour) { textColour_ = colour; }
     // Monitor-project state: 3 while a project runs (moves and opens are refused then).
     void SetMonitorProjectState(std::function<int()> state) { projectState_ = std::move(state); }
+    // Told the window whose video has just opened or closed (the colour panel follows it).
+    void SetVideoChangeListener(std::function<void(int window)> listener) { videoChanged_ = std::move(listener); }
 
     WND_VIDEO_INFO* Record(int window) { return Records()->GetWindowInfo(window); }
 
@@ -154,6 +156,7 @@ private:
     CLocalDataBase* localDataBase_ = nullptr;
     std::function<std::string(const std::string&)> translate_;
     std::function<int()> projectState_;
+    std::function<void(int)> videoChanged_;
     COLORREF textColour_ = 0x438F32;
     MonitorWindowsTask savedWindows_;
     int savedFirstWindow_ = -1;
