@@ -13,6 +13,8 @@
 # own in a temporary program folder.
 # talk-window (a group of two cameras broadcasting) and audio-settings (its second opening with the
 # first choice preselected) show the talk windows over an organisation held in memory.
+# favourites shows the device panel's favourites page: folders, live and plain favourites, a
+# ticked folder.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -65,6 +67,9 @@ case "${1:-}" in
   talk-window | audio-settings)  # the talk windows over an organisation held in memory
     release_tree_build "$build" qel-talk-screenshot
     program="$build/client/devtree/qel-talk-screenshot" ;;
+  favourites)  # the favourites page over an organisation held in memory
+    release_tree_build "$build" qel-favorites-screenshot
+    program="$build/client/favorites/qel-favorites-screenshot" ;;
   colour-panel)  # the colour panel beside a live window, its brightness raised to 128
     client_shot "--groups 1 --departments 1 --devices 1 --channels 2 --video qcif" --live-camera ch1_1_1 \
       --colour-brightness 128
@@ -82,7 +87,7 @@ case "${1:-}" in
 esac
 if [ $# -eq 0 ]; then
   "$program" || true
-  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings colour-panel; client-* (qel-bars-screenshot lists them)" >&2
+  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings favourites colour-panel; client-* (qel-bars-screenshot lists them)" >&2
   exit 2
 fi
 mkdir -p "$out"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/config/confighandler.h"
+#include "client/favorites/userfavoritedlg.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/servicestesting.h"
@@ -23,6 +24,7 @@
 #include "client/video/saveastask.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
+#include "logic/login/loginsequence.h"
 #include "model/datastore/datacenter.h"
 
 extern char** environ;
@@ -133,6 +135,7 @@ protected:
         std::string line;
         ASSERT_TRUE(sim_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
         const int port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+        port_ = port;
 
         CClientConfig* config = CClientConfig::GetInstance();
         config->m_TimeOuts[TO_Get_Alarm_Cfg] = kWaitMs;
@@ -171,6 +174,7 @@ protected:
     }
 
     SimPlatform sim_;
+    int port_ = 0;
     CLogicMdl* logic_ = nullptr;
     CDataCenter* store_ = nullptr;
     CQelClientDlg main_;
@@ -254,6 +258,71 @@ TEST_F(ConfigHandlerCmsTest, WindowsSavedAsATaskReachTheCmsInTheMonitorScheme)
     }
     EXPECT_EQ(cameras, (std::vector<std::pair<std::string, int>>{{"0:ch1_1_1", 1}, {"3:ch1_1_4", 2}}));
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+// Favourites edited on the page go up with the user's documents and come back with the next
+// login, a camera title holding the characters XML escapes included; a document over 1 MB stays.
+TEST_F(ConfigHandlerCmsTest, EditedFavouritesComeBackAfterTheNextLogin)
+{
+    ScriptedBoxes boxes;
+    XMLHistoryParser& favorites = CClientConfig::GetInstance()->GetFavorites();
+    ASSERT_EQ(favorites.ParseString("<history/>"), 0);
+    CWnd parent;
+    ASSERT_TRUE(parent.Create("Panel", "", WS_POPUP, RECT{0, 0, 240, 400}, nullptr, 0));
+    CUserFavoriteDlg::Services s;
+    s.document = &favorites;
+    s.windowCamera = [](int window, std::string* id, bool* isDevice) {
+        *id = window == 0 ? "odd-1" : "dev1_2";
+        *isDevice = true;
+        return window <= 1;
+    };
+    s.deviceOf = [](const std::string& id, bool, FavoriteDevice* out) {
+        *out = FavoriteDevice{id, id == "odd-1" ? "Gate & <Yard> \"east\"" : "Roof", "IPC", {}};
+        return true;
+    };
+    CUserFavoriteDlg page(&parent, s);
+    ASSERT_TRUE(page.Create(&parent, RECT{0, 0, 240, 400}));
+    page.FillTree();
+    page.Tree().SelectItem(page.RootItem());
+    page.OnNewFolder();  // "NewFolder", selected below
+    HTREEITEM folder = page.Tree().GetChildItem(page.RootItem());
+    page.OnEndLabelEdit(folder, "Gates");
+    page.Tree().SelectItem(folder);
+    page.AddWindowToFavorites(0);
+    page.Tree().SelectItem(page.RootItem());
+    page.AddWindowToFavorites(1);
+    ASSERT_EQ(CConfigHandler::GetInstance()->UploadUserFile(UF_Favorites, nullptr, 0), 1);
+    EXPECT_TRUE(boxes.texts.empty());
+
+    // The next login reads them from the CMS.
+    LoginDocuments documents;
+    {
+        LogicDriver driver(logic_);
+        LoginSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port_;
+        settings.user = "admin";
+        settings.password = kPassword;
+        settings.stepTimeoutMs = kWaitMs;
+        const LoginOutcome outcome = RunLoginSequence(driver, settings, &documents);
+        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
+    }
+    XMLDirectory* gates = documents.favorites.FindDirectory("Gates");
+    ASSERT_NE(gates, nullptr);
+    XMLFavorite* odd = gates->FindFavorite("odd-1");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_STREQ(odd->name, "Gate & <Yard> \"east\"");
+    EXPECT_EQ(odd->favtype, kFavDevice);
+    XMLFavorite* roof = documents.favorites.FindFavorite("dev1_2");
+    ASSERT_NE(roof, nullptr);
+    EXPECT_STREQ(roof->name, "Roof");
+
+    // Over 1 MB: refused with its text, and the server keeps the last one.
+    for (int i = 0; i < 14000; ++i)
+        favorites.AddFavorite(std::string(80, 'n').c_str(), kHistoryFavorite, ("big-" + std::to_string(i)).c_str(), 4,
+                              0);
+    EXPECT_EQ(CConfigHandler::GetInstance()->UploadUserFile(UF_Favorites, nullptr, 0), 0);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"New user favorite is too large to upload to server!"});
 }
 
 }  // namespace

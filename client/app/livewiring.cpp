@@ -6,6 +6,7 @@
 #include "base/log/clogger.h"
 #include "client/bars/righttoolbar.h"
 #include "client/devtree/devictreedlg.h"
+#include "client/favorites/userfavoritedlg.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/panelframe.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -174,6 +175,28 @@ bool CLiveWiring::Start(const std::string& commandLine)
         main_.Hooks().openFromTree = [tree](WPARAM item, int window, int mode) {
             tree->OpenFromTree(reinterpret_cast<HTREEITEM>(item), window, mode, 0);
         };
+        // Favourites: the window menu's add command, and a live window dragged onto the panel,
+        // which shows its "Favorite" tab while the window is over it.
+        main_.Hooks().addWindowsToFavorites = [tree] {
+            if (CUserFavoriteDlg* favorites = tree->Favorites())
+                favorites->AddWindowsToFavorites();
+        };
+        grid->SetFavoritesDrag(
+            [tree](POINT screenPoint) {
+                CUserFavoriteDlg* favorites = tree->Favorites();
+                RECT panel{};
+                tree->GetWindowRect(&panel);
+                if (favorites == nullptr || !tree->IsWindowVisible() || screenPoint.x < panel.left ||
+                    screenPoint.x >= panel.right || screenPoint.y < panel.top || screenPoint.y >= panel.bottom)
+                    return false;
+                if (tree->CurrentTab() != kTabFavorite)
+                    tree->SelectTab(kTabFavorite);
+                return favorites->TrackDragOver(screenPoint);
+            },
+            [tree](int window, POINT screenPoint) {
+                if (CUserFavoriteDlg* favorites = tree->Favorites())
+                    favorites->OnDropWindow(window, screenPoint);
+            });
         grid->SetSelectionListener([this](int window) {
             if (colour_)
                 colour_->LoadWindowColor(-1);
@@ -318,6 +341,9 @@ void CLiveWiring::Stop()
         grid->Handler()->SetVideoChangeListener(nullptr);
     colour_.reset();
     main_.Hooks().openFromTree = nullptr;
+    main_.Hooks().addWindowsToFavorites = nullptr;
+    if (CVideoDisplayDlg* grid = Grid())
+        grid->SetFavoritesDrag(nullptr, nullptr);
     main_.SetReceiver(EventReceiver::DeviceTree, nullptr);
     main_.SetReceiver(EventReceiver::TalkHandler, nullptr);
     if (grid_) {

@@ -119,6 +119,7 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(IMainWindowServices* main
         return store != nullptr && store->GetDeviceStatus(deviceId.c_str()) != 2;
     };
     s.configFile = qel::client::ProgramFolder() + "/Qel_Config.ini";
+    s.favorites = CUserFavoriteDlg::DefaultServices(main, grid);
     return s;
 }
 
@@ -206,6 +207,10 @@ BOOL CDevicTreeDlg::OnInitDialog()
     clear_.Create("X", WS_CHILD, none, this, IDC_DEVTREE_CLEAR);
     searchModeButton_.Create("", WS_CHILD | WS_VISIBLE, none, this, IDC_DEVTREE_SEARCH_MODE);
 
+    favorites_ = std::make_unique<CUserFavoriteDlg>(this, services_.favorites);
+    favorites_->Create(this, none);
+    favorites_->FillTree();
+
     ReloadTrees(1);
     OnTabChanged();
     resultTree_.ShowWindow(SW_HIDE);
@@ -245,6 +250,14 @@ void CDevicTreeDlg::Layout()
     organizationTree_.MoveWindow(trees);
     alarmOutTree_.MoveWindow(trees);
     resultTree_.MoveWindow(trees);
+    if (favorites_ != nullptr && favorites_->GetSafeHwnd() != 0)
+        favorites_->MoveWindow(trees);
+}
+
+void CDevicTreeDlg::ShowFavoritesPage()
+{
+    if (favorites_ != nullptr && favorites_->GetSafeHwnd() != 0)
+        favorites_->ShowWindow(currentTab_ == kTabFavorite && !resultShown_ ? SW_SHOW : SW_HIDE);
 }
 
 // ---- Trees ----
@@ -277,6 +290,7 @@ void CDevicTreeDlg::ClearTrees()
         if (tree->GetSafeHwnd() != 0)
             tree->Clear();
     resultIds_.clear();
+    resultFavorites_.clear();
 }
 
 void CDevicTreeDlg::CollapseOfflineDevices()
@@ -313,6 +327,7 @@ void CDevicTreeDlg::OnTabChanged()
         organizationTree_.ShowWindow(currentTab_ == kTabOrganize ? SW_SHOW : SW_HIDE);
         alarmOutTree_.ShowWindow(currentTab_ == kTabAlarmOut ? SW_SHOW : SW_HIDE);
     }
+    ShowFavoritesPage();
     RunSearch();
 }
 
@@ -341,6 +356,7 @@ void CDevicTreeDlg::RunSearch()
         resultTree_.ShowWindow(SW_HIDE);
         organizationTree_.ShowWindow(currentTab_ == kTabOrganize ? SW_SHOW : SW_HIDE);
         alarmOutTree_.ShowWindow(currentTab_ == kTabAlarmOut ? SW_SHOW : SW_HIDE);
+        ShowFavoritesPage();
         Layout();
         return;
     }
@@ -349,8 +365,10 @@ void CDevicTreeDlg::RunSearch()
     resultTree_.Clear();
     organizationTree_.ShowWindow(SW_HIDE);
     alarmOutTree_.ShowWindow(SW_HIDE);
+    ShowFavoritesPage();
     resultTree_.ShowWindow(SW_SHOW);
     resultIds_.clear();
+    resultFavorites_.clear();
     Layout();
     if (currentTab_ == kTabAlarmOut) {
         resultTree_.m_dragEnabled = 0;
@@ -360,8 +378,64 @@ void CDevicTreeDlg::RunSearch()
         resultTree_.m_dragKind = 2;
         if (currentTab_ == kTabOrganize)
             SearchTree(organizationTree_, kTabOrganize);
-        // The favourites have no panel in this client yet: their search finds nothing.
+        else if (currentTab_ == kTabFavorite)
+            SearchFavorites();
     }
+}
+
+void CDevicTreeDlg::SearchFavorites()
+{
+    if (favorites_ == nullptr || favorites_->GetSafeHwnd() == 0)
+        return;
+    const std::string text = search_.GetWindowText();
+    CTreeCtrlEx& source = favorites_->Tree();
+    std::deque<HTREEITEM> queue;
+    if (HTREEITEM first = source.GetRootItem())
+        queue.push_back(first);
+    while (!queue.empty()) {
+        HTREEITEM item = queue.front();
+        queue.pop_front();
+        for (HTREEITEM child = source.GetChildItem(item); child != nullptr; child = source.GetNextSiblingItem(child))
+            queue.push_back(child);
+        XMLHistoryBase* node = favorites_->NodeOf(item);
+        auto* favorite =
+            node != nullptr && node->xmltype == kHistoryFavorite ? dynamic_cast<XMLFavorite*>(node) : nullptr;
+        if (favorite == nullptr || source.GetItemText(item).find(text) == std::string::npos)
+            continue;
+        const bool isDevice = favorite->favtype == kFavDevice;
+        if (!isDevice && searchMode_ != 0)
+            continue;
+        // The picture of the camera's organisation item, else its kind's plain one.
+        HTREEITEM organisationItem =
+            isDevice ? organizationTree_.FindDeviceItem(favorite->id) : organizationTree_.FindChannelItem(favorite->id);
+        int image = organisationItem != nullptr ? organizationTree_.GetItemImage(organisationItem) : -1;
+        if (image < 0)
+            image = TreeImages::Index(isDevice ? kRowIpc : kRowChannel, isDevice ? 1 : 0);
+        HTREEITEM found = resultTree_.InsertItem(favorite->name);
+        if (found == nullptr)
+            continue;
+        resultTree_.SetItemData(found, 0);
+        resultTree_.SetItemImage(found, image);
+        resultFavorites_[found] = FoundFavorite{favorite->id, isDevice};
+        resultIds_.emplace(favorite->id, found);
+    }
+}
+
+bool CDevicTreeDlg::OpenResultFavorite(HTREEITEM item, int window)
+{
+    auto found = resultFavorites_.find(item);
+    if (currentTab_ != kTabFavorite || found == resultFavorites_.end())
+        return false;
+    if (services_.projectRunning && services_.projectRunning()) {
+        ShowText(window, "Monitor project is running");
+        return true;
+    }
+    if (window < 0)
+        return true;
+    const int stream =
+        services_.chooseStreamType ? services_.chooseStreamType(found->second.id, found->second.isDevice, window) : 0;
+    OpenCamera(found->second.id, found->second.isDevice, resultTree_.GetItemText(item), window, stream);
+    return true;
 }
 
 void CDevicTreeDlg::SearchTree(CMyTreeCtrl& source, int tab)
@@ -564,6 +638,9 @@ void CDevicTreeDlg::UpdateDeviceStatus(const std::string& id, int kind, int stat
         if (!online)
             alarmOutTree_.Expand(out, TVE_COLLAPSE);
     }
+    if (favorites_ != nullptr && IsIpc(node))
+        favorites_->UpdateDeviceIcons(
+            id, online && services_.channelLiveState && services_.channelLiveState(id) == kLiveSessionOpen ? 1 : 0);
     Invalidate();
 }
 
@@ -585,6 +662,12 @@ void CDevicTreeDlg::UpdateViewImage(const std::string& id, bool isDevice, bool v
         }
         tree.SetItemImage(item, image);
     });
+    if (favorites_ != nullptr) {
+        if (isDevice)
+            favorites_->UpdateDeviceIcons(id, viewing ? 1 : 0);
+        else
+            favorites_->UpdateChannelIcons(id, viewing ? 1 : 0);
+    }
 }
 
 void CDevicTreeDlg::UpdateTalkState(const std::string& deviceId, int channel, bool talking, bool notify)
@@ -724,6 +807,8 @@ int CDevicTreeDlg::OpenFromTree(HTREEITEM item, int window, int treeKind, int sw
 {
     if (item == nullptr)
         return -1;
+    if (treeKind == kTreeKindResult && OpenResultFavorite(item, window))
+        return 0;
     CMyTreeCtrl& tree = treeKind == kTreeKindResult ? resultTree_ : organizationTree_;
     Node node = NodeOf(tree, item);
     if (node == nullptr)
@@ -883,6 +968,10 @@ void CDevicTreeDlg::OnOrganizationDblClick(HTREEITEM item)
 
 void CDevicTreeDlg::OnResultDblClick(HTREEITEM item)
 {
+    if (resultFavorites_.count(item) != 0 && currentTab_ == kTabFavorite) {
+        OpenResultFavorite(item, services_.selectedWindow ? services_.selectedWindow() : -1);
+        return;
+    }
     Node node = NodeOf(resultTree_, item);
     if (node == nullptr || currentTab_ == kTabAlarmOut)
         return;
@@ -907,6 +996,8 @@ void CDevicTreeDlg::SelectCameraItem(const std::string& cameraId, bool isDevice)
         tree->ExpandToItem(item);
         tree->SelectItem(item);
     }
+    if (favorites_ != nullptr && currentTab_ == kTabFavorite)
+        favorites_->SelectFavorite(cameraId, isDevice);
 }
 
 // ---- Messages ----

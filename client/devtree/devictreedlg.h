@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/devtree/organizationsnapshot.h"
+#include "client/favorites/userfavoritedlg.h"
 #include "client/services/mainwndsinks.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/controls.h"
@@ -121,6 +122,8 @@ public:
         std::function<int(int32_t handle)> findWindowByHandle;
         // "Qel_Config.ini" of the program folder.
         std::string configFile;
+        // The favourites page of the "Favorite" tab.
+        CUserFavoriteDlg::Services favorites;
     };
     static Services DefaultServices(IMainWindowServices* main, CVideoDisplayDlg* grid);
 
@@ -173,6 +176,8 @@ public:
     int ItemImage(IOrganizationView::Node node, CMyTreeCtrl* tree, int extra) override;
     int ItemColor(IOrganizationView::Node node, COLORREF* color, CMyTreeCtrl* tree, int extra) override;
 
+    // The favourites page (made with the panel).
+    CUserFavoriteDlg* Favorites() const { return favorites_.get(); }
     CMyTreeCtrl& OrganizationTree() { return organizationTree_; }
     CMyTreeCtrl& AlarmOutTree() { return alarmOutTree_; }
     CMyTreeCtrl& ResultTree() { return resultTree_; }
@@ -208,6 +213,10 @@ private:
     void OnTabChanged();
     void RunSearch();
     void SearchTree(CMyTreeCtrl& source, int tab);
+    // The favourites' search and the roads from its results into the grid.
+    void SearchFavorites();
+    bool OpenResultFavorite(HTREEITEM item, int window);
+    void ShowFavoritesPage();
     bool RefuseExpand(CMyTreeCtrl& tree, HTREEITEM item);
     void OnRightClick(CMyTreeCtrl& tree);
     void OnTalkCommand();
@@ -232,6 +241,13 @@ private:
     std::map<int, std::string> tabNames_;
     std::vector<std::string> tvWallIds_;
     std::multimap<std::string, HTREEITEM> resultIds_;
+    // Favourites found by the search: their result items carry no organisation node.
+    struct FoundFavorite {
+        std::string id;
+        bool isDevice = false;
+    };
+    std::map<HTREEITEM, FoundFavorite> resultFavorites_;
+    std::unique_ptr<CUserFavoriteDlg> favorites_;
     std::string decoderId_;
     int decoderChannel_ = 0;
     int currentTab_ = kTabOrganize;

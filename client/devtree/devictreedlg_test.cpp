@@ -319,6 +319,56 @@ TEST_F(DeviceTreePanel, SearchShowsMatchesOfTheCurrentTabInTheResultTree)
     EXPECT_FALSE(panel_->ResultTree().IsWindowVisible());
 }
 
+TEST_F(DeviceTreePanel, TheFavoriteTabShowsTheFavouritesPageAndItsSearchWalksIt)
+{
+    XMLHistoryParser favorites;
+    ASSERT_EQ(favorites.ParseString("<history><favorite name=\"Mine\" xmltype=\"1\">"
+                                    "<favorite name=\"Lobby door\" xmltype=\"2\" favtype=\"4\" id=\"ipc-1\" "
+                                    "chlnum=\"0\"/><favorite name=\"Lobby hall\" xmltype=\"2\" favtype=\"7\" "
+                                    "id=\"nvr-1-0\" chlnum=\"0\"/></favorite></history>"),
+              0);
+    CDevicTreeDlg::Services s = Recording();
+    s.favorites.document = &favorites;
+    panel_ = std::make_unique<CDevicTreeDlg>(&host_, s);
+    ASSERT_TRUE(panel_->Create(&host_, RECT{0, 0, 240, 600}, &f_.view));
+    ASSERT_NE(panel_->Favorites(), nullptr);
+    EXPECT_FALSE(panel_->Favorites()->IsWindowVisible());
+    panel_->SelectTab(kTabFavorite);
+    EXPECT_TRUE(panel_->Favorites()->IsWindowVisible());
+    EXPECT_FALSE(panel_->OrganizationTree().IsWindowVisible());
+    EXPECT_EQ(panel_->Favorites()->Tree().GetCount(), 4u);
+
+    // By channel both favourites match; by device only the device favourite.
+    CMyTreeCtrl& result = panel_->ResultTree();
+    panel_->SetSearchText("Lobby");
+    EXPECT_FALSE(panel_->Favorites()->IsWindowVisible());
+    EXPECT_EQ(result.GetCount(), 2u);
+    panel_->SetSearchMode(1);
+    EXPECT_EQ(result.GetCount(), 1u);
+    panel_->SetSearchMode(0);
+    panel_->SetSearchText("hall");
+    HTREEITEM found = result.GetRootItem();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(result.GetItemText(found), "Lobby hall");
+    selected_ = 2;
+    result.SelectItem(found);
+    panel_->OnResultDblClick(found);
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0].id, "nvr-1-0");
+    EXPECT_FALSE(opened_[0].isDevice);
+    EXPECT_EQ(opened_[0].window, 2);
+    // Dropped on a window, the found favourite opens there.
+    EXPECT_EQ(panel_->OpenFromTree(found, 3, kTreeKindResult, 0), 0);
+    ASSERT_EQ(opened_.size(), 2u);
+    EXPECT_EQ(opened_[1].window, 3);
+
+    panel_->SetSearchText("");
+    EXPECT_TRUE(panel_->Favorites()->IsWindowVisible());
+    panel_->SelectTab(kTabOrganize);
+    EXPECT_FALSE(panel_->Favorites()->IsWindowVisible());
+    panel_.reset();
+}
+
 TEST_F(DeviceTreePanel, OfflineDevicesShowTheirImageAndDoNotExpand)
 {
     Make();

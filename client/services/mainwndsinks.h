@@ -107,4 +107,6 @@ struct MainWindowHooks {
     // The monitor-project runner takes the task or project resumed at start (found in the
     // monitor scheme, the running item already set).
     std::function<void(const std::string& name, bool project)> resumeMonitorItem;
+    // The window menu's "SaveToFavorite": the selected windows (or all of the page) into the favourites.
+    std::function<void()> addWindowsToFavorites;
 };

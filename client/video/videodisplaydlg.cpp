@@ -529,8 +529,22 @@ void CVideoDisplayDlg::OnEvent(qel::component::DISPID event, const std::vector<V
         case VWE_VIDEO_MOVED:
             OnControlVideoMoved(IntArg(args, 0), IntArg(args, 1));
             break;
+        case VWE_MOUSE_MOVE: {
+            // Only a drag from a live window may end in the favourites.
+            dropOnFavorites_ = 0;
+            if (dragPending_ == 0 || dragSource_ < 0 || !favoritesOver_ || !ctrl_)
+                break;
+            POINT screen{IntArg(args, 2), IntArg(args, 3)};
+            ctrl_->ClientToScreen(&screen);
+            dragPoint_ = screen;
+            dropOnFavorites_ = favoritesOver_(screen) ? 1 : 0;
+            break;
+        }
         case VWE_DRAG_END:
             dragPending_ = 0;
+            if (dropOnFavorites_ != 0 && favoritesDrop_ && dragSource_ >= 0)
+                favoritesDrop_(dragSource_, dragPoint_);
+            dropOnFavorites_ = 0;
             break;
         default:
             break;

@@ -109,6 +109,16 @@ public:
     CMonitorHandler* Handler() const { return handler_; }
     // Drop the drag state of the favourites drag (tests).
     int DragSourceWindow() const { return dragSource_; }
+    // A live window dragged out of the grid: over is asked at each move with the pointer's screen
+    // point (true: the favourites take a drop there; it switches the device panel to its
+    // "Favorite" tab), and drop is told the source window when the button is released there.
+    void SetFavoritesDrag(std::function<bool(POINT screenPoint)> over,
+                          std::function<void(int window, POINT screenPoint)> drop)
+    {
+        favoritesOver_ = std::move(over);
+        favoritesDrop_ = std::move(drop);
+    }
+    bool DropOnFavorites() const { return dropOnFavorites_ != 0; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -135,6 +145,10 @@ private:
     int checkedItem_ = ID_LAYOUT_1;
     int dragPending_ = 0;
     int dragSource_ = -1;
+    int dropOnFavorites_ = 0;
+    POINT dragPoint_{0, 0};
+    std::function<bool(POINT)> favoritesOver_;
+    std::function<void(int, POINT)> favoritesDrop_;
     std::function<void(int)> checkItem_;
     std::function<int()> projectState_;
     std::function<void(int)> selectionListener_;

@@ -453,3 +453,53 @@ TEST_F(VideoGridTest, OnlyTheRunnersTaskTakesTheRestoreCameraOfAlarmLinkedWindow
 }
 
 }  // namespace
+
+TEST_F(VideoGridTest, ALiveWindowDraggedOntoTheFavouritesIsHandedOn)
+{
+    using qel::component::Variant;
+    std::vector<POINT> asked;
+    std::vector<int> dropped;
+    bool overFavorites = false;
+    grid_.SetFavoritesDrag(
+        [&](POINT p) {
+            asked.push_back(p);
+            return overFavorites;
+        },
+        [&](int window, POINT) { dropped.push_back(window); });
+    auto down = [&](int window) {
+        grid_.OnEvent(qel::videownd::VWE_MOUSE_DOWN,
+                      {Variant::Int32(window), Variant::Int32(1), Variant::Int32(0), Variant::Int32(0)});
+    };
+    auto move = [&](int x, int y) {
+        grid_.OnEvent(qel::videownd::VWE_MOUSE_MOVE,
+                      {Variant::Int32(1), Variant::Int32(0), Variant::Int32(x), Variant::Int32(y)});
+    };
+    auto end = [&] { grid_.OnEvent(qel::videownd::VWE_DRAG_END, {Variant::Int32(0)}); };
+
+    // An idle window's drag asks nothing.
+    down(2);
+    move(900, 40);
+    end();
+    EXPECT_TRUE(asked.empty());
+
+    records_.GetWindowInfo(2)->busy = 1;
+    down(2);
+    move(900, 40);
+    ASSERT_EQ(asked.size(), 1u);
+    POINT expected{900, 40};
+    grid_.ControlWindow()->ClientToScreen(&expected);
+    EXPECT_EQ(asked[0].x, expected.x);
+    EXPECT_EQ(asked[0].y, expected.y);
+    end();  // released where the favourites take nothing
+    EXPECT_TRUE(dropped.empty());
+
+    down(2);
+    overFavorites = true;
+    move(900, 60);
+    EXPECT_TRUE(grid_.DropOnFavorites());
+    end();
+    EXPECT_EQ(dropped, std::vector<int>{2});
+    EXPECT_FALSE(grid_.DropOnFavorites());
+    move(900, 60);  // no drag pending any more
+    EXPECT_EQ(asked.size(), 2u);
+}

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +22,7 @@
 
 #include "platform/ui/cdc.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/imagelist.h"
 #include "platform/ui/qthost.h"
 
 using qel::ui::QelHost;
@@ -1196,6 +1198,8 @@ void CTreeCtrl::OnWidgetAttached()
     });
     QObject::connect(tree, &QTreeWidget::currentItemChanged, tree,
                      [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
+                         ShowItemImage(before, false);
+                         ShowItemImage(now, true);
                          if (!quiet_)
                              NotifyTree(TVN_SELCHANGED, before, now);
                      });
@@ -1259,9 +1263,133 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM parent, HTREE
     return Handle(item);
 }
 
-HTREEITEM CTreeCtrl::InsertItem(const std::string& text, int, int, HTREEITEM parent, HTREEITEM after)
+HTREEITEM CTreeCtrl::InsertItem(const std::string& text, int image, int selectedImage, HTREEITEM parent,
+                                HTREEITEM after)
 {
-    return InsertItem(text, parent, after);
+    HTREEITEM item = InsertItem(text, parent, after);
+    if (item != nullptr && imageList_ != nullptr)
+        SetItemImage(item, image, selectedImage);
+    return item;
+}
+
+namespace {
+constexpr int kImageRole = Qt::UserRole + 40;
+constexpr int kSelectedImageRole = Qt::UserRole + 41;
+}  // namespace
+
+void CTreeCtrl::ShowItemImage(QTreeWidgetItem* item, bool selected)
+{
+    if (item == nullptr || imageList_ == nullptr)
+        return;
+    QVariant index = item->data(0, selected ? kSelectedImageRole : kImageRole);
+    if (!index.isValid())
+        return;
+    item->setIcon(0, imageList_->Icon(index.toInt()));
+}
+
+CImageList* CTreeCtrl::SetImageList(CImageList* list, int kind)
+{
+    if (kind != TVSIL_NORMAL)
+        return nullptr;
+    CImageList* old = imageList_;
+    imageList_ = list;
+    if (QTreeWidget* tree = Tree(this)) {
+        const QSize size = [list] {
+            int cx = 16, cy = 16;
+            if (list != nullptr)
+                list->GetImageSize(&cx, &cy);
+            return QSize(cx, cy);
+        }();
+        tree->setIconSize(size);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (list == nullptr)
+                (*it)->setIcon(0, QIcon());
+            else
+                ShowItemImage(*it, (*it)->isSelected());
+    }
+    return old;
+}
+
+CImageList* CTreeCtrl::GetImageList(int kind) const
+{
+    return kind == TVSIL_NORMAL ? imageList_ : nullptr;
+}
+
+BOOL CTreeCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage)
+{
+    if (item == nullptr || item == TVI_ROOT)
+        return FALSE;
+    QTreeWidgetItem* i = Item(item);
+    i->setData(0, kImageRole, image);
+    i->setData(0, kSelectedImageRole, selectedImage);
+    ShowItemImage(i, i->isSelected());
+    return TRUE;
+}
+
+BOOL CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const
+{
+    if (item == nullptr || item == TVI_ROOT)
+        return FALSE;
+    QTreeWidgetItem* i = Item(item);
+    image = i->data(0, kImageRole).isValid() ? i->data(0, kImageRole).toInt() : 0;
+    selectedImage = i->data(0, kSelectedImageRole).isValid() ? i->data(0, kSelectedImageRole).toInt() : image;
+    return TRUE;
+}
+
+BOOL CTreeCtrl::EnsureVisible(HTREEITEM item)
+{
+    QTreeWidget* tree = Tree(this);
+    if (tree == nullptr || item == nullptr)
+        return FALSE;
+    quiet_ = true;
+    for (QTreeWidgetItem* p = Item(item)->parent(); p != nullptr; p = p->parent())
+        p->setExpanded(true);
+    quiet_ = false;
+    tree->scrollToItem(Item(item));
+    return TRUE;
+}
+
+BOOL CTreeCtrl::SelectDropTarget(HTREEITEM item)
+{
+    if (item == dropHilight_)
+        return TRUE;
+    if (dropHilight_ != nullptr && Tree(this) != nullptr) {
+        // The old highlight may have gone with its item.
+        bool alive = false;
+        for (QTreeWidgetItemIterator it(Tree(this)); *it && !alive; ++it)
+            alive = Handle(*it) == dropHilight_;
+        if (alive)
+            SetItemState(dropHilight_, 0, TVIS_DROPHILITED);
+    }
+    dropHilight_ = item;
+    if (item != nullptr)
+        SetItemState(item, TVIS_DROPHILITED, TVIS_DROPHILITED);
+    return TRUE;
+}
+
+std::unique_ptr<CImageList> CTreeCtrl::CreateDragImage(HTREEITEM item)
+{
+    QTreeWidget* tree = Tree(this);
+    if (tree == nullptr || item == nullptr || item == TVI_ROOT)
+        return nullptr;
+    QTreeWidgetItem* i = Item(item);
+    QFontMetrics metrics(i->font(0));
+    const QSize size(16 + 4 + metrics.horizontalAdvance(i->text(0)) + 2, std::max(16, metrics.height()));
+    QPixmap picture(size);
+    picture.fill(tree->palette().color(QPalette::Base));
+    {
+        QPainter p(&picture);
+        i->icon(0).paint(&p, 0, (size.height() - 16) / 2, 16, 16);
+        QBrush foreground = i->foreground(0);
+        p.setPen(foreground.style() != Qt::NoBrush ? foreground.color() : tree->palette().color(QPalette::Text));
+        p.setFont(i->font(0));
+        p.drawText(QRect(20, 0, size.width() - 20, size.height()), Qt::AlignVCenter, i->text(0));
+    }
+    auto list = std::make_unique<CImageList>();
+    list->Create(size.width(), size.height(), ILC_COLOR32, 1, 0);
+    if (list->Add(picture) < 0)
+        return nullptr;
+    return list;
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM item)
@@ -1286,6 +1414,7 @@ BOOL CTreeCtrl::DeleteAllItems()
     quiet_ = true;
     tree->clear();
     quiet_ = false;
+    dropHilight_ = nullptr;
     return TRUE;
 }
 

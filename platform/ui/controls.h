@@ -6,10 +6,12 @@
 #pragma once
 
 #include <QPoint>
+#include <memory>
 #include <string>
 
 #include "platform/ui/cwnd.h"
 
+class CImageList;
 class QTreeWidgetItem;
 
 class CButton : public CWnd {
@@ -203,6 +205,19 @@ public:
     BOOL GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const;
     BOOL SetItemColor(HTREEITEM item, COLORREF color);
 
+    // Item pictures: indices into the tree's image list (TVSIL_NORMAL; the caller keeps the list).
+    // An item shows its image, or its selected image while selected; without a list, none.
+    CImageList* SetImageList(CImageList* list, int kind);
+    CImageList* GetImageList(int kind) const;
+    BOOL SetItemImage(HTREEITEM item, int image, int selectedImage);
+    BOOL GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
+    BOOL EnsureVisible(HTREEITEM item);
+    // The drop highlight (null clears it).
+    BOOL SelectDropTarget(HTREEITEM item);
+    HTREEITEM GetDropHilightItem() const { return dropHilight_; }
+    // A one-picture list holding the item's picture and text as the tree shows them, for a drag.
+    std::unique_ptr<CImageList> CreateDragImage(HTREEITEM item);
+
     // Check boxes (style TVS_CHECKBOXES; the state image 1 unchecked, 2 checked). A click on an
     // item's box turns it over before the tree sends NM_CLICK; SetCheck from code sends nothing.
     BOOL SetCheck(HTREEITEM item, BOOL check = TRUE);
@@ -230,7 +245,10 @@ private:
     LRESULT NotifyTree(UINT code, QTreeWidgetItem* oldItem, QTreeWidgetItem* newItem, UINT action = 0,
                        POINT drag = POINT{});
     LRESULT NotifyLabelEdit(UINT code, QTreeWidgetItem* item, const std::string* text);
+    void ShowItemImage(QTreeWidgetItem* item, bool selected);
     bool quiet_ = false;
+    CImageList* imageList_ = nullptr;
+    HTREEITEM dropHilight_ = nullptr;
     POINT lastClick_{-1, -1};
     QTreeWidgetItem* dragItem_ = nullptr;  // pressed item until the drag starts or the button is up
     QPoint dragStart_;

@@ -237,6 +237,7 @@ inline constexpr DWORD TVS_HASBUTTONS = 0x1;
 inline constexpr DWORD TVS_HASLINES = 0x2;
 inline constexpr DWORD TVS_LINESATROOT = 0x4;
 inline constexpr DWORD TVS_EDITLABELS = 0x8;
+inline constexpr DWORD TVS_SHOWSELALWAYS = 0x20;
 inline constexpr DWORD TVS_CHECKBOXES = 0x100;
 inline constexpr UINT TVE_COLLAPSE = 1;
 inline constexpr UINT TVE_EXPAND = 2;

@@ -223,6 +223,39 @@ TEST_F(VideoWndCtrlTest, DraggedVideoMovesUnlessTheHostRefuses)
     }
 }
 
+TEST_F(VideoWndCtrlTest, ADragLeavingTheControlReportsThePointerAndTheRelease)
+{
+    // The host hands such a drag on (the favourites take a live window dropped on them): it hears
+    // every move with the pointer outside, and the release, and no window moves.
+    Call(VW_SET_WINDOW_COUNT, {Variant::Int32(4)});
+    Call(VW_SET_WINDOW_TEXT, {Variant::Int32(0), Variant::String("camera A")});
+    bool asked = false;
+    ctrl_.SetMoveVeto([&](int, int) {
+        asked = true;
+        return true;
+    });
+    QWidget* w = ctrl_.GetWidget();
+    const QPoint outside(w->width() + 150, 40);
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    for (const QPoint& at : {QPoint(w->width() - 5, 60), outside}) {
+        QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    }
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, outside);
+    std::vector<Variant> last;
+    for (const auto& [id, args] : log_.events)
+        if (id == VWE_MOUSE_MOVE)
+            last = args;
+    ASSERT_EQ(last.size(), 4u);
+    EXPECT_EQ(last[0], Variant::Int32(1));  // the left button is down
+    EXPECT_EQ(last[2], Variant::Int32(outside.x()));
+    EXPECT_EQ(last[3], Variant::Int32(outside.y()));
+    EXPECT_EQ(log_.Count(VWE_DRAG_END), 1);
+    EXPECT_EQ(log_.Count(VWE_VIDEO_MOVED), 0);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(ctrl_.WindowText(0), "camera A");
+}
+
 TEST_F(VideoWndCtrlTest, SitModeDragReportsTheBoxInWindowCoordinates)
 {
     Call(VW_SET_WINDOW_COUNT, {Variant::Int32(4)});

@@ -1,0 +1,201 @@
+// The favourites page, the device panel's "Favorite" tab: the operator's own folders of favourite
+// cameras as a tree over the favourites document the configuration holds. Folders are made,
+// renamed, ticked, deleted and moved by drag and drop; favourites open in video windows (double
+// click, or dragged onto the grid), windows' cameras are added (the grid's add command, or a video
+// window dropped on the page), and the icons follow camera states. Every change is made to the
+// document and the tree together; the configuration handler uploads the document. UI thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/documents/xmlhistoryparser.h"
+#include "platform/ui/cdialog.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/imagelist.h"
+#include "ui/toolkit/devicetree.h"
+
+class CVideoDisplayDlg;
+class IMainWindowServices;
+
+enum UserFavoriteControl : UINT {
+    IDD_USER_FAVORITE = 312,
+    IDC_FAVORITE_NEW_FOLDER = 1644,
+    IDC_FAVORITE_DELETE = 1480,
+    IDC_FAVORITE_RENAME = 1645,
+    IDC_FAVORITE_TREE = 1646,
+    IDC_FAVORITE_ADD = 1653,
+};
+
+enum UserFavoriteCommand : UINT {
+    ID_FAVORITE_NEW_FOLDER = 32939,
+    ID_FAVORITE_DELETE = 32940,
+    ID_FAVORITE_RENAME = 32941,
+    ID_FAVORITE_DELETE_ALL = 32942,
+    ID_FAVORITE_DELETE_TICKED = 32943,
+};
+
+// Kinds of favourites (favtype); the active icon is the kind's index plus one.
+enum FavoriteKind : int32_t { kFavDevice = 4, kFavChannel = 7, kFavChannel2 = 10, kFavChannel3 = 12 };
+// Icons: 0 folder, 1 the root, then the kinds' pairs: 14 in all.
+inline constexpr int kFavoriteIconCount = 14;
+inline constexpr int kFavoriteFolderIcon = 0;
+inline constexpr int kFavoriteRootIcon = 1;
+
+// What the page reads of the organisation: copies made at the moment of the look-up.
+struct FavoriteChannel {
+    std::string id;
+    std::string title;
+    std::string typeText;  // the camera's type text: "2" and "3" have their own kinds
+    int number = 0;
+};
+struct FavoriteDevice {
+    std::string id;
+    std::string title;
+    std::string typeText;  // "IPC" is one camera; any other device is its channels
+    std::vector<FavoriteChannel> channels;
+};
+
+class CUserFavoriteDlg : public CDialog {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CUserFavoriteDlg)
+
+    // What the page asks of the rest of the client; DefaultServices() wires the configuration's
+    // document, the main window, the grid, the live-video handler and the data store; tests give
+    // their own. An empty function does nothing (look-ups find nothing).
+    struct Services {
+        XMLHistoryParser* document = nullptr;
+        std::function<std::string(const std::string&)> translate;
+        // A monitor project runs: favourites do not open.
+        std::function<bool()> projectRunning;
+        // A text in a video window (colour value 0).
+        std::function<void(int window, const std::string& text)> showWindowText;
+        std::function<void(const std::string& id, bool isDevice, const std::string& name, int window, int stream)>
+            openCamera;
+        std::function<int(const std::string& id, bool isDevice, int window)> chooseStreamType;
+        // The grid: selected window (-1 none), the first and last window of its page, the window
+        // under a screen point (-1 none).
+        std::function<int()> selectedWindow;
+        std::function<int()> firstWindow;
+        std::function<int()> lastWindow;
+        std::function<int(POINT screenPoint)> windowAtPoint;
+        // A busy window's camera (false for an idle window or one outside 0..35).
+        std::function<bool(int window, std::string* cameraId, bool* isDevice)> windowCamera;
+        // The device of an id (a device id, or a channel's device), and a channel by id.
+        std::function<bool(const std::string& id, bool isDevice, FavoriteDevice* out)> deviceOf;
+        std::function<bool(const std::string& channelId, FavoriteChannel* out)> channelOf;
+        // The device of a channel id (empty when unknown): the cheap look-up the icons need.
+        std::function<std::string(const std::string& channelId)> channelDevice;
+        // 1 online, 2 unknown; the live state of an id (3: its live session is open).
+        std::function<int(const std::string& deviceId)> deviceStatus;
+        std::function<int(const std::string& id)> liveState;
+    };
+    static Services DefaultServices(IMainWindowServices* main, CVideoDisplayDlg* grid);
+
+    CUserFavoriteDlg(CWnd* parent, Services services);
+    ~CUserFavoriteDlg() override;
+
+    // Made as a child page of parent at rect, hidden.
+    BOOL Create(CWnd* parent, const RECT& rect);
+    // Builds the tree from the document, once.
+    void FillTree();
+
+    // The context menu's commands.
+    void OnNewFolder();
+    void OnDeleteItem();
+    void OnRename();
+    void OnDeleteAll();
+    void OnDeleteTicked();
+    // The commands a right click on an item offers, in order.
+    std::vector<std::pair<UINT, std::string>> MenuFor(HTREEITEM item);
+    void OnTreeRightClick(HTREEITEM item);
+    // A click; a click on an item's check box ticks or clears everything below it.
+    void OnTreeClick(HTREEITEM item);
+    void OnTreeDblClk();
+    // The end of a label edit with its text (null: cancelled). The page sets the label itself.
+    void OnEndLabelEdit(HTREEITEM item, const char* text);
+
+    // Dragging tree items: begun on an item, moved and released at screen points.
+    void OnBeginDrag(HTREEITEM item, POINT screenPoint);
+    void OnDragMove(POINT screenPoint);
+    void OnDragRelease(POINT screenPoint);
+    bool IsDragging() const { return dragging_; }
+    // Moves the node to the drop target (null: the top level).
+    void MoveItem(XMLHistoryBase* node);
+
+    // Video windows.
+    void OpenFavorite(XMLFavorite* favorite, int window);
+    int OpenFolder(XMLDirectory* folder, int* index, int last);
+    void AddWindowsToFavorites();
+    void AddWindowToFavorites(int window);
+    // One of device and channel: a device (one favourite, or one per channel unless it is an
+    // "IPC"), or a channel.
+    void AddCameraNode(const FavoriteDevice* device, const FavoriteChannel* channel, XMLDirectory* folder,
+                       const std::string& name);
+    void AddFavoriteEntry(const FavoriteDevice& device, const FavoriteChannel* channel, XMLDirectory* folder,
+                          HTREEITEM folderItem, const std::string& name);
+    static int32_t FavTypeOfChannel(const std::string& typeText);
+    void OnDropWindow(int window, POINT screenPoint);
+    bool TrackDragOver(POINT screenPoint);
+    void UpdateChannelIcons(const std::string& cameraId, int active);
+    void UpdateDeviceIcons(const std::string& deviceId, int active);
+    void SelectFavorite(const std::string& cameraId, bool isDevice);
+
+    CTreeCtrlEx& Tree() { return tree_; }
+    HTREEITEM RootItem() const { return root_; }
+    XMLHistoryBase* NodeOf(HTREEITEM item) const;
+    HTREEITEM ItemOf(const XMLHistoryBase* node) const;
+    size_t ItemMapSize() const { return items_.size(); }
+    XMLHistoryParser* Document() const { return services_.document; }
+    const CImageList& Images() const { return images_; }
+    // The icon a favourite shows now.
+    int FavoriteIcon(const XMLFavorite* favorite) const;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    std::string Tr(const std::string& text) const;
+    void Warn(const std::string& text);
+    void MakeIcons();
+    void InsertFolderItems(XMLDirectory* folder, HTREEITEM folderItem);
+    HTREEITEM InsertNodeItem(XMLHistoryBase* node, HTREEITEM parent, HTREEITEM after);
+    // The folder an item stands for as a destination (null: the top level).
+    XMLDirectory* DestinationOf(HTREEITEM item) const;
+    HTREEITEM FolderItem(XMLDirectory* folder) const;
+    bool HoldsDuplicate(XMLDirectory* folder, XMLHistoryBase* node) const;
+    // Removes the item with everything below it from the document, the tree and the item map.
+    void RemoveItem(HTREEITEM item);
+    void ForgetItems(HTREEITEM item);
+    bool IsBelow(HTREEITEM item, HTREEITEM ancestor) const;
+    bool IsActive(const XMLFavorite* favorite) const;
+    void OpenDraggedOnGrid(POINT screenPoint);
+    void EndDrag();
+
+    Services services_;
+    CTreeCtrlEx tree_;
+    CButton newFolder_, delete_, rename_, add_;
+    CImageList images_;
+    CBrush background_;
+    HTREEITEM root_ = nullptr;
+    std::map<const XMLHistoryBase*, HTREEITEM> items_;
+    int fill_ = 1;
+    bool dragging_ = false;
+    HTREEITEM dragItem_ = nullptr;
+    HTREEITEM dropTarget_ = nullptr;
+    std::unique_ptr<CImageList> dragImage_;
+};
