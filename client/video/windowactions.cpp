@@ -6,15 +6,11 @@
 #include <ctime>
 #include <memory>
 
-#include "base/log/clogger.h"
 #include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
 #include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"
-#include "client/shell/mainwindowservices.h"
-#include "client/shell/uidepfun.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/playback/decodechannel.h"
 #include "model/datastore/datacenter.h"
@@ -35,7 +31,6 @@ const char* const kTextRecordNotSupported = "This device is not supported to rec
 
 namespace {
 
-constexpr int kWindows = CVideoWindowRecords::kCount;
 constexpr int32_t kStateLive = 1;
 constexpr int32_t kStateDecodeChannel = 2;
 constexpr int kDefaultSnapshotWaitMs = 10000;
