@@ -11,6 +11,11 @@
 // in turns, round after round, in the same run: the grid's CPU while the anchor rests, then the
 // anchor's CPU (its own process) while the grid goes on. Reported: cores of each, their ratio
 // (goal 1.3), pictures shown per window per second and the resident memory of each.
+//
+// BM_LocalRecordD1 records every window of the 16 D1 grid into local files at once: the client's
+// CPU beside the same grid without recording (in turns), and the bytes written per second.
+// BM_SnapshotToDialog takes the window menu's snapshot of a live D1 window 20 times: the time from
+// the command to the picture dialog (median, lowest and highest).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -24,12 +29,15 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <mutex>
 #include <thread>
 
+#include "client/localdb/localdatabase.h"
+#include "client/shell/clientconfig.h"
 #include "client/shell/uidepfun.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
@@ -166,6 +174,9 @@ public:
     explicit BenchClient(CLogicMdl& logic) : logic_(logic) {}
     int SendCommand(LOGIC_COMMAND& command) override
     {
+        if (command.kind == LK_REQUEST) {
+            command.seq = ++seq_;
+        }
         logic_.PostRequest(command);
         return 0;
     }
@@ -183,6 +194,10 @@ public:
     // On the logic thread: queues the message and wakes the UI thread, which waits for events.
     void Observe(const LOGIC_MESSAGE& msg)
     {
+        // The snapshot's answer goes to the grid's wait on this thread, as the client's does.
+        if (msg.kind == LK_RESPONSE && msg.id == LOT_Live_Snapshot && snapshotWait) {
+            snapshotWait->Answer(msg.seq, msg.result == 0);
+        }
         {
             std::lock_guard<std::mutex> guard(lock_);
             queue_.push_back(msg);
@@ -203,8 +218,10 @@ public:
         }
     }
     CDrelmarctrl1* control = nullptr;
+    std::shared_ptr<CSnapshotWait> snapshotWait;
 
 private:
+    std::atomic<int32_t> seq_{0};
     CLogicMdl& logic_;
     std::mutex lock_;
     std::deque<LOGIC_MESSAGE> queue_;
@@ -214,6 +231,7 @@ private:
 struct GridRig {
     int windows = 0;
     CVideoDisplayDlg* grid = nullptr;
+    CMonitorHandler* handler = nullptr;
     // Runs the client's main loop for ms: it sleeps until an event (a repaint request, a logic
     // message) or the end of the period, so its CPU time is the work, not a spinning loop.
     std::function<void(int ms)> pump;
@@ -291,6 +309,7 @@ void WithLiveGrid(benchmark::State& state, int windows, const std::function<void
             gridSettings.divisionScreen = windows;
             grid.Create(&parent, RECT{0, 0, 1440, 1080}, gridSettings);
             client.control = &grid.Control();
+            client.snapshotWait = grid.SnapshotWait();
             for (int w = 0; w < windows && w < static_cast<int>(cameras.size()); ++w) {
                 handler.OpenCamera(cameras[static_cast<size_t>(w)], 0, "camera", w, 1);
             }
@@ -300,6 +319,7 @@ void WithLiveGrid(benchmark::State& state, int windows, const std::function<void
             GridRig rig;
             rig.windows = windows;
             rig.grid = &grid;
+            rig.handler = &handler;
             rig.pump = [&](int ms) {
                 const int64_t until = NowMs() + ms;
                 for (int64_t now = NowMs(); now < until; now = NowMs()) {
@@ -462,6 +482,118 @@ void BM_GridVsBareDecode(benchmark::State& state)
     });
 }
 
+// Recording into files of a folder of its own with a local database there; removed afterwards.
+class RecordFolder {
+public:
+    RecordFolder()
+    {
+        char pattern[] = "/tmp/qel-record-bench-XXXXXX";
+        path = ::mkdtemp(pattern) != nullptr ? pattern : "";
+        database = std::make_unique<CLocalDataBase>([this] {
+            return CLocalDataBase::LoginPlace{path + "/", "127.0.0.1", 3};
+        });
+        CClientConfig::GetInstance()->m_strRecordPath = path + "/Record";
+        CClientConfig::GetInstance()->m_strPicturePath = path + "/Picture";
+    }
+    ~RecordFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    uintmax_t Bytes() const
+    {
+        uintmax_t total = 0;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path + "/Record", ec)) {
+            if (entry.is_regular_file(ec)) {
+                total += entry.file_size(ec);
+            }
+        }
+        return total;
+    }
+    std::string path;
+    std::unique_ptr<CLocalDataBase> database;
+};
+
+void BM_LocalRecordD1(benchmark::State& state)
+{
+    const int windows = static_cast<int>(state.range(0));
+    constexpr int kPeriodMs = 6000;
+    RecordFolder folder;
+    WithLiveGrid(state, windows, [&](GridRig& rig) {
+        rig.handler->SetLocalDataBase(folder.database.get());
+        for (auto _ : state) {
+            // The grid alone, then the same grid recording every window.
+            double cpu0 = CpuSeconds();
+            int64_t t0 = NowMs();
+            rig.pump(kPeriodMs);
+            const double plainCores = (CpuSeconds() - cpu0) / (static_cast<double>(NowMs() - t0) / 1000.0);
+            int started = 0;
+            for (int w = 0; w < windows; ++w) {
+                started += rig.handler->ToggleLocalRecord(w) == 0 ? 1 : 0;
+            }
+            rig.pump(1000);
+            const uintmax_t bytes0 = folder.Bytes();
+            cpu0 = CpuSeconds();
+            t0 = NowMs();
+            rig.pump(kPeriodMs);
+            const double seconds = static_cast<double>(NowMs() - t0) / 1000.0;
+            const double recordingCores = (CpuSeconds() - cpu0) / seconds;
+            const double bytesPerSecond = static_cast<double>(folder.Bytes() - bytes0) / seconds;
+            for (int w = 0; w < windows; ++w) {
+                rig.handler->ToggleLocalRecord(w);
+            }
+            rig.pump(1000);
+            state.SetIterationTime(seconds);
+            state.counters["recordings"] = started;
+            state.counters["playing"] = rig.playing();
+            state.counters["cpu_cores_plain"] = plainCores;
+            state.counters["cpu_cores_recording"] = recordingCores;
+            state.counters["cpu_cores_added"] = recordingCores - plainCores;
+            state.counters["written_MB_per_s"] = bytesPerSecond / 1e6;
+            state.counters["written_kB_per_s_per_window"] = bytesPerSecond / 1e3 / windows;
+        }
+    });
+}
+
+void BM_SnapshotToDialog(benchmark::State& state)
+{
+    constexpr int kShots = 20;
+    RecordFolder folder;
+    WithLiveGrid(state, 1, [&](GridRig& rig) {
+        CClientConfig::GetInstance()->m_nPictureType = 1;
+        CClientConfig::GetInstance()->m_TimeOuts[TO_Get_Capture_Picture] = 10000;
+        std::chrono::steady_clock::time_point sent;
+        std::vector<double> ms;
+        rig.grid->ActionHooks().showPicture = [&](const PICTURE_ITEM&) {
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+            return IDCANCEL;
+        };
+        rig.grid->Control().SelectWindow(0);
+        for (auto _ : state) {
+            ms.clear();
+            for (int i = 0; i < kShots; ++i) {
+                sent = std::chrono::steady_clock::now();
+                rig.grid->OnWindowCommand(ID_WINDOW_SNAPSHOT);
+                rig.pump(50);
+            }
+            if (ms.empty()) {
+                state.SkipWithError("no picture dialog");
+                return;
+            }
+            std::sort(ms.begin(), ms.end());
+            state.SetIterationTime(ms[ms.size() / 2] / 1000.0);
+            state.counters["shots"] = static_cast<double>(ms.size());
+            state.counters["median_ms"] = ms[ms.size() / 2];
+            state.counters["min_ms"] = ms.front();
+            state.counters["max_ms"] = ms.back();
+        }
+        rig.grid->ActionHooks().showPicture = nullptr;
+    });
+}
+
+BENCHMARK(BM_LocalRecordD1)->Arg(16)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SnapshotToDialog)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveGridD1)->Arg(16)->Arg(36)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_GridVsBareDecode)->Arg(16)->Arg(36)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

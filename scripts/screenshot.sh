@@ -7,7 +7,9 @@
 # client-live logs in to a platform with cameras and saves the main window with the device tree and
 # a camera opened live by the start options (-op monitor -cam) (client-live.png);
 # colour-panel shows the colour panel beside that live camera after raising its brightness
-# (colour-panel.png).
+# (colour-panel.png); window-menu draws that live window's menu with its "IVS Show" sub-menu open
+# (window-menu.png) and live-snapshot-picture saves the picture library's dialog showing a
+# snapshot of it (live-snapshot-picture.png).
 # picture-query (a query that found three pictures, one shown with its details) and
 # picture-manager (the picture library's dialog for a new snapshot) use a local database of their
 # own in a temporary program folder.
@@ -75,6 +77,12 @@ case "${1:-}" in
       --colour-brightness 128
     echo "$out/colour-panel.png"
     exit 0 ;;
+  window-menu | live-snapshot-picture)  # a live window's menu, and its snapshot in the picture dialog
+    option=--window-menu
+    [ "$1" = live-snapshot-picture ] && option=--snapshot
+    client_shot "--groups 1 --departments 1 --devices 1 --channels 2 --video qcif" --live-camera ch1_1_1 "$option" 1
+    echo "$out/$1.png"
+    exit 0 ;;
   client-*)  # the main window's bars and small windows, with the project's own sets
     release_tree_build "$build" qel-bars-screenshot
     program="$build/client/bars/qel-bars-screenshot" ;;
@@ -87,7 +95,7 @@ case "${1:-}" in
 esac
 if [ $# -eq 0 ]; then
   "$program" || true
-  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings favourites colour-panel; client-* (qel-bars-screenshot lists them)" >&2
+  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings favourites colour-panel window-menu live-snapshot-picture; client-* (qel-bars-screenshot lists them)" >&2
   exit 2
 fi
 mkdir -p "$out"

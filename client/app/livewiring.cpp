@@ -5,16 +5,19 @@
 
 #include "base/log/clogger.h"
 #include "client/bars/righttoolbar.h"
+#include "client/config/confighandler.h"
 #include "client/devtree/devictreedlg.h"
 #include "client/favorites/userfavoritedlg.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/panelframe.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/pictures/picturemanagerdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkhandler.h"
 #include "client/video/adjustcolordlg.h"
 #include "client/video/monitorhandler.h"
+#include "client/video/saveastask.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/sysinfo.h"
@@ -220,6 +223,24 @@ bool CLiveWiring::Start(const std::string& commandLine)
     });
     RegisterFeatureWindow(IDC_RIGHT_COLOR, [this] { ShowColourPanel(); });
 
+    // The window menu: the main window's hooks (talk, favourites), the picture dialog after a
+    // snapshot, whose answer the configuration handler gives the grid's wait, and save as task.
+    grid->SetMainWindowHooks(&main_.Hooks());
+    CConfigHandler::GetInstance()->Hooks().captureDone = [wait = grid->SnapshotWait()](const LOGIC_COMMAND& request,
+                                                                                       const LOGIC_COMMAND& answer) {
+        wait->Answer(request.seq, answer.result == 0);
+    };
+    CVideoDisplayDlg::WindowActionHooks& actions = grid->ActionHooks();
+    actions.showPicture = [this](const PICTURE_ITEM& picture) {
+        CPictureManagerDlg dialog(&main_);
+        dialog.AddPictureItem(picture);
+        return static_cast<int>(dialog.DoModal());
+    };
+    actions.saveAsTask = [this, grid] {
+        if (CDataCenter* store = DataStore())
+            RunSaveAsTask(&main_, *grid, *store, [] { CConfigHandler::GetInstance()->UploadUserFile(0, nullptr, 0); });
+    };
+
     StartOptionTargets targets;
     targets.store = DataStore();
     targets.setOneWindow = [grid] { grid->OnSetLayout(1, 1); };
@@ -337,8 +358,12 @@ void CLiveWiring::Stop()
     if (!adapters_)
         return;
     RegisterFeatureWindow(IDC_RIGHT_COLOR, nullptr);
-    if (CVideoDisplayDlg* grid = Grid())
+    CConfigHandler::GetInstance()->Hooks().captureDone = nullptr;
+    if (CVideoDisplayDlg* grid = Grid()) {
         grid->Handler()->SetVideoChangeListener(nullptr);
+        grid->SetMainWindowHooks(nullptr);
+        grid->ActionHooks() = CVideoDisplayDlg::WindowActionHooks{};
+    }
     colour_.reset();
     main_.Hooks().openFromTree = nullptr;
     main_.Hooks().addWindowsToFavorites = nullptr;

@@ -4,10 +4,14 @@
 // With --live-camera ID the camera opens live by the start options (client-live.png); with
 // --colour-brightness N as well, the right tool bar's ColorAdjust button shows the colour panel,
 // its brightness slider goes to N and the main window is saved with the panel (colour-panel.png).
+// With --window-menu 1 the live window's menu is drawn over the main window with its "IVS Show"
+// sub-menu open (window-menu.png); with --snapshot 1 the window menu's snapshot is taken and the
+// picture library's dialog saved with it (live-snapshot-picture.png).
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -22,15 +26,20 @@
 #include "client/login/logindlg.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/pictures/picturemanagerdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
 #include "client/shell/programfolder.h"
 #include "client/video/adjustcolordlg.h"
+#include "client/video/videodisplaydlg.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/ivsoverlay.h"
 #include "platform/ui/cwnd.h"
+#include "platform/ui/hosts.h"
+#include "platform/videownd/videowndctrl.h"
 #include "player/ovelaplayer.h"
 #include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/toolkitskin.h"
@@ -41,9 +50,99 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: qel-client-screenshot --port PORT --user USER --out FOLDER [--live-camera ID "
-                 "[--colour-brightness N]] (password on standard input)\n");
+                 "[--colour-brightness N | --window-menu 1 | --snapshot 1]] (password on standard input)\n");
     return 2;
 }
+
+// The first window of the given class among the application's widgets.
+template <class T>
+T* FindWindow(bool topLevelOnly)
+{
+    for (QWidget* widget : topLevelOnly ? QApplication::topLevelWidgets() : QApplication::allWidgets())
+        if (auto* found = dynamic_cast<T*>(CWnd::FromWidget(widget)))
+            return found;
+    return nullptr;
+}
+
+// Every channel's analytics known, the rules shown: what a camera with analytics rules gives.
+class ShownRulesOverlay : public IIvsOverlay {
+public:
+    int32_t RemoveChannel(const char*, int32_t) override { return -1; }
+    bool SetDisplayFlag(const char* key, bool, int32_t) override { return key != nullptr; }
+    bool GetDisplayFlag(const char* key, bool* value, int32_t kind) override
+    {
+        if (key == nullptr || value == nullptr)
+            return false;
+        *value = kind == 1;
+        return true;
+    }
+};
+
+void AddMenuActions(QMenu* target, const MenuData& data, QMenu** lastSub, QAction** lastSubAction)
+{
+    for (const MenuItem& item : data.items) {
+        if (item.flags & MF_SEPARATOR) {
+            target->addSeparator();
+            continue;
+        }
+        if (item.flags & MF_POPUP) {
+            QMenu* sub = target->addMenu(QString::fromStdString(item.text));
+            if (item.subMenu)
+                AddMenuActions(sub, *item.subMenu, nullptr, nullptr);
+            if (lastSub != nullptr) {
+                *lastSub = sub;
+                *lastSubAction = sub->menuAction();
+            }
+            continue;
+        }
+        QAction* action = target->addAction(QString::fromStdString(item.text));
+        action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
+        if (item.flags & MF_CHECKED) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+    }
+}
+
+// Draws the pop-up menu, its last sub-menu open beside it, over the main window's picture at a
+// point of the main window; chooses nothing.
+class DrawnMenuHost : public qel::ui::IMenuHost {
+public:
+    DrawnMenuHost(CWnd* main, QPoint at, std::string path) : main_(main), at_(at), path_(std::move(path)) {}
+    UINT Track(const CMenu& menu, POINT, CWnd*) override
+    {
+        const MenuData* data = menu.Data();
+        const std::string mainFile = path_ + ".main.png";
+        if (data == nullptr || !qel::ui::SaveWindowImage(main_, mainFile))
+            return 0;
+        QMenu popup;
+        QMenu* sub = nullptr;
+        QAction* subAction = nullptr;
+        AddMenuActions(&popup, *data, &sub, &subAction);
+        popup.adjustSize();
+        if (subAction != nullptr)
+            popup.setActiveAction(subAction);
+        QImage picture(QString::fromStdString(mainFile));
+        std::remove(mainFile.c_str());
+        QPainter painter(&picture);
+        const QPixmap menuPicture = popup.grab();
+        painter.drawPixmap(at_, menuPicture);
+        if (sub != nullptr) {
+            sub->adjustSize();
+            const QRect item = popup.actionGeometry(subAction);
+            painter.drawPixmap(at_ + QPoint(menuPicture.width() - 3, item.top()), sub->grab());
+        }
+        painter.end();
+        saved = picture.save(QString::fromStdString(path_));
+        return 0;
+    }
+    bool saved = false;
+
+private:
+    CWnd* main_;
+    QPoint at_;
+    std::string path_;
+};
 
 // The colour panel the right tool bar showed (a window of its own).
 CAdjustColorDlg* FindColourPanel()
@@ -78,7 +177,7 @@ bool SaveWithColourPanel(CWnd* main, CAdjustColorDlg* panel, const std::string& 
 }
 
 int Shoot(int port, const std::string& user, const std::string& password, const std::string& out,
-          const std::string& home, const std::string& liveCamera, int brightness)
+          const std::string& home, const std::string& liveCamera, int brightness, const std::string& windowShot)
 {
     const std::string folder = home + "/";
     if (!qel::client::SeedProgramFolder(QEL_DIST_DIR, folder))
@@ -148,7 +247,42 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
                     }
                 }
                 poll.stop();
-                if (panel != nullptr) {
+                CVideoDisplayDlg* grid = windowShot.empty() ? nullptr : FindWindow<CVideoDisplayDlg>(false);
+                if (grid != nullptr && windowShot == "window-menu") {
+                    // The live window's menu over its middle, "IVS Show" open.
+                    logic->GetDataCenter()->SetIvsOverlay(std::make_unique<ShownRulesOverlay>());
+                    grid->Control().SelectWindow(0);
+                    RECT cell{};
+                    RECT mainRect{};
+                    grid->ControlWindow()->GetWindowRect(&cell);
+                    window->GetWindowRect(&mainRect);
+                    const QPoint at((cell.left + cell.right) / 2 - mainRect.left,
+                                    (cell.top + cell.bottom) / 2 - mainRect.top);
+                    auto host = std::make_shared<DrawnMenuHost>(window, at, out + "/window-menu.png");
+                    qel::ui::Hosts::Set(std::static_pointer_cast<qel::ui::IMenuHost>(host));
+                    grid->OnControlContextMenu();
+                    qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IMenuHost>());
+                    if (!host->saved)
+                        code = 1;
+                } else if (grid != nullptr && windowShot == "live-snapshot-picture") {
+                    // The snapshot's picture dialog, saved once it shows, then cancelled.
+                    grid->Control().SelectWindow(0);
+                    bool shown = false;
+                    QTimer::singleShot(1500, [&] {
+                        if (auto* dialog = FindWindow<CPictureManagerDlg>(true)) {
+                            shown = qel::ui::SaveWindowImage(dialog, out + "/live-snapshot-picture.png");
+                            dialog->EndDialog(IDCANCEL);
+                        }
+                    });
+                    grid->OnWindowCommand(ID_WINDOW_SNAPSHOT);
+                    if (!shown) {
+                        std::fprintf(stderr, "qel-client-screenshot: no picture dialog\n");
+                        code = 1;
+                    }
+                } else if (!windowShot.empty()) {
+                    std::fprintf(stderr, "qel-client-screenshot: no live grid\n");
+                    code = 1;
+                } else if (panel != nullptr) {
                     if (!SaveWithColourPanel(window, panel, out + "/colour-panel.png"))
                         code = 1;
                 } else if (!qel::ui::SaveWindowImage(
@@ -183,6 +317,7 @@ int main(int argc, char** argv)
     int port = 0;
     std::string user, out, liveCamera;
     int brightness = 0;
+    std::string windowShot;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--port")
@@ -195,6 +330,10 @@ int main(int argc, char** argv)
             liveCamera = argv[i + 1];
         else if (option == "--colour-brightness")
             brightness = std::atoi(argv[i + 1]);
+        else if (option == "--window-menu")
+            windowShot = "window-menu";
+        else if (option == "--snapshot")
+            windowShot = "live-snapshot-picture";
         else
             return Usage();
     }
@@ -210,12 +349,15 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(out);
     if (brightness != 0 && (liveCamera.empty() || brightness < 1 || brightness > 128))
         return Usage();
-    const int code = Shoot(port, user, password, out, home, liveCamera, brightness);
+    if (!windowShot.empty() && (liveCamera.empty() || brightness != 0))
+        return Usage();
+    const int code = Shoot(port, user, password, out, home, liveCamera, brightness, windowShot);
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     if (code == 0)
         std::printf("%s/client-login.png\n%s/%s\n", out.c_str(), out.c_str(),
-                    brightness > 0       ? "colour-panel.png"
+                    !windowShot.empty()  ? (windowShot + ".png").c_str()
+                    : brightness > 0     ? "colour-panel.png"
                     : liveCamera.empty() ? "client-main.png"
                                          : "client-live.png");
     return code;

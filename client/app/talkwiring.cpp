@@ -11,6 +11,7 @@
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/initlanguage.h"
 #include "client/talk/audiosetdlg.h"
+#include "client/talk/talkhandler.h"
 #include "logic/core/logicmdl.h"
 #include "logic/playback/decodechannel.h"
 #include "model/datastore/datacenter.h"
@@ -43,6 +44,26 @@ void CTalkWiring::Start()
     CClientBarHost& bars = ClientBarHost();
     bars.autoAudioFormat = [] { return CAudioSetDlg::IsAutoAudioFormat() ? 1 : 0; };
     bars.setAutoAudioFormat = [](int flag) { CAudioSetDlg::SetAutoAudioFormat(flag); };
+    // The live windows' talk and sound reach the talk handler through the main window's hooks.
+    MainWindowHooks& hooks = main_.Hooks();
+    hooks.talkRunning = [](std::string* deviceId) {
+        CTalkHandler* talk = CTalkHandler::GetInstance();
+        if (deviceId != nullptr)
+            *deviceId = talk->GetDeviceId();
+        return talk->GetState() != CTalkHandler::kIdle;
+    };
+    hooks.isTalkingWith = [](const std::string& deviceId, bool byChannel, int channel) {
+        return CTalkHandler::GetInstance()->IsTalkingWith(deviceId, byChannel, channel);
+    };
+    hooks.startWindowTalk = [this](const std::string& deviceId, bool byChannel, int channel, int window) {
+        if (!StartTalkThroughAudioSettings(deviceId, byChannel, channel, &main_))
+            return false;
+        CTalkHandler* talk = CTalkHandler::GetInstance();
+        talk->SetState(CTalkHandler::kGridTalk);
+        talk->SetDeviceId(deviceId);
+        talk->SetWindowIndex(window);
+        return true;
+    };
 }
 
 void CTalkWiring::OpenTalkWindow()
@@ -88,6 +109,10 @@ void CTalkWiring::Stop()
     CClientBarHost& bars = ClientBarHost();
     bars.autoAudioFormat = nullptr;
     bars.setAutoAudioFormat = nullptr;
+    MainWindowHooks& hooks = main_.Hooks();
+    hooks.talkRunning = nullptr;
+    hooks.isTalkingWith = nullptr;
+    hooks.startWindowTalk = nullptr;
     if (window_) {
         main_.SetReceiver(EventReceiver::TalkWindow, nullptr);
         window_.reset();

@@ -84,7 +84,7 @@ int CConfigHandler::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
             return 0;
         case LOT_Live_Snapshot:
             if (hooks_.captureDone)
-                CConfigChannel::OnUiThread([hook = hooks_.captureDone, ok = answer.result == 0] { hook(ok); });
+                hooks_.captureDone(request, answer);
             return 0;
         case LOT_Ptz_SaveCruise:
             if (hooks_.cruiseSaved)

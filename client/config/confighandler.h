@@ -65,9 +65,11 @@ public:
     void SetEMapFetcher(std::unique_ptr<IEMapFetcher> fetcher);
     IEMapFetcher* EMapFetcher() const { return emap_.get(); }
 
-    // Answers the logic thread hands to other windows (each may be empty), run on the UI thread.
+    // Answers the logic thread hands to other windows (each may be empty), run on the UI thread;
+    // except the snapshot's, which the video grid's wait takes on the logic thread itself (the
+    // UI thread is blocked in that wait).
     struct AnswerHooks {
-        std::function<void(bool success)> captureDone;                 // 1011, the video grid
+        std::function<void(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)> captureDone;  // 1011
         std::function<void(const LOGIC_COMMAND& answer)> cruiseSaved;  // 1405, the PTZ panel
         std::function<void()> domainMapArrived;                        // 1620, the e-map window
         std::function<void()> alarmUpdateArrived;                      // 1626, the information centre

@@ -636,13 +636,17 @@ TEST_F(ConfigHandlerTest, ThePanelsAreReachedThroughTheHostItIsHanded)
     store_->SetCmsOnline(0);
 }
 
-TEST_F(ConfigHandlerTest, WhatAnAnswerOnTheLogicThreadHandsToWindowsRunsOnTheUiThread)
+TEST_F(ConfigHandlerTest, WhatAnAnswerOnTheLogicThreadHandsToWindowsRunsOnTheUiThreadButTheSnapshotsWait)
 {
+    // The snapshot's answer goes to the grid's wait on the logic thread, with its request: the UI
+    // thread is blocked in that wait.
     std::atomic<int> captures{0};
-    std::atomic<bool> offUiThread{false};
-    handler_->Hooks().captureDone = [&](bool success) {
-        offUiThread = offUiThread || !qel::ui::IsUiThread();
-        if (success)
+    std::atomic<bool> onUiThread{false};
+    std::atomic<int32_t> answeredSeq{0};
+    handler_->Hooks().captureDone = [&](const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) {
+        onUiThread = onUiThread || qel::ui::IsUiThread();
+        answeredSeq = request.seq;
+        if (answer.result == 0)
             ++captures;
     };
     uint32_t id = 0;
@@ -655,18 +659,19 @@ TEST_F(ConfigHandlerTest, WhatAnAnswerOnTheLogicThreadHandsToWindowsRunsOnTheUiT
     LOGIC_COMMAND snapshot{};
     snapshot.id = LOT_Live_Snapshot;
     snapshot.kind = LK_RESPONSE;
+    snapshot.seq = 41;
     std::thread logic([&] {
         handler_->OnAnswer(snapshot, snapshot);
         for (const char* part : {"-global.xml", "-enable.xml", "-link.xml"})
             handler_->OnAnswer(LOGIC_COMMAND{}, PartAnswer((std::to_string(id) + part).c_str(), ""));
     });
     logic.join();
-    EXPECT_EQ(captures.load(), 0);  // posted, not run on the logic thread
-    EXPECT_EQ(info_.lines.size(), linesBefore);
-    for (int i = 0; i < 1000 && (captures.load() == 0 || info_.lines.size() == linesBefore); ++i)
+    EXPECT_EQ(captures.load(), 1);  // on the logic thread
+    EXPECT_EQ(answeredSeq.load(), 41);
+    EXPECT_FALSE(onUiThread.load());
+    EXPECT_EQ(info_.lines.size(), linesBefore);  // posted
+    for (int i = 0; i < 1000 && info_.lines.size() == linesBefore; ++i)
         qel::ui::ProcessPendingMessages(10);
-    EXPECT_EQ(captures.load(), 1);
-    EXPECT_FALSE(offUiThread.load());
     EXPECT_EQ(info_.lines.back(), "alarm scheme:Dawn fetch success");
     handler_->Hooks() = CConfigHandler::AnswerHooks{};
     handler_->ResetAlarmSchemeFetch(id);

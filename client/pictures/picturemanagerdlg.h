@@ -11,26 +11,11 @@
 #include "client/localdb/localdatabase.h"
 #include "client/pictures/pictureskin.h"
 #include "client/pictures/picturestatic.h"
+#include "client/services/pictureitem.h"
 #include "ui/toolkit/listctrlex.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincombo.h"
 #include "ui/toolkit/skinedit.h"
-
-// One picture handed to the dialog: twelve texts in this order.
-struct PICTURE_ITEM {
-    std::string strFilePath;      // 1 the picture file's full path
-    std::string strReserved2;     // 2 not used here
-    std::string strDeviceName;    // 3
-    std::string strChannelName;   // 4
-    std::string strOperator;      // 5
-    std::string strCaptureDate;   // 6 "%Y-%m-%d"
-    std::string strCaptureTime;   // 7 "%H:%M:%S"
-    std::string strRemark;        // 8
-    std::string strReserved9;     // 9 not used here
-    std::string strDepartmentId;  // 10
-    std::string strDeviceId;      // 11
-    std::string strChannelId;     // 12
-};
 
 enum PictureManagerControl : UINT {
     IDD_PICTURE_MANAGER = 256,

@@ -109,4 +109,10 @@ struct MainWindowHooks {
     std::function<void(const std::string& name, bool project)> resumeMonitorItem;
     // The window menu's "SaveToFavorite": the selected windows (or all of the page) into the favourites.
     std::function<void()> addWindowsToFavorites;
+    // Talk from a live window (the talk handler's): whether a talk runs and with which device
+    // ("" for a group); whether it is with a target; starting one with a target through the
+    // audio settings dialog, marked as started from that window (true when it started).
+    std::function<bool(std::string* deviceId)> talkRunning;
+    std::function<bool(const std::string& deviceId, bool byChannel, int channel)> isTalkingWith;
+    std::function<bool(const std::string& deviceId, bool byChannel, int channel, int window)> startWindowTalk;
 };

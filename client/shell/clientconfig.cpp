@@ -330,9 +330,31 @@ std::string CClientConfig::ReadPicturePath(const std::string& fileName, const st
 
 std::string CClientConfig::ReadRecordPath(const std::string& fileName, const std::string& programFolder)
 {
+    // A value that does not fit the 512-character field counts as none.
     const CSettingsFile file(fileName);
-    std::string path = file.Text("LocalSet", "RecordPath", "", 512).value_or("");
-    return path.empty() ? programFolder + "Record" : path;
+    std::string path = file.Text("LocalSet", "RecordPath", "", 4096).value_or("");
+    return path.empty() || path.size() >= 512 ? programFolder + "Record" : path;
+}
+
+const std::string& CClientConfig::RecordFolder()
+{
+    if (m_strRecordPath.empty())
+        m_strRecordPath = ReadRecordPath(qel::client::ProgramFile("Qel_Config.ini"), qel::client::ProgramFolder());
+    return m_strRecordPath;
+}
+
+const std::string& CClientConfig::PictureFolder()
+{
+    if (m_strPicturePath.empty())
+        m_strPicturePath = ReadPicturePath(qel::client::ProgramFile("Qel_Config.ini"), qel::client::ProgramFolder());
+    return m_strPicturePath;
+}
+
+int CClientConfig::PictureType()
+{
+    if (m_nPictureType != 0 && m_nPictureType != 1)
+        ReadPictureType(qel::client::ProgramFile("Qel_Config.ini"));
+    return m_nPictureType;
 }
 
 const char* CClientConfig::ReadPictureType(const std::string& fileName)

@@ -105,6 +105,14 @@ public:
     static std::string ReadRecordPath(const std::string& fileName, const std::string& programFolder);
     // [LocalSet] PictureType into the picture type; returns ".bmp" for 0, else ".jpg".
     const char* ReadPictureType(const std::string& fileName);
+    // The folders of local recordings and of snapshots, kept once read: [LocalSet] RecordPath or
+    // PicturePath of the program's settings; missing, empty or 512 characters or longer, the
+    // program folder and "Record" / "Picture".
+    const std::string& RecordFolder();
+    const std::string& PictureFolder();
+    // The snapshot's picture type (0 BMP, else JPEG), read from the program's settings while the
+    // kept value is neither 0 nor 1.
+    int PictureType();
     // [LocalSet] BroadcastLimit (20 when missing).
     static int ReadBroadcastLimit(const std::string& fileName);
     // [LocalSet] DeviceTabOrder; a value that is not 7 characters long becomes "0,1,2,3", written back.
@@ -195,6 +203,7 @@ public:
     int m_nPTZTimeout = 30;
     std::string m_strVersion = "V1.0";
     std::string m_strPicturePath;
+    std::string m_strRecordPath;
     std::string m_strUserName;       // of the last login attempt
     std::string m_strServerAddress;  // of the last login attempt
     int32_t m_nUserId = 0;           // the logged-in user's id, from the answer to the CMS login

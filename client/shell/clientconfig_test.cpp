@@ -259,6 +259,14 @@ TEST(ClientConfig, FoldersPictureTypeBroadcastLimitAndTabOrder)
     file = dir.Write("Qel_Config.ini",
                      "[LocalSet]\nRecordPath=/data/rec\nBroadcastLimit=5\nPictureType=0\nDeviceTabOrder=2,0,1,3\n");
     EXPECT_EQ(CClientConfig::ReadRecordPath(file, "/x/"), "/data/rec");
+    // A folder that does not fit 512 characters is no folder: the program's "Record" instead.
+    const std::string longFolder = "/data/" + std::string(506, 'r');
+    EXPECT_EQ(
+        CClientConfig::ReadRecordPath(dir.Write("Long.ini", "[LocalSet]\nRecordPath=" + longFolder + "\n"), "/x/"),
+        "/x/Record");
+    EXPECT_EQ(CClientConfig::ReadRecordPath(
+                  dir.Write("Long.ini", "[LocalSet]\nRecordPath=" + longFolder.substr(1) + "\n"), "/x/"),
+              longFolder.substr(1));
     EXPECT_EQ(CClientConfig::ReadBroadcastLimit(file), 5);
     EXPECT_STREQ(config.ReadPictureType(file), ".bmp");
     EXPECT_EQ(CClientConfig::ReadDeviceTabOrder(file), "2,0,1,3");

@@ -17,6 +17,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "client/shell/uidepfun.h"
 #include "client/video/monitorhandler.h"
@@ -72,16 +74,35 @@ public:
             control->SetWindowText(window, "");
         }
     }
-    void ShowNotice(const std::string&) override {}
-    void AddInfoText(const std::string&) override {}
+    void ShowNotice(const std::string& text) override { notices.push_back(text); }
+    void AddInfoText(const std::string& text) override { infoLines.push_back(text); }
     void ShowWindowText(int, const std::string&, COLORREF) override {}
     void KillTimer(UINT_PTR) override {}
 
     // On the logic thread.
     void Observe(const LOGIC_MESSAGE& msg)
     {
+        std::function<void(const LOGIC_COMMAND&, const LOGIC_COMMAND&)> onAnswer;
+        LOGIC_COMMAND request{};
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            queue_.push_back(msg);
+            auto it = msg.kind == LK_RESPONSE ? requests_.find(msg.seq) : requests_.end();
+            if (it != requests_.end() && logicThreadAnswers_) {
+                onAnswer = logicThreadAnswers_;
+                request = it->second;
+            }
+        }
+        if (onAnswer) {
+            onAnswer(request, msg);
+        }
+    }
+    // Each answer with its request, on the logic thread as it arrives (what the configuration
+    // handler hands on there: the snapshot's answer).
+    void SetLogicThreadAnswers(std::function<void(const LOGIC_COMMAND&, const LOGIC_COMMAND&)> answers)
+    {
         std::lock_guard<std::mutex> guard(lock_);
-        queue_.push_back(msg);
+        logicThreadAnswers_ = std::move(answers);
     }
     // On the UI thread: the reports so far, as the main window hands them on.
     void Dispatch(CMonitorHandler& handler, CDataCenter& store) { Dispatch(handler, store, {}); }
@@ -144,6 +165,8 @@ public:
     }
 
     CDrelmarctrl1* control = nullptr;
+    std::vector<std::string> notices;
+    std::vector<std::string> infoLines;
     int lost = 0;
     int relogins = 0;
 
@@ -154,6 +177,7 @@ private:
     std::map<int, LOGIC_COMMAND> requests_;
     std::map<int, int> sent_;
     int seq_ = 0;
+    std::function<void(const LOGIC_COMMAND&, const LOGIC_COMMAND&)> logicThreadAnswers_;
 };
 
 class LiveGridFixture : public ::testing::Test {
@@ -161,11 +185,12 @@ protected:
     static void SetUpTestSuite() { COvelaPlayer::startUp(); }
     static void TearDownTestSuite() { COvelaPlayer::cleanUp(); }
 
-    void StartPlatform(int devices, int channels)
+    void StartPlatform(int devices, int channels) { StartPlatform(devices, channels, "qcif"); }
+    void StartPlatform(int devices, int channels, const std::string& video)
     {
         ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH,
                                     {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices),
-                                     "--channels", std::to_string(channels), "--video", "qcif", "--clip-seconds", "1",
+                                     "--channels", std::to_string(channels), "--video", video, "--clip-seconds", "1",
                                      "--device-port-base", std::to_string(FreePort() - 1), "--control"},
                                     {std::string("QEL_SIM_PASSWORD=") + kPassword}));
         std::string line;

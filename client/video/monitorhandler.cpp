@@ -1,9 +1,14 @@
 #include "client/video/monitorhandler.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
 #include "client/localdb/localdatabase.h"
 #include "client/shell/clientconfig.h"
@@ -13,6 +18,9 @@
 #include "client/shell/uidepfun.h"
 #include "logic/live/realmonitorprocessor.h"
 #include "model/datastore/datacenter.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddepartment.h"
+#include "model/organization/ruddevice.h"
 #include "platform/ui/uithreadcheck.h"
 #include "player/ovelaplayer.h"
 
@@ -22,6 +30,10 @@ const char* const kTextNoMonitorRight = "Device [Name: %s,Channel id:%s] is no m
 const char* const kTextDeviceOffline = "Device %s [Name: %s,Channel id:%s] is offline";
 const char* const kTextNoDevVisitorRight = "Device [Name: %s,Channel id:%s] is no DevVisitor right";
 const char* const kTextDeviceWasOffline = "Device was offline";
+const char* const kTextBeginRecord = "Device%s channel%s Begin Record!";
+const char* const kTextStopRecord = "Device%s channel%s Stop Record!";
+const char* const kTextRecordStartFailed = "Camera[%s][%s] start local record failed";
+const char* const kTextDiskFull = "Disk Full";
 
 namespace {
 
@@ -61,6 +73,40 @@ std::string Format(const std::string& format, std::initializer_list<std::string>
         }
     }
     return out;
+}
+
+// Local time as "%04d-%02d-%02d%02d:%02d:%02d" (no blank before the hour), the local files' form.
+std::string RowTime(const std::tm& t)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d%02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
+}
+
+std::tm LocalNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return t;
+}
+
+// The id of the department above a device of the organisation ("" when it has none).
+std::string DepartmentIdOf(const RUDXmlNode* node)
+{
+    for (const RUDXmlNode* up = node != nullptr ? node->parent : nullptr; up != nullptr; up = up->parent) {
+        if (up->nodeType == RUD_NODE_DEPARTMENT) {
+            return std::to_string(static_cast<const RUDDepartment*>(up)->id);
+        }
+    }
+    return {};
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(OV_NativePath(path).c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -818,10 +864,249 @@ int CMonitorHandler::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND&
                 }
             }
             break;
+        case LOT_Live_StartRecord:
+            OnRecordStarted(request, answer);
+            break;
         default:
             break;
     }
+    // A stopped recording, a closed window or camera ends the recordings of that camera; a
+    // window's stop only while the camera's stream is really gone.
+    if (request.id == LOT_Live_StopRecord || request.id == LOT_Live_CloseCamera ||
+        (request.id == LOT_Live_CloseWindow &&
+         (store_ == nullptr || store_->GetChannelLiveState(request.text1) == 1))) {
+        CompleteRecords(request.text1);
+    }
     return 0;
+}
+
+void CMonitorHandler::ShowNotice(const std::string& text)
+{
+    if (main_ != nullptr) {
+        main_->ShowNotice(text);
+    } else {
+        CUIDepFun::GetInstance()->ShowNotice(text);
+    }
+}
+
+bool CMonitorHandler::ResolveRecordCamera(const std::string& cameraId, DEVICE_INFO* device, std::string* channelId,
+                                          std::string* channelName)
+{
+    int32_t number = 0;
+    if (store_ == nullptr || store_->ResolveDeviceOrChannel(cameraId.c_str(), device, &number) != 0 || number < 0 ||
+        number >= kDeviceTableSlots) {
+        return false;
+    }
+    auto channel = std::make_unique<CHANNEL_INFO>();
+    if (store_->GetChannelInfo(device->channelIds[number], channel.get()) != 0 || channel->node == nullptr) {
+        return false;
+    }
+    *channelId = device->channelIds[number];
+    const std::string deviceTitle = device->node != nullptr ? device->node->title : "";
+    *channelName = device->deviceType == kDeviceTypeIpCamera ? deviceTitle : std::string(channel->node->title);
+    return true;
+}
+
+int CMonitorHandler::ToggleLocalRecord(int window)
+{
+    WND_VIDEO_INFO* r = Record(window);
+    if (r == nullptr || r->busy == 0 || store_ == nullptr) {
+        return -1;
+    }
+    const std::string cameraId = r->cameraId;
+    const int32_t recording = store_->GetLocalRecordFlag(cameraId.c_str());
+    auto device = std::make_unique<DEVICE_INFO>();
+    std::string channelId;
+    std::string channelName;
+    if (!ResolveRecordCamera(cameraId, device.get(), &channelId, &channelName)) {
+        return -1;
+    }
+    if (device->manufacturer != 1 && device->manufacturer != 2) {
+        return 1;
+    }
+    const std::string deviceTitle = device->node != nullptr ? device->node->title : "";
+    if (recording != 0) {
+        SendStop(LOT_Live_StopRecord, cameraId, r->streamType, window, 0);
+        ShowNotice(Format(Tr(kTextStopRecord), {deviceTitle, channelName}));
+        store_->SetLocalRecordFlag(cameraId.c_str(), 0);
+        return 0;
+    }
+    const std::string root = CClientConfig::GetInstance()->RecordFolder();
+    const std::tm t = LocalNow();
+    const char* extension = device->manufacturer == 1 ? ".kvr" : ".hav";
+    char name[320];
+    std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d%s", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                  t.tm_min, t.tm_sec, extension);
+    CLocalDataBase* database =
+        localDataBase_ != nullptr ? localDataBase_ : &CClientConfig::GetInstance()->GetLocalDataBase();
+    const std::string folder = root + "\\";
+    for (int k = 1; k < 10000 && (FileExists(root + "\\" + name) || database->CountLocalFiles(folder, name) > 0); ++k) {
+        std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d%d%s", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                      t.tm_hour, t.tm_min, t.tm_sec, k, extension);
+    }
+    const std::string path = root + "\\" + name;
+    // The command's text holds 255 bytes and its end: a longer path cannot be recorded.
+    if (path.size() >= sizeof(LOGIC_COMMAND::text2)) {
+        return 2;
+    }
+    LOCAL_FILE_INFO row;
+    row.strDepartMentID = DepartmentIdOf(device->node);
+    row.strDevID = device->deviceId;
+    row.strChnID = channelId;
+    row.strEquipmentName = deviceTitle;
+    row.strChannelName = channelName;
+    row.strStartTime = RowTime(t);
+    row.strEndTime = row.strStartTime;
+    row.strFilePath = folder;
+    row.strFileName = name;
+    LOGIC_COMMAND c = NewCommand(LOT_Live_StartRecord, LK_REQUEST);
+    c.param[0] = 0;
+    c.param[1] = r->streamType;
+    c.param[2] = control_ != nullptr ? control_->GetRenderHandle(window) : 0;
+    c.origId = window;
+    PutText(c.text1, cameraId);
+    PutText(c.text2, path);
+    Send(c);
+    ShowNotice(Format(Tr(kTextBeginRecord), {deviceTitle, channelName}));
+    recordings_.emplace(channelId, row);
+    store_->SetLocalRecordFlag(cameraId.c_str(), 1);
+    return 0;
+}
+
+void CMonitorHandler::OnRecordStarted(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    const std::string cameraId = request.text1;
+    if (answer.result != 0) {
+        if (store_ != nullptr) {
+            store_->SetLocalRecordFlag(cameraId.c_str(), 0);
+        }
+        std::string title;
+        if (store_ != nullptr) {
+            char text[256] = {};
+            if (store_->GetTitle(cameraId.c_str(), store_->IsDeviceIPC(cameraId.c_str()) != 0, text, sizeof text) ==
+                0) {
+                title = text;
+            }
+        }
+        char line[700];
+        std::snprintf(line, sizeof line, Tr(kTextRecordStartFailed).c_str(), cameraId.c_str(), title.c_str());
+        if (main_ != nullptr) {
+            main_->AddInfoText(line);
+        } else {
+            CUIDepFun::GetInstance()->AddInfoText(line);
+        }
+        // Nothing was recorded: the row goes, so that the camera's next recording gets its own.
+        auto device = std::make_unique<DEVICE_INFO>();
+        std::string channelId;
+        std::string channelName;
+        if (ResolveRecordCamera(cameraId, device.get(), &channelId, &channelName)) {
+            recordings_.erase(channelId);
+        } else {
+            recordings_.erase(cameraId);
+        }
+        return;
+    }
+    if (recordingCount_ < 1 && sink_ != nullptr) {
+        const int interval = CClientConfig::GetInstance()->m_TimeOuts[TO_Disk_Size_Check];
+        sink_->SetWindowTimer(kDiskCheckTimer, static_cast<UINT>(interval > 0 ? interval : 5000), nullptr);
+    }
+    ++recordingCount_;
+}
+
+void CMonitorHandler::CompleteRecords(const std::string& cameraId)
+{
+    if (cameraId.empty() || recordings_.empty()) {
+        return;
+    }
+    std::vector<LOCAL_FILE_INFO> done;
+    auto own = recordings_.find(cameraId);
+    if (own != recordings_.end()) {
+        done.push_back(own->second);
+        recordings_.erase(own);
+    } else {
+        // A device id ends the recordings of its channels, and only those.
+        for (auto it = recordings_.begin(); it != recordings_.end();) {
+            if (it->second.strDevID == cameraId) {
+                done.push_back(it->second);
+                it = recordings_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (LOCAL_FILE_INFO& row : done) {
+        CompleteRecord(std::move(row));
+        if (--recordingCount_ <= 0) {
+            recordingCount_ = 0;
+            if (sink_ != nullptr) {
+                sink_->KillWindowTimer(kDiskCheckTimer);
+            }
+        }
+    }
+}
+
+void CMonitorHandler::CompleteRecord(LOCAL_FILE_INFO row)
+{
+    const std::tm t = LocalNow();
+    std::string path = row.strFilePath + row.strFileName;
+    FILE* file = std::fopen(OV_NativePath(path).c_str(), "rb");
+    if (file == nullptr) {
+        QEL_LOG(LOG_WARNING, "local record %s: no file, no row", path.c_str());
+        return;
+    }
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fclose(file);
+    row.strFinishTime = RowTime(t);
+    char length[32];
+    std::snprintf(length, sizeof length, "%ld", (size > 0 ? size : 0) / 1024 + 1);
+    row.strLength = length;
+    SaveLocalFileRecord(row);
+}
+
+void CMonitorHandler::CheckRecordDisk()
+{
+    if (store_ == nullptr || sink_ == nullptr) {
+        return;
+    }
+    bool stopped = false;
+    for (int w = 0; w < kWindows; ++w) {
+        WND_VIDEO_INFO* r = Record(w);
+        if (r == nullptr || r->busy == 0) {
+            continue;
+        }
+        auto device = std::make_unique<DEVICE_INFO>();
+        std::string channelId;
+        std::string channelName;
+        if (!ResolveRecordCamera(r->cameraId, device.get(), &channelId, &channelName)) {
+            continue;
+        }
+        auto it = recordings_.find(channelId);
+        if (it == recordings_.end() || sink_->CheckDiskSpace(it->second.strFilePath) != 0) {
+            continue;
+        }
+        SendStop(LOT_Live_StopRecord, r->cameraId, r->streamType, w, 0);
+        store_->SetLocalRecordFlag(r->cameraId.c_str(), 0);
+        stopped = true;
+    }
+    if (stopped) {
+        ShowNotice(Tr(kTextDiskFull));
+    }
+}
+
+void CMonitorHandler::TogglePlayMode(int window)
+{
+    WND_VIDEO_INFO* r = Record(window);
+    if (r == nullptr || r->busy == 0 || store_ == nullptr) {
+        return;
+    }
+    const int32_t mode = store_->GetPlayMode(r->cameraId.c_str()) == 2 ? 1 : 2;
+    LOGIC_COMMAND c = NewCommand(LOT_Live_SetModel, LK_NOTIFY);
+    c.param[0] = mode;
+    c.param[1] = r->streamType;
+    PutText(c.text1, r->cameraId);
+    Send(c);
+    store_->SetPlayMode(r->cameraId.c_str(), mode);
 }
 
 void CMonitorHandler::OnAlarmVideoTimer(int window)

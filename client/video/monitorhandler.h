@@ -10,18 +10,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "client/localdb/localdatabase.h"
 #include "client/video/drelmarctrl.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logicmessage.h"
 
 class CDataCenter;
-class CLocalDataBase;
 class IMainWindowServices;
-struct LOCAL_FILE_INFO;
+struct DEVICE_INFO;
 
 // The windows' cameras kept across a reconnect: one item per window from the first one.
 struct MonitorWindowsTask {
@@ -40,6 +41,9 @@ struct MonitorWindowsTask {
     }
 };
 
+// The grid's timer of the local-record disk check.
+constexpr UINT_PTR kDiskCheckTimer = 37;
+
 // Texts the handler shows (translated before use).
 extern const char* const kTextOpeningVideo;       // "Opening the video"
 extern const char* const kTextCameraRemoved;      // "Device [Name: %s,Channel id:%s] is removed"
@@ -47,6 +51,10 @@ extern const char* const kTextNoMonitorRight;     // "Device [Name: %s,Channel i
 extern const char* const kTextDeviceOffline;      // "Device %s [Name: %s,Channel id:%s] is offline"
 extern const char* const kTextNoDevVisitorRight;  // "Device [Name: %s,Channel id:%s] is no DevVisitor right"
 extern const char* const kTextDeviceWasOffline;   // "Device was offline"
+extern const char* const kTextBeginRecord;        // "Device%s channel%s Begin Record!"
+extern const char* const kTextStopRecord;         // "Device%s channel%s Stop Record!"
+extern const char* const kTextRecordStartFailed;  // "Camera[%s][%s] start local record failed"
+extern const char* const kTextDiskFull;           // "Disk Full"
 
 class CMonitorHandler {
 public:
@@ -80,6 +88,12 @@ public:
     CVideoWindowRecords* Records() { return records_ != nullptr ? records_ : &ownRecords_; }
     void SetMainWindow(IMainWindowServices* main) { main_ = main; }
     void SetDataStore(CDataCenter* store) { store_ = store; }
+    CDataCenter* DataStore() const { return store_; }
+    // Submits a command as the handler's own go (the main window's SendCommand); a request gets
+    // its sequence there.
+    int SendCommand(LOGIC_COMMAND& command) { return Send(command); }
+    // A notice of the main window's notifier.
+    void ShowNotice(const std::string& text);
     void SetTranslator(std::function<std::string(const std::string&)> translate) { translate_ = std::move(translate); }
     // The colour of the texts the handler writes into windows ("Opening the video").
     void SetWindowTextColour(COLORREF colour) { textColour_ = colour; }
@@ -124,6 +138,19 @@ public:
     // Files a record or picture row in the local database: InsertLocalFile's result.
     int SaveLocalFileRecord(const LOCAL_FILE_INFO& info);
 
+    // Local recording of a live window into the record folder: starts it (1006) or stops it
+    // (1007). 0 sent; 1 a device whose maker is not recorded; 2 the file's path does not fit the
+    // command (nothing sent); -1 an idle window or a camera the data store cannot resolve.
+    int ToggleLocalRecord(int window);
+    // Grid timer 37: a recording whose folder's drive has less than 1 MiB left is stopped; one
+    // "Disk Full" notice for all stopped so.
+    void CheckRecordDisk();
+    // The other play mode (real-time 1, fluency 2) for a busy window: 1010, then the data store.
+    void TogglePlayMode(int window);
+    // The running recordings by channel id, and their count.
+    const std::map<std::string, LOCAL_FILE_INFO>& RunningRecords() const { return recordings_; }
+    int RecordingCount() const { return recordingCount_; }
+
     // The windows kept across a reconnect, and whether live video played since the last one.
     const MonitorWindowsTask& SavedWindows() const { return savedWindows_; }
     bool LivePlayedSinceReconnect() const { return livePlayed_; }
@@ -146,6 +173,13 @@ private:
     void OnStreamState(const LOGIC_COMMAND& notification);
     void OnDeviceState(const LOGIC_COMMAND& notification);
     void OnVideoClosed(const LOGIC_COMMAND& notification);
+    // The camera's device, channel number and channel record; false when any is missing.
+    bool ResolveRecordCamera(const std::string& cameraId, DEVICE_INFO* device, std::string* channelId,
+                             std::string* channelName);
+    void OnRecordStarted(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
+    // The recordings a stopped camera or device ends become database rows.
+    void CompleteRecords(const std::string& cameraId);
+    void CompleteRecord(LOCAL_FILE_INFO row);
 
     ISink* sink_ = nullptr;
     CDrelmarctrl1* control_ = nullptr;
@@ -158,6 +192,8 @@ private:
     std::function<int()> projectState_;
     std::function<void(int)> videoChanged_;
     COLORREF textColour_ = 0x438F32;
+    std::map<std::string, LOCAL_FILE_INFO> recordings_;
+    int recordingCount_ = 0;
     MonitorWindowsTask savedWindows_;
     int savedFirstWindow_ = -1;
     bool livePlayed_ = false;

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "base/ov_api/ov_path.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/video/videogridlink.h"
@@ -397,11 +398,14 @@ BOOL CVideoDisplayDlg::KillWindowTimer(UINT_PTR id)
 
 int CVideoDisplayDlg::CheckDiskSpace(const std::string& path)
 {
+    if (actions_.diskProbe) {
+        return actions_.diskProbe(path);
+    }
     if (path.size() <= 3) {
         return 1;
     }
     struct statvfs fs {};
-    if (::statvfs(path.c_str(), &fs) != 0) {
+    if (::statvfs(OV_NativePath(path).c_str(), &fs) != 0) {
         return 1;
     }
     const unsigned long long freeBytes = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
@@ -415,6 +419,8 @@ void CVideoDisplayDlg::OnTimer(UINT_PTR id)
     }
     if (id < static_cast<UINT_PTR>(kWindows)) {
         handler_->OnReopenTimer(static_cast<int>(id));
+    } else if (id == kDiskCheckTimer) {
+        handler_->CheckRecordDisk();
     }
 }
 
@@ -509,6 +515,7 @@ void CVideoDisplayDlg::OnEvent(qel::component::DISPID event, const std::vector<V
                 selectionListener_(control_.GetSelectedWindow());
             }
             UpdateAudioForWindow(control_.GetSelectedWindow());
+            OnControlContextMenu();
             break;
         case VWE_DBLCLICK:
             OnControlDblClick();
@@ -555,6 +562,10 @@ LRESULT CVideoDisplayDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_VIDEO_SET_LAYOUT) {
         OnSetLayout(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    }
+    if (message == WM_INITMENUPOPUP) {
+        OnInitMenuPopup(CMenu::FromHandle(static_cast<HMENU>(wParam)));
         return 0;
     }
     return CDialog::WindowProc(message, wParam, lParam);

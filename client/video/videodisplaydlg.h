@@ -5,14 +5,21 @@
 // sink through which the live-video handler drives the grid. UI thread only.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "client/services/barmessages.h"
+#include "client/services/pictureitem.h"
 #include "client/video/drelmarctrl.h"
 #include "client/video/monitorhandler.h"
 #include "platform/ui/cdialog.h"
+#include "platform/ui/cmenu.h"
 
 namespace qel::videownd {
 class CVideoWndCtrl;
@@ -20,15 +27,67 @@ class CVideoWndCtrl;
 class CGridVideoControl;
 class CMonitorEventSink;
 class IMainWindowServices;
+struct MainWindowHooks;
+
+// The window menu and its commands.
+enum WindowMenuCommand : UINT {
+    IDR_WINDOW_MENU = 173,
+    ID_WINDOW_TITLE = 32793,
+    ID_WINDOW_CLOSE = 32794,
+    ID_WINDOW_CLOSE_ALL = 32796,
+    ID_WINDOW_SIMULATE = 32797,
+    ID_WINDOW_SAVE_AS_TASK = 32798,
+    ID_WINDOW_PLAY_MODE = 32799,
+    ID_WINDOW_AUDIO = 32800,
+    ID_WINDOW_SNAPSHOT = 32807,
+    ID_WINDOW_LOCAL_RECORD = 32808,
+    ID_WINDOW_TALK = 32813,
+    ID_WINDOW_IVS_SHOW = 32852,
+    ID_WINDOW_SAVE_TO_FAVORITE = 32938,
+    ID_WINDOW_IVS_RULE = 32944,
+    ID_WINDOW_IVS_LOCUS = 32945,
+    ID_WINDOW_TVWALL_FIRST = 34900,
+    ID_WINDOW_TVWALL_LAST = 34999,
+};
+
+// Texts of the window menu's commands (translated before use).
+extern const char* const kTextAudioOpen;           // "Audio open!"
+extern const char* const kTextAudioClose;          // "Audio close!"
+extern const char* const kTextDeviceSpeaking;      // "Device[%s] is currently speaking, Can not open audio!"
+extern const char* const kTextSnapNotSupported;    // "This device is not supported to snap picture!"
+extern const char* const kTextSnapFailed;          // "Snap picture failed!"
+extern const char* const kTextFileNameTooLong;     // "FileNameTooLong"
+extern const char* const kTextRecordNotSupported;  // "This device is not supported to record!"
+
+// The wait of a snapshot for its answer: armed on the UI thread before the command goes, answered
+// on the logic thread. Only the answer to the armed request ends it; a late answer of an earlier
+// snapshot is dropped.
+class CSnapshotWait {
+public:
+    // Before the command is submitted (its sequence is not known yet).
+    void Arm();
+    // Once submitted: the command's sequence.
+    void SetKey(int32_t key);
+    // Logic thread: the answer to request key.
+    void Answer(int32_t key, bool success);
+    // Waits up to ms for the answer; true when it came and reported success. Disarms.
+    bool Wait(int ms);
+
+private:
+    std::mutex lock_;
+    std::condition_variable answered_;
+    bool armed_ = false;
+    int32_t key_ = -1;
+    bool done_ = false;
+    bool success_ = false;
+    std::map<int32_t, bool> early_;  // answers that came before the key was known
+};
 
 // The grid's own message: wParam the window count, lParam 1 keeps the selection as it is.
 constexpr UINT WM_VIDEO_SET_LAYOUT = WM_USER + 104;
 
 // The grid's dialog template.
 constexpr UINT IDD_VIDEO_DISPLAY_GRID = 132;
-
-// Timer of the local-record disk check.
-constexpr UINT_PTR kDiskCheckTimer = 37;
 
 class CVideoDisplayDlg : public CDialog, public CMonitorHandler::ISink, public qel::component::IEventSink {
 public:
@@ -120,6 +179,64 @@ public:
     }
     bool DropOnFavorites() const { return dropOnFavorites_ != 0; }
 
+    // ---- The window menu and the commands on the selected window ----
+    // What the commands reach beyond the grid (each may be empty: that part does nothing).
+    struct WindowActionHooks {
+        // The picture dialog over a new snapshot, run modally: its result (IDOK keeps the file).
+        std::function<int(const PICTURE_ITEM& picture)> showPicture;
+        // The serial keyboard after the picture dialog: its target the grid (true) or the main
+        // window, its mode 2.
+        std::function<void(bool grid)> keyboardTarget;
+        // The TV walls of the client's list, in order: id and name.
+        std::function<std::vector<std::pair<int, std::string>>()> tvWalls;
+        // The TV-wall task editor opened on a TV wall.
+        std::function<void(int tvWallId)> openTvWallTask;
+        // The PTZ panel: whether it is shown; its Sit button released; its Simulate button
+        // pressed or released.
+        std::function<bool()> ptzPanelShown;
+        std::function<void()> releaseSitButton;
+        std::function<void(bool pressed)> pressSimulateButton;
+        // The save-as-task command (the dialog, the task, the upload).
+        std::function<void()> saveAsTask;
+        // The free room of a folder's drive: 0 full, 1 room (the drive's own figures unless set).
+        std::function<int(const std::string& path)> diskProbe;
+        // Message boxes ("System Prompt", warning icon) and notices; the program's own unless set.
+        std::function<void(const std::string& text)> messageBox;
+    };
+    WindowActionHooks& ActionHooks() { return actions_; }
+    // The main window's hooks (talk, favourites), given by whoever wires the grid.
+    void SetMainWindowHooks(MainWindowHooks* hooks) { mainHooks_ = hooks; }
+    // The wait of the snapshot in progress, which the configuration handler answers.
+    std::shared_ptr<CSnapshotWait> SnapshotWait() const { return snapshotWait_; }
+
+    // Event 1 of the control: the menu over the selected window.
+    void OnControlContextMenu();
+    // The menu rebuilt before it shows.
+    void OnInitMenuPopup(CMenu* popup);
+    CMenu& WindowMenu() { return menu_; }
+    // WM_COMMAND of the window menu; FALSE for a command that is not the menu's.
+    BOOL OnWindowCommand(UINT command);
+    void OnToggleAudio();
+    void OnSnapshot();
+    void OnToggleLocalRecord();
+    void OnSaveToFavorite();
+    void OnToggleIvs(int kind);
+    void OnOpenTvWallTask(UINT command);
+    void OnCloseWindow();
+    void OnCloseAllWindows();
+    void OnToggleSimulateMode();
+    void OnSaveAsTask();
+    void OnTogglePlayMode();
+    void OnTalk();
+    // 1 when the folder's drive has room (record folder 1, picture folder 0), else 0 after the
+    // notice "Disk Full".
+    int CheckStoragePath(int record);
+    bool IsTalkingWithWindow(int window);
+    // True exactly while the snapshot's picture dialog is open.
+    bool IsPictureDialogOpen() const { return pictureDialogOpen_; }
+    // The snapshot file name chosen last ("" none).
+    const std::string& LastSnapshotPath() const { return lastSnapshot_; }
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
@@ -128,8 +245,15 @@ protected:
     void OnCancel() override {}
     void OnSize(UINT type, int cx, int cy) override;
     void OnTimer(UINT_PTR id) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    std::string Tr(const std::string& text) const;
+    void Notice(const std::string& text);
+    void Prompt(const std::string& text);
+    void FillTvWallTaskMenu(CMenu& popup);
+    // The talk target of a window's camera: device, by channel and channel; false when unknown.
+    bool TalkTarget(const WND_VIDEO_INFO& record, std::string* deviceId, bool* byChannel, int* channel);
     WND_VIDEO_INFO* Record(int window) const;
     void FitControl();
     int FillTask(MonitorWindowsTask* task, int* first, bool restoreAlarmCameras);
@@ -157,4 +281,14 @@ private:
     IMainWindowServices* main_ = nullptr;
     std::unique_ptr<CGridVideoControl> videoLink_;
     std::unique_ptr<CMonitorEventSink> eventLink_;
+    // The window menu.
+    WindowActionHooks actions_;
+    MainWindowHooks* mainHooks_ = nullptr;
+    CMenu menu_;
+    CMenu tvWallMenu_;
+    CMenu ivsMenu_;
+    std::vector<std::string> tvWallIds_;
+    bool pictureDialogOpen_ = false;
+    std::string lastSnapshot_;
+    std::shared_ptr<CSnapshotWait> snapshotWait_ = std::make_shared<CSnapshotWait>();
 };

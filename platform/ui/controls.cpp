@@ -53,6 +53,10 @@ public:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
             case QEvent::MouseMove: {
+                // The window's first object after a subclass no longer holds the widget: the new
+                // one's filter takes the input.
+                if (wnd_->GetWidget() != area_)
+                    return false;
                 auto* m = static_cast<QMouseEvent*>(event);
                 if (onInput_)
                     onInput_(m);
@@ -61,7 +65,7 @@ public:
                 return wnd_->HandleQtEvent(&copy);
             }
             case QEvent::Wheel:
-                return wnd_->HandleQtEvent(event);
+                return wnd_->GetWidget() == area_ && wnd_->HandleQtEvent(event);
             default:
                 return false;
         }
@@ -707,22 +711,32 @@ void CListCtrl::OnWidgetAttached()
 {
     QTreeWidget* tree = Tree(this);
     new ViewportInput(this, tree);
-    QObject::connect(tree, &QTreeWidget::itemClicked, tree,
-                     [this](QTreeWidgetItem* item, int column) { Notify(NM_CLICK, item, column); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
-                     [this](QTreeWidgetItem* item, int column) { Notify(NM_DBLCLK, item, column); });
-    QObject::connect(tree, &QTreeWidget::customContextMenuRequested, tree, [this](const QPoint& p) {
+    // A list made from a template and then subclassed (DDX_Control) is attached twice: the first
+    // object's connections stay with the widget, so each one acts only while its object still
+    // holds the widget.
+    auto holds = [this, tree] { return Tree(this) == tree; };
+    QObject::connect(tree, &QTreeWidget::itemClicked, tree, [this, holds](QTreeWidgetItem* item, int column) {
+        if (holds())
+            Notify(NM_CLICK, item, column);
+    });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [this, holds](QTreeWidgetItem* item, int column) {
+        if (holds())
+            Notify(NM_DBLCLK, item, column);
+    });
+    QObject::connect(tree, &QTreeWidget::customContextMenuRequested, tree, [this, holds](const QPoint& p) {
+        if (!holds())
+            return;
         QTreeWidget* t = Tree(this);
         QPoint vp = t->viewport()->mapFrom(t, p);
         Notify(NM_RCLICK, t->itemAt(vp), t->columnAt(vp.x()));
     });
-    QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [this](QTreeWidgetItem* item) {
-        if (!quiet_)
+    QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [this, holds](QTreeWidgetItem* item) {
+        if (holds() && !quiet_)
             Notify(LVN_ITEMCHANGED, item, 0);
     });
     // A column resized by the operator: HDN_ENDTRACK to the list itself, as its header sends it.
-    QObject::connect(tree->header(), &QHeaderView::sectionResized, tree, [this](int column, int, int width) {
-        if (quiet_ || !Tree(this)->header()->isVisible())
+    QObject::connect(tree->header(), &QHeaderView::sectionResized, tree, [this, holds](int column, int, int width) {
+        if (!holds() || quiet_ || !Tree(this)->header()->isVisible())
             return;
         NMHEADER nm;
         nm.hdr.hwndFrom = m_hWnd;

@@ -137,7 +137,22 @@ bool SaveWindowImage(CWnd* wnd, const std::string& path)
         return false;
     // Written beside the file and renamed over it, so a reader never sees half a picture.
     std::string temp = path + ".tmp-" + std::to_string(getpid());
-    if (!wnd->GetWidget()->grab().save(QString::fromStdString(temp), "PNG"))
+    QWidget* widget = wnd->GetWidget();
+    const QPixmap shot = widget->grab();
+    QImage image = shot.toImage();
+    // A shaped window (SetWindowRgn) is seen only inside its region: outside it the picture is
+    // transparent, as the screen shows what lies behind the window there.
+    if (!widget->mask().isEmpty()) {
+        QImage shaped(image.size(), QImage::Format_ARGB32);
+        shaped.setDevicePixelRatio(image.devicePixelRatio());
+        shaped.fill(Qt::transparent);
+        QPainter painter(&shaped);
+        painter.setClipRegion(widget->mask());
+        painter.drawImage(QPointF(0, 0), image);
+        painter.end();
+        image = shaped;
+    }
+    if (!image.save(QString::fromStdString(temp), "PNG"))
         return false;
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -10,10 +11,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "base/test/temp_dir.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/hosts.h"
 
 namespace {
@@ -594,6 +597,71 @@ TEST(Menus, PopupReturnsTheChosenCommandThroughTheHost)
         "[ ] Record (32800) disabled"};
     EXPECT_EQ(host->shown.front(), expected);
     qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IMenuHost>());
+}
+
+// A list made from the template and then attached to the dialog's own object (DDX_Control).
+class ListDialog : public CDialog {
+public:
+    static constexpr UINT kListTemplate = 315, IDC_LIST = 1010;
+    ListDialog() : CDialog(kListTemplate) {}
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, IDC_LIST, list); }
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT*) override
+    {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (hdr->code == NM_CLICK)
+            ++clicks;
+        return TRUE;
+    }
+    CListCtrl list;
+    int clicks = 0;
+};
+
+TEST(Controls, AListAttachedByDataExchangeAnswersOnceThroughItsNewObject)
+{
+    DialogTemplate t;
+    t.id = ListDialog::kListTemplate;
+    t.cx = 200;
+    t.cy = 120;
+    t.items = {{"SysListView32", "", ListDialog::IDC_LIST, 5, 5, 190, 110, WS_CHILD | WS_VISIBLE | LVS_REPORT}};
+    RegisterDialogTemplate(t);
+    ListDialog dialog;
+    ASSERT_TRUE(dialog.Create(ListDialog::kListTemplate, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    ASSERT_NE(dialog.list.m_hWnd, 0u);
+    // The template's object no longer holds the list: its connections stay quiet.
+    EXPECT_EQ(dialog.list.InsertColumn(0, "Name", LVCFMT_LEFT, 80), 0);
+    EXPECT_EQ(dialog.list.InsertColumn(1, "State", LVCFMT_LEFT, 60), 1);
+    ASSERT_EQ(dialog.list.InsertItem(0, "camera 1"), 0);
+    auto* tree = qobject_cast<QTreeWidget*>(dialog.list.GetWidget());
+    ASSERT_NE(tree, nullptr);
+    tree->header()->resizeSection(0, 120);
+    qel::ui::ProcessPendingMessages(50);
+    const QRect row = tree->visualItemRect(tree->topLevelItem(0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(dialog.clicks, 1);
+    dialog.DestroyWindow();
+}
+
+// A shaped window's picture: transparent outside its region, as the screen shows it.
+TEST(Controls, AShapedWindowsPictureIsTransparentOutsideItsRegion)
+{
+    CWnd window;
+    ASSERT_TRUE(window.Create(nullptr, "shaped", WS_POPUP | WS_VISIBLE, RECT{0, 0, 120, 80}, nullptr, 0));
+    CRgn region;
+    ASSERT_TRUE(region.CreateRectRgn(4, 4, 116, 76));
+    window.SetWindowRgn(&region, TRUE);
+    TempDir dir;
+    const std::string path = dir.path() + "/shaped.png";
+    ASSERT_TRUE(qel::ui::SaveWindowImage(&window, path));
+    const QImage saved(QString::fromStdString(path));
+    ASSERT_EQ(saved.width(), 120);
+    EXPECT_EQ(saved.pixelColor(1, 1).alpha(), 0);
+    EXPECT_EQ(saved.pixelColor(118, 78).alpha(), 0);
+    EXPECT_EQ(saved.pixelColor(60, 40).alpha(), 255);
+    window.SetWindowRgn(nullptr, TRUE);
+    ASSERT_TRUE(qel::ui::SaveWindowImage(&window, path));
+    EXPECT_EQ(QImage(QString::fromStdString(path)).pixelColor(1, 1).alpha(), 255);
+    window.DestroyWindow();
 }
 
 }  // namespace

@@ -1,0 +1,662 @@
+// The grid's window menu and the commands on the selected window: sound, snapshot, local record,
+// IVS overlays, favourites, TV-wall tasks, closing, Simulate mode, play mode, save as task, talk.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include "base/ov_api/ov_path.h"
+#include "base/ov_api/ov_string.h"
+#include "client/services/mainwndsinks.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/initlanguage.h"
+#include "client/video/videodisplaydlg.h"
+#include "logic/playback/decodechannel.h"
+#include "model/datastore/datacenter.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddepartment.h"
+#include "model/organization/ruddevice.h"
+#include "platform/ui/sysinfo.h"
+#include "player/ovelaplayer.h"
+#include "ui/toolkit/messagedlg.h"
+
+const char* const kTextAudioOpen = "Audio open!";
+const char* const kTextAudioClose = "Audio close!";
+const char* const kTextDeviceSpeaking = "Device[%s] is currently speaking, Can not open audio!";
+const char* const kTextSnapNotSupported = "This device is not supported to snap picture!";
+const char* const kTextSnapFailed = "Snap picture failed!";
+const char* const kTextFileNameTooLong = "FileNameTooLong";
+const char* const kTextRecordNotSupported = "This device is not supported to record!";
+
+namespace {
+
+constexpr int32_t kStateLive = 1;
+constexpr int32_t kStateDecodeChannel = 2;
+constexpr int kDefaultSnapshotWaitMs = 10000;
+// The device types whose channels are talked to one by one.
+constexpr int32_t kDeviceTypeServer = 4;  // "SVR"
+
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(OV_NativePath(path).c_str(), &st) == 0;
+}
+
+std::string DepartmentIdOf(const RUDXmlNode* node)
+{
+    for (const RUDXmlNode* up = node != nullptr ? node->parent : nullptr; up != nullptr; up = up->parent) {
+        if (up->nodeType == RUD_NODE_DEPARTMENT) {
+            return std::to_string(static_cast<const RUDDepartment*>(up)->id);
+        }
+    }
+    return {};
+}
+
+// The key under which the logic module keeps a camera's analytics overlay: its device and channel
+// number (a whole device: number 0). Empty for a camera the data store does not know.
+std::string IvsKeyOf(CDataCenter& store, const WND_VIDEO_INFO& r)
+{
+    char key[64] = {};
+    if (r.isDeviceId != 0) {
+        auto device = std::make_unique<DEVICE_INFO>();
+        if (store.GetDeviceInfo(r.cameraId.c_str(), device.get()) != 0) {
+            return {};
+        }
+        CDataCenter::MakeIvsChannelKey(key, sizeof key, 0, device->deviceId);
+        return key;
+    }
+    CHANNEL_INFO channel{};
+    if (store.GetChannelInfo(r.cameraId.c_str(), &channel) != 0) {
+        return {};
+    }
+    CDataCenter::MakeIvsChannelKey(key, sizeof key, channel.number, channel.deviceId);
+    return key;
+}
+
+bool EndsWith(const std::string& text, const char* end)
+{
+    const std::string tail(end);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+// ---- CSnapshotWait ----
+
+void CSnapshotWait::Arm()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    armed_ = true;
+    key_ = -1;
+    done_ = false;
+    success_ = false;
+    early_.clear();
+}
+
+void CSnapshotWait::SetKey(int32_t key)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    key_ = key;
+    auto early = early_.find(key);
+    if (early != early_.end()) {
+        done_ = true;
+        success_ = early->second;
+    }
+    early_.clear();
+}
+
+void CSnapshotWait::Answer(int32_t key, bool success)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!armed_ || done_) {
+            return;
+        }
+        if (key_ < 0) {
+            // Submitted but its sequence not yet known here: kept until it is.
+            if (early_.size() < 16) {
+                early_[key] = success;
+            }
+            return;
+        }
+        if (key != key_) {
+            return;
+        }
+        success_ = success;
+        done_ = true;
+    }
+    answered_.notify_all();
+}
+
+bool CSnapshotWait::Wait(int ms)
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    answered_.wait_for(guard, std::chrono::milliseconds(ms > 0 ? ms : 0), [this] { return done_; });
+    const bool ok = done_ && success_;
+    armed_ = false;
+    key_ = -1;
+    early_.clear();
+    return ok;
+}
+
+// ---- texts ----
+
+std::string CVideoDisplayDlg::Tr(const std::string& text) const
+{
+    return CInitLanguage::GetInstance()->Translate(text);
+}
+
+void CVideoDisplayDlg::Notice(const std::string& text)
+{
+    handler_->ShowNotice(text);
+}
+
+void CVideoDisplayDlg::Prompt(const std::string& text)
+{
+    if (actions_.messageBox) {
+        actions_.messageBox(text);
+        return;
+    }
+    ShowMessageBoxEx(this, text, Tr("System Prompt"), MB_ICONEXCLAMATION);
+}
+
+// ---- the menu ----
+
+void CVideoDisplayDlg::OnControlContextMenu()
+{
+    const int window = control_.GetSelectedWindow();
+    if (window < 0) {
+        return;
+    }
+    if (menu_.GetSafeHmenu() == 0) {
+        menu_.CreatePopupMenu();
+        menu_.AppendMenu(MF_STRING, ID_WINDOW_TITLE, "Window:");
+        menu_.AppendMenu(MF_SEPARATOR);
+    }
+    char title[64];
+    std::snprintf(title, sizeof title, Tr("Window:%d").c_str(), window + 1);
+    menu_.ModifyMenu(ID_WINDOW_TITLE, MF_BYCOMMAND | MF_STRING, ID_WINDOW_TITLE, title);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    menu_.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+}
+
+void CVideoDisplayDlg::FillTvWallTaskMenu(CMenu& popup)
+{
+    while (popup.GetMenuItemCount() > 0) {
+        popup.RemoveMenu(0, MF_BYPOSITION);
+    }
+    tvWallIds_.clear();
+    if (!actions_.tvWalls) {
+        return;
+    }
+    int position = 0;
+    for (const auto& [id, name] : actions_.tvWalls()) {
+        if (position > static_cast<int>(ID_WINDOW_TVWALL_LAST - ID_WINDOW_TVWALL_FIRST)) {
+            break;
+        }
+        popup.AppendMenu(MF_STRING, ID_WINDOW_TVWALL_FIRST + static_cast<UINT>(position), name.c_str());
+        tvWallIds_.push_back(std::to_string(id));
+        ++position;
+    }
+}
+
+void CVideoDisplayDlg::OnInitMenuPopup(CMenu* popup)
+{
+    const int window = control_.GetSelectedWindow();
+    if (popup == nullptr || popup->GetSafeHmenu() != menu_.GetSafeHmenu() || window < 0) {
+        return;
+    }
+    // Removes the item with that text (the dynamic items are found by their text).
+    auto removeByText = [popup](const std::string& text) {
+        for (int i = popup->GetMenuItemCount() - 1; i >= 0; --i) {
+            std::string item;
+            popup->GetMenuString(static_cast<UINT>(i), item, MF_BYPOSITION);
+            if (item == text) {
+                popup->RemoveMenu(static_cast<UINT>(i), MF_BYPOSITION);
+            }
+        }
+    };
+    // 1. "MapToVMS" with the TV walls.
+    const std::string mapText = Tr("MapToVMS");
+    removeByText(mapText);
+    if (tvWallMenu_.GetSafeHmenu() == 0) {
+        tvWallMenu_.CreatePopupMenu();
+    }
+    FillTvWallTaskMenu(tvWallMenu_);
+    if (tvWallMenu_.GetMenuItemCount() > 0) {
+        popup->AppendMenu(MF_POPUP, static_cast<UINT_PTR>(tvWallMenu_.GetSafeHmenu()), mapText.c_str());
+    } else {
+        popup->AppendMenu(MF_STRING | MF_GRAYED, 0, mapText.c_str());
+    }
+    // 2. "SaveToFavorite".
+    const std::string favouriteText = Tr("SaveToFavorite");
+    removeByText(favouriteText);
+    if (popup->GetMenuState(ID_WINDOW_SAVE_TO_FAVORITE, MF_BYCOMMAND) == kMenuItemNotFound) {
+        popup->AppendMenu(MF_STRING, ID_WINDOW_SAVE_TO_FAVORITE, favouriteText.c_str());
+    }
+    // 3. "IVS Show" with the rule and track overlays the data store knows for the camera.
+    const std::string ivsText = Tr("IVS Show");
+    removeByText(ivsText);
+    if (popup->GetMenuState(ID_WINDOW_IVS_SHOW, MF_BYCOMMAND) == kMenuItemNotFound) {
+        popup->AppendMenu(MF_STRING, ID_WINDOW_IVS_SHOW, ivsText.c_str());
+    }
+    WND_VIDEO_INFO* r = Record(window);
+    CDataCenter* store = handler_->DataStore();
+    if (r == nullptr || r->busy == 0 || store == nullptr) {
+        popup->RemoveMenu(ID_WINDOW_IVS_SHOW, MF_BYCOMMAND);
+        return;
+    }
+    ivsMenu_.DestroyMenu();
+    ivsMenu_.CreatePopupMenu();
+    ivsMenu_.AppendMenu(MF_STRING, ID_WINDOW_IVS_RULE, Tr("Show Rule").c_str());
+    ivsMenu_.AppendMenu(MF_STRING, ID_WINDOW_IVS_LOCUS, Tr("Show Locus").c_str());
+    popup->ModifyMenu(ID_WINDOW_IVS_SHOW, MF_BYCOMMAND | MF_POPUP, static_cast<UINT_PTR>(ivsMenu_.GetSafeHmenu()),
+                      ivsText.c_str());
+    bool known = true;
+    const std::string key = IvsKeyOf(*store, *r);
+    for (const auto& [kind, item] : {std::pair{1, ID_WINDOW_IVS_RULE}, std::pair{2, ID_WINDOW_IVS_LOCUS}}) {
+        bool shown = false;
+        if (!known || !store->GetIvsDisplayFlag(key.c_str(), &shown, kind)) {
+            known = false;
+            continue;
+        }
+        ivsMenu_.EnableMenuItem(item, MF_BYCOMMAND | MF_ENABLED);
+        ivsMenu_.CheckMenuItem(item, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
+    }
+    if (!known) {
+        removeByText(ivsText);
+    }
+}
+
+BOOL CVideoDisplayDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (OnWindowCommand(LOWORD(wParam))) {
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CVideoDisplayDlg::OnWindowCommand(UINT command)
+{
+    switch (command) {
+        case ID_WINDOW_AUDIO:
+            OnToggleAudio();
+            return TRUE;
+        case ID_WINDOW_SNAPSHOT:
+            OnSnapshot();
+            return TRUE;
+        case ID_WINDOW_LOCAL_RECORD:
+            OnToggleLocalRecord();
+            return TRUE;
+        case ID_WINDOW_SAVE_TO_FAVORITE:
+            OnSaveToFavorite();
+            return TRUE;
+        case ID_WINDOW_IVS_RULE:
+            OnToggleIvs(1);
+            return TRUE;
+        case ID_WINDOW_IVS_LOCUS:
+            OnToggleIvs(2);
+            return TRUE;
+        case ID_WINDOW_CLOSE:
+            OnCloseWindow();
+            return TRUE;
+        case ID_WINDOW_CLOSE_ALL:
+            OnCloseAllWindows();
+            return TRUE;
+        case ID_WINDOW_SIMULATE:
+            OnToggleSimulateMode();
+            return TRUE;
+        case ID_WINDOW_SAVE_AS_TASK:
+            OnSaveAsTask();
+            return TRUE;
+        case ID_WINDOW_PLAY_MODE:
+            OnTogglePlayMode();
+            return TRUE;
+        case ID_WINDOW_TALK:
+            OnTalk();
+            return TRUE;
+        default:
+            if (command >= ID_WINDOW_TVWALL_FIRST && command <= ID_WINDOW_TVWALL_LAST) {
+                OnOpenTvWallTask(command);
+                return TRUE;
+            }
+            return FALSE;
+    }
+}
+
+// ---- the commands ----
+
+void CVideoDisplayDlg::OnToggleIvs(int kind)
+{
+    WND_VIDEO_INFO* r = Record(control_.GetSelectedWindow());
+    CDataCenter* store = handler_->DataStore();
+    if (r == nullptr || store == nullptr) {
+        return;
+    }
+    bool shown = false;
+    const std::string key = IvsKeyOf(*store, *r);
+    if (store->GetIvsDisplayFlag(key.c_str(), &shown, kind)) {
+        store->SetIvsDisplayFlags(key.c_str(), !shown, kind);
+    }
+}
+
+void CVideoDisplayDlg::OnOpenTvWallTask(UINT command)
+{
+    const size_t i = command - ID_WINDOW_TVWALL_FIRST;
+    const int id = i < tvWallIds_.size() ? std::atoi(tvWallIds_[i].c_str()) : 0;
+    if (actions_.openTvWallTask) {
+        actions_.openTvWallTask(id);
+    }
+}
+
+void CVideoDisplayDlg::OnSaveToFavorite()
+{
+    if (mainHooks_ != nullptr && mainHooks_->addWindowsToFavorites) {
+        mainHooks_->addWindowsToFavorites();
+    }
+}
+
+void CVideoDisplayDlg::OnCloseWindow()
+{
+    const int window = control_.GetSelectedWindow();
+    if (Record(window) != nullptr) {
+        handler_->CloseVideo(window);
+    }
+}
+
+void CVideoDisplayDlg::OnCloseAllWindows()
+{
+    handler_->CloseAllVideo();
+}
+
+void CVideoDisplayDlg::OnTogglePlayMode()
+{
+    const int window = control_.GetSelectedWindow();
+    if (Record(window) != nullptr) {
+        handler_->TogglePlayMode(window);
+    }
+}
+
+void CVideoDisplayDlg::OnToggleSimulateMode()
+{
+    const int window = control_.GetSelectedWindow();
+    WND_VIDEO_INFO* r = Record(window);
+    if (r == nullptr) {
+        return;
+    }
+    if (control_.GetSimulateMode(window) == 0) {
+        control_.SetSimulateMode(window, 1);
+        r->simulateMode = 1;
+        if (actions_.ptzPanelShown && actions_.ptzPanelShown() && control_.GetSitMode(window) != 0) {
+            r->sitMode = 0;
+            control_.SetSitMode(window, 0);
+            if (actions_.releaseSitButton) {
+                actions_.releaseSitButton();
+            }
+        }
+        if (actions_.pressSimulateButton) {
+            actions_.pressSimulateButton(true);
+        }
+    } else {
+        control_.SetSimulateMode(window, 0);
+        r->simulateMode = 0;
+        if (actions_.pressSimulateButton) {
+            actions_.pressSimulateButton(false);
+        }
+    }
+}
+
+void CVideoDisplayDlg::OnSaveAsTask()
+{
+    if (actions_.saveAsTask) {
+        actions_.saveAsTask();
+    }
+}
+
+bool CVideoDisplayDlg::TalkTarget(const WND_VIDEO_INFO& r, std::string* deviceId, bool* byChannel, int* channel)
+{
+    CDataCenter* store = handler_->DataStore();
+    if (store == nullptr || r.cameraId.empty()) {
+        return false;
+    }
+    *byChannel = false;
+    *channel = -1;
+    if (store->IsDeviceIPC(r.cameraId.c_str()) != 0) {
+        *deviceId = r.cameraId;
+        return true;
+    }
+    auto info = std::make_unique<CHANNEL_INFO>();
+    if (store->GetChannelInfo(r.cameraId.c_str(), info.get()) != 0) {
+        return false;
+    }
+    *deviceId = info->deviceId;
+    auto device = std::make_unique<DEVICE_INFO>();
+    if (store->GetDeviceInfo(info->deviceId, device.get()) == 0 && device->deviceType == kDeviceTypeServer) {
+        *byChannel = true;
+        *channel = info->number;
+    }
+    return true;
+}
+
+bool CVideoDisplayDlg::IsTalkingWithWindow(int window)
+{
+    WND_VIDEO_INFO* r = Record(window);
+    std::string deviceId;
+    bool byChannel = false;
+    int channel = -1;
+    if (r == nullptr || mainHooks_ == nullptr || !mainHooks_->isTalkingWith ||
+        !TalkTarget(*r, &deviceId, &byChannel, &channel)) {
+        return false;
+    }
+    return mainHooks_->isTalkingWith(deviceId, byChannel, channel);
+}
+
+void CVideoDisplayDlg::OnTalk()
+{
+    const int window = control_.GetSelectedWindow();
+    WND_VIDEO_INFO* r = Record(window);
+    std::string deviceId;
+    bool byChannel = false;
+    int channel = -1;
+    if (r == nullptr || r->cameraId.empty() || mainHooks_ == nullptr ||
+        !TalkTarget(*r, &deviceId, &byChannel, &channel)) {
+        return;
+    }
+    if (mainHooks_->isTalkingWith && mainHooks_->isTalkingWith(deviceId, byChannel, channel)) {
+        if (mainHooks_->stopTalks) {
+            mainHooks_->stopTalks();
+        }
+        return;
+    }
+    COvelaPlayer::closeSound();
+    StopAllSound();
+    if (mainHooks_->startWindowTalk && mainHooks_->startWindowTalk(deviceId, byChannel, channel, window)) {
+        KillTimer(static_cast<UINT_PTR>(window));
+    }
+}
+
+void CVideoDisplayDlg::OnToggleAudio()
+{
+    const int window = control_.GetSelectedWindow();
+    WND_VIDEO_INFO* r = Record(window);
+    if (r == nullptr) {
+        return;
+    }
+    std::string talkDevice;
+    const bool talking = mainHooks_ != nullptr && mainHooks_->talkRunning && mainHooks_->talkRunning(&talkDevice);
+    auto speakingNotice = [&] {
+        CDataCenter* store = handler_->DataStore();
+        auto device = std::make_unique<DEVICE_INFO>();
+        if (store == nullptr || store->GetDeviceInfo(talkDevice.c_str(), device.get()) != 0) {
+            return;
+        }
+        const std::string name = device->node != nullptr ? device->node->title : "";
+        char text[600];
+        std::snprintf(text, sizeof text, Tr(kTextDeviceSpeaking).c_str(), name.c_str());
+        Notice(text);
+    };
+    if (r->busy == kStateLive) {
+        if (r->audioOn != 0) {
+            COvelaPlayer::closeSound();
+            r->audioOn = 0;
+            Notice(Tr(kTextAudioClose));
+        } else if (!talking) {
+            r->audioOn = 1;
+            handler_->OpenSound(*r);
+            Notice(Tr(kTextAudioOpen));
+        } else {
+            speakingNotice();
+        }
+    } else if (r->busy == kStateDecodeChannel) {
+        if (r->audioOn != 0) {
+            if (!talking) {
+                StopAllSound();
+            }
+            r->audioOn = 0;
+            Notice(Tr(kTextAudioClose));
+            return;
+        }
+        CDecodeChannelTable* table = CDecodeChannelTable::GetInstance();
+        CDecodeChannel* decode = window < table->ChannelCount() ? table->GetChannel(window) : nullptr;
+        if (decode == nullptr) {
+            return;
+        }
+        if (!talking) {
+            r->audioOn = 1;
+            decode->PlaySound(0);
+            Notice(Tr(kTextAudioOpen));
+        } else {
+            speakingNotice();
+        }
+    }
+}
+
+int CVideoDisplayDlg::CheckStoragePath(int record)
+{
+    CClientConfig* config = CClientConfig::GetInstance();
+    const std::string folder = record != 0 ? config->RecordFolder() : config->PictureFolder();
+    const int room = actions_.diskProbe ? actions_.diskProbe(folder) : CheckDiskSpace(folder);
+    if (room == 0) {
+        Notice(Tr(kTextDiskFull));
+        return 0;
+    }
+    return 1;
+}
+
+void CVideoDisplayDlg::OnToggleLocalRecord()
+{
+    const int window = control_.GetSelectedWindow();
+    if (Record(window) == nullptr || CheckStoragePath(1) == 0) {
+        return;
+    }
+    switch (handler_->ToggleLocalRecord(window)) {
+        case 1:
+            Prompt(Tr(kTextRecordNotSupported));
+            break;
+        case 2:
+            Prompt(Tr(kTextFileNameTooLong));
+            break;
+        default:
+            break;
+    }
+}
+
+void CVideoDisplayDlg::OnSnapshot()
+{
+    const int window = control_.GetSelectedWindow();
+    WND_VIDEO_INFO* r = Record(window);
+    CDataCenter* store = handler_->DataStore();
+    if (r == nullptr || r->busy == 0 || store == nullptr || CheckStoragePath(0) == 0) {
+        return;
+    }
+    auto device = std::make_unique<DEVICE_INFO>();
+    if (store->GetDeviceInfoOf(r->cameraId.c_str(), r->isDeviceId != 0, device.get()) != 0) {
+        return;
+    }
+    if (device->manufacturer != 1 && device->manufacturer != 2) {
+        Prompt(Tr(kTextSnapNotSupported));
+        return;
+    }
+    const std::string deviceName = device->node != nullptr ? device->node->title : "";
+    std::string cameraName;
+    std::string channelId;
+    if (r->isDeviceId != 0) {
+        cameraName = deviceName;
+        if (device->node != nullptr) {
+            if (const RUDChannel* first = device->node->GetChannelAt(0)) {
+                cameraName = first->title;
+            }
+        }
+    } else {
+        auto channel = std::make_unique<CHANNEL_INFO>();
+        if (store->GetChannelInfo(r->cameraId.c_str(), channel.get()) != 0) {
+            return;
+        }
+        cameraName = channel->node != nullptr ? channel->node->title : "";
+        channelId = r->cameraId;
+    }
+    CClientConfig* config = CClientConfig::GetInstance();
+    const std::string folder = config->PictureFolder();
+    const int pictureType = config->PictureType();
+    const char* extension = pictureType == 0 ? ".bmp" : ".jpg";
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &t);
+    char name[260];
+    std::snprintf(name, sizeof name, "%s\\%s%s", folder.c_str(), stamp, extension);
+    for (int n = 1; n < 10000 && FileExists(name); ++n) {
+        std::snprintf(name, sizeof name, "%s\\%s%d%s", folder.c_str(), stamp, n, extension);
+    }
+    lastSnapshot_ = name;
+    if (r->busy != kStateLive) {
+        return;
+    }
+    LOGIC_COMMAND c{};
+    c.id = LOT_Live_Snapshot;
+    c.kind = LK_REQUEST;
+    c.param[0] = pictureType == 0 ? 0 : 1;
+    c.param[1] = r->streamType;
+    OV_CopyString(c.text1, r->cameraId.c_str());
+    OV_CopyString(c.text2, name);
+    if (!EndsWith(c.text2, ".jpg") && !EndsWith(c.text2, ".bmp")) {
+        Prompt(Tr(kTextFileNameTooLong));
+        return;
+    }
+    snapshotWait_->Arm();
+    handler_->SendCommand(c);
+    snapshotWait_->SetKey(c.seq);
+    const int waitMs = config->m_TimeOuts[TO_Get_Capture_Picture] > 0 ? config->m_TimeOuts[TO_Get_Capture_Picture]
+                                                                      : kDefaultSnapshotWaitMs;
+    if (!snapshotWait_->Wait(waitMs)) {
+        Prompt(Tr(kTextSnapFailed));
+        return;
+    }
+    PICTURE_ITEM picture;
+    picture.strFilePath = name;
+    const std::string full(name);
+    picture.strReserved2 = full.substr(full.find_last_of('\\') + 1);
+    picture.strDeviceName = deviceName;
+    picture.strChannelName = cameraName;
+    picture.strOperator = config->m_strUserName;
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &t);
+    picture.strCaptureDate = date;
+    std::strftime(date, sizeof date, "%H:%M:%S", &t);
+    picture.strCaptureTime = date;
+    picture.strDepartmentId = DepartmentIdOf(device->node);
+    picture.strDeviceId = device->deviceId;
+    picture.strChannelId = channelId;
+    pictureDialogOpen_ = true;
+    const int result = actions_.showPicture ? actions_.showPicture(picture) : IDCANCEL;
+    pictureDialogOpen_ = false;
+    if (result != IDOK) {
+        std::remove(OV_NativePath(name).c_str());
+    }
+    if (actions_.keyboardTarget) {
+        actions_.keyboardTarget(result == IDOK);
+    }
+}
