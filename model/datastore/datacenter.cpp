@@ -216,20 +216,20 @@ void CDataCenter::IndexNode(RUDXmlNode* node, IndexMaps& maps)
 
 void CDataCenter::StoreDecoder(RUDServer* decoder, IndexMaps& maps)
 {
-    DECODER_INFO& info = maps.decoders[decoder->id];
+    DECODER_INFO& info = maps.decoders[decoder->id.c_str()];
     std::memset(&info, 0, sizeof(info));
-    OV_CopyString(info.decoderId, decoder->id);
+    OV_CopyString(info.decoderId, decoder->id.c_str());
     info.node = decoder;
 }
 
 void CDataCenter::IndexDevice(RUDDevice* device, IndexMaps& maps)
 {
     // Built in place: a record is about 24 KB and a large organisation holds ten thousands.
-    DEVICE_INFO& info = maps.devices[device->id];
+    DEVICE_INFO& info = maps.devices[device->id.c_str()];
     std::memset(&info, 0, sizeof(info));
-    OV_CopyString(info.deviceId, device->id);
-    info.manufacturer = GetManufacturerCode(device->manufacturer);
-    info.deviceType = GetDeviceTypeCode(device->type);
+    OV_CopyString(info.deviceId, device->id.c_str());
+    info.manufacturer = GetManufacturerCode(device->manufacturer.c_str());
+    info.deviceType = GetDeviceTypeCode(device->type.c_str());
     info.channelCount = device->channel;
     info.node = device;
 
@@ -237,36 +237,36 @@ void CDataCenter::IndexDevice(RUDDevice* device, IndexMaps& maps)
     auto inTable = [](int32_t number) { return number >= 0 && number < kDeviceTableSlots; };
     for (RUDChannel* c = device->GetFirstChannel(); c != nullptr; c = device->GetNextChannel()) {
         if (inTable(c->number))
-            OV_CopyString(info.channelIds[c->number], c->id);
-        CHANNEL_INFO& ci = maps.channels[c->id];
+            OV_CopyString(info.channelIds[c->number], c->id.c_str());
+        CHANNEL_INFO& ci = maps.channels[c->id.c_str()];
         std::memset(&ci, 0, sizeof(ci));
-        OV_CopyString(ci.channelId, c->id);
-        ci.kind = GetCameraKind(c->camera);
+        OV_CopyString(ci.channelId, c->id.c_str());
+        ci.kind = GetCameraKind(c->camera.c_str());
         ci.number = c->number;
-        OV_CopyString(ci.deviceId, device->id);
+        OV_CopyString(ci.deviceId, device->id.c_str());
         ci.node = c;
     }
     for (RUDAlarm* a = device->GetFirstAlarm(); a != nullptr; a = device->GetNextAlarm()) {
         if (inTable(a->number))
-            OV_CopyString(info.alarmInputIds[a->number], a->id);
-        ALARM_INPUT_INFO& ai = maps.alarmInputs[a->id];
+            OV_CopyString(info.alarmInputIds[a->number], a->id.c_str());
+        ALARM_INPUT_INFO& ai = maps.alarmInputs[a->id.c_str()];
         std::memset(&ai, 0, sizeof(ai));
-        OV_CopyString(ai.alarmInputId, a->id);
+        OV_CopyString(ai.alarmInputId, a->id.c_str());
         ai.alarmType = a->alerttype;
         ai.number = a->number;
         ai.alarmGrade = a->alertgrade;
-        OV_CopyString(ai.alarmInputId2, a->id);
-        OV_CopyString(ai.title, a->title);
+        OV_CopyString(ai.alarmInputId2, a->id.c_str());
+        OV_CopyString(ai.title, a->title.c_str());
         ai.node = a;
     }
     for (RUDAlarmout* o = device->GetFirstAlarmout(); o != nullptr; o = device->GetNextAlarmout()) {
         if (inTable(o->number))
-            OV_CopyString(info.alarmOutputIds[o->number], o->id);
-        ALARM_OUTPUT_INFO& ao = maps.alarmOutputs[o->id];
+            OV_CopyString(info.alarmOutputIds[o->number], o->id.c_str());
+        ALARM_OUTPUT_INFO& ao = maps.alarmOutputs[o->id.c_str()];
         std::memset(&ao, 0, sizeof(ao));
-        OV_CopyString(ao.alarmOutputId, o->id);
+        OV_CopyString(ao.alarmOutputId, o->id.c_str());
         ao.number = o->number;
-        OV_CopyString(ao.alarmOutputId2, o->id);
+        OV_CopyString(ao.alarmOutputId2, o->id.c_str());
         ao.node = o;
     }
 }
@@ -371,7 +371,7 @@ int CDataCenter::GetDeviceInfoByTitle(const char* title, DEVICE_INFO* out)
     if (title == nullptr || out == nullptr)
         return -1;
     for (const auto& item : m_mapDeviceInfo) {
-        if (item.second.node != nullptr && std::strcmp(item.second.node->title, title) == 0) {
+        if (item.second.node != nullptr && std::strcmp(item.second.node->title.c_str(), title) == 0) {
             *out = item.second;
             return 0;
         }
@@ -386,7 +386,7 @@ int CDataCenter::GetDeviceInfoByAddress(const char* ip, int32_t port, DEVICE_INF
         return -1;
     for (const auto& item : m_mapDeviceInfo) {
         const RUDDevice* node = item.second.node;
-        if (node != nullptr && node->port == port && std::strcmp(node->ip, ip) == 0) {
+        if (node != nullptr && node->port == port && std::strcmp(node->ip.c_str(), ip) == 0) {
             *out = item.second;
             return 0;
         }
@@ -403,13 +403,13 @@ int CDataCenter::GetTitle(const char* id, bool isDevice, char* out, size_t size)
         const DEVICE_INFO* device = FindIn(m_mapDeviceInfo, id);
         if (device == nullptr || device->node == nullptr)
             return -1;
-        OV_CopyString(out, device->node->title, size);
+        OV_CopyString(out, device->node->title.c_str(), size);
         return 0;
     }
     const CHANNEL_INFO* channel = FindIn(m_mapChannelInfo, id);
     if (channel == nullptr || channel->node == nullptr)
         return -1;
-    OV_CopyString(out, channel->node->title, size);
+    OV_CopyString(out, channel->node->title.c_str(), size);
     return 0;
 }
 
@@ -445,7 +445,7 @@ int CDataCenter::IsChannelOfSVR(const char* channelId)
     const RUDXmlNode* parent = channel->node->parent;
     if (parent == nullptr || parent->nodeType != RUD_NODE_DEVICE)
         return 0;
-    return strcasecmp(static_cast<const RUDDevice*>(parent)->type, "SVR") == 0 ? 1 : 0;
+    return strcasecmp(static_cast<const RUDDevice*>(parent)->type.c_str(), "SVR") == 0 ? 1 : 0;
 }
 
 int CDataCenter::IsDecoder(const char* decoderId)
@@ -645,7 +645,7 @@ int CDataCenter::GetChannelIdAndTitle(const char* deviceId, int32_t number, char
         if (channelId != nullptr)
             OV_CopyString(channelId, device->deviceId, kOutSize);
         if (title != nullptr && node != nullptr)
-            OV_CopyString(title, node->title, kOutSize);
+            OV_CopyString(title, node->title.c_str(), kOutSize);
         return 0;
     }
     RUDChannel* last = nullptr;
@@ -660,7 +660,7 @@ int CDataCenter::GetChannelIdAndTitle(const char* deviceId, int32_t number, char
         OV_CopyString(channelId, device->channelIds[number], kOutSize);
     RUDChannel* channel = node->GetChannel(number);
     if (channel != nullptr && title != nullptr)
-        OV_CopyString(title, channel->title, kOutSize);
+        OV_CopyString(title, channel->title.c_str(), kOutSize);
     return 0;
 }
 

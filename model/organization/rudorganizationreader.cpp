@@ -77,6 +77,19 @@ void CopyTextIfPresent(char (&field)[N], const char* text)
         OV_CopyString(field, text);
 }
 
+template <size_t N>
+void CopyText(NodeText<N>& field, const char* text)
+{
+    field.Set(text);
+}
+
+template <size_t N>
+void CopyTextIfPresent(NodeText<N>& field, const char* text)
+{
+    if (text != nullptr)
+        field.Set(text);
+}
+
 void SetIfPresent(int32_t& field, const char* text)
 {
     if (text != nullptr)
@@ -504,10 +517,10 @@ int ReadMatrix(const pugi::xml_node& element, RUDXmlNode* parent)
     }
 
     RUDServer* decoder = matrix->decoder;
-    std::memcpy(decoder->id, matrix->id, sizeof(decoder->id));
-    std::memcpy(decoder->title, matrix->title, sizeof(decoder->title));
-    OV_CopyString(decoder->type, "MATRIX");
-    std::memcpy(decoder->coding, matrix->coding, sizeof(decoder->coding));
+    decoder->id.Set(matrix->id);
+    decoder->title.Set(matrix->title);
+    decoder->type.Set("MATRIX");
+    decoder->coding.Set(matrix->coding);
     decoder->rights = matrix->rights;
     decoder->channel = matrix->decoderchan;
     decoder->decodermode = matrix->decodermode;
