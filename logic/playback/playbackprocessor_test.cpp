@@ -92,8 +92,8 @@ protected:
         // on channel 1.
         auto* org = new RUDOrganization();
         auto* device = new RUDDevice(nullptr);
-        OV_CopyString(device->id, "cam");
-        OV_CopyString(device->ip, "127.0.0.1");
+        device->id.Set("cam");
+        device->ip.Set("127.0.0.1");
         device->port = 1;
         device->channel = 2;
         device->rights.hasRights = 1;
@@ -107,10 +107,10 @@ protected:
         for (int32_t n = 1; n <= 2; ++n) {
             auto* channel = new RUDChannel(nullptr);
             channel->number = n;
-            OV_FormatString(channel->id, sizeof(channel->id), "cam$%d", n);
+            channel->id.Set(("cam$" + std::to_string(n)).c_str());
             ASSERT_EQ(device->AddChannel(n, channel), 0);
         }
-        org->AddDevice(device->id, device);
+        org->AddDevice(device->id.c_str(), device);
         store_ = logic_.GetDataCenter();
         store_->SetOrganization(1, org);
         ASSERT_EQ(store_->RebuildOrganizationIndex(), 0);
