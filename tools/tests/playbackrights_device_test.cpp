@@ -99,8 +99,8 @@ protected:
     {
         auto* org = new RUDOrganization();
         auto* device = new RUDDevice(nullptr);
-        OV_CopyString(device->id, "qk9");
-        OV_CopyString(device->ip, "127.0.0.1");
+        device->id.Set("qk9");
+        device->ip.Set("127.0.0.1");
         device->port = devices_->PortOf("qk9");
         device->channel = 2;
         device->rights.hasRights = 1;
@@ -111,11 +111,11 @@ protected:
             device->rights.list9009[n] = 1;
             auto* channel = new RUDChannel(nullptr);
             channel->number = n;
-            OV_FormatString(channel->id, sizeof(channel->id), "qk9$%d", n);
+            channel->id.Set(("qk9$" + std::to_string(n)).c_str());
             ASSERT_EQ(device->AddChannel(n, channel), 0);
         }
         change(device->rights);
-        org->AddDevice(device->id, device);
+        org->AddDevice(device->id.c_str(), device);
         store_->SetOrganization(1, org);
         ASSERT_EQ(store_->RebuildOrganizationIndex(), 0);
     }
