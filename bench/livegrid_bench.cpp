@@ -4,16 +4,31 @@
 // time of this process (the client: logic module, decoding, conversion and painting; the simulated
 // platform's CPU is not counted) as cores in use, and the pictures each window received and
 // painted per second. The main thread waits for events as the client's does.
+//
+// BM_GridVsBareDecode sets the same grid beside its anchor: a bare libavcodec decode of the same
+// kind of access units (the devices' D1 test clip, encoded alike), one decoder per stream, paced at
+// 25 pictures a second, in a child process of this program (--bare-decode N). The two are measured
+// in turns, round after round, in the same run: the grid's CPU while the anchor rests, then the
+// anchor's CPU (its own process) while the grid goes on. Reported: cores of each, their ratio
+// (goal 1.3), pictures shown per window per second and the resident memory of each.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <mutex>
+#include <thread>
 
 #include "client/shell/uidepfun.h"
 #include "client/video/monitorhandler.h"
@@ -24,7 +39,12 @@
 #include "platform/videownd/videocellwnd.h"
 #include "platform/videownd/videowndctrl.h"
 #include "player/ovelaplayer.h"
+#include "tools/simplatform/testpattern.h"
 #include "tools/tests/childprocess.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 namespace {
 
@@ -36,6 +56,108 @@ double CpuSeconds()
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::string SelfPath()
+{
+    char path[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+// Kilobytes of a line of /proc/self/status (VmRSS, VmHWM).
+long StatusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t n = strlen(key);
+    while (std::getline(status, line)) {
+        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':') {
+            return std::atol(line.c_str() + n + 1);
+        }
+    }
+    return 0;
+}
+
+// The anchor, in its own process: N D1 clips encoded as the devices encode theirs, one libavcodec
+// decoder per stream (one thread each, as the player SDK's), each fed one access unit every 40 ms.
+// "run MS" on standard input decodes for that long and prints "bare cpu=S wall=S pictures=N
+// rss_kb=K"; end of input ends it.
+int BareDecodeMain(int streams)
+{
+    const VideoProfile* profile = FindVideoProfile("d1");
+    std::vector<std::vector<EncodedFrame>> clips;
+    for (int k = 0; k < streams; ++k) {
+        std::string error;
+        clips.push_back(EncodeTestClip(*profile, 1, "Bench CH" + std::to_string(k + 1), NowMs() / 1000, &error));
+        if (clips.back().empty()) {
+            std::printf("bare error %s\n", error.c_str());
+            return 1;
+        }
+    }
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    std::vector<AVCodecContext*> decoders;
+    for (int k = 0; k < streams; ++k) {
+        AVCodecContext* c = avcodec_alloc_context3(codec);
+        c->thread_count = 1;
+        if (avcodec_open2(c, codec, nullptr) < 0) {
+            std::printf("bare error no decoder\n");
+            return 1;
+        }
+        decoders.push_back(c);
+    }
+    std::vector<size_t> next(static_cast<size_t>(streams), 0);
+    std::printf("bare ready\n");
+    std::fflush(stdout);
+    std::string command;
+    while (std::getline(std::cin, command)) {
+        if (command.rfind("run ", 0) != 0) {
+            continue;
+        }
+        const int ms = std::atoi(command.c_str() + 4);
+        std::atomic<long> pictures{0};
+        const double cpu0 = CpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::milliseconds(ms);
+        std::vector<std::thread> threads;
+        for (int k = 0; k < streams; ++k) {
+            threads.emplace_back([&, k] {
+                AVCodecContext* c = decoders[static_cast<size_t>(k)];
+                const std::vector<EncodedFrame>& clip = clips[static_cast<size_t>(k)];
+                size_t& i = next[static_cast<size_t>(k)];
+                AVPacket* packet = av_packet_alloc();
+                AVFrame* frame = av_frame_alloc();
+                for (int n = 0;; ++n) {
+                    const auto due = start + std::chrono::milliseconds(40 * n);
+                    if (due >= end) {
+                        break;
+                    }
+                    std::this_thread::sleep_until(due);
+                    const EncodedFrame& unit = clip[i++ % clip.size()];
+                    packet->data = const_cast<uint8_t*>(unit.data.data());
+                    packet->size = static_cast<int>(unit.data.size());
+                    if (avcodec_send_packet(c, packet) == 0) {
+                        while (avcodec_receive_frame(c, frame) == 0) {
+                            ++pictures;
+                        }
+                    }
+                }
+                av_frame_free(&frame);
+                av_packet_free(&packet);
+            });
+        }
+        for (auto& t : threads) {
+            t.join();
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("bare cpu=%.4f wall=%.4f pictures=%ld rss_kb=%ld\n", CpuSeconds() - cpu0, wall, pictures.load(),
+                    StatusKb("VmRSS"));
+        std::fflush(stdout);
+    }
+    for (AVCodecContext* c : decoders) {
+        avcodec_free_context(&c);
+    }
+    return 0;
 }
 
 // Commands to the logic module; reports queued to the UI thread.
@@ -88,9 +210,22 @@ private:
     std::deque<LOGIC_MESSAGE> queue_;
 };
 
-void BM_LiveGridD1(benchmark::State& state)
+// What a measurement sees of the running grid.
+struct GridRig {
+    int windows = 0;
+    CVideoDisplayDlg* grid = nullptr;
+    // Runs the client's main loop for ms: it sleeps until an event (a repaint request, a logic
+    // message) or the end of the period, so its CPU time is the work, not a spinning loop.
+    std::function<void(int ms)> pump;
+    // Windows playing: the stream reported playing and the window has shown pictures.
+    std::function<int()> playing;
+    qel::videownd::CVideoCellWnd* Cell(int w) const { return grid->ControlWindow()->VideoWindow(w); }
+};
+
+// The simulated platform with two devices, the logic module logged in, a grid of `windows` D1
+// cameras straight from the devices, all playing and settled; then measure(rig).
+void WithLiveGrid(benchmark::State& state, int windows, const std::function<void(GridRig&)>& measure)
 {
-    const int windows = static_cast<int>(state.range(0));
     // Two devices, one of each maker, with half the cameras each.
     const int devices = 2;
     const int channels = (windows + 1) / 2;
@@ -159,12 +294,13 @@ void BM_LiveGridD1(benchmark::State& state)
             for (int w = 0; w < windows && w < static_cast<int>(cameras.size()); ++w) {
                 handler.OpenCamera(cameras[static_cast<size_t>(w)], 0, "camera", w, 1);
             }
-            // The client's main loop: it sleeps until an event (a repaint request, a logic
-            // message) or the end of the period, so its CPU time is the work, not a spinning loop.
             QTimer end;
             end.setSingleShot(true);
             end.setTimerType(Qt::PreciseTimer);
-            auto pump = [&](int ms) {
+            GridRig rig;
+            rig.windows = windows;
+            rig.grid = &grid;
+            rig.pump = [&](int ms) {
                 const int64_t until = NowMs() + ms;
                 for (int64_t now = NowMs(); now < until; now = NowMs()) {
                     if (!end.isActive()) {
@@ -175,71 +311,167 @@ void BM_LiveGridD1(benchmark::State& state)
                 }
                 end.stop();
             };
-            // Playing: the stream reported playing and the window has shown pictures.
-            auto playing = [&] {
+            rig.playing = [&] {
                 int n = 0;
                 for (int w = 0; w < windows; ++w) {
                     n += records.GetWindowInfo(w)->busy == 1 && !grid.ControlWindow()->ShowsBackground(w) &&
-                                 grid.ControlWindow()->VideoWindow(w)->PicturesShown() > 25
+                                 rig.Cell(w)->PicturesShown() > 25
                              ? 1
                              : 0;
                 }
                 return n;
             };
             const int64_t deadline = NowMs() + 120000;
-            while (playing() < windows && NowMs() < deadline) {
-                pump(100);
+            while (rig.playing() < windows && NowMs() < deadline) {
+                rig.pump(100);
             }
-            pump(3000);  // settle: buffers filled, clips encoded
-            for (auto _ : state) {
-                std::vector<uint64_t> received(static_cast<size_t>(windows));
-                std::vector<uint64_t> painted(static_cast<size_t>(windows));
-                for (int w = 0; w < windows; ++w) {
-                    received[static_cast<size_t>(w)] =
-                        grid.ControlWindow()->VideoWindow(w)->Surface()->publishedCount();
-                    painted[static_cast<size_t>(w)] = grid.ControlWindow()->VideoWindow(w)->PicturesShown();
-                }
-                const double cpu0 = CpuSeconds();
-                const int64_t t0 = NowMs();
-                pump(10000);
-                const double seconds = static_cast<double>(NowMs() - t0) / 1000.0;
-                const double cpu = CpuSeconds() - cpu0;
-                state.SetIterationTime(seconds);
-                double minReceived = 1e9, sumReceived = 0, minPainted = 1e9, sumPainted = 0;
-                for (int w = 0; w < windows; ++w) {
-                    const double r =
-                        static_cast<double>(grid.ControlWindow()->VideoWindow(w)->Surface()->publishedCount() -
-                                            received[static_cast<size_t>(w)]) /
-                        seconds;
-                    const double p = static_cast<double>(grid.ControlWindow()->VideoWindow(w)->PicturesShown() -
-                                                         painted[static_cast<size_t>(w)]) /
-                                     seconds;
-                    minReceived = std::min(minReceived, r);
-                    sumReceived += r;
-                    minPainted = std::min(minPainted, p);
-                    sumPainted += p;
-                }
-                state.counters["playing"] = playing();
-                state.counters["cpu_cores"] = cpu / seconds;
-                state.counters["fps_decoded_min"] = minReceived;
-                state.counters["fps_decoded_avg"] = sumReceived / windows;
-                state.counters["fps_painted_min"] = minPainted;
-                state.counters["fps_painted_avg"] = sumPainted / windows;
-            }
+            rig.pump(3000);  // settle: buffers filled, clips encoded
+            measure(rig);
             handler.CloseAllVideo();
-            pump(300);
+            rig.pump(300);
         }
         logic.Stop();
     }
     COvelaPlayer::cleanUp();
 }
 
+// Pictures shown per window per second over a period, and the cells' counters at its start.
+struct ShownCount {
+    std::vector<uint64_t> received, painted, paints, conversions;
+    explicit ShownCount(const GridRig& rig)
+    {
+        for (int w = 0; w < rig.windows; ++w) {
+            received.push_back(rig.Cell(w)->Surface()->publishedCount());
+            painted.push_back(rig.Cell(w)->PicturesShown());
+            paints.push_back(rig.Cell(w)->Paints());
+            conversions.push_back(rig.Cell(w)->Conversions());
+        }
+    }
+};
+
+void BM_LiveGridD1(benchmark::State& state)
+{
+    const int windows = static_cast<int>(state.range(0));
+    WithLiveGrid(state, windows, [&](GridRig& rig) {
+        for (auto _ : state) {
+            const ShownCount before(rig);
+            const double cpu0 = CpuSeconds();
+            const int64_t t0 = NowMs();
+            rig.pump(10000);
+            const double seconds = static_cast<double>(NowMs() - t0) / 1000.0;
+            const double cpu = CpuSeconds() - cpu0;
+            state.SetIterationTime(seconds);
+            double minReceived = 1e9, sumReceived = 0, minPainted = 1e9, sumPainted = 0, paints = 0, conversions = 0;
+            for (int w = 0; w < windows; ++w) {
+                const size_t i = static_cast<size_t>(w);
+                const double r = static_cast<double>(rig.Cell(w)->Surface()->publishedCount() - before.received[i]);
+                const double p = static_cast<double>(rig.Cell(w)->PicturesShown() - before.painted[i]);
+                minReceived = std::min(minReceived, r / seconds);
+                sumReceived += r / seconds;
+                minPainted = std::min(minPainted, p / seconds);
+                sumPainted += p / seconds;
+                paints += static_cast<double>(rig.Cell(w)->Paints() - before.paints[i]);
+                conversions += static_cast<double>(rig.Cell(w)->Conversions() - before.conversions[i]);
+            }
+            const double published = sumReceived * seconds;
+            state.counters["playing"] = rig.playing();
+            state.counters["cpu_cores"] = cpu / seconds;
+            state.counters["fps_decoded_min"] = minReceived;
+            state.counters["fps_decoded_avg"] = sumReceived / windows;
+            state.counters["fps_painted_min"] = minPainted;
+            state.counters["fps_painted_avg"] = sumPainted / windows;
+            state.counters["paints_per_picture"] = published > 0 ? paints / published : 0;
+            state.counters["conversions_per_picture"] = published > 0 ? conversions / published : 0;
+        }
+    });
+}
+
+void BM_GridVsBareDecode(benchmark::State& state)
+{
+    const int windows = static_cast<int>(state.range(0));
+    constexpr int kRounds = 3;
+    constexpr int kPeriodMs = 6000;
+    ChildProcess bare;
+    if (!bare.Start(SelfPath(), {"--bare-decode", std::to_string(windows)}) ||
+        !bare.WaitForText("bare ready", 120000)) {
+        state.SkipWithError("the bare decode did not start");
+        return;
+    }
+    WithLiveGrid(state, windows, [&](GridRig& rig) {
+        for (auto _ : state) {
+            std::vector<double> gridCores, bareCores, ratios, shown, shownMin;
+            long bareRss = 0;
+            for (int round = 0; round < kRounds; ++round) {
+                const ShownCount before(rig);
+                const double cpu0 = CpuSeconds();
+                const int64_t t0 = NowMs();
+                rig.pump(kPeriodMs);
+                const double seconds = static_cast<double>(NowMs() - t0) / 1000.0;
+                gridCores.push_back((CpuSeconds() - cpu0) / seconds);
+                double sum = 0, low = 1e9;
+                for (int w = 0; w < windows; ++w) {
+                    const double p =
+                        static_cast<double>(rig.Cell(w)->PicturesShown() - before.painted[static_cast<size_t>(w)]) /
+                        seconds;
+                    sum += p;
+                    low = std::min(low, p);
+                }
+                shown.push_back(sum / windows);
+                shownMin.push_back(low);
+                // The anchor's turn; the grid goes on meanwhile, unmeasured.
+                bare.WriteLine("run " + std::to_string(kPeriodMs));
+                std::string line;
+                const int64_t until = NowMs() + kPeriodMs + 30000;
+                bool got = false;
+                while (!got && NowMs() < until) {
+                    rig.pump(50);
+                    while (bare.ReadLine(&line, 5)) {
+                        if (line.rfind("bare cpu=", 0) == 0) {
+                            got = true;
+                            break;
+                        }
+                    }
+                }
+                double cpu = 0, wall = 1;
+                long pictures = 0;
+                if (!got || std::sscanf(line.c_str(), "bare cpu=%lf wall=%lf pictures=%ld rss_kb=%ld", &cpu, &wall,
+                                        &pictures, &bareRss) != 4) {
+                    state.SkipWithError("no answer from the bare decode");
+                    return;
+                }
+                bareCores.push_back(cpu / wall);
+                ratios.push_back(gridCores.back() / bareCores.back());
+            }
+            auto median = [](std::vector<double> v) {
+                std::sort(v.begin(), v.end());
+                return v[v.size() / 2];
+            };
+            state.SetIterationTime(1);
+            state.counters["playing"] = rig.playing();
+            state.counters["grid_cores"] = median(gridCores);
+            state.counters["bare_cores"] = median(bareCores);
+            state.counters["ratio"] = median(ratios);
+            state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+            state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+            state.counters["goal"] = 1.3;
+            state.counters["shown_fps_avg"] = median(shown);
+            state.counters["shown_fps_min"] = median(shownMin);
+            state.counters["grid_rss_mb"] = static_cast<double>(StatusKb("VmRSS")) / 1024;
+            state.counters["bare_rss_mb"] = static_cast<double>(bareRss) / 1024;
+        }
+    });
+}
+
 BENCHMARK(BM_LiveGridD1)->Arg(16)->Arg(36)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_GridVsBareDecode)->Arg(16)->Arg(36)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--bare-decode") == 0) {
+        return BareDecodeMain(std::atoi(argv[2]));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -11,6 +11,7 @@
 #include "base/ov_api/ov_path.h"
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/reduzi.h"
+#include "platform/surface/framesequence.h"
 #include "platform/surface/videosurface.h"
 #include "player/caudiothread.h"
 #include "player/cbuffermanager.h"
@@ -122,13 +123,45 @@ int CMyPlayerImp::recreateRing(int n)
     writeIndex_ = 0;
     readIndex_ = 0;
     lastSlot_ = -1;
+    ring_.clear();
+    spares_.clear();
     try {
-        ring_.assign(static_cast<size_t>(depth_) * frameSize_, 0);
-        ring_.shrink_to_fit();
+        ring_.reserve(static_cast<size_t>(depth_));
+        for (int i = 0; i < depth_; ++i) {
+            auto frame = std::make_shared<VideoFrame>();
+            frame->format = VideoFrame::kI420;
+            frame->data.assign(frameSize_, 0);
+            ring_.push_back(std::move(frame));
+        }
     } catch (const std::bad_alloc&) {
         ring_.clear();
+        ring_.shrink_to_fit();
     }
     return 0;
+}
+
+std::shared_ptr<VideoFrame> CMyPlayerImp::writableFrame(std::shared_ptr<VideoFrame> slot)
+{
+    if (slot && slot.use_count() == 1) {
+        return slot;  // no surface holds it
+    }
+    // A surface still shows the slot's frame: the slot takes a spare nobody holds, or a new one.
+    constexpr size_t kMaxSpares = 4;
+    std::shared_ptr<VideoFrame> frame;
+    for (auto it = spares_.begin(); it != spares_.end(); ++it) {
+        if (it->use_count() == 1) {
+            frame = std::move(*it);
+            spares_.erase(it);
+            break;
+        }
+    }
+    if (slot && spares_.size() < kMaxSpares) {
+        spares_.push_back(std::move(slot));
+    }
+    if (!frame) {
+        frame = std::make_shared<VideoFrame>();
+    }
+    return frame;
 }
 
 int CMyPlayerImp::setModel(int model)
@@ -473,9 +506,15 @@ int CMyPlayerImp::snapPicture(const char* path, int format)
             return -1;
         }
         if (available_ > 0 || lastSlot_ >= 0) {
-            int slot = available_ > 0 ? readIndex_ : lastSlot_;
-            const uint8_t* from = ring_.data() + static_cast<size_t>(slot) * frameSize_;
-            picture.assign(from, from + frameSize_);
+            const VideoFrame& frame = *ring_[static_cast<size_t>(available_ > 0 ? readIndex_ : lastSlot_)];
+            picture.assign(frame.data.begin(), frame.data.end());
+            if (provider_ == OVELA_PROVIDER_PLAYCTRL && frameType_ == PSDK_FRAME_I420) {
+                // The ring holds U before V; the second vendor's files take V first, as it decodes.
+                size_t luma = static_cast<size_t>(width_) * height_;
+                std::swap_ranges(picture.begin() + static_cast<std::ptrdiff_t>(luma),
+                                 picture.begin() + static_cast<std::ptrdiff_t>(luma * 5 / 4),
+                                 picture.begin() + static_cast<std::ptrdiff_t>(luma * 5 / 4));
+            }
         } else {
             picture.assign(frameSize_, 0);  // a ring made before any picture holds zeros
         }
@@ -679,7 +718,24 @@ void CMyPlayerImp::decoded(char* data, long size, const PSDK_FRAME_INFO& info)
                 }
             }
             if (!ring_.empty() && available_ < depth_ && static_cast<size_t>(size) == frameSize_) {
-                memcpy(ring_.data() + static_cast<size_t>(writeIndex_) * frameSize_, data, frameSize_);
+                std::shared_ptr<VideoFrame>& slot = ring_[static_cast<size_t>(writeIndex_)];
+                slot = writableFrame(std::move(slot));
+                VideoFrame& frame = *slot;
+                frame.format = VideoFrame::kI420;
+                frame.width = width_;
+                frame.height = height_;
+                frame.sequence = NextFrameSequence();
+                frame.data.resize(frameSize_);
+                if (provider_ == OVELA_PROVIDER_PLAYCTRL && frameType_ == PSDK_FRAME_I420) {
+                    // The second vendor's pictures carry V before U; the ring keeps Y, U, V so
+                    // that a shown frame goes to the windows as it is.
+                    size_t luma = static_cast<size_t>(width_) * height_;
+                    memcpy(frame.data.data(), data, luma);
+                    memcpy(frame.data.data() + luma, data + luma * 5 / 4, luma / 4);
+                    memcpy(frame.data.data() + luma * 5 / 4, data + luma, luma / 4);
+                } else {
+                    memcpy(frame.data.data(), data, frameSize_);
+                }
                 // The newest picture stays in its slot until a newer one has replaced it as the
                 // newest, so the slot serves as the last-picture copy without copying it again.
                 lastSlot_ = writeIndex_;
@@ -722,37 +778,31 @@ void CMyPlayerImp::frameTick(int late)
         return;
     }
     preBuffering_ = false;
-    uint8_t* picture = ring_.data() + static_cast<size_t>(readIndex_) * frameSize_;
+    const std::shared_ptr<VideoFrame>& picture = ring_[static_cast<size_t>(readIndex_)];
     if (late == 0 && frameType_ == PSDK_FRAME_I420) {
-        int w = width_;
-        int h = height_;
-        size_t luma = static_cast<size_t>(w) * h;
-        const uint8_t* source = picture;
-        int rw = w;
-        int rh = h;
+        std::shared_ptr<VideoFrame> shown = picture;
         if (rotation_ != 0) {
-            scratch_.assign(luma * 3 / 2, 0);
-            RotatePicture(picture, w, h, rotation_, scratch_.data());
-            source = scratch_.data();
-            if (rotation_ == 1 || rotation_ == 3) {
-                std::swap(rw, rh);
-            }
+            // A turned copy: the ring's frame stays as it came for snapshots.
+            auto turned = std::make_shared<VideoFrame>();
+            turned->format = VideoFrame::kI420;
+            turned->width = rotation_ == 1 || rotation_ == 3 ? height_ : width_;
+            turned->height = rotation_ == 1 || rotation_ == 3 ? width_ : height_;
+            turned->sequence = NextFrameSequence();
+            turned->data.assign(picture->data.size(), 0);
+            RotatePicture(picture->data.data(), width_, height_, rotation_, turned->data.data());
+            shown = std::move(turned);
         }
-        const uint8_t* y = source;
-        const uint8_t* first = source + luma;
-        const uint8_t* second = source + luma * 5 / 4;
-        // The second vendor's pictures carry V before U.
-        const uint8_t* u = provider_ == OVELA_PROVIDER_PLAYCTRL ? second : first;
-        const uint8_t* v = provider_ == OVELA_PROVIDER_PLAYCTRL ? first : second;
+        // Every window's surface gets this frame by reference; it is not written again.
         bool regionSet = region_.right != 0 && region_.bottom != 0;
+        SetFrameSource(*shown, regionSet ? &region_ : nullptr);
         for (auto& entry : windows_) {
             if (entry->state != 1 || !entry->renderer) {
                 continue;
             }
-            entry->width = w;
-            entry->height = h;
+            entry->width = width_;
+            entry->height = height_;
             PLAY_WND_INFO* osd = entry->osd && !entry->osd->empty() ? entry.get() : nullptr;
-            entry->renderer->render(y, u, v, rw, rh, regionSet ? &region_ : nullptr, osd);
+            entry->renderer->renderFrame(shown, regionSet ? &region_ : nullptr, osd);
         }
     }
     --available_;

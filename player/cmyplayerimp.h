@@ -105,6 +105,8 @@ private:
     PLAY_WND_INFO* findWindow(OvelaHwnd wnd);  // requires lock_
     OSD_LIST* osdList(PLAY_WND_INFO* entry);   // the entry's list, made on first use; requires lock_
     int recreateRing(int depth);               // requires lock_
+    // A frame for the ring's write slot that no surface holds any more; requires lock_.
+    std::shared_ptr<VideoFrame> writableFrame(std::shared_ptr<VideoFrame> slot);
     int openStream();
 
     const long port_;
@@ -115,8 +117,12 @@ private:
     char head_[kPsdkHeadSize] = {};
     int model_ = 2;
     int depth_ = 8;
-    std::vector<uint8_t> ring_;  // depth x frame size; empty = none
-    int lastSlot_ = -1;          // ring slot of the newest picture that entered it, -1 none
+    // The ring: depth frames of frame size bytes each; empty = none. A shown frame goes to the
+    // windows' surfaces by reference; a slot whose frame a surface still holds gets another frame
+    // (from spares_) before it is written again, so a frame is never written once it is shown.
+    std::vector<std::shared_ptr<VideoFrame>> ring_;
+    std::vector<std::shared_ptr<VideoFrame>> spares_;
+    int lastSlot_ = -1;  // ring slot of the newest picture that entered it, -1 none
     int available_ = 0;
     int writeIndex_ = 0;
     int readIndex_ = 0;
@@ -139,5 +145,4 @@ private:
     bool headPending_ = false;
     bool remainLast_ = false;
     std::vector<std::unique_ptr<PLAY_WND_INFO>> windows_;
-    std::vector<uint8_t> scratch_;  // rotated picture
 };

@@ -6,6 +6,7 @@
 
 #include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/yuvpixels.h"
+#include "platform/surface/framesequence.h"
 #include "platform/surface/videosurface.h"
 
 extern "C" {
@@ -14,6 +15,40 @@ extern "C" {
 
 namespace {
 std::atomic<bool> fastPathAvailable{true};
+}
+
+int VideoRender::renderFrame(const std::shared_ptr<VideoFrame>& frame, const OVELA_RECT* source, PLAY_WND_INFO* entry)
+{
+    if (!frame || frame->format != VideoFrame::kI420) {
+        return 0;
+    }
+    size_t luma = static_cast<size_t>(frame->width) * frame->height;
+    if (frame->width <= 0 || frame->height <= 0 || frame->data.size() < luma * 3 / 2) {
+        return 0;
+    }
+    const uint8_t* y = frame->data.data();
+    return render(y, y + luma, y + luma * 5 / 4, frame->width, frame->height, source, entry);
+}
+
+void SetFrameSource(VideoFrame& frame, const OVELA_RECT* source)
+{
+    frame.srcLeft = frame.srcTop = frame.srcRight = frame.srcBottom = 0;
+    if (source == nullptr) {
+        return;
+    }
+    const int width = frame.width;
+    const int height = frame.height;
+    int left = std::clamp(source->left, 0, width) & ~1;
+    int top = std::clamp(source->top, 0, height) & ~1;
+    int right = std::clamp(source->right, left, width) & ~1;
+    int bottom = std::clamp(source->bottom, top, height) & ~1;
+    if (right - left < 2 || bottom - top < 2) {
+        left = 0, top = 0, right = width, bottom = height;
+    }
+    frame.srcLeft = left;
+    frame.srcTop = top;
+    frame.srcRight = right;
+    frame.srcBottom = bottom;
 }
 
 int SurfaceRender::setDrawFun(OvelaDrawHook hook, long user)
@@ -66,17 +101,17 @@ int GDIRender::render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int 
     if (y == nullptr || u == nullptr || v == nullptr || width <= 0 || height <= 0 || !surface_) {
         return 0;
     }
+    int cw = surface_->width();
+    int ch = surface_->height();
+    if (cw <= 0 || ch <= 0) {
+        return 0;  // a hidden window: nothing to convert for
+    }
     if (rgbWidth_ != width || rgbHeight_ != height) {
         rgb_.assign(static_cast<size_t>(width) * height, 0);
         rgbWidth_ = width;
         rgbHeight_ = height;
     }
     ConvertI420ToRgb32(y, width, u, v, width / 2, width, height, rgb_.data(), static_cast<size_t>(width));
-    int cw = surface_->width();
-    int ch = surface_->height();
-    if (cw <= 0 || ch <= 0) {
-        return 0;
-    }
     auto frame = surface_->acquireFrame();
     frame->format = VideoFrame::kRgb32;
     frame->width = cw;
@@ -103,6 +138,7 @@ int GDIRender::render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int 
     CDrawContext dc(out, cw, ch, cw);
     callDrawHook(dc);
     callOsd(dc, cw, ch, entry);
+    frame->sequence = NextFrameSequence();
     surface_->publish(std::move(frame));
     return 0;
 }
@@ -145,16 +181,39 @@ int DDOffscreenRender::uninit()
     return 0;
 }
 
+bool DDOffscreenRender::prepare(int width, int height)
+{
+    return (ready_ && width == width_ && height == height_) || init(port_, wnd_, width, height, osd_, osdUser_) == 0;
+}
+
+int DDOffscreenRender::renderFrame(const std::shared_ptr<VideoFrame>& frame, const OVELA_RECT* source,
+                                   PLAY_WND_INFO* entry)
+{
+    if (!frame || frame->format != VideoFrame::kI420 || frame->width <= 0 || frame->height <= 0 ||
+        frame->data.size() < static_cast<size_t>(frame->width) * frame->height * 3 / 2) {
+        return 0;
+    }
+    if ((osd_ != nullptr && entry != nullptr) || hasDrawHook()) {
+        return VideoRender::renderFrame(frame, source, entry);  // composed at the window's size
+    }
+    if (!prepare(frame->width, frame->height)) {
+        return -1;
+    }
+    if (surface_->width() <= 0 || surface_->height() <= 0) {
+        return 0;
+    }
+    surface_->publish(frame);
+    return 0;
+}
+
 int DDOffscreenRender::render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
                               const OVELA_RECT* source, PLAY_WND_INFO* entry)
 {
     if (y == nullptr || u == nullptr || v == nullptr || width <= 0 || height <= 0) {
         return 0;
     }
-    if (!ready_ || width != width_ || height != height_) {
-        if (init(port_, wnd_, width, height, osd_, osdUser_) != 0) {
-            return -1;
-        }
+    if (!prepare(width, height)) {
+        return -1;
     }
     int cw = surface_->width();
     int ch = surface_->height();
@@ -188,6 +247,7 @@ int DDOffscreenRender::render(const uint8_t* y, const uint8_t* u, const uint8_t*
         memcpy(frame->data.data(), y, luma);
         memcpy(frame->data.data() + luma, u, luma / 4);
         memcpy(frame->data.data() + luma * 5 / 4, v, luma / 4);
+        frame->sequence = NextFrameSequence();
         surface_->publish(std::move(frame));
         return 0;
     }
@@ -213,6 +273,7 @@ int DDOffscreenRender::render(const uint8_t* y, const uint8_t* u, const uint8_t*
     CDrawContext dc(frame->pixels(), cw, ch, cw);
     callOsd(dc, cw, ch, entry);
     callDrawHook(dc);
+    frame->sequence = NextFrameSequence();
     surface_->publish(std::move(frame));
     return 0;
 }

@@ -13,10 +13,10 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/surface/videosurface.h"
 #include "player/ovelaplayer.h"
 
 class CDrawContext;
-class VideoSurface;
 struct PLAY_WND_INFO;
 
 // The overlay routine a renderer calls on the composed picture.
@@ -32,7 +32,15 @@ public:
     virtual void setVerticalSync(int flag) = 0;
     virtual ~VideoRender() = default;
     virtual int setDrawFun(OvelaDrawHook hook, long user) = 0;
+    // The frame tick's way in: a planar frame (Y, U, V, its source rectangle already set by
+    // SetFrameSource) that the renderer may hand to its surface as it is. By default the planes
+    // go to render().
+    virtual int renderFrame(const std::shared_ptr<VideoFrame>& frame, const OVELA_RECT* source, PLAY_WND_INFO* entry);
 };
+
+// Puts the display region, cut to the picture and to even edges (a chroma sample covers two), on a
+// planar frame; none, or one too small, is the whole picture.
+void SetFrameSource(VideoFrame& frame, const OVELA_RECT* source);
 
 // What both renderers keep: the window's surface, the overlay routine and the draw hook.
 class SurfaceRender : public VideoRender {
@@ -85,12 +93,17 @@ public:
     int uninit() override;
     int render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height, const OVELA_RECT* source,
                PLAY_WND_INFO* entry) override;
+    // Without overlays or a draw hook the frame itself goes to the surface: no copy, and the
+    // window converts and scales it at its own size when it paints.
+    int renderFrame(const std::shared_ptr<VideoFrame>& frame, const OVELA_RECT* source, PLAY_WND_INFO* entry) override;
 
     // Tests switch the fast path off to see the fallback to the software renderer.
     static void setAvailable(bool available);
 
 private:
     struct Scaler;
+    // Ready for pictures of this size (re-initialised on a new one); false when it cannot be.
+    bool prepare(int width, int height);
     int width_ = 352;
     int height_ = 288;
     bool ready_ = false;

@@ -25,18 +25,22 @@
 #                            its tests and test fixtures (*fixture.h) also tools/tests/childprocess.h;
 #                            and, inside the client, from the floor up (a panel never reaches up to
 #                            the main window, which it is handed as client/shell/mainwindowservices.h):
-#       client/shell        -> nothing else of the client
+#       client/localdb      -> nothing else of the client
+#       client/shell        -> nothing else of the client; besides client/localdb (the configuration
+#                              holds the local database), which every folder above it may use too
 #       client/watch, client/services, client/skin -> client/shell
-#       client/video, client/talk, client/config   -> client/shell, client/services
-#       client/devtree      -> client/shell, client/services, client/video, client/talk
+#       client/video, client/config   -> client/shell, client/services
+#       client/talk         -> client/shell, client/services, client/skin
+#       client/devtree      -> client/shell, client/services, client/skin, client/video, client/talk
 #       client/infobox, client/settings -> client/shell, client/services, client/skin
 #       client/bars         -> client/shell, client/services, client/skin, client/infobox,
 #                              client/settings
 #       client/mainwnd      -> client/shell, client/services, client/skin, client/bars, client/config,
 #                              client/video, client/infobox
 #       client/login        -> client/shell, client/services
+#       client/pictures     -> client/shell, client/services, client/skin, client/devtree, client/video
 #       client/app          -> every client folder
-#   tools/, bench/, fuzz/ -> anything below client/
+#   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/)
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
 # test scaffolding of platform/testing/.
 # Qt headers: only platform/ui, platform/videownd, ui/, client/, mapctrl/ (and the programs of
@@ -64,15 +68,18 @@ allowed() {
     client/*)
         local below
         case "$1" in
-        client/shell) below="" ;;
+        client/localdb) below="" ;;
+        client/shell) below="localdb" ;;
         client/watch | client/services | client/skin) below="shell" ;;
-        client/video | client/talk | client/config) below="shell services" ;;
-        client/devtree) below="shell services video talk" ;;
+        client/video | client/config) below="shell services" ;;
+        client/talk) below="shell services skin" ;;
+        client/devtree) below="shell services skin video talk" ;;
         client/infobox | client/settings) below="shell services skin" ;;
         client/bars) below="shell services skin infobox settings" ;;
         client/mainwnd) below="shell services skin bars config video infobox" ;;
         client/login) below="shell services" ;;
-        client/app) below="shell watch services skin video talk config devtree infobox settings bars mainwnd login" ;;
+        client/pictures) below="shell services skin devtree video" ;;
+        client/app) below="shell watch services skin video talk config devtree infobox settings bars mainwnd login pictures" ;;
         *)
             echo "?"
             return
@@ -82,6 +89,7 @@ allowed() {
             "logic/ model/ protocol/ base/ platform/win/"
         if [[ ${2:-} == *_test.cpp || ${2:-} == *fixture.h ]]; then echo "tools/tests/childprocess.h"; fi
         for folder in $below; do echo "client/$folder/"; done
+        if [[ " $below " == *" shell "* ]]; then echo "client/localdb/"; fi
         ;;
     tools | bench | fuzz) echo "*" ;;
     *) echo "?" ;;
@@ -147,9 +155,10 @@ check_file() {
             continue
         fi
         # The client's end-to-end tests check pictures against the simulated cameras' test pattern,
-        # and the benchmarks measure the client's own parts.
+        # and the benchmarks measure the client's own parts; the local database's file is outside
+        # bytes its fuzz target reads.
         if [[ $header == tools/simplatform/testpattern.h && ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
-            [[ $header == client/* && $from == bench ]]; then
+            [[ $header == client/* && $from == bench ]] || [[ $header == client/localdb/* && $from == fuzz ]]; then
             continue
         fi
         ok=0

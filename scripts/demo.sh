@@ -2,6 +2,8 @@
 # The demo: the simulated platform (CMS, DMS, media server, stream proxies and cameras with live
 # test patterns) on 127.0.0.1 with a demo organisation, and the client QelClient on your display
 # with its login filled in (press OK). Closing the client ends the simulated platform too.
+# The bottom tool bar's further-windows menu opens "PictureQuery": pick a department, device or
+# camera in its tree and a day, then Query (the list stays empty until pictures are filed).
 #   scripts/demo.sh                        builds what is missing (Release, build-release/: the
 #                                          client, the simulated platform and the shell tools
 #                                          qel-cli and qel-play) and runs

@@ -5,7 +5,14 @@
 # client-login and client-main log in to the simulated platform and save both the login window and
 # the main window after the login (client-login.png and client-main.png);
 # client-live logs in to a platform with cameras and saves the main window with the device tree and
-# a camera opened live by the start options (-op monitor -cam) (client-live.png).
+# a camera opened live by the start options (-op monitor -cam) (client-live.png);
+# colour-panel shows the colour panel beside that live camera after raising its brightness
+# (colour-panel.png).
+# picture-query (a query that found three pictures, one shown with its details) and
+# picture-manager (the picture library's dialog for a new snapshot) use a local database of their
+# own in a temporary program folder.
+# talk-window (a group of two cameras broadcasting) and audio-settings (its second opening with the
+# first choice preselected) show the talk windows over an organisation held in memory.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -52,6 +59,17 @@ case "${1:-}" in
     client_shot "--groups 1 --departments 1 --devices 2 --channels 4 --video qcif" --live-camera ch1_1_2
     echo "$out/client-live.png"
     exit 0 ;;
+  picture-*)  # the picture windows over a local database of their own
+    release_tree_build "$build" qel-pictures-screenshot
+    program="$build/client/pictures/qel-pictures-screenshot" ;;
+  talk-window | audio-settings)  # the talk windows over an organisation held in memory
+    release_tree_build "$build" qel-talk-screenshot
+    program="$build/client/devtree/qel-talk-screenshot" ;;
+  colour-panel)  # the colour panel beside a live window, its brightness raised to 128
+    client_shot "--groups 1 --departments 1 --devices 1 --channels 2 --video qcif" --live-camera ch1_1_1 \
+      --colour-brightness 128
+    echo "$out/colour-panel.png"
+    exit 0 ;;
   client-*)  # the main window's bars and small windows, with the project's own sets
     release_tree_build "$build" qel-bars-screenshot
     program="$build/client/bars/qel-bars-screenshot" ;;
@@ -64,7 +82,7 @@ case "${1:-}" in
 esac
 if [ $# -eq 0 ]; then
   "$program" || true
-  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live; client-* (qel-bars-screenshot lists them)" >&2
+  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings colour-panel; client-* (qel-bars-screenshot lists them)" >&2
   exit 2
 fi
 mkdir -p "$out"

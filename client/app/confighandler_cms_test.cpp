@@ -19,6 +19,9 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
+#include "client/video/monitorhandler.h"
+#include "client/video/saveastask.h"
+#include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 
@@ -158,9 +161,13 @@ protected:
     }
     void TearDown() override
     {
+        if (logic_ == nullptr)
+            return;
         store_->SetCmsOnline(0);
         main_.DestroyWindow();
         logic_->Stop();
+        // The next test makes the logic module of key 0 again.
+        CClientConfig::ReleaseInstance();
     }
 
     SimPlatform sim_;
@@ -194,6 +201,59 @@ TEST_F(ConfigHandlerCmsTest, UploadsAlarmSchemePartsAndThePasswordGoThroughTheCl
     EXPECT_EQ(handler->ChangePassword(kPassword, "new-word-1"), 1);
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Failed to get alarm config!", "Invalid old password!",
                                                      "Success to modify password!"}));
+}
+
+// The shown windows saved as a task reach the CMS: the monitor scheme it serves afterwards has the
+// task with the windows' cameras.
+TEST_F(ConfigHandlerCmsTest, WindowsSavedAsATaskReachTheCmsInTheMonitorScheme)
+{
+    ScriptedBoxes boxes;
+    CVideoWindowRecords records;
+    CMonitorHandler handler;
+    handler.SetRecords(&records);
+    CWnd parent;
+    ASSERT_TRUE(parent.Create("Grid", "", WS_POPUP, RECT{0, 0, 640, 480}, nullptr, 0));
+    CVideoDisplayDlg grid(&handler);
+    CVideoDisplayDlg::Settings settings;
+    settings.divisionScreen = 4;
+    ASSERT_TRUE(grid.Create(&parent, RECT{0, 0, 640, 480}, settings));
+    const struct {
+        int window;
+        const char* camera;
+        int streamType;
+    } shown[] = {{0, "ch1_1_1", 1}, {3, "ch1_1_4", 2}};
+    for (const auto& s : shown) {
+        WND_VIDEO_INFO* r = records.GetWindowInfo(s.window);
+        r->busy = 1;
+        r->kind = 1;
+        r->cameraId = s.camera;
+        r->streamType = s.streamType;
+    }
+    store_->WithMonitorScheme([](XMLMonitorSchemeParser& scheme) { scheme.ParseString("<MonitorScheme/>"); });
+    ASSERT_EQ(
+        SaveShownWindowsAsTask("Gate tour", grid, *store_,
+                               [] { CConfigHandler::GetInstance()->UploadUserFile(UF_MonitorScheme, nullptr, 0); }),
+        1);
+
+    // Forget it here, then ask the CMS for its monitor scheme.
+    store_->WithMonitorScheme([](XMLMonitorSchemeParser& scheme) { scheme.ParseString("<MonitorScheme/>"); });
+    LOGIC_COMMAND fetch{};
+    fetch.id = LOT_Cms_GetMonitorScheme;
+    fetch.kind = LK_REQUEST;
+    main_.SendCommand(fetch);
+    std::vector<std::pair<std::string, int>> cameras;
+    for (int i = 0; i < kWaitMs / 10 && cameras.empty(); ++i) {
+        qel::ui::ProcessPendingMessages(10);
+        store_->WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) {
+            MonitorTask* task = scheme.FindTask("Gate tour");
+            for (int w = 0; task != nullptr && w < task->windowCount; ++w)
+                if (MonitorTaskWindow* window = task->GetWindow(w))
+                    for (MonitorTaskItem* item = window->GetFirstItem(); item != nullptr; item = window->GetNextItem())
+                        cameras.emplace_back(std::to_string(w) + ":" + item->channelId, item->streamType);
+        });
+    }
+    EXPECT_EQ(cameras, (std::vector<std::pair<std::string, int>>{{"0:ch1_1_1", 1}, {"3:ch1_1_4", 2}}));
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/log/clogger.h"
+#include "client/bars/righttoolbar.h"
 #include "client/devtree/devictreedlg.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/panelframe.h"
@@ -11,9 +12,11 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkhandler.h"
+#include "client/video/adjustcolordlg.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
+#include "platform/ui/sysinfo.h"
 #include "ui/toolkit/messagedlg.h"
 
 namespace {
@@ -172,6 +175,8 @@ bool CLiveWiring::Start(const std::string& commandLine)
             tree->OpenFromTree(reinterpret_cast<HTREEITEM>(item), window, mode, 0);
         };
         grid->SetSelectionListener([this](int window) {
+            if (colour_)
+                colour_->LoadWindowColor(-1);
             const WND_VIDEO_INFO* record = Grid()->Handler()->Record(window);
             if (record != nullptr && record->busy == 1)
                 tree_->SelectCameraItem(record->cameraId, record->isDeviceId != 0);
@@ -180,6 +185,17 @@ bool CLiveWiring::Start(const std::string& commandLine)
         QEL_LOG(LOG_SEVERE, "live view: the device tree could not be made");
         tree_.reset();
     }
+
+    if (!tree_)
+        grid->SetSelectionListener([this](int) {
+            if (colour_)
+                colour_->LoadWindowColor(-1);
+        });
+    handler->SetVideoChangeListener([this](int window) {
+        if (colour_)
+            colour_->LoadWindowColor(window);
+    });
+    RegisterFeatureWindow(IDC_RIGHT_COLOR, [this] { ShowColourPanel(); });
 
     StartOptionTargets targets;
     targets.store = DataStore();
@@ -241,10 +257,66 @@ void CLiveWiring::PlaceTreeBesideGrid()
     tree_->ShowWindow(SW_SHOW);
 }
 
+void CLiveWiring::ShowColourPanel()
+{
+    CVideoDisplayDlg* grid = Grid();
+    if (grid == nullptr)
+        return;
+    if (!colour_) {
+        auto panel = std::make_unique<CAdjustColorDlg>(&grid->Control(), grid->Handler()->Records(), &main_);
+        if (!panel->Create(main_.RightTool())) {
+            QEL_LOG(LOG_SEVERE, "live view: the colour panel could not be made");
+            return;
+        }
+        colour_ = std::move(panel);
+        PlaceColourPanel();
+    }
+    if (colour_->IsWindowVisible()) {
+        colour_->SetFocus();
+        return;
+    }
+    colour_->ShowAtSavedRect();
+    colour_->LoadWindowColor(-1);
+}
+
+void CLiveWiring::PlaceColourPanel()
+{
+    CWnd* bar = main_.RightTool();
+    if (!colour_ || bar == nullptr || bar->GetSafeHwnd() == 0)
+        return;
+    RECT button{};
+    RECT barRect{};
+    RECT mainRect{};
+    RECT panel{};
+    bar->GetWindowRect(&barRect);
+    main_.GetWindowRect(&mainRect);
+    colour_->GetWindowRect(&panel);
+    if (!RightToolButtonRect(main_, IDC_RIGHT_COLOR, &button))
+        button = barRect;
+    PanelPlacement p;
+    p.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    p.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    p.mainWidth = mainRect.right - mainRect.left;
+    p.barWidth = barRect.right - barRect.left;
+    p.panelWidth = panel.right - panel.left;
+    p.panelHeight = panel.bottom - panel.top;
+    p.buttonTop = button.top;
+    const RECT place = PlacePanel(p, true);
+    colour_->m_left = place.left;
+    colour_->m_top = place.top;
+    colour_->m_right = place.right;
+    colour_->m_bottom = place.bottom;
+    colour_->MoveWindow(place);
+}
+
 void CLiveWiring::Stop()
 {
     if (!adapters_)
         return;
+    RegisterFeatureWindow(IDC_RIGHT_COLOR, nullptr);
+    if (CVideoDisplayDlg* grid = Grid())
+        grid->Handler()->SetVideoChangeListener(nullptr);
+    colour_.reset();
     main_.Hooks().openFromTree = nullptr;
     main_.SetReceiver(EventReceiver::DeviceTree, nullptr);
     main_.SetReceiver(EventReceiver::TalkHandler, nullptr);

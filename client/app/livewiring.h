@@ -1,6 +1,6 @@
 // Puts live view into the main window once it has started: the video grid (the main window's own,
 // or one made in the video panel's frame) with the live-video handler and the right tool bar's
-// layout menu and window scale, the device tree (in the right tool bar's frame, or in a column
+// layout menu and window scale, the colour panel, the device tree (in the right tool bar's frame, or in a column
 // between the grid and the right tool bar, shown and hidden by its Tree button), the talk
 // handler, the drops from the tree onto the grid, and the command line's start options. Undone (receivers unregistered,
 // windows destroyed) before the main window goes. UI thread only.
@@ -16,6 +16,7 @@
 class CQelClientDlg;
 class CVideoDisplayDlg;
 class CDevicTreeDlg;
+class CAdjustColorDlg;
 
 class CLiveWiring {
 public:
@@ -31,6 +32,11 @@ public:
 
     CVideoDisplayDlg* Grid() const { return grid_ ? grid_.get() : mainGrid_; }
     CDevicTreeDlg* Tree() const { return tree_.get(); }
+    // The colour panel, once the right tool bar's ColorAdjust button has made it.
+    CAdjustColorDlg* ColourPanel() const { return colour_.get(); }
+    // What the ColorAdjust button runs: makes and places the panel the first time, gives it the
+    // focus when it is shown, else shows it with the selected window's values.
+    void ShowColourPanel();
     const StartOptions& Options() const { return options_; }
 
 private:
@@ -39,6 +45,8 @@ private:
     // Gives the tree its column between the grid and the right tool bar (the grid narrows), or
     // the grid its whole width while the tree is hidden.
     void PlaceTreeBesideGrid();
+    // Beside the right tool bar, level with its ColorAdjust button (placement A).
+    void PlaceColourPanel();
 
     CQelClientDlg& main_;
     std::unique_ptr<CVideoDisplayDlg> grid_;  // made here when the main window has a frame instead
@@ -49,6 +57,7 @@ private:
     std::function<void(bool)> barsFullScreen_;
     std::function<void(bool, int, int)> placeBarControls_;
     std::unique_ptr<CDevicTreeDlg> tree_;
+    std::unique_ptr<CAdjustColorDlg> colour_;
     std::unique_ptr<Adapters> adapters_;
     StartOptions options_;
 };

@@ -1,6 +1,7 @@
 // Live view as the program wires it into the main window with the default interface set: the right
 // tool bar's layout menu and window scale act on the grid, and the device tree takes a column
-// between the grid and the bar, in the skin's colours, with every window of the grid in sight.
+// between the grid and the bar, in the skin's colours, with every window of the grid in sight; the
+// bottom tool bar opens the picture query.
 #include "client/app/livewiring.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,12 @@
 #include <fstream>
 
 #include "base/test/temp_dir.h"
+#include "client/app/picturewiring.h"
+#include "client/bars/bottomtoolbar.h"
 #include "client/devtree/devictreedlg.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/pictures/picquerydlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/programfolder.h"
@@ -155,6 +159,30 @@ TEST_F(LiveWiringTest, TheLayoutMenuAndScaleSetTheGridAndTheTreeTakesAColumnBesi
     EXPECT_EQ(ScreenRect(tree).right, ScreenRect(right_).left);
     EXPECT_EQ(ScreenRect(grid).right, ScreenRect(tree).left);
     EXPECT_TRUE(qel::ui::SaveWindowImage(&main_, QEL_BUILD_DIR "/screenshots/live-grid-tree-maximised.png"));
+
+    // The bottom tool bar's "PictureQuery" makes the picture query on the first pick and shows it
+    // again later; its tree is emptied and filled again with the other panels.
+    CPictureWiring pictures(main_);
+    pictures.Start();
+    ClientBarHost().OpenFeatureWindow(ID_FURTHER_PICTURE_QUERY);
+    CPicQueryDlg* query = pictures.PictureQuery();
+    ASSERT_NE(query, nullptr);
+    EXPECT_TRUE(query->IsWindowVisible());
+    query->SendMessage(WM_COMMAND, IDC_FRAME_CLOSE, 0);
+    EXPECT_FALSE(query->IsWindowVisible());
+    ClientBarHost().OpenFeatureWindow(ID_FURTHER_PICTURE_QUERY);
+    EXPECT_EQ(pictures.PictureQuery(), query);
+    EXPECT_TRUE(query->IsWindowVisible());
+    const bool organisation = tree->OrganizationTree().GetRootItem() != nullptr;
+    EXPECT_EQ(query->Tree().GetRootItem() != nullptr, organisation);
+    main_.ClearPanelData();
+    EXPECT_EQ(query->Tree().GetRootItem(), nullptr);
+    main_.ReloadPanelData();
+    EXPECT_EQ(query->Tree().GetRootItem() != nullptr, organisation);
+    pictures.Stop();
+    EXPECT_EQ(pictures.PictureQuery(), nullptr);
+    ClientBarHost().OpenFeatureWindow(ID_FURTHER_PICTURE_QUERY);
+    EXPECT_EQ(pictures.PictureQuery(), nullptr);
 }
 
 }  // namespace

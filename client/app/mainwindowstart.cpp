@@ -4,7 +4,9 @@
 
 #include "base/log/clogger.h"
 #include "client/app/livewiring.h"
+#include "client/app/picturewiring.h"
 #include "client/app/qelclientapp.h"
+#include "client/app/talkwiring.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/alarmschedule.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -57,15 +59,21 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
 
     CQelClientDlg dialog;
     dialog.m_strPassword = password;
+    dialog.m_strCommandLine = app.CommandLine();
     app.m_pMainDlg = &dialog;
     CLoggedInfoLines lines;
     CLiveWiring live(dialog);
+    CPictureWiring pictures(dialog);
+    CTalkWiring talkWindows(dialog);
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     CConfigHandlerHost configHost(dialog);
     CConfigHandler::GetInstance()->SetHost(&configHost);
     dialog.Hooks().stopTalks = [] { CTalkHandler::GetInstance()->StopTalk(); };
-    dialog.Hooks().closeLiveView = [&live] { live.Stop(); };
+    dialog.Hooks().closeLiveView = [&live, &pictures] {
+        pictures.Stop();
+        live.Stop();
+    };
     dialog.Hooks().selectAlarmSchemeByTime = [&dialog] {
         CClientConfig* settings = CClientConfig::GetInstance();
         CLogicMdl* logic = settings->GetCurrentLogicMdl();
@@ -80,14 +88,18 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
     };
     // Once the modal loop runs: the window is made (or has already given up).
-    QTimer::singleShot(0, [&dialog, &lines, &live, &app] {
+    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &talkWindows, &app] {
         if (dialog.GetSafeHwnd() == 0)
             return;
         dialog.SetInfoSinks(&lines, &lines);
         live.Start(app.CommandLine());
+        pictures.Start();
+        talkWindows.Start();
         QEL_LOG(LOG_INFO, "main window: open");
     });
     const intptr_t result = dialog.DoModal();
+    talkWindows.Stop();
+    pictures.Stop();
     live.Stop();
     CConfigHandler::GetInstance()->SetHost(nullptr);
     dialog.Hooks().stopTalks = nullptr;

@@ -204,6 +204,10 @@ BOOL CQelClientApp::InitInstance()
     store->SetCmsOnline(1);
     ReadOsdSettings(&g_OsdSetting, configFile);
 
+    // 10. The local database and its next file index; start-up goes on without it.
+    if (config->LoadFileIndex() < 0)
+        ShowMessageBox(Tr("the file Index ID is failed to get"), Tr("System Prompt"), MB_ICONEXCLAMATION);
+
     // 11. Hooks.
     InstallHooks();
 

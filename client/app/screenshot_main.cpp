@@ -1,10 +1,16 @@
 // Saves the login window (filled in) and the main window after a real login to a running
 // qel-simplatform on 127.0.0.1, in a program folder of its own that it removes afterwards:
 //   qel-client-screenshot --port PORT --user USER --out FOLDER   (the password on standard input)
+// With --live-camera ID the camera opens live by the start options (client-live.png); with
+// --colour-brightness N as well, the right tool bar's ColorAdjust button shows the colour panel,
+// its brightness slider goes to N and the main window is saved with the panel (colour-panel.png).
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +18,7 @@
 
 #include "client/app/mainwindowstart.h"
 #include "client/app/qelclientapp.h"
+#include "client/bars/righttoolbar.h"
 #include "client/login/logindlg.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -19,6 +26,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
 #include "client/shell/programfolder.h"
+#include "client/video/adjustcolordlg.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -32,13 +40,45 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: qel-client-screenshot --port PORT --user USER --out FOLDER [--live-camera ID] (password on "
-                 "standard input)\n");
+                 "usage: qel-client-screenshot --port PORT --user USER --out FOLDER [--live-camera ID "
+                 "[--colour-brightness N]] (password on standard input)\n");
     return 2;
 }
 
+// The colour panel the right tool bar showed (a window of its own).
+CAdjustColorDlg* FindColourPanel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* panel = dynamic_cast<CAdjustColorDlg*>(CWnd::FromWidget(widget)))
+            return panel;
+    return nullptr;
+}
+
+// The main window with the colour panel drawn where it floats over it.
+bool SaveWithColourPanel(CWnd* main, CAdjustColorDlg* panel, const std::string& path)
+{
+    const std::string mainFile = path + ".main.png";
+    const std::string panelFile = path + ".panel.png";
+    bool saved = qel::ui::SaveWindowImage(main, mainFile) && qel::ui::SaveWindowImage(panel, panelFile);
+    if (saved) {
+        QImage picture(QString::fromStdString(mainFile));
+        RECT mainRect{};
+        RECT panelRect{};
+        main->GetWindowRect(&mainRect);
+        panel->GetWindowRect(&panelRect);
+        QPainter painter(&picture);
+        painter.drawImage(panelRect.left - mainRect.left, panelRect.top - mainRect.top,
+                          QImage(QString::fromStdString(panelFile)));
+        painter.end();
+        saved = picture.save(QString::fromStdString(path));
+    }
+    std::remove(mainFile.c_str());
+    std::remove(panelFile.c_str());
+    return saved;
+}
+
 int Shoot(int port, const std::string& user, const std::string& password, const std::string& out,
-          const std::string& home, const std::string& liveCamera)
+          const std::string& home, const std::string& liveCamera, int brightness)
 {
     const std::string folder = home + "/";
     if (!qel::client::SeedProgramFolder(QEL_DIST_DIR, folder))
@@ -86,14 +126,35 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
             // Once the main window shows and has laid its panels out: saved, then closed.
             QTimer poll;
             int ticks = 0;
+            CAdjustColorDlg* panel = nullptr;
             QObject::connect(&poll, &QTimer::timeout, [&] {
-                CWnd* window = app.m_pMainDlg;
+                auto* window = dynamic_cast<CQelClientDlg*>(app.m_pMainDlg);
                 if (window == nullptr || ++ticks < (liveCamera.empty() ? 3 : 30))
                     return;
+                if (brightness > 0 && panel == nullptr) {
+                    // The ColorAdjust button, then the brightness slider moved; saved a little later,
+                    // once the brighter pictures show.
+                    window->RightTool()->SendMessage(WM_COMMAND, IDC_RIGHT_COLOR, 0);
+                    panel = FindColourPanel();
+                    if (panel == nullptr) {
+                        std::fprintf(stderr, "qel-client-screenshot: no colour panel\n");
+                        code = 1;
+                    } else {
+                        panel->Skin().m_sliders[0].SetPos(brightness);
+                        panel->SendMessage(WM_SKIN_SLIDER_POS, reinterpret_cast<WPARAM>(&panel->Skin().m_sliders[0]),
+                                           brightness);
+                        ticks = 20;
+                        return;
+                    }
+                }
                 poll.stop();
-                if (!qel::ui::SaveWindowImage(window,
-                                              out + (liveCamera.empty() ? "/client-main.png" : "/client-live.png")))
+                if (panel != nullptr) {
+                    if (!SaveWithColourPanel(window, panel, out + "/colour-panel.png"))
+                        code = 1;
+                } else if (!qel::ui::SaveWindowImage(
+                               window, out + (liveCamera.empty() ? "/client-main.png" : "/client-live.png"))) {
                     code = 1;
+                }
                 qel::toolkit::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDYES; });
                 window->PostMessage(WM_CLOSE);
             });
@@ -121,6 +182,7 @@ int main(int argc, char** argv)
     qel::ui::InitializeUiLayer();
     int port = 0;
     std::string user, out, liveCamera;
+    int brightness = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--port")
@@ -131,6 +193,8 @@ int main(int argc, char** argv)
             out = argv[i + 1];
         else if (option == "--live-camera")
             liveCamera = argv[i + 1];
+        else if (option == "--colour-brightness")
+            brightness = std::atoi(argv[i + 1]);
         else
             return Usage();
     }
@@ -144,11 +208,15 @@ int main(int argc, char** argv)
     const std::string home = pattern;
     setenv("QEL_HOME", home.c_str(), 1);
     std::filesystem::create_directories(out);
-    const int code = Shoot(port, user, password, out, home, liveCamera);
+    if (brightness != 0 && (liveCamera.empty() || brightness < 1 || brightness > 128))
+        return Usage();
+    const int code = Shoot(port, user, password, out, home, liveCamera, brightness);
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     if (code == 0)
         std::printf("%s/client-login.png\n%s/%s\n", out.c_str(), out.c_str(),
-                    liveCamera.empty() ? "client-main.png" : "client-live.png");
+                    brightness > 0       ? "colour-panel.png"
+                    : liveCamera.empty() ? "client-main.png"
+                                         : "client-live.png");
     return code;
 }

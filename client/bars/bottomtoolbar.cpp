@@ -592,6 +592,10 @@ BOOL CBottomToolDlg::OnCommand(WPARAM wParam, LPARAM lParam)
                 LocalSetHooks hooks;
                 hooks.setSyncTime = [this](int flag) { host_.ApplySyncTime(flag); };
                 hooks.setPicturePath = [this](const std::string& folder) { host_.ApplyPicturePath(folder); };
+                if (host_.AutoAudioFormat() >= 0) {
+                    hooks.isAutoAudioFormat = [this] { return host_.AutoAudioFormat(); };
+                    hooks.setAutoAudioFormat = [this](int flag) { host_.SetAutoAudioFormat(flag); };
+                }
                 CLocalSetDlgNew sheet(this, hooks);
                 sheet.DoModal();
             }

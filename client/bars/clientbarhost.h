@@ -46,6 +46,8 @@ public:
     int ResumeTalk() override { return resumeTalk ? resumeTalk() : -1; }
     int PauseTalk() override { return pauseTalk ? pauseTalk() : -1; }
     int StopTalk() override { return stopTalk ? stopTalk() : -1; }
+    int AutoAudioFormat() override { return autoAudioFormat ? autoAudioFormat() : -1; }
+    void SetAutoAudioFormat(int flag) override { Call(setAutoAudioFormat, flag); }
     int ChangePassword(const std::string& oldPassword, const std::string& newPassword) override
     {
         return changePassword ? changePassword(oldPassword, newPassword) : 0;
@@ -65,6 +67,8 @@ public:
     std::function<void()> startWatch;
     std::function<std::string()> talkingDevice;
     std::function<int()> resumeTalk, pauseTalk, stopTalk;
+    std::function<int()> autoAudioFormat;
+    std::function<void(int)> setAutoAudioFormat;
     std::function<int(const std::string&, const std::string&)> changePassword;
 
 private:

@@ -9,6 +9,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/programfolder.h"
+#include "client/talk/audiosetdlg.h"
 #include "client/talk/talkhandler.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
@@ -106,11 +107,12 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(IMainWindowServices* main
         return CTalkHandler::GetInstance()->IsTalkingWith(deviceId, byChannel, channel);
     };
     s.stopTalk = [] { CTalkHandler::GetInstance()->StopTalk(); };
-    s.startTalk = [](const std::string& deviceId, int channel, bool byChannel, const std::string&) {
+    s.startTalk = [main](const std::string& deviceId, int channel, bool byChannel, const std::string&) {
+        if (!StartTalkThroughAudioSettings(deviceId, byChannel, channel, main != nullptr ? main->Window() : nullptr))
+            return;
         CTalkHandler* talk = CTalkHandler::GetInstance();
         talk->SetState(CTalkHandler::kTreeTalk);
         talk->SetDeviceId(deviceId);
-        talk->RequestTalk(deviceId, byChannel ? 1 : 0, channel);
     };
     s.deviceKnown = [](const std::string& deviceId) {
         CDataCenter* store = DataStore();

@@ -301,6 +301,7 @@ void CLoginDlg::OnTimer(UINT_PTR id)
     if (cancel_)
         return;  // the window was cancelled while the last step ran
     if (outcome_.Succeeded()) {
+        CClientConfig::GetInstance()->m_nUserId = outcome_.userId;
         SaveLoginInfo();
         EndDialog(IDOK);
     } else {
@@ -322,6 +323,8 @@ int CLoginDlg::AutoLogin()
         autoDone_.wait(lock, [this] { return autoSignalled_; });
     }
     stop();
+    if (outcome_.Succeeded())
+        CClientConfig::GetInstance()->m_nUserId = outcome_.userId;
     EndDialog(endCode_);
     return endCode_;
 }

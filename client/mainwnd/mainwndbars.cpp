@@ -1,6 +1,7 @@
 #include "client/mainwnd/mainwndbars.h"
 
 #include <filesystem>
+#include <map>
 
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/lockdlg.h"
@@ -14,6 +15,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientconfigrecords.h"
 #include "client/skin/barskin.h"
+#include "platform/ui/uithreadcheck.h"
 #include "platform/win/filepath.h"
 
 namespace {
@@ -147,23 +149,66 @@ void InstallBars(CQelClientDlg& main)
     }
 }
 
+namespace {
+
+// The feature windows the bars open, by command: each window registers its opener when it is
+// made (the device tree's column, the picture query, the PTZ panel, ...).
+std::map<UINT, std::function<void()>>& FeatureWindows()
+{
+    static std::map<UINT, std::function<void()>> openers;
+    return openers;
+}
+
+void OpenFeatureWindow(UINT command)
+{
+    QEL_ASSERT_UI_THREAD();
+    auto& openers = FeatureWindows();
+    const auto it = openers.find(command);
+    if (it == openers.end() || !it->second)
+        return;
+    // A copy: the opener may register or forget openers while it runs.
+    const std::function<void()> opener = it->second;
+    opener();
+}
+
+}  // namespace
+
+void RegisterFeatureWindow(UINT command, std::function<void()> opener)
+{
+    auto& openers = FeatureWindows();
+    if (opener)
+        openers[command] = std::move(opener);
+    else
+        openers.erase(command);
+    ClientBarHost().openFeatureWindow = openers.empty() ? nullptr : std::function<void(UINT)>(OpenFeatureWindow);
+}
+
 void SetDeviceTreeToggle(std::function<void()> toggle)
 {
-    if (!toggle) {
-        ClientBarHost().openFeatureWindow = nullptr;
-        return;
-    }
-    ClientBarHost().openFeatureWindow = [toggle = std::move(toggle)](UINT command) {
-        // The main window's request to make the tree finds it made: only the button toggles it.
-        if (command == IDC_RIGHT_TREELIST)
-            toggle();
-    };
+    // The main window's request to make the tree finds it made (WM_QEL_CREATE_DEVICE_TREE has no
+    // opener): only the button toggles it.
+    RegisterFeatureWindow(IDC_RIGHT_TREELIST, std::move(toggle));
 }
 
 void CheckLayoutMenuItem(CQelClientDlg& main, UINT item)
 {
     if (auto* right = BarOf<CRightToolDlg>(main.RightTool()))
         right->CheckLayoutItem(item);
+}
+
+bool RightToolButtonRect(CQelClientDlg& main, UINT command, RECT* screenRect)
+{
+    auto* right = BarOf<CRightToolDlg>(main.RightTool());
+    if (right == nullptr)
+        return false;
+    for (int i = 0; i < 7; ++i) {
+        CxSkinButton* button = right->m_skinNormal.Buttons(i);
+        if (button != nullptr && button->GetSafeHwnd() != 0 && static_cast<UINT>(button->GetDlgCtrlID()) == command) {
+            button->GetWindowRect(screenRect);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool DeviceTreeButtonRect(CQelClientDlg& main, RECT* screenRect)

@@ -27,6 +27,11 @@ std::unique_ptr<CDialog> MakeBottomToolBar();
 // the receiver of information lines.
 void InstallBars(CQelClientDlg& main);
 
+// The opener of the feature window that a bar's command asks for (the bars call
+// IBarHost::OpenFeatureWindow with the command); none forgets it. A command without an opener does
+// nothing. UI thread.
+void RegisterFeatureWindow(UINT command, std::function<void()> opener);
+
 // What the right tool bar's Tree button runs: toggle shows or hides the device tree; none forgets
 // it. (The main window's request to make the tree finds it made by the live-view wiring.)
 void SetDeviceTreeToggle(std::function<void()> toggle);
@@ -36,3 +41,6 @@ void CheckLayoutMenuItem(CQelClientDlg& main, UINT item);
 
 // The screen rectangle of the right tool bar's Tree button; false when the bar has none.
 bool DeviceTreeButtonRect(CQelClientDlg& main, RECT* screenRect);
+// The screen rectangle of the normal right tool bar's button of a command (IDC_RIGHT_*); false when
+// the bar or the button is missing.
+bool RightToolButtonRect(CQelClientDlg& main, UINT command, RECT* screenRect);

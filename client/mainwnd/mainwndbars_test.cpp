@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QTimer>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/lockdlg.h"
@@ -81,6 +83,31 @@ TEST(MainWindowBars, TheMainWindowShowsTheBarsOfTheInterfaceSet)
     main.Hooks().setBarsFullScreen(false);
     EXPECT_EQ(dynamic_cast<CBottomToolDlg*>(main.BottomTool())->m_nFullScreen, 0);
     main.DestroyWindow();
+}
+
+TEST(MainWindowBars, EachFeatureCommandRunsTheOpenerItsWindowRegistered)
+{
+    std::vector<std::string> opened;
+    RegisterFeatureWindow(ID_FURTHER_PICTURE_QUERY, [&] { opened.push_back("pictures"); });
+    RegisterFeatureWindow(IDC_RIGHT_PTZ, [&] { opened.push_back("ptz"); });
+    IBarHost& host = ClientBarHost();
+    host.OpenFeatureWindow(IDC_RIGHT_PTZ);
+    host.OpenFeatureWindow(ID_FURTHER_PICTURE_QUERY);
+    host.OpenFeatureWindow(IDC_RIGHT_TREELIST);  // no opener: nothing
+    EXPECT_EQ(opened, (std::vector<std::string>{"ptz", "pictures"}));
+
+    // An opener that forgets itself while it runs is not cut short, and is gone afterwards.
+    RegisterFeatureWindow(IDC_RIGHT_PTZ, [&] {
+        RegisterFeatureWindow(IDC_RIGHT_PTZ, nullptr);
+        opened.push_back("ptz once");
+    });
+    host.OpenFeatureWindow(IDC_RIGHT_PTZ);
+    host.OpenFeatureWindow(IDC_RIGHT_PTZ);
+    EXPECT_EQ(opened.back(), "ptz once");
+    EXPECT_EQ(opened.size(), 3u);
+    RegisterFeatureWindow(ID_FURTHER_PICTURE_QUERY, nullptr);
+    host.OpenFeatureWindow(ID_FURTHER_PICTURE_QUERY);
+    EXPECT_EQ(opened.size(), 3u);
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 
 #include "base/log/clogger.h"
 #include "client/config/confighandler.h"
+#include "client/mainwnd/localsettings.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/panelframe.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
+#include "client/shell/programfolder.h"
 #include "client/shell/uihelpers.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
@@ -224,10 +226,9 @@ BOOL CQelClientDlg::OnInitDialog()
     handler->RestartEMapFetch();
     handler->RequestUpdateUrl();
 
+    ApplyLocalSettings();
     if (m_Hooks.selectAlarmSchemeByTime)
         m_Hooks.selectAlarmSchemeByTime();
-    if (config->m_nMinimize != 0)
-        AddTrayIcon();
     SetTimer(TIMER_ALARM_SCHEME, static_cast<UINT>(config->m_TimeOuts[TO_Alarm_Scheme_Check]));
     SetTimer(TIMER_TVWALL_LINK, static_cast<UINT>(config->m_TimeOuts[TO_Alarm_LinkTvWall_Check]));
     if (m_Hooks.startAlarmProcessor)
@@ -266,6 +267,27 @@ void CQelClientDlg::StartNotifier()
     m_pNotifier->SetTextColor(0xC80000, 0xC80000);
     m_pNotifier->SetTextRect(RECT{10, 60, size.cx - 10, size.cy - 25});
     m_pNotifier->StartShowThread();
+}
+
+void CQelClientDlg::ApplyLocalSettings()
+{
+    CClientConfig* config = CClientConfig::GetInstance();
+    CLogicMdl* logic = config->GetCurrentLogicMdl();
+    LocalSettingTargets targets;
+    targets.config = config;
+    targets.store = logic != nullptr ? logic->GetDataCenter() : nullptr;
+    targets.commandLine = m_strCommandLine;
+    targets.resume = [this](const std::string& name, bool project) {
+        if (m_Hooks.resumeMonitorItem)
+            m_Hooks.resumeMonitorItem(name, project);
+    };
+    targets.minimise = [this] {
+        AddTrayIcon();
+        CenterWindow();
+        ShowWindow(SW_MINIMIZE);
+        SetTimer(TIMER_HIDE_WINDOW, 0);
+    };
+    ::ApplyLocalSettings(qel::client::ProgramFile("Qel_Config.ini"), targets);
 }
 
 void CQelClientDlg::AddTrayIcon()

@@ -167,6 +167,12 @@ public:
     // Command-line values used at start.
     std::string m_strCmdOp;
     std::string m_strCmdCam;
+    // The whole command line ("-angel" resumes the last monitor item), set before the window runs.
+    std::string m_strCommandLine;
+
+    // At start: the local settings of the program folder's "Qel_Config.ini" (the visitor value,
+    // the client's settings, the last monitor item resumed, Minimize, the picture folder).
+    void ApplyLocalSettings();
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;

@@ -77,6 +77,10 @@ public:
     virtual int ResumeTalk() { return -1; }
     virtual int PauseTalk() { return -1; }
     virtual int StopTalk() { return -1; }
+    // The talk audio settings' automatic format choice (1 on, 0 off; -1 when the settings sheet
+    // reads the key itself) and its setter.
+    virtual int AutoAudioFormat() { return -1; }
+    virtual void SetAutoAudioFormat(int flag) { (void)flag; }
 
     // The configuration handler's password change (request, wait, report); 1 on success, else 0.
     virtual int ChangePassword(const std::string& oldPassword, const std::string& newPassword)

@@ -104,4 +104,7 @@ struct MainWindowHooks {
     std::function<void(int window)> windowTimer;
     // The alarm-scheme-by-time check.
     std::function<void()> selectAlarmSchemeByTime;
+    // The monitor-project runner takes the task or project resumed at start (found in the
+    // monitor scheme, the running item already set).
+    std::function<void(const std::string& name, bool project)> resumeMonitorItem;
 };

@@ -51,19 +51,21 @@ const char* AudioMismatch(int32_t kind)
 
 }  // namespace
 
+const char* TalkFailureReason(int32_t result, int32_t serverError, int32_t audioKind)
+{
+    if (result == 6) {
+        const char* text = Find(kServer, serverError);
+        return text != nullptr ? text : AudioMismatch(audioKind);
+    }
+    if (result == 11)
+        return serverError == 521 ? "MTS is reconnecting device" : "RTSP setup failed";
+    return Find(kResults, result);
+}
+
 std::string FormatAnswerError(const LOGIC_COMMAND& answer,
                               const std::function<std::string(const std::string&)>& translate)
 {
-    const char* text = nullptr;
-    if (answer.result == 6) {
-        text = Find(kServer, answer.param[0]);
-        if (text == nullptr)
-            text = AudioMismatch(answer.param[1]);
-    } else if (answer.result == 11) {
-        text = answer.param[0] == 521 ? "MTS is reconnecting device" : "RTSP setup failed";
-    } else {
-        text = Find(kResults, answer.result);
-    }
+    const char* text = TalkFailureReason(answer.result, answer.param[0], answer.param[1]);
     const std::string chosen = text != nullptr ? text : "unknown error";
     return translate ? translate(chosen) : chosen;
 }

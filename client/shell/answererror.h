@@ -4,6 +4,7 @@
 // Threads: any, as long as translate may be called there.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -14,3 +15,9 @@
 // "unknown error" when none fits.
 std::string FormatAnswerError(const LOGIC_COMMAND& answer,
                               const std::function<std::string(const std::string&)>& translate);
+
+// The untranslated reason of a failed talk, broadcast or media session: result 6 by the server's
+// error number, or by the audio format the device differs in (audioKind 1 format, 2 bits, 3 or
+// more sampling frequency; 0 none); result 11 by the media server's error (521: reconnecting);
+// any other result by its code. Null when none fits.
+const char* TalkFailureReason(int32_t result, int32_t serverError, int32_t audioKind);

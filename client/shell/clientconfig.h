@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "client/localdb/localdatabase.h"
 #include "client/shell/alarmvideorecords.h"
 #include "client/shell/clientconfigrecords.h"
 #include "client/shell/clientskin.h"
@@ -179,6 +180,12 @@ public:
         tvWallOrganizations_.WithMerged(visit);
     }
 
+    // The local database of the login's server and user, in the program folder.
+    CLocalDataBase& GetLocalDataBase() { return localDataBase_; }
+    // Opens the local database, keeps its next file index as the file index counter and returns
+    // it; the database's negative answer unchanged when it fails.
+    int LoadFileIndex();
+
     // The process-wide values of the settings that the logic module reads, handed to it.
     void ApplyProcessValues() const;
 
@@ -190,6 +197,7 @@ public:
     std::string m_strPicturePath;
     std::string m_strUserName;       // of the last login attempt
     std::string m_strServerAddress;  // of the last login attempt
+    int32_t m_nUserId = 0;           // the logged-in user's id, from the answer to the CMS login
     int m_nPictureType = -1;
     int m_nMinimize = 0;
     int m_nShowDlgWhenAlarm = 0;
@@ -200,7 +208,7 @@ public:
     int m_nAlarmMaxWindows = 9;
     int m_nEnableDirectMatrix = 0;
     int m_nPrimaryDomain = 1;
-    int m_nFileIndexId = -1;
+    int m_nFileIndexId = -1;  // the next download task's file index (LoadFileIndex)
     int m_nAutoStreamWndRect = 24552;
     uint8_t m_bDebugString = 0;
     COLORREF m_WinTextDefaultColor = 0x0000FF;
@@ -261,4 +269,6 @@ private:
     XMLAlarmLinkTvWallParser tvWallAlarmLinks_;
     CTvWallOrganizations tvWallOrganizations_;
     CTvWallLinks tvWallLinks_;
+
+    CLocalDataBase localDataBase_;
 };

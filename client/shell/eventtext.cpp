@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "client/shell/answererror.h"
 #include "logic/core/cmsfunctioncodes.h"
 
 namespace qel::eventtext {
@@ -335,36 +336,8 @@ std::string RecordQueryFailed(const Builder& b)
 
 std::string TalkStartFailed(const Builder& b)
 {
-    static const Row kCodes[] = {
-        {8, "Device was removed"},
-        {9, "RTP listen failed"},
-        {10, "RTSP connect failed"},
-        {13, "RTP connect failed"},
-        {19, "No right to talk"},
-        {20, "Device talking session is opened"},
-        {21, "Open audio collection failed"},
-        {22, "Open decode port failed"},
-    };
-    static const Row kServer[] = {
-        {400, "Login device failed"},    {427, "User has opened talking"},  {432, "Not found device"},
-        {525, "No MTS to use"},          {549, "Other user is talking"},    {553, "Not found lower domain"},
-        {554, "Not login lower domain"}, {555, "No right in lower domain"}, {558, "Lower domain exception"},
-    };
-    const char* reason = nullptr;
-    if (b.Result() == 6) {
-        reason = Find(kServer, b.P(1));
-        if (!reason && b.Id() == ETI_TalkStartFailed) {
-            const int32_t audio = b.P(2);
-            reason = audio == 1   ? "Audio Format Error!"
-                     : audio == 2 ? "Audio Bits Error!"
-                     : audio >= 3 ? "Sampling Frequency Error!"
-                                  : nullptr;
-        }
-    } else if (b.Result() == 11) {
-        reason = b.P(1) == 521 ? "MTS is reconnecting device" : "RTSP setup failed";
-    } else {
-        reason = Find(kCodes, b.Result());
-    }
+    // Only a talk names the audio format the device differs in.
+    const char* reason = TalkFailureReason(b.Result(), b.P(1), b.Id() == ETI_TalkStartFailed ? b.P(2) : 0);
     const std::string why = b.T(reason ? reason : "unknown error");
     if (b.Id() == ETI_TalkStartFailed)
         return b.F("Failed to start talking, reason: %s", {why});

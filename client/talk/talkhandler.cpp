@@ -54,6 +54,22 @@ CTalkHandler::Services CTalkHandler::DefaultServices(IMainWindowServices* main)
         return FormatEventText(answer, context);
     };
     s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
+    s.firstBroadcastDevice = [](BroadcastDevice* out) {
+        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+        if (out == nullptr || logic == nullptr || logic->GetDataCenter() == nullptr)
+            return false;
+        AudioGroup group;
+        logic->GetDataCenter()->GetBroadcastGroup(&group);
+        AudioGroupDevice* device = group.GetFirstDevice();
+        if (device == nullptr)
+            return false;
+        out->deviceId = device->id;
+        out->wholeDevice = device->IsEnabled() != 0;
+        AudioGroupChannel* channel = device->GetFirstChannel();
+        out->firstChannel = channel != nullptr ? channel->ChnlNum : -1;
+        out->channelName = channel != nullptr ? channel->CameraId : std::string();
+        return true;
+    };
     s.receiver = [main](EventReceiver receiver) -> ILogicEventSink* {
         return main != nullptr ? main->Receiver(receiver) : nullptr;
     };

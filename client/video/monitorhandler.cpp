@@ -5,6 +5,8 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
+#include "client/localdb/localdatabase.h"
+#include "client/shell/clientconfig.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"
@@ -247,6 +249,9 @@ int CMonitorHandler::OpenVideo(const std::string& cameraId, int isDevice, int wi
     r->kind = KIND_LIVE;
     SetState(window, TRUE);
     ShowText(window, Tr(kTextOpeningVideo), textColour_);
+    if (videoChanged_) {
+        videoChanged_(window);
+    }
     return 0;
 }
 
@@ -339,6 +344,9 @@ void CMonitorHandler::CloseVideo(int window)
     }
     SetState(window, TRUE);
     Repaint(window);
+    if (videoChanged_) {
+        videoChanged_(window);
+    }
 }
 
 void CMonitorHandler::CloseAllVideo()
@@ -889,4 +897,11 @@ void CMonitorHandler::OnRelogin()
     savedWindows_.Clear();
     savedFirstWindow_ = -1;
     livePlayed_ = false;
+}
+
+int CMonitorHandler::SaveLocalFileRecord(const LOCAL_FILE_INFO& info)
+{
+    CLocalDataBase* database =
+        localDataBase_ != nullptr ? localDataBase_ : &CClientConfig::GetInstance()->GetLocalDataBase();
+    return database->InsertLocalFile(info);
 }

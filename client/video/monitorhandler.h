@@ -19,7 +19,9 @@
 #include "logic/core/logicmessage.h"
 
 class CDataCenter;
+class CLocalDataBase;
 class IMainWindowServices;
+struct LOCAL_FILE_INFO;
 
 // The windows' cameras kept across a reconnect: one item per window from the first one.
 struct MonitorWindowsTask {
@@ -83,6 +85,8 @@ public:
     void SetWindowTextColour(COLORREF colour) { textColour_ = colour; }
     // Monitor-project state: 3 while a project runs (moves and opens are refused then).
     void SetMonitorProjectState(std::function<int()> state) { projectState_ = std::move(state); }
+    // Told the window whose video has just opened or closed (the colour panel follows it).
+    void SetVideoChangeListener(std::function<void(int window)> listener) { videoChanged_ = std::move(listener); }
 
     WND_VIDEO_INFO* Record(int window) { return Records()->GetWindowInfo(window); }
 
@@ -115,6 +119,11 @@ public:
     // The grid's re-open timer of a window fired (the grid killed it first).
     void OnReopenTimer(int window);
 
+    // The local database the handler files into: the one set, else the configuration's.
+    void SetLocalDataBase(CLocalDataBase* database) { localDataBase_ = database; }
+    // Files a record or picture row in the local database: InsertLocalFile's result.
+    int SaveLocalFileRecord(const LOCAL_FILE_INFO& info);
+
     // The windows kept across a reconnect, and whether live video played since the last one.
     const MonitorWindowsTask& SavedWindows() const { return savedWindows_; }
     bool LivePlayedSinceReconnect() const { return livePlayed_; }
@@ -144,8 +153,10 @@ private:
     CVideoWindowRecords ownRecords_;
     IMainWindowServices* main_ = nullptr;
     CDataCenter* store_ = nullptr;
+    CLocalDataBase* localDataBase_ = nullptr;
     std::function<std::string(const std::string&)> translate_;
     std::function<int()> projectState_;
+    std::function<void(int)> videoChanged_;
     COLORREF textColour_ = 0x438F32;
     MonitorWindowsTask savedWindows_;
     int savedFirstWindow_ = -1;

@@ -23,11 +23,11 @@ namespace {
 // The rights a grant asks for: PTZ, configuration (no channels), alarm and video.
 void FillRights(const RUD_RIGHTS& rights, CFLCUDeviceGrantRequest* request)
 {
-    // The record's fields are named by their right codes: PTZ (RIGHT_PTZ), configuration
-    // (RIGHT_9005), alarm (RIGHT_ALARM) and video (RIGHT_LIVE_VIEW).
+    // The record's fields are named by their right codes: PTZ (RIGHT_PTZ), configuration (RIGHT_CONFIG,
+    // a flag), alarm (RIGHT_ALARM) and video (RIGHT_LIVE_VIEW).
     request->ptzRight = static_cast<uint8_t>(rights.right9004);
     std::memcpy(request->ptzChannel, rights.list9004, sizeof(request->ptzChannel));
-    request->configRight = static_cast<uint8_t>(rights.right9005);
+    request->configRight = static_cast<uint8_t>(rights.right9006);
     request->alarmRight = static_cast<uint8_t>(rights.right9007);
     std::memcpy(request->alarmChannel, rights.list9007, sizeof(request->alarmChannel));
     request->statusRight = 1;

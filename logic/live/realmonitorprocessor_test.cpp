@@ -10,8 +10,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -294,6 +297,18 @@ TEST_F(LiveProcessorTest, AMediaServerThatNeverAnswersFailsTheOpen)
     SetRtspAnswerTimeoutMs(kDefaultRtspAnswerTimeoutMs);
 }
 
+// The number of colours of a saved 24-bit picture (0 when there is none).
+size_t ColoursOfPicture(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bmp((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::set<uint32_t> colours;
+    for (size_t i = 54; i + 3 <= bmp.size(); i += 3) {
+        colours.insert(bmp[i] | bmp[i + 1] << 8 | static_cast<uint32_t>(bmp[i + 2]) << 16);
+    }
+    return colours.size();
+}
+
 // A direct open: the device's first frames, sent the moment its stream starts, reach the player,
 // so the first key frame is decoded and a picture can be saved although nothing follows it.
 TEST_F(LiveProcessorTest, ADirectOpenDecodesTheFirstKeyFrame)
@@ -304,8 +319,10 @@ TEST_F(LiveProcessorTest, ADirectOpenDecodesTheFirstKeyFrame)
     TempDir dir;
     const std::string path = dir.path() + "/first.bmp";
     int32_t seq = 0;
-    bool saved = false;
-    for (int attempt = 0; attempt < 200 && !saved; ++attempt) {
+    // Until a decoded picture comes, the player saves its empty picture of one colour; the
+    // pattern's bars give many. The decoder works on its own thread: ask again.
+    size_t colours = 0;
+    for (int attempt = 0; attempt < 200 && colours <= 8; ++attempt) {
         LOGIC_COMMAND snap;
         std::memset(&snap, 0, sizeof(snap));
         snap.id = LOT_Live_Snapshot;
@@ -315,6 +332,7 @@ TEST_F(LiveProcessorTest, ADirectOpenDecodesTheFirstKeyFrame)
         OV_CopyString(snap.text2, path.c_str());
         snap.param[1] = 1;
         logic_.PostRequest(snap);
+        bool saved = false;
         WaitUntil(
             [&] {
                 for (const LOGIC_MESSAGE& m : received_.OfKind(LK_RESPONSE, LOT_Live_Snapshot)) {
@@ -326,11 +344,12 @@ TEST_F(LiveProcessorTest, ADirectOpenDecodesTheFirstKeyFrame)
                 return false;
             },
             5000);
-        if (!saved) {
-            OV_Sleep(50);  // the decoder works on its own thread: ask again
+        colours = saved ? ColoursOfPicture(path) : 0;
+        if (colours <= 8) {
+            OV_Sleep(50);
         }
     }
-    EXPECT_TRUE(saved);
+    EXPECT_GT(colours, 8u) << "no picture of the camera: the first key frame was not decoded";
     store_->SetVisitor(0);
 }
 

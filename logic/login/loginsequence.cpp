@@ -182,8 +182,11 @@ private:
             if (answer.result == LR_OK && command.param[1] + 1 == outcome_.groups)
                 RebuildTvWalls(documents_);
         }
-        if (answer.result == LR_OK)
+        if (answer.result == LR_OK) {
+            if (command.id == LOT_Cms_Login)
+                outcome_.userId = answer.param[1];
             return true;
+        }
         if (step >= kLoginStepTvWallOrganizations && answer.result == LR_HTTP_STATUS &&
             answer.param[0] == kStatusNoData)
             return true;

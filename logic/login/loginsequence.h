@@ -61,6 +61,7 @@ struct LoginOutcome {
     int32_t error = 0;             // the server's status of a result 6 answer, else 0
     int32_t groups = 0;            // the user's groups
     bool cancelled = false;        // stopped by the cancel flag before the step was sent
+    int32_t userId = 0;            // the logged-in user's id (slot 2 of the CMS login answer)
 
     bool Succeeded() const { return step == kLoginDone; }
 };

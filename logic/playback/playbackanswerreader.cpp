@@ -138,33 +138,35 @@ void CPlaybackAnswerReader::OnPlaybackRouteResponse(const LOGIC_MESSAGE& answer,
         return;
     }
     session->Unit()->SetTransport(RTP_OVER_TCP);
-    session->isDevice = stream->isDevice;
-    session->fileIndex = file != nullptr ? file->fileIndex : 0;
-    session->playbackId = playbackId;
-    session->mode = mode;
-    session->connectionKey = connectionKey;
-    session->cmsSession = cmsSession;
-    OV_CopyString(session->mediaUrl, route->url);
-    session->token = route->token;
-    session->windowIndex = window;
+    PLAYBACK_SOURCE source;
+    source.isDevice = stream->isDevice;
+    source.fileIndex = file != nullptr ? file->fileIndex : 0;
+    source.playbackId = playbackId;
+    source.mode = mode;
+    source.connectionKey = connectionKey;
+    source.cmsSession = cmsSession;
+    OV_CopyString(source.mediaUrl, route->url);
+    source.token = route->token;
+    source.windowIndex = window;
     if (file != nullptr) {
-        session->startTime = file->value3[0];
-        session->endTime = file->value3[1];
+        source.startTime = file->value3[0];
+        source.endTime = file->value3[1];
         if (file->fileIndex >= 0 && static_cast<size_t>(file->fileIndex) < file->files.size()) {
-            session->entry = file->files[static_cast<size_t>(file->fileIndex)];
+            source.entry = file->files[static_cast<size_t>(file->fileIndex)];
         }
     } else {
-        session->startTime = time->beginTime;
-        session->endTime = time->endTime;
+        source.startTime = time->beginTime;
+        source.endTime = time->endTime;
     }
+    session->SetSource(source);
     stream->state = PBS_SETUP_SENT;
     stream->connectionKey = connectionKey;
     stream->sessionId = sessionId;
     CPlaybackSession& kept = *session;
     ctx_.table.ServerSessions()[connectionKey][sessionId] = std::move(session);
     LOGIC_MESSAGE setup = NewMessage(LOT_Rtsp_Setup, LK_REQUEST, LM_RTSP);
-    OV_CopyString(setup.text1, kept.mediaUrl);
-    setup.param[1] = static_cast<int32_t>(kept.token);
+    OV_CopyString(setup.text1, kept.Source().mediaUrl);
+    setup.param[1] = static_cast<int32_t>(kept.Source().token);
     setup.param[4] = sessionId;
     setup.param[6] = request.param[6];
     setup.param[7] = request.param[7];
@@ -184,8 +186,8 @@ void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const L
     if (session == nullptr || !ctx_.sources.Connections().CurrentAddress(key, serverAddress, sizeof(serverAddress))) {
         return;
     }
-    const int32_t playbackId = session->playbackId;
-    const int32_t window = session->windowIndex;
+    const int32_t playbackId = session->Source().playbackId;
+    const int32_t window = session->Source().windowIndex;
     auto task = ctx_.table.Tasks().find(playbackId);
     PLAYBACK_STREAM* stream = ctx_.table.FindStream(playbackId, window);
     if (task == ctx_.table.Tasks().end() || stream == nullptr) {
@@ -193,7 +195,7 @@ void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const L
     }
     int32_t code = answer.result;
     if (code == LR_OK) {
-        OV_CopyString(session->rtspSession, answer.text1);
+        session->SetRtspSession(answer.text1);
         stream->state = PBS_SET_UP;
         int32_t first = 0;
         int32_t second = 0;
@@ -217,7 +219,7 @@ void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const L
                 from = file->value3[0];
                 to = file->value3[1];
                 if (session->ResumeMode()) {
-                    if (session->entry.source == kDeviceRecordSource) {
+                    if (session->Source().entry.source == kDeviceRecordSource) {
                         rangeKind = kRangeByte;
                         from = KbBack(session->ReceivedBytes());
                         to = 0;
@@ -251,8 +253,8 @@ void CPlaybackAnswerReader::OnPlayResponse(const LOGIC_MESSAGE& answer, const LO
     if (session == nullptr) {
         return;
     }
-    const int32_t playbackId = session->playbackId;
-    const int32_t window = session->windowIndex;
+    const int32_t playbackId = session->Source().playbackId;
+    const int32_t window = session->Source().windowIndex;
     PLAYBACK_STREAM* stream = ctx_.table.FindStream(playbackId, window);
     if (stream == nullptr) {
         return;
@@ -264,7 +266,7 @@ void CPlaybackAnswerReader::OnPlayResponse(const LOGIC_MESSAGE& answer, const LO
             ctx_.table.RemoveStream(playbackId, window);
             ctx_.Answer(original, PBR_PLAY_REFUSED, 0);
         } else if (original.id == LOT_Play_FlowControl) {
-            session->paused.store(session->paused.load() != 0 ? 0 : 1);
+            session->SetPaused(!session->Paused());
         } else {
             ctx_.Answer(original, PBR_PLAY_REFUSED, 0);
         }
@@ -289,6 +291,6 @@ void CPlaybackAnswerReader::OnPauseResponse(const LOGIC_MESSAGE& answer, const L
         return;
     }
     if (CPlaybackSession* session = ctx_.table.FindServerSession(request.dst.key, request.param[4])) {
-        session->paused.store(session->paused.load() != 0 ? 0 : 1);
+        session->SetPaused(!session->Paused());
     }
 }

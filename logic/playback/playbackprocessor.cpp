@@ -90,9 +90,9 @@ void CPlaybackProcessor::OnPlaybackEvent(int32_t event, CPlaybackSession* sessio
 {
     LOGIC_MESSAGE m = NewMessage(LOT_Ui_PlaybackEvent, LK_NOTIFY, LM_UI);
     m.param[0] = event;
-    m.param[1] = session->mode;
-    m.param[4] = IsFileMode(session->mode) ? session->fileIndex : 0;
-    m.param[5] = session->playbackId;
+    m.param[1] = session->Source().mode;
+    m.param[4] = IsFileMode(session->Source().mode) ? session->Source().fileIndex : 0;
+    m.param[5] = session->Source().playbackId;
     if (event == PBE_PROGRESS) {
         SetParam64(m, 6, value);
         context_.Post(m);
@@ -111,10 +111,10 @@ void CPlaybackProcessor::OnPlaybackEvent(int32_t event, CPlaybackSession* sessio
         return;
     }
     if (event == PBE_DOWNLOAD_DONE) {
-        if (IsFileMode(session->mode)) {
+        if (IsFileMode(session->Source().mode)) {
             const std::string name = session->CurrentFileName();
             const int32_t written = static_cast<int32_t>(session->WrittenBytes());
-            context_.Store()->UpdateFilePlayback(session->playbackId, [&](PLAYBACK_FILE_REQUEST& r) {
+            context_.Store()->UpdateFilePlayback(session->Source().playbackId, [&](PLAYBACK_FILE_REQUEST& r) {
                 r.text = name;
                 playbackreq::SetWritten(r, written);
             });
@@ -187,7 +187,7 @@ void CPlaybackProcessor::OnRightsRefresh()
                 continue;
             }
             sources_.StopServerSession(session);
-            table_.RemoveStream(session.playbackId, session.windowIndex);
+            table_.RemoveStream(session.Source().playbackId, session.Source().windowIndex);
             OnPlaybackEvent(r == RIGHT_CHECK_DENIED ? PBE_NO_RIGHT : PBE_UNKNOWN_ID, &session, 0);
             it = sessions.erase(it);
         }
@@ -202,13 +202,13 @@ void CPlaybackProcessor::OnRightsRefresh()
             continue;
         }
         sources_.StopDeviceSession(session);
-        table_.RemoveStream(session.playbackId, session.windowIndex);
+        table_.RemoveStream(session.Source().playbackId, session.Source().windowIndex);
         const int32_t event = r == RIGHT_CHECK_DENIED       ? PBE_NO_RIGHT
                               : r == RIGHT_CHECK_UNKNOWN_ID ? PBE_UNKNOWN_ID
                                                             : PBE_NO_SECOND_RIGHT;
         OnPlaybackEvent(event, &session, 0);
         if (r == RIGHT_CHECK_UNKNOWN_ID) {
-            CDeviceVisitorManager::GetInstance()->RemoveVisitor(session.deviceKey.c_str());
+            CDeviceVisitorManager::GetInstance()->RemoveVisitor(session.Source().deviceKey.c_str());
         }
         it = table_.DirectSessions().erase(it);
     }
@@ -227,7 +227,7 @@ void CPlaybackProcessor::OnMediaServerLost(const LOGIC_MESSAGE& msg)
         for (auto& [id, session] : table->second) {
             sources_.ReleaseUnit(*session);
             session->stop();
-            table_.RemoveStream(session->playbackId, session->windowIndex);
+            table_.RemoveStream(session->Source().playbackId, session->Source().windowIndex);
             OnPlaybackEvent(PBE_SERVER_LOST, session.get(), 0);
         }
         table_.ServerSessions().erase(table);
@@ -240,12 +240,12 @@ void CPlaybackProcessor::OnServerStopPlayback(const LOGIC_MESSAGE& msg)
     for (auto& [key, sessions] : table_.ServerSessions()) {
         for (auto it = sessions.begin(); it != sessions.end(); ++it) {
             CPlaybackSession& session = *it->second;
-            if (session.cmsSession != msg.param[0]) {
+            if (session.Source().cmsSession != msg.param[0]) {
                 continue;
             }
             sources_.ReleaseUnit(session);
             session.stop();
-            table_.RemoveStream(session.playbackId, session.windowIndex);
+            table_.RemoveStream(session.Source().playbackId, session.Source().windowIndex);
             OnPlaybackEvent(PBE_STOPPED_BY_CMS, &session, 0);
             sessions.erase(it);
             return;

@@ -234,29 +234,31 @@ int32_t CPlaybackRequestHandler::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_
     const int32_t sessionId = ctx_.table.NextSessionId();
     auto session =
         std::make_unique<CPlaybackSession>(sessionId, stream.id, visitor->makerType(), IsDownload(mode) ? 1 : 0, 1);
-    session->isDevice = stream.isDevice;
-    session->playbackId = playbackId;
-    session->mode = mode;
-    session->windowIndex = stream.window;
-    session->deviceKey = deviceId;
+    PLAYBACK_SOURCE source;
+    source.isDevice = stream.isDevice;
+    source.playbackId = playbackId;
+    source.mode = mode;
+    source.windowIndex = stream.window;
+    source.deviceKey = deviceId;
     session->SetListener(&ctx_.listener);
     auto file = IsFileMode(mode) ? ctx_.Store()->GetFilePlayback(playbackId) : nullptr;
     auto time = IsFileMode(mode) ? nullptr : ctx_.Store()->GetTimePlayback(playbackId);
     if (file != nullptr) {
-        session->fileIndex = file->fileIndex;
-        session->entry = file->files[static_cast<size_t>(file->fileIndex)];
+        source.fileIndex = file->fileIndex;
+        source.entry = file->files[static_cast<size_t>(file->fileIndex)];
     } else if (time != nullptr) {
-        session->channel = playbackreq::Channel(*time);
-        session->startTime = time->beginTime;
-        session->endTime = time->endTime;
+        source.channel = playbackreq::Channel(*time);
+        source.startTime = time->beginTime;
+        source.endTime = time->endTime;
     }
+    session->SetSource(source);
     if (IsDownload(mode) && PreparePlaybackDownload(*ctx_.Store(), *session, msg, nullptr, true) != 0) {
         return PBR_FILE_FAILED;
     }
     int32_t handle = -1;
     int32_t r = DV_FAILED;
     if (file != nullptr) {
-        r = visitor->PlayBackByFile(&session->entry, session.get(), &handle);
+        r = visitor->PlayBackByFile(&session->Source().entry, session.get(), &handle);
     } else if (time != nullptr) {
         int64_t from = time->beginTime;
         if (msg.param[6] != 0 && session->LastFrameTime() > 0) {
@@ -265,12 +267,12 @@ int32_t CPlaybackRequestHandler::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_
         if (from > time->endTime) {
             QEL_LOG(LOG_FINE, "断点续传时间错误");
         }
-        r = visitor->PlayBackByTime(session->channel, from, time->endTime, session.get(), &handle);
+        r = visitor->PlayBackByTime(session->Source().channel, from, time->endTime, session.get(), &handle);
     }
     if (r != 0) {
         return r == DV_PLAYBACK_BUSY ? static_cast<int32_t>(PBR_CHANNEL_BUSY) : static_cast<int32_t>(LR_BAD_PARAM);
     }
-    session->deviceHandle = handle;
+    session->SetDeviceHandle(handle);
     if (mode == PBM_DOWNLOAD_FILE && msg.param[6] != 0) {
         visitor->SeekPlayBack(handle, -1, KbBack(session->ReceivedBytes()));
     }
@@ -347,7 +349,7 @@ int32_t CPlaybackRequestHandler::Seek(const LOGIC_MESSAGE& msg)
     const int32_t position = msg.param[4];
     const int32_t reset = session->ResetForSeek(fileMode ? static_cast<uint32_t>(position) : 0);
     if (stream.direct == 0) {
-        if (!ctx_.sources.Connections().Has(session->connectionKey)) {
+        if (!ctx_.sources.Connections().Has(session->Source().connectionKey)) {
             return LR_BAD_PARAM;
         }
         if (fileMode) {
@@ -359,27 +361,29 @@ int32_t CPlaybackRequestHandler::Seek(const LOGIC_MESSAGE& msg)
         }
         return 0;
     }
-    CDeviceVisitor* visitor = CDeviceVisitorManager::GetInstance()->FindVisitorByKey(session->deviceKey);
+    CDeviceVisitor* visitor = CDeviceVisitorManager::GetInstance()->FindVisitorByKey(session->Source().deviceKey);
     if (visitor == nullptr) {
         return LR_BAD_PARAM;
     }
     if (reset == 2) {
-        visitor->StopPlayBack(session->deviceHandle.load());
-        session->deviceHandle = -1;
+        visitor->StopPlayBack(session->DeviceHandle());
+        session->SetDeviceHandle(-1);
         int32_t handle = -1;
-        const int32_t r = fileMode ? visitor->PlayBackByFile(&session->entry, session, &handle)
-                                   : visitor->PlayBackByTime(session->channel, session->startTime, session->endTime,
-                                                             session, &handle);
+        const int32_t r = fileMode ? visitor->PlayBackByFile(&session->Source().entry, session, &handle)
+                                   : visitor->PlayBackByTime(session->Source().channel, session->Source().startTime,
+                                                             session->Source().endTime, session, &handle);
         if (r != 0) {
             return LR_BAD_PARAM;
         }
-        session->deviceHandle = handle;
+        session->SetDeviceHandle(handle);
     }
-    const int32_t r =
-        fileMode ? visitor->SeekPlayBack(session->deviceHandle.load(), -1, position / 1024)
-                 : visitor->SeekPlayBack(
-                       session->deviceHandle.load(),
-                       position > session->startTime ? static_cast<int32_t>(position - session->startTime) : 0, -1);
+    const int32_t r = fileMode
+                          ? visitor->SeekPlayBack(session->DeviceHandle(), -1, position / 1024)
+                          : visitor->SeekPlayBack(session->DeviceHandle(),
+                                                  position > session->Source().startTime
+                                                      ? static_cast<int32_t>(position - session->Source().startTime)
+                                                      : 0,
+                                                  -1);
     if (r < 0) {
         return LR_BAD_PARAM;
     }

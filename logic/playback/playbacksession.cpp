@@ -70,6 +70,18 @@ CPlaybackSession::~CPlaybackSession()
     }
 }
 
+std::string CPlaybackSession::RtspSession() const
+{
+    std::lock_guard<std::mutex> guard(rtspLock_);
+    return rtspSession_;
+}
+
+void CPlaybackSession::SetRtspSession(const char* session)
+{
+    std::lock_guard<std::mutex> guard(rtspLock_);
+    rtspSession_ = session != nullptr ? session : "";
+}
+
 std::string CPlaybackSession::FolderPath(const std::string& name) const
 {
     if (folder_.empty() || folder_.back() == '/') {
@@ -146,9 +158,9 @@ bool CPlaybackSession::stop()
     }
     std::lock_guard<std::mutex> guard(lock_);
     if (download_ == 0 && decoderOpened_ != 0) {
-        if (CDecodeChannel* channel = CDecodeChannelTable::GetInstance()->GetChannel(windowIndex)) {
-            channel->Stop(windowIndex);
-            channel->CloseStream(windowIndex);
+        if (CDecodeChannel* channel = CDecodeChannelTable::GetInstance()->GetChannel(source_.windowIndex)) {
+            channel->Stop(source_.windowIndex);
+            channel->CloseStream(source_.windowIndex);
         }
         decoderOpened_ = 0;
     }
@@ -157,12 +169,12 @@ bool CPlaybackSession::stop()
 
 int CPlaybackSession::run()
 {
-    CDecodeChannel* channel = CDecodeChannelTable::GetInstance()->GetChannel(windowIndex);
+    CDecodeChannel* channel = CDecodeChannelTable::GetInstance()->GetChannel(source_.windowIndex);
     if (channel == nullptr) {
         return -1;
     }
     if (seekWait_.load() != 0) {
-        if (channel->GetSourceBufferRemain(windowIndex) > 0) {
+        if (channel->GetSourceBufferRemain(source_.windowIndex) > 0) {
             OV_Sleep(kIdleMs);
             return 0;
         }
@@ -173,7 +185,7 @@ int CPlaybackSession::run()
         std::lock_guard<std::mutex> guard(lock_);
         if (++passCounter_ % kProgressEvery == 0) {
             const int64_t position =
-                static_cast<int64_t>(fed_) + positionBase_ - channel->GetSourceBufferRemain(windowIndex);
+                static_cast<int64_t>(fed_) + positionBase_ - channel->GetSourceBufferRemain(source_.windowIndex);
             if (position >= lastReported_ + kProgressStep) {
                 lastReported_ = position;
                 Raise(PBE_PROGRESS, position);
@@ -181,13 +193,13 @@ int CPlaybackSession::run()
         }
         const uint32_t size = queue_.PeekSize();
         if (size > 0) {
-            if (channel->InputData(windowIndex, queue_.PeekData(), static_cast<int32_t>(size)) != 0) {
+            if (channel->InputData(source_.windowIndex, queue_.PeekData(), static_cast<int32_t>(size)) != 0) {
                 fed_ += size;
                 queue_.PopBlock();
                 fedBlock = true;
             }
-        } else if (ended_.load() != 0 && channel->GetSourceBufferRemain(windowIndex) == 0 &&
-                   channel->GetBufferValue(windowIndex, kBufferedFrames) == 0) {
+        } else if (ended_.load() != 0 && channel->GetSourceBufferRemain(source_.windowIndex) == 0 &&
+                   channel->GetBufferValue(source_.windowIndex, kBufferedFrames) == 0) {
             Raise(PBE_FINISHED, 0);
             return -1;
         }
@@ -195,9 +207,9 @@ int CPlaybackSession::run()
     if (!fedBlock) {
         OV_Sleep(kIdleMs);
     }
-    if (paused.load() != 0 && queue_.Level() == CPlaybackDataQueue::kLevelLow && listener_ != nullptr &&
+    if (paused_.load() != 0 && queue_.Level() == CPlaybackDataQueue::kLevelLow && listener_ != nullptr &&
         listener_->PauseSource(this, 0) > 0) {
-        paused.store(0);
+        paused_.store(0);
     }
     return 0;
 }
@@ -348,7 +360,7 @@ size_t CPlaybackSession::CutFrameStart() const
 
 int32_t CPlaybackSession::DealPlayback(const uint8_t* data, int32_t length)
 {
-    CDecodeChannel* channel = CDecodeChannelTable::GetInstance()->GetChannel(windowIndex);
+    CDecodeChannel* channel = CDecodeChannelTable::GetInstance()->GetChannel(source_.windowIndex);
     if (channel == nullptr) {
         return -1;
     }
@@ -360,8 +372,8 @@ int32_t CPlaybackSession::DealPlayback(const uint8_t* data, int32_t length)
             if (firstBlock_ != 0) {
                 firstBlock_ = 0;
                 decoderOpened_ = 1;
-                if (channel->OpenStream(windowIndex, CDecodeSoftChannel::kTypeReduzi, 0, nullptr, 0) == 0 ||
-                    channel->Play(windowIndex) == 0) {
+                if (channel->OpenStream(source_.windowIndex, CDecodeSoftChannel::kTypeReduzi, 0, nullptr, 0) == 0 ||
+                    channel->Play(source_.windowIndex) == 0) {
                     Raise(PBE_DECODER_NOT_OPENED, 0);
                 }
             }
@@ -372,8 +384,9 @@ int32_t CPlaybackSession::DealPlayback(const uint8_t* data, int32_t length)
             if (firstBlock_ != 0) {
                 firstBlock_ = 0;
                 decoderOpened_ = 1;
-                if (channel->OpenStream(windowIndex, CDecodeSoftChannel::kTypePlayCtrl, 0, data, kHeadSize) == 0 ||
-                    channel->Play(windowIndex) == 0) {
+                if (channel->OpenStream(source_.windowIndex, CDecodeSoftChannel::kTypePlayCtrl, 0, data, kHeadSize) ==
+                        0 ||
+                    channel->Play(source_.windowIndex) == 0) {
                     Raise(PBE_DECODER_NOT_OPENED, 0);
                 }
             }
@@ -393,9 +406,9 @@ int32_t CPlaybackSession::DealPlayback(const uint8_t* data, int32_t length)
     }
     received_.fetch_add(static_cast<uint64_t>(length));
     StartThread();
-    if (paused.load() == 0 && queue_.Level() == CPlaybackDataQueue::kLevelHigh && listener_ != nullptr &&
+    if (paused_.load() == 0 && queue_.Level() == CPlaybackDataQueue::kLevelHigh && listener_ != nullptr &&
         listener_->PauseSource(this, 1) > 0) {
-        paused.store(1);
+        paused_.store(1);
     }
     return 0;
 }
@@ -425,8 +438,8 @@ void CPlaybackSession::DealDataFinished()
 int32_t CPlaybackSession::ResetForSeek(uint32_t bytePosition)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (CDecodeChannel* channel = CDecodeChannelTable::GetInstance()->GetChannel(windowIndex)) {
-        channel->ResetBuffer(windowIndex);
+    if (CDecodeChannel* channel = CDecodeChannelTable::GetInstance()->GetChannel(source_.windowIndex)) {
+        channel->ResetBuffer(source_.windowIndex);
     }
     queue_.Clear();
     written_ = 0;

@@ -28,6 +28,26 @@
 
 class CPlaybackSession;
 
+// What a playback session plays and where it comes from: the processor fills it when it sets the
+// session up, before any data arrives, and it stays as it is while the session's, the RTP and the
+// SDK threads read it.
+struct PLAYBACK_SOURCE {
+    int32_t isDevice = 0;
+    int32_t fileIndex = 0;
+    int32_t playbackId = 0;
+    int32_t mode = 0;
+    int32_t windowIndex = -1;
+    int64_t connectionKey = 0;  // the RTSP connection (server sessions)
+    int32_t cmsSession = 0;
+    char mediaUrl[512] = {};
+    uint32_t token = 0;
+    std::string deviceKey;  // the device visitor (direct sessions)
+    RECORD_ENTRY entry{};
+    int32_t channel = 0;
+    int64_t startTime = 0;
+    int64_t endTime = 0;
+};
+
 // Events a session raises to its listener.
 enum PlaybackEvent : int32_t {
     PBE_DECODER_NOT_OPENED = 1,
@@ -145,24 +165,18 @@ public:
     bool Ended() const { return ended_.load() != 0; }
     CPlaybackDataQueue& Queue() { return queue_; }
 
-    // What the processor keeps with the session.
-    int32_t isDevice = 0;
-    int32_t fileIndex = 0;
-    int32_t playbackId = 0;
-    int32_t mode = 0;
-    int32_t windowIndex = -1;
-    int64_t connectionKey = 0;
-    int32_t cmsSession = 0;
-    char rtspSession[64] = {};
-    char mediaUrl[512] = {};
-    uint32_t token = 0;
-    std::atomic<int32_t> deviceHandle{-1};  // read by flow control on SDK threads
-    std::string deviceKey;
-    RECORD_ENTRY entry{};
-    int32_t channel = 0;
-    int64_t startTime = 0;
-    int64_t endTime = 0;
-    std::atomic<int32_t> paused{0};
+    // What the session plays, set by the processor before the session's data starts.
+    void SetSource(const PLAYBACK_SOURCE& source) { source_ = source; }
+    const PLAYBACK_SOURCE& Source() const { return source_; }
+    // The media server's RTSP session, from the SETUP answer (empty before it).
+    std::string RtspSession() const;
+    void SetRtspSession(const char* session);
+    // The device SDK's playback handle of a direct session (-1: none); a seek restarts it.
+    int32_t DeviceHandle() const { return deviceHandle_.load(); }
+    void SetDeviceHandle(int32_t handle) { deviceHandle_.store(handle); }
+    // Whether flow control (or the user's pause toggle) has the source paused.
+    bool Paused() const { return paused_.load() != 0; }
+    void SetPaused(bool paused) { paused_.store(paused ? 1 : 0); }
 
 private:
     void Raise(int32_t event, int64_t value);
@@ -181,6 +195,11 @@ private:
     const int32_t download_;
     const int32_t direct_;
     IPlaybackListener* listener_ = nullptr;
+    PLAYBACK_SOURCE source_;
+    mutable std::mutex rtspLock_;
+    std::string rtspSession_;                // guarded by rtspLock_
+    std::atomic<int32_t> deviceHandle_{-1};  // read by flow control on SDK threads
+    std::atomic<int32_t> paused_{0};
     std::unique_ptr<CRTPCommUnit> unit_;
     std::mutex lock_;        // the session lock
     std::mutex threadLock_;  // starting and stopping the session thread

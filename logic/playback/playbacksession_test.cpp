@@ -367,7 +367,9 @@ TEST_F(PlaybackSessionTest, FlowControlPausesAtTheHighMarkAndResumesAtTheLowMark
     ASSERT_NE(channel, nullptr);
     auto session = std::make_unique<CPlaybackSession>(4, "ch1_1_1", 1, 0, 1);
     session->SetListener(&events_);
-    session->windowIndex = kWindow;
+    PLAYBACK_SOURCE source;
+    source.windowIndex = kWindow;
+    session->SetSource(source);
     std::vector<uint8_t> block(1000, 0x55);  // no frame in it: a decoder drops such bytes
     session->DealNetData(block.data(), static_cast<int32_t>(block.size()));
     channel->Pause(kWindow, 1);
@@ -377,7 +379,7 @@ TEST_F(PlaybackSessionTest, FlowControlPausesAtTheHighMarkAndResumesAtTheLowMark
         session->DealNetData(block.data(), static_cast<int32_t>(block.size()));
     }
     EXPECT_EQ(events_.Pauses(), std::vector<int32_t>{1});
-    EXPECT_NE(session->paused.load(), 0);
+    EXPECT_TRUE(session->Paused());
     // The decoder goes again: the queue drains and the source goes on.
     channel->ResetSourceBuffer(kWindow);
     channel->Play(kWindow);
@@ -386,7 +388,7 @@ TEST_F(PlaybackSessionTest, FlowControlPausesAtTheHighMarkAndResumesAtTheLowMark
         OV_Sleep(5);
     }
     EXPECT_EQ(events_.Pauses(), (std::vector<int32_t>{1, 0}));
-    EXPECT_EQ(session->paused.load(), 0);
+    EXPECT_FALSE(session->Paused());
     session.reset();
 }
 
@@ -400,7 +402,9 @@ TEST_F(PlaybackSessionTest, StopEndsADeliveryWaitingForRoom)
     CDecodeChannel* channel = table->GetChannel(kWindow);
     auto session = std::make_unique<CPlaybackSession>(5, "ch1_1_1", 1, 0, 1);
     session->SetListener(&events_);
-    session->windowIndex = kWindow;
+    PLAYBACK_SOURCE source;
+    source.windowIndex = kWindow;
+    session->SetSource(source);
     std::vector<uint8_t> block(8192, 0x55);
     session->DealNetData(block.data(), static_cast<int32_t>(block.size()));
     channel->Stop(kWindow);

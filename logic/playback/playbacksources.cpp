@@ -34,11 +34,11 @@ void CPlaybackSources::SendRtsp(CPlaybackSession& session, int32_t code, int32_t
                                 int32_t origId)
 {
     LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_RTSP);
-    OV_CopyString(m.text1, session.mediaUrl);
-    m.param[1] = static_cast<int32_t>(session.token);
+    OV_CopyString(m.text1, session.Source().mediaUrl);
+    m.param[1] = static_cast<int32_t>(session.Source().token);
     m.param[4] = session.SessionId();
     if (code != LOT_Rtsp_Setup) {
-        OV_CopyString(m.text2, session.rtspSession);
+        OV_CopyString(m.text2, session.RtspSession().c_str());
     }
     if (code == LOT_Rtsp_Play) {
         m.param[0] = rangeKind;
@@ -48,7 +48,7 @@ void CPlaybackSources::SendRtsp(CPlaybackSession& session, int32_t code, int32_t
         m.param[0] = kRangeNone;
     }
     m.origId = origId;
-    if (connections_.Send(session.connectionKey, m) < 0 && origId != 0) {
+    if (connections_.Send(session.Source().connectionKey, m) < 0 && origId != 0) {
         LOGIC_MESSAGE dropped;
         processor_.PopOriginalMsg(origId, &dropped);
     }
@@ -78,21 +78,21 @@ void CPlaybackSources::StopServerSession(CPlaybackSession& session)
 {
     ReleaseUnit(session);
     session.stop();
-    if (session.rtspSession[0] != '\0') {
+    if (!session.RtspSession().empty()) {
         SendRtsp(session, LOT_Rtsp_Teardown, kRangeNone, 0, 0, 0);
     }
-    if (session.cmsSession != 0) {
-        NotifyStopPlayback(session.cmsSession);
+    if (session.Source().cmsSession != 0) {
+        NotifyStopPlayback(session.Source().cmsSession);
     }
 }
 
 void CPlaybackSources::StopDeviceSession(CPlaybackSession& session)
 {
     session.stop();
-    CDeviceVisitor* visitor = CDeviceVisitorManager::GetInstance()->FindVisitorByKey(session.deviceKey);
-    if (visitor != nullptr && session.deviceHandle.load() >= 0) {
-        visitor->StopPlayBack(session.deviceHandle.load());
-        session.deviceHandle = -1;
+    CDeviceVisitor* visitor = CDeviceVisitorManager::GetInstance()->FindVisitorByKey(session.Source().deviceKey);
+    if (visitor != nullptr && session.DeviceHandle() >= 0) {
+        visitor->StopPlayBack(session.DeviceHandle());
+        session.SetDeviceHandle(-1);
     }
 }
 
@@ -102,17 +102,17 @@ int32_t CPlaybackSources::PauseSource(CPlaybackSession* session, int32_t pause)
         return -1;
     }
     if (session->IsDirect() != 0) {
-        CDeviceVisitor* visitor = CDeviceVisitorManager::GetInstance()->FindVisitorByKey(session->deviceKey);
+        CDeviceVisitor* visitor = CDeviceVisitorManager::GetInstance()->FindVisitorByKey(session->Source().deviceKey);
         if (visitor != nullptr) {
-            visitor->PausePlayBack(session->deviceHandle.load(), pause);
+            visitor->PausePlayBack(session->DeviceHandle(), pause);
         }
         return 1;
     }
-    if (!connections_.Has(session->connectionKey)) {
+    if (!connections_.Has(session->Source().connectionKey)) {
         return 1;
     }
     LOGIC_MESSAGE flow = NewMessage(LOT_Play_FlowControl, LK_REQUEST, LM_PLAYBACK);
-    flow.param[0] = session->playbackId;
+    flow.param[0] = session->Source().playbackId;
     flow.param[1] = pause;
     SendRtsp(*session, pause != 0 ? LOT_Rtsp_Pause : LOT_Rtsp_Play, kRangeNone, 0, 0, processor_.PushOriginalMsg(flow));
     return 1;

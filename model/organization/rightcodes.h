@@ -9,8 +9,8 @@ enum RightCode : uint32_t {
     RIGHT_PLAYBACK = 9002,
     RIGHT_9003 = 9003,
     RIGHT_PTZ = 9004,
-    RIGHT_9005 = 9005,  // sent as the configuration right of a device grant
-    RIGHT_9006 = 9006,
+    RIGHT_9005 = 9005,
+    RIGHT_CONFIG = 9006,  // sent as the configuration right of a device grant
     RIGHT_ALARM = 9007,
     RIGHT_9008 = 9008,
     RIGHT_SECOND = 9009,  // the second right live view and playback may require (direct access)

@@ -44,7 +44,7 @@ bool FindRightSlot(RUD_RIGHTS* record, uint32_t code, RUDRightSlot* slot)
         case RIGHT_9005:
             found = {&record->right9005, nullptr, 0};
             break;
-        case RIGHT_9006:
+        case RIGHT_CONFIG:
             found = {&record->right9006, nullptr, 0};
             break;
         case RIGHT_ALARM:

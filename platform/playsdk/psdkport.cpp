@@ -12,6 +12,7 @@
 #include "platform/playsdk/ivsframes.h"
 #include "platform/playsdk/mediadecoder.h"
 #include "platform/playsdk/mediademux.h"
+#include "platform/playsdk/picturecolour.h"
 #include "platform/playsdk/yuvpixels.h"
 #include "platform/surface/videosurface.h"
 
@@ -571,6 +572,12 @@ void PsdkPort::deliverPicture(const DecodedPicture& picture)
                    picture.plane[p] + static_cast<size_t>(row) * picture.stride[p], static_cast<size_t>(pw));
         }
     }
+    PictureColour colour;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        colour = PictureColour{color_[0], color_[1], color_[2], color_[3]};
+    }
+    ApplyPictureColour(out_.data(), w, h, vu, colour);
     int rate = picture.frameRate > 0 ? picture.frameRate : 25;
     {
         std::lock_guard<std::mutex> guard(lock_);

@@ -2,8 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/surface/framesequence.h"
+
 namespace {
 constexpr size_t kPoolSize = 3;
+}
+
+uint64_t NextFrameSequence()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1) + 1;
 }
 
 VideoSurface::VideoSurface(int width, int height) : width_(width), height_(height) {}

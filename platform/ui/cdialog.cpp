@@ -9,6 +9,7 @@
 
 #include "platform/ui/cdc.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/datetimectrl.h"
 #include "platform/ui/qthost.h"
 
 namespace {
@@ -109,6 +110,10 @@ CWnd* CreateTemplateControl(const DialogItemTemplate& item, CWnd* parent)
         wnd = std::move(c);
     } else if (ClassIs(item.win32Class, "msctls_progress32")) {
         auto c = std::make_unique<CProgressCtrl>();
+        ok = c->Create(style, r, parent, item.id);
+        wnd = std::move(c);
+    } else if (ClassIs(item.win32Class, "SysDateTimePick32")) {
+        auto c = std::make_unique<CDateTimeCtrl>();
         ok = c->Create(style, r, parent, item.id);
         wnd = std::move(c);
     } else {

@@ -16,8 +16,9 @@ inline constexpr DWORD DS_CENTER = 0x800;
 
 struct DialogItemTemplate {
     std::string win32Class;  // "Button", "Static", "Edit", "ComboBox", "ListBox", "SysListView32",
-                             // "SysTreeView32", "SysTabControl32", "msctls_progress32" or a
-                             // window class of the program's own (a plain window)
+                             // "SysTreeView32", "SysTabControl32", "msctls_progress32",
+                             // "SysDateTimePick32" or a window class of the program's own (a
+                             // plain window)
     std::string text;
     UINT id = 0;
     int x = 0, y = 0, cx = 0, cy = 0;  // dialog units

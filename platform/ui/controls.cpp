@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <functional>
@@ -969,6 +971,118 @@ BOOL CListCtrl::SetItemTextColor(int index, COLORREF color)
 
 // --- CTreeCtrl -------------------------------------------------------------------------------------
 
+// The tree's label edits reach their CTreeCtrl's notifications.
+class TreeCtrlAccess {
+public:
+    static LRESULT NotifyLabelEdit(CWnd* wnd, UINT code, QTreeWidgetItem* item, const std::string* text)
+    {
+        auto* tree = dynamic_cast<CTreeCtrl*>(wnd);
+        return tree != nullptr ? tree->NotifyLabelEdit(code, item, text) : 0;
+    }
+};
+
+namespace {
+
+// The tree widget with the Win32 label edit: the owner may refuse an edit before its editor opens
+// and decides whether the edited text is kept; the editor takes at most the owner's limit.
+class TreeWidget : public QelHost<QTreeWidget> {
+public:
+    using QelHost<QTreeWidget>::QelHost;
+
+    // The item's check box in the tree's coordinates (empty when it has none).
+    QRect CheckRect(QTreeWidgetItem* item)
+    {
+        if (item == nullptr || !item->data(0, Qt::CheckStateRole).isValid())
+            return {};
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = visualItemRect(item);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        option.checkState = item->checkState(0);
+        option.text = item->text(0);
+        option.index = indexFromItem(item);
+        QRect r = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+        return r.translated(viewport()->mapTo(this, QPoint(0, 0)));
+    }
+
+    QTreeWidgetItem* Editing() const { return editing_; }
+    void SetEditLimit(int chars)
+    {
+        limit_ = chars;
+        if (auto* line = OpenEditor())
+            line->setMaxLength(chars > 0 ? chars : 32767);
+    }
+    void FinishEdit(bool cancel)
+    {
+        QLineEdit* line = OpenEditor();
+        if (line == nullptr)
+            return;
+        if (!cancel)
+            commitData(line);
+        closeEditor(line, QAbstractItemDelegate::NoHint);
+    }
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        QTreeWidgetItem* item = itemFromIndex(index);
+        // A click on a selected item waits for a possible double click and comes back as an
+        // edit without a trigger: the owner is asked then.
+        const bool starts = item != nullptr && editing_ == nullptr && (item->flags() & Qt::ItemIsEditable) &&
+                            (trigger == AllEditTriggers || (trigger != SelectedClicked && (editTriggers() & trigger)));
+        if (starts) {
+            limit_ = 0;
+            if (TreeCtrlAccess::NotifyLabelEdit(wnd_, TVN_BEGINLABELEDIT, item, nullptr) != 0)
+                return false;
+        }
+        const bool opened = QelHost<QTreeWidget>::edit(index, trigger, event);
+        if (starts && opened) {
+            editing_ = item;
+            committed_ = false;
+            SetEditLimit(limit_);
+        }
+        return opened;
+    }
+    void commitData(QWidget* editor) override
+    {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (editing_ == nullptr || committed_ || line == nullptr)
+            return;
+        committed_ = true;  // the owner's message box may take the focus: one answer per edit
+        QTreeWidgetItem* item = editing_;
+        const std::string text = line->text().toStdString();
+        if (TreeCtrlAccess::NotifyLabelEdit(wnd_, TVN_ENDLABELEDIT, item, &text) != 0 && editing_ == item)
+            item->setText(0, QString::fromStdString(text));
+    }
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        QTreeWidgetItem* item = editing_;
+        const bool cancelled = item != nullptr && !committed_;
+        editing_ = nullptr;
+        committed_ = false;
+        QelHost<QTreeWidget>::closeEditor(editor, hint);
+        if (cancelled)
+            TreeCtrlAccess::NotifyLabelEdit(wnd_, TVN_ENDLABELEDIT, item, nullptr);
+    }
+
+private:
+    QLineEdit* OpenEditor() const
+    {
+        return editing_ != nullptr ? qobject_cast<QLineEdit*>(indexWidget(indexFromItem(editing_))) : nullptr;
+    }
+
+    QTreeWidgetItem* editing_ = nullptr;
+    bool committed_ = false;
+    int limit_ = 0;
+};
+
+TreeWidget* EditTree(const CWnd* wnd)
+{
+    return dynamic_cast<TreeWidget*>(wnd->GetWidget());
+}
+
+}  // namespace
+
 BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CreateControl(this, "SysTreeView32", "", style, rect, parent, id);
@@ -976,12 +1090,74 @@ BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 QWidget* CTreeCtrl::CreateWidget(QWidget* parent, DWORD style)
 {
-    auto* tree = new QelHost<QTreeWidget>(this, parent);
+    auto* tree = new TreeWidget(this, parent);
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
     tree->setRootIsDecorated((style & TVS_LINESATROOT) != 0);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->setEditTriggers((style & TVS_EDITLABELS)
+                              ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                              : QAbstractItemView::NoEditTriggers);
     return tree;
+}
+
+LRESULT CTreeCtrl::NotifyLabelEdit(UINT code, QTreeWidgetItem* item, const std::string* text)
+{
+    NMTVDISPINFO nm;
+    nm.hdr.code = code;
+    nm.item.hItem = Handle(item);
+    nm.item.lParam = static_cast<LPARAM>(GetItemData(Handle(item)));
+    std::string copy = text != nullptr ? *text : std::string();
+    nm.item.pszText = text != nullptr ? copy.data() : nullptr;
+    if (code == TVN_BEGINLABELEDIT)
+        nm.item.pszText = copy.assign(GetItemText(Handle(item))).data();
+    return NotifyParent(&nm.hdr);
+}
+
+BOOL CTreeCtrl::SetCheck(HTREEITEM item, BOOL check)
+{
+    if (item == nullptr || !(GetStyle() & TVS_CHECKBOXES))
+        return FALSE;
+    Item(item)->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
+    return TRUE;
+}
+
+BOOL CTreeCtrl::GetCheck(HTREEITEM item) const
+{
+    return item != nullptr && Item(item)->data(0, Qt::CheckStateRole).isValid() &&
+                   Item(item)->checkState(0) == Qt::Checked
+               ? TRUE
+               : FALSE;
+}
+
+BOOL CTreeCtrl::EditLabel(HTREEITEM item)
+{
+    QTreeWidget* tree = Tree(this);
+    if (tree == nullptr || item == nullptr || !(GetStyle() & TVS_EDITLABELS))
+        return FALSE;
+    tree->editItem(Item(item), 0);
+    return IsEditingLabel();
+}
+
+BOOL CTreeCtrl::EndEditLabelNow(BOOL cancel)
+{
+    TreeWidget* tree = EditTree(this);
+    if (tree == nullptr || tree->Editing() == nullptr)
+        return FALSE;
+    tree->FinishEdit(cancel != FALSE);
+    return TRUE;
+}
+
+void CTreeCtrl::LimitEditText(int chars)
+{
+    if (TreeWidget* tree = EditTree(this))
+        tree->SetEditLimit(chars);
+}
+
+BOOL CTreeCtrl::IsEditingLabel() const
+{
+    TreeWidget* tree = EditTree(this);
+    return tree != nullptr && tree->Editing() != nullptr ? TRUE : FALSE;
 }
 
 LRESULT CTreeCtrl::NotifyTree(UINT code, QTreeWidgetItem* oldItem, QTreeWidgetItem* newItem, UINT action, POINT drag)
@@ -1006,6 +1182,8 @@ void CTreeCtrl::OnWidgetAttached()
         if (m->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {
             dragItem_ = t->itemAt(m->position().toPoint());
             dragStart_ = m->position().toPoint();
+            const QPoint client = t->viewport()->mapTo(t, dragStart_);
+            lastClick_ = POINT{client.x(), client.y()};
         } else if (m->type() == QEvent::MouseButtonRelease) {
             dragItem_ = nullptr;
         } else if (m->type() == QEvent::MouseMove && dragItem_ != nullptr && (m->buttons() & Qt::LeftButton) &&
@@ -1060,6 +1238,10 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM parent, HTREE
     if (tree == nullptr)
         return nullptr;
     auto* item = new QTreeWidgetItem(QStringList(QString::fromStdString(text)));
+    if (GetStyle() & TVS_EDITLABELS)
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    if (GetStyle() & TVS_CHECKBOXES)
+        item->setCheckState(0, Qt::Unchecked);
     quiet_ = true;
     if (parent == TVI_ROOT || parent == nullptr) {
         int index = after == TVI_FIRST                        ? 0
@@ -1085,6 +1267,7 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, int, int, HTREEITEM par
 BOOL CTreeCtrl::DeleteItem(HTREEITEM item)
 {
     dragItem_ = nullptr;
+    EndEditLabelNow(TRUE);
     if (item == nullptr || item == TVI_ROOT)
         return item == TVI_ROOT ? DeleteAllItems() : FALSE;
     quiet_ = true;
@@ -1096,6 +1279,7 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM item)
 BOOL CTreeCtrl::DeleteAllItems()
 {
     dragItem_ = nullptr;
+    EndEditLabelNow(TRUE);
     QTreeWidget* tree = Tree(this);
     if (tree == nullptr)
         return FALSE;
@@ -1208,6 +1392,8 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask)
         i->setSelected((state & TVIS_SELECTED) != 0);
     if (mask & TVIS_DROPHILITED)
         i->setBackground(0, (state & TVIS_DROPHILITED) ? QBrush(QColor(0, 120, 215)) : QBrush());
+    if ((mask & TVIS_STATEIMAGEMASK) && (GetStyle() & TVS_CHECKBOXES))
+        i->setCheckState(0, ((state & TVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
     return TRUE;
 }
 
@@ -1223,6 +1409,8 @@ UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT mask) const
         state |= TVIS_EXPANDED;
     if (i->isSelected())
         state |= TVIS_SELECTED;
+    if (i->data(0, Qt::CheckStateRole).isValid())
+        state |= INDEXTOSTATEIMAGEMASK(i->checkState(0) == Qt::Checked ? 2 : 1);
     return state & mask;
 }
 
@@ -1257,8 +1445,12 @@ HTREEITEM CTreeCtrl::HitTest(POINT point, UINT* flags) const
 {
     QTreeWidget* tree = Tree(this);
     QTreeWidgetItem* item = tree ? tree->itemAt(tree->viewport()->mapFrom(tree, QPoint(point.x, point.y))) : nullptr;
-    if (flags != nullptr)
-        *flags = item ? TVHT_ONITEM : TVHT_NOWHERE;
+    if (flags != nullptr) {
+        *flags = item ? TVHT_ONITEMICON | TVHT_ONITEMLABEL : TVHT_NOWHERE;
+        TreeWidget* boxes = EditTree(this);
+        if (item != nullptr && boxes != nullptr && boxes->CheckRect(item).contains(QPoint(point.x, point.y)))
+            *flags = TVHT_ONITEMSTATEICON;
+    }
     return Handle(item);
 }
 

@@ -203,14 +203,35 @@ public:
     BOOL GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const;
     BOOL SetItemColor(HTREEITEM item, COLORREF color);
 
+    // Check boxes (style TVS_CHECKBOXES; the state image 1 unchecked, 2 checked). A click on an
+    // item's box turns it over before the tree sends NM_CLICK; SetCheck from code sends nothing.
+    BOOL SetCheck(HTREEITEM item, BOOL check = TRUE);
+    BOOL GetCheck(HTREEITEM item) const;
+    // Where the last left button press landed, in the tree's client coordinates: what a click
+    // handler hit-tests (TVHT_ONITEMSTATEICON on an item's check box).
+    POINT GetLastClickPoint() const { return lastClick_; }
+
+    // Label edits (style TVS_EDITLABELS; a click on the selected item or F2 starts one too).
+    // TVN_BEGINLABELEDIT may refuse the edit (nonzero); TVN_ENDLABELEDIT carries the edited text,
+    // or null when the edit was cancelled, and keeps the text when it returns nonzero.
+    BOOL EditLabel(HTREEITEM item);
+    // Ends the open edit: keeping its text (as Enter does) or cancelling it (as Escape does).
+    BOOL EndEditLabelNow(BOOL cancel);
+    // The characters the open edit takes (0 no limit); the begin notification sets it for its edit.
+    void LimitEditText(int chars);
+    BOOL IsEditingLabel() const;
+
 protected:
     QWidget* CreateWidget(QWidget* parent, DWORD style) override;
     void OnWidgetAttached() override;
 
 private:
+    friend class TreeCtrlAccess;
     LRESULT NotifyTree(UINT code, QTreeWidgetItem* oldItem, QTreeWidgetItem* newItem, UINT action = 0,
                        POINT drag = POINT{});
+    LRESULT NotifyLabelEdit(UINT code, QTreeWidgetItem* item, const std::string* text);
     bool quiet_ = false;
+    POINT lastClick_{-1, -1};
     QTreeWidgetItem* dragItem_ = nullptr;  // pressed item until the drag starts or the button is up
     QPoint dragStart_;
 };

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTest>
@@ -288,6 +289,139 @@ TEST(Controls, TreeSeesClicksOnItsItemsAndStartsDrags)
     for (const auto& n : panel.notifications)
         drags += n.second == TVN_BEGINDRAG;
     EXPECT_EQ(drags, 1);
+}
+
+// A parent that records the tree's check-box clicks and answers its label edits.
+class LabelPanel : public CWnd {
+public:
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override
+    {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        auto* tree = dynamic_cast<CTreeCtrl*>(CWnd::FromHandle(hdr->hwndFrom));
+        if (hdr->code == NM_CLICK && tree != nullptr) {
+            UINT flags = 0;
+            HTREEITEM hit = tree->HitTest(tree->GetLastClickPoint(), &flags);
+            clicks.push_back({hit, (flags & TVHT_ONITEMSTATEICON) != 0, tree->GetCheck(hit) != FALSE});
+        } else if (hdr->code == TVN_BEGINLABELEDIT && tree != nullptr) {
+            *result = refuseEdit ? 1 : 0;
+            if (!refuseEdit)
+                tree->LimitEditText(5);
+            ++begins;
+        } else if (hdr->code == TVN_ENDLABELEDIT) {
+            auto* info = reinterpret_cast<NMTVDISPINFO*>(lParam);
+            ends.push_back(info->item.pszText != nullptr ? std::string(info->item.pszText) : "<cancelled>");
+            *result = keepText ? 1 : 0;
+        }
+        return TRUE;
+    }
+    struct Click {
+        HTREEITEM item;
+        bool onBox;
+        bool checked;  // the state the handler sees
+    };
+    std::vector<Click> clicks;
+    int begins = 0;
+    std::vector<std::string> ends;
+    bool refuseEdit = false;
+    bool keepText = true;
+};
+
+TEST(Controls, TreeCheckBoxesTurnOverOnTheirBoxAndTellTheHit)
+{
+    LabelPanel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0));
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_VISIBLE | TVS_CHECKBOXES, RECT{0, 0, 200, 200}, &panel, 1483));
+    HTREEITEM cam = tree.InsertItem("Camera 1");
+    HTREEITEM other = tree.InsertItem("Camera 2");
+    EXPECT_FALSE(tree.GetCheck(cam));
+    EXPECT_EQ(tree.GetItemState(cam, TVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
+    // From code: no notification, both ways of setting.
+    tree.SetCheck(other);
+    EXPECT_TRUE(tree.GetCheck(other));
+    tree.SetItemState(other, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK);
+    EXPECT_FALSE(tree.GetCheck(other));
+    EXPECT_TRUE(panel.clicks.empty());
+
+    auto* qtree = static_cast<QTreeWidget*>(tree.GetWidget());
+    QWidget* viewport = qtree->viewport();
+    auto* qitem = reinterpret_cast<QTreeWidgetItem*>(cam);
+    QRect row = qtree->visualItemRect(qitem);
+    // The box sits at the row's left: find it by the hit test, then click it.
+    QPoint box;
+    for (int x = row.left(); x < row.right() && box.isNull(); ++x) {
+        UINT flags = 0;
+        QPoint client = viewport->mapTo(qtree, QPoint(x, row.center().y()));
+        if (tree.HitTest(POINT{client.x(), client.y()}, &flags) == cam && flags == TVHT_ONITEMSTATEICON)
+            box = QPoint(x + 3, row.center().y());
+    }
+    ASSERT_FALSE(box.isNull());
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, box);
+    ASSERT_EQ(panel.clicks.size(), 1u);
+    EXPECT_EQ(panel.clicks[0].item, cam);
+    EXPECT_TRUE(panel.clicks[0].onBox);
+    EXPECT_TRUE(panel.clicks[0].checked);  // turned over before the click is told
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(row.right() - 10, row.center().y()));
+    ASSERT_EQ(panel.clicks.size(), 2u);
+    EXPECT_FALSE(panel.clicks[1].onBox);  // on the label: the box stays
+    EXPECT_TRUE(tree.GetCheck(cam));
+    // A disabled tree takes no clicks.
+    tree.EnableWindow(FALSE);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, box);
+    EXPECT_EQ(panel.clicks.size(), 2u);
+    EXPECT_TRUE(tree.GetCheck(cam));
+}
+
+// The open label editor (closed ones wait for their deletion).
+QLineEdit* OpenEditor(CTreeCtrl& tree)
+{
+    for (QLineEdit* line : tree.GetWidget()->findChildren<QLineEdit*>())
+        if (line->isVisible())
+            return line;
+    return nullptr;
+}
+
+TEST(Controls, TreeLabelEditsAskTheParentAndKeepItsLimit)
+{
+    LabelPanel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0));
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_VISIBLE | TVS_EDITLABELS, RECT{0, 0, 200, 200}, &panel, 1440));
+    HTREEITEM group = tree.InsertItem("Group A");
+    panel.refuseEdit = true;
+    EXPECT_FALSE(tree.EditLabel(group));
+    EXPECT_EQ(panel.begins, 1);
+    EXPECT_TRUE(panel.ends.empty());
+
+    panel.refuseEdit = false;
+    ASSERT_TRUE(tree.EditLabel(group));
+    auto* line = OpenEditor(tree);
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, "Hall entrance");
+    EXPECT_EQ(line->text().toStdString(), "Hall ");  // at most the limit the begin set
+    panel.keepText = false;
+    EXPECT_TRUE(tree.EndEditLabelNow(FALSE));
+    ASSERT_EQ(panel.ends.size(), 1u);
+    EXPECT_EQ(panel.ends[0], "Hall ");
+    EXPECT_EQ(tree.GetItemText(group), "Group A");  // refused: the old text stays
+    EXPECT_FALSE(tree.IsEditingLabel());
+
+    panel.keepText = true;
+    ASSERT_TRUE(tree.EditLabel(group));
+    line = OpenEditor(tree);
+    ASSERT_NE(line, nullptr);
+    line->setText("Gate");
+    EXPECT_TRUE(tree.EndEditLabelNow(FALSE));
+    ASSERT_EQ(panel.ends.size(), 2u);
+    EXPECT_EQ(panel.ends[1], "Gate");
+    EXPECT_EQ(tree.GetItemText(group), "Gate");
+
+    ASSERT_TRUE(tree.EditLabel(group));
+    EXPECT_TRUE(tree.EndEditLabelNow(TRUE));
+    ASSERT_EQ(panel.ends.size(), 3u);
+    EXPECT_EQ(panel.ends[2], "<cancelled>");
+    EXPECT_EQ(tree.GetItemText(group), "Gate");
 }
 
 class SkinnedPanel : public CWnd {

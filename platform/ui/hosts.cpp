@@ -101,6 +101,16 @@ QString QtFilter(const std::string& filter)
     return out.join(QStringLiteral(";;"));
 }
 
+// The path with ".extension" added when its file name has no extension of its own.
+std::string WithDefaultExtension(const std::string& path, const std::string& extension)
+{
+    const size_t name = path.find_last_of("/\\");
+    const size_t dot = path.rfind('.');
+    if (extension.empty() || path.empty() || (dot != std::string::npos && (name == std::string::npos || dot > name)))
+        return path;
+    return path + "." + extension;
+}
+
 class QtFileDialogHost : public IFileDialogHost {
 public:
     bool OpenFile(HWND owner, const std::string& title, const std::string& filter, std::string* path) override
@@ -116,6 +126,31 @@ public:
             QFileDialog::getSaveFileName(OwnerWidget(owner), QString::fromStdString(title),
                                          QString::fromStdString(path ? *path : std::string()), QtFilter(filter));
         return Answer(p, path);
+    }
+    bool SaveFile(HWND owner, const std::string& title, const std::string& filter, const std::string& defaultExtension,
+                  const FileDialogLabels& labels, std::string* path) override
+    {
+        // Qt's own dialog, since only it can be relabelled.
+        QFileDialog dialog(OwnerWidget(owner), QString::fromStdString(title));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(QtFilter(filter));
+        dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
+        if (path != nullptr && !path->empty())
+            dialog.selectFile(QString::fromStdString(*path));
+        const std::pair<QFileDialog::DialogLabel, const std::string*> texts[] = {
+            {QFileDialog::Accept, &labels.ok},
+            {QFileDialog::Reject, &labels.cancel},
+            {QFileDialog::FileType, &labels.fileType},
+            {QFileDialog::FileName, &labels.fileName},
+            {QFileDialog::LookIn, &labels.folder}};
+        for (const auto& [label, text] : texts)
+            if (!text->empty())
+                dialog.setLabelText(label, QString::fromStdString(*text));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        return Answer(dialog.selectedFiles().front(), path);
     }
     bool BrowseFolder(HWND owner, const std::string& title, std::string* folder) override
     {
@@ -403,6 +438,21 @@ bool ScriptedFileDialogHost::SaveFile(HWND, const std::string& title, const std:
 {
     titles.push_back(title);
     return NextPath(paths, path);
+}
+
+bool ScriptedFileDialogHost::SaveFile(HWND, const std::string& title, const std::string& filter,
+                                      const std::string& defaultExtension, const FileDialogLabels& dialogLabels,
+                                      std::string* path)
+{
+    titles.push_back(title);
+    labels.push_back(dialogLabels);
+    filters.push_back(filter);
+    suggested.push_back(path ? *path : std::string());
+    if (!NextPath(paths, path))
+        return false;
+    if (path)
+        *path = WithDefaultExtension(*path, defaultExtension);
+    return true;
 }
 
 bool ScriptedFileDialogHost::BrowseFolder(HWND, const std::string& title, std::string* folder)

@@ -23,12 +23,28 @@ public:
     virtual int Show(HWND owner, const std::string& text, const std::string& caption, UINT type) = 0;
 };
 
+// The texts of a file dialog's buttons and fields, in the order the system's dialogs number them
+// (OK 1, Cancel 2, file type 1089, file name 1090, folder 1091); an empty text keeps the dialog's own.
+struct FileDialogLabels {
+    std::string ok;
+    std::string cancel;
+    std::string fileType;
+    std::string fileName;
+    std::string folder;
+    bool operator==(const FileDialogLabels&) const = default;
+};
+
 class IFileDialogHost {
 public:
     virtual ~IFileDialogHost() = default;
     // filter: the system's form ("Pictures (*.jpg)|*.jpg|All (*.*)|*.*||"). False: cancelled.
     virtual bool OpenFile(HWND owner, const std::string& title, const std::string& filter, std::string* path) = 0;
     virtual bool SaveFile(HWND owner, const std::string& title, const std::string& filter, std::string* path) = 0;
+    // The save dialog with its buttons and fields relabelled; path holds the suggested name and
+    // receives the chosen one, which gets ".defaultExtension" when it has no extension (none when
+    // empty). An existing file is chosen only after the operator agrees to replace it.
+    virtual bool SaveFile(HWND owner, const std::string& title, const std::string& filter,
+                          const std::string& defaultExtension, const FileDialogLabels& labels, std::string* path) = 0;
     virtual bool BrowseFolder(HWND owner, const std::string& title, std::string* folder) = 0;
     virtual bool ChooseColor(HWND owner, COLORREF* color) = 0;
 };
@@ -109,11 +125,18 @@ class ScriptedFileDialogHost : public IFileDialogHost {
 public:
     bool OpenFile(HWND owner, const std::string& title, const std::string& filter, std::string* path) override;
     bool SaveFile(HWND owner, const std::string& title, const std::string& filter, std::string* path) override;
+    // Answers as the plain SaveFile, the default extension added as the system's dialog adds it.
+    bool SaveFile(HWND owner, const std::string& title, const std::string& filter, const std::string& defaultExtension,
+                  const FileDialogLabels& labels, std::string* path) override;
     bool BrowseFolder(HWND owner, const std::string& title, std::string* folder) override;
     bool ChooseColor(HWND owner, COLORREF* color) override;
     std::deque<std::string> paths;  // empty entry or none left: cancelled
     std::deque<COLORREF> colors;
     std::vector<std::string> titles;
+    // Of each relabelled save dialog: its labels, filter and the name it suggested.
+    std::vector<FileDialogLabels> labels;
+    std::vector<std::string> filters;
+    std::vector<std::string> suggested;
 };
 
 class ScriptedSoundPlayer : public ISoundPlayer {

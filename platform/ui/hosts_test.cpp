@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <map>
+
 #include "platform/ui/cwnd.h"
 
 namespace {
@@ -105,6 +112,76 @@ TEST(FileDialogHost, ScriptedPathsAndCancel)
     EXPECT_EQ(c, RGB(1, 2, 3));
     EXPECT_EQ(host->titles, (std::vector<std::string>{"Import", "Snapshot folder"}));
     Hosts::Set(std::shared_ptr<IFileDialogHost>());
+}
+
+TEST(FileDialogHost, RelabelledSaveKeepsItsLabelsAndAddsTheDefaultExtension)
+{
+    auto host = std::make_shared<ScriptedFileDialogHost>();
+    host->paths = {"/srv/copies/door", "/srv/copies/door.png", "/srv/v1.2/door", ""};
+    Hosts::Set(host);
+    const FileDialogLabels labels{"Save(&S)", "Cancel", "Save Type(&T):", "Filename(&N):", "Save AT(&I):"};
+    const std::string filter = "JPG Files (*.jpg) | *.jpg|";
+    std::string path = "a.jpg";
+    ASSERT_TRUE(Hosts::FileDialogs().SaveFile(0, "Save", filter, "jpg", labels, &path));
+    EXPECT_EQ(path, "/srv/copies/door.jpg");
+    path = "b.jpg";
+    ASSERT_TRUE(Hosts::FileDialogs().SaveFile(0, "Save", filter, "jpg", labels, &path));
+    EXPECT_EQ(path, "/srv/copies/door.png");  // a name with its own extension keeps it
+    ASSERT_TRUE(Hosts::FileDialogs().SaveFile(0, "Save", filter, "jpg", labels, &path));
+    EXPECT_EQ(path, "/srv/v1.2/door.jpg");  // a dot in a folder is no extension
+    path = "c.jpg";
+    EXPECT_FALSE(Hosts::FileDialogs().SaveFile(0, "Save", filter, "jpg", labels, &path));
+    EXPECT_EQ(path, "c.jpg");
+    ASSERT_EQ(host->labels.size(), 4u);
+    EXPECT_EQ(host->labels[0], labels);
+    EXPECT_EQ(host->labels[0].folder, "Save AT(&I):");
+    EXPECT_EQ(host->filters[3], filter);
+    EXPECT_EQ(host->suggested, (std::vector<std::string>{"a.jpg", "b.jpg", "/srv/copies/door.png", "c.jpg"}));
+    EXPECT_EQ(host->titles, (std::vector<std::string>{"Save", "Save", "Save", "Save"}));
+    Hosts::Set(std::shared_ptr<IFileDialogHost>());
+}
+
+// The installed host's dialog as the operator sees it: looked at once it is up, then answered.
+void WhenFileDialogShows(std::function<void(QFileDialog&)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            WhenFileDialogShows(act);
+            return;
+        }
+        act(*dialog);
+    });
+}
+
+TEST(FileDialogHost, TheDesktopSaveDialogWearsTheLabelsAndSuggestsTheName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const FileDialogLabels labels{"Save(&S)", "Cancel it", "Save Type(&T):", "Filename(&N):", "Save AT(&I):"};
+    std::map<QFileDialog::DialogLabel, std::string> seen;
+    std::string mode;
+    WhenFileDialogShows([&](QFileDialog& dialog) {
+        for (auto label : {QFileDialog::Accept, QFileDialog::Reject, QFileDialog::FileType, QFileDialog::FileName,
+                           QFileDialog::LookIn})
+            seen[label] = dialog.labelText(label).toStdString();
+        mode = dialog.acceptMode() == QFileDialog::AcceptSave ? "save" : "open";
+        // The suggested name, typed on without an extension: the default one is added.
+        dialog.selectFile(dir.filePath(QStringLiteral("copy")));
+        static_cast<QDialog&>(dialog).accept();  // the file dialog's own accept, as OK runs it
+    });
+    std::string path = (dir.path() + "/door.jpg").toStdString();
+    ASSERT_TRUE(Hosts::FileDialogs().SaveFile(0, "Save", "JPG Files (*.jpg) | *.jpg|", "jpg", labels, &path));
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("copy.jpg")).toStdString());
+    EXPECT_EQ(mode, "save");
+    EXPECT_EQ(seen[QFileDialog::Accept], "Save(&S)");
+    EXPECT_EQ(seen[QFileDialog::Reject], "Cancel it");
+    EXPECT_EQ(seen[QFileDialog::FileType], "Save Type(&T):");
+    EXPECT_EQ(seen[QFileDialog::FileName], "Filename(&N):");
+    EXPECT_EQ(seen[QFileDialog::LookIn], "Save AT(&I):");
+
+    WhenFileDialogShows([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_FALSE(Hosts::FileDialogs().SaveFile(0, "Save", "", "jpg", labels, &path));
 }
 
 }  // namespace

@@ -237,6 +237,7 @@ inline constexpr DWORD TVS_HASBUTTONS = 0x1;
 inline constexpr DWORD TVS_HASLINES = 0x2;
 inline constexpr DWORD TVS_LINESATROOT = 0x4;
 inline constexpr DWORD TVS_EDITLABELS = 0x8;
+inline constexpr DWORD TVS_CHECKBOXES = 0x100;
 inline constexpr UINT TVE_COLLAPSE = 1;
 inline constexpr UINT TVE_EXPAND = 2;
 inline constexpr UINT TVE_TOGGLE = 3;
@@ -244,11 +245,20 @@ inline constexpr UINT TVIS_BOLD = 0x10;
 inline constexpr UINT TVIS_EXPANDED = 0x20;
 inline constexpr UINT TVIS_SELECTED = 0x2;
 inline constexpr UINT TVIS_DROPHILITED = 0x8;
+// The state image: 1 unchecked, 2 checked (trees with check boxes).
+inline constexpr UINT TVIS_STATEIMAGEMASK = 0xF000;
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT index)
+{
+    return index << 12;
+}
 inline HTREEITEM const TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x10000));
 inline HTREEITEM const TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x0FFFF));
 inline HTREEITEM const TVI_LAST = reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x0FFFE));
 inline constexpr UINT TVHT_ONITEM = 0x46;
 inline constexpr UINT TVHT_NOWHERE = 0x1;
+inline constexpr UINT TVHT_ONITEMICON = 0x2;
+inline constexpr UINT TVHT_ONITEMLABEL = 0x4;
+inline constexpr UINT TVHT_ONITEMSTATEICON = 0x40;  // the item's check box
 
 // WM_NOTIFY codes
 inline constexpr UINT NM_CLICK = static_cast<UINT>(-2);
@@ -260,6 +270,8 @@ inline constexpr UINT TVN_SELCHANGED = static_cast<UINT>(-402);
 inline constexpr UINT TVN_BEGINDRAG = static_cast<UINT>(-407);
 inline constexpr UINT TVN_ITEMEXPANDING = static_cast<UINT>(-405);
 inline constexpr UINT TVN_ITEMEXPANDED = static_cast<UINT>(-406);
+inline constexpr UINT TVN_BEGINLABELEDIT = static_cast<UINT>(-410);
+inline constexpr UINT TVN_ENDLABELEDIT = static_cast<UINT>(-411);
 inline constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
 inline constexpr UINT HDN_ENDTRACK = static_cast<UINT>(-301);
 inline constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
@@ -287,6 +299,7 @@ struct TVITEM {
     HTREEITEM hItem = nullptr;
     UINT state = 0;
     LPARAM lParam = 0;
+    char* pszText = nullptr;  // label edits: the edited text, null when the edit was cancelled
 };
 struct NMTREEVIEW {
     NMHDR hdr;
@@ -294,6 +307,10 @@ struct NMTREEVIEW {
     TVITEM itemOld;
     TVITEM itemNew;
     POINT ptDrag;
+};
+struct NMTVDISPINFO {  // label edits: TVN_BEGINLABELEDIT (nonzero refuses), TVN_ENDLABELEDIT (nonzero keeps the text)
+    NMHDR hdr;
+    TVITEM item;
 };
 
 // Owner draw

@@ -8,17 +8,29 @@ namespace qel::videownd {
 
 void CVideoCellWnd::OnPaint()
 {
+    ++paints_;
     QWidget* w = GetWidget();
     std::shared_ptr<const VideoFrame> frame = Surface()->takeFrame();
-    if (!frame) {
-        frame = Surface()->latestFrame();
-    }
     QPainter painter(w);
     const int width = w->width();
     const int height = w->height();
-    if (!frame || width <= 0 || height <= 0 || !painter_.paint(*frame, width, height, &pixels_)) {
+    if (!frame || width <= 0 || height <= 0) {
         painter.fillRect(0, 0, width, height, Qt::black);
         return;
+    }
+    const bool kept = frame.get() == converted_ && frame->sequence == convertedSequence_ && frame->sequence != 0 &&
+                      width == convertedWidth_ && height == convertedHeight_;
+    if (!kept) {
+        converted_ = nullptr;
+        if (!painter_.paint(*frame, width, height, &pixels_)) {
+            painter.fillRect(0, 0, width, height, Qt::black);
+            return;
+        }
+        ++conversions_;
+        converted_ = frame.get();
+        convertedSequence_ = frame->sequence;
+        convertedWidth_ = width;
+        convertedHeight_ = height;
     }
     if (frame.get() != last_ || frame->sequence != lastSequence_) {
         ++shown_;

@@ -1,6 +1,9 @@
 // The video of one window of the video-window control: a video surface window that scales the
 // newest picture to its own size while converting it (one libswscale pass), so a grid of many
-// small windows does not convert full-size pictures on the UI thread.
+// small windows does not convert full-size pictures on the UI thread. A picture is converted once:
+// a paint that finds the picture it already converted (the window was uncovered, its text
+// changed) shows the pixels it kept. Pictures that arrive while the window is hidden or covered
+// are not painted, so they are never converted.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,9 @@ class CVideoCellWnd : public CVideoSurfaceWnd {
 public:
     // Pictures painted that had not been painted before.
     uint64_t PicturesShown() const { return shown_; }
+    // Paints of this window, and the conversions they made.
+    uint64_t Paints() const { return paints_; }
+    uint64_t Conversions() const { return conversions_; }
 
 protected:
     void OnPaint() override;
@@ -22,9 +28,16 @@ protected:
 private:
     FramePainter painter_;
     std::vector<uint32_t> pixels_;
+    // What pixels_ holds: the frame, its sequence and the size it was converted to.
+    const VideoFrame* converted_ = nullptr;
+    uint64_t convertedSequence_ = 0;
+    int convertedWidth_ = 0;
+    int convertedHeight_ = 0;
     const VideoFrame* last_ = nullptr;
     uint64_t lastSequence_ = 0;
     uint64_t shown_ = 0;
+    uint64_t paints_ = 0;
+    uint64_t conversions_ = 0;
 };
 
 }  // namespace qel::videownd

@@ -47,8 +47,10 @@ bool SetAutostart(const std::string& name, const std::string& program, const std
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     std::string exec = QuoteExecArgument(program);
-    for (const std::string& a : args)
-        exec += " " + QuoteExecArgument(a);
+    for (const std::string& a : args) {
+        exec += ' ';
+        exec += QuoteExecArgument(a);
+    }
     fs::path temp = path.string() + ".new";
     {
         std::ofstream out(temp, std::ios::trunc);

@@ -35,13 +35,14 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"1\" modifiedTime=\"0\">\n";
     char line[4096];
     int32_t device = 0;
-    // Live view, playback, PTZ and the second right of every channel (1-based channel numbers).
+    // Live view, playback, PTZ and the second right of every channel (1-based channel numbers), and
+    // the configuration right (a flag).
     std::string channels;
     for (int32_t c = 1; c <= shape.channelsPerDevice && c <= 256; ++c) {
         channels += (c == 1 ? "" : ",") + std::to_string(c);
     }
-    const std::string rights =
-        "9001:" + channels + "$9002:" + channels + "$9004:" + channels + "$9009:" + channels + "$9021:" + channels;
+    const std::string rights = "9001:" + channels + "$9002:" + channels + "$9004:" + channels + "$9009:" + channels +
+                               "$9021:" + channels + "$9006";
     std::string login;
     if (!shape.deviceUser.empty()) {
         login = " user=\"" + XmlEscaped(shape.deviceUser) + "\" password=\"" + XmlEscaped(shape.devicePassword) + "\"";

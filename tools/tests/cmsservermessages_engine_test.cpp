@@ -177,6 +177,23 @@ TEST_F(CmsServerMessagesTest, TimeSynchronisationRecordsTheOffsetAndNeverSetsThe
 
 namespace {
 
+TEST_F(CmsServerMessagesTest, AGrantCarriesTheDevicesPtzConfigurationAlarmAndVideoRights)
+{
+    // The simulated organisation grants 9001, 9002, 9004, 9009 and 9021 on every channel of each
+    // device and the configuration right 9006 as a flag; 9005 and 9007 are not granted.
+    LogInAndGrant();
+    std::string body;
+    for (const auto& request : sim_->ReceivedOf("cuDeviceGrant")) {
+        if (request.body.find("id=dev1_1&") == 0)
+            body = request.body;
+    }
+    ASSERT_FALSE(body.empty());
+    EXPECT_NE(body.find("&ptzRight=1&ptzChannel=11"), std::string::npos) << body;
+    EXPECT_NE(body.find("&configRight=1&configChannel=0&"), std::string::npos) << body;
+    EXPECT_NE(body.find("&alarmRight=0&alarmChannel=0&"), std::string::npos) << body;
+    EXPECT_NE(body.find("&statusRight=1&videoRight=1&videoChannel=11"), std::string::npos) << body;
+}
+
 TEST_F(CmsServerMessagesTest, GrantsOfUnknownDoorControllersAlarmHostsAndPeDevicesAnswerOne)
 {
     LogIn();

@@ -1,0 +1,95 @@
+#include "client/app/talkwiring.h"
+
+#include "base/log/clogger.h"
+#include "client/bars/bottomtoolbar.h"
+#include "client/bars/clientbarhost.h"
+#include "client/config/confighandler.h"
+#include "client/devtree/audiotalkdlg.h"
+#include "client/mainwnd/mainwndbars.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/datastoreeventtext.h"
+#include "client/shell/initlanguage.h"
+#include "client/talk/audiosetdlg.h"
+#include "logic/core/logicmdl.h"
+#include "logic/playback/decodechannel.h"
+#include "model/datastore/datacenter.h"
+#include "player/ovelaplayer.h"
+
+namespace {
+
+// The kind of the audio broadcast document among the user files.
+constexpr int kAudioDocument = 5;
+
+CDataCenter* DataStore()
+{
+    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    return logic != nullptr ? logic->GetDataCenter() : nullptr;
+}
+
+}  // namespace
+
+CTalkWiring::CTalkWiring(CQelClientDlg& main) : main_(main) {}
+
+CTalkWiring::~CTalkWiring()
+{
+    Stop();
+}
+
+void CTalkWiring::Start()
+{
+    started_ = true;
+    RegisterFeatureWindow(ID_FURTHER_AUDIO_TALK, [this] { OpenTalkWindow(); });
+    CClientBarHost& bars = ClientBarHost();
+    bars.autoAudioFormat = [] { return CAudioSetDlg::IsAutoAudioFormat() ? 1 : 0; };
+    bars.setAutoAudioFormat = [](int flag) { CAudioSetDlg::SetAutoAudioFormat(flag); };
+}
+
+void CTalkWiring::OpenTalkWindow()
+{
+    if (!window_) {
+        CAudioTalkDlg::Services s;
+        s.store = DataStore();
+        s.hideEmptyDepartments = CClientConfig::GetInstance()->m_nHideNoDeviceOrg != 0;
+        s.upload = [] { return CConfigHandler::GetInstance()->UploadUserFile(kAudioDocument, nullptr, 0) == 1; };
+        s.broadcastLimit = [] {
+            return CClientConfig::ReadBroadcastLimit(CInitLanguage::GetInstance()->GetRootPath() + "Qel_Config.ini");
+        };
+        s.stopSound = [] {
+            COvelaPlayer::closeSound();
+            StopAllSound();
+        };
+        s.eventText = [](const LOGIC_COMMAND& event) {
+            CDataCenter* store = DataStore();
+            if (store == nullptr)
+                return std::string();
+            CDataStoreEventTextContext context(*store, CInitLanguage::GetInstance());
+            return FormatEventText(event, context);
+        };
+        auto window = std::make_unique<CAudioTalkDlg>(s);
+        if (!window->Create(&main_)) {
+            QEL_LOG(LOG_SEVERE, "talk window: could not be made");
+            return;
+        }
+        window_ = std::move(window);
+        main_.SetReceiver(EventReceiver::TalkWindow, window_.get());
+    }
+    window_->CenterWindow();
+    window_->ShowWindow(SW_SHOW);
+    window_->Reload();
+}
+
+void CTalkWiring::Stop()
+{
+    if (!started_)
+        return;
+    started_ = false;
+    RegisterFeatureWindow(ID_FURTHER_AUDIO_TALK, nullptr);
+    CClientBarHost& bars = ClientBarHost();
+    bars.autoAudioFormat = nullptr;
+    bars.setAutoAudioFormat = nullptr;
+    if (window_) {
+        main_.SetReceiver(EventReceiver::TalkWindow, nullptr);
+        window_.reset();
+    }
+}

@@ -1,0 +1,197 @@
+// The grid's windows paint what the players hand them, offscreen: pictures are published into the
+// surface behind each window's render handle (as a player's frame tick does) and the windows'
+// paints are counted. Each picture repaints its window once and is converted once, at the window's
+// size, and every window shows its own camera's picture; pictures of hidden or covered windows are
+// not converted, and a window that comes back shows the newest one.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "platform/playsdk/framepaint.h"
+#include "platform/surface/framesequence.h"
+#include "platform/surface/videosurface.h"
+#include "platform/videownd/videocellwnd.h"
+#include "platform/videownd/videowndctrl.h"
+
+namespace {
+
+using namespace qel::videownd;
+
+constexpr int kWindows = 16;
+constexpr int kPictureWidth = 176;
+constexpr int kPictureHeight = 144;
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+class CellPaintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent_.Create("Host", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 600}, nullptr, 0));
+        ASSERT_NE(ctrl_.CreateControlWindow(parent_.m_hWnd, RECT{0, 0, 800, 600}, 1000), HWND{0});
+        ctrl_.SetWindowCount(kWindows);
+        for (int w = 0; w < kWindows; ++w) {
+            ctrl_.SetWindowState(w, FALSE);  // playing: the video, not the background
+        }
+        ASSERT_TRUE(PumpUntil([] { return true; }));
+    }
+
+    CVideoCellWnd* Cell(int w) { return ctrl_.VideoWindow(w); }
+
+    // Picture `index` of window w's camera (its own colours, a bar that moves), handed to the
+    // surface behind the window's render handle as a player's frame tick does.
+    std::shared_ptr<const VideoFrame> Publish(int w, int index)
+    {
+        auto surface = VideoSurfaceRegistry::instance().find(static_cast<uint32_t>(ctrl_.GetRenderHandle(w)));
+        EXPECT_TRUE(surface != nullptr);
+        if (!surface) {
+            return nullptr;
+        }
+        auto frame = std::make_shared<VideoFrame>();
+        frame->format = VideoFrame::kI420;
+        frame->width = kPictureWidth;
+        frame->height = kPictureHeight;
+        const size_t luma = static_cast<size_t>(kPictureWidth) * kPictureHeight;
+        frame->data.assign(luma * 3 / 2, 0);
+        for (int y = 0; y < kPictureHeight; ++y) {
+            for (int x = 0; x < kPictureWidth; ++x) {
+                const bool bar = (x / 8) % 8 == index % 8;
+                frame->data[static_cast<size_t>(y) * kPictureWidth + x] =
+                    static_cast<uint8_t>(bar ? 235 : 16 + (x + y + 11 * w) % 200);
+            }
+        }
+        std::fill(frame->data.begin() + static_cast<std::ptrdiff_t>(luma),
+                  frame->data.begin() + static_cast<std::ptrdiff_t>(luma * 5 / 4), static_cast<uint8_t>(40 + 10 * w));
+        std::fill(frame->data.begin() + static_cast<std::ptrdiff_t>(luma * 5 / 4), frame->data.end(),
+                  static_cast<uint8_t>(200 - 8 * w));
+        frame->sequence = NextFrameSequence();
+        surface->publish(frame);
+        return frame;
+    }
+
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const int64_t until = NowMs() + 30000;
+        do {
+            qel::ui::ProcessPendingMessages(10);
+            if (done()) {
+                qel::ui::ProcessPendingMessages(20);  // whatever else the pictures queued
+                return true;
+            }
+        } while (NowMs() < until);
+        return false;
+    }
+
+    // What the window shows is the picture converted at the window's size.
+    bool Shows(int w, const VideoFrame& frame)
+    {
+        QWidget* widget = Cell(w)->GetWidget();
+        const QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        std::vector<uint32_t> pixels;
+        FramePainter painter;
+        if (shown.isNull() || !painter.paint(frame, shown.width(), shown.height(), &pixels)) {
+            return false;
+        }
+        for (int y = 0; y < shown.height(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(shown.constScanLine(y));
+            for (int x = 0; x < shown.width(); ++x) {
+                if ((row[x] & 0xFFFFFF) != (pixels[static_cast<size_t>(y) * shown.width() + x] & 0xFFFFFF)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    CWnd parent_;
+    CVideoWndCtrl ctrl_;
+};
+
+TEST_F(CellPaintTest, EachPictureRepaintsItsWindowOnceAtTheWindowsSize)
+{
+    constexpr int kPictures = 4;
+    std::vector<uint64_t> paints, conversions;
+    for (int w = 0; w < kWindows; ++w) {
+        paints.push_back(Cell(w)->Paints());
+        conversions.push_back(Cell(w)->Conversions());
+    }
+    std::vector<std::shared_ptr<const VideoFrame>> newest(kWindows);
+    for (int picture = 1; picture <= kPictures; ++picture) {
+        for (int w = 0; w < kWindows; ++w) {
+            newest[static_cast<size_t>(w)] = Publish(w, picture);
+        }
+        ASSERT_TRUE(PumpUntil([&] {
+            for (int w = 0; w < kWindows; ++w) {
+                if (Cell(w)->Surface()->repaintPending()) {
+                    return false;
+                }
+            }
+            return true;
+        })) << picture;
+    }
+    for (int w = 0; w < kWindows; ++w) {
+        const size_t i = static_cast<size_t>(w);
+        EXPECT_EQ(Cell(w)->Paints() - paints[i], static_cast<uint64_t>(kPictures)) << w;
+        EXPECT_EQ(Cell(w)->Conversions() - conversions[i], static_cast<uint64_t>(kPictures)) << w;
+        EXPECT_TRUE(Shows(w, *newest[i])) << w;
+        EXPECT_FALSE(Shows(w, *newest[(i + 1) % kWindows])) << w;  // not the neighbour's camera
+    }
+    // A paint without a new picture (the window's text went) shows the kept pixels.
+    const uint64_t before = Cell(3)->Conversions();
+    ctrl_.RepaintWindow(3);
+    ASSERT_TRUE(PumpUntil([] { return true; }));
+    EXPECT_EQ(Cell(3)->Conversions(), before);
+    EXPECT_TRUE(Shows(3, *newest[3]));
+}
+
+TEST_F(CellPaintTest, HiddenAndCoveredWindowsConvertNothingAndShowTheNewestPictureWhenBack)
+{
+    for (int w = 0; w < kWindows; ++w) {
+        Publish(w, 1);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Cell(5)->PicturesShown() > 0 && Cell(9)->PicturesShown() > 0; }));
+
+    // Window 0 enlarged hides the others.
+    ctrl_.SelectWindow(0);
+    ctrl_.Enlarge(TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return !Cell(5)->GetWidget()->isVisible(); }));
+    const uint64_t hiddenConversions = Cell(5)->Conversions();
+    std::shared_ptr<const VideoFrame> newest;
+    for (int picture = 2; picture <= 4; ++picture) {
+        newest = Publish(5, picture);
+        ASSERT_TRUE(PumpUntil([] { return true; }));
+    }
+    EXPECT_EQ(Cell(5)->Conversions(), hiddenConversions);
+    ctrl_.Enlarge(FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(5)->Conversions() > hiddenConversions; }));
+    EXPECT_EQ(Cell(5)->Conversions(), hiddenConversions + 1);
+    EXPECT_TRUE(Shows(5, *newest));
+
+    // A window over window 9 (a dialog on the grid) covers it.
+    QWidget cover(ctrl_.GetWidget());
+    cover.setAutoFillBackground(true);
+    cover.setGeometry(Cell(9)->GetWidget()->geometry().adjusted(-4, -4, 4, 4));
+    cover.show();
+    cover.raise();
+    ASSERT_TRUE(PumpUntil([&] { return cover.isVisible(); }));
+    const uint64_t coveredConversions = Cell(9)->Conversions();
+    for (int picture = 2; picture <= 4; ++picture) {
+        newest = Publish(9, picture);
+        ASSERT_TRUE(PumpUntil([] { return true; }));
+    }
+    EXPECT_EQ(Cell(9)->Conversions(), coveredConversions);
+    cover.hide();
+    ASSERT_TRUE(PumpUntil([&] { return Cell(9)->Conversions() > coveredConversions; }));
+    EXPECT_EQ(Cell(9)->Conversions(), coveredConversions + 1);
+    EXPECT_TRUE(Shows(9, *newest));
+}
+
+}  // namespace
