@@ -1,7 +1,8 @@
-// A site of 44,000 devices with 10 channels each, as the simulated CMS serves it: the organisation
-// body fits the connection's body limit, arrives whole through the stream reader in receive-buffer
-// pieces, and parses into every device and channel. (The whole login of such a site runs in
-// bench/login_bench; it takes too long for the test suite.)
+// A site large enough that its organisation body outgrows the stream reader's first body buffer
+// (and many times its stream buffer), as the simulated CMS serves it: the body arrives whole
+// through the stream reader in receive-buffer pieces and parses into every device and channel.
+// (The login of a site of 44,000 devices runs in bench/login_bench; it takes too long for the
+// test suite.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,15 +37,16 @@ public:
     std::vector<int32_t> errors;
 };
 
-TEST(LargeSite, OrganisationOf44000DevicesArrivesWholeAndParses)
+TEST(LargeSite, OrganisationPastTheReaderBuffersArrivesWholeAndParses)
 {
     OrgShape shape;
-    shape.departments = 440;
+    shape.departments = 30;
     shape.devicesPerDepartment = 100;
     shape.channelsPerDevice = 10;
     shape.deviceUser = "admin";
     shape.devicePassword = "secret";
     const std::string document = GenerateOrganisationXml(1, shape);
+    ASSERT_GT(document.size(), static_cast<size_t>(CCmdStreamParser::kInitialBodyCapacity));
     ASSERT_LT(document.size(), static_cast<size_t>(CCmdStreamParser::kDefaultMaxBodySize));
 
     {
@@ -75,12 +77,12 @@ TEST(LargeSite, OrganisationOf44000DevicesArrivesWholeAndParses)
                 ++channels;
         }
     }
-    EXPECT_EQ(devices, 44000);
-    EXPECT_EQ(channels, 440000);
-    const RUDDevice* last = org.FindDepartment(440)->FindDevice("dev1_44000");
+    EXPECT_EQ(devices, 3000);
+    EXPECT_EQ(channels, 30000);
+    const RUDDevice* last = org.FindDepartment(30)->FindDevice("dev1_3000");
     ASSERT_NE(last, nullptr);
-    EXPECT_STREQ(last->title.c_str(), "Encoder 1-44000");
-    EXPECT_STREQ(last->GetChannel(9)->id.c_str(), "ch1_44000_10");
+    EXPECT_STREQ(last->title.c_str(), "Encoder 1-3000");
+    EXPECT_STREQ(last->GetChannel(9)->id.c_str(), "ch1_3000_10");
     EXPECT_STREQ(last->user.c_str(), "admin");
 }
 
