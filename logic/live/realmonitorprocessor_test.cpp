@@ -203,11 +203,11 @@ protected:
         device->id.Set("dev");
         device->title.Set("Gate");
         device->channel = 1;
-        device->rights.hasRights = 1;
-        device->rights.right9001 = 1;
-        device->rights.list9001[1] = 1;
-        device->rights.right9009 = 1;
-        device->rights.list9009[1] = 1;
+        device->rights.Mutable()->hasRights = 1;
+        device->rights.Mutable()->right9001 = 1;
+        device->rights.Mutable()->list9001[1] = 1;
+        device->rights.Mutable()->right9009 = 1;
+        device->rights.Mutable()->list9009[1] = 1;
         device->manufacturer.Set("1");
         device->ip.Set("127.0.0.1");
         device->port = device_.port();

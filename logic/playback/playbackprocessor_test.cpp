@@ -96,14 +96,14 @@ protected:
         device->ip.Set("127.0.0.1");
         device->port = 1;
         device->channel = 2;
-        device->rights.hasRights = 1;
-        device->rights.right9002 = 1;
-        device->rights.list9002[1] = 1;
-        device->rights.list9002[2] = 1;
-        device->rights.right9021 = 1;
-        device->rights.list9021[1] = 1;
-        device->rights.right9009 = 1;
-        device->rights.list9009[1] = 1;
+        device->rights.Mutable()->hasRights = 1;
+        device->rights.Mutable()->right9002 = 1;
+        device->rights.Mutable()->list9002[1] = 1;
+        device->rights.Mutable()->list9002[2] = 1;
+        device->rights.Mutable()->right9021 = 1;
+        device->rights.Mutable()->list9021[1] = 1;
+        device->rights.Mutable()->right9009 = 1;
+        device->rights.Mutable()->list9009[1] = 1;
         for (int32_t n = 1; n <= 2; ++n) {
             auto* channel = new RUDChannel(nullptr);
             channel->number = n;

@@ -61,9 +61,9 @@ void SetStatusOf(CLockedMap<std::string, int32_t>& map, const char* id, int32_t 
 
 // Whether one right is granted: the flag for a device, the list entry of the channel's number
 // for a channel. A number outside the list grants nothing.
-bool Granted(RUD_RIGHTS* rights, uint32_t code, bool isDevice, int32_t number)
+bool Granted(const RUD_RIGHTS* rights, uint32_t code, bool isDevice, int32_t number)
 {
-    RUDRightSlot slot{};
+    RUDRightView slot{};
     if (!FindRightSlot(rights, code, &slot))
         return false;
     if (isDevice)
@@ -526,7 +526,7 @@ int CDataCenter::CheckRightLocked(const char* id, bool isDevice, bool secondRigh
         default:
             return RIGHT_CHECK_DENIED;
     }
-    RUD_RIGHTS* rights = &device->node->rights;
+    const RUD_RIGHTS* rights = &*device->node->rights;
     if (!Granted(rights, rightCode, isDevice, number))
         return RIGHT_CHECK_DENIED;
     if (secondRight && !Granted(rights, RIGHT_SECOND, isDevice, number))

@@ -79,7 +79,7 @@ RUDMatrix* NewMatrix(const char* id)
 void Grant(RUDDevice* device, uint32_t code, int32_t number)
 {
     RUDRightSlot slot{};
-    ASSERT_TRUE(FindRightSlot(&device->rights, code, &slot));
+    ASSERT_TRUE(FindRightSlot(device->rights.Mutable(), code, &slot));
     if (number < 0)
         *slot.flag = 1;
     else

@@ -18,7 +18,7 @@ void MergeKind(RUDXmlNode* resident, RUDXmlNode* incoming, Node* (RUDXmlNode::*f
 {
     for (Node* node = (incoming->*first)(); node != nullptr; node = (incoming->*next)()) {
         if (Node* existing = (resident->*find)(NodeTextOf(node->id))) {
-            MergeRights(&existing->rights, &node->rights);
+            existing->rights.Merge(node->rights);
             continue;
         }
         Node* clone = node->Clone();

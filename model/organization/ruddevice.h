@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "model/organization/noderights.h"
 #include "model/organization/nodetext.h"
 #include "model/organization/rudnodemap.h"
-#include "model/organization/rudrights.h"
 #include "model/organization/rudxmlnode.h"
 
 class RUDChannel;
@@ -52,7 +52,7 @@ public:
     NodeText<32> model;
     int32_t channel = 0;
     int32_t alertout = 0;
-    RUD_RIGHTS rights = {};
+    NodeRights rights;
     int32_t port = 0;
     NodeText<64> user;
     NodeText<64> password;

@@ -86,8 +86,8 @@ TEST(RUDDevice, CloneCopiesFieldsAndChildrenWithoutAParent)
     device->port = 8000;
     device->typeId = 12;
     device->multipreview = 3;
-    device->rights.right9001 = 1;
-    device->rights.list9001[4] = 1;
+    device->rights.Mutable()->right9001 = 1;
+    device->rights.Mutable()->list9001[4] = 1;
     device->AddChannel(0, NewChannel(0, "cam 1"));
     device->AddChannel(5, NewChannel(5, "cam 6"));
     auto* alarm = new RUDAlarm(nullptr);
@@ -111,7 +111,7 @@ TEST(RUDDevice, CloneCopiesFieldsAndChildrenWithoutAParent)
     EXPECT_EQ(clone->port, 8000);
     EXPECT_EQ(clone->typeId, 12);
     EXPECT_EQ(clone->multipreview, 3);
-    EXPECT_EQ(std::memcmp(&clone->rights, &device->rights, sizeof(RUD_RIGHTS)), 0);
+    EXPECT_EQ(std::memcmp(&*clone->rights, &*device->rights, sizeof(RUD_RIGHTS)), 0);
     ASSERT_NE(clone->GetChannel(5), nullptr);
     EXPECT_NE(clone->GetChannel(5), device->GetChannel(5));
     EXPECT_EQ(clone->GetChannel(5)->parent, clone);
@@ -179,11 +179,11 @@ TEST(RUDServer, ChannelCountCountsChildrenNotTheField)
 
     decoder.typeId = 4;
     decoder.coding.Set("dc");
-    decoder.rights.right9004 = 1;
+    decoder.rights.Mutable()->right9004 = 1;
     RUDServer* clone = decoder.Clone();
     EXPECT_EQ(clone->typeId, 4);
     EXPECT_STREQ(clone->coding.c_str(), "dc");
-    EXPECT_EQ(clone->rights.right9004, 1);
+    EXPECT_EQ(clone->rights->right9004, 1);
     EXPECT_EQ(clone->GetChannelCount(), 2);
     EXPECT_EQ(clone->channel, 8);
     delete clone;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -180,9 +181,9 @@ TEST(RUDOrganizationParse, ReadsEveryElementOfTheFullFixture)
     EXPECT_STREQ(top->password.c_str(), "");
     EXPECT_STREQ(top->coding.c_str(), "c-top");
     EXPECT_EQ(top->typeId, 0);
-    EXPECT_EQ(top->rights.hasRights, 1);
-    EXPECT_EQ(Listed(top->rights.list9001, 256), (std::vector<int>{1, 2}));
-    EXPECT_EQ(Listed(top->rights.list9002, 256), (std::vector<int>{2}));
+    EXPECT_EQ(top->rights->hasRights, 1);
+    EXPECT_EQ(Listed(top->rights->list9001, 256), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Listed(top->rights->list9002, 256), (std::vector<int>{2}));
     RUDChannel* door = top->GetChannel(0);
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(door->parent, top);
@@ -212,7 +213,7 @@ TEST(RUDOrganizationParse, ReadsEveryElementOfTheFullFixture)
     ASSERT_NE(lite, nullptr);
     EXPECT_STREQ(lite->type.c_str(), "7");
     EXPECT_STREQ(lite->desc.c_str(), "no details");
-    EXPECT_EQ(lite->rights.right9005, 1);
+    EXPECT_EQ(lite->rights->right9005, 1);
     EXPECT_EQ(lite->GetFirstChannel(), nullptr);
     EXPECT_EQ(lite->port, 0);
 
@@ -227,7 +228,7 @@ TEST(RUDOrganizationParse, ReadsEveryElementOfTheFullFixture)
     EXPECT_EQ(decoder->decodermode, 2);
     EXPECT_EQ(decoder->typeId, -1);
     EXPECT_STREQ(decoder->coding.c_str(), "dc");
-    EXPECT_EQ(Listed(decoder->rights.list9101, 256), std::vector<int>{3});
+    EXPECT_EQ(Listed(decoder->rights->list9101, 256), std::vector<int>{3});
 
     RUDDomain duplicate(nullptr);
     EXPECT_EQ(north->AddDomain("dom-1", &duplicate), -1);  // the domain is there
@@ -245,7 +246,7 @@ TEST(RUDOrganizationParse, ReadsEveryElementOfTheFullFixture)
     EXPECT_EQ(matrix->typeId, 44);
     EXPECT_STREQ(matrix->registerid.c_str(), "R-1");
     EXPECT_STREQ(matrix->coding.c_str(), "");
-    EXPECT_EQ(matrix->rights.right9004, 1);
+    EXPECT_EQ(matrix->rights->right9004, 1);
     ASSERT_NE(matrix->GetChannel(0), nullptr);
     EXPECT_STREQ(matrix->GetChannel(0)->title.c_str(), "enc 1");
     RUDServer* part = matrix->decoder;
@@ -258,7 +259,7 @@ TEST(RUDOrganizationParse, ReadsEveryElementOfTheFullFixture)
     EXPECT_EQ(part->channel, 8);
     EXPECT_EQ(part->decodermode, 5);
     EXPECT_EQ(part->typeId, 44);
-    EXPECT_EQ(part->rights.right9004, 1);
+    EXPECT_EQ(part->rights->right9004, 1);
     EXPECT_EQ(part->GetChannelCount(), 2);
     EXPECT_EQ(part->GetChannel(1)->maxsplitscreen, 9);
 }
@@ -483,6 +484,44 @@ TEST(RUDOrganizationParse, NodesOfAParsedTreeOutliveNothingTheyShare)
     parsed.Clear();
     EXPECT_NE(resident.GetFirstDepartment(), nullptr);
     EXPECT_EQ(resident.GetFirstDepartment()->parent, &resident);
+}
+
+// Devices of one rights text share one record; a change to one device's rights, a merge into them
+// or the end of the tree leaves the others' as they were read.
+TEST(RUDOrganizationParse, DevicesOfOneRightsTextShareARecordThatChangesOnlyForItsOwner)
+{
+    auto device = [](const std::string& id, const std::string& rights) {
+        std::string text = Device(id);
+        text.replace(text.find("rights=\"\""), 9, "rights=\"" + rights + "\"");
+        return text;
+    };
+    // "c" has rights of its own.
+    const std::string text =
+        Org(device("a", "9001:1,3$9006") + device("b", "9001:1,3$9006") + device("c", "9001:2$9006"));
+    const RUD_RIGHTS common = Rights("9001:1,3$9006");
+    const RUD_RIGHTS own = Rights("9001:2$9006");
+    RUDOrganization org;
+    ASSERT_EQ(Parse(org, text), 0);
+    RUDDevice* a = org.FindDevice("a");
+    RUDDevice* b = org.FindDevice("b");
+    RUDDevice* c = org.FindDevice("c");
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    EXPECT_EQ(&*a->rights, &*b->rights);
+    EXPECT_NE(&*a->rights, &*c->rights);
+    EXPECT_EQ(std::memcmp(&*a->rights, &common, sizeof(RUD_RIGHTS)), 0);
+    EXPECT_EQ(std::memcmp(&*c->rights, &own, sizeof(RUD_RIGHTS)), 0);
+
+    a->rights.Mutable()->list9001[1] = 1;
+    EXPECT_EQ(Listed(a->rights->list9001, 256), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Listed(b->rights->list9001, 256), (std::vector<int>{1, 3}));
+
+    b->rights.Merge(c->rights);
+    EXPECT_EQ(Listed(b->rights->list9001, 256), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Listed(c->rights->list9001, 256), (std::vector<int>{2}));
+
+    const RUD_RIGHTS copied = c->rights;  // a reader's copy stands after the tree is gone
+    org.Clear();
+    EXPECT_EQ(std::memcmp(&copied, &own, sizeof(RUD_RIGHTS)), 0);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "model/organization/noderights.h"
 #include "model/organization/nodetext.h"
 #include "model/organization/rudnodemap.h"
-#include "model/organization/rudrights.h"
 #include "model/organization/rudxmlnode.h"
 
 class RUDChannel;
@@ -28,7 +28,7 @@ public:
     NodeText<32> id;
     NodeText<32> type;
     NodeText<256> title;
-    RUD_RIGHTS rights = {};
+    NodeRights rights;
     int32_t channel = 0;
     NodeText<128> coding;
     int32_t typeId = -1;  // "typeid" (a keyword in C++)
