@@ -160,6 +160,20 @@ TEST_F(DataCenterIndex, DeviceRecordCarriesCodesAndNumberedTables)
     ASSERT_NE(info.node, nullptr);
     EXPECT_STREQ(info.node->id.c_str(), "dev");
 
+    // Every look-up and the walk write the same whole record.
+    DEVICE_INFO other;
+    ASSERT_EQ(store.GetDeviceInfoOf("dev$5", false, &other), 0);
+    EXPECT_EQ(std::memcmp(&other, &info, sizeof(info)), 0);
+    int32_t number = 0;
+    ASSERT_EQ(store.ResolveDeviceOrChannel("dev", &other, &number), 0);
+    EXPECT_EQ(std::memcmp(&other, &info, sizeof(info)), 0);
+    bool visited = false;
+    store.ForEachDevice([&](const DEVICE_INFO& device) {
+        if (std::strcmp(device.deviceId, "dev") == 0)
+            visited = std::memcmp(&device, &info, sizeof(info)) == 0;
+    });
+    EXPECT_TRUE(visited);
+
     CHANNEL_INFO channel;
     ASSERT_EQ(store.GetChannelInfo("dev$1", &channel), 0);
     EXPECT_EQ(channel.kind, 2);

@@ -280,7 +280,8 @@ int RUDXmlNode::CopyTree(const RUDXmlNode* source)
         return -1;
     if (source == this)
         return 0;
-    Clear();
+    // The children only: a tree that keeps its own memory (RUDOrganization) keeps it for the copies.
+    RUDXmlNode::Clear();
     const Children* from = source->children_.get();
     if (from == nullptr)
         return 0;
