@@ -99,17 +99,17 @@ int CTvWallCopy::FillTaskDeviceInfo(MonitorTask& task)
             item->deviceType = device.manufacturer;
             const RUDDevice* node = device.node;
             if (useProxy && node != nullptr)
-                std::snprintf(item->deviceInfo, sizeof(item->deviceInfo), "%s:%" PRId32, node->ip, node->port);
+                std::snprintf(item->deviceInfo, sizeof(item->deviceInfo), "%s:%" PRId32, node->ip.c_str(), node->port);
             if (osd && node != nullptr) {
                 const RUDDepartment* department = DepartmentOf(node);
                 if (ipc) {
                     if (department != nullptr)
-                        std::snprintf(item->text, sizeof(item->text), "%s", department->name);
+                        std::snprintf(item->text, sizeof(item->text), "%s", department->name.c_str());
                 } else if (department != nullptr) {
-                    const std::string text = std::string(department->name) + "--" + node->title;
+                    const std::string text = std::string(department->name.c_str()) + "--" + node->title.c_str();
                     std::snprintf(item->text, sizeof(item->text), "%s", text.c_str());
                 } else {
-                    std::snprintf(item->text, sizeof(item->text), "%s", node->title);
+                    std::snprintf(item->text, sizeof(item->text), "%s", node->title.c_str());
                 }
             }
             result = 0;

@@ -41,28 +41,28 @@ void COrganizationSnapshot::Reload()
         // Devices and matrices share their fields; a matrix is kept apart from the devices.
         auto copyDevice = [this](RUDDevice* source, int type) -> const OrgNode* {
             OrgNode& device = Add(type);
-            device.title = source->title;
-            device.id = source->id;
-            device.ip = source->ip;
-            device.typeText = source->type;
-            device.manufacturer = source->manufacturer;
-            device.model = source->model;
-            device.description = source->desc;
+            device.title = source->title.c_str();
+            device.id = source->id.c_str();
+            device.ip = source->ip.c_str();
+            device.typeText = source->type.c_str();
+            device.manufacturer = source->manufacturer.c_str();
+            device.model = source->model.c_str();
+            device.description = source->desc.c_str();
             device.rights = source->rights;
             device.subStream = source->assiststream;
             for (RUDChannel* c = source->GetFirstChannel(); c != nullptr; c = source->GetNextChannel()) {
                 OrgNode& channel = Add(kChannel);
-                channel.title = c->title;
-                channel.id = c->id;
+                channel.title = c->title.c_str();
+                channel.id = c->id.c_str();
                 channel.number = c->number;
-                channel.kind = GetCameraKind(c->camera);
+                channel.kind = GetCameraKind(c->camera.c_str());
                 channel.device = &device;
                 device.channels.push_back(&channel);
             }
             for (RUDAlarmout* a = source->GetFirstAlarmout(); a != nullptr; a = source->GetNextAlarmout()) {
                 OrgNode& out = Add(kAlarmOut);
-                out.title = a->title;
-                out.id = a->id;
+                out.title = a->title.c_str();
+                out.id = a->id.c_str();
                 out.number = a->number;
                 out.device = &device;
                 device.alarmOuts.push_back(&out);
@@ -73,7 +73,7 @@ void COrganizationSnapshot::Reload()
         std::function<void(RUDXmlNode*, OrgNode&)> copyChildren = [&](RUDXmlNode* source, OrgNode& target) {
             for (RUDDepartment* d = source->GetFirstDepartment(); d != nullptr; d = source->GetNextDepartment()) {
                 OrgNode& department = Add(kDepartment);
-                department.title = d->name;
+                department.title = d->name.c_str();
                 department.id = std::to_string(d->id);
                 target.departments.push_back(&department);
                 copyChildren(d, department);

@@ -349,8 +349,8 @@ TEST(ClientConfig, OrganisationCopyFollowsTheDataStore)
     CDataCenter store;
     auto* org = new RUDOrganization();
     auto* device = new RUDDevice(nullptr);
-    OV_CopyString(device->id, "D1");
-    org->AddDevice(device->id, device);
+    device->id.Set("D1");
+    org->AddDevice(device->id.c_str(), device);
     store.SetOrganization(1, org);
     ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
 
@@ -382,10 +382,10 @@ protected:
         auto* org = new RUDOrganization();
         for (auto [id, sub] : {std::pair{"SUB", 1}, std::pair{"MAIN", 0}}) {
             auto* device = new RUDDevice(nullptr);
-            OV_CopyString(device->id, id);
-            OV_CopyString(device->type, "NVS");
+            device->id.Set(id);
+            device->type.Set("NVS");
             device->assiststream = sub;
-            org->AddDevice(device->id, device);
+            org->AddDevice(device->id.c_str(), device);
         }
         store.SetOrganization(1, org);
         ASSERT_EQ(store.RebuildOrganizationIndex(), 0);

@@ -14,9 +14,9 @@
 namespace {
 
 template <size_t N>
-std::string Title(const char (&title)[N])
+std::string Title(const NodeText<N>& title)
 {
-    return std::string(title, strnlen(title, N));
+    return std::string(title.view());
 }
 
 }  // namespace

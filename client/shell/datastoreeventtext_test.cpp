@@ -16,9 +16,9 @@ namespace {
 RUDDevice* NewDevice(const char* id, const char* type, const char* title)
 {
     auto* device = new RUDDevice(nullptr);
-    OV_CopyString(device->id, id);
-    OV_CopyString(device->type, type);
-    OV_CopyString(device->title, title);
+    device->id.Set(id);
+    device->type.Set(type);
+    device->title.Set(title);
     device->channel = 4;
     return device;
 }
@@ -32,21 +32,21 @@ protected:
         RUDDevice* dvr = NewDevice("D1", "NVS", "Gate DVR");
         auto* channel = new RUDChannel(nullptr);
         channel->number = 2;
-        OV_CopyString(channel->id, "D1$2");
-        OV_CopyString(channel->title, "Car park");
+        channel->id.Set("D1$2");
+        channel->title.Set("Car park");
         ASSERT_EQ(dvr->AddChannel(2, channel), 0);
         auto* input = new RUDAlarm(nullptr);
         input->number = 2;
-        OV_CopyString(input->id, "D1$a2");
-        OV_CopyString(input->title, "Door contact");
+        input->id.Set("D1$a2");
+        input->title.Set("Door contact");
         ASSERT_EQ(dvr->AddAlarm(2, input), 0);
-        org->AddDevice(dvr->id, dvr);
+        org->AddDevice(dvr->id.c_str(), dvr);
         RUDDevice* ipc = NewDevice("C9", "IPC", "Lobby IPC");
-        org->AddDevice(ipc->id, ipc);
+        org->AddDevice(ipc->id.c_str(), ipc);
         auto* decoder = new RUDServer(nullptr);
-        OV_CopyString(decoder->id, "X1");
-        OV_CopyString(decoder->title, "Wall decoder");
-        org->AddDecoder(decoder->id, decoder);
+        decoder->id.Set("X1");
+        decoder->title.Set("Wall decoder");
+        org->AddDecoder(decoder->id.c_str(), decoder);
         store.SetOrganization(1, org);
         ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
     }

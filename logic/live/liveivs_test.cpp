@@ -106,14 +106,14 @@ TEST(LiveIvsChannelKey, ACameraNamesTheChannelOfItsDeviceAndNumber)
     CDataCenter store;
     auto* org = new RUDOrganization();
     auto* device = new RUDDevice(nullptr);
-    OV_CopyString(device->id, "cam");
-    OV_CopyString(device->type, "IPC");
+    device->id.Set("cam");
+    device->type.Set("IPC");
     device->channel = 2;
     auto* channel = new RUDChannel(nullptr);
     channel->number = 1;
-    OV_CopyString(channel->id, "cam$1");
+    channel->id.Set("cam$1");
     ASSERT_EQ(device->AddChannel(1, channel), 0);
-    org->AddDevice(device->id, device);
+    org->AddDevice(device->id.c_str(), device);
     store.SetOrganization(1, org);
     ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
 

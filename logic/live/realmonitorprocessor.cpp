@@ -252,7 +252,7 @@ void CRealMonitorProcessor::SendProxy(int32_t code, const char* cameraId, int32_
     LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_PROXY);
     m.param[0] = device->node->port;
     m.param[1] = number;
-    OV_CopyString(m.text1, device->node->ip);
+    OV_CopyString(m.text1, device->node->ip.c_str());
     SetParam64(m, 4, Store()->RightLevel());
     m.origId = origId;
     SendRequest(nullptr, m);
@@ -656,8 +656,8 @@ void CRealMonitorProcessor::OpenDirect(const LOGIC_MESSAGE& msg, int32_t streamT
         }
         const RUDDevice* node = device->node;
         int32_t error = 0;
-        visitor = manager->LoginVisitor(device->manufacturer, deviceId, node->ip, node->port, node->user,
-                                        node->password, streamType, &error);
+        visitor = manager->LoginVisitor(device->manufacturer, deviceId, node->ip.c_str(), node->port,
+                                        node->user.c_str(), node->password.c_str(), streamType, &error);
         if (visitor == nullptr) {
             ReportWindow(probe, window, LIVE_DEVICE_LOGIN_FAILED);
             return;
@@ -756,16 +756,17 @@ void CRealMonitorProcessor::OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOG
     if (device->node != nullptr) {
         const RUDXmlNode* parent = device->node->parent;
         const char* department = parent != nullptr && parent->nodeType == RUD_NODE_DEPARTMENT
-                                     ? static_cast<const RUDDepartment*>(parent)->name
+                                     ? static_cast<const RUDDepartment*>(parent)->name.c_str()
                                      : nullptr;
         if (request.param[0] != 0) {
             if (department != nullptr) {
                 OV_CopyString(session->osdName, department);
             }
         } else if (department != nullptr) {
-            OV_FormatString(session->osdName, sizeof(session->osdName), "%s--%s", department, device->node->title);
+            OV_FormatString(session->osdName, sizeof(session->osdName), "%s--%s", department,
+                            device->node->title.c_str());
         } else {
-            OV_FormatString(session->osdName, sizeof(session->osdName), "%s", device->node->title);
+            OV_FormatString(session->osdName, sizeof(session->osdName), "%s", device->node->title.c_str());
         }
     }
     int32_t localPort = 0;

@@ -92,25 +92,25 @@ protected:
         // on channel 1.
         auto* org = new RUDOrganization();
         auto* device = new RUDDevice(nullptr);
-        OV_CopyString(device->id, "cam");
-        OV_CopyString(device->ip, "127.0.0.1");
+        device->id.Set("cam");
+        device->ip.Set("127.0.0.1");
         device->port = 1;
         device->channel = 2;
-        device->rights.hasRights = 1;
-        device->rights.right9002 = 1;
-        device->rights.list9002[1] = 1;
-        device->rights.list9002[2] = 1;
-        device->rights.right9021 = 1;
-        device->rights.list9021[1] = 1;
-        device->rights.right9009 = 1;
-        device->rights.list9009[1] = 1;
+        device->rights.Mutable()->hasRights = 1;
+        device->rights.Mutable()->right9002 = 1;
+        device->rights.Mutable()->list9002[1] = 1;
+        device->rights.Mutable()->list9002[2] = 1;
+        device->rights.Mutable()->right9021 = 1;
+        device->rights.Mutable()->list9021[1] = 1;
+        device->rights.Mutable()->right9009 = 1;
+        device->rights.Mutable()->list9009[1] = 1;
         for (int32_t n = 1; n <= 2; ++n) {
             auto* channel = new RUDChannel(nullptr);
             channel->number = n;
-            OV_FormatString(channel->id, sizeof(channel->id), "cam$%d", n);
+            channel->id.Set(("cam$" + std::to_string(n)).c_str());
             ASSERT_EQ(device->AddChannel(n, channel), 0);
         }
-        org->AddDevice(device->id, device);
+        org->AddDevice(device->id.c_str(), device);
         store_ = logic_.GetDataCenter();
         store_->SetOrganization(1, org);
         ASSERT_EQ(store_->RebuildOrganizationIndex(), 0);

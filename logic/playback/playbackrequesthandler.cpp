@@ -88,8 +88,9 @@ int32_t CPlaybackRequestHandler::HandleQueryRecord(const LOGIC_MESSAGE& msg)
         }
         int32_t error = 0;
         const RUDDevice* node = device->node;
-        visitor = manager->LoginVisitor(device->manufacturer, deviceId, node->ip, node->port, node->user,
-                                        node->password, CDeviceVisitorManager::kPlaybackFlag, &error);
+        visitor =
+            manager->LoginVisitor(device->manufacturer, deviceId, node->ip.c_str(), node->port, node->user.c_str(),
+                                  node->password.c_str(), CDeviceVisitorManager::kPlaybackFlag, &error);
         if (visitor == nullptr) {
             return PBR_LOGIN_FAILED;
         }
@@ -223,8 +224,9 @@ int32_t CPlaybackRequestHandler::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_
         }
         int32_t error = 0;
         const RUDDevice* node = device->node;
-        visitor = manager->LoginVisitor(device->manufacturer, deviceId, node->ip, node->port, node->user,
-                                        node->password, CDeviceVisitorManager::kPlaybackFlag, &error);
+        visitor =
+            manager->LoginVisitor(device->manufacturer, deviceId, node->ip.c_str(), node->port, node->user.c_str(),
+                                  node->password.c_str(), CDeviceVisitorManager::kPlaybackFlag, &error);
         if (visitor == nullptr) {
             return PBR_LOGIN_FAILED;
         }

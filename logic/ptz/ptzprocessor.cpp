@@ -195,7 +195,7 @@ int32_t CPTZProcessor::SendToProxy(const LOGIC_MESSAGE& msg, CDataCenter* store)
     out.src.key = 0;
     out.dst.module = LM_PROXY;
     out.dst.key = 0;
-    OV_CopyString(out.text1, device.node->ip);
+    OV_CopyString(out.text1, device.node->ip.c_str());
     out.param[0] = device.node->port;
     out.param[1] = channel;
     SetParam64(out, 4, msg.param[0]);

@@ -102,15 +102,15 @@ private:
 RUDDevice* MakeDevice(const char* id, int32_t channels)
 {
     auto* device = new RUDDevice(nullptr);
-    OV_CopyString(device->id, id);
-    OV_CopyString(device->type, "IPC");
-    OV_CopyString(device->manufacturer, "telvo");
+    device->id.Set(id);
+    device->type.Set("IPC");
+    device->manufacturer.Set("telvo");
     device->channel = channels;
     for (int32_t i = 0; i < channels; ++i) {
         auto* channel = new RUDChannel(nullptr);
         channel->number = i;
-        OV_FormatString(channel->id, sizeof(channel->id), "%s$%d", id, i);
-        OV_CopyString(channel->camera, "1");
+        channel->id.Set((std::string(id) + "$" + std::to_string(i)).c_str());
+        channel->camera.Set("1");
         device->AddChannel(i, channel);
     }
     return device;
@@ -135,7 +135,7 @@ protected:
         auto* org = new RUDOrganization();
         for (const char* id : {"devA", "devB", "devC"}) {
             RUDDevice* device = MakeDevice(id, 2);
-            org->AddDevice(device->id, device);
+            org->AddDevice(device->id.c_str(), device);
         }
         store_ = logic_.GetDataCenter();
         store_->SetOrganization(1, org);
@@ -346,7 +346,7 @@ TEST_F(TalkProcessorTest, ADeviceGoneFromTheReloadedOrganisationIsDroppedAndTheT
     ASSERT_TRUE(WaitUntil([&] { return cms_->Received(LOT_Cms_StartTalk).size() == 1; }));
     auto* org = new RUDOrganization();
     RUDDevice* device = MakeDevice("devB", 1);
-    org->AddDevice(device->id, device);
+    org->AddDevice(device->id.c_str(), device);
     store_->SetOrganization(1, org);
     ASSERT_EQ(store_->RebuildOrganizationIndex(), 0);
     LOGIC_MESSAGE changed{};

@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "base/ov_api/ov_string.h"
@@ -29,13 +31,23 @@ auto* FindIn(Map& map, const char* id)
     return it == map.end() ? static_cast<Value*>(nullptr) : &it->second;
 }
 
+// A record as look-ups hand it out: a copy, or what a record of another kind writes out.
+template <typename Record, typename Out>
+void WriteOut(const Record& record, Out* out)
+{
+    if constexpr (std::is_same_v<Record, Out>)
+        *out = record;
+    else
+        record.CopyTo(out);
+}
+
 template <typename Map, typename Record>
 int CopyOut(Map& map, const char* id, Record* out)
 {
     const auto* record = FindIn(map, id);
     if (record == nullptr || out == nullptr)
         return -1;
-    *out = *record;
+    WriteOut(*record, out);
     return 0;
 }
 
@@ -61,9 +73,9 @@ void SetStatusOf(CLockedMap<std::string, int32_t>& map, const char* id, int32_t 
 
 // Whether one right is granted: the flag for a device, the list entry of the channel's number
 // for a channel. A number outside the list grants nothing.
-bool Granted(RUD_RIGHTS* rights, uint32_t code, bool isDevice, int32_t number)
+bool Granted(const RUD_RIGHTS* rights, uint32_t code, bool isDevice, int32_t number)
 {
-    RUDRightSlot slot{};
+    RUDRightView slot{};
     if (!FindRightSlot(rights, code, &slot))
         return false;
     if (isDevice)
@@ -164,16 +176,16 @@ int CDataCenter::RebuildOrganizationIndex()
                 continue;
             // Matrices are not looked at: a tree after a first tree of matrices only is copied
             // whole (a merge would drop its departments, which the resident tree does not hold).
+            // The copies and the merged nodes live in the new tree's own memory.
             if (tree.HasNoChildrenButMatrices()) {
-                tree.grade = group->grade;
-                tree.modifiedTime = group->modifiedTime;
-                tree.CopyTree(group);
+                tree.CopyFrom(group);
                 fields = true;
             } else {
                 if (group->grade > tree.grade)
                     tree.grade = group->grade;
                 if (group->modifiedTime > tree.modifiedTime)
                     tree.modifiedTime = group->modifiedTime;
+                const NodeArenaScope arena = tree.OpenArena();
                 MergeOrganization(&tree, group);
             }
         }
@@ -216,57 +228,85 @@ void CDataCenter::IndexNode(RUDXmlNode* node, IndexMaps& maps)
 
 void CDataCenter::StoreDecoder(RUDServer* decoder, IndexMaps& maps)
 {
-    DECODER_INFO& info = maps.decoders[decoder->id];
+    DECODER_INFO& info = maps.decoders[decoder->id.c_str()];
     std::memset(&info, 0, sizeof(info));
-    OV_CopyString(info.decoderId, decoder->id);
+    OV_CopyString(info.decoderId, decoder->id.c_str());
     info.node = decoder;
+}
+
+const char* CDataCenter::IndexedDevice::SlotId(Table table, int32_t number) const
+{
+    for (auto it = filled.rbegin(); it != filled.rend(); ++it) {
+        if (it->table == table && it->number == number)
+            return it->id;
+    }
+    return "";
+}
+
+void CDataCenter::IndexedDevice::CopyTo(DEVICE_INFO* out) const
+{
+    std::memset(out, 0, sizeof(*out));
+    std::memcpy(out->deviceId, deviceId, sizeof(out->deviceId));
+    out->manufacturer = manufacturer;
+    out->deviceType = deviceType;
+    out->channelCount = channelCount;
+    out->node = node;
+    for (const Slot& slot : filled) {
+        char(*table)[32] = slot.table == kChannels      ? out->channelIds
+                           : slot.table == kAlarmInputs ? out->alarmInputIds
+                                                        : out->alarmOutputIds;
+        std::memcpy(table[slot.number], slot.id, sizeof(slot.id));
+    }
 }
 
 void CDataCenter::IndexDevice(RUDDevice* device, IndexMaps& maps)
 {
-    // Built in place: a record is about 24 KB and a large organisation holds ten thousands.
-    DEVICE_INFO& info = maps.devices[device->id];
-    std::memset(&info, 0, sizeof(info));
-    OV_CopyString(info.deviceId, device->id);
-    info.manufacturer = GetManufacturerCode(device->manufacturer);
-    info.deviceType = GetDeviceTypeCode(device->type);
+    IndexedDevice& info = maps.devices[device->id.c_str()];
+    info = IndexedDevice{};
+    OV_CopyString(info.deviceId, device->id.c_str());
+    info.manufacturer = GetManufacturerCode(device->manufacturer.c_str());
+    info.deviceType = GetDeviceTypeCode(device->type.c_str());
     info.channelCount = device->channel;
     info.node = device;
 
     // Numbers outside the tables' 256 slots are still indexed by id, only the slot is skipped.
-    auto inTable = [](int32_t number) { return number >= 0 && number < kDeviceTableSlots; };
+    auto fill = [&info](IndexedDevice::Table table, int32_t number, const char* id) {
+        if (number < 0 || number >= kDeviceTableSlots)
+            return;
+        IndexedDevice::Slot& slot = info.filled.emplace_back();
+        slot.table = table;
+        slot.number = static_cast<uint8_t>(number);
+        OV_CopyString(slot.id, id);
+    };
     for (RUDChannel* c = device->GetFirstChannel(); c != nullptr; c = device->GetNextChannel()) {
-        if (inTable(c->number))
-            OV_CopyString(info.channelIds[c->number], c->id);
-        CHANNEL_INFO& ci = maps.channels[c->id];
+        fill(IndexedDevice::kChannels, c->number, c->id.c_str());
+        CHANNEL_INFO& ci = maps.channels[c->id.c_str()];
         std::memset(&ci, 0, sizeof(ci));
-        OV_CopyString(ci.channelId, c->id);
-        ci.kind = GetCameraKind(c->camera);
+        OV_CopyString(ci.channelId, c->id.c_str());
+        ci.kind = GetCameraKind(c->camera.c_str());
         ci.number = c->number;
-        OV_CopyString(ci.deviceId, device->id);
+        OV_CopyString(ci.deviceId, device->id.c_str());
         ci.node = c;
     }
     for (RUDAlarm* a = device->GetFirstAlarm(); a != nullptr; a = device->GetNextAlarm()) {
-        if (inTable(a->number))
-            OV_CopyString(info.alarmInputIds[a->number], a->id);
-        ALARM_INPUT_INFO& ai = maps.alarmInputs[a->id];
+        fill(IndexedDevice::kAlarmInputs, a->number, a->id.c_str());
+        ALARM_INPUT_INFO& ai = maps.alarmInputs[a->id.c_str()];
         std::memset(&ai, 0, sizeof(ai));
-        OV_CopyString(ai.alarmInputId, a->id);
+        OV_CopyString(ai.alarmInputId, a->id.c_str());
         ai.alarmType = a->alerttype;
         ai.number = a->number;
         ai.alarmGrade = a->alertgrade;
-        OV_CopyString(ai.alarmInputId2, a->id);
-        OV_CopyString(ai.title, a->title);
+        OV_CopyString(ai.alarmInputId2, a->id.c_str());
+        OV_CopyString(ai.title, a->title.c_str());
         ai.node = a;
     }
     for (RUDAlarmout* o = device->GetFirstAlarmout(); o != nullptr; o = device->GetNextAlarmout()) {
-        if (inTable(o->number))
-            OV_CopyString(info.alarmOutputIds[o->number], o->id);
-        ALARM_OUTPUT_INFO& ao = maps.alarmOutputs[o->id];
+        fill(IndexedDevice::kAlarmOutputs, o->number, o->id.c_str());
+        ALARM_OUTPUT_INFO& ao = maps.alarmOutputs[o->id.c_str()];
         std::memset(&ao, 0, sizeof(ao));
-        OV_CopyString(ao.alarmOutputId, o->id);
+        OV_CopyString(ao.alarmOutputId, o->id.c_str());
         ao.number = o->number;
-        OV_CopyString(ao.alarmOutputId2, o->id);
+        OV_CopyString(ao.alarmOutputId2, o->id.c_str());
         ao.node = o;
     }
 }
@@ -320,12 +360,12 @@ int CDataCenter::GetPEDeviceInfo(const char* id, PE_DEVICE_INFO* out)
 }
 
 int CDataCenter::FindChannelDeviceLocked(const char* channelId, const CHANNEL_INFO** channel,
-                                         const DEVICE_INFO** device)
+                                         const IndexedDevice** device)
 {
     const CHANNEL_INFO* c = FindIn(m_mapChannelInfo, channelId);
     if (c == nullptr)
         return -1;
-    const DEVICE_INFO* d = FindIn(m_mapDeviceInfo, c->deviceId);
+    const IndexedDevice* d = FindIn(m_mapDeviceInfo, c->deviceId);
     if (d == nullptr)
         return -1;
     *channel = c;
@@ -339,10 +379,10 @@ int CDataCenter::GetDeviceInfoOf(const char* id, bool isDevice, DEVICE_INFO* out
     if (isDevice)
         return CopyOut(m_mapDeviceInfo, id, out);
     const CHANNEL_INFO* channel = nullptr;
-    const DEVICE_INFO* device = nullptr;
+    const IndexedDevice* device = nullptr;
     if (out == nullptr || FindChannelDeviceLocked(id, &channel, &device) != 0)
         return -1;
-    *out = *device;
+    device->CopyTo(out);
     return 0;
 }
 
@@ -351,16 +391,16 @@ int CDataCenter::ResolveDeviceOrChannel(const char* id, DEVICE_INFO* out, int32_
     Guard guard(m_lockIndex);
     if (out == nullptr || number == nullptr)
         return -1;
-    if (const DEVICE_INFO* device = FindIn(m_mapDeviceInfo, id)) {
-        *out = *device;
+    if (const IndexedDevice* device = FindIn(m_mapDeviceInfo, id)) {
+        device->CopyTo(out);
         *number = 0;
         return 0;
     }
     const CHANNEL_INFO* channel = nullptr;
-    const DEVICE_INFO* device = nullptr;
+    const IndexedDevice* device = nullptr;
     if (FindChannelDeviceLocked(id, &channel, &device) != 0)
         return -1;
-    *out = *device;
+    device->CopyTo(out);
     *number = channel->number;
     return 0;
 }
@@ -371,8 +411,8 @@ int CDataCenter::GetDeviceInfoByTitle(const char* title, DEVICE_INFO* out)
     if (title == nullptr || out == nullptr)
         return -1;
     for (const auto& item : m_mapDeviceInfo) {
-        if (item.second.node != nullptr && std::strcmp(item.second.node->title, title) == 0) {
-            *out = item.second;
+        if (item.second.node != nullptr && std::strcmp(item.second.node->title.c_str(), title) == 0) {
+            item.second.CopyTo(out);
             return 0;
         }
     }
@@ -386,8 +426,8 @@ int CDataCenter::GetDeviceInfoByAddress(const char* ip, int32_t port, DEVICE_INF
         return -1;
     for (const auto& item : m_mapDeviceInfo) {
         const RUDDevice* node = item.second.node;
-        if (node != nullptr && node->port == port && std::strcmp(node->ip, ip) == 0) {
-            *out = item.second;
+        if (node != nullptr && node->port == port && std::strcmp(node->ip.c_str(), ip) == 0) {
+            item.second.CopyTo(out);
             return 0;
         }
     }
@@ -400,16 +440,16 @@ int CDataCenter::GetTitle(const char* id, bool isDevice, char* out, size_t size)
     if (out == nullptr || size == 0)
         return -1;
     if (isDevice) {
-        const DEVICE_INFO* device = FindIn(m_mapDeviceInfo, id);
+        const IndexedDevice* device = FindIn(m_mapDeviceInfo, id);
         if (device == nullptr || device->node == nullptr)
             return -1;
-        OV_CopyString(out, device->node->title, size);
+        OV_CopyString(out, device->node->title.c_str(), size);
         return 0;
     }
     const CHANNEL_INFO* channel = FindIn(m_mapChannelInfo, id);
     if (channel == nullptr || channel->node == nullptr)
         return -1;
-    OV_CopyString(out, channel->node->title, size);
+    OV_CopyString(out, channel->node->title.c_str(), size);
     return 0;
 }
 
@@ -432,7 +472,7 @@ int CDataCenter::GetDeviceIdOf(const char* id, bool isDevice, char* out, size_t 
 int CDataCenter::IsDeviceIPC(const char* deviceId)
 {
     Guard guard(m_lockIndex);
-    const DEVICE_INFO* device = FindIn(m_mapDeviceInfo, deviceId);
+    const IndexedDevice* device = FindIn(m_mapDeviceInfo, deviceId);
     return device != nullptr && device->deviceType == 1 ? 1 : 0;
 }
 
@@ -445,7 +485,7 @@ int CDataCenter::IsChannelOfSVR(const char* channelId)
     const RUDXmlNode* parent = channel->node->parent;
     if (parent == nullptr || parent->nodeType != RUD_NODE_DEVICE)
         return 0;
-    return strcasecmp(static_cast<const RUDDevice*>(parent)->type, "SVR") == 0 ? 1 : 0;
+    return strcasecmp(static_cast<const RUDDevice*>(parent)->type.c_str(), "SVR") == 0 ? 1 : 0;
 }
 
 int CDataCenter::IsDecoder(const char* decoderId)
@@ -459,16 +499,17 @@ int CDataCenter::GetAlarmInputGrade(const char* deviceId, uint32_t number)
     if (number >= static_cast<uint32_t>(kDeviceTableSlots))
         return 3;
     Guard guard(m_lockIndex);
-    const DEVICE_INFO* device = FindIn(m_mapDeviceInfo, deviceId);
+    const IndexedDevice* device = FindIn(m_mapDeviceInfo, deviceId);
     if (device == nullptr)
         return 3;
     // An empty slot must not find whichever input without an id the index holds under "": the
     // device's own input of that number (if any) answers.
-    if (device->alarmInputIds[number][0] == '\0') {
+    const char* inputId = device->SlotId(IndexedDevice::kAlarmInputs, static_cast<int32_t>(number));
+    if (inputId[0] == '\0') {
         const RUDAlarm* own = device->node != nullptr ? device->node->GetAlarm(static_cast<int32_t>(number)) : nullptr;
         return own != nullptr ? own->alertgrade : 3;
     }
-    const ALARM_INPUT_INFO* input = FindIn(m_mapAlarmInputInfo, device->alarmInputIds[number]);
+    const ALARM_INPUT_INFO* input = FindIn(m_mapAlarmInputInfo, inputId);
     return input == nullptr ? 3 : input->alarmGrade;
 }
 
@@ -496,7 +537,7 @@ int CDataCenter::FindDecoderChannel(int32_t index, RUDServer** decoder, uint32_t
 int CDataCenter::CheckRightLocked(const char* id, bool isDevice, bool secondRight, uint32_t rightCode, bool needOnline)
 {
     Guard guard(m_lockIndex);
-    const DEVICE_INFO* device = nullptr;
+    const IndexedDevice* device = nullptr;
     int32_t number = 0;
     if (isDevice) {
         device = FindIn(m_mapDeviceInfo, id);
@@ -526,7 +567,7 @@ int CDataCenter::CheckRightLocked(const char* id, bool isDevice, bool secondRigh
         default:
             return RIGHT_CHECK_DENIED;
     }
-    RUD_RIGHTS* rights = &device->node->rights;
+    const RUD_RIGHTS* rights = &*device->node->rights;
     if (!Granted(rights, rightCode, isDevice, number))
         return RIGHT_CHECK_DENIED;
     if (secondRight && !Granted(rights, RIGHT_SECOND, isDevice, number))
@@ -637,7 +678,7 @@ int CDataCenter::GetChannelIdAndTitle(const char* deviceId, int32_t number, char
     if (deviceId == nullptr)
         return -1;
     Guard guard(m_lockIndex);
-    const DEVICE_INFO* device = FindIn(m_mapDeviceInfo, deviceId);
+    const IndexedDevice* device = FindIn(m_mapDeviceInfo, deviceId);
     if (device == nullptr)
         return -2;
     RUDDevice* node = device->node;
@@ -645,7 +686,7 @@ int CDataCenter::GetChannelIdAndTitle(const char* deviceId, int32_t number, char
         if (channelId != nullptr)
             OV_CopyString(channelId, device->deviceId, kOutSize);
         if (title != nullptr && node != nullptr)
-            OV_CopyString(title, node->title, kOutSize);
+            OV_CopyString(title, node->title.c_str(), kOutSize);
         return 0;
     }
     RUDChannel* last = nullptr;
@@ -657,10 +698,10 @@ int CDataCenter::GetChannelIdAndTitle(const char* deviceId, int32_t number, char
     if (last == nullptr || number > last->number || number < 0 || number >= kDeviceTableSlots)
         return -3;
     if (channelId != nullptr)
-        OV_CopyString(channelId, device->channelIds[number], kOutSize);
+        OV_CopyString(channelId, device->SlotId(IndexedDevice::kChannels, number), kOutSize);
     RUDChannel* channel = node->GetChannel(number);
     if (channel != nullptr && title != nullptr)
-        OV_CopyString(title, channel->title, kOutSize);
+        OV_CopyString(title, channel->title.c_str(), kOutSize);
     return 0;
 }
 
@@ -702,8 +743,11 @@ void CDataCenter::ForEachDevice(const std::function<void(const DEVICE_INFO& devi
     Guard guard(m_lockIndex);
     if (!visit)
         return;
-    for (const auto& item : m_mapDeviceInfo)
-        visit(item.second);
+    auto info = std::make_unique<DEVICE_INFO>();
+    for (const auto& item : m_mapDeviceInfo) {
+        item.second.CopyTo(info.get());
+        visit(*info);
+    }
 }
 
 void CDataCenter::ForEachDecoder(const std::function<void(const DECODER_INFO& decoder)>& visit)

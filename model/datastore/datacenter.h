@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/ov_api/ov_mutex.h"
 #include "model/datastore/channelstatestore.h"
@@ -218,10 +219,33 @@ public:
     XMLAudioGroupParser m_audioConfig;
 
 private:
+    // A device of the index: DEVICE_INFO without its three id tables of 256 slots (24 KB, most
+    // of them empty), of which it keeps the filled slots in the order they were filled. Look-ups
+    // write the whole DEVICE_INFO out from it.
+    struct IndexedDevice {
+        enum Table : uint8_t { kChannels, kAlarmInputs, kAlarmOutputs };
+        struct Slot {
+            Table table;
+            uint8_t number;  // the slot: a zero-based number below kDeviceTableSlots
+            char id[32];
+        };
+        char deviceId[32];
+        int32_t manufacturer;
+        int32_t deviceType;
+        int32_t channelCount;
+        RUDDevice* node;
+        std::vector<Slot> filled;
+
+        // The id in one slot of one table (the last one filled there), "" for an empty slot.
+        const char* SlotId(Table table, int32_t number) const;
+        void CopyTo(DEVICE_INFO* out) const;
+    };
+    static_assert(kDeviceTableSlots <= 256, "a slot number fits its byte");
+
     // The id indexes over one resident tree: a rebuild fills a new set beside the one in use and
     // swaps it in.
     struct IndexMaps {
-        std::map<std::string, DEVICE_INFO, std::less<>> devices;
+        std::map<std::string, IndexedDevice, std::less<>> devices;
         std::map<std::string, CHANNEL_INFO, std::less<>> channels;
         std::map<std::string, ALARM_INPUT_INFO, std::less<>> alarmInputs;
         std::map<std::string, DECODER_INFO, std::less<>> decoders;
@@ -237,7 +261,7 @@ private:
     static void IndexDevice(RUDDevice* device, IndexMaps& maps);
     static void StoreDecoder(RUDServer* decoder, IndexMaps& maps);
     // The records of a channel and its device: 0, or -1 when either is unknown.
-    int FindChannelDeviceLocked(const char* channelId, const CHANNEL_INFO** channel, const DEVICE_INFO** device);
+    int FindChannelDeviceLocked(const char* channelId, const CHANNEL_INFO** channel, const IndexedDevice** device);
     int CheckRightLocked(const char* id, bool isDevice, bool secondRight, uint32_t rightCode, bool needOnline);
 
     XMLAlarmSchemeParser m_alarmScheme;  // the alarm documents in force: m_lockScheme
@@ -261,7 +285,7 @@ private:
 
     // The resident tree and the device index; guarded by m_lockIndex.
     RUDOrganization m_organization;
-    std::map<std::string, DEVICE_INFO, std::less<>> m_mapDeviceInfo;
+    std::map<std::string, IndexedDevice, std::less<>> m_mapDeviceInfo;
     OV_Mutex m_lockIndex;
 
     XMLMonitorSchemeParser m_monitorScheme;  // guarded by m_lockMonitorScheme

@@ -20,11 +20,11 @@ namespace {
 RUDDevice* NewDevice(const char* id, const char* type = "IPC", int32_t channels = 0)
 {
     auto* device = new RUDDevice(nullptr);
-    OV_CopyString(device->id, id);
-    OV_CopyString(device->type, type);
-    OV_CopyString(device->manufacturer, "hik");
-    OV_FormatString(device->title, sizeof(device->title), "title of %s", id);
-    OV_FormatString(device->ip, sizeof(device->ip), "10.0.0.%zu", std::strlen(id));
+    device->id.Set(id);
+    device->type.Set(type);
+    device->manufacturer.Set("hik");
+    device->title.Set(("title of " + std::string(id)).c_str());
+    device->ip.Set(("10.0.0." + std::to_string(std::strlen(id))).c_str());
     device->port = 8000;
     device->channel = channels;
     return device;
@@ -34,9 +34,9 @@ RUDChannel* AddChannel(RUDDevice* device, int32_t number, const char* id, const 
 {
     auto* channel = new RUDChannel(nullptr);
     channel->number = number;
-    OV_CopyString(channel->id, id);
-    OV_CopyString(channel->camera, camera);
-    OV_FormatString(channel->title, sizeof(channel->title), "title of %s", id);
+    channel->id.Set(id);
+    channel->camera.Set(camera);
+    channel->title.Set(("title of " + std::string(id)).c_str());
     EXPECT_EQ(device->AddChannel(number, channel), 0);
     return channel;
 }
@@ -47,8 +47,8 @@ void AddAlarm(RUDDevice* device, int32_t number, const char* id, int32_t grade)
     alarm->number = number;
     alarm->alertgrade = grade;
     alarm->alerttype = 7;
-    OV_CopyString(alarm->id, id);
-    OV_CopyString(alarm->title, "door");
+    alarm->id.Set(id);
+    alarm->title.Set("door");
     EXPECT_EQ(device->AddAlarm(number, alarm), 0);
 }
 
@@ -56,14 +56,14 @@ void AddAlarmout(RUDDevice* device, int32_t number, const char* id)
 {
     auto* out = new RUDAlarmout(nullptr);
     out->number = number;
-    OV_CopyString(out->id, id);
+    out->id.Set(id);
     EXPECT_EQ(device->AddAlarmout(number, out), 0);
 }
 
 RUDServer* NewDecoder(const char* id, int32_t channels)
 {
     auto* decoder = new RUDServer(nullptr);
-    OV_CopyString(decoder->id, id);
+    decoder->id.Set(id);
     decoder->channel = channels;
     return decoder;
 }
@@ -71,7 +71,7 @@ RUDServer* NewDecoder(const char* id, int32_t channels)
 RUDMatrix* NewMatrix(const char* id)
 {
     auto* matrix = new RUDMatrix(nullptr);
-    OV_CopyString(matrix->id, id);
+    matrix->id.Set(id);
     matrix->decoder = NewDecoder(id, 2);
     return matrix;
 }
@@ -79,7 +79,7 @@ RUDMatrix* NewMatrix(const char* id)
 void Grant(RUDDevice* device, uint32_t code, int32_t number)
 {
     RUDRightSlot slot{};
-    ASSERT_TRUE(FindRightSlot(&device->rights, code, &slot));
+    ASSERT_TRUE(FindRightSlot(device->rights.Mutable(), code, &slot));
     if (number < 0)
         *slot.flag = 1;
     else
@@ -124,16 +124,16 @@ protected:
         Grant(dev, 9002, 1);
         Grant(dev, 9009, 1);
         Grant(dev, 9001, -1);
-        org->AddDevice(dev->id, dev);
+        org->AddDevice(dev->id.c_str(), dev);
         RUDDevice* svr = NewDevice("svr", "svr", 1);
         AddChannel(svr, 0, "svr$0");
-        org->AddDevice(svr->id, svr);
+        org->AddDevice(svr->id.c_str(), svr);
         RUDServer* decoder = NewDecoder("dec", 4);
         AddChannel(dev, 5, "dev$5");  // a channel past the count
         auto* decoderChannel = new RUDChannel(nullptr);
-        OV_CopyString(decoderChannel->id, "dec$0");
+        decoderChannel->id.Set("dec$0");
         decoder->AddChannel(0, decoderChannel);
-        org->AddDecoder(decoder->id, decoder);
+        org->AddDecoder(decoder->id.c_str(), decoder);
         store.SetOrganization(1, org);
         ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
     }
@@ -158,7 +158,21 @@ TEST_F(DataCenterIndex, DeviceRecordCarriesCodesAndNumberedTables)
     EXPECT_STREQ(info.alarmInputIds[0], "dev$a0");
     EXPECT_STREQ(info.alarmOutputIds[0], "devO0");
     ASSERT_NE(info.node, nullptr);
-    EXPECT_STREQ(info.node->id, "dev");
+    EXPECT_STREQ(info.node->id.c_str(), "dev");
+
+    // Every look-up and the walk write the same whole record.
+    DEVICE_INFO other;
+    ASSERT_EQ(store.GetDeviceInfoOf("dev$5", false, &other), 0);
+    EXPECT_EQ(std::memcmp(&other, &info, sizeof(info)), 0);
+    int32_t number = 0;
+    ASSERT_EQ(store.ResolveDeviceOrChannel("dev", &other, &number), 0);
+    EXPECT_EQ(std::memcmp(&other, &info, sizeof(info)), 0);
+    bool visited = false;
+    store.ForEachDevice([&](const DEVICE_INFO& device) {
+        if (std::strcmp(device.deviceId, "dev") == 0)
+            visited = std::memcmp(&device, &info, sizeof(info)) == 0;
+    });
+    EXPECT_TRUE(visited);
 
     CHANNEL_INFO channel;
     ASSERT_EQ(store.GetChannelInfo("dev$1", &channel), 0);
@@ -173,7 +187,7 @@ TEST_F(DataCenterIndex, DeviceRecordCarriesCodesAndNumberedTables)
     EXPECT_STREQ(out.alarmOutputId2, "devO0");
     DECODER_INFO decoder;
     ASSERT_EQ(store.GetDecoderInfo("dec", &decoder), 0);
-    EXPECT_STREQ(decoder.node->id, "dec");
+    EXPECT_STREQ(decoder.node->id.c_str(), "dec");
 }
 
 TEST_F(DataCenterIndex, MissesLeaveTheOutputUntouched)
@@ -303,8 +317,8 @@ TEST(DataCenter, ChannelIdAndTitleOfADeviceWithoutChannels)
     CDataCenter store;
     auto* org = new RUDOrganization();
     RUDDevice* device = NewDevice("nvs", "NVS", 0);
-    OV_CopyString(device->title, "a title longer than thirty-one characters");
-    org->AddDevice(device->id, device);
+    device->title.Set("a title longer than thirty-one characters");
+    org->AddDevice(device->id.c_str(), device);
     store.SetOrganization(1, org);
     ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
     char id[32];
@@ -334,7 +348,7 @@ TEST(DataCenter, FindDecoderChannelCountsOverDecodersInIdOrder)
         uint32_t bit = 0;
         ASSERT_EQ(store.FindDecoderChannel(c.index, &decoder, &bit), c.result) << c.index;
         if (c.result == 0) {
-            EXPECT_STREQ(decoder->id, c.decoder) << c.index;
+            EXPECT_STREQ(decoder->id.c_str(), c.decoder) << c.index;
             EXPECT_EQ(bit, c.bit) << c.index;
         }
     }
@@ -349,7 +363,7 @@ TEST(DataCenter, NumbersOutsideTheTablesAreIndexedWithoutASlot)
     AddChannel(device, -2, "d$neg");
     AddAlarm(device, 256, "d$a256", 4);
     AddAlarmout(device, 1000, "dO1000");
-    org->AddDevice(device->id, device);
+    org->AddDevice(device->id.c_str(), device);
     store.SetOrganization(1, org);
     ASSERT_EQ(store.RebuildOrganizationIndex(), 0);
     CHANNEL_INFO channel;
@@ -530,7 +544,7 @@ TEST(DataCenterRebuild, CollectDeviceIdsGivesOneZeroedEntryPerDevice)
     auto* org = new RUDOrganization();
     for (const char* id : {"b", "a"}) {
         auto* device = new RUDDevice(nullptr);
-        OV_CopyString(device->id, id);
+        device->id.Set(id);
         org->AddDevice(id, device);
     }
     store.SetOrganization(1, org);

@@ -17,12 +17,12 @@ void MergeKind(RUDXmlNode* resident, RUDXmlNode* incoming, Node* (RUDXmlNode::*f
                Node* (RUDXmlNode::*find)(const char*) const, int (RUDXmlNode::*add)(const char*, Node*))
 {
     for (Node* node = (incoming->*first)(); node != nullptr; node = (incoming->*next)()) {
-        if (Node* existing = (resident->*find)(node->id)) {
-            MergeRights(&existing->rights, &node->rights);
+        if (Node* existing = (resident->*find)(NodeTextOf(node->id))) {
+            existing->rights.Merge(node->rights);
             continue;
         }
         Node* clone = node->Clone();
-        if (clone != nullptr && (resident->*add)(clone->id, clone) != 0)
+        if (clone != nullptr && (resident->*add)(NodeTextOf(clone->id), clone) != 0)
             delete clone;
     }
 }

@@ -137,11 +137,11 @@ TEST(MergeOrganization, ControllersGainRightsOrAreCloned)
     RUDOrganization incoming;
     auto* mine = new RUDDoorController(nullptr);
     OV_CopyString(mine->id, "door");
-    mine->rights.right9001 = 1;
+    mine->rights.Mutable()->right9001 = 1;
     resident.AddDoorController("door", mine);
     auto* theirs = new RUDDoorController(nullptr);
     OV_CopyString(theirs->id, "door");
-    theirs->rights.right9004 = 1;
+    theirs->rights.Mutable()->right9004 = 1;
     incoming.AddDoorController("door", theirs);
     auto* host = new RUDAlarmController(nullptr);
     OV_CopyString(host->id, "host");
@@ -152,8 +152,8 @@ TEST(MergeOrganization, ControllersGainRightsOrAreCloned)
 
     ASSERT_EQ(MergeOrganization(&resident, &incoming), 0);
     EXPECT_EQ(resident.FindDoorController("door"), mine);
-    EXPECT_EQ(mine->rights.right9001, 1);
-    EXPECT_EQ(mine->rights.right9004, 1);
+    EXPECT_EQ(mine->rights->right9001, 1);
+    EXPECT_EQ(mine->rights->right9004, 1);
     ASSERT_NE(resident.FindAlarmController("host"), nullptr);
     EXPECT_NE(resident.FindAlarmController("host"), host);
     EXPECT_NE(resident.FindPEDevice("pe"), nullptr);

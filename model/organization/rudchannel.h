@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "model/organization/nodetext.h"
 #include "model/organization/rudxmlnode.h"
 
 // Encoder channels use title, id, camera, desc and slotnum; decoder channels title and
@@ -15,10 +16,10 @@ public:
     RUDChannel* Clone() const;
 
     int32_t number = 0;  // the document's one-based "num" minus 1
-    char title[256] = {};
-    char id[32] = {};
-    char camera[32] = {};
-    char desc[256] = {};
+    NodeText<256> title;
+    NodeText<32> id;
+    NodeText<32> camera;
+    NodeText<256> desc;
     int32_t maxsplitscreen = 0;
     int32_t slotnum = 0;
 };
@@ -29,10 +30,10 @@ public:
     RUDAlarm* Clone() const;
 
     int32_t number = 0;
-    char title[256] = {};
+    NodeText<256> title;
     int32_t alertgrade = 0;
     int32_t alerttype = 0;
-    char id[32] = {};
+    NodeText<32> id;
 };
 
 class RUDAlarmout : public RUDXmlNode {
@@ -43,6 +44,6 @@ public:
     int32_t alertdev = 0;
     int32_t alerttype = 0;
     int32_t number = 0;
-    char title[256] = {};
-    char id[32] = {};
+    NodeText<256> title;
+    NodeText<32> id;
 };

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/organization/noderights.h"
 #include "model/organization/rudnodemap.h"
-#include "model/organization/rudrights.h"
 #include "model/organization/rudxmlnode.h"
 
 // The fields the three controller kinds carry beside their id and rights.
@@ -93,7 +93,7 @@ public:
     int AddDoor(const char* id, RUDDoor* door);
 
     char id[32] = {};
-    RUD_RIGHTS rights = {};
+    NodeRights rights;
     RUDControllerFields fields = {};
     int32_t value[4] = {};
     RUDNodeMap<std::string, RUDDoor> doors;
@@ -110,7 +110,7 @@ public:
     int AddOutput(const char* id, RUDAlarmOutput* output);
 
     char id[32] = {};
-    RUD_RIGHTS rights = {};
+    NodeRights rights;
     RUDControllerFields fields = {};
     int32_t value[5] = {};
     RUDNodeMap<std::string, RUDAlarmInput> inputs;
@@ -127,7 +127,7 @@ public:
     int AddOutput(const char* id, RUDSpotOutput* output);
 
     char id[32] = {};
-    RUD_RIGHTS rights = {};
+    NodeRights rights;
     RUDControllerFields fields = {};
     int32_t value[5] = {};
     RUDNodeMap<std::string, RUDSpotInput> inputs;

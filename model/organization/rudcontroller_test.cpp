@@ -15,7 +15,7 @@ TEST(RUDDoorController, CloneCopiesFieldsRightsAndDoors)
     OV_CopyString(controller.id, "dc1");
     OV_CopyString(controller.fields.text36, "thirty-six");
     controller.value[3] = 9;
-    controller.rights.right9001 = 1;
+    controller.rights.Mutable()->right9001 = 1;
     auto* door = new RUDDoor(nullptr);
     OV_CopyString(door->id, "door1");
     door->value[1] = 5;
@@ -29,7 +29,7 @@ TEST(RUDDoorController, CloneCopiesFieldsRightsAndDoors)
     EXPECT_EQ(clone->nodeType, RUD_NODE_DOOR_CONTROLLER);
     EXPECT_STREQ(clone->fields.text36, "thirty-six");
     EXPECT_EQ(clone->value[3], 9);
-    EXPECT_EQ(clone->rights.right9001, 1);
+    EXPECT_EQ(clone->rights->right9001, 1);
     RUDDoor* copied = clone->doors.Find("door1");
     ASSERT_NE(copied, nullptr);
     EXPECT_NE(copied, door);

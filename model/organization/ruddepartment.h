@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/organization/nodetext.h"
 #include "model/organization/rudnodemap.h"
 #include "model/organization/rudxmlnode.h"
 
@@ -25,10 +26,10 @@ public:
     RUDRegion* GetNextRegion();
 
     int32_t id = 0;
-    char type[32] = {};
-    char name[256] = {};
-    char coding[128] = {};
-    char encode[32] = {};
+    NodeText<32> type;
+    NodeText<256> name;
+    NodeText<128> coding;
+    NodeText<32> encode;
 
 private:
     void ReleaseRegions();

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
+#include "model/organization/noderights.h"
+#include "model/organization/nodetext.h"
 #include "model/organization/rudnodemap.h"
-#include "model/organization/rudrights.h"
 #include "model/organization/rudxmlnode.h"
 
 class RUDChannel;
@@ -42,21 +43,21 @@ public:
     // this device (used by the device and the matrix clones).
     void CopyDeviceValues(const RUDDevice* source);
 
-    char id[32] = {};
-    char title[256] = {};
-    char desc[256] = {};
-    char ip[64] = {};
-    char type[32] = {};  // "7" marks a device sent without its details
-    char manufacturer[64] = {};
-    char model[32] = {};
+    NodeText<32> id;
+    NodeText<256> title;
+    NodeText<256> desc;
+    NodeText<64> ip;
+    NodeText<32> type;  // "7" marks a device sent without its details
+    NodeText<64> manufacturer;
+    NodeText<32> model;
     int32_t channel = 0;
     int32_t alertout = 0;
-    RUD_RIGHTS rights = {};
+    NodeRights rights;
     int32_t port = 0;
-    char user[64] = {};
-    char password[64] = {};
+    NodeText<64> user;
+    NodeText<64> password;
     int32_t alert = 0;
-    char coding[128] = {};
+    NodeText<128> coding;
     int32_t typeId = 0;  // "typeid" (a keyword in C++)
     int32_t assiststream = 0;
     int32_t multipreview = 0;

@@ -18,7 +18,7 @@ RUDChannel* NewChannel(int32_t number, const char* title = "")
 {
     auto* channel = new RUDChannel(nullptr);
     channel->number = number;
-    OV_CopyString(channel->title, title);
+    channel->title.Set(title);
     return channel;
 }
 
@@ -79,15 +79,15 @@ TEST(RUDDevice, CloneCopiesFieldsAndChildrenWithoutAParent)
 {
     RUDDepartment holder(nullptr);
     auto* device = new RUDDevice(nullptr);
-    OV_CopyString(device->id, "dev-1");
-    OV_CopyString(device->title, "Gate");
-    OV_CopyString(device->password, "secret");
-    OV_CopyString(device->coding, "c-9");
+    device->id.Set("dev-1");
+    device->title.Set("Gate");
+    device->password.Set("secret");
+    device->coding.Set("c-9");
     device->port = 8000;
     device->typeId = 12;
     device->multipreview = 3;
-    device->rights.right9001 = 1;
-    device->rights.list9001[4] = 1;
+    device->rights.Mutable()->right9001 = 1;
+    device->rights.Mutable()->list9001[4] = 1;
     device->AddChannel(0, NewChannel(0, "cam 1"));
     device->AddChannel(5, NewChannel(5, "cam 6"));
     auto* alarm = new RUDAlarm(nullptr);
@@ -104,18 +104,18 @@ TEST(RUDDevice, CloneCopiesFieldsAndChildrenWithoutAParent)
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->parent, nullptr);
     EXPECT_EQ(clone->nodeType, RUD_NODE_DEVICE);
-    EXPECT_STREQ(clone->id, "dev-1");
-    EXPECT_STREQ(clone->title, "Gate");
-    EXPECT_STREQ(clone->password, "secret");
-    EXPECT_STREQ(clone->coding, "c-9");
+    EXPECT_STREQ(clone->id.c_str(), "dev-1");
+    EXPECT_STREQ(clone->title.c_str(), "Gate");
+    EXPECT_STREQ(clone->password.c_str(), "secret");
+    EXPECT_STREQ(clone->coding.c_str(), "c-9");
     EXPECT_EQ(clone->port, 8000);
     EXPECT_EQ(clone->typeId, 12);
     EXPECT_EQ(clone->multipreview, 3);
-    EXPECT_EQ(std::memcmp(&clone->rights, &device->rights, sizeof(RUD_RIGHTS)), 0);
+    EXPECT_EQ(std::memcmp(&*clone->rights, &*device->rights, sizeof(RUD_RIGHTS)), 0);
     ASSERT_NE(clone->GetChannel(5), nullptr);
     EXPECT_NE(clone->GetChannel(5), device->GetChannel(5));
     EXPECT_EQ(clone->GetChannel(5)->parent, clone);
-    EXPECT_STREQ(clone->GetChannel(5)->title, "cam 6");
+    EXPECT_STREQ(clone->GetChannel(5)->title.c_str(), "cam 6");
     ASSERT_NE(clone->GetAlarm(1), nullptr);
     EXPECT_EQ(clone->GetAlarm(1)->alertgrade, 2);
     EXPECT_EQ(clone->GetAlarm(1)->parent, clone);
@@ -127,7 +127,7 @@ TEST(RUDDevice, CloneCopiesFieldsAndChildrenWithoutAParent)
 TEST(RUDMatrix, TypeIsMatrixAndCloneCarriesTheDecoderPart)
 {
     RUDMatrix matrix(nullptr);
-    EXPECT_STREQ(matrix.type, "MATRIX");
+    EXPECT_STREQ(matrix.type.c_str(), "MATRIX");
     EXPECT_EQ(matrix.nodeType, RUD_NODE_MATRIX);
     EXPECT_EQ(matrix.decoder, nullptr);
     RUDMatrix* clone = matrix.Clone();
@@ -138,27 +138,27 @@ TEST(RUDMatrix, TypeIsMatrixAndCloneCarriesTheDecoderPart)
 TEST(RUDMatrix, CloneCopiesOwnFieldsAndDecoder)
 {
     RUDMatrix matrix(nullptr);
-    OV_CopyString(matrix.id, "M1");
-    OV_CopyString(matrix.registerid, "reg");
+    matrix.id.Set("M1");
+    matrix.registerid.Set("reg");
     matrix.decoderchan = 16;
     matrix.slot = 2;
     matrix.AddChannel(0, NewChannel(0, "enc"));
     matrix.decoder = new RUDServer(nullptr);
-    OV_CopyString(matrix.decoder->type, "MATRIX");
+    matrix.decoder->type.Set("MATRIX");
     matrix.decoder->AddChannel(3, NewChannel(3, "dec"));
 
     RUDMatrix* clone = matrix.Clone();
     ASSERT_NE(clone, nullptr);
-    EXPECT_STREQ(clone->type, "MATRIX");
-    EXPECT_STREQ(clone->registerid, "reg");
+    EXPECT_STREQ(clone->type.c_str(), "MATRIX");
+    EXPECT_STREQ(clone->registerid.c_str(), "reg");
     EXPECT_EQ(clone->decoderchan, 16);
     EXPECT_EQ(clone->slot, 2);
     ASSERT_NE(clone->GetChannel(0), nullptr);
     ASSERT_NE(clone->decoder, nullptr);
     EXPECT_NE(clone->decoder, matrix.decoder);
-    EXPECT_STREQ(clone->decoder->type, "MATRIX");
+    EXPECT_STREQ(clone->decoder->type.c_str(), "MATRIX");
     ASSERT_NE(clone->decoder->GetChannel(3), nullptr);
-    EXPECT_STREQ(clone->decoder->GetChannel(3)->title, "dec");
+    EXPECT_STREQ(clone->decoder->GetChannel(3)->title.c_str(), "dec");
     delete clone;
 }
 
@@ -178,12 +178,12 @@ TEST(RUDServer, ChannelCountCountsChildrenNotTheField)
     EXPECT_EQ(decoder.GetNextChannel(), nullptr);
 
     decoder.typeId = 4;
-    OV_CopyString(decoder.coding, "dc");
-    decoder.rights.right9004 = 1;
+    decoder.coding.Set("dc");
+    decoder.rights.Mutable()->right9004 = 1;
     RUDServer* clone = decoder.Clone();
     EXPECT_EQ(clone->typeId, 4);
-    EXPECT_STREQ(clone->coding, "dc");
-    EXPECT_EQ(clone->rights.right9004, 1);
+    EXPECT_STREQ(clone->coding.c_str(), "dc");
+    EXPECT_EQ(clone->rights->right9004, 1);
     EXPECT_EQ(clone->GetChannelCount(), 2);
     EXPECT_EQ(clone->channel, 8);
     delete clone;
@@ -193,10 +193,10 @@ TEST(RUDDepartment, CloneCopiesFieldsAndSubtree)
 {
     RUDDepartment department(nullptr);
     department.id = 3;
-    OV_CopyString(department.name, "North");
-    OV_CopyString(department.encode, "e");
+    department.name.Set("North");
+    department.encode.Set("e");
     auto* domain = new RUDDomain(nullptr);
-    OV_CopyString(domain->id, "dom");
+    domain->id.Set("dom");
     department.AddDomain("dom", domain);
     auto* sub = new RUDDepartment(nullptr);
     sub->id = 4;
@@ -204,8 +204,8 @@ TEST(RUDDepartment, CloneCopiesFieldsAndSubtree)
 
     RUDDepartment* clone = department.Clone();
     EXPECT_EQ(clone->id, 3);
-    EXPECT_STREQ(clone->name, "North");
-    EXPECT_STREQ(clone->encode, "e");
+    EXPECT_STREQ(clone->name.c_str(), "North");
+    EXPECT_STREQ(clone->encode.c_str(), "e");
     EXPECT_EQ(clone->parent, nullptr);
     ASSERT_NE(clone->FindDepartment(4), nullptr);
     RUDDomain other(nullptr);

@@ -1,6 +1,7 @@
 // A domain of the organisation, keyed in its parent by its id text.
 #pragma once
 
+#include "model/organization/nodetext.h"
 #include "model/organization/rudxmlnode.h"
 
 class RUDDomain : public RUDXmlNode {
@@ -8,7 +9,7 @@ public:
     explicit RUDDomain(RUDXmlNode* parent);
     RUDDomain* Clone() const;
 
-    char id[32] = {};
-    char title[256] = {};
-    char desc[256] = {};
+    NodeText<32> id;
+    NodeText<256> title;
+    NodeText<256> desc;
 };

@@ -8,7 +8,7 @@
 
 RUDMatrix::RUDMatrix(RUDXmlNode* parent) : RUDDevice(RUD_NODE_MATRIX, parent)
 {
-    OV_CopyString(type, "MATRIX");
+    type.Set("MATRIX");
 }
 
 RUDMatrix::~RUDMatrix()

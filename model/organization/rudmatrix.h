@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "model/organization/nodetext.h"
 #include "model/organization/ruddevice.h"
 
 class RUDServer;
@@ -17,7 +18,7 @@ public:
     int32_t decodermode = 0;
     int32_t logintype = 0;
     int32_t proxyport = 0;
-    char registerid[256] = {};
+    NodeText<256> registerid;
     int32_t slot = 0;
     int32_t decoderchan = 0;
     RUDServer* decoder = nullptr;  // owned; the reader always gives a matrix one

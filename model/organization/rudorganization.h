@@ -27,6 +27,11 @@ public:
     // missing. On failure the top-level elements read before the failing one stay.
     int Parse(const char* text, size_t length);
 
+    // Until the scope closes, the nodes and texts this thread makes live in this tree's memory, as
+    // those Parse makes do (for a tree built by copies and merges). They must end up in this
+    // tree: its Clear gives them back.
+    NodeArenaScope OpenArena();
+
     int32_t grade = 0;
     uint64_t modifiedTime = 0;
 

@@ -1,9 +1,14 @@
 #include "model/organization/rudorganizationreader.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_string.h"
+#include "model/organization/noderights.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
@@ -52,6 +57,58 @@ private:
 // The rights text of an element (null: the attribute is missing); as ReadRights.
 int ReadRightsText(const char* text, RUD_RIGHTS* record);
 
+// The records of the rights texts one document has given so far: most of its devices carry the
+// same text, and their nodes share its record instead of holding a copy each. Open only while a
+// whole document is read, so the readers keep nothing between documents.
+class RightsTable {
+public:
+    RightsTable() : previous_(current_) { current_ = this; }
+    ~RightsTable() { current_ = previous_; }
+    RightsTable(const RightsTable&) = delete;
+    RightsTable& operator=(const RightsTable&) = delete;
+
+    // The table open on this thread, if any.
+    static RightsTable* Current() { return current_; }
+
+    std::shared_ptr<RUD_RIGHTS> Find(std::string_view text) const
+    {
+        auto it = records_.find(text);
+        return it != records_.end() ? it->second : nullptr;
+    }
+    void Add(std::string_view text, std::shared_ptr<RUD_RIGHTS> record) { records_.emplace(text, std::move(record)); }
+
+private:
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+
+    static thread_local RightsTable* current_;
+    RightsTable* previous_;
+    std::unordered_map<std::string, std::shared_ptr<RUD_RIGHTS>, TextHash, std::equal_to<>> records_;
+};
+
+thread_local RightsTable* RightsTable::current_ = nullptr;
+
+// Reads a node's rights text (as ReadRights), sharing the record of an earlier node of the same
+// text while a document is read.
+int ReadNodeRights(const char* text, NodeRights* rights)
+{
+    RightsTable* table = RightsTable::Current();
+    if (text != nullptr && table != nullptr) {
+        if (std::shared_ptr<RUD_RIGHTS> record = table->Find(text)) {
+            rights->Share(std::move(record));
+            return 0;
+        }
+    }
+    auto record = std::make_shared<RUD_RIGHTS>();
+    const int result = ReadRightsText(text, record.get());
+    if (result == 0 && table != nullptr)
+        table->Add(text, record);
+    rights->Share(std::move(record));
+    return result;
+}
+
 int32_t ToInt(const char* text)
 {
     return text != nullptr ? OV_Atoi(text) : 0;
@@ -75,6 +132,19 @@ void CopyTextIfPresent(char (&field)[N], const char* text)
 {
     if (text != nullptr)
         OV_CopyString(field, text);
+}
+
+template <size_t N>
+void CopyText(NodeText<N>& field, const char* text)
+{
+    field.Set(text);
+}
+
+template <size_t N>
+void CopyTextIfPresent(NodeText<N>& field, const char* text)
+{
+    if (text != nullptr)
+        field.Set(text);
 }
 
 void SetIfPresent(int32_t& field, const char* text)
@@ -161,6 +231,7 @@ int ReadOrganization(const pugi::xml_node& element, RUDOrganization* organizatio
     organization->grade = OV_Atoi(a[kGrade]);
     if (a[kModifiedTime] != nullptr)
         organization->modifiedTime = ParseUInt64(a[kModifiedTime]);
+    const RightsTable rights;
     return ReadContainer(element, organization);
 }
 
@@ -220,10 +291,8 @@ int ReadDevice(const pugi::xml_node& element, RUDXmlNode* parent)
     const Attributes a(element, kNames);
     if (a[kId] == nullptr || a[kType] == nullptr || a[kIp] == nullptr || a[kTitle] == nullptr || a[kDesc] == nullptr)
         return kMissingAttribute;
-    // The rights are read straight into the new device: the record is 2.6 KB, and a large
-    // organisation has tens of thousands of devices.
     auto* device = new RUDDevice(parent);
-    if (ReadRightsText(a[kRights], &device->rights) != 0) {
+    if (ReadNodeRights(a[kRights], &device->rights) != 0) {
         delete device;
         return -1;
     }
@@ -366,8 +435,8 @@ int ReadDecoder(const pugi::xml_node& element, RUDXmlNode* parent)
     const Attributes a(element, kNames);
     if (a[kId] == nullptr || a[kType] == nullptr || a[kTitle] == nullptr)
         return kMissingAttribute;
-    RUD_RIGHTS rights;
-    if (ReadRightsText(a[kRights], &rights) != 0)
+    NodeRights rights;
+    if (ReadNodeRights(a[kRights], &rights) != 0)
         return -1;
 
     auto* decoder = new RUDServer(parent);
@@ -464,8 +533,8 @@ int ReadMatrix(const pugi::xml_node& element, RUDXmlNode* parent)
     if (a[kId] == nullptr || a[kIp] == nullptr || a[kTitle] == nullptr || a[kDesc] == nullptr ||
         a[kManufacturer] == nullptr || a[kDecoderchan] == nullptr || a[kEncoderchan] == nullptr)
         return kMissingAttribute;
-    RUD_RIGHTS rights;
-    if (ReadRightsText(a[kRights], &rights) != 0)
+    NodeRights rights;
+    if (ReadNodeRights(a[kRights], &rights) != 0)
         return -1;
 
     auto* matrix = new RUDMatrix(parent);
@@ -504,10 +573,10 @@ int ReadMatrix(const pugi::xml_node& element, RUDXmlNode* parent)
     }
 
     RUDServer* decoder = matrix->decoder;
-    std::memcpy(decoder->id, matrix->id, sizeof(decoder->id));
-    std::memcpy(decoder->title, matrix->title, sizeof(decoder->title));
-    OV_CopyString(decoder->type, "MATRIX");
-    std::memcpy(decoder->coding, matrix->coding, sizeof(decoder->coding));
+    decoder->id.Set(matrix->id);
+    decoder->title.Set(matrix->title);
+    decoder->type.Set("MATRIX");
+    decoder->coding.Set(matrix->coding);
     decoder->rights = matrix->rights;
     decoder->channel = matrix->decoderchan;
     decoder->decodermode = matrix->decodermode;

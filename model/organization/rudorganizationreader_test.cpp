@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -172,47 +173,47 @@ TEST(RUDOrganizationParse, ReadsEveryElementOfTheFullFixture)
     RUDDevice* top = org.FindDevice("top-1");
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->parent, &org);
-    EXPECT_STREQ(top->title, "Lobby");
-    EXPECT_STREQ(top->manufacturer, "7");
+    EXPECT_STREQ(top->title.c_str(), "Lobby");
+    EXPECT_STREQ(top->manufacturer.c_str(), "7");
     EXPECT_EQ(top->channel, 2);
     EXPECT_EQ(top->port, 8000);
-    EXPECT_STREQ(top->user, "admin");
-    EXPECT_STREQ(top->password, "");
-    EXPECT_STREQ(top->coding, "c-top");
+    EXPECT_STREQ(top->user.c_str(), "admin");
+    EXPECT_STREQ(top->password.c_str(), "");
+    EXPECT_STREQ(top->coding.c_str(), "c-top");
     EXPECT_EQ(top->typeId, 0);
-    EXPECT_EQ(top->rights.hasRights, 1);
-    EXPECT_EQ(Listed(top->rights.list9001, 256), (std::vector<int>{1, 2}));
-    EXPECT_EQ(Listed(top->rights.list9002, 256), (std::vector<int>{2}));
+    EXPECT_EQ(top->rights->hasRights, 1);
+    EXPECT_EQ(Listed(top->rights->list9001, 256), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Listed(top->rights->list9002, 256), (std::vector<int>{2}));
     RUDChannel* door = top->GetChannel(0);
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(door->parent, top);
-    EXPECT_STREQ(door->id, "top-1$0");
-    EXPECT_STREQ(door->camera, "2");
-    EXPECT_STREQ(door->desc, "east");
+    EXPECT_STREQ(door->id.c_str(), "top-1$0");
+    EXPECT_STREQ(door->camera.c_str(), "2");
+    EXPECT_STREQ(door->desc.c_str(), "east");
     EXPECT_EQ(door->slotnum, 4);
-    EXPECT_STREQ(top->GetChannel(1)->title, "Hall");
+    EXPECT_STREQ(top->GetChannel(1)->title.c_str(), "Hall");
     ASSERT_NE(top->GetAlarm(0), nullptr);
     EXPECT_EQ(top->GetAlarm(0)->alertgrade, 2);
     EXPECT_EQ(top->GetAlarm(0)->alerttype, 5);
-    EXPECT_STREQ(top->GetAlarm(0)->id, "a-1");
+    EXPECT_STREQ(top->GetAlarm(0)->id.c_str(), "a-1");
     ASSERT_NE(top->GetAlarmout(0), nullptr);
     EXPECT_EQ(top->GetAlarmout(0)->alertdev, 1);
-    EXPECT_STREQ(top->GetAlarmout(0)->title, "Siren");
+    EXPECT_STREQ(top->GetAlarmout(0)->title.c_str(), "Siren");
 
     RUDDepartment* north = org.FindDepartment(7);
     ASSERT_NE(north, nullptr);
-    EXPECT_STREQ(north->name, "North & South");
-    EXPECT_STREQ(north->coding, "N1");
-    EXPECT_STREQ(north->encode, "utf");
-    EXPECT_STREQ(north->type, "area");
+    EXPECT_STREQ(north->name.c_str(), "North & South");
+    EXPECT_STREQ(north->coding.c_str(), "N1");
+    EXPECT_STREQ(north->encode.c_str(), "utf");
+    EXPECT_STREQ(north->type.c_str(), "area");
 
     RUDDepartment* room = north->FindDepartment(-3);
     ASSERT_NE(room, nullptr);
     RUDDevice* lite = room->FindDevice("lite");
     ASSERT_NE(lite, nullptr);
-    EXPECT_STREQ(lite->type, "7");
-    EXPECT_STREQ(lite->desc, "no details");
-    EXPECT_EQ(lite->rights.right9005, 1);
+    EXPECT_STREQ(lite->type.c_str(), "7");
+    EXPECT_STREQ(lite->desc.c_str(), "no details");
+    EXPECT_EQ(lite->rights->right9005, 1);
     EXPECT_EQ(lite->GetFirstChannel(), nullptr);
     EXPECT_EQ(lite->port, 0);
 
@@ -221,44 +222,44 @@ TEST(RUDOrganizationParse, ReadsEveryElementOfTheFullFixture)
     EXPECT_EQ(decoder->GetChannelCount(), 2);
     EXPECT_EQ(decoder->GetChannel(6), nullptr);  // before the first "Channel": not read
     EXPECT_EQ(decoder->GetChannel(0)->maxsplitscreen, 16);
-    EXPECT_STREQ(decoder->GetChannel(0)->title, "out 1");
+    EXPECT_STREQ(decoder->GetChannel(0)->title.c_str(), "out 1");
     EXPECT_EQ(decoder->GetChannel(1)->maxsplitscreen, 9);
     EXPECT_EQ(decoder->channel, 4);
     EXPECT_EQ(decoder->decodermode, 2);
     EXPECT_EQ(decoder->typeId, -1);
-    EXPECT_STREQ(decoder->coding, "dc");
-    EXPECT_EQ(Listed(decoder->rights.list9101, 256), std::vector<int>{3});
+    EXPECT_STREQ(decoder->coding.c_str(), "dc");
+    EXPECT_EQ(Listed(decoder->rights->list9101, 256), std::vector<int>{3});
 
     RUDDomain duplicate(nullptr);
     EXPECT_EQ(north->AddDomain("dom-1", &duplicate), -1);  // the domain is there
 
     RUDMatrix* matrix = north->FindMatrix("mx-1");
     ASSERT_NE(matrix, nullptr);
-    EXPECT_STREQ(matrix->type, "MATRIX");
-    EXPECT_STREQ(matrix->model, "");
-    EXPECT_STREQ(matrix->manufacturer, "9");
+    EXPECT_STREQ(matrix->type.c_str(), "MATRIX");
+    EXPECT_STREQ(matrix->model.c_str(), "");
+    EXPECT_STREQ(matrix->manufacturer.c_str(), "9");
     EXPECT_EQ(matrix->channel, 2);
     EXPECT_EQ(matrix->decoderchan, 8);
     EXPECT_EQ(matrix->logintype, 1);
     EXPECT_EQ(matrix->proxyport, 9000);
     EXPECT_EQ(matrix->slot, 3);
     EXPECT_EQ(matrix->typeId, 44);
-    EXPECT_STREQ(matrix->registerid, "R-1");
-    EXPECT_STREQ(matrix->coding, "");
-    EXPECT_EQ(matrix->rights.right9004, 1);
+    EXPECT_STREQ(matrix->registerid.c_str(), "R-1");
+    EXPECT_STREQ(matrix->coding.c_str(), "");
+    EXPECT_EQ(matrix->rights->right9004, 1);
     ASSERT_NE(matrix->GetChannel(0), nullptr);
-    EXPECT_STREQ(matrix->GetChannel(0)->title, "enc 1");
+    EXPECT_STREQ(matrix->GetChannel(0)->title.c_str(), "enc 1");
     RUDServer* part = matrix->decoder;
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->parent, north);
-    EXPECT_STREQ(part->id, "mx-1");
-    EXPECT_STREQ(part->title, "Matrix");
-    EXPECT_STREQ(part->type, "MATRIX");
-    EXPECT_STREQ(part->coding, "");
+    EXPECT_STREQ(part->id.c_str(), "mx-1");
+    EXPECT_STREQ(part->title.c_str(), "Matrix");
+    EXPECT_STREQ(part->type.c_str(), "MATRIX");
+    EXPECT_STREQ(part->coding.c_str(), "");
     EXPECT_EQ(part->channel, 8);
     EXPECT_EQ(part->decodermode, 5);
     EXPECT_EQ(part->typeId, 44);
-    EXPECT_EQ(part->rights.right9004, 1);
+    EXPECT_EQ(part->rights->right9004, 1);
     EXPECT_EQ(part->GetChannelCount(), 2);
     EXPECT_EQ(part->GetChannel(1)->maxsplitscreen, 9);
 }
@@ -366,9 +367,9 @@ TEST(RUDOrganizationParse, KeysAndCutFields)
               0);
     RUDDevice* device = org.FindDevice(longId.c_str());
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(std::string(device->id), longId.substr(0, 31));
-    EXPECT_EQ(org.FindDevice(device->id), nullptr);
-    EXPECT_STREQ(device->password, "");
+    EXPECT_EQ(std::string(device->id.c_str()), longId.substr(0, 31));
+    EXPECT_EQ(org.FindDevice(device->id.c_str()), nullptr);
+    EXPECT_STREQ(device->password.c_str(), "");
     ASSERT_NE(device->GetChannel(-1), nullptr);
 }
 
@@ -461,8 +462,8 @@ TEST(RUDOrganizationParse, NodesOfAParsedTreeOutliveNothingTheyShare)
         ASSERT_NE(department, nullptr);
         department->Clear();  // parsed nodes deleted one by one
         auto* added = new RUDDevice(nullptr);
-        std::snprintf(added->id, sizeof(added->id), "%s", "added-from-the-heap");
-        ASSERT_EQ(parsed.AddDevice(added->id, added), 0);
+        added->id.Set("added-from-the-heap");
+        ASSERT_EQ(parsed.AddDevice(added->id.c_str(), added), 0);
         ASSERT_EQ(copy.CopyFrom(&parsed), 0);
         parsed.Clear();
         ASSERT_EQ(Parse(parsed, text), 0);  // a second parse into the cleared tree
@@ -483,6 +484,44 @@ TEST(RUDOrganizationParse, NodesOfAParsedTreeOutliveNothingTheyShare)
     parsed.Clear();
     EXPECT_NE(resident.GetFirstDepartment(), nullptr);
     EXPECT_EQ(resident.GetFirstDepartment()->parent, &resident);
+}
+
+// Devices of one rights text share one record; a change to one device's rights, a merge into them
+// or the end of the tree leaves the others' as they were read.
+TEST(RUDOrganizationParse, DevicesOfOneRightsTextShareARecordThatChangesOnlyForItsOwner)
+{
+    auto device = [](const std::string& id, const std::string& rights) {
+        std::string text = Device(id);
+        text.replace(text.find("rights=\"\""), 9, "rights=\"" + rights + "\"");
+        return text;
+    };
+    // "c" has rights of its own.
+    const std::string text =
+        Org(device("a", "9001:1,3$9006") + device("b", "9001:1,3$9006") + device("c", "9001:2$9006"));
+    const RUD_RIGHTS common = Rights("9001:1,3$9006");
+    const RUD_RIGHTS own = Rights("9001:2$9006");
+    RUDOrganization org;
+    ASSERT_EQ(Parse(org, text), 0);
+    RUDDevice* a = org.FindDevice("a");
+    RUDDevice* b = org.FindDevice("b");
+    RUDDevice* c = org.FindDevice("c");
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    EXPECT_EQ(&*a->rights, &*b->rights);
+    EXPECT_NE(&*a->rights, &*c->rights);
+    EXPECT_EQ(std::memcmp(&*a->rights, &common, sizeof(RUD_RIGHTS)), 0);
+    EXPECT_EQ(std::memcmp(&*c->rights, &own, sizeof(RUD_RIGHTS)), 0);
+
+    a->rights.Mutable()->list9001[1] = 1;
+    EXPECT_EQ(Listed(a->rights->list9001, 256), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Listed(b->rights->list9001, 256), (std::vector<int>{1, 3}));
+
+    b->rights.Merge(c->rights);
+    EXPECT_EQ(Listed(b->rights->list9001, 256), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Listed(c->rights->list9001, 256), (std::vector<int>{2}));
+
+    const RUD_RIGHTS copied = c->rights;  // a reader's copy stands after the tree is gone
+    org.Clear();
+    EXPECT_EQ(std::memcmp(&copied, &own, sizeof(RUD_RIGHTS)), 0);
 }
 
 }  // namespace

@@ -77,3 +77,13 @@ bool FindRightSlot(RUD_RIGHTS* record, uint32_t code, RUDRightSlot* slot)
     *slot = found;
     return true;
 }
+
+bool FindRightSlot(const RUD_RIGHTS* record, uint32_t code, RUDRightView* slot)
+{
+    RUDRightSlot found{};
+    // Only read through: the view hands the pointers out as const.
+    if (slot == nullptr || !FindRightSlot(const_cast<RUD_RIGHTS*>(record), code, &found))
+        return false;
+    *slot = {found.flag, found.list, found.listSize};
+    return true;
+}

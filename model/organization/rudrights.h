@@ -48,3 +48,11 @@ struct RUDRightSlot {
 };
 // The slot of a known right code; false (slot untouched) for a code the record does not hold.
 bool FindRightSlot(RUD_RIGHTS* record, uint32_t code, RUDRightSlot* slot);
+
+// The same slot for reading a record.
+struct RUDRightView {
+    const int32_t* flag;
+    const uint8_t* list;
+    uint32_t listSize;
+};
+bool FindRightSlot(const RUD_RIGHTS* record, uint32_t code, RUDRightView* slot);

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
+#include "model/organization/noderights.h"
+#include "model/organization/nodetext.h"
 #include "model/organization/rudnodemap.h"
-#include "model/organization/rudrights.h"
 #include "model/organization/rudxmlnode.h"
 
 class RUDChannel;
@@ -24,12 +25,12 @@ public:
     // The number of channel children (not the channel field).
     int GetChannelCount() const;
 
-    char id[32] = {};
-    char type[32] = {};
-    char title[256] = {};
-    RUD_RIGHTS rights = {};
+    NodeText<32> id;
+    NodeText<32> type;
+    NodeText<256> title;
+    NodeRights rights;
     int32_t channel = 0;
-    char coding[128] = {};
+    NodeText<128> coding;
     int32_t typeId = -1;  // "typeid" (a keyword in C++)
     int32_t decodermode = 0;
 

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
 
+#include "model/organization/nodetext.h"
 #include "model/organization/rudcontroller.h"
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
@@ -38,6 +40,19 @@ struct RUDXmlNode::Children {
 
 namespace {
 
+// The key of a child: its number, or the text of its id field.
+template <typename Key>
+const Key& KeyOf(const Key& key)
+{
+    return key;
+}
+
+template <size_t N>
+const char* KeyOf(const NodeText<N>& text)
+{
+    return text.c_str();
+}
+
 // Clones every child of one collection into another, keyed by the child's own id field; a
 // clone that cannot be made or added is dropped.
 template <typename Map, typename Collection>
@@ -45,7 +60,7 @@ void CloneInto(const Map& source, Collection& target, RUDXmlNode* owner)
 {
     for (const auto& item : source) {
         auto* clone = item.second->Clone();
-        if (clone != nullptr && target.Add(clone->id, clone, owner) != 0)
+        if (clone != nullptr && target.Add(KeyOf(clone->id), clone, owner) != 0)
             delete clone;
     }
 }
@@ -93,9 +108,17 @@ NodeArena::~NodeArena()
     }
 }
 
-void* NodeArena::Allocate(size_t size) noexcept
+void* NodeArena::Take(size_t size, size_t alignment) noexcept
 {
-    size = (size + kNodeHeader - 1) & ~(kNodeHeader - 1);
+    // Texts and nodes share the blocks: a node after a text starts at the next aligned address.
+    const size_t pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(next_)) & (alignment - 1);
+    if (pad <= left_) {
+        next_ += pad;
+        left_ -= pad;
+    } else {
+        left_ = 0;
+    }
+    size = (size + alignment - 1) & ~(alignment - 1);
     if (size > left_) {
         Block block{nullptr, 0, false};
         if (total_ >= kLargeFrom && size <= kLargeBlock) {
@@ -128,6 +151,26 @@ void* NodeArena::Allocate(size_t size) noexcept
     next_ += size;
     left_ -= size;
     return p;
+}
+
+char* nodetext::Allocate(size_t bytes, bool* owned)
+{
+    if (NodeArena* arena = t_arena) {
+        if (char* p = arena->AllocateText(bytes)) {
+            *owned = false;
+            return p;
+        }
+    }
+    void* p = std::malloc(bytes);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    *owned = true;
+    return static_cast<char*>(p);
+}
+
+void nodetext::Free(char* text) noexcept
+{
+    std::free(text);
 }
 
 NodeArenaScope::NodeArenaScope(NodeArena* arena) : previous_(t_arena)
@@ -237,7 +280,8 @@ int RUDXmlNode::CopyTree(const RUDXmlNode* source)
         return -1;
     if (source == this)
         return 0;
-    Clear();
+    // The children only: a tree that keeps its own memory (RUDOrganization) keeps it for the copies.
+    RUDXmlNode::Clear();
     const Children* from = source->children_.get();
     if (from == nullptr)
         return 0;

@@ -61,7 +61,9 @@ public:
     NodeArena(const NodeArena&) = delete;
     NodeArena& operator=(const NodeArena&) = delete;
     // size bytes aligned for any node, or null when memory runs out.
-    void* Allocate(size_t size) noexcept;
+    void* Allocate(size_t size) noexcept { return Take(size, alignof(std::max_align_t)); }
+    // size bytes of text at an even address, or null when memory runs out.
+    char* AllocateText(size_t size) noexcept { return static_cast<char*>(Take(size, 2)); }
 
 private:
     // Small trees take small blocks; past kLargeFrom bytes a tree takes blocks of huge pages,
@@ -74,6 +76,8 @@ private:
         size_t size;
         bool mapped;
     };
+    void* Take(size_t size, size_t alignment) noexcept;
+
     std::vector<Block> blocks_;
     size_t total_ = 0;
     char* next_ = nullptr;

@@ -19,7 +19,7 @@ namespace {
 RUDDevice* NewDevice(const char* id)
 {
     auto* device = new RUDDevice(nullptr);
-    OV_CopyString(device->id, id);
+    device->id.Set(id);
     return device;
 }
 
@@ -34,7 +34,7 @@ std::vector<std::string> DeviceWalk(RUDXmlNode& node)
 {
     std::vector<std::string> ids;
     for (RUDDevice* d = node.GetFirstDevice(); d != nullptr; d = node.GetNextDevice())
-        ids.push_back(d->id);
+        ids.push_back(d->id.c_str());
     return ids;
 }
 
@@ -79,7 +79,7 @@ TEST(RUDXmlNode, TextKeysWalkInByteOrderAndAreExact)
     for (const char* id : {"A1", "9", "10", "a1", "\xC3\xA9", "1"})
         ASSERT_EQ(org.AddDevice(id, NewDevice(id)), 0) << id;
     EXPECT_EQ(DeviceWalk(org), (std::vector<std::string>{"1", "10", "9", "A1", "a1", "\xC3\xA9"}));
-    EXPECT_EQ(org.FindDevice("a1")->id, std::string("a1"));
+    EXPECT_EQ(org.FindDevice("a1")->id.c_str(), std::string("a1"));
     EXPECT_EQ(org.FindDevice("A1 "), nullptr);
     EXPECT_EQ(org.FindDevice("01"), nullptr);
 }
@@ -99,7 +99,7 @@ TEST(RUDXmlNode, CursorsOfAFreshNodeStandAtTheEnd)
     RUDOrganization org;
     org.AddDevice("A", NewDevice("A"));
     EXPECT_EQ(org.GetNextDevice(), nullptr);
-    EXPECT_EQ(org.GetFirstDevice()->id, std::string("A"));
+    EXPECT_EQ(org.GetFirstDevice()->id.c_str(), std::string("A"));
     EXPECT_EQ(org.GetNextDevice(), nullptr);
     EXPECT_EQ(org.GetNextDevice(), nullptr);  // stays at the end
     EXPECT_EQ(org.GetFirstMatrix(), nullptr);
@@ -111,10 +111,10 @@ TEST(RUDXmlNode, AddDuringAWalkDoesNotMoveTheCursor)
 {
     RUDOrganization org;
     org.AddDevice("B", NewDevice("B"));
-    EXPECT_EQ(org.GetFirstDevice()->id, std::string("B"));
+    EXPECT_EQ(org.GetFirstDevice()->id.c_str(), std::string("B"));
     org.AddDevice("A", NewDevice("A"));  // before the cursor
     org.AddDevice("C", NewDevice("C"));  // after it
-    EXPECT_EQ(org.GetNextDevice()->id, std::string("C"));
+    EXPECT_EQ(org.GetNextDevice()->id.c_str(), std::string("C"));
     EXPECT_EQ(org.GetNextDevice(), nullptr);
 }
 

@@ -52,14 +52,15 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
         xml += line;
         for (int32_t v = 0; v < shape.devicesPerDepartment; ++v) {
             ++device;
+            // A large site runs out of port numbers: its later devices are written without one.
+            const int64_t port =
+                int64_t{shape.devicePortBase} + (int64_t{groupId} - 1) * 1000 + int64_t{2} * device - 1;
+            const std::string portAttribute = port <= 65535 ? " port=\"" + std::to_string(port) + "\"" : "";
             std::snprintf(line, sizeof(line),
                           "    <Device id=\"dev%u_%d\" type=\"1\" ip=\"127.0.0.1\" title=\"Encoder %u-%d\" "
-                          "desc=\"simulated\" rights=\"%s\" model=\"SIM\" manufacturer=\"%s\" channel=\"%d\" "
-                          "port=\"%d\"%s>\n",
+                          "desc=\"simulated\" rights=\"%s\" model=\"SIM\" manufacturer=\"%s\" channel=\"%d\"%s%s>\n",
                           groupId, device, groupId, device, rights.c_str(), device % 2 == 1 ? "telvo" : "hik",
-                          shape.channelsPerDevice,
-                          shape.devicePortBase + static_cast<int32_t>(groupId - 1) * 1000 + 2 * device - 1,
-                          login.c_str());
+                          shape.channelsPerDevice, portAttribute.c_str(), login.c_str());
             xml += line;
             for (int32_t c = 0; c < shape.channelsPerDevice; ++c) {
                 std::snprintf(

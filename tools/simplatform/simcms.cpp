@@ -366,11 +366,15 @@ std::string CSimCms::OrganisationOf(uint32_t group, bool* found)
     if (!config_.orgFile.empty()) {
         return ReadFile(config_.orgFile, found);
     }
-    // The devices answer the CMS user's login (the simulated devices are started with it).
-    OrgShape shape = config_.shape;
-    shape.deviceUser = config_.user;
-    shape.devicePassword = config_.password;
-    return GenerateOrganisationXml(group, shape);
+    std::string& kept = organisations_[group];
+    if (kept.empty()) {
+        // The devices answer the CMS user's login (the simulated devices are started with it).
+        OrgShape shape = config_.shape;
+        shape.deviceUser = config_.user;
+        shape.devicePassword = config_.password;
+        kept = GenerateOrganisationXml(group, shape);
+    }
+    return kept;
 }
 
 namespace {

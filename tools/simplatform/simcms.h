@@ -130,6 +130,9 @@ private:
     mutable std::mutex receivedLock_;
     std::map<std::string, std::vector<Received>> received_;  // guarded by receivedLock_
     std::string monitorScheme_;
+    // Generated organisations by group, made at the first fetch (a site of tens of thousands of
+    // devices takes seconds to write out).
+    std::map<uint32_t, std::string> organisations_;
     std::map<std::string, std::string> grantDms_;  // device -> address list of its grants
     uint32_t nextGrantSession_ = 9000;
     uint32_t pushSeq_ = 1;

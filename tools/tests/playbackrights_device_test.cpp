@@ -99,23 +99,23 @@ protected:
     {
         auto* org = new RUDOrganization();
         auto* device = new RUDDevice(nullptr);
-        OV_CopyString(device->id, "qk9");
-        OV_CopyString(device->ip, "127.0.0.1");
+        device->id.Set("qk9");
+        device->ip.Set("127.0.0.1");
         device->port = devices_->PortOf("qk9");
         device->channel = 2;
-        device->rights.hasRights = 1;
-        device->rights.right9021 = 1;
-        device->rights.right9009 = 1;
+        device->rights.Mutable()->hasRights = 1;
+        device->rights.Mutable()->right9021 = 1;
+        device->rights.Mutable()->right9009 = 1;
         for (int32_t n = 1; n <= 2; ++n) {
-            device->rights.list9021[n] = 1;
-            device->rights.list9009[n] = 1;
+            device->rights.Mutable()->list9021[n] = 1;
+            device->rights.Mutable()->list9009[n] = 1;
             auto* channel = new RUDChannel(nullptr);
             channel->number = n;
-            OV_FormatString(channel->id, sizeof(channel->id), "qk9$%d", n);
+            channel->id.Set(("qk9$" + std::to_string(n)).c_str());
             ASSERT_EQ(device->AddChannel(n, channel), 0);
         }
-        change(device->rights);
-        org->AddDevice(device->id, device);
+        change(*device->rights.Mutable());
+        org->AddDevice(device->id.c_str(), device);
         store_->SetOrganization(1, org);
         ASSERT_EQ(store_->RebuildOrganizationIndex(), 0);
     }

@@ -24,21 +24,21 @@ inline std::string DumpRights(const RUD_RIGHTS& rights)
 inline void DumpNode(RUDXmlNode& node, const std::string& indent, std::string& out)
 {
     for (RUDDepartment* d = node.GetFirstDepartment(); d != nullptr; d = node.GetNextDepartment()) {
-        out += indent + "department " + std::to_string(d->id) + " " + d->name + "\n";
+        out += indent + "department " + std::to_string(d->id) + " " + d->name.c_str() + "\n";
         DumpNode(*d, indent + "  ", out);
     }
     for (RUDDevice* d = node.GetFirstDevice(); d != nullptr; d = node.GetNextDevice()) {
-        out += indent + "device " + d->id + " " + d->title + " " + DumpRights(d->rights) + "\n";
+        out += indent + "device " + d->id.c_str() + " " + d->title.c_str() + " " + DumpRights(d->rights) + "\n";
         for (RUDChannel* c = d->GetFirstChannel(); c != nullptr; c = d->GetNextChannel())
-            out += indent + "  channel " + std::to_string(c->number) + " " + c->title + "\n";
+            out += indent + "  channel " + std::to_string(c->number) + " " + c->title.c_str() + "\n";
     }
     for (RUDMatrix* m = node.GetFirstMatrix(); m != nullptr; m = node.GetNextMatrix()) {
-        out += indent + "matrix " + m->id + " " + DumpRights(m->rights) + "\n";
+        out += indent + "matrix " + m->id.c_str() + " " + DumpRights(m->rights) + "\n";
         if (m->decoder != nullptr)
             out += indent + "  decoder part " + DumpRights(m->decoder->rights) + "\n";
     }
     for (RUDServer* s = node.GetFirstDecoder(); s != nullptr; s = node.GetNextDecoder())
-        out += indent + "decoder " + s->id + " " + DumpRights(s->rights) + "\n";
+        out += indent + "decoder " + s->id.c_str() + " " + DumpRights(s->rights) + "\n";
 }
 
 inline std::string DumpTree(RUDXmlNode& root)

@@ -65,7 +65,7 @@ TEST(OrganizationGenerator, SecondGroupMergesIntoTheFirst)
     RUDDevice* device = resident.FindDepartment(1)->FindDepartment(2)->GetFirstDevice();
     ASSERT_NE(device, nullptr);
     for (int n = 0; n < 4; ++n)
-        EXPECT_EQ(device->rights.list9001[n], 1) << n;  // odd from one group, even from the other
+        EXPECT_EQ(device->rights->list9001[n], 1) << n;  // odd from one group, even from the other
     Count count;
     CountTree(resident, 0, count);
     EXPECT_EQ(count.devices, 40);

@@ -1,0 +1,213 @@
+// Logging in to a large site from the shell: qel-cli against the simulated platform (both child
+// processes on 127.0.0.1, the platform without simulated devices), with 1,000, 10,000 and 44,000
+// devices of 10 channels each. One measurement is the time from the start of qel-cli to its report
+// of the resident organisation (the login steps, the organisation body, its parse and the index
+// rebuild the client's shell does before it shows the main window) and qel-cli's peak RSS then.
+// The anchor, measured in the same run and interleaved with the logins: pugixml's parse and walk
+// of the same organisation document in a child process of its own, with the memory it dirtied.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/simplatform/orggenerator.h"
+#include "tools/tests/childprocess.h"
+
+namespace {
+
+constexpr int32_t kWaitMs = 600000;
+const char* const kPassword = "bench-word";
+constexpr int32_t kDevicesPerDepartment = 100;
+constexpr int32_t kChannels = 10;
+
+// A value in kB from a /proc status file ("VmHWM:", "Private_Dirty:" ...), in bytes; 0 when absent.
+double ProcKilobytes(const std::string& path, const char* key)
+{
+    double bytes = 0;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        char line[256];
+        const size_t keyLength = std::strlen(key);
+        while (std::fgets(line, sizeof(line), f) != nullptr) {
+            if (std::strncmp(line, key, keyLength) == 0)
+                bytes = std::strtod(line + keyLength, nullptr) * 1024;
+        }
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+struct Figures {
+    double seconds = 0;
+    double peakBytes = 0;
+    bool ok = false;
+};
+
+// The anchor: pugixml parses and walks the document in a fresh child process (a cold heap, as the
+// login's first parse in qel-cli); the child reports its time and the memory it dirtied.
+Figures PugixmlInChild(const std::string& text)
+{
+    int fds[2];
+    Figures figures;
+    if (::pipe(fds) != 0)
+        return figures;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const double before = ProcKilobytes("/proc/self/smaps_rollup", "Private_Dirty:");
+        const auto start = std::chrono::steady_clock::now();
+        auto document = std::make_unique<pugi::xml_document>();
+        size_t seen = 0;
+        if (document->load_buffer(text.data(), text.size())) {
+            struct Walker : pugi::xml_tree_walker {
+                size_t* seen;
+                bool for_each(pugi::xml_node& node) override
+                {
+                    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                        *seen += a.value()[0] != '\0';
+                    ++*seen;
+                    return true;
+                }
+            } walker;
+            walker.seen = &seen;
+            document->traverse(walker);
+        }
+        Figures out;
+        out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        out.peakBytes = ProcKilobytes("/proc/self/smaps_rollup", "Private_Dirty:") - before;
+        out.ok = seen > 0;
+        const ssize_t written = ::write(fds[1], &out, sizeof(out));
+        ::_exit(written == sizeof(out) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    if (pid > 0 && ::read(fds[0], &figures, sizeof(figures)) != sizeof(figures))
+        figures = {};
+    ::close(fds[0]);
+    if (pid > 0)
+        ::waitpid(pid, nullptr, 0);
+    return figures;
+}
+
+// The programs under test: those of this build, or others named in QEL_BENCH_CLI and
+// QEL_BENCH_SIMPLATFORM (to compare two builds on the same machine).
+std::string Program(const char* variable, const char* built)
+{
+    const char* other = std::getenv(variable);
+    return other != nullptr && other[0] != '\0' ? other : built;
+}
+
+// One login of qel-cli against a running platform; the platform stays.
+Figures Login(int32_t port, std::string* error)
+{
+    Figures figures;
+    const auto start = std::chrono::steady_clock::now();
+    ChildProcess cli;
+    if (!cli.Start(Program("QEL_BENCH_CLI", QEL_CLI_PATH),
+                   {"--host", "127.0.0.1", "--port", std::to_string(port), "--user", "admin", "--timeout",
+                    std::to_string(kWaitMs), "--commands"}) ||
+        !cli.WriteLine(kPassword)) {
+        *error = "qel-cli did not start";
+        return figures;
+    }
+    std::string line;
+    if (!cli.WaitForText("qel-cli: organisation of", kWaitMs, &line)) {
+        *error = "qel-cli did not log in: " + (cli.Lines().empty() ? std::string() : cli.Lines().back());
+        return figures;
+    }
+    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.peakBytes = ProcKilobytes("/proc/" + std::to_string(cli.Pid()) + "/status", "VmHWM:");
+    figures.ok = true;
+    cli.WriteLine("quit");
+    cli.WaitExit(kWaitMs);
+    return figures;
+}
+
+void BM_LoginToLargeSite(benchmark::State& state)
+{
+    const int32_t devices = static_cast<int32_t>(state.range(0));
+    const int32_t departments = (devices + kDevicesPerDepartment - 1) / kDevicesPerDepartment;
+    ChildProcess platform;
+    if (!platform.Start(Program("QEL_BENCH_SIMPLATFORM", QEL_SIMPLATFORM_PATH),
+                        {"--groups", "1", "--departments", std::to_string(departments), "--devices",
+                         std::to_string(kDevicesPerDepartment), "--channels", std::to_string(kChannels), "--no-devices",
+                         "--dms", "0"},
+                        {std::string("QEL_SIM_PASSWORD=") + kPassword})) {
+        state.SkipWithError("qel-simplatform did not start");
+        return;
+    }
+    std::string line;
+    if (!platform.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line)) {
+        state.SkipWithError("qel-simplatform did not listen");
+        return;
+    }
+    const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+    // The platform prints a line per request (a grant per device after each login): its output is
+    // read all the time, or it would stall on a full pipe. Only this thread touches it from here on.
+    std::atomic<bool> stop{false};
+    std::thread drain([&platform, &stop] {
+        std::string ignored;
+        while (!stop.load())
+            platform.ReadLine(&ignored, 200);
+    });
+    struct Joiner {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Joiner()
+        {
+            stop = true;
+            thread.join();
+        }
+    } joiner{stop, drain};
+    // The document the platform serves to group 1 (its device login included).
+    OrgShape shape;
+    shape.departments = departments;
+    shape.devicesPerDepartment = kDevicesPerDepartment;
+    shape.channelsPerDevice = kChannels;
+    shape.deviceUser = "admin";
+    shape.devicePassword = kPassword;
+    const std::string document = GenerateOrganisationXml(1, shape);
+
+    std::vector<double> logins, anchors, peaks, anchorMemory;
+    for (auto _ : state) {
+        std::string error;
+        const Figures anchor = PugixmlInChild(document);
+        const Figures ours = Login(port, &error);
+        if (!ours.ok || !anchor.ok) {
+            state.SkipWithError(error.empty() ? "the anchor failed" : error.c_str());
+            return;
+        }
+        logins.push_back(ours.seconds);
+        anchors.push_back(anchor.seconds);
+        peaks.push_back(ours.peakBytes);
+        anchorMemory.push_back(anchor.peakBytes);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["login_s"] = median(logins);
+    state.counters["peak_rss_MB"] = median(peaks) / 1e6;
+    state.counters["anchor_parse_s"] = median(anchors);
+    state.counters["anchor_dirtied_MB"] = median(anchorMemory) / 1e6;
+    state.counters["doc_MB"] = static_cast<double>(document.size()) / 1e6;
+    state.counters["channels"] = static_cast<double>(devices) * kChannels;
+}
+BENCHMARK(BM_LoginToLargeSite)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(44000)
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+}  // namespace
