@@ -37,6 +37,7 @@ public:
     bool Press(UINT id);
 
 protected:
+    void DoDataExchange(CDataExchange* dx) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
