@@ -5,7 +5,9 @@
 # client-login and client-main log in to the simulated platform and save both the login window and
 # the main window after the login (client-login.png and client-main.png);
 # client-live logs in to a platform with cameras and saves the main window with the device tree and
-# a camera opened live by the start options (-op monitor -cam) (client-live.png).
+# a camera opened live by the start options (-op monitor -cam) (client-live.png);
+# cruise-list, cruise-editor, preset-points, aux-scan-pattern, aux-switch and camera-menu show the
+# PTZ panel's sub-dialogs for a sample camera.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -52,6 +54,10 @@ case "${1:-}" in
     client_shot "--groups 1 --departments 1 --devices 2 --channels 4 --video qcif" --live-camera ch1_1_2
     echo "$out/client-live.png"
     exit 0 ;;
+  cruise-list | cruise-editor | preset-points | aux-scan-pattern | aux-switch | camera-menu)
+    # the PTZ panel's sub-dialogs with a sample camera
+    release_tree_build "$build" qel-ptz-dialogs-screenshot
+    program="$build/client/qel-ptz-dialogs-screenshot" ;;
   client-*)  # the main window's bars and small windows, with the project's own sets
     release_tree_build "$build" qel-bars-screenshot
     program="$build/client/bars/qel-bars-screenshot" ;;

@@ -891,6 +891,19 @@ int CListCtrl::GetSelectionMark() const
     return tree && tree->currentItem() ? tree->indexOfTopLevelItem(tree->currentItem()) : -1;
 }
 
+int CListCtrl::SetSelectionMark(int index)
+{
+    const int old = GetSelectionMark();
+    QTreeWidget* tree = Tree(this);
+    if (tree == nullptr)
+        return old;
+    quiet_ = true;
+    QTreeWidgetItem* item = index >= 0 ? tree->topLevelItem(index) : nullptr;
+    tree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    quiet_ = false;
+    return old;
+}
+
 BOOL CListCtrl::SetItemSelected(int index, BOOL selected)
 {
     QTreeWidget* tree = Tree(this);

@@ -21,6 +21,7 @@
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
 #include "tools/simplatform/simivs.h"
+#include "tools/simplatform/simptzstore.h"
 
 namespace {
 
@@ -501,6 +502,15 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
     if (fault != statusFaults_.end()) {
         response->statusCode = fault->second;
         OV_CopyString(response->reason, "Refused");
+    }
+    if (message->header.operation == RUDOP_cuPrePoint && ptzStore_ && response->statusCode == HTTP_STATUS_OK) {
+        auto* in = static_cast<CFLCUPointRequest*>(message);
+        const std::string camera = CSimPtzStore::Camera(in->devid, in->channelno);
+        if (in->type == 2) {
+            ptzStore_->StorePreset(camera, in->point, in->filename);
+        } else if (in->type == 3) {
+            ptzStore_->DeletePreset(camera, in->point);
+        }
     }
     Send(connection, response.get());
 }

@@ -21,6 +21,7 @@
 #include "tools/simplatform/simmedia.h"
 #include "tools/simplatform/simplayback.h"
 #include "tools/simplatform/simproxy.h"
+#include "tools/simplatform/simptzstore.h"
 
 namespace {
 
@@ -229,8 +230,11 @@ int main(int argc, char** argv)
 
     // The simulated DMSs first: the CMS's grants name their addresses.
     std::vector<std::unique_ptr<CSimDms>> dmss;
+    // The cameras' presets and cruise documents: stored through the DMSs, listed by the CMS.
+    auto ptzStore = std::make_shared<CSimPtzStore>();
     for (int32_t n = 1; n <= dmsCount; ++n) {
         auto dms = std::make_unique<CSimDms>("dms" + std::to_string(n), config.address);
+        dms->SetPtzStore(ptzStore);
         if (dms->Start() != 0) {
             std::fprintf(stderr, "qel-simplatform: no port for DMS %d\n", n);
             return 1;
@@ -239,6 +243,7 @@ int main(int argc, char** argv)
         dmss.push_back(std::move(dms));
     }
     CSimCms cms(config);
+    cms.SetPtzStore(ptzStore);
     if (cms.Start() != 0) {
         std::fprintf(stderr, "qel-simplatform: cannot listen on %s:%d (and the two ports above it)\n",
                      config.address.c_str(), config.port);
