@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "client/ptz/auxdlgs.h"
+#include "client/ptz/cruisesetdlg.h"
+#include "client/ptz/prepointsetdlg.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
@@ -106,6 +109,7 @@ CPTZControlDlg::CPTZControlDlg(CPtzHelper* helper)
     : CMyDialog(IDD_PTZ_CONTROL, nullptr), helper_(helper != nullptr ? helper : CPtzHelper::GetInstance())
 {
     RegisterTemplate();
+    MakeDialogServices();
 }
 
 CPTZControlDlg::~CPTZControlDlg()

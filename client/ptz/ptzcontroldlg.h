@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/ptz/ptzbutton.h"
+#include "client/ptz/ptzdialogservices.h"
 #include "client/services/mainwndsinks.h"
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/devicetree.h"
@@ -197,6 +198,13 @@ public:
     CPTZControlBackBmp& Skin() { return skin_; }
     bool IsPanelVisible() const;
 
+    // ---- The hosted sub-dialogs (none until first made) ----
+    const PtzDialogServices& DialogServices() const { return dialogServices_; }
+    CPrePointSetDlg* PresetDialog() const { return presetDlg_.get(); }
+    CCruiseSetDlg* CruiseDialog() const { return cruiseDlg_.get(); }
+    COtherOneDlg* Aux1Dialog() const { return aux1_.get(); }
+    COtherTwoDlg* Aux2Dialog() const { return aux2_.get(); }
+
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -228,6 +236,7 @@ private:
     void HideAuxDialogs();
     void RefillPresetDialog();
     void RedoPresetDialog();
+    void MakeDialogServices();
 
     CPtzHelper* helper_;
     CPTZControlBackBmp skin_;
@@ -247,6 +256,13 @@ private:
     // The camera whose presets the last successful preset query filled.
     std::string presetsLoadedFor_;
     UINT_PTR lockTimer_ = 0;
+    // What the sub-dialogs are handed: the helper's services and this panel's lists.
+    PtzDialogServices dialogServices_;
+    std::unique_ptr<CPrePointSetDlg> presetDlg_;
+    // Made with the panel: the answer to its save arrives on the logic thread at any time.
+    std::unique_ptr<CCruiseSetDlg> cruiseDlg_;
+    std::unique_ptr<COtherOneDlg> aux1_;
+    std::unique_ptr<COtherTwoDlg> aux2_;
     CBrush backBrush_;
     CRgn region_;
 };
