@@ -41,8 +41,8 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
     for (int32_t c = 1; c <= shape.channelsPerDevice && c <= 256; ++c) {
         channels += (c == 1 ? "" : ",") + std::to_string(c);
     }
-    const std::string rights =
-        "9001:" + channels + "$9002:" + channels + "$9004:" + channels + "$9009:" + channels + "$9021:" + channels + "$9022:" + channels;
+    const std::string rights = "9001:" + channels + "$9002:" + channels + "$9004:" + channels + "$9009:" + channels +
+                               "$9021:" + channels + "$9022:" + channels;
     std::string login;
     if (!shape.deviceUser.empty()) {
         login = " user=\"" + XmlEscaped(shape.deviceUser) + "\" password=\"" + XmlEscaped(shape.devicePassword) + "\"";
