@@ -137,6 +137,7 @@ protected:
         panel_ = std::make_unique<CPTZControlDlg>(&helper_);
         helper_.SetPanel(panel_.get());
         ASSERT_TRUE(panel_->Create(&window_));
+        window_.ShowWindow(SW_SHOW);
         panel_->ShowWindow(SW_SHOW);
         Show(0, camera, isDevice);
     }
@@ -198,7 +199,7 @@ TEST(PtzArithmetic, BoxesGiveTheCentreAndTheZoom)
         {{0, 0, 640, 480}, 160, 120, 480, 360, 0, true, 0, 0, 4},
         {{0, 0, 640, 480}, 160, 120, 480, 360, 1, true, 0, 0, -4},
         {{0, 0, 640, 480}, 320, 120, 320, 360, 0, true, 0, 0, 0},        // no width: no zoom
-        {{0, 0, 640, 480}, 480, 240, 640, 480, 0, true, 4096, 4096, 8},  // the lower right quarter
+        {{0, 0, 640, 480}, 480, 240, 640, 480, 0, true, 6144, 4096, 8},  // the lower right quarter
         {{0, 0, 640, 480}, 0, 0, 0, 0, 0, true, -8192, -8192, 0},        // the top-left corner
         {{0, 0, 0, 480}, 160, 120, 480, 360, 0, false, 0, 0, 0},         // a window of no width
         {{0, 0, 640, 0}, 160, 120, 480, 360, 0, false, 0, 0, 0},         // a window of no height
