@@ -288,6 +288,14 @@ protected:
             list.OnClickCruiseList();
         }
         list.Editor().SetMode(mode);
+        if (list.Editor().GetSafeHwnd() != 0) {
+            // Opened again: it fills itself as when it opens.
+            if (mode == CCruiseSingleSetDlg::kModeNew)
+                list.Editor().FillForNew();
+            else
+                list.Editor().FillForModify();
+            return;
+        }
         ASSERT_TRUE(list.Editor().Create(IDD_CRUISE_SINGLE_SET, &list));
     }
     void AddPoint(CCruiseSingleSetDlg& editor, const char* item, const char* stay)
@@ -406,7 +414,6 @@ TEST_F(PtzDialogsTest, DeletingACruiseSavesTheDocumentAndAFailedDeleteKeepsTheCr
     EXPECT_EQ(boxes_.back(), "Failed to save this cruise!");
     EXPECT_EQ(PointsOf(3), (std::vector<std::string>{"7:5", "12:8"}));
     // Saved: the row goes and the panel refills its cruises.
-    ASSERT_TRUE(list.Create(IDD_CRUISE_SET, nullptr) || list.GetSafeHwnd() != 0);
     list.FillCruiseList();
     AnswerSaves(0, list);
     list.OnDeleteCruise();
