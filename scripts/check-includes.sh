@@ -29,6 +29,7 @@
 #       client/watch, client/services, client/skin -> client/shell
 #       client/video, client/talk, client/config   -> client/shell, client/services
 #       client/devtree      -> client/shell, client/services, client/video, client/talk
+#       client/ptz          -> client/shell, client/services, client/skin, client/video
 #       client/infobox, client/settings -> client/shell, client/services, client/skin
 #       client/bars         -> client/shell, client/services, client/skin, client/infobox,
 #                              client/settings
@@ -68,11 +69,12 @@ allowed() {
         client/watch | client/services | client/skin) below="shell" ;;
         client/video | client/talk | client/config) below="shell services" ;;
         client/devtree) below="shell services video talk" ;;
+        client/ptz) below="shell services skin video" ;;
         client/infobox | client/settings) below="shell services skin" ;;
         client/bars) below="shell services skin infobox settings" ;;
         client/mainwnd) below="shell services skin bars config video infobox" ;;
         client/login) below="shell services" ;;
-        client/app) below="shell watch services skin video talk config devtree infobox settings bars mainwnd login" ;;
+        client/app) below="shell watch services skin video talk config devtree ptz infobox settings bars mainwnd login" ;;
         *)
             echo "?"
             return
