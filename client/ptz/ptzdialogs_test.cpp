@@ -113,6 +113,9 @@ TEST(PtzDialogRules, APresetAnswerUpdatesThePresetList)
         // The serial keyboard sets a preset without a name (change kind 0).
         {PresetRequest(7, 2, 0, ""), {"7  "}},
         {PresetRequest(105, 2, 1, std::string(40, 'y').c_str()), {"7  ", "105  " + std::string(31, 'y')}},
+        // 31 bytes would split the last two-byte character: it goes whole.
+        {PresetRequest(105, 2, 2, (std::string(30, 'z') + "\xC3\xA9").c_str()),
+         {"7  ", "105  " + std::string(30, 'z')}},
     };
     for (const Step& step : steps) {
         ApplyPresetAnswer(presets, step.request);
