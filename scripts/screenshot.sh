@@ -54,6 +54,12 @@ case "${1:-}" in
     client_shot "--groups 1 --departments 1 --devices 2 --channels 4 --video qcif" --live-camera ch1_1_2
     echo "$out/client-live.png"
     exit 0 ;;
+  ptz-panel | ptz-panel-advanced)  # the PTZ panel beside a live PTZ dome
+    mode=short
+    [ "$1" = ptz-panel-advanced ] && mode=advanced
+    client_shot "--groups 1 --departments 1 --devices 1 --channels 2 --video qcif" --live-camera ch1_1_1 --ptz "$mode"
+    echo "$out/$1.png"
+    exit 0 ;;
   cruise-list | cruise-editor | preset-points | aux-scan-pattern | aux-switch | camera-menu)
     # the PTZ panel's sub-dialogs with a sample camera
     release_tree_build "$build" qel-ptz-dialogs-screenshot
@@ -70,7 +76,7 @@ case "${1:-}" in
 esac
 if [ $# -eq 0 ]; then
   "$program" || true
-  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live; client-* (qel-bars-screenshot lists them)" >&2
+  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live ptz-panel ptz-panel-advanced; client-* (qel-bars-screenshot lists them)" >&2
   exit 2
 fi
 mkdir -p "$out"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/log/clogger.h"
+#include "client/app/ptzwiring.h"
 #include "client/devtree/devictreedlg.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/panelframe.h"
@@ -175,11 +176,22 @@ bool CLiveWiring::Start(const std::string& commandLine)
             const WND_VIDEO_INFO* record = Grid()->Handler()->Record(window);
             if (record != nullptr && record->busy == 1)
                 tree_->SelectCameraItem(record->cameraId, record->isDeviceId != 0);
+            if (ptz_)
+                ptz_->OnWindowSelected(window);
         });
     } else {
         QEL_LOG(LOG_SEVERE, "live view: the device tree could not be made");
         tree_.reset();
     }
+
+    ptz_ = std::make_unique<CPtzWiring>(main_, *grid);
+    if (!ptz_->Start())
+        ptz_.reset();
+    if (!tree_)
+        grid->SetSelectionListener([this](int window) {
+            if (ptz_)
+                ptz_->OnWindowSelected(window);
+        });
 
     StartOptionTargets targets;
     targets.store = DataStore();
@@ -245,6 +257,7 @@ void CLiveWiring::Stop()
 {
     if (!adapters_)
         return;
+    ptz_.reset();
     main_.Hooks().openFromTree = nullptr;
     main_.SetReceiver(EventReceiver::DeviceTree, nullptr);
     main_.SetReceiver(EventReceiver::TalkHandler, nullptr);

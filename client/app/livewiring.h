@@ -16,6 +16,7 @@
 class CQelClientDlg;
 class CVideoDisplayDlg;
 class CDevicTreeDlg;
+class CPtzWiring;
 
 class CLiveWiring {
 public:
@@ -31,6 +32,7 @@ public:
 
     CVideoDisplayDlg* Grid() const { return grid_ ? grid_.get() : mainGrid_; }
     CDevicTreeDlg* Tree() const { return tree_.get(); }
+    CPtzWiring* Ptz() const { return ptz_.get(); }
     const StartOptions& Options() const { return options_; }
 
 private:
@@ -49,6 +51,7 @@ private:
     std::function<void(bool)> barsFullScreen_;
     std::function<void(bool, int, int)> placeBarControls_;
     std::unique_ptr<CDevicTreeDlg> tree_;
+    std::unique_ptr<CPtzWiring> ptz_;  // the PTZ panel and its links
     std::unique_ptr<Adapters> adapters_;
     StartOptions options_;
 };

@@ -1090,9 +1090,8 @@ void CPTZControlDlg::RunCruiseStep(const PtzCruisePoint& point, const std::strin
     SetParam64(command, 6, 2);
     helper_->Send(command);
     // A stay below a second (documents of the server can hold 0) would step without pause.
-    const int stay = point.stay < kShortestStay ? kShortestStay : point.stay;
     if (GetSafeHwnd() != 0)
-        SetTimer(static_cast<UINT_PTR>(timerId), static_cast<UINT>(stay) * 1000u);
+        SetTimer(static_cast<UINT_PTR>(timerId), static_cast<UINT>(CruiseStayMs(point.stay)));
 }
 
 void CPTZControlDlg::StopCruise(const std::string& cameraId)

@@ -174,6 +174,11 @@ public:
     // and the Start button); false when the document or the cruise is missing or has no point.
     bool StartCruiseById(const std::string& cameraId, int32_t isDeviceId, int cruiseId);
     void RunCruiseStep(const PtzCruisePoint& point, const std::string& cameraId, int timerId, int32_t isDeviceId);
+    // The timer period of a point's stay (at least kShortestStay seconds).
+    static int CruiseStayMs(int staySeconds)
+    {
+        return (staySeconds < kShortestStay ? kShortestStay : staySeconds) * 1000;
+    }
     int ReleaseCameraControl(const std::string& cameraId);
     void ClearAllPtzState();
     // The lock time-out pass (timer 100001).

@@ -83,6 +83,14 @@ public:
     void SetWindowTextColour(COLORREF colour) { textColour_ = colour; }
     // Monitor-project state: 3 while a project runs (moves and opens are refused then).
     void SetMonitorProjectState(std::function<int()> state) { projectState_ = std::move(state); }
+    // The PTZ windows' clean-up (each may be empty): a window's live video ends (called before its
+    // record is reset), and the system closed a camera's video everywhere.
+    void SetPtzCleanup(std::function<void(int window, const std::string& cameraId)> videoClosed,
+                       std::function<void(const std::string& cameraId)> releaseCamera)
+    {
+        ptzVideoClosed_ = std::move(videoClosed);
+        ptzReleaseCamera_ = std::move(releaseCamera);
+    }
 
     WND_VIDEO_INFO* Record(int window) { return Records()->GetWindowInfo(window); }
 
@@ -146,6 +154,8 @@ private:
     CDataCenter* store_ = nullptr;
     std::function<std::string(const std::string&)> translate_;
     std::function<int()> projectState_;
+    std::function<void(int, const std::string&)> ptzVideoClosed_;
+    std::function<void(const std::string&)> ptzReleaseCamera_;
     COLORREF textColour_ = 0x438F32;
     MonitorWindowsTask savedWindows_;
     int savedFirstWindow_ = -1;

@@ -59,7 +59,12 @@ std::string Describe(RUDMessage* m)
     } else if (auto* r = dynamic_cast<CFLCUHeartBeatRequest*>(m)) {
         out << "id=" << r->id << " expires=" << r->expires;
     } else if (auto* r = dynamic_cast<CFLCUCameraOperationRequest*>(m)) {
-        out << "id=" << r->id << " cameraid=" << r->cameraid << " operation=" << int(r->operation);
+        out << "id=" << r->id << " cameraid=" << r->cameraid << " operation=" << int(r->operation)
+            << " channelno=" << r->channelno << " type=" << int(r->type) << " step=" << int(r->step)
+            << " stop=" << r->stop;
+    } else if (auto* r = dynamic_cast<CFLCUSitRequest*>(m)) {
+        out << "devid=" << r->devid << " channelno=" << int(r->channelno) << " pointX=" << r->pointX
+            << " pointY=" << r->pointY << " pointZ=" << r->pointZ;
     }
     return out.str();
 }
@@ -228,7 +233,7 @@ bool CSimDms::Control(const std::string& line)
     if (verb == "ptz-lock") {
         std::string camera;
         LockHolderEntry holder;
-        if (!(words >> camera >> holder.user) || holder.user.size() > 63) {
+        if (!(words >> camera >> holder.user) || holder.user.size() > 255) {
             return false;
         }
         uint32_t level = kHolderLevel;

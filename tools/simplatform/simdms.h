@@ -45,7 +45,8 @@ public:
     //   ptz-lock CAMERA USER [LEVEL]        CAMERA ("DEVICE" or "DEVICE$CHANNEL") is held by USER
     //                                       at LEVEL (default 5): its PTZ requests are refused
     //                                       with 524 (the lock request with 531) naming USER and
-    //                                       LEVEL; USER "-" frees it
+    //                                       LEVEL (a name past 63 bytes is cut there, as a
+    //                                       DMS's answer field cuts it); USER "-" frees it
     //   ptz-notify DEVICE CHANNEL USER      a cuPtzNotify
     //   ivs-alarm DEVICE EVENT CHANNEL SEQ  a cuIVSAlarm of that event code (type 100 + EVENT) whose
     //                                       event names the rule "fence" and object 7

@@ -40,7 +40,8 @@ void Usage()
     std::fprintf(stderr,
                  "usage: qel-simplatform [--port N] [--user NAME] [--password TEXT | --password-file FILE]\n"
                  "                       [--config FILE] [--expires SECONDS] [--groups N] [--departments N]\n"
-                 "                       [--devices N] [--channels N] [--org-file FILE] [--docs-dir DIR]\n"
+                 "                       [--devices N] [--channels N] [--ptz-domes N] [--org-file FILE]\n"
+                 "                       [--docs-dir DIR]\n"
                  "                       [--fault LINE]... [--control]\n"
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
                  "                       [--record-hours N] [--record-seconds N] [--record-dir DIR]\n"
@@ -91,6 +92,8 @@ bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::strin
         config.shape.devicesPerDepartment = Number(value.c_str());
     else if (key == "channels")
         config.shape.channelsPerDevice = Number(value.c_str());
+    else if (key == "ptz-domes")
+        config.shape.ptzDomesPerDevice = Number(value.c_str());
     else if (key == "org-file")
         config.orgFile = value;
     else if (key == "docs-dir")
