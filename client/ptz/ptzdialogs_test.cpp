@@ -84,7 +84,8 @@ TEST(PtzDialogRules, PresetItemsGiveTheirNumbersFromTheFirstThreeCharacters)
     }
     EXPECT_EQ(MakeItem(7, "Gate"), "7  Gate");
     EXPECT_EQ(ItemName("7  Gate"), "Gate");
-    EXPECT_EQ(ItemName("105  Yard"), " Yard");  // the third character is the number's last digit
+    EXPECT_EQ(ItemName("12  Door"), " Door");  // three characters: the number and what follows
+    EXPECT_EQ(ItemName("105  Yard"), "  Yard");
 }
 
 LOGIC_COMMAND PresetRequest(int number, int operation, int change, const char* name)
@@ -346,7 +347,7 @@ TEST_F(PtzDialogsTest, TheCruiseListShowsTheCamerasCruisesAndTheClickedCruisesPo
     list.OnClickCruiseList();
     ASSERT_EQ(list.PointList().GetItemCount(), 2);
     EXPECT_EQ(list.PointList().GetItemText(0, 0), "105  ");
-    EXPECT_EQ(list.PointList().GetItemText(0, 1), " Yard");
+    EXPECT_EQ(list.PointList().GetItemText(0, 1), "  Yard");
     EXPECT_EQ(list.PointList().GetItemText(0, 2), "10");
     EXPECT_EQ(list.PointList().GetItemText(1, 1), "Gate");
 }
