@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/ov_api/ov_string.h"
 #include "model/documents/xmlcruiseconfigparser.h"
 
 namespace ptzrules {
@@ -44,6 +43,16 @@ std::string MakeItem(int number, const std::string& name)
     char head[16];
     std::snprintf(head, sizeof(head), "%d  ", number);
     return head + name;
+}
+
+std::string CutAtCharacter(const std::string& text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
 }
 
 int CharCount(const std::string& text)
@@ -151,16 +160,20 @@ void ApplyPresetAnswer(std::map<int32_t, PRESET_POINT>& presets, const LOGIC_COM
     }
     const int64_t change =
         static_cast<int64_t>(static_cast<uint32_t>(request.param[6])) | (static_cast<int64_t>(request.param[7]) << 32);
+    const std::string name =
+        CutAtCharacter(std::string(request.text1, strnlen(request.text1, sizeof(request.text1))), 31);
     if (change == 1) {
         PRESET_POINT point{};
         point.point = static_cast<uint8_t>(number);
-        OV_CopyStringN(point.name, sizeof(point.name), request.text1, sizeof(point.name) - 1);
+        std::memcpy(point.name, name.data(), name.size());
         presets[number] = point;
         return;
     }
     auto it = presets.find(number);
-    if (it != presets.end())
-        OV_CopyStringN(it->second.name, sizeof(it->second.name), request.text1, sizeof(it->second.name) - 1);
+    if (it != presets.end()) {
+        std::memset(it->second.name, 0, sizeof(it->second.name));
+        std::memcpy(it->second.name, name.data(), name.size());
+    }
 }
 
 std::vector<std::string> PresetItems(const std::map<int32_t, PRESET_POINT>& presets)

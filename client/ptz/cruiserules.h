@@ -29,6 +29,8 @@ int ItemNumber(const std::string& item);
 std::string ItemName(const std::string& item);
 // "%d  %s" of a number and a name.
 std::string MakeItem(int number, const std::string& name);
+// The text cut to at most maxBytes, where a character begins.
+std::string CutAtCharacter(const std::string& text, size_t maxBytes);
 // The characters (not bytes) of a UTF-8 text.
 int CharCount(const std::string& text);
 

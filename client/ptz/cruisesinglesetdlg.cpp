@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/ov_api/ov_string.h"
 #include "client/ptz/cruiserules.h"
 #include "client/ptz/cruisesetdlg.h"
 #include "client/ptz/ptzdialogskin.h"
@@ -342,8 +341,9 @@ void CCruiseSingleSetDlg::OnSaveCruise()
         Box(this, "Failed to save this cruise!");
         return;
     }
+    const std::string kept = ptzrules::CutAtCharacter(name, sizeof(cruise->name) - 1);
     std::memset(cruise->name, 0, sizeof(cruise->name));
-    OV_CopyStringN(cruise->name, sizeof(cruise->name), name.c_str(), sizeof(cruise->name) - 1);
+    std::memcpy(cruise->name, kept.data(), kept.size());
     if (mode_ == kModeModify)
         cruise->ClearPoints();
     for (int row = 0; row < pointList_.GetItemCount(); ++row)

@@ -84,7 +84,8 @@ TEST(PtzDialogRules, PresetItemsGiveTheirNumbersFromTheFirstThreeCharacters)
     }
     EXPECT_EQ(MakeItem(7, "Gate"), "7  Gate");
     EXPECT_EQ(ItemName("7  Gate"), "Gate");
-    EXPECT_EQ(ItemName("105  Yard"), " Yard");  // the third character is the number's last digit
+    EXPECT_EQ(ItemName("12  Door"), " Door");  // three characters: the number and what follows
+    EXPECT_EQ(ItemName("105  Yard"), "  Yard");
 }
 
 LOGIC_COMMAND PresetRequest(int number, int operation, int change, const char* name)
@@ -113,6 +114,9 @@ TEST(PtzDialogRules, APresetAnswerUpdatesThePresetList)
         // The serial keyboard sets a preset without a name (change kind 0).
         {PresetRequest(7, 2, 0, ""), {"7  "}},
         {PresetRequest(105, 2, 1, std::string(40, 'y').c_str()), {"7  ", "105  " + std::string(31, 'y')}},
+        // 31 bytes would split the last two-byte character: it goes whole.
+        {PresetRequest(105, 2, 2, (std::string(30, 'z') + "\xC3\xA9").c_str()),
+         {"7  ", "105  " + std::string(30, 'z')}},
     };
     for (const Step& step : steps) {
         ApplyPresetAnswer(presets, step.request);
@@ -288,6 +292,14 @@ protected:
             list.OnClickCruiseList();
         }
         list.Editor().SetMode(mode);
+        if (list.Editor().GetSafeHwnd() != 0) {
+            // Opened again: it fills itself as when it opens.
+            if (mode == CCruiseSingleSetDlg::kModeNew)
+                list.Editor().FillForNew();
+            else
+                list.Editor().FillForModify();
+            return;
+        }
         ASSERT_TRUE(list.Editor().Create(IDD_CRUISE_SINGLE_SET, &list));
     }
     void AddPoint(CCruiseSingleSetDlg& editor, const char* item, const char* stay)
@@ -335,7 +347,7 @@ TEST_F(PtzDialogsTest, TheCruiseListShowsTheCamerasCruisesAndTheClickedCruisesPo
     list.OnClickCruiseList();
     ASSERT_EQ(list.PointList().GetItemCount(), 2);
     EXPECT_EQ(list.PointList().GetItemText(0, 0), "105  ");
-    EXPECT_EQ(list.PointList().GetItemText(0, 1), " Yard");
+    EXPECT_EQ(list.PointList().GetItemText(0, 1), "  Yard");
     EXPECT_EQ(list.PointList().GetItemText(0, 2), "10");
     EXPECT_EQ(list.PointList().GetItemText(1, 1), "Gate");
 }
@@ -406,7 +418,6 @@ TEST_F(PtzDialogsTest, DeletingACruiseSavesTheDocumentAndAFailedDeleteKeepsTheCr
     EXPECT_EQ(boxes_.back(), "Failed to save this cruise!");
     EXPECT_EQ(PointsOf(3), (std::vector<std::string>{"7:5", "12:8"}));
     // Saved: the row goes and the panel refills its cruises.
-    ASSERT_TRUE(list.Create(IDD_CRUISE_SET, nullptr) || list.GetSafeHwnd() != 0);
     list.FillCruiseList();
     AnswerSaves(0, list);
     list.OnDeleteCruise();

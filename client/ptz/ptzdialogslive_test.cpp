@@ -8,6 +8,7 @@
 #include <QDir>
 #include <atomic>
 
+#include "base/ov_api/ov_string.h"
 #include "client/ptz/auxdlgs.h"
 #include "client/ptz/cruiserules.h"
 #include "client/ptz/cruisesetdlg.h"

@@ -718,7 +718,9 @@ void CListCtrl::OnWidgetAttached()
     });
     // A column resized by the operator: HDN_ENDTRACK to the list itself, as its header sends it.
     QObject::connect(tree->header(), &QHeaderView::sectionResized, tree, [this](int column, int, int width) {
-        if (quiet_ || !Tree(this)->header()->isVisible())
+        // Also sent while the widget goes (sections shrink as it is torn down): nothing to tell.
+        QTreeWidget* t = Tree(this);
+        if (quiet_ || t == nullptr || !t->header()->isVisible())
             return;
         NMHEADER nm;
         nm.hdr.hwndFrom = m_hWnd;
