@@ -32,6 +32,7 @@
 #       client/video, client/config   -> client/shell, client/services
 #       client/talk         -> client/shell, client/services, client/skin
 #       client/devtree      -> client/shell, client/services, client/skin, client/video, client/talk
+#       client/ptz          -> client/shell, client/services, client/skin, client/video
 #       client/infobox, client/settings -> client/shell, client/services, client/skin
 #       client/bars         -> client/shell, client/services, client/skin, client/infobox,
 #                              client/settings
@@ -74,12 +75,13 @@ allowed() {
         client/video | client/config) below="shell services" ;;
         client/talk) below="shell services skin" ;;
         client/devtree) below="shell services skin video talk" ;;
+        client/ptz) below="shell services skin video" ;;
         client/infobox | client/settings) below="shell services skin" ;;
         client/bars) below="shell services skin infobox settings" ;;
         client/mainwnd) below="shell services skin bars config video infobox" ;;
         client/login) below="shell services" ;;
         client/pictures) below="shell services skin devtree video" ;;
-        client/app) below="shell watch services skin video talk config devtree infobox settings bars mainwnd login pictures" ;;
+        client/app) below="shell watch services skin video talk config devtree infobox settings bars mainwnd login pictures ptz" ;;
         *)
             echo "?"
             return

@@ -13,6 +13,8 @@
 # own in a temporary program folder.
 # talk-window (a group of two cameras broadcasting) and audio-settings (its second opening with the
 # first choice preselected) show the talk windows over an organisation held in memory.
+# cruise-list, cruise-editor, preset-points, aux-scan-pattern, aux-switch and camera-menu show the
+# PTZ panel's sub-dialogs for a sample camera.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -70,6 +72,16 @@ case "${1:-}" in
       --colour-brightness 128
     echo "$out/colour-panel.png"
     exit 0 ;;
+  ptz-panel | ptz-panel-advanced)  # the PTZ panel beside a live PTZ dome
+    mode=short
+    [ "$1" = ptz-panel-advanced ] && mode=advanced
+    client_shot "--groups 1 --departments 1 --devices 1 --channels 2 --video qcif" --live-camera ch1_1_1 --ptz "$mode"
+    echo "$out/$1.png"
+    exit 0 ;;
+  cruise-list | cruise-editor | preset-points | aux-scan-pattern | aux-switch | camera-menu)
+    # the PTZ panel's sub-dialogs with a sample camera
+    release_tree_build "$build" qel-ptz-dialogs-screenshot
+    program="$build/client/qel-ptz-dialogs-screenshot" ;;
   client-*)  # the main window's bars and small windows, with the project's own sets
     release_tree_build "$build" qel-bars-screenshot
     program="$build/client/bars/qel-bars-screenshot" ;;
@@ -82,7 +94,7 @@ case "${1:-}" in
 esac
 if [ $# -eq 0 ]; then
   "$program" || true
-  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings colour-panel; client-* (qel-bars-screenshot lists them)" >&2
+  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings colour-panel ptz-panel ptz-panel-advanced; client-* (qel-bars-screenshot lists them)" >&2
   exit 2
 fi
 mkdir -p "$out"

@@ -3,7 +3,8 @@
 //   qel-client-screenshot --port PORT --user USER --out FOLDER   (the password on standard input)
 // With --live-camera ID the camera opens live by the start options (client-live.png); with
 // --colour-brightness N as well, the right tool bar's ColorAdjust button shows the colour panel,
-// its brightness slider goes to N and the main window is saved with the panel (colour-panel.png).
+// its brightness slider goes to N and the main window is saved with the panel (colour-panel.png);
+// with --ptz short|advanced the PTZ panel opens beside it (ptz-panel.png, ptz-panel-advanced.png).
 #include <stdlib.h>
 
 #include <QApplication>
@@ -21,13 +22,17 @@
 #include "client/bars/righttoolbar.h"
 #include "client/login/logindlg.h"
 #include "client/mainwnd/logiccallback.h"
+#include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/ptz/ptzcontroldlg.h"
+#include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
 #include "client/shell/programfolder.h"
 #include "client/video/adjustcolordlg.h"
 #include "logic/cms/cmscommmdl.h"
+#include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cwnd.h"
@@ -41,7 +46,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: qel-client-screenshot --port PORT --user USER --out FOLDER [--live-camera ID "
-                 "[--colour-brightness N]] (password on standard input)\n");
+                 "[--colour-brightness N | --ptz short|advanced]] (password on standard input)\n");
     return 2;
 }
 
@@ -77,8 +82,41 @@ bool SaveWithColourPanel(CWnd* main, CAdjustColorDlg* panel, const std::string& 
     return saved;
 }
 
+// The PTZ panel beside the live window: opened from the right tool bar; "advanced" also stores two
+// presets, runs a cruise over them and locks the camera.
+void PreparePtzPanel(const std::string& mode, const std::string& camera, CDataCenter* store)
+{
+    CPtzHelper* helper = CPtzHelper::GetInstance();
+    CPTZControlDlg* panel = helper->Panel();
+    if (panel == nullptr)
+        return;
+    if (mode == "short") {
+        if (panel->IsAdvancedSize())
+            panel->OnAdvanced();
+        return;
+    }
+    const char* names[] = {"Gate", "Yard"};
+    for (int i = 0; i < 2; ++i) {
+        LOGIC_COMMAND preset = CPtzHelper::Request(LOT_Ptz_Preset, names[i], 0);
+        preset.param[0] = 7 + 5 * i;
+        preset.param[1] = 2;
+        SetParam64(preset, 6, 1);
+        std::snprintf(preset.text2, sizeof preset.text2, "%s", camera.c_str());
+        helper->Send(preset);
+    }
+    auto document = std::make_unique<XMLCruiseConfigParser>();
+    PtzCruise* cruise = document->AddCruise(1, "Perimeter");
+    cruise->AddPoint(7, 10);
+    cruise->AddPoint(12, 10);
+    store->SetCruiseConfig(camera.c_str(), std::move(document));
+    panel->FillCruiseList(camera);
+    panel->SelectCruiseEntry(1);
+    panel->OnStartStopCruise();
+    panel->OnLock();
+}
+
 int Shoot(int port, const std::string& user, const std::string& password, const std::string& out,
-          const std::string& home, const std::string& liveCamera, int brightness)
+          const std::string& home, const std::string& liveCamera, int brightness, const std::string& ptz)
 {
     const std::string folder = home + "/";
     if (!qel::client::SeedProgramFolder(QEL_DIST_DIR, folder))
@@ -147,12 +185,24 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
                         return;
                     }
                 }
+                if (!ptz.empty() && ticks == 30) {
+                    ClientBarHost().OpenFeatureWindow(IDC_RIGHT_PTZ);
+                    return;
+                }
+                if (!ptz.empty() && ticks == 34) {
+                    PreparePtzPanel(ptz, liveCamera, logic->GetDataCenter());
+                    return;
+                }
+                if (!ptz.empty() && ticks < 45)
+                    return;
                 poll.stop();
+                const std::string name = !ptz.empty() ? (ptz == "short" ? "/ptz-panel.png" : "/ptz-panel-advanced.png")
+                                         : liveCamera.empty() ? "/client-main.png"
+                                                              : "/client-live.png";
                 if (panel != nullptr) {
                     if (!SaveWithColourPanel(window, panel, out + "/colour-panel.png"))
                         code = 1;
-                } else if (!qel::ui::SaveWindowImage(
-                               window, out + (liveCamera.empty() ? "/client-main.png" : "/client-live.png"))) {
+                } else if (!qel::ui::SaveWindowImage(window, out + name)) {
                     code = 1;
                 }
                 qel::toolkit::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDYES; });
@@ -181,7 +231,7 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     qel::ui::InitializeUiLayer();
     int port = 0;
-    std::string user, out, liveCamera;
+    std::string user, out, liveCamera, ptz;
     int brightness = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -195,6 +245,8 @@ int main(int argc, char** argv)
             liveCamera = argv[i + 1];
         else if (option == "--colour-brightness")
             brightness = std::atoi(argv[i + 1]);
+        else if (option == "--ptz")
+            ptz = argv[i + 1];
         else
             return Usage();
     }
@@ -210,12 +262,15 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(out);
     if (brightness != 0 && (liveCamera.empty() || brightness < 1 || brightness > 128))
         return Usage();
-    const int code = Shoot(port, user, password, out, home, liveCamera, brightness);
+    if (!ptz.empty() && (liveCamera.empty() || (ptz != "short" && ptz != "advanced")))
+        return Usage();
+    const int code = Shoot(port, user, password, out, home, liveCamera, brightness, ptz);
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     if (code == 0)
         std::printf("%s/client-login.png\n%s/%s\n", out.c_str(), out.c_str(),
                     brightness > 0       ? "colour-panel.png"
+                    : !ptz.empty()       ? (ptz == "short" ? "ptz-panel.png" : "ptz-panel-advanced.png")
                     : liveCamera.empty() ? "client-main.png"
                                          : "client-live.png");
     return code;

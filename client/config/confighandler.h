@@ -65,7 +65,8 @@ public:
     void SetEMapFetcher(std::unique_ptr<IEMapFetcher> fetcher);
     IEMapFetcher* EMapFetcher() const { return emap_.get(); }
 
-    // Answers the logic thread hands to other windows (each may be empty), run on the UI thread.
+    // Answers the logic thread hands to other windows (each may be empty), run on the UI thread;
+    // cruiseSaved runs on the logic thread (the cruise dialog's wait holds the UI thread).
     struct AnswerHooks {
         std::function<void(bool success)> captureDone;                 // 1011, the video grid
         std::function<void(const LOGIC_COMMAND& answer)> cruiseSaved;  // 1405, the PTZ panel

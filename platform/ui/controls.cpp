@@ -720,7 +720,9 @@ void CListCtrl::OnWidgetAttached()
     });
     // A column resized by the operator: HDN_ENDTRACK to the list itself, as its header sends it.
     QObject::connect(tree->header(), &QHeaderView::sectionResized, tree, [this](int column, int, int width) {
-        if (quiet_ || !Tree(this)->header()->isVisible())
+        // Also sent while the widget goes (sections shrink as it is torn down): nothing to tell.
+        QTreeWidget* t = Tree(this);
+        if (quiet_ || t == nullptr || !t->header()->isVisible())
             return;
         NMHEADER nm;
         nm.hdr.hwndFrom = m_hWnd;
@@ -891,6 +893,19 @@ int CListCtrl::GetSelectionMark() const
 {
     QTreeWidget* tree = Tree(this);
     return tree && tree->currentItem() ? tree->indexOfTopLevelItem(tree->currentItem()) : -1;
+}
+
+int CListCtrl::SetSelectionMark(int index)
+{
+    const int old = GetSelectionMark();
+    QTreeWidget* tree = Tree(this);
+    if (tree == nullptr)
+        return old;
+    quiet_ = true;
+    QTreeWidgetItem* item = index >= 0 ? tree->topLevelItem(index) : nullptr;
+    tree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    quiet_ = false;
+    return old;
 }
 
 BOOL CListCtrl::SetItemSelected(int index, BOOL selected)
