@@ -694,9 +694,13 @@ QWidget* CListCtrl::CreateWidget(QWidget* parent, DWORD style)
 
 void CListCtrl::Notify(UINT code, QTreeWidgetItem* item, int column)
 {
+    // Signals still come while the widget is torn down: nothing to tell then.
+    QTreeWidget* tree = Tree(this);
+    if (tree == nullptr)
+        return;
     NMITEMACTIVATE nm;
     nm.hdr.code = code;
-    nm.iItem = item ? Tree(this)->indexOfTopLevelItem(item) : -1;
+    nm.iItem = item ? tree->indexOfTopLevelItem(item) : -1;
     nm.iSubItem = column;
     NotifyParent(&nm.hdr);
 }
