@@ -15,6 +15,7 @@
 # first choice preselected) show the talk windows over an organisation held in memory.
 # cruise-list, cruise-editor, preset-points, aux-scan-pattern, aux-switch and camera-menu show the
 # PTZ panel's sub-dialogs for a sample camera.
+# serial-settings shows the serial port settings with a kept choice preselected.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -82,6 +83,9 @@ case "${1:-}" in
     # the PTZ panel's sub-dialogs with a sample camera
     release_tree_build "$build" qel-ptz-dialogs-screenshot
     program="$build/client/qel-ptz-dialogs-screenshot" ;;
+  serial-settings)  # the serial port settings, a kept choice preselected
+    release_tree_build "$build" qel-serial-screenshot
+    program="$build/client/serial/qel-serial-screenshot" ;;
   client-*)  # the main window's bars and small windows, with the project's own sets
     release_tree_build "$build" qel-bars-screenshot
     program="$build/client/bars/qel-bars-screenshot" ;;
@@ -94,7 +98,7 @@ case "${1:-}" in
 esac
 if [ $# -eq 0 ]; then
   "$program" || true
-  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings colour-panel ptz-panel ptz-panel-advanced; client-* (qel-bars-screenshot lists them)" >&2
+  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings colour-panel ptz-panel ptz-panel-advanced serial-settings; client-* (qel-bars-screenshot lists them)" >&2
   exit 2
 fi
 mkdir -p "$out"
