@@ -34,6 +34,7 @@
 #       client/favorites    -> client/shell, client/services, client/skin, client/video
 #       client/devtree      -> client/shell, client/services, client/skin, client/video, client/talk,
 #                              client/favorites
+#       client/ptz          -> client/shell, client/services, client/skin, client/video
 #       client/infobox, client/settings -> client/shell, client/services, client/skin
 #       client/bars         -> client/shell, client/services, client/skin, client/infobox,
 #                              client/settings
@@ -41,8 +42,11 @@
 #                              client/video, client/infobox
 #       client/login        -> client/shell, client/services
 #       client/pictures     -> client/shell, client/services, client/skin, client/devtree, client/video
+#       client/serial       -> client/shell, client/services, client/skin; and platform/serial (the port)
 #       client/app          -> every client folder
-#   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/)
+#   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/ and
+#                            client/serial/serialkeyboard.h; fuzz/ and tools/ also
+#                            client/serial/keyframe.h)
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
 # test scaffolding of platform/testing/.
 # Qt headers: only platform/ui, platform/videownd, ui/, client/, mapctrl/ (and the programs of
@@ -77,12 +81,14 @@ allowed() {
         client/talk) below="shell services skin" ;;
         client/favorites) below="shell services skin video" ;;
         client/devtree) below="shell services skin video talk favorites" ;;
+        client/ptz) below="shell services skin video" ;;
         client/infobox | client/settings) below="shell services skin" ;;
         client/bars) below="shell services skin infobox settings" ;;
         client/mainwnd) below="shell services skin bars config video infobox" ;;
         client/login) below="shell services" ;;
         client/pictures) below="shell services skin devtree video" ;;
-        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures" ;;
+        client/serial) below="shell services skin" ;;
+        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial" ;;
         *)
             echo "?"
             return
@@ -93,6 +99,7 @@ allowed() {
         if [[ ${2:-} == *_test.cpp || ${2:-} == *fixture.h ]]; then echo "tools/tests/childprocess.h"; fi
         for folder in $below; do echo "client/$folder/"; done
         if [[ " $below " == *" shell "* ]]; then echo "client/localdb/"; fi
+        if [[ $1 == client/serial || $1 == client/app ]]; then echo "platform/serial/"; fi
         ;;
     tools | bench | fuzz) echo "*" ;;
     *) echo "?" ;;
@@ -159,9 +166,12 @@ check_file() {
         fi
         # The client's end-to-end tests check pictures against the simulated cameras' test pattern,
         # and the benchmarks measure the client's own parts; the local database's file is outside
-        # bytes its fuzz target reads.
+        # bytes its fuzz target reads, and so are the control keyboard's key frames (which the
+        # keyboard emulator of tools/ also writes) and the keys they become.
         if [[ $header == tools/simplatform/testpattern.h && ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
-            [[ $header == client/* && $from == bench ]] || [[ $header == client/localdb/* && $from == fuzz ]]; then
+            [[ $header == client/* && $from == bench ]] || [[ $header == client/localdb/* && $from == fuzz ]] ||
+            [[ $header == client/serial/keyframe.h && ($from == fuzz || $from == tools) ]] ||
+            [[ $header == client/serial/serialkeyboard.h && $from == fuzz ]]; then
             continue
         fi
         ok=0

@@ -4,6 +4,9 @@
 # with its login filled in (press OK). Closing the client ends the simulated platform too.
 # The bottom tool bar's further-windows menu opens "PictureQuery": pick a department, device or
 # camera in its tree and a day, then Query (the list stays empty until pictures are filed).
+# A serial control keyboard is emulated on a pseudo-terminal mapped to COM1: type its lines in this
+# terminal ("layout 9", "window 3", "camera 12", "enter" then "up 5" and "stop", "preset 2",
+# "cruise 1", "popup"; tools/README.md lists them all).
 #   scripts/demo.sh                        builds what is missing (Release, build-release/: the
 #                                          client, the simulated platform and the shell tools
 #                                          qel-cli and qel-play) and runs
@@ -51,7 +54,7 @@ if [ "$build_only" = 0 ] && [ "$invisible" = 1 ] && [ ${#autologin[@]} -eq 0 ]; 
   echo "demo: the screen is not visible (xvfb-run or offscreen): logging in by itself, closing after $seconds s" >&2
 fi
 
-release_tree_build "$build" QelClient qel-simplatform qel-cli qel-play
+release_tree_build "$build" QelClient qel-simplatform qel-cli qel-play qel-keyboard-emulator
 client="$build/client/app/QelClient"
 sim="$build/tools/simplatform/qel-simplatform"
 [ -x "$client" ] && [ -x "$sim" ] || { echo "demo: the build did not produce $client and $sim" >&2; exit 1; }
@@ -68,11 +71,17 @@ QEL_SIM_PASSWORD=$password "$sim" --port 0 --user "$user" --groups 2 --departmen
   --video cif >"$simlog" 2>&1 &
 simpid=$!
 clientpid=
+keyboardpid=
+tailpid=
+keyboardlog=$(mktemp)
 cleanup() {
   [ -n "$clientpid" ] && kill "$clientpid" 2>/dev/null || true
+  # The emulator puts the keyboard's purpose in the settings back when it stops.
+  [ -n "$keyboardpid" ] && kill "$keyboardpid" 2>/dev/null || true
+  [ -n "$tailpid" ] && kill "$tailpid" 2>/dev/null || true
   kill "$simpid" 2>/dev/null || true
   wait 2>/dev/null || true
-  rm -f "$simlog"
+  rm -f "$simlog" "$keyboardlog"
 }
 trap cleanup EXIT
 port=
@@ -88,6 +97,22 @@ if [ -z "$port" ]; then
   exit 1
 fi
 echo "demo: simulated platform on 127.0.0.1:$port, user $user, password $password"
+
+# The keyboard emulator, fed by this terminal, with COM1 of the client's settings on its terminal.
+folder=${QEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/QelClient}
+mkdir -p "$folder"
+chmod 700 "$folder"
+[ -f "$folder/Qel_Config.ini" ] || cp "$build/dist/Qel_Config.ini" "$folder/Qel_Config.ini"
+"$build/tools/serialkeyboard/qel-keyboard-emulator" --config "$folder/Qel_Config.ini" <&0 >"$keyboardlog" 2>&1 &
+keyboardpid=$!
+for _ in $(seq 1 100); do
+  grep -q '^keyboard on ' "$keyboardlog" && break
+  kill -0 "$keyboardpid" 2>/dev/null || break
+  sleep 0.1
+done
+echo "demo: $(head -n1 "$keyboardlog"); type keyboard lines here"
+tail -n +2 -f "$keyboardlog" &
+tailpid=$!
 
 "$client" -i 127.0.0.1 -p "$port" -u "$user" -w "$password" "${autologin[@]}" &
 clientpid=$!

@@ -17,6 +17,9 @@
 # first choice preselected) show the talk windows over an organisation held in memory.
 # favourites shows the device panel's favourites page: folders, live and plain favourites, a
 # ticked folder.
+# cruise-list, cruise-editor, preset-points, aux-scan-pattern, aux-switch and camera-menu show the
+# PTZ panel's sub-dialogs for a sample camera.
+# serial-settings shows the serial port settings with a kept choice preselected.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -83,6 +86,19 @@ case "${1:-}" in
     client_shot "--groups 1 --departments 1 --devices 1 --channels 2 --video qcif" --live-camera ch1_1_1 "$option" 1
     echo "$out/$1.png"
     exit 0 ;;
+  ptz-panel | ptz-panel-advanced)  # the PTZ panel beside a live PTZ dome
+    mode=short
+    [ "$1" = ptz-panel-advanced ] && mode=advanced
+    client_shot "--groups 1 --departments 1 --devices 1 --channels 2 --video qcif" --live-camera ch1_1_1 --ptz "$mode"
+    echo "$out/$1.png"
+    exit 0 ;;
+  cruise-list | cruise-editor | preset-points | aux-scan-pattern | aux-switch | camera-menu)
+    # the PTZ panel's sub-dialogs with a sample camera
+    release_tree_build "$build" qel-ptz-dialogs-screenshot
+    program="$build/client/qel-ptz-dialogs-screenshot" ;;
+  serial-settings)  # the serial port settings, a kept choice preselected
+    release_tree_build "$build" qel-serial-screenshot
+    program="$build/client/serial/qel-serial-screenshot" ;;
   client-*)  # the main window's bars and small windows, with the project's own sets
     release_tree_build "$build" qel-bars-screenshot
     program="$build/client/bars/qel-bars-screenshot" ;;
@@ -96,6 +112,7 @@ esac
 if [ $# -eq 0 ]; then
   "$program" || true
   echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings favourites colour-panel window-menu live-snapshot-picture; client-* (qel-bars-screenshot lists them)" >&2
+  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings colour-panel ptz-panel ptz-panel-advanced serial-settings; client-* (qel-bars-screenshot lists them)" >&2
   exit 2
 fi
 mkdir -p "$out"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/log/clogger.h"
+#include "client/app/ptzwiring.h"
 #include "client/bars/righttoolbar.h"
 #include "client/config/confighandler.h"
 #include "client/devtree/devictreedlg.h"
@@ -206,16 +207,23 @@ bool CLiveWiring::Start(const std::string& commandLine)
             const WND_VIDEO_INFO* record = Grid()->Handler()->Record(window);
             if (record != nullptr && record->busy == 1)
                 tree_->SelectCameraItem(record->cameraId, record->isDeviceId != 0);
+            if (ptz_)
+                ptz_->OnWindowSelected(window);
         });
     } else {
         QEL_LOG(LOG_SEVERE, "live view: the device tree could not be made");
         tree_.reset();
     }
 
+    ptz_ = std::make_unique<CPtzWiring>(main_, *grid);
+    if (!ptz_->Start())
+        ptz_.reset();
     if (!tree_)
-        grid->SetSelectionListener([this](int) {
+        grid->SetSelectionListener([this](int window) {
             if (colour_)
                 colour_->LoadWindowColor(-1);
+            if (ptz_)
+                ptz_->OnWindowSelected(window);
         });
     handler->SetVideoChangeListener([this](int window) {
         if (colour_)
@@ -365,6 +373,7 @@ void CLiveWiring::Stop()
         grid->ActionHooks() = CVideoDisplayDlg::WindowActionHooks{};
     }
     colour_.reset();
+    ptz_.reset();
     main_.Hooks().openFromTree = nullptr;
     main_.Hooks().addWindowsToFavorites = nullptr;
     if (CVideoDisplayDlg* grid = Grid())

@@ -17,6 +17,7 @@ class CQelClientDlg;
 class CVideoDisplayDlg;
 class CDevicTreeDlg;
 class CAdjustColorDlg;
+class CPtzWiring;
 
 class CLiveWiring {
 public:
@@ -37,6 +38,7 @@ public:
     // What the ColorAdjust button runs: makes and places the panel the first time, gives it the
     // focus when it is shown, else shows it with the selected window's values.
     void ShowColourPanel();
+    CPtzWiring* Ptz() const { return ptz_.get(); }
     const StartOptions& Options() const { return options_; }
 
 private:
@@ -58,6 +60,7 @@ private:
     std::function<void(bool, int, int)> placeBarControls_;
     std::unique_ptr<CDevicTreeDlg> tree_;
     std::unique_ptr<CAdjustColorDlg> colour_;
+    std::unique_ptr<CPtzWiring> ptz_;  // the PTZ panel and its links
     std::unique_ptr<Adapters> adapters_;
     StartOptions options_;
 };

@@ -6,6 +6,7 @@
 #include "client/app/livewiring.h"
 #include "client/app/picturewiring.h"
 #include "client/app/qelclientapp.h"
+#include "client/app/serialwiring.h"
 #include "client/app/talkwiring.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/alarmschedule.h"
@@ -65,6 +66,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CLiveWiring live(dialog);
     CPictureWiring pictures(dialog);
     CTalkWiring talkWindows(dialog);
+    CSerialWiring serial(dialog, live);
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     CConfigHandlerHost configHost(dialog);
@@ -88,16 +90,18 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
     };
     // Once the modal loop runs: the window is made (or has already given up).
-    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &talkWindows, &app] {
+    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &talkWindows, &serial, &app] {
         if (dialog.GetSafeHwnd() == 0)
             return;
         dialog.SetInfoSinks(&lines, &lines);
         live.Start(app.CommandLine());
         pictures.Start();
         talkWindows.Start();
+        serial.Start();
         QEL_LOG(LOG_INFO, "main window: open");
     });
     const intptr_t result = dialog.DoModal();
+    serial.Stop();
     talkWindows.Stop();
     pictures.Stop();
     live.Stop();

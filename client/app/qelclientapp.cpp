@@ -9,10 +9,12 @@
 #include "base/log/clogger.h"
 #include "base/log/cstreamloghandler.h"
 #include "client/app/mainwindowstart.h"
+#include "client/bars/lockdlg.h"
 #include "client/config/confighandler.h"
 #include "client/login/logindlg.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/serial/serialporthandler.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/programfolder.h"
@@ -25,6 +27,7 @@
 #include "platform/component/component.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/hosts.h"
+#include "platform/ui/sysinfo.h"
 #include "platform/win/process.h"
 #include "platform/win/profile.h"
 #include "platform/win/singleinstance.h"
@@ -230,6 +233,7 @@ int CQelClientApp::ExitInstance()
     CClientConfig::ReleaseInstance();
     RemoveHooks();
     CConfigHandler::ReleaseInstance();
+    CSerialPortHandler::DeleteInstance();
     if (playerStarted_) {
         COvelaPlayer::cleanUp();
         playerStarted_ = false;
@@ -333,8 +337,30 @@ LRESULT CQelClientApp::KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam)
 
 LRESULT CQelClientApp::MouseHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
-    // The lock screen's use of the mouse belongs to the serial keyboard's state, which the lock
-    // screen sets up; without it every message passes on.
+    if (code != HC_ACTION)
+        return CallNextHookEx(g_mouseHook, code, wParam, lParam);
+    // The lock state lives with the serial keyboard; the rectangle is the lock screen's.
+    KeyboardLockState& lock = CSerialPortHandler::GetInstance()->LockState();
+    QWidget* top = QApplication::activeModalWidget();
+    auto* lockScreen = dynamic_cast<CLockDlg*>(top != nullptr ? CWnd::FromWidget(top) : nullptr);
+    RECT area{};
+    if (lockScreen != nullptr)
+        lockScreen->GetWindowRect(&area);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const bool outside =
+        cursor.x < area.left || cursor.x >= area.right || cursor.y < area.top || cursor.y >= area.bottom;
+    const UINT message = static_cast<UINT>(wParam);
+    if (lock.lockRequest == 1) {
+        if (message >= 0x200 && message <= 0x20D && outside)
+            return 1;
+    } else if (lock.exitPromptPending == 1 &&
+               (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) && outside) {
+        lock.exitPromptPending = 0;
+        if (lockScreen != nullptr)
+            lockScreen->PostMessage(WM_CLOSE);
+        lock.keyState = KeyboardLockState::kNormal;
+    }
     return CallNextHookEx(g_mouseHook, code, wParam, lParam);
 }
 

@@ -6,7 +6,8 @@
 // its brightness slider goes to N and the main window is saved with the panel (colour-panel.png).
 // With --window-menu 1 the live window's menu is drawn over the main window with its "IVS Show"
 // sub-menu open (window-menu.png); with --snapshot 1 the window menu's snapshot is taken and the
-// picture library's dialog saved with it (live-snapshot-picture.png).
+// picture library's dialog saved with it (live-snapshot-picture.png). With --ptz short|advanced
+// the PTZ panel opens beside it (ptz-panel.png, ptz-panel-advanced.png).
 #include <stdlib.h>
 
 #include <QApplication>
@@ -25,8 +26,11 @@
 #include "client/bars/righttoolbar.h"
 #include "client/login/logindlg.h"
 #include "client/mainwnd/logiccallback.h"
+#include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/pictures/picturemanagerdlg.h"
+#include "client/ptz/ptzcontroldlg.h"
+#include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
@@ -34,6 +38,7 @@
 #include "client/video/adjustcolordlg.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/cms/cmscommmdl.h"
+#include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/ivsoverlay.h"
@@ -50,7 +55,8 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: qel-client-screenshot --port PORT --user USER --out FOLDER [--live-camera ID "
-                 "[--colour-brightness N | --window-menu 1 | --snapshot 1]] (password on standard input)\n");
+                 "[--colour-brightness N | --window-menu 1 | --snapshot 1 | --ptz short|advanced]] (password on "
+                 "standard input)\n");
     return 2;
 }
 
@@ -176,8 +182,42 @@ bool SaveWithColourPanel(CWnd* main, CAdjustColorDlg* panel, const std::string& 
     return saved;
 }
 
+// The PTZ panel beside the live window: opened from the right tool bar; "advanced" also stores two
+// presets, runs a cruise over them and locks the camera.
+void PreparePtzPanel(const std::string& mode, const std::string& camera, CDataCenter* store)
+{
+    CPtzHelper* helper = CPtzHelper::GetInstance();
+    CPTZControlDlg* panel = helper->Panel();
+    if (panel == nullptr)
+        return;
+    if (mode == "short") {
+        if (panel->IsAdvancedSize())
+            panel->OnAdvanced();
+        return;
+    }
+    const char* names[] = {"Gate", "Yard"};
+    for (int i = 0; i < 2; ++i) {
+        LOGIC_COMMAND preset = CPtzHelper::Request(LOT_Ptz_Preset, names[i], 0);
+        preset.param[0] = 7 + 5 * i;
+        preset.param[1] = 2;
+        SetParam64(preset, 6, 1);
+        std::snprintf(preset.text2, sizeof preset.text2, "%s", camera.c_str());
+        helper->Send(preset);
+    }
+    auto document = std::make_unique<XMLCruiseConfigParser>();
+    PtzCruise* cruise = document->AddCruise(1, "Perimeter");
+    cruise->AddPoint(7, 10);
+    cruise->AddPoint(12, 10);
+    store->SetCruiseConfig(camera.c_str(), std::move(document));
+    panel->FillCruiseList(camera);
+    panel->SelectCruiseEntry(1);
+    panel->OnStartStopCruise();
+    panel->OnLock();
+}
+
 int Shoot(int port, const std::string& user, const std::string& password, const std::string& out,
-          const std::string& home, const std::string& liveCamera, int brightness, const std::string& windowShot)
+          const std::string& home, const std::string& liveCamera, int brightness, const std::string& windowShot,
+          const std::string& ptz)
 {
     const std::string folder = home + "/";
     if (!qel::client::SeedProgramFolder(QEL_DIST_DIR, folder))
@@ -246,7 +286,20 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
                         return;
                     }
                 }
+                if (!ptz.empty() && ticks == 30) {
+                    ClientBarHost().OpenFeatureWindow(IDC_RIGHT_PTZ);
+                    return;
+                }
+                if (!ptz.empty() && ticks == 34) {
+                    PreparePtzPanel(ptz, liveCamera, logic->GetDataCenter());
+                    return;
+                }
+                if (!ptz.empty() && ticks < 45)
+                    return;
                 poll.stop();
+                const std::string name = !ptz.empty() ? (ptz == "short" ? "/ptz-panel.png" : "/ptz-panel-advanced.png")
+                                         : liveCamera.empty() ? "/client-main.png"
+                                                              : "/client-live.png";
                 CVideoDisplayDlg* grid = windowShot.empty() ? nullptr : FindWindow<CVideoDisplayDlg>(false);
                 if (grid != nullptr && windowShot == "window-menu") {
                     // The live window's menu over its middle, "IVS Show" open.
@@ -285,8 +338,7 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
                 } else if (panel != nullptr) {
                     if (!SaveWithColourPanel(window, panel, out + "/colour-panel.png"))
                         code = 1;
-                } else if (!qel::ui::SaveWindowImage(
-                               window, out + (liveCamera.empty() ? "/client-main.png" : "/client-live.png"))) {
+                } else if (!qel::ui::SaveWindowImage(window, out + name)) {
                     code = 1;
                 }
                 qel::toolkit::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDYES; });
@@ -315,7 +367,7 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     qel::ui::InitializeUiLayer();
     int port = 0;
-    std::string user, out, liveCamera;
+    std::string user, out, liveCamera, ptz;
     int brightness = 0;
     std::string windowShot;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -334,6 +386,8 @@ int main(int argc, char** argv)
             windowShot = "window-menu";
         else if (option == "--snapshot")
             windowShot = "live-snapshot-picture";
+        else if (option == "--ptz")
+            ptz = argv[i + 1];
         else
             return Usage();
     }
@@ -351,13 +405,16 @@ int main(int argc, char** argv)
         return Usage();
     if (!windowShot.empty() && (liveCamera.empty() || brightness != 0))
         return Usage();
-    const int code = Shoot(port, user, password, out, home, liveCamera, brightness, windowShot);
+    if (!ptz.empty() && (liveCamera.empty() || (ptz != "short" && ptz != "advanced") || !windowShot.empty()))
+        return Usage();
+    const int code = Shoot(port, user, password, out, home, liveCamera, brightness, windowShot, ptz);
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     if (code == 0)
         std::printf("%s/client-login.png\n%s/%s\n", out.c_str(), out.c_str(),
                     !windowShot.empty()  ? (windowShot + ".png").c_str()
                     : brightness > 0     ? "colour-panel.png"
+                    : !ptz.empty()       ? (ptz == "short" ? "ptz-panel.png" : "ptz-panel-advanced.png")
                     : liveCamera.empty() ? "client-main.png"
                                          : "client-live.png");
     return code;

@@ -543,9 +543,14 @@ TEST(BottomToolBar, OthersMenuLanguageAndExit)
     f.host.online = false;
     f.folder.Menus().choices = {0};
     Click(*f.bar, IDC_BOTTOM_OTHERS);
-    const std::vector<std::string> offline = {
-        "Language >", "  [x] English (34400)", "[ ] LocalSet (32783) disabled", "[ ] Change Password (32784) disabled",
-        "-",          "[ ] Exit (32785)"};
+    // "Serial Port Settings" stays in the menu: it is the only way to the serial keyboard's settings.
+    const std::vector<std::string> offline = {"Language >",
+                                              "  [x] English (34400)",
+                                              "[ ] LocalSet (32783) disabled",
+                                              "[ ] Serial Port Settings (32824) disabled",
+                                              "[ ] Change Password (32784) disabled",
+                                              "-",
+                                              "[ ] Exit (32785)"};
     EXPECT_EQ(LastMenu(f.folder), offline);
 
     // Choosing the language in use changes nothing.
@@ -578,6 +583,12 @@ TEST(BottomToolBar, TheOthersMenuRunsTheSettingsSheetAndThePasswordChange)
     QTimer::singleShot(10, close);
     Click(*f.bar, ID_OTHERS_PASSWORD);
     EXPECT_EQ(shown, (std::vector<std::string>{"sheet:7", "password"}));
+    // The serial port settings run what the serial keyboard's wiring set.
+    int serialSettings = 0;
+    Click(*f.bar, ID_OTHERS_SERIAL);
+    f.bar->runSerialSettings = [&] { ++serialSettings; };
+    Click(*f.bar, ID_OTHERS_SERIAL);
+    EXPECT_EQ(serialSettings, 1);
 }
 
 TEST(BottomToolBar, ASecondLanguageIsWrittenAndTheRestartAsked)

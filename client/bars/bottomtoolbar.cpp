@@ -187,7 +187,6 @@ void CBottomToolDlg::LoadMenus()
     others.AppendMenu(MF_SEPARATOR);
     others.AppendMenu(MF_STRING, ID_OTHERS_EXIT, "Exit");
     m_menuOthers.AppendMenu(MF_POPUP, others.Detach(), "Others");
-    OthersMenu().RemoveMenu(ID_OTHERS_SERIAL, MF_BYCOMMAND);
     m_menuLanguage.CreatePopupMenu();
 }
 
@@ -599,6 +598,10 @@ BOOL CBottomToolDlg::OnCommand(WPARAM wParam, LPARAM lParam)
                 CLocalSetDlgNew sheet(this, hooks);
                 sheet.DoModal();
             }
+            return TRUE;
+        case ID_OTHERS_SERIAL:
+            if (runSerialSettings)
+                runSerialSettings();
             return TRUE;
         case ID_OTHERS_PASSWORD:
             if (runChangePassword) {

@@ -107,6 +107,8 @@ public:
     // Run instead of the local settings sheet and the password dialog when set (tests).
     std::function<void()> runLocalSettings;
     std::function<void()> runChangePassword;
+    // The serial port settings (the serial keyboard's wiring sets it; unset, nothing opens).
+    std::function<void()> runSerialSettings;
 
     CMenu& MonitorMenu() { return *m_menuMonitor.GetSubMenu(0); }
     CMenu& OthersMenu() { return *m_menuOthers.GetSubMenu(0); }

@@ -20,6 +20,12 @@ public:
     void SetMainWindow(CWnd* mainWindow) { main_ = mainWindow; }
 
     CWnd* MainWindow() override { return main_; }
+    // The keyboard lock state lives with the serial keyboard once it is wired (null: the host's own).
+    void SetKeyboardLock(KeyboardLockState* state) { keyboardLock_ = state; }
+    KeyboardLockState& KeyboardLock() override
+    {
+        return keyboardLock_ != nullptr ? *keyboardLock_ : IBarHost::KeyboardLock();
+    }
     bool IsOnline() override;
     int NetworkLevel() override;
     std::vector<std::string> MonitorProjects() override;
@@ -82,4 +88,5 @@ private:
 
     CWnd* main_ = nullptr;
     CLoginPassword loginPassword_;
+    KeyboardLockState* keyboardLock_ = nullptr;
 };

@@ -87,8 +87,10 @@ int CConfigHandler::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
                 hooks_.captureDone(request, answer);
             return 0;
         case LOT_Ptz_SaveCruise:
+            // Here, on the logic thread: the cruise dialog holds the UI thread while it waits for
+            // this answer, so an answer posted to the UI thread would only arrive after the wait.
             if (hooks_.cruiseSaved)
-                CConfigChannel::OnUiThread([hook = hooks_.cruiseSaved, answer] { hook(answer); });
+                hooks_.cruiseSaved(answer);
             return 0;
         case LOT_Cms_GetMapDocument:
         case LOT_Cms_GetServerFile6:

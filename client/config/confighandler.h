@@ -66,8 +66,8 @@ public:
     IEMapFetcher* EMapFetcher() const { return emap_.get(); }
 
     // Answers the logic thread hands to other windows (each may be empty), run on the UI thread;
-    // except the snapshot's, which the video grid's wait takes on the logic thread itself (the
-    // UI thread is blocked in that wait).
+    // except the snapshot's and cruiseSaved, which the video grid's and the cruise dialog's waits
+    // take on the logic thread itself (the UI thread is blocked in those waits).
     struct AnswerHooks {
         std::function<void(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)> captureDone;  // 1011
         std::function<void(const LOGIC_COMMAND& answer)> cruiseSaved;  // 1405, the PTZ panel

@@ -677,4 +677,26 @@ TEST_F(ConfigHandlerTest, WhatAnAnswerOnTheLogicThreadHandsToWindowsRunsOnTheUiT
     handler_->ResetAlarmSchemeFetch(id);
 }
 
+TEST_F(ConfigHandlerTest, ACruiseSaveAnswerReachesThePanelOnTheLogicThreadWhileTheUiThreadWaits)
+{
+    // The UI thread blocks in the cruise dialog's wait for this answer: it must arrive without
+    // the UI thread running anything.
+    std::atomic<int> answers{0};
+    std::atomic<bool> onUiThread{false};
+    handler_->Hooks().cruiseSaved = [&](const LOGIC_COMMAND& answer) {
+        onUiThread = onUiThread || qel::ui::IsUiThread();
+        if (answer.id == LOT_Ptz_SaveCruise && answer.seq == 41)
+            ++answers;
+    };
+    LOGIC_COMMAND answer{};
+    answer.id = LOT_Ptz_SaveCruise;
+    answer.kind = LK_RESPONSE;
+    answer.seq = 41;
+    std::thread logic([&] { handler_->OnAnswer(answer, answer); });
+    logic.join();
+    EXPECT_EQ(answers.load(), 1);
+    EXPECT_FALSE(onUiThread.load());
+    handler_->Hooks() = CConfigHandler::AnswerHooks{};
+}
+
 }  // namespace

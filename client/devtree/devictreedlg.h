@@ -158,6 +158,13 @@ public:
     int OpenAllChannels(HTREEITEM deviceItem, int* window, int lastWindow);
     int OpenDepartment(HTREEITEM item, int* window, int lastWindow, int enabled);
     void OpenSelected();
+    // The serial keyboard: the selected item of the "AlarmOut" tab, an alarm output of a device,
+    // is opened (alarm-output control 1).
+    void OpenSelectedAlarmOut();
+    // The serial keyboard's digits: 2 and 8 select the previous and next visible item of the
+    // shown tree (wrapping), 4 and 6 the previous and next tab page, 5 expands the selected item
+    // or, when it has no children, opens it.
+    void SteerByKeyboard(int digit);
     void OpenWithStream(int streamType);
     // The double clicks of the organisation and the result tree on an item.
     void OnOrganizationDblClick(HTREEITEM item);

@@ -210,6 +210,8 @@ public:
     int m_nPictureType = -1;
     int m_nMinimize = 0;
     int m_nShowDlgWhenAlarm = 0;
+    // The global alarm switch (the serial keyboard's key 24 turns it over): 1 alarms are handled.
+    int m_nGlobalAlarmEnable = 1;
     int m_nDivisionScreen = 1;
     int m_nAutoZoomEmap = 0;
     int m_nMaxWindows = 36;

@@ -365,6 +365,9 @@ void CMonitorHandler::CloseVideo(int window)
     if (r->reopen != 0 && sink_ != nullptr) {
         sink_->KillWindowTimer(static_cast<UINT_PTR>(window));
     }
+    if (ptzVideoClosed_) {
+        ptzVideoClosed_(window, r->cameraId);
+    }
     switch (r->kind) {
         case KIND_ALARM:
             StopVideo(r->cameraId, r->streamType, window);
@@ -460,6 +463,9 @@ void CMonitorHandler::CloseCameraEverywhere(const std::string& cameraId, int val
     Send(c);
     for (int w : restore) {
         ReopenRestoreCamera(*Record(w));
+    }
+    if (ptzReleaseCamera_) {
+        ptzReleaseCamera_(cameraId);
     }
 }
 
@@ -807,6 +813,11 @@ void CMonitorHandler::OnVideoClosed(const LOGIC_COMMAND& n)
             ReopenCamera(camera);
             break;
         case LIVE_END_NO_RIGHT:
+            if (ptzReleaseCamera_) {
+                ptzReleaseCamera_(camera);
+            }
+            CloseCameraWithText(camera, text);
+            break;
         case LIVE_END_NO_SECOND_RIGHT:
         case LIVE_END_UNKNOWN_CAMERA:
         case LIVE_END_PLAYER_FAILED:

@@ -101,6 +101,14 @@ public:
     void SetMonitorProjectState(std::function<int()> state) { projectState_ = std::move(state); }
     // Told the window whose video has just opened or closed (the colour panel follows it).
     void SetVideoChangeListener(std::function<void(int window)> listener) { videoChanged_ = std::move(listener); }
+    // The PTZ windows' clean-up (each may be empty): a window's live video ends (called before its
+    // record is reset), and the system closed a camera's video everywhere.
+    void SetPtzCleanup(std::function<void(int window, const std::string& cameraId)> videoClosed,
+                       std::function<void(const std::string& cameraId)> releaseCamera)
+    {
+        ptzVideoClosed_ = std::move(videoClosed);
+        ptzReleaseCamera_ = std::move(releaseCamera);
+    }
 
     WND_VIDEO_INFO* Record(int window) { return Records()->GetWindowInfo(window); }
 
@@ -191,6 +199,8 @@ private:
     std::function<std::string(const std::string&)> translate_;
     std::function<int()> projectState_;
     std::function<void(int)> videoChanged_;
+    std::function<void(int, const std::string&)> ptzVideoClosed_;
+    std::function<void(const std::string&)> ptzReleaseCamera_;
     COLORREF textColour_ = 0x438F32;
     std::map<std::string, LOCAL_FILE_INFO> recordings_;
     int recordingCount_ = 0;

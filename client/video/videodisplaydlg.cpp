@@ -553,6 +553,16 @@ void CVideoDisplayDlg::OnEvent(qel::component::DISPID event, const std::vector<V
                 favoritesDrop_(dragSource_, dragPoint_);
             dropOnFavorites_ = 0;
             break;
+        case VWE_SIT_BOX:
+        case VWE_SIMULATE_PTZ:
+            if (ptzListener_) {
+                std::vector<int> values;
+                for (size_t i = 0; i < args.size(); ++i) {
+                    values.push_back(IntArg(args, i));
+                }
+                ptzListener_(event, values);
+            }
+            break;
         default:
             break;
     }

@@ -157,6 +157,12 @@ public:
     // Panels that follow the selected window (PTZ, colour, device tree): told the window after
     // each click, double click and context menu.
     void SetSelectionListener(std::function<void(int window)> listener) { selectionListener_ = std::move(listener); }
+    // The PTZ panel: the control's events 7 (a box drawn in Sit mode: window, x1, y1, x2, y2, flag)
+    // and 9 (a Simulate-mode click: window, direction, step), with their values.
+    void SetPtzEventListener(std::function<void(int event, const std::vector<int>& values)> listener)
+    {
+        ptzListener_ = std::move(listener);
+    }
     // Whether a talk runs (the sound output stays as it is then).
     void SetTalkRunning(std::function<bool()> running) { talkRunning_ = std::move(running); }
     void OnControlVideoMoved(int from, int to);
@@ -276,6 +282,7 @@ private:
     std::function<void(int)> checkItem_;
     std::function<int()> projectState_;
     std::function<void(int)> selectionListener_;
+    std::function<void(int, const std::vector<int>&)> ptzListener_;
     std::function<bool()> talkRunning_;
     // The links to the main window that made the grid (its video control and its live receiver).
     IMainWindowServices* main_ = nullptr;

@@ -700,9 +700,13 @@ QWidget* CListCtrl::CreateWidget(QWidget* parent, DWORD style)
 
 void CListCtrl::Notify(UINT code, QTreeWidgetItem* item, int column)
 {
+    // Signals still come while the widget is torn down: nothing to tell then.
+    QTreeWidget* tree = Tree(this);
+    if (tree == nullptr)
+        return;
     NMITEMACTIVATE nm;
     nm.hdr.code = code;
-    nm.iItem = item ? Tree(this)->indexOfTopLevelItem(item) : -1;
+    nm.iItem = item ? tree->indexOfTopLevelItem(item) : -1;
     nm.iSubItem = column;
     NotifyParent(&nm.hdr);
 }
@@ -735,6 +739,7 @@ void CListCtrl::OnWidgetAttached()
             Notify(LVN_ITEMCHANGED, item, 0);
     });
     // A column resized by the operator: HDN_ENDTRACK to the list itself, as its header sends it.
+    // Also sent while the widget goes (sections shrink as it is torn down): nothing to tell then.
     QObject::connect(tree->header(), &QHeaderView::sectionResized, tree, [this, holds](int column, int, int width) {
         if (!holds() || quiet_ || !Tree(this)->header()->isVisible())
             return;
@@ -907,6 +912,19 @@ int CListCtrl::GetSelectionMark() const
 {
     QTreeWidget* tree = Tree(this);
     return tree && tree->currentItem() ? tree->indexOfTopLevelItem(tree->currentItem()) : -1;
+}
+
+int CListCtrl::SetSelectionMark(int index)
+{
+    const int old = GetSelectionMark();
+    QTreeWidget* tree = Tree(this);
+    if (tree == nullptr)
+        return old;
+    quiet_ = true;
+    QTreeWidgetItem* item = index >= 0 ? tree->topLevelItem(index) : nullptr;
+    tree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    quiet_ = false;
+    return old;
 }
 
 BOOL CListCtrl::SetItemSelected(int index, BOOL selected)

@@ -156,6 +156,9 @@ public:
     // The next item after start (-1: from the first) with the state (LVNI_SELECTED), or -1.
     int GetNextItem(int start, UINT flags) const;
     int GetSelectionMark() const;
+    // Moves the selection mark (the current item) to the index, or clears it for -1; returns
+    // the mark it had.
+    int SetSelectionMark(int index);
     BOOL SetItemSelected(int index, BOOL selected);
     BOOL SetCheck(int index, BOOL check = TRUE);
     BOOL GetCheck(int index) const;

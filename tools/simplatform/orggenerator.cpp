@@ -35,14 +35,14 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"1\" modifiedTime=\"0\">\n";
     char line[4096];
     int32_t device = 0;
-    // Live view, playback, PTZ and the second right of every channel (1-based channel numbers), and
-    // the configuration right (a flag).
+    // Live view, playback, PTZ, the second right and the advanced PTZ right of every channel (1-based
+    // channel numbers), and the configuration right (a flag).
     std::string channels;
     for (int32_t c = 1; c <= shape.channelsPerDevice && c <= 256; ++c) {
         channels += (c == 1 ? "" : ",") + std::to_string(c);
     }
     const std::string rights = "9001:" + channels + "$9002:" + channels + "$9004:" + channels + "$9009:" + channels +
-                               "$9021:" + channels + "$9006";
+                               "$9021:" + channels + "$9022:" + channels + "$9006";
     std::string login;
     if (!shape.deviceUser.empty()) {
         login = " user=\"" + XmlEscaped(shape.deviceUser) + "\" password=\"" + XmlEscaped(shape.devicePassword) + "\"";
@@ -63,10 +63,14 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
                           shape.channelsPerDevice, portAttribute.c_str(), login.c_str());
             xml += line;
             for (int32_t c = 0; c < shape.channelsPerDevice; ++c) {
-                std::snprintf(
-                    line, sizeof(line),
-                    "      <Channel num=\"%d\" id=\"ch%u_%d_%d\" camera=\"cam%u_%d_%d\" title=\"Camera %u-%d-%d\"/>\n",
-                    c + 1, groupId, device, c + 1, groupId, device, c + 1, groupId, device, c + 1);
+                char camera[48];
+                if (c < shape.ptzDomesPerDevice)
+                    std::snprintf(camera, sizeof(camera), "2");
+                else
+                    std::snprintf(camera, sizeof(camera), "cam%u_%d_%d", groupId, device, c + 1);
+                std::snprintf(line, sizeof(line),
+                              "      <Channel num=\"%d\" id=\"ch%u_%d_%d\" camera=\"%s\" title=\"Camera %u-%d-%d\"/>\n",
+                              c + 1, groupId, device, c + 1, camera, groupId, device, c + 1);
                 xml += line;
             }
             xml += "    </Device>\n";

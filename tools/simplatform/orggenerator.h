@@ -9,6 +9,8 @@ struct OrgShape {
     int32_t departments = 2;
     int32_t devicesPerDepartment = 3;
     int32_t channelsPerDevice = 4;
+    // The first this many channels of each device are PTZ domes (camera text "2").
+    int32_t ptzDomesPerDevice = 1;
     // Device n of group g listens on devicePortBase + (g - 1) * 1000 + 2n - 1 (its stream proxy on the
     // port above); odd devices are the
     // maker's ("telvo"), even ones the second vendor's ("hik").

@@ -27,6 +27,7 @@
 #include "tools/simplatform/simcontrol.h"
 #include "tools/simplatform/simdms.h"
 #include "tools/simplatform/simplayback.h"
+#include "tools/simplatform/simptzstore.h"
 #include "tools/simplatform/simtalk.h"
 
 namespace {
@@ -193,6 +194,19 @@ bool CSimCms::Control(const std::string& line)
         // The server drops their queued answers when it closes them at the next poll, before
         // anything more is written, so their buffers can go now.
         connections_.All().clear();
+        return true;
+    }
+    if (verb == "cruise-doc") {
+        std::string camera;
+        words >> camera;
+        std::string text;
+        std::getline(words, text);
+        if (camera.empty() || !ptzStore_) {
+            return false;
+        }
+        const size_t start = text.find_first_not_of(' ');
+        ptzStore_->SaveCruise(camera, start == std::string::npos ? std::string() : text.substr(start));
+        PrintLine("sim-cms: cruise document of %s planted", camera.c_str());
         return true;
     }
     if (verb == "login-status" || verb == "status") {
@@ -655,8 +669,38 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             rawBody.assign(4424, '\0');  // one alarm entry
             break;
         case RUDOP_cuLoadCruise: {
+            auto* in = static_cast<CFLCULoadCruiseRequest*>(request);
             auto* out = static_cast<CFLCULoadCruiseResponse*>(response);
-            OV_CopyString(out->xml, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<CruiseConfig/>\n");
+            bool found = false;
+            const std::string xml =
+                ptzStore_ ? ptzStore_->LoadCruise(CSimPtzStore::Camera(in->devid, in->channelno), &found) : "";
+            OV_CopyString(out->xml,
+                          found ? xml.c_str() : "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<CruiseConfig/>\n");
+            break;
+        }
+        case RUDOP_cuSaveCruise: {
+            auto* in = static_cast<CFLCUSaveCruiseRequest*>(request);
+            if (ptzStore_ && !faulted) {
+                ptzStore_->SaveCruise(CSimPtzStore::Camera(in->devid, in->channelno), in->xml);
+            }
+            PrintLine("sim-cms: cruise document of %s$%u kept (%zu bytes)", in->devid, in->channelno,
+                      std::strlen(in->xml));
+            break;
+        }
+        case RUDOP_cuQueryPoint: {
+            auto* in = static_cast<CFLCUQueryPointRequest*>(request);
+            auto* out = static_cast<CFLCUQueryPointResponse*>(response);
+            if (ptzStore_) {
+                const std::vector<PRESET_POINT> points =
+                    ptzStore_->Presets(CSimPtzStore::Camera(in->devid, in->channelno));
+                for (const PRESET_POINT& point : points) {
+                    if (out->pointCount >= CFLCUQueryPointResponse::kMaxPoints) {
+                        break;
+                    }
+                    out->points[out->pointCount++] = point;
+                }
+            }
+            PrintLine("sim-cms: presets of %s$%u: %u", in->devid, in->channelno, out->pointCount);
             break;
         }
         case RUDOP_cuDeviceGrant: {

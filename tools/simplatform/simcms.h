@@ -44,6 +44,7 @@ struct SimCmsConfig {
 };
 
 class CSimRecordings;
+class CSimPtzStore;
 
 class CSimCms : public ITPListener {
 public:
@@ -60,6 +61,9 @@ public:
     int32_t MediaPort() const { return mediaPort_.load() != 0 ? mediaPort_.load() : port_ + 5; }
     // The recordings record queries list and playback routes name (see simplayback.h); before Start.
     void SetRecordings(std::shared_ptr<CSimRecordings> recordings) { recordings_ = std::move(recordings); }
+    // The cameras' presets (listed by cuQueryPoint) and cruise documents (cuSaveCruise keeps,
+    // cuLoadCruise serves); before Start. Without one every camera has none.
+    void SetPtzStore(std::shared_ptr<CSimPtzStore> store) { ptzStore_ = std::move(store); }
     // One round over the CMS socket (waiting up to waitMs) and both reflectors.
     void Poll(int32_t waitMs);
 
@@ -69,8 +73,9 @@ public:
     // "grant-dms DEVICE LIST" (the DMS address list the grants of DEVICE name; "-" the usual one),
     // and requests of the CMS's own to every client: "notify CODE [PARAM1 [PARAM2 [MSG1 [MSG2]]]]"
     // (a function message), "system-alarm ID TYPE SUBTYPE LEVEL TIME STATUS", "tag-types ID:NAME...",
-    // "sync-time STEP TIME". The clients' answers are kept as "answer:OP" for ReceivedOf.
-    // Returns false for a line it does not know.
+    // "sync-time STEP TIME", "cruise-doc CAMERA TEXT" (the cruise document cuLoadCruise serves for
+    // CAMERA "DEVICE$CHANNEL": the rest of the line, as it stands). The clients' answers are kept as "answer:OP" for
+    // ReceivedOf. Returns false for a line it does not know.
     bool Control(const std::string& line);
 
     // ITPListener (the CMS socket)
@@ -114,6 +119,7 @@ private:
     int32_t port_ = 0;
     std::atomic<int32_t> mediaPort_{0};
     std::shared_ptr<CSimRecordings> recordings_;
+    std::shared_ptr<CSimPtzStore> ptzStore_;
     std::unique_ptr<TPTCPServer> server_;
     std::unique_ptr<COvelaEcho> udpEcho_;
     std::unique_ptr<COvelaEcho> tcpEcho_;

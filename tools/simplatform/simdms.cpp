@@ -21,6 +21,7 @@
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
 #include "tools/simplatform/simivs.h"
+#include "tools/simplatform/simptzstore.h"
 
 namespace {
 
@@ -58,7 +59,12 @@ std::string Describe(RUDMessage* m)
     } else if (auto* r = dynamic_cast<CFLCUHeartBeatRequest*>(m)) {
         out << "id=" << r->id << " expires=" << r->expires;
     } else if (auto* r = dynamic_cast<CFLCUCameraOperationRequest*>(m)) {
-        out << "id=" << r->id << " cameraid=" << r->cameraid << " operation=" << int(r->operation);
+        out << "id=" << r->id << " cameraid=" << r->cameraid << " operation=" << int(r->operation)
+            << " channelno=" << r->channelno << " type=" << int(r->type) << " step=" << int(r->step)
+            << " stop=" << r->stop;
+    } else if (auto* r = dynamic_cast<CFLCUSitRequest*>(m)) {
+        out << "devid=" << r->devid << " channelno=" << int(r->channelno) << " pointX=" << r->pointX
+            << " pointY=" << r->pointY << " pointZ=" << r->pointZ;
     }
     return out.str();
 }
@@ -227,7 +233,7 @@ bool CSimDms::Control(const std::string& line)
     if (verb == "ptz-lock") {
         std::string camera;
         LockHolderEntry holder;
-        if (!(words >> camera >> holder.user) || holder.user.size() > 63) {
+        if (!(words >> camera >> holder.user) || holder.user.size() > 255) {
             return false;
         }
         uint32_t level = kHolderLevel;
@@ -501,6 +507,15 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
     if (fault != statusFaults_.end()) {
         response->statusCode = fault->second;
         OV_CopyString(response->reason, "Refused");
+    }
+    if (message->header.operation == RUDOP_cuPrePoint && ptzStore_ && response->statusCode == HTTP_STATUS_OK) {
+        auto* in = static_cast<CFLCUPointRequest*>(message);
+        const std::string camera = CSimPtzStore::Camera(in->devid, in->channelno);
+        if (in->type == 2) {
+            ptzStore_->StorePreset(camera, in->point, in->filename);
+        } else if (in->type == 3) {
+            ptzStore_->DeletePreset(camera, in->point);
+        }
     }
     Send(connection, response.get());
 }

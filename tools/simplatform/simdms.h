@@ -20,6 +20,7 @@
 
 class RUDMessage;
 class RUDMessageRequest;
+class CSimPtzStore;
 
 class CSimDms : public ITPListener {
 public:
@@ -34,6 +35,9 @@ public:
     int32_t Port() const { return port_; }
     const std::string& Name() const { return name_; }
     void Poll(int32_t waitMs);
+    // Where the presets it stores (cuPrePoint type 2) and deletes (type 3) are kept, shared with
+    // the CMS that lists them; before Start. Without one presets are only answered.
+    void SetPtzStore(std::shared_ptr<CSimPtzStore> store) { ptzStore_ = std::move(store); }
 
     // Control lines; false for a line it does not know:
     //   alarm DEVICE TYPE CHANNEL [LEVEL]   a cuAlarm to every registered client
@@ -41,7 +45,8 @@ public:
     //   ptz-lock CAMERA USER [LEVEL]        CAMERA ("DEVICE" or "DEVICE$CHANNEL") is held by USER
     //                                       at LEVEL (default 5): its PTZ requests are refused
     //                                       with 524 (the lock request with 531) naming USER and
-    //                                       LEVEL; USER "-" frees it
+    //                                       LEVEL (a name past 63 bytes is cut there, as a
+    //                                       DMS's answer field cuts it); USER "-" frees it
     //   ptz-notify DEVICE CHANNEL USER      a cuPtzNotify
     //   ivs-alarm DEVICE EVENT CHANNEL SEQ  a cuIVSAlarm of that event code (type 100 + EVENT) whose
     //                                       event names the rule "fence" and object 7
@@ -93,6 +98,7 @@ private:
     uint32_t pushSeq_ = 1;
     mutable std::mutex receivedLock_;
     std::map<std::string, std::vector<std::string>> received_;  // guarded by receivedLock_
+    std::shared_ptr<CSimPtzStore> ptzStore_;
 };
 
 // Which of count simulated DMSs serves a device: the number after the last "_" of its id ("dev1_3":

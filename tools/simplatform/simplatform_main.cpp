@@ -21,6 +21,7 @@
 #include "tools/simplatform/simmedia.h"
 #include "tools/simplatform/simplayback.h"
 #include "tools/simplatform/simproxy.h"
+#include "tools/simplatform/simptzstore.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ void Usage()
     std::fprintf(stderr,
                  "usage: qel-simplatform [--port N] [--user NAME] [--password TEXT | --password-file FILE]\n"
                  "                       [--config FILE] [--expires SECONDS] [--groups N] [--departments N]\n"
-                 "                       [--devices N] [--channels N] [--org-file FILE] [--docs-dir DIR]\n"
+                 "                       [--devices N] [--channels N] [--ptz-domes N] [--org-file FILE]\n"
+                 "                       [--docs-dir DIR]\n"
                  "                       [--fault LINE]... [--control]\n"
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
                  "                       [--record-hours N] [--record-seconds N] [--record-dir DIR]\n"
@@ -90,6 +92,8 @@ bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::strin
         config.shape.devicesPerDepartment = Number(value.c_str());
     else if (key == "channels")
         config.shape.channelsPerDevice = Number(value.c_str());
+    else if (key == "ptz-domes")
+        config.shape.ptzDomesPerDevice = Number(value.c_str());
     else if (key == "org-file")
         config.orgFile = value;
     else if (key == "docs-dir")
@@ -229,8 +233,11 @@ int main(int argc, char** argv)
 
     // The simulated DMSs first: the CMS's grants name their addresses.
     std::vector<std::unique_ptr<CSimDms>> dmss;
+    // The cameras' presets and cruise documents: stored through the DMSs, listed by the CMS.
+    auto ptzStore = std::make_shared<CSimPtzStore>();
     for (int32_t n = 1; n <= dmsCount; ++n) {
         auto dms = std::make_unique<CSimDms>("dms" + std::to_string(n), config.address);
+        dms->SetPtzStore(ptzStore);
         if (dms->Start() != 0) {
             std::fprintf(stderr, "qel-simplatform: no port for DMS %d\n", n);
             return 1;
@@ -239,6 +246,7 @@ int main(int argc, char** argv)
         dmss.push_back(std::move(dms));
     }
     CSimCms cms(config);
+    cms.SetPtzStore(ptzStore);
     if (cms.Start() != 0) {
         std::fprintf(stderr, "qel-simplatform: cannot listen on %s:%d (and the two ports above it)\n",
                      config.address.c_str(), config.port);

@@ -1,0 +1,186 @@
+// PTZ from the panel to the simulated DMS on loopback: the time from a direction button's press
+// in the client (the panel, the real logic module and its DMS session) to the simulated DMS (a
+// child process on 127.0.0.1) printing the cuPtz it received, median and 99th percentile; and the
+// cuPtz requests per second the DMS receives while the button is held (the panel's repeat timer).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "client/ptz/ptzcontroldlg.h"
+#include "client/ptz/ptzhelper.h"
+#include "client/shell/mainwindowservices.h"
+#include "client/video/wndvideoinfo.h"
+#include "logic/core/logicmdl.h"
+#include "logic/login/loginsequence.h"
+#include "model/datastore/datacenter.h"
+#include "platform/ui/uihandoff.h"
+#include "tools/tests/childprocess.h"
+
+namespace {
+
+const char* const kPassword = "bench-word";
+
+class BenchMain : public IMainWindowServices {
+public:
+    explicit BenchMain(CLogicMdl& logic) : logic_(logic) {}
+    int SendCommand(LOGIC_COMMAND& command) override
+    {
+        command.kind = LK_REQUEST;
+        command.seq = ++seq_;
+        logic_.PostRequest(command);
+        return 0;
+    }
+    void SetWindowState(int, int) override {}
+    void ClearWindowTitle(int) override {}
+    void ShowNotice(const std::string&) override {}
+    void AddInfoText(const std::string&) override {}
+    void ShowWindowText(int, const std::string&, COLORREF) override {}
+    void KillTimer(UINT_PTR) override {}
+    int GetSelectedWindow(HWND* render) override
+    {
+        if (render != nullptr)
+            *render = 0;
+        return 0;
+    }
+
+private:
+    CLogicMdl& logic_;
+    int seq_ = 0;
+};
+
+double NowMsPrecise()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool IsMove(const std::string& line, bool stop)
+{
+    return line.find("recv cuPtz ") != std::string::npos && line.find(stop ? "stop=1" : "stop=0") != std::string::npos;
+}
+
+void Pump(int ms)
+{
+    const int64_t until = NowMs() + ms;
+    while (NowMs() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BM_PtzButton(benchmark::State& state)
+{
+    ChildProcess platform;
+    if (!platform.Start(QEL_SIMPLATFORM_PATH,
+                        {"--groups", "1", "--departments", "1", "--devices", "1", "--channels", "1", "--video", "qcif",
+                         "--device-port-base", std::to_string(FreeLoopbackPort() - 1)},
+                        {std::string("QEL_SIM_PASSWORD=") + kPassword})) {
+        state.SkipWithError("the simulated platform did not start");
+        return;
+    }
+    std::string line;
+    if (!platform.WaitForText("CMS listening on 127.0.0.1:", 30000, &line)) {
+        state.SkipWithError("no CMS");
+        return;
+    }
+    const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+    CLogicMdl logic(0);
+    CDataCenter* store = logic.GetDataCenter();
+    BenchMain main(logic);
+    LogicDriver driver(&logic, [](const LOGIC_MESSAGE&) {});
+    logic.Start();
+    LoginSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = port;
+    settings.user = "admin";
+    settings.password = kPassword;
+    LoginDocuments documents;
+    if (!RunLoginSequence(driver, settings, &documents).Succeeded()) {
+        state.SkipWithError("login failed");
+        logic.Stop();
+        return;
+    }
+    store->RebuildOrganizationIndex();
+    store->SetCmsOnline(1);
+    std::string camera;
+    store->ForEachDevice([&](const DEVICE_INFO& device) {
+        store->SetDeviceStatus(device.deviceId, 1);
+        if (camera.empty())
+            camera = device.channelIds[0];
+    });
+    CVideoWindowRecords records;
+    WND_VIDEO_INFO* record = records.GetWindowInfo(0);
+    record->busy = 1;
+    record->kind = 1;
+    record->cameraId = camera;
+    CPtzHelper helper;
+    PtzServices services;
+    services.store = [store] { return store; };
+    services.main = &main;
+    services.record = [&records](int window) { return records.GetWindowInfo(window); };
+    helper.SetServices(services);
+    CWnd parent;
+    parent.Create("Main", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 700}, nullptr, 0);
+    {
+        CPTZControlDlg panel(&helper);
+        panel.Create(&parent);
+        panel.ShowWindow(SW_SHOW);
+        CPtzButton* up = panel.Skin().PtzButton(IDC_PTZ_UP);
+        // The first press opens the DMS session.
+        up->OnLButtonDown(0, POINT{5, 5});
+        platform.WaitFor([](const std::string& l) { return IsMove(l, false); }, 30000);
+        up->OnLButtonUp(0, POINT{5, 5});
+        platform.WaitFor([](const std::string& l) { return IsMove(l, true); }, 30000);
+        for (auto _ : state) {
+            std::vector<double> latencies;
+            for (int i = 0; i < 200; ++i) {
+                const double t0 = NowMsPrecise();
+                up->OnLButtonDown(0, POINT{5, 5});
+                if (!platform.WaitFor([](const std::string& l) { return IsMove(l, false); }, 30000))
+                    break;
+                latencies.push_back(NowMsPrecise() - t0);
+                up->OnLButtonUp(0, POINT{5, 5});
+                platform.WaitFor([](const std::string& l) { return IsMove(l, true); }, 30000);
+            }
+            std::sort(latencies.begin(), latencies.end());
+            if (!latencies.empty()) {
+                state.counters["press_to_dms_ms_median"] = latencies[latencies.size() / 2];
+                state.counters["press_to_dms_ms_p99"] = latencies[latencies.size() * 99 / 100];
+            }
+            // Held for five seconds: the repeat timer runs in the event loop.
+            int moves = 0;
+            up->OnLButtonDown(0, POINT{5, 5});
+            const int64_t t0 = NowMs();
+            while (NowMs() - t0 < 5000) {
+                Pump(20);
+                while (platform.WaitFor([](const std::string& l) { return IsMove(l, false); }, 1))
+                    ++moves;
+            }
+            up->OnLButtonUp(0, POINT{5, 5});
+            Pump(500);
+            while (platform.WaitFor([](const std::string& l) { return IsMove(l, false); }, 1))
+                ++moves;
+            state.counters["held_requests_per_s"] = moves / 5.0;
+        }
+    }
+    logic.Stop();
+}
+
+BENCHMARK(BM_PtzButton)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qel::ui::InitializeUiLayer();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,167 @@
+// The serial keyboard end to end, offscreen: key frames written to a real pseudo-terminal reach
+// the keyboard handler's thread, are posted to the UI thread and act on the live grid of a client
+// logged in to qel-simplatform (a child process on 127.0.0.1): layouts change, the selection moves,
+// the arrows steer the PTZ dome playing in the selected window through the PTZ helper, and the
+// terminal taken away is reported once while the client goes on.
+#include <pty.h>
+#include <unistd.h>
+
+#include "client/ptz/ptzhelper.h"
+#include "client/serial/serialkeyboardhost.h"
+#include "client/serial/serialporthandler.h"
+#include "client/video/livegridfixture.h"
+
+namespace qel::client::testing {
+namespace {
+
+// The keys' targets in this test: the fixture's grid and live-video handler, the PTZ helper.
+class GridKeyboardHost : public ISerialKeyboardHost {
+public:
+    GridKeyboardHost(CVideoDisplayDlg& grid, CPtzHelper& ptz) : grid_(grid), ptz_(ptz) {}
+    // The layout commands as the right tool bar runs them.
+    void SendMainCommand(UINT command) override
+    {
+        static constexpr int kCounts[] = {1, 4, 6, 8, 9, 13, 16, 20, 25, 36};
+        if (command >= 32771 && command <= 32780)
+            grid_.SetLayoutForCount(kCounts[command - 32771]);
+    }
+    void AddInfoText(const std::string& text) override { infoLines.push_back(text); }
+    int LayoutWindows() override { return grid_.LayoutCount(); }
+    int PageFirstWindow() override { return std::max(0, grid_.GetFirstVisibleWindow()); }
+    int SelectedWindow() override { return grid_.Control().GetSelectedWindow(); }
+    void SelectWindow(int window) override { grid_.Control().SelectWindow(window); }
+    void PtzOperate(int operation, int value) override
+    {
+        ptzResults.push_back(ptz_.OperateSelectedWindow(operation, value));
+    }
+
+    std::vector<std::string> infoLines;
+    std::vector<int> ptzResults;
+
+private:
+    CVideoDisplayDlg& grid_;
+    CPtzHelper& ptz_;
+};
+
+// The main window as the PTZ helper sees it: commands go to the logic module, the selection is
+// the grid's.
+class PtzMain : public IMainWindowServices {
+public:
+    PtzMain(IMainWindowServices& client, CVideoDisplayDlg& grid) : client_(client), grid_(grid) {}
+    int SendCommand(LOGIC_COMMAND& command) override { return client_.SendCommand(command); }
+    void SetWindowState(int, int) override {}
+    void ClearWindowTitle(int) override {}
+    void ShowNotice(const std::string&) override {}
+    void AddInfoText(const std::string&) override {}
+    void ShowWindowText(int, const std::string&, COLORREF) override {}
+    void KillTimer(UINT_PTR) override {}
+    int GetSelectedWindow(HWND* render) override
+    {
+        const int window = grid_.Control().GetSelectedWindow();
+        if (render != nullptr)
+            *render = window >= 0 ? static_cast<HWND>(grid_.Control().GetRenderHandle(window)) : 0;
+        return window;
+    }
+
+private:
+    IMainWindowServices& client_;
+    CVideoDisplayDlg& grid_;
+};
+
+class SerialKeyboardLiveTest : public LiveGridFixture {
+protected:
+    void TearDown() override
+    {
+        keyboard_.Stop();
+        if (master_ >= 0)
+            close(master_);
+        if (slave_ >= 0)
+            close(slave_);
+        LiveGridFixture::TearDown();
+    }
+    void Key(uint8_t code, uint8_t parameter = 0, std::vector<uint8_t> payload = {})
+    {
+        const std::vector<uint8_t> frame = EncodeKeyFrame(code, parameter, payload);
+        ASSERT_EQ(write(master_, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    }
+    void Numbered(uint8_t code, int number)
+    {
+        Key(code);
+        for (char c : std::to_string(number))
+            Key(1, 0, {static_cast<uint8_t>(c - '0')});
+        Key(3);
+    }
+
+    CSerialPortHandler keyboard_;
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+TEST_F(SerialKeyboardLiveTest, KeysDriveTheGridAndTheDomeAndALostPortIsReportedOnce)
+{
+    StartPlatform(1, 2);
+    LogIn();
+    ASSERT_FALSE(cameras_.empty());
+    const std::string camera = cameras_[0];
+    CHANNEL_INFO info{};
+    ASSERT_EQ(store_->GetChannelInfo(camera.c_str(), &info), 0);
+
+    CPtzHelper ptz;
+    PtzMain ptzMain(*client_, *grid_);
+    PtzServices services;
+    services.store = [this] { return store_; };
+    services.main = &ptzMain;
+    services.record = [this](int window) { return records_.GetWindowInfo(window); };
+    services.ptzTimeout = [] { return 30; };
+    ptz.SetServices(services);
+    GridKeyboardHost host(*grid_, ptz);
+    keyboard_.SetHost(&host);
+    keyboard_.Keyboard().SetContext(kContextMainView, 1);
+
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+    SerialPortConfig config;
+    config.device = name;
+    config.purpose = kSerialPurposeKeyboard;
+    ASSERT_TRUE(keyboard_.Start(config));
+
+    // Layouts: 9 windows, then 16.
+    Numbered(19, 9);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->LayoutCount() == 9; }));
+    Numbered(19, 16);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->LayoutCount() == 16; }));
+    // Window 6 of the page, then one to the right and one down (wrapping to the top row).
+    Numbered(21, 6);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->Control().GetSelectedWindow() == 5; }));
+    Key(0xD3);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->Control().GetSelectedWindow() == 6; }));
+    Key(0xD1);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->Control().GetSelectedWindow() == 10; }));
+
+    // The dome plays in window 1; Enter turns the arrows to PTZ, and up at speed 5 moves it.
+    ASSERT_EQ(keyboard_.Keyboard().PtzMode(), false);
+    ASSERT_EQ(handler_.OpenCamera(camera, 0, "camera", 0, 1), 1);  // the live-video handler
+    ASSERT_TRUE(PumpUntil([&] { return Playing(0); }));
+    Numbered(21, 1);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->Control().GetSelectedWindow() == 0; }));
+    Key(3);
+    Key(0xD0, 5);
+    ASSERT_TRUE(PumpUntil([&] { return !host.ptzResults.empty(); }));
+    EXPECT_EQ(host.ptzResults[0], 0);
+    // The PTZ helper took the move for the playing dome (0: the request went to the logic module).
+    EXPECT_TRUE(keyboard_.Keyboard().PtzMode());
+
+    // The terminal goes away: one line, and the grid goes on.
+    close(slave_);
+    slave_ = -1;
+    close(master_);
+    master_ = -1;
+    ASSERT_TRUE(PumpUntil([&] { return !host.infoLines.empty(); }));
+    EXPECT_NE(host.infoLines[0].find("gone"), std::string::npos);
+    EXPECT_EQ(host.infoLines.size(), 1u);
+    EXPECT_FALSE(keyboard_.IsPortOpen());
+    EXPECT_TRUE(Playing(0));
+}
+
+}  // namespace
+}  // namespace qel::client::testing

@@ -1,0 +1,85 @@
+#include "client/ptz/menucontroldlg.h"
+
+#include "client/ptz/ptzdialogskin.h"
+#include "client/shell/initlanguage.h"
+
+using ptzskin::Tr;
+
+const CMenuControlDlg::Row CMenuControlDlg::kRows[7] = {
+    {IDC_MENU_OPEN, "MENU_OPEN", 54},   {IDC_MENU_CLOSE, "MENU_CLOSE", 55}, {IDC_MENU_ENTER, "MENU_ENTER", 56},
+    {IDC_MENU_UP, "MENU_UP", 58},       {IDC_MENU_DOWN, "MENU_DOWN", 59},   {IDC_MENU_LEFT, "MENU_LEFT", 60},
+    {IDC_MENU_RIGHT, "MENU_RIGHT", 61},
+};
+
+CMenuControlDlg::CMenuControlDlg(const PtzDialogServices& services, CWnd* parent)
+    : CPopDlgFrame(Tr("Menu Control"), IDD_MENU_CONTROL, parent, kFrameCloseButton, true), services_(services)
+{
+    RegisterTemplate();
+}
+
+void CMenuControlDlg::RegisterTemplate()
+{
+    DialogTemplate t;
+    t.id = IDD_MENU_CONTROL;
+    t.cx = 170;
+    t.cy = 128;
+    t.style = WS_POPUP | DS_SETFONT;
+    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    // A cross of directions around the confirm button, open and close beside it.
+    t.items = {
+        {"Button", "MENU_UP", IDC_MENU_UP, 60, 26, 50, 16, button},
+        {"Button", "MENU_LEFT", IDC_MENU_LEFT, 6, 46, 50, 16, button},
+        {"Button", "MENU_ENTER", IDC_MENU_ENTER, 60, 46, 50, 16, button},
+        {"Button", "MENU_RIGHT", IDC_MENU_RIGHT, 114, 46, 50, 16, button},
+        {"Button", "MENU_DOWN", IDC_MENU_DOWN, 60, 66, 50, 16, button},
+        {"Button", "MENU_OPEN", IDC_MENU_OPEN, 6, 96, 50, 16, button},
+        {"Button", "MENU_CLOSE", IDC_MENU_CLOSE, 60, 96, 50, 16, button},
+        {"Button", "MENU_CANCEL", IDC_MENU_CANCEL, 114, 96, 50, 16, button},
+    };
+    RegisterDialogTemplate(t);
+}
+
+void CMenuControlDlg::DoDataExchange(CDataExchange* dx)
+{
+    CPopDlgFrame::DoDataExchange(dx);
+    for (int i = 0; i < 7; ++i)
+        DDX_Control(dx, static_cast<int>(kRows[i].id), buttons_[i]);
+    DDX_Control(dx, IDC_MENU_CANCEL, buttons_[7]);
+}
+
+BOOL CMenuControlDlg::OnInitDialog()
+{
+    CPopDlgFrame::OnInitDialog();
+    CInitLanguage::GetInstance()->TranslateDialog(this);
+    for (int i = 0; i < 7; ++i)
+        ptzskin::Button(buttons_[i], kRows[i].text);
+    ptzskin::Button(buttons_[7], "MENU_CANCEL");
+    return TRUE;
+}
+
+bool CMenuControlDlg::Press(UINT id)
+{
+    for (const Row& row : kRows) {
+        if (row.id == id) {
+            // The panel decides whether it can be sent (selected live window, rights, no project).
+            if (services_.sendPtzCode)
+                services_.sendPtzCode(row.code, -1);
+            return true;
+        }
+    }
+    return false;
+}
+
+BOOL CMenuControlDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == BN_CLICKED) {
+        const UINT id = LOWORD(wParam);
+        if (id == IDC_MENU_CANCEL) {
+            EndDialog(IDCANCEL);
+            return TRUE;
+        }
+        if (Press(id))
+            return TRUE;
+    }
+    return CPopDlgFrame::OnCommand(wParam, lParam);
+}

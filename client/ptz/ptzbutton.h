@@ -1,0 +1,65 @@
+// The PTZ panel's skin: CPtzButton, a direction or lens button that moves the camera while it is
+// held (a logged start, an unlogged repetition every 100 ms with the step slider's current step,
+// a logged stop), and CPTZControlBackBmp, which makes every control of the panel from the
+// interface set's "PTZ_config.ini". UI thread only.
+#pragma once
+
+#include <array>
+
+#include "ui/toolkit/loadbmp.h"
+#include "ui/toolkit/skinbutton.h"
+#include "ui/toolkit/skincombo.h"
+#include "ui/toolkit/skinslider.h"
+#include "ui/toolkit/staticex.h"
+
+class CPTZControlDlg;
+
+class CPtzButton : public CxSkinButton {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CPtzButton)
+    // The repeat timers: 1 for a direction, 2 for a lens operation.
+    static constexpr UINT_PTR kDirectionTimer = 1;
+    static constexpr UINT_PTR kLensTimer = 2;
+    static constexpr UINT kRepeatMs = 100;
+
+    // Binds the button to its panel and operation code (1-8, 15-20).
+    void SetOperation(CPTZControlDlg* panel, int code);
+    int Operation() const { return code_; }
+    UINT_PTR TimerId() const { return timerId_; }
+
+    // The press, the repeat timer and the release (public so that tests drive the timer).
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+    void OnTimer(UINT_PTR id) override;
+
+private:
+    // 1 for zoom in, focus far and iris open; 2 for their opposites.
+    int Sense() const { return code_ >= 15 && code_ <= 17 ? 1 : 2; }
+
+    int code_ = 0;
+    CPTZControlDlg* panel_ = nullptr;
+    UINT_PTR timerId_ = 0;
+};
+
+class CPTZControlBackBmp : public CLoadBmp {
+public:
+    CxSkinButton m_btnSimulate, m_btnSit;
+    // Up, Leftup, Left, Right, Leftdown, Down, Rightdown, Rightup, Addzoom, Reducezoom, Addfocus,
+    // Reducefocus, Addaperture, Reduceaperture.
+    std::array<CPtzButton, 14> m_ptzButtons;
+    CxSkinButton m_btnConfirmPoint, m_btnSetPoint, m_btnOnLoop, m_btnSetLoop, m_btnOnLight, m_btnOnRainBrush,
+        m_btnOnPtzMenu, m_btnOnAutoRound, m_btnOtherOne, m_btnOtherTwo, m_btnSwitch, m_btnAdvanced, m_btnLock;
+    CSkinCbx m_cmbPoint, m_cmbLoop;
+    std::array<CStaticEx, 8> m_labels;
+    CSkinSlider m_sliderStep;
+
+    // The button of a control id (the skin buttons and the PTZ buttons), none for another id.
+    CxSkinButton* Button(UINT id);
+    CPtzButton* PtzButton(UINT id);
+
+protected:
+    void LoadControls() override { CreateControls(); }
+
+public:
+    int CreateControls();
+};

@@ -1,0 +1,480 @@
+// The PTZ helper and panel without the logic module: the rights rules, the box arithmetic, the
+// cruise timer ids, list entries, the held buttons with their timer driven here, the lock
+// time-out pass with its clock given here, and the answers' notices.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/ptz/ptzcontroldlg.h"
+#include "client/ptz/ptzhelper.h"
+#include "client/services/bartestsupport.h"
+#include "client/shell/mainwindowservices.h"
+#include "client/video/wndvideoinfo.h"
+#include "logic/core/logiccodes.h"
+#include "model/datastore/datacenter.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/rudorganization.h"
+
+namespace {
+
+using qel::bars::testing::ProgramFolder;
+using qel::bars::testing::RecordingMain;
+
+// The main window as the PTZ windows see it: commands and notices are kept.
+class RecordingServices : public IMainWindowServices {
+public:
+    int SendCommand(LOGIC_COMMAND& command) override
+    {
+        command.seq = ++seq;
+        sent.push_back(command);
+        return 0;
+    }
+    void SetWindowState(int, int) override {}
+    void ClearWindowTitle(int) override {}
+    void ShowNotice(const std::string& text) override { notices.push_back(text); }
+    void AddInfoText(const std::string& text) override { infos.push_back(text); }
+    void ShowWindowText(int, const std::string&, COLORREF) override {}
+    void KillTimer(UINT_PTR) override {}
+    int GetSelectedWindow(HWND* render) override
+    {
+        if (render != nullptr)
+            *render = selected >= 0 ? static_cast<HWND>(0x100 + selected) : 0;
+        return selected;
+    }
+    std::vector<LOGIC_COMMAND> Of(int32_t code) const
+    {
+        std::vector<LOGIC_COMMAND> out;
+        for (const LOGIC_COMMAND& c : sent)
+            if (c.id == code)
+                out.push_back(c);
+        return out;
+    }
+
+    int selected = 0;
+    int seq = 0;
+    std::vector<LOGIC_COMMAND> sent;
+    std::vector<std::string> notices, infos;
+};
+
+// A device with its channels: rights by (flag, bytes) and each channel's camera text.
+RUDDevice* AddDevice(RUDOrganization* org, const char* id, const char* type, bool flag9004,
+                     const std::vector<int>& bytes9004, bool flag9022, const std::vector<const char*>& cameras,
+                     const char* manufacturer = "telvo")
+{
+    auto* device = new RUDDevice(nullptr);
+    std::strcpy(device->id, id);
+    std::strcpy(device->type, type);
+    std::strcpy(device->title, id);
+    std::strcpy(device->manufacturer, manufacturer);
+    device->channel = static_cast<int32_t>(cameras.size());
+    device->rights.hasRights = 1;
+    device->rights.right9004 = flag9004 ? 1 : 0;
+    for (int n : bytes9004)
+        device->rights.list9004[n] = 1;
+    device->rights.right9022 = flag9022 ? 1 : 0;
+    for (int n : bytes9004)
+        device->rights.list9022[n] = flag9022 ? 1 : 0;
+    for (size_t c = 0; c < cameras.size(); ++c) {
+        auto* channel = new RUDChannel(device);
+        channel->number = static_cast<int32_t>(c);
+        std::snprintf(channel->id, sizeof channel->id, "%s-ch%zu", id, c);
+        std::snprintf(channel->title, sizeof channel->title, "Dome %s-%zu", id, c);
+        std::strcpy(channel->camera, cameras[c]);
+        device->AddChannel(static_cast<int32_t>(c), channel);
+    }
+    org->AddDevice(device->id, device);
+    return device;
+}
+
+class PtzPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* org = new RUDOrganization();
+        // dev: channel 0 a dome with both rights, channel 1 a dome without its 9004 byte,
+        // channel 2 a fixed camera.
+        AddDevice(org, "dev", "NVS", true, {0, 2}, true, {"2", "2", "cam"});
+        // noflag: the dome's byte is set but the device-wide 9004 flag is not.
+        AddDevice(org, "noflag", "NVS", false, {0}, false, {"2"});
+        // ipc: an IPC opened by its device id, its channel 0 a dome.
+        AddDevice(org, "ipc", "IPC", true, {0}, false, {"2"});
+        // ipc1: an IPC whose right is on channel 1 only.
+        AddDevice(org, "ipc1", "IPC", true, {1}, false, {"2", "2"});
+        // nvs: a device id of another type.
+        AddDevice(org, "nvs", "NVS", true, {0}, true, {"2"}, "hik");
+        const int32_t groups[] = {1};
+        store_.SetUserGroups(groups, 1);
+        store_.SetOrganization(1, org);
+        ASSERT_EQ(store_.RebuildOrganizationIndex(), 0);
+
+        PtzServices s;
+        s.store = [this] { return &store_; };
+        s.main = &main_;
+        s.record = [this](int window) { return records_.GetWindowInfo(window); };
+        s.setSimulateMode = [this](int window, bool on) { simulate_[window] = on; };
+        s.simulateMode = [this](int window) { return simulate_[window]; };
+        s.setSitMode = [this](int window, bool on) { sit_[window] = on; };
+        s.sitMode = [this](int window) { return sit_[window]; };
+        s.setMaxPtzStep = [this](int step) { maxStep_ = step; };
+        s.renderClientRect = [this](int, RECT* r) {
+            *r = client_;
+            return true;
+        };
+        s.projectRunning = [this] { return projectRunning_; };
+        s.ptzTimeout = [] { return 30; };
+        s.now = [this] { return now_; };
+        s.messageBox = [this](const std::string& text, const std::string&) { boxes_.push_back(text); };
+        helper_.SetServices(s);
+    }
+
+    // The panel made and shown, window 0 showing the camera live.
+    void MakePanel(const std::string& camera = "dev-ch0", int32_t isDevice = 0)
+    {
+        panel_ = std::make_unique<CPTZControlDlg>(&helper_);
+        helper_.SetPanel(panel_.get());
+        ASSERT_TRUE(panel_->Create(&window_));
+        window_.ShowWindow(SW_SHOW);
+        panel_->ShowWindow(SW_SHOW);
+        Show(0, camera, isDevice);
+    }
+    void Show(int window, const std::string& camera, int32_t isDevice = 0, int kind = 1)
+    {
+        WND_VIDEO_INFO* r = records_.GetWindowInfo(window);
+        r->busy = 1;
+        r->kind = kind;
+        r->cameraId = camera;
+        r->isDeviceId = isDevice;
+    }
+
+    ProgramFolder folder_;
+    RecordingMain window_;
+    CDataCenter store_;
+    CVideoWindowRecords records_;
+    RecordingServices main_;
+    CPtzHelper helper_;
+    std::unique_ptr<CPTZControlDlg> panel_;
+    std::map<int, bool> simulate_, sit_;
+    int maxStep_ = 0;
+    RECT client_{0, 0, 640, 480};
+    bool projectRunning_ = false;
+    int64_t now_ = 0;
+    std::vector<std::string> boxes_;
+};
+
+TEST_F(PtzPanelTest, RightsFollowTheDeviceFlagTheChannelByteAndTheDomeText)
+{
+    struct Case {
+        const char* camera;
+        int32_t isDevice;
+        int control, advanced;
+    } cases[] = {
+        {"dev-ch0", 0, 1, 1},     // a dome with both rights
+        {"dev-ch1", 0, 0, 0},     // a dome without its channel byte
+        {"dev-ch2", 0, 0, 0},     // not a dome
+        {"noflag-ch0", 0, 0, 0},  // the channel byte without the device-wide flag
+        {"ipc", 1, 1, 0},         // an IPC through channel 0
+        {"ipc1", 1, 0, 0},        // an IPC whose right is on channel 1 only
+        {"nvs", 1, 0, 0},         // a device id of another type
+        {"", 0, 0, 0},            // no id
+        {"missing", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(helper_.CanControlPtz(c.camera, c.isDevice), c.control) << c.camera;
+        EXPECT_EQ(helper_.CanUseAdvancedPtz(c.camera, c.isDevice), c.advanced) << c.camera;
+    }
+}
+
+TEST(PtzArithmetic, BoxesGiveTheCentreAndTheZoom)
+{
+    struct Case {
+        RECT client;
+        int x1, y1, x2, y2, flag;
+        bool sent;
+        int32_t x, y, zoom;
+    } cases[] = {
+        {{0, 0, 640, 480}, 160, 120, 480, 360, 0, true, 0, 0, 4},
+        {{0, 0, 640, 480}, 160, 120, 480, 360, 1, true, 0, 0, -4},
+        {{0, 0, 640, 480}, 320, 120, 320, 360, 0, true, 0, 0, 0},        // no width: no zoom
+        {{0, 0, 640, 480}, 480, 240, 640, 480, 0, true, 6144, 4096, 8},  // the lower right quarter
+        {{0, 0, 640, 480}, 0, 0, 0, 0, 0, true, -8192, -8192, 0},        // the top-left corner
+        {{0, 0, 0, 480}, 160, 120, 480, 360, 0, false, 0, 0, 0},         // a window of no width
+        {{0, 0, 640, 0}, 160, 120, 480, 360, 0, false, 0, 0, 0},         // a window of no height
+    };
+    for (const Case& c : cases) {
+        PtzBoxPosition p;
+        ASSERT_EQ(ComputeBoxPosition(c.client, c.x1, c.y1, c.x2, c.y2, c.flag, &p), c.sent);
+        if (!c.sent)
+            continue;
+        EXPECT_EQ(p.x, c.x);
+        EXPECT_EQ(p.y, c.y);
+        EXPECT_EQ(p.zoom, c.zoom);
+    }
+}
+
+TEST(PtzArithmetic, CruiseTimerIdsRunFromOneToAMillionAndWrap)
+{
+    struct Case {
+        int counter, id;
+    } cases[] = {{0, 1}, {999998, 999999}, {999999, 1000000}, {1000000, 1}};
+    for (const Case& c : cases) {
+        int counter = c.counter;
+        EXPECT_EQ(NextCruiseTimerIdOf(&counter), c.id) << c.counter;
+    }
+}
+
+TEST(PtzArithmetic, EntriesReadTheirNumbersAndNamesCutAtACharacter)
+{
+    EXPECT_EQ(EntryNumber("7  Gate"), 7);
+    EXPECT_EQ(EntryNumber("12  Yard"), 12);
+    EXPECT_EQ(EntryNumber("105  Roof"), 105);
+    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    struct Case {
+        std::string text;
+        size_t max;
+        std::string cut;
+    } cases[] = {
+        {std::string(62, 'a') + euro, 63, std::string(62, 'a')},  // the character would pass 63
+        {std::string(60, 'a') + euro + "b", 63, std::string(60, 'a') + euro},
+        {std::string(70, 'a'), 63, std::string(63, 'a')},
+        {std::string(62, 'a') + "\xE2\x82", 63, std::string(62, 'a')},  // already cut in half
+        {"short", 63, "short"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CutAtCharacter(c.text, c.max), c.cut) << c.text.size();
+}
+
+TEST(PtzArithmetic, ACruiseStepStaysAtLeastASecond)
+{
+    struct Case {
+        int stay, ms;
+    } cases[] = {{0, 1000}, {-5, 1000}, {1, 1000}, {3, 3000}, {6000, 6000000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CPTZControlDlg::CruiseStayMs(c.stay), c.ms) << c.stay;
+}
+
+TEST_F(PtzPanelTest, AHeldDirectionButtonStartsRepeatsWithTheSliderAndStops)
+{
+    MakePanel();
+    CPtzButton* up = panel_->Skin().PtzButton(IDC_PTZ_UP);
+    ASSERT_NE(up, nullptr);
+    up->OnLButtonDown(0, POINT{5, 5});
+    panel_->Skin().m_sliderStep.SetPos(3);
+    up->OnTimer(CPtzButton::kDirectionTimer);
+    panel_->Skin().m_sliderStep.SetPos(6);
+    up->OnTimer(CPtzButton::kDirectionTimer);
+    up->OnLButtonUp(0, POINT{5, 5});
+
+    const std::vector<LOGIC_COMMAND> moves = main_.Of(LOT_Ptz_Move);
+    ASSERT_EQ(moves.size(), 4u);
+    struct Expect {
+        int step, phase, stop;
+    } expect[] = {{5, kPhaseStart, 0}, {3, kPhaseRepeat, 0}, {6, kPhaseRepeat, 0}, {0, kPhaseStop, 1}};
+    for (size_t i = 0; i < moves.size(); ++i) {
+        EXPECT_EQ(moves[i].param[0], kPtzUp);
+        EXPECT_EQ(moves[i].param[1], expect[i].step) << i;
+        EXPECT_EQ(GetParam64(moves[i], 6), expect[i].phase) << i;
+        EXPECT_EQ(moves[i].param[8], expect[i].stop) << i;
+        EXPECT_STREQ(moves[i].text1, "dev-ch0");
+    }
+    const std::vector<LOGIC_COMMAND> logs = main_.Of(LOT_Cms_FunMessage);
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_STREQ(logs[0].text1, "dev-ch0");
+    EXPECT_STREQ(logs[0].text2, "Start control, camera: Dome dev-0, direction: up, step: 5");
+    EXPECT_STREQ(logs[1].text2, "Stop control, camera: Dome dev-0, direction: up");
+}
+
+TEST_F(PtzPanelTest, APressWhileAMonitorProjectRunsSendsAndLogsNothing)
+{
+    MakePanel();
+    projectRunning_ = true;
+    CPtzButton* zoom = panel_->Skin().PtzButton(IDC_PTZ_ZOOM_IN);
+    zoom->OnLButtonDown(0, POINT{5, 5});
+    zoom->OnTimer(CPtzButton::kLensTimer);
+    zoom->OnLButtonUp(0, POINT{5, 5});
+    EXPECT_TRUE(main_.sent.empty());
+}
+
+TEST_F(PtzPanelTest, ALensStopCarriesTheSliderAndAStepOfEightIsSevenForMakerTwo)
+{
+    MakePanel("nvs", 1);
+    records_.GetWindowInfo(0)->isDeviceId = 0;
+    Show(0, "dev-ch0");
+    panel_->SendLensControl(kPtzZoomOut, 2, kPhaseStop, 1, false);
+    ASSERT_EQ(main_.Of(LOT_Ptz_Camera).size(), 1u);
+    EXPECT_EQ(main_.Of(LOT_Ptz_Camera)[0].param[9], 5);
+    panel_->SendDirectionControl(kPtzLeft, 8, kPhaseStart, 0, false);
+    EXPECT_EQ(main_.Of(LOT_Ptz_Move).back().param[1], 8);  // maker 1
+    Show(0, "nvs-ch0");
+    panel_->SendDirectionControl(kPtzLeft, 8, kPhaseStart, 0, false);
+    EXPECT_EQ(main_.Of(LOT_Ptz_Move).back().param[1], 7);  // maker 2
+}
+
+TEST_F(PtzPanelTest, EventsOfUnknownOrIdleWindowsDoNothing)
+{
+    MakePanel();
+    records_.GetWindowInfo(3)->busy = 0;
+    struct Case {
+        int selected, window;
+    } cases[] = {{3, 3}, {0, 3}, {0, 99}, {0, -1}, {-1, -1}, {99, 99}};
+    for (const Case& c : cases) {
+        main_.selected = c.selected;
+        panel_->OnMousePtzEvent(c.window, kPtzRight, 4);
+        panel_->OnBoxPositionEvent(c.window, 160, 120, 480, 360, 0);
+    }
+    EXPECT_TRUE(main_.sent.empty());
+    // A window with a client area of no width sends no positioning.
+    main_.selected = 0;
+    client_ = RECT{0, 0, 0, 480};
+    panel_->OnBoxPositionEvent(0, 160, 120, 480, 360, 0);
+    EXPECT_TRUE(main_.sent.empty());
+    client_ = RECT{0, 0, 640, 480};
+    panel_->OnBoxPositionEvent(0, 160, 120, 480, 360, 1);
+    ASSERT_EQ(main_.Of(LOT_Ptz_Sit).size(), 1u);
+    EXPECT_EQ(GetParam64(main_.Of(LOT_Ptz_Sit)[0], 6), -4);
+}
+
+TEST_F(PtzPanelTest, TheLockEndsAtTheFirstPassAtOrAfterTheLastMovePlusTheTimeOut)
+{
+    MakePanel();
+    ASSERT_EQ(store_.AddPtzLock("dev-ch0"), 0);
+    const int64_t t = store_.GetPtzLockList().front().lockTime;
+    now_ = t + 29;
+    panel_->CheckLockTimeouts();
+    EXPECT_EQ(store_.IsPtzLocked("dev-ch0"), 0);
+    EXPECT_TRUE(main_.Of(LOT_Ptz_Lock).empty());
+    now_ = t + 30;
+    panel_->CheckLockTimeouts();
+    EXPECT_EQ(store_.IsPtzLocked("dev-ch0"), -1);
+    ASSERT_EQ(main_.Of(LOT_Ptz_Lock).size(), 1u);
+    EXPECT_EQ(main_.Of(LOT_Ptz_Lock)[0].param[1], 2);
+    EXPECT_STREQ(main_.Of(LOT_Ptz_Lock)[0].text1, "dev-ch0");
+}
+
+TEST_F(PtzPanelTest, RefusalAnswersReleaseTheCameraAndNameTheHolderCutAtACharacter)
+{
+    MakePanel();
+    Show(1, "dev-ch0");
+    simulate_[0] = true;
+    records_.GetWindowInfo(0)->simulateMode = 1;
+    records_.GetWindowInfo(1)->sitMode = 1;
+    sit_[1] = true;
+    ASSERT_EQ(store_.AddPtzLock("dev-ch0"), 0);
+    LOGIC_COMMAND request = CPtzHelper::Request(LOT_Ptz_Move, "dev-ch0", 0);
+    LOGIC_COMMAND answer = request;
+    answer.result = 6;
+    answer.param[0] = kPtzHeldByOther;
+    answer.param[1] = 3;
+    const std::string name = std::string(61, 'o') + "\xE2\x82\xAC";  // 64 bytes
+    std::memcpy(answer.text2, name.data(), 63);                      // the engine cut it at 63
+    EXPECT_EQ(panel_->OnLogicResponse(request, answer), 0);
+    ASSERT_EQ(main_.notices.size(), 1u);
+    EXPECT_EQ(main_.notices[0], "This camera has been locked by " + std::string(61, 'o') + ",the grade is 3!");
+    EXPECT_FALSE(simulate_[0]);
+    EXPECT_FALSE(sit_[1]);
+    EXPECT_EQ(records_.GetWindowInfo(0)->simulateMode, 0);
+    EXPECT_EQ(records_.GetWindowInfo(1)->sitMode, 0);
+    EXPECT_EQ(store_.IsPtzLocked("dev-ch0"), -1);
+
+    answer.param[0] = kPtzNoControlRight;
+    panel_->OnLogicResponse(request, answer);
+    EXPECT_EQ(main_.notices.back(), "The user has no rights to control the PTZ!");
+    // A camera opened by its device id answers moves silently.
+    const size_t before = main_.notices.size();
+    request = CPtzHelper::Request(LOT_Ptz_Move, "ipc", 1);
+    panel_->OnLogicResponse(request, answer);
+    EXPECT_EQ(main_.notices.size(), before);
+}
+
+TEST_F(PtzPanelTest, APresetAnswerUpdatesThePresetListAndAKeyboardSetEmptiesTheName)
+{
+    MakePanel();
+    CDataCenter::PresetMap points;
+    PRESET_POINT p{};
+    p.point = 7;
+    std::strcpy(p.name, "Gate");
+    points[7] = p;
+    store_.SetPresetPoints(points);
+    // A new preset from the preset dialog.
+    LOGIC_COMMAND request{};
+    request.id = LOT_Ptz_Preset;
+    request.param[0] = 12;
+    request.param[1] = 2;
+    SetParam64(request, 6, 1);
+    std::strcpy(request.text1, "Yard");
+    std::strcpy(request.text2, "dev-ch0");
+    LOGIC_COMMAND answer = request;
+    panel_->OnLogicResponse(request, answer);
+    EXPECT_EQ(panel_->PresetEntries(), (std::vector<std::string>{"7  Gate", "12  Yard"}));
+    // The serial keyboard sets preset 7 again: no name.
+    request = LOGIC_COMMAND{};
+    request.id = LOT_Ptz_Preset;
+    request.param[0] = 7;
+    request.param[1] = 2;
+    std::strcpy(request.text2, "dev-ch0");
+    panel_->OnLogicResponse(request, request);
+    EXPECT_EQ(panel_->PresetEntries(), (std::vector<std::string>{"7  ", "12  Yard"}));
+    // A delete.
+    request.param[0] = 12;
+    request.param[1] = 3;
+    panel_->OnLogicResponse(request, request);
+    EXPECT_EQ(panel_->PresetEntries(), (std::vector<std::string>{"7  "}));
+}
+
+TEST_F(PtzPanelTest, ASecondWindowOfTheSameCameraSendsNoQueriesAndAGroupedWindowResets)
+{
+    MakePanel();
+    Show(1, "dev-ch0");
+    Show(2, "dev-ch0", 0, 4);
+    panel_->OnWindowSelected(0);
+    EXPECT_TRUE(panel_->IsPanelEnabled());
+    EXPECT_EQ(main_.Of(LOT_Ptz_QueryPoint).size(), 1u);
+    EXPECT_EQ(main_.Of(LOT_Ptz_LoadCruise).size(), 1u);
+    panel_->OnWindowSelected(1);
+    EXPECT_EQ(main_.Of(LOT_Ptz_QueryPoint).size(), 1u);
+    EXPECT_EQ(main_.Of(LOT_Ptz_LoadCruise).size(), 1u);
+    records_.GetWindowInfo(3)->busy = 0;
+    panel_->OnWindowSelected(3);  // idle: as it was
+    EXPECT_TRUE(panel_->IsPanelEnabled());
+    panel_->OnWindowSelected(2);  // grouped
+    EXPECT_FALSE(panel_->IsPanelEnabled());
+    EXPECT_TRUE(panel_->CurrentCamera().empty());
+}
+
+TEST_F(PtzPanelTest, CruisesRunPointByPointFromTheServersDocumentEvenWithZeroStays)
+{
+    MakePanel();
+    auto document = std::make_unique<XMLCruiseConfigParser>();
+    PtzCruise* cruise = document->AddCruise(3, "Round");
+    cruise->AddPoint(7, 0);
+    cruise->AddPoint(12, 5);
+    cruise->AddPoint(99, 3);  // a preset the camera does not have
+    ASSERT_EQ(store_.SetCruiseConfig("dev-ch0", std::move(document)), 0);
+    panel_->OnWindowSelected(0);
+    ASSERT_EQ(panel_->CruiseEntries(), std::vector<std::string>{"3  Round"});
+    panel_->Skin().m_cmbLoop.SetCurSel(0);
+    panel_->OnStartStopCruise();
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 3);
+    EXPECT_EQ(panel_->ButtonText(IDC_PTZ_START_CRUISE), "Stop");
+    ASSERT_EQ(panel_->CruiseTimers().size(), 1u);
+    const int timer = panel_->CruiseTimers().begin()->first;
+    panel_->SendMessage(WM_TIMER, static_cast<WPARAM>(timer), 0);
+    panel_->SendMessage(WM_TIMER, static_cast<WPARAM>(timer), 0);
+    panel_->SendMessage(WM_TIMER, static_cast<WPARAM>(timer), 0);
+    const std::vector<LOGIC_COMMAND> steps = main_.Of(LOT_Ptz_PresetGoto);
+    ASSERT_EQ(steps.size(), 4u);
+    const int expected[] = {7, 12, 99, 7};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].param[0], expected[i]);
+        EXPECT_EQ(GetParam64(steps[i], 6), 2);
+    }
+    panel_->OnStartStopCruise();
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
+    EXPECT_TRUE(panel_->CruiseTimers().empty());
+    EXPECT_EQ(panel_->ButtonText(IDC_PTZ_START_CRUISE), "Start");
+}
+
+}  // namespace

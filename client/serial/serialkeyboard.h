@@ -1,0 +1,112 @@
+// The control keyboard's keys on the UI thread: number entry and the modifier keys over the
+// frames the port thread hands over, then the action of each key on the window the keys act on
+// (the login window, the main video view, a further dialog). The modifier is also the key state
+// the lock screen and the mouse hook read: 0xE0 while the client is locked, 0xE1 while an exit
+// prompt is up. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "client/serial/keyframe.h"
+#include "client/services/barhost.h"
+#include "platform/ui/wintypes.h"
+
+class ISerialKeyboardHost;
+
+// Key codes of the frames.
+enum SerialKey : uint8_t {
+    kKeyDigit = 1,
+    kKeyClear = 2,
+    kKeyEnter = 3,
+    kKeyLayout = 19,
+    kKeyCamera = 20,
+    kKeyWindow = 21,
+    kKeyTreePanel = 22,
+    kKeyPreset = 23,
+    kKeyGlobalAlarm = 24,
+    kKeyCruise = 25,
+    kKeyInfoPanel = 27,
+    kKeyProject = 30,
+    kKeyPtzPanel = 32,
+    kKeyGrid1 = 33,
+    kKeyGrid2 = 34,
+    kKeyGrid3 = 35,
+    kKeyFullScreen = 222,
+    kKeyUp = 0xD0,
+    kKeyDown = 0xD1,
+    kKeyLeft = 0xD2,
+    kKeyRight = 0xD3,
+    kKeyIrisClose = 0xDD,
+    kKeyLock = 0xE0,
+    kKeyExit = 0xE1,
+};
+
+// Which window the keys act on.
+enum SerialContext : int { kContextNone = 0, kContextLogin = 1, kContextMainView = 2, kContextDialog = 3 };
+
+// One decoded key: its code, the digits typed for a numbered command, the parameter.
+struct SerialKeyEvent {
+    uint8_t code = 0;
+    std::string digits;
+    uint8_t parameter = 0;
+};
+
+class CSerialKeyboard {
+public:
+    // host: what the keys act on; null acts on nothing.
+    explicit CSerialKeyboard(ISerialKeyboardHost* host = nullptr) : host_(host) {}
+    void SetHost(ISerialKeyboardHost* host) { host_ = host; }
+
+    // One frame from the port: feeds number entry; a finished key acts at once.
+    void OnFrame(const KeyFrame& frame);
+
+    // The window the keys act on, and for a context dialog its controls in tab order (the first
+    // is current). The main window sets kContextMainView at start.
+    void SetContext(int context, HWND window, std::vector<HWND> controls = {});
+    int Context() const { return context_; }
+    HWND ContextWindow() const { return contextWindow_; }
+    // A control of the context dialog clicked: it becomes the current entry.
+    void SetCurrentControl(HWND control);
+    HWND CurrentControl() const;
+
+    // The lock screen's and the mouse hook's fields; keyState is the modifier.
+    KeyboardLockState& LockState() { return lock_; }
+    int Modifier() const { return lock_.keyState; }
+    // The keyboard hook clears the modifier.
+    void ClearModifier() { lock_.keyState = 0; }
+    bool PtzMode() const { return ptzMode_; }
+    // Number entry in progress (its command code, 0 none) and the digits typed.
+    int PendingCommand() const { return entryCode_; }
+    const std::string& Digits() const { return digits_; }
+
+private:
+    void Act(const SerialKeyEvent& event);
+    void ActDigit(const SerialKeyEvent& event);
+    void ActClear();
+    void ActEnter();
+    void ActNumbered(const SerialKeyEvent& event);
+    void TogglePanel(int key);
+    void ActArrow(const SerialKeyEvent& event);
+    void ActLock();
+    void ActExit();
+    void MoveControl(int step);
+    bool PopupUp() const { return lock_.keyState == kKeyLock || lock_.keyState == kKeyExit; }
+    bool InDialog() const { return context_ == kContextLogin || context_ == kContextDialog; }
+    void ClosePopupKeepingState();
+
+    ISerialKeyboardHost& Host();
+
+    ISerialKeyboardHost* host_;
+    KeyboardLockState lock_;
+    int context_ = kContextNone;
+    HWND contextWindow_ = 0;
+    std::vector<HWND> controls_;
+    size_t current_ = 0;
+    int entryCode_ = 0;
+    std::string digits_;
+    bool treePanelOpened_ = false;
+    bool infoPanelOpened_ = false;
+    bool ptzMode_ = false;
+};
