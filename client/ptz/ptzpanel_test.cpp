@@ -66,27 +66,28 @@ RUDDevice* AddDevice(RUDOrganization* org, const char* id, const char* type, boo
                      const char* manufacturer = "telvo")
 {
     auto* device = new RUDDevice(nullptr);
-    std::strcpy(device->id, id);
-    std::strcpy(device->type, type);
-    std::strcpy(device->title, id);
-    std::strcpy(device->manufacturer, manufacturer);
+    device->id.Set(id);
+    device->type.Set(type);
+    device->title.Set(id);
+    device->manufacturer.Set(manufacturer);
     device->channel = static_cast<int32_t>(cameras.size());
-    device->rights.hasRights = 1;
-    device->rights.right9004 = flag9004 ? 1 : 0;
+    RUD_RIGHTS* rights = device->rights.Mutable();
+    rights->hasRights = 1;
+    rights->right9004 = flag9004 ? 1 : 0;
     for (int n : bytes9004)
-        device->rights.list9004[n] = 1;
-    device->rights.right9022 = flag9022 ? 1 : 0;
+        rights->list9004[n] = 1;
+    rights->right9022 = flag9022 ? 1 : 0;
     for (int n : bytes9004)
-        device->rights.list9022[n] = flag9022 ? 1 : 0;
+        rights->list9022[n] = flag9022 ? 1 : 0;
     for (size_t c = 0; c < cameras.size(); ++c) {
         auto* channel = new RUDChannel(device);
         channel->number = static_cast<int32_t>(c);
-        std::snprintf(channel->id, sizeof channel->id, "%s-ch%zu", id, c);
-        std::snprintf(channel->title, sizeof channel->title, "Dome %s-%zu", id, c);
-        std::strcpy(channel->camera, cameras[c]);
+        channel->id.Set(std::string(id) + "-ch" + std::to_string(c));
+        channel->title.Set("Dome " + std::string(id) + "-" + std::to_string(c));
+        channel->camera.Set(cameras[c]);
         device->AddChannel(static_cast<int32_t>(c), channel);
     }
-    org->AddDevice(device->id, device);
+    org->AddDevice(device->id.c_str(), device);
     return device;
 }
 

@@ -913,8 +913,8 @@ bool CMonitorHandler::ResolveRecordCamera(const std::string& cameraId, DEVICE_IN
         return false;
     }
     *channelId = device->channelIds[number];
-    const std::string deviceTitle = device->node != nullptr ? device->node->title : "";
-    *channelName = device->deviceType == kDeviceTypeIpCamera ? deviceTitle : std::string(channel->node->title);
+    const std::string deviceTitle = device->node != nullptr ? device->node->title.c_str() : "";
+    *channelName = device->deviceType == kDeviceTypeIpCamera ? deviceTitle : std::string(channel->node->title.c_str());
     return true;
 }
 
@@ -935,7 +935,7 @@ int CMonitorHandler::ToggleLocalRecord(int window)
     if (device->manufacturer != 1 && device->manufacturer != 2) {
         return 1;
     }
-    const std::string deviceTitle = device->node != nullptr ? device->node->title : "";
+    const std::string deviceTitle = device->node != nullptr ? device->node->title.c_str() : "";
     if (recording != 0) {
         SendStop(LOT_Live_StopRecord, cameraId, r->streamType, window, 0);
         ShowNotice(Format(Tr(kTextStopRecord), {deviceTitle, channelName}));

@@ -492,7 +492,7 @@ void CVideoDisplayDlg::OnToggleAudio()
         if (store == nullptr || store->GetDeviceInfo(talkDevice.c_str(), device.get()) != 0) {
             return;
         }
-        const std::string name = device->node != nullptr ? device->node->title : "";
+        const std::string name = device->node != nullptr ? device->node->title.c_str() : "";
         char text[600];
         std::snprintf(text, sizeof text, Tr(kTextDeviceSpeaking).c_str(), name.c_str());
         Notice(text);
@@ -579,14 +579,14 @@ void CVideoDisplayDlg::OnSnapshot()
         Prompt(Tr(kTextSnapNotSupported));
         return;
     }
-    const std::string deviceName = device->node != nullptr ? device->node->title : "";
+    const std::string deviceName = device->node != nullptr ? device->node->title.c_str() : "";
     std::string cameraName;
     std::string channelId;
     if (r->isDeviceId != 0) {
         cameraName = deviceName;
         if (device->node != nullptr) {
             if (const RUDChannel* first = device->node->GetChannelAt(0)) {
-                cameraName = first->title;
+                cameraName = first->title.c_str();
             }
         }
     } else {
@@ -594,7 +594,7 @@ void CVideoDisplayDlg::OnSnapshot()
         if (store->GetChannelInfo(r->cameraId.c_str(), channel.get()) != 0) {
             return;
         }
-        cameraName = channel->node != nullptr ? channel->node->title : "";
+        cameraName = channel->node != nullptr ? channel->node->title.c_str() : "";
         channelId = r->cameraId;
     }
     CClientConfig* config = CClientConfig::GetInstance();
