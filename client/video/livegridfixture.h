@@ -17,6 +17,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "client/shell/uidepfun.h"
 #include "client/video/monitorhandler.h"
@@ -239,6 +241,58 @@ protected:
             }
         }
         return false;
+    }
+
+    // What the client asks for after its login: the CMS's grant of each device, which gives the
+    // logic module the device's DMS route. True once the device has one.
+    bool GrantDevice(const std::string& deviceId)
+    {
+        LOGIC_COMMAND start{};
+        start.id = LOT_Cms_StartGrants;
+        start.kind = LK_NOTIFY;
+        client_->SendCommand(start);
+        return PumpUntil([&] {
+            DMS_ROUTE route{};
+            return store_->GetDmsRoute(deviceId.c_str(), &route) == 0;
+        });
+    }
+
+    // Reads the platform's output until each list of pieces was held by some line, in any order
+    // (lines of the CMS and a DMS interleave as they come).
+    bool SeeAll(const std::vector<std::vector<std::string>>& lines, int32_t timeoutMs = kWaitMs)
+    {
+        std::vector<std::function<bool(const std::string&)>> matches;
+        for (const std::vector<std::string>& pieces : lines)
+            matches.push_back([pieces](const std::string& line) {
+                for (const std::string& piece : pieces)
+                    if (line.find(piece) == std::string::npos)
+                        return false;
+                return true;
+            });
+        return platform_.WaitForAll(matches, timeoutMs);
+    }
+
+    // Reads the platform's output up to the next line holding every piece (false when none came in
+    // time, with the last lines it printed as a failure).
+    bool SeeLine(const std::vector<std::string>& pieces, int32_t timeoutMs = kWaitMs)
+    {
+        const bool seen = platform_.WaitFor(
+            [&](const std::string& line) {
+                for (const std::string& piece : pieces)
+                    if (line.find(piece) == std::string::npos)
+                        return false;
+                return true;
+            },
+            timeoutMs);
+        if (!seen) {
+            // What the platform printed last, to tell what came instead.
+            const std::vector<std::string>& lines = platform_.Lines();
+            std::string last;
+            for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i)
+                last += lines[i] + "\n";
+            ADD_FAILURE() << "the platform's last lines:\n" << last;
+        }
+        return seen;
     }
 
     std::shared_ptr<VideoSurface> SurfaceOf(int window)
