@@ -257,6 +257,13 @@ protected:
         });
     }
 
+    // Writes a control line to the platform and waits until the platform has taken it.
+    bool Control(const std::string& line)
+    {
+        const std::string mark = "echo taken " + std::to_string(++controlMarks_);
+        return platform_.WriteLine(line) && platform_.WriteLine(mark) && SeeLine({"qel-simplatform: " + mark});
+    }
+
     // Reads the platform's output until each list of pieces was held by some line, in any order
     // (lines of the CMS and a DMS interleave as they come).
     bool SeeAll(const std::vector<std::vector<std::string>>& lines, int32_t timeoutMs = kWaitMs)
@@ -354,6 +361,7 @@ protected:
     }
 
     ChildProcess platform_;
+    int controlMarks_ = 0;
     int32_t port_ = 0;
     std::unique_ptr<CLogicMdl> logic_;
     CDataCenter* store_ = nullptr;
