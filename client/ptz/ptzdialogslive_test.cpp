@@ -105,7 +105,7 @@ protected:
 
 TEST_F(PtzDialogsLiveTest, PresetsCruisesAuxAndMenuCodesReachTheSimulatedPlatform)
 {
-    StartPlatform(1, 2);
+    StartPlatform(1, 2, 1);
     LogIn();
     RouteCruiseAnswers();
     ASSERT_FALSE(cameras_.empty());

@@ -42,7 +42,7 @@ class PtzPanelLiveTest : public LiveGridFixture {
 protected:
     void StartPanel()
     {
-        StartPlatform(1, 2);
+        StartPlatform(1, 2, 1);
         LogIn();
         ASSERT_FALSE(cameras_.empty());
         camera_ = cameras_[0];

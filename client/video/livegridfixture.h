@@ -163,13 +163,15 @@ protected:
     static void SetUpTestSuite() { COvelaPlayer::startUp(); }
     static void TearDownTestSuite() { COvelaPlayer::cleanUp(); }
 
-    void StartPlatform(int devices, int channels)
+    // ptzDomes: how many channels of each device are PTZ domes (none unless a test steers one).
+    void StartPlatform(int devices, int channels, int ptzDomes = 0)
     {
-        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH,
-                                    {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices),
-                                     "--channels", std::to_string(channels), "--video", "qcif", "--clip-seconds", "1",
-                                     "--device-port-base", std::to_string(FreePort() - 1), "--control"},
-                                    {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        ASSERT_TRUE(
+            platform_.Start(QEL_SIMPLATFORM_PATH,
+                            {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices), "--channels",
+                             std::to_string(channels), "--ptz-domes", std::to_string(ptzDomes), "--video", "qcif",
+                             "--clip-seconds", "1", "--device-port-base", std::to_string(FreePort() - 1), "--control"},
+                            {std::string("QEL_SIM_PASSWORD=") + kPassword}));
         std::string line;
         ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
         port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
