@@ -137,7 +137,7 @@ protected:
     int64_t now_ = 0;
 };
 
-TEST_F(PtzPanelLiveTest, EveryCommandReachesTheSimulatedDmsAndRefusalsReleaseTheCamera)
+TEST_F(PtzPanelLiveTest, EveryCommandReachesTheSimulatedDmsAndTheLockTimesOut)
 {
     StartPanel();
     // A held direction button: start, one repetition, stop.
