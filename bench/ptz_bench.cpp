@@ -8,19 +8,26 @@
 #include <QEventLoop>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/ptz/ptzhelper.h"
+#include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/video/wndvideoinfo.h"
+#include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "logic/login/loginsequence.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/uihandoff.h"
 #include "tools/tests/childprocess.h"
+#include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/toolkitskin.h"
 
 namespace {
 
@@ -111,6 +118,23 @@ void BM_PtzButton(benchmark::State& state)
         if (camera.empty())
             camera = device.channelIds[0];
     });
+    // As the client does after its login: the CMS grants the devices, which gives the logic module
+    // their DMS routes.
+    LOGIC_COMMAND grants{};
+    grants.id = LOT_Cms_StartGrants;
+    grants.kind = LK_NOTIFY;
+    logic.PostRequest(grants);
+    CHANNEL_INFO channel{};
+    store->GetChannelInfo(camera.c_str(), &channel);
+    const int64_t grantBy = NowMs() + 30000;
+    DMS_ROUTE route{};
+    while (store->GetDmsRoute(channel.deviceId, &route) != 0 && NowMs() < grantBy)
+        Pump(20);
+    if (store->GetDmsRoute(channel.deviceId, &route) != 0) {
+        state.SkipWithError("no DMS route");
+        logic.Stop();
+        return;
+    }
     CVideoWindowRecords records;
     WND_VIDEO_INFO* record = records.GetWindowInfo(0);
     record->busy = 1;
@@ -179,8 +203,23 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qel::ui::InitializeUiLayer();
+    // A program folder with the interface set the panel's skin comes from; a message box would
+    // wait for a person, so boxes answer at once.
+    std::string folder = (std::filesystem::temp_directory_path() / "qel-ptz-bench-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr)
+        return 1;
+    const std::string root = folder + "/";
+    std::filesystem::copy(QEL_CLIENT_RESOURCES, root, std::filesystem::copy_options::recursive);
+    std::ofstream(root + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
+    CInitLanguage::GetInstance()->Init(root);
+    CInitLanguage::GetInstance()->SelectFromConfig();
+    qel::toolkit::LoadToolkitSkin(root, "Interface\\Default");
+    qel::toolkit::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    qel::toolkit::SetMessageBoxHandler(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
     return 0;
 }

@@ -139,20 +139,20 @@ void COtherTwoDlg::RegisterTemplate()
 {
     DialogTemplate t;
     t.id = IDD_OTHER_TWO;
-    t.cx = 176;
+    t.cx = 196;
     t.cy = 128;
     t.style = WS_POPUP | DS_SETFONT;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     const DWORD group = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
     t.items = {
-        {"Button", "SCAN", IDC_SCAN_GROUP, 8, 24, 160, 40, group},
-        {"Button", "LEFTRANGE", IDC_SCAN_LEFT, 14, 40, 48, 14, button},
-        {"Button", "RIGHTRANGE", IDC_SCAN_RIGHT, 64, 40, 48, 14, button},
-        {"Button", "Start", IDC_SCAN_START, 114, 40, 48, 14, button},
-        {"Button", "PATTERN", IDC_PATTERN_GROUP, 8, 70, 160, 50, group},
-        {"ComboBox", "", IDC_PATTERN_LIST, 14, 86, 48, 80, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
-        {"Button", "Set", IDC_PATTERN_SET, 64, 86, 48, 14, button},
-        {"Button", "Run", IDC_PATTERN_RUN, 114, 86, 48, 14, button},
+        {"Button", "SCAN", IDC_SCAN_GROUP, 8, 24, 180, 40, group},
+        {"Button", "LEFTRANGE", IDC_SCAN_LEFT, 14, 40, 54, 14, button},
+        {"Button", "RIGHTRANGE", IDC_SCAN_RIGHT, 72, 40, 54, 14, button},
+        {"Button", "Start", IDC_SCAN_START, 130, 40, 52, 14, button},
+        {"Button", "PATTERN", IDC_PATTERN_GROUP, 8, 70, 180, 50, group},
+        {"ComboBox", "", IDC_PATTERN_LIST, 14, 86, 54, 80, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
+        {"Button", "Set", IDC_PATTERN_SET, 72, 86, 54, 14, button},
+        {"Button", "Run", IDC_PATTERN_RUN, 130, 86, 52, 14, button},
         // Kept from the template, never shown.
         {"Button", "OTHERS", IDC_OTHERS_GROUP, 0, 0, 1, 1, WS_CHILD | BS_GROUPBOX},
         {"Button", "ORIENTATION", IDC_ORIENTATION, 0, 0, 1, 1, WS_CHILD},

@@ -1,5 +1,6 @@
 #include "client/ptz/cruiserules.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -47,12 +48,28 @@ std::string MakeItem(int number, const std::string& name)
 
 std::string CutAtCharacter(const std::string& text, size_t maxBytes)
 {
-    if (text.size() <= maxBytes)
-        return text;
-    size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return text.substr(0, cut);
+    size_t end = std::min(text.size(), maxBytes);
+    // Back off to the start of the last character and keep it only when it is whole.
+    size_t start = end;
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80 && end - start < 3)
+        --start;
+    if (start > 0) {
+        const auto lead = static_cast<unsigned char>(text[start - 1]);
+        size_t length = 1;
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
+        if (lead >= 0x80 && (start - 1) + length > end)
+            end = start - 1;
+        else if (lead < 0x80 && start != end)
+            end = start;  // stray continuation bytes after a plain character
+    } else if (start != end) {
+        end = 0;
+    }
+    return text.substr(0, end);
 }
 
 int CharCount(const std::string& text)
@@ -80,19 +97,12 @@ std::string CheckPoint(const std::string& presetText, const std::string& stayTex
 
 std::string CheckCruise(const std::string& numberText, const std::string& name, int pointCount)
 {
-    if (numberText.empty())
-        return "Please enter an integer between 1 and 128!";
-    const int number = LeadingInt(numberText);
-    if (number < kMinNumber || number > kMaxNumber)
-        return "Please enter an integer between 1 and 128!";
-    if (name.empty())
-        return "Please input the No. and Name completely!";
-    // The document travels to the server as one form value, which an "&" would cut.
-    if (name.find('&') != std::string::npos)
-        return "The name can't include char of '&'!";
-    if (pointCount < 2)
-        return "Please insert two preset points at least!";
-    return {};
+    // The number and name follow the preset rules: the document travels to the server as one form
+    // value, which an "&" in the name would cut.
+    std::string problem = CheckPreset(numberText, name);
+    if (problem.empty() && pointCount < 2)
+        problem = "Please insert two preset points at least!";
+    return problem;
 }
 
 std::string CheckPreset(const std::string& numberText, const std::string& name)
@@ -104,7 +114,8 @@ std::string CheckPreset(const std::string& numberText, const std::string& name)
         return "Please enter an integer between 1 and 128!";
     if (name.empty())
         return "Please input the No. and Name completely!";
-    // The name reaches the device's server as the form value "filename".
+    // A preset's name reaches the device's server as the form value "filename", which an "&"
+    // would cut.
     if (name.find('&') != std::string::npos)
         return "The name can't include char of '&'!";
     return {};

@@ -67,9 +67,9 @@ void CCruiseSingleSetDlg::RegisterTemplate()
         {"Button", "Delete", IDC_POINT_DELETE, 16, 160, 40, 14, button},
         {"Button", "Cancel", IDC_CRUISE_CANCEL_EDIT, 60, 160, 40, 14, button},
         {"Button", "Point Information", IDC_EDITOR_POINT_INFO_GROUP, 114, 62, 178, 124, group},
-        {"SysListView32", "", IDC_CRUISE_EDIT_POINTS, 120, 74, 148, 106, edit},
-        {"Button", "Up", IDC_POINT_UP, 272, 96, 16, 14, button},
-        {"Button", "Down", IDC_POINT_DOWN, 272, 132, 16, 14, button},
+        {"SysListView32", "", IDC_CRUISE_EDIT_POINTS, 120, 74, 138, 106, edit},
+        {"Button", "Up", IDC_POINT_UP, 262, 96, 26, 14, button},
+        {"Button", "Down", IDC_POINT_DOWN, 262, 132, 26, 14, button},
         {"Button", "OK", IDC_CRUISE_SAVE, 96, 196, 50, 14, button},
         {"Button", "Exit", IDC_CRUISE_EXIT, 154, 196, 50, 14, button},
     };
@@ -175,19 +175,25 @@ void CCruiseSingleSetDlg::ResetPointInputs()
     pointList_.SetSelectionMark(-1);
 }
 
+bool CCruiseSingleSetDlg::PointAccepted(const std::string& preset, const std::string& stay)
+{
+    const std::string problem = ptzrules::CheckPoint(preset, stay, ComboItems(presetBox_));
+    if (problem.empty())
+        return true;
+    Box(this, problem);
+    if (problem == "The interval must be selected between 3 and 6000!")
+        stayEdit_.SetWindowText("");
+    else if (problem == "Input error for this point!")
+        presetBox_.SetCurSel(-1);
+    return false;
+}
+
 void CCruiseSingleSetDlg::OnAddPoint()
 {
     const std::string preset = presetBox_.GetWindowText();
     const std::string stay = stayEdit_.GetWindowText();
-    const std::string problem = ptzrules::CheckPoint(preset, stay, ComboItems(presetBox_));
-    if (!problem.empty()) {
-        Box(this, problem);
-        if (problem == "The interval must be selected between 3 and 6000!")
-            stayEdit_.SetWindowText("");
-        else if (problem == "Input error for this point!")
-            presetBox_.SetCurSel(-1);
+    if (!PointAccepted(preset, stay))
         return;
-    }
     if (pointList_.GetSelectionMark() < 0) {
         const int row = pointList_.GetItemCount();
         pointList_.InsertItem(row, preset.substr(0, 3));
@@ -206,15 +212,8 @@ void CCruiseSingleSetDlg::OnModifyPoint()
     }
     const std::string preset = presetBox_.GetWindowText();
     const std::string stay = stayEdit_.GetWindowText();
-    const std::string problem = ptzrules::CheckPoint(preset, stay, ComboItems(presetBox_));
-    if (!problem.empty()) {
-        Box(this, problem);
-        if (problem == "The interval must be selected between 3 and 6000!")
-            stayEdit_.SetWindowText("");
-        else if (problem == "Input error for this point!")
-            presetBox_.SetCurSel(-1);
+    if (!PointAccepted(preset, stay))
         return;
-    }
     pointList_.SetItemText(row, 0, preset.substr(0, 3));
     pointList_.SetItemText(row, 1, ptzrules::ItemName(preset));
     pointList_.SetItemText(row, 2, stay);

@@ -74,6 +74,9 @@ protected:
 private:
     void FillPresetBox();
     void ResetPointInputs();
+    // True when a point's inputs may be taken; else the operator is told why and the wrong input
+    // is cleared.
+    bool PointAccepted(const std::string& preset, const std::string& stay);
     void SwapRows(int a, int b);
 
     CCruiseSetDlg& list_;

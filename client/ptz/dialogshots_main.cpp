@@ -105,6 +105,7 @@ bool Shot(const std::string& name, const std::string& file)
         if (!dialog.Create(nullptr))
             return false;
         dialog.ShowWindow(SW_SHOW);
+        qel::ui::ProcessPendingMessages(50);
         dialog.RefreshForWindow(0);
         return Save(&dialog, file);
     }

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "client/ptz/auxdlgs.h"
+#include "client/ptz/cruiserules.h"
 #include "client/ptz/cruisesetdlg.h"
 #include "client/ptz/prepointsetdlg.h"
 #include "client/ptz/ptzhelper.h"
@@ -67,32 +68,6 @@ int NextCruiseTimerIdOf(int* counter)
 int EntryNumber(const std::string& entry)
 {
     return std::atoi(entry.substr(0, 3).c_str());
-}
-
-std::string CutAtCharacter(const std::string& text, size_t maxBytes)
-{
-    size_t end = std::min(text.size(), maxBytes);
-    // Back off to the start of the last character and keep it only when it is whole.
-    size_t start = end;
-    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80 && end - start < 3)
-        --start;
-    if (start > 0) {
-        const auto lead = static_cast<unsigned char>(text[start - 1]);
-        size_t length = 1;
-        if (lead >= 0xF0)
-            length = 4;
-        else if (lead >= 0xE0)
-            length = 3;
-        else if (lead >= 0xC0)
-            length = 2;
-        if (lead >= 0x80 && (start - 1) + length > end)
-            end = start - 1;
-        else if (lead < 0x80 && start != end)
-            end = start;  // stray continuation bytes after a plain character
-    } else if (start != end) {
-        end = 0;
-    }
-    return text.substr(0, end);
 }
 
 // ---- The panel -------------------------------------------------------------------------------
@@ -274,7 +249,8 @@ void CPTZControlDlg::Notice(const std::string& format, const std::string& a, con
 void CPTZControlDlg::NoticeHeldBy(const LOGIC_COMMAND& answer)
 {
     // The holder's name as the DMS gave it, without a character cut in half.
-    const std::string user = CutAtCharacter(std::string(answer.text2, strnlen(answer.text2, sizeof answer.text2)), 63);
+    const std::string user =
+        ptzrules::CutAtCharacter(std::string(answer.text2, strnlen(answer.text2, sizeof answer.text2)), 63);
     char text[512];
     std::snprintf(text, sizeof text, helper_->Translate("This camera has been locked by %s,the grade is %d!").c_str(),
                   user.c_str(), answer.param[1]);
@@ -551,20 +527,7 @@ void CPTZControlDlg::OnPresetSetAnswer(const LOGIC_COMMAND& request, const LOGIC
     }
     if (store != nullptr) {
         CDataCenter::PresetMap points = store->GetPresetPoints();
-        const int number = request.param[0];
-        if (request.param[1] == 3) {
-            points.erase(number);
-        } else if (GetParam64(request, 6) == 1) {
-            PRESET_POINT point{};
-            point.point = static_cast<uint8_t>(number);
-            const std::string name = CutAtCharacter(request.text1, 31);
-            std::memcpy(point.name, name.data(), name.size());
-            points[number] = point;
-        } else if (auto it = points.find(number); it != points.end()) {
-            const std::string name = CutAtCharacter(request.text1, 31);
-            std::memset(it->second.name, 0, sizeof it->second.name);
-            std::memcpy(it->second.name, name.data(), name.size());
-        }
+        ptzrules::ApplyPresetAnswer(points, request);
         store->SetPresetPoints(points);
     }
     FillPresetList();
@@ -629,7 +592,7 @@ void CPTZControlDlg::OnGotoPresetAnswer(const LOGIC_COMMAND& request, const LOGI
                 return;
             const std::string cruise = std::to_string(it->second.cruise->id) + " " + it->second.cruise->name;
             const std::string user =
-                CutAtCharacter(std::string(answer.text2, strnlen(answer.text2, sizeof answer.text2)), 63);
+                ptzrules::CutAtCharacter(std::string(answer.text2, strnlen(answer.text2, sizeof answer.text2)), 63);
             const int grade = answer.param[1];
             ReleaseCameraControl(camera);
             char text[512];
@@ -658,7 +621,8 @@ int CPTZControlDlg::OnCameraLockedNotify(const LOGIC_COMMAND& event)
     if (store->GetChannelIdAndTitle(event.text1, event.param[1], channelId, title) != 0)
         return -1;
     ReleaseCameraControl(channelId);
-    const std::string user = CutAtCharacter(std::string(event.text2, strnlen(event.text2, sizeof event.text2)), 63);
+    const std::string user =
+        ptzrules::CutAtCharacter(std::string(event.text2, strnlen(event.text2, sizeof event.text2)), 63);
     char text[512];
     std::snprintf(text, sizeof text, helper_->Translate("Camera %s has been locked by %s,the grade is %d!").c_str(),
                   title, user.c_str(), event.param[0]);

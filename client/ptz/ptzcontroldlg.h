@@ -80,8 +80,6 @@ bool ComputeBoxPosition(const RECT& client, int x1, int y1, int x2, int y2, int 
 int NextCruiseTimerIdOf(int* counter);
 // The number of a "%d  %s" list entry: the integer value of its first three characters.
 int EntryNumber(const std::string& entry);
-// A name of at most maxBytes bytes, cut before a partial UTF-8 character.
-std::string CutAtCharacter(const std::string& text, size_t maxBytes);
 
 class CPTZControlDlg : public CMyDialog, public ILogicEventSink {
 public:

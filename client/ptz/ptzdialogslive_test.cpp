@@ -14,6 +14,7 @@
 #include "client/ptz/cruisesetdlg.h"
 #include "client/ptz/menucontroldlg.h"
 #include "client/ptz/prepointsetdlg.h"
+#include "client/services/bartestsupport.h"
 #include "client/video/livegridfixture.h"
 #include "model/documents/xmlcruiseconfigparser.h"
 #include "ui/toolkit/skincommon.h"
@@ -83,19 +84,6 @@ protected:
         return result;
     }
 
-    // The next DMS (or CMS) line holding every piece.
-    bool SeeLine(const std::vector<std::string>& pieces)
-    {
-        return platform_.WaitFor(
-            [&](const std::string& line) {
-                for (const std::string& piece : pieces)
-                    if (line.find(piece) == std::string::npos)
-                        return false;
-                return true;
-            },
-            kWaitMs);
-    }
-
     std::vector<std::string> PresetItemsNow() { return ptzrules::PresetItems(store_->GetPresetPoints()); }
 
     void SavePicture(CWnd& dialog, const std::string& name)
@@ -105,6 +93,8 @@ protected:
         EXPECT_TRUE(qel::ui::SaveWindowImage(&dialog, std::string(QEL_SCREENSHOT_DIR) + "/" + name + ".png"));
     }
 
+    // The interface set of the dialogs' skins (and boxes that answer at once).
+    qel::bars::testing::ProgramFolder folder_;
     std::string camera_;
     std::string device_;
     int channel_ = 0;
@@ -113,11 +103,9 @@ protected:
     std::atomic<CCruiseSetDlg*> cruiseList_{nullptr};
 };
 
-// Off until the DMS route is set up first (the device grant the panel's live test makes by opening the
-// camera): without it the preset request never reaches a DMS.
-TEST_F(PtzDialogsLiveTest, DISABLED_PresetsCruisesAuxAndMenuCodesReachTheSimulatedPlatform)
+TEST_F(PtzDialogsLiveTest, PresetsCruisesAuxAndMenuCodesReachTheSimulatedPlatform)
 {
-    StartPlatform(1, 2);
+    StartPlatform(1, 2, 1);
     LogIn();
     RouteCruiseAnswers();
     ASSERT_FALSE(cameras_.empty());
@@ -129,7 +117,8 @@ TEST_F(PtzDialogsLiveTest, DISABLED_PresetsCruisesAuxAndMenuCodesReachTheSimulat
     const std::string devid = "devid=" + device_ + " channelno=" + std::to_string(channel_) + " ";
     const std::string id = "id=" + device_ + " channelno=" + std::to_string(channel_) + " ";
 
-    // The selected window shows the camera live.
+    // The camera's device granted (its DMS route known), and the selected window showing it live.
+    ASSERT_TRUE(GrantDevice(device_));
     WND_VIDEO_INFO* record = records_.GetWindowInfo(0);
     record->busy = 1;
     record->kind = 1;

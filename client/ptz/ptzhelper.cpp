@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "client/ptz/cruiserules.h"
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/video/wndvideoinfo.h"
@@ -21,7 +22,7 @@ std::unique_ptr<CPtzHelper>& Instance()
 
 void CopyText(char (&out)[256], const std::string& text)
 {
-    const std::string cut = CutAtCharacter(text, sizeof out - 1);
+    const std::string cut = ptzrules::CutAtCharacter(text, sizeof out - 1);
     std::memcpy(out, cut.data(), cut.size());
     out[cut.size()] = '\0';
 }
@@ -209,7 +210,7 @@ int CPtzHelper::SendOperationLog(const std::string& channelId, const std::string
     command.id = LOT_Cms_FunMessage;
     CopyText(command.text1, channelId);
     // The log text: at most 255 characters.
-    const std::string cut = CutAtCharacter(text.substr(0, 1024), 255);
+    const std::string cut = ptzrules::CutAtCharacter(text.substr(0, 1024), 255);
     std::memcpy(command.text2, cut.data(), cut.size());
     Send(command);
     return 0;

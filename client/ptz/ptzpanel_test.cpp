@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/ptz/cruiserules.h"
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/services/bartestsupport.h"
@@ -245,7 +246,7 @@ TEST(PtzArithmetic, EntriesReadTheirNumbersAndNamesCutAtACharacter)
         {"short", 63, "short"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CutAtCharacter(c.text, c.max), c.cut) << c.text.size();
+        EXPECT_EQ(ptzrules::CutAtCharacter(c.text, c.max), c.cut) << c.text.size();
 }
 
 TEST(PtzArithmetic, ACruiseStepStaysAtLeastASecond)
@@ -476,6 +477,108 @@ TEST_F(PtzPanelTest, CruisesRunPointByPointFromTheServersDocumentEvenWithZeroSta
     EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
     EXPECT_TRUE(panel_->CruiseTimers().empty());
     EXPECT_EQ(panel_->ButtonText(IDC_PTZ_START_CRUISE), "Start");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PtzPanelTest, ClosingOneOfTwoWindowsOfALockedCameraKeepsItsLockAndCruiseTheLastEndsThem)
+{
+    MakePanel();
+    Show(1, "dev-ch0");
+    auto document = std::make_unique<XMLCruiseConfigParser>();
+    PtzCruise* cruise = document->AddCruise(3, "Round");
+    cruise->AddPoint(7, 5);
+    cruise->AddPoint(12, 5);
+    ASSERT_EQ(store_.SetCruiseConfig("dev-ch0", std::move(document)), 0);
+    panel_->OnWindowSelected(0);
+    panel_->Skin().m_cmbLoop.SetCurSel(0);
+    panel_->OnStartStopCruise();
+    ASSERT_EQ(store_.RunningCruise("dev-ch0"), 3);
+    ASSERT_EQ(store_.AddPtzLock("dev-ch0"), 0);
+    // The monitor handler empties the record before it tells the helper.
+    for (int window : {1, 0}) {
+        WND_VIDEO_INFO* r = records_.GetWindowInfo(window);
+        r->busy = 0;
+        r->cameraId.clear();
+        helper_.OnWindowVideoClosed(window, "dev-ch0");
+        if (window == 1) {
+            EXPECT_EQ(store_.RunningCruise("dev-ch0"), 3);
+            EXPECT_EQ(store_.IsPtzLocked("dev-ch0"), 0);
+            EXPECT_TRUE(main_.Of(LOT_Ptz_Lock).empty());
+        }
+    }
+    EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0);
+    EXPECT_TRUE(panel_->CruiseTimers().empty());
+    EXPECT_EQ(store_.IsPtzLocked("dev-ch0"), -1);
+    const std::vector<LOGIC_COMMAND> unlocks = main_.Of(LOT_Ptz_Lock);
+    ASSERT_EQ(unlocks.size(), 1u);
+    EXPECT_EQ(unlocks[0].param[1], 2);
+    EXPECT_STREQ(unlocks[0].text1, "dev-ch0");
+}
+
+TEST_F(PtzPanelTest, TheSerialKeyboardsOperationsBuildTheirRequests)
+{
+    MakePanel();
+    struct Case {
+        int operation, value;
+        int32_t code;
+        const char* text1;
+        const char* text2;
+        int32_t slot2;
+        int64_t slots78;
+    } cases[] = {
+        {kPtzZoomIn, 1, LOT_Ptz_Camera, "dev-ch0", "", 1, 0},
+        {kPtzIrisClose, 2, LOT_Ptz_Camera, "dev-ch0", "", 2, 0},
+        {kPtzLeft, 6, LOT_Ptz_Move, "dev-ch0", "", 6, 0},
+        {21, 3, LOT_Ptz_Move, "dev-ch0", "", 3, 0},
+        {kPtzKeyboardGotoPreset, 4, LOT_Ptz_PresetGoto, "dev-ch0", "", 0, 1},
+        {kPtzKeyboardSetPreset, 9, LOT_Ptz_Preset, "", "dev-ch0", 2, 0},  // text 1 (the name) empty
+    };
+    for (const Case& c : cases) {
+        main_.sent.clear();
+        ASSERT_EQ(helper_.OperateSelectedWindow(c.operation, c.value), 0) << c.operation;
+        ASSERT_EQ(main_.sent.size(), 1u) << c.operation;
+        const LOGIC_COMMAND& sent = main_.sent[0];
+        EXPECT_EQ(sent.id, c.code) << c.operation;
+        EXPECT_EQ(sent.param[0], c.code == LOT_Ptz_Camera || c.code == LOT_Ptz_Move ? c.operation : c.value);
+        EXPECT_EQ(sent.param[1], c.slot2) << c.operation;
+        EXPECT_EQ(GetParam64(sent, 6), c.slots78) << c.operation;
+        EXPECT_STREQ(sent.text1, c.text1) << c.operation;
+        EXPECT_STREQ(sent.text2, c.text2) << c.operation;
+    }
+    // Refused: a monitor project runs, a camera that may not be moved, an idle window.
+    main_.sent.clear();
+    projectRunning_ = true;
+    EXPECT_EQ(helper_.OperateSelectedWindow(kPtzUp, 3), -1);
+    projectRunning_ = false;
+    Show(0, "dev-ch2");
+    EXPECT_EQ(helper_.OperateSelectedWindow(kPtzUp, 3), -1);
+    records_.GetWindowInfo(0)->busy = 0;
+    EXPECT_EQ(helper_.OperateSelectedWindow(kPtzUp, 3), -1);
+    EXPECT_TRUE(main_.sent.empty());
+}
+
+TEST_F(PtzPanelTest, TheWheelZoomsOnlyInSimulateModeAndAnUnknownDirectionLogsNoWord)
+{
+    MakePanel();
+    panel_->WheelZoom(1);
+    EXPECT_TRUE(main_.sent.empty());
+    simulate_[0] = true;
+    panel_->WheelZoom(1);
+    panel_->WheelZoom(2);
+    const std::vector<LOGIC_COMMAND> zooms = main_.Of(LOT_Ptz_Camera);
+    ASSERT_EQ(zooms.size(), 2u);
+    for (size_t i = 0; i < zooms.size(); ++i) {
+        EXPECT_EQ(zooms[i].param[0], kPtzZoomIn);
+        EXPECT_EQ(zooms[i].param[1], static_cast<int32_t>(i + 1));
+        EXPECT_EQ(GetParam64(zooms[i], 6), kPhaseStart);
+    }
+    main_.sent.clear();
+    EXPECT_EQ(helper_.LogDirectionControl("dev-ch0", 9, 3, 0), 0);
+    ASSERT_EQ(main_.Of(LOT_Cms_FunMessage).size(), 1u);
+    EXPECT_STREQ(main_.Of(LOT_Cms_FunMessage)[0].text2, "Start control, camera: Dome dev-0, direction: , step: 3");
 }
 
 }  // namespace

@@ -185,14 +185,19 @@ protected:
     static void SetUpTestSuite() { COvelaPlayer::startUp(); }
     static void TearDownTestSuite() { COvelaPlayer::cleanUp(); }
 
-    void StartPlatform(int devices, int channels) { StartPlatform(devices, channels, "qcif"); }
-    void StartPlatform(int devices, int channels, const std::string& video)
+    // ptzDomes: how many channels of each device are PTZ domes (none unless a test steers one).
+    void StartPlatform(int devices, int channels, int ptzDomes = 0)
     {
-        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH,
-                                    {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices),
-                                     "--channels", std::to_string(channels), "--video", video, "--clip-seconds", "1",
-                                     "--device-port-base", std::to_string(FreePort() - 1), "--control"},
-                                    {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        StartPlatform(devices, channels, "qcif", ptzDomes);
+    }
+    void StartPlatform(int devices, int channels, const std::string& video, int ptzDomes = 0)
+    {
+        ASSERT_TRUE(
+            platform_.Start(QEL_SIMPLATFORM_PATH,
+                            {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices), "--channels",
+                             std::to_string(channels), "--ptz-domes", std::to_string(ptzDomes), "--video", video,
+                             "--clip-seconds", "1", "--device-port-base", std::to_string(FreePort() - 1), "--control"},
+                            {std::string("QEL_SIM_PASSWORD=") + kPassword}));
         std::string line;
         ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
         port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
@@ -266,6 +271,65 @@ protected:
         return false;
     }
 
+    // What the client asks for after its login: the CMS's grant of each device, which gives the
+    // logic module the device's DMS route. True once the device has one.
+    bool GrantDevice(const std::string& deviceId)
+    {
+        LOGIC_COMMAND start{};
+        start.id = LOT_Cms_StartGrants;
+        start.kind = LK_NOTIFY;
+        client_->SendCommand(start);
+        return PumpUntil([&] {
+            DMS_ROUTE route{};
+            return store_->GetDmsRoute(deviceId.c_str(), &route) == 0;
+        });
+    }
+
+    // Writes a control line to the platform and waits until the platform has taken it.
+    bool Control(const std::string& line)
+    {
+        const std::string mark = "echo taken " + std::to_string(++controlMarks_);
+        return platform_.WriteLine(line) && platform_.WriteLine(mark) && SeeLine({"qel-simplatform: " + mark});
+    }
+
+    // Reads the platform's output until each list of pieces was held by some line, in any order
+    // (lines of the CMS and a DMS interleave as they come).
+    bool SeeAll(const std::vector<std::vector<std::string>>& lines, int32_t timeoutMs = kWaitMs)
+    {
+        std::vector<std::function<bool(const std::string&)>> matches;
+        for (const std::vector<std::string>& pieces : lines)
+            matches.push_back([pieces](const std::string& line) {
+                for (const std::string& piece : pieces)
+                    if (line.find(piece) == std::string::npos)
+                        return false;
+                return true;
+            });
+        return platform_.WaitForAll(matches, timeoutMs);
+    }
+
+    // Reads the platform's output up to the next line holding every piece (false when none came in
+    // time, with the last lines it printed as a failure).
+    bool SeeLine(const std::vector<std::string>& pieces, int32_t timeoutMs = kWaitMs)
+    {
+        const bool seen = platform_.WaitFor(
+            [&](const std::string& line) {
+                for (const std::string& piece : pieces)
+                    if (line.find(piece) == std::string::npos)
+                        return false;
+                return true;
+            },
+            timeoutMs);
+        if (!seen) {
+            // What the platform printed last, to tell what came instead.
+            const std::vector<std::string>& lines = platform_.Lines();
+            std::string last;
+            for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i)
+                last += lines[i] + "\n";
+            ADD_FAILURE() << "the platform's last lines:\n" << last;
+        }
+        return seen;
+    }
+
     std::shared_ptr<VideoSurface> SurfaceOf(int window)
     {
         return grid_->ControlWindow()->VideoWindow(window)->Surface();
@@ -325,6 +389,7 @@ protected:
     }
 
     ChildProcess platform_;
+    int controlMarks_ = 0;
     int32_t port_ = 0;
     std::unique_ptr<CLogicMdl> logic_;
     CDataCenter* store_ = nullptr;

@@ -25,8 +25,8 @@ using devwire::MsgType;
 
 namespace {
 
-std::atomic<int32_t> g_connectMs{3000};
-std::atomic<int32_t> g_answerMs{5000};
+std::atomic<int32_t> g_connectMs{kDefaultConnectMs};
+std::atomic<int32_t> g_answerMs{kDefaultAnswerMs};
 std::atomic<int32_t> g_silentMs{kDefaultSilenceMs};
 // Data that arrives before a stream has its call-back is kept up to this size.
 constexpr size_t kMaxEarlyData = 4u * 1024u * 1024u;

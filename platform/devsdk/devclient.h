@@ -45,7 +45,10 @@ using DataFn = std::function<void(int32_t stream, uint32_t dataType, const uint8
 using PosFn = std::function<void(int32_t stream, int64_t total, int64_t position)>;
 using LostFn = std::function<void(int32_t login, const std::string& address, int32_t port)>;
 
-// Time-outs of every client (connect, and the wait for an answer). Tests shorten them.
+// Time-outs of every client (connect, and the wait for an answer). Tests shorten them and put the
+// defaults back when done.
+inline constexpr int32_t kDefaultConnectMs = 3000;
+inline constexpr int32_t kDefaultAnswerMs = 5000;
 void SetTimeouts(int32_t connectMs, int32_t answerMs);
 int32_t AnswerTimeoutMs();
 // How long a connection with a live stream may stay silent before it counts as lost (the device

@@ -289,6 +289,40 @@ TEST_F(VideoWndCtrlTest, SitModeDragReportsTheBoxInWindowCoordinates)
     EXPECT_EQ(log_.Count(VWE_VIDEO_MOVED), 0);
 }
 
+// Event 9 carries the direction code of the client's PTZ move request (1 up, 2 down, 3 left,
+// 4 right, 5 left-up, 6 left-down, 7 right-up, 8 right-down), which the client sends unchanged.
+TEST_F(VideoWndCtrlTest, SimulateClicksGiveTheMoveRequestsDirectionCodes)
+{
+    Call(VW_SET_WINDOW_COUNT, {Variant::Int32(4)});
+    Call(VW_SET_SIMULATE_MODE, {Variant::Int32(0), Variant::Int32(1)});
+    QWidget* w = ctrl_.GetWidget();
+    const RECT r = ctrl_.WindowRect(0);
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const int d = (r.bottom - r.top) / 3;  // well past the dead zone, inside the window
+    struct Case {
+        int dx, dy;
+        int32_t direction;
+    } cases[] = {
+        {0, -d, 1},  {0, d, 2}, {-d, 0, 3}, {d, 0, 4},  // up, down, left, right
+        {-d, -d, 5},                                    // left-up
+        {-d, d, 6},                                     // left-down
+        {d, -d, 7},                                     // right-up
+        {d, d, 8},                                      // right-down
+    };
+    for (const Case& c : cases) {
+        log_.events.clear();
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(cx + c.dx, cy + c.dy));
+        ASSERT_EQ(log_.Count(VWE_SIMULATE_PTZ), 1) << c.dx << "," << c.dy;
+        for (const auto& [id, args] : log_.events) {
+            if (id == VWE_SIMULATE_PTZ) {
+                ASSERT_EQ(args.size(), 3u);
+                EXPECT_EQ(args[0], Variant::Int32(0));
+                EXPECT_EQ(args[1], Variant::Int32(c.direction)) << c.dx << "," << c.dy;
+            }
+        }
+    }
+}
+
 TEST_F(VideoWndCtrlTest, GridOfSixteenWithTextsAndVideo)
 {
     Call(VW_SET_BACK_COLOR, {Variant::UInt32(RGB(40, 44, 52))});

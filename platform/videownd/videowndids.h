@@ -67,15 +67,16 @@ enum VideoWndEventId : int32_t {
     VWE_SIMULATE_PTZ = 9,
 };
 
-// Mouse-PTZ directions of event 9, from the click's place relative to the window's centre.
+// Mouse-PTZ directions of event 9, from the click's place relative to the window's centre. They
+// are the direction codes of the client's PTZ move request, which takes them unchanged.
 enum SimulateDirection : int16_t {
     SD_UP = 1,
     SD_DOWN = 2,
     SD_LEFT = 3,
     SD_RIGHT = 4,
     SD_UP_LEFT = 5,
-    SD_UP_RIGHT = 6,
-    SD_DOWN_LEFT = 7,
+    SD_DOWN_LEFT = 6,
+    SD_UP_RIGHT = 7,
     SD_DOWN_RIGHT = 8,
 };
 

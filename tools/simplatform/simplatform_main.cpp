@@ -371,6 +371,10 @@ int main(int argc, char** argv)
             pending.erase(0, eol + 1);
             if (line == "quit") {
                 g_stop = 1;
+            } else if (line.rfind("echo ", 0) == 0) {
+                // Tells the controller that every line before this one has been taken.
+                std::printf("qel-simplatform: %s\n", line.c_str());
+                std::fflush(stdout);
             } else if (!line.empty() && !controlLine(line)) {
                 std::printf("qel-simplatform: unknown control line: %s\n", line.c_str());
                 std::fflush(stdout);

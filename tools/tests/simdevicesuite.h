@@ -1,5 +1,6 @@
 // The simulated devices of a device test suite: started on 127.0.0.1 and ready, the device SDKs'
-// short time-outs set and the visitor manager's SDKs opened over them; stopped in reverse order.
+// short time-outs set and the visitor manager's SDKs opened over them; stopped in reverse order,
+// the default time-outs put back.
 // For a suite's SetUpTestSuite and TearDownTestSuite.
 #pragma once
 
@@ -29,4 +30,7 @@ inline void StopSuiteDevices(CSimDevices*& devices)
     CDeviceVisitorManager::DestroyInstance();
     delete devices;
     devices = nullptr;
+    // The tests after the suite wait as long as the clients do by default: a D1 clip's first
+    // answer can take longer than the suite's short time-out on a loaded machine.
+    devsdk::SetTimeouts(devsdk::kDefaultConnectMs, devsdk::kDefaultAnswerMs);
 }
