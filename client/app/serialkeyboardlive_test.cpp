@@ -99,12 +99,13 @@ protected:
 
 TEST_F(SerialKeyboardLiveTest, KeysDriveTheGridAndTheDomeAndALostPortIsReportedOnce)
 {
-    StartPlatform(1, 2);
+    StartPlatform(1, 2, 1);  // the first channel is a PTZ dome
     LogIn();
     ASSERT_FALSE(cameras_.empty());
     const std::string camera = cameras_[0];
     CHANNEL_INFO info{};
     ASSERT_EQ(store_->GetChannelInfo(camera.c_str(), &info), 0);
+    ASSERT_TRUE(GrantDevice(info.deviceId));
 
     CPtzHelper ptz;
     PtzMain ptzMain(*client_, *grid_);
@@ -148,8 +149,11 @@ TEST_F(SerialKeyboardLiveTest, KeysDriveTheGridAndTheDomeAndALostPortIsReportedO
     Key(0xD0, 5);
     ASSERT_TRUE(PumpUntil([&] { return !host.ptzResults.empty(); }));
     EXPECT_EQ(host.ptzResults[0], 0);
-    // The PTZ helper took the move for the playing dome (0: the request went to the logic module).
+    // The PTZ helper took the move for the playing dome, and the dome's DMS receives it.
     EXPECT_TRUE(keyboard_.Keyboard().PtzMode());
+    EXPECT_TRUE(
+        SeeLine({"recv cuPtz", "id=" + std::string(info.deviceId) + " channelno=" + std::to_string(info.number) + " ",
+                 "stepX=5"}));
 
     // The terminal goes away: one line, and the grid goes on.
     close(slave_);
