@@ -34,6 +34,22 @@ constexpr const char* kTabOrderDefault = "0,1,2,3";
 // Rows and columns of the tree's image table.
 constexpr int kRowDevice = 1, kRowIpc = 2, kRowChannel = 3, kRowDecoder = 6, kRowServer = 18;
 
+// Every item of a tree, a level before the next (the order the searches list them in).
+template <class Visit>
+void ForEachItemBreadthFirst(CTreeCtrl& tree, Visit visit)
+{
+    std::deque<HTREEITEM> queue;
+    if (HTREEITEM first = tree.GetRootItem())
+        queue.push_back(first);
+    while (!queue.empty()) {
+        HTREEITEM item = queue.front();
+        queue.pop_front();
+        for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child))
+            queue.push_back(child);
+        visit(item);
+    }
+}
+
 CDataCenter* DataStore()
 {
     CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
@@ -389,22 +405,15 @@ void CDevicTreeDlg::SearchFavorites()
         return;
     const std::string text = search_.GetWindowText();
     CTreeCtrlEx& source = favorites_->Tree();
-    std::deque<HTREEITEM> queue;
-    if (HTREEITEM first = source.GetRootItem())
-        queue.push_back(first);
-    while (!queue.empty()) {
-        HTREEITEM item = queue.front();
-        queue.pop_front();
-        for (HTREEITEM child = source.GetChildItem(item); child != nullptr; child = source.GetNextSiblingItem(child))
-            queue.push_back(child);
+    ForEachItemBreadthFirst(source, [&](HTREEITEM item) {
         XMLHistoryBase* node = favorites_->NodeOf(item);
         auto* favorite =
             node != nullptr && node->xmltype == kHistoryFavorite ? dynamic_cast<XMLFavorite*>(node) : nullptr;
         if (favorite == nullptr || source.GetItemText(item).find(text) == std::string::npos)
-            continue;
+            return;
         const bool isDevice = favorite->favtype == kFavDevice;
         if (!isDevice && searchMode_ != 0)
-            continue;
+            return;
         // The picture of the camera's organisation item, else its kind's plain one.
         HTREEITEM organisationItem =
             isDevice ? organizationTree_.FindDeviceItem(favorite->id) : organizationTree_.FindChannelItem(favorite->id);
@@ -413,12 +422,12 @@ void CDevicTreeDlg::SearchFavorites()
             image = TreeImages::Index(isDevice ? kRowIpc : kRowChannel, isDevice ? 1 : 0);
         HTREEITEM found = resultTree_.InsertItem(favorite->name);
         if (found == nullptr)
-            continue;
+            return;
         resultTree_.SetItemData(found, 0);
         resultTree_.SetItemImage(found, image);
         resultFavorites_[found] = FoundFavorite{favorite->id, isDevice};
         resultIds_.emplace(favorite->id, found);
-    }
+    });
 }
 
 bool CDevicTreeDlg::OpenResultFavorite(HTREEITEM item, int window)
@@ -444,19 +453,12 @@ void CDevicTreeDlg::SearchTree(CMyTreeCtrl& source, int tab)
     const unsigned flags = tab == kTabAlarmOut ? (kTreeDepartments | kTreeDevices | kTreeAlarmOutputs)
                                                : (0x20 | kTreeDevices | kTreeChannels);
     const bool editing = services_.projectEditing && services_.projectEditing();
-    std::deque<HTREEITEM> queue;
-    if (HTREEITEM first = source.GetRootItem())
-        queue.push_back(first);
-    while (!queue.empty()) {
-        HTREEITEM item = queue.front();
-        queue.pop_front();
-        for (HTREEITEM child = source.GetChildItem(item); child != nullptr; child = source.GetNextSiblingItem(child))
-            queue.push_back(child);
+    ForEachItemBreadthFirst(source, [&](HTREEITEM item) {
         if (source.GetItemText(item).find(text) == std::string::npos)
-            continue;
+            return;
         Node node = NodeOf(source, item);
         if (node == nullptr)
-            continue;
+            return;
         const int type = view_->Type(node);
         if (type == IOrganizationView::kChannel && searchMode_ == 0) {
             Node device = view_->DeviceOf(node);
@@ -470,7 +472,7 @@ void CDevicTreeDlg::SearchTree(CMyTreeCtrl& source, int tab)
         } else if (type == IOrganizationView::kDecoder && searchMode_ == 1) {
             resultTree_.InsertDecoder(node, TVI_ROOT);
         }
-    }
+    });
 }
 
 Node CDevicTreeDlg::NodeOf(CMyTreeCtrl& tree, HTREEITEM item) const
