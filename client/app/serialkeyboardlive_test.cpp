@@ -99,7 +99,7 @@ protected:
 
 TEST_F(SerialKeyboardLiveTest, KeysDriveTheGridAndTheDomeAndALostPortIsReportedOnce)
 {
-    StartPlatform(1, 2);
+    StartPlatform(1, 2, 1);  // the first channel of the device a PTZ dome
     LogIn();
     ASSERT_FALSE(cameras_.empty());
     const std::string camera = cameras_[0];
