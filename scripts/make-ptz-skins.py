@@ -68,8 +68,8 @@ BUTTONS.append(("Lock", (COL[1], ROW[1], COL[1] + PAD[0], ROW[1] + PAD[1]), None
 LENS = [("zoom", "Addzoom", "Reducezoom", 184), ("focus", "Addfocus", "Reducefocus", 212),
         ("iris", "Addaperture", "Reduceaperture", 240)]
 for _, add, reduce, y in LENS:
-    BUTTONS.append((add, (66, y, 108, y + 24), None, plus))
-    BUTTONS.append((reduce, (115, y, 157, y + 24), None, minus))
+    BUTTONS.append((add, (74, y, 113, y + 24), None, plus))
+    BUTTONS.append((reduce, (118, y, 157, y + 24), None, minus))
 BUTTONS += [
     ("Switch", (8, 298, 80, 322), "Close", None),
     ("Advanced", (85, 298, 157, 322), "More", None),
@@ -86,11 +86,12 @@ BUTTONS += [
 ]
 TIPS = {"Sit": "Box zoom", "Up": "Up", "Left": "Left", "Down": "Down", "Right": "Right", "Leftup": "Left up",
         "Leftdown": "Left down", "Rightdown": "Right down", "Rightup": "Right up"}
-LABELS = [("PtzName", (10, 6, 155, 24)), ("Step", (10, 158, 52, 176)), ("Zoom", (10, 186, 62, 206)),
-          ("Focus", (10, 214, 62, 234)), ("Aperture", (10, 242, 62, 262)), ("SetPoint", (10, 336, 155, 354)),
+# The labels left of the lens buttons are as wide as the longest of their texts ("Focus").
+LABELS = [("PtzName", (10, 6, 155, 24)), ("Step", (10, 155, 60, 177)), ("Zoom", (10, 186, 72, 206)),
+          ("Focus", (10, 214, 72, 234)), ("Aperture", (10, 242, 72, 262)), ("SetPoint", (10, 336, 155, 354)),
           ("LoopPoint", (10, 416, 155, 434)), ("Other", (10, 498, 155, 516))]
 COMBOS = [("Point", (8, 356, 157, 380)), ("Loop", (8, 436, 157, 460))]
-SLIDER = (56, 156, 157, 176)
+SLIDER = (62, 156, 157, 176)
 
 
 def paint_base(img):

@@ -287,11 +287,24 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
                     }
                 }
                 if (!ptz.empty() && ticks == 30) {
+                    // The operator clicks the live window, then the right tool bar's PTZ button:
+                    // the panel acts on the selected window.
+                    if (CVideoDisplayDlg* grid = FindWindow<CVideoDisplayDlg>(false)) {
+                        grid->Control().SelectWindow(0);
+                        grid->OnControlClick();
+                    }
                     ClientBarHost().OpenFeatureWindow(IDC_RIGHT_PTZ);
                     return;
                 }
                 if (!ptz.empty() && ticks == 34) {
                     PreparePtzPanel(ptz, liveCamera, logic->GetDataCenter());
+                    return;
+                }
+                if (ptz == "advanced" && ticks == 44) {
+                    // The stored presets are listed once their answers came; the first one chosen.
+                    if (CPTZControlDlg* panel = CPtzHelper::GetInstance()->Panel();
+                        panel != nullptr && panel->Skin().m_cmbPoint.GetCount() > 0)
+                        panel->Skin().m_cmbPoint.SetCurSel(0);
                     return;
                 }
                 if (!ptz.empty() && ticks < 45)

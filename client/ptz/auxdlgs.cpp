@@ -129,6 +129,19 @@ BOOL COtherOneDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 // ---- Scan and pattern ----
 
+namespace {
+
+// The Start/Stop and Run/Stop buttons come from the dialog template without owner drawing, so
+// what shows is their window text: it changes with the skin's text.
+void SetCaption(CxSkinButton& button, const std::string& text)
+{
+    button.SetText(text);
+    if (button.GetSafeHwnd() != 0)
+        button.SetWindowText(text);
+}
+
+}  // namespace
+
 COtherTwoDlg::COtherTwoDlg(const PtzDialogServices& services, CWnd* parent)
     : CPopDlgFrame(Tr("AUX Control"), IDD_OTHER_TWO, parent, kFrameCloseButton, false), services_(services)
 {
@@ -216,13 +229,13 @@ void COtherTwoDlg::RefreshForWindow(int window)
     const WND_VIDEO_INFO* record = services_.windowRecord(window);
     if (record == nullptr || record->busy != 1)
         return;
-    startButton_.SetText(Tr(record->auxScanRunning ? "Stop" : "Start"));
+    SetCaption(startButton_, Tr(record->auxScanRunning ? "Stop" : "Start"));
     if (record->runActive) {
-        runButton_.SetText(Tr("Stop"));
+        SetCaption(runButton_, Tr("Stop"));
         if (record->runNumber >= 1 && record->runNumber <= kPatternCount)
             patternList_.SetCurSel(record->runNumber - 1);
     } else {
-        runButton_.SetText(Tr("Run"));
+        SetCaption(runButton_, Tr("Run"));
     }
     startButton_.Invalidate();
     runButton_.Invalidate();
@@ -247,11 +260,11 @@ void COtherTwoDlg::OnScanStartStop()
     // The text and the flag follow the press whether or not the request could be sent.
     if (startButton_.GetText() == Tr("Start")) {
         Send(services_, auxcode::kScanStart, -1);
-        startButton_.SetText(Tr("Stop"));
+        SetCaption(startButton_, Tr("Stop"));
         record->auxScanRunning = 1;
     } else {
         Send(services_, auxcode::kScanStop, -1);
-        startButton_.SetText(Tr("Start"));
+        SetCaption(startButton_, Tr("Start"));
         record->auxScanRunning = 0;
     }
     startButton_.Invalidate();
@@ -265,12 +278,12 @@ void COtherTwoDlg::OnPatternRun()
         return;
     if (runButton_.GetText() == Tr("Run")) {
         Send(services_, auxcode::kPatternRun, pattern);
-        runButton_.SetText(Tr("Stop"));
+        SetCaption(runButton_, Tr("Stop"));
         record->runActive = 1;
         record->runNumber = pattern;
     } else {
         Send(services_, auxcode::kPatternStop, pattern);
-        runButton_.SetText(Tr("Run"));
+        SetCaption(runButton_, Tr("Run"));
         record->runActive = 0;
         record->runNumber = -1;
     }

@@ -711,6 +711,7 @@ TEST_F(PtzDialogsTest, TheAuxDialogsSendTheirCodesAndKeepEachWindowsState)
     two.PatternList().SetCurSel(0);
     two.RefreshForWindow(2);
     EXPECT_EQ(two.RunButton().GetText(), "Stop");
+    EXPECT_EQ(two.RunButton().GetWindowText(), "Stop");  // what the button shows
     EXPECT_EQ(two.PatternList().GetCurSel(), 2);
     two.OnPatternRun();
     two.OnPatternMenu(ID_PATTERN_CLEAR);

@@ -199,7 +199,7 @@ TEST_F(PtzPanelLiveTest, EveryCommandReachesTheSimulatedDmsAndTheLockTimesOut)
 // Off for now: the answer to a move the DMS refuses with 524 reaches the panel with result 6 and
 // without the holder's name and grade (text 2, slot 2), so the notice reads "locked by ,the grade
 // is 0!". The logic module's answer must carry them.
-TEST_F(PtzPanelLiveTest, DISABLED_AnotherOperatorsLockAPushedNoticeAndARefusalReleaseTheCamera)
+TEST_F(PtzPanelLiveTest, AnotherOperatorsLockAPushedNoticeAndARefusalReleaseTheCamera)
 {
     StartPanel();
     // Another operator holds the camera, with a name past the answer's 63 bytes: the notice names

@@ -959,6 +959,7 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
     if (!widget_)
         return;
     widget_->setGeometry(x, y, width, height);
+    ApplyWindowRegion();
     if (repaint)
         widget_->update();
 }
@@ -974,8 +975,10 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
         return FALSE;
     if (!(flags & SWP_NOMOVE))
         widget_->move(x, y);
-    if (!(flags & SWP_NOSIZE))
+    if (!(flags & SWP_NOSIZE)) {
         widget_->resize(cx, cy);
+        ApplyWindowRegion();
+    }
     if (!(flags & SWP_NOZORDER) && insertAfter == nullptr)
         widget_->raise();
     if (flags & SWP_SHOWWINDOW)
@@ -1214,12 +1217,28 @@ int CWnd::SetWindowRgn(const CRgn* region, BOOL redraw)
     if (!widget_)
         return 0;
     if (region == nullptr)
-        widget_->clearMask();
+        windowRegion_.reset();
     else
-        widget_->setMask(region->Region());
+        windowRegion_ = std::make_unique<QRegion>(region->Region());
+    ApplyWindowRegion();
     if (redraw)
         widget_->update();
     return 1;
+}
+
+void CWnd::ApplyWindowRegion()
+{
+    if (!widget_)
+        return;
+    if (!windowRegion_) {
+        widget_->clearMask();
+        return;
+    }
+    // A region reaching past the window would leave that part unpainted wherever the window is
+    // drawn into its parent. (A region wholly outside the window is kept as given: an empty mask
+    // would show the whole rectangle.)
+    const QRegion shown = *windowRegion_ & QRect(0, 0, widget_->width(), widget_->height());
+    widget_->setMask(shown.isEmpty() ? *windowRegion_ : shown);
 }
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT)

@@ -100,6 +100,8 @@ public:
     void BringWindowToTop();
     BOOL SetForegroundWindow();
     // The window region: only its area shows and takes the mouse; null restores the rectangle.
+    // As on Windows the region is kept in window coordinates and what shows is its part inside the
+    // window's rectangle, also after the window is resized.
     int SetWindowRgn(const CRgn* region, BOOL redraw);
 
     // Style bits given at creation and changed by ModifyStyle (kept for the windows that ask).
@@ -201,8 +203,10 @@ private:
     void ReleaseWidget();
     bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     void ApplyControlColours();
+    void ApplyWindowRegion();
 
     QPointer<QWidget> widget_;
+    std::unique_ptr<class QRegion> windowRegion_;  // as SetWindowRgn gave it; null: the rectangle
     bool ownsWidget_ = false;
     UINT controlId_ = 0;
     std::string win32Class_;

@@ -288,6 +288,31 @@ TEST(Window, WindowRegionFromAKeyColourCutsTheShape)
     EXPECT_FALSE(empty.CreateFromKeyColor(QImage(), RGB(255, 0, 255)));
 }
 
+TEST(Window, AWindowRegionShowsOnlyItsPartInsideTheWindowAfterAResize)
+{
+    // A tall skin's region on a window that is then made shorter, then tall again: as on Windows
+    // the region is kept and only its part inside the window shows (a part past the window was
+    // left unpainted in the parent's picture).
+    QImage skin(20, 60, QImage::Format_RGB32);
+    skin.fill(QColor(10, 20, 30));
+    skin.setPixel(0, 0, qRgb(255, 0, 255));
+    CRgn region;
+    ASSERT_TRUE(region.CreateFromKeyColor(skin, RGB(255, 0, 255)));
+    CWnd parent;
+    ASSERT_TRUE(parent.Create("QelParent", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, 0));
+    CWnd child;
+    ASSERT_TRUE(child.Create("QelSkin", "", WS_CHILD | WS_VISIBLE, RECT{10, 10, 30, 70}, &parent, 0));
+    child.SetWindowRgn(&region, TRUE);
+    EXPECT_EQ(child.GetWidget()->mask().boundingRect(), QRect(0, 0, 20, 60));
+    child.MoveWindow(10, 10, 20, 30, TRUE);
+    EXPECT_EQ(child.GetWidget()->mask().boundingRect(), QRect(0, 0, 20, 30));
+    EXPECT_FALSE(child.GetWidget()->mask().contains(QPoint(0, 0)));
+    child.SetWindowPos(nullptr, 0, 0, 20, 60, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(child.GetWidget()->mask().boundingRect(), QRect(0, 0, 20, 60));
+    child.SetWindowRgn(nullptr, TRUE);
+    EXPECT_TRUE(child.GetWidget()->mask().isEmpty());
+}
+
 }  // namespace
 
 namespace {

@@ -27,6 +27,18 @@ namespace {
 
 constexpr int32_t kPtzLockedStatus = 524;  // another user steers the camera
 constexpr int32_t kLockTakenStatus = 531;  // another user holds the camera's lock
+
+// At most limit bytes of a UTF-8 name, cut before the character that would not fit whole.
+std::string FitHolderName(const std::string& name, size_t limit)
+{
+    if (name.size() <= limit)
+        return name;
+    size_t end = limit;
+    // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
+}
 constexpr uint8_t kHolderLevel = 5;
 
 void PrintLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -260,7 +272,7 @@ bool CSimDms::Control(const std::string& line)
         notify->channelno = channel;
         notify->msgtype = 1;
         notify->level = kHolderLevel;
-        OV_CopyStringN(notify->clientname, sizeof(notify->clientname), user.c_str(), 63);
+        OV_CopyString(notify->clientname, FitHolderName(user, kPtzClientNameSize - 1).c_str());
         Push(notify.get());
         return true;
     }
@@ -493,12 +505,15 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
             response->statusCode =
                 message->header.operation == RUDOP_cuPtzArrange ? kLockTakenStatus : kPtzLockedStatus;
             OV_CopyString(response->reason, "Forbidden");
-            // The PTZ answers and the lock answer name the holder in fields of their own.
+            // The PTZ answers and the lock answer name the holder in fields of their own. A name
+            // longer than the field is cut before a character, never inside one: half a character
+            // ends the answer's XML there and the client could read neither name nor grade.
+            const std::string user = FitHolderName(holder->user, kPtzClientNameSize - 1);
             if (auto* ptz = dynamic_cast<RUDPtzAnswer*>(response.get())) {
-                OV_CopyStringN(ptz->clientname, sizeof(ptz->clientname), holder->user.c_str(), 63);
+                OV_CopyString(ptz->clientname, user.c_str());
                 ptz->level = holder->level;
             } else if (auto* lock = dynamic_cast<CFLCUPtzArrangeResponse*>(response.get())) {
-                OV_CopyStringN(lock->clientname, sizeof(lock->clientname), holder->user.c_str(), 63);
+                OV_CopyString(lock->clientname, user.c_str());
                 lock->level = holder->level;
             }
         }

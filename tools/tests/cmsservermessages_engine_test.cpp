@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "base/ov_api/ov_os.h"
@@ -249,15 +250,19 @@ TEST_F(CmsServerMessagesTest, PtzCommandsFindTheirDeviceAndItsDms)
     lock.param[1] = 1;
     EXPECT_EQ(Ask(lock).result, LR_OK);
     EXPECT_EQ(store_->IsPtzLocked("ch1_1_2"), 0);
-    stopDms_.store(true);
-    dmsThread_.join();
-    ASSERT_TRUE(dms_.Control("ptz-lock dev1_2 carol"));
-    stopDms_.store(false);
-    dmsThread_ = std::thread([this] {
-        while (!stopDms_.load()) {
-            dms_.Poll(5);
-        }
-    });
+    auto control = [this](const std::string& line) {
+        stopDms_.store(true);
+        dmsThread_.join();
+        const bool taken = dms_.Control(line);
+        stopDms_.store(false);
+        dmsThread_ = std::thread([this] {
+            while (!stopDms_.load()) {
+                dms_.Poll(5);
+            }
+        });
+        return taken;
+    };
+    ASSERT_TRUE(control("ptz-lock dev1_2 carol"));
     LOGIC_COMMAND gotoPreset = Command(LOT_Ptz_PresetGoto);
     OV_CopyString(gotoPreset.text1, "ch1_2_3");
     gotoPreset.param[0] = 2;
@@ -266,6 +271,17 @@ TEST_F(CmsServerMessagesTest, PtzCommandsFindTheirDeviceAndItsDms)
     EXPECT_EQ(refused.param[0], 524);
     EXPECT_STREQ(refused.text2, "carol");
     EXPECT_STREQ(refused.text1, "ch1_2_3");  // the channel of the answer's device and number
+
+    // A refused move names the holder and its grade; a name longer than the answer's field comes
+    // cut before the character that does not fit.
+    ASSERT_TRUE(control("ptz-lock dev1_2 " + std::string(62, 'b') + "\xE2\x82\xAC 4"));
+    LOGIC_COMMAND refusedMove = move;
+    OV_CopyString(refusedMove.text1, "ch1_2_3");
+    const LOGIC_MESSAGE moveRefused = Ask(refusedMove);
+    EXPECT_EQ(moveRefused.result, LR_HTTP_STATUS);
+    EXPECT_EQ(moveRefused.param[0], 524);
+    EXPECT_EQ(std::string(moveRefused.text2), std::string(62, 'b'));
+    EXPECT_EQ(moveRefused.param[1], 4);
 
     // An unknown channel is answered 1; a device without a route gets no answer at all.
     LOGIC_COMMAND unknown = move;

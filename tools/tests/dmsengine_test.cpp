@@ -182,6 +182,18 @@ TEST_F(DmsEngineTest, PtzGoesThroughAndALockHeldByAnotherUserIsRefusedWithTheHol
     EXPECT_STREQ(holder->clientname, "bob");
     object->release();
 
+    // A holder's name longer than the answer's 63 bytes, cut inside its last character.
+    Control("ptz-lock dev1_1$2 " + std::string(62, 'b') + "\xE2\x82\xAC 4");
+    const LOGIC_MESSAGE longName = Ask(key, ptz);
+    EXPECT_EQ(longName.param[0], 524);
+    object = TakeResponseObject(longName);
+    ASSERT_NE(object, nullptr);
+    holder = dynamic_cast<RUDPtzAnswer*>(object);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(std::string(holder->clientname).substr(0, 62), std::string(62, 'b'));
+    EXPECT_EQ(holder->level, 4);
+    object->release();
+
     // Another channel of the same device is free.
     ptz.param[6] = 1;
     EXPECT_EQ(Ask(key, ptz).result, LR_OK);
