@@ -602,10 +602,15 @@ TEST_F(FavoritesTest, BadDocumentsFillWithoutHarm)
 {
     // Deeply nested: a document nested past the parser's bound is refused and the page shows only
     // its root; one within it shows every level.
+    // Built from the outermost folder "L<depth-1>" in, in one pass (wrapping the text again at
+    // each level copies it depth times).
     auto nested = [](int depth) {
-        std::string text = Fav("deep", "cam-1");
+        std::string text;
+        for (int i = depth - 1; i >= 0; --i)
+            text += "<favorite name=\"L" + std::to_string(i) + "\" xmltype=\"1\">";
+        text += Fav("deep", "cam-1");
         for (int i = 0; i < depth; ++i)
-            text = Folder("L" + std::to_string(i), text);
+            text += "</favorite>";
         return Doc(text);
     };
     EXPECT_NE(doc_.ParseString(nested(5000).c_str()), 0);

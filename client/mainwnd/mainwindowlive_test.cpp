@@ -33,10 +33,11 @@ constexpr int32_t kMainWaitMs = 120000;
 TEST(MainWindowLive, GridsOfOneFourSixteenAndThirtySixWindowsPlayInTheMainWindow)
 {
     ChildProcess platform;
-    ASSERT_TRUE(platform.Start(QEL_SIMPLATFORM_PATH,
-                               {"--groups", "1", "--departments", "1", "--devices", "9", "--channels", "4", "--video",
-                                "qcif", "--clip-seconds", "1", "--device-port-base", std::to_string(FreePort() - 1)},
-                               {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+    ASSERT_TRUE(
+        platform.Start(QEL_SIMPLATFORM_PATH,
+                       {"--groups", "1", "--departments", "1", "--devices", "9", "--channels", "4", "--video", "qcif",
+                        "--clip-seconds", "1", "--fps", "5", "--device-port-base", std::to_string(FreePort() - 1)},
+                       {std::string("QEL_SIM_PASSWORD=") + kPassword}));
     std::string line;
     ASSERT_TRUE(platform.WaitForText("CMS listening on 127.0.0.1:", kMainWaitMs, &line));
     const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));

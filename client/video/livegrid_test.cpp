@@ -96,6 +96,7 @@ TEST_F(LiveGridTest, CamerasPlayInTheirWindowsCloseAndComeBackAfterTheCmsDropsUs
 
 TEST_F(LiveGridTest, GridsOfOneFourSixteenAndThirtySixLiveWindows)
 {
+    fps_ = 5;
     StartPlatform(9, 4);
     LogIn();
     ASSERT_GE(cameras_.size(), 36u);

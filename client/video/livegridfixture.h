@@ -192,12 +192,12 @@ protected:
     }
     void StartPlatform(int devices, int channels, const std::string& video, int ptzDomes = 0)
     {
-        ASSERT_TRUE(
-            platform_.Start(QEL_SIMPLATFORM_PATH,
-                            {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices), "--channels",
-                             std::to_string(channels), "--ptz-domes", std::to_string(ptzDomes), "--video", video,
-                             "--clip-seconds", "1", "--device-port-base", std::to_string(FreePort() - 1), "--control"},
-                            {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        ASSERT_TRUE(platform_.Start(
+            QEL_SIMPLATFORM_PATH,
+            {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices), "--channels",
+             std::to_string(channels), "--ptz-domes", std::to_string(ptzDomes), "--video", video, "--clip-seconds", "1",
+             "--fps", std::to_string(fps_), "--device-port-base", std::to_string(FreePort() - 1), "--control"},
+            {std::string("QEL_SIM_PASSWORD=") + kPassword}));
         std::string line;
         ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
         port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
@@ -389,6 +389,9 @@ protected:
     }
 
     ChildProcess platform_;
+    // Pictures per second of the simulated cameras, set before StartPlatform. The tests that fill a
+    // grid of 36 windows ask for fewer: what they check needs a few pictures, not a fast stream.
+    int fps_ = 25;
     int controlMarks_ = 0;
     int32_t port_ = 0;
     std::unique_ptr<CLogicMdl> logic_;

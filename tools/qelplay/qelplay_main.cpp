@@ -334,16 +334,21 @@ int play(const Options& o)
                 result = 1;
             }
         }
-        // Let the buffered pictures play out: until no window shows anything new for a while.
+        // Let the buffered pictures play out: until every window has shown a picture and none shows
+        // anything new for a while. On a busy machine the first picture can come well after the
+        // last byte went in.
         uint64_t last = 0;
         auto quietSince = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() < deadline &&
                std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(600)) {
             uint64_t total = 0;
+            bool everyWindowShowed = true;
             for (OvelaHwnd w : windows) {
-                total += VideoSurfaceRegistry::instance().find(w)->publishedCount();
+                const uint64_t shown = VideoSurfaceRegistry::instance().find(w)->publishedCount();
+                total += shown;
+                everyWindowShowed = everyWindowShowed && (opened != 0 || shown > 0);
             }
-            if (total != last) {
+            if (total != last || !everyWindowShowed) {
                 last = total;
                 quietSince = std::chrono::steady_clock::now();
             }

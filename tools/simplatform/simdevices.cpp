@@ -160,7 +160,8 @@ struct CSimDevices::Impl {
     uint64_t controlsQueued = 0;        // guarded by controlLock
     uint64_t controlsDone = 0;          // guarded by controlLock
     std::vector<uint8_t> tone;
-    const VideoProfile* liveProfile = nullptr;
+    VideoProfile liveProfileValue{};
+    const VideoProfile* liveProfile = nullptr;  // liveProfileValue once started
     std::string tempDir;
 
     // --- set-up ------------------------------------------------------------------------------
@@ -313,7 +314,7 @@ struct CSimDevices::Impl {
             }
             head.width = static_cast<uint16_t>(clip != nullptr ? clip->width : 0);
             head.height = static_cast<uint16_t>(clip != nullptr ? clip->height : 0);
-            head.frameRate = 25;
+            head.frameRate = static_cast<uint16_t>(s.live ? liveProfile->frameRate : 25);
             head.audioChannels = 1;
             head.audioSampleRate = 8000;
             const std::vector<uint8_t> encoded = qelstream::EncodeStreamHead(head);
@@ -341,7 +342,8 @@ struct CSimDevices::Impl {
         if (clip.frames.empty()) {
             return;
         }
-        const int64_t due = (now - s.startMs) / kFrameMs + 1;
+        const int64_t frameMs = 1000 / liveProfile->frameRate;
+        const int64_t due = (now - s.startMs) / frameMs + 1;
         int32_t budget = 5;  // catch up a little, never in a burst
         while (s.framesSent < due && budget-- > 0) {
             ++s.framesSent;
@@ -357,7 +359,7 @@ struct CSimDevices::Impl {
             s.needKey = false;
             // Stamped with its place in the schedule, not with the moment it goes out, as a
             // camera stamps the time it took the picture.
-            const int64_t stamp = s.startMs + (s.framesSent - 1) * kFrameMs;
+            const int64_t stamp = s.startMs + (s.framesSent - 1) * frameMs;
             std::vector<uint8_t> bytes;
             FrameHeader h;
             h.kind = FrameKind::Video;
@@ -989,11 +991,16 @@ int32_t CSimDevices::Start(std::string* error)
     impl.owner = this;
     impl.config = config_;
     impl.tone = ToneAlaw40ms();
-    impl.liveProfile = FindVideoProfile(config_.liveProfile);
-    if (impl.liveProfile == nullptr) {
+    const VideoProfile* live = FindVideoProfile(config_.liveProfile);
+    if (live == nullptr) {
         *error = "unknown video profile " + config_.liveProfile;
         return -1;
     }
+    impl.liveProfileValue = *live;
+    if (config_.liveFrameRate > 0 && config_.liveFrameRate <= 25) {
+        impl.liveProfileValue.frameRate = config_.liveFrameRate;
+    }
+    impl.liveProfile = &impl.liveProfileValue;
     if (impl.config.recordDir.empty()) {
         std::string pattern = (fs::temp_directory_path() / "qel-simdevices-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {

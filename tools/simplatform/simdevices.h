@@ -31,6 +31,7 @@ struct SimDevicesConfig {
     std::string liveProfile = "d1";  // see FindVideoProfile
     std::string recordProfile = "qcif";
     int32_t clipSeconds = 2;        // live clip length, looped
+    int32_t liveFrameRate = 0;      // live pictures per second (1-25); 0: the profile's
     int32_t analyticsChannels = 0;  // the first channels of every device are analytics cameras: their
                                     // live streams carry a tracked object every 200 ms
     int32_t recordHours = 1;        // recordings for the last hours (0: none)

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int64_t kFrameMs = 40;
 constexpr size_t kRtpPayload = 1400;
 constexpr size_t kMaxTcpQueued = 4 * 1024 * 1024;
 constexpr uint8_t kPayloadType = 96;
@@ -305,7 +304,7 @@ struct CSimMedia::Impl {
             head.videoCodec = qelstream::Codec::H264;
             head.width = static_cast<uint16_t>(profile.width);
             head.height = static_cast<uint16_t>(profile.height);
-            head.frameRate = 25;
+            head.frameRate = static_cast<uint16_t>(profile.frameRate);
             s.head = qelstream::EncodeStreamHead(head);
         }
         std::string answer;
@@ -428,7 +427,8 @@ struct CSimMedia::Impl {
         if (clip.empty()) {
             return;
         }
-        const int64_t due = (now - s.startMs) / kFrameMs + 1;
+        const int64_t frameMs = 1000 / profile.frameRate;
+        const int64_t due = (now - s.startMs) / frameMs + 1;
         int32_t budget = 5;
         while (s.framesSent < due && budget-- > 0) {
             ++s.framesSent;
@@ -446,7 +446,7 @@ struct CSimMedia::Impl {
             h.codec = qelstream::Codec::H264;
             h.flags = f.key ? qelstream::kFlagKeyFrame : 0;
             h.sequence = s.frameSequence++;
-            h.timeMs = s.startWallMs + s.framesSent * kFrameMs;
+            h.timeMs = s.startWallMs + s.framesSent * frameMs;
             h.format1 = static_cast<uint16_t>(profile.width);
             h.format2 = static_cast<uint16_t>(profile.height);
             std::vector<uint8_t> bytes;
@@ -600,6 +600,9 @@ int32_t CSimMedia::Start(std::string* error)
     impl_->profile = *profile;
     if (config_.bitRate > 0) {
         impl_->profile.bitRate = config_.bitRate;
+    }
+    if (config_.frameRate > 0 && config_.frameRate <= 25) {
+        impl_->profile.frameRate = config_.frameRate;
     }
     impl_->listenFd = OpenSocket(SOCK_STREAM, config_.address, config_.port);
     if (impl_->listenFd < 0) {

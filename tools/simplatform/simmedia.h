@@ -26,7 +26,8 @@ struct SimMediaConfig {
     int32_t port = 0;             // 0: a free port
     std::string profile = "cif";  // see FindVideoProfile
     int32_t clipSeconds = 2;
-    int32_t bitRate = 0;  // bits per second of the encoded clip; 0: the profile's
+    int32_t bitRate = 0;    // bits per second of the encoded clip; 0: the profile's
+    int32_t frameRate = 0;  // live pictures per second (1-25); 0: the profile's
 };
 
 class CSimMedia {

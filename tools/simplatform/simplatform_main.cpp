@@ -44,6 +44,7 @@ void Usage()
                  "                       [--docs-dir DIR]\n"
                  "                       [--fault LINE]... [--control]\n"
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
+                 "                       [--fps 1-25]\n"
                  "                       [--record-hours N] [--record-seconds N] [--record-dir DIR]\n"
                  "                       [--no-devices] [--dms N] [--analytics-channels N]\n"
                  "  The password may also come from the environment variable QEL_SIM_PASSWORD.\n"
@@ -144,6 +145,8 @@ bool ApplyDeviceOption(SimDevicesConfig& devices, int32_t& portBase, const std::
         devices.liveProfile = value;
     else if (arg == "--clip-seconds")
         devices.clipSeconds = Number(value);
+    else if (arg == "--fps")
+        devices.liveFrameRate = Number(value);
     else if (arg == "--analytics-channels")
         devices.analyticsChannels = Number(value);
     else if (arg == "--record-hours")
@@ -282,6 +285,7 @@ int main(int argc, char** argv)
     SimMediaConfig mediaConfig;
     mediaConfig.address = config.address;
     mediaConfig.port = cms.Port() + 5;
+    mediaConfig.frameRate = deviceConfig.liveFrameRate;
     auto mediaHolder = std::make_unique<CSimMedia>(mediaConfig);
     std::string mediaError;
     if (mediaHolder->Start(&mediaError) != 0) {
