@@ -435,6 +435,7 @@ TEST_F(PtzDialogsTest, ANewCruiseIsSavedWithItsPointsAndShownInTheList)
     ASSERT_TRUE(list.Create(IDD_CRUISE_SET, nullptr));
     OpenEditor(list, CCruiseSingleSetDlg::kModeNew);
     CCruiseSingleSetDlg& editor = list.Editor();
+    EXPECT_EQ(editor.TitleLabel().GetText(), "New Cruise");
     EXPECT_EQ(editor.PresetBox().GetCount(), 3);
     EXPECT_EQ(editor.StayEdit().GetWindowText(), "5");
     editor.NumberEdit().SetWindowText("9");
@@ -526,6 +527,7 @@ TEST_F(PtzDialogsTest, AFailedSaveOfAnExistingCruisePutsItBackAsItWas)
     ASSERT_TRUE(list.Create(IDD_CRUISE_SET, nullptr));
     OpenEditor(list, CCruiseSingleSetDlg::kModeModify, 0);
     CCruiseSingleSetDlg& editor = list.Editor();
+    EXPECT_EQ(editor.TitleLabel().GetText(), "Modify Cruise");
     EXPECT_EQ(editor.NumberEdit().GetWindowText(), "3");
     EXPECT_EQ(editor.PointList().GetItemCount(), 2);
     editor.PointList().SetSelectionMark(0);
