@@ -713,7 +713,7 @@ TEST_F(PtzDialogsTest, TheAuxDialogsSendTheirCodesAndKeepEachWindowsState)
     two.PatternList().SetCurSel(0);
     two.RefreshForWindow(2);
     EXPECT_EQ(two.RunButton().GetText(), "Stop");
-    EXPECT_EQ(two.RunButton().GetWindowText(), "Stop");  // what the button shows
+    EXPECT_EQ(two.RunButton().GetButtonStyle(), static_cast<UINT>(BS_OWNERDRAW));  // the skin draws its text
     EXPECT_EQ(two.PatternList().GetCurSel(), 2);
     two.OnPatternRun();
     two.OnPatternMenu(ID_PATTERN_CLEAR);
