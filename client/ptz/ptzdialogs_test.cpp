@@ -580,6 +580,7 @@ TEST_F(PtzDialogsTest, ALateAnswerToAnEarlierSaveDoesNotEndTheNextWait)
     list.CruiseList().SetSelectionMark(1);
     list.OnDeleteCruise();
     EXPECT_EQ(boxes_.back(), "Timeout,please check the net work!");
+    EXPECT_EQ(PointsOf(4), (std::vector<std::string>{"105:10", "7:3"})) << "the server may still hold it";
     const int32_t firstSeq = sent_.back().seq;
     // During the next save the late refusal of the first arrives first, then its own success.
     timeOutMs_ = 60000;
