@@ -7,6 +7,8 @@
 # A serial control keyboard is emulated on a pseudo-terminal mapped to COM1: type its lines in this
 # terminal ("layout 9", "window 3", "camera 12", "enter" then "up 5" and "stop", "preset 2",
 # "cruise 1", "popup"; tools/README.md lists them all).
+# The first camera of each device is a PTZ dome: show it in a window, open the PTZ panel from the
+# right tool bar and steer it; this terminal shows the simulated DMS's line for each command.
 #   scripts/demo.sh                        builds what is missing (Release, build-release/: the
 #                                          client, the simulated platform and the shell tools
 #                                          qel-cli and qel-play) and runs
@@ -73,9 +75,11 @@ simpid=$!
 clientpid=
 keyboardpid=
 tailpid=
+dmstailpid=
 keyboardlog=$(mktemp)
 cleanup() {
   [ -n "$clientpid" ] && kill "$clientpid" 2>/dev/null || true
+  [ -n "$dmstailpid" ] && kill "$dmstailpid" 2>/dev/null || true
   # The emulator puts the keyboard's purpose in the settings back when it stops.
   [ -n "$keyboardpid" ] && kill "$keyboardpid" 2>/dev/null || true
   [ -n "$tailpid" ] && kill "$tailpid" 2>/dev/null || true
@@ -97,6 +101,10 @@ if [ -z "$port" ]; then
   exit 1
 fi
 echo "demo: simulated platform on 127.0.0.1:$port, user $user, password $password"
+# Each command the simulated DMS receives (PTZ among them), without its heartbeats. The reader
+# ends with the platform.
+tail -n +1 -f --pid="$simpid" "$simlog" | sed -un '/cuHeartBeat/d; /sim-dms [^:]*: recv cu/p' &
+dmstailpid=$!
 
 # The keyboard emulator, fed by this terminal, with COM1 of the client's settings on its terminal.
 folder=${QEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/QelClient}

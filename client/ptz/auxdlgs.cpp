@@ -129,19 +129,6 @@ BOOL COtherOneDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 // ---- Scan and pattern ----
 
-namespace {
-
-// The Start/Stop and Run/Stop buttons come from the dialog template without owner drawing, so
-// what shows is their window text: it changes with the skin's text.
-void SetCaption(CxSkinButton& button, const std::string& text)
-{
-    button.SetText(text);
-    if (button.GetSafeHwnd() != 0)
-        button.SetWindowText(text);
-}
-
-}  // namespace
-
 COtherTwoDlg::COtherTwoDlg(const PtzDialogServices& services, CWnd* parent)
     : CPopDlgFrame(Tr("AUX Control"), IDD_OTHER_TWO, parent, kFrameCloseButton, false), services_(services)
 {
@@ -229,13 +216,13 @@ void COtherTwoDlg::RefreshForWindow(int window)
     const WND_VIDEO_INFO* record = services_.windowRecord(window);
     if (record == nullptr || record->busy != 1)
         return;
-    SetCaption(startButton_, Tr(record->auxScanRunning ? "Stop" : "Start"));
+    startButton_.SetText(Tr(record->auxScanRunning ? "Stop" : "Start"));
     if (record->runActive) {
-        SetCaption(runButton_, Tr("Stop"));
+        runButton_.SetText(Tr("Stop"));
         if (record->runNumber >= 1 && record->runNumber <= kPatternCount)
             patternList_.SetCurSel(record->runNumber - 1);
     } else {
-        SetCaption(runButton_, Tr("Run"));
+        runButton_.SetText(Tr("Run"));
     }
     startButton_.Invalidate();
     runButton_.Invalidate();
@@ -260,11 +247,11 @@ void COtherTwoDlg::OnScanStartStop()
     // The text and the flag follow the press whether or not the request could be sent.
     if (startButton_.GetText() == Tr("Start")) {
         Send(services_, auxcode::kScanStart, -1);
-        SetCaption(startButton_, Tr("Stop"));
+        startButton_.SetText(Tr("Stop"));
         record->auxScanRunning = 1;
     } else {
         Send(services_, auxcode::kScanStop, -1);
-        SetCaption(startButton_, Tr("Start"));
+        startButton_.SetText(Tr("Start"));
         record->auxScanRunning = 0;
     }
     startButton_.Invalidate();
@@ -278,12 +265,12 @@ void COtherTwoDlg::OnPatternRun()
         return;
     if (runButton_.GetText() == Tr("Run")) {
         Send(services_, auxcode::kPatternRun, pattern);
-        SetCaption(runButton_, Tr("Stop"));
+        runButton_.SetText(Tr("Stop"));
         record->runActive = 1;
         record->runNumber = pattern;
     } else {
         Send(services_, auxcode::kPatternStop, pattern);
-        SetCaption(runButton_, Tr("Run"));
+        runButton_.SetText(Tr("Run"));
         record->runActive = 0;
         record->runNumber = -1;
     }

@@ -114,7 +114,7 @@ BOOL CCruiseSingleSetDlg::OnInitDialog()
     for (const auto& b : buttons)
         ptzskin::Button(*b.first, b.second);
     title_ = Tr(mode_ == kModeNew ? "New Cruise" : "Modify Cruise");
-    TitleLabel().SetWindowText(title_);
+    TitleLabel().SetText(title_);
     currentRow_ = -1;
     if (mode_ == kModeNew)
         FillForNew();

@@ -435,6 +435,7 @@ TEST_F(PtzDialogsTest, ANewCruiseIsSavedWithItsPointsAndShownInTheList)
     ASSERT_TRUE(list.Create(IDD_CRUISE_SET, nullptr));
     OpenEditor(list, CCruiseSingleSetDlg::kModeNew);
     CCruiseSingleSetDlg& editor = list.Editor();
+    EXPECT_EQ(editor.TitleLabel().GetText(), "New Cruise");
     EXPECT_EQ(editor.PresetBox().GetCount(), 3);
     EXPECT_EQ(editor.StayEdit().GetWindowText(), "5");
     editor.NumberEdit().SetWindowText("9");
@@ -526,6 +527,7 @@ TEST_F(PtzDialogsTest, AFailedSaveOfAnExistingCruisePutsItBackAsItWas)
     ASSERT_TRUE(list.Create(IDD_CRUISE_SET, nullptr));
     OpenEditor(list, CCruiseSingleSetDlg::kModeModify, 0);
     CCruiseSingleSetDlg& editor = list.Editor();
+    EXPECT_EQ(editor.TitleLabel().GetText(), "Modify Cruise");
     EXPECT_EQ(editor.NumberEdit().GetWindowText(), "3");
     EXPECT_EQ(editor.PointList().GetItemCount(), 2);
     editor.PointList().SetSelectionMark(0);
@@ -578,6 +580,7 @@ TEST_F(PtzDialogsTest, ALateAnswerToAnEarlierSaveDoesNotEndTheNextWait)
     list.CruiseList().SetSelectionMark(1);
     list.OnDeleteCruise();
     EXPECT_EQ(boxes_.back(), "Timeout,please check the net work!");
+    EXPECT_EQ(PointsOf(4), (std::vector<std::string>{"105:10", "7:3"})) << "the server may still hold it";
     const int32_t firstSeq = sent_.back().seq;
     // During the next save the late refusal of the first arrives first, then its own success.
     timeOutMs_ = 60000;
@@ -711,7 +714,7 @@ TEST_F(PtzDialogsTest, TheAuxDialogsSendTheirCodesAndKeepEachWindowsState)
     two.PatternList().SetCurSel(0);
     two.RefreshForWindow(2);
     EXPECT_EQ(two.RunButton().GetText(), "Stop");
-    EXPECT_EQ(two.RunButton().GetWindowText(), "Stop");  // what the button shows
+    EXPECT_EQ(two.RunButton().GetButtonStyle(), static_cast<UINT>(BS_OWNERDRAW));  // the skin draws its text
     EXPECT_EQ(two.PatternList().GetCurSel(), 2);
     two.OnPatternRun();
     two.OnPatternMenu(ID_PATTERN_CLEAR);

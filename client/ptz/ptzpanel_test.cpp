@@ -479,6 +479,66 @@ TEST_F(PtzPanelTest, CruisesRunPointByPointFromTheServersDocumentEvenWithZeroSta
     EXPECT_EQ(panel_->ButtonText(IDC_PTZ_START_CRUISE), "Start");
 }
 
+TEST_F(PtzPanelTest, OddCruiseDocumentsOfTheServerLeaveThePanelUsable)
+{
+    MakePanel();
+    panel_->OnWindowSelected(0);
+    std::string many = "<CruiseConfig><Cruise id=\"9\" name=\"Many\" pointId=\"128\">";
+    for (int i = 0; i < 128; ++i)
+        many += "<PrePoint id=\"" + std::to_string(i + 1) + "\" code=\"" + (i % 3 == 0 ? "7" : "99") + "\" stay=\"" +
+                std::to_string(i % 2) + "\"/>";
+    many += "</Cruise></CruiseConfig>";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<int> steps;  // the first three steps of a run; none when nothing is listed
+    } cases[] = {
+        {"128 points, unknown presets, 0-second stays", many, {7, 99, 99}},
+        {"one point of an unknown preset",
+         "<CruiseConfig><Cruise id=\"4\" name=\"Odd\" pointId=\"1\"><PrePoint id=\"1\" code=\"77\" "
+         "stay=\"0\"/></Cruise></CruiseConfig>",
+         {77, 77, 77}},
+        {"a body that does not parse", "<CruiseConfig><Cruise id=\"4\" name=", {}},
+    };
+    for (const Case& c : cases) {
+        // What the logic module keeps of the cruise query's answer: the document when it parses.
+        store_.ClearCruiseConfigs();
+        auto document = std::make_unique<XMLCruiseConfigParser>();
+        if (document->ParseString(c.text.c_str()) == 0) {
+            ASSERT_EQ(store_.SetCruiseConfig("dev-ch0", std::move(document)), 0) << c.what;
+        }
+        const LOGIC_COMMAND query = CPtzHelper::Request(LOT_Ptz_LoadCruise, "dev-ch0", 0);
+        EXPECT_EQ(panel_->OnLogicResponse(query, query), 0) << c.what;
+        main_.sent.clear();
+        boxes_.clear();
+        if (c.steps.empty()) {
+            EXPECT_TRUE(panel_->CruiseEntries().empty()) << c.what;
+            panel_->OnStartStopCruise();
+            EXPECT_EQ(boxes_, std::vector<std::string>{"please select an item!"}) << c.what;
+        } else {
+            ASSERT_EQ(panel_->CruiseEntries().size(), 1u) << c.what;
+            panel_->Skin().m_cmbLoop.SetCurSel(0);
+            panel_->OnStartStopCruise();
+            ASSERT_EQ(panel_->CruiseTimers().size(), 1u) << c.what;
+            const int timer = panel_->CruiseTimers().begin()->first;
+            panel_->SendMessage(WM_TIMER, static_cast<WPARAM>(timer), 0);
+            panel_->SendMessage(WM_TIMER, static_cast<WPARAM>(timer), 0);
+            std::vector<int> steps;
+            for (const LOGIC_COMMAND& step : main_.Of(LOT_Ptz_PresetGoto))
+                steps.push_back(step.param[0]);
+            EXPECT_EQ(steps, c.steps) << c.what;
+            panel_->OnStartStopCruise();
+            EXPECT_TRUE(panel_->CruiseTimers().empty()) << c.what;
+            EXPECT_EQ(store_.RunningCruise("dev-ch0"), 0) << c.what;
+        }
+        // The panel still steers the camera.
+        EXPECT_TRUE(panel_->IsPanelEnabled()) << c.what;
+        main_.sent.clear();
+        panel_->SendDirectionControl(kPtzUp, 3, kPhaseStart, 0, false);
+        EXPECT_EQ(main_.Of(LOT_Ptz_Move).size(), 1u) << c.what;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -169,7 +169,35 @@ TEST_F(PtzPanelLiveTest, EveryCommandReachesTheSimulatedDmsAndTheLockTimesOut)
     ASSERT_TRUE(SeeLine({"recv cuPtz", Ptz(), "direct=39"}));
     // 3D positioning of a box in the window's middle.
     panel_->OnBoxPositionEvent(0, 160, 120, 480, 360, 0);
-    ASSERT_TRUE(SeeLine({"recv cuSit", "devid=" + device_, "channelno=" + std::to_string(channel_)}));
+    ASSERT_TRUE(SeeLine(
+        {"recv cuSit", "devid=" + device_, "channelno=" + std::to_string(channel_), "pointX=0 pointY=0 pointZ=4"}));
+    // Go to preset 7 ("Move to").
+    const std::string devid = "devid=" + device_ + " channelno=" + std::to_string(channel_) + " ";
+    panel_->GotoPreset(7, camera_, 0, 1);
+    ASSERT_TRUE(SeeLine({"recv cuPrePoint", devid, "type=1", "point=7 "}));
+    // A cruise the CMS serves, run by the panel point by point; its timer is driven here (the
+    // stays are long enough never to fire on their own).
+    ASSERT_TRUE(Control("cruise-doc " + device_ + "$" + std::to_string(channel_) +
+                        " <CruiseConfig><Cruise id=\"6\" name=\"Gates\" pointId=\"2\"><PrePoint id=\"1\" "
+                        "code=\"7\" stay=\"6000\"/><PrePoint id=\"2\" code=\"12\" stay=\"6000\"/></Cruise>"
+                        "</CruiseConfig>"));
+    store_->ClearCruiseConfigs();
+    panel_->ResetPanel();
+    ASSERT_TRUE(panel_->CurrentCamera().empty());
+    panel_->OnWindowSelected(0);
+    ASSERT_TRUE(AnswerArrives(LOT_Ptz_LoadCruise));
+    ASSERT_EQ(panel_->CruiseEntries(), std::vector<std::string>{"6  Gates"});
+    panel_->Skin().m_cmbLoop.SetCurSel(0);
+    panel_->OnStartStopCruise();
+    ASSERT_TRUE(SeeLine({"recv cuPrePoint", devid, "type=1", "point=7 "}));
+    ASSERT_EQ(panel_->CruiseTimers().size(), 1u);
+    const int timer = panel_->CruiseTimers().begin()->first;
+    for (const char* point : {"point=12 ", "point=7 "}) {
+        panel_->SendMessage(WM_TIMER, static_cast<WPARAM>(timer), 0);
+        ASSERT_TRUE(SeeLine({"recv cuPrePoint", devid, "type=1", point}));
+    }
+    panel_->OnStartStopCruise();
+    EXPECT_TRUE(panel_->CruiseTimers().empty());
     // Lock and unlock.
     panel_->OnLock();
     ASSERT_TRUE(SeeLine({"recv cuPtzArrange", Ptz(), "command=1"}));
@@ -196,9 +224,6 @@ TEST_F(PtzPanelLiveTest, EveryCommandReachesTheSimulatedDmsAndTheLockTimesOut)
     EXPECT_EQ(store_->IsPtzLocked(camera_.c_str()), -1);
 }
 
-// Off for now: the answer to a move the DMS refuses with 524 reaches the panel with result 6 and
-// without the holder's name and grade (text 2, slot 2), so the notice reads "locked by ,the grade
-// is 0!". The logic module's answer must carry them.
 TEST_F(PtzPanelLiveTest, AnotherOperatorsLockAPushedNoticeAndARefusalReleaseTheCamera)
 {
     StartPanel();

@@ -62,6 +62,62 @@ TEST(SkinButton, DisabledFallsBackToNormalAndForcedStatesOverride)
     EXPECT_EQ(button.GetDrawMode(), 0);
 }
 
+// A dialog template's push button taken over by the skin (as DDX_Control does) is drawn from the
+// skin's images with its window text, and SetText changes what it shows.
+TEST(SkinButton, ATemplatesPushButtonTakenOverIsDrawnFromTheSkinWithItsText)
+{
+    Host host;
+    CBitmap normal;
+    Solid(normal, 10, 10, Qt::red);
+    auto shot = [](CWnd& wnd) { return wnd.GetWidget()->grab().toImage(); };
+    auto textPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += QColor(image.pixel(x, y)) != QColor(Qt::red) ? 1 : 0;
+        return count;
+    };
+    struct Case {
+        const char* caption;
+        DWORD type;
+        const char* text;  // given with SetText, or none
+        bool drawsText;
+    } cases[] = {
+        {"START", BS_PUSHBUTTON, nullptr, true},
+        {"START", BS_DEFPUSHBUTTON, "Stop", true},
+        {"", BS_PUSHBUTTON, "Stop", true},
+        {"", BS_PUSHBUTTON, nullptr, false},
+    };
+    UINT id = 40;
+    for (const Case& c : cases) {
+        CButton plain;
+        ASSERT_TRUE(plain.Create(c.caption, WS_CHILD | WS_VISIBLE | c.type, RECT{0, 0, 80, 24}, &host, ++id));
+        const HWND hwnd = plain.m_hWnd;
+        CxSkinButton button;
+        ASSERT_TRUE(button.SubclassWindow(hwnd)) << c.caption;
+        button.SetSkin(normal, normal, normal, normal, 0, CxSkinButton::kStretch, 0, 0);
+        button.SetTextColor(RGB(255, 255, 255));
+        if (c.text != nullptr)
+            button.SetText(c.text);
+        EXPECT_EQ(button.GetButtonStyle(), static_cast<UINT>(BS_OWNERDRAW)) << c.caption;
+        const QImage image = shot(button);
+        EXPECT_EQ(QColor(image.pixel(1, 1)), QColor(Qt::red)) << "the skin's image, " << c.caption;
+        EXPECT_EQ(textPixels(image) > 0, c.drawsText) << c.caption << " " << (c.text ? c.text : "-");
+        if (c.text != nullptr && *c.caption != 0) {
+            button.SetText("");
+            EXPECT_NE(shot(button), image) << "SetText changes what shows";
+        }
+        button.DestroyWindow();
+    }
+    // A group box the skin takes over stays a group box.
+    CButton group;
+    ASSERT_TRUE(group.Create("Scan", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, RECT{0, 30, 80, 90}, &host, ++id));
+    CxSkinButton skinnedGroup;
+    ASSERT_TRUE(skinnedGroup.SubclassWindow(group.m_hWnd));
+    EXPECT_EQ(skinnedGroup.GetButtonStyle(), static_cast<UINT>(BS_GROUPBOX));
+    skinnedGroup.DestroyWindow();
+}
+
 TEST(SkinSlider, GeometryClicksDragsAndNotifications)
 {
     Host host;

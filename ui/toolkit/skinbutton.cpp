@@ -113,7 +113,9 @@ void CxSkinButton::DrawItem(LPDRAWITEMSTRUCT item)
         CBrush brush(RGB(0x80, 0x8A, 0x98));
         dc->FrameRect(&focus, &brush);
     }
-    if (text_.empty())
+    // Without a text of its own the button shows its window text (a template's caption).
+    const std::string text = text_.empty() ? GetWindowText() : text_;
+    if (text.empty())
         return;
     CFont font;
     font.SetFont(DefaultDialogFont());
@@ -124,14 +126,18 @@ void CxSkinButton::DrawItem(LPDRAWITEMSTRUCT item)
     int width = rect.right - rect.left;
     int height = rect.bottom - rect.top;
     // Centred on (width / 2, (height - text height) / 2), top-aligned there, clipped to the button.
-    RECT text{rect.left, rect.top + (height - metrics.tmHeight) / 2, rect.left + width, rect.bottom};
-    dc->DrawText(text_, &text, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    RECT box{rect.left, rect.top + (height - metrics.tmHeight) / 2, rect.left + width, rect.bottom};
+    dc->DrawText(text, &box, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     dc->SelectObject(old);
 }
 
 void CxSkinButton::OnWidgetAttached()
 {
     CButton::OnWidgetAttached();
+    // A push button of a dialog template, taken over by the skin, is drawn by the skin from now on.
+    const UINT type = style_ & BS_TYPEMASK;
+    if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)
+        SetButtonStyle(BS_OWNERDRAW, FALSE);
     if (!toolTip_.empty())
         GetWidget()->setToolTip(QString::fromStdString(toolTip_));
     if (handCursor_)

@@ -20,6 +20,8 @@ public:
     // program's skins (maskId is ignored).
     void SetSkin(HBITMAP normal, HBITMAP pressed, HBITMAP hover, HBITMAP disabled, UINT maskId, int drawMode,
                  int border, UINT cursorId, int focusMargin = 0);
+    // The text drawn over the images; while it is empty the window text is drawn. A push button
+    // the skin takes over (a dialog template's) becomes owner-drawn.
     void SetText(const std::string& text);
     COLORREF SetTextColor(COLORREF color);
     void SetToolTipText(const std::string& text);
