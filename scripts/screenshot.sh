@@ -20,6 +20,9 @@
 # cruise-list, cruise-editor, preset-points, aux-scan-pattern, aux-switch and camera-menu show the
 # PTZ panel's sub-dialogs for a sample camera.
 # serial-settings shows the serial port settings with a kept choice preselected.
+# download-list (downloads waiting, downloading with progress, finished and failed) and record-list
+# (the record list's mode 1 with records of several types, some ticked) show the playback window's
+# lists with sample rows held in memory.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -72,6 +75,9 @@ case "${1:-}" in
   talk-window | audio-settings)  # the talk windows over an organisation held in memory
     release_tree_build "$build" qel-talk-screenshot
     program="$build/client/devtree/qel-talk-screenshot" ;;
+  download-list | record-list)  # the playback window's lists with sample rows held in memory
+    release_tree_build "$build" qel-playback-lists-screenshot
+    program="$build/client/playback/qel-playback-lists-screenshot" ;;
   favourites)  # the favourites page over an organisation held in memory
     release_tree_build "$build" qel-favorites-screenshot
     program="$build/client/favorites/qel-favorites-screenshot" ;;

@@ -1,0 +1,1059 @@
+#include "client/playback/playbackdownloaddlg.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_string.h"
+#include "logic/playback/playbackrequests.h"
+#include "model/datastore/datacenter.h"
+#include "model/datastore/querystore.h"
+#include "platform/ui/cmenu.h"
+#include "platform/ui/hosts.h"
+#include "platform/ui/sysinfo.h"
+#include "ui/toolkit/messagedlg.h"
+
+namespace {
+
+constexpr UINT_PTR kCheckTimer = 1;
+constexpr UINT kVkF12 = 0x7B;
+constexpr int32_t kPieceEnded = 15;  // notification 18: the download's file ended
+constexpr int kColumnName = 0, kColumnCamera = 1, kColumnBegin = 2, kColumnEnd = 3, kColumnProgress = 4,
+              kColumnStatus = 5;
+constexpr size_t kMaxPath = 259;
+// Same-second names tried before a download is given up as unnameable.
+constexpr int32_t kNameCounterLimit = 100000;
+
+bool Exists(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(path, error);
+}
+
+int64_t FileSize(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? -1 : static_cast<int64_t>(size);
+}
+
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+std::string Cut(const std::string& text, size_t size)
+{
+    return text.size() > size ? text.substr(0, size) : text;
+}
+
+std::string FieldText(const char* field, size_t size)
+{
+    size_t n = 0;
+    while (n < size && field[n] != '\0')
+        ++n;
+    return std::string(field, n);
+}
+
+template <size_t N>
+void CopyField(char (&dest)[N], const std::string& text)
+{
+    const size_t n = text.size() < N - 1 ? text.size() : N - 1;
+    text.copy(dest, n);
+    dest[n] = '\0';
+}
+
+LOGIC_COMMAND NewCommand(int32_t code, int32_t downloadId, int32_t mode)
+{
+    LOGIC_COMMAND c{};
+    c.id = code;
+    c.kind = 0;
+    c.param[0] = downloadId;
+    c.param[1] = mode;
+    return c;
+}
+
+RECORD_FILE_ENTRY EntryOf(const RECORD_FILE_INFO& info)
+{
+    static_assert(sizeof(RECORD_FILE_ENTRY) == sizeof(RECORD_FILE_INFO));
+    RECORD_FILE_ENTRY entry{};
+    std::memcpy(&entry, &info, sizeof(entry));
+    return entry;
+}
+
+}  // namespace
+
+void UseDataCenter(DownloadListHost* host, CDataCenter* store)
+{
+    host->requests = store;
+    host->deviceInfoOf = [store](const char* id, bool isDevice, DEVICE_INFO* out) {
+        return store->GetDeviceInfoOf(id, isDevice, out);
+    };
+    host->resolveDeviceOrChannel = [store](const char* id, DEVICE_INFO* out, int32_t* number) {
+        return store->ResolveDeviceOrChannel(id, out, number);
+    };
+    host->channelInfo = [store](const char* id, CHANNEL_INFO* out) { return store->GetChannelInfo(id, out); };
+    host->checkRight = [store](const std::string& id, bool isDevice, bool visitor) {
+        return store->CheckRight(id.c_str(), isDevice, visitor, kDownloadRight);
+    };
+    host->title = [store](const std::string& id, bool isDevice) {
+        char text[256] = {};
+        return store->GetTitle(id.c_str(), isDevice, text, sizeof(text)) == 0 ? std::string(text) : std::string();
+    };
+}
+
+CPlaybackDownloadDlg::CPlaybackDownloadDlg(DownloadListHost host, CWnd* parent)
+    : CDialog(IDD_PLAYBACK_DOWNLOAD, parent), host_(std::move(host))
+{
+    RegisterTemplate();
+}
+
+CPlaybackDownloadDlg::~CPlaybackDownloadDlg()
+{
+    if (GetSafeHwnd() != 0)
+        DestroyWindow();
+}
+
+void CPlaybackDownloadDlg::RegisterTemplate()
+{
+    DialogTemplate t;
+    t.id = IDD_PLAYBACK_DOWNLOAD;
+    t.caption = "";
+    t.cx = 460;
+    t.cy = 200;
+    t.style = WS_CHILD | DS_SETFONT;
+    RegisterDialogTemplate(t);
+}
+
+BOOL CPlaybackDownloadDlg::Create(CWnd* parent)
+{
+    return CDialog::Create(IDD_PLAYBACK_DOWNLOAD, parent);
+}
+
+std::string CPlaybackDownloadDlg::Tr(const std::string& text) const
+{
+    return host_.translate ? host_.translate(text) : text;
+}
+
+BOOL CPlaybackDownloadDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    RECT client{};
+    GetClientRect(&client);
+    list_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT, client, this, IDC_DOWNLOAD_LIST);
+    list_.SetExtendedStyle(list_.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    const char* const headers[] = {"FileName", "CameraName", "begintime", "endtime", "Progress", "Status"};
+    const int widths[] = {100, 100, 100, 100, 180, 100};
+    for (int i = 0; i < 6; ++i)
+        list_.InsertColumn(i, Tr(headers[i]), LVCFMT_CENTER, widths[i]);
+    if (host_.checkPeriodMs > 0) {
+        SetTimer(kCheckTimer, host_.checkPeriodMs);
+        timerRunning_ = true;
+    }
+    LoadTasks();
+    if (list_.GetItemCount() > 0 && host_.showList)
+        host_.showList();
+    return TRUE;
+}
+
+void CPlaybackDownloadDlg::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    if (list_.GetSafeHwnd() != 0)
+        list_.MoveWindow(0, 0, cx, cy);
+}
+
+void CPlaybackDownloadDlg::OnTimer(UINT_PTR id)
+{
+    if (id == kCheckTimer)
+        CheckTasks();
+    else
+        CDialog::OnTimer(id);
+}
+
+void CPlaybackDownloadDlg::OnDestroy()
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        if (list_.GetSafeHwnd() != 0)
+            list_.DeleteAllItems();
+        tasks_.clear();
+    }
+    CDialog::OnDestroy();
+}
+
+BOOL CPlaybackDownloadDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE || msg->wParam == kVkF12))
+        return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+}
+
+BOOL CPlaybackDownloadDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+        case ID_DOWNLOAD_DELETE:
+            OnDelete();
+            return TRUE;
+        case ID_DOWNLOAD_CONTINUE:
+            OnContinue();
+            return TRUE;
+        case ID_DOWNLOAD_CANCEL_ALL:
+            OnCancelAll();
+            return TRUE;
+        case ID_DOWNLOAD_STOP:
+            OnStop();
+            return TRUE;
+        default:
+            return CDialog::OnCommand(wParam, lParam);
+    }
+}
+
+BOOL CPlaybackDownloadDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header != nullptr && header->idFrom == IDC_DOWNLOAD_LIST) {
+        const auto* item = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
+        if (header->code == NM_DBLCLK) {
+            OnDoubleClick(item->iItem);
+            return TRUE;
+        }
+        if (header->code == NM_RCLICK) {
+            POINT point{};
+            GetCursorPos(&point);
+            OnRightClick(item->iItem, point);
+            return TRUE;
+        }
+    }
+    return CDialog::OnNotify(wParam, lParam, result);
+}
+
+// ---- look-ups --------------------------------------------------------------------------------
+
+int CPlaybackDownloadDlg::Send(const LOGIC_COMMAND& command)
+{
+    return host_.sendCommand ? host_.sendCommand(command) : -1;
+}
+
+int CPlaybackDownloadDlg::Right(const DOWNLOAD_TASK& task) const
+{
+    return host_.checkRight ? host_.checkRight(task.cameraId, task.idIsDevice != 0, task.visitor != 0) : 2;
+}
+
+std::string CPlaybackDownloadDlg::RecordFolder() const
+{
+    std::string folder = host_.recordFolder ? host_.recordFolder() : std::string();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+bool CPlaybackDownloadDlg::SafePath(const std::string& path) const
+{
+    return IsPathInsideFolder(path, RecordFolder());
+}
+
+bool CPlaybackDownloadDlg::FileOpens(const std::string& path) const
+{
+    std::ifstream file(path, std::ios::binary);
+    return file.is_open();
+}
+
+DOWNLOAD_TASK* CPlaybackDownloadDlg::FindTask(int32_t downloadId)
+{
+    const int row = RowOf(downloadId);
+    return row >= 0 ? tasks_[size_t(row)].get() : nullptr;
+}
+
+int CPlaybackDownloadDlg::RowOf(int32_t downloadId) const
+{
+    for (size_t i = 0; i < tasks_.size(); ++i) {
+        if (tasks_[i]->downloadId == downloadId)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int CPlaybackDownloadDlg::ProgressOf(int row) const
+{
+    const auto bars = list_.ProgressAt(row, kColumnProgress);
+    return bars.empty() ? -1 : bars.front()->GetPos();
+}
+
+bool CPlaybackDownloadDlg::IsFileNameInList(const std::string& name) const
+{
+    for (int row = 0; row < list_.GetItemCount(); ++row) {
+        if (list_.GetItemText(row, kColumnName) == name)
+            return true;
+    }
+    return false;
+}
+
+std::string CPlaybackDownloadDlg::WrittenFileOf(int32_t downloadId) const
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    const int row = RowOf(downloadId);
+    if (row < 0)
+        return "";
+    const DOWNLOAD_TASK& task = *tasks_[size_t(row)];
+    const std::string path = task.TempFilePath();
+    return IsPlainName(task.tempName) && SafePath(path) ? path : std::string();
+}
+
+void CPlaybackDownloadDlg::SetStatus(DOWNLOAD_TASK& task, const std::string& text)
+{
+    const int row = RowOf(task.downloadId);
+    if (row >= 0)
+        list_.SetItemText(row, kColumnStatus, text);
+}
+
+void CPlaybackDownloadDlg::SetProgressCell(DOWNLOAD_TASK& task, int32_t percent)
+{
+    const int row = RowOf(task.downloadId);
+    task.progress = percent;
+    if (row >= 0)
+        list_.SetProgress(row, kColumnProgress, percent);
+}
+
+// ---- adding and the database -----------------------------------------------------------------
+
+bool CPlaybackDownloadDlg::AddTask(std::unique_ptr<DOWNLOAD_TASK> task)
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (task == nullptr)
+        return false;
+    auto device = std::make_unique<DEVICE_INFO>();
+    if (!host_.deviceInfoOf || host_.deviceInfoOf(task->cameraId.c_str(), task->idIsDevice != 0, device.get()) != 0)
+        return false;
+    for (const auto& listed : tasks_) {
+        if (SameDownload(*listed, *task)) {
+            if (host_.notice)
+                host_.notice(Tr("the same record is existed in the list"));
+            return false;
+        }
+    }
+    const bool reloaded = task->reloaded != 0;
+    if (reloaded)
+        StartTask(*task);
+    else
+        PrepareTask(*task);
+    // A task that could not be named still needs an id of its own to be found by.
+    if (task->downloadId == 0 && host_.nextId)
+        task->downloadId = host_.nextId();
+    if (task->state == kDownloadNone)
+        task->state = kDownloadWaiting;
+
+    DOWNLOAD_TASK& added = *task;
+    tasks_.push_back(std::move(task));
+    const int row = list_.GetItemCount();
+    list_.InsertItem(row, added.fileName + added.extension);
+    list_.SetItemText(row, kColumnCamera, added.cameraTitle);
+    int64_t begin = added.startTime, end = added.endTime;
+    if (added.byTime == 0 && !added.recordFiles.empty()) {
+        begin = static_cast<uint32_t>(added.recordFiles.front().startTime);
+        end = static_cast<uint32_t>(added.recordFiles.front().endTime);
+    }
+    list_.SetItemText(row, kColumnBegin, DownloadTimeText(begin));
+    list_.SetItemText(row, kColumnEnd, DownloadTimeText(end));
+    list_.SetItemText(row, kColumnStatus, Tr(DownloadStateText(kDownloadWaiting)));
+    list_.SetItemData(row, reinterpret_cast<uintptr_t>(&added));
+    list_.AddProgress(row, kColumnProgress);
+    if (reloaded && Exists(added.TempFilePath()))
+        list_.SetProgress(row, kColumnProgress, added.progress);
+    if (!reloaded)
+        StoreTask(added);
+    return true;
+}
+
+void CPlaybackDownloadDlg::StoreTask(const DOWNLOAD_TASK& task)
+{
+    if (host_.database == nullptr)
+        return;
+    DOWNLOAD_TASK_INFO info;
+    info.nFileIndex = task.fileIndex;
+    CopyField(info.szCameraId, task.cameraId);
+    info.nStartTime = static_cast<int32_t>(task.startTime);
+    info.nEndTime = static_cast<int32_t>(task.endTime);
+    info.nDownloadNum = task.partCount;
+    info.nDownloadType = task.byTime != 0 ? 1 : 0;
+    CopyField(info.szFilePath, task.folder);
+    CopyField(info.szFileName, task.fileName);
+    CopyField(info.szTempFileName, task.fileName + task.extension);
+    info.nFileLength = task.totalSize;
+    info.nProgress = task.progress;
+    info.nIPC = task.idIsDevice;
+    info.nDevVisit = task.visitor;
+    info.nSource = task.source;
+    CopyField(info.szFileNameExt, task.extension);
+    info.nCurrentIndex = task.currentFile;
+    host_.database->InsertDownloadTask(info);
+    for (const RECORD_FILE_INFO& file : task.recordFiles)
+        host_.database->InsertRecordFileInfo(file, task.fileIndex);
+}
+
+void CPlaybackDownloadDlg::UpdateStored(const DOWNLOAD_TASK& task)
+{
+    if (host_.database != nullptr)
+        host_.database->UpdateDownloadTask(task.fileIndex, task.tempName, task.progress, task.currentFile,
+                                           task.partCount);
+}
+
+int CPlaybackDownloadDlg::LoadTasks()
+{
+    if (host_.database == nullptr)
+        return -1;
+    std::list<DOWNLOAD_TASK_INFO> rows;
+    if (host_.database->LoadDownloadTasks(rows) < 0) {
+        ShowMessageBoxEx(this, Tr("the record file to upload is faild to get"), Tr("System Prompt"), MB_OK);
+        return -1;
+    }
+    for (const DOWNLOAD_TASK_INFO& row : rows) {
+        const std::string cameraId = FieldText(row.szCameraId, sizeof(row.szCameraId));
+        // Rows of cameras without the right stay in the database untouched.
+        if (!host_.checkRight || host_.checkRight(cameraId, row.nIPC != 0, row.nDevVisit != 0) != 0)
+            continue;
+        auto task = std::make_unique<DOWNLOAD_TASK>();
+        task->fileIndex = row.nFileIndex;
+        if (host_.database->LoadRecordFileInfos(task->recordFiles, row.nFileIndex) != 0 || task->recordFiles.empty())
+            continue;
+        task->tempName = FieldText(row.szTempFileName, sizeof(row.szTempFileName));
+        task->folder = FieldText(row.szFilePath, sizeof(row.szFilePath));
+        task->fileName = FieldText(row.szFileName, sizeof(row.szFileName));
+        task->cameraId = Cut(cameraId, 31);
+        task->extension = Cut(FieldText(row.szFileNameExt, sizeof(row.szFileNameExt)), 4);
+        task->reloaded = 1;
+        task->byTime = row.nDownloadType == 1 ? 1 : 0;
+        task->visitor = row.nDevVisit;
+        task->idIsDevice = row.nIPC;
+        task->cameraTitle = host_.title ? host_.title(task->cameraId, task->idIsDevice != 0) : std::string();
+        task->currentFile = row.nCurrentIndex;
+        task->startTime = row.nStartTime;
+        task->endTime = row.nEndTime;
+        task->source = row.nSource;
+        task->totalSize = row.nFileLength;
+        task->progress = row.nProgress;
+        task->partCount = row.nDownloadNum;
+        AddTask(std::move(task));
+    }
+    return 0;
+}
+
+// ---- states and progress ----------------------------------------------------------------------
+
+void CPlaybackDownloadDlg::SetTaskState(int32_t downloadId, int32_t state, const std::string& text)
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    DOWNLOAD_TASK* task = FindTask(downloadId);
+    if (task == nullptr)
+        return;
+    if (task->state == kDownloadDiskFull || task->state == kDownloadStopped)
+        state = task->state;
+    std::string status = Tr(DownloadStateText(state));
+    if (state == kDownloadFailed) {
+        DeleteTaskFiles(*task);
+        status += "," + text;
+    } else if (state == kDownloadFinished && task->PlatformSpan() &&
+               static_cast<size_t>(task->currentFile) + 1 < task->recordFiles.size()) {
+        SetStatus(*task, Tr(DownloadStateText(kDownloadRunning)));
+        task->attention = true;
+        return;
+    }
+    SetStatus(*task, status);
+    if (state == kDownloadFinished) {
+        SetProgressCell(*task, 100);
+        if (task->partCount > 0) {
+            char notice[1024];
+            std::snprintf(notice, sizeof(notice), Tr("the %s%s file is too big to plot the %d small file").c_str(),
+                          task->fileName.c_str(), task->extension.c_str(), task->partCount);
+            if (host_.notice)
+                host_.notice(notice);
+            task->partCount = 0;
+        }
+    }
+    task->state = state;
+    task->attention = true;
+    if (state == kDownloadRunning && task->PlatformSpan() && task->currentFile == 0) {
+        LOGIC_COMMAND c = NewCommand(kDownloadPositionCode, task->downloadId, 1);
+        SetParam64(c, 4, task->startTime);
+        SetParam64(c, 8, task->endTime);
+        OV_CopyString(c.text1, task->folder.c_str());
+        OV_CopyString(c.text2, (task->fileName + task->extension).c_str());
+        Send(c);
+    }
+}
+
+void CPlaybackDownloadDlg::UpdateProgress(int32_t downloadId, int32_t percent)
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    DOWNLOAD_TASK* task = FindTask(downloadId);
+    if (task == nullptr || task->state == kDownloadDiskFull)
+        return;
+    SetProgressCell(*task, DownloadPercent(*task, percent));
+}
+
+void CPlaybackDownloadDlg::FailForRight(DOWNLOAD_TASK& task, int right)
+{
+    task.retryCount = kDownloadRetryLimit + 1;
+    SetTaskState(task.downloadId, kDownloadFailed, right == 1 ? Tr("No right to download") : Tr("device is deleted"));
+}
+
+void CPlaybackDownloadDlg::CheckTasks()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    // By id: a step may remove rows or restart tasks under new ids.
+    std::vector<DOWNLOAD_TASK*> pass;
+    for (const auto& task : tasks_)
+        pass.push_back(task.get());
+    for (DOWNLOAD_TASK* task : pass) {
+        const bool listed =
+            std::any_of(tasks_.begin(), tasks_.end(), [task](const auto& t) { return t.get() == task; });
+        if (!listed || !task->attention)
+            continue;
+        if (task->folder.size() > 1 && host_.freeSpace && host_.freeSpace(task->folder) <= kDownloadDiskFullBytes) {
+            SetTaskState(task->downloadId, kDownloadDiskFull, "");
+            StopDownload(task->downloadId, task->StopsByTime(), true, 0);
+            continue;
+        }
+        if (task->state != kDownloadStopped && task->state != kDownloadFinished) {
+            const int right = Right(*task);
+            if (right == 1 || right == 2)
+                FailForRight(*task, right);
+        }
+        switch (task->state) {
+            case kDownloadWaiting:
+            case kDownloadRefused:
+                task->retryCount = 0;
+                StartTask(*task);
+                break;
+            case kDownloadFailed:
+                if (task->retryCount <= kDownloadRetryLimit) {
+                    ++task->retryCount;
+                    DeleteTaskFiles(*task);
+                    StartTask(*task);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// ---- the operator's commands ------------------------------------------------------------------
+
+std::vector<int32_t> CPlaybackDownloadDlg::SelectedIds() const
+{
+    std::vector<int32_t> ids;
+    for (int row = list_.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list_.GetNextItem(row, LVNI_SELECTED)) {
+        if (row < static_cast<int>(tasks_.size()))
+            ids.push_back(tasks_[size_t(row)]->downloadId);
+    }
+    return ids;
+}
+
+void CPlaybackDownloadDlg::OnContinue()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    for (int32_t id : SelectedIds()) {
+        DOWNLOAD_TASK* task = FindTask(id);
+        if (task == nullptr)
+            continue;
+        const bool gaveUp = task->state == kDownloadFailed && task->retryCount > kDownloadRetryLimit;
+        if (!gaveUp && task->state != kDownloadStopped)
+            continue;
+        const int right = Right(*task);
+        if (right == 1 || right == 2) {
+            FailForRight(*task, right);
+            continue;
+        }
+        StartTask(*task);
+        task->state = kDownloadRunning;
+        SetTaskState(task->downloadId, kDownloadRunning, "");
+    }
+}
+
+void CPlaybackDownloadDlg::StopAndFlag(DOWNLOAD_TASK& task, bool final, int32_t stopFlag)
+{
+    StopDownload(task.downloadId, task.StopsByTime(), final, stopFlag);
+}
+
+void CPlaybackDownloadDlg::OnStop()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    for (int32_t id : SelectedIds()) {
+        DOWNLOAD_TASK* task = FindTask(id);
+        if (task == nullptr || task->state == kDownloadFinished)
+            continue;
+        StopAndFlag(*task, true, 0);
+        task->state = kDownloadStopped;
+        SetTaskState(task->downloadId, kDownloadStopped, "");
+    }
+}
+
+void CPlaybackDownloadDlg::OnDelete()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    for (int32_t id : SelectedIds()) {
+        DOWNLOAD_TASK* task = FindTask(id);
+        if (task == nullptr)
+            continue;
+        if (task->state != kDownloadFinished) {
+            StopAndFlag(*task, true, 1);
+            DeleteTaskFiles(*task);
+        }
+        RemoveTask(id);
+    }
+}
+
+void CPlaybackDownloadDlg::OnCancelAll()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    for (const auto& task : tasks_) {
+        StopAndFlag(*task, true, 1);
+        if (task->state != kDownloadFinished) {
+            DeleteTaskFiles(*task);
+            if (host_.database != nullptr)
+                host_.database->DeleteDownloadTask(task->fileIndex);
+        }
+    }
+    list_.DeleteAllItems();
+    tasks_.clear();
+}
+
+void CPlaybackDownloadDlg::OnDoubleClick(int row)
+{
+    int32_t id = 0;
+    int32_t state = 0;
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        DOWNLOAD_TASK* task = TaskAt(row);
+        if (task == nullptr)
+            return;
+        id = task->downloadId;
+        state = task->state;
+    }
+    const std::string question = state == kDownloadRunning || state == kDownloadRefused
+                                     ? "you cancel download now?"
+                                     : "sure to delete download task?";
+    if (ShowMessageBoxEx(this, Tr(question), Tr("System Prompt"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    // The row may have gone while the question was open.
+    DOWNLOAD_TASK* task = FindTask(id);
+    if (task == nullptr)
+        return;
+    StopAndFlag(*task, true, 0);
+    RemoveTask(id);
+}
+
+void CPlaybackDownloadDlg::OnRightClick(int row, POINT screenPoint)
+{
+    CMenu menu;
+    menu.CreatePopupMenu();
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        const int selected = static_cast<int>(SelectedIds().size());
+        DOWNLOAD_TASK* task = TaskAt(row);
+        if (selected >= 2) {
+            menu.AppendMenu(MF_STRING, ID_DOWNLOAD_CONTINUE, Tr("Continue download").c_str());
+            menu.AppendMenu(MF_STRING, ID_DOWNLOAD_STOP, Tr("sure to stop download task?").c_str());
+            menu.AppendMenu(MF_STRING, ID_DOWNLOAD_DELETE, Tr("sure to delete download task?").c_str());
+        } else if (task != nullptr) {
+            const bool cancelAll = list_.GetItemCount() > 1;
+            const bool gaveUp = (task->state == kDownloadFailed && task->retryCount > kDownloadRetryLimit) ||
+                                task->state == kDownloadStopped;
+            if (gaveUp) {
+                if (Right(*task) != 2)
+                    menu.AppendMenu(MF_STRING, ID_DOWNLOAD_CONTINUE, Tr("Continue download").c_str());
+                menu.AppendMenu(MF_STRING, ID_DOWNLOAD_DELETE, Tr("sure to delete download task?").c_str());
+            } else {
+                if (task->state != kDownloadFinished)
+                    menu.AppendMenu(MF_STRING, ID_DOWNLOAD_STOP, Tr("sure to stop download task?").c_str());
+                const bool running = task->state == kDownloadRunning || task->state == kDownloadRefused;
+                menu.AppendMenu(MF_STRING, ID_DOWNLOAD_DELETE,
+                                Tr(running ? "you cancel download now?" : "sure to delete download task?").c_str());
+            }
+            if (cancelAll)
+                menu.AppendMenu(MF_STRING, ID_DOWNLOAD_CANCEL_ALL, Tr("Cancel all download task").c_str());
+        }
+    }
+    if (menu.GetMenuItemCount() > 0)
+        menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, this);
+}
+
+void CPlaybackDownloadDlg::RemoveRow(int row)
+{
+    list_.DeleteItem(row);
+    tasks_.erase(tasks_.begin() + row);
+}
+
+bool CPlaybackDownloadDlg::RemoveTask(int32_t downloadId)
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    const int row = RowOf(downloadId);
+    if (row < 0)
+        return false;
+    const DOWNLOAD_TASK& task = *tasks_[size_t(row)];
+    if (task.state != kDownloadFinished && host_.database != nullptr)
+        host_.database->DeleteDownloadTask(task.fileIndex);
+    RemoveRow(row);
+    return true;
+}
+
+void CPlaybackDownloadDlg::StopAllDownloads()
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (GetSafeHwnd() != 0)
+        KillTimer(kCheckTimer);
+    timerRunning_ = false;
+    for (const auto& owned : tasks_) {
+        DOWNLOAD_TASK& task = *owned;
+        if (task.state == kDownloadStopped || task.state == kDownloadFinished)
+            continue;
+        StopAndFlag(task, true, 0);
+        task.attention = true;
+        if (closing_ != 0)
+            UpdateStored(task);
+        if (task.state == kDownloadFailed) {
+            task.retryCount = 0;
+        } else {
+            task.state = kDownloadWaiting;
+            SetStatus(task, Tr("Waiting"));
+        }
+    }
+}
+
+// ---- files and requests -----------------------------------------------------------------------
+
+void CPlaybackDownloadDlg::StoreRequest(const DOWNLOAD_TASK& task, const std::string& resumeText, int64_t resumeBytes)
+{
+    if (host_.requests == nullptr)
+        return;
+    if (task.StopsByTime()) {
+        PLAYBACK_TIME_REQUEST r;
+        r.source = task.source;
+        r.beginTime = task.startTime;
+        r.endTime = task.endTime;
+        playbackreq::SetDirect(r, task.visitor);
+        playbackreq::SetSizeKb(r, task.totalSize);
+        OV_CopyString(r.id, Cut(task.cameraId, 31).c_str());
+        playbackreq::SetChannel(r, task.channelNumber);
+        r.wholeDevice = task.idIsDevice;
+        r.text = resumeText;
+        host_.requests->SetTimePlayback(task.downloadId, r);
+        return;
+    }
+    PLAYBACK_FILE_REQUEST r;
+    OV_CopyString(r.id, Cut(task.cameraId, 31).c_str());
+    r.wholeDevice = task.idIsDevice;
+    playbackreq::SetDirect(r, task.visitor);
+    const size_t current = task.currentFile < 0 ? 0 : static_cast<size_t>(task.currentFile);
+    if (task.PlatformSpan()) {
+        for (const RECORD_FILE_INFO& file : task.recordFiles)
+            r.files.push_back(EntryOf(file));
+        r.fileIndex = static_cast<int32_t>(current);
+        playbackreq::SetSpan(r, task.startTime, task.endTime);
+    } else if (current < task.recordFiles.size()) {
+        r.files.push_back(EntryOf(task.recordFiles[current]));
+        r.fileIndex = 0;
+        playbackreq::SetSpan(r, static_cast<uint32_t>(task.recordFiles[current].startTime),
+                             static_cast<uint32_t>(task.recordFiles[current].endTime));
+    }
+    r.text = resumeText;
+    playbackreq::SetWritten(r, static_cast<int32_t>(resumeBytes));
+    host_.requests->SetFilePlayback(task.downloadId, r);
+}
+
+void CPlaybackDownloadDlg::SendStart(const DOWNLOAD_TASK& task, bool continuing)
+{
+    LOGIC_COMMAND c = NewCommand(kDownloadStartCode, task.downloadId, task.StopsByTime() ? 3 : 2);
+    SetParam64(c, 6, continuing ? 1 : 0);
+    OV_CopyString(c.text1, task.folder.c_str());
+    OV_CopyString(c.text2, (task.fileName + task.extension).c_str());
+    Send(c);
+}
+
+bool CPlaybackDownloadDlg::PrepareTask(DOWNLOAD_TASK& task)
+{
+    auto device = std::make_unique<DEVICE_INFO>();
+    int32_t number = 0;
+    if (!host_.resolveDeviceOrChannel ||
+        host_.resolveDeviceOrChannel(task.cameraId.c_str(), device.get(), &number) != 0)
+        return false;
+    task.extension = device->manufacturer == 1 ? ".kvr" : device->manufacturer == 2 ? ".hav" : "";
+    task.folder = RecordFolder();
+    const int64_t now = host_.now ? host_.now() : static_cast<int64_t>(std::time(nullptr));
+    // A second download of the same second must not share a file, whatever its kind.
+    std::string name = DownloadFileName(now, 0);
+    for (int32_t counter = 1; counter < kNameCounterLimit; ++counter) {
+        const std::string file = name + task.extension;
+        const bool taken = Exists(task.folder + file) ||
+                           (host_.database != nullptr && host_.database->CountLocalFiles(task.folder, file) > 0) ||
+                           IsFileNameInList(file);
+        if (!taken)
+            break;
+        name = DownloadFileName(now, counter);
+    }
+    task.fileName = name;
+    const std::string candidate = task.folder + name + task.extension;
+    const bool named = candidate.size() <= kMaxPath && task.folder.size() > 1 &&
+                       (task.extension == ".kvr" || task.extension == ".hav");
+    if (!named) {
+        ShowMessageBoxEx(this, Tr("FileNameTooLong"), Tr("System Prompt"), MB_OK);
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(task.folder, error);
+    task.downloadId = host_.nextId ? host_.nextId() : 0;
+    task.attention = false;
+    StoreRequest(task, "", 0);
+    SendStart(task, false);
+    task.tempName = name + task.extension;
+    return true;
+}
+
+int64_t CPlaybackDownloadDlg::DownloadedSize(const DOWNLOAD_TASK& task) const
+{
+    int64_t total = 0;
+    for (int32_t part = 1; part <= task.partCount; ++part) {
+        const int64_t size = FileSize(task.PartFilePath(part));
+        if (size > 0)
+            total += size;
+    }
+    if (IsPlainName(task.tempName)) {
+        const int64_t size = FileSize(task.TempFilePath());
+        if (size > 0)
+            total += size;
+    }
+    return total;
+}
+
+void CPlaybackDownloadDlg::StartTask(DOWNLOAD_TASK& task)
+{
+    task.downloadId = host_.nextId ? host_.nextId() : 0;
+    task.attention = false;
+    std::string text;
+    int64_t size = 0;
+    bool continuing = false;
+    if (IsPlainName(task.tempName) && SafePath(task.TempFilePath()) && Exists(task.TempFilePath())) {
+        text = task.tempName;
+        size = DownloadedSize(task);
+        continuing = true;
+    } else {
+        while (task.partCount > 0) {
+            const std::string part = task.PartFileName(task.partCount);
+            --task.partCount;
+            if (host_.database != nullptr)
+                host_.database->DeleteLocalFileOfTask(task.fileIndex, part);
+            if (Exists(task.folder + part) && SafePath(task.folder + part)) {
+                // The part is written on from here: it is the file being written.
+                task.tempName = part;
+                text = part;
+                size = DownloadedSize(task);
+                continuing = true;
+                break;
+            }
+        }
+    }
+    if (!continuing)
+        text = task.fileName + task.extension;
+    StoreRequest(task, text, size);
+    SendStart(task, continuing);
+}
+
+int CPlaybackDownloadDlg::StopDownload(int32_t downloadId, bool byTime, bool final, int32_t stopFlag)
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (byTime) {
+        LOGIC_COMMAND c = NewCommand(kDownloadStopCode, downloadId, 3);
+        SetParam64(c, 6, stopFlag);
+        Send(c);
+        return 1;
+    }
+    auto request = host_.requests != nullptr ? host_.requests->GetFilePlayback(downloadId) : nullptr;
+    if (request == nullptr)
+        return 0;
+    const bool ends = final || request->fileIndex + 1 >= static_cast<int32_t>(request->files.size());
+    LOGIC_COMMAND c = NewCommand(kDownloadStopCode, downloadId, 2);
+    SetParam64(c, 4, ends ? 1 : 0);
+    SetParam64(c, 6, stopFlag);
+    Send(c);
+    QEL_LOG(LOG_INFO, "QelClient stopDownload[%ld] bStopAll[%d]", static_cast<long>(downloadId), ends ? 1 : 0);
+    if (ends)
+        return 1;
+    host_.requests->UpdateFilePlayback(downloadId, [](PLAYBACK_FILE_REQUEST& r) { ++r.fileIndex; });
+    DOWNLOAD_TASK* task = FindTask(downloadId);
+    if (task != nullptr) {
+        ++task->currentFile;
+        if (task->state == kDownloadRunning)
+            UpdateStored(*task);
+        LOGIC_COMMAND next = NewCommand(kDownloadStartCode, downloadId, 2);
+        OV_CopyString(next.text1, task->folder.c_str());
+        OV_CopyString(next.text2, (task->fileName + task->extension).c_str());
+        Send(next);
+    }
+    return 1;
+}
+
+bool CPlaybackDownloadDlg::FileIndexMatches(const DOWNLOAD_TASK& task, const LOGIC_COMMAND& notice) const
+{
+    const int32_t mode = notice.param[1];
+    if (mode != 0 && mode != 2)
+        return notice.param[4] == 0;
+    auto request = host_.requests != nullptr ? host_.requests->GetFilePlayback(task.downloadId) : nullptr;
+    return request != nullptr && notice.param[4] == request->fileIndex;
+}
+
+void CPlaybackDownloadDlg::OnTempFileChanged(const LOGIC_COMMAND& notice)
+{
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    DOWNLOAD_TASK* task = FindTask(notice.param[5]);
+    if (task == nullptr || !FileIndexMatches(*task, notice))
+        return;
+    const std::string name = FieldText(notice.text2, sizeof(notice.text2));
+    if (!IsPlainName(name) || !SafePath(task->folder + name))
+        return;
+    task->tempName = name;
+    UpdateStored(*task);
+}
+
+void CPlaybackDownloadDlg::OnPartClosed(const LOGIC_COMMAND& notice)
+{
+    if (closing_ != 0)
+        return;
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    DOWNLOAD_TASK* task = FindTask(notice.param[5]);
+    if (task == nullptr || !FileIndexMatches(*task, notice))
+        return;
+    const std::string folder = FieldText(notice.text1, sizeof(notice.text1));
+    const std::string name = FieldText(notice.text2, sizeof(notice.text2));
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += name;
+    // The engine names files inside the folder this list gave it; anything else is left alone.
+    if (!IsPlainName(name) || !SafePath(path))
+        return;
+    const int64_t start = GetParam64(notice, 6);
+    const int64_t end = GetParam64(notice, 8);
+    if (notice.param[0] != kPieceEnded) {
+        ++task->partCount;
+        StorePartRow(*task, start, end, path);
+        UpdateStored(*task);
+        return;
+    }
+    const int32_t mode = notice.param[1];
+    if (mode == 0 || mode == 2) {
+        auto request = host_.requests != nullptr ? host_.requests->GetFilePlayback(task->downloadId) : nullptr;
+        if (request == nullptr || request->fileIndex + 1 < static_cast<int32_t>(request->files.size()))
+            return;
+    }
+    if (task->partCount == 0) {
+        StorePartRow(*task, start, end, path);
+        if (host_.database != nullptr)
+            host_.database->DeleteDownloadTask(task->fileIndex);
+    } else {
+        ++task->partCount;
+        StorePartRow(*task, start, end, path);
+        UpdateStored(*task);
+    }
+}
+
+namespace {
+
+// Renames without replacing a file already there: a hard link fails on an existing name, then the
+// old name goes. A failure leaves the file under its old name.
+bool RenameKeeping(const std::string& from, const std::string& to)
+{
+    if (from == to)
+        return true;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+std::string LocalTime(int64_t when)
+{
+    return LocalDbTimeText(static_cast<time_t>(when));
+}
+
+}  // namespace
+
+void CPlaybackDownloadDlg::StorePartRow(DOWNLOAD_TASK& task, int64_t start, int64_t end, const std::string& path)
+{
+    auto device = std::make_unique<DEVICE_INFO>();
+    int32_t number = 0;
+    if (!host_.resolveDeviceOrChannel ||
+        host_.resolveDeviceOrChannel(task.cameraId.c_str(), device.get(), &number) != 0)
+        return;
+    const std::string deviceId = FieldText(device->deviceId, sizeof(device->deviceId));
+    std::string channelId;
+    if (number >= 0 && number < kDeviceTableSlots)
+        channelId = FieldText(device->channelIds[number], sizeof(device->channelIds[number]));
+    CHANNEL_INFO channel{};
+    if (host_.channelInfo && !channelId.empty())
+        host_.channelInfo(channelId.c_str(), &channel);
+
+    LOCAL_FILE_INFO info;
+    info.nType = 0;
+    info.strDepartMentID = host_.departmentOf ? host_.departmentOf(deviceId) : std::string();
+    info.strDevID = deviceId;
+    info.strChnID = channelId;
+    info.strEquipmentName = host_.title ? host_.title(deviceId, true) : std::string();
+    info.strChannelName =
+        device->deviceType == 1 ? info.strEquipmentName : (host_.title ? host_.title(channelId, false) : std::string());
+    info.strStartTime = LocalTime(start);
+    info.strEndTime = LocalTime(end);
+    info.strFinishTime = LocalTime(host_.now ? host_.now() : static_cast<int64_t>(std::time(nullptr)));
+    info.nFileIndex = task.fileIndex;
+    info.strFilePath = task.folder;
+    info.strFileName = task.partCount != 0 ? task.PartFileName(task.partCount) : task.fileName + task.extension;
+    if (SafePath(path)) {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        if (file.is_open()) {
+            file.close();
+            const int64_t size = FileSize(path);
+            info.strLength = std::to_string((size < 0 ? 0 : size) / 1024 + 1);
+            const std::string target = info.strFilePath + info.strFileName;
+            if (SafePath(target))
+                RenameKeeping(path, target);
+        }
+    }
+    if (host_.saveLocalFileRecord)
+        host_.saveLocalFileRecord(info);
+}
+
+void CPlaybackDownloadDlg::RenamePart(DOWNLOAD_TASK& task, const std::string& path)
+{
+    if (!SafePath(path) || !FileOpens(path))
+        return;
+    const std::string target =
+        task.partCount != 0 ? task.PartFilePath(task.partCount) : task.folder + task.fileName + task.extension;
+    if (SafePath(target))
+        RenameKeeping(path, target);
+}
+
+void CPlaybackDownloadDlg::DeleteTaskFiles(DOWNLOAD_TASK& task)
+{
+    if (task.state == kDownloadFinished)
+        return;
+    std::error_code error;
+    if (task.partCount > 0) {
+        if (host_.database != nullptr)
+            host_.database->DeleteLocalFilesOfTask(task.fileIndex);
+        for (int32_t part = 1; part <= task.partCount; ++part) {
+            const std::string path = task.PartFilePath(part);
+            if (SafePath(path) && FileOpens(path))
+                std::filesystem::remove(path, error);
+        }
+    }
+    if (IsPlainName(task.tempName) && SafePath(task.TempFilePath()) && FileOpens(task.TempFilePath()))
+        std::filesystem::remove(task.TempFilePath(), error);
+    task.partCount = 0;
+}

@@ -1,0 +1,463 @@
+// The record list in its three modes, filled as the playback window fills it (record query
+// results, pages of alarms, the local record search's map over a real database file and real
+// files), with the playback window's calls recorded and scripted boxes, menus and folder choice.
+#include "client/playback/playbackreclistdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "base/ov_api/ov_string.h"
+#include "client/services/bartestsupport.h"
+#include "model/datastore/querystore.h"
+#include "platform/ui/cwnd.h"
+#include "platform/ui/hosts.h"
+
+using qel::bars::testing::ProgramFolder;
+using qel::bars::testing::ScreenshotPath;
+
+namespace {
+
+RECORD_FILE_ENTRY Entry(int type, uint32_t begin, int32_t kb, int source = 3, const char* device = "dev-1",
+                        uint32_t channel = 0)
+{
+    RECORD_FILE_ENTRY e{};
+    e.type = static_cast<uint8_t>(type);
+    e.source = static_cast<uint8_t>(source);
+    e.beginTime = begin;
+    e.endTime = begin + 600;
+    e.fileLength = kb;
+    OV_CopyString(e.deviceId, device);
+    e.channelNo = channel;
+    return e;
+}
+
+RECORD_QUERY_RESULT Result(std::vector<RECORD_FILE_ENTRY> entries)
+{
+    RECORD_QUERY_RESULT r;
+    r.total = static_cast<int32_t>(entries.size());
+    r.entries = std::make_shared<const std::vector<RECORD_FILE_ENTRY>>(std::move(entries));
+    return r;
+}
+
+ALARM_RECORD_ENTRY Alarm(int type, int state, const char* device, int number, int64_t when, int32_t plan,
+                         const char* description = "")
+{
+    ALARM_RECORD_ENTRY a{};
+    a.alarmType = type;
+    a.state = state;
+    OV_CopyString(a.deviceId, device);
+    a.number = number;
+    std::memcpy(a.reserved1, &plan, sizeof(plan));
+    a.alarmTime = when;
+    OV_CopyString(a.description, description);
+    return a;
+}
+
+class RecordListTest : public ::testing::Test {
+protected:
+    RecordListTest() : database_([this] { return CLocalDataBase::LoginPlace{program_.Root(), "127.0.0.1", 7}; })
+    {
+        EXPECT_EQ(database_.OpenTable(program_.Root(), kLocalFileTable), 0);
+        files_ = std::make_shared<qel::ui::ScriptedFileDialogHost>();
+        qel::ui::Hosts::Set(files_);
+    }
+    ~RecordListTest() override { qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IFileDialogHost>()); }
+
+    RecordListHost Host()
+    {
+        RecordListHost h;
+        h.sendCommand = [this](const LOGIC_COMMAND& c) {
+            sent_.push_back(c);
+            return 0;
+        };
+        h.store = &store_;
+        h.database = &database_;
+        h.startFilePlayback = [this](const PLAYBACK_FILE_REQUEST& r, int mode, int offset) {
+            plays_.push_back({r.files, mode, offset});
+            return 0;
+        };
+        h.addFileDownloads = [this](const std::vector<RECORD_FILE_ENTRY>& files, int mode) {
+            downloads_.push_back(files);
+            downloadMode_ = mode;
+        };
+        h.selectedWindow = [this] { return window_; };
+        h.openLocalFile = [this](int window, const LOCAL_RECORD_ITEM&, const std::string& path) {
+            opened_.push_back(path);
+            openedWindow_ = window;
+            return 0;
+        };
+        h.fileInUse = [this](const std::string& path) { return path == inUse_; };
+        h.copyFiles = [this](const std::vector<std::string>& files, const std::string& folder) {
+            copied_ = files;
+            copyFolder_ = folder;
+            return true;
+        };
+        h.diskSpace = [](const std::string&, uint64_t* total, uint64_t* free) {
+            *total = 500ull * 1024 * 1024 + 77;
+            *free = 120ull * 1024 * 1024;
+            return true;
+        };
+        h.deviceInfo = [](const char* id, DEVICE_INFO* out) {
+            const std::string device = id;
+            if (device != "dev-1" && device != "ipc-1")
+                return -1;
+            std::memset(out, 0, sizeof(*out));
+            OV_CopyString(out->deviceId, id);
+            out->deviceType = device == "ipc-1" ? 1 : 2;
+            OV_CopyString(out->channelIds[0], (device + "-c0").c_str());
+            OV_CopyString(out->channelIds[1], (device + "-c1").c_str());
+            OV_CopyString(out->alarmInputIds[2], (device + "-in2").c_str());
+            return 0;
+        };
+        h.title = [](const std::string& id, bool) { return id == "dev-1-c1" ? std::string() : "T " + id; };
+        h.primaryDomain = [this] { return primary_; };
+        h.confirmAlarms = [this](const std::string& numbers, const std::string& description, std::string* text) {
+            confirmed_.push_back(numbers + "|" + description);
+            *text = "handled";
+            return true;
+        };
+        h.nextSequence = [this] { return ++sequence_; };
+        h.notice = [this](const std::string& text) { notices_.push_back(text); };
+        h.recordSearchTimeoutMs = 0;
+        return h;
+    }
+
+    std::unique_ptr<CPlaybackRecListDlg> Make()
+    {
+        auto dialog = std::make_unique<CPlaybackRecListDlg>(Host());
+        EXPECT_TRUE(dialog->Create(nullptr));
+        return dialog;
+    }
+
+    std::vector<std::string> Questions() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& q : program_.Boxes().questions)
+            texts.push_back(q.text);
+        return texts;
+    }
+
+    // A local file row as the local record search lists it, its file written when there.
+    void AddLocal(int32_t key, const std::string& name, bool onDisk)
+    {
+        auto item = std::make_unique<LOCAL_RECORD_ITEM>();
+        const std::string folder = program_.Root() + "Record/";
+        OV_CopyString(item->szFilePath, folder.c_str());
+        OV_CopyString(item->szFileName, name.c_str());
+        OV_CopyString(item->szChannelName, "Gate");
+        OV_CopyString(item->szEquipmentName, "NVR");
+        item->nStartTime = 1330938423;
+        item->nEndTime = 1330938723;
+        item->nFinishTime = 1330938800;
+        item->nLength = 10;
+        local_[key] = std::move(item);
+        LOCAL_FILE_INFO row;
+        row.strFilePath = folder;
+        row.strFileName = name;
+        row.strStartTime = row.strEndTime = row.strFinishTime = "2012-03-0509:07:03";
+        EXPECT_EQ(database_.InsertLocalFile(row), 0);
+        if (onDisk) {
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder + name) << name;
+        }
+    }
+
+    struct Play {
+        std::vector<RECORD_FILE_ENTRY> files;
+        int mode;
+        int offset;
+    };
+
+    mutable ProgramFolder program_;
+    CLocalDataBase database_;
+    CQueryStore store_;
+    std::shared_ptr<qel::ui::ScriptedFileDialogHost> files_;
+    std::vector<LOGIC_COMMAND> sent_;
+    std::vector<Play> plays_;
+    std::vector<std::vector<RECORD_FILE_ENTRY>> downloads_;
+    int downloadMode_ = 0;
+    int window_ = 2;
+    std::vector<std::string> opened_;
+    int openedWindow_ = -1;
+    std::string inUse_;
+    std::vector<std::string> copied_;
+    std::string copyFolder_;
+    bool primary_ = true;
+    std::vector<std::string> confirmed_;
+    int32_t sequence_ = 40;
+    std::vector<std::string> notices_;
+    LocalRecordMap local_;
+};
+
+TEST_F(RecordListTest, TypeFiltersListTheirTypesAndNeverCardsOrEmptyFiles)
+{
+    auto list = Make();
+    std::vector<RECORD_FILE_ENTRY> entries;
+    for (int type = 0; type <= 9; ++type)
+        entries.push_back(Entry(type, 1000 + type, 10));
+    entries.push_back(Entry(6, 2000, 0));  // no length
+    const RECORD_QUERY_RESULT result = Result(entries);
+    const struct {
+        int filter;
+        std::vector<std::string> types;
+    } cases[] = {
+        {0, {"All", "Alarm", "Motion", "timeManual", "normal", "Video Lose", "Video Cover"}},
+        {1, {"All", "timeManual", "normal"}},
+        {2, {"Alarm"}},
+        {3, {"Motion"}},
+        {4, {"Video Lose"}},
+        {5, {"Video Cover"}},
+        {6, {}},
+    };
+    for (const auto& c : cases) {
+        list->FillRecords(result, c.filter);
+        std::vector<std::string> types;
+        for (int row = 0; row < list->Records().GetItemCount(); ++row) {
+            types.push_back(list->Records().GetItemText(row, 4));
+            EXPECT_EQ(list->Records().GetItemText(row, 0), std::to_string(row + 1));
+            EXPECT_FALSE(list->Records().GetCheck(row));
+        }
+        EXPECT_EQ(types, c.types) << "filter " << c.filter;
+    }
+    list->FillRecords(result, 2);
+    EXPECT_EQ(list->Records().GetItemText(0, 1), "1970-01-01 00:16:42");
+    EXPECT_EQ(list->Records().GetItemText(0, 2), "1970-01-01 00:26:42");
+    EXPECT_EQ(list->Records().GetItemText(0, 3), "Center");
+    EXPECT_EQ(list->Records().GetItemText(0, 5), "10");
+}
+
+TEST_F(RecordListTest, TickedFilesPlayTogetherAndDownloadUpToAHundred)
+{
+    auto list = Make();
+    std::vector<RECORD_FILE_ENTRY> entries;
+    for (int i = 0; i < 101; ++i)
+        entries.push_back(Entry(6, 1000 + 600 * static_cast<uint32_t>(i), 10));
+    list->FillRecords(Result(entries), 0);
+    ASSERT_EQ(list->Records().GetItemCount(), 101);
+
+    list->OnPlay();
+    list->OnDownload();
+    EXPECT_EQ(Questions(), (std::vector<std::string>{"you should select a record.", "you should select a record."}));
+
+    list->Records().SetCheck(3, TRUE);
+    list->Records().SetCheck(1, TRUE);
+    list->ShowWindow(SW_SHOW);
+    list->OnPlay();
+    ASSERT_EQ(plays_.size(), 1u);
+    ASSERT_EQ(plays_[0].files.size(), 2u);
+    EXPECT_EQ(plays_[0].files[0].beginTime, 1600u);  // row order
+    EXPECT_EQ(plays_[0].files[1].beginTime, 2800u);
+    EXPECT_EQ(plays_[0].mode, 1);
+    EXPECT_EQ(plays_[0].offset, -1);
+    EXPECT_FALSE(list->IsWindowVisible());
+
+    list->SelAll().SetCheck(BST_CHECKED);
+    list->OnSelectAll(true);
+    list->OnDownload();
+    EXPECT_EQ(program_.Boxes().questions.back().text, "The number of selected record is big than 100");
+    EXPECT_TRUE(downloads_.empty());
+    list->Records().SetCheck(100, FALSE);
+    list->OnDownload();
+    ASSERT_EQ(downloads_.size(), 1u);
+    EXPECT_EQ(downloads_[0].size(), 100u);
+    EXPECT_EQ(downloadMode_, 1);
+
+    // A new fill unticks everything, "Sel All" too.
+    list->FillRecords(Result(entries), 0);
+    EXPECT_FALSE(list->Records().GetCheck(0));
+    EXPECT_EQ(list->SelAll().GetCheck(), BST_UNCHECKED);
+}
+
+TEST_F(RecordListTest, AlarmsListTheirActiveRowsAndAskForTheirLinkedRecords)
+{
+    primary_ = false;
+    auto list = Make();
+    list->ShowListMode(2);
+    EXPECT_TRUE(list->ItemVisible(IDC_RECLIST_ALARMS));
+    EXPECT_FALSE(list->ItemVisible(IDC_RECLIST_LINKED));
+    EXPECT_FALSE(list->ItemVisible(IDC_RECLIST_PLAY));
+    EXPECT_FALSE(list->ItemVisible(IDC_RECLIST_DOWNLOAD));
+    primary_ = true;
+    list->ShowListMode(2);
+    EXPECT_TRUE(list->ItemVisible(IDC_RECLIST_LINKED));
+    EXPECT_TRUE(list->ItemVisible(IDC_RECLIST_PLAY));
+    EXPECT_TRUE(list->ItemVisible(IDC_RECLIST_DOWNLOAD));
+    EXPECT_FALSE(list->ItemVisible(IDC_RECLIST_RECORDS));
+
+    AlarmResultPages pages;
+    pages.pages.push_back(std::make_shared<const std::vector<ALARM_RECORD_ENTRY>>(std::vector<ALARM_RECORD_ENTRY>{
+        Alarm(3, 1, "dev-1", 0, 1330938423, 7, "smoke"), Alarm(3, 0, "dev-1", 0, 1330938424, 7),
+        Alarm(2, 1, "dev-1", 2, 1330938425, 0)}));
+    pages.pages.push_back(std::make_shared<const std::vector<ALARM_RECORD_ENTRY>>(
+        std::vector<ALARM_RECORD_ENTRY>{Alarm(1, 1, "ipc-1", 0, 1330938426, 9), Alarm(4, 1, "dev-1", 1, 1330938427, 9),
+                                        Alarm(3, 1, "gone", 0, 1330938428, 9)}));
+    list->AppendAlarms(pages);
+    list->AppendAlarms(pages);
+    list->AppendAlarms(pages);  // no page left
+    CListCtrlEx& alarms = list->Alarms();
+    ASSERT_EQ(alarms.GetItemCount(), 5);
+    const struct {
+        const char* number;
+        const char* name;
+        const char* type;
+        const char* description;
+    } rows[] = {{"1", "T dev-1-c0", "Motion", "smoke"},
+                {"2", "T dev-1-in2", "outer alarm", " "},
+                {"3", "T ipc-1", "Video Lose", " "},
+                {"4", "[T dev-1]  01", "Video Cover", " "},
+                {"5", "", "Motion", " "}};
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(alarms.GetItemText(row, 0), rows[row].number);
+        EXPECT_EQ(alarms.GetItemText(row, 1), rows[row].name) << row;
+        EXPECT_EQ(alarms.GetItemText(row, 3), rows[row].type);
+        EXPECT_EQ(alarms.GetItemText(row, 4), rows[row].description);
+    }
+    EXPECT_EQ(alarms.GetItemText(0, 2), "2012-03-05 09:07:03");
+
+    // Choosing an alarm asks for its records; another choice waits for the answer.
+    list->OnAlarmSelected(0);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, kRecordByAlarmCode);
+    EXPECT_EQ(sent_[0].param[0], 41);
+    RECORD_BY_ALARM_QUERY query{};
+    ASSERT_EQ(store_.GetRecordByAlarmQuery(41, &query), 0);
+    EXPECT_EQ(query.alarmTime, 1330938423);
+    EXPECT_EQ(query.planId, 7);
+    list->OnAlarmSelected(2);
+    EXPECT_EQ(sent_.size(), 1u);
+
+    // The answer fills the linked list; its ticked rows play in the next windows.
+    list->EndAlarmRecordWait();
+    list->FillAlarmRecords(Result({Entry(3, 5000, 10, 2, "dev-1", 0), Entry(3, 6000, 10, 2, "ipc-1", 0),
+                                   Entry(3, 7000, 10, 2, "gone", 0), Entry(3, 8000, 10, 2, "dev-1", 0)}));
+    CListCtrlEx& linked = list->Linked();
+    ASSERT_EQ(linked.GetItemCount(), 4);
+    EXPECT_EQ(linked.GetItemText(0, 1), "T dev-1-c0");
+    EXPECT_EQ(linked.GetItemText(1, 1), "T ipc-1");
+    EXPECT_EQ(linked.GetItemText(2, 1), "Unkown Device");
+    EXPECT_EQ(linked.GetItemText(0, 4), "Device");
+    linked.SetCheck(0, TRUE);
+    linked.SetCheck(1, TRUE);
+    linked.SetCheck(3, TRUE);
+    list->OnPlay();
+    ASSERT_EQ(plays_.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(plays_[size_t(i)].offset, i);
+        EXPECT_EQ(plays_[size_t(i)].mode, 2);
+        EXPECT_EQ(plays_[size_t(i)].files.size(), 1u);
+    }
+    EXPECT_EQ(plays_[2].files[0].beginTime, 8000u);
+    list->OnDownload();
+    EXPECT_EQ(downloads_.size(), 3u);
+
+    // An alarm without a plan shows "No record"; the previous query leaves the store.
+    list->OnAlarmSelected(1);
+    EXPECT_EQ(list->ItemText(IDC_RECLIST_STATUS), "No record");
+    EXPECT_NE(store_.GetRecordByAlarmQuery(41, &query), 0);
+    EXPECT_EQ(linked.GetItemCount(), 0);
+
+    // A query left unanswered times out once, and the list takes choices again.
+    list->OnAlarmSelected(3);
+    ASSERT_EQ(sent_.size(), 2u);
+    list->OnRecordByAlarmTimeout();
+    EXPECT_EQ(program_.Boxes().questions.back().text, "Query Timeout");
+    EXPECT_NE(store_.GetRecordByAlarmQuery(42, &query), 0);
+    list->OnAlarmSelected(0);
+    EXPECT_EQ(sent_.size(), 3u);
+
+    // Confirming: the numbers joined by ","; OK writes the dialog's text into the rows.
+    alarms.SetItemSelected(0, TRUE);
+    alarms.SetItemSelected(2, TRUE);
+    list->OnAlarmConfirm();
+    ASSERT_EQ(confirmed_.size(), 1u);
+    EXPECT_EQ(confirmed_[0], "1,3|");
+    EXPECT_EQ(alarms.GetItemText(0, 4), "handled");
+    EXPECT_EQ(alarms.GetItemText(2, 4), "handled");
+    alarms.SetItemSelected(2, FALSE);
+    list->OnAlarmConfirm();
+    EXPECT_EQ(confirmed_[1], "1|handled");
+}
+
+TEST_F(RecordListTest, LocalFilesOpenDeleteAndSaveAsWithMissingFilesPurged)
+{
+    AddLocal(0, "a.hav", false);  // gone from disk
+    AddLocal(1, "b.hav", true);
+    AddLocal(2, "c.hav", true);
+    AddLocal(3, "d.hav", true);
+    auto list = Make();
+    list->ShowListMode(3);
+    EXPECT_TRUE(list->ItemVisible(IDC_RECLIST_DELETE));
+    EXPECT_TRUE(list->ItemVisible(IDC_RECLIST_SAVEAS));
+    EXPECT_FALSE(list->ItemVisible(IDC_RECLIST_DOWNLOAD));
+    list->FillLocalFiles(local_);
+    CListCtrlEx& rows = list->Local();
+    ASSERT_EQ(rows.GetItemCount(), 4);
+    EXPECT_EQ(rows.GetItemText(1, 1), "b.hav");
+    EXPECT_EQ(rows.GetItemText(1, 4), "Gate");
+    EXPECT_EQ(rows.GetItemText(1, 5), "NVR");
+    EXPECT_EQ(rows.GetItemText(1, 7), "2012-03-05 09:13:20");
+    EXPECT_EQ(list->ItemText(IDC_RECLIST_DISK), "Disk Size: 500MB Space available: 120MB");
+
+    // Play: the missing first file is purged with the notice and the next selected row opens.
+    rows.SetItemSelected(0, TRUE);
+    rows.SetItemSelected(2, TRUE);
+    list->OnPlay();
+    EXPECT_EQ(notices_,
+              std::vector<std::string>{"the number about 1 of the Record List is not Exsiting,automatism delete it"});
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0], program_.Root() + "Record/c.hav");
+    EXPECT_EQ(openedWindow_, 2);
+    EXPECT_EQ(rows.GetItemCount(), 3);
+    EXPECT_EQ(local_.count(0), 0u);
+    EXPECT_EQ(database_.CountLocalFiles(program_.Root() + "Record/", "a.hav"), 0);
+
+    // No window selected.
+    window_ = -1;
+    list->OnPlay();
+    EXPECT_EQ(program_.Boxes().questions.back().text, "Please select a window!");
+    window_ = 0;
+
+    // A file this client still writes is not deleted; others are, with their rows.
+    for (int row = 0; row < rows.GetItemCount(); ++row)
+        rows.SetItemSelected(row, row != 1);
+    inUse_ = program_.Root() + "Record/d.hav";
+    list->OnDeleteLocal();
+    EXPECT_EQ(program_.Boxes().questions.back().text, "One or more file be opend!");
+    EXPECT_FALSE(std::filesystem::exists(program_.Root() + "Record/b.hav"));
+    EXPECT_TRUE(std::filesystem::exists(program_.Root() + "Record/d.hav"));
+    EXPECT_EQ(database_.CountLocalFiles(program_.Root() + "Record/", "b.hav"), 0);
+    ASSERT_EQ(rows.GetItemCount(), 2);
+    EXPECT_EQ(rows.GetItemText(0, 1), "c.hav");
+
+    // Save As copies the selected files into the chosen folder; a cancelled choice copies nothing.
+    for (int row = 0; row < rows.GetItemCount(); ++row)
+        rows.SetItemSelected(row, TRUE);
+    files_->paths = {""};
+    list->OnSaveAs();
+    EXPECT_TRUE(copied_.empty());
+    files_->paths = {"/media/usb"};
+    list->OnSaveAs();
+    EXPECT_EQ(copied_, (std::vector<std::string>{program_.Root() + "Record/c.hav", program_.Root() + "Record/d.hav"}));
+    EXPECT_EQ(copyFolder_, "/media/usb");
+}
+
+TEST_F(RecordListTest, Screenshot)
+{
+    auto list = Make();
+    std::vector<RECORD_FILE_ENTRY> entries;
+    const int types[] = {6, 3, 2, 4, 7, 8, 1, 3, 6, 2};
+    for (int i = 0; i < 10; ++i)
+        entries.push_back(Entry(types[i], 1330938423u + 600u * static_cast<uint32_t>(i), 2048 + 37 * i, 3 - i % 2));
+    list->FillRecords(Result(entries), 0);
+    list->Records().SetCheck(1, TRUE);
+    list->Records().SetCheck(4, TRUE);
+    list->Records().SetCheck(5, TRUE);
+    list->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(list.get(), ScreenshotPath("record-list")));
+}
+
+}  // namespace
