@@ -22,9 +22,11 @@ struct SheetFixture {
     std::vector<std::string> picturePaths;
     std::unique_ptr<CLocalSetDlgNew> sheet;
 
-    explicit SheetFixture(const std::string& settings = "", bool primary = true) : folder(settings)
+    explicit SheetFixture(const std::string& settings = "", bool primary = true, const std::string& recordFolder = "")
+        : folder(settings)
     {
         CClientConfig::GetInstance()->m_nPrimaryDomain = primary ? 1 : 0;
+        CClientConfig::GetInstance()->m_strRecordPath = recordFolder;
         LocalSetHooks hooks;
         hooks.hasAutostart = [this] { return autostartNow; };
         hooks.setAutostart = [this](bool on) {
@@ -235,6 +237,35 @@ TEST(LocalSettings, TheInstalledDefaultsRestoreTheUsualValues)
     EXPECT_EQ(f.Key("PictureType"), "1");
     EXPECT_EQ(f.Key("RecordPath"), f.folder.Root() + "Record");
     EXPECT_EQ(f.autostart, std::vector<bool>{false});
+}
+
+// The record folder takes effect with the sheet's save: the next recording goes into the folder
+// typed, and a folder the key cannot hold (or none) gives the program folder's "Record".
+TEST(LocalSettings, TheRecordFolderTakesEffectAtOnce)
+{
+    const struct {
+        const char* kept;  // the configuration's folder before the sheet opens
+        std::string typed;
+        const char* shown;   // what the page shows first ("" = the key's default)
+        const char* folder;  // the configuration's folder after the save ("" = the default)
+    } cases[] = {
+        {"", "/srv/records", "", "/srv/records"},
+        {"/kept/records", "/srv/other", "/kept/records", "/srv/other"},
+        {"/kept/records", "", "/kept/records", ""},
+        {"/kept/records", std::string(600, 'r'), "/kept/records", ""},
+    };
+    for (const auto& c : cases) {
+        SheetFixture f("", true, c.kept);
+        const std::string root = f.folder.Root();
+        CWnd* edit = f.Item(f.sheet->m_pathSet, 1099);
+        EXPECT_EQ(edit->GetWindowText(), *c.shown != '\0' ? std::string(c.shown) : root + "Record") << c.typed;
+        edit->SetWindowText(c.typed);
+        f.Command(IDC_STEP_SAVE);
+        EXPECT_EQ(f.Key("RecordPath"), c.typed);
+        EXPECT_EQ(CClientConfig::GetInstance()->RecordFolder(),
+                  *c.folder != '\0' ? std::string(c.folder) : root + "Record")
+            << c.typed;
+    }
 }
 
 TEST(LocalSettings, TheBrowseButtonsReplaceTheFoldersAndEveryPageIsPictured)

@@ -328,8 +328,8 @@ void CLocalSetStreamType::SaveSettings()
 void CLocalSetPathSet::ReadValues()
 {
     const std::string file = LocalSettingsFile();
-    recordPath = ReadFolder(file, "RecordPath", "Record");
     CClientConfig* config = CClientConfig::GetInstance();
+    recordPath = config->m_strRecordPath.empty() ? ReadFolder(file, "RecordPath", "Record") : config->m_strRecordPath;
     picturePath =
         config->m_strPicturePath.empty() ? ReadFolder(file, "PicturePath", "Picture") : config->m_strPicturePath;
     config->m_strPicturePath = picturePath;
@@ -379,7 +379,11 @@ void CLocalSetPathSet::SaveSettings()
 {
     WriteText("RecordPath", recordPath);
     WriteText("PicturePath", picturePath);
-    CClientConfig::GetInstance()->m_strPicturePath = picturePath;
+    CClientConfig* config = CClientConfig::GetInstance();
+    // Recordings started from now on go into the new folder, the key just written read by the
+    // configuration's own rule (empty or too long: the program folder's "Record").
+    config->m_strRecordPath = CClientConfig::ReadRecordPath(LocalSettingsFile(), qel::bars::Root());
+    config->m_strPicturePath = picturePath;
     if (hooks_.setPicturePath) {
         std::string cut = picturePath;
         if (cut.size() > 1024) {

@@ -18,6 +18,7 @@
 #include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfig.h"
 #include "client/video/livegridfixture.h"
+#include "logic/ivs/ivslogic.h"
 #include "model/datastore/ivsoverlay.h"
 
 namespace {
@@ -205,9 +206,25 @@ TEST_F(WindowMenuTest, TheMenuOverALiveWindowAndAnIdleOne)
     }
     EXPECT_EQ(favourites, 1);
 
-    // A camera whose analytics the logic module knows: "IVS Show" with its two overlays.
+    // The logic module's own analytics registry: once the camera's rule set has arrived (an empty
+    // one here), its window's menu has "IVS Show", and the switches reach the registry.
     char key[64] = {};
     CDataCenter::MakeIvsChannelKey(key, sizeof key, 0, "dev1_1");
+    ASSERT_EQ(GetIvsLogic().ParseRules(key, 0, nullptr, 0), 0);
+    bool shown = false;
+    ASSERT_TRUE(GetIvsLogic().GetDisplayFlag(key, &shown, CIvsLogic::IVS_SHOW_OBJECTS));
+    grid_->Control().SelectWindow(0);
+    menus.choices = {ID_WINDOW_IVS_LOCUS};
+    grid_->OnControlContextMenu();
+    ASSERT_EQ(menus.shown.back().size(), 7u);
+    EXPECT_EQ(menus.shown.back()[4], "IVS Show >");
+    EXPECT_EQ(menus.shown.back()[6], std::string(shown ? "  [x]" : "  [ ]") + " Show Locus (32945)");
+    bool locus = shown;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return GetIvsLogic().GetDisplayFlag(key, &locus, CIvsLogic::IVS_SHOW_OBJECTS) && locus != shown; }));
+    EXPECT_EQ(GetIvsLogic().RemoveChannel(key, 0), 0);
+
+    // A camera whose analytics an overlay of the test's knows: "IVS Show" with its two overlays.
     auto overlay = std::make_unique<KnownOverlay>(key);
     KnownOverlay* known = overlay.get();
     store_->SetIvsOverlay(std::move(overlay));

@@ -9,6 +9,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "base/test/wait_until.h"
+#include "logic/ivs/ivslogic.h"
 #include "logic/test/collectedmessages.h"
 #include "logic/test/logicundertest.h"
 #include "model/datastore/datacenter.h"
@@ -393,6 +394,37 @@ TEST_F(LogicMdlTest, OwnsAnEmptyDataStore)
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->RebuildOrganizationIndex(), 1);  // no group tree yet
     EXPECT_EQ(store->GetDeviceStatus("any"), 2);
+}
+
+// The store's IVS display switches are those of the analytics registry: a channel is known once
+// its rule set arrived (even an empty one), and the window menu's switches reach the registry.
+TEST_F(LogicMdlTest, TheStoresIvsSwitchesAreTheRegistrys)
+{
+    CLogicMdl logic(1);
+    CDataCenter* store = logic.GetDataCenter();
+    char key[64] = {};
+    CDataCenter::MakeIvsChannelKey(key, sizeof key, 2, "ivs-store-dev");
+    bool shown = true;
+    EXPECT_FALSE(store->GetIvsDisplayFlag(key, &shown, 1));
+    EXPECT_FALSE(store->SetIvsDisplayFlags(key, true, 1));
+    EXPECT_EQ(store->RemoveIvsChannel(key, 0), -1);
+
+    ASSERT_EQ(GetIvsLogic().ParseRules(key, 0, nullptr, 0), 0);
+    EXPECT_TRUE(store->SetIvsDisplayFlags(key, false, 1));
+    EXPECT_TRUE(store->SetIvsDisplayFlags(key, true, 2));
+    bool rules = true;
+    bool objects = false;
+    EXPECT_TRUE(store->GetIvsDisplayFlag(key, &rules, 1));
+    EXPECT_TRUE(store->GetIvsDisplayFlag(key, &objects, 2));
+    EXPECT_FALSE(rules);
+    EXPECT_TRUE(objects);
+    bool registry = true;
+    EXPECT_TRUE(GetIvsLogic().GetDisplayFlag(key, &registry, CIvsLogic::IVS_SHOW_RULES));
+    EXPECT_FALSE(registry);
+    EXPECT_FALSE(store->GetIvsDisplayFlag(nullptr, &rules, 1));
+
+    EXPECT_EQ(store->RemoveIvsChannel(key, 0), 0);
+    EXPECT_FALSE(store->GetIvsDisplayFlag(key, &rules, 1));
 }
 
 }  // namespace

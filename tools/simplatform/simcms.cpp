@@ -587,11 +587,13 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             }
             if (SafeName(file)) {
                 saved_[file] = data;
+                PrintLine("sim-cms: saved %s (%zu bytes)", file.c_str(), data.size());
             }
             break;
         }
         case RUDOP_cuUploadMonitorPlay:
             monitorScheme_ = FormValue(text, "xml", true);
+            PrintLine("sim-cms: monitor scheme kept (%zu bytes)", monitorScheme_.size());
             break;
         case RUDOP_cuChangePassword: {
             auto* in = static_cast<CFLCUChangePasswordRequest*>(request);
@@ -637,6 +639,7 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             out->auSampleRate = kSimTalkRate;
             out->session = nextSession_++;
             out->token = 4343;
+            PrintLine("sim-cms: talk of %s type %u channel %u", in->cameraid, in->type, in->channelno);
             break;
         }
         case RUDOP_cuStartPlayBack:

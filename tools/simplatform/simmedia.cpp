@@ -116,6 +116,7 @@ struct CSimMedia::Impl {
         std::vector<uint8_t> head;           // the vendor's stream head in front of every block; empty for the maker's
         std::string out;                     // TCP bytes not yet sent
         std::shared_ptr<CSimTalkSink> talk;  // a talk session: the device's side of it
+        bool talkHeard = false;              // its "heard" line was printed
         std::unique_ptr<CSimPlaybackStream> playback;  // a recording's stream instead of the live picture
         bool endSent = false;
     };
@@ -251,6 +252,18 @@ struct CSimMedia::Impl {
         } else {
             Reply(c, 405, cseq, "");
         }
+    }
+
+    // A line once the talk has brought a second of sound (while it goes on: its report comes at
+    // its end).
+    void NoteTalkHeard(Session& s)
+    {
+        if (s.talkHeard || s.talk->Samples() < static_cast<size_t>(kSimTalkRate)) {
+            return;
+        }
+        s.talkHeard = true;
+        std::printf("qel-simplatform: talk %s heard\n", s.talk->Target().c_str());
+        std::fflush(stdout);
     }
 
     // The talk's report, once, when its client goes or the session ends.
@@ -548,6 +561,7 @@ struct CSimMedia::Impl {
                     s.out.clear();
                 } else if (s.talk != nullptr) {
                     s.talk->OnBytes(buf, static_cast<size_t>(n));
+                    NoteTalkHeard(s);
                 }
             } else if (!s.tcp && (ready & POLLIN) != 0) {
                 uint8_t buf[2048];

@@ -1,0 +1,343 @@
+// The whole program's uploads and talk, in this process against the simulated platform (a child
+// process on 127.0.0.1): in the talk and broadcast window two cameras checked, saved as a group
+// and uploaded, a broadcast to both in their format heard by both simulated devices (the
+// microphone is a 1 kHz tone), then stopped; a live window saved as a monitor task from its menu;
+// the next login reads the uploaded groups and the task back from the CMS.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/test/temp_dir.h"
+#include "client/app/qelclientapp.h"
+#include "client/bars/bottomtoolbar.h"
+#include "client/bars/clientbarhost.h"
+#include "client/devtree/audiotalkdlg.h"
+#include "client/devtree/inputnamedlg.h"
+#include "client/mainwnd/mainwndbars.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/shell/clientconfig.h"
+#include "client/talk/audiosetdlg.h"
+#include "client/talk/talkhandler.h"
+#include "client/video/monitorhandler.h"
+#include "client/video/saveastask.h"
+#include "client/video/videodisplaydlg.h"
+#include "logic/core/logicmdl.h"
+#include "logic/login/logicdriver.h"
+#include "logic/login/loginsequence.h"
+#include "model/datastore/datacenter.h"
+#include "platform/playsdk/audiocapture.h"
+#include "platform/ui/cwnd.h"
+#include "platform/videownd/videocellwnd.h"
+#include "platform/videownd/videowndctrl.h"
+#include "tools/tests/childprocess.h"
+#include "ui/toolkit/skincommon.h"
+
+// The running group's mark has brackets that only a fallback font draws; the font library keeps
+// what that look-up allocated for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+constexpr int32_t kWaitMs = 60000;
+const char* const kPassword = "talkprogrampw";
+
+class TalkProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("QEL_HOME", home_.path().c_str(), 1);
+        std::filesystem::create_directories(home_.path() + "/run");
+        setenv("XDG_RUNTIME_DIR", (home_.path() + "/run").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home_.path() + "/config").c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        std::ofstream(home_.path() + "/Qel_Config.ini")
+            << "[Interface]\nLanguage=English\nSolution=Default\n[TimeOutSet]\nLogin_Process=8000\n"
+               "[LocalSet]\nAutoAudioFormat=0\n";
+        ASSERT_TRUE(sim_.Start(QEL_SIMPLATFORM_PATH,
+                               {"--port", "0", "--user", "admin", "--groups", "1", "--departments", "1", "--devices",
+                                "4", "--channels", "1", "--dms", "0", "--video", "qcif", "--clip-seconds", "1"},
+                               {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::string line;
+        ASSERT_TRUE(sim_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
+        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+        ASSERT_TRUE(sim_.WaitForText("media server on", kWaitMs));
+        SetAudioCaptureSourceFactory([] { return MakeToneCaptureSource(1000.0, 8000); });
+    }
+    void TearDown() override { SetAudioCaptureSourceFactory(nullptr); }
+
+    // Runs the program with an auto-login; once its main window is there, script runs on its UI
+    // thread and the window is closed. Every box is answered yes and kept.
+    void RunProgram(const std::function<void(CQelClientDlg& main)>& script)
+    {
+        qel::toolkit::SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
+            boxes_.push_back(text);
+            return IDYES;
+        });
+        CQelClientApp app(
+            {"-autologin", "-i", "127.0.0.1", "-p", std::to_string(port_), "-u", "admin", "-w", kPassword, "-nocheck"});
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* main = dynamic_cast<CQelClientDlg*>(app.m_pMainDlg);
+            if (main == nullptr)
+                return;
+            poll.stop();
+            mainWindowCame_ = true;
+            script(*main);
+            main->PostMessage(WM_CLOSE);
+        });
+        poll.start(50);
+        app.Run();
+        poll.stop();
+        qel::toolkit::SetMessageBoxHandler(nullptr);
+    }
+
+    // Pumps the UI (and reads the platform's lines) until done() or the time is up.
+    bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs = kWaitMs)
+    {
+        const int64_t until = NowMs() + timeoutMs;
+        while (NowMs() < until) {
+            qel::ui::ProcessPendingMessages(20);
+            std::string line;
+            while (sim_.ReadLine(&line, 1)) {
+            }
+            if (done())
+                return true;
+        }
+        return false;
+    }
+    // How many lines of the platform's so far hold every piece.
+    int Count(const std::vector<std::string>& pieces) const
+    {
+        int count = 0;
+        for (const std::string& line : sim_.Lines()) {
+            bool all = true;
+            for (const std::string& piece : pieces)
+                all = all && line.find(piece) != std::string::npos;
+            count += all ? 1 : 0;
+        }
+        return count;
+    }
+    bool Printed(const std::vector<std::string>& pieces) const { return Count(pieces) > 0; }
+    static int64_t NowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    // Names the group the checks make through the window's name dialog, which runs modally.
+    void SaveGroup(CAudioTalkDlg& window, const std::string& name)
+    {
+        QObject context;
+        int polls = 0;
+        std::function<void()> poll = [&] {
+            if (auto* dialog = dynamic_cast<CInputNameDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()))) {
+                dialog->Edit().SetWindowText(name);
+                dialog->SendMessage(WM_COMMAND, IDOK, 0);
+            } else if (++polls < 6000) {
+                QTimer::singleShot(10, &context, poll);
+            }
+        };
+        QTimer::singleShot(10, &context, poll);
+        window.OnModifyGroup();
+    }
+
+    // The grid the program shows in its main window.
+    static CVideoDisplayDlg* GridOf(CQelClientDlg& main)
+    {
+        for (QWidget* widget : main.GetWidget()->findChildren<QWidget*>())
+            if (auto* grid = dynamic_cast<CVideoDisplayDlg*>(CWnd::FromWidget(widget)))
+                return grid;
+        return nullptr;
+    }
+    // Names the task through the save-as-task dialog of the window menu, which runs modally.
+    static void NameTaskWhenAsked(QObject* context, const std::string& name)
+    {
+        auto polls = std::make_shared<int>(0);
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [context, name, polls, poll] {
+            if (auto* dialog = dynamic_cast<CSaveAsTaskDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()))) {
+                dialog->NameEdit().SetWindowText(name);
+                dialog->SendMessage(WM_COMMAND, IDOK, 0);
+                *poll = nullptr;
+            } else if (++*polls < 6000) {
+                QTimer::singleShot(10, context, [poll] {
+                    if (*poll)
+                        (*poll)();
+                });
+            }
+        };
+        QTimer::singleShot(10, context, [poll] { (*poll)(); });
+    }
+
+    // Chooses G711a of 16-bit samples at 8 kHz in the audio settings dialog, which runs modally.
+    static void ChooseFormatWhenAsked(QObject* context)
+    {
+        auto polls = std::make_shared<int>(0);
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [context, polls, poll] {
+            if (auto* dialog = dynamic_cast<CAudioSetDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()))) {
+                for (auto [combo, code] : {std::pair<CSkinCbx*, int>{&dialog->FormatCombo(), 2},
+                                           {&dialog->WidthCombo(), 16},
+                                           {&dialog->RateCombo(), 8000}})
+                    for (int i = 0; i < combo->GetCount(); ++i)
+                        if (static_cast<int>(combo->GetItemData(i)) == code)
+                            combo->SetCurSel(i);
+                dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                *poll = nullptr;
+            } else if (++*polls < 6000) {
+                QTimer::singleShot(10, context, [poll] {
+                    if (*poll)
+                        (*poll)();
+                });
+            }
+        };
+        QTimer::singleShot(10, context, [poll] { (*poll)(); });
+    }
+
+    TempDir home_;
+    ChildProcess sim_;
+    int32_t port_ = 0;
+    std::vector<std::string> boxes_;
+    bool mainWindowCame_ = false;
+};
+
+TEST_F(TalkProgramTest, BroadcastWindowTalkAndUploadsReachTheDevicesAndComeBackAtTheNextLogin)
+{
+    std::vector<std::string> pair;
+    bool broadcasting = false;
+    bool heard = false;
+    bool stopped = false;
+    bool uploaded = false;
+    std::string camera;
+    bool live = false;
+    bool taskUploaded = false;
+    bool talked = false;
+    bool talkEnded = false;
+    RunProgram([&](CQelClientDlg& main) {
+        CDataCenter* store = CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter();
+        store->ForEachDevice([&](const DEVICE_INFO& device) {
+            store->SetDeviceStatus(device.deviceId, 1);
+            // The platform's odd-numbered devices ("devG_N") answer talks in G.711 A-law.
+            const std::string id = device.deviceId;
+            const bool odd = id.find('_') != std::string::npos && std::stoi(id.substr(id.find('_') + 1)) % 2 == 1;
+            if (pair.size() < 2 && odd)
+                pair.push_back(id);
+        });
+        ASSERT_EQ(pair.size(), 2u);
+        ClientBarHost().OpenFeatureWindow(ID_FURTHER_AUDIO_TALK);
+        auto* window = dynamic_cast<CAudioTalkDlg*>(main.Receiver(EventReceiver::TalkWindow));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->IsWindowVisible());
+
+        // The two cameras checked and saved as the group "Pair", which goes up as "audio.xml".
+        window->GroupTree().SelectItem(window->NewGroupItem());
+        for (const std::string& id : pair) {
+            HTREEITEM item = window->DeviceTree().FindDeviceItem(id);
+            ASSERT_NE(item, nullptr) << id;
+            window->DeviceTree().SetCheck(item, TRUE);
+            window->OnDeviceTreeClick(item);
+        }
+        SaveGroup(*window, "Pair");
+        window->OnUpload();
+        uploaded = PumpUntil([&] { return Printed({"sim-cms: saved audio.xml"}); });
+
+        // The broadcast in the devices' own format: G711a of 16-bit samples at 8 kHz.
+        window->FormatCombo().SetCurSel(1);
+        window->SamplingCombo().SetCurSel(1);
+        window->OnStartStop();
+        broadcasting = PumpUntil([&] { return window->StartButton().GetWindowText() == "StopBroadcast"; });
+        heard = PumpUntil([&] {
+            return Printed({"sim-cms: talk of " + pair[0] + " "}) && Printed({"sim-cms: talk of " + pair[1] + " "}) &&
+                   Printed({"talk " + pair[0] + " heard"}) && Printed({"talk " + pair[1] + " heard"});
+        });
+        window->OnStartStop();
+        stopped = PumpUntil([&] {
+            return CTalkHandler::GetInstance()->GetState() == CTalkHandler::kIdle &&
+                   window->StartButton().GetWindowText() == "StartBroadcast" &&
+                   Printed({"talk " + pair[0] + ":", "codec 14, tone 1000 Hz"}) &&
+                   Printed({"talk " + pair[1] + ":", "codec 14, tone 1000 Hz"});
+        });
+
+        // A live window saved as a task from its menu: the scheme goes up with the task.
+        CVideoDisplayDlg* grid = GridOf(main);
+        ASSERT_NE(grid, nullptr);
+        DEVICE_INFO device{};
+        ASSERT_EQ(store->GetDeviceInfo(pair[0].c_str(), &device), 0);
+        camera = device.channelIds[0];
+        ASSERT_EQ(CMonitorHandler::GetInstance()->OpenCamera(camera, 0, camera, 0, 1), 1);
+        live = PumpUntil([&] { return grid->ControlWindow()->VideoWindow(0)->PicturesShown() > 0; });
+        grid->Control().SelectWindow(0);
+        QObject context;
+        NameTaskWhenAsked(&context, "Gate tour");
+        grid->OnWindowCommand(ID_WINDOW_SAVE_AS_TASK);
+        taskUploaded = PumpUntil([&] { return Printed({"sim-cms: monitor scheme kept"}); });
+
+        // The window's talk through the audio settings dialog ("AutoAudioFormat" is 0).
+        ChooseFormatWhenAsked(&context);
+        grid->OnWindowCommand(ID_WINDOW_TALK);
+        talked = PumpUntil([&] {
+            return CTalkHandler::GetInstance()->IsTalkOpen() && Count({"talk " + pair[0], " heard"}) == 2;
+        });
+        EXPECT_EQ(CAudioSetDlg::LastFormat(), 2);
+        grid->OnWindowCommand(ID_WINDOW_TALK);
+        talkEnded = PumpUntil([&] {
+            return CTalkHandler::GetInstance()->GetState() == CTalkHandler::kIdle &&
+                   Count({"talk " + pair[0], "codec 14, tone 1000 Hz"}) == 2;
+        });
+        CMonitorHandler::GetInstance()->CloseAllVideo();
+    });
+    ASSERT_TRUE(mainWindowCame_);
+    EXPECT_TRUE(live);
+    EXPECT_TRUE(taskUploaded);
+    EXPECT_TRUE(talked);
+    EXPECT_TRUE(talkEnded);
+    EXPECT_TRUE(uploaded);
+    EXPECT_TRUE(broadcasting);
+    EXPECT_TRUE(heard);
+    EXPECT_TRUE(stopped);
+    EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), "Upload successfully!"), boxes_.end());
+
+    // The next login reads the uploaded groups.
+    CLogicMdl logic(7);
+    {
+        LogicDriver driver(&logic);
+        logic.Start();
+        LoginSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port_;
+        settings.user = "admin";
+        settings.password = kPassword;
+        settings.stepTimeoutMs = kWaitMs;
+        LoginDocuments documents;
+        const LoginOutcome outcome = RunLoginSequence(driver, settings, &documents);
+        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
+        AudioGroup* group = logic.GetDataCenter()->m_audioConfig.FindGroupByName("Pair");
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetMemberCount(), 2);
+        std::vector<std::string> cameras;
+        logic.GetDataCenter()->WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) {
+            MonitorTask* task = scheme.FindTask("Gate tour");
+            for (int w = 0; task != nullptr && w < task->windowCount; ++w)
+                if (MonitorTaskWindow* window = task->GetWindow(w))
+                    for (MonitorTaskItem* item = window->GetFirstItem(); item != nullptr; item = window->GetNextItem())
+                        cameras.push_back(std::to_string(w) + ":" + item->channelId);
+        });
+        EXPECT_EQ(cameras, std::vector<std::string>{"0:" + camera});
+    }
+    logic.Stop();
+}
+
+}  // namespace
