@@ -69,8 +69,9 @@ fi
 user=admin
 password=demo
 simlog=$(mktemp)
+# The channels are numbered, so that the keyboard's "camera N" opens channel N.
 QEL_SIM_PASSWORD=$password "$sim" --port 0 --user "$user" --groups 2 --departments 2 --devices 3 --channels 4 \
-  --video cif >"$simlog" 2>&1 &
+  --numeric-ids 1 --video cif >"$simlog" 2>&1 &
 simpid=$!
 clientpid=
 keyboardpid=

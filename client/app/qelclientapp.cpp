@@ -9,6 +9,7 @@
 #include "base/log/clogger.h"
 #include "base/log/cstreamloghandler.h"
 #include "client/app/mainwindowstart.h"
+#include "client/app/serialwiring.h"
 #include "client/bars/lockdlg.h"
 #include "client/config/confighandler.h"
 #include "client/login/logindlg.h"
@@ -183,8 +184,10 @@ BOOL CQelClientApp::InitInstance()
 
     // 7. The control libraries this build ships are registered by the windows that host them.
 
-    // 8. Login.
+    // 8. Login; the control keyboard works in the login window already.
     login_ = std::make_unique<CLoginDlg>(nullptr, logic, nullptr, commandLine_);
+    auto keyboardAtLogin = std::make_unique<CSerialLoginWiring>(*login_);
+    keyboardAtLogin->Start(configFile);
     if (HasSwitch("-autologin")) {
         login_->Create(IDD_LOGIN, nullptr);
         login_->ShowWindow(SW_HIDE);
@@ -198,6 +201,7 @@ BOOL CQelClientApp::InitInstance()
     }
     QEL_LOG(LOG_INFO, "CQelClientApp: logged in to %s as %s", config->m_strServerAddress.c_str(),
             config->m_strUserName.c_str());
+    keyboardAtLogin.reset();
 
     // 9. After the login.
     CDataCenter* store = logic->GetDataCenter();
@@ -327,6 +331,9 @@ LRESULT CQelClientApp::KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
     CQelClientApp* app = g_app.load();
     const bool down = (static_cast<uint64_t>(lParam) & 0x80000000u) == 0;
+    // A key of the computer's keyboard ends the control keyboard's panel steering.
+    if (code == HC_ACTION && down)
+        CSerialPortHandler::GetInstance()->Keyboard().ClearModifier();
     if (code == HC_ACTION && wParam == VK_ESCAPE && down && app != nullptr && app->m_pMainDlg != nullptr &&
         QApplication::activeWindow() == app->m_pMainDlg->GetWidget()) {
         app->m_pMainDlg->SendMessage(WM_LEAVE_FULL_SCREEN);

@@ -4,7 +4,9 @@
 #include "client/app/qelclientapp.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "base/test/temp_dir.h"
+#include "client/serial/keyframe.h"
 #include "tools/tests/childprocess.h"
 
 namespace {
@@ -181,6 +184,42 @@ namespace {
 
 // The README's demo under a virtual display: the simulated platform, the client's login and its
 // main window.
+// The control keyboard works in the login window before the main window exists: its direction
+// keys step through the fields from none to the server list and the port, its digits type the
+// port into the empty field, and Enter logs in.
+TEST_F(ClientProgramTest, TheControlKeyboardLogsInFromTheLoginWindow)
+{
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    std::ofstream(home_.path() + "/Qel_Config.ini", std::ios::app)
+        << "[SerialPort]\nPort=1\nBaudRate=9600\nPurpose=Qel Keyboard\nCOM1=" << name << "\n";
+    StartSim();
+    ChildProcess client;
+    ASSERT_TRUE(client.Start(QEL_CLIENT_PATH, {"-i", "127.0.0.1", "-u", "admin", "-w", kPassword}, Env()));
+    ASSERT_TRUE(client.WaitForText("serial keyboard: the login window takes the keys", kStartMs)) << Output(client);
+
+    std::vector<uint8_t> keys;
+    auto key = [&keys](uint8_t code, std::vector<uint8_t> payload = {}) {
+        const std::vector<uint8_t> frame = EncodeKeyFrame(code, 0, payload);
+        keys.insert(keys.end(), frame.begin(), frame.end());
+    };
+    key(0xD3);  // the server list
+    key(0xD3);  // the port
+    for (char digit : std::to_string(port_))
+        key(1, {static_cast<uint8_t>(digit - '0')});
+    key(3);
+    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    EXPECT_TRUE(client.WaitForText("main window: open", kStartMs)) << Output(client);
+    EXPECT_TRUE(sim_.WaitForText("recv cuLogin", kStartMs));
+
+    ASSERT_EQ(kill(client.Pid(), SIGTERM), 0);
+    EXPECT_EQ(client.WaitExit(kStartMs), 0);
+    close(slave);
+    close(master);
+}
+
 TEST(ClientDemo, LogsInToTheSimulatedPlatformUnderXvfb)
 {
     TempDir home;

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include "client/app/serialwiring.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/serial/serialkeyboardhost.h"
 #include "client/serial/serialporthandler.h"
@@ -26,9 +27,15 @@ public:
             grid_.SetLayoutForCount(kCounts[command - 32771]);
     }
     void AddInfoText(const std::string& text) override { infoLines.push_back(text); }
+    void WarningBox(const std::string& text) override { warnings.push_back(text); }
+    bool OpenCamera(int window, const std::string& cameraId) override
+    {
+        return OpenTypedCamera(grid_, store, window, cameraId);
+    }
+    int WindowCount() override { return grid_.LayoutCount(); }
     int LayoutWindows() override { return grid_.LayoutCount(); }
     int PageFirstWindow() override { return std::max(0, grid_.GetFirstVisibleWindow()); }
-    int SelectedWindow() override { return grid_.Control().GetSelectedWindow(); }
+    int SelectedWindow() override { return noSelection ? -1 : grid_.Control().GetSelectedWindow(); }
     void SelectWindow(int window) override { grid_.Control().SelectWindow(window); }
     void PtzOperate(int operation, int value) override
     {
@@ -36,7 +43,10 @@ public:
     }
 
     std::vector<std::string> infoLines;
+    std::vector<std::string> warnings;
     std::vector<int> ptzResults;
+    CDataCenter* store = nullptr;
+    bool noSelection = false;  // as a grid before its first selection
 
 private:
     CVideoDisplayDlg& grid_;
@@ -165,6 +175,50 @@ TEST_F(SerialKeyboardLiveTest, KeysDriveTheGridAndTheDomeAndALostPortIsReportedO
     EXPECT_EQ(host.infoLines.size(), 1u);
     EXPECT_FALSE(keyboard_.IsPortOpen());
     EXPECT_TRUE(Playing(0));
+}
+
+// The simulated platform numbers its channels as a control keyboard types them: "camera 2" typed on
+// the terminal plays channel 2 in the selected window, and the selection moves on to the next one.
+TEST_F(SerialKeyboardLiveTest, ACameraTypedByNumberPlaysInTheSelectedWindow)
+{
+    platformOptions_ = {"--numeric-ids", "1"};
+    StartPlatform(1, 2);
+    LogIn();
+    ASSERT_EQ(cameras_.size(), 2u);
+    ASSERT_EQ(cameras_[1], "2");
+    CHANNEL_INFO info{};
+    ASSERT_EQ(store_->GetChannelInfo("2", &info), 0);
+    ASSERT_TRUE(GrantDevice(info.deviceId));
+
+    CPtzHelper ptz;
+    GridKeyboardHost host(*grid_, ptz);
+    host.store = store_;
+    keyboard_.SetHost(&host);
+    keyboard_.Keyboard().SetContext(kContextMainView, 1);
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+    SerialPortConfig config;
+    config.device = name;
+    config.purpose = kSerialPurposeKeyboard;
+    ASSERT_TRUE(keyboard_.Start(config));
+
+    Numbered(19, 4);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->LayoutCount() == 4; }));
+    // No window selected: the warning, nothing opened.
+    host.noSelection = true;
+    Numbered(20, 2);
+    ASSERT_TRUE(PumpUntil([&] { return !host.warnings.empty(); }));
+    EXPECT_EQ(host.warnings[0], "Please select a window!");
+    EXPECT_EQ(records_.GetWindowInfo(0)->busy, 0);
+    host.noSelection = false;
+
+    Numbered(21, 1);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->Control().GetSelectedWindow() == 0; }));
+    Numbered(20, 2);
+    ASSERT_TRUE(PumpUntil([&] { return Playing(0); }));
+    EXPECT_EQ(records_.GetWindowInfo(0)->cameraId, "2");
+    EXPECT_EQ(records_.GetWindowInfo(0)->isDeviceId, 0);
+    EXPECT_EQ(grid_->Control().GetSelectedWindow(), 1);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include "client/app/serialwiring.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
+#include "base/log/clogger.h"
 #include "client/app/livewiring.h"
 #include "client/app/ptzwiring.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/lockdlg.h"
 #include "client/devtree/devictreedlg.h"
+#include "client/login/logindlg.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/ptz/ptzcontroldlg.h"
@@ -15,6 +19,7 @@
 #include "client/serial/serialkeyboardhost.h"
 #include "client/serial/serialporthandler.h"
 #include "client/serial/serialportsetdlg.h"
+#include "client/services/keyboardcontext.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"
@@ -22,12 +27,14 @@
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
+#include "platform/ui/hooks.h"
 #include "ui/toolkit/messagedlg.h"
 
 namespace {
 
 constexpr int kTreePanelKey = 22;
 constexpr UINT kTreePanelCommand = 10001;
+constexpr UINT kInfoCentreCommand = 11026;
 constexpr int kRunnerStopped = 1, kRunnerRunning = 3;
 
 std::string Tr(const std::string& text)
@@ -42,7 +49,65 @@ CWnd* TopModal()
     return top != nullptr ? CWnd::FromWidget(top) : nullptr;
 }
 
-class CClientKeyboardHost : public ISerialKeyboardHost {
+// A key press as the control's own keyboard would give it, so that an edit takes the digit and a
+// combo box moves its selection.
+void PressKey(QWidget* widget, UINT key)
+{
+    if (widget == nullptr)
+        return;
+    int qtKey = 0;
+    QString text;
+    if (key >= '0' && key <= '9') {
+        qtKey = Qt::Key_0 + static_cast<int>(key - '0');
+        text = QChar(static_cast<char16_t>(key));
+    } else if (key == VK_BACK) {
+        qtKey = Qt::Key_Backspace;
+        text = QStringLiteral("\b");
+    } else if (key == VK_UP) {
+        qtKey = Qt::Key_Up;
+    } else if (key == VK_DOWN) {
+        qtKey = Qt::Key_Down;
+    } else {
+        return;
+    }
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, qtKey, Qt::NoModifier, text));
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, qtKey, Qt::NoModifier, text));
+}
+
+void PressKey(HWND control, UINT key)
+{
+    CWnd* wnd = CWnd::FromHandle(control);
+    PressKey(wnd != nullptr ? wnd->GetWidget() : nullptr, key);
+}
+
+// What the keys reach in any context dialog: its controls, its commands and the "System Prompt"
+// boxes. Before the main window the information line is the log.
+class CDialogKeyboardHost : public ISerialKeyboardHost {
+public:
+    void AddInfoText(const std::string& text) override { QEL_LOG(LOG_WARNING, "serial keyboard: %s", text.c_str()); }
+    bool AnswerSystemPrompt(int command) override
+    {
+        auto* box = dynamic_cast<CMessageDlg*>(TopModal());
+        if (box == nullptr || box->m_caption != Tr("System Prompt"))
+            return false;
+        box->EndDialog(command);
+        return true;
+    }
+    std::string ControlClass(HWND control) override
+    {
+        CWnd* wnd = CWnd::FromHandle(control);
+        return wnd != nullptr ? wnd->GetWin32ClassName() : std::string();
+    }
+    void ControlKey(HWND control, UINT key) override { PressKey(control, key); }
+    void FocusControl(HWND control) override
+    {
+        if (CWnd* wnd = CWnd::FromHandle(control))
+            wnd->SetFocus();
+    }
+    void PostCommand(HWND window, UINT command) override { ::PostMessage(window, WM_COMMAND, command, 0); }
+};
+
+class CClientKeyboardHost : public CDialogKeyboardHost {
 public:
     CClientKeyboardHost(CQelClientDlg& main, CLiveWiring& live) : main_(main), live_(live) {}
 
@@ -88,14 +153,6 @@ public:
     {
         ShowMessageBoxEx(&main_, Tr(text), Tr("System Prompt"), MB_ICONEXCLAMATION);  // the warning icon
     }
-    bool AnswerSystemPrompt(int command) override
-    {
-        auto* box = dynamic_cast<CMessageDlg*>(TopModal());
-        if (box == nullptr || box->m_caption != Tr("System Prompt"))
-            return false;
-        box->EndDialog(command);
-        return true;
-    }
 
     int LayoutWindows() override { return Grid() != nullptr ? Grid()->LayoutCount() : 1; }
     int PageFirstWindow() override
@@ -114,11 +171,9 @@ public:
     }
     bool OpenCamera(int window, const std::string& cameraId) override
     {
-        if (Grid() == nullptr)
-            return false;
-        const int isDevice = IsIpc(cameraId) ? 1 : 0;
-        const int stream = CClientConfig::GetInstance()->ChooseStreamType(cameraId, isDevice != 0, window);
-        return Grid()->Handler()->OpenVideo(cameraId, isDevice, window, stream) == 0;
+        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+        return Grid() != nullptr &&
+               OpenTypedCamera(*Grid(), logic != nullptr ? logic->GetDataCenter() : nullptr, window, cameraId);
     }
     void SendGridCommand(UINT command) override
     {
@@ -161,6 +216,22 @@ public:
             live_.Tree()->SteerByKeyboard(digit);
     }
 
+    // The centre's list that has the focus gets the arrows; 5 is the centre's command. Its pages
+    // (4 and 6) belong to the alarm subsystem's centre, which this panel does not hold yet.
+    void SteerInfoCentre(int digit) override
+    {
+        CWnd* panel = main_.AllInfo();
+        if (panel == nullptr || panel->GetSafeHwnd() == 0)
+            return;
+        if (digit == 5) {
+            panel->SendMessage(WM_COMMAND, kInfoCentreCommand, 0);
+        } else if (digit == 2 || digit == 8) {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus != nullptr && panel->GetWidget() != nullptr && panel->GetWidget()->isAncestorOf(focus))
+                PressKey(focus, digit == 2 ? VK_UP : VK_DOWN);
+        }
+    }
+
     bool GlobalAlarmEnabled() override { return CClientConfig::GetInstance()->m_nGlobalAlarmEnable != 0; }
     void SetGlobalAlarmEnabled(bool on) override { CClientConfig::GetInstance()->m_nGlobalAlarmEnable = on ? 1 : 0; }
     void StartMonitorProject(int number) override
@@ -190,43 +261,93 @@ public:
         running.state = kRunnerStopped;
     }
 
-    std::string ControlClass(HWND control) override
-    {
-        CWnd* wnd = CWnd::FromHandle(control);
-        return wnd != nullptr ? wnd->GetWin32ClassName() : std::string();
-    }
-    void ControlKey(HWND control, UINT key) override { ::PostMessage(control, WM_KEYDOWN, key, 0); }
-    void FocusControl(HWND control) override
-    {
-        if (CWnd* wnd = CWnd::FromHandle(control))
-            wnd->SetFocus();
-    }
-    void PostCommand(HWND window, UINT command) override { ::PostMessage(window, WM_COMMAND, command, 0); }
-
 private:
     CVideoDisplayDlg* Grid() const { return live_.Grid(); }
     static CLockDlg* Popup() { return dynamic_cast<CLockDlg*>(TopModal()); }
-    // True when the id names an IP camera device (opened by its device id).
-    static bool IsIpc(const std::string& id)
-    {
-        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
-        CDataCenter* store = logic != nullptr ? logic->GetDataCenter() : nullptr;
-        if (store == nullptr)
-            return false;
-        DEVICE_INFO device{};
-        int32_t number = 0;
-        return store->ResolveDeviceOrChannel(id.c_str(), &device, &number) == 0 &&
-               device.deviceType == kDeviceTypeIpCamera && id == device.deviceId;
-    }
-
     CQelClientDlg& main_;
     CLiveWiring& live_;
 };
 
 }  // namespace
 
+bool OpenTypedCamera(CVideoDisplayDlg& grid, CDataCenter* store, int window, const std::string& cameraId)
+{
+    // An IP camera device is opened by its device id; anything else as a channel.
+    DEVICE_INFO device{};
+    int32_t number = 0;
+    const bool ipc = store != nullptr && store->ResolveDeviceOrChannel(cameraId.c_str(), &device, &number) == 0 &&
+                     device.deviceType == kDeviceTypeIpCamera && cameraId == device.deviceId;
+    const int stream = CClientConfig::GetInstance()->ChooseStreamType(cameraId, ipc, window);
+    return grid.Handler()->OpenVideo(cameraId, ipc ? 1 : 0, window, stream) == 0;
+}
+
+CSerialLoginWiring::CSerialLoginWiring(CLoginDlg& login) : login_(login), host_(std::make_unique<CDialogKeyboardHost>())
+{
+}
+
+CSerialLoginWiring::~CSerialLoginWiring()
+{
+    pending_.reset();
+    if (mouseHook_ != 0)
+        UnhookWindowsHookEx(mouseHook_);
+    if (!started_)
+        return;
+    CSerialPortHandler* handler = CSerialPortHandler::GetInstance();
+    if (handler->Keyboard().Context() == kContextLogin)
+        handler->Keyboard().SetContext(kContextNone, 0);
+    handler->SetHost(nullptr);
+}
+
+void CSerialLoginWiring::Start(const std::string& configFile)
+{
+    CSerialPortHandler* handler = CSerialPortHandler::GetInstance();
+    handler->SetHost(host_.get());
+    started_ = true;
+    const SerialPortConfig config =
+        SerialPortConfig::Load(configFile.empty() ? qel::client::ProgramFile("Qel_Config.ini") : configFile);
+    if (config.IsKeyboard())
+        handler->Start(config);
+    if (login_.GetSafeHwnd() != 0) {
+        SetContext();
+    } else {
+        pending_ = std::make_unique<QObject>();
+        QTimer::singleShot(0, pending_.get(), [this] { SetContext(); });
+    }
+}
+
+void CSerialLoginWiring::SetContext()
+{
+    if (login_.GetSafeHwnd() == 0)
+        return;
+    CLoginBmp& skin = login_.Skin();
+    const std::vector<HWND> fields = {skin.m_cbxServer.GetSafeHwnd(), skin.m_edtPort.GetSafeHwnd(),
+                                      skin.m_edtUser.GetSafeHwnd(), skin.m_edtPassword.GetSafeHwnd()};
+    CSerialPortHandler::GetInstance()->Keyboard().SetContext(kContextLogin, login_.GetSafeHwnd(), fields,
+                                                             CSerialKeyboard::kNoControl);
+    if (CSerialPortHandler::GetInstance()->IsRunning())
+        QEL_LOG(LOG_INFO, "serial keyboard: the login window takes the keys");
+    // A click in the window: the clicked field becomes current, and anything but an edit makes the
+    // first field current.
+    if (mouseHook_ == 0) {
+        mouseHook_ = SetWindowsHookEx(WH_MOUSE, [this](int code, WPARAM message, LPARAM info) -> LRESULT {
+            if (code == HC_ACTION && message == WM_LBUTTONDOWN && info != 0) {
+                const HWND pressed = reinterpret_cast<const MOUSEHOOKSTRUCT*>(info)->hwnd;
+                CSerialKeyboard& keyboard = CSerialPortHandler::GetInstance()->Keyboard();
+                CWnd* wnd = CWnd::FromHandle(pressed);
+                if (keyboard.Context() == kContextLogin && wnd != nullptr &&
+                    (wnd == &login_ || login_.GetWidget()->isAncestorOf(wnd->GetWidget()))) {
+                    keyboard.SetCurrentControl(pressed);
+                    if (wnd->GetWin32ClassName() != "Edit")
+                        keyboard.SetCurrentControl(login_.Skin().m_cbxServer.GetSafeHwnd());
+                }
+            }
+            return CallNextHookEx(mouseHook_, code, message, info);
+        });
+    }
+}
+
 CSerialWiring::CSerialWiring(CQelClientDlg& main, CLiveWiring& live)
-    : main_(main), host_(std::make_unique<CClientKeyboardHost>(main, live))
+    : main_(main), live_(live), host_(std::make_unique<CClientKeyboardHost>(main, live))
 {
 }
 
@@ -241,6 +362,17 @@ void CSerialWiring::Start(const std::string& configFile)
     handler->SetHost(host_.get());
     handler->Keyboard().SetContext(kContextMainView, main_.GetSafeHwnd());
     ClientBarHost().SetKeyboardLock(&handler->LockState());
+    contexts_ = std::make_unique<CKeyboardContextSink>(handler->Keyboard());
+    KeyboardContextSink() = contexts_.get();
+    // After the picture dialog of a snapshot the keys are the main view's again, aimed at the grid
+    // when the picture was kept.
+    if (CVideoDisplayDlg* grid = live_.Grid()) {
+        grid->ActionHooks().keyboardTarget = [this](bool toGrid) {
+            CVideoDisplayDlg* shown = live_.Grid();
+            const HWND target = toGrid && shown != nullptr ? shown->GetSafeHwnd() : main_.GetSafeHwnd();
+            CSerialPortHandler::GetInstance()->Keyboard().SetContext(kContextMainView, target);
+        };
+    }
     started_ = true;
     const std::string file = configFile.empty() ? qel::client::ProgramFile("Qel_Config.ini") : configFile;
     // The Others menu's "Serial Port Settings": Save starts the handler again with the choice.
@@ -250,8 +382,9 @@ void CSerialWiring::Start(const std::string& configFile)
             dlg.DoModal();
         };
     }
+    // Started at the login already, it goes on reading.
     const SerialPortConfig config = SerialPortConfig::Load(file);
-    if (config.IsKeyboard())
+    if (config.IsKeyboard() && !handler->IsRunning())
         handler->Start(config);
 }
 
@@ -267,4 +400,9 @@ void CSerialWiring::Stop()
     handler->Keyboard().SetContext(kContextNone, 0);
     handler->SetHost(nullptr);
     ClientBarHost().SetKeyboardLock(nullptr);
+    if (KeyboardContextSink() == contexts_.get())
+        KeyboardContextSink() = nullptr;
+    contexts_.reset();
+    if (CVideoDisplayDlg* grid = live_.Grid())
+        grid->ActionHooks().keyboardTarget = nullptr;
 }

@@ -6,12 +6,49 @@
 // window goes. UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+class CDataCenter;
+class CKeyboardContextSink;
 class CLiveWiring;
+class CLoginDlg;
+class QObject;
 class CQelClientDlg;
+class CVideoDisplayDlg;
 class ISerialKeyboardHost;
+
+// Opens the camera a control keyboard typed (the number is the camera's id) in a window of the
+// grid: by its device id when it names an IP camera device, else as a channel, with the stream type
+// chosen for that window. True when the open went out.
+bool OpenTypedCamera(CVideoDisplayDlg& grid, CDataCenter* store, int window, const std::string& cameraId);
+
+// The control keyboard from the login on: the handler runs on the kept port when its purpose is
+// the keyboard, and the login window is the keys' context (mode 1) with its server list, port,
+// user name and password fields in that order, none of them current until a direction key or a
+// click picks one. The main window's wiring takes the running handler over; undone before the
+// login window goes.
+class CSerialLoginWiring {
+public:
+    explicit CSerialLoginWiring(CLoginDlg& login);
+    ~CSerialLoginWiring();
+    CSerialLoginWiring(const CSerialLoginWiring&) = delete;
+    CSerialLoginWiring& operator=(const CSerialLoginWiring&) = delete;
+
+    // configFile: "Qel_Config.ini" of the program folder when empty. The context is set once the
+    // login window is made (now, or when its modal loop runs).
+    void Start(const std::string& configFile = {});
+
+private:
+    void SetContext();
+
+    CLoginDlg& login_;
+    std::unique_ptr<ISerialKeyboardHost> host_;
+    std::unique_ptr<QObject> pending_;  // the context's set-up waiting for the window
+    uint32_t mouseHook_ = 0;
+    bool started_ = false;
+};
 
 class CSerialWiring {
 public:
@@ -28,6 +65,8 @@ public:
 
 private:
     CQelClientDlg& main_;
+    CLiveWiring& live_;
     std::unique_ptr<ISerialKeyboardHost> host_;
+    std::unique_ptr<CKeyboardContextSink> contexts_;  // the dialogs' registrations
     bool started_ = false;
 };

@@ -414,20 +414,27 @@ void CDevicTreeDlg::SearchFavorites()
         const bool isDevice = favorite->favtype == kFavDevice;
         if (!isDevice && searchMode_ != 0)
             return;
-        // The picture of the camera's organisation item, else its kind's plain one.
-        HTREEITEM organisationItem =
-            isDevice ? organizationTree_.FindDeviceItem(favorite->id) : organizationTree_.FindChannelItem(favorite->id);
-        int image = organisationItem != nullptr ? organizationTree_.GetItemImage(organisationItem) : -1;
-        if (image < 0)
-            image = TreeImages::Index(isDevice ? kRowIpc : kRowChannel, isDevice ? 1 : 0);
         HTREEITEM found = resultTree_.InsertItem(favorite->name);
         if (found == nullptr)
             return;
         resultTree_.SetItemData(found, 0);
-        resultTree_.SetItemImage(found, image);
         resultFavorites_[found] = FoundFavorite{favorite->id, isDevice};
         resultIds_.emplace(favorite->id, found);
     });
+    RefreshFoundFavorites();
+}
+
+void CDevicTreeDlg::RefreshFoundFavorites()
+{
+    for (const auto& [item, favorite] : resultFavorites_) {
+        // The picture of the camera's organisation item, else its kind's plain one.
+        HTREEITEM organisationItem = favorite.isDevice ? organizationTree_.FindDeviceItem(favorite.id)
+                                                       : organizationTree_.FindChannelItem(favorite.id);
+        int image = organisationItem != nullptr ? organizationTree_.GetItemImage(organisationItem) : -1;
+        if (image < 0)
+            image = TreeImages::Index(favorite.isDevice ? kRowIpc : kRowChannel, favorite.isDevice ? 1 : 0);
+        resultTree_.SetItemImage(item, image);
+    }
 }
 
 bool CDevicTreeDlg::OpenResultFavorite(HTREEITEM item, int window)
@@ -643,6 +650,7 @@ void CDevicTreeDlg::UpdateDeviceStatus(const std::string& id, int kind, int stat
     if (favorites_ != nullptr && IsIpc(node))
         favorites_->UpdateDeviceIcons(
             id, online && services_.channelLiveState && services_.channelLiveState(id) == kLiveSessionOpen ? 1 : 0);
+    RefreshFoundFavorites();
     Invalidate();
 }
 
@@ -670,6 +678,7 @@ void CDevicTreeDlg::UpdateViewImage(const std::string& id, bool isDevice, bool v
         else
             favorites_->UpdateChannelIcons(id, viewing ? 1 : 0);
     }
+    RefreshFoundFavorites();
 }
 
 void CDevicTreeDlg::UpdateTalkState(const std::string& deviceId, int channel, bool talking, bool notify)

@@ -222,6 +222,8 @@ private:
     void SearchTree(CMyTreeCtrl& source, int tab);
     // The favourites' search and the roads from its results into the grid.
     void SearchFavorites();
+    // Favourites found by the search show their camera's organisation picture, state included.
+    void RefreshFoundFavorites();
     bool OpenResultFavorite(HTREEITEM item, int window);
     void ShowFavoritesPage();
     bool RefuseExpand(CMyTreeCtrl& tree, HTREEITEM item);

@@ -362,6 +362,30 @@ TEST_F(DeviceTreePanel, TheFavoriteTabShowsTheFavouritesPageAndItsSearchWalksIt)
     ASSERT_EQ(opened_.size(), 2u);
     EXPECT_EQ(opened_[1].window, 3);
 
+    // The found favourites follow their cameras' states as the organisation tree shows them.
+    CMyTreeCtrl& organisation = panel_->OrganizationTree();
+    auto organisationImage = [&] { return organisation.GetItemImage(organisation.FindChannelItem("nvr-1-0")); };
+    const int idle = organisationImage();
+    EXPECT_EQ(result.GetItemImage(found), idle);
+    panel_->UpdateViewImage("nvr-1-0", false, true);
+    EXPECT_NE(organisationImage(), idle);
+    EXPECT_EQ(result.GetItemImage(found), organisationImage());
+    panel_->UpdateViewImage("nvr-1-0", false, false);
+    EXPECT_EQ(result.GetItemImage(found), idle);
+    panel_->SetSearchText("door");
+    HTREEITEM door = result.GetRootItem();
+    ASSERT_NE(door, nullptr);
+    const int online = result.GetItemImage(door);
+    f_.lobby->online = false;
+    LOGIC_COMMAND status{};
+    status.id = LOT_Ui_DeviceStatus;
+    status.kind = LK_NOTIFY;
+    status.param[1] = 1;
+    std::snprintf(status.text1, sizeof(status.text1), "%s", "ipc-1");
+    EXPECT_EQ(panel_->HandleNotify(status), 0);
+    EXPECT_NE(result.GetItemImage(door), online);
+    EXPECT_EQ(result.GetItemImage(door), organisation.GetItemImage(organisation.FindDeviceItem("ipc-1")));
+
     panel_->SetSearchText("");
     EXPECT_TRUE(panel_->Favorites()->IsWindowVisible());
     panel_->SelectTab(kTabOrganize);

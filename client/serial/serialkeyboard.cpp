@@ -140,14 +140,20 @@ void CSerialKeyboard::ClosePopupKeepingState()
     lock_.exitPromptPending = 0;
 }
 
-void CSerialKeyboard::SetContext(int context, HWND window, std::vector<HWND> controls)
+void CSerialKeyboard::SetContext(int context, HWND window, std::vector<HWND> controls, size_t current)
 {
     context_ = context;
     contextWindow_ = window;
     controls_ = std::move(controls);
-    current_ = 0;
+    current_ = current < controls_.size() ? current : kNoControl;
     if (context == kContextMainView)
         ptzMode_ = false;
+}
+
+void CSerialKeyboard::ClearModifier()
+{
+    if (lock_.keyState == kKeyTreePanel || lock_.keyState == kKeyInfoPanel)
+        lock_.keyState = 0;
 }
 
 void CSerialKeyboard::SetCurrentControl(HWND control)
@@ -240,6 +246,8 @@ void CSerialKeyboard::ActDigit(const SerialKeyEvent& event)
     }
     if (lock_.keyState == kKeyTreePanel && Host().PanelVisible(kKeyTreePanel))
         Host().SteerDeviceTree(event.parameter);
+    else if (lock_.keyState == kKeyInfoPanel && Host().PanelVisible(kKeyInfoPanel))
+        Host().SteerInfoCentre(event.parameter);
 }
 
 void CSerialKeyboard::ActClear()
@@ -375,7 +383,10 @@ void CSerialKeyboard::MoveControl(int step)
     if (controls_.empty())
         return;
     const int count = static_cast<int>(controls_.size());
-    current_ = static_cast<size_t>((static_cast<int>(current_) + step + count) % count);
+    if (current_ >= controls_.size())
+        current_ = step > 0 ? 0 : controls_.size() - 1;  // none current: the first or the last
+    else
+        current_ = static_cast<size_t>((static_cast<int>(current_) + step + count) % count);
     // The focus moves as a Tab press would move it through the dialog's list.
     Host().FocusControl(controls_[current_]);
 }

@@ -11,6 +11,7 @@
 
 #include "client/serial/keyframe.h"
 #include "client/services/barhost.h"
+#include "client/services/keyboardcontext.h"
 #include "platform/ui/wintypes.h"
 
 class ISerialKeyboardHost;
@@ -62,9 +63,11 @@ public:
     // One frame from the port: feeds number entry; a finished key acts at once.
     void OnFrame(const KeyFrame& frame);
 
-    // The window the keys act on, and for a context dialog its controls in tab order (the first
-    // is current). The main window sets kContextMainView at start.
-    void SetContext(int context, HWND window, std::vector<HWND> controls = {});
+    // The window the keys act on, and for a context dialog its controls in tab order with the
+    // current one (kNoControl: none until a direction key or a click picks one). The main window
+    // sets kContextMainView at start.
+    static constexpr size_t kNoControl = static_cast<size_t>(-1);
+    void SetContext(int context, HWND window, std::vector<HWND> controls = {}, size_t current = 0);
     int Context() const { return context_; }
     HWND ContextWindow() const { return contextWindow_; }
     // A control of the context dialog clicked: it becomes the current entry.
@@ -74,8 +77,10 @@ public:
     // The lock screen's and the mouse hook's fields; keyState is the modifier.
     KeyboardLockState& LockState() { return lock_; }
     int Modifier() const { return lock_.keyState; }
-    // The keyboard hook clears the modifier.
-    void ClearModifier() { lock_.keyState = 0; }
+    // The keyboard hook clears the modifier: a key of the computer's keyboard ends the digits'
+    // steering of a panel the keys opened. The lock screen's and the exit prompt's states stay,
+    // so that the control keyboard stays ignored while the client is locked.
+    void ClearModifier();
     bool PtzMode() const { return ptzMode_; }
     // Number entry in progress (its command code, 0 none) and the digits typed.
     int PendingCommand() const { return entryCode_; }
@@ -109,4 +114,19 @@ private:
     bool treePanelOpened_ = false;
     bool infoPanelOpened_ = false;
     bool ptzMode_ = false;
+};
+
+// The dialogs' registrations with the keyboard (client/services/keyboardcontext.h) reaching a
+// keyboard: a dialog mode with its fields, the first current, and a clicked field made current.
+class CKeyboardContextSink : public IKeyboardContextSink {
+public:
+    explicit CKeyboardContextSink(CSerialKeyboard& keyboard) : keyboard_(keyboard) {}
+    void SetContext(int mode, HWND dialog, const std::vector<HWND>& fields) override
+    {
+        keyboard_.SetContext(mode, dialog, fields);
+    }
+    void SelectField(HWND window) override { keyboard_.SetCurrentControl(window); }
+
+private:
+    CSerialKeyboard& keyboard_;
 };

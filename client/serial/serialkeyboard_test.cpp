@@ -25,6 +25,7 @@ public:
     bool pictures = false;
     bool alarmOn = true;
     bool treeVisible = false;
+    bool infoVisible = false;
     std::string controlClass = "Edit";
 
     void Add(const std::string& line) { calls.push_back(line); }
@@ -65,13 +66,14 @@ public:
     void PtzToggleCruise(int cruise) override { Add("cruise " + std::to_string(cruise)); }
     void SetPtzPanelWindow(int window) override { Add("ptz window " + std::to_string(window)); }
     void SendPtzPanelCommand(UINT command) override { Add("ptz panel " + std::to_string(command)); }
-    bool PanelVisible(int key) override { return key == 22 && treeVisible; }
+    bool PanelVisible(int key) override { return key == 22 ? treeVisible : infoVisible; }
     void HidePanel(int key) override
     {
-        treeVisible = false;
+        (key == 22 ? treeVisible : infoVisible) = false;
         Add("hide " + std::to_string(key));
     }
     void SteerDeviceTree(int digit) override { Add("tree " + std::to_string(digit)); }
+    void SteerInfoCentre(int digit) override { Add("info " + std::to_string(digit)); }
     bool GlobalAlarmEnabled() override { return alarmOn; }
     void SetGlobalAlarmEnabled(bool on) override
     {
@@ -214,6 +216,21 @@ TEST(SerialKeyboard, RulesThatDependOnTheClientsState)
         EXPECT_EQ(keyboard.Modifier(), 22);
     }
     {
+        SCOPED_TRACE("the information centre steered by digits, closed by 27 again");
+        RecordingHost host;
+        CSerialKeyboard keyboard(&host);
+        keyboard.SetContext(kContextMainView, 1);
+        Press(host, keyboard, {{27}});
+        host.infoVisible = true;
+        host.calls.clear();
+        EXPECT_EQ(Press(host, keyboard, {D(0, 2), D(0, 8), D(0, 4), D(0, 6), D(0, 5), {27}}),
+                  (Lines{"info 2", "info 8", "info 4", "info 6", "info 5", "hide 27"}));
+        EXPECT_EQ(keyboard.Modifier(), 27);
+        // Hidden by other means: the digits steer nothing.
+        host.calls.clear();
+        EXPECT_EQ(Press(host, keyboard, {D(0, 8)}), Lines{});
+    }
+    {
         SCOPED_TRACE("an open System Prompt box gets enter as yes and the exit key as no");
         RecordingHost host;
         host.promptOpen = true;
@@ -314,6 +331,56 @@ TEST(SerialKeyboard, ContextDialogs)
         keyboard.SetContext(c.context, 9, {10, 11, 12, 13});
         EXPECT_EQ(Press(host, keyboard, c.keys), c.calls);
     }
+}
+
+// The login window comes up with no current control: the first direction key picks the first or
+// the last, and digits wait for one.
+TEST(SerialKeyboard, NoCurrentControlUntilADirectionKey)
+{
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        Lines calls;
+    } cases[] = {
+        {"forward picks the first", {{0xD3}, {0xD3}}, {"focus 10", "focus 11"}},
+        {"back picks the last", {{0xD2}}, {"focus 13"}},
+        {"digits and backspace wait", {D(4), kClear}, {}},
+        {"then reach the picked edit", {{0xD1}, D(4)}, {"focus 10", "key 52 to 10"}},
+        {"enter still logs in", {kEnter}, {"command 2301 to 9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        CSerialKeyboard keyboard(&host);
+        keyboard.SetContext(kContextLogin, 9, {10, 11, 12, 13}, CSerialKeyboard::kNoControl);
+        EXPECT_EQ(keyboard.CurrentControl(), 0u);
+        EXPECT_EQ(Press(host, keyboard, c.keys), c.calls);
+    }
+}
+
+// A key of the computer's keyboard ends the panel steering; the lock and the exit prompt stay.
+TEST(SerialKeyboard, TheKeyboardHookClearsThePanelModifierOnly)
+{
+    const struct {
+        int before;
+        int after;
+    } cases[] = {{0, 0}, {22, 0}, {27, 0}, {0xE0, 0xE0}, {0xE1, 0xE1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        CSerialKeyboard keyboard;
+        keyboard.LockState().keyState = c.before;
+        keyboard.ClearModifier();
+        EXPECT_EQ(keyboard.Modifier(), c.after);
+    }
+    // After the hook, digits no longer steer the tree the keyboard opened.
+    RecordingHost host;
+    host.treeVisible = true;
+    CSerialKeyboard keyboard(&host);
+    keyboard.SetContext(kContextMainView, 1);
+    Press(host, keyboard, {{22}});
+    keyboard.ClearModifier();
+    host.calls.clear();
+    EXPECT_EQ(Press(host, keyboard, {D(0, 8)}), Lines{});
 }
 
 TEST(SerialKeyboard, ClickedControlBecomesCurrent)

@@ -78,6 +78,9 @@ public:
     // The device tree panel steered by digits: 2/8 previous/next visible item, 4/6 previous/next
     // tab page, 5 expand or open the selected item.
     virtual void SteerDeviceTree(int digit) { (void)digit; }
+    // The information centre steered by digits: 2/8 the up and down arrow keys to the list of its
+    // current page, 4/6 its previous and next page (of six), 5 its command 11026.
+    virtual void SteerInfoCentre(int digit) { (void)digit; }
 
     // ---- Settings and monitor projects ----
     virtual bool GlobalAlarmEnabled() { return true; }

@@ -192,12 +192,13 @@ protected:
     }
     void StartPlatform(int devices, int channels, const std::string& video, int ptzDomes = 0)
     {
-        ASSERT_TRUE(platform_.Start(
-            QEL_SIMPLATFORM_PATH,
-            {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices), "--channels",
-             std::to_string(channels), "--ptz-domes", std::to_string(ptzDomes), "--video", video, "--clip-seconds", "1",
-             "--fps", std::to_string(fps_), "--device-port-base", std::to_string(FreePort() - 1), "--control"},
-            {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::vector<std::string> arguments{"--groups", "1", "--departments", "1", "--devices", std::to_string(devices)};
+        arguments.insert(arguments.end(),
+                         {"--channels", std::to_string(channels), "--ptz-domes", std::to_string(ptzDomes), "--video",
+                          video, "--clip-seconds", "1", "--fps", std::to_string(fps_), "--device-port-base",
+                          std::to_string(FreePort() - 1), "--control"});
+        arguments.insert(arguments.end(), platformOptions_.begin(), platformOptions_.end());
+        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH, arguments, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
         std::string line;
         ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
         port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
@@ -399,6 +400,8 @@ protected:
     std::unique_ptr<LiveClient> client_;
     std::unique_ptr<LogicDriver> driver_;
     std::vector<std::string> cameras_;
+    // Further options of the simulated platform a test sets before StartPlatform.
+    std::vector<std::string> platformOptions_;
     CVideoWindowRecords records_;
     CMonitorHandler handler_;
     CWnd parent_;

@@ -35,6 +35,7 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"1\" modifiedTime=\"0\">\n";
     char line[4096];
     int32_t device = 0;
+    int64_t numbered = 0;
     // Live view, playback, PTZ, the second right and the advanced PTZ right of every channel (1-based
     // channel numbers), and the configuration right (a flag).
     std::string channels;
@@ -68,9 +69,15 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
                     std::snprintf(camera, sizeof(camera), "2");
                 else
                     std::snprintf(camera, sizeof(camera), "cam%u_%d_%d", groupId, device, c + 1);
+                char id[48];
+                if (shape.numericChannelIds)
+                    std::snprintf(id, sizeof(id), "%lld",
+                                  static_cast<long long>((int64_t{groupId} - 1) * 10000 + ++numbered));
+                else
+                    std::snprintf(id, sizeof(id), "ch%u_%d_%d", groupId, device, c + 1);
                 std::snprintf(line, sizeof(line),
-                              "      <Channel num=\"%d\" id=\"ch%u_%d_%d\" camera=\"%s\" title=\"Camera %u-%d-%d\"/>\n",
-                              c + 1, groupId, device, c + 1, camera, groupId, device, c + 1);
+                              "      <Channel num=\"%d\" id=\"%s\" camera=\"%s\" title=\"Camera %u-%d-%d\"/>\n", c + 1,
+                              id, camera, groupId, device, c + 1);
                 xml += line;
             }
             xml += "    </Device>\n";
@@ -81,13 +88,16 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
     return xml;
 }
 
-std::string GenerateMonitorSchemeXml()
+std::string GenerateMonitorSchemeXml(bool numericChannelIds)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MonitorScheme>\n"
-           "    <Tasks idCreator=\"1\">\n"
-           "        <Task id=\"1\" name=\"Tour\" windows=\"1\">\n"
-           "            <Window wndNO=\"1\">\n"
-           "                <Channel id=\"ch1_1_1\" subStream=\"1\" timeSpan=\"10\" presetPos=\"-1\" />\n"
+    return std::string(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MonitorScheme>\n"
+               "    <Tasks idCreator=\"1\">\n"
+               "        <Task id=\"1\" name=\"Tour\" windows=\"1\">\n"
+               "            <Window wndNO=\"1\">\n"
+               "                <Channel id=\"") +
+           (numericChannelIds ? "1" : "ch1_1_1") +
+           "\" subStream=\"1\" timeSpan=\"10\" presetPos=\"-1\" />\n"
            "            </Window>\n"
            "        </Task>\n"
            "    </Tasks>\n"

@@ -11,6 +11,9 @@ struct OrgShape {
     int32_t channelsPerDevice = 4;
     // The first this many channels of each device are PTZ domes (camera text "2").
     int32_t ptzDomesPerDevice = 1;
+    // Channels numbered instead of named: the group's channels get the ids
+    // "<(group - 1) * 10000 + k>" with k = 1, 2, ... in document order, as a control keyboard types them.
+    bool numericChannelIds = false;
     // Device n of group g listens on devicePortBase + (g - 1) * 1000 + 2n - 1 (its stream proxy on the
     // port above); odd devices are the
     // maker's ("telvo"), even ones the second vendor's ("hik").
@@ -27,7 +30,8 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape);
 
 // A monitor scheme the client can read: one tour task on the first channel of group 1 and a
 // project that runs it.
-std::string GenerateMonitorSchemeXml();
+// numericChannelIds: the organisation's channels are numbered (OrgShape::numericChannelIds).
+std::string GenerateMonitorSchemeXml(bool numericChannelIds = false);
 
 // True when the device of an id ("dev<group>_<n>", optionally followed by "$channel" or more)
 // is the second vendor's (even n), whose streams begin every block with the 40-byte stream head.

@@ -531,7 +531,7 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
                     } else if (!config_.docsDir.empty()) {
                         rawBody = Document("MonitorScheme.xml", &found);
                     } else {
-                        rawBody = GenerateMonitorSchemeXml();
+                        rawBody = GenerateMonitorSchemeXml(config_.shape.numericChannelIds);
                     }
                     break;
                 case 10: {

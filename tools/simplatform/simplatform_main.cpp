@@ -41,7 +41,7 @@ void Usage()
                  "usage: qel-simplatform [--port N] [--user NAME] [--password TEXT | --password-file FILE]\n"
                  "                       [--config FILE] [--expires SECONDS] [--groups N] [--departments N]\n"
                  "                       [--devices N] [--channels N] [--ptz-domes N] [--org-file FILE]\n"
-                 "                       [--docs-dir DIR]\n"
+                 "                       [--docs-dir DIR] [--numeric-ids 0|1]\n"
                  "                       [--fault LINE]... [--control]\n"
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
                  "                       [--fps 1-25]\n"
@@ -74,7 +74,7 @@ int32_t Number(const char* text)
 }
 
 // Settings file: "key = value" lines (user, password, port, expires, groups, departments,
-// devices, channels, org-file, docs-dir); "#" starts a comment.
+// devices, channels, ptz-domes, numeric-ids, org-file, docs-dir); "#" starts a comment.
 bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::string& value)
 {
     if (key == "user")
@@ -95,6 +95,8 @@ bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::strin
         config.shape.channelsPerDevice = Number(value.c_str());
     else if (key == "ptz-domes")
         config.shape.ptzDomesPerDevice = Number(value.c_str());
+    else if (key == "numeric-ids")
+        config.shape.numericChannelIds = Number(value.c_str()) != 0;
     else if (key == "org-file")
         config.orgFile = value;
     else if (key == "docs-dir")
