@@ -46,8 +46,8 @@
 #       client/serial       -> client/shell, client/services, client/skin; and platform/serial (the port)
 #       client/app          -> every client folder
 #   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/ and
-#                            client/serial/serialkeyboard.h; fuzz/ and tools/ also
-#                            client/serial/keyframe.h)
+#                            client/serial/serialkeyboard.h and client/playback/timelinetable.h;
+#                            fuzz/ and tools/ also client/serial/keyframe.h)
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
 # test scaffolding of platform/testing/.
 # Qt headers: only platform/ui, platform/videownd, ui/, client/, mapctrl/ (and the programs of
@@ -169,11 +169,13 @@ check_file() {
         # The client's end-to-end tests check pictures against the simulated cameras' test pattern,
         # and the benchmarks measure the client's own parts; the local database's file is outside
         # bytes its fuzz target reads, and so are the control keyboard's key frames (which the
-        # keyboard emulator of tools/ also writes) and the keys they become.
+        # keyboard emulator of tools/ also writes) and the keys they become, and the record entries
+        # the time line paints.
         if [[ $header == tools/simplatform/testpattern.h && ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
             [[ $header == client/* && $from == bench ]] || [[ $header == client/localdb/* && $from == fuzz ]] ||
             [[ $header == client/serial/keyframe.h && ($from == fuzz || $from == tools) ]] ||
-            [[ $header == client/serial/serialkeyboard.h && $from == fuzz ]]; then
+            [[ $header == client/serial/serialkeyboard.h && $from == fuzz ]] ||
+            [[ $header == client/playback/timelinetable.h && $from == fuzz ]]; then
             continue
         fi
         ok=0

@@ -15,6 +15,9 @@
 # own in a temporary program folder.
 # talk-window (a group of two cameras broadcasting) and audio-settings (its second opening with the
 # first choice preselected) show the talk windows over an organisation held in memory.
+# playback-timeline (a camera's day in every record colour, the hour bar at the played time),
+# playback-control-bar (a record file playing at 4X with sound) and month-calendar (February 2000,
+# the 29th chosen, the 14th as today) show the playback window's widgets with sample data.
 # favourites shows the device panel's favourites page: folders, live and plain favourites, a
 # ticked folder.
 # cruise-list, cruise-editor, preset-points, aux-scan-pattern, aux-switch and camera-menu show the
@@ -78,6 +81,9 @@ case "${1:-}" in
   download-list | record-list)  # the playback window's lists with sample rows held in memory
     release_tree_build "$build" qel-playback-lists-screenshot
     program="$build/client/playback/qel-playback-lists-screenshot" ;;
+  playback-timeline | playback-control-bar | month-calendar)  # the playback window's widgets, sample data
+    release_tree_build "$build" qel-playback-widgets-screenshot
+    program="$build/client/playback/qel-playback-widgets-screenshot" ;;
   favourites)  # the favourites page over an organisation held in memory
     release_tree_build "$build" qel-favorites-screenshot
     program="$build/client/favorites/qel-favorites-screenshot" ;;
@@ -117,7 +123,7 @@ case "${1:-}" in
 esac
 if [ $# -eq 0 ]; then
   "$program" || true
-  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings favourites colour-panel window-menu live-snapshot-picture; client-* (qel-bars-screenshot lists them)" >&2
+  echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings favourites colour-panel window-menu live-snapshot-picture playback-timeline playback-control-bar month-calendar; client-* (qel-bars-screenshot lists them)" >&2
   echo "also: toolkit-gallery toolkit-message-box toolkit-notifier client-login client-main client-live picture-query picture-manager talk-window audio-settings colour-panel ptz-panel ptz-panel-advanced serial-settings; client-* (qel-bars-screenshot lists them)" >&2
   exit 2
 fi

@@ -1,0 +1,438 @@
+// The playback control bar through a recording host: the buttons a record enables and their
+// tooltips, speeds on a group of windows in step, frame steps, stop and next file, sound and
+// volume, Open File through the file-dialog host, snapshots with their names and picture rows,
+// local recordings named from the stream time with their rows and the disk check.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "client/playback/playbackcontroldlg.h"
+#include "client/playback/playbacktestdoubles.h"
+#include "client/services/bartestsupport.h"
+
+namespace {
+
+using playbackcontrol::Button;
+using playbacktesting::RecordingChannel;
+using qel::bars::testing::ProgramFolder;
+
+class ControlHost : public IPlaybackControlHost {
+public:
+    ControlHost()
+    {
+        for (int i = 0; i < 36; ++i) {
+            records.push_back(std::make_unique<WND_VIDEO_INFO>(i));
+            channels.push_back(std::make_unique<RecordingChannel>());
+        }
+    }
+    int GetSelectedWindow() override { return selected; }
+    WND_VIDEO_INFO* GetPlaybackWindowInfo(int w) override
+    {
+        return w >= 0 && w < 36 ? records[static_cast<size_t>(w)].get() : nullptr;
+    }
+    CDecodeChannel* GetDecodeChannel(int w) override
+    {
+        return w >= 0 && w < 36 ? channels[static_cast<size_t>(w)].get() : nullptr;
+    }
+    void StopPlayback(int32_t id, bool final, int) override
+    {
+        Call((final ? "StopPlayback final " : "StopPlayback next ") + std::to_string(id));
+    }
+    void StopTimePlayback(int32_t id, bool) override { Call("StopTimePlayback " + std::to_string(id)); }
+    void StopSynchronousPlaybacks() override { Call("StopSynchronousPlaybacks"); }
+    bool OpenLocalFile(int w, const std::string& path) override
+    {
+        Call("OpenLocalFile " + std::to_string(w) + " " + path);
+        return true;
+    }
+    void CloseLocalFile(int w, bool stopOnly) override
+    {
+        Call("CloseLocalFile " + std::to_string(w) + (stopOnly ? " stop" : " next"));
+    }
+    void ToggleDownloadList() override { Call("ToggleDownloadList"); }
+    bool IsFileSwitchPending() override { return false; }
+    bool HasNextSelectedLocalRow() override { return nextRow; }
+    bool GetFilePlayback(int32_t, int* index, int* count) override
+    {
+        *index = fileIndex;
+        *count = fileCount;
+        return true;
+    }
+    bool IsTalkRunning() override { return talk; }
+    void StopAllSound() override { ++soundStops; }
+    void ShowNotice(const std::string& text) override { notices.push_back(text); }
+    int CheckDiskSpace(const std::string&) override { return diskRoom; }
+    int ResolveCamera(const WND_VIDEO_INFO&, PlaybackCamera* c) override
+    {
+        *c = camera;
+        return cameraKnown;
+    }
+    std::string OperatorName() override { return "operator"; }
+    int ShowPicture(const PICTURE_ITEM& p) override
+    {
+        pictures.push_back(p);
+        return pictureAnswer;
+    }
+    void SaveLocalFileRecord(const LOCAL_FILE_INFO& row) override { rows.push_back(row); }
+    int CountLocalFiles(const std::string&, const std::string&) override { return 0; }
+    void OpenFolder(const std::string& folder) override { Call("OpenFolder " + folder); }
+    void TagVideo(const PlaybackTagRequest& r) override { tags.push_back(r); }
+    int64_t Now() override { return now; }
+
+    void Call(const std::string& c) { calls.push_back(c); }
+    RecordingChannel& Channel(int w) { return *channels[static_cast<size_t>(w)]; }
+
+    int selected = 0;
+    std::vector<std::unique_ptr<WND_VIDEO_INFO>> records;
+    std::vector<std::unique_ptr<RecordingChannel>> channels;
+    std::vector<std::string> calls, notices;
+    std::vector<PICTURE_ITEM> pictures;
+    std::vector<LOCAL_FILE_INFO> rows;
+    std::vector<PlaybackTagRequest> tags;
+    bool nextRow = false, talk = false;
+    int fileIndex = 0, fileCount = 1;
+    int diskRoom = 1;
+    int cameraKnown = 0;
+    PlaybackCamera camera;
+    int pictureAnswer = IDOK;
+    int soundStops = 0;
+    int64_t now = 1331000000;
+};
+
+class ControlBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("QEL_HOME", folder_.Root().c_str(), 1);
+        CClientConfig::ReleaseInstance();
+        files_ = std::make_shared<qel::ui::ScriptedFileDialogHost>();
+        qel::ui::Hosts::Set(files_);
+        host_.camera.manufacturer = 1;
+        host_.camera.deviceId = "dev-1";
+        host_.camera.deviceTitle = "Gate recorder";
+        host_.camera.channelId = "ch-1";
+        host_.camera.channelTitle = "Gate";
+        host_.camera.rowChannelTitle = "Gate";
+        owner_.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 60}, nullptr, 0);
+        ASSERT_TRUE(bar_.Create(&owner_));
+        for (const std::string& folder :
+             {CClientConfig::GetInstance()->RecordFolder(), CClientConfig::GetInstance()->PictureFolder()})
+            std::filesystem::create_directories(OV_NativePath(folder));
+    }
+    void TearDown() override
+    {
+        bar_.DestroyWindow();
+        owner_.DestroyWindow();
+        qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IFileDialogHost>());
+        unsetenv("QEL_HOME");
+    }
+    WND_VIDEO_INFO& Play(int w, int busy = 2)
+    {
+        WND_VIDEO_INFO& r = *host_.records[static_cast<size_t>(w)];
+        r.busy = busy;
+        r.playState = 1;
+        r.playSpeed = 1024;
+        r.playNumber = 100 + w;
+        r.playStarted = 1;
+        return r;
+    }
+    void Press(UINT id) { bar_.SendMessage(WM_COMMAND, id); }
+    CxSkinButton& Button(Button b) { return bar_.Skin().Button(b); }
+
+    ProgramFolder folder_;
+    std::shared_ptr<qel::ui::ScriptedFileDialogHost> files_;
+    CWnd owner_;
+    ControlHost host_;
+    CPlaybackControlDlg bar_{&host_};
+};
+
+TEST_F(ControlBarTest, SpeedsDoubleAndHalveWithinTheirRangeAndShowInTheTooltips)
+{
+    WND_VIDEO_INFO& r = Play(0);
+    bar_.UpdateForWindow(0);
+    EXPECT_FALSE(Button(playbackcontrol::kStart).IsWindowEnabled());  // normal speed
+    EXPECT_EQ(Button(playbackcontrol::kFast).GetToolTipText(), "Fast");
+    for (int i = 0; i < 3; ++i)
+        Press(IDC_PLAY_FAST);
+    EXPECT_EQ(r.playSpeed, 8192);
+    EXPECT_EQ(Button(playbackcontrol::kFast).GetToolTipText(), "8X");
+    EXPECT_EQ(Button(playbackcontrol::kSlow).GetToolTipText(), "8X");
+    EXPECT_TRUE(Button(playbackcontrol::kStart).IsWindowEnabled());
+    Press(IDC_PLAY_FAST);
+    EXPECT_EQ(r.playSpeed, 8192);
+    Press(IDC_PLAY_START);
+    EXPECT_EQ(r.playSpeed, 1024);
+    for (int i = 0; i < 3; ++i)
+        Press(IDC_PLAY_SLOW);
+    EXPECT_EQ(r.playSpeed, 128);
+    EXPECT_EQ(Button(playbackcontrol::kSlow).GetToolTipText(), "1/8");
+    Press(IDC_PLAY_SLOW);
+    EXPECT_EQ(r.playSpeed, 128);
+}
+
+TEST_F(ControlBarTest, AGroupInStepPausesTogetherAndSkipsAWindowAtItsFastest)
+{
+    for (int w = 0; w < 4; ++w) {
+        WND_VIDEO_INFO& r = Play(w);
+        r.byTime = 1;
+        r.synchronous = 1;
+    }
+    host_.records[2]->playSpeed = 8192;
+    host_.records[3]->byTime = 0;  // playing by file: not in the group
+    host_.selected = 1;
+    Press(IDC_PLAY_PAUSE);
+    for (int w : {0, 1, 2})
+        EXPECT_EQ(host_.records[static_cast<size_t>(w)]->playState, 2) << w;
+    EXPECT_EQ(host_.records[3]->playState, 1);
+    EXPECT_FALSE(Button(playbackcontrol::kPause).IsWindowEnabled());
+    EXPECT_FALSE(Button(playbackcontrol::kFast).IsWindowEnabled());
+    Press(IDC_PLAY_START);
+    for (int w : {0, 1, 2})
+        EXPECT_EQ(host_.records[static_cast<size_t>(w)]->playState, 1) << w;
+    Press(IDC_PLAY_FAST);
+    EXPECT_EQ(host_.records[0]->playSpeed, 2048);
+    EXPECT_EQ(host_.records[1]->playSpeed, 2048);
+    EXPECT_EQ(host_.records[2]->playSpeed, 8192);
+    EXPECT_EQ(host_.Channel(2).calls, (std::vector<std::string>{"Pause", "Resume"}));
+    EXPECT_EQ(host_.records[3]->playSpeed, 1024);
+
+    // Stop of a group in step stops them all through the playback window.
+    Press(IDC_PLAY_STOP);
+    EXPECT_EQ(host_.calls.back(), "StopSynchronousPlaybacks");
+}
+
+TEST_F(ControlBarTest, FrameStepsAndTheWaysToStop)
+{
+    WND_VIDEO_INFO& r = Play(0);
+    Press(IDC_PLAY_HEAD);  // network playback: no step back
+    EXPECT_TRUE(host_.Channel(0).calls.empty());
+    Press(IDC_PLAY_TAIL);
+    EXPECT_EQ(r.playState, 4);
+    EXPECT_TRUE(Button(playbackcontrol::kStart).IsWindowEnabled());
+    EXPECT_FALSE(Button(playbackcontrol::kPause).IsWindowEnabled());
+    Press(IDC_PLAY_FAST);  // resumes before going faster
+    EXPECT_EQ(host_.Channel(0).calls, (std::vector<std::string>{"StepForward", "Play", "Fast"}));
+    EXPECT_EQ(r.playState, 1);
+    EXPECT_EQ(r.playSpeed, 2048);
+
+    const struct Case {
+        int busy;
+        uint8_t byTime, overFiles;
+        const char* call;
+    } cases[] = {{3, 0, 0, "CloseLocalFile 0 stop"},
+                 {2, 1, 0, "StopTimePlayback 100"},
+                 {2, 1, 1, "StopPlayback final 100"},
+                 {2, 0, 0, "StopPlayback final 100"}};
+    for (const Case& c : cases) {
+        WND_VIDEO_INFO& w = Play(0, c.busy);
+        w.byTime = c.byTime;
+        w.overFiles = c.overFiles;
+        w.synchronous = 0;
+        Press(IDC_PLAY_STOP);
+        EXPECT_EQ(host_.calls.back(), c.call);
+    }
+    Play(0, 3);
+    Press(IDC_PLAY_HEAD);
+    EXPECT_EQ(r.playState, 4);
+}
+
+TEST_F(ControlBarTest, NextFileEndsAtTheLastFileAndOpenFileAsksForAWindow)
+{
+    Play(0);
+    host_.fileIndex = 2;
+    host_.fileCount = 3;
+    Press(IDC_PLAY_NEXTFILE);
+    ASSERT_EQ(host_.notices.size(), 1u);
+    EXPECT_EQ(host_.notices[0], "the record file which is playing is the last one");
+    host_.fileIndex = 1;
+    Press(IDC_PLAY_NEXTFILE);
+    EXPECT_EQ(host_.calls.back(), "StopPlayback next 100");
+    Play(1, 3);
+    host_.selected = 1;
+    host_.nextRow = true;
+    Press(IDC_PLAY_NEXTFILE);
+    EXPECT_EQ(host_.calls.back(), "CloseLocalFile 1 next");
+
+    host_.selected = -1;
+    Press(IDC_PLAY_OPENFILE);
+    ASSERT_EQ(folder_.Boxes().questions.size(), 1u);
+    EXPECT_EQ(folder_.Boxes().questions[0].text, "Please select a window!");
+    host_.selected = 5;
+    files_->paths.push_back("/data/rec/20120305090703.kvr");
+    Press(IDC_PLAY_OPENFILE);
+    EXPECT_EQ(host_.calls.back(), "OpenLocalFile 5 /data/rec/20120305090703.kvr");
+
+    // A busy window is asked about first: No keeps it.
+    host_.selected = 1;
+    folder_.Boxes().answers.push_back(IDNO);
+    Press(IDC_PLAY_OPENFILE);
+    EXPECT_EQ(folder_.Boxes().questions.back().text, "This window is busy now,continue?");
+    EXPECT_EQ(host_.calls.back(), "OpenLocalFile 5 /data/rec/20120305090703.kvr");
+}
+
+TEST_F(ControlBarTest, SoundFollowsTheSelectedWindowUnlessATalkRunsAndTheVolumeScales)
+{
+    WND_VIDEO_INFO& r = Play(0);
+    Press(IDC_PLAY_MUTE);
+    EXPECT_EQ(r.audioOn, 1);
+    EXPECT_EQ(Button(playbackcontrol::kMute).GetFixedState(), 0);
+    bar_.SendMessage(WM_SKIN_SLIDER_POS, 0, 10);
+    EXPECT_EQ(host_.Channel(0).volume, 65535);
+    bar_.SendMessage(WM_SKIN_SLIDER_POS, 0, 1);
+    EXPECT_EQ(host_.Channel(0).volume, 6553);
+    bar_.SendMessage(WM_SKIN_SLIDER_POS, 0, MAKELPARAM(5, 1));  // still dragged
+    EXPECT_EQ(host_.Channel(0).volume, 6553);
+
+    host_.talk = true;
+    const int stops = host_.soundStops;
+    host_.Channel(1).calls.clear();
+    Play(1);
+    bar_.UpdateForWindow(1);
+    bar_.UpdateForWindow(0);
+    EXPECT_EQ(host_.soundStops, stops);
+    EXPECT_TRUE(host_.Channel(0).calls.empty() || host_.Channel(0).calls.back() != "PlaySound");
+    host_.talk = false;
+    bar_.UpdateForWindow(1);  // no sound there
+    EXPECT_EQ(host_.soundStops, stops + 1);
+}
+
+TEST_F(ControlBarTest, SnapshotsOfOneSecondGetCountersAndTheirPictureRows)
+{
+    Play(0);
+    Press(IDC_PLAY_CAPTURE);
+    Press(IDC_PLAY_CAPTURE);
+    const auto& snaps = host_.Channel(0).snaps;
+    ASSERT_EQ(snaps.size(), 2u);
+    const std::string folder = CClientConfig::GetInstance()->PictureFolder();
+    const playbackcontrol::StreamTime t = playbackcontrol::LocalTimeOf(host_.now);
+    const std::string stamp = playbackcontrol::RecordingName(t, 0, "");
+    EXPECT_EQ(snaps[0], folder + "\\" + stamp + ".jpg");
+    EXPECT_EQ(snaps[1], folder + "\\" + stamp + "1.jpg");
+    ASSERT_EQ(host_.pictures.size(), 2u);
+    EXPECT_EQ(host_.pictures[1].strReserved2, stamp + "1.jpg");
+    EXPECT_EQ(host_.pictures[0].strDeviceName, "Gate recorder");
+    EXPECT_EQ(host_.pictures[0].strChannelName, "Gate");
+    EXPECT_EQ(host_.pictures[0].strOperator, "operator");
+    EXPECT_EQ(host_.pictures[0].strChannelId, "ch-1");
+
+    // Not kept in the picture library: the file goes.
+    host_.pictureAnswer = IDCANCEL;
+    Press(IDC_PLAY_CAPTURE);
+    EXPECT_FALSE(std::filesystem::exists(OV_NativePath(host_.Channel(0).snaps.back())));
+    // A device of another maker is refused.
+    host_.camera.manufacturer = 7;
+    Press(IDC_PLAY_CAPTURE);
+    EXPECT_EQ(folder_.Boxes().questions.back().text, "This device is not supported to snap picture!");
+    EXPECT_EQ(host_.Channel(0).snaps.size(), 3u);
+}
+
+TEST_F(ControlBarTest, RecordingsAreNamedFromTheStreamTimeAndStoredWithTheirLength)
+{
+    const std::string folder = CClientConfig::GetInstance()->RecordFolder();
+    const struct Case {
+        int bytes;
+        const char* name;
+        const char* length;
+    } cases[] = {
+        {2047, "20120305090703.kvr", "2"}, {1024, "201203050907031.kvr", "2"}, {0, "201203050907032.kvr", "1"}};
+    WND_VIDEO_INFO& r = Play(0);
+    RecordingChannel& channel = host_.Channel(0);
+    channel.hasTime = true;
+    const int32_t streamTime[6] = {2012, 3, 5, 9, 7, 3};
+    std::copy(std::begin(streamTime), std::end(streamTime), channel.time);
+    for (const Case& c : cases) {
+        channel.recordBytes = c.bytes;
+        Press(IDC_PLAY_RECORD);
+        EXPECT_EQ(channel.recordPath, folder + "\\" + c.name);
+        EXPECT_EQ(r.localRecord, 1);
+        EXPECT_EQ(bar_.RecordingCount(), 1);
+        EXPECT_EQ(host_.notices.back(), "The 1 Wnd,start record.");
+        Press(IDC_PLAY_RECORD);
+        EXPECT_EQ(r.localRecord, 0);
+        EXPECT_EQ(host_.notices.back(), "The 1 Wnd,stop record.");
+        ASSERT_FALSE(host_.rows.empty());
+        const LOCAL_FILE_INFO& row = host_.rows.back();
+        EXPECT_EQ(row.strFileName, c.name);
+        EXPECT_EQ(row.strFilePath, folder + "\\");
+        EXPECT_EQ(row.strLength, c.length);
+        EXPECT_EQ(row.strStartTime, "2012-03-0509:07:03");
+        EXPECT_EQ(row.strDevID, "dev-1");
+    }
+    EXPECT_EQ(bar_.RecordingCount(), 0);
+    EXPECT_TRUE(bar_.Recordings().empty());
+
+    // A stream without a date starts nothing.
+    channel.time[0] = 1970;
+    Press(IDC_PLAY_RECORD);
+    EXPECT_EQ(r.localRecord, 0);
+    EXPECT_EQ(host_.rows.size(), 3u);
+}
+
+TEST_F(ControlBarTest, OnlyARecordingThatRunsIsCountedAndItsEntryNeverOutlivesIt)
+{
+    WND_VIDEO_INFO& first = Play(0);
+    WND_VIDEO_INFO& second = Play(1);
+    host_.selected = 0;
+    Press(IDC_PLAY_RECORD);
+    ASSERT_EQ(bar_.RecordingCount(), 1);
+    // Asking to stop a window that does not record leaves the count alone.
+    EXPECT_EQ(bar_.StopLocalRecord(1), 0);
+    EXPECT_EQ(bar_.RecordingCount(), 1);
+
+    // A recording that fails to start is neither counted nor kept.
+    host_.selected = 1;
+    host_.Channel(1).recordStarts = false;
+    Press(IDC_PLAY_RECORD);
+    EXPECT_EQ(second.localRecord, 0);
+    EXPECT_EQ(bar_.RecordingCount(), 1);
+    EXPECT_EQ(bar_.Recordings().count(1), 0u);
+
+    // The file went away before the stop: no row, and no entry left for the next recording.
+    std::filesystem::remove(OV_NativePath(host_.Channel(0).recordPath));
+    EXPECT_EQ(bar_.StopLocalRecord(0), 1);
+    first.localRecord = 0;
+    EXPECT_TRUE(host_.rows.empty());
+    EXPECT_TRUE(bar_.Recordings().empty());
+    host_.now += 60;
+    host_.selected = 0;
+    Press(IDC_PLAY_RECORD);
+    ASSERT_EQ(bar_.Recordings().count(0), 1u);
+    EXPECT_EQ(bar_.Recordings().at(0).strFilePath + bar_.Recordings().at(0).strFileName, host_.Channel(0).recordPath);
+
+    // The disk check stops it when the drive fills up.
+    host_.diskRoom = 0;
+    bar_.SendMessage(WM_TIMER, CPlaybackControlDlg::kDiskCheckTimer);
+    EXPECT_EQ(first.localRecord, 0);
+    EXPECT_EQ(host_.notices.back(), "Disk Full");
+    EXPECT_EQ(bar_.RecordingCount(), 0);
+    ASSERT_EQ(host_.rows.size(), 1u);
+}
+
+TEST_F(ControlBarTest, TheTextButtonsAndTaggingGoThroughTheHost)
+{
+    Press(IDC_PLAY_DOWNLOAD_LIST);
+    EXPECT_EQ(host_.calls.back(), "ToggleDownloadList");
+    Press(IDC_PLAY_RECORD_LIST);
+    EXPECT_EQ(host_.calls.back(), "OpenFolder " + CClientConfig::GetInstance()->RecordFolder() + "\\");
+
+    WND_VIDEO_INFO& r = Play(0);
+    RecordingChannel& channel = host_.Channel(0);
+    Press(IDC_PLAY_TAGGING);  // no stream time: paused, and it stays so
+    EXPECT_EQ(folder_.Boxes().questions.back().text,
+              "Wrong date time returned from the video stream, as a result the function is disabled.");
+    EXPECT_EQ(r.playState, 2);
+    EXPECT_TRUE(host_.tags.empty());
+    Press(IDC_PLAY_START);
+    channel.hasTime = true;
+    const int32_t streamTime[6] = {2012, 3, 5, 9, 7, 3};
+    std::copy(std::begin(streamTime), std::end(streamTime), channel.time);
+    Press(IDC_PLAY_TAGGING);
+    ASSERT_EQ(host_.tags.size(), 1u);
+    EXPECT_EQ(host_.tags[0].timeText, "2012-03-05 09:07:03");
+    EXPECT_EQ(r.playState, 1);  // paused for the dialog, playing again after it
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Test doubles of the playback widgets: a decode channel that records what it is asked.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/ov_api/ov_path.h"
+#include "logic/playback/decodechannel.h"
+
+namespace playbacktesting {
+
+class RecordingChannel : public CDecodeChannel {
+public:
+    int32_t Play(int32_t) override { return Log("Play"); }
+    int32_t Fast(int32_t) override { return Log("Fast"); }
+    int32_t Slow(int32_t) override { return Log("Slow"); }
+    int32_t Pause(int32_t, int32_t on) override { return Log(on != 0 ? "Pause" : "Resume"); }
+    int32_t SetPlayPos(int32_t, float position) override
+    {
+        playPos = position;
+        return Log("SetPlayPos");
+    }
+    float GetPlayPos(int32_t) override { return playPos; }
+    int32_t StepForward(int32_t) override { return Log("StepForward"); }
+    int32_t StepBack(int32_t) override { return Log("StepBack"); }
+    int32_t PlaySound(int32_t) override { return Log("PlaySound") ? soundWorks : 0; }
+    int32_t GetVolume(int32_t) override { return volume; }
+    int32_t SetVolume(int32_t, int32_t value) override
+    {
+        volume = value;
+        return Log("SetVolume");
+    }
+    int32_t SnapPicture(int32_t, const char* path, int32_t format) override
+    {
+        Log("SnapPicture");
+        snaps.push_back(path);
+        snapFormat = format;
+        std::ofstream(OV_NativePath(path)) << "picture";
+        return 1;
+    }
+    int32_t GetPlayedTime(int32_t, int32_t, void* record, int32_t size, int32_t* outSize) override
+    {
+        if (!hasTime || size < 24)
+            return 0;
+        int32_t* fields = static_cast<int32_t*>(record);
+        for (int i = 0; i < 6; ++i)
+            fields[i] = time[i];
+        *outSize = 24;
+        return 1;
+    }
+    int32_t StartRecord(int32_t, const char* path, int32_t) override
+    {
+        Log("StartRecord");
+        if (!recordStarts)
+            return 0;
+        recordPath = path;
+        std::ofstream(OV_NativePath(path), std::ios::binary) << std::string(static_cast<size_t>(recordBytes), 'v');
+        return 1;
+    }
+    int32_t StopRecord(int32_t) override { return Log("StopRecord"); }
+
+    int32_t Log(const char* call)
+    {
+        calls.push_back(call);
+        return 1;
+    }
+
+    std::vector<std::string> calls;
+    float playPos = 0;
+    int32_t volume = 0;
+    int32_t soundWorks = 1;
+    std::vector<std::string> snaps;
+    int32_t snapFormat = -1;
+    bool hasTime = false;
+    int32_t time[6] = {};
+    bool recordStarts = true;
+    int recordBytes = 2047;
+    std::string recordPath;
+};
+
+}  // namespace playbacktesting
