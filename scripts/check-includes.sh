@@ -43,6 +43,7 @@
 #       client/login        -> client/shell, client/services
 #       client/pictures     -> client/shell, client/services, client/skin, client/devtree, client/video
 #       client/serial       -> client/shell, client/services, client/skin; and platform/serial (the port)
+#       client/playback     -> client/shell, client/services, client/skin, client/devtree, client/video
 #       client/app          -> every client folder
 #   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/ and
 #                            client/serial/serialkeyboard.h; fuzz/ and tools/ also
@@ -87,8 +88,9 @@ allowed() {
         client/mainwnd) below="shell services skin bars config video infobox" ;;
         client/login) below="shell services" ;;
         client/pictures) below="shell services skin devtree video" ;;
+        client/playback) below="shell services skin devtree video" ;;
         client/serial) below="shell services skin" ;;
-        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial" ;;
+        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback" ;;
         *)
             echo "?"
             return

@@ -190,14 +190,20 @@ protected:
     {
         StartPlatform(devices, channels, "qcif", ptzDomes);
     }
+    static std::vector<std::string> Joined(std::vector<std::string> args, const std::vector<std::string>& more)
+    {
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
     void StartPlatform(int devices, int channels, const std::string& video, int ptzDomes = 0)
     {
-        ASSERT_TRUE(
-            platform_.Start(QEL_SIMPLATFORM_PATH,
-                            {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices), "--channels",
-                             std::to_string(channels), "--ptz-domes", std::to_string(ptzDomes), "--video", video,
-                             "--clip-seconds", "1", "--device-port-base", std::to_string(FreePort() - 1), "--control"},
-                            {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        ASSERT_TRUE(platform_.Start(
+            QEL_SIMPLATFORM_PATH,
+            Joined({"--groups", "1", "--departments", "1", "--devices", std::to_string(devices), "--channels",
+                    std::to_string(channels), "--ptz-domes", std::to_string(ptzDomes), "--video", video,
+                    "--clip-seconds", "1", "--device-port-base", std::to_string(FreePort() - 1), "--control"},
+                   extraPlatformArgs_),
+            {std::string("QEL_SIM_PASSWORD=") + kPassword}));
         std::string line;
         ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
         port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
@@ -400,6 +406,8 @@ protected:
     CMonitorHandler handler_;
     CWnd parent_;
     std::unique_ptr<CVideoDisplayDlg> grid_;
+    // Further options of the simulated platform (set before StartPlatform).
+    std::vector<std::string> extraPlatformArgs_;
     // A further receiver of the reports (a panel beside the grid).
     std::function<void(const LOGIC_COMMAND& request, const LOGIC_COMMAND& report)> alsoDispatch_;
 };
