@@ -83,6 +83,7 @@ class CPlaybackDlg::ControlGrid : public IPlaybackGrid {
 public:
     ControlGrid(CDrelmarctrl1& control, CWnd* window) : control_(control), window_(window) {}
     int SelectedWindow() override { return control_.GetSelectedWindow(); }
+    void Select(int window) override { control_.SelectWindow(window); }
     HWND RenderHandle(int window) override { return static_cast<HWND>(control_.GetRenderHandle(window)); }
     void ShowBackground(int window, bool background) override { control_.SetWindowState(window, background); }
     void Repaint(int window) override { control_.RepaintWindow(window); }

@@ -22,6 +22,7 @@ public:
     virtual ~IPlaybackGrid() = default;
     // The selected window, -1 when none.
     virtual int SelectedWindow() { return -1; }
+    virtual void Select(int window) { (void)window; }
     virtual HWND RenderHandle(int window)
     {
         (void)window;
