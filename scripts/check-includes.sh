@@ -88,9 +88,9 @@ allowed() {
         client/mainwnd) below="shell services skin bars config video infobox" ;;
         client/login) below="shell services" ;;
         client/pictures) below="shell services skin devtree video" ;;
-        client/serial) below="shell services skin" ;;
         client/playback) below="shell services skin devtree video" ;;
-        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial" ;;
+        client/serial) below="shell services skin" ;;
+        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback" ;;
         *)
             echo "?"
             return

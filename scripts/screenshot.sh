@@ -26,6 +26,8 @@
 # download-list (downloads waiting, downloading with progress, finished and failed) and record-list
 # (the record list's mode 1 with records of several types, some ticked) show the playback window's
 # lists with sample rows held in memory.
+# playback-window shows the playback window: its four windows with their texts and the record
+# type buttons with their legend colours.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -72,6 +74,9 @@ case "${1:-}" in
     client_shot "--groups 1 --departments 1 --devices 2 --channels 4 --video qcif" --live-camera ch1_1_2
     echo "$out/client-live.png"
     exit 0 ;;
+  playback-window)  # the playback window with its four windows and record type buttons
+    release_tree_build "$build" qel-playback-screenshot
+    program="$build/client/playback/qel-playback-screenshot" ;;
   picture-*)  # the picture windows over a local database of their own
     release_tree_build "$build" qel-pictures-screenshot
     program="$build/client/pictures/qel-pictures-screenshot" ;;

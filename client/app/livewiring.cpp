@@ -270,6 +270,8 @@ bool CLiveWiring::Start(const std::string& commandLine)
         QTimer::singleShot(10, grid->GetWidget(), [this] {
             if (CVideoDisplayDlg* shown = Grid())
                 OpenCommandLineVideo(options_, *shown->Handler(), DataStore(), &shown->Control());
+            if (WantsPlayback(options_) && main_.Hooks().openPlayback)
+                main_.Hooks().openPlayback(options_.cam);
         });
     }
     QEL_LOG(LOG_INFO, "live view: grid and device tree in the main window (tree %s)",

@@ -5,6 +5,7 @@
 #include "base/log/clogger.h"
 #include "client/app/livewiring.h"
 #include "client/app/picturewiring.h"
+#include "client/app/playbackwiring.h"
 #include "client/app/qelclientapp.h"
 #include "client/app/serialwiring.h"
 #include "client/app/talkwiring.h"
@@ -65,6 +66,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CLoggedInfoLines lines;
     CLiveWiring live(dialog);
     CPictureWiring pictures(dialog);
+    CPlaybackWiring playback(dialog);
     CTalkWiring talkWindows(dialog);
     CSerialWiring serial(dialog, live);
     // The handlers reach the main window through its services while it runs.
@@ -72,7 +74,8 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CConfigHandlerHost configHost(dialog);
     CConfigHandler::GetInstance()->SetHost(&configHost);
     dialog.Hooks().stopTalks = [] { CTalkHandler::GetInstance()->StopTalk(); };
-    dialog.Hooks().closeLiveView = [&live, &pictures] {
+    dialog.Hooks().closeLiveView = [&live, &pictures, &playback] {
+        playback.Stop();
         pictures.Stop();
         live.Stop();
     };
@@ -90,12 +93,13 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
     };
     // Once the modal loop runs: the window is made (or has already given up).
-    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &talkWindows, &serial, &app] {
+    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &app] {
         if (dialog.GetSafeHwnd() == 0)
             return;
         dialog.SetInfoSinks(&lines, &lines);
         live.Start(app.CommandLine());
         pictures.Start();
+        playback.Start();
         talkWindows.Start();
         serial.Start();
         QEL_LOG(LOG_INFO, "main window: open");
@@ -103,6 +107,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     const intptr_t result = dialog.DoModal();
     serial.Stop();
     talkWindows.Stop();
+    playback.Stop();
     pictures.Stop();
     live.Stop();
     CConfigHandler::GetInstance()->SetHost(nullptr);

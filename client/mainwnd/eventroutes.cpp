@@ -95,6 +95,7 @@ const std::vector<RouteRow>& Table()
         Notice(UEV_AlarmVideo, {Do(S::AlarmVideo)}),
         Notice(LOT_Ui_PlaybackEvent, playback),
         Notice(LOT_Ui_DownloadPartDone, playback),
+        Notice(LOT_Ui_DownloadPartStarted, playback),
         Notice(LOT_Ui_TalkMemberFailed, {Do(S::InfoLine), To(R::TalkWindow)}),
         Notice(UEV_StreamTypeError, {Do(S::StreamTypeError)}),
         Notice(LOT_Ui_PtzNotice, {{S::ReceiverNotify2, R::Ptz}}),

@@ -139,6 +139,7 @@ TEST(EventRoutes, EachCodeReachesItsReceiversInOrder)
         {LK_NOTIFY, UEV_AlarmVideo, 0, {"alarmvideo!"}},
         {LK_NOTIFY, LOT_Ui_PlaybackEvent, 0, {"playback"}},
         {LK_NOTIFY, LOT_Ui_DownloadPartDone, 0, {"playback"}},
+        {LK_NOTIFY, LOT_Ui_DownloadPartStarted, 0, {"playback"}},
         {LK_NOTIFY, LOT_Ui_TalkMemberFailed, 0, {"info", "talkwindow"}},
         {LK_NOTIFY, UEV_StreamTypeError, 3, {"streamtype"}},
         {LK_NOTIFY, LOT_Ui_PtzNotice, 0, {"ptz2"}},

@@ -182,6 +182,7 @@ const DispatchCase kDispatchCases[] = {
     {"talk notice", LOT_Ui_TalkEnded, LK_NOTIFY, 0, {"talk notify 10"}},
     {"playback notice", LOT_Ui_PlaybackEvent, LK_NOTIFY, 0, {"playback notify 15"}},
     {"playback notice 18", LOT_Ui_DownloadPartDone, LK_NOTIFY, 0, {"playback notify 18"}},
+    {"playback notice 19", LOT_Ui_DownloadPartStarted, LK_NOTIFY, 0, {"playback notify 19"}},
     {"talk window notice", LOT_Ui_TalkMemberFailed, LK_NOTIFY, 0, {"talkwnd notify 17"}},
     {"PTZ lock", LOT_Ui_PtzNotice, LK_NOTIFY, 0, {"ptz notify2 1413"}},
     {"CMS connection lost",

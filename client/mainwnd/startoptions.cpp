@@ -75,6 +75,11 @@ StartOptions ApplyCommandLine(const std::string& commandLine, const StartOptionT
     return options;
 }
 
+bool WantsPlayback(const StartOptions& options)
+{
+    return IsOp(options, "Playback");
+}
+
 int OpenCommandLineVideo(const StartOptions& options, CMonitorHandler& handler, CDataCenter* store,
                          CDrelmarctrl1* control)
 {

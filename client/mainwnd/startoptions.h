@@ -34,6 +34,9 @@ struct StartOptionTargets {
 // Reads the switches and prepares the grid; a device named but not known is told in a message box.
 StartOptions ApplyCommandLine(const std::string& commandLine, const StartOptionTargets& targets);
 
+// True for "-op Playback" (any case): the playback window opens with the "-cam" value.
+bool WantsPlayback(const StartOptions& options);
+
 // Opens what the options asked for in the live grid: the camera in window 0, or the device's
 // channels in windows 0 to 35. Returns the number of windows opened.
 int OpenCommandLineVideo(const StartOptions& options, CMonitorHandler& handler, CDataCenter* store,

@@ -47,6 +47,13 @@ TEST_F(StartOptionsTest, MonitorWithACameraPlaysItInOneWindow)
               0);
     EXPECT_FALSE(ApplyCommandLine("", Targets()).present);
     EXPECT_TRUE(boxes_.empty());
+
+    // "-op Playback" (any case) opens no live window: the playback window takes the camera.
+    EXPECT_FALSE(WantsPlayback(options));
+    const StartOptions playback = ApplyCommandLine("-op playBACK -cam " + cameras_[1], Targets());
+    EXPECT_TRUE(WantsPlayback(playback));
+    EXPECT_EQ(playback.cam, cameras_[1]);
+    EXPECT_EQ(OpenCommandLineVideo(playback, handler_, store_, &grid_->Control()), 0);
 }
 
 TEST_F(StartOptionsTest, ADeviceByIdOrNameSizesTheGridAndAnUnknownOneIsTold)

@@ -90,6 +90,8 @@ struct MainWindowHooks {
     std::function<void()> stopMonitorRunner;
     std::function<void()> stopAlarmVideo;
     std::function<void()> stopPlayback;
+    // The playback window opened as its tool bar button does, with a device or channel id to select.
+    std::function<void(const std::string& cameraId)> openPlayback;
     std::function<void()> stopAlarmProcessor;
     std::function<void()> startAlarmProcessor;
     // Live view's windows go before the panels that host them are destroyed.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -145,6 +146,10 @@ public:
     int ClearOrganizationCopy();
     RUDOrganization& OrganizationCopy() { return *organizationCopy_; }
 
+    // The one counter of query keys, sequence numbers, playback ids and download ids: every call
+    // raises it with an interlocked increment and the new value is the id. Any thread.
+    int32_t NextRequestNumber() { return requestNumber_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
     // Request store: gives the record the next sequence number and keeps a copy under it.
     void StoreRequest(LOGIC_COMMAND& record) { requests_.Keep(record, true); }
     // Copies the stored request out and forgets it; -1 (record untouched) when not stored.
@@ -267,6 +272,7 @@ private:
     std::unique_ptr<CFileLogHandler> logHandler_;
     std::map<int, std::unique_ptr<CLogicMdl>> logicModules_;
     int currentServerKey_ = 0;
+    std::atomic<int32_t> requestNumber_{0};
     std::unique_ptr<RUDOrganization> organizationCopy_;
     WindowAreaProvider windowArea_;
 

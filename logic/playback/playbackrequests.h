@@ -25,19 +25,19 @@ inline void Split(int64_t value, int32_t* low, int32_t* high)
 // ---- by file ----
 inline int32_t Window(const PLAYBACK_FILE_REQUEST& r)
 {
-    return r.value1;
+    return r.window;
 }
 inline void SetWindow(PLAYBACK_FILE_REQUEST& r, int32_t window)
 {
-    r.value1 = window;
+    r.window = window;
 }
 inline int32_t Direct(const PLAYBACK_FILE_REQUEST& r)
 {
-    return r.value2;
+    return r.visitor;
 }
 inline void SetDirect(PLAYBACK_FILE_REQUEST& r, int32_t direct)
 {
-    r.value2 = direct;
+    r.visitor = direct;
 }
 inline int64_t SpanStart(const PLAYBACK_FILE_REQUEST& r)
 {
@@ -88,11 +88,11 @@ inline void SetDirect(PLAYBACK_TIME_REQUEST& r, int32_t direct)
 }
 inline int32_t Channel(const PLAYBACK_TIME_REQUEST& r)
 {
-    return r.value2;
+    return r.channel;
 }
 inline void SetChannel(PLAYBACK_TIME_REQUEST& r, int32_t channel)
 {
-    r.value2 = channel;
+    r.channel = channel;
 }
 inline int32_t Window(const PLAYBACK_TIME_REQUEST& r)
 {

@@ -99,17 +99,18 @@ struct DEVICE_DMS_ENTRY {
 };
 
 struct RECORD_QUERY {
-    int32_t reserved0;
+    int32_t sequence;     // the key the query is stored under, written when it is sent
     char id[64];          // channel id, or device id with wholeDevice set
     int32_t wholeDevice;  // nonzero: the camera goes out as "%s$0"
-    int32_t reserved1;
-    int32_t source;  // low byte sent
-    int32_t type;    // low byte sent
+    int32_t channel;      // the channel number (0 for a device)
+    int32_t source;       // low byte sent
+    int32_t type;         // low byte sent
     char cardInfo[32];
     int32_t reserved2;
     int64_t beginTime;
     int64_t endTime;
-    int32_t reserved3[2];
+    int32_t retries;  // re-sends after time-outs
+    int32_t visitor;  // the device-visit flag: records from the device itself
 };
 
 // Results are immutable once stored: a reader keeps its share of the entries alive however the
@@ -136,7 +137,7 @@ struct ALARM_QUERY {
     int32_t reserved1;
     int32_t alarmType;
     int32_t deviceType;
-    int32_t reserved2;
+    int32_t queryKind;  // 8: the records of an alarm played in a window
 };
 
 struct ALARM_QUERY_RESULT {
@@ -152,26 +153,26 @@ struct RECORD_BY_ALARM_QUERY {
 
 // The unnamed fields belong to the playback window and processor; the store copies them.
 struct PLAYBACK_TIME_REQUEST {
-    int32_t value0 = 0;
+    int32_t playbackId = 0;
     int32_t source = 0;  // low byte sent
     int64_t beginTime = 0;
     int64_t endTime = 0;
     int32_t value1[2] = {};
     char id[32] = {};  // channel id, or device id with wholeDevice set
-    int32_t value2 = 0;
+    int32_t channel = 0;
     int32_t wholeDevice = 0;
-    int32_t handle = -1;  // -1 when none
+    int32_t handle = -1;  // the window; -1 when none
     int64_t value3[2] = {};
     std::string text;
     int32_t value4[5] = {};
 };
 
 struct PLAYBACK_FILE_REQUEST {
-    int32_t value0 = 0;
+    int32_t playbackId = 0;
     char id[32] = {};
     int32_t wholeDevice = 0;
-    int32_t value1 = -1;
-    int32_t value2 = 0;
+    int32_t window = -1;
+    int32_t visitor = 0;    // the device-visit flag: played from the device itself
     int32_t fileIndex = 0;  // index into files of the file to play
     int64_t value3[2] = {};
     std::vector<RECORD_FILE_ENTRY> files;

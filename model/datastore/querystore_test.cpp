@@ -191,7 +191,7 @@ TEST(QueryStore, PlaybackRequestsAreDeepCopiesAndOverwritesReplaceEverything)
     EXPECT_EQ(kept->text, "first");  // the reader's share outlives the entry
 
     PLAYBACK_FILE_REQUEST files;
-    EXPECT_EQ(files.value1, -1);
+    EXPECT_EQ(files.window, -1);
     files.files.resize(3);
     files.files[2].handle = 77;
     files.text = "old";

@@ -1063,7 +1063,7 @@ std::vector<SimRecordingFile> CSimDevices::RecordingFiles()
         for (const auto& list : dev.recordings) {
             for (const Recording& rec : list) {
                 out.push_back({dev.shape.id, static_cast<int32_t>(rec.item.channel), rec.item.kind, rec.item.start,
-                               rec.item.end, rec.item.size, rec.item.name, rec.path});
+                               rec.item.end, rec.item.size, rec.item.name, rec.path, 0, 0});
             }
         }
     }

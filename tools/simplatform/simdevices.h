@@ -39,6 +39,10 @@ struct SimDevicesConfig {
     int32_t recordSeconds = 4;  // length of each recording
     std::string recordDir;      // empty: a temporary folder, removed at the end
     int64_t now = 0;            // the recordings' "now" (0: the clock)
+    // A simulated day of platform recordings (see CSimRecordings::SetDay): one every dayEverySeconds
+    // (0: none), each dayLengthSeconds long, on the day of "now".
+    int32_t dayEverySeconds = 0;
+    int32_t dayLengthSeconds = 100;
 };
 
 // One recording file of a device channel, as the media server and the CMS's record queries use it.
@@ -51,6 +55,8 @@ struct SimRecordingFile {
     uint64_t size = 0;  // bytes
     std::string name;
     std::string path;
+    uint8_t type = 0;     // the CMS's record type; 0: the one of kind
+    int64_t shiftMs = 0;  // added to the times of path's frames (a recording replaying another's clip)
 };
 // Largest recording file the simulated servers read back.
 constexpr size_t kSimRecordingMaxBytes = 256u << 20;

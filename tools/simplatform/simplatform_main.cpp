@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -46,6 +47,7 @@ void Usage()
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
                  "                       [--fps 1-25]\n"
                  "                       [--record-hours N] [--record-seconds N] [--record-dir DIR]\n"
+                 "                       [--record-day EVERY] [--record-day-length SECONDS]\n"
                  "                       [--no-devices] [--dms N] [--analytics-channels N]\n"
                  "  The password may also come from the environment variable QEL_SIM_PASSWORD.\n"
                  "  --control reads control lines from standard input (close, login-status CODE [COUNT],\n"
@@ -157,6 +159,10 @@ bool ApplyDeviceOption(SimDevicesConfig& devices, int32_t& portBase, const std::
         devices.recordDir = value;
     else if (arg == "--record-seconds")
         devices.recordSeconds = Number(value);
+    else if (arg == "--record-day")
+        devices.dayEverySeconds = Number(value);
+    else if (arg == "--record-day-length")
+        devices.dayLengthSeconds = Number(value);
     else
         return false;
     return true;
@@ -298,6 +304,8 @@ int main(int argc, char** argv)
     CSimMedia& media = *mediaHolder;
     // The devices' recordings, listed by the CMS and served by the media server.
     auto recordings = std::make_shared<CSimRecordings>();
+    recordings->SetDay(deviceConfig.now > 0 ? deviceConfig.now : static_cast<int64_t>(std::time(nullptr)),
+                       deviceConfig.dayEverySeconds, deviceConfig.dayLengthSeconds);
     cms.SetRecordings(recordings);
     media.SetRecordings(recordings);
     if (media.Port() == 0 && media.Start(&mediaError) != 0) {

@@ -1,9 +1,11 @@
 #include "tools/simplatform/simplayback.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 
 #include "base/ov_api/ov_file.h"
@@ -98,8 +100,19 @@ bool CSimPlaybackStream::Due(int64_t nowMs, std::vector<std::vector<uint8_t>>* o
     lastMs_ = nowMs;
     while (next_ < frames_.size() && maxFrames-- > 0 && streamMs_ <= mediaMs_) {
         const Frame& f = frames_[next_++];
-        out->emplace_back(bytes_->begin() + static_cast<std::ptrdiff_t>(f.offset),
-                          bytes_->begin() + static_cast<std::ptrdiff_t>(f.offset + f.length));
+        qelstream::FrameView view;
+        size_t used = 0;
+        if (f.moved &&
+            qelstream::ParseFrame(bytes_->data() + f.offset, f.length, &view, &used) == qelstream::ParseResult::Frame) {
+            qelstream::FrameHeader header = view.header;
+            header.timeMs = f.timeMs;
+            header.sequence = static_cast<uint32_t>(next_);
+            out->emplace_back();
+            qelstream::AppendFrame(out->back(), header, view.payload, view.header.length);
+        } else {
+            out->emplace_back(bytes_->begin() + static_cast<std::ptrdiff_t>(f.offset),
+                              bytes_->begin() + static_cast<std::ptrdiff_t>(f.offset + f.length));
+        }
         if (next_ < frames_.size()) {
             // The time to the next frame; a gap between two recordings counts as one frame's time.
             const int64_t step = frames_[next_].timeMs - f.timeMs;
@@ -112,7 +125,60 @@ bool CSimPlaybackStream::Due(int64_t nowMs, std::vector<std::vector<uint8_t>>* o
 void CSimRecordings::Set(std::vector<SimRecordingFile> files)
 {
     std::lock_guard<std::mutex> guard(lock_);
+    if (day_ > 0) {
+        std::vector<SimRecordingFile> day = DayOf(files, day_, dayEvery_, dayLength_);
+        files.insert(files.end(), day.begin(), day.end());
+    }
     files_ = std::move(files);
+}
+
+void CSimRecordings::SetDay(int64_t day, int32_t everySeconds, int32_t lengthSeconds)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    day_ = everySeconds > 0 ? day : 0;
+    dayEvery_ = everySeconds;
+    dayLength_ = std::clamp(lengthSeconds, 1, std::max(everySeconds, 1));
+}
+
+std::vector<SimRecordingFile> CSimRecordings::DayOf(const std::vector<SimRecordingFile>& files, int64_t day,
+                                                    int32_t everySeconds, int32_t lengthSeconds)
+{
+    std::vector<SimRecordingFile> out;
+    if (everySeconds <= 0 || lengthSeconds <= 0) {
+        return out;
+    }
+    std::time_t t = static_cast<std::time_t>(day);
+    std::tm local{};
+    localtime_r(&t, &local);
+    local.tm_hour = 0;
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    const int64_t midnight = static_cast<int64_t>(std::mktime(&local));
+    std::vector<std::string> cameras;
+    for (const SimRecordingFile& clip : files) {
+        const std::string camera = clip.deviceId + "$" + std::to_string(clip.channel);
+        if (std::find(cameras.begin(), cameras.end(), camera) != cameras.end() || clip.end <= clip.start) {
+            continue;
+        }
+        cameras.push_back(camera);
+        int32_t n = 0;
+        for (int64_t start = midnight; start + lengthSeconds <= midnight + 86400; start += everySeconds, ++n) {
+            SimRecordingFile f = clip;
+            f.type = kDayTypes[static_cast<size_t>(n) % std::size(kDayTypes)];
+            f.start = start;
+            f.end = start + lengthSeconds;
+            // The clip's bytes per second over the recording's length.
+            f.size = clip.size * static_cast<uint64_t>(lengthSeconds) / static_cast<uint64_t>(clip.end - clip.start);
+            f.shiftMs = (start - clip.start) * 1000;
+            char name[100];
+            std::snprintf(name, sizeof(name), "%s_ch%02d_day_%lld.rec", clip.deviceId.c_str(), clip.channel + 1,
+                          static_cast<long long>(start));
+            f.name = name;
+            out.push_back(std::move(f));
+        }
+    }
+    return out;
 }
 
 void CSimRecordings::SetScale(int32_t scale)
@@ -138,14 +204,23 @@ std::vector<SimRecordingFile> CSimRecordings::Of(const std::string& camera)
 
 std::string CSimRecordings::QueryBody(const std::string& camera, uint32_t begin, uint32_t end)
 {
-    std::string body;
-    for (const SimRecordingFile& f : Of(camera)) {
-        if (f.start >= static_cast<int64_t>(end) || f.end <= static_cast<int64_t>(begin)) {
-            continue;
+    std::vector<SimRecordingFile> found;
+    for (SimRecordingFile& f : Of(camera)) {
+        if (f.start < static_cast<int64_t>(end) && f.end > static_cast<int64_t>(begin)) {
+            found.push_back(std::move(f));
         }
+    }
+    // The first ones from the query's start; the client asks again from after the last.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const SimRecordingFile& a, const SimRecordingFile& b) { return a.start < b.start; });
+    if (found.size() > kMaxQueryEntries) {
+        found.resize(kMaxQueryEntries);
+    }
+    std::string body;
+    for (const SimRecordingFile& f : found) {
         RECORD_FILE_ENTRY e{};
         e.source = kPlatformSource;
-        e.type = EntryType(f.kind);
+        e.type = f.type != 0 ? f.type : EntryType(f.kind);
         e.beginTime = static_cast<uint32_t>(f.start);
         e.endTime = static_cast<uint32_t>(f.end);
         std::snprintf(e.fileName, sizeof(e.fileName), "%s", f.name.c_str());
@@ -205,29 +280,61 @@ std::unique_ptr<CSimPlaybackStream> CSimRecordings::Open(const std::string& url)
     if (chosen.empty()) {
         return nullptr;
     }
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](const SimRecordingFile& a, const SimRecordingFile& b) { return a.start < b.start; });
     auto bytes = std::make_shared<std::vector<uint8_t>>();
     std::vector<CSimPlaybackStream::Frame> frames;
+    std::map<std::string, std::pair<size_t, std::vector<CSimPlaybackStream::Frame>>> clips;  // by path
     for (const SimRecordingFile& f : chosen) {
-        std::string text;
-        if (OV_ReadFile(f.path, kSimRecordingMaxBytes, &text) != 0) {
+        auto clip = clips.find(f.path);
+        if (clip == clips.end()) {
+            std::string text;
+            if (OV_ReadFile(f.path, kSimRecordingMaxBytes, &text) != 0) {
+                continue;
+            }
+            const size_t base = bytes->size();
+            bytes->insert(bytes->end(), text.begin(), text.end());
+            std::vector<CSimPlaybackStream::Frame> own;
+            size_t pos = 0;
+            while (pos < text.size()) {
+                qelstream::FrameView view;
+                size_t used = 0;
+                if (qelstream::ParseFrame(bytes->data() + base + pos, text.size() - pos, &view, &used) !=
+                        qelstream::ParseResult::Frame ||
+                    used == 0) {
+                    break;
+                }
+                own.push_back({base + pos, static_cast<uint32_t>(used), view.header.timeMs, false});
+                pos += used;
+            }
+            clip = clips.emplace(f.path, std::make_pair(base, std::move(own))).first;
+        }
+        const std::vector<CSimPlaybackStream::Frame>& own = clip->second.second;
+        if (own.empty()) {
             continue;
         }
-        const std::vector<uint8_t> file(text.begin(), text.end());
-        size_t pos = 0;
-        while (pos < file.size()) {
-            qelstream::FrameView view;
-            size_t used = 0;
-            if (qelstream::ParseFrame(file.data() + pos, file.size() - pos, &view, &used) !=
-                    qelstream::ParseResult::Frame ||
-                used == 0) {
+        if (f.shiftMs == 0) {
+            for (const CSimPlaybackStream::Frame& fr : own) {
+                if (fr.timeMs >= fromMs && fr.timeMs < toMs && frames.size() < kMaxStreamFrames) {
+                    frames.push_back(fr);
+                }
+            }
+            continue;
+        }
+        // A replayed clip: again and again, each pass after the last, until the recording's end.
+        const int64_t span = std::max<int64_t>(own.back().timeMs - own.front().timeMs + kFrameMs, kFrameMs);
+        const int64_t endMs = f.end * 1000;
+        for (int64_t pass = 0; frames.size() < kMaxStreamFrames; ++pass) {
+            const int64_t shift = f.shiftMs + pass * span;
+            if (own.front().timeMs + shift >= std::min(endMs, toMs)) {
                 break;
             }
-            if (view.header.timeMs >= fromMs && view.header.timeMs < toMs) {
-                frames.push_back({bytes->size(), static_cast<uint32_t>(used), view.header.timeMs});
-                bytes->insert(bytes->end(), file.begin() + static_cast<std::ptrdiff_t>(pos),
-                              file.begin() + static_cast<std::ptrdiff_t>(pos + used));
+            for (const CSimPlaybackStream::Frame& fr : own) {
+                const int64_t at = fr.timeMs + shift;
+                if (at >= fromMs && at < toMs && at < endMs && frames.size() < kMaxStreamFrames) {
+                    frames.push_back({fr.offset, fr.length, at, true});
+                }
             }
-            pos += used;
         }
     }
     auto stream = std::make_unique<CSimPlaybackStream>(std::move(bytes), std::move(frames));

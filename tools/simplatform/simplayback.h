@@ -11,6 +11,11 @@
 // ("clock=YYYYMMDDTHHMMSSZ-", local time) or at a byte offset in KB ("byte=N-"), and its end is reported once every
 // frame has gone.
 //
+// A simulated day (SetDay) adds, per camera, a recording every few minutes from midnight to midnight
+// with every record type in turn; each replays the camera's first recording file, over and over, with
+// its frames' times moved to the recording's. A record query lists at most 500 recordings, the first
+// ones from the query's start, so that clients page.
+//
 // Threads: CSimRecordings may be used from any thread; a stream belongs to the media server's.
 #pragma once
 
@@ -31,6 +36,7 @@ public:
         size_t offset;
         uint32_t length;
         int64_t timeMs;
+        bool moved = false;  // timeMs (and a fresh sequence) replace the frame's own
     };
 
     CSimPlaybackStream(std::shared_ptr<const std::vector<uint8_t>> bytes, std::vector<Frame> frames);
@@ -58,7 +64,20 @@ private:
 
 class CSimRecordings {
 public:
+    static constexpr size_t kMaxQueryEntries = 500;
+    // Frames one stream holds at most (a replayed day is cut there).
+    static constexpr size_t kMaxStreamFrames = 30000;
+    // The CMS's record types of the simulated day, in turn.
+    static constexpr uint8_t kDayTypes[] = {6, 3, 2, 4, 5, 7, 8};
+
+    // The device recordings; with a day set, the day's recordings are added for every camera that has one.
     void Set(std::vector<SimRecordingFile> files);
+    // A day of recordings from the local midnight before `day` (seconds since 1970): one every
+    // `everySeconds`, each `lengthSeconds` long. Applies to the next Set.
+    void SetDay(int64_t day, int32_t everySeconds, int32_t lengthSeconds);
+    // The simulated day's recordings of the files' cameras.
+    static std::vector<SimRecordingFile> DayOf(const std::vector<SimRecordingFile>& files, int64_t day,
+                                               int32_t everySeconds, int32_t lengthSeconds);
     // The recordings of a camera overlapping [begin, end), as the CMS's 160-byte record entries.
     std::string QueryBody(const std::string& camera, uint32_t begin, uint32_t end);
     static std::string FilePath(const std::string& camera, const std::string& name);
@@ -75,4 +94,7 @@ private:
     std::mutex lock_;
     std::vector<SimRecordingFile> files_;  // guarded by lock_
     int32_t scale_ = CSimPlaybackStream::kDefaultScale;
+    int64_t day_ = 0;  // guarded by lock_; 0: no simulated day
+    int32_t dayEvery_ = 0;
+    int32_t dayLength_ = 0;
 };

@@ -1,0 +1,83 @@
+#include "client/app/playbackwiring.h"
+
+#include "base/log/clogger.h"
+#include "client/bars/bottomtoolbar.h"
+#include "client/mainwnd/mainwndbars.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/playback/playbackdlg.h"
+#include "client/skin/barskin.h"
+#include "client/video/wndvideoinfo.h"
+
+CPlaybackWiring::CPlaybackWiring(CQelClientDlg& main) : main_(main) {}
+
+CPlaybackWiring::~CPlaybackWiring()
+{
+    Stop();
+}
+
+void CPlaybackWiring::Start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    RegisterFeatureWindow(IDC_BOTTOM_PLAYBACK, [this] { OpenPlayback(); });
+    MainWindowHooks& hooks = main_.Hooks();
+    stopPlayback_ = hooks.stopPlayback;
+    reloadPanelData_ = hooks.reloadPanelData;
+    // Log-out, exit and the loss of the CMS: every playback and download stops.
+    hooks.stopPlayback = [this] {
+        if (stopPlayback_)
+            stopPlayback_();
+        if (playback_) {
+            playback_->SetClosing(true);
+            playback_->ClearResource();
+        }
+    };
+    hooks.reloadPanelData = [this] {
+        if (reloadPanelData_)
+            reloadPanelData_();
+        if (playback_)
+            playback_->ReloadSearchTrees();
+    };
+    hooks.openPlayback = [this](const std::string& cameraId) { OpenPlaybackWithCamera(cameraId); };
+}
+
+void CPlaybackWiring::Stop()
+{
+    if (!started_)
+        return;
+    started_ = false;
+    RegisterFeatureWindow(IDC_BOTTOM_PLAYBACK, nullptr);
+    MainWindowHooks& hooks = main_.Hooks();
+    hooks.stopPlayback = std::move(stopPlayback_);
+    hooks.reloadPanelData = std::move(reloadPanelData_);
+    hooks.openPlayback = nullptr;
+    stopPlayback_ = nullptr;
+    reloadPanelData_ = nullptr;
+    playback_.reset();
+}
+
+void CPlaybackWiring::OpenPlayback()
+{
+    if (!playback_) {
+        CPlaybackDlg::Services services = CPlaybackDlg::DefaultServices(&main_);
+        services.records = &records_;
+        services.skinFile = qel::bars::SkinFilePath("playback_config.ini");
+        auto playback = std::make_unique<CPlaybackDlg>(std::move(services));
+        if (!playback->Create(&main_)) {
+            QEL_LOG(LOG_SEVERE, "playback: the playback window could not be made");
+            return;
+        }
+        playback_ = std::move(playback);
+    }
+    playback_->SetClosing(false);
+    playback_->ShowWindow(SW_SHOW);
+    playback_->SetForegroundWindow();
+}
+
+void CPlaybackWiring::OpenPlaybackWithCamera(const std::string& cameraId)
+{
+    OpenPlayback();
+    if (playback_)
+        playback_->SelectCamera(cameraId);
+}

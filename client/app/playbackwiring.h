@@ -1,0 +1,40 @@
+// Puts the playback window into the main window's reach: the bottom tool bar's Playback button
+// (10007) makes the window on its first press and shows it again later; it is the main window's
+// Playback receiver while it exists; the main window's shut-down step stops every playback and
+// download (closing first, at log-out and exit); the "-op Playback" start option opens it and
+// hands it the "-cam" value. Undone before the main window goes. UI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "client/video/wndvideoinfo.h"
+
+class CQelClientDlg;
+class CPlaybackDlg;
+
+class CPlaybackWiring {
+public:
+    explicit CPlaybackWiring(CQelClientDlg& main);
+    ~CPlaybackWiring();
+    CPlaybackWiring(const CPlaybackWiring&) = delete;
+    CPlaybackWiring& operator=(const CPlaybackWiring&) = delete;
+
+    void Start();
+    void Stop();
+
+    // The button's press: made the first time, shown again later.
+    void OpenPlayback();
+    // The start option: the window opened, the camera (a device or channel id) handed to it.
+    void OpenPlaybackWithCamera(const std::string& cameraId);
+    CPlaybackDlg* Playback() const { return playback_.get(); }
+
+private:
+    CQelClientDlg& main_;
+    bool started_ = false;
+    std::function<void()> stopPlayback_;
+    std::function<void()> reloadPanelData_;
+    CVideoWindowRecords records_;  // the playback records; 0..3 serve the window's grid
+    std::unique_ptr<CPlaybackDlg> playback_;
+};

@@ -1,0 +1,215 @@
+// The playback window with the real logic module against the simulated platform (a child process
+// on 127.0.0.1) with a recorded day per camera: a day's query of two cameras comes in pages of
+// 500 and the two start in step in windows 0 and 1 over the platform's files. The test stands in
+// for the record search: it stores the queries and sends them as the search does.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
+
+#include "client/playback/playbackdlg.h"
+#include "client/video/livegridfixture.h"
+#include "logic/playback/decodechannel.h"
+
+namespace {
+
+using qel::client::testing::LiveGridFixture;
+
+// The record search as the window reaches it: the queries of the multi-play list.
+class Search : public IPlaybackRecordSearch {
+public:
+    explicit Search(IMainWindowServices& main) : main_(main) {}
+    int32_t CurrentSequence() override { return sequences.empty() ? 0 : sequences.front(); }
+    int32_t PendingSequence() override { return pending; }
+    int QueryCount() override { return static_cast<int>(sequences.size()); }
+    int32_t QuerySequence(int row) override { return sequences[static_cast<size_t>(row)]; }
+    int SourceChoice() override { return 2; }  // platform
+    // The wait ends (its time-out timer); the query stays the one in progress.
+    void EndWait() override { ++waitsEnded; }
+    void QueryNext() override { ++completed; }
+    void SendRecordQuery(int32_t sequence, int32_t visitor, int32_t mode) override
+    {
+        ++sends;
+        pending = sequence;
+        LOGIC_COMMAND c{};
+        c.id = LOT_Play_QueryRecord;
+        c.kind = LK_REQUEST;
+        c.param[0] = sequence;
+        c.param[1] = visitor;
+        SetParam64(c, 4, mode);
+        main_.SendCommand(c);
+    }
+    std::vector<int32_t> sequences;
+    int32_t pending = 0;
+    int completed = 0;
+    int sends = 0;
+    int waitsEnded = 0;
+
+private:
+    IMainWindowServices& main_;
+};
+
+class TimeLine : public IPlaybackTimeLine {
+public:
+    bool ChosenTimes(int* start, int* end) override
+    {
+        *start = 10 * 3600;
+        *end = 10 * 3600 + 1800;
+        return true;
+    }
+    void SetData(int32_t sequence, int, const RECORD_QUERY_RESULT& result) override { totals[sequence] = result.total; }
+    std::map<int32_t, int32_t> totals;
+};
+
+class List : public IPlaybackRecordList {
+public:
+    void Fill(const RECORD_QUERY_RESULT& result, int) override { rows = result.total; }
+    int RowCount() override { return rows; }
+    int rows = 0;
+};
+
+class PlaybackLive : public LiveGridFixture {
+protected:
+    void SetUp() override
+    {
+        platformOptions_ = {"--record-day", "120"};
+        StartPlatform(1, 2);
+        // Real time: a file of the day lasts 100 s, so no file ends while the test seeks.
+        ASSERT_TRUE(Control("media-scale 1"));
+        LogIn();
+        search_ = std::make_unique<Search>(*client_);
+        CPlaybackDlg::Services s;
+        s.main = client_.get();
+        s.store = store_;
+        s.records = &playbackRecords_;
+        s.channel = [](int window) { return CDecodeChannelTable::GetInstance()->GetChannel(window); };
+        s.nextNumber = [this] { return ++numbers_; };
+        s.translate = [](const std::string& text) { return text; };
+        s.messageBox = [this](const std::string& text, UINT) {
+            boxes_.push_back(text);
+            return IDOK;
+        };
+        PlaybackParts parts;
+        parts.recordSearch = search_.get();
+        parts.timeLine = &timeLine_;
+        parts.recordList = &list_;
+        dlg_ = std::make_unique<CPlaybackDlg>(std::move(s), parts);
+        ASSERT_TRUE(dlg_->Create(&parent_));
+        dlg_->MoveWindow(0, 0, 960, 640);
+        dlg_->ShowWindow(SW_SHOW);
+        alsoDispatch_ = [this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
+            if (report.kind == LK_RESPONSE)
+                dlg_->OnLogicAnswer(request, report);
+            else
+                dlg_->OnLogicNotify(report);
+        };
+    }
+    void TearDown() override
+    {
+        alsoDispatch_ = nullptr;
+        if (dlg_) {
+            for (int w = 0; w < 4; ++w)
+                dlg_->CloseWindowPlayback(w);
+            dlg_.reset();
+        }
+        LiveGridFixture::TearDown();
+    }
+
+    // Today's query of a camera (midnight to 23:59:59), sent as the record search sends it.
+    int32_t SendDayQuery(const std::string& camera)
+    {
+        std::time_t now = std::time(nullptr);
+        std::tm day{};
+        localtime_r(&now, &day);
+        day.tm_hour = day.tm_min = day.tm_sec = 0;
+        day.tm_isdst = -1;
+        RECORD_QUERY q{};
+        q.sequence = ++numbers_;
+        std::snprintf(q.id, sizeof(q.id), "%s", camera.c_str());
+        q.source = 3;
+        q.type = 1;
+        q.beginTime = static_cast<int64_t>(std::mktime(&day));
+        q.endTime = q.beginTime + 86399;
+        store_->SetRecordQuery(q.sequence, q);
+        search_->SendRecordQuery(q.sequence, 0, 0);
+        return q.sequence;
+    }
+
+    // The windows' states and what went out, for a failure's message.
+    std::string State()
+    {
+        std::string text;
+        for (int w = 0; w < 2; ++w) {
+            const WND_VIDEO_INFO* r = dlg_->Record(w);
+            text += "window " + std::to_string(w) + ": busy " + std::to_string(r->busy) + " started " +
+                    std::to_string(r->playStarted) + " seek answered " + std::to_string(r->seekAnswered) + "; ";
+        }
+        text += "sent 1203 x" + std::to_string(client_->Sent(LOT_Play_Start)) + ", 1205 x" +
+                std::to_string(client_->Sent(LOT_Play_Seek));
+        for (const std::string& n : client_->notices)
+            text += "; notice " + n;
+        return text;
+    }
+
+    CVideoWindowRecords playbackRecords_;
+    std::unique_ptr<Search> search_;
+    TimeLine timeLine_;
+    List list_;
+    std::unique_ptr<CPlaybackDlg> dlg_;
+    int32_t numbers_ = 1000;
+    std::vector<std::string> boxes_;
+};
+
+TEST_F(PlaybackLive, ADayOfTwoCamerasComesInPagesAndBothStartInStep)
+{
+    ASSERT_GE(cameras_.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        // The platform lists its recordings once its devices have written them: until then a day
+        // has no record (the window says so and lets the query go), and the query is asked again.
+        int32_t sequence = 0;
+        const int64_t until = NowMs() + qel::client::testing::kWaitMs;
+        while (NowMs() < until) {
+            const int completed = search_->completed;
+            search_->sequences.resize(static_cast<size_t>(i));
+            search_->sequences.push_back(numbers_ + 1);  // the sequence SendDayQuery takes next
+            sequence = SendDayQuery(cameras_[static_cast<size_t>(i)]);
+            ASSERT_TRUE(PumpUntil([&] { return search_->completed > completed; })) << cameras_[static_cast<size_t>(i)];
+            RECORD_QUERY held{};
+            if (store_->GetRecordQuery(sequence, &held) == 0)
+                break;
+        }
+        boxes_.clear();
+        RECORD_QUERY_RESULT result;
+        ASSERT_EQ(store_->GetRecordQueryResult(sequence, &result), 0);
+        // A recorded day of 720 records comes as a page of 500 and one of the rest (the device's own
+        // recordings of the last hour may add to it).
+        EXPECT_GE(result.total, 720);
+    }
+    EXPECT_GE(search_->sends, 4);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    EXPECT_GE(timeLine_.totals[search_->sequences[0]], 720);
+
+    dlg_->Grid().Select(0);
+    ASSERT_EQ(dlg_->Grid().SelectedWindow(), 0);
+    ASSERT_TRUE(dlg_->StartMultiPlay());
+    for (int w = 0; w < 2; ++w) {
+        const WND_VIDEO_INFO* r = dlg_->Record(w);
+        EXPECT_EQ(r->synchronous, 1);
+        EXPECT_EQ(r->overFiles, 1);
+    }
+    // Both started by the platform in step.
+    ASSERT_TRUE(PumpUntil([&] {
+        for (int w = 0; w < 2; ++w) {
+            const WND_VIDEO_INFO* r = dlg_->Record(w);
+            if (r->busy != 2 || r->playStarted == 0)
+                return false;
+        }
+        return true;
+    })) << State();
+    EXPECT_TRUE(client_->notices.empty());
+    qel::ui::ProcessPendingMessages(100);
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(dlg_.get(), std::string(QEL_SCREENSHOT_DIR) + "/playback-window-live.png"));
+}
+
+}  // namespace
