@@ -170,8 +170,9 @@ check_file() {
         # and the benchmarks measure the client's own parts; the local database's file is outside
         # bytes its fuzz target reads, and so are the control keyboard's key frames (which the
         # keyboard emulator of tools/ also writes) and the keys they become, and the record entries
-        # the time line paints.
+        # the time line paints. A whole-program test gives the program a tone for its microphone.
         if [[ $header == tools/simplatform/testpattern.h && ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
+            [[ $header == platform/playsdk/audiocapture.h && $file == client/*_test.cpp ]] ||
             [[ $header == client/* && $from == bench ]] || [[ $header == client/localdb/* && $from == fuzz ]] ||
             [[ $header == client/serial/keyframe.h && ($from == fuzz || $from == tools) ]] ||
             [[ $header == client/serial/serialkeyboard.h && $from == fuzz ]] ||
