@@ -1,7 +1,9 @@
 #include "logic/core/logicdatastore.h"
 
 #include <memory>
+#include <mutex>
 
+#include "base/utils/ov_timerservice.h"
 #include "logic/ivs/ivslogic.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/ivsoverlay.h"
@@ -26,16 +28,44 @@ public:
     }
 };
 
+// The registry's 100 ms tick (blinking rules and objects count down, objects age) runs while a
+// data store lives: the first store starts it on a timer thread of its own, the last one stops it.
+std::mutex g_tickLock;
+int g_storesAlive = 0;
+std::unique_ptr<OV_TimerService> g_tickService;
+
+void StoreBorn()
+{
+    std::lock_guard lock(g_tickLock);
+    if (g_storesAlive++ == 0) {
+        g_tickService = std::make_unique<OV_TimerService>();
+        GetIvsLogic().StartTimer(*g_tickService);
+    }
+}
+
+void StoreGone()
+{
+    std::lock_guard lock(g_tickLock);
+    if (--g_storesAlive == 0) {
+        GetIvsLogic().StopTimer();
+        g_tickService.reset();
+    }
+}
+
 }  // namespace
 
 CDataCenter* CreateLogicDataStore(int32_t)
 {
     auto* store = new CDataCenter();
     store->SetIvsOverlay(std::make_unique<IvsLogicOverlay>());
+    StoreBorn();
     return store;
 }
 
 void DestroyLogicDataStore(CDataCenter* store)
 {
+    if (store == nullptr)
+        return;
     delete store;
+    StoreGone();
 }

@@ -9,6 +9,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "base/test/wait_until.h"
+#include "base/utils/ov_timerservice.h"
 #include "logic/ivs/ivslogic.h"
 #include "logic/test/collectedmessages.h"
 #include "logic/test/logicundertest.h"
@@ -425,6 +426,15 @@ TEST_F(LogicMdlTest, TheStoresIvsSwitchesAreTheRegistrys)
 
     EXPECT_EQ(store->RemoveIvsChannel(key, 0), 0);
     EXPECT_FALSE(store->GetIvsDisplayFlag(key, &rules, 1));
+}
+
+// While a data store lives the registry's overlays age on its 100 ms tick: a second tick is refused.
+TEST_F(LogicMdlTest, TheRegistryTicksWhileADataStoreLives)
+{
+    CLogicMdl logic(1);
+    ASSERT_NE(logic.GetDataCenter(), nullptr);
+    OV_TimerService other;
+    EXPECT_EQ(GetIvsLogic().StartTimer(other), -1);
 }
 
 }  // namespace

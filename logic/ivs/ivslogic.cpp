@@ -25,9 +25,16 @@ CIvsLogic& GetIvsLogic()
 
 CIvsLogic::~CIvsLogic()
 {
+    StopTimer();
+    Clear();
+}
+
+void CIvsLogic::StopTimer()
+{
     if (timerService_ != nullptr && timerId_ > 0)
         timerService_->KillTimer(timerId_);
-    Clear();
+    timerService_ = nullptr;
+    timerId_ = -1;
 }
 
 int32_t CIvsLogic::StartTimer(OV_TimerService& service)

@@ -57,6 +57,8 @@ public:
     // Runs OnTimer every 100 ms on the service until this object is destroyed: the timer id, or -1
     // (also when a timer already runs).
     int32_t StartTimer(OV_TimerService& service);
+    // Stops the tick StartTimer began; nothing when none runs.
+    void StopTimer();
 
     // Draws a channel into a window of the given pixel size: flag 1 for live video (rules, objects,
     // blinking), 0 for recordings (rules only). False for an unknown channel or an empty window.
