@@ -5,6 +5,7 @@
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/playback/playbackdlg.h"
+#include "client/playback/playbackpanels.h"
 #include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
 
@@ -55,6 +56,7 @@ void CPlaybackWiring::Stop()
     stopPlayback_ = nullptr;
     reloadPanelData_ = nullptr;
     playback_.reset();
+    panels_.reset();
 }
 
 void CPlaybackWiring::OpenPlayback()
@@ -63,11 +65,16 @@ void CPlaybackWiring::OpenPlayback()
         CPlaybackDlg::Services services = CPlaybackDlg::DefaultServices(&main_);
         services.records = &records_;
         services.skinFile = qel::bars::SkinFilePath("playback_config.ini");
-        auto playback = std::make_unique<CPlaybackDlg>(std::move(services));
+        auto panels = std::make_unique<CPlaybackPanels>(services, CPlaybackPanels::Extras{});
+        auto playback = std::make_unique<CPlaybackDlg>(std::move(services), panels->Parts());
         if (!playback->Create(&main_)) {
             QEL_LOG(LOG_SEVERE, "playback: the playback window could not be made");
             return;
         }
+        panels->Create(*playback);
+        // The downloads of the last run come back into the list.
+        panels->Downloads().List().LoadTasks();
+        panels_ = std::move(panels);
         playback_ = std::move(playback);
     }
     playback_->SetClosing(false);

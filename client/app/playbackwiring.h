@@ -13,6 +13,7 @@
 
 class CQelClientDlg;
 class CPlaybackDlg;
+class CPlaybackPanels;
 
 class CPlaybackWiring {
 public:
@@ -35,6 +36,7 @@ private:
     bool started_ = false;
     std::function<void()> stopPlayback_;
     std::function<void()> reloadPanelData_;
-    CVideoWindowRecords records_;  // the playback records; 0..3 serve the window's grid
+    CVideoWindowRecords records_;              // the playback records; 0..3 serve the window's grid
+    std::unique_ptr<CPlaybackPanels> panels_;  // outlives the window, which calls them
     std::unique_ptr<CPlaybackDlg> playback_;
 };

@@ -2,13 +2,15 @@
 //   qel-playback-screenshot playback-window FILE.png
 // Four windows in step on a day's records of four cameras, the selected one waiting for its
 // stream, the others with the texts a window shows, and the record type buttons with their legend
-// colours. The program folder is a temporary copy of the project's language and interface sets.
+// colours, with the panels in their places. The program folder is a temporary copy of the project's language and
+// interface sets.
 #include <QApplication>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "client/playback/playbackdlg.h"
+#include "client/playback/playbackpanels.h"
 #include "client/services/bartestsupport.h"
 #include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
@@ -28,8 +30,11 @@ bool PlaybackWindow(const std::string& file)
     services.records = &records;
     services.skinFile = qel::bars::SkinFilePath("playback_config.ini");
     services.translate = [](const std::string& text) { return text; };
-    CPlaybackDlg dlg(std::move(services));
-    if (!dlg.Create(nullptr))
+    CPlaybackPanels::Extras extras;
+    extras.downloadCheckMs = 0;
+    CPlaybackPanels panels(services, extras);
+    CPlaybackDlg dlg(std::move(services), panels.Parts());
+    if (!dlg.Create(nullptr) || !panels.Create(dlg))
         return false;
     dlg.MoveWindow(0, 0, 960, 640);
     const char* texts[4] = {"cam-1  10:00:00", "cam-2  10:00:00", "No Record", "Device was offline"};

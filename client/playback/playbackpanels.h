@@ -1,0 +1,134 @@
+// The panels of the playback window plugged into it: each adapter makes a panel answer the
+// window's interface for it (PlaybackParts) and fills the panel's host from the window and the
+// services the window was made with. The owner makes CPlaybackPanels first, hands Parts() to the
+// window, and after the window's Create calls Create so that the panels become its children in
+// their places. The panels must outlive the window (the window calls them until it goes). UI
+// thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "client/playback/playbackdlg.h"
+#include "client/playback/playbackdownloaddlg.h"
+#include "client/playback/playbackgraphicsdlg.h"
+#include "client/playback/playbacksliderdlg.h"
+
+// The download list as the window's IPlaybackDownloadList.
+class CPlaybackDownloadPanel : public IPlaybackDownloadList {
+public:
+    explicit CPlaybackDownloadPanel(DownloadListHost host);
+    ~CPlaybackDownloadPanel() override;
+    bool Create(CWnd* parent, const RECT& place);
+    CPlaybackDownloadDlg& List() { return list_; }
+
+    // The task record the list keeps for a new download.
+    static std::unique_ptr<DOWNLOAD_TASK> MakeTask(const PlaybackDownloadTask& task);
+
+    bool AddTask(const PlaybackDownloadTask& task) override;
+    void SetState(int32_t downloadId, int state, const std::string& text) override;
+    void SetProgress(int32_t downloadId, int32_t percent) override;
+    void EndDownload(int32_t downloadId) override;
+    bool DownloadFile(int32_t downloadId, std::string* folder, std::string* fileName) override;
+    void OnPartClosed(const LOGIC_COMMAND& record) override;
+    void OnTempFileChanged(const LOGIC_COMMAND& record) override;
+    void StopAllUnfinished() override;
+    void Show(bool show) override;
+
+private:
+    CPlaybackDownloadDlg list_;
+};
+
+// The time line as the window's IPlaybackTimeLine; its host calls the window.
+class CPlaybackTimeLinePanel : public IPlaybackTimeLine, public ITimeLineHost {
+public:
+    CPlaybackTimeLinePanel();
+    ~CPlaybackTimeLinePanel() override;
+    // The window the time line seeks and plays in, and whether the record search has a query.
+    bool Create(CPlaybackDlg& window, std::function<bool()> hasQuery, const RECT& place);
+    CPlaybackGrapicsDlg& Graphics() { return graphics_; }
+
+    void SetData(int32_t sequence, int filter, const RECORD_QUERY_RESULT& result) override;
+    void Clear() override;
+    bool ChosenTimes(int* startSecond, int* endSecond) override;
+    void ShowStart(int secondOfDay) override;
+    void StopClock() override;
+    void Show(bool show) override;
+
+    void ClearSegments() override;
+    void AddSegment(int64_t start, int64_t end) override;
+    bool HasSegments() override;
+    void SeekPlayByTime(int hour, int minute, int second) override;
+    bool StartMultiPlay() override;
+    bool HasQueryToPlay() override;
+    bool GetPlayedTime(int* hour, int* minute, int* second) override;
+
+private:
+    CPlaybackDlg* window_ = nullptr;
+    std::function<bool()> hasQuery_;
+    CPlaybackGrapicsDlg graphics_;
+};
+
+// The position slider as the window's IPlaybackSlider; its host reads the window's grid, records
+// and decode channels and sends through the window.
+class CPlaybackSliderPanel : public IPlaybackSlider, public IPlaybackSliderHost {
+public:
+    explicit CPlaybackSliderPanel(std::function<CDecodeChannel*(int window)> channel);
+    ~CPlaybackSliderPanel() override;
+    bool Create(CPlaybackDlg& window, const RECT& place);
+    CPlaybackSliderDlg& Slider() { return slider_; }
+
+    void UpdateForWindow(int window, const WND_VIDEO_INFO* record) override;
+    void Show(bool show) override;
+
+    int GetSelectedWindow() override;
+    WND_VIDEO_INFO* GetPlaybackWindowInfo(int window) override;
+    CDecodeChannel* GetDecodeChannel(int window) override;
+    int SendCommand(LOGIC_COMMAND& command) override;
+
+private:
+    CPlaybackDlg* window_ = nullptr;
+    std::function<CDecodeChannel*(int window)> channel_;
+    CPlaybackSliderDlg slider_;
+};
+
+class CPlaybackPanels {
+public:
+    // What the panels need beyond the window's services; unset members take the process's.
+    struct Extras {
+        CLocalDataBase* database = nullptr;
+        std::function<int(const LOCAL_FILE_INFO&)> saveLocalFileRecord;
+        std::function<uint64_t(const std::string& folder)> freeSpace;
+        std::function<int64_t()> now;
+        // The download list's check timer; 0: the owner runs CheckTasks itself.
+        UINT downloadCheckMs = 2000;
+    };
+
+    CPlaybackPanels(const CPlaybackDlg::Services& services, Extras extras);
+    ~CPlaybackPanels();
+    CPlaybackPanels(const CPlaybackPanels&) = delete;
+    CPlaybackPanels& operator=(const CPlaybackPanels&) = delete;
+
+    // The panels for the window's constructor.
+    PlaybackParts Parts();
+    // Makes the panels as children of the made window and places them; false when one failed.
+    // The download list's stored tasks are loaded by the owner (Downloads().List().LoadTasks()),
+    // once the local database is open.
+    // hasQuery: whether the record search has a query the time line may play (none: never).
+    bool Create(CPlaybackDlg& window, std::function<bool()> hasQuery = nullptr);
+
+    CPlaybackDownloadPanel& Downloads() { return *downloads_; }
+    CPlaybackTimeLinePanel& TimeLine() { return *timeLine_; }
+    CPlaybackSliderPanel& Slider() { return *slider_; }
+
+private:
+    DownloadListHost DownloadHost(const CPlaybackDlg::Services& services, Extras& extras);
+
+    std::string skinFile_;
+    CPlaybackDlg* window_ = nullptr;
+    std::unique_ptr<CPlaybackDownloadPanel> downloads_;
+    std::unique_ptr<CPlaybackTimeLinePanel> timeLine_;
+    std::unique_ptr<CPlaybackSliderPanel> slider_;
+};
