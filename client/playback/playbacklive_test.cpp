@@ -1,7 +1,8 @@
 // The playback window with the real logic module against the simulated platform (a child process
 // on 127.0.0.1) with a recorded day per camera: a day's query of two cameras comes in pages of
-// 500 and the two start in step in windows 0 and 1 over the platform's files. The test stands in
-// for the record search: it stores the queries and sends them as the search does.
+// 500 and the two start in step in windows 0 and 1 over the platform's files, and seek together
+// inside the playing file and into another one. The test stands in for the record search: it
+// stores the queries and sends them as the search does.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -89,6 +90,9 @@ protected:
             boxes_.push_back(text);
             return IDOK;
         };
+        // The seek timer is the test's: it fires when the test says so.
+        s.startTimer = [this](UINT_PTR id, UINT) { timers_.push_back(id); };
+        s.killTimer = [](UINT_PTR) {};
         PlaybackParts parts;
         parts.recordSearch = search_.get();
         parts.timeLine = &timeLine_;
@@ -98,9 +102,11 @@ protected:
         dlg_->MoveWindow(0, 0, 960, 640);
         dlg_->ShowWindow(SW_SHOW);
         alsoDispatch_ = [this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
-            if (report.kind == LK_RESPONSE)
+            if (report.kind == LK_RESPONSE) {
+                if (report.result == 0)
+                    answered_.push_back(request);
                 dlg_->OnLogicAnswer(request, report);
-            else
+            } else
                 dlg_->OnLogicNotify(report);
         };
     }
@@ -151,6 +157,34 @@ protected:
         return text;
     }
 
+    // The answered requests of a code since the mark.
+    std::vector<LOGIC_COMMAND> Answered(int code, size_t mark) const
+    {
+        std::vector<LOGIC_COMMAND> out;
+        for (size_t i = mark; i < answered_.size(); ++i) {
+            if (answered_[i].id == code)
+                out.push_back(answered_[i]);
+        }
+        return out;
+    }
+
+    // The file a window plays, -1 when it plays none.
+    int FileIndex(int window)
+    {
+        auto request = store_->GetFilePlayback(dlg_->Record(window)->playNumber);
+        return request ? request->fileIndex : -1;
+    }
+
+    bool BothSeeksAnswered()
+    {
+        for (int w = 0; w < 2; ++w) {
+            const WND_VIDEO_INFO* r = dlg_->Record(w);
+            if (r->busy != 2 || r->playStarted == 0 || r->seekAnswered == 0)
+                return false;
+        }
+        return true;
+    }
+
     CVideoWindowRecords playbackRecords_;
     std::unique_ptr<Search> search_;
     TimeLine timeLine_;
@@ -158,6 +192,8 @@ protected:
     std::unique_ptr<CPlaybackDlg> dlg_;
     int32_t numbers_ = 1000;
     std::vector<std::string> boxes_;
+    std::vector<UINT_PTR> timers_;
+    std::vector<LOGIC_COMMAND> answered_;
 };
 
 TEST_F(PlaybackLive, ADayOfTwoCamerasComesInPagesAndBothStartInStep)
@@ -206,6 +242,67 @@ TEST_F(PlaybackLive, ADayOfTwoCamerasComesInPagesAndBothStartInStep)
         }
         return true;
     })) << State();
+    EXPECT_TRUE(client_->notices.empty());
+    // The start's seek target (the chosen start) is reached in the first file: each window's seek
+    // is answered and no file ends for it.
+    ASSERT_TRUE(PumpUntil([&] { return BothSeeksAnswered(); })) << State();
+    for (int w = 0; w < 2; ++w)
+        EXPECT_EQ(FileIndex(w), 0) << w;
+    EXPECT_EQ(client_->Sent(LOT_Play_Stop), 0);
+    EXPECT_EQ(client_->Sent(LOT_Play_Seek), 2);
+
+    // Seeks of the synchronous pair through the seek timer: inside the playing file only 1205;
+    // into another file of the list 1204 (next follows), 1203 with slots 5-6 = 1, then 1205 after
+    // the start answer.
+    auto files = store_->GetFilePlayback(dlg_->Record(0)->playNumber);
+    ASSERT_TRUE(files);
+    ASSERT_GE(files->files.size(), 2u);
+    struct Case {
+        const char* name;
+        int64_t target;
+        int file;
+        int stops;
+        int starts;
+    };
+    const Case cases[] = {
+        {"inside the playing file", static_cast<int64_t>(files->files[0].beginTime) + 30, 0, 0, 0},
+        {"into another file", static_cast<int64_t>(files->files[1].beginTime) + 10, 1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t mark = answered_.size();
+        const int stops = client_->Sent(LOT_Play_Stop);
+        const int starts = client_->Sent(LOT_Play_Start);
+        const int seeks = client_->Sent(LOT_Play_Seek);
+        std::time_t t = static_cast<std::time_t>(c.target);
+        std::tm local{};
+        localtime_r(&t, &local);
+        timers_.clear();
+        dlg_->SeekPlayByTime(local.tm_hour, local.tm_min, local.tm_sec, true);
+        ASSERT_EQ(timers_.size(), 1u);
+        EXPECT_EQ(timers_[0], CPlaybackDlg::kSeekTimer);
+        EXPECT_EQ(client_->Sent(LOT_Play_Seek), seeks);  // nothing before the timer
+        dlg_->OnTimer(CPlaybackDlg::kSeekTimer);
+        EXPECT_EQ(client_->Sent(LOT_Play_Stop), stops + c.stops);
+        EXPECT_EQ(client_->Sent(LOT_Play_Start), starts + c.starts);
+        // A file switch seeks only once the new file's start is answered.
+        EXPECT_EQ(client_->Sent(LOT_Play_Seek), c.starts == 0 ? seeks + 2 : seeks);
+        ASSERT_TRUE(PumpUntil([&] { return BothSeeksAnswered(); })) << State();
+        EXPECT_EQ(client_->Sent(LOT_Play_Seek), seeks + 2);
+        EXPECT_EQ(client_->Sent(LOT_Play_Stop), stops + c.stops);
+        for (int w = 0; w < 2; ++w)
+            EXPECT_EQ(FileIndex(w), c.file) << w;
+        for (const LOGIC_COMMAND& stop : Answered(LOT_Play_Stop, mark))
+            EXPECT_EQ(GetParam64(stop, 4), 0);  // the next file follows
+        const std::vector<LOGIC_COMMAND> started = Answered(LOT_Play_Start, mark);
+        EXPECT_EQ(started.size(), static_cast<size_t>(c.starts));
+        for (const LOGIC_COMMAND& start : started)
+            EXPECT_EQ(GetParam64(start, 4), 1);  // a seek target to reach after opening
+        for (const LOGIC_COMMAND& seek : Answered(LOT_Play_Seek, mark)) {
+            EXPECT_EQ(seek.param[1], 1);
+            EXPECT_EQ(GetParam64(seek, 4), c.target);
+        }
+    }
     EXPECT_TRUE(client_->notices.empty());
     qel::ui::ProcessPendingMessages(100);
     QDir().mkpath(QEL_SCREENSHOT_DIR);

@@ -347,12 +347,16 @@ int32_t CPlaybackRequestHandler::Seek(const LOGIC_MESSAGE& msg)
         return LR_BAD_PARAM;
     }
     const int32_t position = msg.param[4];
-    const int32_t reset = session->ResetForSeek(fileMode ? static_cast<uint32_t>(position) : 0);
+    // The playback window seeks a file of a time span by time (slot 2 = 1, slots 5-6 the target
+    // time); the slider seeks by byte offset (slot 2 = 0). Taking the time for a byte offset would
+    // move past the file's end and end the stream.
+    const bool byBytes = fileMode && msg.param[1] != 1;
+    const int32_t reset = session->ResetForSeek(byBytes ? static_cast<uint32_t>(position) : 0);
     if (stream.direct == 0) {
         if (!ctx_.sources.Connections().Has(session->Source().connectionKey)) {
             return LR_BAD_PARAM;
         }
-        if (fileMode) {
+        if (byBytes) {
             ctx_.sources.SendRtsp(*session, LOT_Rtsp_Play, kRangeByte, position / 1024, 0,
                                   ctx_.processor.PushOriginalMsg(msg));
         } else {
@@ -377,13 +381,11 @@ int32_t CPlaybackRequestHandler::Seek(const LOGIC_MESSAGE& msg)
         }
         session->SetDeviceHandle(handle);
     }
-    const int32_t r = fileMode
-                          ? visitor->SeekPlayBack(session->DeviceHandle(), -1, position / 1024)
-                          : visitor->SeekPlayBack(session->DeviceHandle(),
-                                                  position > session->Source().startTime
-                                                      ? static_cast<int32_t>(position - session->Source().startTime)
-                                                      : 0,
-                                                  -1);
+    const int64_t from =
+        fileMode ? static_cast<int64_t>(session->Source().entry.beginTime) : session->Source().startTime;
+    const int32_t r = byBytes ? visitor->SeekPlayBack(session->DeviceHandle(), -1, position / 1024)
+                              : visitor->SeekPlayBack(session->DeviceHandle(),
+                                                      position > from ? static_cast<int32_t>(position - from) : 0, -1);
     if (r < 0) {
         return LR_BAD_PARAM;
     }
