@@ -63,19 +63,6 @@ std::string Text(const char* field, size_t size)
     return std::string(field, strnlen(field, size));
 }
 
-// "l,t,r,b" of a skin key; false when the key is missing or malformed.
-bool ReadRect(const std::string& file, const char* section, const char* key, RECT* out)
-{
-    if (file.empty())
-        return false;
-    const std::string text = qel::toolkit::ReadSkinValue(file, section, key);
-    int l = 0, t = 0, r = 0, b = 0;
-    if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4)
-        return false;
-    *out = RECT{l, t, r, b};
-    return true;
-}
-
 }  // namespace
 
 // The grid on the window's own control 1000.
@@ -181,7 +168,7 @@ BOOL CPlaybackDlg::OnInitDialog()
     SetWindowText(Tr("Playback"));
     ctrl_ = std::make_unique<qel::videownd::CVideoWndCtrl>();
     RECT video{};
-    if (!ReadRect(services_.skinFile, "MainControl", "Video_Position", &video)) {
+    if (!qel::toolkit::ReadSkinRect(services_.skinFile, "MainControl", "Video_Position", &video)) {
         GetClientRect(&video);
         video.left += 180;
         video.top += 24;
@@ -222,7 +209,7 @@ void CPlaybackDlg::Layout()
             continue;
         button->SetWindowText(Tr(kTypeButtons[i].text));
         RECT r{};
-        if (ReadRect(services_.skinFile, "StaticText", kTypeButtons[i].key, &r))
+        if (qel::toolkit::ReadSkinRect(services_.skinFile, "StaticText", kTypeButtons[i].key, &r))
             button->MoveWindow(r);
         button->GetWindowRect(&r);
         ScreenToClient(&r);
@@ -236,7 +223,7 @@ void CPlaybackDlg::Layout()
     RECT change{};
     if (CWnd* button = GetDlgItem(IDC_PLAYBACK_CHANGE)) {
         button->SetWindowText(Tr("Change"));
-        if (ReadRect(services_.skinFile, "MainButtons", "Slider_Grafic_Position", &change))
+        if (qel::toolkit::ReadSkinRect(services_.skinFile, "MainButtons", "Slider_Grafic_Position", &change))
             button->MoveWindow(change);
     }
 }
@@ -1510,18 +1497,18 @@ void CPlaybackDlg::OnTagSaveAnswer(const LOGIC_COMMAND& request, const LOGIC_COM
     if (services_.store->GetSaveVideoTag(request.param[0], &tag) != 0)
         return;
     const bool failed = answer.result != 0;
-    switch (tag.reserved0) {  // the operation
-        case 202:
+    switch (tag.operation) {
+        case VIDEO_TAG_ADD:
             SetTagSaveState(failed ? 2 : 1);
             Box(Tr(failed ? "Save tag failed,Please try again." : "Tag has been saved successfully."), MB_OK);
             break;
-        case 203:
+        case VIDEO_TAG_UPDATE:
             SetTagSaveState(failed ? 2 : 1);
             if (!failed && parts_.tagListRefresh)
                 parts_.tagListRefresh();
             Box(Tr(failed ? "Update tag failed,Please try again." : "Tag has been updated successfully."), MB_OK);
             break;
-        case 204:
+        case VIDEO_TAG_DELETE:
             if (parts_.tagSearchIdle)
                 parts_.tagSearchIdle();
             if (failed)

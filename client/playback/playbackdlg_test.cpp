@@ -667,7 +667,7 @@ TEST_F(PlaybackWindow, TagSaveAnswers)
         dlg_->SetTagSaveState(0);
         boxes_.clear();
         VIDEO_TAG_SAVE_REQUEST tag{};
-        tag.reserved0 = c.operation;
+        tag.operation = c.operation;
         const int32_t key = ++counter_;
         store_.AddSaveVideoTag(key, tag);
         LOGIC_COMMAND request{};

@@ -16,19 +16,6 @@
 
 namespace {
 
-// "l,t,r,b" of a key of the window's skin; false when missing or malformed.
-bool SkinRect(const std::string& file, const char* section, const char* key, RECT* out)
-{
-    if (file.empty())
-        return false;
-    const std::string text = qel::toolkit::ReadSkinValue(file, section, key);
-    int l = 0, t = 0, r = 0, b = 0;
-    if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4)
-        return false;
-    *out = RECT{l, t, r, b};
-    return true;
-}
-
 RECORD_FILE_INFO FileInfo(const RECORD_FILE_ENTRY& e)
 {
     RECORD_FILE_INFO f{};
@@ -354,9 +341,9 @@ bool CPlaybackPanels::Create(CPlaybackDlg& window, std::function<bool()> hasQuer
     window.GetClientRect(&client);
     // Without a skin the panels take the places the window gives its grid and what lies below.
     RECT video{client.left + 180, client.top + 24, client.right - 6, client.bottom - 120};
-    SkinRect(skinFile_, "MainControl", "Video_Position", &video);
+    qel::toolkit::ReadSkinRect(skinFile_, "MainControl", "Video_Position", &video);
     RECT graphics{video.left, video.bottom + 38, video.right, client.bottom - 30};
-    SkinRect(skinFile_, "MainControl", "Graphics_Position", &graphics);
+    qel::toolkit::ReadSkinRect(skinFile_, "MainControl", "Graphics_Position", &graphics);
     bool made = true;
     if (!downloads_->Create(&window, video)) {
         QEL_LOG(LOG_SEVERE, "playback: the download list could not be made");

@@ -232,8 +232,15 @@ struct FACE_RECOGNITION_RECORD {
     FACE_CANDIDATE candidates[8];
 };
 
+// What a tag save request asks of the server (its first field).
+enum VideoTagOperation : int32_t {
+    VIDEO_TAG_ADD = 202,
+    VIDEO_TAG_UPDATE = 203,
+    VIDEO_TAG_DELETE = 204,
+};
+
 struct VIDEO_TAG_SAVE_REQUEST {
-    int32_t reserved0;
+    int32_t operation;  // VideoTagOperation
     int32_t type;
     int32_t id;
     char department[32];

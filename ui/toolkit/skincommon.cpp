@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -97,6 +98,18 @@ void SetMessageBoxHandler(MessageBoxHandler handler)
 const MessageBoxHandler& GetMessageBoxHandler()
 {
     return HandlerSlot();
+}
+
+bool ReadSkinRect(const std::string& file, const char* section, const char* key, RECT* out)
+{
+    if (file.empty())
+        return false;
+    const std::string text = ReadSkinValue(file, section, key);
+    int l = 0, t = 0, r = 0, b = 0;
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4)
+        return false;
+    *out = RECT{l, t, r, b};
+    return true;
 }
 
 }  // namespace qel::toolkit

@@ -17,6 +17,9 @@ inline constexpr COLORREF kKeyColor = 0x00FF00FF;  // magenta: cut out of window
 
 // A skin value, cut to its first 63 bytes (at a character boundary); empty when missing.
 std::string ReadSkinValue(const std::string& file, const char* section, const std::string& key);
+// "left,top,right,bottom" of a skin key into out; false (out unchanged) when the file name is
+// empty or the key is missing or holds fewer than four numbers.
+bool ReadSkinRect(const std::string& file, const char* section, const char* key, RECT* out);
 // "r,g,b" with red in the low byte; each component keeps its low 8 bits; empty gives black.
 COLORREF ParseSkinColor(const std::string& text);
 
