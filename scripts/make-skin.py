@@ -156,9 +156,7 @@ def header_images():
         img = Image(8 if edge else 4, 16, (38, 45, 55))
         img.fill(0, 15, img.w, 16, ACCENT)
         img.save(name)
-    img = Image(16, 64, FIELD)
-    img.fill(4, 4, 12, 60, LINE_HI)
-    img.save("scrollbar.bmp")
+    # scrollbar.bmp (ScrollbarImage below) is drawn by make-scroll-skins.py.
     for name, c in (("time_up.bmp", LINE), ("time_down.bmp", ACCENT)):
         img = Image(16, 16, c)
         img.save(name)

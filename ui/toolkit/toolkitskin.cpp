@@ -4,6 +4,7 @@
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/skinscrollwnd.h"
 
 namespace qel::toolkit {
 
@@ -17,6 +18,11 @@ void LoadToolkitSkin(const std::string& root, const std::string& setFolder)
     if (!lookFile.empty() && LoadBitmapFile(root + setFolder + "\\" + lookFile, &look))
         CXButton::SetLookImage(look);
     CMessageDlg::SetSkinFolders(root, setFolder);
+    CBitmap scrollbar;
+    const std::string scrollbarFile = ReadSkinValue(publicConfig, "MainSettings", "ScrollbarImage");
+    if (!scrollbarFile.empty())
+        LoadBitmapFile(root + setFolder + "\\" + scrollbarFile, &scrollbar);
+    SetSharedScrollbarImage(scrollbar);
 }
 
 }  // namespace qel::toolkit
