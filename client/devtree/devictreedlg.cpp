@@ -222,6 +222,9 @@ BOOL CDevicTreeDlg::OnInitDialog()
     search_.Create(WS_CHILD | WS_VISIBLE, none, this, IDC_DEVTREE_SEARCH);
     clear_.Create("X", WS_CHILD, none, this, IDC_DEVTREE_CLEAR);
     searchModeButton_.Create("", WS_CHILD | WS_VISIBLE, none, this, IDC_DEVTREE_SEARCH_MODE);
+    CMyTreeCtrl* trees[3] = {&organizationTree_, &alarmOutTree_, &resultTree_};
+    for (int i = 0; i < 3; ++i)
+        scrollFrames_[i].Wrap(trees[i], qel::toolkit::SharedScrollbarImage());
 
     favorites_ = std::make_unique<CUserFavoriteDlg>(this, services_.favorites);
     favorites_->Create(this, none);
@@ -263,9 +266,13 @@ void CDevicTreeDlg::Layout()
     clear_.MoveWindow(RECT{modeLeft - kClearWidth - 1, 0, modeLeft - 1, 20});
     searchModeButton_.MoveWindow(RECT{modeLeft, 0, width, 20});
     const RECT trees{0, 47, width, std::max<int32_t>(client.bottom, 48)};
-    organizationTree_.MoveWindow(trees);
-    alarmOutTree_.MoveWindow(trees);
-    resultTree_.MoveWindow(trees);
+    CMyTreeCtrl* treeWindows[3] = {&organizationTree_, &alarmOutTree_, &resultTree_};
+    for (int i = 0; i < 3; ++i) {
+        if (scrollFrames_[i].GetSafeHwnd() != 0)
+            scrollFrames_[i].MoveWindow(trees);
+        else
+            treeWindows[i]->MoveWindow(trees);
+    }
     if (favorites_ != nullptr && favorites_->GetSafeHwnd() != 0)
         favorites_->MoveWindow(trees);
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/devicetree.h"
+#include "ui/toolkit/skinscrollwnd.h"
 
 class CDataCenter;
 class CMonitorHandler;
@@ -241,6 +242,8 @@ private:
     CMyTreeCtrl organizationTree_;
     CMyTreeCtrl alarmOutTree_;
     CMyTreeCtrl resultTree_;
+    // Around the three trees, in their order.
+    CSkinScrollWnd scrollFrames_[3];
     CEdit search_;
     CButton clear_;
     CButton searchModeButton_;

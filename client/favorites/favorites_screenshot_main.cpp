@@ -1,7 +1,8 @@
 // A review picture of the favourites page, offscreen:
 //   qel-favorites-screenshot favourites FILE.png
 // Folders with active (live) and plain favourites of cameras named as the simulated platform's
-// demo organisation names them, and a ticked folder; the organisation is held in memory.
+// demo organisation names them, and a ticked folder; the list is longer than the page, so the
+// skinned scroll bar shows beside it. The organisation is held in memory.
 #include <QApplication>
 #include <cstdio>
 #include <map>
@@ -28,6 +29,16 @@ bool FavouritesPicture(const std::string& file)
         "<favorite name=\"Ramp\" xmltype=\"2\" favtype=\"12\" id=\"ch1_2_1\" chlnum=\"0\"/>"
         "<favorite name=\"Barrier\" xmltype=\"2\" favtype=\"7\" id=\"ch1_2_2\" chlnum=\"1\"/>"
         "</favorite>"
+        "<favorite name=\"Warehouse\" xmltype=\"1\">"
+        "<favorite name=\"Dock 1\" xmltype=\"2\" favtype=\"7\" id=\"ch1_5_1\" chlnum=\"0\"/>"
+        "<favorite name=\"Dock 2\" xmltype=\"2\" favtype=\"7\" id=\"ch1_5_2\" chlnum=\"1\"/>"
+        "<favorite name=\"Dock 3\" xmltype=\"2\" favtype=\"7\" id=\"ch1_5_3\" chlnum=\"2\"/>"
+        "<favorite name=\"Aisle north\" xmltype=\"2\" favtype=\"10\" id=\"ch1_5_4\" chlnum=\"3\"/>"
+        "<favorite name=\"Aisle south\" xmltype=\"2\" favtype=\"10\" id=\"ch1_5_5\" chlnum=\"4\"/>"
+        "<favorite name=\"Loading bay\" xmltype=\"2\" favtype=\"12\" id=\"ch1_5_6\" chlnum=\"5\"/>"
+        "<favorite name=\"Cold store\" xmltype=\"2\" favtype=\"7\" id=\"ch1_5_7\" chlnum=\"6\"/>"
+        "<favorite name=\"Office\" xmltype=\"2\" favtype=\"7\" id=\"ch1_5_8\" chlnum=\"7\"/>"
+        "</favorite>"
         "<favorite name=\"Roof camera\" xmltype=\"2\" favtype=\"4\" id=\"dev1_3\" chlnum=\"0\"/>"
         "<favorite name=\"Yard\" xmltype=\"2\" favtype=\"4\" id=\"dev1_4\" chlnum=\"0\"/>"
         "</history>";
@@ -38,6 +49,8 @@ bool FavouritesPicture(const std::string& file)
                                                      {"ch1_1_3", "dev1_1"},
                                                      {"ch1_2_1", "dev1_2"},
                                                      {"ch1_2_2", "dev1_2"}};
+    for (int i = 1; i <= 8; ++i)
+        channelDevice["ch1_5_" + std::to_string(i)] = "dev1_5";
     CUserFavoriteDlg::Services s;
     s.document = &doc;
     s.translate = [](const std::string& t) { return CInitLanguage::GetInstance()->Translate(t); };

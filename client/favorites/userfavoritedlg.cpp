@@ -284,13 +284,16 @@ BOOL CUserFavoriteDlg::OnInitDialog()
     RECT client{};
     GetClientRect(&client);
     tree_.MoveWindow(client);
+    scroll_.Wrap(&tree_, qel::toolkit::SharedScrollbarImage());
     return TRUE;
 }
 
 void CUserFavoriteDlg::OnSize(UINT type, int cx, int cy)
 {
     CDialog::OnSize(type, cx, cy);
-    if (tree_.GetSafeHwnd() != 0)
+    if (scroll_.GetSafeHwnd() != 0)
+        scroll_.MoveWindow(RECT{0, 0, cx, cy});
+    else if (tree_.GetSafeHwnd() != 0)
         tree_.MoveWindow(RECT{0, 0, cx, cy});
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/imagelist.h"
 #include "ui/toolkit/devicetree.h"
+#include "ui/toolkit/skinscrollwnd.h"
 
 class CVideoDisplayDlg;
 class IMainWindowServices;
@@ -146,6 +147,7 @@ public:
     void SelectFavorite(const std::string& cameraId, bool isDevice);
 
     CTreeCtrlEx& Tree() { return tree_; }
+    CSkinScrollWnd& ScrollFrame() { return scroll_; }
     HTREEITEM RootItem() const { return root_; }
     XMLHistoryBase* NodeOf(HTREEITEM item) const;
     HTREEITEM ItemOf(const XMLHistoryBase* node) const;
@@ -188,6 +190,7 @@ private:
 
     Services services_;
     CTreeCtrlEx tree_;
+    CSkinScrollWnd scroll_;  // around the tree
     CButton newFolder_, delete_, rename_, add_;
     CImageList images_;
     CBrush background_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <map>
@@ -643,6 +644,48 @@ TEST_F(FavoritesTest, BadDocumentsFillWithoutHarm)
     page_->OnDeleteTicked();
     EXPECT_EQ(Shape(doc_), "");
     EXPECT_EQ(page_->ItemMapSize(), 0u);
+}
+
+TEST_F(FavoritesTest, TheTreeSitsInTheSkinnedScrollFrameWhoseBarFollowsItsLength)
+{
+    struct Case {
+        int favourites;
+        bool bar;
+    } cases[] = {{3, false}, {80, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.favourites);
+        std::string body;
+        for (int i = 0; i < c.favourites; ++i)
+            body += Fav("Camera " + std::to_string(i), "cam-" + std::to_string(i % 10));
+        Open(Doc(body));
+        CSkinScrollWnd& frame = page_->ScrollFrame();
+        ASSERT_EQ(frame.GetChild(), &Tree());
+        RECT rect{};
+        frame.GetClientRect(&rect);
+        EXPECT_EQ(rect.right, 300) << "the frame fills the page";
+        EXPECT_EQ(rect.bottom, 500);
+        auto* view = qobject_cast<QTreeWidget*>(Tree().GetWidget());
+        view->doItemsLayout();
+        const bool settled =
+            QTest::qWaitFor([&] { return frame.IsBarShown(CSkinScrollWnd::kVertical) == c.bar; }, 10000);
+        EXPECT_TRUE(settled);
+        Tree().GetClientRect(&rect);
+        EXPECT_EQ(rect.right, c.bar ? 300 - frame.Thickness() : 300);
+        if (c.bar) {
+            // A click on the lower arrow shows the next favourite at the top.
+            RECT arrow = frame.PartRect(CSkinScrollWnd::kVertical, CSkinScrollWnd::kArrowEnd);
+            const LPARAM at = MAKELPARAM((arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2);
+            const int top = view->verticalScrollBar()->value();
+            frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+            frame.SendMessage(WM_LBUTTONUP, 0, at);
+            EXPECT_EQ(view->verticalScrollBar()->value(), top + 1);
+        }
+        // Hiding the page's tree hides its bars with it.
+        Tree().ShowWindow(SW_HIDE);
+        EXPECT_FALSE(frame.IsWindowVisible());
+        page_.reset();
+        doc_.Clear();
+    }
 }
 
 }  // namespace
