@@ -2,7 +2,9 @@
 // process on 127.0.0.1): in the talk and broadcast window two cameras checked, saved as a group
 // and uploaded, a broadcast to both in their format heard by both simulated devices (the
 // microphone is a 1 kHz tone), then stopped; a live window saved as a monitor task from its menu;
-// the next login reads the uploaded groups and the task back from the CMS.
+// the next login reads the uploaded groups and the task back from the CMS. An imported group
+// naming devices the organisation lacks broadcasts to the others only; talks in formats the device
+// does not speak are refused with their reasons.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -21,6 +23,7 @@
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/clientbarhost.h"
 #include "client/devtree/audiotalkdlg.h"
+#include "client/devtree/devictreedlg.h"
 #include "client/devtree/inputnamedlg.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -34,8 +37,10 @@
 #include "logic/login/logicdriver.h"
 #include "logic/login/loginsequence.h"
 #include "model/datastore/datacenter.h"
+#include "model/documents/xmlaudiogroupparser.h"
 #include "platform/playsdk/audiocapture.h"
 #include "platform/ui/cwnd.h"
+#include "platform/ui/hosts.h"
 #include "platform/videownd/videocellwnd.h"
 #include "platform/videownd/videowndctrl.h"
 #include "tools/tests/childprocess.h"
@@ -182,16 +187,17 @@ protected:
         QTimer::singleShot(10, context, [poll] { (*poll)(); });
     }
 
-    // Chooses G711a of 16-bit samples at 8 kHz in the audio settings dialog, which runs modally.
-    static void ChooseFormatWhenAsked(QObject* context)
+    // Chooses a format (G711a of 16-bit samples at 8 kHz unless told otherwise) in the audio
+    // settings dialog, which runs modally.
+    static void ChooseFormatWhenAsked(QObject* context, int format = 2, int bits = 16, int rate = 8000)
     {
         auto polls = std::make_shared<int>(0);
         auto poll = std::make_shared<std::function<void()>>();
-        *poll = [context, polls, poll] {
+        *poll = [context, polls, poll, format, bits, rate] {
             if (auto* dialog = dynamic_cast<CAudioSetDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()))) {
-                for (auto [combo, code] : {std::pair<CSkinCbx*, int>{&dialog->FormatCombo(), 2},
-                                           {&dialog->WidthCombo(), 16},
-                                           {&dialog->RateCombo(), 8000}})
+                for (auto [combo, code] : {std::pair<CSkinCbx*, int>{&dialog->FormatCombo(), format},
+                                           {&dialog->WidthCombo(), bits},
+                                           {&dialog->RateCombo(), rate}})
                     for (int i = 0; i < combo->GetCount(); ++i)
                         if (static_cast<int>(combo->GetItemData(i)) == code)
                             combo->SetCurSel(i);
@@ -205,6 +211,36 @@ protected:
             }
         };
         QTimer::singleShot(10, context, [poll] { (*poll)(); });
+    }
+
+    // The device panel the program shows in its main window.
+    static CDevicTreeDlg* PanelOf(CQelClientDlg& main)
+    {
+        for (QWidget* widget : main.GetWidget()->findChildren<QWidget*>())
+            if (auto* panel = dynamic_cast<CDevicTreeDlg*>(CWnd::FromWidget(widget)))
+                return panel;
+        return nullptr;
+    }
+    // Whether an information line of the program holds text.
+    static bool InformationHolds(const std::string& text)
+    {
+        for (int id = 1; id < 1000; ++id)
+            if (INFO_RECORD* record = CClientConfig::GetInstance()->FindInfoRecord(id))
+                if (record->text.find(text) != std::string::npos)
+                    return true;
+        return false;
+    }
+    // The odd-numbered devices of the platform ("devG_N"), which answer talks in G.711 A-law.
+    static std::vector<std::string> OddDevices(CDataCenter* store)
+    {
+        std::vector<std::string> odd;
+        store->ForEachDevice([&](const DEVICE_INFO& device) {
+            store->SetDeviceStatus(device.deviceId, 1);
+            const std::string id = device.deviceId;
+            if (id.find('_') != std::string::npos && std::stoi(id.substr(id.find('_') + 1)) % 2 == 1)
+                odd.push_back(id);
+        });
+        return odd;
     }
 
     TempDir home_;
@@ -338,6 +374,107 @@ TEST_F(TalkProgramTest, BroadcastWindowTalkAndUploadsReachTheDevicesAndComeBackA
         EXPECT_EQ(cameras, std::vector<std::string>{"0:" + camera});
     }
     logic.Stop();
+}
+
+TEST_F(TalkProgramTest, ImportedGroupSkipsDevicesTheOrganisationLacksAndARefusedFormatReachesTheOperator)
+{
+    std::vector<std::string> pair;
+    bool imported = false;
+    std::vector<std::string> checked;
+    bool broadcasting = false;
+    bool heard = false;
+    bool stopped = false;
+    struct Refusal {
+        int format, bits, rate;
+        const char* reason;
+    };
+    const Refusal refusals[] = {{1, 16, 8000, "Audio Format Error!"},
+                                {2, 8, 8000, "Audio Bits Error!"},
+                                {2, 16, 16000, "Sampling Frequency Error!"}};
+    std::vector<std::string> reported;
+    auto files = std::make_shared<qel::ui::ScriptedFileDialogHost>();
+    qel::ui::Hosts::Set(files);
+    RunProgram([&](CQelClientDlg& main) {
+        CDataCenter* store = CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter();
+        pair = OddDevices(store);
+        ASSERT_GE(pair.size(), 2u);
+        pair.resize(2);
+
+        // A groups file whose group names the two devices, a device and a channel of a device
+        // the organisation does not have.
+        XMLAudioGroupParser file;
+        AudioGroup* group = file.AddGroup("Mixed");
+        ASSERT_NE(group, nullptr);
+        group->AddDevice(pair[0].c_str(), 1);
+        group->AddDevice("devGone_1", 1);
+        group->AddDevice(pair[1].c_str(), 1);
+        group->AddDevice("devGone_2", 0)->AddChannel(0, "chGone_2_1");
+        const std::string path = home_.path() + "/groups.xml";
+        ASSERT_GE(file.SaveFile(path.c_str()), 0);
+        files->paths.push_back(path);
+
+        ClientBarHost().OpenFeatureWindow(ID_FURTHER_AUDIO_TALK);
+        auto* window = dynamic_cast<CAudioTalkDlg*>(main.Receiver(EventReceiver::TalkWindow));
+        ASSERT_NE(window, nullptr);
+        window->OnImport();
+        imported = PumpUntil([&] { return Printed({"sim-cms: saved audio.xml"}); });
+        HTREEITEM mixed = nullptr;
+        for (HTREEITEM item = window->GroupTree().GetRootItem(); item != nullptr;
+             item = window->GroupTree().GetNextSiblingItem(item))
+            if (window->GroupTree().GetItemText(item) == "Mixed")
+                mixed = item;
+        ASSERT_NE(mixed, nullptr);
+        window->GroupTree().SelectItem(mixed);
+        for (const std::string& id : {pair[0], pair[1], std::string("devGone_1"), std::string("devGone_2")})
+            if (HTREEITEM item = window->DeviceTree().FindDeviceItem(id);
+                item != nullptr && window->DeviceTree().GetCheck(item))
+                checked.push_back(id);
+
+        // The broadcast reaches the two devices there are, in their format, and no other.
+        window->FormatCombo().SetCurSel(1);
+        window->SamplingCombo().SetCurSel(1);
+        window->OnStartStop();
+        broadcasting = PumpUntil([&] { return window->StartButton().GetWindowText() == "StopBroadcast"; });
+        heard = PumpUntil(
+            [&] { return Printed({"talk " + pair[0] + " heard"}) && Printed({"talk " + pair[1] + " heard"}); });
+        window->OnStartStop();
+        stopped = PumpUntil([&] {
+            return CTalkHandler::GetInstance()->GetState() == CTalkHandler::kIdle &&
+                   window->StartButton().GetWindowText() == "StartBroadcast";
+        });
+        window->ShowWindow(SW_HIDE);
+
+        // Talks from the device panel in formats the device does not speak: each is refused
+        // with its reason in the information lines, and the talk handler is free again.
+        CDevicTreeDlg* panel = PanelOf(main);
+        ASSERT_NE(panel, nullptr);
+        HTREEITEM device = panel->OrganizationTree().FindDeviceItem(pair[0]);
+        ASSERT_NE(device, nullptr);
+        QObject context;
+        for (const Refusal& refusal : refusals) {
+            panel->OrganizationTree().SelectItem(device);
+            ChooseFormatWhenAsked(&context, refusal.format, refusal.bits, refusal.rate);
+            panel->OnCommand(ID_TREE_START_TALK);
+            if (PumpUntil([&] {
+                    return InformationHolds(std::string("Failed to start talking, reason: ") + refusal.reason) &&
+                           CTalkHandler::GetInstance()->GetState() == CTalkHandler::kIdle;
+                }))
+                reported.push_back(refusal.reason);
+        }
+    });
+    qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IFileDialogHost>());
+    ASSERT_TRUE(mainWindowCame_);
+    EXPECT_TRUE(imported);
+    EXPECT_EQ(checked, pair) << "only the devices the organisation has are checked";
+    EXPECT_TRUE(broadcasting);
+    EXPECT_TRUE(heard);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(Count({"sim-cms: talk of devGone"}), 0) << "no talk was asked of a missing device";
+    EXPECT_EQ(Count({"sim-cms: talk of chGone"}), 0);
+    EXPECT_EQ(Count({"sim-cms: talk of " + pair[0] + " "}), 1 + static_cast<int>(std::size(refusals)));
+    EXPECT_EQ(reported,
+              (std::vector<std::string>{"Audio Format Error!", "Audio Bits Error!", "Sampling Frequency Error!"}));
+    EXPECT_EQ(Count({"talk " + pair[0], " heard"}), 1) << "nothing went to the device after a refusal";
 }
 
 }  // namespace
