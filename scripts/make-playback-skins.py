@@ -246,13 +246,13 @@ def month_calendar():
 # ---- the record search page -------------------------------------------------------------------
 
 RS_W, RS_H = 250, 626
-RS_BUTTONS = {"RecordSearch": (4, 4, 62, 26), "AlarmSearch": (64, 4, 122, 26), "LocalPlayback": (124, 4, 184, 26),
-              "TagSearch": (186, 4, 246, 26), "MultiPlay": (4, 266, 96, 286)}
-RS_PLACES = {"Tree_Position": (4, 58, 246, 240), "List_Position": (4, 290, 246, 378),
+RS_BUTTONS = {"RecordSearch": (4, 4, 124, 24), "AlarmSearch": (126, 4, 246, 24), "LocalPlayback": (4, 26, 124, 46),
+              "TagSearch": (126, 26, 246, 46), "MultiPlay": (4, 266, 96, 286)}
+RS_PLACES = {"Tree_Position": (4, 80, 246, 240), "List_Position": (4, 290, 246, 378),
              "Data_Ctrl_Position": (5, 382, 245, 594), "Radio_All_Position": (74, 244, 150, 262),
              "Radio_Dev_Position": (154, 244, 226, 262), "Radio_Any_Position": (4, 244, 70, 262),
-             "SearchMode_Position": (4, 32, 30, 54), "Search_Position": (34, 32, 220, 54),
-             "ClearBtn_Position": (222, 32, 246, 54), "FileListBtn_Position": (4, 598, 80, 620),
+             "SearchMode_Position": (4, 52, 120, 74), "Search_Position": (124, 52, 220, 74),
+             "ClearBtn_Position": (222, 52, 246, 74), "FileListBtn_Position": (4, 598, 80, 620),
              "TimeDownloadBtn_Position": (84, 598, 160, 620), "ConvertBtn_Position": (164, 598, 246, 620)}
 RADIO_BACK = (150, 199, 239)
 
@@ -260,8 +260,8 @@ RADIO_BACK = (150, 199, 239)
 def record_search():
     for state in STATES:
         img = Image(RS_W, RS_H, skin.BASE)
-        img.fill(0, 0, RS_W, 30, skin.TITLE)
-        img.fill(0, 30, RS_W, 31, skin.LINE)
+        img.fill(0, 0, RS_W, 49, skin.TITLE)
+        img.fill(0, 49, RS_W, 50, skin.LINE)
         img.fill(2, 242, RS_W - 2, 264, RADIO_BACK)
         for name, r in RS_BUTTONS.items():
             face(img, r, state)

@@ -40,9 +40,9 @@ std::string Text(const char* field, size_t size)
 
 // Default places (pixels) of the controls the skin file does not place.
 const RECT kPlaces[] = {
-    {4, 32, 30, 54},     // the search mode button
-    {34, 32, 220, 54},   // the search text
-    {222, 32, 246, 54},  // its clear button
+    {4, 52, 120, 74},    // the search mode button
+    {124, 52, 220, 74},  // the search text
+    {222, 52, 246, 74},  // its clear button
     {4, 244, 70, 262},   // "all"
 };
 
@@ -165,6 +165,8 @@ void PlaybackRecSearchDlgBmp::LoadControls()
         b.button->SetTextColor(text);
         b.button->SetText(qel::toolkit::Translate(b.caption));
     }
+    m_labelFont.CreatePointFont(80, "DejaVu Sans");
+    m_multiPlayLabel.SetFont(&m_labelFont);
     m_multiPlayLabel.SetText(qel::toolkit::Translate("MultiPlay enable"));
 }
 
@@ -254,7 +256,7 @@ BOOL CPlaybackRecSearchDlg::OnInitDialog()
         qel::toolkit::ReadSkinRect(file, "MainControl", key, &fallback);
         return fallback;
     };
-    const RECT treeRect = read("Tree_Position", RECT{4, 58, 246, 240});
+    const RECT treeRect = read("Tree_Position", RECT{4, 80, 246, 240});
     const RECT listRect = read("List_Position", RECT{4, 290, 246, 378});
     const RECT calendarRect = read("Data_Ctrl_Position", RECT{5, 382, 245, 594});
     const DWORD treeStyle = WS_CHILD | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;

@@ -139,6 +139,7 @@ class PlaybackRecSearchDlgBmp : public CLoadBmp {
 public:
     CxSkinButton m_btnRecord, m_btnAlarm, m_btnLocal, m_btnTag, m_btnMultiPlay;
     CStaticEx m_multiPlayLabel;
+    CFont m_labelFont;  // a size smaller: the label fits beside its button
 
 protected:
     void LoadControls() override;
