@@ -49,6 +49,14 @@ RUDDevice* NewDevice(const std::string& id, const char* type, const std::string&
 
 class RecSearchTest : public ::testing::Test {
 protected:
+    // One copy of the language and interface sets for the suite.
+    static void SetUpTestSuite() { folder_ = new ProgramFolder(); }
+    static void TearDownTestSuite()
+    {
+        delete folder_;
+        folder_ = nullptr;
+    }
+
     void SetUp() override
     {
         auto* org = new RUDOrganization();
@@ -149,7 +157,8 @@ protected:
         return q;
     }
 
-    ProgramFolder program_;
+    static ProgramFolder* folder_;
+    ProgramFolder& program_ = *folder_;
     CDataCenter store_;
     CWnd parent_;
     std::unique_ptr<CPlaybackRecSearchDlg> page_;
@@ -164,6 +173,8 @@ protected:
     bool waiting_ = false;
     uint32_t tick_ = 1000;
 };
+
+ProgramFolder* RecSearchTest::folder_ = nullptr;
 
 TEST(RecSearchRules, TypesNamesDaysAndTheTool)
 {
@@ -466,6 +477,7 @@ TEST_F(RecSearchTest, TheConversionToolStartsWithItsArgumentsOrIsReportedMissing
         return pid;
     };
     Make(std::move(host));
+    std::filesystem::remove_all(program_.Root() + "Tools");
     // The missing tool.
     page_->OnConvertTool(2);
     ASSERT_EQ(boxes_.size(), 1u);

@@ -1,8 +1,9 @@
 // The record search page plugged into the playback window, with the real logic module against
 // the simulated platform (a child process on 127.0.0.1) and its recorded day per camera: a day
 // chosen on the calendar for two cameras of the multi-play list asks for each camera's records and
-// the time line gets them; a CMS that stays silent makes the page send its query eleven times,
-// then say "Query Timeout" and take a day again.
+// the time line gets them; a camera handed to the window is selected in the page's tree; a CMS
+// that stays silent makes the page send its query eleven times, then say "Query Timeout" and take
+// a day again.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,11 +27,12 @@ public:
 class SearchLive : public LiveGridFixture {
 protected:
     // timeoutMs: "Record_Search" of the test's settings.
-    void Open(UINT timeoutMs)
+    void Open(UINT timeoutMs, int32_t visitor = 0)
     {
         platformOptions_ = {"--record-day", "120"};
         StartPlatform(1, 2);
         LogIn();
+        store_->SetVisitor(visitor);
         CPlaybackDlg::Services s;
         s.main = client_.get();
         s.store = store_;
@@ -46,6 +48,13 @@ protected:
         s.killTimer = [](UINT_PTR) {};
         search_ = std::make_unique<CPlaybackSearchPanel>(s);
         search_->Page().Host().recordSearchTimeoutMs = timeoutMs;
+        // Each 1202 the page sends, with its slot 2.
+        auto send = search_->Page().Host().sendCommand;
+        search_->Page().Host().sendCommand = [this, send](LOGIC_COMMAND& c) {
+            if (c.id == LOT_Play_QueryRecord)
+                slot2_.push_back(c.param[1]);
+            return send(c);
+        };
         PlaybackParts parts;
         parts.recordSearch = search_.get();
         parts.timeLine = &timeLine_;
@@ -90,6 +99,7 @@ protected:
     int32_t numbers_ = 1000;
     uint32_t tick_ = 1000;
     std::vector<std::string> boxes_;
+    std::vector<int32_t> slot2_;
 };
 
 TEST_F(SearchLive, ADayOfTwoCamerasAsksOnceForEachCameraAndFillsTheTimeLine)
@@ -150,11 +160,15 @@ TEST_F(SearchLive, ADayOfTwoCamerasAsksOnceForEachCameraAndFillsTheTimeLine)
     EXPECT_TRUE(search_->HasQueryToPlay());
 }
 
-TEST_F(SearchLive, ASilentCmsGetsElevenSendsThenQueryTimeoutAndTheCalendarTakesADayAgain)
+TEST_F(SearchLive, AChosenCameraOfASilentCmsGetsElevenSendsThenQueryTimeoutAndTheCalendarTakesADayAgain)
 {
     Open(200);
     ASSERT_TRUE(Control("silent cuQueryRecord"));
-    ASSERT_EQ(Page().SelectCamera(cameras_[0]), 1);
+    // The camera of the "-cam" start option, handed to the window as the program's wiring does.
+    dlg_->SelectCamera(cameras_[1]);
+    HTREEITEM selected = Page().Tree().GetSelectedItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected, Page().Tree().FindChannelItem(cameras_[1]));
     const int sent = client_->Sent(LOT_Play_QueryRecord);
     ClickToday();
     ASSERT_EQ(client_->Sent(LOT_Play_QueryRecord), sent + 1);
@@ -169,6 +183,37 @@ TEST_F(SearchLive, ASilentCmsGetsElevenSendsThenQueryTimeoutAndTheCalendarTakesA
     ClickToday();
     EXPECT_EQ(client_->Sent(LOT_Play_QueryRecord), sent + 12);
     ASSERT_TRUE(PumpUntil([&] { return !Page().QueryPending(); }));
+}
+
+// With the visitor flag the platform is not offered, and the query goes to the device itself
+// (slot 2 = 1, source 2): its records come from the simulated device through its SDK stand-in.
+TEST_F(SearchLive, TheVisitorFlagAsksTheDeviceItself)
+{
+    Open(15000, 1);
+    EXPECT_FALSE(Page().ItemEnabled(IDC_RECSEARCH_PLATFORM));
+    ASSERT_EQ(Page().SelectCamera(cameras_[0]), 1);
+    const int64_t until = NowMs() + qel::client::testing::kWaitMs;
+    int32_t total = 0;
+    while (total == 0 && NowMs() < until) {
+        boxes_.clear();
+        const int sent = client_->Sent(LOT_Play_QueryRecord);
+        ClickToday();
+        ASSERT_EQ(client_->Sent(LOT_Play_QueryRecord), sent + 1);
+        const int32_t sequence = Page().CurrentQuerySequence();
+        RECORD_QUERY query{};
+        ASSERT_EQ(store_->GetRecordQuery(sequence, &query), 0);
+        EXPECT_EQ(query.source, 2);
+        EXPECT_EQ(query.visitor, 1);
+        ASSERT_TRUE(PumpUntil([&] { return !Page().QueryPending(); }));
+        RECORD_QUERY_RESULT result;
+        if (store_->GetRecordQueryResult(sequence, &result) == 0)
+            total = result.total;
+        tick_ += 1000;
+    }
+    EXPECT_GT(total, 0) << (boxes_.empty() ? "" : boxes_.front());
+    ASSERT_FALSE(slot2_.empty());
+    for (int32_t slot : slot2_)
+        EXPECT_EQ(slot, 1);
 }
 
 }  // namespace
