@@ -28,6 +28,8 @@
 # lists with sample rows held in memory.
 # playback-window shows the playback window: its four windows with their texts and the record
 # type buttons with their legend colours.
+# record-search shows the record search page with two cameras in the multi-play list and a day
+# chosen, over an organisation held in memory.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -89,6 +91,9 @@ case "${1:-}" in
   playback-timeline | playback-control-bar | month-calendar)  # the playback window's widgets, sample data
     release_tree_build "$build" qel-playback-widgets-screenshot
     program="$build/client/playback/qel-playback-widgets-screenshot" ;;
+  record-search)  # the record search page over an organisation held in memory
+    release_tree_build "$build" qel-playback-search-screenshot
+    program="$build/client/playback/qel-playback-search-screenshot" ;;
   favourites)  # the favourites page over an organisation held in memory
     release_tree_build "$build" qel-favorites-screenshot
     program="$build/client/favorites/qel-favorites-screenshot" ;;

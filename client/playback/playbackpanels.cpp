@@ -281,6 +281,7 @@ CPlaybackPanels::CPlaybackPanels(const CPlaybackDlg::Services& services, Extras 
     downloads_ = std::make_unique<CPlaybackDownloadPanel>(DownloadHost(services, extras));
     timeLine_ = std::make_unique<CPlaybackTimeLinePanel>();
     slider_ = std::make_unique<CPlaybackSliderPanel>(services.channel);
+    search_ = std::make_unique<CPlaybackSearchPanel>(services);
 }
 
 CPlaybackPanels::~CPlaybackPanels() = default;
@@ -331,6 +332,7 @@ PlaybackParts CPlaybackPanels::Parts()
     parts.downloadList = downloads_.get();
     parts.timeLine = timeLine_.get();
     parts.slider = slider_.get();
+    parts.recordSearch = search_.get();
     return parts;
 }
 
@@ -345,6 +347,14 @@ bool CPlaybackPanels::Create(CPlaybackDlg& window, std::function<bool()> hasQuer
     RECT graphics{video.left, video.bottom + 38, video.right, client.bottom - 30};
     qel::toolkit::ReadSkinRect(skinFile_, "MainControl", "Graphics_Position", &graphics);
     bool made = true;
+    RECT searchPlace{client.left + 6, client.top + 28, client.left + 186, client.bottom - 6};
+    qel::toolkit::ReadSkinRect(skinFile_, "MainControl", "Search_Position", &searchPlace);
+    if (!search_->Create(window, searchPlace)) {
+        QEL_LOG(LOG_SEVERE, "playback: the record search could not be made");
+        made = false;
+    }
+    if (!hasQuery)
+        hasQuery = [search = search_.get()] { return search->HasQueryToPlay(); };
     if (!downloads_->Create(&window, video)) {
         QEL_LOG(LOG_SEVERE, "playback: the download list could not be made");
         made = false;

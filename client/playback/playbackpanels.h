@@ -14,6 +14,7 @@
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackdownloaddlg.h"
 #include "client/playback/playbackgraphicsdlg.h"
+#include "client/playback/playbacksearchpanel.h"
 #include "client/playback/playbacksliderdlg.h"
 
 // The download list as the window's IPlaybackDownloadList.
@@ -116,12 +117,14 @@ public:
     // Makes the panels as children of the made window and places them; false when one failed.
     // The download list's stored tasks are loaded by the owner (Downloads().List().LoadTasks()),
     // once the local database is open.
-    // hasQuery: whether the record search has a query the time line may play (none: never).
+    // hasQuery: whether the record search has a query the time line may play (none: the record
+    // search panel's).
     bool Create(CPlaybackDlg& window, std::function<bool()> hasQuery = nullptr);
 
     CPlaybackDownloadPanel& Downloads() { return *downloads_; }
     CPlaybackTimeLinePanel& TimeLine() { return *timeLine_; }
     CPlaybackSliderPanel& Slider() { return *slider_; }
+    CPlaybackSearchPanel& Search() { return *search_; }
 
 private:
     DownloadListHost DownloadHost(const CPlaybackDlg::Services& services, Extras& extras);
@@ -131,4 +134,5 @@ private:
     std::unique_ptr<CPlaybackDownloadPanel> downloads_;
     std::unique_ptr<CPlaybackTimeLinePanel> timeLine_;
     std::unique_ptr<CPlaybackSliderPanel> slider_;
+    std::unique_ptr<CPlaybackSearchPanel> search_;
 };

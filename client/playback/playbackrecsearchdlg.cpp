@@ -1,0 +1,1125 @@
+#include "client/playback/playbackrecsearchdlg.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_string.h"
+#include "client/shell/initlanguage.h"
+#include "logic/core/logiccodes.h"
+#include "model/datastore/datacenter.h"
+#include "model/organization/rightcodes.h"
+#include "platform/ui/cdc.h"
+#include "platform/ui/sysinfo.h"
+#include "platform/win/filepath.h"
+#include "platform/win/process.h"
+#include "ui/toolkit/messagedlg.h"
+#include "ui/toolkit/skincommon.h"
+
+using namespace recsearch;
+
+namespace {
+
+constexpr int32_t kDeviceTypeIpc = 1;
+constexpr int32_t kOffline = 2;
+constexpr unsigned kTreeFlags = 0x200007;  // departments, devices, channels, matrices
+constexpr size_t kMaxToolPath = 259;
+const COLORREF kRadioBack = RGB(150, 199, 239);
+const char* const kPrompt = "System Prompt";
+constexpr const char* kSkinFile = "playback_search_config.ini";
+
+std::string Text(const char* field, size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
+
+// Default places (pixels) of the controls the skin file does not place.
+const RECT kPlaces[] = {
+    {4, 52, 120, 74},    // the search mode button
+    {124, 52, 220, 74},  // the search text
+    {222, 52, 246, 74},  // its clear button
+    {4, 244, 70, 262},   // "all"
+};
+
+}  // namespace
+
+// ---- rules ---------------------------------------------------------------------------------
+
+namespace recsearch {
+
+int RecordTypeFor(int source, int uiType)
+{
+    if (source == 1 || source == 2) {
+        switch (uiType) {
+            case 1:
+                return 1;
+            case 3:
+                return 2;
+            case 4:
+                return 3;
+            case 5:
+                return 5;
+            default:
+                return 6;
+        }
+    }
+    if (source == 3) {
+        switch (uiType) {
+            case 1:
+                return 1;
+            case 3:
+                return 2;
+            case 4:
+                return 3;
+            case 5:
+                return 8;
+            case 6:
+                return 7;
+            default:
+                return 6;
+        }
+    }
+    return 6;
+}
+
+std::string ShortName(const std::string& name)
+{
+    if (name.size() <= 12)
+        return name;
+    // Eleven characters, never a piece of a multi-byte character.
+    size_t cut = 11;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut) + "...";
+}
+
+bool DayRange(int year, int month, int day, int64_t* start, int64_t* end)
+{
+    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_isdst = -1;
+    const std::time_t first = std::mktime(&t);
+    std::tm e{};
+    e.tm_year = year - 1900;
+    e.tm_mon = month - 1;
+    e.tm_mday = day;
+    e.tm_hour = 23;
+    e.tm_min = 59;
+    e.tm_sec = 59;
+    e.tm_isdst = -1;
+    const std::time_t last = std::mktime(&e);
+    if (first == static_cast<std::time_t>(-1) || last == static_cast<std::time_t>(-1))
+        return false;
+    *start = static_cast<int64_t>(first);
+    *end = static_cast<int64_t>(last);
+    return true;
+}
+
+std::string ToolProgram(const std::string& programFolder, int tool)
+{
+    std::string folder = programFolder;
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    return folder + "tools/tool_" + std::to_string(tool) + "/Kolvex";
+}
+
+std::vector<std::string> ToolArguments(int tool)
+{
+    if (tool == 2)
+        return {"second"};
+    return {};
+}
+
+}  // namespace recsearch
+
+// ---- the skin ------------------------------------------------------------------------------
+
+void PlaybackRecSearchDlgBmp::LoadControls()
+{
+    const std::string& path = SkinFilePath();
+    CreateSkinButton("RecordSearch", "MainButtons", path, &m_btnRecord, IDC_RECSEARCH_PAGE_RECORD);
+    CreateSkinButton("AlarmSearch", "MainButtons", path, &m_btnAlarm, IDC_RECSEARCH_PAGE_ALARM);
+    CreateSkinButton("LocalPlayback", "MainButtons", path, &m_btnLocal, IDC_RECSEARCH_PAGE_LOCAL);
+    CreateSkinButton("TagSearch", "MainButtons", path, &m_btnTag, IDC_RECSEARCH_PAGE_TAG);
+    CreateSkinButton("MultiPlay", "MainButtons", path, &m_btnMultiPlay, IDC_RECSEARCH_MULTIPLAY);
+    CreateSkinStatic("MultiPlayEnable", "StaticText", path, &m_multiPlayLabel);
+    const COLORREF text = qel::toolkit::GetSharedSkin().fontColor;
+    const struct {
+        CxSkinButton* button;
+        const char* caption;
+    } buttons[] = {{&m_btnRecord, "Record Search"},
+                   {&m_btnAlarm, "Alarm Search"},
+                   {&m_btnLocal, "LocalPlayback"},
+                   {&m_btnTag, "Tag Search"},
+                   {&m_btnMultiPlay, "MultiPlay"}};
+    for (const auto& b : buttons) {
+        b.button->SetTextColor(text);
+        b.button->SetText(qel::toolkit::Translate(b.caption));
+    }
+    m_labelFont.CreatePointFont(80, "DejaVu Sans");
+    m_multiPlayLabel.SetFont(&m_labelFont);
+    m_multiPlayLabel.SetText(qel::toolkit::Translate("MultiPlay enable"));
+}
+
+// ---- the page ------------------------------------------------------------------------------
+
+CPlaybackRecSearchDlg::CPlaybackRecSearchDlg(RecordSearchHost host)
+    : CDialog(IDD_PLAYBACK_RECSEARCH), host_(std::move(host)), snapshot_(host_.store)
+{
+    view_ = host_.view != nullptr ? host_.view : &snapshot_;
+    tree_.SetView(view_);
+    resultTree_.SetView(view_);
+    RegisterTemplate();
+}
+
+CPlaybackRecSearchDlg::~CPlaybackRecSearchDlg()
+{
+    if (GetSafeHwnd() != 0)
+        DestroyWindow();
+}
+
+void CPlaybackRecSearchDlg::RegisterTemplate()
+{
+    if (FindDialogTemplate(IDD_PLAYBACK_RECSEARCH) != nullptr)
+        return;
+    DialogTemplate t;
+    t.id = IDD_PLAYBACK_RECSEARCH;
+    t.cx = 166;
+    t.cy = 420;
+    t.style = WS_CHILD | DS_SETFONT;
+    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    const DWORD radio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
+    t.items = {
+        {"Button", "Search By Channel", IDC_RECSEARCH_SEARCH_MODE, 2, 20, 18, 14, button},
+        {"Edit", "", IDC_RECSEARCH_SEARCH_TEXT, 22, 20, 124, 14, button | ES_AUTOHSCROLL},
+        {"Button", "X", IDC_RECSEARCH_CLEAR_TEXT, 148, 20, 14, 14, button},
+        {"Button", "all", IDC_RECSEARCH_ALL, 2, 160, 44, 12, radio | WS_GROUP},
+        {"Button", "", IDC_RECSEARCH_DEVICE, 50, 160, 12, 12, radio},
+        {"Static", "device", IDC_RECSEARCH_DEVICE_LABEL, 62, 160, 40, 12, WS_CHILD | WS_VISIBLE},
+        {"Button", "", IDC_RECSEARCH_PLATFORM, 104, 160, 12, 12, radio},
+        {"Static", "platform", IDC_RECSEARCH_PLATFORM_LABEL, 116, 160, 46, 12, WS_CHILD | WS_VISIBLE},
+        {"Button", "FileList", IDC_RECSEARCH_FILELIST, 2, 400, 50, 14, button},
+        {"Button", "TimeDownload", IDC_RECSEARCH_TIMEDOWNLOAD, 56, 400, 50, 14, button},
+        {"Button", "Convert", IDC_RECSEARCH_CONVERT, 110, 400, 52, 14, button},
+        {"Static", "", IDC_RECSEARCH_QUERY_STATUS, 2, 390, 80, 8, WS_CHILD},
+        {"Static", "", IDC_RECSEARCH_DEVICE_NAME, 84, 390, 80, 8, WS_CHILD},
+    };
+    RegisterDialogTemplate(t);
+}
+
+BOOL CPlaybackRecSearchDlg::Create(CWnd* parent)
+{
+    return CDialog::Create(IDD_PLAYBACK_RECSEARCH, parent);
+}
+
+std::string CPlaybackRecSearchDlg::Tr(const std::string& text) const
+{
+    return host_.translate ? host_.translate(text) : text;
+}
+
+void CPlaybackRecSearchDlg::Warn(const std::string& text)
+{
+    if (host_.messageBox)
+        host_.messageBox(text, Tr(kPrompt), MB_ICONEXCLAMATION);
+    else
+        ShowMessageBoxEx(this, text, Tr(kPrompt), MB_ICONEXCLAMATION);
+}
+
+void CPlaybackRecSearchDlg::Place(UINT id, const RECT& r, bool show)
+{
+    if (CWnd* item = GetDlgItem(static_cast<int>(id))) {
+        item->MoveWindow(r);
+        item->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    }
+}
+
+BOOL CPlaybackRecSearchDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    language->TranslateDialog(this);
+    const std::string folder = language->GetInterfacePath();
+    skin_.Init(this, folder + "\\" + kSkinFile, folder, language->GetRootPath(), 0);
+
+    // The trees, the multi-play list and the calendar, placed from [MainControl].
+    const std::string& file = skin_.SkinFilePath();
+    auto read = [&file](const char* key, RECT fallback) {
+        qel::toolkit::ReadSkinRect(file, "MainControl", key, &fallback);
+        return fallback;
+    };
+    const RECT treeRect = read("Tree_Position", RECT{4, 80, 246, 240});
+    const RECT listRect = read("List_Position", RECT{4, 290, 246, 378});
+    const RECT calendarRect = read("Data_Ctrl_Position", RECT{5, 382, 245, 594});
+    const DWORD treeStyle = WS_CHILD | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    tree_.Create(treeStyle | WS_VISIBLE, treeRect, this, IDC_RECSEARCH_TREE);
+    resultTree_.Create(treeStyle, treeRect, this, IDC_RECSEARCH_RESULT_TREE);
+    for (CMyTreeCtrl* t : {&tree_, &resultTree_})
+        t->m_sink = this;
+    tree_.m_dragEnabled = 1;
+    list_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, listRect, this,
+                 IDC_RECSEARCH_MULTIPLAY_LIST);
+    list_.SetExtendedStyle(list_.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    list_.InsertColumn(0, Tr("MutiPlay Channel List"), LVCFMT_LEFT, listRect.right - listRect.left - 4);
+
+    // The radio buttons: "device" and "platform" are a radio with a label after it.
+    RECT r = read("Radio_All_Position", RECT{74, 244, 150, 262});
+    Place(IDC_RECSEARCH_DEVICE, RECT{r.left, r.top, r.left + 20, r.bottom}, true);
+    Place(IDC_RECSEARCH_DEVICE_LABEL, RECT{r.left + 20, r.top, r.right, r.bottom}, true);
+    r = read("Radio_Dev_Position", RECT{154, 244, 236, 262});
+    Place(IDC_RECSEARCH_PLATFORM, RECT{r.left, r.top, r.left + 20, r.bottom}, true);
+    Place(IDC_RECSEARCH_PLATFORM_LABEL, RECT{r.left + 20, r.top, r.right + 10, r.bottom}, true);
+    if (CWnd* label = GetDlgItem(IDC_RECSEARCH_DEVICE_LABEL))
+        label->SetWindowText(Tr("device"));
+    if (CWnd* label = GetDlgItem(IDC_RECSEARCH_PLATFORM_LABEL))
+        label->SetWindowText(Tr("platform"));
+    Place(IDC_RECSEARCH_SEARCH_MODE, read("SearchMode_Position", kPlaces[0]), true);
+    Place(IDC_RECSEARCH_CLEAR_TEXT, read("ClearBtn_Position", kPlaces[2]), false);
+    Place(IDC_RECSEARCH_ALL, read("Radio_Any_Position", kPlaces[3]), true);
+    Place(IDC_RECSEARCH_CONVERT, read("ConvertBtn_Position", RECT{164, 598, 246, 620}),
+          language->GetLanguageName() != "Chinese" && !host_.chineseLanguage);
+    Place(IDC_RECSEARCH_FILELIST, read("FileListBtn_Position", RECT{4, 598, 80, 620}), true);
+    // The time-span dialog is not here yet: its button stays hidden.
+    Place(IDC_RECSEARCH_TIMEDOWNLOAD, read("TimeDownloadBtn_Position", RECT{84, 598, 160, 620}), false);
+    radioBrush_.CreateSolidBrush(kRadioBack);
+
+    calendar_.SetOwner(PlaybackMonthGrid::kRecordSearch,
+                       [this](int year, int month, int day) { SearchByDate(year, month, day); });
+    if (calendar_.Create(this)) {
+        calendar_.MoveWindow(calendarRect);
+        calendar_.ShowWindow(SW_SHOW);
+    }
+
+    convertMenu_.CreatePopupMenu();
+    convertMenu_.AppendMenu(MF_STRING, ID_RECSEARCH_CONVERT_TOOL1, Tr("ConvertTool1").c_str());
+    convertMenu_.AppendMenu(MF_STRING, ID_RECSEARCH_CONVERT_TOOL2, Tr("ConvertTool2").c_str());
+    searchMenu_.CreatePopupMenu();
+    searchMenu_.AppendMenu(MF_STRING, ID_RECSEARCH_BY_CHANNEL, Tr("Search By Channel").c_str());
+    searchMenu_.AppendMenu(MF_STRING, ID_RECSEARCH_BY_DEVICE, Tr("Search By Device").c_str());
+
+    Place(IDC_RECSEARCH_SEARCH_TEXT, read("Search_Position", kPlaces[1]), true);
+    OnSearchMode(0);
+    ReloadDeviceTree();
+    if (host_.store != nullptr && host_.store->Visitor() != 0) {
+        if (CWnd* platform = GetDlgItem(IDC_RECSEARCH_PLATFORM))
+            platform->EnableWindow(FALSE);
+        choice_ = kDevice;
+    }
+    ShowChoice();
+    return TRUE;
+}
+
+void CPlaybackRecSearchDlg::OnDestroy()
+{
+    StopTimer();
+    CDialog::OnDestroy();
+}
+
+void CPlaybackRecSearchDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    if (skin_.backNormal_.m_hObject != 0) {
+        skin_.DrawBackground(&dc);
+        return;
+    }
+    RECT client{};
+    GetClientRect(&client);
+    CBrush back(RGB(36, 41, 50));
+    dc.FillRect(&client, &back);
+}
+
+HBRUSH CPlaybackRecSearchDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
+{
+    HBRUSH brush = CDialog::OnCtlColor(dc, wnd, ctlColor);
+    if (wnd == nullptr)
+        return brush;
+    const int id = wnd->GetDlgCtrlID();
+    if (id >= static_cast<int>(IDC_RECSEARCH_ALL) && id <= static_cast<int>(IDC_RECSEARCH_PLATFORM)) {
+        dc->SetBkMode(TRANSPARENT);
+        return &radioBrush_;
+    }
+    return brush;
+}
+
+// ---- controls --------------------------------------------------------------------------------
+
+void CPlaybackRecSearchDlg::ShowChoice()
+{
+    const UINT ids[] = {IDC_RECSEARCH_ALL, IDC_RECSEARCH_DEVICE, IDC_RECSEARCH_PLATFORM};
+    for (int i = 0; i < 3; ++i) {
+        if (auto* radio = dynamic_cast<CButton*>(GetDlgItem(static_cast<int>(ids[i]))))
+            radio->SetCheck(i == choice_ ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+void CPlaybackRecSearchDlg::SetChoice(int choice)
+{
+    choice_ = std::clamp(choice, 0, 2);
+    if (host_.store != nullptr && host_.store->Visitor() != 0 && choice_ == kPlatform)
+        choice_ = kDevice;
+    ShowChoice();
+}
+
+bool CPlaybackRecSearchDlg::ItemVisible(UINT id) const
+{
+    CWnd* item = const_cast<CPlaybackRecSearchDlg*>(this)->GetDlgItem(static_cast<int>(id));
+    return item != nullptr && item->IsWindowVisible() != FALSE;
+}
+
+bool CPlaybackRecSearchDlg::ItemEnabled(UINT id) const
+{
+    CWnd* item = const_cast<CPlaybackRecSearchDlg*>(this)->GetDlgItem(static_cast<int>(id));
+    return item != nullptr && item->IsWindowEnabled() != FALSE;
+}
+
+std::string CPlaybackRecSearchDlg::ItemText(UINT id) const
+{
+    CWnd* item = const_cast<CPlaybackRecSearchDlg*>(this)->GetDlgItem(static_cast<int>(id));
+    return item != nullptr ? item->GetWindowText() : std::string();
+}
+
+BOOL CPlaybackRecSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    switch (id) {
+        case IDC_RECSEARCH_TIMEDOWNLOAD:
+            OnTimeDownload();
+            return TRUE;
+        case IDC_RECSEARCH_CONVERT: {
+            POINT p{};
+            GetCursorPos(&p);
+            convertMenu_.TrackPopupMenu(TPM_LEFTALIGN, p.x, p.y, this);
+            return TRUE;
+        }
+        case ID_RECSEARCH_CONVERT_TOOL1:
+            OnConvertTool(1);
+            return TRUE;
+        case ID_RECSEARCH_CONVERT_TOOL2:
+            OnConvertTool(2);
+            return TRUE;
+        case IDC_RECSEARCH_SEARCH_MODE: {
+            RECT r{};
+            if (CWnd* button = GetDlgItem(IDC_RECSEARCH_SEARCH_MODE))
+                button->GetWindowRect(&r);
+            searchMenu_.TrackPopupMenu(TPM_LEFTALIGN, r.left, r.bottom, this);
+            return TRUE;
+        }
+        case ID_RECSEARCH_BY_DEVICE:
+            OnSearchMode(1);
+            return TRUE;
+        case ID_RECSEARCH_BY_CHANNEL:
+            OnSearchMode(0);
+            return TRUE;
+        case IDC_RECSEARCH_SEARCH_TEXT:
+            if (code == EN_CHANGE)
+                OnSearchTextChanged();
+            return TRUE;
+        case IDC_RECSEARCH_CLEAR_TEXT:
+            SetSearchText("");
+            return TRUE;
+        case IDC_RECSEARCH_FILELIST:
+            if (host_.showRecordList)
+                host_.showRecordList();
+            return TRUE;
+        case IDC_RECSEARCH_PAGE_RECORD:
+            return TRUE;
+        case IDC_RECSEARCH_PAGE_ALARM:
+        case IDC_RECSEARCH_PAGE_LOCAL:
+        case IDC_RECSEARCH_PAGE_TAG:
+            if (host_.searchFilter)
+                host_.searchFilter(ItemText(IDC_RECSEARCH_SEARCH_TEXT), searchMode_);
+            if (host_.showPage)
+                host_.showPage(id);
+            ShowWindow(SW_HIDE);
+            return TRUE;
+        case IDC_RECSEARCH_MULTIPLAY:
+            OnMultiPlayToggled();
+            return TRUE;
+        case IDC_RECSEARCH_ALL:
+        case IDC_RECSEARCH_DEVICE:
+        case IDC_RECSEARCH_PLATFORM:
+            if (code == BN_CLICKED)
+                SetChoice(static_cast<int>(id - IDC_RECSEARCH_ALL));
+            return TRUE;
+        default:
+            break;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CPlaybackRecSearchDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header != nullptr && header->idFrom == IDC_RECSEARCH_TREE && header->code == NM_DBLCLK) {
+        if (HTREEITEM item = tree_.GetSelectedItem())
+            AddMultiPlayNode(reinterpret_cast<Node>(tree_.GetItemData(item)), false);
+        return TRUE;
+    }
+    if (header != nullptr && header->idFrom == IDC_RECSEARCH_MULTIPLAY_LIST) {
+        if (header->code == NM_DBLCLK) {
+            const int row = list_.GetNextItem(-1, LVNI_SELECTED);
+            if (row >= 0)
+                RemoveMultiPlayRow(row);
+            return TRUE;
+        }
+        if (header->code == LVN_ITEMCHANGED) {
+            const auto* item = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
+            if (item->iItem >= 0 && list_.GetNextItem(-1, LVNI_SELECTED) == item->iItem)
+                OnMultiPlayRowSelected(item->iItem);
+            return TRUE;
+        }
+    }
+    return CDialog::OnNotify(wParam, lParam, result);
+}
+
+LRESULT CPlaybackRecSearchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TREE_DROP_LIST) {
+        AddMultiPlayNode(reinterpret_cast<Node>(wParam), true);
+        return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CPlaybackRecSearchDlg::OnTimer(UINT_PTR id)
+{
+    if (id == kQueryTimer) {
+        OnQueryTimeout();
+        return;
+    }
+    CDialog::OnTimer(id);
+}
+
+// ---- the trees -------------------------------------------------------------------------------
+
+int CPlaybackRecSearchDlg::ItemImage(Node node, CMyTreeCtrl*, int)
+{
+    if (node == nullptr || view_->Type(node) != IOrganizationView::kDevice)
+        return -1;  // the shared table's choice
+    const std::string type = view_->TypeText(node);
+    const int row = type == "SVR" ? 18 : type == "IPC" ? 2 : 1;
+    return TreeImages::Index(row, view_->IsOnline(node) ? 1 : 0);
+}
+
+int CPlaybackRecSearchDlg::ItemColor(Node, COLORREF*, CMyTreeCtrl*, int)
+{
+    return 0;  // the tree's own colour
+}
+
+void CPlaybackRecSearchDlg::FillIdMap(HTREEITEM item)
+{
+    for (; item != nullptr; item = tree_.GetNextSiblingItem(item)) {
+        auto node = reinterpret_cast<Node>(tree_.GetItemData(item));
+        if (node != nullptr && view_->Type(node) == IOrganizationView::kDevice) {
+            idMap_[view_->Id(node)] = item;
+            continue;  // a device's children are its channels
+        }
+        FillIdMap(tree_.GetChildItem(item));
+    }
+}
+
+void CPlaybackRecSearchDlg::ReloadDeviceTree()
+{
+    if (tree_.GetSafeHwnd() == 0)
+        return;
+    if (view_ == &snapshot_)
+        snapshot_.Reload();
+    tree_.LoadTree(kTreeFlags, false, false);
+    idMap_.clear();
+    FillIdMap(tree_.GetRootItem());
+    if (HTREEITEM root = tree_.GetRootItem())
+        tree_.Expand(root, TVE_EXPAND);
+    ApplySearchText();
+}
+
+void CPlaybackRecSearchDlg::ClearTrees()
+{
+    if (tree_.GetSafeHwnd() != 0) {
+        tree_.Clear();
+        resultTree_.Clear();
+    }
+    idMap_.clear();
+    ResetMultiPlay();
+}
+
+void CPlaybackRecSearchDlg::UpdateDeviceImage(const std::string& deviceId, int32_t event, int32_t status)
+{
+    if (GetSafeHwnd() == 0 || event == 2)
+        return;
+    auto it = idMap_.find(deviceId);
+    if (it == idMap_.end())
+        return;
+    auto node = reinterpret_cast<Node>(tree_.GetItemData(it->second));
+    if (node == nullptr)
+        return;
+    const std::string type = view_->TypeText(node);
+    const int row = type == "SVR" ? 18 : type == "IPC" ? 2 : 1;
+    tree_.SetItemImage(it->second, TreeImages::Index(row, status == 1 ? 1 : 0));
+    if (status != 1)
+        tree_.Expand(it->second, TVE_COLLAPSE);
+}
+
+int CPlaybackRecSearchDlg::SelectCamera(const std::string& cameraId)
+{
+    if (host_.store == nullptr || tree_.GetSafeHwnd() == 0)
+        return 0;
+    auto device = std::make_unique<DEVICE_INFO>();
+    HTREEITEM item = nullptr;
+    if (host_.store->GetDeviceInfo(cameraId.c_str(), device.get()) == 0) {
+        auto it = idMap_.find(cameraId);
+        item = it != idMap_.end() ? it->second : nullptr;
+    } else {
+        CHANNEL_INFO channel{};
+        if (host_.store->GetChannelInfo(cameraId.c_str(), &channel) != 0)
+            return 0;
+        auto it = idMap_.find(Text(channel.deviceId, sizeof(channel.deviceId)));
+        if (it == idMap_.end())
+            return 0;
+        item = tree_.GetChildItem(it->second);
+        for (int n = 0; item != nullptr && n < channel.number; ++n)
+            item = tree_.GetNextSiblingItem(item);
+    }
+    if (item == nullptr)
+        return 0;
+    tree_.ExpandToItem(item);
+    tree_.SelectItem(item);
+    tree_.EnsureVisible(item);
+    return 1;
+}
+
+// ---- search text -----------------------------------------------------------------------------
+
+void CPlaybackRecSearchDlg::OnSearchMode(int mode)
+{
+    searchMode_ = mode == 1 ? 1 : 0;
+    if (CWnd* button = GetDlgItem(IDC_RECSEARCH_SEARCH_MODE))
+        button->SetWindowText(Tr(searchMode_ == 1 ? "Search By Device" : "Search By Channel"));
+    ApplySearchText();
+}
+
+void CPlaybackRecSearchDlg::SetSearchText(const std::string& text)
+{
+    if (CWnd* edit = GetDlgItem(IDC_RECSEARCH_SEARCH_TEXT))
+        edit->SetWindowText(text);
+    ApplySearchText();
+}
+
+void CPlaybackRecSearchDlg::OnSearchTextChanged()
+{
+    ApplySearchText();
+}
+
+void CPlaybackRecSearchDlg::ApplySearchText()
+{
+    if (GetSafeHwnd() == 0)
+        return;
+    const std::string text = ItemText(IDC_RECSEARCH_SEARCH_TEXT);
+    CWnd* edit = GetDlgItem(IDC_RECSEARCH_SEARCH_TEXT);
+    CWnd* clear = GetDlgItem(IDC_RECSEARCH_CLEAR_TEXT);
+    if (edit != nullptr && clear != nullptr) {
+        RECT e{}, x{};
+        edit->GetWindowRect(&e);
+        clear->GetWindowRect(&x);
+        ScreenToClient(&e);
+        ScreenToClient(&x);
+        e.right = text.empty() ? x.right : x.left - 2;
+        edit->MoveWindow(e);
+        clear->ShowWindow(text.empty() ? SW_HIDE : SW_SHOW);
+    }
+    if (host_.searchFilter)
+        host_.searchFilter(text, searchMode_);
+    if (text.empty()) {
+        resultTree_.ShowWindow(SW_HIDE);
+        tree_.ShowWindow(SW_SHOW);
+        return;
+    }
+    // The text is compared as it is: nothing in it is a pattern.
+    resultTree_.Clear();
+    tree_.ShowWindow(SW_HIDE);
+    resultTree_.ShowWindow(SW_SHOW);
+    if (host_.filterTree)
+        host_.filterTree(tree_, resultTree_, text, searchMode_);
+}
+
+// ---- cameras ---------------------------------------------------------------------------------
+
+bool CPlaybackRecSearchDlg::CameraOf(Node node, Camera* camera) const
+{
+    if (node == nullptr)
+        return false;
+    const int type = view_->Type(node);
+    if (type == IOrganizationView::kDevice) {
+        const std::string id = view_->Id(node);
+        auto device = std::make_unique<DEVICE_INFO>();
+        if (host_.store == nullptr || host_.store->GetDeviceInfo(id.c_str(), device.get()) != 0 ||
+            device->deviceType != kDeviceTypeIpc)
+            return false;
+        camera->node = node;
+        camera->id = id;
+        camera->deviceId = id;
+        camera->name = view_->Title(node);
+        camera->isDevice = 1;
+        camera->channel = 0;
+        return true;
+    }
+    if (type == IOrganizationView::kChannel) {
+        Node device = view_->DeviceOf(node);
+        if (device == nullptr)
+            return false;
+        camera->node = node;
+        camera->id = view_->Id(node);
+        camera->deviceId = view_->Id(device);
+        camera->name = view_->Title(device) + "-" + view_->Title(node);
+        camera->isDevice = 0;
+        camera->channel = view_->ChannelNumber(node);
+        return true;
+    }
+    return false;
+}
+
+bool CPlaybackRecSearchDlg::SelectedCamera(Camera* camera) const
+{
+    Node node = nullptr;
+    if (resultTree_.IsWindowVisible() != FALSE) {
+        if (HTREEITEM item = resultTree_.GetSelectedItem()) {
+            // The result tree's node, as the device tree holds it.
+            auto found = reinterpret_cast<Node>(resultTree_.GetItemData(item));
+            if (found != nullptr) {
+                const std::string id = view_->Id(found);
+                HTREEITEM same = view_->Type(found) == IOrganizationView::kDevice ? tree_.FindDeviceItem(id)
+                                                                                  : tree_.FindChannelItem(id);
+                node = same != nullptr ? reinterpret_cast<Node>(tree_.GetItemData(same)) : found;
+            }
+        }
+    }
+    if (node == nullptr) {
+        if (HTREEITEM item = tree_.GetSelectedItem())
+            node = reinterpret_cast<Node>(tree_.GetItemData(item));
+    }
+    return CameraOf(node, camera);
+}
+
+bool CPlaybackRecSearchDlg::PassesOfflineRule(const Camera& camera, bool showText)
+{
+    const int32_t status = host_.store != nullptr ? host_.store->GetDeviceStatus(camera.deviceId.c_str()) : kOffline;
+    if (status != kOffline)
+        return true;
+    if (choice_ == kDevice) {
+        if (showText)
+            Warn(Tr("Device is offline, you can't query device records"));
+        return false;
+    }
+    if (choice_ == kAll) {
+        choice_ = kPlatform;
+        ShowChoice();
+    }
+    return true;
+}
+
+RECORD_QUERY CPlaybackRecSearchDlg::MakeQuery(const Camera& camera, int64_t start, int64_t end) const
+{
+    RECORD_QUERY q{};
+    OV_CopyString(q.id, camera.id.c_str());
+    q.wholeDevice = camera.isDevice;
+    q.channel = camera.channel;
+    const int32_t visitor = host_.store != nullptr ? host_.store->Visitor() : 0;
+    q.source = visitor != 0 ? 2 : choice_ + 1;
+    q.type = RecordTypeFor(q.source, 1);
+    q.beginTime = start;
+    q.endTime = end;
+    q.retries = 0;
+    q.visitor = visitor;
+    return q;
+}
+
+// ---- the queries -----------------------------------------------------------------------------
+
+bool CPlaybackRecSearchDlg::BuildQueries(int year, int month, int day)
+{
+    int64_t start = 0, end = 0;
+    if (!DayRange(year, month, day, &start, &end))
+        return false;
+    if (!rows_.empty()) {
+        queries_.clear();
+        for (Node node : rows_) {
+            Camera camera;
+            if (!CameraOf(node, &camera) || !PassesOfflineRule(camera, true))
+                continue;
+            queries_.push_back(MakeQuery(camera, start, end));
+        }
+        return !queries_.empty();
+    }
+    Camera camera;
+    if (!SelectedCamera(&camera)) {
+        Warn(Tr("Please select a camera!"));
+        return false;
+    }
+    if (!PassesOfflineRule(camera, true))
+        return false;
+    single_ = MakeQuery(camera, start, end);
+    return true;
+}
+
+void CPlaybackRecSearchDlg::SearchByDate(int year, int month, int day)
+{
+    if (timerRunning_)
+        return;
+    const int window = host_.selectedWindow ? host_.selectedWindow() : -1;
+    if (window >= 0 && window <= 35 && host_.windowBusy && host_.windowBusy(window)) {
+        Warn(Tr("this window is playing,Please select other window!"));
+        return;
+    }
+    if (host_.resetSearch)
+        host_.resetSearch();
+    else
+        ResetQueries();
+    if (rows_.empty()) {
+        Camera camera;
+        if (!SelectedCamera(&camera)) {
+            Warn(Tr("Please select a camera!"));
+            return;
+        }
+    }
+    if (!BuildQueries(year, month, day))
+        return;
+    StartQuery(0);
+    if (list_.GetItemCount() > 0) {
+        list_.SetItemSelected(0, TRUE);
+        list_.SetSelectionMark(0);
+    }
+    if (host_.showRecordSearch)
+        host_.showRecordSearch();
+    calendar_.SetLocked(true);
+}
+
+void CPlaybackRecSearchDlg::StartQuery(int row)
+{
+    if (host_.store == nullptr)
+        return;
+    RECORD_QUERY* query = nullptr;
+    if (!queries_.empty()) {
+        if (row < 0 || row >= static_cast<int>(queries_.size()))
+            return;
+        query = &queries_[static_cast<size_t>(row)];
+        currentIndex_ = row;
+    } else {
+        if (row != 0)
+            return;
+        query = &single_;
+    }
+    const int32_t sequence = host_.nextSequence ? host_.nextSequence() : currentSequence_ + 1;
+    query->sequence = sequence;
+    host_.store->SetRecordQuery(sequence, *query);
+    currentSequence_ = sequence;
+    SendRecordQuery(sequence, query->visitor, kListSearch);
+}
+
+int CPlaybackRecSearchDlg::QueryNext()
+{
+    if (currentIndex_ + 1 < static_cast<int>(queries_.size())) {
+        StartQuery(currentIndex_ + 1);
+        return 0;
+    }
+    return 1;
+}
+
+int CPlaybackRecSearchDlg::GetQueryCount() const
+{
+    if (!queries_.empty())
+        return static_cast<int>(queries_.size());
+    return single_.sequence != 0 ? 1 : 0;
+}
+
+int32_t CPlaybackRecSearchDlg::GetQuerySequence(int row, bool exact) const
+{
+    const bool exists = row >= 0 && row < static_cast<int>(queries_.size());
+    if (exists)
+        return queries_[static_cast<size_t>(row)].sequence;
+    if (exact)
+        return 0;
+    return queries_.empty() ? single_.sequence : 0;
+}
+
+int32_t CPlaybackRecSearchDlg::ShownSequence() const
+{
+    if (queries_.empty())
+        return single_.sequence;
+    int row = list_.GetSafeHwnd() != 0 ? list_.GetNextItem(-1, LVNI_SELECTED) : -1;
+    if (row < 0 || row >= static_cast<int>(queries_.size()))
+        row = 0;
+    return queries_[static_cast<size_t>(row)].sequence;
+}
+
+void CPlaybackRecSearchDlg::SendRecordQuery(int32_t sequence, int32_t visitor, int32_t mode)
+{
+    lastMode_ = mode;
+    LOGIC_COMMAND c{};
+    c.id = LOT_Play_QueryRecord;
+    c.kind = LK_REQUEST;
+    c.param[0] = sequence;
+    c.param[1] = visitor;
+    SetParam64(c, 4, mode);
+    QEL_LOG(LOG_INFO, "playback: record query %d sent (mode %d)", sequence, mode);
+    if (host_.sendCommand)
+        host_.sendCommand(c);
+    StartTimer();
+}
+
+void CPlaybackRecSearchDlg::StartTimer()
+{
+    if (!timerRunning_) {
+        if (host_.waitCursor) {
+            host_.waitCursor(true);
+        } else {
+            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            if (GetSafeHwnd() != 0)
+                SetCapture();
+        }
+    }
+    if (host_.startTimer)
+        host_.startTimer(kQueryTimer, host_.recordSearchTimeoutMs);
+    else if (GetSafeHwnd() != 0)
+        SetTimer(kQueryTimer, host_.recordSearchTimeoutMs, nullptr);
+    timerRunning_ = true;
+}
+
+void CPlaybackRecSearchDlg::StopTimer()
+{
+    if (!timerRunning_)
+        return;
+    timerRunning_ = false;
+    if (host_.killTimer)
+        host_.killTimer(kQueryTimer);
+    else if (GetSafeHwnd() != 0)
+        KillTimer(kQueryTimer);
+    if (host_.waitCursor) {
+        host_.waitCursor(false);
+        return;
+    }
+    if (CWnd::GetCapture() == this)
+        CWnd::ReleaseCapture();
+    QApplication::restoreOverrideCursor();
+}
+
+void CPlaybackRecSearchDlg::EndQueryWait()
+{
+    StopTimer();
+}
+
+void CPlaybackRecSearchDlg::ResetQueries()
+{
+    EndQueryWait();
+    if (host_.store != nullptr) {
+        if (single_.sequence != 0) {
+            host_.store->RemoveRecordQuery(single_.sequence);
+            host_.store->RemoveRecordQueryResult(single_.sequence);
+        }
+        for (const RECORD_QUERY& q : queries_) {
+            host_.store->RemoveRecordQuery(q.sequence);
+            host_.store->RemoveRecordQueryResult(q.sequence);
+        }
+    }
+    single_ = RECORD_QUERY{};
+    queries_.clear();
+    currentIndex_ = 0;
+    currentSequence_ = 0;
+    // Nothing is awaited any more: the calendar takes days again.
+    calendar_.SetLocked(false);
+}
+
+void CPlaybackRecSearchDlg::QueryTimedOut()
+{
+    Warn(Tr("Query Timeout"));
+    // The last try is over: a day may be chosen again.
+    calendar_.SetLocked(false);
+}
+
+void CPlaybackRecSearchDlg::OnQueryTimeout()
+{
+    EndQueryWait();
+    if (host_.store == nullptr)
+        return;
+    if (!queries_.empty()) {
+        if (currentIndex_ < 0 || currentIndex_ >= static_cast<int>(queries_.size()))
+            return;
+        RECORD_QUERY& row = queries_[static_cast<size_t>(currentIndex_)];
+        host_.store->RemoveRecordQuery(row.sequence);
+        if (row.retries < kMaxRetries) {
+            StartQuery(currentIndex_);
+            ++row.retries;
+            return;
+        }
+        QEL_LOG(LOG_WARNING, "playback: record query of %s got no answer", Text(row.id, sizeof(row.id)).c_str());
+        if (QueryNext() != 0)
+            QueryTimedOut();
+        return;
+    }
+    RECORD_QUERY held{};
+    if (host_.store->GetRecordQuery(currentSequence_, &held) == 0 && held.retries < kMaxRetries) {
+        RECORD_QUERY copy = held;
+        ++copy.retries;
+        host_.store->RemoveRecordQuery(currentSequence_);
+        const int32_t sequence = host_.nextSequence ? host_.nextSequence() : currentSequence_ + 1;
+        copy.sequence = sequence;
+        host_.store->SetRecordQuery(sequence, copy);
+        currentSequence_ = sequence;
+        if (lastMode_ == kListSearch)
+            single_.sequence = sequence;
+        single_.retries = copy.retries;
+        SendRecordQuery(sequence, copy.visitor, lastMode_);
+        return;
+    }
+    QueryTimedOut();
+}
+
+// ---- the multi-play list ---------------------------------------------------------------------
+
+void CPlaybackRecSearchDlg::ResetMultiPlay()
+{
+    multiPlay_ = false;
+    if (skin_.m_btnMultiPlay.GetSafeHwnd() != 0) {
+        skin_.m_btnMultiPlay.SetFixedState(0);
+        skin_.m_btnMultiPlay.Invalidate();
+    }
+}
+
+void CPlaybackRecSearchDlg::OnMultiPlayToggled()
+{
+    multiPlay_ = !multiPlay_;
+    if (skin_.m_btnMultiPlay.GetSafeHwnd() != 0) {
+        skin_.m_btnMultiPlay.SetFixedState(multiPlay_ ? 1 : 0);
+        skin_.m_btnMultiPlay.Invalidate();
+    }
+    if (multiPlay_)
+        return;
+    // Off: every row goes as a double click would take it.
+    for (const RECORD_QUERY& q : queries_) {
+        if (host_.stopPlaybacksOfChannelItem)
+            host_.stopPlaybacksOfChannelItem(q);
+    }
+    if (CWnd* label = GetDlgItem(IDC_RECSEARCH_QUERY_STATUS))
+        label->SetWindowText("");
+    if (host_.refreshWindows)
+        host_.refreshWindows();
+    queries_.clear();
+    rows_.clear();
+    currentIndex_ = 0;
+    list_.DeleteAllItems();
+}
+
+bool CPlaybackRecSearchDlg::AddMultiPlayNode(Node node, bool dropped)
+{
+    if (!multiPlay_ || list_.GetItemCount() >= kMaxMultiPlay || node == nullptr)
+        return false;
+    Camera camera;
+    if (!CameraOf(node, &camera))
+        return false;  // not a camera: refused without a word
+    if (dropped && camera.isDevice == 0 && host_.store != nullptr &&
+        host_.store->GetDeviceStatus(camera.deviceId.c_str()) == kOffline)
+        return false;
+    for (Node held : rows_) {
+        Camera other;
+        if (CameraOf(held, &other) && other.isDevice == camera.isDevice && other.id == camera.id)
+            return false;
+    }
+    const int row = list_.InsertItem(list_.GetItemCount(), camera.name);
+    list_.SetItemData(row, reinterpret_cast<uintptr_t>(node));
+    rows_.push_back(node);
+    return true;
+}
+
+void CPlaybackRecSearchDlg::RemoveMultiPlayRow(int row)
+{
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return;
+    Camera camera;
+    const bool isCamera = CameraOf(rows_[static_cast<size_t>(row)], &camera);
+    auto query =
+        isCamera ? std::find_if(queries_.begin(), queries_.end(),
+                                [&](const RECORD_QUERY& q) {
+                                    return Text(q.id, sizeof(q.id)) == camera.id && q.wholeDevice == camera.isDevice;
+                                })
+                 : queries_.end();
+    if (query != queries_.end()) {
+        if (host_.stopPlaybacksOfChannelItem)
+            host_.stopPlaybacksOfChannelItem(*query);
+        const int index = static_cast<int>(query - queries_.begin());
+        queries_.erase(query);
+        if (currentIndex_ >= index && currentIndex_ > 0)
+            --currentIndex_;
+    }
+    rows_.erase(rows_.begin() + row);
+    list_.DeleteItem(row);
+    const int above = std::max(0, row - 1);
+    if (list_.GetItemCount() > 0) {
+        list_.SetItemSelected(above, TRUE);
+        list_.SetSelectionMark(above);
+    }
+}
+
+void CPlaybackRecSearchDlg::OnMultiPlayRowSelected(int row)
+{
+    if (host_.refreshTypeView)
+        host_.refreshTypeView(GetQuerySequence(row, true));
+}
+
+// ---- download by time span, the conversion tool ----------------------------------------------
+
+void CPlaybackRecSearchDlg::OnTimeDownload()
+{
+    Camera camera;
+    if (!SelectedCamera(&camera)) {
+        Warn(Tr("Please select a camera!"));
+        return;
+    }
+    if (host_.store == nullptr || host_.store->CheckRight(camera.id.c_str(), camera.isDevice != 0, false,
+                                                          kRightDownload) != RIGHT_CHECK_GRANTED) {
+        Warn(Tr("No right to download") + "-" + camera.id);
+        return;
+    }
+    if (!PassesOfflineRule(camera, true))
+        return;
+    int year = 0, month = 0, day = 0;
+    calendar_.GetSelectedDate(&year, &month, &day);
+    int64_t start = 0, end = 0;
+    if (!host_.timeSpan || !host_.timeSpan(year, month, day, ShortName(camera.name), &start, &end))
+        return;
+    if (end < start)
+        return;
+    RECORD_QUERY q = MakeQuery(camera, start, end);
+    const int32_t sequence = host_.nextSequence ? host_.nextSequence() : currentSequence_ + 1;
+    q.sequence = sequence;
+    host_.store->SetRecordQuery(sequence, q);
+    currentSequence_ = sequence;
+    SendRecordQuery(sequence, q.visitor, kTimeSpanDownload);
+}
+
+void CPlaybackRecSearchDlg::OnConvertTool(int tool)
+{
+    const std::string wanted = ToolProgram(host_.programFolder, tool);
+    const std::string program = qel::ResolvePath(wanted);
+    std::error_code error;
+    const bool present = std::filesystem::is_regular_file(program, error);
+    if (program.size() > kMaxToolPath || !present) {
+        QEL_LOG(LOG_WARNING, "playback: conversion tool %s not found", wanted.c_str());
+        const std::string text = Tr("ToolNotExist");
+        if (host_.messageBox)
+            host_.messageBox(text, text, MB_ICONEXCLAMATION);
+        else
+            ShowMessageBoxEx(this, text, text, MB_ICONEXCLAMATION);
+        return;
+    }
+    const std::vector<std::string> args = ToolArguments(tool);
+    const pid_t pid = host_.startProcess ? host_.startProcess(program, args) : qel::StartProcess(program, args);
+    if (pid < 0)
+        QEL_LOG(LOG_WARNING, "playback: conversion tool %s could not be started", program.c_str());
+}

@@ -1,0 +1,570 @@
+// The record search page offscreen: a real data store with an NVS of two channels and five IP
+// cameras, the page's host recording what it sends and shows, its time-out timer driven by the
+// test, and the month calendar clicked through its day buttons with an injected tick.
+#include "client/playback/playbackrecsearchdlg.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "client/services/bartestsupport.h"
+#include "logic/core/logiccodes.h"
+#include "model/datastore/datacenter.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/rudorganization.h"
+#include "platform/win/process.h"
+
+using qel::bars::testing::ProgramFolder;
+using namespace recsearch;
+
+namespace {
+
+RUDDevice* NewDevice(const std::string& id, const char* type, const std::string& title, int channels)
+{
+    auto* device = new RUDDevice(nullptr);
+    device->id.Set(id.c_str());
+    device->type.Set(type);
+    device->title.Set(title.c_str());
+    device->channel = channels;
+    RUD_RIGHTS* rights = device->rights.Mutable();
+    rights->hasRights = 1;
+    rights->right9002 = 1;
+    for (int c = 0; c < channels; ++c) {
+        rights->list9002[c] = 1;
+        auto* channel = new RUDChannel(device);
+        channel->number = c;
+        const std::string channelId = id + "-c" + std::to_string(c);
+        channel->id.Set(channelId.c_str());
+        channel->title.Set((c == 0 ? "Gate" : "Yard"));
+        device->AddChannel(c, channel);
+    }
+    return device;
+}
+
+class RecSearchTest : public ::testing::Test {
+protected:
+    // One copy of the language and interface sets for the suite.
+    static void SetUpTestSuite() { folder_ = new ProgramFolder(); }
+    static void TearDownTestSuite()
+    {
+        delete folder_;
+        folder_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        auto* org = new RUDOrganization();
+        org->AddDevice("nvs-1", NewDevice("nvs-1", "NVS", "Recorder", 2));
+        for (int i = 1; i <= 5; ++i) {
+            const std::string id = "ipc-" + std::to_string(i);
+            RUDDevice* device = NewDevice(id, "IPC", "Lobby " + std::to_string(i), 1);
+            if (i == 1) {
+                RUD_RIGHTS* rights = device->rights.Mutable();
+                rights->right9021 = 1;
+                rights->list9021[0] = 1;
+            }
+            org->AddDevice(id.c_str(), device);
+        }
+        const int32_t groups[] = {1};
+        store_.SetUserGroups(groups, 1);
+        store_.SetOrganization(1, org);
+        ASSERT_EQ(store_.RebuildOrganizationIndex(), 0);
+        store_.SetCmsOnline(1);
+        store_.ForEachDevice([this](const DEVICE_INFO& d) { store_.SetDeviceStatus(d.deviceId, 1); });
+        ASSERT_TRUE(parent_.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 700}, nullptr, 0));
+    }
+
+    void TearDown() override
+    {
+        page_.reset();
+        parent_.DestroyWindow();
+    }
+
+    RecordSearchHost Host()
+    {
+        RecordSearchHost h;
+        h.store = &store_;
+        h.sendCommand = [this](LOGIC_COMMAND& c) {
+            sent_.push_back(c);
+            return 0;
+        };
+        h.nextSequence = [this] { return ++counter_; };
+        h.messageBox = [this](const std::string& text, const std::string& caption, UINT) {
+            boxes_.push_back(text);
+            captions_.push_back(caption);
+            return IDOK;
+        };
+        h.selectedWindow = [this] { return selected_; };
+        h.windowBusy = [this](int w) { return w == busy_; };
+        h.stopPlaybacksOfChannelItem = [this](const RECORD_QUERY& q) { dropped_.push_back(q.id); };
+        h.filterTree = [this](CMyTreeCtrl&, CMyTreeCtrl&, const std::string& text, int) { filtered_.push_back(text); };
+        h.startTimer = [this](UINT_PTR id, UINT ms) {
+            timerId_ = id;
+            timerMs_ = ms;
+            ++timers_;
+        };
+        h.killTimer = [this](UINT_PTR) { timerId_ = 0; };
+        h.waitCursor = [this](bool on) { waiting_ = on; };
+        h.programFolder = program_.Root();
+        return h;
+    }
+
+    void Make(RecordSearchHost host)
+    {
+        page_ = std::make_unique<CPlaybackRecSearchDlg>(std::move(host));
+        ASSERT_TRUE(page_->Create(&parent_));
+        page_->ShowWindow(SW_SHOW);
+        page_->Calendar().SetTickSource([this] { return tick_ += 1000; });
+        page_->Calendar().SetMonth(2012, 3);
+    }
+    void Make() { Make(Host()); }
+
+    HTREEITEM Item(const std::string& id)
+    {
+        HTREEITEM item = page_->Tree().FindDeviceItem(id);
+        return item != nullptr ? item : page_->Tree().FindChannelItem(id);
+    }
+    void Select(const std::string& id) { page_->Tree().SelectItem(Item(id)); }
+    IOrganizationView::Node Node(const std::string& id)
+    {
+        HTREEITEM item = Item(id);
+        return item != nullptr ? reinterpret_cast<IOrganizationView::Node>(page_->Tree().GetItemData(item)) : nullptr;
+    }
+    // Clicks the day of the shown month (March 2012) on the calendar.
+    void ClickDay(int day)
+    {
+        CPlaybackMyMonthDlg& calendar = page_->Calendar();
+        calendar.SendMessage(WM_COMMAND, IDC_MONTH_DAY_FIRST + calendar.Grid().firstIndex() + day - 1);
+    }
+    std::vector<LOGIC_COMMAND> Queries() const
+    {
+        std::vector<LOGIC_COMMAND> out;
+        for (const LOGIC_COMMAND& c : sent_)
+            if (c.id == LOT_Play_QueryRecord)
+                out.push_back(c);
+        return out;
+    }
+    RECORD_QUERY Held(int32_t sequence)
+    {
+        RECORD_QUERY q{};
+        EXPECT_EQ(store_.GetRecordQuery(sequence, &q), 0) << sequence;
+        return q;
+    }
+
+    static ProgramFolder* folder_;
+    ProgramFolder& program_ = *folder_;
+    CDataCenter store_;
+    CWnd parent_;
+    std::unique_ptr<CPlaybackRecSearchDlg> page_;
+    std::vector<LOGIC_COMMAND> sent_;
+    std::vector<std::string> boxes_, captions_, filtered_, dropped_;
+    int32_t counter_ = 500;
+    int selected_ = -1;
+    int busy_ = -1;
+    UINT_PTR timerId_ = 0;
+    UINT timerMs_ = 0;
+    int timers_ = 0;
+    bool waiting_ = false;
+    uint32_t tick_ = 1000;
+};
+
+ProgramFolder* RecSearchTest::folder_ = nullptr;
+
+TEST(RecSearchRules, TypesNamesDaysAndTheTool)
+{
+    struct TypeCase {
+        int source, ui, type;
+    } types[] = {{1, 1, 1}, {2, 3, 2}, {1, 4, 3}, {2, 5, 5}, {3, 1, 1}, {3, 3, 2},
+                 {3, 4, 3}, {3, 5, 8}, {3, 6, 7}, {1, 6, 6}, {4, 1, 6}, {0, 1, 6}};
+    for (const TypeCase& c : types)
+        EXPECT_EQ(RecordTypeFor(c.source, c.ui), c.type) << c.source << "/" << c.ui;
+
+    EXPECT_EQ(ShortName("Lobby-Gate12"), "Lobby-Gate12");  // 12 bytes: whole
+    EXPECT_EQ(ShortName("Lobby-Gate123"), "Lobby-Gate1...");
+    EXPECT_EQ(ShortName("Lobby-\xC3\xA9\xC3\xA9\xC3\xA9xx"), "Lobby-\xC3\xA9\xC3\xA9...");  // never half a character
+
+    int64_t start = 0, end = 0;
+    ASSERT_TRUE(DayRange(2012, 3, 5, &start, &end));  // TZ=UTC
+    EXPECT_EQ(start, 1330905600);
+    EXPECT_EQ(end, 1330905600 + 86399);
+    for (const auto& [y, m, d] : {std::tuple{1899, 12, 31}, std::tuple{2012, 0, 1}, std::tuple{2012, 13, 1},
+                                  std::tuple{2012, 3, 0}, std::tuple{2012, 3, 32}})
+        EXPECT_FALSE(DayRange(y, m, d, &start, &end)) << y << "-" << m << "-" << d;
+
+    EXPECT_EQ(ToolProgram("/opt/qel/", 1), "/opt/qel/tools/tool_1/Kolvex");
+    EXPECT_EQ(ToolProgram("/opt/qel", 2), "/opt/qel/tools/tool_2/Kolvex");
+    EXPECT_TRUE(ToolArguments(1).empty());
+    EXPECT_EQ(ToolArguments(2), std::vector<std::string>{"second"});
+}
+
+TEST_F(RecSearchTest, ADayChosenSendsTheQueryAndAnotherDayWhileItWaitsChangesNothing)
+{
+    Make();
+    EXPECT_EQ(page_->Choice(), kDevice);
+    Select("nvs-1-c1");
+    ClickDay(5);
+    std::vector<LOGIC_COMMAND> q = Queries();
+    ASSERT_EQ(q.size(), 1u) << (boxes_.empty() ? "" : boxes_.front());
+    EXPECT_EQ(q[0].kind, LK_REQUEST);
+    EXPECT_EQ(q[0].param[0], 501);
+    EXPECT_EQ(q[0].param[1], 0);
+    EXPECT_EQ(GetParam64(q[0], 4), kListSearch);
+    EXPECT_EQ(q[0].text1[0], '\0');
+    const RECORD_QUERY held = Held(501);
+    EXPECT_EQ(held.sequence, 501);
+    EXPECT_STREQ(held.id, "nvs-1-c1");
+    EXPECT_EQ(held.wholeDevice, 0);
+    EXPECT_EQ(held.channel, 1);
+    EXPECT_EQ(held.source, 2);  // "device"
+    EXPECT_EQ(held.type, 1);
+    EXPECT_EQ(held.beginTime, 1330905600);
+    EXPECT_EQ(held.endTime, 1330905600 + 86399);
+    EXPECT_EQ(held.retries, 0);
+    EXPECT_EQ(held.visitor, 0);
+    EXPECT_EQ(timerId_, kQueryTimer);
+    EXPECT_EQ(timerMs_, 15000u);
+    EXPECT_TRUE(waiting_);
+    EXPECT_TRUE(page_->QueryPending());
+    EXPECT_TRUE(page_->Calendar().IsLocked());
+    EXPECT_EQ(page_->GetQueryCount(), 1);
+    EXPECT_EQ(page_->GetQuerySequence(0, false), 501);
+    EXPECT_EQ(page_->GetQuerySequence(0, true), 0);
+
+    ClickDay(6);  // waits: nothing changes
+    EXPECT_EQ(Queries().size(), 1u);
+    EXPECT_EQ(page_->CurrentQuerySequence(), 501);
+    EXPECT_EQ(Held(501).beginTime, 1330905600);
+    page_->EndQueryWait();  // the answer came, but the calendar stays locked until the window says so
+    EXPECT_FALSE(waiting_);
+    ClickDay(7);
+    EXPECT_EQ(Queries().size(), 1u);
+    EXPECT_TRUE(boxes_.empty());
+
+    // A reset lets everything go, the lock too.
+    page_->ResetQueries();
+    RECORD_QUERY gone{};
+    EXPECT_NE(store_.GetRecordQuery(501, &gone), 0);
+    EXPECT_EQ(page_->GetQueryCount(), 0);
+    EXPECT_FALSE(page_->Calendar().IsLocked());
+    ClickDay(8);
+    EXPECT_EQ(Queries().size(), 2u);
+}
+
+TEST_F(RecSearchTest, RefusalsAndTheWhereToSearchChoice)
+{
+    struct Case {
+        const char* name;
+        const char* select;  // "" none
+        int choice;
+        bool offline;
+        int busyWindow;
+        const char* box;  // "" none
+        int source;       // of the query sent; 0 none sent
+        int choiceAfter;
+    } cases[] = {
+        {"nothing selected", "", kDevice, false, -1, "Please select a camera!", 0, kDevice},
+        {"an NVS device", "nvs-1", kDevice, false, -1, "Please select a camera!", 0, kDevice},
+        {"a channel of the NVS", "nvs-1-c0", kAll, false, -1, "", 1, kAll},
+        {"an IP camera on the platform", "ipc-2", kPlatform, false, -1, "", 3, kPlatform},
+        {"offline with device", "ipc-2", kDevice, true, -1, "Device is offline, you can't query device records", 0,
+         kDevice},
+        {"offline with all", "ipc-2", kAll, true, -1, "", 3, kPlatform},
+        {"the selected window plays", "ipc-2", kDevice, false, 0, "this window is playing,Please select other window!",
+         0, kDevice},
+    };
+    Make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page_->ResetQueries();
+        sent_.clear();
+        boxes_.clear();
+        page_->Tree().SelectItem(*c.select != '\0' ? Item(c.select) : nullptr);
+        page_->SetChoice(c.choice);
+        store_.SetDeviceStatus("ipc-2", c.offline ? 2 : 1);
+        selected_ = c.busyWindow >= 0 ? c.busyWindow : -1;
+        busy_ = c.busyWindow;
+        page_->SearchByDate(2012, 3, 5);
+        const std::vector<LOGIC_COMMAND> q = Queries();
+        if (*c.box != '\0') {
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0], c.box);
+            EXPECT_EQ(captions_.back(), "System Prompt");
+        } else {
+            EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+        }
+        if (c.source == 0) {
+            EXPECT_TRUE(q.empty());
+            EXPECT_FALSE(page_->Calendar().IsLocked());
+        } else {
+            ASSERT_EQ(q.size(), 1u);
+            EXPECT_EQ(Held(q[0].param[0]).source, c.source);
+            EXPECT_EQ(Held(q[0].param[0]).wholeDevice, std::string(c.select).find("-c") == std::string::npos ? 1 : 0);
+        }
+        EXPECT_EQ(page_->Choice(), c.choiceAfter);
+    }
+}
+
+TEST_F(RecSearchTest, TheVisitorFlagAsksTheDeviceAndDisablesThePlatform)
+{
+    store_.SetVisitor(1);
+    Make();
+    EXPECT_FALSE(page_->ItemEnabled(IDC_RECSEARCH_PLATFORM));
+    EXPECT_EQ(page_->Choice(), kDevice);
+    page_->SetChoice(kPlatform);
+    EXPECT_EQ(page_->Choice(), kDevice);
+    page_->SetChoice(kAll);
+    Select("ipc-3");
+    page_->SearchByDate(2012, 3, 5);
+    const std::vector<LOGIC_COMMAND> q = Queries();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].param[1], 1);
+    EXPECT_EQ(Held(q[0].param[0]).source, 2);
+    EXPECT_EQ(Held(q[0].param[0]).visitor, 1);
+}
+
+// A query that never gets an answer goes out eleven times, each under a new sequence, then
+// "Query Timeout", after which the calendar takes a day again.
+TEST_F(RecSearchTest, ASilentQueryIsSentElevenTimesThenTimesOutAndTheCalendarTakesDaysAgain)
+{
+    for (bool multi : {false, true}) {
+        SCOPED_TRACE(multi ? "multi-play" : "single");
+        sent_.clear();
+        boxes_.clear();
+        Make();
+        if (multi) {
+            page_->OnMultiPlayToggled();
+            ASSERT_TRUE(page_->AddMultiPlayNode(Node("ipc-4"), false));
+        } else {
+            Select("ipc-4");
+        }
+        ClickDay(12);
+        ASSERT_EQ(Queries().size(), 1u);
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_TRUE(page_->QueryPending());
+            page_->OnQueryTimeout();
+            EXPECT_TRUE(boxes_.empty());
+        }
+        std::vector<LOGIC_COMMAND> q = Queries();
+        ASSERT_EQ(q.size(), 11u);
+        for (size_t i = 1; i < q.size(); ++i)
+            EXPECT_GT(q[i].param[0], q[i - 1].param[0]);
+        RECORD_QUERY old{};
+        EXPECT_NE(store_.GetRecordQuery(q[0].param[0], &old), 0);  // replaced by the re-send
+        if (!multi)
+            EXPECT_EQ(Held(q.back().param[0]).retries, 10);
+        EXPECT_TRUE(page_->Calendar().IsLocked());
+        page_->OnQueryTimeout();
+        EXPECT_EQ(Queries().size(), 11u);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0], "Query Timeout");
+        EXPECT_FALSE(page_->QueryPending());
+        EXPECT_FALSE(waiting_);
+        EXPECT_FALSE(page_->Calendar().IsLocked());
+        ClickDay(13);
+        EXPECT_EQ(Queries().size(), 12u);
+        page_->ResetQueries();
+        page_.reset();
+    }
+}
+
+TEST_F(RecSearchTest, TheMultiPlayListHoldsFourCamerasAndDropsRowsThroughTheWindow)
+{
+    Make();
+    EXPECT_FALSE(page_->AddMultiPlayNode(Node("ipc-1"), false));  // the flag is off
+    page_->OnMultiPlayToggled();
+    EXPECT_FALSE(page_->AddMultiPlayNode(Node("nvs-1"), false));  // not a camera
+    EXPECT_TRUE(page_->AddMultiPlayNode(Node("ipc-1"), false));
+    EXPECT_TRUE(page_->AddMultiPlayNode(Node("nvs-1-c0"), false));
+    EXPECT_FALSE(page_->AddMultiPlayNode(Node("nvs-1-c0"), false));  // the same channel twice
+    store_.SetDeviceStatus("nvs-1", 2);
+    EXPECT_FALSE(page_->AddMultiPlayNode(Node("nvs-1-c1"), true));  // a drop of an offline device's channel
+    EXPECT_TRUE(page_->AddMultiPlayNode(Node("nvs-1-c1"), false));
+    store_.SetDeviceStatus("nvs-1", 1);
+    EXPECT_TRUE(page_->AddMultiPlayNode(Node("ipc-2"), true));
+    EXPECT_FALSE(page_->AddMultiPlayNode(Node("ipc-3"), false));  // a fifth
+    CListCtrlEx& list = page_->MultiPlayList();
+    ASSERT_EQ(list.GetItemCount(), 4);
+    EXPECT_EQ(list.GetItemText(0, 0), "Lobby 1");
+    EXPECT_EQ(list.GetItemText(1, 0), "Recorder-Gate");
+
+    page_->SetChoice(kPlatform);
+    ClickDay(5);
+    ASSERT_EQ(Queries().size(), 1u);  // row 0 first; the window asks for the next after each answer
+    EXPECT_EQ(page_->GetQueryCount(), 4);
+    for (int row = 1; row < 4; ++row) {
+        page_->EndQueryWait();
+        EXPECT_EQ(page_->QueryNext(), 0);
+    }
+    page_->EndQueryWait();
+    EXPECT_EQ(page_->QueryNext(), 1);
+    const std::vector<LOGIC_COMMAND> q = Queries();
+    ASSERT_EQ(q.size(), 4u);  // one per camera
+    const char* ids[] = {"ipc-1", "nvs-1-c0", "nvs-1-c1", "ipc-2"};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(page_->GetQuerySequence(row, true), q[static_cast<size_t>(row)].param[0]);
+        EXPECT_STREQ(Held(q[static_cast<size_t>(row)].param[0]).id, ids[row]);
+    }
+    EXPECT_EQ(page_->GetQuerySequence(4, true), 0);
+    EXPECT_EQ(page_->GetQuerySequence(-1, false), 0);
+
+    // A double click on a row lets the window drop it; the row above becomes the selected one.
+    list.SetItemSelected(2, TRUE);
+    page_->RemoveMultiPlayRow(2);
+    EXPECT_EQ(dropped_, std::vector<std::string>{"nvs-1-c1"});
+    EXPECT_EQ(list.GetItemCount(), 3);
+    EXPECT_EQ(page_->GetQueryCount(), 3);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_TRUE(page_->AddMultiPlayNode(Node("ipc-3"), false));  // room again
+
+    // Off: every row goes.
+    dropped_.clear();
+    page_->OnMultiPlayToggled();
+    EXPECT_EQ(dropped_.size(), 3u);
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_FALSE(page_->MultiPlayOn());
+}
+
+TEST_F(RecSearchTest, DownloadByTimeSpanAsksTheRightAndSendsTheSpan)
+{
+    RecordSearchHost host = Host();
+    std::vector<std::string> names;
+    host.timeSpan = [&names](int y, int m, int d, const std::string& name, int64_t* start, int64_t* end) {
+        names.push_back(name + "@" + std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d));
+        *start = 1330938000;
+        *end = 1330939800;
+        return true;
+    };
+    Make(std::move(host));
+    EXPECT_FALSE(page_->ItemVisible(IDC_RECSEARCH_TIMEDOWNLOAD));  // its dialog is not here yet
+    ClickDay(9);                                                   // no camera yet: refused, but the day is chosen
+    boxes_.clear();
+
+    Select("ipc-2");  // no download right
+    page_->OnTimeDownload();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "No right to download-ipc-2");
+    EXPECT_TRUE(Queries().empty());
+    EXPECT_TRUE(names.empty());
+
+    Select("ipc-1");
+    page_->OnTimeDownload();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], "Lobby 1@2012-3-9");
+    const std::vector<LOGIC_COMMAND> q = Queries();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(GetParam64(q[0], 4), kTimeSpanDownload);
+    const RECORD_QUERY held = Held(q[0].param[0]);
+    EXPECT_EQ(held.beginTime, 1330938000);
+    EXPECT_EQ(held.endTime, 1330939800);
+    EXPECT_EQ(held.wholeDevice, 1);
+    EXPECT_EQ(page_->CurrentQuerySequence(), q[0].param[0]);
+    EXPECT_EQ(page_->LastMode(), kTimeSpanDownload);
+}
+
+TEST_F(RecSearchTest, TheConversionToolStartsWithItsArgumentsOrIsReportedMissing)
+{
+    RecordSearchHost host = Host();
+    std::vector<int> exits;
+    host.startProcess = [&exits](const std::string& program, const std::vector<std::string>& args) {
+        const pid_t pid = qel::StartProcess(program, args);
+        exits.push_back(pid > 0 ? qel::WaitProcess(pid) : -1);
+        return pid;
+    };
+    Make(std::move(host));
+    std::filesystem::remove_all(program_.Root() + "Tools");
+    // The missing tool.
+    page_->OnConvertTool(2);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "ToolNotExist");
+    EXPECT_EQ(captions_[0], "ToolNotExist");
+    EXPECT_TRUE(exits.empty());
+
+    // Stub tools that write down their arguments; the folders' case does not matter.
+    const std::string out = program_.Root() + "args.txt";
+    for (const char* folder : {"Tools/Tool_1", "Tools/tool_2"}) {
+        const std::string dir = program_.Root() + folder;
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir + "/Kolvex") << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" << out << "'\n";
+        ::chmod((dir + "/Kolvex").c_str(), 0755);
+    }
+    struct Case {
+        int tool;
+        std::vector<std::string> args;
+    } cases[] = {{1, {program_.Root() + "Tools/Tool_1/Kolvex"}},
+                 {2, {program_.Root() + "Tools/tool_2/Kolvex", "second"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        std::filesystem::remove(out);
+        exits.clear();
+        page_->OnConvertTool(c.tool);
+        ASSERT_EQ(exits, std::vector<int>{0});
+        std::ifstream in(out);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.args);
+    }
+    // A tool that cannot run is not reported (the client does not watch it) and harms nothing.
+    ::chmod((program_.Root() + "Tools/tool_2/Kolvex").c_str(), 0644);
+    boxes_.clear();
+    exits.clear();
+    page_->OnConvertTool(2);
+    EXPECT_TRUE(boxes_.empty());
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_NE(exits[0], 0);
+}
+
+TEST_F(RecSearchTest, SelectCameraFindsDevicesAndChannelsOnceTheTreeIsLoaded)
+{
+    Make();
+    struct Case {
+        const char* id;
+        int selected;
+        const char* text;
+    } cases[] = {{"ipc-3", 1, "Lobby 3"}, {"nvs-1-c1", 1, "Yard"}, {"nvs-1", 1, "Recorder"}, {"nobody", 0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        page_->Tree().SelectItem(nullptr);
+        EXPECT_EQ(page_->SelectCamera(c.id), c.selected);
+        HTREEITEM item = page_->Tree().GetSelectedItem();
+        EXPECT_EQ(item != nullptr ? page_->Tree().GetItemText(item) : std::string(), c.text);
+    }
+    page_->ClearTrees();
+    EXPECT_EQ(page_->SelectCamera("ipc-3"), 0);
+    page_->ReloadDeviceTree();
+    EXPECT_EQ(page_->SelectCamera("ipc-3"), 1);
+}
+
+TEST_F(RecSearchTest, SearchTextIsTakenAsItIsAndSwitchesTheTrees)
+{
+    Make();
+    for (const char* text : {"%s%n%d", "\"quoted\" 'text'", "<b>&amp;", "100%"}) {
+        SCOPED_TRACE(text);
+        filtered_.clear();
+        page_->SetSearchText(text);
+        ASSERT_FALSE(filtered_.empty());
+        EXPECT_EQ(filtered_.back(), text);
+        EXPECT_TRUE(page_->ResultTree().IsWindowVisible());
+        EXPECT_FALSE(page_->Tree().IsWindowVisible());
+        EXPECT_TRUE(page_->ItemVisible(IDC_RECSEARCH_CLEAR_TEXT));
+    }
+    page_->SendMessage(WM_COMMAND, IDC_RECSEARCH_CLEAR_TEXT);
+    EXPECT_EQ(page_->ItemText(IDC_RECSEARCH_SEARCH_TEXT), "");
+    EXPECT_TRUE(page_->Tree().IsWindowVisible());
+    EXPECT_FALSE(page_->ResultTree().IsWindowVisible());
+    EXPECT_FALSE(page_->ItemVisible(IDC_RECSEARCH_CLEAR_TEXT));
+
+    page_->SendMessage(WM_COMMAND, ID_RECSEARCH_BY_DEVICE);
+    EXPECT_EQ(page_->SearchMode(), 1);
+    EXPECT_EQ(page_->ItemText(IDC_RECSEARCH_SEARCH_MODE), "Search By Device");
+    page_->SendMessage(WM_COMMAND, ID_RECSEARCH_BY_CHANNEL);
+    EXPECT_EQ(page_->SearchMode(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The record search page plugged into the playback window, with the real logic module against
+// the simulated platform (a child process on 127.0.0.1) and its recorded day per camera: a day
+// chosen on the calendar for two cameras of the multi-play list asks for each camera's records and
+// the time line gets them; a camera handed to the window is selected in the page's tree; a CMS
+// that stays silent makes the page send its query eleven times, then say "Query Timeout" and take
+// a day again.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "client/playback/playbackdlg.h"
+#include "client/playback/playbacksearchpanel.h"
+#include "client/video/livegridfixture.h"
+#include "logic/playback/decodechannel.h"
+
+namespace {
+
+using qel::client::testing::LiveGridFixture;
+
+class TimeLine : public IPlaybackTimeLine {
+public:
+    void SetData(int32_t sequence, int, const RECORD_QUERY_RESULT& result) override { totals[sequence] = result.total; }
+    std::map<int32_t, int32_t> totals;
+};
+
+class SearchLive : public LiveGridFixture {
+protected:
+    // timeoutMs: "Record_Search" of the test's settings.
+    void Open(UINT timeoutMs, int32_t visitor = 0)
+    {
+        platformOptions_ = {"--record-day", "120"};
+        StartPlatform(1, 2);
+        LogIn();
+        store_->SetVisitor(visitor);
+        CPlaybackDlg::Services s;
+        s.main = client_.get();
+        s.store = store_;
+        s.records = &playbackRecords_;
+        s.channel = [](int window) { return CDecodeChannelTable::GetInstance()->GetChannel(window); };
+        s.nextNumber = [this] { return ++numbers_; };
+        s.translate = [](const std::string& text) { return text; };
+        s.messageBox = [this](const std::string& text, UINT) {
+            boxes_.push_back(text);
+            return IDOK;
+        };
+        s.startTimer = [](UINT_PTR, UINT) {};
+        s.killTimer = [](UINT_PTR) {};
+        search_ = std::make_unique<CPlaybackSearchPanel>(s);
+        search_->Page().Host().recordSearchTimeoutMs = timeoutMs;
+        // Each 1202 the page sends, with its slot 2.
+        auto send = search_->Page().Host().sendCommand;
+        search_->Page().Host().sendCommand = [this, send](LOGIC_COMMAND& c) {
+            if (c.id == LOT_Play_QueryRecord)
+                slot2_.push_back(c.param[1]);
+            return send(c);
+        };
+        PlaybackParts parts;
+        parts.recordSearch = search_.get();
+        parts.timeLine = &timeLine_;
+        dlg_ = std::make_unique<CPlaybackDlg>(std::move(s), parts);
+        ASSERT_TRUE(dlg_->Create(&parent_));
+        dlg_->MoveWindow(0, 0, 960, 640);
+        ASSERT_TRUE(search_->Create(*dlg_, RECT{6, 28, 186, 630}));
+        dlg_->ShowWindow(SW_SHOW);
+        alsoDispatch_ = [this](const LOGIC_COMMAND& request, const LOGIC_COMMAND& report) {
+            if (report.kind == LK_RESPONSE)
+                dlg_->OnLogicAnswer(request, report);
+            else
+                dlg_->OnLogicNotify(report);
+        };
+    }
+    void TearDown() override
+    {
+        alsoDispatch_ = nullptr;
+        dlg_.reset();
+        search_.reset();
+        LiveGridFixture::TearDown();
+    }
+
+    CPlaybackRecSearchDlg& Page() { return search_->Page(); }
+    // Clicks today on the page's calendar (the platform's recorded day).
+    void ClickToday()
+    {
+        CPlaybackMyMonthDlg& calendar = Page().Calendar();
+        calendar.SetTickSource([this] { return tick_ += 1000; });
+        calendar.SendMessage(WM_COMMAND, IDC_MONTH_DAY_FIRST + static_cast<UINT>(calendar.Grid().todayIndex()));
+    }
+    IOrganizationView::Node NodeOf(const std::string& id)
+    {
+        HTREEITEM item = Page().Tree().FindChannelItem(id);
+        return item != nullptr ? reinterpret_cast<IOrganizationView::Node>(Page().Tree().GetItemData(item)) : nullptr;
+    }
+
+    CVideoWindowRecords playbackRecords_;
+    std::unique_ptr<CPlaybackSearchPanel> search_;
+    TimeLine timeLine_;
+    std::unique_ptr<CPlaybackDlg> dlg_;
+    int32_t numbers_ = 1000;
+    uint32_t tick_ = 1000;
+    std::vector<std::string> boxes_;
+    std::vector<int32_t> slot2_;
+};
+
+TEST_F(SearchLive, ADayOfTwoCamerasAsksOnceForEachCameraAndFillsTheTimeLine)
+{
+    Open(15000);
+    ASSERT_GE(cameras_.size(), 2u);
+    Page().OnMultiPlayToggled();
+    for (size_t i = 0; i < 2; ++i)
+        ASSERT_TRUE(Page().AddMultiPlayNode(NodeOf(cameras_[i]), false)) << cameras_[i];
+    Page().SetChoice(recsearch::kPlatform);
+    // The platform lists a day once its devices have written it: until then it has no record, and
+    // the day is asked again.
+    const int64_t until = NowMs() + qel::client::testing::kWaitMs;
+    bool filled = false;
+    while (!filled && NowMs() < until) {
+        boxes_.clear();
+        const int sent = client_->Sent(LOT_Play_QueryRecord);
+        ClickToday();
+        ASSERT_EQ(client_->Sent(LOT_Play_QueryRecord), sent + 1);  // row 0 first
+        ClickToday();                                              // while it waits: nothing
+        EXPECT_EQ(client_->Sent(LOT_Play_QueryRecord), sent + 1);
+        // Both rows answered to their last page (or let go without records).
+        auto done = [&](int row) {
+            const int32_t sequence = Page().GetQuerySequence(row, true);
+            RECORD_QUERY query{};
+            RECORD_QUERY_RESULT result;
+            if (sequence == 0)
+                return false;
+            if (store_->GetRecordQuery(sequence, &query) != 0)
+                return true;
+            return store_->GetRecordQueryResult(sequence, &result) == 0 && result.added < 500;
+        };
+        ASSERT_TRUE(PumpUntil([&] { return done(0) && done(1) && !Page().QueryPending(); }));
+        EXPECT_FALSE(Page().Calendar().IsLocked());  // the window's answers let it go
+        filled = true;
+        for (int row = 0; row < 2; ++row) {
+            RECORD_QUERY_RESULT result;
+            filled = filled && store_->GetRecordQueryResult(Page().GetQuerySequence(row, true), &result) == 0 &&
+                     result.total >= 720;
+        }
+        tick_ += 1000;
+    }
+    ASSERT_TRUE(filled) << (boxes_.empty() ? "" : boxes_.front());
+    std::set<int32_t> sequences;
+    for (int row = 0; row < 2; ++row) {
+        const int32_t sequence = Page().GetQuerySequence(row, true);
+        RECORD_QUERY query{};
+        ASSERT_EQ(store_->GetRecordQuery(sequence, &query), 0);
+        EXPECT_EQ(std::string(query.id), cameras_[static_cast<size_t>(row)]);
+        EXPECT_EQ(query.source, 3);
+        RECORD_QUERY_RESULT result;
+        ASSERT_EQ(store_->GetRecordQueryResult(sequence, &result), 0);
+        EXPECT_GE(result.total, 720);  // two pages of the recorded day
+        sequences.insert(sequence);
+    }
+    EXPECT_EQ(sequences.size(), 2u);
+    EXPECT_GE(timeLine_.totals[Page().GetQuerySequence(0, true)], 720);  // the first row is shown
+    EXPECT_TRUE(search_->HasQueryToPlay());
+}
+
+TEST_F(SearchLive, AChosenCameraOfASilentCmsGetsElevenSendsThenQueryTimeoutAndTheCalendarTakesADayAgain)
+{
+    Open(200);
+    ASSERT_TRUE(Control("silent cuQueryRecord"));
+    // The camera of the "-cam" start option, handed to the window as the program's wiring does.
+    dlg_->SelectCamera(cameras_[1]);
+    HTREEITEM selected = Page().Tree().GetSelectedItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected, Page().Tree().FindChannelItem(cameras_[1]));
+    const int sent = client_->Sent(LOT_Play_QueryRecord);
+    ClickToday();
+    ASSERT_EQ(client_->Sent(LOT_Play_QueryRecord), sent + 1);
+    EXPECT_TRUE(Page().Calendar().IsLocked());
+    ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }));
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Query Timeout"});
+    EXPECT_EQ(client_->Sent(LOT_Play_QueryRecord), sent + 11);
+    EXPECT_FALSE(Page().QueryPending());
+    EXPECT_FALSE(Page().Calendar().IsLocked());
+    ASSERT_TRUE(Control("unsilent cuQueryRecord"));
+    tick_ += 1000;
+    ClickToday();
+    EXPECT_EQ(client_->Sent(LOT_Play_QueryRecord), sent + 12);
+    ASSERT_TRUE(PumpUntil([&] { return !Page().QueryPending(); }));
+}
+
+// With the visitor flag the platform is not offered, and the query goes to the device itself
+// (slot 2 = 1, source 2): its records come from the simulated device through its SDK stand-in.
+TEST_F(SearchLive, TheVisitorFlagAsksTheDeviceItself)
+{
+    Open(15000, 1);
+    EXPECT_FALSE(Page().ItemEnabled(IDC_RECSEARCH_PLATFORM));
+    ASSERT_EQ(Page().SelectCamera(cameras_[0]), 1);
+    const int64_t until = NowMs() + qel::client::testing::kWaitMs;
+    int32_t total = 0;
+    while (total == 0 && NowMs() < until) {
+        boxes_.clear();
+        const int sent = client_->Sent(LOT_Play_QueryRecord);
+        ClickToday();
+        ASSERT_EQ(client_->Sent(LOT_Play_QueryRecord), sent + 1);
+        const int32_t sequence = Page().CurrentQuerySequence();
+        RECORD_QUERY query{};
+        ASSERT_EQ(store_->GetRecordQuery(sequence, &query), 0);
+        EXPECT_EQ(query.source, 2);
+        EXPECT_EQ(query.visitor, 1);
+        ASSERT_TRUE(PumpUntil([&] { return !Page().QueryPending(); }));
+        RECORD_QUERY_RESULT result;
+        if (store_->GetRecordQueryResult(sequence, &result) == 0)
+            total = result.total;
+        tick_ += 1000;
+    }
+    EXPECT_GT(total, 0) << (boxes_.empty() ? "" : boxes_.front());
+    ASSERT_FALSE(slot2_.empty());
+    for (int32_t slot : slot2_)
+        EXPECT_EQ(slot, 1);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "client/playback/playbacksearchpanel.h"
+
+#include "client/shell/clientconfig.h"
+#include "client/shell/mainwindowservices.h"
+#include "client/shell/uihelpers.h"
+#include "client/video/wndvideoinfo.h"
+#include "model/datastore/datacenter.h"
+#include "ui/toolkit/messagedlg.h"
+
+namespace {
+
+RecordSearchHost HostOf(const CPlaybackDlg::Services& services)
+{
+    RecordSearchHost h;
+    h.store = services.store;
+    if (IMainWindowServices* main = services.main)
+        h.sendCommand = [main](LOGIC_COMMAND& command) { return main->SendCommand(command); };
+    h.nextSequence = services.nextNumber;
+    h.translate = services.translate;
+    if (services.messageBox) {
+        auto box = services.messageBox;
+        h.messageBox = [box](const std::string& text, const std::string&, UINT style) { return box(text, style); };
+    }
+    h.programFolder = GetModulePathInfo().folder;
+    const int timeout = CClientConfig::GetInstance()->m_TimeOuts[TO_Record_Search];
+    if (timeout > 0)
+        h.recordSearchTimeoutMs = static_cast<UINT>(timeout);
+    return h;
+}
+
+}  // namespace
+
+CPlaybackSearchPanel::CPlaybackSearchPanel(const CPlaybackDlg::Services& services) : page_(HostOf(services)) {}
+
+CPlaybackSearchPanel::~CPlaybackSearchPanel() = default;
+
+bool CPlaybackSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
+{
+    window_ = &window;
+    RecordSearchHost& h = page_.Host();
+    CPlaybackDlg* w = &window;
+    if (!h.selectedWindow)
+        h.selectedWindow = [w] { return w->Grid().SelectedWindow(); };
+    if (!h.windowBusy) {
+        h.windowBusy = [w](int index) {
+            const WND_VIDEO_INFO* r = w->Record(index);
+            return r != nullptr && r->busy != 0;
+        };
+    }
+    if (!h.resetSearch) {
+        h.resetSearch = [this, w] {
+            page_.ResetQueries();
+            w->RefreshTypeView(0);
+        };
+    }
+    if (!h.refreshTypeView)
+        h.refreshTypeView = [w](int32_t sequence) { w->RefreshTypeView(sequence); };
+    if (!h.stopPlaybacksOfChannelItem) {
+        CDataCenter* store = h.store;
+        h.stopPlaybacksOfChannelItem = [w, store](const RECORD_QUERY& query) {
+            w->StopPlaybacksOfId(std::string(query.id, strnlen(query.id, sizeof(query.id))), query.wholeDevice != 0,
+                                 false);
+            if (store != nullptr && query.sequence != 0) {
+                store->RemoveRecordQuery(query.sequence);
+                store->RemoveRecordQueryResult(query.sequence);
+            }
+            w->RefreshTypeView(0);
+        };
+    }
+    if (!h.refreshWindows) {
+        h.refreshWindows = [w] {
+            for (int i = 0; i < 4; ++i)
+                w->Grid().Repaint(i);
+        };
+    }
+    if (!h.showRecordSearch)
+        h.showRecordSearch = [this] { Show(true); };
+    if (!page_.Create(&window))
+        return false;
+    RECT own{};
+    page_.GetWindowRect(&own);
+    page_.MoveWindow(place.left, place.top, own.right - own.left, own.bottom - own.top);
+    page_.ShowWindow(SW_SHOW);
+    return true;
+}
+
+void CPlaybackSearchPanel::EndWait()
+{
+    page_.EndQueryWait();
+    page_.Calendar().SetLocked(false);
+}
+
+void CPlaybackSearchPanel::Show(bool show)
+{
+    if (page_.GetSafeHwnd() != 0)
+        page_.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}

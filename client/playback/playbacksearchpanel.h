@@ -1,0 +1,47 @@
+// The record search page as the playback window's IPlaybackRecordSearch: the adapter fills the
+// page's host from the window and the services the window was made with, and answers the
+// window's calls with the page's queries. The owner makes it before the window and calls Create
+// after the window's. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "client/playback/playbackdlg.h"
+#include "client/playback/playbackrecsearchdlg.h"
+
+class CPlaybackSearchPanel : public IPlaybackRecordSearch {
+public:
+    // The host's data store, requests, counter, translation and message box come from services;
+    // the window's hooks are filled by Create. Tests may change Page().Host() before Create.
+    explicit CPlaybackSearchPanel(const CPlaybackDlg::Services& services);
+    ~CPlaybackSearchPanel() override;
+    // Makes the page as the window's child with its top-left at the place's.
+    bool Create(CPlaybackDlg& window, const RECT& place);
+    CPlaybackRecSearchDlg& Page() { return page_; }
+    // Whether a query is there for the time line to play.
+    bool HasQueryToPlay() { return page_.GetQueryCount() > 0; }
+
+    int32_t CurrentSequence() override { return page_.ShownSequence(); }
+    int32_t PendingSequence() override { return page_.CurrentQuerySequence(); }
+    int QueryCount() override { return page_.GetQueryCount(); }
+    int32_t QuerySequence(int row) override { return page_.GetQuerySequence(row, false); }
+    int SourceChoice() override { return page_.Choice(); }
+    // The window ends the wait on every answer to 1202: the calendar takes days again.
+    void EndWait() override;
+    void QueryNext() override { page_.QueryNext(); }
+    void SendRecordQuery(int32_t sequence, int32_t visitor, int32_t mode) override
+    {
+        page_.SendRecordQuery(sequence, visitor, mode);
+    }
+    void Reset() override { page_.ResetQueries(); }
+    void ClearTrees() override { page_.ClearTrees(); }
+    void ReloadTree() override { page_.ReloadDeviceTree(); }
+    void SelectCamera(const std::string& id) override { page_.SelectCamera(id); }
+    void UpdateDeviceImage(const std::string& id, int32_t a, int32_t b) override { page_.UpdateDeviceImage(id, a, b); }
+    void Show(bool show) override;
+
+private:
+    CPlaybackDlg* window_ = nullptr;
+    CPlaybackRecSearchDlg page_;
+};
