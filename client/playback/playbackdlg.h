@@ -168,6 +168,8 @@ public:
     const TimeLineRecord& WindowTimeLine(int window) const { return timeLines_[static_cast<size_t>(window & 3)]; }
     int64_t LastPlayedTime() const { return lastPlayedTime_; }
     bool SeekTimerRunning() const { return seekTimer_; }
+    // A switch to the next record file waits for its start answer.
+    bool FileSwitchPending() const { return fileSwitchPending_ != 0; }
     const std::string& RecordFolder() const { return services_.recordFolder; }
     int SendCommand(LOGIC_COMMAND& command);
 
