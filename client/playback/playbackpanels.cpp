@@ -592,6 +592,29 @@ void CPlaybackRecordListPanel::Show(bool show)
         list_.ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
+int32_t CPlaybackRecordListPanel::PendingAlarmSequence()
+{
+    return list_.PendingSequence();
+}
+
+void CPlaybackRecordListPanel::EndAlarmWait()
+{
+    if (list_.GetSafeHwnd() != 0)
+        list_.EndAlarmRecordWait();
+}
+
+void CPlaybackRecordListPanel::FillAlarmRecords(const RECORD_QUERY_RESULT& result)
+{
+    if (list_.GetSafeHwnd() != 0)
+        list_.FillAlarmRecords(result);
+}
+
+void CPlaybackRecordListPanel::SetAlarmStatus(const std::string& text)
+{
+    if (CWnd* status = list_.GetSafeHwnd() != 0 ? list_.GetDlgItem(IDC_RECLIST_STATUS) : nullptr)
+        status->SetWindowText(text);
+}
+
 bool CPlaybackRecordListPanel::HasNextSelectedLocalRow()
 {
     const int current = list_.LastOpenedRow();

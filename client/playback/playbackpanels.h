@@ -177,6 +177,10 @@ public:
     int PlayCurrentRow() override;
     void SetMode(int mode) override;
     void Show(bool show) override;
+    int32_t PendingAlarmSequence() override;
+    void EndAlarmWait() override;
+    void FillAlarmRecords(const RECORD_QUERY_RESULT& result) override;
+    void SetAlarmStatus(const std::string& text) override;
 
     // A selected local row after the one opened last.
     bool HasNextSelectedLocalRow();
