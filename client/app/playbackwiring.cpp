@@ -4,8 +4,10 @@
 #include "client/bars/bottomtoolbar.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/pictures/picturemanagerdlg.h"
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackpanels.h"
+#include "client/shell/clientconfig.h"
 #include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
 
@@ -65,7 +67,17 @@ void CPlaybackWiring::OpenPlayback()
         CPlaybackDlg::Services services = CPlaybackDlg::DefaultServices(&main_);
         services.records = &records_;
         services.skinFile = qel::bars::SkinFilePath("playback_config.ini");
-        auto panels = std::make_unique<CPlaybackPanels>(services, CPlaybackPanels::Extras{});
+        CPlaybackPanels::Extras extras;
+        // A snapshot of a playback goes to the picture library, as one of a live window does.
+        extras.showPicture = [this](const PICTURE_ITEM& picture) {
+            CPictureManagerDlg dialog(&main_);
+            dialog.AddPictureItem(picture);
+            return static_cast<int>(dialog.DoModal());
+        };
+        const int recordSearch = CClientConfig::GetInstance()->m_TimeOuts[TO_Record_Search];
+        if (recordSearch > 0)
+            extras.recordSearchTimeoutMs = static_cast<UINT>(recordSearch);
+        auto panels = std::make_unique<CPlaybackPanels>(services, std::move(extras));
         auto playback = std::make_unique<CPlaybackDlg>(std::move(services), panels->Parts());
         if (!playback->Create(&main_)) {
             QEL_LOG(LOG_SEVERE, "playback: the playback window could not be made");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <memory>
 
@@ -36,6 +37,10 @@ constexpr int32_t kTagSearchMarker = 11027;
 constexpr int32_t kFileExists = 17;
 constexpr int32_t kRefusedCode = 427;
 constexpr int32_t kStoppedFailure = 16;
+constexpr int32_t kAlarmRecordsInWindow = 8;  // an alarm query whose records a window plays
+constexpr int32_t kCenterQueryFailed = 201;
+constexpr int32_t kDeviceQueryFailed = 202;
+constexpr unsigned kFilteredDeviceFlags = 38;
 
 // Stream events of notification 15.
 constexpr int32_t kEventEnded = 3;
@@ -125,6 +130,12 @@ CPlaybackDlg::CPlaybackDlg(Services services, PlaybackParts parts)
         parts_.recordList = &noRecordList_;
     if (parts_.downloadList == nullptr)
         parts_.downloadList = &noDownloadList_;
+    if (parts_.alarmSearch == nullptr)
+        parts_.alarmSearch = &noAlarmSearch_;
+    if (parts_.localSearch == nullptr)
+        parts_.localSearch = &noLocalSearch_;
+    if (parts_.tagSearch == nullptr)
+        parts_.tagSearch = &noTagSearch_;
     RegisterTemplate();
 }
 
@@ -440,14 +451,14 @@ void CPlaybackDlg::OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMA
             OnTagSaveAnswer(request, answer);
             break;
         case AnswerRoute::TagQuery:
+            OnTagQueryAnswer(request, answer);
+            break;
         case AnswerRoute::AlarmQuery:
+            OnAlarmQueryAnswer(request, answer);
+            parts_.alarmSearch->EndWait();
+            break;
         case AnswerRoute::RecordsByAlarm:
-            // The tag, alarm search and alarm record panels answer these; until they are handed,
-            // their held records are let go.
-            if (services_.store != nullptr && answer.id == LOT_Alarm_RecordByAlarm) {
-                services_.store->RemoveRecordByAlarmQuery(request.param[0]);
-                services_.store->RemoveRecordQueryResult(request.param[0]);
-            }
+            OnRecordsByAlarmAnswer(request, answer);
             break;
         case AnswerRoute::Ignore:
             break;
@@ -489,10 +500,13 @@ void CPlaybackDlg::ClearResource()
         services_.killTimer(4);
     }
     parts_.recordSearch->ClearTrees();
+    parts_.alarmSearch->ClearTree();
+    parts_.localSearch->ClearTree();
     parts_.timeLine->StopClock();
     parts_.recordList->Clear();
     parts_.recordSearch->Reset();
     parts_.timeLine->Clear();
+    parts_.alarmSearch->ClearResults();
     QEL_LOG(LOG_INFO, "QelClient ClearResource CloseAllWindow");
     for (int w = 0; w < kGridWindows; ++w)
         CloseWindowPlayback(w);
@@ -502,6 +516,8 @@ void CPlaybackDlg::ClearResource()
 void CPlaybackDlg::ReloadSearchTrees()
 {
     parts_.recordSearch->ReloadTree();
+    parts_.alarmSearch->ReloadTree();
+    parts_.localSearch->ReloadTree();
 }
 
 bool CPlaybackDlg::CloseWindow()
@@ -626,6 +642,8 @@ void CPlaybackDlg::RefreshTypeView(int32_t sequence)
 void CPlaybackDlg::UpdateDevTreeImage(const std::string& id, int32_t a, int32_t b)
 {
     parts_.recordSearch->UpdateDeviceImage(id, a, b);
+    parts_.alarmSearch->UpdateDeviceImage(id, a, b);
+    parts_.localSearch->UpdateDeviceImage(id, a, b);
     if (b != 2 || a == 1 || services_.store == nullptr)
         return;
     auto device = std::make_unique<DEVICE_INFO>();
@@ -1615,4 +1633,201 @@ bool CPlaybackDlg::AddTimeSpanDownload(int32_t sequence)
         return false;
     ShowDownloadList();
     return true;
+}
+
+// ---- search pages and their answers --------------------------------------------------------
+
+void CPlaybackDlg::OnAlarmQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    if (services_.store == nullptr)
+        return;
+    const int32_t sequence = request.param[0];
+    ALARM_QUERY query{};
+    const bool known = services_.store->GetAlarmQuery(sequence, &query) == 0;
+    if (known && query.queryKind == kAlarmRecordsInWindow) {
+        // The records of an alarm a window plays stay while the window plays them.
+        for (int w = 0; w < kGridWindows; ++w) {
+            const WND_VIDEO_INFO* r = Record(w);
+            if (r != nullptr && r->alarmQuerySeq == sequence)
+                return;
+        }
+        services_.store->RemoveAlarmQueryResult(sequence);
+        return;
+    }
+    const int32_t current = parts_.alarmSequence ? parts_.alarmSequence() : 0;
+    if (sequence == 0 || sequence != current) {
+        services_.store->RemoveAlarmQueryResult(sequence);
+        return;
+    }
+    parts_.alarmSearch->StopTimeout();
+    ALARM_QUERY_RESULT result;
+    if (answer.result == 0 && services_.store->GetAlarmQueryResult(sequence, &result) == 0 && result.records &&
+        !result.records->empty())
+        parts_.alarmSearch->AddResult(sequence, query, result);
+}
+
+void CPlaybackDlg::OnRecordsByAlarmAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    if (services_.store == nullptr)
+        return;
+    const int32_t sequence = request.param[0];
+    if (sequence == 0 || sequence != parts_.recordList->PendingAlarmSequence()) {
+        services_.store->RemoveRecordQueryResult(sequence);
+        return;
+    }
+    parts_.recordList->EndAlarmWait();
+    bool keep = false;
+    if (answer.result != 0) {
+        const std::string text =
+            services_.eventText ? services_.eventText(answer) : Text(answer.text1, sizeof(answer.text1));
+        Box(text, MB_OK);
+        parts_.recordList->SetAlarmStatus(text);
+    } else {
+        RECORD_QUERY_RESULT result;
+        if (services_.store->GetRecordQueryResult(sequence, &result) == 0 && result.entries &&
+            !result.entries->empty()) {
+            parts_.recordList->SetAlarmStatus("");
+            parts_.recordList->FillAlarmRecords(result);
+            keep = true;
+        } else {
+            const char* text = answer.param[0] == kCenterQueryFailed   ? "No record, but query center failed"
+                               : answer.param[0] == kDeviceQueryFailed ? "No record, but query PU failed"
+                                                                       : "No record";
+            parts_.recordList->SetAlarmStatus(Tr(text));
+        }
+    }
+    if (!keep) {
+        services_.store->RemoveRecordByAlarmQuery(sequence);
+        services_.store->RemoveRecordQueryResult(sequence);
+    }
+}
+
+void CPlaybackDlg::OnTagQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    if (answer.result != 0) {
+        parts_.tagSearch->EndWait();
+        Box(Tr("Failed to search tag.") +
+                (services_.eventText ? services_.eventText(answer) : Text(answer.text1, sizeof(answer.text1))),
+            MB_OK);
+        return;
+    }
+    const int32_t sequence = request.param[0];
+    if (services_.store == nullptr || sequence == 0 || sequence != parts_.tagSearch->CurrentSequence()) {
+        parts_.tagSearch->EndWait();
+        return;
+    }
+    VIDEO_TAG_RESULT result;
+    const bool withTags =
+        services_.store->GetVideoTagResult(sequence, &result) == 0 && result.entries && !result.entries->empty();
+    parts_.tagSearch->Fill(withTags ? result : VIDEO_TAG_RESULT{});
+    parts_.tagSearch->EndWait();
+    if (!withTags)
+        Box(Tr("No tag record found"), MB_OK);
+}
+
+void CPlaybackDlg::ShowTypeButtons(bool change, bool types)
+{
+    if (GetSafeHwnd() == 0)
+        return;
+    if (CWnd* button = GetDlgItem(IDC_PLAYBACK_CHANGE))
+        button->ShowWindow(change ? SW_SHOW : SW_HIDE);
+    for (const TypeButton& type : kTypeButtons) {
+        if (CWnd* button = GetDlgItem(type.id))
+            button->ShowWindow(types ? SW_SHOW : SW_HIDE);
+    }
+    Invalidate();
+}
+
+void CPlaybackDlg::ShowRecordSearch()
+{
+    parts_.alarmSearch->Show(false);
+    parts_.localSearch->Show(false);
+    parts_.tagSearch->Show(false);
+    parts_.recordSearch->SetFilter(searchCaption_, filterMode_);
+    parts_.recordSearch->Show(true);
+    searchMode_ = 1;
+    parts_.recordList->SetMode(1);
+    SetSliderShown(false);
+    ShowTypeButtons(true, true);
+}
+
+void CPlaybackDlg::ShowAlarmSearch()
+{
+    parts_.recordSearch->Show(false);
+    parts_.localSearch->Show(false);
+    parts_.tagSearch->Show(false);
+    parts_.alarmSearch->SetFilter(searchCaption_, filterMode_);
+    parts_.alarmSearch->SetDateNow();
+    parts_.alarmSearch->Show(true);
+    searchMode_ = 2;
+    parts_.recordList->SetMode(2);
+    SetSliderShown(true);
+    ShowTypeButtons(false, false);
+}
+
+void CPlaybackDlg::ShowLocalRecordSearch()
+{
+    parts_.recordSearch->Show(false);
+    parts_.alarmSearch->Show(false);
+    parts_.tagSearch->Show(false);
+    parts_.localSearch->SetFilter(searchCaption_, filterMode_);
+    parts_.localSearch->SetDateNow();
+    parts_.localSearch->Show(true);
+    searchMode_ = 3;
+    parts_.recordList->SetMode(3);
+    SetSliderShown(true);
+    ShowTypeButtons(false, false);
+}
+
+void CPlaybackDlg::ShowTagSearch()
+{
+    parts_.recordSearch->Show(false);
+    parts_.alarmSearch->Show(false);
+    parts_.localSearch->Show(false);
+    parts_.tagSearch->Show(true);
+    searchMode_ = 1;
+    parts_.recordList->SetMode(1);
+    ShowTypeButtons(false, true);
+}
+
+void CPlaybackDlg::ShowRecordList()
+{
+    parts_.recordList->Show(true);
+}
+
+void CPlaybackDlg::FilterDeviceTree(const std::string& text, CMyTreeCtrl& source, CMyTreeCtrl& target, bool deviceOnly,
+                                    const IOrganizationView& view)
+{
+    if (source.GetSafeHwnd() == 0 || target.GetSafeHwnd() == 0)
+        return;
+    std::deque<HTREEITEM> queue;
+    for (HTREEITEM root = source.GetRootItem(); root != nullptr; root = source.GetNextSiblingItem(root))
+        queue.push_back(root);
+    while (!queue.empty()) {
+        HTREEITEM item = queue.front();
+        queue.pop_front();
+        for (HTREEITEM child = source.GetChildItem(item); child != nullptr; child = source.GetNextSiblingItem(child))
+            queue.push_back(child);
+        if (source.GetItemText(item).find(text) == std::string::npos)
+            continue;
+        const auto node = reinterpret_cast<IOrganizationView::Node>(source.GetItemData(item));
+        if (node == nullptr)
+            continue;
+        switch (view.Type(node)) {
+            case IOrganizationView::kChannel:
+                if (!deviceOnly)
+                    target.InsertChannel(node, TVI_ROOT, true);
+                break;
+            case IOrganizationView::kAlarmOut:
+                if (!deviceOnly)
+                    target.InsertAlarmOutItem(node);
+                break;
+            case IOrganizationView::kDevice:
+                if (deviceOnly || view.TypeText(node) == "IPC")
+                    target.InsertDevice(node, TVI_ROOT, kFilteredDeviceFlags, false);
+                break;
+            default:
+                break;
+        }
+    }
 }

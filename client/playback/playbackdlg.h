@@ -136,6 +136,31 @@ public:
     void OnStreamEvent(const LOGIC_COMMAND& record);
     void OnRecordQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
     void OnTagSaveAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
+    void OnAlarmQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
+    void OnRecordsByAlarmAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
+    void OnTagQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
+
+    // ---- Search pages ----
+    // The page the operator leaves stores its filter button's caption and mode (1 by device, 0 by
+    // channel) here; the page shown next takes them.
+    void SetSearchFilter(const std::string& caption, int mode)
+    {
+        searchCaption_ = caption;
+        filterMode_ = mode;
+    }
+    const std::string& SearchCaption() const { return searchCaption_; }
+    int FilterMode() const { return filterMode_; }
+    int SearchMode() const { return searchMode_; }
+    void ShowRecordSearch();
+    void ShowAlarmSearch();
+    void ShowLocalRecordSearch();
+    void ShowTagSearch();
+    void ShowRecordList();
+    // Copies the items of source whose text holds text (exactly) into target, a level before the
+    // next: channels and alarm outputs unless deviceOnly, devices when deviceOnly or when the
+    // device is a single camera.
+    static void FilterDeviceTree(const std::string& text, CMyTreeCtrl& source, CMyTreeCtrl& target, bool deviceOnly,
+                                 const IOrganizationView& view);
 
     // ---- Downloads ----
     bool AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, int source);
@@ -168,6 +193,8 @@ public:
     const TimeLineRecord& WindowTimeLine(int window) const { return timeLines_[static_cast<size_t>(window & 3)]; }
     int64_t LastPlayedTime() const { return lastPlayedTime_; }
     bool SeekTimerRunning() const { return seekTimer_; }
+    // A switch to the next record file waits for its start answer.
+    bool FileSwitchPending() const { return fileSwitchPending_ != 0; }
     const std::string& RecordFolder() const { return services_.recordFolder; }
     int SendCommand(LOGIC_COMMAND& command);
 
@@ -197,6 +224,8 @@ private:
     void ShowWindowTextTr(int window, const std::string& text);
     void RemoveAlarmQueryOf(WND_VIDEO_INFO* record);
     void Layout();
+    // The "Change" button and the six type buttons shown or hidden with the pages.
+    void ShowTypeButtons(bool change, bool types);
 
     Services services_;
     IPlaybackControlBar noControlBar_;
@@ -205,6 +234,9 @@ private:
     IPlaybackRecordSearch noRecordSearch_;
     IPlaybackRecordList noRecordList_;
     IPlaybackDownloadList noDownloadList_;
+    IPlaybackAlarmSearch noAlarmSearch_;
+    IPlaybackSearchPage noLocalSearch_;
+    IPlaybackTagSearch noTagSearch_;
     IPlaybackGrid noGrid_;
     PlaybackParts parts_;
     IPlaybackGrid* grid_ = &noGrid_;
@@ -222,6 +254,8 @@ private:
     int pendingSecond_ = 0;
     int typeFilter_ = playbackrules::kFilterAll;
     int searchMode_ = 1;
+    std::string searchCaption_;
+    int filterMode_ = 1;
     uint32_t lastSeekTick_ = 0;
     playbackrules::SegmentMap segments_;
     TimeLineRecord timeLines_[playbackrules::kGridWindows];

@@ -1,17 +1,25 @@
 #include "client/playback/playbackpanels.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/mainwindowservices.h"
+#include "logic/playback/decodechannel.h"
 #include "model/datastore/datacenter.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddepartment.h"
+#include "model/organization/ruddevice.h"
+#include "platform/win/process.h"
 #include "ui/toolkit/skincommon.h"
 
 namespace {
@@ -34,6 +42,28 @@ RECORD_FILE_INFO FileInfo(const RECORD_FILE_ENTRY& e)
     f.devId[sizeof(f.devId) - 1] = '\0';
     f.channelNo = static_cast<int32_t>(e.channelNo);
     return f;
+}
+
+constexpr int32_t kDeviceTypeIpc = 1;
+constexpr uint64_t kLeastFreeBytes = 1024 * 1024;
+
+std::string FieldText(const char* field, size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
+
+// A path as the file system names it, for comparing paths built with either separator.
+std::string Normal(const std::string& path)
+{
+    return std::filesystem::path(OV_NativePath(path)).lexically_normal().string();
+}
+
+uint64_t FreeBytes(const std::string& folder)
+{
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(OV_NativePath(folder), error);
+    // A folder whose drive cannot be asked is not reported full.
+    return error ? UINT64_MAX : static_cast<uint64_t>(space.available);
 }
 
 }  // namespace
@@ -274,14 +304,336 @@ int CPlaybackSliderPanel::SendCommand(LOGIC_COMMAND& command)
     return window_ != nullptr ? window_->SendCommand(command) : -1;
 }
 
+// ---- the control bar ----------------------------------------------------------------------
+
+CPlaybackControlPanel::CPlaybackControlPanel(Hooks hooks) : hooks_(std::move(hooks)), bar_(this) {}
+
+CPlaybackControlPanel::~CPlaybackControlPanel() = default;
+
+bool CPlaybackControlPanel::Create(CPlaybackDlg& window, const RECT& place)
+{
+    window_ = &window;
+    if (!bar_.Create(&window))
+        return false;
+    bar_.MoveWindow(place);
+    bar_.ShowWindow(SW_SHOW);
+    return true;
+}
+
+void CPlaybackControlPanel::UpdateForWindow(int window, const WND_VIDEO_INFO* record)
+{
+    (void)record;  // the bar reads the record itself through its host
+    if (bar_.GetSafeHwnd() != 0)
+        bar_.UpdateForWindow(window);
+}
+
+void CPlaybackControlPanel::StopLocalRecord(int window)
+{
+    if (bar_.GetSafeHwnd() != 0)
+        bar_.StopLocalRecord(window);
+}
+
+void CPlaybackControlPanel::SetViewButtonText(const std::string& text)
+{
+    if (bar_.DownloadListButton().GetSafeHwnd() != 0)
+        bar_.DownloadListButton().SetWindowText(text);
+}
+
+void CPlaybackControlPanel::ShowSpeed(int speed)
+{
+    (void)speed;  // the selected window's record holds it; the tooltips follow the record
+    if (bar_.GetSafeHwnd() != 0)
+        bar_.UpdateForWindow(GetSelectedWindow());
+}
+
+int CPlaybackControlPanel::GetSelectedWindow()
+{
+    return window_ != nullptr ? window_->Grid().SelectedWindow() : -1;
+}
+
+WND_VIDEO_INFO* CPlaybackControlPanel::GetPlaybackWindowInfo(int window)
+{
+    return window_ != nullptr ? window_->Record(window) : nullptr;
+}
+
+CDecodeChannel* CPlaybackControlPanel::GetDecodeChannel(int window)
+{
+    return hooks_.channel ? hooks_.channel(window) : nullptr;
+}
+
+void CPlaybackControlPanel::StopPlayback(int32_t playbackId, bool final, int next)
+{
+    if (window_ != nullptr)
+        window_->StopPlayback(playbackId, final, next);
+}
+
+void CPlaybackControlPanel::StopTimePlayback(int32_t playbackId, bool refresh)
+{
+    if (window_ != nullptr)
+        window_->StopTimePlayback(playbackId, refresh);
+}
+
+void CPlaybackControlPanel::StopSynchronousPlaybacks()
+{
+    if (window_ != nullptr)
+        window_->StopSynchronousPlaybacks();
+}
+
+bool CPlaybackControlPanel::OpenLocalFile(int window, const std::string& path)
+{
+    return window_ != nullptr && window_->OpenLocalFile(window, path) != 0;
+}
+
+void CPlaybackControlPanel::CloseLocalFile(int window, bool stopOnly)
+{
+    if (window_ != nullptr)
+        window_->CloseLocalFile(window, stopOnly);
+}
+
+void CPlaybackControlPanel::ToggleDownloadList()
+{
+    if (window_ != nullptr)
+        window_->ToggleDownloadList();
+}
+
+bool CPlaybackControlPanel::IsFileSwitchPending()
+{
+    return window_ != nullptr && window_->FileSwitchPending();
+}
+
+bool CPlaybackControlPanel::HasNextSelectedLocalRow()
+{
+    return hooks_.nextLocalRow && hooks_.nextLocalRow();
+}
+
+bool CPlaybackControlPanel::GetFilePlayback(int32_t playbackId, int* fileIndex, int* fileCount)
+{
+    if (hooks_.store == nullptr)
+        return false;
+    auto request = hooks_.store->GetFilePlayback(playbackId);
+    if (!request)
+        return false;
+    *fileIndex = request->fileIndex;
+    *fileCount = static_cast<int>(request->files.size());
+    return true;
+}
+
+bool CPlaybackControlPanel::IsTalkRunning()
+{
+    return hooks_.talkRunning && hooks_.talkRunning();
+}
+
+void CPlaybackControlPanel::StopAllSound()
+{
+    if (hooks_.stopAllSound)
+        hooks_.stopAllSound();
+}
+
+void CPlaybackControlPanel::ShowNotice(const std::string& text)
+{
+    if (hooks_.main != nullptr)
+        hooks_.main->ShowNotice(text);
+}
+
+int CPlaybackControlPanel::CheckDiskSpace(const std::string& folder)
+{
+    const uint64_t free = hooks_.freeSpace ? hooks_.freeSpace(folder) : FreeBytes(folder);
+    return free < kLeastFreeBytes ? 0 : 1;
+}
+
+int CPlaybackControlPanel::ResolveCamera(const WND_VIDEO_INFO& record, PlaybackCamera* camera)
+{
+    if (hooks_.store == nullptr)
+        return 1;
+    auto device = std::make_unique<DEVICE_INFO>();
+    int32_t number = 0;
+    if (hooks_.store->ResolveDeviceOrChannel(record.cameraId.c_str(), device.get(), &number) != 0 || number < 0 ||
+        number >= kDeviceTableSlots)
+        return 1;
+    PlaybackCamera c;
+    c.manufacturer = device->manufacturer;
+    c.deviceId = FieldText(device->deviceId, sizeof(device->deviceId));
+    c.deviceTitle = device->node != nullptr ? std::string(device->node->title.c_str()) : std::string();
+    for (const RUDXmlNode* up = device->node != nullptr ? device->node->parent : nullptr; up != nullptr;
+         up = up->parent) {
+        if (up->nodeType == RUD_NODE_DEPARTMENT) {
+            const auto* department = static_cast<const RUDDepartment*>(up);
+            c.departmentId = std::to_string(department->id);
+            c.departmentName = department->name.c_str();
+            break;
+        }
+    }
+    auto channel = std::make_unique<CHANNEL_INFO>();
+    const std::string channelId = FieldText(device->channelIds[number], sizeof(device->channelIds[number]));
+    if (record.isDeviceId != 0) {
+        // A device id: its first channel names the picture, else the device.
+        const std::string first = FieldText(device->channelIds[0], sizeof(device->channelIds[0]));
+        c.channelTitle = !first.empty() && hooks_.store->GetChannelInfo(first.c_str(), channel.get()) == 0 &&
+                                 channel->node != nullptr
+                             ? std::string(channel->node->title.c_str())
+                             : c.deviceTitle;
+    } else {
+        if (channelId.empty() || hooks_.store->GetChannelInfo(channelId.c_str(), channel.get()) != 0 ||
+            channel->node == nullptr)
+            return -1;
+        c.channelId = channelId;
+        c.channelTitle = channel->node->title.c_str();
+    }
+    c.rowChannelTitle = device->deviceType == kDeviceTypeIpc ? c.deviceTitle : c.channelTitle;
+    *camera = std::move(c);
+    return 0;
+}
+
+std::string CPlaybackControlPanel::OperatorName()
+{
+    return hooks_.operatorName ? hooks_.operatorName() : CClientConfig::GetInstance()->m_strUserName;
+}
+
+int CPlaybackControlPanel::ShowPicture(const PICTURE_ITEM& picture)
+{
+    return hooks_.showPicture ? hooks_.showPicture(picture) : IDOK;
+}
+
+void CPlaybackControlPanel::SaveLocalFileRecord(const LOCAL_FILE_INFO& row)
+{
+    if (hooks_.saveLocalFileRecord)
+        hooks_.saveLocalFileRecord(row);
+    else if (hooks_.database != nullptr)
+        hooks_.database->InsertLocalFile(row);
+}
+
+int CPlaybackControlPanel::CountLocalFiles(const std::string& folder, const std::string& name)
+{
+    return hooks_.database != nullptr ? hooks_.database->CountLocalFiles(folder, name) : 0;
+}
+
+void CPlaybackControlPanel::OpenFolder(const std::string& folder)
+{
+    if (hooks_.openFolder)
+        hooks_.openFolder(folder);
+    else if (!qel::OpenWithDesktop(OV_NativePath(folder)))
+        QEL_LOG(LOG_WARNING, "playback: the record folder could not be opened");
+}
+
+void CPlaybackControlPanel::TagVideo(const PlaybackTagRequest& request)
+{
+    if (hooks_.tagVideo)
+        hooks_.tagVideo(request);
+}
+
+int64_t CPlaybackControlPanel::Now()
+{
+    return hooks_.now ? hooks_.now() : static_cast<int64_t>(std::time(nullptr));
+}
+
+// ---- the record list -----------------------------------------------------------------------
+
+CPlaybackRecordListPanel::CPlaybackRecordListPanel(RecordListHost host) : list_(std::move(host)) {}
+
+CPlaybackRecordListPanel::~CPlaybackRecordListPanel() = default;
+
+bool CPlaybackRecordListPanel::Create(CWnd* parent, const RECT& place)
+{
+    if (!list_.Create(parent))
+        return false;
+    list_.MoveWindow(place);
+    list_.ShowWindow(SW_HIDE);
+    return true;
+}
+
+void CPlaybackRecordListPanel::Fill(const RECORD_QUERY_RESULT& result, int filter)
+{
+    if (list_.GetSafeHwnd() != 0)
+        list_.FillRecords(result, filter);
+}
+
+int CPlaybackRecordListPanel::RowCount()
+{
+    if (list_.GetSafeHwnd() == 0)
+        return 0;
+    switch (list_.Mode()) {
+        case 2:
+            return list_.Linked().GetItemCount();
+        case 3:
+            return list_.Local().GetItemCount();
+        default:
+            return list_.Records().GetItemCount();
+    }
+}
+
+void CPlaybackRecordListPanel::Clear()
+{
+    if (list_.GetSafeHwnd() == 0)
+        return;
+    list_.Records().DeleteAllItems();
+    list_.Alarms().DeleteAllItems();
+    list_.Linked().DeleteAllItems();
+    list_.ClearLocalRows();
+    list_.UncheckAll();
+}
+
+int CPlaybackRecordListPanel::PlayCurrentRow()
+{
+    // Only local files end by themselves: the next selected row after the one opened last.
+    if (list_.GetSafeHwnd() == 0 || list_.Mode() != 3)
+        return -1;
+    return list_.OpenSelectedLocalFile(list_.LastOpenedRow());
+}
+
+void CPlaybackRecordListPanel::SetMode(int mode)
+{
+    if (list_.GetSafeHwnd() != 0)
+        list_.ShowListMode(mode);
+}
+
+void CPlaybackRecordListPanel::Show(bool show)
+{
+    if (list_.GetSafeHwnd() != 0)
+        list_.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+int32_t CPlaybackRecordListPanel::PendingAlarmSequence()
+{
+    return list_.PendingSequence();
+}
+
+void CPlaybackRecordListPanel::EndAlarmWait()
+{
+    if (list_.GetSafeHwnd() != 0)
+        list_.EndAlarmRecordWait();
+}
+
+void CPlaybackRecordListPanel::FillAlarmRecords(const RECORD_QUERY_RESULT& result)
+{
+    if (list_.GetSafeHwnd() != 0)
+        list_.FillAlarmRecords(result);
+}
+
+void CPlaybackRecordListPanel::SetAlarmStatus(const std::string& text)
+{
+    if (CWnd* status = list_.GetSafeHwnd() != 0 ? list_.GetDlgItem(IDC_RECLIST_STATUS) : nullptr)
+        status->SetWindowText(text);
+}
+
+bool CPlaybackRecordListPanel::HasNextSelectedLocalRow()
+{
+    const int current = list_.LastOpenedRow();
+    return list_.GetSafeHwnd() != 0 && current >= 0 && list_.Local().GetNextItem(current, LVNI_SELECTED) >= 0;
+}
+
 // ---- the panels ----------------------------------------------------------------------------
 
-CPlaybackPanels::CPlaybackPanels(const CPlaybackDlg::Services& services, Extras extras) : skinFile_(services.skinFile)
+CPlaybackPanels::CPlaybackPanels(const CPlaybackDlg::Services& services, Extras extras)
+    : skinFile_(services.skinFile), store_(services.store)
 {
     downloads_ = std::make_unique<CPlaybackDownloadPanel>(DownloadHost(services, extras));
     timeLine_ = std::make_unique<CPlaybackTimeLinePanel>();
     slider_ = std::make_unique<CPlaybackSliderPanel>(services.channel);
     search_ = std::make_unique<CPlaybackSearchPanel>(services);
+    control_ = std::make_unique<CPlaybackControlPanel>(ControlHooks(services, extras));
+    recordList_ = std::make_unique<CPlaybackRecordListPanel>(RecordHost(services, extras));
+    stopPause_ =
+        extras.stopPause ? extras.stopPause : [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
 }
 
 CPlaybackPanels::~CPlaybackPanels() = default;
@@ -326,9 +678,157 @@ DownloadListHost CPlaybackPanels::DownloadHost(const CPlaybackDlg::Services& ser
     return h;
 }
 
+CPlaybackControlPanel::Hooks CPlaybackPanels::ControlHooks(const CPlaybackDlg::Services& services, const Extras& extras)
+{
+    CPlaybackControlPanel::Hooks h;
+    h.main = services.main;
+    h.store = services.store;
+    h.database = extras.database != nullptr ? extras.database : &CClientConfig::GetInstance()->GetLocalDataBase();
+    h.channel = services.channel;
+    h.talkRunning = services.talkRunning;
+    h.stopAllSound = services.stopAllSound;
+    h.saveLocalFileRecord = extras.saveLocalFileRecord;
+    h.freeSpace = extras.freeSpace;
+    h.now = extras.now;
+    h.showPicture = extras.showPicture;
+    h.tagVideo = extras.tagVideo;
+    h.openFolder = extras.openFolder;
+    h.operatorName = extras.operatorName;
+    h.nextLocalRow = [this] { return recordList_ && recordList_->HasNextSelectedLocalRow(); };
+    return h;
+}
+
+RecordListHost CPlaybackPanels::RecordHost(const CPlaybackDlg::Services& services, const Extras& extras)
+{
+    RecordListHost h;
+    IMainWindowServices* main = services.main;
+    CDataCenter* store = services.store;
+    if (main != nullptr) {
+        h.sendCommand = [main](const LOGIC_COMMAND& command) {
+            LOGIC_COMMAND copy = command;
+            return main->SendCommand(copy);
+        };
+        h.notice = [main](const std::string& text) { main->ShowNotice(text); };
+    }
+    h.store = store;
+    h.database = extras.database != nullptr ? extras.database : &CClientConfig::GetInstance()->GetLocalDataBase();
+    h.startFilePlayback = [this](const PLAYBACK_FILE_REQUEST& request, int mode, int offset) {
+        return window_ != nullptr && window_->StartFilePlayback(request, mode, offset) ? 0 : -1;
+    };
+    h.addFileDownloads = [this](const std::vector<RECORD_FILE_ENTRY>& files, int mode) {
+        if (window_ == nullptr)
+            return;
+        PLAYBACK_FILE_REQUEST request;
+        request.files = files;
+        window_->AddFileDownloads(request, mode);
+    };
+    h.selectedWindow = [this] { return window_ != nullptr ? window_->Grid().SelectedWindow() : -1; };
+    h.openLocalFile = [this](int window, const LOCAL_RECORD_ITEM& record, const std::string& path) {
+        return OpenLocalRecord(window, record, path);
+    };
+    h.fileInUse = [this](const std::string& path) { return FileInUse(path); };
+    h.copyFiles = extras.copyFiles;
+    if (!h.copyFiles) {
+        h.copyFiles = [](const std::vector<std::string>& files, const std::string& folder) {
+            bool copied = true;
+            for (const std::string& file : files) {
+                const std::filesystem::path from(OV_NativePath(file));
+                std::error_code error;
+                std::filesystem::copy_file(from, std::filesystem::path(OV_NativePath(folder)) / from.filename(),
+                                           std::filesystem::copy_options::skip_existing, error);
+                copied = copied && !error;
+            }
+            return copied;
+        };
+    }
+    h.diskSpace = [](const std::string& path, uint64_t* total, uint64_t* free) {
+        std::error_code error;
+        const std::filesystem::space_info space = std::filesystem::space(OV_NativePath(path), error);
+        if (error)
+            return false;
+        *total = space.capacity;
+        *free = space.available;
+        return true;
+    };
+    if (store != nullptr) {
+        h.deviceInfo = [store](const char* deviceId, DEVICE_INFO* out) { return store->GetDeviceInfo(deviceId, out); };
+        h.title = [store](const std::string& id, bool isDevice) {
+            char text[256] = {};
+            return store->GetTitle(id.c_str(), isDevice, text, sizeof(text)) == 0 ? std::string(text) : std::string();
+        };
+    }
+    h.primaryDomain = extras.primaryDomain;
+    if (!h.primaryDomain)
+        h.primaryDomain = [] { return CClientConfig::GetInstance()->m_nPrimaryDomain != 0; };
+    h.confirmAlarms = extras.confirmAlarms;
+    h.nextSequence = services.nextNumber;
+    h.translate = services.translate;
+    h.recordSearchTimeoutMs = extras.recordSearchTimeoutMs;
+    return h;
+}
+
+int CPlaybackPanels::OpenLocalRecord(int window, const LOCAL_RECORD_ITEM& record, const std::string& path)
+{
+    if (window_ == nullptr)
+        return -3;
+    WND_VIDEO_INFO* r = window_->Record(window);
+    if (r == nullptr)
+        return -3;
+    if (r->busy == 2) {
+        if (r->playStarted == 0) {
+            QEL_LOG(LOG_INFO, "QelClient openfile not return wnd[%d]", window);
+            return 0;
+        }
+        QEL_LOG(LOG_INFO, "QelClient Openfile stopPlayback[%ld]", static_cast<long>(r->playNumber));
+        if (r->byTime != 0 && r->overFiles == 0)
+            window_->StopTimePlayback(r->playNumber, true);
+        else
+            window_->StopPlayback(r->playNumber, true, -1);
+        // The engine lets go of the window's stream before a file opens in it.
+        if (stopPause_)
+            stopPause_();
+    } else if (r->busy != 0) {
+        window_->CloseLocalFile(window, true);
+    }
+    r->cameraId = FieldText(record.szChnID, sizeof(record.szChnID));
+    r->isDeviceId = 0;
+    if (store_ != nullptr) {
+        auto device = std::make_unique<DEVICE_INFO>();
+        int32_t number = 0;
+        if (store_->ResolveDeviceOrChannel(r->cameraId.c_str(), device.get(), &number) == 0)
+            r->isDeviceId = device->deviceType == kDeviceTypeIpc ? 1 : 0;
+    }
+    if (window_->OpenLocalFile(window, path) == 0)
+        return -3;
+    control_->UpdateForWindow(window, r);
+    return 0;
+}
+
+bool CPlaybackPanels::FileInUse(const std::string& path)
+{
+    const std::string file = Normal(path);
+    for (const auto& [window, row] : control_->Bar().Recordings()) {
+        (void)window;
+        if (Normal(row.strFilePath + row.strFileName) == file)
+            return true;
+    }
+    CPlaybackDownloadDlg& list = downloads_->List();
+    for (int row = 0; row < list.TaskCount(); ++row) {
+        const DOWNLOAD_TASK* task = list.TaskAt(row);
+        if (task == nullptr || task->state == kDownloadFinished)
+            continue;
+        const std::string written = list.WrittenFileOf(task->downloadId);
+        if (!written.empty() && Normal(written) == file)
+            return true;
+    }
+    return false;
+}
+
 PlaybackParts CPlaybackPanels::Parts()
 {
     PlaybackParts parts;
+    parts.controlBar = control_.get();
+    parts.recordList = recordList_.get();
     parts.downloadList = downloads_.get();
     parts.timeLine = timeLine_.get();
     parts.slider = slider_.get();
@@ -366,6 +866,19 @@ bool CPlaybackPanels::Create(CPlaybackDlg& window, std::function<bool()> hasQuer
     // The slider shares the time line's place; the "Change" button switches between them.
     if (!slider_->Create(window, graphics)) {
         QEL_LOG(LOG_SEVERE, "playback: the slider could not be made");
+        made = false;
+    }
+    RECT bar{video.left, video.bottom + 2, video.right, graphics.top - 2};
+    qel::toolkit::ReadSkinRect(skinFile_, "MainControl", "Playback_Ctrl_Position", &bar);
+    if (!control_->Create(window, bar)) {
+        QEL_LOG(LOG_SEVERE, "playback: the control bar could not be made");
+        made = false;
+    }
+    // The record list opens over the lower half of the grid, a pane of its own that hides again.
+    RECT list{video.left, (video.top + video.bottom) / 2, video.right, video.bottom};
+    window.ClientToScreen(&list);
+    if (!recordList_->Create(&window, list)) {
+        QEL_LOG(LOG_SEVERE, "playback: the record list could not be made");
         made = false;
     }
     return made;

@@ -11,10 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "client/playback/playbackcontroldlg.h"
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackdownloaddlg.h"
 #include "client/playback/playbackgraphicsdlg.h"
 #include "client/playback/playbacksearchpanel.h"
+#include "client/playback/playbackreclistdlg.h"
 #include "client/playback/playbacksliderdlg.h"
 
 // The download list as the window's IPlaybackDownloadList.
@@ -95,6 +97,99 @@ private:
     CPlaybackSliderDlg slider_;
 };
 
+// The control bar as the window's IPlaybackControlBar; its host answers from the window (grid,
+// records, stops, local files, the download list), the data store, the local database and the
+// hooks the owner hands.
+class CPlaybackControlPanel : public IPlaybackControlBar, public IPlaybackControlHost {
+public:
+    // What the bar needs beyond the window; unset hooks do nothing (the picture library without
+    // its hook keeps the picture).
+    struct Hooks {
+        IMainWindowServices* main = nullptr;
+        CDataCenter* store = nullptr;
+        CLocalDataBase* database = nullptr;
+        std::function<CDecodeChannel*(int window)> channel;
+        std::function<bool()> talkRunning;
+        std::function<void()> stopAllSound;
+        std::function<int(const LOCAL_FILE_INFO&)> saveLocalFileRecord;
+        std::function<uint64_t(const std::string& folder)> freeSpace;
+        std::function<int64_t()> now;
+        std::function<int(const PICTURE_ITEM&)> showPicture;
+        std::function<void(const PlaybackTagRequest&)> tagVideo;
+        std::function<void(const std::string& folder)> openFolder;
+        std::function<std::string()> operatorName;
+        // The record list has a selected local row after the one playing.
+        std::function<bool()> nextLocalRow;
+    };
+
+    explicit CPlaybackControlPanel(Hooks hooks);
+    ~CPlaybackControlPanel() override;
+    bool Create(CPlaybackDlg& window, const RECT& place);
+    CPlaybackControlDlg& Bar() { return bar_; }
+
+    void UpdateForWindow(int window, const WND_VIDEO_INFO* record) override;
+    void StopLocalRecord(int window) override;
+    void SetViewButtonText(const std::string& text) override;
+    void ShowSpeed(int speed) override;
+
+    int GetSelectedWindow() override;
+    WND_VIDEO_INFO* GetPlaybackWindowInfo(int window) override;
+    CDecodeChannel* GetDecodeChannel(int window) override;
+    void StopPlayback(int32_t playbackId, bool final, int next) override;
+    void StopTimePlayback(int32_t playbackId, bool refresh) override;
+    void StopSynchronousPlaybacks() override;
+    bool OpenLocalFile(int window, const std::string& path) override;
+    void CloseLocalFile(int window, bool stopOnly) override;
+    void ToggleDownloadList() override;
+    bool IsFileSwitchPending() override;
+    bool HasNextSelectedLocalRow() override;
+    bool GetFilePlayback(int32_t playbackId, int* fileIndex, int* fileCount) override;
+    bool IsTalkRunning() override;
+    void StopAllSound() override;
+    void ShowNotice(const std::string& text) override;
+    int CheckDiskSpace(const std::string& folder) override;
+    int ResolveCamera(const WND_VIDEO_INFO& record, PlaybackCamera* camera) override;
+    std::string OperatorName() override;
+    int ShowPicture(const PICTURE_ITEM& picture) override;
+    void SaveLocalFileRecord(const LOCAL_FILE_INFO& row) override;
+    int CountLocalFiles(const std::string& folder, const std::string& name) override;
+    void OpenFolder(const std::string& folder) override;
+    void TagVideo(const PlaybackTagRequest& request) override;
+    int64_t Now() override;
+
+private:
+    CPlaybackDlg* window_ = nullptr;
+    Hooks hooks_;
+    CPlaybackControlDlg bar_;
+};
+
+// The record list as the window's IPlaybackRecordList: rows counted and the file-end chain
+// played in the list's mode (only mode 3's local files chain).
+class CPlaybackRecordListPanel : public IPlaybackRecordList {
+public:
+    explicit CPlaybackRecordListPanel(RecordListHost host);
+    ~CPlaybackRecordListPanel() override;
+    bool Create(CWnd* parent, const RECT& place);
+    CPlaybackRecListDlg& List() { return list_; }
+
+    void Fill(const RECORD_QUERY_RESULT& result, int filter) override;
+    int RowCount() override;
+    void Clear() override;
+    int PlayCurrentRow() override;
+    void SetMode(int mode) override;
+    void Show(bool show) override;
+    int32_t PendingAlarmSequence() override;
+    void EndAlarmWait() override;
+    void FillAlarmRecords(const RECORD_QUERY_RESULT& result) override;
+    void SetAlarmStatus(const std::string& text) override;
+
+    // A selected local row after the one opened last.
+    bool HasNextSelectedLocalRow();
+
+private:
+    CPlaybackRecListDlg list_;
+};
+
 class CPlaybackPanels {
 public:
     // What the panels need beyond the window's services; unset members take the process's.
@@ -105,6 +200,20 @@ public:
         std::function<int64_t()> now;
         // The download list's check timer; 0: the owner runs CheckTasks itself.
         UINT downloadCheckMs = 2000;
+        // The control bar's picture library, tagging dialog, desktop folder opener and operator.
+        std::function<int(const PICTURE_ITEM&)> showPicture;
+        std::function<void(const PlaybackTagRequest&)> tagVideo;
+        std::function<void(const std::string& folder)> openFolder;
+        std::function<std::string()> operatorName;
+        // The record list: the alarm-deal dialogs, the desktop's copy, the primary-domain flag,
+        // the 2303 time-out (0: the owner runs it) and the pause after a window's network
+        // playback stops before a local file opens in it.
+        std::function<bool(const std::string& numbers, const std::string& description, std::string* text)>
+            confirmAlarms;
+        std::function<bool(const std::vector<std::string>& files, const std::string& folder)> copyFiles;
+        std::function<bool()> primaryDomain;
+        UINT recordSearchTimeoutMs = 15000;
+        std::function<void()> stopPause;
     };
 
     CPlaybackPanels(const CPlaybackDlg::Services& services, Extras extras);
@@ -125,9 +234,17 @@ public:
     CPlaybackTimeLinePanel& TimeLine() { return *timeLine_; }
     CPlaybackSliderPanel& Slider() { return *slider_; }
     CPlaybackSearchPanel& Search() { return *search_; }
+    CPlaybackControlPanel& ControlBar() { return *control_; }
+    CPlaybackRecordListPanel& RecordList() { return *recordList_; }
 
 private:
     DownloadListHost DownloadHost(const CPlaybackDlg::Services& services, Extras& extras);
+    CPlaybackControlPanel::Hooks ControlHooks(const CPlaybackDlg::Services& services, const Extras& extras);
+    RecordListHost RecordHost(const CPlaybackDlg::Services& services, const Extras& extras);
+    // The record list's opening of a local file in a window (what the window played stops first).
+    int OpenLocalRecord(int window, const LOCAL_RECORD_ITEM& record, const std::string& path);
+    // Whether this client writes the file now: a running local recording or a download's file.
+    bool FileInUse(const std::string& path);
 
     std::string skinFile_;
     CPlaybackDlg* window_ = nullptr;
@@ -135,4 +252,8 @@ private:
     std::unique_ptr<CPlaybackTimeLinePanel> timeLine_;
     std::unique_ptr<CPlaybackSliderPanel> slider_;
     std::unique_ptr<CPlaybackSearchPanel> search_;
+    std::unique_ptr<CPlaybackControlPanel> control_;
+    std::unique_ptr<CPlaybackRecordListPanel> recordList_;
+    CDataCenter* store_ = nullptr;
+    std::function<void()> stopPause_;
 };

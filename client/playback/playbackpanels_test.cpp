@@ -5,16 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/ov_api/ov_string.h"
+#include "client/playback/playbacktestdoubles.h"
 #include "client/services/bartestsupport.h"
+#include "client/shell/clientconfig.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
+#include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
@@ -92,6 +96,20 @@ protected:
         channel->title.Set("Gate camera");
         device->AddChannel(0, channel);
         org->AddDevice("dev-a", device);
+        // A second camera "cam-b" whose maker the control bar snaps and records.
+        auto* second = new RUDDevice(nullptr);
+        second->id.Set("dev-b");
+        second->type.Set("NVS");
+        second->title.Set("Yard");
+        second->manufacturer.Set("1");
+        second->channel = 1;
+        second->rights.Mutable()->hasRights = 1;
+        auto* yard = new RUDChannel(second);
+        yard->number = 0;
+        yard->id.Set("cam-b");
+        yard->title.Set("Yard camera");
+        second->AddChannel(0, yard);
+        org->AddDevice("dev-b", second);
         const int32_t groups[] = {1};
         store_.SetUserGroups(groups, 1);
         store_.SetOrganization(1, org);
@@ -125,6 +143,9 @@ protected:
         s.startTimer = [](UINT_PTR, UINT) {};
         s.killTimer = [](UINT_PTR) {};
         s.playbackRight = [](const std::string&, bool) { return true; };
+        s.channel = [this](int window) {
+            return window >= 0 && window < 4 ? &channels_[static_cast<size_t>(window)] : nullptr;
+        };
         s.recordFolder = RecordFolder();
         return s;
     }
@@ -176,6 +197,7 @@ protected:
     int32_t counter_ = 100;
     int32_t fileIndex_ = 7;
     std::vector<LOCAL_FILE_INFO> filed_;
+    playbacktesting::RecordingChannel channels_[4];
     std::unique_ptr<CPlaybackPanels> panels_;
     std::unique_ptr<CPlaybackDlg> window_;
 };
@@ -299,6 +321,209 @@ TEST_F(PlaybackPanelsTest, TheSliderSharesTheTimeLinePlaceAndItsDropSeeksThrough
     ASSERT_EQ(seeks.size(), 1u);
     EXPECT_EQ(seeks[0].param[0], 55);
     EXPECT_EQ(GetParam64(seeks[0], 4), int64_t(10000) * 1024);
+}
+
+// ---- the control bar ----------------------------------------------------------------------
+
+// The four windows playing cam-a by time in step, each with its request in the data store.
+void PlayInStep(CPlaybackDlg& window, CDataCenter& store)
+{
+    for (int w = 0; w < 4; ++w) {
+        WND_VIDEO_INFO* r = window.Record(w);
+        ASSERT_NE(r, nullptr);
+        r->busy = 2;
+        r->byTime = 1;
+        r->synchronous = 1;
+        r->playState = 1;
+        r->playSpeed = 1024;
+        r->playNumber = 300 + w;
+        r->playStarted = 1;
+        r->cameraId = "cam-a";
+        PLAYBACK_TIME_REQUEST time;
+        time.playbackId = r->playNumber;
+        OV_CopyString(time.id, "cam-a");
+        playbackreq::SetWindow(time, w);
+        store.SetTimePlayback(r->playNumber, time);
+    }
+}
+
+TEST_F(PlaybackPanelsTest, TheControlBarActsOnTheWindowsInStepThroughTheWindow)
+{
+    MakeWindow();
+    PlayInStep(*window_, store_);
+    window_->Record(2)->playSpeed = 8192;
+    window_->Grid().Select(1);
+    CPlaybackControlDlg& bar = panels_->ControlBar().Bar();
+    auto press = [&bar](UINT id) { bar.SendMessage(WM_COMMAND, id); };
+
+    press(IDC_PLAY_PAUSE);
+    for (int w = 0; w < 4; ++w) {
+        EXPECT_EQ(window_->Record(w)->playState, 2) << w;
+        EXPECT_EQ(channels_[w].calls, (std::vector<std::string>{"Pause"})) << w;
+    }
+    press(IDC_PLAY_START);
+    for (int w = 0; w < 4; ++w)
+        EXPECT_EQ(window_->Record(w)->playState, 1) << w;
+    press(IDC_PLAY_FAST);
+    EXPECT_EQ(window_->Record(0)->playSpeed, 2048);
+    EXPECT_EQ(window_->Record(1)->playSpeed, 2048);
+    EXPECT_EQ(window_->Record(2)->playSpeed, 8192);  // at its fastest: skipped
+    EXPECT_EQ(window_->Record(3)->playSpeed, 2048);
+    EXPECT_EQ(channels_[2].calls, (std::vector<std::string>{"Pause", "Resume"}));
+    EXPECT_EQ(channels_[3].calls.back(), "Fast");
+
+    // The bar's view button switches the window to its download list and names the way back.
+    press(IDC_PLAY_DOWNLOAD_LIST);
+    EXPECT_TRUE(window_->DownloadListShown());
+    EXPECT_EQ(bar.DownloadListButton().GetWindowText(), "RecordPlayback");
+    press(IDC_PLAY_DOWNLOAD_LIST);
+    EXPECT_FALSE(window_->DownloadListShown());
+
+    // Stop ends the whole group through the window: one stop request per window.
+    main_.sent.clear();
+    press(IDC_PLAY_STOP);
+    EXPECT_EQ(main_.Of(LOT_Play_Stop).size(), 4u);
+    for (int w = 0; w < 4; ++w)
+        EXPECT_EQ(window_->Record(w)->busy, 0) << w;
+}
+
+TEST_F(PlaybackPanelsTest, ASnapshotOfAPlaybackWindowGivesAFileAndItsPictureRow)
+{
+    // The picture and record folders lie in the temporary program folder.
+    setenv("QEL_HOME", program_.Root().c_str(), 1);
+    CClientConfig::ReleaseInstance();
+    std::filesystem::create_directories(OV_NativePath(CClientConfig::GetInstance()->PictureFolder()));
+    std::vector<PICTURE_ITEM> pictures;
+    CPlaybackPanels::Extras extras;
+    extras.database = &database_;
+    extras.now = [] { return kClock; };
+    extras.downloadCheckMs = 0;
+    extras.operatorName = [] { return std::string("operator"); };
+    extras.showPicture = [&pictures](const PICTURE_ITEM& picture) {
+        pictures.push_back(picture);
+        return IDOK;
+    };
+    panels_ = std::make_unique<CPlaybackPanels>(Services(), extras);
+    MakeWindow();
+    WND_VIDEO_INFO* r = window_->Record(2);
+    r->busy = 2;
+    r->playState = 1;
+    r->playSpeed = 1024;
+    r->playNumber = 77;
+    r->playStarted = 1;
+    r->cameraId = "cam-b";
+    window_->Grid().Select(2);
+
+    CPlaybackControlDlg& bar = panels_->ControlBar().Bar();
+    bar.SendMessage(WM_COMMAND, IDC_PLAY_CAPTURE);
+    bar.SendMessage(WM_COMMAND, IDC_PLAY_CAPTURE);
+    ASSERT_EQ(channels_[2].snaps.size(), 2u);
+    ASSERT_EQ(pictures.size(), 2u);
+    // Two snapshots in one second: the time text, then the time text with a counter.
+    EXPECT_EQ(pictures[0].strReserved2, "20120305090703.jpg");
+    EXPECT_EQ(pictures[1].strReserved2, "201203050907031.jpg");
+    for (const PICTURE_ITEM& picture : pictures) {
+        EXPECT_TRUE(std::filesystem::exists(OV_NativePath(picture.strFilePath))) << picture.strFilePath;
+        EXPECT_EQ(picture.strDeviceId, "dev-b");
+        EXPECT_EQ(picture.strChannelId, "cam-b");
+        EXPECT_EQ(picture.strDeviceName, "Yard");
+        EXPECT_EQ(picture.strChannelName, "Yard camera");
+        EXPECT_EQ(picture.strOperator, "operator");
+        EXPECT_EQ(picture.strCaptureDate, "2012-03-05");
+        EXPECT_EQ(picture.strCaptureTime, "09:07:03");
+    }
+    window_.reset();
+    panels_.reset();
+    CClientConfig::ReleaseInstance();
+    unsetenv("QEL_HOME");
+}
+
+// ---- the record list -----------------------------------------------------------------------
+
+TEST_F(PlaybackPanelsTest, ARecordAnswerFillsTheListAndItsTickedRowsPlayTogether)
+{
+    CurrentQuery search;
+    search.sequence = Query({Entry(uint32_t(kDay + 36000), uint32_t(kDay + 37800), 1800),
+                             Entry(uint32_t(kDay + 37800), uint32_t(kDay + 39600), 1700),
+                             Entry(uint32_t(kDay + 39600), uint32_t(kDay + 41400), 1600)});
+    MakeWindow(&search);
+    LOGIC_COMMAND request{};
+    request.id = LOT_Play_QueryRecord;
+    request.param[0] = search.sequence;
+    LOGIC_COMMAND answer = request;
+    answer.kind = LK_RESPONSE;
+    window_->OnLogicAnswer(request, answer);
+    CPlaybackRecListDlg& list = panels_->RecordList().List();
+    ASSERT_EQ(list.Records().GetItemCount(), 3);
+    EXPECT_EQ(panels_->RecordList().RowCount(), 3);
+    EXPECT_EQ(list.Records().GetItemText(1, 5), "1700");
+
+    // Rows 1 and 3 ticked play as one file list in the selected window.
+    window_->Grid().Select(1);
+    list.Records().SetCheck(0, TRUE);
+    list.Records().SetCheck(2, TRUE);
+    main_.sent.clear();
+    list.OnPlay();
+    const std::vector<LOGIC_COMMAND> starts = main_.Of(LOT_Play_Start);
+    ASSERT_EQ(starts.size(), 1u);
+    WND_VIDEO_INFO* r = window_->Record(1);
+    EXPECT_EQ(r->busy, 2);
+    EXPECT_EQ(r->cameraId, "cam-a");
+    auto held = store_.GetFilePlayback(starts[0].param[0]);
+    ASSERT_TRUE(held);
+    ASSERT_EQ(held->files.size(), 2u);
+    EXPECT_EQ(held->files[0].fileLength, 1800);
+    EXPECT_EQ(held->files[1].fileLength, 1600);
+    EXPECT_EQ(playbackreq::Window(*held), 1);
+
+    // Leaving: the list is emptied with the window's resources.
+    window_->ClearResource();
+    EXPECT_EQ(list.Records().GetItemCount(), 0);
+}
+
+TEST_F(PlaybackPanelsTest, ALocalFileThatEndsPlaysTheNextSelectedRow)
+{
+    MakeWindow();
+    std::filesystem::create_directories(RecordFolder());
+    LocalRecordMap local;
+    const char* names[3] = {"a.kvr", "b.hav", "c.kvr"};
+    for (int32_t key = 0; key < 3; ++key) {
+        auto item = std::make_unique<LOCAL_RECORD_ITEM>();
+        item->nStartTime = static_cast<uint32_t>(kClock + key * 60);
+        item->nEndTime = item->nStartTime + 60;
+        item->nLength = 10;
+        OV_CopyString(item->szChnID, "cam-b");
+        OV_CopyString(item->szFilePath, RecordFolder().c_str());
+        OV_CopyString(item->szFileName, names[key]);
+        std::ofstream(RecordFolder() + names[key]) << "frames";
+        local[key] = std::move(item);
+    }
+    panels_->RecordList().SetMode(3);
+    CPlaybackRecListDlg& list = panels_->RecordList().List();
+    list.FillLocalFiles(local);
+    ASSERT_EQ(panels_->RecordList().RowCount(), 3);
+    list.Local().SetItemSelected(0, TRUE);
+    list.Local().SetItemSelected(1, TRUE);
+    window_->Grid().Select(0);
+
+    list.OnPlay();
+    ASSERT_EQ(channels_[0].openedFiles, std::vector<std::string>{RecordFolder() + "a.kvr"});
+    EXPECT_EQ(channels_[0].openPlayer, 1);
+    EXPECT_EQ(window_->Record(0)->busy, 3);
+    EXPECT_EQ(window_->Record(0)->cameraId, "cam-b");
+    // The file's end opens the next selected row (player 2 for ".hav").
+    channels_[0].EndFile();
+    ASSERT_EQ(channels_[0].openedFiles.size(), 2u);
+    EXPECT_EQ(channels_[0].openedFiles[1], RecordFolder() + "b.hav");
+    EXPECT_EQ(channels_[0].openPlayer, 2);
+    EXPECT_EQ(window_->Record(0)->busy, 3);
+    // No selected row after it: the bar's next file says so, and the end leaves the window idle.
+    panels_->ControlBar().Bar().SendMessage(WM_COMMAND, IDC_PLAY_NEXTFILE);
+    ASSERT_FALSE(main_.notices.empty());
+    EXPECT_EQ(main_.notices.back(), "the record file which is playing is the last one");
+    channels_[0].EndFile();
+    EXPECT_EQ(channels_[0].openedFiles.size(), 2u);
+    EXPECT_EQ(window_->Record(0)->busy, 0);
 }
 
 }  // namespace

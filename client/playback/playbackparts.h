@@ -133,6 +133,66 @@ public:
         (void)b;
     }
     virtual void Show(bool show) { (void)show; }
+    // The search box's filter button: its caption and its mode (1 by device, 0 by channel), handed
+    // from search page to search page.
+    virtual void SetFilter(const std::string& caption, int mode)
+    {
+        (void)caption;
+        (void)mode;
+    }
+};
+
+// A search page of the alarm or local record search: what the window's page switches, trees and
+// clearing ask of it.
+class IPlaybackSearchPage {
+public:
+    virtual ~IPlaybackSearchPage() = default;
+    virtual void Show(bool show) { (void)show; }
+    virtual void SetFilter(const std::string& caption, int mode)
+    {
+        (void)caption;
+        (void)mode;
+    }
+    // Its date control set to the current time.
+    virtual void SetDateNow() {}
+    virtual void ClearTree() {}
+    virtual void ReloadTree() {}
+    virtual void UpdateDeviceImage(const std::string& id, int32_t a, int32_t b)
+    {
+        (void)id;
+        (void)a;
+        (void)b;
+    }
+};
+
+// The alarm search page: the answers of its alarm queries (2302).
+class IPlaybackAlarmSearch : public IPlaybackSearchPage {
+public:
+    // Its current query was answered: the query's time-out ends.
+    virtual void StopTimeout() {}
+    // Alarms its current query found: added to its results and shown.
+    virtual void AddResult(int32_t sequence, const ALARM_QUERY& query, const ALARM_QUERY_RESULT& result)
+    {
+        (void)sequence;
+        (void)query;
+        (void)result;
+    }
+    // Its query-pending flag clears (after every alarm query answer).
+    virtual void EndWait() {}
+    // Removes its queries and results from the data store and empties its list.
+    virtual void ClearResults() {}
+};
+
+// The tag search page: the answers of its tag queries (1212).
+class IPlaybackTagSearch {
+public:
+    virtual ~IPlaybackTagSearch() = default;
+    virtual void Show(bool show) { (void)show; }
+    // The query whose answer it waits for; 0 none.
+    virtual int32_t CurrentSequence() { return 0; }
+    virtual void EndWait() {}
+    // Its list filled with the tags found (emptied by an empty result).
+    virtual void Fill(const VIDEO_TAG_RESULT& result) { (void)result; }
 };
 
 // The record list.
@@ -151,6 +211,12 @@ public:
     virtual int PlayCurrentRow() { return -1; }
     virtual void SetMode(int mode) { (void)mode; }
     virtual void Show(bool show) { (void)show; }
+    // Mode 2: the records-by-alarm query the list waits for (0 none), the end of that wait, the
+    // records linked to the alarm and the list's status line.
+    virtual int32_t PendingAlarmSequence() { return 0; }
+    virtual void EndAlarmWait() {}
+    virtual void FillAlarmRecords(const RECORD_QUERY_RESULT& result) { (void)result; }
+    virtual void SetAlarmStatus(const std::string& text) { (void)text; }
 };
 
 // What a new download task is made of (the download list makes its task record from it).
@@ -223,4 +289,7 @@ struct PlaybackParts {
     IPlaybackRecordSearch* recordSearch = nullptr;
     IPlaybackRecordList* recordList = nullptr;
     IPlaybackDownloadList* downloadList = nullptr;
+    IPlaybackAlarmSearch* alarmSearch = nullptr;
+    IPlaybackSearchPage* localSearch = nullptr;
+    IPlaybackTagSearch* tagSearch = nullptr;
 };

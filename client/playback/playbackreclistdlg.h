@@ -138,6 +138,8 @@ public:
     CListCtrlEx& Local() { return local_; }
     CButton& SelAll() { return selAll_; }
     int32_t PendingSequence() const { return pendingSequence_; }
+    // The local row the last opening stopped at (-1 none).
+    int LastOpenedRow() const { return lastOpenedRow_; }
     std::string ItemText(UINT id) const;
     bool ItemVisible(UINT id) const;
 

@@ -60,6 +60,27 @@ public:
         return 1;
     }
     int32_t StopRecord(int32_t) override { return Log("StopRecord"); }
+    int32_t OpenFile(int32_t, int32_t player, const char* path) override
+    {
+        openedFiles.push_back(path);
+        openPlayer = player;
+        return Log("OpenFile");
+    }
+    int32_t CloseFile(int32_t) override { return Log("CloseFile"); }
+    int32_t Stop(int32_t) override { return Log("Stop"); }
+    int32_t SetFileEndCallback(int32_t port, PsdkFileEndCallback callback, void* user) override
+    {
+        fileEndPort = port;
+        fileEnd = callback;
+        fileEndUser = user;
+        return 1;
+    }
+    // The open file reaches its end, as the player tells it.
+    void EndFile()
+    {
+        if (fileEnd != nullptr)
+            fileEnd(fileEndPort, fileEndUser);
+    }
 
     int32_t Log(const char* call)
     {
@@ -78,6 +99,11 @@ public:
     bool recordStarts = true;
     int recordBytes = 2047;
     std::string recordPath;
+    std::vector<std::string> openedFiles;
+    int32_t openPlayer = 0;
+    int32_t fileEndPort = 0;
+    PsdkFileEndCallback fileEnd = nullptr;
+    void* fileEndUser = nullptr;
 };
 
 }  // namespace playbacktesting
