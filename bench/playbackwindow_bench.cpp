@@ -7,7 +7,7 @@
 // answered, SetData done and both bars painted), 20 times: median, lowest and highest.
 // BM_StartToFirstPicture: from StartMultiPlay of that day in the selected window to the first
 // picture the player publishes to the window's surface, 20 starts (windows 0-3 in turn, each
-// closed after its picture): median, lowest and highest.
+// closed after its picture): median, lowest and highest, and how many took over 500 ms.
 // BM_FourInStep: four cameras' days played in step in windows 0-3: the CPU time of this process
 // (the client: logic module, receiving, decoding, conversion and painting; the platform's is not
 // counted) per wall second over a steady period, and the pictures each window received.
@@ -460,6 +460,9 @@ void BM_StartToFirstPicture(benchmark::State& state)
             }
         }
         Report(state, ms);
+        // Starts slower than 500 ms (one that waits for a later key frame takes about a GOP).
+        state.counters["over_500ms"] =
+            static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 500; }));
     }
 }
 
