@@ -13,6 +13,7 @@
 #include "tools/qelcli/ivscommands.h"
 #include "tools/qelcli/livecommands.h"
 #include "tools/qelcli/playbackcommands.h"
+#include "tools/qelcli/searchcommands.h"
 #include "tools/qelcli/talkcommands.h"
 
 namespace {
@@ -101,6 +102,14 @@ const std::vector<CliCommand>& CliCommandTable()
         {"stop", "WINDOW", 1, 1, PlaybackStop, "stops a window's playback"},
         {"download", "CAMERA FROM TO FILE [direct] [resume]", 4, 6, PlaybackDownload,
          "downloads a camera's recordings into FILE (and its parts), printing the progress"},
+        // What the CMS keeps about recorded video: tags and the alarm log.
+        {"tag", "add|update|delete [ID] [CAMERA TIME SUBJECT [CONTENT]]", 2, 6, TagSave,
+         "adds, updates or deletes a video tag"},
+        {"tags", "KEYWORDS|- [department=|device=|camera=|from=|to=|created-from=|created-to=VALUE ...]", 1, 8,
+         TagQuery, "finds video tags"},
+        {"tagtypes", "", 0, 0, TagTypes, "lists the tag types the CMS sent"},
+        {"alarms", "DEVICE|- NUMBER FROM TO TYPE", 5, 5, AlarmQuery, "searches the alarm log (TYPE -1: any)"},
+        {"alarmrecords", "TIME PLAN", 2, 2, AlarmRecords, "lists the records linked to an alarm"},
     };
     return table;
 }

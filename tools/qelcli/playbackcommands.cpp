@@ -688,3 +688,8 @@ void ObservePlayback(const LOGIC_MESSAGE& msg)
         Print(line);
     }
 }
+
+bool CliTimeWord(CliContext& context, const std::string& word, int64_t* out)
+{
+    return TimeWord(context, word, out);
+}

@@ -6,6 +6,9 @@
 // media server.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "tools/qelcli/clicommands.h"
 
 CliOutcome PlaybackRecords(CliContext& context, const CliArgs& args);
@@ -19,6 +22,9 @@ CliOutcome PlaybackStop(CliContext& context, const CliArgs& args);
 // "pause" and "resume" of a playback window; other windows are live view's.
 CliOutcome PauseWindow(CliContext& context, const CliArgs& args);
 CliOutcome ResumeWindow(CliContext& context, const CliArgs& args);
+
+// A time word (seconds since 1970, "now", or "-N"); false, with a line saying why, for another word.
+bool CliTimeWord(CliContext& context, const std::string& word, int64_t* out);
 
 // Every message the module reports (the driver's observer calls it): playback events are kept.
 void ObservePlayback(const LOGIC_MESSAGE& msg);

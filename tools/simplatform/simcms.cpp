@@ -24,6 +24,7 @@
 #include "protocol/rud/rudstatus.h"
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
+#include "tools/simplatform/simalarmlog.h"
 #include "tools/simplatform/simcontrol.h"
 #include "tools/simplatform/simdms.h"
 #include "tools/simplatform/simplayback.h"
@@ -105,7 +106,19 @@ struct CSimCms::Connection : public ICmdListener, public SimConnectionBase {
     std::string merged;  // merge mode: written at the end of a poll
 };
 
-CSimCms::CSimCms(const SimCmsConfig& config) : config_(config) {}
+CSimCms::CSimCms(const SimCmsConfig& config)
+    : config_(config),
+      alarmLog_(std::make_shared<CSimAlarmLog>()),
+      tagTypes_{{1, "Important"}, {2, "Suspicious"}, {3, "Evidence"}}
+{
+}
+
+void CSimCms::SetAlarmLog(std::shared_ptr<CSimAlarmLog> log)
+{
+    if (log != nullptr) {
+        alarmLog_ = std::move(log);
+    }
+}
 
 CSimCms::~CSimCms()
 {
@@ -238,6 +251,9 @@ bool CSimCms::Control(const std::string& line)
     }
     if (verb == "split") {
         words >> split_;
+        return true;
+    }
+    if (StoreControl(verb, words)) {
         return true;
     }
     if (PushControl(verb, words)) {
@@ -662,15 +678,54 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             }
             rawBody.assign(160 * 3, '\0');  // three record entries
             break;
-        case RUDOP_cuRecQueryByAlarm:
-            rawBody.assign(160 * 3, '\0');  // three record entries
+        case RUDOP_cuRecQueryByAlarm: {
+            auto* in = static_cast<CFLCUQueryRecordByAlarmRequest*>(request);
+            const std::vector<SimRecordingFile> files = alarmLog_->RecordingsOf(in->planId);
+            rawBody = CSimRecordings::EntriesBody(files);
+            PrintLine("sim-cms: records of plan %u: %zu", in->planId, files.size());
             break;
-        case RUDOP_cuQueryVideoTag:
-            rawBody.assign(1304 * 2, '\0');  // two tag entries
+        }
+        case RUDOP_cuSaveVideoTag: {
+            auto* in = static_cast<CFLCUSaveVideoTagRequest*>(request);
+            auto* out = static_cast<CFLCUSaveVideoTagResponse*>(response);
+            out->type = in->type;
+            if (faulted) {
+                break;  // refused: nothing kept
+            }
+            const CSimTagStore::Outcome outcome = tags_.Save(*in);
+            out->result = outcome.result;
+            out->id = outcome.id;
+            PrintLine("sim-cms: tag save type %u id %u: result %u (%zu kept)", in->type, outcome.id, outcome.result,
+                      tags_.Size());
             break;
-        case RUDOP_cuQueryAlarm:
-            rawBody.assign(4424, '\0');  // one alarm entry
+        }
+        case RUDOP_cuQueryVideoTag: {
+            auto* in = static_cast<CFLCUQueryVideoTagRequest*>(request);
+            SimTagQuery query;
+            query.keywords = EntryText(in->keywords);
+            query.department = EntryText(in->department);
+            query.devid = EntryText(in->devid);
+            query.cameraid = EntryText(in->cameraid);
+            query.videoFrom = in->begintime;
+            query.videoTo = in->endtime;
+            query.createdFrom = in->begintime2;
+            query.createdTo = in->endtime2;
+            rawBody = tags_.QueryBody(query);
+            PrintLine("sim-cms: tags found: %zu", rawBody.size() / sizeof(VIDEO_TAG_ENTRY));
             break;
+        }
+        case RUDOP_cuQueryAlarm: {
+            auto* in = static_cast<CFLCUQueryAlarmRequest*>(request);
+            SimAlarmQuery query;
+            query.device = EntryText(in->devid);
+            query.number = static_cast<int32_t>(in->channelno);
+            query.from = in->startTime;
+            query.to = in->endtime;
+            query.type = static_cast<int32_t>(in->type);
+            rawBody = alarmLog_->QueryBody(query);
+            PrintLine("sim-cms: alarms found: %zu", rawBody.size() / sizeof(ALARM_RECORD_ENTRY));
+            break;
+        }
         case RUDOP_cuLoadCruise: {
             auto* in = static_cast<CFLCULoadCruiseRequest*>(request);
             auto* out = static_cast<CFLCULoadCruiseResponse*>(response);
@@ -744,9 +799,61 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         }
     }
     Reply(connection, response, rawBody);
+    if (request->header.operation == RUDOP_cuLogin && status == HTTP_STATUS_OK) {
+        PushTagTypes(connection);
+    }
 }
 
 void CSimCms::PushToClients(RUDMessageRequest* request, const std::string& body)
+{
+    PushTo(-1, request, body);
+}
+
+void CSimCms::PushTagTypes(int32_t connection)
+{
+    std::string body;
+    for (const auto& [id, name] : tagTypes_) {
+        VIDEO_TAG_TYPE_ENTRY record{};
+        record.id = id;
+        OV_CopyStringN(record.name, sizeof(record.name), name.c_str(), sizeof(record.name) - 1);
+        body.append(reinterpret_cast<const char*>(&record), sizeof(record));
+    }
+    const OV_Ref<CFLCUQueryVideoTagTypeRequest> types = OV_MakeRef<CFLCUQueryVideoTagTypeRequest>();
+    PushTo(connection, types.get(), body);
+}
+
+bool CSimCms::StoreControl(const std::string& verb, std::istringstream& words)
+{
+    if (verb == "tag-fill") {
+        int32_t count = 0;
+        std::string camera;
+        std::string wide;
+        if (!(words >> count >> camera) || count < 0 || count > 100000) {
+            return false;
+        }
+        words >> wide;
+        tags_.Fill(count, camera, static_cast<int64_t>(std::time(nullptr)), wide == "wide");
+        PrintLine("sim-cms: %d tag(s) of %s filled (%zu kept)", count, camera.c_str(), tags_.Size());
+        return true;
+    }
+    if (verb == "alarm-fill") {
+        int32_t count = 0;
+        std::string device;
+        int32_t type = 0;
+        int32_t number = 0;
+        std::string wide;
+        if (!(words >> count >> device >> type >> number) || count < 0 || count > 100000) {
+            return false;
+        }
+        words >> wide;
+        alarmLog_->Fill(count, device, type, number, static_cast<int64_t>(std::time(nullptr)), wide == "wide");
+        PrintLine("sim-cms: %d alarm(s) of %s filled (%zu logged)", count, device.c_str(), alarmLog_->Size());
+        return true;
+    }
+    return false;
+}
+
+void CSimCms::PushTo(int32_t connection, RUDMessageRequest* request, const std::string& body)
 {
     OV_CopyString(request->serverAddress, config_.address.c_str());
     request->serverPort = port_;
@@ -757,15 +864,20 @@ void CSimCms::PushToClients(RUDMessageRequest* request, const std::string& body)
     }
     char name[32];
     request->GetOperationName(name, sizeof(name));
+    size_t pushed = 0;
     for (auto& entry : connections_.All()) {
+        if (connection != -1 && entry.first != connection) {
+            continue;
+        }
         request->header.sequence = pushSeq_++;
         if (request->Encode() < 0) {
             return;
         }
         Queue(entry.first, std::string(request->getText(), static_cast<size_t>(request->getTextLength())));
         Flush(entry.first);
+        ++pushed;
     }
-    PrintLine("sim-cms: pushed %s to %zu client(s)", name, connections_.All().size());
+    PrintLine("sim-cms: pushed %s to %zu client(s)", name, pushed);
 }
 
 bool CSimCms::PushControl(const std::string& verb, std::istringstream& words)
@@ -796,21 +908,18 @@ bool CSimCms::PushControl(const std::string& verb, std::istringstream& words)
         return true;
     }
     if (verb == "tag-types") {
-        std::string body;
+        std::vector<std::pair<int32_t, std::string>> types;
         std::string item;
         while (words >> item) {
             const size_t colon = item.find(':');
             if (colon == std::string::npos) {
                 return false;
             }
-            char record[264] = {};
-            const int32_t id = static_cast<int32_t>(std::strtol(item.substr(0, colon).c_str(), nullptr, 10));
-            std::memcpy(record, &id, sizeof(id));
-            OV_CopyStringN(record + 4, 260, item.c_str() + colon + 1, 259);
-            body.append(record, sizeof(record));
+            types.emplace_back(static_cast<int32_t>(std::strtol(item.substr(0, colon).c_str(), nullptr, 10)),
+                               item.substr(colon + 1));
         }
-        const OV_Ref<CFLCUQueryVideoTagTypeRequest> tags = OV_MakeRef<CFLCUQueryVideoTagTypeRequest>();
-        PushToClients(tags.get(), body);
+        tagTypes_ = std::move(types);
+        PushTagTypes(-1);
         return true;
     }
     if (verb == "sync-time") {

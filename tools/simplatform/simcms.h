@@ -22,6 +22,7 @@
 #include "protocol/stream/icmdlistener.h"
 #include "tools/simplatform/orggenerator.h"
 #include "tools/simplatform/simconnections.h"
+#include "tools/simplatform/simtags.h"
 
 class CCmdStreamParser;
 class RUDMessage;
@@ -45,6 +46,7 @@ struct SimCmsConfig {
 
 class CSimRecordings;
 class CSimPtzStore;
+class CSimAlarmLog;
 
 class CSimCms : public ITPListener {
 public:
@@ -64,6 +66,9 @@ public:
     // The cameras' presets (listed by cuQueryPoint) and cruise documents (cuSaveCruise keeps,
     // cuLoadCruise serves); before Start. Without one every camera has none.
     void SetPtzStore(std::shared_ptr<CSimPtzStore> store) { ptzStore_ = std::move(store); }
+    // The alarm log cuQueryAlarm and cuRecQueryByAlarm answer from (the DMSs add to it); before
+    // Start. Without one the CMS keeps a log of its own, filled only by control lines.
+    void SetAlarmLog(std::shared_ptr<CSimAlarmLog> log);
     // One round over the CMS socket (waiting up to waitMs) and both reflectors.
     void Poll(int32_t waitMs);
 
@@ -74,7 +79,10 @@ public:
     // and requests of the CMS's own to every client: "notify CODE [PARAM1 [PARAM2 [MSG1 [MSG2]]]]"
     // (a function message), "system-alarm ID TYPE SUBTYPE LEVEL TIME STATUS", "tag-types ID:NAME...",
     // "sync-time STEP TIME", "cruise-doc CAMERA TEXT" (the cruise document cuLoadCruise serves for
-    // CAMERA "DEVICE$CHANNEL": the rest of the line, as it stands). The clients' answers are kept as "answer:OP" for
+    // CAMERA "DEVICE$CHANNEL": the rest of the line, as it stands). "tag-types" also replaces the
+    // list each login is followed by (by default three types). "tag-fill COUNT CAMERA [wide]" and
+    // "alarm-fill COUNT DEVICE TYPE NUMBER [wide]" add generated tags and alarms (see simtags.h and
+    // simalarmlog.h). The clients' answers are kept as "answer:OP" for
     // ReceivedOf. Returns false for a line it does not know.
     bool Control(const std::string& line);
 
@@ -107,6 +115,10 @@ private:
     int32_t Listen(int32_t port);
     void Reply(int32_t connection, RUDMessageResponse* response, const std::string& largeBody);
     void PushToClients(RUDMessageRequest* request, const std::string& body = {});
+    // To one connection, or to all with -1.
+    void PushTo(int32_t connection, RUDMessageRequest* request, const std::string& body);
+    void PushTagTypes(int32_t connection);
+    bool StoreControl(const std::string& verb, std::istringstream& words);
     bool PushControl(const std::string& verb, std::istringstream& words);
     void Queue(int32_t connection, std::string bytes);
     void Flush(int32_t connection);
@@ -120,6 +132,9 @@ private:
     std::atomic<int32_t> mediaPort_{0};
     std::shared_ptr<CSimRecordings> recordings_;
     std::shared_ptr<CSimPtzStore> ptzStore_;
+    std::shared_ptr<CSimAlarmLog> alarmLog_;
+    CSimTagStore tags_;
+    std::vector<std::pair<int32_t, std::string>> tagTypes_;  // sent after each login
     std::unique_ptr<TPTCPServer> server_;
     std::unique_ptr<COvelaEcho> udpEcho_;
     std::unique_ptr<COvelaEcho> tcpEcho_;

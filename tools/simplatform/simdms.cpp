@@ -20,6 +20,7 @@
 #include "protocol/rud/rudstatus.h"
 #include "protocol/session/sessionoperations.h"
 #include "protocol/stream/ccmdstreamparser.h"
+#include "tools/simplatform/simalarmlog.h"
 #include "tools/simplatform/simivs.h"
 #include "tools/simplatform/simptzstore.h"
 
@@ -227,6 +228,15 @@ bool CSimDms::Control(const std::string& line)
         alarm->devtype = 1;
         OV_CopyString(alarm->message, type == 8 ? "device message" : "alarm");
         Push(alarm.get());
+        if (alarmLog_ && type != 8) {
+            SimAlarmEntry entry;
+            entry.device = alarm->id;
+            entry.number = static_cast<int32_t>(channel);
+            entry.type = static_cast<int32_t>(type);
+            entry.time = alarm->alarmTime;
+            entry.description = "alarm of " + entry.device;
+            alarmLog_->Add(entry);
+        }
         return true;
     }
     if (verb == "status") {

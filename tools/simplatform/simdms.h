@@ -21,6 +21,7 @@
 class RUDMessage;
 class RUDMessageRequest;
 class CSimPtzStore;
+class CSimAlarmLog;
 
 class CSimDms : public ITPListener {
 public:
@@ -38,6 +39,8 @@ public:
     // Where the presets it stores (cuPrePoint type 2) and deletes (type 3) are kept, shared with
     // the CMS that lists them; before Start. Without one presets are only answered.
     void SetPtzStore(std::shared_ptr<CSimPtzStore> store) { ptzStore_ = std::move(store); }
+    // The CMS's alarm log, which the alarms of the `alarm` line (not device messages) join.
+    void SetAlarmLog(std::shared_ptr<CSimAlarmLog> log) { alarmLog_ = std::move(log); }
 
     // Control lines; false for a line it does not know:
     //   alarm DEVICE TYPE CHANNEL [LEVEL]   a cuAlarm to every registered client
@@ -99,6 +102,7 @@ private:
     mutable std::mutex receivedLock_;
     std::map<std::string, std::vector<std::string>> received_;  // guarded by receivedLock_
     std::shared_ptr<CSimPtzStore> ptzStore_;
+    std::shared_ptr<CSimAlarmLog> alarmLog_;
 };
 
 // Which of count simulated DMSs serves a device: the number after the last "_" of its id ("dev1_3":

@@ -16,6 +16,7 @@
 
 #include "base/ov_api/ov_file.h"
 #include "base/ov_api/ov_number.h"
+#include "tools/simplatform/simalarmlog.h"
 #include "tools/simplatform/simcms.h"
 #include "tools/simplatform/simdevices.h"
 #include "tools/simplatform/simdms.h"
@@ -246,9 +247,12 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<CSimDms>> dmss;
     // The cameras' presets and cruise documents: stored through the DMSs, listed by the CMS.
     auto ptzStore = std::make_shared<CSimPtzStore>();
+    // The CMS's alarm log: the DMSs' alarms and the recorded day's alarm and motion recordings.
+    auto alarmLog = std::make_shared<CSimAlarmLog>();
     for (int32_t n = 1; n <= dmsCount; ++n) {
         auto dms = std::make_unique<CSimDms>("dms" + std::to_string(n), config.address);
         dms->SetPtzStore(ptzStore);
+        dms->SetAlarmLog(alarmLog);
         if (dms->Start() != 0) {
             std::fprintf(stderr, "qel-simplatform: no port for DMS %d\n", n);
             return 1;
@@ -258,6 +262,7 @@ int main(int argc, char** argv)
     }
     CSimCms cms(config);
     cms.SetPtzStore(ptzStore);
+    cms.SetAlarmLog(alarmLog);
     if (cms.Start() != 0) {
         std::fprintf(stderr, "qel-simplatform: cannot listen on %s:%d (and the two ports above it)\n",
                      config.address.c_str(), config.port);
@@ -361,6 +366,9 @@ int main(int argc, char** argv)
         if (!recordingsListed && devices.WaitReady(0)) {
             recordings->Set(devices.RecordingFiles());
             recordingsListed = true;
+            const size_t linked = alarmLog->LinkRecordings(recordings->Files());
+            std::printf("qel-simplatform: alarm log of %zu recording(s) linked\n", linked);
+            std::fflush(stdout);
         }
         cms.Poll(10);
         for (const auto& dms : dmss) {

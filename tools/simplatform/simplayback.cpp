@@ -216,8 +216,19 @@ std::string CSimRecordings::QueryBody(const std::string& camera, uint32_t begin,
     if (found.size() > kMaxQueryEntries) {
         found.resize(kMaxQueryEntries);
     }
+    return EntriesBody(found);
+}
+
+std::vector<SimRecordingFile> CSimRecordings::Files()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return files_;
+}
+
+std::string CSimRecordings::EntriesBody(const std::vector<SimRecordingFile>& files)
+{
     std::string body;
-    for (const SimRecordingFile& f : found) {
+    for (const SimRecordingFile& f : files) {
         RECORD_FILE_ENTRY e{};
         e.source = kPlatformSource;
         e.type = f.type != 0 ? f.type : EntryType(f.kind);

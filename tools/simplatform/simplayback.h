@@ -80,6 +80,10 @@ public:
                                                int32_t everySeconds, int32_t lengthSeconds);
     // The recordings of a camera overlapping [begin, end), as the CMS's 160-byte record entries.
     std::string QueryBody(const std::string& camera, uint32_t begin, uint32_t end);
+    // Recordings as the CMS's 160-byte record entries, in the order given.
+    static std::string EntriesBody(const std::vector<SimRecordingFile>& files);
+    // Every recording listed (the devices' and the simulated day's).
+    std::vector<SimRecordingFile> Files();
     static std::string FilePath(const std::string& camera, const std::string& name);
     static std::string TimePath(const std::string& camera, uint32_t begin, uint32_t end);
     // The stream of a playback path (the URL from "/playback/" on, a "?..." tail ignored); none for

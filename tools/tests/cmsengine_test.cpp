@@ -94,9 +94,12 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
     ASSERT_NE(started.param[2], 0);
     DiscardResponseObject(started);
 
-    // Alarm, records-by-alarm and tag queries.
+    // Alarm, records-by-alarm and tag queries, answered from what the server logged and keeps.
+    Control("alarm-fill 1 dev1_1 3 0");
+    Control("tag-fill 2 dev1_1$0");
     ALARM_QUERY alarm{};
     std::strcpy(alarm.deviceId, "dev1_1");
+    alarm.alarmType = -1;
     store_->SetAlarmQuery(4, alarm);
     EXPECT_EQ(Ask(Command(LOT_Cms_QueryAlarm, 4)).result, 0);
     ALARM_QUERY_RESULT alarms;
@@ -105,7 +108,7 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
     store_->SetRecordByAlarmQuery(5, RECORD_BY_ALARM_QUERY{1700000000, 2, 0});
     EXPECT_EQ(Ask(Command(LOT_Cms_QueryRecordByAlarm, 5)).result, 0);
     ASSERT_EQ(store_->GetRecordQueryResult(5, &records), 0);
-    EXPECT_EQ(records.total, 3);
+    EXPECT_EQ(records.total, 0);  // no recording of that plan
     EXPECT_EQ(records.added, 0);
     store_->AddQueryVideoTags(6, VIDEO_TAG_QUERY{});
     EXPECT_EQ(Ask(Command(LOT_Cms_QueryTag, 6)).result, 0);
