@@ -18,7 +18,7 @@
 #       platform/videownd   -> platform/ui, platform/component, platform/surface, platform/win,
 #                              platform/playsdk/framepaint.h (pictures scaled to each window)
 #   ui/toolkit/           -> platform/ui, platform/win, base
-#   mapctrl/              -> platform/component, platform/ui, ui/toolkit, base
+#   mapctrl/              -> platform/component, platform/ui, platform/win, ui/toolkit, base
 #   weblauncher/          -> platform/component, platform/win, base
 #   client/X/             -> ui/toolkit, platform/ui, platform/videownd, platform/component,
 #                            player (public header only), logic, model, protocol, base, platform/win;
@@ -70,7 +70,7 @@ allowed() {
     platform/videownd) echo "base/ platform/ui/ platform/component/ platform/surface/ platform/playsdk/framepaint.h platform/win/" ;;
     platform/*) echo "base/" ;;
     ui/toolkit) echo "platform/ui/ platform/win/ base/" ;;
-    mapctrl) echo "platform/component/ platform/ui/ ui/toolkit/ base/" ;;
+    mapctrl) echo "platform/component/ platform/ui/ platform/win/ ui/toolkit/ base/" ;;
     weblauncher) echo "platform/component/ platform/win/ base/" ;;
     client/*)
         local below
