@@ -267,17 +267,33 @@ TEST_F(LiveViewEngineTest, FailuresReachTheWindowWithTheirCodes)
     EXPECT_EQ(report.param[0], LR_RTSP_STATUS);
     EXPECT_EQ(report.param[1], 454);
 
-    // Every local port the allocator may try taken (another program holds them): code 9.
+    // Every local port the allocator may try taken (another program holds them): code 9. Other
+    // programs on the machine may hold some of the ports already, so the run of ports is one
+    // this test could take whole.
     std::vector<int> held;
-    const int32_t base = 40000;
-    for (int32_t i = 0; i < CRTPCommUnit::kPortTries; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(base + 2 * i));
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-        held.push_back(fd);
+    int32_t base = 0;
+    for (int32_t candidate = 20000; base == 0 && candidate + 2 * CRTPCommUnit::kPortTries < 60000;
+         candidate += 2 * CRTPCommUnit::kPortTries) {
+        for (int32_t i = 0; i < CRTPCommUnit::kPortTries; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(candidate + 2 * i));
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+                ::close(fd);
+                break;
+            }
+            held.push_back(fd);
+        }
+        if (held.size() == static_cast<size_t>(CRTPCommUnit::kPortTries)) {
+            base = candidate;
+        } else {
+            for (int fd : held)
+                ::close(fd);
+            held.clear();
+        }
     }
+    ASSERT_NE(base, 0) << "no run of free local ports";
     SetNextRtpPort(base);
     const uint32_t noPort = NewWindow();
     Open(cameras_[1], noPort, 0);
