@@ -399,10 +399,12 @@ BOOL CSkinScrollWnd::OnMouseWheel(UINT, short delta, POINT)
     // Over a bar the wheel scrolls the child as it would over the child: vertically, unless only
     // the horizontal bar is there.
     const Bar bar = shown_[kVertical] || !shown_[kHorizontal] ? kVertical : kHorizontal;
-    if (QScrollBar* scroll = ScrollBarOf(bar)) {
-        const int lines = delta / 120 * QApplication::wheelScrollLines();
-        scroll->setValue(scroll->value() - lines * scroll->singleStep());
-    }
+    // Fine wheels send parts of a notch: they add up to whole notches.
+    wheelRest_ += delta;
+    const int notches = wheelRest_ / 120;
+    wheelRest_ -= notches * 120;
+    if (QScrollBar* scroll = ScrollBarOf(bar); scroll != nullptr && notches != 0)
+        scroll->setValue(scroll->value() - notches * QApplication::wheelScrollLines() * scroll->singleStep());
     return TRUE;
 }
 

@@ -89,6 +89,7 @@ private:
     Part pressed_ = kNone;
     int grabOffset_ = 0;  // pixels from the thumb's start to the pointer while it is dragged
     bool repeating_ = false;
+    int wheelRest_ = 0;  // wheel delta short of a notch
 };
 
 namespace qel::toolkit {

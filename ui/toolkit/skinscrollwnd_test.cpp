@@ -142,14 +142,23 @@ TEST(SkinScrollWnd, ArrowsPagesThumbAndWheelScrollTheTree)
              f.frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(at.x, at.y));
          },
          [bar](int v) { return v - QApplication::wheelScrollLines() * bar->singleStep(); }},
-        {"wheel over the tree, one notch down (its own bar is hidden, it still scrolls)",
+        {"wheel over the bar, two half notches down",
+         [&] {
+             POINT at = f.Centre(CSkinScrollWnd::kPageStart);
+             const int before = bar->value();
+             f.frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-60)), MAKELPARAM(at.x, at.y));
+             EXPECT_EQ(bar->value(), before) << "half a notch does not scroll yet";
+             f.frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-60)), MAKELPARAM(at.x, at.y));
+         },
+         [bar](int v) { return v + QApplication::wheelScrollLines() * bar->singleStep(); }},
+        {"wheel over the tree, one notch up (its own bar is hidden, it still scrolls)",
          [&] {
              QWidget* viewport = f.view()->viewport();
-             QWheelEvent wheel(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+             QWheelEvent wheel(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
                                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
              QApplication::sendEvent(viewport, &wheel);
          },
-         [bar](int v) { return v + QApplication::wheelScrollLines() * bar->singleStep(); }},
+         [bar](int v) { return v - QApplication::wheelScrollLines() * bar->singleStep(); }},
     };
     bar->setValue(page * 2);
     for (const Case& c : cases) {
