@@ -393,6 +393,7 @@ TEST_F(RecSearchTest, TheMultiPlayListHoldsFourCamerasAndDropsRowsThroughTheWind
     EXPECT_EQ(list.GetItemText(0, 0), "Lobby 1");
     EXPECT_EQ(list.GetItemText(1, 0), "Recorder-Gate");
 
+    page_->ReloadDeviceTree();  // the rows outlive the tree's nodes (a re-login reloads it)
     page_->SetChoice(kPlatform);
     ClickDay(5);
     ASSERT_EQ(Queries().size(), 1u);  // row 0 first; the window asks for the next after each answer
