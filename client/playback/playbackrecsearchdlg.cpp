@@ -314,6 +314,11 @@ BOOL CPlaybackRecSearchDlg::OnInitDialog()
         choice_ = kDevice;
     }
     ShowChoice();
+    // The other search pages come through the host; without it their buttons stay disabled.
+    for (CxSkinButton* page : {&skin_.m_btnAlarm, &skin_.m_btnLocal, &skin_.m_btnTag}) {
+        if (page->GetSafeHwnd() != 0)
+            page->EnableWindow(host_.showPage ? TRUE : FALSE);
+    }
     return TRUE;
 }
 
@@ -435,10 +440,11 @@ BOOL CPlaybackRecSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_RECSEARCH_PAGE_ALARM:
         case IDC_RECSEARCH_PAGE_LOCAL:
         case IDC_RECSEARCH_PAGE_TAG:
+            if (!host_.showPage)
+                return TRUE;  // the page is not there: its button is disabled
             if (host_.searchFilter)
                 host_.searchFilter(ItemText(IDC_RECSEARCH_SEARCH_TEXT), searchMode_);
-            if (host_.showPage)
-                host_.showPage(id);
+            host_.showPage(id);
             ShowWindow(SW_HIDE);
             return TRUE;
         case IDC_RECSEARCH_MULTIPLAY:

@@ -561,6 +561,12 @@ TEST_F(RecSearchTest, SearchTextIsTakenAsItIsAndSwitchesTheTrees)
     EXPECT_FALSE(page_->ResultTree().IsWindowVisible());
     EXPECT_FALSE(page_->ItemVisible(IDC_RECSEARCH_CLEAR_TEXT));
 
+    // The other search pages are not there: their buttons are disabled and do nothing.
+    EXPECT_FALSE(page_->ItemEnabled(IDC_RECSEARCH_PAGE_ALARM));
+    EXPECT_TRUE(page_->ItemEnabled(IDC_RECSEARCH_PAGE_RECORD));
+    page_->SendMessage(WM_COMMAND, IDC_RECSEARCH_PAGE_TAG);
+    EXPECT_TRUE(page_->IsWindowVisible());
+
     page_->SendMessage(WM_COMMAND, ID_RECSEARCH_BY_DEVICE);
     EXPECT_EQ(page_->SearchMode(), 1);
     EXPECT_EQ(page_->ItemText(IDC_RECSEARCH_SEARCH_MODE), "Search By Device");
