@@ -542,6 +542,23 @@ TEST_F(RecSearchTest, SelectCameraFindsDevicesAndChannelsOnceTheTreeIsLoaded)
     EXPECT_EQ(page_->SelectCamera("ipc-3"), 1);
 }
 
+TEST_F(RecSearchTest, ADeviceGoingOfflineTakesItsImageAndCollapses)
+{
+    Make();
+    HTREEITEM item = Item("nvs-1");
+    ASSERT_NE(item, nullptr);
+    page_->Tree().Expand(item, TVE_EXPAND);
+    const int online = page_->Tree().GetItemImage(item);
+    page_->UpdateDeviceImage("nvs-1", 2, 2);  // event 2: left alone
+    EXPECT_EQ(page_->Tree().GetItemImage(item), online);
+    page_->UpdateDeviceImage("nvs-1", 1, 2);
+    EXPECT_EQ(page_->Tree().GetItemImage(item), TreeImages::Index(1, 0));
+    EXPECT_EQ(page_->Tree().GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+    page_->UpdateDeviceImage("nvs-1", 1, 1);
+    EXPECT_EQ(page_->Tree().GetItemImage(item), TreeImages::Index(1, 1));
+    page_->UpdateDeviceImage("nobody", 1, 2);  // unknown: nothing
+}
+
 TEST_F(RecSearchTest, SearchTextIsTakenAsItIsAndSwitchesTheTrees)
 {
     Make();
