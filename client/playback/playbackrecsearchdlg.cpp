@@ -314,6 +314,11 @@ BOOL CPlaybackRecSearchDlg::OnInitDialog()
         choice_ = kDevice;
     }
     ShowChoice();
+    // The other search pages come through the host; without it their buttons stay disabled.
+    for (CxSkinButton* page : {&skin_.m_btnAlarm, &skin_.m_btnLocal, &skin_.m_btnTag}) {
+        if (page->GetSafeHwnd() != 0)
+            page->EnableWindow(host_.showPage ? TRUE : FALSE);
+    }
     return TRUE;
 }
 
@@ -435,10 +440,11 @@ BOOL CPlaybackRecSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_RECSEARCH_PAGE_ALARM:
         case IDC_RECSEARCH_PAGE_LOCAL:
         case IDC_RECSEARCH_PAGE_TAG:
+            if (!host_.showPage)
+                return TRUE;  // the page is not there: its button is disabled
             if (host_.searchFilter)
                 host_.searchFilter(ItemText(IDC_RECSEARCH_SEARCH_TEXT), searchMode_);
-            if (host_.showPage)
-                host_.showPage(id);
+            host_.showPage(id);
             ShowWindow(SW_HIDE);
             return TRUE;
         case IDC_RECSEARCH_MULTIPLAY:
@@ -531,6 +537,9 @@ void CPlaybackRecSearchDlg::ReloadDeviceTree()
 {
     if (tree_.GetSafeHwnd() == 0)
         return;
+    // Both trees let go of the nodes before the copy of the organisation is replaced.
+    resultTree_.Clear();
+    tree_.Clear();
     if (view_ == &snapshot_)
         snapshot_.Reload();
     tree_.LoadTree(kTreeFlags, false, false);
@@ -750,9 +759,8 @@ bool CPlaybackRecSearchDlg::BuildQueries(int year, int month, int day)
         return false;
     if (!rows_.empty()) {
         queries_.clear();
-        for (Node node : rows_) {
-            Camera camera;
-            if (!CameraOf(node, &camera) || !PassesOfflineRule(camera, true))
+        for (const Camera& camera : rows_) {
+            if (!PassesOfflineRule(camera, true))
                 continue;
             queries_.push_back(MakeQuery(camera, start, end));
         }
@@ -1026,14 +1034,13 @@ bool CPlaybackRecSearchDlg::AddMultiPlayNode(Node node, bool dropped)
     if (dropped && camera.isDevice == 0 && host_.store != nullptr &&
         host_.store->GetDeviceStatus(camera.deviceId.c_str()) == kOffline)
         return false;
-    for (Node held : rows_) {
-        Camera other;
-        if (CameraOf(held, &other) && other.isDevice == camera.isDevice && other.id == camera.id)
+    for (const Camera& other : rows_) {
+        if (other.isDevice == camera.isDevice && other.id == camera.id)
             return false;
     }
     const int row = list_.InsertItem(list_.GetItemCount(), camera.name);
     list_.SetItemData(row, reinterpret_cast<uintptr_t>(node));
-    rows_.push_back(node);
+    rows_.push_back(camera);
     return true;
 }
 
@@ -1041,14 +1048,10 @@ void CPlaybackRecSearchDlg::RemoveMultiPlayRow(int row)
 {
     if (row < 0 || row >= static_cast<int>(rows_.size()))
         return;
-    Camera camera;
-    const bool isCamera = CameraOf(rows_[static_cast<size_t>(row)], &camera);
-    auto query =
-        isCamera ? std::find_if(queries_.begin(), queries_.end(),
-                                [&](const RECORD_QUERY& q) {
-                                    return Text(q.id, sizeof(q.id)) == camera.id && q.wholeDevice == camera.isDevice;
-                                })
-                 : queries_.end();
+    const Camera& camera = rows_[static_cast<size_t>(row)];
+    auto query = std::find_if(queries_.begin(), queries_.end(), [&](const RECORD_QUERY& q) {
+        return Text(q.id, sizeof(q.id)) == camera.id && q.wholeDevice == camera.isDevice;
+    });
     if (query != queries_.end()) {
         if (host_.stopPlaybacksOfChannelItem)
             host_.stopPlaybacksOfChannelItem(*query);

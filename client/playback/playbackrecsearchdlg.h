@@ -267,7 +267,8 @@ private:
     bool multiPlay_ = false;
     RECORD_QUERY single_{};
     std::vector<RECORD_QUERY> queries_;
-    std::vector<Node> rows_;  // the node of each multi-play row
+    // The camera of each multi-play row, held by its ids: a reload of the tree replaces the nodes.
+    std::vector<Camera> rows_;
     int currentIndex_ = 0;
     int32_t currentSequence_ = 0;
     bool timerRunning_ = false;

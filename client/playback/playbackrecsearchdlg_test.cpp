@@ -393,6 +393,7 @@ TEST_F(RecSearchTest, TheMultiPlayListHoldsFourCamerasAndDropsRowsThroughTheWind
     EXPECT_EQ(list.GetItemText(0, 0), "Lobby 1");
     EXPECT_EQ(list.GetItemText(1, 0), "Recorder-Gate");
 
+    page_->ReloadDeviceTree();  // the rows outlive the tree's nodes (a re-login reloads it)
     page_->SetChoice(kPlatform);
     ClickDay(5);
     ASSERT_EQ(Queries().size(), 1u);  // row 0 first; the window asks for the next after each answer
@@ -541,6 +542,23 @@ TEST_F(RecSearchTest, SelectCameraFindsDevicesAndChannelsOnceTheTreeIsLoaded)
     EXPECT_EQ(page_->SelectCamera("ipc-3"), 1);
 }
 
+TEST_F(RecSearchTest, ADeviceGoingOfflineTakesItsImageAndCollapses)
+{
+    Make();
+    HTREEITEM item = Item("nvs-1");
+    ASSERT_NE(item, nullptr);
+    page_->Tree().Expand(item, TVE_EXPAND);
+    const int online = page_->Tree().GetItemImage(item);
+    page_->UpdateDeviceImage("nvs-1", 2, 2);  // event 2: left alone
+    EXPECT_EQ(page_->Tree().GetItemImage(item), online);
+    page_->UpdateDeviceImage("nvs-1", 1, 2);
+    EXPECT_EQ(page_->Tree().GetItemImage(item), TreeImages::Index(1, 0));
+    EXPECT_EQ(page_->Tree().GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+    page_->UpdateDeviceImage("nvs-1", 1, 1);
+    EXPECT_EQ(page_->Tree().GetItemImage(item), TreeImages::Index(1, 1));
+    page_->UpdateDeviceImage("nobody", 1, 2);  // unknown: nothing
+}
+
 TEST_F(RecSearchTest, SearchTextIsTakenAsItIsAndSwitchesTheTrees)
 {
     Make();
@@ -559,6 +577,12 @@ TEST_F(RecSearchTest, SearchTextIsTakenAsItIsAndSwitchesTheTrees)
     EXPECT_TRUE(page_->Tree().IsWindowVisible());
     EXPECT_FALSE(page_->ResultTree().IsWindowVisible());
     EXPECT_FALSE(page_->ItemVisible(IDC_RECSEARCH_CLEAR_TEXT));
+
+    // The other search pages are not there: their buttons are disabled and do nothing.
+    EXPECT_FALSE(page_->ItemEnabled(IDC_RECSEARCH_PAGE_ALARM));
+    EXPECT_TRUE(page_->ItemEnabled(IDC_RECSEARCH_PAGE_RECORD));
+    page_->SendMessage(WM_COMMAND, IDC_RECSEARCH_PAGE_TAG);
+    EXPECT_TRUE(page_->IsWindowVisible());
 
     page_->SendMessage(WM_COMMAND, ID_RECSEARCH_BY_DEVICE);
     EXPECT_EQ(page_->SearchMode(), 1);

@@ -1,5 +1,6 @@
 // Shows the record search page offscreen over an organisation held in memory, with two cameras in
-// the multi-play list and a day chosen (its query sent and waiting), and saves it as a PNG:
+// the multi-play list and a day chosen (its query sent and waiting; the 14th of March 2012 is
+// today), and saves it as a PNG:
 //   qel-playback-search-screenshot record-search FILE.png
 // The program folder is a temporary copy of the project's own language and interface sets.
 #include <QApplication>
@@ -81,7 +82,7 @@ bool RecordSearch(const std::string& file)
     }
     tree.SelectItem(tree.FindChannelItem("nvs-1-c1"));
     CPlaybackMyMonthDlg& calendar = page.Calendar();
-    calendar.SetMonth(2012, 3);
+    calendar.ShowToday(2012, 3, 14);
     calendar.SendMessage(WM_COMMAND, IDC_MONTH_DAY_FIRST + static_cast<UINT>(calendar.Grid().firstIndex() + 4));
     if (page.GetQueryCount() != 2)
         return false;
