@@ -22,7 +22,8 @@
 #   weblauncher/          -> platform/component, platform/win, base
 #   client/X/             -> ui/toolkit, platform/ui, platform/videownd, platform/component,
 #                            player (public header only), logic, model, protocol, base, platform/win;
-#                            its tests and test fixtures (*fixture.h) also tools/tests/childprocess.h;
+#                            its tests, test fixtures (*fixture.h) and screenshot programs
+#                            (*screenshot_main.cpp) also tools/tests/childprocess.h;
 #                            and, inside the client, from the floor up (a panel never reaches up to
 #                            the main window, which it is handed as client/shell/mainwindowservices.h):
 #       client/localdb      -> nothing else of the client
@@ -98,7 +99,9 @@ allowed() {
         esac
         echo "ui/toolkit/ platform/ui/ platform/videownd/ platform/component/ player/ovelaplayer.h" \
             "logic/ model/ protocol/ base/ platform/win/"
-        if [[ ${2:-} == *_test.cpp || ${2:-} == *fixture.h ]]; then echo "tools/tests/childprocess.h"; fi
+        if [[ ${2:-} == *_test.cpp || ${2:-} == *fixture.h || ${2:-} == *screenshot_main.cpp ]]; then
+            echo "tools/tests/childprocess.h"
+        fi
         for folder in $below; do echo "client/$folder/"; done
         if [[ " $below " == *" shell "* ]]; then echo "client/localdb/"; fi
         if [[ $1 == client/serial || $1 == client/app ]]; then echo "platform/serial/"; fi

@@ -26,10 +26,10 @@
 # download-list (downloads waiting, downloading with progress, finished and failed) and record-list
 # (the record list's mode 1 with records of several types, some ticked) show the playback window's
 # lists with sample rows held in memory.
-# playback-window shows the playback window: its four windows with their texts and the record
-# type buttons with their legend colours.
 # record-search shows the record search page with two cameras in the multi-play list and a day
 # chosen, over an organisation held in memory.
+# playback-window shows the playback window against qel-simplatform: four simulated cameras playing
+# in step by time, with the control bar, the time line and the record list.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -76,7 +76,7 @@ case "${1:-}" in
     client_shot "--groups 1 --departments 1 --devices 2 --channels 4 --video qcif" --live-camera ch1_1_2
     echo "$out/client-live.png"
     exit 0 ;;
-  playback-window)  # the playback window with its four windows and record type buttons
+  playback-window)  # four simulated cameras playing in step, against qel-simplatform
     release_tree_build "$build" qel-playback-screenshot
     program="$build/client/playback/qel-playback-screenshot" ;;
   picture-*)  # the picture windows over a local database of their own

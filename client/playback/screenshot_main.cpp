@@ -1,50 +1,395 @@
-// Shows the playback window offscreen and saves it as a PNG:
+// Shows the playback window offscreen against the simulated platform and saves it as a PNG:
 //   qel-playback-screenshot playback-window FILE.png
-// Four windows in step on a day's records of four cameras, the selected one waiting for its
-// stream, the others with the texts a window shows, and the record type buttons with their legend
-// colours, with the panels in their places. The program folder is a temporary copy of the project's language and
-// interface sets.
+// The platform (qel-simplatform, a child process on 127.0.0.1) records a day of four cameras. The
+// program logs in, asks for each camera's day as the record search does, and plays the four in
+// step by time in windows 0-3, with the control bar, the time line of the first camera's day and
+// the record list of its files. The picture is taken once every window shows pictures; the record
+// list, a pane of its own, is drawn below the window. The program folder is a temporary copy of
+// the project's language and interface sets.
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackpanels.h"
 #include "client/services/bartestsupport.h"
+#include "client/shell/mainwindowservices.h"
 #include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
+#include "logic/core/logiccodes.h"
+#include "logic/core/logicmdl.h"
+#include "logic/login/logicdriver.h"
+#include "logic/login/loginsequence.h"
+#include "logic/playback/decodechannel.h"
 #include "model/datastore/datacenter.h"
+#include "platform/videownd/videocellwnd.h"
+#include "platform/videownd/videowndctrl.h"
+#include "player/ovelaplayer.h"
+#include "tools/tests/childprocess.h"
 
 using qel::bars::testing::ProgramFolder;
 
 namespace {
 
-bool PlaybackWindow(const std::string& file)
+constexpr int64_t kWaitMs = 90000;
+constexpr int kCameras = 4;
+// Pictures each window is handed before the picture is taken: past the first key frame.
+constexpr uint64_t kPictures = 60;
+const char* const kPassword = "playback-shot";
+
+int64_t NowMs()
 {
-    ProgramFolder folder;
-    CDataCenter store;
-    CVideoWindowRecords records;
-    CPlaybackDlg::Services services;
-    services.store = &store;
-    services.records = &records;
-    services.skinFile = qel::bars::SkinFilePath("playback_config.ini");
-    services.translate = [](const std::string& text) { return text; };
-    CPlaybackPanels::Extras extras;
-    extras.downloadCheckMs = 0;
-    CPlaybackPanels panels(services, extras);
-    CPlaybackDlg dlg(std::move(services), panels.Parts());
-    if (!dlg.Create(nullptr) || !panels.Create(dlg))
-        return false;
-    dlg.MoveWindow(0, 0, 960, 640);
-    const char* texts[4] = {"cam-1  10:00:00", "cam-2  10:00:00", "No Record", "Device was offline"};
-    for (int w = 0; w < 4; ++w)
-        dlg.Grid().SetText(w, texts[w]);
-    dlg.SelectTypeFilter(playbackrules::kFilterMotion);
-    dlg.ShowWindow(SW_SHOW);
-    qel::ui::ProcessPendingMessages(100);
-    return qel::ui::SaveWindowImage(&dlg, file);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
+
+// The main window as the playback window reaches it: commands go to the logic module, requests
+// are kept until answered, and reports are queued to the UI thread and handed to the window there.
+class Client : public IMainWindowServices {
+public:
+    explicit Client(CLogicMdl& logic) : logic_(logic) {}
+    int SendCommand(LOGIC_COMMAND& command) override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (command.kind == LK_REQUEST) {
+            command.seq = ++seq_;
+            requests_[command.seq] = command;
+        }
+        logic_.PostRequest(command);
+        return 0;
+    }
+    void SetWindowState(int, int) override {}
+    void ClearWindowTitle(int) override {}
+    void ShowNotice(const std::string& text) override { std::fprintf(stderr, "notice: %s\n", text.c_str()); }
+    void AddInfoText(const std::string&) override {}
+    void ShowWindowText(int, const std::string&, COLORREF) override {}
+    void KillTimer(UINT_PTR) override {}
+    // On the logic thread.
+    void Observe(const LOGIC_MESSAGE& msg)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        queue_.push_back(msg);
+    }
+    // On the UI thread.
+    void Dispatch(CPlaybackDlg& window)
+    {
+        std::deque<LOGIC_MESSAGE> batch;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            batch.swap(queue_);
+        }
+        for (const LOGIC_MESSAGE& msg : batch) {
+            if (msg.kind == LK_NOTIFY) {
+                window.OnLogicNotify(msg);
+                continue;
+            }
+            if (msg.kind != LK_RESPONSE)
+                continue;
+            LOGIC_COMMAND request{};
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                auto it = requests_.find(msg.seq);
+                if (it == requests_.end() || it->second.id != msg.id)
+                    continue;
+                request = it->second;
+                requests_.erase(it);
+            }
+            window.OnLogicAnswer(request, msg);
+        }
+    }
+
+private:
+    CLogicMdl& logic_;
+    std::mutex lock_;
+    int32_t seq_ = 0;
+    std::map<int32_t, LOGIC_COMMAND> requests_;
+    std::deque<LOGIC_MESSAGE> queue_;
+};
+
+// The record search as the window reaches it: the four cameras' day queries, sent as the search
+// sends them.
+class Search : public IPlaybackRecordSearch {
+public:
+    explicit Search(IMainWindowServices& main) : main_(main) {}
+    int32_t CurrentSequence() override { return sequences.empty() ? 0 : sequences.front(); }
+    int32_t PendingSequence() override { return pending; }
+    int QueryCount() override { return static_cast<int>(sequences.size()); }
+    int32_t QuerySequence(int row) override { return sequences[static_cast<size_t>(row)]; }
+    int SourceChoice() override { return 2; }  // platform
+    void QueryNext() override { ++completed; }
+    void SendRecordQuery(int32_t sequence, int32_t visitor, int32_t mode) override
+    {
+        pending = sequence;
+        LOGIC_COMMAND c{};
+        c.id = LOT_Play_QueryRecord;
+        c.kind = LK_REQUEST;
+        c.param[0] = sequence;
+        c.param[1] = visitor;
+        SetParam64(c, 4, mode);
+        main_.SendCommand(c);
+    }
+    std::vector<int32_t> sequences;
+    int32_t pending = 0;
+    int completed = 0;
+
+private:
+    IMainWindowServices& main_;
+};
+
+class Shot {
+public:
+    bool Run(const std::string& file)
+    {
+        if (!StartPlatform() || !LogIn() || !MakeWindow() || !QueryDays() || !PlayInStep())
+            return false;
+        window_->ShowRecordList();
+        return Save(file);
+    }
+
+    ~Shot()
+    {
+        if (window_) {
+            for (int w = 0; w < kCameras; ++w)
+                window_->CloseWindowPlayback(w);
+            Pump([] { return false; }, 200);
+            window_.reset();
+        }
+        panels_.reset();
+        driver_.reset();
+        if (logic_)
+            logic_->Stop();
+        logic_.reset();
+        platform_.Stop();
+    }
+
+private:
+    bool StartPlatform()
+    {
+        const std::vector<std::string> arguments{"--groups",
+                                                 "1",
+                                                 "--departments",
+                                                 "1",
+                                                 "--devices",
+                                                 "1",
+                                                 "--channels",
+                                                 "4",
+                                                 "--video",
+                                                 "qcif",
+                                                 "--clip-seconds",
+                                                 "1",
+                                                 "--device-port-base",
+                                                 std::to_string(FreeLoopbackPort() - 1),
+                                                 "--record-day",
+                                                 "120"};
+        if (!platform_.Start(QEL_SIMPLATFORM_PATH, arguments, {std::string("QEL_SIM_PASSWORD=") + kPassword}))
+            return Fail("qel-simplatform did not start");
+        std::string line;
+        if (!platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line))
+            return Fail("the simulated CMS did not listen");
+        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+        return platform_.WaitForText("media server on", kWaitMs) || Fail("the media server did not start");
+    }
+
+    bool LogIn()
+    {
+        logic_ = std::make_unique<CLogicMdl>(0);
+        store_ = logic_->GetDataCenter();
+        client_ = std::make_unique<Client>(*logic_);
+        driver_ = std::make_unique<LogicDriver>(logic_.get(), [this](const LOGIC_MESSAGE& m) { client_->Observe(m); });
+        logic_->Start();
+        LoginSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port_;
+        settings.user = "admin";
+        settings.password = kPassword;
+        settings.stepTimeoutMs = 10000;
+        LoginDocuments documents;
+        const LoginOutcome outcome = RunLoginSequence(*driver_, settings, &documents);
+        if (!outcome.Succeeded())
+            return Fail("login: " + LoginFailureText(outcome));
+        store_->RebuildOrganizationIndex();
+        store_->SetCmsOnline(1);
+        store_->ForEachDevice([this](const DEVICE_INFO& device) {
+            store_->SetDeviceStatus(device.deviceId, 1);
+            for (int32_t i = 0; i < device.channelCount && i < kDeviceTableSlots; ++i) {
+                if (device.channelIds[i][0] != '\0')
+                    cameras_.push_back(device.channelIds[i]);
+            }
+        });
+        return cameras_.size() >= static_cast<size_t>(kCameras) || Fail("the platform has fewer than four cameras");
+    }
+
+    bool MakeWindow()
+    {
+        search_ = std::make_unique<Search>(*client_);
+        CPlaybackDlg::Services services;
+        services.main = client_.get();
+        services.store = store_;
+        services.records = &records_;
+        services.channel = [](int window) { return CDecodeChannelTable::GetInstance()->GetChannel(window); };
+        services.nextNumber = [this] { return ++numbers_; };
+        services.translate = [](const std::string& text) { return text; };
+        services.messageBox = [](const std::string& text, UINT) {
+            std::fprintf(stderr, "message: %s\n", text.c_str());
+            return IDOK;
+        };
+        services.skinFile = qel::bars::SkinFilePath("playback_config.ini");
+        CPlaybackPanels::Extras extras;
+        extras.downloadCheckMs = 0;
+        extras.recordSearchTimeoutMs = 0;
+        extras.stopPause = [] {};
+        panels_ = std::make_unique<CPlaybackPanels>(services, extras);
+        PlaybackParts parts = panels_->Parts();
+        parts.recordSearch = search_.get();
+        window_ = std::make_unique<CPlaybackDlg>(std::move(services), parts);
+        if (!window_->Create(nullptr) || !panels_->Create(*window_, [this] { return search_->QueryCount() > 0; }))
+            return Fail("the playback window could not be made");
+        window_->MoveWindow(0, 0, 960, 640);
+        window_->ShowWindow(SW_SHOW);
+        return true;
+    }
+
+    // Today's query of each camera, as the record search sends it. The platform lists its
+    // recordings once its devices have written them: until then a day has no record and the
+    // query is asked again.
+    bool QueryDays()
+    {
+        std::time_t now = std::time(nullptr);
+        std::tm day{};
+        localtime_r(&now, &day);
+        day.tm_hour = day.tm_min = day.tm_sec = 0;
+        day.tm_isdst = -1;
+        const int64_t midnight = static_cast<int64_t>(std::mktime(&day));
+        for (int i = 0; i < kCameras; ++i) {
+            const int64_t until = NowMs() + kWaitMs;
+            bool held = false;
+            while (!held && NowMs() < until) {
+                RECORD_QUERY q{};
+                q.sequence = ++numbers_;
+                std::snprintf(q.id, sizeof(q.id), "%s", cameras_[static_cast<size_t>(i)].c_str());
+                q.source = 3;
+                q.type = 1;
+                q.beginTime = midnight;
+                q.endTime = midnight + 86399;
+                store_->SetRecordQuery(q.sequence, q);
+                search_->sequences.resize(static_cast<size_t>(i));
+                search_->sequences.push_back(q.sequence);
+                const int completed = search_->completed;
+                search_->SendRecordQuery(q.sequence, 0, 0);
+                if (!Pump([&] { return search_->completed > completed; }, kWaitMs))
+                    return Fail("no answer to the day's query of " + cameras_[static_cast<size_t>(i)]);
+                RECORD_QUERY kept{};
+                held = store_->GetRecordQuery(q.sequence, &kept) == 0;
+            }
+            if (!held)
+                return Fail("no recordings of " + cameras_[static_cast<size_t>(i)]);
+        }
+        // The time line and the record list show the first camera's day.
+        window_->RefreshTypeView(search_->CurrentSequence());
+        return true;
+    }
+
+    // The four days played in step from the time line's chosen start, until every window shows
+    // pictures.
+    bool PlayInStep()
+    {
+        window_->Grid().Select(0);
+        if (!window_->StartMultiPlay())
+            return Fail("the four cameras did not start");
+        const bool showing = Pump(
+            [this] {
+                for (int w = 0; w < kCameras; ++w) {
+                    const WND_VIDEO_INFO* r = window_->Record(w);
+                    if (r == nullptr || r->busy != 2 || r->playStarted == 0 || Pictures(w) < kPictures)
+                        return false;
+                }
+                return true;
+            },
+            kWaitMs);
+        if (showing)
+            return true;
+        for (int w = 0; w < kCameras; ++w) {
+            const WND_VIDEO_INFO* r = window_->Record(w);
+            std::fprintf(stderr, "window %d: busy %d, started %d, pictures %llu\n", w, r != nullptr ? r->busy : -1,
+                         r != nullptr ? r->playStarted : -1, static_cast<unsigned long long>(Pictures(w)));
+        }
+        return Fail("the four windows did not all show pictures");
+    }
+
+    // The pictures the window's video surface was handed.
+    uint64_t Pictures(int window)
+    {
+        auto* control = dynamic_cast<qel::videownd::CVideoWndCtrl*>(window_->GetDlgItem(IDC_PLAYBACK_VIDEO));
+        qel::videownd::CVideoCellWnd* cell = control != nullptr ? control->VideoWindow(window) : nullptr;
+        return cell != nullptr && cell->Surface() ? cell->Surface()->publishedCount() : 0;
+    }
+
+    bool Save(const std::string& file)
+    {
+        qel::ui::ProcessPendingMessages(100);
+        QWidget* window = window_->GetWidget();
+        CPlaybackRecListDlg& list = panels_->RecordList().List();
+        list.MoveWindow(0, 0, 960, 240);
+        qel::ui::ProcessPendingMessages(100);
+        QWidget* pane = list.GetWidget();
+        if (window == nullptr || pane == nullptr)
+            return Fail("nothing to draw");
+        const QPixmap top = window->grab();
+        const QPixmap bottom = pane->grab();
+        QImage image(std::max(top.width(), bottom.width()), top.height() + bottom.height(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.drawPixmap(0, 0, top);
+        painter.drawPixmap(0, top.height(), bottom);
+        painter.end();
+        return image.save(QString::fromStdString(file)) || Fail("the picture could not be saved");
+    }
+
+    // Pumps the UI and the reports until done() or the time is up.
+    bool Pump(const std::function<bool()>& done, int64_t timeoutMs)
+    {
+        const int64_t until = NowMs() + timeoutMs;
+        while (NowMs() < until) {
+            qel::ui::ProcessPendingMessages(20);
+            if (window_)
+                client_->Dispatch(*window_);
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    static bool Fail(const std::string& text)
+    {
+        std::fprintf(stderr, "qel-playback-screenshot: %s\n", text.c_str());
+        return false;
+    }
+
+    ProgramFolder folder_;
+    ChildProcess platform_;
+    int32_t port_ = 0;
+    std::unique_ptr<CLogicMdl> logic_;
+    CDataCenter* store_ = nullptr;
+    std::unique_ptr<Client> client_;
+    std::unique_ptr<LogicDriver> driver_;
+    std::vector<std::string> cameras_;
+    CVideoWindowRecords records_;
+    int32_t numbers_ = 1000;
+    std::unique_ptr<Search> search_;
+    std::unique_ptr<CPlaybackPanels> panels_;
+    std::unique_ptr<CPlaybackDlg> window_;
+};
 
 }  // namespace
 
@@ -55,5 +400,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: qel-playback-screenshot playback-window FILE.png\n");
         return 2;
     }
-    return PlaybackWindow(argv[2]) ? 0 : 1;
+    COvelaPlayer::startUp();
+    bool saved = false;
+    {
+        Shot shot;
+        saved = shot.Run(argv[2]);
+    }
+    COvelaPlayer::cleanUp();
+    return saved ? 0 : 1;
 }
