@@ -235,7 +235,7 @@ TEST_F(CmsSearchCli, TagsAreSavedFoundByEveryKeyUpdatedAndDeleted)
     EXPECT_TRUE(Run("tag update " + id + " ch1_1_1 " + Time(door) + " again").Has("type 203 server result 1"));
 }
 
-TEST_F(CmsSearchCli, TagTypesAreReplacedByTheControlLine)
+TEST_F(CmsSearchCli, TagTypesAreReplacedByTheControlLineAndSentAfterEachLogin)
 {
     Control("tag-types 7:alpha 8:beta");
     // The push is not answered: ask until the driver's store holds the new list.
@@ -246,6 +246,13 @@ TEST_F(CmsSearchCli, TagTypesAreReplacedByTheControlLine)
     }
     EXPECT_TRUE(types.Has("tag type 7: alpha"));
     EXPECT_TRUE(types.Has("tag type 8: beta"));
+
+    // The list goes out again after each login: here the relogin after the CMS closed the
+    // connection.
+    Control("close");
+    ASSERT_TRUE(sim_->WaitForText("sim-cms: recv cuLogin", kWaitMs));
+    ASSERT_TRUE(sim_->WaitForText("sim-cms: pushed cuQueryVideoTagType to 1 client(s)", kWaitMs));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: organisation of 1 device(s) and 2 channel(s)", kWaitMs));
     Control("tag-types 1:Important 2:Suspicious 3:Evidence");
 }
 
