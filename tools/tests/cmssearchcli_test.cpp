@@ -357,6 +357,13 @@ TEST_F(CmsSearchCli, AnswersOfManyEntriesAndTextsThatFillTheirFields)
     const std::string subject = "filled 1" + std::string(128 - 8, 'w');
     const std::string content = "content of filled 1" + std::string(256 - 19, 'w');
     EXPECT_NE(tags[0].find("\"" + subject + "\" \"" + content + "\""), std::string::npos) << tags[0];
+    // Ids negative as signed numbers come as they are (a client does not list them).
+    Control("tag-fill 2 negative$0 negative");
+    const std::vector<std::string> negatives = Run("tags - camera=negative$0").Starting("tag ");
+    ASSERT_EQ(negatives.size(), 2u);
+    for (const std::string& tag : negatives) {
+        EXPECT_EQ(tag.rfind("tag -", 0), 0u) << tag;
+    }
     const std::vector<std::string> alarms = Run("alarms wide 1 " + span + " 3").Starting("alarm ");
     ASSERT_EQ(alarms.size(), 1u);
     EXPECT_NE(alarms[0].find("(4360 bytes)"), std::string::npos) << alarms[0];
