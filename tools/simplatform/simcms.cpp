@@ -827,12 +827,22 @@ bool CSimCms::StoreControl(const std::string& verb, std::istringstream& words)
     if (verb == "tag-fill") {
         int32_t count = 0;
         std::string camera;
-        std::string wide;
         if (!(words >> count >> camera) || count < 0 || count > 100000) {
             return false;
         }
-        words >> wide;
-        tags_.Fill(count, camera, static_cast<int64_t>(std::time(nullptr)), wide == "wide");
+        bool wide = false;
+        bool negative = false;
+        std::string option;
+        while (words >> option) {
+            if (option == "wide") {
+                wide = true;
+            } else if (option == "negative") {
+                negative = true;
+            } else {
+                return false;
+            }
+        }
+        tags_.Fill(count, camera, static_cast<int64_t>(std::time(nullptr)), wide, negative);
         PrintLine("sim-cms: %d tag(s) of %s filled (%zu kept)", count, camera.c_str(), tags_.Size());
         return true;
     }

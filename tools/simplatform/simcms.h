@@ -80,7 +80,7 @@ public:
     // (a function message), "system-alarm ID TYPE SUBTYPE LEVEL TIME STATUS", "tag-types ID:NAME...",
     // "sync-time STEP TIME", "cruise-doc CAMERA TEXT" (the cruise document cuLoadCruise serves for
     // CAMERA "DEVICE$CHANNEL": the rest of the line, as it stands). "tag-types" also replaces the
-    // list each login is followed by (by default three types). "tag-fill COUNT CAMERA [wide]" and
+    // list each login is followed by (by default three types). "tag-fill COUNT CAMERA [wide] [negative]" and
     // "alarm-fill COUNT DEVICE TYPE NUMBER [wide]" add generated tags and alarms (see simtags.h and
     // simalarmlog.h). The clients' answers are kept as "answer:OP" for
     // ReceivedOf. Returns false for a line it does not know.

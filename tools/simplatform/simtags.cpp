@@ -129,13 +129,16 @@ std::string CSimTagStore::QueryBody(const SimTagQuery& query) const
     return body;
 }
 
-void CSimTagStore::Fill(int32_t count, const std::string& camera, int64_t last, bool wide)
+void CSimTagStore::Fill(int32_t count, const std::string& camera, int64_t last, bool wide, bool negative)
 {
     const std::string device = camera.substr(0, camera.find('$'));
     const uint64_t now = static_cast<uint64_t>(std::time(nullptr));
     for (int32_t n = 1; n <= count; ++n) {
         VIDEO_TAG_ENTRY tag{};
         tag.id = NewId();
+        if (negative) {
+            tag.id = static_cast<uint32_t>(-static_cast<int64_t>(tag.id));
+        }
         SetText(tag.devid, device);
         SetText(tag.cameraid, camera);
         tag.source = 2;

@@ -50,8 +50,9 @@ public:
     std::string QueryBody(const SimTagQuery& query) const;
     // Adds count tags of camera ("DEVICE$CHANNEL"), subject "filled N" and video times one second
     // apart ending at `last`; with wide, subject, content and the three notes fill their fields to
-    // the last byte without a terminating zero.
-    void Fill(int32_t count, const std::string& camera, int64_t last, bool wide);
+    // the last byte without a terminating zero; with negative, their ids are negative as signed
+    // 32-bit numbers (entries a client does not list).
+    void Fill(int32_t count, const std::string& camera, int64_t last, bool wide, bool negative);
     size_t Size() const { return tags_.size(); }
 
     static bool Matches(const VIDEO_TAG_ENTRY& tag, const SimTagQuery& query);

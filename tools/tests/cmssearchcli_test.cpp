@@ -235,7 +235,7 @@ TEST_F(CmsSearchCli, TagsAreSavedFoundByEveryKeyUpdatedAndDeleted)
     EXPECT_TRUE(Run("tag update " + id + " ch1_1_1 " + Time(door) + " again").Has("type 203 server result 1"));
 }
 
-TEST_F(CmsSearchCli, TagTypesAreReplacedByTheControlLine)
+TEST_F(CmsSearchCli, TagTypesAreReplacedByTheControlLineAndSentAfterEachLogin)
 {
     Control("tag-types 7:alpha 8:beta");
     // The push is not answered: ask until the driver's store holds the new list.
@@ -246,6 +246,13 @@ TEST_F(CmsSearchCli, TagTypesAreReplacedByTheControlLine)
     }
     EXPECT_TRUE(types.Has("tag type 7: alpha"));
     EXPECT_TRUE(types.Has("tag type 8: beta"));
+
+    // The list goes out again after each login: here the relogin after the CMS closed the
+    // connection.
+    Control("close");
+    ASSERT_TRUE(sim_->WaitForText("sim-cms: recv cuLogin", kWaitMs));
+    ASSERT_TRUE(sim_->WaitForText("sim-cms: pushed cuQueryVideoTagType to 1 client(s)", kWaitMs));
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: organisation of 1 device(s) and 2 channel(s)", kWaitMs));
     Control("tag-types 1:Important 2:Suspicious 3:Evidence");
 }
 
@@ -350,6 +357,13 @@ TEST_F(CmsSearchCli, AnswersOfManyEntriesAndTextsThatFillTheirFields)
     const std::string subject = "filled 1" + std::string(128 - 8, 'w');
     const std::string content = "content of filled 1" + std::string(256 - 19, 'w');
     EXPECT_NE(tags[0].find("\"" + subject + "\" \"" + content + "\""), std::string::npos) << tags[0];
+    // Ids negative as signed numbers come as they are (a client does not list them).
+    Control("tag-fill 2 negative$0 negative");
+    const std::vector<std::string> negatives = Run("tags - camera=negative$0").Starting("tag ");
+    ASSERT_EQ(negatives.size(), 2u);
+    for (const std::string& tag : negatives) {
+        EXPECT_EQ(tag.rfind("tag -", 0), 0u) << tag;
+    }
     const std::vector<std::string> alarms = Run("alarms wide 1 " + span + " 3").Starting("alarm ");
     ASSERT_EQ(alarms.size(), 1u);
     EXPECT_NE(alarms[0].find("(4360 bytes)"), std::string::npos) << alarms[0];
