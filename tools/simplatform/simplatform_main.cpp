@@ -21,6 +21,7 @@
 #include "tools/simplatform/simdevices.h"
 #include "tools/simplatform/simdms.h"
 #include "tools/simplatform/simmedia.h"
+#include "tools/simplatform/simpictures.h"
 #include "tools/simplatform/simplayback.h"
 #include "tools/simplatform/simproxy.h"
 #include "tools/simplatform/simptzstore.h"
@@ -46,7 +47,7 @@ void Usage()
                  "                       [--docs-dir DIR] [--numeric-ids 0|1]\n"
                  "                       [--fault LINE]... [--control]\n"
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
-                 "                       [--fps 1-25]\n"
+                 "                       [--fps 1-25] [--picture-dir DIR]\n"
                  "                       [--record-hours N] [--record-seconds N] [--record-dir DIR]\n"
                  "                       [--record-day EVERY] [--record-day-length SECONDS]\n"
                  "                       [--no-devices] [--dms N] [--analytics-channels N]\n"
@@ -55,7 +56,9 @@ void Usage()
                  "  status OP CODE [COUNT], silent OP, unsilent OP, split N, merge on|off, udp-echo on|off, quit;\n"
                  "  device-login ID STATUS [COUNT], device-silent ID on|off, device-busy ID CHANNEL on|off,\n"
                  "  device-close ID, device-block ID BYTES; media-status METHOD CODE [COUNT], media-drop;\n"
-                 "  proxy-refuse ID on|off, proxy-remove ID CHANNEL).\n");
+                 "  proxy-refuse ID on|off, proxy-remove ID CHANNEL;\n"
+                 "  picture-status CODE [COUNT], picture-silent on|off, picture-framing length|close|chunked,\n"
+                 "  picture-pieces N, picture-require-host on|off).\n");
 }
 
 bool ReadFirstLine(const std::string& path, std::string* out)
@@ -196,6 +199,7 @@ int main(int argc, char** argv)
     std::vector<std::string> faults;
     bool control = false;
     int32_t dmsCount = 1;
+    SimPicturesConfig pictureConfig;
     if (const char* env = std::getenv("QEL_SIM_PASSWORD")) {
         config.password = env;
     }
@@ -228,6 +232,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "qel-simplatform: cannot read %s\n", argv[i]);
                 return 2;
             }
+        } else if (arg == "--picture-dir" && hasValue) {
+            pictureConfig.pictureDir = argv[++i];
         } else if (arg == "--fault") {
             faults.push_back(argv[++i]);
         } else if (ApplyDeviceOption(deviceConfig, config.shape.devicePortBase, arg, argv[i + 1])) {
@@ -329,7 +335,22 @@ int main(int argc, char** argv)
     }
     CSimProxy proxies(deviceConfig.address, proxyDevices);
     proxies.Start(&mediaError);
+    // The map pictures, on a port of their own.
+    pictureConfig.address = config.address;
+    CSimPictures pictures(pictureConfig);
+    std::string pictureError;
+    if (pictures.Start(&pictureError) != 0) {
+        std::printf("qel-simplatform: no picture server: %s\n", pictureError.c_str());
+    } else {
+        std::printf("qel-simplatform: picture server listening on %s:%d\n", pictureConfig.address.c_str(),
+                    pictures.Port());
+    }
     auto controlLine = [&](const std::string& line) {
+        if (pictures.Control(line)) {
+            std::printf("qel-simplatform: picture fault set: %s\n", line.c_str());
+            std::fflush(stdout);
+            return true;
+        }
         if (proxies.Control(line)) {
             std::printf("qel-simplatform: proxy fault set: %s\n", line.c_str());
             std::fflush(stdout);

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -303,13 +304,17 @@ std::vector<uint8_t> ToneAlaw40ms()
     return out;
 }
 
-std::vector<uint8_t> EncodeTestJpeg(int32_t width, int32_t height, const std::string& name, int64_t seconds)
+namespace {
+
+// One I420 picture as a JPEG file's bytes; empty when no encoder could be had.
+std::vector<uint8_t> EncodeI420Jpeg(int32_t width, int32_t height, const std::vector<uint8_t>& picture)
 {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
     std::unique_ptr<AVCodecContext, CodecContextFree> ctx(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
     std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
     std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    if (!ctx || !frame || !packet || width < 2 || height < 2) {
+    if (!ctx || !frame || !packet || width < 2 || height < 2 ||
+        picture.size() < static_cast<size_t>(width) * height * 3 / 2) {
         return {};
     }
     ctx->width = width;
@@ -326,7 +331,6 @@ std::vector<uint8_t> EncodeTestJpeg(int32_t width, int32_t height, const std::st
     if (av_frame_get_buffer(frame.get(), 0) < 0) {
         return {};
     }
-    const std::vector<uint8_t> picture = DrawTestPattern(width, height, 0, 25, name, seconds);
     const int32_t cw = width / 2;
     const int32_t ch = height / 2;
     const uint8_t* planes[3] = {picture.data(), picture.data() + width * height,
@@ -346,4 +350,57 @@ std::vector<uint8_t> EncodeTestJpeg(int32_t width, int32_t height, const std::st
         return {};
     }
     return out.front().data;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeTestJpeg(int32_t width, int32_t height, const std::string& name, int64_t seconds)
+{
+    if (width < 2 || height < 2) {
+        return {};
+    }
+    return EncodeI420Jpeg(width, height, DrawTestPattern(width, height, 0, 25, name, seconds));
+}
+
+std::vector<uint8_t> EncodeFloorPlanJpeg(int32_t width, int32_t height, const std::string& name)
+{
+    if (width < 64 || height < 64) {
+        return {};
+    }
+    const int32_t cw = width / 2;
+    const int32_t ch = height / 2;
+    std::vector<uint8_t> picture(static_cast<size_t>(width) * height + 2 * static_cast<size_t>(cw) * ch, 128);
+    uint8_t* y = picture.data();
+    std::fill(y, y + static_cast<size_t>(width) * height, 225);  // light paper
+    // Outer walls and a grid of rooms, four across and three down, with door gaps.
+    auto wall = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        for (int32_t row = std::max(0, y0); row <= std::min(height - 1, y1); ++row) {
+            for (int32_t col = std::max(0, x0); col <= std::min(width - 1, x1); ++col) {
+                y[row * width + col] = 40;
+            }
+        }
+    };
+    const int32_t t = std::max(2, width / 160);
+    wall(0, 0, width - 1, t);
+    wall(0, height - 1 - t, width - 1, height - 1);
+    wall(0, 0, t, height - 1);
+    wall(width - 1 - t, 0, width - 1, height - 1);
+    for (int32_t i = 1; i < 4; ++i) {
+        const int32_t x = width * i / 4;
+        wall(x, 0, x + t, height / 3 - height / 20);
+        wall(x, height / 3 + height / 20, x + t, height - 1);
+    }
+    for (int32_t j = 1; j < 3; ++j) {
+        const int32_t row = height * j / 3;
+        for (int32_t i = 0; i < 4; ++i) {
+            const int32_t x0 = width * i / 4;
+            wall(x0, row, x0 + width / 8 - width / 40, row + t);
+            wall(x0 + width / 8 + width / 40, row, x0 + width / 4, row + t);
+        }
+    }
+    const int32_t scale = std::max(1, width / 160);
+    DrawText(y, picture.data() + static_cast<size_t>(width) * height,
+             picture.data() + static_cast<size_t>(width) * height + static_cast<size_t>(cw) * ch, width, height,
+             width / 4 + 2 * t, height / 3 + 2 * t, scale, name);
+    return EncodeI420Jpeg(width, height, picture);
 }

@@ -37,6 +37,10 @@ std::vector<EncodedFrame> EncodeTestClip(const VideoProfile& profile, int32_t se
 // had.
 std::vector<uint8_t> EncodeTestJpeg(int32_t width, int32_t height, const std::string& name, int64_t seconds);
 
+// A floor plan (walls and rooms on light paper) with `name` burnt in, as a JPEG file's bytes: the
+// picture server's map pictures. Empty when no encoder could be had or the size is below 64 x 64.
+std::vector<uint8_t> EncodeFloorPlanJpeg(int32_t width, int32_t height, const std::string& name);
+
 // 40 ms of a 1 kHz tone as G.711 A-law (320 bytes at 8 kHz); it loops without a seam.
 std::vector<uint8_t> ToneAlaw40ms();
 
