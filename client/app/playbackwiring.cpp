@@ -67,6 +67,11 @@ void CPlaybackWiring::OpenPlayback()
         CPlaybackDlg::Services services = CPlaybackDlg::DefaultServices(&main_);
         services.records = &records_;
         services.skinFile = qel::bars::SkinFilePath("playback_config.ini");
+        // A running talk holds the sound output: the bar and the window leave it alone then.
+        services.talkRunning = [this] {
+            const MainWindowHooks& hooks = main_.Hooks();
+            return hooks.talkRunning && hooks.talkRunning(nullptr);
+        };
         CPlaybackPanels::Extras extras;
         // A snapshot of a playback goes to the picture library, as one of a live window does.
         extras.showPicture = [this](const PICTURE_ITEM& picture) {
