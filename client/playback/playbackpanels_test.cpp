@@ -90,6 +90,8 @@ protected:
         rights->hasRights = 1;
         rights->right9021 = 1;
         rights->list9021[0] = 1;
+        rights->right9002 = 1;
+        rights->list9002[0] = 1;
         auto* channel = new RUDChannel(device);
         channel->number = 0;
         channel->id.Set("cam-a");
@@ -103,7 +105,10 @@ protected:
         second->title.Set("Yard");
         second->manufacturer.Set("1");
         second->channel = 1;
-        second->rights.Mutable()->hasRights = 1;
+        RUD_RIGHTS* yardRights = second->rights.Mutable();
+        yardRights->hasRights = 1;
+        yardRights->right9002 = 1;
+        yardRights->list9002[0] = 1;
         auto* yard = new RUDChannel(second);
         yard->number = 0;
         yard->id.Set("cam-b");
@@ -527,3 +532,34 @@ TEST_F(PlaybackPanelsTest, ALocalFileThatEndsPlaysTheNextSelectedRow)
 }
 
 }  // namespace
+
+TEST_F(PlaybackPanelsTest, TheRecordSearchBoxFiltersThroughTheWindowAndItsFilterButtonIsKeptThere)
+{
+    MakeWindow();
+    CPlaybackRecSearchDlg& page = panels_->Search().Page();
+    CMyTreeCtrl& found = page.ResultTree();
+    const auto texts = [&found] {
+        std::vector<std::string> all;
+        for (HTREEITEM item = found.GetRootItem(); item != nullptr; item = found.GetNextSiblingItem(item))
+            all.push_back(found.GetItemText(item));
+        return all;
+    };
+
+    // By channel (the page starts so): the cameras whose text holds the search text.
+    // The tree lists the channels of devices that are online.
+    store_.SetCmsOnline(1);
+    store_.SetDeviceStatus("dev-a", 1);
+    store_.SetDeviceStatus("dev-b", 1);
+    page.ReloadDeviceTree();
+    page.SetSearchText("Yard");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Yard camera"}));
+    EXPECT_EQ(window_->FilterMode(), 0);
+    EXPECT_EQ(window_->SearchCaption(), "Search By Channel");
+
+    // Another page left its filter button at "by device": the record search takes it when shown.
+    window_->SetSearchFilter("Search By Device", 1);
+    window_->ShowRecordSearch();
+    EXPECT_EQ(page.SearchMode(), 1);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Yard"}));
+    EXPECT_EQ(window_->SearchCaption(), "Search By Device");
+}

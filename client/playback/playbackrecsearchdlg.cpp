@@ -443,7 +443,7 @@ BOOL CPlaybackRecSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             if (!host_.showPage)
                 return TRUE;  // the page is not there: its button is disabled
             if (host_.searchFilter)
-                host_.searchFilter(ItemText(IDC_RECSEARCH_SEARCH_TEXT), searchMode_);
+                host_.searchFilter(ItemText(IDC_RECSEARCH_SEARCH_MODE), searchMode_);
             host_.showPage(id);
             ShowWindow(SW_HIDE);
             return TRUE;
@@ -645,7 +645,7 @@ void CPlaybackRecSearchDlg::ApplySearchText()
         clear->ShowWindow(text.empty() ? SW_HIDE : SW_SHOW);
     }
     if (host_.searchFilter)
-        host_.searchFilter(text, searchMode_);
+        host_.searchFilter(ItemText(IDC_RECSEARCH_SEARCH_MODE), searchMode_);
     if (text.empty()) {
         resultTree_.ShowWindow(SW_HIDE);
         tree_.ShowWindow(SW_SHOW);

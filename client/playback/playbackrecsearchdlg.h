@@ -113,10 +113,10 @@ struct RecordSearchHost {
     std::function<void(const RECORD_QUERY& query)> stopPlaybacksOfChannelItem;
     // The first four video windows refreshed after the multi-play list was emptied.
     std::function<void()> refreshWindows;
-    // The search text and mode copied to the playback window, and the result tree filled from the
-    // device tree with the nodes whose text contains the text (by device: devices; by channel:
-    // channels and camera devices).
-    std::function<void(const std::string& text, int mode)> searchFilter;
+    // The search mode button's caption and the mode copied to the playback window (the page shown
+    // next takes them), and the result tree filled from the device tree with the nodes whose text contains the text (by
+    // device: devices; by channel: channels and camera devices).
+    std::function<void(const std::string& caption, int mode)> searchFilter;
     std::function<void(CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode)> filterTree;
     // The time-span dialog of a camera on the chosen day: true with the span on OK.
     std::function<bool(int year, int month, int day, const std::string& name, int64_t* start, int64_t* end)> timeSpan;

@@ -75,6 +75,17 @@ bool CPlaybackSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
     }
     if (!h.showRecordSearch)
         h.showRecordSearch = [this] { Show(true); };
+    if (!h.showRecordList)
+        h.showRecordList = [w] { w->ShowRecordList(); };
+    if (!h.searchFilter)
+        h.searchFilter = [w](const std::string& caption, int mode) { w->SetSearchFilter(caption, mode); };
+    if (!h.filterTree) {
+        // Mode 1 searches by device, 0 by channel.
+        h.filterTree = [this](CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode) {
+            if (const IOrganizationView* view = page_.View())
+                CPlaybackDlg::FilterDeviceTree(text, from, to, mode == 1, *view);
+        };
+    }
     if (!page_.Create(&window))
         return false;
     RECT own{};
