@@ -174,7 +174,11 @@ check_file() {
         # bytes its fuzz target reads, and so are the control keyboard's key frames (which the
         # keyboard emulator of tools/ also writes) and the keys they become, and the record entries
         # the time line paints. A whole-program test gives the program a tone for its microphone.
+        # The download tests of the playback window read the files back with the container reader
+        # against what the simulated media server sends.
         if [[ $header == tools/simplatform/testpattern.h && ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
+            [[ ($header == tools/simplatform/simplayback.h || $header == platform/stream/streamreader.h) &&
+                ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
             [[ $header == platform/playsdk/audiocapture.h && $file == client/*_test.cpp ]] ||
             [[ $header == client/* && $from == bench ]] || [[ $header == client/localdb/* && $from == fuzz ]] ||
             [[ $header == client/serial/keyframe.h && ($from == fuzz || $from == tools) ]] ||

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -88,10 +89,15 @@ class Channel : public CDecodeChannel {
 public:
     int32_t GetPlayedTime(int32_t, int32_t, void* record, int32_t size, int32_t* outSize) override
     {
-        if (size < static_cast<int32_t>(sizeof(int64_t)))
+        // As the players give it: year, month, day, hour, minute, second of the local time.
+        std::time_t t = static_cast<std::time_t>(played);
+        std::tm local{};
+        if (size < 24 || played <= 0 || localtime_r(&t, &local) == nullptr)
             return 0;
-        *static_cast<int64_t*>(record) = played;
-        *outSize = sizeof(int64_t);
+        const int32_t fields[6] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                   local.tm_hour,        local.tm_min,     local.tm_sec};
+        std::memcpy(record, fields, sizeof(fields));
+        *outSize = sizeof(fields);
         return 1;
     }
     int32_t Fast(int32_t) override

@@ -193,6 +193,8 @@ TEST_F(CmsSessionTest, KeptRecordsThatCannotBeUsedAnswerTheirResults)
     PLAYBACK_TIME_REQUEST time;
     std::strcpy(time.id, "channel-nobody-knows");
     store->SetTimePlayback(1, time);
+    // Only a time request under 3: a download of record files (mode 2) reads the file request.
+    store->SetTimePlayback(3, time);
     RECORD_QUERY query{};
     std::strcpy(query.id, "channel-nobody-knows");
     store->SetRecordQuery(1, query);
@@ -212,7 +214,10 @@ TEST_F(CmsSessionTest, KeptRecordsThatCannotBeUsedAnswerTheirResults)
     const Case cases[] = {
         {LOT_Cms_StartPlayback, 1, 0, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // file playback
         {LOT_Cms_StartPlayback, 2, 4, "", LR_BAD_PARAM},                    // file playback without its chosen file
-        {LOT_Cms_StartPlayback, 1, 2, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // time playback
+        {LOT_Cms_StartPlayback, 1, 1, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // time playback
+        {LOT_Cms_StartPlayback, 1, 2, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // download of a file
+        {LOT_Cms_StartPlayback, 3, 2, "", LR_BAD_PARAM},                    // download of a file without its request
+        {LOT_Cms_StartPlayback, 3, 3, "", CMS_RESULT_NO_PLAYBACK_CHANNEL},  // download of a time span
         {LOT_Cms_QueryRecord, 1, 0, "", LR_BAD_PARAM},                      // record query of an unknown channel
         {LOT_Ptz_SaveCruise, 0, 0, "ch1", LR_ENCODE_FAILED},                // cruise document that cannot be written
         {LOT_Ptz_SaveCruise, 0, 0, "ch2", LR_BAD_PARAM},                    // no cruise document
