@@ -140,23 +140,6 @@ protected:
                platform_.WaitForText("qel-simplatform: " + mark, kWaitMs);
     }
 
-    // The simulated CMS gives every login a new user id (1000, 1001, ...) where a real CMS gives a
-    // user the same one each time, and the local database keeps its tables per user id: the tables
-    // of the first run's user are handed on to the id of the next login, as a restart finds them.
-    bool HandTablesOn()
-    {
-        sqlite3* db = nullptr;
-        bool ok = sqlite3_open((Folder() + "127001.db").c_str(), &db) == SQLITE_OK;
-        for (const char* table : {"RecordPicTable", "RecordTempTable", "RecordinfoTable"}) {
-            const std::string sql = std::string("ALTER TABLE ") + table + std::to_string(userId_) + " RENAME TO " +
-                                    table + std::to_string(userId_ + 1);
-            ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        }
-        sqlite3_close(db);
-        ++userId_;
-        return ok;
-    }
-
     // The stored download tasks (the database the client wrote, read as it reads it).
     std::list<DOWNLOAD_TASK_INFO> StoredTasks()
     {
@@ -196,7 +179,7 @@ protected:
     std::string port_;
     int marks_ = 0;
     int64_t partBytes_ = 0;
-    int32_t userId_ = 1000;  // the simulated CMS's first
+    int32_t userId_ = 1000;  // the simulated CMS's user id
 };
 
 int32_t PlaybackDownloadResume::FreePort()
@@ -267,7 +250,6 @@ void PlaybackDownloadResume::KillAndResume(const std::function<void(const DOWNLO
     // Killed before the end: the last part is not there yet.
     EXPECT_FALSE(fs::exists(RecordFolder() + stored.szFileName + ".kvr"));
     between(stored);
-    ASSERT_TRUE(HandTablesOn());
 
     ASSERT_TRUE(Control("media-scale 4"));
     ChildProcess again;

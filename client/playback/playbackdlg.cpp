@@ -152,12 +152,12 @@ void CPlaybackDlg::RegisterTemplate()
     DialogTemplate t;
     t.id = IDD_PLAYBACK;
     t.caption = "Playback";
-    t.cx = 640;
-    t.cy = 420;
+    t.cx = 688;
+    t.cy = 440;
     t.style = WS_POPUP | DS_SETFONT;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     t.items = {
-        {"Button", "Change", IDC_PLAYBACK_CHANGE, 560, 400, 70, 14, button},
+        {"Button", "Change", IDC_PLAYBACK_CHANGE, 608, 400, 70, 14, button},
         {"Button", "All", IDC_PLAYBACK_ALL, 170, 382, 40, 12, button},
         {"Button", "Normal", IDC_PLAYBACK_NORMAL, 228, 382, 46, 12, button},
         {"Button", "OutAlarm", IDC_PLAYBACK_OUTALARM, 292, 382, 50, 12, button},

@@ -255,7 +255,9 @@ private:
         window_ = std::make_unique<CPlaybackDlg>(std::move(services), parts);
         if (!window_->Create(nullptr) || !panels_->Create(*window_, [this] { return search_->QueryCount() > 0; }))
             return Fail("the playback window could not be made");
-        window_->MoveWindow(0, 0, 960, 640);
+        RECT own{};
+        window_->GetWindowRect(&own);
+        window_->MoveWindow(0, 0, own.right - own.left, own.bottom - own.top);
         window_->ShowWindow(SW_SHOW);
         return true;
     }
@@ -340,7 +342,9 @@ private:
         qel::ui::ProcessPendingMessages(100);
         QWidget* window = window_->GetWidget();
         CPlaybackRecListDlg& list = panels_->RecordList().List();
-        list.MoveWindow(0, 0, 960, 240);
+        RECT own{};
+        window_->GetWindowRect(&own);
+        list.MoveWindow(0, 0, own.right - own.left, 240);
         qel::ui::ProcessPendingMessages(100);
         QWidget* pane = list.GetWidget();
         if (window == nullptr || pane == nullptr)

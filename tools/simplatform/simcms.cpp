@@ -519,7 +519,9 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             } else if (config_.password != in->password) {
                 status = CMS_ERROR_WRONG_PASSWORD;
             }
-            out->id = nextClientId_++;
+            // The id names the user, as a CMS keeps it: the same on every login (the client keeps
+            // its local tables by it).
+            out->id = kUserId;
             OV_CopyString(out->sessionkey, "simsession");
             out->time = static_cast<int32_t>(std::time(nullptr));
             out->expires = config_.expires;

@@ -145,7 +145,7 @@ private:
     std::string fileServerUrl_;
     int32_t split_ = 0;
     bool merge_ = false;
-    uint32_t nextClientId_ = 1000;
+    static constexpr uint32_t kUserId = 1000;
     uint32_t nextSession_ = 5000;
     std::map<std::string, std::string> saved_;  // cuSaveData documents by name
     mutable std::mutex receivedLock_;
