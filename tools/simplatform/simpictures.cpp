@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -151,6 +152,9 @@ void CSimPictures::AcceptLoop()
             continue;
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        // A client that stops reading cannot hold a sender (and Stop) for long.
+        const timeval sendLimit{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof(sendLimit));
         std::lock_guard<std::mutex> guard(lock_);
         connections_.emplace_back([this, fd] { Serve(fd); });
     }

@@ -19,6 +19,7 @@ extern "C" {
 #include "base/test/temp_dir.h"
 #include "mapctrl/picfiledownload.h"
 #include "tools/simplatform/simpictures.h"
+#include "tools/tests/childprocess.h"
 
 namespace {
 
@@ -164,6 +165,28 @@ TEST_F(SimPicturesTest, SilentServerTimesTheDownloadOut)
     std::string bytes;
     EXPECT_EQ(Fetch("quiet.jpg", &bytes, 300), -3);
     EXPECT_EQ(bytes, "");
+}
+
+TEST(SimPicturesProgram, ServesTheFolderOnThePortItPrintsAndTakesControlLines)
+{
+    TempDir pictures, local;
+    std::ofstream(pictures.path() + "/campus.jpg", std::ios::binary) << "campus picture";
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start(QEL_SIMPLATFORM_PATH, {"--control", "--no-devices", "--picture-dir", pictures.path()}));
+    std::string line;
+    ASSERT_TRUE(sim.WaitForText("picture server listening on 127.0.0.1:", 60000, &line));
+    const std::string url = "http://127.0.0.1:" + line.substr(line.find("127.0.0.1:") + 10) + "/maps/campus.jpg";
+    const std::string path = local.path() + "/campus.jpg";
+    {
+        CPicFileDownload download;
+        ASSERT_EQ(download.Download(path.c_str(), url.c_str()), 0);
+        EXPECT_EQ(FileBytes(path), "campus picture");
+    }
+    ASSERT_TRUE(sim.WriteLine("picture-status 404"));
+    ASSERT_TRUE(sim.WaitForText("picture fault set: picture-status 404", 60000));
+    CPicFileDownload download;
+    EXPECT_EQ(download.Download(path.c_str(), url.c_str()), -1);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace
