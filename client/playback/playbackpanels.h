@@ -15,8 +15,8 @@
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackdownloaddlg.h"
 #include "client/playback/playbackgraphicsdlg.h"
-#include "client/playback/playbacksearchpanel.h"
 #include "client/playback/playbackreclistdlg.h"
+#include "client/playback/playbacksearchpanel.h"
 #include "client/playback/playbacksliderdlg.h"
 
 // The download list as the window's IPlaybackDownloadList.
