@@ -20,6 +20,7 @@
 
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackpanels.h"
+#include "client/playback/playbackquerydouble.h"
 #include "client/playback/recordingsfixture.h"
 #include "client/services/bartestsupport.h"
 #include "client/video/livegridfixture.h"
@@ -46,34 +47,7 @@ int64_t Today(int hour, int minute, int second)
     return static_cast<int64_t>(std::mktime(&day));
 }
 
-// The record search as the window reaches it: the queries of the multi-play list.
-class Search : public IPlaybackRecordSearch {
-public:
-    explicit Search(IMainWindowServices& main) : main_(main) {}
-    int32_t CurrentSequence() override { return sequences.empty() ? 0 : sequences.front(); }
-    int32_t PendingSequence() override { return pending; }
-    int QueryCount() override { return static_cast<int>(sequences.size()); }
-    int32_t QuerySequence(int row) override { return sequences[static_cast<size_t>(row)]; }
-    int SourceChoice() override { return 2; }  // platform
-    void QueryNext() override { ++completed; }
-    void SendRecordQuery(int32_t sequence, int32_t visitor, int32_t mode) override
-    {
-        pending = sequence;
-        LOGIC_COMMAND c{};
-        c.id = LOT_Play_QueryRecord;
-        c.kind = LK_REQUEST;
-        c.param[0] = sequence;
-        c.param[1] = visitor;
-        SetParam64(c, 4, mode);
-        main_.SendCommand(c);
-    }
-    std::vector<int32_t> sequences;
-    int32_t pending = 0;
-    int completed = 0;
-
-private:
-    IMainWindowServices& main_;
-};
+using Search = playbacktesting::QueryingSearch;
 
 // The time line's chosen times (seconds of the day).
 class TimeLine : public IPlaybackTimeLine {

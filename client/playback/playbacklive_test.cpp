@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "client/playback/playbackdlg.h"
+#include "client/playback/playbackquerydouble.h"
 #include "client/video/livegridfixture.h"
 #include "logic/playback/decodechannel.h"
 
@@ -16,39 +17,7 @@ namespace {
 
 using qel::client::testing::LiveGridFixture;
 
-// The record search as the window reaches it: the queries of the multi-play list.
-class Search : public IPlaybackRecordSearch {
-public:
-    explicit Search(IMainWindowServices& main) : main_(main) {}
-    int32_t CurrentSequence() override { return sequences.empty() ? 0 : sequences.front(); }
-    int32_t PendingSequence() override { return pending; }
-    int QueryCount() override { return static_cast<int>(sequences.size()); }
-    int32_t QuerySequence(int row) override { return sequences[static_cast<size_t>(row)]; }
-    int SourceChoice() override { return 2; }  // platform
-    // The wait ends (its time-out timer); the query stays the one in progress.
-    void EndWait() override { ++waitsEnded; }
-    void QueryNext() override { ++completed; }
-    void SendRecordQuery(int32_t sequence, int32_t visitor, int32_t mode) override
-    {
-        ++sends;
-        pending = sequence;
-        LOGIC_COMMAND c{};
-        c.id = LOT_Play_QueryRecord;
-        c.kind = LK_REQUEST;
-        c.param[0] = sequence;
-        c.param[1] = visitor;
-        SetParam64(c, 4, mode);
-        main_.SendCommand(c);
-    }
-    std::vector<int32_t> sequences;
-    int32_t pending = 0;
-    int completed = 0;
-    int sends = 0;
-    int waitsEnded = 0;
-
-private:
-    IMainWindowServices& main_;
-};
+using Search = playbacktesting::QueryingSearch;
 
 class TimeLine : public IPlaybackTimeLine {
 public:
