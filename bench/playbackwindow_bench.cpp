@@ -79,74 +79,7 @@ void Report(benchmark::State& state, std::vector<double> ms)
     state.counters["max_ms"] = ms.back();
 }
 
-// Commands to the logic module, requests kept until answered; reports are queued and the UI
-// thread is woken, then handed to the window on the UI thread as the main window hands them.
-class BenchClient : public IMainWindowServices {
-public:
-    explicit BenchClient(CLogicMdl& logic) : logic_(logic) {}
-    int SendCommand(LOGIC_COMMAND& command) override
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (command.kind == LK_REQUEST) {
-            command.seq = ++seq_;
-            requests_[command.seq] = command;
-        }
-        logic_.PostRequest(command);
-        return 0;
-    }
-    void SetWindowState(int, int) override {}
-    void ClearWindowTitle(int) override {}
-    void ShowNotice(const std::string& text) override { notices.push_back(text); }
-    void AddInfoText(const std::string&) override {}
-    void ShowWindowText(int, const std::string&, COLORREF) override {}
-    void KillTimer(UINT_PTR) override {}
-    // On the logic thread.
-    void Observe(const LOGIC_MESSAGE& msg)
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            queue_.push_back(msg);
-        }
-        qel::ui::RunOnUiThread([] {});
-    }
-    void Dispatch(CPlaybackDlg* window)
-    {
-        std::deque<LOGIC_MESSAGE> batch;
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            batch.swap(queue_);
-        }
-        for (const LOGIC_MESSAGE& msg : batch) {
-            if (window == nullptr)
-                continue;
-            if (msg.kind == LK_NOTIFY) {
-                window->OnLogicNotify(msg);
-            } else if (msg.kind == LK_RESPONSE) {
-                LOGIC_COMMAND request{};
-                bool found = false;
-                {
-                    std::lock_guard<std::mutex> guard(lock_);
-                    auto it = requests_.find(msg.seq);
-                    if (it != requests_.end() && it->second.id == msg.id) {
-                        request = it->second;
-                        requests_.erase(it);
-                        found = true;
-                    }
-                }
-                if (found)
-                    window->OnLogicAnswer(request, msg);
-            }
-        }
-    }
-    std::vector<std::string> notices;
-
-private:
-    CLogicMdl& logic_;
-    std::mutex lock_;
-    std::deque<LOGIC_MESSAGE> queue_;
-    std::map<int, LOGIC_COMMAND> requests_;
-    int seq_ = 0;
-};
+using BenchClient = playbacktesting::LogicClient;
 
 using Search = playbacktesting::QueryingSearch;
 

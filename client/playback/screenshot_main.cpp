@@ -55,68 +55,7 @@ int64_t NowMs()
         .count();
 }
 
-// The main window as the playback window reaches it: commands go to the logic module, requests
-// are kept until answered, and reports are queued to the UI thread and handed to the window there.
-class Client : public IMainWindowServices {
-public:
-    explicit Client(CLogicMdl& logic) : logic_(logic) {}
-    int SendCommand(LOGIC_COMMAND& command) override
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (command.kind == LK_REQUEST) {
-            command.seq = ++seq_;
-            requests_[command.seq] = command;
-        }
-        logic_.PostRequest(command);
-        return 0;
-    }
-    void SetWindowState(int, int) override {}
-    void ClearWindowTitle(int) override {}
-    void ShowNotice(const std::string& text) override { std::fprintf(stderr, "notice: %s\n", text.c_str()); }
-    void AddInfoText(const std::string&) override {}
-    void ShowWindowText(int, const std::string&, COLORREF) override {}
-    void KillTimer(UINT_PTR) override {}
-    // On the logic thread.
-    void Observe(const LOGIC_MESSAGE& msg)
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        queue_.push_back(msg);
-    }
-    // On the UI thread.
-    void Dispatch(CPlaybackDlg& window)
-    {
-        std::deque<LOGIC_MESSAGE> batch;
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            batch.swap(queue_);
-        }
-        for (const LOGIC_MESSAGE& msg : batch) {
-            if (msg.kind == LK_NOTIFY) {
-                window.OnLogicNotify(msg);
-                continue;
-            }
-            if (msg.kind != LK_RESPONSE)
-                continue;
-            LOGIC_COMMAND request{};
-            {
-                std::lock_guard<std::mutex> guard(lock_);
-                auto it = requests_.find(msg.seq);
-                if (it == requests_.end() || it->second.id != msg.id)
-                    continue;
-                request = it->second;
-                requests_.erase(it);
-            }
-            window.OnLogicAnswer(request, msg);
-        }
-    }
-
-private:
-    CLogicMdl& logic_;
-    std::mutex lock_;
-    int32_t seq_ = 0;
-    std::map<int32_t, LOGIC_COMMAND> requests_;
-    std::deque<LOGIC_MESSAGE> queue_;
-};
+using Client = playbacktesting::LogicClient;
 
 using Search = playbacktesting::QueryingSearch;
 
@@ -340,7 +279,7 @@ private:
         while (NowMs() < until) {
             qel::ui::ProcessPendingMessages(20);
             if (window_)
-                client_->Dispatch(*window_);
+                client_->Dispatch(window_.get());
             if (done())
                 return true;
         }
