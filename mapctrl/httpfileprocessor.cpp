@@ -136,7 +136,7 @@ int HTTPFileProcessor::onBody(int, int sequence, const char* data, int length, i
 
 int HTTPFileProcessor::onMessageEnd(int, int sequence, int status)
 {
-    if (status >= 200 && status <= 299)
+    if (IsHttpSuccess(status))
         return listener_->onComplete(listenerId_, sequence);
     return listener_->onError(listenerId_, sequence, 1);
 }

@@ -138,7 +138,7 @@ int HTTPStreamParser::DecodeHeader(const char* data, int length)
     if (message == nullptr)
         return 0;
     const bool response = message->getMessageType() == 2;
-    status_ = response ? static_cast<HTTPResponse*>(message)->statusCode : 200;
+    status_ = response ? static_cast<HTTPResponse*>(message)->statusCode : kHttpOk;
     sequence_ = OV_Atoi(message->cseq);
     message->release();
 
@@ -154,12 +154,12 @@ int HTTPStreamParser::DecodeHeader(const char* data, int length)
         lineTooLong_ = false;
     } else if (hasLength && contentLength < 0) {
         QEL_LOG(LOG_WARNING, "%s", kLogNegativeLength);
-        EndMessage(400);
+        EndMessage(kHttpBadRequest);
     } else if (hasLength && contentLength > 0) {
         contentLength_ = contentLength;
         remaining_ = contentLength;
         state_ = kBody;
-    } else if (!hasLength && response && status_ >= 200 && status_ <= 299) {
+    } else if (!hasLength && response && IsHttpSuccess(status_)) {
         // A successful answer without a length runs to the connection's close.
         state_ = kToClose;
     } else {
@@ -195,11 +195,11 @@ int HTTPStreamParser::ConsumeBody(const char* data, int length)
                 return used;
             if (lineTooLong_) {
                 QEL_LOG(LOG_WARNING, "%s", kLogBadChunk);
-                EndMessage(400);
+                EndMessage(kHttpBadRequest);
             } else if (state_ == kChunkDataEnd) {
                 if (lineFill_ != 0) {
                     QEL_LOG(LOG_WARNING, "%s", kLogBadChunk);
-                    EndMessage(400);
+                    EndMessage(kHttpBadRequest);
                 } else {
                     state_ = kChunkSize;
                 }
@@ -210,7 +210,7 @@ int HTTPStreamParser::ConsumeBody(const char* data, int length)
                 const int64_t size = ChunkSize(line_);
                 if (size < 0) {
                     QEL_LOG(LOG_WARNING, "%s", kLogBadChunk);
-                    EndMessage(400);
+                    EndMessage(kHttpBadRequest);
                 } else if (size == 0) {
                     state_ = kChunkTrailer;
                 } else {

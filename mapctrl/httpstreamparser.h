@@ -9,6 +9,18 @@
 
 #include <cstdint>
 
+// The statuses the parser reports and its owners read.
+enum HttpStreamStatus : int {
+    kHttpOk = 200,
+    kHttpSuccessLast = 299,  // 200..299 is success
+    kHttpBadRequest = 400,   // also: the framing could not be read
+};
+
+constexpr bool IsHttpSuccess(int status)
+{
+    return status >= kHttpOk && status <= kHttpSuccessLast;
+}
+
 class IHTTPStreamListener {
 public:
     virtual ~IHTTPStreamListener() = default;

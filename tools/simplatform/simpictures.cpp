@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "protocol/rud/rudstatus.h"
 #include "tools/simplatform/testpattern.h"
 
 namespace {
@@ -67,13 +68,13 @@ bool HasHeader(const std::string& request, const char* name)
 const char* ReasonOf(int32_t code)
 {
     switch (code) {
-        case 200:
+        case HTTP_STATUS_OK:
             return "OK";
-        case 400:
+        case HTTP_STATUS_BAD_REQUEST:
             return "Bad Request";
-        case 404:
+        case HTTP_STATUS_NOT_FOUND:
             return "Not Found";
-        case 500:
+        case HTTP_STATUS_SERVER_ERROR:
             return "Internal Server Error";
         default:
             return "Status";
@@ -196,7 +197,7 @@ std::string CSimPictures::Answer(const std::string& request)
     std::istringstream first(request);
     std::string method, target, version;
     first >> method >> target >> version;
-    int32_t status = 200;
+    int32_t status = HTTP_STATUS_OK;
     std::string framing;
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -207,32 +208,32 @@ std::string CSimPictures::Answer(const std::string& request)
                 --statusCount_;
         }
         if (requireHost_ && !HasHeader(request, "Host"))
-            status = 400;
+            status = HTTP_STATUS_BAD_REQUEST;
     }
     std::string body;
     const std::string name = FileNameOf(target);
     if (method != "GET" || name.empty()) {
-        status = status == 200 ? 400 : status;
-    } else if (status == 200 && !config_.pictureDir.empty()) {
+        status = status == HTTP_STATUS_OK ? HTTP_STATUS_BAD_REQUEST : status;
+    } else if (status == HTTP_STATUS_OK && !config_.pictureDir.empty()) {
         std::ifstream in(config_.pictureDir + "/" + name, std::ios::binary);
         if (in) {
             std::ostringstream bytes;
             bytes << in.rdbuf();
             body = bytes.str();
         } else {
-            status = 404;
+            status = HTTP_STATUS_NOT_FOUND;
         }
-    } else if (status == 200) {
+    } else if (status == HTTP_STATUS_OK) {
         const std::vector<uint8_t> jpeg = EncodeFloorPlanJpeg(640, 480, name);
         body.assign(jpeg.begin(), jpeg.end());
         if (body.empty())
-            status = 500;
+            status = HTTP_STATUS_SERVER_ERROR;
     }
-    if (status != 200)
+    if (status != HTTP_STATUS_OK)
         body = std::string(ReasonOf(status)) + "\n";
     std::string head =
         "HTTP/1.1 " + std::to_string(status) + " " + ReasonOf(status) + "\r\nServer: qel-simplatform\r\n";
-    if (status == 200 && (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".jpg") == 0))
+    if (status == HTTP_STATUS_OK && (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".jpg") == 0))
         head += "Content-Type: image/jpeg\r\n";
     if (framing == "chunked") {
         std::string chunked;
