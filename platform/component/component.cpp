@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,14 @@ Variant Variant::Bool(bool v)
     Variant r;
     r.type_ = VarType::kBool;
     r.bits_ = v ? 1 : 0;
+    return r;
+}
+
+Variant Variant::Int16(int16_t v)
+{
+    Variant r;
+    r.type_ = VarType::kInt16;
+    r.bits_ = static_cast<uint64_t>(static_cast<int64_t>(v));
     return r;
 }
 
@@ -73,6 +82,7 @@ bool Variant::ToInt64(int64_t* out) const
     int64_t v = 0;
     switch (type_) {
         case VarType::kBool:
+        case VarType::kInt16:
         case VarType::kInt32:
         case VarType::kInt64:
             v = static_cast<int64_t>(bits_);
@@ -188,14 +198,118 @@ bool ComponentRegistry::Register(const ClassInfo& info, const std::string& libra
         return false;
     const char* file = file_.c_str();
     const char* section = info.classId.c_str();
-    return WritePrivateProfileString(section, "ProgId", info.progId.c_str(), file) &&
-           WritePrivateProfileString(section, "Name", info.name.c_str(), file) &&
-           WritePrivateProfileString(section, "Library", libraryPath.c_str(), file);
+    bool written = WritePrivateProfileString(section, "ProgId", info.progId.c_str(), file) &&
+                   WritePrivateProfileString(section, "Name", info.name.c_str(), file) &&
+                   WritePrivateProfileString(section, "Library", libraryPath.c_str(), file);
+    if (!written || !info.control)
+        return written;
+    const std::string misc = std::to_string(info.miscStatus);
+    const std::string toolbox = libraryPath + ", " + std::to_string(info.toolboxBitmap);
+    return WritePrivateProfileString(section, "Control", "1", file) &&
+           WritePrivateProfileString(section, "ThreadingModel", info.threadingModel.c_str(), file) &&
+           WritePrivateProfileString(section, "MiscStatus", misc.c_str(), file) &&
+           WritePrivateProfileString(section, "ToolboxBitmap", toolbox.c_str(), file) &&
+           WritePrivateProfileString(section, "TypeLib", info.typeLibId.c_str(), file) &&
+           WritePrivateProfileString(section, "Version", info.typeLibVersion.c_str(), file);
 }
 
 bool ComponentRegistry::Unregister(const std::string& classId)
 {
     return WritePrivateProfileString(classId.c_str(), nullptr, nullptr, file_.c_str());
+}
+
+bool ComponentRegistry::RegisterTypeLib(const TypeLibInfo& info, const std::string& libraryPath)
+{
+    if (info.libId.empty())
+        return false;
+    const char* file = file_.c_str();
+    const char* section = info.libId.c_str();
+    char locale[16];
+    std::snprintf(locale, sizeof locale, "0x%04x", static_cast<unsigned>(info.locale));
+    return WritePrivateProfileString(section, "TypeLibName", info.name.c_str(), file) &&
+           WritePrivateProfileString(section, "Version", info.version.c_str(), file) &&
+           WritePrivateProfileString(section, "Locale", locale, file) &&
+           WritePrivateProfileString(section, "Library", libraryPath.c_str(), file);
+}
+
+bool ComponentRegistry::UnregisterTypeLib(const std::string& libId)
+{
+    return !libId.empty() && WritePrivateProfileString(libId.c_str(), nullptr, nullptr, file_.c_str());
+}
+
+// --- module --------------------------------------------------------------------------------------
+
+ComponentModule::ComponentModule(TypeLibInfo typeLib, std::vector<IClassFactory*> factories)
+    : typeLib_(std::move(typeLib)), factories_(std::move(factories))
+{
+}
+
+int ComponentModule::RegisterServer(const char* registryFile, const char* libraryPath) const
+{
+    if (registryFile == nullptr || libraryPath == nullptr)
+        return E_FAIL;
+    ComponentRegistry registry(registryFile);
+    if (!typeLib_.libId.empty() && !registry.RegisterTypeLib(typeLib_, libraryPath)) {
+        QEL_LOG(LOG_WARNING, "control library %s: type library not written to %s", libraryPath, registryFile);
+        return SELFREG_E_TYPELIB;
+    }
+    for (const IClassFactory* factory : factories_) {
+        if (!registry.Register(factory->Info(), libraryPath)) {
+            QEL_LOG(LOG_WARNING, "control library %s: class %s not written to %s", libraryPath,
+                    factory->Info().progId.c_str(), registryFile);
+            return SELFREG_E_CLASS;
+        }
+    }
+    return S_OK;
+}
+
+int ComponentModule::UnregisterServer(const char* registryFile) const
+{
+    if (registryFile == nullptr)
+        return E_FAIL;
+    ComponentRegistry registry(registryFile);
+    if (!typeLib_.libId.empty() && !registry.UnregisterTypeLib(typeLib_.libId))
+        return SELFREG_E_TYPELIB;
+    for (const IClassFactory* factory : factories_)
+        if (!registry.Unregister(factory->Info().classId))
+            return SELFREG_E_CLASS;
+    return S_OK;
+}
+
+int ComponentModule::GetClassObject(const char* classId, IClassFactory** factory) const
+{
+    if (factory == nullptr)
+        return E_FAIL;
+    *factory = nullptr;
+    if (classId == nullptr)
+        return CLASS_E_CLASSNOTAVAILABLE;
+    for (IClassFactory* candidate : factories_) {
+        if (EqualsNoCase(candidate->Info().classId, classId)) {
+            *factory = candidate;
+            return S_OK;
+        }
+    }
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+int ComponentModule::CanUnloadNow() const
+{
+    return objects_.load() == 0 ? S_OK : S_FALSE;
+}
+
+void ComponentModule::Lock()
+{
+    ++objects_;
+}
+
+void ComponentModule::Unlock()
+{
+    --objects_;
+}
+
+int ComponentModule::LiveObjects() const
+{
+    return objects_.load();
 }
 
 std::string ComponentRegistry::LibraryOf(const std::string& classOrProgId) const
@@ -229,10 +343,11 @@ bool ComponentLibrary::Load(const std::string& path)
         QEL_LOG(LOG_WARNING, "control library %s: %s", path_.c_str(), error_.c_str());
         return false;
     }
-    create_ = reinterpret_cast<QelComponentCreateFn>(dlsym(handle_, QEL_COMPONENT_CREATE));
-    register_ = reinterpret_cast<QelComponentRegisterFn>(dlsym(handle_, QEL_COMPONENT_REGISTER));
-    unregister_ = reinterpret_cast<QelComponentUnregisterFn>(dlsym(handle_, QEL_COMPONENT_UNREGISTER));
-    if (create_ == nullptr || register_ == nullptr || unregister_ == nullptr) {
+    getClassObject_ = reinterpret_cast<DllGetClassObjectFn>(dlsym(handle_, QEL_DLL_GET_CLASS_OBJECT));
+    canUnloadNow_ = reinterpret_cast<DllCanUnloadNowFn>(dlsym(handle_, QEL_DLL_CAN_UNLOAD_NOW));
+    register_ = reinterpret_cast<DllRegisterServerFn>(dlsym(handle_, QEL_DLL_REGISTER_SERVER));
+    unregister_ = reinterpret_cast<DllUnregisterServerFn>(dlsym(handle_, QEL_DLL_UNREGISTER_SERVER));
+    if (getClassObject_ == nullptr || canUnloadNow_ == nullptr || register_ == nullptr || unregister_ == nullptr) {
         error_ = "missing export";
         QEL_LOG(LOG_WARNING, "control library %s lacks an export", path_.c_str());
         dlclose(handle_);
@@ -252,9 +367,23 @@ int ComponentLibrary::Unregister(const std::string& registryFile)
     return unregister_ ? unregister_(registryFile.c_str()) : E_FAIL;
 }
 
+IClassFactory* ComponentLibrary::ClassObject(const std::string& classId)
+{
+    IClassFactory* factory = nullptr;
+    if (getClassObject_ == nullptr || getClassObject_(classId.c_str(), &factory) != S_OK)
+        return nullptr;
+    return factory;
+}
+
 std::unique_ptr<IControl> ComponentLibrary::Create(const std::string& classId)
 {
-    return std::unique_ptr<IControl>(create_ ? create_(classId.c_str()) : nullptr);
+    IClassFactory* factory = ClassObject(classId);
+    return std::unique_ptr<IControl>(factory ? factory->CreateInstance() : nullptr);
+}
+
+int ComponentLibrary::CanUnloadNow()
+{
+    return canUnloadNow_ ? canUnloadNow_() : S_OK;
 }
 
 std::unique_ptr<IControl> CreateRegisteredControl(const ComponentRegistry& registry, const std::string& classId,

@@ -1,11 +1,16 @@
-// Controls as shared libraries. A control library exports three C functions: a factory that makes
-// a control by class id, and registration and unregistration, which write and remove its classes
-// in the client's own registry file (a profile file: one section per class id with "ProgId",
-// "Name" and "Library"). The host calls a control's methods and properties by their dispatch
-// numbers with arguments in a small variant type, and receives its events through a sink.
-// No Qt here: a control with a window gets its parent as a window handle.
+// Controls as shared libraries. A control library exports four C functions under the names a host
+// looks for: DllGetClassObject (the class factory of a class id), DllCanUnloadNow (whether any of
+// its objects still lives), and DllRegisterServer and DllUnregisterServer, which write and remove
+// its type library and classes in the client's own registry file (a profile file: one section per
+// class id with "ProgId", "Name" and "Library", a control class with its control facts, and one
+// section per type library). A library builds the four from one ComponentModule.
+// The host calls a control's methods and properties by their dispatch numbers with arguments in
+// a small variant type, and receives its events through a sink; the control's type information
+// (dispatchtable.h) names them. No Qt here: a control with a window gets its parent as a window
+// handle.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,14 +22,16 @@ namespace qel::component {
 
 using DISPID = int32_t;
 
-enum class VarType : uint16_t { kEmpty = 0, kBool, kInt32, kUInt32, kInt64, kDouble, kString, kPointer };
+enum class VarType : uint16_t { kEmpty = 0, kBool, kInt32, kUInt32, kInt64, kDouble, kString, kPointer, kInt16 };
 
 // A value passed to or from a control. kPointer holds a pointer-width integer (a handle or an
-// address inside the process), never cut to 32 bits.
+// address inside the process), never cut to 32 bits. kInt16 is a short: -101 read back as an
+// unsigned 16-bit value is 0xFF9B.
 class Variant {
 public:
     Variant() = default;
     static Variant Bool(bool v);
+    static Variant Int16(int16_t v);
     static Variant Int32(int32_t v);
     static Variant UInt32(uint32_t v);
     static Variant Int64(int64_t v);
@@ -60,6 +67,13 @@ constexpr int DISP_E_MEMBERNOTFOUND = static_cast<int>(0x80020003);
 constexpr int DISP_E_TYPEMISMATCH = static_cast<int>(0x80020005);
 constexpr int DISP_E_BADPARAMCOUNT = static_cast<int>(0x8002000E);
 constexpr int E_FAIL = static_cast<int>(0x80004005);
+constexpr int S_FALSE = 1;
+constexpr int CLASS_E_CLASSNOTAVAILABLE = static_cast<int>(0x80040111);
+// The registration exports' failures: the type library, or a class, could not be written.
+constexpr int SELFREG_E_TYPELIB = static_cast<int>(0x80040200);
+constexpr int SELFREG_E_CLASS = static_cast<int>(0x80040201);
+
+struct TypeInfo;  // dispatchtable.h
 
 // Events from a control to its host; called on the thread that raises them (the UI thread for
 // the system's controls).
@@ -78,12 +92,30 @@ public:
     virtual void Advise(IEventSink* sink) = 0;
     // Makes the control's window as a child of parent at rect; 0 for a control without one.
     virtual HWND CreateControlWindow(HWND parent, const RECT& rect, UINT id) = 0;
+    // The names, dispatch numbers and argument kinds of its methods, properties and events; null
+    // for a control that has none to offer.
+    virtual const TypeInfo* GetTypeInfo() const { return nullptr; }
 };
 
 struct ClassInfo {
     std::string classId;  // "{....}"
     std::string progId;
     std::string name;
+    // A control class (one a container hosts) also has these; a plain class leaves them empty.
+    bool control = false;
+    std::string typeLibId{};       // its type library's id
+    std::string typeLibVersion{};  // "1.0"
+    uint32_t miscStatus = 0;       // the container's activation bits
+    std::string threadingModel{};  // "Apartment"
+    int toolboxBitmap = 0;         // resource number of its toolbox picture
+};
+
+// One type library of a control library.
+struct TypeLibInfo {
+    std::string libId;  // "{....}"
+    std::string name;
+    std::string version;  // "1.0"
+    uint32_t locale = 0;
 };
 
 // The registry file: one section per class id.
@@ -92,12 +124,76 @@ public:
     explicit ComponentRegistry(std::string file) : file_(std::move(file)) {}
     bool Register(const ClassInfo& info, const std::string& libraryPath);
     bool Unregister(const std::string& classId);
+    bool RegisterTypeLib(const TypeLibInfo& info, const std::string& libraryPath);
+    bool UnregisterTypeLib(const std::string& libId);
     // The library of a class id (or of a prog id); empty when it is not registered.
     std::string LibraryOf(const std::string& classOrProgId) const;
     const std::string& File() const { return file_; }
 
 private:
     std::string file_;
+};
+
+// The class factory of one class (DllGetClassObject hands it out).
+class IClassFactory {
+public:
+    virtual ~IClassFactory() = default;
+    virtual const ClassInfo& Info() const = 0;
+    // A new object of the class, owned by the caller; null for a class that makes no control.
+    virtual IControl* CreateInstance() = 0;
+};
+
+// What a control library is made of: its type library and its class factories, with a count of
+// the objects alive. Its four exports are QEL_COMPONENT_EXPORTS(module) (below).
+class ComponentModule {
+public:
+    ComponentModule(TypeLibInfo typeLib, std::vector<IClassFactory*> factories);
+
+    // The type library, then every class: S_OK, SELFREG_E_TYPELIB when the type library's record
+    // could not be written, SELFREG_E_CLASS when a class's could not. A step that failed leaves
+    // what the steps before it wrote.
+    int RegisterServer(const char* registryFile, const char* libraryPath) const;
+    int UnregisterServer(const char* registryFile) const;
+    // S_OK with the factory of the class id, else CLASS_E_CLASSNOTAVAILABLE.
+    int GetClassObject(const char* classId, IClassFactory** factory) const;
+    // S_OK when no object of the library lives, else S_FALSE.
+    int CanUnloadNow() const;
+
+    // Objects of the library count themselves while they live (ModuleLock).
+    void Lock();
+    void Unlock();
+    int LiveObjects() const;
+
+    const TypeLibInfo& TypeLib() const { return typeLib_; }
+
+private:
+    TypeLibInfo typeLib_;
+    std::vector<IClassFactory*> factories_;
+    std::atomic<int> objects_{0};
+};
+
+// Held by an object of a control library for its whole life.
+class ModuleLock {
+public:
+    explicit ModuleLock(ComponentModule& module) : module_(module) { module_.Lock(); }
+    ~ModuleLock() { module_.Unlock(); }
+    ModuleLock(const ModuleLock&) = delete;
+    ModuleLock& operator=(const ModuleLock&) = delete;
+
+private:
+    ComponentModule& module_;
+};
+
+// A factory of a class whose object is made with `new T` (T: an IControl).
+template <class T>
+class ClassFactory : public IClassFactory {
+public:
+    explicit ClassFactory(ClassInfo info) : info_(std::move(info)) {}
+    const ClassInfo& Info() const override { return info_; }
+    IControl* CreateInstance() override { return new T; }
+
+private:
+    ClassInfo info_;
 };
 
 // A control library loaded by the host.
@@ -108,13 +204,17 @@ public:
     ComponentLibrary(const ComponentLibrary&) = delete;
     ComponentLibrary& operator=(const ComponentLibrary&) = delete;
 
-    // False when the file can't be loaded or lacks one of the three exports.
+    // False when the file can't be loaded or lacks one of the four exports.
     bool Load(const std::string& path);
     // The library's registration export; 0 on success, as the export returns.
     int Register(const std::string& registryFile);
     int Unregister(const std::string& registryFile);
+    // The class factory of the class id; null when the library doesn't know it.
+    IClassFactory* ClassObject(const std::string& classId);
     // A new control of the class; null when the library doesn't know it.
     std::unique_ptr<IControl> Create(const std::string& classId);
+    // The library's unload test: S_OK when none of its objects lives, else S_FALSE.
+    int CanUnloadNow();
     const std::string& Path() const { return path_; }
     const std::string& Error() const { return error_; }
 
@@ -122,7 +222,8 @@ private:
     void* handle_ = nullptr;
     std::string path_;
     std::string error_;
-    IControl* (*create_)(const char*) = nullptr;
+    int (*getClassObject_)(const char*, IClassFactory**) = nullptr;
+    int (*canUnloadNow_)() = nullptr;
     int (*register_)(const char*, const char*) = nullptr;
     int (*unregister_)(const char*) = nullptr;
 };
@@ -136,11 +237,35 @@ std::unique_ptr<IControl> CreateRegisteredControl(const ComponentRegistry& regis
 
 // What a control library exports (C names, so the host finds them with dlsym).
 extern "C" {
-typedef qel::component::IControl* (*QelComponentCreateFn)(const char* classId);
 // registryFile: the client's registry file; libraryPath: this library's own file.
-typedef int (*QelComponentRegisterFn)(const char* registryFile, const char* libraryPath);
-typedef int (*QelComponentUnregisterFn)(const char* registryFile);
+typedef int (*DllRegisterServerFn)(const char* registryFile, const char* libraryPath);
+typedef int (*DllUnregisterServerFn)(const char* registryFile);
+typedef int (*DllGetClassObjectFn)(const char* classId, qel::component::IClassFactory** factory);
+typedef int (*DllCanUnloadNowFn)();
 }
-#define QEL_COMPONENT_CREATE "QelComponentCreate"
-#define QEL_COMPONENT_REGISTER "QelComponentRegister"
-#define QEL_COMPONENT_UNREGISTER "QelComponentUnregister"
+#define QEL_DLL_REGISTER_SERVER "DllRegisterServer"
+#define QEL_DLL_UNREGISTER_SERVER "DllUnregisterServer"
+#define QEL_DLL_GET_CLASS_OBJECT "DllGetClassObject"
+#define QEL_DLL_CAN_UNLOAD_NOW "DllCanUnloadNow"
+
+// The four exports of a control library over its ComponentModule (an expression naming it);
+// written once at namespace scope of one source file of the library.
+#define QEL_COMPONENT_EXPORTS(module)                                                                            \
+    extern "C" __attribute__((visibility("default"))) int DllRegisterServer(const char* registryFile,            \
+                                                                            const char* libraryPath)             \
+    {                                                                                                            \
+        return (module).RegisterServer(registryFile, libraryPath);                                               \
+    }                                                                                                            \
+    extern "C" __attribute__((visibility("default"))) int DllUnregisterServer(const char* registryFile)          \
+    {                                                                                                            \
+        return (module).UnregisterServer(registryFile);                                                          \
+    }                                                                                                            \
+    extern "C" __attribute__((visibility("default"))) int DllGetClassObject(const char* classId,                 \
+                                                                            qel::component::IClassFactory** out) \
+    {                                                                                                            \
+        return (module).GetClassObject(classId, out);                                                            \
+    }                                                                                                            \
+    extern "C" __attribute__((visibility("default"))) int DllCanUnloadNow()                                      \
+    {                                                                                                            \
+        return (module).CanUnloadNow();                                                                          \
+    }

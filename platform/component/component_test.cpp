@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/component/dispatchtable.h"
 #include "platform/component/testcontrolids.h"
 #include "platform/testing/tempdir.h"
 #include "platform/win/profile.h"
@@ -95,6 +96,120 @@ TEST(Component, MissingOrForeignLibrariesAreRefused)
     EXPECT_FALSE(CreateRegisteredControl(registry, kCounter, &library));
     ASSERT_TRUE(library.Load(kLibrary));
     EXPECT_FALSE(library.Create("{00000000-0000-0000-0000-000000000000}"));
+}
+
+TEST(Variant, AShortReadsBackAsItsSixteenBits)
+{
+    int32_t v = 0;
+    ASSERT_TRUE(Variant::Int16(-101).ToInt32(&v));
+    EXPECT_EQ(v, -101);
+    EXPECT_EQ(static_cast<uint16_t>(v), 0xFF9B);
+    EXPECT_EQ(Variant::Int16(-101).Type(), VarType::kInt16);
+    EXPECT_EQ(Variant::Int16(-101).ToString(), "-101");
+}
+
+TEST(Component, RegistrationWritesTheTypeLibraryAndTheControlFacts)
+{
+    TempDir dir;
+    const std::string registryFile = dir / "registry.ini";
+    const std::string ocx = "/opt/qel/ocx/libx.so";
+    struct Nothing : IControl {
+        int Invoke(DISPID, uint16_t, const std::vector<Variant>&, Variant*) override { return S_OK; }
+        void Advise(IEventSink*) override {}
+        HWND CreateControlWindow(HWND, const RECT&, UINT) override { return 0; }
+    };
+    ClassInfo control{"{C1}", "X.Ctrl.1", "X Control", true, "{L1}", "1.0", 0x20191, "Apartment", 1};
+    ClassFactory<Nothing> controlFactory(control);
+    ClassFactory<Nothing> pageFactory(ClassInfo{"{P1}", "X.Page.1", "X Property Page"});
+    ComponentModule module(TypeLibInfo{"{L1}", "XLib", "1.0", 0x0409}, {&controlFactory, &pageFactory});
+
+    ASSERT_EQ(module.RegisterServer(registryFile.c_str(), ocx.c_str()), S_OK);
+    using qel::profile::ReadString;
+    EXPECT_EQ(ReadString(registryFile, "{C1}", "ProgId"), "X.Ctrl.1");
+    EXPECT_EQ(ReadString(registryFile, "{C1}", "Name"), "X Control");
+    EXPECT_EQ(ReadString(registryFile, "{C1}", "MiscStatus"), "131473");  // 0x20191
+    EXPECT_EQ(ReadString(registryFile, "{C1}", "ThreadingModel"), "Apartment");
+    EXPECT_EQ(ReadString(registryFile, "{C1}", "TypeLib"), "{L1}");
+    EXPECT_EQ(ReadString(registryFile, "{C1}", "Version"), "1.0");
+    EXPECT_EQ(ReadString(registryFile, "{C1}", "ToolboxBitmap"), ocx + ", 1");
+    EXPECT_EQ(ReadString(registryFile, "{C1}", "Control"), "1");
+    EXPECT_EQ(ReadString(registryFile, "{P1}", "ProgId"), "X.Page.1");
+    EXPECT_EQ(ReadString(registryFile, "{P1}", "Control"), "");
+    EXPECT_EQ(ReadString(registryFile, "{L1}", "TypeLibName"), "XLib");
+    EXPECT_EQ(ReadString(registryFile, "{L1}", "Version"), "1.0");
+    EXPECT_EQ(ReadString(registryFile, "{L1}", "Locale"), "0x0409");
+    EXPECT_EQ(ComponentRegistry(registryFile).LibraryOf("x.ctrl.1"), ocx);
+
+    IClassFactory* factory = nullptr;
+    EXPECT_EQ(module.GetClassObject("{c1}", &factory), S_OK);
+    EXPECT_EQ(factory, &controlFactory);
+    EXPECT_EQ(module.GetClassObject("{C9}", &factory), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(factory, nullptr);
+
+    EXPECT_EQ(module.UnregisterServer(registryFile.c_str()), S_OK);
+    EXPECT_TRUE(qel::profile::SectionNames(registryFile).empty());
+}
+
+TEST(Component, RegistrationAnswersTheStepThatCouldNotBeWritten)
+{
+    TempDir dir;
+    const std::string registryFile = dir / "registry.ini";
+    const std::string unwritable = dir / "no-such-folder/registry.ini";
+    struct Nothing : IControl {
+        int Invoke(DISPID, uint16_t, const std::vector<Variant>&, Variant*) override { return S_OK; }
+        void Advise(IEventSink*) override {}
+        HWND CreateControlWindow(HWND, const RECT&, UINT) override { return 0; }
+    };
+    ClassFactory<Nothing> good(ClassInfo{"{C1}", "X.Ctrl.1", "X"});
+    ClassFactory<Nothing> bad(ClassInfo{"", "X.Broken.1", "no class id"});
+    ComponentModule module(TypeLibInfo{"{L1}", "XLib", "1.0", 0}, {&good, &bad});
+
+    EXPECT_EQ(module.RegisterServer(unwritable.c_str(), "/lib.so"), SELFREG_E_TYPELIB);
+    EXPECT_EQ(static_cast<uint32_t>(SELFREG_E_TYPELIB), 0x80040200u);
+    // The type library and the first class are written; the class without an id is not, and
+    // what came before it stays.
+    EXPECT_EQ(module.RegisterServer(registryFile.c_str(), "/lib.so"), SELFREG_E_CLASS);
+    EXPECT_EQ(static_cast<uint32_t>(SELFREG_E_CLASS), 0x80040201u);
+    EXPECT_EQ(qel::profile::ReadString(registryFile, "{L1}", "TypeLibName"), "XLib");
+    EXPECT_EQ(qel::profile::ReadString(registryFile, "{C1}", "ProgId"), "X.Ctrl.1");
+}
+
+TEST(Component, LibraryOffersTypeInformationAndCountsItsObjects)
+{
+    ComponentLibrary library;
+    ASSERT_TRUE(library.Load(kLibrary)) << library.Error();
+    EXPECT_EQ(library.CanUnloadNow(), S_OK);
+    std::unique_ptr<IControl> control = library.Create(kCounter);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(library.CanUnloadNow(), S_FALSE);
+
+    const TypeInfo* info = control->GetTypeInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->library, "CounterLib");
+    const DispatchRows::Row* add = info->members->FindByName("add", DISPATCH_METHOD);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->id, TC_ADD);
+    EXPECT_EQ(add->result, VarType::kInt32);
+    ASSERT_EQ(add->args.Count(), 1u);
+    EXPECT_EQ(add->args[0], ArgType::kInt32);
+    EXPECT_STREQ(add->help, "Adds a step to the counter");
+    const DispatchRows::Row* echo = info->members->FindByName("EchoPointer", DISPATCH_METHOD);
+    ASSERT_NE(echo, nullptr);
+    EXPECT_EQ(echo->args[0], ArgType::kPointer);
+    ASSERT_NE(info->FindEvent(TCE_CHANGED), nullptr);
+    EXPECT_STREQ(info->FindEvent(TCE_CHANGED)->name, "Changed");
+
+    // A short argument and result: -101 comes back as 0xFF9B when read unsigned.
+    Variant result;
+    ASSERT_EQ(control->Invoke(TC_NEGATE_SHORT, DISPATCH_METHOD, {Variant::Int32(101)}, &result), S_OK);
+    EXPECT_EQ(result.Type(), VarType::kInt16);
+    int32_t v = 0;
+    ASSERT_TRUE(result.ToInt32(&v));
+    EXPECT_EQ(static_cast<uint16_t>(v), 0xFF9B);
+    EXPECT_EQ(control->Invoke(TC_NEGATE_SHORT, DISPATCH_METHOD, {Variant::Int32(70000)}, &result), DISP_E_TYPEMISMATCH);
+
+    control.reset();
+    EXPECT_EQ(library.CanUnloadNow(), S_OK);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/component/dispatchtable.h"
 
 #include "base/log/clogger.h"
+#include "platform/win/filepath.h"
 
 namespace qel::component {
 
@@ -46,6 +47,14 @@ bool Convert(const Variant& in, ArgType type, Variant* out)
         case ArgType::kAny:
             *out = in;
             return true;
+        case ArgType::kInt16: {
+            int32_t v = 0;
+            if (!in.ToInt32(&v) || v < -32768 || v > 65535) {
+                return false;
+            }
+            *out = Variant::Int16(static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)));
+            return true;
+        }
     }
     return false;
 }
@@ -57,6 +66,13 @@ int32_t DispatchArgs::Int(size_t k) const
     int32_t v = 0;
     Value(k).ToInt32(&v);
     return v;
+}
+
+int16_t DispatchArgs::Short(size_t k) const
+{
+    int32_t v = 0;
+    Value(k).ToInt32(&v);
+    return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
 }
 
 uint32_t DispatchArgs::UInt(size_t k) const
@@ -100,6 +116,26 @@ bool DispatchRows::Add(const Row& row)
     }
     rows_.push_back(row);
     return true;
+}
+
+const DispatchRows::Row* DispatchRows::FindByName(const std::string& name, uint16_t kind) const
+{
+    for (const Row& r : rows_) {
+        if (r.name != nullptr && (r.kind & kind) != 0 && EqualsNoCase(r.name, name)) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+const EventInfo* TypeInfo::FindEvent(DISPID id) const
+{
+    for (const EventInfo& e : events) {
+        if (e.id == id) {
+            return &e;
+        }
+    }
+    return nullptr;
 }
 
 int DispatchRows::Check(DISPID id, uint16_t kind, const std::vector<Variant>& args, size_t* row,

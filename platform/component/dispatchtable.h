@@ -7,6 +7,9 @@
 //   - an argument that can't be had as its type: DISP_E_TYPEMISMATCH.
 // The handler then gets the arguments converted to the row's types and returns the result
 // (empty for a member without one).
+// A row may also carry its member's name, the kind of its result and a help string: the table is
+// then the control's type information too (TypeInfo, with the events beside it), so names,
+// numbers and argument kinds are written once.
 //
 //   const DispatchTable<CMyCtrl> kTable = {
 //       {MY_SET_COUNT, DISPATCH_METHOD, {ArgType::kInt32},
@@ -32,8 +35,8 @@
 
 namespace qel::component {
 
-// The type an argument is converted to. I2 and I4 arguments are both kInt32 (the control narrows
-// where it keeps a 16-bit value); a BSTR is kString.
+// The type an argument is converted to. An I4 argument is kInt32, an I2 argument kInt16; a BSTR is
+// kString.
 enum class ArgType : uint8_t {
     kInt32,    // a number (or its text) within -2^31 .. 2^32-1, as Variant::ToInt32 takes it
     kUInt32,   // a number's low 32 bits (colours: 0x00BBGGRR)
@@ -41,6 +44,7 @@ enum class ArgType : uint8_t {
     kString,   // any value as its text
     kPointer,  // a pointer-width integer (VarType::kPointer only)
     kAny,      // the value as given
+    kInt16,    // a number within -32768 .. 65535, kept as its low 16 bits (a short)
 };
 
 // The argument types of a row, in order.
@@ -68,6 +72,7 @@ private:
 class DispatchArgs {
 public:
     int32_t Int(size_t k) const;
+    int16_t Short(size_t k) const;
     uint32_t UInt(size_t k) const;
     bool Bool(size_t k) const;
     std::string String(size_t k) const;
@@ -87,6 +92,9 @@ public:
         DISPID id;
         uint16_t kind;  // DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT
         ArgTypes args;
+        const char* name = nullptr;  // type information; null for a row without
+        VarType result = VarType::kEmpty;
+        const char* help = nullptr;
     };
 
     // S_OK with the row that takes the call and the converted arguments, or the DISP_E_ code.
@@ -94,6 +102,8 @@ public:
     // one of them.
     int Check(DISPID id, uint16_t kind, const std::vector<Variant>& args, size_t* row, DispatchArgs* converted) const;
     const std::vector<Row>& Rows() const { return rows_; }
+    // The row of a member by its name (any case) and kind; null when there is none.
+    const Row* FindByName(const std::string& name, uint16_t kind) const;
 
 protected:
     // False (and the row left out) when the table already has a row of that number and kind.
@@ -112,12 +122,15 @@ public:
         uint16_t kind;
         ArgTypes args;
         Handler handler;
+        const char* name = nullptr;
+        VarType result = VarType::kEmpty;
+        const char* help = nullptr;
     };
 
     DispatchTable(std::initializer_list<Member> members)
     {
         for (const Member& m : members) {
-            if (m.handler != nullptr && Add(Row{m.id, m.kind, m.args})) {
+            if (m.handler != nullptr && Add(Row{m.id, m.kind, m.args, m.name, m.result, m.help})) {
                 handlers_.push_back(m.handler);
             }
         }
@@ -140,6 +153,25 @@ public:
 
 private:
     std::vector<Handler> handlers_;  // parallel to Rows()
+};
+
+// One event of a control's event interface.
+struct EventInfo {
+    DISPID id;
+    const char* name;
+    ArgTypes args;
+};
+
+// What a host can read of a control without calling it: its type library's name, its dispatch
+// and event interfaces, the members (the dispatch table's rows) and the events.
+struct TypeInfo {
+    const char* library;
+    const char* dispatchInterface;
+    const char* eventInterface;
+    const DispatchRows* members;
+    std::vector<EventInfo> events;
+
+    const EventInfo* FindEvent(DISPID id) const;
 };
 
 }  // namespace qel::component

@@ -66,23 +66,14 @@ int TestWindowControl::Invoke(DISPID id, uint16_t kind, const std::vector<Varian
     return kTable.Invoke(*this, id, kind, args, result);
 }
 
+ClassFactory<TestWindowControl> g_windowFactory(ClassInfo{kClassId, "QelTest.Window", "Test window"});
+
+ComponentModule& Module()
+{
+    static ComponentModule module(TypeLibInfo{}, {&g_windowFactory});
+    return module;
+}
+
 }  // namespace
 
-extern "C" {
-
-__attribute__((visibility("default"))) IControl* QelComponentCreate(const char* classId)
-{
-    return classId != nullptr && std::string(classId) == kClassId ? new TestWindowControl : nullptr;
-}
-
-__attribute__((visibility("default"))) int QelComponentRegister(const char* registryFile, const char* libraryPath)
-{
-    ComponentRegistry registry(registryFile);
-    return registry.Register(ClassInfo{kClassId, "QelTest.Window", "Test window"}, libraryPath) ? S_OK : E_FAIL;
-}
-
-__attribute__((visibility("default"))) int QelComponentUnregister(const char* registryFile)
-{
-    return ComponentRegistry(registryFile).Unregister(kClassId) ? S_OK : E_FAIL;
-}
-}
+QEL_COMPONENT_EXPORTS(Module())
