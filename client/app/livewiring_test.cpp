@@ -23,11 +23,11 @@
 #include "client/pictures/picquerydlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
-#include "client/shell/programfolder.h"
 #include "client/video/videodisplaydlg.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/gdi.h"
 #include "platform/videownd/videowndctrl.h"
+#include "platform/win/programfolder.h"
 #include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/toolkitskin.h"
 
@@ -50,7 +50,7 @@ protected:
         // The main window reads its interface set from the program folder.
         setenv("QEL_HOME", home_.path().c_str(), 1);
         const std::string folder = home_.path() + "/";
-        ASSERT_TRUE(qel::client::SeedProgramFolder(QEL_BUILD_DIR "/dist", folder));
+        ASSERT_TRUE(qel::SeedProgramFolder(QEL_BUILD_DIR "/dist", folder));
         std::ofstream(folder + "Qel_Config.ini")
             << "[Interface]\nLanguage=English\nSolution=Default\n[Function]\nMaxWindows=36\n";
         CInitLanguage::GetInstance()->Init(folder);

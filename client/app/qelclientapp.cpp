@@ -18,7 +18,6 @@
 #include "client/serial/serialporthandler.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
-#include "client/shell/programfolder.h"
 #include "client/shell/uidepfun.h"
 #include "client/shell/uihelpers.h"
 #include "client/watch/exewatch.h"
@@ -31,6 +30,7 @@
 #include "platform/ui/sysinfo.h"
 #include "platform/win/process.h"
 #include "platform/win/profile.h"
+#include "platform/win/programfolder.h"
 #include "platform/win/singleinstance.h"
 #include "player/ovelaplayer.h"
 #include "ui/toolkit/messagedlg.h"
@@ -130,8 +130,8 @@ void CQelClientApp::ShowStandardMessage(const std::string& text)
 BOOL CQelClientApp::InitInstance()
 {
     // 1. The program folder: the user's copy, seeded from the installed defaults.
-    programFolder_ = qel::client::ProgramFolder();
-    if (!qel::client::SeedProgramFolder(DefaultsFolder(), programFolder_))
+    programFolder_ = qel::ProgramFolder();
+    if (!qel::SeedProgramFolder(DefaultsFolder(), programFolder_))
         QEL_LOG(LOG_WARNING, "CQelClientApp: the program folder %s could not be seeded", programFolder_.c_str());
     const std::string configFile = programFolder_ + "Qel_Config.ini";
 
@@ -274,7 +274,7 @@ int CQelClientApp::RegisterOcx(const std::string& path)
 
 int CQelClientApp::ReadOsdSettings(OSD_SETTING* osd)
 {
-    return ReadOsdSettings(osd, qel::client::ProgramFile("Qel_Config.ini"));
+    return ReadOsdSettings(osd, qel::ProgramFile("Qel_Config.ini"));
 }
 
 int CQelClientApp::ReadOsdSettings(OSD_SETTING* osd, const std::string& configFile)

@@ -34,7 +34,6 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
-#include "client/shell/programfolder.h"
 #include "client/video/adjustcolordlg.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/cms/cmscommmdl.h"
@@ -45,6 +44,7 @@
 #include "platform/ui/cwnd.h"
 #include "platform/ui/hosts.h"
 #include "platform/videownd/videowndctrl.h"
+#include "platform/win/programfolder.h"
 #include "player/ovelaplayer.h"
 #include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/toolkitskin.h"
@@ -220,7 +220,7 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
           const std::string& ptz)
 {
     const std::string folder = home + "/";
-    if (!qel::client::SeedProgramFolder(QEL_DIST_DIR, folder))
+    if (!qel::SeedProgramFolder(QEL_DIST_DIR, folder))
         return 1;
     CInitLanguage::GetInstance()->Init(folder);
     if (!CInitLanguage::GetInstance()->SelectFromConfig())

@@ -23,11 +23,11 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"
-#include "client/shell/programfolder.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/hooks.h"
+#include "platform/win/programfolder.h"
 #include "ui/toolkit/messagedlg.h"
 
 namespace {
@@ -304,7 +304,7 @@ void CSerialLoginWiring::Start(const std::string& configFile)
     handler->SetHost(host_.get());
     started_ = true;
     const SerialPortConfig config =
-        SerialPortConfig::Load(configFile.empty() ? qel::client::ProgramFile("Qel_Config.ini") : configFile);
+        SerialPortConfig::Load(configFile.empty() ? qel::ProgramFile("Qel_Config.ini") : configFile);
     if (config.IsKeyboard())
         handler->Start(config);
     if (login_.GetSafeHwnd() != 0) {
@@ -374,7 +374,7 @@ void CSerialWiring::Start(const std::string& configFile)
         };
     }
     started_ = true;
-    const std::string file = configFile.empty() ? qel::client::ProgramFile("Qel_Config.ini") : configFile;
+    const std::string file = configFile.empty() ? qel::ProgramFile("Qel_Config.ini") : configFile;
     // The Others menu's "Serial Port Settings": Save starts the handler again with the choice.
     if (auto* bottom = dynamic_cast<CBottomToolDlg*>(main_.BottomTool())) {
         bottom->runSerialSettings = [this, file] {

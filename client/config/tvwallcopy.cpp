@@ -8,13 +8,13 @@
 
 #include "client/config/configchannel.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/programfolder.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitorproject.h"
 #include "model/documents/monitortask.h"
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
 #include "platform/win/profile.h"
+#include "platform/win/programfolder.h"
 
 namespace {
 
@@ -73,8 +73,7 @@ int CTvWallCopy::FillTaskDeviceInfo(MonitorTask& task)
     if (store == nullptr)
         return 1;
     const bool useProxy = CClientConfig::GetInstance()->m_nUseProxy != 0;
-    const bool osd =
-        GetPrivateProfileInt("OSD", "Enable", 0, (qel::client::ProgramFolder() + "Qel_Config.ini").c_str()) != 0;
+    const bool osd = GetPrivateProfileInt("OSD", "Enable", 0, (qel::ProgramFolder() + "Qel_Config.ini").c_str()) != 0;
     int result = 1;
     for (int w = 0; w < task.windowCount; ++w) {
         MonitorTaskWindow* window = task.GetWindow(w);

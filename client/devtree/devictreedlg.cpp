@@ -8,7 +8,6 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
-#include "client/shell/programfolder.h"
 #include "client/talk/audiosetdlg.h"
 #include "client/talk/talkhandler.h"
 #include "client/video/monitorhandler.h"
@@ -18,6 +17,7 @@
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/uithreadcheck.h"
+#include "platform/win/programfolder.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincommon.h"
@@ -134,7 +134,7 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(IMainWindowServices* main
         CDataCenter* store = DataStore();
         return store != nullptr && store->GetDeviceStatus(deviceId.c_str()) != 2;
     };
-    s.configFile = qel::client::ProgramFolder() + "/Qel_Config.ini";
+    s.configFile = qel::ProgramFolder() + "/Qel_Config.ini";
     s.favorites = CUserFavoriteDlg::DefaultServices(main, grid);
     return s;
 }

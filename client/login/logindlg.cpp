@@ -10,12 +10,12 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
-#include "client/shell/programfolder.h"
 #include "client/shell/uihelpers.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/cdc.h"
 #include "platform/win/profile.h"
+#include "platform/win/programfolder.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -118,7 +118,7 @@ BOOL CLoginDlg::OnInitDialog()
         SetWindowRgn(&region_, TRUE);
 
     skin_.m_edtPassword.LimitText(kPasswordChars);
-    configFile_ = qel::client::ProgramFile("Qel_Config.ini");
+    configFile_ = qel::ProgramFile("Qel_Config.ini");
     info_ = ReadLoginInfo(configFile_, *store_);
 
     bool userGiven = false;
@@ -360,7 +360,7 @@ void CLoginDlg::ShowLoginError()
 
 void CLoginDlg::SaveLoginInfo()
 {
-    ::SaveLoginInfo(configFile_, qel::client::ProgramFile("Watch_Config.ini"), info_, server_, port_, user_, password_,
+    ::SaveLoginInfo(configFile_, qel::ProgramFile("Watch_Config.ini"), info_, server_, port_, user_, password_,
                     savePassword_, *store_);
 }
 

@@ -17,10 +17,10 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
-#include "client/shell/programfolder.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
 #include "platform/win/profile.h"
+#include "platform/win/programfolder.h"
 #include "tools/tests/childprocess.h"
 #include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/toolkitskin.h"
@@ -38,8 +38,8 @@ public:
     {
         home_ = std::make_unique<TempDir>();
         setenv("QEL_HOME", home_->path().c_str(), 1);
-        folder_ = qel::client::ProgramFolder();
-        ASSERT_TRUE(qel::client::SeedProgramFolder(QEL_SOURCE_DIR "/client/resources", folder_));
+        folder_ = qel::ProgramFolder();
+        ASSERT_TRUE(qel::SeedProgramFolder(QEL_SOURCE_DIR "/client/resources", folder_));
         CInitLanguage::GetInstance()->Init(folder_);
         ASSERT_TRUE(CInitLanguage::GetInstance()->SelectFromConfig());
         qel::toolkit::LoadToolkitSkin(folder_, CInitLanguage::GetInstance()->GetInterfacePath());

@@ -16,7 +16,6 @@
 #include "client/mainwnd/panelframe.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
-#include "client/shell/programfolder.h"
 #include "client/shell/uihelpers.h"
 #include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
@@ -26,6 +25,7 @@
 #include "platform/ui/hosts.h"
 #include "platform/ui/sysinfo.h"
 #include "platform/ui/uithreadcheck.h"
+#include "platform/win/programfolder.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/taskbarnotifier.h"
 
@@ -287,7 +287,7 @@ void CQelClientDlg::ApplyLocalSettings()
         ShowWindow(SW_MINIMIZE);
         SetTimer(TIMER_HIDE_WINDOW, 0);
     };
-    ::ApplyLocalSettings(qel::client::ProgramFile("Qel_Config.ini"), targets);
+    ::ApplyLocalSettings(qel::ProgramFile("Qel_Config.ini"), targets);
 }
 
 void CQelClientDlg::AddTrayIcon()

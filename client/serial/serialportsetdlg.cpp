@@ -4,8 +4,8 @@
 
 #include "client/serial/serialporthandler.h"
 #include "client/shell/initlanguage.h"
-#include "client/shell/programfolder.h"
 #include "client/skin/barskin.h"
+#include "platform/win/programfolder.h"
 #include "ui/toolkit/skincommon.h"
 
 using qel::bars::Tr;
@@ -55,7 +55,7 @@ int IndexOf(const List& list, const auto& value)
 
 CSerialPortSetDlg::CSerialPortSetDlg(CWnd* parent, std::string configFile, Apply apply)
     : CPopDlgFrame(Tr("Serial Port Settings"), IDD_SERIAL_PORT_SET, parent, kFrameCloseButton, true),
-      configFile_(configFile.empty() ? qel::client::ProgramFile("Qel_Config.ini") : std::move(configFile)),
+      configFile_(configFile.empty() ? qel::ProgramFile("Qel_Config.ini") : std::move(configFile)),
       apply_(std::move(apply))
 {
     RegisterTemplate();

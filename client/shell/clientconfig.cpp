@@ -10,7 +10,6 @@
 #include "base/log/cfileloghandler.h"
 #include "base/log/clogger.h"
 #include "client/shell/initlanguage.h"
-#include "client/shell/programfolder.h"
 #include "client/shell/settingsfile.h"
 #include "client/shell/uidepfun.h"
 #include "logic/cms/cmscommmdl.h"
@@ -24,6 +23,7 @@
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
 #include "model/organization/tvwallorganization.h"
+#include "platform/win/programfolder.h"
 
 const TimeOutKey kTimeOutKeys[TO_Count] = {
     {"Login_Process", 20000},       {"Get_Domain_Emap_Xml", 15000},   {"Save_UserFile_Xml", 20000},
@@ -71,7 +71,7 @@ namespace {
 std::string DataBaseFolder()
 {
     const std::string& root = CInitLanguage::GetInstance()->GetRootPath();
-    return root.empty() ? qel::client::ProgramFolder() : root;
+    return root.empty() ? qel::ProgramFolder() : root;
 }
 
 }  // namespace
@@ -339,21 +339,21 @@ std::string CClientConfig::ReadRecordPath(const std::string& fileName, const std
 const std::string& CClientConfig::RecordFolder()
 {
     if (m_strRecordPath.empty())
-        m_strRecordPath = ReadRecordPath(qel::client::ProgramFile("Qel_Config.ini"), qel::client::ProgramFolder());
+        m_strRecordPath = ReadRecordPath(qel::ProgramFile("Qel_Config.ini"), qel::ProgramFolder());
     return m_strRecordPath;
 }
 
 const std::string& CClientConfig::PictureFolder()
 {
     if (m_strPicturePath.empty())
-        m_strPicturePath = ReadPicturePath(qel::client::ProgramFile("Qel_Config.ini"), qel::client::ProgramFolder());
+        m_strPicturePath = ReadPicturePath(qel::ProgramFile("Qel_Config.ini"), qel::ProgramFolder());
     return m_strPicturePath;
 }
 
 int CClientConfig::PictureType()
 {
     if (m_nPictureType != 0 && m_nPictureType != 1)
-        ReadPictureType(qel::client::ProgramFile("Qel_Config.ini"));
+        ReadPictureType(qel::ProgramFile("Qel_Config.ini"));
     return m_nPictureType;
 }
 

@@ -11,7 +11,6 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
-#include "client/shell/programfolder.h"
 #include "client/shell/uidepfun.h"
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logicmdl.h"
@@ -25,6 +24,7 @@
 #include "model/organization/rudorganization.h"
 #include "platform/testing/tempdir.h"
 #include "platform/win/profile.h"
+#include "platform/win/programfolder.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ TEST(ClientConfig, AProgramFolderSeededFromTheInstalledDefaultsOffersThirtySixWi
 {
     TempDir dir;
     const std::string folder = dir / "QelClient/";
-    ASSERT_TRUE(qel::client::SeedProgramFolder(QEL_CLIENT_RESOURCES, folder));
+    ASSERT_TRUE(qel::SeedProgramFolder(QEL_CLIENT_RESOURCES, folder));
     CClientConfig config;
     config.LoadSettings(folder + "Qel_Config.ini");
     EXPECT_EQ(config.m_nMaxWindows, 36);

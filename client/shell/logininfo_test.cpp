@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "client/shell/passwordstore.h"
-#include "client/shell/programfolder.h"
 #include "platform/testing/tempdir.h"
 #include "platform/win/profile.h"
 
@@ -102,37 +101,6 @@ TEST(PasswordStore, WithoutASessionBusTheFileKeepsThePassword)
     ASSERT_TRUE(store->Save("127.0.0.1", "op", kSecret));
     EXPECT_EQ(Mode(dir.path() + "/QelClient/login-secrets"), 0600u);
     EXPECT_EQ(store->Load("127.0.0.1", "op").value_or(""), kSecret);
-}
-
-TEST(ProgramFolder, HomeOverrideThenTheUsersDataFolder)
-{
-    const EnvGuard env({"QEL_HOME", "XDG_DATA_HOME", "HOME"});
-    setenv("QEL_HOME", "/tmp/qel-home", 1);
-    EXPECT_EQ(qel::client::ProgramFolder(), "/tmp/qel-home/");
-    EXPECT_EQ(qel::client::ProgramFile("Qel_Config.ini"), "/tmp/qel-home/Qel_Config.ini");
-    unsetenv("QEL_HOME");
-    setenv("XDG_DATA_HOME", "/tmp/qel-data", 1);
-    EXPECT_EQ(qel::client::ProgramFolder(), "/tmp/qel-data/QelClient/");
-    unsetenv("XDG_DATA_HOME");
-    setenv("HOME", "/home/op", 1);
-    EXPECT_EQ(qel::client::ProgramFolder(), "/home/op/.local/share/QelClient/");
-}
-
-TEST(ProgramFolder, SeededFromTheDefaultsWithoutReplacingTheUsersFiles)
-{
-    TempDir defaults, home;
-    defaults.Write("Qel_Config.ini", "[Interface]\nLanguage=English\n");
-    defaults.Write("Language/English.ini", "[Info]\nAuthor=QelClient\n");
-    const std::string folder = home.path() + "/QelClient/";
-    ASSERT_TRUE(qel::client::SeedProgramFolder(defaults.path(), folder));
-    EXPECT_EQ(Mode(home.path() + "/QelClient"), 0700u);
-    EXPECT_EQ(TempDir::Read(folder + "Language/English.ini"), "[Info]\nAuthor=QelClient\n");
-    home.Write("QelClient/Qel_Config.ini", "[Interface]\nLanguage=Deutsch\n");
-    std::filesystem::remove(folder + "Language/English.ini");
-    ASSERT_TRUE(qel::client::SeedProgramFolder(defaults.path(), folder));
-    EXPECT_EQ(TempDir::Read(folder + "Qel_Config.ini"), "[Interface]\nLanguage=Deutsch\n");
-    EXPECT_TRUE(std::filesystem::exists(folder + "Language/English.ini"));
-    EXPECT_FALSE(qel::client::SeedProgramFolder(home.path() + "/no-such-defaults", folder));
 }
 
 class LoginInfoTest : public ::testing::Test {

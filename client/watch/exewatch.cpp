@@ -4,11 +4,11 @@
 #include <mutex>
 
 #include "base/log/clogger.h"
-#include "client/shell/programfolder.h"
 #include "client/shell/uihelpers.h"
 #include "platform/win/crashhandler.h"
 #include "platform/win/process.h"
 #include "platform/win/profile.h"
+#include "platform/win/programfolder.h"
 
 namespace {
 
@@ -61,8 +61,7 @@ void CExeWatch::ReleaseInstance()
 }
 
 CExeWatch::CExeWatch(std::string programFolder)
-    : folder_(programFolder.empty() ? qel::client::ProgramFolder() : std::move(programFolder)),
-      starter_(qel::StartProcess)
+    : folder_(programFolder.empty() ? qel::ProgramFolder() : std::move(programFolder)), starter_(qel::StartProcess)
 {
     char text[64] = {};
     GetPrivateProfileString("LastStatus", "ExeWatch", "", text, sizeof text, (folder_ + "Qel_Config.ini").c_str());

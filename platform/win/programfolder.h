@@ -1,11 +1,13 @@
 // The program folder: the user's writable copy of the client's files ("Qel_Config.ini",
-// "Language/", "Interface/", "log/", ...). It is $QEL_HOME when set, else
-// $XDG_DATA_HOME/QelClient, else ~/.local/share/QelClient.
+// "Language/", "Interface/", "ocx/", "log/", ...). It is $QEL_HOME when set, else
+// $XDG_DATA_HOME/QelClient, else ~/.local/share/QelClient. It lives here, below the program and
+// the libraries it loads, so that a control finds the host program's folder (never its own
+// library's folder).
 #pragma once
 
 #include <string>
 
-namespace qel::client {
+namespace qel {
 
 // The folder with a trailing "/".
 std::string ProgramFolder();
@@ -17,4 +19,4 @@ std::string ProgramFile(const std::string& name);
 // not copied; what was copied stays.
 bool SeedProgramFolder(const std::string& defaultsFolder, const std::string& programFolder);
 
-}  // namespace qel::client
+}  // namespace qel

@@ -1,4 +1,4 @@
-#include "client/shell/programfolder.h"
+#include "platform/win/programfolder.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 
 #include "base/log/clogger.h"
 
-namespace qel::client {
+namespace qel {
 
 std::string ProgramFolder()
 {
@@ -65,4 +65,4 @@ bool SeedProgramFolder(const std::string& defaultsFolder, const std::string& pro
     return ok;
 }
 
-}  // namespace qel::client
+}  // namespace qel
