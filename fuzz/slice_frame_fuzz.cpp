@@ -1,5 +1,6 @@
 // The download slicer's input: blocks of a resumed stream (any bytes, any cuts, either maker's
-// analyser) and the scan of an existing file. The tail it names must lie inside its block.
+// analyser) and the scan of an existing file. The tail it names must lie inside its block, and the
+// cut of a file without key frames inside the file.
 #include <unistd.h>
 
 #include <cstddef>
@@ -37,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t sequence = 0;
     if (slicer.ScanFile(&last, &sequence, path.c_str()) != 0) {
         slicer.Prime(0, 0);
+    } else if (slicer.CutsAtFirstFrame() &&
+               (slicer.ResumeOffset() < 0 || slicer.ResumeOffset() >= static_cast<int64_t>(size))) {
+        // A file without key frames is cut at a frame it holds.
+        std::abort();
     }
     for (size_t at = 0; at < size; at += cut) {
         const int32_t length = static_cast<int32_t>(size - at < cut ? size - at : cut);

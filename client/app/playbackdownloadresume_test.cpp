@@ -289,14 +289,16 @@ void PlaybackDownloadResume::KillAndResume(const std::function<void(const DOWNLO
                                          << served[i].sequence;
 }
 
-// Off until the resumed download writes every frame once: run by hand, the parts hold some frames
-// twice (552 where the recording has 400), and the first part's local file row is gone.
-TEST_F(PlaybackDownloadResume, DISABLED_KilledAndStartedAgainResumesIntoTheFileBeingWritten)
+// The file being written is killed often before it holds a key frame: the download goes on at its
+// first whole frame.
+TEST_F(PlaybackDownloadResume, KilledAndStartedAgainResumesIntoTheFileBeingWritten)
 {
     KillAndResume([](const DOWNLOAD_TASK_INFO&) {},
                   [](const DOWNLOAD_TASK_INFO& stored) { return std::string(stored.szTempFileName); });
 }
 
+// Off until the earlier parts keep their local file rows: run by hand, the frames are all there once,
+// but a part before the one continued can lose its row.
 TEST_F(PlaybackDownloadResume, DISABLED_KilledAndStartedAgainWithoutItsFileResumesIntoTheLastPart)
 {
     KillAndResume(

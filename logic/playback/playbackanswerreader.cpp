@@ -218,6 +218,11 @@ void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const L
                 rangeKind = kRangeClock;
                 from = file->value3[0];
                 to = file->value3[1];
+                if (from == 0 && to == 0) {
+                    // A platform time span's request names no file range: the download's span.
+                    from = playbackreq::SpanStart(*file);
+                    to = playbackreq::SpanEnd(*file);
+                }
                 if (session->ResumeMode()) {
                     if (session->Source().entry.source == kDeviceRecordSource) {
                         rangeKind = kRangeByte;
@@ -231,6 +236,8 @@ void CPlaybackAnswerReader::OnSetupResponse(const LOGIC_MESSAGE& answer, const L
                     from = file->files[static_cast<size_t>(file->fileIndex - 1)].endTime;
                 }
             }
+            // A clock range is sent only with both ends.
+            session->SetStreamFrom(rangeKind == kRangeClock && from != 0 && to != 0 ? from : 0);
             ctx_.sources.SendRtsp(*session, LOT_Rtsp_Play, rangeKind, from, to,
                                   ctx_.processor.PushOriginalMsg(original));
             return;

@@ -351,6 +351,13 @@ int32_t CPlaybackRequestHandler::Seek(const LOGIC_MESSAGE& msg)
     // time); the slider seeks by byte offset (slot 2 = 0). Taking the time for a byte offset would
     // move past the file's end and end the stream.
     const bool byBytes = fileMode && msg.param[1] != 1;
+    if (IsDownload(task->second.mode) && !byBytes && session->StreamFrom() != 0 &&
+        static_cast<int64_t>(position) <= session->StreamFrom()) {
+        // A download's start position where its stream already began (the download list sends it
+        // once the start is answered): going back there would send again what the file holds.
+        ctx_.Answer(msg, LR_OK, session->SessionId());
+        return 0;
+    }
     const int32_t reset = session->ResetForSeek(byBytes ? static_cast<uint32_t>(position) : 0);
     if (stream.direct == 0) {
         if (!ctx_.sources.Connections().Has(session->Source().connectionKey)) {

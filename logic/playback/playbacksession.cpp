@@ -242,9 +242,19 @@ int32_t CPlaybackSession::DealDownload(const uint8_t* data, int32_t length)
     std::vector<uint8_t> kept;
     if (resumeMode_ != 0) {
         int32_t tail = 0;
-        const int32_t found = slicer_.Analyse(length, data, &tail);
-        if (found != CSliceFrameAnalyse::kNoAnalyser) {
+        int32_t found = CSliceFrameAnalyse::kNotFound;
+        if (slicer_.CutsAtFirstFrame()) {
+            // The file holds no key frame: the stream goes on at the file's first frame, found by
+            // its header in what has come so far.
             KeepForResume(data, length);
+            if (CutFrameStart() < resumeCarry_.size()) {
+                found = 0;
+            }
+        } else {
+            found = slicer_.Analyse(length, data, &tail);
+            if (found != CSliceFrameAnalyse::kNoAnalyser) {
+                KeepForResume(data, length);
+            }
         }
         if (found == CSliceFrameAnalyse::kNotFound) {
             QEL_LOG(LOG_FINEST, "CPlaybackSession::DealNetData  Analyse data throw away");
@@ -343,14 +353,20 @@ size_t CPlaybackSession::CutFrameStart() const
 {
     const uint32_t sequence = slicer_.CutFrameSequence();
     const int64_t seconds = slicer_.CutFrameSeconds();
+    const bool anyFrame = slicer_.CutsAtFirstFrame();
     size_t found = resumeCarry_.size();
     size_t at = 0;
     while ((at = qelstream::FindFrameHeader(resumeCarry_.data(), resumeCarry_.size(), at)) < resumeCarry_.size()) {
         qelstream::FrameHeader h;
-        if (qelstream::DecodeFrameHeader(resumeCarry_.data() + at, resumeCarry_.size() - at, &h) ==
-                qelstream::ParseResult::Frame &&
-            h.kind == qelstream::FrameKind::Video && h.keyFrame() && h.sequence == sequence &&
-            h.timeMs / 1000 == seconds) {
+        if (qelstream::DecodeFrameHeader(resumeCarry_.data() + at, resumeCarry_.size() - at, &h) !=
+            qelstream::ParseResult::Frame) {
+            ++at;
+            continue;
+        }
+        const bool cutFrame = anyFrame ? h.sequence == sequence && h.timeMs == slicer_.CutFrameMs()
+                                       : h.kind == qelstream::FrameKind::Video && h.keyFrame() &&
+                                             h.sequence == sequence && h.timeMs / 1000 == seconds;
+        if (cutFrame) {
             found = at;  // the last one: a stream may pass the same frame again after a restart
         }
         ++at;

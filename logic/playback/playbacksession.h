@@ -160,6 +160,10 @@ public:
     void SetResumeMode(bool on) { resumeMode_ = on ? 1 : 0; }
     bool ResumeMode() const { return resumeMode_ != 0; }
     int64_t LastFrameTime() const { return lastFrameTime_; }
+    // The time (seconds since 1970) a download's stream was asked to start from; 0 when it plays
+    // without a start time.
+    void SetStreamFrom(int64_t seconds) { streamFrom_ = seconds; }
+    int64_t StreamFrom() const { return streamFrom_; }
     int32_t LastFrameSequence() const { return lastFrameSequence_; }
     CSliceFrameAnalyse& Slicer() { return slicer_; }
     bool Ended() const { return ended_.load() != 0; }
@@ -232,6 +236,7 @@ private:
     CSliceFrameAnalyse slicer_;
     int32_t resumeMode_ = 0;
     int64_t lastFrameTime_ = 0;
+    int64_t streamFrom_ = 0;
     int32_t lastFrameSequence_ = 0;
     // The stream data (without heads) of the blocks a resume dropped last: the frame the stream
     // goes on at may have begun in one of them.

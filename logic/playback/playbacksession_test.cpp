@@ -243,6 +243,52 @@ TEST_F(PlaybackSessionTest, ResumedLaterPartGoesOnAtItsFirstKeyFrame)
     EXPECT_EQ(ReadFile((dir_ / "clip_2.rec").string()), source.Bytes(key3));
 }
 
+// A later part that holds no key picture (it begins inside a frame after the last key picture of the
+// part before, and was cut off inside a frame): the stream goes on at the part's first whole frame,
+// so the part ends up holding everything from its first byte once, for either stream.
+TEST_F(PlaybackSessionTest, ResumedPartWithoutKeyFrameGoesOnAtItsFirstFrame)
+{
+    for (const bool vendor : {false, true}) {
+        SCOPED_TRACE(vendor ? "vendor stream" : "maker stream");
+        const Recording source = MakeRecording(8, vendor);
+        // Frames 2..8 after the key picture of second 3 hold no key picture.
+        size_t key3 = 0;
+        size_t offset = 0;
+        size_t key3Offset = 0;
+        for (size_t i = 0; i < source.frames.size(); ++i) {
+            FrameHeader h;
+            qelstream::DecodeFrameHeader(source.frames[i].data(), source.frames[i].size(), &h);
+            if (h.keyFrame() && h.timeMs == kStartMs + 3000) {
+                key3 = i;
+                key3Offset = offset;
+            }
+            offset += source.frames[i].size();
+        }
+        ASSERT_GT(key3, 0u);
+        const std::vector<uint8_t> all = source.Bytes();
+        const size_t from = key3Offset + source.frames[key3].size() + source.frames[key3 + 1].size() + 37;
+        const std::vector<uint8_t> rest = source.Bytes(key3 + 8);
+        const size_t to = all.size() - rest.size() - 50;
+        std::vector<uint8_t> part(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                  all.begin() + static_cast<std::ptrdiff_t>(to));
+        // A later part of the vendor's stream begins with the head too.
+        part.insert(part.begin(), source.head.begin(), source.head.end());
+        const std::string name = vendor ? "vendor_2.rec" : "maker_2.rec";
+        WriteFile((dir_ / name).string(), part);
+
+        auto session = Download(vendor ? 2 : 1, name);
+        ASSERT_EQ(session->ScanExistingFile((dir_ / name).string().c_str()), 0);
+        ASSERT_TRUE(session->ResumeMode());
+        ASSERT_EQ(session->OpenDownloadFile(1), 0);
+        Send(*session, source, all, 700);
+        session->DealDataFinished();
+
+        std::vector<uint8_t> expected = source.head;
+        expected.insert(expected.end(), all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+        EXPECT_EQ(ReadFile((dir_ / name).string()), expected);
+    }
+}
+
 // With no analyser for the stream, a resumed download appends everything it receives.
 TEST_F(PlaybackSessionTest, ResumeWithoutAnalyserAppendsEverything)
 {

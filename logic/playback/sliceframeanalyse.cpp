@@ -100,6 +100,7 @@ void CSliceFrameAnalyse::DestroyAnalyser()
 
 void CSliceFrameAnalyse::Prime(int32_t frameSequence, int64_t lastFrameTime)
 {
+    firstFrameCut_ = false;
     frameSequence_ = frameSequence;
     cutTime_ = lastFrameTime - kCutMargin;
 }
@@ -132,6 +133,7 @@ int32_t CSliceFrameAnalyse::ScanFile(int64_t* lastFrameTime, int32_t* frameSeque
     window.resize(std::fread(window.data(), 1, window.size(), file));
     std::fclose(file);
 
+    const bool analysed = handle_ != -1;
     int64_t best = 0;
     int32_t sequence = 0;
     std::vector<uint8_t> chunk(kScanChunk);
@@ -174,11 +176,21 @@ int32_t CSliceFrameAnalyse::ScanFile(int64_t* lastFrameTime, int32_t* frameSeque
     fileKeyFrames_.clear();
     scannedPath_ = path;
     windowStart_ = from;
+    firstFrameCut_ = false;
     if (best > 0) {
         FindKeyFrames(window, from);
     }
     if (best <= 0) {
-        return -1;
+        // No key frame, but whole frames: the file continues the part before it, and the stream
+        // goes on at its first frame (the bytes before that header end a frame begun there).
+        if (!analysed || from != 0 || !FindFirstFrame(window)) {
+            return -1;
+        }
+        *lastFrameTime = cutFrameSeconds_;
+        *frameSequence = 0;
+        frameSequence_ = 0;
+        cutTime_ = cutFrameSeconds_;
+        return 0;
     }
     *lastFrameTime = best;
     *frameSequence = sequence;
@@ -206,6 +218,26 @@ void CSliceFrameAnalyse::FindKeyFrames(const std::vector<uint8_t>& window, int64
     }
 }
 
+bool CSliceFrameAnalyse::FindFirstFrame(const std::vector<uint8_t>& window)
+{
+    size_t at = 0;
+    while ((at = qelstream::FindFrameHeader(window.data(), window.size(), at)) < window.size()) {
+        qelstream::FrameView frame;
+        size_t used = 0;
+        if (qelstream::ParseFrame(window.data() + at, window.size() - at, &frame, &used) ==
+            qelstream::ParseResult::Frame) {
+            firstFrameCut_ = true;
+            firstFrameOffset_ = static_cast<int64_t>(at);
+            cutFrameSequence_ = frame.header.sequence;
+            cutFrameMs_ = frame.header.timeMs;
+            cutFrameSeconds_ = frame.header.timeMs / 1000;
+            return true;
+        }
+        ++at;
+    }
+    return false;
+}
+
 bool CSliceFrameAnalyse::KeepCutInFile()
 {
     if (fileKeyFrames_.empty() || windowStart_ != 0 || fileKeyFrames_.front().seconds <= cutTime_) {
@@ -217,6 +249,9 @@ bool CSliceFrameAnalyse::KeepCutInFile()
 
 int64_t CSliceFrameAnalyse::ResumeOffset() const
 {
+    if (firstFrameCut_) {
+        return firstFrameOffset_;
+    }
     if (found_ == 0) {
         return -1;
     }

@@ -41,7 +41,8 @@ public:
     void DestroyAnalyser();
 
     // Scans the file at path with the maker type set before: 0 with the time (seconds since 1970)
-    // of its last key frame and the frame sequence value; -1 when the file cannot be opened or
+    // of its last key frame and the frame sequence value, or, for a file without key frames, the
+    // time of its first whole frame (see CutsAtFirstFrame); -1 when the file cannot be opened or
     // holds no usable frame (the cut time is left unchanged then).
     int32_t ScanFile(int64_t* lastFrameTime, int32_t* frameSequence, const char* path);
 
@@ -67,6 +68,14 @@ public:
     // Sets the cut point without scanning (a resume whose last frame is known).
     void Prime(int32_t frameSequence, int64_t lastFrameTime);
 
+    // After a scan of a file that holds no key frame (a later part of a download shorter than the
+    // distance between two key frames, or one that begins after the last of them): the stream goes
+    // on at the file's first whole frame, whatever its kind, found by its header. Analyse is not
+    // used then; the caller finds that frame in the restarted stream (CutFrameSequence and
+    // CutFrameMs name it) and ResumeOffset says where it starts in the file.
+    bool CutsAtFirstFrame() const { return firstFrameCut_; }
+    int64_t CutFrameMs() const { return cutFrameMs_; }
+
     // The key frame Analyse cut at (valid once Found()).
     uint32_t CutFrameSequence() const { return cutFrameSequence_; }
     int64_t CutFrameSeconds() const { return cutFrameSeconds_; }
@@ -83,6 +92,8 @@ private:
     // -1 while the cut point is not found; else the later-key-frame flag, the analyser destroyed.
     int32_t FinishBlock();
     void FindKeyFrames(const std::vector<uint8_t>& window, int64_t from);
+    // The first whole frame of a window that starts the file: true when there is one.
+    bool FindFirstFrame(const std::vector<uint8_t>& window);
     int32_t AnalyseAnalyzeData(int32_t length, const uint8_t* data, int32_t* tailLength);
 
     struct KeyFrameAt {
@@ -104,4 +115,7 @@ private:
     int64_t windowStart_ = 0;
     uint32_t cutFrameSequence_ = 0;
     int64_t cutFrameSeconds_ = -1;
+    bool firstFrameCut_ = false;
+    int64_t firstFrameOffset_ = -1;
+    int64_t cutFrameMs_ = -1;
 };

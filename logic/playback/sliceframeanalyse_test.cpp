@@ -256,8 +256,6 @@ TEST(SliceFrameAnalyseTest, ScanFailures)
     int32_t sequence = 7;
     EXPECT_EQ(slicer.ScanFile(&last, &sequence, TempPath("missing").c_str()), -1);
     const std::string path = TempPath("nokeys");
-    WriteFile(path, MakeRecording(3, 500, false, false).Bytes());
-    EXPECT_EQ(slicer.ScanFile(&last, &sequence, path.c_str()), -1);
     WriteFile(path, std::vector<uint8_t>(5000, 0xEE));
     EXPECT_EQ(slicer.ScanFile(&last, &sequence, path.c_str()), -1);
     EXPECT_EQ(last, 7);
@@ -266,6 +264,34 @@ TEST(SliceFrameAnalyseTest, ScanFailures)
     slicer.SetMakerType(CSliceFrameAnalyse::kMakerAnalyzeData);
     WriteFile(path, MakeRecording(3, 500, false).Bytes());
     EXPECT_EQ(slicer.ScanFile(&last, &sequence, path.c_str()), -1);
+    EXPECT_FALSE(slicer.CutsAtFirstFrame());
+    std::filesystem::remove(path);
+}
+
+// A file of whole frames without a key frame (a later part of a download) is not given up: the cut
+// is its first whole frame, whatever its kind, where it starts in the file.
+TEST(SliceFrameAnalyseTest, AFileWithoutKeyFramesIsCutAtItsFirstFrame)
+{
+    const Recording rec = MakeRecording(3, 500, false, false);
+    const std::vector<uint8_t> bytes = rec.Bytes();
+    // The file begins with the end of a frame of the part before.
+    std::vector<uint8_t> file(bytes.begin() + 17, bytes.end());
+    const std::string path = TempPath("nokeys");
+    WriteFile(path, file);
+    CSliceFrameAnalyse slicer;
+    slicer.SetMakerType(CSliceFrameAnalyse::kMakerZervane);
+    int64_t last = 0;
+    int32_t sequence = 7;
+    ASSERT_EQ(slicer.ScanFile(&last, &sequence, path.c_str()), 0);
+    EXPECT_TRUE(slicer.CutsAtFirstFrame());
+    FrameHeader second;
+    ASSERT_EQ(qelstream::DecodeFrameHeader(rec.frames[1].data(), rec.frames[1].size(), &second),
+              qelstream::ParseResult::Frame);
+    EXPECT_EQ(slicer.ResumeOffset(), static_cast<int64_t>(rec.frames[0].size()) - 17);
+    EXPECT_EQ(slicer.CutFrameSequence(), second.sequence);
+    EXPECT_EQ(slicer.CutFrameMs(), second.timeMs);
+    EXPECT_EQ(last, second.timeMs / 1000);
+    EXPECT_EQ(sequence, 0);
     std::filesystem::remove(path);
 }
 
