@@ -673,8 +673,10 @@ void CPlaybackTagSearchDlg::ViewDetail()
 
 void CPlaybackTagSearchDlg::BuildMaps()
 {
-    if (view_ == &snapshot_)
+    if (view_ == &snapshot_) {
+        snapshot_.SetStore(host_.store);  // the host may be filled after construction
         snapshot_.Reload();
+    }
     maps_.Build(*view_);
     advanced_.SetMaps(&maps_);
 }
