@@ -30,6 +30,8 @@
 # chosen, over an organisation held in memory.
 # playback-window shows the playback window against qel-simplatform: four simulated cameras playing
 # in step by time, with the control bar, the time line and the record list.
+# tag-search (tags saved through the tagging dialog and found, the advanced panel shown) and tagging
+# (the tagging dialog in add mode over a playing window) show the tag pages against qel-simplatform.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -79,6 +81,9 @@ case "${1:-}" in
   playback-window)  # four simulated cameras playing in step, against qel-simplatform
     release_tree_build "$build" qel-playback-screenshot
     program="$build/client/playback/qel-playback-screenshot" ;;
+  tag-search | tagging)  # the tag pages against qel-simplatform, a camera's day playing
+    release_tree_build "$build" qel-playback-tag-screenshot
+    program="$build/client/playback/qel-playback-tag-screenshot" ;;
   picture-*)  # the picture windows over a local database of their own
     release_tree_build "$build" qel-pictures-screenshot
     program="$build/client/pictures/qel-pictures-screenshot" ;;

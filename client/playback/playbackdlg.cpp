@@ -1725,8 +1725,12 @@ void CPlaybackDlg::OnTagQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_CO
         return;
     }
     const int32_t sequence = request.param[0];
-    if (services_.store == nullptr || sequence == 0 || sequence != parts_.tagSearch->CurrentSequence()) {
-        parts_.tagSearch->EndWait();
+    if (services_.store == nullptr || sequence == 0)
+        return;
+    if (sequence != parts_.tagSearch->CurrentSequence()) {
+        // An older search's answer: its result goes, the pending search goes on.
+        services_.store->RemoveVideoTagResult(sequence);
+        services_.store->RemoveQueryVideoTags(sequence);
         return;
     }
     VIDEO_TAG_RESULT result;
@@ -1843,4 +1847,127 @@ void CPlaybackDlg::FilterDeviceTree(const std::string& text, CMyTreeCtrl& source
                 break;
         }
     }
+}
+
+// ---- the tag search's video ----------------------------------------------------------------
+
+bool CPlaybackDlg::StartTagVideo(int window, int32_t sequence, int64_t start, int source)
+{
+    if (services_.store == nullptr || window < 0 || window >= kGridWindows)
+        return false;
+    if (services_.killTimer && seekTimer_)
+        services_.killTimer(kSeekTimer);
+    seekTimer_ = false;
+    RECORD_QUERY_RESULT result;
+    if (services_.store->GetRecordQueryResult(sequence, &result) != 0 || !result.entries || result.entries->empty()) {
+        QEL_LOG(LOG_INFO, "QelClient startMultiplay No Record[%ld]", static_cast<long>(sequence));
+        CloseWindowPlayback(window);
+        ShowWindowTextTr(window, "No Record");
+        return false;
+    }
+    RECORD_QUERY query{};
+    if (services_.store->GetRecordQuery(sequence, &query) != 0) {
+        QEL_LOG(LOG_FINE, "Qel GetQueryRecord < 0");
+        return false;
+    }
+    typeFilter_ = playbackrules::kFilterAll;
+    parts_.timeLine->SetData(sequence, typeFilter_, result);
+    const int64_t end = playbackrules::TimeOnDayOf(start, 86399);
+    const int64_t dayStart = playbackrules::TimeOnDayOf(start, 0);
+    parts_.timeLine->ShowStart(static_cast<int>(start - dayStart));
+    SetSliderShown(false);
+    if (GetSafeHwnd() != 0)
+        Invalidate();
+    if (start >= end)
+        return false;
+    WND_VIDEO_INFO* r = Record(window);
+    if (r == nullptr)
+        return false;
+    TimeLineRecord& line = timeLines_[static_cast<size_t>(window)];
+    line.entries = *result.entries;
+    line.total = result.total;
+    line.startTime = start;
+    line.endTime = end;
+    r->recordSource = source;
+    if (r->busy == 2 && r->playStarted == 0) {
+        QEL_LOG(LOG_INFO, "QelClient startMultiplay not return wnd[%d]", window);
+        return false;
+    }
+    if (r->busy == 2)
+        QEL_LOG(LOG_INFO, "QelClient startMultiplay stopPlayback[%ld]", static_cast<long>(r->playNumber));
+    if (!ClosePlaybackFirst(window))
+        return false;
+    const std::string cameraId = Text(query.id, sizeof(query.id));
+    r->recordQuerySeq = sequence;
+    r->cameraId = cameraId;
+    r->isDeviceId = query.wholeDevice;
+    CDecodeChannel* channel = ChannelOf(window);
+    if ((query.source & 0xFF) == 3 && query.visitor == 0) {
+        // Platform records play over their files, the types tried in their order.
+        PLAYBACK_FILE_REQUEST files;
+        files.files = playbackrules::OverFilesList(*result.entries, start, end, playbackrules::kFilterAll);
+        if (files.files.empty()) {
+            QEL_LOG(LOG_INFO, "QelClient startMultiplay No Record[%ld]", static_cast<long>(sequence));
+            ShowWindowTextTr(window, "No Record");
+            return false;
+        }
+        const int32_t id = NextNumber();
+        files.playbackId = id;
+        files.fileIndex = 0;
+        OV_CopyStringN(files.id, sizeof(files.id), cameraId.c_str(), sizeof(files.id) - 1);
+        files.wholeDevice = query.wholeDevice;
+        playbackreq::SetWindow(files, window);
+        playbackreq::SetDirect(files, 0);
+        r->seekTime = start;
+        r->synchronous = 0;
+        r->fileRecordType = playbackrules::RecordTypeOfFilter(playbackrules::kFilterAll);
+        r->byTime = 1;
+        r->overFiles = 1;
+        r->audioOn = 1;
+        r->startTime = start;
+        r->endTime = end;
+        r->busy = 2;
+        r->playState = 1;
+        r->playNumber = id;
+        r->playSpeed = playbackrules::kNormalSpeed;
+        r->playLength = files.files.front().fileLength;
+        r->playPosition = 0;
+        r->playStarted = 0;
+        if (channel != nullptr)
+            channel->SetUserData(0);
+        BindChannel(window);
+        services_.store->SetFilePlayback(id, files);
+        SendPlay(LOT_Play_Start, id, kByFile, 1, window, false);
+        return true;
+    }
+    const int32_t id = NextNumber();
+    r->synchronous = 0;
+    r->byTime = 1;
+    r->overFiles = 0;
+    r->audioOn = 1;
+    r->startTime = start;
+    r->endTime = end;
+    r->busy = 2;
+    r->playState = 1;
+    r->playNumber = id;
+    r->playSpeed = playbackrules::kNormalSpeed;
+    r->playStarted = 0;
+    if (channel != nullptr) {
+        const int64_t snapped = playbackrules::SnapToSegment(segments_, start);
+        channel->SetUserData(static_cast<int64_t>(static_cast<uint32_t>(snapped)));
+    }
+    BindChannel(window);
+    PLAYBACK_TIME_REQUEST time;
+    time.playbackId = id;
+    time.source = query.visitor != 0 ? 2 : source + 1;
+    time.beginTime = start;
+    time.endTime = end;
+    playbackreq::SetDirect(time, query.visitor);
+    OV_CopyStringN(time.id, sizeof(time.id), cameraId.c_str(), sizeof(time.id) - 1);
+    time.channel = query.channel;
+    time.wholeDevice = query.wholeDevice;
+    playbackreq::SetWindow(time, window);
+    services_.store->SetTimePlayback(id, time);
+    SendPlay(LOT_Play_Start, id, kByTime, 0, window, false);
+    return true;
 }

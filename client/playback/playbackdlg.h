@@ -115,6 +115,10 @@ public:
     // ---- Playback (start, stop, seek) ----
     bool StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, int source, int offset);
     bool StartMultiPlay();
+    // The tag search's video: the held query's records on the time line and played in the window
+    // from start to the end of its day as StartMultiPlay plays one query, under the "All" view;
+    // false when nothing was started.
+    bool StartTagVideo(int window, int32_t sequence, int64_t start, int source);
     bool StopPlayback(int32_t playbackId, bool final, int next);
     bool StopTimePlayback(int32_t playbackId, bool refresh);
     bool StopSynchronousPlaybacks();

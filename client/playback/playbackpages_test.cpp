@@ -302,7 +302,8 @@ TEST_F(PlaybackPagesTest, TagAnswersReachTheTagSearchAndMarkedRecordAnswersGoWho
         {"tags", 21, 0, 2, {"tag list 2", "tag wait ended"}, {}},
         {"none", 21, 0, 0, {"tag list 0", "tag wait ended"}, {"No tag record found"}},
         {"failed", 21, 3, 2, {"tag wait ended"}, {"Failed to search tag.[center refused]"}},
-        {"another query", 22, 0, 2, {"tag wait ended"}, {}},
+        // An older search's answer: its result goes and the pending search (22) goes on waiting.
+        {"another query", 22, 0, 2, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,6 +318,8 @@ TEST_F(PlaybackPagesTest, TagAnswersReachTheTagSearchAndMarkedRecordAnswersGoWho
         window_->OnLogicAnswer(request, Answer(request, c.result));
         EXPECT_EQ(calls_.all, c.calls);
         EXPECT_EQ(boxes_, c.boxes);
+        if (c.current != 21)
+            EXPECT_NE(store_.GetVideoTagResult(21, &result), 0);
     }
 }
 

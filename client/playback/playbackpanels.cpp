@@ -632,6 +632,7 @@ CPlaybackPanels::CPlaybackPanels(const CPlaybackDlg::Services& services, Extras 
     search_ = std::make_unique<CPlaybackSearchPanel>(services);
     control_ = std::make_unique<CPlaybackControlPanel>(ControlHooks(services, extras));
     recordList_ = std::make_unique<CPlaybackRecordListPanel>(RecordHost(services, extras));
+    tagSearch_ = std::make_unique<CPlaybackTagSearchPanel>(services);
     stopPause_ =
         extras.stopPause ? extras.stopPause : [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
 }
@@ -692,6 +693,8 @@ CPlaybackControlPanel::Hooks CPlaybackPanels::ControlHooks(const CPlaybackDlg::S
     h.now = extras.now;
     h.showPicture = extras.showPicture;
     h.tagVideo = extras.tagVideo;
+    if (!h.tagVideo)
+        h.tagVideo = [this](const PlaybackTagRequest& request) { tagSearch_->TagVideo(request); };
     h.openFolder = extras.openFolder;
     h.operatorName = extras.operatorName;
     h.nextLocalRow = [this] { return recordList_ && recordList_->HasNextSelectedLocalRow(); };
@@ -833,6 +836,7 @@ PlaybackParts CPlaybackPanels::Parts()
     parts.timeLine = timeLine_.get();
     parts.slider = slider_.get();
     parts.recordSearch = search_.get();
+    tagSearch_->AddTo(parts);
     return parts;
 }
 
@@ -851,6 +855,10 @@ bool CPlaybackPanels::Create(CPlaybackDlg& window, std::function<bool()> hasQuer
     qel::toolkit::ReadSkinRect(skinFile_, "MainControl", "Search_Position", &searchPlace);
     if (!search_->Create(window, searchPlace)) {
         QEL_LOG(LOG_SEVERE, "playback: the record search could not be made");
+        made = false;
+    }
+    if (!tagSearch_->Create(window, searchPlace)) {
+        QEL_LOG(LOG_SEVERE, "playback: the tag search could not be made");
         made = false;
     }
     if (!hasQuery)

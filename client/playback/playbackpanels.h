@@ -18,6 +18,7 @@
 #include "client/playback/playbackreclistdlg.h"
 #include "client/playback/playbacksearchpanel.h"
 #include "client/playback/playbacksliderdlg.h"
+#include "client/playback/playbacktagsearchdlg.h"
 
 // The download list as the window's IPlaybackDownloadList.
 class CPlaybackDownloadPanel : public IPlaybackDownloadList {
@@ -236,6 +237,7 @@ public:
     CPlaybackSearchPanel& Search() { return *search_; }
     CPlaybackControlPanel& ControlBar() { return *control_; }
     CPlaybackRecordListPanel& RecordList() { return *recordList_; }
+    CPlaybackTagSearchPanel& TagSearch() { return *tagSearch_; }
 
 private:
     DownloadListHost DownloadHost(const CPlaybackDlg::Services& services, Extras& extras);
@@ -256,4 +258,5 @@ private:
     std::unique_ptr<CPlaybackRecordListPanel> recordList_;
     CDataCenter* store_ = nullptr;
     std::function<void()> stopPause_;
+    std::unique_ptr<CPlaybackTagSearchPanel> tagSearch_;
 };

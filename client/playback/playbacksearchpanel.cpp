@@ -86,6 +86,16 @@ bool CPlaybackSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
                 CPlaybackDlg::FilterDeviceTree(text, from, to, mode == 1, *view);
         };
     }
+    if (!h.showPage) {
+        h.showPage = [w](UINT page) {
+            if (page == IDC_RECSEARCH_PAGE_ALARM)
+                w->ShowAlarmSearch();
+            else if (page == IDC_RECSEARCH_PAGE_LOCAL)
+                w->ShowLocalRecordSearch();
+            else if (page == IDC_RECSEARCH_PAGE_TAG)
+                w->ShowTagSearch();
+        };
+    }
     if (!page_.Create(&window))
         return false;
     RECT own{};
