@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "client/playback/playbackalarmsearchpanel.h"
 #include "client/playback/playbackcontroldlg.h"
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackdownloaddlg.h"
@@ -236,6 +237,7 @@ public:
     CPlaybackSearchPanel& Search() { return *search_; }
     CPlaybackControlPanel& ControlBar() { return *control_; }
     CPlaybackRecordListPanel& RecordList() { return *recordList_; }
+    CPlaybackAlarmSearchPanel& AlarmSearch() { return *alarm_; }
 
 private:
     DownloadListHost DownloadHost(const CPlaybackDlg::Services& services, Extras& extras);
@@ -254,6 +256,7 @@ private:
     std::unique_ptr<CPlaybackSearchPanel> search_;
     std::unique_ptr<CPlaybackControlPanel> control_;
     std::unique_ptr<CPlaybackRecordListPanel> recordList_;
+    std::unique_ptr<CPlaybackAlarmSearchPanel> alarm_;
     CDataCenter* store_ = nullptr;
     std::function<void()> stopPause_;
 };
