@@ -28,6 +28,8 @@
 # lists with sample rows held in memory.
 # record-search shows the record search page with two cameras in the multi-play list and a day
 # chosen, over an organisation held in memory.
+# alarm-search shows the alarm search page while a recorder's day is searched, beside the record
+# list in mode 2 with the alarms found so far and the records linked to the first one.
 # playback-window shows the playback window against qel-simplatform: four simulated cameras playing
 # in step by time, with the control bar, the time line and the record list.
 # tag-search (tags saved through the tagging dialog and found, the advanced panel shown) and tagging
@@ -99,6 +101,9 @@ case "${1:-}" in
   record-search)  # the record search page over an organisation held in memory
     release_tree_build "$build" qel-playback-search-screenshot
     program="$build/client/playback/qel-playback-search-screenshot" ;;
+  alarm-search)  # the alarm search page and the record list in mode 2, sample alarms held in memory
+    release_tree_build "$build" qel-playback-alarm-screenshot
+    program="$build/client/playback/qel-playback-alarm-screenshot" ;;
   favourites)  # the favourites page over an organisation held in memory
     release_tree_build "$build" qel-favorites-screenshot
     program="$build/client/favorites/qel-favorites-screenshot" ;;

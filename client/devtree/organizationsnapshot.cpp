@@ -59,6 +59,14 @@ void COrganizationSnapshot::Reload()
                 channel.device = &device;
                 device.channels.push_back(&channel);
             }
+            for (RUDAlarm* a = source->GetFirstAlarm(); a != nullptr; a = source->GetNextAlarm()) {
+                OrgNode& in = Add(kAlarmIn);
+                in.title = a->title.c_str();
+                in.id = a->id.c_str();
+                in.number = a->number;
+                in.device = &device;
+                device.alarmIns.push_back(&in);
+            }
             for (RUDAlarmout* a = source->GetFirstAlarmout(); a != nullptr; a = source->GetNextAlarmout()) {
                 OrgNode& out = Add(kAlarmOut);
                 out.title = a->title.c_str();
@@ -113,6 +121,12 @@ IOrganizationView::Node COrganizationSnapshot::Channel(Node n, int number) const
         if (c->number == number)
             return c;
     return nullptr;
+}
+
+IOrganizationView::Node COrganizationSnapshot::AlarmIn(Node n, int i) const
+{
+    const auto& list = N(n)->alarmIns;
+    return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : nullptr;
 }
 
 IOrganizationView::Node COrganizationSnapshot::AlarmOut(Node n, int i) const

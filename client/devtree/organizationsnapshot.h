@@ -1,7 +1,7 @@
 // The device tree's view of the organisation: a copy of the data store's resident tree
-// (departments, devices with their channels and alarm outputs, matrices) taken when the trees are rebuilt, so that tree
-// items never point into a tree that the logic thread may replace. Online states and live states are read from the data
-// store when asked. UI thread only.
+// (departments, devices with their channels, alarm inputs and outputs, matrices) taken when the trees are rebuilt, so
+// that tree items never point into a tree that the logic thread may replace. Online states and live states are read
+// from the data store when asked. UI thread only.
 #pragma once
 
 #include <deque>
@@ -21,7 +21,7 @@ public:
         int number = 0, kind = 0;
         int subStream = 0;                // "assiststream": 1 when the device has a sub stream
         const OrgNode* device = nullptr;  // the device, matrix or decoder of a channel
-        std::vector<const OrgNode*> departments, devices, matrices, channels, alarmOuts;
+        std::vector<const OrgNode*> departments, devices, matrices, channels, alarmOuts, alarmIns;
         RUD_RIGHTS rights{};
     };
 
@@ -47,8 +47,8 @@ public:
     bool Grants(Node n, int right, int number) const override;
     std::vector<Node> Channels(Node n) const override;
     Node Channel(Node n, int number) const override;
-    int AlarmInCount(Node) const override { return 0; }
-    Node AlarmIn(Node, int) const override { return nullptr; }
+    int AlarmInCount(Node n) const override { return static_cast<int>(N(n)->alarmIns.size()); }
+    Node AlarmIn(Node n, int i) const override;
     int AlarmOutCount(Node n) const override { return static_cast<int>(N(n)->alarmOuts.size()); }
     Node AlarmOut(Node n, int i) const override;
     bool IsOnline(Node n) const override;

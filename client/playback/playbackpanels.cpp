@@ -633,6 +633,7 @@ CPlaybackPanels::CPlaybackPanels(const CPlaybackDlg::Services& services, Extras 
     control_ = std::make_unique<CPlaybackControlPanel>(ControlHooks(services, extras));
     recordList_ = std::make_unique<CPlaybackRecordListPanel>(RecordHost(services, extras));
     tagSearch_ = std::make_unique<CPlaybackTagSearchPanel>(services);
+    alarm_ = std::make_unique<CPlaybackAlarmSearchPanel>(services);
     stopPause_ =
         extras.stopPause ? extras.stopPause : [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
 }
@@ -837,6 +838,8 @@ PlaybackParts CPlaybackPanels::Parts()
     parts.slider = slider_.get();
     parts.recordSearch = search_.get();
     tagSearch_->AddTo(parts);
+    parts.alarmSearch = alarm_.get();
+    parts.alarmSequence = [alarm = alarm_.get()] { return alarm->CurrentSequence(); };
     return parts;
 }
 
@@ -887,6 +890,11 @@ bool CPlaybackPanels::Create(CPlaybackDlg& window, std::function<bool()> hasQuer
     window.ClientToScreen(&list);
     if (!recordList_->Create(&window, list)) {
         QEL_LOG(LOG_SEVERE, "playback: the record list could not be made");
+        made = false;
+    }
+    // The alarm search shares the record search's place; it shows when its page is chosen.
+    if (!alarm_->Create(window, *recordList_, recordList_->List(), searchPlace)) {
+        QEL_LOG(LOG_SEVERE, "playback: the alarm search could not be made");
         made = false;
     }
     return made;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "client/playback/playbackalarmsearchpanel.h"
 #include "client/playback/playbackcontroldlg.h"
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackdownloaddlg.h"
@@ -238,6 +239,7 @@ public:
     CPlaybackControlPanel& ControlBar() { return *control_; }
     CPlaybackRecordListPanel& RecordList() { return *recordList_; }
     CPlaybackTagSearchPanel& TagSearch() { return *tagSearch_; }
+    CPlaybackAlarmSearchPanel& AlarmSearch() { return *alarm_; }
 
 private:
     DownloadListHost DownloadHost(const CPlaybackDlg::Services& services, Extras& extras);
@@ -256,6 +258,7 @@ private:
     std::unique_ptr<CPlaybackSearchPanel> search_;
     std::unique_ptr<CPlaybackControlPanel> control_;
     std::unique_ptr<CPlaybackRecordListPanel> recordList_;
+    std::unique_ptr<CPlaybackAlarmSearchPanel> alarm_;
     CDataCenter* store_ = nullptr;
     std::function<void()> stopPause_;
     std::unique_ptr<CPlaybackTagSearchPanel> tagSearch_;

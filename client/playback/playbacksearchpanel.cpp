@@ -98,6 +98,11 @@ bool CPlaybackSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
     }
     if (!page_.Create(&window))
         return false;
+    // Only the pages plugged in take their buttons.
+    for (UINT page : {IDC_RECSEARCH_PAGE_LOCAL, IDC_RECSEARCH_PAGE_TAG}) {
+        if (CWnd* button = page_.GetDlgItem(static_cast<int>(page)))
+            button->EnableWindow(FALSE);
+    }
     RECT own{};
     page_.GetWindowRect(&own);
     page_.MoveWindow(place.left, place.top, own.right - own.left, own.bottom - own.top);

@@ -29,7 +29,7 @@ size_t CSimAlarmLog::LinkRecordings(const std::vector<SimRecordingFile>& files)
         recordings_.push_back(f);
         SimAlarmEntry entry;
         entry.device = f.deviceId;
-        entry.number = f.channel + 1;
+        entry.number = f.channel;
         entry.type = f.type == kAlarmRecord ? kOuterAlarm : kMotion;
         entry.time = f.start;
         entry.plan = static_cast<uint32_t>(recordings_.size());

@@ -44,8 +44,8 @@ public:
 
     void Add(const SimAlarmEntry& entry);
     // One entry for every alarm-kind and motion-kind recording of files (their CMS record type 2
-    // or 3), at its start, numbered as the organisation numbers channels (from 1), each with a new
-    // plan id; returns how many.
+    // or 3), at its start, numbered as the client numbers channels (from 0, as the recordings'
+    // "$N"), each with a new plan id; returns how many.
     size_t LinkRecordings(const std::vector<SimRecordingFile>& files);
     // count alarms of one kind at times one second apart ending at `last`; with wide, each
     // description fills its field to the last byte without a terminating zero.

@@ -266,9 +266,9 @@ TEST_F(CmsSearchCli, TheAlarmLogListsTheRecordedDaysAlarmsWithTheirRecordsAndThe
         int64_t count;
     };
     const std::vector<Case> cases = {
-        {"alarms dev1_1 1 " + day + " -1", 8}, {"alarms dev1_1 1 " + day + " 3", 4},
-        {"alarms dev1_1 2 " + day + " 2", 4},  {"alarms dev1_1 1 " + day + " 4", 0},
-        {"alarms dev1_1 3 " + day + " -1", 0}, {"alarms nosuchdevice 1 " + day + " -1", 0},
+        {"alarms dev1_1 0 " + day + " -1", 8}, {"alarms dev1_1 0 " + day + " 3", 4},
+        {"alarms dev1_1 1 " + day + " 2", 4},  {"alarms dev1_1 0 " + day + " 4", 0},
+        {"alarms dev1_1 2 " + day + " -1", 0}, {"alarms nosuchdevice 0 " + day + " -1", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -278,7 +278,7 @@ TEST_F(CmsSearchCli, TheAlarmLogListsTheRecordedDaysAlarmsWithTheirRecordsAndThe
     }
 
     // A motion alarm's plan names its recording, which the camera's record list holds too.
-    const std::vector<std::string> motions = Run("alarms dev1_1 1 " + day + " 3").Starting("alarm ");
+    const std::vector<std::string> motions = Run("alarms dev1_1 0 " + day + " 3").Starting("alarm ");
     ASSERT_FALSE(motions.empty());
     const std::string time = WordAfter(motions[0], " time ");
     const std::string plan = WordAfter(motions[0], " plan ");

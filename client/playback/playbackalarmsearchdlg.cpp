@@ -1,0 +1,925 @@
+#include "client/playback/playbackalarmsearchdlg.h"
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_string.h"
+#include "client/shell/initlanguage.h"
+#include "logic/core/logiccodes.h"
+#include "model/datastore/datacenter.h"
+#include "platform/ui/cdc.h"
+#include "ui/toolkit/messagedlg.h"
+#include "ui/toolkit/popdlgframe.h"
+#include "ui/toolkit/skincommon.h"
+
+using namespace alarmsearch;
+
+namespace {
+
+constexpr int32_t kDeviceTypeCamera = 1;
+constexpr int32_t kDeviceTypeServer = 4;
+constexpr int32_t kOnline = 1;
+constexpr int32_t kDeviceEventRemoved = 2;
+constexpr unsigned kTreeFlags = 15;  // departments, devices, channels, alarm inputs
+const char* const kPrompt = "System Prompt";
+constexpr const char* kSkinFile = "playback_search_alarm_config.ini";
+// The alarm types of a channel under "All Alarm".
+constexpr int32_t kChannelTypes[] = {kVideoLose, kMove, kVideoCover, kOtherChannelAlarm};
+
+// Default places (pixels) of the controls the skin file does not place.
+const RECT kSearchModePlace{4, 52, 120, 74};
+const RECT kSearchTextPlace{124, 52, 220, 74};
+const RECT kClearPlace{222, 52, 246, 74};
+
+ALARM_QUERY MakeQuery(const std::string& deviceId, int32_t number, int32_t type, int64_t begin, int64_t end)
+{
+    ALARM_QUERY q{};
+    OV_CopyString(q.deviceId, deviceId.c_str());
+    q.channelNo = number;
+    q.startTime = begin;
+    q.endTime = end;
+    q.reserved1 = kCenterSource;
+    q.alarmType = type;
+    return q;
+}
+
+// A child of a device (a channel or an alarm input) under the type chosen for its device.
+void AddChildQueries(const IOrganizationView& view, IOrganizationView::Node child, const std::string& deviceId,
+                     int32_t type, int64_t begin, int64_t end, std::vector<ALARM_QUERY>* queries)
+{
+    const int kind = view.Type(child);
+    const int32_t number = view.ChannelNumber(child);
+    if (kind == IOrganizationView::kChannel) {
+        if (type == kAll) {
+            for (int32_t t : kChannelTypes)
+                queries->push_back(MakeQuery(deviceId, number, t, begin, end));
+        } else if (type != kOutAlarm) {
+            queries->push_back(MakeQuery(deviceId, number, type, begin, end));
+        }
+    } else if (kind == IOrganizationView::kAlarmIn) {
+        if (type == kAll || type == kOutAlarm)
+            queries->push_back(MakeQuery(deviceId, number, kOutAlarm, begin, end));
+    }
+}
+
+void AddDeviceQueries(const IOrganizationView& view, IOrganizationView::Node device, int32_t type, int64_t begin,
+                      int64_t end, const std::function<bool(IOrganizationView::Node)>& isCamera,
+                      std::vector<ALARM_QUERY>* queries)
+{
+    const std::string id = view.Id(device);
+    std::vector<IOrganizationView::Node> inputs;
+    for (int i = 0; i < view.AlarmInCount(device); ++i) {
+        if (IOrganizationView::Node input = view.AlarmIn(device, i))
+            inputs.push_back(input);
+    }
+    if (isCamera && isCamera(device)) {
+        // A camera is its own channel (number 0); its children are its alarm inputs.
+        if (type == kAll) {
+            for (int32_t t : kChannelTypes)
+                queries->push_back(MakeQuery(id, 0, t, begin, end));
+        } else if (type != kOutAlarm) {
+            queries->push_back(MakeQuery(id, 0, type, begin, end));
+            return;
+        }
+        for (IOrganizationView::Node input : inputs)
+            queries->push_back(MakeQuery(id, view.ChannelNumber(input), kOutAlarm, begin, end));
+        return;
+    }
+    for (IOrganizationView::Node channel : view.Channels(device))
+        AddChildQueries(view, channel, id, type, begin, end, queries);
+    for (IOrganizationView::Node input : inputs)
+        AddChildQueries(view, input, id, type, begin, end, queries);
+}
+
+void AddDepartmentQueries(const IOrganizationView& view, IOrganizationView::Node department, int32_t type,
+                          int64_t begin, int64_t end, const std::function<bool(IOrganizationView::Node)>& isCamera,
+                          std::vector<ALARM_QUERY>* queries)
+{
+    for (IOrganizationView::Node child : view.ChildDepartments(department))
+        AddDepartmentQueries(view, child, type, begin, end, isCamera, queries);
+    for (IOrganizationView::Node device : view.ChildDevices(department))
+        AddDeviceQueries(view, device, type, begin, end, isCamera, queries);
+}
+
+}  // namespace
+
+// ---- rules ---------------------------------------------------------------------------------
+
+namespace alarmsearch {
+
+std::vector<TypeEntry> TypeEntries(int nodeKind, bool* enabled)
+{
+    *enabled = true;
+    if (nodeKind == IOrganizationView::kChannel)
+        return {{"move", kMove}, {"Video Cover", kVideoCover}, {"Video Lose", kVideoLose}};
+    if (nodeKind == IOrganizationView::kAlarmIn) {
+        *enabled = false;
+        return {{"OutAlarm", kOutAlarm}};
+    }
+    return {{"move", kMove},
+            {"Video Cover", kVideoCover},
+            {"Video Lose", kVideoLose},
+            {"OutAlarm", kOutAlarm},
+            {"All Alarm", kAll}};
+}
+
+bool DayAt(int year, int month, int day, int hour, int minute, int second, int64_t* out)
+{
+    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59)
+        return false;
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    const std::time_t value = std::mktime(&t);
+    if (value == static_cast<std::time_t>(-1) || t.tm_mday != day)
+        return false;  // 31 February and the like
+    *out = static_cast<int64_t>(value);
+    return true;
+}
+
+bool QueriesFor(const IOrganizationView& view, IOrganizationView::Node node, int32_t type, int64_t begin, int64_t end,
+                const std::function<bool(IOrganizationView::Node)>& isCamera, std::vector<ALARM_QUERY>* queries)
+{
+    if (node == nullptr)
+        return false;
+    switch (view.Type(node)) {
+        case IOrganizationView::kDepartment:
+            AddDepartmentQueries(view, node, type, begin, end, isCamera, queries);
+            return true;
+        case IOrganizationView::kDevice:
+            AddDeviceQueries(view, node, type, begin, end, isCamera, queries);
+            return true;
+        case IOrganizationView::kChannel: {
+            IOrganizationView::Node device = view.DeviceOf(node);
+            if (device == nullptr)
+                return false;
+            queries->push_back(MakeQuery(view.Id(device), view.ChannelNumber(node), type, begin, end));
+            return true;
+        }
+        case IOrganizationView::kAlarmIn: {
+            IOrganizationView::Node device = view.DeviceOf(node);
+            if (device == nullptr)
+                return false;
+            queries->push_back(MakeQuery(view.Id(device), view.ChannelNumber(node), kOutAlarm, begin, end));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+std::string ProgressTitle(const std::function<std::string(const std::string&)>& translate, int answered, int total)
+{
+    char count[32];
+    std::snprintf(count, sizeof(count), " %d/%d ", answered, total);
+    auto tr = [&translate](const char* text) { return translate ? translate(text) : std::string(text); };
+    return tr("Finding the") + count + tr("Alarm Port...");
+}
+
+}  // namespace alarmsearch
+
+// ---- the skin ------------------------------------------------------------------------------
+
+void CPlaybackAlarmSearchDlgBmp::LoadControls()
+{
+    const std::string& path = SkinFilePath();
+    CreateSkinButton("Title", "MainButtons", path, &m_btnRecord, IDC_ALARMSEARCH_PAGE_RECORD);
+    CreateSkinButton("Title2", "MainButtons", path, &m_btnAlarm, IDC_ALARMSEARCH_PAGE_ALARM);
+    CreateSkinButton("Title3", "MainButtons", path, &m_btnLocal, IDC_ALARMSEARCH_PAGE_LOCAL);
+    CreateSkinButton("Title4", "MainButtons", path, &m_btnTag, IDC_ALARMSEARCH_PAGE_TAG);
+    CreateSkinComboBox("Alarm", "CmbButtons", path, &m_alarmType, IDC_ALARMSEARCH_TYPE, true);
+    CreateSkinStatic("Alarm", "StaticText", path, &m_typeLabel);
+    CreateSkinStatic("BegTime", "StaticText", path, &m_beginLabel);
+    CreateSkinStatic("EndTime", "StaticText", path, &m_endLabel);
+    const COLORREF text = qel::toolkit::GetSharedSkin().fontColor;
+    const struct {
+        CxSkinButton* button;
+        const char* caption;
+    } buttons[] = {{&m_btnRecord, "Record Search"},
+                   {&m_btnAlarm, "Alarm Search"},
+                   {&m_btnLocal, "LocalPlayback"},
+                   {&m_btnTag, "Tag Search"}};
+    for (const auto& b : buttons) {
+        b.button->SetTextColor(text);
+        b.button->SetText(qel::toolkit::Translate(b.caption));
+    }
+    m_alarmType.SetTextColor(text);
+    m_labelFont.CreatePointFont(80, "DejaVu Sans");
+    for (CStaticEx* label : {&m_typeLabel, &m_beginLabel, &m_endLabel})
+        label->SetFont(&m_labelFont);
+    m_typeLabel.SetText(qel::toolkit::Translate("AlarmType"));
+    m_beginLabel.SetText(qel::toolkit::Translate("begintime"));
+    m_endLabel.SetText(qel::toolkit::Translate("endtime"));
+}
+
+// ---- the page ------------------------------------------------------------------------------
+
+CPlaybackAlarmSearchDlg::CPlaybackAlarmSearchDlg(AlarmSearchHost host)
+    : CDialog(IDD_PLAYBACK_ALARMSEARCH), host_(std::move(host)), snapshot_(host_.store)
+{
+    view_ = host_.view != nullptr ? host_.view : &snapshot_;
+    tree_.SetView(view_);
+    resultTree_.SetView(view_);
+    RegisterTemplate();
+}
+
+CPlaybackAlarmSearchDlg::~CPlaybackAlarmSearchDlg()
+{
+    if (GetSafeHwnd() != 0)
+        DestroyWindow();
+}
+
+void CPlaybackAlarmSearchDlg::RegisterTemplate()
+{
+    if (FindDialogTemplate(IDD_PLAYBACK_ALARMSEARCH) != nullptr)
+        return;
+    DialogTemplate t;
+    t.id = IDD_PLAYBACK_ALARMSEARCH;
+    t.cx = 166;
+    t.cy = 420;
+    t.style = WS_CHILD | DS_SETFONT;
+    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    t.items = {
+        {"Button", "Search By Channel", IDC_ALARMSEARCH_SEARCH_MODE, 2, 20, 18, 14, button},
+        {"Edit", "", IDC_ALARMSEARCH_SEARCH_TEXT, 22, 20, 124, 14, button | ES_AUTOHSCROLL},
+        {"Button", "X", IDC_ALARMSEARCH_CLEAR_TEXT, 148, 20, 14, 14, button},
+        {"Button", "AlarmList", IDC_ALARMSEARCH_ALARMLIST, 2, 400, 50, 14, button},
+        {"Static", "Only support search center alarm logs", IDC_ALARMSEARCH_PROMPT, 2, 380, 160, 16,
+         WS_CHILD | WS_VISIBLE},
+    };
+    RegisterDialogTemplate(t);
+}
+
+BOOL CPlaybackAlarmSearchDlg::Create(CWnd* parent)
+{
+    return CDialog::Create(IDD_PLAYBACK_ALARMSEARCH, parent);
+}
+
+std::string CPlaybackAlarmSearchDlg::Tr(const std::string& text) const
+{
+    return host_.translate ? host_.translate(text) : text;
+}
+
+void CPlaybackAlarmSearchDlg::Warn(const std::string& text)
+{
+    if (host_.messageBox)
+        host_.messageBox(text, Tr(kPrompt), MB_ICONEXCLAMATION);
+    else
+        ShowMessageBoxEx(this, text, Tr(kPrompt), MB_ICONEXCLAMATION);
+}
+
+void CPlaybackAlarmSearchDlg::Place(UINT id, const RECT& r, bool show)
+{
+    if (CWnd* item = GetDlgItem(static_cast<int>(id))) {
+        item->MoveWindow(r);
+        item->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    }
+}
+
+BOOL CPlaybackAlarmSearchDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    language->TranslateDialog(this);
+    const std::string folder = language->GetInterfacePath();
+    skin_.Init(this, folder + "\\" + kSkinFile, folder, language->GetRootPath(), 0);
+
+    const std::string& file = skin_.SkinFilePath();
+    auto read = [&file](const char* key, RECT fallback) {
+        qel::toolkit::ReadSkinRect(file, "MainControl", key, &fallback);
+        return fallback;
+    };
+    const RECT treeRect = read("Tree_Position", RECT{4, 80, 246, 300});
+    const DWORD treeStyle = WS_CHILD | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    tree_.Create(treeStyle | WS_VISIBLE, treeRect, this, IDC_ALARMSEARCH_TREE);
+    resultTree_.Create(treeStyle, treeRect, this, IDC_ALARMSEARCH_RESULT_TREE);
+    for (CMyTreeCtrl* t : {&tree_, &resultTree_})
+        t->m_sink = this;
+
+    // The begin time of day starts at 00:00:00 of today; the end is set when the page is shown.
+    begin_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT,
+                  read("BeginTime_Ctrl_Position", RECT{90, 334, 246, 356}), this, IDC_ALARMSEARCH_BEGIN);
+    end_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT,
+                read("EndTime_Ctrl_Position", RECT{90, 360, 246, 382}), this, IDC_ALARMSEARCH_END);
+    SetTimes(0, 0, 0, 23, 59, 59);
+    SetEndTimeNow();
+
+    Place(IDC_ALARMSEARCH_ALARMLIST, read("Btn_Position", RECT{4, 598, 100, 620}), true);
+    RECT prompt = read("Prompt_Static_Ctrl", RECT{4, 572, 246, 594});
+    if (language->GetLanguageName() != "Chinese" && !host_.chineseLanguage)
+        prompt.top -= 5;  // two lines of the longer text
+    Place(IDC_ALARMSEARCH_PROMPT, prompt, true);
+    if (CWnd* item = GetDlgItem(IDC_ALARMSEARCH_PROMPT))
+        item->SetWindowText(Tr("Only support search center alarm logs"));
+    Place(IDC_ALARMSEARCH_SEARCH_MODE, read("SearchMode_Position", kSearchModePlace), true);
+    Place(IDC_ALARMSEARCH_SEARCH_TEXT, read("Search_Position", kSearchTextPlace), true);
+    Place(IDC_ALARMSEARCH_CLEAR_TEXT, read("ClearBtn_Position", kClearPlace), false);
+    editBrush_.CreateSolidBrush(qel::toolkit::GetSharedSkin().editBkColor);
+    backBrush_.CreateSolidBrush(qel::toolkit::GetSharedSkin().dialogCtrlBkColor);
+
+    // Before any node is chosen the box holds the channel types with "move" chosen.
+    bool enabled = true;
+    FillTypeBox(TypeEntries(IOrganizationView::kChannel, &enabled), enabled, kMove);
+
+    calendar_.SetOwner(PlaybackMonthGrid::kAlarmSearch,
+                       [this](int year, int month, int day) { SearchAlarms(year, month, day); });
+    if (calendar_.Create(this)) {
+        calendar_.MoveWindow(read("Data_Ctrl_Position", RECT{5, 384, 245, 568}));
+        calendar_.ShowWindow(SW_SHOW);
+        const std::string tip = Tr("Click the day to active alarm search!");
+        for (CxSkinButton& day : calendar_.Skin().m_days) {
+            if (day.GetSafeHwnd() != 0)
+                day.SetToolTipText(tip);
+        }
+    }
+
+    searchMenu_.CreatePopupMenu();
+    searchMenu_.AppendMenu(MF_STRING, ID_ALARMSEARCH_BY_CHANNEL, Tr("Search By Channel").c_str());
+    searchMenu_.AppendMenu(MF_STRING, ID_ALARMSEARCH_BY_DEVICE, Tr("Search By Device").c_str());
+    OnSearchMode(0);
+    ReloadTree();
+    // Pages that are not there keep their buttons disabled.
+    const struct {
+        CxSkinButton* button;
+        UINT id;
+    } pages[] = {{&skin_.m_btnRecord, IDC_ALARMSEARCH_PAGE_RECORD},
+                 {&skin_.m_btnLocal, IDC_ALARMSEARCH_PAGE_LOCAL},
+                 {&skin_.m_btnTag, IDC_ALARMSEARCH_PAGE_TAG}};
+    for (const auto& page : pages) {
+        const bool there = host_.showPage && (!host_.pageAvailable || host_.pageAvailable(page.id));
+        if (page.button->GetSafeHwnd() != 0)
+            page.button->EnableWindow(there ? TRUE : FALSE);
+    }
+    if (skin_.m_btnAlarm.GetSafeHwnd() != 0)
+        skin_.m_btnAlarm.SetFixedState(1);
+    return TRUE;
+}
+
+void CPlaybackAlarmSearchDlg::OnDestroy()
+{
+    StopTimer();
+    CDialog::OnDestroy();
+}
+
+void CPlaybackAlarmSearchDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    if (skin_.backNormal_.m_hObject != 0) {
+        skin_.DrawBackground(&dc);
+        return;
+    }
+    RECT client{};
+    GetClientRect(&client);
+    CBrush back(RGB(36, 41, 50));
+    dc.FillRect(&client, &back);
+}
+
+HBRUSH CPlaybackAlarmSearchDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
+{
+    CDialog::OnCtlColor(dc, wnd, ctlColor);
+    dc->SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
+    if (ctlColor == CTLCOLOR_EDIT) {
+        dc->SetBkColor(qel::toolkit::GetSharedSkin().editBkColor);
+        return &editBrush_;
+    }
+    dc->SetBkMode(TRANSPARENT);
+    return &backBrush_;
+}
+
+// ---- controls --------------------------------------------------------------------------------
+
+bool CPlaybackAlarmSearchDlg::ItemVisible(UINT id) const
+{
+    CWnd* item = const_cast<CPlaybackAlarmSearchDlg*>(this)->GetDlgItem(static_cast<int>(id));
+    return item != nullptr && item->IsWindowVisible() != FALSE;
+}
+
+bool CPlaybackAlarmSearchDlg::ItemEnabled(UINT id) const
+{
+    CWnd* item = const_cast<CPlaybackAlarmSearchDlg*>(this)->GetDlgItem(static_cast<int>(id));
+    return item != nullptr && item->IsWindowEnabled() != FALSE;
+}
+
+std::string CPlaybackAlarmSearchDlg::ItemText(UINT id) const
+{
+    CWnd* item = const_cast<CPlaybackAlarmSearchDlg*>(this)->GetDlgItem(static_cast<int>(id));
+    return item != nullptr ? item->GetWindowText() : std::string();
+}
+
+std::vector<std::string> CPlaybackAlarmSearchDlg::TypeLabels() const
+{
+    std::vector<std::string> labels;
+    const CSkinCbx& box = skin_.m_alarmType;
+    if (box.GetSafeHwnd() == 0)
+        return labels;
+    for (int i = 0; i < box.GetCount(); ++i) {
+        std::string text;
+        box.GetLBText(i, text);
+        labels.push_back(text);
+    }
+    return labels;
+}
+
+BOOL CPlaybackAlarmSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    switch (id) {
+        case IDC_ALARMSEARCH_SEARCH_MODE: {
+            RECT r{};
+            if (CWnd* button = GetDlgItem(IDC_ALARMSEARCH_SEARCH_MODE))
+                button->GetWindowRect(&r);
+            searchMenu_.TrackPopupMenu(TPM_LEFTALIGN, r.left, r.bottom, this);
+            return TRUE;
+        }
+        case ID_ALARMSEARCH_BY_DEVICE:
+            OnSearchMode(1);
+            return TRUE;
+        case ID_ALARMSEARCH_BY_CHANNEL:
+            OnSearchMode(0);
+            return TRUE;
+        case IDC_ALARMSEARCH_SEARCH_TEXT:
+            if (code == EN_CHANGE)
+                OnSearchTextChanged();
+            return TRUE;
+        case IDC_ALARMSEARCH_CLEAR_TEXT:
+            SetSearchText("");
+            return TRUE;
+        case IDC_ALARMSEARCH_ALARMLIST:
+            if (host_.showRecordList)
+                host_.showRecordList();
+            return TRUE;
+        case IDC_ALARMSEARCH_PAGE_ALARM:
+            return TRUE;
+        case IDC_ALARMSEARCH_PAGE_RECORD:
+        case IDC_ALARMSEARCH_PAGE_LOCAL:
+        case IDC_ALARMSEARCH_PAGE_TAG:
+            if (!host_.showPage || (host_.pageAvailable && !host_.pageAvailable(id)))
+                return TRUE;  // the page is not there: its button is disabled
+            if (host_.searchFilter)
+                host_.searchFilter(ItemText(IDC_ALARMSEARCH_SEARCH_MODE), searchMode_);
+            host_.showPage(id);
+            ShowWindow(SW_HIDE);
+            return TRUE;
+        default:
+            break;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CPlaybackAlarmSearchDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header != nullptr && header->idFrom == IDC_ALARMSEARCH_TREE) {
+        if (header->code == TVN_SELCHANGED)
+            OnTreeSelection();
+        return TRUE;
+    }
+    return CDialog::OnNotify(wParam, lParam, result);
+}
+
+void CPlaybackAlarmSearchDlg::OnTimer(UINT_PTR id)
+{
+    if (id == kQueryTimer) {
+        OnQueryTimeout();
+        return;
+    }
+    CDialog::OnTimer(id);
+}
+
+void CPlaybackAlarmSearchDlg::FillTypeBox(const std::vector<TypeEntry>& entries, bool enabled, int32_t selected)
+{
+    CSkinCbx& box = skin_.m_alarmType;
+    if (box.GetSafeHwnd() == 0)
+        return;
+    box.EnableWindow(TRUE);
+    box.ResetContent();
+    for (const TypeEntry& entry : entries) {
+        const int row = box.AddString(Tr(entry.label));
+        box.SetItemData(row, static_cast<uintptr_t>(static_cast<uint32_t>(entry.code)));
+        if (entry.code == selected)
+            box.SetCurSel(row);
+    }
+    box.EnableWindow(enabled ? TRUE : FALSE);
+    box.Invalidate();
+}
+
+int32_t CPlaybackAlarmSearchDlg::ChosenType() const
+{
+    const CSkinCbx& box = skin_.m_alarmType;
+    const int row = box.GetSafeHwnd() != 0 ? box.GetCurSel() : -1;
+    if (row < 0)
+        return kAll;  // an untouched box
+    return static_cast<int32_t>(static_cast<uint32_t>(box.GetItemData(row)));
+}
+
+bool CPlaybackAlarmSearchDlg::SelectType(int32_t code)
+{
+    CSkinCbx& box = skin_.m_alarmType;
+    for (int i = 0; box.GetSafeHwnd() != 0 && i < box.GetCount(); ++i) {
+        if (static_cast<int32_t>(static_cast<uint32_t>(box.GetItemData(i))) == code) {
+            box.SetCurSel(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CPlaybackAlarmSearchDlg::OnTreeSelection()
+{
+    HTREEITEM item = tree_.GetSafeHwnd() != 0 ? tree_.GetSelectedItem() : nullptr;
+    auto node = item != nullptr ? reinterpret_cast<Node>(tree_.GetItemData(item)) : nullptr;
+    const int kind = node != nullptr ? view_->Type(node) : IOrganizationView::kRoot;
+    bool enabled = true;
+    const std::vector<TypeEntry> entries = TypeEntries(kind, &enabled);
+    // Nothing is chosen: an untouched box asks for every type.
+    FillTypeBox(entries, enabled, 0);
+}
+
+void CPlaybackAlarmSearchDlg::SetTimes(int beginHour, int beginMinute, int beginSecond, int endHour, int endMinute,
+                                       int endSecond)
+{
+    auto set = [](CDateTimeCtrl& control, int hour, int minute, int second) {
+        SYSTEMTIME t{};
+        if (control.GetSafeHwnd() == 0 || control.GetTime(&t) != GDT_VALID)
+            return;
+        t.wHour = static_cast<WORD>(hour);
+        t.wMinute = static_cast<WORD>(minute);
+        t.wSecond = static_cast<WORD>(second);
+        control.SetTime(&t);
+    };
+    set(begin_, beginHour, beginMinute, beginSecond);
+    set(end_, endHour, endMinute, endSecond);
+}
+
+void CPlaybackAlarmSearchDlg::SetEndTimeNow()
+{
+    if (end_.GetSafeHwnd() != 0)
+        end_.SetTime(std::time(nullptr));
+}
+
+// ---- the search ------------------------------------------------------------------------------
+
+bool CPlaybackAlarmSearchDlg::IsCameraDevice(Node device) const
+{
+    const std::string id = view_->Id(device);
+    if (host_.store != nullptr) {
+        auto info = std::make_unique<DEVICE_INFO>();
+        if (host_.store->GetDeviceInfo(id.c_str(), info.get()) == 0)
+            return info->deviceType == kDeviceTypeCamera;
+    }
+    return view_->TypeText(device) == "IPC";
+}
+
+CPlaybackAlarmSearchDlg::Node CPlaybackAlarmSearchDlg::SelectedNode() const
+{
+    if (resultTree_.GetSafeHwnd() != 0) {
+        if (HTREEITEM item = resultTree_.GetSelectedItem()) {
+            // The result tree's node, as the device tree holds it.
+            auto found = reinterpret_cast<Node>(resultTree_.GetItemData(item));
+            if (found != nullptr) {
+                const std::string id = view_->Id(found);
+                HTREEITEM same = view_->Type(found) == IOrganizationView::kDevice ? tree_.FindDeviceItem(id)
+                                                                                  : tree_.FindChannelItem(id);
+                if (same != nullptr)
+                    return reinterpret_cast<Node>(tree_.GetItemData(same));
+            }
+        }
+    }
+    HTREEITEM item = tree_.GetSafeHwnd() != 0 ? tree_.GetSelectedItem() : nullptr;
+    return item != nullptr ? reinterpret_cast<Node>(tree_.GetItemData(item)) : nullptr;
+}
+
+void CPlaybackAlarmSearchDlg::ForgetSearch()
+{
+    StopTimer();
+    if (host_.store != nullptr) {
+        for (const auto& [sequence, query] : queries_) {
+            (void)query;
+            host_.store->RemoveAlarmQuery(sequence);
+            host_.store->RemoveAlarmQueryResult(sequence);
+        }
+    }
+    queries_.clear();
+    cursor_ = queries_.end();
+    results_ = AlarmResultPages{};
+    currentSequence_ = 0;
+    answerArrived_ = false;
+    searching_ = false;
+    total_ = 0;
+    answered_ = 0;
+}
+
+void CPlaybackAlarmSearchDlg::SearchAlarms(int year, int month, int day)
+{
+    if (host_.store != nullptr && host_.store->Visitor() != 0) {
+        Warn(Tr("Can't support search center alarm records in monitor and playback visitor model!"));
+        return;
+    }
+    // A new search ends the one in progress: a late answer of it no longer matches.
+    if (host_.clearRecordList)
+        host_.clearRecordList();
+    ForgetSearch();
+    if (host_.setRecordListTitle)
+        host_.setRecordListTitle("");
+
+    SYSTEMTIME from{}, to{};
+    if (begin_.GetTime(&from) != GDT_VALID || end_.GetTime(&to) != GDT_VALID)
+        return;
+    int64_t begin = 0, end = 0;
+    if (!DayAt(year, month, day, from.wHour, from.wMinute, from.wSecond, &begin) ||
+        !DayAt(year, month, day, to.wHour, to.wMinute, to.wSecond, &end))
+        return;
+    if (begin >= end) {
+        Warn(Tr("Begin time must less than end time!"));
+        return;
+    }
+    Node node = SelectedNode();
+    std::vector<ALARM_QUERY> built;
+    if (node == nullptr ||
+        !QueriesFor(
+            *view_, node, ChosenType(), begin, end, [this](Node device) { return IsCameraDevice(device); }, &built)) {
+        Warn(Tr("Please select a node!"));
+        return;
+    }
+    if (built.empty()) {
+        Warn(Tr("No Alarms to find"));
+        return;
+    }
+    int32_t last = 0;
+    for (const ALARM_QUERY& query : built) {
+        int32_t sequence = host_.nextSequence ? host_.nextSequence() : last + 1;
+        if (sequence <= last)
+            sequence = last + 1;  // the map's order is the order of sending
+        queries_[sequence] = query;
+        last = sequence;
+    }
+    cursor_ = queries_.begin();
+    total_ = static_cast<int>(queries_.size());
+    answered_ = 0;
+    QEL_LOG(LOG_INFO, "playback: alarm search of %d quer%s", total_, total_ == 1 ? "y" : "ies");
+    if (host_.recordListVisible && !host_.recordListVisible() && host_.showRecordList)
+        host_.showRecordList();
+    searching_ = true;
+    SendCurrent();
+}
+
+void CPlaybackAlarmSearchDlg::SendCurrent()
+{
+    if (cursor_ == queries_.end())
+        return;
+    currentSequence_ = cursor_->first;
+    answerArrived_ = false;
+    if (host_.store != nullptr)
+        host_.store->SetAlarmQuery(currentSequence_, cursor_->second);
+    LOGIC_COMMAND c{};
+    c.id = LOT_Alarm_Query;
+    c.kind = LK_REQUEST;
+    c.param[0] = currentSequence_;
+    if (host_.sendCommand)
+        host_.sendCommand(c);
+    StartTimer();
+}
+
+void CPlaybackAlarmSearchDlg::StartTimer()
+{
+    if (host_.startTimer)
+        host_.startTimer(kQueryTimer, host_.recordSearchTimeoutMs);
+    else if (GetSafeHwnd() != 0)
+        SetTimer(kQueryTimer, host_.recordSearchTimeoutMs, nullptr);
+    timerRunning_ = true;
+}
+
+void CPlaybackAlarmSearchDlg::StopTimer()
+{
+    if (!timerRunning_)
+        return;
+    timerRunning_ = false;
+    if (host_.killTimer)
+        host_.killTimer(kQueryTimer);
+    else if (GetSafeHwnd() != 0)
+        KillTimer(kQueryTimer);
+}
+
+void CPlaybackAlarmSearchDlg::StopQueryTimer()
+{
+    StopTimer();
+}
+
+void CPlaybackAlarmSearchDlg::OnAnswerArrived()
+{
+    StopTimer();
+    answerArrived_ = currentSequence_ != 0;
+}
+
+void CPlaybackAlarmSearchDlg::AddResult(int32_t sequence, const ALARM_QUERY_RESULT& result)
+{
+    if (sequence == 0 || sequence != currentSequence_ || !result.records || result.records->empty())
+        return;
+    results_.pages.push_back(result.records);
+}
+
+void CPlaybackAlarmSearchDlg::ShowFoundAlarms()
+{
+    if (host_.showAlarms)
+        host_.showAlarms(results_);
+}
+
+void CPlaybackAlarmSearchDlg::OnAlarmAnswer()
+{
+    if (!answerArrived_)
+        return;  // no answer of the query in progress
+    answerArrived_ = false;
+    if (!searching_ || cursor_ == queries_.end())
+        return;
+    if (host_.recordListVisible && !host_.recordListVisible()) {
+        // The operator closed the list: the queries left are not sent.
+        searching_ = false;
+        return;
+    }
+    ++cursor_;
+    const bool found = !results_.pages.empty();
+    if (cursor_ == queries_.end()) {
+        searching_ = false;
+        if (!found) {
+            Warn(Tr("No alarm"));
+            return;
+        }
+        ShowFoundAlarms();
+        if (host_.showRecordList)
+            host_.showRecordList();
+        if (host_.setRecordListTitle)
+            host_.setRecordListTitle("");
+        return;
+    }
+    ++answered_;
+    if (found) {
+        ShowFoundAlarms();
+        if (host_.setRecordListTitle)
+            host_.setRecordListTitle(ProgressTitle(host_.translate, answered_, total_));
+    }
+    SendCurrent();
+}
+
+void CPlaybackAlarmSearchDlg::OnQueryTimeout()
+{
+    StopTimer();
+    if (host_.store != nullptr && currentSequence_ != 0)
+        host_.store->RemoveAlarmQuery(currentSequence_);
+    QEL_LOG(LOG_WARNING, "playback: alarm query %d got no answer", currentSequence_);
+    currentSequence_ = 0;
+    answerArrived_ = false;
+    searching_ = false;
+    Warn(Tr("Query Timeout"));
+}
+
+void CPlaybackAlarmSearchDlg::ClearResults()
+{
+    ForgetSearch();
+    if (host_.clearRecordList)
+        host_.clearRecordList();
+}
+
+// ---- the trees -------------------------------------------------------------------------------
+
+int CPlaybackAlarmSearchDlg::DeviceImage(Node device, bool online) const
+{
+    auto info = std::make_unique<DEVICE_INFO>();
+    int32_t type = 0;
+    if (host_.store != nullptr && host_.store->GetDeviceInfo(view_->Id(device).c_str(), info.get()) == 0)
+        type = info->deviceType;
+    const int row = type == kDeviceTypeCamera ? 2 : type == kDeviceTypeServer ? 18 : 1;
+    return TreeImages::Index(row, online ? 1 : 0);
+}
+
+int CPlaybackAlarmSearchDlg::ItemImage(Node node, CMyTreeCtrl*, int)
+{
+    if (node == nullptr)
+        return -1;
+    const int kind = view_->Type(node);
+    if (kind != IOrganizationView::kDevice && kind != IOrganizationView::kMatrix)
+        return -1;  // the shared table's choice
+    const bool online = host_.store != nullptr && host_.store->GetDeviceStatus(view_->Id(node).c_str()) == kOnline;
+    return DeviceImage(node, online);
+}
+
+int CPlaybackAlarmSearchDlg::ItemColor(Node, COLORREF*, CMyTreeCtrl*, int)
+{
+    return 0;  // the tree's own colour
+}
+
+void CPlaybackAlarmSearchDlg::FillIdMap(HTREEITEM item)
+{
+    for (; item != nullptr; item = tree_.GetNextSiblingItem(item)) {
+        auto node = reinterpret_cast<Node>(tree_.GetItemData(item));
+        if (node != nullptr && view_->Type(node) == IOrganizationView::kDevice) {
+            idMap_[view_->Id(node)] = item;
+            continue;  // a device's children are its channels and alarm inputs
+        }
+        FillIdMap(tree_.GetChildItem(item));
+    }
+}
+
+void CPlaybackAlarmSearchDlg::ReloadTree()
+{
+    if (tree_.GetSafeHwnd() == 0)
+        return;
+    // Both trees let go of the nodes before the copy of the organisation is replaced.
+    resultTree_.Clear();
+    tree_.Clear();
+    if (view_ == &snapshot_)
+        snapshot_.Reload();
+    tree_.LoadTree(kTreeFlags, false, false);
+    idMap_.clear();
+    FillIdMap(tree_.GetRootItem());
+    if (HTREEITEM root = tree_.GetRootItem())
+        tree_.Expand(root, TVE_EXPAND);
+    ApplySearchText();
+}
+
+void CPlaybackAlarmSearchDlg::ClearTree()
+{
+    if (tree_.GetSafeHwnd() != 0) {
+        tree_.Clear();
+        resultTree_.Clear();
+    }
+    idMap_.clear();
+}
+
+void CPlaybackAlarmSearchDlg::UpdateDeviceNode(const std::string& deviceId, int32_t state, int32_t flag)
+{
+    if (GetSafeHwnd() == 0 || state == kDeviceEventRemoved)
+        return;
+    auto it = idMap_.find(deviceId);
+    if (it == idMap_.end())
+        return;
+    auto node = reinterpret_cast<Node>(tree_.GetItemData(it->second));
+    if (node == nullptr)
+        return;
+    const bool online = host_.store != nullptr && host_.store->GetDeviceStatus(deviceId.c_str()) == kOnline;
+    tree_.SetItemImage(it->second, DeviceImage(node, online));
+    if (flag != 1)
+        tree_.Expand(it->second, TVE_COLLAPSE);
+}
+
+// ---- search text -----------------------------------------------------------------------------
+
+void CPlaybackAlarmSearchDlg::OnSearchMode(int mode)
+{
+    searchMode_ = mode == 1 ? 1 : 0;
+    if (CWnd* button = GetDlgItem(IDC_ALARMSEARCH_SEARCH_MODE))
+        button->SetWindowText(Tr(searchMode_ == 1 ? "Search By Device" : "Search By Channel"));
+    ApplySearchText();
+}
+
+void CPlaybackAlarmSearchDlg::SetSearchText(const std::string& text)
+{
+    if (CWnd* edit = GetDlgItem(IDC_ALARMSEARCH_SEARCH_TEXT))
+        edit->SetWindowText(text);
+    ApplySearchText();
+}
+
+void CPlaybackAlarmSearchDlg::OnSearchTextChanged()
+{
+    ApplySearchText();
+}
+
+void CPlaybackAlarmSearchDlg::ApplySearchText()
+{
+    if (GetSafeHwnd() == 0)
+        return;
+    const std::string text = ItemText(IDC_ALARMSEARCH_SEARCH_TEXT);
+    CWnd* edit = GetDlgItem(IDC_ALARMSEARCH_SEARCH_TEXT);
+    CWnd* clear = GetDlgItem(IDC_ALARMSEARCH_CLEAR_TEXT);
+    if (edit != nullptr && clear != nullptr) {
+        RECT e{}, x{};
+        edit->GetWindowRect(&e);
+        clear->GetWindowRect(&x);
+        ScreenToClient(&e);
+        ScreenToClient(&x);
+        e.right = text.empty() ? x.right - 2 : x.left;
+        edit->MoveWindow(e);
+        clear->ShowWindow(text.empty() ? SW_HIDE : SW_SHOW);
+    }
+    if (host_.searchFilter)
+        host_.searchFilter(ItemText(IDC_ALARMSEARCH_SEARCH_MODE), searchMode_);
+    resultTree_.Clear();
+    if (text.empty()) {
+        tree_.ShowWindow(SW_SHOW);
+        resultTree_.ShowWindow(SW_HIDE);
+        return;
+    }
+    // The text is compared as it is: nothing in it is a pattern.
+    tree_.ShowWindow(SW_HIDE);
+    resultTree_.ShowWindow(SW_SHOW);
+    if (host_.filterTree)
+        host_.filterTree(tree_, resultTree_, text, searchMode_);
+}

@@ -1,0 +1,245 @@
+// CPlaybackAlarmSearchDlg: the "Alarm Search" page of the playback window. The operator picks a
+// department, device, channel or alarm input in the device tree, an alarm type, a time-of-day
+// range and a day in the month calendar; the page turns the choice into alarm-log queries (one
+// ALARM_QUERY each, under a fresh sequence number) and sends them one after the other as requests
+// 2302, each waiting for its answer with a time-out. The alarms found go to the playback window's
+// record list (mode 2) as they come, while its title counts the queries answered.
+//
+// Everything it asks of the playback window comes through AlarmSearchHost; the data store is
+// handed in. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/devtree/organizationsnapshot.h"
+#include "client/playback/playbackmonthdlg.h"
+#include "client/playback/playbackreclistdlg.h"
+#include "logic/core/logicmessage.h"
+#include "model/datastore/datastorerecords.h"
+#include "platform/ui/cmenu.h"
+#include "platform/ui/datetimectrl.h"
+#include "ui/toolkit/devicetree.h"
+#include "ui/toolkit/loadbmp.h"
+#include "ui/toolkit/skinbutton.h"
+#include "ui/toolkit/skincombo.h"
+#include "ui/toolkit/staticex.h"
+
+class CDataCenter;
+
+enum PlaybackAlarmSearchControl : UINT {
+    IDD_PLAYBACK_ALARMSEARCH = 192,
+    IDC_ALARMSEARCH_SEARCH_TEXT = 1012,
+    IDC_ALARMSEARCH_TREE = 1439,
+    IDC_ALARMSEARCH_BEGIN = 1441,
+    IDC_ALARMSEARCH_END = 1443,
+    IDC_ALARMSEARCH_ALARMLIST = 1446,
+    IDC_ALARMSEARCH_TYPE = 1450,
+    IDC_ALARMSEARCH_CLEAR_TEXT = 1476,
+    IDC_ALARMSEARCH_PROMPT = 1495,
+    IDC_ALARMSEARCH_RESULT_TREE = 1586,
+    IDC_ALARMSEARCH_SEARCH_MODE = 1590,
+    IDC_ALARMSEARCH_PAGE_RECORD = 10030,
+    IDC_ALARMSEARCH_PAGE_ALARM = 10031,
+    IDC_ALARMSEARCH_PAGE_LOCAL = 10088,
+    IDC_ALARMSEARCH_PAGE_TAG = 10089,
+    ID_ALARMSEARCH_BY_DEVICE = 32835,
+    ID_ALARMSEARCH_BY_CHANNEL = 32837,
+};
+
+namespace alarmsearch {
+
+constexpr UINT_PTR kQueryTimer = 1;
+// The alarm log of the centre.
+constexpr int32_t kCenterSource = 3;
+// Alarm type codes; kAll asks for every type.
+enum AlarmType : int32_t {
+    kAll = -1,
+    kVideoLose = 1,
+    kOutAlarm = 2,
+    kMove = 3,
+    kVideoCover = 4,
+    kOtherChannelAlarm = 7,
+};
+
+struct TypeEntry {
+    const char* label;  // translated when shown
+    int32_t code;
+};
+// The alarm type box for a node kind, and whether the box takes a choice.
+std::vector<TypeEntry> TypeEntries(int nodeKind, bool* enabled);
+// The day at a time of day in local time; false for a date that does not exist.
+bool DayAt(int year, int month, int day, int hour, int minute, int second, int64_t* out);
+// The queries of a node for an alarm type (kAll or a code), in the order they are sent; false
+// when the node is of a kind that cannot be searched. isCamera tells a device that is its own
+// channel (type code 1).
+bool QueriesFor(const IOrganizationView& view, IOrganizationView::Node node, int32_t type, int64_t begin, int64_t end,
+                const std::function<bool(IOrganizationView::Node device)>& isCamera, std::vector<ALARM_QUERY>* queries);
+// The record list's title while the queries are sent: "Finding the" " %d/%d " "Alarm Port...".
+std::string ProgressTitle(const std::function<std::string(const std::string&)>& translate, int answered, int total);
+
+}  // namespace alarmsearch
+
+// What the page asks of the playback window and the rest of the client.
+struct AlarmSearchHost {
+    CDataCenter* store = nullptr;
+    // The organisation the trees show; none: a copy of the data store's.
+    const IOrganizationView* view = nullptr;
+    std::function<int(LOGIC_COMMAND& command)> sendCommand;
+    // The configuration's interlocked counter.
+    std::function<int32_t()> nextSequence;
+    std::function<std::string(const std::string& text)> translate;
+    // The skinned message box: text, caption, style.
+    std::function<int(const std::string& text, const std::string& caption, UINT style)> messageBox;
+    // The playback window's record list: whether it is shown, showing it, emptying it, handing it
+    // the found alarms (it lists the pages it has not shown yet) and its title.
+    std::function<bool()> recordListVisible;
+    std::function<void()> showRecordList;
+    std::function<void()> clearRecordList;
+    std::function<void(AlarmResultPages& results)> showAlarms;
+    std::function<void(const std::string& text)> setRecordListTitle;
+    // The filter button's caption and mode copied to the playback window (the page shown next
+    // takes them), the result tree filled from the device tree with the nodes whose text holds
+    // the text (mode 1: devices; 0: channels and camera devices), and another page shown (its
+    // page button's id). pageAvailable tells which pages there are (absent: all of them).
+    std::function<void(const std::string& caption, int mode)> searchFilter;
+    std::function<void(CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode)> filterTree;
+    std::function<void(UINT pageCommand)> showPage;
+    std::function<bool(UINT pageCommand)> pageAvailable;
+    // The query time-out's timer; absent: the page's own timer 1.
+    std::function<void(UINT_PTR id, UINT ms)> startTimer;
+    std::function<void(UINT_PTR id)> killTimer;
+    bool chineseLanguage = false;
+    // "Record_Search" of [TimeOutSet].
+    UINT recordSearchTimeoutMs = 15000;
+};
+
+// The page's skin: the four page buttons, the alarm type box and the three labels.
+class CPlaybackAlarmSearchDlgBmp : public CLoadBmp {
+public:
+    CxSkinButton m_btnRecord, m_btnAlarm, m_btnLocal, m_btnTag;
+    CSkinCbx m_alarmType;
+    CStaticEx m_typeLabel, m_beginLabel, m_endLabel;
+    CFont m_labelFont;  // a size smaller: the labels fit beside their controls
+
+protected:
+    void LoadControls() override;
+};
+
+class CPlaybackAlarmSearchDlg : public CDialog, public CMyTreeCtrl::ISink {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CPlaybackAlarmSearchDlg)
+    using Node = IOrganizationView::Node;
+
+    explicit CPlaybackAlarmSearchDlg(AlarmSearchHost host);
+    ~CPlaybackAlarmSearchDlg() override;
+    static void RegisterTemplate();
+    BOOL Create(CWnd* parent);
+    AlarmSearchHost& Host() { return host_; }
+
+    // ---- What the playback window calls ----
+    void SearchAlarms(int year, int month, int day);
+    void ReloadTree();
+    void ClearTree();
+    void UpdateDeviceNode(const std::string& deviceId, int32_t state, int32_t flag);
+    void StopQueryTimer();
+    // The answer of the query in progress arrived (its time-out is over).
+    void OnAnswerArrived();
+    // Its found alarms, when there are any.
+    void AddResult(int32_t sequence, const ALARM_QUERY_RESULT& result);
+    // The chain goes on after the answer of the query in progress.
+    void OnAlarmAnswer();
+    // The queries and their results let go (in the data store too) and the list emptied.
+    void ClearResults();
+    // The end time of day set to now.
+    void SetEndTimeNow();
+    void OnSearchMode(int mode);
+
+    // ---- The operator's actions, as the controls run them ----
+    void OnTreeSelection();
+    void OnSearchTextChanged();
+    void SetSearchText(const std::string& text);
+    void OnQueryTimeout();
+    // Times of day of the two pickers.
+    void SetTimes(int beginHour, int beginMinute, int beginSecond, int endHour, int endMinute, int endSecond);
+    // Chooses the alarm type box's entry of that code; false when the box has none.
+    bool SelectType(int32_t code);
+
+    // ---- State ----
+    int32_t CurrentSequence() const { return currentSequence_; }
+    bool Searching() const { return searching_; }
+    bool QueryPending() const { return timerRunning_; }
+    int TotalQueries() const { return total_; }
+    int AnsweredQueries() const { return answered_; }
+    const std::map<int32_t, ALARM_QUERY>& Queries() const { return queries_; }
+    const AlarmResultPages& Results() const { return results_; }
+    int SearchMode() const { return searchMode_; }
+    CMyTreeCtrl& Tree() { return tree_; }
+    CMyTreeCtrl& ResultTree() { return resultTree_; }
+    CSkinCbx& TypeBox() { return skin_.m_alarmType; }
+    CPlaybackMyMonthDlg& Calendar() { return calendar_; }
+    const IOrganizationView* View() const { return view_; }
+    bool ItemVisible(UINT id) const;
+    bool ItemEnabled(UINT id) const;
+    std::string ItemText(UINT id) const;
+    // The type box's labels in order.
+    std::vector<std::string> TypeLabels() const;
+
+    // CMyTreeCtrl::ISink
+    int ItemImage(Node node, CMyTreeCtrl* tree, int extra) override;
+    int ItemColor(Node node, COLORREF* color, CMyTreeCtrl* tree, int extra) override;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnDestroy() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    std::string Tr(const std::string& text) const;
+    void Warn(const std::string& text);
+    void Place(UINT id, const RECT& r, bool show);
+    void FillTypeBox(const std::vector<alarmsearch::TypeEntry>& entries, bool enabled, int32_t selected);
+    int32_t ChosenType() const;
+    Node SelectedNode() const;
+    bool IsCameraDevice(Node device) const;
+    int DeviceImage(Node device, bool online) const;
+    // Ends the search in progress: its queries and results leave the data store.
+    void ForgetSearch();
+    void SendCurrent();
+    void StartTimer();
+    void StopTimer();
+    void ApplySearchText();
+    void FillIdMap(HTREEITEM item);
+    void ShowFoundAlarms();
+
+    AlarmSearchHost host_;
+    COrganizationSnapshot snapshot_;
+    const IOrganizationView* view_ = nullptr;
+    CPlaybackAlarmSearchDlgBmp skin_;
+    CMyTreeCtrl tree_, resultTree_;
+    CDateTimeCtrl begin_, end_;
+    CPlaybackMyMonthDlg calendar_;
+    CMenu searchMenu_;
+    CBrush editBrush_, backBrush_;
+    int searchMode_ = 0;  // 1 by device, 0 by channel
+    std::map<int32_t, ALARM_QUERY> queries_;
+    std::map<int32_t, ALARM_QUERY>::iterator cursor_ = queries_.end();
+    int32_t currentSequence_ = 0;
+    bool timerRunning_ = false;
+    bool answerArrived_ = false;
+    bool searching_ = false;
+    int total_ = 0;
+    int answered_ = 0;
+    AlarmResultPages results_;
+    std::map<std::string, HTREEITEM> idMap_;  // device id to its device tree item
+};

@@ -1,0 +1,94 @@
+#include "client/playback/playbackalarmsearchpanel.h"
+
+#include "client/shell/clientconfig.h"
+#include "client/shell/initlanguage.h"
+#include "client/shell/mainwindowservices.h"
+
+namespace {
+
+AlarmSearchHost HostOf(const CPlaybackDlg::Services& services)
+{
+    AlarmSearchHost h;
+    h.store = services.store;
+    if (IMainWindowServices* main = services.main)
+        h.sendCommand = [main](LOGIC_COMMAND& command) { return main->SendCommand(command); };
+    h.nextSequence = services.nextNumber;
+    h.translate = services.translate;
+    if (services.messageBox) {
+        auto box = services.messageBox;
+        h.messageBox = [box](const std::string& text, const std::string&, UINT style) { return box(text, style); };
+    }
+    const int timeout = CClientConfig::GetInstance()->m_TimeOuts[TO_Record_Search];
+    if (timeout > 0)
+        h.recordSearchTimeoutMs = static_cast<UINT>(timeout);
+    return h;
+}
+
+}  // namespace
+
+CPlaybackAlarmSearchPanel::CPlaybackAlarmSearchPanel(const CPlaybackDlg::Services& services) : page_(HostOf(services))
+{
+}
+
+CPlaybackAlarmSearchPanel::~CPlaybackAlarmSearchPanel() = default;
+
+bool CPlaybackAlarmSearchPanel::Create(CPlaybackDlg& window, IPlaybackRecordList& listPart, CPlaybackRecListDlg& list,
+                                       const RECT& place)
+{
+    AlarmSearchHost& h = page_.Host();
+    CPlaybackDlg* w = &window;
+    CPlaybackRecListDlg* l = &list;
+    IPlaybackRecordList* part = &listPart;
+    if (!h.recordListVisible)
+        h.recordListVisible = [l] { return l->GetSafeHwnd() != 0 && l->IsWindowVisible() != FALSE; };
+    if (!h.showRecordList)
+        h.showRecordList = [w] { w->ShowRecordList(); };
+    if (!h.clearRecordList)
+        h.clearRecordList = [part] { part->Clear(); };
+    if (!h.showAlarms) {
+        h.showAlarms = [l](AlarmResultPages& results) {
+            if (l->GetSafeHwnd() != 0)
+                l->AppendAlarms(results);
+        };
+    }
+    if (!h.setRecordListTitle) {
+        h.setRecordListTitle = [l](const std::string& text) {
+            if (l->GetSafeHwnd() == 0)
+                return;
+            l->SetWindowText(text);
+            if (l->TitleLabel().GetSafeHwnd() != 0)
+                l->TitleLabel().SetText(text);
+        };
+    }
+    if (!h.searchFilter)
+        h.searchFilter = [w](const std::string& caption, int mode) { w->SetSearchFilter(caption, mode); };
+    if (!h.filterTree) {
+        // Mode 1 searches by device, 0 by channel.
+        h.filterTree = [this](CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode) {
+            if (const IOrganizationView* view = page_.View())
+                CPlaybackDlg::FilterDeviceTree(text, from, to, mode == 1, *view);
+        };
+    }
+    if (!h.showPage) {
+        h.showPage = [w](UINT page) {
+            if (page == IDC_ALARMSEARCH_PAGE_RECORD)
+                w->ShowRecordSearch();
+        };
+    }
+    if (!h.pageAvailable)
+        h.pageAvailable = [](UINT page) { return page == IDC_ALARMSEARCH_PAGE_RECORD; };
+    h.chineseLanguage = CInitLanguage::GetInstance()->GetLanguageName() == "Chinese";
+    if (!page_.Create(&window))
+        return false;
+    RECT own{};
+    page_.GetWindowRect(&own);
+    page_.MoveWindow(place.left, place.top, own.right - own.left, own.bottom - own.top);
+    page_.ShowWindow(SW_HIDE);
+    return true;
+}
+
+void CPlaybackAlarmSearchPanel::Show(bool show)
+{
+    if (page_.GetSafeHwnd() != 0)
+        page_.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
