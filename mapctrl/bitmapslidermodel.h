@@ -46,6 +46,8 @@ public:
     bool OnLButtonDown(int x, int y);
     bool OnMouseMove(int x, int y);
     bool OnLButtonUp();
+    // Ends a drag without a message (the slider was disabled under the mouse).
+    void CancelDrag() { dragging_ = false; }
     // Virtual keys 33 to 40 (Page Up, Page Down, End, Home, Left, Up, Right, Down); false for
     // another key or when disabled.
     bool OnKeyDown(int virtualKey);

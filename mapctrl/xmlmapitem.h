@@ -129,7 +129,9 @@ public:
         auto it = items_.find(key);
         return it == items_.end() ? nullptr : it->second.get();
     }
-    T* Store(const Key& key, std::unique_ptr<T> item)
+    // The element comes by reference, so a key read from it (Store(e->id, std::move(e))) is taken
+    // before anything moves it, whatever order the compiler evaluates the arguments in.
+    T* Store(const Key& key, std::unique_ptr<T>&& item)
     {
         T* stored = item.get();
         auto it = items_.find(key);

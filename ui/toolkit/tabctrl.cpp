@@ -394,7 +394,7 @@ void CTabCtrlSSL::OnDestroy()
 
 // --- CMemDC ----------------------------------------------------------------------------------------
 
-CMemDC::CMemDC(CDC* target, const RECT* rect, bool copyBackground) : target_(target)
+CMemDC::CMemDC(CDC* target, const RECT* rect, bool copyBackground, Blank blank) : target_(target)
 {
     if (rect && rect->right > rect->left && rect->bottom > rect->top) {
         rect_ = *rect;
@@ -403,10 +403,19 @@ CMemDC::CMemDC(CDC* target, const RECT* rect, bool copyBackground) : target_(tar
     } else if (target && target->Painter() && target->Painter()->device()) {
         rect_ = RECT{0, 0, target->Painter()->device()->width(), target->Painter()->device()->height()};
     }
-    image_ = QImage(std::max(1, rect_.right - rect_.left), std::max(1, rect_.bottom - rect_.top), QImage::Format_RGB32);
-    image_.fill(Qt::black);
-    if (copyBackground && target && target->Image())
+    const int width = std::max(1, rect_.right - rect_.left), height = std::max(1, rect_.bottom - rect_.top);
+    if (copyBackground && target && target->Image()) {
         image_ = target->Image()->copy(qel::ui::ToQRect(rect_)).convertToFormat(QImage::Format_RGB32);
+    } else if (copyBackground && target) {
+        // A window's paint cannot be read back; a clear picture drawn over it leaves what lies
+        // behind the window in place, as a copy of it would.
+        image_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        image_.fill(Qt::transparent);
+    } else {
+        image_ = QImage(width, height, QImage::Format_RGB32);
+        image_.fill(blank == Blank::TargetBkColor && target ? qel::ui::ToQColor(target->GetBkColor())
+                                                            : QColor(Qt::black));
+    }
     AttachImage(&image_);
     // Drawing uses the target's coordinates: the rectangle's top-left is the origin.
     if (QPainter* p = Painter())

@@ -109,9 +109,14 @@ private:
 
 class CMemDC : public CDC {
 public:
+    // What the off-screen picture starts with when the target's picture is not copied: black, or
+    // (the map control's way) the target's background colour.
+    enum class Blank { Black, TargetBkColor };
+
     // Draws off-screen over rect of target (target's whole image or client when rect is empty);
-    // copyBackground starts from the target's picture when it can be read.
-    CMemDC(CDC* target, const RECT* rect = nullptr, bool copyBackground = false);
+    // copyBackground starts from the target's picture when it can be read, and from nothing (what
+    // lies behind a window shows through) when the target is a window's paint.
+    CMemDC(CDC* target, const RECT* rect = nullptr, bool copyBackground = false, Blank blank = Blank::Black);
     ~CMemDC() override;
     const RECT& Rect() const { return rect_; }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPixmap>
 #include <QTest>
 #include <QWidget>
 #include <filesystem>
@@ -105,6 +106,43 @@ TEST(MemDC, DrawsOffScreenAndCopiesToTheTargetAtItsRectangle)
     EXPECT_EQ(target.pixel(12, 7), qRgb(255, 0, 0));
     EXPECT_EQ(target.pixel(25, 20), qRgb(0, 0, 0)) << "the rest of the rectangle is the off-screen picture";
     EXPECT_EQ(target.pixel(5, 5), qRgb(255, 255, 255));
+}
+
+// What the off-screen picture starts with: black; the target's background colour (the map
+// control's way); or, over a target that cannot be read back (a window's paint), nothing, so what
+// lies behind stays where the off-screen drawing leaves it clear.
+TEST(MemDC, StartsBlackWithTheTargetsBackgroundColourOrClearOverAWindow)
+{
+    struct Case {
+        bool copyBackground;
+        CMemDC::Blank blank;
+        bool pixmap;
+        QRgb untouched;
+    };
+    const Case cases[] = {
+        {false, CMemDC::Blank::Black, false, qRgb(0, 0, 0)},
+        {false, CMemDC::Blank::TargetBkColor, false, qRgb(0x10, 0x20, 0x40)},
+        {true, CMemDC::Blank::TargetBkColor, false, qRgb(255, 255, 255)},
+        {true, CMemDC::Blank::TargetBkColor, true, qRgb(255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPixmap pixmap(40, 30);
+        pixmap.fill(Qt::white);
+        {
+            CDC dc(c.pixmap ? static_cast<QPaintDevice*>(&pixmap) : &image);
+            dc.SetBkColor(RGB(0x10, 0x20, 0x40));
+            RECT area{10, 5, 30, 25};
+            CMemDC mem(&dc, &area, c.copyBackground, c.blank);
+            RECT inside{10, 5, 20, 15};
+            mem.FillSolidRect(&inside, RGB(255, 0, 0));
+        }
+        const QImage result = c.pixmap ? pixmap.toImage().convertToFormat(QImage::Format_RGB32) : image;
+        EXPECT_EQ(result.pixel(12, 7), qRgb(255, 0, 0));
+        EXPECT_EQ(result.pixel(25, 20), c.untouched) << c.copyBackground << c.pixmap;
+        EXPECT_EQ(result.pixel(5, 5), qRgb(255, 255, 255));
+    }
 }
 
 TEST(TabCtrlEx, DraggingTheFirstTabOverTheSecondExchangesThem)

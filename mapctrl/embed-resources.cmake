@@ -1,0 +1,23 @@
+# Writes OUTPUT, a C++ source with the bytes of every file of RES_DIR in a table by file name, so the
+# control's pictures travel inside its library (as a system library carries its resources).
+#   cmake -DRES_DIR=... -DOUTPUT=... -P embed-resources.cmake
+file(GLOB files RELATIVE ${RES_DIR} ${RES_DIR}/*.ico ${RES_DIR}/*.cur ${RES_DIR}/*.bmp)
+list(SORT files)
+set(body "// Made by mapctrl/embed-resources.cmake from mapctrl/res; do not edit.\n")
+string(APPEND body "#include \"mapctrl/mapresources.h\"\n\nnamespace {\n")
+set(index 0)
+set(table "")
+foreach(name IN LISTS files)
+  file(READ ${RES_DIR}/${name} hex HEX)
+  string(LENGTH "${hex}" length)
+  math(EXPR size "${length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char kFile${index}[] = {${bytes}};\n")
+  string(APPEND table "    {\"${name}\", kFile${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "}  // namespace\n\nconst MapResourceFile kMapResourceFiles[] = {\n${table}};\n")
+string(APPEND body "const int kMapResourceFileCount = ${index};\n")
+file(WRITE ${OUTPUT}.tmp "${body}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)
