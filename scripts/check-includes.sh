@@ -45,10 +45,12 @@
 #       client/pictures     -> client/shell, client/services, client/skin, client/devtree, client/video
 #       client/playback     -> client/shell, client/services, client/skin, client/devtree, client/video
 #       client/serial       -> client/shell, client/services, client/skin; and platform/serial (the port)
+#       client/alarm        -> client/shell, client/services, client/config
 #       client/app          -> every client folder
 #   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/ and
 #                            client/serial/serialkeyboard.h and client/playback/timelinetable.h;
-#                            fuzz/ and tools/ also client/serial/keyframe.h)
+#                            fuzz/ and tools/ also client/serial/keyframe.h; fuzz/ also
+#                            client/alarm/alarmharness.h, the alarm processor with its stores)
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
 # test scaffolding of platform/testing/.
 # Qt headers: only platform/ui, platform/videownd, ui/, client/, mapctrl/ (and the programs of
@@ -91,7 +93,8 @@ allowed() {
         client/pictures) below="shell services skin devtree video" ;;
         client/playback) below="shell services skin devtree video" ;;
         client/serial) below="shell services skin" ;;
-        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback" ;;
+        client/alarm) below="shell services config" ;;
+        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm" ;;
         *)
             echo "?"
             return
@@ -173,7 +176,8 @@ check_file() {
         # and the benchmarks measure the client's own parts; the local database's file is outside
         # bytes its fuzz target reads, and so are the control keyboard's key frames (which the
         # keyboard emulator of tools/ also writes) and the keys they become, and the record entries
-        # the time line paints. A whole-program test gives the program a tone for its microphone.
+        # the time line paints, and the device alarms and scheme documents the alarm processor
+        # reads. A whole-program test gives the program a tone for its microphone.
         # The download tests of the playback window read the files back with the container reader
         # against what the simulated media server sends.
         if [[ $header == tools/simplatform/testpattern.h && ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
@@ -183,7 +187,8 @@ check_file() {
             [[ $header == client/* && $from == bench ]] || [[ $header == client/localdb/* && $from == fuzz ]] ||
             [[ $header == client/serial/keyframe.h && ($from == fuzz || $from == tools) ]] ||
             [[ $header == client/serial/serialkeyboard.h && $from == fuzz ]] ||
-            [[ $header == client/playback/timelinetable.h && $from == fuzz ]]; then
+            [[ $header == client/playback/timelinetable.h && $from == fuzz ]] ||
+            [[ $header == client/alarm/alarmharness.h && $from == fuzz ]]; then
             continue
         fi
         ok=0

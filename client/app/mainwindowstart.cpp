@@ -3,15 +3,19 @@
 #include <QTimer>
 
 #include "base/log/clogger.h"
+#include "client/alarm/alarmhandler.h"
 #include "client/app/livewiring.h"
 #include "client/app/picturewiring.h"
 #include "client/app/playbackwiring.h"
+#include "client/app/ptzwiring.h"
 #include "client/app/qelclientapp.h"
 #include "client/app/serialwiring.h"
 #include "client/app/talkwiring.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/alarmschedule.h"
+#include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/ptz/ptzcontroldlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkhandler.h"
@@ -91,7 +95,32 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         };
         schedule.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
         SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
+        // The alarm processor reads the mission in force from what is published here, never the
+        // document the windows edit.
+        const LinkPeriod* mission = ActiveTvWallLink();
+        settings->PublishTvWallMission(mission != nullptr ? mission->alarmschemeId : 0);
     };
+    // The alarm processor: device alarms reach its queue, the main window starts and joins its
+    // thread, its events go to the main window and its preset moves to the PTZ panel (UI thread).
+    auto liveToken = std::make_shared<int>(0);
+    CAlarmHandler* alarms = CAlarmHandler::GetInstance();
+    {
+        AlarmProcessorServices services = DefaultAlarmProcessorServices();
+        services.postEvent = [](int key) {
+            if (CQelClientDlg* main = CQelClientDlg::LogicEventTarget(); main != nullptr && main->GetSafeHwnd() != 0)
+                ::PostMessage(main->GetSafeHwnd(), WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
+        };
+        services.gotoPreset = [&live, token = std::weak_ptr<int>(liveToken)](const std::string& camera, bool isDevice,
+                                                                             int preset) {
+            if (token.expired() || live.Ptz() == nullptr || live.Ptz()->Panel() == nullptr)
+                return;
+            live.Ptz()->Panel()->GotoPreset(preset, camera, isDevice ? 1 : 0, 0);
+        };
+        alarms->Processor().SetServices(std::move(services));
+    }
+    DeviceAlarmQueue() = [alarms](const LOGIC_COMMAND& alarm) { alarms->PushMessage(alarm); };
+    dialog.Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
+    dialog.Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
     // Once the modal loop runs: the window is made (or has already given up).
     QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &app] {
         if (dialog.GetSafeHwnd() == 0)
@@ -105,6 +134,11 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         QEL_LOG(LOG_INFO, "main window: open");
     });
     const intptr_t result = dialog.DoModal();
+    alarms->Stop();
+    DeviceAlarmQueue() = nullptr;
+    liveToken.reset();
+    dialog.Hooks().startAlarmProcessor = nullptr;
+    dialog.Hooks().stopAlarmProcessor = nullptr;
     serial.Stop();
     talkWindows.Stop();
     playback.Stop();

@@ -8,6 +8,7 @@
 
 #include "base/log/clogger.h"
 #include "base/log/cstreamloghandler.h"
+#include "client/alarm/alarmhandler.h"
 #include "client/app/mainwindowstart.h"
 #include "client/app/serialwiring.h"
 #include "client/bars/lockdlg.h"
@@ -232,6 +233,8 @@ BOOL CQelClientApp::InitInstance()
 
 int CQelClientApp::ExitInstance()
 {
+    // Its thread was joined when the main window closed; it reads the configuration, so it goes first.
+    CAlarmHandler::ReleaseInstance();
     CInitLanguage::ReleaseInstance();
     login_.reset();
     CClientConfig::ReleaseInstance();

@@ -232,8 +232,8 @@ public:
         }
     }
 
-    bool GlobalAlarmEnabled() override { return CClientConfig::GetInstance()->m_nGlobalAlarmEnable != 0; }
-    void SetGlobalAlarmEnabled(bool on) override { CClientConfig::GetInstance()->m_nGlobalAlarmEnable = on ? 1 : 0; }
+    bool GlobalAlarmEnabled() override { return CClientConfig::GetInstance()->m_globalAlarmOn.load() != 0; }
+    void SetGlobalAlarmEnabled(bool on) override { CClientConfig::GetInstance()->m_globalAlarmOn.store(on ? 1 : 0); }
     void StartMonitorProject(int number) override
     {
         CClientBarHost& bars = ClientBarHost();

@@ -307,19 +307,9 @@ void CQelClientDlg::CheckTvWallLinkExpiry()
 
 void CQelClientDlg::CheckTvWallLinkExpiry(int64_t now)
 {
+    // Taken out under the store's lock, so an alarm that refreshes a window meanwhile is either
+    // before the check (and keeps the window) or after it (and takes it anew).
     CClientConfig* config = CClientConfig::GetInstance();
-    for (const auto& [key, entry] : config->TvWallLinks()) {
-        const bool expired = now - entry.start >= entry.durationSeconds || now < entry.start;
-        if (!expired)
-            continue;
-        const size_t first = entry.text.find('&');
-        const size_t second = first == std::string::npos ? std::string::npos : entry.text.find('&', first + 1);
-        if (second == std::string::npos)
-            return;
-        const std::string decoder = entry.text.substr(0, std::min<size_t>(first, 32));
-        const int32_t value1 = std::atoi(entry.text.c_str() + first + 1);
-        const int32_t value2 = std::atoi(entry.text.c_str() + second + 1);
-        CConfigHandler::GetInstance()->SendMatrixTask(decoder, 2, nullptr, 0, value1, value2);
-        config->RemoveTvWallLink(key);
-    }
+    for (const DECODER_WINDOW_USE& use : config->DecoderWindowUses().TakeExpired(now))
+        CConfigHandler::GetInstance()->SendMatrixTask(use.decoderId, 2, nullptr, 0, use.tvIdx, use.subTvIdx);
 }

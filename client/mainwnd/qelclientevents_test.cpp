@@ -393,31 +393,30 @@ TEST_F(LogicEventsTest, AMapDocumentThatNeverArrivesIsAskedForFiveMoreTimes)
     ResetEMapRetryCounts();
 }
 
-TEST_F(LogicEventsTest, ExpiredTvWallLinksEndAndAnEntryWithoutTheSecondSeparatorStopsTheWalk)
+TEST_F(LogicEventsTest, ExpiredDecoderWindowsAreGivenBackOnceWithOperationTwo)
 {
-    CClientConfig* config = CClientConfig::GetInstance();
-    for (const auto& [key, entry] : config->TvWallLinks())
-        config->RemoveTvWallLink(key);
+    CTvWallLinks& uses = CClientConfig::GetInstance()->DecoderWindowUses();
+    uses.Clear();
     const int64_t now = 1700000000;
-    const int running = config->AddTvWallLink({"decoder-1&3&4", now - 5, 60});
-    const int expired = config->AddTvWallLink({"decoder-2&1&2", now - 60, 60});
-    const int broken = config->AddTvWallLink({"decoder-3&1", now - 100, 10});
-    const int later = config->AddTvWallLink({"decoder-4&5&6", now + 100, 10});  // the clock went back
+    uses.Enter("decoder-1", 3, 4, now - 5, now - 5, 60);
+    uses.Enter("decoder-2", 1, 2, now - 60, now - 60, 60);
+    uses.Enter("dec&oder", 5, 6, now + 100, now + 100, 10);  // the clock went back
 
     main_.CheckTvWallLinkExpiry(now);
-    ASSERT_EQ(sent_.commands.size(), 1u);
-    EXPECT_EQ(sent_.commands[0].id, LOT_Cms_ControlMatrix);
-    EXPECT_STREQ(sent_.commands[0].text1, "decoder-2");
-    EXPECT_EQ(sent_.commands[0].param[0], 2);
-    EXPECT_EQ(GetParam64(sent_.commands[0], 4), 1);
-    EXPECT_EQ(GetParam64(sent_.commands[0], 6), 2);
-    const auto left = config->TvWallLinks();
-    EXPECT_EQ(left.count(running), 1u);
-    EXPECT_EQ(left.count(expired), 0u);
-    EXPECT_EQ(left.count(broken), 1u);
-    EXPECT_EQ(left.count(later), 1u);
-    for (const auto& [key, entry] : config->TvWallLinks())
-        config->RemoveTvWallLink(key);
+    main_.CheckTvWallLinkExpiry(now);
+    ASSERT_EQ(sent_.commands.size(), 2u);
+    EXPECT_STREQ(sent_.commands[0].text1, "dec&oder");
+    EXPECT_EQ(GetParam64(sent_.commands[0], 4), 5);
+    EXPECT_EQ(GetParam64(sent_.commands[0], 6), 6);
+    EXPECT_EQ(sent_.commands[1].id, LOT_Cms_ControlMatrix);
+    EXPECT_STREQ(sent_.commands[1].text1, "decoder-2");
+    EXPECT_EQ(sent_.commands[1].param[0], 2);
+    EXPECT_EQ(GetParam64(sent_.commands[1], 4), 1);
+    EXPECT_EQ(GetParam64(sent_.commands[1], 6), 2);
+    const auto left = uses.All();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.begin()->first, "decoder-1&3&4");
+    uses.Clear();
 }
 
 }  // namespace

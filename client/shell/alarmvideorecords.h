@@ -1,5 +1,5 @@
-// An alarm's linked live video waiting for the alarm video window, by id. Any thread; guarded by
-// lock_, the id counter taken before it.
+// An alarm's linked live video waiting for the alarm video window, by key. Any thread; guarded by
+// lock_, the key counter taken before it.
 #pragma once
 
 #include <atomic>
@@ -10,13 +10,14 @@
 
 class CAlarmVideoRecords {
 public:
-    // Writes the next id (the first is 1) into the record and keeps a copy; the id.
-    int Store(ALARM_VIDEO_RECORD& record);
+    // Writes the next key (the first is 1) into the record and keeps it (with its link entry); the key.
+    int Store(ALARM_VIDEO_INFO&& record);
     // Moves the record out and forgets it; -1 (out untouched) when none is kept.
-    int Take(int id, ALARM_VIDEO_RECORD& out);
+    int Take(int key, ALARM_VIDEO_INFO& out);
+    size_t Count();
 
 private:
     std::mutex lock_;
-    std::map<int, ALARM_VIDEO_RECORD> records_;
-    std::atomic<int> lastId_{0};
+    std::map<int, ALARM_VIDEO_INFO> records_;
+    std::atomic<int> lastKey_{0};
 };

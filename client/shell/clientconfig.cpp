@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/log/cfileloghandler.h"
 #include "base/log/clogger.h"
@@ -400,4 +401,21 @@ void CClientConfig::ApplyProcessValues() const
     live.useProxy.store(m_nUseProxy);
     live.defaultMonitorMode.store(m_nDefaultMonitorMode);
     GetPtzSettings().proxyPtz.store(m_nProxyPTZ);
+}
+
+void CClientConfig::PublishTvWallMission(int32_t missionId)
+{
+    // The document has no size limit of its own: the buffer grows until the text fits.
+    std::string text;
+    for (int size = 64 * 1024; size <= 64 * 1024 * 1024; size *= 4) {
+        std::vector<char> buffer(static_cast<size_t>(size));
+        int length = 0;
+        if (tvWallAlarmLinks_.ToString(buffer.data(), size, &length) == 0) {
+            text.assign(buffer.data(), static_cast<size_t>(length));
+            break;
+        }
+    }
+    if (text.empty())
+        missionId = 0;
+    tvWallLinks_.PublishMission(missionId, std::move(text));
 }

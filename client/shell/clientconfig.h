@@ -2,7 +2,8 @@
 // The settings come from "Qel_Config.ini" in the program folder; some keys are written back with
 // their defaults so that an operator finds them in the file. The object coordinates its parts:
 // the record stores (CLogicRecordStore, CInfoRecords, CAlarmVideoRecords), the TV-wall data
-// (CTvWallOrganizations, CTvWallLinks) and the skin (CClientSkin); CSettingsFile reads the file.
+// (CTvWallOrganizations, CTvWallLinks: decoder windows in use and the mission in force) and the skin (CClientSkin);
+// CSettingsFile reads the file.
 //
 // Threads: the settings are read and changed on the UI thread only. The request and event stores
 // have their own locks and may be used from any thread.
@@ -169,14 +170,18 @@ public:
     int ReleaseInfoRecord(int id) { return infoRecords_.Release(id); }
     INFO_RECORD* FindInfoRecord(int id) { return infoRecords_.Find(id); }
 
-    // Alarm-video records (own lock): writes the next id into the record and keeps a copy.
-    int StoreAlarmVideoRecord(ALARM_VIDEO_RECORD& record) { return alarmVideoRecords_.Store(record); }
-    int TakeAlarmVideoRecord(int id, ALARM_VIDEO_RECORD& out) { return alarmVideoRecords_.Take(id, out); }
+    // Alarm-video records (own lock): writes the next key into the record and keeps it; the key.
+    int StoreAlarmVideo(ALARM_VIDEO_INFO&& record) { return alarmVideoRecords_.Store(std::move(record)); }
+    // Moves the record (and its link entry) out: 0, or -1 when the key is not kept.
+    int TakeAlarmVideo(int key, ALARM_VIDEO_INFO& out) { return alarmVideoRecords_.Take(key, out); }
+    size_t AlarmVideoCount() { return alarmVideoRecords_.Count(); }
 
-    // Alarm TV-wall links in progress (own lock), by key in the order added.
-    int AddTvWallLink(const TVWALL_LINK_ENTRY& entry) { return tvWallLinks_.Add(entry); }
-    std::map<int, TVWALL_LINK_ENTRY> TvWallLinks() { return tvWallLinks_.All(); }
-    void RemoveTvWallLink(int key) { tvWallLinks_.Remove(key); }
+    // The decoder windows alarms are using and the TV-wall alarm-link mission in force (one lock
+    // for the alarm processor and the main window's expiry).
+    CTvWallLinks& DecoderWindowUses() { return tvWallLinks_; }
+    // UI thread: serialises the TV-wall alarm-link document and publishes it with the mission id
+    // (0 none) for the alarm processor, which never reads the document itself.
+    void PublishTvWallMission(int32_t missionId);
 
     // The user's favourites and the TV-wall documents (UI thread).
     XMLHistoryParser& GetFavorites() { return favorites_; }
@@ -215,8 +220,9 @@ public:
     int m_nPictureType = -1;
     int m_nMinimize = 0;
     int m_nShowDlgWhenAlarm = 0;
-    // The global alarm switch (the serial keyboard's key 24 turns it over): 1 alarms are handled.
-    int m_nGlobalAlarmEnable = 1;
+    // The global alarm switch (the e-map window's menu and the serial keyboard's key 24 turn it
+    // over): 1 alarms are handled. The alarm processor reads it on its own thread.
+    std::atomic<int> m_globalAlarmOn{1};
     int m_nDivisionScreen = 1;
     int m_nAutoZoomEmap = 0;
     int m_nMaxWindows = 36;

@@ -1,5 +1,5 @@
 // The records CClientConfig keeps for the windows: information-centre records, alarm-video
-// records and the alarm TV-wall links in progress.
+// records and the decoder windows alarms are using.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "logic/core/logicmessage.h"
+#include "model/documents/xmlalarmlinkparser.h"
 
 // One line of the information centre: an alarm or a system message.
 struct INFO_RECORD {
@@ -22,16 +23,23 @@ struct INFO_RECORD {
     int32_t pictureRef = 0;  // for analytics alarms: the alarm picture's reference
 };
 
-// An alarm's linked live video, waiting for the alarm video window.
-struct ALARM_VIDEO_RECORD {
-    int32_t id = 0;  // given when stored
-    LOGIC_COMMAND alarm{};
-    std::shared_ptr<void> link;  // the alarm-link entry the record carries
+// An alarm's linked live video, waiting for the alarm video window: the payload of the alarm
+// video event. The link entry is the window's own copy of the scheme's linkage; it passes with the
+// record to whoever takes it from the store.
+struct ALARM_VIDEO_INFO {
+    int32_t key = 0;         // given when stored
+    char deviceId[32] = {};  // as the notification gave it
+    int32_t channel = 0;     // channel or alarm-input number
+    int32_t alarmType = 0;
+    std::unique_ptr<AlarmLinkTypeEntry> link;
 };
 
-// An alarm's TV-wall link in progress: "decoder&value&value", its start and its duration.
-struct TVWALL_LINK_ENTRY {
-    std::string text;
+// A decoder window an alarm put a camera on, given back by the main window once its stay has run
+// out since its start.
+struct DECODER_WINDOW_USE {
+    std::string decoderId;
+    int32_t tvIdx = 0;
+    int32_t subTvIdx = 0;
     int64_t start = 0;  // seconds since the epoch
-    int32_t durationSeconds = 0;
+    int32_t stay = 0;   // seconds
 };

@@ -214,15 +214,18 @@ bool CSimDms::Control(const std::string& line)
         uint32_t type = 0;
         uint32_t channel = 0;
         uint32_t level = 1;
+        int32_t state = 1;  // 1 the alarm begins, 0 it ends
         if (!(words >> device >> type >> channel)) {
             return false;
         }
-        words >> level;
+        if (words >> level) {
+            words >> state;
+        }
         const OV_Ref<CFLCUAlarmRequest> alarm = OV_MakeRef<CFLCUAlarmRequest>();
         OV_CopyStringN(alarm->id, sizeof(alarm->id), device.c_str(), 31);
         alarm->type = type;
         alarm->channelno = channel;
-        alarm->status = 1;
+        alarm->status = static_cast<uint8_t>(state);
         alarm->alarmLevel = level;
         alarm->alarmTime = static_cast<uint32_t>(std::time(nullptr));
         alarm->devtype = 1;

@@ -106,6 +106,16 @@ TEST_F(DmsCliTest, GrantsPtzLocksAlarmOutputsAlarmsAndADmsThatDrops)
     EXPECT_EQ(alarm.param[4], 1);
     EXPECT_EQ(alarm.param[8], 4);
     EXPECT_NE(alarm.rest.find("\"dev1_3\""), std::string::npos);
+    // The same alarm ending.
+    SimControl("alarm dev1_3 3 2 4 0");
+    DriverLine ended;
+    ASSERT_TRUE(cli_->WaitFor(
+        [&](const std::string& t) {
+            return ParseDriverLine(t, &ended) && ended.kind == 2 && ended.id == 2002 && ended.param[4] == 0;
+        },
+        kWaitMs));
+    EXPECT_EQ(ended.param[0], 2);
+    EXPECT_EQ(ended.param[8], 4);
 
     // Both DMSs drop their clients: the routes go, the grants are asked for again and the DMS
     // sessions come back.

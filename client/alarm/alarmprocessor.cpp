@@ -1,0 +1,490 @@
+#include "client/alarm/alarmprocessor.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "client/shell/clientconfig.h"
+#include "model/documents/xmlalarmlinktvwallparser.h"
+#include "model/documents/xmltvwallschemeparser.h"
+#include "model/organization/ruddevice.h"
+
+namespace {
+
+constexpr int32_t kIvsAlarmType = 101;
+constexpr int32_t kAlarmInputType = 2;
+constexpr int32_t kIpcDeviceType = 1;
+constexpr size_t kDeviceIdLength = 64;        // read from the notification
+constexpr size_t kNoticeIvsTextLength = 128;  // read from the notification
+constexpr size_t kEventDeviceIdLength = 63;   // so its NUL lies before the IVS text
+constexpr int32_t kTaskWindows = 4;           // windows of the temporary TV-wall task
+constexpr int kSchemeBufferSize = 1024 * 1024;
+constexpr uint8_t kNoPreset = 255;
+
+bool AlwaysShown(int32_t type)
+{
+    return type == 5 || type == 6 || type == 7 || type == 104 || type == 105;
+}
+
+bool InByteRange(int32_t type)
+{
+    return type >= 0 && type <= 255;
+}
+
+std::string BoundedText(const char* text, size_t most)
+{
+    return std::string(text, strnlen(text, most));
+}
+
+void CopyText(char* out, size_t size, const std::string& text, size_t most)
+{
+    const size_t n = std::min({text.size(), most, size - 1});
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+}  // namespace
+
+CAlarmProcessor::CAlarmProcessor(AlarmProcessorServices services)
+    : ThreadBase(0, "AlarmProcessor"), services_(std::move(services))
+{
+}
+
+CAlarmProcessor::~CAlarmProcessor()
+{
+    stop();
+}
+
+int CAlarmProcessor::PushMessage(const LOGIC_COMMAND& record)
+{
+    OV_Guard guard(queueLock_);
+    queue_.push_back(record);
+    queuePeak_ = std::max(queuePeak_, queue_.size());
+    return 0;
+}
+
+int CAlarmProcessor::PopMessage(LOGIC_COMMAND& out)
+{
+    OV_Guard guard(queueLock_);
+    if (queue_.empty())
+        return -1;
+    out = queue_.front();
+    queue_.pop_front();
+    return 0;
+}
+
+size_t CAlarmProcessor::QueueLength()
+{
+    OV_Guard guard(queueLock_);
+    return queue_.size();
+}
+
+size_t CAlarmProcessor::QueuePeak()
+{
+    OV_Guard guard(queueLock_);
+    return queuePeak_;
+}
+
+int CAlarmProcessor::run()
+{
+    LOGIC_COMMAND record;
+    if (PopMessage(record) != 0) {
+        OV_Sleep(5);
+        return 0;
+    }
+    if (record.id == kDeviceAlarm)
+        OnDeviceAlarm(record);
+    else if (record.id == kSchemeChanged)
+        RecheckPendingAlarms();
+    return 0;
+}
+
+int CAlarmProcessor::Drain()
+{
+    int handled = 0;
+    LOGIC_COMMAND record;
+    while (PopMessage(record) == 0) {
+        if (record.id == kDeviceAlarm)
+            OnDeviceAlarm(record);
+        else if (record.id == kSchemeChanged)
+            RecheckPendingAlarms();
+        ++handled;
+    }
+    return handled;
+}
+
+int64_t CAlarmProcessor::Now() const
+{
+    if (services_.now)
+        return services_.now();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool CAlarmProcessor::TypeEnabled(const XMLAlarmEnableParser& enable, int32_t type)
+{
+    return InByteRange(type) && enable.GetTypeEnable(static_cast<uint8_t>(type)) != 0;
+}
+
+int CAlarmProcessor::IsAlarmArmed(XMLAlarmEnableParser& enable, const std::string& deviceId, int32_t channel,
+                                  int32_t type)
+{
+    AlarmEnableDevice* device = enable.FindDevice(deviceId.c_str());
+    if (device == nullptr)
+        return 0;
+    const AlarmEnableChannel* record = device->GetChannel(static_cast<uint8_t>(channel & 0xFF));
+    uint8_t flag = 0;
+    switch (type) {
+        case 1:
+            flag = record->lost;
+            break;
+        case kAlarmInputType:
+            if (static_cast<uint32_t>(channel) < 256)
+                flag = device->GetOutsideEnable(static_cast<uint8_t>(channel));
+            break;
+        case 3:
+            flag = record->motion;
+            break;
+        case 4:
+            flag = record->cover;
+            break;
+        case kIvsAlarmType:
+            flag = record->intelalarm;
+            break;
+        default:
+            break;
+    }
+    return flag != 0 ? 1 : 0;
+}
+
+int CAlarmProcessor::OnDeviceAlarm(const LOGIC_COMMAND& record)
+{
+    Alarm alarm;
+    alarm.channel = record.param[0];
+    alarm.type = record.param[1];
+    alarm.state = record.param[4];
+    alarm.alarmLevel = record.param[8];
+    alarm.alarmTime = Now();  // a live alarm is dated by the client's clock
+    if (alarm.type == kIvsAlarmType && alarm.state != 1)
+        return 0;
+    alarm.deviceId = BoundedText(record.text1, kDeviceIdLength);
+    if (alarm.type == kIvsAlarmType)
+        alarm.ivsText = BoundedText(record.text1 + kDeviceIdLength, kNoticeIvsTextLength);
+    if (alarm.deviceId.empty())
+        return -1;
+
+    if (AlwaysShown(alarm.type)) {
+        LOGIC_COMMAND event{};
+        event.id = kRecordEvent;
+        event.kind = LK_NOTIFY;
+        event.param[0] = alarm.channel;
+        event.param[1] = alarm.type;
+        event.param[4] = alarm.state;
+        event.param[5] = kShowFlag;
+        SetParam64(event, 6, alarm.alarmTime);
+        CopyText(event.text1, sizeof(event.text1), alarm.deviceId, kEventDeviceIdLength);
+        event.origId = record.origId;
+        PostRecord(event);
+        return 0;
+    }
+
+    CClientConfig* config = services_.config ? services_.config() : nullptr;
+    if (config == nullptr)
+        return -1;
+    if (config->m_globalAlarmOn.load() != 1 && alarm.type != kIvsAlarmType) {
+        Alarm kept = alarm;
+        kept.alarmTime = GetParam64(record, 6);
+        KeepPendingAlarm(kept);
+        return -2;
+    }
+    alarm.ivsId = alarm.type == kIvsAlarmType ? record.origId : 0;
+
+    CDataCenter* store = services_.store ? services_.store() : nullptr;
+    bool armed = false;
+    if (store != nullptr) {
+        store->WithAlarmDocuments([&](const CDataCenter::AlarmDocuments& documents) {
+            if (services_.documentsLockWatch)
+                services_.documentsLockWatch(true);
+            if (TypeEnabled(documents.enable, alarm.type) &&
+                IsAlarmArmed(documents.enable, alarm.deviceId, alarm.channel, alarm.type) == 1) {
+                armed = true;
+                ProcessAlarm(*store, documents, alarm);
+            }
+            if (services_.documentsLockWatch)
+                services_.documentsLockWatch(false);
+        });
+    }
+    if (armed)
+        return 0;
+    if (alarm.type == kIvsAlarmType) {
+        if (store != nullptr)
+            store->DeleteIvsPictureFiles(static_cast<uint32_t>(record.origId));
+        return 0;
+    }
+    Alarm kept = alarm;
+    kept.alarmTime = GetParam64(record, 6);
+    KeepPendingAlarm(kept);
+    return 0;
+}
+
+void CAlarmProcessor::KeepPendingAlarm(const Alarm& alarm)
+{
+    PendingAlarm& kept = pending_[alarm.deviceId][PendingKey(alarm.type, alarm.channel)];
+    kept.state = alarm.state;
+    kept.alarmTime = alarm.alarmTime;
+    kept.alarmLevel = alarm.alarmLevel;
+}
+
+int CAlarmProcessor::RecheckPendingAlarms()
+{
+    CDataCenter* store = services_.store ? services_.store() : nullptr;
+    if (store == nullptr || pending_.empty())
+        return 0;
+    // The global switch is not looked at: what the scheme now arms is shown.
+    store->WithAlarmDocuments([&](const CDataCenter::AlarmDocuments& documents) {
+        if (services_.documentsLockWatch)
+            services_.documentsLockWatch(true);
+        auto device = std::make_unique<DEVICE_INFO>();
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (store->GetDeviceInfo(it->first.c_str(), device.get()) != 0) {
+                it = pending_.erase(it);
+                continue;
+            }
+            auto& kept = it->second;
+            for (auto alarmIt = kept.begin(); alarmIt != kept.end();) {
+                const auto [type, channel] = alarmIt->first;
+                if (TypeEnabled(documents.enable, type) &&
+                    IsAlarmArmed(documents.enable, it->first, channel, type) == 1) {
+                    Alarm alarm;
+                    alarm.deviceId = it->first;
+                    alarm.type = type;
+                    alarm.channel = channel;
+                    alarm.state = alarmIt->second.state;
+                    alarm.alarmTime = alarmIt->second.alarmTime;
+                    alarm.alarmLevel = alarmIt->second.alarmLevel;
+                    ProcessAlarm(*store, documents, alarm);
+                    alarmIt = kept.erase(alarmIt);
+                } else {
+                    ++alarmIt;
+                }
+            }
+            it = kept.empty() ? pending_.erase(it) : std::next(it);
+        }
+        if (services_.documentsLockWatch)
+            services_.documentsLockWatch(false);
+    });
+    return 0;
+}
+
+void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmDocuments& documents, const Alarm& alarm)
+{
+    auto device = std::make_unique<DEVICE_INFO>();
+    if (store.GetDeviceInfo(alarm.deviceId.c_str(), device.get()) != 0)
+        return;
+
+    std::string sourceId;
+    switch (alarm.type) {
+        case 1:
+        case 3:
+        case 4:
+        case kIvsAlarmType:
+            if (device->deviceType == kIpcDeviceType)
+                sourceId = alarm.deviceId;
+            else if (static_cast<uint32_t>(alarm.channel) < kDeviceTableSlots)
+                sourceId = BoundedText(device->channelIds[alarm.channel], sizeof(device->channelIds[0]));
+            break;
+        case kAlarmInputType:
+            if (static_cast<uint32_t>(alarm.channel) < kDeviceTableSlots) {
+                // The device's node must have the input; the index keeps the inputs it has.
+                if (device->node == nullptr || device->alarmInputIds[alarm.channel][0] == '\0')
+                    return;
+                char id[128];
+                std::snprintf(id, sizeof(id), "%sA%d", alarm.deviceId.c_str(), alarm.channel);
+                sourceId = id;
+            }
+            break;
+        default:
+            break;
+    }
+
+    CClientConfig* config = services_.config ? services_.config() : nullptr;
+    bool soundAllowed = true;
+    bool show = true;
+    std::string soundPath;
+    if (!sourceId.empty()) {
+        LinkTvWall(store, sourceId, alarm);
+        AlarmLinkDevice* linked = documents.link.FindDevice(sourceId.c_str());
+        AlarmLinkTypeEntry* entry =
+            linked != nullptr && InByteRange(alarm.type) ? linked->FindType(static_cast<uint8_t>(alarm.type)) : nullptr;
+        if (entry != nullptr) {
+            soundPath = BoundedText(entry->GetSoundFile(), 255);
+            soundAllowed = entry->notice == 0;  // "notice" set: no sound
+            show = entry->view == 0;            // "view" set: not in the information window
+        }
+        if (alarm.state == 1 && entry != nullptr && !entry->IsEmpty() && config != nullptr) {
+            ALARM_VIDEO_INFO info;
+            CopyText(info.deviceId, sizeof(info.deviceId), alarm.deviceId, sizeof(info.deviceId) - 1);
+            info.channel = alarm.channel;
+            info.alarmType = alarm.type;
+            info.link = entry->Clone();
+            LOGIC_COMMAND event{};
+            event.id = kVideoEvent;
+            event.kind = LK_NOTIFY;
+            event.param[0] = config->StoreAlarmVideo(std::move(info));
+            PostRecord(event);
+        }
+    }
+
+    const AlarmNoticeEntry* notice =
+        InByteRange(alarm.type) ? documents.global.notices.Find(static_cast<uint8_t>(alarm.type)) : nullptr;
+    if (notice != nullptr) {
+        soundAllowed = soundAllowed && notice->sound != 0;
+        show = show && notice->view != 0;
+    }
+    const bool sound = alarm.state == 1 && soundAllowed;
+    if (sound && soundPath.empty() && notice != nullptr)
+        soundPath = BoundedText(notice->file, sizeof(notice->file));
+
+    if (!show && !sound && store.IsEMapXmlLoaded() == 0)
+        return;
+    LOGIC_COMMAND event{};
+    event.id = kRecordEvent;
+    event.kind = LK_NOTIFY;
+    event.param[0] = alarm.channel;
+    event.param[1] = alarm.type;
+    event.param[4] = alarm.state;
+    event.param[5] = (sound ? kSoundFlag : 0) | (show ? kShowFlag : 0);
+    SetParam64(event, 6, alarm.alarmTime);
+    SetParam64(event, 8, static_cast<int64_t>(alarm.alarmLevel));
+    CopyText(event.text1, sizeof(event.text1), alarm.deviceId, kEventDeviceIdLength);
+    if (sound)
+        CopyText(event.text2, sizeof(event.text2), soundPath, sizeof(event.text2) - 1);
+    if (alarm.type == kIvsAlarmType) {
+        if (!alarm.ivsText.empty())
+            SetAlarmRuleName(event, alarm.ivsText.substr(0, kIvsTextLength).c_str());
+        event.origId = alarm.ivsId;
+    }
+    PostRecord(event);
+}
+
+XMLAlarmLinkTvWallParser* CAlarmProcessor::CurrentMission(int32_t* missionId)
+{
+    CClientConfig* config = services_.config ? services_.config() : nullptr;
+    if (config == nullptr)
+        return nullptr;
+    const CTvWallLinks::Mission published = config->DecoderWindowUses().CurrentMission();
+    if (published.version != missionVersion_) {
+        missionVersion_ = published.version;
+        mission_.reset();
+        if (published.document != nullptr && !published.document->empty()) {
+            auto parsed = std::make_unique<XMLAlarmLinkTvWallParser>();
+            if (parsed->ParseString(published.document->c_str()) == 0)
+                mission_ = std::move(parsed);
+        }
+    }
+    *missionId = published.id;
+    return mission_.get();
+}
+
+void CAlarmProcessor::LinkTvWall(CDataCenter& store, const std::string& sourceId, const Alarm& alarm)
+{
+    if (alarm.state != 1)
+        return;
+    int32_t missionId = 0;
+    XMLAlarmLinkTvWallParser* links = CurrentMission(&missionId);
+    CClientConfig* config = services_.config ? services_.config() : nullptr;
+    if (links == nullptr || missionId == 0 || config == nullptr)
+        return;
+    AlarmLinkCfg* mission = links->FindCfg(missionId);
+    AlarmLinkCfgType* byType = mission != nullptr ? mission->GetType(alarm.type, false) : nullptr;
+    AlarmLinkCfgDevice* source = byType != nullptr ? byType->GetDevice(sourceId.c_str()) : nullptr;
+    if (source == nullptr)
+        return;
+    for (AlarmLinkCfgPolicy* policy = source->GetFirstPolicy(); policy != nullptr; policy = source->GetNextPolicy()) {
+        const std::string cameraId = BoundedText(policy->cameraId, sizeof(policy->cameraId));
+        for (AlarmLinkCfgWindow* window = policy->GetFirstWindow(); window != nullptr;
+             window = policy->GetNextWindow()) {
+            const AlarmLinkWindowExtern* decoder = mission->FindWindowExtern(window->wndNO);
+            if (decoder == nullptr)
+                continue;
+            // The temporary task has four windows cut into the split number of sub-TVs: a link
+            // outside them has nothing to fill.
+            if (window->wndNO < 0 || window->wndNO >= kTaskWindows || decoder->splitNum < 1 ||
+                decoder->splitNum > static_cast<int32_t>(TVWallWindow::kMaxSubTvs) || window->subTvIdx < 0 ||
+                window->subTvIdx >= decoder->splitNum)
+                continue;
+            const std::string decoderId = BoundedText(decoder->decodeId, sizeof(decoder->decodeId));
+            config->DecoderWindowUses().Enter(decoderId, decoder->tvIdx, window->subTvIdx, Now(), alarm.alarmTime,
+                                              window->stay);
+            if (services_.sendMatrixTask)
+                services_.sendMatrixTask(decoderId, 3, nullptr, 0, decoder->tvIdx, decoder->splitNum);
+
+            XMLTVWallSchemeParser scheme;
+            TVWallTask* task = scheme.AddTask("Temp", kTaskWindows, 1);
+            TVWallWindow* taskWindow = task != nullptr ? task->GetWindow(window->wndNO) : nullptr;
+            if (taskWindow == nullptr)
+                continue;
+            taskWindow->SetDecoder(decoder->decodeId, window->wndNO, decoder->splitNum, decoder->visitorMode);
+            taskWindow->CreateSubTvs(decoder->splitNum);
+            TVWallSubTv* subTv = taskWindow->GetSubTv(window->subTvIdx);
+
+            // The camera as a channel first, else as a device (channel number 0).
+            bool found = false;
+            bool isDevice = false;
+            std::string deviceId;
+            int32_t number = 0;
+            CHANNEL_INFO channel{};
+            if (store.GetChannelInfo(cameraId.c_str(), &channel) == 0) {
+                found = true;
+                deviceId = BoundedText(channel.deviceId, sizeof(channel.deviceId));
+                number = channel.number;
+            } else {
+                auto cameraDevice = std::make_unique<DEVICE_INFO>();
+                if (store.GetDeviceInfo(cameraId.c_str(), cameraDevice.get()) == 0) {
+                    found = true;
+                    isDevice = true;
+                    deviceId = cameraId;
+                }
+            }
+            if (found && subTv != nullptr)
+                subTv->AddItem(cameraId.c_str(), deviceId.c_str(), number, window->subStream, window->stay,
+                               policy->prePoint, 0);
+            if (found && decoder->visitorMode == 1) {
+                auto login = std::make_unique<DEVICE_INFO>();
+                if (store.GetDeviceInfo(deviceId.c_str(), login.get()) == 0 && login->node != nullptr) {
+                    const RUDDevice* node = login->node;
+                    scheme.AddChannelExtern(cameraId.c_str(), node->ip.c_str(), node->port, node->user.c_str(),
+                                            node->password.c_str(), number);
+                }
+            }
+
+            std::unique_ptr<char[]> buffer(new (std::nothrow) char[kSchemeBufferSize]);
+            if (buffer == nullptr)
+                return;  // the split of this window has gone; the rest of this alarm's link stops
+            int length = 0;
+            if (scheme.ToString(buffer.get(), kSchemeBufferSize, &length) == 0 && services_.sendMatrixTask) {
+                const char* first = scheme.GetFirstDecoder();
+                services_.sendMatrixTask(first != nullptr ? std::string(first) : decoderId, 1, buffer.get(), length,
+                                         window->wndNO, window->subTvIdx);
+            }
+            if (found && policy->prePoint != kNoPreset && services_.postToUi && services_.gotoPreset) {
+                // The PTZ panel applies its lock rules on the UI thread; this thread touches no window.
+                services_.postToUi([move = services_.gotoPreset, cameraId, isDevice, preset = policy->prePoint] {
+                    move(cameraId, isDevice, preset);
+                });
+            }
+        }
+    }
+}
+
+void CAlarmProcessor::PostRecord(const LOGIC_COMMAND& event)
+{
+    CClientConfig* config = services_.config ? services_.config() : nullptr;
+    if (config == nullptr)
+        return;
+    const int key = config->StoreEvent(event);
+    if (services_.postEvent)
+        services_.postEvent(key);
+}

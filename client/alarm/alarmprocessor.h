@@ -1,0 +1,134 @@
+// The alarm processor: a thread of its own that takes device alarms (2002) and scheme changes
+// (2003) from a first-in first-out queue, decides against the documents in force whether an alarm
+// is armed, and tells the UI thread what to show by storing an alarm record event (13) and, for a
+// beginning alarm with linkage, an alarm video event (14) in the configuration's stores and posting
+// their keys to the main window. Alarms that arrive while not armed are kept, newest state per
+// device, type and channel, until a scheme change arms them. An armed alarm also runs the TV-wall
+// alarm link of the mission in force: split, a temporary task on the decoder window, the decoder
+// window's use recorded for the main window's expiry, and the preset move posted to the UI thread.
+//
+// Threads: PushMessage from any thread (the queue lock is held for one append or one take).
+// Everything else runs on the processor's thread: the pending map and the parsed mission are its
+// own. It holds the data store's documents lock from the arming check to the end of the
+// processing (and for the whole re-check), and takes the configuration's store locks inside it:
+// documents lock first, store locks second. It touches no window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "base/ov_api/ov_mutex.h"
+#include "base/utils/threadbase.h"
+#include "logic/core/logicmessage.h"
+#include "model/datastore/datacenter.h"
+
+class CClientConfig;
+class XMLAlarmLinkTvWallParser;
+
+// What the processor reaches outside itself; set before the thread starts.
+struct AlarmProcessorServices {
+    std::function<CClientConfig*()> config;  // none: alarms of the scheme path are dropped
+    std::function<CDataCenter*()> store;     // the data store of the documents in force
+    // The event's key to the main window (message WM_USER + 100, the key first, 0 second).
+    std::function<void(int key)> postEvent;
+    // The main window's command path for TV-wall tasks (decoder, operation, text, length, two numbers).
+    std::function<void(const std::string& id, int32_t operation, const char* body, int32_t length, int32_t first,
+                       int32_t second)>
+        sendMatrixTask;
+    // Runs work on the UI thread later; the preset move goes through it.
+    std::function<void(std::function<void()> work)> postToUi;
+    // UI thread: the PTZ panel moves the camera (isDevice: the id is a device's) to the preset.
+    std::function<void(const std::string& cameraId, bool isDevice, int preset)> gotoPreset;
+    std::function<int64_t()> now;  // seconds since the epoch; the system clock when empty
+    // Tests and benchmarks only: called with the documents lock held, for measuring its hold.
+    std::function<void(bool taken)> documentsLockWatch;
+};
+
+class CAlarmProcessor : public ThreadBase {
+public:
+    // The ids the queue takes; any other is dropped.
+    static constexpr int32_t kDeviceAlarm = 2002;
+    static constexpr int32_t kSchemeChanged = 2003;
+    static constexpr int32_t kRecordEvent = 13;
+    static constexpr int32_t kVideoEvent = 14;
+    // Display flags of the record event.
+    static constexpr int32_t kShowFlag = 1;
+    static constexpr int32_t kSoundFlag = 0x10000;
+    // The IVS text of a record event: at most this many characters, so its NUL lies before the
+    // sound path.
+    static constexpr size_t kIvsTextLength = 191;
+
+    struct PendingAlarm {
+        int32_t state = 0;
+        int64_t alarmTime = 0;
+        int32_t alarmLevel = 0;
+    };
+    // Per device id, by (type, channel): every channel number has its own key.
+    using PendingKey = std::pair<int32_t, int32_t>;
+    using PendingMap = std::map<std::string, std::map<PendingKey, PendingAlarm>>;
+
+    explicit CAlarmProcessor(AlarmProcessorServices services = {});
+    ~CAlarmProcessor() override;
+
+    // Before start only (the thread reads them without a lock).
+    void SetServices(AlarmProcessorServices services) { services_ = std::move(services); }
+
+    // A copy at the back of the queue; 0.
+    int PushMessage(const LOGIC_COMMAND& record);
+    // The front record out of the queue: 0, or -1 when it is empty.
+    int PopMessage(LOGIC_COMMAND& out);
+    size_t QueueLength();
+    // The longest the queue has been since the processor was made.
+    size_t QueuePeak();
+
+    // One pass: one record handled, or a 5 ms sleep when the queue is empty; 0.
+    int run() override;
+    // Handles the queued records on the calling thread until the queue is empty (tests and tools
+    // that drive the processor without its thread); the number handled.
+    int Drain();
+
+    // A 2002: 0, -1 (empty device id or no configuration) or -2 (kept: the global switch is off).
+    int OnDeviceAlarm(const LOGIC_COMMAND& record);
+    // A 2003: the kept alarms the documents in force now arm are processed; 0.
+    int RecheckPendingAlarms();
+    // The arming flag (0 or 1) of the arming document. REQUIRES the documents lock.
+    static int IsAlarmArmed(XMLAlarmEnableParser& enable, const std::string& deviceId, int32_t channel, int32_t type);
+
+    const PendingMap& Pending() const { return pending_; }
+
+private:
+    struct Alarm {
+        std::string deviceId;
+        int32_t channel = 0;
+        int32_t type = 0;
+        int32_t state = 0;
+        int64_t alarmTime = 0;
+        int32_t alarmLevel = 0;
+        int32_t ivsId = 0;
+        std::string ivsText;
+    };
+
+    // REQUIRES the documents lock.
+    void ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmDocuments& documents, const Alarm& alarm);
+    void KeepPendingAlarm(const Alarm& alarm);
+    // REQUIRES the documents lock.
+    void LinkTvWall(CDataCenter& store, const std::string& sourceId, const Alarm& alarm);
+    void PostRecord(const LOGIC_COMMAND& event);
+    int64_t Now() const;
+    static bool TypeEnabled(const XMLAlarmEnableParser& enable, int32_t type);
+    // The parsed document of the mission in force (re-read when a new one was published).
+    XMLAlarmLinkTvWallParser* CurrentMission(int32_t* missionId);
+
+    AlarmProcessorServices services_;
+    OV_Mutex queueLock_;
+    std::list<LOGIC_COMMAND> queue_;  // guarded by queueLock_
+    size_t queuePeak_ = 0;            // guarded by queueLock_
+    PendingMap pending_;              // the processor's thread only
+    uint64_t missionVersion_ = 0;
+    std::unique_ptr<XMLAlarmLinkTvWallParser> mission_;
+};

@@ -1,0 +1,659 @@
+#include "client/alarm/alarmprocessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/alarm/alarmhandler.h"
+#include "client/alarm/alarmharness.h"
+#include "model/documents/xmlalarmlinktvwallparser.h"
+
+namespace {
+
+using alarmtest::DeviceAlarm;
+using alarmtest::Harness;
+using alarmtest::SchemeChanged;
+using alarmtest::TakenEvent;
+
+constexpr int32_t kVideoLost = 1;
+constexpr int32_t kInput = 2;
+constexpr int32_t kMotion = 3;
+constexpr int32_t kIvs = 101;
+
+// An NVS "nvr" with channels 0, 1, 2 and 40 and alarm input 3; an IPC "ipc" with channel 0. The
+// scheme arms motion on nvr channel 0 and ipc channel 0, input 3, and IVS on nvr channel 1; the
+// linkage shows nvr$1 for motion on nvr$0 with its own sound, keeps input 3 out of the
+// information window and shows ipc$0 for motion on the IPC; the global notices allow sound and
+// view with their own files.
+class AlarmProcessorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* organization = new RUDOrganization();
+        RUDDevice* nvr = alarmtest::NewDevice("nvr", "NVS");
+        for (int32_t number : {0, 1, 2, 40})
+            alarmtest::AddChannel(nvr, number, "nvr$" + std::to_string(number));
+        alarmtest::AddAlarmInput(nvr, 3, "nvr$a3");
+        organization->AddDevice("nvr", nvr);
+        RUDDevice* ipc = alarmtest::NewDevice("ipc", "IPC");
+        alarmtest::AddChannel(ipc, 0, "ipc$0");
+        organization->AddDevice("ipc", ipc);
+        h.SetOrganization(organization);
+
+        h.WithDocuments([](const CDataCenter::AlarmDocuments& d) {
+            for (uint8_t type : {1, 2, 3, 4, 101})
+                d.enable.typeEnables[type] = 1;
+            AlarmEnableDevice* nvr = d.enable.AddDevice("nvr");
+            nvr->GetChannel(0)->motion = 1;
+            nvr->GetChannel(1)->intelalarm = 1;
+            nvr->SetOutsideEnable(3, 1);
+            d.enable.AddDevice("ipc")->GetChannel(0)->motion = 1;
+
+            AlarmLinkTypeEntry* motion = d.link.AddDevice("nvr$0")->AddType(kMotion);
+            AlarmLinkPolicy policy;
+            std::strcpy(policy.cameraId, "nvr$1");
+            motion->AddPolicy(policy);
+            motion->SetSoundFile("link.wav");
+            d.link.AddDevice("nvrA3")->AddType(kInput)->view = 1;
+            AlarmLinkPolicy ipcPolicy;
+            std::strcpy(ipcPolicy.cameraId, "ipc$0");
+            d.link.AddDevice("ipc")->AddType(kMotion)->AddPolicy(ipcPolicy);
+
+            for (uint8_t type : {1, 2, 3, 101}) {
+                AlarmNoticeEntry* notice = d.global.notices.Find(type);
+                notice->sound = 1;
+                notice->view = 1;
+                notice->SetFile(("global" + std::to_string(type) + ".wav").c_str());
+            }
+        });
+    }
+
+    AlarmLinkTypeEntry* MotionLink(const CDataCenter::AlarmDocuments& d)
+    {
+        return d.link.FindDevice("nvr$0")->FindType(kMotion);
+    }
+
+    std::vector<int32_t> Ids(const std::vector<TakenEvent>& events)
+    {
+        std::vector<int32_t> ids;
+        for (const TakenEvent& event : events)
+            ids.push_back(event.record.id);
+        return ids;
+    }
+
+    Harness h;
+};
+
+TEST_F(AlarmProcessorTest, AlwaysShownTypesGiveOneRecordEventWhateverTheSchemeAndTheSwitch)
+{
+    h.config.m_globalAlarmOn = 0;
+    h.WithDocuments([](const CDataCenter::AlarmDocuments& d) {
+        XMLAlarmEnableParser empty;
+        d.enable.CopyFrom(&empty);
+        d.link.ClearDevices();
+    });
+    for (int32_t type : {5, 6, 7, 104, 105}) {
+        SCOPED_TRACE(type);
+        LOGIC_COMMAND record = DeviceAlarm("nvr", type, 9, 1);
+        record.origId = 77;
+        EXPECT_EQ(h.processor.OnDeviceAlarm(record), 0);
+        const std::vector<TakenEvent> events = h.TakeEvents();
+        ASSERT_EQ(Ids(events), std::vector<int32_t>{13});
+        const LOGIC_COMMAND& e = events[0].record;
+        EXPECT_EQ(e.kind, LK_NOTIFY);
+        EXPECT_EQ(e.param[0], 9);
+        EXPECT_EQ(e.param[1], type);
+        EXPECT_EQ(e.param[4], 1);
+        EXPECT_EQ(e.param[5], 1);
+        EXPECT_EQ(GetParam64(e, 6), h.clock);
+        EXPECT_EQ(GetParam64(e, 8), 0);
+        EXPECT_STREQ(e.text1, "nvr");
+        EXPECT_EQ(e.text2[0], '\0');
+        EXPECT_EQ(e.origId, 77);
+    }
+    EXPECT_TRUE(h.processor.Pending().empty());
+}
+
+// What one armed or unarmed alarm gives: the events by id and the record event's flags and sound.
+struct AlarmCase {
+    const char* name;
+    std::function<void(const CDataCenter::AlarmDocuments&)> edit;
+    bool emapLoaded;
+    const char* device;
+    int32_t type;
+    int32_t channel;
+    int32_t state;
+    std::vector<int32_t> events;
+    int32_t flags;      // of event 13
+    const char* sound;  // of event 13
+};
+
+TEST_F(AlarmProcessorTest, ArmedAlarmsGiveTheEventsAndFlagsTheLinkageAndNoticesSay)
+{
+    auto none = [](const CDataCenter::AlarmDocuments&) {};
+    const std::vector<AlarmCase> cases = {
+        {"beginning motion: video, then the record with the linkage's own sound",
+         none,
+         false,
+         "nvr",
+         kMotion,
+         0,
+         1,
+         {14, 13},
+         0x10001,
+         "link.wav"},
+        {"ending motion: no video, no sound", none, false, "nvr", kMotion, 0, 0, {13}, 1, ""},
+        {"linkage disables the sound",
+         [this](const auto& d) { MotionLink(d)->notice = 1; },
+         false,
+         "nvr",
+         kMotion,
+         0,
+         1,
+         {14, 13},
+         1,
+         ""},
+        {"global notice without sound silences it",
+         [](const auto& d) { d.global.notices.Find(kMotion)->sound = 0; },
+         false,
+         "nvr",
+         kMotion,
+         0,
+         1,
+         {14, 13},
+         1,
+         ""},
+        {"without a linkage file the global file plays",
+         [this](const auto& d) { MotionLink(d)->SetSoundFile(""); },
+         false,
+         "nvr",
+         kMotion,
+         0,
+         1,
+         {14, 13},
+         0x10001,
+         "global3.wav"},
+        {"no linkage entry: the notice alone decides",
+         [](const auto& d) { d.link.DeleteDevice("nvr$0"); },
+         false,
+         "nvr",
+         kMotion,
+         0,
+         1,
+         {13},
+         0x10001,
+         "global3.wav"},
+        {"hidden and silent: nothing at all",
+         [this](const auto& d) {
+             MotionLink(d)->view = 1;
+             MotionLink(d)->notice = 1;
+         },
+         false,
+         "nvr",
+         kMotion,
+         0,
+         0,
+         {},
+         0,
+         ""},
+        {"hidden and silent with an e-map loaded: flags 0",
+         [this](const auto& d) {
+             MotionLink(d)->view = 1;
+             MotionLink(d)->notice = 1;
+         },
+         true,
+         "nvr",
+         kMotion,
+         0,
+         0,
+         {13},
+         0,
+         ""},
+        {"alarm input 3: \"%sA%d\" linkage hides it, the global file sounds",
+         none,
+         false,
+         "nvr",
+         kInput,
+         3,
+         1,
+         {14, 13},
+         0x10000,
+         "global2.wav"},
+        {"an IPC's channel alarm is linked under the device id",
+         none,
+         false,
+         "ipc",
+         kMotion,
+         0,
+         1,
+         {14, 13},
+         0x10001,
+         "global3.wav"},
+    };
+    for (const AlarmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        h.WithDocuments(c.edit);
+        if (c.emapLoaded)
+            h.store.SetEMapXml(6, "<Emap>");
+        else
+            h.store.FreeEMapXml();
+        h.TakeEvents();
+        EXPECT_EQ(h.processor.OnDeviceAlarm(DeviceAlarm(c.device, c.type, c.channel, c.state)), 0);
+        const std::vector<TakenEvent> events = h.TakeEvents();
+        ASSERT_EQ(Ids(events), c.events);
+        for (const TakenEvent& event : events) {
+            if (event.record.id == 14) {
+                EXPECT_STREQ(event.video.deviceId, c.device);
+                EXPECT_EQ(event.video.channel, c.channel);
+                EXPECT_EQ(event.video.alarmType, c.type);
+                ASSERT_NE(event.video.link, nullptr);
+                EXPECT_FALSE(event.video.link->IsEmpty());
+                continue;
+            }
+            const LOGIC_COMMAND& e = event.record;
+            EXPECT_EQ(e.param[0], c.channel);
+            EXPECT_EQ(e.param[1], c.type);
+            EXPECT_EQ(e.param[4], c.state);
+            EXPECT_EQ(e.param[5], c.flags);
+            EXPECT_EQ(GetParam64(e, 6), h.clock);
+            EXPECT_EQ(GetParam64(e, 8), 2);
+            EXPECT_STREQ(e.text1, c.device);
+            EXPECT_STREQ(e.text2, c.sound);
+            EXPECT_EQ(e.origId, 0);
+        }
+        EXPECT_TRUE(h.processor.Pending().empty());
+    }
+}
+
+TEST_F(AlarmProcessorTest, AnInputTheDeviceLacksPostsNothingAndIsNotKept)
+{
+    h.WithDocuments([](const auto& d) { d.enable.FindDevice("nvr")->SetOutsideEnable(5, 1); });
+    EXPECT_EQ(h.processor.OnDeviceAlarm(DeviceAlarm("nvr", kInput, 5, 1)), 0);
+    EXPECT_TRUE(h.TakeEvents().empty());
+    EXPECT_TRUE(h.processor.Pending().empty());
+}
+
+TEST_F(AlarmProcessorTest, AKeptAlarmIsShownWithItsOwnTimeOnceTheSchemeArmsIt)
+{
+    h.WithDocuments([](const auto& d) { d.enable.FindDevice("nvr")->GetChannel(0)->motion = 0; });
+    h.Push(DeviceAlarm("nvr", kMotion, 0, 1, 1234));
+    EXPECT_TRUE(h.TakeEvents().empty());
+    ASSERT_EQ(h.processor.Pending().count("nvr"), 1u);
+
+    h.WithDocuments([](const auto& d) { d.enable.FindDevice("nvr")->GetChannel(0)->motion = 1; });
+    h.Push(SchemeChanged());
+    const std::vector<TakenEvent> events = h.TakeEvents();
+    ASSERT_EQ(Ids(events), (std::vector<int32_t>{14, 13}));
+    EXPECT_EQ(GetParam64(events[1].record, 6), 1234);
+    EXPECT_EQ(events[1].record.param[5], 0x10001);
+    EXPECT_TRUE(h.processor.Pending().empty());
+}
+
+TEST_F(AlarmProcessorTest, OnlyTheNewestStateIsKeptSoAnEndedAlarmNeitherSoundsNorShowsVideo)
+{
+    h.WithDocuments([](const auto& d) { d.enable.FindDevice("nvr")->GetChannel(0)->motion = 0; });
+    h.Push(DeviceAlarm("nvr", kMotion, 0, 1, 100));
+    h.Push(DeviceAlarm("nvr", kMotion, 0, 0, 200));
+    h.WithDocuments([](const auto& d) { d.enable.FindDevice("nvr")->GetChannel(0)->motion = 1; });
+    h.Push(SchemeChanged());
+    const std::vector<TakenEvent> events = h.TakeEvents();
+    ASSERT_EQ(Ids(events), std::vector<int32_t>{13});
+    EXPECT_EQ(events[0].record.param[4], 0);
+    EXPECT_EQ(events[0].record.param[5], 1);
+    EXPECT_EQ(GetParam64(events[0].record, 6), 200);
+}
+
+TEST_F(AlarmProcessorTest, WithTheSwitchOffAlarmsAreKeptAndTheRecheckShowsThemAnyway)
+{
+    h.config.m_globalAlarmOn = 0;
+    EXPECT_EQ(h.processor.OnDeviceAlarm(DeviceAlarm("nvr", kMotion, 0, 0, 300)), -2);
+    EXPECT_TRUE(h.TakeEvents().empty());
+    h.Push(SchemeChanged());
+    EXPECT_EQ(Ids(h.TakeEvents()), std::vector<int32_t>{13});
+}
+
+TEST_F(AlarmProcessorTest, ChannelFortyIsKeptUnderItsOwnKeyBesideTypeTwoChannelEight)
+{
+    // Both unarmed: kept apart, although type x 32 + channel would give both 72.
+    h.Push(DeviceAlarm("nvr", kVideoLost, 40, 1, 400));
+    h.Push(DeviceAlarm("nvr", kInput, 8, 0, 500));
+    const auto& kept = h.processor.Pending().at("nvr");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept.at({kVideoLost, 40}).alarmTime, 400);
+    EXPECT_EQ(kept.at({kInput, 8}).state, 0);
+
+    h.WithDocuments([](const auto& d) { d.enable.FindDevice("nvr")->GetChannel(40)->lost = 1; });
+    h.Push(SchemeChanged());
+    const std::vector<TakenEvent> events = h.TakeEvents();
+    ASSERT_EQ(Ids(events), std::vector<int32_t>{13});
+    EXPECT_EQ(events[0].record.param[0], 40);
+    EXPECT_EQ(events[0].record.param[1], kVideoLost);
+    EXPECT_EQ(h.processor.Pending().at("nvr").size(), 1u);
+}
+
+TEST_F(AlarmProcessorTest, KeptAlarmsOfADeviceLeavingTheOrganisationGoAtTheNextRecheck)
+{
+    h.Push(DeviceAlarm("ipc", kVideoLost, 0, 1));
+    ASSERT_EQ(h.processor.Pending().count("ipc"), 1u);
+    auto* organization = new RUDOrganization();
+    organization->AddDevice("nvr", alarmtest::NewDevice("nvr", "NVS"));
+    h.SetOrganization(organization);
+    h.Push(SchemeChanged());
+    EXPECT_TRUE(h.processor.Pending().empty());
+    EXPECT_TRUE(h.TakeEvents().empty());
+}
+
+TEST_F(AlarmProcessorTest, IvsAlarmsEndingAreDroppedUnarmedLoseTheirPicturesArmedCarryTheirText)
+{
+    h.Push(DeviceAlarm("nvr", kIvs, 1, 0));
+    EXPECT_TRUE(h.TakeEvents().empty());
+
+    IVS_PICTURE_FILES files{};
+    std::strcpy(files.picturePath, "/nonexistent/qel-alarm-test.jpg");
+    h.store.AddIvsPictureFiles(&files, 55);
+    LOGIC_COMMAND unarmed = DeviceAlarm("nvr", kIvs, 2, 1);
+    unarmed.origId = 55;
+    h.Push(unarmed);
+    EXPECT_TRUE(h.TakeEvents().empty());
+    EXPECT_EQ(h.store.GetIvsPictureFiles(55, &files), -1);
+    EXPECT_TRUE(h.processor.Pending().empty());
+
+    // A text area without any NUL after the device id: the event keeps the text bounded and its
+    // sound path intact.
+    LOGIC_COMMAND armed = DeviceAlarm("nvr", kIvs, 1, 1);
+    std::memset(armed.text1 + 64, 'I', sizeof(armed.text1) - 64);
+    std::memset(armed.text2, 'S', sizeof(armed.text2));
+    armed.origId = 56;
+    h.Push(armed);
+    const std::vector<TakenEvent> events = h.TakeEvents();
+    ASSERT_EQ(Ids(events), std::vector<int32_t>{13});
+    const LOGIC_COMMAND& e = events[0].record;
+    EXPECT_STREQ(e.text1, "nvr");
+    EXPECT_EQ(std::string(AlarmRuleName(e)), std::string(128, 'I'));
+    EXPECT_STREQ(e.text2, "global101.wav");
+    EXPECT_EQ(e.origId, 56);
+}
+
+TEST_F(AlarmProcessorTest, BadRecordsAreRefusedOrKeptWithoutOverrun)
+{
+    EXPECT_EQ(h.processor.OnDeviceAlarm(DeviceAlarm("", kMotion, 0, 1)), -1);
+
+    LOGIC_COMMAND noNul = DeviceAlarm("", kMotion, 0, 1);
+    std::memset(noNul.text1, 'x', sizeof(noNul.text1));
+    std::memset(noNul.text2, 'y', sizeof(noNul.text2));
+    EXPECT_EQ(h.processor.OnDeviceAlarm(noNul), 0);
+    EXPECT_EQ(h.processor.Pending().count(std::string(64, 'x')), 1u);
+
+    for (int32_t type : {-5, 0, 259, 1000, 0x7FFFFFFF}) {
+        for (int32_t channel : {-1, 256, 300, 0x7FFFFFFF}) {
+            SCOPED_TRACE(std::to_string(type) + "/" + std::to_string(channel));
+            EXPECT_EQ(h.processor.OnDeviceAlarm(DeviceAlarm("nvr", type, channel, 1)), 0);
+        }
+    }
+    EXPECT_TRUE(h.TakeEvents().empty());
+    // Type 259 reads as motion in a byte; it must not arm through motion's flag of channel 0.
+    EXPECT_EQ(h.processor.Pending().at("nvr").count({259, 256}), 1u);
+
+    LOGIC_COMMAND other = DeviceAlarm("nvr", kMotion, 0, 1);
+    other.id = 2004;
+    h.Push(other);
+    EXPECT_TRUE(h.TakeEvents().empty());
+}
+
+TEST_F(AlarmProcessorTest, ALinkageOfOddPoliciesTravelsWhole)
+{
+    h.WithDocuments([this](const auto& d) {
+        AlarmLinkPolicy wide;
+        std::strcpy(wide.cameraId, "nvr$2");
+        wide.window = 200;
+        wide.stay = 65535;
+        MotionLink(d)->AddPolicy(wide);
+        AlarmLinkPolicy four;
+        std::strcpy(four.cameraId, "nvr$40");
+        four.window = 4;
+        four.stay = 0;
+        MotionLink(d)->AddPolicy(four);
+    });
+    h.Push(DeviceAlarm("nvr", kMotion, 0, 1));
+    std::vector<TakenEvent> events = h.TakeEvents();
+    ASSERT_EQ(Ids(events), (std::vector<int32_t>{14, 13}));
+    AlarmLinkTypeEntry& link = *events[0].video.link;
+    std::vector<std::pair<int, int>> policies;
+    AlarmLinkPolicy policy;
+    for (int rc = link.GetFirstPolicy(&policy); rc == 0; rc = link.GetNextPolicy(&policy))
+        policies.emplace_back(policy.window, policy.stay);
+    EXPECT_EQ(policies, (std::vector<std::pair<int, int>>{{0, 10}, {200, 65535}, {4, 0}}));
+    // The copy is the window's: the scheme's entry is untouched by it.
+    link.DeletePolicy("nvr$1");
+    h.WithDocuments([this](const auto& d) { EXPECT_TRUE(MotionLink(d)->HasPolicy("nvr$1")); });
+}
+
+// ---- The TV-wall alarm link ----
+
+class TvWallLinkTest : public AlarmProcessorTest {
+protected:
+    void SetUp() override
+    {
+        AlarmProcessorTest::SetUp();
+        XMLAlarmLinkTvWallParser& links = h.config.GetTvWallAlarmLinks();
+        links.ClearCfgs();
+        AlarmLinkCfg* mission = links.AddCfg(7);
+        AlarmLinkSource source;
+        std::strcpy(source.deviceId, "nvr$0");
+        std::strcpy(source.cameraId, "nvr$1");
+        source.type = kMotion;
+        mission->AddPolicy(source, 5);
+        mission->AddWindowLink(source, 1, 2, 1, 30);
+        mission->AddWindowExtern(1)->Set("dec-1", 3, 4, 0);
+        h.config.PublishTvWallMission(7);
+    }
+
+    void AddWindow(int32_t window, int32_t subTv, int32_t stay, int32_t split)
+    {
+        AlarmLinkCfg* mission = h.config.GetTvWallAlarmLinks().FindCfg(7);
+        AlarmLinkSource source;
+        std::strcpy(source.deviceId, "nvr$0");
+        std::strcpy(source.cameraId, "nvr$1");
+        source.type = kMotion;
+        mission->AddWindowLink(source, window, subTv, 1, stay);
+        mission->AddWindowExtern(window)->Set("dec-2", 9, split, 0);
+        h.config.PublishTvWallMission(7);
+    }
+};
+
+TEST_F(TvWallLinkTest, ABeginningAlarmSplitsPutsTheCameraOnTheWindowAndPostsThePresetMove)
+{
+    h.Push(DeviceAlarm("nvr", kMotion, 0, 1));
+    ASSERT_EQ(h.matrix.size(), 2u);
+    EXPECT_EQ(h.matrix[0].id, "dec-1");
+    EXPECT_EQ(h.matrix[0].operation, 3);
+    EXPECT_EQ(h.matrix[0].body, "");
+    EXPECT_EQ(h.matrix[0].first, 3);
+    EXPECT_EQ(h.matrix[0].second, 4);
+    EXPECT_EQ(h.matrix[1].id, "dec-1");
+    EXPECT_EQ(h.matrix[1].operation, 1);
+    EXPECT_EQ(h.matrix[1].first, 1);
+    EXPECT_EQ(h.matrix[1].second, 2);
+
+    XMLTVWallSchemeParser sent;
+    ASSERT_EQ(sent.ParseString(h.matrix[1].body.c_str()), 0);
+    TVWallTask* task = sent.FindTask("Temp");
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->windowCount, 4);
+    TVWallWindow* window = task->GetWindow(1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(window->decoderId, "dec-1");
+    EXPECT_EQ(window->splitNum, 4);
+    TVWallSubTv* subTv = window->GetSubTv(2);
+    ASSERT_NE(subTv, nullptr);
+    TVWallTaskItem* item = subTv->GetFirstItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->channelId, "nvr$1");
+    EXPECT_STREQ(item->deviceId, "nvr");
+    EXPECT_EQ(item->number, 1);
+    EXPECT_EQ(item->stayTime, 30);
+    EXPECT_EQ(item->preset, 5);
+
+    auto uses = h.config.DecoderWindowUses().All();
+    ASSERT_EQ(uses.count("dec-1&3&2"), 1u);
+    EXPECT_EQ(uses["dec-1&3&2"].start, h.clock);
+    EXPECT_EQ(uses["dec-1&3&2"].stay, 30);
+
+    // The preset move waits for the UI thread.
+    EXPECT_TRUE(h.presets.empty());
+    h.RunUiWork();
+    ASSERT_EQ(h.presets.size(), 1u);
+    EXPECT_EQ(h.presets[0].camera, "nvr$1");
+    EXPECT_FALSE(h.presets[0].isDevice);
+    EXPECT_EQ(h.presets[0].preset, 5);
+}
+
+TEST_F(TvWallLinkTest, ASecondAlarmRefreshesTheWindowsEntryInsteadOfAddingOne)
+{
+    h.Push(DeviceAlarm("nvr", kMotion, 0, 1));
+    h.clock += 20;
+    h.Push(DeviceAlarm("nvr", kMotion, 0, 1));
+    auto uses = h.config.DecoderWindowUses().All();
+    ASSERT_EQ(uses.size(), 1u);
+    EXPECT_EQ(uses.begin()->second.start, h.clock);
+    // Given back once, after the second stay.
+    EXPECT_TRUE(h.config.DecoderWindowUses().TakeExpired(h.clock + 29).empty());
+    EXPECT_EQ(h.config.DecoderWindowUses().TakeExpired(h.clock + 30).size(), 1u);
+    EXPECT_TRUE(h.config.DecoderWindowUses().TakeExpired(h.clock + 100).empty());
+}
+
+TEST_F(TvWallLinkTest, EndingAlarmsOtherMissionsAndWindowsOutsideTheTaskSendNothing)
+{
+    h.Push(DeviceAlarm("nvr", kMotion, 0, 0));
+    EXPECT_TRUE(h.matrix.empty());
+
+    AddWindow(4, 0, 10, 4);    // no window 4 in a task of four
+    AddWindow(200, 0, 10, 4);  // nor 200
+    AddWindow(2, 4, 10, 4);    // sub-TV 4 of a window split in four
+    h.config.GetTvWallAlarmLinks().FindCfg(7)->RemoveWindowLinksOfWindow(1);
+    h.config.PublishTvWallMission(7);
+    h.Push(DeviceAlarm("nvr", kMotion, 0, 1));
+    EXPECT_TRUE(h.matrix.empty());
+    EXPECT_TRUE(h.config.DecoderWindowUses().All().empty());
+
+    h.config.PublishTvWallMission(0);
+    h.Push(DeviceAlarm("nvr", kMotion, 0, 1));
+    EXPECT_TRUE(h.matrix.empty());
+    EXPECT_TRUE(h.uiWork.empty());
+}
+
+TEST_F(TvWallLinkTest, StaysOfZeroAndTheLargestAreEnteredAsGivenAndNoPresetMeansNoMove)
+{
+    AlarmLinkCfg* mission = h.config.GetTvWallAlarmLinks().FindCfg(7);
+    AlarmLinkSource source;
+    std::strcpy(source.deviceId, "nvr$0");
+    std::strcpy(source.cameraId, "nvr$1");
+    source.type = kMotion;
+    mission->AddPolicy(source, 255);
+    mission->RemoveWindowLinksOfWindow(1);
+    mission->AddWindowLink(source, 0, 0, 1, 0);
+    mission->AddWindowLink(source, 3, 1, 1, 65535);
+    mission->AddWindowExtern(0)->Set("dec-0", 1, 1, 1);
+    mission->AddWindowExtern(3)->Set("dec-3", 2, 2, 0);
+    h.config.PublishTvWallMission(7);
+    h.Push(DeviceAlarm("nvr", kMotion, 0, 1));
+    EXPECT_EQ(h.matrix.size(), 4u);
+    EXPECT_TRUE(h.uiWork.empty());
+    auto uses = h.config.DecoderWindowUses().All();
+    EXPECT_EQ(uses["dec-0&1&0"].stay, 0);
+    EXPECT_EQ(uses["dec-3&2&1"].stay, 65535);
+    // Visitor mode: the decoder gets the camera's login.
+    ASSERT_GE(h.matrix.size(), 2u);
+    EXPECT_NE(h.matrix[1].body.find("secret"), std::string::npos);
+    const auto expired = h.config.DecoderWindowUses().TakeExpired(h.clock);
+    ASSERT_EQ(expired.size(), 1u);
+    EXPECT_EQ(expired[0].decoderId, "dec-0");
+}
+
+// ---- Threads ----
+
+TEST_F(AlarmProcessorTest, DocumentsReplacedWhileThousandsOfAlarmsRunOnTheThread)
+{
+    XMLAlarmLinkTvWallParser& links = h.config.GetTvWallAlarmLinks();
+    AlarmLinkCfg* mission = links.AddCfg(7);
+    AlarmLinkSource source;
+    std::strcpy(source.deviceId, "nvr$0");
+    std::strcpy(source.cameraId, "nvr$1");
+    source.type = kMotion;
+    mission->AddPolicy(source, 5);
+    mission->AddWindowLink(source, 1, 2, 1, 30);
+    mission->AddWindowExtern(1)->Set("dec-1", 3, 4, 0);
+    h.config.PublishTvWallMission(7);
+
+    XMLAlarmEnableParser enable;
+    XMLAlarmLinkParser link;
+    XMLAlarmGlobalParser global;
+    h.WithDocuments([&](const CDataCenter::AlarmDocuments& d) {
+        enable.CopyFrom(&d.enable);
+        link.CopyFrom(&d.link);
+        global.CopyFrom(&d.global);
+    });
+    ASSERT_TRUE(h.processor.start());
+    std::atomic<bool> done{false};
+    // As the scheme selection does: the documents lock, and no store lock inside it.
+    std::thread replacer([&] {
+        XMLAlarmEnableParser empty;
+        for (int i = 0; !done.load(); ++i) {
+            h.WithDocuments([&](const CDataCenter::AlarmDocuments& d) {
+                d.enable.CopyFrom(i % 2 == 0 ? &enable : &empty);
+                d.link.CopyFrom(&link);
+                d.global.CopyFrom(&global);
+            });
+            if (i % 16 == 0)
+                h.config.PublishTvWallMission(i % 32 == 0 ? 7 : 0);
+        }
+    });
+    // As the main window does: events and decoder windows taken while the processor stores them.
+    std::thread taker([&] {
+        while (!done.load()) {
+            h.TakeEvents();
+            h.config.DecoderWindowUses().TakeExpired(h.clock + 1000);
+            std::this_thread::yield();
+        }
+    });
+    constexpr int kAlarms = 3000;
+    for (int i = 0; i < kAlarms; ++i) {
+        h.processor.PushMessage(DeviceAlarm(i % 3 == 0 ? "ipc" : "nvr", kMotion, 0, i % 2));
+        if (i % 500 == 0)
+            h.processor.PushMessage(SchemeChanged());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (h.processor.QueueLength() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(h.processor.QueueLength(), 0u);
+    EXPECT_TRUE(h.processor.stop());
+    done = true;
+    replacer.join();
+    taker.join();
+    EXPECT_GE(h.processor.QueuePeak(), 1u);
+}
+
+TEST(AlarmHandler, TheSingletonQueuesBeforeTheStartAndJoinsOnStop)
+{
+    CAlarmHandler* handler = CAlarmHandler::GetInstance();
+    EXPECT_EQ(handler, CAlarmHandler::GetInstance());
+    EXPECT_EQ(handler->PushMessage(alarmtest::SchemeChanged()), 0);
+    EXPECT_EQ(handler->Processor().QueueLength(), 1u);
+    AlarmProcessorServices none;
+    handler->Processor().SetServices(none);
+    handler->Start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (handler->Processor().QueueLength() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(handler->Processor().QueueLength(), 0u);
+    handler->Stop();
+    EXPECT_EQ(handler->Processor().state(), ThreadBase::kIdle);
+    CAlarmHandler::ReleaseInstance();
+}
+
+}  // namespace
