@@ -923,7 +923,8 @@ int32_t CKorvaneCtrl::LoadXMLFile(const std::string& path)
     m_MapParser.ClearMaps();
     m_MapParser.ClearImages();
     m_ZoomSlider.SetPos(10);
-    MakeDirs(m_strImgPath + kLocalDomainFolder);
+    if (!m_strImgPath.empty())
+        MakeDirs(m_strImgPath + kLocalDomainFolder);
     if (m_MapParser.LoadFile(path.c_str()) < 0)
         return -102;
     if (m_hWnd != 0)
@@ -957,7 +958,9 @@ int CKorvaneCtrl::ShowMap(XMLMapItem* map, bool force)
     const std::string folder = m_pCurDomain != nullptr ? m_strDomainFolder : std::string(kLocalDomainFolder);
     std::string local;
     std::string url;
-    const bool safe = MakePictureFetch("", (m_strImgPath + folder).c_str(), image->image, &url, &local) == 0;
+    // Without a picture folder there is no local picture: the fetch refuses it as well.
+    const bool safe =
+        !m_strImgPath.empty() && MakePictureFetch("", (m_strImgPath + folder).c_str(), image->image, &url, &local) == 0;
     if (!safe || !FileExists(local)) {
         if (!safe || FetchMapPicture(image->image) != 0 || !FileExists(local)) {
             ShowPlaceholder(map, 3);
@@ -1555,7 +1558,8 @@ int32_t CKorvaneCtrl::LoadDomainXML(const std::string& path, const std::string& 
     XMLDomain* domain = ReadDomainNumber(plain, &number) ? FindDomainNode(from, number) : nullptr;
     if (domain == nullptr)
         return -3;
-    MakeDirs(m_strImgPath + domainId);
+    if (!m_strImgPath.empty())
+        MakeDirs(m_strImgPath + domainId);  // digits and "@" only: the key resolved
     if (domain->parser == nullptr || domain->parser->LoadFile(path.c_str()) < 0)
         return -4;
     XMLMapItem* root = domain->parser->GetFirstMap();
