@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -204,6 +205,32 @@ TEST_F(KorvaneCtrlTest, FitScaleAndPlaceholderStates)
     WriteFile(dir_ / "pictures/LocalDomain/1.png", "garbage");
     EXPECT_EQ(ctrl_.RefreshCurrentMap(), 0);
     EXPECT_EQ(ctrl_.MapState(), 2);
+}
+
+TEST(KorvaneTexts, ButtonTextsComeFromTheProgramFoldersTextsFileOfTheLanguage)
+{
+    qel::testing::TempDir dir;
+    const char* before = std::getenv("QEL_HOME");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("QEL_HOME", dir.path().c_str(), 1);
+    WriteFile(dir / "ocx/English.ini", "[Info]\nPan up=Move up\n");
+    WriteFile(dir / "ocx/Chinese.ini", "[Info]\nPan up=Shang\n");
+    CKorvaneCtrl ctrl;
+    ctrl.SetOcxAttribute(1, 0, 0);
+    EXPECT_EQ(ctrl.GetUIText("Pan up"), "Shang");
+    EXPECT_EQ(CKorvaneCtrl::SkinVersion(), 1);
+    ctrl.SetOcxAttribute(0, 1, 0x123456);
+    EXPECT_EQ(ctrl.GetUIText("Pan up"), "Move up");
+    EXPECT_EQ(ctrl.GetUIText("Pan down"), "Pan down");  // no entry: the key itself
+    // Module-wide: another control sees what the first one set.
+    CKorvaneCtrl other;
+    EXPECT_EQ(other.GetUIText("Pan up"), "Move up");
+    EXPECT_EQ(CKorvaneCtrl::WindowColour(), 0x123456u);
+    ctrl.SetOcxAttribute(1, 0, 0x00CA9050);
+    if (before != nullptr)
+        setenv("QEL_HOME", saved.c_str(), 1);
+    else
+        unsetenv("QEL_HOME");
 }
 
 TEST(KorvaneFolders, MakeDirsAndTheGuardedDelete)
