@@ -1347,11 +1347,13 @@ int32_t CKorvaneCtrl::FlashInMap(int32_t type, const std::string& id)
     const void* node = FindNodeInTree(root, type, plain, &owner);
     if (node == nullptr)
         return -102;
-    const int blinkType = type == kNodeAlarmDev ? kNodeAlarmDev : (info.lType > 0 ? info.lType : type);
-    SetNodeBlinkState(node, owner, type == kNodeAlarmDev ? kNodeAlarmDev : kNodeCamera, 3);
+    const int listType = type == kNodeAlarmDev ? kNodeAlarmDev : kNodeCamera;
+    const int ownType = type == kNodeAlarmDev ? kNodeAlarmDev : static_cast<const XMLCamera*>(node)->type;
+    const int blinkType = type != kNodeAlarmDev && info.lType > 0 ? info.lType : ownType;
+    SetNodeBlinkState(node, owner, listType, 3);
     {
         OV_Guard<OV_Mutex> guard(m_lockFlash);
-        m_setFlash[id] = BlinkEntry{blinkType, node, owner};
+        m_setFlash[id] = BlinkEntry{blinkType, listType, node, owner};
     }
     if (m_nFlashTimer == 0 && m_hWnd != 0)
         m_nFlashTimer = SetTimer(kFlashTimerId, kFlashPeriodMs);
@@ -1361,9 +1363,7 @@ int32_t CKorvaneCtrl::FlashInMap(int32_t type, const std::string& id)
 int32_t CKorvaneCtrl::StopFlashInMap(const std::string& key)
 {
     OV_Guard<OV_Mutex> guard(m_lockFlash);
-    auto stop = [&](const BlinkEntry& e) {
-        SetNodeBlinkState(e.node, e.map, IsCameraType(e.type) ? kNodeCamera : e.type, 1);
-    };
+    auto stop = [&](const BlinkEntry& e) { SetNodeBlinkState(e.node, e.map, e.listType, 1); };
     if (!key.empty()) {
         auto it = m_setFlash.find(key);
         if (it == m_setFlash.end())
@@ -1390,7 +1390,7 @@ void CKorvaneCtrl::OnTimer(UINT_PTR id)
     }
     for (const auto& [key, entry] : m_setFlash) {
         if (entry.map == m_pCurMap) {
-            LockedNodeList<MapNodeView>* list = NodeListOf(IsCameraType(entry.type) ? kNodeCamera : entry.type);
+            LockedNodeList<MapNodeView>* list = NodeListOf(entry.listType);
             OV_Guard<OV_Mutex> nodes(list->lock);
             for (const MapNodeView& view : list->items)
                 if (view.element == entry.node)

@@ -198,7 +198,8 @@ protected:
 
 private:
     struct BlinkEntry {
-        int type = 0;
+        int type = 0;      // as the events name it
+        int listType = 0;  // kNodeCamera or kNodeAlarmDev: the node list it is drawn from
         const void* node = nullptr;
         XMLMapItem* map = nullptr;
     };

@@ -161,6 +161,18 @@ TEST_F(KorvaneCtrlTest, ANodeTwoMapsBelowMakesTheSubMapIconBlinkUntilStopped)
     EXPECT_FALSE(ctrl_.FlashTimerRunning());
 }
 
+TEST_F(KorvaneCtrlTest, ABlinkingNodeWithAnotherTypeStillStopsBlinking)
+{
+    NodeInfo info{"Gate", 7, 0, ""};  // a type override that names no camera kind
+    ASSERT_EQ(ctrl_.SetNodeInfo("1001", &info), 0);
+    ctrl_.FillMapNodes(ctrl_.CurrentMap());
+    ASSERT_EQ(ctrl_.FlashInMap(kNodeCamera, "1001"), 0);
+    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras)[0].state, 3);
+    Tick();
+    EXPECT_EQ(ctrl_.StopFlashInMap("1001"), 0);
+    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras)[0].state, 1);
+}
+
 TEST_F(KorvaneCtrlTest, ClearNodeRightStopsBlinkingAtTheNextTick)
 {
     ASSERT_EQ(ctrl_.FlashInMap(kNodeCamera, "1001"), 0);
