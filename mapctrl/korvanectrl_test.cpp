@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QPixmap>
+#include <QWidget>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -119,7 +121,8 @@ protected:
         control_ = CreateRegisteredControl(registry, kProgId, &library_);
         ASSERT_TRUE(control_);
         control_->Advise(&sink_);
-        ASSERT_NE(control_->CreateControlWindow(host_.m_hWnd, RECT{0, 0, 500, 500}, 1017), HWND{0});
+        window_ = control_->CreateControlWindow(host_.m_hWnd, RECT{0, 0, 500, 500}, 1017);
+        ASSERT_NE(window_, HWND{0});
         imgPath_ = dir_ / "pictures";
         ASSERT_EQ(Call(KV_IMGPATH, {Variant::String(imgPath_)}, DISPATCH_PROPERTYPUT), Variant());
     }
@@ -152,6 +155,7 @@ protected:
     CWnd host_;
     RecordingSink sink_;
     ComponentLibrary library_;
+    HWND window_ = 0;
     std::unique_ptr<IControl> control_;
 };
 
@@ -306,6 +310,18 @@ TEST_F(KorvaneTest, LoadedMapFiresItsPathAndNamesNodesByKey)
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].args[0], Variant::Int32(1));
     EXPECT_EQ(changed[0].args[1], Variant::String("Campus"));
+
+    // The control's window is a child in the host's window tree and paints there: 2000 x 1000 in
+    // 500 x 500 at the fit factor 0.25 gives the picture from y 125 to 375 between grey bands.
+    CWnd* wnd = CWnd::FromHandle(window_);
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(wnd->GetParent(), &host_);
+    const QImage shot = wnd->GetWidget()->grab().toImage();
+    EXPECT_EQ(shot.pixel(10, 60) & 0xFFFFFF, 0x999999u);
+    EXPECT_EQ(shot.pixel(10, 200) & 0xFFFFFF, 0x336699u);
+    EXPECT_EQ(shot.pixel(10, 124) & 0xFFFFFF, 0x999999u);
+    EXPECT_EQ(shot.pixel(10, 125) & 0xFFFFFF, 0x336699u);
+    EXPECT_EQ(shot.pixel(10, 380) & 0xFFFFFF, 0x999999u);
 
     // One enabled camera of two and a door: the count has the camera, the list the door too.
     EXPECT_EQ(Int(KV_GETCAMERACOUNTINEMAP, {Variant::Int32(1), Variant::Int32(0)}), 1);
