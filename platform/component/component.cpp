@@ -323,6 +323,17 @@ std::string ComponentRegistry::LibraryOf(const std::string& classOrProgId) const
     return {};
 }
 
+std::string ComponentRegistry::ClassIdOf(const std::string& classOrProgId) const
+{
+    for (const std::string& section : profile::SectionNames(file_)) {
+        if (EqualsNoCase(section, classOrProgId) && !profile::ReadString(file_, section, "Library").empty())
+            return section;
+        if (EqualsNoCase(profile::ReadString(file_, section, "ProgId"), classOrProgId))
+            return section;
+    }
+    return {};
+}
+
 // --- library -------------------------------------------------------------------------------------
 
 ComponentLibrary::~ComponentLibrary()
@@ -390,9 +401,10 @@ std::unique_ptr<IControl> CreateRegisteredControl(const ComponentRegistry& regis
                                                   ComponentLibrary* library)
 {
     std::string path = registry.LibraryOf(classId);
-    if (path.empty() || library == nullptr || !library->Load(path))
+    std::string registeredId = registry.ClassIdOf(classId);
+    if (path.empty() || registeredId.empty() || library == nullptr || !library->Load(path))
         return nullptr;
-    return library->Create(classId);
+    return library->Create(registeredId);
 }
 
 }  // namespace qel::component

@@ -128,6 +128,8 @@ public:
     bool UnregisterTypeLib(const std::string& libId);
     // The library of a class id (or of a prog id); empty when it is not registered.
     std::string LibraryOf(const std::string& classOrProgId) const;
+    // The class id registered under a ProgID (or the class id itself); empty when there is none.
+    std::string ClassIdOf(const std::string& classOrProgId) const;
     const std::string& File() const { return file_; }
 
 private:
@@ -228,8 +230,8 @@ private:
     int (*unregister_)(const char*) = nullptr;
 };
 
-// Loads the library registered for the class and makes a control; null (and the library left
-// unloaded) when it is not registered or can't be made. library keeps the code loaded.
+// Loads the library registered for the class (by class id or ProgID) and makes a control; null
+// when it is not registered or can't be made. library keeps the code loaded.
 std::unique_ptr<IControl> CreateRegisteredControl(const ComponentRegistry& registry, const std::string& classId,
                                                   ComponentLibrary* library);
 

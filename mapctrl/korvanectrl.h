@@ -1,0 +1,297 @@
+// The map control: a window that shows one map of a map document (its picture with the nodes
+// placed on it), with the navigation panel, the node information its host hands over, blinking
+// alarm marks and the back and forward history. Its host makes it by class id through the
+// registry file (korvaneids.h has the numbers), calls it through Invoke and hears its events
+// through a sink.
+//
+// Threads: the host's UI thread only; the picture download blocks it for its whole run. Every
+// node list, information table, the blink set and the history has its own re-entrant lock, so an
+// event handler may call back into the control; the order is blink set before a node list.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/ov_api/ov_mutex.h"
+#include "mapctrl/bitmapslidermodel.h"
+#include "mapctrl/maphistory.h"
+#include "mapctrl/nodeinfo.h"
+#include "mapctrl/xmlmapparser.h"
+#include "platform/component/component.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/cwnd.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/imagelist.h"
+
+// The picture sub-folder of the control's own document.
+extern const char* const kLocalDomainFolder;
+
+// One shown camera, alarm device, door, alarm input, alarm output, spot input or spot output.
+struct MapNodeView {
+    int x = 0;
+    int y = 0;
+    int selected = 0;
+    std::string key;
+    const void* element = nullptr;  // the model element of its kind
+    int type = 0;                   // the element's own type (MapNodeType)
+    std::string name;
+    int typeOverride = 0;
+    int state = 0;  // 2 marked, 3 blinking, 1 blinking stopped
+    std::string extra;
+};
+
+// A sub-map icon on its parent map.
+struct MapLinkView {
+    int x = 0;
+    int y = 0;
+    int selected = 0;
+    XMLMapItem* map = nullptr;
+    int blink = 0;
+};
+
+// A link to another domain's map document.
+struct DomainLinkView {
+    int x = 0;
+    int y = 0;
+    int selected = 0;
+    XMLDomain* domain = nullptr;
+};
+
+template <class T>
+struct LockedNodeList {
+    OV_Mutex lock;
+    std::vector<T> items;
+    void Clear()
+    {
+        OV_Guard<OV_Mutex> guard(lock);
+        items.clear();
+    }
+};
+
+// Cameras' or alarm devices' information, by node key; an entry means "enabled".
+class NodeInfoTable {
+public:
+    int Contains(const std::string& key);
+    int Set(const std::string& key, const NodeInfo& info);
+    int Get(const std::string& key, NodeInfo* info);
+    int Update(const std::string& key, const NodeInfo& info);
+    void Clear();
+
+private:
+    OV_Mutex lock_;
+    std::map<std::string, NodeInfo> entries_;
+};
+
+class CKorvaneCtrl : public CWnd, public qel::component::IControl {
+public:
+    // The kinds of node list, in declaration order.
+    enum NodeKind {
+        kCameras,
+        kSubMaps,
+        kAlarmDevs,
+        kDomains,
+        kAlarmInputs,
+        kAlarmOutputs,
+        kDoors,
+        kSpotInputs,
+        kSpotOutputs,
+        kKindCount
+    };
+    static constexpr UINT_PTR kFlashTimerId = 9;
+    static constexpr UINT kFlashPeriodMs = 1000;
+    static constexpr int kMarkSize = 16;
+    static constexpr int kPlaceholderBitmap = 269;
+
+    // module: counted while the control lives (null: not counted).
+    explicit CKorvaneCtrl(qel::component::ComponentModule* module = nullptr);
+    ~CKorvaneCtrl() override;
+
+    // IControl
+    int Invoke(qel::component::DISPID id, uint16_t kind, const std::vector<qel::component::Variant>& args,
+               qel::component::Variant* result) override;
+    void Advise(qel::component::IEventSink* sink) override { sink_ = sink; }
+    HWND CreateControlWindow(HWND parent, const RECT& rect, UINT id) override;
+    const qel::component::TypeInfo* GetTypeInfo() const override;
+
+    // The dispatch methods and the property.
+    int32_t LoadXMLFile(const std::string& path);
+    void HidePanel(int32_t ifNot);
+    int32_t LocateToMap(int32_t type, const std::string& id);
+    int32_t FlashInMap(int32_t type, const std::string& id);
+    int32_t StopFlashInMap(const std::string& key);
+    int16_t LocateSubMap(int16_t mapId, int16_t param);
+    int16_t EnableCameraNode(const std::string& key, int16_t commType, int16_t refresh);
+    int16_t EnableEmapNode(int16_t mapId, int16_t commType, int16_t refresh);
+    int16_t EnableAlarmDevNode(const std::string& key, int16_t commType, int16_t refresh);
+    std::string GetImgPath() const { return m_strImgPath; }
+    void SetImgPath(const std::string& path);
+    void FitToClient();
+    int16_t ClearMapCtrl();
+    int16_t ClearNodeRight();
+    int16_t SetNodeInfo(const std::string& key, const NodeInfo* info);
+    int16_t RefreshCurrentMap();
+    int32_t LoadDomainXML(const std::string& path, const std::string& domainId);
+    int32_t InputDomainNameInfo(const std::string& coding, const std::string& name, int32_t param);
+    int32_t EnableIconZoom(int32_t automatic);
+    int32_t GetCameraCountInEmap(int32_t mapId, int32_t param);
+    int32_t GetCameraListInEmap(int32_t mapId, char* list, int32_t size);
+    int32_t SetOcxAttribute(int32_t version, int32_t language, uint32_t colour);
+    int32_t SetDownLoadPicServerIP(const std::string& server);
+
+    // Loading and switching maps.
+    int ShowMap(XMLMapItem* map, bool force);
+    int FillMapNodes(XMLMapItem* map);
+    int BuildNodeKey(const char* elementId, XMLDomain* domain, int type, std::string* key) const;
+    static int BuildDomainPrefix(const XMLDomain* domain, std::string* prefix);
+    int BuildMapPath(std::string* path);
+    int SetNodeBlinkState(const void* element, XMLMapItem* elementMap, int type, int kind);
+    static int ParseNodePos(const char* pos, int* x, int* y);
+    void OnFormerMap();
+    void OnAfterMap();
+    void OnFirstMap();
+    static int MakeDirs(const std::string& path);
+    // Deletes a folder below the picture folder the host set; refuses anything else.
+    bool DeleteFolder(const std::string& path);
+
+    // Blinking.
+    bool IsBlinking(const std::string& key);
+    bool MapHasBlinkingNode(XMLMapItem* map);
+    MapLinkView* FindLinkTowards(XMLMapItem* map);
+
+    // The texts file of the host program's folder ("ocx/English.ini" or "ocx/Chinese.ini").
+    std::string GetUIText(const std::string& key) const;
+
+    // What the control shows (tests, the review host).
+    XMLMapItem* CurrentMap() const { return m_pCurMap; }
+    XMLDomain* CurrentDomain() const { return m_pCurDomain; }
+    int MapState() const { return m_nMapState; }
+    int FlashPhase() const { return m_nFlashPhase; }
+    bool FlashTimerRunning() const { return m_nFlashTimer != 0; }
+    std::vector<MapNodeView> NodesOf(NodeKind kind);
+    std::vector<MapLinkView> SubMapLinks();
+    size_t HistorySize() { return m_History.Size(); }
+    double ScaleX() const { return m_dScaleX; }
+    double FitScale() const { return m_dFitScale; }
+    int PictureWidth() const { return m_nPicWidth; }
+    int PictureHeight() const { return m_nPicHeight; }
+    int SliderPos() const { return m_ZoomSlider.Pos(); }
+    // Shortens the wait for a picture (tests).
+    void SetPictureWaitMs(uint32_t ms) { pictureWaitMs_ = ms; }
+
+    // Module-wide attributes (SetOcxAttribute), shared by every control of the library.
+    static int32_t LanguageFlag();
+    static int32_t SkinVersion();
+    static uint32_t WindowColour();
+
+protected:
+    int OnCreate(void* createStruct) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnTimer(UINT_PTR id) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Draws the current picture; the painter joins here.
+    void OnDraw(CDC* dc, const RECT& bounds);
+
+private:
+    struct BlinkEntry {
+        int type = 0;      // as the events name it
+        int listType = 0;  // kNodeCamera or kNodeAlarmDev: the node list it is drawn from
+        const void* node = nullptr;
+        XMLMapItem* map = nullptr;
+    };
+    struct TypeImage {
+        std::string key;
+        CImageList images;
+    };
+
+    void Fire(int32_t event, std::vector<qel::component::Variant> args);
+    XMLMapParser* CurrentDocument() const;
+    XMLMapParser* DocumentOf(XMLDomain* domain) const;
+    LockedNodeList<MapNodeView>* NodeListOf(int type);
+    void ClearNodeLists(bool withDomains);
+    void ClearSelections(bool withDomains);
+    void ClearBlinkSet();
+    int FetchMapPicture(const std::string& fileName);
+    bool LoadPictureFile(const std::string& path, CBitmap* bitmap, int* width, int* height);
+    int ShowPlaceholder(XMLMapItem* map, int state);
+    void SetMapState(int state);
+    void RepaintView();
+    void InvalidateMark(int x, int y);
+    // Node searches and key resolution.
+    static const void* FindNodeInTree(XMLMapItem* map, int type, const std::string& id, XMLMapItem** owner);
+    static XMLMapItem* FindSubMap(XMLMapItem* map, int id);
+    XMLDomain* FindDomainNode(XMLMapItem* map, int number);
+    int ResolveNodeKey(const std::string& key, bool cameraRule, std::string* plainId, XMLDomain** domain);
+    XMLMapItem* MapOfCameraList(int32_t mapId);
+    std::string MapName(XMLMapItem* map, XMLDomain* domain) const;
+
+    qel::component::IEventSink* sink_ = nullptr;
+    std::unique_ptr<qel::component::ModuleLock> moduleLock_;
+    uint32_t pictureWaitMs_ = 0;  // 0: the download's own wait
+
+    // The state, in the control's declaration order.
+    XMLMapParser m_MapParser;
+    XMLMapItem* m_pCurMap = nullptr;
+    XMLDomain* m_pCurDomain = nullptr;
+    std::string m_strDomainFolder;
+    CButton m_btnFormerMap, m_btnAfterMap, m_btnFirstMap, m_btnPanUp, m_btnPanDown, m_btnPanLeft, m_btnPanRight,
+        m_btnPanCenter, m_btnZoomOut, m_btnZoomIn;
+    CBitmap m_bmpFormerMap, m_bmpAfterMap, m_bmpFirstMap, m_bmpPanUp, m_bmpPanDown, m_bmpPanLeft, m_bmpPanRight,
+        m_bmpPanCenter, m_bmpZoomOut, m_bmpZoomIn;
+    // The zoom slider's position and range; its window joins with the slider window.
+    CBitmapSliderModel m_ZoomSlider;
+    RECT m_rcThumbnailBtn{0, 0, 0, 0};
+    CBitmap m_bmpThumbnailBtn;
+    CButton m_btnThumbnail;
+    int m_bIconZoom = 0;
+    CBitmap m_bmpDeviceTreeBtn;
+    CButton m_btnDeviceTree;
+    CBitmap m_bmpMap;
+    int m_nPicHeight = 0;
+    int m_nPicWidth = 0;
+    double m_dScaleX = 1.0;
+    double m_dScaleY = 1.0;
+    double m_dMaxScale = 2.0;
+    double m_dFitScale = 1.0;
+    POINT m_ptCenter{1, 1};
+    RECT m_rcView{0, 0, 0, 0};
+    POINT m_ptOrigin{0, 0};
+    int m_nMapState = 0;
+    int m_nPanStep = 100;
+    POINT m_ptDown{0, 0};
+    std::string m_strImgPath;
+    CImageList m_ilMarks;
+    std::map<std::string, std::unique_ptr<TypeImage>> m_mapTypeImage;
+    CImageList m_ilDoorMarks;
+    int m_nFlashPhase = 0;
+    OV_Mutex m_lockFlash;
+    std::map<std::string, BlinkEntry> m_setFlash;
+    CMapHistory m_History;
+    LockedNodeList<MapNodeView> m_lstCameras;
+    LockedNodeList<MapLinkView> m_lstSubMaps;
+    LockedNodeList<MapNodeView> m_lstAlarmDevs;
+    LockedNodeList<DomainLinkView> m_lstDomains;
+    LockedNodeList<MapNodeView> m_lstAlarmInputs;
+    LockedNodeList<MapNodeView> m_lstAlarmOutputs;
+    LockedNodeList<MapNodeView> m_lstDoors;
+    LockedNodeList<MapNodeView> m_lstSpotInputs;
+    LockedNodeList<MapNodeView> m_lstSpotOutputs;
+    std::vector<const void*> m_selected[kKindCount];
+    std::vector<int16_t> m_lstEmapIds;
+    NodeInfoTable m_tblCameraInfo;
+    NodeInfoTable m_tblAlarmDevInfo;
+    OV_Mutex m_lockDomainNames;
+    std::map<std::string, std::string> m_mapDomainNames;
+    UINT_PTR m_nFlashTimer = 0;
+    int m_bTrackMode = 0;
+    int m_bLButtonDown = 0;
+    int m_bTrackDrawn = 0;
+    POINT m_ptTrackEnd{-1, -1};
+    RECT m_rcTrack{0, 0, 0, 0};
+    std::string m_strPicServer;
+    bool imgPathSet_ = false;  // the host put a non-empty ImgPath
+};
