@@ -478,11 +478,8 @@ BOOL CPlaybackAlarmSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CPlaybackAlarmSearchDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header != nullptr && header->idFrom == IDC_ALARMSEARCH_TREE) {
-        if (header->code == TVN_SELCHANGED)
-            OnTreeSelection();
-        return TRUE;
-    }
+    if (header != nullptr && header->idFrom == IDC_ALARMSEARCH_TREE && header->code == TVN_SELCHANGED)
+        OnTreeSelection();
     return CDialog::OnNotify(wParam, lParam, result);
 }
 
