@@ -28,6 +28,8 @@
 # lists with sample rows held in memory.
 # record-search shows the record search page with two cameras in the multi-play list and a day
 # chosen, over an organisation held in memory.
+# local-record-search shows the local record search page after a search of a department's day, the
+# files found in the record list beside it; time-download the time-span dialog with a preset day.
 # playback-window shows the playback window against qel-simplatform: four simulated cameras playing
 # in step by time, with the control bar, the time line and the record list.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
@@ -94,6 +96,9 @@ case "${1:-}" in
   record-search)  # the record search page over an organisation held in memory
     release_tree_build "$build" qel-playback-search-screenshot
     program="$build/client/playback/qel-playback-search-screenshot" ;;
+  local-record-search | time-download)  # the local record search after a search; the time-span dialog
+    release_tree_build "$build" qel-playback-local-screenshot
+    program="$build/client/playback/qel-playback-local-screenshot" ;;
   favourites)  # the favourites page over an organisation held in memory
     release_tree_build "$build" qel-favorites-screenshot
     program="$build/client/favorites/qel-favorites-screenshot" ;;

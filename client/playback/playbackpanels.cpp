@@ -632,6 +632,16 @@ CPlaybackPanels::CPlaybackPanels(const CPlaybackDlg::Services& services, Extras 
     search_ = std::make_unique<CPlaybackSearchPanel>(services);
     control_ = std::make_unique<CPlaybackControlPanel>(ControlHooks(services, extras));
     recordList_ = std::make_unique<CPlaybackRecordListPanel>(RecordHost(services, extras));
+    localSearch_ = std::make_unique<CPlaybackLocalSearchPanel>(services, extras.database);
+    // The local record search's results go to the record list's mode 3, which lists the page's
+    // own map.
+    LocalRecordSearchHost& local = localSearch_->Page().Host();
+    local.listRecords = [this](LocalRecordMap& records) {
+        recordList_->List().FillLocalFiles(records);
+        if (window_ != nullptr)
+            window_->ShowRecordList();
+    };
+    local.emptyStatus = [this] { recordList_->SetAlarmStatus(""); };
     stopPause_ =
         extras.stopPause ? extras.stopPause : [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
 }
@@ -833,6 +843,8 @@ PlaybackParts CPlaybackPanels::Parts()
     parts.timeLine = timeLine_.get();
     parts.slider = slider_.get();
     parts.recordSearch = search_.get();
+    parts.localSearch = localSearch_.get();
+    parts.freeLocalResults = [this] { localSearch_->Page().FreeResults(); };
     return parts;
 }
 
@@ -851,6 +863,11 @@ bool CPlaybackPanels::Create(CPlaybackDlg& window, std::function<bool()> hasQuer
     qel::toolkit::ReadSkinRect(skinFile_, "MainControl", "Search_Position", &searchPlace);
     if (!search_->Create(window, searchPlace)) {
         QEL_LOG(LOG_SEVERE, "playback: the record search could not be made");
+        made = false;
+    }
+    // The local record search shares the record search's place, hidden until its button is pressed.
+    if (!localSearch_->Create(window, searchPlace)) {
+        QEL_LOG(LOG_SEVERE, "playback: the local record search could not be made");
         made = false;
     }
     if (!hasQuery)

@@ -15,6 +15,7 @@
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackdownloaddlg.h"
 #include "client/playback/playbackgraphicsdlg.h"
+#include "client/playback/playbacklocalsearchpanel.h"
 #include "client/playback/playbackreclistdlg.h"
 #include "client/playback/playbacksearchpanel.h"
 #include "client/playback/playbacksliderdlg.h"
@@ -236,6 +237,7 @@ public:
     CPlaybackSearchPanel& Search() { return *search_; }
     CPlaybackControlPanel& ControlBar() { return *control_; }
     CPlaybackRecordListPanel& RecordList() { return *recordList_; }
+    CPlaybackLocalSearchPanel& LocalSearch() { return *localSearch_; }
 
 private:
     DownloadListHost DownloadHost(const CPlaybackDlg::Services& services, Extras& extras);
@@ -254,6 +256,7 @@ private:
     std::unique_ptr<CPlaybackSearchPanel> search_;
     std::unique_ptr<CPlaybackControlPanel> control_;
     std::unique_ptr<CPlaybackRecordListPanel> recordList_;
+    std::unique_ptr<CPlaybackLocalSearchPanel> localSearch_;
     CDataCenter* store_ = nullptr;
     std::function<void()> stopPause_;
 };

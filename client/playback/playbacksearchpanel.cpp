@@ -1,5 +1,6 @@
 #include "client/playback/playbacksearchpanel.h"
 
+#include "client/playback/playbacktimedownloaddlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uihelpers.h"
@@ -84,6 +85,22 @@ bool CPlaybackSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
         h.filterTree = [this](CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode) {
             if (const IOrganizationView* view = page_.View())
                 CPlaybackDlg::FilterDeviceTree(text, from, to, mode == 1, *view);
+        };
+    }
+    if (!h.showPage)
+        h.showPage = [w](UINT page) { w->ShowSearchPage(page); };
+    if (!h.pageThere)
+        h.pageThere = [w](UINT page) { return w->HasSearchPage(page); };
+    if (!h.timeSpan) {
+        h.timeSpan = [w](int year, int month, int day, const std::string& name, int64_t* start, int64_t* end) {
+            CPlaybackTimeDownloadDlg dialog(w);
+            dialog.SetPresetDate(year, month, day);
+            dialog.SetCameraName(name);
+            if (dialog.DoModal() != IDOK)
+                return false;
+            *start = dialog.StartTime();
+            *end = dialog.EndTime();
+            return true;
         };
     }
     if (!page_.Create(&window))
