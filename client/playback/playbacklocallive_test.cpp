@@ -203,11 +203,16 @@ TEST_F(PlaybackLocalLive, ASpanFromItsDialogIsDownloadedThenFoundPlayedFromTheLo
     const std::string file = List().TaskAt(0)->SingleFilePath();
     ASSERT_TRUE(fs::exists(file)) << file;
 
-    // The local record search of today for the camera finds the downloaded file.
-    dlg_->ShowSearchPage(kPageLocalRecordSearch);
+    // The local record search of today for the camera finds the downloaded file. Its button is the
+    // one page button of the record search whose page is there.
+    EXPECT_TRUE(search.ItemEnabled(IDC_RECSEARCH_PAGE_LOCAL));
+    EXPECT_FALSE(search.ItemEnabled(IDC_RECSEARCH_PAGE_ALARM));
+    EXPECT_FALSE(search.ItemEnabled(IDC_RECSEARCH_PAGE_TAG));
+    search.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RECSEARCH_PAGE_LOCAL, BN_CLICKED), 0);
     CPlaybackLocalRecSearchDlg& local = panels_->LocalSearch().Page();
     EXPECT_TRUE(local.IsWindowVisible());
     EXPECT_FALSE(search.IsWindowVisible());
+    EXPECT_EQ(dlg_->SearchMode(), 3);
     HTREEITEM camera = local.Tree().FindChannelItem(cameras_[0]);
     ASSERT_NE(camera, nullptr);
     local.Tree().SelectItem(camera);
@@ -237,6 +242,12 @@ TEST_F(PlaybackLocalLive, ASpanFromItsDialogIsDownloadedThenFoundPlayedFromTheLo
     EXPECT_EQ(r->busy, 3);
     EXPECT_EQ(r->cameraId, cameras_[0]);
     dlg_->CloseLocalFile(1, true);
+
+    // Back to the record search through the local page's button.
+    local.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOCALSEARCH_PAGE_RECORD, BN_CLICKED), 0);
+    EXPECT_TRUE(search.IsWindowVisible());
+    EXPECT_FALSE(local.IsWindowVisible());
+    EXPECT_EQ(dlg_->SearchMode(), 1);
 }
 
 }  // namespace
