@@ -30,6 +30,8 @@
 # chosen, over an organisation held in memory.
 # alarm-search shows the alarm search page while a recorder's day is searched, beside the record
 # list in mode 2 with the alarms found so far and the records linked to the first one.
+# local-record-search shows the local record search page after a search of a department's day, the
+# files found in the record list beside it; time-download the time-span dialog with a preset day.
 # playback-window shows the playback window against qel-simplatform: four simulated cameras playing
 # in step by time, with the control bar, the time line and the record list.
 # tag-search (tags saved through the tagging dialog and found, the advanced panel shown) and tagging
@@ -104,6 +106,9 @@ case "${1:-}" in
   alarm-search)  # the alarm search page and the record list in mode 2, sample alarms held in memory
     release_tree_build "$build" qel-playback-alarm-screenshot
     program="$build/client/playback/qel-playback-alarm-screenshot" ;;
+  local-record-search | time-download)  # the local record search after a search; the time-span dialog
+    release_tree_build "$build" qel-playback-local-screenshot
+    program="$build/client/playback/qel-playback-local-screenshot" ;;
   favourites)  # the favourites page over an organisation held in memory
     release_tree_build "$build" qel-favorites-screenshot
     program="$build/client/favorites/qel-favorites-screenshot" ;;

@@ -1812,6 +1812,50 @@ void CPlaybackDlg::ShowRecordList()
     parts_.recordList->Show(true);
 }
 
+bool CPlaybackDlg::HasSearchPage(UINT command) const
+{
+    switch (command) {
+        case kPageRecordSearch:
+            return parts_.recordSearch != &noRecordSearch_;
+        case kPageAlarmSearch:
+            return parts_.alarmSearch != &noAlarmSearch_;
+        case kPageLocalRecordSearch:
+            return parts_.localSearch != &noLocalSearch_;
+        case kPageTagSearch:
+            return parts_.tagSearch != &noTagSearch_;
+        default:
+            return false;
+    }
+}
+
+void CPlaybackDlg::ShowSearchPage(UINT command)
+{
+    switch (command) {
+        case kPageRecordSearch:
+            ShowRecordSearch();
+            break;
+        case kPageAlarmSearch:
+            ShowAlarmSearch();
+            break;
+        case kPageLocalRecordSearch:
+            ShowLocalRecordSearch();
+            break;
+        case kPageTagSearch:
+            ShowTagSearch();
+            break;
+        default:
+            break;
+    }
+}
+
+void CPlaybackDlg::ClearLocalResults()
+{
+    // The rows point into the map: they go first.
+    parts_.recordList->Clear();
+    if (parts_.freeLocalResults)
+        parts_.freeLocalResults();
+}
+
 void CPlaybackDlg::FilterDeviceTree(const std::string& text, CMyTreeCtrl& source, CMyTreeCtrl& target, bool deviceOnly,
                                     const IOrganizationView& view)
 {

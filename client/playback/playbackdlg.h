@@ -50,6 +50,14 @@ enum PlaybackControl : UINT {
     IDC_PLAYBACK_TITLE = 20000,
 };
 
+// The search pages' buttons, the same on every page.
+enum PlaybackSearchPage : UINT {
+    kPageRecordSearch = 10030,
+    kPageAlarmSearch = 10031,
+    kPageLocalRecordSearch = 10088,
+    kPageTagSearch = 10089,
+};
+
 class CPlaybackDlg : public CMyDialog, public ILogicEventSink, public qel::component::IEventSink {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackDlg)
@@ -160,6 +168,13 @@ public:
     void ShowLocalRecordSearch();
     void ShowTagSearch();
     void ShowRecordList();
+    // The search pages' buttons (10030 record, 10031 alarm, 10088 local record, 10089 tag search):
+    // whether that page was handed, and the switch to it.
+    bool HasSearchPage(UINT command) const;
+    void ShowSearchPage(UINT command);
+    // The record list empties and the local record search frees its result map, before its next
+    // search.
+    void ClearLocalResults();
     // Copies the items of source whose text holds text (exactly) into target, a level before the
     // next: channels and alarm outputs unless deviceOnly, devices when deviceOnly or when the
     // device is a single camera.

@@ -634,6 +634,16 @@ CPlaybackPanels::CPlaybackPanels(const CPlaybackDlg::Services& services, Extras 
     recordList_ = std::make_unique<CPlaybackRecordListPanel>(RecordHost(services, extras));
     tagSearch_ = std::make_unique<CPlaybackTagSearchPanel>(services);
     alarm_ = std::make_unique<CPlaybackAlarmSearchPanel>(services);
+    localSearch_ = std::make_unique<CPlaybackLocalSearchPanel>(services, extras.database);
+    // The local record search's results go to the record list's mode 3, which lists the page's
+    // own map.
+    LocalRecordSearchHost& local = localSearch_->Page().Host();
+    local.listRecords = [this](LocalRecordMap& records) {
+        recordList_->List().FillLocalFiles(records);
+        if (window_ != nullptr)
+            window_->ShowRecordList();
+    };
+    local.emptyStatus = [this] { recordList_->SetAlarmStatus(""); };
     stopPause_ =
         extras.stopPause ? extras.stopPause : [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
 }
@@ -840,6 +850,8 @@ PlaybackParts CPlaybackPanels::Parts()
     tagSearch_->AddTo(parts);
     parts.alarmSearch = alarm_.get();
     parts.alarmSequence = [alarm = alarm_.get()] { return alarm->CurrentSequence(); };
+    parts.localSearch = localSearch_.get();
+    parts.freeLocalResults = [this] { localSearch_->Page().FreeResults(); };
     return parts;
 }
 
@@ -862,6 +874,11 @@ bool CPlaybackPanels::Create(CPlaybackDlg& window, std::function<bool()> hasQuer
     }
     if (!tagSearch_->Create(window, searchPlace)) {
         QEL_LOG(LOG_SEVERE, "playback: the tag search could not be made");
+        made = false;
+    }
+    // The local record search shares the record search's place, hidden until its button is pressed.
+    if (!localSearch_->Create(window, searchPlace)) {
+        QEL_LOG(LOG_SEVERE, "playback: the local record search could not be made");
         made = false;
     }
     if (!hasQuery)

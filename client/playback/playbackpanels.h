@@ -16,6 +16,7 @@
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackdownloaddlg.h"
 #include "client/playback/playbackgraphicsdlg.h"
+#include "client/playback/playbacklocalsearchpanel.h"
 #include "client/playback/playbackreclistdlg.h"
 #include "client/playback/playbacksearchpanel.h"
 #include "client/playback/playbacksliderdlg.h"
@@ -240,6 +241,7 @@ public:
     CPlaybackRecordListPanel& RecordList() { return *recordList_; }
     CPlaybackTagSearchPanel& TagSearch() { return *tagSearch_; }
     CPlaybackAlarmSearchPanel& AlarmSearch() { return *alarm_; }
+    CPlaybackLocalSearchPanel& LocalSearch() { return *localSearch_; }
 
 private:
     DownloadListHost DownloadHost(const CPlaybackDlg::Services& services, Extras& extras);
@@ -259,6 +261,7 @@ private:
     std::unique_ptr<CPlaybackControlPanel> control_;
     std::unique_ptr<CPlaybackRecordListPanel> recordList_;
     std::unique_ptr<CPlaybackAlarmSearchPanel> alarm_;
+    std::unique_ptr<CPlaybackLocalSearchPanel> localSearch_;
     CDataCenter* store_ = nullptr;
     std::function<void()> stopPause_;
     std::unique_ptr<CPlaybackTagSearchPanel> tagSearch_;

@@ -287,8 +287,7 @@ BOOL CPlaybackRecSearchDlg::OnInitDialog()
     Place(IDC_RECSEARCH_CONVERT, read("ConvertBtn_Position", RECT{164, 598, 246, 620}),
           language->GetLanguageName() != "Chinese" && !host_.chineseLanguage);
     Place(IDC_RECSEARCH_FILELIST, read("FileListBtn_Position", RECT{4, 598, 80, 620}), true);
-    // The time-span dialog is not here yet: its button stays hidden.
-    Place(IDC_RECSEARCH_TIMEDOWNLOAD, read("TimeDownloadBtn_Position", RECT{84, 598, 160, 620}), false);
+    Place(IDC_RECSEARCH_TIMEDOWNLOAD, read("TimeDownloadBtn_Position", RECT{84, 598, 160, 620}), true);
     radioBrush_.CreateSolidBrush(kRadioBack);
 
     calendar_.SetOwner(PlaybackMonthGrid::kRecordSearch,
@@ -315,9 +314,16 @@ BOOL CPlaybackRecSearchDlg::OnInitDialog()
     }
     ShowChoice();
     // The other search pages come through the host; without it their buttons stay disabled.
-    for (CxSkinButton* page : {&skin_.m_btnAlarm, &skin_.m_btnLocal, &skin_.m_btnTag}) {
-        if (page->GetSafeHwnd() != 0)
-            page->EnableWindow(host_.showPage ? TRUE : FALSE);
+    const struct {
+        CxSkinButton* button;
+        UINT command;
+    } pages[] = {{&skin_.m_btnAlarm, IDC_RECSEARCH_PAGE_ALARM},
+                 {&skin_.m_btnLocal, IDC_RECSEARCH_PAGE_LOCAL},
+                 {&skin_.m_btnTag, IDC_RECSEARCH_PAGE_TAG}};
+    for (const auto& page : pages) {
+        const bool there = host_.showPage && (!host_.pageThere || host_.pageThere(page.command));
+        if (page.button->GetSafeHwnd() != 0)
+            page.button->EnableWindow(there ? TRUE : FALSE);
     }
     return TRUE;
 }
@@ -440,7 +446,7 @@ BOOL CPlaybackRecSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_RECSEARCH_PAGE_ALARM:
         case IDC_RECSEARCH_PAGE_LOCAL:
         case IDC_RECSEARCH_PAGE_TAG:
-            if (!host_.showPage)
+            if (!host_.showPage || (host_.pageThere && !host_.pageThere(id)))
                 return TRUE;  // the page is not there: its button is disabled
             if (host_.searchFilter)
                 host_.searchFilter(ItemText(IDC_RECSEARCH_SEARCH_MODE), searchMode_);

@@ -107,6 +107,8 @@ struct RecordSearchHost {
     std::function<void()> showRecordSearch;
     std::function<void()> showRecordList;
     std::function<void(UINT pageCommand)> showPage;
+    // Whether the page of a button is there; absent: every page is.
+    std::function<bool(UINT pageCommand)> pageThere;
     // The time line and the record list show a query's results.
     std::function<void(int32_t sequence)> refreshTypeView;
     // The playback window stops a multi-play row's camera and lets its query and results go.

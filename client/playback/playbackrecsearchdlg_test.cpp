@@ -442,8 +442,8 @@ TEST_F(RecSearchTest, DownloadByTimeSpanAsksTheRightAndSendsTheSpan)
         return true;
     };
     Make(std::move(host));
-    EXPECT_FALSE(page_->ItemVisible(IDC_RECSEARCH_TIMEDOWNLOAD));  // its dialog is not here yet
-    ClickDay(9);                                                   // no camera yet: refused, but the day is chosen
+    EXPECT_TRUE(page_->ItemVisible(IDC_RECSEARCH_TIMEDOWNLOAD));
+    ClickDay(9);  // no camera yet: refused, but the day is chosen
     boxes_.clear();
 
     Select("ipc-2");  // no download right

@@ -1,5 +1,6 @@
 #include "client/playback/playbacksearchpanel.h"
 
+#include "client/playback/playbacktimedownloaddlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uihelpers.h"
@@ -86,23 +87,24 @@ bool CPlaybackSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
                 CPlaybackDlg::FilterDeviceTree(text, from, to, mode == 1, *view);
         };
     }
-    if (!h.showPage) {
-        h.showPage = [w](UINT page) {
-            if (page == IDC_RECSEARCH_PAGE_ALARM)
-                w->ShowAlarmSearch();
-            else if (page == IDC_RECSEARCH_PAGE_LOCAL)
-                w->ShowLocalRecordSearch();
-            else if (page == IDC_RECSEARCH_PAGE_TAG)
-                w->ShowTagSearch();
+    if (!h.showPage)
+        h.showPage = [w](UINT page) { w->ShowSearchPage(page); };
+    if (!h.pageThere)
+        h.pageThere = [w](UINT page) { return w->HasSearchPage(page); };
+    if (!h.timeSpan) {
+        h.timeSpan = [w](int year, int month, int day, const std::string& name, int64_t* start, int64_t* end) {
+            CPlaybackTimeDownloadDlg dialog(w);
+            dialog.SetPresetDate(year, month, day);
+            dialog.SetCameraName(name);
+            if (dialog.DoModal() != IDOK)
+                return false;
+            *start = dialog.StartTime();
+            *end = dialog.EndTime();
+            return true;
         };
     }
     if (!page_.Create(&window))
         return false;
-    // Only the pages plugged in take their buttons.
-    for (UINT page : {IDC_RECSEARCH_PAGE_LOCAL, IDC_RECSEARCH_PAGE_TAG}) {
-        if (CWnd* button = page_.GetDlgItem(static_cast<int>(page)))
-            button->EnableWindow(FALSE);
-    }
     RECT own{};
     page_.GetWindowRect(&own);
     page_.MoveWindow(place.left, place.top, own.right - own.left, own.bottom - own.top);

@@ -1,0 +1,532 @@
+// The local record search page and the time-span dialog offscreen: the page over an organisation
+// held in memory and a real local database file in a temporary program folder with real record
+// files, its results listed by a real record list in mode 3 and opened through the list's host;
+// the time-span dialog's checks as a table and run modally.
+#include "client/playback/playbacklocalrecsearchdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "client/playback/playbackdlg.h"
+#include "client/playback/playbackreclistdlg.h"
+#include "client/playback/playbacktimedownloaddlg.h"
+#include "client/services/bartestsupport.h"
+#include "ui/toolkit/testorganization.h"
+
+using qel::bars::testing::ProgramFolder;
+using qel::toolkit::testing::FixtureNode;
+using qel::toolkit::testing::FixtureView;
+using namespace localsearch;
+
+namespace {
+
+// Root
+//   Campus (d1)
+//     Annex (d2)
+//       nvr-2 (NVR, channels nvr-2-0, nvr-2-1)
+//     nvr-1 (NVR, channels nvr-1-0, nvr-1-1)
+//     ipc-1 (IPC, channel ipc-1-0)
+struct Organization {
+    std::vector<std::unique_ptr<FixtureNode>> nodes;
+    FixtureView view;
+    FixtureNode *campus, *annex, *nvr1, *nvr2, *ipc1;
+    FixtureNode* Make(int type, const std::string& title, const std::string& id, const std::string& typeText = "")
+    {
+        nodes.push_back(std::make_unique<FixtureNode>());
+        FixtureNode* n = nodes.back().get();
+        n->type = type;
+        n->title = title;
+        n->id = id;
+        n->typeText = typeText;
+        return n;
+    }
+    FixtureNode* Device(const std::string& id, const std::string& type, int channels)
+    {
+        FixtureNode* device = Make(IOrganizationView::kDevice, id, id, type);
+        device->rights = {{kRightLive, 0}};  // the tree lists devices with rights
+        for (int i = 0; i < channels; ++i) {
+            FixtureNode* c =
+                Make(IOrganizationView::kChannel, id + " cam " + std::to_string(i + 1), id + "-" + std::to_string(i));
+            c->number = i;
+            c->device = device;
+            device->channels.push_back(c);
+        }
+        return device;
+    }
+    Organization()
+    {
+        FixtureNode* root = Make(IOrganizationView::kRoot, "Root", "0");
+        campus = Make(IOrganizationView::kDepartment, "Campus", "d1");
+        annex = Make(IOrganizationView::kDepartment, "Annex", "d2");
+        nvr1 = Device("nvr-1", "NVR", 2);
+        nvr2 = Device("nvr-2", "NVR", 2);
+        ipc1 = Device("ipc-1", "IPC", 1);
+        root->departments = {campus};
+        campus->departments = {annex};
+        campus->devices = {nvr1, ipc1};
+        annex->devices = {nvr2};
+        view.root = root;
+    }
+};
+
+SYSTEMTIME At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(year);
+    t.wMonth = static_cast<WORD>(month);
+    t.wDay = static_cast<WORD>(day);
+    t.wHour = static_cast<WORD>(hour);
+    t.wMinute = static_cast<WORD>(minute);
+    t.wSecond = static_cast<WORD>(second);
+    return t;
+}
+
+int64_t Local(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&t));
+}
+
+TEST(LocalSearchRules, TheQueriesOfEachNodeWithAndWithoutLimitEquipment)
+{
+    Organization org;
+    struct Case {
+        const char* name;
+        const FixtureNode* node;
+        bool limit;
+        std::vector<QueryStep> steps;
+    } cases[] = {
+        {"department: sub-departments first, then itself", org.campus, false, {{0, "d2"}, {0, "d1"}}},
+        {"department, limited: devices, an NVR by its channels, the IPC by its id",
+         org.campus,
+         true,
+         {{2, "nvr-2-0"}, {2, "nvr-2-1"}, {2, "nvr-1-0"}, {2, "nvr-1-1"}, {1, "ipc-1"}}},
+        {"NVR", org.nvr1, false, {{1, "nvr-1"}}},
+        {"NVR, limited", org.nvr1, true, {{2, "nvr-1-0"}, {2, "nvr-1-1"}}},
+        {"IPC, limited: still by its device id", org.ipc1, true, {{1, "ipc-1"}}},
+        {"channel", org.nvr2->channels[1], true, {{2, "nvr-2-1"}}},
+        {"none", nullptr, false, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuerySteps(org.view, c.node, c.limit), c.steps) << c.name;
+}
+
+TEST(LocalSearchRules, TheDaySpanTakesEqualTimesAndRefusesABeginAfterTheEnd)
+{
+    struct Case {
+        SYSTEMTIME begin, end;
+        int day;
+        bool valid;
+        int64_t from, to;
+    } cases[] = {
+        {At(2000, 1, 1, 8), At(2000, 1, 1, 8), 5, true, Local(2012, 3, 5, 8, 0, 0), Local(2012, 3, 5, 8, 0, 0)},
+        {At(2000, 1, 1, 0), At(2000, 1, 1, 23, 59, 59), 5, true, Local(2012, 3, 5, 0, 0, 0),
+         Local(2012, 3, 5, 23, 59, 59)},
+        {At(2000, 1, 1, 9), At(2000, 1, 1, 8), 5, false, 0, 0},
+        {At(2000, 1, 1, 8), At(2000, 1, 1, 9), 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t from = 0, to = 0;
+        EXPECT_EQ(DaySpan(2012, 3, c.day, c.begin, c.end, &from, &to), c.valid) << c.begin.wHour << "-" << c.end.wHour;
+        EXPECT_EQ(from, c.from);
+        EXPECT_EQ(to, c.to);
+    }
+}
+
+TEST(TimeDownloadRules, TheRefusalsOfASpan)
+{
+    using timedownload::SpanCheck;
+    struct Case {
+        const char* name;
+        SYSTEMTIME startDate, startTime, endDate, endTime;
+        SpanCheck check;
+    } cases[] = {
+        {"the same moment", At(2012, 3, 5), At(2012, 3, 5), At(2012, 3, 5), At(2012, 3, 5),
+         SpanCheck::kStartNotBeforeEnd},
+        {"end before start", At(2012, 3, 5), At(2012, 3, 5, 10), At(2012, 3, 5), At(2012, 3, 5, 9),
+         SpanCheck::kStartNotBeforeEnd},
+        {"one second short of a day", At(2012, 3, 5), At(2012, 3, 5, 10), At(2012, 3, 6), At(2012, 3, 6, 9, 59, 59),
+         SpanCheck::kValid},
+        {"a whole day", At(2012, 3, 5), At(2012, 3, 5, 10), At(2012, 3, 6), At(2012, 3, 6, 10),
+         SpanCheck::kDayOrLonger},
+        {"across the years", At(2012, 12, 31), At(2012, 12, 31, 23), At(2013, 1, 1), At(2013, 1, 1, 1),
+         SpanCheck::kAcrossYears},
+        {"across midnight", At(2012, 3, 1), At(2012, 3, 1, 23, 30), At(2012, 3, 2), At(2012, 3, 2, 0, 30),
+         SpanCheck::kValid},
+    };
+    for (const Case& c : cases) {
+        int64_t start = -1, end = -1;
+        EXPECT_EQ(timedownload::CheckSpan(c.startDate, c.startTime, c.endDate, c.endTime, &start, &end), c.check)
+            << c.name;
+        if (c.check == SpanCheck::kValid) {
+            EXPECT_EQ(start, timedownload::Moment(c.startDate, c.startTime)) << c.name;
+            EXPECT_EQ(end, timedownload::Moment(c.endDate, c.endTime)) << c.name;
+        } else {
+            EXPECT_EQ(start, -1) << c.name;
+        }
+    }
+    EXPECT_STREQ(timedownload::SpanCheckText(SpanCheck::kStartNotBeforeEnd), "Time start time be less than end time!");
+    EXPECT_STREQ(timedownload::SpanCheckText(SpanCheck::kDayOrLonger), "Time interval must be less than 24 hours!");
+    EXPECT_STREQ(timedownload::SpanCheckText(SpanCheck::kAcrossYears), "Time download can not across the years!");
+}
+
+// The dialog run modally: a preset day in both date pickers and 00:00:00 in both time pickers; OK
+// at once refused with its text in "System Prompt", the dialog staying open; a span then taken.
+TEST(TimeDownloadDialog, APresetDayRefusedAsItIsThenASpanTaken)
+{
+    ProgramFolder folder;
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    CPlaybackTimeDownloadDlg dialog(&parent);
+    dialog.SetPresetDate(2012, 3, 5);
+    dialog.SetCameraName("Lobby 1");
+    std::vector<std::string> boxes;
+    dialog.SetMessageBox([&boxes](const std::string& text, const std::string& caption, UINT style) {
+        boxes.push_back(caption + ": " + text + (style == MB_ICONEXCLAMATION ? " (warning)" : ""));
+        return IDOK;
+    });
+    SYSTEMTIME shown[4] = {};
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        dialog.StartDate().GetTime(&shown[0]);
+        dialog.StartTimeOfDay().GetTime(&shown[1]);
+        dialog.EndDate().GetTime(&shown[2]);
+        dialog.EndTimeOfDay().GetTime(&shown[3]);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        stillOpen = dialog.IsWindowVisible() != FALSE;
+        const SYSTEMTIME start = At(2012, 3, 5, 10), end = At(2012, 3, 5, 10, 30);
+        dialog.StartTimeOfDay().SetTime(&start);
+        dialog.EndTimeOfDay().SetTime(&end);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    for (int i : {0, 2}) {
+        EXPECT_EQ(shown[i].wYear, 2012);
+        EXPECT_EQ(shown[i].wMonth, 3);
+        EXPECT_EQ(shown[i].wDay, 5);
+    }
+    for (int i : {1, 3})
+        EXPECT_EQ(shown[i].wHour * 3600 + shown[i].wMinute * 60 + shown[i].wSecond, 0) << i;
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "System Prompt: Time start time be less than end time! (warning)");
+    EXPECT_EQ(dialog.StartTime(), Local(2012, 3, 5, 10, 0, 0));
+    EXPECT_EQ(dialog.EndTime(), Local(2012, 3, 5, 10, 30, 0));
+    EXPECT_EQ(dialog.TitleLabel().GetText(), "Lobby 1");
+    parent.DestroyWindow();
+}
+
+class LocalSearchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { folder_ = new ProgramFolder(); }
+    static void TearDownTestSuite()
+    {
+        delete folder_;
+        folder_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        records_ = program_.Root() + "Record/";
+        std::filesystem::create_directories(records_);
+        ASSERT_EQ(database_.OpenTable(program_.Root(), kLocalFileTable), 0);
+        // A download of an NVR channel in the sub-department and a recording of the IP camera
+        // on 5 March, another recording on 6 March, and a picture of that day.
+        File("d2", "nvr-2", "nvr-2-0", "2012-03-0508:00:00", "2012-03-0508:10:00", "download_1.kvr");
+        File("d1", "ipc-1", "ipc-1-0", "2012-03-0510:00:00", "2012-03-0510:05:00", "record_1.kvr");
+        File("d1", "ipc-1", "ipc-1-0", "2012-03-0611:00:00", "2012-03-0611:05:00", "record_2.kvr");
+        LOCAL_FILE_INFO picture = Row("d1", "ipc-1", "ipc-1-0", "2012-03-0510:01:00", "2012-03-0510:01:00", "");
+        picture.nType = 1;
+        picture.strFilePath = records_ + "snap.jpg";
+        ASSERT_EQ(database_.InsertLocalFile(picture), 0);
+        ASSERT_TRUE(parent_.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1000, 700}, nullptr, 0));
+    }
+    void TearDown() override
+    {
+        page_.reset();
+        list_.reset();
+        parent_.DestroyWindow();
+        std::filesystem::remove_all(records_);
+        database_.DeleteLocalFile(records_, "", false);
+        database_.DeleteLocalFile(records_ + "snap.jpg", "", false);
+    }
+
+    LOCAL_FILE_INFO Row(const std::string& department, const std::string& device, const std::string& channel,
+                        const std::string& start, const std::string& end, const std::string& name)
+    {
+        LOCAL_FILE_INFO row;
+        row.strDepartMentID = department;
+        row.strDevID = device;
+        row.strChnID = channel;
+        row.strEquipmentName = device;
+        row.strChannelName = channel;
+        row.strStartTime = start;
+        row.strEndTime = end;
+        row.strFinishTime = end;
+        row.strLength = "2048";
+        row.strFilePath = records_;
+        row.strFileName = name;
+        return row;
+    }
+    void File(const std::string& department, const std::string& device, const std::string& channel,
+              const std::string& start, const std::string& end, const std::string& name)
+    {
+        std::ofstream(records_ + name) << "frames";
+        ASSERT_EQ(database_.InsertLocalFile(Row(department, device, channel, start, end, name)), 0);
+    }
+
+    // The page with a real record list beside it, both as the playback window holds them.
+    void Make()
+    {
+        RecordListHost listHost;
+        listHost.database = &database_;
+        listHost.selectedWindow = [] { return 2; };
+        listHost.openLocalFile = [this](int window, const LOCAL_RECORD_ITEM& record, const std::string& path) {
+            opened_.push_back(std::to_string(window) + " " + record.szChnID + " " + path);
+            return 0;
+        };
+        listHost.fileInUse = [](const std::string&) { return false; };
+        listHost.diskSpace = [](const std::string&, uint64_t* total, uint64_t* free) {
+            *total = 100;
+            *free = 50;
+            return true;
+        };
+        list_ = std::make_unique<CPlaybackRecListDlg>(listHost);
+        ASSERT_TRUE(list_->Create(&parent_));
+        list_->ShowListMode(3);
+
+        LocalRecordSearchHost h;
+        h.view = &org_.view;
+        h.database = &database_;
+        h.messageBox = [this](const std::string& text, const std::string& caption, UINT) {
+            boxes_.push_back(caption + ": " + text);
+            return IDOK;
+        };
+        // The playback window's ClearLocalResults: the rows go, then the records.
+        h.clearResults = [this] {
+            ++cleared_;
+            list_->ClearLocalRows();
+            page_->FreeResults();
+        };
+        h.listRecords = [this](LocalRecordMap& records) {
+            list_->FillLocalFiles(records);
+            list_->ShowWindow(SW_SHOW);
+        };
+        h.emptyStatus = [this] { ++emptied_; };
+        h.showPage = [this](UINT page) { pages_.push_back(page); };
+        h.searchFilter = [this](const std::string& caption, int mode) {
+            filters_.push_back(caption + "/" + std::to_string(mode));
+        };
+        h.filterTree = [this](CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode) {
+            filtered_.push_back(text);
+            CPlaybackDlg::FilterDeviceTree(text, from, to, mode == 1, org_.view);
+        };
+        page_ = std::make_unique<CPlaybackLocalRecSearchDlg>(std::move(h));
+        ASSERT_TRUE(page_->Create(&parent_));
+        page_->ShowWindow(SW_SHOW);
+        page_->Calendar().SetTickSource([this] { return tick_ += 1000; });
+        page_->Calendar().SetMonth(2012, 3);
+        SetTimes(At(2012, 1, 1, 0), At(2012, 1, 1, 23, 59, 59));
+    }
+    void SetTimes(const SYSTEMTIME& begin, const SYSTEMTIME& end)
+    {
+        page_->BeginTime().SetTime(&begin);
+        page_->EndTime().SetTime(&end);
+    }
+    void Select(const std::string& id)
+    {
+        HTREEITEM item = page_->Tree().FindDeviceItem(id);
+        if (item == nullptr)
+            item = page_->Tree().FindChannelItem(id);
+        ASSERT_NE(item, nullptr) << id;
+        page_->Tree().SelectItem(item);
+    }
+    void SelectDepartment(const FixtureNode* department)
+    {
+        HTREEITEM root = page_->Tree().GetRootItem();
+        for (HTREEITEM item = root; item != nullptr;) {
+            if (page_->Tree().GetItemData(item) == reinterpret_cast<uintptr_t>(department)) {
+                page_->Tree().SelectItem(item);
+                return;
+            }
+            HTREEITEM child = page_->Tree().GetChildItem(item);
+            item = child != nullptr ? child : page_->Tree().GetNextSiblingItem(item);
+        }
+        FAIL() << department->title;
+    }
+    void ClickDay(int day)
+    {
+        CPlaybackMyMonthDlg& calendar = page_->Calendar();
+        calendar.SendMessage(WM_COMMAND, IDC_MONTH_DAY_FIRST + calendar.Grid().firstIndex() + day - 1);
+    }
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (const auto& [key, record] : page_->Results())
+            names.push_back(record->szFileName);
+        return names;
+    }
+
+    static ProgramFolder* folder_;
+    ProgramFolder& program_ = *folder_;
+    std::string records_;
+    CLocalDataBase database_{[this] { return CLocalDataBase::LoginPlace{program_.Root(), "127.0.0.1", 3}; }};
+    Organization org_;
+    CWnd parent_;
+    std::unique_ptr<CPlaybackRecListDlg> list_;
+    std::unique_ptr<CPlaybackLocalRecSearchDlg> page_;
+    std::vector<std::string> boxes_, opened_, filters_, filtered_;
+    std::vector<UINT> pages_;
+    int cleared_ = 0;
+    int emptied_ = 0;
+    uint32_t tick_ = 1000;
+};
+
+ProgramFolder* LocalSearchTest::folder_ = nullptr;
+
+// A department finds the files of its sub-department's camera and of its own; the record list
+// lists them in mode 3 and plays the selected one in the selected window. The calendar of this
+// page takes days even when locked.
+TEST_F(LocalSearchTest, ADepartmentsDayIsFoundListedAndPlayed)
+{
+    Make();
+    SelectDepartment(org_.campus);
+    page_->Calendar().SetLocked(true);
+    ClickDay(5);
+    EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+    EXPECT_EQ(cleared_, 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"download_1.kvr", "record_1.kvr"}));
+    int year = 0, month = 0, day = 0;
+    page_->LastDay(&year, &month, &day);
+    EXPECT_EQ(year * 10000 + month * 100 + day, 20120305);
+
+    CListCtrlEx& rows = list_->Local();
+    ASSERT_EQ(rows.GetItemCount(), 2);
+    EXPECT_EQ(rows.GetItemText(0, 1), "download_1.kvr");
+    EXPECT_EQ(rows.GetItemText(1, 1), "record_1.kvr");
+    EXPECT_EQ(rows.GetItemText(1, 4), "ipc-1-0");
+    EXPECT_TRUE(list_->IsWindowVisible());
+    rows.SetItemSelected(1, TRUE);
+    list_->OnPlay();
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0], "2 ipc-1-0 " + records_ + "record_1.kvr");
+}
+
+// Equal begin and end search that one second; a begin after the end is refused; a node is needed;
+// a day without files says "No Record" and empties the list's status.
+TEST_F(LocalSearchTest, TheTimesOfTheDayAndTheRefusals)
+{
+    Make();
+    Select("nvr-2");
+    SetTimes(At(2012, 1, 1, 8), At(2012, 1, 1, 8));
+    ClickDay(5);
+    EXPECT_EQ(Names(), std::vector<std::string>{"download_1.kvr"});
+    EXPECT_TRUE(boxes_.empty());
+
+    SetTimes(At(2012, 1, 1, 9), At(2012, 1, 1, 8));
+    ClickDay(5);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "System Prompt: Time start time be less than end time!");
+    EXPECT_TRUE(page_->Results().empty());
+    EXPECT_EQ(list_->Local().GetItemCount(), 0);
+
+    SetTimes(At(2012, 1, 1, 0), At(2012, 1, 1, 23, 59, 59));
+    ClickDay(7);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1], "System Prompt: No Record");
+    EXPECT_EQ(emptied_, 1);
+
+    page_->Tree().SelectItem(nullptr);
+    ClickDay(5);
+    ASSERT_EQ(boxes_.size(), 3u);
+    EXPECT_EQ(boxes_[2], "System Prompt: Please select a node!");
+}
+
+// An IP camera is asked by its device id even with "Limit equipment" on (its rows carry the
+// device id); an NVR with it on is asked channel by channel.
+TEST_F(LocalSearchTest, TheIpCameraIsAskedByItsDeviceIdWithLimitEquipment)
+{
+    Make();
+    page_->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOCALSEARCH_LIMIT, BN_CLICKED), 0);
+    ASSERT_TRUE(page_->LimitEquipment());
+    Select("ipc-1");
+    ClickDay(6);
+    EXPECT_EQ(Names(), std::vector<std::string>{"record_2.kvr"});
+    Select("nvr-2");
+    ClickDay(5);
+    EXPECT_EQ(Names(), std::vector<std::string>{"download_1.kvr"});
+    page_->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOCALSEARCH_LIMIT, BN_CLICKED), 0);
+    EXPECT_FALSE(page_->LimitEquipment());
+}
+
+// A second search first lets the list go of the first day's rows, then frees the first map; the
+// map then holds the second day's records only.
+TEST_F(LocalSearchTest, ASecondSearchFreesTheFirstMap)
+{
+    Make();
+    Select("ipc-1");
+    ClickDay(5);
+    ASSERT_EQ(Names(), std::vector<std::string>{"record_1.kvr"});
+    ASSERT_EQ(list_->Local().GetItemCount(), 1);
+    ClickDay(6);
+    EXPECT_EQ(cleared_, 2);
+    EXPECT_EQ(Names(), std::vector<std::string>{"record_2.kvr"});
+    ASSERT_EQ(page_->Results().size(), 1u);
+    EXPECT_EQ(page_->Results().begin()->first, 0);
+    ASSERT_EQ(list_->Local().GetItemCount(), 1);
+    EXPECT_EQ(list_->Local().GetItemText(0, 1), "record_2.kvr");
+}
+
+// Typing in the filter box shows the result tree (and "X") with the matching channels, whose
+// selection is then searched as the device tree holds it; "X" brings the device tree back. The mode menu changes the
+// caption; a page button hands the caption and mode on and hides the page.
+TEST_F(LocalSearchTest, TheFilterSwitchesTreesAndThePageButtonsHandItOn)
+{
+    Make();
+    EXPECT_TRUE(page_->Tree().IsWindowVisible());
+    EXPECT_FALSE(page_->ResultTree().IsWindowVisible());
+    EXPECT_FALSE(page_->ItemVisible(IDC_LOCALSEARCH_CLEAR_TEXT));
+    page_->SetSearchText("nvr-2");
+    EXPECT_FALSE(page_->Tree().IsWindowVisible());
+    EXPECT_TRUE(page_->ResultTree().IsWindowVisible());
+    EXPECT_TRUE(page_->ItemVisible(IDC_LOCALSEARCH_CLEAR_TEXT));
+    EXPECT_EQ(filtered_, std::vector<std::string>{"nvr-2"});
+    HTREEITEM found = page_->ResultTree().GetRootItem();
+    ASSERT_NE(found, nullptr);
+    page_->ResultTree().SelectItem(found);
+    SelectDepartment(org_.campus);  // the device tree's selection is not asked while filtering
+    ClickDay(5);
+    EXPECT_EQ(Names(), std::vector<std::string>{"download_1.kvr"});
+
+    page_->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOCALSEARCH_CLEAR_TEXT, BN_CLICKED), 0);
+    EXPECT_EQ(page_->ItemText(IDC_LOCALSEARCH_SEARCH_TEXT), "");
+    EXPECT_TRUE(page_->Tree().IsWindowVisible());
+    EXPECT_FALSE(page_->ResultTree().IsWindowVisible());
+    EXPECT_FALSE(page_->ItemVisible(IDC_LOCALSEARCH_CLEAR_TEXT));
+    ClickDay(5);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"download_1.kvr", "record_1.kvr"}));
+
+    page_->SendMessage(WM_COMMAND, ID_LOCALSEARCH_BY_DEVICE, 0);
+    EXPECT_EQ(page_->SearchMode(), 1);
+    EXPECT_EQ(page_->ItemText(IDC_LOCALSEARCH_SEARCH_MODE), "Search By Device");
+    filters_.clear();
+    page_->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOCALSEARCH_PAGE_ALARM, BN_CLICKED), 0);
+    EXPECT_EQ(filters_, std::vector<std::string>{"Search By Device/1"});
+    EXPECT_EQ(pages_, std::vector<UINT>{IDC_LOCALSEARCH_PAGE_ALARM});
+    EXPECT_FALSE(page_->IsWindowVisible());
+}
+
+}  // namespace

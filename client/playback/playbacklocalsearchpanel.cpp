@@ -1,0 +1,66 @@
+#include "client/playback/playbacklocalsearchpanel.h"
+
+#include "client/shell/clientconfig.h"
+
+namespace {
+
+LocalRecordSearchHost HostOf(const CPlaybackDlg::Services& services, CLocalDataBase* database)
+{
+    LocalRecordSearchHost h;
+    h.store = services.store;
+    h.database = database != nullptr ? database : &CClientConfig::GetInstance()->GetLocalDataBase();
+    h.translate = services.translate;
+    if (services.messageBox) {
+        auto box = services.messageBox;
+        h.messageBox = [box](const std::string& text, const std::string&, UINT style) { return box(text, style); };
+    }
+    // The window was handed its record folder; without one the configuration reads it.
+    if (services.recordFolder.empty())
+        h.loadRecordFolder = [] { CClientConfig::GetInstance()->RecordFolder(); };
+    return h;
+}
+
+}  // namespace
+
+CPlaybackLocalSearchPanel::CPlaybackLocalSearchPanel(const CPlaybackDlg::Services& services, CLocalDataBase* database)
+    : page_(HostOf(services, database))
+{
+}
+
+CPlaybackLocalSearchPanel::~CPlaybackLocalSearchPanel() = default;
+
+bool CPlaybackLocalSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
+{
+    LocalRecordSearchHost& h = page_.Host();
+    CPlaybackDlg* w = &window;
+    if (!h.clearResults)
+        h.clearResults = [w] { w->ClearLocalResults(); };
+    if (!h.showRecordList)
+        h.showRecordList = [w] { w->ShowRecordList(); };
+    if (!h.showPage)
+        h.showPage = [w](UINT page) { w->ShowSearchPage(page); };
+    if (!h.pageThere)
+        h.pageThere = [w](UINT page) { return w->HasSearchPage(page); };
+    if (!h.searchFilter)
+        h.searchFilter = [w](const std::string& caption, int mode) { w->SetSearchFilter(caption, mode); };
+    if (!h.filterTree) {
+        // Mode 1 searches by device, 0 by channel.
+        h.filterTree = [this](CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode) {
+            if (const IOrganizationView* view = page_.View())
+                CPlaybackDlg::FilterDeviceTree(text, from, to, mode == 1, *view);
+        };
+    }
+    if (!page_.Create(&window))
+        return false;
+    RECT own{};
+    page_.GetWindowRect(&own);
+    page_.MoveWindow(place.left, place.top, own.right - own.left, own.bottom - own.top);
+    page_.ShowWindow(SW_HIDE);
+    return true;
+}
+
+void CPlaybackLocalSearchPanel::Show(bool show)
+{
+    if (page_.GetSafeHwnd() != 0)
+        page_.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
