@@ -160,6 +160,8 @@ ChildFigures InChild(Work work)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
+        // A first parse finds no blocks kept from the parent's trees.
+        NodeArena::DropKeptBlocks();
         const double before = DirtiedBytes();
         const auto start = std::chrono::steady_clock::now();
         auto kept = work();

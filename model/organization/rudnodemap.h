@@ -3,13 +3,90 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "model/organization/nodetext.h"
+
 class RUDXmlNode;
+
+namespace nodemap {
+
+// Room for one entry of a collection (size bytes, aligned to 8): from the thread's open node arena
+// (NodeArenaScope), else from the heap. Throws std::bad_alloc when memory runs out. Free gives
+// heap entries back and leaves arena entries to their arena.
+void* Allocate(size_t size);
+void Free(void* entry) noexcept;
+
+// The collections' allocator: a tree read or copied under an arena keeps its entries there too,
+// instead of making one heap block per child.
+template <typename T>
+struct Allocator {
+    static_assert(alignof(T) <= 8, "entries are aligned to 8");
+    using value_type = T;
+
+    Allocator() = default;
+    template <typename U>
+    Allocator(const Allocator<U>&) noexcept  // NOLINT: rebinding is implicit
+    {
+    }
+
+    T* allocate(size_t n) { return static_cast<T*>(Allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t) noexcept { Free(p); }
+
+    template <typename U>
+    bool operator==(const Allocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+}  // namespace nodemap
+
+// A text key of the organisation tree's collections: the text whole (a key is not cut to a field's
+// width), kept like a node's texts (in the open arena, else on the heap). Compares byte-wise, as
+// std::string does.
+class NodeKey {
+public:
+    explicit NodeKey(std::string_view text) : size_(text.size())
+    {
+        if (size_ == 0)
+            return;
+        bool owned = false;
+        char* copy = nodetext::Allocate(size_ + 1, &owned);
+        std::memcpy(copy, text.data(), size_);
+        copy[size_] = '\0';
+        bits_ = reinterpret_cast<uintptr_t>(copy) | (owned ? kOwned : 0);
+    }
+    ~NodeKey()
+    {
+        if ((bits_ & kOwned) != 0)
+            nodetext::Free(reinterpret_cast<char*>(bits_ & ~kOwned));
+    }
+    NodeKey(const NodeKey&) = delete;
+    NodeKey& operator=(const NodeKey&) = delete;
+
+    std::string_view view() const
+    {
+        return bits_ != 0 ? std::string_view(reinterpret_cast<const char*>(bits_ & ~kOwned), size_)
+                          : std::string_view();
+    }
+
+    friend bool operator<(const NodeKey& a, const NodeKey& b) { return a.view() < b.view(); }
+    friend bool operator<(const NodeKey& a, std::string_view b) { return a.view() < b; }
+    friend bool operator<(std::string_view a, const NodeKey& b) { return a < b.view(); }
+
+private:
+    static constexpr uintptr_t kOwned = 1;  // heap memory, as in NodeText
+
+    uintptr_t bits_ = 0;
+    size_t size_;
+};
 
 // Text keys compare byte-wise (std::string compares as unsigned char); numeric keys ascending.
 // The map owns its children: DeleteAll deletes them through their (virtual) destructors.
@@ -17,7 +94,7 @@ class RUDXmlNode;
 template <typename Key, typename Node>
 class RUDNodeMap {
 public:
-    using Map = std::map<Key, Node*, std::less<>>;
+    using Map = std::map<Key, Node*, std::less<>, nodemap::Allocator<std::pair<const Key, Node*>>>;
 
     RUDNodeMap() = default;
     RUDNodeMap(const RUDNodeMap&) = delete;
@@ -33,7 +110,7 @@ public:
         if (!it)
             return -1;
         child->parent = owner;
-        items_.emplace_hint(*it, Key(KeyView(rawKey)), child);
+        items_.emplace_hint(*it, KeyView(rawKey), child);
         return 0;
     }
 
@@ -44,7 +121,7 @@ public:
         auto it = FreeSlot(rawKey, child);
         if (!it)
             return -1;
-        items_.emplace_hint(*it, Key(KeyView(rawKey)), child);
+        items_.emplace_hint(*it, KeyView(rawKey), child);
         return 0;
     }
 

@@ -7,12 +7,12 @@ RUDOrganization::RUDOrganization() : RUDXmlNode(RUD_NODE_ORGANIZATION, nullptr) 
 RUDOrganization::~RUDOrganization()
 {
     // The children go before the memory they live in.
-    RUDXmlNode::Clear();
+    ReleaseChildren();
 }
 
 void RUDOrganization::Clear()
 {
-    RUDXmlNode::Clear();
+    ReleaseChildren();
     arena_.reset();
 }
 

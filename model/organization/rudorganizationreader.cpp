@@ -27,21 +27,36 @@ constexpr int kMissingAttribute = -401;
 // rather than allowed to exhaust the stack.
 constexpr int kMaxDepartmentDepth = 1000;
 
+// Whether two names are the same text (element and attribute names are short: an inline compare
+// costs less than a call).
+inline bool SameName(const char* a, const char* b)
+{
+    for (; *a == *b; ++a, ++b) {
+        if (*a == '\0')
+            return true;
+    }
+    return false;
+}
+
 // The attributes an element reader wants, gathered in one pass over the element's attributes
 // (a large organisation has hundreds of thousands of elements, and looking each name up on
 // its own walks the attribute list again and again). A missing attribute reads as null; of
-// two attributes with one name the first counts.
+// two attributes with one name the first counts. Writers put the attributes of an element
+// in one order, mostly that of names: each name is first looked for just after the previous
+// match, so that most attributes are found with one compare.
 template <size_t N>
 class Attributes {
 public:
     Attributes(const pugi::xml_node& element, const char* const (&names)[N])
     {
+        size_t next = 0;
         for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
              attribute = attribute.next_attribute()) {
             const char* name = attribute.name();
-            for (size_t i = 0; i < N; ++i) {
-                if (values_[i] == nullptr && names[i][0] == name[0] && std::strcmp(names[i], name) == 0) {
+            for (size_t k = 0, i = next; k < N; ++k, i = i + 1 < N ? i + 1 : 0) {
+                if (values_[i] == nullptr && SameName(names[i], name)) {
                     values_[i] = attribute.value();
+                    next = i + 1 < N ? i + 1 : 0;
                     break;
                 }
             }
@@ -170,15 +185,15 @@ int ReadContainer(const pugi::xml_node& element, RUDXmlNode* parent)
             continue;
         const char* name = child.name();
         int result = 0;
-        if (std::strcmp(name, "Department") == 0)
+        if (SameName(name, "Department"))
             result = ReadDepartment(child, parent);
-        else if (std::strcmp(name, "Device") == 0)
+        else if (SameName(name, "Device"))
             result = ReadDevice(child, parent);
-        else if (std::strcmp(name, "Decoders") == 0)
+        else if (SameName(name, "Decoders"))
             result = ReadDecoder(child, parent);
-        else if (std::strcmp(name, "Domain") == 0)
+        else if (SameName(name, "Domain"))
             result = ReadDomain(child, parent);
-        else if (std::strcmp(name, "Matrix") == 0)
+        else if (SameName(name, "Matrix"))
             result = ReadMatrix(child, parent);
         if (result != 0)
             return result;
@@ -215,6 +230,9 @@ int RUDOrganization::Parse(const char* text, size_t length)
         return -1;
     if (arena_ == nullptr)
         arena_ = std::make_unique<NodeArena>();
+    // A tree takes about as many bytes as the half of its document (texts without their markup,
+    // nodes and collection entries).
+    arena_->Expect(length / 2);
     NodeArenaScope scope(arena_.get());
     return ReadOrganization(root, this);
 }
@@ -307,11 +325,11 @@ int ReadDevice(const pugi::xml_node& element, RUDXmlNode* parent)
                 continue;
             const char* name = child.name();
             int result = 0;
-            if (std::strcmp(name, "Channel") == 0)
+            if (SameName(name, "Channel"))
                 result = ReadDeviceChannel(child, device);
-            else if (std::strcmp(name, "Alarm") == 0)
+            else if (SameName(name, "Alarm"))
                 result = ReadAlarm(child, device);
-            else if (std::strcmp(name, "Alarmout") == 0)
+            else if (SameName(name, "Alarmout"))
                 result = ReadAlarmout(child, device);
             if (result != 0) {
                 delete device;
@@ -489,9 +507,9 @@ int ReadMatrixChannel(const pugi::xml_node& element, RUDMatrix* matrix)
     if (matrix == nullptr)
         return -1;
     const char* name = element.name();
-    if (std::strcmp(name, "EncoderChan") == 0)
+    if (SameName(name, "EncoderChan"))
         return ReadDeviceChannel(element, matrix);
-    if (std::strcmp(name, "DecoderChan") == 0) {
+    if (SameName(name, "DecoderChan")) {
         RUDChannel* channel = ReadDecoderChannel(element);
         if (channel == nullptr || matrix->decoder == nullptr ||
             matrix->decoder->AddChannel(channel->number, channel) != 0) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -16,14 +17,14 @@
 #include "model/organization/rudserver.h"
 
 struct RUDXmlNode::Children {
-    RUDNodeMap<std::string, RUDDevice> devices;
-    RUDNodeMap<std::string, RUDMatrix> matrices;
+    RUDNodeMap<NodeKey, RUDDevice> devices;
+    RUDNodeMap<NodeKey, RUDMatrix> matrices;
     RUDNodeMap<int32_t, RUDDepartment> departments;
-    RUDNodeMap<std::string, RUDServer> decoders;
-    RUDNodeMap<std::string, RUDDomain> domains;
-    RUDNodeMap<std::string, RUDDoorController> doorControllers;
-    RUDNodeMap<std::string, RUDAlarmController> alarmControllers;
-    RUDNodeMap<std::string, CFLPEDevice> peDevices;
+    RUDNodeMap<NodeKey, RUDServer> decoders;
+    RUDNodeMap<NodeKey, RUDDomain> domains;
+    RUDNodeMap<NodeKey, RUDDoorController> doorControllers;
+    RUDNodeMap<NodeKey, RUDAlarmController> alarmControllers;
+    RUDNodeMap<NodeKey, CFLPEDevice> peDevices;
 
     void DeleteAll()
     {
@@ -73,6 +74,8 @@ thread_local NodeArena* t_arena = nullptr;
 
 // Each node is preceded by a word telling where its memory came from.
 constexpr size_t kNodeHeader = alignof(std::max_align_t);
+// Collection entries hold pointers and keys only and need no more than 8.
+constexpr size_t kEntryHeader = 8;
 enum : unsigned char { kFromHeap = 0, kFromArena = 1 };
 
 }  // namespace
@@ -96,15 +99,66 @@ char* MapHugeBlock(size_t size)
     return reinterpret_cast<char*>(aligned);
 }
 
+// The large blocks of trees given back, kept for the next tree: a tree read again (a rebuild, a
+// second user group) then writes to pages that are already there instead of faulting in and
+// zeroing fresh ones, as a warm heap serves small blocks again. The kept blocks are marked
+// free to the kernel, which may take their pages back under memory pressure.
+class BlockCache {
+public:
+    char* Take()
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        return count_ > 0 ? blocks_[--count_] : nullptr;
+    }
+
+    // False when the cache is full (the caller unmaps the block).
+    bool Give(char* block, size_t size)
+    {
+        ::madvise(block, size, MADV_FREE);
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (count_ == kKept)
+            return false;
+        blocks_[count_++] = block;
+        return true;
+    }
+
+    void Drop(size_t size)
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        for (; count_ > 0; --count_)
+            ::munmap(blocks_[count_ - 1], size);
+    }
+
+private:
+    static constexpr size_t kKept = 32;
+    std::mutex lock_;
+    char* blocks_[kKept] = {};
+    size_t count_ = 0;
+};
+
+BlockCache& Cache()
+{
+    // Never destroyed: a tree may be freed during exit, after static objects are gone.
+    static BlockCache* const cache = new BlockCache;
+    return *cache;
+}
+
 }  // namespace
+
+void NodeArena::DropKeptBlocks()
+{
+    Cache().Drop(kLargeBlock);
+}
 
 NodeArena::~NodeArena()
 {
     for (const Block& b : blocks_) {
-        if (b.mapped)
-            ::munmap(b.memory, b.size);
-        else
+        if (b.mapped) {
+            if (!Cache().Give(b.memory, b.size))
+                ::munmap(b.memory, b.size);
+        } else {
             delete[] b.memory;
+        }
     }
 }
 
@@ -121,8 +175,9 @@ void* NodeArena::Take(size_t size, size_t alignment) noexcept
     size = (size + alignment - 1) & ~(alignment - 1);
     if (size > left_) {
         Block block{nullptr, 0, false};
-        if (total_ >= kLargeFrom && size <= kLargeBlock) {
-            block = {MapHugeBlock(kLargeBlock), kLargeBlock, true};
+        if ((large_ || total_ >= kLargeFrom) && size <= kLargeBlock) {
+            char* memory = Cache().Take();
+            block = {memory != nullptr ? memory : MapHugeBlock(kLargeBlock), kLargeBlock, true};
         }
         if (block.memory == nullptr) {
             block.size = size > kSmallBlock ? size : kSmallBlock;
@@ -151,6 +206,35 @@ void* NodeArena::Take(size_t size, size_t alignment) noexcept
     next_ += size;
     left_ -= size;
     return p;
+}
+
+void* nodemap::Allocate(size_t size)
+{
+    // The word before an entry tells where its memory came from, as for the nodes.
+    const size_t total = size + kEntryHeader;
+    unsigned char from = kFromHeap;
+    void* base = nullptr;
+    if (NodeArena* arena = t_arena) {
+        base = arena->AllocateEntry(total);
+        from = kFromArena;
+    }
+    if (base == nullptr) {
+        base = std::malloc(total);
+        from = kFromHeap;
+    }
+    if (base == nullptr)
+        throw std::bad_alloc();
+    *static_cast<unsigned char*>(base) = from;
+    return static_cast<char*>(base) + kEntryHeader;
+}
+
+void nodemap::Free(void* entry) noexcept
+{
+    if (entry == nullptr)
+        return;
+    void* base = static_cast<char*>(entry) - kEntryHeader;
+    if (*static_cast<unsigned char*>(base) == kFromHeap)
+        std::free(base);
 }
 
 char* nodetext::Allocate(size_t bytes, bool* owned)
@@ -230,6 +314,12 @@ void RUDXmlNode::Clear()
         children_->DeleteAll();
 }
 
+void RUDXmlNode::ReleaseChildren()
+{
+    RUDXmlNode::Clear();
+    children_.reset();
+}
+
 void RUDXmlNode::SwapChildren(RUDXmlNode& other)
 {
     children_.swap(other.children_);
@@ -255,8 +345,14 @@ void RUDXmlNode::SwapChildren(RUDXmlNode& other)
 RUDXmlNode::Children* RUDXmlNode::Kids()
 {
     if (!children_)
-        children_ = std::make_unique<Children>();
+        children_.reset(new (nodemap::Allocate(sizeof(Children))) Children());
     return children_.get();
+}
+
+void RUDXmlNode::ChildrenDeleter::operator()(Children* children) const noexcept
+{
+    children->~Children();
+    nodemap::Free(children);
 }
 
 bool RUDXmlNode::HasNoChildren() const

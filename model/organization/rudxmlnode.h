@@ -60,8 +60,18 @@ public:
     ~NodeArena();
     NodeArena(const NodeArena&) = delete;
     NodeArena& operator=(const NodeArena&) = delete;
+    // Unmaps now the large blocks kept from the trees given back, which the next large trees
+    // would otherwise take first.
+    static void DropKeptBlocks();
+
+    // Tells the arena that its tree will take about bytes: a large tree takes blocks of huge pages
+    // from its first node on.
+    void Expect(size_t bytes) noexcept { large_ = large_ || bytes >= kLargeFrom; }
+
     // size bytes aligned for any node, or null when memory runs out.
     void* Allocate(size_t size) noexcept { return Take(size, alignof(std::max_align_t)); }
+    // size bytes aligned to 8 for a collection entry, or null when memory runs out.
+    void* AllocateEntry(size_t size) noexcept { return Take(size, 8); }
     // size bytes of text at an even address, or null when memory runs out.
     char* AllocateText(size_t size) noexcept { return static_cast<char*>(Take(size, 2)); }
 
@@ -80,6 +90,7 @@ private:
 
     std::vector<Block> blocks_;
     size_t total_ = 0;
+    bool large_ = false;
     char* next_ = nullptr;
     size_t left_ = 0;
 };
@@ -164,11 +175,20 @@ public:
     const int32_t nodeType;
     RUDXmlNode* parent;
 
+protected:
+    // Deletes every child and the collections themselves, which may live in the memory of a tree
+    // that is about to give it back.
+    void ReleaseChildren();
+
 private:
     struct Children;
+    // Children live where collection entries do (nodemap::Allocate).
+    struct ChildrenDeleter {
+        void operator()(Children* children) const noexcept;
+    };
     // The collections are made with the first child: most nodes of a tree (channels, alarms)
     // never have any, and a large organisation holds a hundred thousand of them.
     Children* Kids();
 
-    std::unique_ptr<Children> children_;
+    std::unique_ptr<Children, ChildrenDeleter> children_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -282,6 +284,71 @@ TEST(RUDXmlNode, SwapChildrenMovesEveryChildAndItsParent)
     inUse.SwapChildren(empty);
     EXPECT_TRUE(inUse.HasNoChildren());
     EXPECT_EQ(empty.FindDevice("new")->parent, &empty);
+}
+
+}  // namespace
+
+namespace {
+
+// Keys made while a tree's memory is open (longer than any short-string buffer, one of them
+// with bytes above 0x7F) walk in byte order, are found whole and outlive nothing: the tree is
+// cleared and used again.
+TEST(RUDXmlNode, TextKeysInATreesMemoryWalkInByteOrderAndAreExact)
+{
+    const std::string base = "34020000001320100000";
+    RUDOrganization org;
+    for (int round = 0; round < 2; ++round) {
+        {
+            const NodeArenaScope scope = org.OpenArena();
+            for (const std::string& id : {base + "\xC3\xA9", base + "9", base + "10", base, std::string("")})
+                ASSERT_EQ(org.AddDevice(id.c_str(), NewDevice(id.c_str())), 0) << id;
+            RUDDevice* again = NewDevice("again");
+            EXPECT_EQ(org.AddDevice(base.c_str(), again), -1);
+            delete again;
+        }
+        EXPECT_EQ(DeviceWalk(org), (std::vector<std::string>{"", base, base + "10", base + "9", base + "\xC3\xA9"}));
+        ASSERT_NE(org.FindDevice((base + "10").c_str()), nullptr);
+        EXPECT_EQ(org.FindDevice((base + "10").c_str())->parent, &org);
+        EXPECT_EQ(org.FindDevice((base + "1").c_str()), nullptr);
+        ASSERT_NE(org.FindDevice(""), nullptr);
+        org.Clear();
+        EXPECT_TRUE(org.HasNoChildren());
+    }
+}
+
+// The large blocks of a tree that is given back serve the next large tree, which reads back what
+// it wrote.
+TEST(NodeArena, LargeBlocksOfATreeGivenBackServeTheNextOne)
+{
+    NodeArena::DropKeptBlocks();
+    constexpr size_t kText = 1024;
+    constexpr int kTexts = 5 * 1024;  // five megabytes: three large blocks
+    std::vector<const char*> first;
+    {
+        NodeArena arena;
+        arena.Expect(size_t{64} << 20);
+        for (int i = 0; i < kTexts; ++i) {
+            char* text = arena.AllocateText(kText);
+            ASSERT_NE(text, nullptr);
+            std::fill(text, text + kText, 'a');
+            first.push_back(text);
+        }
+    }
+    NodeArena arena;
+    arena.Expect(size_t{64} << 20);
+    std::vector<char*> second;
+    for (int i = 0; i < kTexts; ++i) {
+        char* text = arena.AllocateText(kText);
+        ASSERT_NE(text, nullptr);
+        std::fill(text, text + kText, static_cast<char>(i));
+        second.push_back(text);
+    }
+    const std::set<const char*> earlier(first.begin(), first.end());
+    EXPECT_GT(std::count_if(second.begin(), second.end(), [&](const char* text) { return earlier.count(text) != 0; }),
+              0);
+    for (int i = 0; i < kTexts; ++i)
+        ASSERT_EQ(std::count(second[i], second[i] + kText, static_cast<char>(i)), static_cast<long>(kText)) << i;
+    NodeArena::DropKeptBlocks();
 }
 
 }  // namespace
