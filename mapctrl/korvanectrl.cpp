@@ -17,6 +17,7 @@
 #include "platform/component/dispatchtable.h"
 #include "platform/ui/cdc.h"
 #include "platform/win/profile.h"
+#include "platform/win/programfolder.h"
 #include "platform/win/shellfileops.h"
 
 const char* const kLocalDomainFolder = "LocalDomain";
@@ -75,26 +76,6 @@ bool FileExists(const std::string& path)
 {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The host program's folder, where the texts files lie: the client's program folder.
-// TODO(coordinator): use platform/win's program folder once it lives there.
-std::string HostProgramFolder()
-{
-    std::string folder;
-    const char* home = std::getenv("QEL_HOME");
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (home && *home) {
-        folder = home;
-    } else if (data && *data == '/') {
-        folder = std::string(data) + "/QelClient";
-    } else {
-        const char* user = std::getenv("HOME");
-        folder = std::string(user ? user : "") + "/.local/share/QelClient";
-    }
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
 }
 
 // The placeholder shown for a map whose picture is missing or unreadable.
@@ -621,7 +602,8 @@ uint32_t CKorvaneCtrl::WindowColour()
 
 std::string CKorvaneCtrl::GetUIText(const std::string& key) const
 {
-    const std::string file = HostProgramFolder() + (g_languageFlag.load() != 0 ? "ocx/English.ini" : "ocx/Chinese.ini");
+    const std::string file =
+        qel::ProgramFolder() + (g_languageFlag.load() != 0 ? "ocx/English.ini" : "ocx/Chinese.ini");
     char text[256] = {};
     GetPrivateProfileString("Info", key.c_str(), "", text, sizeof text, file.c_str());
     return text[0] != '\0' ? std::string(text) : key;

@@ -183,7 +183,11 @@ BOOL CQelClientApp::InitInstance()
         CLoggerSingleton::GetInstance()->getLogger()->addHandler(g_consoleLog.get());
     }
 
-    // 7. The control libraries this build ships are registered by the windows that host them.
+    // 7. The map control, from the installed defaults (code is never copied into the writable
+    // program folder), into the program folder's registry file. The video-window control is linked
+    // into the program and has no file to register.
+    if (RegisterOcx(DefaultsFolder() + "/ocx/libKorvane.so") == 0)
+        return FALSE;
 
     // 8. Login; the control keyboard works in the login window already.
     login_ = std::make_unique<CLoginDlg>(nullptr, logic, nullptr, commandLine_);
@@ -263,15 +267,26 @@ int CQelClientApp::ExitInstance()
 
 int CQelClientApp::RegisterOcx(const std::string& path)
 {
-    qel::component::ComponentLibrary library;
-    if (!library.Load(path)) {
-        ShowMessageBox(path + " can't   be   import! ", Tr("System Prompt"), MB_ICONEXCLAMATION);
+    return RegisterOcx(path, programFolder_ + "registry.ini");
+}
+
+int CQelClientApp::RegisterOcx(const std::string& path, const std::string& registryFile)
+{
+    // The library stays loaded for the life of the process, never unloaded at exit either.
+    static auto* loaded = new std::vector<std::unique_ptr<qel::component::ComponentLibrary>>;
+    auto library = std::make_unique<qel::component::ComponentLibrary>();
+    if (!library->Load(path)) {
+        if (library->Error() == qel::component::ComponentLibrary::kMissingExport)
+            ShowMessageBox(path + "DllRegisterServer   Failed！", Tr("System Prompt"), MB_ICONEXCLAMATION);
+        else
+            ShowMessageBox(path + " can't   be   import! ", Tr("System Prompt"), MB_ICONEXCLAMATION);
         return 0;
     }
-    if (library.Register(programFolder_ + "registry.ini") < 0) {
+    if (library->Register(registryFile) < 0) {
         ShowMessageBox(path + "DllRegisterServer   Failed！", Tr("System Prompt"), MB_ICONEXCLAMATION);
         return 0;
     }
+    loaded->push_back(std::move(library));
     return 1;
 }
 

@@ -52,8 +52,10 @@ public:
     BOOL InitInstance();
     int ExitInstance();
 
-    // Loads and registers a control library: 1, or 0 after telling the operator.
+    // Loads and registers a control library into the program folder's registry file: 1, or 0 after
+    // telling the operator.
     int RegisterOcx(const std::string& path);
+    static int RegisterOcx(const std::string& path, const std::string& registryFile);
     // Fills osd from [OSD] of "Qel_Config.ini" in the program folder; 1.
     static int ReadOsdSettings(OSD_SETTING* osd);
     static int ReadOsdSettings(OSD_SETTING* osd, const std::string& configFile);

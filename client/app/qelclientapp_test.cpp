@@ -16,6 +16,7 @@
 #include "base/test/temp_dir.h"
 #include "client/serial/keyframe.h"
 #include "tools/tests/childprocess.h"
+#include "ui/toolkit/testskin.h"
 
 namespace {
 
@@ -310,6 +311,42 @@ TEST(OsdSettings, ReadsTheOsdSectionAndKeepsWhatIsMissing)
         EXPECT_EQ(osd.x, 12);
         EXPECT_EQ(osd.y, -34);
     }
+}
+
+// Start-up registers the map control; each failure is told with its own text and ends start-up.
+TEST(RegisterOcx, RegistersTheMapControlAndTellsEachFailure)
+{
+    TempDir dir;
+    const std::string registry = dir.path() + "/registry.ini";
+    const std::string notALibrary = dir.path() + "/notes.so";
+    std::ofstream(notALibrary) << "not a library";
+    struct Case {
+        std::string path;
+        std::string registryFile;
+        int result;
+        std::string text;  // the box's text after the path; empty: no box
+    };
+    const Case cases[] = {
+        {dir.path() + "/missing.so", registry, 0, " can't   be   import! "},
+        {notALibrary, registry, 0, " can't   be   import! "},
+        {QEL_PLAIN_LIBRARY, registry, 0, "DllRegisterServer   Failed！"},
+        {QEL_KORVANE_LIBRARY, dir.path() + "/no-such-folder/registry.ini", 0, "DllRegisterServer   Failed！"},
+        {QEL_KORVANE_LIBRARY, registry, 1, ""},
+    };
+    for (const Case& c : cases) {
+        qel::toolkit::testing::BoxRecorder boxes;
+        EXPECT_EQ(CQelClientApp::RegisterOcx(c.path, c.registryFile), c.result) << c.path;
+        if (c.text.empty()) {
+            EXPECT_TRUE(boxes.boxes.empty()) << c.path;
+        } else {
+            ASSERT_EQ(boxes.boxes.size(), 1u) << c.path;
+            EXPECT_EQ(boxes.boxes[0].text, c.path + c.text);
+            EXPECT_EQ(boxes.boxes[0].style, static_cast<UINT>(MB_ICONEXCLAMATION));
+        }
+    }
+    std::ifstream in(registry);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("KORVANE.KorvaneCtrl.1"), std::string::npos) << written;
 }
 
 }  // namespace

@@ -69,14 +69,10 @@ bool CPlaybackAlarmSearchPanel::Create(CPlaybackDlg& window, IPlaybackRecordList
                 CPlaybackDlg::FilterDeviceTree(text, from, to, mode == 1, *view);
         };
     }
-    if (!h.showPage) {
-        h.showPage = [w](UINT page) {
-            if (page == IDC_ALARMSEARCH_PAGE_RECORD)
-                w->ShowRecordSearch();
-        };
-    }
+    if (!h.showPage)
+        h.showPage = [w](UINT page) { w->ShowSearchPage(page); };
     if (!h.pageAvailable)
-        h.pageAvailable = [](UINT page) { return page == IDC_ALARMSEARCH_PAGE_RECORD; };
+        h.pageAvailable = [w](UINT page) { return w->HasSearchPage(page); };
     h.chineseLanguage = CInitLanguage::GetInstance()->GetLanguageName() == "Chinese";
     if (!page_.Create(&window))
         return false;

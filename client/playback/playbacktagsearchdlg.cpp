@@ -927,16 +927,8 @@ bool CPlaybackTagSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
     CPlaybackDlg* w = &window;
     if (!h.sendCommand)
         h.sendCommand = [w](LOGIC_COMMAND& command) { return w->SendCommand(command); };
-    if (!h.showPage) {
-        h.showPage = [w](UINT page) {
-            if (page == IDC_TAGSEARCH_PAGE_RECORD)
-                w->ShowRecordSearch();
-            else if (page == IDC_TAGSEARCH_PAGE_ALARM)
-                w->ShowAlarmSearch();
-            else if (page == IDC_TAGSEARCH_PAGE_LOCAL)
-                w->ShowLocalRecordSearch();
-        };
-    }
+    if (!h.showPage)
+        h.showPage = [w](UINT page) { w->ShowSearchPage(page); };
     if (!h.selectedWindow)
         h.selectedWindow = [w] { return w->Grid().SelectedWindow(); };
     if (!h.clearRecordSearch)

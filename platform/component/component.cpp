@@ -359,7 +359,7 @@ bool ComponentLibrary::Load(const std::string& path)
     register_ = reinterpret_cast<DllRegisterServerFn>(dlsym(handle_, QEL_DLL_REGISTER_SERVER));
     unregister_ = reinterpret_cast<DllUnregisterServerFn>(dlsym(handle_, QEL_DLL_UNREGISTER_SERVER));
     if (getClassObject_ == nullptr || canUnloadNow_ == nullptr || register_ == nullptr || unregister_ == nullptr) {
-        error_ = "missing export";
+        error_ = kMissingExport;
         QEL_LOG(LOG_WARNING, "control library %s lacks an export", path_.c_str());
         dlclose(handle_);
         handle_ = nullptr;

@@ -219,6 +219,8 @@ public:
     int CanUnloadNow();
     const std::string& Path() const { return path_; }
     const std::string& Error() const { return error_; }
+    // Error() of a file that loaded but lacks one of the entry points.
+    static constexpr const char* kMissingExport = "missing export";
 
 private:
     void* handle_ = nullptr;

@@ -53,6 +53,9 @@ bool SeedProgramFolder(const std::string& defaultsFolder, const std::string& pro
         const fs::path target = to / fs::relative(it->path(), defaultsFolder, ec);
         if (it->is_directory(ec)) {
             fs::create_directories(target, ec);
+        } else if (it->path().extension() == ".so") {
+            // Code stays where it is installed: a copy here would go stale with the next build.
+            continue;
         } else if (it->is_regular_file(ec) && !fs::exists(target, ec)) {
             if (!fs::copy_file(it->path(), target, fs::copy_options::skip_existing, ec)) {
                 QEL_LOG(LOG_SEVERE, "cannot copy %s into the program folder", it->path().c_str());

@@ -16,7 +16,8 @@ std::string ProgramFile(const std::string& name);
 
 // Copies every file of the installed defaults that the program folder lacks (folders made 0700 when
 // new; files the user has are never replaced). False when the folder could not be made or a file
-// not copied; what was copied stays.
+// not copied; what was copied stays. Shared libraries (".so", the controls) are never copied: they
+// are loaded from where they are installed.
 bool SeedProgramFolder(const std::string& defaultsFolder, const std::string& programFolder);
 
 }  // namespace qel
