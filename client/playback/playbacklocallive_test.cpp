@@ -203,11 +203,11 @@ TEST_F(PlaybackLocalLive, ASpanFromItsDialogIsDownloadedThenFoundPlayedFromTheLo
     const std::string file = List().TaskAt(0)->SingleFilePath();
     ASSERT_TRUE(fs::exists(file)) << file;
 
-    // The local record search of today for the camera finds the downloaded file. Its button is the
-    // one page button of the record search whose page is there.
+    // The local record search of today for the camera finds the downloaded file. Every page is
+    // there, so every page button of the record search is enabled.
     EXPECT_TRUE(search.ItemEnabled(IDC_RECSEARCH_PAGE_LOCAL));
-    EXPECT_FALSE(search.ItemEnabled(IDC_RECSEARCH_PAGE_ALARM));
-    EXPECT_FALSE(search.ItemEnabled(IDC_RECSEARCH_PAGE_TAG));
+    EXPECT_TRUE(search.ItemEnabled(IDC_RECSEARCH_PAGE_ALARM));
+    EXPECT_TRUE(search.ItemEnabled(IDC_RECSEARCH_PAGE_TAG));
     search.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RECSEARCH_PAGE_LOCAL, BN_CLICKED), 0);
     CPlaybackLocalRecSearchDlg& local = panels_->LocalSearch().Page();
     EXPECT_TRUE(local.IsWindowVisible());

@@ -398,9 +398,12 @@ TEST_F(DmsEngineTest, AnAnalyticsAlarmAndItsPictureLandOnDiskWithTheirRecord)
     {
         std::lock_guard lock(ivs.Lock());
         const CDrawIvsChnl* channel = ivs.GetChannel("dev1_1001");
-        EXPECT_EQ(channel->rules.at("fence")->blinkCounter, 20);
+        // Set to 20 ticks by the alarm; the engine's drawing timer may have ticked since.
+        EXPECT_GT(channel->rules.at("fence")->blinkCounter, 0);
+        EXPECT_LE(channel->rules.at("fence")->blinkCounter, 20);
         ASSERT_EQ(channel->objects.count(7), 1u);
-        EXPECT_EQ(channel->objects.at(7).alarm, 20);
+        EXPECT_GT(channel->objects.at(7).alarm, 0);
+        EXPECT_LE(channel->objects.at(7).alarm, 20);
     }
     Control("ivs-picture dev1_1 18");  // belongs to no alarm: dropped
     Control("ivs-picture dev1_1 17");
