@@ -247,6 +247,11 @@ void PlaybackDownloadResume::KillAndResume(const std::function<void(const DOWNLO
     ASSERT_TRUE(cut) << "no part was stored";
     ASSERT_EQ(::kill(first.Pid(), SIGKILL), 0);
     first.WaitExit(kWaitMs);
+    // The task as the killed client left it: it may have stored another part since it was seen.
+    for (const DOWNLOAD_TASK_INFO& t : StoredTasks()) {
+        if (t.nFileIndex == stored.nFileIndex)
+            stored = t;
+    }
     // Killed before the end: the last part is not there yet.
     EXPECT_FALSE(fs::exists(RecordFolder() + stored.szFileName + ".kvr"));
     between(stored);
