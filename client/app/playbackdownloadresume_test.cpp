@@ -252,8 +252,12 @@ void PlaybackDownloadResume::KillAndResume(const std::function<void(const DOWNLO
         if (t.nFileIndex == stored.nFileIndex)
             stored = t;
     }
-    // Killed before the end: the last part is not there yet.
+    // Killed before the end: the last part is not there yet, and every part stored has its row.
     EXPECT_FALSE(fs::exists(RecordFolder() + stored.szFileName + ".kvr"));
+    for (int n = 1; n <= stored.nDownloadNum; ++n)
+        EXPECT_EQ(
+            StoredFiles(stored.nFileIndex).count(std::string(stored.szFileName) + "_" + std::to_string(n) + ".kvr"), 1u)
+            << "part " << n;
     between(stored);
 
     ASSERT_TRUE(Control("media-scale 4"));
@@ -302,9 +306,7 @@ TEST_F(PlaybackDownloadResume, KilledAndStartedAgainResumesIntoTheFileBeingWritt
                   [](const DOWNLOAD_TASK_INFO& stored) { return std::string(stored.szTempFileName); });
 }
 
-// Off until the earlier parts keep their local file rows: run by hand, the frames are all there once,
-// but a part before the one continued can lose its row.
-TEST_F(PlaybackDownloadResume, DISABLED_KilledAndStartedAgainWithoutItsFileResumesIntoTheLastPart)
+TEST_F(PlaybackDownloadResume, KilledAndStartedAgainWithoutItsFileResumesIntoTheLastPart)
 {
     KillAndResume(
         [this](const DOWNLOAD_TASK_INFO& stored) {

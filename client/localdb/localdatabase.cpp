@@ -13,6 +13,9 @@
 
 namespace {
 
+// How long a statement waits for another connection's lock on the file before it fails.
+constexpr int kBusyWaitMs = 5000;
+
 // The tables' columns in table order, and their definitions as CREATE writes them. No key, index
 // or constraint.
 constexpr const char* kLocalFileColumns =
@@ -274,6 +277,9 @@ int CLocalDataBase::Open(const std::string& folder)
         sqlite3_close(db);
         return 0;
     }
+    // Another connection reading the file holds it for a moment: a write waits for it rather than
+    // failing, which lost rows (a download's part row among them).
+    sqlite3_busy_timeout(db, kBusyWaitMs);
     db_ = db;
     opened_ = true;
     path_ = path;

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -620,6 +623,50 @@ TEST_F(LocalDataBaseTest, DeletesTakeTheirRowsOnly)
               (std::vector<std::vector<std::string>>{{"3", "b.rec"}}));
     EXPECT_EQ(db_.DeleteLocalFile("/rec/", "b.rec", false), 0);
     EXPECT_EQ(db_.CountLocalFiles("/rec/", "b.rec"), 0);
+}
+
+// Another program (or a second client) reading the file at the moment a row is written: the write
+// waits for the reader instead of being lost. A download's part row was dropped that way.
+TEST_F(LocalDataBaseTest, ARowWrittenWhileAnotherConnectionReadsWaitsForItAndIsKept)
+{
+    LOCAL_FILE_INFO part = Record("2012-03-0509:07:03", "2012-03-0510:07:03", "a_1.kvr");
+    part.nFileIndex = 3;
+    ASSERT_EQ(db_.InsertLocalFile(part), 0);
+
+    sqlite3* reader = nullptr;
+    sqlite3* probe = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_ + "127001.db").c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open((folder_ + "127001.db").c_str(), &probe), SQLITE_OK);
+    // The reader holds its read lock until it commits.
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM RecordPicTable1;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    std::atomic<bool> done{false};
+    int written = -100;
+    part.strFileName = "a_2.kvr";
+    std::thread writer([&] {
+        written = db_.InsertLocalFile(part);
+        done = true;
+    });
+    // The writer holds its write lock once it waits for the reader: then nobody else may begin to write.
+    bool waiting = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && !waiting && std::chrono::steady_clock::now() < until) {
+        if (sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_BUSY)
+            waiting = true;
+        else
+            sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    writer.join();
+    sqlite3_close(probe);
+    sqlite3_close(reader);
+
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(Rows("SELECT strFileName FROM RecordPicTable1 WHERE nFileIndex = 3"),
+              (std::vector<std::vector<std::string>>{{"a_1.kvr"}, {"a_2.kvr"}}));
 }
 
 TEST_F(LocalDataBaseTest, DeletingADownloadTaskRemovesItsRecordFiles)
