@@ -69,9 +69,11 @@ fi
 user=admin
 password=demo
 simlog=$(mktemp)
-# The channels are numbered, so that the keyboard's "camera N" opens channel N.
+# The channels are numbered, so that the keyboard's "camera N" opens channel N. Every camera has a
+# recorded day on the platform, a recording of each type in turn every 10 minutes, for the playback
+# window and its searches.
 QEL_SIM_PASSWORD=$password "$sim" --port 0 --user "$user" --groups 2 --departments 2 --devices 3 --channels 4 \
-  --numeric-ids 1 --video cif >"$simlog" 2>&1 &
+  --numeric-ids 1 --video cif --record-day 600 >"$simlog" 2>&1 &
 simpid=$!
 clientpid=
 keyboardpid=
