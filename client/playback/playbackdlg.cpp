@@ -826,73 +826,9 @@ bool CPlaybackDlg::StartMultiPlay()
         r->recordQuerySeq = sequence;
         r->cameraId = cameraId;
         r->isDeviceId = query.wholeDevice;
-        CDecodeChannel* channel = ChannelOf(window);
-        if ((query.source & 0xFF) == 3 && query.visitor == 0) {
-            // Platform records play over their files.
-            PLAYBACK_FILE_REQUEST files;
-            files.files = playbackrules::OverFilesList(*result.entries, start, end, typeFilter_);
-            if (files.files.empty()) {
-                ShowWindowTextTr(window, "No Record");
-                continue;
-            }
-            const int32_t id = NextNumber();
-            files.playbackId = id;
-            files.fileIndex = 0;
-            OV_CopyStringN(files.id, sizeof(files.id), cameraId.c_str(), sizeof(files.id) - 1);
-            files.wholeDevice = query.wholeDevice;
-            playbackreq::SetWindow(files, window);
-            playbackreq::SetDirect(files, 0);
-            r->seekTime = start;
-            r->synchronous = synchronous ? 1 : 0;
-            r->fileRecordType = playbackrules::RecordTypeOfFilter(typeFilter_);
-            r->byTime = 1;
-            r->overFiles = 1;
-            r->audioOn = 1;
-            r->startTime = start;
-            r->endTime = end;
-            r->busy = 2;
-            r->playState = 1;
-            r->playNumber = id;
-            r->playSpeed = playbackrules::kNormalSpeed;
-            r->playLength = files.files.front().fileLength;
-            r->playPosition = 0;
-            r->playStarted = 0;
-            if (channel != nullptr)
-                channel->SetUserData(0);
-            BindChannel(window);
-            services_.store->SetFilePlayback(id, files);
-            SendPlay(LOT_Play_Start, id, kByFile, 1, window, false);
-            continue;
-        }
-        const int32_t id = NextNumber();
-        r->synchronous = synchronous ? 1 : 0;
-        r->byTime = 1;
-        r->overFiles = 0;
-        r->audioOn = 1;
-        r->startTime = start;
-        r->endTime = end;
-        r->busy = 2;
-        r->playState = 1;
-        r->playNumber = id;
-        r->playSpeed = playbackrules::kNormalSpeed;
-        r->playStarted = 0;
-        if (channel != nullptr) {
-            const int64_t snapped = playbackrules::SnapToSegment(segments_, start);
-            channel->SetUserData(static_cast<int64_t>(static_cast<uint32_t>(snapped)));
-        }
-        BindChannel(window);
-        PLAYBACK_TIME_REQUEST time;
-        time.playbackId = id;
-        time.source = (parts_.recordSearch->SourceChoice() + 1);
-        time.beginTime = start;
-        time.endTime = end;
-        playbackreq::SetDirect(time, query.visitor);
-        OV_CopyStringN(time.id, sizeof(time.id), cameraId.c_str(), sizeof(time.id) - 1);
-        time.channel = query.channel;
-        time.wholeDevice = query.wholeDevice;
-        playbackreq::SetWindow(time, window);
-        services_.store->SetTimePlayback(id, time);
-        SendPlay(LOT_Play_Start, id, kByTime, 0, window, false);
+        if (!StartWindowPlayback(window, query, *result.entries, start, end, synchronous,
+                                 parts_.recordSearch->SourceChoice() + 1))
+            ShowWindowTextTr(window, "No Record");
     }
     return true;
 }
@@ -1945,16 +1881,29 @@ bool CPlaybackDlg::StartTagVideo(int window, int32_t sequence, int64_t start, in
     r->recordQuerySeq = sequence;
     r->cameraId = cameraId;
     r->isDeviceId = query.wholeDevice;
+    if (!StartWindowPlayback(window, query, *result.entries, start, end, false, query.visitor != 0 ? 2 : source + 1)) {
+        QEL_LOG(LOG_INFO, "QelClient startMultiplay No Record[%ld]", static_cast<long>(sequence));
+        ShowWindowTextTr(window, "No Record");
+        return false;
+    }
+    return true;
+}
+
+bool CPlaybackDlg::StartWindowPlayback(int window, const RECORD_QUERY& query,
+                                       const std::vector<RECORD_FILE_ENTRY>& entries, int64_t start, int64_t end,
+                                       bool synchronous, int timeSource)
+{
+    WND_VIDEO_INFO* r = Record(window);
+    if (r == nullptr)
+        return false;
+    const std::string cameraId = Text(query.id, sizeof(query.id));
     CDecodeChannel* channel = ChannelOf(window);
     if ((query.source & 0xFF) == 3 && query.visitor == 0) {
         // Platform records play over their files, the types tried in their order.
         PLAYBACK_FILE_REQUEST files;
-        files.files = playbackrules::OverFilesList(*result.entries, start, end, playbackrules::kFilterAll);
-        if (files.files.empty()) {
-            QEL_LOG(LOG_INFO, "QelClient startMultiplay No Record[%ld]", static_cast<long>(sequence));
-            ShowWindowTextTr(window, "No Record");
+        files.files = playbackrules::OverFilesList(entries, start, end, typeFilter_);
+        if (files.files.empty())
             return false;
-        }
         const int32_t id = NextNumber();
         files.playbackId = id;
         files.fileIndex = 0;
@@ -1963,8 +1912,8 @@ bool CPlaybackDlg::StartTagVideo(int window, int32_t sequence, int64_t start, in
         playbackreq::SetWindow(files, window);
         playbackreq::SetDirect(files, 0);
         r->seekTime = start;
-        r->synchronous = 0;
-        r->fileRecordType = playbackrules::RecordTypeOfFilter(playbackrules::kFilterAll);
+        r->synchronous = synchronous ? 1 : 0;
+        r->fileRecordType = playbackrules::RecordTypeOfFilter(typeFilter_);
         r->byTime = 1;
         r->overFiles = 1;
         r->audioOn = 1;
@@ -1985,7 +1934,7 @@ bool CPlaybackDlg::StartTagVideo(int window, int32_t sequence, int64_t start, in
         return true;
     }
     const int32_t id = NextNumber();
-    r->synchronous = 0;
+    r->synchronous = synchronous ? 1 : 0;
     r->byTime = 1;
     r->overFiles = 0;
     r->audioOn = 1;
@@ -2003,7 +1952,7 @@ bool CPlaybackDlg::StartTagVideo(int window, int32_t sequence, int64_t start, in
     BindChannel(window);
     PLAYBACK_TIME_REQUEST time;
     time.playbackId = id;
-    time.source = query.visitor != 0 ? 2 : source + 1;
+    time.source = timeSource;
     time.beginTime = start;
     time.endTime = end;
     playbackreq::SetDirect(time, query.visitor);

@@ -236,6 +236,11 @@ private:
     void UpdatePanels();
     // Closes the window's playback before a start; false when it still waits for its start answer.
     bool ClosePlaybackFirst(int window);
+    // Starts the window's playback of a queried camera from start to end: over the platform's
+    // files (typeFilter_ choosing them), else by time with timeSource; false when no file of the
+    // span is there.
+    bool StartWindowPlayback(int window, const RECORD_QUERY& query, const std::vector<RECORD_FILE_ENTRY>& entries,
+                             int64_t start, int64_t end, bool synchronous, int timeSource);
     void BindChannel(int window);
     void SendPlay(int32_t code, int32_t playbackId, int32_t mode, int64_t slots56, int window, bool withWindow);
     void SendSeek(int32_t playbackId, int64_t target, int64_t end, int window);
