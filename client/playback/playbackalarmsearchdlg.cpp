@@ -6,6 +6,7 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
+#include "client/playback/searchpagetree.h"
 #include "client/shell/initlanguage.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
@@ -278,10 +279,7 @@ void CPlaybackAlarmSearchDlg::Warn(const std::string& text)
 
 void CPlaybackAlarmSearchDlg::Place(UINT id, const RECT& r, bool show)
 {
-    if (CWnd* item = GetDlgItem(static_cast<int>(id))) {
-        item->MoveWindow(r);
-        item->ShowWindow(show ? SW_SHOW : SW_HIDE);
-    }
+    searchpage::PlaceItem(*this, id, r, show);
 }
 
 BOOL CPlaybackAlarmSearchDlg::OnInitDialog()
@@ -815,14 +813,7 @@ int CPlaybackAlarmSearchDlg::ItemColor(Node, COLORREF*, CMyTreeCtrl*, int)
 
 void CPlaybackAlarmSearchDlg::FillIdMap(HTREEITEM item)
 {
-    for (; item != nullptr; item = tree_.GetNextSiblingItem(item)) {
-        auto node = reinterpret_cast<Node>(tree_.GetItemData(item));
-        if (node != nullptr && view_->Type(node) == IOrganizationView::kDevice) {
-            idMap_[view_->Id(node)] = item;
-            continue;  // a device's children are its channels and alarm inputs
-        }
-        FillIdMap(tree_.GetChildItem(item));
-    }
+    searchpage::MapDevices(tree_, *view_, item, &idMap_);
 }
 
 void CPlaybackAlarmSearchDlg::ReloadTree()

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "base/log/clogger.h"
+#include "client/playback/searchpagetree.h"
 #include "client/shell/initlanguage.h"
 #include "model/datastore/devicecodes.h"
 #include "platform/ui/cdc.h"
@@ -195,10 +196,7 @@ void CPlaybackLocalRecSearchDlg::Warn(const std::string& text)
 
 void CPlaybackLocalRecSearchDlg::Place(UINT id, const RECT& r, bool show)
 {
-    if (CWnd* item = GetDlgItem(static_cast<int>(id))) {
-        item->MoveWindow(r);
-        item->ShowWindow(show ? SW_SHOW : SW_HIDE);
-    }
+    searchpage::PlaceItem(*this, id, r, show);
 }
 
 BOOL CPlaybackLocalRecSearchDlg::OnInitDialog()
@@ -359,11 +357,7 @@ BOOL CPlaybackLocalRecSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 int CPlaybackLocalRecSearchDlg::ItemImage(Node node, CMyTreeCtrl*, int)
 {
-    if (node == nullptr || view_->Type(node) != IOrganizationView::kDevice)
-        return -1;  // the shared table's choice
-    const std::string type = view_->TypeText(node);
-    const int row = type == "SVR" ? 18 : type == "IPC" ? 2 : 1;
-    return TreeImages::Index(row, view_->IsOnline(node) ? 1 : 0);
+    return searchpage::DeviceImage(*view_, node);
 }
 
 int CPlaybackLocalRecSearchDlg::ItemColor(Node, COLORREF*, CMyTreeCtrl*, int)
@@ -373,14 +367,7 @@ int CPlaybackLocalRecSearchDlg::ItemColor(Node, COLORREF*, CMyTreeCtrl*, int)
 
 void CPlaybackLocalRecSearchDlg::FillIdMap(HTREEITEM item)
 {
-    for (; item != nullptr; item = tree_.GetNextSiblingItem(item)) {
-        auto node = reinterpret_cast<Node>(tree_.GetItemData(item));
-        if (node != nullptr && view_->Type(node) == IOrganizationView::kDevice) {
-            idMap_[view_->Id(node)] = item;
-            continue;  // a device's children are its channels
-        }
-        FillIdMap(tree_.GetChildItem(item));
-    }
+    searchpage::MapDevices(tree_, *view_, item, &idMap_);
 }
 
 void CPlaybackLocalRecSearchDlg::ReloadDeviceTree()

@@ -10,6 +10,7 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
+#include "client/playback/searchpagetree.h"
 #include "client/shell/initlanguage.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
@@ -236,10 +237,7 @@ void CPlaybackRecSearchDlg::Warn(const std::string& text)
 
 void CPlaybackRecSearchDlg::Place(UINT id, const RECT& r, bool show)
 {
-    if (CWnd* item = GetDlgItem(static_cast<int>(id))) {
-        item->MoveWindow(r);
-        item->ShowWindow(show ? SW_SHOW : SW_HIDE);
-    }
+    searchpage::PlaceItem(*this, id, r, show);
 }
 
 BOOL CPlaybackRecSearchDlg::OnInitDialog()
@@ -515,11 +513,7 @@ void CPlaybackRecSearchDlg::OnTimer(UINT_PTR id)
 
 int CPlaybackRecSearchDlg::ItemImage(Node node, CMyTreeCtrl*, int)
 {
-    if (node == nullptr || view_->Type(node) != IOrganizationView::kDevice)
-        return -1;  // the shared table's choice
-    const std::string type = view_->TypeText(node);
-    const int row = type == "SVR" ? 18 : type == "IPC" ? 2 : 1;
-    return TreeImages::Index(row, view_->IsOnline(node) ? 1 : 0);
+    return searchpage::DeviceImage(*view_, node);
 }
 
 int CPlaybackRecSearchDlg::ItemColor(Node, COLORREF*, CMyTreeCtrl*, int)
@@ -529,14 +523,7 @@ int CPlaybackRecSearchDlg::ItemColor(Node, COLORREF*, CMyTreeCtrl*, int)
 
 void CPlaybackRecSearchDlg::FillIdMap(HTREEITEM item)
 {
-    for (; item != nullptr; item = tree_.GetNextSiblingItem(item)) {
-        auto node = reinterpret_cast<Node>(tree_.GetItemData(item));
-        if (node != nullptr && view_->Type(node) == IOrganizationView::kDevice) {
-            idMap_[view_->Id(node)] = item;
-            continue;  // a device's children are its channels
-        }
-        FillIdMap(tree_.GetChildItem(item));
-    }
+    searchpage::MapDevices(tree_, *view_, item, &idMap_);
 }
 
 void CPlaybackRecSearchDlg::ReloadDeviceTree()
