@@ -21,6 +21,7 @@ public:
     // Limits to the range and repaints.
     void SetPos(int position);
     int GetPos() const { return model_.Pos(); }
+    int Pos() const { return model_.Pos(); }
     void SetPageSize(int size) { model_.page = size; }
     int GetPageSize() const { return model_.page; }
     // Free space at the ends of the track.

@@ -11,8 +11,9 @@ foreach(line IN LISTS lines)
   endif()
   if(line MATCHES " T (DllRegisterServer|DllUnregisterServer|DllGetClassObject|DllCanUnloadNow)$")
     math(EXPR found "${found} + 1")
-  elseif(line MATCHES " [A-Za-z] _ZSt")
-    # The standard library's inline objects (std::piecewise_construct) keep their binding.
+  elseif(line MATCHES " [A-Za-z] _ZT?[IS]?St")
+    # The standard library's inline objects (std::piecewise_construct) and the type information
+    # of its classes (a shared pointer's count) keep their binding.
   elseif(NOT line MATCHES " [A-Za-z] (_init|_fini|__bss_start|_edata|_end)$")
     message(FATAL_ERROR "unexpected export: ${line}")
   endif()

@@ -32,6 +32,8 @@ std::atomic<int32_t> g_skinVersion{1};
 std::atomic<uint32_t> g_windowColour{0x00CA9050};  // RGB(80, 144, 202)
 
 constexpr UINT kSliderId = 205;
+constexpr DWORD kSliderStyle = 0x5000030E;   // visible child: notify, centred image, bitmap
+constexpr DWORD kExStyleTransparent = 0x20;  // what lies behind shows through
 
 // The navigation panel: id, left and top from the client rectangle's right or left and top or
 // bottom, size, and its bitmap's resource number.
@@ -271,20 +273,11 @@ void NodeInfoTable::Clear()
 // --- construction -------------------------------------------------------------------------------
 
 CKorvaneCtrl::CKorvaneCtrl(qel::component::ComponentModule* module)
-    : m_ZoomSlider(kSliderId, [this](uint32_t message, int, int) {
-          // The slider's "moved" message drives the zoom like the slider window's does.
-          if (message == 10450 && m_nMapState == 1) {
-              double z = (10 - m_ZoomSlider.Pos()) * ((m_dMaxScale - m_dFitScale) / 10.0) + m_dFitScale;
-              m_dScaleX = m_dScaleY = std::max(z, m_dFitScale);
-              RepaintView();
-          }
-      })
 {
     if (module != nullptr)
         moduleLock_ = std::make_unique<qel::component::ModuleLock>(*module);
-    m_ZoomSlider.vertical = true;
-    m_ZoomSlider.min = 0;
-    m_ZoomSlider.max = 10;
+    m_ZoomSlider.SetVertical();
+    m_ZoomSlider.SetRange(0, 10);
     m_ZoomSlider.SetPos(10);
 }
 
@@ -331,8 +324,13 @@ int CKorvaneCtrl::OnCreate(void* createStruct)
         if (b.id == 271)
             m_rcThumbnailBtn = RECT{rc.right - 10, rc.bottom - 77, rc.right, rc.bottom - 30};
     }
-    m_ZoomSlider.width = 15;
-    m_ZoomSlider.height = 108;
+    // The zoom slider: a transparent static child, vertical, 0..10 at 10.
+    m_ZoomSlider.Create("", kSliderStyle, RECT{rc.right - 40, rc.top + 80, rc.right - 25, rc.top + 188}, this,
+                        kSliderId);
+    m_ZoomSlider.ModifyStyleEx(0, kExStyleTransparent);
+    SetPanelPictures();
+    m_ZoomSlider.SetVertical();
+    m_ZoomSlider.SetRange(0, 10);
     m_ZoomSlider.SetPos(10);
     m_ilMarks.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
     m_ilDoorMarks.Create(32, 32, ILC_COLOR32 | ILC_MASK, 1, 1);
@@ -1038,7 +1036,8 @@ int CKorvaneCtrl::ShowPlaceholder(XMLMapItem* map, int state)
 
 void CKorvaneCtrl::SetMapState(int state)
 {
-    m_ZoomSlider.enabled = state == 1;
+    // Disabling ends a running drag and lets the mouse go; the slider repaints.
+    m_ZoomSlider.Enable(state == 1 ? TRUE : FALSE);
     m_nMapState = state;
 }
 
@@ -1046,6 +1045,8 @@ void CKorvaneCtrl::RepaintView()
 {
     if (m_hWnd != 0)
         Invalidate(FALSE);
+    if (m_ZoomSlider.GetSafeHwnd() != 0)
+        m_ZoomSlider.Invalidate(FALSE);
 }
 
 void CKorvaneCtrl::OnFormerMap()
@@ -1097,6 +1098,8 @@ BOOL CKorvaneCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
             OnFirstMap();
             return TRUE;
         default:
+            if (OnViewCommand(LOWORD(wParam)))
+                return TRUE;
             return CWnd::OnCommand(wParam, lParam);
     }
 }
@@ -1709,7 +1712,7 @@ void CKorvaneCtrl::SetImgPath(const std::string& path)
 
 void CKorvaneCtrl::FitToClient()
 {
-    m_ZoomSlider.SetPos(10);
+    m_ZoomSlider.SetPos(10);  // repaints the slider
     m_dScaleX = m_dScaleY = m_dFitScale;
 }
 
@@ -1724,6 +1727,7 @@ int32_t CKorvaneCtrl::SetOcxAttribute(int32_t version, int32_t language, uint32_
     g_languageFlag = language;
     g_skinVersion = version;
     g_windowColour = colour;
+    CreateButtonTips();
     return 0;
 }
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/ov_api/ov_mutex.h"
-#include "mapctrl/bitmapslidermodel.h"
+#include "mapctrl/bitmapslider.h"
 #include "mapctrl/maphistory.h"
 #include "mapctrl/nodeinfo.h"
 #include "mapctrl/xmlmapparser.h"
@@ -26,6 +26,7 @@
 #include "platform/ui/cwnd.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/imagelist.h"
+#include "ui/toolkit/skinbutton.h"
 
 // The picture sub-folder of the control's own document.
 extern const char* const kLocalDomainFolder;
@@ -238,18 +239,17 @@ private:
     XMLMapItem* m_pCurMap = nullptr;
     XMLDomain* m_pCurDomain = nullptr;
     std::string m_strDomainFolder;
-    CButton m_btnFormerMap, m_btnAfterMap, m_btnFirstMap, m_btnPanUp, m_btnPanDown, m_btnPanLeft, m_btnPanRight,
+    CxSkinButton m_btnFormerMap, m_btnAfterMap, m_btnFirstMap, m_btnPanUp, m_btnPanDown, m_btnPanLeft, m_btnPanRight,
         m_btnPanCenter, m_btnZoomOut, m_btnZoomIn;
     CBitmap m_bmpFormerMap, m_bmpAfterMap, m_bmpFirstMap, m_bmpPanUp, m_bmpPanDown, m_bmpPanLeft, m_bmpPanRight,
         m_bmpPanCenter, m_bmpZoomOut, m_bmpZoomIn;
-    // The zoom slider's position and range; its window joins with the slider window.
-    CBitmapSliderModel m_ZoomSlider;
+    CBitmapSlider m_ZoomSlider;
     RECT m_rcThumbnailBtn{0, 0, 0, 0};
     CBitmap m_bmpThumbnailBtn;
-    CButton m_btnThumbnail;
+    CxSkinButton m_btnThumbnail;
     int m_bIconZoom = 0;
     CBitmap m_bmpDeviceTreeBtn;
-    CButton m_btnDeviceTree;
+    CxSkinButton m_btnDeviceTree;
     CBitmap m_bmpMap;
     int m_nPicHeight = 0;
     int m_nPicWidth = 0;
@@ -294,4 +294,71 @@ private:
     RECT m_rcTrack{0, 0, 0, 0};
     std::string m_strPicServer;
     bool imgPathSet_ = false;  // the host put a non-empty ImgPath
+
+    // --- the view controls (korvaneview.cpp): zoom by the slider and its step buttons, the
+    // panel's layout, the two panel toggles, the tooltips ---
+public:
+    // Message 10450 of the slider: the zoom for its position; 1.
+    int OnZoomSliderChanged(WPARAM wParam, LPARAM lParam);
+    // Commands 215 (the slider one step up: a larger picture) and 216; only while a picture shows.
+    void OnSliderStepUp();
+    void OnSliderStepDown();
+    // Commands 271 and 273: the overview window and the device-tree popup on or off.
+    void OnThumbnailButton();
+    void OnDeviceTreeButton();
+    void OnEmptyCommand() {}
+    // The button tooltips, in the texts of the language SetOcxAttribute chose.
+    void CreateButtonTips();
+    // The node tooltip over the whole control.
+    void EnsureHoverTip();
+    void ShowHoverTip(const std::string& text);
+    // For the overview window: the zoomed picture's size, its origin and the client size; 1.
+    int GetViewGeometry(SIZE* zoomed, POINT* origin, SIZE* client) const;
+    // Puts picture point (x, y), in zoomed pixels from the view's top-left corner, at the centre.
+    void CenterViewOn(int x, int y);
+    // Where the device-tree popup of size popup goes beside the control (its window rectangle on
+    // the screen, its client width), on a screen screenWidth wide; stepDownTop is the top of
+    // button 216 on the screen.
+    static POINT NodeListPopupPlace(const RECT& controlOnScreen, int clientWidth, int screenWidth, SIZE popup,
+                                    int stepDownTop);
+    // The overview window and the device-tree popup: placed after a resize (the client rectangle),
+    // shown or hidden by their toggles.
+    void PlaceBreview(const RECT& client);
+    void ShowBreview(bool show);
+    void ShowNodeList(bool show);
+    // A toggle's state with its button's face, then ShowBreview / ShowNodeList: what hides or
+    // shows either window goes through these, so the face follows.
+    void ToggleBreview(bool show);
+    void ToggleNodeList(bool show);
+
+    // What the view shows (tests, the review host).
+    POINT ViewCenter() const { return m_ptCenter; }
+    double ScaleY() const { return m_dScaleY; }
+    int IconZoom() const { return m_bIconZoom; }
+    const std::string& PictureServer() const { return m_strPicServer; }
+    bool BreviewShown() const { return breviewShown_; }
+    bool NodeListShown() const { return nodeListShown_; }
+    RECT ThumbnailButtonRect() const { return m_rcThumbnailBtn; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+private:
+    // The panel's commands; false for another id.
+    bool OnViewCommand(UINT id);
+    // The zoom for the slider's position.
+    void ZoomToSlider();
+    // Faces of the panel buttons and the slider's bitmaps (OnCreate).
+    void SetPanelPictures();
+    // A toggle button's face: pressed while its window shows.
+    static void ShowToggleChecked(CxSkinButton* button, bool checked);
+
+    CToolTipCtrl m_ttHover;
+    CToolTipCtrl m_ttButtons;
+    bool hoverTipMade_ = false;
+    bool buttonTipsMade_ = false;
+    bool breviewShown_ = false;
+    bool nodeListShown_ = false;
 };

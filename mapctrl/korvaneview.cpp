@@ -1,0 +1,314 @@
+// The map control's view controls: the zoom by the slider and its two step buttons, the panel's
+// layout when the control is resized, the overview and device-tree toggles, the button tooltips
+// and the node tooltip.
+#include <QColor>
+#include <QImage>
+#include <algorithm>
+
+#include "base/log/clogger.h"
+#include "mapctrl/bitmapslidermodel.h"
+#include "mapctrl/korvanectrl.h"
+#include "mapctrl/mapresources.h"
+
+namespace {
+
+constexpr UINT kSliderId = 205;
+
+// The panel after a resize: id, left from the client rectangle's right (or left) edge, top from its
+// top (or bottom) edge, size.
+struct PanelPlace {
+    UINT id;
+    bool fromRight;
+    int dx;
+    bool fromBottom;
+    int dy;
+    int width;
+    int height;
+};
+constexpr PanelPlace kPanelPlaces[] = {
+    {201, true, -40, false, 5, 15, 15},   {202, true, -40, false, 45, 15, 15}, {203, true, -60, false, 25, 15, 15},
+    {204, true, -20, false, 25, 15, 15},  {206, true, -40, false, 25, 15, 15}, {215, true, -40, false, 65, 15, 15},
+    {216, true, -40, false, 188, 15, 15}, {273, true, -20, false, 65, 15, 15}, {208, false, 5, true, -20, 27, 15},
+    {209, false, 57, true, -20, 27, 15},  {210, false, 37, true, -20, 15, 15}, {205, true, -40, false, 80, 15, 108},
+    {271, true, -10, true, -77, 10, 47},
+};
+
+// The tooltip of each panel control: its key in the texts file.
+struct PanelTip {
+    UINT id;
+    const char* key;
+};
+constexpr PanelTip kPanelTips[] = {
+    {208, "The former map"}, {209, "The after map"}, {210, "The first map"}, {201, "Pan up"},   {202, "Pan down"},
+    {203, "Pan left"},       {204, "Pan right"},     {206, "Pan center"},    {215, "Zoom Out"}, {216, "Zoom In"},
+    {271, "Thumbnail"},      {273, "Device tree"},   {205, "Drag to zoom"},
+};
+
+// A button face as it looks held down (and while its toggle is on): a shade darker.
+void MakePressedFace(int id, CBitmap* pressed)
+{
+    QImage dark = LoadMapResourceImage(MapResourceKind::Bitmap, id);
+    if (dark.isNull())
+        return;
+    dark = dark.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < dark.height(); ++y)
+        for (int x = 0; x < dark.width(); ++x)
+            dark.setPixel(x, y, QColor(dark.pixel(x, y)).darker(140).rgb());
+    pressed->CreateFromImage(dark);
+}
+
+}  // namespace
+
+// --- zoom -----------------------------------------------------------------------------------------
+
+void CKorvaneCtrl::ZoomToSlider()
+{
+    // Position 10 is the fitted scale, 0 the largest; the centre keeps its zoomed-pixel value.
+    const int position = m_ZoomSlider.GetPos();
+    double z = (10 - position) * ((m_dMaxScale - m_dFitScale) / 10.0) + m_dFitScale;
+    if (z <= m_dFitScale)
+        z = m_dFitScale;
+    m_dScaleX = m_dScaleY = z;
+    RepaintView();
+}
+
+int CKorvaneCtrl::OnZoomSliderChanged(WPARAM, LPARAM)
+{
+    // The slider's own position counts, not the message's.
+    ZoomToSlider();
+    return 1;
+}
+
+void CKorvaneCtrl::OnSliderStepUp()
+{
+    if (m_nMapState != 1)
+        return;
+    const int position = m_ZoomSlider.GetPos();
+    if (position > m_ZoomSlider.GetRangeMin())
+        m_ZoomSlider.SetPos(position - 1);
+    m_ZoomSlider.Invalidate(TRUE);
+    ZoomToSlider();
+}
+
+void CKorvaneCtrl::OnSliderStepDown()
+{
+    if (m_nMapState != 1)
+        return;
+    const int position = m_ZoomSlider.GetPos();
+    if (position < m_ZoomSlider.GetRangeMax())
+        m_ZoomSlider.SetPos(position + 1);
+    m_ZoomSlider.Invalidate(TRUE);
+    ZoomToSlider();
+}
+
+int CKorvaneCtrl::GetViewGeometry(SIZE* zoomed, POINT* origin, SIZE* client) const
+{
+    if (zoomed != nullptr)
+        *zoomed = SIZE{static_cast<int>(m_nPicWidth * m_dScaleX), static_cast<int>(m_nPicHeight * m_dScaleY)};
+    if (origin != nullptr)
+        *origin = m_ptOrigin;
+    if (client != nullptr) {
+        RECT rc{0, 0, 0, 0};
+        if (m_hWnd != 0)
+            GetClientRect(&rc);
+        *client = SIZE{rc.right - rc.left, rc.bottom - rc.top};
+    }
+    return 1;
+}
+
+void CKorvaneCtrl::CenterViewOn(int x, int y)
+{
+    RECT rc{0, 0, 0, 0};
+    if (m_hWnd != 0)
+        GetClientRect(&rc);
+    const int cw = rc.right - rc.left;
+    const int ch = rc.bottom - rc.top;
+    m_ptCenter = POINT{static_cast<int>(cw / 2 * m_dScaleX + x), static_cast<int>(ch / 2 * m_dScaleY + y)};
+    RepaintView();
+}
+
+// --- layout ---------------------------------------------------------------------------------------
+
+void CKorvaneCtrl::SetPanelPictures()
+{
+    struct Face {
+        CxSkinButton* button;
+        CBitmap* bitmap;
+        int id;
+    };
+    const Face faces[] = {
+        {&m_btnDeviceTree, &m_bmpDeviceTreeBtn, IDB_MAP_PAN_CENTER},
+        {&m_btnFormerMap, &m_bmpFormerMap, IDB_MAP_FORMER},
+        {&m_btnAfterMap, &m_bmpAfterMap, IDB_MAP_AFTER},
+        {&m_btnFirstMap, &m_bmpFirstMap, IDB_MAP_FIRST},
+        {&m_btnPanUp, &m_bmpPanUp, IDB_MAP_PAN_UP},
+        {&m_btnPanDown, &m_bmpPanDown, IDB_MAP_PAN_DOWN},
+        {&m_btnPanLeft, &m_bmpPanLeft, IDB_MAP_PAN_LEFT},
+        {&m_btnPanRight, &m_bmpPanRight, IDB_MAP_PAN_RIGHT},
+        {&m_btnPanCenter, &m_bmpPanCenter, IDB_MAP_PAN_CENTER},
+        {&m_btnZoomOut, &m_bmpZoomOut, IDB_MAP_ZOOM_IN_STEP},
+        {&m_btnZoomIn, &m_bmpZoomIn, IDB_MAP_ZOOM_OUT_STEP},
+        {&m_btnThumbnail, &m_bmpThumbnailBtn, IDB_MAP_THUMBNAIL},
+    };
+    for (const Face& f : faces) {
+        // A face that can't be loaded leaves its button without one.
+        if (!LoadMapBitmap(f.bitmap, f.id)) {
+            QEL_LOG(LOG_WARNING, "map control: no face %d for button %d", f.id, f.button->GetDlgCtrlID());
+            continue;
+        }
+        CBitmap pressed;
+        MakePressedFace(f.id, &pressed);
+        f.button->SetSkin(*f.bitmap, pressed, *f.bitmap, 0, 0, CxSkinButton::kStretch, 0, 0);
+    }
+    m_ZoomSlider.SetBitmapChannel(IDB_MAP_SLIDER_CHANNEL);
+    m_ZoomSlider.SetBitmapThumb(IDB_MAP_SLIDER_THUMB);
+}
+
+void CKorvaneCtrl::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    RECT rc{0, 0, 0, 0};
+    GetClientRect(&rc);
+    m_rcView = rc;
+    for (const PanelPlace& p : kPanelPlaces) {
+        CWnd* control = GetDlgItem(static_cast<int>(p.id));
+        if (control == nullptr)
+            continue;
+        const int left = p.fromRight ? rc.right + p.dx : rc.left + p.dx;
+        const int top = p.fromBottom ? rc.bottom + p.dy : rc.top + p.dy;
+        control->MoveWindow(left, top, p.width, p.height);
+    }
+    m_rcThumbnailBtn = RECT{rc.right - 10, rc.bottom - 77, rc.right, rc.bottom - 30};
+    PlaceBreview(rc);
+    // Before any picture there is nothing to fit: the factor stays as it is.
+    if (m_nPicWidth > 0 && m_nPicHeight > 0) {
+        const double byHeight = static_cast<double>(rc.bottom - rc.top) / m_nPicHeight;
+        const double byWidth = static_cast<double>(rc.right - rc.left) / m_nPicWidth;
+        m_dFitScale = std::min(1.0, std::min(byHeight, byWidth));
+    }
+}
+
+// --- the panel's toggles --------------------------------------------------------------------------
+
+void CKorvaneCtrl::ShowToggleChecked(CxSkinButton* button, bool checked)
+{
+    button->SetFixedState(checked ? 1 : 0);
+    if (button->GetSafeHwnd() != 0)
+        button->Invalidate();
+}
+
+void CKorvaneCtrl::ToggleBreview(bool show)
+{
+    breviewShown_ = show;
+    ShowToggleChecked(&m_btnThumbnail, show);
+    ShowBreview(show);
+}
+
+void CKorvaneCtrl::ToggleNodeList(bool show)
+{
+    nodeListShown_ = show;
+    ShowToggleChecked(&m_btnDeviceTree, show);
+    ShowNodeList(show);
+}
+
+void CKorvaneCtrl::OnThumbnailButton()
+{
+    if (m_pCurMap == nullptr)
+        return;
+    ToggleBreview(!breviewShown_);
+}
+
+void CKorvaneCtrl::OnDeviceTreeButton()
+{
+    ToggleNodeList(!nodeListShown_);
+}
+
+POINT CKorvaneCtrl::NodeListPopupPlace(const RECT& controlOnScreen, int clientWidth, int screenWidth, SIZE popup,
+                                       int stepDownTop)
+{
+    const int x = controlOnScreen.left;
+    const int y = controlOnScreen.top;
+    if (screenWidth - (x + clientWidth) >= popup.cx)
+        return POINT{x + clientWidth + 2, y - 10};  // right of the control
+    if (x >= popup.cx)
+        return POINT{x - popup.cx - 2, y - 10};  // left of it
+    return POINT{clientWidth - popup.cx, stepDownTop + 20};
+}
+
+// The overview window and the device-tree popup fill these.
+void CKorvaneCtrl::PlaceBreview(const RECT&) {}
+void CKorvaneCtrl::ShowBreview(bool) {}
+void CKorvaneCtrl::ShowNodeList(bool) {}
+
+bool CKorvaneCtrl::OnViewCommand(UINT id)
+{
+    switch (id) {
+        case 215:
+            OnSliderStepUp();
+            return true;
+        case 216:
+            OnSliderStepDown();
+            return true;
+        case 271:
+            OnThumbnailButton();
+            return true;
+        case 273:
+            OnDeviceTreeButton();
+            return true;
+        case 300:
+            OnEmptyCommand();
+            return true;
+        default:
+            return false;
+    }
+}
+
+LRESULT CKorvaneCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kSliderMsgFinal && static_cast<UINT>(wParam) == kSliderId)
+        return OnZoomSliderChanged(wParam, lParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+// --- tooltips -------------------------------------------------------------------------------------
+
+void CKorvaneCtrl::CreateButtonTips()
+{
+    if (m_hWnd == 0)
+        return;
+    if (buttonTipsMade_)
+        for (const PanelTip& t : kPanelTips)
+            m_ttButtons.DelTool(GetDlgItem(static_cast<int>(t.id)));
+    m_ttButtons.Create(this);
+    m_ttButtons.Activate(TRUE);
+    buttonTipsMade_ = true;
+    for (const PanelTip& t : kPanelTips)
+        if (CWnd* control = GetDlgItem(static_cast<int>(t.id)))
+            m_ttButtons.AddTool(control, GetUIText(t.key));
+}
+
+void CKorvaneCtrl::EnsureHoverTip()
+{
+    if (hoverTipMade_ || m_hWnd == 0)
+        return;
+    m_ttHover.Create(this);
+    m_ttHover.Activate(FALSE);
+    hoverTipMade_ = true;
+}
+
+void CKorvaneCtrl::ShowHoverTip(const std::string& text)
+{
+    EnsureHoverTip();
+    if (!hoverTipMade_)
+        return;
+    // One tool over the whole client area; its text follows the node under the mouse.
+    m_ttHover.Activate(TRUE);
+    m_ttHover.UpdateTipText(text, this);
+}
+
+BOOL CKorvaneCtrl::PreTranslateMessage(MSG* msg)
+{
+    // The tip window shows itself from the mouse it sees; it only has to exist.
+    EnsureHoverTip();
+    return CWnd::PreTranslateMessage(msg);
+}
