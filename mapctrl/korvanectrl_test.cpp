@@ -4,10 +4,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -532,6 +535,90 @@ TEST_F(KorvaneTest, AnEventHandlerMayCallBackIntoTheControl)
     EXPECT_EQ(countInside, 1);
     EXPECT_EQ(refreshInside, 0);
     EXPECT_EQ(Int(KV_STOPFLASHINMAP, {Variant::String("1001")}), 0);
+}
+
+// The width of the drawn picture (colour 0x336699) along row y of the control.
+int PictureWidthAt(CWnd* control, int y)
+{
+    const QImage shot = control->GetWidget()->grab().toImage();
+    int width = 0;
+    for (int x = 0; x < shot.width(); ++x)
+        width += (shot.pixel(x, y) & 0xFFFFFF) == 0x336699 ? 1 : 0;
+    return width;
+}
+
+TEST_F(KorvaneTest, TheSliderAndItsStepButtonsZoomThePictureAndThePanelFollowsAResize)
+{
+    WritePicture(Local("hall.png"), 200, 100);
+    const std::string doc = dir_ / "hall.xml";
+    WriteFile(doc, Document("http://127.0.0.1:1/", Image(1, "Hall", "hall.png"), R"(<Map id="1" linkPos="0:0"/>)"));
+    ASSERT_EQ(Int(KV_LOADXMLFILE, {Variant::String(doc)}), 0);
+    CWnd* control = CWnd::FromHandle(window_);
+    ASSERT_NE(control, nullptr);
+    CWnd* slider = control->GetDlgItem(205);
+    ASSERT_NE(slider, nullptr);
+    // 200 x 100 in 500 x 500 fits at 1.0; each slider step below 10 adds 0.1.
+    EXPECT_NEAR(PictureWidthAt(control, 250), 200, 2);
+    auto waitForWidth = [&](int width) {
+        QElapsedTimer timer;
+        timer.start();
+        while (std::abs(PictureWidthAt(control, 250) - width) > 2 && timer.elapsed() < 5000)
+            qel::ui::ProcessPendingMessages(5);
+        return PictureWidthAt(control, 250);
+    };
+    // The thumb (centre at row 102 for position 10) dragged to row 54: position 5, 1.5 when let go.
+    slider->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(7, 102));
+    slider->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(7, 54));
+    slider->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(7, 54));
+    EXPECT_NEAR(waitForWidth(300), 300, 2);
+    // The step button above the slider enlarges, the one below shrinks.
+    QTest::mouseClick(control->GetDlgItem(215)->GetWidget(), Qt::LeftButton);
+    EXPECT_NEAR(waitForWidth(320), 320, 2);
+    QTest::mouseClick(control->GetDlgItem(216)->GetWidget(), Qt::LeftButton);
+    QTest::mouseClick(control->GetDlgItem(216)->GetWidget(), Qt::LeftButton);
+    EXPECT_NEAR(waitForWidth(280), 280, 2);
+    // Fitting puts the slider back and the picture at its fitted size.
+    Call(KV_FITTOCLIENT, {});
+    control->Invalidate();
+    EXPECT_NEAR(waitForWidth(200), 200, 2);
+
+    // A resize moves the panel: the slider to (R-40, T+80), the history buttons to the bottom.
+    control->MoveWindow(0, 0, 400, 300);
+    RECT at{};
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        qel::ui::ProcessPendingMessages(5);
+        slider->GetWindowRect(&at);
+        control->ScreenToClient(&at);
+    } while (at.left != 360 && timer.elapsed() < 5000);
+    EXPECT_EQ(at.left, 360);
+    EXPECT_EQ(at.top, 80);
+    control->GetDlgItem(209)->GetWindowRect(&at);
+    control->ScreenToClient(&at);
+    EXPECT_EQ(at.left, 57);
+    EXPECT_EQ(at.top, 280);
+}
+
+TEST_F(KorvaneTest, TheButtonTipsFollowTheLanguageOfTheAttributes)
+{
+    const char* before = std::getenv("QEL_HOME");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("QEL_HOME", dir_.path().c_str(), 1);
+    WriteFile(dir_ / "ocx/English.ini", "[Info]\nThe former map=Back\n");
+    WriteFile(dir_ / "ocx/Chinese.ini", "[Info]\nThe former map=Hou\n");
+    CWnd* control = CWnd::FromHandle(window_);
+    auto tip = [&](int id) { return control->GetDlgItem(id)->GetWidget()->toolTip().toStdString(); };
+    EXPECT_EQ(tip(208), "");
+    EXPECT_EQ(Int(KV_SETOCXATTRIBUTE, {Variant::Int32(0), Variant::Int32(1), Variant::UInt32(0x00CA9050)}), 0);
+    EXPECT_EQ(tip(208), "Back");
+    EXPECT_EQ(tip(205), "Drag to zoom");
+    EXPECT_EQ(Int(KV_SETOCXATTRIBUTE, {Variant::Int32(1), Variant::Int32(0), Variant::UInt32(0x00CA9050)}), 0);
+    EXPECT_EQ(tip(208), "Hou");
+    if (before != nullptr)
+        setenv("QEL_HOME", saved.c_str(), 1);
+    else
+        unsetenv("QEL_HOME");
 }
 
 }  // namespace
