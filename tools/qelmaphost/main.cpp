@@ -1,19 +1,23 @@
 // qel-map-host: a review host of the map control. It makes the control exactly as the client
 // does (through the registry file by ProgID), sets the picture folder and server, loads a map
-// document, enables and flashes nodes from its command line, prints every call's result and every
-// event as one line, and can save the control as a PNG.
+// document, enables, names and flashes nodes from its command line, zooms with the panel's step
+// button, prints every call's result and every event as one line, can save the control as a PNG
+// and can stay on the display for a person to try it.
 //
 //   qel-map-host --registry FILE [--register LIBRARY] [--img-path DIR] [--picture-server IP[:PORT]]
-//                [--size WxH] [--enable-camera KEY]... [--enable-alarmdev KEY]...
-//                [--map DOCUMENT] [--flash TYPE:KEY]... [--png FILE]
+//                [--size WxH] [--language 0|1] [--enable-camera KEY]... [--camera-name KEY=NAME]...
+//                [--enable-alarmdev KEY]... [--map DOCUMENT] [--flash TYPE:KEY]... [--zoom-steps N]
+//                [--png FILE] [--show SECONDS (0: until the window is closed)]
 #include <QApplication>
 #include <QPixmap>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "mapctrl/korvaneids.h"
+#include "mapctrl/nodeinfo.h"
 #include "platform/component/component.h"
 #include "platform/component/dispatchtable.h"
 #include "platform/ui/cwnd.h"
@@ -44,8 +48,9 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: qel-map-host --registry FILE [--register LIBRARY] [--img-path DIR] "
-                 "[--picture-server IP[:PORT]] [--size WxH] [--enable-camera KEY]... [--enable-alarmdev KEY]... "
-                 "[--map DOCUMENT] [--flash TYPE:KEY]... [--png FILE]\n");
+                 "[--picture-server IP[:PORT]] [--size WxH] [--language 0|1] [--enable-camera KEY]... "
+                 "[--camera-name KEY=NAME]... [--enable-alarmdev KEY]... [--map DOCUMENT] [--flash TYPE:KEY]... "
+                 "[--zoom-steps N] [--png FILE] [--show SECONDS]\n");
     return 2;
 }
 
@@ -57,9 +62,12 @@ int main(int argc, char** argv)
     qel::ui::InitializeUiLayer();
 
     std::string registryFile, libraryToRegister, imgPath, server, document, png;
-    std::vector<std::string> cameras, alarmDevs, flashes;
+    std::vector<std::string> cameras, alarmDevs, flashes, names;
     int width = 800;
     int height = 600;
+    int language = -1;  // -1: SetOcxAttribute is not called
+    int zoomSteps = 0;
+    int showSeconds = -1;  // -1: not shown
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         if (k + 1 >= argc)
@@ -81,6 +89,16 @@ int main(int argc, char** argv)
             alarmDevs.push_back(value);
         else if (arg == "--flash")
             flashes.push_back(value);
+        else if (arg == "--camera-name" && value.find('=') != std::string::npos)
+            names.push_back(value);
+        else if (arg == "--language" && (value == "0" || value == "1"))
+            language = value == "1" ? 1 : 0;
+        else if (arg == "--zoom-steps" && std::sscanf(value.c_str(), "%d", &zoomSteps) == 1 && zoomSteps >= 0 &&
+                 zoomSteps <= 10)
+            continue;
+        else if (arg == "--show" && std::sscanf(value.c_str(), "%d", &showSeconds) == 1 && showSeconds >= 0 &&
+                 showSeconds <= 86400)
+            continue;
         else if (arg == "--png")
             png = value;
         else if (arg == "--size" && std::sscanf(value.c_str(), "%dx%d", &width, &height) == 2 && width > 0 &&
@@ -135,10 +153,20 @@ int main(int argc, char** argv)
     };
     if (!imgPath.empty())
         call(KV_IMGPATH, {Variant::String(imgPath)}, DISPATCH_PROPERTYPUT);
+    // The texts of the button tips come with the attributes (skin 1, the default window colour).
+    if (language >= 0)
+        call(KV_SETOCXATTRIBUTE, {Variant::Int32(1), Variant::Int32(language), Variant::UInt32(0x00CA9050)});
     if (!server.empty())
         call(KV_SETDOWNLOADPICSERVERIP, {Variant::String(server)});
     for (const std::string& key : cameras)
         call(KV_ENABLECAMERANODE, {Variant::String(key), Variant::Int32(1), Variant::Int32(0)});
+    std::vector<NodeInfo> infos(names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+        const size_t equals = names[k].find('=');
+        infos[k].strName = names[k].substr(equals + 1);
+        call(KV_SETNODEINFO,
+             {Variant::String(names[k].substr(0, equals)), Variant::Pointer(reinterpret_cast<uintptr_t>(&infos[k]))});
+    }
     for (const std::string& key : alarmDevs)
         call(KV_ENABLEALARMDEVNODE, {Variant::String(key), Variant::Int32(1), Variant::Int32(0)});
     if (!document.empty())
@@ -150,11 +178,20 @@ int main(int argc, char** argv)
         call(KV_FLASHINMAP,
              {Variant::Int32(std::atoi(flash.substr(0, colon).c_str())), Variant::String(flash.substr(colon + 1))});
     }
+    // The step button above the slider, pressed as often as asked: each one a larger picture.
+    CWnd* wnd = CWnd::FromHandle(window);
+    for (int k = 0; k < zoomSteps && wnd != nullptr; ++k)
+        wnd->SendMessage(WM_COMMAND, 215, 0);
     QApplication::processEvents();
     if (!png.empty()) {
-        CWnd* wnd = CWnd::FromHandle(window);
         const bool saved = wnd != nullptr && wnd->GetWidget()->grab().save(QString::fromStdString(png), "PNG");
         std::printf("saved %s %s\n", png.c_str(), saved ? "ok" : "failed");
+    }
+    if (showSeconds >= 0) {
+        std::fflush(stdout);
+        if (showSeconds > 0)
+            QTimer::singleShot(showSeconds * 1000, &app, &QApplication::quit);
+        app.exec();
     }
     control.reset();
     return 0;
