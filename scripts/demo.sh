@@ -16,6 +16,11 @@
 #   scripts/demo.sh --build-dir DIR        uses (and completes) another build folder
 #   scripts/demo.sh --autologin --seconds N
 #                                          logs in by itself and closes the client after N seconds
+#   scripts/demo.sh --map [--seconds N]    the map control instead, in its review host
+#                                          qel-map-host: a demo site map whose pictures the
+#                                          simulated platform's picture server sends, labelled
+#                                          cameras, one blinking; zoom with the slider or the two
+#                                          buttons beside it, rest the mouse on a button for its tip
 # On a screen nobody sees (xvfb-run, or QT_QPA_PLATFORM=offscreen) there is no one to press OK: the
 # demo logs in by itself and closes after 30 seconds unless told otherwise.
 # QEL_JOBS=N caps the parallel build jobs (default: the number of cores).
@@ -28,13 +33,15 @@ build=build-release
 seconds=0
 autologin=()
 build_only=0
+map=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --autologin) autologin=(-autologin); shift ;;
     --build-only) build_only=1; shift ;;
-    *) echo "usage: scripts/demo.sh [--build-dir DIR] [--build-only] [--autologin] [--seconds N]" >&2; exit 2 ;;
+    --map) map=1; shift ;;
+    *) echo "usage: scripts/demo.sh [--build-dir DIR] [--build-only] [--autologin] [--seconds N] [--map]" >&2; exit 2 ;;
   esac
 done
 case "$seconds" in
@@ -49,6 +56,25 @@ invisible=0
 case "${QT_QPA_PLATFORM:-}" in offscreen* | minimal*) invisible=1 ;; esac
 if [ -r "/proc/$PPID/cmdline" ] && tr '\0' ' ' <"/proc/$PPID/cmdline" | grep -q 'xvfb-run'; then
   invisible=1
+fi
+if [ "$map" = 1 ]; then
+  release_tree_build "$build" qel-map-host qel-simplatform
+  if [ "$build_only" = 1 ]; then
+    echo "demo: built $build/tools/qelmaphost/qel-map-host and $build/tools/simplatform/qel-simplatform"
+    exit 0
+  fi
+  if [ "$invisible" = 1 ] && [ "$seconds" -eq 0 ]; then
+    seconds=30
+    echo "demo: the screen is not visible (xvfb-run or offscreen): closing after $seconds s" >&2
+  fi
+  # shellcheck source=scripts/map-site.sh
+  source scripts/map-site.sh
+  trap map_site_stop EXIT
+  map_site_start "$build"
+  status=0
+  map_site_host "$build" --show "$seconds" || status=$?
+  echo "demo: qel-map-host ended with $status"
+  exit "$status"
 fi
 if [ "$build_only" = 0 ] && [ "$invisible" = 1 ] && [ ${#autologin[@]} -eq 0 ]; then
   autologin=(-autologin)

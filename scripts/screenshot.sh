@@ -136,6 +136,16 @@ case "${1:-}" in
   serial-settings)  # the serial port settings, a kept choice preselected
     release_tree_build "$build" qel-serial-screenshot
     program="$build/client/serial/qel-serial-screenshot" ;;
+  map-control-zoom)  # the map control zoomed in by four steps of its slider's button, from the picture server
+    release_tree_build "$build" qel-map-host qel-simplatform
+    mkdir -p "$out"
+    # shellcheck source=scripts/map-site.sh
+    source scripts/map-site.sh
+    trap map_site_stop EXIT
+    map_site_start "$build"
+    QT_QPA_PLATFORM=offscreen map_site_host "$build" --zoom-steps 4 --png "$out/$1.png"
+    echo "$out/$1.png"
+    exit 0 ;;
   client-*)  # the main window's bars and small windows, with the project's own sets
     release_tree_build "$build" qel-bars-screenshot
     program="$build/client/bars/qel-bars-screenshot" ;;
