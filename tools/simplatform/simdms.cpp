@@ -221,11 +221,11 @@ bool CSimDms::Control(const std::string& line)
         uint32_t type = 0;
         uint32_t channel = 0;
         uint32_t level = 1;
-        int32_t state = 1;  // 1 the alarm begins, 0 it ends
+        int32_t state = 1;  // 1 the alarm begins, any other value (a byte) ends it
         if (!(words >> device >> type >> channel)) {
             return false;
         }
-        if (words >> level && words >> state && state != 0 && state != 1) {
+        if (words >> level && words >> state && (state < 0 || state > 255)) {
             return false;
         }
         const OV_Ref<CFLCUAlarmRequest> alarm = OV_MakeRef<CFLCUAlarmRequest>();

@@ -45,7 +45,7 @@ public:
     // Control lines; false for a line it does not know:
     //   alarm DEVICE TYPE CHANNEL [LEVEL] [STATE]
     //                                       a cuAlarm to every registered client (STATE 1, the
-    //                                       default, begins the alarm, 0 ends it)
+    //                                       default, begins the alarm, 0 or any other byte ends it)
     //   status DEVICE 0|1                   a cuDeviceStatus
     //   ptz-lock CAMERA USER [LEVEL]        CAMERA ("DEVICE" or "DEVICE$CHANNEL") is held by USER
     //                                       at LEVEL (default 5): its PTZ requests are refused

@@ -105,13 +105,15 @@ TEST(DemoDocuments, EveryDocumentOfTheDemoSchemeIsReadByTheClientsReaders)
     EXPECT_STREQ(motion->GetSoundFile(), "sound/alarm.wav");
 }
 
-TEST(SimDmsControl, AnAlarmLineTakesAStateOfOneOrZeroOnly)
+TEST(SimDmsControl, AnAlarmLineTakesAStateOfOneByte)
 {
     CSimDms dms("dms1");
     EXPECT_TRUE(dms.Control("alarm dev1_1 2 0 1 1"));
     EXPECT_TRUE(dms.Control("alarm dev1_1 2 0 1 0"));
     EXPECT_TRUE(dms.Control("alarm dev1_1 2 0"));
-    EXPECT_FALSE(dms.Control("alarm dev1_1 2 0 1 7"));
+    EXPECT_TRUE(dms.Control("alarm dev1_1 2 0 1 7"));  // ends it, as any state but 1
+    EXPECT_FALSE(dms.Control("alarm dev1_1 2 0 1 256"));
+    EXPECT_FALSE(dms.Control("alarm dev1_1 2 0 1 -1"));
     EXPECT_FALSE(dms.Control("alarm dev1_1 2"));
     EXPECT_EQ(dms.OutputState("dev1_1$0"), -1);
 }
