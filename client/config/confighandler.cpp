@@ -379,18 +379,20 @@ void CConfigHandler::OnMatrixOutputAnswer(const LOGIC_COMMAND& request, const LO
     }
     if (store == nullptr)
         return;
-    // The temporary TV-wall scheme is tidied whatever the result.
-    XMLMonitorSchemeParser& scheme = store->m_tvWallSchemeTemp;
-    if (GetParam64(request, 4) == 1) {
-        if (MonitorProject* project = scheme.FindProject(request.text2)) {
-            std::vector<int32_t> tasks;
-            for (MonitorProjectTask* entry = project->GetFirstTask(); entry != nullptr; entry = project->GetNextTask())
-                tasks.push_back(entry->taskId);
-            for (int32_t task : tasks)
-                scheme.DeleteTaskById(task);
+    // The pending decoder tasks are tidied whatever the result.
+    store->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& scheme) {
+        if (GetParam64(request, 4) == 1) {
+            if (MonitorProject* project = scheme.FindProject(request.text2)) {
+                std::vector<int32_t> tasks;
+                for (MonitorProjectTask* entry = project->GetFirstTask(); entry != nullptr;
+                     entry = project->GetNextTask())
+                    tasks.push_back(entry->taskId);
+                for (int32_t task : tasks)
+                    scheme.DeleteTaskById(task);
+            }
+            scheme.DeleteProject(request.text2);
+        } else {
+            scheme.DeleteTaskById(request.param[1]);
         }
-        scheme.DeleteProject(request.text2);
-    } else {
-        scheme.DeleteTaskById(request.param[1]);
-    }
+    });
 }

@@ -106,6 +106,11 @@ public:
     {
         requests_.SendMatrixOutput(decoderId, outputBits, taskId, projectName);
     }
+    // A task of the pending decoder tasks to the outputs of the mask (bit n: output n).
+    void SendMatrixOutput(const std::string& matrixId, int32_t channelMask, int32_t taskId)
+    {
+        requests_.SendMatrixOutput(matrixId, channelMask, taskId, "");
+    }
     void SendMatrixTask(const std::string& id, int32_t value, const char* body, int32_t bodyLength, int32_t firstNumber,
                         int32_t secondNumber)
     {
@@ -141,7 +146,7 @@ public:
     }
 
     // ---- The TV-wall copy (CTvWallCopy) ----
-    // Copies a monitor project into the data store's temporary TV-wall scheme under a new numeric
+    // Copies a monitor project into the data store's pending decoder tasks under a new numeric
     // name (written to name): every task once, every entry again. 0 when a task device could be
     // resolved, else 1.
     int CopyToTvWallScheme(MonitorProject& source, std::string* name) { return tvWall_.CopyProject(source, name); }

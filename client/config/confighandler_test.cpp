@@ -542,18 +542,19 @@ TEST_F(ConfigHandlerTest, AProjectListingATaskThreeTimesIsCopiedWithOneTaskAndTh
     std::string name;
     // The camera is unknown: nothing resolved, so 1; the copy is made all the same.
     EXPECT_EQ(handler_->CopyToTvWallScheme(project, &name), 1);
-    XMLMonitorSchemeParser& temp = store_->m_tvWallSchemeTemp;
-    MonitorProject* copy = temp.FindProject(name.c_str());
-    ASSERT_NE(copy, nullptr);
     std::vector<int32_t> entries;
-    for (MonitorProjectTask* entry = copy->GetFirstTask(); entry != nullptr; entry = copy->GetNextTask())
-        entries.push_back(entry->taskId);
+    int tasks = 0;
+    store_->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& temp) {
+        MonitorProject* copy = temp.FindProject(name.c_str());
+        ASSERT_NE(copy, nullptr);
+        for (MonitorProjectTask* entry = copy->GetFirstTask(); entry != nullptr; entry = copy->GetNextTask())
+            entries.push_back(entry->taskId);
+        for (MonitorTask* task = temp.GetFirstTask(); task != nullptr; task = temp.GetNextTask())
+            ++tasks;
+    });
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0], entries[1]);
     EXPECT_EQ(entries[1], entries[2]);
-    int tasks = 0;
-    for (MonitorTask* task = temp.GetFirstTask(); task != nullptr; task = temp.GetNextTask())
-        ++tasks;
     EXPECT_EQ(tasks, 1);
 
     // The start's answer tidies the copy away, whatever its result.
@@ -561,8 +562,32 @@ TEST_F(ConfigHandlerTest, AProjectListingATaskThreeTimesIsCopiedWithOneTaskAndTh
     LOGIC_COMMAND answer = Sent().back();
     answer.kind = LK_RESPONSE;
     handler_->OnMainAnswer(Sent().back(), answer);
-    EXPECT_EQ(temp.FindProject(name.c_str()), nullptr);
-    EXPECT_EQ(temp.GetFirstTask(), nullptr);
+    store_->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& temp) {
+        EXPECT_EQ(temp.FindProject(name.c_str()), nullptr);
+        EXPECT_EQ(temp.GetFirstTask(), nullptr);
+    });
+}
+
+TEST_F(ConfigHandlerTest, ATaskHandedToADecoderIsSentByItsIdAndRemovedOnTheAnswer)
+{
+    int32_t taskId = 0;
+    store_->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& temp) {
+        MonitorTask* task = temp.AddTask("", 1);
+        ASSERT_NE(task, nullptr);
+        taskId = task->id;
+    });
+    handler_->SendMatrixOutput("decoder-2", 0x3, taskId);
+    const LOGIC_COMMAND request = Sent().back();
+    EXPECT_EQ(request.id, LOT_Cms_StartMatrix);
+    EXPECT_STREQ(request.text1, "decoder-2");
+    EXPECT_EQ(request.param[0], 0x3);
+    EXPECT_EQ(request.param[1], taskId);
+    EXPECT_EQ(GetParam64(request, 4), 0);
+    LOGIC_COMMAND answer = request;
+    answer.kind = LK_RESPONSE;
+    handler_->OnMainAnswer(request, answer);
+    store_->WithPendingDecoderTasks(
+        [&](XMLMonitorSchemeParser& temp) { EXPECT_EQ(temp.FindTaskById(taskId), nullptr); });
 }
 
 TEST_F(ConfigHandlerTest, TaskItemsGetTheirDeviceDataFromTheOrganisation)

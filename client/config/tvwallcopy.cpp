@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "client/config/configchannel.h"
 #include "client/shell/clientconfig.h"
@@ -39,32 +40,52 @@ int CTvWallCopy::CopyProject(MonitorProject& source, std::string* name)
         *name = text;
     if (store == nullptr)
         return 1;
-    XMLMonitorSchemeParser& target = store->m_tvWallSchemeTemp;
-    MonitorProject* project = target.AddProject(text);
-    if (project == nullptr)
-        return 1;
+    // The copies are made and filled first: the pending tasks' lock is held only to add them.
+    struct Entry {
+        int32_t taskId;
+        int32_t beginTime;
+        int32_t endTime;
+    };
+    std::vector<Entry> entries;
+    std::map<int32_t, std::unique_ptr<MonitorTask>> clones;  // source task id -> its copy (null: none)
     int result = 1;
-    std::map<int32_t, int32_t> copies;  // source task id -> id of its copy
     for (MonitorProjectTask* entry = source.GetFirstTask(); entry != nullptr; entry = source.GetNextTask()) {
-        auto copied = copies.find(entry->taskId);
-        if (copied != copies.end()) {
-            project->AddTask(copied->second, entry->beginTime, entry->endTime);
+        entries.push_back(Entry{entry->taskId, entry->beginTime, entry->endTime});
+        if (clones.count(entry->taskId) != 0)
             continue;
-        }
         std::unique_ptr<MonitorTask> clone;
         store->WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) {
             if (MonitorTask* task = scheme.FindTaskById(entry->taskId))
                 clone = task->Clone();
         });
-        if (clone == nullptr)
-            continue;
-        MonitorTask* copy = clone.get();
-        target.AppendTask(std::move(clone));
-        result &= FillTaskDeviceInfo(*copy);
-        project->AddTask(copy->id, entry->beginTime, entry->endTime);
-        copies[entry->taskId] = copy->id;
+        if (clone != nullptr)
+            result &= FillTaskDeviceInfo(*clone);
+        clones[entry->taskId] = std::move(clone);
     }
-    return result;
+    bool added = false;
+    store->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& target) {
+        MonitorProject* project = target.AddProject(text);
+        if (project == nullptr)
+            return;
+        added = true;
+        std::map<int32_t, int32_t> copies;  // source task id -> id of its copy
+        for (const Entry& entry : entries) {
+            auto copied = copies.find(entry.taskId);
+            if (copied != copies.end()) {
+                project->AddTask(copied->second, entry.beginTime, entry.endTime);
+                continue;
+            }
+            std::unique_ptr<MonitorTask>& clone = clones[entry.taskId];
+            if (clone == nullptr)
+                continue;
+            MonitorTask* copy = clone.get();
+            if (target.AppendTask(std::move(clone)) != 0)
+                continue;
+            project->AddTask(copy->id, entry.beginTime, entry.endTime);
+            copies[entry.taskId] = copy->id;
+        }
+    });
+    return added ? result : 1;
 }
 
 int CTvWallCopy::FillTaskDeviceInfo(MonitorTask& task)

@@ -7,6 +7,7 @@
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudmatrix.h"
 #include "model/organization/rudorganization.h"
+#include "model/organization/rudserver.h"
 
 namespace {
 
@@ -90,6 +91,21 @@ void COrganizationSnapshot::Reload()
                 target.devices.push_back(copyDevice(d, kDevice));
             for (RUDMatrix* m = source->GetFirstMatrix(); m != nullptr; m = source->GetNextMatrix())
                 target.matrices.push_back(copyDevice(m, kMatrix));
+            for (RUDServer* d = source->GetFirstDecoder(); d != nullptr; d = source->GetNextDecoder()) {
+                OrgNode& decoder = Add(kDecoder);
+                decoder.title = d->title.c_str();
+                decoder.id = d->id.c_str();
+                decoder.typeText = d->type.c_str();
+                decoder.rights = d->rights;
+                for (RUDChannel* c = d->GetFirstChannel(); c != nullptr; c = d->GetNextChannel()) {
+                    OrgNode& output = Add(kChannel);
+                    output.title = c->title.c_str();
+                    output.number = c->number;
+                    output.device = &decoder;
+                    decoder.channels.push_back(&output);
+                }
+                target.decoders.push_back(&decoder);
+            }
         };
         copyChildren(&tree, nodes_.front());
     });
@@ -108,6 +124,11 @@ std::vector<IOrganizationView::Node> COrganizationSnapshot::ChildDevices(Node n)
 std::vector<IOrganizationView::Node> COrganizationSnapshot::ChildMatrices(Node n) const
 {
     return AsNodes(N(n)->matrices);
+}
+
+std::vector<IOrganizationView::Node> COrganizationSnapshot::ChildDecoders(Node n) const
+{
+    return AsNodes(N(n)->decoders);
 }
 
 std::vector<IOrganizationView::Node> COrganizationSnapshot::Channels(Node n) const

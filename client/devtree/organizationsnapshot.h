@@ -1,5 +1,6 @@
 // The device tree's view of the organisation: a copy of the data store's resident tree
-// (departments, devices with their channels, alarm inputs and outputs, matrices) taken when the trees are rebuilt, so
+// (departments, devices with their channels, alarm inputs and outputs, matrices, decoders with their outputs) taken
+// when the trees are rebuilt, so
 // that tree items never point into a tree that the logic thread may replace. Online states and live states are read
 // from the data store when asked. UI thread only.
 #pragma once
@@ -22,6 +23,7 @@ public:
         int subStream = 0;                // "assiststream": 1 when the device has a sub stream
         const OrgNode* device = nullptr;  // the device, matrix or decoder of a channel
         std::vector<const OrgNode*> departments, devices, matrices, channels, alarmOuts, alarmIns;
+        std::vector<const OrgNode*> decoders;  // a department's decoders (their outputs are channels)
         RUD_RIGHTS rights{};
     };
 
@@ -40,6 +42,7 @@ public:
     std::vector<Node> ChildDepartments(Node n) const override;
     std::vector<Node> ChildDevices(Node n) const override;
     std::vector<Node> ChildMatrices(Node n) const override;
+    std::vector<Node> ChildDecoders(Node n) const override;
     std::string Ip(Node n) const override { return N(n)->ip; }
     std::string TypeText(Node n) const override { return N(n)->typeText; }
     bool HasRights(Node n) const override { return N(n)->rights.hasRights != 0; }

@@ -25,6 +25,7 @@
 #include "model/organization/rudorganization.h"
 #include "model/organization/tvwallorganization.h"
 #include "platform/win/programfolder.h"
+#include "ui/toolkit/listctrlex.h"
 
 const TimeOutKey kTimeOutKeys[TO_Count] = {
     {"Login_Process", 20000},       {"Get_Domain_Emap_Xml", 15000},   {"Save_UserFile_Xml", 20000},
@@ -280,6 +281,8 @@ void CClientConfig::LoadSettings(std::string fileName)
     for (size_t i = 0; i < m_AlarmColorLevel.size(); ++i)
         m_AlarmColorLevel[i] =
             static_cast<COLORREF>(file.Int("LocalSet", kColourKeys[i], static_cast<int>(m_AlarmColorLevel[i])));
+    // The list rows of the three alarm grades take these colours.
+    CMyList::SetLevelColors(m_AlarmColorLevel[0], m_AlarmColorLevel[1], m_AlarmColorLevel[2]);
     const int domain = file.Int("Version_Info", "Version_Primary_Domain", 1);
     if (domain == 1)
         m_nPrimaryDomain = 1;

@@ -362,7 +362,9 @@ int32_t CCmsDataStore::GetCruiseDocument(const char* channelId, std::string* xml
 int32_t CCmsDataStore::BuildMatrixTask(const LOGIC_MESSAGE& request, std::string* document)
 {
     int32_t result = 1;
-    store_->WithMonitorScheme(
+    // The UI puts every task it hands to a decoder into the pending tasks first; the scheme in
+    // force may hold another task under the same id.
+    store_->WithPendingDecoderTasks(
         [&](XMLMonitorSchemeParser& scheme) { result = BuildMatrixTaskFrom(scheme, request, document); });
     return result;
 }

@@ -73,7 +73,7 @@ public:
 
 private:
     CDataCenter* store_;
-    // BuildMatrixTask's work on the scheme in force, under its lock.
+    // BuildMatrixTask's work on the pending decoder tasks, under their lock.
     int32_t BuildMatrixTaskFrom(XMLMonitorSchemeParser& scheme, const LOGIC_MESSAGE& request, std::string* document);
 
     std::mutex lock_;  // the OSD settings

@@ -130,7 +130,7 @@ public:
     // The cruise document kept for a channel, written as text: 0, -1 when none is
     // kept, -2 when it cannot be written.
     virtual int32_t GetCruiseDocument(const char* channelId, std::string* xml) = 0;
-    // The task document of 1615 cut from the monitor scheme (a project of text2 when
+    // The task document of 1615 cut from the pending decoder tasks (a project of text2 when
     // param[4] is set, else the task of param[1]) with the OSD text settings: 0, 1 when the
     // project or task is unknown, 15 when the document cannot be written.
     virtual int32_t BuildMatrixTask(const LOGIC_MESSAGE& request, std::string* document) = 0;

@@ -772,6 +772,13 @@ void CDataCenter::WithMonitorScheme(const std::function<void(XMLMonitorSchemePar
         visit(m_monitorScheme);
 }
 
+void CDataCenter::WithPendingDecoderTasks(const std::function<void(XMLMonitorSchemeParser& scheme)>& visit)
+{
+    Guard guard(m_lockTvWallSchemeTemp);
+    if (visit)
+        visit(m_tvWallSchemeTemp);
+}
+
 void CDataCenter::MakeIvsChannelKey(char* out, size_t size, int32_t channel, const char* deviceId)
 {
     if (out == nullptr || size == 0 || channel > 256)

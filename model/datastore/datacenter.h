@@ -177,6 +177,12 @@ public:
     // Runs visit on the scheme under its lock.
     void WithMonitorScheme(const std::function<void(XMLMonitorSchemeParser& scheme)>& visit);
 
+    // ---- The pending decoder tasks: its lock ----
+    // The tasks and projects handed to TV-wall decoders until their matrix start is answered: the
+    // UI appends them, the engine's CMS thread builds the start request's document from them and
+    // the configuration handler removes them when the answer comes. Runs visit under the lock.
+    void WithPendingDecoderTasks(const std::function<void(XMLMonitorSchemeParser& scheme)>& visit);
+
     // The IVS channel key "%s%03d" (device id, channel number + 1) into out (size bytes) when the
     // channel number is at most 256; out is left untouched otherwise.
     static void MakeIvsChannelKey(char* out, size_t size, int32_t channel, const char* deviceId);
@@ -193,7 +199,6 @@ public:
     XMLAlarmEnableParser m_alarmEnableEdit;
     XMLAlarmLinkParser m_alarmLinkEdit;
     XMLMonitorSchemeParser m_monitorSchemeEdit;
-    XMLMonitorSchemeParser m_tvWallSchemeTemp;  // projects copied for a TV wall until answered
     XMLAudioGroupParser m_audioConfigEdit;
     AudioGroup m_talkGroup;
     XMLAlarmMatrixParser m_alarmMatrixEdit;
@@ -290,6 +295,8 @@ private:
 
     XMLMonitorSchemeParser m_monitorScheme;  // guarded by m_lockMonitorScheme
     OV_Mutex m_lockMonitorScheme;
+    XMLMonitorSchemeParser m_tvWallSchemeTemp;  // guarded by m_lockTvWallSchemeTemp
+    OV_Mutex m_lockTvWallSchemeTemp;
 
     // The group trees and the user's group list; guarded by m_lockGroupOrganization.
     std::map<uint32_t, std::unique_ptr<RUDOrganization>> m_mapGroupOrganization;

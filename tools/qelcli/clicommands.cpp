@@ -77,6 +77,8 @@ const std::vector<CliCommand>& CliCommandTable()
         {"preset", "CAMERA set|goto|delete N", 3, 3, CliPreset, "stores, calls or deletes preset N"},
         {"ptzlock", "CAMERA take|release", 2, 2, CliPtzLock, "takes or releases a camera's PTZ lock"},
         {"alarmout", "DEVICE CHANNEL on|off", 3, 3, CliAlarmOut, "switches an alarm output"},
+        {"matrix", "DECODER MASK CAMERA [CAMERA ...]", 3, 11, CliMatrix,
+         "shows cameras (one a window, 1, 4 or 9 windows) on a decoder's outputs of MASK"},
         // Live view.
         {"open", "CAMERA WINDOW [udp|tcp|proxy|direct]", 2, 3, LiveOpen,
          "shows a camera (channel or device id) in window 1..36 and waits for its state"},

@@ -7,6 +7,8 @@
 #include "logic/core/logiccodes.h"
 #include "logic/login/logicdriver.h"
 #include "model/datastore/datacenter.h"
+#include "model/documents/monitortask.h"
+#include "model/documents/xmlmonitorschemeparser.h"
 
 namespace {
 
@@ -151,4 +153,47 @@ CliOutcome CliRoutes(CliContext& context, const CliArgs&)
     context.print(std::to_string(routes.size()) + " device route(s) over " + std::to_string(keys.size()) +
                   " DMS connection(s)");
     return CliOutcome::Done;
+}
+
+// matrix DECODER MASK CAMERA [CAMERA ...]
+CliOutcome CliMatrix(CliContext& context, const CliArgs& args)
+{
+    LOGIC_COMMAND command = MakeCliCommand(LOT_Cms_StartMatrix);
+    if (args[0].empty() || args[0].size() > 31) {
+        context.print("invalid DECODER \"" + args[0] + "\"");
+        return CliOutcome::Usage;
+    }
+    OV_CopyString(command.text1, args[0].c_str());
+    if (!CliNumber(context, args[1], "MASK", 1, 0x7FFFFFFF, &command.param[0])) {
+        return CliOutcome::Usage;
+    }
+    const size_t cameras = args.size() - 2;
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i].empty() || args[i].size() > 31) {
+            context.print("invalid CAMERA \"" + args[i] + "\"");
+            return CliOutcome::Usage;
+        }
+    }
+    // As the client does: a task of one camera per window joins the pending decoder tasks, the
+    // start names it by id, and it leaves them again once answered.
+    const int32_t windows = cameras <= 1 ? 1 : (cameras <= 4 ? 4 : 9);
+    int32_t taskId = -1;
+    context.store->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& pending) {
+        MonitorTask* task = pending.AddTask("", windows);
+        if (task == nullptr || task->CreateWindows(windows) != 0) {
+            return;
+        }
+        for (size_t i = 0; i < cameras; ++i) {
+            task->GetWindow(static_cast<int>(i))->AddItem(args[i + 2].c_str(), 1, 10, -1);
+        }
+        taskId = task->id;
+    });
+    if (taskId < 0) {
+        context.print("no pending task could be made");
+        return CliOutcome::Failed;
+    }
+    command.param[1] = taskId;
+    const CliOutcome outcome = AskCli(context, command);
+    context.store->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& pending) { pending.DeleteTaskById(taskId); });
+    return outcome;
 }

@@ -28,6 +28,8 @@ std::string XmlEscaped(const std::string& text)
     return out;
 }
 
+constexpr int32_t kDecoderOutputs = 4;
+
 }  // namespace
 
 std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
@@ -58,10 +60,11 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
                 int64_t{shape.devicePortBase} + (int64_t{groupId} - 1) * 1000 + int64_t{2} * device - 1;
             const std::string portAttribute = port <= 65535 ? " port=\"" + std::to_string(port) + "\"" : "";
             std::snprintf(line, sizeof(line),
-                          "    <Device id=\"dev%u_%d\" type=\"1\" ip=\"127.0.0.1\" title=\"Encoder %u-%d\" "
+                          "    <Device id=\"dev%u_%d\" type=\"%s\" ip=\"127.0.0.1\" title=\"Encoder %u-%d\" "
                           "desc=\"simulated\" rights=\"%s\" model=\"SIM\" manufacturer=\"%s\" channel=\"%d\"%s%s>\n",
-                          groupId, device, groupId, device, rights.c_str(), device % 2 == 1 ? "telvo" : "hik",
-                          shape.channelsPerDevice, portAttribute.c_str(), login.c_str());
+                          groupId, device, device <= shape.ipcDevices ? "IPC" : "1", groupId, device, rights.c_str(),
+                          device % 2 == 1 ? "telvo" : "hik", shape.channelsPerDevice, portAttribute.c_str(),
+                          login.c_str());
             xml += line;
             for (int32_t c = 0; c < shape.channelsPerDevice; ++c) {
                 char camera[48];
@@ -80,7 +83,34 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
                               id, camera, groupId, device, c + 1);
                 xml += line;
             }
+            for (int32_t k = 1; k <= shape.alarmInputsPerDevice && k <= 256; ++k) {
+                std::snprintf(line, sizeof(line),
+                              "      <Alarm num=\"%d\" title=\"Input %u-%d-%d\" alertgrade=\"%d\" alerttype=\"1\" "
+                              "id=\"in%u_%d_%d\"/>\n",
+                              k, groupId, device, k, (k - 1) % 3 + 1, groupId, device, k);
+                xml += line;
+            }
+            for (int32_t k = 1; k <= shape.alarmOutputsPerDevice && k <= 256; ++k) {
+                std::snprintf(line, sizeof(line),
+                              "      <Alarmout alertdev=\"1\" alerttype=\"1\" num=\"%d\" title=\"Output %u-%d-%d\" "
+                              "id=\"dev%u_%dO%d\"/>\n",
+                              k, groupId, device, k, groupId, device, k - 1);
+                xml += line;
+            }
             xml += "    </Device>\n";
+        }
+        for (int32_t n = 1; d == 0 && n <= shape.decoders; ++n) {
+            std::snprintf(line, sizeof(line),
+                          "    <Decoders id=\"dec%u_%d\" type=\"DEC\" title=\"Decoder %u-%d\" rights=\"9008:1,2,3,4\" "
+                          "channel=\"%d\">\n",
+                          groupId, n, groupId, n, kDecoderOutputs);
+            xml += line;
+            for (int32_t k = 1; k <= kDecoderOutputs; ++k) {
+                std::snprintf(line, sizeof(line),
+                              "      <Channel num=\"%d\" maxsplitscreen=\"9\" title=\"Output %d\"/>\n", k, k);
+                xml += line;
+            }
+            xml += "    </Decoders>\n";
         }
         xml += "  </Department>\n";
     }

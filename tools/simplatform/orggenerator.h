@@ -18,6 +18,14 @@ struct OrgShape {
     // port above); odd devices are the
     // maker's ("telvo"), even ones the second vendor's ("hik").
     int32_t devicePortBase = 37000;
+    // Alarm inputs ("Alarm", numbered from 1, grades 1, 2, 3 in turn) and alarm outputs ("Alarmout",
+    // ids "<device>O<k>" with k from 0, as the client names outputs) of every device.
+    int32_t alarmInputsPerDevice = 0;
+    int32_t alarmOutputsPerDevice = 0;
+    // The first this many devices of each group are IP cameras (type "IPC"); the others are typed "1".
+    int32_t ipcDevices = 0;
+    // Decoders of each group ("dec<group>_<n>", in the first department), each with four outputs.
+    int32_t decoders = 0;
     // The devices' login, handed to the client with the organisation (empty: not written).
     std::string deviceUser;
     std::string devicePassword;

@@ -12,6 +12,8 @@
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_refcount.h"
 #include "base/ov_api/ov_string.h"
+#include "model/documents/monitortask.h"
+#include "model/documents/xmlmonitorschemeparser.h"
 #include "protocol/clientops/grantops.h"
 #include "protocol/clientops2/alarmrecordops.h"
 #include "protocol/clientops2/fileops.h"
@@ -64,6 +66,30 @@ std::string FormValue(const std::string& body, const std::string& key, bool toEn
         at = end + 1;
     }
     return "";
+}
+
+// One line per camera of a matrix request's task document: "window W camera C" (W from 1), or
+// the reason nothing can be listed.
+std::vector<std::string> MatrixTaskLines(const std::string& task)
+{
+    XMLMonitorSchemeParser scheme;
+    if (task.empty())
+        return {"no task"};
+    if (scheme.ParseString(task.c_str()) != 0)
+        return {"task unreadable"};
+    std::vector<std::string> lines;
+    for (MonitorTask* t = scheme.GetFirstTask(); t != nullptr; t = scheme.GetNextTask()) {
+        for (int w = 0; w < t->windowCount; ++w) {
+            MonitorTaskWindow* window = t->GetWindow(w);
+            if (window == nullptr)
+                continue;
+            for (MonitorTaskItem* item = window->GetFirstItem(); item != nullptr; item = window->GetNextItem())
+                lines.push_back("window " + std::to_string(window->index + 1) + " camera " + item->channelId);
+        }
+    }
+    if (lines.empty())
+        lines.push_back("no camera");
+    return lines;
 }
 
 std::string ReadFile(const std::string& path, bool* found)
@@ -492,6 +518,17 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         PrintLine("sim-cms: recv %s seq=%u user=%s", name, request->header.sequence, login->username);
     } else {
         PrintLine("sim-cms: recv %s seq=%u length=%d", name, request->header.sequence, length);
+    }
+    if (request->header.operation == RUDOP_cuStartMatrix || request->header.operation == RUDOP_cuControlMatrix) {
+        // The decoder, the request's own fields and each camera of its task, one line each.
+        std::string fields = "decoder=" + FormValue(text, "matrixId", false);
+        for (const char* key : {"output", "type", "tvIndex", "subTvIndex", "splitNum"}) {
+            const std::string value = FormValue(text, key, false);
+            if (!value.empty())
+                fields += std::string(" ") + key + "=" + value;
+        }
+        for (const std::string& line : MatrixTaskLines(FormValue(text, "task", true)))
+            PrintLine("sim-cms: recv %s %s %s", name, fields.c_str(), line.c_str());
     }
     {
         std::lock_guard<std::mutex> guard(receivedLock_);

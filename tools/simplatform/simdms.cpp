@@ -195,6 +195,13 @@ std::vector<std::string> CSimDms::ReceivedOf(const std::string& op) const
     return it != received_.end() ? it->second : std::vector<std::string>{};
 }
 
+int32_t CSimDms::OutputState(const std::string& output) const
+{
+    std::lock_guard<std::mutex> guard(receivedLock_);
+    auto it = outputs_.find(output);
+    return it == outputs_.end() ? -1 : (it->second ? 1 : 0);
+}
+
 const CSimDms::LockHolderEntry* CSimDms::LockHolder(const std::string& device, uint32_t channel) const
 {
     auto it = locks_.find(device + "$" + std::to_string(channel));
@@ -214,12 +221,12 @@ bool CSimDms::Control(const std::string& line)
         uint32_t type = 0;
         uint32_t channel = 0;
         uint32_t level = 1;
-        int32_t state = 1;  // 1 the alarm begins, 0 it ends
+        int32_t state = 1;  // 1 the alarm begins, any other value (a byte) ends it
         if (!(words >> device >> type >> channel)) {
             return false;
         }
-        if (words >> level) {
-            words >> state;
+        if (words >> level && words >> state && (state < 0 || state > 255)) {
+            return false;
         }
         const OV_Ref<CFLCUAlarmRequest> alarm = OV_MakeRef<CFLCUAlarmRequest>();
         OV_CopyStringN(alarm->id, sizeof(alarm->id), device.c_str(), 31);
@@ -535,6 +542,18 @@ void CSimDms::OnRequest(int32_t connection, RUDMessage* message)
     if (fault != statusFaults_.end()) {
         response->statusCode = fault->second;
         OV_CopyString(response->reason, "Refused");
+    }
+    if (message->header.operation == RUDOP_cuControlOut && response->statusCode == HTTP_STATUS_OK) {
+        // The output keeps the state the command left it in: 1 opens (on), 2 closes (off).
+        auto* in = static_cast<CFLCUControlOutRequest*>(message);
+        const std::string output = std::string(in->id) + "$" + std::to_string(in->channelno);
+        const bool on = in->command == 1;
+        if (in->command == 1 || in->command == 2) {
+            std::lock_guard<std::mutex> guard(receivedLock_);
+            outputs_[output] = on;
+        }
+        PrintLine("sim-dms %s: alarm output %s %s", name_.c_str(), output.c_str(),
+                  in->command == 1 ? "on" : (in->command == 2 ? "off" : "unchanged"));
     }
     if (message->header.operation == RUDOP_cuPrePoint && ptzStore_ && response->statusCode == HTTP_STATUS_OK) {
         auto* in = static_cast<CFLCUPointRequest*>(message);

@@ -43,7 +43,9 @@ public:
     void SetAlarmLog(std::shared_ptr<CSimAlarmLog> log) { alarmLog_ = std::move(log); }
 
     // Control lines; false for a line it does not know:
-    //   alarm DEVICE TYPE CHANNEL [LEVEL]   a cuAlarm to every registered client
+    //   alarm DEVICE TYPE CHANNEL [LEVEL] [STATE]
+    //                                       a cuAlarm to every registered client (STATE 1, the
+    //                                       default, begins the alarm, 0 or any other byte ends it)
     //   status DEVICE 0|1                   a cuDeviceStatus
     //   ptz-lock CAMERA USER [LEVEL]        CAMERA ("DEVICE" or "DEVICE$CHANNEL") is held by USER
     //                                       at LEVEL (default 5): its PTZ requests are refused
@@ -65,6 +67,9 @@ public:
     // The requests of operation `op` (by name) received so far, as their decoded objects' main
     // fields in "k=v" text. Any thread.
     std::vector<std::string> ReceivedOf(const std::string& op) const;
+    // The state an alarm output ("DEVICE$NUMBER", number from 0) was last switched to by a
+    // client's cuControlOut: 1 on, 0 off, -1 never switched. Any thread.
+    int32_t OutputState(const std::string& output) const;
 
     // ITPListener
     int32_t onData(int32_t id, int32_t connection, const char* data, int32_t length) override;
@@ -101,6 +106,7 @@ private:
     uint32_t pushSeq_ = 1;
     mutable std::mutex receivedLock_;
     std::map<std::string, std::vector<std::string>> received_;  // guarded by receivedLock_
+    std::map<std::string, bool> outputs_;                       // output -> on; guarded by receivedLock_
     std::shared_ptr<CSimPtzStore> ptzStore_;
     std::shared_ptr<CSimAlarmLog> alarmLog_;
 };

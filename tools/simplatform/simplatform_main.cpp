@@ -45,6 +45,7 @@ void Usage()
                  "                       [--config FILE] [--expires SECONDS] [--groups N] [--departments N]\n"
                  "                       [--devices N] [--channels N] [--ptz-domes N] [--org-file FILE]\n"
                  "                       [--docs-dir DIR] [--numeric-ids 0|1]\n"
+                 "                       [--alarm-inputs N] [--alarm-outputs N] [--ipc-devices N] [--decoders N]\n"
                  "                       [--fault LINE]... [--control]\n"
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
                  "                       [--fps 1-25] [--picture-dir DIR]\n"
@@ -80,7 +81,8 @@ int32_t Number(const char* text)
 }
 
 // Settings file: "key = value" lines (user, password, port, expires, groups, departments,
-// devices, channels, ptz-domes, numeric-ids, org-file, docs-dir); "#" starts a comment.
+// devices, channels, ptz-domes, numeric-ids, alarm-inputs, alarm-outputs, ipc-devices, decoders,
+// org-file, docs-dir); "#" starts a comment.
 bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::string& value)
 {
     if (key == "user")
@@ -103,6 +105,14 @@ bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::strin
         config.shape.ptzDomesPerDevice = Number(value.c_str());
     else if (key == "numeric-ids")
         config.shape.numericChannelIds = Number(value.c_str()) != 0;
+    else if (key == "alarm-inputs")
+        config.shape.alarmInputsPerDevice = Number(value.c_str());
+    else if (key == "alarm-outputs")
+        config.shape.alarmOutputsPerDevice = Number(value.c_str());
+    else if (key == "ipc-devices")
+        config.shape.ipcDevices = Number(value.c_str());
+    else if (key == "decoders")
+        config.shape.decoders = Number(value.c_str());
     else if (key == "org-file")
         config.orgFile = value;
     else if (key == "docs-dir")

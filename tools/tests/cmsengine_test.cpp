@@ -2,9 +2,13 @@
 // in the logic module's data store, and the requests that read what the UI parked there (queries,
 // playbacks, the monitor scheme, the first department) go to the server and leave their answers
 // in the store.
+#include <string>
+#include <vector>
+
 #include "base/test/temp_dir.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/responseobject.h"
+#include "model/documents/xmlmonitorschemeparser.h"
 #include "tools/tests/cmsenginefixture.h"
 
 namespace {
@@ -116,8 +120,18 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
     ASSERT_EQ(store_->GetVideoTagResult(6, &tags), 0);
     EXPECT_EQ(tags.total, 2);
 
-    // A matrix start of a task of the monitor scheme the server gave.
+    // A matrix start of a task, and of a project, of the monitor scheme the server gave, handed to
+    // the decoder through the pending tasks.
     ASSERT_EQ(Ask(Command(LOT_Cms_GetMonitorScheme)).result, 0);
+    std::string scheme;
+    store_->WithMonitorScheme([&](XMLMonitorSchemeParser& inForce) {
+        std::vector<char> text(XMLMonitorSchemeParser::kTextLimit);
+        int length = 0;
+        ASSERT_EQ(inForce.ToString(text.data(), &length), 0);
+        scheme.assign(text.data(), static_cast<size_t>(length));
+    });
+    store_->WithPendingDecoderTasks(
+        [&](XMLMonitorSchemeParser& pending) { ASSERT_EQ(pending.ParseString(scheme.c_str()), 0); });
     LOGIC_COMMAND matrix = Command(LOT_Cms_StartMatrix, 1);
     matrix.param[1] = 1;  // the task id
     std::strcpy(matrix.text1, "matrix1");

@@ -11,6 +11,9 @@
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/responseobject.h"
+#include "model/documents/monitortask.h"
+#include "model/documents/xmlalarmmatrixparser.h"
+#include "model/documents/xmlmonitorschemeparser.h"
 #include "protocol/clientops/grantops.h"
 #include "protocol/clientops2/liveops.h"
 #include "tools/tests/cmsenginefixture.h"
@@ -332,6 +335,73 @@ TEST_F(CmsOperationsTest, MatrixControlAndCloseAreAnswered)
     ASSERT_EQ(Ask(close).result, 0);
     const std::string closeBody = Sent("cuCloseMatrix").body;
     EXPECT_TRUE(Has(closeBody, "output=5") && Has(closeBody, "matrixId=matrix1")) << closeBody;
+}
+
+TEST_F(CmsOperationsTest, AMatrixStartSendsTheTaskHandedToTheDecoderNotTheSchemeInForce)
+{
+    LogIn();
+    ASSERT_EQ(Ask(Command(LOT_Cms_GetMonitorScheme)).result, 0);
+    // The scheme in force holds task 1 ("Tour" on ch1_1_1); the task handed to the decoder is a
+    // new one of the pending tasks that shows two other cameras, and may share that id.
+    int32_t taskId = 0;
+    store_->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& pending) {
+        MonitorTask* task = pending.AddTask("", 4);
+        ASSERT_NE(task, nullptr);
+        ASSERT_EQ(task->CreateWindows(4), 0);
+        task->GetWindow(0)->AddItem("ch1_2_1", 1, 10, -1);
+        task->GetWindow(1)->AddItem("ch1_2_2", 1, 10, -1);
+        taskId = task->id;
+    });
+    LOGIC_COMMAND start = Command(LOT_Cms_StartMatrix, 0x3);
+    start.param[1] = taskId;
+    std::strcpy(start.text1, "dec1_1");
+    ASSERT_EQ(Ask(start).result, 0);
+    const std::string body = Sent("cuStartMatrix").body;
+    for (const char* part : {"matrixId=dec1_1", "output=3", "task=", "ch1_2_1", "ch1_2_2"})
+        EXPECT_TRUE(Has(body, part)) << part << " in " << body;
+    EXPECT_FALSE(Has(body, "ch1_1_1")) << body;
+
+    // A task that is only in the scheme in force is not a decoder's task.
+    LOGIC_COMMAND unknown = Command(LOT_Cms_StartMatrix, 0x1);
+    unknown.param[1] = taskId + 100;
+    std::strcpy(unknown.text1, "dec1_1");
+    EXPECT_EQ(Ask(unknown).result, 1);
+}
+
+TEST_F(CmsOperationsTest, AnAlarmMatrixDocumentSavedIsServedBackWhole)
+{
+    LogIn();
+    // The working document as the matrix dialog leaves it, saved as the configuration handler
+    // uploads it (kind 6).
+    XMLAlarmMatrixParser& working = store_->m_alarmMatrixEdit;
+    working.ClearMatrices();
+    working.enable = 1;
+    working.wndCount = 4;
+    working.AddMatrix("dec1_1")->SetChannel(0, 1);
+    working.FindMatrix("dec1_1")->SetChannel(2, 1);
+    std::vector<char> text(1 << 20);
+    int length = 0;
+    ASSERT_EQ(working.ToString(text.data(), static_cast<int>(text.size()), &length), 0);
+    LOGIC_COMMAND save = Command(LOT_Cms_SaveData, store_->AddServerFileData(text.data(), length));
+    std::strcpy(save.text1, "alarmMatrix.xml");
+    ASSERT_EQ(Ask(save).result, 0);
+    EXPECT_TRUE(Has(Sent("cuSaveData").body, "dec1_1")) << Sent("cuSaveData").body;
+
+    // Read back as the login reads it.
+    LOGIC_COMMAND load = Command(LOT_Cms_LoadData);
+    std::strcpy(load.text1, "alarmMatrix.xml");
+    const LOGIC_MESSAGE loaded = Ask(load);
+    ASSERT_EQ(loaded.result, 0);
+    SERVER_FILE_BODY body;
+    ASSERT_EQ(store_->GetServerFileData(loaded.param[0], &body), 0);
+    const std::string document(body.data.get(), static_cast<size_t>(body.length));
+    XMLAlarmMatrixParser read;
+    ASSERT_EQ(read.ParseString(document.c_str()), 0) << document;
+    EXPECT_EQ(read.enable, 1);
+    EXPECT_EQ(read.wndCount, 4);
+    AlarmMatrixEntry* entry = read.FindMatrix("dec1_1");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->FormatChannels(), "0,2,");
 }
 
 }  // namespace

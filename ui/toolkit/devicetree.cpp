@@ -245,6 +245,9 @@ int CMyTreeCtrl::AddOrganization(Node node, HTREEITEM parent, unsigned flags, bo
         for (Node matrix : view_->ChildMatrices(node))
             if (view_->HasRights(matrix))
                 InsertMatrix(matrix, under, flags, useIp);
+    if (flags & kTreeDecoders)
+        for (Node decoder : view_->ChildDecoders(node))
+            InsertDecoder(decoder, under);
     if (flags & kTreeType7) {
         std::vector<std::pair<int, Node>> later;
         for (Node device : devices) {

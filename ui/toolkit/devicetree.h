@@ -55,6 +55,8 @@ public:
     // Matrices of a department, decoders' output channels, and the particulars a device's
     // tooltip shows; organisations without them keep the defaults.
     virtual std::vector<Node> ChildMatrices(Node) const { return {}; }
+    // Decoders of a department (or the root), in the organisation's order.
+    virtual std::vector<Node> ChildDecoders(Node) const { return {}; }
     virtual int DecoderChannelCount(Node) const { return 0; }
     virtual Node DecoderChannel(Node, int) const { return nullptr; }
     virtual std::string Manufacturer(Node) const { return {}; }
@@ -89,6 +91,7 @@ enum TreeFlag : unsigned {
     kTreeChannels = 0x4,
     kTreeAlarmInputs = 0x8,
     kTreeAlarmOutputs = 0x10,
+    kTreeDecoders = 0x20,  // decoders with their outputs
     kTreeNoChannels = 0x80000,
     kTreeType7 = 0x100000,
     kTreeMatrices = 0x200000,

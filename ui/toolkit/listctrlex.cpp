@@ -146,6 +146,11 @@ void CMyList::SetLevelColors(COLORREF level1, COLORREF level2, COLORREF level3)
     Colors().levels[2] = level3;
 }
 
+COLORREF CMyList::LevelColor(int level)
+{
+    return level >= 1 && level <= 3 ? Colors().levels[level - 1] : 0;
+}
+
 void CMyList::UpdateRowColors()
 {
     const ListColors& c = Colors();

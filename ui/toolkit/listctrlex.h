@@ -52,6 +52,8 @@ public:
     static void SetOccurColor(COLORREF color);
     static void SetNormalColor(COLORREF color);
     static void SetLevelColors(COLORREF level1, COLORREF level2, COLORREF level3);
+    // The grade colour table's entry of grade 1..3 (0 for any other grade).
+    static COLORREF LevelColor(int level);
     void SetRecordReader(RecordReader reader) { reader_ = std::move(reader); }
     void UpdateRowColors();
 

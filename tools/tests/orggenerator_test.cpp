@@ -1,0 +1,121 @@
+// The simulated platform's generated organisation read by the client's own reader: alarm inputs
+// with their grades, alarm outputs, IP cameras and decoders with their outputs.
+#include "tools/simplatform/orggenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/test/source_path.h"
+#include "model/documents/xmlalarmenableparser.h"
+#include "model/documents/xmlalarmglobalparser.h"
+#include "model/documents/xmlalarmlinkparser.h"
+#include "model/documents/xmlalarmlinktvwallparser.h"
+#include "model/documents/xmlalarmmatrixparser.h"
+#include "model/documents/xmlalarmschemeparser.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddepartment.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/rudorganization.h"
+#include "model/organization/rudserver.h"
+#include "tools/simplatform/simdms.h"
+
+namespace {
+
+TEST(OrgGenerator, AlarmInputsOutputsIpCamerasAndDecodersAreReadByTheClient)
+{
+    OrgShape shape;
+    shape.departments = 2;
+    shape.devicesPerDepartment = 2;
+    shape.alarmInputsPerDevice = 4;
+    shape.alarmOutputsPerDevice = 2;
+    shape.ipcDevices = 1;
+    shape.decoders = 2;
+    const std::string xml = GenerateOrganisationXml(1, shape);
+    RUDOrganization organization;
+    ASSERT_EQ(organization.Parse(xml.c_str(), xml.size()), 0);
+    RUDDepartment* first = organization.FindDepartment(1);
+    RUDDepartment* second = organization.FindDepartment(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+
+    RUDDevice* camera = first->FindDevice("dev1_1");
+    RUDDevice* encoder = first->FindDevice("dev1_2");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(encoder, nullptr);
+    EXPECT_STREQ(camera->type.c_str(), "IPC");
+    EXPECT_STREQ(encoder->type.c_str(), "1");
+    // Inputs numbered from 0 in the client, grades 1, 2, 3 in turn.
+    const int32_t grades[] = {1, 2, 3, 1};
+    for (int32_t n = 0; n < 4; ++n) {
+        const RUDAlarm* input = encoder->GetAlarm(n);
+        ASSERT_NE(input, nullptr) << n;
+        EXPECT_EQ(input->alertgrade, grades[n]) << n;
+    }
+    EXPECT_EQ(encoder->GetAlarm(4), nullptr);
+    ASSERT_NE(encoder->GetAlarmout(1), nullptr);
+    EXPECT_STREQ(encoder->GetAlarmout(1)->id.c_str(), "dev1_2O1");
+    EXPECT_EQ(encoder->GetAlarmout(2), nullptr);
+
+    // The decoders sit in the first department only, four outputs each.
+    for (const char* id : {"dec1_1", "dec1_2"}) {
+        RUDServer* decoder = first->FindDecoder(id);
+        ASSERT_NE(decoder, nullptr) << id;
+        EXPECT_EQ(decoder->GetChannelCount(), 4) << id;
+        EXPECT_NE(decoder->GetChannel(3), nullptr) << id;
+    }
+    EXPECT_EQ(second->FindDecoder("dec1_1"), nullptr);
+
+    // Without the options nothing of it is written.
+    const std::string plain = GenerateOrganisationXml(1, OrgShape{});
+    for (const char* absent : {"<Alarm ", "<Alarmout", "<Decoders", "\"IPC\""})
+        EXPECT_EQ(plain.find(absent), std::string::npos) << absent;
+}
+
+TEST(DemoDocuments, EveryDocumentOfTheDemoSchemeIsReadByTheClientsReaders)
+{
+    const std::string dir = SourcePath("tools/simplatform/demodocs/");
+    XMLAlarmSchemeParser scheme;
+    EXPECT_EQ(scheme.LoadFile((dir + "alarmScheme.xml").c_str()), 0);
+    XMLAlarmGlobalParser global;
+    EXPECT_EQ(global.LoadFile((dir + "1-global.xml").c_str()), 0);
+    XMLAlarmEnableParser enable;
+    EXPECT_EQ(enable.LoadFile((dir + "1-enable.xml").c_str()), 0);
+    XMLAlarmLinkTvWallParser wall;
+    EXPECT_EQ(wall.LoadFile((dir + "MatrixAlarmLink.xml").c_str()), 0);
+    XMLAlarmMatrixParser matrix;
+    EXPECT_EQ(matrix.LoadFile((dir + "alarmMatrix.xml").c_str()), 0);
+    // Motion (type 3) on dev1_1 opens two cameras and switches one output automatically for 15 s.
+    XMLAlarmLinkParser link;
+    ASSERT_EQ(link.LoadFile((dir + "1-link.xml").c_str()), 0);
+    AlarmLinkDevice* device = link.FindDevice("dev1_1");
+    ASSERT_NE(device, nullptr);
+    AlarmLinkTypeEntry* motion = device->FindType(3);
+    ASSERT_NE(motion, nullptr);
+    int policies = 0;
+    AlarmLinkPolicy policy;
+    for (int r = motion->GetFirstPolicy(&policy); r == 0; r = motion->GetNextPolicy(&policy))
+        ++policies;
+    EXPECT_EQ(policies, 2);
+    AlarmLinkAction action;
+    ASSERT_EQ(motion->GetFirstAction(&action), 0);
+    EXPECT_STREQ(action.outputId, "dev1_1O0");
+    EXPECT_EQ(action.autoCtrl, 1);
+    EXPECT_EQ(action.stay, 15);
+    EXPECT_STREQ(motion->GetSoundFile(), "sound/alarm.wav");
+}
+
+TEST(SimDmsControl, AnAlarmLineTakesAStateOfOneByte)
+{
+    CSimDms dms("dms1");
+    EXPECT_TRUE(dms.Control("alarm dev1_1 2 0 1 1"));
+    EXPECT_TRUE(dms.Control("alarm dev1_1 2 0 1 0"));
+    EXPECT_TRUE(dms.Control("alarm dev1_1 2 0"));
+    EXPECT_TRUE(dms.Control("alarm dev1_1 2 0 1 7"));  // ends it, as any state but 1
+    EXPECT_FALSE(dms.Control("alarm dev1_1 2 0 1 256"));
+    EXPECT_FALSE(dms.Control("alarm dev1_1 2 0 1 -1"));
+    EXPECT_FALSE(dms.Control("alarm dev1_1 2"));
+    EXPECT_EQ(dms.OutputState("dev1_1$0"), -1);
+}
+
+}  // namespace
