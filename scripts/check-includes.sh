@@ -46,6 +46,7 @@
 #       client/playback     -> client/shell, client/services, client/skin, client/devtree, client/video
 #       client/serial       -> client/shell, client/services, client/skin; and platform/serial (the port)
 #       client/alarm        -> client/shell, client/services, client/config
+#       client/alarmwnd     -> client/shell, client/services, client/skin, client/config, client/video
 #       client/app          -> every client folder
 #   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/ and
 #                            client/serial/serialkeyboard.h and client/playback/timelinetable.h;
@@ -94,7 +95,8 @@ allowed() {
         client/playback) below="shell services skin devtree video" ;;
         client/serial) below="shell services skin" ;;
         client/alarm) below="shell services config" ;;
-        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm" ;;
+        client/alarmwnd) below="shell services skin config video" ;;
+        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm alarmwnd" ;;
         *)
             echo "?"
             return
