@@ -493,7 +493,7 @@ TEST_F(AlarmVideoWindowTest, NineWindowsWithQueuesAndPanels)
     for (int i = 0; i < 9; ++i)
         window_->Control().SetWindowText(i, window_->Record(i).cameraId);
     window_->ShowWindow(SW_SHOW);
-    Save("alarm-video-window", window_.get());
+    Save("alarm-video-9", window_.get());
 }
 
 TEST(SoundPanelTest, CloseSoundStopsTheLoopAndHidesThePanel)
