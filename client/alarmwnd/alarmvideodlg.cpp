@@ -86,10 +86,10 @@ CAlarmVideoDlg::~CAlarmVideoDlg()
         ctrl_->Advise(nullptr);
 }
 
+// Registered each time: the main window's empty frame of this id may have registered a child
+// template of its own.
 void CAlarmVideoDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(IDD_ALARM_VIDEO_WINDOW) != nullptr)
-        return;
     DialogTemplate t;
     t.id = IDD_ALARM_VIDEO_WINDOW;
     t.caption = "Alarm Video";
