@@ -46,7 +46,8 @@
 #       client/playback     -> client/shell, client/services, client/skin, client/devtree, client/video
 #       client/serial       -> client/shell, client/services, client/skin; and platform/serial (the port)
 #       client/alarm        -> client/shell, client/services, client/config
-#       client/alarmwnd     -> client/shell, client/services, client/skin, client/talk, client/devtree
+#       client/alarmwnd     -> client/shell, client/services, client/skin, client/config, client/video,
+#                              client/talk, client/devtree
 #       client/app          -> every client folder
 #   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/ and
 #                            client/serial/serialkeyboard.h and client/playback/timelinetable.h;
@@ -95,8 +96,8 @@ allowed() {
         client/playback) below="shell services skin devtree video" ;;
         client/serial) below="shell services skin" ;;
         client/alarm) below="shell services config" ;;
-        client/alarmwnd) below="shell services skin talk devtree" ;;
-        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm" ;;
+        client/alarmwnd) below="shell services skin config video talk devtree" ;;
+        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm alarmwnd" ;;
         *)
             echo "?"
             return

@@ -4,6 +4,7 @@
 
 #include "base/log/clogger.h"
 #include "client/alarm/alarmhandler.h"
+#include "client/app/alarmwndwiring.h"
 #include "client/app/livewiring.h"
 #include "client/app/picturewiring.h"
 #include "client/app/playbackwiring.h"
@@ -69,6 +70,8 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     app.m_pMainDlg = &dialog;
     CLoggedInfoLines lines;
     CLiveWiring live(dialog);
+    CAlarmWndWiring alarmWindows(dialog, &live);
+    alarmWindows.Start();
     CPictureWiring pictures(dialog);
     CPlaybackWiring playback(dialog);
     CTalkWiring talkWindows(dialog);
@@ -136,6 +139,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     const intptr_t result = dialog.DoModal();
     alarms->Stop();
     DeviceAlarmQueue() = nullptr;
+    alarmWindows.Stop();
     liveToken.reset();
     dialog.Hooks().startAlarmProcessor = nullptr;
     dialog.Hooks().stopAlarmProcessor = nullptr;

@@ -137,6 +137,16 @@ void CQelClientDlg::MakePanels()
     m_pNotifier = std::make_unique<CTaskbarNotifier>();
 }
 
+void CQelClientDlg::SetAlarmPanels(std::unique_ptr<CDialog> alarmVideo, std::unique_ptr<CDialog> soundCtrl)
+{
+    if (m_hWnd != 0)
+        return;
+    if (alarmVideo)
+        m_pAlarmVideo = std::move(alarmVideo);
+    if (soundCtrl)
+        m_pSoundCtrl = std::move(soundCtrl);
+}
+
 bool CQelClientDlg::CreatePanel(CDialog* panel, UINT templateId)
 {
     if (panel == nullptr)

@@ -141,6 +141,11 @@ public:
     bool IsMaximizedMode() const { return m_bMaximized; }
     void PlaceSoundControl();
     bool LoopSoundPlaying() const { return m_bLoopSound != 0; }
+    // The sound panel stopped the looping alarm sound.
+    void ClearLoopSound() { m_bLoopSound = 0; }
+    // The alarm video window and the sound panel other parts build, handed in before the window
+    // is made; they take the places of the empty frames (a null one keeps its frame).
+    void SetAlarmPanels(std::unique_ptr<CDialog> alarmVideo, std::unique_ptr<CDialog> soundCtrl);
     // The restart request was taken (the application starts the program again at exit).
     bool RestartRequested() const { return m_bRestart; }
     // The monitor's rectangle that full screen covers (tests and the monitor helpers set it).

@@ -1,0 +1,161 @@
+#include "client/alarmwnd/alarmoptiondlg.h"
+
+#include "client/alarmwnd/alarmvideodlg.h"
+
+namespace {
+
+void TranslateItems(CDialog& dialog, const std::function<std::string(const std::string&)>& translate,
+                    std::initializer_list<UINT> ids)
+{
+    if (!translate)
+        return;
+    for (UINT id : ids)
+        if (CWnd* item = dialog.GetDlgItem(static_cast<int>(id)))
+            item->SetWindowText(translate(item->GetWindowText()));
+}
+
+}  // namespace
+
+CAlarmOptionDlg::CAlarmOptionDlg(CAlarmVideoDlg& owner) : CDialog(IDD_ALARM_OPTION, &owner), owner_(owner)
+{
+    RegisterTemplate();
+}
+
+void CAlarmOptionDlg::RegisterTemplate()
+{
+    if (FindDialogTemplate(IDD_ALARM_OPTION) != nullptr)
+        return;
+    DialogTemplate t;
+    t.id = IDD_ALARM_OPTION;
+    t.style = WS_CHILD;
+    t.cx = 560;
+    t.cy = 40;
+    const DWORD child = WS_CHILD | WS_VISIBLE;
+    const DWORD edit = child | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
+    t.items = {
+        {"Static", "Number of pending alarms", 0, 4, 4, 110, 10, child},
+        {"Edit", "0", IDC_ALARM_PENDING, 116, 3, 30, 12, edit},
+        {"Static", "Next link video:", 0, 4, 22, 64, 10, child},
+        {"Edit", "", IDC_ALARM_NEXT_VIDEO, 70, 21, 110, 12, edit},
+        {"Static", "Next alarm source:", 0, 186, 22, 76, 10, child},
+        {"Edit", "", IDC_ALARM_NEXT_SOURCE, 264, 21, 130, 12, edit},
+        {"Button", "StartTalk", IDC_ALARM_TALK, 410, 3, 64, 14, child | WS_TABSTOP},
+        {"Button", "ScreenDivision", IDC_ALARM_SPLIT, 480, 3, 64, 14, child | WS_TABSTOP},
+        {"Button", "Next", IDC_ALARM_NEXT, 410, 21, 64, 14, child | WS_TABSTOP},
+        {"Button", "Exit", IDC_ALARM_EXIT, 480, 21, 64, 14, child | WS_TABSTOP},
+    };
+    RegisterDialogTemplate(t);
+}
+
+BOOL CAlarmOptionDlg::Create(CWnd* parent)
+{
+    return CDialog::Create(IDD_ALARM_OPTION, parent);
+}
+
+BOOL CAlarmOptionDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    auto translate = [this](const std::string& text) { return owner_.Translate(text); };
+    TranslateItems(*this, translate, {IDC_ALARM_TALK, IDC_ALARM_NEXT, IDC_ALARM_SPLIT, IDC_ALARM_EXIT});
+    RECT r{};
+    if (CWnd* talk = GetDlgItem(IDC_ALARM_TALK)) {
+        talk->GetWindowRect(&r);
+        ScreenToClient(&r);
+        button_ = SIZE{r.right - r.left, r.bottom - r.top};
+        firstRowTop_ = r.top;
+    }
+    if (CWnd* next = GetDlgItem(IDC_ALARM_NEXT)) {
+        next->GetWindowRect(&r);
+        ScreenToClient(&r);
+        secondRowTop_ = r.top;
+    }
+    return TRUE;
+}
+
+void CAlarmOptionDlg::PlaceButtons(const RECT& openScreen, const RECT& closeScreen)
+{
+    if (button_.cx <= 0)
+        return;
+    RECT open = openScreen;
+    RECT close = closeScreen;
+    ScreenToClient(&open);
+    ScreenToClient(&close);
+    auto place = [this](UINT id, int left, int top) {
+        if (CWnd* button = GetDlgItem(static_cast<int>(id)))
+            button->MoveWindow(left, top, button_.cx, button_.cy);
+    };
+    place(IDC_ALARM_TALK, open.left, firstRowTop_);
+    place(IDC_ALARM_NEXT, open.left, secondRowTop_);
+    place(IDC_ALARM_SPLIT, close.left, firstRowTop_);
+    place(IDC_ALARM_EXIT, close.left, secondRowTop_);
+}
+
+BOOL CAlarmOptionDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+        case IDC_ALARM_TALK: {
+            const int w = owner_.Control().GetSelectedWindow();
+            if (w != -1)
+                owner_.ToggleTalk(w);
+            return TRUE;
+        }
+        case IDC_ALARM_NEXT:
+            owner_.NextAlarm();
+            return TRUE;
+        case IDC_ALARM_SPLIT:
+            owner_.SplitMenu();
+            return TRUE;
+        case IDC_ALARM_EXIT:
+            owner_.ConfirmExit();
+            return TRUE;
+        default:
+            return CDialog::OnCommand(wParam, lParam);
+    }
+}
+
+// ---- The sound panel ------------------------------------------------------------------------
+
+CSoundCtrlDlg::CSoundCtrlDlg(CWnd* parent, std::function<void()> stopSound, std::function<void()> stopped,
+                             std::function<std::string(const std::string&)> translate)
+    : CDialog(IDD_SOUND_CTRL_PANEL, parent),
+      stopSound_(std::move(stopSound)),
+      stopped_(std::move(stopped)),
+      translate_(std::move(translate))
+{
+    if (FindDialogTemplate(IDD_SOUND_CTRL_PANEL) == nullptr) {
+        DialogTemplate t;
+        t.id = IDD_SOUND_CTRL_PANEL;
+        t.style = WS_CHILD;
+        t.cx = 80;
+        t.cy = 26;
+        t.items = {{"Button", "CloseSound", IDC_SOUND_CLOSE, 5, 5, 70, 16, WS_CHILD | WS_VISIBLE | WS_TABSTOP}};
+        RegisterDialogTemplate(t);
+    }
+}
+
+BOOL CSoundCtrlDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    TranslateItems(*this, translate_, {IDC_SOUND_CLOSE});
+    return TRUE;
+}
+
+void CSoundCtrlDlg::CloseSound()
+{
+    if (stopSound_)
+        stopSound_();
+    ShowWindow(SW_HIDE);
+    if (stopped_)
+        stopped_();
+}
+
+BOOL CSoundCtrlDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDC_SOUND_CLOSE) {
+        CloseSound();
+        return TRUE;
+    }
+    if (LOWORD(wParam) == IDCANCEL)
+        return TRUE;
+    return CDialog::OnCommand(wParam, lParam);
+}

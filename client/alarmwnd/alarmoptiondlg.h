@@ -1,0 +1,63 @@
+// The two small panels of the alarm display: the button and status panel inside the alarm video
+// window (talk, Next, the split menu, Exit, and the queue texts the window writes), and the main
+// window's panel that stops a looping alarm sound. UI thread only.
+#pragma once
+
+#include <functional>
+
+#include "platform/ui/cdialog.h"
+
+class CAlarmVideoDlg;
+
+enum AlarmOptionControl : UINT {
+    IDD_ALARM_OPTION = 232,
+    IDC_ALARM_TALK = 1,
+    IDC_ALARM_EXIT = 2,
+    IDC_ALARM_NEXT = 1050,
+    IDC_ALARM_SPLIT = 1118,
+    IDC_ALARM_PENDING = 1294,
+    IDC_ALARM_NEXT_VIDEO = 1012,
+    IDC_ALARM_NEXT_SOURCE = 1013,
+    IDD_SOUND_CTRL_PANEL = 190,
+    IDC_SOUND_CLOSE = 1,
+};
+
+class CAlarmOptionDlg : public CDialog {
+public:
+    explicit CAlarmOptionDlg(CAlarmVideoDlg& owner);
+
+    BOOL Create(CWnd* parent);
+    // Places the buttons under the output panel's Open and Close buttons (screen rectangles).
+    void PlaceButtons(const RECT& openScreen, const RECT& closeScreen);
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    static void RegisterTemplate();
+
+    CAlarmVideoDlg& owner_;
+    SIZE button_{0, 0};
+    int firstRowTop_ = 0;
+    int secondRowTop_ = 0;
+};
+
+class CSoundCtrlDlg : public CDialog {
+public:
+    // stopSound stops what the process plays; stopped clears the main window's looping flag.
+    CSoundCtrlDlg(CWnd* parent, std::function<void()> stopSound, std::function<void()> stopped,
+                  std::function<std::string(const std::string&)> translate = {});
+
+    // The button: stop the sound, hide the panel, clear the flag.
+    void CloseSound();
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::function<void()> stopSound_;
+    std::function<void()> stopped_;
+    std::function<std::string(const std::string&)> translate_;
+};

@@ -1,0 +1,122 @@
+// The alarm windows in the main window: an alarm video event the main window takes from the logic
+// callback's store reaches the alarm video window, which opens the linked camera and comes
+// forward; shut-down empties it; the sound panel stops a looping alarm sound.
+#include "client/app/alarmwndwiring.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "client/alarmwnd/alarmvideodlg.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/services/uieventcodes.h"
+#include "client/shell/clientconfig.h"
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/rudorganization.h"
+#include "platform/ui/hosts.h"
+
+namespace {
+
+class AlarmWindowWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CClientConfig* config = CClientConfig::GetInstance();
+        config->AddLogicModule(0);
+        store_ = config->GetCurrentLogicMdl()->GetDataCenter();
+        store_->SetLoopSound(0);
+        auto* organization = new RUDOrganization();
+        auto* device = new RUDDevice(nullptr);
+        device->id.Set("gate");
+        device->title.Set("Gate");
+        auto* channel = new RUDChannel(nullptr);
+        channel->id.Set("gate$0");
+        device->AddChannel(0, channel);
+        device->channel = 1;
+        organization->AddDevice("gate", device);
+        store_->SetOrganization(1, organization);
+        store_->RebuildOrganizationIndex();
+        store_->SetDeviceStatus("gate", 1);
+        sound_ = std::make_shared<qel::ui::ScriptedSoundPlayer>();
+        qel::ui::Hosts::Set(sound_);
+        wiring_ = std::make_unique<CAlarmWndWiring>(main_, nullptr);
+        wiring_->Start();
+        ASSERT_TRUE(main_.Create(IDD_QELCLIENT_DIALOG));
+    }
+    void TearDown() override
+    {
+        main_.DestroyWindow();
+        wiring_.reset();
+        qel::ui::Hosts::Set(std::shared_ptr<qel::ui::ISoundPlayer>());
+    }
+
+    LRESULT Deliver(const LOGIC_COMMAND& record)
+    {
+        const int key = CClientConfig::GetInstance()->StoreEvent(record);
+        return main_.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
+    }
+
+    CQelClientDlg main_;
+    CDataCenter* store_ = nullptr;
+    std::unique_ptr<CAlarmWndWiring> wiring_;
+    std::shared_ptr<qel::ui::ScriptedSoundPlayer> sound_;
+};
+
+TEST_F(AlarmWindowWiringTest, AnAlarmVideoEventOpensTheLinkedCameraInTheAlarmWindow)
+{
+    CAlarmVideoDlg* window = wiring_->Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(main_.AlarmVideo(), window);
+    EXPECT_EQ(main_.Receiver(EventReceiver::AlarmVideo), window);
+    EXPECT_FALSE(window->IsWindowVisible());
+
+    ALARM_VIDEO_INFO info;
+    std::strcpy(info.deviceId, "gate");
+    info.alarmType = 3;
+    info.link = std::make_unique<AlarmLinkTypeEntry>(3);
+    AlarmLinkPolicy policy;
+    std::strcpy(policy.cameraId, "gate$0");
+    policy.stay = 30;
+    info.link->AddPolicy(policy);
+    LOGIC_COMMAND event{};
+    event.id = UEV_AlarmVideo;
+    event.kind = LK_NOTIFY;
+    event.param[0] = CClientConfig::GetInstance()->StoreAlarmVideo(std::move(info));
+    main_.ShowWindow(SW_SHOW);
+    EXPECT_EQ(Deliver(event), 0);
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_EQ(window->Record(0).cameraId, "gate$0");
+    EXPECT_EQ(CClientConfig::GetInstance()->AlarmVideoCount(), 0u);
+
+    // Shut-down empties the window.
+    ASSERT_TRUE(main_.Hooks().stopAlarmVideo);
+    main_.Hooks().stopAlarmVideo();
+    EXPECT_EQ(window->Record(0).busy, 0);
+}
+
+TEST_F(AlarmWindowWiringTest, TheSoundPanelStopsALoopingAlarmSound)
+{
+    store_->SetLoopSound(1);
+    LOGIC_COMMAND alarm{};
+    alarm.id = UEV_AlarmRecord;
+    alarm.kind = LK_NOTIFY;
+    alarm.param[5] = 1 << 16;  // sound only
+    std::snprintf(alarm.text2, sizeof(alarm.text2), "%s", "/sounds/alarm.wav");
+    main_.ShowWindow(SW_SHOW);
+    EXPECT_EQ(Deliver(alarm), 0);
+    ASSERT_TRUE(sound_->looping);
+    EXPECT_EQ(main_.SoundCtrl(), wiring_->SoundPanel());
+    EXPECT_TRUE(main_.SoundCtrl()->IsWindowVisible());
+    main_.SoundCtrl()->SendMessage(WM_COMMAND, IDC_SOUND_CLOSE, 0);
+    EXPECT_TRUE(sound_->playing.empty());
+    EXPECT_FALSE(main_.LoopSoundPlaying());
+    EXPECT_FALSE(main_.SoundCtrl()->IsWindowVisible());
+    // The next looping alarm shows it again.
+    EXPECT_EQ(Deliver(alarm), 0);
+    EXPECT_TRUE(main_.SoundCtrl()->IsWindowVisible());
+}
+
+}  // namespace
