@@ -46,6 +46,8 @@
 #       client/playback     -> client/shell, client/services, client/skin, client/devtree, client/video
 #       client/serial       -> client/shell, client/services, client/skin; and platform/serial (the port)
 #       client/alarm        -> client/shell, client/services, client/config
+#       client/emap         -> client/shell, client/services, client/config; and what a host of
+#                              the map control includes (mapctrl/korvaneids.h, mapctrl/nodeinfo.h)
 #       client/app          -> every client folder
 #   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/ and
 #                            client/serial/serialkeyboard.h and client/playback/timelinetable.h;
@@ -94,7 +96,8 @@ allowed() {
         client/playback) below="shell services skin devtree video" ;;
         client/serial) below="shell services skin" ;;
         client/alarm) below="shell services config" ;;
-        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm" ;;
+        client/emap) below="shell services config" ;;
+        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm emap" ;;
         *)
             echo "?"
             return
@@ -108,6 +111,7 @@ allowed() {
         for folder in $below; do echo "client/$folder/"; done
         if [[ " $below " == *" shell "* ]]; then echo "client/localdb/"; fi
         if [[ $1 == client/serial || $1 == client/app ]]; then echo "platform/serial/"; fi
+        if [[ $1 == client/emap ]]; then echo "mapctrl/korvaneids.h mapctrl/nodeinfo.h"; fi
         ;;
     tools | bench | fuzz) echo "*" ;;
     *) echo "?" ;;
