@@ -4,6 +4,7 @@
 
 #include "base/log/clogger.h"
 #include "client/alarm/alarmhandler.h"
+#include "client/app/emapwiring.h"
 #include "client/app/livewiring.h"
 #include "client/app/picturewiring.h"
 #include "client/app/playbackwiring.h"
@@ -73,6 +74,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CPlaybackWiring playback(dialog);
     CTalkWiring talkWindows(dialog);
     CSerialWiring serial(dialog, live);
+    CEMapWiring emap(dialog, live);
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     CConfigHandlerHost configHost(dialog);
@@ -122,7 +124,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     dialog.Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
     dialog.Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
     // Once the modal loop runs: the window is made (or has already given up).
-    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &app] {
+    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &emap, &app] {
         if (dialog.GetSafeHwnd() == 0)
             return;
         dialog.SetInfoSinks(&lines, &lines);
@@ -131,6 +133,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         playback.Start();
         talkWindows.Start();
         serial.Start();
+        emap.Start();
         QEL_LOG(LOG_INFO, "main window: open");
     });
     const intptr_t result = dialog.DoModal();
@@ -139,6 +142,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     liveToken.reset();
     dialog.Hooks().startAlarmProcessor = nullptr;
     dialog.Hooks().stopAlarmProcessor = nullptr;
+    emap.Stop();
     serial.Stop();
     talkWindows.Stop();
     playback.Stop();

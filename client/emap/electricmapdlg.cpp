@@ -10,6 +10,8 @@
 #include <map>
 
 #include "base/log/clogger.h"
+#include "client/services/uieventcodes.h"
+#include "logic/core/logiccodes.h"
 #include "mapctrl/korvaneids.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
@@ -314,17 +316,17 @@ int CElectricMapDlg::OnLogicNotify(const LOGIC_COMMAND& message)
     if (GetSafeHwnd() == 0)
         return -1;
     switch (message.id) {
-        case 2:
+        case LOT_Ui_ConnectionState:
             if (message.param[0] == 0) {
                 DeleteImages();
                 map_.ClearMapCtrl();
             }
             break;
-        case 5:
+        case LOT_Ui_DeviceStatus:
             UpdateDeviceNodes(std::string(message.text1, strnlen(message.text1, sizeof message.text1)),
                               message.param[1], message.param[0], 1);
             break;
-        case 8:
+        case LOT_Ui_GroupChanged:
             if (message.param[0] == 23 || message.param[0] == 24 || message.param[0] == 25) {
                 DeleteImages();
                 map_.ClearMapCtrl();
@@ -335,7 +337,7 @@ int CElectricMapDlg::OnLogicNotify(const LOGIC_COMMAND& message)
                 InvalidateRect(&positionRect_);
             }
             break;
-        case 13: {
+        case UEV_AlarmRecord: {
             const int number = message.param[0];
             const int type = message.param[1];
             const int state = message.param[4];

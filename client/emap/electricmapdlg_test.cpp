@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/test/temp_dir.h"
+#include "client/config/confighandler.h"
 #include "client/services/servicestesting.h"
 #include "mapctrl/korvaneids.h"
 #include "model/datastore/datacenter.h"
@@ -412,6 +413,30 @@ TEST_F(ElectricMapTest, AnotherDomainsMapIsAskedForWaitedForWrittenAndLoaded)
     EXPECT_EQ(boxes.texts,
               (std::vector<std::string>{"Get domain emap xml timeout!", "Get domain emap xml error,please check!"}));
     EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(ElectricMapTest, TheDomainAnswerReachesTheWaitingWindowFromTheLogicThread)
+{
+    // The configuration handler hands answer 1620 over on the logic thread while the UI thread
+    // waits in the window: it must arrive without the UI thread running anything.
+    qel::mainwnd::testing::ScriptedBoxes boxes;
+    CConfigHandler* handler = CConfigHandler::GetInstance();
+    handler->Hooks().domainMapArrived = [this] { dlg->SignalDomainXml(); };
+    const std::string domainMap = "<MapInfo/>";
+    std::thread logic;
+    onSend = [&](const LOGIC_COMMAND& request) {
+        logic = std::thread([&, request] {
+            store.SetServerFile5(static_cast<int32_t>(domainMap.size()), domainMap.c_str());
+            LOGIC_COMMAND answer = request;
+            answer.kind = LK_RESPONSE;
+            handler->OnAnswer(request, answer);
+        });
+    };
+    control_->Fire(KVE_ONDOMAINXMLNOTFOUND, {Variant::String("007"), Variant::Int32(0)});
+    logic.join();
+    handler->Hooks() = CConfigHandler::AnswerHooks{};
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(CallsStartingWith("LoadDomainXML").size(), 1u);
 }
 
 }  // namespace
