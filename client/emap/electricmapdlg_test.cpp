@@ -12,6 +12,7 @@
 #include "client/services/servicestesting.h"
 #include "mapctrl/korvaneids.h"
 #include "model/datastore/datacenter.h"
+#include "model/documents/xmlalarmenableparser.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
@@ -176,6 +177,8 @@ protected:
             return true;
         };
         s.selectNextWindow = [this] { return ++selected; };
+        s.globalAlarmOn = [this] { return globalAlarm; };
+        s.setGlobalAlarm = [this](bool on) { globalAlarm = on; };
         dlg = std::make_unique<CElectricMapDlg>(nullptr, std::move(s));
         ASSERT_TRUE(dlg->Create(nullptr));
         dlg->MoveWindow(0, 0, 800, 600, TRUE);
@@ -214,6 +217,7 @@ protected:
     bool alwaysFlash = false;
     int selected = 0;
     bool projectRunning = false;
+    bool globalAlarm = true;
     std::unique_ptr<CElectricMapDlg> dlg;
 };
 
@@ -413,6 +417,64 @@ TEST_F(ElectricMapTest, AnotherDomainsMapIsAskedForWaitedForWrittenAndLoaded)
     EXPECT_EQ(boxes.texts,
               (std::vector<std::string>{"Get domain emap xml timeout!", "Get domain emap xml error,please check!"}));
     EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(ElectricMapTest, TheRightClickMenusArmAndDisarmAlarmsOnTheMap)
+{
+    auto menus = std::make_shared<qel::ui::ScriptedMenuHost>();
+    qel::ui::Hosts::Set(menus);
+    auto armed = [this](const char* device, int channel) {
+        bool on = false;
+        store.WithAlarmDocuments([&](const CDataCenter::AlarmDocuments& docs) {
+            AlarmEnableDevice* d = docs.enable.FindDevice(device);
+            on = d != nullptr && d->GetChannel(static_cast<uint8_t>(channel))->motion != 0;
+        });
+        return on;
+    };
+    auto inputArmed = [this](const char* device, int input) {
+        bool on = false;
+        store.WithAlarmDocuments([&](const CDataCenter::AlarmDocuments& docs) {
+            AlarmEnableDevice* d = docs.enable.FindDevice(device);
+            on = d != nullptr && d->GetOutsideEnable(static_cast<uint8_t>(input)) != 0;
+        });
+        return on;
+    };
+    // An empty map: "Emap alarm" can't be chosen; the global switch follows its mark.
+    menus->choices = {ID_EMAP_GLOBAL_ALARM};
+    globalAlarm = true;
+    control_->Fire(KVE_ONRBTNDOWNONCTRL,
+                   {Variant::Int32(0), Variant::Int32(0), Variant::String(""), Variant::Int32(1)});
+    ASSERT_EQ(menus->shown.size(), 1u);
+    EXPECT_EQ(menus->shown[0], (std::vector<std::string>{"[x] Golbal alarm (1)", "[ ] Emap alarm (3) disabled"}));
+    EXPECT_FALSE(globalAlarm);
+    EXPECT_EQ(CallsStartingWith("StopFlashInMap"), (std::vector<std::string>{"StopFlashInMap "}));
+
+    // A camera: armed by its item, then disarmed (and its flashing stopped).
+    calls.clear();
+    menus->choices = {ID_EMAP_CAMERA_ALARM, ID_EMAP_CAMERA_ALARM};
+    for (int round = 0; round < 2; ++round)
+        control_->Fire(KVE_ONRBTNDOWNONCTRL,
+                       {Variant::Int32(1), Variant::Int32(1), Variant::String("D1$2"), Variant::Int32(1)});
+    EXPECT_EQ(menus->shown[1], (std::vector<std::string>{"[ ] Current camera alarm (2)"}));
+    EXPECT_EQ(menus->shown[2], (std::vector<std::string>{"[x] Current camera alarm (2)"}));
+    EXPECT_FALSE(armed("D1", 2));
+    EXPECT_EQ(CallsStartingWith("StopFlashInMap"), (std::vector<std::string>{"StopFlashInMap D1$2"}));
+
+    // The map's nodes (cameras and an alarm input, listed beyond the count) armed together.
+    control_->cameraCount = 2;
+    control_->cameraList = "C9#D1$2#D1A3#";
+    menus->choices = {ID_EMAP_MAP_ALARM, ID_EMAP_MAP_ALARM};
+    control_->Fire(KVE_ONRBTNDOWNONCTRL,
+                   {Variant::Int32(0), Variant::Int32(0), Variant::String(""), Variant::Int32(1)});
+    EXPECT_TRUE(armed("C9", 0));
+    EXPECT_TRUE(armed("D1", 2));
+    EXPECT_TRUE(inputArmed("D1", 3));
+    control_->Fire(KVE_ONRBTNDOWNONCTRL,
+                   {Variant::Int32(0), Variant::Int32(0), Variant::String(""), Variant::Int32(1)});
+    EXPECT_EQ(menus->shown[4], (std::vector<std::string>{"[ ] Golbal alarm (1)", "[x] Emap alarm (3)"}));
+    EXPECT_FALSE(armed("C9", 0));
+    EXPECT_FALSE(inputArmed("D1", 3));
+    qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IMenuHost>());
 }
 
 TEST_F(ElectricMapTest, TheDomainAnswerReachesTheWaitingWindowFromTheLogicThread)
