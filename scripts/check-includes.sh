@@ -48,6 +48,8 @@
 #       client/alarm        -> client/shell, client/services, client/config
 #       client/alarmwnd     -> client/shell, client/services, client/skin, client/config, client/video,
 #                              client/talk, client/devtree
+#       client/emap         -> client/shell, client/services, client/config; and what a host of
+#                              the map control includes (mapctrl/korvaneids.h, mapctrl/nodeinfo.h)
 #       client/app          -> every client folder
 #   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/ and
 #                            client/serial/serialkeyboard.h and client/playback/timelinetable.h;
@@ -97,7 +99,8 @@ allowed() {
         client/serial) below="shell services skin" ;;
         client/alarm) below="shell services config" ;;
         client/alarmwnd) below="shell services skin config video talk devtree" ;;
-        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm alarmwnd" ;;
+        client/emap) below="shell services config" ;;
+        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm alarmwnd emap" ;;
         *)
             echo "?"
             return
@@ -111,6 +114,7 @@ allowed() {
         for folder in $below; do echo "client/$folder/"; done
         if [[ " $below " == *" shell "* ]]; then echo "client/localdb/"; fi
         if [[ $1 == client/serial || $1 == client/app ]]; then echo "platform/serial/"; fi
+        if [[ $1 == client/emap ]]; then echo "mapctrl/korvaneids.h mapctrl/nodeinfo.h"; fi
         ;;
     tools | bench | fuzz) echo "*" ;;
     *) echo "?" ;;

@@ -5,6 +5,7 @@
 #include "base/log/clogger.h"
 #include "client/alarm/alarmhandler.h"
 #include "client/app/alarmwndwiring.h"
+#include "client/app/emapwiring.h"
 #include "client/app/livewiring.h"
 #include "client/app/picturewiring.h"
 #include "client/app/playbackwiring.h"
@@ -76,6 +77,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CPlaybackWiring playback(dialog);
     CTalkWiring talkWindows(dialog);
     CSerialWiring serial(dialog, live);
+    CEMapWiring emap(dialog, live);
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     CConfigHandlerHost configHost(dialog);
@@ -125,7 +127,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     dialog.Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
     dialog.Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
     // Once the modal loop runs: the window is made (or has already given up).
-    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &app] {
+    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &emap, &app] {
         if (dialog.GetSafeHwnd() == 0)
             return;
         dialog.SetInfoSinks(&lines, &lines);
@@ -134,6 +136,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         playback.Start();
         talkWindows.Start();
         serial.Start();
+        emap.Start();
         QEL_LOG(LOG_INFO, "main window: open");
     });
     const intptr_t result = dialog.DoModal();
@@ -143,6 +146,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     liveToken.reset();
     dialog.Hooks().startAlarmProcessor = nullptr;
     dialog.Hooks().stopAlarmProcessor = nullptr;
+    emap.Stop();
     serial.Stop();
     talkWindows.Stop();
     playback.Stop();

@@ -99,8 +99,10 @@ int CConfigHandler::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
                 emap_->OnAnswer(answer.id, answer);
             return 0;
         case LOT_Cms_GetServerFile5:
+            // Here, on the logic thread: the e-map window holds the UI thread while it waits for
+            // this answer, so an answer posted to the UI thread would only arrive after the wait.
             if (hooks_.domainMapArrived)
-                CConfigChannel::OnUiThread(hooks_.domainMapArrived);
+                hooks_.domainMapArrived();
             return 0;
         case LOT_Cms_AlarmUpdate:
             if (hooks_.alarmUpdateArrived)

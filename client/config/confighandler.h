@@ -66,8 +66,9 @@ public:
     IEMapFetcher* EMapFetcher() const { return emap_.get(); }
 
     // Answers the logic thread hands to other windows (each may be empty), run on the UI thread;
-    // except the snapshot's and cruiseSaved, which the video grid's and the cruise dialog's waits
-    // take on the logic thread itself (the UI thread is blocked in those waits).
+    // except the snapshot's, cruiseSaved and domainMapArrived, which the video grid's, the cruise
+    // dialog's and the e-map window's waits take on the logic thread itself (the UI thread is
+    // blocked in those waits).
     struct AnswerHooks {
         std::function<void(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)> captureDone;  // 1011
         std::function<void(const LOGIC_COMMAND& answer)> cruiseSaved;  // 1405, the PTZ panel

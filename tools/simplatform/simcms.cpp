@@ -29,6 +29,7 @@
 #include "tools/simplatform/simalarmlog.h"
 #include "tools/simplatform/simcontrol.h"
 #include "tools/simplatform/simdms.h"
+#include "tools/simplatform/simemap.h"
 #include "tools/simplatform/simplayback.h"
 #include "tools/simplatform/simptzstore.h"
 #include "tools/simplatform/simtalk.h"
@@ -473,6 +474,34 @@ std::string GeneratedTvWallOrganization(uint32_t group)
 
 }  // namespace
 
+std::string CSimCms::MapDocument(uint32_t type, const std::string& name, bool* found)
+{
+    if (!config_.emapDir.empty()) {
+        const std::string file = type == 3   ? "map.xml"
+                                 : type == 5 ? name + ".xml"
+                                 : type == 6 ? "doormap.xml"
+                                             : "pemap.xml";
+        if (!SafeName(file)) {
+            *found = false;
+            return "";
+        }
+        return ReadFile(config_.emapDir + "/" + file, found);
+    }
+    if (type == 3) {
+        *found = true;
+        return GenerateMapDocument(config_.shape, config_.address, picturePort_.load());
+    }
+    if (type == 5) {
+        // The linked domain's map; any other name is a document as the others are.
+        std::string body = GenerateDomainMapDocument(name, config_.address, picturePort_.load());
+        if (!body.empty()) {
+            *found = true;
+            return body;
+        }
+    }
+    return Document(name, found);
+}
+
 std::string CSimCms::Document(const std::string& name, bool* found)
 {
     auto saved = saved_.find(name);
@@ -600,6 +629,12 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
                         rawBody = GeneratedTvWallOrganization(group);
                     break;
                 }
+                case 3:
+                case 5:
+                case 6:
+                case 7:
+                    rawBody = MapDocument(in->type, in->filename, &found);
+                    break;
                 default:
                     rawBody = Document(in->filename, &found);
                     break;

@@ -39,6 +39,9 @@ struct SimCmsConfig {
     OrgShape shape;         // generated organisation of each group
     std::string orgFile;    // when set: this document for every group
     std::string docsDir;    // when set: documents by name (cuLoadData, cuGetFile files)
+    // When set: the map documents from here (cuGetFile type 3 "map.xml", 5 "NAME.xml", 6
+    // "doormap.xml", 7 "pemap.xml"; a missing one is answered 531) instead of the generated ones.
+    std::string emapDir;
     // The address lists ("addr:port|...") of the simulated DMSs; a device's grant names the one
     // SimDmsIndexOf picks. None: grants are refused with 404.
     std::vector<std::string> dmsLists;
@@ -61,6 +64,8 @@ public:
     // The media server's port the media routes name (0: the CMS port + 5). Any thread.
     void SetMediaPort(int32_t port) { mediaPort_.store(port); }
     int32_t MediaPort() const { return mediaPort_.load() != 0 ? mediaPort_.load() : port_ + 5; }
+    // The picture server's port the generated map documents name. Any thread.
+    void SetPicturePort(int32_t port) { picturePort_.store(port); }
     // The recordings record queries list and playback routes name (see simplayback.h); before Start.
     void SetRecordings(std::shared_ptr<CSimRecordings> recordings) { recordings_ = std::move(recordings); }
     // The cameras' presets (listed by cuQueryPoint) and cruise documents (cuSaveCruise keeps,
@@ -125,11 +130,14 @@ private:
     void StartUdpEcho();
     bool TakeFault(const std::string& op, int32_t* status);
     std::string Document(const std::string& name, bool* found);
+    // A map document of cuGetFile type 3, 5, 6 or 7.
+    std::string MapDocument(uint32_t type, const std::string& name, bool* found);
     std::string OrganisationOf(uint32_t group, bool* found);
 
     SimCmsConfig config_;
     int32_t port_ = 0;
     std::atomic<int32_t> mediaPort_{0};
+    std::atomic<int32_t> picturePort_{0};
     std::shared_ptr<CSimRecordings> recordings_;
     std::shared_ptr<CSimPtzStore> ptzStore_;
     std::shared_ptr<CSimAlarmLog> alarmLog_;

@@ -48,7 +48,7 @@ void Usage()
                  "                       [--alarm-inputs N] [--alarm-outputs N] [--ipc-devices N] [--decoders N]\n"
                  "                       [--fault LINE]... [--control]\n"
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
-                 "                       [--fps 1-25] [--picture-dir DIR]\n"
+                 "                       [--fps 1-25] [--picture-dir DIR] [--emap-dir DIR]\n"
                  "                       [--record-hours N] [--record-seconds N] [--record-dir DIR]\n"
                  "                       [--record-day EVERY] [--record-day-length SECONDS]\n"
                  "                       [--no-devices] [--dms N] [--analytics-channels N]\n"
@@ -244,6 +244,8 @@ int main(int argc, char** argv)
             }
         } else if (arg == "--picture-dir" && hasValue) {
             pictureConfig.pictureDir = argv[++i];
+        } else if (arg == "--emap-dir" && hasValue) {
+            config.emapDir = argv[++i];
         } else if (arg == "--fault") {
             faults.push_back(argv[++i]);
         } else if (ApplyDeviceOption(deviceConfig, config.shape.devicePortBase, arg, argv[i + 1])) {
@@ -352,6 +354,7 @@ int main(int argc, char** argv)
     if (pictures.Start(&pictureError) != 0) {
         std::printf("qel-simplatform: no picture server: %s\n", pictureError.c_str());
     } else {
+        cms.SetPicturePort(pictures.Port());
         std::printf("qel-simplatform: picture server listening on %s:%d\n", pictureConfig.address.c_str(),
                     pictures.Port());
     }

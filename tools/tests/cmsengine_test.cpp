@@ -65,6 +65,16 @@ TEST_F(CmsEngineTest, RequestsOverWhatTheStoreKeeps)
     // The map document of the first department and the server files 6 and 7.
     EXPECT_EQ(Ask(Command(LOT_Cms_GetMapDocument)).result, 0);
     EXPECT_EQ(store_->IsEMapXmlLoaded(), 1);
+    {
+        // The demo site made for the organisation, its pictures on the picture server.
+        store_->LockServerFiles();
+        int32_t length = 0;
+        const char* map = store_->GetEMapXml(&length);
+        const std::string text = map != nullptr ? std::string(map, static_cast<size_t>(length)) : "";
+        store_->UnlockServerFiles();
+        EXPECT_NE(text.find("name=\"Campus\""), std::string::npos) << text;
+        EXPECT_NE(text.find("<Camera id=\"ch1_1_1\""), std::string::npos) << text;
+    }
     EXPECT_EQ(Ask(Command(LOT_Cms_GetServerFile6)).result, 0);
     int32_t loaded = 0;
     EXPECT_NE(store_->GetServerFile6(&loaded), "");

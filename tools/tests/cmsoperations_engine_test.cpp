@@ -167,6 +167,15 @@ TEST_F(CmsOperationsTest, ServerFilesFiveAndSevenAreKeptAsText)
     const std::string fiveText = five != nullptr ? std::string(five, static_cast<size_t>(length)) : "";
     store_->UnlockServerFiles();
     EXPECT_TRUE(Has(fiveText, "plan.xml")) << fiveText;
+    // The map document of the linked domain "007".
+    LOGIC_COMMAND domain = Command(LOT_Cms_GetServerFile5);
+    std::strcpy(domain.text1, "007");
+    ASSERT_EQ(Ask(domain).result, 0);
+    store_->LockServerFiles();
+    five = store_->GetServerFile5(&length);
+    const std::string domainText = five != nullptr ? std::string(five, static_cast<size_t>(length)) : "";
+    store_->UnlockServerFiles();
+    EXPECT_TRUE(Has(domainText, "Branch office")) << domainText;
 
     ASSERT_EQ(Ask(Command(LOT_Cms_GetServerFile7)).result, 0);
     int32_t loaded = 0;

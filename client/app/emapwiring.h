@@ -1,0 +1,34 @@
+// Puts the e-map into the client: the map-document fetcher as the configuration handler's, the
+// e-map window made hidden with the main window (the grid, the data store and the settings as its
+// services), shown and hidden by the right tool bar's E-map button, the main window's e-map
+// receiver and load hook, the domain-map answer and the map-change notice. Undone before the main
+// window goes. UI thread only.
+#pragma once
+
+#include <memory>
+
+class CElectricMapDlg;
+class CLiveWiring;
+class CQelClientDlg;
+
+class CEMapWiring {
+public:
+    CEMapWiring(CQelClientDlg& main, CLiveWiring& live);
+    ~CEMapWiring();
+    CEMapWiring(const CEMapWiring&) = delete;
+    CEMapWiring& operator=(const CEMapWiring&) = delete;
+
+    // Makes the window and starts the first fetch; false when the window cannot be made.
+    bool Start();
+    void Stop();
+    CElectricMapDlg* Window() const { return window_.get(); }
+    // The E-map button: shows the window, or hides it.
+    void ToggleWindow();
+
+private:
+    class Receiver;
+    CQelClientDlg& main_;
+    CLiveWiring& live_;
+    std::unique_ptr<CElectricMapDlg> window_;
+    std::unique_ptr<Receiver> receiver_;
+};
