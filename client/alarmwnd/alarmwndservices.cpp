@@ -7,6 +7,8 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
 #include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
+#include "model/documents/xmlmonitorschemeparser.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/sysinfo.h"
 #include "ui/toolkit/messagedlg.h"
@@ -38,6 +40,24 @@ AlarmWindowServices DefaultAlarmWindowServices(IMainWindowServices* main)
     };
     s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
     s.now = [] { return static_cast<int64_t>(std::time(nullptr)); };
+    // The hand-over's task goes into the pending decoder tasks, from which the request is built;
+    // the configuration handler removes it again when the answer comes.
+    s.matrixOutput = [](std::unique_ptr<MonitorTask> task, const std::string& decoderId, int32_t outputs) {
+        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+        CDataCenter* store = logic != nullptr ? logic->GetDataCenter() : nullptr;
+        if (store == nullptr || !task)
+            return;
+        CConfigHandler* handler = CConfigHandler::GetInstance();
+        handler->FillTaskDeviceInfo(*task);
+        int32_t taskId = -1;
+        store->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& pending) {
+            MonitorTask* added = task.get();
+            if (pending.AppendTask(std::move(task)) == 0)
+                taskId = added->id;
+        });
+        if (taskId >= 0)
+            handler->SendMatrixOutput(decoderId, outputs, taskId);
+    };
     CClientConfig* config = CClientConfig::GetInstance();
     s.maxWindows = config->m_nAlarmMaxWindows;
     s.checkPeriodMs = config->m_TimeOuts[TO_Alarm_Timeout_Check];
