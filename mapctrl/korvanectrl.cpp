@@ -318,6 +318,7 @@ int CKorvaneCtrl::OnCreate(void* createStruct)
         return -1;
     RECT rc{};
     GetClientRect(&rc);
+    CreatePopups();
     CButton* buttons[] = {&m_btnDeviceTree, &m_btnFormerMap, &m_btnAfterMap, &m_btnFirstMap,
                           &m_btnPanUp,      &m_btnPanDown,   &m_btnPanLeft,  &m_btnPanRight,
                           &m_btnPanCenter,  &m_btnZoomOut,   &m_btnZoomIn,   &m_btnThumbnail};
@@ -894,6 +895,7 @@ int32_t CKorvaneCtrl::LoadXMLFile(const std::string& path)
 {
     if (path.empty())
         return -101;
+    ResetPopups();
     // What points into the old document goes before it.
     ClearNodeLists(true);
     ClearSelections(true);
@@ -916,13 +918,13 @@ int32_t CKorvaneCtrl::LoadXMLFile(const std::string& path)
     if (root == nullptr || ShowMap(root, true) != 0)
         return -102;
     m_History.Push(root, nullptr);
+    FillNodeList();
     return 0;
 }
 
 void CKorvaneCtrl::HidePanel(int32_t ifNot)
 {
-    // The device-tree popup comes with the e-map window's work; nothing to show yet.
-    QEL_LOG(LOG_FINE, "map control: device tree %s", ifNot == 1 ? "shown" : "hidden");
+    ShowNodeList(ifNot == 1);
 }
 
 int CKorvaneCtrl::ShowMap(XMLMapItem* map, bool force)
@@ -971,6 +973,7 @@ int CKorvaneCtrl::ShowMap(XMLMapItem* map, bool force)
     ClearSelections(false);
     FillMapNodes(map);
     m_pCurMap = map;
+    GiveBreviewPicture(true);
     RepaintView();
     std::string text;
     BuildMapPath(&text);
@@ -1032,6 +1035,7 @@ int CKorvaneCtrl::ShowPlaceholder(XMLMapItem* map, int state)
     m_pCurMap = map;
     SetMapState(state);
     FillMapNodes(map);
+    GiveBreviewPicture(false);
     RepaintView();
     return 0;
 }
@@ -1561,6 +1565,7 @@ int32_t CKorvaneCtrl::LoadDomainXML(const std::string& path, const std::string& 
     if (ShowMap(root, true) != 0)
         return -102;
     m_History.Push(root, domain);
+    m_NodeListDlg.FillDomain(domain);
     return 0;
 }
 
@@ -1582,11 +1587,13 @@ int16_t CKorvaneCtrl::RefreshCurrentMap()
     }
     if (m_History.Size() == 0)
         m_History.Push(map, m_pCurDomain);
+    FillNodeList();
     return 0;
 }
 
 int16_t CKorvaneCtrl::ClearMapCtrl()
 {
+    ResetPopups();
     m_lstCameras.Clear();
     m_lstSubMaps.Clear();
     m_lstAlarmDevs.Clear();
@@ -1724,6 +1731,7 @@ int32_t CKorvaneCtrl::SetOcxAttribute(int32_t version, int32_t language, uint32_
     g_languageFlag = language;
     g_skinVersion = version;
     g_windowColour = colour;
+    CreatePopups();
     return 0;
 }
 

@@ -18,8 +18,10 @@
 
 #include "base/ov_api/ov_mutex.h"
 #include "mapctrl/bitmapslidermodel.h"
+#include "mapctrl/breviewdlg.h"
 #include "mapctrl/maphistory.h"
 #include "mapctrl/nodeinfo.h"
+#include "mapctrl/nodelistdlg.h"
 #include "mapctrl/xmlmapparser.h"
 #include "platform/component/component.h"
 #include "platform/ui/controls.h"
@@ -294,4 +296,42 @@ private:
     RECT m_rcTrack{0, 0, 0, 0};
     std::string m_strPicServer;
     bool imgPathSet_ = false;  // the host put a non-empty ImgPath
+
+    // The popups: the device tree and the overview (korvanepopups.cpp). They come last, so they
+    // go before the models their records point into.
+public:
+    // The overview keeps its size with its right and bottom edges on the rectangle's and takes the
+    // current picture again (while it shows, the overview button is hidden).
+    void PlaceBreview(const RECT& client);
+    // Shows the overview with the overview button beside it, or hides it with the button home.
+    void ShowBreview(bool show);
+    // Shows the device tree beside the control, or hides it.
+    void ShowNodeList(bool show);
+    // The zoomed picture's size, the picture's origin in the view and the view's size. 1.
+    int GetViewGeometry(SIZE* zoomed, POINT* origin, SIZE* client) const;
+    // Centres the view on a point of the zoomed picture.
+    void CenterViewOn(int x, int y);
+    CNodeListDlg& NodeListDlg() { return m_NodeListDlg; }
+    CBreviewDlg& BreviewDlg() { return m_BreviewDlg; }
+    CButton& ThumbnailButton() { return m_btnThumbnail; }
+    POINT ViewCenter() const { return m_ptCenter; }
+    RECT BreviewRect() const { return m_rcBreview; }
+
+private:
+    friend class CNodeListDlg;
+    friend class CBreviewDlg;
+    friend struct KorvanePopupsTestAccess;  // sets the zoom and origin the painter would
+    // Builds the frames' skin and (again) both popups as children of the control.
+    void CreatePopups();
+    // Before a model is rebuilt or cleared: the overview hidden with its button home, the tree
+    // and its records emptied.
+    void ResetPopups();
+    // The tree emptied and filled again from the own root map.
+    void FillNodeList();
+    // The overview takes the current picture; hide: a visible overview is hidden, its button home.
+    void GiveBreviewPicture(bool hide);
+
+    RECT m_rcBreview{0, 0, 0, 0};  // the overview's place in the client area
+    CNodeListDlg m_NodeListDlg;
+    CBreviewDlg m_BreviewDlg;
 };
