@@ -1546,11 +1546,17 @@ int32_t CKorvaneCtrl::LoadDomainXML(const std::string& path, const std::string& 
         return -3;
     if (!m_strImgPath.empty())
         MakeDirs(m_strImgPath + domainId);  // digits and "@" only: the key resolved
-    if (domain->parser == nullptr || domain->parser->LoadFile(path.c_str()) < 0)
+    // The tree's records may point into the document about to be replaced.
+    m_NodeListDlg.ResetTree();
+    if (domain->parser == nullptr || domain->parser->LoadFile(path.c_str()) < 0) {
+        FillNodeList();
         return -4;
+    }
     XMLMapItem* root = domain->parser->GetFirstMap();
-    if (root == nullptr)
+    if (root == nullptr) {
+        FillNodeList();
         return -102;
+    }
     // The enclosing chain stays free of cycles: a domain never encloses itself.
     if (m_pCurDomain != domain)
         domain->enclosing = m_pCurDomain;
@@ -1562,10 +1568,11 @@ int32_t CKorvaneCtrl::LoadDomainXML(const std::string& path, const std::string& 
     m_lstAlarmDevs.Clear();
     m_lstDomains.Clear();
     ClearSelections(true);
-    if (ShowMap(root, true) != 0)
+    const int shown = ShowMap(root, true);
+    FillNodeList();
+    if (shown != 0)
         return -102;
     m_History.Push(root, domain);
-    m_NodeListDlg.FillDomain(domain);
     return 0;
 }
 

@@ -337,6 +337,37 @@ TEST_F(KorvanePopupsTest, ALoadedDomainsMapsAppearBelowItsLink)
     EXPECT_EQ(ctrl_.MapState(), 1);
 }
 
+// Loading a domain's document again replaces the maps the tree's records point into: the tree
+// shows the new maps once, and a double-click reaches the new document.
+TEST_F(KorvanePopupsTest, ADomainLoadedAgainIsListedOnceFromItsNewDocument)
+{
+    const std::string domainDoc = *dir_ / "007.xml";
+    NodeInfo gate{"Gate", 0, 0, ""};
+    ctrl_.EnableCameraNode("7001@007", 1, 0);
+    ctrl_.SetNodeInfo("7001@007", &gate);
+    ASSERT_EQ(ctrl_.LoadDomainXML(domainDoc, "7"), 0);
+    ctrl_.OnFirstMap();
+    ASSERT_EQ(ctrl_.LoadDomainXML(domainDoc, "7"), 0);
+
+    CTreeCtrl& tree = Tree();
+    const HTREEITEM link = Children(tree, tree.GetRootItem())[3];
+    const std::vector<HTREEITEM> maps = Children(tree, link);
+    ASSERT_EQ(maps.size(), 1u);
+    const std::vector<HTREEITEM> cameras = Children(tree, maps[0]);
+    ASSERT_EQ(cameras.size(), 1u);
+    EXPECT_EQ(RecordOf(maps[0]).element, ctrl_.CurrentDomain()->parser->GetFirstMap());
+    ctrl_.OnFirstMap();
+    DoubleClick(cameras[0]);
+    EXPECT_EQ(ctrl_.CurrentMap(), ctrl_.CurrentDomain()->parser->GetFirstMap());
+
+    // A document that does not load leaves the tree without the domain's maps.
+    WriteFile(*dir_ / "broken.xml", "<MapInfo");
+    ctrl_.OnFirstMap();
+    EXPECT_EQ(ctrl_.LoadDomainXML(*dir_ / "broken.xml", "7"), -4);
+    EXPECT_TRUE(Children(tree, Children(tree, tree.GetRootItem())[3]).empty());
+    EXPECT_EQ(Children(tree, tree.GetRootItem()).size(), 5u);
+}
+
 TEST_F(KorvanePopupsTest, HidePanelShowsAndHidesTheTreeAndScreenshot)
 {
     ctrl_.HidePanel(1);
