@@ -467,6 +467,15 @@ TEST_F(KorvanePopupsTest, TheOverviewButtonMovesBesideItAndGoesWhenTheTimerFires
     EXPECT_EQ(place().top, 600 - 77);
     // A switch of map hides a shown overview and brings its button home.
     ctrl_.ShowBreview(true);
+    overview.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    ASSERT_EQ(place().left, 800 - 198 - 10);
+    DoubleClick(Children(Tree(), Tree().GetRootItem())[4]);
+    ASSERT_EQ(ctrl_.CurrentMap()->id, 2);
+    EXPECT_FALSE(overview.IsWindowVisible());
+    EXPECT_EQ(place().left, 790);
+    EXPECT_TRUE(button.IsWindowVisible());
+    // So does a clearing of the control, which empties the tree.
+    ctrl_.ShowBreview(true);
     ctrl_.ClearMapCtrl();
     EXPECT_FALSE(overview.IsWindowVisible());
     EXPECT_EQ(place().left, 790);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the map control's own pictures into mapctrl/res: the node icons, the alarm and door marks,
-the two cursors, the navigation panel's button faces, the zoom slider's channel and thumb and the
-placeholder picture shown when a map picture is missing. Standard library only; the output is
+the two cursors, the navigation panel's button faces, the zoom slider's channel and thumb, the
+placeholder picture shown when a map picture is missing, and the popups' pictures (the frames' border
+bitmaps and caption-button states of both skins, the overview's icon, the tree's camera icon). Standard library only; the output is
 committed (the build embeds it in the control's library), so the build needs nothing of this script.
 
 Every node icon has a body of its own colour (BODY below), so a picture of the map shows which icon
