@@ -311,6 +311,7 @@ int CKorvaneCtrl::OnCreate(void* createStruct)
         return -1;
     RECT rc{};
     GetClientRect(&rc);
+    CreatePopups();
     CButton* buttons[] = {&m_btnDeviceTree, &m_btnFormerMap, &m_btnAfterMap, &m_btnFirstMap,
                           &m_btnPanUp,      &m_btnPanDown,   &m_btnPanLeft,  &m_btnPanRight,
                           &m_btnPanCenter,  &m_btnZoomOut,   &m_btnZoomIn,   &m_btnThumbnail};
@@ -892,6 +893,7 @@ int32_t CKorvaneCtrl::LoadXMLFile(const std::string& path)
 {
     if (path.empty())
         return -101;
+    ResetPopups();
     // What points into the old document goes before it.
     ClearNodeLists(true);
     ClearSelections(true);
@@ -914,13 +916,13 @@ int32_t CKorvaneCtrl::LoadXMLFile(const std::string& path)
     if (root == nullptr || ShowMap(root, true) != 0)
         return -102;
     m_History.Push(root, nullptr);
+    FillNodeList();
     return 0;
 }
 
 void CKorvaneCtrl::HidePanel(int32_t ifNot)
 {
-    // The device-tree popup comes with the e-map window's work; nothing to show yet.
-    QEL_LOG(LOG_FINE, "map control: device tree %s", ifNot == 1 ? "shown" : "hidden");
+    ToggleNodeList(ifNot == 1);
 }
 
 int CKorvaneCtrl::ShowMap(XMLMapItem* map, bool force)
@@ -969,6 +971,7 @@ int CKorvaneCtrl::ShowMap(XMLMapItem* map, bool force)
     ClearSelections(false);
     FillMapNodes(map);
     m_pCurMap = map;
+    GiveBreviewPicture(true);
     RepaintView();
     std::string text;
     BuildMapPath(&text);
@@ -1030,6 +1033,7 @@ int CKorvaneCtrl::ShowPlaceholder(XMLMapItem* map, int state)
     m_pCurMap = map;
     SetMapState(state);
     FillMapNodes(map);
+    GiveBreviewPicture(false);
     RepaintView();
     return 0;
 }
@@ -1545,11 +1549,17 @@ int32_t CKorvaneCtrl::LoadDomainXML(const std::string& path, const std::string& 
         return -3;
     if (!m_strImgPath.empty())
         MakeDirs(m_strImgPath + domainId);  // digits and "@" only: the key resolved
-    if (domain->parser == nullptr || domain->parser->LoadFile(path.c_str()) < 0)
+    // The tree's records may point into the document about to be replaced.
+    m_NodeListDlg.ResetTree();
+    if (domain->parser == nullptr || domain->parser->LoadFile(path.c_str()) < 0) {
+        FillNodeList();
         return -4;
+    }
     XMLMapItem* root = domain->parser->GetFirstMap();
-    if (root == nullptr)
+    if (root == nullptr) {
+        FillNodeList();
         return -102;
+    }
     // The enclosing chain stays free of cycles: a domain never encloses itself.
     if (m_pCurDomain != domain)
         domain->enclosing = m_pCurDomain;
@@ -1561,7 +1571,9 @@ int32_t CKorvaneCtrl::LoadDomainXML(const std::string& path, const std::string& 
     m_lstAlarmDevs.Clear();
     m_lstDomains.Clear();
     ClearSelections(true);
-    if (ShowMap(root, true) != 0)
+    const int shown = ShowMap(root, true);
+    FillNodeList();
+    if (shown != 0)
         return -102;
     m_History.Push(root, domain);
     return 0;
@@ -1585,11 +1597,13 @@ int16_t CKorvaneCtrl::RefreshCurrentMap()
     }
     if (m_History.Size() == 0)
         m_History.Push(map, m_pCurDomain);
+    FillNodeList();
     return 0;
 }
 
 int16_t CKorvaneCtrl::ClearMapCtrl()
 {
+    ResetPopups();
     m_lstCameras.Clear();
     m_lstSubMaps.Clear();
     m_lstAlarmDevs.Clear();
@@ -1727,6 +1741,7 @@ int32_t CKorvaneCtrl::SetOcxAttribute(int32_t version, int32_t language, uint32_
     g_languageFlag = language;
     g_skinVersion = version;
     g_windowColour = colour;
+    CreatePopups();
     CreateButtonTips();
     return 0;
 }

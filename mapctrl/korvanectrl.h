@@ -18,8 +18,10 @@
 
 #include "base/ov_api/ov_mutex.h"
 #include "mapctrl/bitmapslider.h"
+#include "mapctrl/breviewdlg.h"
 #include "mapctrl/maphistory.h"
 #include "mapctrl/nodeinfo.h"
+#include "mapctrl/nodelistdlg.h"
 #include "mapctrl/xmlmapparser.h"
 #include "platform/component/component.h"
 #include "platform/ui/controls.h"
@@ -361,4 +363,30 @@ private:
     bool buttonTipsMade_ = false;
     bool breviewShown_ = false;
     bool nodeListShown_ = false;
+
+    // The popups: the device tree and the overview (korvanepopups.cpp). They come last, so they
+    // go before the models their records point into.
+public:
+    CNodeListDlg& NodeListDlg() { return m_NodeListDlg; }
+    CBreviewDlg& BreviewDlg() { return m_BreviewDlg; }
+    CButton& ThumbnailButton() { return m_btnThumbnail; }
+    RECT BreviewRect() const { return m_rcBreview; }
+
+private:
+    friend class CNodeListDlg;
+    friend class CBreviewDlg;
+    friend struct KorvanePopupsTestAccess;  // sets the zoom and origin the painter would
+    // Builds the frames' skin and (again) both popups as children of the control.
+    void CreatePopups();
+    // Before a model is rebuilt or cleared: the overview hidden with its button home, the tree
+    // and its records emptied.
+    void ResetPopups();
+    // The tree emptied and filled again from the own root map.
+    void FillNodeList();
+    // The overview takes the current picture; hide: a visible overview is hidden, its button home.
+    void GiveBreviewPicture(bool hide);
+
+    RECT m_rcBreview{0, 0, 0, 0};  // the overview's place in the client area
+    CNodeListDlg m_NodeListDlg;
+    CBreviewDlg m_BreviewDlg;
 };

@@ -101,32 +101,6 @@ void CKorvaneCtrl::OnSliderStepDown()
     ZoomToSlider();
 }
 
-int CKorvaneCtrl::GetViewGeometry(SIZE* zoomed, POINT* origin, SIZE* client) const
-{
-    if (zoomed != nullptr)
-        *zoomed = SIZE{static_cast<int>(m_nPicWidth * m_dScaleX), static_cast<int>(m_nPicHeight * m_dScaleY)};
-    if (origin != nullptr)
-        *origin = m_ptOrigin;
-    if (client != nullptr) {
-        RECT rc{0, 0, 0, 0};
-        if (m_hWnd != 0)
-            GetClientRect(&rc);
-        *client = SIZE{rc.right - rc.left, rc.bottom - rc.top};
-    }
-    return 1;
-}
-
-void CKorvaneCtrl::CenterViewOn(int x, int y)
-{
-    RECT rc{0, 0, 0, 0};
-    if (m_hWnd != 0)
-        GetClientRect(&rc);
-    const int cw = rc.right - rc.left;
-    const int ch = rc.bottom - rc.top;
-    m_ptCenter = POINT{static_cast<int>(cw / 2 * m_dScaleX + x), static_cast<int>(ch / 2 * m_dScaleY + y)};
-    RepaintView();
-}
-
 // --- layout ---------------------------------------------------------------------------------------
 
 void CKorvaneCtrl::SetPanelPictures()
@@ -234,11 +208,6 @@ POINT CKorvaneCtrl::NodeListPopupPlace(const RECT& controlOnScreen, int clientWi
         return POINT{x - popup.cx - 2, y - 10};  // left of it
     return POINT{clientWidth - popup.cx, stepDownTop + 20};
 }
-
-// The overview window and the device-tree popup fill these.
-void CKorvaneCtrl::PlaceBreview(const RECT&) {}
-void CKorvaneCtrl::ShowBreview(bool) {}
-void CKorvaneCtrl::ShowNodeList(bool) {}
 
 bool CKorvaneCtrl::OnViewCommand(UINT id)
 {

@@ -49,6 +49,19 @@ constexpr MapResource kResources[] = {
     {K::Bitmap, IDB_MAP_ZOOM_IN_STEP, 15, 15, 0},
     {K::Bitmap, IDB_MAP_PLACEHOLDER, 320, 240, 0},
     {K::Bitmap, IDB_MAP_THUMBNAIL, 10, 47, 0},
+    // The popups.
+    {K::Bitmap, IDB_MAP_FRAME_0, 64, 96, 0},
+    {K::Bitmap, IDB_MAP_FRAME_1, 64, 96, 0},
+    {K::Bitmap, IDB_MAP_FRAME_BTN_HOVER_0, 61, 18, 0},
+    {K::Bitmap, IDB_MAP_FRAME_BTN_DISABLED_0, 61, 18, 0},
+    {K::Bitmap, IDB_MAP_FRAME_BTN_PRESSED_0, 61, 18, 0},
+    {K::Bitmap, IDB_MAP_FRAME_BTN_NORMAL_0, 61, 18, 0},
+    {K::Bitmap, IDB_MAP_FRAME_BTN_HOVER_1, 61, 18, 0},
+    {K::Bitmap, IDB_MAP_FRAME_BTN_DISABLED_1, 61, 18, 0},
+    {K::Bitmap, IDB_MAP_FRAME_BTN_PRESSED_1, 61, 18, 0},
+    {K::Bitmap, IDB_MAP_FRAME_BTN_NORMAL_1, 61, 18, 0},
+    {K::Icon, IDI_MAP_OVERVIEW, 32, 32, 0x3264A0},
+    {K::Icon, IDI_MAP_TREE_CAMERA, 32, 32, 0xAA823C},
 };
 
 std::string FileName(MapResourceKind kind, int id)

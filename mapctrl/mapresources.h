@@ -54,6 +54,22 @@ inline constexpr int IDB_MAP_ZOOM_IN_STEP = 235;   // above the slider: a larger
 inline constexpr int IDB_MAP_PLACEHOLDER = 269;
 inline constexpr int IDB_MAP_THUMBNAIL = 272;
 
+// The popups: the frames' border bitmaps (style 0, style 1), their caption buttons' state bitmaps
+// (61 x 18: columns 0-29 the maximise button, 30-60 the close button), the overview's icon and the
+// device tree's fixed-camera icon.
+inline constexpr int IDB_MAP_FRAME_0 = 270;
+inline constexpr int IDB_MAP_FRAME_1 = 309;
+inline constexpr int IDB_MAP_FRAME_BTN_HOVER_0 = 301;
+inline constexpr int IDB_MAP_FRAME_BTN_DISABLED_0 = 302;
+inline constexpr int IDB_MAP_FRAME_BTN_PRESSED_0 = 303;
+inline constexpr int IDB_MAP_FRAME_BTN_NORMAL_0 = 304;
+inline constexpr int IDB_MAP_FRAME_BTN_HOVER_1 = 305;
+inline constexpr int IDB_MAP_FRAME_BTN_DISABLED_1 = 306;
+inline constexpr int IDB_MAP_FRAME_BTN_PRESSED_1 = 307;
+inline constexpr int IDB_MAP_FRAME_BTN_NORMAL_1 = 308;
+inline constexpr int IDI_MAP_OVERVIEW = 268;
+inline constexpr int IDI_MAP_TREE_CAMERA = 280;
+
 struct MapResource {
     MapResourceKind kind;
     int id;

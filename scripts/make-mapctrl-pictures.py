@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the map control's own pictures into mapctrl/res: the node icons, the alarm and door marks,
-the two cursors, the navigation panel's button faces, the zoom slider's channel and thumb and the
-placeholder picture shown when a map picture is missing. Standard library only; the output is
+the two cursors, the navigation panel's button faces, the zoom slider's channel and thumb, the
+placeholder picture shown when a map picture is missing, and the popups' pictures (the frames' border
+bitmaps and caption-button states of both skins, the overview's icon, the tree's camera icon). Standard library only; the output is
 committed (the build embeds it in the control's library), so the build needs nothing of this script.
 
 Every node icon has a body of its own colour (BODY below), so a picture of the map shows which icon
@@ -419,6 +420,78 @@ def placeholder():
     write("bitmap-269.bmp", img.bmp24())
 
 
+# --- popup frames, their caption buttons, the overview and tree icons --------------------------
+
+# The popup frames' two skins (style 0, style 1): border, caption band, caption buttons.
+FRAME_SKINS = {
+    0: {"frame": 270, "band": (58, 64, 74), "edge": (30, 34, 40), "inner": (96, 104, 116),
+        "buttons": {"normal": 304, "hover": 301, "pressed": 303, "disabled": 302}},
+    1: {"frame": 309, "band": (52, 110, 170), "edge": (24, 60, 100), "inner": (120, 170, 220),
+        "buttons": {"normal": 308, "hover": 305, "pressed": 307, "disabled": 306}},
+}
+# Extra body colours: the overview's icon and the tree's fixed camera.
+BODY[268] = (50, 100, 160)
+BODY[280] = (170, 130, 60)
+
+
+def frame_bitmap(skin):
+    """A 64 x 96 frame: 12-pixel sides, a 30-pixel caption band on top, a 25-pixel bottom; only the
+    border is drawn into the window (the middle is the dialog's own)."""
+    w, h = 64, 96
+    img = Image(w, h, skin["band"])
+    img.frame(0, 0, w, h, skin["edge"])
+    img.fill(12, 30, w - 12, h - 25, (236, 238, 242))
+    img.frame(11, 29, w - 11, h - 24, skin["inner"])
+    for y in range(1, 14):
+        shade = tuple(min(255, c + (14 - y) * 3) for c in skin["band"])
+        img.fill(1, y, w - 1, y + 1, shade)
+    return img
+
+
+def frame_buttons(skin):
+    """61 x 18 per state: columns 0-29 the maximise button, columns 30-60 the close button."""
+    looks = {"normal": (skin["band"], GLYPH), "hover": (tuple(min(255, c + 40) for c in skin["band"]), WHITE),
+             "pressed": (skin["edge"], GLYPH), "disabled": ((128, 128, 128), (190, 190, 190))}
+    out = {}
+    for state, ident in skin["buttons"].items():
+        ground, glyph = looks[state]
+        img = Image(61, 18, ground)
+        img.frame(0, 0, 30, 18, skin["edge"])
+        img.frame(30, 0, 61, 18, skin["edge"])
+        img.frame(9, 4, 21, 14, glyph)  # maximise: a window
+        img.fill(9, 5, 21, 6, glyph)
+        img.line(40, 4, 50, 13, glyph, 2)  # close: a cross
+        img.line(40, 13, 50, 4, glyph, 2)
+        out[ident] = img
+    return out
+
+
+def overview_icon():
+    img = badge(268)
+    img.fill(6, 8, 26, 24, WHITE)
+    img.frame(6, 8, 26, 24, INK)
+    img.frame(12, 12, 21, 19, (0, 128, 128))
+    img.fill(9, 20, 11, 22, (255, 0, 0))
+    return img
+
+
+def tree_camera_icon():
+    img = badge(280)
+    img.fill(6, 11, 21, 21, INK)
+    img.polygon([(21, 12), (27, 9), (27, 23), (21, 20)], INK)
+    img.disc(13, 16, 3, GLYPH)
+    return img
+
+
+def popup_pictures():
+    for skin in FRAME_SKINS.values():
+        write("bitmap-%d.bmp" % skin["frame"], frame_bitmap(skin).bmp24())
+        for ident, img in frame_buttons(skin).items():
+            write("bitmap-%d.bmp" % ident, img.bmp24())
+    save_icon(268, overview_icon())
+    save_icon(280, tree_camera_icon())
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for ident in DIRECTIONS:
@@ -437,6 +510,7 @@ def main():
     panel_bitmaps()
     slider_bitmaps()
     placeholder()
+    popup_pictures()
 
 
 if __name__ == "__main__":
