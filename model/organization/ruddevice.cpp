@@ -1,6 +1,5 @@
 #include "model/organization/ruddevice.h"
 
-#include <iterator>
 #include <new>
 
 #include "model/organization/rudchannel.h"
@@ -50,6 +49,8 @@ void RUDDevice::CopyDeviceValues(const RUDDevice* source)
     assiststream = source->assiststream;
     multipreview = source->multipreview;
 
+    ReserveChildren(channels_.Size() + source->channels_.Size(), alarms_.Size() + source->alarms_.Size(),
+                    alarmouts_.Size() + source->alarmouts_.Size());
     for (const auto& item : source->channels_.Items()) {
         RUDChannel* clone = item.second->Clone();
         if (clone != nullptr && AddChannel(item.second->number, clone) != 0)
@@ -89,14 +90,14 @@ RUDChannel* RUDDevice::GetNextChannel()
 
 RUDChannel* RUDDevice::GetChannelAt(int32_t position) const
 {
-    const auto& items = channels_.Items();
-    if (items.empty())
-        return nullptr;
-    if (position <= 0)
-        return items.begin()->second;
-    if (static_cast<size_t>(position) >= items.size())
-        return nullptr;
-    return std::next(items.begin(), position)->second;
+    return channels_.At(position > 0 ? static_cast<size_t>(position) : 0);
+}
+
+void RUDDevice::ReserveChildren(size_t channels, size_t alarms, size_t alarmouts)
+{
+    channels_.Reserve(channels);
+    alarms_.Reserve(alarms);
+    alarmouts_.Reserve(alarmouts);
 }
 
 int RUDDevice::AddAlarm(int32_t number, RUDAlarm* alarm)

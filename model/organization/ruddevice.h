@@ -1,6 +1,7 @@
 // An encoding device with its numbered channels, alarm inputs and alarm outputs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/organization/noderights.h"
@@ -28,6 +29,9 @@ public:
     // The channel at a zero-based position in number order (a position of 0 or below gives the
     // first); none at or past the end.
     RUDChannel* GetChannelAt(int32_t position) const;
+
+    // Room for this many numbered children in all, made once (a reader that counted them first).
+    void ReserveChildren(size_t channels, size_t alarms, size_t alarmouts);
 
     int AddAlarm(int32_t number, RUDAlarm* alarm);
     RUDAlarm* GetAlarm(int32_t number) const;
@@ -66,7 +70,7 @@ protected:
     RUDDevice(int32_t nodeType, RUDXmlNode* parent);
 
 private:
-    RUDNodeMap<int32_t, RUDChannel> channels_;
-    RUDNodeMap<int32_t, RUDAlarm> alarms_;
-    RUDNodeMap<int32_t, RUDAlarmout> alarmouts_;
+    RUDNumberedNodes<RUDChannel> channels_;
+    RUDNumberedNodes<RUDAlarm> alarms_;
+    RUDNumberedNodes<RUDAlarmout> alarmouts_;
 };

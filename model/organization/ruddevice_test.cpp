@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/ov_api/ov_string.h"
@@ -73,6 +74,52 @@ TEST(RUDDevice, NumberedChildrenRefuseDuplicatesAndWalkAscending)
     EXPECT_EQ(device.GetAlarmout(0), alarmout);
     EXPECT_EQ(device.GetFirstAlarmout(), alarmout);
     EXPECT_EQ(device.GetNextAlarmout(), nullptr);
+}
+
+TEST(RUDDevice, NumberedChildrenKeepTheirWalkWhenAddedToMidway)
+{
+    RUDDevice device(nullptr);
+    device.ReserveChildren(2, 0, 0);  // fewer than come: the collection grows past it
+    for (int32_t n : {40, 10, 30, 20, 0})
+        ASSERT_EQ(device.AddChannel(n, NewChannel(n)), 0);
+    ASSERT_EQ(device.GetFirstChannel()->number, 0);
+    ASSERT_EQ(device.GetNextChannel()->number, 10);
+    // Added before, at and after the child the walk stands on.
+    for (int32_t n : {5, -3, 15, 25, 45})
+        ASSERT_EQ(device.AddChannel(n, NewChannel(n)), 0);
+    const std::unique_ptr<RUDChannel> refused(NewChannel(99));
+    EXPECT_EQ(device.AddChannel(10, refused.get()), -1);
+    std::string rest;
+    for (RUDChannel* c = device.GetNextChannel(); c != nullptr; c = device.GetNextChannel())
+        rest += std::to_string(c->number) + " ";
+    EXPECT_EQ(rest, "15 20 25 30 40 45 ");
+    EXPECT_EQ(device.GetNextChannel(), nullptr);
+    // Added after the walk ended: it stays ended.
+    ASSERT_EQ(device.AddChannel(50, NewChannel(50)), 0);
+    EXPECT_EQ(device.GetNextChannel(), nullptr);
+
+    std::string all;
+    for (RUDChannel* c = device.GetFirstChannel(); c != nullptr; c = device.GetNextChannel())
+        all += std::to_string(c->number) + " ";
+    EXPECT_EQ(all, "-3 0 5 10 15 20 25 30 40 45 50 ");
+    EXPECT_EQ(device.GetChannelAt(3)->number, 10);
+    for (int32_t n : {-3, 0, 5, 10, 15, 20, 25, 30, 40, 45, 50}) {
+        ASSERT_NE(device.GetChannel(n), nullptr) << n;
+        EXPECT_EQ(device.GetChannel(n)->number, n);
+        EXPECT_EQ(device.GetChannel(n)->parent, &device);
+    }
+    for (int32_t n : {-4, 1, 35, 51, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(device.GetChannel(n), nullptr) << n;
+
+    // A clone holds every child in the same order.
+    std::unique_ptr<RUDDevice> clone(device.Clone());
+    ASSERT_NE(clone, nullptr);
+    std::string cloned;
+    for (RUDChannel* c = clone->GetFirstChannel(); c != nullptr; c = clone->GetNextChannel()) {
+        cloned += std::to_string(c->number) + " ";
+        EXPECT_EQ(c->parent, clone.get());
+    }
+    EXPECT_EQ(cloned, all);
 }
 
 TEST(RUDDevice, CloneCopiesFieldsAndChildrenWithoutAParent)

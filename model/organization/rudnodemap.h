@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -218,4 +219,133 @@ private:
 
     Map items_;
     typename Map::iterator cursor_ = items_.end();
+};
+
+// Numbered children (a device's channels, alarm inputs and outputs, a decoder's channels): the
+// same operations as RUDNodeMap<int32_t, Node>, kept as one sorted array of (number, child)
+// entries. A large organisation holds hundreds of thousands of numbered children, mostly added in
+// ascending order, and a tree node per child cost more than the child's own fields. The entries
+// live where collection entries do (nodemap::Allocate); Reserve sizes the array once when the
+// number of children is known, so that a parsed tree leaves no outgrown arrays in its arena.
+template <typename Node>
+class RUDNumberedNodes {
+public:
+    struct Entry {
+        int32_t first;
+        Node* second;
+    };
+
+    RUDNumberedNodes() = default;
+    ~RUDNumberedNodes() { nodemap::Free(items_); }
+    RUDNumberedNodes(const RUDNumberedNodes&) = delete;
+    RUDNumberedNodes& operator=(const RUDNumberedNodes&) = delete;
+
+    // Room for count children in all (the array is never made smaller).
+    void Reserve(size_t count)
+    {
+        if (count > capacity_)
+            Grow(count);
+    }
+
+    // 0 when inserted (the child's parent becomes owner); -1 for no child or a number already
+    // present, and then neither the collection nor the child is touched. A walk in progress goes
+    // on from the child it stands on.
+    int Add(int32_t number, Node* child, RUDXmlNode* owner)
+    {
+        if (child == nullptr)
+            return -1;
+        const uint32_t at = LowerBound(number);
+        if (at < size_ && items_[at].first == number)
+            return -1;
+        if (size_ == capacity_)
+            Grow(capacity_ < 4 ? 4 : size_t{capacity_} * 2);
+        std::memmove(items_ + at + 1, items_ + at, (size_ - at) * sizeof(Entry));
+        items_[at] = Entry{number, child};
+        ++size_;
+        if (cursor_ != kEnd && at <= cursor_)
+            ++cursor_;
+        child->parent = owner;
+        return 0;
+    }
+
+    Node* Find(int32_t number) const
+    {
+        const uint32_t at = LowerBound(number);
+        return at < size_ && items_[at].first == number ? items_[at].second : nullptr;
+    }
+
+    Node* First()
+    {
+        cursor_ = size_ > 0 ? 0 : kEnd;
+        return cursor_ != kEnd ? items_[0].second : nullptr;
+    }
+
+    Node* Next()
+    {
+        if (cursor_ == kEnd)
+            return nullptr;
+        if (++cursor_ >= size_) {
+            cursor_ = kEnd;
+            return nullptr;
+        }
+        return items_[cursor_].second;
+    }
+
+    // The child at a zero-based position in number order, none at or past the end.
+    Node* At(size_t position) const { return position < size_ ? items_[position].second : nullptr; }
+
+    // Deletes every child; the cursor stands at the end.
+    void DeleteAll()
+    {
+        // Taken out first, as RUDNodeMap does: a child's destructor sees an empty collection.
+        const uint32_t count = size_;
+        size_ = 0;
+        cursor_ = kEnd;
+        for (uint32_t i = 0; i < count; ++i)
+            delete items_[i].second;
+    }
+
+    std::size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+    // For walks that must not move the cursor (copies): entries in number order, each with its
+    // number (first) and child (second).
+    const Entry* begin() const { return items_; }
+    const Entry* end() const { return items_ + size_; }
+    const RUDNumberedNodes& Items() const { return *this; }
+
+private:
+    static constexpr uint32_t kEnd = UINT32_MAX;
+
+    uint32_t LowerBound(int32_t number) const
+    {
+        // Children mostly come in ascending order: check the end first.
+        if (size_ == 0 || items_[size_ - 1].first < number)
+            return size_;
+        uint32_t low = 0, high = size_;
+        while (low < high) {
+            const uint32_t middle = low + (high - low) / 2;
+            if (items_[middle].first < number)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }
+
+    void Grow(size_t capacity)
+    {
+        if (capacity >= kEnd)
+            throw std::bad_alloc();
+        auto* items = static_cast<Entry*>(nodemap::Allocate(capacity * sizeof(Entry)));
+        if (size_ > 0)
+            std::memcpy(items, items_, size_ * sizeof(Entry));
+        nodemap::Free(items_);
+        items_ = items;
+        capacity_ = static_cast<uint32_t>(capacity);
+    }
+
+    Entry* items_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 0;
+    uint32_t cursor_ = kEnd;
 };

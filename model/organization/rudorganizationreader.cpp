@@ -124,9 +124,23 @@ int ReadNodeRights(const char* text, NodeRights* rights)
     return result;
 }
 
+// OV_Atoi, with the plain numbers a document mostly holds (one to nine digits, nothing else) read
+// here: hundreds of thousands of them are read per document.
+int32_t ReadInt(const char* text)
+{
+    int32_t value = 0;
+    for (int i = 0; i < 9; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit > 9)
+            return text[i] == '\0' && i > 0 ? value : OV_Atoi(text);
+        value = value * 10 + static_cast<int32_t>(digit);
+    }
+    return text[9] == '\0' ? value : OV_Atoi(text);
+}
+
 int32_t ToInt(const char* text)
 {
-    return text != nullptr ? OV_Atoi(text) : 0;
+    return text != nullptr ? ReadInt(text) : 0;
 }
 
 // The document's one-based numbers become zero-based keys; the 32-bit wrap of the smallest
@@ -165,7 +179,7 @@ void CopyTextIfPresent(NodeText<N>& field, const char* text)
 void SetIfPresent(int32_t& field, const char* text)
 {
     if (text != nullptr)
-        field = OV_Atoi(text);
+        field = ReadInt(text);
 }
 
 int DepartmentDepth(const RUDXmlNode* node)
@@ -246,7 +260,7 @@ int ReadOrganization(const pugi::xml_node& element, RUDOrganization* organizatio
     const Attributes a(element, kNames);
     if (a[kGrade] == nullptr)
         return kMissingAttribute;
-    organization->grade = OV_Atoi(a[kGrade]);
+    organization->grade = ReadInt(a[kGrade]);
     if (a[kModifiedTime] != nullptr)
         organization->modifiedTime = ParseUInt64(a[kModifiedTime]);
     const RightsTable rights;
@@ -269,7 +283,7 @@ int ReadDepartment(const pugi::xml_node& element, RUDXmlNode* parent)
         delete department;
         return result;
     }
-    department->id = OV_Atoi(a[kId]);
+    department->id = ReadInt(a[kId]);
     CopyText(department->type, a[kType]);
     CopyText(department->name, a[kName]);
     CopyTextIfPresent(department->coding, a[kCoding]);
@@ -314,12 +328,23 @@ int ReadDevice(const pugi::xml_node& element, RUDXmlNode* parent)
         delete device;
         return -1;
     }
-    const bool detailed = OV_Atoi(a[kType]) != 7;
+    const bool detailed = ReadInt(a[kType]) != 7;
     if (detailed) {
         if (a[kModel] == nullptr || a[kManufacturer] == nullptr || a[kChannel] == nullptr) {
             delete device;
             return kMissingAttribute;
         }
+        // Counted first, so that each collection is made once at its size.
+        size_t channels = 0, alarms = 0, alarmouts = 0;
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const char* name = child.name();
+            channels += SameName(name, "Channel");
+            alarms += SameName(name, "Alarm");
+            alarmouts += SameName(name, "Alarmout");
+        }
+        device->ReserveChildren(channels, alarms, alarmouts);
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element)
                 continue;
@@ -338,7 +363,7 @@ int ReadDevice(const pugi::xml_node& element, RUDXmlNode* parent)
         }
         CopyText(device->model, a[kModel]);
         CopyText(device->manufacturer, a[kManufacturer]);
-        device->channel = OV_Atoi(a[kChannel]);
+        device->channel = ReadInt(a[kChannel]);
         device->alertout = ToInt(a[kAlertout]);
         device->assiststream = ToInt(a[kAssiststream]);
         device->multipreview = ToInt(a[kMultipreview]);
@@ -420,8 +445,8 @@ int ReadAlarmout(const pugi::xml_node& element, RUDDevice* device)
     if (a[kAlertdev] == nullptr || a[kAlerttype] == nullptr || a[kNum] == nullptr || a[kTitle] == nullptr)
         return kMissingAttribute;
     auto* alarmout = new RUDAlarmout(nullptr);
-    alarmout->alertdev = OV_Atoi(a[kAlertdev]);
-    alarmout->alerttype = OV_Atoi(a[kAlerttype]);
+    alarmout->alertdev = ReadInt(a[kAlertdev]);
+    alarmout->alerttype = ReadInt(a[kAlerttype]);
     alarmout->number = ToNumber(a[kNum]);
     CopyText(alarmout->title, a[kTitle]);
     CopyTextIfPresent(alarmout->id, a[kId]);
@@ -441,7 +466,7 @@ RUDChannel* ReadDecoderChannel(const pugi::xml_node& element)
         return nullptr;
     auto* channel = new RUDChannel(nullptr);
     channel->number = ToNumber(a[kNum]);
-    channel->maxsplitscreen = OV_Atoi(a[kMaxsplitscreen]);
+    channel->maxsplitscreen = ReadInt(a[kMaxsplitscreen]);
     CopyText(channel->title, a[kTitle]);
     return channel;
 }
@@ -459,7 +484,12 @@ int ReadDecoder(const pugi::xml_node& element, RUDXmlNode* parent)
 
     auto* decoder = new RUDServer(parent);
     // From the first "Channel" on, every sibling element is a decoder channel, whatever its name.
-    for (pugi::xml_node child = element.child("Channel"); child; child = child.next_sibling()) {
+    const pugi::xml_node firstChannel = element.child("Channel");
+    size_t channels = 0;
+    for (pugi::xml_node child = firstChannel; child; child = child.next_sibling())
+        channels += child.type() == pugi::node_element;
+    decoder->ReserveChannels(channels);
+    for (pugi::xml_node child = firstChannel; child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
         RUDChannel* channel = ReadDecoderChannel(child);
@@ -558,6 +588,15 @@ int ReadMatrix(const pugi::xml_node& element, RUDXmlNode* parent)
     auto* matrix = new RUDMatrix(parent);
     // The decoder part hangs under the matrix's own parent.
     matrix->decoder = new RUDServer(parent);
+    size_t encoderChannels = 0, decoderChannels = 0;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        encoderChannels += SameName(child.name(), "EncoderChan");
+        decoderChannels += SameName(child.name(), "DecoderChan");
+    }
+    matrix->ReserveChildren(encoderChannels, 0, 0);
+    matrix->decoder->ReserveChannels(decoderChannels);
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -573,8 +612,8 @@ int ReadMatrix(const pugi::xml_node& element, RUDXmlNode* parent)
     CopyText(matrix->manufacturer, a[kManufacturer]);
     matrix->assiststream = ToInt(a[kAssiststream]);
     matrix->rights = rights;
-    matrix->decoderchan = OV_Atoi(a[kDecoderchan]);
-    matrix->channel = OV_Atoi(a[kEncoderchan]);
+    matrix->decoderchan = ReadInt(a[kDecoderchan]);
+    matrix->channel = ReadInt(a[kEncoderchan]);
     SetIfPresent(matrix->port, a[kPort]);
     SetIfPresent(matrix->decodermode, a[kDecodermode]);
     SetIfPresent(matrix->logintype, a[kLogintype]);

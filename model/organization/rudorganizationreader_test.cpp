@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ov_api/ov_number.h"
 #include "base/test/source_path.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddepartment.h"
@@ -384,6 +385,20 @@ TEST(RUDOrganizationParse, GradeAndTimesUseTheirConversions)
     ASSERT_EQ(Parse(big, "<Organization grade=\"99999999999\" modifiedTime=\"1700000000123\"/>"), 0);
     EXPECT_EQ(big.grade, INT32_MAX);
     EXPECT_EQ(big.modifiedTime, 1700000000123ull);
+}
+
+TEST(RUDOrganizationParse, NumbersReadAsTheirConversionReadsThem)
+{
+    const char* const texts[] = {
+        "0",          "7",           "0012",        "123456789",  "999999999", "1234567890",
+        "2147483647", "2147483648",  "99999999999", "-5",         "+5",        " 5",
+        "5 ",         "12a",         "a12",         "",           "-",         "00000000000042",
+        "4294967295", "-2147483649", "\t9",         "123456789a", "1e3"};
+    for (const char* text : texts) {
+        RUDOrganization org;
+        ASSERT_EQ(Parse(org, "<Organization grade=\"" + std::string(text) + "\"/>"), 0) << text;
+        EXPECT_EQ(org.grade, OV_Atoi(text)) << text;
+    }
 }
 
 TEST(RUDOrganizationParse, SmallestNumWrapsInsteadOfOverflowing)

@@ -25,6 +25,7 @@ RUDServer* RUDServer::Clone() const
     clone->typeId = typeId;
     clone->rights = rights;
     clone->decodermode = decodermode;
+    clone->ReserveChannels(channels_.Size());
     for (const auto& item : channels_.Items()) {
         RUDChannel* channelClone = item.second->Clone();
         if (channelClone != nullptr && clone->AddChannel(item.second->number, channelClone) != 0)
@@ -42,6 +43,11 @@ int RUDServer::AddChannel(int32_t number, RUDChannel* channel)
 RUDChannel* RUDServer::GetChannel(int32_t number) const
 {
     return channels_.Find(number);
+}
+
+void RUDServer::ReserveChannels(size_t count)
+{
+    channels_.Reserve(count);
 }
 
 RUDChannel* RUDServer::GetFirstChannel()

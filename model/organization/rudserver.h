@@ -1,6 +1,7 @@
 // A decoder, and the decoder part of a video matrix.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/organization/noderights.h"
@@ -20,6 +21,8 @@ public:
     // Channels keyed by their zero-based number: -1 for none or a number already present.
     int AddChannel(int32_t number, RUDChannel* channel);
     RUDChannel* GetChannel(int32_t number) const;
+    // Room for this many channel children in all, made once (a reader that counted them first).
+    void ReserveChannels(size_t count);
     RUDChannel* GetFirstChannel();
     RUDChannel* GetNextChannel();
     // The number of channel children (not the channel field).
@@ -35,5 +38,5 @@ public:
     int32_t decodermode = 0;
 
 private:
-    RUDNodeMap<int32_t, RUDChannel> channels_;
+    RUDNumberedNodes<RUDChannel> channels_;
 };

@@ -72,8 +72,14 @@ namespace {
 
 thread_local NodeArena* t_arena = nullptr;
 
-// Each node is preceded by a word telling where its memory came from.
-constexpr size_t kNodeHeader = alignof(std::max_align_t);
+// Each node is preceded by a word telling where its memory came from. Nodes hold pointers and
+// numbers of at most 8 bytes, so a header of 8 keeps them aligned.
+constexpr size_t kNodeHeader = 8;
+static_assert(alignof(RUDDevice) <= kNodeHeader && alignof(RUDMatrix) <= kNodeHeader &&
+                  alignof(RUDDepartment) <= kNodeHeader && alignof(RUDServer) <= kNodeHeader &&
+                  alignof(RUDDomain) <= kNodeHeader && alignof(RUDDoorController) <= kNodeHeader &&
+                  alignof(RUDAlarmController) <= kNodeHeader && alignof(CFLPEDevice) <= kNodeHeader,
+              "nodes are aligned to 8");
 // Collection entries hold pointers and keys only and need no more than 8.
 constexpr size_t kEntryHeader = 8;
 enum : unsigned char { kFromHeap = 0, kFromArena = 1 };
@@ -301,7 +307,7 @@ void RUDXmlNode::operator delete(void* p) noexcept
         std::free(base);
 }
 
-RUDXmlNode::RUDXmlNode(int32_t nodeType, RUDXmlNode* parent) : nodeType(nodeType), parent(parent) {}
+RUDXmlNode::RUDXmlNode(int32_t nodeType, RUDXmlNode* parent) : parent(parent), nodeType(nodeType) {}
 
 RUDXmlNode::~RUDXmlNode()
 {

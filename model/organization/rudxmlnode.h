@@ -68,8 +68,9 @@ public:
     // from its first node on.
     void Expect(size_t bytes) noexcept { large_ = large_ || bytes >= kLargeFrom; }
 
-    // size bytes aligned for any node, or null when memory runs out.
-    void* Allocate(size_t size) noexcept { return Take(size, alignof(std::max_align_t)); }
+    // size bytes aligned to 8 for a node (no node class asks for more), or null when memory runs
+    // out.
+    void* Allocate(size_t size) noexcept { return Take(size, 8); }
     // size bytes aligned to 8 for a collection entry, or null when memory runs out.
     void* AllocateEntry(size_t size) noexcept { return Take(size, 8); }
     // size bytes of text at an even address, or null when memory runs out.
@@ -172,7 +173,6 @@ public:
     CFLPEDevice* GetFirstPEDevice();
     CFLPEDevice* GetNextPEDevice();
 
-    const int32_t nodeType;
     RUDXmlNode* parent;
 
 protected:
@@ -191,4 +191,9 @@ private:
     Children* Kids();
 
     std::unique_ptr<Children, ChildrenDeleter> children_;
+
+public:
+    // Last: a node class's first 4-byte field takes the rest of its 8 bytes, which a large
+    // organisation of hundreds of thousands of nodes feels.
+    const int32_t nodeType;
 };
