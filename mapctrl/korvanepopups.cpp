@@ -102,8 +102,8 @@ void CKorvaneCtrl::ShowNodeList(bool show)
     RECT below{};
     if (CWnd* step = GetDlgItem(216))
         step->GetWindowRect(&below);
-    const POINT at = NodeListPopupPlace(window, client.right - client.left, GetSystemMetrics(SM_CXSCREEN), SIZE{w, h},
-                                        below.top);
+    const POINT at =
+        NodeListPopupPlace(window, client.right - client.left, GetSystemMetrics(SM_CXSCREEN), SIZE{w, h}, below.top);
     m_NodeListDlg.MoveWindow(at.x, at.y, w, h);
     m_NodeListDlg.ShowWindow(SW_SHOW);
 }
