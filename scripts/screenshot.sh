@@ -29,7 +29,8 @@
 # record-search shows the record search page with two cameras in the multi-play list and a day
 # chosen, over an organisation held in memory.
 # alarm-search shows the alarm search page while a recorder's day is searched, beside the record
-# list in mode 2 with the alarms found so far and the records linked to the first one.
+# list in mode 2 with the alarms found so far and the records linked to the first one; its
+# filter-mode menu is drawn open under its button.
 # local-record-search shows the local record search page after a search of a department's day, the
 # files found in the record list beside it; time-download the time-span dialog with a preset day.
 # playback-window shows the playback window against qel-simplatform: four simulated cameras playing

@@ -260,12 +260,17 @@ void PlaybackDownloadResume::KillAndResume(const std::function<void(const DOWNLO
             << "part " << n;
     between(stored);
 
+    // The restarted client starts its task while its playback window is still being built, and the
+    // engine moves the task's request on to the next part's name as data comes: the platform holds
+    // its recordings until the child has said what the task started with.
     ASSERT_TRUE(Control("media-scale 4"));
+    ASSERT_TRUE(Control("media-hold on"));
     ChildProcess again;
     DumpOnFailure dumpAgain{again, "again"};
     ASSERT_TRUE(StartClient(again, {"again"}));
     std::string line;
     ASSERT_TRUE(again.WaitForText("child: task ", kWaitMs, &line));
+    ASSERT_TRUE(Control("media-hold off"));
     EXPECT_NE(line.find("file " + std::string(stored.szFileName) + " writes " + resumedInto(stored) + " from "),
               std::string::npos)
         << line;
@@ -300,15 +305,13 @@ void PlaybackDownloadResume::KillAndResume(const std::function<void(const DOWNLO
 
 // The file being written is killed often before it holds a key frame: the download goes on at its
 // first whole frame.
-// Off for now: on a fresh machine the restarted client writes a new temporary file instead of the
-// one stored for the task (both cases, every run); here they pass. To be found before they run again.
-TEST_F(PlaybackDownloadResume, DISABLED_KilledAndStartedAgainResumesIntoTheFileBeingWritten)
+TEST_F(PlaybackDownloadResume, KilledAndStartedAgainResumesIntoTheFileBeingWritten)
 {
     KillAndResume([](const DOWNLOAD_TASK_INFO&) {},
                   [](const DOWNLOAD_TASK_INFO& stored) { return std::string(stored.szTempFileName); });
 }
 
-TEST_F(PlaybackDownloadResume, DISABLED_KilledAndStartedAgainWithoutItsFileResumesIntoTheLastPart)
+TEST_F(PlaybackDownloadResume, KilledAndStartedAgainWithoutItsFileResumesIntoTheLastPart)
 {
     KillAndResume(
         [this](const DOWNLOAD_TASK_INFO& stored) {

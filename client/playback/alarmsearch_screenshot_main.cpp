@@ -1,10 +1,12 @@
 // Shows the alarm search page offscreen over an organisation held in memory, a recorder's search
 // of a day with two of its three queries answered, beside the record list in mode 2 with the
-// alarms found so far and the records linked to the first one, and saves both as one PNG:
+// alarms found so far and the records linked to the first one, the filter-mode menu open under its
+// button, and saves both as one PNG:
 //   qel-playback-alarm-screenshot alarm-search FILE.png
 // The program folder is a temporary copy of the project's own language and interface sets.
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -21,6 +23,7 @@
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
+#include "platform/ui/hosts.h"
 
 using qel::bars::testing::ProgramFolder;
 
@@ -169,6 +172,15 @@ bool AlarmSearch(const std::string& file)
     QPainter painter(&image);
     painter.drawPixmap(0, 0, left);
     painter.drawPixmap(left.width() + 4, 0, right);
+    // The filter-mode menu as its button opens it, drawn by the menu host with its items' pictures.
+    if (CWnd* mode = page.GetDlgItem(IDC_ALARMSEARCH_SEARCH_MODE); mode != nullptr && mode->GetWidget() != nullptr) {
+        QMenu menu;
+        qel::ui::AddMenuItems(&menu, page.SearchMenu());
+        menu.adjustSize();
+        QWidget* button = mode->GetWidget();
+        const QPixmap shown = menu.grab();
+        painter.drawPixmap(button->mapTo(owner.GetWidget(), QPoint(0, button->height())), shown);
+    }
     painter.end();
     return image.save(QString::fromStdString(file), "PNG");
 }

@@ -342,6 +342,16 @@ BOOL CPlaybackAlarmSearchDlg::OnInitDialog()
     searchMenu_.CreatePopupMenu();
     searchMenu_.AppendMenu(MF_STRING, ID_ALARMSEARCH_BY_CHANNEL, Tr("Search By Channel").c_str());
     searchMenu_.AppendMenu(MF_STRING, ID_ALARMSEARCH_BY_DEVICE, Tr("Search By Device").c_str());
+    const struct {
+        UINT command;
+        int picture;
+        CBitmap* bitmap;
+    } modes[] = {{ID_ALARMSEARCH_BY_CHANNEL, IDB_ALARMSEARCH_BY_CHANNEL, &byChannelBitmap_},
+                 {ID_ALARMSEARCH_BY_DEVICE, IDB_ALARMSEARCH_BY_DEVICE, &byDeviceBitmap_}};
+    for (const auto& mode : modes) {
+        if (LoadBitmapResource(language->GetRootPath(), mode.picture, mode.bitmap))
+            searchMenu_.SetMenuItemBitmaps(mode.command, MF_BYCOMMAND, mode.bitmap, mode.bitmap);
+    }
     OnSearchMode(0);
     ReloadTree();
     // Pages that are not there keep their buttons disabled.

@@ -48,6 +48,9 @@ enum PlaybackAlarmSearchControl : UINT {
     IDC_ALARMSEARCH_PAGE_TAG = 10089,
     ID_ALARMSEARCH_BY_DEVICE = 32835,
     ID_ALARMSEARCH_BY_CHANNEL = 32837,
+    // The filter-mode menu items' pictures (program resources).
+    IDB_ALARMSEARCH_BY_DEVICE = 293,
+    IDB_ALARMSEARCH_BY_CHANNEL = 295,
 };
 
 namespace alarmsearch {
@@ -177,6 +180,8 @@ public:
     const std::map<int32_t, ALARM_QUERY>& Queries() const { return queries_; }
     const AlarmResultPages& Results() const { return results_; }
     int SearchMode() const { return searchMode_; }
+    // The filter-mode menu the mode button opens.
+    const CMenu& SearchMenu() const { return searchMenu_; }
     CMyTreeCtrl& Tree() { return tree_; }
     CMyTreeCtrl& ResultTree() { return resultTree_; }
     CSkinCbx& TypeBox() { return skin_.m_alarmType; }
@@ -230,6 +235,7 @@ private:
     CDateTimeCtrl begin_, end_;
     CPlaybackMyMonthDlg calendar_;
     CMenu searchMenu_;
+    CBitmap byChannelBitmap_, byDeviceBitmap_;  // the menu items' pictures
     CBrush editBrush_, backBrush_;
     int searchMode_ = 0;  // 1 by device, 0 by channel
     std::map<int32_t, ALARM_QUERY> queries_;

@@ -1,14 +1,18 @@
 // The alarm search page's rules: the type box per node kind, the queries a node yields for each
 // alarm type (over a small organisation in memory), the day at a time of day and the title that
-// counts the queries.
+// counts the queries; the page offscreen for its filter-mode menu.
 #include "client/playback/playbackalarmsearchdlg.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "client/services/bartestsupport.h"
+#include "model/datastore/datacenter.h"
 #include "ui/toolkit/testorganization.h"
 
 namespace {
@@ -168,6 +172,64 @@ TEST(AlarmSearchRules, TheTitleCountsTheAnsweredQueries)
     EXPECT_EQ(alarmsearch::ProgressTitle(nullptr, 3, 24), "Finding the 3/24 Alarm Port...");
     auto upper = [](const std::string& text) { return "<" + text + ">"; };
     EXPECT_EQ(alarmsearch::ProgressTitle(upper, 1, 2), "<Finding the> 1/2 <Alarm Port...>");
+}
+
+// The filter-mode menu shows each mode's picture beside its caption: the program's own bitmap with
+// its key colour made transparent.
+TEST(AlarmSearchPage, TheFilterModeMenuShowsEachModesPicture)
+{
+    qel::bars::testing::ProgramFolder folder;
+    CDataCenter store;
+    Organisation organisation;
+    AlarmSearchHost host;
+    host.store = &store;
+    host.view = &organisation.view;
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 700}, nullptr, 0));
+    auto page = std::make_unique<CPlaybackAlarmSearchDlg>(host);
+    ASSERT_TRUE(page->Create(&parent));
+
+    const MenuData* menu = page->SearchMenu().Data();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->items.size(), 2u);
+    const struct {
+        UINT id;
+        const char* caption;
+        int resource;
+    } items[] = {{ID_ALARMSEARCH_BY_CHANNEL, "Search By Channel", 295},
+                 {ID_ALARMSEARCH_BY_DEVICE, "Search By Device", 293}};
+    std::vector<QImage> pictures;
+    for (size_t i = 0; i < 2; ++i) {
+        const MenuItem& item = menu->items[i];
+        EXPECT_EQ(item.id, items[i].id);
+        EXPECT_EQ(item.text, items[i].caption);
+        const QImage file(
+            QString::fromStdString(folder.Root() + "res/bitmap-" + std::to_string(items[i].resource) + ".bmp"));
+        ASSERT_FALSE(file.isNull()) << items[i].resource;
+        for (HBITMAP handle : {item.uncheckedBitmap, item.checkedBitmap}) {
+            std::shared_ptr<QImage> picture = CBitmap::ImageOf(handle);
+            ASSERT_TRUE(picture != nullptr && !picture->isNull()) << items[i].caption;
+            ASSERT_EQ(picture->size(), file.size());
+            int keyed = 0;
+            for (int y = 0; y < file.height(); ++y) {
+                for (int x = 0; x < file.width(); ++x) {
+                    const QRgb source = file.pixel(x, y);
+                    if ((source & 0xFFFFFFu) == 0xFF00FFu) {
+                        ++keyed;
+                        EXPECT_EQ(qAlpha(picture->pixel(x, y)), 0);
+                    } else {
+                        EXPECT_EQ(picture->pixel(x, y), source | 0xFF000000u);
+                    }
+                }
+            }
+            EXPECT_GT(keyed, 0);
+            EXPECT_LT(keyed, file.width() * file.height());
+        }
+        pictures.push_back(*CBitmap::ImageOf(item.uncheckedBitmap));
+    }
+    EXPECT_FALSE(pictures[0] == pictures[1]);
+    page.reset();
+    parent.DestroyWindow();
 }
 
 }  // namespace

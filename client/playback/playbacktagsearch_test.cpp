@@ -3,8 +3,11 @@
 // driven by the test.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
+#include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/testorganization.h"
 
 using qel::bars::testing::ProgramFolder;
@@ -291,6 +295,78 @@ TEST(TagMaps, DepartmentsAreDashedByDepthAndCamerasOfTheirOwnAddNoChannels)
     EXPECT_EQ(panel.TagTimeFrom(), 0);
     panel.DestroyWindow();
     parent.DestroyWindow();
+}
+
+// ---- the skin --------------------------------------------------------------------------------------
+
+// The search and advanced buttons are their pictures, each state cut from the button's strip at its
+// rectangle, with the caption as their tooltip; a skin without the strips leaves the captions.
+TEST_F(TagPages, TheSearchAndAdvancedButtonsAreThePicturesOfTheSkin)
+{
+    const std::string set = folder_->Root() + "Interface/Default/";
+    const std::string skinFile = set + "playback_search_tag_config.ini";
+    const struct {
+        UINT id;
+        const char* strip;
+        std::string prefix;
+        const char* caption;
+    } buttons[] = {{IDC_TAGSEARCH_SEARCH, "tagsearch_search.bmp", "Ok", "Search"},
+                   {IDC_TAGSEARCH_ADVANCED, "tagsearch_advance.bmp", "Ad", "Advanced"}};
+    // normal, pressed, hover and disabled as the button chooses them
+    const struct {
+        UINT itemState;
+        bool hover;
+        const char* key;
+    } states[] = {
+        {0, false, "_Up"}, {ODS_SELECTED, false, "_Down"}, {0, true, "_Over"}, {ODS_DISABLED, false, "_Disable"}};
+
+    Make();
+    for (const auto& b : buttons) {
+        auto* button = dynamic_cast<CxSkinButton*>(page_->GetDlgItem(static_cast<int>(b.id)));
+        ASSERT_NE(button, nullptr) << b.caption;
+        EXPECT_EQ(button->GetWindowText(), "") << b.caption;
+        EXPECT_EQ(button->GetToolTipText(), b.caption);
+        CBitmap strip;
+        ASSERT_TRUE(LoadBitmapFile(set + b.strip, &strip)) << b.strip;
+        RECT place{};
+        button->GetClientRect(&place);
+        std::vector<QImage> shown;
+        for (const auto& state : states) {
+            RECT r{};
+            ASSERT_TRUE(qel::toolkit::ReadSkinRect(skinFile, "MainButtons", (b.prefix + state.key).c_str(), &r));
+            CBitmap cut;
+            ASSERT_TRUE(CutBitmap(strip.m_hObject, r, &cut));
+            auto image = CBitmap::ImageOf(button->ImageForState(state.itemState, state.hover));
+            ASSERT_TRUE(image != nullptr) << b.caption << state.key;
+            EXPECT_TRUE(*image == *CBitmap::ImageOf(cut.m_hObject)) << b.caption << state.key;
+            EXPECT_EQ(image->width(), place.right - place.left) << b.caption << state.key;
+            EXPECT_EQ(image->height(), place.bottom - place.top) << b.caption << state.key;
+            shown.push_back(*image);
+        }
+        // Each state looks different.
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i] == shown[j]) << b.caption << " states " << i << " and " << j;
+    }
+
+    // A skin that names no strips: the buttons keep their captions.
+    std::string original;
+    {
+        std::ifstream in(skinFile, std::ios::binary);
+        original.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string plain = original;
+    for (const char* key : {"BackImage_Search=", "BackImage_Advance="})
+        plain.replace(plain.find(key), std::strlen(key), std::string("Unused_") + key);
+    std::ofstream(skinFile, std::ios::binary | std::ios::trunc) << plain;
+    page_.reset();
+    Make();
+    std::ofstream(skinFile, std::ios::binary | std::ios::trunc) << original;
+    for (const auto& b : buttons) {
+        CWnd* button = page_->GetDlgItem(static_cast<int>(b.id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetWindowText(), b.caption);
+    }
 }
 
 // ---- search --------------------------------------------------------------------------------------

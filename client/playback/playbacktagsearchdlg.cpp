@@ -97,6 +97,33 @@ std::string TagText(const char* field, size_t size)
 
 }  // namespace tagsearch
 
+namespace {
+
+// A button's four pictures (normal, pressed, hover, disabled) cut from the strip the skin names
+// under [MainSettings] image at the rectangles PREFIX_Up, _Down, _Over and _Disable of
+// [MainButtons]; false, the button untouched, when the strip or a rectangle is missing.
+bool SkinPictureButton(const CLoadBmp& skin, const char* image, const std::string& prefix, CxSkinButton* button)
+{
+    const std::string& file = skin.SkinFilePath();
+    const std::string name = qel::toolkit::ReadSkinValue(file, "MainSettings", image);
+    CBitmap strip;
+    if (name.empty() || !LoadBitmapFile(skin.ImagePath(name), &strip))
+        return false;
+    const char* const states[4] = {"_Up", "_Down", "_Over", "_Disable"};
+    CBitmap pictures[4];
+    for (int i = 0; i < 4; ++i) {
+        RECT r{};
+        if (!qel::toolkit::ReadSkinRect(file, "MainButtons", (prefix + states[i]).c_str(), &r) ||
+            !CutBitmap(strip.m_hObject, r, &pictures[i]))
+            return false;
+    }
+    button->SetSkin(pictures[0].m_hObject, pictures[1].m_hObject, pictures[2].m_hObject, pictures[3].m_hObject, 0,
+                    CxSkinButton::kCopy, 0, 0);
+    return true;
+}
+
+}  // namespace
+
 // ---- the skin ------------------------------------------------------------------------------
 
 void CPlaybackTagSearchDlgBmp::LoadControls()
@@ -187,6 +214,20 @@ BOOL CPlaybackTagSearchDlg::OnInitDialog()
     advanced_.Create(this);
     language->TranslateDialog(this);
     skin_.Init(this, folder + "\\" + kSkinFile, folder, language->GetRootPath(), 0);
+    // The two buttons are their pictures; the caption stays only where the skin has none.
+    const struct {
+        CxSkinButton* button;
+        const char* image;
+        const char* prefix;
+        const char* caption;
+    } pictured[] = {{&searchButton_, "BackImage_Search", "Ok", "Search"},
+                    {&advancedButton_, "BackImage_Advance", "Ad", "Advanced"}};
+    for (const auto& b : pictured) {
+        if (SkinPictureButton(skin_, b.image, b.prefix, b.button)) {
+            b.button->SetWindowText("");
+            b.button->SetToolTipText(Tr(b.caption));
+        }
+    }
 
     const std::string& file = skin_.SkinFilePath();
     auto read = [&file](const char* key, RECT fallback) {

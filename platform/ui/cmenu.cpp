@@ -3,6 +3,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/ui/gdi.h"
 #include "platform/ui/hosts.h"
 
 namespace {
@@ -201,6 +202,16 @@ UINT CMenu::CheckMenuItem(UINT item, UINT flags)
     UINT old = it->flags & MF_CHECKED;
     it->flags = (it->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
     return old;
+}
+
+BOOL CMenu::SetMenuItemBitmaps(UINT item, UINT flags, const CBitmap* unchecked, const CBitmap* checked)
+{
+    MenuItem* it = Find(item, flags);
+    if (it == nullptr)
+        return FALSE;
+    it->uncheckedBitmap = unchecked != nullptr ? unchecked->m_hObject : 0;
+    it->checkedBitmap = checked != nullptr ? checked->m_hObject : 0;
+    return TRUE;
 }
 
 BOOL CMenu::CheckMenuRadioItem(UINT first, UINT last, UINT check, UINT flags)

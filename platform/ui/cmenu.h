@@ -9,6 +9,8 @@
 
 #include "platform/ui/cwnd.h"
 
+class CBitmap;
+
 inline constexpr UINT MF_STRING = 0x0;
 inline constexpr UINT MF_ENABLED = 0x0;
 inline constexpr UINT MF_UNCHECKED = 0x0;
@@ -33,6 +35,10 @@ struct MenuItem {
     UINT id = 0;
     std::string text;
     std::shared_ptr<MenuData> subMenu;
+    // The pictures shown beside the text while the item is unchecked and checked (0: none). The
+    // menu keeps the handles only: their owner keeps the bitmaps while the menu lives.
+    HBITMAP uncheckedBitmap = 0;
+    HBITMAP checkedBitmap = 0;
 };
 
 struct MenuData {
@@ -64,6 +70,9 @@ public:
     UINT CheckMenuItem(UINT item, UINT flags);
     BOOL CheckMenuRadioItem(UINT first, UINT last, UINT check, UINT flags);
     UINT EnableMenuItem(UINT item, UINT flags);
+    // The item's pictures for its unchecked and checked state (either may be null); FALSE when
+    // there is no item.
+    BOOL SetMenuItemBitmaps(UINT item, UINT flags, const CBitmap* unchecked, const CBitmap* checked);
     UINT GetMenuState(UINT item, UINT flags) const;
     int GetMenuItemCount() const;
     UINT GetMenuItemID(int position) const;

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTest>
@@ -559,6 +560,38 @@ TEST(Controls, ComboKeepsItemDataAndNotifiesUserChoices)
     ASSERT_TRUE(editable.Create(WS_VISIBLE | CBS_DROPDOWN, RECT{0, 30, 150, 54}, &panel, 1401));
     ASSERT_NE(editable.GetEditChild(), nullptr);
     EXPECT_EQ(editable.GetEditChild()->GetDlgCtrlID(), 1001);
+}
+
+// An item shows its unchecked or checked picture as its check state says, as the Qt host shows it.
+TEST(Menus, AnItemsPictureFollowsItsCheckState)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 32837, "Search By Channel");
+    menu.AppendMenu(MF_STRING, 32835, "Search By Device");
+    QImage red(13, 13, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    QImage blue(13, 13, QImage::Format_ARGB32);
+    blue.fill(QColor(0, 0, 255));
+    CBitmap unchecked, checked;
+    ASSERT_TRUE(unchecked.CreateFromImage(red));
+    ASSERT_TRUE(checked.CreateFromImage(blue));
+    EXPECT_TRUE(menu.SetMenuItemBitmaps(32837, MF_BYCOMMAND, &unchecked, &checked));
+    EXPECT_FALSE(menu.SetMenuItemBitmaps(40000, MF_BYCOMMAND, &unchecked, &checked));
+    auto centre = [](QAction* action) { return action->icon().pixmap(13, 13).toImage().pixel(6, 6); };
+
+    QMenu shown;
+    qel::ui::AddMenuItems(&shown, menu);
+    ASSERT_EQ(shown.actions().size(), 2);
+    EXPECT_EQ(shown.actions()[0]->text(), "Search By Channel");
+    EXPECT_EQ(centre(shown.actions()[0]), qRgb(255, 0, 0));
+    EXPECT_TRUE(shown.actions()[1]->icon().isNull());
+
+    menu.CheckMenuItem(32837, MF_BYCOMMAND | MF_CHECKED);
+    QMenu again;
+    qel::ui::AddMenuItems(&again, menu);
+    ASSERT_EQ(again.actions().size(), 2);
+    EXPECT_EQ(centre(again.actions()[0]), qRgb(0, 0, 255));
 }
 
 TEST(Menus, PopupReturnsTheChosenCommandThroughTheHost)

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -263,6 +265,9 @@ void AddActions(QMenu* target, const MenuData& data)
             action->setCheckable(true);
             action->setChecked(true);
         }
+        const HBITMAP picture = (item.flags & MF_CHECKED) ? item.checkedBitmap : item.uncheckedBitmap;
+        if (std::shared_ptr<QImage> image = CBitmap::ImageOf(picture); image && !image->isNull())
+            action->setIcon(QIcon(QPixmap::fromImage(*image)));
     }
 }
 
@@ -351,6 +356,12 @@ bool EnabledItem(const MenuData& data, UINT id)
 }
 
 }  // namespace
+
+void AddMenuItems(QMenu* target, const CMenu& menu)
+{
+    if (const MenuData* data = menu.Data(); target != nullptr && data != nullptr)
+        AddActions(target, *data);
+}
 
 IMessageBoxHost& Hosts::MessageBoxes()
 {

@@ -13,6 +13,7 @@
 
 class CMenu;
 class CWnd;
+class QMenu;
 
 namespace qel::ui {
 
@@ -86,6 +87,10 @@ public:
     // Shows the pop-up and returns the chosen command id, 0 when none.
     virtual UINT Track(const CMenu& menu, POINT screenPoint, CWnd* owner) = 0;
 };
+
+// The pop-up's items added to target as the Qt menu host shows them: texts, separators, sub-menus,
+// states and the items' pictures.
+void AddMenuItems(QMenu* target, const CMenu& menu);
 
 // The installed hosts (Qt ones unless a test installed others).
 class Hosts {

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -141,6 +142,9 @@ struct CSimMedia::Impl {
     std::mutex lock;  // guards faults, pending controls and the log
     std::map<std::string, Fault> faults;
     bool dropAll = false;
+    // "media-hold on": recorded streams send nothing until "media-hold off" (a test reads what a
+    // client started with before its data comes).
+    std::atomic<bool> holdPlayback{false};
     std::vector<std::string> log;
     std::vector<std::string> talkReports;
     VideoProfile profile{};
@@ -410,6 +414,9 @@ struct CSimMedia::Impl {
         if (s.endSent || (s.tcp && s.out.size() > kMaxTcpQueued)) {
             return;  // a slow reader holds the recording back; nothing is dropped
         }
+        if (holdPlayback.load()) {
+            return;  // held: the stream goes on where it was once released
+        }
         std::vector<std::vector<uint8_t>> frames;
         const bool done = s.playback->Due(now, &frames, 50);
         for (const std::vector<uint8_t>& f : frames) {
@@ -653,6 +660,15 @@ bool CSimMedia::Control(const std::string& line)
         in >> scale;
         recordings_->SetScale(scale);
         return scale > 0;
+    }
+    if (word == "media-hold") {
+        std::string value;
+        in >> value;
+        if (value != "on" && value != "off") {
+            return false;
+        }
+        impl_->holdPlayback = value == "on";
+        return true;
     }
     if (word == "media-drop") {
         std::lock_guard<std::mutex> guard(impl_->lock);

@@ -46,6 +46,7 @@ public:
 
     // "media-status METHOD CODE [COUNT]": the next COUNT (default 1, -1 every) requests of METHOD
     // are answered with CODE. "media-drop": every RTSP connection and RTP stream is closed.
+    // "media-hold on|off": recorded streams send nothing while on.
     // False for a line it does not know.
     bool Control(const std::string& line);
 

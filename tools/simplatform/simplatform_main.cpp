@@ -56,7 +56,8 @@ void Usage()
                  "  --control reads control lines from standard input (close, login-status CODE [COUNT],\n"
                  "  status OP CODE [COUNT], silent OP, unsilent OP, split N, merge on|off, udp-echo on|off, quit;\n"
                  "  device-login ID STATUS [COUNT], device-silent ID on|off, device-busy ID CHANNEL on|off,\n"
-                 "  device-close ID, device-block ID BYTES; media-status METHOD CODE [COUNT], media-drop;\n"
+                 "  device-close ID, device-block ID BYTES; media-status METHOD CODE [COUNT], media-drop,\n"
+                 "  media-hold on|off;\n"
                  "  proxy-refuse ID on|off, proxy-remove ID CHANNEL;\n"
                  "  picture-status CODE [COUNT], picture-silent on|off, picture-framing length|close|chunked,\n"
                  "  picture-pieces N, picture-require-host on|off).\n");

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/win/profile.h"
@@ -120,6 +122,28 @@ bool LoadBitmapFile(const std::string& path, CBitmap* bitmap)
         return false;
     bitmap->DeleteObject();
     return bitmap->LoadFromFile(path) != FALSE;
+}
+
+bool LoadBitmapResource(const std::string& rootFolder, int id, CBitmap* bitmap)
+{
+    CBitmap file;
+    if (bitmap == nullptr || !LoadBitmapFile(rootFolder + "res/bitmap-" + std::to_string(id) + ".bmp", &file))
+        return false;
+    std::shared_ptr<QImage> image = CBitmap::ImageOf(file.m_hObject);
+    if (!image || image->isNull())
+        return false;
+    QImage picture = image->convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = qRgb(GetRValue(qel::toolkit::kKeyColor), GetGValue(qel::toolkit::kKeyColor),
+                          GetBValue(qel::toolkit::kKeyColor));
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if ((row[x] & 0x00FFFFFFu) == (key & 0x00FFFFFFu))
+                row[x] = 0;
+    }
+    // Kept with its alpha channel (a bitmap made from an image is opaque).
+    bitmap->DeleteObject();
+    return bitmap->Attach(CBitmap::Register(std::make_shared<QImage>(std::move(picture)))) != FALSE;
 }
 
 bool CreateBitmapRegion(HBITMAP bitmap, COLORREF key, CRgn* region)

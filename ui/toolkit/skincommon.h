@@ -58,6 +58,9 @@ const MessageBoxHandler& GetMessageBoxHandler();
 
 // Loads a bitmap file (BMP, also PNG and JPEG) at its own size; true when loaded.
 bool LoadBitmapFile(const std::string& path, CBitmap* bitmap);
+// One of the program's own pictures by resource id (a menu item's bitmap, ...): "res/bitmap-ID.bmp"
+// in the program folder rootFolder, its pixels of the key colour made transparent; true when loaded.
+bool LoadBitmapResource(const std::string& rootFolder, int id, CBitmap* bitmap);
 // The bitmap's area minus every run of pixels of the key colour, into region; false (region
 // unchanged) when the bitmap is empty.
 bool CreateBitmapRegion(HBITMAP bitmap, COLORREF key, CRgn* region);
