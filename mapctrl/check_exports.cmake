@@ -11,6 +11,8 @@ foreach(line IN LISTS lines)
   endif()
   if(line MATCHES " T (DllRegisterServer|DllUnregisterServer|DllGetClassObject|DllCanUnloadNow)$")
     math(EXPR found "${found} + 1")
+  elseif(line MATCHES " [bdrt] ")
+    # Local binding (the sanitizers keep some type information in the dynamic table): no export.
   elseif(line MATCHES " [A-Za-z] _ZSt")
     # The standard library's inline objects (std::piecewise_construct) keep their binding.
   elseif(NOT line MATCHES " [A-Za-z] (_init|_fini|__bss_start|_edata|_end)$")
