@@ -6,6 +6,9 @@
 //   qel-map-host --registry FILE [--register LIBRARY] [--img-path DIR] [--picture-server IP[:PORT]]
 //                [--size WxH] [--enable-camera KEY]... [--enable-alarmdev KEY]...
 //                [--map DOCUMENT] [--flash TYPE:KEY]... [--png FILE]
+//                [--name KEY=TEXT]... [--ticks N]
+// --name hands an enabled node its display name (SetNodeInfo) before the document loads; --ticks
+// sends the flash timer's tick N times before the PNG is saved (an odd count shows the blink marks).
 #include <QApplication>
 #include <QPixmap>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "mapctrl/korvaneids.h"
+#include "mapctrl/nodeinfo.h"
 #include "platform/component/component.h"
 #include "platform/component/dispatchtable.h"
 #include "platform/ui/cwnd.h"
@@ -45,7 +49,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: qel-map-host --registry FILE [--register LIBRARY] [--img-path DIR] "
                  "[--picture-server IP[:PORT]] [--size WxH] [--enable-camera KEY]... [--enable-alarmdev KEY]... "
-                 "[--map DOCUMENT] [--flash TYPE:KEY]... [--png FILE]\n");
+                 "[--map DOCUMENT] [--flash TYPE:KEY]... [--png FILE] [--name KEY=TEXT]... [--ticks N]\n");
     return 2;
 }
 
@@ -58,6 +62,8 @@ int main(int argc, char** argv)
 
     std::string registryFile, libraryToRegister, imgPath, server, document, png;
     std::vector<std::string> cameras, alarmDevs, flashes;
+    std::vector<std::string> names;
+    int ticks = 0;
     int width = 800;
     int height = 600;
     for (int k = 1; k < argc; ++k) {
@@ -83,6 +89,10 @@ int main(int argc, char** argv)
             flashes.push_back(value);
         else if (arg == "--png")
             png = value;
+        else if (arg == "--name" && value.find('=') != std::string::npos)
+            names.push_back(value);
+        else if (arg == "--ticks" && std::sscanf(value.c_str(), "%d", &ticks) == 1 && ticks >= 0 && ticks <= 100)
+            continue;
         else if (arg == "--size" && std::sscanf(value.c_str(), "%dx%d", &width, &height) == 2 && width > 0 &&
                  height > 0 && width <= 8000 && height <= 8000)
             continue;
@@ -141,6 +151,14 @@ int main(int argc, char** argv)
         call(KV_ENABLECAMERANODE, {Variant::String(key), Variant::Int32(1), Variant::Int32(0)});
     for (const std::string& key : alarmDevs)
         call(KV_ENABLEALARMDEVNODE, {Variant::String(key), Variant::Int32(1), Variant::Int32(0)});
+    std::vector<NodeInfo> infos;
+    infos.reserve(names.size());
+    for (const std::string& name : names) {
+        const size_t equals = name.find('=');
+        infos.push_back(NodeInfo{name.substr(equals + 1), 0, 0, ""});
+        call(KV_SETNODEINFO,
+             {Variant::String(name.substr(0, equals)), Variant::Pointer(reinterpret_cast<uintptr_t>(&infos.back()))});
+    }
     if (!document.empty())
         call(KV_LOADXMLFILE, {Variant::String(document)});
     for (const std::string& flash : flashes) {
@@ -150,6 +168,9 @@ int main(int argc, char** argv)
         call(KV_FLASHINMAP,
              {Variant::Int32(std::atoi(flash.substr(0, colon).c_str())), Variant::String(flash.substr(colon + 1))});
     }
+    for (int k = 0; k < ticks; ++k)
+        if (CWnd* wnd = CWnd::FromHandle(window))
+            wnd->SendMessage(WM_TIMER, 9, 0);
     QApplication::processEvents();
     if (!png.empty()) {
         CWnd* wnd = CWnd::FromHandle(window);
