@@ -93,7 +93,7 @@ map_shot() {
   <Maps>
     <Map id="1" linkPos="0:0">
       <Camera id="1001" type="1" direction="2" pos="80:60"/>
-      <Camera id="1002" type="1" direction="4" pos="300:120"/>
+      <Camera id="1002" type="1" direction="4" pos="300:90"/>
       <Camera id="1003" type="1" direction="6" pos="480:300"/>
       <Camera id="1004" type="2" direction="0" pos="200:330"/>
       <Door id="7" physicalid="p7" title="Gate" pos="440:80" type="1" num="1"/>
