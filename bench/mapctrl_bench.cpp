@@ -7,6 +7,8 @@
 //   the download (the peak is reset first), which must not grow with the picture.
 // - BM_FillMapNodesWithBlinkingSubMaps: CKorvaneCtrl::FillMapNodes over a site of 200 maps of 50
 //   cameras each, 100 of them blinking below the shown map; offscreen.
+// - BM_PaintMap/zoom2: one paint of the control at 1920 x 1080 over a 4000 x 3000 picture with
+//   1,000 labelled cameras, fitted (0) and at the factor 2.0 (1); offscreen.
 #include <benchmark/benchmark.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -14,6 +16,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QWidget>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -269,6 +273,60 @@ void BM_FillMapNodesWithBlinkingSubMaps(benchmark::State& state)
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_FillMapNodesWithBlinkingSubMaps)->Unit(benchmark::kMicrosecond);
+
+constexpr int kPaintNodes = 1000;
+
+// One paint of the control at 1920 x 1080: a 4000 x 3000 picture scaled (fitted, or at 2.0 around
+// the middle) and 1,000 cameras of all eight directions with their labels, some marked, some
+// blinking with the mark shown. Rendered into an image as a window system repaints the control.
+void BM_PaintMap(benchmark::State& state)
+{
+    TempDir dir;
+    const std::string pictures = dir.path() + "/pictures";
+    std::filesystem::create_directories(pictures + "/LocalDomain");
+    QImage picture(4000, 3000, QImage::Format_RGB32);
+    picture.fill(0xDDE4EE);
+    if (!picture.save(QString::fromStdString(pictures + "/LocalDomain/site.png"), "PNG")) {
+        state.SkipWithError("no picture");
+        return;
+    }
+    std::string cameras;
+    for (int k = 0; k < kPaintNodes; ++k)
+        cameras += R"(<Camera id=")" + std::to_string(k) + R"(" type="1" direction=")" + std::to_string(k % 8) +
+                   R"(" pos=")" + std::to_string((k * 397) % 3960) + ":" + std::to_string((k * 151) % 2960) + R"("/>)";
+    const std::string file = dir.path() + "/site.xml";
+    std::ofstream(file) << R"(<?xml version="1.0"?><MapInfo><Images id="1" imgRoot="http://127.0.0.1:1/">)"
+                           R"(<Image id="1" name="Site" title="t" image="site.png"/></Images><Maps>)"
+                           R"(<Map id="1" linkPos="0:0">)"
+                        << cameras << "</Map></Maps></MapInfo>";
+    CWnd host;
+    host.Create("Host", "", WS_POPUP, RECT{0, 0, 1920, 1080}, nullptr, 0);
+    CKorvaneCtrl ctrl;
+    ctrl.CreateControlWindow(host.m_hWnd, RECT{0, 0, 1920, 1080}, 1017);
+    ctrl.SetImgPath(pictures);
+    for (int k = 0; k < kPaintNodes; ++k) {
+        ctrl.EnableCameraNode(std::to_string(k), 1, 0);
+        const NodeInfo info{"Camera " + std::to_string(k) + (k % 3 == 0 ? " east wing stair well" : ""), 0,
+                            k % 10 == 0 ? 2 : 0, ""};
+        ctrl.SetNodeInfo(std::to_string(k), &info);
+    }
+    if (ctrl.LoadXMLFile(file) != 0 || ctrl.MapState() != 1) {
+        state.SkipWithError("the site did not load");
+        return;
+    }
+    for (int k = 5; k < kPaintNodes; k += 10)
+        ctrl.FlashInMap(qel::korvane::kNodeCamera, std::to_string(k));
+    ctrl.SendMessage(WM_TIMER, CKorvaneCtrl::kFlashTimerId, 0);  // the marks shown
+    if (state.range(0) != 0)
+        ctrl.SetZoomState(2.0, 0, POINT{4000, 3000});
+    QImage target(1920, 1080, QImage::Format_RGB32);
+    for (auto _ : state) {
+        ctrl.GetWidget()->render(&target);
+        benchmark::DoNotOptimize(target.bits());
+    }
+    state.counters["scale"] = ctrl.ScaleX();
+}
+BENCHMARK(BM_PaintMap)->ArgName("zoom2")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -11,6 +11,8 @@ foreach(line IN LISTS lines)
   endif()
   if(line MATCHES " T (DllRegisterServer|DllUnregisterServer|DllGetClassObject|DllCanUnloadNow)$")
     math(EXPR found "${found} + 1")
+  elseif(line MATCHES " [bdrt] ")
+    # Local binding (the sanitizers keep some type information in the dynamic table): no export.
   elseif(line MATCHES " [A-Za-z] _ZT?[IS]?St")
     # The standard library's inline objects (std::piecewise_construct) and the type information
     # of its classes (a shared pointer's count) keep their binding.

@@ -12,6 +12,7 @@
 
 #include "base/log/clogger.h"
 #include "mapctrl/korvaneids.h"
+#include "mapctrl/mapresources.h"
 #include "mapctrl/picfiledownload.h"
 #include "mapctrl/picturepath.h"
 #include "platform/component/dispatchtable.h"
@@ -333,12 +334,18 @@ int CKorvaneCtrl::OnCreate(void* createStruct)
     m_ZoomSlider.SetVertical();
     m_ZoomSlider.SetRange(0, 10);
     m_ZoomSlider.SetPos(10);
+    // A picture that can't be loaded leaves its list empty; creation goes on.
     m_ilMarks.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
+    AddMapIcon(&m_ilMarks, IDI_MAP_ALARM_MARK);
+    AddMapIcon(&m_ilMarks, IDI_MAP_BLINK_MARK);
     m_ilDoorMarks.Create(32, 32, ILC_COLOR32 | ILC_MASK, 1, 1);
+    AddMapIcon(&m_ilDoorMarks, IDI_MAP_BLINK_MARK);
+    AddMapIcon(&m_ilDoorMarks, IDI_MAP_DOOR);
     for (const TypeIcon& t : kTypeIcons) {
         auto image = std::make_unique<TypeImage>();
         image->key = t.key;
         image->images.Create(32, 32, ILC_COLOR32 | ILC_MASK, 1, 1);
+        AddMapIcon(&image->images, t.icon);
         m_mapTypeImage[t.key] = std::move(image);
     }
     return 0;
@@ -1310,7 +1317,11 @@ void CKorvaneCtrl::InvalidateMark(int x, int y)
         return;
     const int left = static_cast<int>(x * m_dScaleX + m_ptOrigin.x);
     const int top = static_cast<int>(y * m_dScaleY + m_ptOrigin.y);
-    const RECT mark{left, top, left + kMarkSize, top + kMarkSize};
+    // The mark grows with the icons when icon zoom is on.
+    int iconSize = 0;
+    int markSize = 0;
+    GetIconSize(&iconSize, &markSize);
+    const RECT mark{left, top, left + markSize, top + markSize};
     InvalidateRect(&mark, TRUE);
 }
 
@@ -1758,19 +1769,4 @@ void CKorvaneCtrl::OnPaint()
     RECT rc{};
     GetClientRect(&rc);
     OnDraw(&dc, rc);
-}
-
-void CKorvaneCtrl::OnDraw(CDC* dc, const RECT& bounds)
-{
-    dc->FillSolidRect(&bounds, 0x00999999);
-    if (m_pCurMap == nullptr || m_bmpMap.GetSafeHandle() == 0)
-        return;
-    const int width = static_cast<int>(m_nPicWidth * m_dScaleX);
-    const int height = static_cast<int>(m_nPicHeight * m_dScaleY);
-    m_ptOrigin = POINT{(bounds.right - bounds.left - width) / 2, (bounds.bottom - bounds.top - height) / 2};
-    CDC memory;
-    memory.CreateCompatibleDC(dc);
-    CBitmap* old = memory.SelectObject(&m_bmpMap);
-    dc->StretchBlt(m_ptOrigin.x, m_ptOrigin.y, width, height, &memory, 0, 0, m_nPicWidth, m_nPicHeight, SRCCOPY);
-    memory.SelectObject(old);
 }

@@ -389,4 +389,44 @@ private:
     RECT m_rcBreview{0, 0, 0, 0};  // the overview's place in the client area
     CNodeListDlg m_NodeListDlg;
     CBreviewDlg m_BreviewDlg;
+    // --- Painting (korvanepaint.cpp): the view geometry, icons, marks, labels, the rubber band ----
+public:
+    // How an image-list picture is drawn: through its mask, as it is (the lists have no background
+    // colour, so this also leaves the masked pixels alone), or blended half with the highlight
+    // colour (a selected node).
+    enum ImageStyle { kImageTransparent, kImageNormal, kImageBlend50 };
+    static constexpr int kIconSize = 32;
+    static constexpr int kLabelWidth = 250;
+    static constexpr int kLabelLineHeight = 16;
+    static constexpr int kLabelLineChars = 10;
+    static constexpr COLORREF kBandColour = 0x00999999;
+
+    // The icon table key of a node type (and a camera's direction): 0, or -102 with the key emptied.
+    static int GetIconKey(int type, int direction, std::string* key);
+    // The lines of a node's label (characters, not bytes, are counted).
+    static std::vector<std::string> LabelLines(const std::string& text, bool selected);
+    // The icon size and the alarm mark size at the slider's position.
+    void GetIconSize(int* iconSize, int* markSize) const;
+    // The picture's top-left corner in the view; keeps the centre on the part shown.
+    void ComputeViewOrigin(const RECT& bounds);
+    // The grey bands beside a picture smaller than the view.
+    void FillViewMargins(const RECT& bounds, CDC* dc);
+    void DrawNodeLabel(const std::string& text, int labelOffset, int iconSize, bool selected, POINT origin, POINT node,
+                       CDC* dc);
+    // The rubber band of a running selection: 0, or -1 when there is none to draw.
+    int DrawTrackFrame(CDC* dc);
+
+    // The view state the painter reads (tests, the review host; the mouse and the slider set it
+    // in the control itself).
+    POINT ViewOrigin() const { return m_ptOrigin; }
+    void SetZoomState(double scale, int sliderPos, POINT centre);
+    void SetTrackState(int trackMode, int trackDrawn, POINT down, POINT end);
+    // Sets a record's selected flag only (the selection lists stay as they are); -1 out of range.
+    int SetNodeSelected(NodeKind kind, size_t index, int selected);
+
+private:
+    void PaintNodeList(LockedNodeList<MapNodeView>& list, int type, int iconSize, int markSize, CDC* dc);
+    void PaintMarks(const MapNodeView& view, int x, int y, int markSize, CDC* dc);
+    // The overview window repaints its frame of the view when it is shown; it joins here.
+    void RefreshOverview();
 };

@@ -65,8 +65,8 @@ map_site_host() {
   QEL_HOME="$map_site_dir/home" "$build/tools/qelmaphost/qel-map-host" --registry "$map_site_dir/registry.ini" \
     --register "$build/mapctrl/libKorvane.so" --img-path "$map_site_dir/pictures" --picture-server 127.0.0.1 \
     --language 1 --enable-camera 1001 --enable-camera 1002 --enable-camera 1003 --enable-camera 2001 \
-    --camera-name "1001=Main entrance" --camera-name "1002=Car park dome" --camera-name "1003=Loading bay" \
-    --camera-name "2001=Hall" --map "$map_site_dir/site.xml" --flash 1:1001 "$@"
+    --name "1001=Main entrance" --name "1002=Car park dome" --name "1003=Loading bay" \
+    --name "2001=Hall" --map "$map_site_dir/site.xml" --flash 1:1001 "$@"
 }
 
 map_site_stop() {

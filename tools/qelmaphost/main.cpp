@@ -5,9 +5,11 @@
 // and can stay on the display for a person to try it.
 //
 //   qel-map-host --registry FILE [--register LIBRARY] [--img-path DIR] [--picture-server IP[:PORT]]
-//                [--size WxH] [--language 0|1] [--enable-camera KEY]... [--camera-name KEY=NAME]...
-//                [--enable-alarmdev KEY]... [--map DOCUMENT] [--flash TYPE:KEY]... [--zoom-steps N]
-//                [--png FILE] [--show SECONDS (0: until the window is closed)]
+//                [--size WxH] [--language 0|1] [--enable-camera KEY]... [--name KEY=TEXT]...
+//                [--enable-alarmdev KEY]... [--map DOCUMENT] [--flash TYPE:KEY]... [--ticks N]
+//                [--zoom-steps N] [--png FILE] [--show SECONDS (0: until the window is closed)]
+// --name hands an enabled node its display name (SetNodeInfo) before the document loads; --ticks
+// sends the flash timer's tick N times before the PNG is saved (an odd count shows the blink marks).
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
@@ -49,8 +51,8 @@ int Usage()
     std::fprintf(stderr,
                  "usage: qel-map-host --registry FILE [--register LIBRARY] [--img-path DIR] "
                  "[--picture-server IP[:PORT]] [--size WxH] [--language 0|1] [--enable-camera KEY]... "
-                 "[--camera-name KEY=NAME]... [--enable-alarmdev KEY]... [--map DOCUMENT] [--flash TYPE:KEY]... "
-                 "[--zoom-steps N] [--png FILE] [--show SECONDS]\n");
+                 "[--name KEY=TEXT]... [--enable-alarmdev KEY]... [--map DOCUMENT] [--flash TYPE:KEY]... "
+                 "[--ticks N] [--zoom-steps N] [--png FILE] [--show SECONDS]\n");
     return 2;
 }
 
@@ -63,6 +65,7 @@ int main(int argc, char** argv)
 
     std::string registryFile, libraryToRegister, imgPath, server, document, png;
     std::vector<std::string> cameras, alarmDevs, flashes, names;
+    int ticks = 0;
     int width = 800;
     int height = 600;
     int language = -1;  // -1: SetOcxAttribute is not called
@@ -89,8 +92,6 @@ int main(int argc, char** argv)
             alarmDevs.push_back(value);
         else if (arg == "--flash")
             flashes.push_back(value);
-        else if (arg == "--camera-name" && value.find('=') != std::string::npos)
-            names.push_back(value);
         else if (arg == "--language" && (value == "0" || value == "1"))
             language = value == "1" ? 1 : 0;
         else if (arg == "--zoom-steps" && std::sscanf(value.c_str(), "%d", &zoomSteps) == 1 && zoomSteps >= 0 &&
@@ -101,6 +102,10 @@ int main(int argc, char** argv)
             continue;
         else if (arg == "--png")
             png = value;
+        else if (arg == "--name" && value.find('=') != std::string::npos)
+            names.push_back(value);
+        else if (arg == "--ticks" && std::sscanf(value.c_str(), "%d", &ticks) == 1 && ticks >= 0 && ticks <= 100)
+            continue;
         else if (arg == "--size" && std::sscanf(value.c_str(), "%dx%d", &width, &height) == 2 && width > 0 &&
                  height > 0 && width <= 8000 && height <= 8000)
             continue;
@@ -160,15 +165,16 @@ int main(int argc, char** argv)
         call(KV_SETDOWNLOADPICSERVERIP, {Variant::String(server)});
     for (const std::string& key : cameras)
         call(KV_ENABLECAMERANODE, {Variant::String(key), Variant::Int32(1), Variant::Int32(0)});
-    std::vector<NodeInfo> infos(names.size());
-    for (size_t k = 0; k < names.size(); ++k) {
-        const size_t equals = names[k].find('=');
-        infos[k].strName = names[k].substr(equals + 1);
-        call(KV_SETNODEINFO,
-             {Variant::String(names[k].substr(0, equals)), Variant::Pointer(reinterpret_cast<uintptr_t>(&infos[k]))});
-    }
     for (const std::string& key : alarmDevs)
         call(KV_ENABLEALARMDEVNODE, {Variant::String(key), Variant::Int32(1), Variant::Int32(0)});
+    std::vector<NodeInfo> infos;
+    infos.reserve(names.size());
+    for (const std::string& name : names) {
+        const size_t equals = name.find('=');
+        infos.push_back(NodeInfo{name.substr(equals + 1), 0, 0, ""});
+        call(KV_SETNODEINFO,
+             {Variant::String(name.substr(0, equals)), Variant::Pointer(reinterpret_cast<uintptr_t>(&infos.back()))});
+    }
     if (!document.empty())
         call(KV_LOADXMLFILE, {Variant::String(document)});
     for (const std::string& flash : flashes) {
@@ -178,8 +184,10 @@ int main(int argc, char** argv)
         call(KV_FLASHINMAP,
              {Variant::Int32(std::atoi(flash.substr(0, colon).c_str())), Variant::String(flash.substr(colon + 1))});
     }
-    // The step button above the slider, pressed as often as asked: each one a larger picture.
     CWnd* wnd = CWnd::FromHandle(window);
+    for (int k = 0; k < ticks && wnd != nullptr; ++k)
+        wnd->SendMessage(WM_TIMER, 9, 0);
+    // The step button above the slider, pressed as often as asked: each one a larger picture.
     for (int k = 0; k < zoomSteps && wnd != nullptr; ++k)
         wnd->SendMessage(WM_COMMAND, 215, 0);
     QApplication::processEvents();
