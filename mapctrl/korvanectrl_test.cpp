@@ -619,114 +619,116 @@ TEST_F(KorvaneTest, TheButtonTipsFollowTheLanguageOfTheAttributes)
         setenv("QEL_HOME", saved.c_str(), 1);
     else
         unsetenv("QEL_HOME");
-    // The drawing script's body colours of the pictures a test looks for (MapResource::rgb).
-    constexpr unsigned kCameraRightBody = 0x963CBE;
-    constexpr unsigned kCameraUpBody = 0x3CAA50;
-    constexpr unsigned kDoorBody = 0x966028;
-    constexpr unsigned kAlarmMarkBody = 0xE61E1E;
-    constexpr unsigned kBlinkMarkBody = 0xFAAA00;
+}
 
-    // The smallest rectangle of the shot's pixels of a colour inside area; empty when none.
-    QRect Extent(const QImage& shot, unsigned rgb, const QRect& area)
-    {
-        QRect found;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                if ((shot.pixel(x, y) & 0xFFFFFF) == rgb)
-                    found |= QRect(x, y, 1, 1);
-        return found;
+// The drawing script's body colours of the pictures a test looks for (MapResource::rgb).
+constexpr unsigned kCameraRightBody = 0x963CBE;
+constexpr unsigned kCameraUpBody = 0x3CAA50;
+constexpr unsigned kDoorBody = 0x966028;
+constexpr unsigned kAlarmMarkBody = 0xE61E1E;
+constexpr unsigned kBlinkMarkBody = 0xFAAA00;
+
+// The smallest rectangle of the shot's pixels of a colour inside area; empty when none.
+QRect Extent(const QImage& shot, unsigned rgb, const QRect& area)
+{
+    QRect found;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) == rgb)
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+// Whether anything but the picture's colour lies in area.
+bool Drawn(const QImage& shot, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) != 0x336699u)
+                return true;
+    return false;
+}
+
+TEST_F(KorvaneTest, NodesArePaintedWithTheirIconsMarksAndLabelsAndBlinkWithTheTimer)
+{
+    const std::string doc = dir_ / "site.xml";
+    WriteFile(doc, Document("http://127.0.0.1:1/", Image(1, "Campus", "campus.png"),
+                            R"(<Map id="1" linkPos="0:0">)" + Camera("1001", "300:440") +
+                                R"(<Camera id="1002" type="1" direction="0" pos="300:660"/>)"
+                                R"(<Camera id="1003" type="1" direction="8" pos="700:660"/>)"
+                                R"(<Camera id="1004" type="1" direction="0" pos="700:440"/>)"
+                                R"(<Door id="7" physicalid="p" title="t" pos="120:200" type="1" num="1"/>)"
+                                "</Map>"));
+    WritePicture(Local("campus.png"), 1000, 1000);
+    for (const char* key : {"1001", "1002", "1003", "1004"})
+        Call(KV_ENABLECAMERANODE, {Variant::String(key), Variant::Int32(1), Variant::Int32(0)});
+    NodeInfo names[] = {{"0123456789ABCDEFGHIJklm", 0, 0, ""},
+                        {"0123456789ABCDEFGHIJabcdefghijKLMNO", 0, 0, ""},
+                        {"hidden", 0, 0, ""},
+                        {"", 0, 2, ""}};
+    const char* keys[] = {"1001", "1002", "1003", "1004"};
+    for (size_t k = 0; k < std::size(keys); ++k)
+        Call(KV_SETNODEINFO, {Variant::String(keys[k]), Variant::Pointer(reinterpret_cast<uintptr_t>(&names[k]))});
+    ASSERT_EQ(Int(KV_LOADXMLFILE, {Variant::String(doc)}), 0);
+    CWnd* wnd = CWnd::FromHandle(window_);
+    ASSERT_NE(wnd, nullptr);
+    auto shot = [&] { return wnd->GetWidget()->grab().toImage(); };
+
+    // 1000 x 1000 at 0.5 from (0, 0): each icon's top-left corner at (x / 2, y / 2).
+    QImage image = shot();
+    struct Icon {
+        unsigned body;
+        int x, y;
+    };
+    for (const Icon& icon : {Icon{kCameraRightBody, 150, 220}, Icon{kCameraUpBody, 150, 330},
+                             Icon{kCameraUpBody, 350, 220}, Icon{kDoorBody, 60, 100}}) {
+        const QRect body = Extent(image, icon.body, QRect(icon.x - 8, icon.y - 8, 48, 48));
+        EXPECT_TRUE(QRect(icon.x, icon.y, 32, 32).contains(body)) << std::hex << icon.body << " " << body.x();
+        EXPECT_GE(body.width(), 24) << std::hex << icon.body;
     }
+    // Direction 8 names no icon: neither icon nor label.
+    EXPECT_FALSE(Drawn(image, QRect(350, 330, 32, 32)));
+    EXPECT_FALSE(Drawn(image, QRect(300, 362, 130, 32)));
+    // Labels, 16 pixels a line under the icon: 23 characters on three lines, 35 on two.
+    auto lines = [&](int x, int top) {
+        int n = 0;
+        while (n < 6 && Drawn(image, QRect(x - 109, top + 16 * n, 250, 16)))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(lines(150, 220 + 32), 3);
+    EXPECT_EQ(lines(150, 330 + 32), 2);
 
-    // Whether anything but the picture's colour lies in area.
-    bool Drawn(const QImage& shot, const QRect& area)
-    {
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                if ((shot.pixel(x, y) & 0xFFFFFF) != 0x336699u)
-                    return true;
-        return false;
+    // A marked camera shows its alarm mark always; a blinking one its blink mark every other tick.
+    const QRect blinkMark(150, 220, 16, 16);
+    const QRect alarmMark(350, 220, 16, 16);
+    EXPECT_FALSE(Extent(image, kAlarmMarkBody, alarmMark).isEmpty());
+    EXPECT_EQ(Int(KV_FLASHINMAP, {Variant::Int32(1), Variant::String("1001")}), 0);
+    for (int tick = 0; tick < 3; ++tick) {
+        image = shot();
+        const bool phase = tick % 2 == 1;
+        EXPECT_EQ(Extent(image, kBlinkMarkBody, QRect(130, 200, 60, 60)).isEmpty(), !phase) << tick;
+        if (phase)
+            EXPECT_TRUE(blinkMark.contains(Extent(image, kBlinkMarkBody, QRect(130, 200, 60, 60))));
+        EXPECT_FALSE(Extent(image, kAlarmMarkBody, alarmMark).isEmpty()) << tick;
+        wnd->SendMessage(WM_TIMER, 9, 0);
     }
+}
 
-    TEST_F(KorvaneTest, NodesArePaintedWithTheirIconsMarksAndLabelsAndBlinkWithTheTimer)
-    {
-        const std::string doc = dir_ / "site.xml";
-        WriteFile(doc, Document("http://127.0.0.1:1/", Image(1, "Campus", "campus.png"),
-                                R"(<Map id="1" linkPos="0:0">)" + Camera("1001", "300:440") +
-                                    R"(<Camera id="1002" type="1" direction="0" pos="300:660"/>)"
-                                    R"(<Camera id="1003" type="1" direction="8" pos="700:660"/>)"
-                                    R"(<Camera id="1004" type="1" direction="0" pos="700:440"/>)"
-                                    R"(<Door id="7" physicalid="p" title="t" pos="120:200" type="1" num="1"/>)"
-                                    "</Map>"));
-        WritePicture(Local("campus.png"), 1000, 1000);
-        for (const char* key : {"1001", "1002", "1003", "1004"})
-            Call(KV_ENABLECAMERANODE, {Variant::String(key), Variant::Int32(1), Variant::Int32(0)});
-        NodeInfo names[] = {{"0123456789ABCDEFGHIJklm", 0, 0, ""},
-                            {"0123456789ABCDEFGHIJabcdefghijKLMNO", 0, 0, ""},
-                            {"hidden", 0, 0, ""},
-                            {"", 0, 2, ""}};
-        const char* keys[] = {"1001", "1002", "1003", "1004"};
-        for (size_t k = 0; k < std::size(keys); ++k)
-            Call(KV_SETNODEINFO, {Variant::String(keys[k]), Variant::Pointer(reinterpret_cast<uintptr_t>(&names[k]))});
-        ASSERT_EQ(Int(KV_LOADXMLFILE, {Variant::String(doc)}), 0);
-        CWnd* wnd = CWnd::FromHandle(window_);
-        ASSERT_NE(wnd, nullptr);
-        auto shot = [&] { return wnd->GetWidget()->grab().toImage(); };
-
-        // 1000 x 1000 at 0.5 from (0, 0): each icon's top-left corner at (x / 2, y / 2).
-        QImage image = shot();
-        struct Icon {
-            unsigned body;
-            int x, y;
-        };
-        for (const Icon& icon : {Icon{kCameraRightBody, 150, 220}, Icon{kCameraUpBody, 150, 330},
-                                 Icon{kCameraUpBody, 350, 220}, Icon{kDoorBody, 60, 100}}) {
-            const QRect body = Extent(image, icon.body, QRect(icon.x - 8, icon.y - 8, 48, 48));
-            EXPECT_TRUE(QRect(icon.x, icon.y, 32, 32).contains(body)) << std::hex << icon.body << " " << body.x();
-            EXPECT_GE(body.width(), 24) << std::hex << icon.body;
-        }
-        // Direction 8 names no icon: neither icon nor label.
-        EXPECT_FALSE(Drawn(image, QRect(350, 330, 32, 32)));
-        EXPECT_FALSE(Drawn(image, QRect(300, 362, 130, 32)));
-        // Labels, 16 pixels a line under the icon: 23 characters on three lines, 35 on two.
-        auto lines = [&](int x, int top) {
-            int n = 0;
-            while (n < 6 && Drawn(image, QRect(x - 109, top + 16 * n, 250, 16)))
-                ++n;
-            return n;
-        };
-        EXPECT_EQ(lines(150, 220 + 32), 3);
-        EXPECT_EQ(lines(150, 330 + 32), 2);
-
-        // A marked camera shows its alarm mark always; a blinking one its blink mark every other tick.
-        const QRect blinkMark(150, 220, 16, 16);
-        const QRect alarmMark(350, 220, 16, 16);
-        EXPECT_FALSE(Extent(image, kAlarmMarkBody, alarmMark).isEmpty());
-        EXPECT_EQ(Int(KV_FLASHINMAP, {Variant::Int32(1), Variant::String("1001")}), 0);
-        for (int tick = 0; tick < 3; ++tick) {
-            image = shot();
-            const bool phase = tick % 2 == 1;
-            EXPECT_EQ(Extent(image, kBlinkMarkBody, QRect(130, 200, 60, 60)).isEmpty(), !phase) << tick;
-            if (phase)
-                EXPECT_TRUE(blinkMark.contains(Extent(image, kBlinkMarkBody, QRect(130, 200, 60, 60))));
-            EXPECT_FALSE(Extent(image, kAlarmMarkBody, alarmMark).isEmpty()) << tick;
-            wnd->SendMessage(WM_TIMER, 9, 0);
-        }
-    }
-
-    TEST_F(KorvaneTest, NodesAreDrawnOverThePlaceholderWhenThePictureIsMissing)
-    {
-        const std::string doc = dir_ / "site.xml";
-        WriteFile(doc, Document("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/maps/",
-                                Image(1, "Campus", "campus.png"),
-                                R"(<Map id="1" linkPos="0:0">)" + Camera("1001", "64:48") + "</Map>"));
-        Call(KV_ENABLECAMERANODE, {Variant::String("1001"), Variant::Int32(1), Variant::Int32(0)});
-        ASSERT_EQ(Int(KV_LOADXMLFILE, {Variant::String(doc)}), 0);
-        EXPECT_TRUE(Events(KVE_ONMAPCHANGED).empty());
-        // The 320 x 240 placeholder fills the 500 x 500 view: 64:48 lies at (100, 100).
-        const QImage image = CWnd::FromHandle(window_)->GetWidget()->grab().toImage();
-        const QRect body = Extent(image, kCameraRightBody, image.rect());
-        EXPECT_TRUE(QRect(100, 100, 32, 32).contains(body)) << body.x() << "," << body.y();
-        EXPECT_GE(body.width(), 24);
-    }
+TEST_F(KorvaneTest, NodesAreDrawnOverThePlaceholderWhenThePictureIsMissing)
+{
+    const std::string doc = dir_ / "site.xml";
+    WriteFile(doc,
+              Document("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/maps/", Image(1, "Campus", "campus.png"),
+                       R"(<Map id="1" linkPos="0:0">)" + Camera("1001", "64:48") + "</Map>"));
+    Call(KV_ENABLECAMERANODE, {Variant::String("1001"), Variant::Int32(1), Variant::Int32(0)});
+    ASSERT_EQ(Int(KV_LOADXMLFILE, {Variant::String(doc)}), 0);
+    EXPECT_TRUE(Events(KVE_ONMAPCHANGED).empty());
+    // The 320 x 240 placeholder fills the 500 x 500 view: 64:48 lies at (100, 100).
+    const QImage image = CWnd::FromHandle(window_)->GetWidget()->grab().toImage();
+    const QRect body = Extent(image, kCameraRightBody, image.rect());
+    EXPECT_TRUE(QRect(100, 100, 32, 32).contains(body)) << body.x() << "," << body.y();
+    EXPECT_GE(body.width(), 24);
+}
 
 }  // namespace

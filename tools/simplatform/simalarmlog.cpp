@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "protocol/clientops2/alarmrecordentry.h"
 
@@ -42,13 +43,20 @@ size_t CSimAlarmLog::LinkRecordings(const std::vector<SimRecordingFile>& files)
 
 void CSimAlarmLog::Fill(int32_t count, const std::string& device, int32_t type, int32_t number, int64_t last, bool wide)
 {
+    // One a second up to last, but never before the local day of last began, so a search of that
+    // day finds them all at any hour (a fill just after midnight goes on past last instead).
+    const time_t at = static_cast<time_t>(last);
+    std::tm local{};
+    localtime_r(&at, &local);
+    const int64_t dayStart = last - (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+    const int64_t first = std::max<int64_t>(last - count + 1, dayStart);
     std::lock_guard<std::mutex> guard(lock_);
     for (int32_t n = 1; n <= count; ++n) {
         SimAlarmEntry entry;
         entry.device = device;
         entry.number = number;
         entry.type = type;
-        entry.time = last - count + n;
+        entry.time = first + n - 1;
         entry.description = "filled " + std::to_string(n);
         entries_.push_back(Kept{entry, wide});
     }

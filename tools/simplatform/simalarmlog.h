@@ -47,7 +47,8 @@ public:
     // or 3), at its start, numbered as the client numbers channels (from 0, as the recordings'
     // "$N"), each with a new plan id; returns how many.
     size_t LinkRecordings(const std::vector<SimRecordingFile>& files);
-    // count alarms of one kind at times one second apart ending at `last`; with wide, each
+    // count alarms of one kind at times one second apart ending at `last` (starting no earlier than
+    // the local day of `last`, so they may run past it just after midnight); with wide, each
     // description fills its field to the last byte without a terminating zero.
     void Fill(int32_t count, const std::string& device, int32_t type, int32_t number, int64_t last, bool wide);
 
