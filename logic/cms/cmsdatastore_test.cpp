@@ -126,6 +126,10 @@ TEST_F(CmsDataStoreTest, MonitorSchemeParsesIntoTheSchemeInForceAndWritesBack)
 
 TEST_F(CmsDataStoreTest, MatrixTaskDocuments)
 {
+    // The documents are built from the tasks handed to the decoders, never from the scheme in force.
+    int parsed = -1;
+    data_.WithPendingDecoderTasks([&](XMLMonitorSchemeParser& pending) { parsed = pending.ParseString(kScheme); });
+    ASSERT_EQ(parsed, 0);
     ASSERT_EQ(cms_.StoreMonitorScheme(kScheme), 0);
     struct Case {
         const char* name;
