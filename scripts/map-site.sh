@@ -3,9 +3,10 @@
 # platform's picture server on 127.0.0.1 and a demo site map document whose pictures it serves (it
 # draws a floor plan with the file's name for every picture), shown by the map control's review
 # host tools/qel-map-host.
-#   map_site_start BUILD       starts BUILD's qel-simplatform, waits for its picture server and
+#   map_site_start BUILD [PORT] starts BUILD's qel-simplatform, waits for its picture server and
 #                              writes the document, a registry file and the control's texts file
-#                              into a folder of its own ($map_site_dir)
+#                              into a folder of its own ($map_site_dir); with PORT, the document
+#                              names that port and no platform is started (a failing fetch)
 #   map_site_host BUILD OPT... runs BUILD's qel-map-host on that document: the cameras enabled and
 #                              named, camera 1001 blinking, the English texts; OPT are further
 #                              options (--zoom-steps N, --png FILE, --show SECONDS)
@@ -16,24 +17,26 @@ map_site_dir=
 
 map_site_start() {
   local build=$1
+  local port=${2:-}
   map_site_dir=$(mktemp -d)
-  local log="$map_site_dir/simplatform.log"
-  QEL_SIM_PASSWORD=map "$build/tools/simplatform/qel-simplatform" --port 0 --user admin --groups 1 \
-    --no-devices --dms 0 >"$log" 2>&1 &
-  map_site_pid=$!
-  local port=
-  for _ in $(seq 1 600); do
-    port=$(sed -n 's/.*picture server listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$log" | head -n1)
-    [ -n "$port" ] && break
-    kill -0 "$map_site_pid" 2>/dev/null || break
-    sleep 0.1
-  done
   if [ -z "$port" ]; then
-    echo "map site: qel-simplatform's picture server did not start:" >&2
-    cat "$log" >&2
-    return 1
+    local log="$map_site_dir/simplatform.log"
+    QEL_SIM_PASSWORD=map "$build/tools/simplatform/qel-simplatform" --port 0 --user admin --groups 1 \
+      --no-devices --dms 0 >"$log" 2>&1 &
+    map_site_pid=$!
+    for _ in $(seq 1 600); do
+      port=$(sed -n 's/.*picture server listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$log" | head -n1)
+      [ -n "$port" ] && break
+      kill -0 "$map_site_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -z "$port" ]; then
+      echo "map site: qel-simplatform's picture server did not start:" >&2
+      cat "$log" >&2
+      return 1
+    fi
+    echo "map site: pictures served on 127.0.0.1:$port" >&2
   fi
-  echo "map site: pictures served on 127.0.0.1:$port" >&2
   # The host program's folder: the control reads its button texts from ocx/English.ini there.
   mkdir -p "$map_site_dir/home/ocx" "$map_site_dir/pictures"
   cp client/resources/ocx/English.ini "$map_site_dir/home/ocx/"

@@ -37,10 +37,11 @@
 # in step by time, with the control bar, the time line and the record list.
 # tag-search (tags saved through the tagging dialog and found, the advanced panel shown) and tagging
 # (the tagging dialog in add mode over a playing window) show the tag pages against qel-simplatform.
-# map-control-fit (a site map fitted, cameras with labels, a door, an alarm input and a sub-map
-# link), map-control-blink (the same with a camera blinking, its mark shown) and
-# map-control-placeholder (a map whose picture can't be fetched) show the map control in
-# qel-map-host, the pictures fetched from qel-simplatform's picture server.
+# map-control-fit (the demo site map of scripts/map-site.sh fitted: cameras with labels, a door and
+# a sub-map link), map-control-blink (the same with a camera blinking, its mark shown),
+# map-control-zoom (zoomed in by four steps of the slider's button) and map-control-placeholder (a
+# map whose picture can't be fetched) show the map control in qel-map-host, the pictures fetched
+# from qel-simplatform's picture server.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -78,69 +79,22 @@ client_shot() {
   echo shot | QT_QPA_PLATFORM=offscreen "$build/client/app/qel-client-screenshot" --port "$port" --user admin \
     --out "$out" "$@"
 }
-# The map control in qel-map-host over a site document whose pictures come from the given port.
-map_shot() {
-  local name=$1 port=$2
-  shift 2
-  local work
-  work=$(mktemp -d)
-  cat >"$work/site.xml" <<EOF
-<?xml version="1.0"?>
-<MapInfo>
-  <Images id="1" imgRoot="http://127.0.0.1:$port/maps/">
-    <Image id="1" name="Campus" title="Campus" image="campus.jpg"/>
-    <Image id="2" name="Floor 2" title="Floor 2" image="floor2.jpg"/>
-  </Images>
-  <Maps>
-    <Map id="1" linkPos="0:0">
-      <Camera id="1001" type="1" direction="2" pos="80:60"/>
-      <Camera id="1002" type="1" direction="4" pos="300:90"/>
-      <Camera id="1003" type="1" direction="6" pos="480:300"/>
-      <Camera id="1004" type="2" direction="0" pos="200:330"/>
-      <Door id="7" physicalid="p7" title="Gate" pos="440:80" type="1" num="1"/>
-      <AlarmInput id="21" physicalid="p21" title="Smoke" pos="560:400" num="1" type="1" level="1"/>
-      <Map id="2" linkPos="110:200"/>
-    </Map>
-  </Maps>
-</MapInfo>
-EOF
-  QT_QPA_PLATFORM=offscreen "$build/tools/qelmaphost/qel-map-host" --registry "$work/registry.ini" \
-    --register "$build/mapctrl/libKorvane.so" --img-path "$work/pictures" --size 800x600 \
-    --enable-camera 1001 --enable-camera 1002 --enable-camera 1003 --enable-camera 1004 \
-    --name "1001=Main gate" --name "1002=Lobby camera 2, reception desk" --name "1003=Car park north entrance" \
-    --name "1004=Dome 4" --map "$work/site.xml" --png "$out/$name.png" "$@"
-  rm -rf "$work"
-}
 case "${1:-}" in
-  map-control-fit | map-control-blink | map-control-placeholder)
+  map-control-fit | map-control-blink | map-control-placeholder | map-control-zoom)
+    # the map control in its review host over the demo site, its pictures from the picture server
     release_tree_build "$build" qel-map-host Korvane qel-simplatform
     mkdir -p "$out"
-    if [ "$1" = map-control-placeholder ]; then
-      map_shot "$1" 1 # nothing listens on port 1: the fetch fails at once
-    else
-      simlog=$(mktemp)
-      QEL_SIM_PASSWORD=shot "$build/tools/simplatform/qel-simplatform" --port 0 --user admin --groups 1 --no-devices \
-        --dms 0 >"$simlog" 2>&1 &
-      simpid=$!
-      trap 'kill $simpid 2>/dev/null || true; rm -f "$simlog"' EXIT
-      port=
-      for _ in $(seq 1 600); do
-        port=$(sed -n 's/.*picture server listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$simlog" | head -n1)
-        [ -n "$port" ] && break
-        kill -0 "$simpid" 2>/dev/null || break
-        sleep 0.1
-      done
-      if [ -z "$port" ]; then
-        echo "screenshot: qel-simplatform did not start:" >&2
-        cat "$simlog" >&2
-        exit 1
-      fi
-      if [ "$1" = map-control-blink ]; then
-        map_shot "$1" "$port" --flash 1:1001 --ticks 1
-      else
-        map_shot "$1" "$port"
-      fi
-    fi
+    # shellcheck source=scripts/map-site.sh
+    source scripts/map-site.sh
+    trap map_site_stop EXIT
+    case "$1" in
+      map-control-placeholder) map_site_start "$build" 1 ;; # nothing listens on port 1: the fetch fails at once
+      *) map_site_start "$build" ;;
+    esac
+    extra=(--ticks 0)
+    [ "$1" = map-control-blink ] && extra=(--ticks 1)         # one tick of the flash timer shows the blink mark
+    [ "$1" = map-control-zoom ] && extra=(--zoom-steps 4) # four steps of the slider's button
+    QT_QPA_PLATFORM=offscreen map_site_host "$build" "${extra[@]}" --png "$out/$1.png"
     echo "$out/$1.png"
     exit 0 ;;
   client-login | client-main)
@@ -205,16 +159,6 @@ case "${1:-}" in
   serial-settings)  # the serial port settings, a kept choice preselected
     release_tree_build "$build" qel-serial-screenshot
     program="$build/client/serial/qel-serial-screenshot" ;;
-  map-control-zoom)  # the map control zoomed in by four steps of its slider's button, from the picture server
-    release_tree_build "$build" qel-map-host qel-simplatform
-    mkdir -p "$out"
-    # shellcheck source=scripts/map-site.sh
-    source scripts/map-site.sh
-    trap map_site_stop EXIT
-    map_site_start "$build"
-    QT_QPA_PLATFORM=offscreen map_site_host "$build" --zoom-steps 4 --png "$out/$1.png"
-    echo "$out/$1.png"
-    exit 0 ;;
   client-*)  # the main window's bars and small windows, with the project's own sets
     release_tree_build "$build" qel-bars-screenshot
     program="$build/client/bars/qel-bars-screenshot" ;;
