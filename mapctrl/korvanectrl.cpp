@@ -12,6 +12,7 @@
 
 #include "base/log/clogger.h"
 #include "mapctrl/korvaneids.h"
+#include "mapctrl/korvanepanel.h"
 #include "mapctrl/mapresources.h"
 #include "mapctrl/picfiledownload.h"
 #include "mapctrl/picturepath.h"
@@ -32,31 +33,8 @@ std::atomic<int32_t> g_languageFlag{0};
 std::atomic<int32_t> g_skinVersion{1};
 std::atomic<uint32_t> g_windowColour{0x00CA9050};  // RGB(80, 144, 202)
 
-constexpr UINT kSliderId = 205;
 constexpr DWORD kSliderStyle = 0x5000030E;   // visible child: notify, centred image, bitmap
 constexpr DWORD kExStyleTransparent = 0x20;  // what lies behind shows through
-
-// The navigation panel: id, left and top from the client rectangle's right or left and top or
-// bottom, size, and its bitmap's resource number.
-struct PanelButton {
-    UINT id;
-    bool fromRight;
-    int dx;
-    bool fromBottom;
-    int dy;
-    int width;
-    int height;
-    int bitmap;
-    const char* text;
-};
-constexpr PanelButton kPanel[] = {
-    {273, true, -20, false, 65, 15, 15, 226, "o"}, {208, false, 5, true, -20, 27, 15, 229, ""},
-    {209, false, 57, true, -20, 27, 15, 232, ""},  {210, false, 37, true, -20, 15, 15, 231, ""},
-    {201, true, -40, false, 5, 15, 15, 233, ""},   {202, true, -40, false, 45, 15, 15, 227, ""},
-    {203, true, -60, false, 25, 15, 15, 228, ""},  {204, true, -20, false, 25, 15, 15, 230, ""},
-    {206, true, -40, false, 25, 15, 15, 226, ""},  {215, true, -40, false, 65, 15, 15, 235, ""},
-    {216, true, -40, false, 188, 15, 15, 234, ""}, {271, true, -10, true, -77, 10, 47, 272, ""},
-};
 
 // The icon of every node-type key.
 struct TypeIcon {
@@ -316,19 +294,14 @@ int CKorvaneCtrl::OnCreate(void* createStruct)
     CButton* buttons[] = {&m_btnDeviceTree, &m_btnFormerMap, &m_btnAfterMap, &m_btnFirstMap,
                           &m_btnPanUp,      &m_btnPanDown,   &m_btnPanLeft,  &m_btnPanRight,
                           &m_btnPanCenter,  &m_btnZoomOut,   &m_btnZoomIn,   &m_btnThumbnail};
-    for (size_t k = 0; k < std::size(kPanel); ++k) {
-        const PanelButton& b = kPanel[k];
-        const int left = b.fromRight ? rc.right + b.dx : rc.left + b.dx;
-        const int top = b.fromBottom ? rc.bottom + b.dy : rc.top + b.dy;
-        const RECT place{left, top, left + b.width, top + b.height};
+    for (size_t k = 0; k < std::size(korvanepanel::kButtons); ++k) {
+        const korvanepanel::Place& b = korvanepanel::kButtons[k];
         // A button whose face can't be loaded stays without one; creation goes on.
-        buttons[k]->Create(b.text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, place, this, b.id);
-        if (b.id == 271)
-            m_rcThumbnailBtn = RECT{rc.right - 10, rc.bottom - 77, rc.right, rc.bottom - 30};
+        buttons[k]->Create(b.text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, b.In(rc), this, b.id);
     }
+    m_rcThumbnailBtn = korvanepanel::ThumbnailButtonHome(rc);
     // The zoom slider: a transparent static child, vertical, 0..10 at 10.
-    m_ZoomSlider.Create("", kSliderStyle, RECT{rc.right - 40, rc.top + 80, rc.right - 25, rc.top + 188}, this,
-                        kSliderId);
+    m_ZoomSlider.Create("", kSliderStyle, korvanepanel::kSlider.In(rc), this, korvanepanel::kSliderId);
     m_ZoomSlider.ModifyStyleEx(0, kExStyleTransparent);
     SetPanelPictures();
     m_ZoomSlider.SetVertical();

@@ -8,30 +8,10 @@
 #include "base/log/clogger.h"
 #include "mapctrl/bitmapslidermodel.h"
 #include "mapctrl/korvanectrl.h"
+#include "mapctrl/korvanepanel.h"
 #include "mapctrl/mapresources.h"
 
 namespace {
-
-constexpr UINT kSliderId = 205;
-
-// The panel after a resize: id, left from the client rectangle's right (or left) edge, top from its
-// top (or bottom) edge, size.
-struct PanelPlace {
-    UINT id;
-    bool fromRight;
-    int dx;
-    bool fromBottom;
-    int dy;
-    int width;
-    int height;
-};
-constexpr PanelPlace kPanelPlaces[] = {
-    {201, true, -40, false, 5, 15, 15},   {202, true, -40, false, 45, 15, 15}, {203, true, -60, false, 25, 15, 15},
-    {204, true, -20, false, 25, 15, 15},  {206, true, -40, false, 25, 15, 15}, {215, true, -40, false, 65, 15, 15},
-    {216, true, -40, false, 188, 15, 15}, {273, true, -20, false, 65, 15, 15}, {208, false, 5, true, -20, 27, 15},
-    {209, false, 57, true, -20, 27, 15},  {210, false, 37, true, -20, 15, 15}, {205, true, -40, false, 80, 15, 108},
-    {271, true, -10, true, -77, 10, 47},
-};
 
 // The tooltip of each panel control: its key in the texts file.
 struct PanelTip {
@@ -144,15 +124,16 @@ void CKorvaneCtrl::OnSize(UINT type, int cx, int cy)
     RECT rc{0, 0, 0, 0};
     GetClientRect(&rc);
     m_rcView = rc;
-    for (const PanelPlace& p : kPanelPlaces) {
-        CWnd* control = GetDlgItem(static_cast<int>(p.id));
-        if (control == nullptr)
-            continue;
-        const int left = p.fromRight ? rc.right + p.dx : rc.left + p.dx;
-        const int top = p.fromBottom ? rc.bottom + p.dy : rc.top + p.dy;
-        control->MoveWindow(left, top, p.width, p.height);
-    }
-    m_rcThumbnailBtn = RECT{rc.right - 10, rc.bottom - 77, rc.right, rc.bottom - 30};
+    auto place = [&](const korvanepanel::Place& p) {
+        if (CWnd* control = GetDlgItem(static_cast<int>(p.id))) {
+            const RECT to = p.In(rc);
+            control->MoveWindow(to.left, to.top, to.right - to.left, to.bottom - to.top);
+        }
+    };
+    for (const korvanepanel::Place& p : korvanepanel::kButtons)
+        place(p);
+    place(korvanepanel::kSlider);
+    m_rcThumbnailBtn = korvanepanel::ThumbnailButtonHome(rc);
     PlaceBreview(rc);
     // Before any picture there is nothing to fit: the factor stays as it is.
     if (m_nPicWidth > 0 && m_nPicHeight > 0) {
@@ -234,7 +215,7 @@ bool CKorvaneCtrl::OnViewCommand(UINT id)
 
 LRESULT CKorvaneCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == kSliderMsgFinal && static_cast<UINT>(wParam) == kSliderId)
+    if (message == kSliderMsgFinal && static_cast<UINT>(wParam) == korvanepanel::kSliderId)
         return OnZoomSliderChanged(wParam, lParam);
     return CWnd::WindowProc(message, wParam, lParam);
 }
