@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -291,13 +292,11 @@ int CKorvaneCtrl::OnCreate(void* createStruct)
     RECT rc{};
     GetClientRect(&rc);
     CreatePopups();
-    CButton* buttons[] = {&m_btnDeviceTree, &m_btnFormerMap, &m_btnAfterMap, &m_btnFirstMap,
-                          &m_btnPanUp,      &m_btnPanDown,   &m_btnPanLeft,  &m_btnPanRight,
-                          &m_btnPanCenter,  &m_btnZoomOut,   &m_btnZoomIn,   &m_btnThumbnail};
-    for (size_t k = 0; k < std::size(korvanepanel::kButtons); ++k) {
+    const auto faces = PanelFaces();
+    for (size_t k = 0; k < faces.size(); ++k) {
         const korvanepanel::Place& b = korvanepanel::kButtons[k];
         // A button whose face can't be loaded stays without one; creation goes on.
-        buttons[k]->Create(b.text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, b.In(rc), this, b.id);
+        faces[k].button->Create(b.text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, b.In(rc), this, b.id);
     }
     m_rcThumbnailBtn = korvanepanel::ThumbnailButtonHome(rc);
     // The zoom slider: a transparent static child, vertical, 0..10 at 10.

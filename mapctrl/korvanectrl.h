@@ -9,6 +9,7 @@
 // event handler may call back into the control; the order is blink set before a node list.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -354,6 +355,12 @@ private:
     void ZoomToSlider();
     // Faces of the panel buttons and the slider's bitmaps (OnCreate).
     void SetPanelPictures();
+    // The panel's buttons with their face bitmaps, in the order of the panel's place table.
+    struct PanelFace {
+        CxSkinButton* button;
+        CBitmap* bitmap;
+    };
+    std::array<PanelFace, 12> PanelFaces();
     // A toggle button's face: pressed while its window shows.
     static void ShowToggleChecked(CxSkinButton* button, bool checked);
 

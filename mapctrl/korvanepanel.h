@@ -26,7 +26,7 @@ struct Place {
     }
 };
 
-// In the order of the control's button members.
+// In the order of the control's PanelFaces.
 inline constexpr Place kButtons[] = {
     {273, true, -20, false, 65, 15, 15, 226, "o"}, {208, false, 5, true, -20, 27, 15, 229, ""},
     {209, false, 57, true, -20, 27, 15, 232, ""},  {210, false, 37, true, -20, 15, 15, 231, ""},

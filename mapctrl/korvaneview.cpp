@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <algorithm>
+#include <array>
 
 #include "base/log/clogger.h"
 #include "mapctrl/bitmapslidermodel.h"
@@ -83,35 +84,37 @@ void CKorvaneCtrl::OnSliderStepDown()
 
 // --- layout ---------------------------------------------------------------------------------------
 
+static_assert(std::size(korvanepanel::kButtons) == 12, "one face for every place");
+
+std::array<CKorvaneCtrl::PanelFace, 12> CKorvaneCtrl::PanelFaces()
+{
+    return {{{&m_btnDeviceTree, &m_bmpDeviceTreeBtn},
+             {&m_btnFormerMap, &m_bmpFormerMap},
+             {&m_btnAfterMap, &m_bmpAfterMap},
+             {&m_btnFirstMap, &m_bmpFirstMap},
+             {&m_btnPanUp, &m_bmpPanUp},
+             {&m_btnPanDown, &m_bmpPanDown},
+             {&m_btnPanLeft, &m_bmpPanLeft},
+             {&m_btnPanRight, &m_bmpPanRight},
+             {&m_btnPanCenter, &m_bmpPanCenter},
+             {&m_btnZoomOut, &m_bmpZoomOut},
+             {&m_btnZoomIn, &m_bmpZoomIn},
+             {&m_btnThumbnail, &m_bmpThumbnailBtn}}};
+}
+
 void CKorvaneCtrl::SetPanelPictures()
 {
-    struct Face {
-        CxSkinButton* button;
-        CBitmap* bitmap;
-        int id;
-    };
-    const Face faces[] = {
-        {&m_btnDeviceTree, &m_bmpDeviceTreeBtn, IDB_MAP_PAN_CENTER},
-        {&m_btnFormerMap, &m_bmpFormerMap, IDB_MAP_FORMER},
-        {&m_btnAfterMap, &m_bmpAfterMap, IDB_MAP_AFTER},
-        {&m_btnFirstMap, &m_bmpFirstMap, IDB_MAP_FIRST},
-        {&m_btnPanUp, &m_bmpPanUp, IDB_MAP_PAN_UP},
-        {&m_btnPanDown, &m_bmpPanDown, IDB_MAP_PAN_DOWN},
-        {&m_btnPanLeft, &m_bmpPanLeft, IDB_MAP_PAN_LEFT},
-        {&m_btnPanRight, &m_bmpPanRight, IDB_MAP_PAN_RIGHT},
-        {&m_btnPanCenter, &m_bmpPanCenter, IDB_MAP_PAN_CENTER},
-        {&m_btnZoomOut, &m_bmpZoomOut, IDB_MAP_ZOOM_IN_STEP},
-        {&m_btnZoomIn, &m_bmpZoomIn, IDB_MAP_ZOOM_OUT_STEP},
-        {&m_btnThumbnail, &m_bmpThumbnailBtn, IDB_MAP_THUMBNAIL},
-    };
-    for (const Face& f : faces) {
+    const auto faces = PanelFaces();
+    for (size_t k = 0; k < faces.size(); ++k) {
+        const PanelFace& f = faces[k];
+        const int id = korvanepanel::kButtons[k].bitmap;
         // A face that can't be loaded leaves its button without one.
-        if (!LoadMapBitmap(f.bitmap, f.id)) {
-            QEL_LOG(LOG_WARNING, "map control: no face %d for button %d", f.id, f.button->GetDlgCtrlID());
+        if (!LoadMapBitmap(f.bitmap, id)) {
+            QEL_LOG(LOG_WARNING, "map control: no face %d for button %d", id, f.button->GetDlgCtrlID());
             continue;
         }
         CBitmap pressed;
-        MakePressedFace(f.id, &pressed);
+        MakePressedFace(id, &pressed);
         f.button->SetSkin(*f.bitmap, pressed, *f.bitmap, 0, 0, CxSkinButton::kStretch, 0, 0);
     }
     m_ZoomSlider.SetBitmapChannel(IDB_MAP_SLIDER_CHANNEL);
