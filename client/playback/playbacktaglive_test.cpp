@@ -5,6 +5,7 @@
 // of 0, 500 and 2,000 tags with texts filling their fields and entries that are not listed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -129,7 +130,14 @@ TEST_F(TagLive, AMomentIsTaggedFoundUpdatedPlayedFromFiveSecondsBeforeAndDeleted
     EXPECT_EQ(Page().Maps().channels.count(cameras_[0]), 1u);
     EXPECT_GT(Page().Advanced().Channels().GetCount(), 1);
     Page().ToggleAdvanced();
-    const int64_t moment = static_cast<int64_t>(std::time(nullptr)) - 600;
+    // Ten minutes ago, but on today's records, five seconds before it included: the tag's video is
+    // looked up in the records of its own day.
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    localtime_r(&now, &day);
+    day.tm_hour = day.tm_min = day.tm_sec = 0;
+    const int64_t today = static_cast<int64_t>(std::mktime(&day));
+    const int64_t moment = std::min<int64_t>(now, std::max<int64_t>(now - 600, today + 5));
     PlaybackTagRequest request;
     request.camera.deviceId = device_;
     request.camera.channelId = cameras_[0];
