@@ -408,8 +408,11 @@ void CKorvaneCtrl::OnMouseMove(UINT flags, POINT point)
             GetWidget()->setCursor(LoadMapCursor(kNodeCursor));
     } else {
         EnsureHoverTip();
-        if (hoverTipMade_)
+        if (hoverTipMade_) {
+            // Inactive, the tip's tool shows no text until a node is hovered again.
             m_ttHover.Activate(FALSE);
+            m_ttHover.UpdateTipText(std::string(), this);
+        }
         if (m_hWnd != 0 && GetCapture() != this)
             GetWidget()->unsetCursor();
     }

@@ -234,6 +234,26 @@ TEST_F(KorvaneMouseTest, DoubleClicksOpenSubMapsAskForDomainsAndSpareMarkedNodes
     EXPECT_EQ(ctrl_.MapState(), 1);
 }
 
+TEST_F(KorvaneMouseTest, HoverShowsTheNodesTextWithTheNodeCursor)
+{
+    struct Case {
+        POINT at;
+        const char* tip;  // null: over nothing
+    };
+    const Case cases[] = {
+        {{360, 260}, "Marked"},                        // a camera's name
+        {{20, 20}, nullptr},    {{110, 210}, "Hall"},  // a sub-map's picture name
+        {{210, 210}, "North"},                         // a domain's title
+        {{399, 0}, nullptr},
+    };
+    for (const Case& c : cases) {
+        Send(WM_MOUSEMOVE, 0, c.at);
+        EXPECT_EQ(ctrl_.GetWidget()->toolTip().toStdString(), c.tip != nullptr ? c.tip : "") << c.at.x;
+        EXPECT_EQ(ctrl_.GetWidget()->cursor().shape(), c.tip != nullptr ? Qt::BitmapCursor : Qt::ArrowCursor) << c.at.x;
+    }
+    EXPECT_TRUE(sink_.events.empty());
+}
+
 TEST_F(KorvaneMouseTest, TheWheelZoomsByAFifthANotchBetweenTheFitAndTwo)
 {
     struct Case {
