@@ -4,7 +4,8 @@
 //
 // Every node list is walked under its own lock, one at a time, and a kind's events fire while its
 // lock is held. A host may call the control from an event handler and so rebuild the lists: a hit
-// is therefore found again by its model element after each event, never kept as a position.
+// is therefore found again by its model element after each event, never kept as a position, and
+// once a handler showed another map the click handles no more hits.
 #include <QCursor>
 #include <QWidget>
 #include <algorithm>
@@ -180,6 +181,7 @@ void CKorvaneCtrl::OnLButtonDown(UINT flags, POINT point)
     // Every record of the kind under the point is selected and announced; a later kind is not
     // tested once one had a hit. The hits are found first and each looked up again by its
     // element, since an event handler may rebuild the list.
+    XMLMapItem* const shownMap = m_pCurMap;
     auto handle = [&](auto& list, NodeKind kind, auto fire) {
         OV_Guard<OV_Mutex> guard(list.lock);
         std::vector<const void*> hits;
@@ -189,7 +191,7 @@ void CKorvaneCtrl::OnLButtonDown(UINT flags, POINT point)
         for (const void* element : hits) {
             if (!keep)
                 ClearSelection();
-            auto* record = FindRecord(list, element);
+            auto* record = m_pCurMap == shownMap ? FindRecord(list, element) : nullptr;
             if (record == nullptr)
                 break;
             record->selected = 1;
@@ -267,6 +269,7 @@ void CKorvaneCtrl::OnLButtonDblClk(UINT flags, POINT point)
     enum class Stop { kNone, kKind, kAtOnce };
 
     // Selects every record of a node kind under the point, each announced unless it is marked.
+    XMLMapItem* const shownMap = m_pCurMap;
     auto nodes = [&](LockedNodeList<MapNodeView>& list, NodeKind kind) {
         OV_Guard<OV_Mutex> guard(list.lock);
         std::vector<const void*> hits;
@@ -276,7 +279,7 @@ void CKorvaneCtrl::OnLButtonDblClk(UINT flags, POINT point)
         for (const void* element : hits) {
             if (!keep)
                 ClearSelection();
-            MapNodeView* view = FindRecord(list, element);
+            MapNodeView* view = m_pCurMap == shownMap ? FindRecord(list, element) : nullptr;
             if (view == nullptr)
                 break;
             view->selected = 1;
@@ -326,11 +329,18 @@ void CKorvaneCtrl::OnLButtonDblClk(UINT flags, POINT point)
         std::string prefix;
         BuildDomainPrefix(domain, &prefix);
         if (domain->loaded != 0 && domain->parser != nullptr) {
+            XMLDomain* const formerDomain = m_pCurDomain;
+            const std::string formerFolder = m_strDomainFolder;
             m_pCurDomain = domain;
             m_strDomainFolder = prefix;
             XMLMapItem* root = domain->parser->GetFirstMap();
-            if (root != nullptr && ShowMap(root, true) == 0)
+            if (root != nullptr && ShowMap(root, true) == 0) {
                 m_History.Push(root, domain);
+            } else {
+                // Nothing of the domain is shown: the shown map keeps its own domain.
+                m_pCurDomain = formerDomain;
+                m_strDomainFolder = formerFolder;
+            }
         } else {
             Fire(KVE_ONDOMAINXMLNOTFOUND, {Variant::String(prefix), Variant::Int32(0)});
         }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,11 @@ public:
     void OnEvent(qel::component::DISPID event, const std::vector<Variant>& args) override
     {
         events.push_back({event, args});
+        if (onEvent)
+            onEvent(event);
     }
     std::vector<Event> events;
+    std::function<void(int)> onEvent;
 };
 
 Event Ev(int id, std::vector<Variant> args)
@@ -73,21 +77,20 @@ protected:
         ASSERT_TRUE(host_.Create("Host", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
         ASSERT_NE(ctrl_.CreateControlWindow(host_.m_hWnd, RECT{0, 0, 400, 300}, 1017), HWND{0});
         ctrl_.SetImgPath(dir_ / "pictures");
-        const std::string doc = dir_ / "site.xml";
-        std::ofstream(doc) << R"(<?xml version="1.0"?><MapInfo><Images id="1" imgRoot="http://127.0.0.1:1/">)"
-                              R"(<Image id="1" name="Campus" title="t" image="1.png"/>)"
-                              R"(<Image id="2" name="Hall" title="t" image="2.png"/>)"
-                              R"(<Image id="3" name="Store" title="t" image="3.png"/></Images><Maps>)"
-                              R"(<Map id="1" linkPos="0:0">)"
-                              R"(<Camera id="1001" type="2" direction="0" pos="200:100"/>)"
-                              R"(<Camera id="1002" type="1" direction="0" pos="400:100"/>)"
-                              R"(<Camera id="1003" type="1" direction="0" pos="600:100"/>)"
-                              R"(<Camera id="1004" type="1" direction="0" pos="700:500"/>)"
-                              R"(<AlarmDev id="9A1" type="1" pos="190:90"/>)"
-                              R"(<Door id="5" physicalid="p" title="Gate" pos="600:400" type="1" num="1"/>)"
-                              R"(<Domain id="7" pos="400:400" title="North"/>)"
-                              R"(<Map id="2" linkPos="200:400"><Map id="3" linkPos="10:10"/></Map>)"
-                              R"(</Map></Maps></MapInfo>)";
+        std::ofstream(doc_) << R"(<?xml version="1.0"?><MapInfo><Images id="1" imgRoot="http://127.0.0.1:1/">)"
+                               R"(<Image id="1" name="Campus" title="t" image="1.png"/>)"
+                               R"(<Image id="2" name="Hall" title="t" image="2.png"/>)"
+                               R"(<Image id="3" name="Store" title="t" image="3.png"/></Images><Maps>)"
+                               R"(<Map id="1" linkPos="0:0">)"
+                               R"(<Camera id="1001" type="2" direction="0" pos="200:100"/>)"
+                               R"(<Camera id="1002" type="1" direction="0" pos="400:100"/>)"
+                               R"(<Camera id="1003" type="1" direction="0" pos="600:100"/>)"
+                               R"(<Camera id="1004" type="1" direction="0" pos="700:500"/>)"
+                               R"(<AlarmDev id="9A1" type="1" pos="190:90"/>)"
+                               R"(<Door id="5" physicalid="p" title="Gate" pos="600:400" type="1" num="1"/>)"
+                               R"(<Domain id="7" pos="400:400" title="North"/>)"
+                               R"(<Map id="2" linkPos="200:400"><Map id="3" linkPos="10:10"/></Map>)"
+                               R"(</Map></Maps></MapInfo>)";
         WritePicture(dir_ / "pictures/LocalDomain/1.png", 800, 600);
         WritePicture(dir_ / "pictures/LocalDomain/2.png", 200, 100);
         for (const char* key : {"1001", "1002", "1003", "1004"})
@@ -95,7 +98,7 @@ protected:
         ctrl_.EnableAlarmDevNode("9A1", 1, 0);
         NodeInfo marked{"Marked", 0, 2, ""};
         ASSERT_EQ(ctrl_.SetNodeInfo("1004", &marked), 0);
-        ASSERT_EQ(ctrl_.LoadXMLFile(doc), 0);
+        ASSERT_EQ(ctrl_.LoadXMLFile(doc_), 0);
         ASSERT_EQ(ctrl_.FitScale(), 0.5);
         Shot();  // the painter works out the origin the hit tests use
         ctrl_.Advise(&sink_);
@@ -135,6 +138,7 @@ protected:
     }
 
     qel::testing::TempDir dir_;
+    std::string doc_ = dir_ / "site.xml";
     CWnd host_;
     CKorvaneCtrl ctrl_;
     RecordingSink sink_;
@@ -252,6 +256,53 @@ TEST_F(KorvaneMouseTest, HoverShowsTheNodesTextWithTheNodeCursor)
         EXPECT_EQ(ctrl_.GetWidget()->cursor().shape(), c.tip != nullptr ? Qt::BitmapCursor : Qt::ArrowCursor) << c.at.x;
     }
     EXPECT_TRUE(sink_.events.empty());
+}
+
+TEST_F(KorvaneMouseTest, ALoadedDomainIsEnteredOnlyWhenItsRootMapCanBeShown)
+{
+    XMLDomain* domain = ctrl_.CurrentMap()->FindDomain(7);
+    ASSERT_NE(domain, nullptr);
+    const std::string inner = dir_ / "007.xml";
+    auto load = [&](const char* image) {
+        std::ofstream(inner) << R"(<?xml version="1.0"?><MapInfo><Images id="1" imgRoot="http://127.0.0.1:1/">)"
+                             << image << R"(</Images><Maps><Map id="50" linkPos="0:0"/></Maps></MapInfo>)";
+        ASSERT_GE(domain->parser->LoadFile(inner.c_str()), 0);
+        domain->loaded = 1;
+    };
+    // Its root map has no picture entry: nothing is shown and the shown map keeps its domain.
+    load("");
+    DoubleClick({210, 210});
+    EXPECT_TRUE(sink_.events.empty());
+    EXPECT_EQ(ctrl_.CurrentDomain(), nullptr);
+    EXPECT_EQ(ctrl_.CurrentMap()->id, 1);
+
+    load(R"(<Image id="50" name="North yard" title="t" image="50.png"/>)");
+    WritePicture(dir_ / "pictures/007/50.png", 400, 300);
+    const size_t history = ctrl_.HistorySize();
+    DoubleClick({210, 210});
+    EXPECT_EQ(ctrl_.CurrentDomain(), domain);
+    EXPECT_EQ(ctrl_.CurrentMap()->id, 50);
+    EXPECT_EQ(ctrl_.MapState(), 1);
+    EXPECT_EQ(ctrl_.HistorySize(), history + 1);
+    ASSERT_EQ(sink_.events.size(), 1u);
+    EXPECT_EQ(sink_.events[0].id, KVE_ONMAPCHANGED);
+}
+
+TEST_F(KorvaneMouseTest, AHostThatReloadsTheMapFromAnEventHandlerLeavesTheClickSound)
+{
+    // The handler replaces the whole document the click's records point into.
+    sink_.onEvent = [&](int event) {
+        if (event == KVE_ONCAMERASELECTED || event == KVE_ONRBTNDOWNONCTRL)
+            ASSERT_EQ(ctrl_.LoadXMLFile(doc_), 0);
+    };
+    Click({110, 60});
+    Send(WM_RBUTTONDOWN, 0, {210, 60});
+    DoubleClick({310, 60});
+    sink_.onEvent = nullptr;
+    EXPECT_EQ(ctrl_.CurrentMap()->id, 1);
+    EXPECT_EQ(ctrl_.NodesOf(CKorvaneCtrl::kCameras).size(), 4u);
+    Click({210, 60});
+    EXPECT_EQ(SelectedCameras(), Strings{"1002"});
 }
 
 TEST_F(KorvaneMouseTest, TheWheelZoomsByAFifthANotchBetweenTheFitAndTwo)
