@@ -477,4 +477,8 @@ private:
     void RepaintSelection();
     // After a left-button selection: the mouse captured and the node cursor.
     void CaptureForNode();
+    // The control's cursor: 0 the arrow, else the cursor resource shown (made once per change).
+    void ShowCursor(int id);
+
+    int cursorShown_ = 0;
 };

@@ -84,12 +84,23 @@ void CKorvaneCtrl::RepaintSelection()
         Invalidate(FALSE);
 }
 
+void CKorvaneCtrl::ShowCursor(int id)
+{
+    if (m_hWnd == 0 || id == cursorShown_)
+        return;
+    cursorShown_ = id;
+    if (id == 0)
+        GetWidget()->unsetCursor();
+    else
+        GetWidget()->setCursor(LoadMapCursor(id));
+}
+
 void CKorvaneCtrl::CaptureForNode()
 {
     if (m_hWnd == 0)
         return;
     SetCapture();
-    GetWidget()->setCursor(LoadMapCursor(kNodeCursor));
+    ShowCursor(kNodeCursor);
 }
 
 // --- the selection lists --------------------------------------------------------------------------
@@ -171,10 +182,9 @@ void CKorvaneCtrl::OnLButtonDown(UINT flags, POINT point)
         m_bTrackDrawn = 0;
         m_rcTrack = RECT{point.x, point.y, point.x + 1, point.y + 1};
         m_ptTrackEnd = POINT{-1, -1};
-        if (m_hWnd != 0) {
-            GetWidget()->setCursor(LoadMapCursor(kBandCursor));
+        ShowCursor(kBandCursor);
+        if (m_hWnd != 0)
             SetCapture();
-        }
     }
     const bool keep = (flags & MK_CONTROL) != 0;
 
@@ -230,10 +240,9 @@ void CKorvaneCtrl::OnLButtonUp(UINT flags, POINT point)
         SelectInTrackFrame();
         m_rcTrack = RECT{std::min(m_rcTrack.left, point.x), std::min(m_rcTrack.top, point.y),
                          std::max(m_rcTrack.right, point.x + 1), std::max(m_rcTrack.bottom, point.y + 1)};
-        if (m_hWnd != 0) {
-            GetWidget()->unsetCursor();
+        ShowCursor(0);
+        if (m_hWnd != 0)
             InvalidateRect(&m_rcTrack, TRUE);
-        }
         m_ptDown = POINT{-1, -1};
         m_ptTrackEnd = POINT{-1, -1};
         return;
@@ -414,8 +423,7 @@ void CKorvaneCtrl::OnMouseMove(UINT flags, POINT point)
     if (nodes(m_lstCameras) || nodes(m_lstAlarmDevs) || nodes(m_lstDoors) || nodes(m_lstAlarmInputs) ||
         nodes(m_lstAlarmOutputs) || nodes(m_lstSpotInputs) || nodes(m_lstSpotOutputs) || subMaps() || domains()) {
         ShowHoverTip(text);
-        if (m_hWnd != 0)
-            GetWidget()->setCursor(LoadMapCursor(kNodeCursor));
+        ShowCursor(kNodeCursor);
     } else {
         EnsureHoverTip();
         if (hoverTipMade_) {
@@ -423,8 +431,8 @@ void CKorvaneCtrl::OnMouseMove(UINT flags, POINT point)
             m_ttHover.Activate(FALSE);
             m_ttHover.UpdateTipText(std::string(), this);
         }
-        if (m_hWnd != 0 && GetCapture() != this)
-            GetWidget()->unsetCursor();
+        if (GetCapture() != this)
+            ShowCursor(0);
     }
     CWnd::OnMouseMove(flags, point);
 }
