@@ -483,7 +483,9 @@ TEST_F(KorvaneMouseTest, TheBandFrameHoldsOnlyTheIconsWhoseCornerItHolds)
 
 TEST_F(KorvaneMouseTest, TheBandIsAnInvertedFrameWhileTheButtonIsHeld)
 {
-    Send(WM_MBUTTONDOWN, MK_MBUTTON, {5, 5});
+    // A real middle click switches the mode on.
+    QTest::mouseClick(ctrl_.GetWidget(), Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(ctrl_.TrackMode(), 1);
     Send(WM_LBUTTONDOWN, MK_LBUTTON, {20, 150});
     Send(WM_MOUSEMOVE, MK_LBUTTON, {90, 190});
     const QRgb inverted = kPicture ^ 0x999999;
