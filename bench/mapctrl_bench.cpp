@@ -9,6 +9,8 @@
 //   cameras each, 100 of them blinking below the shown map; offscreen.
 // - BM_PaintMap/zoom2: one paint of the control at 1920 x 1080 over a 4000 x 3000 picture with
 //   1,000 labelled cameras, fitted (0) and at the factor 2.0 (1); offscreen.
+// - BM_HoverHitTest/over_node: one mouse move over the control showing 1,000 cameras (the hover
+//   hit test of every node list), over empty map (0) and over the last camera (1); offscreen.
 #include <benchmark/benchmark.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -327,6 +329,57 @@ void BM_PaintMap(benchmark::State& state)
     state.counters["scale"] = ctrl.ScaleX();
 }
 BENCHMARK(BM_PaintMap)->ArgName("zoom2")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One mouse move over the control at 1920 x 1080 showing 1,000 cameras: the hover hit test of every
+// node list, over empty map (0: every node tested) and over the last camera in the list (1).
+void BM_HoverHitTest(benchmark::State& state)
+{
+    TempDir dir;
+    const std::string pictures = dir.path() + "/pictures";
+    std::filesystem::create_directories(pictures + "/LocalDomain");
+    QImage picture(4000, 3000, QImage::Format_RGB32);
+    picture.fill(0xDDE4EE);
+    if (!picture.save(QString::fromStdString(pictures + "/LocalDomain/site.png"), "PNG")) {
+        state.SkipWithError("no picture");
+        return;
+    }
+    // Cameras on a grid in the upper part of the picture; the lower part stays empty.
+    std::string cameras;
+    for (int k = 0; k < kPaintNodes; ++k)
+        cameras += R"(<Camera id=")" + std::to_string(k) + R"(" type="1" direction="0" pos=")" +
+                   std::to_string((k % 40) * 100) + ":" + std::to_string((k / 40) * 80) + R"("/>)";
+    const std::string file = dir.path() + "/site.xml";
+    std::ofstream(file) << R"(<?xml version="1.0"?><MapInfo><Images id="1" imgRoot="http://127.0.0.1:1/">)"
+                           R"(<Image id="1" name="Site" title="t" image="site.png"/></Images><Maps>)"
+                           R"(<Map id="1" linkPos="0:0">)"
+                        << cameras << "</Map></Maps></MapInfo>";
+    CWnd host;
+    host.Create("Host", "", WS_POPUP, RECT{0, 0, 1920, 1080}, nullptr, 0);
+    CKorvaneCtrl ctrl;
+    ctrl.CreateControlWindow(host.m_hWnd, RECT{0, 0, 1920, 1080}, 1017);
+    ctrl.SetImgPath(pictures);
+    for (int k = 0; k < kPaintNodes; ++k) {
+        ctrl.EnableCameraNode(std::to_string(k), 1, 0);
+        const NodeInfo info{"Camera " + std::to_string(k), 0, 0, ""};
+        ctrl.SetNodeInfo(std::to_string(k), &info);
+    }
+    if (ctrl.LoadXMLFile(file) != 0 || ctrl.MapState() != 1) {
+        state.SkipWithError("the site did not load");
+        return;
+    }
+    QImage target(1920, 1080, QImage::Format_RGB32);
+    ctrl.GetWidget()->render(&target);  // the origin the hit tests use
+    // The last camera in key order ("999") at picture (3900, 1920); empty map near the bottom.
+    const double scale = ctrl.ScaleX();
+    const POINT origin = ctrl.ViewOrigin();
+    const POINT over{static_cast<int>(3900 * scale + origin.x) + 2, static_cast<int>(1920 * scale + origin.y) + 2};
+    const POINT empty{20, 1060};
+    const POINT at = state.range(0) != 0 ? over : empty;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ctrl.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y)));
+    state.counters["nodes"] = kPaintNodes;
+}
+BENCHMARK(BM_HoverHitTest)->ArgName("over_node")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -436,4 +436,49 @@ private:
     void PaintMarks(const MapNodeView& view, int x, int y, int markSize, CDC* dc);
     // The overview window repaints its frame of the view when it is shown; it joins here.
     void RefreshOverview();
+
+    // --- The mouse (korvanemouse.cpp): clicks, hover, wheel, drag panning, the pan buttons, the
+    // right button, rubber-band mode and the selection lists ---
+public:
+    // Commands 201, 202, 203, 204 and 206 of the navigation panel.
+    void OnPanUp();
+    void OnPanDown();
+    void OnPanLeft();
+    void OnPanRight();
+    void OnPanCenter();
+    // Every selected record drawn plain again, every selection list emptied.
+    void ClearSelection();
+    // The records whose icon's top-left corner lies in the rubber band join the selection
+    // (sub-map and domain links never do); 0, or -1 without a current map.
+    int SelectInTrackFrame();
+    // "key#" for every selected camera, alarm device, door, input, output and spot, by kind and in
+    // selection order.
+    void BuildSelectedNodeList(std::string* text);
+    // The number of entries of a kind's selection list (a record selected twice counts twice).
+    size_t SelectedCount(NodeKind kind) const { return m_selected[kind].size(); }
+    int TrackMode() const { return m_bTrackMode; }
+    RECT TrackRect() const { return m_rcTrack; }
+
+protected:
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+    void OnLButtonDblClk(UINT flags, POINT point) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
+    void OnRButtonDown(UINT flags, POINT point) override;
+    void OnMButtonDown(UINT flags, POINT point);
+
+private:
+    // The pan commands; false for another id.
+    bool OnPanCommand(UINT id);
+    // A record's hit rectangle at the current zoom, origin and icon size.
+    RECT NodeHitRect(int x, int y) const;
+    // Repaints the view after a selection change (the painter draws selected records blended).
+    void RepaintSelection();
+    // After a left-button selection: the mouse captured and the node cursor.
+    void CaptureForNode();
+    // The control's cursor: 0 the arrow, else the cursor resource shown (made once per change).
+    void ShowCursor(int id);
+
+    int cursorShown_ = 0;
 };

@@ -212,7 +212,7 @@ bool CKorvaneCtrl::OnViewCommand(UINT id)
             OnEmptyCommand();
             return true;
         default:
-            return false;
+            return OnPanCommand(id);
     }
 }
 
@@ -220,6 +220,10 @@ LRESULT CKorvaneCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kSliderMsgFinal && static_cast<UINT>(wParam) == korvanepanel::kSliderId)
         return OnZoomSliderChanged(wParam, lParam);
+    if (message == WM_MBUTTONDOWN) {
+        OnMButtonDown(static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    }
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
