@@ -295,6 +295,11 @@ TEST_F(KorvaneLocateTest, LoadDomainXmlResultsAndAFailedLoadChangesNothing)
     EXPECT_EQ(ctrl_.HistorySize(), 2u);
     EXPECT_TRUE(Keys(CKorvaneCtrl::kCameras) == (std::vector<std::string>{"7001@007"}));
     EXPECT_EQ(sink_.events, std::vector<DISPID>{KVE_ONMAPCHANGED});
+    // Its own links, not loaded yet, are named from it already (as a double click reports them).
+    std::string inner;
+    ASSERT_NE(ctrl_.CurrentMap()->FindDomain(12), nullptr);
+    ASSERT_EQ(CKorvaneCtrl::BuildDomainPrefix(ctrl_.CurrentMap()->FindDomain(12), &inner), 0);
+    EXPECT_EQ(inner, "012@007");
 
     // Inside it, its own domain 12.
     ASSERT_EQ(Load("d12.xml", "012@007"), 0);
