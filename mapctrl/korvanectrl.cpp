@@ -802,7 +802,7 @@ int32_t CKorvaneCtrl::LoadXMLFile(const std::string& path)
     m_MapParser.ClearMaps();
     m_MapParser.ClearImages();
     m_ZoomSlider.SetPos(10);
-    if (!m_strImgPath.empty())
+    if (imgPathSet_)
         MakeDirs(m_strImgPath + kLocalDomainFolder);
     if (m_MapParser.LoadFile(path.c_str()) < 0)
         return -102;
@@ -837,9 +837,10 @@ int CKorvaneCtrl::ShowMap(XMLMapItem* map, bool force)
     const std::string folder = m_pCurDomain != nullptr ? m_strDomainFolder : std::string(kLocalDomainFolder);
     std::string local;
     std::string url;
-    // Without a picture folder there is no local picture: the fetch refuses it as well.
+    // Without a picture folder the host set (an empty put leaves "/") there is no local picture:
+    // nothing is fetched or written.
     const bool safe =
-        !m_strImgPath.empty() && MakePictureFetch("", (m_strImgPath + folder).c_str(), image->image, &url, &local) == 0;
+        imgPathSet_ && MakePictureFetch("", (m_strImgPath + folder).c_str(), image->image, &url, &local) == 0;
     if (!safe || !FileExists(local)) {
         if (!safe || FetchMapPicture(image->image) != 0 || !FileExists(local)) {
             ShowPlaceholder(map, 3);
@@ -878,7 +879,7 @@ int CKorvaneCtrl::ShowMap(XMLMapItem* map, bool force)
 
 int CKorvaneCtrl::FetchMapPicture(const std::string& fileName)
 {
-    if (fileName.empty() || m_strImgPath.empty())
+    if (fileName.empty() || !imgPathSet_)
         return -101;
     const std::string folder = m_pCurDomain != nullptr ? m_strDomainFolder : std::string(kLocalDomainFolder);
     XMLMapParser* document = CurrentDocument();

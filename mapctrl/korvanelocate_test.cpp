@@ -1,6 +1,9 @@
 // Locating nodes and maps, entering domains, the node count and key list of a map and emptying the
 // control, on a site of nested maps with two domain links (one with a domain of its own inside).
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/test/loopback_socket.h"
 #include "mapctrl/korvanectrl.h"
 #include "mapctrl/korvaneids.h"
 #include "platform/component/component.h"
@@ -517,6 +521,37 @@ TEST_F(KorvaneLocateTest, HostileDomainDocuments)
     // Keys of hostile shape resolve to a result code.
     for (const char* key : {"@", "@@@", "7@-1", "1@99999999999999999999", "..@007", "007@..", "12@00A7A@"})
         EXPECT_LT(Load("d7.xml", key), 0) << key;
+}
+
+// An empty ImgPath put leaves "/", which names no picture folder: a document loads with the
+// placeholder, and nothing is fetched, made or deleted.
+TEST(KorvaneEmptyPictureFolder, NothingIsFetchedWrittenOrDeleted)
+{
+    qel::testing::TempDir dir;
+    int32_t port = 0;
+    const int listener = ListeningLoopbackSocket(4, &port, SOCK_CLOEXEC);
+    ASSERT_GE(listener, 0);
+    const std::string doc = dir / "site.xml";
+    WriteFile(doc, R"(<?xml version="1.0"?><MapInfo><Images id="1" imgRoot="http://127.0.0.1:)" + std::to_string(port) +
+                       R"(/"><Image id="1" name="m1" title="t" image="1.png"/></Images>)" +
+                       R"(<Maps><Map id="1" linkPos="0:0">)" + DomainLink(7) + "</Map></Maps></MapInfo>");
+    WriteFile(dir / "d7.xml", Document(Image(70, "n.png"), R"(<Map id="70" linkPos="0:0"/>)"));
+    CWnd host;
+    ASSERT_TRUE(host.Create("Host", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    CKorvaneCtrl ctrl;
+    ASSERT_NE(ctrl.CreateControlWindow(host.m_hWnd, RECT{0, 0, 400, 300}, 1017), HWND{0});
+    ctrl.SetPictureWaitMs(2000);
+    ctrl.SetImgPath("");
+    ASSERT_EQ(ctrl.GetImgPath(), "/");
+    ASSERT_EQ(ctrl.LoadXMLFile(doc), 0);
+    EXPECT_EQ(ctrl.MapState(), 3);
+    ASSERT_EQ(ctrl.LoadDomainXML(dir / "d7.xml", "007"), 0);
+    EXPECT_EQ(ctrl.MapState(), 3);
+    pollfd pending{listener, POLLIN, 0};
+    EXPECT_EQ(::poll(&pending, 1, 0), 0);  // no picture was asked for
+    EXPECT_EQ(ctrl.ClearMapCtrl(), 0);
+    EXPECT_TRUE(std::filesystem::exists(doc));
+    ::close(listener);
 }
 
 }  // namespace
