@@ -481,4 +481,19 @@ private:
     void ShowCursor(int id);
 
     int cursorShown_ = 0;
+
+    // --- Locating, domains and node lists (korvanelocate.cpp) ---
+public:
+    // The domain part of a node key: the camera rule takes the text after the last "@", the rule
+    // of the other kinds the text between the first "@" and the next "@" (else the next "A"),
+    // taken out of the key. 0 with the number's text and the rest, or -1.
+    static int SplitLastDomain(const std::string& key, std::string* number, std::string* rest);
+    static int SplitFirstDomain(const std::string& key, std::string* number, std::string* rest);
+
+private:
+    // Repaints a node's icon and label at once.
+    void InvalidateNode(int x, int y);
+    // Points a blink entry at its node again after its document was replaced (by its key); drops
+    // it when the node is gone.
+    void ReattachBlink(const std::string& key);
 };

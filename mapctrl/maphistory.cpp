@@ -61,3 +61,21 @@ size_t CMapHistory::Size()
     OV_Guard<OV_Mutex> guard(lock_);
     return entries_.size();
 }
+
+size_t CMapHistory::RemoveIf(const std::function<bool(XMLMapItem*, XMLDomain*)>& drop)
+{
+    OV_Guard<OV_Mutex> guard(lock_);
+    const bool atEnd = cursor_ >= entries_.size();
+    std::vector<Entry> kept;
+    size_t cursor = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (i == cursor_)
+            cursor = kept.size();
+        if (!drop(entries_[i].map, entries_[i].domain))
+            kept.push_back(entries_[i]);
+    }
+    const size_t dropped = entries_.size() - kept.size();
+    entries_.swap(kept);
+    cursor_ = atEnd ? entries_.size() : cursor;
+    return dropped;
+}

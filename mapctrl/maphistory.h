@@ -5,6 +5,7 @@
 // Threads: every operation takes the history's own lock; callers run on the control's thread.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "base/ov_api/ov_mutex.h"
@@ -25,6 +26,10 @@ public:
     int Clear();
     // With the cursor on an entry, drops every entry after it; at the end position nothing. 0.
     int TruncateAfterCursor();
+    // Drops every entry drop(map, domain) names; the cursor stays on the entry it stood on, or on
+    // the next one kept when that one goes (at the end position when none follows). The number
+    // dropped.
+    size_t RemoveIf(const std::function<bool(XMLMapItem*, XMLDomain*)>& drop);
 
     size_t Size();
 

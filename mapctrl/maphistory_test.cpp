@@ -74,4 +74,41 @@ TEST_F(CMapHistoryTest, TruncateKeepsTheCursorEntry)
     EXPECT_EQ(Step("forward"), -1);
 }
 
+TEST_F(CMapHistoryTest, RemovedEntriesGoAndTheCursorStaysOnWhatItShowed)
+{
+    auto dropMap = [](const XMLMapItem* gone) { return [gone](XMLMapItem* map, XMLDomain*) { return map == gone; }; };
+    // The cursor on C, B dropped: still on C, A before it.
+    history_.Push(&a_, nullptr);
+    history_.Push(&b_, nullptr);
+    history_.Push(&c_, nullptr);
+    EXPECT_EQ(history_.RemoveIf(dropMap(&b_)), 1u);
+    EXPECT_EQ(history_.Size(), 2u);
+    EXPECT_EQ(Step("forward"), -1);
+    EXPECT_EQ(Step("back"), 1);
+
+    // The cursor on B (A, B, C, D), B dropped: it stands on C.
+    history_.Clear();
+    for (XMLMapItem* map : {&a_, &b_, &c_, &d_})
+        history_.Push(map, nullptr);
+    EXPECT_EQ(Step("back"), 3);
+    EXPECT_EQ(Step("back"), 2);
+    EXPECT_EQ(history_.RemoveIf(dropMap(&b_)), 1u);
+    EXPECT_EQ(Step("forward"), 4);
+    EXPECT_EQ(Step("back"), 3);
+    EXPECT_EQ(Step("back"), 1);
+
+    // The cursor on the last entry, dropped with what came before: the end position; nothing kept:
+    // both steps refuse.
+    EXPECT_EQ(Step("forward"), 3);
+    EXPECT_EQ(Step("forward"), 4);
+    XMLDomain domain;
+    history_.Push(&a_, &domain);
+    EXPECT_EQ(history_.RemoveIf([&](XMLMapItem*, XMLDomain* d) { return d == &domain; }), 1u);
+    EXPECT_EQ(Step("back"), 4);
+    EXPECT_EQ(history_.RemoveIf([](XMLMapItem*, XMLDomain*) { return true; }), 3u);
+    EXPECT_EQ(history_.Size(), 0u);
+    EXPECT_EQ(Step("back"), -1);
+    EXPECT_EQ(Step("forward"), -1);
+}
+
 }  // namespace

@@ -359,12 +359,15 @@ TEST_F(KorvanePopupsTest, ADomainLoadedAgainIsListedOnceFromItsNewDocument)
     ctrl_.OnFirstMap();
     DoubleClick(cameras[0]);
     EXPECT_EQ(ctrl_.CurrentMap(), ctrl_.CurrentDomain()->parser->GetFirstMap());
+    const void* domainRoot = ctrl_.CurrentMap();
 
-    // A document that does not load leaves the tree without the domain's maps.
+    // A document that does not load changes nothing: the tree keeps the domain's maps.
     WriteFile(*dir_ / "broken.xml", "<MapInfo");
     ctrl_.OnFirstMap();
     EXPECT_EQ(ctrl_.LoadDomainXML(*dir_ / "broken.xml", "7"), -4);
-    EXPECT_TRUE(Children(tree, Children(tree, tree.GetRootItem())[3]).empty());
+    const std::vector<HTREEITEM> kept = Children(tree, Children(tree, tree.GetRootItem())[3]);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(RecordOf(kept[0]).element, domainRoot);
     EXPECT_EQ(Children(tree, tree.GetRootItem()).size(), 5u);
 }
 
