@@ -4,6 +4,7 @@
 
 #include "base/log/clogger.h"
 #include "client/alarm/alarmhandler.h"
+#include "client/app/alarmcfgwiring.h"
 #include "client/app/alarmwndwiring.h"
 #include "client/app/emapwiring.h"
 #include "client/app/livewiring.h"
@@ -78,6 +79,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CTalkWiring talkWindows(dialog);
     CSerialWiring serial(dialog, live);
     CEMapWiring emap(dialog, live);
+    CAlarmCfgWiring alarmConfig(dialog, &emap);
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     CConfigHandlerHost configHost(dialog);
@@ -127,18 +129,20 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     dialog.Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
     dialog.Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
     // Once the modal loop runs: the window is made (or has already given up).
-    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &emap, &app] {
-        if (dialog.GetSafeHwnd() == 0)
-            return;
-        dialog.SetInfoSinks(&lines, &lines);
-        live.Start(app.CommandLine());
-        pictures.Start();
-        playback.Start();
-        talkWindows.Start();
-        serial.Start();
-        emap.Start();
-        QEL_LOG(LOG_INFO, "main window: open");
-    });
+    QTimer::singleShot(
+        0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &emap, &alarmConfig, &app] {
+            if (dialog.GetSafeHwnd() == 0)
+                return;
+            dialog.SetInfoSinks(&lines, &lines);
+            live.Start(app.CommandLine());
+            pictures.Start();
+            playback.Start();
+            talkWindows.Start();
+            serial.Start();
+            emap.Start();
+            alarmConfig.Start();
+            QEL_LOG(LOG_INFO, "main window: open");
+        });
     const intptr_t result = dialog.DoModal();
     alarms->Stop();
     DeviceAlarmQueue() = nullptr;
@@ -146,6 +150,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     liveToken.reset();
     dialog.Hooks().startAlarmProcessor = nullptr;
     dialog.Hooks().stopAlarmProcessor = nullptr;
+    alarmConfig.Stop();
     emap.Stop();
     serial.Stop();
     talkWindows.Stop();
