@@ -129,20 +129,23 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     dialog.Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
     dialog.Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
     // Once the modal loop runs: the window is made (or has already given up).
-    QTimer::singleShot(
-        0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &emap, &alarmConfig, &app] {
-            if (dialog.GetSafeHwnd() == 0)
-                return;
-            dialog.SetInfoSinks(&lines, &lines);
-            live.Start(app.CommandLine());
-            pictures.Start();
-            playback.Start();
-            talkWindows.Start();
-            serial.Start();
-            emap.Start();
+    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &emap, &app] {
+        if (dialog.GetSafeHwnd() == 0)
+            return;
+        dialog.SetInfoSinks(&lines, &lines);
+        live.Start(app.CommandLine());
+        pictures.Start();
+        playback.Start();
+        talkWindows.Start();
+        serial.Start();
+        emap.Start();
+        QEL_LOG(LOG_INFO, "main window: open");
+    });
+    // The alarm schemes after the e-map (the timers run in the order they were set).
+    QTimer::singleShot(0, [&dialog, &alarmConfig] {
+        if (dialog.GetSafeHwnd() != 0)
             alarmConfig.Start();
-            QEL_LOG(LOG_INFO, "main window: open");
-        });
+    });
     const intptr_t result = dialog.DoModal();
     alarms->Stop();
     DeviceAlarmQueue() = nullptr;
