@@ -43,7 +43,6 @@ void CAlarmConfigDlg::RegisterTemplate()
     t.style = WS_POPUP | DS_SETFONT;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     t.items = {
-        {"SysTabControl32", "", IDC_CONFIG_TABS, 4, 22, 304, 226, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
         {"Button", "Apply", IDC_CONFIG_APPLY, 156, 252, 46, 14, button},
         {"Button", "OK", IDOK, 206, 252, 46, 14, button},
         {"Button", "Cancel", IDCANCEL, 256, 252, 46, 14, button},
@@ -65,7 +64,6 @@ std::string CAlarmConfigDlg::Tr(const std::string& text) const
 void CAlarmConfigDlg::DoDataExchange(CDataExchange* dx)
 {
     CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_CONFIG_TABS, tabs_);
     DDX_Control(dx, IDC_CONFIG_APPLY, applyButton_);
     DDX_Control(dx, IDOK, okButton_);
     DDX_Control(dx, IDCANCEL, cancelButton_);
@@ -77,6 +75,10 @@ BOOL CAlarmConfigDlg::OnInitDialog()
     CInitLanguage::GetInstance()->TranslateDialog(this);
     for (CWinXPButtonST* b : {&applyButton_, &okButton_, &cancelButton_})
         qel::talk::SkinButton(*b);
+    // The tab control is the toolkit's own, made here where the template would put it.
+    RECT place{4, 22, 4 + 304, 22 + 226};
+    MapDialogRect(&place);
+    tabs_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, place, this, IDC_CONFIG_TABS);
     struct PageOf {
         CDialog* page;
         UINT templateId;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLineEdit>
 #include <filesystem>
 
 #include "client/alarmcfg/alarmcfgtestsupport.h"
@@ -32,6 +33,11 @@ protected:
         dlg_->Tree().SelectItem(TreeItem(name));
         dlg_->OnModifyScheme();
     }
+    bool NameReadOnly()
+    {
+        auto* edit = qobject_cast<QLineEdit*>(Page().GetDlgItem(IDC_GLOBAL_NAME)->GetWidget());
+        return edit != nullptr && edit->isReadOnly();
+    }
     std::string FileOf(uint8_t type)
     {
         const AlarmNoticeEntry* entry = store_.m_alarmGlobalEdit.notices.Find(type);
@@ -50,7 +56,7 @@ TEST_F(AlarmConfigDialog, ANewSchemeGetsTheDefaultSoundsUnderTheProgramFolder)
         EXPECT_EQ(FileOf(row.type), folder_.Root() + row.defaultFile);
         EXPECT_TRUE(std::filesystem::is_regular_file(FileOf(row.type)));
     }
-    EXPECT_EQ(Page().GetDlgItem(IDC_GLOBAL_NAME)->GetStyle() & ES_READONLY, 0u);
+    EXPECT_FALSE(NameReadOnly());
     EXPECT_EQ(Page().GetDlgItem(1252)->IsWindowVisible(), FALSE);  // the fiber row stays hidden
     EXPECT_EQ(Page().GetDlgItem(IDC_GLOBAL_MATRIX_SET)->IsWindowVisible(), FALSE);
 }
@@ -183,7 +189,7 @@ TEST_F(AlarmConfigDialog, SavingTheSchemeInForceRefreshesTheDocumentsInForce)
     Open();
     Modify("Day");
     EXPECT_EQ(Page().GetDlgItem(IDC_GLOBAL_CURSOR_STAY)->GetWindowText(), "10");
-    EXPECT_NE(Page().GetDlgItem(IDC_GLOBAL_NAME)->GetStyle() & ES_READONLY, 0u);
+    EXPECT_TRUE(NameReadOnly());
     SetText(Page(), IDC_GLOBAL_CURSOR_STAY, "42");
     store_.m_alarmGlobalEdit.videoStay = 9;
     Config().OnApply();
