@@ -139,9 +139,10 @@ void CAlarmConfigDlg::LoadScheme(int newScheme)
         schemeName_.clear();
     }
     const std::string title = (newScheme != 0 ? Tr("New") : schemeName_) + "_" + Tr("AlarmConfig");
+    title_ = title;
     SetWindowText(title);
     if (TitleLabel().GetSafeHwnd() != 0)
-        TitleLabel().SetWindowText(title);
+        TitleLabel().SetText(title);
     SelectTab(0);
     if (CDataCenter* store = services_.store) {
         const XMLAlarmGlobalParser global;

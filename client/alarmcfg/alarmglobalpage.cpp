@@ -85,38 +85,38 @@ void CAlarmGlobalPage::RegisterTemplate()
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD check = child | WS_TABSTOP | BS_AUTOCHECKBOX;
     const DWORD edit = child | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
-    t.items.push_back({"Button", "Prompt Sound", IDC_GLOBAL_SOUND_GROUP, 5, 4, 215, 114, child | BS_GROUPBOX});
-    t.items.push_back({"Button", "Alarm Show", IDC_GLOBAL_VIEW_GROUP, 224, 4, 71, 114, child | BS_GROUPBOX});
+    t.items.push_back({"Button", "Prompt Sound", IDC_GLOBAL_SOUND_GROUP, 5, 4, 205, 104, child | BS_GROUPBOX});
+    t.items.push_back({"Button", "Alarm Show", IDC_GLOBAL_VIEW_GROUP, 214, 4, 81, 104, child | BS_GROUPBOX});
     int row = 0;
     for (const GlobalSoundRow& r : GlobalSoundRows()) {
-        const int y = 16 + row * 15;
+        const int y = 16 + row * 14;
         const DWORD shown = r.shown ? WS_VISIBLE : 0;
-        t.items.push_back({"Button", r.label, r.sound, 11, y, 62, 12, (check & ~WS_VISIBLE) | shown});
-        t.items.push_back({"Edit", "", r.file, 75, y, 104, 12, (edit & ~WS_VISIBLE) | shown});
-        t.items.push_back({"Button", "Browser", r.browse, 182, y, 34, 12, (child & ~WS_VISIBLE) | shown | WS_TABSTOP});
-        t.items.push_back({"Button", r.label, r.view, 230, y, 62, 12, (check & ~WS_VISIBLE) | shown});
+        t.items.push_back({"Button", r.label, r.sound, 11, y, 72, 12, (check & ~WS_VISIBLE) | shown});
+        t.items.push_back({"Edit", "", r.file, 85, y, 86, 12, (edit & ~WS_VISIBLE) | shown});
+        t.items.push_back({"Button", "Browser", r.browse, 173, y, 33, 12, (child & ~WS_VISIBLE) | shown | WS_TABSTOP});
+        t.items.push_back({"Button", r.label, r.view, 220, y, 72, 12, (check & ~WS_VISIBLE) | shown});
         if (r.shown)
             ++row;
     }
-    t.items.push_back({"Button", "Sel All", IDC_GLOBAL_SOUND_ALL, 11, 100, 62, 12, check});
-    t.items.push_back({"Button", "Sel All", IDC_GLOBAL_VIEW_ALL, 230, 100, 62, 12, check});
-    t.items.push_back({"Button", "Other option", IDC_GLOBAL_OTHER_GROUP, 5, 122, 290, 88, child | BS_GROUPBOX});
-    t.items.push_back({"Static", "Alarm Scheme Name", 0xFFFF, 11, 136, 70, 10, child});
-    t.items.push_back({"Edit", "", IDC_GLOBAL_NAME, 84, 134, 110, 12, edit});
-    t.items.push_back({"Static", "Cursor stay in the information window for", 0xFFFF, 11, 152, 140, 10, child});
-    t.items.push_back({"Edit", "", IDC_GLOBAL_CURSOR_STAY, 152, 150, 26, 12, edit | ES_NUMBER});
-    t.items.push_back({"Static", "second change for read", 0xFFFF, 182, 152, 108, 10, child});
-    t.items.push_back({"Button", "Play sound repeatedly", IDC_GLOBAL_PLAY_LOOP, 11, 166, 138, 12, check});
-    t.items.push_back({"Button", "Alarms always flash in E-map", IDC_GLOBAL_ALWAYS_FLASH, 152, 166, 138, 12, check});
+    t.items.push_back({"Button", "Sel All", IDC_GLOBAL_SOUND_ALL, 11, 92, 72, 12, check});
+    t.items.push_back({"Button", "Sel All", IDC_GLOBAL_VIEW_ALL, 220, 92, 72, 12, check});
+    t.items.push_back({"Button", "Other option", IDC_GLOBAL_OTHER_GROUP, 5, 112, 290, 98, child | BS_GROUPBOX});
+    t.items.push_back({"Static", "Alarm Scheme Name", 0xFFFF, 11, 126, 80, 10, child});
+    t.items.push_back({"Edit", "", IDC_GLOBAL_NAME, 94, 124, 110, 12, edit});
+    t.items.push_back({"Static", "Cursor stay in the information window for", 0xFFFF, 11, 142, 150, 10, child});
+    t.items.push_back({"Edit", "", IDC_GLOBAL_CURSOR_STAY, 164, 140, 24, 12, edit | ES_NUMBER});
+    t.items.push_back({"Static", "second change for read", 0xFFFF, 192, 142, 100, 10, child});
+    t.items.push_back({"Button", "Play sound repeatedly", IDC_GLOBAL_PLAY_LOOP, 11, 156, 138, 12, check});
+    t.items.push_back({"Button", "Alarms always flash in E-map", IDC_GLOBAL_ALWAYS_FLASH, 152, 156, 138, 12, check});
     t.items.push_back(
-        {"Button", "Cover Previous alarm when has new alarm", IDC_GLOBAL_COVER_PREVIOUS, 11, 180, 138, 12, check});
-    t.items.push_back({"Button", "Automatically select a window for alarm link video", IDC_GLOBAL_AUTO_WINDOW, 152, 180,
-                       140, 12, check});
+        {"Button", "Cover Previous alarm when has new alarm", IDC_GLOBAL_COVER_PREVIOUS, 11, 170, 280, 12, check});
+    t.items.push_back({"Button", "Automatically select a window for alarm link video", IDC_GLOBAL_AUTO_WINDOW, 11, 184,
+                       280, 12, check});
     t.items.push_back({"Button", "Change the number of video windows when alarm links videos",
-                       IDC_GLOBAL_CHANGE_WINDOWS, 11, 194, 200, 12, check & ~WS_VISIBLE});
+                       IDC_GLOBAL_CHANGE_WINDOWS, 11, 198, 200, 12, check & ~WS_VISIBLE});
     // The alarm-to-matrix settings stay in the template without being shown.
-    t.items.push_back({"Button", "AlarmVideoMatrix", IDC_GLOBAL_MATRIX_ENABLE, 152, 194, 70, 12, check & ~WS_VISIBLE});
-    t.items.push_back({"Button", "Setting", IDC_GLOBAL_MATRIX_SET, 226, 194, 40, 12, WS_CHILD | WS_TABSTOP});
+    t.items.push_back({"Button", "AlarmVideoMatrix", IDC_GLOBAL_MATRIX_ENABLE, 152, 198, 70, 12, check & ~WS_VISIBLE});
+    t.items.push_back({"Button", "Setting", IDC_GLOBAL_MATRIX_SET, 226, 198, 40, 12, WS_CHILD | WS_TABSTOP});
     RegisterDialogTemplate(t);
 }
 

@@ -79,7 +79,7 @@ void CAlarmSchemeDlg::RegisterTemplate()
     };
     for (int p = 0; p < kPeriodCount; ++p) {
         const PeriodControlIds ids = PeriodControls(p);
-        const int y = 38 + p * 26;
+        const int y = 44 + p * 25;
         t.items.push_back({"Static", "Period " + std::to_string(p + 1), 0xFFFF, 130, y - 9, 60, 8, child});
         t.items.push_back({"Edit", "", ids.beginHour, 130, y, 14, 12, edit});
         t.items.push_back({"Static", ":", 0xFFFF, 145, y + 2, 4, 8, child});
