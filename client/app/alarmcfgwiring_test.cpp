@@ -174,7 +174,7 @@ TEST_F(AlarmConfigWiringTest, ExportAndImportCarryTheSchemesThroughTheCms)
 
 TEST_F(AlarmConfigWiringTest, AFailedFetchLeavesNoFileOfTheExport)
 {
-    ASSERT_NO_FATAL_FAILURE(Login({"--fault", "status cuGetFile 531"}));
+    ASSERT_NO_FATAL_FAILURE(Login({"--fault", "status cuLoadData 531"}));
     ScriptedBoxes boxes;
     ASSERT_NO_FATAL_FAILURE(PutTwoSchemesOnTheServer());
     CAlarmCfgWiring wiring(main_, nullptr);
