@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > kSchemeFileLimit)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    std::vector<char> out(kSchemeFileLimit);
+    static std::vector<char> out(kSchemeFileLimit);
     switch (data[0] % 4) {
         case 0: {
             XMLAlarmSchemeParser list;
