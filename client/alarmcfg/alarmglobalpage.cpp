@@ -103,9 +103,9 @@ void CAlarmGlobalPage::RegisterTemplate()
     t.items.push_back({"Button", "Other option", IDC_GLOBAL_OTHER_GROUP, 5, 112, 290, 98, child | BS_GROUPBOX});
     t.items.push_back({"Static", "Alarm Scheme Name", 0xFFFF, 11, 126, 80, 10, child});
     t.items.push_back({"Edit", "", IDC_GLOBAL_NAME, 94, 124, 110, 12, edit});
-    t.items.push_back({"Static", "Cursor stay in the information window for", 0xFFFF, 11, 142, 150, 10, child});
-    t.items.push_back({"Edit", "", IDC_GLOBAL_CURSOR_STAY, 164, 140, 24, 12, edit | ES_NUMBER});
-    t.items.push_back({"Static", "second change for read", 0xFFFF, 192, 142, 100, 10, child});
+    t.items.push_back({"Static", "Cursor stay in the information window for", 0xFFFF, 11, 142, 160, 10, child});
+    t.items.push_back({"Edit", "", IDC_GLOBAL_CURSOR_STAY, 174, 140, 24, 12, edit | ES_NUMBER});
+    t.items.push_back({"Static", "second change for read", 0xFFFF, 202, 142, 90, 10, child});
     t.items.push_back({"Button", "Play sound repeatedly", IDC_GLOBAL_PLAY_LOOP, 11, 156, 138, 12, check});
     t.items.push_back({"Button", "Alarms always flash in E-map", IDC_GLOBAL_ALWAYS_FLASH, 152, 156, 138, 12, check});
     t.items.push_back(
