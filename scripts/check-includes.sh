@@ -48,6 +48,8 @@
 #       client/alarm        -> client/shell, client/services, client/config
 #       client/alarmwnd     -> client/shell, client/services, client/skin, client/config, client/video,
 #                              client/talk, client/devtree
+#       client/alarmcfg     -> client/shell, client/services, client/skin, client/config, client/video,
+#                              client/talk, client/devtree, client/alarm, client/alarmwnd
 #       client/emap         -> client/shell, client/services, client/config; and what a host of
 #                              the map control includes (mapctrl/korvaneids.h, mapctrl/nodeinfo.h)
 #       client/app          -> every client folder
@@ -99,8 +101,9 @@ allowed() {
         client/serial) below="shell services skin" ;;
         client/alarm) below="shell services config" ;;
         client/alarmwnd) below="shell services skin config video talk devtree" ;;
+        client/alarmcfg) below="shell services skin config video talk devtree alarm alarmwnd" ;;
         client/emap) below="shell services config" ;;
-        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm alarmwnd emap" ;;
+        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm alarmwnd emap alarmcfg" ;;
         *)
             echo "?"
             return

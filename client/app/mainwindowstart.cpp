@@ -4,6 +4,7 @@
 
 #include "base/log/clogger.h"
 #include "client/alarm/alarmhandler.h"
+#include "client/app/alarmcfgwiring.h"
 #include "client/app/alarmwndwiring.h"
 #include "client/app/emapwiring.h"
 #include "client/app/livewiring.h"
@@ -78,6 +79,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CTalkWiring talkWindows(dialog);
     CSerialWiring serial(dialog, live);
     CEMapWiring emap(dialog, live);
+    CAlarmCfgWiring alarmConfig(dialog, &emap);
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     CConfigHandlerHost configHost(dialog);
@@ -139,6 +141,11 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         emap.Start();
         QEL_LOG(LOG_INFO, "main window: open");
     });
+    // The alarm schemes after the e-map (the timers run in the order they were set).
+    QTimer::singleShot(0, [&dialog, &alarmConfig] {
+        if (dialog.GetSafeHwnd() != 0)
+            alarmConfig.Start();
+    });
     const intptr_t result = dialog.DoModal();
     alarms->Stop();
     DeviceAlarmQueue() = nullptr;
@@ -146,6 +153,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     liveToken.reset();
     dialog.Hooks().startAlarmProcessor = nullptr;
     dialog.Hooks().stopAlarmProcessor = nullptr;
+    alarmConfig.Stop();
     emap.Stop();
     serial.Stop();
     talkWindows.Stop();

@@ -1,0 +1,50 @@
+// What the alarm scheme dialog, the alarm configuration dialog and its pages reach beyond their
+// own windows: the data store, the configuration handler's fetches and uploads, the scheme in
+// force, the main window's schedule, the e-map's flashing and the alarm handler. Tests fill it
+// with their own; DefaultAlarmConfigServices fills it from the running client. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "client/alarmcfg/alarmschemefiles.h"
+#include "client/alarmwnd/alarmmatrixsetdlg.h"
+#include "logic/core/logicmessage.h"
+
+class CDataCenter;
+
+// The messages of the two dialogs.
+inline constexpr UINT WM_ALARM_CONFIG_CLOSED = WM_USER + 111;  // wParam: the "saved" flag
+inline constexpr UINT WM_ALARM_STOP_MAP_FLASH = WM_USER + 200;
+
+struct AlarmConfigServices {
+    CDataCenter* store = nullptr;
+    // The id of the scheme in force (0 none); null keeps none.
+    int* schemeInForce = nullptr;
+    // Fetches a part of a scheme into the data store and waits; 1 when it came.
+    std::function<int(uint32_t schemeId, int part)> fetchPart;
+    // Drops the scheme's parts from the data store and its fetch bookkeeping.
+    std::function<void(uint32_t schemeId)> resetFetch;
+    // Uploads a user document (1 global, 2 arming, 3 linkage, 4 the scheme list); 1 when taken.
+    std::function<int(int kind, uint32_t schemeId)> upload;
+    // The main window puts the scheme of the current time in force.
+    std::function<void()> selectSchemeByTime;
+    // The e-map window stops every flashing alarm of its map (when it exists).
+    std::function<void()> stopMapFlash;
+    // The alarm handler takes a record (2003: the configuration changed).
+    std::function<void(const LOGIC_COMMAND& record)> pushAlarmRecord;
+    // Minutes of the local day now (default: the clock's).
+    std::function<int()> nowMinutes;
+    // The program folder with its trailing separator (default: the language set's root).
+    std::function<std::string()> programFolder;
+    // The alarm-to-matrix settings dialog's own (its store is taken from above when none).
+    CAlarmMatrixSetDlg::Services matrix;
+
+    int Now() const;
+    std::string ProgramFolder() const;
+};
+
+// The running client's: the current logic module's data store, the configuration handler, the
+// settings' scheme in force and the alarm handler. The schedule and the map are the wiring's.
+AlarmConfigServices DefaultAlarmConfigServices();
