@@ -100,7 +100,8 @@ allowed() {
         client/alarm) below="shell services config" ;;
         client/alarmwnd) below="shell services skin config video talk devtree" ;;
         client/emap) below="shell services config" ;;
-        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm alarmwnd emap" ;;
+        client/alarmcfg) below="shell services skin config video talk devtree" ;;
+        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm alarmwnd emap alarmcfg" ;;
         *)
             echo "?"
             return

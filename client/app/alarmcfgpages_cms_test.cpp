@@ -1,4 +1,4 @@
-// The arming and linkage pages against the simulated platform (a child process on 127.0.0.1),
+// The alarm configuration's arming and linkage pages against the simulated platform (a child process on 127.0.0.1),
 // logged in through the main window and the logic module as the client runs them: a device armed
 // in the tree and a channel's linkage are uploaded through the configuration handler and come back
 // from the CMS when the scheme's parts are fetched again.
