@@ -683,9 +683,9 @@ void CAlarmEnablePage::ShowDevicePage(int page)
         const auto u = static_cast<UINT>(r);
         char text[64];
         std::snprintf(text, sizeof(text), "%s%d", Tr("CAM").c_str(), n + 1);
-        SetDlgItemText(static_cast<int>(IDC_ENABLE_CAM_LABEL_FIRST + u), text);
+        alarmcfg::SetControlText(this, static_cast<int>(IDC_ENABLE_CAM_LABEL_FIRST + u), text);
         std::snprintf(text, sizeof(text), "%s%d", Tr("Alarm").c_str(), n + 1);
-        SetDlgItemText(static_cast<int>(IDC_ENABLE_INPUT_LABEL_FIRST + u), text);
+        alarmcfg::SetControlText(this, static_cast<int>(IDC_ENABLE_INPUT_LABEL_FIRST + u), text);
         auto& row = rows_[static_cast<size_t>(r)];
         if (ChannelCounts(device, n)) {
             for (int type : {kMotion, kLost, kCover, kIntel}) {

@@ -19,7 +19,7 @@
 #include "ui/toolkit/devicetree.h"
 #include "ui/toolkit/skincombo.h"
 
-class AlarmEnableDevice;
+struct AlarmEnableDevice;
 class XMLAlarmEnableParser;
 
 inline constexpr UINT IDD_ALARM_ENABLE_PAGE = 152;

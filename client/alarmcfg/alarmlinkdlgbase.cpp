@@ -199,7 +199,7 @@ std::string CAlarmLinkDlgBase::ItemText(UINT id) const
 
 void CAlarmLinkDlgBase::SetStayText(const std::string& text)
 {
-    SetDlgItemText(static_cast<int>(stayId_), text);
+    alarmcfg::SetControlText(this, static_cast<int>(stayId_), text);
 }
 
 int CAlarmLinkDlgBase::StayValue() const

@@ -197,7 +197,7 @@ TEST_F(LinkDialogs, CancelThroughThePageLeavesItsEntry)
     page->Tree().SelectItem(item);
     page->OnSourceChanged();
     // The dialog runs for real: links and unlinks, then Cancel.
-    page->runDialog = [this](CAlarmLinkDlgBase& dialog) {
+    page->runDialog = [](CAlarmLinkDlgBase& dialog) {
         EXPECT_TRUE(dialog.Create(nullptr));
         SelectSource(dialog, "Sixteen cam 4");
         dialog.OnLink();

@@ -585,7 +585,7 @@ void CAlarmLinkPage::OnBrowseSound()
     } else if (chosen) {
         currentEntry_->SetSoundFile(path.c_str());
         soundPath_ = path;
-        SetDlgItemText(IDC_LINKPAGE_SOUND_PATH, soundPath_);
+        alarmcfg::SetControlText(this, IDC_LINKPAGE_SOUND_PATH, soundPath_);
         return;
     }
     PruneEntry();
@@ -599,7 +599,7 @@ void CAlarmLinkPage::OnClearSound()
     }
     currentEntry_->SetSoundFile("");
     soundPath_.clear();
-    SetDlgItemText(IDC_LINKPAGE_SOUND_PATH, "");
+    alarmcfg::SetControlText(this, IDC_LINKPAGE_SOUND_PATH, "");
     PruneEntry();
 }
 

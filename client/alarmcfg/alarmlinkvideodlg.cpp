@@ -76,7 +76,7 @@ void CAlarmLinkVideoDlg::FillSettings()
 
 void CAlarmLinkVideoDlg::SetPresetText(const std::string& text)
 {
-    SetDlgItemText(IDC_LINK_VIDEO_PRESET, text);
+    alarmcfg::SetControlText(this, IDC_LINK_VIDEO_PRESET, text);
 }
 
 std::string CAlarmLinkVideoDlg::DetailText(const AlarmLinkPolicy& policy)

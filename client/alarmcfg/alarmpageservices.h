@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/cwnd.h"
+
 class CDataCenter;
 class IOrganizationView;
 
@@ -20,3 +22,14 @@ struct AlarmPageServices {
     // AlarmMaxWindows (default: the client configuration's).
     std::function<int()> maxWindows;
 };
+
+namespace alarmcfg {
+
+// The text of a dialog's control, when the control exists.
+inline void SetControlText(const CWnd* dialog, int id, const std::string& text)
+{
+    if (CWnd* control = dialog->GetDlgItem(id))
+        control->SetWindowText(text);
+}
+
+}  // namespace alarmcfg
