@@ -34,9 +34,9 @@ inline std::string DeviceXml(const std::string& id, const std::string& type, con
                              int inputs, int outputs, const std::string& liveChannels)
 {
     std::string xml = "<Device id=\"" + id + "\" type=\"" + type + "\" ip=\"10.0.0.1\" title=\"" + title +
-                      "\" desc=\"\" rights=\"9001:" + liveChannels + "$9002:" + NumberList(channels) + "$9007:" + NumberList(inputs) +
-                      "$9010:" + NumberList(outputs) + "\" model=\"m\" manufacturer=\"hik\" channel=\"" +
-                      std::to_string(channels) + "\">";
+                      "\" desc=\"\" rights=\"9001:" + liveChannels + "$9002:" + NumberList(channels) +
+                      "$9007:" + NumberList(inputs) + "$9010:" + NumberList(outputs) +
+                      "\" model=\"m\" manufacturer=\"hik\" channel=\"" + std::to_string(channels) + "\">";
     for (int c = 1; c <= channels; ++c)
         xml += "<Channel num=\"" + std::to_string(c) + "\" id=\"" + id + "-c" + std::to_string(c) +
                "\" camera=\"1\" title=\"" + title + " cam " + std::to_string(c) + "\"/>";
@@ -44,8 +44,8 @@ inline std::string DeviceXml(const std::string& id, const std::string& type, con
         xml += "<Alarm num=\"" + std::to_string(k) + "\" title=\"" + title + " in " + std::to_string(k) +
                "\" alertgrade=\"1\" alerttype=\"1\" id=\"" + id + "-in" + std::to_string(k) + "\"/>";
     for (int k = 1; k <= outputs; ++k)
-        xml += "<Alarmout alertdev=\"1\" alerttype=\"1\" num=\"" + std::to_string(k) + "\" title=\"" + title +
-               " out " + std::to_string(k) + "\" id=\"" + id + "O" + std::to_string(k - 1) + "\"/>";
+        xml += "<Alarmout alertdev=\"1\" alerttype=\"1\" num=\"" + std::to_string(k) + "\" title=\"" + title + " out " +
+               std::to_string(k) + "\" id=\"" + id + "O" + std::to_string(k - 1) + "\"/>";
     return xml + "</Device>";
 }
 
@@ -55,8 +55,8 @@ inline std::string FixtureOrganization()
            "<Department id=\"1\" type=\"1\" name=\"HQ\"><Department id=\"2\" type=\"1\" name=\"Gate\">" +
            DeviceXml("d16", "NVS", "Sixteen", 16, 2, 2, NumberList(16)) +
            DeviceXml("d17", "NVS", "Seventeen", 17, 0, 0, NumberList(17)) + "</Department>" +
-           DeviceXml("ipc", "IPC", "Porch", 4, 1, 0, NumberList(4)) +
-           DeviceXml("d2", "NVS", "Lobby", 2, 0, 1, "1") + "</Department></Organization>";
+           DeviceXml("ipc", "IPC", "Porch", 4, 1, 0, NumberList(4)) + DeviceXml("d2", "NVS", "Lobby", 2, 0, 1, "1") +
+           "</Department></Organization>";
 }
 
 class PageFixture : public ::testing::Test {

@@ -584,9 +584,9 @@ void CAlarmEnablePage::HideRows()
 {
     for (int r = 0; r < kRows; ++r) {
         const auto u = static_cast<UINT>(r);
-        for (UINT first : {IDC_ENABLE_CAM_LABEL_FIRST, IDC_ENABLE_MOTION_FIRST, IDC_ENABLE_LOST_FIRST,
-                           IDC_ENABLE_COVER_FIRST, IDC_ENABLE_INTEL_FIRST, IDC_ENABLE_INPUT_LABEL_FIRST,
-                           IDC_ENABLE_INPUT_FIRST})
+        for (UINT first :
+             {IDC_ENABLE_CAM_LABEL_FIRST, IDC_ENABLE_MOTION_FIRST, IDC_ENABLE_LOST_FIRST, IDC_ENABLE_COVER_FIRST,
+              IDC_ENABLE_INTEL_FIRST, IDC_ENABLE_INPUT_LABEL_FIRST, IDC_ENABLE_INPUT_FIRST})
             ShowControl(first + u, false);
     }
 }
@@ -743,8 +743,8 @@ void CAlarmEnablePage::ToggleColumn(int type, int control)
         }
         for (int r = 0; r < kRows; ++r) {
             const int n = pageOffset_ + r;
-            const bool counts = type == kInput ? InputCounts(device, n)
-                                               : n < CountedChannels(device) && ChannelCounts(device, n);
+            const bool counts =
+                type == kInput ? InputCounts(device, n) : n < CountedChannels(device) && ChannelCounts(device, n);
             if (counts) {
                 rows_[static_cast<size_t>(r)][column] = value;
                 SetCheckOf(FirstId(type) + static_cast<UINT>(r), value);

@@ -149,7 +149,7 @@ private:
     int schemeId_ = 0;
     std::array<int, 6> typeSwitch_{};
     int pageOffset_ = 0;
-    std::array<int, 5> selectAll_{};     // motion, lost, cover, alarm input, intelligent
+    std::array<int, 5> selectAll_{};      // motion, lost, cover, alarm input, intelligent
     std::array<bool, 5> columnUsable_{};  // a select-all box has something to act on
     std::array<std::array<int, 5>, kRows> rows_{};
     int armedCount_ = 0;

@@ -49,8 +49,8 @@ protected:
         auto* box = dynamic_cast<CButton*>(page_->GetDlgItem(static_cast<int>(id)));
         ASSERT_NE(box, nullptr);
         box->SetCheck(box->GetCheck() == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
-        const bool selectAll = id == IDC_ENABLE_ALL_MOTION || id == IDC_ENABLE_ALL_LOST ||
-                               id == IDC_ENABLE_ALL_COVER || id == IDC_ENABLE_ALL_INTEL || id == IDC_ENABLE_ALL_INPUT;
+        const bool selectAll = id == IDC_ENABLE_ALL_MOTION || id == IDC_ENABLE_ALL_LOST || id == IDC_ENABLE_ALL_COVER ||
+                               id == IDC_ENABLE_ALL_INTEL || id == IDC_ENABLE_ALL_INPUT;
         page_->ToggleColumn(type, selectAll ? -1 : static_cast<int>(id));
     }
     bool Enabled(UINT id) { return page_->GetDlgItem(static_cast<int>(id))->IsWindowEnabled() != FALSE; }
@@ -237,10 +237,10 @@ TEST_F(ArmingPage, AFullyArmedDeviceIsCheckedOnLoadAndTheSaveKeepsTheUpload)
 
 TEST_F(ArmingPage, CountsAboveTwoHundredAndFiftySixAreCut)
 {
-    LoadOrganization("<?xml version=\"1.0\"?><Organization grade=\"1\" modifiedTime=\"0\">"
-                     "<Department id=\"1\" type=\"1\" name=\"Big\">" +
-                     qel::alarmcfg::testing::DeviceXml("big", "NVS", "Huge", 300, 0, 0, "1") +
-                     "</Department></Organization>");
+    LoadOrganization(
+        "<?xml version=\"1.0\"?><Organization grade=\"1\" modifiedTime=\"0\">"
+        "<Department id=\"1\" type=\"1\" name=\"Big\">" +
+        qel::alarmcfg::testing::DeviceXml("big", "NVS", "Huge", 300, 0, 0, "1") + "</Department></Organization>");
     Open();
     Select("Huge");
     EXPECT_EQ(page_->PageBox().GetCount(), 16) << "256 channels at most";

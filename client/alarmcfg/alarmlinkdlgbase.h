@@ -18,11 +18,11 @@
 class AlarmLinkTypeEntry;
 
 enum AlarmLinkDlgControl : UINT {
-    IDC_LINK_ADD = 1303,      // ">>"
-    IDC_LINK_REMOVE = 1130,   // "<<"
+    IDC_LINK_ADD = 1303,     // ">>"
+    IDC_LINK_REMOVE = 1130,  // "<<"
     IDC_LINK_OK = 1424,
     IDC_LINK_CANCEL = 1395,
-    IDC_LINK_LINKED = 1440,   // the tree of what is linked
+    IDC_LINK_LINKED = 1440,  // the tree of what is linked
 };
 
 namespace alarmcfg {

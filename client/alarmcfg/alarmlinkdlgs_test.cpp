@@ -47,7 +47,7 @@ TEST_F(LinkDialogs, TheSettingsAreChecked)
     const struct {
         const char* stay;
         const char* preset;
-        int window;  // list index; -1 none
+        int window;           // list index; -1 none
         const char* message;  // empty: taken
     } cases[] = {
         {"", "", 0, "Stay time can't be empty!"},

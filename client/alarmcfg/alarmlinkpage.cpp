@@ -133,8 +133,8 @@ BOOL CAlarmLinkPage::OnInitDialog()
     const struct {
         const char* key;
         int width;
-    } videoColumns[] = {{"SerialNum", 40},  {"CameraID", 100},   {"CameraName", 120},
-                        {"Wnd", 60},        {"PresetPoint", 80}, {"Staytime(s)", 75}},
+    } videoColumns[] = {{"SerialNum", 40}, {"CameraID", 100},   {"CameraName", 120},
+                        {"Wnd", 60},       {"PresetPoint", 80}, {"Staytime(s)", 75}},
       actionColumns[] = {{"SerialNum", 40},  {"AlarmOutID", 100}, {"AlarmOutName", 120},
                          {"Open/Close", 80}, {"Control", 80},     {"Staytime(s)", 75}};
     int column = 0;
@@ -321,8 +321,8 @@ int CAlarmLinkPage::CloseSubDialogs()
     deviceNode_ = nullptr;
     sourceKind_ = -1;
     int closed = 0;
-    for (CAlarmLinkDlgBase* dialog : {static_cast<CAlarmLinkDlgBase*>(&videoDlg_),
-                                      static_cast<CAlarmLinkDlgBase*>(&actionDlg_)})
+    for (CAlarmLinkDlgBase* dialog :
+         {static_cast<CAlarmLinkDlgBase*>(&videoDlg_), static_cast<CAlarmLinkDlgBase*>(&actionDlg_)})
         if (dialog->GetSafeHwnd() != 0) {
             dialog->PostMessage(WM_CLOSE);
             closed = 1;
@@ -386,8 +386,7 @@ void CAlarmLinkPage::OnSourceChanged()
         } else {
             ClearEntryControls();
         }
-    } else if (kind == IOrganizationView::kChannel ||
-               (kind == IOrganizationView::kDevice && node->typeCode == 1)) {
+    } else if (kind == IOrganizationView::kChannel || (kind == IOrganizationView::kDevice && node->typeCode == 1)) {
         sourceKind_ = kind == IOrganizationView::kChannel ? 3 : 2;
         if (sourceKind_ == 2)
             deviceNode_ = node;
@@ -576,12 +575,10 @@ void CAlarmLinkPage::OnBrowseSound()
         return;
     }
     std::string path;
-    const bool chosen =
-        qel::ui::Hosts::FileDialogs().OpenFile(GetSafeHwnd(), "", "WAVE Files (*.wav) | *.wav|", &path);
+    const bool chosen = qel::ui::Hosts::FileDialogs().OpenFile(GetSafeHwnd(), "", "WAVE Files (*.wav) | *.wav|", &path);
     if (chosen && path.size() > kMaxSoundPath) {
         // A cut path would name another file.
-        QEL_LOG(LOG_WARNING, "alarm linkage: the sound file's path is longer than %zu bytes, not taken",
-                kMaxSoundPath);
+        QEL_LOG(LOG_WARNING, "alarm linkage: the sound file's path is longer than %zu bytes, not taken", kMaxSoundPath);
     } else if (chosen) {
         currentEntry_->SetSoundFile(path.c_str());
         soundPath_ = path;

@@ -97,7 +97,8 @@ void CAlarmLinkVideoDlg::AddPolicyItem(const AlarmLinkPolicy& policy)
     if (!alarmcfg::CameraVisible(services_.store, policy.cameraId, &deviceTitle, &channelTitle))
         return;
     const bool isDevice = channelTitle.empty() && FindNode(IOrganizationView::kDevice, policy.cameraId) != nullptr;
-    const OrgNode* node = FindNode(isDevice ? IOrganizationView::kDevice : IOrganizationView::kChannel, policy.cameraId);
+    const OrgNode* node =
+        FindNode(isDevice ? IOrganizationView::kDevice : IOrganizationView::kChannel, policy.cameraId);
     const std::string text = isDevice ? deviceTitle : deviceTitle + "-" + channelTitle;
     AddLinkedItem(node, text, DetailText(policy));
 }
