@@ -12,6 +12,7 @@
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmenableparser.h"
 #include "ui/toolkit/popdlgframe.h"
+#include "ui/toolkit/skincommon.h"
 
 namespace {
 
@@ -40,48 +41,48 @@ void CAlarmEnablePage::RegisterTemplate()
     DialogTemplate t;
     t.id = IDD_ALARM_ENABLE_PAGE;
     t.cx = 470;
-    t.cy = 300;
+    t.cy = 306;
     t.style = WS_CHILD | DS_SETFONT;
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD box = child | WS_TABSTOP | BS_AUTOCHECKBOX;
     const DWORD tree =
         child | WS_TABSTOP | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
     t.items = {
-        {"Button", "Alarm Device", 0xFFFF, 4, 4, 150, 292, child | BS_GROUPBOX},
-        {"SysTreeView32", "", IDC_ENABLE_TREE, 9, 16, 140, 274, tree},
-        {"Button", "Alarm Type", 0xFFFF, 160, 4, 306, 30, child | BS_GROUPBOX},
-        {"Button", "Dynamic Detect", IDC_ENABLE_TYPE_FIRST, 166, 16, 62, 10, box},
-        {"Button", "Video Lose", IDC_ENABLE_TYPE_FIRST + 1, 232, 16, 56, 10, box},
-        {"Button", "Video Cover", IDC_ENABLE_TYPE_FIRST + 2, 292, 16, 56, 10, box},
-        {"Button", "Outer Alarm", IDC_ENABLE_TYPE_FIRST + 3, 352, 16, 56, 10, box},
+        {"Button", "Alarm Device", 0xFFFF, 4, 4, 150, 298, child | BS_GROUPBOX},
+        {"SysTreeView32", "", IDC_ENABLE_TREE, 9, 16, 140, 280, tree},
+        {"Button", "Alarm Type", 0xFFFF, 160, 4, 306, 38, child | BS_GROUPBOX},
+        {"Button", "Dynamic Detect", IDC_ENABLE_TYPE_FIRST, 166, 14, 90, 10, box},
+        {"Button", "Video Lose", IDC_ENABLE_TYPE_FIRST + 1, 266, 14, 90, 10, box},
+        {"Button", "Video Cover", IDC_ENABLE_TYPE_FIRST + 2, 366, 14, 90, 10, box},
+        {"Button", "Outer Alarm", IDC_ENABLE_TYPE_FIRST + 3, 166, 27, 90, 10, box},
+        {"Button", "Intel Alarm", IDC_ENABLE_TYPE_FIRST + 5, 266, 27, 90, 10, box},
         // In the template without being shown.
-        {"Button", "FiberAlarm", IDC_ENABLE_TYPE_FIRST + 4, 352, 16, 56, 10, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX},
-        {"Button", "Intel Alarm", IDC_ENABLE_TYPE_FIRST + 5, 410, 16, 54, 10, box},
-        {"Button", "Add&RemoveDefend", 0xFFFF, 160, 38, 306, 258, child | BS_GROUPBOX},
-        {"ComboBox", "", IDC_ENABLE_PAGE_BOX, 400, 48, 60, 80, WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST},
-        {"Static", "Dynamic Detect", 0xFFFF, 206, 52, 40, 10, child},
-        {"Static", "Video Lose", 0xFFFF, 246, 52, 40, 10, child},
-        {"Static", "Video Cover", 0xFFFF, 286, 52, 40, 10, child},
-        {"Static", "Intel Alarm", 0xFFFF, 326, 52, 40, 10, child},
+        {"Button", "FiberAlarm", IDC_ENABLE_TYPE_FIRST + 4, 366, 27, 90, 10, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX},
+        {"Button", "Add&RemoveDefend", 0xFFFF, 160, 44, 306, 258, child | BS_GROUPBOX},
+        {"ComboBox", "", IDC_ENABLE_PAGE_BOX, 400, 54, 60, 80, WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST},
+        {"Static", "Dynamic Detect", 0xFFFF, 200, 62, 50, 10, child},
+        {"Static", "Video Lose", 0xFFFF, 250, 62, 50, 10, child},
+        {"Static", "Video Cover", 0xFFFF, 300, 62, 50, 10, child},
+        {"Static", "Intel Alarm", 0xFFFF, 350, 62, 50, 10, child},
     };
     for (int r = 0; r < kRows; ++r) {
-        const int y = 66 + r * 13;
+        const int y = 74 + r * 13;
         const auto id = [r](UINT first) { return first + static_cast<UINT>(r); };
-        t.items.push_back({"Static", "", id(IDC_ENABLE_CAM_LABEL_FIRST), 166, y, 36, 10, WS_CHILD});
+        t.items.push_back({"Static", "", id(IDC_ENABLE_CAM_LABEL_FIRST), 166, y, 34, 10, WS_CHILD});
         t.items.push_back({"Button", "", id(IDC_ENABLE_MOTION_FIRST), 214, y, 12, 10, WS_CHILD | BS_AUTOCHECKBOX});
-        t.items.push_back({"Button", "", id(IDC_ENABLE_LOST_FIRST), 254, y, 12, 10, WS_CHILD | BS_AUTOCHECKBOX});
-        t.items.push_back({"Button", "", id(IDC_ENABLE_COVER_FIRST), 294, y, 12, 10, WS_CHILD | BS_AUTOCHECKBOX});
-        t.items.push_back({"Button", "", id(IDC_ENABLE_INTEL_FIRST), 334, y, 12, 10, WS_CHILD | BS_AUTOCHECKBOX});
-        t.items.push_back({"Static", "", id(IDC_ENABLE_INPUT_LABEL_FIRST), 372, y, 40, 10, WS_CHILD});
-        t.items.push_back({"Button", "", id(IDC_ENABLE_INPUT_FIRST), 420, y, 12, 10, WS_CHILD | BS_AUTOCHECKBOX});
+        t.items.push_back({"Button", "", id(IDC_ENABLE_LOST_FIRST), 264, y, 12, 10, WS_CHILD | BS_AUTOCHECKBOX});
+        t.items.push_back({"Button", "", id(IDC_ENABLE_COVER_FIRST), 314, y, 12, 10, WS_CHILD | BS_AUTOCHECKBOX});
+        t.items.push_back({"Button", "", id(IDC_ENABLE_INTEL_FIRST), 364, y, 12, 10, WS_CHILD | BS_AUTOCHECKBOX});
+        t.items.push_back({"Static", "", id(IDC_ENABLE_INPUT_LABEL_FIRST), 398, y, 40, 10, WS_CHILD});
+        t.items.push_back({"Button", "", id(IDC_ENABLE_INPUT_FIRST), 444, y, 12, 10, WS_CHILD | BS_AUTOCHECKBOX});
     }
-    const int y = 66 + kRows * 13 + 2;
+    const int y = 74 + kRows * 13 + 2;
     t.items.push_back({"Static", "SelectAll", 0xFFFF, 166, y, 40, 10, child});
     t.items.push_back({"Button", "", IDC_ENABLE_ALL_MOTION, 214, y, 12, 10, box});
-    t.items.push_back({"Button", "", IDC_ENABLE_ALL_LOST, 254, y, 12, 10, box});
-    t.items.push_back({"Button", "", IDC_ENABLE_ALL_COVER, 294, y, 12, 10, box});
-    t.items.push_back({"Button", "", IDC_ENABLE_ALL_INTEL, 334, y, 12, 10, box});
-    t.items.push_back({"Button", "", IDC_ENABLE_ALL_INPUT, 420, y, 12, 10, box});
+    t.items.push_back({"Button", "", IDC_ENABLE_ALL_LOST, 264, y, 12, 10, box});
+    t.items.push_back({"Button", "", IDC_ENABLE_ALL_COVER, 314, y, 12, 10, box});
+    t.items.push_back({"Button", "", IDC_ENABLE_ALL_INTEL, 364, y, 12, 10, box});
+    t.items.push_back({"Button", "", IDC_ENABLE_ALL_INPUT, 444, y, 12, 10, box});
     RegisterDialogTemplate(t);
 }
 
@@ -104,6 +105,10 @@ void CAlarmEnablePage::DoDataExchange(CDataExchange* dx)
 
 BOOL CAlarmEnablePage::OnInitDialog()
 {
+    // The skin's dialog and edit colours, as the configuration dialog around the page wears them.
+    const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
+    dialogBrush_.CreateSolidBrush(skin.dialogBkColor);
+    editBrush_.CreateSolidBrush(skin.editBkColor);
     CDialog::OnInitDialog();
     CInitLanguage::GetInstance()->TranslateDialog(this);
     qel::talk::SkinCombo(pageBox_, nullptr);

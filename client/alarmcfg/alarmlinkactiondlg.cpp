@@ -23,29 +23,29 @@ void CAlarmLinkActionDlg::RegisterTemplate()
         return;
     DialogTemplate t;
     t.id = IDD_ALARM_LINK_ACTION;
-    t.cx = 396;
+    t.cx = 456;
     t.cy = 252;
     t.style = WS_POPUP | DS_SETFONT;
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD button = child | WS_TABSTOP;
     const DWORD tree = child | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
     t.items = {
-        {"Static", "AlarmOut List", 0xFFFF, 10, 24, 130, 10, child},
-        {"SysTreeView32", "", IDC_LINK_ACTION_SOURCE, 10, 36, 130, 184, tree},
-        {"Button", "LinkageAction", IDC_LINK_ACTION_GROUP, 146, 32, 104, 124, child | BS_GROUPBOX},
-        {"Static", "Action", 0xFFFF, 152, 48, 40, 10, child},
-        {"ComboBox", "", IDC_LINK_ACTION_ACTION, 196, 46, 48, 60, button | CBS_DROPDOWNLIST},
-        {"Static", "Control", 0xFFFF, 152, 72, 40, 10, child},
-        {"ComboBox", "", IDC_LINK_ACTION_CONTROL, 196, 70, 48, 60, button | CBS_DROPDOWNLIST},
-        {"Static", "StayTime(s)", 0xFFFF, 152, 96, 40, 10, child},
-        {"Edit", "", IDC_LINK_ACTION_STAY, 196, 94, 48, 12, button | WS_BORDER | ES_NUMBER},
-        {"Static", "StayTime is enable only when auto control", 0xFFFF, 152, 114, 94, 36, child},
-        {"Button", ">>", IDC_LINK_ADD, 170, 166, 56, 14, button},
-        {"Button", "<<", IDC_LINK_REMOVE, 170, 188, 56, 14, button},
-        {"Static", "Existed Action", 0xFFFF, 256, 24, 130, 10, child},
-        {"SysTreeView32", "", IDC_LINK_LINKED, 256, 36, 130, 184, tree},
-        {"Button", "OK", IDC_LINK_OK, 134, 230, 56, 14, button},
-        {"Button", "Cancel", IDC_LINK_CANCEL, 206, 230, 56, 14, button},
+        {"Static", "AlarmOut List", 0xFFFF, 10, 24, 160, 10, child},
+        {"SysTreeView32", "", IDC_LINK_ACTION_SOURCE, 10, 36, 160, 184, tree},
+        {"Button", "LinkageAction", IDC_LINK_ACTION_GROUP, 176, 32, 104, 124, child | BS_GROUPBOX},
+        {"Static", "Action", 0xFFFF, 182, 48, 40, 10, child},
+        {"ComboBox", "", IDC_LINK_ACTION_ACTION, 234, 46, 42, 60, button | CBS_DROPDOWNLIST},
+        {"Static", "Control", 0xFFFF, 182, 72, 40, 10, child},
+        {"ComboBox", "", IDC_LINK_ACTION_CONTROL, 234, 70, 42, 60, button | CBS_DROPDOWNLIST},
+        {"Static", "StayTime(s)", 0xFFFF, 182, 96, 48, 10, child},
+        {"Edit", "", IDC_LINK_ACTION_STAY, 234, 94, 42, 12, button | WS_BORDER | ES_NUMBER},
+        {"Static", "StayTime is enable only when auto control", 0xFFFF, 182, 114, 94, 36, child},
+        {"Button", ">>", IDC_LINK_ADD, 200, 166, 56, 14, button},
+        {"Button", "<<", IDC_LINK_REMOVE, 200, 188, 56, 14, button},
+        {"Static", "Existed Action", 0xFFFF, 286, 24, 160, 10, child},
+        {"SysTreeView32", "", IDC_LINK_LINKED, 286, 36, 160, 184, tree},
+        {"Button", "OK", IDC_LINK_OK, 164, 230, 56, 14, button},
+        {"Button", "Cancel", IDC_LINK_CANCEL, 236, 230, 56, 14, button},
     };
     RegisterDialogTemplate(t);
 }

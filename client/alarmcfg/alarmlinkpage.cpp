@@ -14,6 +14,7 @@
 #include "model/documents/xmlalarmlinkparser.h"
 #include "platform/ui/hosts.h"
 #include "ui/toolkit/popdlgframe.h"
+#include "ui/toolkit/skincommon.h"
 
 using alarmcfg::Tr;
 using alarmcfg::Warn;
@@ -72,8 +73,8 @@ void CAlarmLinkPage::RegisterTemplate()
         {"Button", "Don't show in alarm information window", IDC_LINKPAGE_DONT_SHOW, 292, 8, 172, 12,
          button | BS_AUTOCHECKBOX},
         {"Button", "Disable sound", IDC_LINKPAGE_DISABLE_SOUND, 162, 26, 90, 12, button | BS_AUTOCHECKBOX},
-        {"Static", "Owner soundPath", 0xFFFF, 162, 44, 60, 10, child},
-        {"Edit", "", IDC_LINKPAGE_SOUND_PATH, 224, 42, 140, 12, child | WS_BORDER | ES_AUTOHSCROLL | WS_DISABLED},
+        {"Static", "Owner soundPath", 0xFFFF, 162, 44, 70, 10, child},
+        {"Edit", "", IDC_LINKPAGE_SOUND_PATH, 234, 42, 130, 12, child | WS_BORDER | ES_AUTOHSCROLL | WS_DISABLED},
         {"Button", "Browser", IDC_LINKPAGE_BROWSE, 370, 41, 44, 14, button},
         {"Button", "Clear", IDC_LINKPAGE_CLEAR, 418, 41, 44, 14, button},
         {"Button", "Existed Video", IDC_LINKPAGE_VIDEO_GROUP, 160, 60, 306, 116, child | BS_GROUPBOX},
@@ -109,6 +110,10 @@ void CAlarmLinkPage::DoDataExchange(CDataExchange* dx)
 
 BOOL CAlarmLinkPage::OnInitDialog()
 {
+    // The skin's dialog and edit colours, as the configuration dialog around the page wears them.
+    const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
+    dialogBrush_.CreateSolidBrush(skin.dialogBkColor);
+    editBrush_.CreateSolidBrush(skin.editBkColor);
     CDialog::OnInitDialog();
     CInitLanguage::GetInstance()->TranslateDialog(this);
     qel::talk::SkinCombo(typeBox_, nullptr);

@@ -84,6 +84,9 @@ TEST_F(LinkPage, TheTreeIsColouredFromTheDocument)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Colour(c.title), c.colour) << c.title;
+    for (const char* title : {"Gate", "Sixteen", "Porch"})
+        page_->Tree().Expand(Item(title), TVE_EXPAND);
+    Select("Sixteen cam 3");
     qel::ui::ProcessPendingMessages(50);
     EXPECT_TRUE(qel::ui::SaveWindowImage(page_.get(), std::string(QEL_SCREENSHOT_DIR) + "/alarm-config-linkage.png"));
 }

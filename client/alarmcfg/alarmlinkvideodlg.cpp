@@ -26,28 +26,28 @@ void CAlarmLinkVideoDlg::RegisterTemplate()
         return;
     DialogTemplate t;
     t.id = IDD_ALARM_LINK_VIDEO;
-    t.cx = 396;
+    t.cx = 456;
     t.cy = 252;
     t.style = WS_POPUP | DS_SETFONT;
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD button = child | WS_TABSTOP;
     const DWORD tree = child | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
     t.items = {
-        {"Static", "VideoChannel List", 0xFFFF, 10, 24, 130, 10, child},
-        {"SysTreeView32", "", IDC_LINK_VIDEO_SOURCE, 10, 36, 130, 184, tree},
-        {"Button", "LinkageVideo", IDC_LINK_VIDEO_GROUP, 146, 32, 104, 104, child | BS_GROUPBOX},
-        {"Static", "Window", 0xFFFF, 152, 48, 40, 10, child},
-        {"ComboBox", "", IDC_LINK_VIDEO_WINDOW, 196, 46, 48, 120, button | CBS_DROPDOWNLIST | WS_VSCROLL},
-        {"Static", "PresetPoint", 0xFFFF, 152, 72, 40, 10, child},
-        {"Edit", "", IDC_LINK_VIDEO_PRESET, 196, 70, 48, 12, button | WS_BORDER | ES_NUMBER},
-        {"Static", "StayTime(s)", 0xFFFF, 152, 96, 40, 10, child},
-        {"Edit", "", IDC_LINK_VIDEO_STAY, 196, 94, 48, 12, button | WS_BORDER | ES_NUMBER},
-        {"Button", ">>", IDC_LINK_ADD, 170, 150, 56, 14, button},
-        {"Button", "<<", IDC_LINK_REMOVE, 170, 172, 56, 14, button},
-        {"Static", "Existed Video", 0xFFFF, 256, 24, 130, 10, child},
-        {"SysTreeView32", "", IDC_LINK_LINKED, 256, 36, 130, 184, tree},
-        {"Button", "OK", IDC_LINK_OK, 134, 230, 56, 14, button},
-        {"Button", "Cancel", IDC_LINK_CANCEL, 206, 230, 56, 14, button},
+        {"Static", "VideoChannel List", 0xFFFF, 10, 24, 160, 10, child},
+        {"SysTreeView32", "", IDC_LINK_VIDEO_SOURCE, 10, 36, 160, 184, tree},
+        {"Button", "LinkageVideo", IDC_LINK_VIDEO_GROUP, 176, 32, 104, 104, child | BS_GROUPBOX},
+        {"Static", "Window", 0xFFFF, 182, 48, 40, 10, child},
+        {"ComboBox", "", IDC_LINK_VIDEO_WINDOW, 234, 46, 42, 120, button | CBS_DROPDOWNLIST | WS_VSCROLL},
+        {"Static", "PresetPoint", 0xFFFF, 182, 72, 40, 10, child},
+        {"Edit", "", IDC_LINK_VIDEO_PRESET, 234, 70, 42, 12, button | WS_BORDER | ES_NUMBER},
+        {"Static", "StayTime(s)", 0xFFFF, 182, 96, 48, 10, child},
+        {"Edit", "", IDC_LINK_VIDEO_STAY, 234, 94, 42, 12, button | WS_BORDER | ES_NUMBER},
+        {"Button", ">>", IDC_LINK_ADD, 200, 150, 56, 14, button},
+        {"Button", "<<", IDC_LINK_REMOVE, 200, 172, 56, 14, button},
+        {"Static", "Existed Video", 0xFFFF, 286, 24, 160, 10, child},
+        {"SysTreeView32", "", IDC_LINK_LINKED, 286, 36, 160, 184, tree},
+        {"Button", "OK", IDC_LINK_OK, 164, 230, 56, 14, button},
+        {"Button", "Cancel", IDC_LINK_CANCEL, 236, 230, 56, 14, button},
     };
     RegisterDialogTemplate(t);
 }
