@@ -8,12 +8,12 @@
 #include <cstring>
 #include <memory>
 
+#include "client/alarmcfg/alarmcfgtestsupport.h"
 #include "client/alarmcfg/alarmenablepage.h"
 #include "client/alarmcfg/alarmlinkpage.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
-#include "client/services/bartestsupport.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/logicmdl.h"
 #include "logic/login/loginsequence.h"
@@ -81,10 +81,14 @@ protected:
             qel::ui::ProcessPendingMessages(10);
         ASSERT_EQ(g_loginResult.load(), 0);
         store_->SetCmsOnline(1);
-        // The organisation arrives after the login answer.
-        for (int i = 0; i < kWaitMs / 10 && !HasDevice(); ++i)
-            qel::ui::ProcessPendingMessages(10);
-        ASSERT_TRUE(HasDevice());
+        // The pages' organisation: the small one of their own tests, in the logged-in store.
+        const std::string xml = qel::alarmcfg::testing::FixtureOrganization();
+        auto* organization = new RUDOrganization();
+        ASSERT_EQ(organization->Parse(xml.c_str(), xml.size()), 0);
+        const int32_t groups[] = {7};
+        store_->SetUserGroups(groups, 1);
+        store_->SetOrganization(7, organization);
+        ASSERT_EQ(store_->RebuildOrganizationIndex(), 0);
         parent_.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 960, 660}, nullptr, 0);
     }
     void TearDown() override
@@ -96,12 +100,6 @@ protected:
         main_.DestroyWindow();
         logic_->Stop();
         CClientConfig::ReleaseInstance();
-    }
-    bool HasDevice()
-    {
-        bool any = false;
-        store_->ForEachDevice([&](const DEVICE_INFO&) { any = true; });
-        return any;
     }
     AlarmPageServices Services()
     {
@@ -163,6 +161,7 @@ TEST_F(AlarmConfigLive, ArmingAndLinkageGoToTheCmsAndComeBack)
     AlarmEnableDevice* record = enable->FindDevice(deviceId.c_str());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->channels[0].motion, 1);
+    EXPECT_EQ(record->outside[1], 1);
     EXPECT_EQ(enable->GetTypeEnable(3), 1);
     XMLAlarmLinkParser* link = store_->GetSchemeAlarmLink(kScheme);
     ASSERT_NE(link, nullptr);
