@@ -493,6 +493,8 @@ void CAlarmEnablePage::OnTypeSwitch(UINT control)
 void CAlarmEnablePage::ReloadTree()
 {
     tree_.Clear();
+    // No box is checked in a new tree: the count starts again with the checks made on it.
+    armedCount_ = 0;
     snapshot_.SetStore(services_.store);
     snapshot_.Reload();
     tree_.SetView(&snapshot_);

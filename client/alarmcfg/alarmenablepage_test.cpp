@@ -222,6 +222,12 @@ TEST_F(ArmingPage, AFullyArmedDeviceIsCheckedOnLoadAndTheSaveKeepsTheUpload)
     ASSERT_EQ(uploads_.size(), 2u);
     EXPECT_EQ(uploads_[1], (std::pair<int, uint32_t>{2, 12}));
 
+    // The organisation changed: the tree is rebuilt and checked again, the count with it.
+    page_->ReloadTree();
+    page_->InitDeviceChecks(TVI_ROOT);
+    EXPECT_EQ(page_->ArmedDeviceCount(), 1);
+    EXPECT_TRUE(page_->Tree().GetCheck(Item("Porch")));
+
     // A scheme without an arming document in the store leaves the page as it is.
     page_->SetSchemeId(99);
     page_->LoadArming();

@@ -258,6 +258,13 @@ void CAlarmLinkPage::MarkSource()
 void CAlarmLinkPage::ReloadTree()
 {
     tree_.Clear();
+    // The nodes of the old copy go with it: nothing is selected until the operator picks again.
+    selectedNode_ = nullptr;
+    deviceNode_ = nullptr;
+    sourceKind_ = -1;
+    currentSource_ = nullptr;
+    ClearLists();
+    ClearEntryControls();
     snapshot_.SetStore(services_.store);
     snapshot_.Reload();
     tree_.SetView(&snapshot_);

@@ -264,6 +264,15 @@ TEST_F(LinkPage, LoadWithoutTheSchemesDocumentClearsTheSelection)
     page_->OnDontShow();
     EXPECT_NE(Doc().FindDevice("d16-c1"), nullptr);
 
+    // A rebuilt tree forgets the selection: an edit then makes nothing.
+    page_->ReloadTree();
+    EXPECT_EQ(page_->SourceKind(), -1);
+    EXPECT_EQ(page_->CurrentEntry(), nullptr);
+    const size_t sources = Doc().Devices().size();
+    SetCheckBox(IDC_LINKPAGE_DONT_SHOW, true);
+    page_->OnDontShow();
+    EXPECT_EQ(Doc().Devices().size(), sources);
+
     // CloseSubDialogs empties the tree; no dialog was open.
     EXPECT_EQ(page_->CloseSubDialogs(), 0);
     EXPECT_EQ(page_->Tree().GetRootItem(), nullptr);
