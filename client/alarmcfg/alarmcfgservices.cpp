@@ -26,6 +26,15 @@ std::string AlarmConfigServices::ProgramFolder() const
     return CInitLanguage::GetInstance()->GetRootPath();
 }
 
+AlarmPageServices AlarmConfigServices::Pages() const
+{
+    AlarmPageServices pages;
+    pages.store = store;
+    pages.upload = upload;
+    pages.addInformation = addInformation;
+    return pages;
+}
+
 AlarmConfigServices DefaultAlarmConfigServices()
 {
     AlarmConfigServices s;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "client/alarmcfg/alarmpageservices.h"
 #include "client/alarmcfg/alarmschemefiles.h"
 #include "client/alarmwnd/alarmmatrixsetdlg.h"
 #include "logic/core/logicmessage.h"
@@ -38,11 +39,15 @@ struct AlarmConfigServices {
     std::function<int()> nowMinutes;
     // The program folder with its trailing separator (default: the language set's root).
     std::function<std::string()> programFolder;
+    // A line for the information centre (the main window's information text).
+    std::function<void(const std::string& text)> addInformation;
     // The alarm-to-matrix settings dialog's own (its store is taken from above when none).
     CAlarmMatrixSetDlg::Services matrix;
 
     int Now() const;
     std::string ProgramFolder() const;
+    // What the arming and linkage pages reach: the store, the upload and the information line.
+    AlarmPageServices Pages() const;
 };
 
 // The running client's: the current logic module's data store, the configuration handler, the

@@ -22,7 +22,9 @@ CAlarmConfigDlg::CAlarmConfigDlg(const AlarmConfigServices& services, CWnd* owne
     : CPopDlgFrame("", IDD_ALARM_CONFIG, owner, kFrameCloseButton, false),
       services_(services),
       owner_(owner),
-      global_(services)
+      global_(services),
+      enable_(services.Pages()),
+      link_(services.Pages())
 {
     RegisterTemplate();
 }
@@ -291,7 +293,7 @@ void CAlarmConfigDlg::RefreshDevices()
     if (GetSafeHwnd() == 0 || !IsWindowVisible())
         return;
     enable_.ReloadTree();
-    enable_.InitDeviceChecks(nullptr);
+    enable_.InitDeviceChecks(TVI_ROOT);
     link_.ReloadTree();
 }
 

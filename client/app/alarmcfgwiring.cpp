@@ -87,6 +87,7 @@ void CAlarmCfgWiring::OpenSchemeDialog()
             if (main_.Hooks().selectAlarmSchemeByTime)
                 main_.Hooks().selectAlarmSchemeByTime();
         };
+        services.addInformation = [this](const std::string& text) { main_.AddInfoText(text); };
         services.stopMapFlash = [this] {
             CElectricMapDlg* map = emap_ != nullptr ? emap_->Window() : nullptr;
             if (map != nullptr && map->GetSafeHwnd() != 0 && map->MapControl().Exists())

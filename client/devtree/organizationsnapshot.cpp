@@ -1,5 +1,7 @@
 #include "client/devtree/organizationsnapshot.h"
 
+#include <algorithm>
+
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
 #include "model/organization/rudchannel.h"
@@ -51,6 +53,9 @@ void COrganizationSnapshot::Reload()
             device.description = source->desc.c_str();
             device.rights = source->rights;
             device.subStream = source->assiststream;
+            device.typeCode = GetDeviceTypeCode(source->type.c_str());
+            device.channelCount = source->channel > 0 ? source->channel : 0;
+            device.alarmInCount = source->alert > 0 ? source->alert : 0;
             for (RUDChannel* c = source->GetFirstChannel(); c != nullptr; c = source->GetNextChannel()) {
                 OrgNode& channel = Add(kChannel);
                 channel.title = c->title.c_str();
@@ -59,6 +64,10 @@ void COrganizationSnapshot::Reload()
                 channel.kind = GetCameraKind(c->camera.c_str());
                 channel.device = &device;
                 device.channels.push_back(&channel);
+                if (c->number >= 0 && c->number < 256) {
+                    device.channelFlags.set(static_cast<size_t>(c->number));
+                    device.channelCount = std::max(device.channelCount, c->number + 1);
+                }
             }
             for (RUDAlarm* a = source->GetFirstAlarm(); a != nullptr; a = source->GetNextAlarm()) {
                 OrgNode& in = Add(kAlarmIn);
@@ -67,6 +76,10 @@ void COrganizationSnapshot::Reload()
                 in.number = a->number;
                 in.device = &device;
                 device.alarmIns.push_back(&in);
+                if (a->number >= 0 && a->number < 256) {
+                    device.alarmInFlags.set(static_cast<size_t>(a->number));
+                    device.alarmInCount = std::max(device.alarmInCount, a->number + 1);
+                }
             }
             for (RUDAlarmout* a = source->GetFirstAlarmout(); a != nullptr; a = source->GetNextAlarmout()) {
                 OrgNode& out = Add(kAlarmOut);

@@ -5,6 +5,7 @@
 // from the data store when asked. UI thread only.
 #pragma once
 
+#include <bitset>
 #include <deque>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ public:
         std::vector<const OrgNode*> departments, devices, matrices, channels, alarmOuts, alarmIns;
         std::vector<const OrgNode*> decoders;  // a department's decoders (their outputs are channels)
         RUD_RIGHTS rights{};
+        // Devices: the device type code of the type text (1 "IPC"), the channel and alarm-input
+        // counts (the larger of the device's own count and the highest number present + 1), and
+        // one flag per zero-based number below 256 that is set when that channel or input exists.
+        int typeCode = 0;
+        int channelCount = 0, alarmInCount = 0;
+        std::bitset<256> channelFlags, alarmInFlags;
     };
 
     explicit COrganizationSnapshot(CDataCenter* store = nullptr) : store_(store) {}

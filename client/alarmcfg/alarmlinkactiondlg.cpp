@@ -1,0 +1,149 @@
+#include "client/alarmcfg/alarmlinkactiondlg.h"
+
+#include <cstdio>
+
+#include "client/talk/talkskin.h"
+#include "logic/text/logictext.h"
+#include "model/documents/xmlalarmlinkparser.h"
+
+using alarmcfg::Tr;
+using alarmcfg::Warn;
+
+CAlarmLinkActionDlg::CAlarmLinkActionDlg(AlarmPageServices services)
+    : CAlarmLinkDlgBase(IDD_ALARM_LINK_ACTION, IDC_LINK_ACTION_SOURCE, std::move(services))
+{
+    stayId_ = IDC_LINK_ACTION_STAY;
+    groupId_ = IDC_LINK_ACTION_GROUP;
+    RegisterTemplate();
+}
+
+void CAlarmLinkActionDlg::RegisterTemplate()
+{
+    if (FindDialogTemplate(IDD_ALARM_LINK_ACTION) != nullptr)
+        return;
+    DialogTemplate t;
+    t.id = IDD_ALARM_LINK_ACTION;
+    t.cx = 456;
+    t.cy = 252;
+    t.style = WS_POPUP | DS_SETFONT;
+    const DWORD child = WS_CHILD | WS_VISIBLE;
+    const DWORD button = child | WS_TABSTOP;
+    const DWORD tree = child | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    t.items = {
+        {"Static", "AlarmOut List", 0xFFFF, 10, 24, 160, 10, child},
+        {"SysTreeView32", "", IDC_LINK_ACTION_SOURCE, 10, 36, 160, 184, tree},
+        {"Button", "LinkageAction", IDC_LINK_ACTION_GROUP, 176, 32, 104, 124, child | BS_GROUPBOX},
+        {"Static", "Action", 0xFFFF, 182, 48, 40, 10, child},
+        {"ComboBox", "", IDC_LINK_ACTION_ACTION, 234, 46, 42, 60, button | CBS_DROPDOWNLIST},
+        {"Static", "Control", 0xFFFF, 182, 72, 40, 10, child},
+        {"ComboBox", "", IDC_LINK_ACTION_CONTROL, 234, 70, 42, 60, button | CBS_DROPDOWNLIST},
+        {"Static", "StayTime(s)", 0xFFFF, 182, 96, 48, 10, child},
+        {"Edit", "", IDC_LINK_ACTION_STAY, 234, 94, 42, 12, button | WS_BORDER | ES_NUMBER},
+        {"Static", "StayTime is enable only when auto control", 0xFFFF, 182, 114, 94, 36, child},
+        {"Button", ">>", IDC_LINK_ADD, 200, 166, 56, 14, button},
+        {"Button", "<<", IDC_LINK_REMOVE, 200, 188, 56, 14, button},
+        {"Static", "Existed Action", 0xFFFF, 286, 24, 160, 10, child},
+        {"SysTreeView32", "", IDC_LINK_LINKED, 286, 36, 160, 184, tree},
+        {"Button", "OK", IDC_LINK_OK, 164, 230, 56, 14, button},
+        {"Button", "Cancel", IDC_LINK_CANCEL, 236, 230, 56, 14, button},
+    };
+    RegisterDialogTemplate(t);
+}
+
+void CAlarmLinkActionDlg::DoDataExchange(CDataExchange* dx)
+{
+    CAlarmLinkDlgBase::DoDataExchange(dx);
+    DDX_Control(dx, IDC_LINK_ACTION_ACTION, actionBox_);
+    DDX_Control(dx, IDC_LINK_ACTION_CONTROL, controlBox_);
+}
+
+void CAlarmLinkActionDlg::FillSettings()
+{
+    for (CSkinCbx* box : {&actionBox_, &controlBox_}) {
+        qel::talk::SkinCombo(*box, nullptr);
+        box->ResetContent();
+    }
+    actionBox_.AddString(Tr("Open"));
+    actionBox_.AddString(Tr("Close"));
+    controlBox_.AddString(Tr("Manual"));
+    controlBox_.AddString(Tr("Auto"));
+    actionBox_.SetCurSel(0);
+    controlBox_.SetCurSel(0);
+}
+
+std::string CAlarmLinkActionDlg::DetailText(const AlarmLinkAction& action)
+{
+    char text[256];
+    std::snprintf(text, sizeof(text), "%s:%s %s:%s %s:%d", Tr("Action").c_str(),
+                  Tr(action.action == 1 ? "Open" : "Close").c_str(), Tr("Control").c_str(),
+                  Tr(action.autoCtrl == 1 ? "Auto" : "Manual").c_str(), Tr("Staytime").c_str(), action.stay);
+    return text;
+}
+
+void CAlarmLinkActionDlg::AddActionItem(const AlarmLinkAction& action)
+{
+    std::string deviceTitle, outputName;
+    if (!alarmcfg::OutputVisible(services_.store, action.outputId, &deviceTitle, &outputName))
+        return;
+    AddLinkedItem(FindNode(IOrganizationView::kAlarmOut, action.outputId), deviceTitle + "-" + outputName,
+                  DetailText(action));
+}
+
+void CAlarmLinkActionDlg::AddLinkedItems()
+{
+    if (entry_ == nullptr)
+        return;
+    AlarmLinkAction action;
+    for (int r = entry_->GetFirstAction(&action); r == 0; r = entry_->GetNextAction(&action))
+        AddActionItem(action);
+}
+
+namespace {
+
+std::string OutputIdOf(const COrganizationSnapshot::OrgNode* output)
+{
+    char id[64] = {};
+    MakeAlarmOutId(output->device != nullptr ? output->device->id.c_str() : "", output->number, id, sizeof(id));
+    return id;
+}
+
+}  // namespace
+
+void CAlarmLinkActionDlg::OnLink()
+{
+    if (entry_ == nullptr)
+        return;
+    const OrgNode* node = NodeOf(sourceTree_.GetSelectedItem(), sourceTree_);
+    if (node == nullptr || node->type != IOrganizationView::kAlarmOut) {
+        Warn(this, "Please select an alarm out channel!");
+        return;
+    }
+    const std::string outputId = OutputIdOf(node);
+    if (CheckInput() != 0)
+        return;
+    if (entry_->HasAction(outputId.c_str())) {
+        Warn(this, "This action is exist!");
+        return;
+    }
+    AlarmLinkAction action;
+    std::snprintf(action.outputId, sizeof(action.outputId), "%s", outputId.c_str());
+    action.action = static_cast<uint8_t>(actionBox_.GetCurSel() + 1);
+    action.autoCtrl = static_cast<uint8_t>(controlBox_.GetCurSel() == 1 ? 1 : 0);
+    action.stay = static_cast<uint16_t>(stay_);
+    entry_->AddAction(action);
+    AddActionItem(action);
+}
+
+void CAlarmLinkActionDlg::OnUnlink()
+{
+    if (entry_ == nullptr)
+        return;
+    HTREEITEM item = linkedTree_.GetSelectedItem();
+    const OrgNode* node = NodeOf(item, linkedTree_);
+    if (node == nullptr) {
+        Warn(this, "Please select an link alarmout!");
+        return;
+    }
+    entry_->DeleteAction(OutputIdOf(node).c_str());
+    linkedTree_.DeleteItem(item);
+}

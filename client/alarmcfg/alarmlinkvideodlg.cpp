@@ -1,0 +1,226 @@
+#include "client/alarmcfg/alarmlinkvideodlg.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "client/shell/clientconfig.h"
+#include "client/talk/talkskin.h"
+#include "model/datastore/datacenter.h"
+#include "model/documents/xmlalarmlinkparser.h"
+
+using alarmcfg::Tr;
+using alarmcfg::Warn;
+
+CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(AlarmPageServices services)
+    : CAlarmLinkDlgBase(IDD_ALARM_LINK_VIDEO, IDC_LINK_VIDEO_SOURCE, std::move(services))
+{
+    stayId_ = IDC_LINK_VIDEO_STAY;
+    groupId_ = IDC_LINK_VIDEO_GROUP;
+    RegisterTemplate();
+}
+
+void CAlarmLinkVideoDlg::RegisterTemplate()
+{
+    if (FindDialogTemplate(IDD_ALARM_LINK_VIDEO) != nullptr)
+        return;
+    DialogTemplate t;
+    t.id = IDD_ALARM_LINK_VIDEO;
+    t.cx = 456;
+    t.cy = 252;
+    t.style = WS_POPUP | DS_SETFONT;
+    const DWORD child = WS_CHILD | WS_VISIBLE;
+    const DWORD button = child | WS_TABSTOP;
+    const DWORD tree = child | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    t.items = {
+        {"Static", "VideoChannel List", 0xFFFF, 10, 24, 160, 10, child},
+        {"SysTreeView32", "", IDC_LINK_VIDEO_SOURCE, 10, 36, 160, 184, tree},
+        {"Button", "LinkageVideo", IDC_LINK_VIDEO_GROUP, 176, 32, 104, 104, child | BS_GROUPBOX},
+        {"Static", "Window", 0xFFFF, 182, 48, 40, 10, child},
+        {"ComboBox", "", IDC_LINK_VIDEO_WINDOW, 234, 46, 42, 120, button | CBS_DROPDOWNLIST | WS_VSCROLL},
+        {"Static", "PresetPoint", 0xFFFF, 182, 72, 40, 10, child},
+        {"Edit", "", IDC_LINK_VIDEO_PRESET, 234, 70, 42, 12, button | WS_BORDER | ES_NUMBER},
+        {"Static", "StayTime(s)", 0xFFFF, 182, 96, 48, 10, child},
+        {"Edit", "", IDC_LINK_VIDEO_STAY, 234, 94, 42, 12, button | WS_BORDER | ES_NUMBER},
+        {"Button", ">>", IDC_LINK_ADD, 200, 150, 56, 14, button},
+        {"Button", "<<", IDC_LINK_REMOVE, 200, 172, 56, 14, button},
+        {"Static", "Existed Video", 0xFFFF, 286, 24, 160, 10, child},
+        {"SysTreeView32", "", IDC_LINK_LINKED, 286, 36, 160, 184, tree},
+        {"Button", "OK", IDC_LINK_OK, 164, 230, 56, 14, button},
+        {"Button", "Cancel", IDC_LINK_CANCEL, 236, 230, 56, 14, button},
+    };
+    RegisterDialogTemplate(t);
+}
+
+void CAlarmLinkVideoDlg::DoDataExchange(CDataExchange* dx)
+{
+    CAlarmLinkDlgBase::DoDataExchange(dx);
+    DDX_Control(dx, IDC_LINK_VIDEO_WINDOW, windowBox_);
+}
+
+int CAlarmLinkVideoDlg::MaxWindows() const
+{
+    return services_.maxWindows ? services_.maxWindows() : CClientConfig::GetInstance()->m_nAlarmMaxWindows;
+}
+
+void CAlarmLinkVideoDlg::FillSettings()
+{
+    qel::talk::SkinCombo(windowBox_, nullptr);
+    windowBox_.ResetContent();
+    windowBox_.AddString(Tr("auto"));
+    for (int i = 1; i <= MaxWindows(); ++i)
+        windowBox_.AddString(std::to_string(i));
+    windowBox_.SetCurSel(0);
+    SetPresetText("");
+}
+
+void CAlarmLinkVideoDlg::SetPresetText(const std::string& text)
+{
+    alarmcfg::SetControlText(this, IDC_LINK_VIDEO_PRESET, text);
+}
+
+std::string CAlarmLinkVideoDlg::DetailText(const AlarmLinkPolicy& policy)
+{
+    char text[256];
+    if (policy.preset == 255)
+        std::snprintf(text, sizeof(text), "%s:%d %s: %s:%d", Tr("Wnd").c_str(), policy.window + 1,
+                      Tr("PresetPoint").c_str(), Tr("Staytime").c_str(), policy.stay);
+    else
+        std::snprintf(text, sizeof(text), "%s:%d %s:%d %s:%d", Tr("Wnd").c_str(), policy.window + 1,
+                      Tr("PresetPoint").c_str(), policy.preset, Tr("Staytime").c_str(), policy.stay);
+    return text;
+}
+
+void CAlarmLinkVideoDlg::AddPolicyItem(const AlarmLinkPolicy& policy)
+{
+    std::string deviceTitle, channelTitle;
+    if (!alarmcfg::CameraVisible(services_.store, policy.cameraId, &deviceTitle, &channelTitle))
+        return;
+    const bool isDevice = channelTitle.empty() && FindNode(IOrganizationView::kDevice, policy.cameraId) != nullptr;
+    const OrgNode* node =
+        FindNode(isDevice ? IOrganizationView::kDevice : IOrganizationView::kChannel, policy.cameraId);
+    const std::string text = isDevice ? deviceTitle : deviceTitle + "-" + channelTitle;
+    AddLinkedItem(node, text, DetailText(policy));
+}
+
+void CAlarmLinkVideoDlg::AddLinkedItems()
+{
+    if (entry_ == nullptr)
+        return;
+    AlarmLinkPolicy policy;
+    for (int r = entry_->GetFirstPolicy(&policy); r == 0; r = entry_->GetNextPolicy(&policy))
+        AddPolicyItem(policy);
+}
+
+bool CAlarmLinkVideoDlg::WindowUsed(int window) const
+{
+    if (entry_ == nullptr)
+        return false;
+    AlarmLinkPolicy policy;
+    for (int r = entry_->GetFirstPolicy(&policy); r == 0; r = entry_->GetNextPolicy(&policy))
+        if (policy.window == window)
+            return true;
+    return false;
+}
+
+int CAlarmLinkVideoDlg::CheckInput()
+{
+    if (CAlarmLinkDlgBase::CheckInput() != 0)
+        return -1;
+    const std::string preset = ItemText(IDC_LINK_VIDEO_PRESET);
+    preset_ = 255;
+    if (!preset.empty()) {
+        const long long value = preset.size() > 9 ? 0 : std::atoll(preset.c_str());
+        if (value < 1 || value > 128) {
+            Warn(this, "Preset pos value must between 1 and 128!");
+            return -1;
+        }
+        preset_ = static_cast<int>(value);
+    }
+    const int index = windowBox_.GetCurSel();
+    if (index < 0) {
+        Warn(this, "Please select the window number!");
+        return -1;
+    }
+    if (index > 0 && WindowUsed(index - 1)) {
+        Warn(this, "Current window exists!");
+        return -1;
+    }
+    return 0;
+}
+
+void CAlarmLinkVideoDlg::OnLink()
+{
+    if (entry_ == nullptr)
+        return;
+    HTREEITEM item = sourceTree_.GetSelectedItem();
+    if (item == nullptr) {
+        Warn(this, "Please select a camera!");
+        return;
+    }
+    const OrgNode* node = NodeOf(item, sourceTree_);
+    if (node == nullptr) {
+        Warn(this, "Please select an alarm channel!");
+        return;
+    }
+    std::string cameraId;
+    if (node->type == IOrganizationView::kDevice && node->typeCode == 1)
+        cameraId = node->id;
+    else if (node->type == IOrganizationView::kChannel)
+        cameraId = node->id;
+    else {
+        Warn(this, "Please select a camera!");
+        return;
+    }
+    auto device = std::make_unique<DEVICE_INFO>();
+    int32_t number = 0;
+    RUD_RIGHTS rights{};
+    RUDRightSlot slot{};
+    const bool granted = services_.store != nullptr &&
+                         services_.store->ResolveDeviceOrChannel(cameraId.c_str(), device.get(), &number) == 0 &&
+                         services_.store->GetDeviceRights(device->deviceId, &rights) == 0 &&
+                         FindRightSlot(&rights, kRightLive, &slot) && slot.flag != nullptr && *slot.flag != 0 &&
+                         slot.list != nullptr && number >= 0 && static_cast<uint32_t>(number) < slot.listSize &&
+                         slot.list[number] != 0;
+    if (!granted) {
+        Warn(this, "No right to monitor");
+        return;
+    }
+    if (CheckInput() != 0)
+        return;
+    if (entry_->HasPolicy(cameraId.c_str())) {
+        Warn(this, "This policy is exist!");
+        return;
+    }
+    int window = windowBox_.GetCurSel() - 1;
+    if (window < 0) {
+        window = 0;
+        while (WindowUsed(window))
+            ++window;
+        if (window >= MaxWindows() || window > 254) {
+            Warn(this, "All windows are exist!");
+            return;
+        }
+    }
+    AlarmLinkPolicy policy;
+    std::snprintf(policy.cameraId, sizeof(policy.cameraId), "%s", cameraId.c_str());
+    policy.preset = static_cast<uint8_t>(preset_);
+    policy.window = static_cast<uint8_t>(window);
+    policy.stay = static_cast<uint16_t>(stay_);
+    entry_->AddPolicy(policy);
+    AddPolicyItem(policy);
+}
+
+void CAlarmLinkVideoDlg::OnUnlink()
+{
+    if (entry_ == nullptr)
+        return;
+    HTREEITEM item = linkedTree_.GetSelectedItem();
+    const OrgNode* node = NodeOf(item, linkedTree_);
+    if (node == nullptr) {
+        Warn(this, "Please select an link channel!");
+        return;
+    }
+    entry_->DeletePolicy(node->id.c_str());
+    linkedTree_.DeleteItem(item);
+}
