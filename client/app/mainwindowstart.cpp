@@ -7,6 +7,7 @@
 #include "client/app/alarmwndwiring.h"
 #include "client/app/emapwiring.h"
 #include "client/app/livewiring.h"
+#include "client/app/monitorwiring.h"
 #include "client/app/picturewiring.h"
 #include "client/app/playbackwiring.h"
 #include "client/app/ptzwiring.h"
@@ -78,6 +79,10 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CTalkWiring talkWindows(dialog);
     CSerialWiring serial(dialog, live);
     CEMapWiring emap(dialog, live);
+    // The monitor-project runner: its hooks are in place before the main window resumes the last
+    // task or project while it starts.
+    CMonitorWiring monitor(dialog, live);
+    monitor.Start();
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     CConfigHandlerHost configHost(dialog);
@@ -147,6 +152,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     dialog.Hooks().startAlarmProcessor = nullptr;
     dialog.Hooks().stopAlarmProcessor = nullptr;
     emap.Stop();
+    monitor.Stop();
     serial.Stop();
     talkWindows.Stop();
     playback.Stop();
