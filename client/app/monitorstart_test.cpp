@@ -126,7 +126,7 @@ TEST(MonitorStart, TheLastTaskIsResumedAndTheMenuRunsAProjectInItsPlace)
         bar->SendMessage(WM_COMMAND, id, 0);
     };
     steps.emplace_back("the main window", [&] {
-        main = app.m_pMainDlg;
+        main = dynamic_cast<CQelClientDlg*>(app.m_pMainDlg);
         return main != nullptr && main->GetSafeHwnd() != 0;
     });
     steps.emplace_back("the task resumed with the first cameras", [] {
