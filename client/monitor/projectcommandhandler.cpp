@@ -198,6 +198,17 @@ void CProjectCommandHandler::PublishWindows()
     }
 }
 
+void CProjectCommandHandler::PublishWindow(int window)
+{
+    CVideoWindowRecords* records = ui_->Records();
+    const WND_VIDEO_INFO* r = records != nullptr ? records->GetWindowInfo(window) : nullptr;
+    WindowView fresh;
+    if (r != nullptr)
+        fresh = WindowView{true, r->busy, r->kind, r->cameraId, r->streamType};
+    std::lock_guard<std::mutex> hold(viewLock_);
+    views_[window] = std::move(fresh);
+}
+
 int CProjectCommandHandler::IsWindowBusy(int window)
 {
     if (window < 0 || window >= kRunnerWindows)
@@ -273,7 +284,7 @@ void CProjectCommandHandler::PlayOnUi(const MonitorTaskItem& item, int window)
     WND_VIDEO_INFO* r = records != nullptr ? records->GetWindowInfo(window) : nullptr;
     // The operator took the window after the runner looked at it: it stays his.
     if (r == nullptr || (r->busy != 0 && r->kind != kProjectVideo)) {
-        PublishWindows();
+        PublishWindow(window);
         return;
     }
     const std::string camera = item.channelId;
@@ -281,7 +292,7 @@ void CProjectCommandHandler::PlayOnUi(const MonitorTaskItem& item, int window)
         const int isDevice = ui_->IsDeviceIpc(camera);
         if (item.streamType != 1 && ui_->LacksSubStream(camera, isDevice)) {
             ui_->ShowStreamTypeError(window);
-            PublishWindows();
+            PublishWindow(window);
             return;
         }
         ui_->RequestOpenVideo(camera, item.streamType, isDevice, window);
@@ -296,7 +307,7 @@ void CProjectCommandHandler::PlayOnUi(const MonitorTaskItem& item, int window)
     }
     if (item.preset != -1)
         ui_->GotoPreset(item.preset, camera, ui_->IsDeviceIpc(camera));
-    PublishWindows();
+    PublishWindow(window);
 }
 
 void CProjectCommandHandler::StopOnUi(const std::string& cameraId, int streamType, int window, int flag)
@@ -311,7 +322,7 @@ void CProjectCommandHandler::StopOnUi(const std::string& cameraId, int streamTyp
         ui_->DetachWindowVideo(cameraId, streamType, window, flag);
         r->Reset();
     }
-    PublishWindows();
+    PublishWindow(window);
 }
 
 void CProjectCommandHandler::ClearOnUi(const std::string& cameraId, int streamType, int window)
@@ -332,5 +343,5 @@ void CProjectCommandHandler::ClearOnUi(const std::string& cameraId, int streamTy
         r->Reset();
         ui_->SetWindowState(window, 1);
     }
-    PublishWindows();
+    PublishWindow(window);
 }

@@ -127,6 +127,8 @@ private:
         bool operator==(const WindowView&) const = default;
     };
     void Queue(std::function<void()> work);
+    // The one window's record after an action on it (0..35).
+    void PublishWindow(int window);
     static bool Spared(const WindowView& view) { return !view.exists || (view.busy != 0 && view.kind != 3); }
 
     std::unique_ptr<IRunnerUi> ui_;
