@@ -52,6 +52,8 @@
 #                              client/talk, client/devtree, client/alarm, client/alarmwnd
 #       client/emap         -> client/shell, client/services, client/config; and what a host of
 #                              the map control includes (mapctrl/korvaneids.h, mapctrl/nodeinfo.h)
+#       client/monitor      -> client/shell, client/services, client/skin, client/video, client/ptz,
+#                              client/config
 #       client/app          -> every client folder
 #   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/ and
 #                            client/serial/serialkeyboard.h and client/playback/timelinetable.h;
@@ -103,7 +105,8 @@ allowed() {
         client/alarmwnd) below="shell services skin config video talk devtree" ;;
         client/alarmcfg) below="shell services skin config video talk devtree alarm alarmwnd" ;;
         client/emap) below="shell services config" ;;
-        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm alarmwnd emap alarmcfg" ;;
+        client/monitor) below="shell services skin video ptz config" ;;
+        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm alarmwnd emap alarmcfg monitor" ;;
         *)
             echo "?"
             return

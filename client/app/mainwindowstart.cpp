@@ -8,6 +8,7 @@
 #include "client/app/alarmwndwiring.h"
 #include "client/app/emapwiring.h"
 #include "client/app/livewiring.h"
+#include "client/app/monitorwiring.h"
 #include "client/app/picturewiring.h"
 #include "client/app/playbackwiring.h"
 #include "client/app/ptzwiring.h"
@@ -80,6 +81,10 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CSerialWiring serial(dialog, live);
     CEMapWiring emap(dialog, live);
     CAlarmCfgWiring alarmConfig(dialog, &emap);
+    // The monitor-project runner: its hooks are in place before the main window resumes the last
+    // task or project while it starts.
+    CMonitorWiring monitor(dialog, live);
+    monitor.Start();
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     CConfigHandlerHost configHost(dialog);
@@ -155,6 +160,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     dialog.Hooks().stopAlarmProcessor = nullptr;
     alarmConfig.Stop();
     emap.Stop();
+    monitor.Stop();
     serial.Stop();
     talkWindows.Stop();
     playback.Stop();

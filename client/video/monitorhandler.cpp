@@ -1148,6 +1148,9 @@ void CMonitorHandler::OnAlarmVideoTimer(int window)
 
 void CMonitorHandler::OnCmsDisconnected()
 {
+    if (runnerConnectionLost_) {
+        runnerConnectionLost_();
+    }
     const bool projectRuns = projectState_ && projectState_() == 3;
     if (!projectRuns && livePlayed_ && sink_ != nullptr) {
         savedWindows_.Clear();
@@ -1193,6 +1196,9 @@ void CMonitorHandler::OnRelogin()
     savedWindows_.Clear();
     savedFirstWindow_ = -1;
     livePlayed_ = false;
+    if (runnerRelogin_) {
+        runnerRelogin_();
+    }
 }
 
 int CMonitorHandler::SaveLocalFileRecord(const LOCAL_FILE_INFO& info)

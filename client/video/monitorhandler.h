@@ -83,6 +83,7 @@ public:
     void SetSink(ISink* sink) { sink_ = sink; }
     ISink* Sink() const { return sink_; }
     void SetControl(CDrelmarctrl1* control) { control_ = control; }
+    CDrelmarctrl1* Control() const { return control_; }
     void SetRecords(CVideoWindowRecords* records) { records_ = records; }
     // The live records in use: the ones set, else the handler's own.
     CVideoWindowRecords* Records() { return records_ != nullptr ? records_ : &ownRecords_; }
@@ -108,6 +109,14 @@ public:
     {
         ptzVideoClosed_ = std::move(videoClosed);
         ptzReleaseCamera_ = std::move(releaseCamera);
+    }
+
+    // The monitor-project runner's: told when the CMS connection is lost (before the windows
+    // close) and after a relogin (after the kept windows are opened again). Each may be empty.
+    void SetRunnerHooks(std::function<void()> connectionLost, std::function<void()> relogin)
+    {
+        runnerConnectionLost_ = std::move(connectionLost);
+        runnerRelogin_ = std::move(relogin);
     }
 
     WND_VIDEO_INFO* Record(int window) { return Records()->GetWindowInfo(window); }
@@ -198,6 +207,8 @@ private:
     CLocalDataBase* localDataBase_ = nullptr;
     std::function<std::string(const std::string&)> translate_;
     std::function<int()> projectState_;
+    std::function<void()> runnerConnectionLost_;
+    std::function<void()> runnerRelogin_;
     std::function<void(int)> videoChanged_;
     std::function<void(int, const std::string&)> ptzVideoClosed_;
     std::function<void(const std::string&)> ptzReleaseCamera_;

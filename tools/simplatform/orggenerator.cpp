@@ -120,23 +120,44 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
 
 std::string GenerateMonitorSchemeXml(bool numericChannelIds)
 {
-    return std::string(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MonitorScheme>\n"
-               "    <Tasks idCreator=\"1\">\n"
-               "        <Task id=\"1\" name=\"Tour\" windows=\"1\">\n"
-               "            <Window wndNO=\"1\">\n"
-               "                <Channel id=\"") +
-           (numericChannelIds ? "1" : "ch1_1_1") +
-           "\" subStream=\"1\" timeSpan=\"10\" presetPos=\"-1\" />\n"
-           "            </Window>\n"
-           "        </Task>\n"
-           "    </Tasks>\n"
-           "    <Projects>\n"
-           "        <Project name=\"Daily\">\n"
-           "            <ITask id=\"1\" beginTime=\"0\" endTime=\"0\" />\n"
-           "        </Project>\n"
-           "    </Projects>\n"
-           "</MonitorScheme>\n";
+    // The first group's channel c of device d (the default shape: four channels per device).
+    auto channel = [numericChannelIds](int device, int c) {
+        return numericChannelIds ? std::to_string((device - 1) * 4 + c)
+                                 : "ch1_" + std::to_string(device) + "_" + std::to_string(c);
+    };
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MonitorScheme>\n"
+        "    <Tasks idCreator=\"2\">\n"
+        "        <Task id=\"1\" name=\"Tour\" windows=\"1\">\n"
+        "            <Window wndNO=\"1\">\n"
+        "                <Channel id=\"" +
+        channel(1, 1) +
+        "\" subStream=\"1\" timeSpan=\"10\" presetPos=\"-1\" />\n"
+        "            </Window>\n"
+        "        </Task>\n";
+    // Four windows, each rotating channel w of device 1 (10 s) and of device 2 (15 s).
+    xml += "        <Task id=\"2\" name=\"Rotation\" windows=\"4\">\n";
+    for (int w = 1; w <= 4; ++w) {
+        xml += "            <Window wndNO=\"" + std::to_string(w) + "\">\n";
+        xml += "                <Channel id=\"" + channel(1, w) +
+               "\" subStream=\"1\" timeSpan=\"10\" presetPos=\"-1\" />\n";
+        xml += "                <Channel id=\"" + channel(2, w) +
+               "\" subStream=\"1\" timeSpan=\"15\" presetPos=\"-1\" />\n";
+        xml += "            </Window>\n";
+    }
+    xml +=
+        "        </Task>\n"
+        "    </Tasks>\n"
+        "    <Projects>\n"
+        "        <Project name=\"Daily\">\n"
+        "            <ITask id=\"1\" beginTime=\"0\" endTime=\"0\" />\n"
+        "        </Project>\n"
+        "        <Project name=\"Rotation all day\">\n"
+        "            <ITask id=\"2\" beginTime=\"0\" endTime=\"0\" />\n"
+        "        </Project>\n"
+        "    </Projects>\n"
+        "</MonitorScheme>\n";
+    return xml;
 }
 
 bool IsVendorDevice(const std::string& id)

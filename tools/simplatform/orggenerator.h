@@ -37,7 +37,9 @@ struct OrgShape {
 std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape);
 
 // A monitor scheme the client can read: one tour task on the first channel of group 1 and a
-// project that runs it.
+// project that runs it ("Tour", "Daily"), and a four-window task rotating two cameras per window
+// (channel w of devices 1 and 2 of group 1, stays 10 and 15 s) with a project that runs it all day
+// ("Rotation", "Rotation all day").
 // numericChannelIds: the organisation's channels are numbered (OrgShape::numericChannelIds).
 std::string GenerateMonitorSchemeXml(bool numericChannelIds = false);
 

@@ -13,6 +13,7 @@
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "model/documents/xmlalarmmatrixparser.h"
 #include "model/documents/xmlalarmschemeparser.h"
+#include "model/documents/xmlmonitorschemeparser.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
@@ -103,6 +104,37 @@ TEST(DemoDocuments, EveryDocumentOfTheDemoSchemeIsReadByTheClientsReaders)
     EXPECT_EQ(action.autoCtrl, 1);
     EXPECT_EQ(action.stay, 15);
     EXPECT_STREQ(motion->GetSoundFile(), "sound/alarm.wav");
+}
+
+TEST(OrgGenerator, TheMonitorSchemeHasTheTourAndTheFourWindowRotation)
+{
+    for (bool numeric : {false, true}) {
+        SCOPED_TRACE(numeric);
+        XMLMonitorSchemeParser scheme;
+        ASSERT_EQ(scheme.ParseString(GenerateMonitorSchemeXml(numeric).c_str()), 0) << scheme.GetLastError();
+        ASSERT_NE(scheme.FindTask("Tour"), nullptr);
+        MonitorTask* rotation = scheme.FindTask("Rotation");
+        ASSERT_NE(rotation, nullptr);
+        ASSERT_EQ(rotation->windowCount, 4);
+        for (int w = 0; w < 4; ++w) {
+            MonitorTaskWindow* window = rotation->GetWindow(w);
+            ASSERT_NE(window, nullptr);
+            ASSERT_EQ(window->GetItemCount(), 2);
+            const MonitorTaskItem* first = window->GetFirstItem();
+            const MonitorTaskItem* second = window->GetNextItem();
+            EXPECT_EQ(first->stayTime, 10);
+            EXPECT_EQ(second->stayTime, 15);
+            EXPECT_EQ(std::string(first->channelId),
+                      numeric ? std::to_string(w + 1) : "ch1_1_" + std::to_string(w + 1));
+            EXPECT_EQ(std::string(second->channelId),
+                      numeric ? std::to_string(w + 5) : "ch1_2_" + std::to_string(w + 1));
+        }
+        MonitorProject* project = scheme.FindProject("Rotation all day");
+        ASSERT_NE(project, nullptr);
+        ASSERT_EQ(project->GetTaskCount(), 1);
+        EXPECT_EQ(project->GetFirstTask()->taskId, rotation->id);
+        ASSERT_NE(scheme.FindProject("Daily"), nullptr);
+    }
 }
 
 TEST(SimDmsControl, AnAlarmLineTakesAStateOfOneByte)

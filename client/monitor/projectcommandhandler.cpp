@@ -1,0 +1,347 @@
+#include "client/monitor/projectcommandhandler.h"
+
+#include <utility>
+
+#include "base/log/clogger.h"
+#include "client/ptz/ptzcontroldlg.h"
+#include "client/shell/clientconfig.h"
+#include "client/video/monitorhandler.h"
+#include "client/video/videodisplaydlg.h"
+#include "client/video/wndvideoinfo.h"
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
+#include "model/organization/ruddevice.h"
+#include "platform/ui/cwnd.h"
+
+namespace {
+
+constexpr int kProjectVideo = 3;
+constexpr int32_t kStreamTypeEvent = 30;
+
+CDataCenter* CurrentStore()
+{
+    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    return logic != nullptr ? logic->GetDataCenter() : nullptr;
+}
+
+CProjectCommandHandler*& Instance()
+{
+    static CProjectCommandHandler* instance = nullptr;
+    return instance;
+}
+
+}  // namespace
+
+// ---- The client's UI side ----
+
+CMonitorHandler* CClientRunnerUi::Monitor()
+{
+    CMonitorHandler* handler = monitor ? monitor() : nullptr;
+    return handler != nullptr ? handler : CMonitorHandler::GetInstance();
+}
+
+CDataCenter* CClientRunnerUi::Store()
+{
+    return store ? store() : CurrentStore();
+}
+
+CVideoWindowRecords* CClientRunnerUi::Records()
+{
+    return Monitor()->Records();
+}
+
+void CClientRunnerUi::RequestOpenVideo(const std::string& cameraId, int streamType, int isDevice, int window)
+{
+    Monitor()->RequestOpenVideo(cameraId, streamType, isDevice, window);
+}
+
+void CClientRunnerUi::DetachWindowVideo(const std::string& cameraId, int streamType, int window, int flag)
+{
+    Monitor()->StopProjectVideo(cameraId, streamType, window, flag);
+}
+
+void CClientRunnerUi::CloseWindowVideo(const std::string& cameraId, int streamType, int window)
+{
+    Monitor()->StopVideo(cameraId, streamType, window);
+}
+
+void CClientRunnerUi::SetWindowState(int window, int showBackground)
+{
+    if (CDrelmarctrl1* control = Monitor()->Control())
+        control->SetWindowState(window, showBackground);
+}
+
+void CClientRunnerUi::RepaintWindow(int window)
+{
+    if (CDrelmarctrl1* control = Monitor()->Control())
+        control->RepaintWindow(window);
+}
+
+void CClientRunnerUi::SetWindowText(int window, const std::string& text)
+{
+    if (CDrelmarctrl1* control = Monitor()->Control())
+        control->SetWindowText(window, text);
+}
+
+void CClientRunnerUi::PostLayout(int windowCount)
+{
+    CWnd* target = grid ? grid() : nullptr;
+    if (target != nullptr && target->GetSafeHwnd() != 0)
+        ::PostMessage(target->GetSafeHwnd(), WM_VIDEO_SET_LAYOUT, static_cast<WPARAM>(windowCount), 0);
+}
+
+void CClientRunnerUi::ShowStreamTypeError(int window)
+{
+    LOGIC_COMMAND event{};
+    event.id = kStreamTypeEvent;
+    event.kind = LK_NOTIFY;
+    event.param[0] = window;
+    const int key = CClientConfig::GetInstance()->StoreEvent(event);
+    if (postEvent)
+        postEvent(key);
+}
+
+void CClientRunnerUi::GotoPreset(int preset, const std::string& cameraId, int isDevice)
+{
+    CPTZControlDlg* panel = ptzPanel ? ptzPanel() : nullptr;
+    if (panel != nullptr)
+        panel->GotoPreset(preset, cameraId, isDevice, 0);
+}
+
+int CClientRunnerUi::IsDeviceIpc(const std::string& cameraId)
+{
+    CDataCenter* store = Store();
+    return store != nullptr && store->IsDeviceIPC(cameraId.c_str()) != 0 ? 1 : 0;
+}
+
+bool CClientRunnerUi::LacksSubStream(const std::string& cameraId, int isDevice)
+{
+    CDataCenter* store = Store();
+    DEVICE_INFO device{};
+    if (store == nullptr || store->GetDeviceInfoOf(cameraId.c_str(), isDevice != 0, &device) != 0 ||
+        device.node == nullptr)
+        return false;
+    return device.node->assiststream == 0;
+}
+
+bool CClientRunnerUi::UseProxy()
+{
+    return CClientConfig::GetInstance()->m_nUseProxy != 0;
+}
+
+// ---- The handler ----
+
+CProjectCommandHandler* CProjectCommandHandler::GetInstance()
+{
+    if (Instance() == nullptr)
+        Instance() = new CProjectCommandHandler();
+    return Instance();
+}
+
+void CProjectCommandHandler::ReleaseInstance()
+{
+    delete Instance();
+    Instance() = nullptr;
+}
+
+CProjectCommandHandler::CProjectCommandHandler(std::unique_ptr<IRunnerUi> ui, Post post,
+                                               CProcessMonitorProject::SchemeAccess scheme, RunnerClock clock)
+    : ui_(std::move(ui)),
+      post_(std::move(post)),
+      alive_(std::make_shared<int>(0)),
+      runner_(this,
+              scheme
+                  ? std::move(scheme)
+                  : CProcessMonitorProject::SchemeAccess([](const std::function<void(XMLMonitorSchemeParser&)>& visit) {
+                        if (CDataCenter* store = CurrentStore())
+                            store->WithMonitorScheme(visit);
+                    }),
+              std::move(clock))
+{
+    if (!ui_) {
+        auto client = std::make_unique<CClientRunnerUi>();
+        clientUi_ = client.get();
+        ui_ = std::move(client);
+    }
+    if (!post_)
+        post_ = [](std::function<void()> work) { qel::ui::RunOnUiThread(std::move(work)); };
+}
+
+CProjectCommandHandler::~CProjectCommandHandler()
+{
+    runner_.ThreadBase::stop();
+    alive_.reset();
+}
+
+void CProjectCommandHandler::Queue(std::function<void()> work)
+{
+    post_([token = std::weak_ptr<int>(alive_), work = std::move(work)] {
+        if (!token.expired())
+            work();
+    });
+}
+
+void CProjectCommandHandler::PublishWindows()
+{
+    CVideoWindowRecords* records = ui_->Records();
+    WindowView fresh[kRunnerWindows];
+    for (int w = 0; w < kRunnerWindows; ++w) {
+        const WND_VIDEO_INFO* r = records != nullptr ? records->GetWindowInfo(w) : nullptr;
+        if (r == nullptr)
+            continue;
+        fresh[w] = WindowView{true, r->busy, r->kind, r->cameraId, r->streamType};
+    }
+    std::lock_guard<std::mutex> hold(viewLock_);
+    for (int w = 0; w < kRunnerWindows; ++w) {
+        if (!(views_[w] == fresh[w]))
+            views_[w] = std::move(fresh[w]);
+    }
+}
+
+void CProjectCommandHandler::PublishWindow(int window)
+{
+    CVideoWindowRecords* records = ui_->Records();
+    const WND_VIDEO_INFO* r = records != nullptr ? records->GetWindowInfo(window) : nullptr;
+    WindowView fresh;
+    if (r != nullptr)
+        fresh = WindowView{true, r->busy, r->kind, r->cameraId, r->streamType};
+    std::lock_guard<std::mutex> hold(viewLock_);
+    views_[window] = std::move(fresh);
+}
+
+int CProjectCommandHandler::IsWindowBusy(int window)
+{
+    if (window < 0 || window >= kRunnerWindows)
+        return 1;
+    std::lock_guard<std::mutex> hold(viewLock_);
+    return Spared(views_[window]) ? 1 : 0;
+}
+
+std::string CProjectCommandHandler::GetWindowCamera(int window)
+{
+    if (window < 0 || window >= kRunnerWindows)
+        return {};
+    std::lock_guard<std::mutex> hold(viewLock_);
+    return views_[window].cameraId;
+}
+
+int CProjectCommandHandler::GetWindowStream(int window)
+{
+    if (window < 0 || window >= kRunnerWindows)
+        return 0;
+    std::lock_guard<std::mutex> hold(viewLock_);
+    return views_[window].exists ? views_[window].streamType : 0;
+}
+
+int CProjectCommandHandler::SetLayout(int windowCount)
+{
+    Queue([this, windowCount] { ui_->PostLayout(windowCount); });
+    return 0;
+}
+
+int CProjectCommandHandler::PlayInWindow(const MonitorTaskItem& item, int window)
+{
+    if (window < 0 || window >= kRunnerWindows)
+        return -1;
+    {
+        // What the window will show, until the UI thread publishes what it does show.
+        std::lock_guard<std::mutex> hold(viewLock_);
+        WindowView& view = views_[window];
+        if (!view.exists)
+            return -1;
+        view = WindowView{true, 1, kProjectVideo, item.channelId, item.streamType};
+    }
+    Queue([this, item, window] { PlayOnUi(item, window); });
+    return 0;
+}
+
+int CProjectCommandHandler::StopWindowVideo(const std::string& cameraId, int streamType, int window, int flag)
+{
+    if (window < 0 || window >= kRunnerWindows)
+        return 0;
+    {
+        std::lock_guard<std::mutex> hold(viewLock_);
+        if (views_[window].exists)
+            views_[window] = WindowView{true, 0, 0, {}, 1};
+    }
+    Queue([this, cameraId, streamType, window, flag] { StopOnUi(cameraId, streamType, window, flag); });
+    return 0;
+}
+
+int CProjectCommandHandler::ClearWindowVideo(const std::string& cameraId, int streamType, int window)
+{
+    if (window < 0 || window >= kRunnerWindows)
+        return 0;
+    Queue([this, cameraId, streamType, window] { ClearOnUi(cameraId, streamType, window); });
+    return 0;
+}
+
+// ---- On the UI thread ----
+
+void CProjectCommandHandler::PlayOnUi(const MonitorTaskItem& item, int window)
+{
+    CVideoWindowRecords* records = ui_->Records();
+    WND_VIDEO_INFO* r = records != nullptr ? records->GetWindowInfo(window) : nullptr;
+    // The operator took the window after the runner looked at it: it stays his.
+    if (r == nullptr || (r->busy != 0 && r->kind != kProjectVideo)) {
+        PublishWindow(window);
+        return;
+    }
+    const std::string camera = item.channelId;
+    if (r->busy == 0 || r->cameraId != camera || r->streamType != item.streamType) {
+        const int isDevice = ui_->IsDeviceIpc(camera);
+        if (item.streamType != 1 && ui_->LacksSubStream(camera, isDevice)) {
+            ui_->ShowStreamTypeError(window);
+            PublishWindow(window);
+            return;
+        }
+        ui_->RequestOpenVideo(camera, item.streamType, isDevice, window);
+        r->Reset();
+        r->cameraId = camera;
+        r->isDeviceId = isDevice;
+        r->busy = 1;
+        r->playState = 1;
+        r->kind = kProjectVideo;
+        r->streamType = item.streamType;
+        ui_->SetWindowState(window, 0);
+    }
+    if (item.preset != -1)
+        ui_->GotoPreset(item.preset, camera, ui_->IsDeviceIpc(camera));
+    PublishWindow(window);
+}
+
+void CProjectCommandHandler::StopOnUi(const std::string& cameraId, int streamType, int window, int flag)
+{
+    if (ui_->UseProxy()) {
+        ClearOnUi(cameraId, streamType, window);
+        return;
+    }
+    CVideoWindowRecords* records = ui_->Records();
+    WND_VIDEO_INFO* r = records != nullptr ? records->GetWindowInfo(window) : nullptr;
+    if (r != nullptr && !(r->busy != 0 && r->kind != kProjectVideo)) {
+        ui_->DetachWindowVideo(cameraId, streamType, window, flag);
+        r->Reset();
+    }
+    PublishWindow(window);
+}
+
+void CProjectCommandHandler::ClearOnUi(const std::string& cameraId, int streamType, int window)
+{
+    CVideoWindowRecords* records = ui_->Records();
+    WND_VIDEO_INFO* r = records != nullptr ? records->GetWindowInfo(window) : nullptr;
+    if (r == nullptr)
+        return;
+    const bool same = r->cameraId == cameraId && r->streamType == streamType;
+    if (r->busy == 0) {
+        ui_->SetWindowText(window, "");
+        ui_->RepaintWindow(window);
+    } else if (r->kind != kProjectVideo && same) {
+        return;  // the operator's own video of that camera stays
+    }
+    ui_->CloseWindowVideo(cameraId, streamType, window);
+    if (r->busy == 1 && r->kind == kProjectVideo && same) {
+        r->Reset();
+        ui_->SetWindowState(window, 1);
+    }
+    PublishWindow(window);
+}
