@@ -50,6 +50,7 @@
 #                              client/talk, client/devtree
 #       client/emap         -> client/shell, client/services, client/config; and what a host of
 #                              the map control includes (mapctrl/korvaneids.h, mapctrl/nodeinfo.h)
+#       client/monitor      -> client/shell, client/services, client/skin, client/config, client/video
 #       client/app          -> every client folder
 #   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/ and
 #                            client/serial/serialkeyboard.h and client/playback/timelinetable.h;
@@ -100,7 +101,8 @@ allowed() {
         client/alarm) below="shell services config" ;;
         client/alarmwnd) below="shell services skin config video talk devtree" ;;
         client/emap) below="shell services config" ;;
-        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm alarmwnd emap" ;;
+        client/monitor) below="shell services skin config video" ;;
+        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm alarmwnd emap monitor" ;;
         *)
             echo "?"
             return

@@ -7,6 +7,7 @@
 #include "client/app/alarmwndwiring.h"
 #include "client/app/emapwiring.h"
 #include "client/app/livewiring.h"
+#include "client/app/monitorpageswiring.h"
 #include "client/app/picturewiring.h"
 #include "client/app/playbackwiring.h"
 #include "client/app/ptzwiring.h"
@@ -78,12 +79,14 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CTalkWiring talkWindows(dialog);
     CSerialWiring serial(dialog, live);
     CEMapWiring emap(dialog, live);
+    CMonitorPagesWiring monitorPages(dialog, &live);
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     CConfigHandlerHost configHost(dialog);
     CConfigHandler::GetInstance()->SetHost(&configHost);
     dialog.Hooks().stopTalks = [] { CTalkHandler::GetInstance()->StopTalk(); };
-    dialog.Hooks().closeLiveView = [&live, &pictures, &playback] {
+    dialog.Hooks().closeLiveView = [&live, &pictures, &playback, &monitorPages] {
+        monitorPages.Stop();
         playback.Stop();
         pictures.Stop();
         live.Stop();
@@ -127,18 +130,20 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     dialog.Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
     dialog.Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
     // Once the modal loop runs: the window is made (or has already given up).
-    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &emap, &app] {
-        if (dialog.GetSafeHwnd() == 0)
-            return;
-        dialog.SetInfoSinks(&lines, &lines);
-        live.Start(app.CommandLine());
-        pictures.Start();
-        playback.Start();
-        talkWindows.Start();
-        serial.Start();
-        emap.Start();
-        QEL_LOG(LOG_INFO, "main window: open");
-    });
+    QTimer::singleShot(
+        0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &emap, &monitorPages, &app] {
+            if (dialog.GetSafeHwnd() == 0)
+                return;
+            dialog.SetInfoSinks(&lines, &lines);
+            live.Start(app.CommandLine());
+            pictures.Start();
+            playback.Start();
+            talkWindows.Start();
+            serial.Start();
+            emap.Start();
+            monitorPages.Start();
+            QEL_LOG(LOG_INFO, "main window: open");
+        });
     const intptr_t result = dialog.DoModal();
     alarms->Stop();
     DeviceAlarmQueue() = nullptr;
