@@ -23,6 +23,9 @@
 # cruise-list, cruise-editor, preset-points, aux-scan-pattern, aux-switch and camera-menu show the
 # PTZ panel's sub-dialogs for a sample camera.
 # serial-settings shows the serial port settings with a kept choice preselected.
+# monitor-task-editor (the all-windows tab with rows), monitor-task-editor-window (a window's tab,
+# a row loaded for update), monitor-task-list, monitor-project-list, monitor-project-editor and
+# monitor-save-as-task show the monitor scheme's windows over a sample scheme.
 # download-list (downloads waiting, downloading with progress, finished and failed) and record-list
 # (the record list's mode 1 with records of several types, some ticked) show the playback window's
 # lists with sample rows held in memory.
@@ -156,6 +159,9 @@ case "${1:-}" in
     # the PTZ panel's sub-dialogs with a sample camera
     release_tree_build "$build" qel-ptz-dialogs-screenshot
     program="$build/client/qel-ptz-dialogs-screenshot" ;;
+  monitor-*)  # the monitor scheme's editors and pages over a sample scheme
+    release_tree_build "$build" qel-monitor-screenshot
+    program="$build/client/monitor/qel-monitor-screenshot" ;;
   serial-settings)  # the serial port settings, a kept choice preselected
     release_tree_build "$build" qel-serial-screenshot
     program="$build/client/serial/qel-serial-screenshot" ;;

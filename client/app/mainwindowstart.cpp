@@ -9,6 +9,7 @@
 #include "client/app/emapwiring.h"
 #include "client/app/livewiring.h"
 #include "client/app/monitorwiring.h"
+#include "client/app/monitorpageswiring.h"
 #include "client/app/picturewiring.h"
 #include "client/app/playbackwiring.h"
 #include "client/app/ptzwiring.h"
@@ -85,12 +86,14 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     // task or project while it starts.
     CMonitorWiring monitor(dialog, live);
     monitor.Start();
+    CMonitorPagesWiring monitorPages(dialog, &live);
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     CConfigHandlerHost configHost(dialog);
     CConfigHandler::GetInstance()->SetHost(&configHost);
     dialog.Hooks().stopTalks = [] { CTalkHandler::GetInstance()->StopTalk(); };
-    dialog.Hooks().closeLiveView = [&live, &pictures, &playback] {
+    dialog.Hooks().closeLiveView = [&live, &pictures, &playback, &monitorPages] {
+        monitorPages.Stop();
         playback.Stop();
         pictures.Stop();
         live.Stop();
@@ -134,7 +137,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     dialog.Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
     dialog.Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
     // Once the modal loop runs: the window is made (or has already given up).
-    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &emap, &app] {
+    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &emap, &monitorPages, &app] {
         if (dialog.GetSafeHwnd() == 0)
             return;
         dialog.SetInfoSinks(&lines, &lines);
@@ -144,6 +147,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         talkWindows.Start();
         serial.Start();
         emap.Start();
+        monitorPages.Start();
         QEL_LOG(LOG_INFO, "main window: open");
     });
     // The alarm schemes after the e-map (the timers run in the order they were set).

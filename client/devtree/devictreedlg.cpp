@@ -360,6 +360,16 @@ void CDevicTreeDlg::SetSearchText(const std::string& text)
     RunSearch();
 }
 
+void CDevicTreeDlg::OnClearSearch()
+{
+    SetSearchText("");
+}
+
+void CDevicTreeDlg::CollapseItemsByImage(int row, int column)
+{
+    organizationTree_.CollapseItemsWithImage(row, column);
+}
+
 void CDevicTreeDlg::SetSearchMode(int mode)
 {
     searchMode_ = mode == 1 ? 1 : 0;

@@ -144,6 +144,11 @@ public:
     void SelectCameraItem(const std::string& cameraId, bool isDevice);
     void SetSearchText(const std::string& text);
     void SetSearchMode(int mode);
+    // Empties the search text (the search result goes with it).
+    void OnClearSearch();
+    // Collapses the device items of the organisation tree whose image is the image table's entry
+    // (row, column).
+    void CollapseItemsByImage(int row, int column);
 
     // ILogicEventSink (each 0, or -1 when the panel has no window).
     void OnLogicNotify(const LOGIC_COMMAND& record) override { HandleNotify(record); }

@@ -393,6 +393,32 @@ TEST_F(DeviceTreePanel, TheFavoriteTabShowsTheFavouritesPageAndItsSearchWalksIt)
     panel_.reset();
 }
 
+TEST_F(DeviceTreePanel, ClearingTheSearchAndCollapsingByImage)
+{
+    Make();
+    panel_->SetSearchText("Cam");
+    ASSERT_TRUE(panel_->ResultShown());
+    panel_->OnClearSearch();
+    EXPECT_FALSE(panel_->ResultShown());
+    EXPECT_TRUE(panel_->OrganizationTree().IsWindowVisible());
+
+    // Only the devices whose image is the entry asked for are collapsed.
+    CMyTreeCtrl& tree = panel_->OrganizationTree();
+    HTREEITEM recorder = Device("nvr-1");
+    tree.Expand(recorder, TVE_EXPAND);
+    const int image = tree.GetItemImage(recorder);
+    panel_->CollapseItemsByImage(20, 5);
+    EXPECT_TRUE(tree.GetItemState(recorder, TVIS_EXPANDED) & TVIS_EXPANDED);
+    for (int row = 0; row < TreeImages::kRows; ++row)
+        for (int column = 0; column < TreeImages::kColumns; ++column)
+            if (TreeImages::Index(row, column) == image) {
+                panel_->CollapseItemsByImage(row, column);
+                row = TreeImages::kRows;
+                break;
+            }
+    EXPECT_FALSE(tree.GetItemState(recorder, TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
 TEST_F(DeviceTreePanel, OfflineDevicesShowTheirImageAndDoNotExpand)
 {
     Make();

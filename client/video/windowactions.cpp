@@ -173,6 +173,8 @@ void CVideoDisplayDlg::OnControlContextMenu()
         menu_.CreatePopupMenu();
         menu_.AppendMenu(MF_STRING, ID_WINDOW_TITLE, "Window:");
         menu_.AppendMenu(MF_SEPARATOR);
+        // The shown windows saved as a monitor task.
+        menu_.AppendMenu(MF_STRING, ID_WINDOW_SAVE_AS_TASK, Tr("SaveAsTask").c_str());
     }
     char title[64];
     std::snprintf(title, sizeof title, Tr("Window:%d").c_str(), window + 1);

@@ -180,10 +180,11 @@ TEST_F(WindowMenuTest, TheMenuOverALiveWindowAndAnIdleOne)
     grid_->OnControlContextMenu();
     ASSERT_EQ(menus.shown.size(), 1u);
     std::vector<std::string> live = menus.shown.back();
-    ASSERT_GE(live.size(), 6u);
-    live.resize(6);  // "IVS Show" follows when the logic module knows the channel's analytics
-    EXPECT_EQ(live, (std::vector<std::string>{"[ ] Window:1 (32793)", "-", "MapToVMS >", "  [ ] Lobby wall (34900)",
-                                              "  [ ] Gate wall (34901)", "[ ] SaveToFavorite (32938)"}));
+    ASSERT_GE(live.size(), 7u);
+    live.resize(7);  // "IVS Show" follows when the logic module knows the channel's analytics
+    EXPECT_EQ(live, (std::vector<std::string>{"[ ] Window:1 (32793)", "-", "[ ] SaveAsTask (32798)", "MapToVMS >",
+                                              "  [ ] Lobby wall (34900)", "  [ ] Gate wall (34901)",
+                                              "[ ] SaveToFavorite (32938)"}));
     ASSERT_TRUE(PumpUntil([&] { return favourites == 1; }));
 
     // The second TV wall's task editor.
@@ -196,8 +197,9 @@ TEST_F(WindowMenuTest, TheMenuOverALiveWindowAndAnIdleOne)
     grid_->ActionHooks().tvWalls = nullptr;
     grid_->Control().SelectWindow(3);
     grid_->OnControlContextMenu();
-    EXPECT_EQ(menus.shown.back(), (std::vector<std::string>{"[ ] Window:4 (32793)", "-", "[ ] MapToVMS (0) disabled",
-                                                            "[ ] SaveToFavorite (32938)"}));
+    EXPECT_EQ(menus.shown.back(),
+              (std::vector<std::string>{"[ ] Window:4 (32793)", "-", "[ ] SaveAsTask (32798)",
+                                        "[ ] MapToVMS (0) disabled", "[ ] SaveToFavorite (32938)"}));
     // No window selected: no menu.
     grid_->Control().SelectWindow(-1);
     if (grid_->Control().GetSelectedWindow() < 0) {
@@ -216,9 +218,9 @@ TEST_F(WindowMenuTest, TheMenuOverALiveWindowAndAnIdleOne)
     grid_->Control().SelectWindow(0);
     menus.choices = {ID_WINDOW_IVS_LOCUS};
     grid_->OnControlContextMenu();
-    ASSERT_EQ(menus.shown.back().size(), 7u);
-    EXPECT_EQ(menus.shown.back()[4], "IVS Show >");
-    EXPECT_EQ(menus.shown.back()[6], std::string(shown ? "  [x]" : "  [ ]") + " Show Locus (32945)");
+    ASSERT_EQ(menus.shown.back().size(), 8u);
+    EXPECT_EQ(menus.shown.back()[5], "IVS Show >");
+    EXPECT_EQ(menus.shown.back()[7], std::string(shown ? "  [x]" : "  [ ]") + " Show Locus (32945)");
     bool locus = shown;
     ASSERT_TRUE(PumpUntil(
         [&] { return GetIvsLogic().GetDisplayFlag(key, &locus, CIvsLogic::IVS_SHOW_OBJECTS) && locus != shown; }));
@@ -232,10 +234,10 @@ TEST_F(WindowMenuTest, TheMenuOverALiveWindowAndAnIdleOne)
     menus.choices = {ID_WINDOW_IVS_RULE};
     grid_->OnControlContextMenu();
     const std::vector<std::string> withIvs = menus.shown.back();
-    ASSERT_EQ(withIvs.size(), 7u);
-    EXPECT_EQ(withIvs[4], "IVS Show >");
-    EXPECT_EQ(withIvs[5], "  [x] Show Rule (32944)");
-    EXPECT_EQ(withIvs[6], "  [ ] Show Locus (32945)");
+    ASSERT_EQ(withIvs.size(), 8u);
+    EXPECT_EQ(withIvs[5], "IVS Show >");
+    EXPECT_EQ(withIvs[6], "  [x] Show Rule (32944)");
+    EXPECT_EQ(withIvs[7], "  [ ] Show Locus (32945)");
     ASSERT_TRUE(PumpUntil([&] { return !known->flags[0]; }));
     Command(0, ID_WINDOW_IVS_LOCUS);
     EXPECT_TRUE(known->flags[1]);

@@ -1654,8 +1654,14 @@ QWidget* CTabCtrl::CreateWidget(QWidget* parent, DWORD)
 void CTabCtrl::OnWidgetAttached()
 {
     auto* bar = qobject_cast<QTabBar*>(GetWidget());
+    // A tab control made from a template and then subclassed (DDX_Control) is attached twice: the
+    // first object's connections stay with the widget, so each one acts only while its object
+    // still holds the widget.
+    auto holds = [this, bar] { return GetWidget() == bar; };
     // A press on a tab asks TCN_SELCHANGING first; nonzero keeps the current tab.
-    QObject::connect(bar, &QTabBar::tabBarClicked, bar, [this](int index) {
+    QObject::connect(bar, &QTabBar::tabBarClicked, bar, [this, holds](int index) {
+        if (!holds())
+            return;
         auto* b = qobject_cast<QTabBar*>(GetWidget());
         if (index < 0 || index == b->currentIndex())
             return;
@@ -1663,8 +1669,8 @@ void CTabCtrl::OnWidgetAttached()
         nm.code = TCN_SELCHANGING;
         vetoed_ = NotifyParent(&nm) != 0;
     });
-    QObject::connect(bar, &QTabBar::currentChanged, bar, [this](int) {
-        if (quiet_)
+    QObject::connect(bar, &QTabBar::currentChanged, bar, [this, holds](int) {
+        if (quiet_ || !holds())
             return;
         if (vetoed_) {
             vetoed_ = false;

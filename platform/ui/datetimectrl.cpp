@@ -39,6 +39,18 @@ QWidget* CDateTimeCtrl::CreateWidget(QWidget* parent, DWORD style)
     return edit;
 }
 
+BOOL CDateTimeCtrl::SetFormat(const char* format)
+{
+    QDateTimeEdit* edit = Editor(this);
+    if (edit == nullptr || format == nullptr || format[0] == '\0')
+        return FALSE;
+    // The format cuts the value to the fields it shows: the value is put back after it.
+    const QDateTime value = edit->dateTime();
+    edit->setDisplayFormat(QString::fromUtf8(format));
+    edit->setDateTime(value);
+    return TRUE;
+}
+
 bool CDateTimeCtrl::ShowsTimeOfDay() const
 {
     const QDateTimeEdit* edit = Editor(this);

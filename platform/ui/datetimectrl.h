@@ -45,6 +45,9 @@ public:
     BOOL SetTime(time_t time);
     // True when the control shows the time of day.
     bool ShowsTimeOfDay() const;
+    // Shows the value in a format of its own ("HH:mm": hours and minutes); the value is kept.
+    // FALSE without a window or for an empty format.
+    BOOL SetFormat(const char* format);
 
 protected:
     QWidget* CreateWidget(QWidget* parent, DWORD style) override;

@@ -153,3 +153,30 @@ TEST(DateTimeCtrl, ValuesThatAreNoDateLeaveThePickerAsItWas)
 }
 
 }  // namespace
+
+TEST(DateTimeCtrl, AFormatOfItsOwnShowsHoursAndMinutesAndKeepsTheValue)
+{
+    PickerDialog dialog;
+    ASSERT_TRUE(dialog.Create(kTemplate));
+    CDateTimeCtrl& time = *dialog.Time();
+    SYSTEMTIME in{};
+    in.wYear = 2012;
+    in.wMonth = 3;
+    in.wDay = 5;
+    in.wHour = 9;
+    in.wMinute = 7;
+    in.wSecond = 3;
+    ASSERT_TRUE(time.SetTime(&in));
+    EXPECT_FALSE(time.SetFormat(""));
+    ASSERT_TRUE(time.SetFormat("HH:mm"));
+    auto* timeEdit = qobject_cast<QDateTimeEdit*>(time.GetWidget());
+    ASSERT_NE(timeEdit, nullptr);
+    EXPECT_EQ(timeEdit->displayFormat().toStdString(), "HH:mm");
+    EXPECT_EQ(timeEdit->text().toStdString(), "09:07");
+    SYSTEMTIME out{};
+    ASSERT_EQ(time.GetTime(&out), GDT_VALID);
+    EXPECT_EQ(out.wDay, 5);
+    EXPECT_EQ(out.wHour, 9);
+    EXPECT_EQ(out.wMinute, 7);
+    dialog.DestroyWindow();
+}

@@ -675,6 +675,46 @@ TEST(Controls, AListAttachedByDataExchangeAnswersOnceThroughItsNewObject)
     dialog.DestroyWindow();
 }
 
+// A tab control made from the template and then attached to the dialog's own object.
+class TabDialog : public CDialog {
+public:
+    static constexpr UINT kTabTemplate = 316, IDC_TABS = 1011;
+    TabDialog() : CDialog(kTabTemplate) {}
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, IDC_TABS, tabs); }
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT*) override
+    {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (hdr->code == TCN_SELCHANGE)
+            ++changes;
+        return TRUE;
+    }
+    CTabCtrl tabs;
+    int changes = 0;
+};
+
+TEST(Controls, ATabControlAttachedByDataExchangeAnswersOnceThroughItsNewObject)
+{
+    DialogTemplate t;
+    t.id = TabDialog::kTabTemplate;
+    t.cx = 200;
+    t.cy = 60;
+    t.items = {{"SysTabControl32", "", TabDialog::IDC_TABS, 5, 5, 190, 50, WS_CHILD | WS_VISIBLE}};
+    RegisterDialogTemplate(t);
+    TabDialog dialog;
+    ASSERT_TRUE(dialog.Create(TabDialog::kTabTemplate, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    dialog.tabs.InsertItem(0, "Tasks");
+    dialog.tabs.InsertItem(1, "Projects");
+    qel::ui::ProcessPendingMessages(20);
+    RECT second{};
+    ASSERT_TRUE(dialog.tabs.GetItemRect(1, &second));
+    QTest::mouseClick(dialog.tabs.GetWidget(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((second.left + second.right) / 2, (second.top + second.bottom) / 2));
+    EXPECT_EQ(dialog.tabs.GetCurSel(), 1);
+    EXPECT_EQ(dialog.changes, 1);
+    dialog.DestroyWindow();
+}
+
 // A shaped window's picture: transparent outside its region, as the screen shows it.
 TEST(Controls, AShapedWindowsPictureIsTransparentOutsideItsRegion)
 {

@@ -1,0 +1,170 @@
+// What the monitor pages' tests share: a data store with a monitor scheme, the services over it
+// (an upload counter, an organisation in memory, camera names and sub streams by id), scripted
+// message boxes (answers in order, then OK) and the running item of the shell.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/monitor/monitorpageservices.h"
+#include "client/shell/clientconfig.h"
+#include "model/datastore/datacenter.h"
+#include "model/documents/xmlmonitorschemeparser.h"
+#include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/testorganization.h"
+
+namespace qel::monitor::testing {
+
+using qel::toolkit::testing::FixtureNode;
+using qel::toolkit::testing::FixtureView;
+
+struct Box {
+    std::string text;
+    std::string caption;
+    UINT style;
+};
+
+// Records every message box; answers from `answers` in order, then IDOK.
+class Boxes {
+public:
+    Boxes()
+    {
+        qel::toolkit::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, UINT style) {
+            shown.push_back({text, caption, style});
+            if (answers.empty())
+                return IDOK;
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    ~Boxes() { qel::toolkit::SetMessageBoxHandler(nullptr); }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> out;
+        for (const Box& b : shown)
+            out.push_back(b.text);
+        return out;
+    }
+    std::deque<int> answers;
+    std::vector<Box> shown;
+};
+
+// A small organisation: department "Campus" with the IPC "Lobby" (ipc-1), the NVR "Recorder"
+// (nvr-1) with channels nvr-1-0 .. nvr-1-(n-1), and a sub-department "Annex" with the IPC "Yard"
+// (ipc-2).
+struct Organisation {
+    std::vector<std::unique_ptr<FixtureNode>> nodes;
+    FixtureView view;
+    FixtureNode* campus = nullptr;
+    FixtureNode* annex = nullptr;
+    FixtureNode* lobby = nullptr;
+    FixtureNode* yard = nullptr;
+    FixtureNode* recorder = nullptr;
+    FixtureNode* Make(int type, const std::string& title, const std::string& id, const std::string& typeText = "")
+    {
+        nodes.push_back(std::make_unique<FixtureNode>());
+        FixtureNode* n = nodes.back().get();
+        n->type = type;
+        n->title = title;
+        n->id = id;
+        n->typeText = typeText;
+        return n;
+    }
+    explicit Organisation(int recorderChannels = 4)
+    {
+        FixtureNode* root = Make(0, "Root", "0");
+        campus = Make(1, "Campus", "d1");
+        annex = Make(1, "Annex", "d2");
+        root->departments = {campus};
+        campus->departments = {annex};
+        lobby = Make(2, "Lobby", "ipc-1", "IPC");
+        yard = Make(2, "Yard", "ipc-2", "IPC");
+        recorder = Make(2, "Recorder", "nvr-1", "NVR");
+        for (int i = 0; i < recorderChannels; ++i) {
+            FixtureNode* c = Make(3, "Cam " + std::to_string(i + 1), "nvr-1-" + std::to_string(i));
+            c->number = i;
+            c->device = recorder;
+            recorder->channels.push_back(c);
+        }
+        campus->devices = {lobby, recorder};
+        annex->devices = {yard};
+        view.root = root;
+    }
+    FixtureNode* Channel(int i) const { return const_cast<FixtureNode*>(recorder->channels[static_cast<size_t>(i)]); }
+};
+
+// The data store and the services the pages are given.
+struct SchemeFixture {
+    CDataCenter store;
+    Organisation organisation;
+    int uploads = 0;
+    std::set<std::string> withSubStream{"ipc-1"};
+    MonitorPageServices services;
+
+    explicit SchemeFixture(int recorderChannels = 4) : organisation(recorderChannels)
+    {
+        services.dataStore = [this] { return &store; };
+        services.uploadScheme = [this] { ++uploads; };
+        services.organization = [this]() -> const IOrganizationView* { return &organisation.view; };
+        services.cameraName = [this](const std::string& id) {
+            for (const auto& n : organisation.nodes)
+                if (n->id == id && n->type >= 2)
+                    return n->title;
+            return std::string();
+        };
+        services.hasSubStream = [this](const std::string& id) { return withSubStream.count(id) > 0; };
+        CClientConfig::GetInstance()->m_RunningItem = {};
+        CClientConfig::GetInstance()->m_nTaskEditorOpen = 0;
+        CClientConfig::GetInstance()->SetDataStore(&store);
+    }
+    ~SchemeFixture()
+    {
+        CClientConfig::GetInstance()->SetDataStore(nullptr);
+        CClientConfig::GetInstance()->m_RunningItem = {};
+    }
+    bool Load(const std::string& text) { return store.ParseMonitorScheme(text.c_str()) == 0; }
+    std::string Text()
+    {
+        std::string out;
+        store.WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) {
+            std::vector<char> buffer(XMLMonitorSchemeParser::kTextLimit);
+            int length = 0;
+            if (scheme.ToString(buffer.data(), &length) >= 0)
+                out.assign(buffer.data());
+        });
+        return out;
+    }
+    // window:camera/stay/preset/stream items of a task, "" when it is missing.
+    std::string Items(const std::string& name)
+    {
+        std::string out;
+        store.WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) {
+            MonitorTask* task = scheme.FindTask(name.c_str());
+            if (task == nullptr)
+                return;
+            out = "windows=" + std::to_string(task->windowCount);
+            for (int w = 0; w < task->windowCount; ++w) {
+                MonitorTaskWindow* window = task->GetWindow(w);
+                for (MonitorTaskItem* i = window ? window->GetFirstItem() : nullptr; i; i = window->GetNextItem())
+                    out += " " + std::to_string(w + 1) + ":" + i->channelId + "/" + std::to_string(i->stayTime) + "/" +
+                           std::to_string(i->preset) + "/" + std::to_string(i->streamType);
+            }
+        });
+        return out;
+    }
+    void Run(const std::string& name, bool project, int state = 3)
+    {
+        auto& item = CClientConfig::GetInstance()->m_RunningItem;
+        item.running = 1;
+        item.state = state;
+        item.project = project ? 1 : 0;
+        item.name = name;
+    }
+};
+
+}  // namespace qel::monitor::testing
