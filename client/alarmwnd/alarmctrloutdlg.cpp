@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "base/log/clogger.h"
+#include "client/talk/talkskin.h"
 #include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinkparser.h"
@@ -50,11 +51,15 @@ std::string CAlarmCtrlOutDlg::Tr(const std::string& text) const
 void CAlarmCtrlOutDlg::DoDataExchange(CDataExchange* dx)
 {
     DDX_Control(dx, IDC_ALARM_OUT_TREE, tree_);
+    DDX_Control(dx, IDC_ALARM_OUT_OPEN, open_);
+    DDX_Control(dx, IDC_ALARM_OUT_CLOSE, close_);
 }
 
 BOOL CAlarmCtrlOutDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    qel::talk::SkinButton(open_);
+    qel::talk::SkinButton(close_);
     for (UINT id : {IDC_ALARM_OUT_GROUP, IDC_ALARM_OUT_OPEN, IDC_ALARM_OUT_CLOSE})
         if (CWnd* item = GetDlgItem(static_cast<int>(id)))
             item->SetWindowText(Tr(item->GetWindowText()));
