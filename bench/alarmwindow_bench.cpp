@@ -74,11 +74,11 @@ public:
     bool Start()
     {
         const int32_t base = static_cast<int32_t>(FreeLoopbackPort()) - 1;
-        if (!platform_.Start(QEL_SIMPLATFORM_PATH,
-                             {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video",
-                              "qcif", "--clip-seconds", "1", "--fps", "10", "--alarm-outputs", "1", "--decoders", "1",
-                              "--docs-dir", QEL_DEMO_DOCS, "--device-port-base", std::to_string(base), "--control"},
-                             {std::string("QEL_SIM_PASSWORD=") + kPassword}))
+        std::vector<std::string> args{"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2"};
+        args.insert(args.end(), {"--video", "qcif", "--clip-seconds", "1", "--fps", "10", "--alarm-outputs", "1"});
+        args.insert(args.end(), {"--decoders", "1", "--docs-dir", QEL_DEMO_DOCS, "--control"});
+        args.insert(args.end(), {"--device-port-base", std::to_string(base)});
+        if (!platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}))
             return false;
         std::string line;
         if (!platform_.WaitForText("CMS listening on 127.0.0.1:", 60000, &line) ||
@@ -175,8 +175,7 @@ public:
         if (!PumpUntil([&] { return Window()->Record(0).busy == 1 || Seen("to 0 client(s)", from); }) ||
             Window()->Record(0).busy != 1)
             return Seen("to 0 client(s)", from) ? 0 : -1;
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         platform_.WriteLine("alarm dev1_1 3 0 1 0");
         return ms;
     }

@@ -174,7 +174,7 @@ done
 "$build/tools/serialkeyboard/qel-keyboard-emulator" --config "$folder/Qel_Config.ini" \
   0<>"$work/keyboard-input" >"$keyboardlog" 2>&1 &
 keyboardpid=$!
-exec {keyboardinput}>"$work/keyboard-input"
+exec {keyboardinput}<>"$work/keyboard-input"
 # This terminal's lines: "sim LINE" to the platform's control input, the others to the keyboard.
 while IFS= read -r line; do
   case "$line" in

@@ -243,12 +243,11 @@ protected:
 
     void StartPlatform()
     {
-        ASSERT_TRUE(platform_.Start(
-            QEL_SIMPLATFORM_PATH,
-            {"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video", "qcif",
-             "--clip-seconds", "1", "--fps", "10", "--alarm-outputs", "1", "--decoders", "1", "--docs-dir",
-             QEL_DEMO_DOCS, "--device-port-base", std::to_string(FreePort() - 1), "--control"},
-            {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::vector<std::string> args{"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2"};
+        args.insert(args.end(), {"--video", "qcif", "--clip-seconds", "1", "--fps", "10", "--alarm-outputs", "1"});
+        args.insert(args.end(), {"--decoders", "1", "--docs-dir", QEL_DEMO_DOCS, "--control"});
+        args.insert(args.end(), {"--device-port-base", std::to_string(FreePort() - 1)});
+        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
         std::string line;
         ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWait, &line));
         port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
@@ -291,8 +290,7 @@ protected:
             schedule.fetchPart = [](uint32_t scheme, int part) {
                 CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
             };
-            SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule,
-                                    &settings->GetTvWallAlarmLinks());
+            SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
         };
         AlarmProcessorServices services = DefaultAlarmProcessorServices();
         services.postEvent = [](int key) {
@@ -375,7 +373,9 @@ TEST_F(AlarmEndToEndTest, AnAlarmTypedOnTheDmsPlaysItsCamerasSwitchesItsOutputAn
     // The output switches back a second after the alarm (the demo's stay is 15 s), and the shown
     // videos go to output 1 of the demo decoder.
     store_->WithAlarmDocuments([](const CDataCenter::AlarmDocuments& d) {
-        AlarmLinkTypeEntry* motion = d.link.FindDevice("dev1_1")->FindType(3);
+        AlarmLinkDevice* device = d.link.FindDevice("dev1_1");
+        ASSERT_NE(device, nullptr);
+        AlarmLinkTypeEntry* motion = device->FindType(3);
         ASSERT_NE(motion, nullptr);
         AlarmLinkAction action;
         ASSERT_EQ(motion->GetFirstAction(&action), 0);
