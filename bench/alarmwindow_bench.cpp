@@ -185,7 +185,7 @@ private:
     const std::vector<std::string>& Lines()
     {
         std::string line;
-        while (platform_.ReadLine(&line, 0)) {
+        while (platform_.ReadLine(&line, 1)) {
         }
         return platform_.Lines();
     }

@@ -149,11 +149,11 @@ protected:
         main_->ShowWindow(SW_SHOW);
     }
 
-    // The platform's lines read so far, reading what has come without waiting.
+    // The platform's lines read so far, reading what has come (a millisecond's look when nothing has).
     const std::vector<std::string>& PlatformLines()
     {
         std::string line;
-        while (platform_.ReadLine(&line, 0)) {
+        while (platform_.ReadLine(&line, 1)) {
         }
         return platform_.Lines();
     }
