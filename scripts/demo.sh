@@ -157,7 +157,7 @@ echo "demo: simulated platform on 127.0.0.1:$port, user $user, password $passwor
 # alarm output lines, the control lines taken (or refused) and the matrix requests. The reader ends
 # with the platform.
 tail -n +1 -f --pid="$simpid" "$simlog" |
-  sed -un '/cuHeartBeat/d; /sim-dms [^:]*: recv cu/p; /sim-dms [^:]*: alarm output /p; /sim-dms [^:]*: pushed /p;
+  sed -un '/cuHeart[Bb]eat/d; /sim-dms [^:]*: recv cu/p; /sim-dms [^:]*: alarm output /p; /sim-dms [^:]*: pushed /p;
            /qel-simplatform: .*control/p; /sim-cms: recv cu\(Start\|Control\)Matrix/p' &
 dmstailpid=$!
 
