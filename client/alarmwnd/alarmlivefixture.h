@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface/videosurface.h"
+#include "platform/videownd/videocellwnd.h"
 #include "tools/simplatform/testpattern.h"
 
 namespace qel::client::testing {
