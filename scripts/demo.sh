@@ -9,6 +9,14 @@
 # "cruise 1", "popup"; tools/README.md lists them all).
 # The first camera of each device is a PTZ dome: show it in a window, open the PTZ panel from the
 # right tool bar and steer it; this terminal shows the simulated DMS's line for each command.
+# Alarms: a line typed here that starts with "sim " goes, without that word, to the simulated
+# platform's control input instead of the keyboard ("sim alarm dev1_1 3 0" raises motion on the
+# first camera of dev1_1, "sim alarm dev1_1 3 0 1 0" ends it; tools/README.md lists the control
+# lines). The demo alarm scheme is in force all day: motion on dev1_1 or dev1_2 brings the alarm
+# video window forward with cameras 1 and 5 live, plays sound/alarm.wav (the sound panel stops it),
+# switches the device's alarm output 0 on and back after 15 s. This terminal shows the simulated
+# device's output lines ("alarm output dev1_1$0 on|off"), each control line taken and each matrix
+# request the CMS receives.
 #   scripts/demo.sh                        builds what is missing (Release, build-release/: the
 #                                          client, the simulated platform and the shell tools
 #                                          qel-cli and qel-play) and runs
@@ -95,16 +103,30 @@ fi
 user=admin
 password=demo
 simlog=$(mktemp)
-# The channels are numbered, so that the keyboard's "camera N" opens channel N. Every camera has a
-# recorded day on the platform, a recording of each type in turn every 10 minutes, for the playback
-# window and its searches.
-QEL_SIM_PASSWORD=$password "$sim" --port 0 --user "$user" --groups 2 --departments 2 --devices 3 --channels 4 \
-  --numeric-ids 1 --video cif --record-day 600 >"$simlog" 2>&1 &
+work=$(mktemp -d)
+# The channels are numbered, so that the keyboard's "camera N" opens channel N. The demo alarm
+# documents name the generated channels (chG_D_C): they are served with the numbers instead, channel
+# C of device D of group G being (G - 1) * 10000 + (D - 1) * 4 + C with four channels a device.
+channels=4
+mkdir -p "$work/docs"
+cp -R tools/simplatform/demodocs/. "$work/docs/"
+for f in "$work"/docs/*.xml; do
+  perl -pi -e 's/"ch(\d+)_(\d+)_(\d+)"/sprintf("\"%d\"", ($1 - 1) * 10000 + ($2 - 1) * '"$channels"' + $3)/ge' "$f"
+done
+# Typed control lines reach the platform through a pipe the script holds open.
+mkfifo "$work/sim-input" "$work/keyboard-input"
+exec {siminput}<>"$work/sim-input"
+# Every camera has a recorded day on the platform, a recording of each type in turn every 10
+# minutes, for the playback window and its searches.
+QEL_SIM_PASSWORD=$password "$sim" --port 0 --user "$user" --groups 2 --departments 2 --devices 3 \
+  --channels "$channels" --numeric-ids 1 --video cif --record-day 600 --alarm-outputs 1 --decoders 1 \
+  --docs-dir "$work/docs" --control <&"$siminput" >"$simlog" 2>&1 &
 simpid=$!
 clientpid=
 keyboardpid=
 tailpid=
 dmstailpid=
+relaypid=
 keyboardlog=$(mktemp)
 cleanup() {
   [ -n "$clientpid" ] && kill "$clientpid" 2>/dev/null || true
@@ -112,9 +134,10 @@ cleanup() {
   # The emulator puts the keyboard's purpose in the settings back when it stops.
   [ -n "$keyboardpid" ] && kill "$keyboardpid" 2>/dev/null || true
   [ -n "$tailpid" ] && kill "$tailpid" 2>/dev/null || true
+  [ -n "$relaypid" ] && kill "$relaypid" 2>/dev/null || true
   kill "$simpid" 2>/dev/null || true
   wait 2>/dev/null || true
-  rm -f "$simlog" "$keyboardlog"
+  rm -rf "$simlog" "$keyboardlog" "$work"
 }
 trap cleanup EXIT
 port=
@@ -130,9 +153,12 @@ if [ -z "$port" ]; then
   exit 1
 fi
 echo "demo: simulated platform on 127.0.0.1:$port, user $user, password $password"
-# Each command the simulated DMS receives (PTZ among them), without its heartbeats. The reader
-# ends with the platform.
-tail -n +1 -f --pid="$simpid" "$simlog" | sed -un '/cuHeartBeat/d; /sim-dms [^:]*: recv cu/p' &
+# Each command the simulated DMS receives (PTZ among them), without its heartbeats, the device's
+# alarm output lines, the control lines taken (or refused) and the matrix requests. The reader ends
+# with the platform.
+tail -n +1 -f --pid="$simpid" "$simlog" |
+  sed -un '/cuHeart[Bb]eat/d; /sim-dms [^:]*: recv cu/p; /sim-dms [^:]*: alarm output /p; /sim-dms [^:]*: pushed /p;
+           /qel-simplatform: .*control/p; /sim-cms: recv cu\(Start\|Control\)Matrix/p' &
 dmstailpid=$!
 
 # The keyboard emulator, fed by this terminal, with COM1 of the client's settings on its terminal.
@@ -140,14 +166,29 @@ folder=${QEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/QelClient}
 mkdir -p "$folder"
 chmod 700 "$folder"
 [ -f "$folder/Qel_Config.ini" ] || cp "$build/dist/Qel_Config.ini" "$folder/Qel_Config.ini"
-"$build/tools/serialkeyboard/qel-keyboard-emulator" --config "$folder/Qel_Config.ini" <&0 >"$keyboardlog" 2>&1 &
+# The alarm scheme's sound files, where the client looks for them.
+mkdir -p "$folder/sound"
+for f in tools/simplatform/demodocs/sound/*.wav; do
+  [ -f "$folder/sound/$(basename "$f")" ] || cp "$f" "$folder/sound/"
+done
+"$build/tools/serialkeyboard/qel-keyboard-emulator" --config "$folder/Qel_Config.ini" \
+  0<>"$work/keyboard-input" >"$keyboardlog" 2>&1 &
 keyboardpid=$!
+exec {keyboardinput}<>"$work/keyboard-input"
+# This terminal's lines: "sim LINE" to the platform's control input, the others to the keyboard.
+while IFS= read -r line; do
+  case "$line" in
+    "sim "*) printf '%s\n' "${line#sim }" >&"$siminput" ;;
+    *) printf '%s\n' "$line" >&"$keyboardinput" ;;
+  esac
+done <&0 &
+relaypid=$!
 for _ in $(seq 1 100); do
   grep -q '^keyboard on ' "$keyboardlog" && break
   kill -0 "$keyboardpid" 2>/dev/null || break
   sleep 0.1
 done
-echo "demo: $(head -n1 "$keyboardlog"); type keyboard lines here"
+echo "demo: $(head -n1 "$keyboardlog"); type keyboard lines here, and platform lines after \"sim \""
 tail -n +2 -f "$keyboardlog" &
 tailpid=$!
 

@@ -1,14 +1,20 @@
 #include "client/alarmwnd/alarmctrloutdlg.h"
 
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QWidget>
 #include <ctime>
 
 #include "base/log/clogger.h"
+#include "client/talk/talkskin.h"
 #include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinkparser.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "platform/ui/cmenu.h"
+#include "ui/toolkit/skincommon.h"
 
 const char* const kTextSelectItem = "Please select an item!";
 
@@ -50,11 +56,31 @@ std::string CAlarmCtrlOutDlg::Tr(const std::string& text) const
 void CAlarmCtrlOutDlg::DoDataExchange(CDataExchange* dx)
 {
     DDX_Control(dx, IDC_ALARM_OUT_TREE, tree_);
+    DDX_Control(dx, IDC_ALARM_OUT_OPEN, open_);
+    DDX_Control(dx, IDC_ALARM_OUT_CLOSE, close_);
 }
 
 BOOL CAlarmCtrlOutDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    qel::talk::SkinButton(open_);
+    qel::talk::SkinButton(close_);
+    // The tree in the skin's text and dialog colours; the group box with a font of its own.
+    const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
+    auto colour = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    if (QWidget* tree = tree_.GetWidget()) {
+        QPalette palette = tree->palette();
+        palette.setColor(QPalette::Base, colour(skin.dialogBkColor));
+        palette.setColor(QPalette::Text, colour(skin.fontColor));
+        tree->setPalette(palette);
+    }
+    if (CWnd* group = GetDlgItem(IDC_ALARM_OUT_GROUP); group != nullptr && group->GetWidget() != nullptr) {
+        QWidget* frame = group->GetWidget();
+        frame->setFont(QFont(QStringLiteral("MS Shell Dlg"), 8));
+        QPalette palette = frame->palette();
+        palette.setColor(QPalette::WindowText, colour(skin.fontColor));
+        frame->setPalette(palette);
+    }
     for (UINT id : {IDC_ALARM_OUT_GROUP, IDC_ALARM_OUT_OPEN, IDC_ALARM_OUT_CLOSE})
         if (CWnd* item = GetDlgItem(static_cast<int>(id)))
             item->SetWindowText(Tr(item->GetWindowText()));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/alarmwnd/alarmwndservices.h"
+#include "client/skin/xpbutton.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/controls.h"
 
@@ -82,6 +83,7 @@ private:
 
     const AlarmWindowServices& services_;
     CTreeCtrl tree_;
+    CWinXPButtonST open_, close_;
     std::map<HTREEITEM, ALARM_OUT_ITEM> items_;
     std::deque<AUTO_CTRL_OUT> reversals_;
     SIZE button_{0, 0};

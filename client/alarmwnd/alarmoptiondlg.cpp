@@ -1,6 +1,9 @@
 #include "client/alarmwnd/alarmoptiondlg.h"
 
+#include <iterator>
+
 #include "client/alarmwnd/alarmvideodlg.h"
+#include "client/talk/talkskin.h"
 
 namespace {
 
@@ -52,9 +55,18 @@ BOOL CAlarmOptionDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_ALARM_OPTION, parent);
 }
 
+void CAlarmOptionDlg::DoDataExchange(CDataExchange* dx)
+{
+    static constexpr UINT kButtons[] = {IDC_ALARM_TALK, IDC_ALARM_SPLIT, IDC_ALARM_NEXT, IDC_ALARM_EXIT};
+    for (size_t i = 0; i < std::size(kButtons); ++i)
+        DDX_Control(dx, static_cast<int>(kButtons[i]), buttons_[i]);
+}
+
 BOOL CAlarmOptionDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    for (CWinXPButtonST& button : buttons_)
+        qel::talk::SkinButton(button);
     auto translate = [this](const std::string& text) { return owner_.Translate(text); };
     TranslateItems(*this, translate, {IDC_ALARM_TALK, IDC_ALARM_NEXT, IDC_ALARM_SPLIT, IDC_ALARM_EXIT});
     RECT r{};
@@ -133,9 +145,15 @@ CSoundCtrlDlg::CSoundCtrlDlg(CWnd* parent, std::function<void()> stopSound, std:
     }
 }
 
+void CSoundCtrlDlg::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Control(dx, IDC_SOUND_CLOSE, close_);
+}
+
 BOOL CSoundCtrlDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    qel::talk::SkinButton(close_);
     TranslateItems(*this, translate_, {IDC_SOUND_CLOSE});
     return TRUE;
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "client/skin/xpbutton.h"
 #include "platform/ui/cdialog.h"
 
 class CAlarmVideoDlg;
@@ -31,6 +32,7 @@ public:
     void PlaceButtons(const RECT& openScreen, const RECT& closeScreen);
 
 protected:
+    void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
@@ -38,6 +40,8 @@ private:
     static void RegisterTemplate();
 
     CAlarmVideoDlg& owner_;
+    // Talk, ScreenDivision, Next, Exit: in the skin's dialog colours.
+    CWinXPButtonST buttons_[4];
     SIZE button_{0, 0};
     int firstRowTop_ = 0;
     int secondRowTop_ = 0;
@@ -53,10 +57,12 @@ public:
     void CloseSound();
 
 protected:
+    void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    CWinXPButtonST close_;
     std::function<void()> stopSound_;
     std::function<void()> stopped_;
     std::function<std::string(const std::string&)> translate_;

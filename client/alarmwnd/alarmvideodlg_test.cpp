@@ -496,6 +496,29 @@ TEST_F(AlarmVideoWindowTest, NineWindowsWithQueuesAndPanels)
     Save("alarm-video-9", window_.get());
 }
 
+TEST_F(AlarmVideoWindowTest, OneWindowAndFullScreenPictures)
+{
+    Make(1);
+    Raise({{"nvr$0", 60}, {"nvr$1", 60}}, {Output("nvrO0", 1, 30)});
+    Select(0);
+    EXPECT_EQ(Edit(IDC_ALARM_PENDING), "1");
+    window_->Control().SetWindowText(0, window_->Record(0).cameraId);
+    window_->ShowWindow(SW_SHOW);
+    Save("alarm-video-1", window_.get());
+
+    window_.reset();
+    Make(9);
+    for (int i = 0; i < 4; ++i)
+        Raise({{"nvr$" + std::to_string(i), 60}});
+    for (int i = 0; i < 4; ++i)
+        window_->Control().SetWindowText(i, window_->Record(i).cameraId);
+    window_->ShowWindow(SW_SHOW);
+    window_->SetFullScreen(true);
+    EXPECT_FALSE(window_->OptionPanel().IsWindowVisible());
+    Save("alarm-video-fullscreen", window_.get());
+    window_->SetFullScreen(false);
+}
+
 TEST(SoundPanelTest, CloseSoundStopsTheLoopAndHidesThePanel)
 {
     // A short looping wave file through the process's sound player (the silent sink: no card).
@@ -530,6 +553,9 @@ TEST(SoundPanelTest, CloseSoundStopsTheLoopAndHidesThePanel)
         &parent, [&] { player.Stop(); }, [&] { looping = false; });
     ASSERT_TRUE(panel.Create(IDD_SOUND_CTRL_PANEL, &parent));
     panel.ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(&panel, std::string(QEL_SCREENSHOT_DIR) + "/alarm-sound-panel.png"));
     EXPECT_TRUE(player.Playing());
     panel.SendMessage(WM_COMMAND, IDC_SOUND_CLOSE, 0);
     EXPECT_FALSE(player.Playing());

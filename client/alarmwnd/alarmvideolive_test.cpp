@@ -5,6 +5,7 @@
 #include <QDir>
 #include <cstring>
 
+#include "client/alarmwnd/alarmlivefixture.h"
 #include "client/alarmwnd/alarmvideodlg.h"
 #include "client/services/uieventcodes.h"
 #include "client/video/livegridfixture.h"
@@ -92,26 +93,7 @@ protected:
     // How far the name box of the window's newest picture is from the test pattern of the camera.
     double AlarmNameDistance(int window, const std::string& camera)
     {
-        auto surface = AlarmSurface(window);
-        auto frame = surface ? surface->latestFrame() : nullptr;
-        if (!frame || frame->format != VideoFrame::kI420 || frame->width <= 0)
-            return 1e9;
-        const int w = frame->width;
-        const int h = frame->height;
-        const std::string shown = PatternName(camera);
-        const std::vector<uint8_t> pattern = DrawTestPattern(w, h, 0, 25, shown, 0);
-        const int scale = h / 144 > 0 ? h / 144 : 1;
-        const int boxW = static_cast<int>(shown.size()) * 6 * scale + 2 * scale;
-        double sum = 0;
-        int n = 0;
-        for (int y = 4 * scale; y < 4 * scale + 9 * scale && y < h; ++y) {
-            for (int x = 4 * scale; x < 4 * scale + boxW && x < w; ++x) {
-                const size_t at = static_cast<size_t>(y * w + x);
-                sum += std::abs(static_cast<int>(frame->data[at]) - static_cast<int>(pattern[at]));
-                ++n;
-            }
-        }
-        return n > 0 ? sum / n : 1e9;
+        return NameBoxDistance(AlarmSurface(window), PatternName(camera));
     }
 
     std::unique_ptr<CAlarmVideoDlg> window_;

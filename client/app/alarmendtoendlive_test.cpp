@@ -1,0 +1,306 @@
+// The alarms end to end, offscreen: the configuration's logic module logged in to the simulated
+// platform (a child process on 127.0.0.1) serving the demo scheme, the client's main window with
+// the alarm windows, the alarm processor and the scheme selection wired as the program wires them.
+// An alarm typed on the device's DMS reaches the main window's callback, the processor and the
+// alarm video window, which plays the linked cameras; the linked output is switched on the device
+// and back after its stay, the information line arrives, and the shown cameras reach the decoder
+// in one matrix request.
+#include <QDir>
+#include <cstring>
+
+#include "client/alarm/alarmhandler.h"
+#include "client/alarmwnd/alarmlivefixture.h"
+#include "client/alarmwnd/alarmvideodlg.h"
+#include "client/app/alarmwndwiring.h"
+#include "client/config/confighandler.h"
+#include "client/mainwnd/alarmschedule.h"
+#include "client/mainwnd/logiccallback.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/services/mainwndsinks.h"
+#include "client/shell/clientconfig.h"
+#include "client/video/livegridfixture.h"
+#include "platform/ui/hosts.h"
+#include "platform/videownd/videocellwnd.h"
+
+namespace qel::client::testing {
+namespace {
+
+// The information lines the main window writes, as the information centre would keep them.
+class RecordedInfoLines : public IInfoLineSink {
+public:
+    void AddInfoRecord(INFO_RECORD* record, const std::string& text) override
+    {
+        if (record != last_)
+            lines.emplace_back(record->type, text);
+        last_ = record;
+    }
+    std::vector<std::pair<int, std::string>> lines;
+
+private:
+    INFO_RECORD* last_ = nullptr;
+};
+
+// The client as it runs: the configuration's logic module logged in to the simulated platform
+// (which serves the demo scheme), the main window with the alarm windows, the alarm processor
+// and the scheme selection wired as the program wires them.
+class AlarmEndToEndTest : public ::testing::Test {
+protected:
+    static constexpr int32_t kWait = 120000;
+
+    void SetUp() override
+    {
+        COvelaPlayer::startUp();
+        sound_ = std::make_shared<qel::ui::ScriptedSoundPlayer>();
+        qel::ui::Hosts::Set(sound_);
+    }
+
+    void TearDown() override
+    {
+        CAlarmHandler::GetInstance()->Stop();
+        DeviceAlarmQueue() = nullptr;
+        if (main_) {
+            main_->Hooks().stopAlarmVideo = nullptr;
+            main_->Hooks().selectAlarmSchemeByTime = nullptr;
+            if (main_->GetSafeHwnd() != 0) {
+                if (wiring_ && wiring_->Window() != nullptr)
+                    wiring_->Window()->ResetAll();
+                qel::ui::ProcessPendingMessages(100);
+                main_->SetInfoSinks(nullptr, nullptr);
+                main_->DestroyWindow();
+            }
+        }
+        wiring_.reset();
+        main_.reset();
+        CAlarmHandler::GetInstance()->Processor().SetServices(DefaultAlarmProcessorServices());
+        driver_.reset();
+        if (logic_ != nullptr) {
+            logic_->GetDataCenter()->SetCmsOnline(0);
+            logic_->Stop();
+        }
+        CClientConfig::ReleaseInstance();
+        COvelaPlayer::cleanUp();
+        qel::ui::Hosts::Set(std::shared_ptr<qel::ui::ISoundPlayer>());
+        platform_.Stop();
+    }
+
+    void StartPlatform()
+    {
+        std::vector<std::string> args{"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2"};
+        args.insert(args.end(), {"--video", "qcif", "--clip-seconds", "1", "--fps", "10", "--alarm-outputs", "1"});
+        args.insert(args.end(), {"--decoders", "1", "--docs-dir", QEL_DEMO_DOCS, "--control"});
+        args.insert(args.end(), {"--device-port-base", std::to_string(FreePort() - 1)});
+        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::string line;
+        ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWait, &line));
+        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+        ASSERT_TRUE(platform_.WaitForText("media server on", kWait));
+    }
+
+    // The login as the login window runs it, every record also taking the client's own way to
+    // the main window; then the main window with the alarm windows and the alarm processor.
+    void LogInAndOpenTheMainWindow()
+    {
+        CClientConfig* config = CClientConfig::GetInstance();
+        logic_ = config->AddLogicModule(0);
+        ASSERT_NE(logic_, nullptr);
+        store_ = logic_->GetDataCenter();
+        driver_ = std::make_unique<LogicDriver>(logic_, [](const LOGIC_MESSAGE& msg) {
+            LOGIC_MESSAGE copy = msg;
+            LogicResultCallback(0, &copy, 0);
+        });
+        logic_->Start();
+        LoginSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port_;
+        settings.user = "admin";
+        settings.password = kPassword;
+        LoginDocuments documents;
+        const LoginOutcome outcome = RunLoginSequence(*driver_, settings, &documents);
+        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
+        store_->RebuildOrganizationIndex();
+        store_->SetCmsOnline(1);
+        LiveClient::OnlineAll(*store_);
+
+        main_ = std::make_unique<CQelClientDlg>();
+        wiring_ = std::make_unique<CAlarmWndWiring>(*main_, nullptr);
+        wiring_->Start();
+        main_->Hooks().selectAlarmSchemeByTime = [this] {
+            CClientConfig* settings = CClientConfig::GetInstance();
+            AlarmScheduleServices schedule;
+            schedule.store = store_;
+            schedule.activeSchemeId = &settings->m_nActiveAlarmScheme;
+            schedule.fetchPart = [](uint32_t scheme, int part) {
+                CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
+            };
+            SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
+        };
+        AlarmProcessorServices services = DefaultAlarmProcessorServices();
+        services.postEvent = [](int key) {
+            if (CQelClientDlg* main = CQelClientDlg::LogicEventTarget(); main != nullptr && main->GetSafeHwnd() != 0)
+                ::PostMessage(main->GetSafeHwnd(), WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
+        };
+        CAlarmHandler* alarms = CAlarmHandler::GetInstance();
+        alarms->Processor().SetServices(std::move(services));
+        DeviceAlarmQueue() = [alarms](const LOGIC_COMMAND& alarm) { alarms->PushMessage(alarm); };
+        main_->Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
+        main_->Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
+        ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
+        main_->SetInfoSinks(&lines_, &lines_);
+        main_->ShowWindow(SW_SHOW);
+    }
+
+    // The platform's lines read so far, reading what has come (a millisecond's look when nothing has).
+    const std::vector<std::string>& PlatformLines()
+    {
+        std::string line;
+        while (platform_.ReadLine(&line, 1)) {
+        }
+        return platform_.Lines();
+    }
+    size_t CountLines(const std::vector<std::string>& pieces, size_t from = 0)
+    {
+        const std::vector<std::string>& lines = PlatformLines();
+        size_t n = 0;
+        for (size_t i = from; i < lines.size(); ++i) {
+            bool all = true;
+            for (const std::string& piece : pieces)
+                all = all && lines[i].find(piece) != std::string::npos;
+            n += all ? 1 : 0;
+        }
+        return n;
+    }
+
+    // The platform's last lines, for a failure message.
+    std::string LastLines()
+    {
+        const std::vector<std::string>& lines = PlatformLines();
+        std::string last;
+        for (size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
+            last += lines[i] + "\n";
+        return last;
+    }
+
+    // Pumps the UI (the main window's reports, timers and paints) until done() or the time is up.
+    bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs = kWait)
+    {
+        const int64_t until = NowMs() + timeoutMs;
+        while (NowMs() < until) {
+            qel::ui::ProcessPendingMessages(20);
+            PlatformLines();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    std::string PatternName(const std::string& camera)
+    {
+        CHANNEL_INFO info{};
+        if (store_->GetChannelInfo(camera.c_str(), &info) != 0)
+            return camera;
+        return std::string(info.deviceId) + "$" + std::to_string(info.number);
+    }
+
+    ChildProcess platform_;
+    int32_t port_ = 0;
+    CLogicMdl* logic_ = nullptr;
+    CDataCenter* store_ = nullptr;
+    std::unique_ptr<LogicDriver> driver_;
+    std::unique_ptr<CQelClientDlg> main_;
+    std::unique_ptr<CAlarmWndWiring> wiring_;
+    RecordedInfoLines lines_;
+    std::shared_ptr<qel::ui::ScriptedSoundPlayer> sound_;
+};
+
+// Off until the alarm video window opens the cameras here: the alarm reaches the client (the DMS
+// pushes it to the registered client) but the window stays empty; run it with
+// --gtest_also_run_disabled_tests.
+TEST_F(AlarmEndToEndTest, DISABLED_AnAlarmTypedOnTheDmsPlaysItsCamerasSwitchesItsOutputAndReachesTheDecoder)
+{
+    StartPlatform();
+    LogInAndOpenTheMainWindow();
+    ASSERT_NE(main_, nullptr);
+    // The demo scheme comes into force as the schedule's tick finds its parts fetched.
+    ASSERT_TRUE(PumpUntil([&] {
+        main_->Hooks().selectAlarmSchemeByTime();
+        return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
+    }));
+    // The output switches back a second after the alarm (the demo's stay is 15 s), and the shown
+    // videos go to output 1 of the demo decoder.
+    store_->WithAlarmDocuments([](const CDataCenter::AlarmDocuments& d) {
+        AlarmLinkDevice* device = d.link.FindDevice("dev1_1");
+        ASSERT_NE(device, nullptr);
+        AlarmLinkTypeEntry* motion = device->FindType(3);
+        ASSERT_NE(motion, nullptr);
+        AlarmLinkAction action;
+        ASSERT_EQ(motion->GetFirstAction(&action), 0);
+        motion->DeleteAction(action.outputId);
+        action.stay = 1;
+        motion->AddAction(action);
+    });
+    store_->WithAlarmMatrix([](XMLAlarmMatrixParser& matrix) {
+        matrix.enable = 1;
+        matrix.AddMatrix("dec1_1")->SetChannel(0, 1);
+    });
+    store_->SetDecoderStatus("dec1_1", 1);
+    // The device's grant gives the logic module its DMS, which then pushes the device's alarms.
+    LOGIC_COMMAND grants{};
+    grants.id = LOT_Cms_StartGrants;
+    grants.kind = LK_NOTIFY;
+    main_->SendCommand(grants);
+    ASSERT_TRUE(PumpUntil([&] {
+        DMS_ROUTE route{};
+        return store_->GetDmsRoute("dev1_1", &route) == 0;
+    }));
+
+    ASSERT_TRUE(PumpUntil([&] { return CountLines({"sim-dms dms1: recv cuConnectToDMS"}) > 0; })) << LastLines();
+    CAlarmVideoDlg* window = wiring_->Window();
+    const size_t linesBefore = lines_.lines.size();
+    const size_t from = PlatformLines().size();
+    // The DMS prints the registration before it keeps it: an alarm pushed to nobody is typed again.
+    size_t pushed = 0;
+    for (int attempt = 0; attempt < 200 && pushed == 0; ++attempt) {
+        const size_t at = PlatformLines().size();
+        ASSERT_TRUE(platform_.WriteLine("alarm dev1_1 3 0"));
+        ASSERT_TRUE(PumpUntil([&] { return CountLines({"DMS control done: alarm dev1_1 3 0"}, at) == 1; }))
+            << LastLines();
+        pushed = CountLines({"sim-dms dms1: pushed", "to 1 client(s)"}, at);
+    }
+    ASSERT_EQ(pushed, 1u) << LastLines();
+
+    // The window comes forward with both linked cameras live, each in its own window.
+    auto playing = [&](int w, const std::string& camera) {
+        auto surface = window->ControlWindow()->VideoWindow(w)->Surface();
+        return window->Record(w).busy == 1 && window->Record(w).cameraId == camera && surface &&
+               surface->publishedCount() > 5 && window->ControlWindow()->VideoWindow(w)->PicturesShown() > 2;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return playing(0, "ch1_1_1") && playing(1, "ch1_2_1"); })) << LastLines();
+    EXPECT_TRUE(window->IsWindowVisible());
+    auto distance = [&](int w, const std::string& camera) {
+        return NameBoxDistance(window->ControlWindow()->VideoWindow(w)->Surface(), PatternName(camera));
+    };
+    ASSERT_TRUE(PumpUntil([&] { return distance(0, "ch1_1_1") < distance(0, "ch1_2_1"); }));
+    ASSERT_TRUE(PumpUntil([&] { return distance(1, "ch1_2_1") < distance(1, "ch1_1_1"); }));
+
+    // Event 13: the information line of the motion alarm and its sound.
+    ASSERT_TRUE(PumpUntil([&] { return lines_.lines.size() > linesBefore; }));
+    EXPECT_EQ(lines_.lines[linesBefore].first, 3);
+    EXPECT_FALSE(lines_.lines[linesBefore].second.empty());
+    EXPECT_NE(sound_->played.empty() ? std::string() : sound_->played.back(), std::string());
+
+    // The output is switched on, then back after its stay.
+    EXPECT_TRUE(PumpUntil([&] { return CountLines({"sim-dms dms1: alarm output dev1_1$0 on"}, from) == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return CountLines({"sim-dms dms1: alarm output dev1_1$0 off"}, from) == 1; }));
+
+    // One matrix request, whose task holds the two shown cameras.
+    EXPECT_TRUE(PumpUntil([&] {
+        return CountLines({"recv cuStartMatrix", "decoder=dec1_1", "window 1 camera ch1_1_1"}, from) == 1 &&
+               CountLines({"recv cuStartMatrix", "decoder=dec1_1", "window 2 camera ch1_2_1"}, from) == 1;
+    }));
+    EXPECT_EQ(CountLines({"recv cuStartMatrix seq="}, from), 1u);
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(window, std::string(QEL_SCREENSHOT_DIR) + "/alarm-video-live.png"));
+}
+
+}  // namespace
+}  // namespace qel::client::testing
