@@ -17,8 +17,6 @@
 #include "ui/toolkit/tabctrl.h"
 
 inline constexpr UINT IDD_ALARM_CONFIG = 144;
-inline constexpr UINT IDD_ALARM_ENABLE_PAGE = 152;
-inline constexpr UINT IDD_ALARM_LINK_PAGE = 151;
 enum AlarmConfigControl : UINT {
     IDC_CONFIG_TABS = 1053,
     IDC_CONFIG_APPLY = 1285,
