@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "client/alarmcfg/alarmpagetestsupport.h"
 #include "client/alarmcfg/alarmenablepage.h"
+#include "client/alarmcfg/alarmpagetestsupport.h"
 #include "model/documents/xmlalarmenableparser.h"
 #include "platform/ui/cwnd.h"
 

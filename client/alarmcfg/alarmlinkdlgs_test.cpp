@@ -3,10 +3,10 @@
 // and Cancel through the linkage page leaving its entry as it was.
 #include <memory>
 
-#include "client/alarmcfg/alarmpagetestsupport.h"
 #include "client/alarmcfg/alarmlinkactiondlg.h"
 #include "client/alarmcfg/alarmlinkpage.h"
 #include "client/alarmcfg/alarmlinkvideodlg.h"
+#include "client/alarmcfg/alarmpagetestsupport.h"
 #include "model/documents/xmlalarmlinkparser.h"
 
 namespace {

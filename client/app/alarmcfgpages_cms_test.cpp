@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "client/alarmcfg/alarmpagetestsupport.h"
 #include "client/alarmcfg/alarmenablepage.h"
 #include "client/alarmcfg/alarmlinkpage.h"
+#include "client/alarmcfg/alarmpagetestsupport.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"

@@ -8,8 +8,8 @@
 #include "client/app/alarmwndwiring.h"
 #include "client/app/emapwiring.h"
 #include "client/app/livewiring.h"
-#include "client/app/monitorwiring.h"
 #include "client/app/monitorpageswiring.h"
+#include "client/app/monitorwiring.h"
 #include "client/app/picturewiring.h"
 #include "client/app/playbackwiring.h"
 #include "client/app/ptzwiring.h"
@@ -137,19 +137,20 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     dialog.Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
     dialog.Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
     // Once the modal loop runs: the window is made (or has already given up).
-    QTimer::singleShot(0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &emap, &monitorPages, &app] {
-        if (dialog.GetSafeHwnd() == 0)
-            return;
-        dialog.SetInfoSinks(&lines, &lines);
-        live.Start(app.CommandLine());
-        pictures.Start();
-        playback.Start();
-        talkWindows.Start();
-        serial.Start();
-        emap.Start();
-        monitorPages.Start();
-        QEL_LOG(LOG_INFO, "main window: open");
-    });
+    QTimer::singleShot(
+        0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &emap, &monitorPages, &app] {
+            if (dialog.GetSafeHwnd() == 0)
+                return;
+            dialog.SetInfoSinks(&lines, &lines);
+            live.Start(app.CommandLine());
+            pictures.Start();
+            playback.Start();
+            talkWindows.Start();
+            serial.Start();
+            emap.Start();
+            monitorPages.Start();
+            QEL_LOG(LOG_INFO, "main window: open");
+        });
     // The alarm schemes after the e-map (the timers run in the order they were set).
     QTimer::singleShot(0, [&dialog, &alarmConfig] {
         if (dialog.GetSafeHwnd() != 0)
