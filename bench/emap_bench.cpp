@@ -191,7 +191,7 @@ void BM_LoadDemoMap(benchmark::State& state)
         } else {
             window.MoveWindow(0, 0, 1280, 800, TRUE);
             window.ShowWindow(SW_SHOW);
-            const std::string picture = window.ImagesFolder() + "campus.jpg";
+            const std::string picture = window.ImagesFolder() + "LocalDomain/campus.jpg";
             int32_t seq = 0;
             for (auto _ : state) {
                 const int before = answers.load();
@@ -214,11 +214,7 @@ void BM_LoadDemoMap(benchmark::State& state)
                 while (!std::filesystem::exists(picture) && NowMs() < until)
                     qel::ui::ProcessPendingMessages(1);
                 if (!std::filesystem::exists(picture)) {
-                    std::string found;
-                    std::error_code ec;
-                    for (const auto& entry : std::filesystem::directory_iterator(window.ImagesFolder(), ec))
-                        found += " " + entry.path().filename().string();
-                    state.SkipWithError(("the picture was not fetched; the folder holds" + found).c_str());
+                    state.SkipWithError("the picture was not fetched");
                     break;
                 }
             }

@@ -173,6 +173,18 @@ std::string DomainDocument(int32_t picturePort)
            "    </Map>\n  </Maps>\n</MapInfo>\n";
 }
 
+// True when a picture of that name was fetched somewhere below folder (the control keeps each
+// domain's pictures in a folder of their own).
+bool PictureFetched(const std::string& folder, const std::string& name)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().filename() == name)
+            return true;
+    return false;
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -407,7 +419,7 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
     EXPECT_EQ(log_.loads.back(), images + "tempMapXml.xml");
     EXPECT_EQ(log_.loadResults.back(), 0);
     EXPECT_EQ(ReadFile(images + "tempMapXml.xml"), map);
-    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(images + "campus.jpg"); }));
+    ASSERT_TRUE(PumpUntil([&] { return PictureFetched(images, "campus.jpg"); }));
     // Every online camera enabled with its information; the alarm inputs too.
     const std::string camera = "ch1_1_1";
     for (const char* id : {"ch1_1_1", "ch1_1_2", "ch1_2_1", "ch1_3_2"})
@@ -483,7 +495,7 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
     ASSERT_EQ(log_.domainLoads.size(), 1u);
     EXPECT_EQ(log_.domainLoads[0], images + "007.xml 007");
     EXPECT_EQ(ReadFile(images + "007.xml"), DomainDocument(picturePort));
-    PumpUntil([&] { return std::filesystem::exists(images + "branch.jpg"); }, 20000);
+    EXPECT_TRUE(PumpUntil([&] { return PictureFetched(images, "branch.jpg"); }));
     Save("emap-domain");
 
     // The map changes on the CMS: cleared, fetched and loaded again.

@@ -16,15 +16,18 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "client/app/mainwindowstart.h"
 #include "client/app/qelclientapp.h"
@@ -197,13 +200,26 @@ struct EMapShot {
     int actedAt = -1;
 };
 
+// True when a picture of that name was fetched somewhere below folder (each domain's pictures
+// have a folder of their own).
+bool PictureBelow(const std::string& folder, const std::string& name)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().filename() == name)
+            return true;
+    return false;
+}
+
 bool EMapShotStep(EMapShot& shot, int ticks, CWnd* main, const std::string& folder, const std::string& out, int* code)
 {
     auto* map = FindWindow<CElectricMapDlg>(true);
     const std::string images = folder + "Images/";
     if (shot.shownAt < 0) {
-        const bool loaded = map != nullptr && std::filesystem::exists(images + "tempMapXml.xml") &&
-                            (shot.name == "emap-placeholder" || std::filesystem::exists(images + "campus.jpg"));
+        const bool loaded =
+            map != nullptr && std::filesystem::exists(images + "tempMapXml.xml") &&
+            (shot.name == "emap-placeholder" || std::filesystem::exists(images + "LocalDomain/campus.jpg"));
         if (!loaded && ticks < 600)
             return false;
         if (!loaded) {
@@ -233,27 +249,38 @@ bool EMapShotStep(EMapShot& shot, int ticks, CWnd* main, const std::string& fold
         return false;
     }
     if (ticks < shot.actedAt + 10 ||
-        (shot.name == "emap-domain" && !std::filesystem::exists(images + "branch.jpg") && ticks < shot.actedAt + 100))
+        (shot.name == "emap-domain" && !PictureBelow(images, "branch.jpg") && ticks < shot.actedAt + 100))
         return false;
     const std::string path = out + "/" + shot.name + ".png";
     if (!qel::ui::SaveWindowImage(map, path)) {
         *code = 1;
         return true;
     }
-    QImage picture(QString::fromStdString(path));
+    // The canvas holds the window and every window floating over or beside it (the device-tree
+    // popup opens right of the control).
+    const QImage window(QString::fromStdString(path));
     RECT mapRect{};
     map->GetWindowRect(&mapRect);
-    QPainter painter(&picture);
+    RECT all = mapRect;
+    std::vector<std::pair<RECT, QWidget*>> floats;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         CWnd* floating = CWnd::FromWidget(widget);
         if (floating == nullptr || floating == map || floating == main || !widget->isVisible())
             continue;
         RECT r{};
         floating->GetWindowRect(&r);
-        if (r.right <= mapRect.left || r.left >= mapRect.right || r.bottom <= mapRect.top || r.top >= mapRect.bottom)
-            continue;
-        painter.drawPixmap(r.left - mapRect.left, r.top - mapRect.top, widget->grab());
+        floats.emplace_back(r, widget);
+        all.left = std::min(all.left, r.left);
+        all.top = std::min(all.top, r.top);
+        all.right = std::max(all.right, r.right);
+        all.bottom = std::max(all.bottom, r.bottom);
     }
+    QImage picture(all.right - all.left, all.bottom - all.top, QImage::Format_RGB32);
+    picture.fill(QColor(32, 36, 44));
+    QPainter painter(&picture);
+    painter.drawImage(mapRect.left - all.left, mapRect.top - all.top, window);
+    for (const auto& [r, widget] : floats)
+        painter.drawPixmap(r.left - all.left, r.top - all.top, widget->grab());
     painter.end();
     if (!picture.save(QString::fromStdString(path)))
         *code = 1;
