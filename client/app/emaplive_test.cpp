@@ -481,7 +481,14 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
     grid->OnSetLayout(4, 0);
     grid->Control().SelectWindow(0);
     Fire(KVE_ONCAMERADOUBLECLICKED, {Variant::Int32(1), Variant::String(camera)});
-    EXPECT_TRUE(PumpUntil([&] { return Playing(0, camera); }));
+    EXPECT_TRUE(PumpUntil([&] { return Playing(0, camera); }))
+        << ::testing::PrintToString(boxes_.texts) << " window 0 holds \"" << grid->Handler()->Record(0)->cameraId
+        << "\" busy " << grid->Handler()->Record(0)->busy << ", selected " << main_.GetSelectedWindow(nullptr)
+        << ", grid selection " << grid->Control().GetSelectedWindow() << ", layout " << grid->LayoutCount()
+        << ", last visible " << grid->GetLastVisibleWindow() << ", pictures "
+        << (grid->ControlWindow()->VideoWindow(0)->Surface()
+                ? grid->ControlWindow()->VideoWindow(0)->Surface()->publishedCount()
+                : -1);
     EXPECT_EQ(main_.GetSelectedWindow(nullptr), 1);
     auto menus = std::make_shared<qel::ui::ScriptedMenuHost>();
     menus->choices = {ID_EMAP_OPEN_VIDEO};

@@ -228,7 +228,12 @@ bool EMapShotStep(EMapShot& shot, int ticks, CWnd* main, const std::string& fold
             return true;
         }
         ClientBarHost().OpenFeatureWindow(IDC_RIGHT_ELECMAP);
-        map->MoveWindow(40, 40, 1000, 700, TRUE);
+        // The device-tree popup opens beside the control where the screen has room: the window
+        // leaves it room on its left.
+        if (shot.name == "emap-device-tree-popup")
+            map->MoveWindow(300, 20, 480, 560, TRUE);
+        else
+            map->MoveWindow(40, 40, 1000, 700, TRUE);
         shot.shownAt = ticks;
         return false;
     }
