@@ -45,6 +45,11 @@
 # map-control-zoom (zoomed in by four steps of the slider's button) and map-control-placeholder (a
 # map whose picture can't be fetched) show the map control in qel-map-host, the pictures fetched
 # from qel-simplatform's picture server.
+# emap-window (the e-map window opened from the right tool bar over the simulated platform's demo
+# site, its pictures fetched from the picture server), emap-window-zoomed (four steps of the
+# slider's button), emap-device-tree-popup and emap-overview (the panel's buttons), emap-domain
+# (the domain link 7 loaded) and emap-placeholder (a map whose picture can't be fetched) log in to
+# qel-simplatform and save the e-map window.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -98,6 +103,32 @@ case "${1:-}" in
     [ "$1" = map-control-blink ] && extra=(--ticks 1)         # one tick of the flash timer shows the blink mark
     [ "$1" = map-control-zoom ] && extra=(--zoom-steps 4) # four steps of the slider's button
     QT_QPA_PLATFORM=offscreen map_site_host "$build" "${extra[@]}" --png "$out/$1.png"
+    echo "$out/$1.png"
+    exit 0 ;;
+  emap-window | emap-window-zoomed | emap-device-tree-popup | emap-overview | emap-domain)
+    client_shot "--groups 1 --departments 1 --devices 3 --channels 2 --alarm-inputs 1 --no-devices --dms 0" \
+      --emap "$1"
+    echo "$out/$1.png"
+    exit 0 ;;
+  emap-placeholder)  # the map document names a picture server nothing answers for (port 1)
+    emapdir=$(mktemp -d)
+    cat >"$emapdir/map.xml" <<'MAP'
+<?xml version="1.0" encoding="UTF-8"?>
+<MapInfo>
+  <Images id="1" imgRoot="http://127.0.0.1:1/maps/">
+    <Image id="1" name="Campus" title="Campus" image="campus.jpg"/>
+  </Images>
+  <Maps>
+    <Map id="1" linkPos="0:0">
+      <Camera id="ch1_1_1" type="1" direction="1" pos="120:100"/>
+      <Camera id="ch1_1_2" type="2" direction="3" pos="300:220"/>
+    </Map>
+  </Maps>
+</MapInfo>
+MAP
+    client_shot "--groups 1 --departments 1 --devices 1 --channels 2 --no-devices --dms 0 --emap-dir $emapdir" \
+      --emap "$1"
+    rm -rf "$emapdir"
     echo "$out/$1.png"
     exit 0 ;;
   client-login | client-main)

@@ -51,6 +51,7 @@ bool CEMapWiring::Start()
     s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
     s.programFolder = qel::ProgramFolder();
     s.registryFile = s.programFolder + "registry.ini";
+    s.makeControl = controlMaker_;
     s.serverAddress = [] { return CClientConfig::GetInstance()->m_strServerAddress; };
     s.autoZoom = [] { return CClientConfig::GetInstance()->m_nAutoZoomEmap; };
     s.domainWaitMs = [] {

@@ -5,7 +5,10 @@
 // window goes. UI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
+
+#include "platform/component/component.h"
 
 class CElectricMapDlg;
 class CLiveWiring;
@@ -20,6 +23,12 @@ public:
 
     // Makes the window and starts the first fetch; false when the window cannot be made.
     bool Start();
+    // Before Start: the map control comes from maker instead of the program folder's registry
+    // file (a test's wrapper around the registered control).
+    void SetControlMaker(std::function<std::unique_ptr<qel::component::IControl>()> maker)
+    {
+        controlMaker_ = std::move(maker);
+    }
     void Stop();
     CElectricMapDlg* Window() const { return window_.get(); }
     // The E-map button: shows the window, or hides it.
@@ -31,4 +40,5 @@ private:
     CLiveWiring& live_;
     std::unique_ptr<CElectricMapDlg> window_;
     std::unique_ptr<Receiver> receiver_;
+    std::function<std::unique_ptr<qel::component::IControl>()> controlMaker_;
 };

@@ -17,6 +17,7 @@
 #include "client/app/serialwiring.h"
 #include "client/app/talkwiring.h"
 #include "client/config/confighandler.h"
+#include "client/emap/electricmapdlg.h"
 #include "client/mainwnd/alarmschedule.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -98,7 +99,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         pictures.Stop();
         live.Stop();
     };
-    dialog.Hooks().selectAlarmSchemeByTime = [&dialog] {
+    dialog.Hooks().selectAlarmSchemeByTime = [&dialog, &emap] {
         CClientConfig* settings = CClientConfig::GetInstance();
         CLogicMdl* logic = settings->GetCurrentLogicMdl();
         AlarmScheduleServices schedule;
@@ -109,6 +110,11 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
             CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
         };
         schedule.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
+        // Another scheme in force: the map's flashing of the old one stops.
+        schedule.refreshEMap = [&emap] {
+            if (CElectricMapDlg* map = emap.Window())
+                map->StopAllFlash();
+        };
         SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
         // The alarm processor reads the mission in force from what is published here, never the
         // document the windows edit.

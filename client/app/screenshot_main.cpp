@@ -8,22 +8,31 @@
 // sub-menu open (window-menu.png); with --snapshot 1 the window menu's snapshot is taken and the
 // picture library's dialog saved with it (live-snapshot-picture.png). With --ptz short|advanced
 // the PTZ panel opens beside it (ptz-panel.png, ptz-panel-advanced.png).
+// With --emap NAME the right tool bar's E-map button shows the e-map window once the map and its
+// picture came in, and NAME.png is saved: emap-window, emap-window-zoomed (four steps of the
+// slider's button), emap-device-tree-popup and emap-overview (the panel's buttons; the popup drawn
+// where it floats), emap-domain (the domain link 7 asked for as the map control asks) or
+// emap-placeholder (a map whose picture can't be fetched).
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "client/app/mainwindowstart.h"
 #include "client/app/qelclientapp.h"
 #include "client/bars/righttoolbar.h"
+#include "client/emap/electricmapdlg.h"
 #include "client/login/logindlg.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/mainwndbars.h"
@@ -55,8 +64,8 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: qel-client-screenshot --port PORT --user USER --out FOLDER [--live-camera ID "
-                 "[--colour-brightness N | --window-menu 1 | --snapshot 1 | --ptz short|advanced]] (password on "
-                 "standard input)\n");
+                 "[--colour-brightness N | --window-menu 1 | --snapshot 1 | --ptz short|advanced]] [--emap NAME] "
+                 "(password on standard input)\n");
     return 2;
 }
 
@@ -160,7 +169,7 @@ CAdjustColorDlg* FindColourPanel()
 }
 
 // The main window with the colour panel drawn where it floats over it.
-bool SaveWithColourPanel(CWnd* main, CAdjustColorDlg* panel, const std::string& path)
+bool SaveWithColourPanel(CWnd* main, CWnd* panel, const std::string& path)
 {
     const std::string mainFile = path + ".main.png";
     const std::string panelFile = path + ".panel.png";
@@ -180,6 +189,107 @@ bool SaveWithColourPanel(CWnd* main, CAdjustColorDlg* panel, const std::string& 
     std::remove(mainFile.c_str());
     std::remove(panelFile.c_str());
     return saved;
+}
+
+// The e-map window shots, one step per tick of the poll: the window shown once the map and (but
+// for the placeholder) its picture are in, the view asked for made, then saved with the windows
+// that float over it. True when done.
+struct EMapShot {
+    std::string name;
+    int shownAt = -1;
+    int actedAt = -1;
+};
+
+// True when a picture of that name was fetched somewhere below folder (each domain's pictures
+// have a folder of their own).
+bool PictureBelow(const std::string& folder, const std::string& name)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().filename() == name)
+            return true;
+    return false;
+}
+
+bool EMapShotStep(EMapShot& shot, int ticks, CWnd* main, const std::string& folder, const std::string& out, int* code)
+{
+    auto* map = FindWindow<CElectricMapDlg>(true);
+    const std::string images = folder + "Images/";
+    if (shot.shownAt < 0) {
+        const bool loaded =
+            map != nullptr && std::filesystem::exists(images + "tempMapXml.xml") &&
+            (shot.name == "emap-placeholder" || std::filesystem::exists(images + "LocalDomain/campus.jpg"));
+        if (!loaded && ticks < 600)
+            return false;
+        if (!loaded) {
+            std::fprintf(stderr, "qel-client-screenshot: the map did not load\n");
+            *code = 1;
+            return true;
+        }
+        ClientBarHost().OpenFeatureWindow(IDC_RIGHT_ELECMAP);
+        // The device-tree popup opens beside the control where the screen has room: the window
+        // leaves it room on its left.
+        if (shot.name == "emap-device-tree-popup")
+            map->MoveWindow(300, 20, 480, 560, TRUE);
+        else
+            map->MoveWindow(40, 40, 1000, 700, TRUE);
+        shot.shownAt = ticks;
+        return false;
+    }
+    CWnd* control = CWnd::FromHandle(map->MapControl().GetSafeHwnd());
+    if (shot.actedAt < 0) {
+        if (ticks < shot.shownAt + 5)
+            return false;
+        if (shot.name == "emap-window-zoomed")
+            for (int k = 0; k < 4 && control != nullptr; ++k)
+                control->SendMessage(WM_COMMAND, 215, 0);
+        if (shot.name == "emap-device-tree-popup" && control != nullptr)
+            control->SendMessage(WM_COMMAND, 273, 0);
+        if (shot.name == "emap-overview" && control != nullptr)
+            control->SendMessage(WM_COMMAND, 271, 0);
+        if (shot.name == "emap-domain")
+            map->OnDomainXmlNotFound("007", 0);
+        shot.actedAt = ticks;
+        return false;
+    }
+    if (ticks < shot.actedAt + 10 ||
+        (shot.name == "emap-domain" && !PictureBelow(images, "branch.jpg") && ticks < shot.actedAt + 100))
+        return false;
+    const std::string path = out + "/" + shot.name + ".png";
+    if (!qel::ui::SaveWindowImage(map, path)) {
+        *code = 1;
+        return true;
+    }
+    // The canvas holds the window and every window floating over or beside it (the device-tree
+    // popup opens right of the control).
+    const QImage window(QString::fromStdString(path));
+    RECT mapRect{};
+    map->GetWindowRect(&mapRect);
+    RECT all = mapRect;
+    std::vector<std::pair<RECT, QWidget*>> floats;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        CWnd* floating = CWnd::FromWidget(widget);
+        if (floating == nullptr || floating == map || floating == main || !widget->isVisible())
+            continue;
+        RECT r{};
+        floating->GetWindowRect(&r);
+        floats.emplace_back(r, widget);
+        all.left = std::min(all.left, r.left);
+        all.top = std::min(all.top, r.top);
+        all.right = std::max(all.right, r.right);
+        all.bottom = std::max(all.bottom, r.bottom);
+    }
+    QImage picture(all.right - all.left, all.bottom - all.top, QImage::Format_RGB32);
+    picture.fill(QColor(32, 36, 44));
+    QPainter painter(&picture);
+    painter.drawImage(mapRect.left - all.left, mapRect.top - all.top, window);
+    for (const auto& [r, widget] : floats)
+        painter.drawPixmap(r.left - all.left, r.top - all.top, widget->grab());
+    painter.end();
+    if (!picture.save(QString::fromStdString(path)))
+        *code = 1;
+    return true;
 }
 
 // The PTZ panel beside the live window: opened from the right tool bar; "advanced" also stores two
@@ -217,7 +327,7 @@ void PreparePtzPanel(const std::string& mode, const std::string& camera, CDataCe
 
 int Shoot(int port, const std::string& user, const std::string& password, const std::string& out,
           const std::string& home, const std::string& liveCamera, int brightness, const std::string& windowShot,
-          const std::string& ptz)
+          const std::string& ptz, const std::string& emapShot)
 {
     const std::string folder = home + "/";
     if (!qel::SeedProgramFolder(QEL_DIST_DIR, folder))
@@ -259,6 +369,10 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
             if (!liveCamera.empty())
                 args = {"-op", "monitor", "-cam", liveCamera};
             CQelClientApp app(args);
+            // The e-map's control, registered as the program registers it at its start.
+            if (!emapShot.empty() && CQelClientApp::RegisterOcx(std::string(QEL_DIST_DIR) + "/ocx/libKorvane.so",
+                                                                folder + "registry.ini") == 0)
+                code = 1;
             // The player library decodes the live video (the program starts it at its start).
             if (!liveCamera.empty())
                 COvelaPlayer::startUp();
@@ -266,10 +380,20 @@ int Shoot(int port, const std::string& user, const std::string& password, const 
             QTimer poll;
             int ticks = 0;
             CAdjustColorDlg* panel = nullptr;
+            EMapShot emap{emapShot};
             QObject::connect(&poll, &QTimer::timeout, [&] {
                 auto* window = dynamic_cast<CQelClientDlg*>(app.m_pMainDlg);
                 if (window == nullptr || ++ticks < (liveCamera.empty() ? 3 : 30))
                     return;
+                if (!emapShot.empty()) {
+                    if (!EMapShotStep(emap, ticks, window, folder, out, &code))
+                        return;
+                    poll.stop();
+                    qel::toolkit::SetMessageBoxHandler(
+                        [](const std::string&, const std::string&, UINT) { return IDYES; });
+                    window->PostMessage(WM_CLOSE);
+                    return;
+                }
                 if (brightness > 0 && panel == nullptr) {
                     // The ColorAdjust button, then the brightness slider moved; saved a little later,
                     // once the brighter pictures show.
@@ -383,6 +507,7 @@ int main(int argc, char** argv)
     std::string user, out, liveCamera, ptz;
     int brightness = 0;
     std::string windowShot;
+    std::string emapShot;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--port")
@@ -401,6 +526,8 @@ int main(int argc, char** argv)
             windowShot = "live-snapshot-picture";
         else if (option == "--ptz")
             ptz = argv[i + 1];
+        else if (option == "--emap")
+            emapShot = argv[i + 1];
         else
             return Usage();
     }
@@ -420,15 +547,18 @@ int main(int argc, char** argv)
         return Usage();
     if (!ptz.empty() && (liveCamera.empty() || (ptz != "short" && ptz != "advanced") || !windowShot.empty()))
         return Usage();
-    const int code = Shoot(port, user, password, out, home, liveCamera, brightness, windowShot, ptz);
+    if (!emapShot.empty() && (emapShot.rfind("emap-", 0) != 0 || !liveCamera.empty()))
+        return Usage();
+    const int code = Shoot(port, user, password, out, home, liveCamera, brightness, windowShot, ptz, emapShot);
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     if (code == 0)
         std::printf("%s/client-login.png\n%s/%s\n", out.c_str(), out.c_str(),
-                    !windowShot.empty()  ? (windowShot + ".png").c_str()
-                    : brightness > 0     ? "colour-panel.png"
-                    : !ptz.empty()       ? (ptz == "short" ? "ptz-panel.png" : "ptz-panel-advanced.png")
-                    : liveCamera.empty() ? "client-main.png"
-                                         : "client-live.png");
+                    !emapShot.empty()     ? (emapShot + ".png").c_str()
+                    : !windowShot.empty() ? (windowShot + ".png").c_str()
+                    : brightness > 0      ? "colour-panel.png"
+                    : !ptz.empty()        ? (ptz == "short" ? "ptz-panel.png" : "ptz-panel-advanced.png")
+                    : liveCamera.empty()  ? "client-main.png"
+                                          : "client-live.png");
     return code;
 }

@@ -35,6 +35,18 @@ constexpr int kAlarmInputNode = 5;
 constexpr int kCameraTypeOverride = 10;
 constexpr size_t kListEntry = 33;
 
+// A device's DMS reports it offline as 0; the data store answers 2 for a device it holds no state
+// of. Either is offline, and the map shows both as offline (2).
+bool IsOffline(int state)
+{
+    return state == 0 || state == kOffline;
+}
+
+int NodeState(int state)
+{
+    return IsOffline(state) ? kOffline : state;
+}
+
 std::string AlarmInputKey(const std::string& deviceId, int number)
 {
     return deviceId + "A" + std::to_string(number);
@@ -95,13 +107,13 @@ void CElectricMapDlg::CollectDeviceNodes(const DEVICE_INFO& device, int state, b
 {
     const RUDDevice* node = device.node;
     const std::string title = node != nullptr ? node->title.c_str() : "";
-    const bool online = anyState || state != kOffline;
+    const bool online = anyState || !IsOffline(state);
     if (online && device.deviceType == kIpCameraDevice) {
         NodeUpdate u;
         u.id = device.deviceId;
         u.info.strName = title;
         u.info.lType = kCameraTypeOverride;
-        u.info.lState = state;
+        u.info.lState = NodeState(state);
         u.info.strExtra = device.channelIds[0][0] != '\0' ? device.channelIds[0] : device.deviceId;
         out->push_back(std::move(u));
     } else if (online) {
@@ -115,7 +127,7 @@ void CElectricMapDlg::CollectDeviceNodes(const DEVICE_INFO& device, int state, b
             u.info.strName = channel != nullptr ? channel->title.c_str() : u.id;
             const int kind = channel != nullptr ? GetCameraKind(channel->camera.c_str()) : 0;
             u.info.lType = kind > 0 ? kind : 0;
-            u.info.lState = state;
+            u.info.lState = NodeState(state);
             u.info.strExtra = u.id;
             out->push_back(std::move(u));
         }
@@ -129,7 +141,7 @@ void CElectricMapDlg::CollectDeviceNodes(const DEVICE_INFO& device, int state, b
         const RUDAlarm* input = node != nullptr ? node->GetAlarm(i) : nullptr;
         u.info.strName = input != nullptr ? input->title.c_str() : u.id;
         u.info.lType = kAlarmInputNode;
-        u.info.lState = state;
+        u.info.lState = NodeState(state);
         out->push_back(std::move(u));
     }
 }
@@ -514,13 +526,13 @@ void CElectricMapDlg::OnOpenNodeList()
     for (const std::string& id : SplitList(list)) {
         bool isDevice = false;
         if (store->IsDeviceIPC(id.c_str()) == 1) {
-            if (store->GetDeviceStatus(id.c_str()) == kOffline)
+            if (IsOffline(store->GetDeviceStatus(id.c_str())))
                 continue;
             isDevice = true;
         } else {
             auto channel = std::make_unique<CHANNEL_INFO>();
             if (store->GetChannelInfo(id.c_str(), channel.get()) != 0 ||
-                store->GetDeviceStatus(channel->deviceId) == kOffline)
+                IsOffline(store->GetDeviceStatus(channel->deviceId)))
                 continue;
         }
         if (OpenIn(id, isDevice, w) && services_.selectNextWindow)

@@ -38,6 +38,33 @@ namespace qel::client::testing {
 inline constexpr int32_t kWaitMs = 90000;
 inline const char* const kPassword = "live-grid-word";
 
+// How far the name box of the surface's newest picture is from the test pattern that burns in
+// `shown` (a camera's DEVICE$CHANNEL): the mean absolute luma difference over the box.
+inline double PatternNameDistance(const VideoSurface* surface, const std::string& shown)
+{
+    auto frame = surface != nullptr ? surface->latestFrame() : nullptr;
+    if (!frame || frame->format != VideoFrame::kI420 || frame->width <= 0) {
+        return 1e9;
+    }
+    const int w = frame->width;
+    const int h = frame->height;
+    const std::vector<uint8_t> pattern = DrawTestPattern(w, h, 0, 25, shown, 0);
+    const int scale = h / 144 > 0 ? h / 144 : 1;
+    const int x0 = 4 * scale, y0 = 4 * scale;
+    const int boxW = static_cast<int>(shown.size()) * 6 * scale + 2 * scale;
+    const int boxH = 9 * scale;
+    double sum = 0;
+    int n = 0;
+    for (int y = y0; y < y0 + boxH && y < h; ++y) {
+        for (int x = x0; x < x0 + boxW && x < w; ++x) {
+            sum += std::abs(static_cast<int>(frame->data[static_cast<size_t>(y * w + x)]) -
+                            static_cast<int>(pattern[static_cast<size_t>(y * w + x)]));
+            ++n;
+        }
+    }
+    return n > 0 ? sum / n : 1e9;
+}
+
 inline int32_t FreePort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -357,29 +384,7 @@ protected:
     // the mean absolute luma difference over the box.
     double NameDistance(int window, const std::string& name)
     {
-        auto surface = SurfaceOf(window);
-        auto frame = surface ? surface->latestFrame() : nullptr;
-        if (!frame || frame->format != VideoFrame::kI420 || frame->width <= 0) {
-            return 1e9;
-        }
-        const int w = frame->width;
-        const int h = frame->height;
-        const std::string shown = PatternName(name);
-        const std::vector<uint8_t> pattern = DrawTestPattern(w, h, 0, 25, shown, 0);
-        const int scale = h / 144 > 0 ? h / 144 : 1;
-        const int x0 = 4 * scale, y0 = 4 * scale;
-        const int boxW = static_cast<int>(shown.size()) * 6 * scale + 2 * scale;
-        const int boxH = 9 * scale;
-        double sum = 0;
-        int n = 0;
-        for (int y = y0; y < y0 + boxH && y < h; ++y) {
-            for (int x = x0; x < x0 + boxW && x < w; ++x) {
-                sum += std::abs(static_cast<int>(frame->data[static_cast<size_t>(y * w + x)]) -
-                                static_cast<int>(pattern[static_cast<size_t>(y * w + x)]));
-                ++n;
-            }
-        }
-        return n > 0 ? sum / n : 1e9;
+        return PatternNameDistance(SurfaceOf(window).get(), PatternName(name));
     }
 
     void Save(const std::string& name)
