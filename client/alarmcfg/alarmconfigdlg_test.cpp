@@ -110,7 +110,8 @@ TEST_F(AlarmConfigDialog, ThePageChecksItsValuesBeforeAnUpload)
         EXPECT_EQ(saved, c.message == nullptr ? 1 : 0);
         EXPECT_EQ(Boxes(), c.message == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.message});
         if (c.message == nullptr) {
-            EXPECT_EQ(uploads_, std::vector<std::string>{"1:3"});
+            // The global part first, then arming and linkage.
+            EXPECT_EQ(uploads_, (std::vector<std::string>{"1:3", "2:3", "3:3"}));
             EXPECT_EQ(store_.GetSchemeAlarmGlobal(3)->alarmStay, 600);
             store_.m_alarmSchemeEdit.DeleteScheme(3);
         } else {

@@ -86,10 +86,11 @@ TEST(DemoDocuments, EveryDocumentOfTheDemoSchemeIsReadByTheClientsReaders)
     EXPECT_EQ(wall.LoadFile((dir + "MatrixAlarmLink.xml").c_str()), 0);
     XMLAlarmMatrixParser matrix;
     EXPECT_EQ(matrix.LoadFile((dir + "alarmMatrix.xml").c_str()), 0);
-    // Motion (type 3) on dev1_1 opens two cameras and switches one output automatically for 15 s.
+    // Motion (type 3) on the first channel of dev1_1 (a linkage source is the channel) opens two
+    // cameras and switches one output automatically for 15 s.
     XMLAlarmLinkParser link;
     ASSERT_EQ(link.LoadFile((dir + "1-link.xml").c_str()), 0);
-    AlarmLinkDevice* device = link.FindDevice("dev1_1");
+    AlarmLinkDevice* device = link.FindDevice("ch1_1_1");
     ASSERT_NE(device, nullptr);
     AlarmLinkTypeEntry* motion = device->FindType(3);
     ASSERT_NE(motion, nullptr);
