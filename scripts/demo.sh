@@ -17,8 +17,12 @@
 # switches the device's alarm output 0 on and back after 15 s. This terminal shows the simulated
 # device's output lines ("alarm output dev1_1$0 on|off"), each control line taken and each matrix
 # request the CMS receives.
+# The right tool bar's E-map button opens the demo site: its maps and pictures come from the
+# simulated platform, cameras coloured by state; double-click a camera to watch it in the grid (or
+# press the middle button for frame mode, drag a frame around cameras and choose "Open Video" from
+# the right-click menu).
 #   scripts/demo.sh                        builds what is missing (Release, build-release/: the
-#                                          client, the simulated platform and the shell tools
+#                                          client, the map control, the simulated platform and the shell tools
 #                                          qel-cli and qel-play) and runs
 #   scripts/demo.sh --build-only           builds them and stops (no display needed)
 #   scripts/demo.sh --build-dir DIR        uses (and completes) another build folder
@@ -90,7 +94,7 @@ if [ "$build_only" = 0 ] && [ "$invisible" = 1 ] && [ ${#autologin[@]} -eq 0 ]; 
   echo "demo: the screen is not visible (xvfb-run or offscreen): logging in by itself, closing after $seconds s" >&2
 fi
 
-release_tree_build "$build" QelClient qel-simplatform qel-cli qel-play qel-keyboard-emulator
+release_tree_build "$build" QelClient Korvane qel-simplatform qel-cli qel-play qel-keyboard-emulator
 client="$build/client/app/QelClient"
 sim="$build/tools/simplatform/qel-simplatform"
 [ -x "$client" ] && [ -x "$sim" ] || { echo "demo: the build did not produce $client and $sim" >&2; exit 1; }
@@ -119,7 +123,7 @@ exec {siminput}<>"$work/sim-input"
 # Every camera has a recorded day on the platform, a recording of each type in turn every 10
 # minutes, for the playback window and its searches.
 QEL_SIM_PASSWORD=$password "$sim" --port 0 --user "$user" --groups 2 --departments 2 --devices 3 \
-  --channels "$channels" --numeric-ids 1 --video cif --record-day 600 --alarm-outputs 1 --decoders 1 \
+  --channels "$channels" --numeric-ids 1 --video cif --record-day 600 --alarm-inputs 1 --alarm-outputs 1 --decoders 1 \
   --docs-dir "$work/docs" --control <&"$siminput" >"$simlog" 2>&1 &
 simpid=$!
 clientpid=
