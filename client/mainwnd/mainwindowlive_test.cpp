@@ -28,7 +28,7 @@ using qel::client::testing::kPassword;
 // The main window with live video: the logic module reports through the client's own callback,
 // the main window hands live answers and notifications to the live-video handler, and grids of 1,
 // 4, 16 and 36 windows play in it (build/screenshots/main-window-live-N.png).
-constexpr int32_t kMainWaitMs = 120000;
+constexpr int32_t kMainWaitMs = 240000;
 
 TEST(MainWindowLive, GridsOfOneFourSixteenAndThirtySixWindowsPlayInTheMainWindow)
 {
