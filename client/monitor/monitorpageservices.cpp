@@ -148,4 +148,18 @@ void FitToTabArea(CWnd& page)
         page.MoveWindow(2, top, client.right - 4, client.bottom - top - 2);
 }
 
+void RemoveTreeRow(CTreeCtrl& tree, HTREEITEM item, CListCtrl& contents,
+                   const std::function<void(const std::string& name)>& show)
+{
+    HTREEITEM neighbour = tree.GetNextSiblingItem(item);
+    if (neighbour == nullptr)
+        neighbour = tree.GetPrevSiblingItem(item);
+    tree.DeleteItem(item);
+    contents.DeleteAllItems();
+    if (neighbour != nullptr) {
+        tree.SelectItem(neighbour);
+        show(tree.GetItemText(neighbour));
+    }
+}
+
 }  // namespace monitorpages

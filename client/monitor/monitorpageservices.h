@@ -15,6 +15,8 @@
 #include "ui/toolkit/devicetree.h"
 
 class CDataCenter;
+class CListCtrl;
+class CTreeCtrl;
 class CWnd;
 class XMLMonitorSchemeParser;
 
@@ -71,5 +73,10 @@ void SplitStartText(const std::string& text, int* hour, int* minute);
 
 // Moves a page over the display area of its parent tab control (below the tabs).
 void FitToTabArea(CWnd& page);
+
+// Takes a deleted entry's row out of a page's tree and empties the list that showed its contents;
+// the next row (else the previous one) is selected and its contents shown by `show`.
+void RemoveTreeRow(CTreeCtrl& tree, HTREEITEM item, CListCtrl& contents,
+                   const std::function<void(const std::string& name)>& show);
 
 }  // namespace monitorpages

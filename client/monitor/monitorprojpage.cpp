@@ -183,15 +183,8 @@ void CMonitorProjPage::OnDeleteProject()
         Box(this, "Failed to delete project!");
         return;
     }
-    HTREEITEM neighbour = projectTree_.GetNextSiblingItem(selected);
-    if (neighbour == nullptr)
-        neighbour = projectTree_.GetPrevSiblingItem(selected);
-    projectTree_.DeleteItem(selected);
-    entryList_.DeleteAllItems();
-    if (neighbour != nullptr) {
-        projectTree_.SelectItem(neighbour);
-        ShowProjectTasks(projectTree_.GetItemText(neighbour));
-    }
+    monitorpages::RemoveTreeRow(projectTree_, selected, entryList_,
+                                [this](const std::string& next) { ShowProjectTasks(next); });
     if (services_.uploadScheme)
         services_.uploadScheme();
 }

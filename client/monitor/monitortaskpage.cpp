@@ -218,15 +218,8 @@ void CMonitorTaskPage::OnDeleteTask()
         Box(this, "Failed to delete!");
         return;
     }
-    HTREEITEM neighbour = taskTree_.GetNextSiblingItem(selected);
-    if (neighbour == nullptr)
-        neighbour = taskTree_.GetPrevSiblingItem(selected);
-    taskTree_.DeleteItem(selected);
-    itemList_.DeleteAllItems();
-    if (neighbour != nullptr) {
-        taskTree_.SelectItem(neighbour);
-        ShowTaskItems(taskTree_.GetItemText(neighbour));
-    }
+    monitorpages::RemoveTreeRow(taskTree_, selected, itemList_,
+                                [this](const std::string& next) { ShowTaskItems(next); });
     if (services_.uploadScheme)
         services_.uploadScheme();
 }
