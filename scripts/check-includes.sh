@@ -54,6 +54,11 @@
 #                              the map control includes (mapctrl/korvaneids.h, mapctrl/nodeinfo.h)
 #       client/monitor      -> client/shell, client/services, client/skin, client/video, client/ptz,
 #                              client/config
+#       client/infocentre   -> client/shell, client/services, client/skin, client/config, client/video,
+#                              client/alarmwnd (the alarm colour bar it hosts)
+#       client/face         -> client/shell, client/services, client/skin
+#       client/tvwall       -> client/shell, client/services, client/skin, client/config, client/video,
+#                              client/ptz, client/devtree, client/alarm, client/monitor
 #       client/app          -> every client folder
 #   tools/, bench/, fuzz/ -> anything below client/ (fuzz/ also client/localdb/ and
 #                            client/serial/serialkeyboard.h and client/playback/timelinetable.h;
@@ -107,7 +112,10 @@ allowed() {
         client/alarmcfg) below="shell services skin config video talk devtree alarm alarmwnd" ;;
         client/emap) below="shell services config" ;;
         client/monitor) below="shell services skin video ptz config" ;;
-        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm alarmwnd emap alarmcfg monitor" ;;
+        client/infocentre) below="shell services skin config video alarmwnd" ;;
+        client/face) below="shell services skin" ;;
+        client/tvwall) below="shell services skin config video ptz devtree alarm monitor" ;;
+        client/app) below="shell watch services skin video talk config devtree favorites infobox settings bars mainwnd login pictures ptz serial playback alarm alarmwnd emap alarmcfg monitor infocentre face tvwall" ;;
         *)
             echo "?"
             return
