@@ -15,6 +15,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "base/text/cmdswitches.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/hosts.h"
@@ -319,12 +320,5 @@ std::string GetLocalIpText()
 
 std::string GetSwitchValue(const std::string& text, const std::string& switchText)
 {
-    if (text.empty() || switchText.empty())
-        return {};
-    size_t at = text.find(switchText);
-    if (at == std::string::npos)
-        return {};
-    size_t start = at + switchText.size();
-    size_t end = text.find('-', start);
-    return Trim(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    return qel::SwitchValue(text, switchText);
 }

@@ -1,5 +1,6 @@
 #include "platform/win/process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,10 @@ extern char** environ;
 
 namespace qel {
 
-pid_t StartProcess(const std::string& program, const std::vector<std::string>& args)
+namespace {
+
+// input null: the child inherits the caller's standard input.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args, const std::string* input)
 {
     bool searchPath = program.find('/') == std::string::npos && program.find('\\') == std::string::npos;
     std::string file = searchPath ? program : ResolvePath(program);
@@ -25,14 +29,73 @@ pid_t StartProcess(const std::string& program, const std::vector<std::string>& a
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The input goes into the pipe before the child exists: the write can't block on a child that
+    // doesn't read, nor break on one that ended. Both ends are close-on-exec; the child gets the
+    // read end as descriptor 0 only.
+    int pipeFds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_t* actionsUsed = nullptr;
+    auto closePipe = [&] {
+        for (int& fd : pipeFds) {
+            if (fd >= 0)
+                close(fd);
+            fd = -1;
+        }
+    };
+    if (input != nullptr) {
+        if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+            QEL_LOG(LOG_WARNING, "can't start %s: no pipe (errno %d)", file.c_str(), errno);
+            return -1;
+        }
+        const int capacity = fcntl(pipeFds[1], F_GETPIPE_SZ);
+        if (capacity < 0 || input->size() > static_cast<size_t>(capacity)) {
+            QEL_LOG(LOG_WARNING, "can't start %s: its input of %zu bytes doesn't fit the pipe", file.c_str(),
+                    input->size());
+            closePipe();
+            return -1;
+        }
+        size_t written = 0;
+        while (written < input->size()) {
+            const ssize_t n = write(pipeFds[1], input->data() + written, input->size() - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                QEL_LOG(LOG_WARNING, "can't start %s: its input could not be written (errno %d)", file.c_str(),
+                        errno);
+                closePipe();
+                return -1;
+            }
+            written += static_cast<size_t>(n);
+        }
+        close(pipeFds[1]);
+        pipeFds[1] = -1;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
+        actionsUsed = &actions;
+    }
     pid_t pid = -1;
-    int rc = searchPath ? posix_spawnp(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ)
-                        : posix_spawn(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ);
+    int rc = searchPath ? posix_spawnp(&pid, file.c_str(), actionsUsed, nullptr, argv.data(), environ)
+                        : posix_spawn(&pid, file.c_str(), actionsUsed, nullptr, argv.data(), environ);
+    if (actionsUsed != nullptr)
+        posix_spawn_file_actions_destroy(actionsUsed);
+    closePipe();
     if (rc != 0) {
         QEL_LOG(LOG_WARNING, "can't start %s: errno %d", file.c_str(), rc);
         return -1;
     }
     return pid;
+}
+
+}  // namespace
+
+pid_t StartProcess(const std::string& program, const std::vector<std::string>& args)
+{
+    return Spawn(program, args, nullptr);
+}
+
+pid_t StartProcess(const std::string& program, const std::vector<std::string>& args, const std::string& input)
+{
+    return Spawn(program, args, &input);
 }
 
 int WaitProcess(pid_t pid)
