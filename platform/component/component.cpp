@@ -10,6 +10,7 @@
 #include "base/log/clogger.h"
 #include "platform/win/filepath.h"
 #include "platform/win/profile.h"
+#include "platform/win/textcodec.h"
 
 namespace qel::component {
 
@@ -237,6 +238,84 @@ bool ComponentRegistry::UnregisterTypeLib(const std::string& libId)
     return !libId.empty() && WritePrivateProfileString(libId.c_str(), nullptr, nullptr, file_.c_str());
 }
 
+bool ComponentRegistry::RegisterCategory(const std::string& catId, uint32_t locale, const std::string& description)
+{
+    if (catId.empty())
+        return false;
+    char key[16];
+    std::snprintf(key, sizeof key, "%x", static_cast<unsigned>(locale));
+    const std::string kept = Utf8Prefix(description, kCategoryDescriptionChars);
+    return WritePrivateProfileString(catId.c_str(), "Category", "1", file_.c_str()) &&
+           WritePrivateProfileString(catId.c_str(), key, kept.c_str(), file_.c_str());
+}
+
+std::string ComponentRegistry::CategoryDescription(const std::string& catId, uint32_t locale) const
+{
+    char key[16];
+    std::snprintf(key, sizeof key, "%x", static_cast<unsigned>(locale));
+    return profile::ReadString(file_, catId, key);
+}
+
+std::vector<std::string> ComponentRegistry::ClassCategories(const std::string& classId) const
+{
+    std::vector<std::string> ids;
+    const std::string list = profile::ReadString(file_, classId, "ImplementedCategories");
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos)
+            comma = list.size();
+        if (comma > start)
+            ids.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return ids;
+}
+
+namespace {
+
+std::string JoinIds(const std::vector<std::string>& ids)
+{
+    std::string list;
+    for (const std::string& id : ids)
+        list += (list.empty() ? "" : ",") + id;
+    return list;
+}
+
+}  // namespace
+
+bool ComponentRegistry::RegisterClassCategory(const std::string& classId, const std::string& catId)
+{
+    if (classId.empty() || catId.empty())
+        return false;
+    std::vector<std::string> ids = ClassCategories(classId);
+    for (const std::string& id : ids)
+        if (EqualsNoCase(id, catId))
+            return true;
+    ids.push_back(catId);
+    return WritePrivateProfileString(classId.c_str(), "ImplementedCategories", JoinIds(ids).c_str(), file_.c_str());
+}
+
+bool ComponentRegistry::UnregisterClassCategory(const std::string& classId, const std::string& catId)
+{
+    if (classId.empty() || catId.empty())
+        return false;
+    std::vector<std::string> ids = ClassCategories(classId);
+    std::vector<std::string> kept;
+    for (const std::string& id : ids)
+        if (!EqualsNoCase(id, catId))
+            kept.push_back(id);
+    if (kept.size() == ids.size())
+        return true;
+    return WritePrivateProfileString(classId.c_str(), "ImplementedCategories",
+                                     kept.empty() ? nullptr : JoinIds(kept).c_str(), file_.c_str());
+}
+
+bool IClassFactory::UpdateRegistry(ComponentRegistry& registry, const std::string& libraryPath, bool doRegister) const
+{
+    return doRegister ? registry.Register(Info(), libraryPath) : registry.Unregister(Info().classId);
+}
+
 // --- module --------------------------------------------------------------------------------------
 
 ComponentModule::ComponentModule(TypeLibInfo typeLib, std::vector<IClassFactory*> factories)
@@ -254,7 +333,7 @@ int ComponentModule::RegisterServer(const char* registryFile, const char* librar
         return SELFREG_E_TYPELIB;
     }
     for (const IClassFactory* factory : factories_) {
-        if (!registry.Register(factory->Info(), libraryPath)) {
+        if (!factory->UpdateRegistry(registry, libraryPath, true)) {
             QEL_LOG(LOG_WARNING, "control library %s: class %s not written to %s", libraryPath,
                     factory->Info().progId.c_str(), registryFile);
             return SELFREG_E_CLASS;
@@ -271,7 +350,7 @@ int ComponentModule::UnregisterServer(const char* registryFile) const
     if (!typeLib_.libId.empty() && !registry.UnregisterTypeLib(typeLib_.libId))
         return SELFREG_E_TYPELIB;
     for (const IClassFactory* factory : factories_)
-        if (!registry.Unregister(factory->Info().classId))
+        if (!factory->UpdateRegistry(registry, {}, false))
             return SELFREG_E_CLASS;
     return S_OK;
 }

@@ -83,6 +83,27 @@ public:
     virtual void OnEvent(DISPID event, const std::vector<Variant>& args) = 0;
 };
 
+// What a host offers the controls it holds.
+class IControlSite {
+public:
+    virtual ~IControlSite() = default;
+    // Asks the host to end the message loop of the thread that called the control once the call has
+    // returned (a quit message posted to that thread), with exitCode as the loop's result.
+    virtual void QuitMessageLoop(int exitCode) = 0;
+};
+
+// The device context a control draws its face on when the host asks (a windowless drawing, as a
+// container prints or previews a control). Its current pen is black and one pixel wide, its
+// current brush white, as a fresh device context has them.
+class IDrawContext {
+public:
+    virtual ~IDrawContext() = default;
+    // Fills rect (right and bottom excluded) with a brush of colour.
+    virtual void FillRect(const RECT& rect, COLORREF colour) = 0;
+    // The ellipse inscribed in rect, outlined with the current pen and filled with the current brush.
+    virtual void Ellipse(const RECT& rect) = 0;
+};
+
 class IControl {
 public:
     virtual ~IControl() = default;
@@ -95,6 +116,11 @@ public:
     // The names, dispatch numbers and argument kinds of its methods, properties and events; null
     // for a control that has none to offer.
     virtual const TypeInfo* GetTypeInfo() const { return nullptr; }
+    // The host that holds the control (null: none any more). The site must outlive the control or be
+    // reset.
+    virtual void SetClientSite(IControlSite* /*site*/) {}
+    // Draws the control's face on dc within bounds; a control without a face draws nothing.
+    virtual void Draw(IDrawContext& /*dc*/, const RECT& /*bounds*/) {}
 };
 
 struct ClassInfo {
@@ -118,12 +144,33 @@ struct TypeLibInfo {
     uint32_t locale = 0;
 };
 
-// The registry file: one section per class id.
+// The component categories the system's controls are listed under (their ids as the platform
+// defines them): controls safe for scripting by a page, and controls safe for initialising from
+// persistent data.
+constexpr char CATID_SafeForScripting[] = "{7DD95801-9882-11CF-9FA9-00AA006C42C4}";
+constexpr char CATID_SafeForInitializing[] = "{7DD95802-9882-11CF-9FA9-00AA006C42C4}";
+
+// The registry file: one section per class id (and per type library and per component category).
 class ComponentRegistry {
 public:
+    // A category's description is kept to this many characters.
+    static constexpr size_t kCategoryDescriptionChars = 127;
+
     explicit ComponentRegistry(std::string file) : file_(std::move(file)) {}
     bool Register(const ClassInfo& info, const std::string& libraryPath);
     bool Unregister(const std::string& classId);
+    // Creates the category (or gives it a description in one more locale): its section holds
+    // "Category" 1 and the description under the locale in hex ("409"), cut to
+    // kCategoryDescriptionChars characters.
+    bool RegisterCategory(const std::string& catId, uint32_t locale, const std::string& description);
+    // Lists the class under the category (its "ImplementedCategories", ids separated by ","), or takes
+    // it off; a class listed already, or not listed, is fine. False when the file can't be written.
+    bool RegisterClassCategory(const std::string& classId, const std::string& catId);
+    bool UnregisterClassCategory(const std::string& classId, const std::string& catId);
+    // The category's description in locale; empty when there is none.
+    std::string CategoryDescription(const std::string& catId, uint32_t locale) const;
+    // The categories the class is listed under.
+    std::vector<std::string> ClassCategories(const std::string& classId) const;
     bool RegisterTypeLib(const TypeLibInfo& info, const std::string& libraryPath);
     bool UnregisterTypeLib(const std::string& libId);
     // The library of a class id (or of a prog id); empty when it is not registered.
@@ -143,6 +190,9 @@ public:
     virtual const ClassInfo& Info() const = 0;
     // A new object of the class, owned by the caller; null for a class that makes no control.
     virtual IControl* CreateInstance() = 0;
+    // Writes the class into the registry file (doRegister) or removes it; false when a step failed.
+    // By default the facts of Info(); a class with more to write (its categories) overrides it.
+    virtual bool UpdateRegistry(ComponentRegistry& registry, const std::string& libraryPath, bool doRegister) const;
 };
 
 // What a control library is made of: its type library and its class factories, with a count of

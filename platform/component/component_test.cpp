@@ -213,3 +213,44 @@ TEST(Component, LibraryOffersTypeInformationAndCountsItsObjects)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Component, CategoriesKeepTheirDescriptionsAndTheirClasses)
+{
+    TempDir dir;
+    ComponentRegistry registry(dir / "registry.ini");
+    // 130 characters, multi-byte ones among them: the kept description ends on a character.
+    std::string long_;
+    for (int k = 0; k < 65; ++k)
+        long_ += "é";
+    for (int k = 0; k < 65; ++k)
+        long_ += "x";
+    ASSERT_TRUE(registry.RegisterCategory(CATID_SafeForScripting, 0x409, long_));
+    ASSERT_TRUE(registry.RegisterCategory(CATID_SafeForInitializing, 0x409, "Short"));
+    EXPECT_EQ(registry.CategoryDescription(CATID_SafeForScripting, 0x409), long_.substr(0, 65 * 2 + 62));
+    EXPECT_EQ(registry.CategoryDescription(CATID_SafeForInitializing, 0x409), "Short");
+    EXPECT_EQ(registry.CategoryDescription(CATID_SafeForInitializing, 0x804), "");
+
+    ASSERT_TRUE(registry.Register(ClassInfo{"{C1}", "X.Ctrl.1", "X"}, "/lib.so"));
+    EXPECT_TRUE(registry.RegisterClassCategory("{C1}", CATID_SafeForScripting));
+    EXPECT_TRUE(registry.RegisterClassCategory("{C1}", CATID_SafeForInitializing));
+    EXPECT_TRUE(registry.RegisterClassCategory("{C1}", CATID_SafeForScripting));
+    EXPECT_EQ(registry.ClassCategories("{C1}"),
+              (std::vector<std::string>{CATID_SafeForScripting, CATID_SafeForInitializing}));
+    // A category section is no class: a ProgID never finds it.
+    EXPECT_EQ(registry.ClassIdOf("X.Ctrl.1"), "{C1}");
+    EXPECT_EQ(registry.ClassIdOf(CATID_SafeForScripting), "");
+
+    EXPECT_TRUE(registry.UnregisterClassCategory("{C1}", CATID_SafeForScripting));
+    EXPECT_TRUE(registry.UnregisterClassCategory("{C1}", CATID_SafeForScripting));
+    EXPECT_EQ(registry.ClassCategories("{C1}"), (std::vector<std::string>{CATID_SafeForInitializing}));
+    EXPECT_TRUE(registry.UnregisterClassCategory("{C1}", CATID_SafeForInitializing));
+    EXPECT_TRUE(registry.ClassCategories("{C1}").empty());
+
+    ComponentRegistry unwritable(dir / "no-such-folder/registry.ini");
+    EXPECT_FALSE(unwritable.RegisterCategory(CATID_SafeForScripting, 0x409, "x"));
+    EXPECT_FALSE(unwritable.RegisterClassCategory("{C1}", CATID_SafeForScripting));
+}
+
+}  // namespace
