@@ -106,7 +106,7 @@ void CQelWebActiveXCtrl::Launch(const std::string& host, int32_t port, const std
         QEL_LOG(LOG_WARNING, "web launcher: nothing started: the control's own file can't be found");
         return;
     }
-    const pid_t pid = qel::StartProcess(updater, command.args, command.input);
+    const pid_t pid = qel::StartProcessWithInput(updater, command.args, command.input);
     std::fill(command.input.begin(), command.input.end(), '\0');
     if (pid < 0) {
         QEL_LOG(LOG_WARNING, "web launcher: %s could not be started", updater.c_str());

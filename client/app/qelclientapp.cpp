@@ -1,6 +1,9 @@
 #include "client/app/qelclientapp.h"
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +11,7 @@
 
 #include "base/log/clogger.h"
 #include "base/log/cstreamloghandler.h"
+#include "base/text/cmdswitches.h"
 #include "client/alarm/alarmhandler.h"
 #include "client/app/mainwindowstart.h"
 #include "client/app/serialwiring.h"
@@ -189,8 +193,16 @@ BOOL CQelClientApp::InitInstance()
     if (RegisterOcx(DefaultsFolder() + "/ocx/libKorvane.so") == 0)
         return FALSE;
 
-    // 8. Login; the control keyboard works in the login window already.
+    // 8. Login; the control keyboard works in the login window already. With "-wstdin" the password
+    // is the one line the starting program wrote to our standard input (never a command line, which
+    // every local user can read).
     login_ = std::make_unique<CLoginDlg>(nullptr, logic, nullptr, commandLine_);
+    if (qel::HasSwitchWord(commandLine_, "-wstdin")) {
+        std::string password;
+        if (ReadPasswordFromInput(STDIN_FILENO, &password))
+            login_->SetInputPassword(password);
+        std::fill(password.begin(), password.end(), '\0');
+    }
     auto keyboardAtLogin = std::make_unique<CSerialLoginWiring>(*login_);
     keyboardAtLogin->Start(configFile);
     if (HasSwitch("-autologin")) {
@@ -233,6 +245,29 @@ BOOL CQelClientApp::InitInstance()
     RunMainWindow(*this, password, login_->Documents());
     login_.reset();
     return FALSE;
+}
+
+bool CQelClientApp::ReadPasswordFromInput(int fd, std::string* password)
+{
+    const qel::InputLine read = qel::ReadInputLine(fd, kMaxInputPasswordBytes, kInputPasswordWaitMs, password);
+    switch (read) {
+        case qel::InputLine::kRead:
+            return true;
+        case qel::InputLine::kNone:
+            QEL_LOG(LOG_WARNING, "CQelClientApp: -wstdin: no password line on the standard input");
+            break;
+        case qel::InputLine::kTooLong:
+            QEL_LOG(LOG_WARNING, "CQelClientApp: -wstdin: the password line is longer than %zu bytes; not used",
+                    kMaxInputPasswordBytes);
+            break;
+        case qel::InputLine::kTimedOut:
+            QEL_LOG(LOG_WARNING, "CQelClientApp: -wstdin: no password line within %d ms", kInputPasswordWaitMs);
+            break;
+        case qel::InputLine::kFailed:
+            QEL_LOG(LOG_WARNING, "CQelClientApp: -wstdin: the standard input could not be read");
+            break;
+    }
+    return false;
 }
 
 int CQelClientApp::ExitInstance()

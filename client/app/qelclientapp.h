@@ -6,6 +6,7 @@
 // Threads: the UI thread; the logic callback runs on the logic thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,6 +64,13 @@ public:
     // The arguments joined by blanks ("" without any).
     const std::string& CommandLine() const { return commandLine_; }
     bool HasSwitch(const std::string& name) const;
+
+    // "-wstdin": the password is one line of at most kMaxInputPasswordBytes bytes on the standard input,
+    // waited for at most kInputPasswordWaitMs. True with the line in *password; false (logged, the
+    // login window then asks) when there is none, it is longer, or it doesn't come.
+    static constexpr size_t kMaxInputPasswordBytes = 255;
+    static constexpr int kInputPasswordWaitMs = 30000;
+    static bool ReadPasswordFromInput(int fd, std::string* password);
 
     // Asks the running main window to close (a desktop session ending, SIGTERM); any thread.
     static void RequestClose();

@@ -161,6 +161,39 @@ TEST_F(ClientProgramTest, AFailedAutoLoginEndsTheProgram)
     EXPECT_EQ(client.WaitExit(kStartMs), 0);
 }
 
+// "-wstdin": the password is the one line the starting program writes to the standard input; the
+// command line holds no password.
+TEST_F(ClientProgramTest, WstdinTakesThePasswordLineFromTheStandardInput)
+{
+    StartSim();
+    std::vector<std::string> args = AutoLoginArgs();
+    args.resize(args.size() - 2);
+    args.push_back("-wstdin");
+    struct Case {
+        const char* name;
+        std::string input;  // written, then the input closed
+        const char* expected;
+    } cases[] = {
+        {"the password line", std::string(kPassword) + "\n", "main window: open"},
+        {"a 300-byte line", std::string(300, 'p') + "\n", "the password line is longer than 255 bytes"},
+        {"no line at all", "", "no password line on the standard input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProcess client;
+        ASSERT_TRUE(client.Start(QEL_CLIENT_PATH, args, Env()));
+        if (!c.input.empty())
+            ASSERT_TRUE(client.WriteLine(c.input.substr(0, c.input.size() - 1)));
+        client.CloseInput();
+        ASSERT_TRUE(client.WaitForText(c.expected, kStartMs)) << Output(client);
+        if (std::string(c.expected) == "main window: open")
+            ASSERT_EQ(kill(client.Pid(), SIGTERM), 0);
+        std::string line;
+        ASSERT_TRUE(client.WaitForText("QelClient: exit ", kStartMs, &line)) << Output(client);
+        EXPECT_EQ(client.WaitExit(kStartMs), 0);
+    }
+}
+
 TEST_F(ClientProgramTest, AFatalSignalLeavesADumpBesideTheProgram)
 {
     // A copy of the program, so the dump lands in the test's own folder.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/log/clogger.h"
+#include "base/text/cmdswitches.h"
 #include "client/login/loginerror.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
@@ -105,6 +106,7 @@ CLoginDlg::~CLoginDlg()
     cancel_ = true;
     stop();
     std::fill(password_.begin(), password_.end(), '\0');
+    std::fill(inputPassword_.begin(), inputPassword_.end(), '\0');
 }
 
 BOOL CLoginDlg::OnInitDialog()
@@ -129,7 +131,7 @@ BOOL CLoginDlg::OnInitDialog()
         if (!portText_.empty())
             port_ = std::atoi(portText_.c_str());
         user_ = GetSwitchValue(commandLine_, "-u");
-        password_ = GetSwitchValue(commandLine_, "-w");
+        password_ = qel::HasSwitchWord(commandLine_, "-wstdin") ? inputPassword_ : GetSwitchValue(commandLine_, "-w");
         skin_.m_cbxServer.SetWindowText(server_);
         userGiven = !user_.empty();
     } else {

@@ -69,6 +69,9 @@ public:
     int AutoLogin();
     // A copy of the password typed or filled in.
     std::string GetPassword() const { return password_; }
+    // The password the program read from its standard input for "-wstdin"; with that switch it
+    // stands in for the value of "-w" (which is then never read as "-w" with "stdin").
+    void SetInputPassword(std::string password) { inputPassword_ = std::move(password); }
     void ShowLoginError();
     void SaveLoginInfo();
 
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<IPasswordStore> ownStore_;
     IPasswordStore* store_ = nullptr;
     std::string commandLine_;
+    std::string inputPassword_;
     LoginInfo info_;
 
     LoginOutcome outcome_;

@@ -341,6 +341,27 @@ TEST_F(ClientLoginTest, CommandLineValuesReplaceTheRememberedOnes)
     EXPECT_FALSE(dialog.Skin().m_btnSavePassword.IsWindowEnabled());
 }
 
+TEST_F(ClientLoginTest, WstdinTakesTheInputPasswordAndIsNeverReadAsW)
+{
+    StartSim();
+    const std::string args = "-i 127.0.0.1 -p " + std::to_string(port_) + " -u admin -wstdin";
+    CLoginDlg given(nullptr, g_env->logic, g_env->store.get(), args);
+    given.SetInputPassword(kPassword);
+    ASSERT_TRUE(given.Create(IDD_LOGIN, nullptr));
+    EXPECT_EQ(given.Skin().m_edtPassword.GetWindowText(), kPassword);
+    given.ShowWindow(SW_HIDE);
+    EXPECT_EQ(given.AutoLogin(), 1);
+    // Nothing on the input: no password, never the text "stdin".
+    CLoginDlg none(nullptr, g_env->logic, g_env->store.get(), args);
+    ASSERT_TRUE(none.Create(IDD_LOGIN, nullptr));
+    EXPECT_EQ(none.Skin().m_edtPassword.GetWindowText(), "");
+    // Without "-wstdin" an input password is not used; "-w" is read as before.
+    CLoginDlg plain(nullptr, g_env->logic, g_env->store.get(), "-i 127.0.0.1 -u admin -w given");
+    plain.SetInputPassword("ignored");
+    ASSERT_TRUE(plain.Create(IDD_LOGIN, nullptr));
+    EXPECT_EQ(plain.Skin().m_edtPassword.GetWindowText(), "given");
+}
+
 TEST_F(ClientLoginTest, AutoLoginReturnsItsEndCode)
 {
     StartSim();

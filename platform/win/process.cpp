@@ -93,7 +93,7 @@ pid_t StartProcess(const std::string& program, const std::vector<std::string>& a
     return Spawn(program, args, nullptr);
 }
 
-pid_t StartProcess(const std::string& program, const std::vector<std::string>& args, const std::string& input)
+pid_t StartProcessWithInput(const std::string& program, const std::vector<std::string>& args, const std::string& input)
 {
     return Spawn(program, args, &input);
 }

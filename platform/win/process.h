@@ -17,7 +17,7 @@ pid_t StartProcess(const std::string& program, const std::vector<std::string>& a
 // before the child starts and the pipe's write end is closed at once, so the child reads the text
 // and then the end of its input. A text larger than the pipe holds is refused (-1, nothing started).
 // A secret handed over this way is on no command line and in no environment.
-pid_t StartProcess(const std::string& program, const std::vector<std::string>& args, const std::string& input);
+pid_t StartProcessWithInput(const std::string& program, const std::vector<std::string>& args, const std::string& input);
 
 // Waits for a child started by StartProcess; its exit status (0..255), 128 + signal when it was
 // killed, or -1.

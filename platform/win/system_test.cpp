@@ -78,20 +78,20 @@ TEST(StartProcess, InputReachesTheChildOnItsStandardInputThenItsEnd)
     TempDir dir;
     const std::string got = dir / "got";
     // cat ends only when no one holds the pipe's write end any more (the child included).
-    pid_t pid = qel::StartProcess("sh", {"-c", "cat > \"$0\"", got}, std::string("secret line\n\0tail", 17));
+    pid_t pid = qel::StartProcessWithInput("sh", {"-c", "cat > \"$0\"", got}, std::string("secret line\n\0tail", 17));
     ASSERT_GT(pid, 0);
     EXPECT_EQ(qel::WaitProcess(pid), 0);
     std::ifstream in(got, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, std::string("secret line\n\0tail", 17));
 
-    pid = qel::StartProcess("sh", {"-c", "cat > \"$0\"", got}, "");
+    pid = qel::StartProcessWithInput("sh", {"-c", "cat > \"$0\"", got}, "");
     ASSERT_GT(pid, 0);
     EXPECT_EQ(qel::WaitProcess(pid), 0);
     EXPECT_EQ(fs::file_size(got), 0u);
     // More than a pipe holds: nothing starts.
-    EXPECT_EQ(qel::StartProcess("true", {}, std::string(16u << 20, 'x')), -1);
-    EXPECT_EQ(qel::StartProcess(dir / "no-such-program", {}, "x\n"), -1);
+    EXPECT_EQ(qel::StartProcessWithInput("true", {}, std::string(16u << 20, 'x')), -1);
+    EXPECT_EQ(qel::StartProcessWithInput(dir / "no-such-program", {}, "x\n"), -1);
 }
 
 TEST(FindProcessesByName, FindsAChildByItsProgramName)
