@@ -33,6 +33,16 @@
 #                                          simulated platform's picture server sends, labelled
 #                                          cameras, one blinking; zoom with the slider or the two
 #                                          buttons beside it, rest the mouse on a button for its tip
+#   scripts/demo.sh --web [--autologin] [--seconds N]
+#                                          the client started as a web page starts it: the review
+#                                          host qel-web-host registers the web launcher control
+#                                          (libQelWebActiveX.so), calls its StartClient with the
+#                                          values a page's script gives (read from the host's
+#                                          standard input), the control starts the stand-in updater
+#                                          Tavrin beside it, which starts QelClient; the password
+#                                          reaches the client on a pipe ("-wstdin"), on no command
+#                                          line (the demo shows the client's)
+# The client's password always reaches it on its standard input ("-wstdin"), never its command line.
 # On a screen nobody sees (xvfb-run, or QT_QPA_PLATFORM=offscreen) there is no one to press OK: the
 # demo logs in by itself and closes after 30 seconds unless told otherwise.
 # QEL_JOBS=N caps the parallel build jobs (default: the number of cores).
@@ -46,6 +56,7 @@ seconds=0
 autologin=()
 build_only=0
 map=0
+web=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build="$2"; shift 2 ;;
@@ -53,7 +64,8 @@ while [ $# -gt 0 ]; do
     --autologin) autologin=(-autologin); shift ;;
     --build-only) build_only=1; shift ;;
     --map) map=1; shift ;;
-    *) echo "usage: scripts/demo.sh [--build-dir DIR] [--build-only] [--autologin] [--seconds N] [--map]" >&2; exit 2 ;;
+    --web) web=1; shift ;;
+    *) echo "usage: scripts/demo.sh [--build-dir DIR] [--build-only] [--autologin] [--seconds N] [--map | --web]" >&2; exit 2 ;;
   esac
 done
 case "$seconds" in
@@ -95,6 +107,9 @@ if [ "$build_only" = 0 ] && [ "$invisible" = 1 ] && [ ${#autologin[@]} -eq 0 ]; 
 fi
 
 release_tree_build "$build" QelClient Korvane qel-simplatform qel-cli qel-play qel-keyboard-emulator
+if [ "$web" = 1 ]; then
+  release_tree_build "$build" QelWebActiveX Tavrin qel-web-host
+fi
 client="$build/client/app/QelClient"
 sim="$build/tools/simplatform/qel-simplatform"
 [ -x "$client" ] && [ -x "$sim" ] || { echo "demo: the build did not produce $client and $sim" >&2; exit 1; }
@@ -196,7 +211,56 @@ echo "demo: $(head -n1 "$keyboardlog"); type keyboard lines here, and platform l
 tail -n +2 -f "$keyboardlog" &
 tailpid=$!
 
-"$client" -i 127.0.0.1 -p "$port" -u "$user" -w "$password" "${autologin[@]}" &
+if [ "$web" = 1 ]; then
+  # The page: the host registers the control into a registry file of its own and calls StartClient
+  # (auto-login flag, server, port, user, password: one value a line on its standard input, from
+  # the shell's printf, which starts no process). The control starts Tavrin beside it, which
+  # becomes QelClient (found on the path), the password on its standard input.
+  hostlog="$work/web-host.log"
+  nparam=0
+  [ ${#autologin[@]} -gt 0 ] && nparam=1
+  set +e
+  printf '%s\n' "$nparam" 127.0.0.1 "$port" "$user" "$password" |
+    PATH="$build/client/app:$PATH" "$build/tools/qelwebhost/qel-web-host" --registry "$work/registry.ini" \
+      --register "$build/weblauncher/libQelWebActiveX.so" --call StartClient >"$hostlog" 2>&1
+  hoststatus=$?
+  set -e
+  cat "$hostlog"
+  clientpid=$(sed -n 's/.*web launcher: .* started (pid \([0-9]*\)).*/\1/p' "$hostlog" | head -n1)
+  if [ "$hoststatus" != 0 ] || [ -z "$clientpid" ]; then
+    echo "demo: qel-web-host started no client (exit $hoststatus)" >&2
+    exit 1
+  fi
+  # Tavrin became QelClient under the same pid; give it a moment to do so before its command line
+  # is shown.
+  for _ in $(seq 1 50); do
+    [ "$(basename "$(readlink "/proc/$clientpid/exe" 2>/dev/null)")" = QelClient ] && break
+    kill -0 "$clientpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "demo: QelClient (pid $clientpid) runs with: $(tr '\0' ' ' <"/proc/$clientpid/cmdline" 2>/dev/null)"
+  if tr '\0' '\n' <"/proc/$clientpid/cmdline" 2>/dev/null | grep -qxF -- "$password"; then
+    echo "demo: the password is on its command line" >&2
+  else
+    echo "demo: no password on its command line (ps -o args -p $clientpid shows the same)"
+  fi
+  # Not a child of this script: watched until it ends.
+  waited=0
+  while kill -0 "$clientpid" 2>/dev/null; do
+    if [ "$seconds" -gt 0 ] && [ "$waited" -ge $((seconds * 10)) ]; then
+      kill -TERM "$clientpid" 2>/dev/null || true
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  clientpid=
+  echo "demo: QelClient ended"
+  exit 0
+fi
+
+# The password on the client's standard input, as the web launcher hands it over: a command line
+# is readable by every local user.
+"$client" -i 127.0.0.1 -p "$port" -u "$user" -wstdin "${autologin[@]}" <<<"$password" &
 clientpid=$!
 if [ "$seconds" -gt 0 ]; then
   for _ in $(seq 1 $((seconds * 10))); do
