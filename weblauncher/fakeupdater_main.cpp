@@ -51,8 +51,9 @@ int main(int argc, char** argv)
         out << argc << "\n";
         for (int k = 0; k < argc; ++k)
             out << Hex(argv[k]) << "\n";
-        out << Hex(input) << "\n" << Hex(ReadAll("/proc/self/cmdline")) << "\n" << Hex(ReadAll("/proc/self/environ"))
-            << "\n";
+        out << Hex(input) << "\n"
+            << Hex(ReadAll("/proc/self/cmdline")) << "\n"
+            << Hex(ReadAll("/proc/self/environ")) << "\n";
     }
     return std::rename(temporary.c_str(), (folder + "record").c_str()) == 0 ? 0 : 1;
 }

@@ -38,7 +38,7 @@ public:
     }
 
 private:
-    ClassInfo info_{kClassId, kProgId,      kTypeName,   true,          kTypeLibId,
+    ClassInfo info_{kClassId,        kProgId,     kTypeName,   true,          kTypeLibId,
                     kTypeLibVersion, kMiscStatus, "Apartment", kToolboxBitmap};
 };
 

@@ -69,7 +69,8 @@ bool IsValidValue(const std::string& value)
 
 bool IsValidPassword(const std::string& password)
 {
-    return password.size() <= kMaxPasswordBytes && password.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+    return password.size() <= kMaxPasswordBytes &&
+           password.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
 bool BuildUpdaterCommand(const std::string& host, int32_t port, const std::string& user, const std::string& password,

@@ -109,8 +109,8 @@ TEST(WebLauncherArgs, HostPortUserAndPasswordAreChecked)
 TEST(WebLauncherArgs, TheJoinedArgumentsReadBackAsTheSameSwitches)
 {
     UpdaterCommand command;
-    ASSERT_TRUE(BuildUpdaterCommand("srv.local", 9000, "op1", "secret", "-op Monitor -devid 77 -hide", 1, &command,
-                                    nullptr));
+    ASSERT_TRUE(
+        BuildUpdaterCommand("srv.local", 9000, "op1", "secret", "-op Monitor -devid 77 -hide", 1, &command, nullptr));
     std::string line;
     for (const std::string& arg : command.args)
         line += (line.empty() ? "" : " ") + arg;

@@ -67,8 +67,7 @@ int32_t CQelWebActiveXCtrl::StartClient(int32_t nParam, const std::string& strIp
 }
 
 int32_t CQelWebActiveXCtrl::StartQelClient(const std::string& strIp, int32_t nPort, const std::string& strUser,
-                                           const std::string& strPassword, const std::string& strParam,
-                                           int32_t nParam)
+                                           const std::string& strPassword, const std::string& strParam, int32_t nParam)
 {
     Launch(strIp, nPort, strUser, strPassword, strParam, nParam);
     return 0;

@@ -203,8 +203,8 @@ TEST_F(WebActiveX, RegistrationAnswersTheStepThatFailed)
     {
         std::ofstream(probe) << ";\n";
     }
-    ComponentRegistry(probe).RegisterTypeLib(
-        TypeLibInfo{kTypeLibId, kTypeLibName, kTypeLibVersion, kTypeLibLocale}, library_->Path());
+    ComponentRegistry(probe).RegisterTypeLib(TypeLibInfo{kTypeLibId, kTypeLibName, kTypeLibVersion, kTypeLibLocale},
+                                             library_->Path());
     const size_t typeLibBytes = fs::file_size(probe) - 2;
     const size_t limit = 16u << 20;
     const std::string full = other / "full.ini";
@@ -240,10 +240,10 @@ TEST_F(WebActiveX, StartClientStartsTheUpdaterBesideTheLibraryWithThePasswordOnI
 
 TEST_F(WebActiveX, StartQelClientPassesTheStartOptionsAndRefusedValuesStartNothing)
 {
-    EXPECT_EQ(Call(WA_STARTQELCLIENT, {Variant::String("demo.local"), Variant::Int32(65535), Variant::String("op"),
-                                       Variant::String(""), Variant::String("-op Monitor -cam ch1_1_1"),
-                                       Variant::Int32(2)}),
-              0);
+    EXPECT_EQ(
+        Call(WA_STARTQELCLIENT, {Variant::String("demo.local"), Variant::Int32(65535), Variant::String("op"),
+                                 Variant::String(""), Variant::String("-op Monitor -cam ch1_1_1"), Variant::Int32(2)}),
+        0);
     const Record record = WaitForRecord();
     EXPECT_EQ(std::vector<std::string>(record.argv.begin() + 1, record.argv.end()),
               (std::vector<std::string>{"-i", "demo.local", "-p", "65535", "-u", "op", "-wstdin", "-op", "Monitor",

@@ -18,10 +18,17 @@ TEST(CmdSwitches, ValueRunsToTheNextDashAndAWordIsAWholeSwitch)
         const char* word;
         bool expected;
     } cases[] = {
-        {"-u a -wstdin", "-wstdin", true},  {"-u a -wstdin", "-w", false},    {"-wstdin", "-wstdin", true},
-        {"-wstdinx", "-wstdin", false},     {"-w secret", "-w", true},        {"x-w a", "-w", false},
-        {"-w", "-w", true},                 {"-wstdin -w p", "-w", true},     {"", "-w", false},
-        {"-autologin", "", false},          {"a\t-hide\tb", "-hide", true},
+        {"-u a -wstdin", "-wstdin", true},
+        {"-u a -wstdin", "-w", false},
+        {"-wstdin", "-wstdin", true},
+        {"-wstdinx", "-wstdin", false},
+        {"-w secret", "-w", true},
+        {"x-w a", "-w", false},
+        {"-w", "-w", true},
+        {"-wstdin -w p", "-w", true},
+        {"", "-w", false},
+        {"-autologin", "", false},
+        {"a\t-hide\tb", "-hide", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(qel::HasSwitchWord(c.text, c.word), c.expected) << c.text << " / " << c.word;

@@ -60,8 +60,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args, co
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                QEL_LOG(LOG_WARNING, "can't start %s: its input could not be written (errno %d)", file.c_str(),
-                        errno);
+                QEL_LOG(LOG_WARNING, "can't start %s: its input could not be written (errno %d)", file.c_str(), errno);
                 closePipe();
                 return -1;
             }
