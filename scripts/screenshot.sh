@@ -45,6 +45,7 @@
 # map-control-zoom (zoomed in by four steps of the slider's button) and map-control-placeholder (a
 # map whose picture can't be fetched) show the map control in qel-map-host, the pictures fetched
 # from qel-simplatform's picture server.
+# web-launcher-control shows the web launcher control's face, painted by its review host qel-web-host.
 # emap-window (the e-map window opened from the right tool bar over the simulated platform's demo
 # site, its pictures fetched from the picture server), emap-window-zoomed (four steps of the
 # slider's button), emap-device-tree-popup and emap-overview (the panel's buttons), emap-domain
@@ -88,6 +89,17 @@ client_shot() {
     --out "$out" "$@"
 }
 case "${1:-}" in
+  web-launcher-control)
+    # the web launcher control's face (a white fill and its ellipse), painted by its review host
+    # qel-web-host after registering it into a registry file of its own
+    release_tree_build "$build" qel-web-host QelWebActiveX
+    mkdir -p "$out"
+    registrydir=$(mktemp -d)
+    QT_QPA_PLATFORM=offscreen "$build/tools/qelwebhost/qel-web-host" --registry "$registrydir/registry.ini" \
+      --register "$build/weblauncher/libQelWebActiveX.so" --size 320x200 --png "$out/$1.png"
+    rm -rf "$registrydir"
+    echo "$out/$1.png"
+    exit 0 ;;
   map-control-fit | map-control-blink | map-control-placeholder | map-control-zoom)
     # the map control in its review host over the demo site, its pictures from the picture server
     release_tree_build "$build" qel-map-host Korvane qel-simplatform
