@@ -74,6 +74,19 @@ RECT ScaledRect(double xScale, double yScale, int32_t left, int32_t top, int32_t
                 Scaled(yScale, t + static_cast<uint32_t>(height))};
 }
 
+// The skin's control colours, the control's own look where the skin gives none.
+COLORREF BackColour()
+{
+    const COLORREF colour = CClientConfig::GetInstance()->m_Skin.m_DrelmarBkColor;
+    return colour != 0 ? colour : RGB(40, 44, 52);
+}
+
+COLORREF PlayColour()
+{
+    const COLORREF colour = CClientConfig::GetInstance()->m_Skin.m_DrelmarPlayColor;
+    return colour != 0 ? colour : RGB(32, 32, 32);
+}
+
 bool Contains(const RECT& r, POINT p)
 {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -240,8 +253,8 @@ void CVideoWndManageDlg::PlaceScreen(int k, const TVWallScreen& s, const RECT& r
             CClientConfig* config = CClientConfig::GetInstance();
             control.SetMaxWindows(config->m_nMaxWindows);
             control.Initialize("");
-            control.SetBackColor(config->m_Skin.m_DrelmarBkColor);
-            control.SetPlayColor(config->m_Skin.m_DrelmarPlayColor);
+            control.SetBackColor(BackColour());
+            control.SetPlayColor(PlayColour());
             control.SetWindowCount(1);
             // Selecting the selected window again clears the selection in the grid's controls.
             control.SetSelectToggles(TRUE);
@@ -408,7 +421,7 @@ void CVideoWndManageDlg::OnPaint()
     CPaintDC dc(this);
     RECT client{};
     GetClientRect(&client);
-    dc.FillSolidRect(&client, CClientConfig::GetInstance()->m_Skin.m_DrelmarBkColor);
+    dc.FillSolidRect(&client, BackColour());
     for (const auto& [b, area] : m_mapBlankAreas) {
         dc.FillSolidRect(&area, kBlankColour);
     }
