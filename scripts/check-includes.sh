@@ -150,7 +150,7 @@ folder_of() {
 
 qt_allowed() {
     case "$1" in
-    platform/ui/* | platform/videownd/* | ui/* | client/* | mapctrl/* | tools/* | bench/*) return 0 ;;
+    platform/ui/* | platform/videownd/* | ui/* | client/* | mapctrl/* | tools/* | bench/* | fuzz/tvwall_grid_fuzz.cpp) return 0 ;;
     *) return 1 ;;
     esac
 }
@@ -211,7 +211,8 @@ check_file() {
             [[ $header == client/serial/serialkeyboard.h && $from == fuzz ]] ||
             [[ $header == client/playback/timelinetable.h && $from == fuzz ]] ||
             [[ $header == client/alarm/alarmharness.h && $from == fuzz ]] ||
-            [[ $header == client/alarmcfg/alarmschemefiles.h && $from == fuzz ]]; then
+            [[ $header == client/alarmcfg/alarmschemefiles.h && $from == fuzz ]] ||
+            [[ $header == client/tvwall/videowndmanagedlg.h && $from == fuzz ]]; then
             continue
         fi
         ok=0

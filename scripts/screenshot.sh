@@ -26,6 +26,9 @@
 # monitor-task-editor (the all-windows tab with rows), monitor-task-editor-window (a window's tab,
 # a row loaded for update), monitor-task-list, monitor-project-list, monitor-project-editor and
 # monitor-save-as-task show the monitor scheme's windows over a sample scheme.
+# tvwall-grid (a TV wall's screens with splits, counts and state pictures over a big screen with a
+# blank part), tvwall-screen-menu (the same with a screen's split menu open) and
+# matrix-status-panel (the matrix status panel with its clock) use a sample wall held in memory.
 # download-list (downloads waiting, downloading with progress, finished and failed) and record-list
 # (the record list's mode 1 with records of several types, some ticked) show the playback window's
 # lists with sample rows held in memory.
@@ -205,6 +208,9 @@ MAP
   monitor-*)  # the monitor scheme's editors and pages over a sample scheme
     release_tree_build "$build" qel-monitor-screenshot
     program="$build/client/monitor/qel-monitor-screenshot" ;;
+  tvwall-grid | tvwall-screen-menu | matrix-status-panel)  # the TV-wall screen grid, the matrix status panel
+    release_tree_build "$build" qel-tvwall-grid-screenshot
+    program="$build/client/tvwall/qel-tvwall-grid-screenshot" ;;
   serial-settings)  # the serial port settings, a kept choice preselected
     release_tree_build "$build" qel-serial-screenshot
     program="$build/client/serial/qel-serial-screenshot" ;;
