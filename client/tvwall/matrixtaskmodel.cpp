@@ -344,7 +344,8 @@ void CMatrixTaskModel::LoadTaskItems(TVWallTask* task, const std::function<std::
         TVWallWindow* window = task->GetWindow(i);
         if (window == nullptr)
             continue;
-        SetSplit(i, window->splitNum);
+        // A stored split outside the grid's choices leaves one window (the screen stays usable).
+        SetSplit(i, window->splitNum >= 1 && window->splitNum <= kMaxSplit ? window->splitNum : 1);
         for (size_t s = 0; s < window->GetSubTvCount(); ++s) {
             TVWallSubTv* subTv = window->GetSubTv(static_cast<int32_t>(s));
             Items list;

@@ -88,6 +88,7 @@ public:
     static constexpr int kPrintBufferSize = 1048576;  // each request's scheme text
     static constexpr int kSnapshotBufferSize = 2097152;
     static constexpr int kMaxNameBytes = 64;  // names are kept below 64 bytes
+    static constexpr int kMaxSplit = 36;
     // Screen commands of the grid's menu.
     static constexpr int kCloseWindow = 32853;
     static constexpr int kCloseDecoder = 32854;
