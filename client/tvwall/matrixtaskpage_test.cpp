@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "client/monitor/monitortestsupport.h"
 #include "client/tvwall/matrixtasksetdlg.h"
 #include "model/documents/tvwalltask.h"
+#include "model/organization/tvwallorganization.h"
+#include "platform/videownd/videowndctrl.h"
 
 namespace {
 
@@ -147,7 +151,8 @@ TEST_F(TaskPage, SaveAndSendSendsTypeZeroAfterTheSaveAndInTimeModeSendsAtOnce)
     EXPECT_FALSE(Editor().SaveButton().IsWindowEnabled());
     ASSERT_EQ(sent_.size(), 1u);  // the whole task once
     // A split change, a deletion and Init reach the decoder at once.
-    Editor().OnScreenSplitChanged(0, 9);
+    Editor().Model().SetSplit(0, 9);
+    Editor().OnScreenSplitChanged(0);
     Editor().ItemList()->SelectRow(0);
     Editor().OnDeleteItem();
     Editor().OnInitButton();
@@ -210,6 +215,65 @@ TEST_F(TaskPage, RowsNumberSubTvsByPositionAndDeletionSelectsTheNeighbour)
     boxes.shown.clear();
     page_->OnModifyTask();
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"You must selcet a task item first!"});
+}
+
+// With the screen grid: a wall of two screens on decoder "decA" outputs 3 and 5.
+TEST_F(TaskPage, DropsOnTheGridsWindowsInTimeModeReachTheDecoderInOrder)
+{
+    Boxes boxes;
+    TVWall wall;
+    wall.id = 3;
+    wall.width = 200;
+    wall.height = 100;
+    for (uint32_t i = 0; i < 2; ++i) {
+        auto* screen = new TVWallScreen;
+        screen->id = i + 1;
+        screen->left = static_cast<int32_t>(i) * 100;
+        screen->width = 100;
+        screen->height = 100;
+        std::snprintf(screen->decoder, sizeof(screen->decoder), "decA");
+        screen->channelnum = 4 + 2 * static_cast<int32_t>(i);
+        std::snprintf(screen->screenname, sizeof(screen->screenname), "S%u", i + 1);
+        ASSERT_EQ(wall.AddScreen(screen), 0);
+    }
+    for (int c = 0; c < 4; ++c)
+        organisation_.recorder->rights.insert({kRightLive, c});
+    Editor().ReloadDeviceTree();
+    services_.withWall = [&](int32_t id, const std::function<void(const TVWall*)>& visit) {
+        visit(id == 3 ? &wall : nullptr);
+    };
+    page_->OnNewTask();
+    ASSERT_EQ(Editor().Grid().ScreenCount(), 2);
+    EXPECT_EQ(Editor().Model().ScreenCount(), 2);
+    EXPECT_EQ(Editor().Model().ScreenRecords().at(1).channel, 5);
+    Editor().OnInTimeMode();
+    sent_.clear();
+    HTREEITEM cam0 = Editor().DeviceTree().FindChannelItem("nvr-1-0");
+    HTREEITEM cam1 = Editor().DeviceTree().FindChannelItem("nvr-1-1");
+    ASSERT_NE(cam0, nullptr);
+    // The main window asks the grid for the window under the drop point, then drops there.
+    ASSERT_NE(Editor().Grid().ScreenControl(1), nullptr);
+    RECT r{};
+    Editor().Grid().ScreenControl(1)->GetWindowRect(&r);
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const std::string key = Editor().Grid().HitTestWindow(centre);
+    ASSERT_EQ(key, "2-1");
+    Editor().DropOnScreenWindow(key, cam0);
+    Editor().DropOnScreenWindow(key, cam1);
+    EXPECT_EQ(Editor().ItemList()->List().GetItemCount(), 2);
+    std::vector<std::string> got;
+    for (const Request& r : sent_)
+        got.push_back(std::to_string(r.type) + ":" + std::to_string(r.tvIndex) + ":" + std::to_string(r.value));
+    EXPECT_EQ(got, (std::vector<std::string>{"2:5:-1", "3:5:1", "1:1:0", "1:1:0"}));
+    // The grid's split command: the split reaches the decoder on the screen's output.
+    sent_.clear();
+    Editor().Grid().OnSplitCommand(ID_TVWALL_SPLIT_4);
+    Editor().Grid().ApplyPendingSplit();
+    ASSERT_FALSE(sent_.empty());
+    EXPECT_EQ(sent_.back().type, 3);
+    EXPECT_EQ(sent_.back().tvIndex, 5);
+    EXPECT_EQ(sent_.back().value, 4);
+    EXPECT_EQ(Editor().Model().ScreenRecords().at(1).split, 4);
 }
 
 }  // namespace

@@ -28,6 +28,19 @@ void CollectWalls(const TVWallDepartment& department, std::vector<MatrixTaskWall
         CollectWalls(*child.second, out);
 }
 
+const TVWall* FindWall(const TVWallDepartment& department, int32_t id)
+{
+    for (const auto& entry : department.tvWalls.Items()) {
+        if (static_cast<int32_t>(entry.second->id) == id)
+            return entry.second;
+    }
+    for (const auto& child : department.departments.Items()) {
+        if (const TVWall* wall = FindWall(*child.second, id))
+            return wall;
+    }
+    return nullptr;
+}
+
 MatrixTaskScreen RecordOf(const TVWallScreen& screen)
 {
     MatrixTaskScreen record;
@@ -80,6 +93,16 @@ MatrixTaskPageServices MatrixTaskPageServices::Defaults()
         std::stable_sort(walls.begin(), walls.end(),
                          [](const MatrixTaskWall& a, const MatrixTaskWall& b) { return a.id < b.id; });
         return walls;
+    };
+    s.withWall = [](int32_t wallId, const std::function<void(const TVWall*)>& visit) {
+        CClientConfig::GetInstance()->WithTvWalls([&](const TVWallOrganization& merged) {
+            const TVWall* found = nullptr;
+            for (const auto& department : merged.departments.Items()) {
+                if (found == nullptr)
+                    found = FindWall(*department.second, wallId);
+            }
+            visit(found);
+        });
     };
     s.cameraName = [](const std::string& id) {
         CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();

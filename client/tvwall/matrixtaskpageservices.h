@@ -28,6 +28,8 @@ struct MatrixTaskPageServices {
     MatrixTaskServices model;
     // The client's TV walls in ascending id.
     std::function<std::vector<MatrixTaskWall>()> walls;
+    // Runs visit with the TV wall of that id (none when there is none), for the screen grid.
+    std::function<void(int32_t wallId, const std::function<void(const TVWall* wall)>& visit)> withWall;
     // The organisation the editor's device tree shows; none: an empty tree.
     std::function<const IOrganizationView*()> organization;
     // The title of a device id, else of a channel id; empty when unknown.

@@ -22,9 +22,14 @@ CMatrixTaskSetDlg::CMatrixTaskSetDlg(CMatrixTaskPage* ownerPage, const MatrixTas
     : CPopDlgFrame("", IDD_MATRIX_TASK_SET, parent, kFrameCloseButton, false),
       ownerPage_(ownerPage),
       services_(services),
+      grid_(this, 1),
       model_([this, &services] {
           MatrixTaskServices s = services.model;
           s.message = [this](const std::string& text) { monitorpages::Box(this, text); };
+          s.showCount = [this](int screen, int window, int count) {
+              if (grid_.m_hWnd != 0)
+                  grid_.ShowStatePicture(screen - 1, window - 1, std::to_string(count).c_str());
+          };
           return s;
       }())
 {
@@ -114,6 +119,15 @@ BOOL CMatrixTaskSetDlg::OnInitDialog()
         placeholder->GetWindowRect(&place);
         ScreenToClient(&place);
     }
+    if (CWnd* gridPlace = GetDlgItem(IDC_MTASK_GRID_PLACE)) {
+        RECT r{};
+        gridPlace->GetWindowRect(&r);
+        ScreenToClient(&r);
+        if (grid_.Create(this)) {
+            grid_.MoveWindow(r.left + 3, r.top + 3, r.right - r.left - 6, r.bottom - r.top - 6);
+            grid_.ShowWindow(SW_SHOW);
+        }
+    }
     itemList_ = std::make_unique<CMonitorTaskSubItemsWnd>(0, this, 1);
     if (!itemList_->Create(this, IDC_MTASK_ITEMS, place))
         itemList_.reset();
@@ -155,11 +169,58 @@ void CMatrixTaskSetDlg::FillWallCombo()
 
 void CMatrixTaskSetDlg::LoadTvWall(const MatrixTaskWall& wall)
 {
-    model_.LoadWall(wall.name, wall.screenCount, wall.screens);
+    int loaded = 0;
+    if (grid_.m_hWnd != 0 && services_.withWall)
+        services_.withWall(wall.id, [&](const TVWall* found) { loaded = grid_.LoadTvWall(found); });
+    if (loaded == 0) {
+        // No screens to show (no grid window or the wall is not in the organisation): the
+        // screens as the wall list gives them.
+        model_.LoadWall(wall.name, wall.screenCount, wall.screens);
+        return;
+    }
+    model_.LoadWall(wall.name, grid_.ScreenCount(), {});
+    TakeGridScreens(true);
+}
+
+void CMatrixTaskSetDlg::TakeGridScreens(bool fresh)
+{
+    CMatrixTaskModel::Screens screens;
+    for (const auto& entry : grid_.Screens()) {
+        const TVWallScreenInfo& info = entry.second;
+        MatrixTaskScreen record{info.decoder, info.channel, info.split, info.usable, info.name, info.firstDropPending};
+        if (!fresh) {
+            auto kept = model_.ScreenRecords().find(entry.first);
+            if (kept != model_.ScreenRecords().end())
+                record.firstDropPending = kept->second.firstDropPending;
+        }
+        screens[entry.first] = record;
+    }
+    model_.RestoreScreens(screens);
+    model_.Select(grid_.SelectedScreen(), grid_.SelectedWindow());
+}
+
+void CMatrixTaskSetDlg::RestoreGridScreens()
+{
+    if (grid_.m_hWnd == 0 || grid_.Screens().empty())
+        return;
+    std::map<int, TVWallScreenInfo> copy = grid_.Screens();
+    for (auto& entry : copy) {
+        auto record = model_.ScreenRecords().find(entry.first);
+        if (record != model_.ScreenRecords().end()) {
+            entry.second.split = record->second.split;
+            entry.second.firstDropPending = record->second.firstDropPending;
+        }
+    }
+    grid_.RestoreScreens(copy);
 }
 
 void CMatrixTaskSetDlg::ResetSplits()
 {
+    if (grid_.m_hWnd != 0 && !grid_.Screens().empty()) {
+        grid_.ResetSplits();
+        TakeGridScreens(false);
+        return;
+    }
     for (auto& screen : model_.ScreenRecords())
         screen.second.split = 1;
     model_.Select(0, 0);
@@ -193,6 +254,8 @@ void CMatrixTaskSetDlg::ReloadTvWalls()
     const std::vector<MatrixTaskWall> all = services_.walls ? services_.walls() : std::vector<MatrixTaskWall>{};
     if (all.empty()) {
         walls_.clear();
+        if (grid_.m_hWnd != 0)
+            grid_.HideScreens();
         currentWall_ = -1;
         return;
     }
@@ -265,6 +328,7 @@ void CMatrixTaskSetDlg::EditTask(int isNew, TVWallTask* task)
         }
         model_.ClearAllItems();
         model_.LoadTaskItems(task, services_.cameraName);
+        RestoreGridScreens();
         model_.ShowAllCounts();
     }
     TitleLabel().SetText(title_);
@@ -315,6 +379,7 @@ void CMatrixTaskSetDlg::OpenTask(int wallId, int kind)
         if (source) {
             // Each screen is filled up to its split: nothing in the program sets another count.
             model_.MapLiveWindows(source);
+            RestoreGridScreens();
             model_.ShowAllCounts();
             model_.SetCurrentKey("");
             OnScreenWindowSelected(1, 1);
@@ -356,7 +421,10 @@ void CMatrixTaskSetDlg::AddItemRow(const TvWallTaskItem& item, int position)
 
 void CMatrixTaskSetDlg::OnScreenWindowSelected(int screen, int window)
 {
-    model_.Select(screen - 1, window - 1);
+    if (grid_.m_hWnd != 0 && !grid_.Screens().empty())
+        model_.Select(grid_.SelectedScreen(), grid_.SelectedWindow());
+    else
+        model_.Select(screen - 1, window - 1);
     const std::string key = CMatrixTaskModel::Key(screen, window);
     if (key != model_.CurrentKey()) {
         model_.SetCurrentKey(key);
@@ -376,15 +444,19 @@ void CMatrixTaskSetDlg::UpdateWallTitle()
     wallGroup_.SetWindowText(record->second.name + "/" + Tr("SubScreen") + std::to_string(model_.SelectedWindow() + 1));
 }
 
-void CMatrixTaskSetDlg::OnScreenSplitChanged(int screen, int split)
+void CMatrixTaskSetDlg::OnScreenSplitChanged(int screen)
 {
-    model_.SetSplit(screen, split);
+    if (const TVWallScreenInfo* record = grid_.FindScreen(screen))
+        model_.SetSplit(screen, record->split);
+    model_.Select(grid_.SelectedScreen(), grid_.SelectedWindow());
     model_.SendSplitChange(screen);
     model_.ShowScreenItemCounts(model_.SelectedScreen() + 1);
 }
 
 void CMatrixTaskSetDlg::OnScreenCommand(int command)
 {
+    if (grid_.m_hWnd != 0 && !grid_.Screens().empty())
+        model_.Select(grid_.SelectedScreen(), grid_.SelectedWindow());
     if (itemList_)
         itemList_->List().DeleteAllItems();
     model_.ScreenCommand(command);
@@ -660,7 +732,13 @@ void CMatrixTaskSetDlg::OnStatusChanged(const std::string& id, int kind, int sta
             deviceTree_.SetItemImage(item, TreeImages::Index(row, status == 1 ? 1 : 0));
         }
     }
-    // Decoders: the screen grid shows their screens online or offline.
+    if (kind == 2 && grid_.m_hWnd != 0) {
+        grid_.SetDecoderOnline(id.c_str(), status);
+        for (auto& record : model_.ScreenRecords()) {
+            if (const TVWallScreenInfo* info = grid_.FindScreen(record.first))
+                record.second.usable = info->usable;
+        }
+    }
 }
 
 // ---- Messages ----
@@ -737,13 +815,13 @@ BOOL CMatrixTaskSetDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 LRESULT CMatrixTaskSetDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-        case WM_TVWALL_WINDOW_SELECTED:
+        case WM_TVWALL_SCREEN_SELECTED:
             OnScreenWindowSelected(static_cast<int>(wParam), static_cast<int>(lParam));
             return 0;
         case WM_TVWALL_SPLIT_CHANGED:
-            OnScreenSplitChanged(static_cast<int>(wParam), static_cast<int>(lParam));
+            OnScreenSplitChanged(static_cast<int>(wParam));
             return 0;
-        case WM_TVWALL_SCREEN_COMMAND:
+        case WM_TVWALL_DECODER_COMMAND:
             OnScreenCommand(static_cast<int>(wParam));
             return 0;
         case WM_TVWALL_PUSH_LIST:

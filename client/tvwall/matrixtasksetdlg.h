@@ -15,6 +15,7 @@
 #include "client/skin/xpbutton.h"
 #include "client/tvwall/matrixtaskmodel.h"
 #include "client/tvwall/matrixtaskpageservices.h"
+#include "client/tvwall/videowndmanagedlg.h"
 #include "platform/ui/controls.h"
 #include "ui/toolkit/devicetree.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -44,11 +45,8 @@ inline constexpr UINT IDC_MTASK_GRID_PLACE = 1664;
 inline constexpr UINT IDC_MTASK_ATTENTION = 1059;
 inline constexpr UINT IDC_MTASK_ITEMS = 34850;
 
-// Messages of the screen grid and the editor's own push.
-inline constexpr UINT WM_TVWALL_WINDOW_SELECTED = WM_USER + 210;  // screen, window (from 1)
-inline constexpr UINT WM_TVWALL_SPLIT_CHANGED = WM_USER + 211;    // screen (0-based)
-inline constexpr UINT WM_TVWALL_SCREEN_COMMAND = WM_USER + 212;   // command id
-inline constexpr UINT WM_TVWALL_PUSH_LIST = WM_USER + 213;        // mode
+// The editor's own message (sent to itself): push the current window's list, wParam the mode.
+inline constexpr UINT WM_TVWALL_PUSH_LIST = WM_USER + 213;
 
 class CMatrixTaskSetDlg : public CPopDlgFrame, public CMonitorTaskSubItemsWnd::IEventSink, public CMyTreeCtrl::ISink {
 public:
@@ -71,7 +69,8 @@ public:
 
     // ---- The operator's actions ----
     void OnScreenWindowSelected(int screen, int window);
-    void OnScreenSplitChanged(int screen, int split);
+    // The grid changed the split of a screen (0-based).
+    void OnScreenSplitChanged(int screen);
     void OnScreenCommand(int command);
     void OnTvWallChanged();
     void OnMoveItemUp();
@@ -108,6 +107,7 @@ public:
     CWinXPButtonST& SaveSendButton() { return saveSendButton_; }
     CButton& InTimeCheck() { return inTimeCheck_; }
     CButton& WallGroup() { return wallGroup_; }
+    CVideoWndManageDlg& Grid() { return grid_; }
     int CurrentWall() const { return currentWall_; }
 
 protected:
@@ -126,6 +126,10 @@ private:
     // The screens of a wall into the model (fresh records) and the grid.
     void LoadTvWall(const MatrixTaskWall& wall);
     void ResetSplits();
+    // The grid's records and selection into the model (fresh: flags set as after a load).
+    void TakeGridScreens(bool fresh);
+    // The model's splits into the grid's records and controls.
+    void RestoreGridScreens();
     void ResetForNewTask();
     void RefillItemList();
     void AddItemRow(const TvWallTaskItem& item, int position);
@@ -137,6 +141,7 @@ private:
 
     CMatrixTaskPage* ownerPage_;
     const MatrixTaskPageServices& services_;
+    CVideoWndManageDlg grid_;
     CMatrixTaskModel model_;
     int currentWall_ = -1;
     std::string title_;
