@@ -52,9 +52,10 @@ std::unique_ptr<char[]> Buffer(int size)
 
 }  // namespace
 
-MatrixTaskServices MatrixTaskServices::Defaults()
+MatrixTaskServices MatrixTaskServices::Defaults(CDataCenter* given)
 {
     MatrixTaskServices s;
+    auto CurrentStore = [given] { return given != nullptr ? given : ::CurrentStore(); };
     s.scheme = [] { return &CClientConfig::GetInstance()->GetTvWallScheme(); };
     s.uploadScheme = [] { CConfigHandler::GetInstance()->UploadUserFile(UF_TvWallScheme, nullptr, 0); };
     s.sendMatrixTask = [](const std::string& decoderId, int32_t type, const char* text, int32_t length, int64_t tvIndex,
@@ -72,7 +73,7 @@ MatrixTaskServices MatrixTaskServices::Defaults()
         });
         return id;
     };
-    s.camera = [](const std::string& cameraId, MatrixTaskCamera* out) {
+    s.camera = [CurrentStore](const std::string& cameraId, MatrixTaskCamera* out) {
         CDataCenter* store = CurrentStore();
         if (store == nullptr)
             return false;
@@ -97,14 +98,14 @@ MatrixTaskServices MatrixTaskServices::Defaults()
         }
         return true;
     };
-    s.decoderMode = [](const std::string& decoderId) {
+    s.decoderMode = [CurrentStore](const std::string& decoderId) {
         CDataCenter* store = CurrentStore();
         DECODER_INFO decoder{};
         if (store == nullptr || store->GetDecoderInfo(decoderId.c_str(), &decoder) != 0 || decoder.node == nullptr)
             return 0;
         return decoder.node->decodermode;
     };
-    s.deviceStatus = [](const std::string& deviceId) {
+    s.deviceStatus = [CurrentStore](const std::string& deviceId) {
         CDataCenter* store = CurrentStore();
         return store != nullptr ? store->GetDeviceStatus(deviceId.c_str()) : 2;
     };

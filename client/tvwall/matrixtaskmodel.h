@@ -18,6 +18,7 @@
 #include "model/documents/xmltvwallschemeparser.h"
 #include "ui/toolkit/devicetree.h"
 
+class CDataCenter;
 class TVWallTask;
 
 // One camera of a screen window's list.
@@ -78,9 +79,10 @@ struct MatrixTaskServices {
     // The count picture of a screen window changed (both from 1; count 0..6).
     std::function<void(int screen, int window, int count)> showCount;
 
-    // The client configuration's scheme and walls, the current data store, the configuration
-    // handler's requests and upload, the program's message box and information line.
-    static MatrixTaskServices Defaults();
+    // The client configuration's scheme and walls, the data store (the current logic module's
+    // when none is given), the configuration handler's requests and upload, the program's message
+    // box and information line.
+    static MatrixTaskServices Defaults(CDataCenter* store = nullptr);
 };
 
 class CMatrixTaskModel {

@@ -80,10 +80,10 @@ CMatrixTaskModel::Screens MatrixTaskWallScreens(const TVWall& wall, int* count)
     return screens;
 }
 
-MatrixTaskPageServices MatrixTaskPageServices::Defaults()
+MatrixTaskPageServices MatrixTaskPageServices::Defaults(CDataCenter* given)
 {
     MatrixTaskPageServices s;
-    s.model = MatrixTaskServices::Defaults();
+    s.model = MatrixTaskServices::Defaults(given);
     s.walls = [] {
         std::vector<MatrixTaskWall> walls;
         CClientConfig::GetInstance()->WithTvWalls([&](const TVWallOrganization& merged) {
@@ -104,9 +104,9 @@ MatrixTaskPageServices MatrixTaskPageServices::Defaults()
             visit(found);
         });
     };
-    s.cameraName = [](const std::string& id) {
+    s.cameraName = [given](const std::string& id) {
         CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
-        CDataCenter* store = logic != nullptr ? logic->GetDataCenter() : nullptr;
+        CDataCenter* store = given != nullptr ? given : logic != nullptr ? logic->GetDataCenter() : nullptr;
         if (store == nullptr)
             return std::string();
         char title[256] = {};

@@ -13,6 +13,7 @@
 #include "client/tvwall/matrixtaskmodel.h"
 #include "ui/toolkit/devicetree.h"
 
+class CDataCenter;
 class TVWall;
 
 // A TV wall of the client's organisation as the task editor shows it.
@@ -40,7 +41,8 @@ struct MatrixTaskPageServices {
     // The camera to select in the editor's tree for the entry: its id and whether it is a device.
     std::function<bool(int kind, std::string* id, bool* isDevice)> liveSelection;
 
-    static MatrixTaskPageServices Defaults();
+    // The client configuration's walls; the data store given, else the current logic module's.
+    static MatrixTaskPageServices Defaults(CDataCenter* store = nullptr);
 };
 
 // The screens of a wall as the editor sends them: the wall's screens in ascending id, then the
