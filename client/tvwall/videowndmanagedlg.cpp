@@ -576,6 +576,18 @@ void CVideoWndManageDlg::OnSplitCommand(UINT id)
         }
     }
     InvalidateRect(nullptr, FALSE);
+    // Screens that cover the whole grid leave it no area to paint: the split is then applied
+    // when this message comes, if no paint came first.
+    PostMessage(kApplySplitMessage, 0, 0);
+}
+
+LRESULT CVideoWndManageDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kApplySplitMessage) {
+        ApplyPendingSplit();
+        return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
 }
 
 void CVideoWndManageDlg::OnDecoderCommand(UINT id)

@@ -148,9 +148,12 @@ protected:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     friend class CVideoWndManageSink;
+    // Posted to itself by a split command (WM_APP + 344).
+    static constexpr UINT kApplySplitMessage = 0x8000 + 344;
     void PlaceScreen(int k, const TVWallScreen& screen, const RECT& rect);
     void ClearSelection(int k);
     int ControlAt(POINT clientPoint) const;

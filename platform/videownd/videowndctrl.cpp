@@ -114,6 +114,7 @@ struct CVideoWndCtrl::Cell {
     std::string text;
     std::string picture;  // the picture file shown instead of the text
     bool hasPicture = false;
+    QPixmap pixmap;  // painted by the control itself, so a disabled control shows it unchanged
     COLORREF textColour = 0x000000FF;
     bool background = true;  // TRUE of dispid 23: background and text instead of the video
     bool sit = false;
@@ -452,8 +453,8 @@ void CVideoWndCtrl::SetWindowText(int window, const std::string& text, COLORREF 
     if (cell.hasPicture) {
         cell.picture.clear();
         cell.hasPicture = false;
-        cell.label->setPixmap(QPixmap());
-        cell.label->setScaledContents(false);
+        cell.pixmap = QPixmap();
+        Invalidate(FALSE);
     }
     cell.label->setText(QString::fromStdString(text));
     QPalette palette = cell.label->palette();
@@ -476,9 +477,9 @@ void CVideoWndCtrl::SetWindowPicture(int window, const std::string& path)
     cell.picture = path;
     cell.hasPicture = true;
     cell.label->setText(QString());
-    cell.label->setScaledContents(true);
-    cell.label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    cell.pixmap = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
     PlaceCell(window, cell.rect);
+    Invalidate(FALSE);
 }
 
 std::string CVideoWndCtrl::WindowPicture(int window) const
@@ -620,7 +621,7 @@ void CVideoWndCtrl::PlaceCell(int window, const RECT& rect)
     video->setVisible(!cell.background && !split);
     PlaceSubWindows(window);
     cell.label->setGeometry(x, y, cw, ch);
-    cell.label->setVisible(!cell.text.empty() || cell.hasPicture);
+    cell.label->setVisible(!cell.text.empty());
     cell.label->raise();
 }
 
@@ -665,6 +666,9 @@ void CVideoWndCtrl::OnPaint()
         const QRect r(cell.rect.left, cell.rect.top, cell.rect.right - cell.rect.left,
                       cell.rect.bottom - cell.rect.top);
         painter.fillRect(r, ToQColor(backColour_));
+        if (cell.hasPicture && !cell.pixmap.isNull()) {
+            painter.drawPixmap(r.adjusted(kBorder, kBorder, -kBorder, -kBorder), cell.pixmap);
+        }
         QColor frame = cell.background ? ToQColor(backColour_).lighter(160) : ToQColor(playColour_);
         int width = 1;
         if (i == selected_) {

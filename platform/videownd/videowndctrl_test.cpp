@@ -1,11 +1,13 @@
 // The video-window control offscreen: layouts and paging by dispatch number, render handles of
 // shown and hidden windows, texts in colour, enlarge, split windows, and a dragged video that
-// the host accepts or refuses, with the events the host hears.
+// the host accepts or refuses, with the events the host hears; pictures by a raised window index
+// and the selection toggle.
 #include "platform/videownd/videowndctrl.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QTest>
 #include <set>
 
@@ -164,6 +166,43 @@ TEST_F(VideoWndCtrlTest, TextsStatesModesAndSplits)
     EXPECT_EQ(Int(VW_GET_SUB_RENDER_HANDLE, {Variant::Int32(0), Variant::Int32(3)}), 0);
 
     EXPECT_EQ(ctrl_.Invoke(VW_PROP_PLAY_COLOR, DISPATCH_PROPERTYPUT, {Variant::UInt32(RGB(0, 80, 0))}, nullptr), S_OK);
+}
+
+TEST_F(VideoWndCtrlTest, PicturesByRaisedIndexAndTheSelectionToggle)
+{
+    const std::string path = ::testing::TempDir() + "videownd-picture.bmp";
+    QImage green(40, 30, QImage::Format_RGB32);
+    green.fill(QColor(0, 200, 0));
+    ASSERT_TRUE(green.save(QString::fromStdString(path), "BMP"));
+    Call(VW_SET_WINDOW_COUNT, {Variant::Int32(4)});
+    Call(VW_SET_WINDOW_TEXT, {Variant::Int32(1), Variant::String("text")});
+    Call(VW_SET_WINDOW_TEXT, {Variant::Int32(kPictureWindowBase + 1), Variant::String(path)});
+    EXPECT_EQ(ctrl_.WindowPicture(1), path);
+    EXPECT_EQ(ctrl_.WindowText(1), "");
+    const RECT r = ctrl_.WindowRect(1);
+    const QImage shown = ctrl_.GetWidget()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor((r.left + r.right) / 2, (r.top + r.bottom) / 2), QColor(0, 200, 0));
+    // A text replaces the picture; a missing file or a window out of range changes nothing else.
+    Call(VW_SET_WINDOW_TEXT, {Variant::Int32(1), Variant::String("back")});
+    EXPECT_EQ(ctrl_.WindowPicture(1), "");
+    EXPECT_EQ(ctrl_.WindowText(1), "back");
+    Call(VW_SET_WINDOW_TEXT, {Variant::Int32(kPictureWindowBase + 2), Variant::String("/nonexistent.bmp")});
+    EXPECT_EQ(ctrl_.WindowPicture(2), "/nonexistent.bmp");
+    Call(VW_SET_WINDOW_TEXT, {Variant::Int32(kPictureWindowBase + 99), Variant::String(path)});
+    // The second argument is required.
+    Variant out;
+    EXPECT_EQ(ctrl_.Invoke(VW_SET_WINDOW_TEXT, DISPATCH_METHOD, {Variant::Int32(kPictureWindowBase)}, &out),
+              qel::component::DISP_E_BADPARAMCOUNT);
+
+    // Without the toggle selecting the selected window keeps it; with it the selection clears.
+    Call(VW_SELECT_WINDOW, {Variant::Int32(2)});
+    Call(VW_SELECT_WINDOW, {Variant::Int32(2)});
+    EXPECT_EQ(Int(VW_GET_SELECTED, {}), 2);
+    EXPECT_EQ(ctrl_.Invoke(VW_PROP_SELECT_TOGGLES, DISPATCH_PROPERTYPUT, {Variant::Bool(true)}, nullptr), S_OK);
+    Call(VW_SELECT_WINDOW, {Variant::Int32(2)});
+    EXPECT_EQ(Int(VW_GET_SELECTED, {}), -1);
+    Call(VW_SELECT_WINDOW, {Variant::Int32(3)});
+    EXPECT_EQ(Int(VW_GET_SELECTED, {}), 3);
 }
 
 TEST_F(VideoWndCtrlTest, DraggedVideoMovesUnlessTheHostRefuses)

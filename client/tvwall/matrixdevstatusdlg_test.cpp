@@ -1,0 +1,97 @@
+// The matrix status panel offscreen with the interface set's settings: its widgets in order, the
+// background's size, the clock drawn with the digit pictures of a given time, the refresh tick and
+// closing that hides.
+#include "client/tvwall/matrixdevstatusdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+#include <ctime>
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+const std::string kFolder = std::string(QEL_CLIENT_RESOURCES) + "/Interface/Default/MatrixBmp/Chinese/";
+
+QImage Picture(const std::string& name)
+{
+    return QImage(QString::fromStdString(kFolder + name)).convertToFormat(QImage::Format_RGB32);
+}
+
+// True when the picture is drawn at (x, y) of the image.
+bool Shows(const QImage& image, const QImage& picture, int x, int y)
+{
+    if (picture.isNull()) {
+        return false;
+    }
+    for (int py = 0; py < picture.height(); ++py) {
+        for (int px = 0; px < picture.width(); ++px) {
+            if (image.pixel(x + px, y + py) != picture.pixel(px, py)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST(MatrixDevStatusPanel, DrawsTheBackgroundAndTheClockOfTheGivenTime)
+{
+    CConfigBase::SetProgramFolder(std::string(QEL_CLIENT_RESOURCES) + "/");
+    CMatrixDevStatusDlg panel;
+    const char* const order[] = {"CDrawBackGround", "CDrawFan",   "CDrawTime",   "CDrawCard",       "CDrawNetUse",
+                                 "CDrawMemUse",     "CDrawPower", "CDrawCpuUse", "CDrawTemperature"};
+    ASSERT_EQ(panel.Widgets().size(), std::size(order));
+    for (size_t k = 0; k < std::size(order); ++k) {
+        const CDrawObjctBase& widget = *panel.Widgets()[k];
+        EXPECT_NE(std::string(typeid(widget).name()).find(order[k]), std::string::npos) << k;
+    }
+    EXPECT_EQ(panel.BackgroundWidth(), 640);
+    EXPECT_EQ(panel.BackgroundHeight(), 400);
+    EXPECT_EQ(panel.RefreshMode(), 1);
+
+    std::tm when{};
+    when.tm_year = 2026 - 1900;
+    when.tm_mon = 11;
+    when.tm_mday = 14;
+    when.tm_hour = 5;
+    when.tm_min = 43;
+    when.tm_sec = 21;
+    when.tm_isdst = -1;
+    const std::time_t fixed = std::mktime(&when);
+    panel.Clock().SetClock([fixed] { return fixed; });
+    ASSERT_TRUE(panel.Create());
+    panel.SetMatrixId("matrix1");
+    EXPECT_EQ(panel.MatrixId(), "matrix1");
+    panel.ShowWindow(SW_SHOW);
+    const QImage image = panel.GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // The settings place hh:mm:ss from x 500 and yyyy-mm-dd from x 340 (inside the frame).
+    const int dx = CPopDlgFrame::Skin().border.left;
+    const int dy = CPopDlgFrame::Skin().border.top;
+    const char* const clock[] = {"time0.bmp", "time5.bmp",     "timecolon.bmp", "time4.bmp",
+                                 "time3.bmp", "timecolon.bmp", "time2.bmp",     "time1.bmp"};
+    const int clockX[] = {500, 516, 532, 540, 556, 572, 580, 596};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_TRUE(Shows(image, Picture(clock[k]), dx + clockX[k], dy + 8)) << clock[k] << " at " << k;
+    }
+    const char* const date[] = {"date2.bmp", "date0.bmp", "date2.bmp",     "date6.bmp", "datecolon.bmp",
+                                "date1.bmp", "date2.bmp", "datecolon.bmp", "date1.bmp", "date4.bmp"};
+    int x = 340;
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_TRUE(Shows(image, Picture(date[k]), dx + x, dy + 11)) << date[k] << " at " << k;
+        x += (k == 4 || k == 7) ? 8 : 12;
+    }
+    // The background outside the clock.
+    const QImage background = Picture("background.bmp");
+    EXPECT_EQ(image.pixel(dx + 100, dy + 100), background.pixel(100, 100));
+
+    // Each tick refreshes; closing hides the panel.
+    panel.OnTimer(1);
+    EXPECT_EQ(panel.RefreshMode(), 2);
+    panel.CloseFrame();
+    EXPECT_FALSE(panel.IsWindowVisible());
+}
+
+}  // namespace
