@@ -26,6 +26,9 @@
 # monitor-task-editor (the all-windows tab with rows), monitor-task-editor-window (a window's tab,
 # a row loaded for update), monitor-task-list, monitor-project-list, monitor-project-editor and
 # monitor-save-as-task show the monitor scheme's windows over a sample scheme.
+# tvwall-task-editor (a stored task on a wall of four screens: splits and count pictures) and
+# tvwall-task-editor-intime (the same in in-time mode, window 2 of screen 4 current) show the
+# TV-wall task editor over a sample wall and organisation.
 # download-list (downloads waiting, downloading with progress, finished and failed) and record-list
 # (the record list's mode 1 with records of several types, some ticked) show the playback window's
 # lists with sample rows held in memory.
@@ -193,6 +196,9 @@ MAP
   monitor-*)  # the monitor scheme's editors and pages over a sample scheme
     release_tree_build "$build" qel-monitor-screenshot
     program="$build/client/monitor/qel-monitor-screenshot" ;;
+  tvwall-task-editor | tvwall-task-editor-intime)  # the TV-wall task editor over a sample wall
+    release_tree_build "$build" qel-tvwall-task-screenshot
+    program="$build/client/tvwall/qel-tvwall-task-screenshot" ;;
   serial-settings)  # the serial port settings, a kept choice preselected
     release_tree_build "$build" qel-serial-screenshot
     program="$build/client/serial/qel-serial-screenshot" ;;
