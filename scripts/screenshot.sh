@@ -29,6 +29,9 @@
 # tvwall-grid (a TV wall's screens with splits, counts and state pictures over a big screen with a
 # blank part), tvwall-screen-menu (the same with a screen's split menu open) and
 # matrix-status-panel (the matrix status panel with its clock) use a sample wall held in memory.
+# tvwall-task-editor (a stored task on a wall of four screens: splits and count pictures) and
+# tvwall-task-editor-intime (the same in in-time mode, window 2 of screen 4 current) show the
+# TV-wall task editor over a sample wall and organisation.
 # download-list (downloads waiting, downloading with progress, finished and failed) and record-list
 # (the record list's mode 1 with records of several types, some ticked) show the playback window's
 # lists with sample rows held in memory.
@@ -211,6 +214,9 @@ MAP
   tvwall-grid | tvwall-screen-menu | matrix-status-panel)  # the TV-wall screen grid, the matrix status panel
     release_tree_build "$build" qel-tvwall-grid-screenshot
     program="$build/client/tvwall/qel-tvwall-grid-screenshot" ;;
+  tvwall-task-editor | tvwall-task-editor-intime)  # the TV-wall task editor over a sample wall
+    release_tree_build "$build" qel-tvwall-task-screenshot
+    program="$build/client/tvwall/qel-tvwall-task-screenshot" ;;
   serial-settings)  # the serial port settings, a kept choice preselected
     release_tree_build "$build" qel-serial-screenshot
     program="$build/client/serial/qel-serial-screenshot" ;;

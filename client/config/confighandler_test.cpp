@@ -267,6 +267,12 @@ TEST_F(ConfigHandlerTest, UploadsSendTheirDocumentByKeyAndReportFailuresByKind)
     EXPECT_EQ(handler_->UploadUserFile(UF_AlarmSchemeList, nullptr, 0), 0);
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Upload alarm scheme failed!"}));
     EXPECT_EQ(boxes.styles.back(), 0x30u);
+    // The TV-wall documents report a refusal in the information line, without a box.
+    EXPECT_EQ(handler_->UploadUserFile(UF_TvWallScheme, nullptr, 0), 0);
+    EXPECT_STREQ(Sent().back().text1, "MatrixMonitorScheme.xml");
+    EXPECT_EQ(handler_->UploadUserFile(UF_TvWallAlarmLink, nullptr, 0), 0);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(std::count(info_.lines.begin(), info_.lines.end(), "Upload failed!"), 2);
 }
 
 TEST_F(ConfigHandlerTest, AnUploadThatTimesOutAsksWhetherToWaitOn)

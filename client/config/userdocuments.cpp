@@ -112,6 +112,8 @@ int CUserDocuments::Upload(int kind, uint32_t schemeId)
         return 1;
     if (upload.failed != nullptr)
         ShowBox(upload.failed, kStyleExclamation);
+    else if (kind == UF_TvWallScheme || kind == UF_TvWallAlarmLink)
+        channel_.AddInfoLine(Tr("Upload failed!"));  // the TV-wall editors go on without a box
     return 0;
 }
 

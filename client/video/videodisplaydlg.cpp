@@ -256,6 +256,15 @@ bool CVideoDisplayDlg::IsWindowShown(int window)
     return first >= 0 && window >= first && window <= first + count_ - 1;
 }
 
+int CVideoDisplayDlg::FirstShownWindow()
+{
+    for (int window = 0; window < CVideoWindowRecords::kCount; ++window) {
+        if (IsWindowShown(window))
+            return window;
+    }
+    return -1;
+}
+
 int CVideoDisplayDlg::WindowAtScreenPoint(POINT screenPoint) const
 {
     if (!ctrl_) {

@@ -133,6 +133,9 @@ public:
     int GetFirstVisibleWindow();
     int GetLastVisibleWindow();
     bool IsWindowShown(int window);
+    // The first live video window that is shown (the enlarged one when a window is enlarged);
+    // -1 when none is. The TV-wall task editor maps the live windows from it.
+    int FirstShownWindow();
     int SelectWindowAtPoint(POINT screenPoint);
     // The shown window under a screen point, -1 for none; the selection stays.
     int WindowAtScreenPoint(POINT screenPoint) const;

@@ -102,6 +102,7 @@ TEST_F(VideoGridTest, ShownPageAndGrowingToFit)
     EXPECT_EQ(grid_.GetLastVisibleWindow(), 15);
     EXPECT_TRUE(grid_.IsWindowShown(15));
     EXPECT_FALSE(grid_.IsWindowShown(16));
+    EXPECT_EQ(grid_.FirstShownWindow(), 0);
     // A video in window 3 with the 16-window page shown changes nothing.
     records_.GetWindowInfo(3)->busy = 1;
     EXPECT_EQ(grid_.GrowLayoutToFit(), 0);

@@ -226,6 +226,9 @@ bool CSimCms::Control(const std::string& line)
     std::istringstream words(line);
     std::string verb;
     words >> verb;
+    if (decoders_.ControlLine(line)) {
+        return true;
+    }
     if (verb == "close") {
         for (auto& entry : connections_.All()) {
             server_->closeConnection(entry.first);
@@ -553,6 +556,30 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         std::lock_guard<std::mutex> guard(receivedLock_);
         received_[op].push_back(Received{request->Http().uri, text});
     }
+    // The simulated decoders take the matrix requests unless a fault says otherwise.
+    int32_t decoderStatus = 0;
+    if (request->header.operation == RUDOP_cuStartMatrix || request->header.operation == RUDOP_cuControlMatrix ||
+        request->header.operation == RUDOP_cuCloseMatrix) {
+        const std::string decoder = FormValue(text, "matrixId", false);
+        auto number = [&](const char* key) {
+            return static_cast<int32_t>(OV_StrToUL(FormValue(text, key, false).c_str(), nullptr, 10));
+        };
+        const CSimDecoders::Fault fault = decoders_.FaultOf(decoder, &decoderStatus);
+        if (fault == CSimDecoders::Fault::kSilent) {
+            return;
+        }
+        if (fault == CSimDecoders::Fault::kNone) {
+            decoderStatus = 0;
+            if (request->header.operation == RUDOP_cuControlMatrix) {
+                decoders_.Control(decoder, number("type"), number("tvIndex"), number("subTvIndex"), number("splitNum"),
+                                  FormValue(text, "task", true));
+            } else if (request->header.operation == RUDOP_cuStartMatrix) {
+                decoders_.Start(decoder, static_cast<uint32_t>(number("output")), FormValue(text, "task", true));
+            } else {
+                decoders_.Close(decoder, static_cast<uint32_t>(number("output")));
+            }
+        }
+    }
     if (silent_.count(op) != 0) {
         return;
     }
@@ -685,7 +712,8 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             break;
         }
         case RUDOP_cuGetDeviceStatus:
-            static_cast<CFLCUGetDeviceStatusResponse*>(response)->status = 1;
+            static_cast<CFLCUGetDeviceStatusResponse*>(response)->status =
+                decoders_.Offline(static_cast<CFLCUGetDeviceStatusRequest*>(request)->id) ? 0 : 1;
             break;
         case RUDOP_cuQueryFile: {
             auto* out = static_cast<CFLCUQueryFileResponse*>(response);
@@ -849,6 +877,9 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
     }
     if (faulted) {
         status = faultStatus;
+    }
+    if (decoderStatus != 0) {
+        status = decoderStatus;
     }
     if (status != HTTP_STATUS_OK) {
         response->statusCode = status;

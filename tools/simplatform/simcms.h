@@ -22,6 +22,7 @@
 #include "protocol/stream/icmdlistener.h"
 #include "tools/simplatform/orggenerator.h"
 #include "tools/simplatform/simconnections.h"
+#include "tools/simplatform/simdecoders.h"
 #include "tools/simplatform/simtags.h"
 
 class CCmdStreamParser;
@@ -88,7 +89,8 @@ public:
     // list each login is followed by (by default three types). "tag-fill COUNT CAMERA [wide] [negative]" and
     // "alarm-fill COUNT DEVICE TYPE NUMBER [wide]" add generated tags and alarms (see simtags.h and
     // simalarmlog.h). The clients' answers are kept as "answer:OP" for
-    // ReceivedOf. Returns false for a line it does not know.
+    // ReceivedOf. The decoders' lines "decoder-state ID" and "decoder-fault ID refuse CODE|silent|
+    // offline|none" go to Decoders(). Returns false for a line it does not know.
     bool Control(const std::string& line);
 
     // ITPListener (the CMS socket)
@@ -106,6 +108,8 @@ public:
         std::string body;
     };
     std::vector<Received> ReceivedOf(const std::string& op) const;
+    // The simulated decoders the matrix requests reach (see simdecoders.h).
+    CSimDecoders& Decoders() { return decoders_; }
 
     // A request parsed from one connection (called by that connection's reader).
     void OnRequest(int32_t connection, RUDMessage* request, const char* body, int32_t length);
@@ -149,6 +153,7 @@ private:
     bool udpEchoOn_ = true;
     SimConnections<Connection> connections_;
     std::map<std::string, Fault> faults_;  // by operation name
+    CSimDecoders decoders_;
     std::set<std::string> silent_;
     std::string fileServerUrl_;
     int32_t split_ = 0;

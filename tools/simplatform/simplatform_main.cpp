@@ -60,7 +60,8 @@ void Usage()
                  "  media-hold on|off;\n"
                  "  proxy-refuse ID on|off, proxy-remove ID CHANNEL;\n"
                  "  picture-status CODE [COUNT], picture-silent on|off, picture-framing length|close|chunked,\n"
-                 "  picture-pieces N, picture-require-host on|off).\n");
+                 "  picture-pieces N, picture-require-host on|off;\n"
+                 "  decoder-state ID, decoder-fault ID refuse CODE|silent|offline|none).\n");
 }
 
 bool ReadFirstLine(const std::string& path, std::string* out)

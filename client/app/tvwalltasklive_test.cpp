@@ -1,0 +1,169 @@
+// The TV-wall task editor end to end: the simulated platform (a child process on 127.0.0.1) with
+// two decoders and the generated wall "Wall 1" (four screens on dec1_1, two big-screen parts on
+// dec1_2), the logic module logged in to it, the configuration handler's requests and upload going
+// to that module, and the task page with its editor and screen grid. The simulated decoders print
+// every change they take; the test reads those lines.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/config/confighandler.h"
+#include "client/devtree/organizationsnapshot.h"
+#include "client/shell/clientconfig.h"
+#include "client/tvwall/matrixtaskpage.h"
+#include "client/tvwall/matrixtasksetdlg.h"
+#include "client/video/livegridfixture.h"
+#include "logic/login/logicdriver.h"
+#include "logic/login/loginsequence.h"
+#include "model/documents/tvwalltask.h"
+#include "model/organization/tvwallorganization.h"
+#include "platform/videownd/videowndctrl.h"
+
+namespace {
+
+using qel::client::testing::kPassword;
+using qel::client::testing::LiveGridFixture;
+
+class TvWallTaskLiveTest : public LiveGridFixture {
+protected:
+    void SetUp() override
+    {
+        platformOptions_ = {"--decoders", "2"};
+        StartPlatform(2, 4);
+        LogIn();
+        for (const std::string& decoder : {"dec1_1", "dec1_2"})
+            store_->SetDecoderStatus(decoder.c_str(), 1);
+        // The walls as the login brings them to the client configuration.
+        LoginDocuments documents;
+        ASSERT_TRUE(Relogin(&documents));
+        auto walls = std::make_unique<TVWallOrganization>();
+        ASSERT_EQ(walls->CopyFrom(&documents.tvWalls), 0);
+        CClientConfig* config = CClientConfig::GetInstance();
+        config->SetTvWallOrganization(1, std::move(walls));
+        config->RebuildTvWalls();
+        config->GetTvWallScheme().ClearTasks();
+        // The configuration handler's requests go to the logic module; its answers come back.
+        CConfigHandler* handler = CConfigHandler::GetInstance();
+        handler->SetCommandSender([this](LOGIC_COMMAND& command) { return client_->SendCommand(command); });
+        handler->SetDataStore(store_);
+        client_->SetLogicThreadAnswers([](const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) {
+            CConfigHandler::GetInstance()->OnAnswer(request, answer);
+        });
+        organisation_.SetStore(store_);
+        organisation_.Reload();
+        services_ = MatrixTaskPageServices::Defaults(store_);
+        services_.organization = [this]() -> const IOrganizationView* { return &organisation_; };
+        page_ = std::make_unique<CMatrixTaskPage>(services_);
+        ASSERT_TRUE(page_->Create(IDD_MATRIX_TASK_PAGE, nullptr));
+        ASSERT_NE(page_->Editor(), nullptr);
+    }
+    void TearDown() override
+    {
+        page_.reset();
+        client_->SetLogicThreadAnswers(nullptr);
+        CConfigHandler::GetInstance()->SetCommandSender(nullptr);
+        CConfigHandler::GetInstance()->SetDataStore(nullptr);
+        CClientConfig::GetInstance()->SetTvWallOrganization(1, nullptr);
+        CClientConfig::GetInstance()->RebuildTvWalls();
+        CClientConfig::GetInstance()->GetTvWallScheme().ClearTasks();
+        LiveGridFixture::TearDown();
+    }
+
+    // A second client logging in: the documents the CMS serves now.
+    bool Relogin(LoginDocuments* documents)
+    {
+        CLogicMdl logic(1);
+        LogicDriver driver(&logic);
+        logic.Start();
+        LoginSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port_;
+        settings.user = "admin";
+        settings.password = kPassword;
+        settings.stepTimeoutMs = 10000;
+        const LoginOutcome outcome = RunLoginSequence(driver, settings, documents);
+        logic.Stop();
+        return outcome.Succeeded();
+    }
+
+    CMatrixTaskSetDlg& Editor() { return *page_->Editor(); }
+    // Drops a camera of the editor's tree on a screen window the way the main window does: the
+    // grid's hit test at the window's centre, then the drop.
+    void DropOnScreen(int screen, const std::string& camera)
+    {
+        RECT r{};
+        ASSERT_NE(Editor().Grid().ScreenControl(screen - 1), nullptr);
+        Editor().Grid().ScreenControl(screen - 1)->GetWindowRect(&r);
+        const std::string key = Editor().Grid().HitTestWindow(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        ASSERT_EQ(key, std::to_string(screen) + "-1");
+        HTREEITEM item = Editor().DeviceTree().FindChannelItem(camera);
+        ASSERT_NE(item, nullptr) << camera;
+        Editor().DropOnScreenWindow(key, item);
+    }
+
+    COrganizationSnapshot organisation_;
+    MatrixTaskPageServices services_;
+    std::unique_ptr<CMatrixTaskPage> page_;
+};
+
+TEST_F(TvWallTaskLiveTest, ASavedTaskIsUploadedAndSentEachDecoderGetsItsOwnWindows)
+{
+    page_->OnNewTask();
+    ASSERT_EQ(Editor().Grid().ScreenCount(), 6);
+    DropOnScreen(2, "ch1_1_1");
+    DropOnScreen(2, "ch1_1_2");
+    DropOnScreen(5, "ch1_2_3");
+    Editor().NameEdit().SetWindowText("Evening");
+    Editor().OnSaveAndSend();
+    EXPECT_FALSE(Editor().IsWindowVisible());
+    ASSERT_TRUE(SeeLine({"sim-cms: saved MatrixMonitorScheme.xml"}));
+    // Screen 2 is output 1 of dec1_1; screen 5 the first big-screen part, output 0 of dec1_2.
+    EXPECT_TRUE(SeeAll({{"sim-decoder: dec1_1 out 1 window 1 cameras ch1_1_1,ch1_1_2"},
+                        {"sim-decoder: dec1_2 out 0 window 1 cameras ch1_2_3"}}));
+    ASSERT_TRUE(Control("decoder-state dec1_1"));
+    ASSERT_TRUE(Control("decoder-state dec1_2"));
+
+    // Each decoder holds only its own windows.
+    const std::vector<std::string>& lines = platform_.Lines();
+    auto has = [&](const std::string& text) {
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("sim-decoder: dec1_1 state out 1 window 1 cameras ch1_1_1,ch1_1_2"));
+    EXPECT_FALSE(has("sim-decoder: dec1_1 state out 0 window 1 cameras ch1_2_3"));
+    EXPECT_TRUE(has("sim-decoder: dec1_2 state out 0 window 1 cameras ch1_2_3"));
+    EXPECT_FALSE(has("sim-decoder: dec1_2 state out 1 window 1 cameras ch1_1_1"));
+
+    // The task comes back with the scheme after a relogin.
+    LoginDocuments documents;
+    ASSERT_TRUE(Relogin(&documents));
+    TVWallTask* task = documents.tvWallScheme.FindTask("Evening");
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->tvWallCfgId, 1);
+    ASSERT_NE(task->GetWindow(1), nullptr);
+    TVWallSubTv* subTv = task->GetWindow(1)->GetSubTv(0);
+    ASSERT_NE(subTv, nullptr);
+    EXPECT_STREQ(subTv->GetFirstItem()->channelId, "ch1_1_1");
+}
+
+TEST_F(TvWallTaskLiveTest, InTimeModeDropsSplitsAndClearsReachTheDecoderInOrder)
+{
+    page_->OnNewTask();
+    Editor().OnInTimeMode();
+    DropOnScreen(3, "ch1_1_1");
+    // The first drop clears and splits output 2 of dec1_1, then puts the camera on window 1.
+    EXPECT_TRUE(SeeLine({"sim-decoder: dec1_1 out 2 window 1 cameras ch1_1_1"}));
+    DropOnScreen(3, "ch1_1_4");
+    EXPECT_TRUE(SeeLine({"sim-decoder: dec1_1 out 2 window 1 cameras ch1_1_4,ch1_1_1"}));
+    // Split 4 from the grid's menu, then the screen's decoder cleared.
+    Editor().Grid().OnSplitCommand(ID_TVWALL_SPLIT_4);
+    EXPECT_TRUE(SeeLine({"sim-decoder: dec1_1 out 2 split 4"}));
+    Editor().Grid().OnDecoderCommand(ID_TVWALL_CLOSE_DECODER);
+    EXPECT_TRUE(SeeLine({"sim-decoder: dec1_1 out 2 window 1 cameras -"}));
+}
+
+}  // namespace
