@@ -112,6 +112,10 @@ int CUserDocuments::Upload(int kind, uint32_t schemeId)
         return 1;
     if (upload.failed != nullptr)
         ShowBox(upload.failed, kStyleExclamation);
+    // A refused TV-wall document is reported in the information line (the editors count it as
+    // stored and carry on).
+    if (kind == UF_TvWallScheme || kind == UF_TvWallAlarmLink)
+        channel_.AddInfoLine("Upload failed!");
     return 0;
 }
 
