@@ -145,6 +145,8 @@ public:
 
     CDevicTreeDlg(CWnd* parent, Services services);
     ~CDevicTreeDlg() override;
+    // The services, for the program's wiring to fill hooks of later parts (UI thread).
+    Services& WiringServices() { return services_; }
 
     // The data store whose organisation the panel shows (the current logic module's unless set).
     void SetDataStore(CDataCenter* store) { snapshot_.SetStore(store); }

@@ -149,6 +149,22 @@ void CMatrixProjSetDlg::ReloadPages()
         pages_.alarmLinks.reload(*alarmLinkPage_);
 }
 
+void CMatrixProjSetDlg::OnLogicNotify(const LOGIC_COMMAND& record)
+{
+    if (taskPage_ && pages_.tasks.notify)
+        pages_.tasks.notify(*taskPage_, record);
+    if (alarmLinkPage_ && pages_.alarmLinks.notify)
+        pages_.alarmLinks.notify(*alarmLinkPage_, record);
+}
+
+void CMatrixProjSetDlg::OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    if (taskPage_ && pages_.tasks.answer)
+        pages_.tasks.answer(*taskPage_, request, answer);
+    if (alarmLinkPage_ && pages_.alarmLinks.answer)
+        pages_.alarmLinks.answer(*alarmLinkPage_, request, answer);
+}
+
 void CMatrixProjSetDlg::OnTabSelChange()
 {
     const int tab = tabs_.GetCurSel();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "client/services/mainwndsinks.h"
 #include "client/skin/xpbutton.h"
 #include "client/tvwall/matrixprojpage.h"
 #include "client/tvwall/tvwallpageservices.h"
@@ -35,6 +36,9 @@ struct TvWallSheetPage {
     UINT dialogId = 0;
     std::function<std::unique_ptr<CDialog>()> make;
     std::function<void(CDialog& page)> reload;
+    // What the page does with the logic events the sheet receives (each may be empty).
+    std::function<void(CDialog& page, const LOGIC_COMMAND& record)> notify;
+    std::function<void(CDialog& page, const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)> answer;
 };
 
 struct TvWallSheetPages {
@@ -42,7 +46,7 @@ struct TvWallSheetPages {
     TvWallSheetPage alarmLinks;  // the "VideoLink" tab
 };
 
-class CMatrixProjSetDlg : public CPopDlgFrame {
+class CMatrixProjSetDlg : public CPopDlgFrame, public ILogicEventSink {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatrixProjSetDlg)
 
@@ -60,6 +64,10 @@ public:
     void OnTabSelChange();
     void OnImport();
     void OnExport();
+
+    // The main window's events for the TV-wall sheet, handed on to the pages that take them.
+    void OnLogicNotify(const LOGIC_COMMAND& record) override;
+    void OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) override;
 
     CMatrixProjPage& ProjectPage() { return *projectPage_; }
     CDialog* TaskPage() { return taskPage_.get(); }
