@@ -22,10 +22,10 @@
 #include "tools/simplatform/simdms.h"
 #include "tools/simplatform/simmedia.h"
 #include "tools/simplatform/simpictures.h"
-#include "tools/simplatform/simscreencontroller.h"
 #include "tools/simplatform/simplayback.h"
 #include "tools/simplatform/simproxy.h"
 #include "tools/simplatform/simptzstore.h"
+#include "tools/simplatform/simscreencontroller.h"
 
 namespace {
 
