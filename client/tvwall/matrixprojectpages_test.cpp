@@ -346,10 +346,16 @@ protected:
         files_ = std::make_shared<qel::ui::ScriptedFileDialogHost>();
         qel::ui::Hosts::Set(files_);
         TvWallSheetPages pages;
-        pages.tasks = {kStandInPage, [] { return std::make_unique<CDialog>(kStandInPage, nullptr); },
-                       [this](CDialog&) { ++taskReloads_; }, {}, {}};
-        pages.alarmLinks = {kStandInPage, [] { return std::make_unique<CDialog>(kStandInPage, nullptr); },
-                            [this](CDialog&) { ++linkReloads_; }, {}, {}};
+        pages.tasks = {kStandInPage,
+                       [] { return std::make_unique<CDialog>(kStandInPage, nullptr); },
+                       [this](CDialog&) { ++taskReloads_; },
+                       {},
+                       {}};
+        pages.alarmLinks = {kStandInPage,
+                            [] { return std::make_unique<CDialog>(kStandInPage, nullptr); },
+                            [this](CDialog&) { ++linkReloads_; },
+                            {},
+                            {}};
         sheet_ = std::make_unique<CMatrixProjSetDlg>(nullptr, std::move(pages), f_.services);
         ASSERT_TRUE(sheet_->Create(IDD_MATRIX_PROJ_SET, nullptr));
         sheet_->ShowWindow(SW_SHOW);
