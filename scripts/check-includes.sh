@@ -64,7 +64,8 @@
 #                            client/serial/serialkeyboard.h and client/playback/timelinetable.h;
 #                            fuzz/ and tools/ also client/serial/keyframe.h; fuzz/ also
 #                            client/alarm/alarmharness.h, the alarm processor with its stores, and
-#                            client/alarmcfg/alarmschemefiles.h, the reading of imported schemes)
+#                            client/alarmcfg/alarmschemefiles.h, the reading of imported schemes,
+#                            and client/tvwall/snscreencontroller.h, a screen controller's address)
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
 # test scaffolding of platform/testing/.
 # Qt headers: only platform/ui, platform/videownd, ui/, client/, mapctrl/ (and the programs of
@@ -212,7 +213,8 @@ check_file() {
             [[ $header == client/playback/timelinetable.h && $from == fuzz ]] ||
             [[ $header == client/alarm/alarmharness.h && $from == fuzz ]] ||
             [[ $header == client/alarmcfg/alarmschemefiles.h && $from == fuzz ]] ||
-            [[ $header == client/tvwall/videowndmanagedlg.h && $from == fuzz ]]; then
+            [[ $header == client/tvwall/videowndmanagedlg.h && $from == fuzz ]] ||
+            [[ $header == client/tvwall/snscreencontroller.h && $from == fuzz ]]; then
             continue
         fi
         ok=0

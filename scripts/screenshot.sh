@@ -32,6 +32,9 @@
 # tvwall-task-editor (a stored task on a wall of four screens: splits and count pictures) and
 # tvwall-task-editor-intime (the same in in-time mode, window 2 of screen 4 current) show the
 # TV-wall task editor over a sample wall and organisation.
+# tvwall-sheet-tasks (the TV-wall sheet, a stand-in page on its task tab), tvwall-project-editor
+# (a project's periods, a period being entered) and screen-controller (the screen controllers'
+# window, a controller's page shown) over a sample TV-wall scheme and organisation.
 # download-list (downloads waiting, downloading with progress, finished and failed) and record-list
 # (the record list's mode 1 with records of several types, some ticked) show the playback window's
 # lists with sample rows held in memory.
@@ -208,6 +211,11 @@ MAP
     # the PTZ panel's sub-dialogs with a sample camera
     release_tree_build "$build" qel-ptz-dialogs-screenshot
     program="$build/client/qel-ptz-dialogs-screenshot" ;;
+  tvwall-sheet-tasks | tvwall-project-editor | screen-controller)
+    # the TV-wall sheet (a stand-in page on its task tab), the project editor and the screen
+    # controllers' window over a sample scheme and organisation
+    release_tree_build "$build" qel-tvwall-sheet-screenshot
+    program="$build/client/tvwall/qel-tvwall-sheet-screenshot" ;;
   monitor-*)  # the monitor scheme's editors and pages over a sample scheme
     release_tree_build "$build" qel-monitor-screenshot
     program="$build/client/monitor/qel-monitor-screenshot" ;;

@@ -16,6 +16,7 @@
 #include "client/app/qelclientapp.h"
 #include "client/app/serialwiring.h"
 #include "client/app/talkwiring.h"
+#include "client/app/tvwallwiring.h"
 #include "client/config/confighandler.h"
 #include "client/emap/electricmapdlg.h"
 #include "client/mainwnd/alarmschedule.h"
@@ -88,12 +89,14 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CMonitorWiring monitor(dialog, live);
     monitor.Start();
     CMonitorPagesWiring monitorPages(dialog, &live);
+    CTvWallWiring tvWall(dialog, &live);
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     CConfigHandlerHost configHost(dialog);
     CConfigHandler::GetInstance()->SetHost(&configHost);
     dialog.Hooks().stopTalks = [] { CTalkHandler::GetInstance()->StopTalk(); };
-    dialog.Hooks().closeLiveView = [&live, &pictures, &playback, &monitorPages] {
+    dialog.Hooks().closeLiveView = [&live, &pictures, &playback, &monitorPages, &tvWall] {
+        tvWall.Stop();
         monitorPages.Stop();
         playback.Stop();
         pictures.Stop();
@@ -162,6 +165,11 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         if (dialog.GetSafeHwnd() != 0)
             alarmConfig.Start();
     });
+    // The TV wall after the live view, whose device tree it fills.
+    QTimer::singleShot(0, [&dialog, &tvWall] {
+        if (dialog.GetSafeHwnd() != 0)
+            tvWall.Start();
+    });
     const intptr_t result = dialog.DoModal();
     alarms->Stop();
     DeviceAlarmQueue() = nullptr;
@@ -170,6 +178,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     dialog.Hooks().startAlarmProcessor = nullptr;
     dialog.Hooks().stopAlarmProcessor = nullptr;
     alarmConfig.Stop();
+    tvWall.Stop();
     emap.Stop();
     monitor.Stop();
     serial.Stop();

@@ -275,6 +275,22 @@ TEST_F(ConfigHandlerTest, UploadsSendTheirDocumentByKeyAndReportFailuresByKind)
     EXPECT_EQ(std::count(info_.lines.begin(), info_.lines.end(), "Upload failed!"), 2);
 }
 
+TEST_F(ConfigHandlerTest, ARefusedTvWallUploadIsReportedInTheInformationLine)
+{
+    ScriptedBoxes boxes;
+    AnswerWith([](LOGIC_COMMAND& answer, const LOGIC_COMMAND&) { answer.result = LR_HTTP_STATUS; });
+    for (int kind : {UF_TvWallScheme, UF_TvWallAlarmLink}) {
+        info_.lines.clear();
+        EXPECT_EQ(handler_->UploadUserFile(kind, nullptr, 0), 0);
+        EXPECT_EQ(info_.lines, std::vector<std::string>{"Upload failed!"}) << kind;
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+    AnswerWith([](LOGIC_COMMAND& answer, const LOGIC_COMMAND&) { answer.result = 0; });
+    info_.lines.clear();
+    EXPECT_EQ(handler_->UploadUserFile(UF_TvWallScheme, nullptr, 0), 1);
+    EXPECT_TRUE(info_.lines.empty());
+}
+
 TEST_F(ConfigHandlerTest, AnUploadThatTimesOutAsksWhetherToWaitOn)
 {
     ScriptedBoxes boxes;

@@ -55,6 +55,7 @@ enum DeviceTreeCommand : UINT {
     ID_TREE_PROJECT_FIRST = 34000,
     ID_TREE_TASK_FIRST = 34200,
     ID_TREE_TVWALL_FIRST = 34900,
+    ID_TREE_MATRIX_STATUS = 35000,
 };
 
 // Tab ids.
@@ -117,6 +118,20 @@ public:
         // The client's TV walls (id, name) in list order, and the TV-wall task editor on one.
         std::function<std::vector<std::pair<int, std::string>>()> tvWalls;
         std::function<void(int tvWallId)> openTvWallTask;
+        // Decoder outputs: the monitor scheme's project and task names for the matrix-output menu,
+        // a monitor project or task put on decoder outputs (request 1615; mask bit n: output n),
+        // the cancel of decoder outputs (request 1617), a TV wall's screens that have a decoder
+        // (decoder id, 1-based output channel), the matrix control request (1616: decoder id,
+        // type, tvIndex, value) and a matrix's status panel.
+        std::function<std::pair<std::vector<std::string>, std::vector<std::string>>()> monitorSchemeNames;
+        std::function<void(const std::string& project, const std::string& decoderId, int32_t mask)>
+            outputMonitorProject;
+        std::function<void(const std::string& task, const std::string& decoderId, int32_t mask)> outputMonitorTask;
+        std::function<void(const std::string& id, int32_t mask)> cancelMatrixOutput;
+        std::function<std::vector<std::pair<std::string, int>>(int tvWallId)> tvWallScreens;
+        std::function<void(const std::string& decoderId, int32_t type, int32_t tvIndex, int32_t value)>
+            sendMatrixControl;
+        std::function<void(const std::string& matrixId)> openMatrixStatus;
         // Alarm-output control: 1 open, 2 close (device id, output number).
         std::function<void(int action, const std::string& deviceId, int number)> alarmOutControl;
         // The window of a render handle in the video grid (-1 none).
@@ -130,6 +145,8 @@ public:
 
     CDevicTreeDlg(CWnd* parent, Services services);
     ~CDevicTreeDlg() override;
+    // The services, for the program's wiring to fill hooks of later parts (UI thread).
+    Services& WiringServices() { return services_; }
 
     // The data store whose organisation the panel shows (the current logic module's unless set).
     void SetDataStore(CDataCenter* store) { snapshot_.SetStore(store); }
@@ -184,6 +201,14 @@ public:
     // Context menus: the items a right click on the item of a tree offers (empty: no menu).
     std::vector<TreeMenuItem> ContextMenuFor(HTREEITEM item, CMyTreeCtrl* tree);
     void OnCommand(UINT command);
+    // The decoder and output mask a decoder command works on for a node: a decoder gives all its
+    // outputs (bits 0 to count - 1 for "NVD" and "SNVD", every bit otherwise), an output of a
+    // decoder its own bit; any other node its own id and mask 0. False for no node.
+    bool DecoderTarget(IOrganizationView::Node node, std::string* id, int32_t* mask) const;
+    // A TV wall: its task editor (kind 2), and the clean of every screen with a decoder (1616 type
+    // 2 for all windows, then type 3 with split 1, on the screen's 0-based output).
+    void OpenTvWall(int tvWallId);
+    void CleanTvWall(int tvWallId);
 
     // CMyTreeCtrl::ISink
     int ItemImage(IOrganizationView::Node node, CMyTreeCtrl* tree, int extra) override;
@@ -236,6 +261,8 @@ private:
     void OnRightClick(CMyTreeCtrl& tree);
     void OnTalkCommand();
     std::vector<std::string> TvWallNames();
+    std::vector<TreeMenuItem> MatrixOutputMenu(bool build, bool singleOutput, bool enabled);
+    IOrganizationView::Node SelectedOrganizationNode();
     void Layout();
     std::vector<CMyTreeCtrl*> ItemTrees();
     void ApplyToItems(const std::string& id, bool device, const std::function<void(CMyTreeCtrl&, HTREEITEM)>& apply);
@@ -257,6 +284,8 @@ private:
     std::string tabOrder_;
     std::map<int, std::string> tabNames_;
     std::vector<std::string> tvWallIds_;
+    // The project and task names of the last matrix-output menu, by command offset.
+    std::vector<std::string> outputProjects_, outputTasks_;
     std::multimap<std::string, HTREEITEM> resultIds_;
     // Favourites found by the search: their result items carry no organisation node.
     struct FoundFavorite {

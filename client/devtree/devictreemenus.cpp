@@ -1,4 +1,5 @@
 // The device tree panel's context menus and their commands.
+#include <algorithm>
 #include <cstdlib>
 
 #include "client/devtree/devictreedlg.h"
@@ -36,8 +37,12 @@ std::vector<TreeMenuItem> CDevicTreeDlg::ContextMenuFor(HTREEITEM item, CMyTreeC
         return view_ == &snapshot_ && COrganizationSnapshot::N(device)->subStream == 1;
     };
     const int type = view_->Type(node);
+    if (type == IOrganizationView::kDecoder)
+        return MatrixOutputMenu(view_->IsOnline(node), false, view_->IsOnline(node));
     if (type == IOrganizationView::kChannel) {
         Node device = view_->DeviceOf(node);
+        if (device != nullptr && view_->Type(device) == IOrganizationView::kDecoder)
+            return MatrixOutputMenu(true, true, true);
         if (!IsDeviceOrMatrix(device))
             return menu;
         const bool right = view_->Grants(device, kRightLive, view_->ChannelNumber(node));
@@ -79,6 +84,8 @@ std::vector<TreeMenuItem> CDevicTreeDlg::ContextMenuFor(HTREEITEM item, CMyTreeC
     if (type == IOrganizationView::kMatrix) {
         if (!tvWalls.empty())
             menu.push_back(tvWallMenu(view_->IsOnline(node)));
+        if (services_.openMatrixStatus)
+            menu.push_back({ID_TREE_MATRIX_STATUS, Tr("MatrixDevStatus"), true, false, {}});
         return menu;
     }
     if (type == IOrganizationView::kAlarmOut && tree == &resultTree_ && currentTab_ == kTabAlarmOut) {
@@ -86,6 +93,76 @@ std::vector<TreeMenuItem> CDevicTreeDlg::ContextMenuFor(HTREEITEM item, CMyTreeC
         menu.push_back({2, Tr("Close"), true, false, {}});
     }
     return menu;
+}
+
+// The "VMS" menu of a decoder or one of its outputs: "MatrixOutput" with the monitor scheme's
+// projects (from 34000) and tasks (from 34200), built or left empty, and the cancel of the output.
+std::vector<TreeMenuItem> CDevicTreeDlg::MatrixOutputMenu(bool build, bool singleOutput, bool enabled)
+{
+    outputProjects_.clear();
+    outputTasks_.clear();
+    TreeMenuItem output{ID_TREE_MATRIX_OUTPUT, Tr("MatrixOutput"), true, true, {}};
+    if (build && services_.monitorSchemeNames) {
+        auto [projects, tasks] = services_.monitorSchemeNames();
+        for (size_t i = 0; i < projects.size() && i <= 100; ++i) {
+            output.children.push_back({static_cast<UINT>(ID_TREE_PROJECT_FIRST + i), projects[i], true, false, {}});
+            outputProjects_.push_back(projects[i]);
+        }
+        for (size_t i = 0; i < tasks.size() && i <= 100; ++i) {
+            output.children.push_back({static_cast<UINT>(ID_TREE_TASK_FIRST + i), tasks[i], true, false, {}});
+            outputTasks_.push_back(tasks[i]);
+        }
+    }
+    return {
+        output,
+        {ID_TREE_CANCEL_OUTPUT, Tr(singleOutput ? "CancelSingleScreen" : "CancelMatrixOutput"), enabled, false, {}}};
+}
+
+IOrganizationView::Node CDevicTreeDlg::SelectedOrganizationNode()
+{
+    return NodeOf(organizationTree_, organizationTree_.GetSelectedItem());
+}
+
+bool CDevicTreeDlg::DecoderTarget(Node node, std::string* id, int32_t* mask) const
+{
+    if (node == nullptr)
+        return false;
+    const int type = view_->Type(node);
+    Node decoder = type == IOrganizationView::kChannel ? view_->DeviceOf(node) : nullptr;
+    if (type == IOrganizationView::kDecoder) {
+        *id = view_->Id(node);
+        const std::string kind = view_->TypeText(node);
+        const int count = view_->DecoderChannelCount(node);
+        if (kind == "NVD" || kind == "SNVD")
+            *mask = count >= 32 ? -1 : static_cast<int32_t>((1u << std::max(count, 0)) - 1u);
+        else
+            *mask = -1;
+    } else if (decoder != nullptr && view_->Type(decoder) == IOrganizationView::kDecoder) {
+        *id = view_->Id(decoder);
+        *mask = static_cast<int32_t>(1u << (static_cast<uint32_t>(view_->ChannelNumber(node)) & 31u));
+    } else {
+        *id = view_->Id(node);
+        *mask = 0;
+    }
+    return true;
+}
+
+void CDevicTreeDlg::OpenTvWall(int tvWallId)
+{
+    if (services_.openTvWallTask)
+        services_.openTvWallTask(tvWallId);
+}
+
+void CDevicTreeDlg::CleanTvWall(int tvWallId)
+{
+    if (!services_.tvWallScreens || !services_.sendMatrixControl)
+        return;
+    for (const auto& [decoder, channel] : services_.tvWallScreens(tvWallId)) {
+        if (decoder.empty())
+            continue;
+        services_.sendMatrixControl(decoder, 2, channel - 1, -1);
+        services_.sendMatrixControl(decoder, 3, channel - 1, 1);
+    }
 }
 
 std::vector<std::string> CDevicTreeDlg::TvWallNames()
@@ -164,6 +241,33 @@ void CDevicTreeDlg::OnCommand(UINT command)
             return;
         default:
             break;
+    }
+    if (command == ID_TREE_CANCEL_OUTPUT ||
+        (command >= ID_TREE_PROJECT_FIRST && command <= ID_TREE_PROJECT_FIRST + 100) ||
+        (command >= ID_TREE_TASK_FIRST && command <= ID_TREE_TASK_FIRST + 100)) {
+        std::string id;
+        int32_t mask = 0;
+        if (!DecoderTarget(SelectedOrganizationNode(), &id, &mask))
+            return;
+        if (command == ID_TREE_CANCEL_OUTPUT) {
+            if (services_.cancelMatrixOutput)
+                services_.cancelMatrixOutput(id, mask);
+        } else if (command <= ID_TREE_PROJECT_FIRST + 100) {
+            const size_t index = command - ID_TREE_PROJECT_FIRST;
+            if (index < outputProjects_.size() && services_.outputMonitorProject)
+                services_.outputMonitorProject(outputProjects_[index], id, mask);
+        } else {
+            const size_t index = command - ID_TREE_TASK_FIRST;
+            if (index < outputTasks_.size() && services_.outputMonitorTask)
+                services_.outputMonitorTask(outputTasks_[index], id, mask);
+        }
+        return;
+    }
+    if (command == ID_TREE_MATRIX_STATUS) {
+        Node node = SelectedOrganizationNode();
+        if (node != nullptr && view_->Type(node) == IOrganizationView::kMatrix && services_.openMatrixStatus)
+            services_.openMatrixStatus(view_->Id(node));
+        return;
     }
     if (command >= ID_TREE_TVWALL_FIRST && command < ID_TREE_TVWALL_FIRST + 100) {
         const size_t index = command - ID_TREE_TVWALL_FIRST;

@@ -115,6 +115,13 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
             }
             xml += "    </Decoders>\n";
         }
+        for (size_t n = 0; d == 0 && groupId == 1 && n < shape.screenControllerPorts.size(); ++n) {
+            std::snprintf(line, sizeof(line),
+                          "    <Device id=\"%zu\" type=\"7\" ip=\"127.0.0.1:%d\" title=\"Screen controller %zu\" "
+                          "desc=\"simulated\" rights=\"9023:1\" model=\"SIM\" manufacturer=\"sim\" channel=\"0\"/>\n",
+                          9101 + n, shape.screenControllerPorts[n], n + 1);
+            xml += line;
+        }
         xml += "  </Department>\n";
     }
     xml += "</Organization>\n";

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct OrgShape {
     int32_t departments = 2;
@@ -27,6 +28,9 @@ struct OrgShape {
     // Decoders of each group ("dec<group>_<n>", in the first department), each with four outputs
     // ("maxsplitscreen" 16, 9, 36 and 4) and the right 9008 on them; the first has "decodermode" 1.
     int32_t decoders = 0;
+    // Video-wall screen controllers of group 1 (devices of type "7", ids "9101", "9102", ... in the
+    // first department), one per port: their "ip" is "127.0.0.1:PORT".
+    std::vector<int32_t> screenControllerPorts;
     // The devices' login, handed to the client with the organisation (empty: not written).
     std::string deviceUser;
     std::string devicePassword;

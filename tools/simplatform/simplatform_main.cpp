@@ -25,6 +25,7 @@
 #include "tools/simplatform/simplayback.h"
 #include "tools/simplatform/simproxy.h"
 #include "tools/simplatform/simptzstore.h"
+#include "tools/simplatform/simscreencontroller.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void Usage()
                  "                       [--devices N] [--channels N] [--ptz-domes N] [--org-file FILE]\n"
                  "                       [--docs-dir DIR] [--numeric-ids 0|1]\n"
                  "                       [--alarm-inputs N] [--alarm-outputs N] [--ipc-devices N] [--decoders N]\n"
-                 "                       [--fault LINE]... [--control]\n"
+                 "                       [--fault LINE]... [--control] [--screen-controllers N]\n"
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
                  "                       [--fps 1-25] [--picture-dir DIR] [--emap-dir DIR]\n"
                  "                       [--record-hours N] [--record-seconds N] [--record-dir DIR]\n"
@@ -211,6 +212,7 @@ int main(int argc, char** argv)
     std::vector<std::string> faults;
     bool control = false;
     int32_t dmsCount = 1;
+    int32_t screenControllerCount = 0;
     SimPicturesConfig pictureConfig;
     if (const char* env = std::getenv("QEL_SIM_PASSWORD")) {
         config.password = env;
@@ -250,6 +252,8 @@ int main(int argc, char** argv)
             config.emapDir = argv[++i];
         } else if (arg == "--fault") {
             faults.push_back(argv[++i]);
+        } else if (arg == "--screen-controllers" && hasValue) {
+            screenControllerCount = Number(argv[++i]);
         } else if (ApplyDeviceOption(deviceConfig, config.shape.devicePortBase, arg, argv[i + 1])) {
             ++i;
         } else if (arg.rfind("--", 0) == 0 && ApplySetting(config, arg.substr(2), argv[i + 1])) {
@@ -279,6 +283,20 @@ int main(int argc, char** argv)
         }
         config.dmsLists.push_back(config.address + ":" + std::to_string(dms->Port()));
         dmss.push_back(std::move(dms));
+    }
+    // The video-wall screen controllers, whose ports the generated organisation names.
+    std::vector<std::unique_ptr<CSimScreenController>> screenControllers;
+    for (int32_t n = 1; n <= screenControllerCount && n <= 16; ++n) {
+        auto controller = std::make_unique<CSimScreenController>("screen" + std::to_string(n), config.address);
+        std::string error;
+        if (controller->Start(&error) != 0) {
+            std::fprintf(stderr, "qel-simplatform: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("qel-simplatform: screen controller %s on %s:%d\n", controller->Name().c_str(),
+                    config.address.c_str(), controller->Port());
+        config.shape.screenControllerPorts.push_back(controller->Port());
+        screenControllers.push_back(std::move(controller));
     }
     CSimCms cms(config);
     cms.SetPtzStore(ptzStore);
@@ -361,6 +379,13 @@ int main(int argc, char** argv)
                     pictures.Port());
     }
     auto controlLine = [&](const std::string& line) {
+        for (const auto& controller : screenControllers) {
+            if (controller->Control(line)) {
+                std::printf("qel-simplatform: screen fault set: %s\n", line.c_str());
+                std::fflush(stdout);
+                return true;
+            }
+        }
         if (pictures.Control(line)) {
             std::printf("qel-simplatform: picture fault set: %s\n", line.c_str());
             std::fflush(stdout);

@@ -18,6 +18,7 @@ struct FixtureNode {
     bool online = true;
     const FixtureNode* device = nullptr;
     std::vector<const FixtureNode*> departments, devices, matrices, channels, alarmIns, alarmOuts;
+    std::vector<const FixtureNode*> decoders;  // a department's decoders (their outputs are channels)
     std::set<std::pair<int, int>> rights;
 };
 
@@ -61,6 +62,7 @@ public:
     int CameraKind(Node n) const override { return N(n)->kind; }
     Node DeviceOf(Node n) const override { return N(n)->device; }
     std::vector<Node> ChildMatrices(Node n) const override { return {N(n)->matrices.begin(), N(n)->matrices.end()}; }
+    std::vector<Node> ChildDecoders(Node n) const override { return {N(n)->decoders.begin(), N(n)->decoders.end()}; }
     int DecoderChannelCount(Node n) const override { return static_cast<int>(N(n)->channels.size()); }
     Node DecoderChannel(Node n, int i) const override { return N(n)->channels[i]; }
     std::string Manufacturer(Node n) const override { return N(n)->manufacturer; }

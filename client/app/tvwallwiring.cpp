@@ -1,0 +1,247 @@
+#include "client/app/tvwallwiring.h"
+
+#include <utility>
+#include <vector>
+
+#include "base/log/clogger.h"
+#include "client/app/livewiring.h"
+#include "client/bars/bottomtoolbar.h"
+#include "client/bars/righttoolbar.h"
+#include "client/config/confighandler.h"
+#include "client/devtree/devictreedlg.h"
+#include "client/mainwnd/mainwndbars.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/shell/clientconfig.h"
+#include "client/tvwall/matrixhandler.h"
+#include "client/tvwall/sarnithcontroldlg.h"
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
+#include "model/documents/monitorproject.h"
+#include "model/documents/monitortask.h"
+#include "model/documents/xmlmonitorschemeparser.h"
+#include "model/organization/tvwallorganization.h"
+
+namespace {
+
+constexpr UINT kStandInPageTemplate = 0x7E40;
+
+CDataCenter* Store()
+{
+    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    return logic != nullptr ? logic->GetDataCenter() : nullptr;
+}
+
+// The screens with a decoder of the TV wall with that id (first found), big screens' parts too.
+std::vector<std::pair<std::string, int>> ScreensOf(int tvWallId)
+{
+    std::vector<std::pair<std::string, int>> screens;
+    bool found = false;
+    std::function<void(TVWallDepartment&)> walk = [&](TVWallDepartment& department) {
+        for (TVWall* wall = department.tvWalls.First(); wall != nullptr && !found; wall = department.tvWalls.Next()) {
+            if (static_cast<int>(wall->id) != tvWallId)
+                continue;
+            found = true;
+            for (TVWallScreen* s = wall->screens.First(); s != nullptr; s = wall->screens.Next())
+                screens.emplace_back(s->decoder, s->channelnum);
+            for (TVWallBigScreen* b = wall->bigScreens.First(); b != nullptr; b = wall->bigScreens.Next())
+                for (TVWallScreen* s = b->screens.First(); s != nullptr; s = b->screens.Next())
+                    screens.emplace_back(s->decoder, s->channelnum);
+        }
+        for (TVWallDepartment* child = department.departments.First(); child != nullptr && !found;
+             child = department.departments.Next())
+            walk(*child);
+    };
+    CClientConfig::GetInstance()->WithTvWalls([&](const TVWallOrganization& merged) {
+        auto& organization = const_cast<TVWallOrganization&>(merged);
+        for (TVWallDepartment* d = organization.departments.First(); d != nullptr && !found;
+             d = organization.departments.Next())
+            walk(*d);
+    });
+    return screens;
+}
+
+}  // namespace
+
+CTvWallWiring::CTvWallWiring(CQelClientDlg& main, CLiveWiring* live) : main_(main), live_(live)
+{
+    pages_.tasks = StandInPage("MatrixTask");
+    pages_.alarmLinks = StandInPage("VideoLink");
+}
+
+CTvWallWiring::~CTvWallWiring()
+{
+    Stop();
+}
+
+TvWallSheetPage CTvWallWiring::StandInPage(const std::string& text)
+{
+    const UINT id = kStandInPageTemplate + (text == "VideoLink" ? 1 : 0);
+    if (FindDialogTemplate(id) == nullptr) {
+        DialogTemplate t;
+        t.id = id;
+        t.cx = 420;
+        t.cy = 250;
+        t.style = WS_CHILD | DS_SETFONT;
+        t.items = {{"Static", text.c_str(), 0xFFFF, 12, 12, 200, 10, WS_CHILD | WS_VISIBLE}};
+        RegisterDialogTemplate(t);
+    }
+    TvWallSheetPage page;
+    page.dialogId = id;
+    page.make = [id] { return std::make_unique<CDialog>(id, nullptr); };
+    return page;
+}
+
+void CTvWallWiring::SetMatrixStatusOpener(std::function<void(const std::string& matrixId)> open)
+{
+    openMatrixStatus_ = std::move(open);
+    if (started_)
+        FillDeviceTreeHooks();
+}
+
+void CTvWallWiring::Start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    RegisterFeatureWindow(IDC_RIGHT_MATRIXPROJ, [this] { OpenSheet(); });
+    RegisterFeatureWindow(ID_FURTHER_SARNITH, [this] { OpenScreenControllers(); });
+    CConfigHandler::UiHooks& ui = CConfigHandler::GetInstance()->Ui();
+    reloadTvWallEditors_ = ui.reloadTvWallEditors;
+    ui.reloadTvWallEditors = [this] {
+        if (reloadTvWallEditors_)
+            reloadTvWallEditors_();
+        if (sheet_ && sheet_->IsWindowVisible())
+            sheet_->ReloadPages();
+    };
+    reloadDeviceTrees_ = ui.reloadDeviceTrees;
+    ui.reloadDeviceTrees = [this](int flag) {
+        if (controllers_)
+            controllers_->ClearTree();
+        if (reloadDeviceTrees_)
+            reloadDeviceTrees_(flag);
+        if (controllers_) {
+            controllers_->LoadControllerTree();
+            controllers_->ShowBlankPage();
+        }
+    };
+    FillDeviceTreeHooks();
+}
+
+void CTvWallWiring::Stop()
+{
+    if (!started_)
+        return;
+    started_ = false;
+    RegisterFeatureWindow(IDC_RIGHT_MATRIXPROJ, nullptr);
+    RegisterFeatureWindow(ID_FURTHER_SARNITH, nullptr);
+    CConfigHandler::UiHooks& ui = CConfigHandler::GetInstance()->Ui();
+    ui.reloadTvWallEditors = std::move(reloadTvWallEditors_);
+    ui.reloadDeviceTrees = std::move(reloadDeviceTrees_);
+    reloadTvWallEditors_ = nullptr;
+    reloadDeviceTrees_ = nullptr;
+    main_.SetReceiver(EventReceiver::TvWallProject, nullptr);
+    sheet_.reset();
+    controllers_.reset();
+}
+
+void CTvWallWiring::FillDeviceTreeHooks()
+{
+    CDevicTreeDlg* tree = live_ != nullptr ? live_->Tree() : nullptr;
+    if (tree == nullptr)
+        return;
+    CDevicTreeDlg::Services& s = tree->WiringServices();
+    s.switchToOutput = [](const std::string& camera, const std::string& decoder, int channel) {
+        if (CMatrixHandler::GetInstance()->SendToDecoder(camera, decoder, channel) != 0)
+            QEL_LOG(LOG_WARNING, "matrix output: camera %s or decoder %s is unknown", camera.c_str(), decoder.c_str());
+    };
+    s.monitorSchemeNames = [] {
+        std::pair<std::vector<std::string>, std::vector<std::string>> names;
+        if (CDataCenter* store = Store())
+            store->WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) {
+                for (MonitorProject* p = scheme.GetFirstProject(); p != nullptr; p = scheme.GetNextProject())
+                    names.first.emplace_back(p->name);
+                for (MonitorTask* t = scheme.GetFirstTask(); t != nullptr; t = scheme.GetNextTask())
+                    names.second.emplace_back(t->name);
+            });
+        return names;
+    };
+    s.cancelMatrixOutput = [](const std::string& id, int32_t mask) {
+        CConfigHandler::GetInstance()->SendMatrixClose(id, mask);
+    };
+    s.outputMonitorProject = [](const std::string& name, const std::string& decoder, int32_t mask) {
+        CDataCenter* store = Store();
+        if (store == nullptr)
+            return;
+        std::unique_ptr<MonitorProject> project;
+        store->WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) {
+            if (MonitorProject* found = scheme.FindProject(name.c_str()))
+                project = found->Clone();
+        });
+        if (project == nullptr)
+            return;
+        std::string copy;
+        CConfigHandler::GetInstance()->CopyToTvWallScheme(*project, &copy);
+        CConfigHandler::GetInstance()->SendMatrixOutput(decoder, mask, 0, copy);
+    };
+    s.outputMonitorTask = [](const std::string& name, const std::string& decoder, int32_t mask) {
+        CDataCenter* store = Store();
+        if (store == nullptr)
+            return;
+        std::unique_ptr<MonitorTask> task;
+        store->WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) {
+            if (MonitorTask* found = scheme.FindTask(name.c_str()))
+                task = found->Clone();
+        });
+        if (task == nullptr)
+            return;
+        CConfigHandler::GetInstance()->FillTaskDeviceInfo(*task);
+        int32_t id = -1;
+        store->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& pending) {
+            MonitorTask* added = task.get();
+            if (pending.AppendTask(std::move(task)) == 0)
+                id = added->id;
+        });
+        if (id >= 0)
+            CConfigHandler::GetInstance()->SendMatrixOutput(decoder, mask, id);
+    };
+    s.tvWallScreens = [](int tvWallId) { return ScreensOf(tvWallId); };
+    s.sendMatrixControl = [](const std::string& decoder, int32_t type, int32_t tvIndex, int32_t value) {
+        CConfigHandler::GetInstance()->SendMatrixTask(decoder, type, nullptr, 0, tvIndex, value);
+    };
+    s.openMatrixStatus = openMatrixStatus_;
+}
+
+void CTvWallWiring::OpenSheet()
+{
+    if (!sheet_) {
+        CWnd* parent = main_.BottomTool() != nullptr ? static_cast<CWnd*>(main_.BottomTool()) : &main_;
+        auto sheet = std::make_unique<CMatrixProjSetDlg>(parent, pages_);
+        if (!sheet->Create(IDD_MATRIX_PROJ_SET, parent)) {
+            QEL_LOG(LOG_SEVERE, "TV wall: the configuration sheet could not be made");
+            return;
+        }
+        sheet->CenterWindow();
+        sheet_ = std::move(sheet);
+        main_.SetReceiver(EventReceiver::TvWallProject, sheet_.get());
+    }
+    if (!sheet_->IsWindowVisible()) {
+        sheet_->ShowWindow(SW_SHOW);
+        sheet_->ReloadPages();
+    }
+    sheet_->SetFocus();
+}
+
+void CTvWallWiring::OpenScreenControllers()
+{
+    if (!controllers_) {
+        CWnd* parent = main_.BottomTool() != nullptr ? static_cast<CWnd*>(main_.BottomTool()) : &main_;
+        auto window = std::make_unique<CSarnithControlDlg>(parent, CSarnithControlDlg::Services{});
+        if (!window->Create(IDD_SARNITH_CONTROL, parent)) {
+            QEL_LOG(LOG_SEVERE, "TV wall: the screen controllers' window could not be made");
+            return;
+        }
+        controllers_ = std::move(window);
+    }
+    controllers_->ShowWindow(SW_SHOW);
+    controllers_->SetForegroundWindow();
+}

@@ -1,0 +1,57 @@
+// Puts the TV wall into the main window's reach: the right tool bar's command 10027 opens the
+// TV-wall configuration sheet (made on first use with the bottom tool bar as parent, centred;
+// shown and reloaded when hidden), the bottom tool bar's "Sarnith Controller" the screen
+// controllers' window; the sheet takes the main window's TV-wall project events and is reloaded
+// when the configuration handler reloads the TV-wall editors; the controllers' tree follows the
+// organisation. The device tree's decoder commands reach the configuration handler, and a camera
+// opened onto a chosen decoder output goes there through CMatrixHandler. The sheet's task and
+// alarm-link pages are handed in (stand-in pages until those parts join). Undone before the main
+// window goes. UI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "client/tvwall/matrixprojsetdlg.h"
+
+class CQelClientDlg;
+class CLiveWiring;
+class CSarnithControlDlg;
+
+class CTvWallWiring {
+public:
+    CTvWallWiring(CQelClientDlg& main, CLiveWiring* live);
+    ~CTvWallWiring();
+    CTvWallWiring(const CTvWallWiring&) = delete;
+    CTvWallWiring& operator=(const CTvWallWiring&) = delete;
+
+    void Start();
+    void Stop();
+
+    // The pages of the sheet's task and alarm-link tabs; before the sheet is first made.
+    void SetSheetPages(TvWallSheetPages pages) { pages_ = std::move(pages); }
+    // The matrix status panel on a matrix id (none: the device tree offers no status command).
+    void SetMatrixStatusOpener(std::function<void(const std::string& matrixId)> open);
+
+    void OpenSheet();
+    void OpenScreenControllers();
+    CMatrixProjSetDlg* Sheet() const { return sheet_.get(); }
+    CSarnithControlDlg* ScreenControllers() const { return controllers_.get(); }
+
+    // A page that only names its tab, for the tabs whose pages have not joined.
+    static TvWallSheetPage StandInPage(const std::string& text);
+
+private:
+    void FillDeviceTreeHooks();
+
+    CQelClientDlg& main_;
+    CLiveWiring* live_;
+    bool started_ = false;
+    TvWallSheetPages pages_;
+    std::function<void(const std::string&)> openMatrixStatus_;
+    std::function<void()> reloadTvWallEditors_;
+    std::function<void(int)> reloadDeviceTrees_;
+    std::unique_ptr<CMatrixProjSetDlg> sheet_;
+    std::unique_ptr<CSarnithControlDlg> controllers_;
+};

@@ -1,0 +1,182 @@
+#include "client/tvwall/matrixhandler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/config/confighandler.h"
+#include "client/shell/clientconfig.h"
+#include "logic/core/logiccodes.h"
+#include "model/datastore/datacenter.h"
+#include "model/documents/monitortask.h"
+#include "model/documents/xmlmonitorschemeparser.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/rudorganization.h"
+#include "model/organization/rudserver.h"
+
+namespace {
+
+RUDDevice* NewDevice(const char* id, int32_t channels)
+{
+    auto* device = new RUDDevice(nullptr);
+    device->id.Set(id);
+    device->type.Set("IPC");
+    device->manufacturer.Set("hik");
+    device->ip.Set("10.1.2.3");
+    device->port = 8000;
+    device->channel = channels;
+    for (int32_t n = 0; n < channels; ++n) {
+        auto* channel = new RUDChannel(nullptr);
+        channel->number = n;
+        channel->id.Set((std::string(id) + "$" + std::to_string(n)).c_str());
+        channel->camera.Set("2");
+        device->AddChannel(n, channel);
+    }
+    return device;
+}
+
+RUDServer* NewDecoder(const char* id, int32_t channels)
+{
+    auto* decoder = new RUDServer(nullptr);
+    decoder->id.Set(id);
+    decoder->channel = channels;
+    return decoder;
+}
+
+class MatrixHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* org = new RUDOrganization();
+        RUDDevice* camera = NewDevice("cam", 2);
+        org->AddDevice(camera->id.c_str(), camera);
+        org->AddDecoder("decA", NewDecoder("decA", 4));
+        org->AddDecoder("decB", NewDecoder("decB", 2));
+        store_.SetOrganization(1, org);
+        ASSERT_EQ(store_.RebuildOrganizationIndex(), 0);
+        handler_ = CMatrixHandler::GetInstance();
+        handler_->SetDataStore(&store_);
+        CConfigHandler::GetInstance()->SetDataStore(&store_);
+        CConfigHandler::GetInstance()->SetCommandSender([this](LOGIC_COMMAND& command) {
+            sent_.push_back(command);
+            return 0;
+        });
+        CClientConfig::GetInstance()->m_nUseProxy = 0;
+    }
+    void TearDown() override
+    {
+        CConfigHandler::GetInstance()->SetCommandSender(nullptr);
+        CConfigHandler::GetInstance()->SetDataStore(nullptr);
+        handler_->SetDataStore(nullptr);
+        CClientConfig::GetInstance()->m_nUseProxy = 0;
+    }
+    // The pending task of the id, copied.
+    MonitorTaskItem PendingItem(int32_t taskId)
+    {
+        MonitorTaskItem copy{};
+        store_.WithPendingDecoderTasks([&](XMLMonitorSchemeParser& scheme) {
+            MonitorTask* task = scheme.FindTaskById(taskId);
+            ASSERT_NE(task, nullptr);
+            EXPECT_STREQ(task->name, "");
+            ASSERT_NE(task->GetWindow(0), nullptr);
+            MonitorTaskItem* item = task->GetWindow(0)->GetFirstItem();
+            ASSERT_NE(item, nullptr);
+            copy = *item;
+            EXPECT_EQ(task->GetWindow(0)->GetNextItem(), nullptr);
+        });
+        return copy;
+    }
+
+    CDataCenter store_;
+    CMatrixHandler* handler_ = nullptr;
+    std::vector<LOGIC_COMMAND> sent_;
+};
+
+TEST_F(MatrixHandlerTest, ACameraOnADecoderChannelBecomesAOneItemTaskAndAMatrixOutput)
+{
+    DEVICE_INFO device{};
+    ASSERT_EQ(store_.GetDeviceInfo("cam", &device), 0);
+    struct Case {
+        const char* id;
+        const char* decoder;
+        int channel;
+        int result;
+        int32_t bit;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {"cam$1", "decA", 2, 0, 4, 1},   // a channel: its number
+        {"cam", "decB", 0, 0, 1, 0},     // a device: number 0
+        {"cam$0", "decA", 33, 0, 2, 0},  // the channel counts modulo 32
+        {"nope", "decA", 0, -1, 0, 0},   // unknown camera
+        {"cam$0", "decX", 0, -1, 0, 0},  // unknown decoder
+    };
+    for (const Case& c : cases) {
+        sent_.clear();
+        ASSERT_EQ(handler_->SendToDecoder(c.id, c.decoder, c.channel), c.result) << c.id;
+        if (c.result != 0) {
+            EXPECT_TRUE(sent_.empty()) << c.id;
+            continue;
+        }
+        ASSERT_EQ(sent_.size(), 1u) << c.id;
+        const LOGIC_COMMAND& command = sent_[0];
+        EXPECT_EQ(command.id, LOT_Cms_StartMatrix);
+        EXPECT_EQ(command.param[0], c.bit) << c.id;
+        EXPECT_STREQ(command.text1, c.decoder);
+        EXPECT_STREQ(command.text2, "");
+        const MonitorTaskItem item = PendingItem(command.param[1]);
+        EXPECT_STREQ(item.channelId, c.id);
+        EXPECT_EQ(item.streamType, 1);
+        EXPECT_EQ(item.stayTime, 10);
+        EXPECT_EQ(item.preset, -1);
+        EXPECT_STREQ(item.deviceId, "cam");
+        EXPECT_EQ(item.number, c.number);
+        EXPECT_EQ(item.deviceType, device.manufacturer);
+        EXPECT_STREQ(item.text, "");  // no proxy
+        EXPECT_EQ(store_.GetStatusBits(c.decoder) & c.bit, c.bit);
+    }
+}
+
+TEST_F(MatrixHandlerTest, TheProxySettingPutsTheDeviceAddressInTheItem)
+{
+    CClientConfig::GetInstance()->m_nUseProxy = 1;
+    ASSERT_EQ(handler_->SendToDecoder("cam$0", "decA", 0), 0);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_STREQ(PendingItem(sent_[0].param[1]).text, "10.1.2.3:8000");
+}
+
+TEST_F(MatrixHandlerTest, TwoCallsGiveConsecutiveTaskIds)
+{
+    ASSERT_EQ(handler_->SendToDecoder("cam$0", "decA", 0), 0);
+    ASSERT_EQ(handler_->SendToDecoder("cam$1", "decA", 1), 0);
+    ASSERT_EQ(sent_.size(), 2u);
+    EXPECT_EQ(sent_[1].param[1], sent_[0].param[1] + 1);
+}
+
+TEST_F(MatrixHandlerTest, OutputsAreCountedOverAllDecoders)
+{
+    struct Case {
+        int output;
+        int result;
+        const char* decoder;
+        int32_t bit;
+    };
+    const Case cases[] = {{1, 0, "decA", 1}, {4, 0, "decA", 8}, {5, 0, "decB", 1}, {6, 0, "decB", 2},
+                          {7, -1, "", 0},    {0, -1, "", 0},    {-3, -1, "", 0}};
+    for (const Case& c : cases) {
+        sent_.clear();
+        ASSERT_EQ(handler_->SendToOutput(c.output, "cam$0"), c.result) << c.output;
+        if (c.result != 0) {
+            EXPECT_TRUE(sent_.empty());
+            continue;
+        }
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_STREQ(sent_[0].text1, c.decoder);
+        EXPECT_EQ(sent_[0].param[0], c.bit);
+    }
+    EXPECT_EQ(handler_->SendToOutput(1, "unknown"), -1);
+}
+
+}  // namespace

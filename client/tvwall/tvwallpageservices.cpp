@@ -1,0 +1,47 @@
+#include "client/tvwall/tvwallpageservices.h"
+
+#include <cstdlib>
+
+#include "client/config/confighandler.h"
+#include "client/config/userdocuments.h"
+#include "client/monitor/monitorpageservices.h"
+#include "client/shell/clientconfig.h"
+
+TvWallPageServices TvWallPageServices::Defaults()
+{
+    TvWallPageServices services;
+    services.scheme = [] { return &CClientConfig::GetInstance()->GetTvWallScheme(); };
+    services.alarmLinks = [] { return &CClientConfig::GetInstance()->GetTvWallAlarmLinks(); };
+    services.uploadScheme = [] { CConfigHandler::GetInstance()->UploadUserFile(UF_TvWallScheme, nullptr, 0); };
+    services.sendMatrixTask = [](const std::string& decoderId, int32_t type, const char* text, int32_t length,
+                                 int32_t tvIndex, int32_t value) {
+        CConfigHandler::GetInstance()->SendMatrixTask(decoderId, type, text, length, tvIndex, value);
+    };
+    services.monitorProjectRunning = [](const std::string& name) {
+        return CClientConfig::GetInstance()->IsProjectRunning(name);
+    };
+    return services;
+}
+
+namespace tvwallpages {
+
+int Minutes(const std::string& text)
+{
+    if (text.size() < 2)
+        return 0;
+    const int hours = std::atoi(text.substr(0, 2).c_str());
+    const int minutes = std::atoi(text.substr(text.size() - 2).c_str());
+    return hours * 60 + minutes;
+}
+
+bool PeriodsOverlap(int start, int end, int rowStart, int rowEnd)
+{
+    return start <= rowEnd && rowStart <= end;
+}
+
+std::string TimeText(int32_t time)
+{
+    return monitorpages::StartText(time);
+}
+
+}  // namespace tvwallpages

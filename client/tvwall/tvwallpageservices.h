@@ -1,0 +1,41 @@
+// What the TV-wall sheet, its project page and the project editor use of the program: the two
+// TV-wall documents held by the client's configuration, the scheme's upload (user document of
+// kind 9), the matrix control request to a decoder (1616) and the running monitor project. Each is
+// a hook so that the pages run offscreen in tests; Defaults() reaches CClientConfig and the
+// configuration handler. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class XMLAlarmLinkTvWallParser;
+class XMLTVWallSchemeParser;
+
+struct TvWallPageServices {
+    std::function<XMLTVWallSchemeParser*()> scheme;
+    std::function<XMLAlarmLinkTvWallParser*()> alarmLinks;
+    // Sends the TV-wall scheme to the CMS ("MatrixMonitorScheme.xml"); the upload reports its failures.
+    std::function<void()> uploadScheme;
+    // Request 1616: decoder id, type, text (may be none) and its length, tvIndex, value.
+    std::function<void(const std::string& decoderId, int32_t type, const char* text, int32_t length, int32_t tvIndex,
+                       int32_t value)>
+        sendMatrixTask;
+    // Whether a monitor project of that name runs.
+    std::function<bool(const std::string& name)> monitorProjectRunning;
+
+    static TvWallPageServices Defaults();
+};
+
+namespace tvwallpages {
+
+// A text of the day "HH:mm" as minutes: the number in its first two characters times 60 plus the
+// number in its last two.
+int Minutes(const std::string& text);
+// Whether the period start-end shares a minute with the listed period rowStart-rowEnd (bounds
+// count, so a period enclosing another or beginning where it ends conflicts with it).
+bool PeriodsOverlap(int start, int end, int rowStart, int rowEnd);
+// A 32-bit time value as local "HH:MM"; empty when it cannot be converted.
+std::string TimeText(int32_t time);
+
+}  // namespace tvwallpages
