@@ -108,8 +108,12 @@ int CConfigHandler::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
         case LOT_Cms_AlarmUpdate:
             // Here, on the logic thread: a handling dialog holds the UI thread while it waits.
             if (hooks_.alarmUpdateArrived) {
+                // The answer keeps the request's alarm type where a talk's answer names its audio
+                // format: only the result and the server's error number make the text.
+                LOGIC_COMMAND refusal = answer;
+                refusal.param[1] = 0;
                 const std::string text =
-                    answer.result == LR_OK ? std::string() : FormatAnswerError(answer, [](const std::string& t) {
+                    answer.result == LR_OK ? std::string() : FormatAnswerError(refusal, [](const std::string& t) {
                         return CInitLanguage::GetInstance()->Translate(t);
                     });
                 hooks_.alarmUpdateArrived(answer.result, text);
