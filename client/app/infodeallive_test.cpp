@@ -3,13 +3,15 @@
 // wiring as the program makes them. A handling recorded in the dialog reaches the simulated CMS
 // with the device, state, channel and line, and the record is marked handled; a handling the CMS
 // refuses (`status cuAlarmUpdate 500`) leaves the record as it was and puts the answer's text in
-// the information line.
+// the information line. An analytics alarm with its picture, saved by the logic module, opens in
+// the IVS alarm picture window with its rule drawn over the picture.
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
 
 #include "client/app/infodealwiring.h"
 #include "client/config/confighandler.h"
+#include "client/infocentre/showivsalarmpicdlg.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/mainwndsinks.h"
@@ -184,6 +186,50 @@ TEST_F(InfoDealLiveTest, HandlingReachesTheCmsAndARefusalLeavesTheRecord)
               lines_.lines.end())
         << expected << " | " << (lines_.lines.empty() ? std::string() : lines_.lines.back());
     EXPECT_TRUE(PumpUntil([&] { return CountLines({"recv cuAlarmUpdate", "Suggestion:ignored"}) == 1; }));
+}
+
+TEST_F(InfoDealLiveTest, AnalyticsAlarmPictureOpensWithItsRule)
+{
+    StartAndLogIn();
+    ASSERT_NE(main_, nullptr);
+    CDataCenter* store = logic_->GetDataCenter();
+    store->RebuildOrganizationIndex();
+    store->SetCmsOnline(1);
+    LiveClient::OnlineAll(*store);
+    // The device's grant gives the logic module its DMS, which then pushes the device's alarms.
+    LOGIC_COMMAND grants{};
+    grants.id = LOT_Cms_StartGrants;
+    grants.kind = LK_NOTIFY;
+    main_->SendCommand(grants);
+    ASSERT_TRUE(PumpUntil([&] { return CountLines({"sim-dms dms1: recv cuConnectToDMS"}) > 0; }));
+    // The DMS prints the registration before it keeps it: an alarm pushed to nobody is sent again.
+    IVS_PICTURE_FILES files{};
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const std::string seq = std::to_string(40 + attempt);
+        ASSERT_TRUE(platform_.WriteLine("ivs-alarm dev1_1 2 0 " + seq));
+        ASSERT_TRUE(platform_.WriteLine("ivs-picture dev1_1 " + seq));
+        ASSERT_TRUE(platform_.WriteLine("echo pushed " + seq));
+        ASSERT_TRUE(PumpUntil([&] { return CountLines({"qel-simplatform: echo pushed " + seq}) == 1; }));
+        const int64_t until = NowMs() + 5000;
+        while (NowMs() < until && store->GetIvsPictureFiles(static_cast<uint32_t>(40 + attempt), &files) != 0)
+            qel::ui::ProcessPendingMessages(20);
+        if (files.picturePath[0] != '\0')
+            break;
+    }
+    ASSERT_NE(files.picturePath[0], '\0');
+    CShowIvsAlarmPicDlg window(IvsFenceLabels{UpstairLabel(), DownstairLabel()});
+    window.ShowAlarm(files.picturePath, files.ivsDataPath, "dev1_1 cross line", main_.get());
+    EXPECT_EQ(window.FileFlags(), 3);
+    EXPECT_TRUE(window.HasRecord());
+    window.GetDlgItem(IDC_IVS_ALARM_PICTURE)->GetWidget()->grab();
+    const QImage shown = window.PictureImage();
+    ASSERT_FALSE(shown.isNull());
+    int blue = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            blue += shown.pixel(x, y) == qRgb(0, 0, 255) ? 1 : 0;
+    EXPECT_GT(blue, shown.width() / 2);  // the rule's line across the picture, at least
+    window.DestroyWindow();
 }
 
 }  // namespace
