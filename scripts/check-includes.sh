@@ -65,11 +65,12 @@
 #                            fuzz/ and tools/ also client/serial/keyframe.h; fuzz/ also
 #                            client/alarm/alarmharness.h, the alarm processor with its stores, and
 #                            client/alarmcfg/alarmschemefiles.h, the reading of imported schemes,
-#                            and client/tvwall/snscreencontroller.h, a screen controller's address)
+#                            and client/tvwall/snscreencontroller.h, a screen controller's address,
+#                            and client/infocentre/showivsalarmpicoverlay.h, the IVS record overlay)
 # Every folder may include its own headers, and a test file (*_test.cpp) may also include the
 # test scaffolding of platform/testing/.
 # Qt headers: only platform/ui, platform/videownd, ui/, client/, mapctrl/ (and the programs of
-# tools/ and bench/, which may use anything below client/).
+# tools/ and bench/, which may use anything below client/; and fuzz/ivs_record_fuzz.cpp, which draws).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -151,7 +152,7 @@ folder_of() {
 
 qt_allowed() {
     case "$1" in
-    platform/ui/* | platform/videownd/* | ui/* | client/* | mapctrl/* | tools/* | bench/* | fuzz/tvwall_grid_fuzz.cpp) return 0 ;;
+    platform/ui/* | platform/videownd/* | ui/* | client/* | mapctrl/* | tools/* | bench/* | fuzz/tvwall_grid_fuzz.cpp | fuzz/ivs_record_fuzz.cpp) return 0 ;;
     *) return 1 ;;
     esac
 }
@@ -214,7 +215,8 @@ check_file() {
             [[ $header == client/alarm/alarmharness.h && $from == fuzz ]] ||
             [[ $header == client/alarmcfg/alarmschemefiles.h && $from == fuzz ]] ||
             [[ $header == client/tvwall/videowndmanagedlg.h && $from == fuzz ]] ||
-            [[ $header == client/tvwall/snscreencontroller.h && $from == fuzz ]]; then
+            [[ $header == client/tvwall/snscreencontroller.h && $from == fuzz ]] ||
+            [[ $header == client/infocentre/showivsalarmpicoverlay.h && $from == fuzz ]]; then
             continue
         fi
         ok=0

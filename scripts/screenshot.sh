@@ -60,6 +60,9 @@
 # slider's button), emap-device-tree-popup and emap-overview (the panel's buttons), emap-domain
 # (the domain link 7 loaded) and emap-placeholder (a map whose picture can't be fetched) log in to
 # qel-simplatform and save the e-map window.
+# info-deal-dialog and multi-confirm-dialog show the alarm handling dialogs for sample alarms;
+# ivs-picture-cross-line and ivs-picture-cross-fence the IVS alarm picture window with the rule of
+# a sample record drawn over a sample picture.
 #   scripts/screenshot.sh NAME        (no NAME: lists the names)
 # It builds only the program it needs, in the Release tree the demo and the benchmarks share
 # (build-release/, scripts/release-tree.sh); QEL_JOBS=N caps the parallel build jobs.
@@ -228,6 +231,9 @@ MAP
   serial-settings)  # the serial port settings, a kept choice preselected
     release_tree_build "$build" qel-serial-screenshot
     program="$build/client/serial/qel-serial-screenshot" ;;
+  info-deal-dialog | multi-confirm-dialog | ivs-picture-*)  # the handling dialogs, the IVS picture window
+    release_tree_build "$build" qel-infodeal-screenshot
+    program="$build/client/infocentre/qel-infodeal-screenshot" ;;
   client-*)  # the main window's bars and small windows, with the project's own sets
     release_tree_build "$build" qel-bars-screenshot
     program="$build/client/bars/qel-bars-screenshot" ;;

@@ -7,6 +7,7 @@
 #include "client/app/alarmcfgwiring.h"
 #include "client/app/alarmwndwiring.h"
 #include "client/app/emapwiring.h"
+#include "client/app/infodealwiring.h"
 #include "client/app/livewiring.h"
 #include "client/app/monitorpageswiring.h"
 #include "client/app/monitorwiring.h"
@@ -80,6 +81,14 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     alarmWindows.Start();
     CPictureWiring pictures(dialog);
     CPlaybackWiring playback(dialog);
+    // The handling dialogs: the CMS's answer reaches their reply; the record list's alarm rows
+    // open them.
+    CInfoDealWiring infoDeal(dialog);
+    infoDeal.Start();
+    playback.SetConfirmAlarms(
+        [&infoDeal](const std::vector<const ALARM_RECORD_ENTRY*>& alarms, const std::string& numbers,
+                    const std::string& description,
+                    std::string* text) { return infoDeal.ConfirmAlarms(alarms, numbers, description, text); });
     CTalkWiring talkWindows(dialog);
     CSerialWiring serial(dialog, live);
     CEMapWiring emap(dialog, live);

@@ -79,6 +79,7 @@ void CPlaybackWiring::OpenPlayback()
             dialog.AddPictureItem(picture);
             return static_cast<int>(dialog.DoModal());
         };
+        extras.confirmAlarms = confirmAlarms_;
         const int recordSearch = CClientConfig::GetInstance()->m_TimeOuts[TO_Record_Search];
         if (recordSearch > 0)
             extras.recordSearchTimeoutMs = static_cast<UINT>(recordSearch);

@@ -7,6 +7,7 @@
 
 #include "base/log/clogger.h"
 #include "client/config/confighelpers.h"
+#include "client/shell/answererror.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "logic/core/logicmdl.h"
@@ -105,8 +106,18 @@ int CConfigHandler::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
                 hooks_.domainMapArrived();
             return 0;
         case LOT_Cms_AlarmUpdate:
-            if (hooks_.alarmUpdateArrived)
-                CConfigChannel::OnUiThread(hooks_.alarmUpdateArrived);
+            // Here, on the logic thread: a handling dialog holds the UI thread while it waits.
+            if (hooks_.alarmUpdateArrived) {
+                // The answer keeps the request's alarm type where a talk's answer names its audio
+                // format: only the result and the server's error number make the text.
+                LOGIC_COMMAND refusal = answer;
+                refusal.param[1] = 0;
+                const std::string text =
+                    answer.result == LR_OK ? std::string() : FormatAnswerError(refusal, [](const std::string& t) {
+                        return CInitLanguage::GetInstance()->Translate(t);
+                    });
+                hooks_.alarmUpdateArrived(answer.result, text);
+            }
             return 0;
         default:
             return -1;

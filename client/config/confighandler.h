@@ -66,14 +66,15 @@ public:
     IEMapFetcher* EMapFetcher() const { return emap_.get(); }
 
     // Answers the logic thread hands to other windows (each may be empty), run on the UI thread;
-    // except the snapshot's, cruiseSaved and domainMapArrived, which the video grid's, the cruise
-    // dialog's and the e-map window's waits take on the logic thread itself (the UI thread is
-    // blocked in those waits).
+    // except the snapshot's, cruiseSaved, domainMapArrived and alarmUpdateArrived, which the video
+    // grid's, the cruise dialog's, the e-map window's and the handling dialogs' waits take on the
+    // logic thread itself (the UI thread is blocked in those waits).
     struct AnswerHooks {
         std::function<void(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)> captureDone;  // 1011
         std::function<void(const LOGIC_COMMAND& answer)> cruiseSaved;  // 1405, the PTZ panel
         std::function<void()> domainMapArrived;                        // 1620, the e-map window
-        std::function<void()> alarmUpdateArrived;                      // 1626, the information centre
+        // 1626, the information centre's handling answer: 0, or the refusal's result and its text.
+        std::function<void(int result, const std::string& text)> alarmUpdateArrived;
     };
     AnswerHooks& Hooks() { return hooks_; }
     // Operations of other windows the handler calls on the UI thread (each may be empty).

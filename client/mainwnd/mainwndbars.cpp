@@ -21,7 +21,7 @@
 namespace {
 
 // The information box as a receiver of the main window's information lines: alarm records
-// (category 2) scroll as alarm lines, the rest as information lines; each line keeps its
+// scroll as alarm lines, system texts (type 100) as information lines; each line keeps its
 // record's id.
 class CInfoBoxSink : public IInfoLineSink {
 public:
@@ -30,7 +30,7 @@ public:
     {
         if (box_ == nullptr || record == nullptr)
             return;
-        if (record->category == 2)
+        if (record->type != 100)
             box_->AddAlarmText(record->id, text);
         else
             box_->AddInfoText(record->id, text);
@@ -139,10 +139,7 @@ void InstallBars(CQelClientDlg& main)
     };
     if (auto* bottom = BarOf<CBottomToolDlg>(main.BottomTool())) {
         if (CSystemInfoDlg* box = bottom->InfoBox()) {
-            box->SetRecordQuery([](int id) {
-                INFO_RECORD* record = CClientConfig::GetInstance()->FindInfoRecord(id);
-                return record != nullptr && record->dropped == 0;
-            });
+            box->SetRecordQuery([](int id) { return CClientConfig::GetInstance()->FindInfoRecord(id) != nullptr; });
             InfoBoxSink().SetBox(box);
             main.SetInfoBox(&InfoBoxSink());
         }

@@ -191,15 +191,17 @@ void CQelClientDlg::OnAlarmRecord(const LOGIC_COMMAND& record)
     const uint32_t flags = static_cast<uint32_t>(record.param[5]);
     if ((flags & 0xFFFFu) != 0) {
         INFO_RECORD* info = CClientConfig::GetInstance()->NewInfoRecord();
-        info->text = record.text1;
-        info->category = static_cast<uint8_t>(record.param[0] & 0xFF);
+        std::snprintf(info->deviceId, sizeof(info->deviceId), "%.*s", static_cast<int>(sizeof(info->deviceId) - 1),
+                      record.text1);
+        info->channel = static_cast<uint8_t>(record.param[0] & 0xFF);
         info->type = record.param[1] & 0xFF;
         info->kind = static_cast<uint8_t>(record.param[4] & 0xFF);
         info->handled = 0;
         info->time = GetParam64(record, 6);
         if (info->type == 101)
-            info->pictureRef = record.origId;
+            info->ivsAlarmId = record.origId;
         const std::string text = FormatEventLine(record);
+        info->text = text;
         if (!text.empty()) {
             if (m_pInfoCentre != nullptr)
                 m_pInfoCentre->AddInfoRecord(info, text);

@@ -301,8 +301,9 @@ TEST_F(LogicEventsTest, AnAlarmRecordFillsANewInformationRecordAndAddsNoLineWith
     EXPECT_TRUE(sound_->played.empty());
     const INFO_RECORD* info = config->FindInfoRecord(nextId);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->text, "camera 7");
-    EXPECT_EQ(info->category, 2);
+    EXPECT_STREQ(info->deviceId, "camera 7");
+    EXPECT_EQ(info->channel, 2);
+    EXPECT_EQ(info->detached, 1);
     EXPECT_EQ(info->type, 105);
     EXPECT_EQ(info->kind, 1);
     EXPECT_EQ(info->handled, 0);

@@ -211,7 +211,8 @@ public:
         // The record list: the alarm-deal dialogs, the desktop's copy, the primary-domain flag,
         // the 2303 time-out (0: the owner runs it) and the pause after a window's network
         // playback stops before a local file opens in it.
-        std::function<bool(const std::string& numbers, const std::string& description, std::string* text)>
+        std::function<bool(const std::vector<const ALARM_RECORD_ENTRY*>& alarms, const std::string& numbers,
+                           const std::string& description, std::string* text)>
             confirmAlarms;
         std::function<bool(const std::vector<std::string>& files, const std::string& folder)> copyFiles;
         std::function<bool()> primaryDomain;

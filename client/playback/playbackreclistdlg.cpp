@@ -666,7 +666,10 @@ void CPlaybackRecListDlg::OnAlarmConfirm()
     }
     const std::string description = rows.size() == 1 ? alarms_.GetItemText(rows.front(), 4) : std::string();
     std::string text;
-    if (!host_.confirmAlarms(numbers, description, &text))
+    std::vector<const ALARM_RECORD_ENTRY*> alarms;
+    for (uintptr_t data : held)
+        alarms.push_back(reinterpret_cast<const ALARM_RECORD_ENTRY*>(data));
+    if (!host_.confirmAlarms(alarms, numbers, description, &text))
         return;
     for (size_t i = 0; i < rows.size(); ++i) {
         const int row = rows[i];

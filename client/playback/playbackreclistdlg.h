@@ -80,9 +80,11 @@ struct RecordListHost {
     std::function<std::string(const std::string& id, bool isDevice)> title;
     // The primary-domain flag of the configuration ([Version_Info] "Version_Primary_Domain").
     std::function<bool()> primaryDomain;
-    // The alarm-deal dialogs: numbers joined by ",", the description of a single alarm; true on
-    // OK with the dialog's text.
-    std::function<bool(const std::string& numbers, const std::string& description, std::string* text)> confirmAlarms;
+    // The alarm-deal dialogs: the rows' alarms, numbers joined by ",", the description of a single
+    // alarm; true on OK with the dialog's text.
+    std::function<bool(const std::vector<const ALARM_RECORD_ENTRY*>& alarms, const std::string& numbers,
+                       const std::string& description, std::string* text)>
+        confirmAlarms;
     std::function<int32_t()> nextSequence;
     std::function<void(const std::string& text)> notice;
     std::function<std::string(const std::string& text)> translate;

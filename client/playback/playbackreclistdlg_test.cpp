@@ -114,7 +114,10 @@ protected:
         };
         h.title = [](const std::string& id, bool) { return id == "dev-1-c1" ? std::string() : "T " + id; };
         h.primaryDomain = [this] { return primary_; };
-        h.confirmAlarms = [this](const std::string& numbers, const std::string& description, std::string* text) {
+        h.confirmAlarms = [this](const std::vector<const ALARM_RECORD_ENTRY*>& alarms, const std::string& numbers,
+                                 const std::string& description, std::string* text) {
+            for (const ALARM_RECORD_ENTRY* alarm : alarms)
+                EXPECT_EQ(alarm != nullptr ? alarm->state : 0, 1);
             confirmed_.push_back(numbers + "|" + description);
             *text = "handled";
             return true;

@@ -9,18 +9,22 @@
 #include "logic/core/logicmessage.h"
 #include "model/documents/xmlalarmlinkparser.h"
 
-// One line of the information centre: an alarm or a system message.
+// One line of the information centre: an alarm or a system message. The pool hands records out
+// fresh (alarm state 1, not handled, detached, texts empty, numbers 0) and keeps the id.
 struct INFO_RECORD {
     int32_t id = 0;
     int64_t time = 0;  // seconds since the epoch
-    int32_t type = 0;  // the alarm type; 100 with kind 2 is a system text line
+    int32_t type = 0;  // the alarm type; 100 is a system text line
     std::string text;
-    uint8_t kind = 1;        // 1 an alarm occurred (at creation), 2 a normal record
-    uint8_t handled = 0;     // 1 when the operator has dealt with the record
-    uint8_t category = 0;    // 2 an alarm record
-    uint8_t alarmLevel = 0;  // 1 to 3: AlarmColorLevel1 to 3
-    uint8_t dropped = 0;     // the information centre dropped the record
-    int32_t pictureRef = 0;  // for analytics alarms: the alarm picture's reference
+    uint8_t kind = 1;               // alarm state: 1 the alarm begins (alarm colour), 2 a normal record
+    uint8_t handled = 0;            // 0 not confirmed, 1 confirmed (looked at), 2 handled (answered)
+    uint8_t detached = 1;           // 1 while no list of the information centre holds the record
+    char deviceId[32] = {};         // the device that raised the alarm, NUL-terminated
+    uint8_t channel = 0;            // channel, or the zero-based alarm input for type 2
+    uint8_t grade = 0;              // 1 to 3: the alert grade of an alarm input; 0 not yet known
+    char lastSuggestion[129] = {};  // the suggestion of the last accepted handling
+    int32_t handledTextLength = 0;  // characters of all handling texts sent for the record
+    int32_t ivsAlarmId = 0;         // type 101: the data store's id of the picture and IVS record files
 };
 
 // An alarm's linked live video, waiting for the alarm video window: the payload of the alarm

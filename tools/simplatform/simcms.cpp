@@ -552,6 +552,14 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         for (const std::string& line : MatrixTaskLines(FormValue(text, "task", true)))
             PrintLine("sim-cms: recv %s %s %s", name, fields.c_str(), line.c_str());
     }
+    if (auto* update = dynamic_cast<CFLCUAlarmUpdateRequest*>(request)) {
+        // An operator's handling of an alarm, on one line (line ends written as \r and \n).
+        std::string message;
+        for (const char* c = update->message; *c != '\0' && c < update->message + sizeof(update->message); ++c)
+            message += *c == '\r' ? std::string("\\r") : *c == '\n' ? std::string("\\n") : std::string(1, *c);
+        PrintLine("sim-cms: recv %s device=%s status=%u channel=%u type=%u message=%s", name, update->devid,
+                  update->status, update->channelno, update->type, message.c_str());
+    }
     {
         std::lock_guard<std::mutex> guard(receivedLock_);
         received_[op].push_back(Received{request->Http().uri, text});

@@ -70,6 +70,15 @@ std::vector<uint8_t> SimIvsEventData(int32_t type, const std::string& ruleName, 
         PutObject(data, 184, objectId);
     }
     if (type == 2 || type == 3) {
+        // The rule: a line across the picture a quarter down (a region below it for 3), crossed
+        // towards the right-hand side.
+        const int16_t rule[4][2] = {{512, 2048}, {7680, 2048}, {7680, 6144}, {512, 6144}};
+        const int32_t points = type == 2 ? 2 : 4;
+        Put32(data, 988, points);
+        for (int32_t i = 0; i < points; ++i) {
+            Put16(data, 908 + 4 * static_cast<size_t>(i), rule[i][0]);
+            Put16(data, 910 + 4 * static_cast<size_t>(i), rule[i][1]);
+        }
         // A track from the left towards the middle.
         Put32(data, 1072, 4);
         for (int16_t i = 0; i < 4; ++i) {
