@@ -6,6 +6,7 @@
 #include "client/alarm/alarmhandler.h"
 #include "client/app/alarmcfgwiring.h"
 #include "client/app/alarmwndwiring.h"
+#include "client/app/facewiring.h"
 #include "client/app/emapwiring.h"
 #include "client/app/livewiring.h"
 #include "client/app/monitorpageswiring.h"
@@ -77,6 +78,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CLiveWiring live(dialog);
     CAlarmWndWiring alarmWindows(dialog, &live);
     alarmWindows.Start();
+    CFaceWiring faceWindows(dialog);
     CPictureWiring pictures(dialog);
     CPlaybackWiring playback(dialog);
     CTalkWiring talkWindows(dialog);
