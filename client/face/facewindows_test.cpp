@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/face/facelist.h"
+#include "client/face/facerecognizedlg.h"
 #include "client/face/facerecords.h"
 #include "client/face/matchlist.h"
 #include "client/face/wndsnapmanager.h"
@@ -470,6 +471,62 @@ TEST_F(FaceWindows, ScrollingKeepsThePositionInRange)
     EXPECT_EQ(list.TopHeight(), 200 - 15);
     list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<uint16_t>(-120)), 0);
     EXPECT_EQ(list.Position(), 0);
+}
+
+TEST_F(FaceWindows, TheRecognitionWindowTakesItsOwnMessageAndItsBarCollapsesTheResults)
+{
+    CFaceRecognizeDlg dialog(nullptr, services_);
+    ASSERT_TRUE(dialog.Create(IDD_FACE_RECOGNIZE_DLG, nullptr));
+    // Nothing queued: both panels stay empty.
+    dialog.Strip().TakeFace();
+    dialog.Results().TakeResult();
+    EXPECT_TRUE(dialog.Strip().Paths().empty());
+    EXPECT_TRUE(dialog.Results().Entries().empty());
+    // Sent directly, an id reaches both panels; the files stay while shown.
+    for (int id = 1; id <= 21; ++id) {
+        AddFace(id);
+        AddMatch(id, {70});
+        dialog.SendMessage(WM_FACE_RECOGNIZE_ARRIVED, static_cast<WPARAM>(id), 0);
+        dialog.Strip().TakeFace();
+        dialog.Results().TakeResult();
+        for (int step = 0; step < 20 && (dialog.Strip().IsSliding() || dialog.Results().IsSliding()); ++step) {
+            if (dialog.Strip().IsSliding())
+                dialog.Strip().SlideStep();
+            if (dialog.Results().IsSliding())
+                dialog.Results().SlideStep();
+        }
+    }
+    EXPECT_EQ(dialog.Strip().Paths().size(), 19u);   // the 21st dropped the two oldest
+    EXPECT_EQ(dialog.Results().Entries().size(), 19u);
+    EXPECT_EQ(dialog.Results().Entries().back().name, "Name21-1");
+    // The pictures stay while shown: 19 faces, 19 results with their face and candidate; those of
+    // the dropped ones are gone.
+    EXPECT_EQ(FilesLeft(), 19u + 19u * 2u);
+    RECT before{};
+    dialog.GetWindowRect(&before);
+    const RECT bar = dialog.BarRect();
+    const POINT in{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
+    // Pressed on the bar, released outside: nothing changes.
+    dialog.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(in.x, in.y));
+    dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(in.x, in.y));
+    dialog.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(in.x, 5));
+    EXPECT_TRUE(dialog.IsExpanded());
+    // A click on the bar collapses by 225 and hides the results; a second one restores both.
+    dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(in.x, in.y));
+    dialog.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(in.x, in.y));
+    RECT after{};
+    dialog.GetWindowRect(&after);
+    EXPECT_FALSE(dialog.IsExpanded());
+    EXPECT_EQ((before.bottom - before.top) - (after.bottom - after.top), 225);
+    EXPECT_FALSE(dialog.Results().IsWindowVisible());
+    const RECT collapsed = dialog.BarRect();
+    const POINT again{(collapsed.left + collapsed.right) / 2, (collapsed.top + collapsed.bottom) / 2};
+    dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(again.x, again.y));
+    dialog.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(again.x, again.y));
+    dialog.GetWindowRect(&after);
+    EXPECT_TRUE(dialog.IsExpanded());
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+    dialog.DestroyWindow();
 }
 
 // ---- snapping ------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "client/face/matchlist.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -21,6 +22,7 @@ constexpr int kEntryHeight = CMatchItemOpt::kHeight;
 constexpr int kUnitPixels = 5;
 constexpr int kPictureX[4] = {18, 166, 314, 462};
 constexpr int kTextX = 640;
+constexpr int kCaptionWidth = 146;  // a picture's column
 constexpr int kLineY[8] = {15, 38, 59, 80, 107, 128, 149, 170};
 constexpr DWORD kListStyle = WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD kItemStyle = WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP;
@@ -144,10 +146,19 @@ QImage CMatchItemOpt::Render(int width) const
         painter.drawText(QRect(kTextX, kLineY[i], std::max(width - kTextX - 5, 1), 22),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(texts.lines[i]));
     }
-    painter.setFont(ItemFont(true));
-    for (int i = 0; i < 4; ++i)
-        painter.drawText(QRect(kPictureX[i] - 30, 170, 190, 22), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                         QString::fromStdString(texts.captions[static_cast<size_t>(i)]));
+    for (int i = 0; i < 4; ++i) {
+        // Centred under its picture; a caption wider than the picture's column is drawn smaller.
+        const QString caption = QString::fromStdString(texts.captions[static_cast<size_t>(i)]);
+        QFont font = ItemFont(true);
+        for (int size = 15; size > 9; --size) {
+            font.setPixelSize(size);
+            if (QFontMetrics(font).horizontalAdvance(caption) <= kCaptionWidth)
+                break;
+        }
+        painter.setFont(font);
+        painter.drawText(QRect(kPictureX[i] + 65 - kCaptionWidth / 2, 170, kCaptionWidth, 22),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, caption);
+    }
     QPen border{QColor(kListBack)};
     border.setWidth(5);
     border.setJoinStyle(Qt::MiterJoin);
