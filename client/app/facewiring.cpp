@@ -1,6 +1,7 @@
 #include "client/app/facewiring.h"
 
 #include "client/face/facelist.h"
+#include "client/face/facerecognizedlg.h"
 #include "client/face/matchlist.h"
 #include "client/face/wndsnapmanager.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -18,7 +19,9 @@ CFaceWiring::CFaceWiring(CQelClientDlg& main, FaceWindowServices services)
     faceList_->SetMatchList(matchList_, [below] { below->PlaceBelowFaceList(); });
     snap_->SetAnchorWindow(faceList_);
     snap_->AddWindow(matchList_);
-    main.SetFacePanels(nullptr, std::move(faceList), std::move(matchList));
+    auto faceRecognize = std::make_unique<CFaceRecognizeDlg>(&main, services);
+    faceRecognize_ = faceRecognize.get();
+    main.SetFacePanels(std::move(faceRecognize), std::move(faceList), std::move(matchList));
 }
 
 CFaceWiring::~CFaceWiring() = default;
