@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/face/facerecords.h"
+#include "client/face/matchlist.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cdc.h"
 
@@ -288,11 +289,8 @@ QImage CMatchItem::Render(int width) const
         painter.drawText(QRect(350, line.y, std::max(width - 355, 1), 22), Qt::AlignLeft | Qt::AlignTop,
                          QString::fromStdString(line.text));
     }
-    painter.setFont(bold);
-    painter.drawText(QRect(0, 190, 146, 22), Qt::AlignHCenter | Qt::AlignTop,
-                     QString::fromStdString(tr("Face From Video")));
-    painter.drawText(QRect(170, 190, 146, 22), Qt::AlignHCenter | Qt::AlignTop,
-                     QString::fromStdString(tr("Face From Database")));
+    DrawCaption(painter, QString::fromStdString(tr("Face From Video")), QRect(0, 186, 146, 28));
+    DrawCaption(painter, QString::fromStdString(tr("Face From Database")), QRect(170, 186, 146, 28));
     QPen border{QColor(kEmptyCell)};
     border.setWidth(5);
     border.setJoinStyle(Qt::MiterJoin);

@@ -81,6 +81,34 @@ QFont ItemFont(bool bold)
 
 }  // namespace
 
+void DrawCaption(QPainter& painter, const QString& caption, const QRect& box)
+{
+    // Bold and centred; a caption too wide for its column is drawn smaller, and split before its
+    // "(" into two lines when even that does not fit.
+    QFont font = ItemFont(true);
+    for (int size = 15; size >= 12; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(caption) <= box.width()) {
+            painter.setFont(font);
+            painter.drawText(QRect(box.left(), box.top() + 2, box.width(), 20),
+                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, caption);
+            return;
+        }
+    }
+    const int split = caption.indexOf('(');
+    const QString first = split > 0 ? caption.left(split) : caption;
+    const QString second = split > 0 ? caption.mid(split) : QString();
+    font.setPixelSize(12);
+    for (int size = 12; size > 8 && (QFontMetrics(font).horizontalAdvance(first) > box.width() ||
+                                     QFontMetrics(font).horizontalAdvance(second) > box.width());)
+        font.setPixelSize(--size);
+    painter.setFont(font);
+    const int line = box.height() / 2;
+    painter.drawText(QRect(box.left(), box.top(), box.width(), line), Qt::AlignCenter | Qt::TextSingleLine, first);
+    painter.drawText(QRect(box.left(), box.top() + line, box.width(), line), Qt::AlignCenter | Qt::TextSingleLine,
+                     second);
+}
+
 MatchItemTexts MatchEntryTexts(const FaceMatchEntry& entry, const FaceWindowServices& services)
 {
     const auto tr = services.translate;
@@ -146,19 +174,9 @@ QImage CMatchItemOpt::Render(int width) const
         painter.drawText(QRect(kTextX, kLineY[i], std::max(width - kTextX - 5, 1), 22),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(texts.lines[i]));
     }
-    for (int i = 0; i < 4; ++i) {
-        // Centred under its picture; a caption wider than the picture's column is drawn smaller.
-        const QString caption = QString::fromStdString(texts.captions[static_cast<size_t>(i)]);
-        QFont font = ItemFont(true);
-        for (int size = 15; size > 9; --size) {
-            font.setPixelSize(size);
-            if (QFontMetrics(font).horizontalAdvance(caption) <= kCaptionWidth)
-                break;
-        }
-        painter.setFont(font);
-        painter.drawText(QRect(kPictureX[i] + 65 - kCaptionWidth / 2, 170, kCaptionWidth, 22),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, caption);
-    }
+    for (int i = 0; i < 4; ++i)
+        DrawCaption(painter, QString::fromStdString(texts.captions[static_cast<size_t>(i)]),
+                    QRect(kPictureX[i] + 65 - kCaptionWidth / 2, 168, kCaptionWidth, 28));
     QPen border{QColor(kListBack)};
     border.setWidth(5);
     border.setJoinStyle(Qt::MiterJoin);

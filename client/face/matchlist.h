@@ -36,6 +36,8 @@ struct MatchItemTexts {
     std::array<std::string, 8> lines;     // the information column, top to bottom
 };
 MatchItemTexts MatchEntryTexts(const FaceMatchEntry& entry, const FaceWindowServices& services);
+// A picture's caption in its box (bold; smaller or on two lines when it is too wide).
+void DrawCaption(class QPainter& painter, const class QString& caption, const class QRect& box);
 
 // One window that draws a result: four pictures and the information column.
 class CMatchItemOpt : public CWnd {
