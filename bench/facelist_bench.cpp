@@ -103,8 +103,7 @@ void BM_FaceWindowsTenEventsPerSecond(benchmark::State& state)
         ++matchTicks;
     }
     state.counters["face_tick_ms"] = faceTicks > 0 ? faceTickSeconds * 1000 / static_cast<double>(faceTicks) : 0;
-    state.counters["match_tick_ms"] =
-        matchTicks > 0 ? matchTickSeconds * 1000 / static_cast<double>(matchTicks) : 0;
+    state.counters["match_tick_ms"] = matchTicks > 0 ? matchTickSeconds * 1000 / static_cast<double>(matchTicks) : 0;
     state.counters["files_left"] = static_cast<double>(QDir(dir.path()).entryList(QDir::Files).size());
     state.counters["queued_faces"] = static_cast<double>(faces.Queue().size());
     state.counters["queued_matches"] = static_cast<double>(matches.Queue().size());

@@ -6,8 +6,7 @@
 #include "client/face/wndsnapmanager.h"
 #include "client/mainwnd/qelclientdlg.h"
 
-CFaceWiring::CFaceWiring(CQelClientDlg& main, FaceWindowServices services)
-    : snap_(std::make_unique<CWndSnapManager>())
+CFaceWiring::CFaceWiring(CQelClientDlg& main, FaceWindowServices services) : snap_(std::make_unique<CWndSnapManager>())
 {
     FillFaceWindowServices(&services);
     auto faceList = std::make_unique<CFaceList>(&main, services, snap_.get());

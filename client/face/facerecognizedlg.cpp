@@ -443,15 +443,30 @@ LRESULT CItemPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_VSCROLL) {
         switch (LOWORD(wParam)) {
-            case 0: ScrollTo(std::max(position_ - 1, 0)); break;
-            case 1: ScrollTo(std::min(position_ + 1, MaxPosition())); break;
-            case 2: ScrollTo(std::max(position_ - 1, 0)); break;
-            case 3: ScrollTo(std::min(position_ + 1, MaxPosition())); break;
+            case 0:
+                ScrollTo(std::max(position_ - 1, 0));
+                break;
+            case 1:
+                ScrollTo(std::min(position_ + 1, MaxPosition()));
+                break;
+            case 2:
+                ScrollTo(std::max(position_ - 1, 0));
+                break;
+            case 3:
+                ScrollTo(std::min(position_ + 1, MaxPosition()));
+                break;
             case 4:
-            case 5: ScrollTo(static_cast<short>(HIWORD(wParam))); break;
-            case 6: ScrollTo(0); break;
-            case 7: ScrollTo(MaxPosition()); break;
-            default: break;
+            case 5:
+                ScrollTo(static_cast<short>(HIWORD(wParam)));
+                break;
+            case 6:
+                ScrollTo(0);
+                break;
+            case 7:
+                ScrollTo(MaxPosition());
+                break;
+            default:
+                break;
         }
         return 0;
     }
@@ -713,7 +728,6 @@ BOOL CFaceRecognizeDlg::OnMouseWheel(UINT, short delta, POINT point)
     results_.GetClientRect(&r);
     results_.ClientToScreen(&r);
     if (Inside(r, point))
-        results_.PostMessage(WM_MOUSEWHEEL, MAKEWPARAM(4, static_cast<uint16_t>(-delta)),
-                             MAKELPARAM(point.x, point.y));
+        results_.PostMessage(WM_MOUSEWHEEL, MAKEWPARAM(4, static_cast<uint16_t>(-delta)), MAKELPARAM(point.x, point.y));
     return TRUE;
 }

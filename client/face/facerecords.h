@@ -16,18 +16,18 @@ inline constexpr int kMaxFaceCandidates = 5;
 
 // One recognition result as the match lists keep it.
 struct FaceMatchEntry {
-    QImage face;                        // the face from the video, or the placeholder
-    std::array<QImage, 3> candidates;   // candidates 1 to 3, or the placeholder
-    std::string facePath;               // file of the face picture
+    QImage face;                                                 // the face from the video, or the placeholder
+    std::array<QImage, 3> candidates;                            // candidates 1 to 3, or the placeholder
+    std::string facePath;                                        // file of the face picture
     std::array<std::string, kMaxFaceCandidates> candidatePaths;  // candidates 1 to 5
-    std::string idCode;                 // of candidate 1
-    std::string sex;                    // "男" for a sex value of 0, else "女"
-    std::string name;                   // of candidate 1
+    std::string idCode;                                          // of candidate 1
+    std::string sex;                                             // "男" for a sex value of 0, else "女"
+    std::string name;                                            // of candidate 1
     std::string deviceName;
     std::string channelName;
-    std::string detectedTime;           // "%d-%d-%d %d:%d:%d", local time
+    std::string detectedTime;  // "%d-%d-%d %d:%d:%d", local time
     std::array<uint8_t, kMaxFaceCandidates> similarities{};
-    int count = 0;                      // valid candidates (0 to 5)
+    int count = 0;  // valid candidates (0 to 5)
     int sequence = 0;
 };
 

@@ -331,13 +331,19 @@ TEST_F(FaceWindows, EntryTextsCaptionsAndSex)
         const char* sexText;
     };
     const Case cases[] = {
-        {{0, 0, 0}, 0,
+        {{0, 0, 0},
+         0,
          {"Face From Database(Best Matched)", "Face From Database(Well Matched)", "Face From Database(Matched)"},
          "\xE7\x94\xB7"},
-        {{97, 0}, 1, {"Face From Database(Similarity:97%)", "Face From Database(Well Matched)",
-                      "Face From Database(Matched)"}, "\xE5\xA5\xB3"},
-        {{5, 6, 7}, 2, {"Face From Database(Similarity:5%)", "Face From Database(Similarity:6%)",
-                        "Face From Database(Similarity:7%)"}, "\xE5\xA5\xB3"},
+        {{97, 0},
+         1,
+         {"Face From Database(Similarity:97%)", "Face From Database(Well Matched)", "Face From Database(Matched)"},
+         "\xE5\xA5\xB3"},
+        {{5, 6, 7},
+         2,
+         {"Face From Database(Similarity:5%)", "Face From Database(Similarity:6%)",
+          "Face From Database(Similarity:7%)"},
+         "\xE5\xA5\xB3"},
     };
     CItemPanelOpt& list = matchList_->List();
     int id = 1;
@@ -496,7 +502,7 @@ TEST_F(FaceWindows, TheRecognitionWindowTakesItsOwnMessageAndItsBarCollapsesTheR
                 dialog.Results().SlideStep();
         }
     }
-    EXPECT_EQ(dialog.Strip().Paths().size(), 19u);   // the 21st dropped the two oldest
+    EXPECT_EQ(dialog.Strip().Paths().size(), 19u);  // the 21st dropped the two oldest
     EXPECT_EQ(dialog.Results().Entries().size(), 19u);
     EXPECT_EQ(dialog.Results().Entries().back().name, "Name21-1");
     // The pictures stay while shown: 19 faces, 19 results with their face and candidate; those of

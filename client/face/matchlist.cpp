@@ -424,15 +424,30 @@ void CItemPanelOpt::ScrollBy(int delta)
 void CItemPanelOpt::OnVScroll(UINT code, int trackPosition)
 {
     switch (code) {
-        case kScrollLineUp: ScrollBy(-3); break;
-        case kScrollLineDown: ScrollBy(3); break;
-        case kScrollPageUp: ScrollBy(-1); break;
-        case kScrollPageDown: ScrollBy(1); break;
+        case kScrollLineUp:
+            ScrollBy(-3);
+            break;
+        case kScrollLineDown:
+            ScrollBy(3);
+            break;
+        case kScrollPageUp:
+            ScrollBy(-1);
+            break;
+        case kScrollPageDown:
+            ScrollBy(1);
+            break;
         case kScrollThumbPosition:
-        case kScrollThumbTrack: ScrollTo(trackPosition); break;
-        case kScrollTop: ScrollTo(0); break;
-        case kScrollBottom: ScrollTo(static_cast<int>(entries_.size()) * kUnitsPerEntry - 1); break;
-        default: break;
+        case kScrollThumbTrack:
+            ScrollTo(trackPosition);
+            break;
+        case kScrollTop:
+            ScrollTo(0);
+            break;
+        case kScrollBottom:
+            ScrollTo(static_cast<int>(entries_.size()) * kUnitsPerEntry - 1);
+            break;
+        default:
+            break;
     }
 }
 

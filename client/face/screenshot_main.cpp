@@ -57,8 +57,7 @@ void Copy(char* to, size_t size, const std::string& from)
 void AddSamples(CDataCenter& store, const std::string& folder, int id)
 {
     FACE_DETECT_RECORD face{};
-    Copy(face.picturePath, sizeof face.picturePath,
-         DrawPicture(folder, "Gate " + std::to_string(id), "Face", id * 37));
+    Copy(face.picturePath, sizeof face.picturePath, DrawPicture(folder, "Gate " + std::to_string(id), "Face", id * 37));
     store.AddFaceDetectRecord(id, face);
     auto match = std::make_unique<FACE_RECOGNITION_RECORD>();
     std::memset(match.get(), 0, sizeof *match);

@@ -340,8 +340,8 @@ bool CSimDms::Control(const std::string& line)
         const std::string body = "url=ivs/" + std::to_string(seq) + ".jpg&id=" + device +
                                  "&type=379&status=1&channelno=" + std::to_string(channel) +
                                  "&alarmLevel=2&devtype=1&alarmTime=" + std::to_string(std::time(nullptr)) +
-                                 "&alarmSeq=" + std::to_string(seq) + "&count=" +
-                                 std::to_string(event.eventData.size()) +
+                                 "&alarmSeq=" + std::to_string(seq) +
+                                 "&count=" + std::to_string(event.eventData.size()) +
                                  "&data=" + SimBase64(event.eventData.data(), event.eventData.size());
         const OV_Ref<RUDIvsAlarmRequest> alarm = OV_MakeRef<RUDIvsAlarmRequest>();
         Push(alarm.get(), body);

@@ -91,8 +91,7 @@ std::vector<uint8_t> SimIvsPictureMessage(const std::string& dms, uint32_t seq, 
     return body;
 }
 
-SimFaceEvent SimFaceEventMessages(const std::string& dms, uint32_t seq, const std::string& deviceId,
-                                  int32_t candidates)
+SimFaceEvent SimFaceEventMessages(const std::string& dms, uint32_t seq, const std::string& deviceId, int32_t candidates)
 {
     constexpr size_t kFaceOffset = 596;
     constexpr size_t kCount = 848;
