@@ -540,8 +540,44 @@ def matrix_panel():
               "[Bitmaps]\n" + "\n".join(bitmaps) + "\n\n[Position]\n" + "\n".join(pos) + "\n")
 
 
+def face_pictures():
+    """The face windows' pictures in client/resources/res: 354, the face shown when a picture
+    cannot be read (a grey head and shoulders), and 353, the collapse bar of the face recognition
+    window (rows 76, 101 and 126: normal, pressed and hovered; each 24 high: a 1-pixel edge at x 1,
+    fill at 2-4, the arrow of the expanded window at 5-19, fill at 20-22, an edge at 23 and the
+    arrow of the collapsed window at 25-39)."""
+    global OUT
+    kept = OUT
+    OUT = os.path.join(HERE, "..", "client", "resources", "res")
+    os.makedirs(OUT, exist_ok=True)
+    face = Image(110, 130, (96, 110, 130))
+    head = (170, 178, 190)
+    for y in range(130):
+        for x in range(110):
+            dx, dy = (x - 55) / 24.0, (y - 50) / 30.0
+            if dx * dx + dy * dy <= 1.0:
+                face.set(x, y, head)
+            sx, sy = (x - 55) / 46.0, (y - 130) / 40.0
+            if sx * sx + sy * sy <= 1.0:
+                face.set(x, y, head)
+    face.frame(0, 0, 110, 130, LINE)
+    face.save("bitmap-354.bmp")
+    bar = Image(40, 150, BASE)
+    for top, fill in ((76, LINE), (101, ACCENT_DARK), (126, LINE_HI)):
+        bar.fill(2, top, 23, top + 24, fill)
+        bar.fill(25, top, 40, top + 24, fill)
+        for x in (1, 23):
+            bar.fill(x, top, x + 1, top + 24, ACCENT)
+        for i in range(5):  # up: collapse; down: expand
+            bar.fill(12 - i, top + 9 + i, 13 + i, top + 10 + i, TEXT)
+            bar.fill(32 - i, top + 14 - i, 33 + i, top + 15 - i, TEXT)
+    bar.save("bitmap-353.bmp")
+    OUT = kept
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    face_pictures()
     frame_image()
     caption_strips()
     combo_images()

@@ -237,6 +237,10 @@ MAP
   client-*)  # the main window's bars and small windows, with the project's own sets
     release_tree_build "$build" qel-bars-screenshot
     program="$build/client/bars/qel-bars-screenshot" ;;
+  face-list-horizontal | face-list-vertical | face-match-list | face-recognition)
+    # the face windows with sample faces and results held in memory
+    release_tree_build "$build" qel-face-screenshot
+    program="$build/client/face/qel-face-screenshot" ;;
   toolkit-*)  # the UI toolkit's windows, with the project's own skin
     release_tree_build "$build" qel-toolkit-gallery
     program="$build/ui/toolkit/qel-toolkit-gallery" ;;

@@ -8,6 +8,7 @@
 #include "client/app/alarmwndwiring.h"
 #include "client/app/emapwiring.h"
 #include "client/app/infodealwiring.h"
+#include "client/app/facewiring.h"
 #include "client/app/livewiring.h"
 #include "client/app/monitorpageswiring.h"
 #include "client/app/monitorwiring.h"
@@ -79,6 +80,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CLiveWiring live(dialog);
     CAlarmWndWiring alarmWindows(dialog, &live);
     alarmWindows.Start();
+    CFaceWiring faceWindows(dialog);
     CPictureWiring pictures(dialog);
     CPlaybackWiring playback(dialog);
     // The handling dialogs: the CMS's answer reaches their reply; the record list's alarm rows

@@ -147,6 +147,19 @@ void CQelClientDlg::SetAlarmPanels(std::unique_ptr<CDialog> alarmVideo, std::uni
         m_pSoundCtrl = std::move(soundCtrl);
 }
 
+void CQelClientDlg::SetFacePanels(std::unique_ptr<CDialog> faceRecognize, std::unique_ptr<CDialog> faceList,
+                                  std::unique_ptr<CDialog> matchList)
+{
+    if (m_hWnd != 0)
+        return;
+    if (faceRecognize)
+        m_pFaceRecognize = std::move(faceRecognize);
+    if (faceList)
+        m_pFaceList = std::move(faceList);
+    if (matchList)
+        m_pMatchList = std::move(matchList);
+}
+
 bool CQelClientDlg::CreatePanel(CDialog* panel, UINT templateId)
 {
     if (panel == nullptr)

@@ -146,6 +146,9 @@ public:
     // The alarm video window and the sound panel other parts build, handed in before the window
     // is made; they take the places of the empty frames (a null one keeps its frame).
     void SetAlarmPanels(std::unique_ptr<CDialog> alarmVideo, std::unique_ptr<CDialog> soundCtrl);
+    // The face recognition window, the face list and the face match list, handed in the same way.
+    void SetFacePanels(std::unique_ptr<CDialog> faceRecognize, std::unique_ptr<CDialog> faceList,
+                       std::unique_ptr<CDialog> matchList);
     // The restart request was taken (the application starts the program again at exit).
     bool RestartRequested() const { return m_bRestart; }
     // The monitor's rectangle that full screen covers (tests and the monitor helpers set it).

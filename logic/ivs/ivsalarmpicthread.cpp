@@ -60,6 +60,8 @@ int SaveFaces(const std::string& root, const IVS_ALARM_RECORD& alarm, const uint
             OV_CopyStringN(to.personId, sizeof to.personId, from.name.c_str(), sizeof to.personId - 1);
             OV_CopyStringN(to.personName, sizeof to.personName, from.text.c_str(), sizeof to.personName - 1);
             OV_CopyStringN(to.picturePath, sizeof to.picturePath, from.path.c_str(), sizeof to.picturePath - 1);
+            to.similarity = from.similarity;
+            to.sex = from.sex;
         }
         store->AddFaceRecognitionRecord(static_cast<int32_t>(alarm.alarmSeq), faces);
     }

@@ -161,6 +161,8 @@ IVS_ALARM_RECORD FaceAlarm(int32_t candidates)
         const size_t at = 908 + 1784 * static_cast<size_t>(i);
         const std::string name = "Person" + std::to_string(i);
         std::memcpy(alarm.data + at - 56, name.data(), name.size());
+        put(at + 40, 80 - i);  // similarity
+        put(at + 44, i % 2);   // sex
         put(at + 56, 400 + 100 * i);
         put(at + 60, 100);
     }
@@ -193,6 +195,8 @@ TEST_F(IvsPictureJobTest, FaceAlarmsAnnounceWhetherCandidatesWereFound)
         if (c.recognitionRecord == 0) {
             EXPECT_EQ(recognition.candidateCount, 5);
             EXPECT_STREQ(recognition.candidates[4].personId, "Person4");
+            EXPECT_EQ(recognition.candidates[4].similarity, 76);
+            EXPECT_EQ(recognition.candidates[3].sex, 1);
         }
     }
 }

@@ -96,6 +96,8 @@ constexpr size_t kCandidateCount = 904;
 constexpr size_t kCandidates = 908;
 constexpr size_t kCandidateSize = 1784;
 constexpr size_t kCandidateText = 20;
+constexpr size_t kCandidateSimilarity = 40;
+constexpr size_t kCandidateSex = 44;
 constexpr size_t kCandidateOffset = 56;
 constexpr size_t kCandidateLength = 60;
 constexpr size_t kNameSize = 20;
@@ -196,6 +198,8 @@ int SaveFaceRecognitionPictures(const std::string& root, const std::vector<uint8
         FaceCandidateSummary candidate;
         candidate.name = RecordText(record, at, kNameSize);
         candidate.text = RecordText(record, at + kCandidateText, kNameSize);
+        candidate.similarity = RecordInt(record, at + kCandidateSimilarity);
+        candidate.sex = RecordInt(record, at + kCandidateSex);
         const std::string path = PicturePath(folder, head, '_', "_Candidate_" + std::to_string(i) + ".jpg");
         if (WritePicturePart(path, picture, length, RecordInt(record, at + kCandidateOffset),
                              RecordInt(record, at + kCandidateLength)))

@@ -54,6 +54,8 @@ struct FaceDetectSummary {
 struct FaceCandidateSummary {
     std::string name;
     std::string text;
+    int32_t similarity = 0;  // percent
+    int32_t sex = 0;
     std::string path;  // empty when its picture lay outside the picture buffer
 };
 

@@ -221,7 +221,8 @@ struct FACE_DETECT_RECORD {
 struct FACE_CANDIDATE {
     char personId[32];
     char personName[64];
-    int32_t similarity;
+    int32_t similarity;  // percent
+    int32_t sex;         // 0 male, else female
     char picturePath[kPathSize];
 };
 

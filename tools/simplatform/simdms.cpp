@@ -327,6 +327,28 @@ bool CSimDms::Control(const std::string& line)
         Push(picture.get(), std::string(body.begin(), body.end()));
         return true;
     }
+    if (verb == "ivs-face") {
+        std::string device;
+        uint32_t channel = 0;
+        uint32_t seq = 0;
+        int32_t candidates = 0;
+        if (!(words >> device >> channel >> seq >> candidates) || candidates < 0 || candidates > 5) {
+            return false;
+        }
+        // The face alarm (type 379: rule type 279) and then its picture message.
+        const SimFaceEvent event = SimFaceEventMessages(name_, seq, device, candidates);
+        const std::string body = "url=ivs/" + std::to_string(seq) + ".jpg&id=" + device +
+                                 "&type=379&status=1&channelno=" + std::to_string(channel) +
+                                 "&alarmLevel=2&devtype=1&alarmTime=" + std::to_string(std::time(nullptr)) +
+                                 "&alarmSeq=" + std::to_string(seq) +
+                                 "&count=" + std::to_string(event.eventData.size()) +
+                                 "&data=" + SimBase64(event.eventData.data(), event.eventData.size());
+        const OV_Ref<RUDIvsAlarmRequest> alarm = OV_MakeRef<RUDIvsAlarmRequest>();
+        Push(alarm.get(), body);
+        const OV_Ref<RUDIvsAlarmPicRequest> picture = OV_MakeRef<RUDIvsAlarmPicRequest>();
+        Push(picture.get(), std::string(event.pictureMessage.begin(), event.pictureMessage.end()));
+        return true;
+    }
     if (verb == "ivs-rules") {
         int32_t count = 0;
         if (!(words >> count) || count < 0 || count > 255) {

@@ -56,6 +56,10 @@ public:
     //   ivs-alarm DEVICE EVENT CHANNEL SEQ  a cuIVSAlarm of that event code (type 100 + EVENT) whose
     //                                       event names the rule "fence" and object 7
     //   ivs-picture DEVICE SEQ              a cuIVSAlarmPic: the "IVSPIC" header and a JPEG
+    //   ivs-face DEVICE CHANNEL SEQ CANDIDATES
+    //                                       a face alarm (cuIVSAlarm of type 379) with CANDIDATES
+    //                                       (0 to 5) candidates, then its cuIVSAlarmPic carrying the
+    //                                       face and the candidates' pictures (SimFaceEventMessages)
     //   ivs-rules COUNT                     the count byte of the rule answers (two rules follow;
     //                                       default 2)
     //   dms-close                           closes every client connection

@@ -100,6 +100,48 @@ std::vector<uint8_t> SimIvsPictureMessage(const std::string& dms, uint32_t seq, 
     return body;
 }
 
+SimFaceEvent SimFaceEventMessages(const std::string& dms, uint32_t seq, const std::string& deviceId, int32_t candidates)
+{
+    constexpr size_t kFaceOffset = 596;
+    constexpr size_t kCount = 848;
+    constexpr size_t kCandidates = 852;
+    constexpr size_t kCandidateSize = 1784;
+    const int32_t count = std::clamp(candidates, 0, 5);
+    SimFaceEvent event;
+    event.eventData.assign(kCandidates + 5 * kCandidateSize, 0);
+    std::vector<uint8_t>& data = event.eventData;
+    std::memcpy(data.data() + 4, "face", 4);
+    std::vector<uint8_t> pictures;
+    const auto seconds = static_cast<int64_t>(std::time(nullptr));
+    auto add = [&pictures, seconds](const std::string& text) {
+        const std::vector<uint8_t> jpeg = EncodeTestJpeg(176, 208, text, seconds);
+        const auto at = static_cast<int32_t>(pictures.size());
+        pictures.insert(pictures.end(), jpeg.begin(), jpeg.end());
+        return std::pair<int32_t, int32_t>(at, static_cast<int32_t>(jpeg.size()));
+    };
+    const auto face = add("Face " + deviceId + " " + std::to_string(seq));
+    Put32(data, kFaceOffset, face.first);
+    Put32(data, kFaceOffset + 4, face.second);
+    Put32(data, kCount, count);
+    for (int32_t k = 1; k <= count; ++k) {
+        const size_t at = kCandidates + kCandidateSize * static_cast<size_t>(k - 1);
+        const std::string id = "ID-" + std::to_string(seq) + "-" + std::to_string(k);
+        const std::string name = "Person " + std::to_string(k);
+        std::memcpy(data.data() + at, id.data(), std::min<size_t>(id.size(), 19));
+        std::memcpy(data.data() + at + 20, name.data(), std::min<size_t>(name.size(), 19));
+        Put32(data, at + 40, 96 - 6 * k);
+        Put32(data, at + 44, k % 2);
+        const auto picture = add("Candidate " + std::to_string(k) + " " + name);
+        Put32(data, at + 56, picture.first);
+        Put32(data, at + 60, picture.second);
+    }
+    event.pictureMessage.assign(kHeaderSize, 0);
+    const std::string header = "IVSPIC:" + dms + ":" + std::to_string(seq) + ":";
+    std::memcpy(event.pictureMessage.data(), header.data(), std::min(header.size(), kHeaderSize - 1));
+    event.pictureMessage.insert(event.pictureMessage.end(), pictures.begin(), pictures.end());
+    return event;
+}
+
 std::vector<uint8_t> SimIvsObjectFrame(int64_t timeMs)
 {
     std::vector<uint8_t> element(kElementSize, 0);

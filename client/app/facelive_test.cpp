@@ -1,0 +1,240 @@
+// The face windows end to end, offscreen: the configuration's logic module logged in to the
+// simulated platform (a child process on 127.0.0.1), the client's main window with the face
+// windows and the alarm processor wired as the program wires them. A face event with three
+// candidates typed on the device's DMS is saved by the logic module, announced, and shows in the
+// face list and the match list with the names burnt into its pictures; no picture file of it is
+// left on disk once shown.
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstring>
+#include <filesystem>
+
+#include "client/alarm/alarmhandler.h"
+#include "client/app/facewiring.h"
+#include "client/face/facelist.h"
+#include "client/face/matchlist.h"
+#include "client/mainwnd/logiccallback.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/services/mainwndsinks.h"
+#include "client/shell/clientconfig.h"
+#include "client/video/livegridfixture.h"
+
+namespace qel::client::testing {
+namespace {
+
+constexpr QRgb kPlaceholder = qRgb(1, 254, 1);
+
+// The mean luma difference between the name box of a picture and the test pattern that burns in
+// name (the simulated platform's pictures).
+double NameDistance(const QImage& picture, const std::string& name)
+{
+    if (picture.isNull())
+        return 1e9;
+    const int w = picture.width();
+    const int h = picture.height();
+    const std::vector<uint8_t> pattern = DrawTestPattern(w, h, 0, 25, name, 0);
+    const int scale = h / 144 > 0 ? h / 144 : 1;
+    double sum = 0;
+    int n = 0;
+    for (int y = 4 * scale; y < 4 * scale + 9 * scale && y < h; ++y) {
+        for (int x = 4 * scale; x < 4 * scale + static_cast<int>(name.size()) * 6 * scale + 2 * scale && x < w; ++x) {
+            sum += std::abs(qGray(picture.pixel(x, y)) - static_cast<int>(pattern[static_cast<size_t>(y * w + x)]));
+            ++n;
+        }
+    }
+    return n > 0 ? sum / n : 1e9;
+}
+
+size_t FilesUnder(const std::string& root)
+{
+    size_t n = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        n += it->is_regular_file() ? 1 : 0;
+    return n;
+}
+
+class FaceEndToEndTest : public ::testing::Test {
+protected:
+    static constexpr int32_t kWait = 120000;
+
+    void SetUp() override { COvelaPlayer::startUp(); }
+
+    void TearDown() override
+    {
+        CAlarmHandler::GetInstance()->Stop();
+        DeviceAlarmQueue() = nullptr;
+        if (main_ && main_->GetSafeHwnd() != 0) {
+            qel::ui::ProcessPendingMessages(100);
+            main_->DestroyWindow();
+        }
+        main_.reset();
+        wiring_.reset();
+        CAlarmHandler::GetInstance()->Processor().SetServices(DefaultAlarmProcessorServices());
+        driver_.reset();
+        if (logic_ != nullptr) {
+            logic_->GetDataCenter()->SetCmsOnline(0);
+            logic_->Stop();
+        }
+        CClientConfig::ReleaseInstance();
+        COvelaPlayer::cleanUp();
+        platform_.Stop();
+    }
+
+    void StartPlatform()
+    {
+        std::vector<std::string> args{"--groups", "1", "--departments", "1", "--devices", "1", "--channels", "1"};
+        args.insert(args.end(), {"--video", "qcif", "--clip-seconds", "1", "--fps", "10", "--control"});
+        args.insert(args.end(), {"--device-port-base", std::to_string(FreePort() - 1)});
+        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::string line;
+        ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWait, &line));
+        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+        ASSERT_TRUE(platform_.WaitForText("media server on", kWait));
+    }
+
+    void LogInAndOpenTheMainWindow()
+    {
+        CClientConfig* config = CClientConfig::GetInstance();
+        logic_ = config->AddLogicModule(0);
+        ASSERT_NE(logic_, nullptr);
+        store_ = logic_->GetDataCenter();
+        store_->SetPicturePath(pictures_.path().toStdString().c_str());
+        driver_ = std::make_unique<LogicDriver>(logic_, [](const LOGIC_MESSAGE& msg) {
+            LOGIC_MESSAGE copy = msg;
+            LogicResultCallback(0, &copy, 0);
+        });
+        logic_->Start();
+        LoginSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port_;
+        settings.user = "admin";
+        settings.password = kPassword;
+        LoginDocuments documents;
+        const LoginOutcome outcome = RunLoginSequence(*driver_, settings, &documents);
+        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
+        store_->RebuildOrganizationIndex();
+        store_->SetCmsOnline(1);
+        LiveClient::OnlineAll(*store_);
+
+        main_ = std::make_unique<CQelClientDlg>();
+        FaceWindowServices services;
+        services.cursorPos = [] { return POINT{-30000, -30000}; };  // never over the windows
+        services.placeholder = [] {
+            QImage image(110, 130, QImage::Format_RGB32);
+            image.fill(kPlaceholder);
+            return image;
+        };
+        wiring_ = std::make_unique<CFaceWiring>(*main_, services);
+        AlarmProcessorServices processor = DefaultAlarmProcessorServices();
+        processor.postEvent = [](int key) {
+            if (CQelClientDlg* main = CQelClientDlg::LogicEventTarget(); main != nullptr && main->GetSafeHwnd() != 0)
+                ::PostMessage(main->GetSafeHwnd(), WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
+        };
+        CAlarmHandler* alarms = CAlarmHandler::GetInstance();
+        alarms->Processor().SetServices(std::move(processor));
+        DeviceAlarmQueue() = [alarms](const LOGIC_COMMAND& alarm) { alarms->PushMessage(alarm); };
+        main_->Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
+        main_->Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
+        ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
+        main_->ShowWindow(SW_SHOW);
+    }
+
+    size_t CountLines(const std::string& piece, size_t from = 0)
+    {
+        std::string line;
+        while (platform_.ReadLine(&line, 1)) {
+        }
+        const std::vector<std::string>& lines = platform_.Lines();
+        size_t n = 0;
+        for (size_t i = from; i < lines.size(); ++i)
+            n += lines[i].find(piece) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs = kWait)
+    {
+        const int64_t until = NowMs() + timeoutMs;
+        while (NowMs() < until) {
+            qel::ui::ProcessPendingMessages(20);
+            CountLines("");
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    QTemporaryDir pictures_;
+    ChildProcess platform_;
+    int32_t port_ = 0;
+    CLogicMdl* logic_ = nullptr;
+    CDataCenter* store_ = nullptr;
+    std::unique_ptr<LogicDriver> driver_;
+    std::unique_ptr<CQelClientDlg> main_;
+    std::unique_ptr<CFaceWiring> wiring_;
+};
+
+TEST_F(FaceEndToEndTest, AFaceWithThreeCandidatesShowsInBothListsAndLeavesNoFile)
+{
+    ASSERT_TRUE(pictures_.isValid());
+    StartPlatform();
+    LogInAndOpenTheMainWindow();
+    ASSERT_NE(main_, nullptr);
+    LOGIC_COMMAND grants{};
+    grants.id = LOT_Cms_StartGrants;
+    grants.kind = LK_NOTIFY;
+    main_->SendCommand(grants);
+    ASSERT_TRUE(PumpUntil([&] {
+        DMS_ROUTE route{};
+        return store_->GetDmsRoute("dev1_1", &route) == 0;
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return CountLines("sim-dms dms1: recv cuConnectToDMS") > 0; }));
+    CFaceList* faces = wiring_->FaceList();
+    CMatchList* matches = wiring_->MatchList();
+    ASSERT_NE(faces, nullptr);
+    ASSERT_NE(matches, nullptr);
+    EXPECT_FALSE(faces->IsWindowVisible());
+    // The DMS prints the registration before it keeps it: a face pushed to nobody is typed again.
+    size_t pushed = 0;
+    for (uint32_t seq = 41; seq < 241 && pushed == 0; ++seq) {
+        const size_t at = platform_.Lines().size();
+        const std::string line = "ivs-face dev1_1 0 " + std::to_string(seq) + " 3";
+        ASSERT_TRUE(platform_.WriteLine(line));
+        ASSERT_TRUE(PumpUntil([&] { return CountLines("DMS control done: " + line, at) == 1; }));
+        pushed = CountLines("to 1 client(s)", at);
+    }
+    ASSERT_GE(pushed, 1u);
+
+    ASSERT_TRUE(PumpUntil([&] {
+        return !faces->Strip().Faces().empty() && !matches->List().Entries().empty() && !faces->Strip().IsSliding() &&
+               !matches->List().IsSliding();
+    }));
+    EXPECT_TRUE(faces->IsWindowVisible());
+    EXPECT_TRUE(matches->IsWindowVisible());
+    const FaceMatchEntry& entry = matches->List().Entries().back();
+    EXPECT_EQ(entry.count, 3);
+    EXPECT_EQ(entry.name, "Person 1");
+    EXPECT_EQ(entry.sex, "\xE5\xA5\xB3");  // candidate 1's sex value 1
+    EXPECT_EQ(entry.deviceName.empty(), false);
+    EXPECT_EQ(entry.similarities[0], 90);
+    // The pictures are the ones the platform burnt the roles and names into.
+    const QImage& face = faces->Strip().Faces().back().picture;
+    EXPECT_NE(face.pixel(1, 1), kPlaceholder);
+    EXPECT_LT(NameDistance(face, "Face dev1_1 " + std::to_string(faces->Strip().Faces().back().id)),
+              NameDistance(face, "Candidate 1 Person 1"));
+    for (int k = 1; k <= 3; ++k) {
+        const QImage& picture = entry.candidates[static_cast<size_t>(k - 1)];
+        const std::string name = "Candidate " + std::to_string(k) + " Person " + std::to_string(k);
+        const std::string other = "Candidate " + std::to_string(k % 3 + 1) + " Person " + std::to_string(k % 3 + 1);
+        EXPECT_LT(NameDistance(picture, name), NameDistance(picture, other)) << k;
+    }
+    // Every picture file of the event is gone once shown.
+    EXPECT_TRUE(PumpUntil([&] { return FilesUnder(pictures_.path().toStdString()) == 0; }, 20000))
+        << FilesUnder(pictures_.path().toStdString());
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(matches, std::string(QEL_SCREENSHOT_DIR) + "/face-match-list-live.png"));
+}
+
+}  // namespace
+}  // namespace qel::client::testing

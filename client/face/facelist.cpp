@@ -1,0 +1,423 @@
+#include "client/face/facelist.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "base/log/clogger.h"
+#include "client/face/facerecords.h"
+#include "client/face/wndsnapmanager.h"
+#include "model/datastore/datacenter.h"
+#include "platform/ui/cdc.h"
+
+namespace {
+
+constexpr QRgb kEmptyCell = qRgb(150, 199, 239);
+constexpr QRgb kStripBack = qRgb(57, 76, 108);
+constexpr int kCellStep[2] = {116, 241};
+constexpr int kSlideStep[2] = {50, 80};
+constexpr int kSlideTimerMs = 15;  // the slide-in steps (the timer layer's floor is 10 ms)
+constexpr int kTakeTimerMs = 500;
+constexpr int kVisibleWidth[2] = {937, 231};
+constexpr int kVisibleHeight[2] = {140, 968};
+constexpr DWORD kPanelStyle = WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP;
+constexpr DWORD kLayoutButtonStyle = 0x5000000B;  // child, visible, owner-drawn
+constexpr UINT kHandCursor = 156;
+
+QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+}  // namespace
+
+// ---- CImagePanelOpt ------------------------------------------------------------------------------
+
+CImagePanelOpt::CImagePanelOpt(CFaceList& owner) : owner_(owner) {}
+
+CImagePanelOpt::~CImagePanelOpt()
+{
+    for (const FaceSlot& slot : faces_)
+        owner_.Services().deleteFile(slot.path);
+}
+
+BOOL CImagePanelOpt::Create(CWnd* parent)
+{
+    if (!CWnd::Create("QelFacePanel", "CItemPanel", kPanelStyle, RECT{}, parent, 0))
+        return FALSE;
+    LayoutCells();
+    SetTimer(kTakeTimer, kTakeTimerMs);
+    return TRUE;
+}
+
+void CImagePanelOpt::SetMode(int mode)
+{
+    mode_ = mode == kVertical ? kVertical : kHorizontal;
+    LayoutCells();
+    Invalidate(FALSE);
+}
+
+void CImagePanelOpt::LayoutCells()
+{
+    cells_.clear();
+    if (mode_ == kHorizontal) {
+        for (int i = 0; i < 9; ++i)
+            cells_.push_back(RECT{6 + 116 * i, 6, 6 + 116 * i + 110, 136});
+    } else {
+        for (int i = 0; i < 5; ++i)
+            cells_.push_back(RECT{6, 6 + 241 * i, 225, 6 + 241 * i + 235});
+    }
+    cellIds_.assign(cells_.size(), -1);
+}
+
+int CImagePanelOpt::StripSize() const
+{
+    return mode_ == kHorizontal ? 1050 : 1211;
+}
+
+SIZE CImagePanelOpt::VisibleSize() const
+{
+    return SIZE{kVisibleWidth[mode_], kVisibleHeight[mode_]};
+}
+
+POINT CImagePanelOpt::VisibleOrigin() const
+{
+    if (mode_ == kHorizontal)
+        return POINT{sliding_ ? StripSize() - 1053 + offset_[0] : StripSize() - kVisibleWidth[0], 0};
+    return POINT{0, sliding_ ? kCellStep[1] - offset_[1] : 0};
+}
+
+int CImagePanelOpt::FaceOfCell(int cell) const
+{
+    const int count = static_cast<int>(faces_.size());
+    if (cell < 0 || cell >= static_cast<int>(cells_.size()))
+        return -1;
+    const int age = mode_ == kHorizontal ? static_cast<int>(cells_.size()) - 1 - cell : cell;  // 0 newest
+    const int index = count - 1 - age;
+    return index >= 0 ? index : -1;
+}
+
+int CImagePanelOpt::CellAt(POINT point) const
+{
+    const POINT origin = VisibleOrigin();
+    const SIZE visible = VisibleSize();
+    if (point.x < 0 || point.y < 0 || point.x >= visible.cx || point.y >= visible.cy)
+        return -1;
+    const POINT strip{point.x + origin.x, point.y + origin.y};
+    for (size_t i = 0; i < cells_.size(); ++i)
+        if (Inside(cells_[i], strip))
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool CImagePanelOpt::CursorOverCell() const
+{
+    if (GetSafeHwnd() == 0 || !owner_.Services().cursorPos)
+        return false;
+    POINT p = owner_.Services().cursorPos();
+    ScreenToClient(&p);
+    RECT client{};
+    GetClientRect(&client);
+    return Inside(client, p) && CellAt(p) >= 0;
+}
+
+void CImagePanelOpt::OnTimer(UINT_PTR id)
+{
+    if (id == kTakeTimer)
+        TakeFace();
+    else if (id == kSlideTimer)
+        SlideStep();
+    else
+        CWnd::OnTimer(id);
+}
+
+void CImagePanelOpt::TakeFace()
+{
+    std::deque<int>& queue = owner_.Queue();
+    if (sliding_ || queue.empty())
+        return;
+    FaceWindowServices& services = owner_.Services();
+    CDataCenter* store = services.store ? services.store() : nullptr;
+    auto fetch = [store](int id, FACE_DETECT_RECORD* record) {
+        if (store == nullptr)
+            return false;
+        const bool found = store->GetFaceDetectRecord(id, record) == 0;
+        store->RemoveFaceDetectRecord(id);
+        return found;
+    };
+    int id = queue.front();
+    queue.pop_front();
+    QEL_LOG(LOG_FINE, "UI Size: %d", static_cast<int>(queue.size()));
+    FACE_DETECT_RECORD record{};
+    bool found = fetch(id, &record);
+    while (queue.size() > static_cast<size_t>(kMaxQueuedFaces)) {
+        QEL_LOG(LOG_FINE, found ? "Delete a valid file from being displayed in face detection list."
+                                : "Delete a invalid file from face detection list.");
+        const std::string dropped = found ? FacePicturePath(record) : std::string();
+        id = queue.front();
+        queue.pop_front();
+        services.deleteFile(dropped);
+        record = FACE_DETECT_RECORD{};
+        found = fetch(id, &record);
+    }
+    if (!found)
+        return;
+    AddFace(id, FacePicturePath(record));
+    if (!CursorOverCell()) {
+        offset_[0] = offset_[1] = 0;
+        sliding_ = true;
+        SetTimer(kSlideTimer, kSlideTimerMs);
+    }
+    Invalidate(FALSE);
+}
+
+void CImagePanelOpt::AddFace(int id, const std::string& path)
+{
+    FaceWindowServices& services = owner_.Services();
+    if (faces_.size() >= static_cast<size_t>(kMaxFaces)) {
+        for (int i = 0; i < kTrimFaces && !faces_.empty(); ++i) {
+            services.deleteFile(faces_.front().path);
+            faces_.pop_front();
+        }
+    }
+    FaceSlot slot;
+    slot.id = id;
+    slot.path = path;
+    slot.picture = services.loadPicture(path);
+    if (!slot.picture.isNull())
+        services.deleteFile(path);
+    else
+        slot.picture = services.placeholder();
+    faces_.push_back(std::move(slot));
+}
+
+void CImagePanelOpt::SlideStep()
+{
+    if (!sliding_) {
+        KillTimer(kSlideTimer);
+        return;
+    }
+    int& offset = offset_[mode_];
+    offset = std::min(offset + kSlideStep[mode_], kCellStep[mode_]);
+    const bool done = offset >= kCellStep[mode_];
+    if (done) {
+        offset_[0] = offset_[1] = 0;
+        sliding_ = false;
+        KillTimer(kSlideTimer);
+    }
+    Invalidate(FALSE);
+}
+
+QImage CImagePanelOpt::RenderStrip()
+{
+    const QSize size = mode_ == kHorizontal ? QSize(StripSize(), 140) : QSize(231, StripSize());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(kStripBack);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        RECT cell = cells_[i];
+        if (static_cast<int>(i) == hover_) {
+            cell.left -= 3;
+            cell.top -= 3;
+            cell.right += 3;
+            cell.bottom += 3;
+        }
+        const int face = FaceOfCell(static_cast<int>(i));
+        if (face < 0) {
+            painter.fillRect(ToQRect(cell), QColor(kEmptyCell));
+            cellIds_[i] = -1;
+        } else {
+            painter.drawImage(ToQRect(cell), faces_[static_cast<size_t>(face)].picture);
+            cellIds_[i] = faces_[static_cast<size_t>(face)].id;
+        }
+    }
+    return image;
+}
+
+QImage CImagePanelOpt::RenderVisible()
+{
+    const QImage strip = RenderStrip();
+    const SIZE visible = VisibleSize();
+    const POINT origin = VisibleOrigin();
+    QImage image(visible.cx, visible.cy, QImage::Format_RGB32);
+    image.fill(kStripBack);
+    QPainter painter(&image);
+    painter.drawImage(-origin.x, -origin.y, strip);
+    return image;
+}
+
+void CImagePanelOpt::OnPaint()
+{
+    CPaintDC dc(this);
+    const QImage image = RenderVisible();
+    if (QPainter* painter = dc.Painter())
+        painter->drawImage(0, 0, image);
+}
+
+void CImagePanelOpt::OnMouseMove(UINT flags, POINT point)
+{
+    RECT client{};
+    GetClientRect(&client);
+    if (!Inside(client, point)) {
+        const bool changed = hover_ != -1;
+        hover_ = -1;
+        if (changed)
+            Invalidate(FALSE);
+        ReleaseCapture();
+        return;
+    }
+    SetCapture();
+    const int cell = CellAt(point);
+    if (cell != hover_) {
+        hover_ = cell;
+        Invalidate(FALSE);
+    }
+    CWnd::OnMouseMove(flags, point);
+}
+
+void CImagePanelOpt::RemoveFace(size_t index)
+{
+    owner_.Services().deleteFile(faces_[index].path);
+    faces_.erase(faces_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void CImagePanelOpt::OnLButtonDblClk(UINT, POINT point)
+{
+    const int face = FaceOfCell(CellAt(point));
+    if (face < 0)
+        return;
+    RemoveFace(static_cast<size_t>(face));
+    Invalidate(FALSE);
+}
+
+// ---- CFaceList -----------------------------------------------------------------------------------
+
+CFaceList::CFaceList(CWnd* parent, FaceWindowServices services, CWndSnapManager* snap)
+    : CPopDlgFrame("", IDD_FACE_LIST_DLG, parent, kFrameCloseButton, false),
+      services_(std::move(services)),
+      snap_(snap),
+      strip_(*this)
+{
+    FillFaceWindowServices(&services_);
+    title_ = services_.translate("Face List");
+    RegisterTemplate();
+}
+
+CFaceList::~CFaceList() = default;
+
+void CFaceList::RegisterTemplate()
+{
+    DialogTemplate t;
+    t.id = IDD_FACE_LIST_DLG;
+    t.cx = 638;
+    t.cy = 120;
+    t.style = WS_POPUP | DS_SETFONT;
+    RegisterDialogTemplate(t);
+}
+
+void CFaceList::SetMatchList(CWnd* matchList, std::function<void()> placeBelow)
+{
+    matchList_ = matchList;
+    placeMatchList_ = std::move(placeBelow);
+}
+
+BOOL CFaceList::OnInitDialog()
+{
+    CPopDlgFrame::OnInitDialog();
+    SetDragEnabled(false);  // the snapping manager drags the window
+    RECT client{};
+    GetClientRect(&client);
+    strip_.Create(this);
+    strip_.MoveWindow(10, 30, client.right - 20, client.bottom - 55);
+    strip_.ShowWindow(SW_SHOW);
+    layoutButton_.Create("", kLayoutButtonStyle, RECT{}, this, IDC_FACE_LIST_LAYOUT);
+    FrameSkin& skin = Skin();
+    layoutButton_.SetSkin(skin.close[0], skin.close[1], skin.close[2], skin.close[3], 0, 1, 0, kHandCursor);
+    layoutButton_.MoveWindow(client.right - 71, 0, 30, 18);
+    return TRUE;
+}
+
+void CFaceList::CloseFrame()
+{
+    closed_ = true;
+    CPopDlgFrame::CloseFrame();
+}
+
+LRESULT CFaceList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_FACE_DETECT_ARRIVED) {
+        queue_.push_back(static_cast<int>(static_cast<int32_t>(wParam)));
+        if (!IsWindowVisible() && !closed_) {
+            ShowWindow(SW_SHOWNA);
+            if (placeMatchList_)
+                placeMatchList_();
+        }
+        return 0;
+    }
+    return CPopDlgFrame::WindowProc(message, wParam, lParam);
+}
+
+BOOL CFaceList::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDC_FACE_LIST_LAYOUT) {
+        SwitchLayout();
+        return TRUE;
+    }
+    return CPopDlgFrame::OnCommand(wParam, lParam);
+}
+
+void CFaceList::SwitchLayout()
+{
+    RECT r{};
+    if (matchList_ != nullptr && matchList_->GetSafeHwnd() != 0) {
+        matchList_->GetClientRect(&r);
+        matchList_->ClientToScreen(&r);
+    } else {
+        GetWindowRect(&r);
+    }
+    const RECT work = services_.workArea(GetSafeHwnd());
+    if (vertical_ == 0) {
+        vertical_ = 1;
+        strip_.SetMode(CImagePanelOpt::kVertical);
+        // The whole column stays on the monitor (the work area may not start at 0).
+        const int x = std::min<int>(r.right, work.right - 321);
+        const int y = std::max<int>(r.bottom - 1023, 0);
+        MoveWindow(x, y, 321, 1023);
+        strip_.MoveWindow(45, 30, 231, 968);
+        layoutButton_.MoveWindow(250, 0, 30, 18);
+    } else {
+        vertical_ = 0;
+        strip_.SetMode(CImagePanelOpt::kHorizontal);
+        MoveWindow(r.left, r.top - 195, 957, 195);
+        strip_.MoveWindow(10, 30, 937, 140);
+        layoutButton_.MoveWindow(886, 0, 30, 18);
+    }
+    const RECT repaint{0, 0, 321, 195};
+    InvalidateRect(&repaint);
+}
+
+void CFaceList::OnLButtonDown(UINT flags, POINT point)
+{
+    if (snap_ != nullptr)
+        snap_->BeginDrag(this, point);
+    CPopDlgFrame::OnLButtonDown(flags, point);
+}
+
+void CFaceList::OnMouseMove(UINT flags, POINT point)
+{
+    if (snap_ != nullptr && snap_->DraggedWindow() == this)
+        snap_->DragTo(point);
+    CPopDlgFrame::OnMouseMove(flags, point);
+}
+
+void CFaceList::OnLButtonUp(UINT flags, POINT point)
+{
+    if (snap_ != nullptr && snap_->DraggedWindow() == this)
+        snap_->EndDrag();
+    CPopDlgFrame::OnLButtonUp(flags, point);
+}

@@ -1,0 +1,733 @@
+#include "client/face/facerecognizedlg.h"
+
+#include <QFont>
+#include <QPainter>
+#include <algorithm>
+
+#include "client/face/facerecords.h"
+#include "client/face/matchlist.h"
+#include "model/datastore/datacenter.h"
+#include "platform/ui/cdc.h"
+
+namespace {
+
+constexpr QRgb kEmptyCell = qRgb(150, 199, 239);
+constexpr QRgb kStripBack = qRgb(57, 76, 108);
+constexpr QRgb kItemHover = qRgb(70, 94, 134);
+constexpr UINT_PTR kTakeTimer = 1;
+constexpr UINT_PTR kSlideTimer = 2;
+constexpr int kTakeTimerMs = 500;
+constexpr int kSlideTimerMs = 15;  // the slide-in steps (the timer layer's floor is 10 ms)
+constexpr int kSlideStep = 30;
+constexpr int kCellStep = 116;
+constexpr int kEntryHeight = CMatchItem::kHeight;
+constexpr int kUnitPixels = 5;
+constexpr int kListHeight = 225;
+constexpr DWORD kPanelStyle = WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP;
+
+QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+bool CursorIn(const CWnd& wnd, const FaceWindowServices& services, const std::function<bool(POINT)>& test)
+{
+    if (wnd.GetSafeHwnd() == 0 || !services.cursorPos)
+        return false;
+    POINT p = services.cursorPos();
+    wnd.ScreenToClient(&p);
+    RECT client{};
+    wnd.GetClientRect(&client);
+    return Inside(client, p) && test(p);
+}
+
+QImage PictureOrPlaceholder(const FaceWindowServices& services, const std::string& path)
+{
+    QImage picture = services.loadPicture(path);
+    return picture.isNull() ? services.placeholder() : picture;
+}
+
+std::string Join(const std::string& format, const std::string& a, const std::string& b)
+{
+    std::string out;
+    int used = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && used < 2) {
+            out += used++ == 0 ? a : b;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---- CImagePanel ---------------------------------------------------------------------------------
+
+CImagePanel::~CImagePanel()
+{
+    for (const std::string& path : paths_)
+        owner_.Services().deleteFile(path);
+}
+
+BOOL CImagePanel::Create(CWnd* parent)
+{
+    if (!CWnd::Create("QelFaceStrip", "CItemPanel", kPanelStyle, RECT{}, parent, 0))
+        return FALSE;
+    LayoutCells();
+    SetTimer(kTakeTimer, kTakeTimerMs);
+    return TRUE;
+}
+
+void CImagePanel::LayoutCells()
+{
+    RECT client{};
+    if (GetSafeHwnd() != 0)
+        GetClientRect(&client);
+    const int width = std::max<int>(client.right, 0);
+    const int count = (width + 121) / 122 + 1;
+    cells_.clear();
+    for (int i = 0; i < count; ++i)
+        cells_.push_back(RECT{6 + kCellStep * i, 6, 6 + kCellStep * i + 110, 136});
+}
+
+int CImagePanel::StripWidth() const
+{
+    return cells_.empty() ? 0 : static_cast<int>(cells_.back().left) + kCellStep;
+}
+
+int CImagePanel::VisibleWidth() const
+{
+    RECT client{};
+    GetClientRect(&client);
+    return client.right;
+}
+
+void CImagePanel::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    LayoutCells();
+}
+
+int CImagePanel::CellAt(POINT point) const
+{
+    const int originX = StripWidth() - VisibleWidth() - (sliding_ ? kCellStep - offset_ : 0);
+    const POINT strip{point.x + originX, point.y};
+    for (size_t i = 0; i < cells_.size(); ++i)
+        if (Inside(cells_[i], strip))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CImagePanel::OnTimer(UINT_PTR id)
+{
+    if (id == kTakeTimer)
+        TakeFace();
+    else if (id == kSlideTimer)
+        SlideStep();
+    else
+        CWnd::OnTimer(id);
+}
+
+void CImagePanel::TakeFace()
+{
+    std::deque<int>& queue = owner_.FaceQueue();
+    if (sliding_ || queue.empty())
+        return;
+    const int id = queue.front();
+    queue.pop_front();
+    FaceWindowServices& services = owner_.Services();
+    CDataCenter* store = services.store ? services.store() : nullptr;
+    FACE_DETECT_RECORD record{};
+    if (store != nullptr && store->GetFaceDetectRecord(id, &record) == 0) {
+        if (paths_.size() >= static_cast<size_t>(kMaxFaces)) {
+            for (int i = 0; i < kTrimFaces && !paths_.empty(); ++i) {
+                services.deleteFile(paths_.front());
+                paths_.pop_front();
+            }
+        }
+        paths_.push_back(FacePicturePath(record));
+        store->RemoveFaceDetectRecord(id);
+    }
+    if (!CursorIn(*this, services, [this](POINT p) { return CellAt(p) >= 0; })) {
+        offset_ = 0;
+        sliding_ = true;
+        SetTimer(kSlideTimer, kSlideTimerMs);
+    }
+    Invalidate(FALSE);
+}
+
+void CImagePanel::SlideStep()
+{
+    offset_ = std::min(offset_ + kSlideStep, kCellStep);
+    if (offset_ >= kCellStep) {
+        offset_ = 0;
+        sliding_ = false;
+        KillTimer(kSlideTimer);
+    }
+    Invalidate(FALSE);
+}
+
+QImage CImagePanel::RenderVisible()
+{
+    if (cells_.size() <= 1)
+        LayoutCells();
+    const FaceWindowServices& services = owner_.Services();
+    QImage strip(std::max(StripWidth(), 1), 140, QImage::Format_RGB32);
+    strip.fill(kStripBack);
+    {
+        QPainter painter(&strip);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const int cells = static_cast<int>(cells_.size());
+        const int count = static_cast<int>(paths_.size());
+        for (int i = 0; i < cells; ++i) {
+            RECT cell = cells_[static_cast<size_t>(i)];
+            if (i == hover_)
+                cell = RECT{cell.left - 3, cell.top - 3, cell.right + 3, cell.bottom + 3};
+            const int face = count - 1 - (cells - 1 - i);
+            if (face < 0)
+                painter.fillRect(ToQRect(cell), QColor(kEmptyCell));
+            else
+                painter.drawImage(ToQRect(cell), PictureOrPlaceholder(services, paths_[static_cast<size_t>(face)]));
+        }
+    }
+    const int width = std::max(VisibleWidth(), 1);
+    QImage image(width, 140, QImage::Format_RGB32);
+    image.fill(kStripBack);
+    QPainter painter(&image);
+    const int originX = StripWidth() - width - (sliding_ ? kCellStep - offset_ : 0);
+    painter.drawImage(-originX, 0, strip);
+    return image;
+}
+
+void CImagePanel::OnPaint()
+{
+    CPaintDC dc(this);
+    const QImage image = RenderVisible();
+    if (QPainter* painter = dc.Painter())
+        painter->drawImage(0, 0, image);
+}
+
+void CImagePanel::OnMouseMove(UINT flags, POINT point)
+{
+    owner_.ClearBar();
+    RECT client{};
+    GetClientRect(&client);
+    const int cell = Inside(client, point) ? CellAt(point) : -1;
+    if (cell != hover_) {
+        hover_ = cell;
+        Invalidate(FALSE);
+    }
+    CWnd::OnMouseMove(flags, point);
+}
+
+// ---- CMatchItem ----------------------------------------------------------------------------------
+
+BOOL CMatchItem::Create(CWnd* parent)
+{
+    return CWnd::Create("QelMatchItemOld", "CMatchItem", kPanelStyle, RECT{0, 0, 0, kHeight}, parent, 0);
+}
+
+void CMatchItem::SetEntry(const MatchItemEntry* entry)
+{
+    entry_ = entry;
+    if (GetSafeHwnd() != 0)
+        Invalidate(FALSE);
+}
+
+RECT CMatchItem::PictureRect(int picture) const
+{
+    if (picture == 0)
+        return hoverPicture_ == 0 ? RECT{7, 7, 153, 183} : RECT{15, 15, 145, 175};
+    return hoverPicture_ == 1 ? RECT{170, 7, 309, 183} : RECT{171, 15, 301, 175};
+}
+
+QImage CMatchItem::Render(int width) const
+{
+    QImage image(std::max(width, 1), kHeight, QImage::Format_RGB32);
+    image.fill(hovered_ ? kItemHover : kStripBack);
+    if (entry_ == nullptr)
+        return image;
+    const FaceWindowServices& services = list_.Services();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(ToQRect(PictureRect(0)), PictureOrPlaceholder(services, entry_->facePath));
+    // The candidate's picture beside it, under "Face From Database".
+    painter.drawImage(ToQRect(PictureRect(1)), PictureOrPlaceholder(services, entry_->candidatePath));
+    QFont normal("Arial");
+    normal.setPixelSize(14);
+    QFont bold("Arial");
+    bold.setPixelSize(15);
+    bold.setWeight(QFont::Bold);
+    const auto tr = services.translate;
+    const std::string format = tr("%s%s");
+    struct Line {
+        int y;
+        bool bold;
+        std::string text;
+    };
+    const Line lines[] = {
+        {15, true, tr("Target Information From Database")},
+        {37, false, Join(format, tr("Address:"), entry_->address)},
+        {57, false, Join(format, tr("ID Code:"), entry_->idCode)},
+        {77, false, Join(format, tr("Profession:"), entry_->name)},
+        {130, true, tr("Video Information")},
+        {150, false, Join(format, tr("Device Name:"), entry_->deviceName)},
+        {170, false, Join(format, tr("Channel Name:"), entry_->channelName)},
+        {190, false, Join(format, tr("Video Time:"), entry_->time)},
+    };
+    painter.setPen(Qt::white);
+    for (const Line& line : lines) {
+        painter.setFont(line.bold ? bold : normal);
+        painter.drawText(QRect(350, line.y, std::max(width - 355, 1), 22), Qt::AlignLeft | Qt::AlignTop,
+                         QString::fromStdString(line.text));
+    }
+    DrawCaption(painter, QString::fromStdString(tr("Face From Video")), QRect(0, 186, 146, 28));
+    DrawCaption(painter, QString::fromStdString(tr("Face From Database")), QRect(170, 186, 146, 28));
+    QPen border{QColor(kEmptyCell)};
+    border.setWidth(5);
+    border.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(border);
+    painter.drawRect(QRectF(2.5, 2.5, image.width() - 5, kHeight - 5));
+    return image;
+}
+
+void CMatchItem::OnPaint()
+{
+    CPaintDC dc(this);
+    RECT client{};
+    GetClientRect(&client);
+    const QImage image = Render(client.right);
+    if (QPainter* painter = dc.Painter())
+        painter->drawImage(0, 0, image);
+}
+
+void CMatchItem::OnMouseMove(UINT flags, POINT point)
+{
+    list_.Owner().ClearBar();
+    RECT client{};
+    GetClientRect(&client);
+    const RECT inner{5, 5, client.right - 5, client.bottom - 5};
+    const bool hovered = Inside(inner, point);
+    int picture = -1;
+    for (int i = 0; i < 2 && hovered; ++i)
+        if (Inside(PictureRect(i), point))
+            picture = i;
+    if (hovered != hovered_ || picture != hoverPicture_) {
+        hovered_ = hovered;
+        hoverPicture_ = picture;
+        Invalidate(FALSE);
+    }
+    CWnd::OnMouseMove(flags, point);
+}
+
+// ---- CItemPanel ----------------------------------------------------------------------------------
+
+CItemPanel::CItemPanel(CFaceRecognizeDlg& owner) : owner_(owner), item0_(*this), item1_(*this) {}
+
+CItemPanel::~CItemPanel()
+{
+    item0_.SetEntry(nullptr);
+    item1_.SetEntry(nullptr);
+    for (const MatchItemEntry& e : entries_) {
+        owner_.Services().deleteFile(e.facePath);
+        owner_.Services().deleteFile(e.candidatePath);
+    }
+}
+
+FaceWindowServices& CItemPanel::Services()
+{
+    return owner_.Services();
+}
+
+BOOL CItemPanel::Create(CWnd* parent)
+{
+    if (!CWnd::Create("QelMatchPanelOld", "CItemPanel", kPanelStyle | WS_VSCROLL, RECT{}, parent, 0))
+        return FALSE;
+    item0_.Create(this);
+    item1_.Create(this);
+    SetTimer(kTakeTimer, kTakeTimerMs);
+    LayoutItems();
+    return TRUE;
+}
+
+void CItemPanel::OnTimer(UINT_PTR id)
+{
+    if (id == kTakeTimer)
+        TakeResult();
+    else if (id == kSlideTimer)
+        SlideStep();
+    else
+        CWnd::OnTimer(id);
+}
+
+void CItemPanel::TakeResult()
+{
+    std::deque<int>& queue = owner_.ResultQueue();
+    if (sliding_ || queue.empty())
+        return;
+    const int id = queue.front();
+    queue.pop_front();
+    FaceWindowServices& services = Services();
+    CDataCenter* store = services.store ? services.store() : nullptr;
+    auto record = std::make_unique<FACE_RECOGNITION_RECORD>();
+    if (store != nullptr && store->GetFaceRecognitionRecord(id, record.get()) == 0) {
+        if (entries_.size() >= static_cast<size_t>(kMaxEntries)) {
+            for (int i = 0; i < kTrimEntries && !entries_.empty(); ++i) {
+                services.deleteFile(entries_.front().facePath);
+                services.deleteFile(entries_.front().candidatePath);
+                entries_.pop_front();
+            }
+        }
+        FaceMatchEntry texts;
+        FillFaceMatchEntry(*record, &texts);
+        MatchItemEntry entry;
+        entry.time = texts.detectedTime;
+        entry.facePath = texts.facePath;
+        entry.candidatePath = texts.candidatePaths[0];
+        entry.idCode = texts.idCode;
+        entry.name = texts.name;
+        entry.sequence = nextSequence_++;
+        entries_.push_back(std::move(entry));
+        store->RemoveFaceRecognitionRecord(id);
+    }
+    position_ = std::min(position_, MaxPosition());
+    if (!CursorIn(*this, services, [](POINT) { return true; })) {
+        topIndex_ = 0;
+        topHeight_ = 0;
+        sliding_ = true;
+        SetTimer(kSlideTimer, kSlideTimerMs);
+    }
+    LayoutItems();
+}
+
+void CItemPanel::SlideStep()
+{
+    topIndex_ = 0;
+    topHeight_ = std::min(topHeight_ + kSlideStep, kEntryHeight);
+    if (topHeight_ >= kEntryHeight) {
+        topHeight_ = 0;
+        sliding_ = false;
+        KillTimer(kSlideTimer);
+        position_ = -1;
+        ScrollTo(0);
+        return;
+    }
+    LayoutItems();
+}
+
+int CItemPanel::MaxPosition() const
+{
+    return std::max(0, static_cast<int>(entries_.size()) * kUnitsPerEntry - kPage);
+}
+
+void CItemPanel::ScrollTo(int position)
+{
+    if (position == position_)
+        return;
+    position_ = std::clamp(position, 0, MaxPosition());
+    const int count = static_cast<int>(entries_.size());
+    topIndex_ = std::min(position_ * kUnitPixels / kEntryHeight, std::max(count - 1, 0));
+    topHeight_ = topIndex_ >= count - 1 ? 0 : kEntryHeight - (position_ * kUnitPixels) % kEntryHeight;
+    LayoutItems();
+}
+
+LRESULT CItemPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_VSCROLL) {
+        switch (LOWORD(wParam)) {
+            case 0:
+                ScrollTo(std::max(position_ - 1, 0));
+                break;
+            case 1:
+                ScrollTo(std::min(position_ + 1, MaxPosition()));
+                break;
+            case 2:
+                ScrollTo(std::max(position_ - 1, 0));
+                break;
+            case 3:
+                ScrollTo(std::min(position_ + 1, MaxPosition()));
+                break;
+            case 4:
+            case 5:
+                ScrollTo(static_cast<short>(HIWORD(wParam)));
+                break;
+            case 6:
+                ScrollTo(0);
+                break;
+            case 7:
+                ScrollTo(MaxPosition());
+                break;
+            default:
+                break;
+        }
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CItemPanel::OnMouseWheel(UINT, short delta, POINT)
+{
+    if (static_cast<int>(entries_.size()) * kUnitsPerEntry <= kPage)
+        return TRUE;
+    ScrollTo(std::clamp(delta / 120 * 10 + position_, 0, MaxPosition()));
+    return TRUE;
+}
+
+void CItemPanel::OnMouseMove(UINT flags, POINT point)
+{
+    owner_.ClearBar();
+    CWnd::OnMouseMove(flags, point);
+}
+
+void CItemPanel::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    LayoutItems();
+}
+
+void CItemPanel::LayoutItems()
+{
+    if (GetSafeHwnd() == 0)
+        return;
+    RECT client{};
+    GetClientRect(&client);
+    const int count = static_cast<int>(entries_.size());
+    CMatchItem* items[2] = {&item0_, &item1_};
+    int used = 0;
+    int y = 0;
+    int index = topIndex_;
+    const bool partial = topHeight_ != 0 && topHeight_ != kEntryHeight && topIndex_ < count - 1;
+    if ((partial || sliding_) && index < count) {
+        items[0]->SetEntry(&entries_[static_cast<size_t>(count - 1 - index)]);
+        items[0]->MoveWindow(0, topHeight_ - kEntryHeight, client.right, kEntryHeight);
+        items[0]->ShowWindow(SW_SHOW);
+        used = 1;
+        y = topHeight_;
+        ++index;
+    }
+    while (used < 2 && index < count && y < std::max<int>(client.bottom, 1)) {
+        items[used]->SetEntry(&entries_[static_cast<size_t>(count - 1 - index)]);
+        items[used]->MoveWindow(0, y, client.right, kEntryHeight);
+        items[used]->ShowWindow(SW_SHOW);
+        ++used;
+        ++index;
+        y += kEntryHeight;
+    }
+    for (int i = used; i < 2; ++i) {
+        items[i]->SetEntry(nullptr);
+        items[i]->ShowWindow(SW_HIDE);
+    }
+    Invalidate(FALSE);
+}
+
+QImage CItemPanel::RenderBackground() const
+{
+    RECT client{};
+    GetClientRect(&client);
+    QImage image(std::max<int>(client.right, 1), std::max<int>(client.bottom, 1), QImage::Format_RGB32);
+    image.fill(kEmptyCell);
+    if (entries_.empty()) {
+        QPainter painter(&image);
+        QFont font("Arial");
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const int middle = image.height() / 2;
+        painter.drawText(QRect(0, middle - 16, image.width(), 16), Qt::AlignCenter,
+                         QString::fromStdString(owner_.Services().translate("Nothing to be painted here!")));
+    }
+    return image;
+}
+
+QImage CItemPanel::RenderVisible() const
+{
+    QImage image = RenderBackground();
+    QPainter painter(&image);
+    for (const CMatchItem* item : {&item0_, &item1_}) {
+        if (item->GetSafeHwnd() == 0 || !item->IsWindowVisible())
+            continue;
+        RECT r{};
+        item->GetWindowRect(&r);
+        ScreenToClient(&r);
+        painter.drawImage(r.left, r.top, item->Render(r.right - r.left));
+    }
+    return image;
+}
+
+void CItemPanel::OnPaint()
+{
+    CPaintDC dc(this);
+    const QImage image = RenderBackground();
+    if (QPainter* painter = dc.Painter())
+        painter->drawImage(0, 0, image);
+}
+
+// ---- CFaceRecognizeDlg ---------------------------------------------------------------------------
+
+CFaceRecognizeDlg::CFaceRecognizeDlg(CWnd* parent, FaceWindowServices services)
+    : CPopDlgFrame("", IDD_FACE_RECOGNIZE_DLG, parent, kFrameCloseButton, false),
+      services_(std::move(services)),
+      strip_(*this),
+      results_(*this)
+{
+    FillFaceWindowServices(&services_);
+    title_ = services_.translate("Face Recognition");
+    RegisterTemplate();
+}
+
+CFaceRecognizeDlg::~CFaceRecognizeDlg() = default;
+
+void CFaceRecognizeDlg::RegisterTemplate()
+{
+    DialogTemplate t;
+    t.id = IDD_FACE_RECOGNIZE_DLG;
+    t.cx = 556;
+    t.cy = 272;
+    t.style = WS_POPUP | DS_SETFONT;
+    RegisterDialogTemplate(t);
+}
+
+BOOL CFaceRecognizeDlg::OnInitDialog()
+{
+    RECT client{};
+    GetClientRect(&client);
+    strip_.Create(this);
+    strip_.MoveWindow(10, 30, client.right - 20, client.bottom - 304);
+    results_.Create(this);
+    results_.MoveWindow(10, client.bottom - 250, client.right - 20, kListHeight);
+    strip_.ShowWindow(SW_SHOW);
+    results_.ShowWindow(SW_SHOW);
+    return CPopDlgFrame::OnInitDialog();
+}
+
+LRESULT CFaceRecognizeDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_FACE_RECOGNIZE_ARRIVED) {
+        const int id = static_cast<int>(static_cast<int32_t>(wParam));
+        faceQueue_.push_back(id);
+        resultQueue_.push_back(id);
+        return 0;
+    }
+    return CPopDlgFrame::WindowProc(message, wParam, lParam);
+}
+
+RECT CFaceRecognizeDlg::BarRect() const
+{
+    RECT client{};
+    GetClientRect(&client);
+    const int bottom = client.bottom - (expanded_ ? 250 : 25);
+    return RECT{10, bottom - 24, client.right - 10, bottom};
+}
+
+void CFaceRecognizeDlg::RepaintBar()
+{
+    const RECT bar = BarRect();
+    InvalidateRect(&bar, FALSE);
+}
+
+void CFaceRecognizeDlg::ClearBar()
+{
+    if (!barPressed_ && !barHover_)
+        return;
+    barPressed_ = false;
+    barHover_ = false;
+    RepaintBar();
+}
+
+void CFaceRecognizeDlg::Toggle()
+{
+    expanded_ = !expanded_;
+    results_.ShowWindow(expanded_ ? SW_SHOW : SW_HIDE);
+    RECT r{};
+    GetWindowRect(&r);
+    const int height = r.bottom - r.top + (expanded_ ? kListHeight : -kListHeight);
+    MoveWindow(r.left, r.top, r.right - r.left, height);
+    RECT client{};
+    GetClientRect(&client);
+    const RECT area{0, client.bottom - 25, client.right, client.bottom};
+    InvalidateRect(&area, FALSE);
+    RepaintBar();
+}
+
+QImage CFaceRecognizeDlg::RenderBar() const
+{
+    const RECT bar = BarRect();
+    const int w = bar.right - bar.left;
+    QImage image(std::max(w, 1), 24, QImage::Format_RGB32);
+    image.fill(kStripBack);
+    const QImage source = services_.collapseBar ? services_.collapseBar() : QImage();
+    if (source.width() < 40 || source.height() < 150)
+        return image;
+    const int row = barPressed_ ? 101 : barHover_ ? 126 : 76;
+    QPainter painter(&image);
+    int x = 0;
+    auto piece = [&](int sourceX, int sourceWidth, int width) {
+        if (width <= 0)
+            return;
+        painter.drawImage(QRect(x, 0, width, 24), source, QRect(sourceX, row, sourceWidth, 24));
+        x += width;
+    };
+    piece(1, 1, 1);
+    piece(2, 3, (w + 15) / 2 - 1);
+    piece(expanded_ ? 5 : 25, 15, 15);
+    piece(20, 3, w / 2 - 16);
+    piece(23, 1, 1);
+    return image;
+}
+
+void CFaceRecognizeDlg::OnPaint()
+{
+    CPopDlgFrame::OnPaint();
+    CPaintDC dc(this);  // a second painter of the same paint, after the frame's
+    const RECT bar = BarRect();
+    if (QPainter* painter = dc.Painter())
+        painter->drawImage(bar.left, bar.top, RenderBar());
+}
+
+void CFaceRecognizeDlg::OnMouseMove(UINT flags, POINT point)
+{
+    const bool hover = Inside(BarRect(), point);
+    if (hover != barHover_) {
+        barHover_ = hover;
+        RepaintBar();
+    }
+    CPopDlgFrame::OnMouseMove(flags, point);
+}
+
+void CFaceRecognizeDlg::OnLButtonDown(UINT flags, POINT point)
+{
+    barPressed_ = barHover_ = Inside(BarRect(), point);
+    RepaintBar();
+    if (barPressed_)
+        CDialog::OnLButtonDown(flags, point);
+    else
+        CPopDlgFrame::OnLButtonDown(flags, point);
+}
+
+void CFaceRecognizeDlg::OnLButtonUp(UINT flags, POINT point)
+{
+    barHover_ = Inside(BarRect(), point);
+    if (barPressed_ && barHover_)
+        Toggle();
+    barPressed_ = false;
+    RepaintBar();
+    CPopDlgFrame::OnLButtonUp(flags, point);
+}
+
+BOOL CFaceRecognizeDlg::OnMouseWheel(UINT, short delta, POINT point)
+{
+    RECT r{};
+    results_.GetClientRect(&r);
+    results_.ClientToScreen(&r);
+    if (Inside(r, point))
+        results_.PostMessage(WM_MOUSEWHEEL, MAKEWPARAM(4, static_cast<uint16_t>(-delta)), MAKELPARAM(point.x, point.y));
+    return TRUE;
+}

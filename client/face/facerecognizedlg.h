@@ -1,0 +1,190 @@
+// CFaceRecognizeDlg (dialog 350): the combined pop-up "Face Recognition", the earlier form of the
+// face list and the match list: a face strip (CImagePanel) on top, the recognition results
+// (CItemPanel, drawn by two CMatchItem windows) below, and a bar between them that collapses and
+// expands the results. Fed through WM_FACE_RECOGNIZE_ARRIVED, which queues the id for both
+// panels; nothing in the client sends it, so the window stays empty unless a sender is added.
+// Unlike the newer windows, its panels drain no backlog and keep the picture files while they
+// show them (loaded at every paint), deleting them when they drop or forget an entry. UI thread.
+#pragma once
+
+#include <QImage>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "client/face/facewindowservices.h"
+#include "platform/ui/cwnd.h"
+#include "ui/toolkit/popdlgframe.h"
+
+class CFaceRecognizeDlg;
+class CItemPanel;
+
+// The face strip: one horizontal row of 110 x 130 cells sized from its width, at most 20 faces.
+class CImagePanel : public CWnd {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CImagePanel)
+
+    static constexpr int kMaxFaces = 20;
+    static constexpr int kTrimFaces = 2;
+
+    explicit CImagePanel(CFaceRecognizeDlg& owner) : owner_(owner) {}
+    ~CImagePanel() override;
+    BOOL Create(CWnd* parent);
+    void TakeFace();
+    void SlideStep();
+    const std::deque<std::string>& Paths() const { return paths_; }
+    bool IsSliding() const { return sliding_; }
+    int CellCount() const { return static_cast<int>(cells_.size()); }
+    QImage RenderVisible();
+
+protected:
+    void OnTimer(UINT_PTR id) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+
+private:
+    void LayoutCells();
+    int StripWidth() const;
+    int VisibleWidth() const;
+    int CellAt(POINT point) const;
+
+    CFaceRecognizeDlg& owner_;
+    std::deque<std::string> paths_;
+    std::vector<RECT> cells_;
+    int offset_ = 0;
+    bool sliding_ = false;
+    int hover_ = -1;
+};
+
+// One recognition result of the combined window.
+struct MatchItemEntry {
+    std::string candidatePath;
+    std::string facePath;
+    std::string idCode;
+    std::string address;
+    std::string name;
+    std::string deviceName;
+    std::string channelName;
+    std::string time;
+    int sequence = 0;
+};
+
+// Draws one entry of the result list: the face from the video, the candidate, the texts.
+class CMatchItem : public CWnd {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CMatchItem)
+
+    static constexpr int kHeight = 225;
+
+    explicit CMatchItem(CItemPanel& list) : list_(list) {}
+    BOOL Create(CWnd* parent);
+    void SetEntry(const MatchItemEntry* entry);
+    QImage Render(int width) const;
+    int HoverPicture() const { return hoverPicture_; }
+
+protected:
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnMouseMove(UINT flags, POINT point) override;
+
+private:
+    RECT PictureRect(int picture) const;
+
+    CItemPanel& list_;
+    const MatchItemEntry* entry_ = nullptr;  // the list's
+    bool hovered_ = false;
+    int hoverPicture_ = -1;
+};
+
+// The result list: entries of 225 pixels (45 scroll units), at most 20, newest on top.
+class CItemPanel : public CWnd {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CItemPanel)
+
+    static constexpr int kMaxEntries = 20;
+    static constexpr int kTrimEntries = 2;
+    static constexpr int kUnitsPerEntry = 45;
+    static constexpr int kPage = 45;
+
+    explicit CItemPanel(CFaceRecognizeDlg& owner);
+    ~CItemPanel() override;
+    BOOL Create(CWnd* parent);
+    void TakeResult();
+    void SlideStep();
+    void ScrollTo(int position);
+    const std::deque<MatchItemEntry>& Entries() const { return entries_; }
+    bool IsSliding() const { return sliding_; }
+    int Position() const { return position_; }
+    FaceWindowServices& Services();
+    CFaceRecognizeDlg& Owner() { return owner_; }
+    QImage RenderVisible() const;
+
+protected:
+    void OnTimer(UINT_PTR id) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void LayoutItems();
+    int MaxPosition() const;
+    QImage RenderBackground() const;
+
+    CFaceRecognizeDlg& owner_;
+    std::deque<MatchItemEntry> entries_;
+    CMatchItem item0_;
+    CMatchItem item1_;
+    int nextSequence_ = 0;
+    int position_ = 0;
+    int topIndex_ = 0;
+    int topHeight_ = 0;
+    bool sliding_ = false;
+};
+
+class CFaceRecognizeDlg : public CPopDlgFrame {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CFaceRecognizeDlg)
+
+    CFaceRecognizeDlg(CWnd* parent, FaceWindowServices services);
+    ~CFaceRecognizeDlg() override;
+    static void RegisterTemplate();
+
+    std::deque<int>& FaceQueue() { return faceQueue_; }
+    std::deque<int>& ResultQueue() { return resultQueue_; }
+    CImagePanel& Strip() { return strip_; }
+    CItemPanel& Results() { return results_; }
+    FaceWindowServices& Services() { return services_; }
+    bool IsExpanded() const { return expanded_; }
+    RECT BarRect() const;
+    void Toggle();
+    // The mouse went over a panel: the bar is neither pressed nor hovered.
+    void ClearBar();
+    QImage RenderBar() const;
+
+    BOOL OnInitDialog() override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnPaint() override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
+
+private:
+    void RepaintBar();
+
+    FaceWindowServices services_;
+    std::deque<int> faceQueue_;
+    std::deque<int> resultQueue_;
+    CImagePanel strip_;
+    CItemPanel results_;
+    bool expanded_ = true;
+    bool barHover_ = false;
+    bool barPressed_ = false;
+};

@@ -1,0 +1,86 @@
+#include "client/face/facewindowservices.h"
+
+#include <QString>
+#include <filesystem>
+
+#include "client/shell/clientconfig.h"
+#include "client/shell/initlanguage.h"
+#include "client/shell/uihelpers.h"
+#include "logic/core/logicmdl.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/sysinfo.h"
+#include "ui/toolkit/skincommon.h"
+
+namespace {
+
+QImage ResourcePicture(int id)
+{
+    CBitmap bitmap;
+    if (!LoadBitmapResource(CInitLanguage::GetInstance()->GetRootPath(), id, &bitmap))
+        return {};
+    std::shared_ptr<QImage> image = CBitmap::ImageOf(bitmap.m_hObject);
+    return image ? image->copy() : QImage();
+}
+
+}  // namespace
+
+void FillFaceWindowServices(FaceWindowServices* s)
+{
+    if (!s->store) {
+        s->store = []() -> CDataCenter* {
+            CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+            return logic != nullptr ? logic->GetDataCenter() : nullptr;
+        };
+    }
+    if (!s->translate)
+        s->translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
+    if (!s->loadPicture) {
+        s->loadPicture = [](const std::string& path) {
+            QImage image;
+            if (!path.empty())
+                image.load(QString::fromStdString(path));
+            return image;
+        };
+    }
+    if (!s->placeholder) {
+        s->placeholder = [] {
+            QImage image = ResourcePicture(IDB_FACE_PLACEHOLDER);
+            if (image.isNull()) {
+                image = QImage(110, 130, QImage::Format_RGB32);
+                image.fill(QColor(96, 110, 130));
+            }
+            return image;
+        };
+    }
+    if (!s->collapseBar)
+        s->collapseBar = [] { return ResourcePicture(IDB_COLLAPSE_BAR); };
+    if (!s->cursorPos) {
+        s->cursorPos = [] {
+            POINT p{-100000, -100000};
+            GetCursorPos(&p);
+            return p;
+        };
+    }
+    if (!s->workArea) {
+        s->workArea = [](HWND hwnd) {
+            RECT r{};
+            if (GetWindowMonitorWorkArea(hwnd, &r) != 0)
+                r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+            return r;
+        };
+    }
+    if (!s->deleteFile) {
+        s->deleteFile = [](const std::string& path) {
+            std::error_code error;
+            if (!path.empty())
+                std::filesystem::remove(path, error);
+        };
+    }
+}
+
+FaceWindowServices DefaultFaceWindowServices()
+{
+    FaceWindowServices s;
+    FillFaceWindowServices(&s);
+    return s;
+}

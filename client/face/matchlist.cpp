@@ -1,0 +1,669 @@
+#include "client/face/matchlist.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+
+#include "base/log/clogger.h"
+#include "client/face/wndsnapmanager.h"
+#include "model/datastore/datacenter.h"
+#include "platform/ui/cdc.h"
+
+namespace {
+
+constexpr QRgb kListBack = qRgb(150, 199, 239);
+constexpr QRgb kItemBack = qRgb(57, 76, 108);
+constexpr QRgb kItemHover = qRgb(70, 94, 134);
+constexpr int kTakeTimerMs = 1000;
+constexpr int kSlideTimerMs = 15;  // the slide-in steps (the timer layer's floor is 10 ms)
+constexpr int kSlideStep = 80;
+constexpr int kEntryHeight = CMatchItemOpt::kHeight;
+constexpr int kUnitPixels = 5;
+constexpr int kPictureX[4] = {18, 166, 314, 462};
+constexpr int kTextX = 640;
+constexpr int kCaptionWidth = 146;  // a picture's column
+constexpr int kLineY[8] = {15, 38, 59, 80, 107, 128, 149, 170};
+constexpr DWORD kListStyle = WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kItemStyle = WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP;
+
+QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// Each "%s" of a translated format takes the next value; other text is kept as it stands.
+std::string Join(const std::string& format, const std::string& a, const std::string& b)
+{
+    std::string out;
+    int used = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && used < 2) {
+            out += used++ == 0 ? a : b;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+// The similarity caption: its translated format with "%d" the number and "%%" a percent sign.
+std::string SimilarityCaption(const std::string& format, int similarity)
+{
+    std::string out;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd') {
+            out += std::to_string(similarity);
+            ++i;
+        } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+QFont ItemFont(bool bold)
+{
+    QFont font("Arial");
+    font.setPixelSize(bold ? 15 : 14);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return font;
+}
+
+}  // namespace
+
+void DrawCaption(QPainter& painter, const QString& caption, const QRect& box)
+{
+    // Bold and centred; a caption too wide for its column is drawn smaller, and split before its
+    // "(" into two lines when even that does not fit.
+    QFont font = ItemFont(true);
+    for (int size = 15; size >= 12; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(caption) <= box.width()) {
+            painter.setFont(font);
+            painter.drawText(QRect(box.left(), box.top() + 2, box.width(), 20),
+                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, caption);
+            return;
+        }
+    }
+    const int split = caption.indexOf('(');
+    const QString first = split > 0 ? caption.left(split) : caption;
+    const QString second = split > 0 ? caption.mid(split) : QString();
+    font.setPixelSize(12);
+    for (int size = 12; size > 8 && (QFontMetrics(font).horizontalAdvance(first) > box.width() ||
+                                     QFontMetrics(font).horizontalAdvance(second) > box.width());)
+        font.setPixelSize(--size);
+    painter.setFont(font);
+    const int line = box.height() / 2;
+    painter.drawText(QRect(box.left(), box.top(), box.width(), line), Qt::AlignCenter | Qt::TextSingleLine, first);
+    painter.drawText(QRect(box.left(), box.top() + line, box.width(), line), Qt::AlignCenter | Qt::TextSingleLine,
+                     second);
+}
+
+MatchItemTexts MatchEntryTexts(const FaceMatchEntry& entry, const FaceWindowServices& services)
+{
+    const auto tr = services.translate;
+    MatchItemTexts t;
+    t.captions[0] = tr("Face From Video");
+    static const char* const kUnmatched[3] = {"Face From Database(Best Matched)", "Face From Database(Well Matched)",
+                                              "Face From Database(Matched)"};
+    for (int k = 0; k < 3; ++k) {
+        const int similarity = k < entry.count ? entry.similarities[static_cast<size_t>(k)] : 0;
+        t.captions[static_cast<size_t>(k) + 1] =
+            similarity != 0 ? SimilarityCaption(tr("Face From Database(Similarity:%d%%)"), similarity)
+                            : tr(kUnmatched[k]);
+    }
+    const std::string format = tr("%s%s");
+    t.lines = {tr("Target Information From Database"),
+               Join(format, tr("Candidate Name:"), entry.name),
+               Join(format, tr("ID Code:"), entry.idCode),
+               Join(format, tr("Sex:"), entry.sex),
+               tr("Video Information"),
+               Join(format, tr("Device Name:"), entry.deviceName),
+               Join(format, tr("Channel Name:"), entry.channelName),
+               Join(format, tr("Detected Time:"), entry.detectedTime)};
+    return t;
+}
+
+// ---- CMatchItemOpt -------------------------------------------------------------------------------
+
+BOOL CMatchItemOpt::Create(CWnd* parent, const RECT& rect)
+{
+    return CWnd::Create("QelMatchItem", "CMatchItemOpt", kItemStyle, rect, parent, 0);
+}
+
+void CMatchItemOpt::SetEntry(const FaceMatchEntry& entry)
+{
+    entry_ = entry;
+    if (GetSafeHwnd() != 0)
+        Invalidate(FALSE);
+}
+
+RECT CMatchItemOpt::PictureRect(int picture) const
+{
+    const int x = kPictureX[picture];
+    if (picture == hoverPicture_)
+        return RECT{x - 12, 7, x + 138, 168};
+    return RECT{x, 15, x + 130, 160};
+}
+
+QImage CMatchItemOpt::Render(int width) const
+{
+    QImage image(std::max(width, 1), kHeight, QImage::Format_RGB32);
+    image.fill(hovered_ ? kItemHover : kItemBack);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const MatchItemTexts texts = MatchEntryTexts(entry_, list_.Services());
+    const QImage* pictures[4] = {&entry_.face, &entry_.candidates[0], &entry_.candidates[1], &entry_.candidates[2]};
+    for (int i = 0; i < 4; ++i) {
+        if (!pictures[i]->isNull())
+            painter.drawImage(ToQRect(PictureRect(i)), *pictures[i]);
+    }
+    painter.setPen(Qt::white);
+    for (size_t i = 0; i < texts.lines.size(); ++i) {
+        painter.setFont(ItemFont(i == 0 || i == 4));
+        painter.drawText(QRect(kTextX, kLineY[i], std::max(width - kTextX - 5, 1), 22),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(texts.lines[i]));
+    }
+    for (int i = 0; i < 4; ++i)
+        DrawCaption(painter, QString::fromStdString(texts.captions[static_cast<size_t>(i)]),
+                    QRect(kPictureX[i] + 65 - kCaptionWidth / 2, 168, kCaptionWidth, 28));
+    QPen border{QColor(kListBack)};
+    border.setWidth(5);
+    border.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(border);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(2.5, 2.5, image.width() - 5, kHeight - 5));
+    return image;
+}
+
+void CMatchItemOpt::OnPaint()
+{
+    CPaintDC dc(this);
+    RECT client{};
+    GetClientRect(&client);
+    const QImage image = Render(client.right);
+    if (QPainter* painter = dc.Painter())
+        painter->drawImage(0, 0, image);
+}
+
+void CMatchItemOpt::OnMouseMove(UINT flags, POINT point)
+{
+    RECT client{};
+    GetClientRect(&client);
+    const RECT inner{client.left + 5, client.top + 5, client.right - 5, client.bottom - 5};
+    const bool over = Inside(client, point);
+    const bool hovered = over && Inside(inner, point);
+    int picture = -1;
+    for (int i = 0; i < 4 && hovered; ++i)
+        if (Inside(PictureRect(i), point))
+            picture = i;
+    if (over)
+        SetCapture();
+    else
+        ReleaseCapture();
+    if (hovered != hovered_ || picture != hoverPicture_) {
+        hovered_ = hovered;
+        hoverPicture_ = picture;
+        Invalidate(FALSE);
+    }
+    CWnd::OnMouseMove(flags, point);
+}
+
+void CMatchItemOpt::OnLButtonDown(UINT flags, POINT point)
+{
+    CWnd* list = GetParent();
+    CWnd* window = list != nullptr ? list->GetParent() : nullptr;
+    if (window != nullptr) {
+        POINT screen = point;
+        ClientToScreen(&screen);
+        window->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+    }
+    CWnd::OnLButtonDown(flags, point);
+}
+
+void CMatchItemOpt::OnLButtonDblClk(UINT, POINT)
+{
+    list_.RemoveEntry(entry_.sequence);
+}
+
+BOOL CMatchItemOpt::OnMouseWheel(UINT flags, short delta, POINT point)
+{
+    // The match list turns the wheel into the list's scrolling.
+    CWnd* window = list_.GetParent();
+    if (window == nullptr)
+        return TRUE;
+    return window->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<uint16_t>(delta)),
+                               MAKELPARAM(point.x, point.y)) != 0;
+}
+
+BOOL CMatchItemOpt::PreTranslateMessage(MSG* msg)
+{
+    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
+        return TRUE;
+    return CWnd::PreTranslateMessage(msg);
+}
+
+// ---- CItemPanelOpt -------------------------------------------------------------------------------
+
+CItemPanelOpt::CItemPanelOpt(CMatchList& owner) : owner_(owner), item0_(*this), item1_(*this) {}
+
+CItemPanelOpt::~CItemPanelOpt()
+{
+    for (const FaceMatchEntry& entry : entries_)
+        DeleteFiles(entry);
+}
+
+FaceWindowServices& CItemPanelOpt::Services()
+{
+    return owner_.Services();
+}
+
+BOOL CItemPanelOpt::Create(CWnd* parent)
+{
+    if (!CWnd::Create("QelMatchPanel", "CItemPanelOpt", kListStyle, RECT{}, parent, 0))
+        return FALSE;
+    item0_.Create(this, RECT{0, 0, 0, kEntryHeight});
+    item1_.Create(this, RECT{0, 0, 0, kEntryHeight});
+    item0_.ShowWindow(SW_SHOW);
+    item1_.ShowWindow(SW_SHOW);
+    SetTimer(kTakeTimer, kTakeTimerMs);
+    LayoutItems();
+    return TRUE;
+}
+
+void CItemPanelOpt::DeleteFiles(const FaceMatchEntry& entry)
+{
+    FaceWindowServices& services = Services();
+    services.deleteFile(entry.facePath);
+    for (const std::string& path : entry.candidatePaths)
+        services.deleteFile(path);
+}
+
+bool CItemPanelOpt::CursorInside() const
+{
+    if (GetSafeHwnd() == 0 || !owner_.Services().cursorPos)
+        return false;
+    POINT p = owner_.Services().cursorPos();
+    ScreenToClient(&p);
+    RECT client{};
+    GetClientRect(&client);
+    return Inside(client, p);
+}
+
+void CItemPanelOpt::OnTimer(UINT_PTR id)
+{
+    if (id == kTakeTimer)
+        TakeResult();
+    else if (id == kSlideTimer)
+        SlideStep();
+    else
+        CWnd::OnTimer(id);
+}
+
+FaceMatchEntry& CItemPanelOpt::AddEntry()
+{
+    if (entries_.size() >= static_cast<size_t>(kMaxEntries)) {
+        for (int i = 0; i < kTrimEntries && !entries_.empty(); ++i) {
+            DeleteFiles(entries_.front());
+            entries_.pop_front();
+        }
+    }
+    entries_.emplace_back();
+    entries_.back().sequence = nextSequence_++;
+    return entries_.back();
+}
+
+void CItemPanelOpt::TakeResult()
+{
+    std::deque<int>& queue = owner_.Queue();
+    if (sliding_ || queue.empty())
+        return;
+    FaceWindowServices& services = Services();
+    CDataCenter* store = services.store ? services.store() : nullptr;
+    auto fetch = [store](int id, FACE_RECOGNITION_RECORD* record) {
+        if (store == nullptr)
+            return false;
+        const bool found = store->GetFaceRecognitionRecord(id, record) == 0;
+        store->RemoveFaceRecognitionRecord(id);
+        return found;
+    };
+    int id = queue.front();
+    queue.pop_front();
+    auto record = std::make_unique<FACE_RECOGNITION_RECORD>();
+    bool found = fetch(id, record.get());
+    while (queue.size() > static_cast<size_t>(kMaxQueued)) {
+        QEL_LOG(LOG_FINE, found ? "Delete a valid file from being displayed in match list."
+                                : "Delete a invalid file from match list.");
+        FaceMatchEntry dropped;
+        if (found)
+            FillFaceMatchEntry(*record, &dropped);
+        id = queue.front();
+        queue.pop_front();
+        DeleteFiles(dropped);
+        *record = FACE_RECOGNITION_RECORD{};
+        found = fetch(id, record.get());
+    }
+    if (!found)
+        return;
+    FaceMatchEntry& entry = AddEntry();
+    FillFaceMatchEntry(*record, &entry);
+    FillFaceMatchDevice(store, *record, &entry);
+    // Candidates 4 and 5 are never shown.
+    for (size_t k = 3; k < entry.candidatePaths.size(); ++k)
+        services.deleteFile(entry.candidatePaths[k]);
+    auto load = [&services](const std::string& path) {
+        QImage picture = services.loadPicture(path);
+        if (picture.isNull())
+            return services.placeholder();
+        services.deleteFile(path);
+        return picture;
+    };
+    entry.face = load(entry.facePath);
+    for (size_t k = 0; k < entry.candidates.size(); ++k)
+        entry.candidates[k] = entry.similarities[k] != 0 ? load(entry.candidatePaths[k]) : services.placeholder();
+    position_ = std::min(position_, MaxPosition());
+    if (!CursorInside()) {
+        topIndex_ = 0;
+        topHeight_ = 0;
+        sliding_ = true;
+        SetTimer(kSlideTimer, kSlideTimerMs);
+    }
+    LayoutItems();
+}
+
+void CItemPanelOpt::SlideStep()
+{
+    if (!sliding_) {
+        KillTimer(kSlideTimer);
+        return;
+    }
+    topIndex_ = 0;
+    topHeight_ = std::min(topHeight_ + kSlideStep, kEntryHeight);
+    if (topHeight_ >= kEntryHeight) {
+        topHeight_ = 0;
+        sliding_ = false;
+        KillTimer(kSlideTimer);
+        position_ = -1;  // always scrolls back to the top
+        ScrollTo(0);
+        return;
+    }
+    LayoutItems();
+}
+
+int CItemPanelOpt::MaxPosition() const
+{
+    return std::max(0, static_cast<int>(entries_.size()) * kUnitsPerEntry - kPage);
+}
+
+void CItemPanelOpt::ScrollTo(int position)
+{
+    if (position == position_)
+        return;
+    position_ = std::clamp(position, 0, MaxPosition());
+    const int count = static_cast<int>(entries_.size());
+    topIndex_ = std::min(position_ * kUnitPixels / kEntryHeight, std::max(count - 1, 0));
+    topHeight_ = topIndex_ >= count - 1 ? 0 : kEntryHeight - (position_ * kUnitPixels) % kEntryHeight;
+    LayoutItems();
+}
+
+void CItemPanelOpt::ScrollBy(int delta)
+{
+    ScrollTo(std::clamp(position_ + delta, 0, MaxPosition()));
+}
+
+void CItemPanelOpt::OnVScroll(UINT code, int trackPosition)
+{
+    switch (code) {
+        case kScrollLineUp:
+            ScrollBy(-3);
+            break;
+        case kScrollLineDown:
+            ScrollBy(3);
+            break;
+        case kScrollPageUp:
+            ScrollBy(-1);
+            break;
+        case kScrollPageDown:
+            ScrollBy(1);
+            break;
+        case kScrollThumbPosition:
+        case kScrollThumbTrack:
+            ScrollTo(trackPosition);
+            break;
+        case kScrollTop:
+            ScrollTo(0);
+            break;
+        case kScrollBottom:
+            ScrollTo(static_cast<int>(entries_.size()) * kUnitsPerEntry - 1);
+            break;
+        default:
+            break;
+    }
+}
+
+LRESULT CItemPanelOpt::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_VSCROLL) {
+        OnVScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CItemPanelOpt::OnMouseWheel(UINT, short delta, POINT)
+{
+    if (static_cast<int>(entries_.size()) * kUnitsPerEntry <= kPage)
+        return TRUE;
+    ScrollTo(std::clamp(delta / 120 * kWheelStep + position_, 0, MaxPosition()));
+    return TRUE;
+}
+
+void CItemPanelOpt::RemoveEntry(int sequence)
+{
+    const auto it = std::find_if(entries_.begin(), entries_.end(),
+                                 [sequence](const FaceMatchEntry& e) { return e.sequence == sequence; });
+    if (it == entries_.end())
+        return;
+    ScrollTo(0);
+    DeleteFiles(*it);
+    entries_.erase(it);
+    position_ = std::min(position_, MaxPosition());
+    LayoutItems();
+}
+
+void CItemPanelOpt::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    LayoutItems();
+}
+
+void CItemPanelOpt::LayoutItems()
+{
+    if (GetSafeHwnd() == 0)
+        return;
+    RECT client{};
+    GetClientRect(&client);
+    const int count = static_cast<int>(entries_.size());
+    CMatchItemOpt* items[2] = {&item0_, &item1_};
+    int used = 0;
+    int y = 0;
+    int index = topIndex_;
+    if (topHeight_ != 0 && topHeight_ != kEntryHeight && topIndex_ < count - 1 && index < count) {
+        items[0]->SetEntry(entries_[static_cast<size_t>(count - 1 - index)]);
+        items[0]->MoveWindow(0, topHeight_ - kEntryHeight, client.right, kEntryHeight);
+        items[0]->ShowWindow(SW_SHOW);
+        used = 1;
+        y = topHeight_;
+        ++index;
+    } else if (sliding_ && index < count) {
+        // The newest entry coming down from the top edge.
+        items[0]->SetEntry(entries_[static_cast<size_t>(count - 1 - index)]);
+        items[0]->MoveWindow(0, topHeight_ - kEntryHeight, client.right, kEntryHeight);
+        items[0]->ShowWindow(SW_SHOW);
+        used = 1;
+        y = topHeight_;
+        ++index;
+    }
+    while (used < 2 && index < count && y < std::max<int>(client.bottom, 1)) {
+        items[used]->SetEntry(entries_[static_cast<size_t>(count - 1 - index)]);
+        items[used]->MoveWindow(0, y, client.right, kEntryHeight);
+        items[used]->ShowWindow(SW_SHOW);
+        ++used;
+        ++index;
+        y += kEntryHeight;
+    }
+    for (int i = used; i < 2; ++i)
+        items[i]->ShowWindow(SW_HIDE);
+    Invalidate(FALSE);
+}
+
+QImage CItemPanelOpt::RenderBackground() const
+{
+    RECT client{};
+    GetClientRect(&client);
+    QImage image(std::max<int>(client.right, 1), std::max<int>(client.bottom, 1), QImage::Format_RGB32);
+    image.fill(kListBack);
+    if (entries_.empty()) {
+        QPainter painter(&image);
+        QFont font("Arial");
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const int middle = image.height() / 2;
+        painter.drawText(QRect(0, middle - 16, image.width(), 16), Qt::AlignCenter | Qt::TextSingleLine,
+                         QString::fromStdString(owner_.Services().translate("Nothing to be painted here!")));
+    }
+    return image;
+}
+
+QImage CItemPanelOpt::RenderVisible() const
+{
+    QImage image = RenderBackground();
+    QPainter painter(&image);
+    for (const CMatchItemOpt* item : {&item0_, &item1_}) {
+        if (item->GetSafeHwnd() == 0 || !item->IsWindowVisible())
+            continue;
+        RECT r{};
+        item->GetWindowRect(&r);
+        ScreenToClient(&r);
+        painter.drawImage(r.left, r.top, item->Render(r.right - r.left));
+    }
+    return image;
+}
+
+void CItemPanelOpt::OnPaint()
+{
+    CPaintDC dc(this);
+    const QImage image = RenderBackground();
+    if (QPainter* painter = dc.Painter())
+        painter->drawImage(0, 0, image);
+}
+
+// ---- CMatchList ----------------------------------------------------------------------------------
+
+CMatchList::CMatchList(CWnd* parent, FaceWindowServices services, CWndSnapManager* snap)
+    : CPopDlgFrame("", IDD_MATCH_LIST_DLG, parent, kFrameCloseButton, false),
+      services_(std::move(services)),
+      snap_(snap),
+      list_(*this)
+{
+    FillFaceWindowServices(&services_);
+    title_ = services_.translate("Face Match List");
+    RegisterTemplate();
+}
+
+CMatchList::~CMatchList() = default;
+
+void CMatchList::RegisterTemplate()
+{
+    DialogTemplate t;
+    t.id = IDD_MATCH_LIST_DLG;
+    t.cx = 638;
+    t.cy = 158;
+    t.style = WS_POPUP | DS_SETFONT;
+    RegisterDialogTemplate(t);
+}
+
+BOOL CMatchList::OnInitDialog()
+{
+    CPopDlgFrame::OnInitDialog();
+    SetDragEnabled(false);  // the snapping manager drags the window
+    RECT client{};
+    GetClientRect(&client);
+    list_.Create(this);
+    list_.MoveWindow(10, 30, client.right - 20, client.bottom - 55);
+    list_.ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+void CMatchList::CloseFrame()
+{
+    closed_ = true;
+    CPopDlgFrame::CloseFrame();
+}
+
+void CMatchList::PlaceBelowFaceList()
+{
+    if (faceList_ == nullptr || faceList_->GetSafeHwnd() == 0 || GetSafeHwnd() == 0)
+        return;
+    RECT face{};
+    faceList_->GetClientRect(&face);
+    faceList_->ClientToScreen(&face);
+    RECT mine{};
+    GetWindowRect(&mine);
+    MoveWindow(face.left, face.bottom, mine.right - mine.left, mine.bottom - mine.top);
+}
+
+LRESULT CMatchList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_FACE_MATCH_ARRIVED) {
+        queue_.push_back(static_cast<int>(static_cast<int32_t>(wParam)));
+        if (!IsWindowVisible() && !closed_) {
+            PlaceBelowFaceList();
+            ShowWindow(SW_SHOWNA);
+        }
+        return 0;
+    }
+    return CPopDlgFrame::WindowProc(message, wParam, lParam);
+}
+
+BOOL CMatchList::OnMouseWheel(UINT, short delta, POINT point)
+{
+    RECT r{};
+    list_.GetClientRect(&r);
+    list_.ClientToScreen(&r);
+    if (Inside(r, point))
+        list_.PostMessage(WM_MOUSEWHEEL, MAKEWPARAM(4, static_cast<uint16_t>(-delta)), MAKELPARAM(point.x, point.y));
+    return TRUE;
+}
+
+void CMatchList::OnLButtonDown(UINT flags, POINT point)
+{
+    if (snap_ != nullptr)
+        snap_->BeginDrag(this, point);
+    CPopDlgFrame::OnLButtonDown(flags, point);
+}
+
+void CMatchList::OnMouseMove(UINT flags, POINT point)
+{
+    if (snap_ != nullptr && snap_->DraggedWindow() == this)
+        snap_->DragTo(point);
+    CPopDlgFrame::OnMouseMove(flags, point);
+}
+
+void CMatchList::OnLButtonUp(UINT flags, POINT point)
+{
+    if (snap_ != nullptr && snap_->DraggedWindow() == this)
+        snap_->EndDrag();
+    CPopDlgFrame::OnLButtonUp(flags, point);
+}

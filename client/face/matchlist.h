@@ -1,0 +1,174 @@
+// CMatchList (dialog 356): the pop-up "Face Match List" with the face-recognition results, newest
+// on top: the face from the video, the three best candidates with their similarity, candidate 1's
+// name, ID code and sex, the device, channel and time. The main window sends it the IVS alarm ids
+// of matched faces (WM_FACE_MATCH_ARRIVED); the list (CItemPanelOpt) takes them on a one-second
+// timer, drains a backlog of more than five, fetches and removes the recognition record and shows
+// the entry through two reusable item windows (CMatchItemOpt). Every picture file of a result is
+// deleted once it is shown (candidates 4 and 5, which no entry shows, at once) or dropped. UI
+// thread only.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <string>
+
+#include "client/face/facerecords.h"
+#include "client/face/facewindowservices.h"
+#include "platform/ui/cwnd.h"
+#include "ui/toolkit/popdlgframe.h"
+
+class CItemPanelOpt;
+class CMatchList;
+class CWndSnapManager;
+
+inline constexpr UINT kScrollLineUp = 0;
+inline constexpr UINT kScrollLineDown = 1;
+inline constexpr UINT kScrollPageUp = 2;
+inline constexpr UINT kScrollPageDown = 3;
+inline constexpr UINT kScrollThumbPosition = 4;
+inline constexpr UINT kScrollThumbTrack = 5;
+inline constexpr UINT kScrollTop = 6;
+inline constexpr UINT kScrollBottom = 7;
+
+// The captions and texts of a result as its item draws them (translated).
+struct MatchItemTexts {
+    std::array<std::string, 4> captions;  // face, candidates 1 to 3
+    std::array<std::string, 8> lines;     // the information column, top to bottom
+};
+MatchItemTexts MatchEntryTexts(const FaceMatchEntry& entry, const FaceWindowServices& services);
+// A picture's caption in its box (bold; smaller or on two lines when it is too wide).
+void DrawCaption(class QPainter& painter, const class QString& caption, const class QRect& box);
+
+// One window that draws a result: four pictures and the information column.
+class CMatchItemOpt : public CWnd {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CMatchItemOpt)
+
+    static constexpr int kHeight = 200;
+
+    explicit CMatchItemOpt(CItemPanelOpt& list) : list_(list) {}
+    BOOL Create(CWnd* parent, const RECT& rect);
+    // Copies the entry it draws.
+    void SetEntry(const FaceMatchEntry& entry);
+    const FaceMatchEntry& Entry() const { return entry_; }
+    bool IsHovered() const { return hovered_; }
+    int HoverPicture() const { return hoverPicture_; }
+    QImage Render(int width) const;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnMouseMove(UINT flags, POINT point) override;
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnLButtonDblClk(UINT flags, POINT point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
+
+private:
+    RECT PictureRect(int picture) const;
+
+    CItemPanelOpt& list_;
+    FaceMatchEntry entry_;
+    bool hovered_ = false;
+    int hoverPicture_ = -1;
+};
+
+// The scrolling list of results: at most 20 entries of 200 pixels (40 scroll units of 5 pixels).
+class CItemPanelOpt : public CWnd {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CItemPanelOpt)
+
+    static constexpr int kMaxEntries = 20;
+    static constexpr int kTrimEntries = 2;
+    static constexpr int kMaxQueued = 5;
+    static constexpr int kUnitsPerEntry = 40;
+    static constexpr int kPage = 40;
+    static constexpr int kWheelStep = 10;
+    static constexpr UINT_PTR kTakeTimer = 1;
+    static constexpr UINT_PTR kSlideTimer = 2;
+
+    explicit CItemPanelOpt(CMatchList& owner);
+    ~CItemPanelOpt() override;
+    BOOL Create(CWnd* parent);
+
+    void TakeResult();
+    void SlideStep();
+    // Removes the entry with that sequence number (none: nothing), scrolls to the top.
+    void RemoveEntry(int sequence);
+    void ScrollTo(int position);
+    void ScrollBy(int delta);
+    void OnVScroll(UINT code, int trackPosition);
+
+    const std::deque<FaceMatchEntry>& Entries() const { return entries_; }
+    int Position() const { return position_; }
+    int TopIndex() const { return topIndex_; }
+    int TopHeight() const { return topHeight_; }
+    bool IsSliding() const { return sliding_; }
+    CMatchItemOpt& Item(int index) { return index == 0 ? item0_ : item1_; }
+    FaceWindowServices& Services();
+    // The list's background as painted (the empty text when there is no entry).
+    QImage RenderBackground() const;
+    // The list with its visible items as the screen shows it.
+    QImage RenderVisible() const;
+
+protected:
+    void OnTimer(UINT_PTR id) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    FaceMatchEntry& AddEntry();
+    void DeleteFiles(const FaceMatchEntry& entry);
+    void LayoutItems();
+    int MaxPosition() const;
+    bool CursorInside() const;
+
+    CMatchList& owner_;
+    std::deque<FaceMatchEntry> entries_;
+    CMatchItemOpt item0_;
+    CMatchItemOpt item1_;
+    int nextSequence_ = 0;
+    int position_ = 0;
+    int topIndex_ = 0;
+    int topHeight_ = 0;
+    bool sliding_ = false;
+};
+
+class CMatchList : public CPopDlgFrame {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CMatchList)
+
+    CMatchList(CWnd* parent, FaceWindowServices services, CWndSnapManager* snap);
+    ~CMatchList() override;
+    static void RegisterTemplate();
+
+    void SetFaceList(CWnd* faceList) { faceList_ = faceList; }
+    // To the left edge and the bottom edge of the face list's client area, keeping the size.
+    void PlaceBelowFaceList();
+    std::deque<int>& Queue() { return queue_; }
+    CItemPanelOpt& List() { return list_; }
+    FaceWindowServices& Services() { return services_; }
+    bool ClosedByOperator() const { return closed_; }
+    void ResetClosed() { closed_ = false; }
+    void CloseFrame() override;
+
+    BOOL OnInitDialog() override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+
+private:
+    FaceWindowServices services_;
+    CWndSnapManager* snap_;
+    std::deque<int> queue_;
+    CItemPanelOpt list_;
+    CWnd* faceList_ = nullptr;
+    bool closed_ = false;
+};
