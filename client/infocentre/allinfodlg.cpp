@@ -261,8 +261,19 @@ void CAllInfoDlg::OnTimer(UINT_PTR id)
         // Taken whole first: a hook run while adding could queue more for the next tick.
         std::deque<std::pair<INFO_RECORD*, std::string>> pending;
         pending.swap(queue_);
+        // Serials and row colours are written once for the whole second.
+        for (int i = 0; i < kInfoPages; ++i)
+            if (CSubInfoPage* page = Page(i))
+                page->BeginBatch();
+        if (extern_ != nullptr)
+            extern_->BeginBatch();
         for (auto& [record, text] : pending)
             AddPending(record, text);
+        for (int i = 0; i < kInfoPages; ++i)
+            if (CSubInfoPage* page = Page(i))
+                page->EndBatch();
+        if (extern_ != nullptr)
+            extern_->EndBatch();
         Invalidate(TRUE);
     }
     CPopDlgFrame::OnTimer(id);

@@ -63,6 +63,8 @@ public:
     CTabCtrlSSL& Tabs() { return tabs_; }
     size_t QueuedCount() const { return queue_.size(); }
     const InfoCentreServices& Services() const { return services_; }
+    // The handling windows the pages open (the wiring joins them after the centre is made).
+    void SetHooks(InfoCentreHooks hooks) { services_.hooks = std::move(hooks); }
 
     // Timer 1 moves the queue into the lists (driven directly by tests and benchmarks).
     void OnTimer(UINT_PTR id) override;

@@ -397,3 +397,37 @@ TEST_F(InfoCentreTest, TheHandlingAnswerComesFromAnotherThread)
 }
 
 }  // namespace
+
+namespace {
+
+// Review pictures: the first tab with alarms of several kinds (some confirmed) and a system
+// message; the external-alarm tab with the three grades over the colour bar.
+TEST_F(InfoCentreTest, Screenshots)
+{
+    CMyList::SetLevelColors(RGB(0xE0, 0x4F, 0x4F), RGB(0xF0, 0xB0, 0x40), RGB(0x4F, 0xA0, 0xE0));
+    const std::pair<int, const char*> alarms[] = {
+        {3, "dev1_1 channel 1: Motion detection alarm"}, {1, "dev1_2 channel 2: Video loss alarm"},
+        {2, "dev1_1 alarm input 1: External alarm"},     {101, "dev1_3 channel 1: Cross line IVS alarm"},
+        {100, "Connected to the CMS 127.0.0.1"},         {2, "dev1_2 alarm input 2: External alarm"},
+        {3, "dev1_3 channel 4: Motion detection alarm"}, {7, "dev1_1 channel 1: Disk full alarm"},
+        {2, "dev1_4 alarm input 3: External alarm"},     {3, "dev1_2 channel 3: Motion detection alarm"},
+    };
+    int grade = 0;
+    for (const auto& [type, text] : alarms) {
+        INFO_RECORD* record = Alarm(type, text, type == 2 ? ++grade : 0);
+        record->time = 1700000000 + record->id * 7;
+    }
+    Tick();
+    Select(centre_->Page(0), {9});  // the oldest confirmed
+    Select(centre_->Page(0), {7});
+    centre_->MoveWindow(0, 0, 760, 420);
+    centre_->Tabs().ActivatePage(0);
+    qel::ui::ProcessPendingMessages(100);
+    QDir().mkpath(QEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(centre_.get(), std::string(QEL_SCREENSHOT_DIR) + "/info-centre-all.png"));
+    centre_->Tabs().ActivatePage(kOutAlarmTab);
+    qel::ui::ProcessPendingMessages(100);
+    EXPECT_TRUE(qel::ui::SaveWindowImage(centre_.get(), std::string(QEL_SCREENSHOT_DIR) + "/info-centre-outalarm.png"));
+}
+
+}  // namespace

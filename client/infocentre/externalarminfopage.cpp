@@ -128,6 +128,20 @@ int CExternAlarmInfoPage::GetRecordCount() const
     return rows;
 }
 
+void CExternAlarmInfoPage::BeginBatch()
+{
+    for (auto& list : lists_)
+        if (list)
+            list->BeginBatch();
+}
+
+void CExternAlarmInfoPage::EndBatch()
+{
+    for (auto& list : lists_)
+        if (list)
+            list->EndBatch();
+}
+
 void CExternAlarmInfoPage::RefreshColors()
 {
     if (lists_[0])

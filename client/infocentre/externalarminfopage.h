@@ -45,6 +45,9 @@ public:
     // The rows of the three level lists.
     int GetRecordCount() const;
     void RefreshColors();
+    // The batch of the centre's tick on the four lists (CSubInfoPage::BeginBatch).
+    void BeginBatch();
+    void EndBatch();
     // A record confirmed on the first tab: the page's count and its two lists' counts go down.
     void OnAllInfoConfirmed(INFO_RECORD* record);
     // 1..3 show that grade's list, anything else the all-levels list.

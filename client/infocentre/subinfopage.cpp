@@ -140,7 +140,10 @@ void CSubInfoPage::AddRecord(INFO_RECORD* record, const std::string& text)
     list_.SetItemText(row, 1, LocalTimeText(record->time));
     list_.SetItemText(row, 2, text);
     list_.SetItemData(row, reinterpret_cast<uintptr_t>(record));
-    list_.UpdateRowColors();
+    if (batch_)
+        stale_ = true;
+    else
+        list_.UpdateRowColors();
     ++unconfirmed_;
 }
 
@@ -164,8 +167,12 @@ int CSubInfoPage::TrimOldest(std::vector<INFO_RECORD*>* out, int n)
         if (record == waiting_)
             StopConfirmTimer();
     }
-    RenumberRows();
-    list_.UpdateRowColors();
+    if (batch_) {
+        stale_ = true;
+    } else {
+        RenumberRows();
+        list_.UpdateRowColors();
+    }
     return 1;
 }
 
@@ -189,6 +196,20 @@ void CSubInfoPage::RemoveRecords(const std::vector<INFO_RECORD*>& records)
         if (record == waiting_)
             StopConfirmTimer();
     }
+    if (batch_) {
+        stale_ = stale_ || deleted > 0;
+        return;
+    }
+    RenumberRows();
+    list_.UpdateRowColors();
+}
+
+void CSubInfoPage::EndBatch()
+{
+    batch_ = false;
+    if (!stale_)
+        return;
+    stale_ = false;
     RenumberRows();
     list_.UpdateRowColors();
 }

@@ -45,6 +45,10 @@ public:
     // Deletes the rows of these records (from the bottom up; null matches nothing).
     void RemoveRecords(const std::vector<INFO_RECORD*>& records);
     void RenumberRows();
+    // Between these, additions and removals leave the serials and row colours for EndBatch to
+    // write once (the centre's tick moves a second's entries at once).
+    void BeginBatch() { batch_ = true; }
+    void EndBatch();
     // Opens the single handling dialog for a row: -1 for no row, no record or a system entry.
     int HandleRecord(int row);
 
@@ -89,6 +93,8 @@ private:
     INFO_RECORD* waiting_ = nullptr;
     CMyList list_;
     bool sized_ = false;
+    bool batch_ = false;
+    bool stale_ = false;  // serials or colours left for EndBatch
     CMenu menu_;
     CWnd* owner_ = nullptr;
     CAllInfoDlg* centre_ = nullptr;

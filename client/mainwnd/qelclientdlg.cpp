@@ -147,6 +147,12 @@ void CQelClientDlg::SetAlarmPanels(std::unique_ptr<CDialog> alarmVideo, std::uni
         m_pSoundCtrl = std::move(soundCtrl);
 }
 
+void CQelClientDlg::SetInfoCentre(std::unique_ptr<CDialog> centre)
+{
+    if (m_hWnd == 0 && centre)
+        m_pAllInfo = std::move(centre);
+}
+
 bool CQelClientDlg::CreatePanel(CDialog* panel, UINT templateId)
 {
     if (panel == nullptr)

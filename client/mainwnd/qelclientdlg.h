@@ -146,6 +146,11 @@ public:
     // The alarm video window and the sound panel other parts build, handed in before the window
     // is made; they take the places of the empty frames (a null one keeps its frame).
     void SetAlarmPanels(std::unique_ptr<CDialog> alarmVideo, std::unique_ptr<CDialog> soundCtrl);
+    // The information centre another part builds, handed in before the window is made in place of
+    // its empty frame (null keeps the frame).
+    void SetInfoCentre(std::unique_ptr<CDialog> centre);
+    // The information box as a receiver of the information lines (null before the bars are in).
+    IInfoLineSink* InfoBoxSink() const { return m_pInfoBox; }
     // The restart request was taken (the application starts the program again at exit).
     bool RestartRequested() const { return m_bRestart; }
     // The monitor's rectangle that full screen covers (tests and the monitor helpers set it).
