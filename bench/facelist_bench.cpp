@@ -113,15 +113,3 @@ void BM_FaceWindowsTenEventsPerSecond(benchmark::State& state)
 BENCHMARK(BM_FaceWindowsTenEventsPerSecond)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qel::ui::InitializeUiLayer();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

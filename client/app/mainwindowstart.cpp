@@ -7,8 +7,9 @@
 #include "client/app/alarmcfgwiring.h"
 #include "client/app/alarmwndwiring.h"
 #include "client/app/emapwiring.h"
-#include "client/app/infodealwiring.h"
 #include "client/app/facewiring.h"
+#include "client/app/infocentrewiring.h"
+#include "client/app/infodealwiring.h"
 #include "client/app/livewiring.h"
 #include "client/app/monitorpageswiring.h"
 #include "client/app/monitorwiring.h"
@@ -33,8 +34,8 @@
 
 namespace {
 
-// Until the information centre registers itself, the main window's information lines go to the
-// log (the console with [Function] DebugString).
+// The main window's information lines go to the log (the console with [Function] DebugString)
+// where the information centre or the information box is missing.
 class CLoggedInfoLines : public IInfoLineSink {
 public:
     // The centre and the box get each record: it is logged once.
@@ -81,6 +82,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CAlarmWndWiring alarmWindows(dialog, &live);
     alarmWindows.Start();
     CFaceWiring faceWindows(dialog);
+    CInfoCentreWiring infoCentre(dialog);
     CPictureWiring pictures(dialog);
     CPlaybackWiring playback(dialog);
     // The handling dialogs: the CMS's answer reaches their reply; the record list's alarm rows
@@ -157,20 +159,20 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     dialog.Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
     dialog.Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
     // Once the modal loop runs: the window is made (or has already given up).
-    QTimer::singleShot(
-        0, [&dialog, &lines, &live, &pictures, &playback, &talkWindows, &serial, &emap, &monitorPages, &app] {
-            if (dialog.GetSafeHwnd() == 0)
-                return;
-            dialog.SetInfoSinks(&lines, &lines);
-            live.Start(app.CommandLine());
-            pictures.Start();
-            playback.Start();
-            talkWindows.Start();
-            serial.Start();
-            emap.Start();
-            monitorPages.Start();
-            QEL_LOG(LOG_INFO, "main window: open");
-        });
+    QTimer::singleShot(0, [&dialog, &lines, &infoCentre, &live, &pictures, &playback, &talkWindows, &serial, &emap,
+                           &monitorPages, &app] {
+        if (dialog.GetSafeHwnd() == 0)
+            return;
+        infoCentre.Start(&lines);
+        live.Start(app.CommandLine());
+        pictures.Start();
+        playback.Start();
+        talkWindows.Start();
+        serial.Start();
+        emap.Start();
+        monitorPages.Start();
+        QEL_LOG(LOG_INFO, "main window: open");
+    });
     // The alarm schemes after the e-map (the timers run in the order they were set).
     QTimer::singleShot(0, [&dialog, &alarmConfig] {
         if (dialog.GetSafeHwnd() != 0)

@@ -160,6 +160,12 @@ void CQelClientDlg::SetFacePanels(std::unique_ptr<CDialog> faceRecognize, std::u
         m_pMatchList = std::move(matchList);
 }
 
+void CQelClientDlg::SetInfoCentre(std::unique_ptr<CDialog> centre)
+{
+    if (m_hWnd == 0 && centre)
+        m_pAllInfo = std::move(centre);
+}
+
 bool CQelClientDlg::CreatePanel(CDialog* panel, UINT templateId)
 {
     if (panel == nullptr)

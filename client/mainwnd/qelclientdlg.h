@@ -149,6 +149,11 @@ public:
     // The face recognition window, the face list and the face match list, handed in the same way.
     void SetFacePanels(std::unique_ptr<CDialog> faceRecognize, std::unique_ptr<CDialog> faceList,
                        std::unique_ptr<CDialog> matchList);
+    // The information centre another part builds, handed in before the window is made in place of
+    // its empty frame (null keeps the frame).
+    void SetInfoCentre(std::unique_ptr<CDialog> centre);
+    // The information box as a receiver of the information lines (null before the bars are in).
+    IInfoLineSink* InfoBoxSink() const { return m_pInfoBox; }
     // The restart request was taken (the application starts the program again at exit).
     bool RestartRequested() const { return m_bRestart; }
     // The monitor's rectangle that full screen covers (tests and the monitor helpers set it).

@@ -1706,6 +1706,15 @@ int CTabCtrl::InsertItem(int index, const std::string& text)
     return at;
 }
 
+BOOL CTabCtrl::SetItemText(int index, const std::string& text)
+{
+    auto* bar = qobject_cast<QTabBar*>(GetWidget());
+    if (bar == nullptr || index < 0 || index >= bar->count())
+        return FALSE;
+    bar->setTabText(index, QString::fromStdString(text));
+    return TRUE;
+}
+
 BOOL CTabCtrl::DeleteItem(int index)
 {
     auto* bar = qobject_cast<QTabBar*>(GetWidget());

@@ -262,6 +262,8 @@ public:
     QEL_DECLARE_RUNTIME_CLASS(CTabCtrl)
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int InsertItem(int index, const std::string& text);
+    // Rewrites the text of a tab (TCM_SETITEM with the text only).
+    BOOL SetItemText(int index, const std::string& text);
     BOOL DeleteItem(int index);
     BOOL DeleteAllItems();
     int GetItemCount() const;

@@ -162,8 +162,8 @@ void CMyList::UpdateRowColors()
         COLORREF color = m_textColor;
         if (state.handled)
             color = m_textColor;
-        else if (state.kind == 1 && state.alarm && state.level >= 1 && state.level <= 3)
-            color = c.levels[state.level - 1];
+        else if (state.kind == 1 && state.alarm)
+            color = c.levels[state.level == 2 || state.level == 3 ? state.level - 1 : 0];  // others as grade 1
         else if (state.kind == 1 && !state.alarm)
             color = c.occur;
         else if (state.kind == 2)

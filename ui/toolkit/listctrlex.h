@@ -41,7 +41,7 @@ struct ListRecordState {
     bool handled = false;
     int kind = 0;  // 1 alarm occurred, 2 other
     bool alarm = false;
-    int level = 0;  // 1..3
+    int level = 0;  // 1..3; an alarm of any other grade takes grade 1's colour
 };
 
 class CMyList : public CListCtrlEx {

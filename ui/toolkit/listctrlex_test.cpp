@@ -60,7 +60,7 @@ TEST(MyList, RowColoursComeFromTheRecords)
     CMyList::SetLevelColors(RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0));
     const ListRecordState records[] = {
         {false, 1, true, 2},  {false, 1, false, 0}, {false, 2, false, 0},
-        {true, 1, true, 3},   {false, 1, true, 7},  // a level outside 1..3
+        {true, 1, true, 3},   {false, 1, true, 7},  // a grade outside 1..3: listed and coloured as grade 1
         {false, 9, false, 0},                       // another kind
     };
     for (int i = 0; i < 6; ++i)
@@ -74,7 +74,7 @@ TEST(MyList, RowColoursComeFromTheRecords)
     EXPECT_EQ(list.RowColor(1), RGB(200, 0, 0));
     EXPECT_EQ(list.RowColor(2), RGB(0, 200, 0));
     EXPECT_EQ(list.RowColor(3), RGB(1, 1, 1)) << "handled";
-    EXPECT_EQ(list.RowColor(4), RGB(1, 1, 1)) << "not the previous row's colour";
+    EXPECT_EQ(list.RowColor(4), RGB(10, 0, 0)) << "grade 1's colour, not the previous row's";
     EXPECT_EQ(list.RowColor(5), RGB(1, 1, 1));
 }
 

@@ -53,6 +53,29 @@ std::string CTabCtrlEx::TabText(int index) const
     return index >= 0 && index < static_cast<int>(names_.size()) ? names_[index] : std::string();
 }
 
+bool CTabCtrlEx::SetTabText(int index, const std::string& text)
+{
+    if (index < 0 || index >= static_cast<int>(names_.size()) || !SetItemText(index, text))
+        return false;
+    const std::string old = names_[index];
+    names_[index] = text;
+    if (dragEnabled_) {
+        auto at = indexOf_.find(old);
+        if (at != indexOf_.end()) {
+            indexOf_.erase(at);
+            indexOf_[text] = index;
+        }
+        auto rect = rectOf_.find(old);
+        if (rect != rectOf_.end()) {
+            const RECT r = rect->second;
+            rectOf_.erase(rect);
+            rectOf_[text] = r;
+        }
+    }
+    Invalidate(FALSE);
+    return true;
+}
+
 void CTabCtrlEx::OnWidgetAttached()
 {
     CTabCtrl::OnWidgetAttached();

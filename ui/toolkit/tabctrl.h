@@ -34,6 +34,8 @@ public:
     // Inserts a text tab; with dragging enabled its name, index and rectangle are recorded.
     virtual int InsertTab(int index, const std::string& text);
     std::string TabText(int index) const;
+    // Rewrites the text of a tab; false for a tab that does not exist.
+    bool SetTabText(int index, const std::string& text);
     // The number of rows (columns for vertical tabs) the tabs are laid out in; 1 without tabs.
     int GetRowCount() const;
 

@@ -1,0 +1,106 @@
+// CSubInfoPage: one list of the information centre (serial, date, description of each record,
+// newest on top). It counts the rows the operator has not yet confirmed, drops its 10 oldest rows
+// when the centre asks at 100, turns a selection into a confirmation after AlarmStay seconds (timer
+// 195) and opens the handling dialogs and the IVS alarm picture through the centre's hooks. A
+// confirmation is told to the owner with WM_INFO_CONFIRMED (page index, record). UI thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "client/infocentre/infocentreservices.h"
+#include "client/shell/clientconfigrecords.h"
+#include "platform/ui/cmenu.h"
+#include "platform/ui/cwnd.h"
+#include "ui/toolkit/listctrlex.h"
+
+class CAllInfoDlg;
+
+inline constexpr UINT WM_INFO_CONFIRMED = WM_USER + 107;
+inline constexpr UINT IDC_INFO_LIST = 10011;
+inline constexpr UINT IDR_INFO_MENU = 229;
+inline constexpr UINT ID_ALARM_CONFIRM = 32816;
+inline constexpr UINT_PTR kConfirmTimer = 195;
+// Rows a page keeps before the centre trims it, and how many go at once.
+inline constexpr int kInfoPageRows = 100;
+inline constexpr int kInfoTrimRows = 10;
+
+class CSubInfoPage : public CWnd {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CSubInfoPage)
+
+    CSubInfoPage(int index, const InfoCentreServices* services);
+    ~CSubInfoPage() override;
+
+    // Makes the page as a visible child of parent with its list.
+    BOOL Create(CWnd* parent, UINT id);
+    void SetOwner(CWnd* owner) { owner_ = owner; }
+    void SetInfoCentre(CAllInfoDlg* centre) { centre_ = centre; }
+
+    // Nothing for a null record or an empty text; else a new top row, the record listed.
+    void AddRecord(INFO_RECORD* record, const std::string& text);
+    // At 100 rows or more: the n oldest rows go, their records (oldest first) into out and marked
+    // detached; 1. Fewer rows: 0 and nothing changes.
+    int TrimOldest(std::vector<INFO_RECORD*>* out, int n);
+    // Deletes the rows of these records (from the bottom up; null matches nothing).
+    void RemoveRecords(const std::vector<INFO_RECORD*>& records);
+    void RenumberRows();
+    // Between these, additions and removals leave the serials and row colours for EndBatch to
+    // write once (the centre's tick moves a second's entries at once).
+    void BeginBatch() { batch_ = true; }
+    void EndBatch();
+    // Opens the single handling dialog for a row: -1 for no row, no record or a system entry.
+    int HandleRecord(int row);
+
+    int GetUnconfirmedCount() const { return unconfirmed_; }
+    void DecUnconfirmedCount()
+    {
+        if (unconfirmed_ > 0)
+            --unconfirmed_;
+    }
+    int GetRecordCount() const { return list_.GetItemCount(); }
+    int Index() const { return index_; }
+    CMyList& List() { return list_; }
+    const CMyList& List() const { return list_; }
+    INFO_RECORD* RecordAt(int row) const;
+    void UpdateRowColors() { list_.UpdateRowColors(); }
+    UINT_PTR ConfirmTimer() const { return confirmTimer_; }
+
+    // The list's notifications and the menu command (also driven directly by tests).
+    void OnSelectionChanged();
+    void OnDoubleClick();
+    void OnRightClick();
+    void OnAlarmConfirm();
+    void OnTimer(UINT_PTR id) override;
+
+protected:
+    int OnCreate(void* createStruct) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::string Tr(const std::string& text) const;
+    void MakeList();
+    void Confirm(INFO_RECORD* record);
+    void StopConfirmTimer();
+    std::vector<int> SelectedRows() const;
+
+    int index_;
+    const InfoCentreServices* services_;
+    int unconfirmed_ = 0;
+    UINT_PTR confirmTimer_ = 0;
+    INFO_RECORD* waiting_ = nullptr;
+    CMyList list_;
+    bool sized_ = false;
+    bool batch_ = false;
+    bool stale_ = false;  // serials or colours left for EndBatch
+    CMenu menu_;
+    CWnd* owner_ = nullptr;
+    CAllInfoDlg* centre_ = nullptr;
+};
+
+// The tab of a record type: 1 -> 3, 2 -> 2, 3 -> 1, 100 -> 6, 101 -> 4, any other -> 5.
+int InfoTabOfType(int type);
+// A display text cut to 255 characters (whole UTF-8 characters).
+std::string InfoDisplayText(const std::string& text);
