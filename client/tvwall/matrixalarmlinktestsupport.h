@@ -37,6 +37,7 @@ struct AlarmLinkFixture {
         alarmIn->number = 1;
         alarmIn->device = organisation.recorder;
         organisation.recorder->alarmIns.push_back(alarmIn);
+        GrantAll();
         services.document = [this] { return &document; };
         services.tvWalls = [this] { return walls; };
         services.upload = [this] { ++uploads; };
@@ -53,6 +54,16 @@ struct AlarmLinkFixture {
         services.isPtzCamera = [this](const std::string& id) { return ptz.count(id) > 0; };
         services.hasSubStream = [this](const std::string& id) { return withSubStream.count(id) > 0; };
         services.decoderMode = [](const std::string& decoder) { return decoder == "dec-1" ? 1 : 0; };
+    }
+    // Live video on every channel of the devices and the recorder's alarm input.
+    void GrantAll()
+    {
+        for (FixtureNode* device : {organisation.lobby, organisation.yard, organisation.recorder}) {
+            device->rights.insert({kRightLive, 0});
+            for (const FixtureNode* channel : device->channels)
+                device->rights.insert({kRightLive, channel->number});
+        }
+        organisation.recorder->rights.insert({kRightAlarmIn, 0});
     }
     bool Load(const std::string& text) { return document.ParseString(text.c_str()) == 0; }
     // "id:name" of every mission.
