@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the project's default interface set (a dark operator's skin) into
-client/resources/Interface/Default: the shared skin, the message box and the pictures they name.
+client/resources/Interface/Default: the shared skin, the message box and the pictures they name,
+the TV-wall grid's state pictures (OcxBmp/) and the matrix status panel (MatrixBmp/Chinese/).
 Standard library only; the output is committed, so the build needs nothing of this script.
 
     scripts/make-skin.py            (rewrites the files)
@@ -408,6 +409,137 @@ Port_Position=133,101,227,121
 """
 
 
+# Seven-segment digits: segments a b c d e f g lit per digit.
+SEGMENTS = {"0": "abcdef", "1": "bc", "2": "abged", "3": "abgcd", "4": "fgbc", "5": "afgcd",
+            "6": "afgedc", "7": "abc", "8": "abcdefg", "9": "abcdfg", "-": "g"}
+
+
+def draw_digit(img, ox, oy, w, h, digit, c, t=None):
+    t = t or max(2, w // 6)
+    half = h // 2
+    seg = {
+        "a": (ox, oy, ox + w, oy + t), "g": (ox, oy + half - t // 2, ox + w, oy + half + (t + 1) // 2),
+        "d": (ox, oy + h - t, ox + w, oy + h), "f": (ox, oy, ox + t, oy + half), "b": (ox + w - t, oy, ox + w, oy + half),
+        "e": (ox, oy + half, ox + t, oy + h), "c": (ox + w - t, oy + half, ox + w, oy + h),
+    }
+    for s in SEGMENTS.get(digit, ""):
+        img.fill(*seg[s], c)
+
+
+def state_pictures():
+    # The TV-wall grid's state pictures: "-2" no decoder output, "-1" decoder unknown or not
+    # permitted, "-4" decoder offline, "0".."6" counts (and "0" a decoder back online).
+    os.makedirs(os.path.join(OUT, "OcxBmp"), exist_ok=True)
+    w, h = 96, 72
+    img = Image(w, h, FIELD)
+    img.frame(0, 0, w, h, LINE)
+    img.fill(30, 33, 66, 39, MUTED)           # a dash: no output
+    img.frame(24, 20, 72, 52, MUTED)
+    img.save("OcxBmp/-2.bmp")
+    img = Image(w, h, FIELD)
+    img.frame(0, 0, w, h, LINE)
+    img.line(30, 18, 66, 54, DANGER, 5)       # a cross: not permitted
+    img.line(30, 54, 66, 18, DANGER, 5)
+    img.save("OcxBmp/-1.bmp")
+    img = Image(w, h, FIELD)
+    img.frame(0, 0, w, h, LINE)
+    orange = (230, 140, 40)
+    for y in range(h):                        # a ring: offline
+        for x in range(w):
+            d = ((x - 48) ** 2 + (y - 36) ** 2) ** 0.5
+            if 14 <= d <= 20:
+                img.set(x, y, orange)
+    img.line(36, 24, 60, 48, orange, 4)
+    img.save("OcxBmp/-4.bmp")
+    for n in range(7):
+        img = Image(w, h, FIELD)
+        img.frame(0, 0, w, h, LINE)
+        draw_digit(img, 36, 16, 24, 40, str(n), ACCENT if n else MUTED, 5)
+        img.save("OcxBmp/%d.bmp" % n)
+
+
+def matrix_panel():
+    # The matrix status panel: the background with its clock band, the clock's digits and colons,
+    # and the card, fan, power and temperature pictures of the status widgets.
+    folder = os.path.join("MatrixBmp", "Chinese")
+    os.makedirs(os.path.join(OUT, folder), exist_ok=True)
+    w, h = 640, 400
+    bg = Image(w, h, BASE)
+    bg.fill(0, 0, w, 40, TITLE)
+    bg.fill(0, 40, w, 42, ACCENT)
+    bg.frame(0, 0, w, h, LINE)
+    bg.fill(20, 60, 620, 260, FIELD)          # the card cage
+    bg.frame(20, 60, 620, 260, LINE)
+    bg.fill(20, 280, 620, 380, FIELD)         # fans, power and temperature
+    bg.frame(20, 280, 620, 380, LINE)
+    bg.save(os.path.join(folder, "background.bmp"))
+    for d in "0123456789":
+        img = Image(16, 24, TITLE)
+        draw_digit(img, 2, 2, 12, 20, d, TEXT, 2)
+        img.save(os.path.join(folder, "time%s.bmp" % d))
+        img = Image(12, 18, TITLE)
+        draw_digit(img, 2, 2, 8, 14, d, MUTED, 2)
+        img.save(os.path.join(folder, "date%s.bmp" % d))
+    colon = Image(8, 24, TITLE)
+    colon.fill(3, 7, 5, 9, TEXT)
+    colon.fill(3, 15, 5, 17, TEXT)
+    colon.save(os.path.join(folder, "timecolon.bmp"))
+    dash = Image(8, 18, TITLE)
+    dash.fill(1, 8, 7, 10, MUTED)
+    dash.save(os.path.join(folder, "datecolon.bmp"))
+    cards = {"CardEncode": ACCENT, "CardDecode": (90, 190, 120), "CardCPU": (200, 160, 60)}
+    states = {"CardConnect": (90, 190, 120), "CardDisConnect": DIM, "CardAbnormal": DANGER,
+              "CardOffline": MUTED, "CardOnline": ACCENT}
+    for name, c in list(cards.items()):
+        img = Image(48, 180, FIELD)
+        img.fill(4, 4, 44, 176, c)
+        img.frame(0, 0, 48, 180, LINE)
+        img.save(os.path.join(folder, name.lower() + ".bmp"))
+    for name, c in states.items():
+        img = Image(12, 12, c)
+        img.save(os.path.join(folder, name.lower() + ".bmp"))
+    fans = {"FastFan": (90, 190, 120), "NormalFan": ACCENT, "SlowFan": (230, 140, 40), "NullFan": DIM}
+    temps = {"HighTemp": DANGER, "NormalTemp": (90, 190, 120), "LowTemp": ACCENT, "NullTemp": DIM}
+    power = {"PowerOff": DIM, "PowerOn": (90, 190, 120)}
+    for group in (fans, temps, power):
+        for name, c in group.items():
+            img = Image(48, 48, FIELD)
+            for y in range(48):
+                for x in range(48):
+                    if (x - 24) ** 2 + (y - 24) ** 2 <= 400:
+                        img.set(x, y, c)
+            img.save(os.path.join(folder, name.lower() + ".bmp"))
+    bitmaps = ["BackGround_IsVisible=1", "BackGround_BmpPath=background.bmp"]
+    names = (["Time%d" % d for d in range(10)] + ["Date%d" % d for d in range(10)] +
+             ["TimeColon", "DateColon"] + list(cards) + list(states) + list(fans) + list(temps) + list(power))
+    for name in names:
+        bitmaps += ["%s_IsVisible=1" % name, "%s_BmpPath=%s.bmp" % (name, name.lower())]
+    pos = ["BackGround_Pos=0,0,640,400"]
+    # The clock in the title band: hh:mm:ss at the right, yyyy-mm-dd before it.
+    x = 500
+    for k in range(1, 9):
+        width = 8 if k in (3, 6) else 16
+        pos.append("Time%d_Pos=%d,8,%d,32" % (k, x, x + width))
+        x += width
+    x = 340
+    for k in range(1, 11):
+        width = 8 if k in (5, 8) else 12
+        pos.append("Date%d_Pos=%d,11,%d,29" % (k, x, x + width))
+        x += width
+    for k in range(1, 12):
+        left = 26 + (k - 1) * 54
+        pos += ["CardType%d_Pos=%d,70,%d,250" % (k, left, left + 48),
+                "CardStatus%d_Pos=%d,236,%d,248" % (k, left + 6, left + 18),
+                "CardStatusEx%d_Pos=%d,236,%d,248" % (k, left + 30, left + 42)]
+    for k in range(1, 4):
+        pos.append("Fan%d_Pos=%d,300,%d,348" % (k, 40 + (k - 1) * 60, 88 + (k - 1) * 60))
+        pos.append("Temp%d_Pos=%d,300,%d,348" % (k, 420 + (k - 1) * 60, 468 + (k - 1) * 60))
+    for k in range(1, 3):
+        pos.append("Power%d_Pos=%d,300,%d,348" % (k, 240 + (k - 1) * 80, 288 + (k - 1) * 80))
+    write_ini(os.path.join(folder, "matrix_config.ini"),
+              "[Bitmaps]\n" + "\n".join(bitmaps) + "\n\n[Position]\n" + "\n".join(pos) + "\n")
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     frame_image()
@@ -425,6 +557,8 @@ def main():
     write_ini("Msg_config.ini", MSG)
     login_images()
     write_ini("Login_Config.ini", LOGIN)
+    state_pictures()
+    matrix_panel()
 
 
 if __name__ == "__main__":

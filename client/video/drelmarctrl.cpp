@@ -30,6 +30,14 @@ void CDrelmarctrl1::SetPlayColor(COLORREF colour)
     }
 }
 
+void CDrelmarctrl1::SetSelectToggles(BOOL on)
+{
+    if (control_ != nullptr) {
+        control_->Invoke(VW_PROP_SELECT_TOGGLES, qel::component::DISPATCH_PROPERTYPUT, {Variant::Bool(on != FALSE)},
+                         nullptr);
+    }
+}
+
 BOOL CDrelmarctrl1::SetWindowCount(int32_t count)
 {
     return CallInt(VW_SET_WINDOW_COUNT, {Variant::Int32(count)}, 0) != 0 ? TRUE : FALSE;

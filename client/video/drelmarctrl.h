@@ -15,6 +15,7 @@ public:
     qel::component::IControl* Control() const { return control_; }
 
     void SetPlayColor(COLORREF colour);                                                    // property 1
+    void SetSelectToggles(BOOL on);                                                        // property 2
     BOOL SetWindowCount(int32_t count);                                                    // 6
     void Enlarge(BOOL enlarge);                                                            // 17
     int32_t GetSelectedWindow();                                                           // 19

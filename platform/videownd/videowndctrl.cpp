@@ -1,11 +1,14 @@
 #include "platform/videownd/videowndctrl.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
 
+#include "base/ov_api/ov_path.h"
 #include "platform/component/dispatchtable.h"
 #include "platform/surface/videosurface.h"
 #include "platform/videownd/videocellwnd.h"
@@ -109,6 +112,8 @@ struct CVideoWndCtrl::Cell {
     std::unique_ptr<CVideoCellWnd> video;
     QLabel* label = nullptr;  // owned by the control's widget
     std::string text;
+    std::string picture;  // the picture file shown instead of the text
+    bool hasPicture = false;
     COLORREF textColour = 0x000000FF;
     bool background = true;  // TRUE of dispid 23: background and text instead of the video
     bool sit = false;
@@ -180,6 +185,17 @@ const qel::component::DispatchTable<CVideoWndCtrl> kDispatch = {
      {ArgType::kUInt32},
      [](Ctrl& c, Args a) {
          c.SetPlayColor(a.UInt(0));
+         return Variant();
+     }},
+    {VW_PROP_SELECT_TOGGLES,
+     DISPATCH_PROPERTYGET,
+     {},
+     [](Ctrl& c, Args) { return Variant::Bool(c.GetSelectToggles()); }},
+    {VW_PROP_SELECT_TOGGLES,
+     DISPATCH_PROPERTYPUT,
+     {ArgType::kBool},
+     [](Ctrl& c, Args a) {
+         c.SetSelectToggles(a.Bool(0));
          return Variant();
      }},
     {VW_SET_WINDOW_COUNT,
@@ -258,7 +274,12 @@ const qel::component::DispatchTable<CVideoWndCtrl> kDispatch = {
      DISPATCH_METHOD,
      {ArgType::kInt32, ArgType::kString},
      [](Ctrl& c, Args a) {
-         c.SetWindowText(a.Int(0), a.String(1), c.GetDefaultTextColor());
+         const int window = a.Int(0);
+         if (window >= kPictureWindowBase) {
+             c.SetWindowPicture(window - kPictureWindowBase, a.String(1));
+         } else {
+             c.SetWindowText(window, a.String(1), c.GetDefaultTextColor());
+         }
          return Variant();
      }},
     {VW_SPLIT_WINDOW,
@@ -335,6 +356,11 @@ BOOL CVideoWndCtrl::SelectWindow(int window)
 {
     if (!Valid(window)) {
         return FALSE;
+    }
+    if (selectToggles_ && window == selected_) {
+        selected_ = -1;
+        Invalidate(FALSE);
+        return TRUE;
     }
     selected_ = window;
     if (enlarged_ || window < first_ || window >= first_ + count_) {
@@ -423,11 +449,41 @@ void CVideoWndCtrl::SetWindowText(int window, const std::string& text, COLORREF 
     Cell& cell = *cells_[static_cast<size_t>(window)];
     cell.text = text;
     cell.textColour = colour;
+    if (cell.hasPicture) {
+        cell.picture.clear();
+        cell.hasPicture = false;
+        cell.label->setPixmap(QPixmap());
+        cell.label->setScaledContents(false);
+    }
     cell.label->setText(QString::fromStdString(text));
     QPalette palette = cell.label->palette();
     palette.setColor(QPalette::WindowText, ToQColor(colour));
     cell.label->setPalette(palette);
     PlaceCell(window, cell.rect);
+}
+
+void CVideoWndCtrl::SetWindowPicture(int window, const std::string& path)
+{
+    if (!Valid(window) || !cells_[static_cast<size_t>(window)]) {
+        return;
+    }
+    Cell& cell = *cells_[static_cast<size_t>(window)];
+    QImage image;
+    if (!path.empty()) {
+        image.load(QString::fromStdString(OV_NativePath(path)));
+    }
+    cell.text.clear();
+    cell.picture = path;
+    cell.hasPicture = true;
+    cell.label->setText(QString());
+    cell.label->setScaledContents(true);
+    cell.label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    PlaceCell(window, cell.rect);
+}
+
+std::string CVideoWndCtrl::WindowPicture(int window) const
+{
+    return Valid(window) && cells_[static_cast<size_t>(window)] ? cells_[static_cast<size_t>(window)]->picture : "";
 }
 
 int CVideoWndCtrl::SplitWindow(int window, int count)
@@ -564,7 +620,7 @@ void CVideoWndCtrl::PlaceCell(int window, const RECT& rect)
     video->setVisible(!cell.background && !split);
     PlaceSubWindows(window);
     cell.label->setGeometry(x, y, cw, ch);
-    cell.label->setVisible(!cell.text.empty());
+    cell.label->setVisible(!cell.text.empty() || cell.hasPicture);
     cell.label->raise();
 }
 

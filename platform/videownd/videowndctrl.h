@@ -62,6 +62,12 @@ public:
     bool GetSitMode(int window) const;
     bool GetSimulateMode(int window) const;
     void SetWindowText(int window, const std::string& text, COLORREF colour);
+    // Shows the BMP file at path (a "\\" path of the system's texts) as the window's picture
+    // instead of its text; a file that does not load shows nothing.
+    void SetWindowPicture(int window, const std::string& path);
+    // Set, selecting the selected window again clears the selection.
+    void SetSelectToggles(bool on) { selectToggles_ = on; }
+    bool GetSelectToggles() const { return selectToggles_; }
     int SplitWindow(int window, int count);
     int32_t GetSubRenderHandle(int window, int sub) const;
     int EndSplit(int window);
@@ -78,6 +84,8 @@ public:
     bool IsEnlarged() const { return enlarged_; }
     bool ShowsBackground(int window) const;
     std::string WindowText(int window) const;
+    // The path of the picture the window shows, empty for none.
+    std::string WindowPicture(int window) const;
     COLORREF WindowTextColour(int window) const;
     // The window's rectangle in the control's client area (empty when not shown).
     RECT WindowRect(int window) const;
@@ -112,6 +120,7 @@ private:
     int first_ = 0;
     int selected_ = -1;
     bool enlarged_ = false;
+    bool selectToggles_ = false;
     COLORREF backColour_ = 0x00302820;
     COLORREF playColour_ = 0x00404040;
     COLORREF textColour_ = 0x000000FF;

@@ -6,10 +6,14 @@
 //            30 SetSitMode(I4, I2)               31 SetMaxWindows(I4) -> BOOL
 //            32 RepaintWindow(I4)                33 SetSimulateMode(I4, I2)
 //            35 SetMaxPtzStep(I2)                36 GetSimulateMode(I4) -> I2
-//            38 SetWindowText(I4, BSTR)          39 SplitWindow(I4, I4) -> I4
+//            38 SetWindowText(I4, BSTR): a window index raised by 512 takes the path of a BMP file
+//               that the window shows as its picture (a text replaces the picture and back)
+//                                                39 SplitWindow(I4, I4) -> I4
 //            40 GetSubRenderHandle(I4, I4) -> I4 41 EndSplit(I4) -> I4
 //            42 SetDefaultTextColor(UI4) -> I4   43 SetWindowTextColor(I4, BSTR, UI4) -> I4
 //   property 1 play colour (UI4, get and put)
+//   property 2 selection toggles (BOOL, get and put; FALSE at creation): set, selecting the
+//            selected window again (dispid 20) clears the selection; clear, it shows its page
 //   events   -600 Click, -601 DblClick, -605 MouseDown (I2 window, I2 button, I4 x, I4 y),
 //            -606 MouseMove (I2 button, I2 shift, I4 x, I4 y), 1 ContextMenu (I4 window, I4 x, I4 y
 //            in screen coordinates), 4 VideoMoved (I4 from, I4 to), 6 DragEnd (I4 window),
@@ -26,10 +30,13 @@ namespace qel::videownd {
 
 constexpr int kMaxWindows = 36;
 constexpr int kMaxSubWindows = 16;
+// Dispid 38 with a window index raised by this shows a picture file in the window.
+constexpr int kPictureWindowBase = 512;
 
 // Dispatch numbers of the control's methods and property.
 enum VideoWndDispId : int32_t {
     VW_PROP_PLAY_COLOR = 1,
+    VW_PROP_SELECT_TOGGLES = 2,
     VW_SET_WINDOW_COUNT = 6,
     VW_ENLARGE = 17,
     VW_GET_SELECTED = 19,

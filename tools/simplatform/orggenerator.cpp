@@ -29,6 +29,8 @@ std::string XmlEscaped(const std::string& text)
 }
 
 constexpr int32_t kDecoderOutputs = 4;
+// "maxsplitscreen" of the decoder outputs 1-4.
+constexpr int32_t kOutputMaxSplit[kDecoderOutputs] = {16, 9, 36, 4};
 
 }  // namespace
 
@@ -102,12 +104,13 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
         for (int32_t n = 1; d == 0 && n <= shape.decoders; ++n) {
             std::snprintf(line, sizeof(line),
                           "    <Decoders id=\"dec%u_%d\" type=\"DEC\" title=\"Decoder %u-%d\" rights=\"9008:1,2,3,4\" "
-                          "channel=\"%d\">\n",
-                          groupId, n, groupId, n, kDecoderOutputs);
+                          "channel=\"%d\" decodermode=\"%d\">\n",
+                          groupId, n, groupId, n, kDecoderOutputs, n == 1 ? 1 : 0);
             xml += line;
             for (int32_t k = 1; k <= kDecoderOutputs; ++k) {
                 std::snprintf(line, sizeof(line),
-                              "      <Channel num=\"%d\" maxsplitscreen=\"9\" title=\"Output %d\"/>\n", k, k);
+                              "      <Channel num=\"%d\" maxsplitscreen=\"%d\" title=\"Output %d\"/>\n", k,
+                              kOutputMaxSplit[k - 1], k);
                 xml += line;
             }
             xml += "    </Decoders>\n";
@@ -116,6 +119,48 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
     }
     xml += "</Organization>\n";
     return xml;
+}
+
+std::string GenerateTvWallOrganisationXml(uint32_t groupId, const OrgShape& shape)
+{
+    const std::string g = std::to_string(groupId);
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"1\"><Department id=\"1\" "
+        "type=\"\" name=\"Control room\" coding=\"w\">";
+    if (shape.decoders <= 0) {
+        return xml + "<Tvwall id=\"" + g + "\" width=\"2\" height=\"1\" name=\"Wall " + g + "\" coding=\"w-" + g +
+               "\"/></Department></Organization>\n";
+    }
+    // Four screens on the outputs of the first decoder over a big screen of three parts: two on
+    // outputs 1 and 2 of the second decoder (the first when there is one), a blank part between.
+    const std::string first = "dec" + g + "_1";
+    const std::string second = "dec" + g + "_" + std::to_string(shape.decoders >= 2 ? 2 : 1);
+    char line[2048];
+    std::snprintf(line, sizeof line,
+                  "\n  <Tvwall id=\"%u\" width=\"400\" height=\"200\" name=\"Wall %u\" coding=\"w-%u\" "
+                  "rights=\"9025:1\">\n",
+                  groupId, groupId, groupId);
+    xml += line;
+    for (int32_t k = 1; k <= kDecoderOutputs; ++k) {
+        std::snprintf(line, sizeof line,
+                      "    <Screen id=\"%d\" screenname=\"Screen %d\" left=\"%d\" top=\"0\" width=\"100\" "
+                      "height=\"100\" decoder=\"%s\" channelnum=\"%d\" decodertype=\"2\" type=\"1\"/>\n",
+                      k, k, (k - 1) * 100, first.c_str(), k);
+        xml += line;
+    }
+    std::snprintf(line, sizeof line,
+                  "    <Bigscreen id=\"1\" screenname=\"Big screen\" left=\"0\" top=\"100\" width=\"400\" "
+                  "height=\"100\" decoder=\"%s\">\n"
+                  "      <Screen id=\"1\" screenname=\"Big left\" left=\"0\" top=\"0\" width=\"200\" height=\"100\" "
+                  "decoder=\"%s\" channelnum=\"1\" decodertype=\"1\" type=\"1\" signalid=\"1\"/>\n"
+                  "      <Screen id=\"2\" screenname=\"Blank\" left=\"200\" top=\"0\" width=\"100\" height=\"100\" "
+                  "type=\"2\" signalid=\"2\"/>\n"
+                  "      <Screen id=\"3\" screenname=\"Big right\" left=\"300\" top=\"0\" width=\"100\" "
+                  "height=\"100\" decoder=\"%s\" channelnum=\"2\" decodertype=\"3\" type=\"1\" signalid=\"3\"/>\n"
+                  "    </Bigscreen>\n  </Tvwall>\n",
+                  second.c_str(), second.c_str(), second.c_str());
+    xml += line;
+    return xml + "</Department></Organization>\n";
 }
 
 std::string GenerateMonitorSchemeXml(bool numericChannelIds)

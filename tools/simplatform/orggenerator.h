@@ -24,7 +24,8 @@ struct OrgShape {
     int32_t alarmOutputsPerDevice = 0;
     // The first this many devices of each group are IP cameras (type "IPC"); the others are typed "1".
     int32_t ipcDevices = 0;
-    // Decoders of each group ("dec<group>_<n>", in the first department), each with four outputs.
+    // Decoders of each group ("dec<group>_<n>", in the first department), each with four outputs
+    // ("maxsplitscreen" 16, 9, 36 and 4) and the right 9008 on them; the first has "decodermode" 1.
     int32_t decoders = 0;
     // The devices' login, handed to the client with the organisation (empty: not written).
     std::string deviceUser;
@@ -35,6 +36,14 @@ struct OrgShape {
 // same in every group ("1".."N"), devices and channels are the group's own ("dev<group>_<n>",
 // channels "ch<group>_<n>_<c>"), so the client's merged organisation holds them all.
 std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape);
+
+// The TV-wall organisation of a group: one department ("Control room", coding "w") shared by the
+// groups, with the group's wall ("Wall <group>", id <group>, the right 9025). Without decoders the
+// wall is bare; with them it is 400 x 200: four screens (100 x 100, top row) on the outputs 1-4 of
+// "dec<group>_1" (decoder type 2), and below a big screen of three parts: outputs 1 and 2 of
+// "dec<group>_2" (of the first decoder when there is one decoder; types 1 and 3) around a blank
+// part of type 2.
+std::string GenerateTvWallOrganisationXml(uint32_t groupId, const OrgShape& shape);
 
 // A monitor scheme the client can read: one tour task on the first channel of group 1 and a
 // project that runs it ("Tour", "Daily"), and a four-window task rotating two cameras per window

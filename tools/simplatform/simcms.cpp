@@ -462,16 +462,6 @@ std::string GeneratedDocument(const std::string& name)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body + "\n";
 }
 
-// The TV-wall organisation of a group: the groups share one department, each has a wall of its own.
-std::string GeneratedTvWallOrganization(uint32_t group)
-{
-    const std::string g = std::to_string(group);
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"1\"><Department id=\"1\" type=\"\" "
-           "name=\"Control room\" coding=\"w\"><Tvwall id=\"" +
-           g + "\" width=\"2\" height=\"1\" name=\"Wall " + g + "\" coding=\"w-" + g +
-           "\"/></Department></Organization>\n";
-}
-
 }  // namespace
 
 std::string CSimCms::MapDocument(uint32_t type, const std::string& name, bool* found)
@@ -626,7 +616,7 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
                     if (found && !config_.docsDir.empty())
                         rawBody = Document("TVWallOrganization.xml", &fromDir);
                     if (!fromDir)
-                        rawBody = GeneratedTvWallOrganization(group);
+                        rawBody = GenerateTvWallOrganisationXml(group, config_.shape);
                     break;
                 }
                 case 3:

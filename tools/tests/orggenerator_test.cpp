@@ -19,6 +19,7 @@
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
 #include "model/organization/rudserver.h"
+#include "model/organization/tvwallorganization.h"
 #include "tools/simplatform/simdms.h"
 
 namespace {
@@ -71,6 +72,53 @@ TEST(OrgGenerator, AlarmInputsOutputsIpCamerasAndDecodersAreReadByTheClient)
     const std::string plain = GenerateOrganisationXml(1, OrgShape{});
     for (const char* absent : {"<Alarm ", "<Alarmout", "<Decoders", "\"IPC\""})
         EXPECT_EQ(plain.find(absent), std::string::npos) << absent;
+}
+
+TEST(OrgGenerator, TvWallsHaveScreensAndBigScreensOnTheDecodersOutputs)
+{
+    OrgShape shape;
+    shape.decoders = 2;
+    const std::string decoders = GenerateOrganisationXml(1, shape);
+    RUDOrganization organization;
+    ASSERT_EQ(organization.Parse(decoders.c_str(), decoders.size()), 0);
+    RUDServer* dec1 = organization.FindDepartment(1)->FindDecoder("dec1_1");
+    RUDServer* dec2 = organization.FindDepartment(1)->FindDecoder("dec1_2");
+    ASSERT_NE(dec1, nullptr);
+    ASSERT_NE(dec2, nullptr);
+    EXPECT_EQ(dec1->decodermode, 1);
+    EXPECT_EQ(dec2->decodermode, 0);
+    const int32_t maxSplit[] = {16, 9, 36, 4};
+    for (int32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(dec1->GetChannel(k)->maxsplitscreen, maxSplit[k]) << k;
+        EXPECT_EQ(dec1->rights->list9008[k], 1) << k;
+    }
+
+    const std::string xml = GenerateTvWallOrganisationXml(1, shape);
+    TVWallOrganization walls;
+    ASSERT_EQ(walls.Parse(xml.c_str()), 0);
+    TVWallDepartment* room = walls.departments.Find("w");
+    ASSERT_NE(room, nullptr);
+    TVWall* wall = room->tvWalls.Find(1);
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->rightValue, 1);
+    EXPECT_EQ(wall->width, 400);
+    ASSERT_EQ(wall->screens.Size(), 4u);
+    for (uint32_t k = 1; k <= 4; ++k) {
+        EXPECT_STREQ(wall->screens.Find(k)->decoder, "dec1_1");
+        EXPECT_EQ(wall->screens.Find(k)->channelnum, static_cast<int32_t>(k));
+    }
+    TVWallBigScreen* big = wall->bigScreens.Find(1);
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(big->screens.Size(), 3u);
+    EXPECT_EQ(big->screens.Find(2)->type, 2);
+    EXPECT_STREQ(big->screens.Find(3)->decoder, "dec1_2");
+    EXPECT_EQ(big->screens.Find(3)->decodertype, 3);
+
+    // Without decoders the wall is bare.
+    TVWallOrganization bare;
+    ASSERT_EQ(bare.Parse(GenerateTvWallOrganisationXml(2, OrgShape{}).c_str()), 0);
+    ASSERT_NE(bare.departments.Find("w"), nullptr);
+    EXPECT_EQ(bare.departments.Find("w")->tvWalls.Find(2)->screens.Size(), 0u);
 }
 
 TEST(DemoDocuments, EveryDocumentOfTheDemoSchemeIsReadByTheClientsReaders)
