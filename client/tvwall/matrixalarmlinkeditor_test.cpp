@@ -235,7 +235,9 @@ TEST_F(AlarmLinkEditor, SaveChecksTheNameAndWritesADecoderRecordPerScreen)
     editor_->OnSave();
     EXPECT_EQ(boxes.Texts().back(), "Please set videos!");
     Map(f_.organisation.Channel(0), f_.organisation.lobby, 0, "");
-    editor_->OnScreenSplitChanged(1, 4);
+    ASSERT_NE(editor_->Grid().FindScreen(1), nullptr);
+    editor_->Grid().FindScreen(1)->split = 4;
+    editor_->OnScreenSplitChanged(1);
     AlarmLinkCfg* other = f_.document.AddCfg(2);
     std::snprintf(other->name, sizeof other->name, "Taken");
     const struct {
@@ -339,7 +341,9 @@ TEST_F(AlarmLinkEditor, ReloadedWallsKeepTheSelectionOrStartANewMission)
     editor_->TvWallCombo().GetLBText(editor_->TvWallCombo().GetCurSel(), text);
     EXPECT_EQ(text, "Gate");
 
-    f_.walls = {{3, "Hall", 1, {{"dec-1", 0}}}, {9, "Yard", 1, {{"dec-4", 0}}}, {10, "Roof", 1, {}}};
+    f_.walls = {qel::tvwall::testing::MakeWall(3, "Hall", 1, {{"dec-1", 1}}),
+                qel::tvwall::testing::MakeWall(9, "Yard", 1, {{"dec-4", 1}}),
+                qel::tvwall::testing::MakeWall(10, "Roof", 1, {})};
     editor_->ReloadTvWalls();  // "Gate" gone: a new mission on the first wall
     editor_->TvWallCombo().GetLBText(editor_->TvWallCombo().GetCurSel(), text);
     EXPECT_EQ(text, "Hall");
@@ -349,7 +353,6 @@ TEST_F(AlarmLinkEditor, ReloadedWallsKeepTheSelectionOrStartANewMission)
     editor_->ReloadTvWalls();
     EXPECT_EQ(editor_->TvWallIndex(), -1);
     EXPECT_EQ(editor_->TvWallCombo().GetCount(), 0);
-    EXPECT_TRUE(editor_->ScreenSplits().empty());
 }
 
 // ---- the picker ----

@@ -25,6 +25,7 @@ void CollectWalls(TVWallDepartment& department, std::vector<AlarmLinkWall>* wall
         copy.rightValue = wall->rightValue;
         for (TVWallScreen* screen = wall->screens.First(); screen != nullptr; screen = wall->screens.Next())
             copy.screens.push_back({screen->decoder, screen->channelnum});
+        copy.wall.reset(wall->Clone());
         walls->push_back(std::move(copy));
     }
     for (TVWallDepartment* sub = department.departments.First(); sub != nullptr; sub = department.departments.Next())

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 class AlarmLinkCfg;
 class CDataCenter;
+class TVWall;
 class XMLAlarmLinkTvWallParser;
 
 // A screen of a TV wall: the decoder output that drives it.
@@ -28,6 +30,7 @@ struct AlarmLinkWall {
     std::string name;
     int32_t rightValue = 0;                // the value of right 9025; 0: not offered in the editor
     std::vector<AlarmLinkScreen> screens;  // in ascending screen id (big screens not counted)
+    std::shared_ptr<const TVWall> wall;    // a copy the editor's screen grid is built from
     int32_t ScreenCount() const { return static_cast<int32_t>(screens.size()); }
 };
 

@@ -61,7 +61,8 @@ CMatrixAlarmLinkTaskSetDlg::CMatrixAlarmLinkTaskSetDlg(const MatrixAlarmLinkServ
     : CPopDlgFrame(Tr("AlarmLinkTaskSet"), IDD_MATRIX_ALARMLINK_EDITOR, nullptr, kFrameCloseButton, false),
       services_(services),
       owner_(owner),
-      picker_(services, this)
+      picker_(services, this),
+      grid_(this, 0)
 {
     current_.type = kTvWallAlarmVideoLost;
     RegisterTemplate();
@@ -168,6 +169,17 @@ BOOL CMatrixAlarmLinkTaskSetDlg::OnInitDialog()
     mappedTree_.m_dragEnabled = 1;
     mappedTree_.m_dragKind = 4;
     BuildAlarmTypeRoots();
+    RECT place{};
+    if (CWnd* placeholder = GetDlgItem(IDC_ALE_GRID_PLACE)) {
+        placeholder->GetWindowRect(&place);
+        ScreenToClient(&place);
+        placeholder->ShowWindow(SW_HIDE);
+    }
+    grid_.SetDataStore(services_.dataStore ? services_.dataStore() : nullptr);
+    if (grid_.Create(this)) {
+        grid_.MoveWindow(place.left + 3, place.top + 3, place.right - place.left - 6, place.bottom - place.top - 6);
+        grid_.ShowWindow(SW_SHOW);
+    }
     for (const AlarmLinkWall& wall : Walls())
         if (wall.rightValue != 0)
             tvWallCombo_.AddString(wall.name);
@@ -515,6 +527,7 @@ void CMatrixAlarmLinkTaskSetDlg::AddLinkToWindow(HTREEITEM item, const std::stri
     }
     selectedScreen_ = screen;
     selectedWindow_ = window;
+    ShowLinkCount(screen, window);
     FillLinkList(screen, window);
     modified_ = 1;
 }
@@ -531,6 +544,29 @@ int CMatrixAlarmLinkTaskSetDlg::LinkCount(int screen, int window)
          link = mission->GetNextWindowLink())
         ++n;
     return n;
+}
+
+void CMatrixAlarmLinkTaskSetDlg::ShowLinkCount(int screen, int window)
+{
+    const int n = LinkCount(screen, window);
+    if (n >= 0 && grid_.GetSafeHwnd() != 0)
+        grid_.ShowStatePicture(screen, window, std::to_string(n).c_str());
+}
+
+void CMatrixAlarmLinkTaskSetDlg::ShowScreenLinkCounts(int screen)
+{
+    const TVWallScreenInfo* record = grid_.FindScreen(screen);
+    const int split = record != nullptr ? record->split : 0;
+    for (int window = 0; window < split; ++window)
+        ShowLinkCount(screen, window);
+}
+
+std::vector<int32_t> CMatrixAlarmLinkTaskSetDlg::ScreenSplits() const
+{
+    std::vector<int32_t> out;
+    for (const auto& [screen, record] : grid_.Screens())
+        out.push_back(record.split);
+    return out;
 }
 
 void CMatrixAlarmLinkTaskSetDlg::FillLinkList(int screen, int window)
@@ -564,10 +600,9 @@ void CMatrixAlarmLinkTaskSetDlg::OnScreenWindowSelected(int screen, int window)
     FillLinkList(screen - 1, window - 1);
 }
 
-void CMatrixAlarmLinkTaskSetDlg::OnScreenSplitChanged(int screen, int split)
+void CMatrixAlarmLinkTaskSetDlg::OnScreenSplitChanged(int screen)
 {
-    if (screen >= 0 && static_cast<size_t>(screen) < splits_.size())
-        splits_[static_cast<size_t>(screen)] = split;
+    ShowScreenLinkCounts(screen);
     modified_ = 1;
 }
 
@@ -644,8 +679,10 @@ void CMatrixAlarmLinkTaskSetDlg::OnDeleteLink()
     CopyId(source.cameraId, linkList_.GetItemText(row, 3));
     source.type = matrixalarmlink::AlarmTypeFromText(linkList_.GetItemText(row, 7));
     AlarmLinkCfg* mission = Mission();
-    if (mission != nullptr && mission->RemoveWindowLink(screen, window, source))
+    if (mission != nullptr && mission->RemoveWindowLink(screen, window, source)) {
+        ShowLinkCount(screen, window);
         linkList_.DeleteItem(row);
+    }
 }
 
 // ---- the mission ---------------------------------------------------------------------------
@@ -653,12 +690,24 @@ void CMatrixAlarmLinkTaskSetDlg::OnDeleteLink()
 void CMatrixAlarmLinkTaskSetDlg::LoadWall(const AlarmLinkWall& wall)
 {
     wallId_ = wall.id;
-    splits_.assign(static_cast<size_t>(wall.ScreenCount()), 1);
+    if (grid_.GetSafeHwnd() != 0)
+        grid_.LoadTvWall(wall.wall.get());
+}
+
+void CMatrixAlarmLinkTaskSetDlg::ApplyMissionSplits(AlarmLinkCfg& mission)
+{
+    const std::vector<AlarmLinkWall> walls = Walls();
+    const AlarmLinkWall* wall = matrixalarmlink::FindWall(walls, mission.tvWallCfgId);
+    if (wall == nullptr)
+        return;
+    for (int32_t i = 0; i < wall->ScreenCount(); ++i)
+        grid_.Screens()[i].split = mission.GetSplitNum(i);
 }
 
 void CMatrixAlarmLinkTaskSetDlg::ResetForNewMission()
 {
-    std::fill(splits_.begin(), splits_.end(), 1);
+    if (grid_.GetSafeHwnd() != 0)
+        grid_.ResetSplits();
     linkList_.DeleteAllItems();
     itemKeys_.clear();
     sourceItems_.clear();
@@ -685,6 +734,8 @@ int CMatrixAlarmLinkTaskSetDlg::OpenMission(int isNew, AlarmLinkCfg* mission)
         OnReset();
         ResetForNewMission();
         BuildAlarmTypeRoots();
+        for (int screen = 0; screen < grid_.ScreenCount(); ++screen)
+            ShowScreenLinkCounts(screen);
         isNew = 1;
     } else {
         title_ = Tr("ModifyMatrixAlarmLinkMission");
@@ -695,11 +746,14 @@ int CMatrixAlarmLinkTaskSetDlg::OpenMission(int isNew, AlarmLinkCfg* mission)
             LoadWall(*wall);
             tvWallIndex_ = tvWallCombo_.FindStringExact(-1, wall->name);
             tvWallCombo_.SetCurSel(tvWallIndex_);
-            for (size_t i = 0; i < splits_.size(); ++i)
-                splits_[i] = mission->GetSplitNum(static_cast<int32_t>(i));
         }
+        ApplyMissionSplits(*mission);
+        if (grid_.GetSafeHwnd() != 0)
+            grid_.RestoreScreens(grid_.Screens());
         missionId_ = mission->id;
         LoadMappedTree();
+        for (int screen = 0; screen < grid_.ScreenCount(); ++screen)
+            ShowScreenLinkCounts(screen);
     }
     if (TitleLabel().GetSafeHwnd() != 0)
         TitleLabel().SetText(title_);
@@ -734,8 +788,12 @@ void CMatrixAlarmLinkTaskSetDlg::OnTvWallChanged()
     if (wall == nullptr)
         return;
     LoadWall(*wall);
+    if (grid_.GetSafeHwnd() != 0)
+        grid_.ResetSplits();
     if (AlarmLinkCfg* mission = Mission())
         mission->ClearWindowLinks();
+    for (int screen = 0; screen < grid_.ScreenCount(); ++screen)
+        ShowScreenLinkCounts(screen);
     linkList_.DeleteAllItems();
 }
 
@@ -779,16 +837,12 @@ int CMatrixAlarmLinkTaskSetDlg::StoreMission()
     const std::vector<AlarmLinkWall> walls = Walls();
     const AlarmLinkWall* wall = matrixalarmlink::FindWallByName(walls, wallName);
     mission->tvWallCfgId = wall != nullptr ? wall->id : 0;
-    if (wall != nullptr && wall->id == wallId_) {
-        for (size_t k = 0; k < wall->screens.size() && k < splits_.size(); ++k) {
-            const auto screen = static_cast<int32_t>(k);
-            AlarmLinkWindowExtern* record = mission->FindWindowExtern(screen);
-            if (record == nullptr)
-                record = mission->AddWindowExtern(screen);
-            const std::string& decoder = wall->screens[k].decoder;
-            record->Set(decoder.c_str(), wall->screens[k].channel, splits_[k],
-                        services_.decoderMode ? services_.decoderMode(decoder) : 0);
-        }
+    for (const auto& [screen, info] : grid_.Screens()) {
+        AlarmLinkWindowExtern* record = mission->FindWindowExtern(screen);
+        if (record == nullptr)
+            record = mission->AddWindowExtern(screen);
+        record->Set(info.decoder.c_str(), info.channel, info.split,
+                    services_.decoderMode ? services_.decoderMode(info.decoder) : 0);
     }
     if (services_.upload)
         services_.upload();
@@ -845,7 +899,8 @@ int CMatrixAlarmLinkTaskSetDlg::ReloadTvWalls()
     tvWallCombo_.ResetContent();
     const std::vector<AlarmLinkWall> walls = Walls();
     if (walls.empty()) {
-        splits_.clear();
+        if (grid_.GetSafeHwnd() != 0)
+            grid_.HideScreens();
         wallId_ = 0;
         tvWallIndex_ = -1;
         return 1;
@@ -904,6 +959,14 @@ LRESULT CMatrixAlarmLinkTaskSetDlg::WindowProc(UINT message, WPARAM wParam, LPAR
 {
     if (message == WM_ALARMLINK_ALARM_SOURCE) {
         OnAlarmSourceChosen(reinterpret_cast<IOrganizationView::Node>(wParam));
+        return 0;
+    }
+    if (message == WM_TVWALL_SCREEN_SELECTED) {
+        OnScreenWindowSelected(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    }
+    if (message == WM_TVWALL_SPLIT_CHANGED) {
+        OnScreenSplitChanged(static_cast<int>(wParam));
         return 0;
     }
     if (message == WM_ALARMLINK_VIDEO_SOURCE) {

@@ -17,6 +17,7 @@
 #include "client/skin/xpbutton.h"
 #include "client/tvwall/matrixalarmlinkdevtreedlg.h"
 #include "client/tvwall/matrixalarmlinkservices.h"
+#include "client/tvwall/videowndmanagedlg.h"
 #include "ui/toolkit/devicetree.h"
 #include "ui/toolkit/listctrlex.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -88,8 +89,8 @@ public:
     void CloseFrame() override;
     // The window selected on the grid (1-based; window 0: none): its links are listed.
     void OnScreenWindowSelected(int screen, int window);
-    // A screen's split changed on the grid.
-    void OnScreenSplitChanged(int screen, int split);
+    // A screen's split changed on the grid (0-based; the grid keeps the split in its record).
+    void OnScreenSplitChanged(int screen);
     // Edits of the link list's stay (column 4) and stream (column 6) cells, as the cell editors
     // end them.
     void EditStay(int row, const std::string& text);
@@ -101,6 +102,8 @@ public:
     void FillLinkList(int screen, int window);
     // The count a window shows ("0".."6"); -1 when nothing is shown.
     int LinkCount(int screen, int window);
+    void ShowLinkCount(int screen, int window);
+    void ShowScreenLinkCounts(int screen);
     std::string GetSourceName(const std::string& id) const;
 
     int MissionId() const { return missionId_; }
@@ -110,8 +113,9 @@ public:
     const LinkKey& Current() const { return current_; }
     // The mapping a camera item stands for; null for other items.
     const LinkKey* KeyOf(HTREEITEM item) const;
-    // The split of each screen of the wall shown (what the grid's screen records hold).
-    const std::vector<int32_t>& ScreenSplits() const { return splits_; }
+    // The split of each screen record of the grid, in screen order.
+    std::vector<int32_t> ScreenSplits() const;
+    CVideoWndManageDlg& Grid() { return grid_; }
 
     CMatrixAlarmLinkDevTreeDlg& Picker() { return picker_; }
     CEditEx& AlarmSourceEdit() { return alarmSourceEdit_; }
@@ -143,6 +147,7 @@ private:
     void FillChannelAlarmTypes();
     void ResetForNewMission();
     void LoadWall(const AlarmLinkWall& wall);
+    void ApplyMissionSplits(AlarmLinkCfg& mission);
     void UpdateLinkFromRow(int row);
     void PlacePicker(CEditEx& edit);
     void HidePicker();
@@ -164,7 +169,6 @@ private:
     int selectedScreen_ = 0;  // 0-based; the grid's selected window
     int selectedWindow_ = -1;
     int32_t wallId_ = 0;  // the wall the grid shows, 0 none
-    std::vector<int32_t> splits_;
 
     CEditEx alarmSourceEdit_, videoSourceEdit_, presetEdit_;
     CMyCharLimitEdit nameEdit_;
@@ -174,4 +178,5 @@ private:
     CXGroupBox mappedFrame_, configFrame_, linksFrame_, newFrame_;
     CWinXPButtonST addButton_, resetButton_, deleteButton_, saveButton_, cancelButton_;
     CStatic focusLabel_;
+    CVideoWndManageDlg grid_;
 };

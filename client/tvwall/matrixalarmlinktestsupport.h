@@ -3,6 +3,9 @@
 // PTZ cameras by id) and the monitor pages' scripted message boxes.
 #pragma once
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,12 +13,39 @@
 #include "client/monitor/monitortestsupport.h"
 #include "client/tvwall/matrixalarmlinkservices.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
+#include "model/organization/tvwallorganization.h"
 
 namespace qel::tvwall::testing {
 
 using qel::monitor::testing::Boxes;
 using qel::monitor::testing::FixtureNode;
 using qel::monitor::testing::Organisation;
+
+// A wall of screens side by side, each on the given decoder output (numbered from 1).
+inline AlarmLinkWall MakeWall(int32_t id, const std::string& name, int32_t right, std::vector<AlarmLinkScreen> screens)
+{
+    auto wall = std::make_shared<TVWall>();
+    wall->id = static_cast<uint32_t>(id);
+    std::snprintf(wall->name, sizeof wall->name, "%s", name.c_str());
+    wall->rightValue = right;
+    wall->width = 400 * static_cast<int32_t>(std::max<size_t>(screens.size(), 1));
+    wall->height = 300;
+    for (size_t i = 0; i < screens.size(); ++i) {
+        auto* screen = new TVWallScreen();
+        screen->id = static_cast<uint32_t>(i + 1);
+        std::snprintf(screen->screenname, sizeof screen->screenname, "Screen %zu", i + 1);
+        screen->left = 400 * static_cast<int32_t>(i);
+        screen->width = 400;
+        screen->height = 300;
+        std::snprintf(screen->decoder, sizeof screen->decoder, "%s", screens[i].decoder.c_str());
+        screen->channelnum = screens[i].channel;
+        screen->decodertype = 1;
+        wall->AddScreen(screen);
+    }
+    AlarmLinkWall out{id, name, right, std::move(screens), nullptr};
+    out.wall = std::move(wall);
+    return out;
+}
 
 struct AlarmLinkFixture {
     XMLAlarmLinkTvWallParser document;
@@ -30,9 +60,9 @@ struct AlarmLinkFixture {
 
     AlarmLinkFixture()
     {
-        walls.push_back({3, "Hall", 1, {{"dec-1", 0}, {"dec-1", 1}}});
-        walls.push_back({5, "Gate", 1, {{"dec-2", 0}}});
-        walls.push_back({7, "Hidden", 0, {{"dec-3", 0}}});
+        walls.push_back(MakeWall(3, "Hall", 1, {{"dec-1", 1}, {"dec-1", 2}}));
+        walls.push_back(MakeWall(5, "Gate", 1, {{"dec-2", 1}}));
+        walls.push_back(MakeWall(7, "Hidden", 0, {{"dec-3", 1}}));
         alarmIn = organisation.Make(IOrganizationView::kAlarmIn, "Door", "nvr-1-a1");
         alarmIn->number = 1;
         alarmIn->device = organisation.recorder;
