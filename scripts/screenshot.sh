@@ -26,6 +26,9 @@
 # monitor-task-editor (the all-windows tab with rows), monitor-task-editor-window (a window's tab,
 # a row loaded for update), monitor-task-list, monitor-project-list, monitor-project-editor and
 # monitor-save-as-task show the monitor scheme's windows over a sample scheme.
+# tvwall-alarmlink-page (missions, a mission's window links, the periods), tvwall-alarmlink-editor
+# (mapped tree, screen grid, link list) and tvwall-alarmlink-picker (the alarm-source tree) show the
+# TV-wall alarm-link windows over a sample document and organisation.
 # download-list (downloads waiting, downloading with progress, finished and failed) and record-list
 # (the record list's mode 1 with records of several types, some ticked) show the playback window's
 # lists with sample rows held in memory.
@@ -193,6 +196,9 @@ MAP
   monitor-*)  # the monitor scheme's editors and pages over a sample scheme
     release_tree_build "$build" qel-monitor-screenshot
     program="$build/client/monitor/qel-monitor-screenshot" ;;
+  tvwall-alarmlink-*)  # the TV-wall alarm-link page, editor and picker over a sample document
+    release_tree_build "$build" qel-alarmlink-screenshot
+    program="$build/client/tvwall/qel-alarmlink-screenshot" ;;
   serial-settings)  # the serial port settings, a kept choice preselected
     release_tree_build "$build" qel-serial-screenshot
     program="$build/client/serial/qel-serial-screenshot" ;;
