@@ -212,6 +212,66 @@ TEST_F(AlarmLinkEditor, WindowLinksTheirRefusalsCountsAndCellEdits)
     EXPECT_EQ(editor_->LinkCount(0, 1), 1);
 }
 
+TEST_F(AlarmLinkEditor, CellEditorsOpenOverTheStayAndStreamCells)
+{
+    Map(f_.organisation.Channel(0), f_.organisation.lobby, 0, "");
+    Map(f_.organisation.Channel(1), f_.organisation.yard, 0, "");
+    for (HTREEITEM item : CameraItems())
+        editor_->AddLinkToWindow(item, "1-1");
+    Boxes boxes;
+    editor_->OnLinkListClick(0, 3);  // no editor for other columns
+    EXPECT_FALSE(editor_->StayEdit().IsWindowVisible());
+    editor_->OnLinkListClick(0, 4);
+    ASSERT_TRUE(editor_->StayEdit().IsWindowVisible());
+    EXPECT_EQ(editor_->StayEdit().GetWindowText(), "20");
+    editor_->StayEdit().SetWindowText("9");
+    editor_->OnStayEditKillFocus();
+    EXPECT_FALSE(editor_->StayEdit().IsWindowVisible());
+    EXPECT_EQ(editor_->StayEdit().GetWindowText(), "20");
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The stay time should be between 10 seconds and 12 hours!"});
+    editor_->OnLinkListClick(0, 4);
+    editor_->StayEdit().SetWindowText("600");
+    editor_->OnStayEditKillFocus();
+    EXPECT_EQ(Mission()->GetFirstWindowLink(0, 0)->stay, 600);
+
+    // ipc-1 has a second stream: the combo opens; ipc-2 has none: no editor.
+    editor_->OnLinkListClick(0, 6);
+    ASSERT_TRUE(editor_->StreamCombo().IsWindowVisible());
+    editor_->StreamCombo().SetCurSel(1);
+    editor_->OnStreamComboKillFocus();
+    EXPECT_EQ(Mission()->GetFirstWindowLink(0, 0)->subStream, 2);
+    editor_->OnLinkListClick(1, 6);
+    EXPECT_FALSE(editor_->StreamCombo().IsWindowVisible());
+}
+
+TEST_F(AlarmLinkEditor, ThePickerStaysOpenUntilAChoiceAPressOutsideOrAnotherControl)
+{
+    CMatrixAlarmLinkDevTreeDlg& picker = editor_->Picker();
+    editor_->OnAlarmSourceSetFocus();
+    ASSERT_TRUE(picker.IsWindowVisible());
+    editor_->OnSourceKillFocus(&picker.AlarmTree());  // into the picker
+    editor_->OnSourceKillFocus(&editor_->VideoSourceEdit());
+    EXPECT_TRUE(picker.IsWindowVisible());
+    // A press inside the picker keeps it; one elsewhere on the editor closes it.
+    RECT inside{};
+    picker.GetWindowRect(&inside);
+    MSG press;
+    press.message = WM_LBUTTONDOWN;
+    press.pt = POINT{inside.left + 5, inside.top + 5};
+    static_cast<CWnd*>(editor_.get())->PreTranslateMessage(&press);
+    EXPECT_TRUE(picker.IsWindowVisible());
+    RECT name{};
+    editor_->NameEdit().GetWindowRect(&name);
+    press.pt = POINT{name.left + 2, name.top + 2};
+    static_cast<CWnd*>(editor_.get())->PreTranslateMessage(&press);
+    EXPECT_FALSE(picker.IsWindowVisible());
+    // Another control of the editor taking the focus closes it.
+    editor_->OnVideoSourceSetFocus();
+    EXPECT_EQ(picker.Frame().GetWindowText(), "VideoSrc");
+    editor_->OnSourceKillFocus(&editor_->NameEdit());
+    EXPECT_FALSE(picker.IsWindowVisible());
+}
+
 TEST_F(AlarmLinkEditor, ACountStopsAtSix)
 {
     f_.organisation.recorder->channels.clear();

@@ -68,8 +68,8 @@ TEST(AlarmLinkWithProcessor, TheEditorSavesAndAppliesWhileThousandsOfAlarmsAreLi
     page.OnApplyPeriods();
 
     ASSERT_TRUE(h.processor.start());
-    constexpr int kRounds = 100;
-    constexpr int kAlarmsPerRound = 30;
+    constexpr int kRounds = 50;
+    constexpr int kAlarmsPerRound = 60;
     for (int round = 0; round < kRounds; ++round) {
         for (int i = 0; i < kAlarmsPerRound; ++i)
             h.processor.PushMessage(alarmtest::DeviceAlarm("nvr", kMotion, 0, (round + i) % 2));

@@ -165,6 +165,16 @@ BOOL CMatrixAlarmLinkTaskSetDlg::OnInitDialog()
                                                                               {"StreamType", 100},
                                                                               {"AlarmType", 100}})
         linkList_.InsertColumn(column++, Tr(head), LVCFMT_CENTER, width);
+    alarmSourceEdit_.onSetFocus = [this] { OnAlarmSourceSetFocus(); };
+    videoSourceEdit_.onSetFocus = [this] { OnVideoSourceSetFocus(); };
+    alarmSourceEdit_.onKillFocus = [this](CWnd* next) { OnSourceKillFocus(next); };
+    videoSourceEdit_.onKillFocus = [this](CWnd* next) { OnSourceKillFocus(next); };
+    stayEdit_.Create(WS_CHILD | WS_BORDER | ES_CENTER | ES_NUMBER, RECT{0, 0, 60, 18}, this, IDC_ALE_STAY_EDIT);
+    streamCombo_.Create(WS_CHILD | CBS_DROPDOWNLIST | WS_VSCROLL, RECT{0, 0, 100, 70}, this, IDC_ALE_STREAM_COMBO);
+    streamCombo_.AddString(Tr("Major"));
+    streamCombo_.AddString(Tr("Accessory"));
+    stayEdit_.onKillFocus = [this](CWnd*) { OnStayEditKillFocus(); };
+    streamCombo_.onKillFocus = [this](CWnd*) { OnStreamComboKillFocus(); };
     mappedTree_.m_sink = this;
     mappedTree_.m_dragEnabled = 1;
     mappedTree_.m_dragKind = 4;
@@ -250,13 +260,12 @@ void CMatrixAlarmLinkTaskSetDlg::OnVideoSourceSetFocus()
     picker_.ShowVideoSources();
 }
 
-void CMatrixAlarmLinkTaskSetDlg::OnSourceKillFocus()
+void CMatrixAlarmLinkTaskSetDlg::OnSourceKillFocus(CWnd* newWnd)
 {
-    // The picker stays open while the focus moves into it (its trees take the double-click);
-    // focus moving to another control of the editor closes it.
-    CWnd* focus = CWnd::GetFocus();
-    if (focus != nullptr && (focus == &picker_ || focus->GetParent() == &picker_ || focus == &alarmSourceEdit_ ||
-                             focus == &videoSourceEdit_))
+    // The picker stays open while the focus moves into it (its trees take the double-click) or
+    // to the other source edit (which shows its own tree); another control of the editor closes it.
+    if (newWnd == nullptr || newWnd == &picker_ || newWnd->GetParent() == &picker_ || newWnd == &alarmSourceEdit_ ||
+        newWnd == &videoSourceEdit_)
         return;
     HidePicker();
 }
@@ -661,6 +670,68 @@ void CMatrixAlarmLinkTaskSetDlg::EditStream(int row, const std::string& text)
     modified_ = 1;
 }
 
+void CMatrixAlarmLinkTaskSetDlg::OnLinkListClick(int row, int column)
+{
+    if (row < 0 || row >= linkList_.GetItemCount() || (column != 4 && column != 6))
+        return;
+    editRow_ = row;
+    editColumn_ = column;
+    RECT cell{};
+    linkList_.GetItemRect(row, &cell);
+    int left = cell.left;
+    for (int c = 0; c < column; ++c)
+        left += linkList_.GetColumnWidth(c);
+    cell.left = left;
+    cell.right = left + linkList_.GetColumnWidth(column);
+    linkList_.ClientToScreen(&cell);
+    ScreenToClient(&cell);
+    const std::string text = linkList_.GetItemText(row, column);
+    if (column == 4) {
+        stayEdit_.MoveWindow(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
+        stayEdit_.SetWindowText(text);
+        stayEdit_.ShowWindow(SW_SHOW);
+        stayEdit_.SetFocus();
+        stayEdit_.SetSel(0, -1);
+        return;
+    }
+    const std::string camera = linkList_.GetItemText(row, 3);
+    if (services_.hasSubStream && services_.hasSubStream(camera)) {
+        streamCombo_.MoveWindow(cell.left - 1, cell.top, cell.right - cell.left, cell.bottom - cell.top + 50);
+        streamCombo_.ShowWindow(SW_SHOW);
+        streamCombo_.SetFocus();
+        const int index = streamCombo_.FindStringExact(-1, text);
+        streamCombo_.SetCurSel(index >= 0 ? index : 0);
+        return;
+    }
+    EditStream(row, text);  // no second stream: an auxiliary stream becomes the main one
+}
+
+void CMatrixAlarmLinkTaskSetDlg::OnStayEditKillFocus()
+{
+    if (!stayEdit_.IsWindowVisible())
+        return;
+    stayEdit_.ShowWindow(SW_HIDE);
+    if (editRow_ < 0 || editRow_ >= linkList_.GetItemCount())
+        return;
+    const std::string cell = linkList_.GetItemText(editRow_, 4);
+    const std::string text = stayEdit_.GetWindowText();
+    EditStay(editRow_, text);
+    if (linkList_.GetItemText(editRow_, 4) != text)
+        stayEdit_.SetWindowText(cell);  // refused: the edit gets the cell's text back
+}
+
+void CMatrixAlarmLinkTaskSetDlg::OnStreamComboKillFocus()
+{
+    if (!streamCombo_.IsWindowVisible())
+        return;
+    streamCombo_.ShowWindow(SW_HIDE);
+    if (editRow_ < 0 || editRow_ >= linkList_.GetItemCount() || streamCombo_.GetCurSel() < 0)
+        return;
+    std::string text;
+    streamCombo_.GetLBText(streamCombo_.GetCurSel(), text);
+    EditStream(editRow_, text);
+}
+
 void CMatrixAlarmLinkTaskSetDlg::OnDeleteLink()
 {
     const int row = linkList_.GetNextItem(-1, LVNI_SELECTED);
@@ -980,16 +1051,8 @@ BOOL CMatrixAlarmLinkTaskSetDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
-    if (code == EN_SETFOCUS && id == IDC_ALE_ALARM_SOURCE) {
-        OnAlarmSourceSetFocus();
-        return TRUE;
-    }
-    if (code == EN_SETFOCUS && id == IDC_ALE_VIDEO_SOURCE) {
-        OnVideoSourceSetFocus();
-        return TRUE;
-    }
-    if (code == EN_KILLFOCUS && (id == IDC_ALE_ALARM_SOURCE || id == IDC_ALE_VIDEO_SOURCE)) {
-        OnSourceKillFocus();
+    if (code == CBN_SELCHANGE && id == IDC_ALE_STREAM_COMBO) {
+        OnStreamComboKillFocus();
         return TRUE;
     }
     if (code == CBN_SELCHANGE && id == IDC_ALE_TV_WALL) {
@@ -1025,5 +1088,11 @@ BOOL CMatrixAlarmLinkTaskSetDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CMatrixAlarmLinkTaskSetDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header != nullptr && header->idFrom == IDC_ALE_LINKS && header->code == NM_CLICK) {
+        const auto* item = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
+        OnLinkListClick(item->iItem, item->iSubItem);
+        return TRUE;
+    }
     return CPopDlgFrame::OnNotify(wParam, lParam, result);
 }

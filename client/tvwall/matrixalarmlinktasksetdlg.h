@@ -44,6 +44,30 @@ inline constexpr UINT IDC_ALE_SAVE = 1118;
 inline constexpr UINT IDC_ALE_CANCEL = 1134;
 inline constexpr UINT IDC_ALE_FOCUS_LABEL = 1053;
 inline constexpr UINT IDC_ALE_GRID_PLACE = 1664;
+inline constexpr UINT IDC_ALE_STAY_EDIT = 10030;
+inline constexpr UINT IDC_ALE_STREAM_COMBO = 10031;
+
+// A control that tells its owner when it gains and loses the focus (and where the focus went).
+template <typename Base>
+class FocusNotified : public Base {
+public:
+    std::function<void()> onSetFocus;
+    std::function<void(CWnd* newWnd)> onKillFocus;
+
+protected:
+    void OnSetFocus(CWnd* oldWnd) override
+    {
+        Base::OnSetFocus(oldWnd);
+        if (onSetFocus)
+            onSetFocus();
+    }
+    void OnKillFocus(CWnd* newWnd) override
+    {
+        Base::OnKillFocus(newWnd);
+        if (onKillFocus)
+            onKillFocus(newWnd);
+    }
+};
 
 // The identity of one mapping; equal when all three fields are equal byte for byte.
 struct LinkKey {
@@ -79,7 +103,13 @@ public:
     void OnVideoSourceChosen(IOrganizationView::Node node);
     void OnAlarmSourceSetFocus();
     void OnVideoSourceSetFocus();
-    void OnSourceKillFocus();
+    // A source edit lost the focus to newWnd (none: outside the program's windows).
+    void OnSourceKillFocus(CWnd* newWnd);
+    // A click on a cell of the link list: the stay (column 4) and stream (column 6) cells open
+    // their editors over the cell; the editors end when they lose the focus.
+    void OnLinkListClick(int row, int column);
+    void OnStayEditKillFocus();
+    void OnStreamComboKillFocus();
     void OnAddToTree();
     void OnReset();
     void OnDeleteLink();
@@ -122,6 +152,8 @@ public:
     CEditEx& VideoSourceEdit() { return videoSourceEdit_; }
     CEditEx& PresetEdit() { return presetEdit_; }
     CMyCharLimitEdit& NameEdit() { return nameEdit_; }
+    CEditEx& StayEdit() { return stayEdit_; }
+    CComboBox& StreamCombo() { return streamCombo_; }
     CSkinCbx& AlarmTypeCombo() { return alarmTypeCombo_; }
     CSkinCbx& TvWallCombo() { return tvWallCombo_; }
     CMyTreeCtrl& MappedTree() { return mappedTree_; }
@@ -168,9 +200,13 @@ private:
     bool saved_ = false;      // the mission has been stored since it was opened
     int selectedScreen_ = 0;  // 0-based; the grid's selected window
     int selectedWindow_ = -1;
+    int editRow_ = -1;  // the link-list cell being edited
+    int editColumn_ = -1;
     int32_t wallId_ = 0;  // the wall the grid shows, 0 none
 
-    CEditEx alarmSourceEdit_, videoSourceEdit_, presetEdit_;
+    FocusNotified<CEditEx> alarmSourceEdit_, videoSourceEdit_, stayEdit_;
+    FocusNotified<CComboBox> streamCombo_;
+    CEditEx presetEdit_;
     CMyCharLimitEdit nameEdit_;
     CSkinCbx alarmTypeCombo_, tvWallCombo_;
     CMyTreeCtrl mappedTree_;
