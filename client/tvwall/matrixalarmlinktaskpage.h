@@ -68,6 +68,7 @@ public:
 
     // How the sheet is hidden and shown around the editor; none: the window two levels up.
     void SetSheetVisibility(std::function<void(bool show)> show) { showSheet_ = std::move(show); }
+    void ShowSheet(bool show);
 
     CTreeCtrlEx& MissionTree() { return missionTree_; }
     CListCtrlEx& LinkList() { return linkList_; }
@@ -99,7 +100,6 @@ private:
     // The 0-based row the period conflicts with, -1 none.
     int ConflictingRow(int start, int end, int except) const;
     void DeleteMission(HTREEITEM item, const std::string& name);
-    void ShowSheet(bool show);
     void Publish();
     void Upload();
 

@@ -319,6 +319,13 @@ TEST_F(AlarmLinkPage, TheEditorOpensOverAHiddenSheetAndItsSaveReachesTheLists)
     page_->Editor()->OnSave();
     EXPECT_EQ(Missions().size(), 4u);
     EXPECT_EQ(page_->LinkList().GetItemCount(), 1);
+
+    // The close button brings the sheet back without telling the page.
+    page_->OnNewMission();
+    EXPECT_FALSE(sheetShown_);
+    page_->Editor()->CloseFrame();
+    EXPECT_TRUE(sheetShown_);
+    EXPECT_FALSE(page_->Editor()->IsWindowVisible());
 }
 
 }  // namespace

@@ -954,8 +954,7 @@ void CMatrixAlarmLinkTaskSetDlg::CloseFrame()
             document->DeleteCfg(missionId_);
     HidePicker();
     if (owner_ != nullptr)
-        if (CWnd* top = owner_->GetTopLevelParent())
-            top->ShowWindow(SW_SHOW);
+        owner_->ShowSheet(true);  // the page is not told: nothing is refreshed
     ShowWindow(SW_HIDE);
 }
 
