@@ -965,7 +965,6 @@ int CMatrixAlarmLinkTaskSetDlg::ReloadTvWalls()
     std::string remembered;
     if (tvWallCombo_.GetCurSel() >= 0)
         tvWallCombo_.GetLBText(tvWallCombo_.GetCurSel(), remembered);
-    const int before = tvWallCombo_.GetCount();
     tvWallCombo_.ResetContent();
     const std::vector<AlarmLinkWall> walls = Walls();
     if (walls.empty()) {
@@ -989,7 +988,7 @@ int CMatrixAlarmLinkTaskSetDlg::ReloadTvWalls()
         }
     }
     // The selected wall is gone: the editor starts again for a new mission, whatever the length.
-    if (!kept && (before > 0 || tvWallIndex_ != -1)) {
+    if (!kept && !remembered.empty()) {
         tvWallIndex_ = -1;
         ResetForNewMission();
         BuildAlarmTypeRoots();
