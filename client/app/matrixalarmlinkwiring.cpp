@@ -37,6 +37,20 @@ void CMatrixAlarmLinkWiring::Attach(CMatrixAlarmLinkTaskPage* page)
     hitTestBefore_ = hooks.tvWallHitTest;
     dropBefore_ = hooks.tvWallDrop;
     reloadBefore_ = CConfigHandler::GetInstance()->Ui().reloadTvWallEditors;
+    clearPanelsBefore_ = hooks.clearPanelData;
+    reloadPanelsBefore_ = hooks.reloadPanelData;
+    hooks.clearPanelData = [page, before = clearPanelsBefore_] {
+        if (before)
+            before();
+        if (CMatrixAlarmLinkTaskSetDlg* editor = page->Editor())
+            editor->ClearTrees();
+    };
+    hooks.reloadPanelData = [page, before = reloadPanelsBefore_] {
+        if (before)
+            before();
+        if (CMatrixAlarmLinkTaskSetDlg* editor = page->Editor())
+            editor->ReloadTrees();
+    };
     auto hitTest = hooks.tvWallHitTest;
     hooks.tvWallHitTest = [page, hitTest](bool alarmLink, POINT point) -> std::string {
         if (!alarmLink)
@@ -73,6 +87,8 @@ void CMatrixAlarmLinkWiring::Detach()
         return;
     main_.Hooks().tvWallHitTest = std::move(hitTestBefore_);
     main_.Hooks().tvWallDrop = std::move(dropBefore_);
+    main_.Hooks().clearPanelData = std::move(clearPanelsBefore_);
+    main_.Hooks().reloadPanelData = std::move(reloadPanelsBefore_);
     CConfigHandler::GetInstance()->Ui().reloadTvWallEditors = std::move(reloadBefore_);
     page_ = nullptr;
 }

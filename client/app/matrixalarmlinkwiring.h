@@ -2,7 +2,8 @@
 // is made with (the client's document, walls, upload, data store, and the publishing of the alarm
 // processor's snapshot with the mission the time of day puts in force), the main window's
 // TV-wall drop hooks for the alarm-link flag (a mapped-tree item dropped on the editor's grid),
-// and the configuration handler's TV-wall reload. The sheet makes the page; `Attach` is called
+// the configuration handler's TV-wall reload, and the main window's emptying and refilling of the
+// organisation panels (the editor's mapped tree and the picker's trees). The sheet makes the page; `Attach` is called
 // with it and `Detach` before it goes. UI thread only.
 #pragma once
 
@@ -41,4 +42,6 @@ private:
     std::function<std::string(bool, POINT)> hitTestBefore_;
     std::function<void(bool, WPARAM, const std::string&)> dropBefore_;
     std::function<void()> reloadBefore_;
+    std::function<void()> clearPanelsBefore_;
+    std::function<void()> reloadPanelsBefore_;
 };

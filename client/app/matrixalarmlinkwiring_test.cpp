@@ -46,6 +46,8 @@ TEST(MatrixAlarmLinkWiring, AlarmLinkDropsReachTheEditorAndOtherDropsWhatWasTher
     std::string otherDrop;
     main.Hooks().tvWallHitTest = [](bool, POINT) { return std::string("2-3"); };
     main.Hooks().tvWallDrop = [&](bool, WPARAM, const std::string& text) { otherDrop = text; };
+    int panelReloads = 0;
+    main.Hooks().reloadPanelData = [&] { ++panelReloads; };
     MatrixAlarmLinkServices services;
     CMatrixAlarmLinkTaskPage page(services);
     ASSERT_TRUE(page.Create(IDD_MATRIX_ALARMLINK_PAGE, nullptr));
@@ -59,12 +61,20 @@ TEST(MatrixAlarmLinkWiring, AlarmLinkDropsReachTheEditorAndOtherDropsWhatWasTher
         EXPECT_EQ(main.Hooks().tvWallHitTest(true, POINT{1, 1}), "");
         main.Hooks().tvWallDrop(true, 0, "1-1");  // no mapped item: nothing happens
         EXPECT_EQ(page.Editor()->Modified(), 0);
+        // The organisation panels refilled: the panels before, then the editor's trees.
+        main.Hooks().reloadPanelData();
+        EXPECT_EQ(panelReloads, 1);
+        EXPECT_EQ(page.Editor()->MappedTree().GetCount(), 5u);  // the five alarm-type roots
+        main.Hooks().clearPanelData();
+        EXPECT_EQ(page.Editor()->MappedTree().GetCount(), 0u);
     }
     // Detached: the hooks that were there are back.
     otherDrop.clear();
     EXPECT_EQ(main.Hooks().tvWallHitTest(true, POINT{1, 1}), "2-3");
     main.Hooks().tvWallDrop(true, 0, "4-4");
     EXPECT_EQ(otherDrop, "4-4");
+    main.Hooks().reloadPanelData();
+    EXPECT_EQ(panelReloads, 2);
 }
 
 }  // namespace
