@@ -35,6 +35,9 @@
 # tvwall-sheet-tasks (the TV-wall sheet, a stand-in page on its task tab), tvwall-project-editor
 # (a project's periods, a period being entered) and screen-controller (the screen controllers'
 # window, a controller's page shown) over a sample TV-wall scheme and organisation.
+# tvwall-alarmlink-page (missions, a mission's window links, the periods), tvwall-alarmlink-editor
+# (mapped tree, screen grid, link list) and tvwall-alarmlink-picker (the alarm-source tree) show the
+# TV-wall alarm-link windows over a sample document and organisation.
 # download-list (downloads waiting, downloading with progress, finished and failed) and record-list
 # (the record list's mode 1 with records of several types, some ticked) show the playback window's
 # lists with sample rows held in memory.
@@ -228,6 +231,9 @@ MAP
   tvwall-task-editor | tvwall-task-editor-intime)  # the TV-wall task editor over a sample wall
     release_tree_build "$build" qel-tvwall-task-screenshot
     program="$build/client/tvwall/qel-tvwall-task-screenshot" ;;
+  tvwall-alarmlink-*)  # the TV-wall alarm-link page, editor and picker over a sample document
+    release_tree_build "$build" qel-alarmlink-screenshot
+    program="$build/client/tvwall/qel-alarmlink-screenshot" ;;
   serial-settings)  # the serial port settings, a kept choice preselected
     release_tree_build "$build" qel-serial-screenshot
     program="$build/client/serial/qel-serial-screenshot" ;;

@@ -20,6 +20,9 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
+#include "client/tvwall/matrixalarmlinktaskpage.h"
+#include "client/tvwall/matrixalarmlinktasksetdlg.h"
+#include "client/tvwall/matrixalarmlinktestsupport.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/saveastask.h"
 #include "client/video/videodisplaydlg.h"
@@ -323,6 +326,110 @@ TEST_F(ConfigHandlerCmsTest, EditedFavouritesComeBackAfterTheNextLogin)
                               0);
     EXPECT_EQ(CConfigHandler::GetInstance()->UploadUserFile(UF_Favorites, nullptr, 0), 0);
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"New user favorite is too large to upload to server!"});
+}
+
+}  // namespace
+
+// ---- The TV-wall alarm links ----
+
+namespace {
+
+// The first channel nodes of the organisation the picker shows.
+std::vector<IOrganizationView::Node> Channels(const IOrganizationView& view, IOrganizationView::Node node)
+{
+    std::vector<IOrganizationView::Node> out;
+    if (node == nullptr)
+        return out;
+    for (IOrganizationView::Node department : view.ChildDepartments(node))
+        for (IOrganizationView::Node channel : Channels(view, department))
+            out.push_back(channel);
+    for (IOrganizationView::Node device : view.ChildDevices(node))
+        for (IOrganizationView::Node channel : view.Channels(device))
+            out.push_back(channel);
+    return out;
+}
+
+TEST_F(ConfigHandlerCmsTest, AnAlarmLinkMissionMadeInTheEditorComesBackAfterTheNextLogin)
+{
+    // A login as the client's makes the organisation the picker shows.
+    auto login = [this](LoginDocuments* documents) {
+        LogicDriver driver(logic_);
+        LoginSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port_;
+        settings.user = "admin";
+        settings.password = kPassword;
+        settings.stepTimeoutMs = kWaitMs;
+        const LoginOutcome outcome = RunLoginSequence(driver, settings, documents);
+        EXPECT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
+        return outcome.Succeeded();
+    };
+    LoginDocuments first;
+    ASSERT_TRUE(login(&first));
+    store_->RebuildOrganizationIndex();
+    logic_->SetCallback(Callback, 0);  // the client's answers again, after the login's driver
+    ScriptedBoxes boxes;
+    XMLAlarmLinkTvWallParser& links = CClientConfig::GetInstance()->GetTvWallAlarmLinks();
+    links.ClearCfgs();
+    links.periods.Clear();
+    MatrixAlarmLinkServices services = MatrixAlarmLinkServices::Defaults();
+    services.dataStore = [this] { return store_; };
+    services.tvWalls = [] {
+        return std::vector<AlarmLinkWall>{qel::tvwall::testing::MakeWall(1, "Demo wall", 1, {{"decoder-1", 1}})};
+    };
+    int publishes = 0;
+    services.publish = [&publishes] { ++publishes; };
+    CMatrixAlarmLinkTaskPage page(services);
+    ASSERT_TRUE(page.Create(IDD_MATRIX_ALARMLINK_PAGE, nullptr));
+    page.SetSheetVisibility([](bool) {});
+    page.LoadMissions();
+    page.OnNewMission();
+    CMatrixAlarmLinkTaskSetDlg& editor = *page.Editor();
+    const IOrganizationView* view = editor.Picker().View();
+    ASSERT_NE(view, nullptr);
+    const std::vector<IOrganizationView::Node> channels = Channels(*view, view->Root());
+    ASSERT_GE(channels.size(), 2u);
+    editor.OnAlarmSourceChosen(channels[0]);
+    editor.OnVideoSourceChosen(channels[1]);
+    editor.OnAddToTree();
+    HTREEITEM root = editor.MappedTree().GetRootItem();  // "Dynamic Detect"
+    HTREEITEM source = editor.MappedTree().GetChildItem(root);
+    ASSERT_NE(source, nullptr);
+    editor.AddLinkToWindow(editor.MappedTree().GetChildItem(source), "1-1");
+    editor.NameEdit().SetWindowText("Motion on the wall");
+    editor.OnSave();
+    page.MissionCombo().SetCurSel(0);
+    CMatrixAlarmLinkTaskPage::SetPickerTime(page.StartPicker(), 0, 0);
+    CMatrixAlarmLinkTaskPage::SetPickerTime(page.EndPicker(), 23, 59);
+    page.OnAddPeriod();
+    page.OnApplyPeriods();
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_EQ(publishes, 2);
+    const std::string sourceId = view->Id(channels[0]);
+    const std::string cameraId = view->Id(channels[1]);
+
+    // The next login reads the mission and its period from the CMS.
+    LoginDocuments documents;
+    ASSERT_TRUE(login(&documents));
+    XMLAlarmLinkTvWallParser& read = documents.tvWallAlarmLinks;
+    AlarmLinkCfg* mission = read.GetFirstCfg();
+    ASSERT_NE(mission, nullptr);
+    EXPECT_STREQ(mission->name, "Motion on the wall");
+    EXPECT_EQ(mission->tvWallCfgId, 1);
+    AlarmLinkCfgWindow* window = mission->GetFirstWindowLink(0, 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->stay, 20);
+    EXPECT_STREQ(window->GetOwner()->cameraId, cameraId.c_str());
+    EXPECT_STREQ(window->GetOwner()->GetOwner()->GetId(), sourceId.c_str());
+    AlarmLinkWindowExtern* screen = mission->FindWindowExtern(0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_STREQ(screen->decodeId, "decoder-1");
+    LinkPeriod* period = read.periods.GetFirstPeriod();
+    ASSERT_NE(period, nullptr);
+    EXPECT_EQ(period->alarmschemeId, mission->id);
+    EXPECT_EQ(period->endHour, 23);
+    links.ClearCfgs();
+    links.periods.Clear();
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+// Shows the TV-wall alarm-link page, its editor or the device picker offscreen over a sample
+// document, two walls and a small organisation, and saves it as a PNG:
+//   qel-alarmlink-screenshot NAME FILE.png     (no NAME: lists the names)
+// The program folder is a copy of the project's own language and interface sets.
+#include <QApplication>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "client/shell/initlanguage.h"
+#include "client/tvwall/matrixalarmlinktaskpage.h"
+#include "client/tvwall/matrixalarmlinktasksetdlg.h"
+#include "client/tvwall/matrixalarmlinktestsupport.h"
+#include "platform/ui/cwnd.h"
+#include "ui/toolkit/toolkitskin.h"
+
+namespace {
+
+using qel::tvwall::testing::AlarmLinkFixture;
+
+bool Save(CWnd* wnd, const std::string& file)
+{
+    wnd->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    return qel::ui::SaveWindowImage(wnd, file);
+}
+
+void Sample(AlarmLinkFixture& f)
+{
+    XMLAlarmLinkTvWallParser& doc = f.document;
+    const char* names[] = {"Lobby motion", "Night doors"};
+    for (int32_t id = 1; id <= 2; ++id) {
+        AlarmLinkCfg* cfg = doc.AddCfg(id);
+        std::snprintf(cfg->name, sizeof cfg->name, "%s", names[id - 1]);
+        cfg->tvWallCfgId = 3;
+        cfg->AddWindowExtern(0)->Set("dec-1", 0, 4, 1);
+    }
+    doc.idCreator = 2;
+    AlarmLinkCfg* lobby = doc.FindCfg(1);
+    const AlarmLinkSource links[] = {{"nvr-1-0", "ipc-1", kTvWallAlarmMotionDetect},
+                                     {"nvr-1-0", "ipc-2", kTvWallAlarmVideoLost},
+                                     {"nvr-1-1", "nvr-1-2", kTvWallAlarmMotionDetect},
+                                     {"nvr-1A1", "ipc-1", kTvWallAlarmExternal}};
+    int n = 0;
+    for (const AlarmLinkSource& s : links) {
+        lobby->AddPolicy(s, n == 0 ? 5 : 255);
+        lobby->AddWindowLink(s, 0, n % 2, 1, 20 + 10 * n);
+        ++n;
+    }
+    const int periods[][5] = {{1, 8, 0, 18, 0}, {2, 18, 1, 23, 59}};
+    for (const auto& p : periods) {
+        LinkPeriod* period = doc.periods.AddPeriod(++doc.periods.idCreator);
+        period->alarmschemeId = p[0];
+        period->beginHour = p[1];
+        period->beginMinute = p[2];
+        period->endHour = p[3];
+        period->endMinute = p[4];
+    }
+}
+
+bool Shot(const std::string& name, const std::string& file)
+{
+    AlarmLinkFixture f;
+    Sample(f);
+    if (name == "tvwall-alarmlink-page") {
+        CMatrixAlarmLinkTaskPage page(f.services);
+        if (!page.Create(IDD_MATRIX_ALARMLINK_PAGE, nullptr))
+            return false;
+        page.LoadMissions();
+        page.PeriodList().SetItemSelected(1, TRUE);
+        page.OnPeriodDblClk();
+        return Save(&page, file);
+    }
+    CMatrixAlarmLinkTaskSetDlg editor(f.services, nullptr);
+    if (!editor.Create(IDD_MATRIX_ALARMLINK_EDITOR, nullptr))
+        return false;
+    editor.OpenMission(0, f.document.FindCfg(1));
+    editor.ShowWindow(SW_SHOW);
+    if (name == "tvwall-alarmlink-editor") {
+        editor.OnAlarmSourceChosen(f.organisation.Channel(0));
+        editor.OnVideoSourceChosen(f.organisation.yard);
+        editor.PresetEdit().SetWindowText("3");
+        editor.OnScreenWindowSelected(1, 1);
+        CMyTreeCtrl& tree = editor.MappedTree();
+        for (HTREEITEM root = tree.GetRootItem(); root; root = tree.GetNextSiblingItem(root)) {
+            tree.Expand(root, TVE_EXPAND);
+            for (HTREEITEM source = tree.GetChildItem(root); source; source = tree.GetNextSiblingItem(source))
+                tree.Expand(source, TVE_EXPAND);
+        }
+        editor.LinkList().SetItemSelected(0, TRUE);
+        return Save(&editor, file);
+    }
+    if (name == "tvwall-alarmlink-picker") {
+        editor.OnAlarmSourceSetFocus();
+        CMatrixAlarmLinkDevTreeDlg& picker = editor.Picker();
+        for (HTREEITEM i = picker.AlarmTree().GetRootItem(); i; i = picker.AlarmTree().GetChildItem(i))
+            picker.AlarmTree().Expand(i, TVE_EXPAND);
+        picker.AlarmTree().Expand(picker.AlarmTree().FindDeviceItem("nvr-1"), TVE_EXPAND);
+        return Save(&picker, file);
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qel::ui::InitializeUiLayer();
+    const char* names = "tvwall-alarmlink-page tvwall-alarmlink-editor tvwall-alarmlink-picker";
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: qel-alarmlink-screenshot NAME FILE.png\nnames: %s\n", names);
+        return 2;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "qel-alarmlink-shot-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return 1;
+    const std::string root = pattern + "/";
+    std::filesystem::copy(QEL_CLIENT_RESOURCES, root, std::filesystem::copy_options::recursive);
+    std::ofstream(root + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
+    CInitLanguage::GetInstance()->Init(root);
+    CInitLanguage::GetInstance()->SelectFromConfig();
+    qel::toolkit::LoadToolkitSkin(root, "Interface\\Default");
+    const bool ok = Shot(argv[1], argv[2]);
+    std::error_code ec;
+    std::filesystem::remove_all(pattern, ec);
+    if (!ok) {
+        std::fprintf(stderr, "qel-alarmlink-screenshot: %s could not be saved to %s\nnames: %s\n", argv[1], argv[2],
+                     names);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,218 @@
+// CMatrixAlarmLinkTaskSetDlg: the TV-wall alarm-link editor (dialog 346, 1024 x 739, a popup frame
+// that hides when closed). Mappings (alarm source, alarm type, linked camera, preset) are built
+// with the device picker and added to the mapped tree and the mission's record at once; camera
+// items dropped on a window of the TV wall become window links {stream 1, stay 20}; Save names the
+// mission, writes one decoder record per screen, uploads the document and publishes the alarm
+// processor's snapshot. Cancel on a new mission that was never saved removes the nameless record
+// its first mapping made. The editor writes into the document's record in place. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/skin/xpbutton.h"
+#include "client/tvwall/matrixalarmlinkdevtreedlg.h"
+#include "client/tvwall/matrixalarmlinkservices.h"
+#include "client/tvwall/videowndmanagedlg.h"
+#include "ui/toolkit/devicetree.h"
+#include "ui/toolkit/listctrlex.h"
+#include "ui/toolkit/popdlgframe.h"
+#include "ui/toolkit/skincombo.h"
+#include "ui/toolkit/skinedit.h"
+#include "ui/toolkit/xgroupbox.h"
+
+class AlarmLinkCfg;
+class CMatrixAlarmLinkTaskPage;
+
+inline constexpr UINT IDD_MATRIX_ALARMLINK_EDITOR = 346;
+inline constexpr UINT IDC_ALE_ALARM_SOURCE = 1690;
+inline constexpr UINT IDC_ALE_VIDEO_SOURCE = 1691;
+inline constexpr UINT IDC_ALE_PRESET = 1692;
+inline constexpr UINT IDC_ALE_NAME = 1693;
+inline constexpr UINT IDC_ALE_ALARM_TYPE = 1020;
+inline constexpr UINT IDC_ALE_TV_WALL = 1663;
+inline constexpr UINT IDC_ALE_MAPPED_TREE = 1694;
+inline constexpr UINT IDC_ALE_LINKS = 1122;
+inline constexpr UINT IDC_ALE_ADD_TO_TREE = 1120;
+inline constexpr UINT IDC_ALE_RESET = 1523;
+inline constexpr UINT IDC_ALE_DELETE_LINK = 1130;
+inline constexpr UINT IDC_ALE_SAVE = 1118;
+inline constexpr UINT IDC_ALE_CANCEL = 1134;
+inline constexpr UINT IDC_ALE_FOCUS_LABEL = 1053;
+inline constexpr UINT IDC_ALE_GRID_PLACE = 1664;
+inline constexpr UINT IDC_ALE_STAY_EDIT = 10030;
+inline constexpr UINT IDC_ALE_STREAM_COMBO = 10031;
+
+// A control that tells its owner when it gains and loses the focus (and where the focus went).
+template <typename Base>
+class FocusNotified : public Base {
+public:
+    std::function<void()> onSetFocus;
+    std::function<void(CWnd* newWnd)> onKillFocus;
+
+protected:
+    void OnSetFocus(CWnd* oldWnd) override
+    {
+        Base::OnSetFocus(oldWnd);
+        if (onSetFocus)
+            onSetFocus();
+    }
+    void OnKillFocus(CWnd* newWnd) override
+    {
+        Base::OnKillFocus(newWnd);
+        if (onKillFocus)
+            onKillFocus(newWnd);
+    }
+};
+
+// The identity of one mapping; equal when all three fields are equal byte for byte.
+struct LinkKey {
+    char source[32] = {};
+    char camera[32] = {};
+    int32_t type = 0;
+    bool operator==(const LinkKey& other) const
+    {
+        return std::memcmp(source, other.source, sizeof source) == 0 &&
+               std::memcmp(camera, other.camera, sizeof camera) == 0 && type == other.type;
+    }
+};
+
+class CMatrixAlarmLinkTaskSetDlg : public CPopDlgFrame, public CMyTreeCtrl::ISink {
+public:
+    QEL_DECLARE_RUNTIME_CLASS(CMatrixAlarmLinkTaskSetDlg)
+
+    CMatrixAlarmLinkTaskSetDlg(const MatrixAlarmLinkServices& services, CMatrixAlarmLinkTaskPage* owner);
+    ~CMatrixAlarmLinkTaskSetDlg() override;
+    static void RegisterTemplate();
+
+    // Opens a new mission (isNew 1) or the given one; returns isNew.
+    int OpenMission(int isNew, AlarmLinkCfg* mission);
+    // 1 when the window exists (the TV-wall combo refilled), else 0.
+    int ReloadTvWalls();
+    void ReloadTrees();
+    void ClearTrees();
+    int OnLogicNotify(const LOGIC_COMMAND& notification);
+    // A camera item of the mapped tree dropped on window "%d-%d" (1-based screen and window).
+    void AddLinkToWindow(HTREEITEM item, const std::string& text);
+
+    void OnAlarmSourceChosen(IOrganizationView::Node node);
+    void OnVideoSourceChosen(IOrganizationView::Node node);
+    void OnAlarmSourceSetFocus();
+    void OnVideoSourceSetFocus();
+    // A source edit lost the focus to newWnd (none: outside the program's windows).
+    void OnSourceKillFocus(CWnd* newWnd);
+    // A click on a cell of the link list: the stay (column 4) and stream (column 6) cells open
+    // their editors over the cell; the editors end when they lose the focus.
+    void OnLinkListClick(int row, int column);
+    void OnStayEditKillFocus();
+    void OnStreamComboKillFocus();
+    void OnAddToTree();
+    void OnReset();
+    void OnDeleteLink();
+    void OnTvWallChanged();
+    void OnSave();
+    void OnCancelButton();
+    void CloseFrame() override;
+    // The window selected on the grid (1-based; window 0: none): its links are listed.
+    void OnScreenWindowSelected(int screen, int window);
+    // A screen's split changed on the grid (0-based; the grid keeps the split in its record).
+    void OnScreenSplitChanged(int screen);
+    // Edits of the link list's stay (column 4) and stream (column 6) cells, as the cell editors
+    // end them.
+    void EditStay(int row, const std::string& text);
+    void EditStream(int row, const std::string& text);
+    // 1 when stored; the body of Save.
+    int StoreMission();
+    void BuildAlarmTypeRoots();
+    void LoadMappedTree();
+    void FillLinkList(int screen, int window);
+    // The count a window shows ("0".."6"); -1 when nothing is shown.
+    int LinkCount(int screen, int window);
+    void ShowLinkCount(int screen, int window);
+    void ShowScreenLinkCounts(int screen);
+    std::string GetSourceName(const std::string& id) const;
+
+    int MissionId() const { return missionId_; }
+    int IsNewMission() const { return isNewMission_; }
+    int Modified() const { return modified_; }
+    int TvWallIndex() const { return tvWallIndex_; }
+    const LinkKey& Current() const { return current_; }
+    // The mapping a camera item stands for; null for other items.
+    const LinkKey* KeyOf(HTREEITEM item) const;
+    // The split of each screen record of the grid, in screen order.
+    std::vector<int32_t> ScreenSplits() const;
+    CVideoWndManageDlg& Grid() { return grid_; }
+
+    CMatrixAlarmLinkDevTreeDlg& Picker() { return picker_; }
+    CEditEx& AlarmSourceEdit() { return alarmSourceEdit_; }
+    CEditEx& VideoSourceEdit() { return videoSourceEdit_; }
+    CEditEx& PresetEdit() { return presetEdit_; }
+    CMyCharLimitEdit& NameEdit() { return nameEdit_; }
+    CEditEx& StayEdit() { return stayEdit_; }
+    CComboBox& StreamCombo() { return streamCombo_; }
+    CSkinCbx& AlarmTypeCombo() { return alarmTypeCombo_; }
+    CSkinCbx& TvWallCombo() { return tvWallCombo_; }
+    CMyTreeCtrl& MappedTree() { return mappedTree_; }
+    CListCtrlEx& LinkList() { return linkList_; }
+
+    // CMyTreeCtrl::ISink: the mapped tree holds no organisation nodes.
+    int ItemImage(IOrganizationView::Node, CMyTreeCtrl*, int) override { return -1; }
+    int ItemColor(IOrganizationView::Node, COLORREF*, CMyTreeCtrl*, int) override { return 1; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+private:
+    XMLAlarmLinkTvWallParser* Document() const;
+    AlarmLinkCfg* Mission() const;
+    std::vector<AlarmLinkWall> Walls() const;
+    void ReadAlarmType();
+    void FillChannelAlarmTypes();
+    void ResetForNewMission();
+    void LoadWall(const AlarmLinkWall& wall);
+    void ApplyMissionSplits(AlarmLinkCfg& mission);
+    void UpdateLinkFromRow(int row);
+    void PlacePicker(CEditEx& edit);
+    void HidePicker();
+    bool InWindow(const CWnd& wnd, POINT screenPoint) const;
+    HTREEITEM InsertSource(uint8_t type, const std::string& source, const std::string& text);
+
+    const MatrixAlarmLinkServices& services_;
+    CMatrixAlarmLinkTaskPage* owner_;
+    CMatrixAlarmLinkDevTreeDlg picker_;
+    LinkKey current_;
+    std::map<HTREEITEM, LinkKey> itemKeys_;
+    std::map<uint8_t, HTREEITEM> typeRoots_;
+    std::map<uint8_t, std::map<std::string, HTREEITEM>> sourceItems_;
+    int modified_ = 0;
+    int tvWallIndex_ = -1;
+    int missionId_ = -1;
+    int isNewMission_ = 0;
+    bool saved_ = false;      // the mission has been stored since it was opened
+    int selectedScreen_ = 0;  // 0-based; the grid's selected window
+    int selectedWindow_ = -1;
+    int editRow_ = -1;  // the link-list cell being edited
+    int editColumn_ = -1;
+    int32_t wallId_ = 0;  // the wall the grid shows, 0 none
+
+    FocusNotified<CEditEx> alarmSourceEdit_, videoSourceEdit_, stayEdit_;
+    FocusNotified<CComboBox> streamCombo_;
+    CEditEx presetEdit_;
+    CMyCharLimitEdit nameEdit_;
+    CSkinCbx alarmTypeCombo_, tvWallCombo_;
+    CMyTreeCtrl mappedTree_;
+    CListCtrlEx linkList_;
+    CXGroupBox mappedFrame_, configFrame_, linksFrame_, newFrame_;
+    CWinXPButtonST addButton_, resetButton_, deleteButton_, saveButton_, cancelButton_;
+    CStatic focusLabel_;
+    CVideoWndManageDlg grid_;
+};
