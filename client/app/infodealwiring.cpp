@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "client/config/confighandler.h"
+#include "client/infocentre/allinfodlg.h"
 #include "client/infocentre/multiconfirmdlg.h"
+#include "client/infocentre/showivsalarmpicdlg.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/uihelpers.h"
@@ -53,6 +55,35 @@ bool ConfirmAlarmLogRows(const std::vector<const ALARM_RECORD_ENTRY*>& alarms, c
 }
 
 CInfoDealWiring::CInfoDealWiring(CQelClientDlg& main) : main_(main) {}
+
+InfoCentreHooks CInfoDealWiring::CentreHooks()
+{
+    InfoCentreHooks hooks;
+    hooks.openDeal = [this](CAllInfoDlg* centre, int serial, INFO_RECORD* record, const std::string& description) {
+        if (centre == nullptr)
+            return -1;
+        CInfoDealDlg dialog(MainWindowInfoDealServices(main_, TO_Add_Info_Deal), centre);
+        if (dialog.SetInfoRecord(&centre->DealReply(), std::to_string(serial), record, description) != 0)
+            return -1;
+        return static_cast<int>(dialog.DoModal());
+    };
+    hooks.openMultiConfirm = [this](CAllInfoDlg* centre, CSubInfoPage*, const std::map<int, INFO_RECORD>& records,
+                                    const std::string& serials) {
+        if (centre == nullptr)
+            return;
+        CMultiConfirmDlg dialog(MainWindowInfoDealServices(main_, TO_Add_Mulite_Confirm), centre);
+        dialog.SetMultiRecords(&centre->DealReply(), true, serials);
+        dialog.m_mapInfoRecords = records;
+        dialog.DoModal();
+    };
+    hooks.openIvsPicture = [this](const std::string& picture, const std::string& record,
+                                  const std::string& description) {
+        if (!ivsPicture_)
+            ivsPicture_ = std::make_unique<CShowIvsAlarmPicDlg>(IvsFenceLabels{UpstairLabel(), DownstairLabel()});
+        ivsPicture_->ShowAlarm(picture, record, description, &main_);
+    };
+    return hooks;
+}
 
 CInfoDealWiring::~CInfoDealWiring()
 {
