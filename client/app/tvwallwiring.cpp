@@ -12,6 +12,7 @@
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
+#include "client/tvwall/matrixdevstatusdlg.h"
 #include "client/tvwall/matrixhandler.h"
 #include "client/tvwall/sarnithcontroldlg.h"
 #include "logic/core/logicmdl.h"
@@ -66,6 +67,19 @@ CTvWallWiring::CTvWallWiring(CQelClientDlg& main, CLiveWiring* live) : main_(mai
 {
     pages_.tasks = StandInPage("MatrixTask");
     pages_.alarmLinks = StandInPage("VideoLink");
+    // A matrix's status panel, made on first use and shown for the matrix asked for.
+    openMatrixStatus_ = [this](const std::string& matrixId) {
+        if (!matrixStatus_) {
+            matrixStatus_ = std::make_unique<CMatrixDevStatusDlg>(&main_);
+            if (!matrixStatus_->Create(&main_)) {
+                QEL_LOG(LOG_SEVERE, "matrix status: the panel could not be made");
+                matrixStatus_.reset();
+                return;
+            }
+        }
+        matrixStatus_->SetMatrixId(matrixId);
+        matrixStatus_->ShowWindow(SW_SHOW);
+    };
 }
 
 CTvWallWiring::~CTvWallWiring()
@@ -142,6 +156,7 @@ void CTvWallWiring::Stop()
     main_.SetReceiver(EventReceiver::TvWallProject, nullptr);
     sheet_.reset();
     controllers_.reset();
+    matrixStatus_.reset();
 }
 
 void CTvWallWiring::FillDeviceTreeHooks()

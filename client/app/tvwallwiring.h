@@ -5,7 +5,7 @@
 // when the configuration handler reloads the TV-wall editors; the controllers' tree follows the
 // organisation. The device tree's decoder commands reach the configuration handler, and a camera
 // opened onto a chosen decoder output goes there through CMatrixHandler. The sheet's task and
-// alarm-link pages are handed in (stand-in pages until those parts join). Undone before the main
+// alarm-link pages are handed in (stand-in pages when none are). Undone before the main
 // window goes. UI thread only.
 #pragma once
 
@@ -17,6 +17,7 @@
 
 class CQelClientDlg;
 class CLiveWiring;
+class CMatrixDevStatusDlg;
 class CSarnithControlDlg;
 
 class CTvWallWiring {
@@ -31,7 +32,8 @@ public:
 
     // The pages of the sheet's task and alarm-link tabs; before the sheet is first made.
     void SetSheetPages(TvWallSheetPages pages) { pages_ = std::move(pages); }
-    // The matrix status panel on a matrix id (none: the device tree offers no status command).
+    // The matrix status panel on a matrix id (by default the panel this wiring makes; none: the
+    // device tree offers no status command).
     void SetMatrixStatusOpener(std::function<void(const std::string& matrixId)> open);
 
     void OpenSheet();
@@ -54,4 +56,5 @@ private:
     std::function<void(int)> reloadDeviceTrees_;
     std::unique_ptr<CMatrixProjSetDlg> sheet_;
     std::unique_ptr<CSarnithControlDlg> controllers_;
+    std::unique_ptr<CMatrixDevStatusDlg> matrixStatus_;
 };
