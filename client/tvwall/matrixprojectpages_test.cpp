@@ -20,6 +20,13 @@
 #include "model/documents/xmltvwallschemeparser.h"
 #include "platform/ui/hosts.h"
 
+// Texts only a fallback font draws (the folder dialog's title); the font library keeps what that
+// look-up allocated for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 namespace {
 
 using qel::monitor::testing::Boxes;
