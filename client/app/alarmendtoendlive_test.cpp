@@ -51,6 +51,9 @@ protected:
         COvelaPlayer::startUp();
         sound_ = std::make_shared<qel::ui::ScriptedSoundPlayer>();
         qel::ui::Hosts::Set(sound_);
+        // The configuration handler outlives a test: a scheme's parts fetched by an earlier test
+        // are fetched again for this test's login.
+        CConfigHandler::GetInstance()->ResetAlarmSchemeFetch(1);
     }
 
     void TearDown() override
