@@ -11,6 +11,7 @@
 #include "client/app/infocentrewiring.h"
 #include "client/app/infodealwiring.h"
 #include "client/app/livewiring.h"
+#include "client/app/matrixalarmlinkwiring.h"
 #include "client/app/monitorpageswiring.h"
 #include "client/app/monitorwiring.h"
 #include "client/app/picturewiring.h"
@@ -22,6 +23,7 @@
 #include "client/app/tvwallwiring.h"
 #include "client/config/confighandler.h"
 #include "client/emap/electricmapdlg.h"
+#include "client/infocentre/allinfodlg.h"
 #include "client/mainwnd/alarmschedule.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -29,6 +31,9 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkhandler.h"
+#include "client/tvwall/matrixalarmlinktaskpage.h"
+#include "client/tvwall/matrixalarmlinktasksetdlg.h"
+#include "client/tvwall/matrixtaskpage.h"
 #include "logic/core/logicmdl.h"
 #include "logic/login/loginsequence.h"
 
@@ -38,17 +43,29 @@ namespace {
 // where the information centre or the information box is missing.
 class CLoggedInfoLines : public IInfoLineSink {
 public:
-    // The centre and the box get each record: it is logged once.
+    // The information centre that takes each record after it is logged, and whether this sink
+    // also stands for the information box (then the main window hands it each record twice).
+    void SetNext(IInfoLineSink* next, bool alsoBox)
+    {
+        next_ = next;
+        alsoBox_ = alsoBox;
+    }
     void AddInfoRecord(INFO_RECORD* record, const std::string& text) override
     {
-        if (record == last_)
+        if (alsoBox_ && record == last_) {
+            last_ = nullptr;  // the box's turn of the same record
             return;
+        }
         last_ = record;
         QEL_LOG(LOG_INFO, "main window status: %s", text.c_str());
+        if (next_ != nullptr)
+            next_->AddInfoRecord(record, text);
     }
 
 private:
     INFO_RECORD* last_ = nullptr;
+    IInfoLineSink* next_ = nullptr;
+    bool alsoBox_ = true;  // until the centre is in, this sink is both
 };
 
 // The main window's panels as the configuration handler reaches them.
@@ -88,6 +105,10 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     // The handling dialogs: the CMS's answer reaches their reply; the record list's alarm rows
     // open them.
     CInfoDealWiring infoDeal(dialog);
+    if (CAllInfoDlg* centre = infoCentre.Centre()) {
+        infoDeal.SetReply(&centre->DealReply());
+        infoCentre.SetHooks(infoDeal.CentreHooks());
+    }
     infoDeal.Start();
     playback.SetConfirmAlarms(
         [&infoDeal](const std::vector<const ALARM_RECORD_ENTRY*>& alarms, const std::string& numbers,
@@ -103,12 +124,32 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     monitor.Start();
     CMonitorPagesWiring monitorPages(dialog, &live);
     CTvWallWiring tvWall(dialog, &live);
+    // The sheet's task and alarm-link pages; the alarm-link page's editor takes the main window's
+    // alarm-link drops while the page lives.
+    CMatrixAlarmLinkWiring alarmLinks(dialog);
+    TvWallSheetPages sheetPages;
+    sheetPages.tasks.dialogId = IDD_MATRIX_TASK_PAGE;
+    sheetPages.tasks.make = [] { return std::make_unique<CMatrixTaskPage>(MatrixTaskPageServices::Defaults()); };
+    sheetPages.tasks.reload = [](CDialog& page) { static_cast<CMatrixTaskPage&>(page).ReloadTasks(); };
+    sheetPages.alarmLinks.dialogId = IDD_MATRIX_ALARMLINK_PAGE;
+    sheetPages.alarmLinks.make = [&alarmLinks]() -> std::unique_ptr<CDialog> {
+        auto page = std::make_unique<CMatrixAlarmLinkTaskPage>(AppMatrixAlarmLinkServices());
+        alarmLinks.Attach(page.get());
+        return page;
+    };
+    sheetPages.alarmLinks.reload = [](CDialog& page) { static_cast<CMatrixAlarmLinkTaskPage&>(page).LoadMissions(); };
+    sheetPages.alarmLinks.notify = [](CDialog& page, const LOGIC_COMMAND& record) {
+        if (CMatrixAlarmLinkTaskSetDlg* editor = static_cast<CMatrixAlarmLinkTaskPage&>(page).Editor())
+            editor->OnLogicNotify(record);
+    };
+    tvWall.SetSheetPages(std::move(sheetPages));
     // The handlers reach the main window through its services while it runs.
     CTalkHandler::GetInstance()->SetServices(CTalkHandler::DefaultServices(&dialog));
     CConfigHandlerHost configHost(dialog);
     CConfigHandler::GetInstance()->SetHost(&configHost);
     dialog.Hooks().stopTalks = [] { CTalkHandler::GetInstance()->StopTalk(); };
-    dialog.Hooks().closeLiveView = [&live, &pictures, &playback, &monitorPages, &tvWall] {
+    dialog.Hooks().closeLiveView = [&live, &pictures, &playback, &monitorPages, &tvWall, &alarmLinks] {
+        alarmLinks.Detach();
         tvWall.Stop();
         monitorPages.Stop();
         playback.Stop();
@@ -164,6 +205,12 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         if (dialog.GetSafeHwnd() == 0)
             return;
         infoCentre.Start(&lines);
+        // The status lines are logged on their way to the centre (scripts and tests read them).
+        if (CAllInfoDlg* centre = infoCentre.Centre()) {
+            IInfoLineSink* box = dialog.InfoBoxSink();
+            lines.SetNext(centre, box == nullptr);
+            dialog.SetInfoSinks(&lines, box != nullptr ? box : &lines);
+        }
         live.Start(app.CommandLine());
         pictures.Start();
         playback.Start();
@@ -191,6 +238,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     dialog.Hooks().startAlarmProcessor = nullptr;
     dialog.Hooks().stopAlarmProcessor = nullptr;
     alarmConfig.Stop();
+    alarmLinks.Detach();
     tvWall.Stop();
     emap.Stop();
     monitor.Stop();
