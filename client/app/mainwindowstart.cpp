@@ -129,7 +129,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     CMatrixAlarmLinkWiring alarmLinks(dialog);
     TvWallSheetPages sheetPages;
     sheetPages.tasks.dialogId = IDD_MATRIX_TASK_PAGE;
-    sheetPages.tasks.make = [] { return std::make_unique<CMatrixTaskPage>(MatrixTaskPageServices::Defaults()); };
+    sheetPages.tasks.make = [&tvWall] { return std::make_unique<CMatrixTaskPage>(tvWall.TaskPageServices()); };
     sheetPages.tasks.reload = [](CDialog& page) { static_cast<CMatrixTaskPage&>(page).ReloadTasks(); };
     sheetPages.alarmLinks.dialogId = IDD_MATRIX_ALARMLINK_PAGE;
     sheetPages.alarmLinks.make = [&alarmLinks]() -> std::unique_ptr<CDialog> {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/tvwallwiring.h"
 #include "client/config/confighandler.h"
 #include "client/devtree/organizationsnapshot.h"
 #include "client/shell/clientconfig.h"
@@ -164,6 +165,55 @@ TEST_F(TvWallTaskLiveTest, InTimeModeDropsSplitsAndClearsReachTheDecoderInOrder)
     EXPECT_TRUE(SeeLine({"sim-decoder: dec1_1 out 2 split 4"}));
     Editor().Grid().OnDecoderCommand(ID_TVWALL_CLOSE_DECODER);
     EXPECT_TRUE(SeeLine({"sim-decoder: dec1_1 out 2 window 1 cameras -"}));
+}
+
+// The live view's "MapToVMS": the editor opens on the wall in in-time mode, each screen takes the
+// next live window's camera from the first shown window on (a window without video takes its turn
+// and gives none), the camera of the selected window is selected in the editor's tree, and
+// entering the mode sends nothing to the decoders.
+TEST_F(TvWallTaskLiveTest, TheLiveViewOpensTheEditorInTimeModeWithItsWindowsCameras)
+{
+    page_.reset();
+    services_ = WithLiveViewEntry(services_, [this] { return grid_.get(); });
+    page_ = std::make_unique<CMatrixTaskPage>(services_);
+    ASSERT_TRUE(page_->Create(IDD_MATRIX_TASK_PAGE, nullptr));
+    ASSERT_NE(page_->Editor(), nullptr);
+
+    grid_->OnSetLayout(4, 0);
+    ASSERT_EQ(handler_.OpenVideo("ch1_1_1", 0, 0, 1), 0);
+    ASSERT_EQ(handler_.OpenVideo("ch1_1_2", 0, 1, 1), 0);
+    ASSERT_EQ(handler_.OpenVideo("ch1_2_1", 0, 3, 1), 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (int window : {0, 1, 3})
+            if (handler_.Record(window)->busy != 1)
+                return false;
+        return true;
+    }));
+    grid_->Control().SelectWindow(1);
+
+    const std::vector<MatrixTaskWall> walls = services_.walls();
+    ASSERT_FALSE(walls.empty());
+    const size_t linesBefore = platform_.Lines().size();
+    Editor().OpenTask(walls.front().id, 1);
+    EXPECT_TRUE(Editor().IsWindowVisible());
+    EXPECT_TRUE(Editor().InTimeMode());
+    ASSERT_GE(Editor().Grid().ScreenCount(), 4);
+    auto camerasOf = [&](const std::string& key) {
+        std::vector<std::string> cameras;
+        if (const CMatrixTaskModel::Items* items = Editor().Model().ItemsOf(key))
+            for (const TvWallTaskItem& item : *items)
+                cameras.push_back(item.cameraId);
+        return cameras;
+    };
+    EXPECT_EQ(camerasOf("1-1"), std::vector<std::string>{"ch1_1_1"});
+    EXPECT_EQ(camerasOf("2-1"), std::vector<std::string>{"ch1_1_2"});
+    EXPECT_TRUE(camerasOf("3-1").empty());
+    EXPECT_EQ(camerasOf("4-1"), std::vector<std::string>{"ch1_2_1"});
+    if (const CMatrixTaskModel::Items* items = Editor().Model().ItemsOf("1-1"); items != nullptr && !items->empty())
+        EXPECT_EQ(items->front().deviceId, "dev1_1");
+    EXPECT_EQ(Editor().DeviceTree().GetSelectedItem(), Editor().DeviceTree().FindChannelItem("ch1_1_2"));
+    for (size_t i = linesBefore; i < platform_.Lines().size(); ++i)
+        EXPECT_EQ(platform_.Lines()[i].find("cuControlMatrix"), std::string::npos) << platform_.Lines()[i];
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 #include "client/shell/clientconfig.h"
 #include "client/tvwall/matrixdevstatusdlg.h"
 #include "client/tvwall/matrixhandler.h"
+#include "client/tvwall/matrixtaskpage.h"
+#include "client/tvwall/matrixtasksetdlg.h"
 #include "client/tvwall/sarnithcontroldlg.h"
+#include "client/video/videodisplaydlg.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/monitorproject.h"
@@ -139,6 +142,7 @@ void CTvWallWiring::Start()
         }
     };
     FillDeviceTreeHooks();
+    FillLiveViewHooks(true);
 }
 
 void CTvWallWiring::Stop()
@@ -146,6 +150,7 @@ void CTvWallWiring::Stop()
     if (!started_)
         return;
     started_ = false;
+    FillLiveViewHooks(false);
     RegisterFeatureWindow(IDC_RIGHT_MATRIXPROJ, nullptr);
     RegisterFeatureWindow(ID_FURTHER_SARNITH, nullptr);
     CConfigHandler::UiHooks& ui = CConfigHandler::GetInstance()->Ui();
@@ -226,24 +231,133 @@ void CTvWallWiring::FillDeviceTreeHooks()
     s.openMatrixStatus = openMatrixStatus_;
 }
 
+bool CTvWallWiring::MakeSheet()
+{
+    if (sheet_)
+        return true;
+    CWnd* parent = main_.BottomTool() != nullptr ? static_cast<CWnd*>(main_.BottomTool()) : &main_;
+    auto sheet = std::make_unique<CMatrixProjSetDlg>(parent, pages_);
+    if (!sheet->Create(IDD_MATRIX_PROJ_SET, parent)) {
+        QEL_LOG(LOG_SEVERE, "TV wall: the configuration sheet could not be made");
+        return false;
+    }
+    sheet->CenterWindow();
+    sheet_ = std::move(sheet);
+    main_.SetReceiver(EventReceiver::TvWallProject, sheet_.get());
+    return true;
+}
+
 void CTvWallWiring::OpenSheet()
 {
-    if (!sheet_) {
-        CWnd* parent = main_.BottomTool() != nullptr ? static_cast<CWnd*>(main_.BottomTool()) : &main_;
-        auto sheet = std::make_unique<CMatrixProjSetDlg>(parent, pages_);
-        if (!sheet->Create(IDD_MATRIX_PROJ_SET, parent)) {
-            QEL_LOG(LOG_SEVERE, "TV wall: the configuration sheet could not be made");
-            return;
-        }
-        sheet->CenterWindow();
-        sheet_ = std::move(sheet);
-        main_.SetReceiver(EventReceiver::TvWallProject, sheet_.get());
-    }
+    if (!MakeSheet())
+        return;
     if (!sheet_->IsWindowVisible()) {
         sheet_->ShowWindow(SW_SHOW);
         sheet_->ReloadPages();
     }
     sheet_->SetFocus();
+}
+
+void CTvWallWiring::OpenTaskEditor(int wallId, int kind)
+{
+    if (!MakeSheet())
+        return;
+    auto* page = dynamic_cast<CMatrixTaskPage*>(sheet_->TaskPage());
+    if (page == nullptr || page->Editor() == nullptr) {
+        QEL_LOG(LOG_WARNING, "TV wall: no task editor to open on wall %d", wallId);
+        return;
+    }
+    page->Editor()->OpenTask(wallId, kind);
+}
+
+MatrixTaskPageServices WithLiveViewEntry(MatrixTaskPageServices s, std::function<CVideoDisplayDlg*()> gridOf)
+{
+    auto camera = s.model.camera;
+    auto name = s.cameraName;
+    s.liveSource = [gridOf, camera, name](int kind) -> std::function<bool(int, TvWallTaskItem*)> {
+        CVideoDisplayDlg* grid = gridOf ? gridOf() : nullptr;
+        if (kind != 1 || grid == nullptr || grid->Handler() == nullptr)
+            return {};
+        const int start = grid->FirstShownWindow();
+        if (start < 0)
+            return {};
+        return [grid, start, camera, name](int k, TvWallTaskItem* item) {
+            const int window = start + k;
+            const WND_VIDEO_INFO* record =
+                window < CVideoWindowRecords::kCount ? grid->Handler()->Record(window) : nullptr;
+            if (record == nullptr || record->busy != 1 || record->cameraId.empty())
+                return false;
+            item->cameraId = record->cameraId;
+            item->streamType = record->streamType;
+            MatrixTaskCamera found;
+            if (camera && camera(record->cameraId, &found)) {
+                item->deviceId = found.deviceId;
+                item->channelNumber = found.number;
+            } else {
+                item->deviceId = record->cameraId;
+            }
+            item->name = name ? name(record->cameraId) : std::string();
+            return true;
+        };
+    };
+    s.liveSelection = [gridOf](int kind, std::string* id, bool* isDevice) {
+        CVideoDisplayDlg* grid = gridOf ? gridOf() : nullptr;
+        if (kind != 1 || grid == nullptr || grid->Handler() == nullptr)
+            return false;
+        const int window = grid->Control().GetSelectedWindow();
+        const WND_VIDEO_INFO* record =
+            window >= 0 && window < CVideoWindowRecords::kCount ? grid->Handler()->Record(window) : nullptr;
+        if (record == nullptr || record->cameraId.empty())
+            return false;
+        *id = record->cameraId;
+        *isDevice = record->isDeviceId != 0;
+        return true;
+    };
+    return s;
+}
+
+MatrixTaskPageServices CTvWallWiring::TaskPageServices() const
+{
+    CLiveWiring* live = live_;
+    return WithLiveViewEntry(MatrixTaskPageServices::Defaults(),
+                             [live] { return live != nullptr ? live->Grid() : nullptr; });
+}
+
+void CTvWallWiring::FillLiveViewHooks(bool on)
+{
+    CVideoDisplayDlg* grid = live_ != nullptr ? live_->Grid() : nullptr;
+    if (grid != nullptr) {
+        CVideoDisplayDlg::WindowActionHooks& actions = grid->ActionHooks();
+        actions.tvWalls = on ? std::function<std::vector<std::pair<int, std::string>>()>([] {
+            std::vector<std::pair<int, std::string>> walls;
+            for (const MatrixTaskWall& wall : MatrixTaskPageServices::Defaults().walls())
+                walls.emplace_back(wall.id, wall.name);
+            return walls;
+        })
+                             : nullptr;
+        actions.openTvWallTask =
+            on ? std::function<void(int)>([this](int wallId) { OpenTaskEditor(wallId, 1); }) : nullptr;
+    }
+    // Cameras dragged from the task editor's tree onto its screen grid (the alarm-link editor
+    // takes the drops with the alarm-link flag).
+    MainWindowHooks& hooks = main_.Hooks();
+    if (!on) {
+        hooks.tvWallHitTest = nullptr;
+        hooks.tvWallDrop = nullptr;
+        return;
+    }
+    hooks.tvWallHitTest = [this](bool alarmLink, POINT point) -> std::string {
+        auto* page = sheet_ && !alarmLink ? dynamic_cast<CMatrixTaskPage*>(sheet_->TaskPage()) : nullptr;
+        CMatrixTaskSetDlg* editor = page != nullptr ? page->Editor() : nullptr;
+        if (editor == nullptr || editor->GetSafeHwnd() == 0 || !editor->IsWindowVisible())
+            return {};
+        return editor->Grid().HitTestWindow(point);
+    };
+    hooks.tvWallDrop = [this](bool alarmLink, WPARAM item, const std::string& screenWindow) {
+        auto* page = sheet_ && !alarmLink ? dynamic_cast<CMatrixTaskPage*>(sheet_->TaskPage()) : nullptr;
+        if (CMatrixTaskSetDlg* editor = page != nullptr ? page->Editor() : nullptr)
+            editor->DropOnScreenWindow(screenWindow, reinterpret_cast<HTREEITEM>(item));
+    };
 }
 
 void CTvWallWiring::OpenScreenControllers()

@@ -14,9 +14,16 @@
 #include <string>
 
 #include "client/tvwall/matrixprojsetdlg.h"
+#include "client/tvwall/matrixtaskpageservices.h"
 
 class CQelClientDlg;
 class CLiveWiring;
+class CVideoDisplayDlg;
+
+// The task page's services with the live view as the editor's entry: kind 1 takes the grid's
+// windows in order from the first shown one (a window without live video takes its place and
+// gives no camera) and selects the camera of its selected window.
+MatrixTaskPageServices WithLiveViewEntry(MatrixTaskPageServices services, std::function<CVideoDisplayDlg*()> grid);
 class CMatrixDevStatusDlg;
 class CSarnithControlDlg;
 
@@ -37,6 +44,11 @@ public:
     void SetMatrixStatusOpener(std::function<void(const std::string& matrixId)> open);
 
     void OpenSheet();
+    // The task editor in in-time mode on a TV wall, filled from the live view (kind 1: the live
+    // windows from the first shown one), the sheet made (not shown) when needed.
+    void OpenTaskEditor(int wallId, int kind);
+    // The task page's services: the program's, with the live view's windows as the entry.
+    MatrixTaskPageServices TaskPageServices() const;
     void OpenScreenControllers();
     CMatrixProjSetDlg* Sheet() const { return sheet_.get(); }
     CSarnithControlDlg* ScreenControllers() const { return controllers_.get(); }
@@ -46,6 +58,10 @@ public:
 
 private:
     void FillDeviceTreeHooks();
+    // The sheet, made hidden on first use; false when it could not be made.
+    bool MakeSheet();
+    // The live grid's "MapToVMS" menu and the main window's task-editor drops.
+    void FillLiveViewHooks(bool on);
 
     CQelClientDlg& main_;
     CLiveWiring* live_;
