@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "base/ov_api/ov_string.h"
 #include "client/shell/initlanguage.h"
@@ -105,26 +106,16 @@ int TextLength(const std::string& text)
 
 std::string AlarmTypeName(int32_t type)
 {
-    switch (type) {
-        case 1:
-            return Tr("VideoLose");
-        case 2:
-            return Tr("OutAlarm");
-        case 3:
-            return Tr("Dynamic Detect");
-        case 4:
-            return Tr("Video Cover");
-        case 5:
-            return Tr("disk full alarm");
-        case 6:
-            return Tr("disk fault alarm");
-        case 7:
-            return Tr("FiberAlarm");
-        case 101:
-            return Tr("Intel Alarm");
-        default:
-            return Tr("OtherAlarm");
-    }
+    static constexpr std::pair<AlarmRecordType, const char*> kNames[] = {
+        {ALARM_RECORD_VIDEO_LOST, "VideoLose"},      {ALARM_RECORD_EXTERNAL, "OutAlarm"},
+        {ALARM_RECORD_MOTION, "Dynamic Detect"},     {ALARM_RECORD_VIDEO_COVER, "Video Cover"},
+        {ALARM_RECORD_DISK_FULL, "disk full alarm"}, {ALARM_RECORD_DISK_FAULT, "disk fault alarm"},
+        {ALARM_RECORD_FIBER, "FiberAlarm"},          {ALARM_RECORD_INTELLIGENT, "Intel Alarm"},
+    };
+    for (const auto& [code, name] : kNames)
+        if (code == type)
+            return Tr(name);
+    return Tr("OtherAlarm");
 }
 
 void FillPresets(CListCtrl& list)

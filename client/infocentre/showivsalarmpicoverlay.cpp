@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "logic/ivs/drawbase.h"
+
 namespace {
 
 constexpr int kMaxPoints = 20;
@@ -188,22 +190,22 @@ IvsRecordFields ReadIvsRecord(const uint8_t* record, size_t size)
     auto box = [&] { f.boxes.push_back(ReadBox(record, 380)); };
     f.known = true;
     switch (f.ruleType) {
-        case 2:
-        case 3:
-            f.closed = f.ruleType == 3;
+        case IVS_RULE_CROSS_LINE:
+        case IVS_RULE_CROSS_REGION:
+            f.closed = f.ruleType == IVS_RULE_CROSS_REGION;
             f.rule = ReadPoints(record, 964, 1044, kMaxPoints);
             f.trail = ReadPoints(record, 1048, 1128, kMaxPoints);
             f.direction = record[1133];
             box();
             break;
-        case 5:
-        case 6:
-        case 8:
+        case IVS_RULE_LEFT:
+        case IVS_RULE_STAY:
+        case IVS_RULE_PRESERVATION:
             f.closed = true;
             f.rule = ReadPoints(record, 972, 968, kMaxPoints);
             box();
             break;
-        case 7: {
+        case IVS_RULE_WANDER: {
             f.closed = true;
             f.rule = ReadPoints(record, 12524, 12520, kMaxPoints);
             const int boxes = std::clamp<int32_t>(ReadInt32(record, 288), 0, kMaxWanderBoxes);
@@ -211,26 +213,26 @@ IvsRecordFields ReadIvsRecord(const uint8_t* record, size_t size)
                 f.boxes.push_back(ReadBox(record, 432 + 680 * static_cast<size_t>(k)));
             break;
         }
-        case 274:
+        case IVS_RULE_REGION_TRAIL:
             f.closed = true;
             f.rule = ReadPoints(record, 940, 936, kMaxPoints);
             f.trail = ReadPoints(record, 1024, 1020, kMaxPoints);
             box();
             break;
-        case 275:
+        case IVS_RULE_RETROGRADE:
             f.closed = true;
             f.rule = ReadPoints(record, 1092, 1088, kMaxPoints);
             f.trail = ReadPoints(record, 924, 920, kMaxPoints);
             f.directionLine = ReadPoints(record, 1008, 1004, kMaxPoints);
             box();
             break;
-        case 277:
-        case 278:
+        case IVS_RULE_TAKEN_AWAY:
+        case IVS_RULE_PARKING:
             f.closed = true;
             f.rule = ReadPoints(record, 924, 920, kMaxPoints);
             box();
             break;
-        case 287:
+        case IVS_RULE_CROSS_FENCE:
             f.rule = ReadPoints(record, 924, 920, kMaxPoints);
             f.lower = ReadPoints(record, 1008, 1004, kMaxPoints);
             f.trail = ReadPoints(record, 1092, 1088, kMaxPoints);
@@ -359,7 +361,7 @@ void DrawIvsOverlay(QImage& image, const IvsRecordFields& f, const IvsFenceLabel
                 DirectionArrow(painter, p1, p2, f.direction, region, w);
         }
     };
-    if (f.ruleType == 287) {
+    if (f.ruleType == IVS_RULE_CROSS_FENCE) {
         if (!f.rule.empty() && !f.lower.empty()) {
             Polyline(painter, f.rule, false, blue);
             Polyline(painter, f.lower, false, blue);
@@ -367,14 +369,14 @@ void DrawIvsOverlay(QImage& image, const IvsRecordFields& f, const IvsFenceLabel
         }
     } else if (f.rule.size() > 1) {
         Polyline(painter, f.rule, f.closed, blue);
-        if (f.ruleType == 2) {
+        if (f.ruleType == IVS_RULE_CROSS_LINE) {
             arrows(f.rule, false, nullptr);
-        } else if (f.ruleType == 3) {
+        } else if (f.ruleType == IVS_RULE_CROSS_REGION) {
             QPainterPath region;
             region.setFillRule(Qt::WindingFill);
             region.addPolygon(ToPolygon(f.rule, true));
             arrows(f.rule, true, &region);
-        } else if (f.ruleType == 275) {
+        } else if (f.ruleType == IVS_RULE_RETROGRADE) {
             DirectionLine(painter, f.directionLine);
         }
     }
@@ -388,7 +390,7 @@ void DrawIvsOverlay(QImage& image, const IvsRecordFields& f, const IvsFenceLabel
         painter.drawPolyline(outline);
     }
     painter.restore();
-    if (f.ruleType != 287) {
+    if (f.ruleType != IVS_RULE_CROSS_FENCE) {
         DrawName(painter, f.name, f.rule, w, h);
         return;
     }

@@ -9,6 +9,18 @@
 #include "logic/core/logicmessage.h"
 #include "model/documents/xmlalarmlinkparser.h"
 
+// The alarm types of the alarm records (event 13) and of the information records made of them.
+enum AlarmRecordType : int32_t {
+    ALARM_RECORD_VIDEO_LOST = 1,
+    ALARM_RECORD_EXTERNAL = 2,
+    ALARM_RECORD_MOTION = 3,
+    ALARM_RECORD_VIDEO_COVER = 4,
+    ALARM_RECORD_DISK_FULL = 5,
+    ALARM_RECORD_DISK_FAULT = 6,
+    ALARM_RECORD_FIBER = 7,
+    ALARM_RECORD_INTELLIGENT = 101,
+};
+
 // One line of the information centre: an alarm or a system message. The pool hands records out
 // fresh (alarm state 1, not handled, detached, texts empty, numbers 0) and keeps the id.
 struct INFO_RECORD {

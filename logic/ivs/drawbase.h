@@ -27,6 +27,7 @@ enum IvsRuleType : int32_t {
     IVS_RULE_PRESERVATION = 8,
     IVS_RULE_MOVE = 9,
     IVS_RULE_TRAFFIC_GATE = 24,
+    IVS_RULE_REGION_TRAIL = 274,  // a closed region with the object's trail; the format gives no name
     IVS_RULE_RETROGRADE = 275,
     IVS_RULE_TAKEN_AWAY = 277,
     IVS_RULE_PARKING = 278,
