@@ -682,6 +682,7 @@ void CMyPlayerImp::decoded(char* data, long size, const PSDK_FRAME_INFO& info)
         }
     }
     bool rateChanged = false;
+    bool bufferFilled = false;
     int depth = 0;
     int available = 0;
     int rate = 0;
@@ -741,6 +742,9 @@ void CMyPlayerImp::decoded(char* data, long size, const PSDK_FRAME_INFO& info)
                 lastSlot_ = writeIndex_;
                 ++available_;
                 writeIndex_ = (writeIndex_ + 1) % depth_;
+                // The pre-buffer is full: the frame tick starts from here rather than at its
+                // next due time, so the first picture does not wait up to a period more.
+                bufferFilled = preBuffering_ && available_ == depth_ / 2;
             }
         }
         depth = depth_;
@@ -763,6 +767,9 @@ void CMyPlayerImp::decoded(char* data, long size, const PSDK_FRAME_INFO& info)
     }
     if (rateChanged && rate >= 1 && rate <= 250) {
         timer_.setInterval(1000 / rate);
+    }
+    if (bufferFilled) {
+        timer_.restart();
     }
 }
 

@@ -140,12 +140,30 @@ void CVideoTimerService::tickerLoop()
         if (next < now - std::chrono::milliseconds(10)) {
             next = now;  // after a stall, no burst of ticks
         }
-        if (tickerStop_.wait_until(lock, next, [this] { return stopTicker_; })) {
-            break;
-        }
-        int64_t counter = clock_->now();
+        // No tick while no worker has anything to check: the ticker sleeps on to the tick at or
+        // after the earliest check, unless a timer is started or retimed meanwhile.
+        const int64_t counter = clock_->now();
+        int64_t earliest = INT64_MAX;
         for (TIMER_WORKER* worker : workers_) {
-            if (worker->nextCheck.load() > counter) {
+            earliest = std::min(earliest, worker->nextCheck.load());
+        }
+        if (earliest > counter) {
+            const int64_t frequency = clock_->frequency();
+            const int64_t waitCounts = earliest - counter;
+            const int64_t ms =
+                waitCounts >= frequency * 3600 ? 3600 * 1000 : (waitCounts * 1000 + frequency - 1) / frequency;
+            next = std::max(next, now + std::chrono::milliseconds(ms));
+        }
+        if (tickerStop_.wait_until(lock, next, [this] { return stopTicker_ || tickerKick_; })) {
+            if (stopTicker_) {
+                break;
+            }
+            next = std::chrono::steady_clock::now();  // a kick: check at once
+        }
+        tickerKick_ = false;
+        const int64_t tickCounter = clock_->now();
+        for (TIMER_WORKER* worker : workers_) {
+            if (worker->nextCheck.load() > tickCounter) {
                 continue;
             }
             std::lock_guard<std::mutex> guard(worker->signalLock);
@@ -153,6 +171,15 @@ void CVideoTimerService::tickerLoop()
             worker->signal.notify_one();
         }
     }
+}
+
+void CVideoTimerService::kickTicker()
+{
+    {
+        std::lock_guard<std::mutex> guard(tickerLock_);
+        tickerKick_ = true;
+    }
+    tickerStop_.notify_all();
 }
 
 void CVideoTimerService::workerLoop(TIMER_WORKER* worker)
@@ -206,9 +233,15 @@ void CVideoTimerService::runItems(TIMER_WORKER* worker)
         }
         item->callback(item, item->user, item->late);
         item->due += item->period;
-        item->late = 1;
-        // Checked again on the next tick: that check clears the late flag or finds it late.
-        next = std::min(next, now);
+        if (item->due > now) {
+            // On time again: the next call is not late, and nothing is checked before it.
+            item->late = 0;
+            next = std::min(next, item->due);
+        } else {
+            // Due again at once: checked on the next tick, which calls it late.
+            item->late = 1;
+            next = std::min(next, now);
+        }
     }
     worker->nextCheck.store(next);
 }
@@ -224,17 +257,34 @@ int CVideoTimerService::add(TIMER_ITEM* item)
             chosen = i;
         }
     }
-    std::lock_guard<std::mutex> guard(workers_[chosen]->lock);
-    workers_[chosen]->items.push_back(item);
-    workers_[chosen]->nextCheck.store(0);
+    {
+        std::lock_guard<std::mutex> guard(workers_[chosen]->lock);
+        workers_[chosen]->items.push_back(item);
+        workers_[chosen]->nextCheck.store(0);
+    }
+    kickTicker();
     return chosen;
 }
 
 void CVideoTimerService::setPeriod(int worker, TIMER_ITEM* item, int64_t period)
 {
-    std::lock_guard<std::mutex> guard(workers_[worker]->lock);
-    item->period = period;
-    workers_[worker]->nextCheck.store(0);
+    {
+        std::lock_guard<std::mutex> guard(workers_[worker]->lock);
+        item->period = period;
+        workers_[worker]->nextCheck.store(0);
+    }
+    kickTicker();
+}
+
+void CVideoTimerService::restart(int worker, TIMER_ITEM* item)
+{
+    {
+        std::lock_guard<std::mutex> guard(workers_[worker]->lock);
+        item->due = 0;
+        item->late = 0;
+        workers_[worker]->nextCheck.store(0);
+    }
+    kickTicker();
 }
 
 void CVideoTimerService::remove(int worker, TIMER_ITEM* item)
@@ -283,6 +333,14 @@ void CVideoTimer::setInterval(int intervalMs)
     std::lock_guard<std::mutex> guard(lock_);
     if (item_ != nullptr) {
         service_->setPeriod(worker_, item_, static_cast<int64_t>(intervalMs) * service_->clock().frequency() / 1000);
+    }
+}
+
+void CVideoTimer::restart()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (item_ != nullptr) {
+        service_->restart(worker_, item_);
     }
 }
 

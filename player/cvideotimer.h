@@ -1,7 +1,9 @@
-// The frame-timer service: one worker thread per processor, all woken every millisecond by one
-// ticker thread; each player's timer is an item in the list of the worker with the fewest items
+// The frame-timer service: one worker thread per processor, woken by one ticker thread on a
+// millisecond grid, and only on the ticks where a worker has an item due (or one to check for
+// lateness); each player's timer is an item in the list of the worker with the fewest items
 // when it starts. Due times advance by whole periods of a high-resolution counter, so a 40 ms
-// period does not drift; an item found due twice in a row is late and its callback is told so.
+// period does not drift; an item still due right after its call is late, and its next call is told
+// so.
 //
 // Threads: the ticker ("frame-ticker") only wakes the workers ("frame-timer"); each worker runs
 // its items' callbacks one after another while holding its worker lock. start, setInterval and
@@ -66,6 +68,8 @@ public:
     // Used by CVideoTimer.
     int add(TIMER_ITEM* item);
     void setPeriod(int worker, TIMER_ITEM* item, int64_t period);
+    // The item is due at once, and then every period from there.
+    void restart(int worker, TIMER_ITEM* item);
     void remove(int worker, TIMER_ITEM* item);
 
 private:
@@ -90,6 +94,8 @@ private:
     void workerLoop(TIMER_WORKER* worker);
     void runItems(TIMER_WORKER* worker);
     void tickerLoop();
+    // Wakes the ticker to look at the workers again (a timer was started or retimed).
+    void kickTicker();
 
     int stopWaitMs_ = kStopWaitMs;
     // Shared with every worker, so a worker left behind never reads a freed clock.
@@ -98,6 +104,7 @@ private:
     std::mutex tickerLock_;
     std::condition_variable tickerStop_;
     bool stopTicker_ = false;  // guarded by tickerLock_
+    bool tickerKick_ = false;  // guarded by tickerLock_
     std::thread ticker_;
 };
 
@@ -112,6 +119,8 @@ public:
     // 0, or -1 without a service.
     int start(int intervalMs, TimerCallback callback, void* user);
     void setInterval(int intervalMs);
+    // The next call comes at the next tick, and the following ones a whole interval apart from it.
+    void restart();
     void stop();
     bool started() const;
     int worker() const;

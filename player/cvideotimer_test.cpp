@@ -108,6 +108,21 @@ TEST_F(TimerTest, ANewIntervalKeepsTheNextDueTime)
     EXPECT_EQ(calls_.at, (std::vector<int64_t>{1000, 1040, 1076, 1112}));
 }
 
+TEST_F(TimerTest, ARestartedTimerIsDueAtOnceAndKeepsItsPeriodFromThere)
+{
+    CVideoTimer timer;
+    ASSERT_EQ(timer.start(40, record, &calls_), 0);
+    service_->runWorker(timer.worker());  // 1000, next due 1040
+    clock_.now_ = 1013;
+    timer.restart();
+    for (int ms = 0; ms <= 90; ++ms) {
+        service_->runWorker(timer.worker());
+        clock_.now_++;
+    }
+    EXPECT_EQ(calls_.at, (std::vector<int64_t>{1000, 1013, 1053, 1093}));
+    EXPECT_EQ(calls_.late, (std::vector<int>(4, 0)));
+}
+
 TEST(TimerService, WithoutAServiceATimerDoesNotStart)
 {
     CVideoTimerService::uninstall();
@@ -164,6 +179,29 @@ TEST(TimerService, RealThreadsTickTheTimer)
     }
     timer.stop();
     EXPECT_GE(count.load(), 3);
+    CVideoTimerService::uninstall();
+}
+
+// The ticker sleeps while no item is due: a timer restarted meanwhile still gets its call.
+TEST(TimerService, ARestartWakesTheSleepingTicker)
+{
+    CVideoTimerService::install(CVideoTimerService::create(2));
+    std::atomic<int> count{0};
+    CVideoTimer timer;
+    ASSERT_EQ(timer.start(
+                  3600 * 1000, [](TIMER_ITEM*, void* user, int) { static_cast<std::atomic<int>*>(user)->fetch_add(1); },
+                  &count),
+              0);
+    for (int i = 0; i < 15000 && count.load() < 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(count.load(), 1);
+    timer.restart();
+    for (int i = 0; i < 15000 && count.load() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    timer.stop();
+    EXPECT_EQ(count.load(), 2);
     CVideoTimerService::uninstall();
 }
 

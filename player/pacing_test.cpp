@@ -75,6 +75,27 @@ TEST_F(PacingTest, TheFirstPictureShowsWhenHalfTheRingIsFull)
     EXPECT_EQ(shownLuma(), 5);
 }
 
+// The frame tick starts when the pre-buffer is full, not at the period's next due time.
+TEST_F(PacingTest, TheFrameTickStartsWhenThePreBufferFills)
+{
+    CMyPlayerImp player(303, OVELA_PROVIDER_REDUZI);
+    ASSERT_EQ(player.addWindow(wnd_), 0);
+    ASSERT_EQ(player.play(wnd_), 0);
+    CVideoTimerService* service = CVideoTimerService::current();
+    service->runWorker(0);  // the first tick finds nothing buffered
+    for (int i = 1; i <= 3; ++i) {
+        clock_.now_ += 7;
+        feed(player, i);
+        service->runWorker(0);
+    }
+    EXPECT_EQ(shown(), 0u);
+    clock_.now_ += 7;  // 28 ms after the first tick: the next one is due at 41
+    feed(player, 4);
+    service->runWorker(0);
+    ASSERT_EQ(shown(), 1u);
+    EXPECT_EQ(shownLuma(), 1);
+}
+
 TEST_F(PacingTest, AFullRingSpeedsTheTimerUpAndDropsWhatDoesNotFit)
 {
     CMyPlayerImp player(302, OVELA_PROVIDER_REDUZI);

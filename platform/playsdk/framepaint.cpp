@@ -46,8 +46,13 @@ bool FramePainter::paint(const VideoFrame& frame, int width, int height, std::ve
         right = std::clamp(frame.srcRight, left + 2, frame.width) & ~1;
         bottom = std::clamp(frame.srcBottom, top + 2, frame.height) & ~1;
     }
-    scaler_->context = sws_getCachedContext(scaler_->context, right - left, bottom - top, AV_PIX_FMT_YUV420P, width,
-                                            height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    // A window smaller than the picture (a cell of the grid) takes the two-tap filter: a third of
+    // the work of the full bilinear reduction, which reads every source pixel several times.
+    const int sourceWidth = right - left;
+    const int sourceHeight = bottom - top;
+    const int flags = width < sourceWidth && height < sourceHeight ? SWS_FAST_BILINEAR : SWS_BILINEAR;
+    scaler_->context = sws_getCachedContext(scaler_->context, sourceWidth, sourceHeight, AV_PIX_FMT_YUV420P, width,
+                                            height, AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
     if (scaler_->context == nullptr) {
         return false;
     }
