@@ -375,6 +375,17 @@ TEST_F(KorvanePopupsTest, HidePanelShowsAndHidesTheTreeAndScreenshot)
 {
     ctrl_.HidePanel(1);
     EXPECT_TRUE(ctrl_.NodeListDlg().IsWindowVisible());
+    // The popup keeps its template's size, its tree inside it (the control's layout of its panel
+    // buttons, one of which has the popup's id, leaves it alone).
+    RECT popup{};
+    RECT tree{};
+    ctrl_.NodeListDlg().GetWindowRect(&popup);
+    Tree().GetWindowRect(&tree);
+    EXPECT_GT(tree.right - tree.left, 100);
+    EXPECT_GT(tree.bottom - tree.top, 300);
+    EXPECT_TRUE(tree.left > popup.left && tree.top > popup.top && tree.right < popup.right &&
+                tree.bottom < popup.bottom)
+        << popup.left << "," << popup.top << " " << popup.right - popup.left << "x" << popup.bottom - popup.top;
     Tree().Expand(Tree().GetRootItem(), TVE_EXPAND);
     Tree().Expand(Children(Tree(), Tree().GetRootItem())[4], TVE_EXPAND);
     std::filesystem::create_directories(QEL_SCREENSHOT_DIR);

@@ -61,8 +61,9 @@
 # emap-window (the e-map window opened from the right tool bar over the simulated platform's demo
 # site, its pictures fetched from the picture server), emap-window-zoomed (four steps of the
 # slider's button), emap-device-tree-popup and emap-overview (the panel's buttons), emap-domain
-# (the domain link 7 loaded) and emap-placeholder (a map whose picture can't be fetched) log in to
-# qel-simplatform and save the e-map window.
+# (the domain link 7 loaded), emap-rubber-band (a frame dragged around two cameras) and
+# emap-placeholder (a map whose picture can't be fetched) log in to qel-simplatform and save the
+# e-map window.
 # info-deal-dialog and multi-confirm-dialog show the alarm handling dialogs for sample alarms;
 # ivs-picture-cross-line and ivs-picture-cross-fence the IVS alarm picture window with the rule of
 # a sample record drawn over a sample picture.
@@ -132,7 +133,7 @@ case "${1:-}" in
     QT_QPA_PLATFORM=offscreen map_site_host "$build" "${extra[@]}" --png "$out/$1.png"
     echo "$out/$1.png"
     exit 0 ;;
-  emap-window | emap-window-zoomed | emap-device-tree-popup | emap-overview | emap-domain)
+  emap-window | emap-window-zoomed | emap-device-tree-popup | emap-overview | emap-domain | emap-rubber-band)
     client_shot "--groups 1 --departments 1 --devices 3 --channels 2 --alarm-inputs 1 --no-devices --dms 0" \
       --emap "$1"
     echo "$out/$1.png"

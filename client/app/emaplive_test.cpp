@@ -32,6 +32,7 @@
 #include "platform/component/component.h"
 #include "platform/ui/hosts.h"
 #include "platform/win/programfolder.h"
+#include "tools/simplatform/testpattern.h"
 #include "ui/toolkit/toolkitskin.h"
 
 namespace {
@@ -185,6 +186,32 @@ bool PictureFetched(const std::string& folder, const std::string& name)
     return false;
 }
 
+// How far the name box of a window's newest picture is from the test pattern that burns in
+// `shown`. The main grid draws its overlays on its pictures, so they come composed at the window's
+// size: the box is read back at the size the camera sends by sampling the picture at the centre of
+// each of the camera's pixels; the mean absolute luma difference over the box.
+double ComposedNameDistance(const VideoFrame* frame, int sourceWidth, int sourceHeight, const std::string& shown)
+{
+    if (frame == nullptr || frame->format != VideoFrame::kRgb32 || frame->width <= 0 || frame->height <= 0)
+        return 1e9;
+    const std::vector<uint8_t> pattern = DrawTestPattern(sourceWidth, sourceHeight, 0, 25, shown, 0);
+    const int scale = sourceHeight / 144 > 0 ? sourceHeight / 144 : 1;
+    const int boxWidth = static_cast<int>(shown.size()) * 6 * scale + 2 * scale;
+    double sum = 0;
+    int n = 0;
+    for (int y = 4 * scale; y < 13 * scale && y < sourceHeight; ++y) {
+        for (int x = 4 * scale; x < 4 * scale + boxWidth && x < sourceWidth; ++x) {
+            const int px = static_cast<int>((x + 0.5) * frame->width / sourceWidth);
+            const int py = static_cast<int>((y + 0.5) * frame->height / sourceHeight);
+            const uint32_t rgb = frame->pixel(std::min(px, frame->width - 1), std::min(py, frame->height - 1));
+            const double luma = 16 + 0.257 * ((rgb >> 16) & 0xFF) + 0.504 * ((rgb >> 8) & 0xFF) + 0.098 * (rgb & 0xFF);
+            sum += std::abs(luma - pattern[static_cast<size_t>(y * sourceWidth + x)]);
+            ++n;
+        }
+    }
+    return n > 0 ? sum / n : 1e9;
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -281,8 +308,26 @@ protected:
         if (store_->GetChannelInfo(camera.c_str(), &info) != 0)
             return false;
         auto surface = grid->ControlWindow()->VideoWindow(window)->Surface();
-        // Pictures of that camera reach the window.
-        return surface && surface->publishedCount() > 2;
+        // Pictures of that camera reach the window: its name, burnt in by the test pattern, is close
+        // to the window's picture and nearer than any other camera's name.
+        if (!surface || surface->publishedCount() <= 2)
+            return false;
+        const auto frame = surface->latestFrame();
+        const double mine = ComposedNameDistance(frame.get(), 176, 144, PatternName(camera));
+        if (mine > 4)
+            return false;
+        for (const char* other : {"ch1_1_1", "ch1_1_2", "ch1_2_1", "ch1_3_1"})
+            if (other != camera && ComposedNameDistance(frame.get(), 176, 144, PatternName(other)) <= mine)
+                return false;
+        return true;
+    }
+    // The media server publishes a camera as DEVICE$CHANNEL and burns that name in.
+    std::string PatternName(const std::string& camera)
+    {
+        CHANNEL_INFO info{};
+        if (store_->GetChannelInfo(camera.c_str(), &info) != 0)
+            return camera;
+        return std::string(info.deviceId) + "$" + std::to_string(info.number);
     }
     void Save(const std::string& name)
     {
@@ -335,7 +380,8 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
     setenv("QEL_HOME", home_.path().c_str(), 1);
     const std::string folder = qel::ProgramFolder();
     ASSERT_TRUE(qel::SeedProgramFolder(QEL_BUILD_DIR "/dist", folder));
-    std::ofstream(folder + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
+    std::ofstream(folder + "Qel_Config.ini")
+        << "[Interface]\nLanguage=English\nSolution=Default\n[Function]\nMaxWindows=36\n";
     const std::string registry = folder + "registry.ini";
     {
         qel::component::ComponentLibrary library;
@@ -474,7 +520,7 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
     store_->WithAlarmDocuments([](const CDataCenter::AlarmDocuments& docs) { docs.global.alarmAlwaysFlash = 0; });
 
     // A double-clicked camera plays in the selected window, the selection moves on; "Open Video"
-    // on a framed list opens two more in the next windows.
+    // on a framed list opens two more in the next windows (the cameras come at 176 x 144).
     CVideoDisplayDlg* grid = live_->Grid();
     ASSERT_NE(grid, nullptr);
     grid->OnSetLayout(4, 0);
@@ -483,6 +529,7 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
     EXPECT_TRUE(PumpUntil([&] { return Playing(0, camera); }))
         << ::testing::PrintToString(boxes_.texts) << " window 0 holds \"" << grid->Handler()->Record(0)->cameraId
         << "\" busy " << grid->Handler()->Record(0)->busy;
+    EXPECT_EQ(grid->Control().GetSelectedWindow(), 1);
     // "Open Video" on a framed list: each camera opens in the window the grid's selection gives.
     auto menus = std::make_shared<qel::ui::ScriptedMenuHost>();
     menus->choices = {ID_EMAP_OPEN_VIDEO};
@@ -490,12 +537,9 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
     Fire(KVE_ONTRACKFRAME, {Variant::String("ch1_2_1#ch1_3_1#"), Variant::Int32(0)});
     qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IMenuHost>());
     ASSERT_EQ(menus->shown.size(), 1u);
-    EXPECT_TRUE(PumpUntil([&] {
-        for (int w = 0; w < 4; ++w)
-            if (Playing(w, "ch1_3_1"))
-                return true;
-        return false;
-    }));
+    EXPECT_TRUE(PumpUntil([&] { return Playing(1, "ch1_2_1") && Playing(2, "ch1_3_1"); }));
+    EXPECT_TRUE(Playing(0, camera));
+    EXPECT_EQ(grid->Control().GetSelectedWindow(), 3);
 
     // The domain link: its map is asked for, written and loaded.
     Fire(KVE_ONDOMAINXMLNOTFOUND, {Variant::String("007"), Variant::Int32(0)});

@@ -12,7 +12,8 @@
 // picture came in, and NAME.png is saved: emap-window, emap-window-zoomed (four steps of the
 // slider's button), emap-device-tree-popup and emap-overview (the panel's buttons; the popup drawn
 // where it floats), emap-domain (the domain link 7 asked for as the map control asks) or
-// emap-placeholder (a map whose picture can't be fetched).
+// emap-placeholder (a map whose picture can't be fetched); emap-rubber-band (the middle button's
+// frame mode, a frame being dragged around the two cameras).
 #include <stdlib.h>
 
 #include <QApplication>
@@ -250,6 +251,12 @@ bool EMapShotStep(EMapShot& shot, int ticks, CWnd* main, const std::string& fold
             control->SendMessage(WM_COMMAND, 271, 0);
         if (shot.name == "emap-domain")
             map->OnDomainXmlNotFound("007", 0);
+        if (shot.name == "emap-rubber-band" && control != nullptr) {
+            // Frame mode on, then a frame dragged around the cameras with the left button held.
+            control->SendMessage(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(5, 5));
+            control->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(230, 180));
+            control->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(430, 250));
+        }
         shot.actedAt = ticks;
         return false;
     }

@@ -391,7 +391,10 @@ int CVideoDisplayDlg::SelectNextWindow()
     if (next > GetLastVisibleWindow() || next >= kWindows) {
         return -1;
     }
-    control_.SelectWindow(next);
+    // Past the windows the control allows the selection stays.
+    if (!control_.SelectWindow(next)) {
+        return -1;
+    }
     return next;
 }
 

@@ -116,6 +116,12 @@ TEST_F(VideoGridTest, ShownPageAndGrowingToFit)
     grid_.Control().SelectWindow(23);
     EXPECT_EQ(grid_.SelectNextWindow(), 24);
     EXPECT_EQ(grid_.SelectNextWindow(), -1);
+    // Fewer windows allowed than the page shows: the selection stays on the last one allowed.
+    grid_.Control().SelectWindow(22);
+    grid_.Control().SetMaxWindows(23);
+    EXPECT_EQ(grid_.SelectNextWindow(), -1);
+    EXPECT_EQ(grid_.Control().GetSelectedWindow(), 22);
+    grid_.Control().SetMaxWindows(36);
     // Double click in the one-window layout does not enlarge; in four windows it does.
     grid_.OnSetLayout(1, 0);
     grid_.OnControlDblClick();

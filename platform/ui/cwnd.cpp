@@ -1288,7 +1288,9 @@ CWnd* CWnd::GetDlgItem(int id) const
         return nullptr;
     for (QObject* child : widget_->children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        CWnd* wnd = w ? FromWidget(w) : nullptr;
+        // Popups a window owns are no child controls of it (a popup dialog carries its template
+        // id, which may equal a control's).
+        CWnd* wnd = w != nullptr && !w->isWindow() ? FromWidget(w) : nullptr;
         if (wnd != nullptr && wnd->m_hWnd != 0 && wnd->GetDlgCtrlID() == id)
             return wnd;
     }

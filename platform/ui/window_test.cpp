@@ -71,6 +71,10 @@ TEST(Window, RegisteredUnderA32BitHandleWithItsClassesAndId)
     EXPECT_EQ(CWnd::FromHandle(child.m_hWnd), &child);
     EXPECT_EQ(parent.GetDlgItem(1001), &child);
     EXPECT_EQ(child.GetParent(), &parent);
+    // A popup the window owns is not one of its controls, whatever its id.
+    CWnd popup;
+    ASSERT_TRUE(popup.Create("QelPopup", "", WS_POPUP, RECT{0, 0, 50, 50}, &parent, 1002));
+    EXPECT_EQ(parent.GetDlgItem(1002), nullptr);
     HWND gone = child.m_hWnd;
     child.DestroyWindow();
     EXPECT_FALSE(IsWindow(gone));
