@@ -46,8 +46,19 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
     for (int32_t c = 1; c <= shape.channelsPerDevice && c <= 256; ++c) {
         channels += (c == 1 ? "" : ",") + std::to_string(c);
     }
-    const std::string rights = "9001:" + channels + "$9002:" + channels + "$9004:" + channels + "$9009:" + channels +
-                               "$9021:" + channels + "$9022:" + channels + "$9006";
+    std::string rights = "9001:" + channels + "$9002:" + channels + "$9004:" + channels + "$9009:" + channels +
+                         "$9021:" + channels + "$9022:" + channels + "$9006";
+    // The alarm-input and alarm-output rights of every input and output (1-based), when there are any.
+    auto numbers = [](int32_t count) {
+        std::string list;
+        for (int32_t k = 1; k <= count && k <= 256; ++k)
+            list += (k == 1 ? "" : ",") + std::to_string(k);
+        return list;
+    };
+    if (shape.alarmInputsPerDevice > 0)
+        rights += "$9007:" + numbers(shape.alarmInputsPerDevice);
+    if (shape.alarmOutputsPerDevice > 0)
+        rights += "$9010:" + numbers(shape.alarmOutputsPerDevice);
     std::string login;
     if (!shape.deviceUser.empty()) {
         login = " user=\"" + XmlEscaped(shape.deviceUser) + "\" password=\"" + XmlEscaped(shape.devicePassword) + "\"";

@@ -58,6 +58,13 @@ TEST(OrgGenerator, AlarmInputsOutputsIpCamerasAndDecodersAreReadByTheClient)
     ASSERT_NE(encoder->GetAlarmout(1), nullptr);
     EXPECT_STREQ(encoder->GetAlarmout(1)->id.c_str(), "dev1_2O1");
     EXPECT_EQ(encoder->GetAlarmout(2), nullptr);
+    // Every input and output is granted (the alarm pages list only granted ones).
+    for (int32_t n = 0; n < 4; ++n)
+        EXPECT_EQ(encoder->rights->list9007[n], 1) << n;
+    EXPECT_EQ(encoder->rights->list9007[4], 0);
+    EXPECT_EQ(encoder->rights->list9010[0], 1);
+    EXPECT_EQ(encoder->rights->list9010[1], 1);
+    EXPECT_EQ(encoder->rights->list9010[2], 0);
 
     // The decoders sit in the first department only, four outputs each.
     for (const char* id : {"dec1_1", "dec1_2"}) {
@@ -70,7 +77,7 @@ TEST(OrgGenerator, AlarmInputsOutputsIpCamerasAndDecodersAreReadByTheClient)
 
     // Without the options nothing of it is written.
     const std::string plain = GenerateOrganisationXml(1, OrgShape{});
-    for (const char* absent : {"<Alarm ", "<Alarmout", "<Decoders", "\"IPC\""})
+    for (const char* absent : {"<Alarm ", "<Alarmout", "<Decoders", "\"IPC\"", "9007", "9010"})
         EXPECT_EQ(plain.find(absent), std::string::npos) << absent;
 }
 
