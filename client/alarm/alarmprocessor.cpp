@@ -426,7 +426,9 @@ void CAlarmProcessor::LinkTvWall(CDataCenter& store, const std::string& sourceId
             TVWallWindow* taskWindow = task != nullptr ? task->GetWindow(window->wndNO) : nullptr;
             if (taskWindow == nullptr)
                 continue;
-            taskWindow->SetDecoder(decoder->decodeId, window->wndNO, decoder->splitNum, decoder->visitorMode);
+            // The decoder output is the record's TV index, where the split went and where the window
+            // is given back.
+            taskWindow->SetDecoder(decoder->decodeId, decoder->tvIdx, decoder->splitNum, decoder->visitorMode);
             taskWindow->CreateSubTvs(decoder->splitNum);
             TVWallSubTv* subTv = taskWindow->GetSubTv(window->subTvIdx);
 

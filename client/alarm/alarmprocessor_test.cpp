@@ -488,6 +488,7 @@ TEST_F(TvWallLinkTest, ABeginningAlarmSplitsPutsTheCameraOnTheWindowAndPostsTheP
     TVWallWindow* window = task->GetWindow(1);
     ASSERT_NE(window, nullptr);
     EXPECT_STREQ(window->decoderId, "dec-1");
+    EXPECT_EQ(window->tvIdx, 3);  // the decoder output, not the window number
     EXPECT_EQ(window->splitNum, 4);
     TVWallSubTv* subTv = window->GetSubTv(2);
     ASSERT_NE(subTv, nullptr);

@@ -10,10 +10,16 @@
 
 #include "client/config/confighandler.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
+#include "logic/core/logicmdl.h"
+#include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddevice.h"
+#include "model/organization/rudorganization.h"
 
 namespace {
 
@@ -75,6 +81,72 @@ TEST(MatrixAlarmLinkWiring, AlarmLinkDropsReachTheEditorAndOtherDropsWhatWasTher
     EXPECT_EQ(otherDrop, "4-4");
     main.Hooks().reloadPanelData();
     EXPECT_EQ(panelReloads, 2);
+}
+
+// The editor's preset edit and stream cells ask the client's data store through the PTZ helper: a
+// dome with its PTZ right on an online device is a PTZ camera; a device with a second stream (as
+// itself, or as the device of a channel) offers the stream choice.
+TEST(MatrixAlarmLinkWiring, PtzCamerasAndSecondStreamsComeFromTheClientsDataStore)
+{
+    // The program's logic module (made here unless this test program keeps one for all its tests).
+    CClientConfig* config = CClientConfig::GetInstance();
+    const bool own = config->AddLogicModule(0) != nullptr;
+    ASSERT_NE(config->GetCurrentLogicMdl(), nullptr);
+    CDataCenter* store = config->GetCurrentLogicMdl()->GetDataCenter();
+    auto* org = new RUDOrganization();
+    auto addDevice = [org](const char* id, const char* type, int32_t assist, std::vector<const char*> cameras) {
+        auto* device = new RUDDevice(nullptr);
+        device->id.Set(id);
+        device->type.Set(type);
+        device->channel = static_cast<int32_t>(cameras.size());
+        device->assiststream = assist;
+        RUD_RIGHTS* rights = device->rights.Mutable();
+        rights->hasRights = 1;
+        rights->right9004 = 1;
+        rights->list9004[0] = 1;
+        for (size_t c = 0; c < cameras.size(); ++c) {
+            auto* channel = new RUDChannel(device);
+            channel->number = static_cast<int32_t>(c);
+            channel->id.Set(std::string(id) + "-ch" + std::to_string(c));
+            channel->camera.Set(cameras[c]);
+            device->AddChannel(static_cast<int32_t>(c), channel);
+        }
+        org->AddDevice(id, device);
+    };
+    addDevice("nvs", "NVS", 0, {"2", "2"});  // channel 0 a dome with its right, channel 1 without
+    addDevice("ipc", "IPC", 1, {"2"});       // a dome IPC with a second stream
+    addDevice("gone", "IPC", 0, {"2"});      // offline
+    const int32_t groups[] = {1};
+    store->SetUserGroups(groups, 1);
+    store->SetOrganization(1, org);
+    ASSERT_EQ(store->RebuildOrganizationIndex(), 0);
+    store->SetDeviceStatus("nvs", 1);
+    store->SetDeviceStatus("ipc", 1);
+    CPtzHelper* helper = CPtzHelper::GetInstance();
+    const PtzServices before = helper->Services();
+    PtzServices ptz;
+    ptz.store = [] { return CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter(); };
+    helper->SetServices(ptz);
+
+    const MatrixAlarmLinkServices services = AppMatrixAlarmLinkServices();
+    ASSERT_TRUE(services.isPtzCamera);
+    ASSERT_TRUE(services.hasSubStream);
+    struct Case {
+        const char* id;
+        bool ptz, sub;
+    } cases[] = {
+        {"nvs-ch0", true, false}, {"nvs-ch1", false, false}, {"ipc", true, true},       {"ipc-ch0", true, true},
+        {"gone", false, false},   {"nvsA1", false, false},   {"missing", false, false}, {"", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(services.isPtzCamera(c.id), c.ptz) << c.id;
+        EXPECT_EQ(services.hasSubStream(c.id), c.sub) << c.id;
+    }
+    helper->SetServices(before);
+    store->ClearStatus();
+    store->ClearOrganizationIndex();
+    if (own)
+        CClientConfig::ReleaseInstance();
 }
 
 }  // namespace

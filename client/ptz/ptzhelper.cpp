@@ -176,6 +176,21 @@ int CPtzHelper::CanUseAdvancedPtz(const std::string& cameraId, int32_t isDeviceI
     return CanUse(cameraId, isDeviceId, RIGHT_9022);
 }
 
+int CPtzHelper::IsPtzCamera(const std::string& cameraId, int32_t isDeviceId) const
+{
+    if (CanUse(cameraId, isDeviceId, RIGHT_PTZ) != 1)
+        return 0;
+    CDataCenter* store = Store();
+    std::string deviceId = cameraId;
+    if (isDeviceId == 0) {
+        CHANNEL_INFO channel{};
+        if (store->GetChannelInfo(cameraId.c_str(), &channel) != 0)
+            return 0;
+        deviceId = channel.deviceId;
+    }
+    return store->GetDeviceStatus(deviceId.c_str()) == 1 ? 1 : 0;
+}
+
 int CPtzHelper::GetCameraTitle(const std::string& cameraId, std::string* channelId, std::string* title) const
 {
     CDataCenter* store = Store();

@@ -119,6 +119,9 @@ public:
     // 1 allowed, 0 refused (right 9004 / 9022 of the device flag and channel byte, a PTZ camera).
     int CanControlPtz(const std::string& cameraId, int32_t isDeviceId) const;
     int CanUseAdvancedPtz(const std::string& cameraId, int32_t isDeviceId) const;
+    // 1 when the camera may be steered: its device online, the PTZ right of its channel (an IPC's
+    // first channel for a device id) and a dome; else 0.
+    int IsPtzCamera(const std::string& cameraId, int32_t isDeviceId) const;
 
     // 0; -1 no IPC device of the id, -2 no channel of the id.
     int GetCameraTitle(const std::string& cameraId, std::string* channelId, std::string* title) const;

@@ -190,6 +190,35 @@ TEST_F(PtzPanelTest, RightsFollowTheDeviceFlagTheChannelByteAndTheDomeText)
     }
 }
 
+// A PTZ camera (the alarm-link editor's preset edit): the rights above and the device online.
+TEST_F(PtzPanelTest, APtzCameraIsADomeWithItsRightOnAnOnlineDevice)
+{
+    for (const char* device : {"dev", "noflag", "ipc", "ipc1", "nvs"})
+        store_.SetDeviceStatus(device, 1);
+    store_.SetDeviceStatus("ipc", 0);
+    struct Case {
+        const char* camera;
+        int32_t isDevice;
+        int ptz;
+    } cases[] = {
+        {"dev-ch0", 0, 1},     // a dome with its right, its device online
+        {"dev-ch1", 0, 0},     // a dome without its channel byte
+        {"dev-ch2", 0, 0},     // not a dome
+        {"noflag-ch0", 0, 0},  // the channel byte without the device-wide flag
+        {"ipc", 1, 0},         // a steerable IPC, offline
+        {"ipc1", 1, 0},        // an IPC whose right is on channel 1 only
+        {"nvs", 1, 0},         // a device id of another type
+        {"dev-ch0", 1, 0},     // a channel id taken for a device id
+        {"", 0, 0},           {"missing", 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(helper_.IsPtzCamera(c.camera, c.isDevice), c.ptz) << c.camera << " " << c.isDevice;
+    store_.SetDeviceStatus("ipc", 1);
+    EXPECT_EQ(helper_.IsPtzCamera("ipc", 1), 1);
+    store_.SetDeviceStatus("dev", 0);
+    EXPECT_EQ(helper_.IsPtzCamera("dev-ch0", 0), 0);
+}
+
 TEST(PtzArithmetic, BoxesGiveTheCentreAndTheZoom)
 {
     struct Case {

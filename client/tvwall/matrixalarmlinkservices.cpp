@@ -7,10 +7,12 @@
 
 #include "client/config/confighandler.h"
 #include "client/monitor/monitorpageservices.h"
+#include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
+#include "model/organization/ruddevice.h"
 #include "model/organization/rudserver.h"
 #include "model/organization/tvwallorganization.h"
 
@@ -59,6 +61,27 @@ MatrixAlarmLinkServices MatrixAlarmLinkServices::Defaults()
     };
     s.upload = [] { CConfigHandler::GetInstance()->UploadUserFile(10, nullptr, 0); };
     s.dataStore = [] { return CurrentStore(); };
+    s.isPtzCamera = [](const std::string& id) {
+        CDataCenter* store = CurrentStore();
+        if (store == nullptr || id.empty())
+            return false;
+        return CPtzHelper::GetInstance()->IsPtzCamera(id, store->IsDeviceIPC(id.c_str()) == 1 ? 1 : 0) == 1;
+    };
+    s.hasSubStream = [](const std::string& id) {
+        CDataCenter* store = CurrentStore();
+        if (store == nullptr || id.empty())
+            return false;
+        bool sub = false;
+        // The camera as a device, else as a channel's device; the node is read under the tree's lock.
+        store->WithResidentTree([&](RUDOrganization&) {
+            auto info = std::make_unique<DEVICE_INFO>();
+            if ((store->GetDeviceInfoOf(id.c_str(), true, info.get()) == 0 ||
+                 store->GetDeviceInfoOf(id.c_str(), false, info.get()) == 0) &&
+                info->node != nullptr)
+                sub = info->node->assiststream != 0;
+        });
+        return sub;
+    };
     s.decoderMode = [](const std::string& decoderId) -> int32_t {
         CDataCenter* store = CurrentStore();
         if (store == nullptr || decoderId.empty())

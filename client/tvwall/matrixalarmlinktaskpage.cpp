@@ -74,6 +74,16 @@ void CMatrixAlarmLinkTaskPage::RegisterTemplate()
         {"Button", "Update", IDC_ALP_UPDATE_PERIOD, 416, 280, 46, 14, button | WS_DISABLED},
         {"Button", "Apply", IDC_ALP_APPLY, 466, 280, 46, 14, button},
     };
+    // Laid out on 520 x 300 and drawn four fifths as large, so that the whole page, its buttons
+    // included, fits the sheet's tab area as the other TV-wall pages do.
+    for (DialogItemTemplate& item : t.items) {
+        item.x = item.x * 4 / 5;
+        item.y = item.y * 4 / 5;
+        item.cx = item.cx * 4 / 5;
+        item.cy = item.cy * 4 / 5;
+    }
+    t.cx = t.cx * 4 / 5;
+    t.cy = t.cy * 4 / 5;
     RegisterDialogTemplate(t);
 }
 

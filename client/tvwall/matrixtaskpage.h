@@ -63,7 +63,7 @@ private:
     // Deletes the selected task without asking; false when the scheme refused.
     bool DeleteSelected();
 
-    const MatrixTaskPageServices& services_;
+    const MatrixTaskPageServices services_;  // a copy: the page is often made from a temporary
     CTreeCtrlEx taskTree_;
     CListCtrlEx itemList_;
     std::unique_ptr<CMatrixTaskSetDlg> editor_;

@@ -99,6 +99,16 @@ protected:
     int uploads_ = 0;
 };
 
+// The program makes the page from services it returns by value: the page keeps its own copy.
+TEST_F(TaskPage, APageMadeFromTemporaryServicesKeepsItsOwnCopy)
+{
+    page_.reset();
+    page_ = std::make_unique<CMatrixTaskPage>(MatrixTaskPageServices(services_));
+    ASSERT_TRUE(page_->Create(IDD_MATRIX_TASK_PAGE, nullptr));
+    ASSERT_NE(page_->Editor(), nullptr);
+    page_->ReloadTasks();
+}
+
 TEST_F(TaskPage, ATaskBuiltByDropsIsSavedUploadedAndListed)
 {
     Boxes boxes;
@@ -238,10 +248,13 @@ TEST_F(TaskPage, DropsOnTheGridsWindowsInTimeModeReachTheDecoderInOrder)
     }
     for (int c = 0; c < 4; ++c)
         organisation_.recorder->rights.insert({kRightLive, c});
-    Editor().ReloadDeviceTree();
     services_.withWall = [&](int32_t id, const std::function<void(const TVWall*)>& visit) {
         visit(id == 3 ? &wall : nullptr);
     };
+    // The page keeps a copy of its services: made again with the wall.
+    page_ = std::make_unique<CMatrixTaskPage>(services_);
+    ASSERT_TRUE(page_->Create(IDD_MATRIX_TASK_PAGE, nullptr));
+    Editor().ReloadDeviceTree();
     page_->OnNewTask();
     ASSERT_EQ(Editor().Grid().ScreenCount(), 2);
     EXPECT_EQ(Editor().Model().ScreenCount(), 2);

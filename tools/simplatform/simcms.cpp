@@ -13,7 +13,9 @@
 #include "base/ov_api/ov_refcount.h"
 #include "base/ov_api/ov_string.h"
 #include "model/documents/monitortask.h"
+#include "model/documents/tvwalltask.h"
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "model/documents/xmltvwallschemeparser.h"
 #include "protocol/clientops/grantops.h"
 #include "protocol/clientops2/alarmrecordops.h"
 #include "protocol/clientops2/fileops.h"
@@ -76,8 +78,28 @@ std::vector<std::string> MatrixTaskLines(const std::string& task)
     XMLMonitorSchemeParser scheme;
     if (task.empty())
         return {"no task"};
-    if (scheme.ParseString(task.c_str()) != 0)
-        return {"task unreadable"};
+    if (scheme.ParseString(task.c_str()) != 0) {
+        // A TV-wall task (the TV-wall editors' and the alarm links'): each camera with its task's
+        // name, the task window and the sub-TV, both from 1.
+        XMLTVWallSchemeParser wallScheme;
+        if (wallScheme.ParseString(task.c_str()) != 0)
+            return {"task unreadable"};
+        std::vector<std::string> lines;
+        for (TVWallTask* t = wallScheme.GetFirstTask(); t != nullptr; t = wallScheme.GetNextTask())
+            for (int32_t w = 0; w < static_cast<int32_t>(t->GetSequenceLength()); ++w) {
+                TVWallWindow* window = t->GetWindow(w);
+                for (size_t s = 0; window != nullptr && s < window->GetSubTvCount(); ++s) {
+                    TVWallSubTv* subTv = window->GetSubTv(static_cast<int32_t>(s));
+                    for (TVWallTaskItem* item = subTv != nullptr ? subTv->GetFirstItem() : nullptr; item != nullptr;
+                         item = subTv->GetNextItem())
+                        lines.push_back(std::string("task ") + t->name + " window " + std::to_string(w + 1) +
+                                        " subtv " + std::to_string(s + 1) + " camera " + item->channelId);
+                }
+            }
+        if (lines.empty())
+            lines.push_back("no camera");
+        return lines;
+    }
     std::vector<std::string> lines;
     for (MonitorTask* t = scheme.GetFirstTask(); t != nullptr; t = scheme.GetNextTask()) {
         for (int w = 0; w < t->windowCount; ++w) {

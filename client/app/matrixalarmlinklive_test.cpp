@@ -1,0 +1,369 @@
+// The TV-wall alarm links end to end, offscreen: the simulated platform (a child process on
+// 127.0.0.1) with a decoder, its generated wall "Wall 1" and the demo alarm scheme; the
+// configuration's logic module logged in to it; the main window with the alarm processor, the
+// schedule publishing the mission in force as the program does, and its TV-wall expiry timer; the
+// alarm-link page and editor with the program's services. A mission made in the editor (motion on
+// one camera linked to another on window 1-1 of the wall) with a period holding the current time is
+// uploaded and comes back at the next login; a motion alarm typed on the DMS makes the simulated
+// decoder split the screen's output, take the "Temp" task with the linked camera and, after the
+// stay, give the window back.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/alarm/alarmhandler.h"
+#include "client/app/matrixalarmlinkwiring.h"
+#include "client/config/confighandler.h"
+#include "client/mainwnd/alarmschedule.h"
+#include "client/mainwnd/logiccallback.h"
+#include "client/mainwnd/qelclientdlg.h"
+#include "client/monitor/monitortestsupport.h"
+#include "client/ptz/ptzhelper.h"
+#include "client/shell/clientconfig.h"
+#include "client/tvwall/matrixalarmlinktaskpage.h"
+#include "client/tvwall/matrixalarmlinktasksetdlg.h"
+#include "client/tvwall/videowndmanagedlg.h"
+#include "client/video/livegridfixture.h"
+#include "logic/login/logicdriver.h"
+#include "model/documents/xmlalarmlinktvwallparser.h"
+#include "platform/videownd/videowndctrl.h"
+
+namespace qel::client::testing {
+namespace {
+
+class AlarmLinkLiveTest : public ::testing::Test {
+protected:
+    static constexpr int32_t kWait = 120000;
+
+    void SetUp() override
+    {
+        COvelaPlayer::startUp();
+        CConfigHandler::GetInstance()->ResetAlarmSchemeFetch(1);
+        ptzBefore_ = CPtzHelper::GetInstance()->Services();
+    }
+
+    void TearDown() override
+    {
+        CAlarmHandler::GetInstance()->Stop();
+        DeviceAlarmQueue() = nullptr;
+        wiring_.reset();
+        page_.reset();
+        if (main_ && main_->GetSafeHwnd() != 0) {
+            main_->Hooks().selectAlarmSchemeByTime = nullptr;
+            qel::ui::ProcessPendingMessages(100);
+            main_->DestroyWindow();
+        }
+        main_.reset();
+        CAlarmHandler::GetInstance()->Processor().SetServices(DefaultAlarmProcessorServices());
+        CPtzHelper::GetInstance()->SetServices(ptzBefore_);
+        driver_.reset();
+        if (logic_ != nullptr) {
+            logic_->GetDataCenter()->SetCmsOnline(0);
+            logic_->Stop();
+        }
+        CClientConfig::ReleaseInstance();
+        COvelaPlayer::cleanUp();
+        platform_.Stop();
+    }
+
+    void StartPlatform()
+    {
+        std::vector<std::string> args{"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2"};
+        args.insert(args.end(), {"--ptz-domes", "1", "--video", "qcif", "--clip-seconds", "1", "--fps", "10"});
+        args.insert(args.end(), {"--decoders", "1", "--docs-dir", QEL_DEMO_DOCS, "--control"});
+        args.insert(args.end(), {"--device-port-base", std::to_string(FreePort() - 1)});
+        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
+        std::string line;
+        ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWait, &line));
+        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+        ASSERT_TRUE(platform_.WaitForText("media server on", kWait));
+    }
+
+    LoginSettings Settings() const
+    {
+        LoginSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port_;
+        settings.user = "admin";
+        settings.password = kPassword;
+        settings.stepTimeoutMs = 10000;
+        return settings;
+    }
+
+    // The login as the login window runs it (the TV-wall documents read into the configuration),
+    // then the main window with the alarm processor and the schedule as the program has them.
+    void LogInAndOpenTheMainWindow()
+    {
+        CClientConfig* config = CClientConfig::GetInstance();
+        logic_ = config->AddLogicModule(0);
+        ASSERT_NE(logic_, nullptr);
+        store_ = logic_->GetDataCenter();
+        driver_ = std::make_unique<LogicDriver>(logic_, [](const LOGIC_MESSAGE& msg) {
+            LOGIC_MESSAGE copy = msg;
+            LogicResultCallback(0, &copy, 0);
+        });
+        logic_->Start();
+        LoginDocuments documents;
+        documents.tvWallAlarmLinksTarget = &config->GetTvWallAlarmLinks();
+        documents.tvWallSchemeTarget = &config->GetTvWallScheme();
+        const LoginOutcome outcome = RunLoginSequence(*driver_, Settings(), &documents);
+        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
+        for (auto& [group, organization] : documents.tvWallOrganizations)
+            config->SetTvWallOrganization(static_cast<int>(group), std::move(organization));
+        config->RebuildTvWalls();
+        store_->RebuildOrganizationIndex();
+        store_->SetCmsOnline(1);
+        LiveClient::OnlineAll(*store_);
+        store_->SetDecoderStatus("dec1_1", 1);
+        PtzServices ptz;
+        ptz.store = [] { return CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter(); };
+        CPtzHelper::GetInstance()->SetServices(ptz);
+
+        main_ = std::make_unique<CQelClientDlg>();
+        main_->Hooks().selectAlarmSchemeByTime = [this] {
+            CClientConfig* settings = CClientConfig::GetInstance();
+            AlarmScheduleServices schedule;
+            schedule.store = store_;
+            schedule.activeSchemeId = &settings->m_nActiveAlarmScheme;
+            schedule.fetchPart = [](uint32_t scheme, int part) {
+                CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
+            };
+            SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
+            const LinkPeriod* mission = ActiveTvWallLink();
+            settings->PublishTvWallMission(mission != nullptr ? mission->alarmschemeId : 0);
+        };
+        AlarmProcessorServices services = DefaultAlarmProcessorServices();
+        services.postEvent = [](int key) {
+            if (CQelClientDlg* main = CQelClientDlg::LogicEventTarget(); main != nullptr && main->GetSafeHwnd() != 0)
+                ::PostMessage(main->GetSafeHwnd(), WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
+        };
+        CAlarmHandler* alarms = CAlarmHandler::GetInstance();
+        alarms->Processor().SetServices(std::move(services));
+        DeviceAlarmQueue() = [alarms](const LOGIC_COMMAND& alarm) { alarms->PushMessage(alarm); };
+        main_->Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
+        main_->Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
+        ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
+        main_->ShowWindow(SW_SHOW);
+
+        page_ = std::make_unique<CMatrixAlarmLinkTaskPage>(AppMatrixAlarmLinkServices());
+        ASSERT_TRUE(page_->Create(IDD_MATRIX_ALARMLINK_PAGE, nullptr));
+        page_->SetSheetVisibility([](bool) {});
+        wiring_ = std::make_unique<CMatrixAlarmLinkWiring>(*main_);
+        wiring_->Attach(page_.get());
+        page_->LoadMissions();
+    }
+
+    const std::vector<std::string>& PlatformLines()
+    {
+        std::string line;
+        while (platform_.ReadLine(&line, 1)) {
+        }
+        return platform_.Lines();
+    }
+    size_t CountLines(const std::vector<std::string>& pieces, size_t from = 0)
+    {
+        const std::vector<std::string>& lines = PlatformLines();
+        size_t n = 0;
+        for (size_t i = from; i < lines.size(); ++i) {
+            bool all = true;
+            for (const std::string& piece : pieces)
+                all = all && lines[i].find(piece) != std::string::npos;
+            n += all ? 1 : 0;
+        }
+        return n;
+    }
+    std::string LastLines()
+    {
+        const std::vector<std::string>& lines = PlatformLines();
+        std::string last;
+        for (size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
+            last += lines[i] + "\n";
+        return last;
+    }
+    // Pumps the UI (the main window's reports and timers) until done() or the time is up.
+    bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs = kWait)
+    {
+        const int64_t until = NowMs() + timeoutMs;
+        while (NowMs() < until) {
+            qel::ui::ProcessPendingMessages(20);
+            PlatformLines();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    // The picker's channel node of an id.
+    IOrganizationView::Node ChannelNode(const IOrganizationView& view, IOrganizationView::Node node,
+                                        const std::string& id)
+    {
+        if (node == nullptr)
+            return nullptr;
+        if (view.Type(node) == IOrganizationView::kChannel && view.Id(node) == id)
+            return node;
+        std::vector<IOrganizationView::Node> children = view.ChildDepartments(node);
+        for (IOrganizationView::Node device : view.ChildDevices(node))
+            children.push_back(device);
+        if (view.Type(node) == IOrganizationView::kDevice)
+            children = view.Channels(node);
+        for (IOrganizationView::Node child : children)
+            if (IOrganizationView::Node found = ChannelNode(view, child, id))
+                return found;
+        return nullptr;
+    }
+
+    ChildProcess platform_;
+    int32_t port_ = 0;
+    CLogicMdl* logic_ = nullptr;
+    CDataCenter* store_ = nullptr;
+    std::unique_ptr<LogicDriver> driver_;
+    std::unique_ptr<CQelClientDlg> main_;
+    std::unique_ptr<CMatrixAlarmLinkTaskPage> page_;
+    std::unique_ptr<CMatrixAlarmLinkWiring> wiring_;
+    PtzServices ptzBefore_;
+    qel::monitor::testing::Boxes boxes_;
+};
+
+TEST_F(AlarmLinkLiveTest, AMotionAlarmPutsTheLinkedCameraOnTheDecoderWindowAndGivesItBackAfterItsStay)
+{
+    StartPlatform();
+    LogInAndOpenTheMainWindow();
+    ASSERT_NE(page_, nullptr);
+    // The demo scheme comes into force as the schedule's tick finds its parts fetched.
+    ASSERT_TRUE(PumpUntil([&] {
+        main_->Hooks().selectAlarmSchemeByTime();
+        return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
+    }));
+
+    // A new mission on the wall: motion on ch1_1_1 (a PTZ dome) linked to ch1_2_2.
+    page_->OnNewMission();
+    CMatrixAlarmLinkTaskSetDlg& editor = *page_->Editor();
+    ASSERT_TRUE(editor.IsWindowVisible());
+    ASSERT_GE(editor.Grid().ScreenCount(), 1);
+    const IOrganizationView* view = editor.Picker().View();
+    ASSERT_NE(view, nullptr);
+    IOrganizationView::Node fixedCamera = ChannelNode(*view, view->Root(), "ch1_1_2");
+    IOrganizationView::Node dome = ChannelNode(*view, view->Root(), "ch1_1_1");
+    IOrganizationView::Node linked = ChannelNode(*view, view->Root(), "ch1_2_2");
+    ASSERT_NE(fixedCamera, nullptr);
+    ASSERT_NE(dome, nullptr);
+    ASSERT_NE(linked, nullptr);
+    // The preset edit follows the PTZ helper: off for a fixed camera, on for the dome.
+    editor.OnAlarmSourceChosen(fixedCamera);
+    EXPECT_FALSE(editor.PresetEdit().IsWindowEnabled());
+    editor.OnAlarmSourceChosen(dome);
+    EXPECT_TRUE(editor.PresetEdit().IsWindowEnabled());
+    editor.OnVideoSourceChosen(linked);
+    editor.OnAddToTree();
+    HTREEITEM cameraItem = nullptr;
+    for (HTREEITEM root = editor.MappedTree().GetRootItem(); root != nullptr && cameraItem == nullptr;
+         root = editor.MappedTree().GetNextSiblingItem(root))
+        if (HTREEITEM source = editor.MappedTree().GetChildItem(root))
+            cameraItem = editor.MappedTree().GetChildItem(source);
+    ASSERT_NE(cameraItem, nullptr);
+
+    // Screen 1 cut into four, then the camera dropped on its first window as the main window drops.
+    editor.Grid().OnSplitCommand(ID_TVWALL_SPLIT_4);
+    RECT r{};
+    ASSERT_NE(editor.Grid().ScreenControl(0), nullptr);
+    editor.Grid().ScreenControl(0)->GetWindowRect(&r);
+    const POINT inFirst{r.left + (r.right - r.left) / 4, r.top + (r.bottom - r.top) / 4};
+    const std::string key = main_->Hooks().tvWallHitTest(true, inFirst);
+    ASSERT_EQ(key, "1-1");
+    main_->Hooks().tvWallDrop(true, reinterpret_cast<WPARAM>(cameraItem), key);
+    ASSERT_EQ(editor.LinkList().GetItemCount(), 1);
+    editor.EditStay(0, "10");
+    editor.NameEdit().SetWindowText("Motion to the wall");
+    editor.OnSave();
+    EXPECT_FALSE(editor.IsWindowVisible());
+    AlarmLinkCfg* mission =
+        matrixalarmlink::FindMissionByName(CClientConfig::GetInstance()->GetTvWallAlarmLinks(), "Motion to the wall");
+    ASSERT_NE(mission, nullptr);
+    const int32_t missionId = mission->id;
+
+    // The demo's all-day period gives way to one of the new mission holding the current time.
+    ASSERT_GE(page_->PeriodList().GetItemCount(), 1);
+    boxes_.answers = {IDYES};
+    page_->PeriodList().SetItemSelected(0, TRUE);
+    page_->OnDeletePeriod();
+    const int now = LocalMinutesOfDay(std::time(nullptr));
+    const int begin = now >= 60 ? now - 60 : 0;
+    const int end = now + 60 <= 23 * 60 + 59 ? now + 60 : 23 * 60 + 59;
+    page_->MissionCombo().SetCurSel(page_->MissionCombo().FindStringExact(-1, "Motion to the wall"));
+    CMatrixAlarmLinkTaskPage::SetPickerTime(page_->StartPicker(), begin / 60, begin % 60);
+    CMatrixAlarmLinkTaskPage::SetPickerTime(page_->EndPicker(), end / 60, end % 60);
+    page_->OnAddPeriod();
+    const size_t beforeApply = PlatformLines().size();
+    page_->OnApplyPeriods();
+    EXPECT_EQ(boxes_.Texts().size(), 1u);  // the deletion's question only
+    EXPECT_EQ(CClientConfig::GetInstance()->DecoderWindowUses().CurrentMission().id, missionId);
+    ASSERT_TRUE(PumpUntil([&] { return CountLines({"sim-cms: saved MatrixAlarmLink.xml"}, beforeApply) > 0; }))
+        << LastLines();
+
+    // The device's grant gives the logic module its DMS, which then pushes the device's alarms.
+    LOGIC_COMMAND grants{};
+    grants.id = LOT_Cms_StartGrants;
+    grants.kind = LK_NOTIFY;
+    main_->SendCommand(grants);
+    ASSERT_TRUE(PumpUntil([&] {
+        DMS_ROUTE route{};
+        return store_->GetDmsRoute("dev1_1", &route) == 0;
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return CountLines({"sim-dms dms1: recv cuConnectToDMS"}) > 0; })) << LastLines();
+    const size_t from = PlatformLines().size();
+    // The DMS prints the registration before it keeps it: an alarm pushed to nobody is typed again.
+    size_t pushed = 0;
+    for (int attempt = 0; attempt < 200 && pushed == 0; ++attempt) {
+        const size_t at = PlatformLines().size();
+        ASSERT_TRUE(platform_.WriteLine("alarm dev1_1 3 0"));
+        ASSERT_TRUE(PumpUntil([&] { return CountLines({"DMS control done: alarm dev1_1 3 0"}, at) == 1; }))
+            << LastLines();
+        pushed = CountLines({"sim-dms dms1: pushed", "to 1 client(s)"}, at);
+    }
+    ASSERT_EQ(pushed, 1u) << LastLines();
+
+    // The output of screen 1 is split as the mission has it, the "Temp" task puts the camera on
+    // its first window, and after the stay the main window's timer gives the window back.
+    EXPECT_TRUE(PumpUntil([&] { return CountLines({"sim-decoder: dec1_1 out 0 split 4"}, from) == 1; })) << LastLines();
+    EXPECT_TRUE(PumpUntil([&] {
+        return CountLines({"recv cuControlMatrix", "decoder=dec1_1", "task Temp window 1 subtv 1 camera ch1_2_2"},
+                          from) >= 1;
+    })) << LastLines();
+    EXPECT_TRUE(PumpUntil([&] {
+        return CountLines({"sim-decoder: dec1_1 out 0 window 1 cameras ch1_2_2"}, from) >= 1;
+    })) << LastLines();
+    EXPECT_TRUE(PumpUntil([&] { return CountLines({"sim-decoder: dec1_1 out 0 window 1 cameras -"}, from) == 1; }))
+        << LastLines();
+    EXPECT_TRUE(CClientConfig::GetInstance()->DecoderWindowUses().All().empty());
+
+    // The next login reads the mission and its period from the CMS.
+    CLogicMdl second(1);
+    LogicDriver driver(&second);
+    second.Start();
+    LoginDocuments documents;
+    const LoginOutcome outcome = RunLoginSequence(driver, Settings(), &documents);
+    second.Stop();
+    ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
+    AlarmLinkCfg* read = documents.tvWallAlarmLinks.FindCfg(missionId);
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->name, "Motion to the wall");
+    AlarmLinkCfgWindow* window = read->GetFirstWindowLink(0, 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->stay, 10);
+    EXPECT_STREQ(window->GetOwner()->cameraId, "ch1_2_2");
+    AlarmLinkWindowExtern* screen = read->FindWindowExtern(0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_STREQ(screen->decodeId, "dec1_1");
+    EXPECT_EQ(screen->tvIdx, 0);
+    EXPECT_EQ(screen->splitNum, 4);
+    LinkPeriod* period = documents.tvWallAlarmLinks.periods.GetFirstPeriod();
+    ASSERT_NE(period, nullptr);
+    EXPECT_EQ(period->alarmschemeId, missionId);
+    EXPECT_EQ(documents.tvWallAlarmLinks.periods.GetNextPeriod(), nullptr);
+}
+
+}  // namespace
+}  // namespace qel::client::testing
