@@ -3,7 +3,7 @@
 // windows and the alarm processor wired as the program wires them. A face event with three
 // candidates typed on the device's DMS is saved by the logic module, announced, and shows in the
 // face list and the match list with the names burnt into its pictures; no picture file of it is
-// left on disk once shown.
+// left on disk once shown. A relogin lets the lists the operator closed show themselves again.
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstring>
@@ -11,6 +11,7 @@
 
 #include "client/alarm/alarmhandler.h"
 #include "client/app/facewiring.h"
+#include "client/config/confighandler.h"
 #include "client/face/facelist.h"
 #include "client/face/matchlist.h"
 #include "client/mainwnd/logiccallback.h"
@@ -196,15 +197,18 @@ TEST_F(FaceEndToEndTest, AFaceWithThreeCandidatesShowsInBothListsAndLeavesNoFile
     ASSERT_NE(matches, nullptr);
     EXPECT_FALSE(faces->IsWindowVisible());
     // The DMS prints the registration before it keeps it: a face pushed to nobody is typed again.
-    size_t pushed = 0;
-    for (uint32_t seq = 41; seq < 241 && pushed == 0; ++seq) {
+    // A face is its alarm and then its picture message, and the registration may be kept between
+    // the two: the picture alone is not a face, so both must have reached the client.
+    bool pushed = false;
+    for (uint32_t seq = 41; seq < 241 && !pushed; ++seq) {
         const size_t at = platform_.Lines().size();
         const std::string line = "ivs-face dev1_1 0 " + std::to_string(seq) + " 3";
         ASSERT_TRUE(platform_.WriteLine(line));
         ASSERT_TRUE(PumpUntil([&] { return CountLines("DMS control done: " + line, at) == 1; }));
-        pushed = CountLines("to 1 client(s)", at);
+        pushed = CountLines("pushed cuIVSAlarm to 1 client(s)", at) == 1 &&
+                 CountLines("pushed cuIVSAlarmPic to 1 client(s)", at) == 1;
     }
-    ASSERT_GE(pushed, 1u);
+    ASSERT_TRUE(pushed);
 
     ASSERT_TRUE(PumpUntil([&] {
         return !faces->Strip().Faces().empty() && !matches->List().Entries().empty() && !faces->Strip().IsSliding() &&
@@ -234,6 +238,52 @@ TEST_F(FaceEndToEndTest, AFaceWithThreeCandidatesShowsInBothListsAndLeavesNoFile
         << FilesUnder(pictures_.path().toStdString());
     QDir().mkpath(QEL_SCREENSHOT_DIR);
     EXPECT_TRUE(qel::ui::SaveWindowImage(matches, std::string(QEL_SCREENSHOT_DIR) + "/face-match-list-live.png"));
+}
+
+// Closed by the operator, the lists stay hidden on arrivals until the next login.
+TEST(FaceWiringTest, ARelogInLetsTheClosedListsShowThemselvesAgain)
+{
+    auto main = std::make_unique<CQelClientDlg>();
+    FaceWindowServices services;
+    services.cursorPos = [] { return POINT{-30000, -30000}; };
+    auto wiring = std::make_unique<CFaceWiring>(*main, services);
+    ASSERT_TRUE(main->Create(IDD_QELCLIENT_DIALOG));
+    CFaceList* faces = wiring->FaceList();
+    CMatchList* matches = wiring->MatchList();
+    // Unknown ids: queued and dropped by the windows' timers, which this test does not wait for.
+    auto arrive = [&](int id) {
+        faces->SendMessage(WM_FACE_DETECT_ARRIVED, static_cast<WPARAM>(id), 104);
+        matches->SendMessage(WM_FACE_MATCH_ARRIVED, static_cast<WPARAM>(id), 105);
+    };
+    arrive(1);
+    ASSERT_TRUE(faces->IsWindowVisible());
+    ASSERT_TRUE(matches->IsWindowVisible());
+    faces->CloseFrame();
+    matches->CloseFrame();
+    arrive(2);
+    EXPECT_FALSE(faces->IsWindowVisible());
+    EXPECT_FALSE(matches->IsWindowVisible());
+
+    LOGIC_COMMAND relogin{};
+    relogin.id = LOT_Ui_ReloginResult;
+    relogin.kind = LK_NOTIFY;
+    relogin.param[0] = 1;  // failed: not a login
+    CConfigHandler::GetInstance()->OnLogicEvent(relogin);
+    arrive(3);
+    EXPECT_FALSE(faces->IsWindowVisible());
+    EXPECT_FALSE(matches->IsWindowVisible());
+    ASSERT_TRUE(CConfigHandler::GetInstance()->Ui().loggedInAgain);
+    CConfigHandler::GetInstance()->Ui().loggedInAgain();  // what a relogin that succeeded calls
+    EXPECT_FALSE(faces->IsWindowVisible());
+    arrive(4);
+    EXPECT_TRUE(faces->IsWindowVisible());
+    EXPECT_TRUE(matches->IsWindowVisible());
+
+    main->DestroyWindow();
+    main.reset();
+    wiring.reset();
+    EXPECT_FALSE(CConfigHandler::GetInstance()->Ui().loggedInAgain);
+    CClientConfig::ReleaseInstance();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "client/app/facewiring.h"
 
+#include "client/config/confighandler.h"
 #include "client/face/facelist.h"
 #include "client/face/facerecognizedlg.h"
 #include "client/face/matchlist.h"
@@ -21,6 +22,15 @@ CFaceWiring::CFaceWiring(CQelClientDlg& main, FaceWindowServices services) : sna
     auto faceRecognize = std::make_unique<CFaceRecognizeDlg>(&main, services);
     faceRecognize_ = faceRecognize.get();
     main.SetFacePanels(std::move(faceRecognize), std::move(faceList), std::move(matchList));
+    // A new login: the lists show themselves again on arrivals though the operator closed them.
+    CFaceList* faces = faceList_;
+    CConfigHandler::GetInstance()->Ui().loggedInAgain = [faces, below] {
+        faces->ResetClosed();
+        below->ResetClosed();
+    };
 }
 
-CFaceWiring::~CFaceWiring() = default;
+CFaceWiring::~CFaceWiring()
+{
+    CConfigHandler::GetInstance()->Ui().loggedInAgain = nullptr;
+}

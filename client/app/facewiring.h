@@ -1,7 +1,8 @@
 // Puts the face windows into the running client: the face list and the face match list (and the
 // face recognition window) are made with the main window and handed to it in place of its empty
 // frames; the snapping manager, made here for the program's life, takes the face list as its
-// anchor and the match list as its member. UI thread only.
+// anchor and the match list as its member. A relogin lets the lists show themselves again on
+// arrivals though the operator closed them before. UI thread only.
 #pragma once
 
 #include <memory>

@@ -180,6 +180,8 @@ void CConfigHandler::OnRelogin()
     StartStatusPolling();
     RequestDeviceStatus();
     RestartEMapFetch();
+    if (ui_.loggedInAgain)
+        ui_.loggedInAgain();
 }
 
 void CConfigHandler::OnCmsMessageNotify(const LOGIC_COMMAND& event)

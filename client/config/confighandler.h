@@ -87,6 +87,8 @@ public:
         std::function<void()> closeAllWindows;
         std::function<void()> killBottomTimer;
         std::function<void(int ms)> sleep;
+        // A relogin succeeded: the operator is logged in again (after the organisation is taken).
+        std::function<void()> loggedInAgain;
     };
     UiHooks& Ui() { return ui_; }
 

@@ -487,13 +487,18 @@ TEST_F(ConfigHandlerTest, ALostConnectionGoesOfflineAndAReloginGoesOnlineAndAsks
     EXPECT_EQ(map->stops, 1);
     EXPECT_TRUE(Sent().empty());
 
+    int loggedInAgain = 0;
+    handler_->Ui().loggedInAgain = [&loggedInAgain] { ++loggedInAgain; };
     event.id = LOT_Ui_ReloginResult;
     event.param[0] = 1;  // failed: nothing
     handler_->OnLogicEvent(event);
     EXPECT_EQ(store_->CmsOnline(), 0);
+    EXPECT_EQ(loggedInAgain, 0);
     event.param[0] = 0;
     handler_->OnLogicEvent(event);
     EXPECT_EQ(store_->CmsOnline(), 1);
+    EXPECT_EQ(loggedInAgain, 1);
+    handler_->Ui().loggedInAgain = nullptr;
     ASSERT_FALSE(Sent().empty());
     EXPECT_EQ(Sent()[0].id, LOT_Cms_StartGrants);
     EXPECT_EQ(map->fetchAll, 1);

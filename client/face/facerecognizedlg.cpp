@@ -353,6 +353,7 @@ BOOL CItemPanel::Create(CWnd* parent)
         return FALSE;
     item0_.Create(this);
     item1_.Create(this);
+    bar_.Create(this);
     SetTimer(kTakeTimer, kTakeTimerMs);
     LayoutItems();
     return TRUE;
@@ -500,6 +501,9 @@ void CItemPanel::LayoutItems()
     RECT client{};
     GetClientRect(&client);
     const int count = static_cast<int>(entries_.size());
+    // The scroll bar first: the entries take the width it leaves.
+    bar_.SetScrollInfo(count * kUnitsPerEntry - 1, kPage, position_);
+    client.right -= bar_.Needed() ? CFaceScrollBar::kWidth : 0;
     CMatchItem* items[2] = {&item0_, &item1_};
     int used = 0;
     int y = 0;
@@ -558,6 +562,12 @@ QImage CItemPanel::RenderVisible() const
         item->GetWindowRect(&r);
         ScreenToClient(&r);
         painter.drawImage(r.left, r.top, item->Render(r.right - r.left));
+    }
+    if (bar_.GetSafeHwnd() != 0 && bar_.Needed()) {
+        RECT r{};
+        bar_.GetWindowRect(&r);
+        ScreenToClient(&r);
+        painter.drawImage(r.left, r.top, bar_.Render());
     }
     return image;
 }

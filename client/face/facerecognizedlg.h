@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/face/facescrollbar.h"
 #include "client/face/facewindowservices.h"
 #include "platform/ui/cwnd.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -119,6 +120,7 @@ public:
     int Position() const { return position_; }
     FaceWindowServices& Services();
     CFaceRecognizeDlg& Owner() { return owner_; }
+    CFaceScrollBar& ScrollBar() { return bar_; }
     QImage RenderVisible() const;
 
 protected:
@@ -139,6 +141,7 @@ private:
     std::deque<MatchItemEntry> entries_;
     CMatchItem item0_;
     CMatchItem item1_;
+    CFaceScrollBar bar_;
     int nextSequence_ = 0;
     int position_ = 0;
     int topIndex_ = 0;

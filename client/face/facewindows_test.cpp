@@ -479,6 +479,69 @@ TEST_F(FaceWindows, ScrollingKeepsThePositionInRange)
     EXPECT_EQ(list.Position(), 0);
 }
 
+// The list's scroll bar shows once the entries are taller than a page, takes its width from the
+// entries and scrolls the list by its arrows, its track and its dragged thumb.
+TEST_F(FaceWindows, TheScrollBarFollowsTheListAndScrollsIt)
+{
+    CItemPanelOpt& list = matchList_->List();
+    CFaceScrollBar& bar = list.ScrollBar();
+    RECT client{};
+    list.GetClientRect(&client);
+    auto itemWidth = [&list] {
+        RECT r{};
+        list.Item(0).GetWindowRect(&r);
+        return static_cast<int>(r.right - r.left);
+    };
+    auto centre = [&bar](CFaceScrollBar::Part part) {
+        const RECT r = bar.PartRect(part);
+        return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    for (int id = 1; id <= 4; ++id) {
+        AddMatch(id, {50});
+        matchList_->SendMessage(WM_FACE_MATCH_ARRIVED, static_cast<WPARAM>(id), 105);
+        list.TakeResult();
+        FinishSlide(list);
+        if (id == 1) {
+            EXPECT_FALSE(bar.Needed());  // one entry is one page
+            EXPECT_EQ(itemWidth(), client.right);
+        }
+    }
+    ASSERT_TRUE(bar.Needed());
+    EXPECT_EQ(bar.Maximum(), 4 * 40 - 1);
+    EXPECT_EQ(bar.Page(), 40);
+    EXPECT_EQ(itemWidth(), client.right - CFaceScrollBar::kWidth);
+    RECT placed{};
+    bar.GetWindowRect(&placed);
+    list.ScreenToClient(&placed);
+    EXPECT_EQ(placed.right, client.right);
+    EXPECT_EQ(placed.bottom - placed.top, client.bottom);
+
+    bar.SendMessage(WM_LBUTTONDOWN, 0, centre(CFaceScrollBar::kArrowDown));
+    EXPECT_EQ(list.Position(), 3);
+    EXPECT_EQ(bar.Position(), 3);
+    bar.SendMessage(WM_LBUTTONDOWN, 0, centre(CFaceScrollBar::kPageDown));
+    EXPECT_EQ(list.Position(), 4);
+    bar.SendMessage(WM_LBUTTONDOWN, 0, centre(CFaceScrollBar::kArrowUp));
+    EXPECT_EQ(list.Position(), 1);
+    // The thumb dragged past the track's end scrolls to the last page; let go, it stays there.
+    bar.SendMessage(WM_LBUTTONDOWN, 0, centre(CFaceScrollBar::kThumb));
+    const RECT track = bar.PartRect(CFaceScrollBar::kArrowDown);
+    bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, track.bottom + 40));
+    EXPECT_EQ(list.Position(), 4 * 40 - 40);
+    bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, track.bottom + 40));
+    EXPECT_EQ(list.Position(), 4 * 40 - 40);
+    EXPECT_EQ(bar.Position(), 4 * 40 - 40);
+    EXPECT_EQ(bar.PartRect(CFaceScrollBar::kThumb).bottom, track.top);
+    list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<uint16_t>(-120 * 20)), 0);
+    EXPECT_EQ(bar.Position(), 0);
+    EXPECT_EQ(bar.PartRect(CFaceScrollBar::kThumb).top, CFaceScrollBar::kWidth);
+    // Double-clicking entries away until one is left hides the bar and widens the entries again.
+    while (list.Entries().size() > 1)
+        list.RemoveEntry(list.Entries().front().sequence);
+    EXPECT_FALSE(bar.Needed());
+    EXPECT_EQ(itemWidth(), client.right);
+}
+
 TEST_F(FaceWindows, TheRecognitionWindowTakesItsOwnMessageAndItsBarCollapsesTheResults)
 {
     CFaceRecognizeDlg dialog(nullptr, services_);

@@ -276,6 +276,7 @@ BOOL CItemPanelOpt::Create(CWnd* parent)
     item1_.Create(this, RECT{0, 0, 0, kEntryHeight});
     item0_.ShowWindow(SW_SHOW);
     item1_.ShowWindow(SW_SHOW);
+    bar_.Create(this);
     SetTimer(kTakeTimer, kTakeTimerMs);
     LayoutItems();
     return TRUE;
@@ -494,6 +495,9 @@ void CItemPanelOpt::LayoutItems()
     RECT client{};
     GetClientRect(&client);
     const int count = static_cast<int>(entries_.size());
+    // The scroll bar first: the entries take the width it leaves.
+    bar_.SetScrollInfo(count * kUnitsPerEntry - 1, kPage, position_);
+    client.right -= bar_.Needed() ? CFaceScrollBar::kWidth : 0;
     CMatchItemOpt* items[2] = {&item0_, &item1_};
     int used = 0;
     int y = 0;
@@ -557,6 +561,12 @@ QImage CItemPanelOpt::RenderVisible() const
         item->GetWindowRect(&r);
         ScreenToClient(&r);
         painter.drawImage(r.left, r.top, item->Render(r.right - r.left));
+    }
+    if (bar_.GetSafeHwnd() != 0 && bar_.Needed()) {
+        RECT r{};
+        bar_.GetWindowRect(&r);
+        ScreenToClient(&r);
+        painter.drawImage(r.left, r.top, bar_.Render());
     }
     return image;
 }

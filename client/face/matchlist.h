@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/face/facerecords.h"
+#include "client/face/facescrollbar.h"
 #include "client/face/facewindowservices.h"
 #include "platform/ui/cwnd.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -105,6 +106,7 @@ public:
     int TopHeight() const { return topHeight_; }
     bool IsSliding() const { return sliding_; }
     CMatchItemOpt& Item(int index) { return index == 0 ? item0_ : item1_; }
+    CFaceScrollBar& ScrollBar() { return bar_; }
     FaceWindowServices& Services();
     // The list's background as painted (the empty text when there is no entry).
     QImage RenderBackground() const;
@@ -130,6 +132,7 @@ private:
     std::deque<FaceMatchEntry> entries_;
     CMatchItemOpt item0_;
     CMatchItemOpt item1_;
+    CFaceScrollBar bar_;
     int nextSequence_ = 0;
     int position_ = 0;
     int topIndex_ = 0;

@@ -66,6 +66,8 @@ BOOL CAllInfoDlg::OnInitDialog()
     tabs_.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, this, IDC_ALL_INFO_TABS);
     tabs_.SetColors(skin.fontColor, skin.fontColor, skin.tabSelColor, skin.tabUnselColor, skin.dialogBkColor,
                     skin.dialogBkColor, skin.tabBorderColor);
+    tabFont_.CreatePointFont(services_.fontSize, services_.fontFace.c_str());
+    tabs_.SetTextFont(&tabFont_, false);
     Place();
     PlaceTabs();
     for (int i = 0; i < kInfoPages; ++i) {

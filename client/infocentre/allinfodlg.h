@@ -18,6 +18,7 @@
 #include "client/infocentre/infodealreply.h"
 #include "client/infocentre/subinfopage.h"
 #include "client/services/mainwndsinks.h"
+#include "platform/ui/gdi.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/tabctrl.h"
 
@@ -89,6 +90,7 @@ private:
     InfoCentreServices services_;
     std::string settingsFile_;
     CTabCtrlSSL tabs_;
+    CFont tabFont_;  // the skin's font, which the tabs take
     std::unique_ptr<CWnd> pages_[kInfoPages];
     CExternAlarmInfoPage* extern_ = nullptr;
     std::deque<std::pair<INFO_RECORD*, std::string>> queue_;

@@ -402,6 +402,42 @@ namespace {
 
 // Review pictures: the first tab with alarms of several kinds (some confirmed) and a system
 // message; the external-alarm tab with the three grades over the colour bar.
+// The skin: the tabs take its font, each list its header pictures and, once sized, the skinned
+// scroll bars around it.
+TEST_F(InfoCentreTest, TheTabsAndListsTakeTheSkin)
+{
+    InfoCentreServices s;
+    s.mainWindowSize = [] { return SIZE{1024, 739}; };
+    s.screenSize = [] { return SIZE{1280, 1024}; };
+    s.fontFace = "Arial";
+    s.fontSize = 100;
+    const char* const names[] = {"head-start.png", "head-span.png", "head-end.png"};
+    for (size_t i = 0; i < s.headerImages.size(); ++i) {
+        QImage image(4, 24, QImage::Format_RGB32);
+        image.fill(qRgb(40, 60, 90 + static_cast<int>(i) * 40));
+        s.headerImages[i] = dir_.filePath(names[i]).toStdString();
+        ASSERT_TRUE(image.save(QString::fromStdString(s.headerImages[i])));
+    }
+    CAllInfoDlg skinned(std::move(s), nullptr, dir_.filePath("skinned.ini").toStdString());
+    ASSERT_TRUE(skinned.Create(nullptr));
+    skinned.ShowWindow(SW_SHOW);
+    LOGFONT font{};
+    ASSERT_TRUE(skinned.Tabs().GetTextFont().GetLogFont(&font));
+    EXPECT_STREQ(font.lfFaceName, "Arial");
+    for (int i : {0, 1, 3, 6}) {
+        SCOPED_TRACE(i);
+        skinned.Tabs().ActivatePage(i);  // a page is sized when it is first shown
+        CSubInfoPage* page = skinned.Page(i);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->HeaderSkinned());
+        ASSERT_NE(page->ScrollFrame().GetSafeHwnd(), HWND{});
+        EXPECT_EQ(page->ScrollFrame().GetChild(), &page->List());
+    }
+    // Without the pictures the header stays plain.
+    EXPECT_FALSE(centre_->Page(0)->HeaderSkinned());
+    skinned.DestroyWindow();
+}
+
 TEST_F(InfoCentreTest, Screenshots)
 {
     CMyList::SetLevelColors(RGB(0xE0, 0x4F, 0x4F), RGB(0xF0, 0xB0, 0x40), RGB(0x4F, 0xA0, 0xE0));

@@ -65,5 +65,16 @@ InfoCentreServices DefaultInfoCentreServices()
     s.listTextBack = skin.dialogCtrlBkColor;
     s.listBack = skin.dialogCtrlBkColor;
     s.dialogBack = skin.dialogBkColor;
+    const CClientSkin& client = CClientConfig::GetInstance()->m_Skin;
+    const char* const heads[] = {"HeadImage_Start", "HeadImage_Span", "HeadImage_End"};
+    for (size_t i = 0; i < s.headerImages.size(); ++i) {
+        auto it = client.m_SkinImages.find(heads[i]);
+        if (it != client.m_SkinImages.end())
+            s.headerImages[i] = it->second;
+    }
+    if (!client.m_strSkinFontType.empty())
+        s.fontFace = client.m_strSkinFontType;
+    if (client.m_nSkinFontSize > 0)
+        s.fontSize = client.m_nSkinFontSize;
     return s;
 }

@@ -5,6 +5,7 @@
 // only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,6 +60,11 @@ struct InfoCentreServices {
     COLORREF listTextBack = RGB(0x1E, 0x23, 0x2B);
     COLORREF listBack = RGB(0x1E, 0x23, 0x2B);
     COLORREF dialogBack = RGB(0x1E, 0x23, 0x2B);
+    // The skin's list header pictures (start, span, end; empty: the plain header) and its font,
+    // which the tabs take (face, size in tenths of a point).
+    std::array<std::string, 3> headerImages;
+    std::string fontFace = "Ms Shell Dlg";
+    int fontSize = 80;
     InfoCentreHooks hooks;
 };
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "client/infocentre/allinfodlg.h"
+#include "ui/toolkit/skincommon.h"
 
 namespace {
 
@@ -105,6 +106,16 @@ void CSubInfoPage::MakeList()
     list_.InsertColumn(0, Tr("SerialNum"), LVCFMT_CENTER, 70);
     list_.InsertColumn(1, Tr("Date"), LVCFMT_CENTER, 200);
     list_.InsertColumn(2, Tr("Event Description"), LVCFMT_LEFT, 270);
+    // The header in the skin's pictures when the skin has all three.
+    if (services_ != nullptr && !headerSkinned_) {
+        bool loaded = true;
+        for (size_t i = 0; i < services_->headerImages.size(); ++i)
+            loaded = loaded && LoadBitmapFile(services_->headerImages[i], &headerImages_[i]);
+        if (loaded) {
+            header_.SetImages(headerImages_[0].m_hObject, headerImages_[1].m_hObject, headerImages_[2].m_hObject);
+            headerSkinned_ = header_.SubclassHeaderOf(&list_);
+        }
+    }
     if (menu_.GetSafeHmenu() == 0) {
         menu_.CreatePopupMenu();
         menu_.AppendMenu(MF_STRING, ID_ALARM_CONFIRM, Tr("Alarm Confirm").c_str());
@@ -116,12 +127,18 @@ void CSubInfoPage::OnSize(UINT type, int cx, int cy)
     CWnd::OnSize(type, cx, cy);
     if (list_.GetSafeHwnd() == 0)
         return;
-    list_.MoveWindow(0, 0, cx, cy);
+    // Once wrapped, the frame lays the list out inside its scroll bars.
+    if (scroll_.GetSafeHwnd() != 0)
+        scroll_.MoveWindow(0, 0, cx, cy);
+    else
+        list_.MoveWindow(0, 0, cx, cy);
     list_.SetColumnWidth(0, 50);
     list_.SetColumnWidth(1, 150);
     list_.SetColumnWidth(2, static_cast<int16_t>(cx - 220));
-    if (!sized_ && cx != 0 && cy != 0)
+    if (!sized_ && cx != 0 && cy != 0) {
+        scroll_.Wrap(&list_, qel::toolkit::SharedScrollbarImage());
         sized_ = true;
+    }
 }
 
 INFO_RECORD* CSubInfoPage::RecordAt(int row) const

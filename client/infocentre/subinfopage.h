@@ -12,7 +12,10 @@
 #include "client/shell/clientconfigrecords.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/cwnd.h"
+#include "platform/ui/gdi.h"
 #include "ui/toolkit/listctrlex.h"
+#include "ui/toolkit/skinheader.h"
+#include "ui/toolkit/skinscrollwnd.h"
 
 class CAllInfoDlg;
 
@@ -62,6 +65,9 @@ public:
     int Index() const { return index_; }
     CMyList& List() { return list_; }
     const CMyList& List() const { return list_; }
+    // The skinned scroll bars around the list, there from the first size with a width and height.
+    CSkinScrollWnd& ScrollFrame() { return scroll_; }
+    bool HeaderSkinned() const { return headerSkinned_; }
     INFO_RECORD* RecordAt(int row) const;
     void UpdateRowColors() { list_.UpdateRowColors(); }
     UINT_PTR ConfirmTimer() const { return confirmTimer_; }
@@ -92,6 +98,10 @@ private:
     UINT_PTR confirmTimer_ = 0;
     INFO_RECORD* waiting_ = nullptr;
     CMyList list_;
+    CSkinHeaderCtrl header_;
+    CBitmap headerImages_[3];
+    bool headerSkinned_ = false;
+    CSkinScrollWnd scroll_;
     bool sized_ = false;
     bool batch_ = false;
     bool stale_ = false;  // serials or colours left for EndBatch

@@ -30,6 +30,7 @@ public:
                    COLORREF pageArea, COLORREF background, COLORREF border);
     const Colors& GetColors() const { return colors_; }
     int SetTextFont(const CFont* font, bool repaint);
+    const CFont& GetTextFont() const { return font_; }
     void SetDragEnable(bool enable) { dragEnabled_ = enable; }
     // Inserts a text tab; with dragging enabled its name, index and rectangle are recorded.
     virtual int InsertTab(int index, const std::string& text);
