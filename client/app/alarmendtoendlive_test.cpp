@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "client/alarm/alarmhandler.h"
+#include "client/alarmwnd/alarmlivefixture.h"
 #include "client/alarmwnd/alarmvideodlg.h"
 #include "client/app/alarmwndwiring.h"
 #include "client/config/confighandler.h"
@@ -267,9 +268,23 @@ TEST_F(AlarmEndToEndTest, AnAlarmTypedOnTheDmsPlaysItsCamerasSwitchesItsOutputAn
     };
     ASSERT_TRUE(PumpUntil([&] { return playing(0, "ch1_1_1") && playing(1, "ch1_2_1"); })) << LastLines();
     EXPECT_TRUE(window->IsWindowVisible());
-    // The alarm window draws the analytics rules over its pictures, so it shows pictures it composed
-    // at its own size, where the burnt-in name is not compared pixel by pixel; the saved picture
-    // shows each window's camera name (DEV1_1$0 and DEV1_2$0).
+    // Each window shows its own camera: the name the test pattern burns in is nearer to the
+    // window's picture than the other camera's. The window draws the analytics rules over its
+    // pictures, so they are composed at its own size from the cameras' QCIF pictures.
+    auto patternName = [&](const std::string& camera) {
+        CHANNEL_INFO info{};
+        EXPECT_EQ(store_->GetChannelInfo(camera.c_str(), &info), 0) << camera;
+        return std::string(info.deviceId) + "$" + std::to_string(info.number);
+    };
+    const std::string names[2] = {patternName("ch1_1_1"), patternName("ch1_2_1")};
+    auto distance = [&](int w, const std::string& name) {
+        return NameBoxDistance(window->ControlWindow()->VideoWindow(w)->Surface(), name, 176, 144);
+    };
+    for (int w = 0; w < 2; ++w) {
+        SCOPED_TRACE(names[w]);
+        EXPECT_TRUE(PumpUntil([&] { return distance(w, names[w]) < distance(w, names[1 - w]); }))
+            << distance(w, names[w]) << " against " << distance(w, names[1 - w]);
+    }
     qel::ui::ProcessPendingMessages(300);
     QDir().mkpath(QEL_SCREENSHOT_DIR);
     EXPECT_TRUE(qel::ui::SaveWindowImage(window, std::string(QEL_SCREENSHOT_DIR) + "/alarm-video-live.png"));
