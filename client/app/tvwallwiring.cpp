@@ -166,6 +166,8 @@ void CTvWallWiring::Start()
             sheet_->ReloadPages();
         if (CMatrixTaskSetDlg* editor = TaskEditor())
             editor->ReloadTvWalls();
+        if (CDevicTreeDlg* tree = live_ != nullptr ? live_->Tree() : nullptr)
+            tree->ReloadTvWallItems();
     };
     reloadDeviceTrees_ = ui.reloadDeviceTrees;
     ui.reloadDeviceTrees = [this](int flag) {
@@ -181,6 +183,9 @@ void CTvWallWiring::Start()
         }
     };
     FillDeviceTreeHooks();
+    // The TV walls came with the login, before the tree had the way to show them.
+    if (CDevicTreeDlg* tree = live_ != nullptr ? live_->Tree() : nullptr)
+        tree->ReloadTvWallItems();
     FillLiveViewHooks(true);
 }
 

@@ -96,7 +96,9 @@ protected:
         // Walls 7 and 9 in the first department (paired with the first top-level item, "Hall"),
         // wall 8 in its sub-department (paired with Hall's first child); the second department
         // has no top-level item to pair with.
-        s.tvWallTree = [] {
+        s.tvWallTree = [this] {
+            if (!withWalls_)
+                return std::vector<TvWallTreeDepartment>{};
             TvWallTreeDepartment sub{{{8, "Sub wall"}}, {}};
             TvWallTreeDepartment first{{{7, "North wall"}, {9, "South wall"}}, {sub}};
             TvWallTreeDepartment second{{{10, "Unpaired wall"}}, {}};
@@ -131,6 +133,7 @@ protected:
     std::unique_ptr<CDevicTreeDlg> panel_;
     std::vector<std::tuple<std::string, std::string, int32_t>> sent_;
     std::vector<std::string> controls_, statusOf_;
+    bool withWalls_ = true;
 };
 
 TEST_F(DeviceTreeDecoders, DecodersAndOutputsOfferTheMatrixOutputMenu)
@@ -208,10 +211,19 @@ TEST_F(DeviceTreeDecoders, TvWallsJoinTheItemsTheirDepartmentsPairWithAndOfferOp
         return out;
     };
     HTREEITEM north = nullptr;
-    for (int reload = 0; reload < 2; ++reload) {  // a reload makes the items afresh, not twice
+    // The walls the tree was loaded with, again after a reload of the tree, and after the walls
+    // went and came back without one.
+    for (int reload = 0; reload < 3; ++reload) {
         SCOPED_TRACE(reload);
         if (reload == 1)
             panel_->ReloadTrees(0);
+        if (reload == 2) {
+            withWalls_ = false;
+            panel_->ReloadTvWallItems();
+            EXPECT_EQ(children(tree.GetRootItem()), (std::vector<std::string>{"Lobby", "Matrix", "nvd-1", "dec-9"}));
+            withWalls_ = true;
+            panel_->ReloadTvWallItems();
+        }
         HTREEITEM hall = tree.GetRootItem();
         ASSERT_NE(hall, nullptr);
         EXPECT_EQ(tree.GetNextSiblingItem(hall), nullptr);

@@ -303,8 +303,7 @@ void CDevicTreeDlg::ReloadTrees(int withAlarmOut)
     tvWallItems_.clear();
     organizationTree_.LoadTree(kTreeMatrices | 0x20 | kTreeDepartments | kTreeDevices | kTreeChannels, hideEmpty,
                                false);
-    if (services_.tvWallTree)
-        AddTvWallItems(organizationTree_.GetRootItem(), services_.tvWallTree());
+    ReloadTvWallItems();
     if (HTREEITEM first = organizationTree_.GetRootItem())
         organizationTree_.Expand(first, TVE_EXPAND);
     RunSearch();
@@ -340,6 +339,17 @@ void CDevicTreeDlg::AddTvWallItems(HTREEITEM item, const std::vector<TvWallTreeD
             item = organizationTree_.GetNextSiblingItem(item);
         while (item != nullptr && TvWallOfItem(item) >= 0);
     }
+}
+
+void CDevicTreeDlg::ReloadTvWallItems()
+{
+    if (organizationTree_.GetSafeHwnd() == 0)
+        return;
+    for (const auto& [item, wall] : tvWallItems_)
+        organizationTree_.DeleteItem(item);
+    tvWallItems_.clear();
+    if (services_.tvWallTree)
+        AddTvWallItems(organizationTree_.GetRootItem(), services_.tvWallTree());
 }
 
 int CDevicTreeDlg::TvWallOfItem(HTREEITEM item) const

@@ -221,6 +221,9 @@ public:
     void CleanTvWall(int tvWallId);
     // The TV wall an item of the organisation tree stands for (-1: not a TV-wall item).
     int TvWallOfItem(HTREEITEM item) const;
+    // The organisation tree's TV-wall items made again from Services::tvWallTree (the rest of the
+    // tree stays): for TV walls that arrive or change after the tree was loaded.
+    void ReloadTvWallItems();
 
     // CMyTreeCtrl::ISink
     int ItemImage(IOrganizationView::Node node, CMyTreeCtrl* tree, int extra) override;
