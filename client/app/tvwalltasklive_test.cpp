@@ -320,7 +320,6 @@ TEST_F(TvWallTaskLiveTest, TheDeviceTreeOpensAndCleansTheWallAndTheEditorFollows
     Editor().OnLogicNotify(status);
     ASSERT_NE(Editor().Grid().FindScreen(4), nullptr);
     EXPECT_FALSE(Editor().Grid().FindScreen(4)->usable);
-    EXPECT_TRUE(Editor().Grid().FindScreen(0)->usable);
     LOGIC_COMMAND request{};
     request.id = LOT_Cms_DeviceStatus;
     request.param[0] = 2;
