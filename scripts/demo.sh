@@ -21,6 +21,12 @@
 # simulated platform, cameras coloured by state; double-click a camera to watch it in the grid (or
 # press the middle button for frame mode, drag a frame around cameras and choose "Open Video" from
 # the right-click menu).
+# TV walls: the right tool bar's TV-wall button opens the configuration sheet; the demo wall has
+# four screens on the outputs of one simulated decoder and a big screen on the second. Tasks sent
+# to the decoders (Save and Send, in-time mode, the device tree's TV-wall and decoder commands)
+# show here as each simulated decoder's lines ("sim-decoder: dec1_1 out 2 split 4", "... window 1
+# cameras ..."). The bottom tool bar's "Sarnith Controller" opens the demo video-wall controller:
+# its page, and "Open the screen"/"Close the screen" on it ("sim-screen: ..." lines here).
 #   scripts/demo.sh                        builds what is missing (Release, build-release/: the
 #                                          client, the map control, the simulated platform and the shell tools
 #                                          qel-cli and qel-play) and runs
@@ -138,7 +144,8 @@ exec {siminput}<>"$work/sim-input"
 # Every camera has a recorded day on the platform, a recording of each type in turn every 10
 # minutes, for the playback window and its searches.
 QEL_SIM_PASSWORD=$password "$sim" --port 0 --user "$user" --groups 2 --departments 2 --devices 3 \
-  --channels "$channels" --numeric-ids 1 --video cif --record-day 600 --alarm-inputs 1 --alarm-outputs 1 --decoders 1 \
+  --channels "$channels" --numeric-ids 1 --video cif --record-day 600 --alarm-inputs 1 --alarm-outputs 1 --decoders 2 \
+  --screen-controllers 1 \
   --docs-dir "$work/docs" --control <&"$siminput" >"$simlog" 2>&1 &
 simpid=$!
 clientpid=
@@ -178,7 +185,7 @@ echo "demo: simulated platform on 127.0.0.1:$port, user $user, password $passwor
 tail -n +1 -f --pid="$simpid" "$simlog" |
   sed -un '/cuHeart[Bb]eat/d; /sim-dms [^:]*: recv cu/p; /sim-dms [^:]*: alarm output /p; /sim-dms [^:]*: pushed /p;
            /qel-simplatform: .*control/p; /sim-cms: recv cu\(Start\|Control\)Matrix/p; /sim-decoder: /p;
-           /sim-cms: recv cuAlarmUpdate device=/p' &
+           /sim-screen: /p; /sim-cms: recv cuAlarmUpdate device=/p' &
 dmstailpid=$!
 
 # The keyboard emulator, fed by this terminal, with COM1 of the client's settings on its terminal.

@@ -238,11 +238,12 @@ bool JsonRpcClient::readHeader()
     const char* bp = nullptr;
     const char* lp = nullptr;
     for (const char* cp = hp; bp == nullptr && cp < ep; ++cp) {
-        if (ep - cp > 16 && strncasecmp(cp, kContentLengthTag, 16) == 0)
+        // A head may end exactly where the data read so far ends (a reply without a body).
+        if (ep - cp >= 16 && strncasecmp(cp, kContentLengthTag, 16) == 0)
             lp = cp + 16;
-        else if (ep - cp > 4 && std::strncmp(cp, "\r\n\r\n", 4) == 0)
+        else if (ep - cp >= 4 && std::strncmp(cp, "\r\n\r\n", 4) == 0)
             bp = cp + 4;
-        else if (ep - cp > 2 && std::strncmp(cp, "\n\n", 2) == 0)
+        else if (ep - cp >= 2 && std::strncmp(cp, "\n\n", 2) == 0)
             bp = cp + 2;
     }
     if (bp == nullptr) {

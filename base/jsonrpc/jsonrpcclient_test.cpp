@@ -285,6 +285,42 @@ TEST(JsonRpcClient, SilentServerEndsTheCallAfterTheTimeout)
     EXPECT_EQ(client.getState(), JsonRpcClient::NO_CONNECTION);
 }
 
+// A head that ends exactly at the end of what came (nothing after the blank line) is read as a
+// head: the call ends on its Content-length at once instead of waiting for the time limit.
+TEST(JsonRpcClient, HeadEndingAtTheEndOfTheDataIsSeen)
+{
+    const struct {
+        const char* name;
+        std::string head;
+        const char* error;
+    } cases[] = {
+        {"Content-length 0, CRLF", "HTTP/1.1 200 OK\r\nContent-length: 0\r\n\r\n",
+         "Error in JsonRpcClient::readHeader: Invalid Content-length specified (0)."},
+        {"Content-length 0, LF", "HTTP/1.1 200 OK\nContent-length: 0\n\n",
+         "Error in JsonRpcClient::readHeader: Invalid Content-length specified (0)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> headSent{false};
+        const std::string head = c.head;
+        ScriptedHttpServer server([&headSent, head](ScriptedHttpServer& s, int fd, int) {
+            if (s.readRequest(fd).empty())
+                return;
+            headSent = true;
+            s.write(fd, head);
+            s.waitForClose(fd);
+        });
+        RecordingErrors errors;
+        JsonRpcClient client("127.0.0.1", server.port);
+        client.setTimeout(60.0);  // far beyond the wait of any answer here
+        Json::Value result;
+        EXPECT_FALSE(client.execute("m", Json::Value(), result));
+        EXPECT_TRUE(headSent);
+        EXPECT_EQ(errors.errors, std::vector<std::string>{c.error});
+        client.close();
+    }
+}
+
 TEST(JsonRpcClient, RefusedConnectionFails)
 {
     int port = 0;

@@ -11,6 +11,7 @@
 
 #include "client/app/tvwallwiring.h"
 #include "client/config/confighandler.h"
+#include "client/devtree/devictreedlg.h"
 #include "client/devtree/organizationsnapshot.h"
 #include "client/shell/clientconfig.h"
 #include "client/tvwall/matrixtaskpage.h"
@@ -214,6 +215,128 @@ TEST_F(TvWallTaskLiveTest, TheLiveViewOpensTheEditorInTimeModeWithItsWindowsCame
     EXPECT_EQ(Editor().DeviceTree().GetSelectedItem(), Editor().DeviceTree().FindChannelItem("ch1_1_2"));
     for (size_t i = linesBefore; i < platform_.Lines().size(); ++i)
         EXPECT_EQ(platform_.Lines()[i].find("cuControlMatrix"), std::string::npos) << platform_.Lines()[i];
+}
+
+// The main device tree's way in: the client's TV walls show in its organisation tree; a wall of a
+// device's "MatrixOutput" menu opens the editor in in-time mode filled with the device's channels
+// (one per window, none past the last), a channel's fills every window with that channel, the
+// wall item's "OpenTvWall" opens it empty and hides the panel, and "CleanTvWall" clears and splits
+// each screen's decoder output. Status notifications reach the editor's grid, a lost connection
+// empties its tree and lists.
+TEST_F(TvWallTaskLiveTest, TheDeviceTreeOpensAndCleansTheWallAndTheEditorFollowsStatus)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.Create("Host", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 240, 700}, nullptr, 0));
+    CDevicTreeDlg::Services s;
+    s.translate = [](const std::string& text) { return text; };
+    s.tvWalls = [] { return ClientTvWalls(); };
+    s.tvWallTree = [] { return ClientTvWallTree(); };
+    s.tvWallScreens = [](int id) { return ClientTvWallScreens(id); };
+    s.sendMatrixControl = [](const std::string& decoder, int32_t type, int32_t tvIndex, int32_t value) {
+        CConfigHandler::GetInstance()->SendMatrixTask(decoder, type, nullptr, 0, tvIndex, value);
+    };
+    s.openTvWallTask = [this](int id) { Editor().OpenTask(id, 2); };
+    auto panel = std::make_unique<CDevicTreeDlg>(&parent, s);
+    panel->SetDataStore(store_);
+    ASSERT_TRUE(panel->Create(&parent, RECT{0, 0, 240, 700}));
+    panel->SelectTab(kTabOrganize);
+    page_.reset();
+    CDevicTreeDlg* tree = panel.get();
+    services_ = WithDeviceTreeEntry(services_, [tree] { return tree; });
+    page_ = std::make_unique<CMatrixTaskPage>(services_);
+    ASSERT_TRUE(page_->Create(IDD_MATRIX_TASK_PAGE, nullptr));
+    ASSERT_NE(page_->Editor(), nullptr);
+
+    CMyTreeCtrl& organisation = panel->OrganizationTree();
+    HTREEITEM wallItem = nullptr;
+    std::function<void(HTREEITEM)> find = [&](HTREEITEM item) {
+        for (; item != nullptr && wallItem == nullptr; item = organisation.GetNextSiblingItem(item)) {
+            if (panel->TvWallOfItem(item) == 1)
+                wallItem = item;
+            find(organisation.GetChildItem(item));
+        }
+    };
+    find(organisation.GetRootItem());
+    ASSERT_NE(wallItem, nullptr);
+    EXPECT_EQ(organisation.GetItemText(wallItem), "Wall 1");
+
+    auto camerasOf = [&](const std::string& key) {
+        std::vector<std::string> cameras;
+        if (const CMatrixTaskModel::Items* items = Editor().Model().ItemsOf(key))
+            for (const TvWallTaskItem& item : *items)
+                cameras.push_back(item.cameraId);
+        return cameras;
+    };
+    using V = std::vector<std::string>;
+    const size_t linesBefore = platform_.Lines().size();
+    // A device's menu: its four channels on the first four screens (each of split 1).
+    HTREEITEM device = organisation.FindDeviceItem("dev1_1");
+    ASSERT_NE(device, nullptr);
+    organisation.SelectItem(device);
+    panel->ContextMenuFor(device, &organisation);
+    panel->OnCommand(ID_TREE_TVWALL_FIRST);
+    EXPECT_TRUE(Editor().IsWindowVisible());
+    EXPECT_TRUE(Editor().InTimeMode());
+    ASSERT_EQ(Editor().Grid().ScreenCount(), 6);
+    EXPECT_EQ(camerasOf("1-1"), V{"ch1_1_1"});
+    EXPECT_EQ(camerasOf("4-1"), V{"ch1_1_4"});
+    EXPECT_TRUE(camerasOf("5-1").empty());
+    EXPECT_EQ(Editor().DeviceTree().GetSelectedItem(), Editor().DeviceTree().FindDeviceItem("dev1_1"));
+    // A channel's menu: that channel everywhere.
+    HTREEITEM channel = organisation.FindChannelItem("ch1_2_3");
+    ASSERT_NE(channel, nullptr);
+    organisation.SelectItem(channel);
+    panel->ContextMenuFor(channel, &organisation);
+    panel->OnCommand(ID_TREE_TVWALL_FIRST);
+    EXPECT_EQ(camerasOf("1-1"), V{"ch1_2_3"});
+    EXPECT_EQ(camerasOf("6-1"), V{"ch1_2_3"});
+    EXPECT_EQ(Editor().DeviceTree().GetSelectedItem(), Editor().DeviceTree().FindChannelItem("ch1_2_3"));
+    for (size_t i = linesBefore; i < platform_.Lines().size(); ++i)
+        EXPECT_EQ(platform_.Lines()[i].find("cuControlMatrix"), std::string::npos) << platform_.Lines()[i];
+    // The wall's own item: the editor on the wall, empty; the panel hides.
+    panel->ShowWindow(SW_SHOW);
+    organisation.SelectItem(wallItem);
+    ASSERT_EQ(panel->ContextMenuFor(wallItem, &organisation).size(), 2u);
+    panel->OnCommand(ID_TREE_OPEN_TVWALL);
+    EXPECT_FALSE(panel->IsWindowVisible());
+    EXPECT_TRUE(Editor().IsWindowVisible());
+    EXPECT_TRUE(camerasOf("1-1").empty());
+
+    // In in-time mode a drop and a split reach output 2 of dec1_1; the clean takes them away.
+    DropOnScreen(3, "ch1_1_1");
+    EXPECT_TRUE(SeeLine({"sim-decoder: dec1_1 out 2 window 1 cameras ch1_1_1"}));
+    Editor().Grid().OnSplitCommand(ID_TVWALL_SPLIT_4);
+    EXPECT_TRUE(SeeLine({"sim-decoder: dec1_1 out 2 split 4"}));
+    organisation.SelectItem(wallItem);
+    panel->OnCommand(ID_TREE_CLEAN_TVWALL);
+    EXPECT_TRUE(SeeAll({{"sim-decoder: dec1_1 out 2 window 1 cameras -"}, {"sim-decoder: dec1_1 out 2 split 1"}}));
+
+    // The main window's TV-wall task events.
+    LOGIC_COMMAND status{};
+    status.id = LOT_Ui_DeviceStatus;
+    status.param[0] = 0;
+    status.param[1] = 2;
+    std::snprintf(status.text1, sizeof status.text1, "%s", "dec1_2");
+    Editor().OnLogicNotify(status);
+    ASSERT_NE(Editor().Grid().FindScreen(4), nullptr);
+    EXPECT_FALSE(Editor().Grid().FindScreen(4)->usable);
+    LOGIC_COMMAND request{};
+    request.id = LOT_Cms_DeviceStatus;
+    request.param[0] = 2;
+    std::snprintf(request.text1, sizeof request.text1, "%s", "dec1_2");
+    LOGIC_COMMAND answer{};
+    answer.param[0] = 1;
+    Editor().OnLogicAnswer(request, answer);
+    EXPECT_TRUE(Editor().Grid().FindScreen(4)->usable);
+    LOGIC_COMMAND lost{};
+    lost.id = LOT_Ui_ConnectionState;
+    lost.param[0] = 0;
+    Editor().OnLogicNotify(lost);
+    EXPECT_EQ(Editor().DeviceTree().GetRootItem(), nullptr);
+    Editor().ReloadDeviceTree();
+    EXPECT_NE(Editor().DeviceTree().FindChannelItem("ch1_1_1"), nullptr);
+    page_.reset();
+    panel.reset();
 }
 
 }  // namespace

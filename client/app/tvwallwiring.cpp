@@ -35,8 +35,9 @@ CDataCenter* Store()
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
-// The screens with a decoder of the TV wall with that id (first found), big screens' parts too.
-std::vector<std::pair<std::string, int>> ScreensOf(int tvWallId)
+}  // namespace
+
+std::vector<std::pair<std::string, int>> ClientTvWallScreens(int tvWallId)
 {
     std::vector<std::pair<std::string, int>> screens;
     bool found = false;
@@ -64,7 +65,41 @@ std::vector<std::pair<std::string, int>> ScreensOf(int tvWallId)
     return screens;
 }
 
+namespace {
+
+// The TV-wall organisation's departments with the walls that carry right 9025.
+TvWallTreeDepartment TreeDepartmentOf(TVWallDepartment& department)
+{
+    TvWallTreeDepartment out;
+    for (TVWall* wall = department.tvWalls.First(); wall != nullptr; wall = department.tvWalls.Next())
+        if (wall->rightValue != 0)
+            out.walls.emplace_back(static_cast<int>(wall->id), wall->name);
+    for (TVWallDepartment* child = department.departments.First(); child != nullptr;
+         child = department.departments.Next())
+        out.departments.push_back(TreeDepartmentOf(*child));
+    return out;
+}
+
 }  // namespace
+
+std::vector<TvWallTreeDepartment> ClientTvWallTree()
+{
+    std::vector<TvWallTreeDepartment> tree;
+    CClientConfig::GetInstance()->WithTvWalls([&](const TVWallOrganization& merged) {
+        auto& organization = const_cast<TVWallOrganization&>(merged);
+        for (TVWallDepartment* d = organization.departments.First(); d != nullptr; d = organization.departments.Next())
+            tree.push_back(TreeDepartmentOf(*d));
+    });
+    return tree;
+}
+
+std::vector<std::pair<int, std::string>> ClientTvWalls()
+{
+    std::vector<std::pair<int, std::string>> walls;
+    for (const MatrixTaskWall& wall : MatrixTaskPageServices::Defaults().walls())
+        walls.emplace_back(wall.id, wall.name);
+    return walls;
+}
 
 CTvWallWiring::CTvWallWiring(CQelClientDlg& main, CLiveWiring* live) : main_(main), live_(live)
 {
@@ -129,6 +164,10 @@ void CTvWallWiring::Start()
             reloadTvWallEditors_();
         if (sheet_ && sheet_->IsWindowVisible())
             sheet_->ReloadPages();
+        if (CMatrixTaskSetDlg* editor = TaskEditor())
+            editor->ReloadTvWalls();
+        if (CDevicTreeDlg* tree = live_ != nullptr ? live_->Tree() : nullptr)
+            tree->ReloadTvWallItems();
     };
     reloadDeviceTrees_ = ui.reloadDeviceTrees;
     ui.reloadDeviceTrees = [this](int flag) {
@@ -136,12 +175,17 @@ void CTvWallWiring::Start()
             controllers_->ClearTree();
         if (reloadDeviceTrees_)
             reloadDeviceTrees_(flag);
+        if (CMatrixTaskSetDlg* editor = TaskEditor())
+            editor->ReloadDeviceTree();
         if (controllers_) {
             controllers_->LoadControllerTree();
             controllers_->ShowBlankPage();
         }
     };
     FillDeviceTreeHooks();
+    // The TV walls came with the login, before the tree had the way to show them.
+    if (CDevicTreeDlg* tree = live_ != nullptr ? live_->Tree() : nullptr)
+        tree->ReloadTvWallItems();
     FillLiveViewHooks(true);
 }
 
@@ -159,6 +203,7 @@ void CTvWallWiring::Stop()
     reloadTvWallEditors_ = nullptr;
     reloadDeviceTrees_ = nullptr;
     main_.SetReceiver(EventReceiver::TvWallProject, nullptr);
+    main_.SetReceiver(EventReceiver::TvWallTask, nullptr);
     sheet_.reset();
     controllers_.reset();
     matrixStatus_.reset();
@@ -224,7 +269,10 @@ void CTvWallWiring::FillDeviceTreeHooks()
         if (id >= 0)
             CConfigHandler::GetInstance()->SendMatrixOutput(decoder, mask, id);
     };
-    s.tvWallScreens = [](int tvWallId) { return ScreensOf(tvWallId); };
+    s.tvWallScreens = [](int tvWallId) { return ClientTvWallScreens(tvWallId); };
+    s.tvWalls = [] { return ClientTvWalls(); };
+    s.tvWallTree = [] { return ClientTvWallTree(); };
+    s.openTvWallTask = [this](int tvWallId) { OpenTaskEditor(tvWallId, 2); };
     s.sendMatrixControl = [](const std::string& decoder, int32_t type, int32_t tvIndex, int32_t value) {
         CConfigHandler::GetInstance()->SendMatrixTask(decoder, type, nullptr, 0, tvIndex, value);
     };
@@ -244,7 +292,14 @@ bool CTvWallWiring::MakeSheet()
     sheet->CenterWindow();
     sheet_ = std::move(sheet);
     main_.SetReceiver(EventReceiver::TvWallProject, sheet_.get());
+    main_.SetReceiver(EventReceiver::TvWallTask, TaskEditor());
     return true;
+}
+
+CMatrixTaskSetDlg* CTvWallWiring::TaskEditor() const
+{
+    auto* page = sheet_ ? dynamic_cast<CMatrixTaskPage*>(sheet_->TaskPage()) : nullptr;
+    return page != nullptr ? page->Editor() : nullptr;
 }
 
 void CTvWallWiring::OpenSheet()
@@ -262,12 +317,12 @@ void CTvWallWiring::OpenTaskEditor(int wallId, int kind)
 {
     if (!MakeSheet())
         return;
-    auto* page = dynamic_cast<CMatrixTaskPage*>(sheet_->TaskPage());
-    if (page == nullptr || page->Editor() == nullptr) {
+    CMatrixTaskSetDlg* editor = TaskEditor();
+    if (editor == nullptr) {
         QEL_LOG(LOG_WARNING, "TV wall: no task editor to open on wall %d", wallId);
         return;
     }
-    page->Editor()->OpenTask(wallId, kind);
+    editor->OpenTask(wallId, kind);
 }
 
 MatrixTaskPageServices WithLiveViewEntry(MatrixTaskPageServices s, std::function<CVideoDisplayDlg*()> gridOf)
@@ -316,11 +371,83 @@ MatrixTaskPageServices WithLiveViewEntry(MatrixTaskPageServices s, std::function
     return s;
 }
 
+MatrixTaskPageServices WithDeviceTreeEntry(MatrixTaskPageServices s, std::function<CDevicTreeDlg*()> treeOf)
+{
+    // The main tree's selected device or channel: the ids to fill with and the node to select.
+    struct Selection {
+        std::vector<std::string> channels;
+        std::string id;
+        bool isDevice = false;
+    };
+    auto selected = [treeOf](Selection* out) {
+        CDevicTreeDlg* tree = treeOf ? treeOf() : nullptr;
+        const IOrganizationView* view = tree != nullptr ? tree->View() : nullptr;
+        if (view == nullptr || tree->OrganizationTree().GetSafeHwnd() == 0)
+            return false;
+        HTREEITEM item = tree->OrganizationTree().GetSelectedItem();
+        const auto node = item != nullptr
+                              ? reinterpret_cast<IOrganizationView::Node>(tree->OrganizationTree().GetItemData(item))
+                              : nullptr;
+        if (node == nullptr)
+            return false;
+        const int type = view->Type(node);
+        if (type == IOrganizationView::kChannel) {
+            out->id = view->Id(node);
+            out->channels = {out->id};
+            return true;
+        }
+        if (type != IOrganizationView::kDevice && type != IOrganizationView::kMatrix)
+            return false;
+        out->id = view->Id(node);
+        out->isDevice = true;
+        for (IOrganizationView::Node channel : view->Channels(node))
+            out->channels.push_back(view->Id(channel));
+        return true;
+    };
+    auto camera = s.model.camera;
+    auto name = s.cameraName;
+    auto nextSource = s.liveSource;
+    s.liveSource = [selected, camera, name, nextSource](int kind) -> std::function<bool(int, TvWallTaskItem*)> {
+        if (kind != 2)
+            return nextSource ? nextSource(kind) : nullptr;
+        Selection selection;
+        if (!selected(&selection))
+            return {};
+        return [selection, camera, name](int k, TvWallTaskItem* item) {
+            const bool single = !selection.isDevice;
+            if (k < 0 || (!single && static_cast<size_t>(k) >= selection.channels.size()) || selection.channels.empty())
+                return false;
+            const std::string& id = single ? selection.channels.front() : selection.channels[static_cast<size_t>(k)];
+            item->cameraId = id;
+            MatrixTaskCamera found;
+            if (camera && camera(id, &found)) {
+                item->deviceId = found.deviceId;
+                item->channelNumber = found.number;
+            }
+            item->name = name ? name(id) : std::string();
+            return true;
+        };
+    };
+    auto nextSelection = s.liveSelection;
+    s.liveSelection = [selected, nextSelection](int kind, std::string* id, bool* isDevice) {
+        if (kind != 2)
+            return nextSelection ? nextSelection(kind, id, isDevice) : false;
+        Selection selection;
+        if (!selected(&selection))
+            return false;
+        *id = selection.id;
+        *isDevice = selection.isDevice;
+        return true;
+    };
+    return s;
+}
+
 MatrixTaskPageServices CTvWallWiring::TaskPageServices() const
 {
     CLiveWiring* live = live_;
-    return WithLiveViewEntry(MatrixTaskPageServices::Defaults(),
-                             [live] { return live != nullptr ? live->Grid() : nullptr; });
+    return WithDeviceTreeEntry(WithLiveViewEntry(MatrixTaskPageServices::Defaults(),
+                                                 [live] { return live != nullptr ? live->Grid() : nullptr; }),
+                               [live] { return live != nullptr ? live->Tree() : nullptr; });
 }
 
 void CTvWallWiring::FillLiveViewHooks(bool on)

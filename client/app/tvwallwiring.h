@@ -12,18 +12,35 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "client/devtree/devictreedlg.h"
 #include "client/tvwall/matrixprojsetdlg.h"
 #include "client/tvwall/matrixtaskpageservices.h"
 
 class CQelClientDlg;
 class CLiveWiring;
 class CVideoDisplayDlg;
+class CMatrixTaskSetDlg;
 
 // The task page's services with the live view as the editor's entry: kind 1 takes the grid's
 // windows in order from the first shown one (a window without live video takes its place and
 // gives no camera) and selects the camera of its selected window.
 MatrixTaskPageServices WithLiveViewEntry(MatrixTaskPageServices services, std::function<CVideoDisplayDlg*()> grid);
+// The task page's services with the main device tree as the editor's entry: kind 2 takes the
+// tree's selected channel for every window, or the selected device's channels one after another
+// (windows past its last channel stay empty), and selects that node in the editor's tree; any
+// other selection (a department, a TV wall) leaves the wall empty. Other kinds go on to services.
+MatrixTaskPageServices WithDeviceTreeEntry(MatrixTaskPageServices services, std::function<CDevicTreeDlg*()> tree);
+// What the device tree shows and works on of the client's TV walls: the walls (id, name, the
+// live grid's and the tree's TV-wall menus), the TV-wall organisation's departments with the walls
+// that carry right 9025, and the screens of a wall that have a decoder (decoder id, 1-based
+// output; big screens' parts too).
+std::vector<std::pair<int, std::string>> ClientTvWalls();
+std::vector<TvWallTreeDepartment> ClientTvWallTree();
+std::vector<std::pair<std::string, int>> ClientTvWallScreens(int tvWallId);
+
 class CMatrixDevStatusDlg;
 class CSarnithControlDlg;
 
@@ -57,6 +74,8 @@ public:
     static TvWallSheetPage StandInPage(const std::string& text);
 
 private:
+    // The sheet's task editor (none before the sheet is made or with a stand-in task page).
+    CMatrixTaskSetDlg* TaskEditor() const;
     void FillDeviceTreeHooks();
     // The sheet, made hidden on first use; false when it could not be made.
     bool MakeSheet();

@@ -93,6 +93,17 @@ protected:
         };
         s.openMatrixStatus = [this](const std::string& id) { statusOf_.push_back(id); };
         s.openTvWallTask = [this](int id) { statusOf_.push_back("wall " + std::to_string(id)); };
+        // Walls 7 and 9 in the first department (paired with the first top-level item, "Hall"),
+        // wall 8 in its sub-department (paired with Hall's first child); the second department
+        // has no top-level item to pair with.
+        s.tvWallTree = [this] {
+            if (!withWalls_)
+                return std::vector<TvWallTreeDepartment>{};
+            TvWallTreeDepartment sub{{{8, "Sub wall"}}, {}};
+            TvWallTreeDepartment first{{{7, "North wall"}, {9, "South wall"}}, {sub}};
+            TvWallTreeDepartment second{{{10, "Unpaired wall"}}, {}};
+            return std::vector<TvWallTreeDepartment>{first, second};
+        };
         s.configFile = "/nonexistent/Qel_Config.ini";
         panel_ = std::make_unique<CDevicTreeDlg>(&host_, s);
         ASSERT_TRUE(panel_->Create(&host_, RECT{0, 0, 240, 600}, &f_.view));
@@ -122,6 +133,7 @@ protected:
     std::unique_ptr<CDevicTreeDlg> panel_;
     std::vector<std::tuple<std::string, std::string, int32_t>> sent_;
     std::vector<std::string> controls_, statusOf_;
+    bool withWalls_ = true;
 };
 
 TEST_F(DeviceTreeDecoders, DecodersAndOutputsOfferTheMatrixOutputMenu)
@@ -185,6 +197,67 @@ TEST_F(DeviceTreeDecoders, TheMatrixStatusCommandOpensTheMatrixPanel)
     panel_->OnCommand(ID_TREE_MATRIX_STATUS);  // not a matrix
     panel_->OpenTvWall(7);
     EXPECT_EQ(statusOf_, (std::vector<std::string>{"mx-1", "wall 7"}));
+}
+
+TEST_F(DeviceTreeDecoders, TvWallsJoinTheItemsTheirDepartmentsPairWithAndOfferOpenAndClean)
+{
+    CMyTreeCtrl& tree = panel_->OrganizationTree();
+    auto children = [&](HTREEITEM parent) {
+        std::vector<std::string> out;
+        for (HTREEITEM c = tree.GetChildItem(parent); c != nullptr; c = tree.GetNextSiblingItem(c)) {
+            const int wall = panel_->TvWallOfItem(c);
+            out.push_back(tree.GetItemText(c) + (wall >= 0 ? " #" + std::to_string(wall) : ""));
+        }
+        return out;
+    };
+    HTREEITEM north = nullptr;
+    // The walls the tree was loaded with, again after a reload of the tree, and after the walls
+    // went and came back without one.
+    for (int reload = 0; reload < 3; ++reload) {
+        SCOPED_TRACE(reload);
+        if (reload == 1)
+            panel_->ReloadTrees(0);
+        if (reload == 2) {
+            withWalls_ = false;
+            panel_->ReloadTvWallItems();
+            EXPECT_EQ(children(tree.GetRootItem()), (std::vector<std::string>{"Lobby", "Matrix", "nvd-1", "dec-9"}));
+            withWalls_ = true;
+            panel_->ReloadTvWallItems();
+        }
+        HTREEITEM hall = tree.GetRootItem();
+        ASSERT_NE(hall, nullptr);
+        EXPECT_EQ(tree.GetNextSiblingItem(hall), nullptr);
+        EXPECT_EQ(children(hall),
+                  (std::vector<std::string>{"Lobby", "Matrix", "nvd-1", "dec-9", "North wall #7", "South wall #9"}));
+        EXPECT_EQ(children(tree.GetChildItem(hall)), std::vector<std::string>{"Sub wall #8"});
+        EXPECT_EQ(panel_->TvWallOfItem(hall), -1);
+        // The walls of the second department are nowhere.
+        for (HTREEITEM c = tree.GetChildItem(hall); c != nullptr; c = tree.GetNextSiblingItem(c)) {
+            if (panel_->TvWallOfItem(c) >= 0)
+                EXPECT_EQ(tree.GetChildItem(c), nullptr);
+            if (panel_->TvWallOfItem(c) == 7)
+                north = c;
+        }
+    }
+    ASSERT_NE(north, nullptr);
+    EXPECT_EQ(panel_->ContextMenuFor(north, &tree).size(), 2u);
+    EXPECT_EQ(panel_->ContextMenuFor(north, &tree)[0].command, static_cast<UINT>(ID_TREE_OPEN_TVWALL));
+    EXPECT_EQ(panel_->ContextMenuFor(north, &tree)[1].command, static_cast<UINT>(ID_TREE_CLEAN_TVWALL));
+    tree.SelectItem(north);
+    panel_->OnCommand(ID_TREE_CLEAN_TVWALL);
+    EXPECT_EQ(controls_, (std::vector<std::string>{"nvd-1 2 0 -1", "nvd-1 3 0 1", "nvd-1 2 3 -1", "nvd-1 3 3 1"}));
+    panel_->ShowWindow(SW_SHOW);
+    panel_->OnCommand(ID_TREE_OPEN_TVWALL);
+    EXPECT_EQ(statusOf_, (std::vector<std::string>{"wall 7"}));
+    EXPECT_FALSE(panel_->IsWindowVisible());
+    // Not a TV-wall item: neither command does anything.
+    controls_.clear();
+    statusOf_.clear();
+    tree.SelectItem(tree.FindDecoderItem("nvd-1"));
+    panel_->OnCommand(ID_TREE_CLEAN_TVWALL);
+    panel_->OnCommand(ID_TREE_OPEN_TVWALL);
+    EXPECT_TRUE(controls_.empty());
+    EXPECT_TRUE(statusOf_.empty());
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ constexpr const char* kTabOrderDefault = "0,1,2,3";
 
 // Rows and columns of the tree's image table.
 constexpr int kRowDevice = 1, kRowIpc = 2, kRowChannel = 3, kRowDecoder = 6, kRowServer = 18;
+// TV walls share the decoders' row.
+constexpr int kRowTvWall = 6;
 
 // Every item of a tree, a level before the next (the order the searches list them in).
 template <class Visit>
@@ -298,8 +300,10 @@ void CDevicTreeDlg::ReloadTrees(int withAlarmOut)
             alarmOutTree_.Expand(first, TVE_EXPAND);
     }
     const bool hideEmpty = services_.hideEmptyDepartments && services_.hideEmptyDepartments();
+    tvWallItems_.clear();
     organizationTree_.LoadTree(kTreeMatrices | 0x20 | kTreeDepartments | kTreeDevices | kTreeChannels, hideEmpty,
                                false);
+    ReloadTvWallItems();
     if (HTREEITEM first = organizationTree_.GetRootItem())
         organizationTree_.Expand(first, TVE_EXPAND);
     RunSearch();
@@ -314,6 +318,44 @@ void CDevicTreeDlg::ClearTrees()
             tree->Clear();
     resultIds_.clear();
     resultFavorites_.clear();
+    tvWallItems_.clear();
+}
+
+void CDevicTreeDlg::AddTvWallItems(HTREEITEM item, const std::vector<TvWallTreeDepartment>& departments)
+{
+    for (const TvWallTreeDepartment& department : departments) {
+        if (item == nullptr)
+            return;
+        // The children the organisation gave the item, before its walls join them.
+        HTREEITEM firstChild = organizationTree_.GetChildItem(item);
+        for (const auto& [id, name] : department.walls) {
+            const int image = TreeImages::Index(kRowTvWall, 1);
+            if (HTREEITEM wall = organizationTree_.InsertItem(name, image, image, item))
+                tvWallItems_[wall] = id;
+        }
+        AddTvWallItems(firstChild, department.departments);
+        // A TV-wall item pairs with no department.
+        do
+            item = organizationTree_.GetNextSiblingItem(item);
+        while (item != nullptr && TvWallOfItem(item) >= 0);
+    }
+}
+
+void CDevicTreeDlg::ReloadTvWallItems()
+{
+    if (organizationTree_.GetSafeHwnd() == 0)
+        return;
+    for (const auto& [item, wall] : tvWallItems_)
+        organizationTree_.DeleteItem(item);
+    tvWallItems_.clear();
+    if (services_.tvWallTree)
+        AddTvWallItems(organizationTree_.GetRootItem(), services_.tvWallTree());
+}
+
+int CDevicTreeDlg::TvWallOfItem(HTREEITEM item) const
+{
+    auto found = item != nullptr ? tvWallItems_.find(item) : tvWallItems_.end();
+    return found != tvWallItems_.end() ? found->second : -1;
 }
 
 void CDevicTreeDlg::CollapseOfflineDevices()

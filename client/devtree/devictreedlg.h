@@ -64,6 +64,13 @@ enum DeviceTreeTab : int { kTabOrganize = 0, kTabAlarmOut = 1, kTabFavorite = 2 
 // Tree kinds an item comes from when it is opened.
 enum TreeKind : int { kTreeKindOrganization = 1, kTreeKindResult = 2 };
 
+// A department of the TV-wall organisation as the organisation tree shows it: the walls the
+// client may use (id, name) and the sub-departments, each in the organisation's order.
+struct TvWallTreeDepartment {
+    std::vector<std::pair<int, std::string>> walls;
+    std::vector<TvWallTreeDepartment> departments;
+};
+
 // One item of a context menu as the panel builds it (shown with TrackPopupMenu).
 struct TreeMenuItem {
     UINT command = 0;
@@ -118,6 +125,9 @@ public:
         // The client's TV walls (id, name) in list order, and the TV-wall task editor on one.
         std::function<std::vector<std::pair<int, std::string>>()> tvWalls;
         std::function<void(int tvWallId)> openTvWallTask;
+        // The TV-wall organisation's departments with the walls that carry right 9025, shown in
+        // the organisation tree under the items they pair with by position.
+        std::function<std::vector<TvWallTreeDepartment>()> tvWallTree;
         // Decoder outputs: the monitor scheme's project and task names for the matrix-output menu,
         // a monitor project or task put on decoder outputs (request 1615; mask bit n: output n),
         // the cancel of decoder outputs (request 1617), a TV wall's screens that have a decoder
@@ -209,6 +219,11 @@ public:
     // 2 for all windows, then type 3 with split 1, on the screen's 0-based output).
     void OpenTvWall(int tvWallId);
     void CleanTvWall(int tvWallId);
+    // The TV wall an item of the organisation tree stands for (-1: not a TV-wall item).
+    int TvWallOfItem(HTREEITEM item) const;
+    // The organisation tree's TV-wall items made again from Services::tvWallTree (the rest of the
+    // tree stays): for TV walls that arrive or change after the tree was loaded.
+    void ReloadTvWallItems();
 
     // CMyTreeCtrl::ISink
     int ItemImage(IOrganizationView::Node node, CMyTreeCtrl* tree, int extra) override;
@@ -261,6 +276,11 @@ private:
     void OnRightClick(CMyTreeCtrl& tree);
     void OnTalkCommand();
     std::vector<std::string> TvWallNames();
+    // Each department's walls under the item it pairs with, then its sub-departments with that
+    // item's children, then the next department with the next sibling.
+    void AddTvWallItems(HTREEITEM item, const std::vector<TvWallTreeDepartment>& departments);
+    // The TV wall of the result tree's selected item, else of the organisation tree's (-1: none).
+    int SelectedTvWall();
     std::vector<TreeMenuItem> MatrixOutputMenu(bool build, bool singleOutput, bool enabled);
     IOrganizationView::Node SelectedOrganizationNode();
     void Layout();
@@ -284,6 +304,8 @@ private:
     std::string tabOrder_;
     std::map<int, std::string> tabNames_;
     std::vector<std::string> tvWallIds_;
+    // The organisation tree's TV-wall items (they carry no organisation node) and their walls.
+    std::map<HTREEITEM, int> tvWallItems_;
     // The project and task names of the last matrix-output menu, by command offset.
     std::vector<std::string> outputProjects_, outputTasks_;
     std::multimap<std::string, HTREEITEM> resultIds_;

@@ -17,6 +17,11 @@ std::vector<TreeMenuItem> CDevicTreeDlg::ContextMenuFor(HTREEITEM item, CMyTreeC
     std::vector<TreeMenuItem> menu;
     if (tree == nullptr)
         return menu;
+    if (tree == &organizationTree_ && TvWallOfItem(item) >= 0) {
+        menu.push_back({ID_TREE_OPEN_TVWALL, Tr("OpenTvWall"), true, false, {}});
+        menu.push_back({ID_TREE_CLEAN_TVWALL, Tr("CleanTvWall"), true, false, {}});
+        return menu;
+    }
     Node node = NodeOf(*tree, item);
     if (node == nullptr)
         return menu;
@@ -165,6 +170,13 @@ void CDevicTreeDlg::CleanTvWall(int tvWallId)
     }
 }
 
+int CDevicTreeDlg::SelectedTvWall()
+{
+    if (resultShown_ && resultTree_.GetSafeHwnd() != 0 && resultTree_.GetSelectedItem() != nullptr)
+        return TvWallOfItem(resultTree_.GetSelectedItem());
+    return TvWallOfItem(organizationTree_.GetSafeHwnd() != 0 ? organizationTree_.GetSelectedItem() : nullptr);
+}
+
 std::vector<std::string> CDevicTreeDlg::TvWallNames()
 {
     tvWallIds_.clear();
@@ -238,6 +250,16 @@ void CDevicTreeDlg::OnCommand(UINT command)
             return;
         case ID_TREE_START_TALK:
             OnTalkCommand();
+            return;
+        case ID_TREE_OPEN_TVWALL:
+            if (const int wall = SelectedTvWall(); wall >= 0) {
+                OpenTvWall(wall);
+                ShowWindow(SW_HIDE);
+            }
+            return;
+        case ID_TREE_CLEAN_TVWALL:
+            if (const int wall = SelectedTvWall(); wall >= 0)
+                CleanTvWall(wall);
             return;
         default:
             break;

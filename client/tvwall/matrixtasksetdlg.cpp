@@ -741,6 +741,23 @@ void CMatrixTaskSetDlg::OnStatusChanged(const std::string& id, int kind, int sta
     }
 }
 
+void CMatrixTaskSetDlg::OnLogicNotify(const LOGIC_COMMAND& record)
+{
+    if (m_hWnd == 0)
+        return;
+    if (record.id == LOT_Ui_ConnectionState && record.param[0] == 0)
+        ClearAll();
+    else if (record.id == LOT_Ui_DeviceStatus)
+        OnStatusChanged(record.text1, record.param[1], record.param[0]);
+}
+
+void CMatrixTaskSetDlg::OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    if (m_hWnd == 0 || request.id != LOT_Cms_DeviceStatus || answer.result != 0)
+        return;
+    OnStatusChanged(request.text1, request.param[0], answer.param[0]);
+}
+
 // ---- Messages ----
 
 void CMatrixTaskSetDlg::CloseFrame()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/monitor/monitortasksubitemswnd.h"
+#include "client/services/mainwndsinks.h"
 #include "client/skin/xpbutton.h"
 #include "client/tvwall/matrixtaskmodel.h"
 #include "client/tvwall/matrixtaskpageservices.h"
@@ -48,7 +49,10 @@ inline constexpr UINT IDC_MTASK_ITEMS = 34850;
 // The editor's own message (sent to itself): push the current window's list, wParam the mode.
 inline constexpr UINT WM_TVWALL_PUSH_LIST = WM_USER + 213;
 
-class CMatrixTaskSetDlg : public CPopDlgFrame, public CMonitorTaskSubItemsWnd::IEventSink, public CMyTreeCtrl::ISink {
+class CMatrixTaskSetDlg : public CPopDlgFrame,
+                          public CMonitorTaskSubItemsWnd::IEventSink,
+                          public CMyTreeCtrl::ISink,
+                          public ILogicEventSink {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatrixTaskSetDlg)
 
@@ -66,6 +70,11 @@ public:
     void ClearAll();
     // A device (kind 1) or decoder (kind 2) changed its status.
     void OnStatusChanged(const std::string& id, int kind, int status);
+    // ILogicEventSink (the main window's TV-wall task receiver): a lost CMS connection empties the
+    // tree and the lists; status notifications and the answers to status requests reach
+    // OnStatusChanged. Nothing while the editor has no window.
+    void OnLogicNotify(const LOGIC_COMMAND& record) override;
+    void OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer) override;
 
     // ---- The operator's actions ----
     void OnScreenWindowSelected(int screen, int window);

@@ -9,6 +9,7 @@
 #include "platform/ui/cmenu.h"
 #include "platform/ui/hosts.h"
 #include "platform/ui/sysinfo.h"
+#include "platform/ui/treecolors.h"
 #include "platform/win/programfolder.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -88,6 +89,9 @@ BOOL CSarnithControlDlg::OnInitDialog()
         browser_ = ownBrowser_.get();
     }
     MoveWindow(work);
+    const CClientSkin& skin = CClientConfig::GetInstance()->m_Skin;
+    SetTreeTextColor(tree_, skin.m_FontColor);
+    SetTreeBkColor(tree_, skin.m_DialogCtrlBkColor);
     scrollFrame_.Wrap(&tree_, qel::toolkit::SharedScrollbarImage());
     LoadControllerTree();
     ShowBlankPage();

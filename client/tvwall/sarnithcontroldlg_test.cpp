@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QPalette>
+#include <QWidget>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "client/monitor/monitortestsupport.h"
+#include "client/shell/clientconfig.h"
+#include "platform/ui/treecolors.h"
 #include "ui/toolkit/testorganization.h"
 
 namespace {
@@ -128,6 +133,22 @@ TEST_F(SarnithWindow, TheTreeListsControllersByIdAndTheFirstOneShowsItsPage)
     window_->ShowBlankPage();
     EXPECT_EQ(browser_.LocationURL(), "/opt/qel/Black.htm");
     EXPECT_TRUE(tree.GetItemState(tree.GetRootItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+// The tree wears the skin's font colour on the skin's control background.
+TEST_F(SarnithWindow, TheTreeWearsTheSkinColours)
+{
+    CClientSkin& skin = CClientConfig::GetInstance()->m_Skin;
+    const CClientSkin saved = skin;
+    skin.m_FontColor = RGB(250, 240, 10);
+    skin.m_DialogCtrlBkColor = RGB(20, 30, 60);
+    Make(true);
+    skin = saved;
+    EXPECT_EQ(GetTreeTextColor(window_->Tree()), RGB(250, 240, 10));
+    EXPECT_EQ(GetTreeBkColor(window_->Tree()), RGB(20, 30, 60));
+    const QPalette palette = window_->Tree().GetWidget()->palette();
+    EXPECT_EQ(palette.color(QPalette::Text), QColor(250, 240, 10));
+    EXPECT_EQ(palette.color(QPalette::Base), QColor(20, 30, 60));
 }
 
 TEST_F(SarnithWindow, OnlyControllersOfferTheSwitchAndOnlySuccessIsShown)

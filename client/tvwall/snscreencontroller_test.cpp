@@ -154,6 +154,7 @@ TEST(ScreenController, OnlyAReplyWithoutFaultAndANonzeroResultCountsAsSuccess)
         {"malformed JSON", Reply(R"({"result": tr)"), false},
         {"no Content-length", "HTTP/1.1 200 OK\r\n\r\n{\"result\": true}", false},
         {"a closed connection", "close", false},
+        {"Content-length 0", "HTTP/1.1 200 OK\r\nContent-length: 0\r\n\r\n", false},
     };
     for (const Case& c : cases) {
         ScriptedPeer peer(c.reply);
@@ -162,12 +163,9 @@ TEST(ScreenController, OnlyAReplyWithoutFaultAndANonzeroResultCountsAsSuccess)
     }
 }
 
-// The client waits for more bytes after a head that ends the data, so "Content-length 0" ends with
-// the limit as a silent peer does.
 TEST(ScreenController, APeerThatNeverAnswersOrPromisesTooMuchGivesNothing)
 {
-    for (const char* reply : {"silent", "HTTP/1.1 200 OK\r\nContent-length: 0\r\n\r\n",
-                              "HTTP/1.1 200 OK\r\nContent-length: 2000000000\r\n\r\n{\"result\": 1"}) {
+    for (const char* reply : {"silent", "HTTP/1.1 200 OK\r\nContent-length: 2000000000\r\n\r\n{\"result\": 1"}) {
         ScriptedPeer peer(reply);
         EXPECT_FALSE(SwitchAllScreens(Address(peer), 0, 0.3)) << reply;
     }

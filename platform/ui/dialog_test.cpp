@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +21,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/hosts.h"
+#include "platform/ui/treecolors.h"
 
 namespace {
 
@@ -252,6 +255,28 @@ TEST(Controls, TreeExpansionCanBeRefusedAndSelectionIsNotified)
     EXPECT_EQ(tree.GetItemData(tree.GetSelectedItem()), 77u);
     tree.SetItemState(cam, TVIS_BOLD, TVIS_BOLD);
     EXPECT_EQ(tree.GetItemState(cam, TVIS_BOLD), UINT{TVIS_BOLD});
+}
+
+TEST(Controls, TreeColoursAreSetAndResetOnTheWholeTree)
+{
+    Panel panel;
+    ASSERT_TRUE(panel.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300}, nullptr, 0));
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_VISIBLE, RECT{0, 0, 200, 200}, &panel, 1006));
+    const QPalette defaults = tree.GetWidget()->palette();
+    EXPECT_EQ(SetTreeTextColor(tree, RGB(255, 255, 0)), CLR_INVALID);
+    EXPECT_EQ(SetTreeBkColor(tree, RGB(0, 0, 128)), CLR_INVALID);
+    EXPECT_EQ(GetTreeTextColor(tree), RGB(255, 255, 0));
+    EXPECT_EQ(tree.GetWidget()->palette().color(QPalette::Text), QColor(255, 255, 0));
+    EXPECT_EQ(tree.GetWidget()->palette().color(QPalette::Base), QColor(0, 0, 128));
+    EXPECT_EQ(SetTreeTextColor(tree, CLR_INVALID), RGB(255, 255, 0));
+    EXPECT_EQ(SetTreeBkColor(tree, CLR_INVALID), RGB(0, 0, 128));
+    EXPECT_EQ(GetTreeBkColor(tree), CLR_INVALID);
+    EXPECT_EQ(tree.GetWidget()->palette().color(QPalette::Text), defaults.color(QPalette::Text));
+    EXPECT_EQ(tree.GetWidget()->palette().color(QPalette::Base), defaults.color(QPalette::Base));
+    CTreeCtrl unmade;  // no window: nothing kept
+    EXPECT_EQ(SetTreeTextColor(unmade, RGB(1, 2, 3)), CLR_INVALID);
+    EXPECT_EQ(GetTreeTextColor(unmade), CLR_INVALID);
 }
 
 class ClickTree : public CTreeCtrl {
