@@ -143,7 +143,12 @@ mkfifo "$work/sim-input" "$work/keyboard-input"
 exec {siminput}<>"$work/sim-input"
 # Every camera has a recorded day on the platform, a recording of each type in turn every 10
 # minutes, for the playback window and its searches.
-QEL_SIM_PASSWORD=$password "$sim" --port 0 --user "$user" --groups 2 --departments 2 --devices 3 \
+# The monitor scheme the client uploads (tasks and projects made in the demo) is kept beside the
+# client's settings, so that a project still running when the client closed is found again by the
+# next demo.
+keptscheme=${QEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/QelClient}/demo-monitor-scheme.xml
+mkdir -p "$(dirname "$keptscheme")"
+QEL_SIM_PASSWORD=$password "$sim" --monitor-scheme-file "$keptscheme" --port 0 --user "$user" --groups 2 --departments 2 --devices 3 \
   --channels "$channels" --numeric-ids 1 --video cif --record-day 600 --alarm-inputs 1 --alarm-outputs 1 --decoders 2 \
   --screen-controllers 1 \
   --docs-dir "$work/docs" --control <&"$siminput" >"$simlog" 2>&1 &

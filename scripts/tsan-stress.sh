@@ -16,7 +16,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_SANITI
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build build-tsan -j"${QEL_JOBS:-3}" \
   --target qel_model_tests qel_logic_tests qel_tools_engine_tests qel_tools_tests qel_client_tests \
-  qel_client_app_tests qel_client_alarm_tests qel_client_tvwall_alarmlink_tests
+  qel_client_app_tests qel_client_alarm_tests qel_client_tvwall_alarmlink_tests qel_client_monitor_tests
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 export TZ=UTC
 QEL_STRESS_ROUNDS="${QEL_STRESS_ROUNDS:-200}" \
@@ -34,3 +34,5 @@ TSAN_OPTIONS="$qt_tsan_options" build-tsan/client/alarm/qel_client_alarm_tests
 # The alarm processor linking alarms to the TV wall while the alarm-link editor saves and applies.
 QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$qt_tsan_options" \
   build-tsan/client/tvwall/qel_client_tvwall_alarmlink_tests --gtest_filter='AlarmLinkWithProcessor.*'
+# The monitor-project runner's thread beside the UI thread's queue: stop while the UI thread is busy.
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$qt_tsan_options" build-tsan/client/monitor/qel_client_monitor_tests

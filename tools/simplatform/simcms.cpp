@@ -122,6 +122,20 @@ std::string ReadFile(const std::string& path, bool* found)
     return text;
 }
 
+// Writes text to path through a file beside it, so that a reader never sees half of it.
+bool KeepFile(const std::string& path, const std::string& text)
+{
+    const std::string next = path + ".new";
+    {
+        std::ofstream out(next, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!out.flush()) {
+            return false;
+        }
+    }
+    return std::rename(next.c_str(), path.c_str()) == 0;
+}
+
 // A name that stays inside the documents folder.
 bool SafeName(const std::string& name)
 {
@@ -160,6 +174,13 @@ CSimCms::CSimCms(const SimCmsConfig& config)
       alarmLog_(std::make_shared<CSimAlarmLog>()),
       tagTypes_{{1, "Important"}, {2, "Suspicious"}, {3, "Evidence"}}
 {
+    if (!config_.monitorSchemeFile.empty()) {
+        bool found = false;
+        std::string kept = ReadFile(config_.monitorSchemeFile, &found);
+        if (found) {
+            monitorScheme_ = std::move(kept);
+        }
+    }
 }
 
 void CSimCms::SetAlarmLog(std::shared_ptr<CSimAlarmLog> log)
@@ -659,10 +680,13 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
                 case 4:
                     if (!monitorScheme_.empty()) {
                         rawBody = monitorScheme_;
-                    } else if (!config_.docsDir.empty()) {
-                        rawBody = Document("MonitorScheme.xml", &found);
                     } else {
-                        rawBody = GenerateMonitorSchemeXml(config_.shape.numericChannelIds);
+                        // A documents folder without one serves the generated scheme.
+                        bool fromDir = false;
+                        if (!config_.docsDir.empty())
+                            rawBody = Document("MonitorScheme.xml", &fromDir);
+                        if (!fromDir)
+                            rawBody = GenerateMonitorSchemeXml(config_.shape.numericChannelIds);
                     }
                     break;
                 case 10: {
@@ -731,6 +755,9 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
         case RUDOP_cuUploadMonitorPlay:
             monitorScheme_ = FormValue(text, "xml", true);
             PrintLine("sim-cms: monitor scheme kept (%zu bytes)", monitorScheme_.size());
+            if (!config_.monitorSchemeFile.empty() && !KeepFile(config_.monitorSchemeFile, monitorScheme_)) {
+                PrintLine("sim-cms: cannot write %s", config_.monitorSchemeFile.c_str());
+            }
             break;
         case RUDOP_cuChangePassword: {
             auto* in = static_cast<CFLCUChangePasswordRequest*>(request);

@@ -40,6 +40,9 @@ struct SimCmsConfig {
     OrgShape shape;         // generated organisation of each group
     std::string orgFile;    // when set: this document for every group
     std::string docsDir;    // when set: documents by name (cuLoadData, cuGetFile files)
+    // When set: the uploaded monitor scheme is kept in this file, served from it after a restart
+    // and written again at every upload.
+    std::string monitorSchemeFile;
     // When set: the map documents from here (cuGetFile type 3 "map.xml", 5 "NAME.xml", 6
     // "doormap.xml", 7 "pemap.xml"; a missing one is answered 531) instead of the generated ones.
     std::string emapDir;

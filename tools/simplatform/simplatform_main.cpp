@@ -45,7 +45,7 @@ void Usage()
                  "usage: qel-simplatform [--port N] [--user NAME] [--password TEXT | --password-file FILE]\n"
                  "                       [--config FILE] [--expires SECONDS] [--groups N] [--departments N]\n"
                  "                       [--devices N] [--channels N] [--ptz-domes N] [--org-file FILE]\n"
-                 "                       [--docs-dir DIR] [--numeric-ids 0|1]\n"
+                 "                       [--docs-dir DIR] [--numeric-ids 0|1] [--monitor-scheme-file FILE]\n"
                  "                       [--alarm-inputs N] [--alarm-outputs N] [--ipc-devices N] [--decoders N]\n"
                  "                       [--fault LINE]... [--control] [--screen-controllers N]\n"
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
@@ -85,7 +85,7 @@ int32_t Number(const char* text)
 
 // Settings file: "key = value" lines (user, password, port, expires, groups, departments,
 // devices, channels, ptz-domes, numeric-ids, alarm-inputs, alarm-outputs, ipc-devices, decoders,
-// org-file, docs-dir); "#" starts a comment.
+// org-file, docs-dir, monitor-scheme-file); "#" starts a comment.
 bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::string& value)
 {
     if (key == "user")
@@ -120,6 +120,8 @@ bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::strin
         config.orgFile = value;
     else if (key == "docs-dir")
         config.docsDir = value;
+    else if (key == "monitor-scheme-file")
+        config.monitorSchemeFile = value;
     else
         return false;
     return true;

@@ -154,6 +154,41 @@ TEST_F(CmsOperationsTest, MonitorSchemeUploadAndDocumentSaveReachTheServer)
     EXPECT_EQ(std::string(body.data.get(), static_cast<size_t>(body.length)), document);
 }
 
+// A server given a file for its monitor scheme serves the scheme kept there and keeps each
+// upload in it, so that a restarted server serves what was uploaded before.
+TEST_F(CmsOperationsTest, AMonitorSchemeFileIsServedAndKeepsEachUpload)
+{
+    TempDir dir;
+    const std::string file = dir.path() + "/monitor-scheme.xml";
+    std::ofstream(file) << "<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"1\" name=\"Kept\" windows=\"1\">"
+                           "<Window wndNO=\"1\"><Channel id=\"ch1_1_2\" subStream=\"1\" timeSpan=\"15\" "
+                           "presetPos=\"-1\"/></Window></Task></Tasks><Projects/></MonitorScheme>";
+    stopSim_.store(true);
+    simThread_.join();
+    SimCmsConfig config;
+    config.password = kPassword;
+    config.groups = 2;
+    config.monitorSchemeFile = file;
+    sim_ = std::make_unique<CSimCms>(config);
+    ASSERT_EQ(sim_->Start(), 0);
+    StartSimThread();
+    LogIn();
+    bool kept = false;
+    store_->WithMonitorScheme([&](XMLMonitorSchemeParser& scheme) {
+        kept = scheme.FindTask("Kept") != nullptr && scheme.FindTask("Tour") == nullptr;
+        MonitorTask* task = scheme.AddTask("Fresh", 1);
+        ASSERT_NE(task, nullptr);
+        ASSERT_EQ(task->CreateWindows(1), 0);
+        task->GetWindow(0)->AddItem("ch1_2_1", 1, 10, -1);
+    });
+    EXPECT_TRUE(kept);
+    ASSERT_EQ(Ask(Command(LOT_Cms_UploadMonitorScheme)).result, 0);
+    std::stringstream written;
+    written << std::ifstream(file).rdbuf();
+    EXPECT_TRUE(Has(written.str(), "name=\"Kept\"")) << written.str();
+    EXPECT_TRUE(Has(written.str(), "name=\"Fresh\"")) << written.str();
+}
+
 TEST_F(CmsOperationsTest, ServerFilesFiveAndSevenAreKeptAsText)
 {
     LogIn();
