@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
+#include "client/services/bartestsupport.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "model/datastore/datacenter.h"
@@ -12,6 +16,7 @@
 
 namespace {
 
+using qel::bars::testing::ProgramFolder;
 using qel::toolkit::testing::BoxRecorder;
 
 constexpr const char* kScheme =
@@ -79,6 +84,25 @@ TEST(SaveAsTaskDialog, CancelEndsWithoutAName)
     EXPECT_FALSE(dialog.IsWindowVisible());
     EXPECT_TRUE(dialog.m_strName.empty());
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A skinned edit has no frame of its own: without the set's edit image under it the name field is
+// not seen on the dialog.
+TEST(SaveAsTaskDialog, TheNameFieldIsDrawnWithTheSetsEditImage)
+{
+    ProgramFolder program;
+    const QImage editImage(QString::fromStdString(program.Root() + "Interface/Default/edit.bmp"));
+    ASSERT_FALSE(editImage.isNull());
+    CSaveAsTaskDlg dialog(nullptr);
+    ASSERT_TRUE(dialog.Create(IDD_SAVE_AS_TASK, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    QWidget* edit = dialog.NameEdit().GetWidget();
+    ASSERT_NE(edit, nullptr);
+    const QImage shot = dialog.GetWidget()->grab().toImage();
+    const QPoint inside = edit->mapTo(dialog.GetWidget(), edit->rect().center());
+    EXPECT_EQ(shot.pixelColor(inside), editImage.pixelColor(editImage.rect().center()));
+    EXPECT_NE(shot.pixelColor(inside), shot.pixelColor(2, 2)) << "the field stands out from the dialog";
+    dialog.DestroyWindow();
 }
 
 class SaveShownWindowsTest : public ::testing::Test {
