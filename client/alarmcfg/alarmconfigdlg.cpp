@@ -40,14 +40,15 @@ void CAlarmConfigDlg::RegisterTemplate()
         return;
     DialogTemplate t;
     t.id = IDD_ALARM_CONFIG;
-    t.cx = 312;
-    t.cy = 272;
+    // Wide and tall enough for the largest page (the arming page, 470 x 306) below the tab headers.
+    t.cx = 484;
+    t.cy = 374;
     t.style = WS_POPUP | DS_SETFONT;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     t.items = {
-        {"Button", "Apply", IDC_CONFIG_APPLY, 156, 252, 46, 14, button},
-        {"Button", "OK", IDOK, 206, 252, 46, 14, button},
-        {"Button", "Cancel", IDCANCEL, 256, 252, 46, 14, button},
+        {"Button", "Apply", IDC_CONFIG_APPLY, 328, 354, 46, 14, button},
+        {"Button", "OK", IDOK, 378, 354, 46, 14, button},
+        {"Button", "Cancel", IDCANCEL, 428, 354, 46, 14, button},
     };
     RegisterDialogTemplate(t);
 }
@@ -78,7 +79,7 @@ BOOL CAlarmConfigDlg::OnInitDialog()
     for (CWinXPButtonST* b : {&applyButton_, &okButton_, &cancelButton_})
         qel::talk::SkinButton(*b);
     // The tab control is the toolkit's own, made here where the template would put it.
-    RECT place{4, 22, 4 + 304, 22 + 226};
+    RECT place{4, 22, 4 + 476, 22 + 328};
     MapDialogRect(&place);
     tabs_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, place, this, IDC_CONFIG_TABS);
     struct PageOf {

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QRect>
+#include <QWidget>
 #include <filesystem>
 
 #include "client/alarmcfg/alarmcfgtestsupport.h"
@@ -244,6 +246,41 @@ TEST_F(AlarmConfigDialog, AReconnectionReloadsThePagesAndClosesTheMatrixDialog)
     const AlarmConfigServices services = Services();
     CAlarmConfigDlg unmade(services, nullptr);
     EXPECT_EQ(unmade.OnLogicNotify(2), -1);
+}
+
+// Every control a page shows lies inside the tab control and the dialog, so a person reaches the
+// linkage page's Modify buttons and the arming page's right-hand columns.
+TEST_F(AlarmConfigDialog, EveryPageFitsInsideTheTabControl)
+{
+    Open();
+    New("Evening");
+    QWidget* dialog = Config().GetWidget();
+    QWidget* tabs = Config().Tabs().GetWidget();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(tabs, nullptr);
+    const QRect tabArea(tabs->mapTo(dialog, QPoint(0, 0)), tabs->size());
+    EXPECT_TRUE(dialog->rect().contains(tabArea));
+    CDialog* const pages[] = {&Config().GlobalPage(), &Config().EnablePage(), &Config().LinkPage()};
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        Config().SelectTab(index);
+        QWidget* page = pages[index]->GetWidget();
+        ASSERT_NE(page, nullptr);
+        for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isHidden())
+                continue;
+            const QRect place(control->mapTo(dialog, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(tabArea.contains(place))
+                << control->metaObject()->className() << " " << control->objectName().toStdString() << " at "
+                << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+        }
+    }
+    for (UINT id : {UINT(IDC_CONFIG_APPLY), UINT(IDOK), UINT(IDCANCEL)}) {
+        QWidget* button = Config().GetDlgItem(static_cast<int>(id))->GetWidget();
+        const QRect place(button->mapTo(dialog, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dialog->rect().contains(place));
+        EXPECT_FALSE(place.intersects(tabArea));
+    }
 }
 
 // Review pictures of the scheme list with its periods and of the global page.
