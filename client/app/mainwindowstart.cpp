@@ -33,7 +33,6 @@
 #include "client/talk/talkhandler.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
-#include "client/tvwall/matrixtaskpage.h"
 #include "logic/core/logicmdl.h"
 #include "logic/login/loginsequence.h"
 
@@ -128,9 +127,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
     // alarm-link drops while the page lives.
     CMatrixAlarmLinkWiring alarmLinks(dialog);
     TvWallSheetPages sheetPages;
-    sheetPages.tasks.dialogId = IDD_MATRIX_TASK_PAGE;
-    sheetPages.tasks.make = [&tvWall] { return std::make_unique<CMatrixTaskPage>(tvWall.TaskPageServices()); };
-    sheetPages.tasks.reload = [](CDialog& page) { static_cast<CMatrixTaskPage&>(page).ReloadTasks(); };
+    sheetPages.tasks = tvWall.ProgramTaskPage();
     sheetPages.alarmLinks.dialogId = IDD_MATRIX_ALARMLINK_PAGE;
     sheetPages.alarmLinks.make = [&alarmLinks]() -> std::unique_ptr<CDialog> {
         auto page = std::make_unique<CMatrixAlarmLinkTaskPage>(AppMatrixAlarmLinkServices());

@@ -450,6 +450,15 @@ MatrixTaskPageServices CTvWallWiring::TaskPageServices() const
                                [live] { return live != nullptr ? live->Tree() : nullptr; });
 }
 
+TvWallSheetPage CTvWallWiring::ProgramTaskPage()
+{
+    TvWallSheetPage page;
+    page.dialogId = IDD_MATRIX_TASK_PAGE;
+    page.make = [this] { return std::make_unique<CMatrixTaskPage>(TaskPageServices()); };
+    page.reload = [](CDialog& made) { static_cast<CMatrixTaskPage&>(made).ReloadTasks(); };
+    return page;
+}
+
 void CTvWallWiring::FillLiveViewHooks(bool on)
 {
     CVideoDisplayDlg* grid = live_ != nullptr ? live_->Grid() : nullptr;

@@ -66,6 +66,9 @@ public:
     void OpenTaskEditor(int wallId, int kind);
     // The task page's services: the program's, with the live view's windows as the entry.
     MatrixTaskPageServices TaskPageServices() const;
+    // The program's task page for the sheet: made on these services (the page keeps its copy)
+    // and reloaded with the sheet.
+    TvWallSheetPage ProgramTaskPage();
     void OpenScreenControllers();
     CMatrixProjSetDlg* Sheet() const { return sheet_.get(); }
     CSarnithControlDlg* ScreenControllers() const { return controllers_.get(); }
