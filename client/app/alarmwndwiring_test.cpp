@@ -27,7 +27,8 @@ protected:
         CClientConfig* config = CClientConfig::GetInstance();
         config->AddLogicModule(0);
         store_ = config->GetCurrentLogicMdl()->GetDataCenter();
-        store_->SetLoopSound(0);
+        store_->WithAlarmDocuments(
+            [](const CDataCenter::AlarmDocuments& documents) { documents.global.playSoundLoop = 0; });
         auto* organization = new RUDOrganization();
         auto* device = new RUDDevice(nullptr);
         device->id.Set("gate");
@@ -99,7 +100,8 @@ TEST_F(AlarmWindowWiringTest, AnAlarmVideoEventOpensTheLinkedCameraInTheAlarmWin
 
 TEST_F(AlarmWindowWiringTest, TheSoundPanelStopsALoopingAlarmSound)
 {
-    store_->SetLoopSound(1);
+    store_->WithAlarmDocuments(
+        [](const CDataCenter::AlarmDocuments& documents) { documents.global.playSoundLoop = 1; });
     LOGIC_COMMAND alarm{};
     alarm.id = UEV_AlarmRecord;
     alarm.kind = LK_NOTIFY;

@@ -219,8 +219,13 @@ void CQelClientDlg::OnAlarmRecord(const LOGIC_COMMAND& record)
         }
     }
     if ((flags >> 16) != 0 && record.text2[0] != '\0') {
+        // Looped when the global options of the scheme in force say so.
         CDataCenter* store = DataStore();
-        if (store != nullptr && store->LoopSound() != 0) {
+        bool loop = false;
+        if (store != nullptr)
+            store->WithAlarmDocuments(
+                [&loop](const CDataCenter::AlarmDocuments& documents) { loop = documents.global.playSoundLoop != 0; });
+        if (loop) {
             PlaySound(record.text2, nullptr, SND_ASYNC | SND_LOOP | SND_FILENAME);
             m_bLoopSound = 1;
             PlaceSoundControl();

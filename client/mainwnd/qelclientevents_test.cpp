@@ -61,7 +61,8 @@ protected:
         config->AddLogicModule(0);
         store_ = config->GetCurrentLogicMdl()->GetDataCenter();
         store_->SetCmsOnline(0);
-        store_->SetLoopSound(0);
+        store_->WithAlarmDocuments(
+            [](const CDataCenter::AlarmDocuments& documents) { documents.global.playSoundLoop = 0; });
         config->m_TimeOuts[TO_Alarm_Scheme_Check] = 60000;
         config->m_TimeOuts[TO_Alarm_LinkTvWall_Check] = 60000;
         CConfigHandler::GetInstance()->SetCommandSender([this](LOGIC_COMMAND& command) {
@@ -275,7 +276,8 @@ TEST_F(LogicEventsTest, AnAlarmSoundLoopsAndShowsTheSoundControlOnlyWithTheLoopF
     EXPECT_FALSE(main_.LoopSoundPlaying());
     EXPECT_FALSE(main_.SoundCtrl()->IsWindowVisible());
 
-    store_->SetLoopSound(1);
+    store_->WithAlarmDocuments(
+        [](const CDataCenter::AlarmDocuments& documents) { documents.global.playSoundLoop = 1; });
     EXPECT_EQ(Deliver(alarm), 0);
     EXPECT_TRUE(sound_->looping);
     EXPECT_TRUE(main_.LoopSoundPlaying());

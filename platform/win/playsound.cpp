@@ -11,6 +11,7 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_file.h"
 #include "platform/win/filepath.h"
+#include "platform/win/programfolder.h"
 
 namespace qel {
 
@@ -89,8 +90,12 @@ bool CSoundPlayer::Play(const std::string& file, bool loop)
     playing_ = false;
     framesPlayed_ = 0;
 
+    // A relative name ("sound/alarm.wav", as the alarm documents give it) lies in the program folder.
+    std::string path = ResolvePath(file);
+    if (!path.empty() && path.front() != '/')
+        path = ResolvePath(ProgramFolder() + path);
     std::string text;
-    if (const int error = OV_ReadFile(ResolvePath(file), kMaxFileBytes, &text); error != 0) {
+    if (const int error = OV_ReadFile(path, kMaxFileBytes, &text); error != 0) {
         QEL_LOG(LOG_WARNING, "sound %s can't be read: %s", file.c_str(), std::strerror(error));
         return false;
     }

@@ -36,8 +36,8 @@ public:
     CSoundPlayer(const CSoundPlayer&) = delete;
     CSoundPlayer& operator=(const CSoundPlayer&) = delete;
 
-    // Stops what plays and starts file; false (and silence) when the file can't be read or is
-    // not a supported wave file.
+    // Stops what plays and starts file (a relative name is taken in the program folder); false
+    // (and silence) when the file can't be read or is not a supported wave file.
     bool Play(const std::string& file, bool loop);
     void Stop();
     bool Playing() const { return playing_.load(); }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/testing/tempdir.h"
@@ -91,6 +94,27 @@ TEST(SoundPlayer, LoopsUntilStoppedAndRefusesFilesItCanNotPlay)
     EXPECT_FALSE(player.Play(dir / "missing.wav", false));
     EXPECT_FALSE(player.Play(dir.path(), false));  // a folder: refused, no exception
     EXPECT_FALSE(player.Playing());
+}
+
+TEST(SoundPlayer, FindsARelativeNameInTheProgramFolder)
+{
+    TempDir home;
+    home.Write("sound/alarm.wav", Wave(8000, 160));
+    const char* saved = std::getenv("QEL_HOME");
+    const std::optional<std::string> kept = saved ? std::optional<std::string>(saved) : std::nullopt;
+    setenv("QEL_HOME", home.path().c_str(), 1);
+    qel::CSoundPlayer player(false);
+    const bool relative = player.Play("sound/alarm.wav", false);
+    const bool backslashes = player.Play("sound\\alarm.wav", false);
+    const bool missing = player.Play("sound/missing.wav", false);
+    player.Stop();
+    if (kept)
+        setenv("QEL_HOME", kept->c_str(), 1);
+    else
+        unsetenv("QEL_HOME");
+    EXPECT_TRUE(relative);
+    EXPECT_TRUE(backslashes);
+    EXPECT_FALSE(missing);
 }
 
 }  // namespace
