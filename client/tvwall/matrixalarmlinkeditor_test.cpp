@@ -81,6 +81,30 @@ protected:
     std::unique_ptr<CMatrixAlarmLinkTaskSetDlg> editor_;
 };
 
+TEST_F(AlarmLinkEditor, EveryControlFitsTheWindowTheButtonsIncluded)
+{
+    const DialogTemplate* t = FindDialogTemplate(IDD_MATRIX_ALARMLINK_EDITOR);
+    ASSERT_NE(t, nullptr);
+    RECT client{};
+    editor_->GetClientRect(&client);
+    EXPECT_EQ(client.right - client.left, 1024);
+    EXPECT_EQ(client.bottom - client.top, 739);
+    int checked = 0;
+    for (const DialogItemTemplate& item : t->items) {
+        CWnd* control = item.id == 0xFFFF ? nullptr : editor_->GetDlgItem(item.id);
+        if (control == nullptr)
+            continue;
+        RECT r{};
+        control->GetWindowRect(&r);
+        editor_->ScreenToClient(&r);
+        EXPECT_TRUE(r.left >= client.left && r.top >= client.top && r.right <= client.right &&
+                    r.bottom <= client.bottom)
+            << item.text << " " << item.id << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+        ++checked;
+    }
+    EXPECT_GE(checked, 15);
+}
+
 TEST_F(AlarmLinkEditor, MappingsMakeTheMissionRecordAndKeepTheNewestPreset)
 {
     Boxes boxes;

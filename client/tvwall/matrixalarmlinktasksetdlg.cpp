@@ -118,6 +118,15 @@ void CMatrixAlarmLinkTaskSetDlg::RegisterTemplate()
         {"Button", "Save", IDC_ALE_SAVE, 558, 456, 54, 14, button},
         {"Button", "Cancel", IDC_ALE_CANCEL, 618, 456, 54, 14, button},
     };
+    // Laid out on 680 x 480 and drawn fifteen sixteenths as tall below the caption, so that the
+    // whole editor, its Delete, Save and Cancel buttons included, fits its 1024 x 739 window.
+    constexpr int kTop = 20;
+    for (DialogItemTemplate& item : t.items) {
+        if (item.y > kTop)
+            item.y = kTop + (item.y - kTop) * 15 / 16;
+        item.cy = item.cy * 15 / 16;
+    }
+    t.cy = kTop + (t.cy - kTop) * 15 / 16;
     RegisterDialogTemplate(t);
 }
 
