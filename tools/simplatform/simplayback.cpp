@@ -127,6 +127,13 @@ void CSimRecordings::Set(std::vector<SimRecordingFile> files)
     std::lock_guard<std::mutex> guard(lock_);
     if (day_ > 0) {
         std::vector<SimRecordingFile> day = DayOf(files, day_, dayEvery_, dayLength_);
+        // One camera records one thing at a time: a recording of the last hours that lies over one
+        // of the day's gives way to it (else a query's count would hang on the time of day).
+        std::erase_if(files, [&day](const SimRecordingFile& f) {
+            return std::any_of(day.begin(), day.end(), [&f](const SimRecordingFile& d) {
+                return d.deviceId == f.deviceId && d.channel == f.channel && d.start < f.end && f.start < d.end;
+            });
+        });
         files.insert(files.end(), day.begin(), day.end());
     }
     files_ = std::move(files);
