@@ -162,7 +162,7 @@ void CAllInfoDlg::AddAlarmInfo(INFO_RECORD* record, const std::string& text)
 {
     if (GetSafeHwnd() == 0 || record == nullptr || text.empty())
         return;
-    if (record->type == 2 && record->grade == 0)
+    if (record->type == ALARM_RECORD_EXTERNAL && record->grade == 0)
         record->grade = static_cast<uint8_t>(
             services_.alarmInputGrade ? services_.alarmInputGrade(record->deviceId, record->channel) : 3);
     Enqueue(record, text);
@@ -170,7 +170,7 @@ void CAllInfoDlg::AddAlarmInfo(INFO_RECORD* record, const std::string& text)
 
 void CAllInfoDlg::AddInfoRecord(INFO_RECORD* record, const std::string& text)
 {
-    if (record != nullptr && record->type == 100)
+    if (record != nullptr && record->type == ALARM_RECORD_SYSTEM_MESSAGE)
         AddInfoText(record, text);
     else
         AddAlarmInfo(record, text);
@@ -220,7 +220,7 @@ void CAllInfoDlg::WriteCaption(int index)
 void CAllInfoDlg::ReleaseDropped(const std::vector<INFO_RECORD*>& dropped)
 {
     for (INFO_RECORD* record : dropped) {
-        if (record->type == 101 && services_.deleteIvsFiles)
+        if (record->type == ALARM_RECORD_INTELLIGENT && services_.deleteIvsFiles)
             services_.deleteIvsFiles(record->ivsAlarmId);
         if (services_.releaseRecord)
             services_.releaseRecord(record->id);

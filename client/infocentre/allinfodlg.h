@@ -27,7 +27,7 @@ inline constexpr UINT IDC_ALL_INFO_TABS = 1005;
 inline constexpr UINT IDC_INFO_PAGE = 34550;  // + the page index
 inline constexpr UINT_PTR kInfoQueueTimer = 1;
 inline constexpr int kInfoPages = 7;
-inline constexpr int kOutAlarmTab = 2;
+inline constexpr int kOutAlarmTab = INFO_TAB_EXTERNAL;
 
 class CAllInfoDlg : public CPopDlgFrame, public IInfoLineSink {
 public:

@@ -17,7 +17,7 @@ bool ReadRecordState(uintptr_t data, ListRecordState* state)
         return false;
     state->handled = record->handled != 0;
     state->kind = record->kind;
-    state->alarm = record->type == 2;
+    state->alarm = record->type == ALARM_RECORD_EXTERNAL;
     state->level = record->grade;
     return true;
 }
@@ -37,18 +37,18 @@ std::string LocalTimeText(int64_t seconds)
 int InfoTabOfType(int type)
 {
     switch (type) {
-        case 1:
-            return 3;
-        case 2:
-            return 2;
-        case 3:
-            return 1;
-        case 100:
-            return 6;
-        case 101:
-            return 4;
+        case ALARM_RECORD_VIDEO_LOST:
+            return INFO_TAB_VIDEO_LOST;
+        case ALARM_RECORD_EXTERNAL:
+            return INFO_TAB_EXTERNAL;
+        case ALARM_RECORD_MOTION:
+            return INFO_TAB_MOTION;
+        case ALARM_RECORD_SYSTEM_MESSAGE:
+            return INFO_TAB_SYSTEM;
+        case ALARM_RECORD_INTELLIGENT:
+            return INFO_TAB_IVS;
         default:
-            return 5;
+            return INFO_TAB_OTHER;
     }
 }
 
@@ -241,7 +241,7 @@ void CSubInfoPage::RenumberRows()
 int CSubInfoPage::HandleRecord(int row)
 {
     INFO_RECORD* record = RecordAt(row);
-    if (record == nullptr || record->type == 100)
+    if (record == nullptr || record->type == ALARM_RECORD_SYSTEM_MESSAGE)
         return -1;
     const int serial = std::atoi(list_.GetItemText(row, 0).c_str());
     const std::string description = list_.GetItemText(row, 2);
@@ -323,7 +323,7 @@ void CSubInfoPage::OnDoubleClick()
     INFO_RECORD* record = RecordAt(row);
     if (record == nullptr)
         return;
-    if (record->type != 101) {
+    if (record->type != ALARM_RECORD_INTELLIGENT) {
         HandleRecord(row);
         return;
     }
@@ -352,13 +352,13 @@ void CSubInfoPage::OnRightClick()
         return;
     if (rows.size() == 1) {
         const INFO_RECORD* record = RecordAt(list_.GetSelectionMark());
-        if (record == nullptr || record->type == 100)
+        if (record == nullptr || record->type == ALARM_RECORD_SYSTEM_MESSAGE)
             return;
     } else {
         bool any = false;
         for (int row : rows) {
             const INFO_RECORD* record = RecordAt(row);
-            any = any || (record != nullptr && record->type != 100);
+            any = any || (record != nullptr && record->type != ALARM_RECORD_SYSTEM_MESSAGE);
         }
         if (!any)
             return;
@@ -383,7 +383,7 @@ void CSubInfoPage::OnAlarmConfirm()
     int last = -1;
     for (int row : rows) {
         const INFO_RECORD* record = RecordAt(row);
-        if (record == nullptr || record->type == 100)
+        if (record == nullptr || record->type == ALARM_RECORD_SYSTEM_MESSAGE)
             continue;
         last = row;
         copies[row] = *record;

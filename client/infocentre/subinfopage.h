@@ -110,7 +110,18 @@ private:
     CAllInfoDlg* centre_ = nullptr;
 };
 
-// The tab of a record type: 1 -> 3, 2 -> 2, 3 -> 1, 100 -> 6, 101 -> 4, any other -> 5.
+// The information centre's tabs, in their order.
+enum InfoTab : int {
+    INFO_TAB_ALL = 0,
+    INFO_TAB_MOTION = 1,
+    INFO_TAB_EXTERNAL = 2,
+    INFO_TAB_VIDEO_LOST = 3,
+    INFO_TAB_IVS = 4,
+    INFO_TAB_OTHER = 5,
+    INFO_TAB_SYSTEM = 6,
+};
+// The tab of a record type (AlarmRecordType): video loss, external, motion, system messages and
+// IVS alarms have their own; any other type goes to the other alarms' tab.
 int InfoTabOfType(int type);
 // A display text cut to 255 characters (whole UTF-8 characters).
 std::string InfoDisplayText(const std::string& text);

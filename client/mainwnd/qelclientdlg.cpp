@@ -710,7 +710,7 @@ void CQelClientDlg::AddInfoText(const std::string& text)
     if (text.empty() || m_pInfoCentre == nullptr || m_pInfoBox == nullptr)
         return;
     INFO_RECORD* record = CClientConfig::GetInstance()->NewInfoRecord();
-    record->type = 100;
+    record->type = ALARM_RECORD_SYSTEM_MESSAGE;
     record->kind = 2;
     record->handled = 0;
     record->time =

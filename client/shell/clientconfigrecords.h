@@ -18,6 +18,7 @@ enum AlarmRecordType : int32_t {
     ALARM_RECORD_DISK_FULL = 5,
     ALARM_RECORD_DISK_FAULT = 6,
     ALARM_RECORD_FIBER = 7,
+    ALARM_RECORD_SYSTEM_MESSAGE = 100,  // not an alarm: a line of the client's own
     ALARM_RECORD_INTELLIGENT = 101,
 };
 
