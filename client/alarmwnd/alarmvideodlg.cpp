@@ -300,8 +300,10 @@ bool CAlarmVideoDlg::CameraOnline(const char* cameraId) const
     if (store->ResolveDeviceOrChannel(cameraId, device.get(), &number) == 0) {
         if (store->GetDeviceStatus(device->deviceId) != 1)
             return false;
+        // A channel counts when its device carries it. Whether it is already live elsewhere (the
+        // grid, another alarm window, a stream still closing) does not matter: the stream is shared.
         const bool isChannel = std::strcmp(device->deviceId, cameraId) != 0;
-        return !isChannel || store->GetChannelLiveState(cameraId) == 1;
+        return !isChannel || (number >= 0 && number < kDeviceTableSlots && device->channelIds[number][0] != '\0');
     }
     const bool isDevice = store->IsDeviceIPC(cameraId) == 1;
     if (store->GetDeviceInfoOf(cameraId, isDevice, device.get()) != 0)

@@ -255,6 +255,20 @@ TEST_F(AlarmVideoWindowTest, OpensEachLinkedCameraInItsOwnWindowAndShowsItself)
     EXPECT_EQ(main_.Sent(LOT_Live_Open).size(), 2u);
 }
 
+// A camera the grid already shows live (or whose stream is still closing) is opened all the same:
+// the alarm shares its stream.
+TEST_F(AlarmVideoWindowTest, ACameraAlreadyLiveElsewhereIsStillOpened)
+{
+    Make();
+    store_.SetChannelLiveState("nvr$0", 3);
+    Raise({{"nvr$0", 10}});
+    Raise({{"nvr$0", 10}});
+    const auto opens = main_.Sent(LOT_Live_Open);
+    ASSERT_EQ(opens.size(), 2u);
+    EXPECT_STREQ(opens[1].text1, "nvr$0");
+    EXPECT_EQ(OpenedWindow(opens[1]), 1);
+}
+
 // Window choice by the alarm-global options.
 TEST_F(AlarmVideoWindowTest, BusyWindowsQueueOnTheShortestQueueOrAreCoveredInTurn)
 {
