@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "client/alarm/alarmhandler.h"
 #include "client/alarmcfg/alarmschemedlg.h"
 #include "client/alarmwnd/alarmvideodlg.h"
 #include "client/app/alarmcfgwiring.h"
