@@ -31,9 +31,8 @@ public:
     // step that failed.
     std::string Start()
     {
-        if (std::string failed = StartSimPlatform({"--groups", "1", "--departments", "1", "--devices", "2",
-                                                   "--channels", "2", "--video", "qcif", "--clip-seconds", "1",
-                                                   "--fps", "10", "--decoders", "1", "--docs-dir", QEL_DEMO_DOCS});
+        const std::vector<std::string> options{"--decoders", "1", "--docs-dir", QEL_DEMO_DOCS};
+        if (std::string failed = StartSimPlatform({.devices = 2, .channels = 2, .fps = 10, .options = options});
             !failed.empty())
             return failed;
         if (std::string failed = LogInToPlatform(); !failed.empty())
@@ -63,10 +62,7 @@ public:
                 return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
             }))
             return "the demo scheme did not come into force";
-        LOGIC_COMMAND grants{};
-        grants.id = LOT_Cms_StartGrants;
-        grants.kind = LK_NOTIFY;
-        main_->SendCommand(grants);
+        AskForGrants();
         if (!PumpUntil([&] {
                 DMS_ROUTE route{};
                 return store_->GetDmsRoute("dev1_1", &route) == 0 && Seen("recv cuConnectToDMS", 0);

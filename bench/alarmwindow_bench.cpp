@@ -68,10 +68,8 @@ public:
 
     bool Start()
     {
-        if (!StartSimPlatform({"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2", "--video",
-                               "qcif", "--clip-seconds", "1", "--fps", "10", "--alarm-outputs", "1", "--decoders", "1",
-                               "--docs-dir", QEL_DEMO_DOCS})
-                 .empty() ||
+        const std::vector<std::string> options{"--alarm-outputs", "1", "--decoders", "1", "--docs-dir", QEL_DEMO_DOCS};
+        if (!StartSimPlatform({.devices = 2, .channels = 2, .fps = 10, .options = options}).empty() ||
             !LogInToPlatform().empty())
             return false;
         main_ = std::make_unique<CQelClientDlg>();
@@ -87,10 +85,7 @@ public:
                 return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
             }))
             return false;
-        LOGIC_COMMAND grants{};
-        grants.id = LOT_Cms_StartGrants;
-        grants.kind = LK_NOTIFY;
-        main_->SendCommand(grants);
+        AskForGrants();
         return PumpUntil([&] {
             DMS_ROUTE route{};
             return store_->GetDmsRoute("dev1_1", &route) == 0 && Seen("recv cuConnectToDMS", 0);

@@ -96,9 +96,7 @@ protected:
 
     void StartPlatform()
     {
-        ASSERT_EQ(StartSimPlatform({"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2",
-                                    "--video", "qcif", "--clip-seconds", "1", "--fps", "10", "--alarm-outputs", "1"}),
-                  "");
+        ASSERT_EQ(StartSimPlatform({.devices = 2, .channels = 2, .fps = 10, .options = {"--alarm-outputs", "1"}}), "");
     }
 
     // The login as the login window runs it, then the main window with the alarm windows, the
@@ -199,15 +197,7 @@ protected:
     void TypeMotionAlarm()
     {
         const int queued = alarmsQueued_.load();
-        size_t pushed = 0;
-        for (int attempt = 0; attempt < 200 && pushed == 0; ++attempt) {
-            const size_t at = PlatformLines().size();
-            ASSERT_TRUE(platform_.WriteLine("alarm dev1_1 3 0"));
-            ASSERT_TRUE(PumpUntil([&] { return CountLines({"DMS control done: alarm dev1_1 3 0"}, at) == 1; }))
-                << LastLines();
-            pushed = CountLines({"sim-dms dms1: pushed", "to 1 client(s)"}, at);
-        }
-        ASSERT_EQ(pushed, 1u) << LastLines();
+        ASSERT_EQ(TypeUntilPushed("alarm dev1_1 3 0", {"sim-dms dms1: pushed", "to 1 client(s)"}), "");
         ASSERT_TRUE(PumpUntil([&] { return alarmsQueued_.load() > queued; }));
     }
 
@@ -300,10 +290,7 @@ TEST_F(AlarmSchemeEndToEndTest, ASchemeMadeInTheDialogsArmsAndLinksTheAlarmsOfIt
         PumpUntil([&] { return CClientConfig::GetInstance()->m_nActiveAlarmScheme == static_cast<int>(schemeId_); }));
 
     // The grant gives the logic module the device's DMS, which then pushes its alarms.
-    LOGIC_COMMAND grants{};
-    grants.id = LOT_Cms_StartGrants;
-    grants.kind = LK_NOTIFY;
-    main_->SendCommand(grants);
+    AskForGrants();
     ASSERT_TRUE(PumpUntil([&] { return CountLines({"sim-dms dms1: recv cuConnectToDMS"}) > 0; })) << LastLines();
 
     // The channel is not armed: its alarm is kept, nothing is shown.

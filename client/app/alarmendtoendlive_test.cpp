@@ -19,9 +19,9 @@
 #include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfig.h"
 #include "platform/ui/hosts.h"
-#include "player/ovelaplayer.h"
 #include "platform/videownd/videocellwnd.h"
 #include "platform/videownd/videowndctrl.h"
+#include "player/ovelaplayer.h"
 
 namespace qel::client::testing {
 namespace {
@@ -80,10 +80,8 @@ protected:
 
     void StartPlatform()
     {
-        ASSERT_EQ(StartSimPlatform({"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2",
-                                    "--video", "qcif", "--clip-seconds", "1", "--fps", "10", "--alarm-outputs", "1",
-                                    "--decoders", "1", "--docs-dir", QEL_DEMO_DOCS}),
-                  "");
+        const std::vector<std::string> options{"--alarm-outputs", "1", "--decoders", "1", "--docs-dir", QEL_DEMO_DOCS};
+        ASSERT_EQ(StartSimPlatform({.devices = 2, .channels = 2, .fps = 10, .options = options}), "");
     }
 
     // The login as the login window runs it, every record also taking the client's own way to
@@ -135,10 +133,7 @@ TEST_F(AlarmEndToEndTest, AnAlarmTypedOnTheDmsPlaysItsCamerasSwitchesItsOutputAn
     });
     store_->SetDecoderStatus("dec1_1", 1);
     // The device's grant gives the logic module its DMS, which then pushes the device's alarms.
-    LOGIC_COMMAND grants{};
-    grants.id = LOT_Cms_StartGrants;
-    grants.kind = LK_NOTIFY;
-    main_->SendCommand(grants);
+    AskForGrants();
     ASSERT_TRUE(PumpUntil([&] {
         DMS_ROUTE route{};
         return store_->GetDmsRoute("dev1_1", &route) == 0;
@@ -148,16 +143,7 @@ TEST_F(AlarmEndToEndTest, AnAlarmTypedOnTheDmsPlaysItsCamerasSwitchesItsOutputAn
     CAlarmVideoDlg* window = wiring_->Window();
     const size_t linesBefore = lines_.lines.size();
     const size_t from = PlatformLines().size();
-    // The DMS prints the registration before it keeps it: an alarm pushed to nobody is typed again.
-    size_t pushed = 0;
-    for (int attempt = 0; attempt < 200 && pushed == 0; ++attempt) {
-        const size_t at = PlatformLines().size();
-        ASSERT_TRUE(platform_.WriteLine("alarm dev1_1 3 0"));
-        ASSERT_TRUE(PumpUntil([&] { return CountLines({"DMS control done: alarm dev1_1 3 0"}, at) == 1; }))
-            << LastLines();
-        pushed = CountLines({"sim-dms dms1: pushed", "to 1 client(s)"}, at);
-    }
-    ASSERT_EQ(pushed, 1u) << LastLines();
+    ASSERT_EQ(TypeUntilPushed("alarm dev1_1 3 0", {"sim-dms dms1: pushed", "to 1 client(s)"}), "");
 
     // The window comes forward with both linked cameras live, each in its own window.
     auto playing = [&](int w, const std::string& camera) {

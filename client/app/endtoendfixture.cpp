@@ -15,8 +15,12 @@ namespace qel::client::testing {
 EndToEndClient::EndToEndClient() = default;
 EndToEndClient::~EndToEndClient() = default;
 
-std::string EndToEndClient::StartSimPlatform(std::vector<std::string> args, bool waitForMedia)
+std::string EndToEndClient::StartSimPlatform(const PlatformShape& shape)
 {
+    std::vector<std::string> args{"--groups", "1", "--departments", "1"};
+    args.insert(args.end(), {"--devices", std::to_string(shape.devices), "--channels", std::to_string(shape.channels)});
+    args.insert(args.end(), {"--video", "qcif", "--clip-seconds", "1", "--fps", std::to_string(shape.fps)});
+    args.insert(args.end(), shape.options.begin(), shape.options.end());
     args.insert(args.end(), {"--control", "--device-port-base", std::to_string(FreeLoopbackPort() - 1)});
     if (!platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPlatformPassword}))
         return "the simulated platform did not start";
@@ -24,7 +28,7 @@ std::string EndToEndClient::StartSimPlatform(std::vector<std::string> args, bool
     if (!platform_.WaitForText("CMS listening on 127.0.0.1:", kWait, &line))
         return "the simulated platform's CMS did not listen:\n" + LastLines();
     port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-    if (waitForMedia && !platform_.WaitForText("media server on", kWait))
+    if (shape.waitForMedia && !platform_.WaitForText("media server on", kWait))
         return "the simulated platform's media server did not listen:\n" + LastLines();
     return {};
 }
@@ -106,6 +110,28 @@ void EndToEndClient::WireAlarmProcessor(std::function<void(const LOGIC_COMMAND&)
     };
     main_->Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
     main_->Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
+}
+
+void EndToEndClient::AskForGrants()
+{
+    LOGIC_COMMAND grants{};
+    grants.id = LOT_Cms_StartGrants;
+    grants.kind = LK_NOTIFY;
+    main_->SendCommand(grants);
+}
+
+std::string EndToEndClient::TypeUntilPushed(const std::string& command, const std::vector<std::string>& pushed)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const size_t at = PlatformLines().size();
+        if (!platform_.WriteLine(command))
+            return "the platform's control input is closed";
+        if (!PumpUntil([&] { return CountLines({"DMS control done: " + command}, at) == 1; }))
+            return "the platform did not take \"" + command + "\":\n" + LastLines();
+        if (const size_t n = CountLines(pushed, at); n > 0)
+            return n == 1 ? std::string() : std::to_string(n) + " pushes of \"" + command + "\":\n" + LastLines();
+    }
+    return "\"" + command + "\" was never pushed:\n" + LastLines();
 }
 
 void EndToEndClient::StopAlarmProcessor()

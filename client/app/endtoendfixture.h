@@ -40,9 +40,9 @@ public:
     };
 
     struct LogInOptions {
-        int32_t stepTimeoutMs = 0;              // 0: the login's own
-        LoginDocuments* documents = nullptr;    // none: the fixture's own
-        bool markOnline = true;                 // MarkOnline once logged in
+        int32_t stepTimeoutMs = 0;                  // 0: the login's own
+        LoginDocuments* documents = nullptr;        // none: the fixture's own
+        bool markOnline = true;                     // MarkOnline once logged in
         std::function<void(CDataCenter&)> prepare;  // on the store before the module starts
     };
 
@@ -51,10 +51,19 @@ public:
     EndToEndClient(const EndToEndClient&) = delete;
     EndToEndClient& operator=(const EndToEndClient&) = delete;
 
-    // Starts qel-simplatform with args, its control input, the device ports after a free loopback
-    // port and the password; waits until its CMS listens (port_) and, with waitForMedia, until its
-    // media server does.
-    std::string StartSimPlatform(std::vector<std::string> args, bool waitForMedia = true);
+    // The simulated site: one group, one department, QCIF cameras with one-second clips.
+    struct PlatformShape {
+        int devices = 2;
+        int channels = 2;  // per device
+        int fps = 10;
+        std::vector<std::string> options;  // further options of qel-simplatform
+        bool waitForMedia = true;          // also wait until the media server listens
+    };
+
+    // Starts qel-simplatform with the shape, its control input, the device ports after a free
+    // loopback port and the password; waits until its CMS listens (port_) and, as the shape asks,
+    // until its media server does.
+    std::string StartSimPlatform(const PlatformShape& shape);
     // The user, the password and the platform's address as the login window fills them in.
     LoginSettings AdminLogin() const;
     // The configuration's logic module (logic_, store_) with the program's callback, started and
@@ -70,6 +79,15 @@ public:
     // device alarms queued to it (each then handed to afterQueued), started and stopped by the
     // main window.
     void WireAlarmProcessor(std::function<void(const LOGIC_COMMAND&)> afterQueued = {});
+
+    // The CMS's grants asked for, as the main window asks after a login: the logic module then
+    // gets each granted device's DMS route, and the DMS pushes that device's alarms.
+    void AskForGrants();
+    // Types a control line of a device's DMS (an alarm) until the DMS has pushed it: the DMS prints
+    // a client's registration before it keeps it, so a line pushed to nobody is typed again (200
+    // times at most). Empty once exactly one line after the control's "done" holds every one of
+    // pushed; else what failed, with the platform's last lines.
+    std::string TypeUntilPushed(const std::string& command, const std::vector<std::string>& pushed);
 
     // The alarm processor stopped and the device alarms dropped (before the main window goes).
     void StopAlarmProcessor();

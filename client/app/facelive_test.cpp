@@ -76,12 +76,7 @@ protected:
         platform_.Stop();
     }
 
-    void StartPlatform()
-    {
-        ASSERT_EQ(StartSimPlatform({"--groups", "1", "--departments", "1", "--devices", "1", "--channels", "1",
-                                    "--video", "qcif", "--clip-seconds", "1", "--fps", "10"}),
-                  "");
-    }
+    void StartPlatform() { ASSERT_EQ(StartSimPlatform({.devices = 1, .channels = 1, .fps = 10}), ""); }
 
     void LogInAndOpenTheMainWindow()
     {
@@ -112,10 +107,7 @@ TEST_F(FaceEndToEndTest, AFaceWithThreeCandidatesShowsInBothListsAndLeavesNoFile
     StartPlatform();
     LogInAndOpenTheMainWindow();
     ASSERT_NE(main_, nullptr);
-    LOGIC_COMMAND grants{};
-    grants.id = LOT_Cms_StartGrants;
-    grants.kind = LK_NOTIFY;
-    main_->SendCommand(grants);
+    AskForGrants();
     ASSERT_TRUE(PumpUntil([&] {
         DMS_ROUTE route{};
         return store_->GetDmsRoute("dev1_1", &route) == 0;

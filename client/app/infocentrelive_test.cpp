@@ -52,10 +52,8 @@ protected:
 
     void StartPlatform()
     {
-        ASSERT_EQ(StartSimPlatform({"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2",
-                                    "--video", "qcif", "--clip-seconds", "1", "--fps", "5", "--alarm-inputs", "1",
-                                    "--docs-dir", QEL_DEMO_DOCS},
-                                   false),
+        const std::vector<std::string> options{"--alarm-inputs", "1", "--docs-dir", QEL_DEMO_DOCS};
+        ASSERT_EQ(StartSimPlatform({.devices = 2, .channels = 2, .fps = 5, .options = options, .waitForMedia = false}),
                   "");
     }
 
@@ -75,14 +73,7 @@ protected:
     // before it keeps it).
     void TypeAlarm(const std::string& command)
     {
-        size_t pushed = 0;
-        for (int attempt = 0; attempt < 200 && pushed == 0; ++attempt) {
-            const size_t at = PlatformLines().size();
-            ASSERT_TRUE(platform_.WriteLine(command));
-            ASSERT_TRUE(PumpUntil([&] { return CountLines({"DMS control done: " + command}, at) == 1; }));
-            pushed = CountLines({"to 1 client(s)"}, at);
-        }
-        ASSERT_EQ(pushed, 1u) << command;
+        ASSERT_EQ(TypeUntilPushed(command, {"to 1 client(s)"}), "") << command;
     }
 
     std::unique_ptr<CInfoCentreWiring> wiring_;
@@ -103,10 +94,7 @@ TEST_F(InfoCentreLiveTest, TypedAlarmsReachTheirTabsWithTheirCounts)
         main_->Hooks().selectAlarmSchemeByTime();
         return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
     }));
-    LOGIC_COMMAND grants{};
-    grants.id = LOT_Cms_StartGrants;
-    grants.kind = LK_NOTIFY;
-    main_->SendCommand(grants);
+    AskForGrants();
     ASSERT_TRUE(PumpUntil([&] {
         DMS_ROUTE route{};
         return store_->GetDmsRoute("dev1_1", &route) == 0;

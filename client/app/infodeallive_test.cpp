@@ -46,10 +46,7 @@ protected:
 
     void StartAndLogIn()
     {
-        ASSERT_EQ(StartSimPlatform({"--groups", "1", "--departments", "1", "--devices", "1", "--channels", "2",
-                                    "--video", "qcif", "--clip-seconds", "1", "--fps", "5"},
-                                   false),
-                  "");
+        ASSERT_EQ(StartSimPlatform({.devices = 1, .channels = 2, .fps = 5, .waitForMedia = false}), "");
         LogInOptions login;
         login.markOnline = false;
         ASSERT_EQ(LogInToPlatform(login), "");
@@ -143,10 +140,7 @@ TEST_F(InfoDealLiveTest, AnalyticsAlarmPictureOpensWithItsRule)
     CDataCenter* store = logic_->GetDataCenter();
     MarkOnline();
     // The device's grant gives the logic module its DMS, which then pushes the device's alarms.
-    LOGIC_COMMAND grants{};
-    grants.id = LOT_Cms_StartGrants;
-    grants.kind = LK_NOTIFY;
-    main_->SendCommand(grants);
+    AskForGrants();
     ASSERT_TRUE(PumpUntil([&] { return CountLines({"sim-dms dms1: recv cuConnectToDMS"}) > 0; }));
     // The DMS prints the registration before it keeps it: an alarm pushed to nobody is sent again.
     IVS_PICTURE_FILES files{};

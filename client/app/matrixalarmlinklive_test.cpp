@@ -61,10 +61,8 @@ protected:
 
     void StartPlatform()
     {
-        ASSERT_EQ(StartSimPlatform({"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2",
-                                    "--ptz-domes", "1", "--video", "qcif", "--clip-seconds", "1", "--fps", "10",
-                                    "--decoders", "1", "--docs-dir", QEL_DEMO_DOCS}),
-                  "");
+        const std::vector<std::string> options{"--ptz-domes", "1", "--decoders", "1", "--docs-dir", QEL_DEMO_DOCS};
+        ASSERT_EQ(StartSimPlatform({.devices = 2, .channels = 2, .fps = 10, .options = options}), "");
     }
 
     LoginSettings Settings() const
@@ -212,26 +210,14 @@ TEST_F(AlarmLinkLiveTest, AMotionAlarmPutsTheLinkedCameraOnTheDecoderWindowAndGi
         << LastLines();
 
     // The device's grant gives the logic module its DMS, which then pushes the device's alarms.
-    LOGIC_COMMAND grants{};
-    grants.id = LOT_Cms_StartGrants;
-    grants.kind = LK_NOTIFY;
-    main_->SendCommand(grants);
+    AskForGrants();
     ASSERT_TRUE(PumpUntil([&] {
         DMS_ROUTE route{};
         return store_->GetDmsRoute("dev1_1", &route) == 0;
     }));
     ASSERT_TRUE(PumpUntil([&] { return CountLines({"sim-dms dms1: recv cuConnectToDMS"}) > 0; })) << LastLines();
     const size_t from = PlatformLines().size();
-    // The DMS prints the registration before it keeps it: an alarm pushed to nobody is typed again.
-    size_t pushed = 0;
-    for (int attempt = 0; attempt < 200 && pushed == 0; ++attempt) {
-        const size_t at = PlatformLines().size();
-        ASSERT_TRUE(platform_.WriteLine("alarm dev1_1 3 0"));
-        ASSERT_TRUE(PumpUntil([&] { return CountLines({"DMS control done: alarm dev1_1 3 0"}, at) == 1; }))
-            << LastLines();
-        pushed = CountLines({"sim-dms dms1: pushed", "to 1 client(s)"}, at);
-    }
-    ASSERT_EQ(pushed, 1u) << LastLines();
+    ASSERT_EQ(TypeUntilPushed("alarm dev1_1 3 0", {"sim-dms dms1: pushed", "to 1 client(s)"}), "");
 
     // The output of screen 1 is split as the mission has it, the "Temp" task puts the camera on
     // its first window, and after the stay the main window's timer gives the window back.
