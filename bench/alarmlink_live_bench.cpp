@@ -13,63 +13,33 @@
 #include <string>
 #include <vector>
 
-#include "client/alarm/alarmhandler.h"
-#include "client/config/confighandler.h"
-#include "client/mainwnd/alarmschedule.h"
-#include "client/mainwnd/logiccallback.h"
+#include "client/app/endtoendfixture.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/logiccodes.h"
-#include "logic/core/logicmdl.h"
-#include "logic/login/logicdriver.h"
-#include "logic/login/loginsequence.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "player/ovelaplayer.h"
-#include "tools/tests/childprocess.h"
 
 namespace {
 
-const char* const kPassword = "alarmlink-bench-word";
-
-class AlarmLinkClient {
+class AlarmLinkClient : private qel::client::testing::EndToEndClient {
 public:
+    AlarmLinkClient() { pumpSliceMs_ = 1; }
+
     // Empty when the client is logged in with the demo scheme and the mission in force; else the
     // step that failed.
     std::string Start()
     {
-        std::vector<std::string> args{"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2"};
-        args.insert(args.end(), {"--video", "qcif", "--clip-seconds", "1", "--fps", "10"});
-        args.insert(args.end(), {"--decoders", "1", "--docs-dir", QEL_DEMO_DOCS, "--control"});
-        args.insert(args.end(), {"--device-port-base", std::to_string(static_cast<int32_t>(FreeLoopbackPort()) - 1)});
-        if (!platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}))
-            return "the simulated platform did not start";
-        std::string line;
-        if (!platform_.WaitForText("CMS listening on 127.0.0.1:", 60000, &line) ||
-            !platform_.WaitForText("media server on", 60000))
-            return "the simulated platform did not listen";
-        const int port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-        CClientConfig* config = CClientConfig::GetInstance();
-        logic_ = config->AddLogicModule(0);
-        store_ = logic_->GetDataCenter();
-        driver_ = std::make_unique<LogicDriver>(logic_, [](const LOGIC_MESSAGE& msg) {
-            LOGIC_MESSAGE copy = msg;
-            LogicResultCallback(0, &copy, 0);
-        });
-        logic_->Start();
-        LoginSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = port;
-        settings.user = "admin";
-        settings.password = kPassword;
-        LoginDocuments documents;
-        if (!RunLoginSequence(*driver_, settings, &documents).Succeeded())
-            return "the login failed";
-        store_->RebuildOrganizationIndex();
-        store_->SetCmsOnline(1);
-        store_->ForEachDevice([&](const DEVICE_INFO& device) { store_->SetDeviceStatus(device.deviceId, 1); });
+        const std::vector<std::string> options{"--decoders", "1", "--docs-dir", QEL_DEMO_DOCS};
+        if (std::string failed = StartSimPlatform({.devices = 2, .channels = 2, .fps = 10, .options = options});
+            !failed.empty())
+            return failed;
+        if (std::string failed = LogInToPlatform(); !failed.empty())
+            return "the login failed: " + failed;
 
         // The mission in force: motion on ch1_1_1 puts ch1_2_2 on window 1 of output 0 (split 4).
+        CClientConfig* config = CClientConfig::GetInstance();
         XMLAlarmLinkTvWallParser& links = config->GetTvWallAlarmLinks();
         const char* mission =
             "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><AlarmLinkTvWall><AlarmLinkCfgs idCreator=\"1\">"
@@ -83,25 +53,8 @@ public:
         config->PublishTvWallMission(1);
 
         main_ = std::make_unique<CQelClientDlg>();
-        main_->Hooks().selectAlarmSchemeByTime = [this] {
-            AlarmScheduleServices schedule;
-            schedule.store = store_;
-            schedule.activeSchemeId = &CClientConfig::GetInstance()->m_nActiveAlarmScheme;
-            schedule.fetchPart = [](uint32_t scheme, int part) {
-                CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
-            };
-            SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, nullptr);
-        };
-        AlarmProcessorServices services = DefaultAlarmProcessorServices();
-        services.postEvent = [](int key) {
-            if (CQelClientDlg* main = CQelClientDlg::LogicEventTarget(); main != nullptr && main->GetSafeHwnd() != 0)
-                ::PostMessage(main->GetSafeHwnd(), WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
-        };
-        CAlarmHandler* alarms = CAlarmHandler::GetInstance();
-        alarms->Processor().SetServices(std::move(services));
-        DeviceAlarmQueue() = [alarms](const LOGIC_COMMAND& alarm) { alarms->PushMessage(alarm); };
-        main_->Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
-        main_->Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
+        WireAlarmSchedule(TvWallLinks::kNone);
+        WireAlarmProcessor();
         if (!main_->Create(IDD_QELCLIENT_DIALOG))
             return "no main window";
         if (!PumpUntil([&] {
@@ -109,10 +62,7 @@ public:
                 return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
             }))
             return "the demo scheme did not come into force";
-        LOGIC_COMMAND grants{};
-        grants.id = LOT_Cms_StartGrants;
-        grants.kind = LK_NOTIFY;
-        main_->SendCommand(grants);
+        AskForGrants();
         if (!PumpUntil([&] {
                 DMS_ROUTE route{};
                 return store_->GetDmsRoute("dev1_1", &route) == 0 && Seen("recv cuConnectToDMS", 0);
@@ -123,16 +73,11 @@ public:
 
     ~AlarmLinkClient()
     {
-        CAlarmHandler::GetInstance()->Stop();
-        DeviceAlarmQueue() = nullptr;
-        CAlarmHandler::GetInstance()->Processor().SetServices(DefaultAlarmProcessorServices());
+        StopAlarmProcessor();
         if (main_ && main_->GetSafeHwnd() != 0)
             main_->DestroyWindow();
         main_.reset();
-        driver_.reset();
-        if (logic_ != nullptr)
-            logic_->Stop();
-        CClientConfig::ReleaseInstance();
+        LogOut();
         platform_.Stop();
     }
 
@@ -140,7 +85,7 @@ public:
     // the alarm reached no client, -1 when no task came in time).
     double AlarmToDecoderTask()
     {
-        const size_t from = Lines().size();
+        const size_t from = PlatformLines().size();
         const auto start = std::chrono::steady_clock::now();
         platform_.WriteLine("alarm dev1_1 3 0");
         const char* task = "task Temp window 1 subtv 1 camera ch1_2_2";
@@ -152,38 +97,7 @@ public:
     }
 
 private:
-    const std::vector<std::string>& Lines()
-    {
-        std::string line;
-        while (platform_.ReadLine(&line, 1)) {
-        }
-        return platform_.Lines();
-    }
-    bool Seen(const std::string& text, size_t from)
-    {
-        const std::vector<std::string>& lines = Lines();
-        for (size_t i = from; i < lines.size(); ++i)
-            if (lines[i].find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    template <typename Done>
-    bool PumpUntil(Done done)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (std::chrono::steady_clock::now() < until) {
-            qel::ui::ProcessPendingMessages(1);
-            if (done())
-                return true;
-        }
-        return false;
-    }
-
-    ChildProcess platform_;
-    CLogicMdl* logic_ = nullptr;
-    CDataCenter* store_ = nullptr;
-    std::unique_ptr<LogicDriver> driver_;
-    std::unique_ptr<CQelClientDlg> main_;
+    bool Seen(const std::string& text, size_t from) { return CountLines({text}, from) > 0; }
 };
 
 void BM_AlarmToDecoderTask(benchmark::State& state)

@@ -20,21 +20,14 @@
 #include "client/alarmwnd/alarmctrloutdlg.h"
 #include "client/alarmwnd/alarmvideodlg.h"
 #include "client/app/alarmwndwiring.h"
-#include "client/config/confighandler.h"
-#include "client/mainwnd/alarmschedule.h"
-#include "client/mainwnd/logiccallback.h"
+#include "client/app/endtoendfixture.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/logiccodes.h"
-#include "logic/core/logicmdl.h"
-#include "logic/login/loginsequence.h"
 #include "model/datastore/datacenter.h"
 #include "player/ovelaplayer.h"
-#include "tools/tests/childprocess.h"
 
 namespace {
-
-const char* const kPassword = "alarm-bench-word";
 
 void BM_ReversalTick(benchmark::State& state)
 {
@@ -69,63 +62,21 @@ void BM_ReversalTick(benchmark::State& state)
 BENCHMARK(BM_ReversalTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The client logged in with the main window, the alarm windows and the alarm processor.
-class AlarmClient {
+class AlarmClient : private qel::client::testing::EndToEndClient {
 public:
+    AlarmClient() { pumpSliceMs_ = 1; }
+
     bool Start()
     {
-        const int32_t base = static_cast<int32_t>(FreeLoopbackPort()) - 1;
-        std::vector<std::string> args{"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2"};
-        args.insert(args.end(), {"--video", "qcif", "--clip-seconds", "1", "--fps", "10", "--alarm-outputs", "1"});
-        args.insert(args.end(), {"--decoders", "1", "--docs-dir", QEL_DEMO_DOCS, "--control"});
-        args.insert(args.end(), {"--device-port-base", std::to_string(base)});
-        if (!platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}))
+        const std::vector<std::string> options{"--alarm-outputs", "1", "--decoders", "1", "--docs-dir", QEL_DEMO_DOCS};
+        if (!StartSimPlatform({.devices = 2, .channels = 2, .fps = 10, .options = options}).empty() ||
+            !LogInToPlatform().empty())
             return false;
-        std::string line;
-        if (!platform_.WaitForText("CMS listening on 127.0.0.1:", 60000, &line) ||
-            !platform_.WaitForText("media server on", 60000))
-            return false;
-        const int port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-        logic_ = CClientConfig::GetInstance()->AddLogicModule(0);
-        store_ = logic_->GetDataCenter();
-        driver_ = std::make_unique<LogicDriver>(logic_, [](const LOGIC_MESSAGE& msg) {
-            LOGIC_MESSAGE copy = msg;
-            LogicResultCallback(0, &copy, 0);
-        });
-        logic_->Start();
-        LoginSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = port;
-        settings.user = "admin";
-        settings.password = kPassword;
-        LoginDocuments documents;
-        if (!RunLoginSequence(*driver_, settings, &documents).Succeeded())
-            return false;
-        store_->RebuildOrganizationIndex();
-        store_->SetCmsOnline(1);
-        store_->ForEachDevice([&](const DEVICE_INFO& device) { store_->SetDeviceStatus(device.deviceId, 1); });
-
         main_ = std::make_unique<CQelClientDlg>();
         wiring_ = std::make_unique<CAlarmWndWiring>(*main_, nullptr);
         wiring_->Start();
-        main_->Hooks().selectAlarmSchemeByTime = [this] {
-            AlarmScheduleServices schedule;
-            schedule.store = store_;
-            schedule.activeSchemeId = &CClientConfig::GetInstance()->m_nActiveAlarmScheme;
-            schedule.fetchPart = [](uint32_t scheme, int part) {
-                CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
-            };
-            SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, nullptr);
-        };
-        AlarmProcessorServices services = DefaultAlarmProcessorServices();
-        services.postEvent = [](int key) {
-            if (CQelClientDlg* main = CQelClientDlg::LogicEventTarget(); main != nullptr && main->GetSafeHwnd() != 0)
-                ::PostMessage(main->GetSafeHwnd(), WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
-        };
-        CAlarmHandler* alarms = CAlarmHandler::GetInstance();
-        alarms->Processor().SetServices(std::move(services));
-        DeviceAlarmQueue() = [alarms](const LOGIC_COMMAND& alarm) { alarms->PushMessage(alarm); };
-        main_->Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
-        main_->Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
+        WireAlarmSchedule(TvWallLinks::kNone);
+        WireAlarmProcessor();
         if (!main_->Create(IDD_QELCLIENT_DIALOG))
             return false;
         main_->ShowWindow(SW_SHOW);
@@ -134,10 +85,7 @@ public:
                 return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
             }))
             return false;
-        LOGIC_COMMAND grants{};
-        grants.id = LOT_Cms_StartGrants;
-        grants.kind = LK_NOTIFY;
-        main_->SendCommand(grants);
+        AskForGrants();
         return PumpUntil([&] {
             DMS_ROUTE route{};
             return store_->GetDmsRoute("dev1_1", &route) == 0 && Seen("recv cuConnectToDMS", 0);
@@ -146,8 +94,7 @@ public:
 
     ~AlarmClient()
     {
-        CAlarmHandler::GetInstance()->Stop();
-        DeviceAlarmQueue() = nullptr;
+        StopAlarmProcessor();
         if (main_ && main_->GetSafeHwnd() != 0) {
             Window()->ResetAll();
             qel::ui::ProcessPendingMessages(100);
@@ -156,10 +103,7 @@ public:
         }
         wiring_.reset();
         main_.reset();
-        driver_.reset();
-        if (logic_ != nullptr)
-            logic_->Stop();
-        CClientConfig::ReleaseInstance();
+        LogOut();
         platform_.Stop();
     }
 
@@ -169,7 +113,7 @@ public:
     {
         Window()->ResetAll();
         PumpUntil([&] { return Window()->Record(0).busy == 0; });
-        const size_t from = Lines().size();
+        const size_t from = PlatformLines().size();
         const auto start = std::chrono::steady_clock::now();
         platform_.WriteLine("alarm dev1_1 3 0");
         if (!PumpUntil([&] { return Window()->Record(0).busy == 1 || Seen("to 0 client(s)", from); }) ||
@@ -182,38 +126,8 @@ public:
 
 private:
     CAlarmVideoDlg* Window() { return wiring_->Window(); }
-    const std::vector<std::string>& Lines()
-    {
-        std::string line;
-        while (platform_.ReadLine(&line, 1)) {
-        }
-        return platform_.Lines();
-    }
-    bool Seen(const std::string& text, size_t from)
-    {
-        const std::vector<std::string>& lines = Lines();
-        for (size_t i = from; i < lines.size(); ++i)
-            if (lines[i].find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    template <typename Done>
-    bool PumpUntil(Done done)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < until) {
-            qel::ui::ProcessPendingMessages(1);
-            if (done())
-                return true;
-        }
-        return false;
-    }
+    bool Seen(const std::string& text, size_t from) { return CountLines({text}, from) > 0; }
 
-    ChildProcess platform_;
-    CLogicMdl* logic_ = nullptr;
-    CDataCenter* store_ = nullptr;
-    std::unique_ptr<LogicDriver> driver_;
-    std::unique_ptr<CQelClientDlg> main_;
     std::unique_ptr<CAlarmWndWiring> wiring_;
 };
 

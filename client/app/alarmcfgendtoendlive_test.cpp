@@ -6,30 +6,31 @@
 // motion) is uploaded and put in force by a period holding the time; an alarm of that channel is
 // kept while the channel is not armed, arming the channel brings it forward, and a new alarm opens
 // the linked camera in the alarm video window again. What the CMS keeps is fetched back.
+#include <gtest/gtest.h>
+
 #include <QAbstractScrollArea>
 #include <QTest>
 #include <atomic>
 #include <cstring>
 
-#include "client/alarm/alarmhandler.h"
 #include "client/alarmcfg/alarmschemedlg.h"
 #include "client/alarmwnd/alarmvideodlg.h"
 #include "client/app/alarmcfgwiring.h"
 #include "client/app/alarmwndwiring.h"
+#include "client/app/endtoendfixture.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/config/confighandler.h"
-#include "client/mainwnd/alarmschedule.h"
-#include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/bartestsupport.h"
 #include "client/shell/clientconfig.h"
-#include "client/video/livegridfixture.h"
 #include "logic/text/logictext.h"
 #include "model/documents/xmlalarmenableparser.h"
 #include "model/documents/xmlalarmlinkparser.h"
 #include "platform/ui/hosts.h"
 #include "platform/videownd/videocellwnd.h"
+#include "platform/videownd/videowndctrl.h"
+#include "player/ovelaplayer.h"
 
 namespace qel::client::testing {
 namespace {
@@ -59,10 +60,8 @@ HTREEITEM FindNode(CTreeCtrl& tree, HTREEITEM item, const std::string& name)
     return nullptr;
 }
 
-class AlarmSchemeEndToEndTest : public ::testing::Test {
+class AlarmSchemeEndToEndTest : public ::testing::Test, protected EndToEndClient {
 protected:
-    static constexpr int32_t kWait = 120000;
-
     void SetUp() override
     {
         COvelaPlayer::startUp();
@@ -73,8 +72,7 @@ protected:
 
     void TearDown() override
     {
-        CAlarmHandler::GetInstance()->Stop();
-        DeviceAlarmQueue() = nullptr;
+        StopAlarmProcessor();
         if (main_) {
             main_->Hooks().selectAlarmSchemeByTime = nullptr;
             if (main_->GetSafeHwnd() != 0) {
@@ -89,14 +87,7 @@ protected:
         schemes_.reset();
         alarmWindows_.reset();
         main_.reset();
-        CAlarmHandler::GetInstance()->Processor().SetServices(DefaultAlarmProcessorServices());
-        driver_.reset();
-        if (logic_ != nullptr) {
-            CConfigHandler::GetInstance()->ResetAlarmSchemeFetch(schemeId_);
-            logic_->GetDataCenter()->SetCmsOnline(0);
-            logic_->Stop();
-        }
-        CClientConfig::ReleaseInstance();
+        LogOut([this] { CConfigHandler::GetInstance()->ResetAlarmSchemeFetch(schemeId_); });
         COvelaPlayer::cleanUp();
         qel::ui::Hosts::Set(std::shared_ptr<qel::ui::ISoundPlayer>());
         qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IFileDialogHost>());
@@ -105,14 +96,7 @@ protected:
 
     void StartPlatform()
     {
-        std::vector<std::string> args{"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2"};
-        args.insert(args.end(), {"--video", "qcif", "--clip-seconds", "1", "--fps", "10", "--alarm-outputs", "1"});
-        args.insert(args.end(), {"--control", "--device-port-base", std::to_string(FreePort() - 1)});
-        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-        std::string line;
-        ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWait, &line));
-        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-        ASSERT_TRUE(platform_.WaitForText("media server on", kWait));
+        ASSERT_EQ(StartSimPlatform({.devices = 2, .channels = 2, .fps = 10, .options = {"--alarm-outputs", "1"}}), "");
     }
 
     // The login as the login window runs it, then the main window with the alarm windows, the
@@ -122,53 +106,13 @@ protected:
         CClientConfig* config = CClientConfig::GetInstance();
         config->m_TimeOuts[TO_Get_Alarm_Cfg] = kWait;
         config->m_TimeOuts[TO_Save_UserFile_Xml] = kWait;
-        logic_ = config->AddLogicModule(0);
-        ASSERT_NE(logic_, nullptr);
-        store_ = logic_->GetDataCenter();
-        driver_ = std::make_unique<LogicDriver>(logic_, [](const LOGIC_MESSAGE& msg) {
-            LOGIC_MESSAGE copy = msg;
-            LogicResultCallback(0, &copy, 0);
-        });
-        logic_->Start();
-        LoginSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = port_;
-        settings.user = "admin";
-        settings.password = kPassword;
-        LoginDocuments documents;
-        const LoginOutcome outcome = RunLoginSequence(*driver_, settings, &documents);
-        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
-        store_->RebuildOrganizationIndex();
-        store_->SetCmsOnline(1);
-        LiveClient::OnlineAll(*store_);
-
+        ASSERT_EQ(LogInToPlatform(), "");
         main_ = std::make_unique<CQelClientDlg>();
         alarmWindows_ = std::make_unique<CAlarmWndWiring>(*main_, nullptr);
         alarmWindows_->Start();
-        main_->Hooks().selectAlarmSchemeByTime = [this] {
-            CClientConfig* settings = CClientConfig::GetInstance();
-            AlarmScheduleServices schedule;
-            schedule.store = store_;
-            schedule.activeSchemeId = &settings->m_nActiveAlarmScheme;
-            schedule.fetchPart = [](uint32_t scheme, int part) {
-                CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
-            };
-            SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
-        };
-        AlarmProcessorServices services = DefaultAlarmProcessorServices();
-        services.postEvent = [](int key) {
-            if (CQelClientDlg* main = CQelClientDlg::LogicEventTarget(); main != nullptr && main->GetSafeHwnd() != 0)
-                ::PostMessage(main->GetSafeHwnd(), WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
-        };
-        CAlarmHandler* alarms = CAlarmHandler::GetInstance();
-        alarms->Processor().SetServices(std::move(services));
+        WireAlarmSchedule(TvWallLinks::kChosen);
         // Counted on their way in, so the test knows an alarm is queued before it saves.
-        DeviceAlarmQueue() = [this, alarms](const LOGIC_COMMAND& alarm) {
-            alarms->PushMessage(alarm);
-            alarmsQueued_.fetch_add(1);
-        };
-        main_->Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
-        main_->Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
+        WireAlarmProcessor([this](const LOGIC_COMMAND&) { alarmsQueued_.fetch_add(1); });
         ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
         main_->ShowWindow(SW_SHOW);
         schemes_ = std::make_unique<CAlarmCfgWiring>(*main_, nullptr);
@@ -248,60 +192,12 @@ protected:
         return result;
     }
 
-    // The platform's lines read so far.
-    const std::vector<std::string>& PlatformLines()
-    {
-        std::string line;
-        while (platform_.ReadLine(&line, 1)) {
-        }
-        return platform_.Lines();
-    }
-    size_t CountLines(const std::vector<std::string>& pieces, size_t from = 0)
-    {
-        const std::vector<std::string>& lines = PlatformLines();
-        size_t n = 0;
-        for (size_t i = from; i < lines.size(); ++i) {
-            bool all = true;
-            for (const std::string& piece : pieces)
-                all = all && lines[i].find(piece) != std::string::npos;
-            n += all ? 1 : 0;
-        }
-        return n;
-    }
-    std::string LastLines()
-    {
-        const std::vector<std::string>& lines = PlatformLines();
-        std::string last;
-        for (size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
-            last += lines[i] + "\n";
-        return last;
-    }
-    bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs = kWait)
-    {
-        const int64_t until = NowMs() + timeoutMs;
-        while (NowMs() < until) {
-            qel::ui::ProcessPendingMessages(20);
-            PlatformLines();
-            if (done())
-                return true;
-        }
-        return false;
-    }
-
     // Types the motion alarm of dev1_1's first channel on its DMS until the DMS pushes it to the
     // client (the DMS prints a registration before it keeps it), then waits for it to be queued.
     void TypeMotionAlarm()
     {
         const int queued = alarmsQueued_.load();
-        size_t pushed = 0;
-        for (int attempt = 0; attempt < 200 && pushed == 0; ++attempt) {
-            const size_t at = PlatformLines().size();
-            ASSERT_TRUE(platform_.WriteLine("alarm dev1_1 3 0"));
-            ASSERT_TRUE(PumpUntil([&] { return CountLines({"DMS control done: alarm dev1_1 3 0"}, at) == 1; }))
-                << LastLines();
-            pushed = CountLines({"sim-dms dms1: pushed", "to 1 client(s)"}, at);
-        }
-        ASSERT_EQ(pushed, 1u) << LastLines();
+        ASSERT_EQ(TypeUntilPushed("alarm dev1_1 3 0", {"sim-dms dms1: pushed", "to 1 client(s)"}), "");
         ASSERT_TRUE(PumpUntil([&] { return alarmsQueued_.load() > queued; }));
     }
 
@@ -318,12 +214,6 @@ protected:
 
     qel::bars::testing::ProgramFolder folder_;
     std::shared_ptr<qel::ui::ScriptedFileDialogHost> files_ = std::make_shared<qel::ui::ScriptedFileDialogHost>();
-    ChildProcess platform_;
-    int32_t port_ = 0;
-    CLogicMdl* logic_ = nullptr;
-    CDataCenter* store_ = nullptr;
-    std::unique_ptr<LogicDriver> driver_;
-    std::unique_ptr<CQelClientDlg> main_;
     std::unique_ptr<CAlarmWndWiring> alarmWindows_;
     std::unique_ptr<CAlarmCfgWiring> schemes_;
     std::shared_ptr<qel::ui::ScriptedSoundPlayer> sound_;
@@ -400,10 +290,7 @@ TEST_F(AlarmSchemeEndToEndTest, ASchemeMadeInTheDialogsArmsAndLinksTheAlarmsOfIt
         PumpUntil([&] { return CClientConfig::GetInstance()->m_nActiveAlarmScheme == static_cast<int>(schemeId_); }));
 
     // The grant gives the logic module the device's DMS, which then pushes its alarms.
-    LOGIC_COMMAND grants{};
-    grants.id = LOT_Cms_StartGrants;
-    grants.kind = LK_NOTIFY;
-    main_->SendCommand(grants);
+    AskForGrants();
     ASSERT_TRUE(PumpUntil([&] { return CountLines({"sim-dms dms1: recv cuConnectToDMS"}) > 0; })) << LastLines();
 
     // The channel is not armed: its alarm is kept, nothing is shown.

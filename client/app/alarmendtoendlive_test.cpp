@@ -5,22 +5,23 @@
 // alarm video window, which plays the linked cameras; the linked output is switched on the device
 // and back after its stay, the information line arrives, and the shown cameras reach the decoder
 // in one matrix request.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <cstring>
 
-#include "client/alarm/alarmhandler.h"
 #include "client/alarmwnd/alarmlivefixture.h"
 #include "client/alarmwnd/alarmvideodlg.h"
 #include "client/app/alarmwndwiring.h"
+#include "client/app/endtoendfixture.h"
 #include "client/config/confighandler.h"
-#include "client/mainwnd/alarmschedule.h"
-#include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfig.h"
-#include "client/video/livegridfixture.h"
 #include "platform/ui/hosts.h"
 #include "platform/videownd/videocellwnd.h"
+#include "platform/videownd/videowndctrl.h"
+#include "player/ovelaplayer.h"
 
 namespace qel::client::testing {
 namespace {
@@ -43,10 +44,8 @@ private:
 // The client as it runs: the configuration's logic module logged in to the simulated platform
 // (which serves the demo scheme), the main window with the alarm windows, the alarm processor
 // and the scheme selection wired as the program wires them.
-class AlarmEndToEndTest : public ::testing::Test {
+class AlarmEndToEndTest : public ::testing::Test, protected EndToEndClient {
 protected:
-    static constexpr int32_t kWait = 120000;
-
     void SetUp() override
     {
         COvelaPlayer::startUp();
@@ -59,8 +58,7 @@ protected:
 
     void TearDown() override
     {
-        CAlarmHandler::GetInstance()->Stop();
-        DeviceAlarmQueue() = nullptr;
+        StopAlarmProcessor();
         if (main_) {
             main_->Hooks().stopAlarmVideo = nullptr;
             main_->Hooks().selectAlarmSchemeByTime = nullptr;
@@ -74,13 +72,7 @@ protected:
         }
         wiring_.reset();
         main_.reset();
-        CAlarmHandler::GetInstance()->Processor().SetServices(DefaultAlarmProcessorServices());
-        driver_.reset();
-        if (logic_ != nullptr) {
-            logic_->GetDataCenter()->SetCmsOnline(0);
-            logic_->Stop();
-        }
-        CClientConfig::ReleaseInstance();
+        LogOut();
         COvelaPlayer::cleanUp();
         qel::ui::Hosts::Set(std::shared_ptr<qel::ui::ISoundPlayer>());
         platform_.Stop();
@@ -88,120 +80,25 @@ protected:
 
     void StartPlatform()
     {
-        std::vector<std::string> args{"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2"};
-        args.insert(args.end(), {"--video", "qcif", "--clip-seconds", "1", "--fps", "10", "--alarm-outputs", "1"});
-        args.insert(args.end(), {"--decoders", "1", "--docs-dir", QEL_DEMO_DOCS, "--control"});
-        args.insert(args.end(), {"--device-port-base", std::to_string(FreePort() - 1)});
-        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-        std::string line;
-        ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWait, &line));
-        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-        ASSERT_TRUE(platform_.WaitForText("media server on", kWait));
+        const std::vector<std::string> options{"--alarm-outputs", "1", "--decoders", "1", "--docs-dir", QEL_DEMO_DOCS};
+        ASSERT_EQ(StartSimPlatform({.devices = 2, .channels = 2, .fps = 10, .options = options}), "");
     }
 
     // The login as the login window runs it, every record also taking the client's own way to
     // the main window; then the main window with the alarm windows and the alarm processor.
     void LogInAndOpenTheMainWindow()
     {
-        CClientConfig* config = CClientConfig::GetInstance();
-        logic_ = config->AddLogicModule(0);
-        ASSERT_NE(logic_, nullptr);
-        store_ = logic_->GetDataCenter();
-        driver_ = std::make_unique<LogicDriver>(logic_, [](const LOGIC_MESSAGE& msg) {
-            LOGIC_MESSAGE copy = msg;
-            LogicResultCallback(0, &copy, 0);
-        });
-        logic_->Start();
-        LoginSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = port_;
-        settings.user = "admin";
-        settings.password = kPassword;
-        LoginDocuments documents;
-        const LoginOutcome outcome = RunLoginSequence(*driver_, settings, &documents);
-        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
-        store_->RebuildOrganizationIndex();
-        store_->SetCmsOnline(1);
-        LiveClient::OnlineAll(*store_);
-
+        ASSERT_EQ(LogInToPlatform(), "");
         main_ = std::make_unique<CQelClientDlg>();
         wiring_ = std::make_unique<CAlarmWndWiring>(*main_, nullptr);
         wiring_->Start();
-        main_->Hooks().selectAlarmSchemeByTime = [this] {
-            CClientConfig* settings = CClientConfig::GetInstance();
-            AlarmScheduleServices schedule;
-            schedule.store = store_;
-            schedule.activeSchemeId = &settings->m_nActiveAlarmScheme;
-            schedule.fetchPart = [](uint32_t scheme, int part) {
-                CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
-            };
-            SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
-        };
-        AlarmProcessorServices services = DefaultAlarmProcessorServices();
-        services.postEvent = [](int key) {
-            if (CQelClientDlg* main = CQelClientDlg::LogicEventTarget(); main != nullptr && main->GetSafeHwnd() != 0)
-                ::PostMessage(main->GetSafeHwnd(), WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
-        };
-        CAlarmHandler* alarms = CAlarmHandler::GetInstance();
-        alarms->Processor().SetServices(std::move(services));
-        DeviceAlarmQueue() = [alarms](const LOGIC_COMMAND& alarm) { alarms->PushMessage(alarm); };
-        main_->Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
-        main_->Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
+        WireAlarmSchedule(TvWallLinks::kChosen);
+        WireAlarmProcessor();
         ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
         main_->SetInfoSinks(&lines_, &lines_);
         main_->ShowWindow(SW_SHOW);
     }
 
-    // The platform's lines read so far, reading what has come (a millisecond's look when nothing has).
-    const std::vector<std::string>& PlatformLines()
-    {
-        std::string line;
-        while (platform_.ReadLine(&line, 1)) {
-        }
-        return platform_.Lines();
-    }
-    size_t CountLines(const std::vector<std::string>& pieces, size_t from = 0)
-    {
-        const std::vector<std::string>& lines = PlatformLines();
-        size_t n = 0;
-        for (size_t i = from; i < lines.size(); ++i) {
-            bool all = true;
-            for (const std::string& piece : pieces)
-                all = all && lines[i].find(piece) != std::string::npos;
-            n += all ? 1 : 0;
-        }
-        return n;
-    }
-
-    // The platform's last lines, for a failure message.
-    std::string LastLines()
-    {
-        const std::vector<std::string>& lines = PlatformLines();
-        std::string last;
-        for (size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
-            last += lines[i] + "\n";
-        return last;
-    }
-
-    // Pumps the UI (the main window's reports, timers and paints) until done() or the time is up.
-    bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs = kWait)
-    {
-        const int64_t until = NowMs() + timeoutMs;
-        while (NowMs() < until) {
-            qel::ui::ProcessPendingMessages(20);
-            PlatformLines();
-            if (done())
-                return true;
-        }
-        return false;
-    }
-
-    ChildProcess platform_;
-    int32_t port_ = 0;
-    CLogicMdl* logic_ = nullptr;
-    CDataCenter* store_ = nullptr;
-    std::unique_ptr<LogicDriver> driver_;
-    std::unique_ptr<CQelClientDlg> main_;
     std::unique_ptr<CAlarmWndWiring> wiring_;
     RecordedInfoLines lines_;
     std::shared_ptr<qel::ui::ScriptedSoundPlayer> sound_;
@@ -236,10 +133,7 @@ TEST_F(AlarmEndToEndTest, AnAlarmTypedOnTheDmsPlaysItsCamerasSwitchesItsOutputAn
     });
     store_->SetDecoderStatus("dec1_1", 1);
     // The device's grant gives the logic module its DMS, which then pushes the device's alarms.
-    LOGIC_COMMAND grants{};
-    grants.id = LOT_Cms_StartGrants;
-    grants.kind = LK_NOTIFY;
-    main_->SendCommand(grants);
+    AskForGrants();
     ASSERT_TRUE(PumpUntil([&] {
         DMS_ROUTE route{};
         return store_->GetDmsRoute("dev1_1", &route) == 0;
@@ -249,16 +143,7 @@ TEST_F(AlarmEndToEndTest, AnAlarmTypedOnTheDmsPlaysItsCamerasSwitchesItsOutputAn
     CAlarmVideoDlg* window = wiring_->Window();
     const size_t linesBefore = lines_.lines.size();
     const size_t from = PlatformLines().size();
-    // The DMS prints the registration before it keeps it: an alarm pushed to nobody is typed again.
-    size_t pushed = 0;
-    for (int attempt = 0; attempt < 200 && pushed == 0; ++attempt) {
-        const size_t at = PlatformLines().size();
-        ASSERT_TRUE(platform_.WriteLine("alarm dev1_1 3 0"));
-        ASSERT_TRUE(PumpUntil([&] { return CountLines({"DMS control done: alarm dev1_1 3 0"}, at) == 1; }))
-            << LastLines();
-        pushed = CountLines({"sim-dms dms1: pushed", "to 1 client(s)"}, at);
-    }
-    ASSERT_EQ(pushed, 1u) << LastLines();
+    ASSERT_EQ(TypeUntilPushed("alarm dev1_1 3 0", {"sim-dms dms1: pushed", "to 1 client(s)"}), "");
 
     // The window comes forward with both linked cameras live, each in its own window.
     auto playing = [&](int w, const std::string& camera) {

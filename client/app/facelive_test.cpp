@@ -4,21 +4,23 @@
 // candidates typed on the device's DMS is saved by the logic module, announced, and shows in the
 // face list and the match list with the names burnt into its pictures; no picture file of it is
 // left on disk once shown. A relogin lets the lists the operator closed show themselves again.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstring>
 #include <filesystem>
 
-#include "client/alarm/alarmhandler.h"
+#include "client/app/endtoendfixture.h"
 #include "client/app/facewiring.h"
 #include "client/config/confighandler.h"
 #include "client/face/facelist.h"
 #include "client/face/matchlist.h"
-#include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfig.h"
-#include "client/video/livegridfixture.h"
+#include "player/ovelaplayer.h"
+#include "tools/simplatform/testpattern.h"
 
 namespace qel::client::testing {
 namespace {
@@ -56,69 +58,31 @@ size_t FilesUnder(const std::string& root)
     return n;
 }
 
-class FaceEndToEndTest : public ::testing::Test {
+class FaceEndToEndTest : public ::testing::Test, protected EndToEndClient {
 protected:
-    static constexpr int32_t kWait = 120000;
-
     void SetUp() override { COvelaPlayer::startUp(); }
 
     void TearDown() override
     {
-        CAlarmHandler::GetInstance()->Stop();
-        DeviceAlarmQueue() = nullptr;
+        StopAlarmProcessor();
         if (main_ && main_->GetSafeHwnd() != 0) {
             qel::ui::ProcessPendingMessages(100);
             main_->DestroyWindow();
         }
         main_.reset();
         wiring_.reset();
-        CAlarmHandler::GetInstance()->Processor().SetServices(DefaultAlarmProcessorServices());
-        driver_.reset();
-        if (logic_ != nullptr) {
-            logic_->GetDataCenter()->SetCmsOnline(0);
-            logic_->Stop();
-        }
-        CClientConfig::ReleaseInstance();
+        LogOut();
         COvelaPlayer::cleanUp();
         platform_.Stop();
     }
 
-    void StartPlatform()
-    {
-        std::vector<std::string> args{"--groups", "1", "--departments", "1", "--devices", "1", "--channels", "1"};
-        args.insert(args.end(), {"--video", "qcif", "--clip-seconds", "1", "--fps", "10", "--control"});
-        args.insert(args.end(), {"--device-port-base", std::to_string(FreePort() - 1)});
-        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-        std::string line;
-        ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWait, &line));
-        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-        ASSERT_TRUE(platform_.WaitForText("media server on", kWait));
-    }
+    void StartPlatform() { ASSERT_EQ(StartSimPlatform({.devices = 1, .channels = 1, .fps = 10}), ""); }
 
     void LogInAndOpenTheMainWindow()
     {
-        CClientConfig* config = CClientConfig::GetInstance();
-        logic_ = config->AddLogicModule(0);
-        ASSERT_NE(logic_, nullptr);
-        store_ = logic_->GetDataCenter();
-        store_->SetPicturePath(pictures_.path().toStdString().c_str());
-        driver_ = std::make_unique<LogicDriver>(logic_, [](const LOGIC_MESSAGE& msg) {
-            LOGIC_MESSAGE copy = msg;
-            LogicResultCallback(0, &copy, 0);
-        });
-        logic_->Start();
-        LoginSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = port_;
-        settings.user = "admin";
-        settings.password = kPassword;
-        LoginDocuments documents;
-        const LoginOutcome outcome = RunLoginSequence(*driver_, settings, &documents);
-        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
-        store_->RebuildOrganizationIndex();
-        store_->SetCmsOnline(1);
-        LiveClient::OnlineAll(*store_);
-
+        LogInOptions login;
+        login.prepare = [this](CDataCenter& store) { store.SetPicturePath(pictures_.path().toStdString().c_str()); };
+        ASSERT_EQ(LogInToPlatform(login), "");
         main_ = std::make_unique<CQelClientDlg>();
         FaceWindowServices services;
         services.cursorPos = [] { return POINT{-30000, -30000}; };  // never over the windows
@@ -128,51 +92,12 @@ protected:
             return image;
         };
         wiring_ = std::make_unique<CFaceWiring>(*main_, services);
-        AlarmProcessorServices processor = DefaultAlarmProcessorServices();
-        processor.postEvent = [](int key) {
-            if (CQelClientDlg* main = CQelClientDlg::LogicEventTarget(); main != nullptr && main->GetSafeHwnd() != 0)
-                ::PostMessage(main->GetSafeHwnd(), WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
-        };
-        CAlarmHandler* alarms = CAlarmHandler::GetInstance();
-        alarms->Processor().SetServices(std::move(processor));
-        DeviceAlarmQueue() = [alarms](const LOGIC_COMMAND& alarm) { alarms->PushMessage(alarm); };
-        main_->Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
-        main_->Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
+        WireAlarmProcessor();
         ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
         main_->ShowWindow(SW_SHOW);
     }
 
-    size_t CountLines(const std::string& piece, size_t from = 0)
-    {
-        std::string line;
-        while (platform_.ReadLine(&line, 1)) {
-        }
-        const std::vector<std::string>& lines = platform_.Lines();
-        size_t n = 0;
-        for (size_t i = from; i < lines.size(); ++i)
-            n += lines[i].find(piece) != std::string::npos ? 1 : 0;
-        return n;
-    }
-
-    bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs = kWait)
-    {
-        const int64_t until = NowMs() + timeoutMs;
-        while (NowMs() < until) {
-            qel::ui::ProcessPendingMessages(20);
-            CountLines("");
-            if (done())
-                return true;
-        }
-        return false;
-    }
-
     QTemporaryDir pictures_;
-    ChildProcess platform_;
-    int32_t port_ = 0;
-    CLogicMdl* logic_ = nullptr;
-    CDataCenter* store_ = nullptr;
-    std::unique_ptr<LogicDriver> driver_;
-    std::unique_ptr<CQelClientDlg> main_;
     std::unique_ptr<CFaceWiring> wiring_;
 };
 
@@ -182,15 +107,12 @@ TEST_F(FaceEndToEndTest, AFaceWithThreeCandidatesShowsInBothListsAndLeavesNoFile
     StartPlatform();
     LogInAndOpenTheMainWindow();
     ASSERT_NE(main_, nullptr);
-    LOGIC_COMMAND grants{};
-    grants.id = LOT_Cms_StartGrants;
-    grants.kind = LK_NOTIFY;
-    main_->SendCommand(grants);
+    AskForGrants();
     ASSERT_TRUE(PumpUntil([&] {
         DMS_ROUTE route{};
         return store_->GetDmsRoute("dev1_1", &route) == 0;
     }));
-    ASSERT_TRUE(PumpUntil([&] { return CountLines("sim-dms dms1: recv cuConnectToDMS") > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return CountLines({"sim-dms dms1: recv cuConnectToDMS"}) > 0; }));
     CFaceList* faces = wiring_->FaceList();
     CMatchList* matches = wiring_->MatchList();
     ASSERT_NE(faces, nullptr);
@@ -204,9 +126,9 @@ TEST_F(FaceEndToEndTest, AFaceWithThreeCandidatesShowsInBothListsAndLeavesNoFile
         const size_t at = platform_.Lines().size();
         const std::string line = "ivs-face dev1_1 0 " + std::to_string(seq) + " 3";
         ASSERT_TRUE(platform_.WriteLine(line));
-        ASSERT_TRUE(PumpUntil([&] { return CountLines("DMS control done: " + line, at) == 1; }));
-        pushed = CountLines("pushed cuIVSAlarm to 1 client(s)", at) == 1 &&
-                 CountLines("pushed cuIVSAlarmPic to 1 client(s)", at) == 1;
+        ASSERT_TRUE(PumpUntil([&] { return CountLines({"DMS control done: " + line}, at) == 1; }));
+        pushed = CountLines({"pushed cuIVSAlarm to 1 client(s)"}, at) == 1 &&
+                 CountLines({"pushed cuIVSAlarmPic to 1 client(s)"}, at) == 1;
     }
     ASSERT_TRUE(pushed);
 

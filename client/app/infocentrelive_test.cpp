@@ -2,18 +2,17 @@
 // simulated platform (a child process on 127.0.0.1), the client's main window with the alarm
 // processor and the information centre wired as the program wires them. Alarms typed on the
 // device's DMS land on their tabs with their counts.
+#include <gtest/gtest.h>
+
 #include <QDir>
 
-#include "client/alarm/alarmhandler.h"
+#include "client/app/endtoendfixture.h"
 #include "client/app/infocentrewiring.h"
 #include "client/config/confighandler.h"
 #include "client/infocentre/allinfodlg.h"
-#include "client/mainwnd/alarmschedule.h"
-#include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfig.h"
-#include "client/video/livegridfixture.h"
 #include "platform/ui/hosts.h"
 
 namespace qel::client::testing {
@@ -24,10 +23,8 @@ public:
     void AddInfoRecord(INFO_RECORD*, const std::string&) override {}
 };
 
-class InfoCentreLiveTest : public ::testing::Test {
+class InfoCentreLiveTest : public ::testing::Test, protected EndToEndClient {
 protected:
-    static constexpr int32_t kWait = 120000;
-
     void SetUp() override
     {
         sound_ = std::make_shared<qel::ui::ScriptedSoundPlayer>();
@@ -39,8 +36,7 @@ protected:
 
     void TearDown() override
     {
-        CAlarmHandler::GetInstance()->Stop();
-        DeviceAlarmQueue() = nullptr;
+        StopAlarmProcessor();
         if (main_ && main_->GetSafeHwnd() != 0) {
             qel::ui::ProcessPendingMessages(100);
             main_->Hooks().selectAlarmSchemeByTime = nullptr;
@@ -49,126 +45,37 @@ protected:
         }
         wiring_.reset();
         main_.reset();
-        CAlarmHandler::GetInstance()->Processor().SetServices(DefaultAlarmProcessorServices());
-        driver_.reset();
-        if (logic_ != nullptr) {
-            logic_->GetDataCenter()->SetCmsOnline(0);
-            logic_->Stop();
-        }
-        CClientConfig::ReleaseInstance();
+        LogOut();
         qel::ui::Hosts::Set(std::shared_ptr<qel::ui::ISoundPlayer>());
         platform_.Stop();
     }
 
     void StartPlatform()
     {
-        std::vector<std::string> args{"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2"};
-        args.insert(args.end(), {"--video", "qcif", "--clip-seconds", "1", "--fps", "5", "--alarm-inputs", "1"});
-        args.insert(args.end(), {"--docs-dir", QEL_DEMO_DOCS, "--control"});
-        args.insert(args.end(), {"--device-port-base", std::to_string(FreePort() - 1)});
-        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-        std::string line;
-        ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWait, &line));
-        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+        const std::vector<std::string> options{"--alarm-inputs", "1", "--docs-dir", QEL_DEMO_DOCS};
+        ASSERT_EQ(StartSimPlatform({.devices = 2, .channels = 2, .fps = 5, .options = options, .waitForMedia = false}),
+                  "");
     }
 
     void LogInAndOpenTheMainWindow()
     {
-        CClientConfig* config = CClientConfig::GetInstance();
-        logic_ = config->AddLogicModule(0);
-        ASSERT_NE(logic_, nullptr);
-        store_ = logic_->GetDataCenter();
-        driver_ = std::make_unique<LogicDriver>(logic_, [](const LOGIC_MESSAGE& msg) {
-            LOGIC_MESSAGE copy = msg;
-            LogicResultCallback(0, &copy, 0);
-        });
-        logic_->Start();
-        LoginSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = port_;
-        settings.user = "admin";
-        settings.password = kPassword;
-        LoginDocuments documents;
-        const LoginOutcome outcome = RunLoginSequence(*driver_, settings, &documents);
-        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
-        store_->RebuildOrganizationIndex();
-        store_->SetCmsOnline(1);
-        LiveClient::OnlineAll(*store_);
-
+        ASSERT_EQ(LogInToPlatform(), "");
         main_ = std::make_unique<CQelClientDlg>();
         wiring_ = std::make_unique<CInfoCentreWiring>(*main_);
-        AlarmProcessorServices services = DefaultAlarmProcessorServices();
-        services.postEvent = [](int key) {
-            if (CQelClientDlg* main = CQelClientDlg::LogicEventTarget(); main != nullptr && main->GetSafeHwnd() != 0)
-                ::PostMessage(main->GetSafeHwnd(), WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
-        };
-        main_->Hooks().selectAlarmSchemeByTime = [this] {
-            CClientConfig* settings = CClientConfig::GetInstance();
-            AlarmScheduleServices schedule;
-            schedule.store = store_;
-            schedule.activeSchemeId = &settings->m_nActiveAlarmScheme;
-            schedule.fetchPart = [](uint32_t scheme, int part) {
-                CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
-            };
-            SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
-        };
-        CAlarmHandler* alarms = CAlarmHandler::GetInstance();
-        alarms->Processor().SetServices(std::move(services));
-        DeviceAlarmQueue() = [alarms](const LOGIC_COMMAND& alarm) { alarms->PushMessage(alarm); };
-        main_->Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
-        main_->Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
+        WireAlarmSchedule(TvWallLinks::kChosen);
+        WireAlarmProcessor();
         ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
         wiring_->Start(&noBox_);
         main_->ShowWindow(SW_SHOW);
     }
 
-    size_t CountLines(const std::string& piece, size_t from = 0)
-    {
-        std::string line;
-        while (platform_.ReadLine(&line, 1)) {
-        }
-        const std::vector<std::string>& lines = platform_.Lines();
-        size_t n = 0;
-        for (size_t i = from; i < lines.size(); ++i)
-            n += lines[i].find(piece) != std::string::npos ? 1 : 0;
-        return n;
-    }
-    size_t LineCount()
-    {
-        CountLines("");
-        return platform_.Lines().size();
-    }
-    bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs = kWait)
-    {
-        const int64_t until = NowMs() + timeoutMs;
-        while (NowMs() < until) {
-            qel::ui::ProcessPendingMessages(20);
-            CountLines("");
-            if (done())
-                return true;
-        }
-        return false;
-    }
     // Types an alarm on the DMS until it was pushed to the client (the DMS prints a registration
     // before it keeps it).
     void TypeAlarm(const std::string& command)
     {
-        size_t pushed = 0;
-        for (int attempt = 0; attempt < 200 && pushed == 0; ++attempt) {
-            const size_t at = LineCount();
-            ASSERT_TRUE(platform_.WriteLine(command));
-            ASSERT_TRUE(PumpUntil([&] { return CountLines("DMS control done: " + command, at) == 1; }));
-            pushed = CountLines("to 1 client(s)", at);
-        }
-        ASSERT_EQ(pushed, 1u) << command;
+        ASSERT_EQ(TypeUntilPushed(command, {"to 1 client(s)"}), "") << command;
     }
 
-    ChildProcess platform_;
-    int32_t port_ = 0;
-    CLogicMdl* logic_ = nullptr;
-    CDataCenter* store_ = nullptr;
-    std::unique_ptr<LogicDriver> driver_;
-    std::unique_ptr<CQelClientDlg> main_;
     std::unique_ptr<CInfoCentreWiring> wiring_;
     NoInfoBox noBox_;
     std::shared_ptr<qel::ui::ScriptedSoundPlayer> sound_;
@@ -187,15 +94,12 @@ TEST_F(InfoCentreLiveTest, TypedAlarmsReachTheirTabsWithTheirCounts)
         main_->Hooks().selectAlarmSchemeByTime();
         return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
     }));
-    LOGIC_COMMAND grants{};
-    grants.id = LOT_Cms_StartGrants;
-    grants.kind = LK_NOTIFY;
-    main_->SendCommand(grants);
+    AskForGrants();
     ASSERT_TRUE(PumpUntil([&] {
         DMS_ROUTE route{};
         return store_->GetDmsRoute("dev1_1", &route) == 0;
     }));
-    ASSERT_TRUE(PumpUntil([&] { return CountLines("sim-dms dms1: recv cuConnectToDMS") > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return CountLines({"sim-dms dms1: recv cuConnectToDMS"}) > 0; }));
 
     TypeAlarm("alarm dev1_1 3 0");
     TypeAlarm("alarm dev1_1 3 1");

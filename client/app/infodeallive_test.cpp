@@ -5,20 +5,21 @@
 // refuses (`status cuAlarmUpdate 500`) leaves the record as it was and puts the answer's text in
 // the information line. An analytics alarm with its picture, saved by the logic module, opens in
 // the IVS alarm picture window with its rule drawn over the picture.
+#include <gtest/gtest.h>
+
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
 
+#include "client/app/endtoendfixture.h"
 #include "client/app/infodealwiring.h"
 #include "client/config/confighandler.h"
 #include "client/infocentre/showivsalarmpicdlg.h"
-#include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/mainwndsinks.h"
 #include "client/shell/answererror.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
-#include "client/video/livegridfixture.h"
 
 namespace qel::client::testing {
 namespace {
@@ -29,10 +30,8 @@ public:
     std::vector<std::string> lines;
 };
 
-class InfoDealLiveTest : public ::testing::Test {
+class InfoDealLiveTest : public ::testing::Test, protected EndToEndClient {
 protected:
-    static constexpr int32_t kWait = 120000;
-
     void TearDown() override
     {
         wiring_.reset();
@@ -41,41 +40,17 @@ protected:
             main_->DestroyWindow();
         }
         main_.reset();
-        driver_.reset();
-        if (logic_ != nullptr) {
-            logic_->GetDataCenter()->SetCmsOnline(0);
-            logic_->Stop();
-        }
-        CClientConfig::ReleaseInstance();
+        LogOut();
         platform_.Stop();
     }
 
     void StartAndLogIn()
     {
-        std::vector<std::string> args{"--groups", "1", "--departments", "1", "--devices", "1", "--channels", "2"};
-        args.insert(args.end(), {"--video", "qcif", "--clip-seconds", "1", "--fps", "5", "--control"});
-        args.insert(args.end(), {"--device-port-base", std::to_string(FreePort() - 1)});
-        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-        std::string line;
-        ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWait, &line));
-        const int port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-        CClientConfig* config = CClientConfig::GetInstance();
-        logic_ = config->AddLogicModule(0);
-        ASSERT_NE(logic_, nullptr);
-        driver_ = std::make_unique<LogicDriver>(logic_, [](const LOGIC_MESSAGE& msg) {
-            LOGIC_MESSAGE copy = msg;
-            LogicResultCallback(0, &copy, 0);
-        });
-        logic_->Start();
-        LoginSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = port;
-        settings.user = "admin";
-        settings.password = kPassword;
-        LoginDocuments documents;
-        const LoginOutcome outcome = RunLoginSequence(*driver_, settings, &documents);
-        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
-        config->m_strUserName = "admin";
+        ASSERT_EQ(StartSimPlatform({.devices = 1, .channels = 2, .fps = 5, .waitForMedia = false}), "");
+        LogInOptions login;
+        login.markOnline = false;
+        ASSERT_EQ(LogInToPlatform(login), "");
+        CClientConfig::GetInstance()->m_strUserName = "admin";
         main_ = std::make_unique<CQelClientDlg>();
         ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
         main_->SetInfoSinks(&lines_, &lines_);
@@ -95,21 +70,6 @@ protected:
         return dialog.DoModal();
     }
 
-    size_t CountLines(const std::vector<std::string>& pieces)
-    {
-        std::string line;
-        while (platform_.ReadLine(&line, 1)) {
-        }
-        size_t n = 0;
-        for (const std::string& l : platform_.Lines()) {
-            bool all = true;
-            for (const std::string& piece : pieces)
-                all = all && l.find(piece) != std::string::npos;
-            n += all ? 1 : 0;
-        }
-        return n;
-    }
-
     // The handlings the CMS printed, for a failure message.
     std::string Handlings()
     {
@@ -121,21 +81,6 @@ protected:
         return text;
     }
 
-    bool PumpUntil(const std::function<bool()>& done)
-    {
-        const int64_t until = NowMs() + kWait;
-        while (NowMs() < until) {
-            qel::ui::ProcessPendingMessages(20);
-            if (done())
-                return true;
-        }
-        return false;
-    }
-
-    ChildProcess platform_;
-    CLogicMdl* logic_ = nullptr;
-    std::unique_ptr<LogicDriver> driver_;
-    std::unique_ptr<CQelClientDlg> main_;
     std::unique_ptr<CInfoDealWiring> wiring_;
     InfoLines lines_;
 };
@@ -193,14 +138,9 @@ TEST_F(InfoDealLiveTest, AnalyticsAlarmPictureOpensWithItsRule)
     StartAndLogIn();
     ASSERT_NE(main_, nullptr);
     CDataCenter* store = logic_->GetDataCenter();
-    store->RebuildOrganizationIndex();
-    store->SetCmsOnline(1);
-    LiveClient::OnlineAll(*store);
+    MarkOnline();
     // The device's grant gives the logic module its DMS, which then pushes the device's alarms.
-    LOGIC_COMMAND grants{};
-    grants.id = LOT_Cms_StartGrants;
-    grants.kind = LK_NOTIFY;
-    main_->SendCommand(grants);
+    AskForGrants();
     ASSERT_TRUE(PumpUntil([&] { return CountLines({"sim-dms dms1: recv cuConnectToDMS"}) > 0; }));
     // The DMS prints the registration before it keeps it: an alarm pushed to nobody is sent again.
     IVS_PICTURE_FILES files{};

@@ -14,11 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "client/alarm/alarmhandler.h"
+#include "client/app/endtoendfixture.h"
 #include "client/app/matrixalarmlinkwiring.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/alarmschedule.h"
-#include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/monitor/monitortestsupport.h"
 #include "client/ptz/ptzhelper.h"
@@ -26,18 +25,16 @@
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "client/tvwall/videowndmanagedlg.h"
-#include "client/video/livegridfixture.h"
 #include "logic/login/logicdriver.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "platform/videownd/videowndctrl.h"
+#include "player/ovelaplayer.h"
 
 namespace qel::client::testing {
 namespace {
 
-class AlarmLinkLiveTest : public ::testing::Test {
+class AlarmLinkLiveTest : public ::testing::Test, protected EndToEndClient {
 protected:
-    static constexpr int32_t kWait = 120000;
-
     void SetUp() override
     {
         COvelaPlayer::startUp();
@@ -47,8 +44,7 @@ protected:
 
     void TearDown() override
     {
-        CAlarmHandler::GetInstance()->Stop();
-        DeviceAlarmQueue() = nullptr;
+        StopAlarmProcessor();
         wiring_.reset();
         page_.reset();
         if (main_ && main_->GetSafeHwnd() != 0) {
@@ -57,38 +53,21 @@ protected:
             main_->DestroyWindow();
         }
         main_.reset();
-        CAlarmHandler::GetInstance()->Processor().SetServices(DefaultAlarmProcessorServices());
         CPtzHelper::GetInstance()->SetServices(ptzBefore_);
-        driver_.reset();
-        if (logic_ != nullptr) {
-            logic_->GetDataCenter()->SetCmsOnline(0);
-            logic_->Stop();
-        }
-        CClientConfig::ReleaseInstance();
+        LogOut();
         COvelaPlayer::cleanUp();
         platform_.Stop();
     }
 
     void StartPlatform()
     {
-        std::vector<std::string> args{"--groups", "1", "--departments", "1", "--devices", "2", "--channels", "2"};
-        args.insert(args.end(), {"--ptz-domes", "1", "--video", "qcif", "--clip-seconds", "1", "--fps", "10"});
-        args.insert(args.end(), {"--decoders", "1", "--docs-dir", QEL_DEMO_DOCS, "--control"});
-        args.insert(args.end(), {"--device-port-base", std::to_string(FreePort() - 1)});
-        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-        std::string line;
-        ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWait, &line));
-        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-        ASSERT_TRUE(platform_.WaitForText("media server on", kWait));
+        const std::vector<std::string> options{"--ptz-domes", "1", "--decoders", "1", "--docs-dir", QEL_DEMO_DOCS};
+        ASSERT_EQ(StartSimPlatform({.devices = 2, .channels = 2, .fps = 10, .options = options}), "");
     }
 
     LoginSettings Settings() const
     {
-        LoginSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = port_;
-        settings.user = "admin";
-        settings.password = kPassword;
+        LoginSettings settings = AdminLogin();
         settings.stepTimeoutMs = 10000;
         return settings;
     }
@@ -98,53 +77,26 @@ protected:
     void LogInAndOpenTheMainWindow()
     {
         CClientConfig* config = CClientConfig::GetInstance();
-        logic_ = config->AddLogicModule(0);
-        ASSERT_NE(logic_, nullptr);
-        store_ = logic_->GetDataCenter();
-        driver_ = std::make_unique<LogicDriver>(logic_, [](const LOGIC_MESSAGE& msg) {
-            LOGIC_MESSAGE copy = msg;
-            LogicResultCallback(0, &copy, 0);
-        });
-        logic_->Start();
         LoginDocuments documents;
         documents.tvWallAlarmLinksTarget = &config->GetTvWallAlarmLinks();
         documents.tvWallSchemeTarget = &config->GetTvWallScheme();
-        const LoginOutcome outcome = RunLoginSequence(*driver_, Settings(), &documents);
-        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
+        LogInOptions login;
+        login.stepTimeoutMs = Settings().stepTimeoutMs;
+        login.documents = &documents;
+        login.markOnline = false;
+        ASSERT_EQ(LogInToPlatform(login), "");
         for (auto& [group, organization] : documents.tvWallOrganizations)
             config->SetTvWallOrganization(static_cast<int>(group), std::move(organization));
         config->RebuildTvWalls();
-        store_->RebuildOrganizationIndex();
-        store_->SetCmsOnline(1);
-        LiveClient::OnlineAll(*store_);
+        MarkOnline();
         store_->SetDecoderStatus("dec1_1", 1);
         PtzServices ptz;
         ptz.store = [] { return CClientConfig::GetInstance()->GetCurrentLogicMdl()->GetDataCenter(); };
         CPtzHelper::GetInstance()->SetServices(ptz);
 
         main_ = std::make_unique<CQelClientDlg>();
-        main_->Hooks().selectAlarmSchemeByTime = [this] {
-            CClientConfig* settings = CClientConfig::GetInstance();
-            AlarmScheduleServices schedule;
-            schedule.store = store_;
-            schedule.activeSchemeId = &settings->m_nActiveAlarmScheme;
-            schedule.fetchPart = [](uint32_t scheme, int part) {
-                CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
-            };
-            SelectAlarmSchemeByTime(LocalMinutesOfDay(std::time(nullptr)), schedule, &settings->GetTvWallAlarmLinks());
-            const LinkPeriod* mission = ActiveTvWallLink();
-            settings->PublishTvWallMission(mission != nullptr ? mission->alarmschemeId : 0);
-        };
-        AlarmProcessorServices services = DefaultAlarmProcessorServices();
-        services.postEvent = [](int key) {
-            if (CQelClientDlg* main = CQelClientDlg::LogicEventTarget(); main != nullptr && main->GetSafeHwnd() != 0)
-                ::PostMessage(main->GetSafeHwnd(), WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
-        };
-        CAlarmHandler* alarms = CAlarmHandler::GetInstance();
-        alarms->Processor().SetServices(std::move(services));
-        DeviceAlarmQueue() = [alarms](const LOGIC_COMMAND& alarm) { alarms->PushMessage(alarm); };
-        main_->Hooks().startAlarmProcessor = [alarms] { alarms->Start(); };
-        main_->Hooks().stopAlarmProcessor = [alarms] { alarms->Stop(); };
+        WireAlarmSchedule(TvWallLinks::kPublished);
+        WireAlarmProcessor();
         ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
         main_->ShowWindow(SW_SHOW);
 
@@ -154,46 +106,6 @@ protected:
         wiring_ = std::make_unique<CMatrixAlarmLinkWiring>(*main_);
         wiring_->Attach(page_.get());
         page_->LoadMissions();
-    }
-
-    const std::vector<std::string>& PlatformLines()
-    {
-        std::string line;
-        while (platform_.ReadLine(&line, 1)) {
-        }
-        return platform_.Lines();
-    }
-    size_t CountLines(const std::vector<std::string>& pieces, size_t from = 0)
-    {
-        const std::vector<std::string>& lines = PlatformLines();
-        size_t n = 0;
-        for (size_t i = from; i < lines.size(); ++i) {
-            bool all = true;
-            for (const std::string& piece : pieces)
-                all = all && lines[i].find(piece) != std::string::npos;
-            n += all ? 1 : 0;
-        }
-        return n;
-    }
-    std::string LastLines()
-    {
-        const std::vector<std::string>& lines = PlatformLines();
-        std::string last;
-        for (size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
-            last += lines[i] + "\n";
-        return last;
-    }
-    // Pumps the UI (the main window's reports and timers) until done() or the time is up.
-    bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs = kWait)
-    {
-        const int64_t until = NowMs() + timeoutMs;
-        while (NowMs() < until) {
-            qel::ui::ProcessPendingMessages(20);
-            PlatformLines();
-            if (done())
-                return true;
-        }
-        return false;
     }
 
     // The picker's channel node of an id.
@@ -215,12 +127,6 @@ protected:
         return nullptr;
     }
 
-    ChildProcess platform_;
-    int32_t port_ = 0;
-    CLogicMdl* logic_ = nullptr;
-    CDataCenter* store_ = nullptr;
-    std::unique_ptr<LogicDriver> driver_;
-    std::unique_ptr<CQelClientDlg> main_;
     std::unique_ptr<CMatrixAlarmLinkTaskPage> page_;
     std::unique_ptr<CMatrixAlarmLinkWiring> wiring_;
     PtzServices ptzBefore_;
@@ -304,26 +210,14 @@ TEST_F(AlarmLinkLiveTest, AMotionAlarmPutsTheLinkedCameraOnTheDecoderWindowAndGi
         << LastLines();
 
     // The device's grant gives the logic module its DMS, which then pushes the device's alarms.
-    LOGIC_COMMAND grants{};
-    grants.id = LOT_Cms_StartGrants;
-    grants.kind = LK_NOTIFY;
-    main_->SendCommand(grants);
+    AskForGrants();
     ASSERT_TRUE(PumpUntil([&] {
         DMS_ROUTE route{};
         return store_->GetDmsRoute("dev1_1", &route) == 0;
     }));
     ASSERT_TRUE(PumpUntil([&] { return CountLines({"sim-dms dms1: recv cuConnectToDMS"}) > 0; })) << LastLines();
     const size_t from = PlatformLines().size();
-    // The DMS prints the registration before it keeps it: an alarm pushed to nobody is typed again.
-    size_t pushed = 0;
-    for (int attempt = 0; attempt < 200 && pushed == 0; ++attempt) {
-        const size_t at = PlatformLines().size();
-        ASSERT_TRUE(platform_.WriteLine("alarm dev1_1 3 0"));
-        ASSERT_TRUE(PumpUntil([&] { return CountLines({"DMS control done: alarm dev1_1 3 0"}, at) == 1; }))
-            << LastLines();
-        pushed = CountLines({"sim-dms dms1: pushed", "to 1 client(s)"}, at);
-    }
-    ASSERT_EQ(pushed, 1u) << LastLines();
+    ASSERT_EQ(TypeUntilPushed("alarm dev1_1 3 0", {"sim-dms dms1: pushed", "to 1 client(s)"}), "");
 
     // The output of screen 1 is split as the mission has it, the "Temp" task puts the camera on
     // its first window, and after the stay the main window's timer gives the window back.
