@@ -16,7 +16,8 @@
 # video window forward with cameras 1 and 5 live, plays sound/alarm.wav (the sound panel stops it),
 # switches the device's alarm output 0 on and back after 15 s. This terminal shows the simulated
 # device's output lines ("alarm output dev1_1$0 on|off"), each control line taken and each matrix
-# request the CMS receives.
+# request the CMS receives. The demo arming document arms dev1_1 and dev1_2 only: an alarm of
+# another device (dev1_3, ...) is kept by the client, unshown, while that device is not armed.
 # The right tool bar's E-map button opens the demo site: its maps and pictures come from the
 # simulated platform, cameras coloured by state; double-click a camera to watch it in the grid (or
 # press the middle button for frame mode, drag a frame around cameras and choose "Open Video" from

@@ -59,6 +59,8 @@ protected:
         s.hooks.openDeal = [this](CAllInfoDlg* centre, int serial, INFO_RECORD* record, const std::string& text) {
             EXPECT_EQ(centre, centre_.get());
             deals_.push_back({serial, record, text});
+            if (markHandled_)
+                record->handled = 2;  // what an accepted handling does
             return IDOK;
         };
         s.hooks.openMultiConfirm = [this](CAllInfoDlg*, CSubInfoPage*, const std::map<int, INFO_RECORD>& records,
@@ -107,6 +109,7 @@ protected:
     std::map<std::string, int> grades_;
     std::vector<int32_t> deletedIvs_;
     int stay_ = 0;
+    bool markHandled_ = false;
     bool primary_ = true;
     int menus_ = 0;
     UINT menuAnswer_ = 0;
@@ -379,6 +382,37 @@ TEST_F(InfoCentreTest, DoubleClickOpensTheIvsPictureOrTheHandlingDialog)
     centre_->Page(1)->OnDoubleClick();
     ASSERT_EQ(deals_.size(), 1u);
     EXPECT_EQ(deals_[0].description, "motion");
+}
+
+TEST_F(InfoCentreTest, AnAlarmOpenedForHandlingIsConfirmedOnceOnBothTabs)
+{
+    Alarm(3, "motion A");
+    Alarm(2, "outer B", 1);
+    Tick();
+    stay_ = 5;  // selections alone confirm nothing
+    markHandled_ = true;
+    CSubInfoPage* motion = centre_->Page(1);
+    Select(motion, {0});
+    EXPECT_EQ(motion->ConfirmTimer(), kConfirmTimer);
+    motion->OnDoubleClick();
+    EXPECT_EQ(motion->ConfirmTimer(), 0u);
+    EXPECT_EQ(motion->RecordAt(0)->handled, 2);
+    EXPECT_EQ(Caption(1), "Dynamic Detect(0/1)");
+    EXPECT_EQ(Caption(0), "AllInfo(1/2)");
+    motion->OnDoubleClick();  // handled again: counted once
+    EXPECT_EQ(Caption(1), "Dynamic Detect(0/1)");
+    EXPECT_EQ(Caption(0), "AllInfo(1/2)");
+
+    // The external alarm through the first tab's menu; a cancelled dialog leaves it confirmed.
+    markHandled_ = false;
+    menuAnswer_ = ID_ALARM_CONFIRM;
+    CSubInfoPage* all = centre_->Page(0);  // rows: outer B, motion A
+    Select(all, {0});
+    all->OnRightClick();
+    ASSERT_EQ(deals_.size(), 3u);
+    EXPECT_EQ(all->RecordAt(0)->handled, 1);
+    EXPECT_EQ(Caption(0), "AllInfo(0/2)");
+    EXPECT_EQ(Caption(2), "OutAlarm(0/1)");
 }
 
 TEST_F(InfoCentreTest, TheHandlingAnswerComesFromAnotherThread)

@@ -283,6 +283,7 @@ BOOL CInfoDealDlg::OnInitDialog()
     timeEdit_.SetWindowText(time);
     typeEdit_.SetWindowText(infodeal::AlarmTypeName(type));
     description_.SetWindowText(shown);
+    description_.SetSel(0, 0);  // the description from its start
     for (CEdit* edit : {static_cast<CEdit*>(&serialEdit_), static_cast<CEdit*>(&timeEdit_),
                         static_cast<CEdit*>(&typeEdit_), static_cast<CEdit*>(&description_)})
         edit->SetReadOnly(TRUE);

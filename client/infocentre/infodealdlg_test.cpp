@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTimer>
 #include <cstring>
 #include <memory>
@@ -205,12 +206,17 @@ TEST(InfoDealDlg, SecondHandlingShowsTheFirstSuggestion)
     CInfoDealDlg second(f.Services());
     second.SetInfoRecord(&f.reply, "3", &record, "door open");
     std::string shown;
+    int cursor = -1;
     QTimer::singleShot(0, [&] {
         shown = Text(second.DescriptionEdit());
+        // The one-line box shows the description from its start.
+        if (auto* line = qobject_cast<QLineEdit*>(second.DescriptionEdit().GetWidget()))
+            cursor = line->cursorPosition();
         second.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INFO_DEAL_CANCEL, BN_CLICKED), 0);
     });
     EXPECT_EQ(second.DoModal(), IDCANCEL);
     EXPECT_EQ(shown, "door open -> resolved");
+    EXPECT_EQ(cursor, 0);
 }
 
 TEST(InfoDealDlg, TimeOutAndRefusalLeaveTheRecord)

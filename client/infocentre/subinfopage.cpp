@@ -245,6 +245,14 @@ int CSubInfoPage::HandleRecord(int row)
         return -1;
     const int serial = std::atoi(list_.GetItemText(row, 0).c_str());
     const std::string description = list_.GetItemText(row, 2);
+    // An alarm opened to be handled has been looked at: it is confirmed first. An accepted handling
+    // marks the record handled, and a record marked so without its confirmation would stay in both
+    // unconfirmed counts for good (a waiting confirmation would find it handled).
+    if (record->handled == 0 && record->detached == 0) {
+        if (record == waiting_)
+            StopConfirmTimer();
+        Confirm(record);
+    }
     if (services_ != nullptr && services_->hooks.openDeal)
         services_->hooks.openDeal(centre_, serial, record, description);
     list_.UpdateRowColors();
