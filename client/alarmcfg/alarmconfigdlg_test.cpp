@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QWidget>
 #include <filesystem>
+#include <fstream>
 
 #include "client/alarmcfg/alarmcfgtestsupport.h"
 
@@ -170,6 +171,21 @@ TEST_F(AlarmConfigDialog, AMissingMotionSoundBlocksAndAMissingIntelligentOneDoes
     EXPECT_TRUE(uploads_.empty());
     // An existing scheme stays in the list after a refusal.
     EXPECT_NE(store_.m_alarmSchemeEdit.FindScheme(1), nullptr);
+}
+
+// The documents name their sounds relative to the program folder ("sound/alarm.wav"): such a file
+// is found there, not in the folder the program was started from.
+TEST_F(AlarmConfigDialog, ARelativeSoundIsFoundInTheProgramFolder)
+{
+    Open();
+    Modify("Day");
+    std::filesystem::create_directories(folder_.Root() + "sound");
+    std::ofstream(folder_.Root() + "sound/relative.wav") << "RIFF";
+    store_.m_alarmGlobalEdit.notices.Find(kAlarmMotionDetect)->sound = 1;
+    store_.m_alarmGlobalEdit.notices.Find(kAlarmMotionDetect)->SetFile("sound\\relative.wav");
+    SetText(Page(), IDC_GLOBAL_CURSOR_STAY, "5");
+    EXPECT_EQ(Config().SaveScheme(), 1);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(AlarmConfigDialog, ABrowsedSoundPathTooLongToKeepIsNotTaken)

@@ -9,6 +9,7 @@
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmglobalparser.h"
 #include "platform/ui/hosts.h"
+#include "platform/win/filepath.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/popdlgframe.h"
 
@@ -348,7 +349,8 @@ int CAlarmGlobalPage::SaveGlobal(uint32_t schemeId, int newScheme)
     for (uint8_t type : kCheckedSoundTypes) {
         const AlarmNoticeEntry* entry = doc->notices.Find(type);
         std::error_code error;
-        if (entry != nullptr && entry->sound != 0 && !std::filesystem::is_regular_file(entry->file, error))
+        if (entry != nullptr && entry->sound != 0 &&
+            !std::filesystem::is_regular_file(qel::ResolveIn(services_.ProgramFolder(), entry->file), error))
             return fail("The sound file can not be found!", MB_OK);
     }
     doc->alarmStay = stayValue;

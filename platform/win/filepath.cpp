@@ -91,4 +91,15 @@ std::string ResolvePath(std::string_view path)
     return out;
 }
 
+std::string ResolveIn(std::string_view folder, std::string_view file)
+{
+    std::string path = ResolvePath(file);
+    if (path.empty() || path.front() == '/' || folder.empty())
+        return path;
+    std::string base(folder);
+    if (base.back() != '/' && base.back() != '\\')
+        base += '/';
+    return ResolvePath(base + path);
+}
+
 }  // namespace qel

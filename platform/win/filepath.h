@@ -13,6 +13,10 @@ namespace qel {
 // existing folder.
 std::string ResolvePath(std::string_view path);
 
+// A file named by a system text: resolved as above, a relative name taken in folder (the program
+// folder, where alarm documents' "sound/alarm.wav" lies, whatever folder the program runs in).
+std::string ResolveIn(std::string_view folder, std::string_view file);
+
 // Compares two names without regard to ASCII case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 

@@ -41,6 +41,17 @@ TEST(ResolvePath, TwoNamesDifferingOnlyInCaseGiveTheFirstInNameOrder)
     EXPECT_EQ(ResolvePath(dir.path() + "/SKIN/B.INI"), dir.path() + "/skin/B.ini");
 }
 
+TEST(ResolveIn, ARelativeNameLiesInTheFolderAndAnAbsoluteOneIsKept)
+{
+    TempDir dir;
+    dir.Write("Sound/Alarm.wav", "x");
+    EXPECT_EQ(qel::ResolveIn(dir.path(), "sound\\alarm.wav"), dir.path() + "/Sound/Alarm.wav");
+    EXPECT_EQ(qel::ResolveIn(dir.path() + "/", "sound/alarm.wav"), dir.path() + "/Sound/Alarm.wav");
+    EXPECT_EQ(qel::ResolveIn("/elsewhere", dir.path() + "/Sound/Alarm.wav"), dir.path() + "/Sound/Alarm.wav");
+    EXPECT_EQ(qel::ResolveIn("", "sound/alarm.wav"), "sound/alarm.wav");
+    EXPECT_EQ(qel::ResolveIn(dir.path(), ""), "");
+}
+
 TEST(EqualsNoCase, AsciiOnly)
 {
     EXPECT_TRUE(qel::EqualsNoCase("Login_Config.ini", "LOGIN_config.INI"));

@@ -91,9 +91,7 @@ bool CSoundPlayer::Play(const std::string& file, bool loop)
     framesPlayed_ = 0;
 
     // A relative name ("sound/alarm.wav", as the alarm documents give it) lies in the program folder.
-    std::string path = ResolvePath(file);
-    if (!path.empty() && path.front() != '/')
-        path = ResolvePath(ProgramFolder() + path);
+    const std::string path = ResolveIn(ProgramFolder(), file);
     std::string text;
     if (const int error = OV_ReadFile(path, kMaxFileBytes, &text); error != 0) {
         QEL_LOG(LOG_WARNING, "sound %s can't be read: %s", file.c_str(), std::strerror(error));
