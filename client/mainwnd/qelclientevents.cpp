@@ -227,7 +227,8 @@ void CQelClientDlg::OnAlarmRecord(const LOGIC_COMMAND& record)
                 [&loop](const CDataCenter::AlarmDocuments& documents) { loop = documents.global.playSoundLoop != 0; });
         const DWORD how = SND_ASYNC | SND_FILENAME | (loop ? SND_LOOP : 0);
         const BOOL played = PlaySound(record.text2, nullptr, how);
-        QEL_LOG(LOG_INFO, "main window: alarm sound %.*s played %s%s",
+        // At the level the client's log keeps by default, beside the alarm output lines.
+        QEL_LOG(LOG_WARNING, "main window: alarm sound %.*s played %s%s",
                 static_cast<int>(strnlen(record.text2, sizeof(record.text2))), record.text2, loop ? "looping" : "once",
                 played ? "" : " (no sound output)");
         if (loop) {
