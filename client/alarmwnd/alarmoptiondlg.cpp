@@ -136,7 +136,9 @@ CSoundCtrlDlg::CSoundCtrlDlg(CWnd* parent, std::function<void()> stopSound, std:
       stopped_(std::move(stopped)),
       translate_(std::move(translate))
 {
-    if (FindDialogTemplate(IDD_SOUND_CTRL_PANEL) == nullptr) {
+    // Always this panel's own template: an empty frame made in its place earlier in the process
+    // may have registered a child frame under the same id.
+    {
         DialogTemplate t;
         t.id = IDD_SOUND_CTRL_PANEL;
         // A window of its own over the main window: the alarm video window, which comes forward
