@@ -4,6 +4,8 @@
 
 #include "client/alarmwnd/alarmvideodlg.h"
 #include "client/talk/talkskin.h"
+#include "ui/toolkit/popdlgframe.h"
+#include "ui/toolkit/skincommon.h"
 
 namespace {
 
@@ -134,10 +136,14 @@ CSoundCtrlDlg::CSoundCtrlDlg(CWnd* parent, std::function<void()> stopSound, std:
       stopped_(std::move(stopped)),
       translate_(std::move(translate))
 {
-    if (FindDialogTemplate(IDD_SOUND_CTRL_PANEL) == nullptr) {
+    // Always this panel's own template: an empty frame made in its place earlier in the process
+    // may have registered a child frame under the same id.
+    {
         DialogTemplate t;
         t.id = IDD_SOUND_CTRL_PANEL;
-        t.style = WS_CHILD;
+        // A window of its own over the main window: the alarm video window, which comes forward
+        // over the main window with the alarm, must not hide it.
+        t.style = WS_POPUP;
         t.cx = 80;
         t.cy = 26;
         t.items = {{"Button", "CloseSound", IDC_SOUND_CLOSE, 5, 5, 70, 16, WS_CHILD | WS_VISIBLE | WS_TABSTOP}};
@@ -153,9 +159,18 @@ void CSoundCtrlDlg::DoDataExchange(CDataExchange* dx)
 BOOL CSoundCtrlDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
+    dialogBrush_.CreateSolidBrush(skin.dialogBkColor);
+    editBrush_.CreateSolidBrush(skin.editBkColor);
     qel::talk::SkinButton(close_);
     TranslateItems(*this, translate_, {IDC_SOUND_CLOSE});
     return TRUE;
+}
+
+HBRUSH CSoundCtrlDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
+{
+    CDialog::OnCtlColor(dc, wnd, ctlColor);
+    return FrameCtlColor(dc, wnd, ctlColor, &dialogBrush_, &editBrush_);
 }
 
 void CSoundCtrlDlg::CloseSound()

@@ -1,12 +1,14 @@
 // The two small panels of the alarm display: the button and status panel inside the alarm video
 // window (talk, Next, the split menu, Exit, and the queue texts the window writes), and the main
-// window's panel that stops a looping alarm sound. UI thread only.
+// window's panel that stops a looping alarm sound (a small window of its own that the main window
+// places over its right tool bar). UI thread only.
 #pragma once
 
 #include <functional>
 
 #include "client/skin/xpbutton.h"
 #include "platform/ui/cdialog.h"
+#include "platform/ui/gdi.h"
 
 class CAlarmVideoDlg;
 
@@ -60,9 +62,13 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The skin's dialog colours.
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
 
 private:
     CWinXPButtonST close_;
+    CBrush dialogBrush_;
+    CBrush editBrush_;
     std::function<void()> stopSound_;
     std::function<void()> stopped_;
     std::function<std::string(const std::string&)> translate_;

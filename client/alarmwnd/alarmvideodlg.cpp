@@ -131,6 +131,9 @@ BOOL CAlarmVideoDlg::OnInitDialog()
     output_.Create(this);
     option_.ShowWindow(SW_SHOW);
     output_.ShowWindow(SW_SHOW);
+    RECT outRect{};
+    output_.GetWindowRect(&outRect);
+    outputWidth_ = outRect.right - outRect.left;
     ctrl_ = std::make_unique<CVideoWndCtrl>();
     RECT client{};
     GetClientRect(&client);
@@ -930,11 +933,11 @@ void CAlarmVideoDlg::Layout(int cx, int cy)
         return;
     }
     const RECT& m = Skin().border;
-    RECT outRect{};
-    output_.GetWindowRect(&outRect);
+    // The output panel keeps the width it was made with: the layout below widens it when the
+    // video is narrowed, and taking its current width would narrow the video at every new size.
     RECT optRect{};
     option_.GetWindowRect(&optRect);
-    const int w = outRect.right - outRect.left;
+    const int w = outputWidth_;
     const int h = optRect.bottom - optRect.top;
     RECT video{m.left, m.top, cx - m.right - w - 10, cy - m.bottom - h - 10};
     int outLeft = video.right;

@@ -161,6 +161,7 @@ private:
     bool enlarged_ = false;
     bool fullScreen_ = false;
     RECT savedRect_{};
+    int outputWidth_ = 0;  // the output panel's width as made
     bool checkTimer_ = false;
     int talkWindow_ = -1;  // the window a talk started here is bound to
     bool registered_ = false;

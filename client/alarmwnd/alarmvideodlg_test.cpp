@@ -391,6 +391,8 @@ TEST_F(AlarmVideoWindowTest, FullScreenHidesThePanelsAndEscRestoresTheFrame)
     window_->ShowWindow(SW_SHOW);
     RECT before{};
     window_->GetWindowRect(&before);
+    RECT outputBefore{};
+    window_->OutputPanel().GetWindowRect(&outputBefore);
     menuChoice_ = ID_ALARM_FULL_SCREEN;
     using qel::component::Variant;
     window_->OnEvent(qel::videownd::VWE_CONTEXT_MENU, {Variant::Int32(0), Variant::Int32(10), Variant::Int32(10)});
@@ -409,6 +411,16 @@ TEST_F(AlarmVideoWindowTest, FullScreenHidesThePanelsAndEscRestoresTheFrame)
     EXPECT_EQ(after.right, before.right);
     EXPECT_EQ(after.bottom, before.bottom);
     EXPECT_TRUE(window_->OptionPanel().IsWindowVisible());
+    // The panels are back where they were, however often the window goes full screen.
+    for (int round = 0; round < 2; ++round) {
+        RECT output{};
+        window_->OutputPanel().GetWindowRect(&output);
+        EXPECT_EQ(output.left, outputBefore.left) << "round " << round;
+        EXPECT_EQ(output.right, outputBefore.right) << "round " << round;
+        EXPECT_EQ(output.bottom, outputBefore.bottom) << "round " << round;
+        window_->SetFullScreen(true);
+        window_->SetFullScreen(false);
+    }
     // Esc outside full screen does nothing; the message leaves full screen with its result.
     EXPECT_TRUE(window_->PreTranslateMessage(&esc));
     EXPECT_EQ(window_->SendMessage(kLeaveFullScreenMessage, 0, 0), 1);

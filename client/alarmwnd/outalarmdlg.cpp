@@ -77,7 +77,9 @@ std::string COutAlarmDlg::Tr(const std::string& text) const
 
 std::string COutAlarmDlg::SettingsFile() const
 {
-    return settingsFile_.empty() ? GetModulePathInfo().folder + "Qel_Config.ini" : settingsFile_;
+    // The program folder's settings, which the configuration reads at the next start (not the
+    // folder the program runs from).
+    return settingsFile_.empty() ? CInitLanguage::GetInstance()->GetRootPath() + "Qel_Config.ini" : settingsFile_;
 }
 
 COLORREF COutAlarmDlg::LastChosenColor()

@@ -128,6 +128,18 @@ TEST_F(AlarmColourBar, TheDialogOpensOnTheLastColourAndACancelStillRefreshesTheL
     EXPECT_EQ(GetPrivateProfileInt("LocalSet", "AlarmColorLevel4", -1, folder_.Settings().c_str()), -1);
 }
 
+// Made without a file, the bar writes into the settings of the program folder the client was
+// started with, the file the configuration reads at the next start.
+TEST_F(AlarmColourBar, WithoutAFileTheColourGoesIntoTheProgramFoldersSettings)
+{
+    bar_.reset();
+    bar_ = std::make_unique<COutAlarmDlg>(&page_, &page_);
+    ASSERT_TRUE(bar_->Create(&page_));
+    files_->colors = {kBlue};
+    EXPECT_EQ(bar_->ChooseAlarmColor(2), 1);
+    EXPECT_EQ(GetPrivateProfileInt("LocalSet", "AlarmColorLevel3", 0, folder_.Settings().c_str()), 16711680);
+}
+
 TEST_F(AlarmColourBar, TheFilterOffersAllAndTheThreeGradesAndPassesItsIndex)
 {
     CSkinCbx& box = bar_->LevelBox();

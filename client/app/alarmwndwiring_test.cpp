@@ -60,6 +60,36 @@ protected:
         return main_.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
     }
 
+    // The alarm video event of a motion alarm on the gate's camera.
+    static LOGIC_COMMAND GateAlarmVideo()
+    {
+        ALARM_VIDEO_INFO info;
+        std::strcpy(info.deviceId, "gate");
+        info.alarmType = 3;
+        info.link = std::make_unique<AlarmLinkTypeEntry>(3);
+        AlarmLinkPolicy policy;
+        std::strcpy(policy.cameraId, "gate$0");
+        policy.stay = 30;
+        info.link->AddPolicy(policy);
+        LOGIC_COMMAND event{};
+        event.id = UEV_AlarmVideo;
+        event.kind = LK_NOTIFY;
+        event.param[0] = CClientConfig::GetInstance()->StoreAlarmVideo(std::move(info));
+        return event;
+    }
+    // An alarm record with a looping sound and nothing shown.
+    LOGIC_COMMAND LoopingSoundAlarm()
+    {
+        store_->WithAlarmDocuments(
+            [](const CDataCenter::AlarmDocuments& documents) { documents.global.playSoundLoop = 1; });
+        LOGIC_COMMAND alarm{};
+        alarm.id = UEV_AlarmRecord;
+        alarm.kind = LK_NOTIFY;
+        alarm.param[5] = 1 << 16;  // sound only
+        std::snprintf(alarm.text2, sizeof(alarm.text2), "%s", "/sounds/alarm.wav");
+        return alarm;
+    }
+
     CQelClientDlg main_;
     CDataCenter* store_ = nullptr;
     std::unique_ptr<CAlarmWndWiring> wiring_;
@@ -74,20 +104,8 @@ TEST_F(AlarmWindowWiringTest, AnAlarmVideoEventOpensTheLinkedCameraInTheAlarmWin
     EXPECT_EQ(main_.Receiver(EventReceiver::AlarmVideo), window);
     EXPECT_FALSE(window->IsWindowVisible());
 
-    ALARM_VIDEO_INFO info;
-    std::strcpy(info.deviceId, "gate");
-    info.alarmType = 3;
-    info.link = std::make_unique<AlarmLinkTypeEntry>(3);
-    AlarmLinkPolicy policy;
-    std::strcpy(policy.cameraId, "gate$0");
-    policy.stay = 30;
-    info.link->AddPolicy(policy);
-    LOGIC_COMMAND event{};
-    event.id = UEV_AlarmVideo;
-    event.kind = LK_NOTIFY;
-    event.param[0] = CClientConfig::GetInstance()->StoreAlarmVideo(std::move(info));
     main_.ShowWindow(SW_SHOW);
-    EXPECT_EQ(Deliver(event), 0);
+    EXPECT_EQ(Deliver(GateAlarmVideo()), 0);
     EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_EQ(window->Record(0).cameraId, "gate$0");
     EXPECT_EQ(CClientConfig::GetInstance()->AlarmVideoCount(), 0u);
@@ -100,13 +118,7 @@ TEST_F(AlarmWindowWiringTest, AnAlarmVideoEventOpensTheLinkedCameraInTheAlarmWin
 
 TEST_F(AlarmWindowWiringTest, TheSoundPanelStopsALoopingAlarmSound)
 {
-    store_->WithAlarmDocuments(
-        [](const CDataCenter::AlarmDocuments& documents) { documents.global.playSoundLoop = 1; });
-    LOGIC_COMMAND alarm{};
-    alarm.id = UEV_AlarmRecord;
-    alarm.kind = LK_NOTIFY;
-    alarm.param[5] = 1 << 16;  // sound only
-    std::snprintf(alarm.text2, sizeof(alarm.text2), "%s", "/sounds/alarm.wav");
+    const LOGIC_COMMAND alarm = LoopingSoundAlarm();
     main_.ShowWindow(SW_SHOW);
     EXPECT_EQ(Deliver(alarm), 0);
     ASSERT_TRUE(sound_->looping);
@@ -119,6 +131,43 @@ TEST_F(AlarmWindowWiringTest, TheSoundPanelStopsALoopingAlarmSound)
     // The next looping alarm shows it again.
     EXPECT_EQ(Deliver(alarm), 0);
     EXPECT_TRUE(main_.SoundCtrl()->IsWindowVisible());
+}
+
+// As an alarm reaches the running client: its sound first, then its videos, whose window comes
+// forward over the main window. The panel is a window of its own at the right tool bar's corner,
+// brought up over the alarm video window, and it goes with the main window when that moves.
+TEST_F(AlarmWindowWiringTest, TheSoundPanelStaysInSightOverTheAlarmVideoWindow)
+{
+    main_.MoveWindow(40, 30, 1024, 740);
+    main_.ShowWindow(SW_SHOW);
+    EXPECT_EQ(Deliver(LoopingSoundAlarm()), 0);
+    EXPECT_EQ(Deliver(GateAlarmVideo()), 0);
+    ASSERT_TRUE(wiring_->Window()->IsWindowVisible());
+    CDialog* panel = main_.SoundCtrl();
+    ASSERT_TRUE(panel->IsWindowVisible());
+    EXPECT_EQ(panel->GetStyle() & WS_CHILD, 0u) << "a child of the main window lies under the alarm video window";
+
+    auto atTheToolBarCorner = [&] {
+        RECT tool{};
+        RECT placed{};
+        main_.RightTool()->GetWindowRect(&tool);
+        panel->GetWindowRect(&placed);
+        return placed.right == tool.right - 2 && placed.bottom == tool.bottom - 100;
+    };
+    EXPECT_TRUE(atTheToolBarCorner());
+    main_.MoveWindow(200, 120, 1024, 740);
+    bool followed = atTheToolBarCorner();
+    for (int i = 0; i < 500 && !followed; ++i) {
+        qel::ui::ProcessPendingMessages(10);
+        followed = atTheToolBarCorner();
+    }
+    EXPECT_TRUE(followed);
+
+    // Minimised, the panel goes; restored, it is back while the sound loops.
+    main_.SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_FALSE(panel->IsWindowVisible());
+    main_.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1024, 740));
+    EXPECT_TRUE(panel->IsWindowVisible());
 }
 
 }  // namespace

@@ -397,9 +397,12 @@ void CQelClientDlg::PlaceSoundControl()
 {
     if (!Exists(m_pSoundCtrl.get()) || m_bLoopSound == 0 || m_bMinimized)
         return;
+    // The panel is a window of its own, placed in screen coordinates (an empty frame in its place
+    // is a child, placed in this window's).
     RECT right{};
     m_pRightTool->GetWindowRect(&right);
-    ScreenToClient(&right);
+    if ((m_pSoundCtrl->GetStyle() & WS_CHILD) != 0)
+        ScreenToClient(&right);
     const SIZE size = PanelSize(m_pSoundCtrl.get());
     m_pSoundCtrl->MoveWindow(right.right - 2 - size.cx, right.bottom - 100 - size.cy, size.cx, size.cy);
     m_pSoundCtrl->ShowWindow(SW_SHOW);
@@ -462,6 +465,8 @@ void CQelClientDlg::OnSize(UINT type, int cx, int cy)
     CDialog::OnSize(type, cx, cy);
     m_bMinimized = type == SIZE_MINIMIZED;
     if (type == SIZE_MINIMIZED) {
+        if (Exists(m_pSoundCtrl.get()))
+            m_pSoundCtrl->ShowWindow(SW_HIDE);
         if (CClientConfig::GetInstance()->m_nMinimize != 0)
             ShowWindow(SW_HIDE);
     } else {
@@ -473,6 +478,12 @@ void CQelClientDlg::OnSize(UINT type, int cx, int cy)
     CRgn region;
     region.CreateRoundRectRgn(client.left, client.top, client.right + 1, client.bottom + 1, 9, 9);
     SetWindowRgn(&region, TRUE);
+}
+
+void CQelClientDlg::OnMove(int x, int y)
+{
+    CDialog::OnMove(x, y);
+    PlaceSoundControl();  // the sound panel goes with the window
 }
 
 BOOL CQelClientDlg::OnEraseBkgnd(CDC* dc)

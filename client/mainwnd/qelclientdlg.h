@@ -193,6 +193,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnMove(int x, int y) override;
     void OnDestroy() override;
     void OnClose() override;
     void OnTimer(UINT_PTR id) override;

@@ -225,12 +225,15 @@ void CQelClientDlg::OnAlarmRecord(const LOGIC_COMMAND& record)
         if (store != nullptr)
             store->WithAlarmDocuments(
                 [&loop](const CDataCenter::AlarmDocuments& documents) { loop = documents.global.playSoundLoop != 0; });
+        const DWORD how = SND_ASYNC | SND_FILENAME | (loop ? SND_LOOP : 0);
+        const BOOL played = PlaySound(record.text2, nullptr, how);
+        // At the level the client's log keeps by default, beside the alarm output lines.
+        QEL_LOG(LOG_WARNING, "main window: alarm sound %.*s played %s%s",
+                static_cast<int>(strnlen(record.text2, sizeof(record.text2))), record.text2, loop ? "looping" : "once",
+                played ? "" : " (no sound output)");
         if (loop) {
-            PlaySound(record.text2, nullptr, SND_ASYNC | SND_LOOP | SND_FILENAME);
             m_bLoopSound = 1;
             PlaceSoundControl();
-        } else {
-            PlaySound(record.text2, nullptr, SND_ASYNC | SND_FILENAME);
         }
     }
     Notify(EventReceiver::EMap, record);
@@ -241,6 +244,7 @@ void CQelClientDlg::OnAlarmVideo(const LOGIC_COMMAND& record)
 {
     Notify(EventReceiver::AlarmVideo, record);
     BringForwardOnAlarm();
+    PlaceSoundControl();  // over the alarm video window that has just come forward
     if (m_Hooks.raiseLockScreen)
         m_Hooks.raiseLockScreen();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/test/captured_log.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -269,10 +270,12 @@ TEST_F(LogicEventsTest, AnAlarmSoundLoopsAndShowsTheSoundControlOnlyWithTheLoopF
     alarm.param[5] = 1 << 16;  // sound only
     std::snprintf(alarm.text2, sizeof(alarm.text2), "%s", "/sounds/alarm.wav");
     main_.ShowWindow(SW_SHOW);
+    CapturedLog log;
 
     EXPECT_EQ(Deliver(alarm), 0);
     EXPECT_EQ(sound_->played, (std::vector<std::string>{"/sounds/alarm.wav"}));
     EXPECT_FALSE(sound_->looping);
+    EXPECT_NE(log.take().find("alarm sound /sounds/alarm.wav played once\n"), std::string::npos);
     EXPECT_FALSE(main_.LoopSoundPlaying());
     EXPECT_FALSE(main_.SoundCtrl()->IsWindowVisible());
 
@@ -280,6 +283,7 @@ TEST_F(LogicEventsTest, AnAlarmSoundLoopsAndShowsTheSoundControlOnlyWithTheLoopF
         [](const CDataCenter::AlarmDocuments& documents) { documents.global.playSoundLoop = 1; });
     EXPECT_EQ(Deliver(alarm), 0);
     EXPECT_TRUE(sound_->looping);
+    EXPECT_NE(log.take().find("alarm sound /sounds/alarm.wav played looping\n"), std::string::npos);
     EXPECT_TRUE(main_.LoopSoundPlaying());
     EXPECT_TRUE(main_.SoundCtrl()->IsWindowVisible());
     EXPECT_TRUE(infoCentre_.lines.empty());  // the low flag was not set

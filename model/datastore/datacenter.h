@@ -148,8 +148,6 @@ public:
     void SetVisitor(int32_t value) { m_nVisitor.store(value); }
     int32_t CmsOnline() const { return m_bCmsOnline.load(); }  // 1 while logged in to the CMS
     void SetCmsOnline(int32_t value) { m_bCmsOnline.store(value); }
-    int32_t LoopSound() const { return m_bLoopSound.load(); }  // 1: alarm sounds repeat
-    void SetLoopSound(int32_t value) { m_bLoopSound.store(value); }
     // The user level sent as "level" in grant requests (0 until set) and the user's right level.
     uint8_t UserLevel() const { return m_userLevel.load(); }
     void SetUserLevel(uint8_t level) { m_userLevel.store(level); }
@@ -284,7 +282,6 @@ private:
     std::atomic<int32_t> m_nNetQuality{0};
     std::atomic<int32_t> m_nVisitor{0};
     std::atomic<int32_t> m_bCmsOnline{0};
-    std::atomic<int32_t> m_bLoopSound{0};
     std::atomic<uint8_t> m_userLevel{0};
     std::atomic<int32_t> m_nRightLevel{0};
 

@@ -160,6 +160,12 @@ TEST(DemoDocuments, EveryDocumentOfTheDemoSchemeIsReadByTheClientsReaders)
     EXPECT_EQ(action.autoCtrl, 1);
     EXPECT_EQ(action.stay, 15);
     EXPECT_STREQ(motion->GetSoundFile(), "sound/alarm.wav");
+    // The TV-wall alarm link in force takes the same source: the motion alarm's channel.
+    AlarmLinkCfg* mission = wall.FindCfg(1);
+    ASSERT_NE(mission, nullptr);
+    AlarmLinkCfgType* wallMotion = mission->GetType(3, false);
+    ASSERT_NE(wallMotion, nullptr);
+    EXPECT_NE(wallMotion->GetDevice("ch1_1_1"), nullptr);
 }
 
 TEST(OrgGenerator, TheMonitorSchemeHasTheTourAndTheFourWindowRotation)
