@@ -131,10 +131,11 @@ int CMyPlayerImp::recreateRing(int n)
     spares_.clear();
     try {
         ring_.reserve(static_cast<size_t>(depth_));
+        // A slot's bytes are sized when its first picture is written: a new ring touches no
+        // picture memory before the first picture can be shown.
         for (int i = 0; i < depth_; ++i) {
             auto frame = std::make_shared<VideoFrame>();
             frame->format = VideoFrame::kI420;
-            frame->data.assign(frameSize_, 0);
             ring_.push_back(std::move(frame));
         }
     } catch (const std::bad_alloc&) {
@@ -804,13 +805,19 @@ void CMyPlayerImp::storePicture(const PSDK_FRAME_INFO& info, size_t size, const 
             }
             if (!ring_.empty() && available_ < depth_ && size == frameSize_) {
                 std::shared_ptr<VideoFrame>& slot = ring_[static_cast<size_t>(writeIndex_)];
-                slot = writableFrame(std::move(slot));
+                try {
+                    slot = writableFrame(std::move(slot));
+                    slot->data.resize(frameSize_);
+                } catch (const std::bad_alloc&) {
+                    // The slot stays unwritten (a moved-out slot is made again on the next write).
+                    QEL_LOG(LOG_WARNING, "player: port %ld has no memory for a picture, it is dropped", port_);
+                    return;
+                }
                 VideoFrame& frame = *slot;
                 frame.format = VideoFrame::kI420;
                 frame.width = width_;
                 frame.height = height_;
                 frame.sequence = NextFrameSequence();
-                frame.data.resize(frameSize_);
                 fill(frame.data.data());
                 // The newest picture stays in its slot until a newer one has replaced it as the
                 // newest, so the slot serves as the last-picture copy without copying it again.
