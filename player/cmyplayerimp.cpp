@@ -10,6 +10,7 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_path.h"
 #include "platform/playsdk/playm4.h"
+#include "platform/playsdk/psdkport.h"
 #include "platform/playsdk/reduzi.h"
 #include "platform/surface/framesequence.h"
 #include "platform/surface/videosurface.h"
@@ -65,6 +66,9 @@ CMyPlayerImp::CMyPlayerImp(long port, OvelaPlayerProvider provider) : port_(port
 
 CMyPlayerImp::~CMyPlayerImp()
 {
+    if (PsdkPort* port = sdkPort()) {
+        port->setPictureCallback(nullptr, nullptr);
+    }
     if (provider_ == OVELA_PROVIDER_REDUZI) {
         RDZ_SetDecCallBack(port_, nullptr);
         RDZ_Stop(port_);
@@ -127,10 +131,11 @@ int CMyPlayerImp::recreateRing(int n)
     spares_.clear();
     try {
         ring_.reserve(static_cast<size_t>(depth_));
+        // A slot's bytes are sized when its first picture is written: a new ring touches no
+        // picture memory before the first picture can be shown.
         for (int i = 0; i < depth_; ++i) {
             auto frame = std::make_shared<VideoFrame>();
             frame->format = VideoFrame::kI420;
-            frame->data.assign(frameSize_, 0);
             ring_.push_back(std::move(frame));
         }
     } catch (const std::bad_alloc&) {
@@ -224,6 +229,26 @@ int CMyPlayerImp::removeWindow(OvelaHwnd wnd)
     return -1;
 }
 
+PsdkPort* CMyPlayerImp::sdkPort() const
+{
+    if (provider_ == OVELA_PROVIDER_REDUZI) {
+        return PsdkFindPort(PsdkVendor::kMaker, port_);
+    }
+    if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
+        return PsdkFindPort(PsdkVendor::kSecond, port_);
+    }
+    return nullptr;
+}
+
+void CMyPlayerImp::takePlanes()
+{
+    // Pictures come by their planes straight into the ring; sound still comes through the
+    // decode callback.
+    if (PsdkPort* port = sdkPort()) {
+        port->setPictureCallback(&CMyPlayerImp::onDecodedPlanes, nullptr);
+    }
+}
+
 int CMyPlayerImp::openStream()
 {
     if (provider_ == OVELA_PROVIDER_REDUZI) {
@@ -233,6 +258,7 @@ int CMyPlayerImp::openStream()
         if (RDZ_SetDecCallBack(port_, &CMyPlayerImp::onDecodedFrame) == 0) {
             return -2;
         }
+        takePlanes();
         if (RDZ_Play(port_, 0) == 0) {
             return -3;
         }
@@ -252,6 +278,7 @@ int CMyPlayerImp::openStream()
             PlayM4_GetLastError(port_);
             return -22;
         }
+        takePlanes();
         if (PlayM4_Play(port_, 0) == 0) {
             PlayM4_GetLastError(port_);
             return -23;
@@ -657,6 +684,17 @@ void CMyPlayerImp::onDecodedFrame(long port, char* data, long size, PSDK_FRAME_I
     }
 }
 
+void CMyPlayerImp::onDecodedPlanes(long port, const PSDK_PICTURE_PLANES* planes, PSDK_FRAME_INFO* info, void*)
+{
+    if (info == nullptr || planes == nullptr) {
+        return;
+    }
+    CMyPlayerImp* player = CBufferManager::instance()->find(port);
+    if (player != nullptr) {
+        player->decodedPlanes(*planes, *info);
+    }
+}
+
 void CMyPlayerImp::decoded(char* data, long size, const PSDK_FRAME_INFO& info)
 {
     if ((info.width == 0 && info.height == 0) || info.type == PSDK_FRAME_PCM8 || info.type == PSDK_FRAME_PCM16) {
@@ -669,18 +707,65 @@ void CMyPlayerImp::decoded(char* data, long size, const PSDK_FRAME_INFO& info)
     auto* bytes = reinterpret_cast<uint8_t*>(data);
     if (provider_ == OVELA_PROVIDER_PLAYCTRL && playCtrlPlaying_.load() && info.type == PSDK_FRAME_I420 &&
         info.width > 0 && info.height > 0) {
-        int b = brightness_.load(), c = contrast_.load(), s = saturation_.load(), h = hue_.load();
         size_t luma = static_cast<size_t>(info.width) * info.height;
         if (static_cast<size_t>(size) >= luma * 3 / 2) {
-            ColourFormula f = ColourFromPanel(b, c, s, h);
-            if (b != 64 || c != 64) {
-                AdjustLuma(bytes, luma, f.brightness, f.contrast);
-            }
-            if (s != 64 || h != 64) {
-                AdjustChroma(bytes + luma, bytes + luma * 5 / 4, luma / 4, f.saturation, f.hue);
-            }
+            // The second vendor's contiguous pictures carry V before U.
+            adjustColour(bytes, bytes + luma, bytes + luma * 5 / 4, luma);
         }
     }
+    storePicture(info, static_cast<size_t>(size), [&](uint8_t* slot) {
+        if (provider_ == OVELA_PROVIDER_PLAYCTRL && frameType_ == PSDK_FRAME_I420) {
+            // The second vendor's pictures carry V before U; the ring keeps Y, U, V so that a
+            // shown frame goes to the windows as it is.
+            size_t luma = static_cast<size_t>(width_) * height_;
+            memcpy(slot, data, luma);
+            memcpy(slot + luma, data + luma * 5 / 4, luma / 4);
+            memcpy(slot + luma * 5 / 4, data + luma, luma / 4);
+        } else {
+            memcpy(slot, data, frameSize_);
+        }
+    });
+}
+
+void CMyPlayerImp::decodedPlanes(const PSDK_PICTURE_PLANES& planes, const PSDK_FRAME_INFO& info)
+{
+    if (info.type != PSDK_FRAME_I420 || info.width <= 0 || info.height <= 0 || info.width > OVELA_MAX_PICTURE_SIDE ||
+        info.height > OVELA_MAX_PICTURE_SIDE) {
+        return;
+    }
+    size_t luma = static_cast<size_t>(info.width) * info.height;
+    storePicture(info, luma * 3 / 2, [&](uint8_t* slot) {
+        // The decoder's planes go straight into the slot: the one copy of the picture.
+        uint8_t* dst[3] = {slot, slot + luma, slot + luma * 5 / 4};
+        for (int p = 0; p < 3; ++p) {
+            size_t width = static_cast<size_t>(p == 0 ? info.width : info.width / 2);
+            int rows = p == 0 ? info.height : info.height / 2;
+            for (int row = 0; row < rows; ++row) {
+                memcpy(dst[p] + row * width, planes.plane[p] + static_cast<ptrdiff_t>(row) * planes.stride[p], width);
+            }
+        }
+        if (provider_ == OVELA_PROVIDER_PLAYCTRL && playCtrlPlaying_.load()) {
+            // The same turn as on the second vendor's contiguous pictures (V handed first).
+            adjustColour(slot, slot + luma * 5 / 4, slot + luma, luma);
+        }
+    });
+}
+
+void CMyPlayerImp::adjustColour(uint8_t* luma, uint8_t* first, uint8_t* second, size_t lumaSize) const
+{
+    int b = brightness_.load(), c = contrast_.load(), s = saturation_.load(), h = hue_.load();
+    ColourFormula f = ColourFromPanel(b, c, s, h);
+    if (b != 64 || c != 64) {
+        AdjustLuma(luma, lumaSize, f.brightness, f.contrast);
+    }
+    if (s != 64 || h != 64) {
+        AdjustChroma(first, second, lumaSize / 4, f.saturation, f.hue);
+    }
+}
+
+template <typename Fill>
+void CMyPlayerImp::storePicture(const PSDK_FRAME_INFO& info, size_t size, const Fill& fill)
+{
     bool rateChanged = false;
     bool bufferFilled = false;
     int depth = 0;
@@ -718,25 +803,22 @@ void CMyPlayerImp::decoded(char* data, long size, const PSDK_FRAME_INFO& info)
                     recreateRing(depth_);
                 }
             }
-            if (!ring_.empty() && available_ < depth_ && static_cast<size_t>(size) == frameSize_) {
+            if (!ring_.empty() && available_ < depth_ && size == frameSize_) {
                 std::shared_ptr<VideoFrame>& slot = ring_[static_cast<size_t>(writeIndex_)];
-                slot = writableFrame(std::move(slot));
+                try {
+                    slot = writableFrame(std::move(slot));
+                    slot->data.resize(frameSize_);
+                } catch (const std::bad_alloc&) {
+                    // The slot stays unwritten (a moved-out slot is made again on the next write).
+                    QEL_LOG(LOG_WARNING, "player: port %ld has no memory for a picture, it is dropped", port_);
+                    return;
+                }
                 VideoFrame& frame = *slot;
                 frame.format = VideoFrame::kI420;
                 frame.width = width_;
                 frame.height = height_;
                 frame.sequence = NextFrameSequence();
-                frame.data.resize(frameSize_);
-                if (provider_ == OVELA_PROVIDER_PLAYCTRL && frameType_ == PSDK_FRAME_I420) {
-                    // The second vendor's pictures carry V before U; the ring keeps Y, U, V so
-                    // that a shown frame goes to the windows as it is.
-                    size_t luma = static_cast<size_t>(width_) * height_;
-                    memcpy(frame.data.data(), data, luma);
-                    memcpy(frame.data.data() + luma, data + luma * 5 / 4, luma / 4);
-                    memcpy(frame.data.data() + luma * 5 / 4, data + luma, luma / 4);
-                } else {
-                    memcpy(frame.data.data(), data, frameSize_);
-                }
+                fill(frame.data.data());
                 // The newest picture stays in its slot until a newer one has replaced it as the
                 // newest, so the slot serves as the last-picture copy without copying it again.
                 lastSlot_ = writeIndex_;

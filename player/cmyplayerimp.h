@@ -21,6 +21,8 @@
 #include "player/ovelaplayer.h"
 #include "player/videorender.h"
 
+class PsdkPort;
+
 struct PLAY_WND_INFO {
     int state = 1;  // 1 playing, 2 paused
     int width = 0;
@@ -78,6 +80,8 @@ public:
 
     // The decode callback both SDKs call.
     static void onDecodedFrame(long port, char* data, long size, PSDK_FRAME_INFO* info, long reserved1, long reserved2);
+    // The pictures both SDK ports hand by their planes.
+    static void onDecodedPlanes(long port, const PSDK_PICTURE_PLANES* planes, PSDK_FRAME_INFO* info, void* user);
     // The frame timer's callback.
     static void onFrameTimer(TIMER_ITEM* item, void* user, int late);
     // The overlay routine renderers call on the composed picture.
@@ -85,6 +89,8 @@ public:
 
     // One decoded frame, one tick: what the callbacks above do for this player.
     void decoded(char* data, long size, const PSDK_FRAME_INFO& info);
+    // A picture by its planes (Y, U, V), copied once into the ring's write slot.
+    void decodedPlanes(const PSDK_PICTURE_PLANES& planes, const PSDK_FRAME_INFO& info);
     void frameTick(int late);
 
     // State for tests.
@@ -108,6 +114,16 @@ private:
     // A frame for the ring's write slot that no surface holds any more; requires lock_.
     std::shared_ptr<VideoFrame> writableFrame(std::shared_ptr<VideoFrame> slot);
     int openStream();
+    // The SDK port behind this player (nullptr for an unknown provider) and the hand-over of
+    // its pictures by their planes.
+    PsdkPort* sdkPort() const;
+    void takePlanes();
+    // The colour panel's adjustment of the second vendor's pictures, in place.
+    void adjustColour(uint8_t* luma, uint8_t* first, uint8_t* second, size_t lumaSize) const;
+    // Puts a picture of size bytes into the ring (fill writes the slot's bytes, Y, U, V) and
+    // retimes the frame timer; the player lock must not be held.
+    template <typename Fill>
+    void storePicture(const PSDK_FRAME_INFO& info, size_t size, const Fill& fill);
 
     const long port_;
     const OvelaPlayerProvider provider_;

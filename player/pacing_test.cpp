@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -343,6 +344,73 @@ TEST_F(PacingTest, TheColourPanelsNeutralSettingLeavesPicturesAlone)
         player.frameTick(0);
         ASSERT_NE(surface_->latestFrame(), nullptr);
         EXPECT_EQ(shownLuma(), c.luma) << c.brightness << "/" << c.contrast;
+    }
+}
+
+TEST_F(PacingTest, APictureHandedByItsPlanesShowsAsTheSameContiguousPicture)
+{
+    // Each provider with and without a colour turn: a picture whose planes have wider strides
+    // than their rows, handed by planes, shows exactly as the contiguous picture of the port's
+    // chroma order does.
+    struct Case {
+        OvelaPlayerProvider provider;
+        int saturation, hue;
+    };
+    const Case cases[] = {
+        {OVELA_PROVIDER_REDUZI, 64, 64},
+        {OVELA_PROVIDER_PLAYCTRL, 64, 64},
+        {OVELA_PROVIDER_PLAYCTRL, 90, 80},
+    };
+    const int w = 16, h = 16;
+    const size_t luma = static_cast<size_t>(w) * h;
+    TestPicture source = MakePatternPicture(w, h, 3);
+    const int strides[3] = {w + 8, w / 2 + 5, w / 2 + 3};
+    std::vector<uint8_t> padded[3];
+    const uint8_t* planes[3] = {source.i420.data(), source.i420.data() + luma, source.i420.data() + luma * 5 / 4};
+    for (int p = 0; p < 3; ++p) {
+        int pw = p == 0 ? w : w / 2;
+        int ph = p == 0 ? h : h / 2;
+        padded[p].assign(static_cast<size_t>(strides[p]) * ph, 0xEE);
+        for (int row = 0; row < ph; ++row) {
+            std::copy_n(planes[p] + static_cast<size_t>(row) * pw, pw, padded[p].begin() + row * strides[p]);
+        }
+    }
+    int port = 330;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "provider " << c.provider << " saturation " << c.saturation);
+        std::vector<uint8_t> shownFrames[2];
+        for (int byPlanes = 0; byPlanes < 2; ++byPlanes) {
+            CMyPlayerImp player(port++, c.provider);
+            ASSERT_EQ(player.addWindow(wnd_), 0);
+            ASSERT_EQ(player.play(0), 0);
+            if (c.provider == OVELA_PROVIDER_PLAYCTRL) {
+                ASSERT_EQ(player.setColor(64, 64, c.saturation, c.hue), 1);
+            }
+            player.setModel(OVELA_MODEL_N + 2);
+            PSDK_FRAME_INFO info{w, h, 40, PSDK_FRAME_I420, 25};
+            if (byPlanes != 0) {
+                PSDK_PICTURE_PLANES given{{padded[0].data(), padded[1].data(), padded[2].data()},
+                                          {strides[0], strides[1], strides[2]}};
+                player.decodedPlanes(given, info);
+            } else {
+                std::vector<uint8_t> bytes = source.i420;
+                if (c.provider == OVELA_PROVIDER_PLAYCTRL) {
+                    // The second vendor's contiguous pictures carry V before U.
+                    std::copy_n(source.i420.begin() + static_cast<ptrdiff_t>(luma * 5 / 4), luma / 4,
+                                bytes.begin() + static_cast<ptrdiff_t>(luma));
+                    std::copy_n(source.i420.begin() + static_cast<ptrdiff_t>(luma), luma / 4,
+                                bytes.begin() + static_cast<ptrdiff_t>(luma * 5 / 4));
+                }
+                player.decoded(reinterpret_cast<char*>(bytes.data()), static_cast<long>(bytes.size()), info);
+            }
+            player.frameTick(0);
+            ASSERT_NE(surface_->latestFrame(), nullptr);
+            shownFrames[byPlanes] = surface_->latestFrame()->data;
+        }
+        EXPECT_EQ(shownFrames[1], shownFrames[0]);
+        if (c.saturation == 64) {
+            EXPECT_EQ(shownFrames[1], source.i420);
+        }
     }
 }
 

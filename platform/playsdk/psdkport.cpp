@@ -202,6 +202,14 @@ bool PsdkPort::setDecodeCallback(PsdkDecodeCallback callback)
     return true;
 }
 
+bool PsdkPort::setPictureCallback(PsdkPictureCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    planes_ = callback;
+    planesUser_ = user;
+    return true;
+}
+
 bool PsdkPort::setIvsCallback(PsdkIvsCallback callback, long user)
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -553,31 +561,38 @@ void PsdkPort::deliverPicture(const DecodedPicture& picture)
     int w = picture.width;
     int h = picture.height;
     size_t luma = static_cast<size_t>(w) * h;
-    out_.resize(luma * 3 / 2);
     bool vu = false;
     uint32_t window = 0;
     PsdkDecodeCallback callback = nullptr;
+    PsdkPictureCallback planes = nullptr;
+    void* planesUser = nullptr;
+    PictureColour colour;
     {
         std::lock_guard<std::mutex> guard(lock_);
         vu = vuOrder_;
         window = window_;
         callback = callback_;
-    }
-    uint8_t* dst[3] = {out_.data(), out_.data() + (vu ? luma * 5 / 4 : luma), out_.data() + (vu ? luma : luma * 5 / 4)};
-    for (int p = 0; p < 3; ++p) {
-        int pw = p == 0 ? w : w / 2;
-        int ph = p == 0 ? h : h / 2;
-        for (int row = 0; row < ph; ++row) {
-            memcpy(dst[p] + static_cast<size_t>(row) * pw,
-                   picture.plane[p] + static_cast<size_t>(row) * picture.stride[p], static_cast<size_t>(pw));
-        }
-    }
-    PictureColour colour;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
+        planes = planes_;
+        planesUser = planesUser_;
         colour = PictureColour{color_[0], color_[1], color_[2], color_[3]};
     }
-    ApplyPictureColour(out_.data(), w, h, vu, colour);
+    // A planes callback takes the decoder's picture as it is; the contiguous copy is made only
+    // for the decode callback, the port's own window or a colour adjustment.
+    bool contiguous = planes == nullptr || window != 0 || !colour.Neutral();
+    if (contiguous) {
+        out_.resize(luma * 3 / 2);
+        uint8_t* dst[3] = {out_.data(), out_.data() + (vu ? luma * 5 / 4 : luma),
+                           out_.data() + (vu ? luma : luma * 5 / 4)};
+        for (int p = 0; p < 3; ++p) {
+            int pw = p == 0 ? w : w / 2;
+            int ph = p == 0 ? h : h / 2;
+            for (int row = 0; row < ph; ++row) {
+                memcpy(dst[p] + static_cast<size_t>(row) * pw,
+                       picture.plane[p] + static_cast<size_t>(row) * picture.stride[p], static_cast<size_t>(pw));
+            }
+        }
+        ApplyPictureColour(out_.data(), w, h, vu, colour);
+    }
     int rate = picture.frameRate > 0 ? picture.frameRate : 25;
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -595,8 +610,23 @@ void PsdkPort::deliverPicture(const DecodedPicture& picture)
     if (!pace(rate)) {
         return;
     }
-    if (callback != nullptr) {
-        PSDK_FRAME_INFO info{w, h, static_cast<int32_t>(picture.stampMs), PSDK_FRAME_I420, rate};
+    PSDK_FRAME_INFO info{w, h, static_cast<int32_t>(picture.stampMs), PSDK_FRAME_I420, rate};
+    if (planes != nullptr) {
+        PSDK_PICTURE_PLANES given{};
+        if (contiguous) {
+            given.plane[0] = out_.data();
+            given.plane[1] = out_.data() + (vu ? luma * 5 / 4 : luma);
+            given.plane[2] = out_.data() + (vu ? luma : luma * 5 / 4);
+            given.stride[0] = w;
+            given.stride[1] = given.stride[2] = w / 2;
+        } else {
+            for (int p = 0; p < 3; ++p) {
+                given.plane[p] = picture.plane[p];
+                given.stride[p] = picture.stride[p];
+            }
+        }
+        planes(port_, &given, &info, planesUser);
+    } else if (callback != nullptr) {
         callback(port_, reinterpret_cast<char*>(out_.data()), static_cast<long>(out_.size()), &info, 0, 0);
     }
     if (window != 0) {

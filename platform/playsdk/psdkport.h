@@ -48,6 +48,10 @@ public:
     // The second chroma plane first (V, U) in delivered pictures.
     void setChromaOrderVU(bool vu);
     bool setDecodeCallback(PsdkDecodeCallback callback);
+    // Pictures go to this callback by their planes instead of to the decode callback (nullptr:
+    // back to the decode callback). A contiguous picture is then made only where the port needs
+    // one itself: a window of its own or a colour adjustment.
+    bool setPictureCallback(PsdkPictureCallback callback, void* user);
     bool setIvsCallback(PsdkIvsCallback callback, long user);
     bool setFileEndCallback(PsdkFileEndCallback callback, void* user);
     bool setFileRefCallback(PsdkFileRefCallback callback, void* user);
@@ -144,6 +148,8 @@ private:
     long queued_ = 0;                        // guarded by lock_
     std::deque<Chunk> queue_;                // guarded by lock_
     PsdkDecodeCallback callback_ = nullptr;  // guarded by lock_
+    PsdkPictureCallback planes_ = nullptr;   // guarded by lock_
+    void* planesUser_ = nullptr;             // guarded by lock_
     PsdkIvsCallback ivs_ = nullptr;          // guarded by lock_
     long ivsUser_ = 0;                       // guarded by lock_
     PsdkFileEndCallback fileEnd_ = nullptr;  // guarded by lock_

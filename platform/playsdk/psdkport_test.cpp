@@ -14,6 +14,7 @@
 
 #include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/ivsframes.h"
+#include "platform/playsdk/picturecolour.h"
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/reduzi.h"
 #include "platform/playsdk/testclip.h"
@@ -34,6 +35,23 @@ void onDecoded(long, char* data, long size, PSDK_FRAME_INFO* info, long, long)
 {
     std::lock_guard<std::mutex> guard(received->lock);
     received->pictures.emplace_back(data, data + size);
+    received->infos.push_back(*info);
+}
+
+// Gathers planes into one Y, U, V picture.
+void onPlanes(long, const PSDK_PICTURE_PLANES* planes, PSDK_FRAME_INFO* info, void*)
+{
+    std::vector<uint8_t> picture;
+    for (int p = 0; p < 3; ++p) {
+        int w = p == 0 ? info->width : info->width / 2;
+        int h = p == 0 ? info->height : info->height / 2;
+        for (int row = 0; row < h; ++row) {
+            const uint8_t* line = planes->plane[p] + static_cast<size_t>(row) * planes->stride[p];
+            picture.insert(picture.end(), line, line + w);
+        }
+    }
+    std::lock_guard<std::mutex> guard(received->lock);
+    received->pictures.push_back(std::move(picture));
     received->infos.push_back(*info);
 }
 
@@ -126,6 +144,45 @@ TEST_F(PsdkPortTest, SecondVendorPortDeliversVBeforeU)
     ASSERT_EQ(got.size(), want.size());
     EXPECT_TRUE(std::equal(got.begin() + luma, got.begin() + luma * 5 / 4, want.begin() + luma * 5 / 4));
     EXPECT_TRUE(std::equal(got.begin() + luma * 5 / 4, got.end(), want.begin() + luma));
+}
+
+TEST_F(PsdkPortTest, APlanesCallbackTakesThePicturesInYuvOrderForBothVendors)
+{
+    struct Case {
+        PsdkVendor vendor;
+        long port;
+        int brightness;  // 64 leaves the picture as it is
+    };
+    for (const Case& c : {Case{PsdkVendor::kMaker, 21, 64}, Case{PsdkVendor::kSecond, 21, 64},
+                          Case{PsdkVendor::kMaker, 22, 90}, Case{PsdkVendor::kSecond, 22, 90}}) {
+        SCOPED_TRACE(testing::Message() << "vendor " << static_cast<int>(c.vendor) << " brightness " << c.brightness);
+        {
+            std::lock_guard<std::mutex> guard(received_.lock);
+            received_.pictures.clear();
+            received_.infos.clear();
+        }
+        PsdkPort* port = PsdkFindPort(c.vendor, c.port);
+        ASSERT_NE(port, nullptr);
+        ASSERT_TRUE(port->openStream(nullptr, 0, kPsdkDefaultSourceBuffer));
+        ASSERT_TRUE(port->setColor(c.brightness, 64, 64, 64));
+        ASSERT_TRUE(port->setDecodeCallback(onDecoded));
+        ASSERT_TRUE(port->setPictureCallback(onPlanes, nullptr));
+        ASSERT_TRUE(port->play(0));
+        ASSERT_TRUE(port->inputData(stream_.data(), stream_.size()));
+        ASSERT_TRUE(waitFor([] { return count() >= 5; }));
+        port->stop();
+        port->closeStream();
+        port->setPictureCallback(nullptr, nullptr);
+        port->setDecodeCallback(nullptr);
+        port->setColor(64, 64, 64, 64);
+        std::lock_guard<std::mutex> guard(received_.lock);
+        for (size_t i = 0; i < received_.pictures.size(); ++i) {
+            std::vector<uint8_t> want = source_[i].i420;
+            ApplyPictureColour(want.data(), 64, 48, false, PictureColour{c.brightness, 64, 64, 64});
+            EXPECT_EQ(received_.infos[i].type, PSDK_FRAME_I420);
+            EXPECT_EQ(received_.pictures[i], want) << "picture " << i;
+        }
+    }
 }
 
 TEST_F(PsdkPortTest, InputIsRefusedWhenTheSourceBufferIsFull)

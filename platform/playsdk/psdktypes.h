@@ -19,9 +19,19 @@ enum PsdkFrameType {
     PSDK_FRAME_PCM16 = 101,  // 16-bit sound
 };
 
+// A decoded 4:2:0 picture by its planes, Y, U, V in this order whatever order the port delivers
+// contiguous pictures in; valid during the call only.
+struct PSDK_PICTURE_PLANES {
+    const uint8_t* plane[3];
+    int32_t stride[3];
+};
+
 // Called on the port's decoding thread.
 using PsdkDecodeCallback = void (*)(long port, char* data, long size, PSDK_FRAME_INFO* info, long reserved1,
                                     long reserved2);
+// Takes the port's pictures by their planes in place of the decode callback (which still gets the
+// sound): the decoder's picture is handed as it is, without a contiguous copy of its own.
+using PsdkPictureCallback = void (*)(long port, const PSDK_PICTURE_PLANES* planes, PSDK_FRAME_INFO* info, void* user);
 // Analytics elements of the stream, handed on as they arrive (ivsframes.h): (data, data type, element
 // size, total length of the elements, action, user value); data holds the port ahead of the elements.
 using PsdkIvsCallback = void (*)(char* data, long kind, long elementSize, long length, long stamp, long user);
