@@ -317,6 +317,30 @@ TEST(SkinEdit, TheSetsEditImageIsLoadedWithTheSetAndDrawsTheEditsThatAskForIt)
     EXPECT_EQ(qel::toolkit::SharedEditImage(), HBITMAP{});
 }
 
+// A skinned dialog colours its edits when they paint; an edit's frame image stays seen over that.
+TEST(SkinEdit, TheFrameImageStaysOverTheColourTheDialogGivesItsEdits)
+{
+    class ColouringHost : public Host {
+    public:
+        HBRUSH OnCtlColor(CDC* dc, CWnd*, UINT) override
+        {
+            dc->SetTextColor(RGB(9, 9, 9));
+            return &brush;
+        }
+        CBrush brush{RGB(0x1E, 0x23, 0x2B)};
+    } host;
+    CEditEx skinned, plain;
+    ASSERT_TRUE(skinned.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 160, 32}, &host, 15));
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE, RECT{10, 50, 160, 72}, &host, 16));
+    CBitmap image;
+    skinned.SetBkBitmap(Solid(image, 40, 20, QColor(0x20, 0x80, 0x40)));
+    skinned.SetTextColor(RGB(1, 2, 3));
+    const QImage shot = host.GetWidget()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(140, 21).name(), "#208040");
+    EXPECT_EQ(shot.pixelColor(140, 61).name(), "#1e232b") << "without an image, the dialog's colour";
+    EXPECT_NE(skinned.GetWidget()->styleSheet().indexOf("#010203"), -1) << "the edit keeps its own text colour";
+}
+
 TEST(StaticEx, KeepsItsColoursAndText)
 {
     Host host;
