@@ -23,6 +23,7 @@
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/services/bartestsupport.h"
+#include "client/services/cmsfoldertestsupport.h"
 #include "client/shell/clientconfig.h"
 #include "client/video/livegridfixture.h"
 #include "logic/text/logictext.h"
@@ -318,6 +319,7 @@ protected:
 
     qel::bars::testing::ProgramFolder folder_;
     std::shared_ptr<qel::ui::ScriptedFileDialogHost> files_ = std::make_shared<qel::ui::ScriptedFileDialogHost>();
+    qel::client::testing::CmsProgramFolder cmsFolder_;
     ChildProcess platform_;
     int32_t port_ = 0;
     CLogicMdl* logic_ = nullptr;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/monitor/monitortestsupport.h"
 #include "client/ptz/ptzhelper.h"
+#include "client/services/cmsfoldertestsupport.h"
 #include "client/shell/clientconfig.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
@@ -215,6 +217,7 @@ protected:
         return nullptr;
     }
 
+    qel::client::testing::CmsProgramFolder cmsFolder_;
     ChildProcess platform_;
     int32_t port_ = 0;
     CLogicMdl* logic_ = nullptr;
@@ -237,6 +240,8 @@ TEST_F(AlarmLinkLiveTest, AMotionAlarmPutsTheLinkedCameraOnTheDecoderWindowAndGi
         main_->Hooks().selectAlarmSchemeByTime();
         return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
     }));
+    // The file-server list the opened main window asked for went to the module's program folder.
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(cmsFolder_.Path() + "filesvr.xml"); }));
 
     // A new mission on the wall: motion on ch1_1_1 (a PTZ dome) linked to ch1_2_2.
     page_->OnNewMission();
