@@ -14,6 +14,7 @@
 #include "client/config/confighandler.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/services/cmsfoldertestsupport.h"
 #include "client/shell/clientconfig.h"
 #include "logic/core/logicmdl.h"
 #include "logic/login/loginsequence.h"
@@ -112,6 +113,7 @@ protected:
     }
 
     qel::bars::testing::ProgramFolder folder_;
+    qel::client::testing::CmsProgramFolder cmsFolder_;
     ChildProcess sim_;
     CLogicMdl* logic_ = nullptr;
     CDataCenter* store_ = nullptr;

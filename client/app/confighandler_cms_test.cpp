@@ -18,6 +18,7 @@
 #include "client/favorites/userfavoritedlg.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
+#include "client/services/cmsfoldertestsupport.h"
 #include "client/services/servicestesting.h"
 #include "client/shell/clientconfig.h"
 #include "client/tvwall/matrixalarmlinktaskpage.h"
@@ -176,6 +177,7 @@ protected:
         CClientConfig::ReleaseInstance();
     }
 
+    qel::client::testing::CmsProgramFolder cmsFolder_;
     SimPlatform sim_;
     int port_ = 0;
     CLogicMdl* logic_ = nullptr;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "client/services/cmsfoldertestsupport.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "logic/login/logicdriver.h"
@@ -106,6 +107,8 @@ public:
     bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs = kWait);
 
 protected:
+    // The logic module's program folder, a temporary one: the file-server list goes there.
+    qel::client::testing::CmsProgramFolder cmsFolder_;
     ChildProcess platform_;
     int32_t port_ = 0;
     CLogicMdl* logic_ = nullptr;  // owned by the configuration

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,6 +144,8 @@ TEST_F(AlarmLinkLiveTest, AMotionAlarmPutsTheLinkedCameraOnTheDecoderWindowAndGi
         main_->Hooks().selectAlarmSchemeByTime();
         return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
     }));
+    // The file-server list the opened main window asked for went to the module's program folder.
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(cmsFolder_.Path() + "filesvr.xml"); }));
 
     // A new mission on the wall: motion on ch1_1_1 (a PTZ dome) linked to ch1_2_2.
     page_->OnNewMission();

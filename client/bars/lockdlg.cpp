@@ -3,7 +3,7 @@
 #include "client/services/loginpassword.h"
 #include "client/shell/initlanguage.h"
 #include "platform/ui/cdc.h"
-#include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/editimage.h"
 
 namespace {
 
@@ -58,18 +58,9 @@ BOOL CLockDlg::OnInitDialog()
     promptText_ = Tr("Input Login Password");
     okButton_.SetWindowText(host_.KeyboardLock().lockRequest == 1 ? Tr("UnLock") : Tr("Exit"));
     prompt_.SetText(promptText_);
-    std::string editImage =
-        qel::toolkit::ReadSkinValue(CInitLanguage::GetInstance()->GetRootPath() +
-                                        CInitLanguage::GetInstance()->GetInterfacePath() + "\\public_config.ini",
-                                    "MainSettings", "EditImage_Normal");
-    CBitmap editBack;
-    if (!editImage.empty() && LoadBitmapFile(CInitLanguage::GetInstance()->GetRootPath() +
-                                                 CInitLanguage::GetInstance()->GetInterfacePath() + "\\" + editImage,
-                                             &editBack))
-        edit_.SetBkBitmap(editBack.m_hObject);
+    qel::toolkit::ApplySharedEditSkin(edit_);
     editFont_.CreatePointFont(120, "Arial");
     edit_.SetTextFont(&editFont_);
-    edit_.SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
     edit_.SetFocus();
     return TRUE;
 }

@@ -3,8 +3,8 @@
 #include "client/services/loginpassword.h"
 #include "client/shell/initlanguage.h"
 #include "client/skin/barskin.h"
+#include "ui/toolkit/editimage.h"
 #include "ui/toolkit/messagedlg.h"
-#include "ui/toolkit/skincommon.h"
 
 using qel::bars::Tr;
 
@@ -71,18 +71,10 @@ BOOL CModifyPasswordDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
     CInitLanguage::GetInstance()->TranslateDialog(this);
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    const std::string publicConfig = language->GetRootPath() + language->GetInterfacePath() + "\\public_config.ini";
-    const std::string image = qel::toolkit::ReadSkinValue(publicConfig, "MainSettings", "EditImage_Normal");
-    CBitmap editBack;
-    if (!image.empty())
-        LoadBitmapFile(language->GetRootPath() + language->GetInterfacePath() + "\\" + image, &editBack);
     editFont_.CreatePointFont(120, "Arial");
     for (CEditEx* e : {&editOld_, &editNew_, &editConfirm_}) {
-        if (editBack.m_hObject)
-            e->SetBkBitmap(editBack.m_hObject);
+        qel::toolkit::ApplySharedEditSkin(*e);
         e->SetTextFont(&editFont_);
-        e->SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
     }
     for (CWinXPButtonST* b : {&confirmButton_, &cancelButton_}) {
         b->SetRounded(true);

@@ -145,6 +145,16 @@ TEST_F(ProjectPages, ARowSelectsTheTaskOfExactlyItsName)
     EXPECT_EQ(editor->StartText(), "10:00");
 }
 
+// The skinned name edit has no frame of its own: it is drawn with the set's edit image.
+TEST_F(ProjectPages, TheEditorsNameFieldIsDrawnWithTheSetsEditImage)
+{
+    qel::monitor::testing::SolidEditImage image;
+    for (int mode : {CMonitorProjSingleSetDlg::kModeAdd, CMonitorProjSingleSetDlg::kModeModify}) {
+        auto editor = Editor(mode, mode == CMonitorProjSingleSetDlg::kModeAdd ? "" : "Daily");
+        EXPECT_EQ(qel::monitor::testing::ShownNearTheEndOf(*editor, editor->NameEdit()), "#208040") << mode;
+    }
+}
+
 TEST_F(ProjectPages, TheEditorsNameRules)
 {
     struct Case {

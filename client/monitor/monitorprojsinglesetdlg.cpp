@@ -6,6 +6,7 @@
 
 #include "client/shell/initlanguage.h"
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "ui/toolkit/editimage.h"
 
 using monitorpages::Box;
 using monitorpages::Tr;
@@ -102,6 +103,7 @@ BOOL CMonitorProjSingleSetDlg::OnInitDialog()
     CPopDlgFrame::OnInitDialog();
     CInitLanguage::GetInstance()->TranslateDialog(this);
     nameEdit_.SetLimitText(kNameChars);
+    qel::toolkit::ApplySharedEditSkin(nameEdit_);
     for (CWinXPButtonST* b : {&clearButton_, &addButton_, &deleteButton_, &updateButton_, &okButton_, &exitButton_})
         b->SetSkinColors();
     startPicker_.SetFormat("HH:mm");

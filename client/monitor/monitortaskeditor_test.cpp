@@ -16,6 +16,8 @@ namespace {
 
 using qel::monitor::testing::Boxes;
 using qel::monitor::testing::SchemeFixture;
+using qel::monitor::testing::ShownNearTheEndOf;
+using qel::monitor::testing::SolidEditImage;
 
 constexpr const char* kTwoTasks =
     "<MonitorScheme><Tasks idCreator=\"2\">"
@@ -104,6 +106,19 @@ protected:
     SchemeFixture f_{64};
     std::unique_ptr<CMonitorTaskSetDlg> editor_;
 };
+
+// The skinned edits have no frame of their own: each field is drawn with the set's edit image.
+TEST_F(TaskEditor, EveryFieldIsDrawnWithTheSetsEditImage)
+{
+    SolidEditImage image;
+    editor_ = std::make_unique<CMonitorTaskSetDlg>(nullptr, f_.services);
+    ASSERT_TRUE(editor_->Create(IDD_MONITOR_TASK_SET, nullptr));
+    editor_->ShowWindow(SW_SHOW);
+    editor_->OpenTask(1, nullptr);
+    for (CEditEx* edit : {&editor_->NameEdit(), &editor_->CameraNameEdit(), &editor_->CameraIdEdit(),
+                          &editor_->StayEdit(), &editor_->PresetEdit()})
+        EXPECT_EQ(ShownNearTheEndOf(*editor_, *edit), "#208040") << edit->GetDlgCtrlID();
+}
 
 TEST_F(TaskEditor, CellEditsAreCheckedAndCopiedToTheTwinRow)
 {

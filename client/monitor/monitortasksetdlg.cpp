@@ -6,6 +6,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "ui/toolkit/editimage.h"
 
 using monitorpages::Box;
 using monitorpages::ReadNumber;
@@ -129,6 +130,8 @@ BOOL CMonitorTaskSetDlg::OnInitDialog()
     for (CWinXPButtonST* b : {&addButton_, &deleteButton_, &updateButton_, &cancelItemButton_, &upButton_, &downButton_,
                               &okButton_, &cancelButton_, &applyButton_})
         b->SetSkinColors();
+    for (CEditEx* e : {&nameEdit_, &cameraNameEdit_, &cameraIdEdit_, &stayEdit_, &presetEdit_})
+        qel::toolkit::ApplySharedEditSkin(*e);
     tabs_.SetEventSink(this);
     tabs_.SetColors(0xC8C8C8, 0xC8C8C8, 0x1E1E1E, 0x343434, 0x343434, 0x1E1E1E, 0x464646);
     ResetItemFields();

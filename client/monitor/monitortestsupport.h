@@ -3,6 +3,8 @@
 // message boxes (answers in order, then OK) and the running item of the shell.
 #pragma once
 
+#include <QImage>
+#include <QWidget>
 #include <deque>
 #include <map>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "client/shell/clientconfig.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "ui/toolkit/editimage.h"
 #include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/testorganization.h"
 
@@ -166,5 +169,32 @@ struct SchemeFixture {
         item.name = name;
     }
 };
+
+// A solid edit image of kEditImageColour ("#208040") for the skinned edits while it lives.
+inline const QColor kEditImageColour(0x20, 0x80, 0x40);
+class SolidEditImage {
+public:
+    SolidEditImage()
+    {
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(kEditImageColour);
+        CBitmap bitmap;
+        bitmap.CreateFromImage(image);
+        qel::toolkit::SetSharedEditImage(bitmap);
+    }
+    ~SolidEditImage() { qel::toolkit::SetSharedEditImage(CBitmap()); }
+};
+
+// The colour ("#rrggbb") a shown dialog has near the right end of one of its controls, clear of a
+// short text.
+inline std::string ShownNearTheEndOf(CWnd& dialog, CWnd& control)
+{
+    QWidget* widget = control.GetWidget();
+    if (widget == nullptr || dialog.GetWidget() == nullptr)
+        return "none";
+    const QImage shot = dialog.GetWidget()->grab().toImage();
+    const QPoint at = widget->mapTo(dialog.GetWidget(), QPoint(widget->width() - 4, widget->height() / 2));
+    return shot.pixelColor(at).name().toStdString();
+}
 
 }  // namespace qel::monitor::testing

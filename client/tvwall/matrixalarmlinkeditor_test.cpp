@@ -105,6 +105,12 @@ TEST_F(AlarmLinkEditor, EveryControlFitsTheWindowTheButtonsIncluded)
     EXPECT_GE(checked, 15);
 }
 
+TEST_F(AlarmLinkEditor, NoLabelNorHeadOfTheLinkListIsCut)
+{
+    EXPECT_EQ(qel::tvwall::testing::CutLabels(*editor_), std::vector<std::string>{});
+    EXPECT_EQ(qel::tvwall::testing::CutHeads(editor_->LinkList()), std::vector<std::string>{});
+}
+
 TEST_F(AlarmLinkEditor, MappingsMakeTheMissionRecordAndKeepTheNewestPreset)
 {
     Boxes boxes;

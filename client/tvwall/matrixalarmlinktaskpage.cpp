@@ -7,6 +7,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
+#include "ui/toolkit/columnfit.h"
 #include "ui/toolkit/popdlgframe.h"
 
 using matrixalarmlink::MinutesOfText;
@@ -114,10 +115,12 @@ BOOL CMatrixAlarmLinkTaskPage::OnInitDialog()
     CInitLanguage::GetInstance()->TranslateDialog(this);
     monitorpages::FitToTabArea(*this);
     periodList_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    periodList_.InsertColumn(0, Tr("SerialNum"), LVCFMT_CENTER, 50);
-    periodList_.InsertColumn(1, Tr("MissionName"), LVCFMT_CENTER, 100);
-    periodList_.InsertColumn(2, Tr("StartTime"), LVCFMT_CENTER, 80);
-    periodList_.InsertColumn(3, Tr("EndTime"), LVCFMT_CENTER, 80);
+    // Each head is kept readable in the header's font, widening a column that would cut it.
+    int period = 0;
+    for (const auto& [head, width] : std::vector<std::pair<const char*, int>>{
+             {"SerialNum", 50}, {"MissionName", 100}, {"StartTime", 80}, {"EndTime", 80}})
+        periodList_.InsertColumn(period++, Tr(head), LVCFMT_CENTER,
+                                 qel::toolkit::ColumnWidthForHead(periodList_, Tr(head), width));
     linkList_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     int column = 0;
     for (const auto& [head, width] : std::vector<std::pair<const char*, int>>{{"SerialNum", 30},
@@ -128,7 +131,8 @@ BOOL CMatrixAlarmLinkTaskPage::OnInitDialog()
                                                                               {"Preset", 50},
                                                                               {"StreamType", 75},
                                                                               {"AlarmType", 75}})
-        linkList_.InsertColumn(column++, Tr(head), LVCFMT_CENTER, width);
+        linkList_.InsertColumn(column++, Tr(head), LVCFMT_CENTER,
+                               qel::toolkit::ColumnWidthForHead(linkList_, Tr(head), width));
     for (CWinXPButtonST* b : {&newButton_, &modifyButton_, &deleteButton_, &addButton_, &deletePeriodButton_,
                               &updateButton_, &applyButton_})
         b->SetSkinColors();

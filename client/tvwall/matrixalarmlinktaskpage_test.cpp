@@ -118,6 +118,12 @@ TEST_F(AlarmLinkPage, ListsMissionsTheirLinksAndPeriods)
 
 // Periods against the one listed (08:00-12:00 of "Cam"): a shared minute conflicts, whatever the
 // mission, so does an enclosing period; an end not after the start is invalid.
+TEST_F(AlarmLinkPage, NoHeadOfItsListsIsCut)
+{
+    EXPECT_EQ(qel::tvwall::testing::CutHeads(page_->LinkList()), std::vector<std::string>{});
+    EXPECT_EQ(qel::tvwall::testing::CutHeads(page_->PeriodList()), std::vector<std::string>{});
+}
+
 TEST_F(AlarmLinkPage, PeriodTable)
 {
     struct Case {

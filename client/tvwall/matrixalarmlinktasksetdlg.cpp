@@ -12,6 +12,7 @@
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
+#include "ui/toolkit/columnfit.h"
 
 using matrixalarmlink::AlarmTypeKey;
 using monitorpages::Box;
@@ -92,8 +93,8 @@ void CMatrixAlarmLinkTaskSetDlg::RegisterTemplate()
     const DWORD combo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
     t.items = {
         {"Button", "新建联动上墙", IDC_ALE_FRAME_NEW, 6, 20, 668, 30, group},
-        {"Static", "AlarmLinkName", 0xFFFF, 14, 34, 56, 10, label},
-        {"Edit", "", IDC_ALE_NAME, 72, 32, 150, 13, edit},
+        {"Static", "AlarmLinkName", 0xFFFF, 14, 34, 66, 10, label},
+        {"Edit", "", IDC_ALE_NAME, 82, 32, 140, 13, edit},
         {"Static", "TVWall Name", 0xFFFF, 240, 34, 56, 10, label},
         {"ComboBox", "", IDC_ALE_TV_WALL, 298, 32, 150, 120, combo},
         {"Button", "AlarmLinkConfig", IDC_ALE_FRAME_CONFIG, 6, 54, 200, 130, group},
@@ -173,7 +174,8 @@ BOOL CMatrixAlarmLinkTaskSetDlg::OnInitDialog()
                                                                               {"Preset", 65},
                                                                               {"StreamType", 100},
                                                                               {"AlarmType", 100}})
-        linkList_.InsertColumn(column++, Tr(head), LVCFMT_CENTER, width);
+        linkList_.InsertColumn(column++, Tr(head), LVCFMT_CENTER,
+                               qel::toolkit::ColumnWidthForHead(linkList_, Tr(head), width));
     alarmSourceEdit_.onSetFocus = [this] { OnAlarmSourceSetFocus(); };
     videoSourceEdit_.onSetFocus = [this] { OnVideoSourceSetFocus(); };
     alarmSourceEdit_.onKillFocus = [this](CWnd* next) { OnSourceKillFocus(next); };

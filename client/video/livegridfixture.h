@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "client/services/cmsfoldertestsupport.h"
 #include "client/shell/uidepfun.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
@@ -394,6 +395,8 @@ protected:
         EXPECT_TRUE(qel::ui::SaveWindowImage(&parent_, std::string(QEL_SCREENSHOT_DIR) + "/" + name + ".png"));
     }
 
+    // The logic module's program folder: what it writes goes there, not into the working folder.
+    CmsProgramFolder cmsFolder_;
     ChildProcess platform_;
     // Pictures per second of the simulated cameras, set before StartPlatform. The tests that fill a
     // grid of 36 windows ask for fewer: what they check needs a few pictures, not a fast stream.

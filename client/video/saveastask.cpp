@@ -7,8 +7,8 @@
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
 #include "model/datastore/datacenter.h"
+#include "ui/toolkit/editimage.h"
 #include "ui/toolkit/messagedlg.h"
-#include "ui/toolkit/skincommon.h"
 
 const char* const kTextEmptyTaskName = "The empty name is not allowed!";
 const char* const kTextTaskNameTooLong = "The name should be less than 64!";
@@ -69,16 +69,7 @@ BOOL CSaveAsTaskDlg::OnInitDialog()
     CDialog::OnInitDialog();
     CInitLanguage* language = CInitLanguage::GetInstance();
     language->TranslateDialog(this);
-    // The skinned edit has no frame of its own: the set's edit image draws it, with the skin's
-    // text colour on it, so that the field can be seen.
-    const std::string folder = language->GetRootPath() + language->GetInterfacePath();
-    const std::string image =
-        qel::toolkit::ReadSkinValue(folder + "\\public_config.ini", "MainSettings", "EditImage_Normal");
-    CBitmap frame;
-    if (!image.empty() && LoadBitmapFile(folder + "\\" + image, &frame)) {
-        nameEdit_.SetBkBitmap(frame.m_hObject);
-        nameEdit_.SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
-    }
+    qel::toolkit::ApplySharedEditSkin(nameEdit_);
     nameEdit_.SetFocus();
     return FALSE;  // the focus is set
 }

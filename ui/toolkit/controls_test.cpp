@@ -7,12 +7,15 @@
 #include <QListView>
 #include <QTest>
 
+#include "ui/toolkit/editimage.h"
 #include "ui/toolkit/mybutton.h"
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/skincombo.h"
 #include "ui/toolkit/skinedit.h"
 #include "ui/toolkit/skinslider.h"
 #include "ui/toolkit/staticex.h"
+#include "ui/toolkit/testskin.h"
+#include "ui/toolkit/toolkitskin.h"
 
 namespace {
 
@@ -285,6 +288,57 @@ TEST(SkinEdit, APasswordEditPaintsOneStarPerCharacter)
     plain.Create(WS_CHILD | WS_VISIBLE, RECT{0, 30, 150, 52}, &host, 14);
     plain.SetWindowText("a\r\r\nb");
     EXPECT_EQ(plain.PaintedText(), "a\r\nb");
+}
+
+// The set's edit image is loaded with the set and given to any skinned edit that asks for it.
+TEST(SkinEdit, TheSetsEditImageIsLoadedWithTheSetAndDrawsTheEditsThatAskForIt)
+{
+    qel::toolkit::testing::SkinFolder folder;
+    folder.Image("edit.bmp", 40, 20, QColor(0x20, 0x80, 0x40));
+    folder.Write("public_config.ini", "MainSettings", "EditImage_Normal", "edit.bmp");
+    folder.Write("public_config.ini", "MainSettings", "Font_Color", "1,2,3");
+    qel::toolkit::LoadToolkitSkin(folder.Root(), folder.Set());
+    ASSERT_NE(qel::toolkit::SharedEditImage(), HBITMAP{});
+
+    Host host;
+    CEditEx skinned, plain;
+    ASSERT_TRUE(skinned.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 160, 32}, &host, 15));
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE, RECT{10, 50, 160, 72}, &host, 16));
+    qel::toolkit::ApplySharedEditSkin(skinned);
+    const QImage shot = host.GetWidget()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(140, 21).name(), "#208040");
+    EXPECT_EQ(shot.pixelColor(140, 61), shot.pixelColor(300, 100)) << "an edit without the image is not seen";
+    EXPECT_EQ(skinned.GetWidget()->palette().color(QPalette::Text), QColor(1, 2, 3)) << "the skin's text colour";
+
+    // A set that names no edit image forgets the old one.
+    qel::toolkit::testing::SkinFolder bare;
+    bare.Write("public_config.ini", "MainSettings", "Font_Color", "1,2,3");
+    qel::toolkit::LoadToolkitSkin(bare.Root(), bare.Set());
+    EXPECT_EQ(qel::toolkit::SharedEditImage(), HBITMAP{});
+}
+
+// A skinned dialog colours its edits when they paint; an edit's frame image stays seen over that.
+TEST(SkinEdit, TheFrameImageStaysOverTheColourTheDialogGivesItsEdits)
+{
+    class ColouringHost : public Host {
+    public:
+        HBRUSH OnCtlColor(CDC* dc, CWnd*, UINT) override
+        {
+            dc->SetTextColor(RGB(9, 9, 9));
+            return &brush;
+        }
+        CBrush brush{RGB(0x1E, 0x23, 0x2B)};
+    } host;
+    CEditEx skinned, plain;
+    ASSERT_TRUE(skinned.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 160, 32}, &host, 15));
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE, RECT{10, 50, 160, 72}, &host, 16));
+    CBitmap image;
+    skinned.SetBkBitmap(Solid(image, 40, 20, QColor(0x20, 0x80, 0x40)));
+    skinned.SetTextColor(RGB(1, 2, 3));
+    const QImage shot = host.GetWidget()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(140, 21).name(), "#208040");
+    EXPECT_EQ(shot.pixelColor(140, 61).name(), "#1e232b") << "without an image, the dialog's colour";
+    EXPECT_NE(skinned.GetWidget()->styleSheet().indexOf("#010203"), -1) << "the edit keeps its own text colour";
 }
 
 TEST(StaticEx, KeepsItsColoursAndText)

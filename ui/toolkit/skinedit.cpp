@@ -47,6 +47,7 @@ void CEditEx::SetBkBitmap(HBITMAP bitmap)
     background_.DeleteObject();
     if (auto image = CBitmap::ImageOf(bitmap); image && !image->isNull())
         background_.CreateFromImage(image->copy());
+    ApplyColors();
     if (GetWidget())
         Invalidate();
 }
@@ -79,13 +80,15 @@ void CEditEx::ApplyColors()
     palette.setColor(QPalette::Text, qel::ui::ToQColor(textColor_));
     palette.setColor(QPalette::Base, Qt::transparent);
     line->setPalette(palette);
-    if (style_ & ES_PASSWORD) {
-        // One "*" per character, as the painted text has it.
-        line->setEchoMode(QLineEdit::Password);
-        line->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; "
-                                           "lineedit-password-character: 42; }")
-                                .arg(qel::ui::ToQColor(textColor_).name()));
-    }
+    const bool password = (style_ & ES_PASSWORD) != 0;
+    if (password)
+        line->setEchoMode(QLineEdit::Password);  // one "*" per character, as the painted text has it
+    // The parent's control colours fill an edit's background when it paints; over the frame image
+    // the sheet keeps the field clear, so that the image stays seen.
+    if (password || background_.m_hObject != 0)
+        line->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1;%2 }")
+                                .arg(qel::ui::ToQColor(textColor_).name(),
+                                     password ? QStringLiteral(" lineedit-password-character: 42;") : QString()));
 }
 
 void CEditEx::OnWidgetAttached()

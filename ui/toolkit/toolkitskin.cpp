@@ -1,5 +1,6 @@
 #include "ui/toolkit/toolkitskin.h"
 
+#include "ui/toolkit/editimage.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skinbutton.h"
@@ -23,6 +24,11 @@ void LoadToolkitSkin(const std::string& root, const std::string& setFolder)
     if (!scrollbarFile.empty())
         LoadBitmapFile(root + setFolder + "\\" + scrollbarFile, &scrollbar);
     SetSharedScrollbarImage(scrollbar);
+    CBitmap edit;
+    const std::string editFile = ReadSkinValue(publicConfig, "MainSettings", "EditImage_Normal");
+    if (!editFile.empty())
+        LoadBitmapFile(root + setFolder + "\\" + editFile, &edit);
+    SetSharedEditImage(edit);
 }
 
 }  // namespace qel::toolkit
