@@ -242,6 +242,8 @@ TEST_F(TvWallTaskLiveTest, TheDeviceTreeOpensAndCleansTheWallAndTheEditorFollows
     panel->SelectTab(kTabOrganize);
     page_.reset();
     CDevicTreeDlg* tree = panel.get();
+    // As in the program, no organisation is handed: the editor's tree is its own copy of the store's.
+    services_.organization = nullptr;
     services_ = WithDeviceTreeEntry(services_, [tree] { return tree; });
     page_ = std::make_unique<CMatrixTaskPage>(services_);
     ASSERT_TRUE(page_->Create(IDD_MATRIX_TASK_PAGE, nullptr));

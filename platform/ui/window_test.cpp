@@ -284,8 +284,7 @@ TEST(Window, APopupCentresOverItsOwnersWindowOrTheScreenAndStaysOnTheScreen)
         {"over the left edge", true, RECT{0, 100, 100, 200}, 300, 100, QPoint(work.left(), 100)},
         {"past the bottom edge", true, RECT{100, work.bottom() - 40, 300, work.bottom()}, 100, 200,
          QPoint(150, work.bottom() + 1 - 200)},
-        {"larger than the screen", false, RECT{0, 0, 10, 10}, work.width() + 50, work.height() + 50,
-         work.topLeft()},
+        {"larger than the screen", false, RECT{0, 0, 10, 10}, work.width() + 50, work.height() + 50, work.topLeft()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,8 +292,8 @@ TEST(Window, APopupCentresOverItsOwnersWindowOrTheScreenAndStaysOnTheScreen)
         ASSERT_TRUE(sheet.Create("QelSheet", "", WS_POPUP | (c.sheetShown ? WS_VISIBLE : 0), c.sheet, nullptr, 0));
         // The page sits in the sheet's bottom left corner, so centring over it would differ.
         CWnd page;
-        ASSERT_TRUE(page.Create("QelPage", "", WS_CHILD | WS_VISIBLE,
-                                RECT{0, 20, 20, c.sheet.bottom - c.sheet.top}, &sheet, 1));
+        ASSERT_TRUE(page.Create("QelPage", "", WS_CHILD | WS_VISIBLE, RECT{0, 20, 20, c.sheet.bottom - c.sheet.top},
+                                &sheet, 1));
         CWnd popup;
         ASSERT_TRUE(popup.Create("QelPopup", "", WS_POPUP, RECT{0, 0, c.width, c.height}, &page, 0));
         popup.CenterWindow();
