@@ -150,7 +150,7 @@ keptscheme=${QEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/QelClient}/demo-moni
 mkdir -p "$(dirname "$keptscheme")"
 QEL_SIM_PASSWORD=$password "$sim" --monitor-scheme-file "$keptscheme" --port 0 --user "$user" --groups 2 --departments 2 --devices 3 \
   --channels "$channels" --numeric-ids 1 --video cif --record-day 600 --alarm-inputs 1 --alarm-outputs 1 --decoders 2 \
-  --screen-controllers 1 \
+  --screen-controllers 1 --matrices 1 \
   --docs-dir "$work/docs" --control <&"$siminput" >"$simlog" 2>&1 &
 simpid=$!
 clientpid=
