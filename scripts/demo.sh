@@ -199,6 +199,9 @@ folder=${QEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/QelClient}
 mkdir -p "$folder"
 chmod 700 "$folder"
 [ -f "$folder/Qel_Config.ini" ] || cp "$build/dist/Qel_Config.ini" "$folder/Qel_Config.ini"
+# A decoder output selected in the device tree takes the cameras opened from it (the demo's decoders).
+grep -q '^EnableDirectMatrix=' "$folder/Qel_Config.ini" ||
+  sed -i 's/^\[Function\]$/[Function]\nEnableDirectMatrix=1/' "$folder/Qel_Config.ini"
 # The alarm scheme's sound files, where the client looks for them.
 mkdir -p "$folder/sound"
 for f in tools/simplatform/demodocs/sound/*.wav; do

@@ -240,6 +240,11 @@ TEST_F(TvWallTaskLiveTest, TheDeviceTreeOpensAndCleansTheWallAndTheEditorFollows
     panel->SetDataStore(store_);
     ASSERT_TRUE(panel->Create(&parent, RECT{0, 0, 240, 700}));
     panel->SelectTab(kTabOrganize);
+    // A decoder reported online by its decoder status is online in the tree (so it expands).
+    HTREEITEM decoderItem = panel->OrganizationTree().FindDecoderItem("dec1_1");
+    ASSERT_NE(decoderItem, nullptr);
+    EXPECT_TRUE(panel->View()->IsOnline(
+        reinterpret_cast<IOrganizationView::Node>(panel->OrganizationTree().GetItemData(decoderItem))));
     page_.reset();
     CDevicTreeDlg* tree = panel.get();
     // As in the program, no organisation is handed: the editor's tree is its own copy of the store's.
