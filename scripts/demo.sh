@@ -151,7 +151,7 @@ keptscheme=${QEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/QelClient}/demo-moni
 mkdir -p "$(dirname "$keptscheme")"
 QEL_SIM_PASSWORD=$password "$sim" --monitor-scheme-file "$keptscheme" --port 0 --user "$user" --groups 2 --departments 2 --devices 3 \
   --channels "$channels" --numeric-ids 1 --video cif --record-day 600 --alarm-inputs 1 --alarm-outputs 1 --decoders 2 \
-  --screen-controllers 1 \
+  --screen-controllers 1 --matrices 1 \
   --docs-dir "$work/docs" --control <&"$siminput" >"$simlog" 2>&1 &
 simpid=$!
 clientpid=
@@ -200,6 +200,9 @@ folder=${QEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/QelClient}
 mkdir -p "$folder"
 chmod 700 "$folder"
 [ -f "$folder/Qel_Config.ini" ] || cp "$build/dist/Qel_Config.ini" "$folder/Qel_Config.ini"
+# A decoder output selected in the device tree takes the cameras opened from it (the demo's decoders).
+grep -q '^EnableDirectMatrix=' "$folder/Qel_Config.ini" ||
+  sed -i 's/^\[Function\]$/[Function]\nEnableDirectMatrix=1/' "$folder/Qel_Config.ini"
 # The alarm scheme's sound files, where the client looks for them.
 mkdir -p "$folder/sound"
 for f in tools/simplatform/demodocs/sound/*.wav; do

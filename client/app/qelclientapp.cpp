@@ -38,6 +38,7 @@
 #include "platform/win/programfolder.h"
 #include "platform/win/singleinstance.h"
 #include "player/ovelaplayer.h"
+#include "ui/toolkit/matrixsettings.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
 
@@ -176,6 +177,9 @@ BOOL CQelClientApp::InitInstance()
 
     // 5. Skin, log and settings.
     config->LoadSkinSettings(programFolder_, language->GetInterfacePath());
+    // The matrix-status widgets read their own fixed skin folder under the program folder (not
+    // beside the executable, which holds no interface sets here).
+    CConfigBase::SetProgramFolder(programFolder_);
     config->LoadLogSettings(programFolder_);
     config->LoadSettings(configFile);
     config->LoadTimeOutSettings(configFile);

@@ -240,8 +240,15 @@ TEST_F(TvWallTaskLiveTest, TheDeviceTreeOpensAndCleansTheWallAndTheEditorFollows
     panel->SetDataStore(store_);
     ASSERT_TRUE(panel->Create(&parent, RECT{0, 0, 240, 700}));
     panel->SelectTab(kTabOrganize);
+    // A decoder reported online by its decoder status is online in the tree (so it expands).
+    HTREEITEM decoderItem = panel->OrganizationTree().FindDecoderItem("dec1_1");
+    ASSERT_NE(decoderItem, nullptr);
+    EXPECT_TRUE(panel->View()->IsOnline(
+        reinterpret_cast<IOrganizationView::Node>(panel->OrganizationTree().GetItemData(decoderItem))));
     page_.reset();
     CDevicTreeDlg* tree = panel.get();
+    // As in the program, no organisation is handed: the editor's tree is its own copy of the store's.
+    services_.organization = nullptr;
     services_ = WithDeviceTreeEntry(services_, [tree] { return tree; });
     page_ = std::make_unique<CMatrixTaskPage>(services_);
     ASSERT_TRUE(page_->Create(IDD_MATRIX_TASK_PAGE, nullptr));

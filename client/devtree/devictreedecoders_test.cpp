@@ -3,6 +3,8 @@
 // project and task output, the clean of a TV wall and the matrix status command.
 #include <gtest/gtest.h>
 
+#include <QIcon>
+#include <QTreeWidgetItem>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -15,6 +17,12 @@ using qel::toolkit::testing::FixtureNode;
 using qel::toolkit::testing::FixtureView;
 
 namespace {
+
+// The icon an item shows (items of the window layer are its Qt items).
+QIcon ItemIcon(HTREEITEM item)
+{
+    return reinterpret_cast<QTreeWidgetItem*>(item)->icon(0);
+}
 
 // Root / Hall: decoders "nvd-1" (NVD, 4 outputs), "dec-9" (DEC, 2 outputs, offline), the matrix
 // "mx-1" and the IPC "ipc-1".
@@ -233,8 +241,12 @@ TEST_F(DeviceTreeDecoders, TvWallsJoinTheItemsTheirDepartmentsPairWithAndOfferOp
         EXPECT_EQ(panel_->TvWallOfItem(hall), -1);
         // The walls of the second department are nowhere.
         for (HTREEITEM c = tree.GetChildItem(hall); c != nullptr; c = tree.GetNextSiblingItem(c)) {
-            if (panel_->TvWallOfItem(c) >= 0)
+            if (panel_->TvWallOfItem(c) >= 0) {
                 EXPECT_EQ(tree.GetChildItem(c), nullptr);
+                // The online decoder's icon of the tree's own image list, drawn on the item.
+                EXPECT_EQ(tree.GetItemImage(c), TreeImages::Index(6, 1));
+                EXPECT_FALSE(ItemIcon(c).isNull());
+            }
             if (panel_->TvWallOfItem(c) == 7)
                 north = c;
         }

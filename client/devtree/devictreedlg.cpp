@@ -329,9 +329,11 @@ void CDevicTreeDlg::AddTvWallItems(HTREEITEM item, const std::vector<TvWallTreeD
         // The children the organisation gave the item, before its walls join them.
         HTREEITEM firstChild = organizationTree_.GetChildItem(item);
         for (const auto& [id, name] : department.walls) {
-            const int image = TreeImages::Index(kRowTvWall, 1);
-            if (HTREEITEM wall = organizationTree_.InsertItem(name, image, image, item))
+            // The tree keeps its own icons: the plain item's image index would show nothing.
+            if (HTREEITEM wall = organizationTree_.InsertItem(name, item)) {
+                organizationTree_.SetItemImage(wall, TreeImages::Index(kRowTvWall, 1));
                 tvWallItems_[wall] = id;
+            }
         }
         AddTvWallItems(firstChild, department.departments);
         // A TV-wall item pairs with no department.

@@ -195,5 +195,8 @@ bool COrganizationSnapshot::IsOnline(Node n) const
 {
     if (store_ == nullptr)
         return false;
+    // A decoder's state comes with the decoder status, not the device status.
+    if (N(n)->type == kDecoder)
+        return store_->GetDecoderStatus(N(n)->id.c_str()) == 1;
     return store_->GetDeviceStatus(N(n)->id.c_str()) == 1;
 }

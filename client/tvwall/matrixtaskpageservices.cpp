@@ -104,6 +104,10 @@ MatrixTaskPageServices MatrixTaskPageServices::Defaults(CDataCenter* given)
             visit(found);
         });
     };
+    s.store = [given]() -> CDataCenter* {
+        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+        return given != nullptr ? given : logic != nullptr ? logic->GetDataCenter() : nullptr;
+    };
     s.cameraName = [given](const std::string& id) {
         CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
         CDataCenter* store = given != nullptr ? given : logic != nullptr ? logic->GetDataCenter() : nullptr;

@@ -31,8 +31,11 @@ struct MatrixTaskPageServices {
     std::function<std::vector<MatrixTaskWall>()> walls;
     // Runs visit with the TV wall of that id (none when there is none), for the screen grid.
     std::function<void(int32_t wallId, const std::function<void(const TVWall* wall)>& visit)> withWall;
-    // The organisation the editor's device tree shows; none: an empty tree.
+    // The organisation the editor's device tree shows; none: the editor's own copy of the data
+    // store's tree (below), taken again at each reload of its tree.
     std::function<const IOrganizationView*()> organization;
+    // The data store behind that copy (none: an empty tree).
+    std::function<CDataCenter*()> store;
     // The title of a device id, else of a channel id; empty when unknown.
     std::function<std::string(const std::string& id)> cameraName;
     // The live view's entry: kind 1 the live windows from the first shown one, kind 2 the device

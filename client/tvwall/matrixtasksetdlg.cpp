@@ -138,7 +138,7 @@ BOOL CMatrixTaskSetDlg::OnInitDialog()
 
 const IOrganizationView* CMatrixTaskSetDlg::View() const
 {
-    return services_.organization ? services_.organization() : nullptr;
+    return services_.organization ? services_.organization() : &ownView_;
 }
 
 std::string CMatrixTaskSetDlg::TaskName() const
@@ -706,6 +706,12 @@ int CMatrixTaskSetDlg::ItemImage(IOrganizationView::Node node, CMyTreeCtrl*, int
 
 void CMatrixTaskSetDlg::ReloadDeviceTree()
 {
+    if (!services_.organization) {
+        // The tree's items point into the copy: the tree is emptied before the copy is taken again.
+        deviceTree_.Clear();
+        ownView_.SetStore(services_.store ? services_.store() : nullptr);
+        ownView_.Reload();
+    }
     deviceTree_.SetView(View());
     deviceTree_.LoadTree(kTreeFlags, false, false);
     if (HTREEITEM root = deviceTree_.GetRootItem())
@@ -718,6 +724,7 @@ void CMatrixTaskSetDlg::ClearAll()
     if (itemList_)
         itemList_->List().DeleteAllItems();
     deviceTree_.Clear();
+    ownView_.Clear();
 }
 
 void CMatrixTaskSetDlg::OnStatusChanged(const std::string& id, int kind, int status)

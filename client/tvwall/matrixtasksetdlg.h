@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/devtree/organizationsnapshot.h"
 #include "client/monitor/monitortasksubitemswnd.h"
 #include "client/services/mainwndsinks.h"
 #include "client/skin/xpbutton.h"
@@ -160,6 +161,8 @@ private:
     CEditEx nameEdit_;
     CSkinCbx wallCombo_;
     CMyTreeCtrl deviceTree_;
+    // The tree's organisation when the services give none: the data store's, copied at each reload.
+    COrganizationSnapshot ownView_;
     CButton treeGroup_, wallGroup_, itemsGroup_;
     CWinXPButtonST upButton_, downButton_, deleteButton_, saveButton_, cancelButton_, saveSendButton_, initButton_;
     CButton inTimeCheck_;

@@ -1228,24 +1228,36 @@ void CTreeCtrl::OnWidgetAttached()
             NotifyTree(TVN_BEGINDRAG, nullptr, item, 0, POINT{p.x(), p.y()});
         }
     });
+    // A tree made from a template and then subclassed (DDX_Control) is attached twice: the first
+    // object's connections stay with the widget, so each one acts only while its object still
+    // has the widget.
+    auto holds = [this, tree] { return Tree(this) == tree; };
     QObject::connect(tree, &QTreeWidget::currentItemChanged, tree,
-                     [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
+                     [this, holds](QTreeWidgetItem* now, QTreeWidgetItem* before) {
+                         if (!holds())
+                             return;
                          ShowItemImage(before, false);
                          ShowItemImage(now, true);
                          if (!quiet_)
                              NotifyTree(TVN_SELCHANGED, before, now);
                      });
-    QObject::connect(tree, &QTreeWidget::itemClicked, tree,
-                     [this](QTreeWidgetItem* item) { NotifyTree(NM_CLICK, nullptr, item); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
-                     [this](QTreeWidgetItem* item) { NotifyTree(NM_DBLCLK, nullptr, item); });
-    QObject::connect(tree, &QTreeWidget::customContextMenuRequested, tree, [this](const QPoint& p) {
+    QObject::connect(tree, &QTreeWidget::itemClicked, tree, [this, holds](QTreeWidgetItem* item) {
+        if (holds())
+            NotifyTree(NM_CLICK, nullptr, item);
+    });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [this, holds](QTreeWidgetItem* item) {
+        if (holds())
+            NotifyTree(NM_DBLCLK, nullptr, item);
+    });
+    QObject::connect(tree, &QTreeWidget::customContextMenuRequested, tree, [this, holds](const QPoint& p) {
+        if (!holds())
+            return;
         QTreeWidget* t = Tree(this);
         NotifyTree(NM_RCLICK, nullptr, t->itemAt(t->viewport()->mapFrom(t, p)));
     });
     // The operator's expansion may be refused by TVN_ITEMEXPANDING (nonzero): it is undone at once.
-    QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [this](QTreeWidgetItem* item) {
-        if (quiet_)
+    QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [this, holds](QTreeWidgetItem* item) {
+        if (!holds() || quiet_)
             return;
         if (NotifyTree(TVN_ITEMEXPANDING, nullptr, item, TVE_EXPAND) != 0) {
             quiet_ = true;
@@ -1255,8 +1267,8 @@ void CTreeCtrl::OnWidgetAttached()
         }
         NotifyTree(TVN_ITEMEXPANDED, nullptr, item, TVE_EXPAND);
     });
-    QObject::connect(tree, &QTreeWidget::itemCollapsed, tree, [this](QTreeWidgetItem* item) {
-        if (quiet_)
+    QObject::connect(tree, &QTreeWidget::itemCollapsed, tree, [this, holds](QTreeWidgetItem* item) {
+        if (!holds() || quiet_)
             return;
         if (NotifyTree(TVN_ITEMEXPANDING, nullptr, item, TVE_COLLAPSE) != 0) {
             quiet_ = true;

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -1049,14 +1050,32 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
         return;
     QRect area;
     CWnd* owner = alternateOwner ? alternateOwner : GetParent();
-    if (owner != nullptr && owner->GetWidget() != nullptr) {
-        QWidget* o = owner->GetWidget();
+    QWidget* o = owner != nullptr ? owner->GetWidget() : nullptr;
+    const bool popup = widget_->isWindow();
+    // A popup centres over the window that owns it, and over the screen when that window is hidden
+    // or minimised (a popup of a page in a sheet not shown yet must not follow the hidden page).
+    if (o != nullptr && popup)
+        o = o->window();
+    if (o != nullptr && popup && (!o->isVisible() || o->isMinimized()))
+        o = nullptr;
+    QScreen* screen = o != nullptr && o->screen() != nullptr ? o->screen() : QGuiApplication::primaryScreen();
+    if (o != nullptr)
         area = QRect(o->mapToGlobal(QPoint(0, 0)), o->size());
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    else if (screen != nullptr)
         area = screen->availableGeometry();
+    QPoint topLeft(area.left() + area.width() / 2 - widget_->width() / 2,
+                   area.top() + area.height() / 2 - widget_->height() / 2);
+    if (popup && screen != nullptr) {
+        // Kept on the screen: a popup larger than the screen keeps its top left corner there.
+        const QRect work = screen->availableGeometry();
+        if (topLeft.x() + widget_->width() > work.right() + 1)
+            topLeft.setX(work.right() + 1 - widget_->width());
+        if (topLeft.y() + widget_->height() > work.bottom() + 1)
+            topLeft.setY(work.bottom() + 1 - widget_->height());
+        topLeft.setX(std::max(topLeft.x(), work.left()));
+        topLeft.setY(std::max(topLeft.y(), work.top()));
     }
-    QPoint topLeft(area.center().x() - widget_->width() / 2, area.center().y() - widget_->height() / 2);
-    if (!widget_->isWindow() && widget_->parentWidget())
+    if (!popup && widget_->parentWidget())
         topLeft = widget_->parentWidget()->mapFromGlobal(topLeft);
     widget_->move(topLeft);
 }

@@ -740,6 +740,50 @@ TEST(Controls, ATabControlAttachedByDataExchangeAnswersOnceThroughItsNewObject)
     dialog.DestroyWindow();
 }
 
+// A tree made from the template and then attached to the dialog's own object (DDX_Control).
+class TreeDialog : public CDialog {
+public:
+    static constexpr UINT kTreeTemplate = 316, IDC_TREE = 1011;
+    TreeDialog() : CDialog(kTreeTemplate) {}
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, IDC_TREE, tree); }
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT*) override
+    {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (hdr->code == NM_RCLICK)
+            ++rightClicks;
+        if (hdr->code == NM_CLICK)
+            ++clicks;
+        return TRUE;
+    }
+    CTreeCtrl tree;
+    int rightClicks = 0, clicks = 0;
+};
+
+TEST(Controls, ATreeAttachedByDataExchangeAnswersOnceThroughItsNewObject)
+{
+    DialogTemplate t;
+    t.id = TreeDialog::kTreeTemplate;
+    t.cx = 200;
+    t.cy = 120;
+    t.items = {{"SysTreeView32", "", TreeDialog::IDC_TREE, 5, 5, 190, 110, WS_CHILD | WS_VISIBLE}};
+    RegisterDialogTemplate(t);
+    TreeDialog dialog;
+    ASSERT_TRUE(dialog.Create(TreeDialog::kTreeTemplate, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    ASSERT_NE(dialog.tree.InsertItem("controller"), nullptr);
+    auto* widget = qobject_cast<QTreeWidget*>(dialog.tree.GetWidget());
+    ASSERT_NE(widget, nullptr);
+    qel::ui::ProcessPendingMessages(50);
+    const QRect row = widget->visualItemRect(widget->topLevelItem(0));
+    // The template's object no longer holds the tree: its connections stay quiet (a right click
+    // through it reached a tree it no longer had).
+    emit widget->customContextMenuRequested(widget->viewport()->mapTo(widget, row.center()));
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(dialog.rightClicks, 1);
+    EXPECT_EQ(dialog.clicks, 1);
+    dialog.DestroyWindow();
+}
+
 // A shaped window's picture: transparent outside its region, as the screen shows it.
 TEST(Controls, AShapedWindowsPictureIsTransparentOutsideItsRegion)
 {

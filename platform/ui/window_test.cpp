@@ -267,6 +267,42 @@ TEST(Window, GeometryInClientAndScreenCoordinates)
     EXPECT_EQ(screen.bottom, 45);
 }
 
+TEST(Window, APopupCentresOverItsOwnersWindowOrTheScreenAndStaysOnTheScreen)
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        bool sheetShown;
+        RECT sheet;  // where the popup's owner window stands
+        int width, height;
+        QPoint expected;
+    };
+    const int cx = work.left() + work.width() / 2, cy = work.top() + work.height() / 2;
+    const Case cases[] = {
+        {"owner hidden: the screen", false, RECT{0, 300, 300, 500}, 200, 100, QPoint(cx - 100, cy - 50)},
+        {"owner shown: its whole window", true, RECT{200, 100, 500, 400}, 100, 60, QPoint(300, 220)},
+        {"over the left edge", true, RECT{0, 100, 100, 200}, 300, 100, QPoint(work.left(), 100)},
+        {"past the bottom edge", true, RECT{100, work.bottom() - 40, 300, work.bottom()}, 100, 200,
+         QPoint(150, work.bottom() + 1 - 200)},
+        {"larger than the screen", false, RECT{0, 0, 10, 10}, work.width() + 50, work.height() + 50, work.topLeft()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWnd sheet;
+        ASSERT_TRUE(sheet.Create("QelSheet", "", WS_POPUP | (c.sheetShown ? WS_VISIBLE : 0), c.sheet, nullptr, 0));
+        // The page sits in the sheet's bottom left corner, so centring over it would differ.
+        CWnd page;
+        ASSERT_TRUE(page.Create("QelPage", "", WS_CHILD | WS_VISIBLE, RECT{0, 20, 20, c.sheet.bottom - c.sheet.top},
+                                &sheet, 1));
+        CWnd popup;
+        ASSERT_TRUE(popup.Create("QelPopup", "", WS_POPUP, RECT{0, 0, c.width, c.height}, &page, 0));
+        popup.CenterWindow();
+        RECT r;
+        popup.GetWindowRect(&r);
+        EXPECT_EQ(QPoint(r.left, r.top), c.expected);
+    }
+}
+
 TEST(Window, WindowRegionFromAKeyColourCutsTheShape)
 {
     QImage skin(40, 20, QImage::Format_RGB32);

@@ -126,6 +126,13 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
             }
             xml += "    </Decoders>\n";
         }
+        for (int32_t n = 1; d == 0 && n <= shape.matrices && n <= 64; ++n) {
+            std::snprintf(line, sizeof(line),
+                          "    <Matrix id=\"mx%u_%d\" ip=\"127.0.0.1\" title=\"Matrix %u-%d\" desc=\"simulated\" "
+                          "manufacturer=\"telvo\" rights=\"9008:1\" decoderchan=\"0\" encoderchan=\"0\"/>\n",
+                          groupId, n, groupId, n);
+            xml += line;
+        }
         for (size_t n = 0; d == 0 && groupId == 1 && n < shape.screenControllerPorts.size(); ++n) {
             std::snprintf(line, sizeof(line),
                           "    <Device id=\"%zu\" type=\"7\" ip=\"127.0.0.1:%d\" title=\"Screen controller %zu\" "

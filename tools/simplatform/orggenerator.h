@@ -28,6 +28,9 @@ struct OrgShape {
     // Decoders of each group ("dec<group>_<n>", in the first department), each with four outputs
     // ("maxsplitscreen" 16, 9, 36 and 4) and the right 9008 on them; the first has "decodermode" 1.
     int32_t decoders = 0;
+    // Matrices of each group ("mx<group>_<n>", "Matrix <group>-<n>", in the first department, after
+    // the decoders), without channels: enough for the device tree's matrix commands.
+    int32_t matrices = 0;
     // Video-wall screen controllers of group 1 (devices of type "7", ids "9101", "9102", ... in the
     // first department), one per port: their "ip" is "127.0.0.1:PORT".
     std::vector<int32_t> screenControllerPorts;

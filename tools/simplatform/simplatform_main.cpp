@@ -47,6 +47,7 @@ void Usage()
                  "                       [--devices N] [--channels N] [--ptz-domes N] [--org-file FILE]\n"
                  "                       [--docs-dir DIR] [--numeric-ids 0|1] [--monitor-scheme-file FILE]\n"
                  "                       [--alarm-inputs N] [--alarm-outputs N] [--ipc-devices N] [--decoders N]\n"
+                 "                       [--matrices N]\n"
                  "                       [--fault LINE]... [--control] [--screen-controllers N]\n"
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
                  "                       [--fps 1-25] [--picture-dir DIR] [--emap-dir DIR]\n"
@@ -85,7 +86,7 @@ int32_t Number(const char* text)
 
 // Settings file: "key = value" lines (user, password, port, expires, groups, departments,
 // devices, channels, ptz-domes, numeric-ids, alarm-inputs, alarm-outputs, ipc-devices, decoders,
-// org-file, docs-dir, monitor-scheme-file); "#" starts a comment.
+// matrices, org-file, docs-dir, monitor-scheme-file); "#" starts a comment.
 bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::string& value)
 {
     if (key == "user")
@@ -116,6 +117,8 @@ bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::strin
         config.shape.ipcDevices = Number(value.c_str());
     else if (key == "decoders")
         config.shape.decoders = Number(value.c_str());
+    else if (key == "matrices")
+        config.shape.matrices = Number(value.c_str());
     else if (key == "org-file")
         config.orgFile = value;
     else if (key == "docs-dir")

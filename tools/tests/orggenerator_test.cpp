@@ -17,6 +17,7 @@
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
+#include "model/organization/rudmatrix.h"
 #include "model/organization/rudorganization.h"
 #include "model/organization/rudserver.h"
 #include "model/organization/tvwallorganization.h"
@@ -90,6 +91,15 @@ TEST(OrgGenerator, TvWallsHaveScreensAndBigScreensOnTheDecodersOutputs)
     ASSERT_EQ(organization.Parse(decoders.c_str(), decoders.size()), 0);
     RUDServer* dec1 = organization.FindDepartment(1)->FindDecoder("dec1_1");
     RUDServer* dec2 = organization.FindDepartment(1)->FindDecoder("dec1_2");
+    EXPECT_EQ(organization.FindDepartment(1)->FindMatrix("mx1_1"), nullptr);
+    // A matrix joins the first department when asked for.
+    shape.matrices = 1;
+    const std::string withMatrix = GenerateOrganisationXml(1, shape);
+    RUDOrganization matrices;
+    ASSERT_EQ(matrices.Parse(withMatrix.c_str(), withMatrix.size()), 0);
+    ASSERT_NE(matrices.FindDepartment(1)->FindMatrix("mx1_1"), nullptr);
+    EXPECT_STREQ(matrices.FindDepartment(1)->FindMatrix("mx1_1")->title.c_str(), "Matrix 1-1");
+    shape.matrices = 0;
     ASSERT_NE(dec1, nullptr);
     ASSERT_NE(dec2, nullptr);
     EXPECT_EQ(dec1->decodermode, 1);
