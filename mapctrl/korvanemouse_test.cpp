@@ -270,6 +270,11 @@ TEST_F(KorvaneMouseTest, TheMapsButtonsNeverReachItsContainer)
     for (const Event& e : sink_.events)
         opened = opened || (e.id == KVE_ONCAMERADOUBLECLICKED && e.args[1] == V::String("1002"));
     EXPECT_TRUE(opened);
+    // A quick second press of the middle button is no left double click.
+    sink_.events.clear();
+    QTest::mouseDClick(map, Qt::MiddleButton, {}, QPoint(310, 60));
+    for (const Event& e : sink_.events)
+        EXPECT_NE(e.id, KVE_ONCAMERADOUBLECLICKED);
     EXPECT_TRUE(host_.buttons.empty()) << host_.buttons.size() << " button messages reached the container";
 }
 

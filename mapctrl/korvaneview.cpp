@@ -225,7 +225,8 @@ LRESULT CKorvaneCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     // The buttons' other messages are the control's too (see the left button).
-    if (message == WM_RBUTTONUP || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONUP)
+    if (message == WM_RBUTTONUP || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONUP ||
+        message == WM_MBUTTONDBLCLK)
         return 0;
     return CWnd::WindowProc(message, wParam, lParam);
 }
