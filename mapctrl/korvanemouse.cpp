@@ -174,6 +174,10 @@ void CKorvaneCtrl::BuildSelectedNodeList(std::string* text)
 
 // --- the left button ------------------------------------------------------------------------------
 
+// The buttons' messages end with the control, as a child window's default handling ends them: the
+// host never sees a click on the map (its own press would drag its frame, its own double click
+// maximise it).
+
 void CKorvaneCtrl::OnLButtonDown(UINT flags, POINT point)
 {
     m_bLButtonDown = 1;
@@ -228,10 +232,9 @@ void CKorvaneCtrl::OnLButtonDown(UINT flags, POINT point)
         handle(m_lstSpotInputs, kSpotInputs, nodeEvent) || handle(m_lstSpotOutputs, kSpotOutputs, nodeEvent);
     if (!hit)
         ClearSelection();
-    CWnd::OnLButtonDown(flags, point);
 }
 
-void CKorvaneCtrl::OnLButtonUp(UINT flags, POINT point)
+void CKorvaneCtrl::OnLButtonUp(UINT, POINT point)
 {
     ReleaseCapture();
     m_bLButtonDown = 0;
@@ -249,10 +252,8 @@ void CKorvaneCtrl::OnLButtonUp(UINT flags, POINT point)
     }
     if (point.x == m_ptDown.x && point.y == m_ptDown.y)
         return;
-    if (m_dScaleX == m_dFitScale || m_dScaleY == m_dFitScale) {
-        CWnd::OnLButtonUp(flags, point);
+    if (m_dScaleX == m_dFitScale || m_dScaleY == m_dFitScale)
         return;
-    }
     const int dx = point.x - m_ptDown.x;
     const int dy = point.y - m_ptDown.y;
     const int pw = static_cast<int>(m_nPicWidth * m_dScaleX);
@@ -269,7 +270,6 @@ void CKorvaneCtrl::OnLButtonUp(UINT flags, POINT point)
         m_ptCenter.y -= dy;
         RepaintView();
     }
-    CWnd::OnLButtonUp(flags, point);
 }
 
 void CKorvaneCtrl::OnLButtonDblClk(UINT flags, POINT point)
@@ -375,7 +375,6 @@ void CKorvaneCtrl::OnLButtonDblClk(UINT flags, POINT point)
         stop = nodes(m_lstSpotOutputs, kSpotOutputs);
     if (stop == Stop::kNone)
         ClearSelection();
-    CWnd::OnLButtonDblClk(flags, point);
 }
 
 // --- hover ----------------------------------------------------------------------------------------
@@ -607,16 +606,14 @@ void CKorvaneCtrl::OnRButtonDown(UINT flags, POINT point)
         ClearSelection();
         Fire(KVE_ONRBTNDOWNONCTRL, {Variant::Int32(0), Variant::Int32(0), Variant::String(""), Variant::Int32(mapId)});
     }
-    CWnd::OnRButtonDown(flags, point);
 }
 
 void CKorvaneCtrl::OnMButtonDown(UINT, POINT)
 {
-    // Only over a map picture; over the placeholder not even the default handling runs.
+    // Only over a map picture: over the placeholder it does nothing.
     if (m_nMapState != 1)
         return;
     m_bTrackMode = m_bTrackMode != 0 ? 0 : 1;
     m_bLButtonDown = 0;
     m_bTrackDrawn = 0;
-    Default();
 }

@@ -40,6 +40,46 @@ public:
     std::function<void(int)> onEvent;
 };
 
+// The control's container, as the e-map window is one: the button messages that reach it (its own
+// press drags a skinned frame, its own double click maximises one).
+class RecordingHost : public CWnd {
+public:
+    std::vector<UINT> buttons;
+
+protected:
+    void OnLButtonDown(UINT flags, POINT point) override
+    {
+        buttons.push_back(WM_LBUTTONDOWN);
+        CWnd::OnLButtonDown(flags, point);
+    }
+    void OnLButtonUp(UINT flags, POINT point) override
+    {
+        buttons.push_back(WM_LBUTTONUP);
+        CWnd::OnLButtonUp(flags, point);
+    }
+    void OnLButtonDblClk(UINT flags, POINT point) override
+    {
+        buttons.push_back(WM_LBUTTONDBLCLK);
+        CWnd::OnLButtonDblClk(flags, point);
+    }
+    void OnRButtonDown(UINT flags, POINT point) override
+    {
+        buttons.push_back(WM_RBUTTONDOWN);
+        CWnd::OnRButtonDown(flags, point);
+    }
+    void OnRButtonUp(UINT flags, POINT point) override
+    {
+        buttons.push_back(WM_RBUTTONUP);
+        CWnd::OnRButtonUp(flags, point);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_MBUTTONDOWN || message == WM_MBUTTONUP)
+            buttons.push_back(message);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
 Event Ev(int id, std::vector<Variant> args)
 {
     return Event{id, std::move(args)};
@@ -139,7 +179,7 @@ protected:
 
     qel::testing::TempDir dir_;
     std::string doc_ = dir_ / "site.xml";
-    CWnd host_;
+    RecordingHost host_;
     CKorvaneCtrl ctrl_;
     RecordingSink sink_;
 };
@@ -208,6 +248,34 @@ TEST_F(KorvaneMouseTest, ARealClickWithTheControlKeyArrivesAsTheSameMessage)
     EXPECT_EQ(SelectedCameras(), (Strings{"1002", "1003"}));
     ASSERT_EQ(sink_.events.size(), 2u);
     EXPECT_TRUE(sink_.events[1].args[1] == V::String("1003"));
+}
+
+TEST_F(KorvaneMouseTest, TheMapsButtonsNeverReachItsContainer)
+{
+    // Real mouse input on a camera, on an empty spot and in band mode: the control handles it all.
+    QWidget* map = ctrl_.GetWidget();
+    for (QPoint at : {QPoint(210, 60), QPoint(20, 280)}) {
+        QTest::mouseClick(map, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(map, Qt::LeftButton, {}, at);
+        QTest::mouseClick(map, Qt::RightButton, {}, at);
+    }
+    QTest::mouseClick(map, Qt::MiddleButton, {}, QPoint(20, 280));
+    QTest::mousePress(map, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(map, QPoint(330, 90));
+    QTest::mouseRelease(map, Qt::LeftButton, {}, QPoint(330, 90));
+    QTest::mouseClick(map, Qt::MiddleButton, {}, QPoint(20, 280));
+    EXPECT_EQ(ctrl_.TrackMode(), 0);
+    EXPECT_NE(SelectedList().find("1002#"), std::string::npos);
+    bool opened = false;
+    for (const Event& e : sink_.events)
+        opened = opened || (e.id == KVE_ONCAMERADOUBLECLICKED && e.args[1] == V::String("1002"));
+    EXPECT_TRUE(opened);
+    // A quick second press of the middle button is no left double click.
+    sink_.events.clear();
+    QTest::mouseDClick(map, Qt::MiddleButton, {}, QPoint(310, 60));
+    for (const Event& e : sink_.events)
+        EXPECT_NE(e.id, KVE_ONCAMERADOUBLECLICKED);
+    EXPECT_TRUE(host_.buttons.empty()) << host_.buttons.size() << " button messages reached the container";
 }
 
 TEST_F(KorvaneMouseTest, DoubleClicksOpenSubMapsAskForDomainsAndSpareMarkedNodes)

@@ -224,6 +224,10 @@ LRESULT CKorvaneCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnMButtonDown(static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     }
+    // The buttons' other messages are the control's too (see the left button).
+    if (message == WM_RBUTTONUP || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONUP ||
+        message == WM_MBUTTONDBLCLK)
+        return 0;
     return CWnd::WindowProc(message, wParam, lParam);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 #include <filesystem>
 
@@ -109,6 +110,20 @@ TEST(ElectricMapLiveTest, TheMapIsLoadedIntoTheRegisteredControlWithItsPictureAn
     EXPECT_EQ(dlg->OnLogicNotify(alarm), 0);
     for (int i = 0; i < 20; ++i)
         qel::ui::ProcessPendingMessages(10);
+    // Clicks on the map are the control's: a double click there doesn't maximise the window (its
+    // own caption's does), nor does a press drag it.
+    RECT before{};
+    dlg->GetWindowRect(&before);
+    CWnd* control = CWnd::FromHandle(dlg->MapControl().GetSafeHwnd());
+    ASSERT_NE(control, nullptr);
+    QTest::mouseClick(control->GetWidget(), Qt::LeftButton, {}, QPoint(30, 300));
+    QTest::mouseDClick(control->GetWidget(), Qt::LeftButton, {}, QPoint(30, 300));
+    RECT after{};
+    dlg->GetWindowRect(&after);
+    EXPECT_FALSE(dlg->IsMaximized());
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+
     const QImage shot = dlg->GetWidget()->grab().toImage();
     const std::string dir = QEL_EMAP_SCREENSHOT_DIR;
     std::filesystem::create_directories(dir);

@@ -195,6 +195,10 @@ intptr_t CDialog::DoModal()
     }
     auto* dialog = qobject_cast<QDialog*>(GetWidget());
     ModalDialogs().push_back(this);
+    // Showing a modal dialog cancels a mouse capture, as the system's cancel-mode does: a window
+    // that captured the mouse on a press and opens a box before the release would otherwise keep
+    // every click from the box.
+    CWnd::ReleaseCapture();
     if (!endRequested_)
         dialog->exec();
     std::erase(ModalDialogs(), this);

@@ -245,7 +245,7 @@ bool MessageFromQtEvent(QWidget* widget, QEvent* e, MSG* msg)
                     msg->message = right ? WM_RBUTTONUP : middle ? WM_MBUTTONUP : WM_LBUTTONUP;
                     break;
                 default:
-                    msg->message = right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+                    msg->message = right ? WM_RBUTTONDBLCLK : middle ? WM_MBUTTONDBLCLK : WM_LBUTTONDBLCLK;
                     break;
             }
             msg->wParam = MouseFlags(m->buttons() | m->button(), m->modifiers());

@@ -174,6 +174,28 @@ TEST(DialogModal, TextLongerThanTheDdvLimitIsRefused)
     EXPECT_TRUE(refused);
 }
 
+TEST(DialogModal, AModalDialogTakesTheMouseFromAWindowThatCapturedIt)
+{
+    // A window captures the mouse on a press and, before the release, opens a modal box: the box
+    // must get the clicks.
+    RegisterTestTemplate();
+    CWnd owner;
+    ASSERT_TRUE(owner.Create("Owner", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+    owner.SetCapture();
+    ASSERT_EQ(CWnd::GetCapture(), &owner);
+    NameDialog dialog;
+    CWnd* captured = &owner;
+    dialog.onInit = [&captured](NameDialog* d) {
+        QTimer::singleShot(0, [d, &captured] {
+            captured = CWnd::GetCapture();
+            d->EndDialog(IDCANCEL);
+        });
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(captured, nullptr);
+    CWnd::ReleaseCapture();
+}
+
 TEST(DialogModal, MissingTemplateGivesMinusOne)
 {
     CDialog dialog(4242);

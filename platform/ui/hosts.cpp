@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWidget>
 #include <cstring>
 #include <map>
 
@@ -83,6 +84,9 @@ public:
             if (i == ((type & MB_DEFBUTTON2) ? 1u : 0u))
                 box.setDefaultButton(b);
         }
+        // As a modal dialog does, the box takes the mouse from a window that captured it.
+        if (QWidget* grabber = QWidget::mouseGrabber())
+            grabber->releaseMouse();
         box.exec();
         auto it = ids.find(box.clickedButton());
         if (it != ids.end())
