@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,34 +48,11 @@ public:
     std::vector<UINT> buttons;
 
 protected:
-    void OnLButtonDown(UINT flags, POINT point) override
-    {
-        buttons.push_back(WM_LBUTTONDOWN);
-        CWnd::OnLButtonDown(flags, point);
-    }
-    void OnLButtonUp(UINT flags, POINT point) override
-    {
-        buttons.push_back(WM_LBUTTONUP);
-        CWnd::OnLButtonUp(flags, point);
-    }
-    void OnLButtonDblClk(UINT flags, POINT point) override
-    {
-        buttons.push_back(WM_LBUTTONDBLCLK);
-        CWnd::OnLButtonDblClk(flags, point);
-    }
-    void OnRButtonDown(UINT flags, POINT point) override
-    {
-        buttons.push_back(WM_RBUTTONDOWN);
-        CWnd::OnRButtonDown(flags, point);
-    }
-    void OnRButtonUp(UINT flags, POINT point) override
-    {
-        buttons.push_back(WM_RBUTTONUP);
-        CWnd::OnRButtonUp(flags, point);
-    }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_MBUTTONDOWN || message == WM_MBUTTONUP)
+        static constexpr UINT kButtons[] = {WM_LBUTTONDOWN, WM_LBUTTONUP,   WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,
+                                            WM_RBUTTONUP,   WM_MBUTTONDOWN, WM_MBUTTONUP};
+        if (std::find(std::begin(kButtons), std::end(kButtons), message) != std::end(kButtons))
             buttons.push_back(message);
         return CWnd::WindowProc(message, wParam, lParam);
     }
