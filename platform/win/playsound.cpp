@@ -133,6 +133,8 @@ void CSoundPlayer::Run(std::vector<uint8_t> samples, WaveFormat format, bool loo
             pcm = nullptr;
         }
     }
+    if (useDevice_ && pcm == nullptr)
+        QEL_LOG(LOG_WARNING, "sound: no sound output device; the sound plays silently");
     const size_t frameBytes = static_cast<size_t>(format.channels) * (format.bitsPerSample / 8);
     const size_t totalFrames = samples.size() / frameBytes;
     const size_t chunkFrames = format.sampleRate / 50 > 0 ? format.sampleRate / 50 : 1;  // 20 ms
