@@ -680,6 +680,22 @@ TEST(Menus, PopupReturnsTheChosenCommandThroughTheHost)
 }
 
 // A list made from the template and then attached to the dialog's own object (DDX_Control).
+// Registers a template of one control filling the dialog (5 dialog units of margin), then makes
+// the dialog from it and shows it.
+bool ShowOneControlDialog(CDialog& dialog, UINT templateId, const char* windowClass, UINT itemId, int cy, DWORD style)
+{
+    DialogTemplate t;
+    t.id = templateId;
+    t.cx = 200;
+    t.cy = cy;
+    t.items = {{windowClass, "", itemId, 5, 5, 190, cy - 10, WS_CHILD | WS_VISIBLE | style}};
+    RegisterDialogTemplate(t);
+    if (!dialog.Create(templateId, nullptr))
+        return false;
+    dialog.ShowWindow(SW_SHOW);
+    return true;
+}
+
 class ListDialog : public CDialog {
 public:
     static constexpr UINT kListTemplate = 315, IDC_LIST = 1010;
@@ -698,15 +714,9 @@ public:
 
 TEST(Controls, AListAttachedByDataExchangeAnswersOnceThroughItsNewObject)
 {
-    DialogTemplate t;
-    t.id = ListDialog::kListTemplate;
-    t.cx = 200;
-    t.cy = 120;
-    t.items = {{"SysListView32", "", ListDialog::IDC_LIST, 5, 5, 190, 110, WS_CHILD | WS_VISIBLE | LVS_REPORT}};
-    RegisterDialogTemplate(t);
     ListDialog dialog;
-    ASSERT_TRUE(dialog.Create(ListDialog::kListTemplate, nullptr));
-    dialog.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(ShowOneControlDialog(dialog, ListDialog::kListTemplate, "SysListView32", ListDialog::IDC_LIST, 120,
+                                     LVS_REPORT));
     ASSERT_NE(dialog.list.m_hWnd, 0u);
     // The template's object no longer holds the list: its connections stay quiet.
     EXPECT_EQ(dialog.list.InsertColumn(0, "Name", LVCFMT_LEFT, 80), 0);
@@ -741,15 +751,8 @@ public:
 
 TEST(Controls, ATabControlAttachedByDataExchangeAnswersOnceThroughItsNewObject)
 {
-    DialogTemplate t;
-    t.id = TabDialog::kTabTemplate;
-    t.cx = 200;
-    t.cy = 60;
-    t.items = {{"SysTabControl32", "", TabDialog::IDC_TABS, 5, 5, 190, 50, WS_CHILD | WS_VISIBLE}};
-    RegisterDialogTemplate(t);
     TabDialog dialog;
-    ASSERT_TRUE(dialog.Create(TabDialog::kTabTemplate, nullptr));
-    dialog.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(ShowOneControlDialog(dialog, TabDialog::kTabTemplate, "SysTabControl32", TabDialog::IDC_TABS, 60, 0));
     dialog.tabs.InsertItem(0, "Tasks");
     dialog.tabs.InsertItem(1, "Projects");
     qel::ui::ProcessPendingMessages(20);
@@ -783,15 +786,8 @@ public:
 
 TEST(Controls, ATreeAttachedByDataExchangeAnswersOnceThroughItsNewObject)
 {
-    DialogTemplate t;
-    t.id = TreeDialog::kTreeTemplate;
-    t.cx = 200;
-    t.cy = 120;
-    t.items = {{"SysTreeView32", "", TreeDialog::IDC_TREE, 5, 5, 190, 110, WS_CHILD | WS_VISIBLE}};
-    RegisterDialogTemplate(t);
     TreeDialog dialog;
-    ASSERT_TRUE(dialog.Create(TreeDialog::kTreeTemplate, nullptr));
-    dialog.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(ShowOneControlDialog(dialog, TreeDialog::kTreeTemplate, "SysTreeView32", TreeDialog::IDC_TREE, 120, 0));
     ASSERT_NE(dialog.tree.InsertItem("controller"), nullptr);
     auto* widget = qobject_cast<QTreeWidget*>(dialog.tree.GetWidget());
     ASSERT_NE(widget, nullptr);
