@@ -64,6 +64,11 @@
 # (the domain link 7 loaded), emap-rubber-band (a frame dragged around two cameras) and
 # emap-placeholder (a map whose picture can't be fetched) log in to qel-simplatform and save the
 # e-map window.
+# alarm-scheme-dialog (two schemes and their periods), alarm-config-global (a new scheme's global
+# page with sounds), alarm-config-arming and alarm-config-arming-page2 (the arming page's two pages
+# of a recorder of 17 channels), alarm-config-linkage (the linkage page's coloured tree),
+# alarm-link-video-dialog and alarm-link-output-dialog show the alarm configuration's windows over
+# sample schemes and a sample organisation.
 # info-deal-dialog and multi-confirm-dialog show the alarm handling dialogs for sample alarms;
 # ivs-picture-cross-line and ivs-picture-cross-fence the IVS alarm picture window with the rule of
 # a sample record drawn over a sample picture.
@@ -235,6 +240,10 @@ MAP
   tvwall-alarmlink-*)  # the TV-wall alarm-link page, editor and picker over a sample document
     release_tree_build "$build" qel-alarmlink-screenshot
     program="$build/client/tvwall/qel-alarmlink-screenshot" ;;
+  alarm-scheme-dialog | alarm-config-* | alarm-link-video-dialog | alarm-link-output-dialog)
+    # the alarm scheme dialog, the configuration pages and the linkage dialogs over sample schemes
+    release_tree_build "$build" qel-alarmcfg-screenshot
+    program="$build/client/alarmcfg/qel-alarmcfg-screenshot" ;;
   serial-settings)  # the serial port settings, a kept choice preselected
     release_tree_build "$build" qel-serial-screenshot
     program="$build/client/serial/qel-serial-screenshot" ;;
