@@ -187,12 +187,12 @@ fi
 echo "demo: simulated platform on 127.0.0.1:$port, user $user, password $password"
 # Each command the simulated DMS receives (PTZ among them), without its heartbeats, the device's
 # alarm output lines, the control lines taken (or refused), the matrix requests, what the simulated
-# decoders and screen controllers show and the handlings of alarms the CMS receives. The reader ends
-# with the platform.
+# decoders and screen controllers show and the handlings of alarms the CMS receives, and each file
+# the CMS saves (the alarm schemes' documents among them). The reader ends with the platform.
 tail -n +1 -f --pid="$simpid" "$simlog" |
   sed -un '/cuHeart[Bb]eat/d; /sim-dms [^:]*: recv cu/p; /sim-dms [^:]*: alarm output /p; /sim-dms [^:]*: pushed /p;
            /qel-simplatform: .*control/p; /sim-cms: recv cu\(Start\|Control\)Matrix/p; /sim-decoder: /p;
-           /sim-screen: /p; /sim-cms: recv cuAlarmUpdate device=/p' &
+           /sim-screen: /p; /sim-cms: recv cuAlarmUpdate device=/p; /sim-cms: saved /p' &
 dmstailpid=$!
 
 # The keyboard emulator, fed by this terminal, with COM1 of the client's settings on its terminal.
