@@ -14,6 +14,7 @@
 #include "client/monitor/monitorprojsinglesetdlg.h"
 #include "client/monitor/monitortestsupport.h"
 #include "platform/ui/hosts.h"
+#include "ui/toolkit/testlayout.h"
 
 namespace {
 
@@ -145,14 +146,23 @@ TEST_F(ProjectPages, ARowSelectsTheTaskOfExactlyItsName)
     EXPECT_EQ(editor->StartText(), "10:00");
 }
 
-// The skinned name edit has no frame of its own: it is drawn with the set's edit image.
-TEST_F(ProjectPages, TheEditorsNameFieldIsDrawnWithTheSetsEditImage)
+// The skinned name edit and task combo box have no frame of their own: they are drawn with the
+// set's edit and combo images.
+TEST_F(ProjectPages, TheEditorsNameAndTaskFieldsAreDrawnWithTheSetsImages)
 {
     qel::monitor::testing::SolidEditImage image;
     for (int mode : {CMonitorProjSingleSetDlg::kModeAdd, CMonitorProjSingleSetDlg::kModeModify}) {
         auto editor = Editor(mode, mode == CMonitorProjSingleSetDlg::kModeAdd ? "" : "Daily");
         EXPECT_EQ(qel::monitor::testing::ShownNearTheEndOf(*editor, editor->NameEdit()), "#208040") << mode;
+        EXPECT_EQ(qel::monitor::testing::ShownNearTheEndOf(*editor, editor->TaskCombo()), "#208040") << mode;
     }
+}
+
+TEST_F(ProjectPages, NoLabelOfTheEditorNorHeadOfItsRowsIsCut)
+{
+    auto editor = Editor(CMonitorProjSingleSetDlg::kModeModify, "Daily");
+    EXPECT_EQ(qel::toolkit::testing::CutLabels(*editor), std::vector<std::string>{});
+    EXPECT_EQ(qel::toolkit::testing::CutHeads(editor->Rows()), std::vector<std::string>{});
 }
 
 TEST_F(ProjectPages, TheEditorsNameRules)
@@ -241,6 +251,11 @@ TEST_F(ProjectPage, ShowsTheEntriesOfTheSelectedProject)
     EXPECT_EQ(Rows(page_->EntryList()), (std::vector<std::string>{"1 Camera tour 08:00", "2 Night 20:00"}));
     Select("Gate");
     EXPECT_EQ(Rows(page_->EntryList()), std::vector<std::string>{"1  08:00"}) << "a task that has gone";
+}
+
+TEST_F(ProjectPage, NoHeadOfItsEntryListIsCut)
+{
+    EXPECT_EQ(qel::toolkit::testing::CutHeads(page_->EntryList()), std::vector<std::string>{});
 }
 
 TEST_F(ProjectPage, TheRunningProjectIsNeitherChangedNorDeleted)

@@ -1,11 +1,13 @@
 #include "client/monitor/monitorprojpage.h"
 
+#include <utility>
 #include <vector>
 
 #include "client/monitor/monitorprojsinglesetdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "ui/toolkit/columnfit.h"
 #include "ui/toolkit/popdlgframe.h"
 
 using monitorpages::Box;
@@ -62,9 +64,12 @@ BOOL CMonitorProjPage::OnInitDialog()
     CInitLanguage::GetInstance()->TranslateDialog(this);
     monitorpages::FitToTabArea(*this);
     entryList_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    entryList_.InsertColumn(0, Tr("SerialNum"), LVCFMT_CENTER, 80);
-    entryList_.InsertColumn(1, Tr("MissionName"), LVCFMT_CENTER, 100);
-    entryList_.InsertColumn(2, Tr("StartTime"), LVCFMT_CENTER, 100);
+    // Each head is kept readable in the header's font, widening a column that would cut it.
+    int column = 0;
+    for (const auto& [head, width] :
+         std::vector<std::pair<const char*, int>>{{"SerialNum", 80}, {"MissionName", 100}, {"StartTime", 100}})
+        entryList_.InsertColumn(column++, Tr(head), LVCFMT_CENTER,
+                                qel::toolkit::ColumnWidthForHead(entryList_, Tr(head), width));
     for (CWinXPButtonST* b : {&newButton_, &deleteButton_, &modifyButton_})
         b->SetSkinColors();
     return TRUE;

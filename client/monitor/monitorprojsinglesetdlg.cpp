@@ -2,10 +2,12 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "client/shell/initlanguage.h"
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "ui/toolkit/columnfit.h"
 #include "ui/toolkit/editimage.h"
 
 using monitorpages::Box;
@@ -58,8 +60,8 @@ void CMonitorProjSingleSetDlg::RegisterTemplate()
         {"Static", "Name", 0xFFFF, 16, 36, 40, 10, label},
         {"Edit", "", IDC_PROJ_NAME, 60, 34, 160, 13, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
         {"Button", "SubItem", IDC_PROJ_GROUP_ENTRY, 8, 58, 284, 52, group},
-        {"Static", "MissionName", 0xFFFF, 16, 72, 44, 10, label},
-        {"ComboBox", "", IDC_PROJ_TASK, 60, 70, 90, 120,
+        {"Static", "MissionName", 0xFFFF, 16, 72, 54, 10, label},
+        {"ComboBox", "", IDC_PROJ_TASK, 72, 70, 82, 120,
          WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL},
         {"Static", "StartTime", 0xFFFF, 160, 72, 40, 10, label},
         {"SysDateTimePick32", "", IDC_PROJ_START, 204, 70, 60, 13,
@@ -104,13 +106,16 @@ BOOL CMonitorProjSingleSetDlg::OnInitDialog()
     CInitLanguage::GetInstance()->TranslateDialog(this);
     nameEdit_.SetLimitText(kNameChars);
     qel::toolkit::ApplySharedEditSkin(nameEdit_);
+    qel::toolkit::ApplySharedComboSkin(taskCombo_);
     for (CWinXPButtonST* b : {&clearButton_, &addButton_, &deleteButton_, &updateButton_, &okButton_, &exitButton_})
         b->SetSkinColors();
     startPicker_.SetFormat("HH:mm");
     rows_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    rows_.InsertColumn(0, Tr("SerialNum"), LVCFMT_CENTER, 80);
-    rows_.InsertColumn(1, Tr("MissionName"), LVCFMT_CENTER, 100);
-    rows_.InsertColumn(2, Tr("StartTime"), LVCFMT_CENTER, 100);
+    // Each head is kept readable in the header's font, widening a column that would cut it.
+    int column = 0;
+    for (const auto& [head, width] :
+         std::vector<std::pair<const char*, int>>{{"SerialNum", 80}, {"MissionName", 100}, {"StartTime", 100}})
+        rows_.InsertColumn(column++, Tr(head), LVCFMT_CENTER, qel::toolkit::ColumnWidthForHead(rows_, Tr(head), width));
     std::vector<std::string> tasks;
     monitorpages::WithScheme(services_, [&](XMLMonitorSchemeParser& scheme) {
         for (MonitorTask* task = scheme.GetFirstTask(); task != nullptr; task = scheme.GetNextTask())

@@ -11,6 +11,7 @@
 #include "client/monitor/monitortasksetdlg.h"
 #include "client/monitor/monitortasksubitemswnd.h"
 #include "client/monitor/monitortestsupport.h"
+#include "ui/toolkit/testlayout.h"
 
 namespace {
 
@@ -107,8 +108,9 @@ protected:
     std::unique_ptr<CMonitorTaskSetDlg> editor_;
 };
 
-// The skinned edits have no frame of their own: each field is drawn with the set's edit image.
-TEST_F(TaskEditor, EveryFieldIsDrawnWithTheSetsEditImage)
+// The skinned edits and combo boxes have no frame of their own: each field is drawn with the set's
+// edit or combo image.
+TEST_F(TaskEditor, EveryFieldIsDrawnWithTheSetsEditOrComboImage)
 {
     SolidEditImage image;
     editor_ = std::make_unique<CMonitorTaskSetDlg>(nullptr, f_.services);
@@ -118,6 +120,19 @@ TEST_F(TaskEditor, EveryFieldIsDrawnWithTheSetsEditImage)
     for (CEditEx* edit : {&editor_->NameEdit(), &editor_->CameraNameEdit(), &editor_->CameraIdEdit(),
                           &editor_->StayEdit(), &editor_->PresetEdit()})
         EXPECT_EQ(ShownNearTheEndOf(*editor_, *edit), "#208040") << edit->GetDlgCtrlID();
+    for (CSkinCbx* combo : {&editor_->CountCombo(), &editor_->WindowCombo(), &editor_->StreamCombo()})
+        EXPECT_EQ(ShownNearTheEndOf(*editor_, *combo), "#208040") << combo->GetDlgCtrlID();
+}
+
+TEST_F(TaskEditor, NoLabelNorHeadOfItsListsIsCut)
+{
+    OpenExisting("Tour");
+    EXPECT_EQ(qel::toolkit::testing::CutLabels(*editor_), std::vector<std::string>{});
+    for (int listId : {0, 1}) {
+        Activate(listId);
+        ASSERT_NE(editor_->List(listId), nullptr);
+        EXPECT_EQ(qel::toolkit::testing::CutHeads(editor_->List(listId)->List()), std::vector<std::string>{}) << listId;
+    }
 }
 
 TEST_F(TaskEditor, CellEditsAreCheckedAndCopiedToTheTwinRow)
@@ -513,6 +528,11 @@ TEST_F(TaskPage, ListsTheTasksAndTheItemsOfTheSelectedOne)
     EXPECT_EQ(items.GetItemText(2, 1), "2");
     Select("Night");
     EXPECT_EQ(items.GetItemCount(), 0);
+}
+
+TEST_F(TaskPage, NoHeadOfItsItemListIsCut)
+{
+    EXPECT_EQ(qel::toolkit::testing::CutHeads(page_->ItemList()), std::vector<std::string>{});
 }
 
 TEST_F(TaskPage, ATaskThatRunsIsNeitherChangedNorDeleted)

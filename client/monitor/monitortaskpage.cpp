@@ -5,6 +5,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "model/documents/xmlmonitorschemeparser.h"
+#include "ui/toolkit/columnfit.h"
 #include "ui/toolkit/popdlgframe.h"
 
 using monitorpages::Box;
@@ -76,7 +77,8 @@ BOOL CMonitorTaskPage::OnInitDialog()
                                                    {"CameraID", 90},  {"StayTime(s)", 80}, {"Preset", 60},
                                                    {"StreamType", 80}};
     for (int i = 0; i < 7; ++i)
-        itemList_.InsertColumn(i, Tr(columns[i].first), LVCFMT_CENTER, columns[i].second);
+        itemList_.InsertColumn(i, Tr(columns[i].first), LVCFMT_CENTER,
+                               qel::toolkit::ColumnWidthForHead(itemList_, Tr(columns[i].first), columns[i].second));
     for (CWinXPButtonST* b : {&newButton_, &modifyButton_, &deleteButton_})
         b->SetSkinColors();
     editor_ = std::make_unique<CMonitorTaskSetDlg>(this, services_, this);

@@ -7,6 +7,7 @@
 #include "client/shell/initlanguage.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "ui/toolkit/editimage.h"
+#include "ui/toolkit/skincombo.h"
 
 using monitorpages::Box;
 using monitorpages::ReadNumber;
@@ -132,6 +133,8 @@ BOOL CMonitorTaskSetDlg::OnInitDialog()
         b->SetSkinColors();
     for (CEditEx* e : {&nameEdit_, &cameraNameEdit_, &cameraIdEdit_, &stayEdit_, &presetEdit_})
         qel::toolkit::ApplySharedEditSkin(*e);
+    for (CSkinCbx* c : {&countCombo_, &windowCombo_, &streamCombo_})
+        qel::toolkit::ApplySharedComboSkin(*c);
     tabs_.SetEventSink(this);
     tabs_.SetColors(0xC8C8C8, 0xC8C8C8, 0x1E1E1E, 0x343434, 0x343434, 0x1E1E1E, 0x464646);
     ResetItemFields();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/documents/monitortask.h"
+#include "ui/toolkit/columnfit.h"
 
 using monitorpages::ReadNumber;
 using monitorpages::Tr;
@@ -59,9 +60,14 @@ int CMonitorTaskSubItemsWnd::OnCreate(void* createStruct)
     streamCombo_.AddString(Tr("Accessory"));
     streamCombo_.SetCurSel(0);
     const std::vector<Column>& columns = ColumnsOf(variant_, HasWindowColumn());
-    for (size_t i = 0; i < columns.size(); ++i)
-        list_.InsertColumn(static_cast<int>(i), columns[i].heading[0] ? Tr(columns[i].heading) : std::string(),
-                           LVCFMT_CENTER, columns[i].width);
+    // Each head is kept readable in the header's font, widening a column that would cut it (the
+    // TV-wall layout's hidden preset column keeps its zero width).
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const std::string head = columns[i].heading[0] ? Tr(columns[i].heading) : std::string();
+        const int width =
+            head.empty() ? columns[i].width : qel::toolkit::ColumnWidthForHead(list_, head, columns[i].width);
+        list_.InsertColumn(static_cast<int>(i), head, LVCFMT_CENTER, width);
+    }
     return 0;
 }
 

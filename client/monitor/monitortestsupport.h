@@ -170,7 +170,8 @@ struct SchemeFixture {
     }
 };
 
-// A solid edit image of kEditImageColour ("#208040") for the skinned edits while it lives.
+// A solid edit image and solid combo images of kEditImageColour ("#208040") for the skinned edits
+// and combo boxes while it lives.
 inline const QColor kEditImageColour(0x20, 0x80, 0x40);
 class SolidEditImage {
 public:
@@ -181,8 +182,13 @@ public:
         CBitmap bitmap;
         bitmap.CreateFromImage(image);
         qel::toolkit::SetSharedEditImage(bitmap);
+        qel::toolkit::SetSharedComboImages(bitmap, bitmap, bitmap, bitmap);
     }
-    ~SolidEditImage() { qel::toolkit::SetSharedEditImage(CBitmap()); }
+    ~SolidEditImage()
+    {
+        qel::toolkit::SetSharedEditImage(CBitmap());
+        qel::toolkit::SetSharedComboImages(CBitmap(), CBitmap(), CBitmap(), CBitmap());
+    }
 };
 
 // The colour ("#rrggbb") a shown dialog has near the right end of one of its controls, clear of a

@@ -295,6 +295,11 @@ void CProjectCommandHandler::PlayOnUi(const MonitorTaskItem& item, int window)
             PublishWindow(window);
             return;
         }
+        // Project video of another camera still in the window (the runner's own, after a resume
+        // started every window again at its first item) is taken off first, as the operator's own
+        // open does: a camera opened over it would not be seen while it stays attached.
+        if (r->busy != 0 && r->kind == kProjectVideo && !r->cameraId.empty())
+            StopOnUi(std::string(r->cameraId), r->streamType, window, 0);
         ui_->RequestOpenVideo(camera, item.streamType, isDevice, window);
         r->Reset();
         r->cameraId = camera;

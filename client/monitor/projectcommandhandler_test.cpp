@@ -184,6 +184,25 @@ TEST_F(HandlerTest, ClearSparesTheOperatorsOwnVideoOfThatCamera)
     EXPECT_EQ(Record(2).busy, 0);
 }
 
+// After a resume the runner starts every window again at its first item, over the project video
+// it left there: that video is taken off before the first item is opened, the same camera stays.
+TEST_F(HandlerTest, ProjectVideoOfAnotherCameraIsTakenOffBeforeTheNextIsOpened)
+{
+    Operator(4, "A", 3);
+    Operator(5, "B", 3);
+    handler_->PublishWindows();
+    handler_->PlayInWindow(MakeItem("C", 1), 4);
+    handler_->PlayInWindow(MakeItem("B", 1), 5);
+    EXPECT_EQ(DrainCalls(), (std::vector<std::string>{"detach A 1 4 0", "open C 1 0 4", "state 4 0"}));
+    EXPECT_EQ(Record(4).cameraId, "C");
+    EXPECT_EQ(Record(4).kind, 3);
+    EXPECT_EQ(Record(5).cameraId, "B");
+    ui_->useProxy = true;
+    handler_->PlayInWindow(MakeItem("D", 1), 4);
+    EXPECT_EQ(DrainCalls(), (std::vector<std::string>{"close C 1 4", "state 4 1", "open D 1 0 4", "state 4 0"}))
+        << "through the proxy the stream is closed";
+}
+
 TEST_F(HandlerTest, AWindowTheOperatorTookBeforeTheQueueRanIsLeftAlone)
 {
     Operator(6, "P", 3);

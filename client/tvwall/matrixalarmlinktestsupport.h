@@ -3,9 +3,6 @@
 // PTZ cameras by id) and the monitor pages' scripted message boxes.
 #pragma once
 
-#include <QHeaderView>
-#include <QLabel>
-#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -18,6 +15,7 @@
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "model/organization/tvwallorganization.h"
 #include "platform/ui/controls.h"
+#include "ui/toolkit/testlayout.h"
 
 namespace qel::tvwall::testing {
 
@@ -122,32 +120,8 @@ struct AlarmLinkFixture {
     }
 };
 
-// The heads of a report list that its columns cut, in the header's font.
-inline std::vector<std::string> CutHeads(CListCtrl& list)
-{
-    std::vector<std::string> cut;
-    auto* tree = qobject_cast<QTreeWidget*>(list.GetWidget());
-    if (tree == nullptr)
-        return {"no list"};
-    for (int c = 0; c < tree->columnCount(); ++c) {
-        const QString head = tree->headerItem()->text(c);
-        if (tree->header()->fontMetrics().horizontalAdvance(head) > tree->header()->sectionSize(c))
-            cut.push_back(head.toStdString());
-    }
-    return cut;
-}
-
-// The one-line labels of a window that their width cuts.
-inline std::vector<std::string> CutLabels(CWnd& window)
-{
-    std::vector<std::string> cut;
-    if (window.GetWidget() == nullptr)
-        return {"no window"};
-    for (QLabel* label : window.GetWidget()->findChildren<QLabel*>())
-        if (label->isVisibleTo(window.GetWidget()) && !label->text().isEmpty() && !label->wordWrap() &&
-            label->fontMetrics().horizontalAdvance(label->text()) > label->width())
-            cut.push_back(label->text().toStdString());
-    return cut;
-}
+// The heads and labels their controls cut (the toolkit's test helpers).
+using qel::toolkit::testing::CutHeads;
+using qel::toolkit::testing::CutLabels;
 
 }  // namespace qel::tvwall::testing

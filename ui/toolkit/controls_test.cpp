@@ -317,6 +317,40 @@ TEST(SkinEdit, TheSetsEditImageIsLoadedWithTheSetAndDrawsTheEditsThatAskForIt)
     EXPECT_EQ(qel::toolkit::SharedEditImage(), HBITMAP{});
 }
 
+// The set's combo images are loaded with the set and drawn by any skinned combo box that asks for
+// them: the normal look, the disabled look while disabled.
+TEST(SkinCombo, TheSetsComboImagesAreLoadedWithTheSetAndDrawTheCombosThatAskForThem)
+{
+    qel::toolkit::testing::SkinFolder folder;
+    const std::pair<const char*, QColor> looks[] = {{"ComboImage_Up", QColor(0x20, 0x80, 0x40)},
+                                                    {"ComboImage_Down", QColor(0x80, 0x20, 0x40)},
+                                                    {"ComboImage_Over", QColor(0x40, 0x20, 0x80)},
+                                                    {"ComboImage_Disable", QColor(0x50, 0x50, 0x50)}};
+    for (const auto& [key, colour] : looks) {
+        folder.Image(std::string(key) + ".bmp", 60, 20, colour);
+        folder.Write("public_config.ini", "MainSettings", key, std::string(key) + ".bmp");
+    }
+    qel::toolkit::LoadToolkitSkin(folder.Root(), folder.Set());
+    for (int state = 0; state < 4; ++state)
+        ASSERT_NE(qel::toolkit::SharedComboImage(state), HBITMAP{}) << state;
+    EXPECT_EQ(qel::toolkit::SharedComboImage(4), HBITMAP{});
+
+    Host host;
+    CSkinCbx combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{10, 10, 160, 32}, &host, 17));
+    qel::toolkit::ApplySharedComboSkin(combo);
+    EXPECT_EQ(combo.GetWidget()->grab().toImage().pixelColor(75, 11).name(), "#208040");
+    combo.EnableWindow(FALSE);
+    EXPECT_EQ(combo.GetWidget()->grab().toImage().pixelColor(75, 11).name(), "#505050");
+
+    // A set that names no combo images forgets the old ones.
+    qel::toolkit::testing::SkinFolder bare;
+    bare.Write("public_config.ini", "MainSettings", "Font_Color", "1,2,3");
+    qel::toolkit::LoadToolkitSkin(bare.Root(), bare.Set());
+    for (int state = 0; state < 4; ++state)
+        EXPECT_EQ(qel::toolkit::SharedComboImage(state), HBITMAP{}) << state;
+}
+
 // A skinned dialog colours its edits when they paint; an edit's frame image stays seen over that.
 TEST(SkinEdit, TheFrameImageStaysOverTheColourTheDialogGivesItsEdits)
 {

@@ -29,6 +29,14 @@ void LoadToolkitSkin(const std::string& root, const std::string& setFolder)
     if (!editFile.empty())
         LoadBitmapFile(root + setFolder + "\\" + editFile, &edit);
     SetSharedEditImage(edit);
+    CBitmap combo[4];
+    const char* comboKeys[4] = {"ComboImage_Up", "ComboImage_Down", "ComboImage_Over", "ComboImage_Disable"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string comboFile = ReadSkinValue(publicConfig, "MainSettings", comboKeys[i]);
+        if (!comboFile.empty())
+            LoadBitmapFile(root + setFolder + "\\" + comboFile, &combo[i]);
+    }
+    SetSharedComboImages(combo[0], combo[1], combo[2], combo[3]);
 }
 
 }  // namespace qel::toolkit
