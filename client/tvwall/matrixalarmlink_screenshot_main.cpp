@@ -13,6 +13,9 @@
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "client/tvwall/matrixalarmlinktestsupport.h"
+#include "client/tvwall/matrixprojsetdlg.h"
+#include "client/tvwall/tvwallpageservices.h"
+#include "model/documents/xmltvwallschemeparser.h"
 #include "platform/ui/cwnd.h"
 #include "ui/toolkit/toolkitskin.h"
 
@@ -65,13 +68,31 @@ bool Shot(const std::string& name, const std::string& file)
     AlarmLinkFixture f;
     Sample(f);
     if (name == "tvwall-alarmlink-page") {
-        CMatrixAlarmLinkTaskPage page(f.services);
-        if (!page.Create(IDD_MATRIX_ALARMLINK_PAGE, nullptr))
+        // On the TV-wall sheet's "VideoLink" tab, as the program shows it (the sheet draws the
+        // page's background).
+        TvWallSheetPages pages;
+        pages.alarmLinks.dialogId = IDD_MATRIX_ALARMLINK_PAGE;
+        pages.alarmLinks.make = [&f]() -> std::unique_ptr<CDialog> {
+            return std::make_unique<CMatrixAlarmLinkTaskPage>(f.services);
+        };
+        pages.alarmLinks.reload = [](CDialog& page) { static_cast<CMatrixAlarmLinkTaskPage&>(page).LoadMissions(); };
+        TvWallPageServices services;
+        XMLTVWallSchemeParser scheme;
+        services.scheme = [&scheme] { return &scheme; };
+        services.alarmLinks = [&f] { return &f.document; };
+        CMatrixProjSetDlg sheet(nullptr, pages, services);
+        if (!sheet.Create(IDD_MATRIX_PROJ_SET, nullptr))
             return false;
-        page.LoadMissions();
-        page.PeriodList().SetItemSelected(1, TRUE);
-        page.OnPeriodDblClk();
-        return Save(&page, file);
+        sheet.ShowWindow(SW_SHOW);
+        sheet.ReloadPages();
+        sheet.Tabs().SetCurSel(CMatrixProjSetDlg::kTabAlarmLinks);
+        sheet.OnTabSelChange();
+        auto* page = static_cast<CMatrixAlarmLinkTaskPage*>(sheet.AlarmLinkPage());
+        if (page == nullptr)
+            return false;
+        page->PeriodList().SetItemSelected(1, TRUE);
+        page->OnPeriodDblClk();
+        return Save(&sheet, file);
     }
     CMatrixAlarmLinkTaskSetDlg editor(f.services, nullptr);
     if (!editor.Create(IDD_MATRIX_ALARMLINK_EDITOR, nullptr))
