@@ -4,6 +4,7 @@
 // The program folder is a copy of the project's own language and interface sets.
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,13 +16,21 @@
 #include "client/tvwall/matrixalarmlinktestsupport.h"
 #include "client/tvwall/matrixprojsetdlg.h"
 #include "client/tvwall/tvwallpageservices.h"
+#include "model/datastore/datacenter.h"
 #include "model/documents/xmltvwallschemeparser.h"
+#include "model/organization/rudorganization.h"
 #include "platform/ui/cwnd.h"
 #include "ui/toolkit/toolkitskin.h"
 
 namespace {
 
 using qel::tvwall::testing::AlarmLinkFixture;
+
+const char kDecoders[] =
+    "<Organization grade=\"1\"><Department id=\"1\" type=\"1\" name=\"Hall\">"
+    "<Decoders id=\"dec-1\" type=\"DEC\" title=\"Hall decoder\" rights=\"9008:1,2\" channel=\"2\">"
+    "<Channel num=\"1\" maxsplitscreen=\"16\"/><Channel num=\"2\" maxsplitscreen=\"16\"/></Decoders>"
+    "</Department></Organization>";
 
 bool Save(CWnd* wnd, const std::string& file)
 {
@@ -94,6 +103,16 @@ bool Shot(const std::string& name, const std::string& file)
         page->OnPeriodDblClk();
         return Save(&sheet, file);
     }
+    // The decoder of the sample walls, online, so that the grid shows each window's count.
+    CDataCenter store;
+    auto decoders = std::make_unique<RUDOrganization>();
+    if (decoders->Parse(kDecoders, std::strlen(kDecoders)) != 0)
+        return false;
+    store.SetOrganization(1, decoders.release());
+    store.RebuildOrganizationIndex();
+    store.SetDecoderStatus("dec-1", 1);
+    if (name == "tvwall-alarmlink-editor")
+        f.services.dataStore = [&store] { return &store; };
     CMatrixAlarmLinkTaskSetDlg editor(f.services, nullptr);
     if (!editor.Create(IDD_MATRIX_ALARMLINK_EDITOR, nullptr))
         return false;
