@@ -4,6 +4,7 @@
 // The program folder is a copy of the project's own language and interface sets.
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,12 +14,23 @@
 #include "client/tvwall/matrixalarmlinktaskpage.h"
 #include "client/tvwall/matrixalarmlinktasksetdlg.h"
 #include "client/tvwall/matrixalarmlinktestsupport.h"
+#include "client/tvwall/matrixprojsetdlg.h"
+#include "client/tvwall/tvwallpageservices.h"
+#include "model/datastore/datacenter.h"
+#include "model/documents/xmltvwallschemeparser.h"
+#include "model/organization/rudorganization.h"
 #include "platform/ui/cwnd.h"
 #include "ui/toolkit/toolkitskin.h"
 
 namespace {
 
 using qel::tvwall::testing::AlarmLinkFixture;
+
+const char kDecoders[] =
+    "<Organization grade=\"1\"><Department id=\"1\" type=\"1\" name=\"Hall\">"
+    "<Decoders id=\"dec-1\" type=\"DEC\" title=\"Hall decoder\" rights=\"9008:1,2\" channel=\"2\">"
+    "<Channel num=\"1\" maxsplitscreen=\"16\"/><Channel num=\"2\" maxsplitscreen=\"16\"/></Decoders>"
+    "</Department></Organization>";
 
 bool Save(CWnd* wnd, const std::string& file)
 {
@@ -65,14 +77,42 @@ bool Shot(const std::string& name, const std::string& file)
     AlarmLinkFixture f;
     Sample(f);
     if (name == "tvwall-alarmlink-page") {
-        CMatrixAlarmLinkTaskPage page(f.services);
-        if (!page.Create(IDD_MATRIX_ALARMLINK_PAGE, nullptr))
+        // On the TV-wall sheet's "VideoLink" tab, as the program shows it (the sheet draws the
+        // page's background).
+        TvWallSheetPages pages;
+        pages.alarmLinks.dialogId = IDD_MATRIX_ALARMLINK_PAGE;
+        pages.alarmLinks.make = [&f]() -> std::unique_ptr<CDialog> {
+            return std::make_unique<CMatrixAlarmLinkTaskPage>(f.services);
+        };
+        pages.alarmLinks.reload = [](CDialog& page) { static_cast<CMatrixAlarmLinkTaskPage&>(page).LoadMissions(); };
+        TvWallPageServices services;
+        XMLTVWallSchemeParser scheme;
+        services.scheme = [&scheme] { return &scheme; };
+        services.alarmLinks = [&f] { return &f.document; };
+        CMatrixProjSetDlg sheet(nullptr, pages, services);
+        if (!sheet.Create(IDD_MATRIX_PROJ_SET, nullptr))
             return false;
-        page.LoadMissions();
-        page.PeriodList().SetItemSelected(1, TRUE);
-        page.OnPeriodDblClk();
-        return Save(&page, file);
+        sheet.ShowWindow(SW_SHOW);
+        sheet.ReloadPages();
+        sheet.Tabs().SetCurSel(CMatrixProjSetDlg::kTabAlarmLinks);
+        sheet.OnTabSelChange();
+        auto* page = static_cast<CMatrixAlarmLinkTaskPage*>(sheet.AlarmLinkPage());
+        if (page == nullptr)
+            return false;
+        page->PeriodList().SetItemSelected(1, TRUE);
+        page->OnPeriodDblClk();
+        return Save(&sheet, file);
     }
+    // The decoder of the sample walls, online, so that the grid shows each window's count.
+    CDataCenter store;
+    auto decoders = std::make_unique<RUDOrganization>();
+    if (decoders->Parse(kDecoders, std::strlen(kDecoders)) != 0)
+        return false;
+    store.SetOrganization(1, decoders.release());
+    store.RebuildOrganizationIndex();
+    store.SetDecoderStatus("dec-1", 1);
+    if (name == "tvwall-alarmlink-editor")
+        f.services.dataStore = [&store] { return &store; };
     CMatrixAlarmLinkTaskSetDlg editor(f.services, nullptr);
     if (!editor.Create(IDD_MATRIX_ALARMLINK_EDITOR, nullptr))
         return false;

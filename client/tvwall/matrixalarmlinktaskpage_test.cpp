@@ -118,8 +118,9 @@ TEST_F(AlarmLinkPage, ListsMissionsTheirLinksAndPeriods)
 
 // Periods against the one listed (08:00-12:00 of "Cam"): a shared minute conflicts, whatever the
 // mission, so does an enclosing period; an end not after the start is invalid.
-TEST_F(AlarmLinkPage, NoHeadOfItsListsIsCut)
+TEST_F(AlarmLinkPage, NoLabelNorHeadOfItsListsIsCut)
 {
+    EXPECT_EQ(qel::tvwall::testing::CutLabels(*page_), std::vector<std::string>{});
     EXPECT_EQ(qel::tvwall::testing::CutHeads(page_->LinkList()), std::vector<std::string>{});
     EXPECT_EQ(qel::tvwall::testing::CutHeads(page_->PeriodList()), std::vector<std::string>{});
 }

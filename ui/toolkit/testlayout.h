@@ -1,9 +1,10 @@
 // Test helpers of the toolkit that find texts their controls cut: the heads of a report list and
-// the one-line labels of a window, each measured in its own font.
+// the labels of a window, each measured in its own font.
 #pragma once
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QRect>
 #include <QTreeWidget>
 #include <string>
 #include <vector>
@@ -28,16 +29,22 @@ inline std::vector<std::string> CutHeads(CListCtrl& list)
     return cut;
 }
 
-// The one-line labels of a window that their width cuts.
+// The labels of a window that their size cuts: a one-line label wider than its text allows, or a
+// wrapping one where a word does not fit or more lines wrap than its height shows.
 inline std::vector<std::string> CutLabels(CWnd& window)
 {
     std::vector<std::string> cut;
     if (window.GetWidget() == nullptr)
         return {"no window"};
-    for (QLabel* label : window.GetWidget()->findChildren<QLabel*>())
-        if (label->isVisibleTo(window.GetWidget()) && !label->text().isEmpty() && !label->wordWrap() &&
-            label->fontMetrics().horizontalAdvance(label->text()) > label->width())
+    for (QLabel* label : window.GetWidget()->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window.GetWidget()) || label->text().isEmpty())
+            continue;
+        const QRect room(0, 0, label->width(), 1 << 20);
+        const QRect needed =
+            label->fontMetrics().boundingRect(room, label->wordWrap() ? Qt::TextWordWrap : 0, label->text());
+        if (needed.width() > label->width() || needed.height() > label->height())
             cut.push_back(label->text().toStdString());
+    }
     return cut;
 }
 
