@@ -1,15 +1,12 @@
 // The fixture of the client's end-to-end live tests: the simulated platform as a child process on
 // 127.0.0.1 and a logic module of its own logged in to it (client/services/simplatformfixture.h),
-// the client's side of the logic module for the
-// live-video handler (commands go to the module, requests are kept until answered, reports are
-// queued to the UI thread and handed on as the main window does), and a grid of video windows
-// whose pictures are checked against the camera ids the test pattern burns in.
+// the client's side of the logic module for the live-video handler (commands go to the module,
+// requests are kept until answered, reports are queued to the UI thread and handed on as the main
+// window does), and a grid of video windows whose pictures are checked against the camera ids the
+// test pattern burns in.
 #pragma once
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -65,19 +62,6 @@ inline double PatternNameDistance(const VideoSurface* surface, const std::string
         }
     }
     return n > 0 ? sum / n : 1e9;
-}
-
-inline int32_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(sa);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
 }
 
 // The client's side of the logic module for the grid: commands go to the module, requests are
