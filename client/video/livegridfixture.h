@@ -207,8 +207,12 @@ protected:
     {
         std::vector<std::string> options{"--ptz-domes", std::to_string(ptzDomes)};
         options.insert(options.end(), platformOptions_.begin(), platformOptions_.end());
-        ASSERT_EQ(StartSimPlatform(
-                      {.devices = devices, .channels = channels, .fps = fps_, .options = options, .video = video}),
+        ASSERT_EQ(StartSimPlatform({.devices = devices,
+                                    .channels = channels,
+                                    .fps = fps_,
+                                    .options = options,
+                                    .waitForMedia = true,
+                                    .video = video}),
                   "");
     }
 
