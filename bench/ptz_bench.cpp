@@ -17,21 +17,18 @@
 
 #include "client/ptz/ptzcontroldlg.h"
 #include "client/ptz/ptzhelper.h"
+#include "client/services/simplatformfixture.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
-#include "logic/login/loginsequence.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/uihandoff.h"
-#include "tools/tests/childprocess.h"
 #include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/toolkitskin.h"
 
 namespace {
-
-const char* const kPassword = "bench-word";
 
 class BenchMain : public IMainWindowServices {
 public:
@@ -78,43 +75,36 @@ void Pump(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// The simulated platform and a logic module of the bench's own logged in to it.
+class PtzBenchClient : public qel::client::testing::SimPlatformClient {
+public:
+    ~PtzBenchClient() { StopLogicModule(); }
+    ChildProcess& Platform() { return platform_; }
+    CLogicMdl& Logic() { return *logic_; }
+    CDataCenter* Store() { return store_; }
+};
+
 void BM_PtzButton(benchmark::State& state)
 {
-    ChildProcess platform;
-    if (!platform.Start(QEL_SIMPLATFORM_PATH,
-                        {"--groups", "1", "--departments", "1", "--devices", "1", "--channels", "1", "--video", "qcif",
-                         "--device-port-base", std::to_string(FreeLoopbackPort() - 1)},
-                        {std::string("QEL_SIM_PASSWORD=") + kPassword})) {
-        state.SkipWithError("the simulated platform did not start");
+    PtzBenchClient client;
+    if (std::string failed =
+            client.StartSimPlatform({.devices = 1, .channels = 1, .fps = 10, .options = {}, .waitForMedia = false});
+        !failed.empty()) {
+        state.SkipWithError(failed.c_str());
         return;
     }
-    std::string line;
-    if (!platform.WaitForText("CMS listening on 127.0.0.1:", 30000, &line)) {
-        state.SkipWithError("no CMS");
+    qel::client::testing::SimPlatformClient::LogInOptions login;
+    login.ownModule = true;
+    if (std::string failed = client.LogInToPlatform(login); !failed.empty()) {
+        state.SkipWithError(("login failed: " + failed).c_str());
         return;
     }
-    const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-    CLogicMdl logic(0);
-    CDataCenter* store = logic.GetDataCenter();
+    ChildProcess& platform = client.Platform();
+    CLogicMdl& logic = client.Logic();
+    CDataCenter* store = client.Store();
     BenchMain main(logic);
-    LogicDriver driver(&logic, [](const LOGIC_MESSAGE&) {});
-    logic.Start();
-    LoginSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = port;
-    settings.user = "admin";
-    settings.password = kPassword;
-    LoginDocuments documents;
-    if (!RunLoginSequence(driver, settings, &documents).Succeeded()) {
-        state.SkipWithError("login failed");
-        logic.Stop();
-        return;
-    }
-    store->RebuildOrganizationIndex();
-    store->SetCmsOnline(1);
     std::string camera;
     store->ForEachDevice([&](const DEVICE_INFO& device) {
-        store->SetDeviceStatus(device.deviceId, 1);
         if (camera.empty())
             camera = device.channelIds[0];
     });
@@ -132,7 +122,6 @@ void BM_PtzButton(benchmark::State& state)
         Pump(20);
     if (store->GetDmsRoute(channel.deviceId, &route) != 0) {
         state.SkipWithError("no DMS route");
-        logic.Stop();
         return;
     }
     CVideoWindowRecords records;
@@ -190,7 +179,6 @@ void BM_PtzButton(benchmark::State& state)
             state.counters["held_requests_per_s"] = moves / 5.0;
         }
     }
-    logic.Stop();
 }
 
 BENCHMARK(BM_PtzButton)->Iterations(1)->Unit(benchmark::kMillisecond);

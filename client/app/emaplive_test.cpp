@@ -15,6 +15,7 @@
 
 #include "base/test/temp_dir.h"
 #include "client/app/emapwiring.h"
+#include "client/app/endtoendfixture.h"
 #include "client/app/livewiring.h"
 #include "client/bars/righttoolbar.h"
 #include "client/config/confighandler.h"
@@ -26,18 +27,19 @@
 #include "client/services/uieventcodes.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
-#include "client/video/livegridfixture.h"
 #include "client/video/videodisplaydlg.h"
-#include "logic/login/loginsequence.h"
 #include "platform/component/component.h"
 #include "platform/ui/hosts.h"
+#include "platform/videownd/videocellwnd.h"
+#include "platform/videownd/videowndctrl.h"
 #include "platform/win/programfolder.h"
+#include "player/ovelaplayer.h"
 #include "tools/simplatform/testpattern.h"
 #include "ui/toolkit/toolkitskin.h"
 
+namespace qel::client::testing {
 namespace {
 
-using qel::client::testing::FreePort;
 using qel::component::DISPID;
 using qel::component::IControl;
 using qel::component::IEventSink;
@@ -59,9 +61,7 @@ enum : DISPID {
     KVE_ONTRACKFRAME = 10,
 };
 
-constexpr int32_t kWaitMs = 90000;
 const char* const kMapProgId = "KORVANE.KorvaneCtrl.1";
-const char* const kPassword = "emap-live-word";
 
 // What the window asked of the map control.
 struct ControlLog {
@@ -234,7 +234,7 @@ std::set<std::string> FilesOutsideImages(const std::string& root)
     return files;
 }
 
-class EMapLiveTest : public ::testing::Test {
+class EMapLiveTest : public ::testing::Test, protected EndToEndClient {
 protected:
     void TearDown() override
     {
@@ -247,40 +247,19 @@ protected:
             live_->Stop();
         }
         live_.reset();
-        if (main_.GetSafeHwnd() != 0)
-            main_.DestroyWindow();
-        driver_.reset();
-        if (logic_ != nullptr) {
-            store_->SetCmsOnline(0);
-            logic_->Stop();
-        }
-        CClientConfig::ReleaseInstance();
+        if (main_ && main_->GetSafeHwnd() != 0)
+            main_->DestroyWindow();
+        main_.reset();
+        LogOut();
         CInitLanguage::ReleaseInstance();
         COvelaPlayer::cleanUp();
         platform_.Stop();
     }
 
-    bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs = kWaitMs)
-    {
-        const int64_t until = NowMs() + timeoutMs;
-        while (NowMs() < until) {
-            qel::ui::ProcessPendingMessages(20);
-            if (done())
-                return true;
-        }
-        return false;
-    }
-    // A control line, once the platform has taken it.
-    bool Control(const std::string& line)
-    {
-        const std::string mark = "echo taken " + std::to_string(++marks_);
-        return platform_.WriteLine(line) && platform_.WriteLine(mark) &&
-               platform_.WaitForText("qel-simplatform: " + mark, kWaitMs);
-    }
     LRESULT Deliver(const LOGIC_COMMAND& record)
     {
         const int key = CClientConfig::GetInstance()->StoreEvent(record);
-        return main_.SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
+        return main_->SendMessage(WM_LOGIC_MESSAGE, static_cast<WPARAM>(key), 0);
     }
     void Fire(DISPID event, const std::vector<Variant>& args)
     {
@@ -337,16 +316,10 @@ protected:
         EXPECT_TRUE(qel::ui::SaveWindowImage(emap_->Window(), dir + "/" + name + ".png"));
     }
 
-    ChildProcess platform_;
-    int marks_ = 0;
     TempDir home_;
     TempDir docs_;
     // The map control's library, loaded while the control lives.
     qel::component::ComponentLibrary controlLibrary_;
-    CLogicMdl* logic_ = nullptr;
-    CDataCenter* store_ = nullptr;
-    std::unique_ptr<LogicDriver> driver_;
-    CQelClientDlg main_;
     std::unique_ptr<CLiveWiring> live_;
     std::unique_ptr<CEMapWiring> emap_;
     ControlLog log_;
@@ -362,19 +335,14 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
 {
     const std::string failed = "Failed to get electric map XML, reason: No map is allocated";
     const std::string success = "Success to get electric map XML";
-    ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH,
-                                {"--groups",       "1",          "--departments",      "1",
-                                 "--devices",      "3",          "--channels",         "2",
-                                 "--alarm-inputs", "1",          "--ptz-domes",        "0",
-                                 "--video",        "qcif",       "--clip-seconds",     "1",
-                                 "--fps",          "5",          "--device-port-base", std::to_string(FreePort() - 1),
-                                 "--emap-dir",     docs_.path(), "--control"},
-                                {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-    std::string line;
-    ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
-    const int32_t port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-    ASSERT_TRUE(platform_.WaitForText("picture server listening on 127.0.0.1:", kWaitMs, &line));
-    const int32_t picturePort = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
+    ASSERT_EQ(StartSimPlatform({.devices = 3,
+                                .channels = 2,
+                                .fps = 5,
+                                .options = {"--alarm-inputs", "1", "--ptz-domes", "0", "--emap-dir", docs_.path()},
+                                .waitForMedia = false}),
+              "");
+    const int32_t picturePort = AnnouncedPort("picture server listening on 127.0.0.1:");
+    ASSERT_NE(picturePort, 0) << LastLines();
 
     // The program folder, its settings and the map control registered in it.
     setenv("QEL_HOME", home_.path().c_str(), 1);
@@ -395,34 +363,22 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
     config->LoadSettings(folder + "Qel_Config.ini");
     COvelaPlayer::startUp();
 
-    // The login, every record then taking the client's own way to the main window.
-    logic_ = config->AddLogicModule(0);
-    ASSERT_NE(logic_, nullptr);
-    store_ = logic_->GetDataCenter();
-    config->SetDataStore(store_);
-    driver_ = std::make_unique<LogicDriver>(logic_, [](const LOGIC_MESSAGE& msg) {
-        LOGIC_MESSAGE copy = msg;
-        LogicResultCallback(0, &copy, 0);
-    });
-    logic_->Start();
-    LoginSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = port;
-    settings.user = "admin";
-    settings.password = kPassword;
-    settings.stepTimeoutMs = 20000;
-    LoginDocuments documents;
-    const LoginOutcome outcome = RunLoginSequence(*driver_, settings, &documents);
-    ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
-    store_->RebuildOrganizationIndex();
-    store_->SetCmsOnline(1);
+    // The login, every record then taking the client's own way to the main window; the devices'
+    // states are the platform's to tell.
+    LogInOptions login;
+    login.stepTimeoutMs = 20000;
+    login.markOnline = false;
+    login.prepare = [config](CDataCenter& store) { config->SetDataStore(&store); };
+    ASSERT_EQ(LogInToPlatform(login), "");
+    MarkCmsOnline();
     config->m_strServerAddress = "127.0.0.1";
 
-    ASSERT_TRUE(main_.Create(IDD_QELCLIENT_DIALOG));
-    main_.SetInfoSinks(&lines_, &infoBox_);
-    live_ = std::make_unique<CLiveWiring>(main_);
+    main_ = std::make_unique<CQelClientDlg>();
+    ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
+    main_->SetInfoSinks(&lines_, &infoBox_);
+    live_ = std::make_unique<CLiveWiring>(*main_);
     ASSERT_TRUE(live_->Start(""));
-    emap_ = std::make_unique<CEMapWiring>(main_, *live_);
+    emap_ = std::make_unique<CEMapWiring>(*main_, *live_);
     emap_->SetControlMaker([&]() -> std::unique_ptr<IControl> {
         const qel::component::ComponentRegistry registered(registry);
         auto real = qel::component::CreateRegisteredControl(registered, kMapProgId, &controlLibrary_);
@@ -432,7 +388,7 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
     });
     ResetEMapRetryCounts();
     ASSERT_TRUE(emap_->Start());
-    main_.ShowWindow(SW_SHOW);
+    main_->ShowWindow(SW_SHOW);
     CElectricMapDlg* window = emap_->Window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->MapControl().Exists());
@@ -486,13 +442,7 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
     Save("emap-window");
 
     // A device goes offline and comes back (its DMS says so).
-    ASSERT_TRUE(PumpUntil([&] {
-        for (const std::string& l : platform_.Lines())
-            if (l.find("recv cuConnectToDMS") != std::string::npos)
-                return true;
-        platform_.WaitForText("cuConnectToDMS", 20);
-        return false;
-    }));
+    ASSERT_TRUE(PumpUntil([&] { return CountLines({"recv cuConnectToDMS"}) > 0; }));
     ASSERT_TRUE(Control("status dev1_1 0"));
     ASSERT_TRUE(PumpUntil([&] { return log_.nodes[camera].lState == 2; }));
     EXPECT_EQ(log_.nodes["ch1_2_1"].lState, 1);
@@ -613,3 +563,4 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
 }
 
 }  // namespace
+}  // namespace qel::client::testing

@@ -15,13 +15,10 @@
 #include "client/monitor/monitortasksetdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/video/livegridfixture.h"
-#include "logic/login/logicdriver.h"
-#include "logic/login/loginsequence.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 
 namespace {
 
-using qel::client::testing::kPassword;
 using qel::client::testing::LiveGridFixture;
 
 class MonitorTaskEditorLiveTest : public LiveGridFixture {
@@ -135,22 +132,14 @@ TEST_F(MonitorTaskEditorLiveTest, ATaskBuiltByDropsIsUploadedAndReadBackAfterThe
     EXPECT_EQ(here, expected);
 
     // The next login reads the same task from the CMS.
-    CLogicMdl logic(1);
-    LogicDriver driver(&logic);
-    logic.Start();
-    LoginSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = port_;
-    settings.user = "admin";
-    settings.password = kPassword;
-    settings.stepTimeoutMs = 10000;
     LoginDocuments documents;
-    const LoginOutcome outcome = RunLoginSequence(driver, settings, &documents);
-    ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
     std::string read;
-    logic.GetDataCenter()->WithMonitorScheme(
-        [&](XMLMonitorSchemeParser& scheme) { read = Items(scheme, "Gate tour"); });
-    logic.Stop();
+    ASSERT_EQ(LogInAgain(&documents,
+                         [&](CDataCenter& store) {
+                             store.WithMonitorScheme(
+                                 [&](XMLMonitorSchemeParser& scheme) { read = Items(scheme, "Gate tour"); });
+                         }),
+              "");
     EXPECT_EQ(read, expected);
 }
 

@@ -17,15 +17,12 @@
 #include "client/tvwall/matrixtaskpage.h"
 #include "client/tvwall/matrixtasksetdlg.h"
 #include "client/video/livegridfixture.h"
-#include "logic/login/logicdriver.h"
-#include "logic/login/loginsequence.h"
 #include "model/documents/tvwalltask.h"
 #include "model/organization/tvwallorganization.h"
 #include "platform/videownd/videowndctrl.h"
 
 namespace {
 
-using qel::client::testing::kPassword;
 using qel::client::testing::LiveGridFixture;
 
 class TvWallTaskLiveTest : public LiveGridFixture {
@@ -39,7 +36,7 @@ protected:
             store_->SetDecoderStatus(decoder.c_str(), 1);
         // The walls as the login brings them to the client configuration.
         LoginDocuments documents;
-        ASSERT_TRUE(Relogin(&documents));
+        ASSERT_EQ(LogInAgain(&documents), "");
         auto walls = std::make_unique<TVWallOrganization>();
         ASSERT_EQ(walls->CopyFrom(&documents.tvWalls), 0);
         CClientConfig* config = CClientConfig::GetInstance();
@@ -71,23 +68,6 @@ protected:
         CClientConfig::GetInstance()->RebuildTvWalls();
         CClientConfig::GetInstance()->GetTvWallScheme().ClearTasks();
         LiveGridFixture::TearDown();
-    }
-
-    // A second client logging in: the documents the CMS serves now.
-    bool Relogin(LoginDocuments* documents)
-    {
-        CLogicMdl logic(1);
-        LogicDriver driver(&logic);
-        logic.Start();
-        LoginSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = port_;
-        settings.user = "admin";
-        settings.password = kPassword;
-        settings.stepTimeoutMs = 10000;
-        const LoginOutcome outcome = RunLoginSequence(driver, settings, documents);
-        logic.Stop();
-        return outcome.Succeeded();
     }
 
     CMatrixTaskSetDlg& Editor() { return *page_->Editor(); }
@@ -142,7 +122,7 @@ TEST_F(TvWallTaskLiveTest, ASavedTaskIsUploadedAndSentEachDecoderGetsItsOwnWindo
 
     // The task comes back with the scheme after a relogin.
     LoginDocuments documents;
-    ASSERT_TRUE(Relogin(&documents));
+    ASSERT_EQ(LogInAgain(&documents), "");
     TVWallTask* task = documents.tvWallScheme.FindTask("Evening");
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->tvWallCfgId, 1);

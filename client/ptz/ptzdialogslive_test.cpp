@@ -42,7 +42,7 @@ protected:
     void RouteCruiseAnswers()
     {
         driver_.reset();
-        driver_ = std::make_unique<LogicDriver>(logic_.get(), [this](const LOGIC_MESSAGE& m) {
+        driver_ = std::make_unique<LogicDriver>(logic_, [this](const LOGIC_MESSAGE& m) {
             CCruiseSetDlg* list = cruiseList_.load();
             if (m.kind == LK_RESPONSE && m.id == LOT_Ptz_SaveCruise && list != nullptr)
                 list->OnSaveAnswer(m);

@@ -31,7 +31,6 @@
 
 namespace {
 
-using qel::client::testing::FreePort;
 using qel::client::testing::kPassword;
 using qel::client::testing::kWaitMs;
 

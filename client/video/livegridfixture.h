@@ -1,14 +1,12 @@
 // The fixture of the client's end-to-end live tests: the simulated platform as a child process on
-// 127.0.0.1, the logic module logged in to it, the client's side of the logic module for the
-// live-video handler (commands go to the module, requests are kept until answered, reports are
-// queued to the UI thread and handed on as the main window does), and a grid of video windows
-// whose pictures are checked against the camera ids the test pattern burns in.
+// 127.0.0.1 and a logic module of its own logged in to it (client/services/simplatformfixture.h),
+// the client's side of the logic module for the live-video handler (commands go to the module,
+// requests are kept until answered, reports are queued to the UI thread and handed on as the main
+// window does), and a grid of video windows whose pictures are checked against the camera ids the
+// test pattern burns in.
 #pragma once
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -20,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "client/services/cmsfoldertestsupport.h"
+#include "client/services/simplatformfixture.h"
 #include "client/shell/uidepfun.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
@@ -37,7 +35,7 @@
 namespace qel::client::testing {
 
 inline constexpr int32_t kWaitMs = 90000;
-inline const char* const kPassword = "live-grid-word";
+inline const char* const kPassword = SimPlatformClient::kPlatformPassword;
 
 // How far the name box of the surface's newest picture is from the test pattern that burns in
 // `shown` (a camera's DEVICE$CHANNEL): the mean absolute luma difference over the box.
@@ -64,19 +62,6 @@ inline double PatternNameDistance(const VideoSurface* surface, const std::string
         }
     }
     return n > 0 ? sum / n : 1e9;
-}
-
-inline int32_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(sa);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
 }
 
 // The client's side of the logic module for the grid: commands go to the module, requests are
@@ -208,7 +193,7 @@ private:
     std::function<void(const LOGIC_COMMAND&, const LOGIC_COMMAND&)> logicThreadAnswers_;
 };
 
-class LiveGridFixture : public ::testing::Test {
+class LiveGridFixture : public ::testing::Test, protected SimPlatformClient {
 protected:
     static void SetUpTestSuite() { COvelaPlayer::startUp(); }
     static void TearDownTestSuite() { COvelaPlayer::cleanUp(); }
@@ -220,38 +205,26 @@ protected:
     }
     void StartPlatform(int devices, int channels, const std::string& video, int ptzDomes = 0)
     {
-        std::vector<std::string> arguments{"--groups", "1", "--departments", "1", "--devices", std::to_string(devices)};
-        arguments.insert(arguments.end(),
-                         {"--channels", std::to_string(channels), "--ptz-domes", std::to_string(ptzDomes), "--video",
-                          video, "--clip-seconds", "1", "--fps", std::to_string(fps_), "--device-port-base",
-                          std::to_string(FreePort() - 1), "--control"});
-        arguments.insert(arguments.end(), platformOptions_.begin(), platformOptions_.end());
-        ASSERT_TRUE(platform_.Start(QEL_SIMPLATFORM_PATH, arguments, {std::string("QEL_SIM_PASSWORD=") + kPassword}));
-        std::string line;
-        ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
-        port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-        ASSERT_TRUE(platform_.WaitForText("media server on", kWaitMs));
+        std::vector<std::string> options{"--ptz-domes", std::to_string(ptzDomes)};
+        options.insert(options.end(), platformOptions_.begin(), platformOptions_.end());
+        ASSERT_EQ(StartSimPlatform({.devices = devices,
+                                    .channels = channels,
+                                    .fps = fps_,
+                                    .options = options,
+                                    .waitForMedia = true,
+                                    .video = video}),
+                  "");
     }
 
+    // The module's reports go to the client's side (client_), made before the module starts.
     void LogIn()
     {
-        logic_ = std::make_unique<CLogicMdl>(0);
-        store_ = logic_->GetDataCenter();
-        client_ = std::make_unique<LiveClient>(*logic_);
-        driver_ = std::make_unique<LogicDriver>(logic_.get(), [this](const LOGIC_MESSAGE& m) { client_->Observe(m); });
-        logic_->Start();
-        LoginSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = port_;
-        settings.user = "admin";
-        settings.password = kPassword;
-        settings.stepTimeoutMs = 10000;
-        LoginDocuments documents;
-        const LoginOutcome outcome = RunLoginSequence(*driver_, settings, &documents);
-        ASSERT_TRUE(outcome.Succeeded()) << LoginFailureText(outcome);
-        store_->RebuildOrganizationIndex();
-        store_->SetCmsOnline(1);
-        LiveClient::OnlineAll(*store_);
+        LogInOptions options;
+        options.ownModule = true;
+        options.stepTimeoutMs = 10000;
+        options.prepare = [this](CDataCenter&) { client_ = std::make_unique<LiveClient>(*logic_); };
+        options.observe = [this](const LOGIC_MESSAGE& m) { client_->Observe(m); };
+        ASSERT_EQ(LogInToPlatform(options), "");
         store_->ForEachDevice([&](const DEVICE_INFO& device) {
             for (int32_t i = 0; i < device.channelCount && i < kDeviceTableSlots; ++i) {
                 if (device.channelIds[i][0] != '\0') {
@@ -277,12 +250,8 @@ protected:
         if (grid_) {
             handler_.CloseAllVideo();
         }
-        driver_.reset();
-        if (logic_) {
-            logic_->Stop();
-        }
+        StopLogicModule();
         grid_.reset();
-        logic_.reset();
         platform_.Stop();
     }
 
@@ -314,11 +283,14 @@ protected:
         });
     }
 
-    // Writes a control line to the platform and waits until the platform has taken it.
+    // Writes a control line to the platform and waits until the platform has taken it (a failure
+    // with the platform's last lines when it did not).
     bool Control(const std::string& line)
     {
-        const std::string mark = "echo taken " + std::to_string(++controlMarks_);
-        return platform_.WriteLine(line) && platform_.WriteLine(mark) && SeeLine({"qel-simplatform: " + mark});
+        if (SimPlatformClient::Control(line))
+            return true;
+        ADD_FAILURE() << "the platform did not take \"" << line << "\"; its last lines:\n" << LastLines(15);
+        return false;
     }
 
     // Reads the platform's output until each list of pieces was held by some line, in any order
@@ -350,11 +322,7 @@ protected:
             timeoutMs);
         if (!seen) {
             // What the platform printed last, to tell what came instead.
-            const std::vector<std::string>& lines = platform_.Lines();
-            std::string last;
-            for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i)
-                last += lines[i] + "\n";
-            ADD_FAILURE() << "the platform's last lines:\n" << last;
+            ADD_FAILURE() << "the platform's last lines:\n" << LastLines(15);
         }
         return seen;
     }
@@ -395,18 +363,10 @@ protected:
         EXPECT_TRUE(qel::ui::SaveWindowImage(&parent_, std::string(QEL_SCREENSHOT_DIR) + "/" + name + ".png"));
     }
 
-    // The logic module's program folder: what it writes goes there, not into the working folder.
-    CmsProgramFolder cmsFolder_;
-    ChildProcess platform_;
     // Pictures per second of the simulated cameras, set before StartPlatform. The tests that fill a
     // grid of 36 windows ask for fewer: what they check needs a few pictures, not a fast stream.
     int fps_ = 25;
-    int controlMarks_ = 0;
-    int32_t port_ = 0;
-    std::unique_ptr<CLogicMdl> logic_;
-    CDataCenter* store_ = nullptr;
     std::unique_ptr<LiveClient> client_;
-    std::unique_ptr<LogicDriver> driver_;
     std::vector<std::string> cameras_;
     // Further options of the simulated platform a test sets before StartPlatform.
     std::vector<std::string> platformOptions_;
