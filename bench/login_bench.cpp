@@ -1,11 +1,15 @@
-// Logging in to a large site from the shell: qel-cli against the simulated platform (both child
-// processes on 127.0.0.1, the platform without simulated devices), with 1,000, 10,000 and 44,000
-// devices of 10 channels each. One measurement is the time from the start of qel-cli to its report
-// of the resident organisation (the login steps, the organisation body, its parse and the index
-// rebuild the client's shell does before it shows the main window) and qel-cli's peak RSS then.
+// Logging in to a large site: the simulated platform (a child process on 127.0.0.1, without
+// simulated devices) with 1,000, 10,000 and 44,000 devices of 10 channels each, and
+// - from the shell (BM_LoginToLargeSite): the time from the start of qel-cli to its report of the
+//   resident organisation (the login steps, the organisation body, its parse and the index rebuild
+//   the client's shell does before it shows the main window) and qel-cli's peak RSS then;
+// - to the main window (BM_LoginToMainWindow): the client program QelClient started offscreen with
+//   its auto-login, from its start to its log line that the main window is open (the login, the
+//   organisation, the device tree and every part the window starts with), and its peak RSS then.
 // The anchor, measured in the same run and interleaved with the logins: pugixml's parse and walk
 // of the same organisation document in a child process of its own, with the memory it dirtied.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,12 +19,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/test/temp_dir.h"
 #include "tools/simplatform/orggenerator.h"
 #include "tools/tests/childprocess.h"
 
@@ -98,8 +106,8 @@ Figures PugixmlInChild(const std::string& text)
     return figures;
 }
 
-// The programs under test: those of this build, or others named in QEL_BENCH_CLI and
-// QEL_BENCH_SIMPLATFORM (to compare two builds on the same machine).
+// The programs under test: those of this build, or others named in QEL_BENCH_CLI, QEL_BENCH_CLIENT
+// and QEL_BENCH_SIMPLATFORM (to compare two builds on the same machine).
 std::string Program(const char* variable, const char* built)
 {
     const char* other = std::getenv(variable);
@@ -132,7 +140,51 @@ Figures Login(int32_t port, std::string* error)
     return figures;
 }
 
-void BM_LoginToLargeSite(benchmark::State& state)
+// One start of the client program with its auto-login against a running platform, up to its main
+// window; the program is then ended (SIGTERM, as a session's end would).
+Figures MainWindowLogin(int32_t port, std::string* error)
+{
+    Figures figures;
+    TempDir home;
+    // The settings a fresh user has, with the log on the standard output and a login step bound
+    // that a large organisation on a loaded machine stays within.
+    std::ofstream(home.path() + "/Qel_Config.ini")
+        << "[Interface]\nLanguage=English\nSolution=Default\n[Function]\nDebugString=1\n"
+        << "[TimeOutSet]\nLogin_Process=" << kWaitMs << "\n";
+    std::filesystem::create_directories(home.path() + "/run");
+    const auto start = std::chrono::steady_clock::now();
+    ChildProcess client;
+    if (!client.Start(Program("QEL_BENCH_CLIENT", QEL_CLIENT_PATH),
+                      {"-autologin", "-i", "127.0.0.1", "-p", std::to_string(port), "-u", "admin", "-wstdin"},
+                      {"QEL_HOME=" + home.path(), "XDG_RUNTIME_DIR=" + home.path() + "/run",
+                       "XDG_CONFIG_HOME=" + home.path() + "/config",
+                       "DBUS_SESSION_BUS_ADDRESS=disabled:", "QT_QPA_PLATFORM=offscreen"}) ||
+        !client.WriteLine(kPassword)) {
+        *error = "QelClient did not start";
+        return figures;
+    }
+    std::string line;
+    if (!client.WaitFor(
+            [](const std::string& text) {
+                return text.find("main window: open") != std::string::npos ||
+                       text.find("QelClient: exit ") != std::string::npos;
+            },
+            kWaitMs, &line) ||
+        line.find("main window: open") == std::string::npos) {
+        *error = "QelClient showed no main window: " + (client.Lines().empty() ? std::string() : client.Lines().back());
+        client.Stop();
+        return figures;
+    }
+    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.peakBytes = ProcKilobytes("/proc/" + std::to_string(client.Pid()) + "/status", "VmHWM:");
+    figures.ok = true;
+    ::kill(client.Pid(), SIGTERM);
+    if (client.WaitExit(kWaitMs) < 0)
+        client.Stop();
+    return figures;
+}
+
+void RunLogins(benchmark::State& state, const std::function<Figures(int32_t, std::string*)>& login)
 {
     const int32_t devices = static_cast<int32_t>(state.range(0));
     const int32_t departments = (devices + kDevicesPerDepartment - 1) / kDevicesPerDepartment;
@@ -181,7 +233,7 @@ void BM_LoginToLargeSite(benchmark::State& state)
     for (auto _ : state) {
         std::string error;
         const Figures anchor = PugixmlInChild(document);
-        const Figures ours = Login(port, &error);
+        const Figures ours = login(port, &error);
         if (!ours.ok || !anchor.ok) {
             state.SkipWithError(error.empty() ? "the anchor failed" : error.c_str());
             return;
@@ -202,7 +254,23 @@ void BM_LoginToLargeSite(benchmark::State& state)
     state.counters["doc_MB"] = static_cast<double>(document.size()) / 1e6;
     state.counters["channels"] = static_cast<double>(devices) * kChannels;
 }
+void BM_LoginToLargeSite(benchmark::State& state)
+{
+    RunLogins(state, Login);
+}
 BENCHMARK(BM_LoginToLargeSite)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(44000)
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+void BM_LoginToMainWindow(benchmark::State& state)
+{
+    RunLogins(state, MainWindowLogin);
+}
+BENCHMARK(BM_LoginToMainWindow)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(44000)

@@ -30,6 +30,16 @@ const std::string& Document(int group)
     return group == 1 ? first : second;
 }
 
+// A warm heap for every figure but the first parse's: freed memory stays with malloc and blocks
+// up to 32 MB come from the heap, so that each pass reuses the pages of the one before. Left to
+// itself, glibc maps or trims according to the order of earlier allocations, each pass then
+// faults in tens of megabytes afresh, and a fault's cost on a shared machine varies tenfold.
+const bool kWarmHeap = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
+
 // Bytes in use from the heap, the large blocks that malloc maps on their own included.
 size_t HeapInUse()
 {
@@ -107,7 +117,7 @@ void BM_TreeVsPugixmlWarm(benchmark::State& state)
     for (auto _ : state) {
         // Each side is timed up to its finished tree; freeing it is not counted.
         const InterleavedRatio r = InterleaveTimed(
-            9,
+            25,
             [&] {
                 size_t seen = 0;
                 const auto start = std::chrono::steady_clock::now();

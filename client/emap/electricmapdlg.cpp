@@ -270,6 +270,14 @@ std::vector<CElectricMapDlg::NodeUpdate> CElectricMapDlg::CollectNodes(const std
     CDataCenter* store = Store();
     if (store == nullptr)
         return nodes;
+    // One device's nodes come from its own record: a site's status answers arrive device by
+    // device, and a walk over every device for each would grow with the square of the site.
+    if (!onlyDevice.empty()) {
+        auto device = std::make_unique<DEVICE_INFO>();
+        if (store->GetDeviceInfo(onlyDevice.c_str(), device.get()) == 0)
+            CollectDeviceNodes(*device, onlyState, true, &nodes);
+        return nodes;
+    }
     // The states first: the status map has a lock of its own, never taken inside the index's.
     std::map<std::string, int> states;
     if (onlyDevice.empty()) {

@@ -5,7 +5,8 @@
 //
 // Nodes built while an arena is open on the thread (NodeArenaScope) keep their texts in that
 // arena, which gives them back all at once; other texts live on the heap and are freed with their
-// field. Where a wire record or a file needs the fixed width, copy c_str() into it.
+// field. A tree read from a document its arena keeps may point its texts into that document
+// (SetInPlace). Where a wire record or a file needs the fixed width, copy c_str() into it.
 #pragma once
 
 #include <cstddef>
@@ -58,9 +59,24 @@ public:
         bits_ = 0;
     }
 
+    // Takes text of length bytes (terminated right after them) without a copy, when it fits the
+    // width; else as Set. The bytes must stay as long as the field: those of a document kept by
+    // the arena the field's node lives in.
+    void SetInPlace(const char* text, size_t length)
+    {
+        if (length == 0 || length > N - 1) {
+            Assign(text, length > N - 1 ? N - 1 : length);
+            return;
+        }
+        Release();
+        bits_ = reinterpret_cast<uintptr_t>(text);
+    }
+
 private:
-    // The low bit marks heap memory: arena texts sit at even addresses, heap blocks are aligned.
-    static constexpr uintptr_t kOwned = 1;
+    // The top bit marks heap memory (no user-space address has it); other texts, in an arena or
+    // a document it keeps, may sit at any address.
+    static constexpr uintptr_t kOwned = uintptr_t{1} << 63;
+    static_assert(sizeof(uintptr_t) == 8, "the heap mark takes the top bit of a 64-bit address");
 
     const char* Pointer() const { return reinterpret_cast<const char*>(bits_ & ~kOwned); }
 

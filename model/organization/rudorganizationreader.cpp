@@ -1,10 +1,13 @@
 #include "model/organization/rudorganizationreader.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "base/ov_api/ov_number.h"
 #include "base/ov_api/ov_string.h"
@@ -163,17 +166,50 @@ void CopyTextIfPresent(char (&field)[N], const char* text)
         OV_CopyString(field, text);
 }
 
+// The document being read when the tree's arena keeps it: texts inside it are taken in place
+// instead of copied. Open only while Parse reads a whole document into that tree.
+class DocumentInPlace {
+public:
+    DocumentInPlace(const char* begin, size_t length) : previous_(current_)
+    {
+        begin_ = begin;
+        end_ = begin + length;
+        current_ = this;
+    }
+    ~DocumentInPlace() { current_ = previous_; }
+    DocumentInPlace(const DocumentInPlace&) = delete;
+    DocumentInPlace& operator=(const DocumentInPlace&) = delete;
+
+    static bool Holds(const char* text)
+    {
+        const DocumentInPlace* d = current_;
+        return d != nullptr && std::less_equal<const char*>()(d->begin_, text) &&
+               std::less<const char*>()(text, d->end_);
+    }
+
+private:
+    static thread_local DocumentInPlace* current_;
+    DocumentInPlace* previous_;
+    const char* begin_ = nullptr;
+    const char* end_ = nullptr;
+};
+
+thread_local DocumentInPlace* DocumentInPlace::current_ = nullptr;
+
 template <size_t N>
 void CopyText(NodeText<N>& field, const char* text)
 {
-    field.Set(text);
+    if (text != nullptr && DocumentInPlace::Holds(text))
+        field.SetInPlace(text, strnlen(text, N));
+    else
+        field.Set(text);
 }
 
 template <size_t N>
 void CopyTextIfPresent(NodeText<N>& field, const char* text)
 {
     if (text != nullptr)
-        field.Set(text);
+        CopyText(field, text);
 }
 
 void SetIfPresent(int32_t& field, const char* text)
@@ -236,18 +272,31 @@ int RUDOrganization::Parse(const char* text, size_t length)
     // document declared ISO-8859-1 into UTF-8, and it does so only for texts that begin with
     // "<?xm", which can be neither UTF-16 nor UTF-32.
     const bool declared = length >= 4 && std::memcmp(text, "<?xm", 4) == 0;
+    const pugi::xml_encoding encoding = declared ? pugi::encoding_utf8 : pugi::encoding_auto;
+    if (arena_ == nullptr)
+        arena_ = std::make_unique<NodeArena>();
+    // The tree keeps a copy of the document, parsed in place: the texts of its nodes are the
+    // attribute values in it (a converted document, or one without memory for the copy, is read
+    // from pugixml's own buffer and its texts are copied).
+    char* kept = arena_->AllocateDocument(length);
     pugi::xml_document document;
-    if (!document.load_buffer(text, length, pugi::parse_default, declared ? pugi::encoding_utf8 : pugi::encoding_auto))
+    bool parsed = false;
+    if (kept != nullptr) {
+        std::memcpy(kept, text, length);
+        parsed = document.load_buffer_inplace(kept, length, pugi::parse_default, encoding);
+    } else {
+        parsed = document.load_buffer(text, length, pugi::parse_default, encoding);
+    }
+    if (!parsed)
         return -1;
     const pugi::xml_node root = document.child("Organization");
     if (!root)
         return -1;
-    if (arena_ == nullptr)
-        arena_ = std::make_unique<NodeArena>();
-    // A tree takes about as many bytes as the half of its document (texts without their markup,
-    // nodes and collection entries).
-    arena_->Expect(length / 2);
+    // A tree takes about a third of its document besides (nodes and collection entries, the
+    // texts that do not fit their fields).
+    arena_->Expect(length / 3);
     NodeArenaScope scope(arena_.get());
+    const DocumentInPlace inPlace(kept, kept != nullptr ? length : 0);
     return ReadOrganization(root, this);
 }
 
@@ -334,32 +383,39 @@ int ReadDevice(const pugi::xml_node& element, RUDXmlNode* parent)
             delete device;
             return kMissingAttribute;
         }
-        // Counted first, so that each collection is made once at its size.
-        size_t channels = 0, alarms = 0, alarmouts = 0;
+        // One pass gathers the children (each collection is then made once at its size); the
+        // second reads them from the gathered list without walking the document again.
+        enum : unsigned char { kOther, kChannelChild, kAlarmChild, kAlarmoutChild };
+        thread_local std::vector<std::pair<pugi::xml_node, unsigned char>> children;
+        children.clear();
+        size_t counts[4] = {};
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element)
                 continue;
             const char* name = child.name();
-            channels += SameName(name, "Channel");
-            alarms += SameName(name, "Alarm");
-            alarmouts += SameName(name, "Alarmout");
+            const unsigned char kind = SameName(name, "Channel")    ? kChannelChild
+                                       : SameName(name, "Alarm")    ? kAlarmChild
+                                       : SameName(name, "Alarmout") ? kAlarmoutChild
+                                                                    : kOther;
+            ++counts[kind];
+            if (kind != kOther)
+                children.emplace_back(child, kind);
         }
-        device->ReserveChildren(channels, alarms, alarmouts);
-        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const char* name = child.name();
-            int result = 0;
-            if (SameName(name, "Channel"))
-                result = ReadDeviceChannel(child, device);
-            else if (SameName(name, "Alarm"))
-                result = ReadAlarm(child, device);
-            else if (SameName(name, "Alarmout"))
-                result = ReadAlarmout(child, device);
-            if (result != 0) {
-                delete device;
-                return result;
-            }
+        device->ReserveChildren(counts[kChannelChild], counts[kAlarmChild], counts[kAlarmoutChild]);
+        int result = 0;
+        for (const auto& [child, kind] : children) {
+            result = kind == kChannelChild ? ReadDeviceChannel(child, device)
+                     : kind == kAlarmChild ? ReadAlarm(child, device)
+                                           : ReadAlarmout(child, device);
+            if (result != 0)
+                break;
+        }
+        // The list is kept for the next device, unless one device made it large.
+        if (children.capacity() > 4096)
+            std::vector<std::pair<pugi::xml_node, unsigned char>>().swap(children);
+        if (result != 0) {
+            delete device;
+            return result;
         }
         CopyText(device->model, a[kModel]);
         CopyText(device->manufacturer, a[kManufacturer]);

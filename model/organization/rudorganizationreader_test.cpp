@@ -540,3 +540,56 @@ TEST(RUDOrganizationParse, DevicesOfOneRightsTextShareARecordThatChangesOnlyForI
 }
 
 }  // namespace
+
+// A tree's texts are its own: the caller's document may change or go as soon as Parse returns.
+// Texts that fit their fields are read whole (escapes resolved), longer ones cut, and fields of
+// the tree may be written again afterwards.
+TEST(RUDOrganizationParse, TextsOutliveTheCallersDocument)
+{
+    const std::string id31(31, 't');  // as long as an id field holds
+    const std::string id40(40, 'u');
+    RUDOrganization org;
+    {
+        std::string text = Org(Device("dev&amp;1", "user=\"a&lt;b&#x4E2D;\" coding=\"c\"",
+                                      "<Channel num=\"1\" id=\"" + id31 +
+                                          "\" camera=\"2\" title=\"ch1\" desc=\"x\"/><Channel num=\"2\" id=\"" + id40 +
+                                          "\" camera=\"\" title=\"\r\nT\tt\"/>"));
+        ASSERT_EQ(Parse(org, text), 0);
+        text.assign(text.size(), 'Z');
+    }
+    RUDDevice* device = org.FindDevice("dev&1");
+    ASSERT_NE(device, nullptr);
+    EXPECT_STREQ(device->id.c_str(), "dev&1");
+    EXPECT_STREQ(device->user.c_str(), "a<b\xE4\xB8\xAD");
+    EXPECT_STREQ(device->coding.c_str(), "c");
+    RUDChannel* first = device->GetChannel(0);
+    RUDChannel* second = device->GetChannel(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(std::string(first->id.c_str()), id31);
+    EXPECT_STREQ(first->title.c_str(), "ch1");
+    EXPECT_EQ(std::string(second->id.c_str()), id40.substr(0, 31));
+    EXPECT_STREQ(second->title.c_str(), " T t");
+    EXPECT_TRUE(second->camera.empty());
+
+    // Written again: a text from the heap, then one from the tree's memory.
+    first->title.Set("renamed");
+    EXPECT_STREQ(first->title.c_str(), "renamed");
+    {
+        auto scope = org.OpenArena();
+        second->title.Set(first->id.view());
+    }
+    EXPECT_EQ(std::string(second->title.c_str()), id31);
+
+    // A clone reads the same texts; the tree given away takes its document along.
+    RUDOrganization copy;
+    ASSERT_EQ(copy.CopyFrom(&org), 0);
+    RUDOrganization resident;
+    resident.SwapChildren(org);
+    org.Clear();
+    ASSERT_NE(resident.FindDevice("dev&1"), nullptr);
+    EXPECT_EQ(std::string(resident.FindDevice("dev&1")->GetChannel(1)->id.c_str()), id40.substr(0, 31));
+    resident.Clear();
+    ASSERT_NE(copy.FindDevice("dev&1"), nullptr);
+    EXPECT_STREQ(copy.FindDevice("dev&1")->user.c_str(), "a<b\xE4\xB8\xAD");
+}

@@ -214,6 +214,20 @@ void* NodeArena::Take(size_t size, size_t alignment) noexcept
     return p;
 }
 
+char* NodeArena::AllocateDocument(size_t size) noexcept
+{
+    char* memory = new (std::nothrow) char[size > 0 ? size : 1];
+    if (memory == nullptr)
+        return nullptr;
+    try {
+        blocks_.push_back(Block{memory, size, false});
+    } catch (...) {
+        delete[] memory;
+        return nullptr;
+    }
+    return memory;
+}
+
 void* nodemap::Allocate(size_t size)
 {
     // The word before an entry tells where its memory came from, as for the nodes.

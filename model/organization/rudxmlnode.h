@@ -75,6 +75,9 @@ public:
     void* AllocateEntry(size_t size) noexcept { return Take(size, 8); }
     // size bytes of text at an even address, or null when memory runs out.
     char* AllocateText(size_t size) noexcept { return static_cast<char*>(Take(size, 2)); }
+    // A block of its own of size bytes for the document a tree is read from, kept as long as the
+    // arena so that the tree's texts may point into it; null when memory runs out.
+    char* AllocateDocument(size_t size) noexcept;
 
 private:
     // Small trees take small blocks; past kLargeFrom bytes a tree takes blocks of huge pages,
