@@ -49,7 +49,6 @@ std::unique_ptr<CVideoTimerService> CVideoTimerService::create(int workers, int 
         for (TIMER_WORKER* worker : s->workers_) {
             worker->thread = std::thread(&CVideoTimerService::workerLoop, s.get(), worker);
         }
-        s->ticker_ = std::thread(&CVideoTimerService::tickerLoop, s.get());
     } catch (const std::system_error& e) {
         QEL_LOG(LOG_SEVERE, "player: cannot start the frame timer: %s", e.what());
         return nullptr;
@@ -64,14 +63,6 @@ std::unique_ptr<CVideoTimerService> CVideoTimerService::createManual(int workers
 
 CVideoTimerService::~CVideoTimerService()
 {
-    {
-        std::lock_guard<std::mutex> guard(tickerLock_);
-        stopTicker_ = true;
-    }
-    tickerStop_.notify_all();
-    if (ticker_.joinable()) {
-        ticker_.join();
-    }
     for (size_t i = 0; i < workers_.size(); ++i) {
         TIMER_WORKER* worker = workers_[i];
         bool ended = true;
@@ -129,66 +120,36 @@ size_t CVideoTimerService::itemCount(int worker) const
     return workers_[worker]->items.size();
 }
 
-void CVideoTimerService::tickerLoop()
-{
-    pthread_setname_np(pthread_self(), "frame-ticker");
-    std::unique_lock<std::mutex> lock(tickerLock_);
-    auto next = std::chrono::steady_clock::now();
-    while (!stopTicker_) {
-        next += std::chrono::milliseconds(1);
-        auto now = std::chrono::steady_clock::now();
-        if (next < now - std::chrono::milliseconds(10)) {
-            next = now;  // after a stall, no burst of ticks
-        }
-        // No tick while no worker has anything to check: the ticker sleeps on to the tick at or
-        // after the earliest check, unless a timer is started or retimed meanwhile.
-        const int64_t counter = clock_->now();
-        int64_t earliest = INT64_MAX;
-        for (TIMER_WORKER* worker : workers_) {
-            earliest = std::min(earliest, worker->nextCheck.load());
-        }
-        if (earliest > counter) {
-            const int64_t frequency = clock_->frequency();
-            const int64_t waitCounts = earliest - counter;
-            const int64_t ms =
-                waitCounts >= frequency * 3600 ? 3600 * 1000 : (waitCounts * 1000 + frequency - 1) / frequency;
-            next = std::max(next, now + std::chrono::milliseconds(ms));
-        }
-        if (tickerStop_.wait_until(lock, next, [this] { return stopTicker_ || tickerKick_; })) {
-            if (stopTicker_) {
-                break;
-            }
-            next = std::chrono::steady_clock::now();  // a kick: check at once
-        }
-        tickerKick_ = false;
-        const int64_t tickCounter = clock_->now();
-        for (TIMER_WORKER* worker : workers_) {
-            if (worker->nextCheck.load() > tickCounter) {
-                continue;
-            }
-            std::lock_guard<std::mutex> guard(worker->signalLock);
-            worker->tick = true;
-            worker->signal.notify_one();
-        }
-    }
-}
-
-void CVideoTimerService::kickTicker()
+void CVideoTimerService::kickWorker(TIMER_WORKER* worker)
 {
     {
-        std::lock_guard<std::mutex> guard(tickerLock_);
-        tickerKick_ = true;
+        std::lock_guard<std::mutex> guard(worker->signalLock);
+        worker->tick = true;
     }
-    tickerStop_.notify_all();
+    worker->signal.notify_one();
 }
 
 void CVideoTimerService::workerLoop(TIMER_WORKER* worker)
 {
     pthread_setname_np(pthread_self(), "frame-timer");
+    const int64_t frequency = worker->clock->frequency();
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(worker->signalLock);
-            worker->signal.wait(lock, [worker] { return worker->stop || worker->tick; });
+            // The worker's own tick: it sleeps to the millisecond at or after its earliest due
+            // time (none: until a timer is started or restarted), so a picture costs one wake-up.
+            const auto woken = [worker] { return worker->stop || worker->tick; };
+            const int64_t next = worker->nextCheck.load();
+            if (next == INT64_MAX) {
+                worker->signal.wait(lock, woken);
+            } else {
+                const int64_t waitCounts = next - worker->clock->now();
+                const int64_t ms = waitCounts <= 0                  ? 1
+                                   : waitCounts >= frequency * 3600 ? 3600 * 1000
+                                                                    : (waitCounts * 1000 + frequency - 1) / frequency;
+                worker->signal.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms),
+                                          woken);
+            }
             if (worker->stop) {
                 worker->ended = true;
                 worker->signal.notify_all();
@@ -262,18 +223,15 @@ int CVideoTimerService::add(TIMER_ITEM* item)
         workers_[chosen]->items.push_back(item);
         workers_[chosen]->nextCheck.store(0);
     }
-    kickTicker();
+    kickWorker(workers_[chosen]);
     return chosen;
 }
 
 void CVideoTimerService::setPeriod(int worker, TIMER_ITEM* item, int64_t period)
 {
-    {
-        std::lock_guard<std::mutex> guard(workers_[worker]->lock);
-        item->period = period;
-        workers_[worker]->nextCheck.store(0);
-    }
-    kickTicker();
+    // The next due time stays as it is, so the worker's sleep to it stays right: no wake-up.
+    std::lock_guard<std::mutex> guard(workers_[worker]->lock);
+    item->period = period;
 }
 
 void CVideoTimerService::restart(int worker, TIMER_ITEM* item)
@@ -284,7 +242,7 @@ void CVideoTimerService::restart(int worker, TIMER_ITEM* item)
         item->late = 0;
         workers_[worker]->nextCheck.store(0);
     }
-    kickTicker();
+    kickWorker(workers_[worker]);
 }
 
 void CVideoTimerService::remove(int worker, TIMER_ITEM* item)

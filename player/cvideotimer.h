@@ -1,13 +1,13 @@
-// The frame-timer service: one worker thread per processor, woken by one ticker thread on a
-// millisecond grid, and only on the ticks where a worker has an item due (or one to check for
-// lateness); each player's timer is an item in the list of the worker with the fewest items
-// when it starts. Due times advance by whole periods of a high-resolution counter, so a 40 ms
-// period does not drift; an item still due right after its call is late, and its next call is told
-// so.
+// The frame-timer service: one worker thread per processor, each ticking itself on a millisecond
+// grid: it sleeps to the millisecond at or after the earliest due time of its items (or one to
+// check for lateness) and is woken at once when a timer is started or restarted. Each player's
+// timer is an item in the list of the worker with the fewest items when it starts. Due times
+// advance by whole periods of a high-resolution counter, so a 40 ms period does not drift; an item
+// still due right after its call is late, and its next call is told so.
 //
-// Threads: the ticker ("frame-ticker") only wakes the workers ("frame-timer"); each worker runs
-// its items' callbacks one after another while holding its worker lock. start, setInterval and
-// stop take a worker lock and must be called without the player lock held.
+// Threads: each worker ("frame-timer") runs its items' callbacks one after another while holding
+// its worker lock. start, setInterval and stop take a worker lock and must be called without the
+// player lock held.
 #pragma once
 
 #include <atomic>
@@ -78,13 +78,13 @@ private:
         std::vector<TIMER_ITEM*> items;
         std::mutex signalLock;
         std::condition_variable signal;
-        bool tick = false;   // guarded by signalLock (an auto-reset tick event)
+        bool tick = false;   // guarded by signalLock (an auto-reset event: look at the items now)
         bool stop = false;   // guarded by signalLock
         bool ended = false;  // guarded by signalLock
         std::shared_ptr<IFrameClock> clock;
         std::atomic<bool> stopping{false};
-        // Counter value from which the worker has something to check; the ticker wakes it only
-        // then, so idle workers and items between their due times cost no wake-ups.
+        // Counter value from which the worker has something to check; it sleeps until then, so
+        // idle workers and items between their due times cost no wake-ups.
         std::atomic<int64_t> nextCheck{0};
         bool abandoned = false;  // guarded by signalLock: the worker frees itself when it ends
         std::thread thread;
@@ -93,19 +93,13 @@ private:
     CVideoTimerService(int workers, IFrameClock* clock, std::unique_ptr<IFrameClock> owned);
     void workerLoop(TIMER_WORKER* worker);
     void runItems(TIMER_WORKER* worker);
-    void tickerLoop();
-    // Wakes the ticker to look at the workers again (a timer was started or retimed).
-    void kickTicker();
+    // Wakes a worker to look at its items at once (a timer was started or restarted).
+    void kickWorker(TIMER_WORKER* worker);
 
     int stopWaitMs_ = kStopWaitMs;
     // Shared with every worker, so a worker left behind never reads a freed clock.
     std::shared_ptr<IFrameClock> clock_;
     std::vector<TIMER_WORKER*> workers_;  // abandoned workers are leaked on purpose, see the destructor
-    std::mutex tickerLock_;
-    std::condition_variable tickerStop_;
-    bool stopTicker_ = false;  // guarded by tickerLock_
-    bool tickerKick_ = false;  // guarded by tickerLock_
-    std::thread ticker_;
 };
 
 // One player's timer.

@@ -205,4 +205,29 @@ TEST(TimerService, ARestartWakesTheSleepingTicker)
     CVideoTimerService::uninstall();
 }
 
+// A worker ticks itself: it sleeps to the earliest due time of its items, so items of different
+// periods on one worker all get their calls.
+TEST(TimerService, OneWorkerCallsItemsOfDifferentPeriods)
+{
+    CVideoTimerService::install(CVideoTimerService::create(1));
+    std::atomic<int> fast{0};
+    std::atomic<int> slow{0};
+    const TimerCallback count = [](TIMER_ITEM*, void* user, int) {
+        static_cast<std::atomic<int>*>(user)->fetch_add(1);
+    };
+    CVideoTimer fastTimer;
+    CVideoTimer slowTimer;
+    ASSERT_EQ(fastTimer.start(3, count, &fast), 0);
+    ASSERT_EQ(slowTimer.start(7, count, &slow), 0);
+    EXPECT_EQ(fastTimer.worker(), slowTimer.worker());
+    for (int i = 0; i < 15000 && (fast.load() < 4 || slow.load() < 4); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    fastTimer.stop();
+    slowTimer.stop();
+    EXPECT_GE(fast.load(), 4);
+    EXPECT_GE(slow.load(), 4);
+    CVideoTimerService::uninstall();
+}
+
 }  // namespace

@@ -18,10 +18,15 @@ public:
     FramePainter(const FramePainter&) = delete;
     FramePainter& operator=(const FramePainter&) = delete;
 
-    // False for an empty frame or size; out gets width x height pixels.
+    // The frame at width x height in the painter's own pixels (rows of width pixels, valid until
+    // the next call); null for an empty frame or size.
+    const uint32_t* paint(const VideoFrame& frame, int width, int height);
+    // The same into out (width x height pixels); false for an empty frame or size.
     bool paint(const VideoFrame& frame, int width, int height, std::vector<uint32_t>* out);
 
 private:
     struct Scaler;
     std::unique_ptr<Scaler> scaler_;
+    // Sized with room behind the last row: libswscale's vectorised converter writes whole blocks.
+    std::vector<uint32_t> pixels_;
 };

@@ -59,6 +59,7 @@ void PsdkPort::stopDecoder(std::unique_lock<std::mutex>& lock)
 {
     stopDecode_ = true;
     changed_.notify_all();
+    paceWake_.notify_all();
     if (decodeThread_.joinable()) {
         std::thread thread = std::move(decodeThread_);
         lock.unlock();
@@ -676,7 +677,8 @@ bool PsdkPort::pace(int rate)
     }
     if (showDue_ > now) {
         std::unique_lock<std::mutex> lock(lock_);
-        changed_.wait_for(lock, std::chrono::milliseconds(showDue_ - now), [&] { return stopDecode_; });
+        // A wait of its own: input arriving meanwhile does not wake it.
+        paceWake_.wait_for(lock, std::chrono::milliseconds(showDue_ - now), [&] { return stopDecode_; });
         if (stopDecode_) {
             return false;
         }

@@ -127,6 +127,7 @@ private:
     const long port_;
     mutable std::mutex lock_;
     std::condition_variable changed_;        // input queued, space freed, stop asked
+    std::condition_variable paceWake_;       // stop asked, for the wait until a picture is due
     bool open_ = false;                      // guarded by lock_
     bool playing_ = false;                   // guarded by lock_
     bool paused_ = false;                    // guarded by lock_

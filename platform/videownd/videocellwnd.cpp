@@ -22,7 +22,8 @@ void CVideoCellWnd::OnPaint()
                       width == convertedWidth_ && height == convertedHeight_;
     if (!kept) {
         converted_ = nullptr;
-        if (!painter_.paint(*frame, width, height, &pixels_)) {
+        pixels_ = painter_.paint(*frame, width, height);
+        if (pixels_ == nullptr) {
             painter.fillRect(0, 0, width, height, Qt::black);
             return;
         }
@@ -37,7 +38,7 @@ void CVideoCellWnd::OnPaint()
         last_ = frame.get();
         lastSequence_ = frame->sequence;
     }
-    const QImage image(reinterpret_cast<const uchar*>(pixels_.data()), width, height, width * 4, QImage::Format_RGB32);
+    const QImage image(reinterpret_cast<const uchar*>(pixels_), width, height, width * 4, QImage::Format_RGB32);
     painter.drawImage(0, 0, image);
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/playsdk/framepaint.h"
 #include "platform/ui/videosurfacewnd.h"
@@ -27,7 +26,7 @@ protected:
 
 private:
     FramePainter painter_;
-    std::vector<uint32_t> pixels_;
+    const uint32_t* pixels_ = nullptr;  // the painter's pixels of the last conversion
     // What pixels_ holds: the frame, its sequence and the size it was converted to.
     const VideoFrame* converted_ = nullptr;
     uint64_t convertedSequence_ = 0;
