@@ -148,6 +148,8 @@ protected:
         port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
         ASSERT_TRUE(platform_.WaitForText("media server on", kWaitMs, &line));
         mediaAddress_ = line.substr(line.find("127.0.0.1:"));
+        // The devices write their recordings after they listen: the CMS lists them from then on.
+        ASSERT_TRUE(platform_.WaitForText("recording(s) linked", kWaitMs));
     }
 
     void StartCli(ChildProcess& cli, const std::vector<std::string>& extra = {})
