@@ -7,13 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/stream/streamreader.h"
@@ -359,7 +357,6 @@ TEST_F(PlaybackCli, PicturesOfAPlaybackWindowAreJpegFiles)
     ASSERT_EQ(listed.size(), 2u);
     ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + Span(listed[1]) + " 3"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 3: playing ch1_1_1", kWaitMs));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a few pictures decoded
     const fs::path picture = dir_ / "downloads" / "picture.jpg";
     ASSERT_TRUE(cli.WriteLine("picture 3 " + picture.string()));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 3: picture ", kWaitMs));
