@@ -204,5 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The stream reader reads the Content-Length straight from the bytes, as decode does.
     if (end > 0 && HTTPHeaderContentLength(text.c_str(), end + 4) != reference->contentLength)
         __builtin_trap();
+    // The first RTP sequence of a PLAY answer's range, read from the RTP-Info value.
+    uint16_t sequence = 0;
+    HTTPRtpInfoSequence(parsed->rtpInfo, &sequence);
+    HTTPRtpInfoSequence(text.c_str(), &sequence);
     return 0;
 }

@@ -505,3 +505,36 @@ int HTTPCommon::onUnknownHeader(const char*)
 }
 
 void HTTPCommon::writeExtraHeaders() {}
+
+bool HTTPRtpInfoSequence(const char* rtpInfo, uint16_t* sequence)
+{
+    if (rtpInfo == nullptr) {
+        return false;
+    }
+    // Parameters are split by ';', streams by ','; only the first stream counts.
+    const char* at = rtpInfo;
+    while (*at != '\0' && *at != ',') {
+        while (*at == ' ' || *at == ';') {
+            ++at;
+        }
+        if (strncasecmp(at, "seq=", 4) == 0) {
+            const char* digit = at + 4;
+            uint32_t value = 0;
+            int count = 0;
+            while (*digit >= '0' && *digit <= '9' && count < 6) {
+                value = value * 10 + static_cast<uint32_t>(*digit - '0');
+                ++digit;
+                ++count;
+            }
+            if (count == 0 || count == 6 || value > 0xFFFF || (*digit != '\0' && *digit != ';' && *digit != ',')) {
+                return false;
+            }
+            *sequence = static_cast<uint16_t>(value);
+            return true;
+        }
+        while (*at != '\0' && *at != ';' && *at != ',') {
+            ++at;
+        }
+    }
+    return false;
+}

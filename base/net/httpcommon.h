@@ -171,3 +171,7 @@ int HTTPFindHeaderEnd(const char* data, int length);
 // The Content-Length of the header block at data, read straight from the bytes as decode() reads
 // it (0 when absent). headerLength: HTTPFindHeaderEnd's result + 4.
 int32_t HTTPHeaderContentLength(const char* data, int headerLength);
+// The "seq" of an RTP-Info value ("url=...;seq=N;rtptime=T", the first stream's when several are
+// listed): the sequence number of the first RTP packet a PLAY's range begins with. False when the
+// value names none or N is not a number of 0..65535.
+bool HTTPRtpInfoSequence(const char* rtpInfo, uint16_t* sequence);

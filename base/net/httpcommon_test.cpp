@@ -286,4 +286,37 @@ TEST(HTTPCommon, OversizeLinesAreCut)
     EXPECT_EQ(std::string(r.date), std::string(63, 'z'));
 }
 
+// The first RTP sequence of a PLAY answer's range: the first stream's "seq", wherever it stands
+// among the parameters; nothing for a missing, empty, oversize or trailing-garbage number.
+TEST(HTTPCommon, RtpInfoSequenceIsTheFirstStreamsSeq)
+{
+    struct Case {
+        const char* text;
+        bool found;
+        uint16_t sequence;
+    };
+    const Case cases[] = {
+        {"url=rtsp://h/p;seq=4321;rtptime=99", true, 4321},
+        {"seq=0;url=rtsp://h/p", true, 0},
+        {"url=rtsp://h/a;seq=65535,url=rtsp://h/b;seq=7", true, 65535},
+        {"url=rtsp://h/a, url=rtsp://h/b;seq=7", false, 0},
+        {" SEQ=12", true, 12},
+        {"url=rtsp://h/p?seq=5", false, 0},
+        {"url=rtsp://h/p;seq=", false, 0},
+        {"url=rtsp://h/p;seq=65536", false, 0},
+        {"url=rtsp://h/p;seq=123456", false, 0},
+        {"url=rtsp://h/p;seq=12x", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        uint16_t sequence = 0;
+        EXPECT_EQ(HTTPRtpInfoSequence(c.text, &sequence), c.found);
+        EXPECT_EQ(sequence, c.sequence);
+    }
+    uint16_t untouched = 9;
+    EXPECT_FALSE(HTTPRtpInfoSequence(nullptr, &untouched));
+    EXPECT_EQ(untouched, 9);
+}
+
 }  // namespace

@@ -111,6 +111,8 @@ protected:
         ASSERT_TRUE(platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
         port_ = std::to_string(std::stoi(line.substr(line.find("127.0.0.1:") + 10)));
         ASSERT_TRUE(platform_.WaitForText("media server on", kWaitMs));
+        // The devices write their recordings after they listen: the CMS lists them from then on.
+        ASSERT_TRUE(platform_.WaitForText("recording(s) linked", kWaitMs));
     }
 
     static int32_t FreePort();

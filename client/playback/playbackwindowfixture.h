@@ -101,7 +101,10 @@ protected:
         if (!platform_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line))
             return Fail("the simulated CMS did not listen");
         port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
-        return platform_.WaitForText("media server on", kWaitMs) || Fail("the media server did not start");
+        if (!platform_.WaitForText("media server on", kWaitMs))
+            return Fail("the media server did not start");
+        // The devices write their recordings after they listen: the CMS lists them from then on.
+        return platform_.WaitForText("recording(s) linked", kWaitMs) || Fail("the recordings were not listed");
     }
 
     bool LogIn()

@@ -281,6 +281,8 @@ int32_t CRTSPClientCommMdl::onResponse(int32_t, int32_t, CRTSPPdu* pdu)
     } else if (request.id == LOT_Rtsp_Setup) {
         OV_CopyString(answer.text1, message->rtspSession);
         OV_CopyString(answer.text2, message->transport);
+    } else if (request.id == LOT_Rtsp_Play) {
+        OV_CopyString(answer.text1, message->rtpInfo);  // where the range's packets begin
     }
     if (Parent() != nullptr) {
         Parent()->PutMessage(answer);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/log/clogger.h"
+#include "base/net/httpcommon.h"
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/responseobject.h"
@@ -266,7 +267,11 @@ void CPlaybackAnswerReader::OnPlayResponse(const LOGIC_MESSAGE& answer, const LO
     if (stream == nullptr) {
         return;
     }
+    const bool seek = original.id == LOT_Play_Seek || original.id == LOT_Play_SeekAlias;
     if (answer.result != LR_OK) {
+        if (seek) {
+            session->ReleaseSeekHold(CPlaybackSession::SeekRelease::KeepAll);
+        }
         if (original.id == LOT_Play_Start || original.id == LOT_Play_StartAlias) {
             ctx_.sources.StopServerSession(*session);
             ctx_.table.EraseServerSession(key, request.param[4]);
@@ -280,8 +285,14 @@ void CPlaybackAnswerReader::OnPlayResponse(const LOGIC_MESSAGE& answer, const LO
         return;
     }
     stream->state = PBS_PLAYING;
-    if (original.id == LOT_Play_Seek || original.id == LOT_Play_SeekAlias) {
+    if (seek) {
         session->ResetForSeek(0);
+        // The answer's RTP-Info names the first packet of the new position: what was held back
+        // from there on is kept, the rest was sent before the server moved.
+        uint16_t first = 0;
+        session->ReleaseSeekHold(HTTPRtpInfoSequence(answer.text1, &first) ? CPlaybackSession::SeekRelease::KeepFrom
+                                                                           : CPlaybackSession::SeekRelease::DropAll,
+                                 first);
     }
     if (original.id != LOT_Play_FlowControl) {
         ctx_.Answer(original, LR_OK, session->SessionId());

@@ -358,9 +358,13 @@ int32_t CPlaybackRequestHandler::Seek(const LOGIC_MESSAGE& msg)
         ctx_.Answer(msg, LR_OK, session->SessionId());
         return 0;
     }
+    if (stream.direct == 0) {
+        session->HoldForSeek();  // until the PLAY answer says where the new position's packets begin
+    }
     const int32_t reset = session->ResetForSeek(byBytes ? static_cast<uint32_t>(position) : 0);
     if (stream.direct == 0) {
         if (!ctx_.sources.Connections().Has(session->Source().connectionKey)) {
+            session->ReleaseSeekHold(CPlaybackSession::SeekRelease::KeepAll);
             return LR_BAD_PARAM;
         }
         if (byBytes) {

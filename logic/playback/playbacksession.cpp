@@ -101,15 +101,99 @@ void CPlaybackSession::Raise(int32_t event, int64_t value)
 
 int32_t CPlaybackSession::OnData(int32_t, const uint8_t* data, int32_t length, CRTPPacket* packet)
 {
-    if (length > 0 && data != nullptr) {
-        return DealNetData(data, length);
-    }
-    if (packet != nullptr && packet->getMarker() != 0) {
-        Raise(PBE_EMPTY_MARKER, 0);
+    if (HeldBack(data, length, packet)) {
         return 0;
     }
-    DealDataFinished();
+    Deliver(data, length, packet != nullptr && packet->getMarker() != 0);
     return 0;
+}
+
+void CPlaybackSession::Deliver(const uint8_t* data, int32_t length, bool marker)
+{
+    if (length > 0 && data != nullptr) {
+        DealNetData(data, length);
+        return;
+    }
+    if (marker) {
+        Raise(PBE_EMPTY_MARKER, 0);
+        return;
+    }
+    DealDataFinished();
+}
+
+namespace {
+
+// RTP sequence numbers wrap: a is before b when it lies less than half the range behind.
+bool SequenceBefore(uint16_t a, uint16_t b)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(a - b)) < 0;
+}
+
+}  // namespace
+
+bool CPlaybackSession::HeldBack(const uint8_t* data, int32_t length, CRTPPacket* packet)
+{
+    std::lock_guard<std::mutex> guard(holdLock_);
+    if (holding_) {
+        const size_t size = length > 0 && data != nullptr ? static_cast<size_t>(length) : 0;
+        if (heldBytes_ + size > kMaxHeldBytes) {
+            QEL_LOG(LOG_WARNING, "playback: session %d holds too much while its seek is unanswered", sessionId_);
+            return true;
+        }
+        HeldPacket held;
+        held.bytes.assign(data, data + size);
+        held.hasSequence = packet != nullptr;
+        held.sequence = packet != nullptr ? packet->getSequence() : 0;
+        held.marker = packet != nullptr && packet->getMarker() != 0;
+        heldBytes_ += size;
+        held_.push_back(std::move(held));
+        return true;
+    }
+    if (fenced_ && packet != nullptr) {
+        if (SequenceBefore(packet->getSequence(), fence_)) {
+            return true;  // sent before the server moved
+        }
+        fenced_ = false;
+    }
+    return false;
+}
+
+void CPlaybackSession::HoldForSeek()
+{
+    std::lock_guard<std::mutex> guard(holdLock_);
+    holding_ = true;
+    fenced_ = false;
+}
+
+void CPlaybackSession::ReleaseSeekHold(SeekRelease how, uint16_t first)
+{
+    bool seenNew = false;
+    for (;;) {
+        std::vector<HeldPacket> batch;
+        {
+            std::lock_guard<std::mutex> guard(holdLock_);
+            if (held_.empty()) {
+                // Nothing more held: what comes from now on is delivered as it comes.
+                holding_ = false;
+                heldBytes_ = 0;
+                fenced_ = how == SeekRelease::KeepFrom && !seenNew;
+                fence_ = first;
+                return;
+            }
+            batch.swap(held_);
+            heldBytes_ = 0;
+        }
+        for (const HeldPacket& p : batch) {
+            const bool keep =
+                how == SeekRelease::KeepAll ||
+                (how == SeekRelease::KeepFrom && (seenNew || (p.hasSequence && !SequenceBefore(p.sequence, first))));
+            if (!keep) {
+                continue;
+            }
+            seenNew = true;
+            Deliver(p.bytes.data(), static_cast<int32_t>(p.bytes.size()), p.marker);
+        }
+    }
 }
 
 int32_t CPlaybackSession::OnPlaybackData(int32_t, const uint8_t* data, int32_t length)

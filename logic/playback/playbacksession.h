@@ -132,6 +132,21 @@ public:
     // 2 when the stream had ended (the source must be restarted), else 1.
     int32_t ResetForSeek(uint32_t bytePosition);
 
+    // A seek of a server stream: from the seek request until the media server's answer, what the
+    // RTP unit delivers is held back, for packets the server sent before it moved may still arrive
+    // (UDP, or queued on the TCP data connection) and packets from the new position may come before
+    // the answer does.
+    void HoldForSeek();
+    enum class SeekRelease {
+        KeepAll,   // the seek was refused: the stream goes on where it was
+        DropAll,   // answered without the first sequence number: what came before is old
+        KeepFrom,  // answered with the sequence number of the new position's first packet
+    };
+    // Ends the hold: the held packets the seek keeps go on in the order they came (on the calling
+    // thread); with KeepFrom, packets older than `first` that still come later are dropped too.
+    void ReleaseSeekHold(SeekRelease how, uint16_t first = 0);
+    static constexpr size_t kMaxHeldBytes = 0x400000;
+
     int32_t DealNetData(const uint8_t* data, int32_t length);
     void DealDataFinished();
 
@@ -183,6 +198,15 @@ public:
     void SetPaused(bool paused) { paused_.store(paused ? 1 : 0); }
 
 private:
+    struct HeldPacket {
+        std::vector<uint8_t> bytes;
+        bool hasSequence = false;
+        uint16_t sequence = 0;
+        bool marker = false;
+    };
+    // True when a seek holds the packet back or it is older than the new position.
+    bool HeldBack(const uint8_t* data, int32_t length, CRTPPacket* packet);
+    void Deliver(const uint8_t* data, int32_t length, bool marker);
     void Raise(int32_t event, int64_t value);
     int32_t DealDownload(const uint8_t* data, int32_t length);
     int32_t DealPlayback(const uint8_t* data, int32_t length);
@@ -244,4 +268,10 @@ private:
     bool deleteFile_ = true;
     uint8_t streamHead_[kHeadSize] = {};
     bool haveHead_ = false;
+    std::mutex holdLock_;  // the seek hold (RTP thread and processor thread)
+    bool holding_ = false;
+    std::vector<HeldPacket> held_;
+    size_t heldBytes_ = 0;
+    bool fenced_ = false;  // after a KeepFrom release, until a packet from fence_ on comes
+    uint16_t fence_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -400,6 +401,66 @@ TEST_F(PlaybackSessionTest, EmptyDeliveryEndsTheStreamUnlessMarked)
     EXPECT_EQ(events_.Count(PBE_FINISHED), 1);  // no thread runs: finished at once
     EXPECT_EQ(session->ResetForSeek(4096), 2);
     EXPECT_EQ(session->ResetForSeek(0), 1);
+}
+
+// A seek of a server stream holds what comes until the media server's answer. Answered with the
+// first sequence of the new position (here across the wrap of the 16-bit numbers), older packets
+// are dropped, the held end of the old stream too, and old packets that come after the answer until
+// the new position's first one; answered without a sequence, everything held is dropped; refused,
+// everything goes on in order (the held end ends the stream).
+TEST_F(PlaybackSessionTest, SeekHoldKeepsOnlyThePacketsOfTheNewPosition)
+{
+    using Release = CPlaybackSession::SeekRelease;
+    struct Case {
+        const char* name;
+        Release how;
+        bool newHeld;  // the new position's first packets come before the answer
+        const char* written;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"answered after the new packets", Release::KeepFrom, true, "abDEfG", false},
+        {"answered before the new packets", Release::KeepFrom, false, "abDEG", false},
+        {"answered without a sequence", Release::DropAll, true, "abfG", false},
+        {"refused", Release::KeepAll, true, "abc", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".rec";
+        auto session = Download(1, name);
+        session->SetDeleteFile(false);
+        ASSERT_EQ(session->OpenDownloadFile(0), 0);
+        auto send = [&](uint16_t sequence, const char* bytes) {
+            CRTPPacket* packet = new CRTPPacket();
+            packet->addRef();
+            packet->setSequence(sequence);
+            session->OnData(1, reinterpret_cast<const uint8_t*>(bytes), static_cast<int32_t>(std::strlen(bytes)),
+                            packet);
+            packet->release();
+        };
+        auto sendNew = [&] {
+            send(0, "D");
+            send(1, "E");
+        };
+        send(65534, "a");
+        send(65535, "b");
+        session->HoldForSeek();
+        send(65535, "c");
+        send(65535, "");  // the old position's end
+        if (c.newHeld) {
+            sendNew();
+        }
+        session->ReleaseSeekHold(c.how, 0);
+        send(65535, "f");
+        if (!c.newHeld) {
+            sendNew();
+        }
+        send(2, "G");
+        EXPECT_EQ(session->Ended(), c.ended);
+        session.reset();
+        const std::vector<uint8_t> got = ReadFile((dir_ / name).string());
+        EXPECT_EQ(std::string(got.begin(), got.end()), c.written);
+    }
 }
 
 // A decoder that takes nothing fills the queue: from 1500 blocks on the source is paused once, and

@@ -435,6 +435,15 @@ CliOutcome PlaybackPicture(CliContext& context, const CliArgs& args)
         context.print("picture: " + args[1] + " exists already");
         return CliOutcome::Failed;
     }
+    const int64_t until = OV_GetMilliseconds() + context.timeoutMs;
+    // A decoding window that has shown nothing yet has no picture to give: wait for its first one.
+    auto shownNothing = [&w] {
+        auto surface = VideoSurfaceRegistry::instance().find(w.surface);
+        return surface && surface->publishedCount() == 0;
+    };
+    while (w.surface != 0 && shownNothing() && OV_GetMilliseconds() < until && !context.stopping()) {
+        OV_Sleep(20);
+    }
     // A notice without an answer: the picture is there when the file is.
     LOGIC_COMMAND command = MakeCliCommand(LOT_Play_Snapshot);
     command.kind = LK_NOTIFY;
@@ -442,7 +451,6 @@ CliOutcome PlaybackPicture(CliContext& context, const CliArgs& args)
     command.param[1] = number - 1;
     std::strncpy(command.text2, file.c_str(), sizeof(command.text2) - 1);
     context.post(command);
-    const int64_t until = OV_GetMilliseconds() + context.timeoutMs;
     while (OV_GetMilliseconds() < until && !context.stopping()) {
         const auto size = fs::file_size(file, ec);
         if (!ec && size > 0) {

@@ -15,7 +15,8 @@ CliOutcome PlaybackRecords(CliContext& context, const CliArgs& args);
 CliOutcome PlaybackPlay(CliContext& context, const CliArgs& args);
 CliOutcome PlaybackSeek(CliContext& context, const CliArgs& args);
 CliOutcome PlaybackSpeed(CliContext& context, const CliArgs& args);
-// Asks for a picture of what a playback window decodes (a JPEG file; none for a direct playback).
+// Asks for a picture of what a playback window decodes (a JPEG file; none for a direct playback);
+// with --decode it first waits, within the time-out, for the window's first shown picture.
 CliOutcome PlaybackPicture(CliContext& context, const CliArgs& args);
 CliOutcome PlaybackDownload(CliContext& context, const CliArgs& args);
 CliOutcome PlaybackStop(CliContext& context, const CliArgs& args);

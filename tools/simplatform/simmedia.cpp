@@ -242,7 +242,11 @@ struct CSimMedia::Impl {
                 s.needKey = true;
                 self.playing_.fetch_add(1);
             }
-            Reply(c, 200, cseq, session + "Range: npt=now-\r\n");
+            // The first packet of the range: packets sent before it still on their way are old.
+            // The sequence goes first, for a client keeps only the first 63 characters of the value.
+            Reply(
+                c, 200, cseq,
+                session + "Range: npt=now-\r\nRTP-Info: seq=" + std::to_string(s.rtpSequence) + ";url=" + url + "\r\n");
         } else if (method == "PAUSE") {
             if (s.playing) {
                 s.playing = false;

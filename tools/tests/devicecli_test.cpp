@@ -23,6 +23,9 @@ protected:
             {std::string("QEL_SIM_PASSWORD=") + kPassword}));
         std::string line;
         ASSERT_TRUE(platform_.WaitForText("device dev1_2 on 127.0.0.1:", 60000, &line));
+        // The devices serve once their recordings are written; a login before that waits for it
+        // and may outlast the device SDK's answer time on a loaded machine.
+        ASSERT_TRUE(platform_.WaitForText("recording(s) linked", 60000));
         port_[1] = first;
         port_[2] = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
     }
@@ -62,6 +65,16 @@ protected:
         return false;
     }
 
+    // What a child said, for a failure's message.
+    static std::string Said(const ChildProcess& child)
+    {
+        std::string all;
+        for (const std::string& line : child.Lines()) {
+            all += line + "\n";
+        }
+        return all;
+    }
+
     ChildProcess platform_;
     int32_t port_[3] = {};
 };
@@ -89,16 +102,16 @@ TEST_F(DeviceCliTest, RefusedLoginsAndInjectedFaultsShowInTheResult)
 {
     ChildProcess wrong;
     EXPECT_EQ(RunCli(wrong, 1, {}, "wrong"), 1);
-    EXPECT_TRUE(Printed(wrong, "device login dev1_1 result 5"));
+    EXPECT_TRUE(Printed(wrong, "device login dev1_1 result 5")) << Said(wrong);
     Fault("device-login dev1_1 locked");
     ChildProcess locked;
     EXPECT_EQ(RunCli(locked, 1, {}), 1);
-    EXPECT_TRUE(Printed(locked, "device login dev1_1 result 6"));
+    EXPECT_TRUE(Printed(locked, "device login dev1_1 result 6")) << Said(locked);
     Fault("device-login dev1_1 ok");
     Fault("device-busy dev1_1 2 on");
     ChildProcess busy;
     EXPECT_EQ(RunCli(busy, 1, {"--live", "1", "--seconds", "1"}), 1);
-    EXPECT_TRUE(Printed(busy, "device live start 1"));
+    EXPECT_TRUE(Printed(busy, "device live start 1")) << Said(busy);
 }
 
 }  // namespace

@@ -7,13 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/stream/streamreader.h"
@@ -148,6 +146,8 @@ protected:
         port_ = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
         ASSERT_TRUE(platform_.WaitForText("media server on", kWaitMs, &line));
         mediaAddress_ = line.substr(line.find("127.0.0.1:"));
+        // The devices write their recordings after they listen: the CMS lists them from then on.
+        ASSERT_TRUE(platform_.WaitForText("recording(s) linked", kWaitMs));
     }
 
     void StartCli(ChildProcess& cli, const std::vector<std::string>& extra = {})
@@ -357,7 +357,6 @@ TEST_F(PlaybackCli, PicturesOfAPlaybackWindowAreJpegFiles)
     ASSERT_EQ(listed.size(), 2u);
     ASSERT_TRUE(cli.WriteLine("play ch1_1_1 " + Span(listed[1]) + " 3"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 3: playing ch1_1_1", kWaitMs));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a few pictures decoded
     const fs::path picture = dir_ / "downloads" / "picture.jpg";
     ASSERT_TRUE(cli.WriteLine("picture 3 " + picture.string()));
     ASSERT_TRUE(cli.WaitForText("qel-cli: window 3: picture ", kWaitMs));
