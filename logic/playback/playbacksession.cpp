@@ -104,21 +104,20 @@ int32_t CPlaybackSession::OnData(int32_t, const uint8_t* data, int32_t length, C
     if (HeldBack(data, length, packet)) {
         return 0;
     }
-    Deliver(data, length, packet != nullptr && packet->getMarker() != 0);
-    return 0;
+    return Deliver(data, length, packet != nullptr && packet->getMarker() != 0);
 }
 
-void CPlaybackSession::Deliver(const uint8_t* data, int32_t length, bool marker)
+int32_t CPlaybackSession::Deliver(const uint8_t* data, int32_t length, bool marker)
 {
     if (length > 0 && data != nullptr) {
-        DealNetData(data, length);
-        return;
+        return DealNetData(data, length);
     }
     if (marker) {
         Raise(PBE_EMPTY_MARKER, 0);
-        return;
+        return 0;
     }
     DealDataFinished();
+    return 0;
 }
 
 namespace {
@@ -162,11 +161,19 @@ void CPlaybackSession::HoldForSeek()
 {
     std::lock_guard<std::mutex> guard(holdLock_);
     holding_ = true;
+    ++seeksUnanswered_;
     fenced_ = false;
 }
 
 void CPlaybackSession::ReleaseSeekHold(SeekRelease how, uint16_t first)
 {
+    {
+        // Of several seeks in a row only the last one's answer says which packets are new.
+        std::lock_guard<std::mutex> guard(holdLock_);
+        if (seeksUnanswered_ > 0 && --seeksUnanswered_ > 0) {
+            return;
+        }
+    }
     bool seenNew = false;
     for (;;) {
         std::vector<HeldPacket> batch;

@@ -142,8 +142,9 @@ public:
         DropAll,   // answered without the first sequence number: what came before is old
         KeepFrom,  // answered with the sequence number of the new position's first packet
     };
-    // Ends the hold: the held packets the seek keeps go on in the order they came (on the calling
-    // thread); with KeepFrom, packets older than `first` that still come later are dropped too.
+    // Ends the hold once every seek held for is answered: the held packets the last seek keeps go
+    // on in the order they came (on the calling thread); with KeepFrom, packets older than `first`
+    // that still come later are dropped too.
     void ReleaseSeekHold(SeekRelease how, uint16_t first = 0);
     static constexpr size_t kMaxHeldBytes = 0x400000;
 
@@ -206,7 +207,7 @@ private:
     };
     // True when a seek holds the packet back or it is older than the new position.
     bool HeldBack(const uint8_t* data, int32_t length, CRTPPacket* packet);
-    void Deliver(const uint8_t* data, int32_t length, bool marker);
+    int32_t Deliver(const uint8_t* data, int32_t length, bool marker);
     void Raise(int32_t event, int64_t value);
     int32_t DealDownload(const uint8_t* data, int32_t length);
     int32_t DealPlayback(const uint8_t* data, int32_t length);
@@ -270,6 +271,7 @@ private:
     bool haveHead_ = false;
     std::mutex holdLock_;  // the seek hold (RTP thread and processor thread)
     bool holding_ = false;
+    int32_t seeksUnanswered_ = 0;
     std::vector<HeldPacket> held_;
     size_t heldBytes_ = 0;
     bool fenced_ = false;  // after a KeepFrom release, until a packet from fence_ on comes

@@ -463,6 +463,35 @@ TEST_F(PlaybackSessionTest, SeekHoldKeepsOnlyThePacketsOfTheNewPosition)
     }
 }
 
+// Two seeks in a row: the first answer does not end the hold; the second one's first sequence
+// decides which held packets are new.
+TEST_F(PlaybackSessionTest, SeekHoldEndsWithTheLastSeeksAnswer)
+{
+    auto session = Download(1, "twice.rec");
+    session->SetDeleteFile(false);
+    ASSERT_EQ(session->OpenDownloadFile(0), 0);
+    auto send = [&](uint16_t sequence, const char* bytes) {
+        CRTPPacket* packet = new CRTPPacket();
+        packet->addRef();
+        packet->setSequence(sequence);
+        session->OnData(1, reinterpret_cast<const uint8_t*>(bytes), 1, packet);
+        packet->release();
+    };
+    send(1, "a");
+    session->HoldForSeek();
+    session->HoldForSeek();
+    send(2, "b");
+    send(3, "c");  // the first seek's position
+    session->ReleaseSeekHold(CPlaybackSession::SeekRelease::KeepFrom, 3);
+    send(4, "d");
+    send(5, "E");  // the second seek's position
+    session->ReleaseSeekHold(CPlaybackSession::SeekRelease::KeepFrom, 5);
+    send(6, "F");
+    session.reset();
+    const std::vector<uint8_t> got = ReadFile((dir_ / "twice.rec").string());
+    EXPECT_EQ(std::string(got.begin(), got.end()), "aEF");
+}
+
 // A decoder that takes nothing fills the queue: from 1500 blocks on the source is paused once, and
 // when the decoder takes data again and the queue is down to 200 blocks it is resumed once.
 TEST_F(PlaybackSessionTest, FlowControlPausesAtTheHighMarkAndResumesAtTheLowMark)
