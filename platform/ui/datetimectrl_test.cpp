@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDateTimeEdit>
 
 #include "platform/ui/cdialog.h"
@@ -48,10 +49,12 @@ time_t LocalSeconds(int year, int month, int day, int hour, int minute, int seco
 
 TEST(DateTimeCtrl, TemplatePickersStartNowAndShowTheirField)
 {
-    const time_t before = std::time(nullptr);
+    // The pickers read the clock as Qt does; std::time may read a coarser clock that lags it by a
+    // tick, so across a second's turn it can name the second before the pickers'.
+    const time_t before = QDateTime::currentSecsSinceEpoch();
     PickerDialog dialog;
     ASSERT_TRUE(dialog.Create(kTemplate));
-    const time_t after = std::time(nullptr);
+    const time_t after = QDateTime::currentSecsSinceEpoch();
     ASSERT_NE(dialog.Date(), nullptr);
     ASSERT_NE(dialog.Time(), nullptr);
     EXPECT_FALSE(dialog.Date()->ShowsTimeOfDay());
