@@ -6,6 +6,7 @@
 #include "client/shell/initlanguage.h"
 #include "model/documents/tvwalltask.h"
 #include "model/documents/xmltvwallschemeparser.h"
+#include "ui/toolkit/columnfit.h"
 #include "ui/toolkit/popdlgframe.h"
 
 using monitorpages::Box;
@@ -66,9 +67,13 @@ BOOL CMatrixTaskPage::OnInitDialog()
     const std::pair<const char*, int> columns[] = {{"SerialNum", 40}, {"Window", 60},      {"CameraName", 130},
                                                    {"CameraID", 115}, {"StayTime(s)", 90}, {"", 0},
                                                    {"StreamType", 90}};
-    for (int i = 0; i < 7; ++i)
-        itemList_.InsertColumn(i, columns[i].first[0] != '\0' ? Tr(columns[i].first) : std::string(), LVCFMT_CENTER,
-                               columns[i].second);
+    for (int i = 0; i < 7; ++i) {
+        // The hidden column keeps its zero width; the others grow only where their head would be cut.
+        const std::string head = columns[i].first[0] != '\0' ? Tr(columns[i].first) : std::string();
+        itemList_.InsertColumn(
+            i, head, LVCFMT_CENTER,
+            head.empty() ? columns[i].second : qel::toolkit::ColumnWidthForHead(itemList_, head, columns[i].second));
+    }
     for (CWinXPButtonST* b : {&newButton_, &modifyButton_, &deleteButton_})
         b->SetSkinColors();
     ReloadTasks();

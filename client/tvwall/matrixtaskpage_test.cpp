@@ -15,6 +15,7 @@
 #include "model/documents/tvwalltask.h"
 #include "model/organization/tvwallorganization.h"
 #include "platform/videownd/videowndctrl.h"
+#include "ui/toolkit/testlayout.h"
 
 namespace {
 
@@ -98,6 +99,11 @@ protected:
     std::vector<Request> sent_;
     int uploads_ = 0;
 };
+
+TEST_F(TaskPage, NoHeadOfItsItemListIsCut)
+{
+    EXPECT_EQ(qel::toolkit::testing::CutHeads(page_->ItemList()), std::vector<std::string>{});
+}
 
 // The program makes the page from services it returns by value: the page keeps its own copy.
 TEST_F(TaskPage, APageMadeFromTemporaryServicesKeepsItsOwnCopy)
