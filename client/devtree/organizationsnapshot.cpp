@@ -177,16 +177,15 @@ IOrganizationView::Node COrganizationSnapshot::DecoderChannel(Node n, int i) con
 
 bool COrganizationSnapshot::CarriesRight(Node n, int right) const
 {
-    RUD_RIGHTS rights = N(n)->rights;
-    RUDRightSlot slot{};
-    return FindRightSlot(&rights, static_cast<uint32_t>(right), &slot) && slot.flag != nullptr && *slot.flag != 0;
+    RUDRightView slot{};
+    return FindRightSlot(&*N(n)->rights, static_cast<uint32_t>(right), &slot) && slot.flag != nullptr &&
+           *slot.flag != 0;
 }
 
 bool COrganizationSnapshot::Grants(Node n, int right, int number) const
 {
-    RUD_RIGHTS rights = N(n)->rights;
-    RUDRightSlot slot{};
-    if (!FindRightSlot(&rights, static_cast<uint32_t>(right), &slot) || slot.list == nullptr)
+    RUDRightView slot{};
+    if (!FindRightSlot(&*N(n)->rights, static_cast<uint32_t>(right), &slot) || slot.list == nullptr)
         return false;
     return number >= 0 && static_cast<uint32_t>(number) < slot.listSize && slot.list[number] != 0;
 }

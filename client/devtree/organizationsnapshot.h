@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/organization/noderights.h"
 #include "model/organization/rudrights.h"
 #include "ui/toolkit/devicetree.h"
 
@@ -25,7 +26,10 @@ public:
         const OrgNode* device = nullptr;  // the device, matrix or decoder of a channel
         std::vector<const OrgNode*> departments, devices, matrices, channels, alarmOuts, alarmIns;
         std::vector<const OrgNode*> decoders;  // a department's decoders (their outputs are channels)
-        RUD_RIGHTS rights{};
+        // The node's rights record, shared with the resident tree's node it was copied from (a
+        // channel, alarm input or output and a department hold none: all 0). A record of its own per
+        // node would be 2.6 KB for each of a large site's channels.
+        NodeRights rights;
         // Devices: the device type code of the type text (1 "IPC"), the channel and alarm-input
         // counts (the larger of the device's own count and the highest number present + 1), and
         // one flag per zero-based number below 256 that is set when that channel or input exists.
@@ -52,7 +56,7 @@ public:
     std::vector<Node> ChildDecoders(Node n) const override;
     std::string Ip(Node n) const override { return N(n)->ip; }
     std::string TypeText(Node n) const override { return N(n)->typeText; }
-    bool HasRights(Node n) const override { return N(n)->rights.hasRights != 0; }
+    bool HasRights(Node n) const override { return N(n)->rights->hasRights != 0; }
     bool CarriesRight(Node n, int right) const override;
     bool Grants(Node n, int right, int number) const override;
     std::vector<Node> Channels(Node n) const override;
