@@ -147,6 +147,7 @@ struct CSimMedia::Impl {
     std::atomic<bool> holdPlayback{false};
     std::vector<std::string> log;
     std::vector<std::string> talkReports;
+    std::vector<std::string> talksHeard;
     VideoProfile profile{};
 
     const std::vector<EncodedFrame>& ClipOf(const std::string& camera)
@@ -272,6 +273,8 @@ struct CSimMedia::Impl {
         s.talkHeard = true;
         std::printf("qel-simplatform: talk %s heard\n", s.talk->Target().c_str());
         std::fflush(stdout);
+        std::lock_guard<std::mutex> guard(lock);
+        talksHeard.push_back(s.talk->Target());
     }
 
     // The talk's report, once, when its client goes or the session ends.
@@ -698,6 +701,12 @@ std::vector<std::string> CSimMedia::TalkReports()
 {
     std::lock_guard<std::mutex> guard(impl_->lock);
     return impl_->talkReports;
+}
+
+std::vector<std::string> CSimMedia::TalksHeard()
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->talksHeard;
 }
 
 std::vector<std::string> CSimMedia::RequestLog()

@@ -57,6 +57,8 @@ public:
     std::vector<std::string> RequestLog();
     // One line per talk session that ended, as CSimTalkSink::Report gives it (also printed).
     std::vector<std::string> TalkReports();
+    // The targets of the talk sessions that have brought a second of sound, in order.
+    std::vector<std::string> TalksHeard();
 
     struct Impl;
 

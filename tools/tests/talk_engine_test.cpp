@@ -153,7 +153,7 @@ TEST_F(TalkEngineTest, ABroadcastWithOneFailingMemberReportsItOnceThenAnswersZer
     LOGIC_COMMAND stopTalk = Command(LOT_Talk_Stop);
     std::strcpy(stopTalk.text1, makerDevices_[0].c_str());
     EXPECT_EQ(Ask(stopTalk).result, LR_BAD_PARAM);
-    OV_Sleep(500);
+    ASSERT_TRUE(WaitUntil([&] { return media_->TalksHeard().size() >= 2; }, kWaitMs));
     ASSERT_EQ(Ask(Command(LOT_Talk_StopBroadcast)).result, LR_OK);
     const std::vector<std::string> reports = Reports(2);
     ASSERT_EQ(reports.size(), 2u);
@@ -175,7 +175,8 @@ TEST_F(TalkEngineTest, WhenTheServerEndsEveryMemberTheBroadcastEndsWithReasonFou
     broadcast.param[4] = 8000;
     broadcast.param[6] = 16;
     ASSERT_EQ(Ask(broadcast).result, LR_OK);
-    OV_Sleep(500);  // some audio reaches both devices
+    // A second of sound reaches both devices.
+    ASSERT_TRUE(WaitUntil([&] { return media_->TalksHeard().size() >= 2; }, kWaitMs));
     CProcessorBase* talk = logic_.Imp()->ProcessorOf(LM_TALK);
     for (const std::string& device : {makerDevices_[0], makerDevices_[1]}) {
         LOGIC_MESSAGE ended{};
