@@ -47,12 +47,12 @@ const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int heig
     if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0) {
         return nullptr;
     }
-    pixels_.resize(static_cast<size_t>(width) * height + kTailPixels);
-    uint32_t* const pixels = pixels_.data();
     if (frame.format == VideoFrame::kRgb32) {
         if (frame.data.size() < static_cast<size_t>(frame.width) * frame.height * 4) {
             return nullptr;
         }
+        pixels_.resize(static_cast<size_t>(width) * height + kTailPixels);
+        uint32_t* const pixels = pixels_.data();
         for (int y = 0; y < height; ++y) {
             const uint32_t* src =
                 frame.pixels() + static_cast<size_t>(static_cast<int64_t>(y) * frame.height / height) * frame.width;
@@ -63,8 +63,27 @@ const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int heig
         }
         return pixels;
     }
+    I420Picture picture;
+    picture.data = frame.data.data();
+    picture.size = frame.data.size();
+    picture.width = frame.width;
+    picture.height = frame.height;
+    picture.srcLeft = frame.srcLeft;
+    picture.srcTop = frame.srcTop;
+    picture.srcRight = frame.srcRight;
+    picture.srcBottom = frame.srcBottom;
+    return paint(picture, width, height);
+}
+
+const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int height)
+{
+    if (width <= 0 || height <= 0 || frame.data == nullptr || frame.width <= 0 || frame.height <= 0) {
+        return nullptr;
+    }
+    pixels_.resize(static_cast<size_t>(width) * height + kTailPixels);
+    uint32_t* const pixels = pixels_.data();
     size_t luma = static_cast<size_t>(frame.width) * frame.height;
-    if (frame.data.size() < luma * 3 / 2) {
+    if (frame.size < luma * 3 / 2) {
         return nullptr;
     }
     int left = 0, top = 0, right = frame.width, bottom = frame.height;
@@ -81,9 +100,9 @@ const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int heig
     const bool reduced = width < sourceWidth && height < sourceHeight;
     int cw = frame.width / 2;
     const uint8_t* planes[3] = {
-        frame.data.data() + static_cast<size_t>(top) * frame.width + left,
-        frame.data.data() + luma + static_cast<size_t>(top / 2) * cw + left / 2,
-        frame.data.data() + luma * 5 / 4 + static_cast<size_t>(top / 2) * cw + left / 2,
+        frame.data + static_cast<size_t>(top) * frame.width + left,
+        frame.data + luma + static_cast<size_t>(top / 2) * cw + left / 2,
+        frame.data + luma * 5 / 4 + static_cast<size_t>(top / 2) * cw + left / 2,
     };
     int strides[3] = {frame.width, cw, cw};
     uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(pixels)};

@@ -11,6 +11,16 @@
 
 #include "platform/surface/videosurface.h"
 
+// An I420 picture held elsewhere, laid out as an I420 frame's data: the Y plane (width x height
+// bytes), then the U and V planes of (width / 2) x (height / 2) samples at luma and luma * 5 / 4
+// bytes; the source rectangle as the frame's (empty = the whole picture).
+struct I420Picture {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    int width = 0, height = 0;
+    int srcLeft = 0, srcTop = 0, srcRight = 0, srcBottom = 0;
+};
+
 class FramePainter {
 public:
     FramePainter();
@@ -23,6 +33,8 @@ public:
     const uint32_t* paint(const VideoFrame& frame, int width, int height);
     // The same into out (width x height pixels); false for an empty frame or size.
     bool paint(const VideoFrame& frame, int width, int height, std::vector<uint32_t>* out);
+    // An I420 picture the same way; null for an empty picture or size.
+    const uint32_t* paint(const I420Picture& picture, int width, int height);
 
 private:
     struct Scaler;
