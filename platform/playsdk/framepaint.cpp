@@ -1,6 +1,7 @@
 #include "platform/playsdk/framepaint.h"
 
 #include <algorithm>
+#include <cstring>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -10,6 +11,45 @@ namespace {
 // Room behind a picture that libswscale's vectorised converters may write or read: they work on
 // whole blocks of up to 16 pixels, past the end of the last row.
 constexpr size_t kTailPixels = 64;
+// Bytes past the end of a row that libswscale's vectorised horizontal scalers may read: they take
+// the filter taps in whole groups, beyond the last pixel of a narrow row.
+constexpr size_t kReadPast = 64;
+
+// Points those of the source planes (width x height of luma, even) whose last row ends fewer
+// than kReadPast bytes before the end of the picture at copies with that room behind them: in
+// practice the V plane, which ends the picture, and all three planes of a tiny picture.
+void CopyPlanesNearTheEnd(const uint8_t* end, int width, int height, const uint8_t* planes[3], int strides[3],
+                          std::vector<uint8_t>* copies)
+{
+    const int widths[3] = {width, width / 2, width / 2};
+    const int rows[3] = {height, height / 2, height / 2};
+    bool copy[3] = {};
+    size_t needed = 0;
+    for (int p = 0; p < 3; ++p) {
+        const uint8_t* lastRowEnd = planes[p] + static_cast<size_t>(rows[p] - 1) * strides[p] + widths[p];
+        copy[p] = static_cast<size_t>(end - lastRowEnd) < kReadPast;
+        if (copy[p]) {
+            needed += static_cast<size_t>(widths[p]) * rows[p] + kReadPast;
+        }
+    }
+    if (needed == 0) {
+        return;
+    }
+    copies->resize(needed);
+    uint8_t* at = copies->data();
+    for (int p = 0; p < 3; ++p) {
+        if (!copy[p]) {
+            continue;
+        }
+        for (int row = 0; row < rows[p]; ++row) {
+            std::memcpy(at + static_cast<size_t>(row) * widths[p], planes[p] + static_cast<size_t>(row) * strides[p],
+                        static_cast<size_t>(widths[p]));
+        }
+        planes[p] = at;
+        strides[p] = widths[p];
+        at += static_cast<size_t>(widths[p]) * rows[p] + kReadPast;
+    }
+}
 }  // namespace
 
 struct FramePainter::Scaler {
@@ -20,6 +60,7 @@ struct FramePainter::Scaler {
     SwsContext* reduce = nullptr;
     SwsContext* convert = nullptr;
     std::vector<uint8_t> planes;
+    std::vector<uint8_t> copies;  // source planes that end too near the end of their picture
     ~Scaler()
     {
         sws_freeContext(context);
@@ -77,34 +118,50 @@ const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int heig
 
 const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int height)
 {
-    if (width <= 0 || height <= 0 || frame.data == nullptr || frame.width <= 0 || frame.height <= 0) {
+    // A chroma sample covers 2 x 2 pixels and the chroma planes hold (width / 2) x (height / 2) of
+    // them: an odd last column or row has none of its own, so the even part of the picture is
+    // painted, and a picture under 2 x 2 has nothing to paint.
+    if (width <= 0 || height <= 0 || frame.data == nullptr || frame.width < 2 || frame.height < 2) {
+        return nullptr;
+    }
+    const size_t luma = static_cast<size_t>(frame.width) * frame.height;
+    if (frame.size < luma * 3 / 2) {
         return nullptr;
     }
     pixels_.resize(static_cast<size_t>(width) * height + kTailPixels);
     uint32_t* const pixels = pixels_.data();
-    size_t luma = static_cast<size_t>(frame.width) * frame.height;
-    if (frame.size < luma * 3 / 2) {
-        return nullptr;
-    }
-    int left = 0, top = 0, right = frame.width, bottom = frame.height;
-    if (frame.srcRight > frame.srcLeft + 1 && frame.srcBottom > frame.srcTop + 1) {
-        left = std::clamp(frame.srcLeft, 0, frame.width) & ~1;
-        top = std::clamp(frame.srcTop, 0, frame.height) & ~1;
-        right = std::clamp(frame.srcRight, left + 2, frame.width) & ~1;
-        bottom = std::clamp(frame.srcBottom, top + 2, frame.height) & ~1;
+    const int evenWidth = frame.width & ~1;
+    const int evenHeight = frame.height & ~1;
+    int left = 0, top = 0, right = evenWidth, bottom = evenHeight;
+    // The source rectangle cut to that part on even edges; one that keeps less than 2 x 2 of it
+    // (it lies at or past an edge) shows the whole picture, as an empty one does.
+    if (static_cast<int64_t>(frame.srcRight) > static_cast<int64_t>(frame.srcLeft) + 1 &&
+        static_cast<int64_t>(frame.srcBottom) > static_cast<int64_t>(frame.srcTop) + 1) {
+        const int cutLeft = std::clamp(frame.srcLeft, 0, evenWidth) & ~1;
+        const int cutTop = std::clamp(frame.srcTop, 0, evenHeight) & ~1;
+        const int cutRight = std::clamp(frame.srcRight, 0, evenWidth) & ~1;
+        const int cutBottom = std::clamp(frame.srcBottom, 0, evenHeight) & ~1;
+        if (cutRight - cutLeft >= 2 && cutBottom - cutTop >= 2) {
+            left = cutLeft;
+            top = cutTop;
+            right = cutRight;
+            bottom = cutBottom;
+        }
     }
     // A window smaller than the picture (a cell of the grid) takes the two-tap filter: a third of
     // the work of the full bilinear reduction, which reads every source pixel several times.
     const int sourceWidth = right - left;
     const int sourceHeight = bottom - top;
     const bool reduced = width < sourceWidth && height < sourceHeight;
-    int cw = frame.width / 2;
+    const int cw = frame.width / 2;
+    const size_t chromaOffset = static_cast<size_t>(top / 2) * cw + left / 2;
     const uint8_t* planes[3] = {
         frame.data + static_cast<size_t>(top) * frame.width + left,
-        frame.data + luma + static_cast<size_t>(top / 2) * cw + left / 2,
-        frame.data + luma * 5 / 4 + static_cast<size_t>(top / 2) * cw + left / 2,
+        frame.data + luma + chromaOffset,
+        frame.data + luma * 5 / 4 + chromaOffset,
     };
     int strides[3] = {frame.width, cw, cw};
+    CopyPlanesNearTheEnd(frame.data + frame.size, sourceWidth, sourceHeight, planes, strides, &scaler_->copies);
     uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(pixels)};
     int dstStride[1] = {width * 4};
     if (reduced) {

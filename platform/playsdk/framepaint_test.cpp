@@ -1,8 +1,16 @@
 #include "platform/playsdk/framepaint.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "platform/playsdk/testclip.h"
 
@@ -20,6 +28,120 @@ VideoFrame i420Frame(const TestPicture& p)
     f.height = p.height;
     f.data = p.i420;
     return f;
+}
+
+// Bytes that end where a page without access begins: a read one byte past them faults, also in
+// code built without the address sanitizer (libswscale).
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const std::vector<uint8_t>& bytes)
+    {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t pages = (bytes.size() + page - 1) / page + 1;
+        length_ = pages * page;
+        void* map = mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) {
+            throw std::runtime_error("mmap failed");
+        }
+        base_ = static_cast<uint8_t*>(map);
+        uint8_t* guard = base_ + length_ - page;
+        if (mprotect(guard, page, PROT_NONE) != 0) {
+            munmap(base_, length_);
+            throw std::runtime_error("mprotect failed");
+        }
+        data_ = guard - bytes.size();
+        std::memcpy(data_, bytes.data(), bytes.size());
+        size_ = bytes.size();
+    }
+    ~GuardedBytes() { munmap(base_, length_); }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    uint8_t* base_ = nullptr;
+    size_t length_ = 0;
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+I420Picture guardedPicture(const GuardedBytes& bytes, int width, int height)
+{
+    I420Picture p;
+    p.data = bytes.data();
+    p.size = bytes.size();
+    p.width = width;
+    p.height = height;
+    return p;
+}
+
+// The part of a picture in [left, right) x [top, bottom) (even edges) as a picture of its own.
+TestPicture cutOut(const TestPicture& p, int left, int top, int right, int bottom)
+{
+    TestPicture cut;
+    cut.width = right - left;
+    cut.height = bottom - top;
+    const size_t luma = static_cast<size_t>(p.width) * p.height;
+    const int cw = p.width / 2;
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t* row = p.i420.data() + static_cast<size_t>(y) * p.width;
+        cut.i420.insert(cut.i420.end(), row + left, row + right);
+    }
+    for (size_t plane : {luma, luma * 5 / 4}) {
+        for (int y = top / 2; y < bottom / 2; ++y) {
+            const uint8_t* row = p.i420.data() + plane + static_cast<size_t>(y) * cw;
+            cut.i420.insert(cut.i420.end(), row + left / 2, row + right / 2);
+        }
+    }
+    return cut;
+}
+
+// A picture whose every pixel differs from its neighbours in all three planes.
+TestPicture gradientPicture(int width, int height)
+{
+    TestPicture p = MakeFlatPicture(width, height, 0, 0, 0);
+    const size_t luma = static_cast<size_t>(width) * height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            p.i420[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(16 + (x * 7 + y * 13) % 220);
+        }
+    }
+    for (size_t i = luma; i < p.i420.size(); ++i) {
+        p.i420[i] = static_cast<uint8_t>(16 + (i * 37) % 225);
+    }
+    return p;
+}
+
+// The largest difference of two xRGB colours in one channel.
+int ChannelDistance(uint32_t a, uint32_t b)
+{
+    int distance = 0;
+    for (int shift : {0, 8, 16}) {
+        distance =
+            std::max(distance, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    }
+    return distance;
+}
+
+// The colour libswscale gives a flat picture converted at its own size in one pass.
+uint32_t oneToOneColour(uint8_t y, uint8_t u, uint8_t v)
+{
+    const TestPicture p = MakeFlatPicture(16, 16, y, u, v);
+    SwsContext* context =
+        sws_getContext(16, 16, AV_PIX_FMT_YUV420P, 16, 16, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (context == nullptr) {
+        return 0;
+    }
+    std::vector<uint32_t> out(16 * 16 + 64);
+    const uint8_t* planes[3] = {p.i420.data(), p.i420.data() + 256, p.i420.data() + 320};
+    const int strides[3] = {16, 8, 8};
+    uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out.data())};
+    const int dstStride[1] = {16 * 4};
+    sws_scale(context, planes, strides, 0, 16, dst, dstStride);
+    sws_freeContext(context);
+    return out[100] & 0xFFFFFFu;
 }
 
 TEST(FramePainter, PaintsBlackAndWhiteExactlyAtAnySize)
@@ -119,6 +241,209 @@ TEST(FramePainter, ReducesPicturesToCellsOfAnySize)
             }
         }
         EXPECT_LT(difference / (3.0 * static_cast<double>(out.size())), 2.0);
+    }
+}
+
+// Pictures of odd sizes (their last column or row has no chroma of its own) and tiny ones, at the
+// very end of their memory: no read past the planes, the even part painted flat in its colour into
+// every cell size, reduced and enlarged; pictures under 2 x 2 refused. libswscale's scaling paths
+// round a flat colour up to three levels away from the colour it converts at the picture's own size;
+// a cell of a few pixels reduced more than sixteenfold drifts further and is only painted.
+TEST(FramePainter, OddAndTinyPicturesAtTheEndOfMemory)
+{
+    struct Size {
+        int width, height;
+    };
+    const Size pictures[] = {{2, 2},     {3, 3},     {2, 3},       {3, 2},      {5, 4},     {4, 5},
+                             {17, 9},    {31, 33},   {352, 288},   {353, 289},  {353, 288}, {352, 289},
+                             {704, 576}, {705, 577}, {1920, 1080}, {1921, 1081}};
+    struct Colour {
+        uint8_t y, u, v;
+    };
+    const Colour colours[] = {{16, 128, 128}, {235, 128, 128}, {81, 80, 255}, {110, 160, 100}};
+    FramePainter painter;
+    for (const Size& picture : pictures) {
+        const Size cells[] = {{1, 1},
+                              {7, 5},
+                              {picture.width / 2 + 1, picture.height / 2 + 1},
+                              {picture.width, picture.height},
+                              {picture.width + 1, picture.height / 3 + 1},
+                              {std::min(picture.width * 2 + 1, 1000), std::min(picture.height * 2 + 1, 700)}};
+        for (const Colour& colour : colours) {
+            const uint32_t expected = oneToOneColour(colour.y, colour.u, colour.v);
+            const GuardedBytes bytes(MakeFlatPicture(picture.width, picture.height, colour.y, colour.u, colour.v).i420);
+            for (const Size& cell : cells) {
+                SCOPED_TRACE(std::to_string(picture.width) + "x" + std::to_string(picture.height) + " into " +
+                             std::to_string(cell.width) + "x" + std::to_string(cell.height) + " colour " +
+                             std::to_string(colour.y) + "," + std::to_string(colour.u) + "," +
+                             std::to_string(colour.v));
+                const uint32_t* out =
+                    painter.paint(guardedPicture(bytes, picture.width, picture.height), cell.width, cell.height);
+                ASSERT_NE(out, nullptr);
+                if (cell.width < 16 && cell.width * 16 < picture.width) {
+                    continue;
+                }
+                int worst = 0;
+                size_t worstAt = 0;
+                for (size_t i = 0; i < static_cast<size_t>(cell.width) * cell.height; ++i) {
+                    if ((out[i] & 0xFFFFFFu) != expected && ChannelDistance(out[i], expected) > worst) {
+                        worst = ChannelDistance(out[i], expected);
+                        worstAt = i;
+                    }
+                }
+                ASSERT_LE(worst, 3) << "pixel " << worstAt << " is " << std::hex << out[worstAt];
+            }
+        }
+    }
+    for (const Size& tiny : {Size{1, 1}, Size{1, 8}, Size{8, 1}, Size{0, 4}, Size{-2, 4}}) {
+        SCOPED_TRACE(std::to_string(tiny.width) + "x" + std::to_string(tiny.height));
+        const size_t luma = static_cast<size_t>(std::max(tiny.width, 0)) * std::max(tiny.height, 0);
+        const GuardedBytes bytes(std::vector<uint8_t>(luma * 3 / 2 + 1, 128));
+        EXPECT_EQ(painter.paint(guardedPicture(bytes, tiny.width, tiny.height), 8, 8), nullptr);
+        VideoFrame frame;
+        frame.format = VideoFrame::kI420;
+        frame.width = tiny.width;
+        frame.height = tiny.height;
+        frame.data.assign(bytes.data(), bytes.data() + bytes.size());
+        std::vector<uint32_t> out;
+        EXPECT_FALSE(painter.paint(frame, 8, 8, &out));
+    }
+}
+
+// Source rectangles at and past the edges of an even and an odd picture at the end of its memory:
+// each paints exactly what the rectangle cut to the picture's even part shows on its own, and one
+// that leaves less than 2 x 2 of the picture (or none at all) shows the whole picture.
+TEST(FramePainter, SourceRectanglesAtTheEdges)
+{
+    struct Case {
+        int width, height;
+        int srcLeft, srcTop, srcRight, srcBottom;
+        int left, top, right, bottom;  // what is shown
+    };
+    const Case cases[] = {
+        {64, 48, 60, 0, 72, 48, 60, 0, 64, 48},                      // across the right edge
+        {64, 48, 0, 44, 64, 60, 0, 44, 64, 48},                      // across the bottom edge
+        {64, 48, 63, 47, 80, 60, 62, 46, 64, 48},                    // from the last column and row
+        {64, 48, 62, 46, 64, 48, 62, 46, 64, 48},                    // the last 2 x 2 block
+        {64, 48, 64, 0, 80, 48, 0, 0, 64, 48},                       // from the right edge on
+        {64, 48, 0, 48, 64, 50, 0, 0, 64, 48},                       // from the bottom edge on
+        {64, 48, 100, 100, 200, 200, 0, 0, 64, 48},                  // past the bottom right corner
+        {64, 48, -8, -8, 8, 8, 0, 0, 8, 8},                          // across the top left corner
+        {64, 48, -20, -20, -2, -2, 0, 0, 64, 48},                    // before the top left corner
+        {64, 48, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0, 64, 48},  // around the picture
+        {64, 48, INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, 0, 64, 48},  // empty, far out
+        {64, 48, INT_MAX - 8, 0, INT_MAX, 48, 0, 0, 64, 48},         // far out to the right
+        {63, 47, 0, 0, 0, 0, 0, 0, 62, 46},                          // none: the even part
+        {63, 47, 0, 0, 63, 47, 0, 0, 62, 46},                        // the whole odd picture
+        {63, 47, 58, 0, 63, 47, 58, 0, 62, 46},                      // across the right edge
+        {63, 47, 61, 45, 63, 47, 60, 44, 62, 46},                    // the last odd column and row
+        {63, 47, 62, 0, 70, 47, 0, 0, 62, 46},                       // from the last (odd) column on
+        {63, 47, 0, 46, 63, 90, 0, 0, 62, 46},                       // from the last (odd) row on
+        {63, 47, 63, 47, 65, 49, 0, 0, 62, 46},                      // from the right edge on
+    };
+    struct Size {
+        int width, height;
+    };
+    FramePainter painter;
+    for (const Case& c : cases) {
+        const TestPicture picture = gradientPicture(c.width, c.height);
+        const GuardedBytes bytes(picture.i420);
+        std::vector<uint8_t> spacious = picture.i420;
+        spacious.resize(spacious.size() + 4096);
+        I420Picture source = guardedPicture(bytes, c.width, c.height);
+        source.srcLeft = c.srcLeft;
+        source.srcTop = c.srcTop;
+        source.srcRight = c.srcRight;
+        source.srcBottom = c.srcBottom;
+        const TestPicture shown = cutOut(picture, c.left, c.top, c.right, c.bottom);
+        const GuardedBytes shownBytes(shown.i420);
+        for (const Size& cell : {Size{1, 1}, Size{3, 2}, Size{40, 30}, Size{130, 97}}) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " source " +
+                         std::to_string(c.srcLeft) + "," + std::to_string(c.srcTop) + "," + std::to_string(c.srcRight) +
+                         "," + std::to_string(c.srcBottom) + " into " + std::to_string(cell.width) + "x" +
+                         std::to_string(cell.height));
+            const size_t count = static_cast<size_t>(cell.width) * cell.height;
+            const uint32_t* out = painter.paint(source, cell.width, cell.height);
+            ASSERT_NE(out, nullptr);
+            const std::vector<uint32_t> painted(out, out + count);
+            out = painter.paint(guardedPicture(shownBytes, shown.width, shown.height), cell.width, cell.height);
+            ASSERT_NE(out, nullptr);
+            EXPECT_EQ(painted, std::vector<uint32_t>(out, out + count));
+            // The same from a picture with room behind it, which libswscale reads in place.
+            I420Picture roomy = source;
+            roomy.data = spacious.data();
+            roomy.size = spacious.size();
+            out = painter.paint(roomy, cell.width, cell.height);
+            ASSERT_NE(out, nullptr);
+            EXPECT_EQ(painted, std::vector<uint32_t>(out, out + count));
+        }
+    }
+}
+
+// A white block on black lands where it belongs in cells smaller and larger than the picture, and
+// in the cell of a source rectangle around it.
+TEST(FramePainter, PaintsThePictureInPlaceReducedAndEnlarged)
+{
+    struct Case {
+        int srcLeft, srcTop, srcRight, srcBottom;
+        int cellWidth, cellHeight;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 238, 178},  {0, 0, 0, 0, 119, 89},   {0, 0, 0, 0, 351, 287},        {0, 0, 0, 0, 1408, 1152},
+        {0, 0, 0, 0, 1000, 300}, {0, 0, 0, 0, 300, 1000}, {128, 96, 448, 384, 238, 178}, {128, 96, 448, 384, 960, 540},
+    };
+    const int width = 704, height = 576;
+    const int blockLeft = 176, blockTop = 144, blockRight = 352, blockBottom = 288;
+    TestPicture p = MakeFlatPicture(width, height, 16, 128, 128);
+    for (int y = blockTop; y < blockBottom; ++y) {
+        for (int x = blockLeft; x < blockRight; ++x) {
+            p.i420[static_cast<size_t>(y) * width + x] = 235;
+        }
+    }
+    const GuardedBytes bytes(p.i420);
+    FramePainter painter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.srcLeft) + "," + std::to_string(c.srcTop) + " into " +
+                     std::to_string(c.cellWidth) + "x" + std::to_string(c.cellHeight));
+        I420Picture source = guardedPicture(bytes, width, height);
+        source.srcLeft = c.srcLeft;
+        source.srcTop = c.srcTop;
+        source.srcRight = c.srcRight;
+        source.srcBottom = c.srcBottom;
+        const uint32_t* out = painter.paint(source, c.cellWidth, c.cellHeight);
+        ASSERT_NE(out, nullptr);
+        const int sourceLeft = c.srcRight > 0 ? c.srcLeft : 0;
+        const int sourceTop = c.srcBottom > 0 ? c.srcTop : 0;
+        const int sourceWidth = c.srcRight > 0 ? c.srcRight - c.srcLeft : width;
+        const int sourceHeight = c.srcBottom > 0 ? c.srcBottom - c.srcTop : height;
+        // The block's edges in the cell; a pixel is white or black unless it straddles an edge.
+        const double left = static_cast<double>(blockLeft - sourceLeft) * c.cellWidth / sourceWidth;
+        const double right = static_cast<double>(blockRight - sourceLeft) * c.cellWidth / sourceWidth;
+        const double top = static_cast<double>(blockTop - sourceTop) * c.cellHeight / sourceHeight;
+        const double bottom = static_cast<double>(blockBottom - sourceTop) * c.cellHeight / sourceHeight;
+        // Each way, the scale's filter spreads an edge over about one source pixel.
+        const double marginX = 1.0 + static_cast<double>(c.cellWidth) / sourceWidth;
+        const double marginY = 1.0 + static_cast<double>(c.cellHeight) / sourceHeight;
+        int wrong = 0;
+        for (int y = 0; y < c.cellHeight; ++y) {
+            const double cy = y + 0.5;
+            const bool nearY = std::abs(cy - top) < marginY || std::abs(cy - bottom) < marginY;
+            for (int x = 0; x < c.cellWidth; ++x) {
+                const double cx = x + 0.5;
+                if (nearY || std::abs(cx - left) < marginX || std::abs(cx - right) < marginX) {
+                    continue;
+                }
+                const bool inside = cx > left && cx < right && cy > top && cy < bottom;
+                const uint32_t pixel = out[static_cast<size_t>(y) * c.cellWidth + x] & 0xFFFFFFu;
+                if (ChannelDistance(pixel, inside ? 0xFFFFFFu : 0u) > 2) {
+                    ++wrong;
+                    if (wrong < 5) {
+                        ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << pixel;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
