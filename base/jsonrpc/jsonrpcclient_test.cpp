@@ -49,7 +49,7 @@ public:
     }
 
     // Reads one request (header block and its Content-length body); empty when the peer closed
-    // or nothing came within 5 s.
+    // or nothing came within 30 s.
     std::string readRequest(int fd)
     {
         std::string data;
