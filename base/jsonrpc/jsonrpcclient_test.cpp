@@ -16,6 +16,7 @@
 
 #include "base/ov_api/ov_os.h"
 #include "base/test/loopback_socket.h"
+#include "base/test/wait_until.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ public:
     }
 
     // Reads one request (header block and its Content-length body); empty when the peer closed
-    // or nothing came within 5 s.
+    // or nothing came within 30 s.
     std::string readRequest(int fd)
     {
         std::string data;
@@ -99,6 +100,7 @@ public:
     int32_t port = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections{0};
+    std::atomic<int> closed{0};  // connections the server has closed
 
 private:
     void run()
@@ -113,6 +115,7 @@ private:
             const int index = connections++;
             script_(*this, fd, index);
             ::close(fd);
+            ++closed;
         }
     }
 
@@ -207,7 +210,8 @@ TEST(JsonRpcClient, AnswerVariants)
         ScriptedHttpServer server([answer](ScriptedHttpServer& s, int fd, int) {
             if (s.readRequest(fd).empty())
                 return;
-            // The answer in pieces, then the connection ends.
+            // The answer in pieces, then the connection ends. The pauses only make it likely
+            // that the client reads the pieces apart; what it must answer is the same either way.
             const size_t half = answer.size() / 2;
             s.write(fd, answer.substr(0, half));
             OV_Sleep(20);
@@ -246,7 +250,7 @@ TEST(JsonRpcClient, IdleConnectionClosedByServerCostsOneSilentReconnect)
     JsonRpcClient client("127.0.0.1", server.port);
     Json::Value result;
     ASSERT_TRUE(client.execute("a", Json::Value(), result));
-    OV_Sleep(50);  // the server has closed the idle connection by now
+    ASSERT_TRUE(WaitUntil([&] { return server.closed.load() == 1; }));  // the idle connection ends
     ASSERT_TRUE(client.execute("b", Json::Value(), result));
     EXPECT_EQ(result.asInt(), 1);
     EXPECT_TRUE(errors.errors.empty());
@@ -349,10 +353,7 @@ TEST(JsonRpcClient, DestroyingTheClientClosesItsConnection)
         Json::Value result;
         ASSERT_TRUE(client.execute("a", Json::Value(), result));
     }
-    const int64_t until = OV_GetMilliseconds() + 30000;
-    while (!closed && OV_GetMilliseconds() < until)
-        OV_Sleep(5);
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(WaitUntil([&] { return closed.load(); }));
 }
 
 // A log sink that starts a second call on the same client while the first one runs.

@@ -46,17 +46,13 @@ std::string probe(int32_t sequence)
     return p;
 }
 
-bool pollBoth(COvelaEcho& a, COvelaEcho& b, const std::function<bool()>& done, int ms = 5000)
+bool pollBoth(COvelaEcho& a, COvelaEcho& b, const std::function<bool()>& done)
 {
-    const int64_t until = OV_GetMilliseconds() + ms;
-    while (OV_GetMilliseconds() < until) {
+    return WaitUntil([&] {
         a.poll();
         b.poll();
-        if (done())
-            return true;
-        OV_Sleep(1);
-    }
-    return done();
+        return done();
+    });
 }
 
 TEST(COvelaEcho, RoundTripOverUdpAndTcp)
@@ -99,7 +95,7 @@ TEST(COvelaEcho, ClientProbeBytesWithSequenceAndZeroTail)
     COvelaEcho client(0, COvelaEcho::kClient, COvelaEcho::kUDP);
     ASSERT_GE(client.connect("127.0.0.1", rawPort), 0);
     client.poll();
-    timeval tv{1, 0};
+    timeval tv{30, 0};  // a bound only: the probe went out in the poll above
     ::setsockopt(raw, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
     char buf[64];
     const ssize_t n = ::recv(raw, buf, sizeof(buf), 0);
@@ -131,15 +127,14 @@ TEST(COvelaEcho, ServerEchoesAllThirtyTwoBytesUnchanged)
     packet[31] = '\xEF';
     ::sendto(raw, packet.data(), 32, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
     std::string got;
-    const int64_t until = OV_GetMilliseconds() + 5000;
-    while (got.empty() && OV_GetMilliseconds() < until) {
+    WaitUntil([&] {
         server.poll();
         char buf[64];
         const ssize_t n = ::recv(raw, buf, sizeof(buf), MSG_DONTWAIT);
         if (n > 0)
             got.assign(buf, static_cast<size_t>(n));
-        OV_Sleep(1);
-    }
+        return !got.empty();
+    });
     EXPECT_EQ(got, packet);
     ::close(raw);
 }
@@ -156,8 +151,10 @@ TEST(COvelaEcho, WithoutServerFirstProbeReportsNothingAndLaterOnesTheInterval)
     ASSERT_GE(client.connect("127.0.0.1", rawPort), 0);
     client.poll();
     EXPECT_TRUE(results.results.empty());
-    OV_Sleep(1010);
-    client.poll();
+    ASSERT_TRUE(WaitUntil([&] {  // the interval passes without an answer
+        client.poll();
+        return !results.results.empty();
+    }));
     ASSERT_EQ(results.results.size(), 1u);
     EXPECT_EQ(results.results[0], 1000);
     // The late reply to the first probe counts as missing too.

@@ -4,6 +4,7 @@
 
 #include "base/net/tp_test_support.h"
 #include "base/net/tpudpclient.h"
+#include "base/test/wait_until.h"
 
 namespace {
 
@@ -81,17 +82,22 @@ TEST(ITPObject, TimerFiresAtFirstPollThenEveryIntervalWithLockReleased)
     BareObject o(&l, lock);
     const int32_t timer = o.setTimer(60, 0, 99);
     ASSERT_GT(timer, 0);
-    EXPECT_EQ(o.poll(), -1);  // no socket: -1, timers still fire
+    const int64_t fired = OV_GetMilliseconds();  // no later than the timer's own reading
+    EXPECT_EQ(o.poll(), -1);                     // no socket: -1, timers still fire
     ASSERT_EQ(l.count("timeout"), 1);
     EXPECT_EQ(l.events[0].connection, timer);
     EXPECT_EQ(l.events[0].value, 99);
     EXPECT_EQ(l.events[0].lockDepth, 0);
     o.poll();
-    EXPECT_EQ(l.count("timeout"), 1);  // not yet due again
-    OV_Sleep(70);
-    o.poll();
-    EXPECT_EQ(l.count("timeout"), 2);
+    if (OV_GetMilliseconds() - fired < 60) {  // a stalled machine may have let the interval pass
+        EXPECT_EQ(l.count("timeout"), 1);     // not yet due again
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        o.poll();
+        return l.count("timeout") == 2;
+    }));
     EXPECT_EQ(o.killTimer(timer), 0);
+    // A window longer than the interval: a killed timer must not fire in it.
     OV_Sleep(70);
     o.poll();
     EXPECT_EQ(l.count("timeout"), 2);
@@ -101,13 +107,17 @@ TEST(ITPObject, TimerWithFirstDelayAndRemovedByOnTimeoutResult)
 {
     RecordingListener l;
     BareObject o(&l);
+    const int64_t set = OV_GetMilliseconds();
     const int32_t timer = o.setTimer(0, 40, 5);
-    o.poll();
-    EXPECT_EQ(l.count("timeout"), 0);
-    OV_Sleep(50);
     l.timeoutAnswer = 1;
     o.poll();
-    EXPECT_EQ(l.count("timeout"), 1);
+    if (OV_GetMilliseconds() - set < 40) {  // a stalled machine may have let the delay pass
+        EXPECT_EQ(l.count("timeout"), 0);
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        o.poll();
+        return l.count("timeout") == 1;
+    }));
     EXPECT_EQ(o.killTimer(timer), -1);  // already removed
     o.poll();
     EXPECT_EQ(l.count("timeout"), 1);

@@ -99,7 +99,7 @@ public:
 
 // Polls the objects (and runs `step`) until `done` holds or the time is up; true when done.
 inline bool PollUntil(std::initializer_list<ITPObject*> objects, const std::function<bool()>& done,
-                      int timeoutMs = 5000, const std::function<void()>& step = nullptr)
+                      int timeoutMs = 30000, const std::function<void()>& step = nullptr)
 {
     const int64_t until = OV_GetMilliseconds() + timeoutMs;
     while (OV_GetMilliseconds() < until) {

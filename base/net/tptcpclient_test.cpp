@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -133,7 +134,8 @@ TEST(TPTCPClient, PeerCloseGivesOneOnCloseAndDropsQueuedRowsWithoutAck)
     ASSERT_TRUE(PollUntil({&srv.server}, [&] { return srv.listener.count("connect") == 1; }));
     EXPECT_EQ(srv.server.closeConnection(srv.listener.lastConnection), 0);
     srv.server.poll();  // carries out the close
-    OV_Sleep(20);
+    pollfd closed{client.getSocket(), POLLRDHUP, 0};
+    ASSERT_EQ(::poll(&closed, 1, 30000), 1);  // the peer's close has reached the client's socket
     static const char rows[] = "abc";
     client.Send(0, rows, 3);
     client.Send(0, rows, 3);

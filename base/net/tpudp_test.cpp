@@ -11,6 +11,7 @@
 #include "base/net/tpudpclient.h"
 #include "base/net/tpudpserver.h"
 #include "base/test/fd_count.h"
+#include "base/test/socket_queue.h"
 
 namespace {
 
@@ -61,11 +62,26 @@ void sendTo(int s, int32_t port, const std::string& bytes)
 
 std::string receiveWithin(int s, int ms)
 {
-    timeval tv{0, ms * 1000};
+    timeval tv{ms / 1000, (ms % 1000) * 1000};  // the microseconds must stay below a second
     ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
     char buf[2048];
     const ssize_t n = ::recv(s, buf, sizeof(buf), 0);
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// The helper above gives up on a silent socket: a whole second of wait is 1 s and 0 us (a
+// microsecond count of a million is refused by the system, and the wait would never end).
+TEST(TPUDP, ReceiveWithinGivesUpOnASilentSocket)
+{
+    const int silent = boundSocket("127.0.0.1", 0);
+    ASSERT_GE(silent, 0);
+    auto got = std::async(std::launch::async, [&] { return receiveWithin(silent, 1000); });
+    const bool ended = got.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!ended)
+        ::shutdown(silent, SHUT_RDWR);  // wakes the receive, so that the test ends all the same
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(got.get(), "");
+    ::close(silent);
 }
 
 TEST(TPUDP, ClientServerRoundTrip)
@@ -199,10 +215,8 @@ TEST(TPUDP, HandleFdSetsDeliversEveryWaitingDatagramInOneCall)
 {
     UdpServer srv;
     const int raw = boundSocket("127.0.0.1", 0);
-    sendTo(raw, srv.port, "d1");
-    sendTo(raw, srv.port, "d2");
-    sendTo(raw, srv.port, "d3");
-    OV_Sleep(20);
+    for (const char* d : {"d1", "d2", "d3"})
+        ASSERT_TRUE(SendAndWaitQueued(raw, srv.port, d));
     OV_FdSet readSet, writeSet;
     TPSocket maxSocket = -1;
     srv.server.addToFdSets(maxSocket, &readSet, &writeSet);
@@ -217,9 +231,8 @@ TEST(TPUDP, HandleFdSetsDeliversEveryWaitingDatagramInOneCall)
     EXPECT_EQ(changed, 0);
 
     // An empty datagram ends the drain and is delivered with length 0.
-    sendTo(raw, srv.port, "");
-    sendTo(raw, srv.port, "after");
-    OV_Sleep(20);
+    ASSERT_TRUE(SendAndWaitQueued(raw, srv.port, ""));
+    ASSERT_TRUE(SendAndWaitQueued(raw, srv.port, "after"));
     readSet.zero();
     writeSet.zero();
     srv.server.addToFdSets(maxSocket, &readSet, &writeSet);
@@ -245,13 +258,8 @@ TEST(TPUDP, ClientHandleFdSetsSendsOneRowAndDrains)
     EXPECT_EQ(client.handleFdSets(ready, &readSet, &writeSet, changed), 1);
     EXPECT_EQ(client.getSendQueue(0)->size(), 1u);
     EXPECT_EQ(receiveWithin(raw, 1000), "r1");
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(client.getBoundPort()));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::sendto(raw, "x", 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-    ::sendto(raw, "y", 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-    OV_Sleep(20);
+    ASSERT_TRUE(SendAndWaitQueued(raw, client.getBoundPort(), "x"));
+    ASSERT_TRUE(SendAndWaitQueued(raw, client.getBoundPort(), "y"));
     TPSocket maxSocket = -1;
     client.addToFdSets(maxSocket, &readSet, &writeSet);
     ready = OV_Select(&readSet, nullptr, nullptr, 1, 0);

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
+
+#include "base/test/wait_until.h"
 
 namespace {
 
@@ -64,7 +67,7 @@ TEST(OV_CreateThread, SuspendedFlagKeepsThreadHeldUntilResumed)
     Probe p;
     OV_ThreadHandle h = nullptr;
     ASSERT_EQ(OV_CreateThread(probeThread, &p, OV_CREATE_SUSPENDED, nullptr, &h, -1, 0), 0);
-    OV_Sleep(50);
+    OV_Sleep(50);  // a window in which a thread that was not held would run
     EXPECT_EQ(p.ran.load(), 0);
     EXPECT_EQ(OV_GetThreadPriority(h), -1);
     EXPECT_EQ(OV_ResumeThread(h), 0);
@@ -79,7 +82,9 @@ TEST(OV_CreateThread, WithoutHandleRunsDetached)
     Probe p;
     ASSERT_EQ(OV_CreateThread(probeThread, &p, 0, nullptr, nullptr, OV_PRIORITY_UNCHANGED, 0), 0);
     EXPECT_TRUE(waitFor(p.ran, 30000));
-    OV_Sleep(20);  // let it finish before the probe goes out of scope
+    // The thread has ended (its task is gone) before the probe goes out of scope.
+    const std::string task = "/proc/self/task/" + std::to_string(p.tid.load());
+    EXPECT_TRUE(WaitUntil([&] { return ::access(task.c_str(), F_OK) != 0; }));
 }
 
 TEST(OV_CreateThread, CustomStackSizeWorks)
@@ -99,7 +104,7 @@ TEST(OV_JoinThread, AbsentHandleFails)
 TEST(OV_GetMilliseconds, MeasuresSleep)
 {
     const int64_t a = OV_GetMilliseconds();
-    OV_Sleep(200);
+    OV_Sleep(200);  // the sleep is what is measured here
     const int64_t d = OV_GetMilliseconds() - a;
     EXPECT_GE(d, 199);
     EXPECT_LT(d, 2000);

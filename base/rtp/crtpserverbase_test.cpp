@@ -72,11 +72,10 @@ TEST(CRTPServerBase, RawModeDrainsRtpInOnePassAndReadsOneRtcpDatagramPerPass)
 
     RawUDPPeer peer;
     for (uint16_t seq = 1; seq <= 10; ++seq)
-        peer.sendTo(port, RtpDatagram(seq));
+        ASSERT_TRUE(peer.sendQueued(port, RtpDatagram(seq)));
     const std::vector<uint8_t> rr = {/*V=2*/ 0x80, /*RR*/ 201, /*length*/ 0, 1, /*ssrc*/ 0, 0, 0, 3};
-    peer.sendTo(port + 1, rr);
-    peer.sendTo(port + 1, rr);
-    OV_Sleep(20);  // loopback delivery is immediate; leave it room all the same
+    ASSERT_TRUE(peer.sendQueued(port + 1, rr));
+    ASSERT_TRUE(peer.sendQueued(port + 1, rr));
 
     EXPECT_EQ(server.poll(), 0);
     ASSERT_EQ(rx.packets.size(), 10u);

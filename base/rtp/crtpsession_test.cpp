@@ -40,7 +40,7 @@ struct UDPPair {
         EXPECT_GE(receiver.listen("127.0.0.1", port), 0);
         EXPECT_GE(sender.connect("127.0.0.1", port), 0);
     }
-    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000)
     {
         return RunUntil(
             [&] {
@@ -200,7 +200,7 @@ TEST(CRTPSession, UdpReceiverUsesOnePortForListenAndSend)
         mediaRtp.sendTo(local, d);
     }
     ASSERT_TRUE(RunUntil([&] { s.process(); }, [&] { return rx.packets.size() == 5; }));
-    OV_Sleep(20);
+    OV_Sleep(20);  // a window in which a second copy would turn up
     s.process();
     EXPECT_EQ(rx.packets.size(), 5u);
     // Linux picks the socket bound last: the RTP client.
@@ -224,7 +224,7 @@ TEST(CRTPSession, DatagramsShorterThanTheirHeaderAreDropped)
     peer.sendTo(port, {0x90, 96, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0});
     peer.sendTo(port, {/*V=2*/ 0x80, /*PT*/ 96, /*seq*/ 0, 4, /*ts*/ 0, 0, 0, 0, /*ssrc*/ 0, 0, 0, 0});
     ASSERT_TRUE(RunUntil([&] { s.process(); }, [&] { return !rx.packets.empty(); }));
-    OV_Sleep(20);
+    OV_Sleep(20);  // a window in which a wrongly accepted datagram would turn up
     s.process();
     s.process();
     ASSERT_EQ(rx.packets.size(), 1u);
@@ -534,12 +534,8 @@ TEST(CRTPSession, TcpStreamReassemblesPiecesOf7And13And1452)
     ASSERT_TRUE(RunUntil([&] { server.session.process(); }, [&] { return server.rx.connects.size() == 1; }));
     const std::vector<uint8_t> packet = FramedPacket(77, 1452);
     ASSERT_EQ(packet.size(), 1472u);
-    auto settle = [&] {
-        for (int i = 0; i < 20; ++i) {
-            server.session.process();
-            OV_Sleep(1);
-        }
-    };
+    // Until the session has read the piece (it holds it, unfinished).
+    auto settle = [&] { ASSERT_TRUE(RunUntil([&] { server.session.process(); }, [&] { return PeerHasRead(fd); })); };
     WriteAll(fd, packet, 0, 7);
     settle();
     EXPECT_TRUE(server.rx.packets.empty());

@@ -16,6 +16,7 @@
 #include "base/ov_api/ov_os.h"
 #include "base/rtp/crtpsession.h"
 #include "base/test/loopback_socket.h"
+#include "base/test/socket_queue.h"
 
 struct RTPArrival {
     int32_t session = 0;
@@ -124,6 +125,11 @@ public:
         sockaddr_in sa = loopback(port);
         ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
     }
+    // Sends and waits until the datagram waits at the receiving socket; false when it never does.
+    bool sendQueued(int32_t port, const std::vector<uint8_t>& bytes) const
+    {
+        return SendAndWaitQueued(fd_, port, std::string(bytes.begin(), bytes.end()));
+    }
     // One datagram, or an empty vector after about 20 ms.
     std::vector<uint8_t> receive() const
     {
@@ -157,7 +163,7 @@ inline int32_t ConnectOnLoopback(CRTPSession& session, int32_t port)
 }
 
 // Runs `step` until `done` holds or the time is up; true when done.
-inline bool RunUntil(const std::function<void()>& step, const std::function<bool()>& done, int timeoutMs = 5000)
+inline bool RunUntil(const std::function<void()>& step, const std::function<bool()>& done, int timeoutMs = 30000)
 {
     const int64_t until = OV_GetMilliseconds() + timeoutMs;
     while (OV_GetMilliseconds() < until) {

@@ -229,6 +229,7 @@ TEST(CRTSPClient, SplitAndMergedResponsesAndServerRequests)
 
     // Split after the header block: dispatched once the body is in.
     c.server.write("RTSP/1.0 200 OK\r\nCSeq: 3\r\nContent-Length: 6\r\n\r\n");
+    // A window in which a response without its body would wrongly be dispatched.
     for (int i = 0; i < 30; ++i) {
         c.client.poll();
         OV_Sleep(1);

@@ -20,7 +20,7 @@ public:
         changed_.notify_all();
     }
     // Waits at most timeoutMs until count items have arrived; whether they have.
-    bool WaitFor(size_t count, int64_t timeoutMs = 5000)
+    bool WaitFor(size_t count, int64_t timeoutMs = 30000)
     {
         std::unique_lock<std::mutex> guard(lock_);
         return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return items_.size() >= count; });

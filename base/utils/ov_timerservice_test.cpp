@@ -18,7 +18,7 @@ TEST(OV_TimerService, RepeatsUntilKilledAndNeverRunsAfterKill)
     ASSERT_TRUE(WaitUntil([&] { return calls.load() >= 3; }));
     EXPECT_EQ(service.KillTimer(id), 0);
     const int after = calls.load();
-    OV_Sleep(20);
+    OV_Sleep(20);  // a window of ten periods in which a killed timer must stay silent
     EXPECT_EQ(calls.load(), after);
     EXPECT_EQ(service.KillTimer(id), -1);
 }
@@ -30,7 +30,7 @@ TEST(OV_TimerService, KillWaitsForARunningCallback)
     std::atomic<bool> finished{false};
     int32_t id = service.SetTimer(1000, 0, [&] {
         inside = true;
-        OV_Sleep(50);
+        OV_Sleep(50);  // a long callback, so that the kill comes while it runs
         finished = true;
     });
     ASSERT_TRUE(WaitUntil([&] { return inside.load(); }));
@@ -48,7 +48,7 @@ TEST(OV_TimerService, KillFromInsideItsOwnCallback)
         service.KillTimer(id.load());
     });
     ASSERT_TRUE(WaitUntil([&] { return service.Count() == 0; }));
-    OV_Sleep(10);
+    OV_Sleep(10);  // a window of ten periods in which a second call would come
     EXPECT_EQ(calls.load(), 1);
 }
 

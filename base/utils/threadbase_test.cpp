@@ -12,6 +12,7 @@
 #include "base/log/ov_dailylogger.h"
 #include "base/ov_api/ov_os.h"
 #include "base/test/captured_output.h"
+#include "base/test/wait_until.h"
 #include "base/utils/ov_threadchecker.h"
 
 namespace {
@@ -29,7 +30,7 @@ public:
         }
         if (n == endOn_)
             return -1;
-        OV_Sleep(1);
+        OV_Sleep(1);  // a pass of work; keeps the loop from spinning the core
         return 0;
     }
     std::atomic<int> calls{0};
@@ -75,10 +76,10 @@ TEST(ThreadBase, NegativeRunEndsThreadAfterThreeCallsWithOneInfoLine)
     CountingThread t(3);
     ASSERT_TRUE(t.start());
     ASSERT_TRUE(waitForState(t, ThreadBase::kStopping, 30000));
-    OV_Sleep(20);
+    OV_Sleep(20);  // a window in which a fourth call would come
     EXPECT_EQ(t.calls.load(), 3);
     EXPECT_TRUE(t.start());  // stopping: nothing is started
-    OV_Sleep(20);
+    OV_Sleep(20);            // a window in which a started thread would call again
     EXPECT_EQ(t.calls.load(), 3);
     EXPECT_TRUE(t.stop());
     EXPECT_EQ(t.state(), ThreadBase::kIdle);
@@ -101,7 +102,9 @@ TEST(ThreadBase, StopFromInsideRunIsRefusedAndThreadEndsAfterThatPass)
     t.stopFromInside = true;
     ASSERT_TRUE(t.start());
     ASSERT_TRUE(waitForState(t, ThreadBase::kStopping, 30000));
-    OV_Sleep(20);
+    // stop() marks the thread stopping before it returns its answer to run().
+    ASSERT_TRUE(WaitUntil([&] { return t.stopResult.load() != -1; }));
+    OV_Sleep(20);  // a window in which a second call would come
     EXPECT_EQ(t.stopResult.load(), 0);
     EXPECT_EQ(t.calls.load(), 1);
     EXPECT_TRUE(t.stop());
@@ -114,7 +117,7 @@ TEST(ThreadBase, DestroyingRunningThreadJoinsIt)
 {
     auto* t = new CountingThread;
     ASSERT_TRUE(t->start());
-    OV_Sleep(10);
+    ASSERT_TRUE(WaitUntil([&] { return t->calls.load() > 0; }));  // running
     delete t;  // joins before the object is gone (the sanitizer would catch a use after free)
 }
 

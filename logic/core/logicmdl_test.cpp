@@ -365,7 +365,7 @@ TEST_F(LogicMdlTest, CommandsPostedWhileStoppedAreAnsweredAfterStart)
     logic.Start();
     logic.Stop();
     logic.PostRequest(Command(2451, LK_REQUEST, 2));
-    OV_Sleep(20);
+    OV_Sleep(20);  // a window in which a stopped module would wrongly answer
     EXPECT_LE(received_.Count(), 1u);
     logic.Start();
     ASSERT_TRUE(received_.WaitFor(2));
@@ -376,14 +376,18 @@ TEST_F(LogicMdlTest, CommandsPostedWhileStoppedAreAnsweredAfterStart)
 
 TEST_F(LogicMdlTest, WithoutCallbackUiMessagesAreDropped)
 {
-    CLogicMdl logic(1);
-    logic.Start();
+    // The router is driven by hand, so that the first answer is surely handled before the
+    // callback is set.
+    LogicUnderTest logic(1);
+    auto routeAll = [&] {
+        while (logic.Imp()->DispatchOne() == 0) {
+        }
+    };
     logic.PostRequest(Command(2450));
-    OV_Sleep(20);
+    routeAll();
     logic.SetCallback(CollectedMessages::Collect, 0);
     logic.PostRequest(Command(2451));
-    ASSERT_TRUE(received_.WaitFor(1));
-    logic.Stop();
+    routeAll();
     EXPECT_EQ(received_.Count(), 1u);
     EXPECT_EQ(received_.Message(0).id, 2451);
 }

@@ -290,7 +290,7 @@ TEST_F(LiveProcessorTest, AMediaServerThatNeverAnswersFailsTheOpen)
         EXPECT_STREQ(report.text1, "dev$1");
         EXPECT_EQ(server.Count("SETUP"), 1u);
         EXPECT_EQ(server.Count("PLAY"), answerSetup ? 1u : 0u);
-        EXPECT_TRUE(WaitUntil([&] { return cms_->Count(LOT_Cms_StopVideo) == stops + 1; }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return cms_->Count(LOT_Cms_StopVideo) == stops + 1; }));
     }
     // The stream record went with the failure: a new open asks the CMS for a route again.
     EXPECT_EQ(cms_->Count(LOT_Cms_RequestVideo), 2u);
@@ -322,7 +322,8 @@ TEST_F(LiveProcessorTest, ADirectOpenDecodesTheFirstKeyFrame)
     // Until a decoded picture comes, the player saves its empty picture of one colour; the
     // pattern's bars give many. The decoder works on its own thread: ask again.
     size_t colours = 0;
-    for (int attempt = 0; attempt < 200 && colours <= 8; ++attempt) {
+    const int64_t until = OV_GetMilliseconds() + 30000;
+    while (colours <= 8 && OV_GetMilliseconds() < until) {
         LOGIC_COMMAND snap;
         std::memset(&snap, 0, sizeof(snap));
         snap.id = LOT_Live_Snapshot;
@@ -333,20 +334,18 @@ TEST_F(LiveProcessorTest, ADirectOpenDecodesTheFirstKeyFrame)
         snap.param[1] = 1;
         logic_.PostRequest(snap);
         bool saved = false;
-        WaitUntil(
-            [&] {
-                for (const LOGIC_MESSAGE& m : received_.OfKind(LK_RESPONSE, LOT_Live_Snapshot)) {
-                    if (m.seq == seq) {
-                        saved = m.result == LR_OK;
-                        return true;
-                    }
+        WaitUntil([&] {
+            for (const LOGIC_MESSAGE& m : received_.OfKind(LK_RESPONSE, LOT_Live_Snapshot)) {
+                if (m.seq == seq) {
+                    saved = m.result == LR_OK;
+                    return true;
                 }
-                return false;
-            },
-            5000);
+            }
+            return false;
+        });
         colours = saved ? ColoursOfPicture(path) : 0;
         if (colours <= 8) {
-            OV_Sleep(50);
+            OV_Sleep(50);  // the pace of asking again, each time a picture file written
         }
     }
     EXPECT_GT(colours, 8u) << "no picture of the camera: the first key frame was not decoded";

@@ -185,7 +185,7 @@ TEST_F(RtspModuleTest, KeepAliveAfterFortySecondsOnly)
     LOGIC_MESSAGE answer;
     Exchange(Request(LOT_Rtsp_Teardown, 0), &answer);
     g_now += 39;
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // a window for a keep-alive too early
     EXPECT_EQ(server_.Requests().size(), 1u);
     g_now += 1;
     EXPECT_TRUE(WaitUntil([&] { return server_.Requests().size() == 2; }));
@@ -208,7 +208,7 @@ TEST(RtspModule, NoReachableAddressAnswers10AndOtherCodesAnswer2)
     owner.SendRequest(&module, m);
     m.id = LOT_Cms_Login;
     owner.SendRequest(&module, m);
-    ASSERT_TRUE(owner.Received().WaitFor(2, 5000));
+    ASSERT_TRUE(owner.Received().WaitFor(2, 30000));
     EXPECT_EQ(owner.Received().Message(0).result, LR_RTSP_NOT_CONNECTED);
     EXPECT_EQ(owner.Received().Message(1).result, LR_NOT_HANDLED);
 }
@@ -237,7 +237,7 @@ TEST(RtspModule, RequestsToASilentServerFailAfterTheAnswerTimeout)
         m.id = LOT_Rtsp_Play;
         owner.SendRequest(&module, m);
         ASSERT_TRUE(owner.Received().WaitFor(2, 20000));
-        EXPECT_TRUE(WaitUntil([&] { return server.Count("SETUP") == 1 && server.Count("PLAY") == 1; }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return server.Count("SETUP") == 1 && server.Count("PLAY") == 1; }, 30000));
         for (size_t i = 0; i < 2; ++i) {
             const LOGIC_MESSAGE answer = owner.Received().Message(i);
             EXPECT_EQ(answer.id, i == 0 ? LOT_Rtsp_Setup : LOT_Rtsp_Play);

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/test/wait_until.h"
+
 namespace {
 
 using qellogic::CPcmRender;
@@ -79,7 +81,7 @@ protected:
     size_t WaitForBytes(size_t bytes)
     {
         size_t total = 0;
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 6000; ++i) {  // at most 30 s
             total = 0;
             for (int w : Writes()) {
                 total += static_cast<size_t>(w);
@@ -150,10 +152,12 @@ TEST_F(PcmRenderTest, SteadyWritesAreConsumed)
     std::vector<uint8_t> block(CPcmRender::kBufferBytes, 0x22);
     size_t queued = 0;
     for (int i = 0; i < 40; ++i) {
+        const size_t played = Writes().size();
         if (render.Write(block.data(), static_cast<int32_t>(block.size())) == 0) {
             queued += block.size();
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // The ring was full: on once the output has taken another buffer.
+            WaitUntil([&] { return Writes().size() > played; });
         }
     }
     EXPECT_GE(queued, 30u * block.size());

@@ -556,7 +556,7 @@ TEST_F(PlaybackSessionTest, StopEndsADeliveryWaitingForRoom)
         OV_Sleep(5);
     }
     ASSERT_EQ(session->Queue().DataBlocks(), CPlaybackSession::kBlockLimit);
-    OV_Sleep(150);
+    OV_Sleep(150);  // a window in which a delivery that did not wait would return
     EXPECT_FALSE(returned.load());
     session->RequestStop();
     delivering.join();

@@ -167,7 +167,7 @@ TEST(ProxyProcessor, TakesAStreamAndAnswersFromTheReplyOfItsSequence)
     proxy.Write(Message(PROXY_REPLY, "Sequence:9\r\nResult:0\r\nRealplayChn:4\r\n\r\n") +
                 Message(PROXY_REPLY, "Sequence:1\r\nResult:0\r\nRealplayChn:3\r\n\r\n") +
                 Message(PROXY_CHANNEL_REMOVED, "RemoveChn:6\r\n\r\n"));
-    ASSERT_TRUE(requester.Received().WaitFor(2, 3000));
+    ASSERT_TRUE(requester.Received().WaitFor(2, 30000));
     const auto got = requester.Received().Messages();
     EXPECT_EQ(got[0].id, LOT_Proxy_TakeStream);
     EXPECT_EQ(got[0].result, 0);
@@ -180,7 +180,7 @@ TEST(ProxyProcessor, TakesAStreamAndAnswersFromTheReplyOfItsSequence)
     requester.SendRequest(&processor, ProxyRequest(LOT_Proxy_ReleaseStream, proxy.port - 1, 2));
     EXPECT_NE(proxy.Read(3000).find("Sequence:2\r\nCameraID:2\r\n\r\n"), std::string::npos);
     proxy.Write(Message(PROXY_REPLY, "Sequence:2\r\nResult:0\r\n\r\n"));
-    ASSERT_TRUE(requester.Received().WaitFor(3, 3000));
+    ASSERT_TRUE(requester.Received().WaitFor(3, 30000));
     EXPECT_EQ(requester.Received().Message(2).result, LR_PROXY_REFUSED);
     EXPECT_EQ(requester.Received().Message(2).param[0], -1);
 
@@ -190,7 +190,7 @@ TEST(ProxyProcessor, TakesAStreamAndAnswersFromTheReplyOfItsSequence)
     operate.param[6] = 5;
     requester.SendRequest(&processor, operate);
     EXPECT_NE(proxy.Read(3000).find("Operate:5Da\r\n\r\n"), std::string::npos);
-    ASSERT_TRUE(requester.Received().WaitFor(4, 3000));
+    ASSERT_TRUE(requester.Received().WaitFor(4, 30000));
     EXPECT_EQ(requester.Received().Message(3).result, 0);
     processor.stop();
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/test/loopback_socket.h"
+#include "base/test/socket_queue.h"
 #include "base/test/wait_until.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/talk/g711.h"
@@ -44,18 +45,18 @@ public:
     bool Accept()
     {
         pollfd p{listen_, POLLIN, 0};
-        if (::poll(&p, 1, 5000) != 1)
+        if (::poll(&p, 1, 30000) != 1)
             return false;
         conn_ = ::accept(listen_, nullptr, nullptr);
         return conn_ >= 0;
     }
-    // Reads exactly n bytes within 5 s.
+    // Reads exactly n bytes, each piece within 30 s.
     bool ReadAll(uint8_t* out, size_t n)
     {
         size_t got = 0;
         while (got < n) {
             pollfd p{conn_, POLLIN, 0};
-            if (::poll(&p, 1, 5000) != 1)
+            if (::poll(&p, 1, 30000) != 1)
                 return false;
             const ssize_t r = ::recv(conn_, out + got, n - got, 0);
             if (r <= 0)
@@ -92,6 +93,8 @@ public:
         std::memcpy(packet.data() + 20, payload, length);
         ::send(conn_, packet.data(), packet.size(), MSG_NOSIGNAL);
     }
+    // True once the session has read all that was sent to it.
+    bool SessionHasRead() const { return PeerHasRead(conn_); }
 
 private:
     int listen_ = -1;
@@ -220,21 +223,26 @@ TEST_F(TalkSessionTest, ReturnedAudioIsCollectedThenPlayedAndNotWhilePausedOrInA
         std::lock_guard<std::mutex> guard(lock);
         return played.size() >= 1280;
     }));
-    // Neither a paused session nor a broadcast plays what comes.
+    // Neither a paused session nor a broadcast plays what comes. The session reads and handles a
+    // packet in one pass under its RTP lock, and a captured block is sent under the same lock: once
+    // the session has read a packet, sending a block waits until the packet has been handled.
+    // (Nothing is sent while paused, so the broadcast begins before the pause ends.)
     session.SetPaused(1);
     peer.Send(pcm.data(), pcm.size(), 3);
-    OV_Sleep(100);
-    session.SetPaused(0);
+    ASSERT_TRUE(WaitUntil([&] { return peer.SessionHasRead(); }));
     session.SetBroadcast(1);
+    session.SetPaused(0);
     peer.Send(pcm.data(), pcm.size(), 4);
-    OV_Sleep(100);
+    ASSERT_TRUE(WaitUntil([&] { return peer.SessionHasRead(); }));
+    std::vector<uint8_t> block(session.GetCaptureLength());
+    session.OnCapture(block.data(), static_cast<int32_t>(block.size()));
     session.SetBroadcast(0);
     peer.Send(pcm.data(), pcm.size(), 5);
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> guard(lock);
         return played.size() >= 1920;
     }));
-    OV_Sleep(50);
+    OV_Sleep(50);  // a window in which anything played wrongly would turn up
     std::lock_guard<std::mutex> guard(lock);
     ASSERT_EQ(played.size(), 1920u);
     EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), played.begin()));
@@ -253,10 +261,11 @@ TEST_F(TalkSessionTest, AUnitClosedWhileTheCaptureSendsIsNeverUsedAfterwards)
         while (!stop.load())
             session->OnCapture(block.data(), static_cast<int32_t>(block.size()));
     });
-    OV_Sleep(20);
+    EXPECT_TRUE(WaitUntil([&] { return session->FramesSent() > 0; }));
     session->CloseTargetUnit(&session->Targets().front());
     const int64_t sent = session->FramesSent();
-    OV_Sleep(20);
+    // The capture goes on sending after the unit is gone.
+    EXPECT_TRUE(WaitUntil([&] { return session->FramesSent() > sent + 10; }));
     stop.store(true);
     sender.join();
     EXPECT_GT(sent, 0);

@@ -66,6 +66,7 @@ TEST_F(AudioCaptureTest, ToneBlocksArriveWithTheToneUntilClosed)
     EXPECT_EQ(samples[0], 0);
     EXPECT_NEAR(samples[1], 8000 * std::sqrt(0.5), 1);
     EXPECT_EQ(samples[2], 8000);
+    // A window of three blocks' time in which nothing may come after the close.
     OV_Sleep(60);
     EXPECT_EQ(c.blocks.size(), count);  // nothing after close
     EXPECT_FALSE(c.afterClose.load());

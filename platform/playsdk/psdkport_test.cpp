@@ -369,13 +369,13 @@ TEST_F(PsdkPortTest, PausedPortsStepOnePictureAtATimeIntoTheirWindow)
         ASSERT_NE(RDZ_InputData(port, bytes.data() + at, static_cast<long>(std::min<size_t>(200, bytes.size() - at))),
                   0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a window in which a paused port would decode
     EXPECT_EQ(count(), 0u);
     ASSERT_NE(RDZ_OneByOne(port), 0);
     ASSERT_TRUE(waitFor([] { return count() == 1; }));
     ASSERT_NE(RDZ_OneByOne(port), 0);
     ASSERT_TRUE(waitFor([] { return count() == 2; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // a window for a third picture, which must not come
     EXPECT_EQ(count(), 2u);
     EXPECT_EQ(RDZ_OneByOneBack(port), 0);
     ASSERT_TRUE(waitFor([&] { return surface->publishedCount() == 2; }));

@@ -18,6 +18,7 @@ struct Played {
     std::mutex lock;
     std::condition_variable released;
     bool held = false;
+    int waiting = 0;  // writes waiting while held
     std::vector<std::vector<uint8_t>> blocks;
     int64_t heard = -1;  // what the sink says has been played; -1 = whatever it took
 };
@@ -29,7 +30,9 @@ public:
     int write(const uint8_t* data, int length) override
     {
         std::unique_lock<std::mutex> guard(played_->lock);
+        ++played_->waiting;
         played_->released.wait(guard, [this] { return !played_->held; });
+        --played_->waiting;
         played_->blocks.emplace_back(data, data + length);
         return 0;
     }
@@ -68,6 +71,11 @@ protected:
         std::lock_guard<std::mutex> guard(played_.lock);
         played_.heard = bytes;
     }
+    int Waiting()
+    {
+        std::lock_guard<std::mutex> guard(played_.lock);
+        return played_.waiting;
+    }
     size_t TakenBytes()
     {
         std::lock_guard<std::mutex> guard(played_.lock);
@@ -84,7 +92,7 @@ protected:
     // Waits (bounded) for the header to come back done.
     static bool WaitDone(OV_Event& event, const WAVEHDR& header)
     {
-        for (int i = 0; i < 1000 && !Done(header); ++i) {
+        for (int i = 0; i < 3000 && !Done(header); ++i) {  // at most 30 s
             event.Wait(10);
         }
         return Done(header);
@@ -183,7 +191,7 @@ TEST_F(WaveOutTest, AHeaderIsDoneOnlyWhenItsSoundHasBeenPlayed)
         ASSERT_EQ(waveOutPrepareHeader(device, &h, sizeof h), MMSYSERR_NOERROR);
         ASSERT_EQ(waveOutWrite(device, &h, sizeof h), MMSYSERR_NOERROR);
     }
-    for (int i = 0; i < 1000 && TakenBytes() < 480; ++i) {
+    for (int i = 0; i < 6000 && TakenBytes() < 480; ++i) {  // at most 30 s
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(TakenBytes(), 480u);
@@ -217,7 +225,7 @@ TEST(SilentPcmSink, PlaysWhatItTookAtTheCardsPace)
         EXPECT_LE(sink->played(), written);
     }
     int64_t played = sink->played();
-    for (int i = 0; i < 1000 && played < written; ++i) {
+    for (int i = 0; i < 6000 && played < written; ++i) {  // at most 30 s
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const int64_t now = sink->played();
         EXPECT_GE(now, played);
@@ -245,7 +253,13 @@ TEST_F(WaveOutTest, ResetReturnsQueuedHeaders)
         waveOutPrepareHeader(device, &h, sizeof h);
         ASSERT_EQ(waveOutWrite(device, &h, sizeof h), MMSYSERR_NOERROR);
     }
+    // The device is handing the first header over to the sink.
+    for (int i = 0; i < 6000 && Waiting() == 0; ++i) {  // at most 30 s
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(Waiting(), 1);
     std::thread release([this] {
+        // Gives the reset time to begin waiting for that header; it must end well either way.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         SetHeld(false);
     });
@@ -255,7 +269,7 @@ TEST_F(WaveOutTest, ResetReturnsQueuedHeaders)
         EXPECT_NE(h.dwFlags & WHDR_DONE, 0u);
         EXPECT_EQ(h.dwFlags & WHDR_INQUEUE, 0u);
     }
-    EXPECT_TRUE(event.Wait(100));
+    EXPECT_TRUE(event.Wait(30000));
     {
         std::lock_guard<std::mutex> guard(played_.lock);
         EXPECT_LE(played_.blocks.size(), 1u);

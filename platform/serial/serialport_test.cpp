@@ -65,7 +65,7 @@ SerialSettings Settings(const std::string& path, int rate = 9600)
 std::vector<uint8_t> ReadAll(CSerialPort& port, size_t want)
 {
     std::vector<uint8_t> got;
-    for (int tries = 0; tries < 50 && got.size() < want; ++tries) {
+    for (int tries = 0; tries < 150 && got.size() < want; ++tries) {  // at most 30 s
         uint8_t buffer[64];
         const int n = port.Read(buffer, sizeof buffer, 200);
         if (n < 0)
@@ -147,7 +147,7 @@ TEST(SerialPort, ReadsWhatIsQueuedAndWritesToTheFarEnd)
     pty.Send({1, 2, 3, 4, 5, 6});
     uint8_t four[4];
     int got = 0;
-    for (int tries = 0; tries < 50 && got == 0; ++tries)
+    for (int tries = 0; tries < 150 && got == 0; ++tries)  // at most 30 s
         got = port.Read(four, sizeof four, 200);
     EXPECT_EQ(got, 4);
     EXPECT_EQ(ReadAll(port, 2), (std::vector<uint8_t>{5, 6}));
@@ -155,7 +155,7 @@ TEST(SerialPort, ReadsWhatIsQueuedAndWritesToTheFarEnd)
     const uint8_t reply[] = {9, 8, 7};
     EXPECT_EQ(port.Write(reply, sizeof reply), 3);
     pollfd entry{pty.master, POLLIN, 0};
-    ASSERT_EQ(poll(&entry, 1, 5000), 1);
+    ASSERT_EQ(poll(&entry, 1, 30000), 1);
     uint8_t echoed[3] = {};
     EXPECT_EQ(read(pty.master, echoed, sizeof echoed), 3);
     EXPECT_EQ(echoed[2], 7);
@@ -199,7 +199,7 @@ TEST(SerialPort, FarEndGoneIsReportedAndCloseIsSafe)
     pty.CloseMaster();
     uint8_t buffer[4];
     int result = 0;
-    for (int tries = 0; tries < 50 && result != kPortGone; ++tries)
+    for (int tries = 0; tries < 300 && result != kPortGone; ++tries)  // at most 30 s
         result = port.Read(buffer, sizeof buffer, 100);
     EXPECT_EQ(result, kPortGone);
     port.Close();

@@ -102,7 +102,7 @@ TEST(VideoSurfaceWnd, PublisherThreadFramesArePaintedNewestLastWithOneQueuedRepa
         for (uint64_t n = 1; n <= kFrames; ++n) {
             // The last frame is green, every other one red.
             surface->publish(Solid(*surface, n, n == kFrames ? 0xFF00FF00 : 0xFFFF0000));
-            if (n % 50 == 0)
+            if (n % 50 == 0)  // a camera's pace, roughly: the window gets turns to paint in between
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         done = true;

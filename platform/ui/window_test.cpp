@@ -148,7 +148,7 @@ TEST(Window, TimersArePerIdAndStopWhenKilled)
     // Waits for the third tick of timer 7 (bounded), then a while longer: no tick after its kill.
     for (int i = 0; i < 3000 && wnd->sevenFired < 3; ++i)
         QTest::qWait(10);
-    QTest::qWait(60);
+    QTest::qWait(60);  // the window in which a killed timer must stay silent
     int sevens = count(7), ones = count(1);
     EXPECT_EQ(sevens, 3);
     EXPECT_EQ(ones, 1);
@@ -161,7 +161,7 @@ TEST(Window, TimersGoWithTheWindow)
     auto wnd = MakeTopLevel();
     wnd->SetTimer(3, 10);
     wnd->DestroyWindow();
-    QTest::qWait(40);
+    QTest::qWait(40);  // a window of four periods in which a timer left behind would tick
     for (const auto& e : wnd->log)
         EXPECT_NE(e.message, WM_TIMER);
 }

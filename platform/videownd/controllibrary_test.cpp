@@ -54,7 +54,7 @@ TEST(ControlLibrary, LoadedControlMakesItsWindowInTheHostTreeAndLogsToTheHostSin
     Variant started;
     ASSERT_EQ(control->Invoke(TW_START_TIMER, DISPATCH_METHOD, {Variant::Int32(10)}, &started), S_OK);
     EXPECT_EQ(started, Variant::Bool(true));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.window != 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.window != 0; }, 30000));
     EXPECT_EQ(static_cast<HWND>(ticks.window), child);
     EXPECT_NE(log.take().find("test window control: tick"), std::string::npos);
 

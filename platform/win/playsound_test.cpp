@@ -74,6 +74,7 @@ TEST(SoundPlayer, PlaysOnceInRealTimeIntoTheSilentSink)
     for (int i = 0; i < 6000 && player.Playing(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(player.Playing());
+    // The silent sink takes the sound at the card's pace: playing it cannot take less time.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
     EXPECT_EQ(player.FramesPlayed(), 800u);
 }

@@ -103,7 +103,7 @@ TEST_F(CmsServerMessagesTest, DmsMovedDropsItsSessionWithoutCancelling)
     LogInAndGrant();
     Control("notify 71 0 0 dms|127.0.0.1:" + std::to_string(dms_.Port()));
     ASSERT_TRUE(WaitUntil([&] { return logic_.Imp()->DmsSessionCount() == 0 && Routes() == 0; }, kWaitMs));
-    OV_Sleep(100);
+    OV_Sleep(100);  // a window in which a wrong cancel or notice would come
     EXPECT_TRUE(sim_->ReceivedOf("cuCancelGrant").empty());
     EXPECT_TRUE(Notices(LOT_Ui_GroupChanged).empty());
 }

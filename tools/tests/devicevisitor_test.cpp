@@ -275,6 +275,7 @@ TEST_F(DeviceVisitorTest, LiveStreamsDecodeThroughBothSdksAndBusyChannelsGiveFiv
         EXPECT_EQ(v->StopRealPlay(handle), 0);
         EXPECT_EQ(v->StopRealPlay(handle), -1);
         const size_t after = sink.Bytes();
+        // A window in which data after the stop would arrive.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(sink.Bytes(), after);  // nothing after the stop returned
         if (maker == DEVICE_MAKER_HIK) {
@@ -331,6 +332,7 @@ TEST_F(DeviceVisitorTest, StreamStoppedFromItsOwnCallbackEndsThere)
         ASSERT_EQ(v->StartRealPlay(0, 0, &listener, &handle), DV_OK);
         ASSERT_TRUE(WaitFor([&] { return listener.stopResult != -9; }, kWaitMs));
         EXPECT_EQ(listener.stopResult, 0);
+        // A window in which a call after the stop would come.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(listener.calls, 1) << maker;
         EXPECT_TRUE(v->IsIdle());

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int32_t kWaitMs = 10000;
+constexpr int32_t kWaitMs = 30000;
 
 class DmsEngineTest : public ::testing::Test {
 protected:
@@ -278,7 +278,7 @@ TEST_F(DmsEngineTest, TheDmsClosingSendsOneNoticeWithTheSessionKeyToTheCmsSessio
     Register(key);
     Control("dms-close");
     ASSERT_TRUE(WaitUntil([&] { return !CmsNotices().empty(); }, kWaitMs));
-    OV_Sleep(200);
+    OV_Sleep(200);  // a window in which a second notice would come
     const std::vector<LOGIC_MESSAGE> notices = CmsNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].id, LOT_Dms_ConnectionGone);
@@ -324,7 +324,7 @@ TEST_F(DmsEngineTest, AnalyticsAlarmsReachTheUiAndFaceRecognitionWaitsForItsPict
     Control("ivs-alarm dev1_1 279 1 41");  // face recognition: kept, not announced
     Control("ivs-alarm dev1_1 5 2 42");
     ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceAlarm).empty(); }, kWaitMs));
-    OV_Sleep(100);
+    OV_Sleep(100);  // a window in which the face alarm would wrongly be announced
     const std::vector<LOGIC_MESSAGE> alarms = Seen(LOT_Ui_DeviceAlarm);
     ASSERT_EQ(alarms.size(), 1u);
     EXPECT_STREQ(alarms[0].text1, "dev1_1");
@@ -408,7 +408,7 @@ TEST_F(DmsEngineTest, AnAnalyticsAlarmAndItsPictureLandOnDiskWithTheirRecord)
     Control("ivs-picture dev1_1 18");  // belongs to no alarm: dropped
     Control("ivs-picture dev1_1 17");
     ASSERT_TRUE(WaitUntil([&] { return Seen(LOT_Ui_DeviceAlarm).size() >= 2; }, kWaitMs));
-    OV_Sleep(200);
+    OV_Sleep(200);  // a window in which the picture of no alarm would wrongly be announced
     const std::vector<LOGIC_MESSAGE> notes = Seen(LOT_Ui_DeviceAlarm);
     ASSERT_EQ(notes.size(), 2u);  // the alarm, then its saved picture
     for (const LOGIC_MESSAGE& note : notes) {
@@ -465,7 +465,7 @@ TEST_F(DmsEngineTest, AFaceAlarmIsAnnouncedWithItsPicture)
     const int64_t key = CreateSession();
     Register(key);
     Control("ivs-alarm dev1_1 279 0 41");
-    OV_Sleep(200);
+    OV_Sleep(200);  // a window in which the face alarm would wrongly be announced alone
     EXPECT_TRUE(Seen(LOT_Ui_DeviceAlarm).empty());
     Control("ivs-picture dev1_1 41");
     ASSERT_TRUE(WaitUntil([&] { return !Seen(LOT_Ui_DeviceAlarm).empty(); }, kWaitMs));

@@ -197,7 +197,8 @@ TEST(TaskbarNotifier, AClickPostsTheNoticeAndItsUserData)
         qel::ui::ProcessPendingMessages(5);
     ASSERT_TRUE(staying.load());
     notifier.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    qel::ui::ProcessPendingMessages(20);
+    for (int i = 0; i < 6000 && owner.text.empty(); ++i)  // until the posted notice arrives (30 s at most)
+        qel::ui::ProcessPendingMessages(5);
     notifier.StopShowThread();
     staying = false;
     EXPECT_EQ(owner.text, "Camera 7 offline");
