@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -87,33 +88,53 @@ void BM_OrganizationParse(benchmark::State& state)
 }
 BENCHMARK(BM_OrganizationParse)->Unit(benchmark::kMillisecond);
 
-// The anchor: pugixml's parse plus a walk over every element and attribute (what any reader of
-// the document does at least). The document is handed back.
-std::unique_ptr<pugi::xml_document> PugixmlParseAndWalk(const std::string& text, size_t* seen)
+// The anchors: pugixml's parse plus a walk over every element and attribute. Anchor 0 reads every
+// name and value whole, as the tree does (each of its fields is a name matched and a value read to
+// its end); anchor 1 looks at the first byte of each value only, the least any reader of the
+// document does. The document is handed back.
+enum Anchor { kNamesAndValues = 0, kFirstBytes = 1 };
+
+const char* AnchorLabel(int anchor)
+{
+    return anchor == kNamesAndValues ? "anchor: pugixml parse, every name and value read whole"
+                                     : "anchor: pugixml parse, first byte of every value";
+}
+
+std::unique_ptr<pugi::xml_document> PugixmlParseAndWalk(const std::string& text, int anchor, size_t* seen)
 {
     auto document = std::make_unique<pugi::xml_document>();
     if (!document->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto))
         return document;
     struct Walker : pugi::xml_tree_walker {
         size_t* seen;
+        bool whole;
         bool for_each(pugi::xml_node& node) override
         {
-            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-                *seen += a.value()[0] != '\0';
-            ++*seen;
+            if (whole) {
+                *seen += std::strlen(node.name());
+                for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                    *seen += std::strlen(a.name()) + std::strlen(a.value());
+            } else {
+                for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                    *seen += a.value()[0] != '\0';
+                ++*seen;
+            }
             return true;
         }
     } walker;
     walker.seen = seen;
+    walker.whole = anchor == kNamesAndValues;
     document->traverse(walker);
     return document;
 }
 
-// The tree against the anchor, interleaved, with a warm heap (goal: at most 1.5 times the
-// anchor's time).
+// The tree against an anchor (the argument), interleaved, with a warm heap (goal: at most 1.5
+// times the anchor's time).
 void BM_TreeVsPugixmlWarm(benchmark::State& state)
 {
     const std::string& text = Document(1);
+    const int anchor = static_cast<int>(state.range(0));
+    state.SetLabel(AnchorLabel(anchor));
     for (auto _ : state) {
         // Each side is timed up to its finished tree; freeing it is not counted.
         const InterleavedRatio r = InterleaveTimed(
@@ -121,7 +142,8 @@ void BM_TreeVsPugixmlWarm(benchmark::State& state)
             [&] {
                 size_t seen = 0;
                 const auto start = std::chrono::steady_clock::now();
-                auto document = PugixmlParseAndWalk(text, &seen);
+                auto document = PugixmlParseAndWalk(text, anchor, &seen);
+                benchmark::DoNotOptimize(seen);
                 return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             },
             [&] {
@@ -133,7 +155,7 @@ void BM_TreeVsPugixmlWarm(benchmark::State& state)
         ReportRatio(state, r, 1.5, 1, true);
     }
 }
-BENCHMARK(BM_TreeVsPugixmlWarm)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeVsPugixmlWarm)->Arg(kNamesAndValues)->Arg(kFirstBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The first parse of a process (a cold heap: every page is touched for the first time) and the
 // memory it writes to (the arena's blocks are mapped outside the heap, so a heap count alone would
@@ -194,6 +216,8 @@ ChildFigures InChild(Work work)
 void BM_TreeVsPugixmlFirstParse(benchmark::State& state)
 {
     const std::string& text = Document(1);
+    const int anchor = static_cast<int>(state.range(0));
+    state.SetLabel(AnchorLabel(anchor));
     ChildFigures anchorHeap, oursHeap;
     for (auto _ : state) {
         const InterleavedRatio r = InterleaveTimed(
@@ -201,7 +225,9 @@ void BM_TreeVsPugixmlFirstParse(benchmark::State& state)
             [&] {
                 anchorHeap = InChild([&] {
                     size_t seen = 0;
-                    return PugixmlParseAndWalk(text, &seen);
+                    auto document = PugixmlParseAndWalk(text, anchor, &seen);
+                    benchmark::DoNotOptimize(seen);
+                    return document;
                 });
                 return anchorHeap.seconds;
             },
@@ -219,7 +245,11 @@ void BM_TreeVsPugixmlFirstParse(benchmark::State& state)
     state.counters["ours_dirtied_MB"] = oursHeap.heapBytes / 1e6;
     state.counters["memory_ratio"] = anchorHeap.heapBytes > 0 ? oursHeap.heapBytes / anchorHeap.heapBytes : 0;
 }
-BENCHMARK(BM_TreeVsPugixmlFirstParse)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeVsPugixmlFirstParse)
+    ->Arg(kNamesAndValues)
+    ->Arg(kFirstBytes)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // What the data store does with the document of one user group: parse it, start the resident
 // tree as a copy of it and merge the tree into the resident one.

@@ -14,12 +14,27 @@
 #include <cstring>
 #include <string_view>
 
+#include "model/organization/nodearena.h"
+
 namespace nodetext {
+
+// bytes bytes from the heap; throws std::bad_alloc when memory runs out.
+char* AllocateOnHeap(size_t bytes);
+void Free(char* text) noexcept;
 
 // Room for bytes bytes at an even address: from the thread's open arena (owned false), else from
 // the heap (owned true). Throws std::bad_alloc when memory runs out.
-char* Allocate(size_t bytes, bool* owned);
-void Free(char* text) noexcept;
+inline char* Allocate(size_t bytes, bool* owned)
+{
+    if (NodeArena* arena = nodearena::current()) {
+        if (char* p = arena->AllocateText(bytes)) {
+            *owned = false;
+            return p;
+        }
+    }
+    *owned = true;
+    return AllocateOnHeap(bytes);
+}
 
 }  // namespace nodetext
 

@@ -4,8 +4,6 @@
 
 #include "model/organization/rudcopy.h"
 
-RUDChannel::RUDChannel(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_CHANNEL, parent) {}
-
 RUDChannel* RUDChannel::Clone() const
 {
     auto* clone = new (std::nothrow) RUDChannel(nullptr);
@@ -22,8 +20,6 @@ RUDChannel* RUDChannel::Clone() const
     return clone;
 }
 
-RUDAlarm::RUDAlarm(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_ALARM, parent) {}
-
 RUDAlarm* RUDAlarm::Clone() const
 {
     auto* clone = new (std::nothrow) RUDAlarm(nullptr);
@@ -37,8 +33,6 @@ RUDAlarm* RUDAlarm::Clone() const
     clone->CopyTree(this);
     return clone;
 }
-
-RUDAlarmout::RUDAlarmout(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_ALARMOUT, parent) {}
 
 RUDAlarmout* RUDAlarmout::Clone() const
 {

@@ -11,7 +11,7 @@
 // maxsplitscreen.
 class RUDChannel : public RUDXmlNode {
 public:
-    explicit RUDChannel(RUDXmlNode* parent);
+    explicit RUDChannel(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_CHANNEL, parent) {}
     // A parentless deep copy; none when memory runs out.
     RUDChannel* Clone() const;
 
@@ -26,7 +26,7 @@ public:
 
 class RUDAlarm : public RUDXmlNode {
 public:
-    explicit RUDAlarm(RUDXmlNode* parent);
+    explicit RUDAlarm(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_ALARM, parent) {}
     RUDAlarm* Clone() const;
 
     int32_t number = 0;
@@ -38,7 +38,7 @@ public:
 
 class RUDAlarmout : public RUDXmlNode {
 public:
-    explicit RUDAlarmout(RUDXmlNode* parent);
+    explicit RUDAlarmout(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_ALARMOUT, parent) {}
     RUDAlarmout* Clone() const;
 
     int32_t alertdev = 0;

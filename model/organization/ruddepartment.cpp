@@ -5,8 +5,6 @@
 #include "model/organization/rudcopy.h"
 #include "model/organization/rudregion.h"
 
-RUDDepartment::RUDDepartment(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_DEPARTMENT, parent) {}
-
 RUDDepartment::~RUDDepartment()
 {
     ReleaseRegions();

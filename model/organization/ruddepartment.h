@@ -13,7 +13,7 @@ class RUDRegion;
 
 class RUDDepartment : public RUDXmlNode {
 public:
-    explicit RUDDepartment(RUDXmlNode* parent);
+    explicit RUDDepartment(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_DEPARTMENT, parent) {}
     // Lets go of the regions (one reference each), then the children.
     ~RUDDepartment() override;
     RUDDepartment* Clone() const;

@@ -5,10 +5,6 @@
 #include "model/organization/rudchannel.h"
 #include "model/organization/rudcopy.h"
 
-RUDDevice::RUDDevice(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_DEVICE, parent) {}
-
-RUDDevice::RUDDevice(int32_t nodeType, RUDXmlNode* parent) : RUDXmlNode(nodeType, parent) {}
-
 RUDDevice::~RUDDevice()
 {
     channels_.DeleteAll();

@@ -15,7 +15,7 @@ class RUDAlarmout;
 
 class RUDDevice : public RUDXmlNode {
 public:
-    explicit RUDDevice(RUDXmlNode* parent);
+    explicit RUDDevice(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_DEVICE, parent) {}
     ~RUDDevice() override;
     // A parentless deep copy; none when memory runs out.
     RUDDevice* Clone() const;
@@ -67,7 +67,7 @@ public:
     int32_t multipreview = 0;
 
 protected:
-    RUDDevice(int32_t nodeType, RUDXmlNode* parent);
+    RUDDevice(int32_t nodeType, RUDXmlNode* parent) : RUDXmlNode(nodeType, parent) {}
 
 private:
     RUDNumberedNodes<RUDChannel> channels_;

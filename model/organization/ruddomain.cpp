@@ -4,8 +4,6 @@
 
 #include "model/organization/rudcopy.h"
 
-RUDDomain::RUDDomain(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_DOMAIN, parent) {}
-
 RUDDomain* RUDDomain::Clone() const
 {
     auto* clone = new (std::nothrow) RUDDomain(nullptr);

@@ -6,7 +6,7 @@
 
 class RUDDomain : public RUDXmlNode {
 public:
-    explicit RUDDomain(RUDXmlNode* parent);
+    explicit RUDDomain(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_DOMAIN, parent) {}
     RUDDomain* Clone() const;
 
     NodeText<32> id;

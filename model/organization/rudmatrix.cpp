@@ -6,11 +6,6 @@
 #include "model/organization/rudcopy.h"
 #include "model/organization/rudserver.h"
 
-RUDMatrix::RUDMatrix(RUDXmlNode* parent) : RUDDevice(RUD_NODE_MATRIX, parent)
-{
-    type.Set("MATRIX");
-}
-
 RUDMatrix::~RUDMatrix()
 {
     // The decoder part's destructor deletes its channels first.

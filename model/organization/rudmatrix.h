@@ -11,7 +11,7 @@ class RUDServer;
 class RUDMatrix : public RUDDevice {
 public:
     // type reads "MATRIX"; a new matrix has no decoder part.
-    explicit RUDMatrix(RUDXmlNode* parent);
+    explicit RUDMatrix(RUDXmlNode* parent) : RUDDevice(RUD_NODE_MATRIX, parent) { type.Set("MATRIX"); }
     ~RUDMatrix() override;
     RUDMatrix* Clone() const;
 

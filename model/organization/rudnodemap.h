@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/organization/nodearena.h"
 #include "model/organization/nodetext.h"
 
 class RUDXmlNode;
@@ -21,8 +22,22 @@ namespace nodemap {
 // Room for one entry of a collection (size bytes, aligned to 8): from the thread's open node arena
 // (NodeArenaScope), else from the heap. Throws std::bad_alloc when memory runs out. Free gives
 // heap entries back and leaves arena entries to their arena.
-void* Allocate(size_t size);
-void Free(void* entry) noexcept;
+inline void* Allocate(size_t size)
+{
+    void* entry = nullptr;
+    if (NodeArena* arena = nodearena::current())
+        entry = nodearena::TakeMarked(arena, size);
+    if (entry == nullptr)
+        entry = nodearena::TakeMarkedFromHeap(size);
+    if (entry == nullptr)
+        throw std::bad_alloc();
+    return entry;
+}
+
+inline void Free(void* entry) noexcept
+{
+    nodearena::FreeMarked(entry);
+}
 
 // The collections' allocator: a tree read or copied under an arena keeps its entries there too,
 // instead of making one heap block per child.
@@ -195,6 +210,9 @@ private:
         if (child == nullptr || IsNullKey(rawKey))
             return std::nullopt;
         const auto key = KeyView(rawKey);
+        // Past the last key (as a document mostly lists its children): the end, with one compare.
+        if (items_.empty() || items_.key_comp()(items_.rbegin()->first, key))
+            return items_.end();
         auto it = items_.lower_bound(key);
         if (it != items_.end() && !items_.key_comp()(key, it->first))
             return std::nullopt;
@@ -254,6 +272,14 @@ public:
     {
         if (child == nullptr)
             return -1;
+        if (size_ == 0 || items_[size_ - 1].first < number) {
+            // Past the last number (as children mostly come): appended in place, no walk moves.
+            if (size_ == capacity_)
+                Grow(capacity_ < 4 ? 4 : size_t{capacity_} * 2);
+            items_[size_++] = Entry{number, child};
+            child->parent = owner;
+            return 0;
+        }
         const uint32_t at = LowerBound(number);
         if (at < size_ && items_[at].first == number)
             return -1;

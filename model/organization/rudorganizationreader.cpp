@@ -53,9 +53,14 @@ public:
     Attributes(const pugi::xml_node& element, const char* const (&names)[N])
     {
         size_t next = 0;
-        for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
-             attribute = attribute.next_attribute()) {
+        for (pugi::xml_attribute attribute = element.first_attribute();; attribute = attribute.next_attribute()) {
+            // The end of the list reads as an empty name (a parsed attribute always has one).
             const char* name = attribute.name();
+            if (*name == '\0') {
+                if (!attribute)
+                    break;
+                continue;
+            }
             for (size_t k = 0, i = next; k < N; ++k, i = i + 1 < N ? i + 1 : 0) {
                 if (values_[i] == nullptr && SameName(names[i], name)) {
                     values_[i] = attribute.value();
@@ -227,26 +232,66 @@ int DepartmentDepth(const RUDXmlNode* node)
     return depth;
 }
 
+// Calls visit(element, name) for first, if it is an element, and each element after it among its
+// siblings, in document order, until a visit returns non-zero, which is then the result (else 0).
+// Under the options Parse reads with, an element's only siblings besides elements are texts,
+// whose name is empty, as is that of the null node past the last: an element is told by its name
+// alone, which saves a call into pugixml per child (a large document has a million).
+template <typename Visit>
+int ForEachElementFrom(pugi::xml_node first, Visit&& visit)
+{
+    for (pugi::xml_node child = first;; child = child.next_sibling()) {
+        const char* name = child.name();
+        if (*name == '\0') {
+            if (!child)
+                return 0;
+            continue;
+        }
+        if (const int result = visit(child, name); result != 0)
+            return result;
+    }
+}
+
+// The same for the child elements of element.
+template <typename Visit>
+int ForEachElement(const pugi::xml_node& element, Visit&& visit)
+{
+    return ForEachElementFrom(element.first_child(), std::forward<Visit>(visit));
+}
+
 // The children of the organisation or of a department.
 int ReadContainer(const pugi::xml_node& element, RUDXmlNode* parent)
 {
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        const char* name = child.name();
-        int result = 0;
+    return ForEachElement(element, [parent](const pugi::xml_node& child, const char* name) {
         if (SameName(name, "Department"))
-            result = ReadDepartment(child, parent);
-        else if (SameName(name, "Device"))
-            result = ReadDevice(child, parent);
-        else if (SameName(name, "Decoders"))
-            result = ReadDecoder(child, parent);
-        else if (SameName(name, "Domain"))
-            result = ReadDomain(child, parent);
-        else if (SameName(name, "Matrix"))
-            result = ReadMatrix(child, parent);
-        if (result != 0)
-            return result;
+            return ReadDepartment(child, parent);
+        if (SameName(name, "Device"))
+            return ReadDevice(child, parent);
+        if (SameName(name, "Decoders"))
+            return ReadDecoder(child, parent);
+        if (SameName(name, "Domain"))
+            return ReadDomain(child, parent);
+        if (SameName(name, "Matrix"))
+            return ReadMatrix(child, parent);
+        return 0;
+    });
+}
+
+// A child of a matrix whose name is known: an "EncoderChan" or "DecoderChan" is read into the
+// matrix or its decoder part, others are skipped.
+int ReadMatrixChild(const pugi::xml_node& element, const char* name, RUDMatrix* matrix)
+{
+    if (matrix == nullptr)
+        return -1;
+    if (SameName(name, "EncoderChan"))
+        return ReadDeviceChannel(element, matrix);
+    if (SameName(name, "DecoderChan")) {
+        RUDChannel* channel = ReadDecoderChannel(element);
+        if (channel == nullptr || matrix->decoder == nullptr ||
+            matrix->decoder->AddChannel(channel->number, channel) != 0) {
+            delete channel;
+            return -1;
+        }
     }
     return 0;
 }
@@ -389,10 +434,7 @@ int ReadDevice(const pugi::xml_node& element, RUDXmlNode* parent)
         thread_local std::vector<std::pair<pugi::xml_node, unsigned char>> children;
         children.clear();
         size_t counts[4] = {};
-        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const char* name = child.name();
+        ForEachElement(element, [&counts](const pugi::xml_node& child, const char* name) {
             const unsigned char kind = SameName(name, "Channel")    ? kChannelChild
                                        : SameName(name, "Alarm")    ? kAlarmChild
                                        : SameName(name, "Alarmout") ? kAlarmoutChild
@@ -400,7 +442,8 @@ int ReadDevice(const pugi::xml_node& element, RUDXmlNode* parent)
             ++counts[kind];
             if (kind != kOther)
                 children.emplace_back(child, kind);
-        }
+            return 0;
+        });
         device->ReserveChildren(counts[kChannelChild], counts[kAlarmChild], counts[kAlarmoutChild]);
         int result = 0;
         for (const auto& [child, kind] : children) {
@@ -542,18 +585,22 @@ int ReadDecoder(const pugi::xml_node& element, RUDXmlNode* parent)
     // From the first "Channel" on, every sibling element is a decoder channel, whatever its name.
     const pugi::xml_node firstChannel = element.child("Channel");
     size_t channels = 0;
-    for (pugi::xml_node child = firstChannel; child; child = child.next_sibling())
-        channels += child.type() == pugi::node_element;
+    ForEachElementFrom(firstChannel, [&channels](const pugi::xml_node&, const char*) {
+        ++channels;
+        return 0;
+    });
     decoder->ReserveChannels(channels);
-    for (pugi::xml_node child = firstChannel; child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
+    const int result = ForEachElementFrom(firstChannel, [decoder](const pugi::xml_node& child, const char*) {
         RUDChannel* channel = ReadDecoderChannel(child);
         if (channel == nullptr || decoder->AddChannel(channel->number, channel) != 0) {
             delete channel;
-            delete decoder;
             return -1;
         }
+        return 0;
+    });
+    if (result != 0) {
+        delete decoder;
+        return -1;
     }
     CopyText(decoder->id, a[kId]);
     CopyText(decoder->title, a[kTitle]);
@@ -590,20 +637,7 @@ int ReadDomain(const pugi::xml_node& element, RUDXmlNode* parent)
 
 int ReadMatrixChannel(const pugi::xml_node& element, RUDMatrix* matrix)
 {
-    if (matrix == nullptr)
-        return -1;
-    const char* name = element.name();
-    if (SameName(name, "EncoderChan"))
-        return ReadDeviceChannel(element, matrix);
-    if (SameName(name, "DecoderChan")) {
-        RUDChannel* channel = ReadDecoderChannel(element);
-        if (channel == nullptr || matrix->decoder == nullptr ||
-            matrix->decoder->AddChannel(channel->number, channel) != 0) {
-            delete channel;
-            return -1;
-        }
-    }
-    return 0;
+    return ReadMatrixChild(element, element.name(), matrix);
 }
 
 int ReadMatrix(const pugi::xml_node& element, RUDXmlNode* parent)
@@ -645,21 +679,18 @@ int ReadMatrix(const pugi::xml_node& element, RUDXmlNode* parent)
     // The decoder part hangs under the matrix's own parent.
     matrix->decoder = new RUDServer(parent);
     size_t encoderChannels = 0, decoderChannels = 0;
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        encoderChannels += SameName(child.name(), "EncoderChan");
-        decoderChannels += SameName(child.name(), "DecoderChan");
-    }
+    ForEachElement(element, [&](const pugi::xml_node&, const char* name) {
+        encoderChannels += SameName(name, "EncoderChan");
+        decoderChannels += SameName(name, "DecoderChan");
+        return 0;
+    });
     matrix->ReserveChildren(encoderChannels, 0, 0);
     matrix->decoder->ReserveChannels(decoderChannels);
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (ReadMatrixChannel(child, matrix) != 0) {
-            delete matrix;
-            return -1;
-        }
+    if (ForEachElement(element, [matrix](const pugi::xml_node& child, const char* name) {
+            return ReadMatrixChild(child, name, matrix);
+        }) != 0) {
+        delete matrix;
+        return -1;
     }
     CopyText(matrix->id, a[kId]);
     CopyText(matrix->title, a[kTitle]);

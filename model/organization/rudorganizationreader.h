@@ -3,6 +3,9 @@
 //
 // Every reader takes the element and the node to add to and returns 0, -1 or -401 (see
 // RUDOrganization::Parse). A failing element is discarded with everything read into it.
+// Child elements are told from the texts beside them by their names, as in a document loaded
+// with pugixml's default options (which Parse uses): a document loaded with processing
+// instructions kept as nodes would have those read as elements of their target's name.
 // No state is kept between calls; the readers may run on several threads at once.
 #pragma once
 

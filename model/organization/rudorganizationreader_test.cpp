@@ -593,3 +593,85 @@ TEST(RUDOrganizationParse, TextsOutliveTheCallersDocument)
     ASSERT_NE(copy.FindDevice("dev&1"), nullptr);
     EXPECT_STREQ(copy.FindDevice("dev&1")->user.c_str(), "a<b\xE4\xB8\xAD");
 }
+
+namespace {
+
+// The numbers of a walk over numbered children, with their titles.
+template <typename Owner, typename First, typename Next>
+std::string Numbered(Owner* owner, First first, Next next)
+{
+    std::string out;
+    for (auto* child = (owner->*first)(); child != nullptr; child = (owner->*next)())
+        out += " " + std::to_string(child->number) + ":" + child->title.c_str();
+    return out;
+}
+
+// What a tree holds below its organisation: every node the document below makes, children
+// included.
+std::string Picture(RUDXmlNode& node)
+{
+    std::string out;
+    for (RUDDepartment* d = node.GetFirstDepartment(); d != nullptr; d = node.GetNextDepartment())
+        out += "department " + std::to_string(d->id) + " {" + Picture(*d) + "} ";
+    for (RUDDevice* d = node.GetFirstDevice(); d != nullptr; d = node.GetNextDevice())
+        out += std::string("device ") + d->id.c_str() + " channels" +
+               Numbered(d, &RUDDevice::GetFirstChannel, &RUDDevice::GetNextChannel) + " alarms" +
+               Numbered(d, &RUDDevice::GetFirstAlarm, &RUDDevice::GetNextAlarm) + " alarmouts" +
+               Numbered(d, &RUDDevice::GetFirstAlarmout, &RUDDevice::GetNextAlarmout) + "; ";
+    for (RUDServer* s = node.GetFirstDecoder(); s != nullptr; s = node.GetNextDecoder())
+        out += std::string("decoder ") + s->id.c_str() + " channels" +
+               Numbered(s, &RUDServer::GetFirstChannel, &RUDServer::GetNextChannel) + "; ";
+    for (RUDMatrix* m = node.GetFirstMatrix(); m != nullptr; m = node.GetNextMatrix())
+        out += std::string("matrix ") + m->id.c_str() + " encoder" +
+               Numbered(m, &RUDDevice::GetFirstChannel, &RUDDevice::GetNextChannel) + " decoder" +
+               (m->decoder != nullptr ? Numbered(m->decoder, &RUDServer::GetFirstChannel, &RUDServer::GetNextChannel)
+                                      : std::string(" none")) +
+               "; ";
+    return out;
+}
+
+}  // namespace
+
+// Comments, processing instructions and text (plain, escaped or CDATA, which may look like an
+// element) between the elements make no nodes and stop no walk: not among a container's children,
+// nor a device's, nor a matrix's, nor among a decoder's channels, where every element from the
+// first "Channel" on counts whatever its name.
+TEST(RUDOrganizationParse, NodesBesideTheElementsAreSkipped)
+{
+    const std::string document =
+        "<?xml version=\"1.0\"?><Organization grade=\"1\">~"
+        "<Department id=\"1\" type=\"t\" name=\"n\">~" +
+        Device("d", "",
+               "~<Channel num=\"1\" id=\"c\" camera=\"2\" title=\"c1\"/>~<Alarm num=\"1\" title=\"a1\"/>~"
+               "<Alarmout alertdev=\"1\" alerttype=\"2\" num=\"1\" title=\"o1\"/>~"
+               "<Channel num=\"2\" id=\"c\" camera=\"2\" title=\"c2\"/>~") +
+        "~<Decoders id=\"dec\" type=\"t\" title=\"T\" rights=\"9001:1\">~<Channel num=\"1\" maxsplitscreen=\"4\" "
+        "title=\"k1\"/>~<Other num=\"2\" maxsplitscreen=\"9\" title=\"k2\"/>~</Decoders>~"
+        "<Matrix id=\"m\" ip=\"\" title=\"\" desc=\"\" manufacturer=\"\" decoderchan=\"1\" encoderchan=\"1\" "
+        "rights=\"\">~<EncoderChan num=\"1\" id=\"e\" camera=\"2\" title=\"e1\"/>~<DecoderChan num=\"1\" "
+        "maxsplitscreen=\"4\" title=\"f1\"/>~</Matrix>~"
+        "<Domain id=\"dom\" title=\"\" desc=\"\"/>~</Department>~" +
+        Device("top") + "~</Organization>";
+    const std::string expected =
+        "department 1 {device d channels 0:c1 1:c2 alarms 0:a1 alarmouts 0:o1; decoder dec channels 0:k1 1:k2; "
+        "matrix m encoder 0:e1 decoder 0:f1; } device top channels alarms alarmouts; ";
+
+    const char* const besides[] = {
+        "",
+        "<!-- a comment -->",
+        "<?Channel num=\"7\" maxsplitscreen=\"1\"?>",
+        "some text",
+        "&lt;Channel num=&quot;8&quot;/&gt;",
+        "<![CDATA[<Channel num=\"9\" maxsplitscreen=\"1\"/>]]>",
+        "\n  <!--a--> text <?Department id=\"9\"?> <![CDATA[x]]>\n  ",
+    };
+    for (const char* beside : besides) {
+        SCOPED_TRACE(beside);
+        std::string text = document;
+        for (size_t at = text.find('~'); at != std::string::npos; at = text.find('~', at + std::strlen(beside)))
+            text.replace(at, 1, beside);
+        RUDOrganization org;
+        ASSERT_EQ(Parse(org, text), 0);
+        EXPECT_EQ(Picture(org), expected);
+    }
+}

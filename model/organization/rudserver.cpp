@@ -5,8 +5,6 @@
 #include "model/organization/rudchannel.h"
 #include "model/organization/rudcopy.h"
 
-RUDServer::RUDServer(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_SERVER, parent) {}
-
 RUDServer::~RUDServer()
 {
     channels_.DeleteAll();

@@ -13,7 +13,7 @@ class RUDChannel;
 
 class RUDServer : public RUDXmlNode {
 public:
-    explicit RUDServer(RUDXmlNode* parent);
+    explicit RUDServer(RUDXmlNode* parent) : RUDXmlNode(RUD_NODE_SERVER, parent) {}
     ~RUDServer() override;
     // A parentless deep copy with its channels and children; none when memory runs out.
     RUDServer* Clone() const;

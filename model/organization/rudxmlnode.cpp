@@ -68,23 +68,15 @@ void CloneInto(const Map& source, Collection& target, RUDXmlNode* owner)
 
 }  // namespace
 
-namespace {
-
-thread_local NodeArena* t_arena = nullptr;
-
-// Each node is preceded by a word telling where its memory came from. Nodes hold pointers and
-// numbers of at most 8 bytes, so a header of 8 keeps them aligned.
-constexpr size_t kNodeHeader = 8;
-static_assert(alignof(RUDDevice) <= kNodeHeader && alignof(RUDMatrix) <= kNodeHeader &&
-                  alignof(RUDDepartment) <= kNodeHeader && alignof(RUDServer) <= kNodeHeader &&
-                  alignof(RUDDomain) <= kNodeHeader && alignof(RUDDoorController) <= kNodeHeader &&
-                  alignof(RUDAlarmController) <= kNodeHeader && alignof(CFLPEDevice) <= kNodeHeader,
+// Nodes hold pointers and numbers of at most 8 bytes: the header in front of each keeps them
+// aligned.
+static_assert(alignof(RUDDevice) <= nodearena::kHeader && alignof(RUDMatrix) <= nodearena::kHeader &&
+                  alignof(RUDDepartment) <= nodearena::kHeader && alignof(RUDServer) <= nodearena::kHeader &&
+                  alignof(RUDDomain) <= nodearena::kHeader && alignof(RUDDoorController) <= nodearena::kHeader &&
+                  alignof(RUDAlarmController) <= nodearena::kHeader && alignof(CFLPEDevice) <= nodearena::kHeader,
               "nodes are aligned to 8");
-// Collection entries hold pointers and keys only and need no more than 8.
-constexpr size_t kEntryHeader = 8;
-enum : unsigned char { kFromHeap = 0, kFromArena = 1 };
 
-}  // namespace
+thread_local constinit NodeArena* nodearena::t_open = nullptr;
 
 namespace {
 
@@ -168,50 +160,36 @@ NodeArena::~NodeArena()
     }
 }
 
-void* NodeArena::Take(size_t size, size_t alignment) noexcept
+void* NodeArena::TakeFromNewBlock(size_t size) noexcept
 {
-    // Texts and nodes share the blocks: a node after a text starts at the next aligned address.
-    const size_t pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(next_)) & (alignment - 1);
-    if (pad <= left_) {
-        next_ += pad;
-        left_ -= pad;
-    } else {
-        left_ = 0;
+    Block block{nullptr, 0, false};
+    if ((large_ || total_ >= kLargeFrom) && size <= kLargeBlock) {
+        char* memory = Cache().Take();
+        block = {memory != nullptr ? memory : MapHugeBlock(kLargeBlock), kLargeBlock, true};
     }
-    size = (size + alignment - 1) & ~(alignment - 1);
-    if (size > left_) {
-        Block block{nullptr, 0, false};
-        if ((large_ || total_ >= kLargeFrom) && size <= kLargeBlock) {
-            char* memory = Cache().Take();
-            block = {memory != nullptr ? memory : MapHugeBlock(kLargeBlock), kLargeBlock, true};
-        }
-        if (block.memory == nullptr) {
-            block.size = size > kSmallBlock ? size : kSmallBlock;
-            block.memory = new (std::nothrow) char[block.size];
-            block.mapped = false;
-            if (block.memory == nullptr)
-                return nullptr;
-        }
-        if (blocks_.size() == blocks_.capacity()) {
-            try {
-                blocks_.reserve(blocks_.size() * 2 + 8);
-            } catch (...) {
-                if (block.mapped)
-                    ::munmap(block.memory, block.size);
-                else
-                    delete[] block.memory;
-                return nullptr;
-            }
-        }
-        blocks_.push_back(block);
-        total_ += block.size;
-        next_ = block.memory;
-        left_ = block.size;
+    if (block.memory == nullptr) {
+        block.size = size > kSmallBlock ? size : kSmallBlock;
+        block.memory = new (std::nothrow) char[block.size];
+        block.mapped = false;
+        if (block.memory == nullptr)
+            return nullptr;
     }
-    void* p = next_;
-    next_ += size;
-    left_ -= size;
-    return p;
+    if (blocks_.size() == blocks_.capacity()) {
+        try {
+            blocks_.reserve(blocks_.size() * 2 + 8);
+        } catch (...) {
+            if (block.mapped)
+                ::munmap(block.memory, block.size);
+            else
+                delete[] block.memory;
+            return nullptr;
+        }
+    }
+    blocks_.push_back(block);
+    total_ += block.size;
+    next_ = block.memory + size;
+    left_ = block.size - size;
+    return block.memory;
 }
 
 char* NodeArena::AllocateDocument(size_t size) noexcept
@@ -228,47 +206,29 @@ char* NodeArena::AllocateDocument(size_t size) noexcept
     return memory;
 }
 
-void* nodemap::Allocate(size_t size)
+void* nodearena::TakeMarkedFromHeap(size_t size) noexcept
 {
-    // The word before an entry tells where its memory came from, as for the nodes.
-    const size_t total = size + kEntryHeader;
-    unsigned char from = kFromHeap;
-    void* base = nullptr;
-    if (NodeArena* arena = t_arena) {
-        base = arena->AllocateEntry(total);
-        from = kFromArena;
-    }
-    if (base == nullptr) {
-        base = std::malloc(total);
-        from = kFromHeap;
-    }
+    void* base = std::malloc(size + kHeader);
     if (base == nullptr)
-        throw std::bad_alloc();
-    *static_cast<unsigned char*>(base) = from;
-    return static_cast<char*>(base) + kEntryHeader;
+        return nullptr;
+    *static_cast<unsigned char*>(base) = kFromHeap;
+    return static_cast<char*>(base) + kHeader;
 }
 
-void nodemap::Free(void* entry) noexcept
+void nodearena::FreeMarked(void* p) noexcept
 {
-    if (entry == nullptr)
+    if (p == nullptr)
         return;
-    void* base = static_cast<char*>(entry) - kEntryHeader;
+    void* base = static_cast<char*>(p) - kHeader;
     if (*static_cast<unsigned char*>(base) == kFromHeap)
         std::free(base);
 }
 
-char* nodetext::Allocate(size_t bytes, bool* owned)
+char* nodetext::AllocateOnHeap(size_t bytes)
 {
-    if (NodeArena* arena = t_arena) {
-        if (char* p = arena->AllocateText(bytes)) {
-            *owned = false;
-            return p;
-        }
-    }
     void* p = std::malloc(bytes);
     if (p == nullptr)
         throw std::bad_alloc();
-    *owned = true;
     return static_cast<char*>(p);
 }
 
@@ -277,51 +237,15 @@ void nodetext::Free(char* text) noexcept
     std::free(text);
 }
 
-NodeArenaScope::NodeArenaScope(NodeArena* arena) : previous_(t_arena)
+NodeArenaScope::NodeArenaScope(NodeArena* arena) : previous_(nodearena::t_open)
 {
-    t_arena = arena;
+    nodearena::t_open = arena;
 }
 
 NodeArenaScope::~NodeArenaScope()
 {
-    t_arena = previous_;
+    nodearena::t_open = previous_;
 }
-
-void* RUDXmlNode::operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    const size_t total = size + kNodeHeader;
-    unsigned char from = kFromHeap;
-    void* base = nullptr;
-    if (t_arena != nullptr) {
-        base = t_arena->Allocate(total);
-        from = kFromArena;
-    } else {
-        base = std::malloc(total);
-    }
-    if (base == nullptr)
-        return nullptr;
-    *static_cast<unsigned char*>(base) = from;
-    return static_cast<char*>(base) + kNodeHeader;
-}
-
-void* RUDXmlNode::operator new(size_t size)
-{
-    void* p = operator new(size, std::nothrow);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-
-void RUDXmlNode::operator delete(void* p) noexcept
-{
-    if (p == nullptr)
-        return;
-    void* base = static_cast<char*>(p) - kNodeHeader;
-    if (*static_cast<unsigned char*>(base) == kFromHeap)
-        std::free(base);
-}
-
-RUDXmlNode::RUDXmlNode(int32_t nodeType, RUDXmlNode* parent) : parent(parent), nodeType(nodeType) {}
 
 RUDXmlNode::~RUDXmlNode()
 {

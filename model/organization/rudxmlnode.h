@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "model/organization/nodearena.h"
 #include "model/organization/rudnodemap.h"
 
 class RUDDevice;
@@ -51,73 +52,24 @@ enum : int32_t {
 //
 // No lock and no thread affinity: even a read-only walk moves a cursor, so whoever owns the tree
 // (the data store, under its own lock) serialises every use of it.
-// Memory for the nodes of one tree, taken in large blocks and given back all at once. While a
-// NodeArenaScope is open on a thread, every node made on that thread comes from its arena;
-// deleting such a node runs its destructor only. The arena must outlive its nodes.
-class NodeArena {
-public:
-    NodeArena() = default;
-    ~NodeArena();
-    NodeArena(const NodeArena&) = delete;
-    NodeArena& operator=(const NodeArena&) = delete;
-    // Unmaps now the large blocks kept from the trees given back, which the next large trees
-    // would otherwise take first.
-    static void DropKeptBlocks();
-
-    // Tells the arena that its tree will take about bytes: a large tree takes blocks of huge pages
-    // from its first node on.
-    void Expect(size_t bytes) noexcept { large_ = large_ || bytes >= kLargeFrom; }
-
-    // size bytes aligned to 8 for a node (no node class asks for more), or null when memory runs
-    // out.
-    void* Allocate(size_t size) noexcept { return Take(size, 8); }
-    // size bytes aligned to 8 for a collection entry, or null when memory runs out.
-    void* AllocateEntry(size_t size) noexcept { return Take(size, 8); }
-    // size bytes of text at an even address, or null when memory runs out.
-    char* AllocateText(size_t size) noexcept { return static_cast<char*>(Take(size, 2)); }
-    // A block of its own of size bytes for the document a tree is read from, kept as long as the
-    // arena so that the tree's texts may point into it; null when memory runs out.
-    char* AllocateDocument(size_t size) noexcept;
-
-private:
-    // Small trees take small blocks; past kLargeFrom bytes a tree takes blocks of huge pages,
-    // so that a large organisation costs a page fault per 2 MB instead of one per 4 KB.
-    static constexpr size_t kSmallBlock = size_t{256} << 10;
-    static constexpr size_t kLargeBlock = size_t{2} << 20;
-    static constexpr size_t kLargeFrom = size_t{4} << 20;
-    struct Block {
-        char* memory;
-        size_t size;
-        bool mapped;
-    };
-    void* Take(size_t size, size_t alignment) noexcept;
-
-    std::vector<Block> blocks_;
-    size_t total_ = 0;
-    bool large_ = false;
-    char* next_ = nullptr;
-    size_t left_ = 0;
-};
-
-class NodeArenaScope {
-public:
-    explicit NodeArenaScope(NodeArena* arena);
-    ~NodeArenaScope();
-    NodeArenaScope(const NodeArenaScope&) = delete;
-    NodeArenaScope& operator=(const NodeArenaScope&) = delete;
-
-private:
-    NodeArena* previous_;
-};
-
 class RUDXmlNode {
 public:
     // Nodes come from the open arena of the thread, if any, else from the heap.
-    static void* operator new(size_t size);
-    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
-    static void operator delete(void* p) noexcept;
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept
+    {
+        if (NodeArena* arena = nodearena::current())
+            return nodearena::TakeMarked(arena, size);
+        return nodearena::TakeMarkedFromHeap(size);
+    }
+    static void* operator new(size_t size)
+    {
+        if (void* p = operator new(size, std::nothrow))
+            return p;
+        throw std::bad_alloc();
+    }
+    static void operator delete(void* p) noexcept { nodearena::FreeMarked(p); }
 
-    RUDXmlNode(int32_t nodeType, RUDXmlNode* parent);
+    RUDXmlNode(int32_t nodeType, RUDXmlNode* parent) : parent(parent), nodeType(nodeType) {}
     RUDXmlNode(const RUDXmlNode&) = delete;
     RUDXmlNode& operator=(const RUDXmlNode&) = delete;
     virtual ~RUDXmlNode();
