@@ -38,6 +38,30 @@ int modelDepth(int model)
     return -1;
 }
 
+// Copies a 4:2:0 picture given by its planes (Y, U, V) and strides into out, one plane after the
+// other without gaps: the contiguous form the ring's frames, the windows' surfaces and the
+// snapshot files take.
+void contiguousFrame(const uint8_t* const plane[3], const int32_t stride[3], int width, int height, uint8_t* out)
+{
+    const size_t luma = static_cast<size_t>(width) * height;
+    uint8_t* dst[3] = {out, out + luma, out + luma * 5 / 4};
+    for (int p = 0; p < 3; ++p) {
+        const size_t rowBytes = static_cast<size_t>(p == 0 ? width : width / 2);
+        const int rows = p == 0 ? height : height / 2;
+        for (int row = 0; row < rows; ++row) {
+            memcpy(dst[p] + rowBytes * static_cast<size_t>(row), plane[p] + static_cast<ptrdiff_t>(row) * stride[p],
+                   rowBytes);
+        }
+    }
+}
+
+void contiguousFrame(const HeldPicture& held, uint8_t* out)
+{
+    const uint8_t* const plane[3] = {held.plane(0), held.plane(1), held.plane(2)};
+    const int32_t stride[3] = {held.stride(0), held.stride(1), held.stride(2)};
+    contiguousFrame(plane, stride, held.width(), held.height(), out);
+}
+
 // Creates every missing folder of a file path (the part of it within 255 characters).
 void makeFolders(const std::string& path)
 {
@@ -136,7 +160,7 @@ int CMyPlayerImp::recreateRing(int n)
         for (int i = 0; i < depth_; ++i) {
             auto frame = std::make_shared<VideoFrame>();
             frame->format = VideoFrame::kI420;
-            ring_.push_back(std::move(frame));
+            ring_.push_back(RingPicture{std::move(frame), nullptr});
         }
     } catch (const std::bad_alloc&) {
         ring_.clear();
@@ -167,6 +191,39 @@ std::shared_ptr<VideoFrame> CMyPlayerImp::writableFrame(std::shared_ptr<VideoFra
         frame = std::make_shared<VideoFrame>();
     }
     return frame;
+}
+
+bool CMyPlayerImp::windowCanShow() const
+{
+    for (const auto& entry : windows_) {
+        if (entry->state == 1 && entry->renderer && entry->renderer->showing()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CMyPlayerImp::makeContiguous(RingPicture& slot)
+{
+    if (!slot.decoded) {
+        return true;
+    }
+    const HeldPicture& held = *slot.decoded;
+    const size_t size = static_cast<size_t>(held.width()) * held.height() * 3 / 2;
+    try {
+        slot.frame = writableFrame(std::move(slot.frame));
+        slot.frame->data.resize(size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    VideoFrame& frame = *slot.frame;
+    frame.format = VideoFrame::kI420;
+    frame.width = held.width();
+    frame.height = held.height();
+    frame.sequence = NextFrameSequence();
+    contiguousFrame(held, frame.data.data());
+    slot.decoded.reset();
+    return true;
 }
 
 int CMyPlayerImp::setModel(int model)
@@ -533,8 +590,13 @@ int CMyPlayerImp::snapPicture(const char* path, int format)
             return -1;
         }
         if (available_ > 0 || lastSlot_ >= 0) {
-            const VideoFrame& frame = *ring_[static_cast<size_t>(available_ > 0 ? readIndex_ : lastSlot_)];
-            picture.assign(frame.data.begin(), frame.data.end());
+            const RingPicture& slot = ring_[static_cast<size_t>(available_ > 0 ? readIndex_ : lastSlot_)];
+            if (slot.decoded) {
+                picture.resize(static_cast<size_t>(slot.decoded->width()) * slot.decoded->height() * 3 / 2);
+                contiguousFrame(*slot.decoded, reinterpret_cast<uint8_t*>(picture.data()));
+            } else {
+                picture.assign(slot.frame->data.begin(), slot.frame->data.end());
+            }
             if (provider_ == OVELA_PROVIDER_PLAYCTRL && frameType_ == PSDK_FRAME_I420) {
                 // The ring holds U before V; the second vendor's files take V first, as it decodes.
                 size_t luma = static_cast<size_t>(width_) * height_;
@@ -713,18 +775,21 @@ void CMyPlayerImp::decoded(char* data, long size, const PSDK_FRAME_INFO& info)
             adjustColour(bytes, bytes + luma, bytes + luma * 5 / 4, luma);
         }
     }
-    storePicture(info, static_cast<size_t>(size), [&](uint8_t* slot) {
-        if (provider_ == OVELA_PROVIDER_PLAYCTRL && frameType_ == PSDK_FRAME_I420) {
-            // The second vendor's pictures carry V before U; the ring keeps Y, U, V so that a
-            // shown frame goes to the windows as it is.
-            size_t luma = static_cast<size_t>(width_) * height_;
-            memcpy(slot, data, luma);
-            memcpy(slot + luma, data + luma * 5 / 4, luma / 4);
-            memcpy(slot + luma * 5 / 4, data + luma, luma / 4);
-        } else {
-            memcpy(slot, data, frameSize_);
-        }
-    });
+    storePicture(
+        info, static_cast<size_t>(size),
+        [&](uint8_t* slot) {
+            if (provider_ == OVELA_PROVIDER_PLAYCTRL && frameType_ == PSDK_FRAME_I420) {
+                // The second vendor's pictures carry V before U; the ring keeps Y, U, V so that a
+                // shown frame goes to the windows as it is.
+                size_t luma = static_cast<size_t>(width_) * height_;
+                memcpy(slot, data, luma);
+                memcpy(slot + luma, data + luma * 5 / 4, luma / 4);
+                memcpy(slot + luma * 5 / 4, data + luma, luma / 4);
+            } else {
+                memcpy(slot, data, frameSize_);
+            }
+        },
+        [] { return std::shared_ptr<const HeldPicture>(); });
 }
 
 void CMyPlayerImp::decodedPlanes(const PSDK_PICTURE_PLANES& planes, const PSDK_FRAME_INFO& info)
@@ -734,21 +799,23 @@ void CMyPlayerImp::decodedPlanes(const PSDK_PICTURE_PLANES& planes, const PSDK_F
         return;
     }
     size_t luma = static_cast<size_t>(info.width) * info.height;
-    storePicture(info, luma * 3 / 2, [&](uint8_t* slot) {
-        // The decoder's planes go straight into the slot: the one copy of the picture.
-        uint8_t* dst[3] = {slot, slot + luma, slot + luma * 5 / 4};
-        for (int p = 0; p < 3; ++p) {
-            size_t width = static_cast<size_t>(p == 0 ? info.width : info.width / 2);
-            int rows = p == 0 ? info.height : info.height / 2;
-            for (int row = 0; row < rows; ++row) {
-                memcpy(dst[p] + row * width, planes.plane[p] + static_cast<ptrdiff_t>(row) * planes.stride[p], width);
+    // A picture whose colour is adjusted is the player's own copy; any other may stay the decoder's.
+    bool adjusted =
+        provider_ == OVELA_PROVIDER_PLAYCTRL && playCtrlPlaying_.load() &&
+        (brightness_.load() != 64 || contrast_.load() != 64 || saturation_.load() != 64 || hue_.load() != 64);
+    storePicture(
+        info, luma * 3 / 2,
+        [&](uint8_t* slot) {
+            // The decoder's planes go straight into the slot: the one copy of the picture.
+            contiguousFrame(planes.plane, planes.stride, info.width, info.height, slot);
+            if (provider_ == OVELA_PROVIDER_PLAYCTRL && playCtrlPlaying_.load()) {
+                // The same turn as on the second vendor's contiguous pictures (V handed first).
+                adjustColour(slot, slot + luma * 5 / 4, slot + luma, luma);
             }
-        }
-        if (provider_ == OVELA_PROVIDER_PLAYCTRL && playCtrlPlaying_.load()) {
-            // The same turn as on the second vendor's contiguous pictures (V handed first).
-            adjustColour(slot, slot + luma * 5 / 4, slot + luma, luma);
-        }
-    });
+        },
+        [&] {
+            return adjusted ? std::shared_ptr<const HeldPicture>() : PsdkKeepPicture(planes, info.width, info.height);
+        });
 }
 
 void CMyPlayerImp::adjustColour(uint8_t* luma, uint8_t* first, uint8_t* second, size_t lumaSize) const
@@ -763,8 +830,8 @@ void CMyPlayerImp::adjustColour(uint8_t* luma, uint8_t* first, uint8_t* second, 
     }
 }
 
-template <typename Fill>
-void CMyPlayerImp::storePicture(const PSDK_FRAME_INFO& info, size_t size, const Fill& fill)
+template <typename Fill, typename Keep>
+void CMyPlayerImp::storePicture(const PSDK_FRAME_INFO& info, size_t size, const Fill& fill, const Keep& keep)
 {
     bool rateChanged = false;
     bool bufferFilled = false;
@@ -804,21 +871,30 @@ void CMyPlayerImp::storePicture(const PSDK_FRAME_INFO& info, size_t size, const 
                 }
             }
             if (!ring_.empty() && available_ < depth_ && size == frameSize_) {
-                std::shared_ptr<VideoFrame>& slot = ring_[static_cast<size_t>(writeIndex_)];
-                try {
-                    slot = writableFrame(std::move(slot));
-                    slot->data.resize(frameSize_);
-                } catch (const std::bad_alloc&) {
-                    // The slot stays unwritten (a moved-out slot is made again on the next write).
-                    QEL_LOG(LOG_WARNING, "player: port %ld has no memory for a picture, it is dropped", port_);
-                    return;
+                RingPicture& slot = ring_[static_cast<size_t>(writeIndex_)];
+                // While no window can show the picture it is not copied: the slot keeps the
+                // decoder's picture by reference, and a window shown meanwhile gets it copied
+                // when it is due.
+                std::shared_ptr<const HeldPicture> held = windowCanShow() ? nullptr : keep();
+                if (held) {
+                    slot.decoded = std::move(held);
+                } else {
+                    try {
+                        slot.frame = writableFrame(std::move(slot.frame));
+                        slot.frame->data.resize(frameSize_);
+                    } catch (const std::bad_alloc&) {
+                        // The slot stays unwritten (a moved-out slot is made again on the next write).
+                        QEL_LOG(LOG_WARNING, "player: port %ld has no memory for a picture, it is dropped", port_);
+                        return;
+                    }
+                    slot.decoded.reset();
+                    VideoFrame& frame = *slot.frame;
+                    frame.format = VideoFrame::kI420;
+                    frame.width = width_;
+                    frame.height = height_;
+                    frame.sequence = NextFrameSequence();
+                    fill(frame.data.data());
                 }
-                VideoFrame& frame = *slot;
-                frame.format = VideoFrame::kI420;
-                frame.width = width_;
-                frame.height = height_;
-                frame.sequence = NextFrameSequence();
-                fill(frame.data.data());
                 // The newest picture stays in its slot until a newer one has replaced it as the
                 // newest, so the slot serves as the last-picture copy without copying it again.
                 lastSlot_ = writeIndex_;
@@ -867,8 +943,11 @@ void CMyPlayerImp::frameTick(int late)
         return;
     }
     preBuffering_ = false;
-    const std::shared_ptr<VideoFrame>& picture = ring_[static_cast<size_t>(readIndex_)];
-    if (late == 0 && frameType_ == PSDK_FRAME_I420) {
+    RingPicture& slot = ring_[static_cast<size_t>(readIndex_)];
+    // A picture kept by reference is copied only now that a window can show it; while none can,
+    // the renderers would show nothing of it.
+    if (late == 0 && frameType_ == PSDK_FRAME_I420 && (!slot.decoded || (windowCanShow() && makeContiguous(slot)))) {
+        const std::shared_ptr<VideoFrame>& picture = slot.frame;
         std::shared_ptr<VideoFrame> shown = picture;
         if (rotation_ != 0) {
             // A turned copy: the ring's frame stays as it came for snapshots.

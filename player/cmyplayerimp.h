@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/playsdk/mediadecoder.h"
 #include "platform/playsdk/psdktypes.h"
 #include "player/cvideotimer.h"
 #include "player/osd.h"
@@ -22,6 +23,15 @@
 #include "player/videorender.h"
 
 class PsdkPort;
+
+// A slot of the player's ring. The picture is the decoder's own, kept by reference, when decoded
+// is set (it came while no window could show it: nothing was copied); else the contiguous frame
+// (the one copy of a picture a window can show, handed to the windows' surfaces by reference).
+// A slot keeps its frame's buffer while it holds a decoded picture, for its next copy.
+struct RingPicture {
+    std::shared_ptr<VideoFrame> frame;
+    std::shared_ptr<const HeldPicture> decoded;
+};
 
 struct PLAY_WND_INFO {
     int state = 1;  // 1 playing, 2 paused
@@ -113,6 +123,12 @@ private:
     int recreateRing(int depth);               // requires lock_
     // A frame for the ring's write slot that no surface holds any more; requires lock_.
     std::shared_ptr<VideoFrame> writableFrame(std::shared_ptr<VideoFrame> slot);
+    // True when a playing window's renderer shows pictures now (its window is not hidden);
+    // requires lock_.
+    bool windowCanShow() const;
+    // Makes the slot's contiguous frame from the decoded picture it holds by reference (a
+    // window came to show it); false without memory. Requires lock_.
+    bool makeContiguous(RingPicture& slot);
     int openStream();
     // The SDK port behind this player (nullptr for an unknown provider) and the hand-over of
     // its pictures by their planes.
@@ -120,10 +136,11 @@ private:
     void takePlanes();
     // The colour panel's adjustment of the second vendor's pictures, in place.
     void adjustColour(uint8_t* luma, uint8_t* first, uint8_t* second, size_t lumaSize) const;
-    // Puts a picture of size bytes into the ring (fill writes the slot's bytes, Y, U, V) and
-    // retimes the frame timer; the player lock must not be held.
-    template <typename Fill>
-    void storePicture(const PSDK_FRAME_INFO& info, size_t size, const Fill& fill);
+    // Puts a picture of size bytes into the ring and retimes the frame timer; the player lock
+    // must not be held. While no window can show it, keep() may give the picture by reference
+    // (null: it is copied); else fill writes the slot's bytes, Y, U, V.
+    template <typename Fill, typename Keep>
+    void storePicture(const PSDK_FRAME_INFO& info, size_t size, const Fill& fill, const Keep& keep);
 
     const long port_;
     const OvelaPlayerProvider provider_;
@@ -133,10 +150,10 @@ private:
     char head_[kPsdkHeadSize] = {};
     int model_ = 2;
     int depth_ = 8;
-    // The ring: depth frames of frame size bytes each; empty = none. A shown frame goes to the
-    // windows' surfaces by reference; a slot whose frame a surface still holds gets another frame
-    // (from spares_) before it is written again, so a frame is never written once it is shown.
-    std::vector<std::shared_ptr<VideoFrame>> ring_;
+    // The ring: depth pictures; empty = none. A shown frame goes to the windows' surfaces by
+    // reference; a slot whose frame a surface still holds gets another frame (from spares_)
+    // before it is written again, so a frame is never written once it is shown.
+    std::vector<RingPicture> ring_;
     std::vector<std::shared_ptr<VideoFrame>> spares_;
     int lastSlot_ = -1;  // ring slot of the newest picture that entered it, -1 none
     int available_ = 0;

@@ -36,6 +36,9 @@ public:
     // SetFrameSource) that the renderer may hand to its surface as it is. By default the planes
     // go to render().
     virtual int renderFrame(const std::shared_ptr<VideoFrame>& frame, const OVELA_RECT* source, PLAY_WND_INFO* entry);
+    // False while the renderer would show nothing of a picture (its window is hidden): the
+    // player then keeps its pictures without copying them.
+    virtual bool showing() const { return true; }
 };
 
 // Puts the display region, cut to the picture and to even edges (a chroma sample covers two), on a
@@ -48,6 +51,8 @@ public:
     int setDrawFun(OvelaDrawHook hook, long user) override;
     void updateRect() override {}
     void setVerticalSync(int flag) override { verticalSync_ = flag; }
+    // A window's surface of no size is hidden.
+    bool showing() const override { return surface_ && surface_->visible(); }
 
 protected:
     bool bindSurface(long port, OvelaHwnd wnd, OsdRoutine osd, void* user);

@@ -93,7 +93,7 @@ public:
             if (firstTime_ < 0) {
                 firstTime_ = h.timeMs;
             }
-            unit = MediaUnit{};
+            unit.reset();
             unit.codec = codecId(h.codec);
             unit.key = h.keyFrame();
             unit.stampMs = h.timeMs - firstTime_;

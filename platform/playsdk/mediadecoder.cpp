@@ -1,6 +1,10 @@
 #include "platform/playsdk/mediadecoder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <new>
 
 #include "base/log/clogger.h"
 
@@ -30,6 +34,56 @@ void MediaDecoder::PacketDeleter::operator()(AVPacket* p) const
 void MediaDecoder::SwsDeleter::operator()(SwsContext* s) const
 {
     sws_freeContext(s);
+}
+void MediaDecoder::PoolDeleter::operator()(AVBufferPool* p) const
+{
+    // The pool itself goes when its last buffer comes back (a packet libavcodec still holds).
+    av_buffer_pool_uninit(&p);
+}
+
+namespace {
+std::atomic<size_t> heldPictures{0};
+constexpr size_t kFirstPacketBuffer = 64 * 1024;
+}  // namespace
+
+HeldPicture::HeldPicture()
+{
+    heldPictures.fetch_add(1);
+}
+
+HeldPicture::~HeldPicture()
+{
+    av_frame_free(&frame_);
+    heldPictures.fetch_sub(1);
+}
+
+std::shared_ptr<const HeldPicture> KeepDecodedPicture(const DecodedPicture& picture)
+{
+    if (picture.frame == nullptr || picture.width <= 0 || picture.height <= 0) {
+        return nullptr;
+    }
+    std::shared_ptr<HeldPicture> held;
+    try {
+        held.reset(new HeldPicture);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    held->frame_ = av_frame_alloc();
+    if (held->frame_ == nullptr || av_frame_ref(held->frame_, picture.frame) < 0) {
+        return nullptr;
+    }
+    held->width_ = picture.width;
+    held->height_ = picture.height;
+    for (int i = 0; i < 3; ++i) {
+        held->plane_[i] = held->frame_->data[i];
+        held->stride_[i] = held->frame_->linesize[i];
+    }
+    return held;
+}
+
+size_t HeldDecodedPictures()
+{
+    return heldPictures.load();
 }
 
 MediaDecoder::MediaDecoder() : frame_(av_frame_alloc()), packet_(av_packet_alloc()) {}
@@ -97,6 +151,41 @@ const uint8_t* MediaDecoder::padded(const std::vector<uint8_t>& data)
     return padded_.data();
 }
 
+bool MediaDecoder::fillPacket(const uint8_t* data, size_t size, int64_t stamp)
+{
+    if (size > static_cast<size_t>(INT_MAX) - AV_INPUT_BUFFER_PADDING_SIZE) {
+        return false;
+    }
+    const size_t needed = size + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (!pool_ || needed > poolSize_) {
+        // Buffers of one size per pool: a larger unit than any before makes a new pool of the
+        // next power of two, so a stream settles on one pool after its first large key frame.
+        size_t bytes = kFirstPacketBuffer;
+        while (bytes < needed) {
+            bytes *= 2;
+        }
+        pool_.reset(av_buffer_pool_init(bytes, nullptr));
+        poolSize_ = pool_ ? bytes : 0;
+        if (!pool_) {
+            return false;
+        }
+    }
+    AVBufferRef* buffer = av_buffer_pool_get(pool_.get());
+    if (buffer == nullptr) {
+        return false;
+    }
+    if (size > 0) {
+        memcpy(buffer->data, data, size);
+    }
+    memset(buffer->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    av_packet_unref(packet_.get());
+    packet_->buf = buffer;
+    packet_->data = buffer->data;
+    packet_->size = static_cast<int>(size);
+    packet_->pts = stamp;
+    return true;
+}
+
 bool MediaDecoder::decode(const MediaUnit& unit, const PictureSink& pictures, const SoundSink& sounds)
 {
     if (unit.kind == MediaUnit::kAnalytics) {
@@ -116,9 +205,10 @@ bool MediaDecoder::decode(const MediaUnit& unit, const PictureSink& pictures, co
             ++errors_;
             return false;
         }
-        packet_->data = const_cast<uint8_t*>(padded(unit.data));
-        packet_->size = static_cast<int>(unit.data.size());
-        packet_->pts = unit.stampMs;
+        if (!fillPacket(unit.data.data(), unit.data.size(), unit.stampMs)) {
+            ++errors_;
+            return false;
+        }
         int sent = avcodec_send_packet(audio_.get(), packet_.get());
         av_packet_unref(packet_.get());
         if (sent < 0) {
@@ -158,17 +248,16 @@ bool MediaDecoder::decode(const MediaUnit& unit, const PictureSink& pictures, co
         ++errors_;
         return false;
     }
-    const uint8_t* input = padded(unit.data);
     if (unit.complete) {
-        return sendVideo(input, unit.data.size(), unit.stampMs, unit.frameRate, pictures);
+        return sendVideo(unit.data.data(), unit.data.size(), unit.stampMs, unit.frameRate, pictures);
     }
     if (!parser_) {
         parser_.reset(av_parser_init(videoCodec_));
         if (!parser_) {
-            return sendVideo(input, unit.data.size(), unit.stampMs, unit.frameRate, pictures);
+            return sendVideo(unit.data.data(), unit.data.size(), unit.stampMs, unit.frameRate, pictures);
         }
     }
-    const uint8_t* data = input;
+    const uint8_t* data = padded(unit.data);
     int left = static_cast<int>(unit.data.size());
     bool ok = true;
     while (left > 0) {
@@ -192,9 +281,10 @@ bool MediaDecoder::decode(const MediaUnit& unit, const PictureSink& pictures, co
 bool MediaDecoder::sendVideo(const uint8_t* data, size_t size, int64_t stampMs, int frameRate,
                              const PictureSink& pictures)
 {
-    packet_->data = const_cast<uint8_t*>(data);
-    packet_->size = static_cast<int>(size);
-    packet_->pts = stampMs;
+    if (!fillPacket(data, size, stampMs)) {
+        ++errors_;
+        return false;
+    }
     int sent = avcodec_send_packet(video_.get(), packet_.get());
     av_packet_unref(packet_.get());
     if (sent < 0 && sent != AVERROR(EAGAIN)) {
@@ -251,6 +341,7 @@ void MediaDecoder::emitPicture(const AVFrame* frame, int frameRate, const Pictur
             picture.plane[i] = frame->data[i];
             picture.stride[i] = frame->linesize[i];
         }
+        picture.frame = frame;
         pictures(picture);
         return;
     }

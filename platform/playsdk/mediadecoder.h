@@ -9,6 +9,7 @@
 
 #include "platform/playsdk/mediademux.h"
 
+struct AVBufferPool;
 struct AVCodecContext;
 struct AVCodecParserContext;
 struct AVFrame;
@@ -23,7 +24,42 @@ struct DecodedPicture {
     // Planes and strides of a 4:2:0 picture, valid during the sink call only.
     const uint8_t* plane[3] = {nullptr, nullptr, nullptr};
     int stride[3] = {0, 0, 0};
+    // The decoder's own frame behind the planes (null when they are a converted copy): what
+    // KeepDecodedPicture takes a reference to.
+    const AVFrame* frame = nullptr;
 };
+
+// A decoded 4:2:0 picture kept past the sink call: a reference to the decoder's frame, so its
+// planes stay as they are while later pictures are decoded (into other buffers), also after the
+// decoder is gone. Made only by KeepDecodedPicture; the last holder's release gives the buffer
+// back to the decoder's pool.
+class HeldPicture {
+public:
+    ~HeldPicture();
+    HeldPicture(const HeldPicture&) = delete;
+    HeldPicture& operator=(const HeldPicture&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const uint8_t* plane(int i) const { return plane_[i]; }
+    int stride(int i) const { return stride_[i]; }
+
+private:
+    friend std::shared_ptr<const HeldPicture> KeepDecodedPicture(const DecodedPicture& picture);
+    HeldPicture();
+
+    AVFrame* frame_ = nullptr;  // a reference to the decoder's frame
+    int width_ = 0;
+    int height_ = 0;
+    const uint8_t* plane_[3] = {nullptr, nullptr, nullptr};
+    int stride_[3] = {0, 0, 0};
+};
+
+// Keeps a picture a sink was handed by reference to the decoder's frame (no copy). Null for a
+// picture without one (a converted copy, whose buffer the next picture reuses) or without memory.
+std::shared_ptr<const HeldPicture> KeepDecodedPicture(const DecodedPicture& picture);
+// Pictures kept by KeepDecodedPicture and not yet released, in the whole process (for tests).
+size_t HeldDecodedPictures();
 
 struct DecodedSound {
     int sampleRate = 0;
@@ -68,6 +104,9 @@ private:
 
     // The unit's bytes followed by the zero padding libavcodec's readers may touch.
     const uint8_t* padded(const std::vector<uint8_t>& data);
+    // Puts a copy of the bytes (and the zero padding) into packet_, in a buffer from pool_ so that
+    // libavcodec takes it by reference instead of copying it into a new buffer of its own.
+    bool fillPacket(const uint8_t* data, size_t size, int64_t stamp);
     bool openVideo(AVCodecID codec);
     bool openAudio(AVCodecID codec, int sampleRate);
     bool sendVideo(const uint8_t* data, size_t size, int64_t stampMs, int frameRate, const PictureSink& pictures);
@@ -83,6 +122,11 @@ private:
     std::unique_ptr<AVFrame, FrameDeleter> frame_;
     std::unique_ptr<AVPacket, PacketDeleter> packet_;
     std::unique_ptr<SwsContext, SwsDeleter> sws_;
+    struct PoolDeleter {
+        void operator()(AVBufferPool* p) const;
+    };
+    std::unique_ptr<AVBufferPool, PoolDeleter> pool_;  // packet buffers of poolSize_ bytes
+    size_t poolSize_ = 0;
     std::vector<uint8_t> converted_;  // pictures that were not 4:2:0 planar
     std::vector<int16_t> pcm_;
     std::vector<uint8_t> padded_;

@@ -16,12 +16,12 @@ public:
         if (pending_.empty()) {
             return false;
         }
-        unit = MediaUnit{};
+        // The unit's old buffer becomes the next pending one: the two buffers take turns.
+        unit.reset();
         unit.kind = MediaUnit::kVideo;
         unit.codec = codec_;
         unit.complete = false;
         unit.data.swap(pending_);
-        pending_.clear();
         return true;
     }
 

@@ -22,6 +22,19 @@ struct MediaUnit {
     int frameRate = 0;   // 0 = unknown
     int sampleRate = 0;  // audio
     std::vector<uint8_t> data;
+
+    // Back to a fresh unit, keeping the bytes' buffer: a unit used again costs no allocation.
+    void reset()
+    {
+        kind = kVideo;
+        codec = AV_CODEC_ID_NONE;
+        complete = true;
+        key = false;
+        stampMs = 0;
+        frameRate = 0;
+        sampleRate = 0;
+        data.clear();
+    }
 };
 
 class IMediaDemux {

@@ -20,6 +20,12 @@ namespace {
 
 constexpr size_t kFileChunk = 64 * 1024;
 constexpr int kMaxSpeed = 4;
+// Decoded input chunks kept for the next input: a live stream's chunks cost no allocation.
+constexpr size_t kMaxSpareChunks = 4;
+constexpr size_t kMaxSpareChunkBytes = 256 * 1024;
+
+// The decoder's picture a planes callback on this thread is being handed, null outside one.
+thread_local const DecodedPicture* handedPicture = nullptr;
 
 int64_t steadyMs()
 {
@@ -183,7 +189,7 @@ void PsdkPort::fileLoop(std::string path, uint64_t startOffset)
         if (stopFile_ || !open_) {
             return;
         }
-        queue_.push_back(Chunk{std::vector<uint8_t>(chunk.begin(), chunk.begin() + static_cast<long>(got))});
+        queue_.push_back(takeChunk(chunk.data(), got));
         queued_ += static_cast<long>(got);
         fileOffset_ += got;
         changed_.notify_all();
@@ -296,7 +302,7 @@ bool PsdkPort::inputData(const uint8_t* data, size_t size)
     if (size == 0) {
         return true;
     }
-    queue_.push_back(Chunk{std::vector<uint8_t>(data, data + size)});
+    queue_.push_back(takeChunk(data, size));
     queued_ += static_cast<long>(size);
     if (record_ != nullptr && fwrite(data, 1, size, record_) != size) {
         QEL_LOG(LOG_WARNING, "playsdk: port %ld record write failed, recording ends", port_);
@@ -305,6 +311,17 @@ bool PsdkPort::inputData(const uint8_t* data, size_t size)
     }
     changed_.notify_all();
     return true;
+}
+
+PsdkPort::Chunk PsdkPort::takeChunk(const uint8_t* data, size_t size)
+{
+    Chunk chunk;
+    if (!spares_.empty()) {
+        chunk = std::move(spares_.back());
+        spares_.pop_back();
+    }
+    chunk.bytes.assign(data, data + size);
+    return chunk;
 }
 
 long PsdkPort::sourceBufferRemain() const
@@ -527,9 +544,14 @@ void PsdkPort::decodeLoop()
         } else {
             demux_->push(chunk.bytes.data(), chunk.bytes.size());
         }
-        MediaUnit unit;
-        while (demux_->next(unit)) {
-            handleUnit(unit);
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (spares_.size() < kMaxSpareChunks && chunk.bytes.capacity() <= kMaxSpareChunkBytes) {
+                spares_.push_back(std::move(chunk));
+            }
+        }
+        while (demux_->next(unit_)) {
+            handleUnit(unit_);
         }
     }
 }
@@ -625,8 +647,10 @@ void PsdkPort::deliverPicture(const DecodedPicture& picture)
                 given.plane[p] = picture.plane[p];
                 given.stride[p] = picture.stride[p];
             }
+            handedPicture = &picture;
         }
         planes(port_, &given, &info, planesUser);
+        handedPicture = nullptr;
     } else if (callback != nullptr) {
         callback(port_, reinterpret_cast<char*>(out_.data()), static_cast<long>(out_.size()), &info, 0, 0);
     }
@@ -806,6 +830,20 @@ int64_t PsdkPort::playedUtcMs() const
 {
     std::lock_guard<std::mutex> guard(lock_);
     return baseUtcMs_ > 0 ? baseUtcMs_ + playedMs_ : 0;
+}
+
+std::shared_ptr<const HeldPicture> PsdkKeepPicture(const PSDK_PICTURE_PLANES& planes, int width, int height)
+{
+    const DecodedPicture* handed = handedPicture;
+    if (handed == nullptr || handed->width != width || handed->height != height) {
+        return nullptr;
+    }
+    for (int p = 0; p < 3; ++p) {
+        if (handed->plane[p] != planes.plane[p] || handed->stride[p] != planes.stride[p]) {
+            return nullptr;
+        }
+    }
+    return KeepDecodedPicture(*handed);
 }
 
 namespace {

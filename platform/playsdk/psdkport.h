@@ -20,13 +20,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/playsdk/mediademux.h"
 #include "platform/playsdk/psdktypes.h"
 
+class HeldPicture;
 class IMediaDemux;
 class MediaDecoder;
 struct DecodedPicture;
 struct DecodedSound;
-struct MediaUnit;
 
 class PsdkPort {
 public:
@@ -111,6 +112,8 @@ private:
     struct Chunk {
         std::vector<uint8_t> bytes;
     };
+    // A chunk for bytes of that size, from spares_ when there is one; requires lock_.
+    Chunk takeChunk(const uint8_t* data, size_t size);
 
     void decodeLoop();
     void fileLoop(std::string path, uint64_t startOffset);
@@ -148,6 +151,7 @@ private:
     long capacity_ = 0;                      // guarded by lock_
     long queued_ = 0;                        // guarded by lock_
     std::deque<Chunk> queue_;                // guarded by lock_
+    std::vector<Chunk> spares_;              // guarded by lock_: decoded chunks, for reuse
     PsdkDecodeCallback callback_ = nullptr;  // guarded by lock_
     PsdkPictureCallback planes_ = nullptr;   // guarded by lock_
     void* planesUser_ = nullptr;             // guarded by lock_
@@ -175,10 +179,17 @@ private:
     std::thread decodeThread_;
     std::unique_ptr<IMediaDemux> demux_;
     std::unique_ptr<MediaDecoder> decoder_;
+    MediaUnit unit_;  // the demux's units, in one buffer used again
     std::vector<uint8_t> probe_;
     std::vector<uint8_t> out_;
     int64_t showDue_ = 0;  // steady ms when the next picture is due
 };
+
+// Keeps a picture a planes callback was handed (width x height, 4:2:0) past the call, by
+// reference: within a port's callback, when the planes are the decoder's own picture (later
+// pictures are decoded into other buffers). Null for other planes (the port's contiguous copy, a
+// caller's own, a converted picture), which the caller copies if it wants them, and without memory.
+std::shared_ptr<const HeldPicture> PsdkKeepPicture(const PSDK_PICTURE_PLANES& planes, int width, int height);
 
 // The two SDKs have port spaces of their own: 0 .. kPsdkMaxPorts - 1 each. Ports live until the
 // process ends; the maker's SDK delivers U before V, the second vendor's V before U.

@@ -1,0 +1,140 @@
+#include "platform/playsdk/mediadecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/playsdk/mediademux.h"
+#include "platform/playsdk/testclip.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+// A decoded picture's planes, one after the other without gaps.
+std::vector<uint8_t> contiguous(const uint8_t* const plane[3], const int stride[3], int width, int height)
+{
+    std::vector<uint8_t> out;
+    for (int p = 0; p < 3; ++p) {
+        const int w = p == 0 ? width : width / 2;
+        const int h = p == 0 ? height : height / 2;
+        for (int row = 0; row < h; ++row) {
+            const uint8_t* line = plane[p] + static_cast<ptrdiff_t>(row) * stride[p];
+            out.insert(out.end(), line, line + w);
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> contiguous(const HeldPicture& held)
+{
+    const uint8_t* plane[3] = {held.plane(0), held.plane(1), held.plane(2)};
+    const int stride[3] = {held.stride(0), held.stride(1), held.stride(2)};
+    return contiguous(plane, stride, held.width(), held.height());
+}
+
+// A lossless grainy clip: decoded pixels equal the source, and its key pictures are larger than
+// the decoder's first packet buffers.
+struct Clip {
+    std::vector<TestPicture> pictures;
+    std::vector<std::vector<uint8_t>> units;
+};
+
+const Clip& clip()
+{
+    static const Clip made = [] {
+        Clip c;
+        for (int i = 0; i < 8; ++i) {
+            c.pictures.push_back(MakeCameraPicture(704, 576, i));
+        }
+        c.units = EncodeH264(c.pictures, 25, true, 4);
+        return c;
+    }();
+    return made;
+}
+
+struct Kept {
+    std::shared_ptr<const HeldPicture> held;
+    const uint8_t* decoderLuma = nullptr;  // the decoder's plane at the sink call
+};
+
+// Decodes the clip as whole units or, through the demux, as an elementary stream in pieces,
+// keeping every picture.
+void decodeKeeping(MediaDecoder& decoder, bool elementary, std::vector<Kept>* kept)
+{
+    auto keep = [kept](const DecodedPicture& picture) {
+        kept->push_back(Kept{KeepDecodedPicture(picture), picture.plane[0]});
+    };
+    if (!elementary) {
+        MediaUnit unit;
+        for (const auto& bytes : clip().units) {
+            unit.reset();
+            unit.codec = AV_CODEC_ID_H264;
+            unit.data = bytes;
+            ASSERT_TRUE(decoder.decode(unit, keep, [](const DecodedSound&) {}));
+        }
+    } else {
+        std::vector<uint8_t> stream;
+        for (const auto& bytes : clip().units) {
+            stream.insert(stream.end(), bytes.begin(), bytes.end());
+        }
+        auto demux = ProbeMediaDemux(nullptr, 0, stream.data(), stream.size());
+        ASSERT_NE(demux, nullptr);
+        MediaUnit unit;
+        for (size_t at = 0; at < stream.size(); at += 5000) {
+            demux->push(stream.data() + at, std::min<size_t>(5000, stream.size() - at));
+            while (demux->next(unit)) {
+                decoder.decode(unit, keep, [](const DecodedSound&) {});
+            }
+        }
+    }
+    decoder.flush(keep);
+}
+
+TEST(MediaDecoder, PicturesKeptByReferenceSurviveLaterDecodesAndAreReleased)
+{
+    ASSERT_TRUE(std::any_of(clip().units.begin(), clip().units.end(),
+                            [](const std::vector<uint8_t>& unit) { return unit.size() > 64 * 1024; }));
+    for (bool elementary : {false, true}) {
+        SCOPED_TRACE(elementary ? "elementary stream through the parser" : "whole units");
+        const size_t before = HeldDecodedPictures();
+        std::vector<Kept> kept;
+        {
+            MediaDecoder decoder;
+            decodeKeeping(decoder, elementary, &kept);
+            EXPECT_EQ(decoder.errors(), 0u);
+            ASSERT_EQ(kept.size(), clip().pictures.size());
+            EXPECT_EQ(HeldDecodedPictures(), before + kept.size());
+        }
+        // Read after every later picture was decoded and after the decoder is gone.
+        for (size_t i = 0; i < kept.size(); ++i) {
+            ASSERT_NE(kept[i].held, nullptr) << i;
+            EXPECT_EQ(kept[i].held->plane(0), kept[i].decoderLuma) << i;  // no copy was made
+            EXPECT_EQ(contiguous(*kept[i].held), clip().pictures[i].i420) << i;
+        }
+        kept.clear();
+        EXPECT_EQ(HeldDecodedPictures(), before);
+    }
+}
+
+TEST(MediaDecoder, APictureWithoutADecoderFrameIsNotKept)
+{
+    TestPicture source = MakeFlatPicture(16, 16, 1, 2, 3);
+    DecodedPicture picture;
+    picture.width = 16;
+    picture.height = 16;
+    picture.plane[0] = source.i420.data();
+    picture.plane[1] = source.i420.data() + 256;
+    picture.plane[2] = source.i420.data() + 320;
+    picture.stride[0] = 16;
+    picture.stride[1] = picture.stride[2] = 8;
+    const size_t before = HeldDecodedPictures();
+    EXPECT_EQ(KeepDecodedPicture(picture), nullptr);
+    EXPECT_EQ(HeldDecodedPictures(), before);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The player's ring keeps the pictures of a window that cannot show them (a hidden one) as the
+// decoder's own, by reference: a real port decodes a real clip into it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/playsdk/mediadecoder.h"
+#include "platform/playsdk/testclip.h"
+#include "platform/playsdk/yuvpixels.h"
+#include "platform/surface/videosurface.h"
+#include "player/cmyplayerimp.h"
+#include "player/cvideotimer.h"
+
+namespace {
+
+class ManualClock : public IFrameClock {
+public:
+    int64_t now() override { return 1; }
+    int64_t frequency() override { return 1000; }
+};
+
+bool waitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+class RingRefTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CVideoTimerService::install(CVideoTimerService::createManual(1, &clock_));
+        surface_ = std::make_shared<VideoSurface>(0, 0);  // a hidden window
+        wnd_ = VideoSurfaceRegistry::instance().add(surface_);
+        for (int i = 0; i < 9; ++i) {
+            pictures_.push_back(MakePatternPicture(352, 288, i));
+        }
+        for (const auto& unit : EncodeH264(pictures_, 25, true, 9)) {
+            stream_.insert(stream_.end(), unit.begin(), unit.end());
+        }
+    }
+    void TearDown() override
+    {
+        VideoSurfaceRegistry::instance().remove(wnd_);
+        CVideoTimerService::uninstall();
+    }
+    // Feeds the clip, a key picture and eight more, and waits until eight pictures fill the ring:
+    // the last access unit stays in the decoder's parser until the bytes of another one come.
+    void fill(CMyPlayerImp& player)
+    {
+        for (size_t at = 0; at < stream_.size();) {
+            int piece = static_cast<int>(std::min<size_t>(1400, stream_.size() - at));
+            if (player.inputData(reinterpret_cast<const char*>(stream_.data() + at), piece) == 0) {
+                at += static_cast<size_t>(piece);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        ASSERT_TRUE(waitFor([&] { return player.pacing().available == 8; }));
+    }
+
+    ManualClock clock_;
+    std::shared_ptr<VideoSurface> surface_;
+    OvelaHwnd wnd_ = 0;
+    std::vector<TestPicture> pictures_;
+    std::vector<uint8_t> stream_;
+};
+
+TEST_F(RingRefTest, PicturesAHiddenWindowCannotShowAreKeptByReferenceUntilItShowsThem)
+{
+    const size_t before = HeldDecodedPictures();
+    {
+        CMyPlayerImp player(560, OVELA_PROVIDER_REDUZI);
+        ASSERT_EQ(player.addWindow(wnd_), 0);
+        ASSERT_EQ(player.play(0), 0);
+        fill(player);
+        ASSERT_EQ(player.pacing().depth, 8);
+        // Every picture in the ring is the decoder's own, and no more than its slots are held.
+        EXPECT_EQ(HeldDecodedPictures(), before + 8);
+
+        // A snapshot of the picture due next, made from the decoder's picture.
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("ringref_test_" + std::to_string(getpid()));
+        const std::string bmp = (dir / "first.bmp").string();
+        ASSERT_EQ(player.snapPicture(bmp.c_str(), OVELA_PIC_BMP), 0);
+        std::ifstream in(bmp, std::ios::binary);
+        std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> want(352 * 288 * 3);
+        const uint8_t* y = pictures_[0].i420.data();
+        ConvertI420ToBgr24BottomUp(y, y + 352 * 288, y + 352 * 288 * 5 / 4, 352, 288, want.data(), 352 * 3);
+        ASSERT_EQ(file.size(), 54 + want.size());
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), file.begin() + 54));
+        std::filesystem::remove_all(dir);
+
+        // Hidden, the due picture is passed without being shown or copied.
+        player.frameTick(0);
+        EXPECT_EQ(surface_->publishedCount(), 0u);
+        EXPECT_EQ(HeldDecodedPictures(), before + 8);
+
+        // Shown again: the due picture is copied once for the window, the same pixels.
+        surface_->setSize(352, 288);
+        player.frameTick(0);
+        ASSERT_EQ(surface_->publishedCount(), 1u);
+        EXPECT_EQ(surface_->latestFrame()->data, pictures_[1].i420);
+        EXPECT_EQ(HeldDecodedPictures(), before + 7);
+
+        // A new ring lets go of the pictures the old one held.
+        ASSERT_EQ(player.setBufferSize(8), 0);
+        EXPECT_EQ(HeldDecodedPictures(), before);
+
+        // Pictures a window can show are copied into the ring, not held: the last picture of the
+        // first clip, then the second clip's.
+        fill(player);
+        EXPECT_EQ(HeldDecodedPictures(), before);
+        player.frameTick(0);
+        ASSERT_EQ(surface_->publishedCount(), 2u);
+        EXPECT_EQ(surface_->latestFrame()->data, pictures_[8].i420);
+    }
+    EXPECT_EQ(HeldDecodedPictures(), before);
+}
+
+TEST_F(RingRefTest, ClosingThePlayerReleasesThePicturesItsRingHolds)
+{
+    const size_t before = HeldDecodedPictures();
+    {
+        CMyPlayerImp player(561, OVELA_PROVIDER_REDUZI);
+        ASSERT_EQ(player.addWindow(wnd_), 0);
+        ASSERT_EQ(player.play(0), 0);
+        fill(player);
+        EXPECT_EQ(HeldDecodedPictures(), before + 8);
+    }
+    EXPECT_EQ(HeldDecodedPictures(), before);
+}
+
+}  // namespace
