@@ -173,12 +173,12 @@ int CAlarmEnablePage::InputCount(const OrgNode* device)
 
 bool CAlarmEnablePage::ChannelCounts(const OrgNode* device, int number)
 {
-    return number >= 0 && number < ChannelCount(device) && device->channelFlags.test(static_cast<size_t>(number));
+    return number >= 0 && number < ChannelCount(device) && device->ChannelFlags().test(static_cast<size_t>(number));
 }
 
 bool CAlarmEnablePage::InputCounts(const OrgNode* device, int number)
 {
-    return number >= 0 && number < InputCount(device) && device->alarmInFlags.test(static_cast<size_t>(number));
+    return number >= 0 && number < InputCount(device) && device->AlarmInFlags().test(static_cast<size_t>(number));
 }
 
 size_t CAlarmEnablePage::ColumnIndex(int type)

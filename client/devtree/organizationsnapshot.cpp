@@ -15,12 +15,14 @@ namespace {
 
 using OrgNode = COrganizationSnapshot::OrgNode;
 
-std::vector<IOrganizationView::Node> AsNodes(const std::vector<const OrgNode*>& list)
+std::vector<IOrganizationView::Node> AsNodes(const COrganizationSnapshot::NodeList& list)
 {
-    return {list.begin(), list.end()};
+    return std::vector<IOrganizationView::Node>(list.begin(), list.end());
 }
 
 }  // namespace
+
+const COrganizationSnapshot::DeviceTexts COrganizationSnapshot::kNoTexts{};
 
 COrganizationSnapshot::OrgNode& COrganizationSnapshot::Add(int type)
 {
@@ -29,9 +31,17 @@ COrganizationSnapshot::OrgNode& COrganizationSnapshot::Add(int type)
     return node;
 }
 
+COrganizationSnapshot::DeviceTexts& COrganizationSnapshot::AddTexts(OrgNode& node)
+{
+    DeviceTexts& texts = texts_.emplace_back();
+    node.texts = &texts;
+    return texts;
+}
+
 void COrganizationSnapshot::Clear()
 {
     nodes_.clear();
+    texts_.clear();
 }
 
 void COrganizationSnapshot::Reload()
@@ -44,13 +54,14 @@ void COrganizationSnapshot::Reload()
         // Devices and matrices share their fields; a matrix is kept apart from the devices.
         auto copyDevice = [this](RUDDevice* source, int type) -> const OrgNode* {
             OrgNode& device = Add(type);
+            DeviceTexts& texts = AddTexts(device);
             device.title = source->title.c_str();
             device.id = source->id.c_str();
-            device.ip = source->ip.c_str();
-            device.typeText = source->type.c_str();
-            device.manufacturer = source->manufacturer.c_str();
-            device.model = source->model.c_str();
-            device.description = source->desc.c_str();
+            texts.ip = source->ip.c_str();
+            texts.typeText = source->type.c_str();
+            texts.manufacturer = source->manufacturer.c_str();
+            texts.model = source->model.c_str();
+            texts.description = source->desc.c_str();
             device.rights = source->rights;
             device.subStream = source->assiststream;
             device.typeCode = GetDeviceTypeCode(source->type.c_str());
@@ -65,7 +76,7 @@ void COrganizationSnapshot::Reload()
                 channel.device = &device;
                 device.channels.push_back(&channel);
                 if (c->number >= 0 && c->number < 256) {
-                    device.channelFlags.set(static_cast<size_t>(c->number));
+                    texts.channelFlags.set(static_cast<size_t>(c->number));
                     device.channelCount = std::max(device.channelCount, c->number + 1);
                 }
             }
@@ -77,7 +88,7 @@ void COrganizationSnapshot::Reload()
                 in.device = &device;
                 device.alarmIns.push_back(&in);
                 if (a->number >= 0 && a->number < 256) {
-                    device.alarmInFlags.set(static_cast<size_t>(a->number));
+                    texts.alarmInFlags.set(static_cast<size_t>(a->number));
                     device.alarmInCount = std::max(device.alarmInCount, a->number + 1);
                 }
             }
@@ -108,7 +119,7 @@ void COrganizationSnapshot::Reload()
                 OrgNode& decoder = Add(kDecoder);
                 decoder.title = d->title.c_str();
                 decoder.id = d->id.c_str();
-                decoder.typeText = d->type.c_str();
+                AddTexts(decoder).typeText = d->type.c_str();
                 decoder.rights = d->rights;
                 for (RUDChannel* c = d->GetFirstChannel(); c != nullptr; c = d->GetNextChannel()) {
                     OrgNode& output = Add(kChannel);

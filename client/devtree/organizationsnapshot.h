@@ -7,6 +7,7 @@
 
 #include <bitset>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,24 +19,65 @@ class CDataCenter;
 
 class COrganizationSnapshot : public IOrganizationView {
 public:
+    struct OrgNode;
+    // A node's children of one kind. Most nodes (every channel, alarm input and output) have none,
+    // so an empty list holds no storage: it costs one pointer.
+    class NodeList {
+    public:
+        using const_iterator = const OrgNode* const*;
+        void push_back(const OrgNode* node)
+        {
+            if (items_ == nullptr)
+                items_ = std::make_unique<std::vector<const OrgNode*>>();
+            items_->push_back(node);
+        }
+        size_t size() const { return items_ != nullptr ? items_->size() : 0; }
+        bool empty() const { return size() == 0; }
+        const OrgNode* operator[](size_t i) const { return (*items_)[i]; }
+        const_iterator begin() const { return items_ != nullptr ? items_->data() : nullptr; }
+        const_iterator end() const { return items_ != nullptr ? items_->data() + items_->size() : nullptr; }
+
+    private:
+        std::unique_ptr<std::vector<const OrgNode*>> items_;
+    };
+    // What a device, matrix or decoder has beyond its title and id, kept once for the device
+    // instead of in every node (a large site has ten channels per device).
+    struct DeviceTexts {
+        std::string ip, typeText, manufacturer, model, description;
+        // One flag per zero-based number below 256 that is set when that channel or alarm input
+        // exists.
+        std::bitset<256> channelFlags, alarmInFlags;
+    };
     struct OrgNode {
         int type = 0;
-        std::string title, id, ip, typeText, manufacturer, model, description;
         int number = 0, kind = 0;
-        int subStream = 0;                // "assiststream": 1 when the device has a sub stream
-        const OrgNode* device = nullptr;  // the device, matrix or decoder of a channel
-        std::vector<const OrgNode*> departments, devices, matrices, channels, alarmOuts, alarmIns;
-        std::vector<const OrgNode*> decoders;  // a department's decoders (their outputs are channels)
+        int subStream = 0;  // "assiststream": 1 when the device has a sub stream
+        // Devices: the device type code of the type text (1 "IPC"), the channel and alarm-input
+        // counts (the larger of the device's own count and the highest number present + 1).
+        int typeCode = 0;
+        int channelCount = 0, alarmInCount = 0;
+        std::string title, id;
+        const DeviceTexts* texts = nullptr;  // devices, matrices and decoders; others have none
+        const OrgNode* device = nullptr;     // the device, matrix or decoder of a channel
+        NodeList departments, devices, matrices, channels, alarmOuts, alarmIns;
+        NodeList decoders;  // a department's decoders (their outputs are channels)
         // The node's rights record, shared with the resident tree's node it was copied from (a
         // channel, alarm input or output and a department hold none: all 0). A record of its own per
         // node would be 2.6 KB for each of a large site's channels.
         NodeRights rights;
-        // Devices: the device type code of the type text (1 "IPC"), the channel and alarm-input
-        // counts (the larger of the device's own count and the highest number present + 1), and
-        // one flag per zero-based number below 256 that is set when that channel or input exists.
-        int typeCode = 0;
-        int channelCount = 0, alarmInCount = 0;
-        std::bitset<256> channelFlags, alarmInFlags;
+
+        // The device's texts; empty for any other node.
+        const std::string& Ip() const { return Texts().ip; }
+        const std::string& TypeText() const { return Texts().typeText; }
+        const std::string& Manufacturer() const { return Texts().manufacturer; }
+        const std::string& Model() const { return Texts().model; }
+        const std::string& Description() const { return Texts().description; }
+        // The device's channel and alarm-input flags; none for any other node.
+        const std::bitset<256>& ChannelFlags() const { return Texts().channelFlags; }
+        const std::bitset<256>& AlarmInFlags() const { return Texts().alarmInFlags; }
+
+    private:
+        const DeviceTexts& Texts() const { return texts != nullptr ? *texts : kNoTexts; }
     };
 
     explicit COrganizationSnapshot(CDataCenter* store = nullptr) : store_(store) {}
@@ -54,8 +96,8 @@ public:
     std::vector<Node> ChildDevices(Node n) const override;
     std::vector<Node> ChildMatrices(Node n) const override;
     std::vector<Node> ChildDecoders(Node n) const override;
-    std::string Ip(Node n) const override { return N(n)->ip; }
-    std::string TypeText(Node n) const override { return N(n)->typeText; }
+    std::string Ip(Node n) const override { return N(n)->Ip(); }
+    std::string TypeText(Node n) const override { return N(n)->TypeText(); }
     bool HasRights(Node n) const override { return N(n)->rights->hasRights != 0; }
     bool CarriesRight(Node n, int right) const override;
     bool Grants(Node n, int right, int number) const override;
@@ -71,13 +113,17 @@ public:
     Node DeviceOf(Node n) const override { return N(n)->device; }
     int DecoderChannelCount(Node n) const override { return static_cast<int>(N(n)->channels.size()); }
     Node DecoderChannel(Node n, int i) const override;
-    std::string Manufacturer(Node n) const override { return N(n)->manufacturer; }
-    std::string Model(Node n) const override { return N(n)->model; }
-    std::string Description(Node n) const override { return N(n)->description; }
+    std::string Manufacturer(Node n) const override { return N(n)->Manufacturer(); }
+    std::string Model(Node n) const override { return N(n)->Model(); }
+    std::string Description(Node n) const override { return N(n)->Description(); }
 
 private:
+    static const DeviceTexts kNoTexts;
+
     OrgNode& Add(int type);
+    DeviceTexts& AddTexts(OrgNode& node);
 
     CDataCenter* store_ = nullptr;
-    std::deque<OrgNode> nodes_;  // stable addresses; the first is the root
+    std::deque<OrgNode> nodes_;      // stable addresses; the first is the root
+    std::deque<DeviceTexts> texts_;  // stable addresses; one for each device, matrix and decoder
 };

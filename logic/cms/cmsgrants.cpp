@@ -11,7 +11,6 @@
 #include "logic/core/logicmdlimp.h"
 #include "logic/dms/dmscommmdl.h"
 #include "model/datastore/datacenter.h"
-#include "model/organization/ruddevice.h"
 #include "protocol/clientops/grantops.h"
 #include "protocol/rud/rudoperationid.h"
 #include "protocol/rud/rudstatus.h"
@@ -87,17 +86,23 @@ void CCmsGrants::Pass()
     for (auto it = toGrant_.begin(); it != toGrant_.end() && i <= limit; ++i) {
         const std::string id = it->first;
         ++it;  // the entry may move to the pending grants below
-        DEVICE_INFO device;
-        if (id.empty() || store->GetDeviceInfo(id.c_str(), &device) != 0 || device.node == nullptr) {
-            continue;  // tried again next pass
+        // A device that is unknown or has no organisation node yet stays to be asked for: it is
+        // tried again next pass (Send finds no rights for it and leaves it where it is).
+        if (!id.empty()) {
+            Send(id);
         }
-        Send(id);
     }
 }
 
 int32_t CCmsGrants::Send(const std::string& deviceId)
 {
     CDataCenter* store = logic_->GetDataCenter();
+    // The rights are read from the organisation under the store's lock; an unknown device or one
+    // without a node has none.
+    RUD_RIGHTS rights;
+    if (store->GetDeviceRights(deviceId.c_str(), &rights) != 0) {
+        return -1;
+    }
     const OV_Ref<CFLCUDeviceGrantRequest> request = OV_MakeRef<CFLCUDeviceGrantRequest>();
     OV_CopyStringN(request->id, sizeof(request->id), deviceId.c_str(), 31);
     request->reserved = 0;
@@ -105,11 +110,6 @@ int32_t CCmsGrants::Send(const std::string& deviceId)
     request->diskfailed = 1;
     request->clientid = link_.ClientId();
     request->level = store->UserLevel();
-    // The rights are read from the organisation under the store's lock.
-    RUD_RIGHTS rights;
-    if (store->GetDeviceRights(deviceId.c_str(), &rights) != 0) {
-        return -1;
-    }
     FillRights(rights, request.get());
     const int32_t r = link_.SendOnly(request.get());
     if (r != 0) {

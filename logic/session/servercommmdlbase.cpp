@@ -1,5 +1,8 @@
 #include "logic/session/servercommmdlbase.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
@@ -88,15 +91,20 @@ int32_t CServerCommMdlBase::SendRudRequest(RUDMessage* request, const LOGIC_MESS
     }
     // The TCP client would queue rows on a closed socket and drop them unsent at the next close;
     // a request that cannot go out now is refused instead.
-    int32_t sendId = -1;
-    if (tcp_ != nullptr && tcp_->getSocket() != TP_INVALID_SOCKET) {
-        const HTTPCommon& http = request->Http();
-        sendId = tcp_->Send(0, http.getText(), http.getTextLength());
+    if (tcp_ == nullptr || tcp_->getSocket() == TP_INVALID_SOCKET) {
+        return LR_QUEUE_FAILED;
     }
+    // The TCP client queues a pointer to the bytes, not the bytes: it gets a copy of its own, which
+    // another encoding of the request cannot change while it waits behind unwritten messages.
+    const HTTPCommon& http = request->Http();
+    const int32_t length = http.getTextLength();
+    std::unique_ptr<char[]> text(new char[static_cast<size_t>(std::max(length, 1))]);
+    std::memcpy(text.get(), http.getText(), static_cast<size_t>(std::max(length, 0)));
+    const int32_t sendId = tcp_->Send(0, text.get(), length);
     if (sendId < 0) {
         return LR_QUEUE_FAILED;
     }
-    sentRequests_[sendId] = std::move(held);
+    sentRequests_[sendId] = SentRequest{std::move(held), std::move(text)};
     inFlight_.Add(request->header.sequence, request->header.operation, requester, OV_GetMilliseconds());
     return 0;
 }

@@ -45,9 +45,10 @@ public:
     // Sets the header fields id (login id), unit (7) and session (login session), encodes and
     // queues the request; the connection holds one reference until it has written it, and the
     // in-flight table keeps it (with requester, when one waits for the answer) until its answer or
-    // its time-out. 0; 4 when it cannot be encoded; 5 when it cannot be queued (no connection, or
-    // the queue is full): then nothing is kept. The caller sets sequence and the operation's fields
-    // and keeps its own reference.
+    // its time-out. The connection writes a copy of the encoded text: the caller may change, encode
+    // and send the same request again at once. 0; 4 when it cannot be encoded; 5 when it cannot be queued (no
+    // connection, or the queue is full): then nothing is kept. The caller sets sequence and the operation's fields and
+    // keeps its own reference.
     int32_t SendRudRequest(RUDMessage* request, const LOGIC_MESSAGE* requester = nullptr);
     // Addresses a request to this session's server: its address and port, the given sequence
     // number, and the URI "http://address:port/OperationName" (kept by the encoders that write
@@ -120,10 +121,16 @@ protected:
     // what is in flight matches no answer any more (it still times out).
     void DropConnectionState();
     int64_t sessionKey_;
-    CLogicMdlImp* logic_;                                     // not owned
-    std::unique_ptr<TPTCPClient> tcp_;                        // owned
-    std::unique_ptr<CCmdStreamParser> parser_;                // owned
-    std::map<int32_t, OV_Ref<RUDMessage>> sentRequests_;      // send id -> the request until written
+    CLogicMdlImp* logic_;                       // not owned
+    std::unique_ptr<TPTCPClient> tcp_;          // owned
+    std::unique_ptr<CCmdStreamParser> parser_;  // owned
+    // A request handed to the connection: the connection writes from a copy of its encoded text,
+    // so that its owner may fill and send the same request again before this one is written.
+    struct SentRequest {
+        OV_Ref<RUDMessage> request;
+        std::unique_ptr<char[]> text;
+    };
+    std::map<int32_t, SentRequest> sentRequests_;             // send id -> the request until written
     std::map<int32_t, std::unique_ptr<char[]>> sentBuffers_;  // send id -> pre-built message
     CInFlightTable inFlight_;
     OV_ThreadChecker sessionThread_;  // sending, answers and the connection's callbacks: one thread

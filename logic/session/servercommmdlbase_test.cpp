@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -267,6 +269,47 @@ TEST_F(ServerCommTest, LargeUploadBufferIsKeptUntilWritten)
     }
     EXPECT_EQ(got, text);
     EXPECT_EQ(session_.SentBufferCount(), 0u);
+}
+
+// The sequence numbers of the RUD header lines in text, in order.
+std::vector<std::string> SequencesIn(const std::string& text)
+{
+    std::vector<std::string> found;
+    for (size_t at = text.find("RUD_Asynch:"); at != std::string::npos; at = text.find("RUD_Asynch:", at + 1)) {
+        const size_t line = text.find("\r\n", at);
+        const size_t key = text.find("&sequence=", at);
+        if (key == std::string::npos || line == std::string::npos || key > line)
+            continue;
+        const size_t from = key + 10;
+        found.push_back(text.substr(from, text.find_first_not_of("0123456789", from) - from));
+    }
+    return found;
+}
+
+TEST_F(ServerCommTest, RequestsQueuedBehindOthersGoOutFromCopiesOfTheirTexts)
+{
+    // A large upload not yet written, and queued behind it three requests sent from one request
+    // record that its owner fills anew for each: each must go out as it was when it was sent.
+    const std::string upload(1 << 18, 'u');
+    std::unique_ptr<char[]> buffer(new char[upload.size()]);
+    std::copy(upload.begin(), upload.end(), buffer.get());
+    ASSERT_EQ(session_.SendPrebuilt(std::move(buffer), static_cast<int32_t>(upload.size()), 0, 0), 0);
+    const OV_Ref<CFLCUHeartBeatRequest> request = OV_MakeRef<CFLCUHeartBeatRequest>();
+    for (uint32_t seq : {101u, 102u, 103u}) {
+        request->header.sequence = seq;
+        ASSERT_EQ(session_.SendRudRequest(request.get()), 0);
+    }
+    std::string got;
+    const int64_t end = OV_GetMilliseconds() + 30000;
+    while ((session_.SentRequestCount() != 0 || session_.SentBufferCount() != 0 || SequencesIn(got).size() < 3) &&
+           OV_GetMilliseconds() < end) {
+        session_.PollConnection();
+        got += peer_.Read(1);
+    }
+    ASSERT_GE(got.size(), upload.size());
+    EXPECT_EQ(got.compare(0, upload.size(), upload), 0);
+    EXPECT_EQ(SequencesIn(got), (std::vector<std::string>{"101", "102", "103"}));
+    EXPECT_EQ(session_.InFlightCount(), 3u);
 }
 
 TEST_F(ServerCommTest, PeerCloseResetsTheReaderAndLaterSendsAreRefused)
