@@ -6,11 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/test/wait_until.h"
 #include "platform/playsdk/mediadecoder.h"
 #include "platform/playsdk/testclip.h"
 #include "platform/playsdk/yuvpixels.h"
@@ -25,17 +25,6 @@ public:
     int64_t now() override { return 1; }
     int64_t frequency() override { return 1000; }
 };
-
-bool waitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 6000; ++i) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
 
 class RingRefTest : public ::testing::Test {
 protected:
@@ -68,7 +57,7 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         }
-        ASSERT_TRUE(waitFor([&] { return player.pacing().available == 8; }));
+        ASSERT_TRUE(WaitUntil([&] { return player.pacing().available == 8; }));
     }
 
     ManualClock clock_;
