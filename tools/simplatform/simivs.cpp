@@ -41,7 +41,8 @@ void PutObject(std::vector<uint8_t>& b, size_t at, int32_t id)
 
 std::string SimBase64(const uint8_t* data, size_t length)
 {
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    // Value 63 is "-", not RFC 4648's "/": the client takes a text holding "/" for no data at all.
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-";
     std::string out;
     out.reserve((length + 2) / 3 * 4);
     for (size_t i = 0; i < length; i += 3) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// Base64 (with "=" padding), as analytics alarms carry their event data.
+// Base64 with "-" as value 63 (RFC 4648 has "/") and "=" padding, as analytics alarms carry their
+// event data.
 std::string SimBase64(const uint8_t* data, size_t length);
 
 // The event data of an analytics alarm of event type `type`: the rule name at 4, the object the
