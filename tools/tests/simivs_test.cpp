@@ -1,21 +1,23 @@
 // The simulated DMS's analytics event data as the client reads it: whatever the bytes, the data
 // text of an alarm body decodes back to them, so no event is dropped for the way its bytes fall.
+#include "tools/simplatform/simivs.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "protocol/clientops/ivsops.h"
-#include "tools/simplatform/simivs.h"
 
 namespace {
 
 // The event data as the client's alarm parser has it from the body the simulated DMS pushes.
 std::vector<uint8_t> ReadBack(const std::vector<uint8_t>& data)
 {
-    const std::string body = "url=ivs/7.jpg&id=dev1_1&type=379&status=1&channelno=0&alarmLevel=2&devtype=1&alarmTime=1&"
-                             "alarmSeq=7&count=" +
-                             std::to_string(data.size()) + "&data=" + SimBase64(data.data(), data.size());
+    const std::string body =
+        "url=ivs/7.jpg&id=dev1_1&type=379&status=1&channelno=0&alarmLevel=2&devtype=1&alarmTime=1&"
+        "alarmSeq=7&count=" +
+        std::to_string(data.size()) + "&data=" + SimBase64(data.data(), data.size());
     RUDIvsAlarmRequest alarm;
     if (alarm.ParseBody(static_cast<int>(body.size()), body.data()) != 0 || alarm.dataSize <= 0)
         return {};
