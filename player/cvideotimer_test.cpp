@@ -133,8 +133,10 @@ TEST(TimerService, WithoutAServiceATimerDoesNotStart)
 }
 
 std::atomic<bool> releaseStuck{false};
+std::atomic<bool> inStuck{false};
 void stuck(TIMER_ITEM*, void*, int)
 {
+    inStuck.store(true);
     while (!releaseStuck.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -148,7 +150,10 @@ TEST(TimerService, StopsWhenAWorkerIsStuck)
     item->period = 1000000;
     item->callback = stuck;
     service->add(item);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 30000 && !inStuck.load(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(inStuck.load());
     // The stop returns while the worker is still stuck: it gives up on it after its bound instead
     // of waiting for it (the wait here is only a guard, far beyond that bound).
     std::atomic<bool> stopped{false};
