@@ -296,6 +296,46 @@ int ReadMatrixChild(const pugi::xml_node& element, const char* name, RUDMatrix* 
     return 0;
 }
 
+// An alarm input or output read from its element but not yet added to a device; *result is 0,
+// or kMissingAttribute (and none is made) when a required attribute is missing.
+RUDAlarm* MakeAlarm(const pugi::xml_node& element, int* result)
+{
+    *result = 0;
+    enum { kNum, kTitle, kAlertgrade, kAlerttype, kId };
+    static const char* const kNames[] = {"num", "title", "alertgrade", "alerttype", "id"};
+    const Attributes a(element, kNames);
+    if (a[kNum] == nullptr || a[kTitle] == nullptr) {
+        *result = kMissingAttribute;
+        return nullptr;
+    }
+    auto* alarm = new RUDAlarm(nullptr);
+    alarm->number = ToNumber(a[kNum]);
+    CopyText(alarm->title, a[kTitle]);
+    alarm->alertgrade = ToInt(a[kAlertgrade]);
+    alarm->alerttype = ToInt(a[kAlerttype]);
+    CopyTextIfPresent(alarm->id, a[kId]);
+    return alarm;
+}
+
+RUDAlarmout* MakeAlarmout(const pugi::xml_node& element, int* result)
+{
+    *result = 0;
+    enum { kAlertdev, kAlerttype, kNum, kTitle, kId };
+    static const char* const kNames[] = {"alertdev", "alerttype", "num", "title", "id"};
+    const Attributes a(element, kNames);
+    if (a[kAlertdev] == nullptr || a[kAlerttype] == nullptr || a[kNum] == nullptr || a[kTitle] == nullptr) {
+        *result = kMissingAttribute;
+        return nullptr;
+    }
+    auto* alarmout = new RUDAlarmout(nullptr);
+    alarmout->alertdev = ReadInt(a[kAlertdev]);
+    alarmout->alerttype = ReadInt(a[kAlerttype]);
+    alarmout->number = ToNumber(a[kNum]);
+    CopyText(alarmout->title, a[kTitle]);
+    CopyTextIfPresent(alarmout->id, a[kId]);
+    return alarmout;
+}
+
 }  // namespace
 
 uint32_t ParseUInt32(const char* text)
@@ -428,37 +468,60 @@ int ReadDevice(const pugi::xml_node& element, RUDXmlNode* parent)
             delete device;
             return kMissingAttribute;
         }
-        // One pass gathers the children (each collection is then made once at its size); the
-        // second reads them from the gathered list without walking the document again.
-        enum : unsigned char { kOther, kChannelChild, kAlarmChild, kAlarmoutChild };
-        thread_local std::vector<std::pair<pugi::xml_node, unsigned char>> children;
+        // One pass reads the children in document order, while their elements are fresh in the
+        // cache; each collection is then made once at its size and takes them in the same order.
+        // A child that fails to read ends the pass: those before it are still added first, so
+        // that a repeated number among them fails the device as it would have when added at once.
+        enum : unsigned char { kChannelChild, kAlarmChild, kAlarmoutChild };
+        thread_local std::vector<std::pair<RUDXmlNode*, unsigned char>> children;
         children.clear();
-        size_t counts[4] = {};
-        ForEachElement(element, [&counts](const pugi::xml_node& child, const char* name) {
-            const unsigned char kind = SameName(name, "Channel")    ? kChannelChild
-                                       : SameName(name, "Alarm")    ? kAlarmChild
-                                       : SameName(name, "Alarmout") ? kAlarmoutChild
-                                                                    : kOther;
+        size_t counts[3] = {};
+        int failure = 0;
+        ForEachElement(element, [&counts, &failure](const pugi::xml_node& child, const char* name) {
+            RUDXmlNode* node = nullptr;
+            unsigned char kind = kChannelChild;
+            if (SameName(name, "Channel")) {
+                node = ReadChannel(child);
+                failure = node != nullptr ? 0 : -1;
+            } else if (SameName(name, "Alarm")) {
+                node = MakeAlarm(child, &failure);
+                kind = kAlarmChild;
+            } else if (SameName(name, "Alarmout")) {
+                node = MakeAlarmout(child, &failure);
+                kind = kAlarmoutChild;
+            } else {
+                return 0;
+            }
+            if (node == nullptr)
+                return 1;
             ++counts[kind];
-            if (kind != kOther)
-                children.emplace_back(child, kind);
+            children.emplace_back(node, kind);
             return 0;
         });
         device->ReserveChildren(counts[kChannelChild], counts[kAlarmChild], counts[kAlarmoutChild]);
-        int result = 0;
-        for (const auto& [child, kind] : children) {
-            result = kind == kChannelChild ? ReadDeviceChannel(child, device)
-                     : kind == kAlarmChild ? ReadAlarm(child, device)
-                                           : ReadAlarmout(child, device);
-            if (result != 0)
+        size_t added = 0;
+        for (; added < children.size(); ++added) {
+            RUDXmlNode* node = children[added].first;
+            const unsigned char kind = children[added].second;
+            const int result =
+                kind == kChannelChild
+                    ? device->AddChannel(static_cast<RUDChannel*>(node)->number, static_cast<RUDChannel*>(node))
+                : kind == kAlarmChild
+                    ? device->AddAlarm(static_cast<RUDAlarm*>(node)->number, static_cast<RUDAlarm*>(node))
+                    : device->AddAlarmout(static_cast<RUDAlarmout*>(node)->number, static_cast<RUDAlarmout*>(node));
+            if (result != 0) {
+                failure = -1;
                 break;
+            }
         }
+        for (size_t i = added; i < children.size(); ++i)
+            delete children[i].first;
         // The list is kept for the next device, unless one device made it large.
         if (children.capacity() > 4096)
-            std::vector<std::pair<pugi::xml_node, unsigned char>>().swap(children);
-        if (result != 0) {
+            std::vector<std::pair<RUDXmlNode*, unsigned char>>().swap(children);
+        if (failure != 0) {
             delete device;
-            return result;
+            return failure;
         }
         CopyText(device->model, a[kModel]);
         CopyText(device->manufacturer, a[kManufacturer]);
@@ -518,17 +581,10 @@ int ReadDeviceChannel(const pugi::xml_node& element, RUDDevice* device)
 
 int ReadAlarm(const pugi::xml_node& element, RUDDevice* device)
 {
-    enum { kNum, kTitle, kAlertgrade, kAlerttype, kId };
-    static const char* const kNames[] = {"num", "title", "alertgrade", "alerttype", "id"};
-    const Attributes a(element, kNames);
-    if (a[kNum] == nullptr || a[kTitle] == nullptr)
-        return kMissingAttribute;
-    auto* alarm = new RUDAlarm(nullptr);
-    alarm->number = ToNumber(a[kNum]);
-    CopyText(alarm->title, a[kTitle]);
-    alarm->alertgrade = ToInt(a[kAlertgrade]);
-    alarm->alerttype = ToInt(a[kAlerttype]);
-    CopyTextIfPresent(alarm->id, a[kId]);
+    int result = 0;
+    RUDAlarm* alarm = MakeAlarm(element, &result);
+    if (alarm == nullptr)
+        return result;
     if (device == nullptr || device->AddAlarm(alarm->number, alarm) != 0) {
         delete alarm;
         return -1;
@@ -538,17 +594,10 @@ int ReadAlarm(const pugi::xml_node& element, RUDDevice* device)
 
 int ReadAlarmout(const pugi::xml_node& element, RUDDevice* device)
 {
-    enum { kAlertdev, kAlerttype, kNum, kTitle, kId };
-    static const char* const kNames[] = {"alertdev", "alerttype", "num", "title", "id"};
-    const Attributes a(element, kNames);
-    if (a[kAlertdev] == nullptr || a[kAlerttype] == nullptr || a[kNum] == nullptr || a[kTitle] == nullptr)
-        return kMissingAttribute;
-    auto* alarmout = new RUDAlarmout(nullptr);
-    alarmout->alertdev = ReadInt(a[kAlertdev]);
-    alarmout->alerttype = ReadInt(a[kAlerttype]);
-    alarmout->number = ToNumber(a[kNum]);
-    CopyText(alarmout->title, a[kTitle]);
-    CopyTextIfPresent(alarmout->id, a[kId]);
+    int result = 0;
+    RUDAlarmout* alarmout = MakeAlarmout(element, &result);
+    if (alarmout == nullptr)
+        return result;
     if (device == nullptr || device->AddAlarmout(alarmout->number, alarmout) != 0) {
         delete alarmout;
         return -1;

@@ -358,6 +358,50 @@ TEST(RUDOrganizationParse, Results)
     }
 }
 
+// A device's children fail it in document order: the first child that cannot be read or added
+// gives the result, whatever follows it.
+TEST(RUDOrganizationParse, DeviceChildrenFailInDocumentOrder)
+{
+    const std::string channel = "<Channel num=\"1\" id=\"c\" camera=\"1\" title=\"t\"/>";
+    const std::string channelWithoutTitle = "<Channel num=\"2\" id=\"c\" camera=\"1\"/>";
+    const std::string alarm = "<Alarm num=\"1\" title=\"\"/>";
+    const std::string alarmWithoutTitle = "<Alarm num=\"2\"/>";
+    const std::string alarmout = "<Alarmout alertdev=\"1\" alerttype=\"1\" num=\"1\" title=\"\"/>";
+    const std::string alarmoutWithoutAlertdev = "<Alarmout alerttype=\"1\" num=\"2\" title=\"\"/>";
+    struct Case {
+        const char* name;
+        std::string children;
+        int result;
+    } cases[] = {
+        {"repeated channel, then an alarm without title", channel + channel + alarmWithoutTitle, -1},
+        {"alarm without title, then a repeated channel", alarmWithoutTitle + channel + channel, -401},
+        {"repeated alarm, then an alarmout without alertdev", alarm + alarm + alarmoutWithoutAlertdev, -1},
+        {"alarmout without alertdev, then a repeated alarm", alarmoutWithoutAlertdev + alarm + alarm, -401},
+        {"repeated alarmout, then a channel without title", alarmout + alarmout + channelWithoutTitle, -1},
+        {"channel without title, then an alarm without title", channelWithoutTitle + alarmWithoutTitle, -1},
+        {"alarm without title after good children", channel + alarm + alarmout + alarmWithoutTitle, -401},
+        {"every kind once, mixed with others", alarmout + "<Other/>" + channel + alarm, 0},
+    };
+    for (const Case& c : cases) {
+        RUDOrganization org;
+        EXPECT_EQ(Parse(org, Org(Device("a", "", c.children))), c.result) << c.name;
+        if (c.result != 0)
+            EXPECT_EQ(org.FindDevice("a"), nullptr) << c.name;
+    }
+    RUDOrganization org;
+    ASSERT_EQ(Parse(org, Org(Device("a", "", alarmout + "<Other/>" + channel + alarm))), 0);
+    RUDDevice* device = org.FindDevice("a");
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(device->GetChannel(0), nullptr);
+    EXPECT_EQ(device->GetChannel(0)->parent, device);
+    EXPECT_STREQ(device->GetChannel(0)->title.c_str(), "t");
+    ASSERT_NE(device->GetAlarm(0), nullptr);
+    EXPECT_EQ(device->GetAlarm(0)->parent, device);
+    ASSERT_NE(device->GetAlarmout(0), nullptr);
+    EXPECT_EQ(device->GetAlarmout(0)->parent, device);
+    EXPECT_EQ(device->GetAlarmout(0)->alertdev, 1);
+}
+
 TEST(RUDOrganizationParse, KeysAndCutFields)
 {
     RUDOrganization org;
