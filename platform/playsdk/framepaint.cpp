@@ -8,11 +8,6 @@
 #include <algorithm>
 
 namespace {
-// A window narrower than the picture by less than this (a quarter) takes each column of its own
-// from the nearest picture column: at most one column in five is left out.
-constexpr int kNearestColumnsBelow = 5;
-constexpr int kNearestColumnsOver = 4;
-
 // I420 planes of width x height laid out in a buffer of their own (chroma rounded up).
 void LayOut(std::vector<uint8_t>* buffer, int width, int height, uint8_t* planes[3], int strides[3])
 {
@@ -41,12 +36,12 @@ struct FramePainter::Scaler {
 // Steps by what they cost in libyuv: a 2 x 2 box and a filter between two rows of a plane are
 // cheap, the conversion costs about as much, a filter along the rows several times that. The
 // picture is halved while it is at least twice the window each way (each pixel the average of
-// 2 x 2, against aliasing in a grid cell). A window then narrower by less than a quarter (a grid
-// cell of a D1 or 1080p camera) has the planes filtered to its height, converted, and each column
-// taken from the nearest one; any other window (enlarged, or much narrower) has the planes
-// filtered both ways to its size and converted. Every filter is bilinear with exact weights (a
-// flat colour stays exact); libyuv's bilinear filter of 32-bit pixels darkens them by a level or
-// two, so it is not used. No step reads a byte outside the rows it is given.
+// 2 x 2, against aliasing in a grid cell). A window it was halved for and is still wider than (a
+// grid cell) has the planes filtered to its height, converted, and each column taken from the
+// nearest one of the halved picture; any other window (enlarged, or reduced less than twice each
+// way) has the planes filtered both ways to its size and converted. Every filter is bilinear with
+// exact weights (a flat colour stays exact); libyuv's bilinear filter of 32-bit pixels darkens
+// them by a level or two, so it is not used. No step reads a byte outside the rows it is given.
 bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
                                  int sourceHeight, uint32_t* pixels, int width, int height)
 {
@@ -69,8 +64,7 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
         std::copy(toStrides, toStrides + 3, fromStrides);
     }
     uint8_t* const out = reinterpret_cast<uint8_t*>(pixels);
-    const bool nearestColumns =
-        width < w && static_cast<int64_t>(w) * kNearestColumnsOver < static_cast<int64_t>(width) * kNearestColumnsBelow;
+    const bool nearestColumns = halvings > 0 && width < w && w < 2 * width;
     const int scaledWidth = nearestColumns ? w : width;
     if (scaledWidth != w || height != h) {
         LayOut(&this->planes, scaledWidth, height, to, toStrides);

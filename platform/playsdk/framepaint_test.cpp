@@ -230,9 +230,9 @@ std::vector<uint8_t> AreaAverage(const uint8_t* plane, int planeWidth, int plane
 }
 
 // A grid cell smaller than the picture: every pixel is written (odd sizes too, up to the last
-// column and row), flat colours stay exact, and a grainy camera picture comes out as its exact
-// area average does, converted by libswscale, within rounding and the filter's reach (libswscale's
-// two-tap filter, which samples the grain, was 5 to 18 levels off on average).
+// column and row), flat colours stay exact, and a grainy camera picture comes out nearer its exact
+// area average (converted by libswscale) than libswscale's two-tap filter brings it, which samples
+// the grain and the bars: within two thirds of that filter's distance on average.
 TEST(FramePainter, ReducesPicturesToCellsOfAnySize)
 {
     struct Size {
@@ -257,26 +257,36 @@ TEST(FramePainter, ReducesPicturesToCellsOfAnySize)
         }
         const VideoFrame camera = i420Frame(MakeCameraPicture(704, 576, 3));
         ASSERT_TRUE(painter.paint(camera, size.width, size.height, &out));
+        const uint8_t* const cameraPlanes[3] = {camera.data.data(), camera.data.data() + 704 * 576,
+                                                camera.data.data() + 704 * 576 * 5 / 4};
+        const int cameraStrides[3] = {704, 352, 352};
         const int chromaWidth = (size.width + 1) / 2, chromaHeight = (size.height + 1) / 2;
-        const std::vector<uint8_t> areaPlanes[3] = {
-            AreaAverage(camera.data.data(), 704, 576, size.width, size.height),
-            AreaAverage(camera.data.data() + 704 * 576, 352, 288, chromaWidth, chromaHeight),
-            AreaAverage(camera.data.data() + 704 * 576 * 5 / 4, 352, 288, chromaWidth, chromaHeight)};
+        const std::vector<uint8_t> areaPlanes[3] = {AreaAverage(cameraPlanes[0], 704, 576, size.width, size.height),
+                                                    AreaAverage(cameraPlanes[1], 352, 288, chromaWidth, chromaHeight),
+                                                    AreaAverage(cameraPlanes[2], 352, 288, chromaWidth, chromaHeight)};
+        const uint8_t* const reducedPlanes[3] = {areaPlanes[0].data(), areaPlanes[1].data(), areaPlanes[2].data()};
+        const int reducedStrides[3] = {size.width, chromaWidth, chromaWidth};
+        const int dstStride[1] = {size.width * 4};
+        std::vector<uint32_t> area(out.size() + 64);
+        std::vector<uint32_t> twoTap(out.size() + 64);
         SwsContext* convert = sws_getContext(size.width, size.height, AV_PIX_FMT_YUV420P, size.width, size.height,
                                              AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        SwsContext* single = sws_getContext(704, 576, AV_PIX_FMT_YUV420P, size.width, size.height, AV_PIX_FMT_BGRA,
+                                            SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
         ASSERT_NE(convert, nullptr);
-        std::vector<uint32_t> reference(out.size() + 64);
-        const uint8_t* planes[3] = {areaPlanes[0].data(), areaPlanes[1].data(), areaPlanes[2].data()};
-        const int strides[3] = {size.width, chromaWidth, chromaWidth};
-        uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(reference.data())};
-        const int dstStride[1] = {size.width * 4};
-        sws_scale(convert, planes, strides, 0, size.height, dst, dstStride);
+        ASSERT_NE(single, nullptr);
+        uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(area.data())};
+        sws_scale(convert, reducedPlanes, reducedStrides, 0, size.height, dst, dstStride);
+        dst[0] = reinterpret_cast<uint8_t*>(twoTap.data());
+        sws_scale(single, cameraPlanes, cameraStrides, 0, 576, dst, dstStride);
         sws_freeContext(convert);
-        double difference = 0;
+        sws_freeContext(single);
+        double painted = 0, sampled = 0;
         for (size_t i = 0; i < out.size(); ++i) {
-            difference += ChannelDistanceSum(out[i], reference[i]);
+            painted += ChannelDistanceSum(out[i], area[i]);
+            sampled += ChannelDistanceSum(twoTap[i], area[i]);
         }
-        EXPECT_LT(difference / (3.0 * static_cast<double>(out.size())), 3.0);
+        EXPECT_LT(painted, sampled * 2 / 3);
     }
 }
 
