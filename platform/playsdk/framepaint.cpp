@@ -26,7 +26,7 @@ void LayOut(std::vector<uint8_t>* buffer, int width, int height, uint8_t* planes
 
 struct FramePainter::Scaler {
     std::vector<uint8_t> halves[2];  // the picture halved, in turns
-    std::vector<uint8_t> planes;     // its planes at the window's height or size
+    std::vector<uint8_t> resized;    // its planes at the window's height or size
     std::vector<uint32_t> wide;      // those converted at the picture's width
 
     bool scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth, int sourceHeight,
@@ -36,10 +36,10 @@ struct FramePainter::Scaler {
 // Steps by what they cost in libyuv: a 2 x 2 box and a filter between two rows of a plane are
 // cheap, the conversion costs about as much, a filter along the rows several times that. The
 // picture is halved while it is at least twice the window each way (each pixel the average of
-// 2 x 2, against aliasing in a grid cell). A window it was halved for and is still wider than (a
-// grid cell) has the planes filtered to its height, converted, and each column taken from the
-// nearest one of the halved picture; any other window (enlarged, or reduced less than twice each
-// way) has the planes filtered both ways to its size and converted. Every filter is bilinear with
+// 2 x 2, against aliasing in a grid cell). A window the picture was halved for and is still
+// narrower than (a grid cell) has the planes filtered to its height, converted, and each column
+// taken from the nearest one of the halved picture; any other window (enlarged, or reduced less
+// than twice each way) has the planes filtered both ways to its size and converted. Every filter is bilinear with
 // exact weights (a flat colour stays exact); libyuv's bilinear filter of 32-bit pixels darkens
 // them by a level or two, so it is not used. No step reads a byte outside the rows it is given.
 bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
@@ -67,7 +67,7 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
     const bool nearestColumns = halvings > 0 && width < w && w < 2 * width;
     const int scaledWidth = nearestColumns ? w : width;
     if (scaledWidth != w || height != h) {
-        LayOut(&this->planes, scaledWidth, height, to, toStrides);
+        LayOut(&resized, scaledWidth, height, to, toStrides);
         if (libyuv::I420Scale(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], w, h, to[0],
                               toStrides[0], to[1], toStrides[1], to[2], toStrides[2], scaledWidth, height,
                               libyuv::kFilterBilinear) != 0) {
