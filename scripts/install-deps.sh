@@ -16,6 +16,7 @@ packages=(
   libsqlite3-dev  # the local database of recordings, pictures and download tasks
   # player: decoding, scaling, snapshots, test clips (libx264), sound, overlay texts
   libavcodec-dev libavutil-dev libswscale-dev libx264-dev libasound2-dev libfreetype-dev fonts-dejavu-core
+  libyuv-dev  # pictures scaled and converted to their windows' pixels
   fonts-wqy-microhei  # the interface's CJK punctuation ("【Talking...】")
   # windows (Qt 6 Widgets)
   qt6-base-dev

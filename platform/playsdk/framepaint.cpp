@@ -1,75 +1,99 @@
 #include "platform/playsdk/framepaint.h"
 
-#include <algorithm>
-#include <cstring>
+#include <libyuv/convert_argb.h>
+#include <libyuv/cpu_id.h>
+#include <libyuv/scale.h>
+#include <libyuv/scale_argb.h>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include <algorithm>
 
 namespace {
-// Room behind a picture that libswscale's vectorised converters may write or read: they work on
-// whole blocks of up to 16 pixels, past the end of the last row.
-constexpr size_t kTailPixels = 64;
-// Bytes past the end of a row that libswscale's vectorised horizontal scalers may read: they take
-// the filter taps in whole groups, beyond the last pixel of a narrow row.
-constexpr size_t kReadPast = 64;
-
-// Points those of the source planes (width x height of luma, even) whose last row ends fewer
-// than kReadPast bytes before the end of the picture at copies with that room behind them: in
-// practice the V plane, which ends the picture, and all three planes of a tiny picture.
-void CopyPlanesNearTheEnd(const uint8_t* end, int width, int height, const uint8_t* planes[3], int strides[3],
-                          std::vector<uint8_t>* copies)
+// I420 planes of width x height laid out in a buffer of their own (chroma rounded up).
+void LayOut(std::vector<uint8_t>* buffer, int width, int height, uint8_t* planes[3], int strides[3])
 {
-    const int widths[3] = {width, width / 2, width / 2};
-    const int rows[3] = {height, height / 2, height / 2};
-    bool copy[3] = {};
-    size_t needed = 0;
-    for (int p = 0; p < 3; ++p) {
-        const uint8_t* lastRowEnd = planes[p] + static_cast<size_t>(rows[p] - 1) * strides[p] + widths[p];
-        copy[p] = static_cast<size_t>(end - lastRowEnd) < kReadPast;
-        if (copy[p]) {
-            needed += static_cast<size_t>(widths[p]) * rows[p] + kReadPast;
-        }
-    }
-    if (needed == 0) {
-        return;
-    }
-    copies->resize(needed);
-    uint8_t* at = copies->data();
-    for (int p = 0; p < 3; ++p) {
-        if (!copy[p]) {
-            continue;
-        }
-        for (int row = 0; row < rows[p]; ++row) {
-            std::memcpy(at + static_cast<size_t>(row) * widths[p], planes[p] + static_cast<size_t>(row) * strides[p],
-                        static_cast<size_t>(widths[p]));
-        }
-        planes[p] = at;
-        strides[p] = widths[p];
-        at += static_cast<size_t>(widths[p]) * rows[p] + kReadPast;
-    }
+    const int chromaWidth = (width + 1) / 2;
+    const size_t lumaSize = static_cast<size_t>(width) * height;
+    const size_t chromaSize = static_cast<size_t>(chromaWidth) * ((height + 1) / 2);
+    buffer->resize(lumaSize + 2 * chromaSize);
+    planes[0] = buffer->data();
+    planes[1] = planes[0] + lumaSize;
+    planes[2] = planes[1] + chromaSize;
+    strides[0] = width;
+    strides[1] = chromaWidth;
+    strides[2] = chromaWidth;
 }
 }  // namespace
 
 struct FramePainter::Scaler {
-    SwsContext* context = nullptr;
-    // A cell smaller than the picture: the planes are scaled first (libswscale's vectorised
-    // planar scaler) and then converted at the cell's size by the vectorised converter, which is
-    // about a third cheaper than scaling straight into 32-bit pixels with the same filter.
-    SwsContext* reduce = nullptr;
-    SwsContext* convert = nullptr;
-    std::vector<uint8_t> planes;
-    std::vector<uint8_t> copies;  // source planes that end too near the end of their picture
-    ~Scaler()
-    {
-        sws_freeContext(context);
-        sws_freeContext(reduce);
-        sws_freeContext(convert);
-    }
+    std::vector<uint8_t> halves[2];  // the picture halved, in turns
+    std::vector<uint8_t> resized;    // its planes at the window's height or size
+    std::vector<uint32_t> wide;      // those converted at the picture's width
+
+    bool scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth, int sourceHeight,
+               uint32_t* pixels, int width, int height);
 };
 
-FramePainter::FramePainter() : scaler_(std::make_unique<Scaler>()) {}
+// Steps by what they cost in libyuv: a 2 x 2 box and a filter between two rows of a plane are
+// cheap, the conversion costs about as much, a filter along the rows several times that. The
+// picture is halved while it is at least twice the window each way (each pixel the average of
+// 2 x 2, against aliasing in a grid cell). A window the picture was halved for and is still
+// narrower than (a grid cell) has the planes filtered to its height, converted, and each column
+// taken from the nearest one of the halved picture; any other window (enlarged, or reduced less
+// than twice each way) has the planes filtered both ways to its size and converted. Every filter is bilinear with
+// exact weights (a flat colour stays exact); libyuv's bilinear filter of 32-bit pixels darkens
+// them by a level or two, so it is not used. No step reads a byte outside the rows it is given.
+bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
+                                 int sourceHeight, uint32_t* pixels, int width, int height)
+{
+    const uint8_t* from[3] = {planes[0], planes[1], planes[2]};
+    int fromStrides[3] = {strides[0], strides[1], strides[2]};
+    int w = sourceWidth, h = sourceHeight;
+    uint8_t* to[3] = {};
+    int toStrides[3] = {};
+    int halvings = 0;
+    for (; w >= 2 * width && h >= 2 * height; ++halvings) {
+        LayOut(&halves[halvings % 2], w / 2, h / 2, to, toStrides);
+        if (libyuv::I420Scale(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], w, h, to[0],
+                              toStrides[0], to[1], toStrides[1], to[2], toStrides[2], w / 2, h / 2,
+                              libyuv::kFilterBox) != 0) {
+            return false;
+        }
+        w /= 2;
+        h /= 2;
+        std::copy(to, to + 3, from);
+        std::copy(toStrides, toStrides + 3, fromStrides);
+    }
+    uint8_t* const out = reinterpret_cast<uint8_t*>(pixels);
+    const bool nearestColumns = halvings > 0 && width < w && w < 2 * width;
+    const int scaledWidth = nearestColumns ? w : width;
+    if (scaledWidth != w || height != h) {
+        LayOut(&resized, scaledWidth, height, to, toStrides);
+        if (libyuv::I420Scale(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], w, h, to[0],
+                              toStrides[0], to[1], toStrides[1], to[2], toStrides[2], scaledWidth, height,
+                              libyuv::kFilterBilinear) != 0) {
+            return false;
+        }
+        std::copy(to, to + 3, from);
+        std::copy(toStrides, toStrides + 3, fromStrides);
+    }
+    if (!nearestColumns) {
+        return libyuv::I420ToARGB(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], out,
+                                  width * 4, width, height) == 0;
+    }
+    wide.resize(static_cast<size_t>(w) * height);
+    uint8_t* const converted = reinterpret_cast<uint8_t*>(wide.data());
+    return libyuv::I420ToARGB(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], converted,
+                              w * 4, w, height) == 0 &&
+           libyuv::ARGBScale(converted, w * 4, w, height, out, width * 4, width, height, libyuv::kFilterNone) == 0;
+}
+
+FramePainter::FramePainter() : scaler_(std::make_unique<Scaler>())
+{
+    // libyuv picks its row functions by flags it detects on first use and keeps in a plain
+    // variable: detected once here, before any painter of any thread paints.
+    static const int cpuFlags = libyuv::InitCpuFlags();
+    static_cast<void>(cpuFlags);
+}
 
 FramePainter::~FramePainter() = default;
 
@@ -92,7 +116,7 @@ const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int heig
         if (frame.data.size() < static_cast<size_t>(frame.width) * frame.height * 4) {
             return nullptr;
         }
-        pixels_.resize(static_cast<size_t>(width) * height + kTailPixels);
+        pixels_.resize(static_cast<size_t>(width) * height);
         uint32_t* const pixels = pixels_.data();
         for (int y = 0; y < height; ++y) {
             const uint32_t* src =
@@ -128,7 +152,7 @@ const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int hei
     if (frame.size < luma * 3 / 2) {
         return nullptr;
     }
-    pixels_.resize(static_cast<size_t>(width) * height + kTailPixels);
+    pixels_.resize(static_cast<size_t>(width) * height);
     uint32_t* const pixels = pixels_.data();
     const int evenWidth = frame.width & ~1;
     const int evenHeight = frame.height & ~1;
@@ -148,11 +172,8 @@ const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int hei
             bottom = cutBottom;
         }
     }
-    // A window smaller than the picture (a cell of the grid) takes the two-tap filter: a third of
-    // the work of the full bilinear reduction, which reads every source pixel several times.
     const int sourceWidth = right - left;
     const int sourceHeight = bottom - top;
-    const bool reduced = width < sourceWidth && height < sourceHeight;
     const int cw = frame.width / 2;
     const size_t chromaOffset = static_cast<size_t>(top / 2) * cw + left / 2;
     const uint8_t* planes[3] = {
@@ -161,35 +182,5 @@ const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int hei
         frame.data + luma * 5 / 4 + chromaOffset,
     };
     int strides[3] = {frame.width, cw, cw};
-    CopyPlanesNearTheEnd(frame.data + frame.size, sourceWidth, sourceHeight, planes, strides, &scaler_->copies);
-    uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(pixels)};
-    int dstStride[1] = {width * 4};
-    if (reduced) {
-        Scaler& s = *scaler_;
-        s.reduce = sws_getCachedContext(s.reduce, sourceWidth, sourceHeight, AV_PIX_FMT_YUV420P, width, height,
-                                        AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-        s.convert = sws_getCachedContext(s.convert, width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_BGRA,
-                                         SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-        if (s.reduce == nullptr || s.convert == nullptr) {
-            return nullptr;
-        }
-        const int chromaWidth = (width + 1) / 2;
-        const int chromaHeight = (height + 1) / 2;
-        const size_t lumaSize = static_cast<size_t>(width) * height;
-        const size_t chromaSize = static_cast<size_t>(chromaWidth) * chromaHeight;
-        s.planes.resize(lumaSize + 2 * chromaSize + kTailPixels);
-        uint8_t* small[3] = {s.planes.data(), s.planes.data() + lumaSize, s.planes.data() + lumaSize + chromaSize};
-        int smallStrides[3] = {width, chromaWidth, chromaWidth};
-        sws_scale(s.reduce, planes, strides, 0, sourceHeight, small, smallStrides);
-        const uint8_t* const reducedPlanes[3] = {small[0], small[1], small[2]};
-        sws_scale(s.convert, reducedPlanes, smallStrides, 0, height, dst, dstStride);
-        return pixels;
-    }
-    scaler_->context = sws_getCachedContext(scaler_->context, sourceWidth, sourceHeight, AV_PIX_FMT_YUV420P, width,
-                                            height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (scaler_->context == nullptr) {
-        return nullptr;
-    }
-    sws_scale(scaler_->context, planes, strides, 0, sourceHeight, dst, dstStride);
-    return pixels;
+    return scaler_->scale(planes, strides, sourceWidth, sourceHeight, pixels, width, height) ? pixels : nullptr;
 }

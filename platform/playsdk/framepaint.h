@@ -1,6 +1,6 @@
 // What a window does with the newest frame of its surface when it paints: the frame as 32-bit
-// xRGB pixels (0xFFRRGGBB) at the window's size. I420 frames are converted and scaled by
-// libswscale (their source rectangle cut out first); composed frames are stretched. Of an I420
+// xRGB pixels (0xFFRRGGBB) at the window's size. I420 frames are scaled and converted by libyuv
+// (their source rectangle cut out first); composed frames are stretched. Of an I420
 // picture of odd width or height the even part is painted (the last column or row has no chroma
 // of its own); a source rectangle is cut to that part, and one that keeps less than 2 x 2 of it
 // shows the whole picture.
@@ -37,12 +37,11 @@ public:
     // The same into out (width x height pixels); false for an empty frame or size.
     bool paint(const VideoFrame& frame, int width, int height, std::vector<uint32_t>* out);
     // An I420 picture the same way; null for a size or picture under 2 x 2 or too few bytes.
-    // libswscale reads no byte past size.
+    // No byte past size is read.
     const uint32_t* paint(const I420Picture& picture, int width, int height);
 
 private:
     struct Scaler;
     std::unique_ptr<Scaler> scaler_;
-    // Sized with room behind the last row: libswscale's vectorised converter writes whole blocks.
     std::vector<uint32_t> pixels_;
 };

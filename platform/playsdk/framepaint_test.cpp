@@ -125,6 +125,16 @@ int ChannelDistance(uint32_t a, uint32_t b)
     return distance;
 }
 
+// The sum of the differences of two xRGB colours in their three channels.
+int ChannelDistanceSum(uint32_t a, uint32_t b)
+{
+    int sum = 0;
+    for (int shift : {0, 8, 16}) {
+        sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+    }
+    return sum;
+}
+
 // The colour libswscale gives a flat picture converted at its own size in one pass.
 uint32_t oneToOneColour(uint8_t y, uint8_t u, uint8_t v)
 {
@@ -194,15 +204,41 @@ TEST(FramePainter, StretchesComposedFramesAndRefusesShortOnes)
     EXPECT_FALSE(painter.paint(f, 0, 2, &out));
 }
 
+// A plane reduced to width x height by the exact area average: each cell pixel the mean of the
+// picture area it covers, parts of pixels weighed by their part.
+std::vector<uint8_t> AreaAverage(const uint8_t* plane, int planeWidth, int planeHeight, int width, int height)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(width) * height);
+    const double fx = static_cast<double>(planeWidth) / width, fy = static_cast<double>(planeHeight) / height;
+    for (int y = 0; y < height; ++y) {
+        const double y0 = y * fy, y1 = (y + 1) * fy;
+        for (int x = 0; x < width; ++x) {
+            const double x0 = x * fx, x1 = (x + 1) * fx;
+            double sum = 0, weights = 0;
+            for (int sy = static_cast<int>(y0); sy < std::min(static_cast<int>(std::ceil(y1)), planeHeight); ++sy) {
+                const double wy = std::min(y1, sy + 1.0) - std::max(y0, static_cast<double>(sy));
+                for (int sx = static_cast<int>(x0); sx < std::min(static_cast<int>(std::ceil(x1)), planeWidth); ++sx) {
+                    const double w = wy * (std::min(x1, sx + 1.0) - std::max(x0, static_cast<double>(sx)));
+                    sum += w * plane[static_cast<size_t>(sy) * planeWidth + sx];
+                    weights += w;
+                }
+            }
+            out[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(std::lround(sum / weights));
+        }
+    }
+    return out;
+}
+
 // A grid cell smaller than the picture: every pixel is written (odd sizes too, up to the last
-// column and row), flat colours stay exact, and the picture is the one a single libswscale pass
-// with the same filter makes, within rounding.
+// column and row), flat colours stay exact, and a grainy camera picture comes out nearer its exact
+// area average (converted by libswscale) than libswscale's two-tap filter brings it, which samples
+// the grain and the bars: within two thirds of that filter's distance on average.
 TEST(FramePainter, ReducesPicturesToCellsOfAnySize)
 {
     struct Size {
         int width, height;
     };
-    const Size sizes[] = {{238, 178}, {237, 177}, {119, 89}, {351, 287}, {3, 2}};
+    const Size sizes[] = {{238, 178}, {237, 177}, {119, 89}, {351, 287}, {320, 180}, {3, 2}};
     FramePainter painter;
     std::vector<uint32_t> out;
     for (const Size& size : sizes) {
@@ -219,28 +255,92 @@ TEST(FramePainter, ReducesPicturesToCellsOfAnySize)
         if (size.width < 16) {
             continue;  // too few pixels for an average
         }
-        // A camera's picture: each channel within two levels of the single pass on average.
         const VideoFrame camera = i420Frame(MakeCameraPicture(704, 576, 3));
         ASSERT_TRUE(painter.paint(camera, size.width, size.height, &out));
+        const uint8_t* const cameraPlanes[3] = {camera.data.data(), camera.data.data() + 704 * 576,
+                                                camera.data.data() + 704 * 576 * 5 / 4};
+        const int cameraStrides[3] = {704, 352, 352};
+        const int chromaWidth = (size.width + 1) / 2, chromaHeight = (size.height + 1) / 2;
+        const std::vector<uint8_t> areaPlanes[3] = {AreaAverage(cameraPlanes[0], 704, 576, size.width, size.height),
+                                                    AreaAverage(cameraPlanes[1], 352, 288, chromaWidth, chromaHeight),
+                                                    AreaAverage(cameraPlanes[2], 352, 288, chromaWidth, chromaHeight)};
+        const uint8_t* const reducedPlanes[3] = {areaPlanes[0].data(), areaPlanes[1].data(), areaPlanes[2].data()};
+        const int reducedStrides[3] = {size.width, chromaWidth, chromaWidth};
+        const int dstStride[1] = {size.width * 4};
+        std::vector<uint32_t> area(out.size() + 64);
+        std::vector<uint32_t> twoTap(out.size() + 64);
+        SwsContext* convert = sws_getContext(size.width, size.height, AV_PIX_FMT_YUV420P, size.width, size.height,
+                                             AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         SwsContext* single = sws_getContext(704, 576, AV_PIX_FMT_YUV420P, size.width, size.height, AV_PIX_FMT_BGRA,
                                             SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        ASSERT_NE(convert, nullptr);
         ASSERT_NE(single, nullptr);
-        std::vector<uint32_t> reference(out.size());
-        const uint8_t* planes[3] = {camera.data.data(), camera.data.data() + 704 * 576,
-                                    camera.data.data() + 704 * 576 * 5 / 4};
-        const int strides[3] = {704, 352, 352};
-        uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(reference.data())};
-        const int dstStride[1] = {size.width * 4};
-        sws_scale(single, planes, strides, 0, 576, dst, dstStride);
+        uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(area.data())};
+        sws_scale(convert, reducedPlanes, reducedStrides, 0, size.height, dst, dstStride);
+        dst[0] = reinterpret_cast<uint8_t*>(twoTap.data());
+        sws_scale(single, cameraPlanes, cameraStrides, 0, 576, dst, dstStride);
+        sws_freeContext(convert);
         sws_freeContext(single);
-        double difference = 0;
+        double painted = 0, sampled = 0;
         for (size_t i = 0; i < out.size(); ++i) {
-            for (int shift : {0, 8, 16}) {
-                difference += std::abs(static_cast<int>((out[i] >> shift) & 0xFF) -
-                                       static_cast<int>((reference[i] >> shift) & 0xFF));
+            painted += ChannelDistanceSum(out[i], area[i]);
+            sampled += ChannelDistanceSum(twoTap[i], area[i]);
+        }
+        EXPECT_LT(painted, sampled * 2 / 3);
+    }
+}
+
+// A checkerboard of 32 x 32 squares reduced into cells the picture is exactly twice, just under
+// twice, four times and about two and a third times (a D1 camera in a grid cell): every cell pixel
+// that lies wholly inside a square away from its edges has the square's colour, so no square is
+// shifted, stretched or lost at any step.
+TEST(FramePainter, KeepsACheckerboardInPlaceAtEveryReduction)
+{
+    const int width = 704, height = 576, square = 32;
+    TestPicture p = MakeFlatPicture(width, height, 16, 128, 128);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if ((x / square + y / square) % 2 != 0) {
+                p.i420[static_cast<size_t>(y) * width + x] = 235;
             }
         }
-        EXPECT_LT(difference / (3.0 * static_cast<double>(out.size())), 2.0);
+    }
+    const GuardedBytes bytes(p.i420);
+    struct Size {
+        int width, height;
+    };
+    FramePainter painter;
+    for (const Size& cell : {Size{352, 288}, Size{353, 289}, Size{351, 287}, Size{176, 144}, Size{320, 180},
+                             Size{300, 240}, Size{88, 72}}) {
+        SCOPED_TRACE(std::to_string(cell.width) + "x" + std::to_string(cell.height));
+        const uint32_t* out = painter.paint(guardedPicture(bytes, width, height), cell.width, cell.height);
+        ASSERT_NE(out, nullptr);
+        const double fx = static_cast<double>(width) / cell.width, fy = static_cast<double>(height) / cell.height;
+        int wrong = 0, checked = 0;
+        for (int y = 0; y < cell.height; ++y) {
+            for (int x = 0; x < cell.width; ++x) {
+                // The pixel's footprint in the picture, widened by two picture pixels each way.
+                const double x0 = x * fx - 2, x1 = (x + 1) * fx + 2, y0 = y * fy - 2, y1 = (y + 1) * fy + 2;
+                const int column = static_cast<int>(std::floor(x0)) / square;
+                const int row = static_cast<int>(std::floor(y0)) / square;
+                if (x0 < 0 || y0 < 0 || x1 >= width || y1 >= height ||
+                    static_cast<int>(std::floor(x1)) / square != column ||
+                    static_cast<int>(std::floor(y1)) / square != row) {
+                    continue;
+                }
+                ++checked;
+                const uint32_t expected = (column + row) % 2 != 0 ? 0xFFFFFFu : 0u;
+                const uint32_t pixel = out[static_cast<size_t>(y) * cell.width + x] & 0xFFFFFFu;
+                if (ChannelDistance(pixel, expected) > 2) {
+                    ++wrong;
+                    if (wrong < 5) {
+                        ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << pixel;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(checked, cell.width * cell.height / 5);
     }
 }
 

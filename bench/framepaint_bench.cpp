@@ -1,0 +1,37 @@
+// One window's paint of a D1 camera picture (704 x 576, grainy bars) at the sizes of the live
+// grid's cells and larger windows: the time per picture of FramePainter's scaling and conversion.
+// The arguments are the window's width and height.
+#include <benchmark/benchmark.h>
+
+#include "platform/playsdk/framepaint.h"
+#include "platform/playsdk/testclip.h"
+
+namespace {
+
+void BM_PaintD1(benchmark::State& state)
+{
+    const TestPicture picture = MakeCameraPicture(704, 576, 3);
+    I420Picture source;
+    source.data = picture.i420.data();
+    source.size = picture.i420.size();
+    source.width = picture.width;
+    source.height = picture.height;
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    FramePainter painter;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(painter.paint(source, width, height));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+// 36, 25 and 16 cells of a 1440 x 1080 grid and of a 1920 x 1080 one, 4 cells, one window.
+BENCHMARK(BM_PaintD1)
+    ->Args({238, 178})
+    ->Args({318, 178})
+    ->Args({286, 214})
+    ->Args({358, 268})
+    ->Args({478, 358})
+    ->Args({718, 538})
+    ->Args({1438, 1078})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
