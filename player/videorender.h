@@ -41,7 +41,7 @@ public:
     // By default the planes go to renderPlanes().
     virtual int renderFrame(const std::shared_ptr<VideoFrame>& frame, const OVELA_RECT* source, PLAY_WND_INFO* entry);
     // False while the renderer would show nothing of a picture (its window is hidden): the
-    // player then keeps its pictures without copying them.
+    // player makes no frames of the decoder's pictures while no playing window shows.
     virtual bool showing() const { return true; }
 };
 
