@@ -1,7 +1,7 @@
 // Stream bytes as a device or a record file gives them to the player SDK: the kind probe, the
 // demux (framed or elementary) and the decoder must never crash, overrun or hang. Pictures are
 // kept by reference as the player's ring keeps them (the last few, read after later decodes and
-// after the decoder is gone).
+// after the decoder is gone, up to the end of each plane's buffer).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 for (int x = 0; x < width; ++x) {
                     sum = sum + line[x];
                 }
+            }
+            // So is what lies behind the plane up to the end readers may read to (its buffer's).
+            if (held->end(p) != nullptr && held->end(p) > held->plane(p)) {
+                sum = sum + held->end(p)[-1];
             }
         }
     }

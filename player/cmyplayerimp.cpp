@@ -62,6 +62,29 @@ void contiguousFrame(const HeldPicture& held, uint8_t* out)
     contiguousFrame(plane, stride, held.width(), held.height(), out);
 }
 
+// The held picture's planes, when each has rows of at least its width that end within its
+// buffer; none else (the picture is then copied).
+I420Planes PlanesOf(const HeldPicture& held)
+{
+    I420Planes planes;
+    const int widths[3] = {held.width(), held.width() / 2, held.width() / 2};
+    const int rows[3] = {held.height(), held.height() / 2, held.height() / 2};
+    for (int p = 0; p < 3; ++p) {
+        const uint8_t* plane = held.plane(p);
+        const uint8_t* end = held.end(p);
+        if (plane == nullptr || end < plane || held.stride(p) < widths[p] ||
+            static_cast<size_t>(end - plane) <
+                static_cast<size_t>(rows[p] > 0 ? rows[p] - 1 : 0) * static_cast<size_t>(held.stride(p)) +
+                    static_cast<size_t>(widths[p])) {
+            return I420Planes();
+        }
+        planes.plane[p] = plane;
+        planes.stride[p] = held.stride(p);
+        planes.end[p] = end;
+    }
+    return planes;
+}
+
 // Creates every missing folder of a file path (the part of it within 255 characters).
 void makeFolders(const std::string& path)
 {
@@ -814,7 +837,12 @@ void CMyPlayerImp::decodedPlanes(const PSDK_PICTURE_PLANES& planes, const PSDK_F
             }
         },
         [&] {
-            return adjusted ? std::shared_ptr<const HeldPicture>() : PsdkKeepPicture(planes, info.width, info.height);
+            // Called under the player lock: a turned picture is made from the player's own copy.
+            std::shared_ptr<const HeldPicture> held;
+            if (!adjusted && rotation_ == 0) {
+                held = PsdkKeepPicture(planes, info.width, info.height);
+            }
+            return held && PlanesOf(*held) ? held : nullptr;
         });
 }
 
@@ -872,10 +900,9 @@ void CMyPlayerImp::storePicture(const PSDK_FRAME_INFO& info, size_t size, const 
             }
             if (!ring_.empty() && available_ < depth_ && size == frameSize_) {
                 RingPicture& slot = ring_[static_cast<size_t>(writeIndex_)];
-                // While no window can show the picture it is not copied: the slot keeps the
-                // decoder's picture by reference, and a window shown meanwhile gets it copied
-                // when it is due.
-                std::shared_ptr<const HeldPicture> held = windowCanShow() ? nullptr : keep();
+                // The decoder's picture is kept by reference where it can be: nothing is copied,
+                // and the windows get frames that refer to its planes.
+                std::shared_ptr<const HeldPicture> held = keep();
                 if (held) {
                     slot.decoded = std::move(held);
                 } else {
@@ -944,12 +971,26 @@ void CMyPlayerImp::frameTick(int late)
     }
     preBuffering_ = false;
     RingPicture& slot = ring_[static_cast<size_t>(readIndex_)];
-    // A picture kept by reference is copied only now that a window can show it; while none can,
-    // the renderers would show nothing of it.
-    if (late == 0 && frameType_ == PSDK_FRAME_I420 && (!slot.decoded || (windowCanShow() && makeContiguous(slot)))) {
-        const std::shared_ptr<VideoFrame>& picture = slot.frame;
-        std::shared_ptr<VideoFrame> shown = picture;
+    // A picture kept by reference goes to the windows as a frame that refers to its planes (while
+    // no window can show it, the renderers would show nothing of it); only a turned one is copied.
+    std::shared_ptr<VideoFrame> shown;
+    if (late == 0 && frameType_ == PSDK_FRAME_I420 && (!slot.decoded || windowCanShow())) {
+        if (slot.decoded && rotation_ == 0) {
+            const I420Planes planes = PlanesOf(*slot.decoded);
+            try {
+                shown = std::make_shared<VideoFrame>();
+                shown->referTo(slot.decoded, planes, slot.decoded->width(), slot.decoded->height());
+                shown->sequence = NextFrameSequence();
+            } catch (const std::bad_alloc&) {
+                shown.reset();
+            }
+        } else if (makeContiguous(slot)) {
+            shown = slot.frame;
+        }
+    }
+    if (shown) {
         if (rotation_ != 0) {
+            const std::shared_ptr<VideoFrame>& picture = slot.frame;
             // A turned copy: the ring's frame stays as it came for snapshots.
             auto turned = std::make_shared<VideoFrame>();
             turned->format = VideoFrame::kI420;

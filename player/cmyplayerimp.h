@@ -25,9 +25,10 @@
 class PsdkPort;
 
 // A slot of the player's ring. The picture is the decoder's own, kept by reference, when decoded
-// is set (it came while no window could show it: nothing was copied); else the contiguous frame
-// (the one copy of a picture a window can show, handed to the windows' surfaces by reference).
-// A slot keeps its frame's buffer while it holds a decoded picture, for its next copy.
+// is set (nothing was copied: the windows' surfaces get frames that refer to its planes); else the
+// contiguous frame (the player's own copy, where it adjusts the colour or turns the picture, or of
+// a picture handed as bytes), handed to the windows' surfaces by reference. A slot keeps its
+// frame's buffer while it holds a decoded picture, for its next copy.
 struct RingPicture {
     std::shared_ptr<VideoFrame> frame;
     std::shared_ptr<const HeldPicture> decoded;
@@ -99,7 +100,8 @@ public:
 
     // One decoded frame, one tick: what the callbacks above do for this player.
     void decoded(char* data, long size, const PSDK_FRAME_INFO& info);
-    // A picture by its planes (Y, U, V), copied once into the ring's write slot.
+    // A picture by its planes (Y, U, V): the decoder's own picture kept by reference in the ring's
+    // write slot, or copied once into it where the player adjusts or turns it.
     void decodedPlanes(const PSDK_PICTURE_PLANES& planes, const PSDK_FRAME_INFO& info);
     void frameTick(int late);
 
@@ -126,8 +128,8 @@ private:
     // True when a playing window's renderer shows pictures now (its window is not hidden);
     // requires lock_.
     bool windowCanShow() const;
-    // Makes the slot's contiguous frame from the decoded picture it holds by reference (a
-    // window came to show it); false without memory. Requires lock_.
+    // Makes the slot's contiguous frame from the decoded picture it holds by reference (the
+    // picture is to be turned); false without memory. Requires lock_.
     bool makeContiguous(RingPicture& slot);
     int openStream();
     // The SDK port behind this player (nullptr for an unknown provider) and the hand-over of
@@ -137,8 +139,8 @@ private:
     // The colour panel's adjustment of the second vendor's pictures, in place.
     void adjustColour(uint8_t* luma, uint8_t* first, uint8_t* second, size_t lumaSize) const;
     // Puts a picture of size bytes into the ring and retimes the frame timer; the player lock
-    // must not be held. While no window can show it, keep() may give the picture by reference
-    // (null: it is copied); else fill writes the slot's bytes, Y, U, V.
+    // must not be held. keep() may give the picture by reference (called under the player lock;
+    // null: it is copied); else fill writes the slot's bytes, Y, U, V.
     template <typename Fill, typename Keep>
     void storePicture(const PSDK_FRAME_INFO& info, size_t size, const Fill& fill, const Keep& keep);
 

@@ -263,7 +263,7 @@ TEST_F(PlayerTest, ADeviceStreamPlaysIntoTwoWindowsWithOverlaysSnapshotsAndAReco
     // Window B has no overlays: it gets the decoded picture itself, pixel for pixel.
     auto b = surfaceB->latestFrame();
     ASSERT_EQ(b->format, VideoFrame::kI420);
-    EXPECT_GE(matchingPicture(stream, b->data), 0);
+    EXPECT_GE(matchingPicture(stream, b->i420Bytes()), 0);
 
     // Window A gets the picture composed at its size with the caption and the alarm mark.
     auto a = surfaceA->latestFrame();

@@ -42,7 +42,7 @@ protected:
         player.decoded(reinterpret_cast<char*>(p.i420.data()), static_cast<long>(p.i420.size()), info);
     }
     uint64_t shown() const { return surface_->publishedCount(); }
-    int shownLuma() const { return surface_->latestFrame()->data[0]; }
+    int shownLuma() const { return surface_->latestFrame()->i420Planes().plane[0][0]; }
 
     ManualClock clock_;
     std::shared_ptr<VideoSurface> surface_;
@@ -274,7 +274,7 @@ TEST_F(PacingTest, RotationHandsTheRendererTurnedPictures)
     EXPECT_EQ(frame->width, 288);
     EXPECT_EQ(frame->height, 352);
     // the bottom-left source pixel is the top-left one after a quarter turn clockwise
-    EXPECT_EQ(frame->data[0], p.i420[static_cast<size_t>(287) * 352]);
+    EXPECT_EQ(frame->i420Planes().plane[0][0], p.i420[static_cast<size_t>(287) * 352]);
 }
 
 TEST_F(PacingTest, ThePlayerShowsTwentyFivePicturesASecond)
@@ -405,7 +405,7 @@ TEST_F(PacingTest, APictureHandedByItsPlanesShowsAsTheSameContiguousPicture)
             }
             player.frameTick(0);
             ASSERT_NE(surface_->latestFrame(), nullptr);
-            shownFrames[byPlanes] = surface_->latestFrame()->data;
+            shownFrames[byPlanes] = surface_->latestFrame()->i420Bytes();
         }
         EXPECT_EQ(shownFrames[1], shownFrames[0]);
         if (c.saturation == 64) {

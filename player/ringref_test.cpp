@@ -1,5 +1,5 @@
-// The player's ring keeps the pictures of a window that cannot show them (a hidden one) as the
-// decoder's own, by reference: a real port decodes a real clip into it.
+// The player's ring keeps decoded pictures as the decoder's own, by reference, and the windows
+// get frames that refer to them: a real port decodes a real clip into it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/test/wait_until.h"
+#include "platform/playsdk/framepaint.h"
 #include "platform/playsdk/mediadecoder.h"
 #include "platform/playsdk/testclip.h"
 #include "platform/playsdk/yuvpixels.h"
@@ -67,9 +68,10 @@ protected:
     std::vector<uint8_t> stream_;
 };
 
-TEST_F(RingRefTest, PicturesAHiddenWindowCannotShowAreKeptByReferenceUntilItShowsThem)
+TEST_F(RingRefTest, DecodedPicturesAreKeptByReferenceAndShownWithoutACopy)
 {
     const size_t before = HeldDecodedPictures();
+    std::shared_ptr<const VideoFrame> second;
     {
         CMyPlayerImp player(560, OVELA_PROVIDER_REDUZI);
         ASSERT_EQ(player.addWindow(wnd_), 0);
@@ -93,29 +95,93 @@ TEST_F(RingRefTest, PicturesAHiddenWindowCannotShowAreKeptByReferenceUntilItShow
         EXPECT_TRUE(std::equal(want.begin(), want.end(), file.begin() + 54));
         std::filesystem::remove_all(dir);
 
-        // Hidden, the due picture is passed without being shown or copied.
+        // Hidden, the due picture is passed without being shown.
         player.frameTick(0);
         EXPECT_EQ(surface_->publishedCount(), 0u);
         EXPECT_EQ(HeldDecodedPictures(), before + 8);
 
-        // Shown again: the due picture is copied once for the window, the same pixels.
+        // Shown: the window gets a frame that refers to the decoder's picture; nothing is copied.
         surface_->setSize(352, 288);
         player.frameTick(0);
         ASSERT_EQ(surface_->publishedCount(), 1u);
-        EXPECT_EQ(surface_->latestFrame()->data, pictures_[1].i420);
-        EXPECT_EQ(HeldDecodedPictures(), before + 7);
+        auto shown = surface_->latestFrame();
+        EXPECT_TRUE(shown->data.empty());
+        EXPECT_TRUE(shown->owner);
+        EXPECT_EQ(shown->i420Bytes(), pictures_[1].i420);
+        EXPECT_EQ(HeldDecodedPictures(), before + 8);
+        // Painted at a cell's size, with and without a display region, as the same picture copied.
+        VideoFrame copy;
+        copy.format = VideoFrame::kI420;
+        copy.width = 352;
+        copy.height = 288;
+        copy.data = pictures_[1].i420;
+        FramePainter painter;
+        std::vector<uint32_t> got, wanted;
+        ASSERT_TRUE(painter.paint(*shown, 176, 144, &got));
+        ASSERT_TRUE(painter.paint(copy, 176, 144, &wanted));
+        EXPECT_EQ(got, wanted);
+        const OVELA_RECT region{100, 50, 300, 250};
+        ASSERT_EQ(player.setDisplayRegion(&region, wnd_, 1), 1);
+        player.frameTick(0);
+        second = surface_->latestFrame();
+        EXPECT_TRUE(second->data.empty());
+        EXPECT_EQ(second->srcLeft, 100);
+        EXPECT_EQ(second->srcBottom, 250);
+        copy.data = pictures_[2].i420;
+        SetFrameSource(copy, &region);
+        ASSERT_TRUE(painter.paint(*second, 120, 90, &got));
+        ASSERT_TRUE(painter.paint(copy, 120, 90, &wanted));
+        EXPECT_EQ(got, wanted);
+        ASSERT_EQ(player.setDisplayRegion(nullptr, wnd_, 0), 1);
 
-        // A new ring lets go of the pictures the old one held.
+        // A new ring lets go of its pictures; the frames shown keep theirs, unchanged.
         ASSERT_EQ(player.setBufferSize(8), 0);
-        EXPECT_EQ(HeldDecodedPictures(), before);
+        EXPECT_EQ(HeldDecodedPictures(), before + 2);
+        EXPECT_EQ(shown->i420Bytes(), pictures_[1].i420);
+        shown.reset();
 
-        // Pictures a window can show are copied into the ring, not held: the last picture of the
-        // first clip, then the second clip's.
+        // Pictures a shown window gets are kept by reference too: the last picture of the first
+        // clip, then the second clip's; the window's frame of the old ring goes when it is replaced.
+        fill(player);
+        EXPECT_EQ(HeldDecodedPictures(), before + 8 + 1);
+        player.frameTick(0);
+        ASSERT_EQ(surface_->publishedCount(), 3u);
+        EXPECT_EQ(surface_->latestFrame()->i420Bytes(), pictures_[8].i420);
+        EXPECT_EQ(HeldDecodedPictures(), before + 8 + 1);  // the ring's (one shown), and second
+    }
+    // The port is closed: the frames the window and the test hold still show their pictures.
+    EXPECT_EQ(HeldDecodedPictures(), before + 2);
+    EXPECT_EQ(surface_->latestFrame()->i420Bytes(), pictures_[8].i420);
+    EXPECT_EQ(second->i420Bytes(), pictures_[2].i420);
+    FramePainter painter;
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(painter.paint(*second, 64, 48, &pixels));
+    second.reset();
+    surface_->publish(surface_->acquireFrame());
+    EXPECT_EQ(HeldDecodedPictures(), before);
+}
+
+// Where the player changes the picture it keeps a copy of its own: a turned picture is copied
+// into the ring and turned for the window, nothing of the decoder's is held.
+TEST_F(RingRefTest, TurnedPicturesAreThePlayersOwnCopies)
+{
+    const size_t before = HeldDecodedPictures();
+    surface_->setSize(352, 288);
+    {
+        CMyPlayerImp player(562, OVELA_PROVIDER_REDUZI);
+        ASSERT_EQ(player.addWindow(wnd_), 0);
+        ASSERT_EQ(player.setRotateAngle(1), 1);
+        ASSERT_EQ(player.play(0), 0);
         fill(player);
         EXPECT_EQ(HeldDecodedPictures(), before);
         player.frameTick(0);
-        ASSERT_EQ(surface_->publishedCount(), 2u);
-        EXPECT_EQ(surface_->latestFrame()->data, pictures_[8].i420);
+        auto frame = surface_->latestFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_FALSE(frame->owner);
+        EXPECT_EQ(frame->width, 288);
+        EXPECT_EQ(frame->height, 352);
+        // the bottom-left source pixel is the top-left one after a quarter turn clockwise
+        EXPECT_EQ(frame->i420Planes().plane[0][0], pictures_[0].i420[static_cast<size_t>(287) * 352]);
     }
     EXPECT_EQ(HeldDecodedPictures(), before);
 }

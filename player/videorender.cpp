@@ -17,17 +17,28 @@ namespace {
 std::atomic<bool> fastPathAvailable{true};
 }
 
+int VideoRender::render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
+                        const OVELA_RECT* source, PLAY_WND_INFO* entry)
+{
+    if (y == nullptr || u == nullptr || v == nullptr || width <= 0 || height <= 0) {
+        return 0;
+    }
+    I420Planes planes;
+    planes.plane[0] = y;
+    planes.plane[1] = u;
+    planes.plane[2] = v;
+    planes.stride[0] = width;
+    planes.stride[1] = planes.stride[2] = width / 2;
+    return renderPlanes(planes, width, height, source, entry);
+}
+
 int VideoRender::renderFrame(const std::shared_ptr<VideoFrame>& frame, const OVELA_RECT* source, PLAY_WND_INFO* entry)
 {
-    if (!frame || frame->format != VideoFrame::kI420) {
+    const I420Planes planes = frame ? frame->i420Planes() : I420Planes();
+    if (!planes) {
         return 0;
     }
-    size_t luma = static_cast<size_t>(frame->width) * frame->height;
-    if (frame->width <= 0 || frame->height <= 0 || frame->data.size() < luma * 3 / 2) {
-        return 0;
-    }
-    const uint8_t* y = frame->data.data();
-    return render(y, y + luma, y + luma * 5 / 4, frame->width, frame->height, source, entry);
+    return renderPlanes(planes, frame->width, frame->height, source, entry);
 }
 
 void SetFrameSource(VideoFrame& frame, const OVELA_RECT* source)
@@ -95,10 +106,10 @@ int GDIRender::init(long port, OvelaHwnd wnd, int, int, OsdRoutine osd, void* us
     return bindSurface(port, wnd, osd, user) ? 0 : -1;
 }
 
-int GDIRender::render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height, const OVELA_RECT*,
-                      PLAY_WND_INFO* entry)
+int GDIRender::renderPlanes(const I420Planes& planes, int width, int height, const OVELA_RECT*, PLAY_WND_INFO* entry)
 {
-    if (y == nullptr || u == nullptr || v == nullptr || width <= 0 || height <= 0 || !surface_) {
+    if (!planes || planes.plane[1] == nullptr || planes.plane[2] == nullptr || width <= 0 || height <= 0 || !surface_ ||
+        planes.stride[1] != planes.stride[2]) {
         return 0;
     }
     int cw = surface_->width();
@@ -111,7 +122,8 @@ int GDIRender::render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int 
         rgbWidth_ = width;
         rgbHeight_ = height;
     }
-    ConvertI420ToRgb32(y, width, u, v, width / 2, width, height, rgb_.data(), static_cast<size_t>(width));
+    ConvertI420ToRgb32(planes.plane[0], planes.stride[0], planes.plane[1], planes.plane[2], planes.stride[1], width,
+                       height, rgb_.data(), static_cast<size_t>(width));
     auto frame = surface_->acquireFrame();
     frame->format = VideoFrame::kRgb32;
     frame->width = cw;
@@ -189,8 +201,7 @@ bool DDOffscreenRender::prepare(int width, int height)
 int DDOffscreenRender::renderFrame(const std::shared_ptr<VideoFrame>& frame, const OVELA_RECT* source,
                                    PLAY_WND_INFO* entry)
 {
-    if (!frame || frame->format != VideoFrame::kI420 || frame->width <= 0 || frame->height <= 0 ||
-        frame->data.size() < static_cast<size_t>(frame->width) * frame->height * 3 / 2) {
+    if (!frame || !frame->i420Planes()) {
         return 0;
     }
     if ((osd_ != nullptr && entry != nullptr) || hasDrawHook()) {
@@ -206,10 +217,10 @@ int DDOffscreenRender::renderFrame(const std::shared_ptr<VideoFrame>& frame, con
     return 0;
 }
 
-int DDOffscreenRender::render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
-                              const OVELA_RECT* source, PLAY_WND_INFO* entry)
+int DDOffscreenRender::renderPlanes(const I420Planes& source420, int width, int height, const OVELA_RECT* source,
+                                    PLAY_WND_INFO* entry)
 {
-    if (y == nullptr || u == nullptr || v == nullptr || width <= 0 || height <= 0) {
+    if (!source420 || source420.plane[1] == nullptr || source420.plane[2] == nullptr || width <= 0 || height <= 0) {
         return 0;
     }
     if (!prepare(width, height)) {
@@ -244,9 +255,15 @@ int DDOffscreenRender::render(const uint8_t* y, const uint8_t* u, const uint8_t*
         frame->srcRight = source != nullptr ? right : 0;
         frame->srcBottom = source != nullptr ? bottom : 0;
         frame->data.resize(luma * 3 / 2);
-        memcpy(frame->data.data(), y, luma);
-        memcpy(frame->data.data() + luma, u, luma / 4);
-        memcpy(frame->data.data() + luma * 5 / 4, v, luma / 4);
+        uint8_t* out[3] = {frame->data.data(), frame->data.data() + luma, frame->data.data() + luma * 5 / 4};
+        for (int p = 0; p < 3; ++p) {
+            const size_t rowBytes = static_cast<size_t>(p == 0 ? width : width / 2);
+            const int rows = p == 0 ? height : height / 2;
+            for (int row = 0; row < rows; ++row) {
+                memcpy(out[p] + rowBytes * static_cast<size_t>(row),
+                       source420.plane[p] + static_cast<ptrdiff_t>(row) * source420.stride[p], rowBytes);
+            }
+        }
         frame->sequence = NextFrameSequence();
         surface_->publish(std::move(frame));
         return 0;
@@ -263,10 +280,12 @@ int DDOffscreenRender::render(const uint8_t* y, const uint8_t* u, const uint8_t*
     frame->height = ch;
     frame->srcLeft = frame->srcTop = frame->srcRight = frame->srcBottom = 0;
     frame->data.resize(static_cast<size_t>(cw) * ch * 4);
-    const uint8_t* planes[3] = {y + static_cast<size_t>(top) * width + left,
-                                u + static_cast<size_t>(top / 2) * (width / 2) + left / 2,
-                                v + static_cast<size_t>(top / 2) * (width / 2) + left / 2};
-    int strides[3] = {width, width / 2, width / 2};
+    const uint8_t* planes[3] = {
+        source420.plane[0] + static_cast<size_t>(top) * source420.stride[0] + left,
+        source420.plane[1] + static_cast<size_t>(top / 2) * source420.stride[1] + left / 2,
+        source420.plane[2] + static_cast<size_t>(top / 2) * source420.stride[2] + left / 2,
+    };
+    int strides[3] = {source420.stride[0], source420.stride[1], source420.stride[2]};
     uint8_t* dst[1] = {frame->data.data()};
     int dstStride[1] = {cw * 4};
     sws_scale(scaler_->context, planes, strides, 0, sh, dst, dstStride);

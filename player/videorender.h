@@ -26,18 +26,22 @@ class VideoRender {
 public:
     virtual int init(long port, OvelaHwnd wnd, int width, int height, OsdRoutine osd, void* user) = 0;
     virtual int uninit() = 0;
-    virtual int render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
-                       const OVELA_RECT* source, PLAY_WND_INFO* entry) = 0;
+    // A contiguous picture's planes: rows of width (Y) and width / 2 (U, V) bytes.
+    int render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height, const OVELA_RECT* source,
+               PLAY_WND_INFO* entry);
+    // A picture by its planes, each with its own stride (rows of at least the plane's width).
+    virtual int renderPlanes(const I420Planes& planes, int width, int height, const OVELA_RECT* source,
+                             PLAY_WND_INFO* entry) = 0;
     virtual void updateRect() = 0;
     virtual void setVerticalSync(int flag) = 0;
     virtual ~VideoRender() = default;
     virtual int setDrawFun(OvelaDrawHook hook, long user) = 0;
-    // The frame tick's way in: a planar frame (Y, U, V, its source rectangle already set by
-    // SetFrameSource) that the renderer may hand to its surface as it is. By default the planes
-    // go to render().
+    // The frame tick's way in: a planar frame (contiguous or held by reference, its source
+    // rectangle already set by SetFrameSource) that the renderer may hand to its surface as it is.
+    // By default the planes go to renderPlanes().
     virtual int renderFrame(const std::shared_ptr<VideoFrame>& frame, const OVELA_RECT* source, PLAY_WND_INFO* entry);
     // False while the renderer would show nothing of a picture (its window is hidden): the
-    // player then keeps its pictures without copying them.
+    // player makes no frames of the decoder's pictures while no playing window shows.
     virtual bool showing() const { return true; }
 };
 
@@ -79,9 +83,10 @@ public:
     // 0, -1 when the window has no surface.
     int init(long port, OvelaHwnd wnd, int width, int height, OsdRoutine osd, void* user) override;
     int uninit() override { return 0; }
-    // Ignores the source rectangle, as the software renderer always has.
-    int render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height, const OVELA_RECT* source,
-               PLAY_WND_INFO* entry) override;
+    // Ignores the source rectangle, as the software renderer always has. The U and V planes
+    // share one stride (as libavcodec lays them out); others are refused.
+    int renderPlanes(const I420Planes& planes, int width, int height, const OVELA_RECT* source,
+                     PLAY_WND_INFO* entry) override;
 
 private:
     std::vector<uint32_t> rgb_;
@@ -96,8 +101,8 @@ public:
     // 0; -1 when the window has no surface; -5 when the fast path is switched off.
     int init(long port, OvelaHwnd wnd, int width, int height, OsdRoutine osd, void* user) override;
     int uninit() override;
-    int render(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height, const OVELA_RECT* source,
-               PLAY_WND_INFO* entry) override;
+    int renderPlanes(const I420Planes& planes, int width, int height, const OVELA_RECT* source,
+                     PLAY_WND_INFO* entry) override;
     // Without overlays or a draw hook the frame itself goes to the surface: no copy, and the
     // window converts and scales it at its own size when it paints.
     int renderFrame(const std::shared_ptr<VideoFrame>& frame, const OVELA_RECT* source, PLAY_WND_INFO* entry) override;

@@ -19,7 +19,8 @@ namespace qel::client::testing {
 inline double NameBoxDistance(const std::shared_ptr<VideoSurface>& surface, const std::string& shown)
 {
     auto frame = surface ? surface->latestFrame() : nullptr;
-    if (!frame || frame->format != VideoFrame::kI420 || frame->width <= 0)
+    const I420Planes planes = frame ? frame->i420Planes() : I420Planes();
+    if (!frame || frame->format != VideoFrame::kI420 || frame->width <= 0 || !planes)
         return 1e9;
     const int w = frame->width;
     const int h = frame->height;
@@ -31,7 +32,8 @@ inline double NameBoxDistance(const std::shared_ptr<VideoSurface>& surface, cons
     for (int y = 4 * scale; y < 4 * scale + 9 * scale && y < h; ++y) {
         for (int x = 4 * scale; x < 4 * scale + boxW && x < w; ++x) {
             const size_t at = static_cast<size_t>(y * w + x);
-            sum += std::abs(static_cast<int>(frame->data[at]) - static_cast<int>(pattern[at]));
+            sum += std::abs(static_cast<int>(planes.plane[0][static_cast<size_t>(y) * planes.stride[0] + x]) -
+                            static_cast<int>(pattern[at]));
             ++n;
         }
     }

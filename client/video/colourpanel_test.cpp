@@ -53,12 +53,14 @@ protected:
         if (!PumpUntil([&] { return surface->publishedCount() >= until; }))
             return -1;
         auto frame = surface->latestFrame();
-        if (!frame || frame->format != VideoFrame::kI420 || frame->width <= 0 || frame->height <= 0)
+        const I420Planes planes = frame ? frame->i420Planes() : I420Planes();
+        if (!frame || frame->format != VideoFrame::kI420 || frame->width <= 0 || frame->height <= 0 || !planes)
             return -1;
         const size_t luma = static_cast<size_t>(frame->width) * static_cast<size_t>(frame->height);
         double sum = 0;
-        for (size_t i = 0; i < luma; ++i)
-            sum += frame->data[i];
+        for (int y = 0; y < frame->height; ++y)
+            for (int x = 0; x < frame->width; ++x)
+                sum += planes.plane[0][static_cast<size_t>(y) * planes.stride[0] + x];
         return sum / static_cast<double>(luma);
     }
     // As a drag does: the thumb moves, then the slider tells the panel.

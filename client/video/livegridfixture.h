@@ -42,7 +42,8 @@ inline const char* const kPassword = SimPlatformClient::kPlatformPassword;
 inline double PatternNameDistance(const VideoSurface* surface, const std::string& shown)
 {
     auto frame = surface != nullptr ? surface->latestFrame() : nullptr;
-    if (!frame || frame->format != VideoFrame::kI420 || frame->width <= 0) {
+    const I420Planes planes = frame ? frame->i420Planes() : I420Planes();
+    if (!frame || frame->format != VideoFrame::kI420 || frame->width <= 0 || !planes) {
         return 1e9;
     }
     const int w = frame->width;
@@ -56,7 +57,7 @@ inline double PatternNameDistance(const VideoSurface* surface, const std::string
     int n = 0;
     for (int y = y0; y < y0 + boxH && y < h; ++y) {
         for (int x = x0; x < x0 + boxW && x < w; ++x) {
-            sum += std::abs(static_cast<int>(frame->data[static_cast<size_t>(y * w + x)]) -
+            sum += std::abs(static_cast<int>(planes.plane[0][static_cast<size_t>(y) * planes.stride[0] + x]) -
                             static_cast<int>(pattern[static_cast<size_t>(y * w + x)]));
             ++n;
         }

@@ -22,6 +22,37 @@ void LayOut(std::vector<uint8_t>* buffer, int width, int height, uint8_t* planes
     strides[1] = chromaWidth;
     strides[2] = chromaWidth;
 }
+
+// The planes of the picture: its own, when each has rows of at least its width that end within
+// what may be read behind it, or those of its contiguous bytes; none when neither holds.
+I420Planes SourcePlanes(const I420Picture& picture)
+{
+    const int widths[3] = {picture.width, picture.width / 2, picture.width / 2};
+    const int rows[3] = {picture.height, picture.height / 2, picture.height / 2};
+    if (picture.data == nullptr) {
+        const I420Planes& p = picture.planes;
+        for (int i = 0; i < 3; ++i) {
+            if (p.plane[i] == nullptr || p.end[i] == nullptr || p.stride[i] < widths[i] || p.end[i] < p.plane[i] ||
+                static_cast<size_t>(p.end[i] - p.plane[i]) <
+                    static_cast<size_t>(rows[i] - 1) * static_cast<size_t>(p.stride[i]) + widths[i]) {
+                return I420Planes();
+            }
+        }
+        return p;
+    }
+    const size_t luma = static_cast<size_t>(picture.width) * picture.height;
+    if (picture.size < luma * 3 / 2) {
+        return I420Planes();
+    }
+    I420Planes p;
+    p.plane[0] = picture.data;
+    p.plane[1] = picture.data + luma;
+    p.plane[2] = picture.data + luma * 5 / 4;
+    p.stride[0] = picture.width;
+    p.stride[1] = p.stride[2] = picture.width / 2;
+    p.end[0] = p.end[1] = p.end[2] = picture.data + picture.size;
+    return p;
+}
 }  // namespace
 
 struct FramePainter::Scaler {
@@ -129,8 +160,10 @@ const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int heig
         return pixels;
     }
     I420Picture picture;
-    picture.data = frame.data.data();
-    picture.size = frame.data.size();
+    picture.planes = frame.i420Planes();
+    if (!picture.planes) {
+        return nullptr;
+    }
     picture.width = frame.width;
     picture.height = frame.height;
     picture.srcLeft = frame.srcLeft;
@@ -145,11 +178,11 @@ const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int hei
     // A chroma sample covers 2 x 2 pixels and the chroma planes hold (width / 2) x (height / 2) of
     // them: an odd last column or row has none of its own, so the even part of the picture is
     // painted, and a picture under 2 x 2 has nothing to paint.
-    if (width <= 0 || height <= 0 || frame.data == nullptr || frame.width < 2 || frame.height < 2) {
+    if (width <= 0 || height <= 0 || frame.width < 2 || frame.height < 2) {
         return nullptr;
     }
-    const size_t luma = static_cast<size_t>(frame.width) * frame.height;
-    if (frame.size < luma * 3 / 2) {
+    const I420Planes source = SourcePlanes(frame);
+    if (!source) {
         return nullptr;
     }
     pixels_.resize(static_cast<size_t>(width) * height);
@@ -174,13 +207,11 @@ const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int hei
     }
     const int sourceWidth = right - left;
     const int sourceHeight = bottom - top;
-    const int cw = frame.width / 2;
-    const size_t chromaOffset = static_cast<size_t>(top / 2) * cw + left / 2;
     const uint8_t* planes[3] = {
-        frame.data + static_cast<size_t>(top) * frame.width + left,
-        frame.data + luma + chromaOffset,
-        frame.data + luma * 5 / 4 + chromaOffset,
+        source.plane[0] + static_cast<size_t>(top) * source.stride[0] + left,
+        source.plane[1] + static_cast<size_t>(top / 2) * source.stride[1] + left / 2,
+        source.plane[2] + static_cast<size_t>(top / 2) * source.stride[2] + left / 2,
     };
-    int strides[3] = {frame.width, cw, cw};
+    int strides[3] = {source.stride[0], source.stride[1], source.stride[2]};
     return scaler_->scale(planes, strides, sourceWidth, sourceHeight, pixels, width, height) ? pixels : nullptr;
 }

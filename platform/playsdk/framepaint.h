@@ -14,12 +14,15 @@
 
 #include "platform/surface/videosurface.h"
 
-// An I420 picture held elsewhere, laid out as an I420 frame's data: the Y plane (width x height
-// bytes), then the U and V planes of (width / 2) x (height / 2) samples at luma and luma * 5 / 4
-// bytes; the source rectangle as the frame's (empty = the whole picture).
+// An I420 picture held elsewhere, either laid out as a contiguous I420 frame's data (the Y plane of
+// width x height bytes, then the U and V planes of (width / 2) x (height / 2) samples at luma and
+// luma * 5 / 4 bytes) or, with data null, by its planes (each with its stride and the end of the
+// bytes that may be read behind it); the source rectangle as the frame's (empty = the whole
+// picture).
 struct I420Picture {
     const uint8_t* data = nullptr;
     size_t size = 0;
+    I420Planes planes;
     int width = 0, height = 0;
     int srcLeft = 0, srcTop = 0, srcRight = 0, srcBottom = 0;
 };
@@ -36,8 +39,8 @@ public:
     const uint32_t* paint(const VideoFrame& frame, int width, int height);
     // The same into out (width x height pixels); false for an empty frame or size.
     bool paint(const VideoFrame& frame, int width, int height, std::vector<uint32_t>* out);
-    // An I420 picture the same way; null for a size or picture under 2 x 2 or too few bytes.
-    // No byte past size is read.
+    // An I420 picture the same way; null for a size or picture under 2 x 2, too few bytes, or
+    // planes whose rows overlap or run past their end. No byte past a plane's end is read.
     const uint32_t* paint(const I420Picture& picture, int width, int height);
 
 private:

@@ -480,6 +480,111 @@ TEST(FramePainter, SourceRectanglesAtTheEdges)
     }
 }
 
+// One plane of a contiguous picture copied into rows of stride bytes; the last row ends at the
+// end of the bytes (no padding behind it).
+std::vector<uint8_t> stridedPlane(const TestPicture& p, int plane, int stride)
+{
+    const size_t luma = static_cast<size_t>(p.width) * p.height;
+    const int width = plane == 0 ? p.width : p.width / 2;
+    const int rows = plane == 0 ? p.height : p.height / 2;
+    const uint8_t* from = p.i420.data() + (plane == 0 ? 0 : plane == 1 ? luma : luma * 5 / 4);
+    std::vector<uint8_t> out(static_cast<size_t>(rows - 1) * stride + width, 0xEE);
+    for (int row = 0; row < rows; ++row) {
+        std::memcpy(out.data() + static_cast<size_t>(row) * stride, from + static_cast<size_t>(row) * width,
+                    static_cast<size_t>(width));
+    }
+    return out;
+}
+
+// A picture held by its planes (as a decoder's frame is shown by reference), each plane with a
+// stride of its own and ending where memory without access begins: it paints exactly as the
+// contiguous picture, with and without a source rectangle, reduced and enlarged, reading no byte
+// past any plane. Planes whose rows overlap or run past their end are refused.
+TEST(FramePainter, PicturesHeldByTheirPlanesPaintAsContiguousOnes)
+{
+    struct Case {
+        int width, height;
+        int strides[3];
+        int srcLeft, srcTop, srcRight, srcBottom;
+    };
+    const Case cases[] = {
+        {64, 48, {64, 32, 32}, 0, 0, 0, 0},      // tight rows
+        {64, 48, {128, 64, 80}, 0, 0, 0, 0},     // padded rows, chroma strides apart
+        {63, 47, {96, 48, 48}, 0, 0, 0, 0},      // odd: the even part
+        {64, 48, {96, 48, 48}, 60, 40, 64, 48},  // the last corner
+        {64, 48, {96, 48, 48}, 8, 6, 40, 30},    // a region inside
+        {2, 2, {16, 16, 16}, 0, 0, 0, 0},        // the smallest picture
+    };
+    struct Size {
+        int width, height;
+    };
+    FramePainter painter;
+    for (const Case& c : cases) {
+        const TestPicture picture = gradientPicture(c.width, c.height);
+        const GuardedBytes y(stridedPlane(picture, 0, c.strides[0]));
+        const GuardedBytes u(stridedPlane(picture, 1, c.strides[1]));
+        const GuardedBytes v(stridedPlane(picture, 2, c.strides[2]));
+        VideoFrame held;
+        I420Planes planes;
+        const GuardedBytes* bytes[3] = {&y, &u, &v};
+        for (int p = 0; p < 3; ++p) {
+            planes.plane[p] = bytes[p]->data();
+            planes.stride[p] = c.strides[p];
+            planes.end[p] = bytes[p]->data() + bytes[p]->size();
+        }
+        held.referTo(std::make_shared<int>(0), planes, c.width, c.height);
+        VideoFrame contiguous = i420Frame(picture);
+        for (VideoFrame* f : {&held, &contiguous}) {
+            f->srcLeft = c.srcLeft;
+            f->srcTop = c.srcTop;
+            f->srcRight = c.srcRight;
+            f->srcBottom = c.srcBottom;
+        }
+        if (c.width % 2 == 0 && c.height % 2 == 0) {
+            EXPECT_EQ(held.i420Bytes(), picture.i420);
+        }
+        for (const Size& cell : {Size{1, 1}, Size{17, 13}, Size{40, 30}, Size{130, 97}}) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " strides " +
+                         std::to_string(c.strides[0]) + " into " + std::to_string(cell.width) + "x" +
+                         std::to_string(cell.height));
+            std::vector<uint32_t> want, got;
+            ASSERT_TRUE(painter.paint(contiguous, cell.width, cell.height, &want));
+            ASSERT_TRUE(painter.paint(held, cell.width, cell.height, &got));
+            EXPECT_EQ(got, want);
+        }
+    }
+    // Planes that cannot hold the picture: rows narrower than the plane, or an end before the last row.
+    const TestPicture picture = gradientPicture(64, 48);
+    const GuardedBytes y(stridedPlane(picture, 0, 64));
+    const GuardedBytes u(stridedPlane(picture, 1, 32));
+    const GuardedBytes v(stridedPlane(picture, 2, 32));
+    for (int broken = 0; broken < 4; ++broken) {
+        SCOPED_TRACE(broken);
+        I420Picture p;
+        p.width = 64;
+        p.height = 48;
+        p.planes.plane[0] = y.data();
+        p.planes.plane[1] = u.data();
+        p.planes.plane[2] = v.data();
+        p.planes.stride[0] = 64;
+        p.planes.stride[1] = p.planes.stride[2] = 32;
+        p.planes.end[0] = y.data() + y.size();
+        p.planes.end[1] = u.data() + u.size();
+        p.planes.end[2] = v.data() + v.size();
+        ASSERT_NE(painter.paint(p, 32, 24), nullptr);
+        if (broken == 0) {
+            p.planes.stride[0] = 63;
+        } else if (broken == 1) {
+            p.planes.stride[2] = 31;
+        } else if (broken == 2) {
+            p.planes.end[1] -= 1;
+        } else {
+            p.planes.plane[2] = nullptr;
+        }
+        EXPECT_EQ(painter.paint(p, 32, 24), nullptr);
+    }
+}
+
 // A white block on black lands where it belongs in cells smaller and larger than the picture, and
 // in the cell of a source rectangle around it.
 TEST(FramePainter, PaintsThePictureInPlaceReducedAndEnlarged)

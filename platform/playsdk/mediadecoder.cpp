@@ -77,6 +77,13 @@ std::shared_ptr<const HeldPicture> KeepDecodedPicture(const DecodedPicture& pict
     for (int i = 0; i < 3; ++i) {
         held->plane_[i] = held->frame_->data[i];
         held->stride_[i] = held->frame_->linesize[i];
+        // The reference-counted buffer the plane lies in bounds what may be read behind it; a
+        // picture whose planes lie in no such buffer is not kept.
+        const AVBufferRef* buffer = av_frame_get_plane_buffer(held->frame_, i);
+        if (buffer == nullptr || held->plane_[i] < buffer->data || held->plane_[i] >= buffer->data + buffer->size) {
+            return nullptr;
+        }
+        held->end_[i] = buffer->data + buffer->size;
     }
     return held;
 }

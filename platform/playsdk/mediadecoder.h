@@ -43,6 +43,9 @@ public:
     int height() const { return height_; }
     const uint8_t* plane(int i) const { return plane_[i]; }
     int stride(int i) const { return stride_[i]; }
+    // The end of the buffer behind plane i: libavcodec allocates each plane's buffer with its
+    // padding rows and bytes after the last row, all of which may be read (never written).
+    const uint8_t* end(int i) const { return end_[i]; }
 
 private:
     friend std::shared_ptr<const HeldPicture> KeepDecodedPicture(const DecodedPicture& picture);
@@ -53,6 +56,7 @@ private:
     int height_ = 0;
     const uint8_t* plane_[3] = {nullptr, nullptr, nullptr};
     int stride_[3] = {0, 0, 0};
+    const uint8_t* end_[3] = {nullptr, nullptr, nullptr};
 };
 
 // Keeps a picture a sink was handed by reference to the decoder's frame (no copy). Null for a

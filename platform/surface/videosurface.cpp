@@ -28,6 +28,8 @@ std::shared_ptr<VideoFrame> VideoSurface::acquireFrame()
     // A pooled frame that nobody else holds (the painter may still hold the latest one).
     for (auto& frame : pool_) {
         if (frame.use_count() == 1 && frame != latest_) {
+            frame->owner.reset();  // a contiguous frame again
+            frame->held = I420Planes();
             return frame;
         }
     }

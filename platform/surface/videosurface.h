@@ -12,24 +12,104 @@
 // never torn. The hook runs on the publishing thread, outside the lock; it must only queue work.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+// The Y, U and V planes of an I420 picture: where each starts, the bytes from one of its rows to
+// the next, and the end of the bytes that may be read behind it (its last row and any padding the
+// holder of the picture guarantees). A plane holds width x height samples (Y) or (width / 2) x
+// (height / 2) (U, V). All null: no picture.
+struct I420Planes {
+    const uint8_t* plane[3] = {nullptr, nullptr, nullptr};
+    int stride[3] = {0, 0, 0};
+    const uint8_t* end[3] = {nullptr, nullptr, nullptr};
+    explicit operator bool() const { return plane[0] != nullptr; }
+};
+
 // One published picture: planar I420 (the plain path, the painter converts and scales) or
-// 32-bit xRGB pixels 0xFFRRGGBB (a composed picture at the surface's size).
+// 32-bit xRGB pixels 0xFFRRGGBB (a composed picture at the surface's size). An I420 picture is
+// either contiguous in data or held elsewhere by reference (owner set, data empty): the decoder's
+// own picture, whose planes the owner keeps alive and unchanged while the frame holds it. Readers
+// take the planes of either form through i420Planes().
 struct VideoFrame {
     enum Format { kI420 = 1, kRgb32 = 2 };
     int format = kRgb32;
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> data;  // I420: Y, U, V planes; RGB32: width x height uint32 words
+    // I420 contiguous: Y, U, V planes at 0, width x height and width x height x 5 / 4, rows of
+    // width and width / 2 bytes; RGB32: width x height uint32 words.
+    std::vector<uint8_t> data;
     // Source rectangle of an I420 frame (display region); empty = the whole picture.
     int srcLeft = 0, srcTop = 0, srcRight = 0, srcBottom = 0;
     uint64_t sequence = 0;  // the publisher's count, for checks
+    // An I420 picture held by reference: what keeps its planes alive, and the planes.
+    std::shared_ptr<const void> owner;
+    I420Planes held;
+
+    // The planes of an I420 frame of either form; none for another format, a size under 1 x 1,
+    // a contiguous frame short of width x height x 3 / 2 bytes or a reference without planes.
+    I420Planes i420Planes() const
+    {
+        I420Planes p;
+        if (format != kI420 || width <= 0 || height <= 0) {
+            return p;
+        }
+        if (owner) {
+            return held.plane[0] != nullptr && held.plane[1] != nullptr && held.plane[2] != nullptr ? held : p;
+        }
+        const size_t luma = static_cast<size_t>(width) * height;
+        if (data.size() < luma * 3 / 2) {
+            return p;
+        }
+        const uint8_t* base = data.data();
+        const uint8_t* end = base + data.size();
+        p.plane[0] = base;
+        p.plane[1] = base + luma;
+        p.plane[2] = base + luma * 5 / 4;
+        p.stride[0] = width;
+        p.stride[1] = p.stride[2] = width / 2;
+        p.end[0] = p.end[1] = p.end[2] = end;
+        return p;
+    }
+    // The I420 picture's Y, U and V planes one after the other without gaps (the contiguous
+    // form); empty when the frame has none.
+    std::vector<uint8_t> i420Bytes() const
+    {
+        const I420Planes p = i420Planes();
+        std::vector<uint8_t> out;
+        if (!p) {
+            return out;
+        }
+        const size_t luma = static_cast<size_t>(width) * height;
+        out.resize(luma * 3 / 2);
+        uint8_t* dst[3] = {out.data(), out.data() + luma, out.data() + luma * 5 / 4};
+        for (int i = 0; i < 3; ++i) {
+            const size_t rowBytes = static_cast<size_t>(i == 0 ? width : width / 2);
+            const int rows = i == 0 ? height : height / 2;
+            for (int row = 0; row < rows; ++row) {
+                std::copy_n(p.plane[i] + static_cast<ptrdiff_t>(row) * p.stride[i], rowBytes,
+                            dst[i] + rowBytes * static_cast<size_t>(row));
+            }
+        }
+        return out;
+    }
+    // Makes the frame an I420 picture held by reference (its bytes released).
+    void referTo(std::shared_ptr<const void> holder, const I420Planes& planes, int w, int h)
+    {
+        format = kI420;
+        width = w;
+        height = h;
+        data.clear();
+        data.shrink_to_fit();
+        owner = std::move(holder);
+        held = planes;
+    }
 
     const uint32_t* pixels() const { return reinterpret_cast<const uint32_t*>(data.data()); }
     uint32_t* pixels() { return reinterpret_cast<uint32_t*>(data.data()); }
@@ -37,6 +117,8 @@ struct VideoFrame {
     // Sizes an RGB32 frame (contents undefined).
     void resizeRgb32(int w, int h)
     {
+        owner.reset();
+        held = I420Planes();
         format = kRgb32;
         width = w > 0 ? w : 0;
         height = h > 0 ? h : 0;

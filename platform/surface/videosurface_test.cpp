@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -57,6 +59,76 @@ TEST(VideoSurface, DetachedSurfaceKeepsFramesButAsksNoRepaint)
     EXPECT_TRUE(surface.visible());
     surface.setSize(0, 0);
     EXPECT_FALSE(surface.visible());
+}
+
+// The planes of an I420 frame in either form, and of none: a contiguous frame's lie at luma and
+// luma x 5 / 4 with rows of width / 2; a frame held by reference gives its own planes, and keeps
+// its owner alive until it is made contiguous or composed again.
+TEST(VideoFrame, PlanesOfContiguousAndHeldFramesAndOfNone)
+{
+    struct Case {
+        int format, width, height;
+        size_t bytes;
+        bool planes;
+    };
+    const Case cases[] = {
+        {VideoFrame::kI420, 4, 2, 12, true},   {VideoFrame::kI420, 4, 2, 11, false},
+        {VideoFrame::kI420, 5, 3, 22, true},   {VideoFrame::kI420, 5, 3, 21, false},
+        {VideoFrame::kI420, 0, 2, 12, false},  {VideoFrame::kI420, 4, -2, 12, false},
+        {VideoFrame::kRgb32, 4, 2, 32, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + std::to_string(c.bytes));
+        VideoFrame f;
+        f.format = c.format;
+        f.width = c.width;
+        f.height = c.height;
+        f.data.assign(c.bytes, 7);
+        const I420Planes p = f.i420Planes();
+        ASSERT_EQ(static_cast<bool>(p), c.planes);
+        if (c.planes) {
+            const size_t luma = static_cast<size_t>(c.width) * c.height;
+            EXPECT_EQ(p.plane[1], f.data.data() + luma);
+            EXPECT_EQ(p.plane[2], f.data.data() + luma * 5 / 4);
+            EXPECT_EQ(p.stride[0], c.width);
+            EXPECT_EQ(p.stride[2], c.width / 2);
+            EXPECT_EQ(p.end[2], f.data.data() + c.bytes);
+            EXPECT_EQ(f.i420Bytes().size(), luma * 3 / 2);
+        } else {
+            EXPECT_TRUE(f.i420Bytes().empty());
+        }
+    }
+
+    // Held: a 4 x 2 picture in rows of 8 (Y) and 4 (U, V) bytes.
+    auto bytes = std::make_shared<std::vector<uint8_t>>(
+        std::vector<uint8_t>{1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, /*U*/ 9, 10, 0, 0, /*V*/ 11, 12});
+    std::weak_ptr<std::vector<uint8_t>> alive = bytes;
+    I420Planes planes;
+    const uint8_t* base = bytes->data();
+    planes.plane[0] = base;
+    planes.plane[1] = base + 12;
+    planes.plane[2] = base + 16;
+    planes.stride[0] = 8;
+    planes.stride[1] = planes.stride[2] = 4;
+    planes.end[0] = planes.end[1] = planes.end[2] = base + bytes->size();
+    VideoSurface surface(4, 2);
+    auto f = surface.acquireFrame();
+    f->referTo(std::move(bytes), planes, 4, 2);
+    EXPECT_TRUE(f->data.empty());
+    EXPECT_EQ(f->i420Planes().plane[2], base + 16);
+    EXPECT_EQ(f->i420Bytes(), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    surface.publish(f);
+    surface.publish(surface.acquireFrame());  // another frame is the newest
+    EXPECT_FALSE(alive.expired());            // the held frame is still this one
+    f.reset();
+    auto again = surface.acquireFrame();  // the pool's frame, contiguous again
+    EXPECT_TRUE(alive.expired());
+    EXPECT_FALSE(again->owner);
+    again->format = VideoFrame::kI420;
+    again->width = 4;
+    again->height = 2;
+    again->data.assign(12, 9);
+    EXPECT_EQ(again->i420Planes().plane[0], again->data.data());
 }
 
 TEST(VideoSurfaceRegistry, HandlesAreNeverZeroAndFindTheirSurface)

@@ -20,10 +20,10 @@ CFrameDC::~CFrameDC()
 QImage ConvertI420(const VideoFrame& frame)
 {
     const int w = frame.width, h = frame.height;
-    const size_t lumaSize = static_cast<size_t>(w) * h;
-    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-    const size_t chromaSize = static_cast<size_t>(cw) * ch;
-    if (w <= 0 || h <= 0 || frame.data.size() < lumaSize + 2 * chromaSize)
+    const I420Planes planes = frame.i420Planes();
+    // An odd last column or row takes the chroma of the one before it (it has none of its own).
+    const int lastChromaColumn = w / 2 - 1, lastChromaRow = h / 2 - 1;
+    if (!planes || lastChromaColumn < 0 || lastChromaRow < 0)
         return QImage();
     QRect source(0, 0, w, h);
     if (frame.srcRight > frame.srcLeft && frame.srcBottom > frame.srcTop)
@@ -31,18 +31,20 @@ QImage ConvertI420(const VideoFrame& frame)
                      .intersected(source);
     if (source.isEmpty())
         return QImage();
-    const uint8_t* y = frame.data.data();
-    const uint8_t* u = y + lumaSize;
-    const uint8_t* v = u + chromaSize;
+    const uint8_t* y = planes.plane[0];
+    const uint8_t* u = planes.plane[1];
+    const uint8_t* v = planes.plane[2];
     QImage image(source.width(), source.height(), QImage::Format_RGB32);
     for (int row = 0; row < source.height(); ++row) {
         int sy = source.top() + row;
         auto* out = reinterpret_cast<uint32_t*>(image.scanLine(row));
         for (int col = 0; col < source.width(); ++col) {
             int sx = source.left() + col;
-            int c = y[static_cast<size_t>(sy) * w + sx] - 16;
-            int d = u[static_cast<size_t>(sy / 2) * cw + sx / 2] - 128;
-            int e = v[static_cast<size_t>(sy / 2) * cw + sx / 2] - 128;
+            const size_t cy = static_cast<size_t>(std::min(sy / 2, lastChromaRow));
+            const size_t cx = static_cast<size_t>(std::min(sx / 2, lastChromaColumn));
+            int c = y[static_cast<size_t>(sy) * planes.stride[0] + sx] - 16;
+            int d = u[cy * planes.stride[1] + cx] - 128;
+            int e = v[cy * planes.stride[2] + cx] - 128;
             int r = std::clamp((298 * c + 409 * e + 128) >> 8, 0, 255);
             int g = std::clamp((298 * c - 100 * d - 208 * e + 128) >> 8, 0, 255);
             int b = std::clamp((298 * c + 516 * d + 128) >> 8, 0, 255);

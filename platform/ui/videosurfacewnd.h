@@ -23,7 +23,7 @@ private:
 };
 
 // I420 to 32-bit RGB with the BT.601 video-range integer formula, cut to the source rectangle when
-// the frame has one. A null image for a malformed frame.
+// the frame has one. A null image for a malformed frame or one under 2 x 2 (no chroma).
 QImage ConvertI420(const VideoFrame& frame);
 
 class CVideoSurfaceWnd : public CWnd {

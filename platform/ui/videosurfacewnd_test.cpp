@@ -69,6 +69,42 @@ TEST(VideoSurfaceWnd, I420FramesAreConvertedWithTheirSourceRectangle)
     EXPECT_TRUE(ConvertI420(frame).isNull());
 }
 
+// A frame held by reference (rows padded) converts as the same contiguous frame does; an odd last
+// column and row take the chroma before them, and a picture without chroma is refused.
+TEST(VideoSurfaceWnd, HeldAndOddI420FramesAreConvertedFromTheirPlanes)
+{
+    // 3 x 3: Y rows of 3 (padded to 4), one U and one V sample (red).
+    auto bytes = std::make_shared<std::vector<uint8_t>>(
+        std::vector<uint8_t>{81, 81, 81, 0, 81, 81, 81, 0, 81, 81, 81, 0, /*U*/ 90, /*V*/ 240});
+    const uint8_t* base = bytes->data();
+    I420Planes planes;
+    planes.plane[0] = base;
+    planes.plane[1] = base + 12;
+    planes.plane[2] = base + 13;
+    planes.stride[0] = 4;
+    planes.stride[1] = planes.stride[2] = 1;
+    planes.end[0] = planes.end[1] = planes.end[2] = base + bytes->size();
+    VideoFrame held;
+    held.referTo(bytes, planes, 3, 3);
+    VideoFrame contiguous;
+    contiguous.format = VideoFrame::kI420;
+    contiguous.width = 3;
+    contiguous.height = 3;
+    contiguous.data = {81, 81, 81, 81, 81, 81, 81, 81, 81, /*U at luma*/ 90, 0, /*V at luma x 5 / 4*/ 240, 0};
+    for (const VideoFrame* f : {&held, &contiguous}) {
+        const QImage image = ConvertI420(*f);
+        ASSERT_EQ(image.size(), QSize(3, 3));
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                EXPECT_EQ(image.pixel(x, y), 0xFFFF0000u) << x << "," << y;
+            }
+        }
+    }
+    contiguous.width = 1;
+    contiguous.height = 9;
+    EXPECT_TRUE(ConvertI420(contiguous).isNull());
+}
+
 TEST(VideoSurfaceWnd, RenderHandleFindsTheSurfaceFromAnyThread)
 {
     CWnd parent;

@@ -103,10 +103,9 @@ CliOutcome CliSnap(CliContext& context, const CliArgs& args)
     const size_t luma = pixels.size();
     if (frame->format == VideoFrame::kRgb32 && frame->data.size() >= luma * 4) {
         std::memcpy(pixels.data(), frame->pixels(), luma * 4);
-    } else if (frame->format == VideoFrame::kI420 && frame->data.size() >= luma * 3 / 2) {
-        const uint8_t* y = frame->data.data();
-        ConvertI420ToRgb32(y, frame->width, y + luma, y + luma * 5 / 4, frame->width / 2, frame->width, frame->height,
-                           pixels.data(), frame->width);
+    } else if (const I420Planes planes = frame->i420Planes(); planes && planes.stride[1] == planes.stride[2]) {
+        ConvertI420ToRgb32(planes.plane[0], planes.stride[0], planes.plane[1], planes.plane[2], planes.stride[1],
+                           frame->width, frame->height, pixels.data(), frame->width);
     } else {
         context.print("window " + args[0] + " has no picture yet");
         return CliOutcome::Failed;
