@@ -111,7 +111,23 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 bool ChildProcess::WriteLine(const std::string& line)
 {
     const std::string text = line + "\n";
-    return in_ >= 0 && ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (in_ < 0) {
+        return false;
+    }
+    // A child that has ended makes the write fail (EPIPE) instead of ending the test with SIGPIPE:
+    // the signal is held back for the write and a pending one taken away.
+    sigset_t pipeSignal;
+    sigset_t previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const bool written = ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (!written && errno == EPIPE) {
+        const timespec none{};
+        ::sigtimedwait(&pipeSignal, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return written;
 }
 
 void ChildProcess::CloseInput()

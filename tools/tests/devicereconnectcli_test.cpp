@@ -70,7 +70,18 @@ protected:
                 return text.find("qel-cli: " + w + ": playing again") != std::string::npos;
             });
         }
-        ASSERT_TRUE(cli_->WaitForAll(again, timeoutMs)) << windows[0];
+        ASSERT_TRUE(cli_->WaitForAll(again, timeoutMs)) << windows[0] << "\nqel-cli said last:\n" << Tail(*cli_);
+    }
+
+    // The last lines a child printed, for a failure's message.
+    static std::string Tail(const ChildProcess& child)
+    {
+        const std::vector<std::string>& lines = child.Lines();
+        std::string text;
+        for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i) {
+            text += lines[i] + "\n";
+        }
+        return text;
     }
 
     int32_t cmsPort_ = 0;
