@@ -62,27 +62,17 @@ void contiguousFrame(const HeldPicture& held, uint8_t* out)
     contiguousFrame(plane, stride, held.width(), held.height(), out);
 }
 
-// The held picture's planes, when each has rows of at least its width that end within its
-// buffer; none else (the picture is then copied).
+// The held picture's planes, when they hold the picture within its buffer; none else (the
+// picture is then copied).
 I420Planes PlanesOf(const HeldPicture& held)
 {
     I420Planes planes;
-    const int widths[3] = {held.width(), held.width() / 2, held.width() / 2};
-    const int rows[3] = {held.height(), held.height() / 2, held.height() / 2};
     for (int p = 0; p < 3; ++p) {
-        const uint8_t* plane = held.plane(p);
-        const uint8_t* end = held.end(p);
-        if (plane == nullptr || end < plane || held.stride(p) < widths[p] ||
-            static_cast<size_t>(end - plane) <
-                static_cast<size_t>(rows[p] > 0 ? rows[p] - 1 : 0) * static_cast<size_t>(held.stride(p)) +
-                    static_cast<size_t>(widths[p])) {
-            return I420Planes();
-        }
-        planes.plane[p] = plane;
+        planes.plane[p] = held.plane(p);
         planes.stride[p] = held.stride(p);
-        planes.end[p] = end;
+        planes.end[p] = held.end(p);
     }
-    return planes;
+    return planes.holds(held.width(), held.height()) ? planes : I420Planes();
 }
 
 // Creates every missing folder of a file path (the part of it within 255 characters).

@@ -147,7 +147,14 @@ TEST_F(RingRefTest, DecodedPicturesAreKeptByReferenceAndShownWithoutACopy)
         player.frameTick(0);
         ASSERT_EQ(surface_->publishedCount(), 3u);
         EXPECT_EQ(surface_->latestFrame()->i420Bytes(), pictures_[8].i420);
-        EXPECT_EQ(HeldDecodedPictures(), before + 8 + 1);  // the ring's (one shown), and second
+        // The ring's (one shown) and second; when the port hands its next picture into the slot
+        // the tick freed (it may, on a loaded machine, before this looks), the shown frame keeps
+        // the picture that slot held.
+        EXPECT_TRUE(WaitUntil([&] {
+            const size_t held = HeldDecodedPictures();
+            return held == before + 8 + 1 + (player.pacing().available == 8 ? 1 : 0);
+        })) << HeldDecodedPictures() - before
+            << " held, " << player.pacing().available << " available";
     }
     // The port is closed: the frames the window and the test hold still show their pictures.
     EXPECT_EQ(HeldDecodedPictures(), before + 2);

@@ -23,35 +23,14 @@ void LayOut(std::vector<uint8_t>* buffer, int width, int height, uint8_t* planes
     strides[2] = chromaWidth;
 }
 
-// The planes of the picture: its own, when each has rows of at least its width that end within
-// what may be read behind it, or those of its contiguous bytes; none when neither holds.
+// The planes of the picture: its own, when they hold it, or those of its contiguous bytes; none
+// when neither holds.
 I420Planes SourcePlanes(const I420Picture& picture)
 {
-    const int widths[3] = {picture.width, picture.width / 2, picture.width / 2};
-    const int rows[3] = {picture.height, picture.height / 2, picture.height / 2};
     if (picture.data == nullptr) {
-        const I420Planes& p = picture.planes;
-        for (int i = 0; i < 3; ++i) {
-            if (p.plane[i] == nullptr || p.end[i] == nullptr || p.stride[i] < widths[i] || p.end[i] < p.plane[i] ||
-                static_cast<size_t>(p.end[i] - p.plane[i]) <
-                    static_cast<size_t>(rows[i] - 1) * static_cast<size_t>(p.stride[i]) + widths[i]) {
-                return I420Planes();
-            }
-        }
-        return p;
+        return picture.planes.holds(picture.width, picture.height) ? picture.planes : I420Planes();
     }
-    const size_t luma = static_cast<size_t>(picture.width) * picture.height;
-    if (picture.size < luma * 3 / 2) {
-        return I420Planes();
-    }
-    I420Planes p;
-    p.plane[0] = picture.data;
-    p.plane[1] = picture.data + luma;
-    p.plane[2] = picture.data + luma * 5 / 4;
-    p.stride[0] = picture.width;
-    p.stride[1] = p.stride[2] = picture.width / 2;
-    p.end[0] = p.end[1] = p.end[2] = picture.data + picture.size;
-    return p;
+    return I420Planes::Contiguous(picture.data, picture.size, picture.width, picture.height);
 }
 }  // namespace
 

@@ -30,6 +30,45 @@ struct I420Planes {
     int stride[3] = {0, 0, 0};
     const uint8_t* end[3] = {nullptr, nullptr, nullptr};
     explicit operator bool() const { return plane[0] != nullptr; }
+
+    // The planes of a contiguous picture of width x height (Y, then U and V of (width / 2) x
+    // (height / 2) at luma and luma * 5 / 4); none when size is too small for it.
+    static I420Planes Contiguous(const uint8_t* data, size_t size, int width, int height)
+    {
+        I420Planes p;
+        const size_t luma = static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0);
+        if (data == nullptr || luma == 0 || size < luma * 3 / 2) {
+            return p;
+        }
+        p.plane[0] = data;
+        p.plane[1] = data + luma;
+        p.plane[2] = data + luma * 5 / 4;
+        p.stride[0] = width;
+        p.stride[1] = p.stride[2] = width / 2;
+        p.end[0] = p.end[1] = p.end[2] = data + size;
+        return p;
+    }
+
+    // Whether each plane holds its part of a width x height picture: rows of at least its width
+    // that end within the bytes that may be read behind the plane.
+    bool holds(int width, int height) const
+    {
+        if (width <= 0 || height <= 0) {
+            return false;
+        }
+        const int widths[3] = {width, width / 2, width / 2};
+        const int rows[3] = {height, height / 2, height / 2};
+        for (int i = 0; i < 3; ++i) {
+            const size_t needed = rows[i] > 0 ? static_cast<size_t>(rows[i] - 1) * static_cast<size_t>(stride[i]) +
+                                                    static_cast<size_t>(widths[i])
+                                              : 0;
+            if (plane[i] == nullptr || end[i] == nullptr || stride[i] < widths[i] || end[i] < plane[i] ||
+                static_cast<size_t>(end[i] - plane[i]) < needed) {
+                return false;
+            }
+        }
+        return true;
+    }
 };
 
 // One published picture: planar I420 (the plain path, the painter converts and scales) or
@@ -63,19 +102,7 @@ struct VideoFrame {
         if (owner) {
             return held.plane[0] != nullptr && held.plane[1] != nullptr && held.plane[2] != nullptr ? held : p;
         }
-        const size_t luma = static_cast<size_t>(width) * height;
-        if (data.size() < luma * 3 / 2) {
-            return p;
-        }
-        const uint8_t* base = data.data();
-        const uint8_t* end = base + data.size();
-        p.plane[0] = base;
-        p.plane[1] = base + luma;
-        p.plane[2] = base + luma * 5 / 4;
-        p.stride[0] = width;
-        p.stride[1] = p.stride[2] = width / 2;
-        p.end[0] = p.end[1] = p.end[2] = end;
-        return p;
+        return I420Planes::Contiguous(data.data(), data.size(), width, height);
     }
     // The I420 picture's Y, U and V planes one after the other without gaps (the contiguous
     // form); empty when the frame has none.
