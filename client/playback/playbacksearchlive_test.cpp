@@ -6,6 +6,8 @@
 // a day again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <set>
 
@@ -29,7 +31,14 @@ protected:
     // timeoutMs: "Record_Search" of the test's settings.
     void Open(UINT timeoutMs, int32_t visitor = 0)
     {
-        platformOptions_ = {"--record-day", "120"};
+        // The devices record at the half hours before their "now": in the first half hour of a day
+        // today has none yet, so their "now" is then put just past it.
+        std::time_t now = std::time(nullptr);
+        std::tm day{};
+        localtime_r(&now, &day);
+        day.tm_hour = day.tm_min = day.tm_sec = 0;
+        const std::time_t recordNow = std::max<std::time_t>(now, std::mktime(&day) + 31 * 60);
+        platformOptions_ = {"--record-day", "120", "--record-now", std::to_string(recordNow)};
         StartPlatform(1, 2);
         LogIn();
         store_->SetVisitor(visitor);

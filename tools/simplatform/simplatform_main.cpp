@@ -52,7 +52,7 @@ void Usage()
                  "                       [--device-port-base N] [--video d1|1080p|cif|qcif] [--clip-seconds N]\n"
                  "                       [--fps 1-25] [--picture-dir DIR] [--emap-dir DIR]\n"
                  "                       [--record-hours N] [--record-seconds N] [--record-dir DIR]\n"
-                 "                       [--record-day EVERY] [--record-day-length SECONDS]\n"
+                 "                       [--record-day EVERY] [--record-day-length SECONDS] [--record-now SECONDS]\n"
                  "                       [--no-devices] [--dms N] [--analytics-channels N]\n"
                  "  The password may also come from the environment variable QEL_SIM_PASSWORD.\n"
                  "  --control reads control lines from standard input (close, login-status CODE [COUNT],\n"
@@ -185,6 +185,8 @@ bool ApplyDeviceOption(SimDevicesConfig& devices, int32_t& portBase, const std::
         devices.dayEverySeconds = Number(value);
     else if (arg == "--record-day-length")
         devices.dayLengthSeconds = Number(value);
+    else if (arg == "--record-now")
+        devices.now = std::strtoll(value, nullptr, 10);
     else
         return false;
     return true;
