@@ -76,8 +76,20 @@ int32_t CRTPServerBase::setSelectTimeout(int32_t seconds, int32_t microseconds)
     return 0;
 }
 
+bool CRTPServerBase::idleWithoutSockets(uint32_t ms)
+{
+    {
+        CNewMutexGuard guard(*lock_);
+        if (maxSocket_ != 0)
+            return false;
+    }
+    socketsChanged_.Wait(ms);
+    return true;
+}
+
 void CRTPServerBase::rebuildLocked()
 {
+    socketsChanged_.Set();
     readSet_.zero();
     writeSet_.zero();
     maxSocket_ = 0;

@@ -15,6 +15,7 @@
 #include "base/net/ov_fdset.h"
 #include "base/ov_api/ov_mutex.h"
 #include "base/rtp/crtpsession.h"
+#include "base/utils/ov_event.h"
 
 class CRTPServerBase {
 public:
@@ -40,6 +41,12 @@ public:
     virtual int32_t setSelectTimeout(int32_t seconds, int32_t microseconds);
 
     int32_t getSessionCount() const { return sessionCount_; }
+    // For the polling thread: a server with no socket to wait on idles here until sockets come
+    // (addSession, rebuildSockets) or wake() is called, at most ms, and returns true; a server with
+    // sockets returns false at once.
+    bool idleWithoutSockets(uint32_t ms);
+    // Ends an idleWithoutSockets wait (the polling thread is being stopped).
+    void wake() { socketsChanged_.Set(); }
 
 private:
     void rebuildLocked();
@@ -65,6 +72,7 @@ private:
     OV_FdSet readReady_;
     OV_FdSet writeReady_;
     int32_t maxSocket_ = 0;
+    OV_Event socketsChanged_;  // set whenever the sets are rebuilt
     const int32_t mode_;
     // Raw mode: the epoll set, the sockets registered in it, and a ready mark per socket number
     // (cleared after each pass), so that a pass neither rebuilds nor searches a socket list.

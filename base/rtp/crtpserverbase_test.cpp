@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "base/net/tp_test_support.h"
 #include "base/rtp/rtp_test_support.h"
+#include "base/test/wait_until.h"
 
 namespace {
 
@@ -38,6 +41,48 @@ TEST(CRTPServerBase, ServerWithoutSessionsIsIdle)
         EXPECT_EQ(server.poll(), 1);
         EXPECT_EQ(server.removeSession(0), 0);
     }
+}
+
+// The polling thread's idle: it lasts until sockets come or the server is woken.
+TEST(CRTPServerBase, AServerWithoutSocketsIdlesUntilASessionBringsSomeOrItIsWoken)
+{
+    const uint32_t kDay = 24u * 3600 * 1000;
+    CRTPServerBase server(new CThreadMutex(), CRTPServerBase::kModeRaw);
+    CRTPSession bare(1, 0, nullptr, CRTPSession::kModeUDP);
+    ASSERT_EQ(server.addSession(&bare), 0);
+    EXPECT_TRUE(server.idleWithoutSockets(1));  // a session without transports gives none
+
+    CRTPSession listening(2, 0, nullptr, CRTPSession::kModeUDP);
+    ASSERT_GE(listening.listen("127.0.0.1", FreeUDPPortPair()), 0);
+    std::atomic<int> idled{-1};
+    std::thread poller([&] { idled = server.idleWithoutSockets(kDay) ? 1 : 0; });
+    ASSERT_EQ(server.addSession(&listening), 1);
+    const bool ended = WaitUntil([&] { return idled.load() != -1; });
+    if (!ended) {
+        server.wake();
+    }
+    poller.join();
+    EXPECT_TRUE(ended);                             // woken by the new sockets, or it saw them before it began to idle
+    EXPECT_FALSE(server.idleWithoutSockets(kDay));  // sockets: back at once to polling
+
+    // Sockets that came and went while the poller was busy end its next idle at once, so that a
+    // change made between a poll and the idle is never slept through.
+    ASSERT_EQ(server.removeSession(1), 0);
+    idled = -1;
+    std::thread late([&] { idled = server.idleWithoutSockets(kDay) ? 1 : 0; });
+    const bool endedAtOnce = WaitUntil([&] { return idled.load() != -1; });
+    if (!endedAtOnce) {
+        server.wake();
+    }
+    late.join();
+    EXPECT_TRUE(endedAtOnce);
+
+    idled = -1;
+    std::thread stopped([&] { idled = server.idleWithoutSockets(kDay) ? 1 : 0; });
+    server.wake();
+    stopped.join();
+    EXPECT_EQ(idled.load(), 1);
+    EXPECT_EQ(server.removeSession(0), 0);
 }
 
 TEST(CRTPServerBase, SlotsFillUpTo1024AndAreReused)

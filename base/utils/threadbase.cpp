@@ -56,6 +56,7 @@ bool ThreadBase::stop()
                             static_cast<int>(threadId_.load()));
         return false;
     }
+    wakeForStop();
     OV_JoinThread(handle_, nullptr);
     handle_ = nullptr;
     threadId_.store(0);

@@ -26,7 +26,7 @@ public:
     // the worker thread itself. Blocks until the current run() returns.
     virtual bool stop();
     // One pass of work: 0 or more to be called again, negative to end the thread. Must return
-    // within a bounded time (one sleep or one socket poll).
+    // within a bounded time (one sleep, one socket poll, or one idle wait that wakeForStop ends).
     virtual int run() = 0;
 
     bool isStopRequested() const { return state_.load() != kRunning; }
@@ -36,6 +36,10 @@ public:
     static uint32_t threadProc(void* arg);
 
 protected:
+    // Called by stop() on the controlling thread once the stop is asked: a run() that idles on an
+    // event for longer than a moment sets it here, so stop() does not wait the idle out. A derived
+    // class that overrides it stops the thread in its own destructor.
+    virtual void wakeForStop() {}
     // Cut to 15 characters by the system.
     void setThreadName(const char* name) { name_ = name != nullptr ? name : ""; }
     const std::string& threadName() const { return name_; }

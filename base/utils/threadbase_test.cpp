@@ -13,6 +13,7 @@
 #include "base/ov_api/ov_os.h"
 #include "base/test/captured_output.h"
 #include "base/test/wait_until.h"
+#include "base/utils/ov_event.h"
 #include "base/utils/ov_threadchecker.h"
 
 namespace {
@@ -111,6 +112,45 @@ TEST(ThreadBase, StopFromInsideRunIsRefusedAndThreadEndsAfterThatPass)
     OV_GetLogger()->setConsole(false);
     const std::string out = err.take();
     EXPECT_NE(out.find("[ERR]thread close in self, should not do this!!!! thread = "), std::string::npos) << out;
+}
+
+// A thread that idles on an event far longer than any test runs.
+class IdlingThread : public ThreadBase {
+public:
+    ~IdlingThread() override { stop(); }
+    int run() override
+    {
+        ++passes;
+        woken.store(wake_.Wait(24u * 3600 * 1000) ? 1 : 0);
+        return 0;
+    }
+    void Wake() { wake_.Set(); }
+    std::atomic<int> passes{0};
+    std::atomic<int> woken{-1};  // the last wait: 1 ended by the event, 0 timed out
+
+protected:
+    void wakeForStop() override { Wake(); }
+
+private:
+    OV_Event wake_;
+};
+
+TEST(ThreadBase, StopEndsTheIdleWaitOfARunningPass)
+{
+    IdlingThread t;
+    ASSERT_TRUE(t.start());
+    ASSERT_TRUE(WaitUntil([&] { return t.passes.load() == 1; }));
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] { stopped = t.stop(); });
+    const bool returned = WaitUntil([&] { return stopped.load(); });
+    if (!returned) {
+        t.Wake();  // stop() did not wake it: end the wait here so the stopper can be joined
+    }
+    stopper.join();
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(t.woken.load(), 1);
+    EXPECT_EQ(t.passes.load(), 1);
+    EXPECT_EQ(t.state(), ThreadBase::kIdle);
 }
 
 TEST(ThreadBase, DestroyingRunningThreadJoinsIt)

@@ -93,7 +93,7 @@ bool CProcessorBase::TakeAnswered(const LOGIC_MESSAGE& answer, LOGIC_MESSAGE* re
 int CProcessorBase::run()
 {
     if (DispatchOne() == 1) {
-        wake_.load()->Wait(kIdleMs);
+        wake_.load()->Wait(kQuietMs);
     }
     return 0;
 }
@@ -228,7 +228,7 @@ int CProcessorManager::run()
         }
     }
     if (allIdle) {
-        wake_.Wait(CProcessorBase::kIdleMs);
+        wake_.Wait(CProcessorBase::kQuietMs);
     }
     return 0;
 }

@@ -23,6 +23,9 @@
 class CProcessorBase : public ThreadBase {
 public:
     static constexpr uint32_t kIdleMs = 5;
+    // The longest idle wait of a thread that has nothing to poll: only a message (which wakes it at
+    // once) or a stop (wakeForStop) can bring it work, so it does not wake every few milliseconds.
+    static constexpr uint32_t kQuietMs = 1000;
     // The most messages a queue holds (about 40 MB). What comes beyond is dropped, see PutMessage.
     static constexpr size_t kQueueLimit = 65536;
 
@@ -42,7 +45,8 @@ public:
     void SetQueueLimit(size_t limit) { queueLimit_.store(limit); }
     // 1 when the queue is empty; otherwise hands the first message over and returns 0.
     int32_t DispatchOne();
-    // One message per pass; idles up to 5 ms (woken at once by PutMessage) when there is none.
+    // One message per pass; idles until a message comes (PutMessage wakes it at once) when there
+    // is none, for at most kQuietMs.
     int run() override;
 
     // Numbers a request (kind 0) from this processor's counter and keeps it pending, then posts
@@ -68,9 +72,10 @@ public:
     size_t KeptCount();
 
 protected:
-    // Waits up to ms for a message to arrive (returns at once when one does); for processors whose
-    // run loop has other work to poll.
+    // Waits up to ms for a message to arrive (returns at once when one does, or when the thread is
+    // asked to stop); for processors whose run loop has other work to poll.
     void WaitForMessage(uint32_t ms) { wake_.load()->Wait(ms); }
+    void wakeForStop() override { wake_.load()->Set(); }
     // Handlers; the base bodies do nothing and return 0. A nonzero OnRequest result is answered
     // at once by the framework with that result.
     virtual int32_t OnRequest(const LOGIC_MESSAGE& msg);
@@ -114,7 +119,12 @@ public:
 
     // Appends under the list lock (not owned). A managed processor is never started on its own.
     void Add(CProcessorBase* processor);
+    // One message from each processor per pass; idles until a message comes when every queue is
+    // empty, for at most CProcessorBase::kQuietMs.
     int run() override;
+
+protected:
+    void wakeForStop() override { wake_.Set(); }
 
 private:
     std::vector<CProcessorBase*> processors_;  // guarded by listLock_, which is held while handlers run

@@ -1,6 +1,7 @@
 #include "logic/device/devicevisitor.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -24,6 +25,17 @@ int64_t DeviceVisitorNow()
 {
     const DeviceVisitorClock clock = g_clock.load();
     return clock != nullptr ? clock() : static_cast<int64_t>(std::time(nullptr));
+}
+
+int64_t DeviceVisitorMsToNextSecond()
+{
+    if (g_clock.load() != nullptr) {
+        return -1;
+    }
+    const int64_t ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    return 1000 - ms % 1000;
 }
 
 CDeviceVisitor::CDeviceVisitor(int32_t makerType, const char* deviceId, const char* address, int32_t port,

@@ -73,6 +73,9 @@ protected:
 // The clock of idle checks and activity times (seconds since 1970); tests install their own.
 using DeviceVisitorClock = int64_t (*)();
 void SetDeviceVisitorClock(DeviceVisitorClock clock);  // null: the system clock
+// Milliseconds until DeviceVisitorNow() next changes (1..1000) on the system clock; -1 with a
+// clock set by SetDeviceVisitorClock, which may change at any moment.
+int64_t DeviceVisitorMsToNextSecond();
 int64_t DeviceVisitorNow();
 
 class CDeviceVisitor {

@@ -1,5 +1,6 @@
 #include "logic/device/devicevisitormanager.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "base/log/clogger.h"
@@ -168,4 +169,13 @@ size_t CDeviceVisitorManager::VisitorCount()
 {
     OV_Guard<OV_Mutex> guard(lock_);
     return visitors_.size();
+}
+
+uint32_t CDeviceVisitorManager::IdleWaitMs(uint32_t shortMs, uint32_t quietMs)
+{
+    if (VisitorCount() == 0) {
+        return quietMs;
+    }
+    const int64_t next = DeviceVisitorMsToNextSecond();
+    return next < 0 ? shortMs : static_cast<uint32_t>(std::max<int64_t>(next, shortMs));
 }

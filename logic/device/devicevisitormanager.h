@@ -44,6 +44,10 @@ public:
     void OnSdkDisconnect(int32_t makerType, int32_t loginHandle);
 
     size_t VisitorCount();
+    // How long the thread that calls CheckIdle may idle before a check can find work: quietMs
+    // without visitors; else until the visitors' clock turns to its next second (their times are
+    // whole seconds), and shortMs when that moment is unknown.
+    uint32_t IdleWaitMs(uint32_t shortMs, uint32_t quietMs);
 
 private:
     CDeviceVisitorManager() = default;

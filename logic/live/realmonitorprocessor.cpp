@@ -139,7 +139,8 @@ int CRealMonitorProcessor::run()
         }
     }
     if (empty) {
-        WaitForMessage(kIdleMs);
+        // The rate overlays are the only work of a pass without a message.
+        WaitForMessage(GetLiveViewSettings().showRate.load() != 0 ? kIdleMs : kQuietMs);
     }
     return 0;
 }

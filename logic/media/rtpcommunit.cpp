@@ -163,10 +163,17 @@ int CRTPThread::run()
     if (server_ == nullptr) {
         return -1;
     }
-    if (server_->poll() != 0) {
+    if (server_->poll() != 0 && !server_->idleWithoutSockets(kQuietMs)) {
         OV_Sleep(kIdleMs);
     }
     return 0;
+}
+
+void CRTPThread::wakeForStop()
+{
+    if (server_ != nullptr) {
+        server_->wake();
+    }
 }
 
 int32_t AllocRtpPort()

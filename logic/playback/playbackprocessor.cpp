@@ -66,9 +66,10 @@ bool CPlaybackProcessor::stop()
 int CPlaybackProcessor::run()
 {
     const bool empty = DispatchOne() != 0;
-    CDeviceVisitorManager::GetInstance()->CheckIdle();
+    CDeviceVisitorManager* visitors = CDeviceVisitorManager::GetInstance();
+    visitors->CheckIdle();
     if (empty) {
-        WaitForMessage(kIdleMs);
+        WaitForMessage(visitors->IdleWaitMs(kIdleMs, kQuietMs));
     }
     return 0;
 }

@@ -387,13 +387,18 @@ int CProxyProcessor::run()
 {
     const bool empty = DispatchOne() != 0;
     bool idle = true;
+    bool polling = false;
     for (auto& [key, device] : devices_) {
-        if (device->connected() && device->Poll() == 0) {
-            idle = false;
+        if (device->connected()) {
+            polling = true;
+            if (device->Poll() == 0) {
+                idle = false;
+            }
         }
     }
     if (empty && idle) {
-        WaitForMessage(kProxyIdleMs);
+        // Devices connect on this thread, so with none connected only a message brings work.
+        WaitForMessage(polling ? kProxyIdleMs : kQuietMs);
     }
     return 0;
 }
