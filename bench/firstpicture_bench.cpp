@@ -6,8 +6,9 @@
 // Beside it, in the same opens, its limit: the time until the player SDK has decoded its first
 // picture of the stream (the wait for the stream's key frame plus one decode of it); and, apart,
 // a bare libavcodec decode of a D1 key frame. Reported: median and worst of each, in ms, for the
-// player model the client uses by default (2, a ring of 8 pictures, shown from the fourth) and
-// for model 1 (15, shown from the seventh).
+// player model the client uses by default (2, a ring of 8 pictures, shown from the fourth), for
+// model 1 (15, shown from the seventh) and for model 104 (a ring of 4, shown from the second),
+// which an operator can choose with the "DefaultMonitorMode" setting.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -218,7 +219,7 @@ void BM_FirstPicture(benchmark::State& state)
 }
 
 BENCHMARK(BM_FirstPicture)
-    ->ArgsProduct({{kUdp, kTcp, kProxy, kDirect}, {2, 1}})
+    ->ArgsProduct({{kUdp, kTcp, kProxy, kDirect}, {2, 1, 104}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -43,16 +43,12 @@ int modelDepth(int model)
 // snapshot files take.
 void contiguousFrame(const uint8_t* const plane[3], const int32_t stride[3], int width, int height, uint8_t* out)
 {
-    const size_t luma = static_cast<size_t>(width) * height;
-    uint8_t* dst[3] = {out, out + luma, out + luma * 5 / 4};
+    I420Planes planes;
     for (int p = 0; p < 3; ++p) {
-        const size_t rowBytes = static_cast<size_t>(p == 0 ? width : width / 2);
-        const int rows = p == 0 ? height : height / 2;
-        for (int row = 0; row < rows; ++row) {
-            memcpy(dst[p] + rowBytes * static_cast<size_t>(row), plane[p] + static_cast<ptrdiff_t>(row) * stride[p],
-                   rowBytes);
-        }
+        planes.plane[p] = plane[p];
+        planes.stride[p] = stride[p];
     }
+    planes.CopyContiguous(width, height, out);
 }
 
 void contiguousFrame(const HeldPicture& held, uint8_t* out)

@@ -246,7 +246,6 @@ int DDOffscreenRender::renderPlanes(const I420Planes& source420, int width, int 
     bool compose = (osd_ != nullptr && entry != nullptr) || hasDrawHook();
     if (!compose) {
         // The plain path: the picture as it is, the painter converts and scales.
-        size_t luma = static_cast<size_t>(width) * height;
         frame->format = VideoFrame::kI420;
         frame->width = width;
         frame->height = height;
@@ -254,16 +253,8 @@ int DDOffscreenRender::renderPlanes(const I420Planes& source420, int width, int 
         frame->srcTop = source != nullptr ? top : 0;
         frame->srcRight = source != nullptr ? right : 0;
         frame->srcBottom = source != nullptr ? bottom : 0;
-        frame->data.resize(luma * 3 / 2);
-        uint8_t* out[3] = {frame->data.data(), frame->data.data() + luma, frame->data.data() + luma * 5 / 4};
-        for (int p = 0; p < 3; ++p) {
-            const size_t rowBytes = static_cast<size_t>(p == 0 ? width : width / 2);
-            const int rows = p == 0 ? height : height / 2;
-            for (int row = 0; row < rows; ++row) {
-                memcpy(out[p] + rowBytes * static_cast<size_t>(row),
-                       source420.plane[p] + static_cast<ptrdiff_t>(row) * source420.stride[p], rowBytes);
-            }
-        }
+        frame->data.resize(static_cast<size_t>(width) * height * 3 / 2);
+        source420.CopyContiguous(width, height, frame->data.data());
         frame->sequence = NextFrameSequence();
         surface_->publish(std::move(frame));
         return 0;

@@ -69,6 +69,22 @@ struct I420Planes {
         }
         return true;
     }
+
+    // Copies the width x height picture these planes hold into out in the contiguous form (Y rows
+    // of width bytes, then U and V rows of width / 2), width x height x 3 / 2 bytes.
+    void CopyContiguous(int width, int height, uint8_t* out) const
+    {
+        const size_t luma = static_cast<size_t>(width) * static_cast<size_t>(height);
+        uint8_t* const to[3] = {out, out + luma, out + luma * 5 / 4};
+        for (int i = 0; i < 3; ++i) {
+            const size_t rowBytes = static_cast<size_t>(i == 0 ? width : width / 2);
+            const int rows = i == 0 ? height : height / 2;
+            for (int row = 0; row < rows; ++row) {
+                std::copy_n(plane[i] + static_cast<ptrdiff_t>(row) * stride[i], rowBytes,
+                            to[i] + rowBytes * static_cast<size_t>(row));
+            }
+        }
+    }
 };
 
 // One published picture: planar I420 (the plain path, the painter converts and scales) or
@@ -113,17 +129,8 @@ struct VideoFrame {
         if (!p) {
             return out;
         }
-        const size_t luma = static_cast<size_t>(width) * height;
-        out.resize(luma * 3 / 2);
-        uint8_t* dst[3] = {out.data(), out.data() + luma, out.data() + luma * 5 / 4};
-        for (int i = 0; i < 3; ++i) {
-            const size_t rowBytes = static_cast<size_t>(i == 0 ? width : width / 2);
-            const int rows = i == 0 ? height : height / 2;
-            for (int row = 0; row < rows; ++row) {
-                std::copy_n(p.plane[i] + static_cast<ptrdiff_t>(row) * p.stride[i], rowBytes,
-                            dst[i] + rowBytes * static_cast<size_t>(row));
-            }
-        }
+        out.resize(static_cast<size_t>(width) * height * 3 / 2);
+        p.CopyContiguous(width, height, out.data());
         return out;
     }
     // Makes the frame an I420 picture held by reference (its bytes released).
