@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
+#include "base/test/guarded_bytes.h"
 #include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/testclip.h"
 #include "platform/surface/videosurface.h"
@@ -108,6 +110,32 @@ TEST_F(RenderTest, FastPathComposesWithAHookAndKeepsBlackAndWhite)
                 int b = static_cast<int>((c.rgb >> shift) & 0xFF);
                 EXPECT_LE(std::abs(a - b), 3) << std::hex << got << " vs " << c.rgb;
             }
+        }
+    }
+}
+
+// The composed path reads the planes through libswscale, which may read ahead within a row: a
+// picture whose last plane ends where the readable memory ends is composed all the same, at
+// sizes of every alignment, reduced and enlarged.
+TEST_F(RenderTest, FastPathComposesPicturesThatEndAtTheEndOfReadableMemory)
+{
+    const int sizes[][2] = {{720, 576}, {352, 288}, {178, 146}, {98, 50}, {8, 6}};
+    for (const auto& size : sizes) {
+        for (const auto& surfaceSize : {std::pair<int, int>{240, 180}, std::pair<int, int>{800, 600}}) {
+            auto surface = std::make_shared<VideoSurface>(surfaceSize.first, surfaceSize.second);
+            const OvelaHwnd wnd = VideoSurfaceRegistry::instance().add(surface);
+            DDOffscreenRender r;
+            ASSERT_EQ(r.init(1, wnd, surfaceSize.first, surfaceSize.second, nullptr, nullptr), 0);
+            EXPECT_EQ(r.setDrawFun(paintCorner, 0x0000FF), 1);
+            const TestPicture p = MakeFlatPicture(size[0], size[1], kColours[2].y, kColours[2].u, kColours[2].v);
+            const GuardedBytes bytes(p.i420);
+            const size_t luma = static_cast<size_t>(p.width) * p.height;
+            r.render(bytes.data(), bytes.data() + luma, bytes.data() + luma * 5 / 4, p.width, p.height, nullptr,
+                     nullptr);
+            auto frame = surface->latestFrame();
+            ASSERT_TRUE(frame) << size[0] << "x" << size[1];
+            EXPECT_EQ(frame->format, VideoFrame::kRgb32);
+            VideoSurfaceRegistry::instance().remove(wnd);
         }
     }
 }
