@@ -45,8 +45,11 @@ struct FramePainter::Scaler {
 
 // Steps by what they cost in libyuv: a 2 x 2 box and a filter between two rows of a plane are
 // cheap, the conversion costs about as much, a filter along the rows several times that. The
-// picture is halved while it is at least twice the window each way (each pixel the average of
-// 2 x 2, against aliasing in a grid cell). A window the picture was halved for and is still
+// picture is halved while it is at least 1.9 times the window each way (each pixel the average of
+// 2 x 2, against aliasing in a grid cell); a picture a little under twice the window (D1 in a cell
+// of a 16-window grid, 704 for 358 columns) is halved too and then filtered up by a few percent,
+// which comes closer to its area average than a two-tap filter that reduces it almost twice, and
+// filters half as many columns. A window the picture was halved for and is still
 // narrower than (a grid cell) has the planes filtered to its height, converted, and each column
 // taken from the nearest one of the halved picture; any other window (enlarged, or reduced less
 // than twice each way) has the planes filtered both ways to its size and converted. Every filter is bilinear with
@@ -61,7 +64,7 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
     uint8_t* to[3] = {};
     int toStrides[3] = {};
     int halvings = 0;
-    for (; w >= 2 * width && h >= 2 * height; ++halvings) {
+    for (; 10 * w >= 19 * width && 10 * h >= 19 * height; ++halvings) {
         LayOut(&halves[halvings % 2], w / 2, h / 2, to, toStrides);
         if (libyuv::I420Scale(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], w, h, to[0],
                               toStrides[0], to[1], toStrides[1], to[2], toStrides[2], w / 2, h / 2,
