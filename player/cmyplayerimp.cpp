@@ -38,29 +38,19 @@ int modelDepth(int model)
     return -1;
 }
 
-// Copies a 4:2:0 picture given by its planes (Y, U, V) and strides into out, one plane after the
-// other without gaps: the contiguous form the ring's frames, the windows' surfaces and the
-// snapshot files take.
-void contiguousFrame(const uint8_t* const plane[3], const int32_t stride[3], int width, int height, uint8_t* out)
+// A 4:2:0 picture given by the SDK's planes (Y, U, V) and strides.
+I420Planes GivenPlanes(const uint8_t* const plane[3], const int32_t stride[3])
 {
     I420Planes planes;
     for (int p = 0; p < 3; ++p) {
         planes.plane[p] = plane[p];
         planes.stride[p] = stride[p];
     }
-    planes.CopyContiguous(width, height, out);
+    return planes;
 }
 
-void contiguousFrame(const HeldPicture& held, uint8_t* out)
-{
-    const uint8_t* const plane[3] = {held.plane(0), held.plane(1), held.plane(2)};
-    const int32_t stride[3] = {held.stride(0), held.stride(1), held.stride(2)};
-    contiguousFrame(plane, stride, held.width(), held.height(), out);
-}
-
-// The held picture's planes, when they hold the picture within its buffer; none else (the
-// picture is then copied).
-I420Planes PlanesOf(const HeldPicture& held)
+// The held picture's planes with the end of each one's buffer.
+I420Planes HeldPlanes(const HeldPicture& held)
 {
     I420Planes planes;
     for (int p = 0; p < 3; ++p) {
@@ -68,6 +58,14 @@ I420Planes PlanesOf(const HeldPicture& held)
         planes.stride[p] = held.stride(p);
         planes.end[p] = held.end(p);
     }
+    return planes;
+}
+
+// The held picture's planes, when they hold the picture within its buffer; none else (the
+// picture is then copied).
+I420Planes PlanesOf(const HeldPicture& held)
+{
+    const I420Planes planes = HeldPlanes(held);
     return planes.holds(held.width(), held.height()) ? planes : I420Planes();
 }
 
@@ -230,7 +228,7 @@ bool CMyPlayerImp::makeContiguous(RingPicture& slot)
     frame.width = held.width();
     frame.height = held.height();
     frame.sequence = NextFrameSequence();
-    contiguousFrame(held, frame.data.data());
+    HeldPlanes(held).CopyContiguous(held.width(), held.height(), frame.data.data());
     slot.decoded.reset();
     return true;
 }
@@ -602,7 +600,9 @@ int CMyPlayerImp::snapPicture(const char* path, int format)
             const RingPicture& slot = ring_[static_cast<size_t>(available_ > 0 ? readIndex_ : lastSlot_)];
             if (slot.decoded) {
                 picture.resize(static_cast<size_t>(slot.decoded->width()) * slot.decoded->height() * 3 / 2);
-                contiguousFrame(*slot.decoded, reinterpret_cast<uint8_t*>(picture.data()));
+                HeldPlanes(*slot.decoded)
+                    .CopyContiguous(slot.decoded->width(), slot.decoded->height(),
+                                    reinterpret_cast<uint8_t*>(picture.data()));
             } else {
                 picture.assign(slot.frame->data.begin(), slot.frame->data.end());
             }
@@ -816,7 +816,7 @@ void CMyPlayerImp::decodedPlanes(const PSDK_PICTURE_PLANES& planes, const PSDK_F
         info, luma * 3 / 2,
         [&](uint8_t* slot) {
             // The decoder's planes go straight into the slot: the one copy of the picture.
-            contiguousFrame(planes.plane, planes.stride, info.width, info.height, slot);
+            GivenPlanes(planes.plane, planes.stride).CopyContiguous(info.width, info.height, slot);
             if (provider_ == OVELA_PROVIDER_PLAYCTRL && playCtrlPlaying_.load()) {
                 // The same turn as on the second vendor's contiguous pictures (V handed first).
                 adjustColour(slot, slot + luma * 5 / 4, slot + luma, luma);

@@ -5,6 +5,7 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_mutex.h"
 #include "base/ov_api/ov_os.h"
+#include "logic/core/processorbase.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ int CRTPThread::run()
     if (server_ == nullptr) {
         return -1;
     }
-    if (server_->poll() != 0 && !server_->idleWithoutSockets(kQuietMs)) {
+    if (server_->poll() != 0 && !server_->idleWithoutSockets(CProcessorBase::kQuietMs)) {
         OV_Sleep(kIdleMs);
     }
     return 0;

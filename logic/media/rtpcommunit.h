@@ -78,11 +78,10 @@ private:
 };
 
 // Drives one receive server: one poll per pass, a 5 ms rest when the poll did nothing; a server
-// without sockets idles until it has some (at most kQuietMs).
+// without sockets idles until it has some (at most CProcessorBase::kQuietMs).
 class CRTPThread : public ThreadBase {
 public:
     static constexpr uint32_t kIdleMs = 5;
-    static constexpr uint32_t kQuietMs = 1000;
     explicit CRTPThread(CRTPServerBase* server, const char* name = "rtp-receive");
     ~CRTPThread() override;
     int run() override;
