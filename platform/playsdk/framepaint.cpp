@@ -3,9 +3,10 @@
 #include <libyuv/convert_argb.h>
 #include <libyuv/cpu_id.h>
 #include <libyuv/scale.h>
-#include <libyuv/scale_argb.h>
 
 #include <algorithm>
+
+#include "platform/playsdk/columnfilter.h"
 
 namespace {
 // I420 planes of width x height laid out in a buffer of their own (chroma rounded up).
@@ -36,25 +37,24 @@ I420Planes SourcePlanes(const I420Picture& picture)
 
 struct FramePainter::Scaler {
     std::vector<uint8_t> halves[2];  // the picture halved, in turns
-    std::vector<uint8_t> resized;    // its planes at the window's height or size
-    std::vector<uint32_t> wide;      // those converted at the picture's width
+    std::vector<uint8_t> resized;    // its planes filtered to the window's height
+    std::vector<uint8_t> narrowed;   // and to its width
+    ColumnFilter luma, chroma;       // along the rows, for the last widths
 
     bool scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth, int sourceHeight,
                uint32_t* pixels, int width, int height);
 };
 
-// Steps by what they cost in libyuv: a 2 x 2 box and a filter between two rows of a plane are
-// cheap, the conversion costs about as much, a filter along the rows several times that. The
-// picture is halved while it is at least 1.9 times the window each way (each pixel the average of
-// 2 x 2, against aliasing in a grid cell); a picture a little under twice the window (D1 in a cell
-// of a 16-window grid, 704 for 358 columns) is halved too and then filtered up by a few percent,
-// which comes closer to its area average than a two-tap filter that reduces it almost twice, and
-// filters half as many columns. A window the picture was halved for and is still
-// narrower than (a grid cell) has the planes filtered to its height, converted, and each column
-// taken from the nearest one of the halved picture; any other window (enlarged, or reduced less
-// than twice each way) has the planes filtered both ways to its size and converted. Every filter is bilinear with
-// exact weights (a flat colour stays exact); libyuv's bilinear filter of 32-bit pixels darkens
-// them by a level or two, so it is not used. No step reads a byte outside the rows it is given.
+// Steps by what they cost: a 2 x 2 box (libyuv) is cheap, and so are the bilinear filters between
+// rows (libyuv) and along them (ColumnFilter); the conversion (libyuv) costs about as much as the
+// box. The picture is halved while it is at least 1.9 times the window each way (each pixel the
+// average of 2 x 2, against aliasing in a grid cell); a picture a little under twice the window
+// (D1 in a cell of a 16-window grid, 704 for 358 columns) is halved too and then filtered up by a
+// few percent, which comes closer to its area average than a two-tap filter that reduces it almost
+// twice. Then the planes are filtered to the window's height, then to its width, and converted at
+// the window's size. Every filter has exact weights (a flat colour stays exact); libyuv's bilinear
+// filter of 32-bit pixels darkens them by a level or two, so pixels are not filtered after the
+// conversion. No step reads a byte outside the rows it is given.
 bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strides[3], int sourceWidth,
                                  int sourceHeight, uint32_t* pixels, int width, int height)
 {
@@ -63,8 +63,7 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
     int w = sourceWidth, h = sourceHeight;
     uint8_t* to[3] = {};
     int toStrides[3] = {};
-    int halvings = 0;
-    for (; 10 * w >= 19 * width && 10 * h >= 19 * height; ++halvings) {
+    for (int halvings = 0; 10 * w >= 19 * width && 10 * h >= 19 * height; ++halvings) {
         LayOut(&halves[halvings % 2], w / 2, h / 2, to, toStrides);
         if (libyuv::I420Scale(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], w, h, to[0],
                               toStrides[0], to[1], toStrides[1], to[2], toStrides[2], w / 2, h / 2,
@@ -76,28 +75,32 @@ bool FramePainter::Scaler::scale(const uint8_t* const planes[3], const int strid
         std::copy(to, to + 3, from);
         std::copy(toStrides, toStrides + 3, fromStrides);
     }
-    uint8_t* const out = reinterpret_cast<uint8_t*>(pixels);
-    const bool nearestColumns = halvings > 0 && width < w && w < 2 * width;
-    const int scaledWidth = nearestColumns ? w : width;
-    if (scaledWidth != w || height != h) {
-        LayOut(&resized, scaledWidth, height, to, toStrides);
+    if (height != h) {
+        // The same width: libyuv filters between rows only.
+        LayOut(&resized, w, height, to, toStrides);
         if (libyuv::I420Scale(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], w, h, to[0],
-                              toStrides[0], to[1], toStrides[1], to[2], toStrides[2], scaledWidth, height,
+                              toStrides[0], to[1], toStrides[1], to[2], toStrides[2], w, height,
                               libyuv::kFilterBilinear) != 0) {
             return false;
         }
         std::copy(to, to + 3, from);
         std::copy(toStrides, toStrides + 3, fromStrides);
     }
-    if (!nearestColumns) {
-        return libyuv::I420ToARGB(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], out,
-                                  width * 4, width, height) == 0;
+    if (width != w) {
+        if (luma.sourceWidth() != w || luma.width() != width) {
+            luma = ColumnFilter(w, width);
+            chroma = ColumnFilter((w + 1) / 2, (width + 1) / 2);
+        }
+        LayOut(&narrowed, width, height, to, toStrides);
+        const int chromaHeight = (height + 1) / 2;
+        luma.apply(from[0], fromStrides[0], to[0], toStrides[0], height);
+        chroma.apply(from[1], fromStrides[1], to[1], toStrides[1], chromaHeight);
+        chroma.apply(from[2], fromStrides[2], to[2], toStrides[2], chromaHeight);
+        std::copy(to, to + 3, from);
+        std::copy(toStrides, toStrides + 3, fromStrides);
     }
-    wide.resize(static_cast<size_t>(w) * height);
-    uint8_t* const converted = reinterpret_cast<uint8_t*>(wide.data());
-    return libyuv::I420ToARGB(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2], converted,
-                              w * 4, w, height) == 0 &&
-           libyuv::ARGBScale(converted, w * 4, w, height, out, width * 4, width, height, libyuv::kFilterNone) == 0;
+    return libyuv::I420ToARGB(from[0], fromStrides[0], from[1], fromStrides[1], from[2], fromStrides[2],
+                              reinterpret_cast<uint8_t*>(pixels), width * 4, width, height) == 0;
 }
 
 FramePainter::FramePainter() : scaler_(std::make_unique<Scaler>())

@@ -1,6 +1,6 @@
 // What a window does with the newest frame of its surface when it paints: the frame as 32-bit
-// xRGB pixels (0xFFRRGGBB) at the window's size. I420 frames are scaled and converted by libyuv
-// (their source rectangle cut out first); composed frames are stretched. Of an I420
+// xRGB pixels (0xFFRRGGBB) at the window's size. I420 frames are scaled by libyuv and ColumnFilter
+// and converted by libyuv (their source rectangle cut out first); composed frames are stretched. Of an I420
 // picture of odd width or height the even part is painted (the last column or row has no chroma
 // of its own); a source rectangle is cut to that part, and one that keeps less than 2 x 2 of it
 // shows the whole picture.
