@@ -1,9 +1,9 @@
 // The client's live grid under load: 16 and 36 D1 cameras of the simulated platform (a child
 // process on 127.0.0.1, streams taken straight from its devices) decoded by the player library into
-// the grid's windows, offscreen. Measured over a steady period after every window plays: the CPU
-// time of this process (the client: logic module, decoding, conversion and painting; the simulated
-// platform's CPU is not counted) as cores in use, and the pictures each window received and
-// painted per second. The main thread waits for events as the client's does.
+// the grid's windows (1920 x 1080), offscreen. Measured over a steady period after every window
+// plays: the CPU time of this process (the client: logic module, decoding, conversion and
+// painting; the simulated platform's CPU is not counted) as cores in use, and the pictures each
+// window received and painted per second. The main thread waits for events as the client's does.
 //
 // BM_GridVsBareDecode sets the same grid beside its anchor: a bare libavcodec decode of the same
 // kind of access units (the devices' D1 test clip, encoded alike), one decoder per stream, paced at
@@ -55,6 +55,9 @@ extern "C" {
 }
 
 namespace {
+
+// The grid's size: the client maximised on a full-HD screen.
+constexpr int kGridWidth = 1920, kGridHeight = 1080;
 
 const char* const kPassword = "bench-word";
 
@@ -302,12 +305,12 @@ void WithLiveGrid(benchmark::State& state, int windows, const std::function<void
         handler.SetDataStore(store);
         handler.SetTranslator([](const std::string& text) { return text; });
         CWnd parent;
-        parent.Create("Main", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1440, 1080}, nullptr, 0);
+        parent.Create("Main", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, kGridWidth, kGridHeight}, nullptr, 0);
         {
             CVideoDisplayDlg grid(&handler);
             CVideoDisplayDlg::Settings gridSettings;
             gridSettings.divisionScreen = windows;
-            grid.Create(&parent, RECT{0, 0, 1440, 1080}, gridSettings);
+            grid.Create(&parent, RECT{0, 0, kGridWidth, kGridHeight}, gridSettings);
             client.control = &grid.Control();
             client.snapshotWait = grid.SnapshotWait();
             for (int w = 0; w < windows && w < static_cast<int>(cameras.size()); ++w) {
