@@ -47,12 +47,13 @@ void BM_PaintD1FromMemory(benchmark::State& state)
 }
 BENCHMARK(BM_PaintD1FromMemory)->Args({238, 178})->Args({358, 268})->Unit(benchmark::kMicrosecond);
 
-// 36, 25 and 16 cells of a 1440 x 1080 grid and of a 1920 x 1080 one, 4 cells, one window.
+// 36, 25 and 16 cells of a 1440 x 1080 grid and of a 1920 x 1080 one, 9 and 4 cells, one window.
 BENCHMARK(BM_PaintD1)
     ->Args({238, 178})
     ->Args({318, 178})
     ->Args({286, 214})
     ->Args({358, 268})
+    ->Args({478, 268})
     ->Args({478, 358})
     ->Args({718, 538})
     ->Args({1438, 1078})

@@ -199,7 +199,8 @@ TEST(FramePainter, ReducesPicturesToCellsOfAnySize)
     struct Size {
         int width, height;
     };
-    const Size sizes[] = {{238, 178}, {237, 177}, {119, 89}, {351, 287}, {358, 268}, {366, 300}, {320, 180}, {3, 2}};
+    const Size sizes[] = {{238, 178}, {237, 177}, {119, 89},  {351, 287}, {358, 268},
+                          {366, 300}, {320, 180}, {318, 178}, {478, 268}, {3, 2}};
     FramePainter painter;
     std::vector<uint32_t> out;
     for (const Size& size : sizes) {
