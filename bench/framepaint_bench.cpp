@@ -12,25 +12,11 @@
 
 namespace {
 
-void BM_PaintD1(benchmark::State& state)
+// Paints copies of one D1 camera picture in turn into a window of the benchmark's size.
+void PaintInTurn(benchmark::State& state, size_t copies)
 {
     const TestPicture picture = MakeCameraPicture(704, 576, 3);
-    I420Picture source;
-    source.data = picture.i420.data();
-    source.size = picture.i420.size();
-    source.width = picture.width;
-    source.height = picture.height;
-    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    FramePainter painter;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(painter.paint(source, width, height));
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-void BM_PaintD1FromMemory(benchmark::State& state)
-{
-    const TestPicture picture = MakeCameraPicture(704, 576, 3);
-    const std::vector<std::vector<uint8_t>> pictures(160, picture.i420);
+    const std::vector<std::vector<uint8_t>> pictures(copies, picture.i420);
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     FramePainter painter;
     size_t next = 0;
@@ -44,6 +30,14 @@ void BM_PaintD1FromMemory(benchmark::State& state)
         benchmark::DoNotOptimize(painter.paint(source, width, height));
     }
     state.SetItemsProcessed(state.iterations());
+}
+void BM_PaintD1(benchmark::State& state)
+{
+    PaintInTurn(state, 1);
+}
+void BM_PaintD1FromMemory(benchmark::State& state)
+{
+    PaintInTurn(state, 160);
 }
 BENCHMARK(BM_PaintD1FromMemory)->Args({238, 178})->Args({358, 268})->Unit(benchmark::kMicrosecond);
 
