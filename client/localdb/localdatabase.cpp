@@ -541,6 +541,7 @@ int CLocalDataBase::QueryLocalRecords(std::map<int32_t, std::unique_ptr<LOCAL_RE
         item->nFinishTime = static_cast<uint32_t>(when);
 
         item->nLength = DecimalValue(ColumnText(s, 6));
+        item->nFileIndex = DecimalValue(ColumnText(s, 9));
 
         // The next key after the largest, so that no item of a map with gaps is replaced.
         int32_t key = 0;

@@ -100,6 +100,7 @@ struct LOCAL_RECORD_ITEM {
     char szFilePath[260] = {};
     uint32_t nFinishTime = 0;
     char szFileName[84] = {};
+    int32_t nFileIndex = 0;  // the download task's index (0 for the live and playback windows' records)
 };
 
 // The kinds of OpenTable.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -360,6 +361,22 @@ TEST_F(LocalDataBaseTest, ALocalRecordComesBackFieldByFieldCutAtItsFields)
     std::map<int32_t, std::unique_ptr<LOCAL_RECORD_ITEM>> items;
     ASSERT_EQ(db_.QueryLocalRecords(items, kMarch5, kMarch5, "", "", Straddling(81), kQueryByChannel), 0);
     EXPECT_EQ(std::string(items.at(0)->szChannelName), std::string(79, 'a'));
+}
+
+// A downloaded file's record keeps the index of the task that wrote it.
+TEST_F(LocalDataBaseTest, ALocalRecordKeepsItsFileIndex)
+{
+    const int32_t indexes[] = {0, 7, 4096, INT32_MAX, -3};
+    for (const int32_t index : indexes) {
+        LOCAL_FILE_INFO info = Record("2012-03-0509:07:03", "2012-03-0510:07:03", "part.kvr");
+        info.strChnID = "index " + std::to_string(index);
+        info.nFileIndex = index;
+        ASSERT_EQ(db_.InsertLocalFile(info), 0) << index;
+        std::map<int32_t, std::unique_ptr<LOCAL_RECORD_ITEM>> items;
+        ASSERT_EQ(db_.QueryLocalRecords(items, kMarch5, kMarch5, "", "", info.strChnID, kQueryByChannel), 0);
+        ASSERT_EQ(items.size(), 1u) << index;
+        EXPECT_EQ(items.at(0)->nFileIndex, index);
+    }
 }
 
 TEST_F(LocalDataBaseTest, ADownloadTaskComesBackFieldByField)
