@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "base/ov_api/ov_os.h"
@@ -26,12 +28,65 @@ CFileLogHandler::CFileLogHandler(int threshold, const char* pathPrefix, int maxS
         openFile();
     buffer_ = std::make_unique<char[]>(kBufferSize);
     capacity_ = kBufferSize;
+    flusher_ = std::thread(&CFileLogHandler::flushLoop, this);
 }
 
 CFileLogHandler::~CFileLogHandler()
 {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (flusher_.joinable())
+        flusher_.join();
     flush();
+    std::lock_guard<std::mutex> guard(lock_);
     closeFile();
+}
+
+int CFileLogHandler::output() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return output_;
+}
+
+std::string CFileLogHandler::fileName() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return fileName_;
+}
+
+int CFileLogHandler::used() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return used_;
+}
+
+void CFileLogHandler::flushLoop()
+{
+    OV_SetCurrentThreadName("log-flush");
+    std::unique_lock<std::mutex> lock(lock_);
+    // After a failed flush the buffer is left to publish until a later line finds it written out
+    // (each failure starts a new file; a failing disk does not get one every half second).
+    bool failed = false;
+    while (!stopping_) {
+        if (used_ == 0 || output_ < 0 || failed) {
+            wake_.wait(lock);
+            failed = false;
+            continue;
+        }
+        const int64_t now = OV_GetUtcMilliseconds();
+        // A clock set back counts as time gone by.
+        if (now - pendingSince_ >= kFlushDelayMs || now < pendingSince_) {
+            failed = flushLocked() != 0;
+            if (!failed)
+                rollOver();
+            pendingSince_ = now;
+            continue;
+        }
+        wake_.wait_for(lock, std::chrono::milliseconds(kFlushDelayMs / 2));
+    }
 }
 
 bool CFileLogHandler::makeFolders()
@@ -98,6 +153,12 @@ int CFileLogHandler::writePending()
 
 int CFileLogHandler::flush()
 {
+    std::lock_guard<std::mutex> guard(lock_);
+    return flushLocked();
+}
+
+int CFileLogHandler::flushLocked()
+{
     if (output_ < 0 || output_ == STDERR_FILENO || !buffer_)
         return -1;
     if (used_ == 0 || writePending() == 0)
@@ -120,12 +181,22 @@ int CFileLogHandler::flush()
     return -1;
 }
 
+void CFileLogHandler::rollOver()
+{
+    struct stat st {};
+    if (output_ >= 0 && ::fstat(output_, &st) == 0 && st.st_size >= maxSize_) {
+        closeFile();
+        openFile();
+    }
+}
+
 bool CFileLogHandler::publish(const CLogRecord& record)
 {
     if (threshold_ == LOG_OFF || record.level() < threshold_)
         return true;
     const std::string line = record.format(prefix_);
 
+    std::unique_lock<std::mutex> lock(lock_);
     if (output_ == STDERR_FILENO) {
         const ssize_t w = ::write(STDERR_FILENO, line.data(), line.size());
         return w == static_cast<ssize_t>(line.size());
@@ -133,6 +204,8 @@ bool CFileLogHandler::publish(const CLogRecord& record)
     if (output_ < 0 || !buffer_)
         return true;  // no file could be made: the line is dropped
 
+    // The oldest byte left in the buffer is this line's when the buffer was empty or written out.
+    bool fresh = used_ == 0;
     size_t pos = 0;
     while (pos < line.size()) {
         const size_t room = static_cast<size_t>(capacity_ - used_);
@@ -143,15 +216,24 @@ bool CFileLogHandler::publish(const CLogRecord& record)
         if (used_ < capacity_)
             break;
         const int before = used_;
-        if (flush() < 0)
+        if (flushLocked() < 0)
             return false;
         if (used_ == before)
             return false;  // nothing could be written: drop the rest rather than spin
-        struct stat st {};
-        if (output_ >= 0 && ::fstat(output_, &st) == 0 && st.st_size >= maxSize_) {
-            closeFile();
-            openFile();
-        }
+        fresh = true;
+        rollOver();
+    }
+    // An error is on disk before the program can go down with it.
+    if (record.level() >= LOG_SEVERE && used_ > 0) {
+        if (flushLocked() < 0)
+            return false;
+        rollOver();
+        fresh = true;
+    }
+    if (used_ > 0 && fresh) {
+        pendingSince_ = OV_GetUtcMilliseconds();
+        lock.unlock();
+        wake_.notify_all();
     }
     return true;
 }

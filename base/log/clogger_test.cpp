@@ -17,6 +17,7 @@
 #include "base/test/captured_output.h"
 #include "base/test/file_text.h"
 #include "base/test/temp_dir.h"
+#include "base/test/wait_until.h"
 
 namespace fs = std::filesystem;
 
@@ -185,6 +186,39 @@ TEST_F(NamedLoggerTest, RemovedHandlerHearsNothingMore)
     EXPECT_EQ(logger.addHandler(&removed), 1);  // the freed slot is taken again
 }
 
+// A running client's log is readable: a line waits in the buffer for less than a second, with the
+// buffer far from full and the handler alive (the real clock runs here).
+TEST_F(NamedLoggerTest, ALineReachesTheFileWhileTheHandlerRuns)
+{
+    OV_SetWallClock(nullptr);
+    TempDir dir;
+    const std::string prefix = dir.path() + "/QelClient";
+    CFileLogHandler h(0, prefix.c_str(), 1 << 20, false, false);
+    CLogger logger("QelCLog");
+    logger.addHandler(&h);
+    logger.log(LOG_INFO, "f", 1, "first");
+    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(h.fileName()) == "first\n"; }));
+    logger.log(LOG_WARNING, "f", 2, "second");
+    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(h.fileName()) == "first\nsecond\n"; }));
+    EXPECT_EQ(h.used(), 0);
+    logger.removeHandler(&h);
+}
+
+// An error is in the file when the call that logged it returns, with the lines before it.
+TEST_F(NamedLoggerTest, AnErrorIsWrittenAtOnceWithTheLinesBeforeIt)
+{
+    TempDir dir;
+    const std::string prefix = dir.path() + "/QelClient";
+    CFileLogHandler h(0, prefix.c_str(), 1 << 20, false, false);
+    CLogger logger("QelCLog");
+    logger.addHandler(&h);
+    logger.log(LOG_WARNING, "f", 1, "warning");
+    logger.log(LOG_SEVERE, "f", 2, "error");
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/QelClient_2014_12_11_10_00_05.log"), "warning\nerror\n");
+    EXPECT_EQ(h.used(), 0);
+    logger.removeHandler(&h);
+}
+
 TEST_F(NamedLoggerTest, MaximumSizeOneStartsNewFileAtEveryFlush)
 {
     TempDir dir;
@@ -193,11 +227,11 @@ TEST_F(NamedLoggerTest, MaximumSizeOneStartsNewFileAtEveryFlush)
     CLogger logger("QelCLog");
     logger.addHandler(&h);
     const std::string line(1023, 'a');  // 1,024 bytes a line: 100 lines fill the buffer
-    for (int i = 0; i < 100; ++i) {
-        if (i == 50)
-            g_now += 1000;  // the rolled-over file is named after the time of the switch
+    // The rolled-over file is named after the time of the switch. The clock moves before the
+    // lines, which then wait for the full buffer (a clock moving past them would write them out).
+    g_now += 1000;
+    for (int i = 0; i < 100; ++i)
         logger.log(0, "f", 1, "%s", line.c_str());
-    }
     EXPECT_EQ(h.used(), 0);
     EXPECT_EQ(h.fileName(), dir.path() + "/QelClient_2014_12_11_10_00_06.log");
     const auto names = logFiles(dir.path());
@@ -256,10 +290,11 @@ TEST_F(NamedLoggerTest, FailingFlushOpensOneNewFileAndDoesNotSpin)
     TempDir dir;
     const std::string prefix = dir.path() + "/QelClient";
     FailingHandler h(0, prefix.c_str(), 1 << 20, false, false);
-    const CLogRecord r(7, "QelCLog", std::string(1023, 'x'), "f", 1, g_now.load());
+    // Warnings, which wait in the buffer (an error would be written at once).
+    const CLogRecord r(6, "QelCLog", std::string(1023, 'x'), "f", 1, g_now.load());
+    g_now += 1000;  // the fresh file gets a name of its own; the lines wait for the full buffer
     for (int i = 0; i < 99; ++i)
         EXPECT_TRUE(h.publish(r));
-    g_now += 1000;
     EXPECT_FALSE(h.publish(r));  // the buffer fills, the flush fails twice: old file, then one new one
     EXPECT_EQ(h.writes, 2);
     EXPECT_EQ(logFiles(dir.path()).size(), 2u);
