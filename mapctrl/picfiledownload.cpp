@@ -26,7 +26,7 @@ CPicFileDownload::~CPicFileDownload()
 
 int CPicFileDownload::Download(const char* path, const char* url)
 {
-    if (path == nullptr || url == nullptr || std::strlen(url) > HTTPFileProcessor::kMaxUrlLength)
+    if (path == nullptr)
         return -2;
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -39,7 +39,9 @@ int CPicFileDownload::Download(const char* path, const char* url)
         result_ = -1;
     }
     doneEvent_.Wait(0);
-    if (processor_->Start(url) < 0) {
+    // A URL that cannot be sent whole is refused like one that cannot be started: the file made
+    // for it goes, and with it any older picture at that path.
+    if (url == nullptr || std::strlen(url) > HTTPFileProcessor::kMaxUrlLength || processor_->Start(url) < 0) {
         std::lock_guard<std::mutex> guard(lock_);
         done_ = true;
         std::fclose(file_);

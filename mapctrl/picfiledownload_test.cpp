@@ -207,4 +207,28 @@ TEST(CPicFileDownloadTest, RefusedRequestsLeaveNoFile)
     EXPECT_EQ(download.Download((dir.path() + "/missing/x.jpg").c_str(), "http://127.0.0.1:1/x.jpg"), -1);
 }
 
+// A picture already at the local path (an older download) is not taken for the refused one: a
+// refused request leaves no file there, whatever the reason of the refusal.
+TEST(CPicFileDownloadTest, ARefusedRequestLeavesNoOlderFileAtThePath)
+{
+    TempDir dir;
+    const int32_t port = FreeLoopbackPort();
+    const std::string path = dir.path() + "/map.jpg";
+    const struct {
+        const char* name;
+        std::string url;
+    } cases[] = {
+        {"over 256 characters", "http://127.0.0.1:" + std::to_string(port) + "/" + std::string(300, 'a')},
+        {"no port", "http://127.0.0.1/maps/a.jpg"},
+        {"nobody listening", "http://127.0.0.1:" + std::to_string(port) + "/a.jpg"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary) << "an older picture";
+        ASSERT_TRUE(std::filesystem::exists(path));
+        CPicFileDownload download;
+        EXPECT_EQ(download.Download(path.c_str(), c.url.c_str()), -2) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+    }
+}
+
 }  // namespace
