@@ -138,6 +138,15 @@ void CMatrixTaskModel::Message(const std::string& text) const
         services_.message(text);
 }
 
+void CMatrixTaskModel::RefuseName(const std::string& text, bool empty) const
+{
+    if (empty && services_.emptyName)
+        services_.emptyName();
+    Message(text);
+    if (services_.focusName)
+        services_.focusName();
+}
+
 // ---- The wall ----
 
 void CMatrixTaskModel::LoadWall(const std::string& wallName, int screenCount, Screens screens)
@@ -264,16 +273,16 @@ int CMatrixTaskModel::StoreTask(int intoWorkingScheme, const std::string& nameTe
     std::string name;
     if (intoWorkingScheme == 0) {
         if (nameText.empty()) {
-            Message("Task name can't be empty!");
+            RefuseName("Task name can't be empty!", false);
             return 0;
         }
         name = monitorpages::Trimmed(nameText);
         if (name.empty()) {
-            Message("The empty name is not allowed!");
+            RefuseName("The empty name is not allowed!", false);
             return 0;
         }
         if (name.size() >= static_cast<size_t>(kMaxNameBytes)) {
-            Message("The name should be less than 64!");
+            RefuseName("The name should be less than 64!", false);
             return 0;
         }
         target = services_.scheme ? services_.scheme() : nullptr;
@@ -285,7 +294,7 @@ int CMatrixTaskModel::StoreTask(int intoWorkingScheme, const std::string& nameTe
         target->ClearTasks();
     }
     if (isNew_ && target->HasTask(name.c_str())) {
-        Message("This task has exited!");
+        RefuseName("This task has exited!", true);
         return 0;
     }
     if (wallName_.empty())

@@ -74,6 +74,10 @@ struct MatrixTaskServices {
     std::function<int32_t(const std::string& deviceId)> deviceStatus;
     // The "System Prompt" box (exclamation) with a translated text.
     std::function<void(const std::string& text)> message;
+    // The task name box: emptied before the message of a name that is taken, given the focus
+    // after the message of every refused name.
+    std::function<void()> emptyName;
+    std::function<void()> focusName;
     // A line in the main window's information line (translated).
     std::function<void(const std::string& text)> infoLine;
     // The count picture of a screen window changed (both from 1; count 0..6).
@@ -191,6 +195,9 @@ private:
     void AddItemTo(XMLTVWallSchemeParser& scheme, TVWallSubTv* subTv, const TvWallTaskItem& item, int32_t visitorMode);
     std::string Print(XMLTVWallSchemeParser& scheme);
     void Message(const std::string& text) const;
+    // A refused task name: its message, then the focus to the name box (emptied first when
+    // empty is set).
+    void RefuseName(const std::string& text, bool empty) const;
 
     MatrixTaskServices services_;
     ItemMap items_;

@@ -27,6 +27,7 @@ struct Fixture {
     XMLTVWallSchemeParser scheme;
     std::vector<Request> sent;
     std::vector<std::string> messages;
+    std::vector<std::string> nameBox;  // the messages and what the name box was told, in order
     std::vector<std::string> infoLines;
     std::map<std::string, int32_t> status;        // device id -> status (1 online)
     std::map<std::string, int32_t> decoderModes;  // decoder id -> decodermode
@@ -70,7 +71,12 @@ struct Fixture {
             auto found = status.find(id);
             return found != status.end() ? found->second : 1;
         };
-        s.message = [this](const std::string& text) { messages.push_back(text); };
+        s.message = [this](const std::string& text) {
+            messages.push_back(text);
+            nameBox.push_back("box " + text);
+        };
+        s.emptyName = [this] { nameBox.push_back("empty"); };
+        s.focusName = [this] { nameBox.push_back("focus"); };
         s.infoLine = [this](const std::string& text) { infoLines.push_back(text); };
         s.showCount = [this](int screen, int window, int count) {
             counts[CMatrixTaskModel::Key(screen, window)] = count;
@@ -402,6 +408,39 @@ TEST(MatrixTaskModelStore, ANewTaskOfAnExistingNameIsRefusedAModifiedOneKeepsIts
     for (TVWallTask* t = f.scheme.GetFirstTask(); t != nullptr; t = f.scheme.GetNextTask())
         order.emplace_back(t->name);
     EXPECT_EQ(order, (std::vector<std::string>{"Second", "First"}));
+}
+
+// A refused name gives the name box the focus after its message; a new task's name that is taken
+// is emptied from the box before the message.
+TEST(MatrixTaskModelStore, ARefusedNameGetsTheFocusAndATakenOneIsEmptiedFirst)
+{
+    const struct {
+        std::string name;
+        std::vector<std::string> nameBox;
+    } cases[] = {
+        {"", {"box Task name can't be empty!", "focus"}},
+        {"   ", {"box The empty name is not allowed!", "focus"}},
+        {std::string(64, 'n'), {"box The name should be less than 64!", "focus"}},
+        {"Taken", {"empty", "box This task has exited!", "focus"}},
+        {" Taken ", {"empty", "box This task has exited!", "focus"}},
+        {"Free", {}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.Wall(1);
+        ASSERT_EQ(f.model.StoreTask(0, "Taken"), 1);
+        f.nameBox.clear();
+        f.model.StoreTask(0, c.name);
+        EXPECT_EQ(f.nameBox, c.nameBox) << c.name;
+    }
+    // An existing task saved under its own name is stored.
+    Fixture f;
+    f.Wall(1);
+    ASSERT_EQ(f.model.StoreTask(0, "Taken"), 1);
+    f.model.SetNew(false);
+    f.nameBox.clear();
+    EXPECT_EQ(f.model.StoreTask(0, "Taken"), 1);
+    EXPECT_TRUE(f.nameBox.empty());
 }
 
 TEST(MatrixTaskModelStore, VisitorModeOneCarriesTheLogins)

@@ -15,6 +15,7 @@
 #include "model/documents/tvwalltask.h"
 #include "model/organization/tvwallorganization.h"
 #include "platform/videownd/videowndctrl.h"
+#include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/testlayout.h"
 
 namespace {
@@ -180,6 +181,30 @@ TEST_F(TaskPage, SaveAndSendSendsTypeZeroAfterTheSaveAndInTimeModeSendsAtOnce)
     // Cancel in in-time mode neither asks nor returns to the page.
     Editor().OnCancelButton();
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A new task saved under a name that is taken: the name box is emptied, then the message says so;
+// the editor stays open and nothing is stored.
+TEST_F(TaskPage, ANewTaskUnderATakenNameEmptiesTheNameBoxThenSaysSo)
+{
+    scheme_.AddTask("Tour", 4, 3);
+    page_->ReloadTasks();
+    page_->OnNewTask();
+    ASSERT_TRUE(Editor().IsWindowVisible());
+    Editor().OnNodeDropped(0, organisation_.lobby, 0);
+    Editor().NameEdit().SetWindowText(" Tour ");
+    std::vector<std::string> seen;
+    qel::toolkit::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT) {
+        seen.push_back(text + " (name box \"" + Editor().NameEdit().GetWindowText() + "\")");
+        return IDOK;
+    });
+    Editor().OnSave();
+    qel::toolkit::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(seen, std::vector<std::string>{"This task has exited! (name box \"\")"});
+    EXPECT_EQ(Editor().NameEdit().GetWindowText(), "");
+    EXPECT_TRUE(Editor().IsWindowVisible());
+    EXPECT_EQ(uploads_, 0);
+    EXPECT_EQ(TreeNames(), std::vector<std::string>{"Tour"});
 }
 
 TEST_F(TaskPage, CancelAsksOnlyAfterAChange)

@@ -26,6 +26,8 @@ CMatrixTaskSetDlg::CMatrixTaskSetDlg(CMatrixTaskPage* ownerPage, const MatrixTas
       model_([this, &services] {
           MatrixTaskServices s = services.model;
           s.message = [this](const std::string& text) { monitorpages::Box(this, text); };
+          s.emptyName = [this] { nameEdit_.SetWindowText(""); };
+          s.focusName = [this] { nameEdit_.SetFocus(); };
           s.showCount = [this](int screen, int window, int count) {
               if (grid_.m_hWnd != 0)
                   grid_.ShowStatePicture(screen - 1, window - 1, std::to_string(count).c_str());
