@@ -404,21 +404,33 @@ int CMyPlayerImp::inputData(const char* data, int len)
     if (provider_ == OVELA_PROVIDER_PLAYCTRL) {
         accepted = PlayM4_InputData(port_, bytes, len);
     }
+    // A refused piece is fed again by the caller: only what the SDK took is followed and recorded.
+    if (accepted == 0) {
+        return -1;
+    }
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (record_ != nullptr) {
+    const bool waiting = record_ != nullptr && recordWaiting_;
+    std::vector<uint8_t> carried;
+    const size_t keyFrame = frames_.walk(bytes, static_cast<size_t>(len), waiting, &carried);
+    if (record_ != nullptr && (!waiting || keyFrame != CStreamFrameWalk::kNone)) {
+        // A recording begins at a key frame, so that it decodes from its first picture.
+        const size_t from = waiting ? keyFrame : 0;
+        recordWaiting_ = false;
         bool ok = true;
         if (headPending_) {
             ok = fwrite(head_, 1, sizeof head_, record_) == sizeof head_;
             headPending_ = false;
         }
-        ok = ok && fwrite(data, 1, static_cast<size_t>(len), record_) == static_cast<size_t>(len);
+        ok = ok && (carried.empty() || fwrite(carried.data(), 1, carried.size(), record_) == carried.size());
+        const size_t rest = static_cast<size_t>(len) - from;
+        ok = ok && fwrite(bytes + from, 1, rest, record_) == rest;
         if (!ok) {
             QEL_LOG(LOG_WARNING, "player: port %ld record write failed, recording ends", port_);
             fclose(record_);
             record_ = nullptr;
         }
     }
-    return accepted != 0 ? 0 : -1;
+    return 0;
 }
 
 int CMyPlayerImp::setRate(int fps)
@@ -655,6 +667,7 @@ int CMyPlayerImp::startRecord(const char* path, int type)
         return -1;
     }
     headPending_ = provider_ == OVELA_PROVIDER_PLAYCTRL;
+    recordWaiting_ = true;
     return 0;
 }
 

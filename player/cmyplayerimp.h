@@ -20,6 +20,7 @@
 #include "player/cvideotimer.h"
 #include "player/osd.h"
 #include "player/ovelaplayer.h"
+#include "player/streamframewalk.h"
 #include "player/videorender.h"
 
 class PsdkPort;
@@ -178,6 +179,9 @@ private:
     int osdEnable_ = 0;
     FILE* record_ = nullptr;
     bool headPending_ = false;
+    // The accepted input's frames; a new record file waits for the next video key frame.
+    CStreamFrameWalk frames_;
+    bool recordWaiting_ = false;
     bool remainLast_ = false;
     std::vector<std::unique_ptr<PLAY_WND_INFO>> windows_;
 };

@@ -1,0 +1,66 @@
+#include "player/streamframewalk.h"
+
+#include <algorithm>
+
+#include "platform/stream/streamframe.h"
+
+namespace {
+
+constexpr size_t kHeader = qelstream::kFrameHeaderSize;
+
+}  // namespace
+
+bool CStreamFrameWalk::enter(const uint8_t* data)
+{
+    qelstream::FrameHeader header;
+    qelstream::DecodeFrameHeader(data, kHeader, &header);
+    payloadLeft_ = header.length;
+    return header.kind == qelstream::FrameKind::Video && header.keyFrame();
+}
+
+size_t CStreamFrameWalk::walk(const uint8_t* data, size_t size, bool wantKeyFrame, std::vector<uint8_t>* carried)
+{
+    size_t found = kNone;
+    if (carried != nullptr)
+        carried->clear();
+    size_t at = 0;
+    if (!held_.empty()) {
+        // A header begun in an earlier piece: it ends in this one, or it was none.
+        std::vector<uint8_t> joined = held_;
+        joined.insert(joined.end(), data, data + std::min(size, kHeader));
+        size_t start = qelstream::FindFrameHeader(joined.data(), joined.size(), 0);
+        if (start < held_.size() && joined.size() - start < kHeader) {
+            // Still cut: the whole piece belongs to it.
+            held_.assign(joined.begin() + static_cast<std::ptrdiff_t>(start), joined.end());
+            return kNone;
+        }
+        if (start < held_.size()) {
+            if (enter(joined.data() + start) && wantKeyFrame) {
+                found = 0;
+                if (carried != nullptr)
+                    carried->assign(held_.begin() + static_cast<std::ptrdiff_t>(start), held_.end());
+            }
+            at = kHeader - (held_.size() - start);
+        }
+        held_.clear();
+    }
+    while (at < size) {
+        if (payloadLeft_ > 0) {
+            const size_t skip = static_cast<size_t>(std::min<uint64_t>(payloadLeft_, size - at));
+            payloadLeft_ -= skip;
+            at += skip;
+            continue;
+        }
+        at = qelstream::FindFrameHeader(data, size, at);
+        if (at >= size)
+            break;
+        if (size - at < kHeader) {
+            held_.assign(data + at, data + size);
+            break;
+        }
+        if (enter(data + at) && wantKeyFrame && found == kNone)
+            found = at;
+        at += kHeader;
+    }
+    return found;
+}
