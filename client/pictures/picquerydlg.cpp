@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/ov_api/ov_path.h"
 #include "client/pictures/mydlgexportfile.h"
 #include "client/pictures/picturequery.h"
 #include "client/shell/clientconfig.h"
@@ -18,10 +19,12 @@ namespace {
 constexpr UINT kReadOnlyEdit = WS_CHILD | WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL;
 constexpr UINT kLabel = WS_CHILD | WS_VISIBLE;
 
-bool FileExists(const std::string& path)
+// A stored name is kept as its writer gave it (with "\" between folder and name); the file is
+// looked for under the name this system gives it.
+bool FileExists(const std::string& stored)
 {
     std::error_code error;
-    return !path.empty() && std::filesystem::exists(path, error);
+    return !stored.empty() && std::filesystem::exists(OV_NativePath(stored), error);
 }
 
 }  // namespace
@@ -352,7 +355,7 @@ void CPicQueryDlg::Display(int index, bool goOn)
 
 void CPicQueryDlg::ShowRecord(int index, const LOCAL_FILE_INFO& record)
 {
-    HBITMAP loaded = LoadImageFromFile(record.strFilePath);
+    HBITMAP loaded = LoadImageFromFile(OV_NativePath(record.strFilePath));
     if (loaded != 0) {
         CBitmap picture;
         picture.Attach(loaded);
@@ -401,7 +404,8 @@ void CPicQueryDlg::OnSaveAs()
         return;
     // A failed copy shows nothing.
     std::error_code error;
-    std::filesystem::copy_file(source, dialog.GetPathName(), std::filesystem::copy_options::overwrite_existing, error);
+    std::filesystem::copy_file(OV_NativePath(source), dialog.GetPathName(),
+                               std::filesystem::copy_options::overwrite_existing, error);
 }
 
 void CPicQueryDlg::CloseFrame()

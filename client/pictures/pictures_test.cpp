@@ -345,6 +345,41 @@ TEST_F(Pictures, TwoRowsOfOneGoneFileBothLeaveWithoutTouchingAFreedRecord)
     EXPECT_EQ(notices_.back(), "the number about 3 of the Pic List is not Exsiting,automatism delete it");
 }
 
+// A snapshot is stored as "<picture folder>\<name>", as the snapshot commands write it: the file
+// in the picture folder is found, shown and saved, and its row stays; once the file is really gone
+// the row leaves.
+TEST_F(Pictures, APictureStoredWithABackslashIsShownSavedAndKeptWhileItsFileIsThere)
+{
+    std::filesystem::create_directories(folder_.Root() + "Picture");
+    ASSERT_TRUE(WriteSamplePicture(Path("20120305090703.jpg"), "snap", QColor(90, 140, 200), 64, 48));
+    const std::string stored = folder_.Root() + "Picture\\20120305090703.jpg";
+    ASSERT_EQ(database_.InsertLocalFile(PictureRow(stored, "d1", "nvr-1", "nvr-1-0", "2012-03-0509:07:03")), 0);
+    auto files = std::make_shared<qel::ui::ScriptedFileDialogHost>();
+    const std::string copies = folder_.Root() + "copies";
+    std::filesystem::create_directories(copies);
+    files->paths = {copies + "/door"};
+    qel::ui::Hosts::Set(files);
+    auto dialog = MakeQuery();
+
+    Query(*dialog, org_.campus, false);
+    EXPECT_TRUE(notices_.empty()) << notices_[0];
+    EXPECT_EQ(Names(*dialog), std::vector<std::string>{"1 20120305090703.jpg"});
+    EXPECT_EQ(Rows(stored), 1);
+    ASSERT_NE(dialog->Shown(), nullptr);
+    EXPECT_TRUE(dialog->Picture().HasPicture());
+    EXPECT_EQ(dialog->BoxText(IDC_PICQUERY_CHANNEL), "Camera nvr-1-0");
+    dialog->SendMessage(WM_COMMAND, ID_PICQUERY_SAVE_AS, 0);
+    EXPECT_EQ(ReadAll(copies + "/door.jpg"), ReadAll(Path("20120305090703.jpg")));
+    qel::ui::Hosts::Set(std::shared_ptr<qel::ui::IFileDialogHost>());
+
+    std::filesystem::remove(Path("20120305090703.jpg"));
+    Query(*dialog, org_.campus, false);
+    EXPECT_EQ(notices_,
+              std::vector<std::string>{"the number about 1 of the Pic List is not Exsiting,automatism delete it"});
+    EXPECT_EQ(dialog->List().GetItemCount(), 0);
+    EXPECT_EQ(Rows(stored), 0);
+}
+
 TEST_F(Pictures, APictureThatDoesNotLoadShowsItsDetailsAndSaysSo)
 {
     std::filesystem::create_directories(folder_.Root() + "Picture");

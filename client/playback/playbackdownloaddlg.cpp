@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
@@ -30,16 +31,18 @@ constexpr size_t kMaxPath = 259;
 // Same-second names tried before a download is given up as unnameable.
 constexpr int32_t kNameCounterLimit = 100000;
 
+// The download's names are kept as stored (a folder written with "\" keeps it); the files are
+// reached under the names this system gives them.
 bool Exists(const std::string& path)
 {
     std::error_code error;
-    return !path.empty() && std::filesystem::exists(path, error);
+    return !path.empty() && std::filesystem::exists(OV_NativePath(path), error);
 }
 
 int64_t FileSize(const std::string& path)
 {
     std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
+    const auto size = std::filesystem::file_size(OV_NativePath(path), error);
     return error ? -1 : static_cast<int64_t>(size);
 }
 
@@ -261,7 +264,7 @@ bool CPlaybackDownloadDlg::SafePath(const std::string& path) const
 
 bool CPlaybackDownloadDlg::FileOpens(const std::string& path) const
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(OV_NativePath(path), std::ios::binary);
     return file.is_open();
 }
 
@@ -808,7 +811,7 @@ bool CPlaybackDownloadDlg::PrepareTask(DOWNLOAD_TASK& task)
         return false;
     }
     std::error_code error;
-    std::filesystem::create_directories(task.folder, error);
+    std::filesystem::create_directories(OV_NativePath(task.folder), error);
     task.downloadId = host_.nextId ? host_.nextId() : 0;
     task.attention = false;
     StoreRequest(task, "", 0);
@@ -970,11 +973,12 @@ namespace {
 // old name goes. A failure leaves the file under its old name.
 bool RenameKeeping(const std::string& from, const std::string& to)
 {
-    if (from == to)
+    const std::string source = OV_NativePath(from), target = OV_NativePath(to);
+    if (source == target)
         return true;
-    if (::link(from.c_str(), to.c_str()) != 0)
+    if (::link(source.c_str(), target.c_str()) != 0)
         return false;
-    ::unlink(from.c_str());
+    ::unlink(source.c_str());
     return true;
 }
 
@@ -1015,7 +1019,7 @@ void CPlaybackDownloadDlg::StorePartRow(DOWNLOAD_TASK& task, int64_t start, int6
     info.strFilePath = task.folder;
     info.strFileName = task.partCount != 0 ? task.PartFileName(task.partCount) : task.fileName + task.extension;
     if (SafePath(path)) {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        std::fstream file(OV_NativePath(path), std::ios::in | std::ios::out | std::ios::binary);
         if (file.is_open()) {
             file.close();
             const int64_t size = FileSize(path);
@@ -1050,10 +1054,10 @@ void CPlaybackDownloadDlg::DeleteTaskFiles(DOWNLOAD_TASK& task)
         for (int32_t part = 1; part <= task.partCount; ++part) {
             const std::string path = task.PartFilePath(part);
             if (SafePath(path) && FileOpens(path))
-                std::filesystem::remove(path, error);
+                std::filesystem::remove(OV_NativePath(path), error);
         }
     }
     if (IsPlainName(task.tempName) && SafePath(task.TempFilePath()) && FileOpens(task.TempFilePath()))
-        std::filesystem::remove(task.TempFilePath(), error);
+        std::filesystem::remove(OV_NativePath(task.TempFilePath()), error);
     task.partCount = 0;
 }

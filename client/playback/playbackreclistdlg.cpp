@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
 #include "model/datastore/querystore.h"
 #include "platform/ui/cmenu.h"
@@ -714,8 +715,9 @@ std::string CPlaybackRecListDlg::PathOfRow(int row) const
     const LOCAL_RECORD_ITEM* record = RecordOfRow(row);
     if (record == nullptr)
         return "";
-    return FieldText(record->szFilePath, sizeof(record->szFilePath)) +
-           FieldText(record->szFileName, sizeof(record->szFileName));
+    // The stored folder keeps the "\" its writer put before the name.
+    return OV_NativePath(FieldText(record->szFilePath, sizeof(record->szFilePath)) +
+                         FieldText(record->szFileName, sizeof(record->szFileName)));
 }
 
 void CPlaybackRecListDlg::FillLocalFiles(LocalRecordMap& records)
@@ -759,7 +761,7 @@ bool CPlaybackRecListDlg::PurgeMissing(int row, bool* failed)
         return false;
     const std::string folder = FieldText(record->szFilePath, sizeof(record->szFilePath));
     const std::string name = FieldText(record->szFileName, sizeof(record->szFileName));
-    if (Exists(folder + name))
+    if (Exists(PathOfRow(row)))
         return false;
     if (host_.database == nullptr || host_.database->DeleteLocalFile(folder, name, false) != 0) {
         *failed = true;
@@ -823,12 +825,12 @@ void CPlaybackRecListDlg::OnDeleteLocal()
         const std::string folder = FieldText(record->szFilePath, sizeof(record->szFilePath));
         const std::string name = FieldText(record->szFileName, sizeof(record->szFileName));
         // A file this client still writes cannot go.
-        if (host_.fileInUse && host_.fileInUse(folder + name)) {
+        if (host_.fileInUse && host_.fileInUse(PathOfRow(row))) {
             Warn("One or more file be opend!");
             return;
         }
         std::error_code error;
-        std::filesystem::remove(folder + name, error);
+        std::filesystem::remove(PathOfRow(row), error);
         if (host_.database != nullptr)
             host_.database->DeleteLocalFile(folder, name, false);
         localRecords_->erase(static_cast<int32_t>(local_.GetItemData(row) - 1));

@@ -67,7 +67,8 @@ struct RecordListHost {
     std::function<void(const std::vector<RECORD_FILE_ENTRY>& files, int mode)> addFileDownloads;
     // The playback window's selected video window, -1 when none.
     std::function<int()> selectedWindow;
-    // Plays a local file in a window, stopping what the window plays first: 0, or -3 refused.
+    // Plays a local file in a window, stopping what the window plays first: 0, or -3 refused. The
+    // paths handed to the host are this system's file names.
     std::function<int(int window, const LOCAL_RECORD_ITEM& record, const std::string& path)> openLocalFile;
     // Whether this client writes the file now (a local recording, a download's file or part).
     std::function<bool(const std::string& path)> fileInUse;
@@ -163,6 +164,7 @@ private:
     // *failed when the database refused.
     bool PurgeMissing(int row, bool* failed);
     LOCAL_RECORD_ITEM* RecordOfRow(int row) const;
+    // The row's file as this system names it (its stored folder and name).
     std::string PathOfRow(int row) const;
     std::string AlarmName(const ALARM_RECORD_ENTRY& alarm) const;
     void Place(UINT id, int right, bool show);

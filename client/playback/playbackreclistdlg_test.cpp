@@ -143,12 +143,15 @@ protected:
         return texts;
     }
 
-    // A local file row as the local record search lists it, its file written when there.
-    void AddLocal(int32_t key, const std::string& name, bool onDisk)
+    // A local file row as the local record search lists it, its file written when there; stored
+    // under the record folder as written (the windows that record write "<folder>\").
+    void AddLocal(int32_t key, const std::string& name, bool onDisk, std::string storedFolder = "")
     {
         auto item = std::make_unique<LOCAL_RECORD_ITEM>();
         const std::string folder = program_.Root() + "Record/";
-        OV_CopyString(item->szFilePath, folder.c_str());
+        if (storedFolder.empty())
+            storedFolder = folder;
+        OV_CopyString(item->szFilePath, storedFolder.c_str());
         OV_CopyString(item->szFileName, name.c_str());
         OV_CopyString(item->szChannelName, "Gate");
         OV_CopyString(item->szEquipmentName, "NVR");
@@ -158,7 +161,7 @@ protected:
         item->nLength = 10;
         local_[key] = std::move(item);
         LOCAL_FILE_INFO row;
-        row.strFilePath = folder;
+        row.strFilePath = storedFolder;
         row.strFileName = name;
         row.strStartTime = row.strEndTime = row.strFinishTime = "2012-03-0509:07:03";
         EXPECT_EQ(database_.InsertLocalFile(row), 0);
@@ -445,6 +448,54 @@ TEST_F(RecordListTest, LocalFilesOpenDeleteAndSaveAsWithMissingFilesPurged)
     list->OnSaveAs();
     EXPECT_EQ(copied_, (std::vector<std::string>{program_.Root() + "Record/c.hav", program_.Root() + "Record/d.hav"}));
     EXPECT_EQ(copyFolder_, "/media/usb");
+}
+
+// The live and playback windows store a recording's folder as "<record folder>\": its file in
+// the record folder is found, played, copied and deleted, and only a file that is really gone
+// leaves the list and the database.
+TEST_F(RecordListTest, LocalFilesStoredWithABackslashArePlayedCopiedAndDeleted)
+{
+    const std::string stored = program_.Root() + "Record\\";
+    AddLocal(0, "kept.kvr", true, stored);
+    AddLocal(1, "gone.kvr", false, stored);
+    AddLocal(2, "other.kvr", true, stored);
+    auto list = Make();
+    list->ShowListMode(3);
+    list->FillLocalFiles(local_);
+    CListCtrlEx& rows = list->Local();
+    ASSERT_EQ(rows.GetItemCount(), 3);
+
+    rows.SetItemSelected(0, TRUE);
+    list->OnPlay();
+    EXPECT_TRUE(notices_.empty()) << notices_[0];
+    EXPECT_EQ(opened_, std::vector<std::string>{program_.Root() + "Record/kept.kvr"});
+    EXPECT_EQ(rows.GetItemCount(), 3);
+    EXPECT_EQ(database_.CountLocalFiles(stored, "kept.kvr"), 1);
+
+    rows.SetItemSelected(0, FALSE);
+    rows.SetItemSelected(1, TRUE);
+    list->OnPlay();
+    EXPECT_EQ(notices_,
+              std::vector<std::string>{"the number about 2 of the Record List is not Exsiting,automatism delete it"});
+    EXPECT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(database_.CountLocalFiles(stored, "gone.kvr"), 0);
+    ASSERT_EQ(rows.GetItemCount(), 2);
+
+    for (int row = 0; row < rows.GetItemCount(); ++row)
+        rows.SetItemSelected(row, TRUE);
+    files_->paths = {"/media/usb"};
+    list->OnSaveAs();
+    EXPECT_EQ(copied_,
+              (std::vector<std::string>{program_.Root() + "Record/kept.kvr", program_.Root() + "Record/other.kvr"}));
+
+    rows.SetItemSelected(0, FALSE);
+    list->OnDeleteLocal();
+    EXPECT_FALSE(std::filesystem::exists(program_.Root() + "Record/other.kvr"));
+    EXPECT_EQ(database_.CountLocalFiles(stored, "other.kvr"), 0);
+    EXPECT_TRUE(std::filesystem::exists(program_.Root() + "Record/kept.kvr"));
+    EXPECT_EQ(database_.CountLocalFiles(stored, "kept.kvr"), 1);
+    ASSERT_EQ(rows.GetItemCount(), 1);
+    EXPECT_EQ(rows.GetItemText(0, 1), "kept.kvr");
 }
 
 TEST_F(RecordListTest, Screenshot)

@@ -5,13 +5,22 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_path.h"
 #include "logic/text/logictext.h"
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/reduzi.h"
 
 namespace {
+
+// The windows name files as the system writes them ("<folder>\<name>"); the SDKs are handed the
+// name this platform gives the file.
+std::string NativeName(const char* path)
+{
+    return path != nullptr ? OV_NativePath(path) : std::string();
+}
 
 PsdkDrawCallback g_ivsDraw = IvsOnDrawDecoder;  // replaced only by tests, before playback starts
 
@@ -92,8 +101,10 @@ int32_t CDecodeSoftChannel::CloseStream(int32_t)
     return result;
 }
 
-int32_t CDecodeSoftChannel::OpenFile(int32_t, int32_t type, const char* path)
+int32_t CDecodeSoftChannel::OpenFile(int32_t, int32_t type, const char* name)
 {
+    const std::string native = NativeName(name);
+    const char* path = name != nullptr ? native.c_str() : nullptr;
     type_ = type;
     if (type == kTypeReduzi) {
         RDZ_SetFileRefCallBack(port_, OnFileIndex, this);
@@ -279,8 +290,10 @@ int32_t CDecodeSoftChannel::StopSound(int32_t)
     return result;
 }
 
-int32_t CDecodeSoftChannel::SnapPicture(int32_t, const char* path, int32_t format)
+int32_t CDecodeSoftChannel::SnapPicture(int32_t, const char* name, int32_t format)
 {
+    const std::string native = NativeName(name);
+    const char* path = name != nullptr ? native.c_str() : nullptr;
     if (type_ == kTypeReduzi) {
         return RDZ_CapturePicture(port_, path, format);
     }
@@ -355,8 +368,10 @@ int32_t CDecodeSoftChannel::SetVolume(int32_t, int32_t volume)
                 PlayM4_SetVolume(port_, static_cast<uint16_t>(volume)));
 }
 
-int32_t CDecodeSoftChannel::StartRecord(int32_t, const char* path, int32_t value)
+int32_t CDecodeSoftChannel::StartRecord(int32_t, const char* name, int32_t value)
 {
+    const std::string native = NativeName(name);
+    const char* path = name != nullptr ? native.c_str() : nullptr;
     if (type_ == kTypeReduzi) {
         return RDZ_StartRecord(port_, path, value);
     }

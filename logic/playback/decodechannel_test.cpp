@@ -188,6 +188,33 @@ TEST_P(FrontEndTest, RecordFilePlaysBack)
     EXPECT_EQ(pictures_.got[0], Expected(0, type));
 }
 
+// The playback window names its snapshots and recordings "<folder>\<name>", as the system writes
+// names: the files are made in that folder, and the recording opens again by that name.
+TEST_P(FrontEndTest, NamesWrittenWithABackslashAreFilesInTheirFolder)
+{
+    const Type type = GetParam();
+    CDecodeSoftChannel channel(type == kReduzi ? 52 : 53);
+    channel.SetWindow(0x7778);  // the SDK keeps the newest picture of a shown stream
+    OpenAndPlay(channel, type);
+    const std::filesystem::path folder = dir_ / "Record";
+    std::filesystem::create_directories(folder);
+    const std::string record = folder.string() + "\\clip.kvr";
+    const std::string picture = folder.string() + "\\snap.jpg";
+    ASSERT_NE(channel.StartRecord(0, record.c_str(), 0), 0);
+    ASSERT_NE(channel.InputData(0, frames_.data(), static_cast<int32_t>(frames_.size())), 0);
+    ASSERT_TRUE(WaitFor([this] { return Count() >= source_.size() - 1; }));
+    EXPECT_NE(channel.SnapPicture(0, picture.c_str(), 1), 0);
+    EXPECT_NE(channel.StopRecord(0), 0);
+    channel.Stop(0);
+    channel.CloseStream(0);
+    EXPECT_GT(std::filesystem::file_size(folder / "clip.kvr"), 0u);
+    EXPECT_GT(std::filesystem::file_size(folder / "snap.jpg"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(record));
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    EXPECT_NE(channel.OpenFile(0, type, record.c_str()), 0);
+    EXPECT_NE(channel.CloseFile(0), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sdks, FrontEndTest, ::testing::Values(kReduzi, kPlayCtrl),
                          [](const auto& info) { return info.param == kReduzi ? "Reduzi" : "PlayCtrl"; });
 
