@@ -15,6 +15,8 @@
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/querystore.h"
+#include "model/organization/ruddepartment.h"
+#include "model/organization/ruddevice.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/hosts.h"
 #include "platform/ui/sysinfo.h"
@@ -108,6 +110,17 @@ void UseDataCenter(DownloadListHost* host, CDataCenter* store)
     host->title = [store](const std::string& id, bool isDevice) {
         char text[256] = {};
         return store->GetTitle(id.c_str(), isDevice, text, sizeof(text)) == 0 ? std::string(text) : std::string();
+    };
+    host->departmentOf = [store](const std::string& deviceId) {
+        auto device = std::make_unique<DEVICE_INFO>();
+        if (store->GetDeviceInfoOf(deviceId.c_str(), true, device.get()) != 0)
+            return std::string();
+        for (const RUDXmlNode* up = device->node != nullptr ? device->node->parent : nullptr; up != nullptr;
+             up = up->parent) {
+            if (up->nodeType == RUD_NODE_DEPARTMENT)
+                return std::to_string(static_cast<const RUDDepartment*>(up)->id);
+        }
+        return std::string();
     };
 }
 

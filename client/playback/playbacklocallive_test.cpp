@@ -229,6 +229,22 @@ TEST_F(PlaybackLocalLive, ASpanFromItsDialogIsDownloadedThenFoundPlayedFromTheLo
     const LOCAL_RECORD_ITEM& found = *local.Results().begin()->second;
     EXPECT_EQ(std::string(found.szFilePath) + found.szFileName, file);
     EXPECT_EQ(found.szChnID, cameras_[0]);
+    EXPECT_EQ(found.nFileIndex, task->fileIndex);
+    const std::string foundName = found.szFileName;
+
+    // The department the camera's device belongs to finds the file as well: its row names it.
+    HTREEITEM device = local.Tree().GetParentItem(camera);
+    HTREEITEM department = device != nullptr ? local.Tree().GetParentItem(device) : nullptr;
+    ASSERT_NE(department, nullptr);
+    local.Tree().SelectItem(department);
+    boxes_.clear();
+    local.SearchByDate(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+    EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+    ASSERT_EQ(local.Results().size(), 1u);
+    EXPECT_EQ(std::string(local.Results().begin()->second->szFileName), foundName);
+    local.Tree().SelectItem(camera);
+    local.SearchByDate(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+    ASSERT_EQ(local.Results().size(), 1u);
 
     CPlaybackRecListDlg& list = panels_->RecordList().List();
     EXPECT_EQ(list.Mode(), 3);
