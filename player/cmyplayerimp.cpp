@@ -1028,5 +1028,5 @@ void CMyPlayerImp::drawOsd(CDrawContext* dc, int width, int height, void*, PLAY_
 CMyPlayerImp::Pacing CMyPlayerImp::pacing()
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return Pacing{depth_, available_, interval_, preBuffering_, !ring_.empty(), width_, height_, rate_};
+    return Pacing{depth_, available_, interval_, preBuffering_, !ring_.empty(), width_, height_, rate_, timerIdle_};
 }

@@ -117,6 +117,7 @@ public:
         int width;
         int height;
         int rate;
+        bool timerIdle;  // the frame tick found nothing to show and rests its timer
     };
     Pacing pacing();
     long port() const { return port_; }
