@@ -6,11 +6,16 @@
 // window received and painted per second. The main thread waits for events as the client's does.
 //
 // BM_GridVsBareDecode sets the same grid beside its anchor: a bare libavcodec decode of the same
-// kind of access units (the devices' D1 test clip, encoded alike), one decoder per stream, paced at
-// 25 pictures a second, in a child process of this program (--bare-decode N). The two are measured
-// in turns, round after round, in the same run: the grid's CPU while the anchor rests, then the
-// anchor's CPU (its own process) while the grid goes on. Reported: cores of each, their ratio
-// (goal 1.3), pictures shown per window per second and the resident memory of each.
+// kind of access units (the devices' test clip, encoded alike), one decoder per stream, paced at
+// 25 pictures a second, in a child process of this program (--bare-decode N PROFILE). The two are
+// measured in turns, round after round, in the same run: the grid's CPU while the anchor rests,
+// then the anchor's CPU (its own process) while the grid goes on. Reported: cores of each, their
+// ratio (goal 1.3), the CPU per picture of each, pictures shown per window per second, the resident
+// memory of each, and the frame-timer threads: their share of the grid's CPU and their wake-ups
+// (times they were put on a processor) per second. Its arguments: windows, the cameras' analytics
+// rules drawn (1: the grid passes the answers to its rule requests on as the client does, so
+// every window draws the simulated DMS's two rules of its camera over its picture) or not, and the
+// picture size (0 D1, 1 CIF).
 //
 // BM_LocalRecordD1 records every window of the 16 D1 grid into local files at once: the client's
 // CPU beside the same grid without recording (in turns), and the bytes written per second.
@@ -33,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -41,6 +47,7 @@
 #include "client/shell/uidepfun.h"
 #include "client/video/monitorhandler.h"
 #include "client/video/videodisplaydlg.h"
+#include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "logic/login/loginsequence.h"
 #include "model/datastore/datacenter.h"
@@ -90,13 +97,42 @@ long StatusKb(const char* key)
     return 0;
 }
 
+// The CPU time (ns) and the times put on a processor of this process's threads of one name.
+struct ThreadTimes {
+    double cpuSeconds = 0;
+    double runs = 0;
+};
+ThreadTimes ThreadsNamed(const char* name)
+{
+    ThreadTimes t;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (!std::getline(comm, line) || line != name) {
+            continue;
+        }
+        std::ifstream schedstat(task.path() / "schedstat");
+        double onCpuNs = 0, waitNs = 0, runs = 0;
+        if (schedstat >> onCpuNs >> waitNs >> runs) {
+            t.cpuSeconds += onCpuNs / 1e9;
+            t.runs += runs;
+        }
+    }
+    return t;
+}
+
 // The anchor, in its own process: N D1 clips encoded as the devices encode theirs, one libavcodec
 // decoder per stream (one thread each, as the player SDK's), each fed one access unit every 40 ms.
 // "run MS" on standard input decodes for that long and prints "bare cpu=S wall=S pictures=N
 // rss_kb=K"; end of input ends it.
-int BareDecodeMain(int streams)
+int BareDecodeMain(int streams, const char* profileName)
 {
-    const VideoProfile* profile = FindVideoProfile("d1");
+    const VideoProfile* profile = FindVideoProfile(profileName);
+    if (profile == nullptr) {
+        std::printf("bare error no profile %s\n", profileName);
+        return 1;
+    }
     std::vector<std::vector<EncodedFrame>> clips;
     for (int k = 0; k < streams; ++k) {
         std::string error;
@@ -179,6 +215,8 @@ public:
     {
         if (command.kind == LK_REQUEST) {
             command.seq = ++seq_;
+            std::lock_guard<std::mutex> guard(lock_);
+            requests_[command.seq] = command;
         }
         logic_.PostRequest(command);
         return 0;
@@ -217,17 +255,36 @@ public:
         for (const LOGIC_MESSAGE& msg : batch) {
             if (msg.kind == LK_NOTIFY) {
                 handler.OnLogicNotify(msg);
+            } else if (msg.kind == LK_RESPONSE) {
+                // Answers go to the handler with their requests, as the main window routes them
+                // (the analytics rules' answer turns the rules' drawing on).
+                LOGIC_COMMAND request{};
+                bool found = false;
+                {
+                    std::lock_guard<std::mutex> guard(lock_);
+                    auto it = requests_.find(msg.seq);
+                    if (it != requests_.end()) {
+                        request = it->second;
+                        requests_.erase(it);
+                        found = true;
+                    }
+                }
+                if (found && passAnswers) {
+                    handler.OnAnswer(request, msg);
+                }
             }
         }
     }
     CDrelmarctrl1* control = nullptr;
     std::shared_ptr<CSnapshotWait> snapshotWait;
+    bool passAnswers = false;  // answers reach the handler (the rules are drawn)
 
 private:
     std::atomic<int32_t> seq_{0};
     CLogicMdl& logic_;
     std::mutex lock_;
     std::deque<LOGIC_MESSAGE> queue_;
+    std::map<int32_t, LOGIC_COMMAND> requests_;  // guarded by lock_
 };
 
 // What a measurement sees of the running grid.
@@ -240,22 +297,42 @@ struct GridRig {
     std::function<void(int ms)> pump;
     // Windows playing: the stream reported playing and the window has shown pictures.
     std::function<int()> playing;
+    // Windows whose newest picture carries overlays (composed, or with overlays beside it).
+    std::function<int()> overlaid;
     qel::videownd::CVideoCellWnd* Cell(int w) const { return grid->ControlWindow()->VideoWindow(w); }
 };
 
-// The simulated platform with two devices, the logic module logged in, a grid of `windows` D1
-// cameras straight from the devices, all playing and settled; then measure(rig).
-void WithLiveGrid(benchmark::State& state, int windows, const std::function<void(GridRig&)>& measure)
+// How the grid's cameras are set up: their analytics rules drawn or not, and the picture size.
+struct GridKind {
+    bool rules = false;
+    const char* profile = "d1";
+};
+
+// The simulated platform with two devices, the logic module logged in, a grid of `windows` cameras
+// straight from the devices, all playing (with their rules drawn when asked) and settled; then
+// measure(rig).
+void WithLiveGrid(benchmark::State& state, int windows, const std::function<void(GridRig&)>& measure,
+                  GridKind kind = {})
 {
     // Two devices, one of each maker, with half the cameras each.
     const int devices = 2;
     const int channels = (windows + 1) / 2;
     ChildProcess platform;
-    if (!platform.Start(QEL_SIMPLATFORM_PATH,
-                        {"--groups", "1", "--departments", "1", "--devices", std::to_string(devices), "--channels",
-                         std::to_string(channels), "--video", "d1", "--clip-seconds", "1", "--device-port-base",
-                         std::to_string(FreeLoopbackPort() - 1)},
-                        {std::string("QEL_SIM_PASSWORD=") + kPassword})) {
+    std::vector<std::string> args{"--groups",
+                                  "1",
+                                  "--departments",
+                                  "1",
+                                  "--devices",
+                                  std::to_string(devices),
+                                  "--channels",
+                                  std::to_string(channels),
+                                  "--video",
+                                  kind.profile,
+                                  "--clip-seconds",
+                                  "1",
+                                  "--device-port-base",
+                                  std::to_string(FreeLoopbackPort() - 1)};
+    if (!platform.Start(QEL_SIMPLATFORM_PATH, args, {std::string("QEL_SIM_PASSWORD=") + kPassword})) {
         state.SkipWithError("the simulated platform did not start");
         return;
     }
@@ -271,6 +348,7 @@ void WithLiveGrid(benchmark::State& state, int windows, const std::function<void
         CLogicMdl logic(0);
         CDataCenter* store = logic.GetDataCenter();
         BenchClient client(logic);
+        client.passAnswers = kind.rules;
         LogicDriver driver(&logic, [&](const LOGIC_MESSAGE& m) { client.Observe(m); });
         logic.Start();
         LoginSettings settings;
@@ -287,7 +365,7 @@ void WithLiveGrid(benchmark::State& state, int windows, const std::function<void
         }
         store->RebuildOrganizationIndex();
         store->SetCmsOnline(1);
-        store->SetVisitor(1);  // streams straight from the devices (D1)
+        store->SetVisitor(1);  // streams straight from the devices
         std::vector<std::string> cameras;
         store->ForEachDevice([&](const DEVICE_INFO& device) {
             store->SetDeviceStatus(device.deviceId, 1);
@@ -344,9 +422,39 @@ void WithLiveGrid(benchmark::State& state, int windows, const std::function<void
                 }
                 return n;
             };
+            rig.overlaid = [&] {
+                int n = 0;
+                for (int w = 0; w < windows; ++w) {
+                    const auto frame = rig.Cell(w)->Surface()->latestFrame();
+                    n += frame && (frame->overlay || frame->format == VideoFrame::kRgb32) ? 1 : 0;
+                }
+                return n;
+            };
             const int64_t deadline = NowMs() + 120000;
             while (rig.playing() < windows && NowMs() < deadline) {
                 rig.pump(100);
+            }
+            // The rules are asked for as each stream plays; a camera asked before the DMS's routes
+            // were in is asked again, as the client does when the window opens again.
+            for (int tries = 0; kind.rules && rig.overlaid() < windows && tries < 60; ++tries) {
+                for (int w = 0; w < windows && w < static_cast<int>(cameras.size()); ++w) {
+                    const auto frame = rig.Cell(w)->Surface()->latestFrame();
+                    if (frame && (frame->overlay || frame->format == VideoFrame::kRgb32)) {
+                        continue;
+                    }
+                    LOGIC_COMMAND rule{};
+                    rule.id = LOT_Ptz_IvsRule;
+                    rule.kind = LK_REQUEST;
+                    rule.param[0] = 1;
+                    rule.param[1] = 0;
+                    rule.param[2] = static_cast<int32_t>(rig.Cell(w)->GetRenderHandle());
+                    std::snprintf(rule.text1, sizeof(rule.text1), "%s", cameras[static_cast<size_t>(w)].c_str());
+                    client.SendCommand(rule);
+                }
+                rig.pump(1000);
+            }
+            if (kind.rules && rig.overlaid() < windows) {
+                state.SkipWithError("the analytics rules are not drawn in every window");
             }
             rig.pump(3000);  // settle: buffers filled, clips encoded
             measure(rig);
@@ -412,25 +520,41 @@ void BM_LiveGridD1(benchmark::State& state)
 void BM_GridVsBareDecode(benchmark::State& state)
 {
     const int windows = static_cast<int>(state.range(0));
+    GridKind kind;
+    kind.rules = state.range(1) != 0;
+    kind.profile = state.range(2) != 0 ? "cif" : "d1";
     constexpr int kRounds = 3;
     constexpr int kPeriodMs = 6000;
     ChildProcess bare;
-    if (!bare.Start(SelfPath(), {"--bare-decode", std::to_string(windows)}) ||
+    if (!bare.Start(SelfPath(), {"--bare-decode", std::to_string(windows), kind.profile}) ||
         !bare.WaitForText("bare ready", 120000)) {
         state.SkipWithError("the bare decode did not start");
         return;
     }
     WithLiveGrid(state, windows, [&](GridRig& rig) {
         for (auto _ : state) {
-            std::vector<double> gridCores, bareCores, ratios, shown, shownMin;
+            std::vector<double> gridCores, bareCores, ratios, shown, shownMin, gridMsPerPicture, bareMsPerPicture,
+                timerShare, timerWakeups, timerCores;
             long bareRss = 0;
             for (int round = 0; round < kRounds; ++round) {
                 const ShownCount before(rig);
+                const ThreadTimes timer0 = ThreadsNamed("frame-timer");
                 const double cpu0 = CpuSeconds();
                 const int64_t t0 = NowMs();
                 rig.pump(kPeriodMs);
                 const double seconds = static_cast<double>(NowMs() - t0) / 1000.0;
-                gridCores.push_back((CpuSeconds() - cpu0) / seconds);
+                const double gridCpu = CpuSeconds() - cpu0;
+                const ThreadTimes timer1 = ThreadsNamed("frame-timer");
+                gridCores.push_back(gridCpu / seconds);
+                timerShare.push_back(gridCpu > 0 ? (timer1.cpuSeconds - timer0.cpuSeconds) / gridCpu : 0);
+                timerCores.push_back((timer1.cpuSeconds - timer0.cpuSeconds) / seconds);
+                timerWakeups.push_back((timer1.runs - timer0.runs) / seconds);
+                double received = 0;
+                for (int w = 0; w < windows; ++w) {
+                    received += static_cast<double>(rig.Cell(w)->Surface()->publishedCount() -
+                                                    before.received[static_cast<size_t>(w)]);
+                }
+                gridMsPerPicture.push_back(received > 0 ? gridCpu * 1000 / received : 0);
                 double sum = 0, low = 1e9;
                 for (int w = 0; w < windows; ++w) {
                     const double p =
@@ -463,6 +587,7 @@ void BM_GridVsBareDecode(benchmark::State& state)
                     return;
                 }
                 bareCores.push_back(cpu / wall);
+                bareMsPerPicture.push_back(pictures > 0 ? cpu * 1000 / static_cast<double>(pictures) : 0);
                 ratios.push_back(gridCores.back() / bareCores.back());
             }
             auto median = [](std::vector<double> v) {
@@ -477,6 +602,13 @@ void BM_GridVsBareDecode(benchmark::State& state)
             state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
             state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
             state.counters["goal"] = 1.3;
+            state.counters["rules"] = kind.rules ? 1 : 0;
+            state.counters["overlaid"] = rig.overlaid();
+            state.counters["grid_ms_per_picture"] = median(gridMsPerPicture);
+            state.counters["bare_ms_per_picture"] = median(bareMsPerPicture);
+            state.counters["timer_share"] = median(timerShare);
+            state.counters["timer_cores"] = median(timerCores);
+            state.counters["timer_wakeups_per_s"] = median(timerWakeups);
             state.counters["shown_fps_avg"] = median(shown);
             state.counters["shown_fps_min"] = median(shownMin);
             state.counters["grid_rss_mb"] = static_cast<double>(StatusKb("VmRSS")) / 1024;
@@ -598,14 +730,24 @@ void BM_SnapshotToDialog(benchmark::State& state)
 BENCHMARK(BM_LocalRecordD1)->Arg(16)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_SnapshotToDialog)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveGridD1)->Arg(16)->Arg(36)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_GridVsBareDecode)->Arg(16)->Arg(36)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// Windows, rules drawn, CIF: 16 and 36 D1 windows without and with their rules; 36 CIF windows.
+BENCHMARK(BM_GridVsBareDecode)
+    ->Args({16, 0, 0})
+    ->Args({36, 0, 0})
+    ->Args({16, 1, 0})
+    ->Args({36, 1, 0})
+    ->Args({36, 0, 1})
+    ->Args({36, 1, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--bare-decode") == 0) {
-        return BareDecodeMain(std::atoi(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "--bare-decode") == 0) {
+        return BareDecodeMain(std::atoi(argv[2]), argc >= 4 ? argv[3] : "d1");
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,15 +2,30 @@
 // 25 pictures a second each), against libavcodec's bare decode of the same access units in the
 // same run. Reported per run: the process CPU time of the players, of the bare decode, the
 // overhead of the player pipeline over the bare decode, and how many such streams two cores carry.
+//
+// BM_GridCells: the same players into the surfaces of a 36-window grid at 1920 x 1080 (cells of
+// 318 x 178) whose windows paint overlays themselves, with a thread that paints every new picture
+// at the cell's size as the grid's UI thread does (FramePainter), with or without two analytics
+// rules drawn by a draw hook (a cross line and a region with their names). Reported: the process's
+// CPU per picture shown beside the bare decode's (all streams at once, paced), their ratio, and
+// the frame-timer threads' share of the process's CPU and their wake-ups (times put on a
+// processor) per second.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/playsdk/cdrawcontext.h"
+#include "platform/playsdk/framepaint.h"
 #include "platform/playsdk/testclip.h"
 #include "platform/stream/streamframe.h"
 #include "platform/surface/videosurface.h"
@@ -189,7 +204,155 @@ void BM_PlayersIntoSurfaces(benchmark::State& state)
     state.counters["shown_per_stream"] = static_cast<double>(shown) / streams / static_cast<double>(state.iterations());
 }
 
+// The CPU time and the times put on a processor of this process's threads of one name.
+struct ThreadTimes {
+    double cpuSeconds = 0;
+    double runs = 0;
+};
+ThreadTimes threadsNamed(const char* name)
+{
+    ThreadTimes t;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (!std::getline(comm, line) || line != name) {
+            continue;
+        }
+        std::ifstream schedstat(task.path() / "schedstat");
+        double onCpuNs = 0, waitNs = 0, runs = 0;
+        if (schedstat >> onCpuNs >> waitNs >> runs) {
+            t.cpuSeconds += onCpuNs / 1e9;
+            t.runs += runs;
+        }
+    }
+    return t;
+}
+
+// Two analytics rules as the live view draws them: a cross line and a region, with their names.
+void drawRules(OvelaHdc dc, long)
+{
+    const int w = dc->width();
+    const int h = dc->height();
+    for (int k = -1; k <= 1; ++k) {
+        dc->drawLine(w / 10, h / 2 + k, w * 9 / 10, h / 2 + k, 0x0000FF);
+    }
+    const int left = w / 2, top = h / 2 + 10, right = w - 10, bottom = h - 10;
+    dc->drawLine(left, top, right, top, 0x00FF00);
+    dc->drawLine(right, top, right, bottom, 0x00FF00);
+    dc->drawLine(right, bottom, left, bottom, 0x00FF00);
+    dc->drawLine(left, bottom, left, top, 0x00FF00);
+    dc->setBkMode(CDrawContext::kTransparent);
+    dc->setTextColor(0x00FFFF);
+    dc->textOut(w / 10, h / 2 - 16, "fence");
+    dc->textOut(left + 2, top + 2, "door");
+}
+
+void BM_GridCells(benchmark::State& state)
+{
+    const int streams = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
+    const int height = static_cast<int>(state.range(2));
+    const bool rules = state.range(3) != 0;
+    constexpr int kCellWidth = 318, kCellHeight = 178;
+    const Clip& c = clip(width, height);
+    CPcmRender::setSinkFactory([] { return CPcmRender::makeSilentSink(); });
+    COvelaPlayer::startUp();
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<COvelaPlayer>> players;
+        std::vector<std::shared_ptr<VideoSurface>> surfaces;
+        std::vector<OvelaHwnd> windows;
+        for (int i = 0; i < streams; ++i) {
+            surfaces.push_back(std::make_shared<VideoSurface>(kCellWidth, kCellHeight));
+            surfaces.back()->setPaintsOverlays(true);
+            windows.push_back(VideoSurfaceRegistry::instance().add(surfaces.back()));
+            players.push_back(std::make_unique<COvelaPlayer>(700 + i, OVELA_PROVIDER_REDUZI));
+            players.back()->addWindow(windows.back());
+            if (rules) {
+                players.back()->registerDrawFun(windows.back(), drawRules, 0);
+            }
+            players.back()->play(0);
+        }
+        // The grid's UI thread: every new picture painted once at the cell's size.
+        std::atomic<bool> done{false};
+        std::atomic<uint64_t> painted{0};
+        double paintSeconds = 0;  // the painting thread's
+        uint64_t failed = 0;      // the painting thread's
+        std::thread ui([&] {
+            std::vector<FramePainter> painters(static_cast<size_t>(streams));
+            std::vector<uint64_t> seen(static_cast<size_t>(streams), 0);
+            while (!done.load()) {
+                bool any = false;
+                for (size_t i = 0; i < surfaces.size(); ++i) {
+                    const auto frame = surfaces[i]->latestFrame();
+                    if (frame && frame->sequence != seen[i]) {
+                        seen[i] = frame->sequence;
+                        const auto p0 = std::chrono::steady_clock::now();
+                        if (painters[i].paint(*frame, kCellWidth, kCellHeight) == nullptr) {
+                            ++failed;
+                        }
+                        paintSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count();
+                        ++painted;
+                        any = true;
+                    }
+                }
+                if (!any) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            }
+        });
+        const ThreadTimes timer0 = threadsNamed("frame-timer");
+        const double start = cpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        auto due = t0;
+        for (const auto& frame : c.frames) {
+            for (auto& player : players) {
+                player->inputData(reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size()));
+            }
+            due += std::chrono::milliseconds(1000 / kFps);
+            std::this_thread::sleep_until(due);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the rings run out
+        const double cpu = cpuSeconds() - start;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const ThreadTimes timer1 = threadsNamed("frame-timer");
+        done = true;
+        ui.join();
+        uint64_t shown = 0;
+        for (OvelaHwnd w : windows) {
+            shown += VideoSurfaceRegistry::instance().find(w)->publishedCount();
+            VideoSurfaceRegistry::instance().remove(w);
+        }
+        players.clear();
+        const double bare = bareDecode(c, streams, true);
+        const double pictures = static_cast<double>(c.units.size()) * streams;
+        state.counters["client_ms_per_picture"] = shown > 0 ? cpu * 1000 / static_cast<double>(shown) : 0;
+        state.counters["bare_ms_per_picture"] = bare * 1000 / pictures;
+        state.counters["ratio"] = shown > 0 ? (cpu / static_cast<double>(shown)) / (bare / pictures) : 0;
+        state.counters["shown_per_stream"] = static_cast<double>(shown) / streams;
+        state.counters["painted_per_stream"] = static_cast<double>(painted.load()) / streams;
+        state.counters["paints_failed"] = static_cast<double>(failed);
+        state.counters["paint_us"] = painted.load() > 0 ? paintSeconds * 1e6 / static_cast<double>(painted.load()) : 0;
+        state.counters["client_cores"] = cpu / seconds;
+        state.counters["timer_share"] = cpu > 0 ? (timer1.cpuSeconds - timer0.cpuSeconds) / cpu : 0;
+        state.counters["timer_wakeups_per_s"] = (timer1.runs - timer0.runs) / seconds;
+    }
+    COvelaPlayer::cleanUp();
+}
+
 }  // namespace
+
+// streams, picture width and height, rules drawn
+BENCHMARK(BM_GridCells)
+    ->Args({36, 704, 576, 0})
+    ->Args({36, 704, 576, 1})
+    ->Args({36, 352, 288, 0})
+    ->Args({36, 352, 288, 1})
+    ->Args({4, 704, 576, 0})
+    ->Args({4, 704, 576, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // streams, width, height, overlays
 BENCHMARK(BM_PlayersIntoSurfaces)

@@ -862,6 +862,7 @@ void CMyPlayerImp::storePicture(const PSDK_FRAME_INFO& info, size_t size, const 
 {
     bool rateChanged = false;
     bool bufferFilled = false;
+    bool wakeTimer = false;
     int depth = 0;
     int available = 0;
     int rate = 0;
@@ -929,6 +930,10 @@ void CMyPlayerImp::storePicture(const PSDK_FRAME_INFO& info, size_t size, const 
                 // The pre-buffer is full: the frame tick starts from here rather than at its
                 // next due time, so the first picture does not wait up to a period more.
                 bufferFilled = preBuffering_ && available_ == depth_ / 2;
+                if (timerIdle_ && !(preBuffering_ && available_ < depth_ / 2)) {
+                    timerIdle_ = false;
+                    wakeTimer = !bufferFilled;  // a full pre-buffer restarts the timer below
+                }
             }
         }
         depth = depth_;
@@ -954,18 +959,26 @@ void CMyPlayerImp::storePicture(const PSDK_FRAME_INFO& info, size_t size, const 
     }
     if (bufferFilled) {
         timer_.restart();
+    } else if (wakeTimer) {
+        timer_.wake();
     }
 }
 
-void CMyPlayerImp::onFrameTimer(TIMER_ITEM*, void* user, int late)
+void CMyPlayerImp::onFrameTimer(TIMER_ITEM* item, void* user, int late)
 {
-    static_cast<CMyPlayerImp*>(user)->frameTick(late);
+    static_cast<CMyPlayerImp*>(user)->frameTick(late, item);
 }
 
-void CMyPlayerImp::frameTick(int late)
+void CMyPlayerImp::frameTick(int late, TIMER_ITEM* item)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (ring_.empty() || available_ <= 0 || (preBuffering_ && available_ < depth_ / 2)) {
+        // Nothing to show: the timer rests (an idle player costs no wake-ups) until a picture
+        // arrives; its due times stay on their grid of periods meanwhile.
+        if (item != nullptr) {
+            item->idle = true;
+            timerIdle_ = true;
+        }
         return;
     }
     preBuffering_ = false;
@@ -1028,5 +1041,5 @@ void CMyPlayerImp::drawOsd(CDrawContext* dc, int width, int height, void*, PLAY_
 CMyPlayerImp::Pacing CMyPlayerImp::pacing()
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return Pacing{depth_, available_, interval_, preBuffering_, !ring_.empty(), width_, height_, rate_};
+    return Pacing{depth_, available_, interval_, preBuffering_, !ring_.empty(), width_, height_, rate_, timerIdle_};
 }

@@ -104,7 +104,9 @@ public:
     // A picture by its planes (Y, U, V): the decoder's own picture kept by reference in the ring's
     // write slot, or copied once into it where the player adjusts or turns it.
     void decodedPlanes(const PSDK_PICTURE_PLANES& planes, const PSDK_FRAME_INFO& info);
-    void frameTick(int late);
+    // The frame tick; with the timer's item, a tick that finds nothing to show makes the timer
+    // idle until a picture arrives.
+    void frameTick(int late, TIMER_ITEM* item = nullptr);
 
     // State for tests.
     struct Pacing {
@@ -116,6 +118,7 @@ public:
         int width;
         int height;
         int rate;
+        bool timerIdle;  // the frame tick found nothing to show and rests its timer
     };
     Pacing pacing();
     long port() const { return port_; }
@@ -169,6 +172,8 @@ private:
     size_t frameSize_ = 352 * 288 * 3 / 2;
     int frameType_ = PSDK_FRAME_I420;
     CVideoTimer timer_;
+    // The frame tick found nothing to show and made its timer idle: the next picture wakes it.
+    bool timerIdle_ = false;
     int interval_ = 40;
     bool opened_ = false;
     // Read by the decoding thread without the player lock.

@@ -136,19 +136,28 @@ void CVideoTimerService::workerLoop(TIMER_WORKER* worker)
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(worker->signalLock);
-            // The worker's own tick: it sleeps to the millisecond at or after its earliest due
-            // time (none: until a timer is started or restarted), so a picture costs one wake-up.
+            // The worker's own tick: it sleeps to its earliest due time (none: until a timer is
+            // started, restarted or woken), so a picture costs one wake-up.
             const auto woken = [worker] { return worker->stop || worker->tick; };
             const int64_t next = worker->nextCheck.load();
             if (next == INT64_MAX) {
                 worker->signal.wait(lock, woken);
             } else {
-                const int64_t waitCounts = next - worker->clock->now();
-                const int64_t ms = waitCounts <= 0                  ? 1
-                                   : waitCounts >= frequency * 3600 ? 3600 * 1000
-                                                                    : (waitCounts * 1000 + frequency - 1) / frequency;
-                worker->signal.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms),
-                                          woken);
+                // To the end of the counter's millisecond that holds the due time: everything due
+                // within it is served by this one wake-up.
+                const int64_t unit = std::max<int64_t>(frequency / 1000, 1);
+                const int64_t target = next <= 0 ? 0 : (next + unit - 1) / unit * unit;
+                // A late item is served on the next tick, a millisecond on, as the catch-up goes.
+                int64_t waitCounts = target - worker->clock->now();
+                if (waitCounts <= 0) {
+                    waitCounts = unit;
+                }
+                const int64_t ns =
+                    waitCounts >= frequency * 3600
+                        ? int64_t{3600} * 1000000000
+                        : static_cast<int64_t>(static_cast<double>(waitCounts) * 1e9 / static_cast<double>(frequency)) +
+                              1;
+                worker->signal.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::nanoseconds(ns), woken);
             }
             if (worker->stop) {
                 worker->ended = true;
@@ -183,6 +192,9 @@ void CVideoTimerService::runItems(TIMER_WORKER* worker)
         if (worker->stopping.load()) {
             return;  // the service may be gone once a stop was asked
         }
+        if (item->idle) {
+            continue;  // woken by its timer when it has work
+        }
         int64_t now = worker->clock->now();
         if (item->due <= 0) {
             item->due = now;
@@ -194,14 +206,19 @@ void CVideoTimerService::runItems(TIMER_WORKER* worker)
         }
         item->callback(item, item->user, item->late);
         item->due += item->period;
-        if (item->due > now) {
-            // On time again: the next call is not late, and nothing is checked before it.
+        item->late = 1;
+        if (item->idle) {
+            continue;
+        }
+        // The check that follows the call, on the clock as it is now that the callback returned:
+        // an item not yet due again is on time; one due already (its callback overran, or the
+        // worker is behind) is served at once and told it is late.
+        const int64_t after = worker->clock->now();
+        if (after < item->due) {
             item->late = 0;
             next = std::min(next, item->due);
         } else {
-            // Due again at once: checked on the next tick, which calls it late.
-            item->late = 1;
-            next = std::min(next, now);
+            next = std::min(next, after);
         }
     }
     worker->nextCheck.store(next);
@@ -240,6 +257,25 @@ void CVideoTimerService::restart(int worker, TIMER_ITEM* item)
         std::lock_guard<std::mutex> guard(workers_[worker]->lock);
         item->due = 0;
         item->late = 0;
+        item->idle = false;
+        workers_[worker]->nextCheck.store(0);
+    }
+    kickWorker(workers_[worker]);
+}
+
+void CVideoTimerService::wake(int worker, TIMER_ITEM* item)
+{
+    {
+        std::lock_guard<std::mutex> guard(workers_[worker]->lock);
+        if (!item->idle) {
+            return;
+        }
+        item->idle = false;
+        item->late = 0;
+        const int64_t now = workers_[worker]->clock->now();
+        if (item->due > 0 && item->due < now && item->period > 0) {
+            item->due += (now - item->due + item->period - 1) / item->period * item->period;
+        }
         workers_[worker]->nextCheck.store(0);
     }
     kickWorker(workers_[worker]);
@@ -299,6 +335,14 @@ void CVideoTimer::restart()
     std::lock_guard<std::mutex> guard(lock_);
     if (item_ != nullptr) {
         service_->restart(worker_, item_);
+    }
+}
+
+void CVideoTimer::wake()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (item_ != nullptr) {
+        service_->wake(worker_, item_);
     }
 }
 

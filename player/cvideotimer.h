@@ -1,9 +1,14 @@
 // The frame-timer service: one worker thread per processor, each ticking itself on a millisecond
-// grid: it sleeps to the millisecond at or after the earliest due time of its items (or one to
-// check for lateness) and is woken at once when a timer is started or restarted. Each player's
-// timer is an item in the list of the worker with the fewest items when it starts. Due times
-// advance by whole periods of a high-resolution counter, so a 40 ms period does not drift; an item
-// still due right after its call is late, and its next call is told so.
+// grid of the counter: it sleeps to the end of the millisecond that holds the earliest due time of
+// its items and then serves every item due by then, so items due within the same millisecond
+// cost one wake-up; it is woken at once when a timer is started, restarted or woken. Each
+// player's timer is an item in the list of the worker with the fewest items when it starts. Due
+// times advance by whole periods of a high-resolution counter, so a 40 ms period does not drift.
+// After each call the item is late; the check that follows the call (the clock read after the
+// callback returned) clears that when the item is not yet due again, so a worker whose callback
+// overran calls late until it has caught up. An item whose callback had nothing to do may say so
+// (TIMER_ITEM::idle): the worker does not wake for it until its timer is woken, and then keeps its
+// due times on the same grid of periods, as if it had been called idly meanwhile.
 //
 // Threads: each worker ("frame-timer") runs its items' callbacks one after another while holding
 // its worker lock. start, setInterval and stop take a worker lock and must be called without the
@@ -35,6 +40,9 @@ struct TIMER_ITEM {
     TimerCallback callback = nullptr;
     void* user = nullptr;
     int late = 0;
+    // Set by the callback (on the worker, under its lock) when it has nothing to do until its
+    // timer is woken (CVideoTimer::wake) or restarted; no wake-up is spent on it meanwhile.
+    bool idle = false;
 };
 
 class CVideoTimerService {
@@ -70,6 +78,8 @@ public:
     void setPeriod(int worker, TIMER_ITEM* item, int64_t period);
     // The item is due at once, and then every period from there.
     void restart(int worker, TIMER_ITEM* item);
+    // An idle item is due again at the first of its periods not yet past.
+    void wake(int worker, TIMER_ITEM* item);
     void remove(int worker, TIMER_ITEM* item);
 
 private:
@@ -115,6 +125,9 @@ public:
     void setInterval(int intervalMs);
     // The next call comes at the next tick, and the following ones a whole interval apart from it.
     void restart();
+    // Its callback had said it is idle and has work again: the next call comes at the next due
+    // time of its grid of periods. Nothing when the timer is not idle.
+    void wake();
     void stop();
     bool started() const;
     int worker() const;

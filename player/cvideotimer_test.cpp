@@ -95,6 +95,70 @@ TEST_F(TimerTest, ABusyWorkerCatchesUpOneLateCallPerTick)
     EXPECT_EQ(calls_.at, (std::vector<int64_t>{1000, 1121, 1122, 1123}));
 }
 
+// A callback that overruns: a 20 ms timer whose third call takes 70 ms (the clock moves inside
+// the call). The check after that call finds the timer due again, so the calls that follow are
+// told they are late until the timer has caught up, one call per tick.
+struct Overrun {
+    ManualClock* clock = nullptr;
+    std::vector<int> late;
+    std::vector<int64_t> at;
+};
+
+void overrunThird(TIMER_ITEM*, void* user, int late)
+{
+    auto* calls = static_cast<Overrun*>(user);
+    calls->late.push_back(late);
+    calls->at.push_back(calls->clock->now_);
+    if (calls->late.size() == 3) {
+        calls->clock->now_ += 70;
+    }
+}
+
+TEST_F(TimerTest, ACallThatOverrunsMakesTheNextCallsLate)
+{
+    Overrun calls;
+    calls.clock = &clock_;
+    CVideoTimer timer;
+    ASSERT_EQ(timer.start(20, overrunThird, &calls), 0);
+    for (int tick = 0; tick < 100; ++tick) {
+        service_->runWorker(timer.worker());
+        clock_.now_++;
+    }
+    // 1000, 1020, 1040 (until 1110); due 1060, 1080 and 1100 are served late at 1111..1113;
+    // 1120 is on time again.
+    EXPECT_EQ(calls.at, (std::vector<int64_t>{1000, 1020, 1040, 1111, 1112, 1113, 1120, 1140, 1160}));
+    EXPECT_EQ(calls.late, (std::vector<int>{0, 0, 0, 1, 1, 1, 0, 0, 0}));
+}
+
+// A callback with nothing to do says so: no tick calls it until its timer is woken, and then it
+// keeps its grid of periods.
+void idleUntilWoken(TIMER_ITEM* item, void* user, int late)
+{
+    record(item, user, late);
+    item->idle = true;
+}
+
+TEST_F(TimerTest, AnIdleTimerIsNotCalledUntilWokenAndKeepsItsGrid)
+{
+    CVideoTimer timer;
+    ASSERT_EQ(timer.start(40, idleUntilWoken, &calls_), 0);
+    for (int ms = 0; ms <= 200; ++ms) {
+        service_->runWorker(timer.worker());
+        clock_.now_++;
+    }
+    EXPECT_EQ(calls_.at, (std::vector<int64_t>{1000}));
+    clock_.now_ = 1105;
+    timer.wake();
+    timer.wake();  // a second wake of a woken timer changes nothing
+    for (int ms = 0; ms <= 100; ++ms) {
+        service_->runWorker(timer.worker());
+        clock_.now_++;
+    }
+    // Due again at 1120 (1000 + 3 x 40), the first of its periods not yet past.
+    EXPECT_EQ(calls_.at, (std::vector<int64_t>{1000, 1120}));
+    EXPECT_EQ(calls_.late, (std::vector<int>{0, 0}));
+}
+
 TEST_F(TimerTest, ANewIntervalKeepsTheNextDueTime)
 {
     CVideoTimer timer;

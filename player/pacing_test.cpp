@@ -97,6 +97,43 @@ TEST_F(PacingTest, TheFrameTickStartsWhenThePreBufferFills)
     EXPECT_EQ(shownLuma(), 1);
 }
 
+// A tick that finds nothing to show rests the timer (no wake-ups while the stream is silent); the
+// next picture wakes it, and it is shown at the next due time of the timer's grid of periods.
+TEST_F(PacingTest, APlayerWithNothingToShowRestsItsTimerUntilAPictureComes)
+{
+    CMyPlayerImp player(311, OVELA_PROVIDER_REDUZI);
+    ASSERT_EQ(player.addWindow(wnd_), 0);
+    ASSERT_EQ(player.play(wnd_), 0);
+    CVideoTimerService* service = CVideoTimerService::current();
+    service->runWorker(0);  // nothing buffered yet
+    EXPECT_TRUE(player.pacing().timerIdle);
+    for (int i = 1; i <= 4; ++i) {
+        feed(player, i);
+    }
+    EXPECT_FALSE(player.pacing().timerIdle);  // the full pre-buffer restarted it
+    const int64_t start = clock_.now_;
+    for (int ms = 0; ms < 400; ++ms) {
+        service->runWorker(0);
+        clock_.now_++;
+    }
+    EXPECT_EQ(shown(), 4u);
+    EXPECT_TRUE(player.pacing().timerIdle);
+    clock_.now_ += 1000;  // a silent second
+    feed(player, 9);
+    EXPECT_FALSE(player.pacing().timerIdle);
+    // Due on the grid that began at the restart: the first multiple of 40 ms from it not yet past.
+    const int64_t due = start + (clock_.now_ - start + 39) / 40 * 40;
+    while (shown() == 4u && clock_.now_ <= due + 1) {
+        service->runWorker(0);
+        if (shown() == 4u) {
+            clock_.now_++;
+        }
+    }
+    EXPECT_EQ(shown(), 5u);
+    EXPECT_EQ(shownLuma(), 9);
+    EXPECT_EQ(clock_.now_, due);
+}
+
 TEST_F(PacingTest, AFullRingSpeedsTheTimerUpAndDropsWhatDoesNotFit)
 {
     CMyPlayerImp player(302, OVELA_PROVIDER_REDUZI);

@@ -204,16 +204,46 @@ int DDOffscreenRender::renderFrame(const std::shared_ptr<VideoFrame>& frame, con
     if (!frame || !frame->i420Planes()) {
         return 0;
     }
-    if ((osd_ != nullptr && entry != nullptr) || hasDrawHook()) {
+    const bool compose = (osd_ != nullptr && entry != nullptr) || hasDrawHook();
+    if (compose && !surface_->paintsOverlays()) {
         return VideoRender::renderFrame(frame, source, entry);  // composed at the window's size
     }
     if (!prepare(frame->width, frame->height)) {
         return -1;
     }
-    if (surface_->width() <= 0 || surface_->height() <= 0) {
+    const int cw = surface_->width();
+    const int ch = surface_->height();
+    if (cw <= 0 || ch <= 0) {
         return 0;
     }
-    surface_->publish(frame);
+    if (!compose) {
+        surface_->publish(frame);
+        return 0;
+    }
+    // The overlays and the draw hook, in their order, are recorded at the window's size and ride
+    // on the picture; the window draws them over its own scaled picture when it paints, so the
+    // picture costs no more than without them.
+    auto overlay = std::make_shared<CDrawList>();
+    CDrawContext dc(overlay.get(), cw, ch);
+    callOsd(dc, cw, ch, entry);
+    callDrawHook(dc);
+    if (overlay->empty()) {
+        surface_->publish(frame);
+        return 0;
+    }
+    // The frame may go to other windows too: this window's overlays go on a frame of its own that
+    // refers to the same planes.
+    auto shown = std::make_shared<VideoFrame>();
+    shown->referTo(frame, frame->i420Planes(), frame->width, frame->height);
+    shown->srcLeft = frame->srcLeft;
+    shown->srcTop = frame->srcTop;
+    shown->srcRight = frame->srcRight;
+    shown->srcBottom = frame->srcBottom;
+    shown->overlay = std::move(overlay);
+    shown->overlayWidth = cw;
+    shown->overlayHeight = ch;
+    shown->sequence = NextFrameSequence();
+    surface_->publish(std::move(shown));
     return 0;
 }
 

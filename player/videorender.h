@@ -1,7 +1,8 @@
 // Renderers: each output window of a player has one that turns a planar 4:2:0 picture into the
 // window's video surface. DDOffscreenRender is the fast path (the picture goes to the surface
-// as it is and the painter scales it; with overlays or a draw hook it composes the picture at
-// the surface's size through libswscale first); GDIRender converts in software with the exact
+// as it is and the painter scales it; overlays and the draw hook are recorded at the surface's
+// size and ride on the picture for a window that paints them over its scaled picture, and are
+// composed at that size through libswscale for any other window); GDIRender converts in software with the exact
 // integer arithmetic and stretches the result to the surface's size.
 //
 // Threads: render, init, uninit and updateRect run on a frame-timer worker under the player
@@ -104,7 +105,8 @@ public:
     int renderPlanes(const I420Planes& planes, int width, int height, const OVELA_RECT* source,
                      PLAY_WND_INFO* entry) override;
     // Without overlays or a draw hook the frame itself goes to the surface: no copy, and the
-    // window converts and scales it at its own size when it paints.
+    // window converts and scales it at its own size when it paints. With them, a window that
+    // paints overlays gets the picture by reference with the overlays recorded beside it.
     int renderFrame(const std::shared_ptr<VideoFrame>& frame, const OVELA_RECT* source, PLAY_WND_INFO* entry) override;
 
     // Tests switch the fast path off to see the fallback to the software renderer.

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "base/test/guarded_bytes.h"
 #include "platform/playsdk/cdrawcontext.h"
+#include "platform/playsdk/framepaint.h"
 #include "platform/playsdk/testclip.h"
 #include "platform/surface/videosurface.h"
 
@@ -168,6 +172,155 @@ TEST_F(RenderTest, TheDisplayRegionIsTheSourceRectangle)
     for (int x = 0; x < 8; ++x) {
         EXPECT_EQ(frame->pixel(x, 3), 0xFFFFFFFFu) << x;  // only the white half, stretched
     }
+}
+
+// Eight vertical bars of flat colours (Y, U, V), as a camera's test card has.
+std::shared_ptr<VideoFrame> BarsFrame(int width, int height)
+{
+    static const uint8_t kBars[8][3] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
+                                        {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
+    auto frame = std::make_shared<VideoFrame>();
+    frame->format = VideoFrame::kI420;
+    frame->width = width;
+    frame->height = height;
+    frame->data.resize(static_cast<size_t>(width) * height * 3 / 2);
+    uint8_t* y = frame->data.data();
+    uint8_t* u = y + static_cast<size_t>(width) * height;
+    uint8_t* v = u + static_cast<size_t>(width / 2) * (height / 2);
+    for (int row = 0; row < height; ++row) {
+        for (int x = 0; x < width; ++x) {
+            y[static_cast<size_t>(row) * width + x] = kBars[x * 8 / width][0];
+        }
+    }
+    for (int row = 0; row < height / 2; ++row) {
+        for (int x = 0; x < width / 2; ++x) {
+            u[static_cast<size_t>(row) * (width / 2) + x] = kBars[x * 2 * 8 / width][1];
+            v[static_cast<size_t>(row) * (width / 2) + x] = kBars[x * 2 * 8 / width][2];
+        }
+    }
+    return frame;
+}
+
+// What an analytics rule and a text look like: a filled box, a rule's lines and a caption.
+void drawRule(OvelaHdc dc, long)
+{
+    dc->fillRect(10, 10, 30, 20, 0x0000FF);  // red
+    dc->drawLine(5, dc->height() - 5, dc->width() - 5, 25, 0x00FF00);
+    dc->drawLine(dc->width() / 2, 0, dc->width() / 2, dc->height() - 1, 0xFF0000);
+    dc->setBkMode(CDrawContext::kTransparent);
+    dc->setTextColor(0x00FFFF);
+    dc->textOut(12, dc->height() / 2, "Zone 1");
+}
+
+// Overlays ride beside the picture for a window that paints them: what that window paints (its
+// own scaled picture with the overlays drawn over it) is what composing the picture first gave,
+// each channel within a few levels, and the overlays are in the same place, at a reduction, an
+// enlargement and 1:1.
+TEST_F(RenderTest, OverlaysOverThePaintedPictureMatchTheComposedPicture)
+{
+    const auto picture = BarsFrame(352, 288);
+    const std::pair<int, int> sizes[] = {{160, 120}, {800, 600}, {352, 288}};
+    for (const auto& [cw, ch] : sizes) {
+        SCOPED_TRACE(std::to_string(cw) + "x" + std::to_string(ch));
+        auto composing = std::make_shared<VideoSurface>(cw, ch);
+        auto painting = std::make_shared<VideoSurface>(cw, ch);
+        painting->setPaintsOverlays(true);
+        const OvelaHwnd composingWnd = VideoSurfaceRegistry::instance().add(composing);
+        const OvelaHwnd paintingWnd = VideoSurfaceRegistry::instance().add(painting);
+        DDOffscreenRender before;
+        DDOffscreenRender after;
+        ASSERT_EQ(before.init(1, composingWnd, 352, 288, nullptr, nullptr), 0);
+        ASSERT_EQ(after.init(1, paintingWnd, 352, 288, nullptr, nullptr), 0);
+        before.setDrawFun(drawRule, 0);
+        after.setDrawFun(drawRule, 0);
+        before.renderFrame(picture, nullptr, nullptr);
+        after.renderFrame(picture, nullptr, nullptr);
+        const auto composed = composing->latestFrame();
+        const auto riding = painting->latestFrame();
+        ASSERT_TRUE(composed && riding);
+        ASSERT_EQ(composed->format, VideoFrame::kRgb32);
+        // The picture itself, by reference, with the overlays beside it at the window's size.
+        ASSERT_EQ(riding->format, VideoFrame::kI420);
+        EXPECT_EQ(riding->i420Planes().plane[0], picture->data.data());
+        ASSERT_TRUE(riding->overlay);
+        EXPECT_EQ(riding->overlayWidth, cw);
+        EXPECT_EQ(riding->overlayHeight, ch);
+
+        FramePainter painter;
+        std::vector<uint32_t> painted;
+        ASSERT_TRUE(painter.paint(*riding, cw, ch, &painted));
+        // A plain picture painted the same way: where the two differ is where the overlays are.
+        std::vector<uint32_t> plain;
+        ASSERT_TRUE(FramePainter().paint(*picture, cw, ch, &plain));
+        int overlayPixels = 0;
+        int worst = 0;
+        std::pair<int, int> worstAt;
+        for (int y = 0; y < ch; ++y) {
+            for (int x = 0; x < cw; ++x) {
+                // Beside a bar's edge (within a chroma sample, two source pixels, and a pixel of
+                // filter) the two scalers mix the bars differently.
+                const int margin = 3 + (2 * cw + 351) / 352;
+                const int bar = x * 8 / cw;
+                const int edgeLeft = bar * cw / 8;
+                const int edgeRight = (bar + 1) * cw / 8;
+                const bool nearEdge = x - edgeLeft < margin || edgeRight - x <= margin;
+                const size_t at = static_cast<size_t>(y) * cw + x;
+                const uint32_t got = painted[at];
+                const uint32_t want = composed->pixel(x, y);
+                if (got != plain[at]) {
+                    ++overlayPixels;
+                }
+                if (nearEdge) {
+                    continue;
+                }
+                for (int shift : {0, 8, 16}) {
+                    const int a = static_cast<int>((got >> shift) & 0xFF);
+                    const int b = static_cast<int>((want >> shift) & 0xFF);
+                    if (std::abs(a - b) > worst) {
+                        worst = std::abs(a - b);
+                        worstAt = {x, y};
+                    }
+                }
+            }
+        }
+        EXPECT_LE(worst, 6) << "at " << worstAt.first << "," << worstAt.second;
+        EXPECT_GT(overlayPixels, 200);
+        // The overlays in place: the box, the lines and their colours, exactly.
+        for (const auto& [x, y] : {std::pair<int, int>{10, 10}, {29, 19}, {20, 15}}) {
+            EXPECT_EQ(painted[static_cast<size_t>(y) * cw + x], 0xFFFF0000u);
+            EXPECT_EQ(composed->pixel(x, y), 0xFFFF0000u);
+        }
+        for (int y : {0, ch / 3, ch - 1}) {
+            EXPECT_EQ(painted[static_cast<size_t>(y) * cw + cw / 2], 0xFF0000FFu);
+            EXPECT_EQ(composed->pixel(cw / 2, y), 0xFF0000FFu);
+        }
+        EXPECT_EQ(painted[static_cast<size_t>(ch - 5) * cw + 5], 0xFF00FF00u);
+        VideoSurfaceRegistry::instance().remove(composingWnd);
+        VideoSurfaceRegistry::instance().remove(paintingWnd);
+    }
+}
+
+// A window whose size changed since the overlays were made: the picture with its overlays is
+// stretched to it, as a composed picture is, so the overlays stay where they were drawn.
+TEST_F(RenderTest, OverlaysMadeForAnotherSizeAreStretchedWithThePicture)
+{
+    auto surface = std::make_shared<VideoSurface>(100, 80);
+    surface->setPaintsOverlays(true);
+    const OvelaHwnd wnd = VideoSurfaceRegistry::instance().add(surface);
+    DDOffscreenRender r;
+    ASSERT_EQ(r.init(1, wnd, 352, 288, nullptr, nullptr), 0);
+    r.setDrawFun(paintCorner, 0x0000FF);
+    r.renderFrame(BarsFrame(352, 288), nullptr, nullptr);
+    const auto frame = surface->latestFrame();
+    ASSERT_TRUE(frame && frame->overlay);
+    FramePainter painter;
+    std::vector<uint32_t> painted;
+    ASSERT_TRUE(painter.paint(*frame, 200, 160, &painted));
+    // The one red pixel at (0, 0) of 100 x 80 covers 2 x 2 of 200 x 160.
+    EXPECT_EQ(painted[0], 0xFFFF0000u);
+    EXPECT_EQ(painted[201], 0xFFFF0000u);
+    EXPECT_NE(painted[2], 0xFFFF0000u);
+    VideoSurfaceRegistry::instance().remove(wnd);
 }
 
 TEST_F(RenderTest, ARendererWithoutASurfaceFailsToInitialise)

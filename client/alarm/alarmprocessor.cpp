@@ -59,9 +59,12 @@ CAlarmProcessor::~CAlarmProcessor()
 
 int CAlarmProcessor::PushMessage(const LOGIC_COMMAND& record)
 {
-    OV_Guard guard(queueLock_);
-    queue_.push_back(record);
-    queuePeak_ = std::max(queuePeak_, queue_.size());
+    {
+        OV_Guard guard(queueLock_);
+        queue_.push_back(record);
+        queuePeak_ = std::max(queuePeak_, queue_.size());
+    }
+    arrived_.Set();
     return 0;
 }
 
@@ -91,8 +94,12 @@ int CAlarmProcessor::run()
 {
     LOGIC_COMMAND record;
     if (PopMessage(record) != 0) {
-        OV_Sleep(5);
-        return 0;
+        // Idle: the next push (or a stop) wakes the thread, which costs nothing meanwhile.
+        waiting_.store(true);
+        arrived_.Wait(idleWaitMs_.load());
+        waiting_.store(false);
+        if (PopMessage(record) != 0)
+            return 0;
     }
     if (record.id == kDeviceAlarm)
         OnDeviceAlarm(record);

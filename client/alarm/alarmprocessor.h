@@ -7,13 +7,15 @@
 // alarm link of the mission in force: split, a temporary task on the decoder window, the decoder
 // window's use recorded for the main window's expiry, and the preset move posted to the UI thread.
 //
-// Threads: PushMessage from any thread (the queue lock is held for one append or one take).
+// Threads: PushMessage from any thread (the queue lock is held for one append or one take); it
+// wakes the processor's thread, which idles on an event while the queue is empty.
 // Everything else runs on the processor's thread: the pending map and the parsed mission are its
 // own. It holds the data store's documents lock from the arming check to the end of the
 // processing (and for the whole re-check), and takes the configuration's store locks inside it:
 // documents lock first, store locks second. It touches no window.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -23,6 +25,7 @@
 #include <utility>
 
 #include "base/ov_api/ov_mutex.h"
+#include "base/utils/ov_event.h"
 #include "base/utils/threadbase.h"
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datacenter.h"
@@ -86,8 +89,15 @@ public:
     // The longest the queue has been since the processor was made.
     size_t QueuePeak();
 
-    // One pass: one record handled, or a 5 ms sleep when the queue is empty; 0.
+    // How long an idle pass waits for a record at most; a push or a stop ends the wait at once.
+    static constexpr uint32_t kIdleWaitMs = 1000;
+
+    // One pass: one record handled; while the queue is empty the pass waits for one to be pushed
+    // (at most the idle wait) and handles it; 0.
     int run() override;
+    // Tests: the idle wait, and whether a pass is waiting now.
+    void SetIdleWaitMs(uint32_t ms) { idleWaitMs_.store(ms); }
+    bool Waiting() const { return waiting_.load(); }
     // Handles the queued records on the calling thread until the queue is empty (tests and tools
     // that drive the processor without its thread); the number handled.
     int Drain();
@@ -100,6 +110,9 @@ public:
     static int IsAlarmArmed(XMLAlarmEnableParser& enable, const std::string& deviceId, int32_t channel, int32_t type);
 
     const PendingMap& Pending() const { return pending_; }
+
+protected:
+    void wakeForStop() override { arrived_.Set(); }
 
 private:
     struct Alarm {
@@ -126,6 +139,9 @@ private:
 
     AlarmProcessorServices services_;
     OV_Mutex queueLock_;
+    OV_Event arrived_;  // set by each push (and by a stop)
+    std::atomic<uint32_t> idleWaitMs_{kIdleWaitMs};
+    std::atomic<bool> waiting_{false};
     std::list<LOGIC_COMMAND> queue_;  // guarded by queueLock_
     size_t queuePeak_ = 0;            // guarded by queueLock_
     PendingMap pending_;              // the processor's thread only

@@ -639,6 +639,45 @@ TEST_F(AlarmProcessorTest, DocumentsReplacedWhileThousandsOfAlarmsRunOnTheThread
     EXPECT_GE(h.processor.QueuePeak(), 1u);
 }
 
+// An idle pass waits on the queue's event rather than polling it: an alarm pushed while it waits
+// (the idle wait far longer than the test) is taken by that same pass.
+TEST_F(AlarmProcessorTest, AnAlarmPushedWhileIdleIsTakenByTheWaitingPass)
+{
+    h.processor.SetIdleWaitMs(3600 * 1000);
+    std::atomic<bool> returned{false};
+    std::thread pass([&] {
+        h.processor.run();
+        returned = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!h.processor.Waiting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(h.processor.Waiting());
+    EXPECT_FALSE(returned.load());
+    h.processor.PushMessage(DeviceAlarm("nvr", 5, 9, 1));  // a type that is always shown
+    while (!returned.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool taken = returned.load();
+    if (!taken)
+        h.processor.PushMessage(SchemeChanged());  // ends the wait all the same
+    pass.join();
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(h.processor.QueueLength(), 0u);
+    EXPECT_EQ(Ids(h.TakeEvents()), std::vector<int32_t>{13});
+}
+
+// A stop ends an idle wait at once.
+TEST_F(AlarmProcessorTest, AStopEndsTheIdleWait)
+{
+    h.processor.SetIdleWaitMs(3600 * 1000);
+    ASSERT_TRUE(h.processor.start());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!h.processor.Waiting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(h.processor.Waiting());
+    EXPECT_TRUE(h.processor.stop());
+}
+
 TEST(AlarmHandler, TheSingletonQueuesBeforeTheStartAndJoinsOnStop)
 {
     CAlarmHandler* handler = CAlarmHandler::GetInstance();

@@ -192,7 +192,10 @@ bool PictureFetched(const std::string& folder, const std::string& name)
 // each of the camera's pixels; the mean absolute luma difference over the box.
 double ComposedNameDistance(const VideoFrame* frame, int sourceWidth, int sourceHeight, const std::string& shown)
 {
-    if (frame == nullptr || frame->format != VideoFrame::kRgb32 || frame->width <= 0 || frame->height <= 0)
+    // The overlays may also ride beside the picture (the window draws them over it when it
+    // paints): then the picture itself is read.
+    const I420Planes planes = frame != nullptr ? frame->i420Planes() : I420Planes();
+    if (frame == nullptr || (frame->format != VideoFrame::kRgb32 && !planes) || frame->width <= 0 || frame->height <= 0)
         return 1e9;
     const std::vector<uint8_t> pattern = DrawTestPattern(sourceWidth, sourceHeight, 0, 25, shown, 0);
     const int scale = sourceHeight / 144 > 0 ? sourceHeight / 144 : 1;
@@ -203,8 +206,15 @@ double ComposedNameDistance(const VideoFrame* frame, int sourceWidth, int source
         for (int x = 4 * scale; x < 4 * scale + boxWidth && x < sourceWidth; ++x) {
             const int px = static_cast<int>((x + 0.5) * frame->width / sourceWidth);
             const int py = static_cast<int>((y + 0.5) * frame->height / sourceHeight);
-            const uint32_t rgb = frame->pixel(std::min(px, frame->width - 1), std::min(py, frame->height - 1));
-            const double luma = 16 + 0.257 * ((rgb >> 16) & 0xFF) + 0.504 * ((rgb >> 8) & 0xFF) + 0.098 * (rgb & 0xFF);
+            const int cx = std::min(px, frame->width - 1);
+            const int cy = std::min(py, frame->height - 1);
+            double luma = 0;
+            if (planes) {
+                luma = planes.plane[0][static_cast<size_t>(cy) * planes.stride[0] + cx];
+            } else {
+                const uint32_t rgb = frame->pixel(cx, cy);
+                luma = 16 + 0.257 * ((rgb >> 16) & 0xFF) + 0.504 * ((rgb >> 8) & 0xFF) + 0.098 * (rgb & 0xFF);
+            }
             sum += std::abs(luma - pattern[static_cast<size_t>(y * sourceWidth + x)]);
             ++n;
         }

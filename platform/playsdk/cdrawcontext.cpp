@@ -152,6 +152,57 @@ CDrawContext::CDrawContext(uint32_t* pixels, int width, int height, int stride)
 {
 }
 
+CDrawContext::CDrawContext(CDrawList* list, int width, int height)
+    : pixels_(nullptr), list_(list), width_(width), height_(height), stride_(width)
+{
+}
+
+CDrawList::Step& CDrawContext::record(CDrawList::Step::Kind kind)
+{
+    CDrawList::Step& step = list_->steps_.emplace_back();
+    step.kind = kind;
+    step.textColor = textColor_;
+    step.bkColor = bkColor_;
+    step.bkMode = bkMode_;
+    return step;
+}
+
+void CDrawList::draw(uint32_t* pixels, int width, int height, int stride) const
+{
+    if (pixels == nullptr || width <= 0 || height <= 0) {
+        return;
+    }
+    CDrawContext dc(pixels, width, height, stride);
+    for (const Step& step : steps_) {
+        dc.setTextColor(step.textColor);
+        dc.setBkColor(step.bkColor);
+        dc.setBkMode(step.bkMode);
+        switch (step.kind) {
+            case Step::kPixel:
+                dc.setPixel(step.a, step.b, step.colour);
+                break;
+            case Step::kText: {
+                const CDrawFont font(step.font);
+                dc.selectFont(&font);
+                dc.textOut(step.a, step.b, step.text);
+                dc.selectFont(nullptr);
+                break;
+            }
+            case Step::kFill:
+                dc.fillRect(step.a, step.b, step.c, step.d, step.colour);
+                break;
+            case Step::kLine:
+                dc.drawLine(step.a, step.b, step.c, step.d, step.colour);
+                break;
+            case Step::kBitmap:
+                if (step.bitmap) {
+                    dc.transparentBlt(step.a, step.b, step.c, step.d, *step.bitmap, step.colour);
+                }
+                break;
+        }
+    }
+}
+
 uint32_t CDrawContext::toRgb(uint32_t colorref)
 {
     return 0xFF000000u | ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
@@ -159,7 +210,7 @@ uint32_t CDrawContext::toRgb(uint32_t colorref)
 
 uint32_t CDrawContext::pixel(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    if (pixels_ == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_) {
         return 0;
     }
     return pixels_[static_cast<size_t>(y) * stride_ + x];
@@ -167,6 +218,15 @@ uint32_t CDrawContext::pixel(int x, int y) const
 
 void CDrawContext::setPixel(int x, int y, uint32_t rgb)
 {
+    if (list_ != nullptr) {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) {
+            CDrawList::Step& step = record(CDrawList::Step::kPixel);
+            step.a = x;
+            step.b = y;
+            step.colour = rgb;
+        }
+        return;
+    }
     if (x >= 0 && y >= 0 && x < width_ && y < height_) {
         pixels_[static_cast<size_t>(y) * stride_ + x] = rgb;
     }
@@ -196,6 +256,16 @@ int CDrawContext::textWidth(const std::string& text)
 void CDrawContext::textOut(int x, int y, const std::string& text)
 {
     FontDescription font = currentFont();
+    if (list_ != nullptr) {
+        if (!text.empty()) {
+            CDrawList::Step& step = record(CDrawList::Step::kText);
+            step.a = x;
+            step.b = y;
+            step.font = std::move(font);
+            step.text = text;
+        }
+        return;
+    }
     FontCache::Run run = FontCache::instance().layout(font, text);
     if (run.glyphs.empty()) {
         return;
@@ -237,6 +307,15 @@ void CDrawContext::textOut(int x, int y, const std::string& text)
 
 void CDrawContext::fillRect(int left, int top, int right, int bottom, uint32_t colorref)
 {
+    if (list_ != nullptr) {
+        CDrawList::Step& step = record(CDrawList::Step::kFill);
+        step.a = left;
+        step.b = top;
+        step.c = right;
+        step.d = bottom;
+        step.colour = colorref;
+        return;
+    }
     uint32_t rgb = toRgb(colorref);
     left = std::max(left, 0);
     top = std::max(top, 0);
@@ -250,6 +329,15 @@ void CDrawContext::fillRect(int left, int top, int right, int bottom, uint32_t c
 
 void CDrawContext::drawLine(int x0, int y0, int x1, int y1, uint32_t colorref)
 {
+    if (list_ != nullptr) {
+        CDrawList::Step& step = record(CDrawList::Step::kLine);
+        step.a = x0;
+        step.b = y0;
+        step.c = x1;
+        step.d = y1;
+        step.colour = colorref;
+        return;
+    }
     uint32_t rgb = toRgb(colorref);
     int dx = std::abs(x1 - x0);
     int dy = -std::abs(y1 - y0);
@@ -276,6 +364,16 @@ void CDrawContext::drawLine(int x0, int y0, int x1, int y1, uint32_t colorref)
 void CDrawContext::transparentBlt(int x, int y, int w, int h, const PlainBitmap& bitmap, uint32_t transparent)
 {
     if (w <= 0 || h <= 0 || bitmap.width <= 0 || bitmap.height <= 0) {
+        return;
+    }
+    if (list_ != nullptr) {
+        CDrawList::Step& step = record(CDrawList::Step::kBitmap);
+        step.a = x;
+        step.b = y;
+        step.c = w;
+        step.d = h;
+        step.colour = transparent;
+        step.bitmap = std::make_shared<const PlainBitmap>(bitmap);
         return;
     }
     uint32_t key = toRgb(transparent) & 0x00FFFFFF;

@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
-struct PlainBitmap;
+#include "platform/surface/videosurface.h"
 
 // What a font is made from (a LOGFONT's face, cell height and weight).
 struct FontDescription {
@@ -28,12 +29,42 @@ private:
     FontDescription description_;
 };
 
+class CDrawContext;
+
+// What a context that records was asked to draw, each step with the colours, background and font
+// it had then; drawn later onto pixels of the size it was recorded for, it gives what drawing
+// straight onto them would have given.
+class CDrawList : public FrameOverlay {
+public:
+    void draw(uint32_t* pixels, int width, int height, int stride) const override;
+    bool empty() const { return steps_.empty(); }
+    size_t size() const { return steps_.size(); }
+
+private:
+    friend class CDrawContext;
+    struct Step {
+        enum Kind { kPixel, kText, kFill, kLine, kBitmap } kind = kPixel;
+        int a = 0, b = 0, c = 0, d = 0;  // the step's points or rectangle
+        uint32_t colour = 0;             // COLORREF, or the pixel's RGB for kPixel
+        uint32_t textColor = 0;
+        uint32_t bkColor = 0;
+        int bkMode = 0;
+        FontDescription font;
+        std::string text;
+        std::shared_ptr<const PlainBitmap> bitmap;
+    };
+    std::vector<Step> steps_;
+};
+
 class CDrawContext {
 public:
     enum BkMode { kTransparent = 1, kOpaque = 2 };
 
     // Paints into pixels (0xFFRRGGBB words, rows of stride words), which the caller owns.
     CDrawContext(uint32_t* pixels, int width, int height, int stride);
+    // Records into list what it is asked to draw on a picture of width x height, to be drawn
+    // later (CDrawList::draw); it has no pixels to read (pixel() gives 0).
+    CDrawContext(CDrawList* list, int width, int height);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -64,7 +95,10 @@ public:
     static uint32_t toRgb(uint32_t colorref);
 
 private:
+    CDrawList::Step& record(CDrawList::Step::Kind kind);
+
     uint32_t* pixels_;
+    CDrawList* list_ = nullptr;
     int width_;
     int height_;
     int stride_;

@@ -155,7 +155,30 @@ const uint32_t* FramePainter::paint(const VideoFrame& frame, int width, int heig
     picture.srcTop = frame.srcTop;
     picture.srcRight = frame.srcRight;
     picture.srcBottom = frame.srcBottom;
-    return paint(picture, width, height);
+    if (!frame.overlay || frame.overlayWidth <= 0 || frame.overlayHeight <= 0) {
+        return paint(picture, width, height);
+    }
+    // The overlays go over the picture scaled to the size they were made for; at another size
+    // (the window changed since) the composed picture is stretched, as a composed frame is.
+    const int ow = frame.overlayWidth;
+    const int oh = frame.overlayHeight;
+    if (paint(picture, ow, oh) == nullptr) {
+        return nullptr;
+    }
+    uint32_t* const pixels = pixels_.data();
+    frame.overlay->draw(pixels, ow, oh, ow);
+    if (ow == width && oh == height) {
+        return pixels;
+    }
+    stretched_.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* src = pixels + static_cast<size_t>(static_cast<int64_t>(y) * oh / height) * ow;
+        uint32_t* dst = stretched_.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            dst[x] = src[static_cast<int64_t>(x) * ow / width];
+        }
+    }
+    return stretched_.data();
 }
 
 const uint32_t* FramePainter::paint(const I420Picture& frame, int width, int height)

@@ -47,4 +47,5 @@ private:
     struct Scaler;
     std::unique_ptr<Scaler> scaler_;
     std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> stretched_;  // a picture with overlays stretched to another size
 };

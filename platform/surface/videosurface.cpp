@@ -30,6 +30,8 @@ std::shared_ptr<VideoFrame> VideoSurface::acquireFrame()
         if (frame.use_count() == 1 && frame != latest_) {
             frame->owner.reset();  // a contiguous frame again
             frame->held = I420Planes();
+            frame->overlay.reset();
+            frame->overlayWidth = frame->overlayHeight = 0;
             return frame;
         }
     }

@@ -87,6 +87,16 @@ struct I420Planes {
     }
 };
 
+// Overlays that ride on an I420 frame instead of being composed into it: whoever paints the frame
+// draws them over the picture scaled to the size they were made for (the window's size when the
+// renderer made them), so the picture under them costs what it costs without them.
+class FrameOverlay {
+public:
+    virtual ~FrameOverlay() = default;
+    // Draws onto width x height xRGB pixels 0xFFRRGGBB (rows of stride words).
+    virtual void draw(uint32_t* pixels, int width, int height, int stride) const = 0;
+};
+
 // One published picture: planar I420 (the plain path, the painter converts and scales) or
 // 32-bit xRGB pixels 0xFFRRGGBB (a composed picture at the surface's size). An I420 picture is
 // either contiguous in data or held elsewhere by reference (owner set, data empty): the decoder's
@@ -106,6 +116,9 @@ struct VideoFrame {
     // An I420 picture held by reference: what keeps its planes alive, and the planes.
     std::shared_ptr<const void> owner;
     I420Planes held;
+    // Overlays to draw over an I420 picture painted at overlayWidth x overlayHeight; none: none.
+    std::shared_ptr<const FrameOverlay> overlay;
+    int overlayWidth = 0, overlayHeight = 0;
 
     // The planes of an I420 frame of either form; none for another format, a size under 1 x 1,
     // a contiguous frame short of width x height x 3 / 2 bytes or a reference without planes.
@@ -151,6 +164,7 @@ struct VideoFrame {
     // Sizes an RGB32 frame (contents undefined).
     void resizeRgb32(int w, int h)
     {
+        overlay.reset();
         owner.reset();
         held = I420Planes();
         format = kRgb32;
@@ -171,6 +185,10 @@ public:
     int width() const { return width_.load(); }
     int height() const { return height_.load(); }
     bool visible() const { return width() > 0 && height() > 0; }
+    // Whether the window's painter draws a frame's overlays itself (FrameOverlay); renderers of
+    // other windows compose overlays into the picture.
+    void setPaintsOverlays(bool paints) { paintsOverlays_.store(paints); }
+    bool paintsOverlays() const { return paintsOverlays_.load(); }
 
     // A frame buffer for the next publish, taken from a small pool (no allocation when sizes hold).
     std::shared_ptr<VideoFrame> acquireFrame();
@@ -196,6 +214,7 @@ private:
     std::function<void()> repaint_;                  // guarded by lock_
     std::atomic<bool> repaintPending_{false};
     std::atomic<uint64_t> published_{0};
+    std::atomic<bool> paintsOverlays_{false};
 };
 
 // A table of shared objects under 32-bit handles (never 0), with one lock.

@@ -8,9 +8,11 @@
 #include <QImage>
 #include <QWidget>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/framepaint.h"
 #include "platform/surface/framesequence.h"
 #include "platform/surface/videosurface.h"
@@ -48,7 +50,7 @@ protected:
 
     // Picture `index` of window w's camera (its own colours, a bar that moves), handed to the
     // surface behind the window's render handle as a player's frame tick does.
-    std::shared_ptr<const VideoFrame> Publish(int w, int index)
+    std::shared_ptr<const VideoFrame> Publish(int w, int index, std::shared_ptr<const FrameOverlay> overlay = nullptr)
     {
         auto surface = VideoSurfaceRegistry::instance().find(static_cast<uint32_t>(ctrl_.GetRenderHandle(w)));
         EXPECT_TRUE(surface != nullptr);
@@ -56,6 +58,11 @@ protected:
             return nullptr;
         }
         auto frame = std::make_shared<VideoFrame>();
+        if (overlay) {
+            frame->overlay = std::move(overlay);
+            frame->overlayWidth = surface->width();
+            frame->overlayHeight = surface->height();
+        }
         frame->format = VideoFrame::kI420;
         frame->width = kPictureWidth;
         frame->height = kPictureHeight;
@@ -150,6 +157,33 @@ TEST_F(CellPaintTest, EachPictureRepaintsItsWindowOnceAtTheWindowsSize)
     ASSERT_TRUE(PumpUntil([] { return true; }));
     EXPECT_EQ(Cell(3)->Conversions(), before);
     EXPECT_TRUE(Shows(3, *newest[3]));
+}
+
+// Overlays that ride beside a picture (a rule's box and line, its name) are drawn over the picture
+// the cell scaled, where they were drawn at the cell's size.
+TEST_F(CellPaintTest, OverlaysBesideAPictureAreDrawnOverTheScaledPicture)
+{
+    ASSERT_TRUE(Cell(2)->Surface()->paintsOverlays());
+    const int cw = Cell(2)->Surface()->width();
+    const int ch = Cell(2)->Surface()->height();
+    ASSERT_GT(cw, 40);
+    auto overlay = std::make_shared<CDrawList>();
+    CDrawContext dc(overlay.get(), cw, ch);
+    dc.fillRect(4, 4, 24, 14, 0x0000FF);  // red
+    dc.drawLine(0, ch - 1, cw - 1, 0, 0x00FF00);
+    dc.setBkMode(CDrawContext::kTransparent);
+    dc.setTextColor(0x00FFFF);
+    dc.textOut(8, ch / 2, "fence");
+    const auto frame = Publish(2, 1, overlay);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(2)->PicturesShown() > 0 && !Cell(2)->Surface()->repaintPending(); }));
+    EXPECT_TRUE(Shows(2, *frame));
+    const QImage shown = Cell(2)->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.pixel(10, 8) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shown.pixel(0, ch - 1) & 0xFFFFFF, 0x00FF00u);
+#ifdef QEL_SCREENSHOT_DIR
+    std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
+    shown.save(QString(QEL_SCREENSHOT_DIR) + "/cell-overlay.png");
+#endif
 }
 
 TEST_F(CellPaintTest, HiddenAndCoveredWindowsConvertNothingAndShowTheNewestPictureWhenBack)

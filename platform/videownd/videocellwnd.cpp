@@ -6,10 +6,16 @@
 
 namespace qel::videownd {
 
+CVideoCellWnd::CVideoCellWnd()
+{
+    Surface()->setPaintsOverlays(true);
+}
+
 void CVideoCellWnd::OnPaint()
 {
     ++paints_;
     QWidget* w = GetWidget();
+    Surface()->setPaintsOverlays(true);  // a surface set since
     std::shared_ptr<const VideoFrame> frame = Surface()->takeFrame();
     QPainter painter(w);
     const int width = w->width();

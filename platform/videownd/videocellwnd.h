@@ -3,7 +3,8 @@
 // small windows does not convert full-size pictures on the UI thread. A picture is converted once:
 // a paint that finds the picture it already converted (the window was uncovered, its text
 // changed) shows the pixels it kept. Pictures that arrive while the window is hidden or covered
-// are not painted, so they are never converted.
+// are not painted, so they are never converted. Overlays (texts, analytics rules) come beside the
+// picture, recorded at the window's size, and are drawn over the scaled picture.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@ namespace qel::videownd {
 
 class CVideoCellWnd : public CVideoSurfaceWnd {
 public:
+    // Its painter draws the overlays that ride on a picture over the picture it scaled.
+    CVideoCellWnd();
     // Pictures painted that had not been painted before.
     uint64_t PicturesShown() const { return shown_; }
     // Paints of this window, and the conversions they made.

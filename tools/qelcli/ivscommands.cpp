@@ -10,6 +10,7 @@
 #include "logic/ivs/ivslogic.h"
 #include "logic/live/liveivs.h"
 #include "model/datastore/datacenter.h"
+#include "platform/playsdk/framepaint.h"
 #include "platform/playsdk/picturefile.h"
 #include "platform/playsdk/yuvpixels.h"
 #include "platform/surface/videosurface.h"
@@ -101,8 +102,19 @@ CliOutcome CliSnap(CliContext& context, const CliArgs& args)
     }
     std::vector<uint32_t> pixels(static_cast<size_t>(frame->width) * frame->height);
     const size_t luma = pixels.size();
+    int width = frame->width;
+    int height = frame->height;
     if (frame->format == VideoFrame::kRgb32 && frame->data.size() >= luma * 4) {
         std::memcpy(pixels.data(), frame->pixels(), luma * 4);
+    } else if (frame->overlay && frame->overlayWidth > 1 && frame->overlayHeight > 1) {
+        // The overlays ride on the picture: the picture as the window shows it, with them.
+        FramePainter painter;
+        width = frame->overlayWidth;
+        height = frame->overlayHeight;
+        if (!painter.paint(*frame, width, height, &pixels)) {
+            context.print("window " + args[0] + " has no picture yet");
+            return CliOutcome::Failed;
+        }
     } else if (const I420Planes planes = frame->i420Planes(); planes && planes.stride[1] == planes.stride[2]) {
         ConvertI420ToRgb32(planes.plane[0], planes.stride[0], planes.plane[1], planes.plane[2], planes.stride[1],
                            frame->width, frame->height, pixels.data(), frame->width);
@@ -110,11 +122,11 @@ CliOutcome CliSnap(CliContext& context, const CliArgs& args)
         context.print("window " + args[0] + " has no picture yet");
         return CliOutcome::Failed;
     }
-    if (!WritePngFile(pixels.data(), frame->width, frame->height, frame->width, args[1])) {
+    if (!WritePngFile(pixels.data(), width, height, width, args[1])) {
         context.print("cannot write " + args[1]);
         return CliOutcome::Failed;
     }
-    context.print("window " + args[0] + ": " + std::to_string(frame->width) + "x" + std::to_string(frame->height) +
-                  " saved to " + args[1]);
+    context.print("window " + args[0] + ": " + std::to_string(width) + "x" + std::to_string(height) + " saved to " +
+                  args[1]);
     return CliOutcome::Done;
 }

@@ -19,6 +19,7 @@
 #include "logic/cms/cmscommmdl.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "logic/live/livesettings.h"
 #include "logic/login/loginsequence.h"
 #include "logic/playback/playbacksession.h"
 #include "model/datastore/datacenter.h"
@@ -97,6 +98,7 @@ void PrintMessage(const LOGIC_MESSAGE& m)
 
 CDataCenter* g_store = nullptr;  // the logic module's; set before the module starts
 CLogicMdl* g_logic = nullptr;
+constexpr int32_t kCliPlayerModel = 2;
 
 // What the client's shell does after each login: the device grants start (and with them the
 // DMS sessions).
@@ -269,6 +271,8 @@ int main(int argc, char** argv)
     g_store->SetMediaTransport(transport);
     g_store->SetPicturePath(pictureDir.c_str());
     g_store->SetTcpTransportFlag(transport == 2 ? 1 : 0);
+    // Live players buffer as the client's do when its settings name no model: model 2 (8 pictures).
+    GetLiveViewSettings().defaultMonitorMode.store(kCliPlayerModel);
     LogicDriver driver(&logic, Observe);
     logic.Start();
 

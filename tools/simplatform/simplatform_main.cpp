@@ -221,6 +221,7 @@ int main(int argc, char** argv)
     int32_t dmsCount = 1;
     int32_t screenControllerCount = 0;
     SimPicturesConfig pictureConfig;
+    std::string mediaProfile;  // --video; none: the media server's own (CIF)
     if (const char* env = std::getenv("QEL_SIM_PASSWORD")) {
         config.password = env;
     }
@@ -262,6 +263,9 @@ int main(int argc, char** argv)
         } else if (arg == "--screen-controllers" && hasValue) {
             screenControllerCount = Number(argv[++i]);
         } else if (ApplyDeviceOption(deviceConfig, config.shape.devicePortBase, arg, argv[i + 1])) {
+            if (arg == "--video") {
+                mediaProfile = deviceConfig.liveProfile;  // the media server streams it too
+            }
             ++i;
         } else if (arg.rfind("--", 0) == 0 && ApplySetting(config, arg.substr(2), argv[i + 1])) {
             ++i;
@@ -344,6 +348,9 @@ int main(int argc, char** argv)
     mediaConfig.address = config.address;
     mediaConfig.port = cms.Port() + 5;
     mediaConfig.frameRate = deviceConfig.liveFrameRate;
+    if (!mediaProfile.empty()) {
+        mediaConfig.profile = mediaProfile;
+    }
     auto mediaHolder = std::make_unique<CSimMedia>(mediaConfig);
     std::string mediaError;
     if (mediaHolder->Start(&mediaError) != 0) {

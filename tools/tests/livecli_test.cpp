@@ -78,6 +78,15 @@ TEST(LiveCli, CamerasOpenOverUdpTcpAndDirectAndDecodeIntoTheirWindows)
     }
     EXPECT_TRUE(showing) << line;
 
+    // The media server streams the size --video names (QCIF), as the devices do: a picture of the
+    // window over UDP (through the media server) and of the one straight from its device.
+    const std::string shot = ::testing::TempDir() + "live-cli-window.png";
+    for (const char* window : {"1", "3"}) {
+        ASSERT_TRUE(cli.WriteLine(std::string("snap ") + window + " " + shot));
+        ASSERT_TRUE(cli.WaitForText(std::string("qel-cli: window ") + window + ": ", kWaitMs, &line));
+        EXPECT_NE(line.find(": 176x144 saved to"), std::string::npos) << line;
+    }
+
     ASSERT_TRUE(cli.WriteLine("pause 1"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: ok pause", kWaitMs));
     ASSERT_TRUE(cli.WriteLine("resume 1"));
