@@ -16,6 +16,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/qthost.h"
+#include "platform/ui/textfit.h"
 
 using qel::ui::QelHost;
 
@@ -684,9 +686,33 @@ BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     return CreateControl(this, "SysListView32", "", style, rect, parent, id);
 }
 
+namespace {
+
+// A report list's cells: a text that would be cut is drawn narrower first (the system's faces are
+// narrower than the ones that stand in for them here), and cut only when even that is too wide.
+class FittingCells : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QStyle* style = option->widget != nullptr ? option->widget->style() : QApplication::style();
+        int room = option->rect.width() - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, option) + 1);
+        if (option->features & QStyleOptionViewItem::HasDecoration)
+            room -= option->decorationSize.width() + 4;
+        option->font = qel::ui::FitFont(option->font, option->text, room);
+        option->fontMetrics = QFontMetrics(option->font);
+    }
+};
+
+}  // namespace
+
 QWidget* CListCtrl::CreateWidget(QWidget* parent, DWORD style)
 {
     auto* tree = new QelHost<QTreeWidget>(this, parent);
+    tree->setItemDelegate(new FittingCells(tree));
     tree->setRootIsDecorated(false);
     tree->setColumnCount(0);
     tree->setUniformRowHeights(true);
