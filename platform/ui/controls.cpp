@@ -15,7 +15,9 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -118,6 +120,28 @@ BOOL CButton::Create(const char* text, DWORD style, const RECT& rect, CWnd* pare
     return CreateControl(this, "Button", text, style, rect, parent, id);
 }
 
+namespace {
+
+// A push button whose text would be cut draws it narrower first (as CDC::DrawText does).
+class FittingPushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width() - 4;
+        painter.setFont(qel::ui::FitFont(font(), option.text, room));
+        option.fontMetrics = QFontMetrics(painter.font());
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+};
+
+}  // namespace
+
 QWidget* CButton::CreateWidget(QWidget* parent, DWORD style)
 {
     switch (style & BS_TYPEMASK) {
@@ -130,7 +154,7 @@ QWidget* CButton::CreateWidget(QWidget* parent, DWORD style)
         case BS_GROUPBOX:
             return new QelHost<QGroupBox>(this, parent);
         default: {
-            auto* b = new QelHost<QPushButton>(this, parent);
+            auto* b = new QelHost<FittingPushButton>(this, parent);
             b->setAutoDefault(false);
             b->setDefault((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
             return b;
