@@ -7,13 +7,17 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -227,8 +231,9 @@ std::shared_ptr<const std::vector<EncodedFrame>> PatternSecond(const VideoProfil
         std::string key;
         std::shared_ptr<const std::vector<EncodedFrame>> frames;
     };
-    static std::mutex lock;
-    static std::deque<Group> kept;
+    // Never destroyed: the prefetch thread may still ask while the process ends.
+    static std::mutex& lock = *new std::mutex;
+    static std::deque<Group>& kept = *new std::deque<Group>;
     const std::string key = std::string(profile.name) + '/' + name + '/' + std::to_string(seconds);
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -249,6 +254,64 @@ std::shared_ptr<const std::vector<EncodedFrame>> PatternSecond(const VideoProfil
     return shared;
 }
 
+namespace {
+
+// Groups asked for ahead of their second, encoded on a thread of their own ("pattern"), so that a
+// stream does not wait for the encoder when its clock turns to the next second.
+class PatternPrefetch {
+public:
+    void Ask(const VideoProfile& profile, const std::string& name, int64_t seconds)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (queue_.size() >= kMaxQueued)
+            return;  // behind: each stream encodes what it needs itself
+        for (const Request& r : queue_)
+            if (r.seconds == seconds && r.name == name && std::string(r.profile.name) == profile.name)
+                return;
+        queue_.push_back({profile, name, seconds});
+        if (!started_) {
+            started_ = true;
+            std::thread(&PatternPrefetch::Run, this).detach();
+        }
+        wake_.notify_one();
+    }
+
+private:
+    static constexpr size_t kMaxQueued = 64;
+    struct Request {
+        VideoProfile profile;
+        std::string name;
+        int64_t seconds;
+    };
+    void Run()
+    {
+        pthread_setname_np(pthread_self(), "pattern");
+        for (;;) {
+            Request r;
+            {
+                std::unique_lock<std::mutex> guard(lock_);
+                wake_.wait(guard, [this] { return !queue_.empty(); });
+                r = queue_.front();
+                queue_.pop_front();
+            }
+            std::string error;
+            PatternSecond(r.profile, r.name, r.seconds, &error);
+        }
+    }
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<Request> queue_;
+    bool started_ = false;
+};
+
+PatternPrefetch& Prefetch()
+{
+    static PatternPrefetch& prefetch = *new PatternPrefetch;  // its thread runs to the process's end
+    return prefetch;
+}
+
+}  // namespace
+
 const EncodedFrame* CPatternStream::At(const VideoProfile& profile, const std::string& name, int64_t timeMs)
 {
     const int64_t second = timeMs >= 0 ? timeMs / 1000 : -((-timeMs + 999) / 1000);
@@ -257,6 +320,7 @@ const EncodedFrame* CPatternStream::At(const VideoProfile& profile, const std::s
         std::string error;
         group_ = PatternSecond(profile, name, second, &error);
         key_ = key;
+        Prefetch().Ask(profile, name, second + 1);
     }
     if (!group_ || group_->empty())
         return nullptr;
