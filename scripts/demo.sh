@@ -103,7 +103,11 @@ if [ "$map" = 1 ]; then
   trap map_site_stop EXIT
   map_site_start "$build"
   status=0
-  map_site_host "$build" --show "$seconds" || status=$?
+  # The host's call-by-call lines are for its tests and reviews, not for the person at the demo.
+  set +e
+  map_site_host "$build" --show "$seconds" | grep -v -e '^call ' -e '^event '
+  status=${PIPESTATUS[0]}
+  set -e
   echo "demo: qel-map-host ended with $status"
   exit "$status"
 fi
@@ -243,7 +247,8 @@ if [ "$web" = 1 ]; then
       --register "$build/weblauncher/libQelWebActiveX.so" --call StartClient >"$hostlog" 2>&1
   hoststatus=$?
   set -e
-  cat "$hostlog"
+  # What the control did; the host's call-by-call lines stay in its log.
+  grep -v -e '^call ' -e '^quit asked ' "$hostlog" || true
   clientpid=$(sed -n 's/.*web launcher: .* started (pid \([0-9]*\)).*/\1/p' "$hostlog" | head -n1)
   if [ "$hoststatus" != 0 ] || [ -z "$clientpid" ]; then
     echo "demo: qel-web-host started no client (exit $hoststatus)" >&2

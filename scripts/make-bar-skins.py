@@ -197,7 +197,9 @@ def bottom_bar(file_name, prefix, full):
 
 
 def info_backgrounds():
-    for name, fill in (("InfoBack.bmp", (24, 28, 35)), ("InfoBack1.bmp", (236, 240, 245))):
+    # The information box writes in dark blue and dark red: a muted steel field both read on
+    # (contrast 4.5 or more), in full screen and in the normal window alike.
+    for name, fill in (("InfoBack.bmp", (198, 206, 216)), ("InfoBack1.bmp", (198, 206, 216))):
         img = Image(INFO_BOX[2], INFO_BOX[3], fill)
         img.frame(0, 0, INFO_BOX[2], INFO_BOX[3], LINE)
         img.save(name)

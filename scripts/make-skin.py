@@ -25,6 +25,8 @@ TEXT = (230, 234, 240)
 MUTED = (150, 160, 172)
 DIM = (80, 88, 98)
 DANGER = (192, 57, 43)
+PAPER = (240, 243, 247)       # light cards for dark texts
+PAPER_TITLE = (222, 230, 241)
 
 
 class Image:
@@ -223,9 +225,10 @@ def time_line_markers():
 
 
 def notifier_image():
-    # The taskbar notice card (235 x 159); black outside the rounded corners is cut away.
-    img = Image(235, 159, BASE)
-    img.fill(0, 0, 235, 50, TITLE)
+    # The taskbar notice card (235 x 159); black outside the rounded corners is cut away. A light
+    # card: the notifier writes its caption and text in dark blue.
+    img = Image(235, 159, PAPER)
+    img.fill(0, 0, 235, 50, PAPER_TITLE)
     img.fill(0, 50, 235, 52, ACCENT)
     img.frame(0, 0, 235, 159, LINE)
     img.round_corners(8, (0, 0, 0))

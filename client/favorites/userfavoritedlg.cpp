@@ -176,7 +176,7 @@ CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(IMainWindowServices
         out->title = title;
         out->number = info.number;
         // The store keeps the camera kind of the type text: "2" is kind 1, "3" kind 2.
-        out->typeText = info.kind == 1 ? "2" : info.kind == 2 ? "3" : "1";
+        out->typeText.assign(1, info.kind == 1 ? '2' : info.kind == 2 ? '3' : '1');
         return true;
     };
     s.deviceOf = [channelOf = s.channelOf](const std::string& id, bool isDevice, FavoriteDevice* out) {

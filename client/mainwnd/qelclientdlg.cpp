@@ -14,6 +14,7 @@
 #include "client/mainwnd/localsettings.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/panelframe.h"
+#include "client/mainwnd/soundpanelplace.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/uihelpers.h"
@@ -404,7 +405,13 @@ void CQelClientDlg::PlaceSoundControl()
     if ((m_pSoundCtrl->GetStyle() & WS_CHILD) != 0)
         ScreenToClient(&right);
     const SIZE size = PanelSize(m_pSoundCtrl.get());
-    m_pSoundCtrl->MoveWindow(right.right - 2 - size.cx, right.bottom - 100 - size.cy, size.cx, size.cy);
+    RECT place{right.right - 2 - size.cx, right.bottom - 100 - size.cy, right.right - 2, right.bottom - 100};
+    // Over the alarm video window (full screen above all) it keeps clear of that window's buttons.
+    if ((m_pSoundCtrl->GetStyle() & WS_CHILD) == 0 && Exists(m_pAlarmVideo.get())) {
+        const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        place = qel::mainwnd::PlaceSoundPanel(place, qel::mainwnd::VisibleButtonRects(m_pAlarmVideo.get()), screen);
+    }
+    m_pSoundCtrl->MoveWindow(place.left, place.top, size.cx, size.cy);
     m_pSoundCtrl->ShowWindow(SW_SHOW);
     m_pSoundCtrl->BringWindowToTop();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/ov_api/ov_path.h"
 #include "client/playback/playbackcontroldlg.h"
 #include "client/playback/playbacktestdoubles.h"
 #include "client/services/bartestsupport.h"
@@ -78,7 +79,11 @@ public:
     }
     void SaveLocalFileRecord(const LOCAL_FILE_INFO& row) override { rows.push_back(row); }
     int CountLocalFiles(const std::string&, const std::string&) override { return 0; }
-    void OpenFolder(const std::string& folder) override { Call("OpenFolder " + folder); }
+    bool OpenFolder(const std::string& folder) override
+    {
+        Call("OpenFolder " + folder);
+        return fileManager;
+    }
     void TagVideo(const PlaybackTagRequest& r) override { tags.push_back(r); }
     int64_t Now() override { return now; }
 
@@ -93,6 +98,7 @@ public:
     std::vector<LOCAL_FILE_INFO> rows;
     std::vector<PlaybackTagRequest> tags;
     bool nextRow = false, talk = false;
+    bool fileManager = true;
     int fileIndex = 0, fileCount = 1;
     int diskRoom = 1;
     int cameraKnown = 0;
@@ -409,6 +415,18 @@ TEST_F(ControlBarTest, OnlyARecordingThatRunsIsCountedAndItsEntryNeverOutlivesIt
     EXPECT_EQ(host_.notices.back(), "Disk Full");
     EXPECT_EQ(bar_.RecordingCount(), 0);
     ASSERT_EQ(host_.rows.size(), 1u);
+}
+
+// The folder button on a desktop without a file manager says where the recordings are.
+TEST_F(ControlBarTest, TheFolderButtonSaysSoWhenNoFileManagerOpensTheFolder)
+{
+    Press(IDC_PLAY_RECORD_LIST);
+    EXPECT_TRUE(folder_.Boxes().questions.empty()) << "opened: nothing to say";
+    host_.fileManager = false;
+    Press(IDC_PLAY_RECORD_LIST);
+    ASSERT_EQ(folder_.Boxes().questions.size(), 1u);
+    EXPECT_EQ(folder_.Boxes().questions[0].text, "No file manager is installed to open the folder:\n" +
+                                                     OV_NativePath(CClientConfig::GetInstance()->RecordFolder()));
 }
 
 TEST_F(ControlBarTest, TheTextButtonsAndTaggingGoThroughTheHost)

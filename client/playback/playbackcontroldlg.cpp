@@ -636,7 +636,11 @@ void CPlaybackControlDlg::OnRecordList()
 {
     const std::string folder = CClientConfig::GetInstance()->RecordFolder();
     CreateDirectoryPath(folder.c_str());
-    host_->OpenFolder(WithBackslash(folder));
+    // Without a file manager the button would do nothing at all: the operator is told where the
+    // recordings are instead.
+    if (!host_->OpenFolder(WithBackslash(folder)))
+        ShowMessageBoxEx(this, Tr("No file manager is installed to open the folder:") + "\n" + OV_NativePath(folder),
+                         Tr("System Prompt"), MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CPlaybackControlDlg::OnCommand(WPARAM wParam, LPARAM lParam)

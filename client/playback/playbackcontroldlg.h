@@ -82,8 +82,8 @@ public:
     // The local database: stores a finished recording, counts rows of a file.
     virtual void SaveLocalFileRecord(const LOCAL_FILE_INFO& row) = 0;
     virtual int CountLocalFiles(const std::string& folder, const std::string& name) = 0;
-    // Opens a folder with the desktop.
-    virtual void OpenFolder(const std::string& folder) = 0;
+    // Opens a folder with the desktop; false when the desktop has nothing to open it with.
+    virtual bool OpenFolder(const std::string& folder) = 0;
     // Runs the tagging dialog.
     virtual void TagVideo(const PlaybackTagRequest& request) = 0;
     // The local clock (seconds since 1970).

@@ -507,12 +507,17 @@ int CPlaybackControlPanel::CountLocalFiles(const std::string& folder, const std:
     return hooks_.database != nullptr ? hooks_.database->CountLocalFiles(folder, name) : 0;
 }
 
-void CPlaybackControlPanel::OpenFolder(const std::string& folder)
+bool CPlaybackControlPanel::OpenFolder(const std::string& folder)
 {
-    if (hooks_.openFolder)
+    if (hooks_.openFolder) {
         hooks_.openFolder(folder);
-    else if (!qel::OpenWithDesktop(OV_NativePath(folder)))
-        QEL_LOG(LOG_WARNING, "playback: the record folder could not be opened");
+        return true;
+    }
+    if (qel::OpenWithDesktop(OV_NativePath(folder)))
+        return true;
+    QEL_LOG(LOG_WARNING, "playback: the record folder %s could not be opened: no file manager answered",
+            OV_NativePath(folder).c_str());
+    return false;
 }
 
 void CPlaybackControlPanel::TagVideo(const PlaybackTagRequest& request)

@@ -156,7 +156,7 @@ public:
     int ShowPicture(const PICTURE_ITEM& picture) override;
     void SaveLocalFileRecord(const LOCAL_FILE_INFO& row) override;
     int CountLocalFiles(const std::string& folder, const std::string& name) override;
-    void OpenFolder(const std::string& folder) override;
+    bool OpenFolder(const std::string& folder) override;
     void TagVideo(const PlaybackTagRequest& request) override;
     int64_t Now() override;
 

@@ -113,7 +113,7 @@ public:
     int ShowPicture(const PICTURE_ITEM&) override { return IDCANCEL; }
     void SaveLocalFileRecord(const LOCAL_FILE_INFO&) override {}
     int CountLocalFiles(const std::string&, const std::string&) override { return 0; }
-    void OpenFolder(const std::string&) override {}
+    bool OpenFolder(const std::string&) override { return true; }
     void TagVideo(const PlaybackTagRequest&) override {}
 
     WND_VIDEO_INFO record;

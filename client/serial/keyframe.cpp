@@ -5,7 +5,13 @@
 std::vector<uint8_t> EncodeKeyFrame(uint8_t code, uint8_t parameter, const std::vector<uint8_t>& payload)
 {
     const size_t length = std::min<size_t>(payload.size(), 255);
-    std::vector<uint8_t> frame{kKeyFrameStart, code, parameter, static_cast<uint8_t>(length)};
+    // Start, code, parameter, length, the payload and the sum, in one allocation.
+    std::vector<uint8_t> frame;
+    frame.reserve(length + 5);
+    frame.push_back(kKeyFrameStart);
+    frame.push_back(code);
+    frame.push_back(parameter);
+    frame.push_back(static_cast<uint8_t>(length));
     frame.insert(frame.end(), payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(length));
     uint8_t sum = 0;
     for (uint8_t byte : frame)

@@ -126,7 +126,14 @@ public:
     bool IsEnlarged() const { return enlarged_; }
     float WindowScale() const { return scale_; }
     // The right tool bar's check of the layout item (when it exists).
-    void SetLayoutItemChecker(std::function<void(int item)> check) { checkItem_ = std::move(check); }
+    // A checker set after the grid chose its first layout (the main window's wiring comes after
+    // the grid's start) is told the shown layout's item at once.
+    void SetLayoutItemChecker(std::function<void(int item)> check)
+    {
+        checkItem_ = std::move(check);
+        if (checkItem_ && GetSafeHwnd() != 0)
+            checkItem_(checkedItem_);
+    }
     // The monitor-project state (3: a project runs); moves are refused while it runs.
     void SetMonitorProjectState(std::function<int()> state) { projectState_ = std::move(state); }
 

@@ -96,6 +96,17 @@ TEST_F(VideoGridTest, LayoutTableAndMenuItems)
     EXPECT_EQ(grid_.CheckedLayoutItem(), ID_LAYOUT_1);
 }
 
+// The menu is wired after the grid started with DivisionScreen windows: it is ticked at once.
+TEST_F(VideoGridTest, AMenuWiredAfterTheStartIsToldTheLayoutShown)
+{
+    std::vector<int> checked;
+    grid_.SetLayoutItemChecker([&checked](int item) { checked.push_back(item); });
+    EXPECT_EQ(checked, std::vector<int>{ID_LAYOUT_16});
+    grid_.SetLayoutForCount(9);
+    EXPECT_EQ(checked, (std::vector<int>{ID_LAYOUT_16, ID_LAYOUT_9}));
+    grid_.SetLayoutItemChecker(nullptr);
+}
+
 TEST_F(VideoGridTest, ShownPageAndGrowingToFit)
 {
     EXPECT_EQ(grid_.GetFirstVisibleWindow(), 0);

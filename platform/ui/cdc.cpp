@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ui/cwnd.h"
+#include "platform/ui/textfit.h"
 
 using qel::ui::ToQColor;
 using qel::ui::ToQRect;
@@ -397,12 +398,17 @@ int CDC::DrawText(const std::string& text, RECT* rect, UINT format)
         rect->bottom = rect->top + bound.height();
         return bound.height();
     }
+    // A line that would be cut is drawn narrower first (the system's faces are narrower than the
+    // ones that stand in for them here).
+    const QFont font = (format & DT_SINGLELINE) ? qel::ui::FitFont(currentFont_, s, r.width()) : currentFont_;
+    const QFontMetrics fitted(font);
     if (format & DT_END_ELLIPSIS)
-        s = fm.elidedText(s, Qt::ElideRight, r.width());
+        s = fitted.elidedText(s, Qt::ElideRight, r.width());
     if (!painter_.isActive())
         return 0;
-    QRect bound = fm.boundingRect(r, flags, s);
+    QRect bound = fitted.boundingRect(r, flags, s);
     painter_.save();
+    painter_.setFont(font);
     if (!(format & DT_NOCLIP))
         painter_.setClipRect(r, Qt::IntersectClip);
     if (bkMode_ == OPAQUE)

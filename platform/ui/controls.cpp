@@ -15,7 +15,10 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <functional>
@@ -24,6 +27,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/qthost.h"
+#include "platform/ui/textfit.h"
 
 using qel::ui::QelHost;
 
@@ -116,6 +120,28 @@ BOOL CButton::Create(const char* text, DWORD style, const RECT& rect, CWnd* pare
     return CreateControl(this, "Button", text, style, rect, parent, id);
 }
 
+namespace {
+
+// A push button whose text would be cut draws it narrower first (as CDC::DrawText does).
+class FittingPushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width() - 4;
+        painter.setFont(qel::ui::FitFont(font(), option.text, room));
+        option.fontMetrics = QFontMetrics(painter.font());
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+};
+
+}  // namespace
+
 QWidget* CButton::CreateWidget(QWidget* parent, DWORD style)
 {
     switch (style & BS_TYPEMASK) {
@@ -128,7 +154,7 @@ QWidget* CButton::CreateWidget(QWidget* parent, DWORD style)
         case BS_GROUPBOX:
             return new QelHost<QGroupBox>(this, parent);
         default: {
-            auto* b = new QelHost<QPushButton>(this, parent);
+            auto* b = new QelHost<FittingPushButton>(this, parent);
             b->setAutoDefault(false);
             b->setDefault((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
             return b;
@@ -684,9 +710,33 @@ BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     return CreateControl(this, "SysListView32", "", style, rect, parent, id);
 }
 
+namespace {
+
+// A report list's cells: a text that would be cut is drawn narrower first (the system's faces are
+// narrower than the ones that stand in for them here), and cut only when even that is too wide.
+class FittingCells : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QStyle* style = option->widget != nullptr ? option->widget->style() : QApplication::style();
+        int room = option->rect.width() - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, option) + 1);
+        if (option->features & QStyleOptionViewItem::HasDecoration)
+            room -= option->decorationSize.width() + 4;
+        option->font = qel::ui::FitFont(option->font, option->text, room);
+        option->fontMetrics = QFontMetrics(option->font);
+    }
+};
+
+}  // namespace
+
 QWidget* CListCtrl::CreateWidget(QWidget* parent, DWORD style)
 {
     auto* tree = new QelHost<QTreeWidget>(this, parent);
+    tree->setItemDelegate(new FittingCells(tree));
     tree->setRootIsDecorated(false);
     tree->setColumnCount(0);
     tree->setUniformRowHeights(true);

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ui/cdc.h"
+#include "platform/ui/textfit.h"
 
 namespace {
 
@@ -149,6 +153,50 @@ int PixelsOff(const QImage& a, const QImage& b)
                 ++off;
         }
     return off;
+}
+
+// The texts that were cut in the client's buttons, heads and cells read whole in their rooms: a line
+// that would be cut is drawn narrower, not with an ellipsis.
+TEST(Gdi, ALineThatWouldBeCutIsDrawnNarrowerAndWhole)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    const std::pair<const char*, int> lines[] = {{"2012-03-05 09:00:00", 109},
+                                                 {"TimeDownload", 72},
+                                                 {"RecordPlayback", 84},
+                                                 {"SerialNum", 46},
+                                                 {"StayTime", 48}};
+    for (const auto& [text, room] : lines) {
+        const QString line = QString::fromUtf8(text);
+        ASSERT_GT(QFontMetrics(font).horizontalAdvance(line), room) << text << " is cut at its room";
+        const QFont fitted = qel::ui::FitFont(font, line, room);
+        EXPECT_LE(QFontMetrics(fitted).horizontalAdvance(line), room) << text;
+
+        MemoryDc drawn(room + 20, 20, RGB(0, 0, 0));
+        CFont dialogFont;
+        LOGFONT lf{};
+        lf.lfHeight = -11;
+        std::strcpy(lf.lfFaceName, "DejaVu Sans");
+        dialogFont.CreateFontIndirect(&lf);
+        drawn.dc.SelectObject(&dialogFont);
+        drawn.dc.SetTextColor(RGB(255, 255, 255));
+        drawn.dc.SetBkMode(TRANSPARENT);
+        RECT r{0, 0, room, 20};
+        drawn.dc.DrawText(text, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        QImage whole(room + 20, 20, QImage::Format_RGB32);
+        whole.fill(Qt::black);
+        {
+            QPainter p(&whole);
+            p.setFont(qel::ui::FitFont(dialogFont.Font(), line, room));
+            p.setPen(Qt::white);
+            p.drawText(QRect(0, 0, room, 20), Qt::AlignLeft | Qt::AlignVCenter, line);
+        }
+        QImage got(room + 20, 20, QImage::Format_RGB32);
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                got.setPixelColor(x, y, qel::ui::ToQColor(drawn.At(x, y)));
+        EXPECT_EQ(PixelsOff(got, whole), 0) << text << ": drawn with an ellipsis or cut";
+    }
 }
 
 TEST(Gdi, DrawingMatchesTheReferencePicture)

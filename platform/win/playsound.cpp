@@ -28,6 +28,22 @@ uint16_t Le16(const uint8_t* p)
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
+// ALSA's library writes its complaints (no card, no configuration) on standard error, once per
+// open; they go to the log at the finest level instead.
+void AlsaMessage(const char* file, int line, const char*, int, const char*, ...)
+{
+    QEL_LOG(LOG_FINE, "sound: ALSA message at %s:%d", file, line);
+}
+
+void QuietAlsa()
+{
+    static const bool quiet = snd_lib_error_set_handler(AlsaMessage) == 0;
+    (void)quiet;
+}
+
+// A machine without a sound card says so once, not at every alarm.
+std::atomic<bool> g_toldNoDevice{false};
+
 constexpr size_t kMaxFileBytes = 64u << 20;  // an alarm sound, not a recording
 
 }  // namespace
@@ -125,6 +141,8 @@ void CSoundPlayer::Run(std::vector<uint8_t> samples, WaveFormat format, bool loo
 {
     pthread_setname_np(pthread_self(), "sound");
     snd_pcm_t* pcm = nullptr;
+    if (useDevice_)
+        QuietAlsa();
     if (useDevice_ && snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) == 0) {
         snd_pcm_format_t sampleFormat = format.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
         if (snd_pcm_set_params(pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels, format.sampleRate, 1,
@@ -133,7 +151,7 @@ void CSoundPlayer::Run(std::vector<uint8_t> samples, WaveFormat format, bool loo
             pcm = nullptr;
         }
     }
-    if (useDevice_ && pcm == nullptr)
+    if (useDevice_ && pcm == nullptr && !g_toldNoDevice.exchange(true))
         QEL_LOG(LOG_WARNING, "sound: no sound output device; the sound plays silently");
     const size_t frameBytes = static_cast<size_t>(format.channels) * (format.bitsPerSample / 8);
     const size_t totalFrames = samples.size() / frameBytes;

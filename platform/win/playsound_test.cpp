@@ -1,13 +1,21 @@
 #include "platform/win/playsound.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "base/log/clogger.h"
 #include "platform/testing/tempdir.h"
 
 namespace {
@@ -119,3 +127,75 @@ TEST(SoundPlayer, FindsARelativeNameInTheProgramFolder)
 }
 
 }  // namespace
+
+namespace {
+
+// Records the lines that reach the process's logger.
+class LogLines : public CLogHandler {
+public:
+    LogLines() : CLogHandler(LOG_FINEST, false) { CLoggerSingleton::GetInstance()->getLogger()->addHandler(this); }
+    ~LogLines() override { CLoggerSingleton::GetInstance()->getLogger()->removeHandler(this); }
+    bool publish(const CLogRecord& record) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        lines.push_back(record.message());
+        return true;
+    }
+    int Count(const std::string& text)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        int n = 0;
+        for (const std::string& line : lines)
+            n += line.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+
+// Standard error into a file while it lives.
+class CapturedStderr {
+public:
+    explicit CapturedStderr(const std::string& path)
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~CapturedStderr()
+    {
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
+
+}  // namespace
+
+// Alarm after alarm on a machine without a sound card: nothing on standard error, one log line.
+TEST(SoundPlayer, WithoutASoundCardEverySoundIsQuietAndTheLogSaysSoOnce)
+{
+    TempDir dir;
+    const std::string file = dir.Write("alarm.wav", Wave(8000, 80));  // 10 ms
+    const std::string errors = dir / "stderr.txt";
+    LogLines log;
+    {
+        CapturedStderr capture(errors);
+        qel::CSoundPlayer player(true);
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(player.Play(file, false));
+            for (int i = 0; i < 6000 && player.Playing(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_FALSE(player.Playing());
+        }
+    }
+    std::ifstream in(errors);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written.find("ALSA"), std::string::npos) << written;
+    EXPECT_LE(log.Count("no sound output device"), 1) << "said once, whatever the count of sounds";
+}

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_file.h"
@@ -115,7 +116,22 @@ int WaitProcess(pid_t pid)
 
 bool OpenWithDesktop(const std::string& target)
 {
-    return StartProcess("xdg-open", {target}) > 0;
+    const pid_t pid = StartProcess("xdg-open", {target});
+    if (pid <= 0)
+        return false;
+    // The handler answers at once when the desktop has nothing to open the target with; one that
+    // is still running has started the program (or is it), and is reaped on a thread of its own.
+    for (int i = 0; i < 75; ++i) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (r < 0 && errno != EINTR)
+            return false;
+        usleep(20 * 1000);
+    }
+    std::thread([pid] { WaitProcess(pid); }).detach();
+    return true;
 }
 
 std::vector<pid_t> FindProcessesByName(const std::string& name)

@@ -24,7 +24,8 @@ pid_t StartProcessWithInput(const std::string& program, const std::vector<std::s
 int WaitProcess(pid_t pid);
 
 // Opens a document, folder or address with the desktop's handler ("xdg-open"); false when the
-// handler could not be started.
+// handler could not be started or soon said it had nothing to open the target with (no file
+// manager, no browser). Waits at most a second and a half for that answer.
 bool OpenWithDesktop(const std::string& target);
 
 // Pids of the running processes whose program file name is name (from /proc).

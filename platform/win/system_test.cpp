@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,6 +72,26 @@ TEST(StartProcess, ArgumentsReachTheProgramUnchangedWithNoShell)
     EXPECT_EQ(qel::StartProcess(dir / "no-such-program", {}), -1);
     pid = qel::StartProcess("sh", {"-c", "exit 7"});
     EXPECT_EQ(qel::WaitProcess(pid), 7);
+}
+
+// The desktop's handler on a machine without it, with nothing to open the folder with, and with a
+// file manager that takes the folder.
+TEST(OpenWithDesktop, FalseWhenTheHandlerIsMissingOrHasNothingToOpenTheTargetWith)
+{
+    TempDir dir;
+    const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    auto handler = [&dir](int exitCode) {
+        const std::string path = dir.Write("bin/xdg-open", "#!/bin/sh\nexit " + std::to_string(exitCode) + "\n");
+        ::chmod(path.c_str(), 0700);
+    };
+    ::setenv("PATH", (dir / "none").c_str(), 1);
+    EXPECT_FALSE(qel::OpenWithDesktop(dir.path())) << "no handler installed";
+    ::setenv("PATH", (dir / "bin").c_str(), 1);
+    handler(3);  // xdg-open's answer when no program opens the target
+    EXPECT_FALSE(qel::OpenWithDesktop(dir.path()));
+    handler(0);
+    EXPECT_TRUE(qel::OpenWithDesktop(dir.path()));
+    ::setenv("PATH", savedPath.c_str(), 1);
 }
 
 TEST(StartProcess, InputReachesTheChildOnItsStandardInputThenItsEnd)

@@ -44,15 +44,20 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
     // channel numbers), and the configuration right (a flag).
     std::string channels;
     for (int32_t c = 1; c <= shape.channelsPerDevice && c <= 256; ++c) {
-        channels += (c == 1 ? "" : ",") + std::to_string(c);
+        if (c > 1)
+            channels += ',';
+        channels += std::to_string(c);
     }
     std::string rights = "9001:" + channels + "$9002:" + channels + "$9004:" + channels + "$9009:" + channels +
                          "$9021:" + channels + "$9022:" + channels + "$9006";
     // The alarm-input and alarm-output rights of every input and output (1-based), when there are any.
     auto numbers = [](int32_t count) {
         std::string list;
-        for (int32_t k = 1; k <= count && k <= 256; ++k)
-            list += (k == 1 ? "" : ",") + std::to_string(k);
+        for (int32_t k = 1; k <= count && k <= 256; ++k) {
+            if (k > 1)
+                list += ',';
+            list += std::to_string(k);
+        }
         return list;
     };
     if (shape.alarmInputsPerDevice > 0)

@@ -111,6 +111,7 @@ struct CSimMedia::Impl {
         int64_t startWallMs = 0;  // the pictures' time of the first frame
         int64_t framesSent = 0;
         size_t clipIndex = 0;
+        CPatternStream pattern;  // the live pictures by their time
         uint16_t rtpSequence = 0;
         uint32_t frameSequence = 0;
         bool needKey = false;
@@ -459,7 +460,9 @@ struct CSimMedia::Impl {
         int32_t budget = 5;
         while (s.framesSent < due && budget-- > 0) {
             ++s.framesSent;
-            const EncodedFrame& f = clip[s.clipIndex++ % clip.size()];
+            // The picture's clock shows the frame's own time.
+            const EncodedFrame* timed = s.pattern.At(profile, s.camera, s.startWallMs + s.framesSent * frameMs);
+            const EncodedFrame& f = timed != nullptr ? *timed : clip[s.clipIndex++ % clip.size()];
             if (s.tcp && s.out.size() > kMaxTcpQueued) {
                 s.needKey = true;
                 continue;

@@ -7,11 +7,17 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -191,8 +197,151 @@ std::vector<uint8_t> DrawTestPattern(int32_t width, int32_t height, int32_t inde
     return picture;
 }
 
+namespace {
+
+// Motion restarts every ten minutes, so a frame's index stays small whatever the time.
+constexpr int64_t kMotionCycleSeconds = 600;
+
+// `frames` pictures of the pattern from frame `firstIndex` of a clip whose first frame shows
+// `startSeconds`, a key frame every second counted from the first.
+std::vector<EncodedFrame> EncodeFrames(const VideoProfile& profile, int32_t frames, const std::string& name,
+                                       int32_t firstIndex, int64_t startSeconds, std::string* error);
+
+}  // namespace
+
 std::vector<EncodedFrame> EncodeTestClip(const VideoProfile& profile, int32_t seconds, const std::string& name,
                                          int64_t startSeconds, std::string* error)
+{
+    return EncodeFrames(profile, seconds * profile.frameRate, name, 0, startSeconds, error);
+}
+
+std::vector<uint8_t> DrawPatternAt(const VideoProfile& profile, const std::string& name, int64_t seconds, int32_t index)
+{
+    const int64_t cycle = ((seconds % kMotionCycleSeconds) + kMotionCycleSeconds) % kMotionCycleSeconds;
+    return DrawTestPattern(profile.width, profile.height, static_cast<int32_t>(cycle * profile.frameRate) + index,
+                           profile.frameRate, name, seconds - cycle);
+}
+
+std::shared_ptr<const std::vector<EncodedFrame>> PatternSecond(const VideoProfile& profile, const std::string& name,
+                                                               int64_t seconds, std::string* error)
+{
+    // The latest groups, oldest first; a few seconds of every camera that streams.
+    constexpr size_t kKept = 512;
+    struct Group {
+        std::string key;
+        std::shared_ptr<const std::vector<EncodedFrame>> frames;
+    };
+    // Never destroyed: the prefetch thread may still ask while the process ends.
+    static std::mutex& lock = *new std::mutex;
+    static std::deque<Group>& kept = *new std::deque<Group>;
+    const std::string key = std::string(profile.name) + '/' + name + '/' + std::to_string(seconds);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (const Group& g : kept)
+            if (g.key == key)
+                return g.frames;
+    }
+    const int64_t cycle = ((seconds % kMotionCycleSeconds) + kMotionCycleSeconds) % kMotionCycleSeconds;
+    std::vector<EncodedFrame> frames = EncodeFrames(
+        profile, profile.frameRate, name, static_cast<int32_t>(cycle * profile.frameRate), seconds - cycle, error);
+    if (frames.empty())
+        return nullptr;
+    auto shared = std::make_shared<const std::vector<EncodedFrame>>(std::move(frames));
+    std::lock_guard<std::mutex> guard(lock);
+    kept.push_back({key, shared});
+    if (kept.size() > kKept)
+        kept.pop_front();
+    return shared;
+}
+
+namespace {
+
+// Groups asked for ahead of their second, encoded on a thread of their own ("pattern"), so that a
+// stream does not wait for the encoder when its clock turns to the next second.
+class PatternPrefetch {
+public:
+    void Ask(const VideoProfile& profile, const std::string& name, int64_t seconds)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (queue_.size() >= kMaxQueued)
+            return;  // behind: each stream encodes what it needs itself
+        for (const Request& r : queue_)
+            if (r.seconds == seconds && r.name == name && std::string(r.profile.name) == profile.name)
+                return;
+        queue_.push_back({profile, name, seconds});
+        if (!started_) {
+            started_ = true;
+            std::thread(&PatternPrefetch::Run, this).detach();
+        }
+        wake_.notify_one();
+    }
+
+private:
+    static constexpr size_t kMaxQueued = 64;
+    struct Request {
+        VideoProfile profile;
+        std::string name;
+        int64_t seconds;
+    };
+    void Run()
+    {
+        pthread_setname_np(pthread_self(), "pattern");
+        for (;;) {
+            Request r;
+            {
+                std::unique_lock<std::mutex> guard(lock_);
+                wake_.wait(guard, [this] { return !queue_.empty(); });
+                r = queue_.front();
+                queue_.pop_front();
+            }
+            std::string error;
+            PatternSecond(r.profile, r.name, r.seconds, &error);
+        }
+    }
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<Request> queue_;
+    bool started_ = false;
+};
+
+PatternPrefetch& Prefetch()
+{
+    static PatternPrefetch& prefetch = *new PatternPrefetch;  // its thread runs to the process's end
+    return prefetch;
+}
+
+}  // namespace
+
+const EncodedFrame* CPatternStream::At(const VideoProfile& profile, const std::string& name, int64_t timeMs)
+{
+    const int64_t second = timeMs >= 0 ? timeMs / 1000 : -((-timeMs + 999) / 1000);
+    const std::string key = std::string(profile.name) + '/' + name + '/' + std::to_string(second);
+    if (!group_ || key != key_) {
+        std::string error;
+        group_ = PatternSecond(profile, name, second, &error);
+        key_ = key;
+        Prefetch().Ask(profile, name, second + 1);
+    }
+    if (!group_ || group_->empty())
+        return nullptr;
+    const size_t index = static_cast<size_t>((timeMs - second * 1000) * profile.frameRate / 1000);
+    return &(*group_)[std::min(index, group_->size() - 1)];
+}
+
+const VideoProfile* FindVideoProfileBySize(int32_t width, int32_t height)
+{
+    for (const VideoProfile& p : kProfiles) {
+        if (p.width == width && p.height == height) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+std::vector<EncodedFrame> EncodeFrames(const VideoProfile& profile, int32_t frames, const std::string& name,
+                                       int32_t firstIndex, int64_t startSeconds, std::string* error)
 {
     std::vector<EncodedFrame> out;
     av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are not ours to print
@@ -233,7 +382,6 @@ std::vector<EncodedFrame> EncodeTestClip(const VideoProfile& profile, int32_t se
         *error = "out of memory";
         return out;
     }
-    const int32_t frames = seconds * profile.frameRate;
     const int32_t cw = profile.width / 2;
     const int32_t ch = profile.height / 2;
     for (int32_t i = 0; i < frames; ++i) {
@@ -242,7 +390,7 @@ std::vector<EncodedFrame> EncodeTestClip(const VideoProfile& profile, int32_t se
             return {};
         }
         const std::vector<uint8_t> picture =
-            DrawTestPattern(profile.width, profile.height, i, profile.frameRate, name, startSeconds);
+            DrawTestPattern(profile.width, profile.height, firstIndex + i, profile.frameRate, name, startSeconds);
         const uint8_t* planes[3] = {picture.data(), picture.data() + profile.width * profile.height,
                                     picture.data() + profile.width * profile.height + cw * ch};
         const int32_t widths[3] = {profile.width, cw, cw};
@@ -270,6 +418,8 @@ std::vector<EncodedFrame> EncodeTestClip(const VideoProfile& profile, int32_t se
     }
     return out;
 }
+
+}  // namespace
 
 uint8_t LinearToAlaw(int16_t sample)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,32 @@ std::vector<uint8_t> DrawTestPattern(int32_t width, int32_t height, int32_t inde
 // each). Empty with *error set when no encoder could be had.
 std::vector<EncodedFrame> EncodeTestClip(const VideoProfile& profile, int32_t seconds, const std::string& name,
                                          int64_t startSeconds, std::string* error);
+
+// The pattern by a stream's own time: the second `seconds` as one group of pictures (a key frame,
+// then the rest of the second), its clock showing that second and its motion going on from the
+// second before, so live pictures tick and a seek shows the moment sought. Groups are encoded on
+// first use and the latest kept, so the streams of one camera share them. Null with *error set when
+// no encoder could be had. Thread-safe.
+std::shared_ptr<const std::vector<EncodedFrame>> PatternSecond(const VideoProfile& profile, const std::string& name,
+                                                               int64_t seconds, std::string* error);
+// A stream's pictures by its own time: At gives the frame of the group of timeMs's second at its
+// place in that second (the key frame on the second), holding the group between calls. Null when
+// no encoder could be had. One stream's thread only.
+class CPatternStream {
+public:
+    const EncodedFrame* At(const VideoProfile& profile, const std::string& name, int64_t timeMs);
+
+private:
+    std::shared_ptr<const std::vector<EncodedFrame>> group_;
+    std::string key_;  // profile, name and second of group_
+};
+
+// The profile of a picture size, null when none has it.
+const VideoProfile* FindVideoProfileBySize(int32_t width, int32_t height);
+
+// The picture frame `index` of that group shows, before encoding.
+std::vector<uint8_t> DrawPatternAt(const VideoProfile& profile, const std::string& name, int64_t seconds,
+                                   int32_t index);
 
 // One picture of the pattern as a JPEG file's bytes (an alarm picture); empty when no encoder could be
 // had.

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "platform/ui/gdi.h"
+#include "ui/toolkit/skinpalette.h"
 
 namespace {
 
@@ -18,7 +19,11 @@ public:
         const int row = index.row(), column = index.column();
         p->save();
         bool selected = option.state & QStyle::State_Selected;
-        p->fillRect(r, selected ? option.palette.highlight().color() : qel::ui::ToQColor(list_->m_rowBkColor));
+        // A selected row keeps its own text colour (an alarm's red), so its field is one that
+        // colour reads on.
+        p->fillRect(r, selected ? qel::toolkit::ReadableHighlight(option.palette.highlight().color(),
+                                                                  qel::ui::ToQColor(list_->RowColor(row)))
+                                : qel::ui::ToQColor(list_->m_rowBkColor));
         QColor grid = qel::ui::ToQColor(list_->m_gridColor);
         p->setPen(grid);
         p->drawLine(r.left(), r.top(), r.right(), r.top());

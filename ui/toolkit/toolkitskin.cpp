@@ -5,6 +5,7 @@
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/skinpalette.h"
 #include "ui/toolkit/skinscrollwnd.h"
 
 namespace qel::toolkit {
@@ -14,6 +15,7 @@ void LoadToolkitSkin(const std::string& root, const std::string& setFolder)
     const std::string publicConfig = root + setFolder + "\\public_config.ini";
     CPopDlgFrame::LoadFrameSkin(root, setFolder, "public_config.ini");
     LoadSharedSkinColors(publicConfig);
+    ApplySkinPalette(GetSharedSkin());
     CBitmap look;
     std::string lookFile = ReadSkinValue(publicConfig, "MainSettings", "ButtonLook");
     if (!lookFile.empty() && LoadBitmapFile(root + setFolder + "\\" + lookFile, &look))
