@@ -151,9 +151,12 @@ exec {siminput}<>"$work/sim-input"
 # The monitor scheme the client uploads (tasks and projects made in the demo) is kept beside the
 # client's settings, so that a project still running when the client closed is found again by the
 # next demo.
+# So are the documents it saves (favourites, alarm schemes, TV-wall links, ...): a log-out uploads
+# the favourites, and the next demo serves them back instead of the stock documents.
 keptscheme=${QEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/QelClient}/demo-monitor-scheme.xml
-mkdir -p "$(dirname "$keptscheme")"
-QEL_SIM_PASSWORD=$password "$sim" --monitor-scheme-file "$keptscheme" --port 0 --user "$user" --groups 2 --departments 2 --devices 3 \
+keptdocs=$(dirname "$keptscheme")/demo-saved-documents
+mkdir -p "$(dirname "$keptscheme")" "$keptdocs"
+QEL_SIM_PASSWORD=$password "$sim" --monitor-scheme-file "$keptscheme" --saved-docs-dir "$keptdocs" --port 0 --user "$user" --groups 2 --departments 2 --devices 3 \
   --channels "$channels" --numeric-ids 1 --video cif --record-day 600 --alarm-inputs 1 --alarm-outputs 1 --decoders 2 \
   --screen-controllers 1 --matrices 1 \
   --docs-dir "$work/docs" --control <&"$siminput" >"$simlog" 2>&1 &

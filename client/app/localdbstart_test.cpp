@@ -83,7 +83,10 @@ protected:
     {
         int count = 0;
         for (const Box& box : boxes_) {
-            if (box.text == "the file Index ID is failed to get") {
+            // The system's text, then the file and what is wrong with it.
+            if (box.text.rfind("the file Index ID is failed to get", 0) == 0) {
+                EXPECT_NE(box.text.find("The local database " + File() + " is not used: "), std::string::npos)
+                    << box.text;
                 ++count;
                 EXPECT_EQ(box.caption, "System Prompt");
                 EXPECT_EQ(box.style & 0xF0u, static_cast<UINT>(MB_ICONEXCLAMATION));

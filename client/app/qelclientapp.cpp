@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -220,6 +221,8 @@ BOOL CQelClientApp::InitInstance()
         QEL_LOG(LOG_INFO, "CQelClientApp: login ended without logging in");
         return FALSE;
     }
+    if (quitRequested_.load())
+        return FALSE;
     QEL_LOG(LOG_INFO, "CQelClientApp: logged in to %s as %s", config->m_strServerAddress.c_str(),
             config->m_strUserName.c_str());
     keyboardAtLogin.reset();
@@ -234,7 +237,10 @@ BOOL CQelClientApp::InitInstance()
 
     // 10. The local database and its next file index; start-up goes on without it.
     if (config->LoadFileIndex() < 0)
-        ShowMessageBox(Tr("the file Index ID is failed to get"), Tr("System Prompt"), MB_ICONEXCLAMATION);
+        ShowMessageBox(LocalDataBaseBoxText(config->GetLocalDataBase().LastOpenFailure()), Tr("System Prompt"),
+                       MB_ICONEXCLAMATION);
+    if (quitRequested_.load())
+        return FALSE;
 
     // 11. Hooks.
     InstallHooks();
@@ -245,10 +251,26 @@ BOOL CQelClientApp::InitInstance()
     COvelaPlayer::setOSDImgTransparentColor(0x00FF00FF);
 
     // 13. The main window, run modally.
+    if (quitRequested_.load())
+        return FALSE;
     const std::string password = login_->GetPassword();
     RunMainWindow(*this, password, login_->Documents());
     login_.reset();
     return FALSE;
+}
+
+std::string CQelClientApp::LocalDataBaseBoxText(const CLocalDataBase::OpenFailure& failure)
+{
+    std::string text = Tr("the file Index ID is failed to get");
+    if (failure.path.empty())
+        return text;
+    const std::string detail = "The local database " + failure.path + " is not used: " + failure.reason +
+                               ". Snapshots and recordings are still saved as files, but they are listed only "
+                               "once the file is mended, moved away or removed; the client tries it again each "
+                               "time it needs it. The file is left as it is.";
+    std::fprintf(stderr, "QelClient: %s\n", detail.c_str());
+    std::fflush(stderr);
+    return text + "\n\n" + detail;
 }
 
 bool CQelClientApp::ReadPasswordFromInput(int fd, std::string* password)
@@ -373,14 +395,37 @@ void CQelClientApp::RequestClose()
     if (app == nullptr)
         return;
     // The session ends: the close goes ahead as if the operator had confirmed it, and the boxes
-    // open over the window end first, so that the window's own loop takes the close.
+    // open over the window end first, so that the window's own loop takes the close. Before the
+    // main window (a box of the start-up), start-up ends at its next step.
+    app->quitRequested_.store(true);
     qel::toolkit::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDYES; });
     if (app->m_pMainDlg != nullptr) {
         CDialog::EndModalDialogsInside(dynamic_cast<CDialog*>(app->m_pMainDlg), IDCANCEL);
+        EndOtherModalWindows();
         app->m_pMainDlg->PostMessage(WM_CLOSE);
     } else if (app->login_ != nullptr && app->login_->m_hWnd != 0) {
         CDialog::EndModalDialogsInside(app->login_.get(), IDCANCEL);
+        EndOtherModalWindows();
         app->login_->PostMessage(WM_COMMAND, IDC_LOGIN_CANCEL);
+    } else {
+        CDialog::EndModalDialogsInside(nullptr, IDCANCEL);
+        EndOtherModalWindows();
+    }
+}
+
+void CQelClientApp::EndOtherModalWindows()
+{
+    // The system's own boxes and choosers (not dialogs of ours) and open pop-up menus; each is
+    // ended once, the next one found after it.
+    for (int i = 0; i < 16; ++i) {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            continue;
+        }
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || CWnd::FromWidget(dialog) != nullptr || !dialog->isVisible())
+            break;
+        dialog->reject();
     }
 }
 

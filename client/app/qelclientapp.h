@@ -6,12 +6,14 @@
 // Threads: the UI thread; the logic callback runs on the logic thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client/localdb/localdatabase.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/wintypes.h"
 
@@ -72,8 +74,15 @@ public:
     static constexpr int kInputPasswordWaitMs = 30000;
     static bool ReadPasswordFromInput(int fd, std::string* password);
 
-    // Asks the running main window to close (a desktop session ending, SIGTERM); any thread.
+    // Ends the program in whatever state it is (a desktop session ending, SIGTERM): every modal
+    // box ends, the main window closes as if the operator had confirmed it, or start-up stops at
+    // its next step (the login window cancelled). UI thread.
     static void RequestClose();
+    bool QuitRequested() const { return quitRequested_.load(); }
+
+    // The start-up box when the local database gives no file index: the system's text, then the
+    // file and what is wrong with it (also written to the standard error).
+    static std::string LocalDataBaseBoxText(const CLocalDataBase::OpenFailure& failure);
 
     CWnd* m_pMainDlg = nullptr;
     std::unique_ptr<qel::CSingleInstanceLock> m_hMutex;
@@ -84,6 +93,8 @@ private:
     static LRESULT MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
     void InstallHooks();
     void RemoveHooks();
+    // Ends the modal windows that are not dialogs of ours (the system's boxes, pop-up menus).
+    static void EndOtherModalWindows();
     // Says it in a standard box with the exclamation icon.
     void ShowStandardMessage(const std::string& text);
 
@@ -93,4 +104,5 @@ private:
     std::unique_ptr<CLoginDlg> login_;
     bool playerStarted_ = false;
     int exitCode_ = 0;
+    std::atomic<bool> quitRequested_{false};
 };

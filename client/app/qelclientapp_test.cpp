@@ -149,6 +149,29 @@ TEST_F(ClientProgramTest, SigtermEndsTheProgramThroughTheCloseWhileAMessageBoxIs
     EXPECT_TRUE(sim_.WaitForText("recv cuLogout", kStartMs));
 }
 
+// A local database file the client cannot use: the start-up box names it and why, the file stays
+// as it was, and SIGTERM ends the program while that box is open, before any main window.
+TEST_F(ClientProgramTest, SigtermEndsTheProgramWhileTheLocalDatabaseBoxIsOpen)
+{
+    const std::string file = home_.path() + "/127001.db";
+    const std::string bytes = "SQLite format 3" + std::string(1, '\0') + std::string(84, 'x');
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    StartSim();
+    ChildProcess client;
+    ASSERT_TRUE(client.Start(QEL_CLIENT_PATH, AutoLoginArgs(), Env()));
+    std::string line;
+    ASSERT_TRUE(
+        client.WaitForText("QelClient: The local database " + file + " is not used: it is damaged", kStartMs, &line))
+        << Output(client);
+    ASSERT_EQ(kill(client.Pid(), SIGTERM), 0);
+    ASSERT_TRUE(client.WaitForText("QelClient: exit ", kStartMs, &line)) << Output(client);
+    EXPECT_EQ(client.WaitExit(kStartMs), 0);
+    for (const std::string& text : client.Lines())
+        EXPECT_EQ(text.find("main window: open"), std::string::npos);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bytes);
+}
+
 TEST_F(ClientProgramTest, AFailedAutoLoginEndsTheProgram)
 {
     StartSim();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -136,6 +137,53 @@ TEST(LockScreen, OnlyTheExactPasswordUnlocksAndTypingBringsThePromptBack)
     EXPECT_EQ(f.host.KeyboardLock().keyState, KeyboardLockState::kNormal);
     qel::ui::ProcessPendingMessages(20);
     EXPECT_FALSE(Has(f.main.messages, WM_CLOSE));
+}
+
+// A main window that, as the client's does, does nothing on Enter and Escape in its own window.
+class MainIgnoringEnter : public RecordingMain {
+public:
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN))
+            return TRUE;
+        return RecordingMain::PreTranslateMessage(msg);
+    }
+};
+
+// Over the main window, the operator types the password and presses Enter, as UnLock does: the
+// main window's own rule for Enter does not reach into the lock screen.
+TEST(LockScreen, EnterInThePasswordBoxOverTheMainWindowPressesUnLock)
+{
+    LockFixture f;
+    MainIgnoringEnter main;
+    f.host.main = &main;
+    f.host.KeyboardLock().lockRequest = 1;
+    f.host.KeyboardLock().keyState = KeyboardLockState::kLockedKeys;
+    std::vector<std::string> prompts;
+    std::function<void()> step = [&] {
+        auto* dlg = dynamic_cast<CLockDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        if (dlg == nullptr) {
+            if (prompts.size() < 100)  // bounded
+                QTimer::singleShot(10, step);
+            prompts.push_back("");
+            return;
+        }
+        QWidget* edit = dlg->PasswordEdit().GetWidget();
+        QTest::keyClicks(edit, "Wrong");
+        QTest::keyClick(edit, Qt::Key_Return);
+        prompts.push_back(dlg->PromptLabel().GetText());
+        dlg->PasswordEdit().SetWindowText("");
+        QTest::keyClicks(edit, "Secret7");
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (f.host.KeyboardLock().lockRequest == 1)  // still locked: the test ends it
+            dlg->EndDialog(IDCANCEL);
+    };
+    QTimer::singleShot(10, step);
+    EXPECT_EQ(ShowLockScreen(f.host, f.password, &main), IDOK);
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ(prompts.back(), "Invalid password!");
+    EXPECT_EQ(f.host.KeyboardLock().lockRequest, 0);
+    EXPECT_EQ(f.host.KeyboardLock().keyState, KeyboardLockState::kNormal);
 }
 
 TEST(LockScreen, TheExitPromptClosesTheMainWindowWithTheRightPassword)

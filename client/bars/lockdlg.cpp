@@ -107,6 +107,12 @@ BOOL CLockDlg::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE)
         return TRUE;
+    // Enter presses UnLock here: left to go on, it reaches the main window that owns the screen,
+    // which ignores Enter, and the typed password could never be given.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+        OnOK();
+        return TRUE;
+    }
     return CPopDlgFrame::PreTranslateMessage(msg);
 }
 

@@ -7,14 +7,20 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 
+#include "base/log/clogger.h"
 #include "platform/win/textcodec.h"
 
 namespace {
 
 // How long a statement waits for another connection's lock on the file before it fails.
 constexpr int kBusyWaitMs = 5000;
+// How long an open waits once the file was found locked: while it stays locked, every operation
+// tries it again without stalling the client for the whole wait.
+constexpr int kLockedRetryWaitMs = 200;
 
 // The tables' columns in table order, and their definitions as CREATE writes them. No key, index
 // or constraint.
@@ -262,24 +268,39 @@ int CLocalDataBase::Open(const std::string& folder)
         return 1;
     const LoginPlace place = Place();
     const std::string path = folder + FileNameFor(place.serverAddress);
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) {
+        SetOpenFailure(path, "it is a folder, not a database file");
+        return 0;
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        SetOpenFailure(path, "it is not a regular file");
+        return 0;
+    }
     sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        SetOpenFailure(path,
+                       std::string("it cannot be opened (") + (db != nullptr ? sqlite3_errmsg(db) : "no memory") + ")");
         sqlite3_close(db);
         return 0;
     }
-    // SQLite reads the file only at the first statement: a file that is no database is not open.
-    sqlite3_stmt* check = nullptr;
-    const bool readable =
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &check, nullptr) == SQLITE_OK &&
-        sqlite3_step(check) == SQLITE_ROW;
-    sqlite3_finalize(check);
-    if (!readable) {
+    // Another connection holds the file for a moment (another program reading it): a statement
+    // waits for it rather than failing, which lost rows (a download's part row among them). The
+    // check below waits the same, so a file held longer counts as locked, not as damaged.
+    sqlite3_busy_timeout(db, foundLocked_ ? kLockedRetryWaitMs : kBusyWaitMs);
+    bool locked = false;
+    const std::string reason = CheckFile(path, db, &locked);
+    foundLocked_ = locked;
+    if (!reason.empty()) {
+        SetOpenFailure(path, reason);
         sqlite3_close(db);
         return 0;
     }
-    // Another connection reading the file holds it for a moment: a write waits for it rather than
-    // failing, which lost rows (a download's part row among them).
     sqlite3_busy_timeout(db, kBusyWaitMs);
+    if (!openFailure_.path.empty())
+        QEL_LOG(LOG_INFO, "CLocalDataBase: %s is open now", path.c_str());
+    openFailure_ = {};
     db_ = db;
     opened_ = true;
     path_ = path;
@@ -288,6 +309,62 @@ int CLocalDataBase::Open(const std::string& folder)
     downloadTaskTable_ = "RecordTempTable" + user;
     recordFileTable_ = "RecordinfoTable" + user;
     return 1;
+}
+
+std::string CLocalDataBase::CheckFile(const std::string& path, sqlite3* db, bool* locked)
+{
+    *locked = false;
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return "it is read-only";
+    // SQLite takes a file shorter than its first page for an empty database and would write a new
+    // one over it: a file that has bytes must hold at least the header and whole pages.
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > 0) {
+        unsigned char header[100] = {};
+        std::ifstream in(path, std::ios::binary);
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        if (in.gcount() < static_cast<std::streamsize>(sizeof header) ||
+            std::memcmp(header, "SQLite format 3", 16) != 0)
+            return "it is not an SQLite database (damaged, or a file of another program)";
+        const uint32_t pageSize = header[16] == 0 && header[17] == 1 ? 65536u : header[16] << 8 | header[17];
+        if (pageSize < 512 || size < pageSize || size % pageSize != 0)
+            return "it is damaged: cut short (" + std::to_string(size) + " bytes, pages of " +
+                   std::to_string(pageSize) + ")";
+    }
+    // Every page read once: a file cut short inside its pages or damaged in them is found now,
+    // before anything is written to it.
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    std::string result;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            result = text != nullptr ? text : "";
+        }
+    }
+    const std::string message = sqlite3_errmsg(db);
+    sqlite3_finalize(check);
+    if (rc == SQLITE_ROW && result == "ok")
+        return "";
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        *locked = true;
+        return "another program holds it locked";
+    }
+    if (rc == SQLITE_NOTADB)
+        return "it is not an SQLite database (damaged, or a file of another program)";
+    if (rc == SQLITE_ROW)
+        return "it is damaged (" + result + ")";
+    return "it is damaged or cannot be read (" + message + ")";
+}
+
+void CLocalDataBase::SetOpenFailure(const std::string& path, const std::string& reason)
+{
+    // Logged once per reason: every operation tries the file again.
+    if (openFailure_.path != path || openFailure_.reason != reason)
+        QEL_LOG(LOG_SEVERE, "CLocalDataBase: the local database %s is not used: %s", path.c_str(), reason.c_str());
+    openFailure_ = {path, reason};
 }
 
 int CLocalDataBase::Prepare(const std::string& sql, sqlite3_stmt** statement)

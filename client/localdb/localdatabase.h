@@ -145,9 +145,19 @@ public:
     // The file name for a server address ("%d%d%d%d.db" from "%d.%d.%d.%d", unread numbers 0).
     static std::string FileNameFor(const std::string& serverAddress);
 
-    // 1 open, 0 not. Once open, nothing happens (the folder is ignored). A file that SQLite cannot
-    // read as a database is not open.
+    // 1 open, 0 not. Once open, nothing happens (the folder is ignored). A file that is not a
+    // whole, writable SQLite database (damaged, cut short, a folder, read-only) is not open and is
+    // left as it is: nothing is written to it. A file another program holds locked is waited for
+    // up to 5 s, then counts as not open; while it stays locked, later opens wait 0.2 s. Each
+    // operation on a database that is not open tries to open it again.
     int Open(const std::string& folder);
+    // Why the last open failed: the file and the reason in words for the operator; both empty
+    // once a file is open or before any open.
+    struct OpenFailure {
+        std::string path;
+        std::string reason;
+    };
+    const OpenFailure& LastOpenFailure() const { return openFailure_; }
     // Opens, then makes sure the tables of the kind exist (probe the columns, then the table,
     // then create): 0, -1 not open, -2 a table could not be made. Other kinds: the local file table.
     int OpenTable(const std::string& folder, int kind);
@@ -205,7 +215,14 @@ private:
     int Execute(const std::string& sql, const std::function<bool(sqlite3_stmt*)>& bind);
     int Prepare(const std::string& sql, sqlite3_stmt** statement);
 
+    // The reason a file cannot be taken as the database, empty when it can (db is open on it).
+    // *locked: the file was held locked by another connection.
+    static std::string CheckFile(const std::string& path, sqlite3* db, bool* locked);
+    void SetOpenFailure(const std::string& path, const std::string& reason);
+
     LoginSource source_;
+    OpenFailure openFailure_;
+    bool foundLocked_ = false;  // the last open found the file locked
     sqlite3* db_ = nullptr;
     bool opened_ = false;
     std::string path_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -766,5 +769,151 @@ TEST_F(LocalDataBaseTest, ACorruptFileAnswersMinusOneEverywhereAndIsNotWritten)
     EXPECT_TRUE(pictures.empty() && records.empty() && tasks.empty() && files.empty());
     EXPECT_EQ(ReadWholeFile(folder_ + "127001.db"), bytes);
 }
+
+// A database file made bad on disk, as an operator may find it: the database names the file and
+// why it is not used, leaves its bytes as they were, and opens it once it is mended.
+struct BadFile {
+    const char* name;
+    const char* reason;  // a word of the reason
+};
+
+class LocalDataBaseBadFileTest : public LocalDataBaseTest, public ::testing::WithParamInterface<BadFile> {
+protected:
+    // A real database of the client with rows on several pages.
+    std::string MakeGoodFile()
+    {
+        CLocalDataBase maker([this] { return CLocalDataBase::LoginPlace{folder_, address_, user_}; });
+        for (int i = 0; i < 30; ++i) {
+            LOCAL_FILE_INFO info = Picture("ch" + std::to_string(i), kMarch5 + i, "/p/" + std::string(1000, 'x'));
+            EXPECT_EQ(maker.InsertLocalFile(info), 0);
+        }
+        return ReadWholeFile(File());
+    }
+
+    std::string File() const { return folder_ + "127001.db"; }
+
+    void Write(const std::string& bytes)
+    {
+        std::ofstream out(File(), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+// A child process that holds the file under an exclusive lock until its pipe closes.
+struct LockingChild {
+    pid_t pid = -1;
+    int release = -1;
+
+    bool Start(const std::string& path)
+    {
+        int ready[2];
+        int hold[2];
+        if (pipe(ready) != 0 || pipe(hold) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            close(hold[1]);
+            sqlite3* db = nullptr;
+            const bool locked = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                                sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            const char answer = locked ? 'y' : 'n';
+            [[maybe_unused]] ssize_t n = write(ready[1], &answer, 1);
+            char byte;
+            n = read(hold[0], &byte, 1);  // until the parent closes its end
+            _exit(0);
+        }
+        close(ready[1]);
+        close(hold[0]);
+        release = hold[1];
+        char answer = 'n';
+        const bool read = pid > 0 && ::read(ready[0], &answer, 1) == 1;
+        close(ready[0]);
+        return read && answer == 'y';
+    }
+
+    void Stop()
+    {
+        if (release >= 0)
+            close(release);
+        release = -1;
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+
+    ~LockingChild() { Stop(); }
+};
+
+TEST_P(LocalDataBaseBadFileTest, TheFileIsNamedWithItsReasonLeftAsItWasAndOpenedOnceMended)
+{
+    const std::string bad = GetParam().name;
+    const std::string good = MakeGoodFile();
+    ASSERT_GT(good.size(), 4u * 4096u);
+    sqlite3* holder = nullptr;
+    LockingChild child;
+    if (bad == "corrupt-bytes") {
+        std::string bytes = good;
+        // Past the first page: the header stays valid, the table's pages are garbage.
+        std::mt19937 random(1602);
+        for (size_t i = 4096; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(random());
+        Write(bytes);
+    } else if (bad == "truncated-half") {
+        Write(good.substr(0, good.size() / 2));
+    } else if (bad == "header-only") {
+        Write(good.substr(0, 100));
+    } else if (bad == "folder") {
+        std::filesystem::remove(File());
+        std::filesystem::create_directory(File());
+    } else if (bad == "read-only") {
+        if (geteuid() == 0)
+            GTEST_SKIP() << "the superuser writes read-only files";
+        chmod(File().c_str(), 0444);
+    } else if (bad == "locked-by-a-connection") {
+        ASSERT_EQ(sqlite3_open(File().c_str(), &holder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    } else if (bad == "locked-by-a-process") {
+        ASSERT_TRUE(child.Start(File()));
+    }
+    const bool folder = std::filesystem::is_directory(File());
+    const std::string before = folder ? "" : ReadWholeFile(File());
+
+    EXPECT_EQ(db_.Open(folder_), 0);
+    EXPECT_EQ(db_.LastOpenFailure().path, File());
+    EXPECT_NE(db_.LastOpenFailure().reason.find(GetParam().reason), std::string::npos) << db_.LastOpenFailure().reason;
+    EXPECT_EQ(db_.GetNextFileIndex(), -1);
+    EXPECT_EQ(db_.InsertLocalFile(Picture("ch1", kMarch5, "/p/a.jpg")), -1);
+    std::list<DOWNLOAD_TASK_INFO> tasks;
+    EXPECT_EQ(db_.LoadDownloadTasks(tasks), -1);
+    EXPECT_EQ(db_.Path(), "");
+    if (folder)
+        EXPECT_TRUE(std::filesystem::is_directory(File()));
+    else
+        EXPECT_EQ(ReadWholeFile(File()), before);
+
+    // Mended (or let go): the next operation opens it.
+    if (holder != nullptr)
+        sqlite3_close(holder);
+    child.Stop();
+    std::filesystem::remove_all(File());
+    Write(good);
+    chmod(File().c_str(), 0644);
+    EXPECT_EQ(db_.GetNextFileIndex(), 1);
+    EXPECT_EQ(db_.Path(), File());
+    EXPECT_EQ(db_.LastOpenFailure().path, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LocalDataBaseBadFileTest,
+                         ::testing::Values(BadFile{"corrupt-bytes", "damaged"}, BadFile{"truncated-half", "damaged"},
+                                           BadFile{"header-only", "cut short"}, BadFile{"folder", "folder"},
+                                           BadFile{"read-only", "read-only"},
+                                           BadFile{"locked-by-a-connection", "locked"},
+                                           BadFile{"locked-by-a-process", "locked"}),
+                         [](const ::testing::TestParamInfo<BadFile>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace

@@ -545,6 +545,11 @@ std::string CSimCms::Document(const std::string& name, bool* found)
         *found = true;
         return saved->second;
     }
+    if (!config_.savedDocsDir.empty() && SafeName(name)) {
+        std::string kept = ReadFile(config_.savedDocsDir + "/" + name, found);
+        if (*found)
+            return kept;
+    }
     if (!config_.docsDir.empty()) {
         if (!SafeName(name)) {
             *found = false;
@@ -749,6 +754,8 @@ void CSimCms::OnRequest(int32_t connection, RUDMessage* request, const char* bod
             if (SafeName(file)) {
                 saved_[file] = data;
                 PrintLine("sim-cms: saved %s (%zu bytes)", file.c_str(), data.size());
+                if (!config_.savedDocsDir.empty() && !KeepFile(config_.savedDocsDir + "/" + file, data))
+                    PrintLine("sim-cms: cannot write %s/%s", config_.savedDocsDir.c_str(), file.c_str());
             }
             break;
         }

@@ -43,6 +43,10 @@ struct SimCmsConfig {
     // When set: the uploaded monitor scheme is kept in this file, served from it after a restart
     // and written again at every upload.
     std::string monitorSchemeFile;
+    // When set: each document saved with cuSaveData is also written to this folder under its name,
+    // and one kept there from an earlier run is served before --docs-dir's (the demo keeps the
+    // favourites and the alarm schemes the client saved across runs).
+    std::string savedDocsDir;
     // When set: the map documents from here (cuGetFile type 3 "map.xml", 5 "NAME.xml", 6
     // "doormap.xml", 7 "pemap.xml"; a missing one is answered 531) instead of the generated ones.
     std::string emapDir;

@@ -46,6 +46,7 @@ void Usage()
                  "                       [--config FILE] [--expires SECONDS] [--groups N] [--departments N]\n"
                  "                       [--devices N] [--channels N] [--ptz-domes N] [--org-file FILE]\n"
                  "                       [--docs-dir DIR] [--numeric-ids 0|1] [--monitor-scheme-file FILE]\n"
+                 "                       [--saved-docs-dir DIR]\n"
                  "                       [--alarm-inputs N] [--alarm-outputs N] [--ipc-devices N] [--decoders N]\n"
                  "                       [--matrices N]\n"
                  "                       [--fault LINE]... [--control] [--screen-controllers N]\n"
@@ -86,7 +87,7 @@ int32_t Number(const char* text)
 
 // Settings file: "key = value" lines (user, password, port, expires, groups, departments,
 // devices, channels, ptz-domes, numeric-ids, alarm-inputs, alarm-outputs, ipc-devices, decoders,
-// matrices, org-file, docs-dir, monitor-scheme-file); "#" starts a comment.
+// matrices, org-file, docs-dir, monitor-scheme-file, saved-docs-dir); "#" starts a comment.
 bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::string& value)
 {
     if (key == "user")
@@ -125,6 +126,8 @@ bool ApplySetting(SimCmsConfig& config, const std::string& key, const std::strin
         config.docsDir = value;
     else if (key == "monitor-scheme-file")
         config.monitorSchemeFile = value;
+    else if (key == "saved-docs-dir")
+        config.savedDocsDir = value;
     else
         return false;
     return true;

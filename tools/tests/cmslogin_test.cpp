@@ -387,6 +387,35 @@ TEST_F(CmsLoginTest, RestartedServerIsLoggedInAgain)
     ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), kStepMs));
 }
 
+// A platform killed and back on the same port only after some checks failed: the first check
+// after it is back connects and logs in again (the checks go on every 5 s while it is away).
+TEST_F(CmsLoginTest, APlatformBackAfterFailedChecksIsReachedAtTheNextCheck)
+{
+    StartCms({});
+    StartCli(120);
+    ASSERT_TRUE(cli_->WaitForText("qel-cli: logged in", kStepMs));
+    const int32_t port = port_;
+    cms_->Stop();
+    ASSERT_TRUE(cli_->WaitFor(Message(2, 2, 0), kStepMs));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl::CheckConnection go to start", kStepMs));
+    StartCms({}, port);
+    // The checks made while it was away and already printed.
+    std::string line;
+    while (cli_->ReadLine(&line, 200)) {
+    }
+    const size_t back = cli_->Lines().size();
+    ASSERT_TRUE(cli_->WaitForText("CCMSCommMdl::onTimeout success", kStepMs));
+    int checks = 0;
+    for (size_t i = back; i < cli_->Lines().size(); ++i)
+        checks += cli_->Lines()[i].find("CheckConnection go to start") != std::string::npos ? 1 : 0;
+    // The one that connected, and at most one begun while the platform was still starting.
+    EXPECT_GE(checks, 1);
+    EXPECT_LE(checks, 2);
+    ASSERT_TRUE(cli_->WaitFor(Message(2, 3, 0), kStepMs));
+    EXPECT_TRUE(cms_->WaitForText("recv cuLogin", kStepMs));
+}
+
 TEST_F(CmsLoginTest, ReloginRefusedWith427LogsOutPausesAndTriesAgain)
 {
     StartCms({});

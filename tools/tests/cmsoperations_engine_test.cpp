@@ -189,6 +189,44 @@ TEST_F(CmsOperationsTest, AMonitorSchemeFileIsServedAndKeepsEachUpload)
     EXPECT_TRUE(Has(written.str(), "name=\"Fresh\"")) << written.str();
 }
 
+// A server given a folder for saved documents keeps each save there, so that a server started
+// again over the same folder serves the favourites saved before rather than its stock ones.
+TEST_F(CmsOperationsTest, ASavedDocumentsFolderServesTheFavouritesAfterARestart)
+{
+    TempDir dir;
+    const std::string favourites = "<?xml version=\"1.0\"?>\n<history><folder name=\"Gate\"/></history>\n";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        stopSim_.store(true);
+        simThread_.join();
+        SimCmsConfig config;
+        config.password = kPassword;
+        config.groups = 2;
+        config.docsDir = QEL_SOURCE_DIR "/tools/simplatform/demodocs";
+        config.savedDocsDir = dir.path();
+        sim_ = std::make_unique<CSimCms>(config);
+        ASSERT_EQ(sim_->Start(), 0);
+        StartSimThread();
+        LogIn();
+        LOGIC_COMMAND load = Command(LOT_Cms_LoadData);
+        std::strcpy(load.text1, "favorite.xml");
+        const LOGIC_MESSAGE loaded = Ask(load);
+        ASSERT_EQ(loaded.result, 0);
+        SERVER_FILE_BODY body;
+        ASSERT_EQ(store_->GetServerFileData(loaded.param[0], &body), 0);
+        const std::string served(body.data.get(), static_cast<size_t>(body.length));
+        if (run == 0) {
+            EXPECT_FALSE(Has(served, "Gate")) << served;
+            const int32_t kept = store_->AddServerFileData(favourites.c_str(), static_cast<int32_t>(favourites.size()));
+            LOGIC_COMMAND save = Command(LOT_Cms_SaveData, kept);
+            std::strcpy(save.text1, "favorite.xml");
+            ASSERT_EQ(Ask(save).result, 0);
+        } else {
+            EXPECT_EQ(served, favourites);
+        }
+    }
+}
+
 TEST_F(CmsOperationsTest, ServerFilesFiveAndSevenAreKeptAsText)
 {
     LogIn();
