@@ -17,11 +17,20 @@ set(QEL_SHARED_LIBRARIES
     qel_platform_component # control hosting
 )
 
-# qel_library(NAME) - the folder's library (shared when listed above, else static); sources are
-# added with target_sources, also from subfolders. Every include is written from the project root
-# ("base/ov_api/ov_os.h").
+# The test tree (QEL_TESTS, the test command's build-check/) makes every library of the project
+# shared: each library's code is linked once per tree instead of into every test program, fuzz
+# target and tool. The rule above still holds, more strictly: a process has exactly one copy of
+# each library, the one in its shared library. The Release tree (tests off) keeps the static
+# libraries. The player's static library (qel_player) stays static: its objects also make
+# libOvelaPlayer.so, and a process must not hold both.
+option(QEL_SHARED_EVERYTHING "Build every library of the project as a shared library (the test tree)" ${QEL_TESTS})
+set(QEL_STATIC_ONLY_LIBRARIES qel_player)
+
+# qel_library(NAME) - the folder's library (shared when listed above or in the test tree, else
+# static); sources are added with target_sources, also from subfolders. Every include is written
+# from the project root ("base/ov_api/ov_os.h").
 function(qel_library name)
-  if(name IN_LIST QEL_SHARED_LIBRARIES)
+  if(name IN_LIST QEL_SHARED_LIBRARIES OR (QEL_SHARED_EVERYTHING AND NOT name IN_LIST QEL_STATIC_ONLY_LIBRARIES))
     add_library(${name} SHARED)
   else()
     add_library(${name} STATIC)
@@ -66,4 +75,198 @@ function(qel_benchmark name source)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARGN} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# qel_leave_review_programs_out() - the review-picture programs (NAME-screenshot and the toolkit's
+# gallery) are built when scripts/screenshot.sh names one, or when a test depends on one, never by
+# a plain build of the tree. Called once, after every folder has made its targets.
+function(qel_leave_review_programs_out)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      if(target MATCHES "-screenshot$" OR target STREQUAL "qel-toolkit-gallery")
+        set_property(TARGET ${target} PROPERTY EXCLUDE_FROM_ALL ON)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# qel_all_targets(OUT) - every target the project's folders made.
+function(qel_all_targets out)
+  set(all "")
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND all ${targets})
+  endwhile()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# qel_share_test_helpers() - the test helpers that many programs list among their sources (the
+# child-process helper, the window tests' main) are compiled once and linked into each of them.
+# They take nothing from the program that links them. Called once, after every folder has made
+# its targets.
+function(qel_share_test_helpers)
+  set(helpers "${PROJECT_SOURCE_DIR}/tools/tests/childprocess.cpp=qel_test_childprocess"
+              "${PROJECT_SOURCE_DIR}/platform/ui/ui_test_main.cpp=qel_test_ui_main")
+  add_library(qel_test_childprocess OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tools/tests/childprocess.cpp)
+  target_include_directories(qel_test_childprocess PUBLIC ${PROJECT_SOURCE_DIR})
+  add_library(qel_test_ui_main OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/platform/ui/ui_test_main.cpp)
+  target_link_libraries(qel_test_ui_main PUBLIC qel_platform_ui GTest::gtest)
+  qel_all_targets(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    set(kept "")
+    set(links "")
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+      set(shared "")
+      foreach(helper IN LISTS helpers)
+        string(REGEX REPLACE "=.*" "" helper_path "${helper}")
+        if(path STREQUAL helper_path)
+          string(REGEX REPLACE "^[^=]*=" "" shared "${helper}")
+        endif()
+      endforeach()
+      if(shared)
+        list(APPEND links ${shared})
+      else()
+        list(APPEND kept "${source}")
+      endif()
+    endforeach()
+    if(links)
+      set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+      target_link_libraries(${target} PRIVATE ${links})
+    endif()
+  endforeach()
+endfunction()
+
+# qel_links_qt_widgets(TARGET OUT) - whether the target links Qt Widgets, directly or through the
+# libraries it links.
+function(qel_links_qt_widgets target out)
+  set(seen "")
+  set(todo ${target})
+  set(found OFF)
+  while(todo AND NOT found)
+    list(POP_FRONT todo item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    # Qt's imported targets are known only in the folders that found Qt: matched by name.
+    if(item STREQUAL "Qt6::Widgets")
+      set(found ON)
+      break()
+    endif()
+    if(item IN_LIST seen OR NOT TARGET "${item}")
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(imported ${item} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(type ${item} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT item STREQUAL target)
+      get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
+    else()
+      set(links "")
+    endif()
+    if(item STREQUAL target)
+      get_target_property(links ${item} LINK_LIBRARIES)
+    endif()
+    if(links)
+      list(APPEND todo ${links})
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# qel_precompile_common_headers() - the standard library headers most sources include, and Qt's
+# for programs and libraries that link Qt Widgets (the window layer's headers bring Qt into nearly
+# every source of those), are parsed once per target instead of once per source. Targets of a few
+# sources only would pay more for the parse than they save; a program of one source parses its
+# test framework's headers with that source. Called once, after every folder has
+# made its targets.
+function(qel_precompile_common_headers)
+  set(std_headers <algorithm> <atomic> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional> <map>
+                  <memory> <mutex> <string> <thread> <vector>)
+  set(qt_headers <QApplication> <QImage> <QPainter> <QTimer> <QWidget>)
+  # Sources compiled without them: one includes GLib's headers, whose members Qt's keyword macros
+  # ("signals") would rename; in one, clang 14 reports a field as unused only when the headers come
+  # precompiled.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/client/shell/passwordkeyring.cpp
+                              ${PROJECT_SOURCE_DIR}/client/ptz/cruisesinglesetdlg.cpp
+                              DIRECTORY ${PROJECT_SOURCE_DIR}/client PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  qel_all_targets(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(count LESS 2)
+      # One source: its own parse is all there is to save.
+      set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS "")
+      continue()
+    elseif(count LESS 4)
+      continue()
+    endif()
+    set(headers ${std_headers})
+    qel_links_qt_widgets(${target} qt)
+    if(qt)
+      list(APPEND headers ${qt_headers})
+    endif()
+    list(TRANSFORM headers REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endforeach()
+endfunction()
+
+# qel_test_shards(TEST COUNT PROGRAM [ARGS...]) - the test TEST, registered in this folder with
+# PROGRAM [ARGS...] as its command, runs as COUNT entries of CTest instead of one, each a share of
+# its cases (GoogleTest's own sharding), so that the shares of a long program run side by side.
+# The entries keep the test's environment and limits; the first keeps its name, the others are
+# TEST_2 ... TEST_COUNT.
+function(qel_test_shards test count program)
+  if(NOT QEL_TESTS)
+    return()
+  endif()
+  get_test_property(${test} ENVIRONMENT environment)
+  get_test_property(${test} TIMEOUT timeout)
+  get_test_property(${test} PROCESSORS processors)
+  if(NOT environment)
+    set(environment "")
+  endif()
+  if(NOT timeout)
+    set(timeout 600)
+  endif()
+  if(NOT processors)
+    set(processors 1)
+  endif()
+  foreach(index RANGE 0 ${count})
+    if(index EQUAL count)
+      break()
+    endif()
+    set(shard_environment ${environment})
+    list(APPEND shard_environment "GTEST_TOTAL_SHARDS=${count}" "GTEST_SHARD_INDEX=${index}")
+    if(index EQUAL 0)
+      set(name ${test})
+    else()
+      math(EXPR number "${index} + 1")
+      set(name ${test}_${number})
+      add_test(NAME ${name} COMMAND ${program} ${ARGN})
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${shard_environment}" TIMEOUT ${timeout}
+                                            PROCESSORS ${processors})
+  endforeach()
 endfunction()

@@ -7,7 +7,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each stage's time is printed as it ends (the whole command should take under 30 minutes on two
+# cores).
+stage_start=$SECONDS
+stage_done() {
+  echo "test.sh: $1 took $((SECONDS - stage_start)) s (total $SECONDS s)"
+  stage_start=$SECONDS
+}
+
 bash scripts/install-deps.sh
+stage_done "installing"
 
 jobs=$(nproc)
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
@@ -15,13 +24,18 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 bash scripts/check-format.sh
 bash scripts/check-includes.sh
+stage_done "the format and include checks"
 
 # Line tables are enough for the sanitizers' stack traces and cost far less to build than full
-# debug information.
+# debug information. The tree's libraries are shared libraries (QEL_SHARED_EVERYTHING, on in a tree
+# with tests): each is linked once, not into every program.
 CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_FUZZ=ON \
   -DQEL_FUZZ_LIGHT=ON -DQEL_TESTS=ON -DQEL_WERROR=ON -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only \
-  -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
+  -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DQEL_SHARED_EVERYTHING=ON
 cmake --build build-check -j"$jobs"
+stage_done "the build"
 (cd build-check && ctest --output-on-failure -j"$jobs")
+stage_done "the tests"
 
 QEL_FUZZ_BUILD=build-check bash scripts/run-fuzzers.sh "${QEL_FUZZ_SECONDS:-5}"
+stage_done "the fuzz smoke run"
