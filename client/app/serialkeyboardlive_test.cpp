@@ -6,10 +6,13 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "client/app/serialwiring.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/serial/serialkeyboardhost.h"
 #include "client/serial/serialporthandler.h"
+#include "client/services/bartestsupport.h"
 #include "client/video/livegridfixture.h"
 
 namespace qel::client::testing {
@@ -41,10 +44,18 @@ public:
     {
         ptzResults.push_back(ptz_.OperateSelectedWindow(operation, value));
     }
+    void PtzGotoPreset(int preset) override { presets.push_back(preset); }
+    void PtzToggleCruise(int cruise) override { cruises.push_back(cruise); }
+    void PostMainMessage(UINT message, WPARAM, LPARAM) override { mainMessages.push_back(message); }
+    void PopupCommand(UINT command) override { popupCommands.push_back(command); }
 
     std::vector<std::string> infoLines;
     std::vector<std::string> warnings;
     std::vector<int> ptzResults;
+    std::vector<int> presets;
+    std::vector<int> cruises;
+    std::vector<UINT> mainMessages;
+    std::vector<UINT> popupCommands;
     CDataCenter* store = nullptr;
     bool noSelection = false;  // as a grid before its first selection
 
@@ -219,6 +230,95 @@ TEST_F(SerialKeyboardLiveTest, ACameraTypedByNumberPlaysInTheSelectedWindow)
     EXPECT_EQ(records_.GetWindowInfo(0)->cameraId, "2");
     EXPECT_EQ(records_.GetWindowInfo(0)->isDeviceId, 0);
     EXPECT_EQ(grid_->Control().GetSelectedWindow(), 1);
+}
+
+// The lines the demo's terminal takes, as the keyboard emulator sends them, in the order an
+// operator types them, each acting as the key rules say: "layout 9", "window 3", "up 5" (before
+// "enter" the arrows move the selection), "camera 1" (opens the camera in the selected window and
+// moves the selection on), "enter" (the arrows steer the dome from now on), "up 5", "stop" (the
+// direction at speed 0, taken by the PTZ helper), "preset 2", "cruise 1", "popup" and "enter" (the
+// main window's popup takes the Enter). What reaches the simulated DMS is read from its lines.
+TEST_F(SerialKeyboardLiveTest, TheDemoLinesActAsTheKeyRulesSayAgainstTheSimulatedDms)
+{
+    // The interface set, and message boxes that answer at once (a box nobody answers would hold
+    // the test for good).
+    qel::bars::testing::ProgramFolder folder;
+    platformOptions_ = {"--numeric-ids", "1"};
+    StartPlatform(1, 2, 1);  // camera "1" is a PTZ dome
+    LogIn();
+    ASSERT_GE(cameras_.size(), 2u);
+    const std::string dome = cameras_[0];
+    ASSERT_EQ(dome, "1");
+    CHANNEL_INFO info{};
+    ASSERT_EQ(store_->GetChannelInfo(dome.c_str(), &info), 0);
+    const std::string device = info.deviceId;
+    ASSERT_TRUE(GrantDevice(device));
+    // The PTZ helper as the main window has it.
+    CPtzHelper ptz;
+    PtzMain ptzMain(*client_, *grid_);
+    PtzServices services;
+    services.store = [this] { return store_; };
+    services.main = &ptzMain;
+    services.record = [this](int window) { return records_.GetWindowInfo(window); };
+    services.ptzTimeout = [] { return 30; };
+    ptz.SetServices(services);
+    GridKeyboardHost host(*grid_, ptz);
+    host.store = store_;
+    keyboard_.SetHost(&host);
+    keyboard_.Keyboard().SetContext(kContextMainView, 1);
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+    SerialPortConfig config;
+    config.device = name;
+    config.purpose = kSerialPurposeKeyboard;
+    ASSERT_TRUE(keyboard_.Start(config));
+
+    // "layout 9", "window 3": the third window of the page.
+    Numbered(19, 9);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->LayoutCount() == 9; }));
+    Numbered(21, 3);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->Control().GetSelectedWindow() == 2; }));
+    // "up 5" before "enter" moves the selection: up from the top row is the bottom row.
+    Key(0xD0, 5);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->Control().GetSelectedWindow() == 8; }));
+    EXPECT_TRUE(host.ptzResults.empty());
+
+    // "window 1", "camera 1": the dome plays in window 1 and the selection moves on to window 2.
+    Numbered(21, 1);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->Control().GetSelectedWindow() == 0; }));
+    Numbered(20, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Playing(0); }));
+    EXPECT_EQ(records_.GetWindowInfo(0)->cameraId, dome);
+    EXPECT_EQ(grid_->Control().GetSelectedWindow(), 1);
+    // "window 1" again, and "enter" turns the arrows to PTZ.
+    Numbered(21, 1);
+    ASSERT_TRUE(PumpUntil([&] { return grid_->Control().GetSelectedWindow() == 0; }));
+    Key(3);
+    ASSERT_TRUE(PumpUntil([&] { return keyboard_.Keyboard().PtzMode(); }));
+
+    // "up 5" moves the dome up at speed 5; "stop" is the same direction at speed 0.
+    Key(0xD0, 5);
+    ASSERT_TRUE(PumpUntil([&] { return !host.ptzResults.empty(); }));
+    ASSERT_EQ(host.ptzResults.back(), 0);
+    ASSERT_TRUE(SeeLine(
+        {"recv cuPtz", "id=" + device + " channelno=" + std::to_string(info.number) + " ", "direct=1 stepX=5 stop=0"}));
+    Key(0xD0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return host.ptzResults.size() == 2; }));
+    EXPECT_EQ(host.ptzResults.back(), 0);
+    // "preset 2" and "cruise 1" go to the PTZ helper for the selected window's camera.
+    Numbered(23, 2);
+    ASSERT_TRUE(PumpUntil([&] { return host.presets == std::vector<int>{2}; }));
+    Numbered(25, 1);
+    ASSERT_TRUE(PumpUntil([&] { return host.cruises == std::vector<int>{1}; }));
+
+    // "popup" opens the main window's popup; "enter" then goes to it.
+    Key(0xE0);
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::find(host.mainMessages.begin(), host.mainMessages.end(), UINT{WM_USER + 114}) !=
+               host.mainMessages.end();
+    }));
+    Key(3);
+    ASSERT_TRUE(PumpUntil([&] { return host.popupCommands == std::vector<UINT>{IDOK}; }));
 }
 
 }  // namespace

@@ -187,9 +187,9 @@ protected:
         QTimer::singleShot(10, context, [poll] { (*poll)(); });
     }
 
-    // Chooses a format (G711a of 16-bit samples at 8 kHz unless told otherwise) in the audio
-    // settings dialog, which runs modally.
-    static void ChooseFormatWhenAsked(QObject* context, int format = 2, int bits = 16, int rate = 8000)
+    // Chooses a format (the devices' own, PCM of 8-bit samples at 8 kHz, unless told otherwise) in
+    // the audio settings dialog, which runs modally.
+    static void ChooseFormatWhenAsked(QObject* context, int format = 1, int bits = 8, int rate = 8000)
     {
         auto polls = std::make_shared<int>(0);
         auto poll = std::make_shared<std::function<void()>>();
@@ -230,7 +230,7 @@ protected:
                     return true;
         return false;
     }
-    // The odd-numbered devices of the platform ("devG_N"), which answer talks in G.711 A-law.
+    // The odd-numbered devices of the platform ("devG_N"), which answer talks in 8-bit PCM.
     static std::vector<std::string> OddDevices(CDataCenter* store)
     {
         std::vector<std::string> odd;
@@ -290,7 +290,7 @@ TEST_F(TalkProgramTest, BroadcastWindowTalkAndUploadsReachTheDevicesAndComeBackA
         window->OnUpload();
         uploaded = PumpUntil([&] { return Printed({"sim-cms: saved audio.xml"}); });
 
-        // The broadcast in the devices' own format: G711a of 16-bit samples at 8 kHz.
+        // The broadcast in G711a of 16-bit samples at 8 kHz (a broadcast keeps the format it chose).
         window->FormatCombo().SetCurSel(1);
         window->SamplingCombo().SetCurSel(1);
         window->OnStartStop();
@@ -327,11 +327,11 @@ TEST_F(TalkProgramTest, BroadcastWindowTalkAndUploadsReachTheDevicesAndComeBackA
         talked = PumpUntil([&] {
             return CTalkHandler::GetInstance()->IsTalkOpen() && Count({"talk " + pair[0], " heard"}) == 2;
         });
-        EXPECT_EQ(CAudioSetDlg::LastFormat(), 2);
+        EXPECT_EQ(CAudioSetDlg::LastFormat(), 1);
         grid->OnWindowCommand(ID_WINDOW_TALK);
         talkEnded = PumpUntil([&] {
             return CTalkHandler::GetInstance()->GetState() == CTalkHandler::kIdle &&
-                   Count({"talk " + pair[0], "codec 14, tone 1000 Hz"}) == 2;
+                   Count({"talk " + pair[0], "codec 7, tone 1000 Hz"}) == 1;
         });
         CMonitorHandler::GetInstance()->CloseAllVideo();
     });
@@ -388,9 +388,9 @@ TEST_F(TalkProgramTest, ImportedGroupSkipsDevicesTheOrganisationLacksAndARefused
         int format, bits, rate;
         const char* reason;
     };
-    const Refusal refusals[] = {{1, 16, 8000, "Audio Format Error!"},
-                                {2, 8, 8000, "Audio Bits Error!"},
-                                {2, 16, 16000, "Sampling Frequency Error!"}};
+    const Refusal refusals[] = {{2, 8, 8000, "Audio Format Error!"},
+                                {1, 16, 8000, "Audio Bits Error!"},
+                                {1, 8, 16000, "Sampling Frequency Error!"}};
     std::vector<std::string> reported;
     auto files = std::make_shared<qel::ui::ScriptedFileDialogHost>();
     qel::ui::Hosts::Set(files);
@@ -456,7 +456,8 @@ TEST_F(TalkProgramTest, ImportedGroupSkipsDevicesTheOrganisationLacksAndARefused
             ChooseFormatWhenAsked(&context, refusal.format, refusal.bits, refusal.rate);
             panel->OnCommand(ID_TREE_START_TALK);
             if (PumpUntil([&] {
-                    return InformationHolds(std::string("Failed to start talking, reason: ") + refusal.reason) &&
+                    return InformationHolds(std::string("Failed to start talking, reason: ") + refusal.reason +
+                                            " The device speaks PCM 8bits 8K") &&
                            CTalkHandler::GetInstance()->GetState() == CTalkHandler::kIdle;
                 }))
                 reported.push_back(refusal.reason);

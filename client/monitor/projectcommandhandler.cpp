@@ -85,6 +85,14 @@ void CClientRunnerUi::SetWindowText(int window, const std::string& text)
 
 void CClientRunnerUi::PostLayout(int windowCount)
 {
+    // The tour plays in windows 1 to windowCount: the grid shows that page, also when the
+    // selected window lies on another one (the layout keeps the selected window's page).
+    CDrelmarctrl1* control = Monitor()->Control();
+    if (control != nullptr) {
+        const int selected = control->GetSelectedWindow();
+        if (selected < 0 || selected >= windowCount)
+            control->SelectWindow(0);
+    }
     CWnd* target = grid ? grid() : nullptr;
     if (target != nullptr && target->GetSafeHwnd() != 0)
         ::PostMessage(target->GetSafeHwnd(), WM_VIDEO_SET_LAYOUT, static_cast<WPARAM>(windowCount), 0);

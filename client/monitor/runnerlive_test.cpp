@@ -121,4 +121,25 @@ TEST_F(MonitorRunnerLiveTest, TheTaskToursItsCamerasThroughTheGrid)
     }));
 }
 
+// The operator's selection lies on another page (window 17 of 20): the tour's layout of four
+// shows windows 1-4, where the task plays, not the page of the selected window.
+TEST_F(MonitorRunnerLiveTest, TheGridShowsThePageWhereTheTourRuns)
+{
+    CProcessMonitorProject& runner = runner_->Runner();
+    grid_->OnSetLayout(20, 0);
+    grid_->Control().SelectWindow(16);
+    ASSERT_TRUE(grid_->IsWindowShown(16));
+    ASSERT_TRUE(runner.RunTask("Rotation"));
+    running_ = true;
+    ASSERT_TRUE(runner.start());
+    ASSERT_TRUE(Run([&] { return grid_->LayoutCount() == 4 && AllShow(1); }));
+    EXPECT_EQ(grid_->GetFirstVisibleWindow(), 0);
+    for (int w = 0; w < 4; ++w)
+        EXPECT_TRUE(grid_->IsWindowShown(w)) << w;
+    EXPECT_FALSE(grid_->IsWindowShown(16));
+    Save("monitor-runner-page");
+    runner.stop();
+    running_ = false;
+}
+
 }  // namespace

@@ -104,6 +104,8 @@ bool RecordListPicture(const std::string& file)
     list.FillRecords(result, 0);
     for (int row : {1, 4, 5})
         list.Records().SetCheck(row, TRUE);
+    // The size the playback window gives it: the lower half of the default skin's grid.
+    list.MoveWindow(0, 0, 762, 216);
     list.ShowWindow(SW_SHOW);
     qel::ui::ProcessPendingMessages(50);
     return qel::ui::SaveWindowImage(&list, file);

@@ -102,7 +102,6 @@ protected:
         ASSERT_TRUE(dlg_->Create(&parent_));
         dlg_->MoveWindow(0, 0, 960, 640);
         RECT listPlace{200, 300, 940, 620};
-        dlg_->ClientToScreen(&listPlace);
         ASSERT_TRUE(list_->Create(dlg_.get(), listPlace));
         ASSERT_TRUE(alarm_->Create(*dlg_, *list_, list_->List(), RECT{6, 28, 256, 630}));
         dlg_->ShowWindow(SW_SHOW);

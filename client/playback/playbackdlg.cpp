@@ -231,6 +231,16 @@ void CPlaybackDlg::Layout()
             legend.right = legend.left + (legend.bottom - legend.top);
         }
     }
+    if (closeButton_.GetSafeHwnd() == 0) {
+        // The close button at the skin's place, else at the top right corner.
+        RECT client{};
+        GetClientRect(&client);
+        RECT close{client.right - 26, 4, client.right - 4, 22};
+        qel::toolkit::ReadSkinRect(services_.skinFile, "MainButtons", "Close_Position", &close);
+        closeButton_.Create("X", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, close, this, IDC_PLAYBACK_CLOSE);
+        closeButton_.SetTextColor(RGB(230, 230, 230));
+        closeButton_.SetToolTipText(Tr("Close"));
+    }
     RECT change{};
     if (CWnd* button = GetDlgItem(IDC_PLAYBACK_CHANGE)) {
         button->SetWindowText(Tr("Change"));

@@ -24,6 +24,7 @@
 #include "model/datastore/datastorerecords.h"
 #include "platform/component/component.h"
 #include "ui/toolkit/devicetree.h"
+#include "ui/toolkit/skinbutton.h"
 
 class CDataCenter;
 class CDecodeChannel;
@@ -267,6 +268,7 @@ private:
     std::unique_ptr<ControlGrid> controlGrid_;
     std::unique_ptr<qel::videownd::CVideoWndCtrl> ctrl_;
     CDrelmarctrl1 control_;
+    CxSkinButton closeButton_;  // the window's close button, where the skin puts it
 
     bool closing_ = false;
     bool sliderShown_ = false;

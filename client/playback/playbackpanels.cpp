@@ -541,9 +541,20 @@ bool CPlaybackRecordListPanel::Create(CWnd* parent, const RECT& place)
 {
     if (!list_.Create(parent))
         return false;
-    list_.MoveWindow(place);
+    parent_ = parent;
+    place_ = place;
+    PlaceOverParent();
     list_.ShowWindow(SW_HIDE);
     return true;
+}
+
+void CPlaybackRecordListPanel::PlaceOverParent()
+{
+    // A pane of its own: its place follows the window wherever that is on the screen.
+    RECT screen = place_;
+    if (parent_ != nullptr && parent_->GetSafeHwnd() != 0)
+        parent_->ClientToScreen(&screen);
+    list_.MoveWindow(screen);
 }
 
 void CPlaybackRecordListPanel::Fill(const RECORD_QUERY_RESULT& result, int filter)
@@ -593,8 +604,11 @@ void CPlaybackRecordListPanel::SetMode(int mode)
 
 void CPlaybackRecordListPanel::Show(bool show)
 {
-    if (list_.GetSafeHwnd() != 0)
-        list_.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    if (list_.GetSafeHwnd() == 0)
+        return;
+    if (show)
+        PlaceOverParent();
+    list_.ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 int32_t CPlaybackRecordListPanel::PendingAlarmSequence()
@@ -909,7 +923,6 @@ bool CPlaybackPanels::Create(CPlaybackDlg& window, std::function<bool()> hasQuer
     }
     // The record list opens over the lower half of the grid, a pane of its own that hides again.
     RECT list{video.left, (video.top + video.bottom) / 2, video.right, video.bottom};
-    window.ClientToScreen(&list);
     if (!recordList_->Create(&window, list)) {
         QEL_LOG(LOG_SEVERE, "playback: the record list could not be made");
         made = false;

@@ -172,6 +172,7 @@ class CPlaybackRecordListPanel : public IPlaybackRecordList {
 public:
     explicit CPlaybackRecordListPanel(RecordListHost host);
     ~CPlaybackRecordListPanel() override;
+    // place: in the parent's client area (the lower half of the grid).
     bool Create(CWnd* parent, const RECT& place);
     CPlaybackRecListDlg& List() { return list_; }
 
@@ -190,7 +191,11 @@ public:
     bool HasNextSelectedLocalRow();
 
 private:
+    void PlaceOverParent();
+
     CPlaybackRecListDlg list_;
+    CWnd* parent_ = nullptr;
+    RECT place_{};  // in the parent's client area
 };
 
 class CPlaybackPanels {

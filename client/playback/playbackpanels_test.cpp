@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 
 #include "base/ov_api/ov_string.h"
 #include "client/playback/playbacktestdoubles.h"
+#include "client/playback/reclistlayout.h"
 #include "client/services/bartestsupport.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/mainwindowservices.h"
@@ -152,6 +155,7 @@ protected:
             return window >= 0 && window < 4 ? &channels_[static_cast<size_t>(window)] : nullptr;
         };
         s.recordFolder = RecordFolder();
+        s.skinFile = skinFile_;
         return s;
     }
 
@@ -195,6 +199,7 @@ protected:
     }
 
     mutable ProgramFolder program_;
+    std::string skinFile_;
     CLocalDataBase database_{[this] { return CLocalDataBase::LoginPlace{program_.Root(), "127.0.0.1", 7}; }};
     CDataCenter store_;
     CVideoWindowRecords records_;
@@ -562,4 +567,91 @@ TEST_F(PlaybackPanelsTest, TheRecordSearchBoxFiltersThroughTheWindowAndItsFilter
     EXPECT_EQ(page.SearchMode(), 1);
     EXPECT_EQ(texts(), (std::vector<std::string>{"Yard"}));
     EXPECT_EQ(window_->SearchCaption(), "Search By Device");
+}
+
+namespace {
+
+// The control's rectangle in its dialog's client area.
+RECT PlaceIn(CWnd& dialog, UINT id)
+{
+    RECT r{};
+    if (CWnd* item = dialog.GetDlgItem(static_cast<int>(id))) {
+        item->GetWindowRect(&r);
+        dialog.ScreenToClient(&r);
+    }
+    return r;
+}
+
+bool InsideClient(CWnd& dialog, const RECT& r)
+{
+    RECT client{};
+    dialog.GetClientRect(&client);
+    return r.right > r.left && r.bottom > r.top && r.left >= 0 && r.top >= 0 && r.right <= client.right &&
+           r.bottom <= client.bottom;
+}
+
+}  // namespace
+
+// With the interface set's skin the record list opens over the lower half of the grid; in each
+// mode every control the mode shows lies inside it.
+TEST_F(PlaybackPanelsTest, TheRecordListShowsEveryControlOfItsModeOverTheLowerHalfOfTheGrid)
+{
+    skinFile_ = std::string(QEL_CLIENT_RESOURCES) + "/Interface/Default/playback_config.ini";
+    CPlaybackPanels::Extras extras;
+    extras.database = &database_;
+    extras.freeSpace = [](const std::string&) { return uint64_t(1) << 40; };
+    extras.now = [] { return kClock; };
+    extras.downloadCheckMs = 0;
+    extras.primaryDomain = [] { return true; };
+    panels_ = std::make_unique<CPlaybackPanels>(Services(), extras);
+    MakeWindow();
+    CPlaybackRecListDlg& list = panels_->RecordList().List();
+    RECT pane{};
+    list.GetClientRect(&pane);
+    EXPECT_EQ(pane.bottom, (460 - 28) / 2);
+    const struct {
+        int mode;
+        std::vector<UINT> shown;
+    } cases[] = {
+        {1, {IDC_RECLIST_RECORDS, IDC_RECLIST_SELALL, IDC_RECLIST_PLAY, IDC_RECLIST_DOWNLOAD, IDC_RECLIST_HIDE}},
+        {2,
+         {IDC_RECLIST_ALARM_CAPTION, IDC_RECLIST_ALARMS, IDC_RECLIST_STATUS, IDC_RECLIST_LINKED_CAPTION,
+          IDC_RECLIST_LINKED, IDC_RECLIST_PLAY, IDC_RECLIST_DOWNLOAD, IDC_RECLIST_HIDE}},
+        {3,
+         {IDC_RECLIST_LOCAL, IDC_RECLIST_DISK, IDC_RECLIST_PLAY, IDC_RECLIST_DELETE, IDC_RECLIST_SAVEAS,
+          IDC_RECLIST_HIDE}},
+    };
+    for (const auto& c : cases) {
+        list.ShowListMode(c.mode);
+        for (UINT id : c.shown) {
+            EXPECT_TRUE(list.ItemVisible(id)) << "mode " << c.mode << " control " << id;
+            EXPECT_TRUE(InsideClient(list, PlaceIn(list, id))) << "mode " << c.mode << " control " << id;
+        }
+    }
+    // A larger pane takes its controls along.
+    list.MoveWindow(0, 0, 900, 400);
+    list.ShowListMode(1);
+    EXPECT_EQ(PlaceIn(list, IDC_RECLIST_HIDE).bottom,
+              400 - CPopDlgFrame::Skin().border.bottom - reclistlayout::kMargin);
+    EXPECT_TRUE(InsideClient(list, PlaceIn(list, IDC_RECLIST_RECORDS)));
+}
+
+// The close button sits where the skin puts it and closes the window.
+TEST_F(PlaybackPanelsTest, TheCloseButtonSitsWhereTheSkinPutsItAndClosesTheWindow)
+{
+    skinFile_ = std::string(QEL_CLIENT_RESOURCES) + "/Interface/Default/playback_config.ini";
+    MakeWindow();
+    CWnd* close = window_->GetDlgItem(IDC_PLAYBACK_CLOSE);
+    ASSERT_NE(close, nullptr);
+    const RECT place = PlaceIn(*window_, IDC_PLAYBACK_CLOSE);
+    EXPECT_EQ(place.left, 1000);
+    EXPECT_EQ(place.top, 4);
+    EXPECT_EQ(place.right, 1022);
+    EXPECT_EQ(place.bottom, 22);
+    EXPECT_TRUE(InsideClient(*window_, place));
+    EXPECT_TRUE(close->IsWindowVisible());
+    auto* button = qobject_cast<QAbstractButton*>(close->GetWidget());
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_FALSE(window_->IsWindowVisible());
 }

@@ -8,6 +8,7 @@
 
 #include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
+#include "client/playback/reclistlayout.h"
 #include "model/datastore/querystore.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/hosts.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr UINT_PTR kAlarmRecordTimer = 1;
 constexpr UINT kVkF12 = 0x7B;
-constexpr int kButtonWidth = 60;
-constexpr int kButtonHeight = 22;
 
 std::string TimeText(int64_t when)
 {
@@ -328,50 +327,68 @@ int32_t CPlaybackRecListDlg::PlanIdOf(const ALARM_RECORD_ENTRY& alarm)
     return plan;
 }
 
-void CPlaybackRecListDlg::Place(UINT id, int right, bool show)
+void CPlaybackRecListDlg::OnSize(UINT type, int cx, int cy)
 {
-    CWnd* item = GetDlgItem(static_cast<int>(id));
-    if (item == nullptr)
+    CPopDlgFrame::OnSize(type, cx, cy);
+    if (type != SIZE_MINIMIZED)
+        Relayout();
+}
+
+void CPlaybackRecListDlg::Relayout()
+{
+    if (GetSafeHwnd() == 0)
         return;
-    if (show) {
-        RECT r{};
-        item->GetWindowRect(&r);
-        ScreenToClient(&r);
-        item->MoveWindow(right - kButtonWidth, r.top, kButtonWidth, kButtonHeight);
+    RECT client{};
+    GetClientRect(&client);
+    const bool linked = mode_ == 2 && host_.primaryDomain && host_.primaryDomain();
+    const reclistlayout::Places p = reclistlayout::Compute(client.right, client.bottom, Skin().border, mode_, linked);
+    const std::pair<UINT, const RECT*> items[] = {
+        {IDC_RECLIST_HIDE, &p.hide},
+        {IDC_RECLIST_PLAY, &p.play},
+        {IDC_RECLIST_DOWNLOAD, &p.download},
+        {IDC_RECLIST_DELETE, &p.remove},
+        {IDC_RECLIST_SAVEAS, &p.saveAs},
+        {IDC_RECLIST_SELALL, &p.selAll},
+        {IDC_RECLIST_DISK, &p.disk},
+        {IDC_RECLIST_RECORDS, &p.records},
+        {IDC_RECLIST_LOCAL, &p.local},
+        {IDC_RECLIST_ALARM_CAPTION, &p.alarmCaption},
+        {IDC_RECLIST_STATUS, &p.status},
+        {IDC_RECLIST_ALARMS, &p.alarms},
+        {IDC_RECLIST_LINKED_CAPTION, &p.linkedCaption},
+        {IDC_RECLIST_LINKED, &p.linked},
+    };
+    for (const auto& [id, place] : items) {
+        if (CWnd* item = GetDlgItem(static_cast<int>(id)))
+            item->MoveWindow(*place);
     }
-    item->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 void CPlaybackRecListDlg::ShowListMode(int mode)
 {
     mode_ = mode;
     SetFocus();
-    CWnd* hide = GetDlgItem(IDC_RECLIST_HIDE);
-    RECT hideRect{};
-    if (hide != nullptr) {
-        hide->GetWindowRect(&hideRect);
-        ScreenToClient(&hideRect);
-    }
-    const int right = hideRect.left - 2;
+    // The buttons go from the right edge of "Hide" leftwards, one button width each.
+    Relayout();
     const bool linked = mode == 2 && host_.primaryDomain && host_.primaryDomain();
     const bool files = mode == 1 || linked;
-    Place(IDC_RECLIST_DOWNLOAD, right, files);
-    Place(IDC_RECLIST_DELETE, right, mode == 3);
-    Place(IDC_RECLIST_SAVEAS, right - kButtonWidth, mode == 3);
-    Place(IDC_RECLIST_PLAY, mode == 3 ? right - 2 * kButtonWidth : right - kButtonWidth, files || mode == 3);
+    auto show = [this](UINT id, bool on) {
+        if (CWnd* item = GetDlgItem(static_cast<int>(id)))
+            item->ShowWindow(on ? SW_SHOW : SW_HIDE);
+    };
+    show(IDC_RECLIST_DOWNLOAD, files);
+    show(IDC_RECLIST_DELETE, mode == 3);
+    show(IDC_RECLIST_SAVEAS, mode == 3);
+    show(IDC_RECLIST_PLAY, files || mode == 3);
     records_.ShowWindow(mode == 1 ? SW_SHOW : SW_HIDE);
     selAll_.ShowWindow(mode == 1 ? SW_SHOW : SW_HIDE);
     local_.ShowWindow(mode == 3 ? SW_SHOW : SW_HIDE);
-    if (CWnd* disk = GetDlgItem(IDC_RECLIST_DISK))
-        disk->ShowWindow(mode == 3 ? SW_SHOW : SW_HIDE);
+    show(IDC_RECLIST_DISK, mode == 3);
     alarms_.ShowWindow(mode == 2 ? SW_SHOW : SW_HIDE);
-    for (UINT id : {IDC_RECLIST_ALARM_CAPTION, IDC_RECLIST_STATUS}) {
-        if (CWnd* item = GetDlgItem(static_cast<int>(id)))
-            item->ShowWindow(mode == 2 ? SW_SHOW : SW_HIDE);
-    }
+    show(IDC_RECLIST_ALARM_CAPTION, mode == 2);
+    show(IDC_RECLIST_STATUS, mode == 2);
     linked_.ShowWindow(linked ? SW_SHOW : SW_HIDE);
-    if (CWnd* caption = GetDlgItem(IDC_RECLIST_LINKED_CAPTION))
-        caption->ShowWindow(linked ? SW_SHOW : SW_HIDE);
+    show(IDC_RECLIST_LINKED_CAPTION, linked);
 }
 
 void CPlaybackRecListDlg::FillRecords(const RECORD_QUERY_RESULT& result, int filter)

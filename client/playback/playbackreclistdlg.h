@@ -153,6 +153,7 @@ protected:
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnTimer(UINT_PTR id) override;
     void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
     void OnOK() override {}
     void OnCancel() override {}
 
@@ -167,7 +168,8 @@ private:
     // The row's file as this system names it (its stored folder and name).
     std::string PathOfRow(int row) const;
     std::string AlarmName(const ALARM_RECORD_ENTRY& alarm) const;
-    void Place(UINT id, int right, bool show);
+    // Every control to its place for the client area's size and the mode.
+    void Relayout();
 
     RecordListHost host_;
     CListCtrlEx records_, alarms_, linked_, local_;

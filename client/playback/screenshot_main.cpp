@@ -4,14 +4,13 @@
 // program logs in, asks for each camera's day as the record search does, and plays the four in
 // step by time in windows 0-3, with the control bar, the time line of the first camera's day and
 // the record list of its files. The picture is taken once every window shows pictures; the record
-// list, a pane of its own, is drawn below the window. The program folder is a temporary copy of
+// list, a pane of its own, is drawn where it lies over the grid. The program folder is a temporary copy of
 // the project's language and interface sets.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -38,20 +37,16 @@ private:
         qel::ui::ProcessPendingMessages(100);
         QWidget* window = window_->GetWidget();
         CPlaybackRecListDlg& list = panels_->RecordList().List();
-        RECT own{};
-        window_->GetWindowRect(&own);
-        list.MoveWindow(0, 0, own.right - own.left, 240);
-        qel::ui::ProcessPendingMessages(100);
         QWidget* pane = list.GetWidget();
         if (window == nullptr || pane == nullptr)
             return Fail("nothing to draw");
-        const QPixmap top = window->grab();
-        const QPixmap bottom = pane->grab();
-        QImage image(std::max(top.width(), bottom.width()), top.height() + bottom.height(), QImage::Format_RGB32);
-        image.fill(Qt::black);
+        // The record list is a pane of its own over the grid: drawn where it lies on the window.
+        RECT own{}, place{};
+        window_->GetWindowRect(&own);
+        list.GetWindowRect(&place);
+        QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QPainter painter(&image);
-        painter.drawPixmap(0, 0, top);
-        painter.drawPixmap(0, top.height(), bottom);
+        painter.drawPixmap(place.left - own.left, place.top - own.top, pane->grab());
         painter.end();
         return image.save(QString::fromStdString(file)) || Fail("the picture could not be saved");
     }

@@ -69,3 +69,12 @@ std::string FormatAnswerError(const LOGIC_COMMAND& answer,
     const std::string chosen = text != nullptr ? text : "unknown error";
     return translate ? translate(chosen) : chosen;
 }
+
+bool TalkRefusedFormat(const LOGIC_COMMAND& answer, TalkDeviceFormat* format)
+{
+    if (answer.result != LR_HTTP_STATUS || answer.param[1] < 1 || answer.param[1] > 3 || answer.param[4] <= 0)
+        return false;
+    if (format != nullptr)
+        *format = TalkDeviceFormat{answer.param[2], answer.param[3], answer.param[4]};
+    return true;
+}

@@ -21,3 +21,12 @@ std::string FormatAnswerError(const LOGIC_COMMAND& answer,
 // more sampling frequency; 0 none); result 11 by the media server's error (521: reconnecting);
 // any other result by its code. Null when none fits.
 const char* TalkFailureReason(int32_t result, int32_t serverError, int32_t audioKind);
+
+// The device's own audio format that a talk refused for its format carries (param[2] codec,
+// param[3] bits per sample, param[4] sample rate); false for any other answer.
+struct TalkDeviceFormat {
+    int32_t codec = 0;
+    int32_t bits = 0;
+    int32_t rate = 0;
+};
+bool TalkRefusedFormat(const LOGIC_COMMAND& answer, TalkDeviceFormat* format);

@@ -47,11 +47,32 @@ void CAudioSetDlg::SetStarter(Starter starter)
     Values().starter = std::move(starter);
 }
 
+namespace {
+
+const CAudioSetDlg::CodeTable kFormats{{1, "PCM"}, {2, "G711a"}, {3, "AMR"}, {4, "G711u"}, {5, "G726"}, {101, "G722"}};
+const CAudioSetDlg::CodeTable kWidths{{8, "8bits"}, {16, "16bits"}};
+const CAudioSetDlg::CodeTable kRates{{8000, "8K"}, {16000, "16K"}};
+
+std::string CodeText(const CAudioSetDlg::CodeTable& table, int code)
+{
+    for (const auto& [value, text] : table)
+        if (value == code)
+            return Tr(text);
+    return std::to_string(code);
+}
+
+}  // namespace
+
+std::string CAudioSetDlg::FormatText(int codec, int bits, int rate)
+{
+    return CodeText(kFormats, codec == 0 ? 1 : codec) + " " + CodeText(kWidths, bits) + " " + CodeText(kRates, rate);
+}
+
 CAudioSetDlg::CAudioSetDlg(CWnd* parent)
     : CPopDlgFrame(Tr("Audio Parameter Setting"), IDD_AUDIO_SET, parent, kFrameCloseButton, true),
-      formats_{{1, "PCM"}, {2, "G711a"}, {3, "AMR"}, {4, "G711u"}, {5, "G726"}, {101, "G722"}},
-      widths_{{8, "8bits"}, {16, "16bits"}},
-      rates_{{8000, "8K"}, {16000, "16K"}}
+      formats_(kFormats),
+      widths_(kWidths),
+      rates_(kRates)
 {
     RegisterTemplate();
     LoadAutoAudioFormat();

@@ -50,6 +50,10 @@ public:
     // operator cancelled the dialog.
     bool StartTalk();
 
+    // The dialog's texts of a format, a sample width and a rate ("G711a 16bits 8K"); a code the
+    // dialog does not offer is shown as its number (codec 0 is PCM as well).
+    static std::string FormatText(int codec, int bits, int rate);
+
     const CodeTable& Formats() const { return formats_; }
     const CodeTable& Widths() const { return widths_; }
     const CodeTable& Rates() const { return rates_; }

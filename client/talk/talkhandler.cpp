@@ -1,6 +1,7 @@
 #include "client/talk/talkhandler.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uidepfun.h"
+#include "client/talk/audiosetdlg.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -241,7 +243,15 @@ bool CTalkHandler::ResumeTalk()
 
 void CTalkHandler::ReportFailure(const LOGIC_COMMAND& answer)
 {
-    const std::string text = services_.eventText ? services_.eventText(answer) : std::string();
+    std::string text = services_.eventText ? services_.eventText(answer) : std::string();
+    // A device that speaks another format says which: the operator can choose it next time.
+    TalkDeviceFormat device;
+    if (answer.id == LOT_Talk_Start && TalkRefusedFormat(answer, &device)) {
+        char said[256];
+        std::snprintf(said, sizeof said, Tr("The device speaks %s").c_str(),
+                      CAudioSetDlg::FormatText(device.codec, device.bits, device.rate).c_str());
+        text += text.empty() ? said : std::string(" ") + said;
+    }
     if (services_.addInfoText)
         services_.addInfoText(text);
     if (services_.showNotice)

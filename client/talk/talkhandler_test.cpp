@@ -121,6 +121,43 @@ TEST_F(TalkHandlerTest, AFailedStartIsReportedThreeWaysAndTheHandlerIsIdleAgain)
     EXPECT_EQ(tree_.answers, std::vector<int>{LOT_Talk_Start});
 }
 
+// A device that speaks another format: the report names the format it speaks.
+TEST_F(TalkHandlerTest, ARefusedFormatNamesTheFormatTheDeviceSpeaks)
+{
+    struct Case {
+        int32_t mismatch, codec, bits, rate;
+        const char* said;
+    } cases[] = {
+        {1, 2, 16, 8000, "talk failed 6 The device speaks G711a 16bits 8K"},
+        {2, 1, 8, 8000, "talk failed 6 The device speaks PCM 8bits 8K"},
+        {3, 0, 8, 16000, "talk failed 6 The device speaks PCM 8bits 16K"},
+        {1, 7, 16, 8000, "talk failed 6 The device speaks 7 16bits 8K"},
+    };
+    for (const Case& c : cases) {
+        info_.clear();
+        handler_.SetState(CTalkHandler::kTreeTalk);
+        handler_.SetDeviceId("ipc-1");
+        handler_.RequestTalkWithFormat("ipc-1", 1, 8000, 8, 0, -1);
+        LOGIC_COMMAND refusal = Answer(sent_.back(), LR_HTTP_STATUS);
+        refusal.param[1] = c.mismatch;
+        refusal.param[2] = c.codec;
+        refusal.param[3] = c.bits;
+        refusal.param[4] = c.rate;
+        handler_.OnLogicResponse(sent_.back(), refusal);
+        EXPECT_EQ(info_, std::vector<std::string>{c.said}) << c.said;
+        EXPECT_EQ(handler_.GetState(), CTalkHandler::kIdle);
+    }
+    // Another refusal of the platform names no format.
+    info_.clear();
+    handler_.SetState(CTalkHandler::kTreeTalk);
+    handler_.SetDeviceId("ipc-1");
+    handler_.RequestTalkWithFormat("ipc-1", 1, 8000, 8, 0, -1);
+    LOGIC_COMMAND refusal = Answer(sent_.back(), LR_HTTP_STATUS);
+    refusal.param[1] = 0;
+    handler_.OnLogicResponse(sent_.back(), refusal);
+    EXPECT_EQ(info_, std::vector<std::string>{"talk failed 6"});
+}
+
 TEST_F(TalkHandlerTest, BroadcastsToOneDeviceOrAGroupAndTheirStops)
 {
     broadcastDevice_ = {"nvr-1", false, 2, "Hall speaker"};

@@ -12,6 +12,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/video/videodisplaydlg.h"
+#include "client/video/windowmenurules.h"
 #include "logic/playback/decodechannel.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
@@ -220,14 +221,29 @@ void CVideoDisplayDlg::OnInitMenuPopup(CMenu* popup)
             }
         }
     };
-    // 1. "MapToVMS" with the TV walls.
-    const std::string mapText = Tr("MapToVMS");
-    removeByText(mapText);
+    // What the window offers: its state, the TV walls, the overlays the data store knows.
     if (tvWallMenu_.GetSafeHmenu() == 0) {
         tvWallMenu_.CreatePopupMenu();
     }
     FillTvWallTaskMenu(tvWallMenu_);
-    if (tvWallMenu_.GetMenuItemCount() > 0) {
+    windowmenu::Facts facts;
+    facts.tvWalls = static_cast<size_t>(tvWallMenu_.GetMenuItemCount());
+    WND_VIDEO_INFO* r = Record(window);
+    CDataCenter* store = handler_->DataStore();
+    facts.windowIdle = r == nullptr || r->busy == 0 || store == nullptr;
+    if (!facts.windowIdle) {
+        const std::string key = IvsKeyOf(*store, *r);
+        for (auto [kind, flag] : {std::pair{1, &facts.rule}, std::pair{2, &facts.locus}}) {
+            bool shown = false;
+            if (store->GetIvsDisplayFlag(key.c_str(), &shown, kind))
+                *flag = shown ? windowmenu::IvsFlag::On : windowmenu::IvsFlag::Off;
+        }
+    }
+    const windowmenu::Items items = windowmenu::Decide(facts);
+    // 1. "MapToVMS" with the TV walls.
+    const std::string mapText = Tr("MapToVMS");
+    removeByText(mapText);
+    if (items.mapToVmsPopup) {
         popup->AppendMenu(MF_POPUP, static_cast<UINT_PTR>(tvWallMenu_.GetSafeHmenu()), mapText.c_str());
     } else {
         popup->AppendMenu(MF_STRING | MF_GRAYED, 0, mapText.c_str());
@@ -235,41 +251,23 @@ void CVideoDisplayDlg::OnInitMenuPopup(CMenu* popup)
     // 2. "SaveToFavorite".
     const std::string favouriteText = Tr("SaveToFavorite");
     removeByText(favouriteText);
-    if (popup->GetMenuState(ID_WINDOW_SAVE_TO_FAVORITE, MF_BYCOMMAND) == kMenuItemNotFound) {
+    if (items.saveToFavorite && popup->GetMenuState(ID_WINDOW_SAVE_TO_FAVORITE, MF_BYCOMMAND) == kMenuItemNotFound) {
         popup->AppendMenu(MF_STRING, ID_WINDOW_SAVE_TO_FAVORITE, favouriteText.c_str());
     }
-    // 3. "IVS Show" with the rule and track overlays the data store knows for the camera.
+    // 3. "IVS Show" with the rule and track overlays.
     const std::string ivsText = Tr("IVS Show");
     removeByText(ivsText);
-    if (popup->GetMenuState(ID_WINDOW_IVS_SHOW, MF_BYCOMMAND) == kMenuItemNotFound) {
-        popup->AppendMenu(MF_STRING, ID_WINDOW_IVS_SHOW, ivsText.c_str());
-    }
-    WND_VIDEO_INFO* r = Record(window);
-    CDataCenter* store = handler_->DataStore();
-    if (r == nullptr || r->busy == 0 || store == nullptr) {
-        popup->RemoveMenu(ID_WINDOW_IVS_SHOW, MF_BYCOMMAND);
+    popup->RemoveMenu(ID_WINDOW_IVS_SHOW, MF_BYCOMMAND);
+    if (!items.ivsShow) {
         return;
     }
     ivsMenu_.DestroyMenu();
     ivsMenu_.CreatePopupMenu();
-    ivsMenu_.AppendMenu(MF_STRING, ID_WINDOW_IVS_RULE, Tr("Show Rule").c_str());
-    ivsMenu_.AppendMenu(MF_STRING, ID_WINDOW_IVS_LOCUS, Tr("Show Locus").c_str());
-    popup->ModifyMenu(ID_WINDOW_IVS_SHOW, MF_BYCOMMAND | MF_POPUP, static_cast<UINT_PTR>(ivsMenu_.GetSafeHmenu()),
-                      ivsText.c_str());
-    bool known = true;
-    const std::string key = IvsKeyOf(*store, *r);
-    for (const auto& [kind, item] : {std::pair{1, ID_WINDOW_IVS_RULE}, std::pair{2, ID_WINDOW_IVS_LOCUS}}) {
-        bool shown = false;
-        if (!known || !store->GetIvsDisplayFlag(key.c_str(), &shown, kind)) {
-            known = false;
-            continue;
-        }
-        ivsMenu_.EnableMenuItem(item, MF_BYCOMMAND | MF_ENABLED);
-        ivsMenu_.CheckMenuItem(item, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
-    }
-    if (!known) {
-        removeByText(ivsText);
-    }
+    ivsMenu_.AppendMenu(MF_STRING | (items.ruleChecked ? MF_CHECKED : MF_UNCHECKED), ID_WINDOW_IVS_RULE,
+                        Tr("Show Rule").c_str());
+    ivsMenu_.AppendMenu(MF_STRING | (items.locusChecked ? MF_CHECKED : MF_UNCHECKED), ID_WINDOW_IVS_LOCUS,
+                        Tr("Show Locus").c_str());
+    popup->AppendMenu(MF_POPUP, static_cast<UINT_PTR>(ivsMenu_.GetSafeHmenu()), ivsText.c_str());
 }
 
 BOOL CVideoDisplayDlg::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -328,7 +328,16 @@ void CDevTalkProcessor::OnStartTalkResponse(const LOGIC_MESSAGE& answer, const L
             SendRtsp(*target, LOT_Rtsp_Setup, &ui);
             return;
         }
-        AnswerUi(ui, LR_HTTP_STATUS, answer.param[0], mismatch);
+        // The refusal carries the device's own format, so the operator can be told what it speaks.
+        LOGIC_MESSAGE refusal = BuildResponse(ui, LR_HTTP_STATUS);
+        refusal.param[0] = answer.param[0];
+        refusal.param[1] = mismatch;
+        refusal.param[2] = static_cast<int32_t>(talk->autiotype);
+        refusal.param[3] = static_cast<int32_t>(talk->audiobit);
+        refusal.param[4] = static_cast<int32_t>(talk->auSampleRate);
+        if (Parent() != nullptr) {
+            Parent()->PutMessage(refusal);
+        }
         EndSession();
     }
     // An answer nobody uses any more: the talk the CMS started is stopped again.

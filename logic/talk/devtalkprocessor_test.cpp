@@ -212,6 +212,10 @@ TEST_F(TalkProcessorTest, ADeviceFormatThatDiffersRefusesTheTalkAndStopsItsCmsTa
     const LOGIC_MESSAGE answer = AnswerOf(LOT_Talk_Start, 5);
     EXPECT_EQ(answer.result, LR_HTTP_STATUS);
     EXPECT_EQ(answer.param[1], TALK_MISMATCH_CODEC);
+    // The device's own format comes with the refusal: codec, bits, rate.
+    EXPECT_EQ(answer.param[2], 4);
+    EXPECT_EQ(answer.param[3], 16);
+    EXPECT_EQ(answer.param[4], 8000);
     const std::vector<LOGIC_MESSAGE> asked = cms_->Received(LOT_Cms_StartTalk);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].param[0], TALK_CODEC_G711A);
@@ -225,7 +229,9 @@ TEST_F(TalkProcessorTest, ADeviceFormatThatDiffersRefusesTheTalkAndStopsItsCmsTa
     cms_->SetAnswer("devA", TalkAnswer{LR_OK, 2, 16, 16000, false});
     c.seq = 7;
     logic_.PostRequest(c);
-    EXPECT_EQ(AnswerOf(LOT_Talk_Start, 7).param[1], TALK_MISMATCH_RATE);
+    const LOGIC_MESSAGE rate = AnswerOf(LOT_Talk_Start, 7);
+    EXPECT_EQ(rate.param[1], TALK_MISMATCH_RATE);
+    EXPECT_EQ(rate.param[4], 16000);
 }
 
 TEST_F(TalkProcessorTest, PcmAgainstTypeOneIsAcceptedAndAnUnreachableMediaServerEndsTheTalk)

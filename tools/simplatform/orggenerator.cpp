@@ -79,7 +79,8 @@ std::string GenerateOrganisationXml(uint32_t groupId, const OrgShape& shape)
             const std::string portAttribute = port <= 65535 ? " port=\"" + std::to_string(port) + "\"" : "";
             std::snprintf(line, sizeof(line),
                           "    <Device id=\"dev%u_%d\" type=\"%s\" ip=\"127.0.0.1\" title=\"Encoder %u-%d\" "
-                          "desc=\"simulated\" rights=\"%s\" model=\"SIM\" manufacturer=\"%s\" channel=\"%d\"%s%s>\n",
+                          "desc=\"simulated\" rights=\"%s\" model=\"SIM\" manufacturer=\"%s\" channel=\"%d\" "
+                          "assiststream=\"1\"%s%s>\n",
                           groupId, device, device <= shape.ipcDevices ? "IPC" : "1", groupId, device, rights.c_str(),
                           device % 2 == 1 ? "telvo" : "hik", shape.channelsPerDevice, portAttribute.c_str(),
                           login.c_str());

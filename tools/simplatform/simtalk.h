@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-// The format the simulated devices answer a talk route with: G.711 A-law, 16-bit capture, 8 kHz.
-constexpr uint32_t kSimTalkCodec = 2;
-constexpr uint32_t kSimTalkBits = 16;
+// The format the simulated devices answer a talk route with: PCM of 8-bit samples at 8 kHz, the
+// first choice of the client's audio settings dialog.
+constexpr uint32_t kSimTalkCodec = 1;
+constexpr uint32_t kSimTalkBits = 8;
 constexpr uint32_t kSimTalkRate = 8000;
 constexpr double kSimTalkReturnHz = 440.0;
 

@@ -48,6 +48,9 @@ TEST(OrgGenerator, AlarmInputsOutputsIpCamerasAndDecodersAreReadByTheClient)
     ASSERT_NE(encoder, nullptr);
     EXPECT_STREQ(camera->type.c_str(), "IPC");
     EXPECT_STREQ(encoder->type.c_str(), "1");
+    // Every simulated device serves a sub stream: the device tree offers "Major" and "Accessory".
+    EXPECT_EQ(camera->assiststream, 1);
+    EXPECT_EQ(encoder->assiststream, 1);
     // Inputs numbered from 0 in the client, grades 1, 2, 3 in turn.
     const int32_t grades[] = {1, 2, 3, 1};
     for (int32_t n = 0; n < 4; ++n) {

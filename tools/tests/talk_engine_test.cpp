@@ -121,7 +121,8 @@ TEST_F(TalkEngineTest, ATalkSendsTheToneAndPlaysTheDevicesAudio)
     const std::vector<std::string> reports = Reports(1);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(Has(reports[0], "talk " + vendorDevices_[0] + ":")) << reports[0];
-    EXPECT_TRUE(Has(reports[0], "codec 14, tone 1000 Hz")) << reports[0];
+    // The device's own format: 8-bit PCM frames.
+    EXPECT_TRUE(Has(reports[0], "codec 7, tone 1000 Hz")) << reports[0];
     std::lock_guard<std::mutex> guard(playedLock_);
     EXPECT_EQ(playedRate_, 16000);
     EXPECT_NEAR(DominantFrequency(played_.data(), 16000, 16000), kSimTalkReturnHz, 10);

@@ -15,9 +15,11 @@ namespace {
 constexpr int32_t kWaitMs = 60000;
 const char* const kPassword = "talk-cli-word";
 
-bool ToneReport(const std::string& line)
+// The device heard the tone in the frames of a codec: 7 8-bit PCM (a talk in the device's own
+// format), 14 G.711 A-law (the broadcast's).
+bool ToneReport(const std::string& line, int codec)
 {
-    return line.find("codec 14, tone 1000 Hz") != std::string::npos;
+    return line.find("codec " + std::to_string(codec) + ", tone 1000 Hz") != std::string::npos;
 }
 
 TEST(TalkCli, TalkAndBroadcastReachTheDevicesAsTheToneSent)
@@ -61,7 +63,7 @@ TEST(TalkCli, TalkAndBroadcastReachTheDevicesAsTheToneSent)
     ASSERT_TRUE(cli.WriteLine("stoptalk"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: ok stoptalk", kWaitMs));
     ASSERT_TRUE(platform.WaitForText("qel-simplatform: talk dev1_1:", kWaitMs, &line));
-    EXPECT_TRUE(ToneReport(line)) << line;
+    EXPECT_TRUE(ToneReport(line, 7)) << line;
 
     ASSERT_TRUE(cli.WriteLine("broadcast Gates"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: broadcast Gates: running", kWaitMs));
@@ -74,7 +76,7 @@ TEST(TalkCli, TalkAndBroadcastReachTheDevicesAsTheToneSent)
          [](const std::string& l) { return l.find("qel-simplatform: talk dev1_2$0:") != std::string::npos; }},
         kWaitMs, &reports));
     for (const std::string& report : reports)
-        EXPECT_TRUE(ToneReport(report)) << report;
+        EXPECT_TRUE(ToneReport(report, 14)) << report;
 
     ASSERT_TRUE(cli.WriteLine("talk nothing"));
     ASSERT_TRUE(cli.WaitForText("qel-cli: unknown camera \"nothing\"", kWaitMs));
