@@ -16,7 +16,8 @@
 #       platform/playsdk    -> platform/stream (the frame container), platform/surface (renderers)
 #       platform/component  -> platform/win, platform/ui/wintypes.h (handle types, no Qt)
 #       platform/videownd   -> platform/ui, platform/component, platform/surface, platform/win,
-#                              platform/playsdk/framepaint.h (pictures scaled to each window)
+#                              platform/playsdk/framepaint.h (pictures scaled to each window),
+#                              platform/playsdk/cdrawcontext.h (overlays drawn over them)
 #   ui/toolkit/           -> platform/ui, platform/win, base
 #   mapctrl/              -> platform/component, platform/ui, platform/win, ui/toolkit, base
 #   weblauncher/          -> platform/component, platform/win, base
@@ -86,7 +87,7 @@ allowed() {
     platform/ui) echo "base/ platform/win/ platform/surface/" ;;
     platform/playsdk) echo "base/ platform/stream/ platform/surface/" ;;
     platform/component) echo "base/ platform/win/ platform/ui/wintypes.h" ;;
-    platform/videownd) echo "base/ platform/ui/ platform/component/ platform/surface/ platform/playsdk/framepaint.h platform/win/" ;;
+    platform/videownd) echo "base/ platform/ui/ platform/component/ platform/surface/ platform/playsdk/framepaint.h platform/playsdk/cdrawcontext.h platform/win/" ;;
     platform/*) echo "base/" ;;
     ui/toolkit) echo "platform/ui/ platform/win/ base/" ;;
     mapctrl) echo "platform/component/ platform/ui/ platform/win/ ui/toolkit/ base/" ;;
