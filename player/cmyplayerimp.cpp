@@ -667,7 +667,9 @@ int CMyPlayerImp::startRecord(const char* path, int type)
         return -1;
     }
     headPending_ = provider_ == OVELA_PROVIDER_PLAYCTRL;
-    recordWaiting_ = true;
+    // Started in the middle of a group of pictures, the recording waits for the next key frame;
+    // started before any picture went in, it holds the whole stream.
+    recordWaiting_ = frames_.videoSeen();
     return 0;
 }
 

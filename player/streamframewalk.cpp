@@ -15,6 +15,7 @@ bool CStreamFrameWalk::enter(const uint8_t* data)
     qelstream::FrameHeader header;
     qelstream::DecodeFrameHeader(data, kHeader, &header);
     payloadLeft_ = header.length;
+    videoSeen_ = videoSeen_ || header.kind == qelstream::FrameKind::Video;
     return header.kind == qelstream::FrameKind::Video && header.keyFrame();
 }
 

@@ -19,10 +19,14 @@ public:
     // otherwise); kNone when the piece begins no key frame (or none was wanted).
     size_t walk(const uint8_t* data, size_t size, bool wantKeyFrame, std::vector<uint8_t>* carried);
 
+    // Whether a video frame has been walked: before one, no group of pictures has begun.
+    bool videoSeen() const { return videoSeen_; }
+
 private:
     // A header found at data: the payload that follows is skipped; true for a video key frame.
     bool enter(const uint8_t* data);
 
     std::vector<uint8_t> held_;  // the start of a header cut by the end of the last piece (< 32 bytes)
     uint64_t payloadLeft_ = 0;   // bytes of the current frame's payload still to come
+    bool videoSeen_ = false;
 };

@@ -406,10 +406,16 @@ void CQelClientDlg::PlaceSoundControl()
         ScreenToClient(&right);
     const SIZE size = PanelSize(m_pSoundCtrl.get());
     RECT place{right.right - 2 - size.cx, right.bottom - 100 - size.cy, right.right - 2, right.bottom - 100};
-    // Over the alarm video window (full screen above all) it keeps clear of that window's buttons.
+    // Over the alarm video window in full screen, where nothing else is in sight, it keeps clear of
+    // that window's buttons.
     if ((m_pSoundCtrl->GetStyle() & WS_CHILD) == 0 && Exists(m_pAlarmVideo.get())) {
         const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        place = qel::mainwnd::PlaceSoundPanel(place, qel::mainwnd::VisibleButtonRects(m_pAlarmVideo.get()), screen);
+        RECT alarm{};
+        m_pAlarmVideo->GetWindowRect(&alarm);
+        const bool fullScreen = alarm.left <= screen.left && alarm.top <= screen.top && alarm.right >= screen.right &&
+                                alarm.bottom >= screen.bottom;
+        if (fullScreen)
+            place = qel::mainwnd::PlaceSoundPanel(place, qel::mainwnd::VisibleButtonRects(m_pAlarmVideo.get()), screen);
     }
     m_pSoundCtrl->MoveWindow(place.left, place.top, size.cx, size.cy);
     m_pSoundCtrl->ShowWindow(SW_SHOW);

@@ -102,23 +102,8 @@ bool CSimPlaybackStream::Due(int64_t nowMs, std::vector<std::vector<uint8_t>>* o
         const Frame& f = frames_[next_++];
         qelstream::FrameView view;
         size_t used = 0;
-        const bool parsed =
-            qelstream::ParseFrame(bytes_->data() + f.offset, f.length, &view, &used) == qelstream::ParseResult::Frame;
-        const VideoProfile* profile = parsed && view.header.kind == qelstream::FrameKind::Video && !patternName_.empty()
-                                          ? FindVideoProfileBySize(view.header.format1, view.header.format2)
-                                          : nullptr;
-        const EncodedFrame* timed = profile != nullptr ? pattern_.At(*profile, patternName_, f.timeMs) : nullptr;
-        if (timed != nullptr) {
-            qelstream::FrameHeader header = view.header;
-            header.timeMs = f.timeMs;
-            header.flags = static_cast<uint8_t>((header.flags & ~qelstream::kFlagKeyFrame) |
-                                                (timed->key ? qelstream::kFlagKeyFrame : 0));
-            if (f.moved)
-                header.sequence = static_cast<uint32_t>(next_);
-            out->emplace_back();
-            qelstream::AppendFrame(out->back(), header, timed->data.data(), static_cast<uint32_t>(timed->data.size()));
-        } else if (f.moved && qelstream::ParseFrame(bytes_->data() + f.offset, f.length, &view, &used) ==
-                                  qelstream::ParseResult::Frame) {
+        if (f.moved &&
+            qelstream::ParseFrame(bytes_->data() + f.offset, f.length, &view, &used) == qelstream::ParseResult::Frame) {
             qelstream::FrameHeader header = view.header;
             header.timeMs = f.timeMs;
             header.sequence = static_cast<uint32_t>(next_);
@@ -371,7 +356,6 @@ std::unique_ptr<CSimPlaybackStream> CSimRecordings::Open(const std::string& url)
         }
     }
     auto stream = std::make_unique<CSimPlaybackStream>(std::move(bytes), std::move(frames));
-    stream->SetPattern(camera);
     std::lock_guard<std::mutex> guard(lock_);
     stream->SetScale(scale_);
     return stream;

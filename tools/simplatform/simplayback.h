@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "tools/simplatform/simdevices.h"
-#include "tools/simplatform/testpattern.h"
 
 class CSimPlaybackStream {
 public:
@@ -51,9 +50,6 @@ public:
     bool Playing() const { return playing_; }
     size_t FrameCount() const { return frames_.size(); }
     void SetScale(int32_t scale) { scale_ = scale > 0 ? scale : kDefaultScale; }
-    // The video frames go out as the test pattern of `name` at each frame's time (the recorded
-    // bytes keep their size and key frames), so a seek shows the moment sought.
-    void SetPattern(std::string name) { patternName_ = std::move(name); }
 
 private:
     std::shared_ptr<const std::vector<uint8_t>> bytes_;
@@ -64,8 +60,6 @@ private:
     int64_t mediaMs_ = 0;  // time played since the run started (scaled)
     int64_t lastMs_ = 0;
     int64_t streamMs_ = 0;  // when next_'s frame is due, from the run's first frame (gaps closed)
-    std::string patternName_;
-    CPatternStream pattern_;
 };
 
 class CSimRecordings {

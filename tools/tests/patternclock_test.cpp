@@ -1,6 +1,5 @@
-// The simulated cameras' clock: a live stream's pictures and a recorded stream's pictures show the
-// time of their own frames, checked by decoding them and comparing the clock with the pattern drawn
-// for that time and for another.
+// The simulated cameras' clock: a live stream's pictures show the time of their own frames, checked by decoding them
+// and comparing the clock with the pattern drawn for that time and for another.
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -18,7 +17,6 @@ extern "C" {
 #include <vector>
 
 #include "platform/stream/streamframe.h"
-#include "tools/simplatform/simplayback.h"
 #include "tools/simplatform/testpattern.h"
 
 namespace {
@@ -114,80 +112,4 @@ TEST(PatternClock, ALiveStreamsPicturesShowTheirFramesTime)
         }
         ExpectClock(last, qcif, "ch1_1_1", second, qcif.frameRate - 1, second == kDay ? kDay + 2 : kDay);
     }
-}
-
-// A recording replaying a two-second clip recorded days before: a stream opened at two moments of
-// it shows those moments, not the clip's.
-TEST(PatternClock, ARecordedStreamShowsTheMomentSought)
-{
-    const VideoProfile& qcif = *FindVideoProfile("qcif");
-    const fs::path folder = fs::temp_directory_path() / ("patternclock_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    const int64_t clipStart = kDay - 3 * 86400;
-    std::string error;
-    const std::vector<EncodedFrame> clip = EncodeTestClip(qcif, 2, "ch1_1_1", clipStart, &error);
-    ASSERT_EQ(clip.size(), 50u) << error;
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < clip.size(); ++i) {
-        qelstream::FrameHeader h;
-        h.kind = qelstream::FrameKind::Video;
-        h.codec = qelstream::Codec::H264;
-        h.flags = clip[i].key ? qelstream::kFlagKeyFrame : 0;
-        h.sequence = static_cast<uint32_t>(i);
-        h.timeMs = clipStart * 1000 + static_cast<int64_t>(i) * 40;
-        h.format1 = static_cast<uint16_t>(qcif.width);
-        h.format2 = static_cast<uint16_t>(qcif.height);
-        qelstream::AppendFrame(bytes, h, clip[i].data.data(), static_cast<uint32_t>(clip[i].data.size()));
-    }
-    SimRecordingFile file;
-    file.deviceId = "1001";
-    file.start = clipStart;
-    file.end = clipStart + 2;
-    file.size = bytes.size();
-    file.name = "1001_ch01_clip.rec";
-    file.path = (folder / file.name).string();
-    std::ofstream(file.path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-
-    CSimRecordings recordings;
-    recordings.SetDay(kDay, 600, 10);
-    recordings.Set({file});
-    std::time_t at = static_cast<std::time_t>(kDay);
-    std::tm local{};
-    localtime_r(&at, &local);
-    local.tm_hour = local.tm_min = local.tm_sec = 0;
-    local.tm_isdst = -1;
-    const int64_t recordStart = static_cast<int64_t>(std::mktime(&local)) + 3600;  // a recording of the day
-    for (const int64_t second : {recordStart + 2, recordStart + 7}) {
-        std::unique_ptr<CSimPlaybackStream> stream = recordings.Open(
-            CSimRecordings::TimePath("1001$0", static_cast<uint32_t>(second), static_cast<uint32_t>(second + 1)));
-        ASSERT_NE(stream, nullptr) << second;
-        stream->SetScale(1000);
-        stream->Play("", "", 0);
-        std::vector<std::vector<uint8_t>> frames;
-        for (int64_t now = 0; now < 1000 && !stream->Due(now, &frames, 1000); now += 10) {
-        }
-        ASSERT_GE(frames.size(), 25u);
-        Decoder decoder;
-        std::vector<uint8_t> last;
-        int64_t lastTime = 0;
-        for (const std::vector<uint8_t>& bytesOfFrame : frames) {
-            qelstream::FrameView view;
-            size_t used = 0;
-            ASSERT_EQ(qelstream::ParseFrame(bytesOfFrame.data(), bytesOfFrame.size(), &view, &used),
-                      qelstream::ParseResult::Frame);
-            if (view.header.kind != qelstream::FrameKind::Video || view.header.timeMs / 1000 != second)
-                continue;
-            std::vector<uint8_t> luma = decoder.Decode(view.payload, view.header.length);
-            if (!luma.empty()) {
-                last = std::move(luma);
-                lastTime = view.header.timeMs;
-            }
-        }
-        ASSERT_FALSE(last.empty()) << second;
-        // Not the clock of the clip the recording replays.
-        const int64_t clipClock = clipStart + (second - recordStart) % 2;
-        ExpectClock(last, qcif, "1001$0", second, static_cast<int32_t>((lastTime % 1000) / 40), clipClock);
-    }
-    fs::remove_all(folder);
 }
