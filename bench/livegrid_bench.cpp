@@ -42,6 +42,7 @@
 #include <mutex>
 #include <thread>
 
+#include "bench/threadtimes.h"
 #include "client/localdb/localdatabase.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/uidepfun.h"
@@ -95,31 +96,6 @@ long StatusKb(const char* key)
         }
     }
     return 0;
-}
-
-// The CPU time (ns) and the times put on a processor of this process's threads of one name.
-struct ThreadTimes {
-    double cpuSeconds = 0;
-    double runs = 0;
-};
-ThreadTimes ThreadsNamed(const char* name)
-{
-    ThreadTimes t;
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream comm(task.path() / "comm");
-        std::string line;
-        if (!std::getline(comm, line) || line != name) {
-            continue;
-        }
-        std::ifstream schedstat(task.path() / "schedstat");
-        double onCpuNs = 0, waitNs = 0, runs = 0;
-        if (schedstat >> onCpuNs >> waitNs >> runs) {
-            t.cpuSeconds += onCpuNs / 1e9;
-            t.runs += runs;
-        }
-    }
-    return t;
 }
 
 // The anchor, in its own process: N D1 clips encoded as the devices encode theirs, one libavcodec

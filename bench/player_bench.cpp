@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/threadtimes.h"
 #include "platform/playsdk/cdrawcontext.h"
 #include "platform/playsdk/framepaint.h"
 #include "platform/playsdk/testclip.h"
@@ -204,31 +205,6 @@ void BM_PlayersIntoSurfaces(benchmark::State& state)
     state.counters["shown_per_stream"] = static_cast<double>(shown) / streams / static_cast<double>(state.iterations());
 }
 
-// The CPU time and the times put on a processor of this process's threads of one name.
-struct ThreadTimes {
-    double cpuSeconds = 0;
-    double runs = 0;
-};
-ThreadTimes threadsNamed(const char* name)
-{
-    ThreadTimes t;
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream comm(task.path() / "comm");
-        std::string line;
-        if (!std::getline(comm, line) || line != name) {
-            continue;
-        }
-        std::ifstream schedstat(task.path() / "schedstat");
-        double onCpuNs = 0, waitNs = 0, runs = 0;
-        if (schedstat >> onCpuNs >> waitNs >> runs) {
-            t.cpuSeconds += onCpuNs / 1e9;
-            t.runs += runs;
-        }
-    }
-    return t;
-}
-
 // Two analytics rules as the live view draws them: a cross line and a region, with their names.
 void drawRules(OvelaHdc dc, long)
 {
@@ -301,7 +277,7 @@ void BM_GridCells(benchmark::State& state)
                 }
             }
         });
-        const ThreadTimes timer0 = threadsNamed("frame-timer");
+        const ThreadTimes timer0 = ThreadsNamed("frame-timer");
         const double start = cpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         auto due = t0;
@@ -315,7 +291,7 @@ void BM_GridCells(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the rings run out
         const double cpu = cpuSeconds() - start;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const ThreadTimes timer1 = threadsNamed("frame-timer");
+        const ThreadTimes timer1 = ThreadsNamed("frame-timer");
         done = true;
         ui.join();
         uint64_t shown = 0;
