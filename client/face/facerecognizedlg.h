@@ -14,6 +14,7 @@
 
 #include "client/face/facescrollbar.h"
 #include "client/face/facewindowservices.h"
+#include "client/face/snaplist.h"
 #include "platform/ui/cwnd.h"
 #include "ui/toolkit/popdlgframe.h"
 
@@ -100,53 +101,37 @@ private:
 };
 
 // The result list: entries of 225 pixels (45 scroll units), at most 20, newest on top.
-class CItemPanel : public CWnd {
+class CItemPanel : public CSnapList {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CItemPanel)
 
-    static constexpr int kMaxEntries = 20;
-    static constexpr int kTrimEntries = 2;
     static constexpr int kUnitsPerEntry = 45;
     static constexpr int kPage = 45;
 
     explicit CItemPanel(CFaceRecognizeDlg& owner);
     ~CItemPanel() override;
     BOOL Create(CWnd* parent);
-    void TakeResult();
-    void SlideStep();
-    void ScrollTo(int position);
+    void TakeResult() override;
     const std::deque<MatchItemEntry>& Entries() const { return entries_; }
-    bool IsSliding() const { return sliding_; }
-    int Position() const { return position_; }
     FaceWindowServices& Services();
     CFaceRecognizeDlg& Owner() { return owner_; }
-    CFaceScrollBar& ScrollBar() { return bar_; }
-    QImage RenderVisible() const;
 
 protected:
-    void OnTimer(UINT_PTR id) override;
-    void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnSize(UINT type, int cx, int cy) override;
-    BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
     void OnMouseMove(UINT flags, POINT point) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int EntryCount() const override { return static_cast<int>(entries_.size()); }
+    CWnd& ItemWindow(int slot) override { return slot == 0 ? item0_ : item1_; }
+    const CWnd& ItemWindow(int slot) const override { return slot == 0 ? item0_ : item1_; }
+    void ShowEntry(int slot, int index) override;
+    QImage RenderItem(int slot, int width) const override;
+    std::string EmptyText() const override;
+    void OnVScroll(UINT code, int trackPosition) override;
 
 private:
-    void LayoutItems();
-    int MaxPosition() const;
-    QImage RenderBackground() const;
-
     CFaceRecognizeDlg& owner_;
     std::deque<MatchItemEntry> entries_;
     CMatchItem item0_;
     CMatchItem item1_;
-    CFaceScrollBar bar_;
     int nextSequence_ = 0;
-    int position_ = 0;
-    int topIndex_ = 0;
-    int topHeight_ = 0;
-    bool sliding_ = false;
 };
 
 class CFaceRecognizeDlg : public CPopDlgFrame {
