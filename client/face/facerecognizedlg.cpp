@@ -298,32 +298,10 @@ QImage CMatchItem::Render(int width) const
     return image;
 }
 
-void CMatchItem::OnPaint()
-{
-    CPaintDC dc(this);
-    RECT client{};
-    GetClientRect(&client);
-    const QImage image = Render(client.right);
-    if (QPainter* painter = dc.Painter())
-        painter->drawImage(0, 0, image);
-}
-
 void CMatchItem::OnMouseMove(UINT flags, POINT point)
 {
     list_.Owner().ClearBar();
-    RECT client{};
-    GetClientRect(&client);
-    const RECT inner{5, 5, client.right - 5, client.bottom - 5};
-    const bool hovered = Inside(inner, point);
-    int picture = -1;
-    for (int i = 0; i < 2 && hovered; ++i)
-        if (Inside(PictureRect(i), point))
-            picture = i;
-    if (hovered != hovered_ || picture != hoverPicture_) {
-        hovered_ = hovered;
-        hoverPicture_ = picture;
-        Invalidate(FALSE);
-    }
+    TrackHover(point);
     CWnd::OnMouseMove(flags, point);
 }
 
@@ -431,11 +409,6 @@ void CItemPanel::ShowEntry(int slot, int index)
 {
     CMatchItem& item = slot == 0 ? item0_ : item1_;
     item.SetEntry(index >= 0 ? &entries_[static_cast<size_t>(index)] : nullptr);
-}
-
-QImage CItemPanel::RenderItem(int slot, int width) const
-{
-    return (slot == 0 ? item0_ : item1_).Render(width);
 }
 
 std::string CItemPanel::EmptyText() const

@@ -74,30 +74,24 @@ struct MatchItemEntry {
 };
 
 // Draws one entry of the result list: the face from the video, the candidate, the texts.
-class CMatchItem : public CWnd {
+class CMatchItem : public CSnapItem {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatchItem)
 
     static constexpr int kHeight = 225;
 
-    explicit CMatchItem(CItemPanel& list) : list_(list) {}
+    explicit CMatchItem(CItemPanel& list) : CSnapItem(2), list_(list) {}
     BOOL Create(CWnd* parent);
     void SetEntry(const MatchItemEntry* entry);
-    QImage Render(int width) const;
-    int HoverPicture() const { return hoverPicture_; }
+    QImage Render(int width) const override;
 
 protected:
-    void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnMouseMove(UINT flags, POINT point) override;
+    RECT PictureRect(int picture) const override;
 
 private:
-    RECT PictureRect(int picture) const;
-
     CItemPanel& list_;
     const MatchItemEntry* entry_ = nullptr;  // the list's
-    bool hovered_ = false;
-    int hoverPicture_ = -1;
 };
 
 // The result list: entries of 225 pixels (45 scroll units), at most 20, newest on top.
@@ -119,10 +113,9 @@ public:
 protected:
     void OnMouseMove(UINT flags, POINT point) override;
     int EntryCount() const override { return static_cast<int>(entries_.size()); }
-    CWnd& ItemWindow(int slot) override { return slot == 0 ? item0_ : item1_; }
-    const CWnd& ItemWindow(int slot) const override { return slot == 0 ? item0_ : item1_; }
+    CSnapItem& ItemWindow(int slot) override { return slot == 0 ? item0_ : item1_; }
+    const CSnapItem& ItemWindow(int slot) const override { return slot == 0 ? item0_ : item1_; }
     void ShowEntry(int slot, int index) override;
-    QImage RenderItem(int slot, int width) const override;
     std::string EmptyText() const override;
     void OnVScroll(UINT code, int trackPosition) override;
 

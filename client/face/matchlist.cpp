@@ -184,36 +184,16 @@ QImage CMatchItemOpt::Render(int width) const
     return image;
 }
 
-void CMatchItemOpt::OnPaint()
-{
-    CPaintDC dc(this);
-    RECT client{};
-    GetClientRect(&client);
-    const QImage image = Render(client.right);
-    if (QPainter* painter = dc.Painter())
-        painter->drawImage(0, 0, image);
-}
-
 void CMatchItemOpt::OnMouseMove(UINT flags, POINT point)
 {
     RECT client{};
     GetClientRect(&client);
-    const RECT inner{client.left + 5, client.top + 5, client.right - 5, client.bottom - 5};
-    const bool over = Inside(client, point);
-    const bool hovered = over && Inside(inner, point);
-    int picture = -1;
-    for (int i = 0; i < 4 && hovered; ++i)
-        if (Inside(PictureRect(i), point))
-            picture = i;
-    if (over)
+    // The item keeps the mouse while it is over it, so that leaving it clears the hover.
+    if (Inside(client, point))
         SetCapture();
     else
         ReleaseCapture();
-    if (hovered != hovered_ || picture != hoverPicture_) {
-        hovered_ = hovered;
-        hoverPicture_ = picture;
-        Invalidate(FALSE);
-    }
+    TrackHover(point);
     CWnd::OnMouseMove(flags, point);
 }
 
@@ -420,11 +400,6 @@ void CItemPanelOpt::ShowEntry(int slot, int index)
 {
     if (index >= 0)
         Item(slot).SetEntry(entries_[static_cast<size_t>(index)]);
-}
-
-QImage CItemPanelOpt::RenderItem(int slot, int width) const
-{
-    return (slot == 0 ? item0_ : item1_).Render(width);
 }
 
 std::string CItemPanelOpt::EmptyText() const

@@ -33,37 +33,30 @@ MatchItemTexts MatchEntryTexts(const FaceMatchEntry& entry, const FaceWindowServ
 void DrawCaption(class QPainter& painter, const class QString& caption, const class QRect& box);
 
 // One window that draws a result: four pictures and the information column.
-class CMatchItemOpt : public CWnd {
+class CMatchItemOpt : public CSnapItem {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatchItemOpt)
 
     static constexpr int kHeight = 200;
 
-    explicit CMatchItemOpt(CItemPanelOpt& list) : list_(list) {}
+    explicit CMatchItemOpt(CItemPanelOpt& list) : CSnapItem(4), list_(list) {}
     BOOL Create(CWnd* parent, const RECT& rect);
     // Copies the entry it draws.
     void SetEntry(const FaceMatchEntry& entry);
     const FaceMatchEntry& Entry() const { return entry_; }
-    bool IsHovered() const { return hovered_; }
-    int HoverPicture() const { return hoverPicture_; }
-    QImage Render(int width) const;
+    QImage Render(int width) const override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
-    void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnMouseMove(UINT flags, POINT point) override;
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnLButtonDblClk(UINT flags, POINT point) override;
     BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
+    RECT PictureRect(int picture) const override;
 
 private:
-    RECT PictureRect(int picture) const;
-
     CItemPanelOpt& list_;
     FaceMatchEntry entry_;
-    bool hovered_ = false;
-    int hoverPicture_ = -1;
 };
 
 // The scrolling list of results: at most 20 entries of 200 pixels (40 scroll units of 5 pixels).
@@ -92,10 +85,9 @@ public:
 
 protected:
     int EntryCount() const override { return static_cast<int>(entries_.size()); }
-    CWnd& ItemWindow(int slot) override { return slot == 0 ? item0_ : item1_; }
-    const CWnd& ItemWindow(int slot) const override { return slot == 0 ? item0_ : item1_; }
+    CSnapItem& ItemWindow(int slot) override { return slot == 0 ? item0_ : item1_; }
+    const CSnapItem& ItemWindow(int slot) const override { return slot == 0 ? item0_ : item1_; }
     void ShowEntry(int slot, int index) override;
-    QImage RenderItem(int slot, int width) const override;
     std::string EmptyText() const override;
 
 private:

@@ -11,7 +11,39 @@ namespace {
 constexpr int kSlideTimerMs = 15;  // the slide-in steps (the timer layer's floor is 10 ms)
 constexpr int kSlots = 2;
 
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
 }  // namespace
+
+void CSnapItem::TrackHover(POINT point)
+{
+    RECT client{};
+    GetClientRect(&client);
+    const RECT inner{client.left + 5, client.top + 5, client.right - 5, client.bottom - 5};
+    const bool hovered = Inside(inner, point);
+    int picture = -1;
+    for (int i = 0; i < pictures_ && hovered; ++i)
+        if (Inside(PictureRect(i), point))
+            picture = i;
+    if (hovered != hovered_ || picture != hoverPicture_) {
+        hovered_ = hovered;
+        hoverPicture_ = picture;
+        Invalidate(FALSE);
+    }
+}
+
+void CSnapItem::OnPaint()
+{
+    CPaintDC dc(this);
+    RECT client{};
+    GetClientRect(&client);
+    const QImage image = Render(client.right);
+    if (QPainter* painter = dc.Painter())
+        painter->drawImage(0, 0, image);
+}
 
 CSnapList::CSnapList(const Style& style) : style_(style) {}
 
@@ -166,13 +198,13 @@ QImage CSnapList::RenderVisible() const
     QImage image = RenderBackground();
     QPainter painter(&image);
     for (int slot = 0; slot < kSlots; ++slot) {
-        const CWnd& item = ItemWindow(slot);
+        const CSnapItem& item = ItemWindow(slot);
         if (item.GetSafeHwnd() == 0 || !item.IsWindowVisible())
             continue;
         RECT r{};
         item.GetWindowRect(&r);
         ScreenToClient(&r);
-        painter.drawImage(r.left, r.top, RenderItem(slot, r.right - r.left));
+        painter.drawImage(r.left, r.top, item.Render(r.right - r.left));
     }
     if (bar_.GetSafeHwnd() != 0 && bar_.Needed()) {
         RECT r{};

@@ -21,6 +21,30 @@ inline constexpr UINT kScrollThumbTrack = 5;
 inline constexpr UINT kScrollTop = 6;
 inline constexpr UINT kScrollBottom = 7;
 
+// One of a snapping list's two item windows: it paints what Render draws and keeps which of its
+// pictures the mouse is over (inside the 5-pixel border), repainting when that changes.
+class CSnapItem : public CWnd {
+public:
+    virtual QImage Render(int width) const = 0;
+    bool IsHovered() const { return hovered_; }
+    int HoverPicture() const { return hoverPicture_; }
+
+protected:
+    explicit CSnapItem(int pictures) : pictures_(pictures) {}
+    // The place of a picture (0 the face, then the candidates) in the item.
+    virtual RECT PictureRect(int picture) const = 0;
+    // The hover state at a mouse position in the item.
+    void TrackHover(POINT point);
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+
+    bool hovered_ = false;
+    int hoverPicture_ = -1;
+
+private:
+    int pictures_;
+};
+
 class CSnapList : public CWnd {
 public:
     static constexpr UINT_PTR kTakeTimer = 1;
@@ -71,11 +95,10 @@ protected:
     // ---- What a list supplies ----
     virtual int EntryCount() const = 0;
     // The list's two item windows.
-    virtual CWnd& ItemWindow(int slot) = 0;
-    virtual const CWnd& ItemWindow(int slot) const = 0;
+    virtual CSnapItem& ItemWindow(int slot) = 0;
+    virtual const CSnapItem& ItemWindow(int slot) const = 0;
     // The item in that slot shows the entry of that index (0 the oldest), or none (-1) while hidden.
     virtual void ShowEntry(int slot, int index) = 0;
-    virtual QImage RenderItem(int slot, int width) const = 0;
     // The text of an empty list, translated.
     virtual std::string EmptyText() const = 0;
     // A scroll bar code (line, page, thumb, top, bottom).
