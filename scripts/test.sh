@@ -34,7 +34,10 @@ CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Debug
   -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DQEL_SHARED_EVERYTHING=ON
 cmake --build build-check -j"$jobs"
 stage_done "the build"
-(cd build-check && ctest --output-on-failure -j"$jobs")
+# Twice as many tests as cores: the end-to-end tests spend much of their time waiting on their
+# peers' timers and sockets, so two per core keep the cores busy (the whole suite passes this way on
+# two loaded cores).
+(cd build-check && ctest --output-on-failure -j"$((2 * jobs))")
 stage_done "the tests"
 
 QEL_FUZZ_BUILD=build-check bash scripts/run-fuzzers.sh "${QEL_FUZZ_SECONDS:-5}"
