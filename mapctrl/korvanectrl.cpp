@@ -12,8 +12,15 @@
 #include <cstring>
 
 #include "base/log/clogger.h"
+#include "mapctrl/korvaneblink.h"
 #include "mapctrl/korvaneids.h"
+#include "mapctrl/korvanelocate.h"
+#include "mapctrl/korvanemaps.h"
+#include "mapctrl/korvanemouse.h"
+#include "mapctrl/korvanepaint.h"
 #include "mapctrl/korvanepanel.h"
+#include "mapctrl/korvanepopups.h"
+#include "mapctrl/korvaneview.h"
 #include "mapctrl/mapresources.h"
 #include "mapctrl/picfiledownload.h"
 #include "mapctrl/picturepath.h"
@@ -49,128 +56,18 @@ constexpr TypeIcon kTypeIcons[] = {
     {"ALARMINPUT", 285}, {"ALARMOUTPUT", 285}, {"SPOTINPUT", 285},   {"SPOTOUTPUT", 285},
 };
 
-bool IsCameraType(int type)
-{
-    return type == kNodeCamera || type == kNodeSpeedDome || type == kNodeHemisphere || type == kNodeIpCamera;
-}
-
-bool FileExists(const std::string& path)
-{
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The placeholder shown for a map whose picture is missing or unreadable.
-QImage PlaceholderImage()
-{
-    QImage image(320, 240, QImage::Format_RGB32);
-    image.fill(QColor(0xE0, 0xE0, 0xE0));
-    QPainter painter(&image);
-    painter.setPen(QPen(QColor(0x99, 0x99, 0x99), 6));
-    painter.drawRect(3, 3, 313, 233);
-    painter.drawLine(40, 40, 280, 200);
-    painter.drawLine(280, 40, 40, 200);
-    return image;
-}
-
-const char* IdOf(const void* element, int type)
-{
-    switch (type) {
-        case kNodeCamera:
-        case kNodeSpeedDome:
-        case kNodeHemisphere:
-        case kNodeIpCamera:
-            return static_cast<const XMLCamera*>(element)->id;
-        case kNodeAlarmDev:
-            return static_cast<const XMLAlarmDev*>(element)->id;
-        case kNodeDoor:
-            return static_cast<const XMLDoor*>(element)->id;
-        case kNodeAlarmInput:
-            return static_cast<const XMLAlarmInput*>(element)->id;
-        case kNodeAlarmOutput:
-            return static_cast<const XMLAlarmOutput*>(element)->id;
-        case kNodeSpotInput:
-            return static_cast<const XMLSpotInput*>(element)->id;
-        case kNodeSpotOutput:
-            return static_cast<const XMLSpotOutput*>(element)->id;
-        default:
-            return nullptr;
-    }
-}
-
-const char* PosOf(const void* element, int type)
-{
-    switch (type) {
-        case kNodeCamera:
-        case kNodeSpeedDome:
-        case kNodeHemisphere:
-        case kNodeIpCamera:
-            return static_cast<const XMLCamera*>(element)->pos;
-        case kNodeAlarmDev:
-            return static_cast<const XMLAlarmDev*>(element)->pos;
-        case kNodeDoor:
-            return static_cast<const XMLDoor*>(element)->pos;
-        case kNodeAlarmInput:
-            return static_cast<const XMLAlarmInput*>(element)->pos;
-        case kNodeAlarmOutput:
-            return static_cast<const XMLAlarmOutput*>(element)->pos;
-        case kNodeSpotInput:
-            return static_cast<const XMLSpotInput*>(element)->pos;
-        case kNodeSpotOutput:
-            return static_cast<const XMLSpotOutput*>(element)->pos;
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
-
-// --- information tables -------------------------------------------------------------------------
-
-int NodeInfoTable::Contains(const std::string& key)
-{
-    OV_Guard<OV_Mutex> guard(lock_);
-    return !key.empty() && entries_.count(key) != 0 ? 0 : -1;
-}
-
-int NodeInfoTable::Set(const std::string& key, const NodeInfo& info)
-{
-    if (key.empty())
-        return -1;
-    OV_Guard<OV_Mutex> guard(lock_);
-    entries_[key] = info;
-    return 0;
-}
-
-int NodeInfoTable::Get(const std::string& key, NodeInfo* info)
-{
-    OV_Guard<OV_Mutex> guard(lock_);
-    auto it = entries_.find(key);
-    if (key.empty() || it == entries_.end())
-        return -1;
-    *info = it->second;
-    return 0;
-}
-
-int NodeInfoTable::Update(const std::string& key, const NodeInfo& info)
-{
-    OV_Guard<OV_Mutex> guard(lock_);
-    auto it = entries_.find(key);
-    if (key.empty() || it == entries_.end())
-        return -1;
-    it->second = info;
-    return 0;
-}
-
-void NodeInfoTable::Clear()
-{
-    OV_Guard<OV_Mutex> guard(lock_);
-    entries_.clear();
-}
 
 // --- construction -------------------------------------------------------------------------------
 
 CKorvaneCtrl::CKorvaneCtrl(qel::component::ComponentModule* module)
+    : view_(std::make_unique<CKorvaneView>(*this)),
+      mouse_(std::make_unique<CKorvaneMouse>(*this)),
+      locator_(std::make_unique<CKorvaneLocator>(*this)),
+      painter_(std::make_unique<CKorvanePainter>(*this)),
+      popups_(std::make_unique<CKorvanePopups>(*this)),
+      blinker_(std::make_unique<CKorvaneBlinker>(*this)),
+      maps_(std::make_unique<CKorvaneMaps>(*this))
 {
     if (module != nullptr)
         moduleLock_ = std::make_unique<qel::component::ModuleLock>(*module);
@@ -185,7 +82,7 @@ CKorvaneCtrl::~CKorvaneCtrl()
         KillTimer(kFlashTimerId);
     m_mapTypeImage.clear();
     // The blink entries and node records point into the document: they go before it.
-    ClearBlinkSet();
+    blinker_->ClearBlinkSet();
     ClearNodeLists(true);
     m_History.Clear();
     DestroyWindow();
@@ -209,8 +106,8 @@ int CKorvaneCtrl::OnCreate(void* createStruct)
         return -1;
     RECT rc{};
     GetClientRect(&rc);
-    CreatePopups();
-    const auto faces = PanelFaces();
+    popups_->CreatePopups();
+    const auto faces = view_->PanelFaces();
     for (size_t k = 0; k < faces.size(); ++k) {
         const korvanepanel::Place& b = korvanepanel::kButtons[k];
         // A button whose face can't be loaded stays without one; creation goes on.
@@ -220,7 +117,7 @@ int CKorvaneCtrl::OnCreate(void* createStruct)
     // The zoom slider: a transparent static child, vertical, 0..10 at 10.
     m_ZoomSlider.Create("", kSliderStyle, korvanepanel::kSlider.In(rc), this, korvanepanel::kSliderId);
     m_ZoomSlider.ModifyStyleEx(0, kExStyleTransparent);
-    SetPanelPictures();
+    view_->SetPanelPictures();
     m_ZoomSlider.SetVertical();
     m_ZoomSlider.SetRange(0, 10);
     m_ZoomSlider.SetPos(10);
@@ -519,98 +416,6 @@ XMLMapParser* CKorvaneCtrl::CurrentDocument() const
     return DocumentOf(m_pCurDomain);
 }
 
-int CKorvaneCtrl::BuildDomainPrefix(const XMLDomain* domain, std::string* prefix)
-{
-    if (domain == nullptr)
-        return -1;
-    prefix->clear();
-    char number[32];
-    for (const XMLDomain* d = domain; d != nullptr; d = d->enclosing) {
-        std::snprintf(number, sizeof number, "%.3lu", static_cast<unsigned long>(static_cast<unsigned>(d->id)));
-        if (!prefix->empty())
-            *prefix += '@';
-        *prefix += number;
-    }
-    return 0;
-}
-
-int CKorvaneCtrl::BuildNodeKey(const char* elementId, XMLDomain* domain, int type, std::string* key) const
-{
-    if (elementId == nullptr)
-        return -1;
-    std::string prefix;
-    if (domain != nullptr)
-        BuildDomainPrefix(domain, &prefix);
-    const std::string id(elementId);
-    switch (type) {
-        case kNodeCamera:
-        case kNodeSpeedDome:
-        case kNodeHemisphere:
-        case kNodeIpCamera:
-        case kNodeAlarmInput:
-        case kNodeAlarmOutput:
-        case kNodeDoor:
-        case kNodeSpotInput:
-        case kNodeSpotOutput:
-            *key = prefix.empty() ? id : id + "@" + prefix;
-            return 0;
-        case kNodeAlarmDev: {
-            if (prefix.empty()) {
-                *key = id;
-                return 0;
-            }
-            const size_t a = id.find('A');
-            const size_t at = a == std::string::npos ? 0 : a;
-            *key = id.substr(0, at) + "@" + prefix + id.substr(at);
-            return 0;
-        }
-        default:
-            return -1;
-    }
-}
-
-int CKorvaneCtrl::ParseNodePos(const char* pos, int* x, int* y)
-{
-    *x = 0;
-    *y = 0;
-    if (pos == nullptr)
-        return -1;
-    const char* colon = std::strchr(pos, ':');
-    if (colon == nullptr)
-        return -102;
-    *x = std::atoi(std::string(pos, colon).c_str());
-    *y = std::atoi(colon + 1);
-    return 0;
-}
-
-std::string CKorvaneCtrl::MapName(XMLMapItem* map, XMLDomain* domain) const
-{
-    XMLMapParser* document = DocumentOf(domain);
-    XMLImage* image = document != nullptr ? document->FindImage(map->id) : nullptr;
-    return image != nullptr ? std::string(image->name) : std::string();
-}
-
-int CKorvaneCtrl::BuildMapPath(std::string* path)
-{
-    if (m_pCurMap == nullptr)
-        return -1;
-    path->clear();
-    auto appendChain = [&](XMLMapItem* from, XMLDomain* domain) {
-        for (XMLMapItem* map = from; map != nullptr; map = map->parent) {
-            const std::string name = MapName(map, domain);
-            if (!name.empty())
-                *path += name + "<-";
-        }
-    };
-    appendChain(m_pCurMap, m_pCurDomain);
-    // Each enclosing document, from the map that holds the link into the inner domain.
-    for (XMLDomain* domain = m_pCurDomain; domain != nullptr; domain = domain->enclosing)
-        appendChain(domain->owner, domain->enclosing);
-    if (path->size() >= 2 && path->compare(path->size() - 2, 2, "<-") == 0)
-        path->resize(path->size() - 2);
-    return 0;
-}
-
 // --- node lists -----------------------------------------------------------------------------------
 
 LockedNodeList<MapNodeView>* CKorvaneCtrl::NodeListOf(int type)
@@ -656,12 +461,6 @@ void CKorvaneCtrl::ClearSelections(bool withDomains)
             m_selected[k].clear();
 }
 
-void CKorvaneCtrl::ClearBlinkSet()
-{
-    OV_Guard<OV_Mutex> guard(m_lockFlash);
-    m_setFlash.clear();
-}
-
 std::vector<MapNodeView> CKorvaneCtrl::NodesOf(NodeKind kind)
 {
     LockedNodeList<MapNodeView>* list = nullptr;
@@ -700,240 +499,11 @@ std::vector<MapLinkView> CKorvaneCtrl::SubMapLinks()
     return m_lstSubMaps.items;
 }
 
-int CKorvaneCtrl::FillMapNodes(XMLMapItem* map)
-{
-    if (map == nullptr)
-        return -101;
-    ClearNodeLists(true);
-    auto addEnabled = [&](const void* element, int ownType, NodeInfoTable& table) {
-        std::string key;
-        if (BuildNodeKey(IdOf(element, ownType), m_pCurDomain, ownType, &key) != 0)
-            return;
-        NodeInfo info;
-        if (table.Get(key, &info) != 0)
-            return;  // not enabled: not shown
-        MapNodeView view;
-        ParseNodePos(PosOf(element, ownType), &view.x, &view.y);
-        view.key = key;
-        view.element = element;
-        view.type = ownType;
-        view.name = info.strName;
-        view.typeOverride = info.lType;
-        view.state = info.lState;
-        view.extra = info.strExtra;
-        LockedNodeList<MapNodeView>* list = NodeListOf(ownType);
-        OV_Guard<OV_Mutex> guard(list->lock);
-        list->items.push_back(view);
-    };
-    auto addPlain = [&](const void* element, int type) {
-        MapNodeView view;
-        BuildNodeKey(IdOf(element, type), m_pCurDomain, type, &view.key);
-        ParseNodePos(PosOf(element, type), &view.x, &view.y);
-        view.element = element;
-        view.type = type;
-        LockedNodeList<MapNodeView>* list = NodeListOf(type);
-        OV_Guard<OV_Mutex> guard(list->lock);
-        list->items.push_back(view);
-    };
-    for (XMLCamera* c = map->GetFirstCamera(); c != nullptr; c = map->GetNextCamera())
-        addEnabled(c, IsCameraType(c->type) ? c->type : kNodeCamera, m_tblCameraInfo);
-    for (XMLAlarmDev* d = map->GetFirstAlarmDev(); d != nullptr; d = map->GetNextAlarmDev())
-        addEnabled(d, kNodeAlarmDev, m_tblAlarmDevInfo);
-    for (XMLDoor* d = map->GetFirstDoor(); d != nullptr; d = map->GetNextDoor())
-        addPlain(d, kNodeDoor);
-    for (XMLAlarmInput* i = map->GetFirstAlarmInput(); i != nullptr; i = map->GetNextAlarmInput())
-        addPlain(i, kNodeAlarmInput);
-    for (XMLAlarmOutput* o = map->GetFirstAlarmOutput(); o != nullptr; o = map->GetNextAlarmOutput())
-        addPlain(o, kNodeAlarmOutput);
-    for (XMLSpotInput* i = map->GetFirstSpotInput(); i != nullptr; i = map->GetNextSpotInput())
-        addPlain(i, kNodeSpotInput);
-    for (XMLSpotOutput* o = map->GetFirstSpotOutput(); o != nullptr; o = map->GetNextSpotOutput())
-        addPlain(o, kNodeSpotOutput);
-    // Blinking nodes: the blink set's lock before a node list's.
-    {
-        OV_Guard<OV_Mutex> flash(m_lockFlash);
-        for (LockedNodeList<MapNodeView>* list : {&m_lstCameras, &m_lstAlarmDevs, &m_lstDoors, &m_lstAlarmInputs,
-                                                  &m_lstAlarmOutputs, &m_lstSpotInputs, &m_lstSpotOutputs}) {
-            OV_Guard<OV_Mutex> guard(list->lock);
-            for (MapNodeView& view : list->items)
-                if (m_setFlash.count(view.key) != 0)
-                    view.state = 3;
-        }
-    }
-    std::vector<MapLinkView> links;
-    for (XMLMapItem* child = map->GetFirstChildMap(); child != nullptr; child = map->GetNextChildMap()) {
-        MapLinkView link;
-        ParseNodePos(child->linkPos, &link.x, &link.y);
-        link.map = child;
-        links.push_back(link);
-    }
-    // MapHasBlinkingNode walks the child maps with their cursors: after the walk above.
-    for (MapLinkView& link : links)
-        link.blink = MapHasBlinkingNode(link.map) ? 1 : 0;
-    {
-        OV_Guard<OV_Mutex> guard(m_lstSubMaps.lock);
-        m_lstSubMaps.items = std::move(links);
-    }
-    OV_Guard<OV_Mutex> guard(m_lstDomains.lock);
-    for (XMLDomain* d = map->GetFirstDomain(); d != nullptr; d = map->GetNextDomain()) {
-        DomainLinkView link;
-        ParseNodePos(d->pos, &link.x, &link.y);
-        link.domain = d;
-        m_lstDomains.items.push_back(link);
-    }
-    return 0;
-}
-
 // --- loading and switching ----------------------------------------------------------------------
-
-int32_t CKorvaneCtrl::LoadXMLFile(const std::string& path)
-{
-    if (path.empty())
-        return -101;
-    ResetPopups();
-    // What points into the old document goes before it.
-    ClearNodeLists(true);
-    ClearSelections(true);
-    ClearBlinkSet();
-    m_History.Clear();
-    m_pCurMap = nullptr;
-    m_pCurDomain = nullptr;
-    m_strDomainFolder.clear();
-    m_MapParser.ClearMaps();
-    m_MapParser.ClearImages();
-    m_ZoomSlider.SetPos(10);
-    if (imgPathSet_)
-        MakeDirs(m_strImgPath + kLocalDomainFolder);
-    if (m_MapParser.LoadFile(path.c_str()) < 0)
-        return -102;
-    if (m_hWnd != 0)
-        GetClientRect(&m_rcView);
-    m_ptCenter = POINT{(m_rcView.right - m_rcView.left) / 2, (m_rcView.bottom - m_rcView.top) / 2};
-    XMLMapItem* root = m_MapParser.GetFirstMap();
-    if (root == nullptr || ShowMap(root, true) != 0)
-        return -102;
-    m_History.Push(root, nullptr);
-    FillNodeList();
-    return 0;
-}
 
 void CKorvaneCtrl::HidePanel(int32_t ifNot)
 {
     ToggleNodeList(ifNot == 1);
-}
-
-int CKorvaneCtrl::ShowMap(XMLMapItem* map, bool force)
-{
-    if (map == nullptr)
-        return -1;
-    if (!force && map == m_pCurMap)
-        return 0;
-    XMLMapParser* document = CurrentDocument();
-    if (document == nullptr)
-        return -3;
-    XMLImage* image = document->FindImage(map->id);
-    if (image == nullptr)
-        return -3;
-    const std::string folder = m_pCurDomain != nullptr ? m_strDomainFolder : std::string(kLocalDomainFolder);
-    std::string local;
-    std::string url;
-    // Without a picture folder the host set (an empty put leaves "/") there is no local picture:
-    // nothing is fetched or written.
-    const bool safe =
-        imgPathSet_ && MakePictureFetch("", (m_strImgPath + folder).c_str(), image->image, &url, &local) == 0;
-    if (!safe || !FileExists(local)) {
-        if (!safe || FetchMapPicture(image->image) != 0 || !FileExists(local)) {
-            ShowPlaceholder(map, 3);
-            return 0;
-        }
-    }
-    CBitmap bitmap;
-    int width = 0;
-    int height = 0;
-    if (!LoadPictureFile(local, &bitmap, &width, &height)) {
-        ShowPlaceholder(map, 2);
-        return 0;
-    }
-    m_bmpMap.DeleteObject();
-    m_bmpMap.Attach(bitmap.Detach());
-    if (m_bmpMap.GetSafeHandle() == 0 || width <= 0 || height <= 0)
-        return -4;
-    m_nPicHeight = height;
-    m_nPicWidth = width;
-    const double viewW = m_rcView.right - m_rcView.left;
-    const double viewH = m_rcView.bottom - m_rcView.top;
-    m_dFitScale = std::min(1.0, std::min(viewH / m_nPicHeight, viewW / m_nPicWidth));
-    m_dScaleX = m_dScaleY = m_dFitScale;
-    m_ZoomSlider.SetPos(10);
-    SetMapState(1);
-    ClearSelections(false);
-    FillMapNodes(map);
-    m_pCurMap = map;
-    GiveBreviewPicture(true);
-    RepaintView();
-    std::string text;
-    BuildMapPath(&text);
-    Fire(KVE_ONMAPCHANGED, {Variant::Int32(map->id), Variant::String(text)});
-    return 0;
-}
-
-int CKorvaneCtrl::FetchMapPicture(const std::string& fileName)
-{
-    if (fileName.empty() || !imgPathSet_)
-        return -101;
-    const std::string folder = m_pCurDomain != nullptr ? m_strDomainFolder : std::string(kLocalDomainFolder);
-    XMLMapParser* document = CurrentDocument();
-    std::string base = document != nullptr ? document->imgRoot : "";
-    if (!m_strPicServer.empty()) {
-        const size_t colon = base.size() > 4 ? base.find(':', 5) : std::string::npos;
-        base = "http://" + m_strPicServer + (colon == std::string::npos ? base : base.substr(colon));
-    }
-    if (base.empty() || base.back() != '/')
-        base += '/';
-    std::string url;
-    std::string local;
-    if (MakePictureFetch(base.c_str(), (m_strImgPath + folder).c_str(), fileName.c_str(), &url, &local) != 0)
-        return -1;
-    MakeDirs(m_strImgPath + folder);
-    CPicFileDownload download;
-    if (pictureWaitMs_ != 0)
-        download.SetWaitTimeout(pictureWaitMs_);
-    return download.Download(local.c_str(), url.c_str());
-}
-
-bool CKorvaneCtrl::LoadPictureFile(const std::string& path, CBitmap* bitmap, int* width, int* height)
-{
-    QImage image(QString::fromStdString(path));
-    if (image.isNull())
-        return false;
-    image = image.convertToFormat(QImage::Format_RGB32);
-    *width = image.width();
-    *height = image.height();
-    return bitmap->CreateFromImage(image) != FALSE;
-}
-
-int CKorvaneCtrl::ShowPlaceholder(XMLMapItem* map, int state)
-{
-    if (state != 2 && state != 3)
-        return -1;
-    m_bmpMap.DeleteObject();
-    const QImage placeholder = PlaceholderImage();
-    if (!m_bmpMap.CreateFromImage(placeholder))
-        return -101;
-    m_nPicWidth = placeholder.width();
-    m_nPicHeight = placeholder.height();
-    const double viewW = m_rcView.right - m_rcView.left;
-    const double viewH = m_rcView.bottom - m_rcView.top;
-    m_dScaleY = viewH / m_nPicHeight;
-    m_dScaleX = viewW / m_nPicWidth;
-    m_dFitScale = std::min(m_dScaleX, m_dScaleY);
-    ClearSelections(false);
-    m_pCurMap = map;
-    SetMapState(state);
-    FillMapNodes(map);
-    GiveBreviewPicture(false);
-    RepaintView();
-    return 0;
 }
 
 void CKorvaneCtrl::SetMapState(int state)
@@ -951,42 +521,6 @@ void CKorvaneCtrl::RepaintView()
         m_ZoomSlider.Invalidate(FALSE);
 }
 
-void CKorvaneCtrl::OnFormerMap()
-{
-    XMLMapItem* map = nullptr;
-    XMLDomain* domain = nullptr;
-    if (m_History.Back(&map, &domain) != 0)
-        return;
-    m_pCurDomain = domain;
-    if (domain != nullptr)
-        BuildDomainPrefix(domain, &m_strDomainFolder);
-    ShowMap(map, true);
-}
-
-void CKorvaneCtrl::OnAfterMap()
-{
-    XMLMapItem* map = nullptr;
-    XMLDomain* domain = nullptr;
-    if (m_History.Forward(&map, &domain) != 0)
-        return;
-    m_pCurDomain = domain;
-    if (domain != nullptr)
-        BuildDomainPrefix(domain, &m_strDomainFolder);
-    ShowMap(map, true);
-}
-
-void CKorvaneCtrl::OnFirstMap()
-{
-    XMLMapItem* root = m_MapParser.GetFirstMap();
-    if (root == nullptr || (root == m_pCurMap && m_pCurDomain == nullptr))
-        return;
-    m_pCurDomain = nullptr;
-    if (ShowMap(root, true) == 0) {
-        m_History.Clear();
-        m_History.Push(root, nullptr);
-    }
-}
-
 BOOL CKorvaneCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
@@ -1000,49 +534,10 @@ BOOL CKorvaneCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
             OnFirstMap();
             return TRUE;
         default:
-            if (OnViewCommand(LOWORD(wParam)))
+            if (view_->OnViewCommand(LOWORD(wParam)))
                 return TRUE;
             return CWnd::OnCommand(wParam, lParam);
     }
-}
-
-int CKorvaneCtrl::MakeDirs(const std::string& path)
-{
-    struct stat st {};
-    if (path.empty())
-        return -1;
-    if (stat(path.c_str(), &st) == 0)
-        return 0;
-    std::string full = path.substr(0, 255);
-    if (full.back() != '/')
-        full += '/';
-    for (size_t k = 1; k < full.size(); ++k) {
-        if (full[k] != '/')
-            continue;
-        const std::string part = full.substr(0, k);
-        if (stat(part.c_str(), &st) != 0 && mkdir(part.c_str(), 0700) != 0)
-            return -1;
-    }
-    return 0;
-}
-
-bool CKorvaneCtrl::DeleteFolder(const std::string& path)
-{
-    std::string folder = path;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    std::string root = m_strImgPath;
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    // Only the picture folder the host named, or what lies below it.
-    const bool below = folder == root || (folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
-                                          folder[root.size()] == '/');
-    if (!imgPathSet_ || root.empty() || root == "/" || !below || folder.find("/../") != std::string::npos ||
-        (folder.size() >= 3 && folder.compare(folder.size() - 3, 3, "/..") == 0)) {
-        QEL_LOG(LOG_WARNING, "map control: %s is not below the picture folder, not deleted", folder.c_str());
-        return false;
-    }
-    return qel::DeletePathRecursively(folder);
 }
 
 // --- enabling, information and blinking -----------------------------------------------------------
@@ -1112,7 +607,7 @@ int16_t CKorvaneCtrl::SetNodeInfo(const std::string& key, const NodeInfo* info)
 
 int16_t CKorvaneCtrl::ClearNodeRight()
 {
-    ClearBlinkSet();
+    blinker_->ClearBlinkSet();
     m_tblCameraInfo.Clear();
     m_tblAlarmDevInfo.Clear();
     {
@@ -1120,152 +615,6 @@ int16_t CKorvaneCtrl::ClearNodeRight()
         m_mapDomainNames.clear();
     }
     ShowMap(m_pCurMap, true);
-    return 0;
-}
-
-bool CKorvaneCtrl::IsBlinking(const std::string& key)
-{
-    OV_Guard<OV_Mutex> guard(m_lockFlash);
-    return m_setFlash.count(key) != 0;
-}
-
-bool CKorvaneCtrl::MapHasBlinkingNode(XMLMapItem* map)
-{
-    if (map == nullptr)
-        return false;
-    std::string key;
-    for (XMLCamera* c = map->GetFirstCamera(); c != nullptr; c = map->GetNextCamera())
-        if (BuildNodeKey(c->id, m_pCurDomain, kNodeCamera, &key) == 0 && IsBlinking(key))
-            return true;
-    for (XMLAlarmDev* d = map->GetFirstAlarmDev(); d != nullptr; d = map->GetNextAlarmDev())
-        if (BuildNodeKey(d->id, m_pCurDomain, kNodeAlarmDev, &key) == 0 && IsBlinking(key))
-            return true;
-    // Children are collected first: the recursion uses their own cursors.
-    std::vector<XMLMapItem*> children;
-    for (XMLMapItem* child = map->GetFirstChildMap(); child != nullptr; child = map->GetNextChildMap())
-        children.push_back(child);
-    for (XMLMapItem* child : children)
-        if (MapHasBlinkingNode(child))
-            return true;
-    auto any = [&](auto* first, auto next, int type) {
-        for (auto* e = first; e != nullptr; e = (map->*next)())
-            if (BuildNodeKey(e->id, m_pCurDomain, type, &key) == 0 && IsBlinking(key))
-                return true;
-        return false;
-    };
-    return any(map->GetFirstDoor(), &XMLMapItem::GetNextDoor, kNodeDoor) ||
-           any(map->GetFirstAlarmInput(), &XMLMapItem::GetNextAlarmInput, kNodeAlarmInput) ||
-           any(map->GetFirstAlarmOutput(), &XMLMapItem::GetNextAlarmOutput, kNodeAlarmOutput) ||
-           any(map->GetFirstSpotInput(), &XMLMapItem::GetNextSpotInput, kNodeSpotInput) ||
-           any(map->GetFirstSpotOutput(), &XMLMapItem::GetNextSpotOutput, kNodeSpotOutput);
-}
-
-MapLinkView* CKorvaneCtrl::FindLinkTowards(XMLMapItem* map)
-{
-    if (map == nullptr || map == m_pCurMap || m_pCurMap == nullptr)
-        return nullptr;
-    XMLMapItem* step = map;
-    while (step != nullptr && step->parent != m_pCurMap)
-        step = step->parent;
-    if (step == nullptr)
-        return nullptr;
-    OV_Guard<OV_Mutex> guard(m_lstSubMaps.lock);
-    for (MapLinkView& link : m_lstSubMaps.items)
-        if (link.map != nullptr && link.map->id == step->id)
-            return &link;
-    return nullptr;
-}
-
-int CKorvaneCtrl::SetNodeBlinkState(const void* element, XMLMapItem* elementMap, int type, int kind)
-{
-    if ((kind != 1 && kind != 3) || element == nullptr)
-        return -1;
-    LockedNodeList<MapNodeView>* list = NodeListOf(type);
-    if (list == nullptr)
-        return -1;
-    if (elementMap == m_pCurMap) {
-        OV_Guard<OV_Mutex> guard(list->lock);
-        for (MapNodeView& view : list->items) {
-            if (view.element == element && view.state != 2) {
-                view.state = kind;
-                if (kind == 1)
-                    InvalidateMark(view.x, view.y);
-            }
-        }
-    }
-    OV_Guard<OV_Mutex> guard(m_lstSubMaps.lock);
-    if (MapLinkView* link = FindLinkTowards(elementMap)) {
-        link->blink = kind == 3 ? 1 : 0;
-        if (kind == 1)
-            InvalidateMark(link->x, link->y);
-    }
-    return 0;
-}
-
-void CKorvaneCtrl::InvalidateMark(int x, int y)
-{
-    if (m_hWnd == 0)
-        return;
-    const int left = static_cast<int>(x * m_dScaleX + m_ptOrigin.x);
-    const int top = static_cast<int>(y * m_dScaleY + m_ptOrigin.y);
-    // The mark grows with the icons when icon zoom is on.
-    int iconSize = 0;
-    int markSize = 0;
-    GetIconSize(&iconSize, &markSize);
-    const RECT mark{left, top, left + markSize, top + markSize};
-    InvalidateRect(&mark, TRUE);
-}
-
-int32_t CKorvaneCtrl::FlashInMap(int32_t type, const std::string& id)
-{
-    if (!IsCameraType(type) && type != kNodeAlarmDev)
-        return -1;
-    NodeInfo info;
-    NodeInfoTable& table = type == kNodeAlarmDev ? m_tblAlarmDevInfo : m_tblCameraInfo;
-    if (table.Get(id, &info) != 0)
-        return -1;
-    std::string plain;
-    XMLDomain* domain = nullptr;
-    if (ResolveNodeKey(id, type != kNodeAlarmDev, &plain, &domain) < 0)
-        return -2;
-    if (info.lState == 2)
-        return -3;
-    XMLMapParser* document = DocumentOf(domain);
-    XMLMapItem* root = document != nullptr ? document->GetFirstMap() : nullptr;
-    if (root == nullptr)
-        return -102;
-    XMLMapItem* owner = nullptr;
-    const void* node = FindNodeInTree(root, type, plain, &owner);
-    if (node == nullptr)
-        return -102;
-    const int listType = type == kNodeAlarmDev ? kNodeAlarmDev : kNodeCamera;
-    const int ownType = type == kNodeAlarmDev ? kNodeAlarmDev : static_cast<const XMLCamera*>(node)->type;
-    const int blinkType = type != kNodeAlarmDev && info.lType > 0 ? info.lType : ownType;
-    SetNodeBlinkState(node, owner, listType, 3);
-    {
-        OV_Guard<OV_Mutex> guard(m_lockFlash);
-        m_setFlash[id] = BlinkEntry{blinkType, listType, node, owner};
-    }
-    if (m_nFlashTimer == 0 && m_hWnd != 0)
-        m_nFlashTimer = SetTimer(kFlashTimerId, kFlashPeriodMs);
-    return 0;
-}
-
-int32_t CKorvaneCtrl::StopFlashInMap(const std::string& key)
-{
-    OV_Guard<OV_Mutex> guard(m_lockFlash);
-    auto stop = [&](const BlinkEntry& e) { SetNodeBlinkState(e.node, e.map, e.listType, 1); };
-    if (!key.empty()) {
-        auto it = m_setFlash.find(key);
-        if (it == m_setFlash.end())
-            return -1;
-        stop(it->second);
-        m_setFlash.erase(it);
-        return 0;
-    }
-    for (const auto& [k, entry] : m_setFlash)
-        stop(entry);
-    m_setFlash.clear();
     return 0;
 }
 
@@ -1285,9 +634,9 @@ void CKorvaneCtrl::OnTimer(UINT_PTR id)
             OV_Guard<OV_Mutex> nodes(list->lock);
             for (const MapNodeView& view : list->items)
                 if (view.element == entry.node)
-                    InvalidateMark(view.x, view.y);
+                    blinker_->InvalidateMark(view.x, view.y);
         } else if (MapLinkView* link = FindLinkTowards(entry.map)) {
-            InvalidateMark(link->x, link->y);
+            blinker_->InvalidateMark(link->x, link->y);
         }
     }
     m_nFlashPhase = m_nFlashPhase == 0 ? 1 : 0;
@@ -1321,7 +670,7 @@ int32_t CKorvaneCtrl::SetOcxAttribute(int32_t version, int32_t language, uint32_
     g_languageFlag = language;
     g_skinVersion = version;
     g_windowColour = colour;
-    CreatePopups();
+    popups_->CreatePopups();
     CreateButtonTips();
     return 0;
 }
@@ -1338,4 +687,373 @@ void CKorvaneCtrl::OnPaint()
     RECT rc{};
     GetClientRect(&rc);
     OnDraw(&dc, rc);
+}
+
+// --- the roles' entry points ------------------------------------------------------------------
+
+BOOL CKorvaneCtrl::PreTranslateMessage(MSG* msg)
+{
+    return view_->PreTranslateMessage(msg);
+}
+
+void CKorvaneCtrl::ShowHoverTip(const std::string& text)
+{
+    view_->ShowHoverTip(text);
+}
+
+void CKorvaneCtrl::EnsureHoverTip()
+{
+    view_->EnsureHoverTip();
+}
+
+void CKorvaneCtrl::CreateButtonTips()
+{
+    view_->CreateButtonTips();
+}
+
+LRESULT CKorvaneCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return view_->WindowProc(message, wParam, lParam);
+}
+
+POINT CKorvaneCtrl::NodeListPopupPlace(const RECT& controlOnScreen, int clientWidth, int screenWidth, SIZE popup,
+                                       int stepDownTop)
+{
+    return CKorvaneView::NodeListPopupPlace(controlOnScreen, clientWidth, screenWidth, popup, stepDownTop);
+}
+
+void CKorvaneCtrl::OnDeviceTreeButton()
+{
+    view_->OnDeviceTreeButton();
+}
+
+void CKorvaneCtrl::OnThumbnailButton()
+{
+    view_->OnThumbnailButton();
+}
+
+void CKorvaneCtrl::ToggleNodeList(bool show)
+{
+    view_->ToggleNodeList(show);
+}
+
+void CKorvaneCtrl::ToggleBreview(bool show)
+{
+    view_->ToggleBreview(show);
+}
+
+void CKorvaneCtrl::OnSize(UINT type, int cx, int cy)
+{
+    view_->OnSize(type, cx, cy);
+}
+
+void CKorvaneCtrl::OnSliderStepDown()
+{
+    view_->OnSliderStepDown();
+}
+
+void CKorvaneCtrl::OnSliderStepUp()
+{
+    view_->OnSliderStepUp();
+}
+
+int CKorvaneCtrl::OnZoomSliderChanged(WPARAM wParam, LPARAM lParam)
+{
+    return view_->OnZoomSliderChanged(wParam, lParam);
+}
+
+void CKorvaneCtrl::OnMButtonDown(UINT flags, POINT point)
+{
+    mouse_->OnMButtonDown(flags, point);
+}
+
+void CKorvaneCtrl::OnRButtonDown(UINT flags, POINT point)
+{
+    mouse_->OnRButtonDown(flags, point);
+}
+
+void CKorvaneCtrl::OnPanCenter()
+{
+    mouse_->OnPanCenter();
+}
+
+void CKorvaneCtrl::OnPanRight()
+{
+    mouse_->OnPanRight();
+}
+
+void CKorvaneCtrl::OnPanLeft()
+{
+    mouse_->OnPanLeft();
+}
+
+void CKorvaneCtrl::OnPanDown()
+{
+    mouse_->OnPanDown();
+}
+
+void CKorvaneCtrl::OnPanUp()
+{
+    mouse_->OnPanUp();
+}
+
+BOOL CKorvaneCtrl::OnMouseWheel(UINT flags, short delta, POINT point)
+{
+    return mouse_->OnMouseWheel(flags, delta, point);
+}
+
+void CKorvaneCtrl::OnMouseMove(UINT flags, POINT point)
+{
+    mouse_->OnMouseMove(flags, point);
+}
+
+void CKorvaneCtrl::OnLButtonDblClk(UINT flags, POINT point)
+{
+    mouse_->OnLButtonDblClk(flags, point);
+}
+
+void CKorvaneCtrl::OnLButtonUp(UINT flags, POINT point)
+{
+    mouse_->OnLButtonUp(flags, point);
+}
+
+void CKorvaneCtrl::OnLButtonDown(UINT flags, POINT point)
+{
+    mouse_->OnLButtonDown(flags, point);
+}
+
+void CKorvaneCtrl::BuildSelectedNodeList(std::string* text)
+{
+    mouse_->BuildSelectedNodeList(text);
+}
+
+int CKorvaneCtrl::SelectInTrackFrame()
+{
+    return mouse_->SelectInTrackFrame();
+}
+
+void CKorvaneCtrl::ClearSelection()
+{
+    mouse_->ClearSelection();
+}
+
+int32_t CKorvaneCtrl::GetCameraListInEmap(int32_t mapId, char* list, int32_t size)
+{
+    return locator_->GetCameraListInEmap(mapId, list, size);
+}
+
+int32_t CKorvaneCtrl::GetCameraCountInEmap(int32_t mapId, int32_t param)
+{
+    return locator_->GetCameraCountInEmap(mapId, param);
+}
+
+int16_t CKorvaneCtrl::ClearMapCtrl()
+{
+    return locator_->ClearMapCtrl();
+}
+
+int16_t CKorvaneCtrl::RefreshCurrentMap()
+{
+    return locator_->RefreshCurrentMap();
+}
+
+int32_t CKorvaneCtrl::InputDomainNameInfo(const std::string& coding, const std::string& name, int32_t param)
+{
+    return locator_->InputDomainNameInfo(coding, name, param);
+}
+
+int32_t CKorvaneCtrl::LoadDomainXML(const std::string& path, const std::string& domainId)
+{
+    return locator_->LoadDomainXML(path, domainId);
+}
+
+int16_t CKorvaneCtrl::LocateSubMap(int16_t mapId, int16_t param)
+{
+    return locator_->LocateSubMap(mapId, param);
+}
+
+int32_t CKorvaneCtrl::LocateToMap(int32_t type, const std::string& id)
+{
+    return locator_->LocateToMap(type, id);
+}
+
+int CKorvaneCtrl::SplitFirstDomain(const std::string& key, std::string* number, std::string* rest)
+{
+    return CKorvaneLocator::SplitFirstDomain(key, number, rest);
+}
+
+int CKorvaneCtrl::SplitLastDomain(const std::string& key, std::string* number, std::string* rest)
+{
+    return CKorvaneLocator::SplitLastDomain(key, number, rest);
+}
+
+void CKorvaneCtrl::OnDraw(CDC* dc, const RECT& bounds)
+{
+    painter_->OnDraw(dc, bounds);
+}
+
+int CKorvaneCtrl::SetNodeSelected(CKorvaneCtrl::NodeKind kind, size_t index, int selected)
+{
+    return painter_->SetNodeSelected(kind, index, selected);
+}
+
+void CKorvaneCtrl::SetTrackState(int trackMode, int trackDrawn, POINT down, POINT end)
+{
+    painter_->SetTrackState(trackMode, trackDrawn, down, end);
+}
+
+void CKorvaneCtrl::SetZoomState(double scale, int sliderPos, POINT centre)
+{
+    painter_->SetZoomState(scale, sliderPos, centre);
+}
+
+int CKorvaneCtrl::DrawTrackFrame(CDC* dc)
+{
+    return painter_->DrawTrackFrame(dc);
+}
+
+void CKorvaneCtrl::DrawNodeLabel(const std::string& text, int labelOffset, int iconSize, bool selected, POINT origin,
+                                 POINT node, CDC* dc)
+{
+    painter_->DrawNodeLabel(text, labelOffset, iconSize, selected, origin, node, dc);
+}
+
+void CKorvaneCtrl::FillViewMargins(const RECT& bounds, CDC* dc)
+{
+    painter_->FillViewMargins(bounds, dc);
+}
+
+void CKorvaneCtrl::ComputeViewOrigin(const RECT& bounds)
+{
+    painter_->ComputeViewOrigin(bounds);
+}
+
+void CKorvaneCtrl::GetIconSize(int* iconSize, int* markSize) const
+{
+    painter_->GetIconSize(iconSize, markSize);
+}
+
+std::vector<std::string> CKorvaneCtrl::LabelLines(const std::string& text, bool selected)
+{
+    return CKorvanePainter::LabelLines(text, selected);
+}
+
+int CKorvaneCtrl::GetIconKey(int type, int direction, std::string* key)
+{
+    return CKorvanePainter::GetIconKey(type, direction, key);
+}
+
+void CKorvaneCtrl::CenterViewOn(int x, int y)
+{
+    popups_->CenterViewOn(x, y);
+}
+
+int CKorvaneCtrl::GetViewGeometry(SIZE* zoomed, POINT* origin, SIZE* client) const
+{
+    return popups_->GetViewGeometry(zoomed, origin, client);
+}
+
+void CKorvaneCtrl::ShowNodeList(bool show)
+{
+    popups_->ShowNodeList(show);
+}
+
+void CKorvaneCtrl::ShowBreview(bool show)
+{
+    popups_->ShowBreview(show);
+}
+
+void CKorvaneCtrl::PlaceBreview(const RECT& client)
+{
+    popups_->PlaceBreview(client);
+}
+
+int32_t CKorvaneCtrl::StopFlashInMap(const std::string& key)
+{
+    return blinker_->StopFlashInMap(key);
+}
+
+int32_t CKorvaneCtrl::FlashInMap(int32_t type, const std::string& id)
+{
+    return blinker_->FlashInMap(type, id);
+}
+
+int CKorvaneCtrl::SetNodeBlinkState(const void* element, XMLMapItem* elementMap, int type, int kind)
+{
+    return blinker_->SetNodeBlinkState(element, elementMap, type, kind);
+}
+
+MapLinkView* CKorvaneCtrl::FindLinkTowards(XMLMapItem* map)
+{
+    return blinker_->FindLinkTowards(map);
+}
+
+bool CKorvaneCtrl::MapHasBlinkingNode(XMLMapItem* map)
+{
+    return blinker_->MapHasBlinkingNode(map);
+}
+
+bool CKorvaneCtrl::IsBlinking(const std::string& key)
+{
+    return blinker_->IsBlinking(key);
+}
+
+bool CKorvaneCtrl::DeleteFolder(const std::string& path)
+{
+    return maps_->DeleteFolder(path);
+}
+
+int CKorvaneCtrl::MakeDirs(const std::string& path)
+{
+    return CKorvaneMaps::MakeDirs(path);
+}
+
+void CKorvaneCtrl::OnFirstMap()
+{
+    maps_->OnFirstMap();
+}
+
+void CKorvaneCtrl::OnAfterMap()
+{
+    maps_->OnAfterMap();
+}
+
+void CKorvaneCtrl::OnFormerMap()
+{
+    maps_->OnFormerMap();
+}
+
+int CKorvaneCtrl::ShowMap(XMLMapItem* map, bool force)
+{
+    return maps_->ShowMap(map, force);
+}
+
+int32_t CKorvaneCtrl::LoadXMLFile(const std::string& path)
+{
+    return maps_->LoadXMLFile(path);
+}
+
+int CKorvaneCtrl::FillMapNodes(XMLMapItem* map)
+{
+    return maps_->FillMapNodes(map);
+}
+
+int CKorvaneCtrl::BuildMapPath(std::string* path)
+{
+    return maps_->BuildMapPath(path);
+}
+
+int CKorvaneCtrl::ParseNodePos(const char* pos, int* x, int* y)
+{
+    return CKorvaneMaps::ParseNodePos(pos, x, y);
+}
+
+int CKorvaneCtrl::BuildNodeKey(const char* elementId, XMLDomain* domain, int type, std::string* key) const
+{
+    return maps_->BuildNodeKey(elementId, domain, type, key);
+}
+
+int CKorvaneCtrl::BuildDomainPrefix(const XMLDomain* domain, std::string* prefix)
+{
+    return CKorvaneMaps::BuildDomainPrefix(domain, prefix);
 }

@@ -22,6 +22,7 @@
 #include "mapctrl/breviewdlg.h"
 #include "mapctrl/maphistory.h"
 #include "mapctrl/nodeinfo.h"
+#include "mapctrl/nodeinfotable.h"
 #include "mapctrl/nodelistdlg.h"
 #include "mapctrl/xmlmapparser.h"
 #include "platform/component/component.h"
@@ -76,19 +77,13 @@ struct LockedNodeList {
     }
 };
 
-// Cameras' or alarm devices' information, by node key; an entry means "enabled".
-class NodeInfoTable {
-public:
-    int Contains(const std::string& key);
-    int Set(const std::string& key, const NodeInfo& info);
-    int Get(const std::string& key, NodeInfo* info);
-    int Update(const std::string& key, const NodeInfo& info);
-    void Clear();
-
-private:
-    OV_Mutex lock_;
-    std::map<std::string, NodeInfo> entries_;
-};
+class CKorvaneBlinker;
+class CKorvaneLocator;
+class CKorvaneMaps;
+class CKorvaneMouse;
+class CKorvanePainter;
+class CKorvanePopups;
+class CKorvaneView;
 
 class CKorvaneCtrl : public CWnd, public qel::component::IControl {
 public:
@@ -218,20 +213,25 @@ private:
     LockedNodeList<MapNodeView>* NodeListOf(int type);
     void ClearNodeLists(bool withDomains);
     void ClearSelections(bool withDomains);
-    void ClearBlinkSet();
-    int FetchMapPicture(const std::string& fileName);
-    bool LoadPictureFile(const std::string& path, CBitmap* bitmap, int* width, int* height);
-    int ShowPlaceholder(XMLMapItem* map, int state);
     void SetMapState(int state);
     void RepaintView();
-    void InvalidateMark(int x, int y);
     // Node searches and key resolution.
-    static const void* FindNodeInTree(XMLMapItem* map, int type, const std::string& id, XMLMapItem** owner);
-    static XMLMapItem* FindSubMap(XMLMapItem* map, int id);
-    XMLDomain* FindDomainNode(XMLMapItem* map, int number);
-    int ResolveNodeKey(const std::string& key, bool cameraRule, std::string* plainId, XMLDomain** domain);
-    XMLMapItem* MapOfCameraList(int32_t mapId);
-    std::string MapName(XMLMapItem* map, XMLDomain* domain) const;
+
+    // The control's roles: each holds the code of one part over the state below.
+    friend class CKorvaneView;
+    friend class CKorvaneMouse;
+    friend class CKorvaneLocator;
+    friend class CKorvanePainter;
+    friend class CKorvanePopups;
+    friend class CKorvaneBlinker;
+    friend class CKorvaneMaps;
+    std::unique_ptr<CKorvaneView> view_;
+    std::unique_ptr<CKorvaneMouse> mouse_;
+    std::unique_ptr<CKorvaneLocator> locator_;
+    std::unique_ptr<CKorvanePainter> painter_;
+    std::unique_ptr<CKorvanePopups> popups_;
+    std::unique_ptr<CKorvaneBlinker> blinker_;
+    std::unique_ptr<CKorvaneMaps> maps_;
 
     qel::component::IEventSink* sink_ = nullptr;
     std::unique_ptr<qel::component::ModuleLock> moduleLock_;
@@ -298,7 +298,7 @@ private:
     std::string m_strPicServer;
     bool imgPathSet_ = false;  // the host put a non-empty ImgPath
 
-    // --- the view controls (korvaneview.cpp): zoom by the slider and its step buttons, the
+    // --- the view controls (CKorvaneView): zoom by the slider and its step buttons, the
     // panel's layout, the two panel toggles, the tooltips ---
 public:
     // Message 10450 of the slider: the zoom for its position; 1.
@@ -349,20 +349,11 @@ protected:
     BOOL PreTranslateMessage(MSG* msg) override;
 
 private:
-    // The panel's commands; false for another id.
-    bool OnViewCommand(UINT id);
-    // The zoom for the slider's position.
-    void ZoomToSlider();
-    // Faces of the panel buttons and the slider's bitmaps (OnCreate).
-    void SetPanelPictures();
     // The panel's buttons with their face bitmaps, in the order of the panel's place table.
     struct PanelFace {
         CxSkinButton* button;
         CBitmap* bitmap;
     };
-    std::array<PanelFace, 12> PanelFaces();
-    // A toggle button's face: pressed while its window shows.
-    static void ShowToggleChecked(CxSkinButton* button, bool checked);
 
     CToolTipCtrl m_ttHover;
     CToolTipCtrl m_ttButtons;
@@ -371,7 +362,7 @@ private:
     bool breviewShown_ = false;
     bool nodeListShown_ = false;
 
-    // The popups: the device tree and the overview (korvanepopups.cpp). They come last, so they
+    // The popups: the device tree and the overview (CKorvanePopups). They come last, so they
     // go before the models their records point into.
 public:
     CNodeListDlg& NodeListDlg() { return m_NodeListDlg; }
@@ -383,20 +374,11 @@ private:
     friend class CNodeListDlg;
     friend class CBreviewDlg;
     friend struct KorvanePopupsTestAccess;  // sets the zoom and origin the painter would
-    // Builds the frames' skin and (again) both popups as children of the control.
-    void CreatePopups();
-    // Before a model is rebuilt or cleared: the overview hidden with its button home, the tree
-    // and its records emptied.
-    void ResetPopups();
-    // The tree emptied and filled again from the own root map.
-    void FillNodeList();
-    // The overview takes the current picture; hide: a visible overview is hidden, its button home.
-    void GiveBreviewPicture(bool hide);
 
     RECT m_rcBreview{0, 0, 0, 0};  // the overview's place in the client area
     CNodeListDlg m_NodeListDlg;
     CBreviewDlg m_BreviewDlg;
-    // --- Painting (korvanepaint.cpp): the view geometry, icons, marks, labels, the rubber band ----
+    // --- Painting (CKorvanePainter): the view geometry, icons, marks, labels, the rubber band ----
 public:
     // How an image-list picture is drawn: through its mask, as it is (the lists have no background
     // colour, so this also leaves the masked pixels alone), or blended half with the highlight
@@ -432,12 +414,7 @@ public:
     int SetNodeSelected(NodeKind kind, size_t index, int selected);
 
 private:
-    void PaintNodeList(LockedNodeList<MapNodeView>& list, int type, int iconSize, int markSize, CDC* dc);
-    void PaintMarks(const MapNodeView& view, int x, int y, int markSize, CDC* dc);
-    // The overview window repaints its frame of the view when it is shown; it joins here.
-    void RefreshOverview();
-
-    // --- The mouse (korvanemouse.cpp): clicks, hover, wheel, drag panning, the pan buttons, the
+    // --- The mouse (CKorvaneMouse): clicks, hover, wheel, drag panning, the pan buttons, the
     // right button, rubber-band mode and the selection lists ---
 public:
     // Commands 201, 202, 203, 204 and 206 of the navigation panel.
@@ -469,20 +446,9 @@ protected:
     void OnMButtonDown(UINT flags, POINT point);
 
 private:
-    // The pan commands; false for another id.
-    bool OnPanCommand(UINT id);
-    // A record's hit rectangle at the current zoom, origin and icon size.
-    RECT NodeHitRect(int x, int y) const;
-    // Repaints the view after a selection change (the painter draws selected records blended).
-    void RepaintSelection();
-    // After a left-button selection: the mouse captured and the node cursor.
-    void CaptureForNode();
-    // The control's cursor: 0 the arrow, else the cursor resource shown (made once per change).
-    void ShowCursor(int id);
-
     int cursorShown_ = 0;
 
-    // --- Locating, domains and node lists (korvanelocate.cpp) ---
+    // --- Locating, domains and node lists (CKorvaneLocator) ---
 public:
     // The domain part of a node key: the camera rule takes the text after the last "@", the rule
     // of the other kinds the text between the first "@" and the next "@" (else the next "A"),
@@ -491,9 +457,4 @@ public:
     static int SplitFirstDomain(const std::string& key, std::string* number, std::string* rest);
 
 private:
-    // Repaints a node's icon and label at once.
-    void InvalidateNode(int x, int y);
-    // Points a blink entry at its node again after its document was replaced (by its key); drops
-    // it when the node is gone.
-    void ReattachBlink(const std::string& key);
 };

@@ -107,4 +107,10 @@ enum MapNodeType : int32_t {
     kNodeSpotOutput = 15,
 };
 
+// Cameras of every kind: fixed, speed dome, hemisphere and IP camera.
+inline bool IsCameraType(int type)
+{
+    return type == kNodeCamera || type == kNodeSpeedDome || type == kNodeHemisphere || type == kNodeIpCamera;
+}
+
 }  // namespace qel::korvane

@@ -1,6 +1,8 @@
 // The map control's searches over its documents and what is built on them: locating a node or a
 // map, entering a domain, the domain-name table, showing the current map again, emptying the
 // control, and the node count and key list of a map.
+#include "mapctrl/korvanelocate.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,8 +10,9 @@
 #include <set>
 
 #include "base/log/clogger.h"
-#include "mapctrl/korvanectrl.h"
+#include "mapctrl/korvaneblink.h"
 #include "mapctrl/korvaneids.h"
+#include "mapctrl/korvanepopups.h"
 
 namespace {
 
@@ -124,7 +127,7 @@ void AdoptDomainLinks(XMLMapItem* map, XMLDomain* holder)
 
 // --- key rules ------------------------------------------------------------------------------------
 
-int CKorvaneCtrl::SplitLastDomain(const std::string& key, std::string* number, std::string* rest)
+int CKorvaneLocator::SplitLastDomain(const std::string& key, std::string* number, std::string* rest)
 {
     const size_t at = key.rfind('@');
     if (at == std::string::npos)
@@ -134,7 +137,7 @@ int CKorvaneCtrl::SplitLastDomain(const std::string& key, std::string* number, s
     return 0;
 }
 
-int CKorvaneCtrl::SplitFirstDomain(const std::string& key, std::string* number, std::string* rest)
+int CKorvaneLocator::SplitFirstDomain(const std::string& key, std::string* number, std::string* rest)
 {
     const size_t at = key.find('@');
     if (key.empty() || at == std::string::npos || at + 1 >= key.size())
@@ -151,7 +154,7 @@ int CKorvaneCtrl::SplitFirstDomain(const std::string& key, std::string* number, 
 
 // --- searches -------------------------------------------------------------------------------------
 
-const void* CKorvaneCtrl::FindNodeInTree(XMLMapItem* map, int type, const std::string& id, XMLMapItem** owner)
+const void* CKorvaneLocator::FindNodeInTree(XMLMapItem* map, int type, const std::string& id, XMLMapItem** owner)
 {
     if (map == nullptr)
         return nullptr;
@@ -165,7 +168,7 @@ const void* CKorvaneCtrl::FindNodeInTree(XMLMapItem* map, int type, const std::s
     return nullptr;
 }
 
-XMLMapItem* CKorvaneCtrl::FindSubMap(XMLMapItem* map, int id)
+XMLMapItem* CKorvaneLocator::FindSubMap(XMLMapItem* map, int id)
 {
     if (map == nullptr)
         return nullptr;
@@ -177,10 +180,10 @@ XMLMapItem* CKorvaneCtrl::FindSubMap(XMLMapItem* map, int id)
     return nullptr;
 }
 
-XMLDomain* CKorvaneCtrl::FindDomainNode(XMLMapItem* map, int number)
+XMLDomain* CKorvaneLocator::FindDomainNode(XMLMapItem* map, int number)
 {
     if (map == nullptr)
-        map = m_MapParser.GetFirstMap();
+        map = owner_.m_MapParser.GetFirstMap();
     if (number == 0 || map == nullptr)
         return nullptr;
     if (XMLDomain* domain = map->FindDomain(number))
@@ -191,7 +194,7 @@ XMLDomain* CKorvaneCtrl::FindDomainNode(XMLMapItem* map, int number)
     return nullptr;
 }
 
-int CKorvaneCtrl::ResolveNodeKey(const std::string& key, bool cameraRule, std::string* plainId, XMLDomain** domain)
+int CKorvaneLocator::ResolveNodeKey(const std::string& key, bool cameraRule, std::string* plainId, XMLDomain** domain)
 {
     *domain = nullptr;
     plainId->clear();
@@ -206,7 +209,7 @@ int CKorvaneCtrl::ResolveNodeKey(const std::string& key, bool cameraRule, std::s
     std::string rest;
     if (split(key, &numberText, &rest) != 0)
         return 0;
-    XMLMapItem* from = m_MapParser.GetFirstMap();
+    XMLMapItem* from = owner_.m_MapParser.GetFirstMap();
     // An alarm device's numbers read inner to outer ("12@012@007A3"): the outermost is looked up
     // first, as for cameras.
     std::vector<std::string> numbers{numberText};
@@ -231,14 +234,14 @@ int CKorvaneCtrl::ResolveNodeKey(const std::string& key, bool cameraRule, std::s
 
 // --- locating -------------------------------------------------------------------------------------
 
-int32_t CKorvaneCtrl::LocateToMap(int32_t type, const std::string& id)
+int32_t CKorvaneLocator::LocateToMap(int32_t type, const std::string& id)
 {
-    XMLMapItem* root = m_MapParser.GetFirstMap();
+    XMLMapItem* root = owner_.m_MapParser.GetFirstMap();
     if (root == nullptr)
         return 0;
-    if (type == kNodeCamera && m_tblCameraInfo.Contains(id) != 0)
+    if (type == kNodeCamera && owner_.m_tblCameraInfo.Contains(id) != 0)
         return -1;
-    if (type == kNodeAlarmDev && m_tblAlarmDevInfo.Contains(id) != 0)
+    if (type == kNodeAlarmDev && owner_.m_tblAlarmDevInfo.Contains(id) != 0)
         return -1;
     if (type != kNodeCamera && type != kNodeAlarmDev && (type < kNodeAlarmInput || type > kNodeSpotOutput))
         return 0;
@@ -247,15 +250,15 @@ int32_t CKorvaneCtrl::LocateToMap(int32_t type, const std::string& id)
     if (node == nullptr)
         return 0;
     // The node is in the control's own document: its map is shown there, leaving a domain.
-    if (owner != m_pCurMap && m_MapParser.FindImage(owner->id) != nullptr) {
-        XMLDomain* domain = m_pCurDomain;
-        m_pCurDomain = nullptr;
-        if (ShowMap(owner, true) == 0)
-            m_History.Push(m_pCurMap, m_pCurDomain);
+    if (owner != owner_.m_pCurMap && owner_.m_MapParser.FindImage(owner->id) != nullptr) {
+        XMLDomain* domain = owner_.m_pCurDomain;
+        owner_.m_pCurDomain = nullptr;
+        if (owner_.ShowMap(owner, true) == 0)
+            owner_.m_History.Push(owner_.m_pCurMap, owner_.m_pCurDomain);
         else
-            m_pCurDomain = domain;
+            owner_.m_pCurDomain = domain;
     }
-    LockedNodeList<MapNodeView>* list = NodeListOf(type);
+    LockedNodeList<MapNodeView>* list = owner_.NodeListOf(type);
     OV_Guard<OV_Mutex> guard(list->lock);
     for (MapNodeView& view : list->items) {
         if (view.element != node)
@@ -265,49 +268,49 @@ int32_t CKorvaneCtrl::LocateToMap(int32_t type, const std::string& id)
         if (type == kNodeCamera) {
             const auto* camera = static_cast<const XMLCamera*>(node);
             std::string iconKey;
-            if (GetIconKey(camera->type, camera->direction, &iconKey) != 0)
+            if (owner_.GetIconKey(camera->type, camera->direction, &iconKey) != 0)
                 return -102;
         }
         view.selected = 1;
-        m_selected[KindOf(type)].push_back(node);
+        owner_.m_selected[KindOf(type)].push_back(node);
         InvalidateNode(view.x, view.y);
         return 0;
     }
     return 0;
 }
 
-void CKorvaneCtrl::InvalidateNode(int x, int y)
+void CKorvaneLocator::InvalidateNode(int x, int y)
 {
-    if (m_hWnd == 0)
+    if (owner_.m_hWnd == 0)
         return;
     int iconSize = 0;
     int markSize = 0;
-    GetIconSize(&iconSize, &markSize);
-    const int left = static_cast<int>(x * m_dScaleX) + m_ptOrigin.x;
-    const int top = static_cast<int>(y * m_dScaleY) + m_ptOrigin.y;
+    owner_.GetIconSize(&iconSize, &markSize);
+    const int left = static_cast<int>(x * owner_.m_dScaleX) + owner_.m_ptOrigin.x;
+    const int top = static_cast<int>(y * owner_.m_dScaleY) + owner_.m_ptOrigin.y;
     // The icon, blended now, and its label below, now shown whole.
-    const int labelLeft = left - (kLabelWidth - iconSize) / 2;
-    const RECT box{std::min(left, labelLeft), top, std::max(left + iconSize, labelLeft + kLabelWidth),
-                   top + iconSize + 8 * kLabelLineHeight};
-    InvalidateRect(&box, FALSE);
-    UpdateWindow();
+    const int labelLeft = left - (CKorvaneCtrl::kLabelWidth - iconSize) / 2;
+    const RECT box{std::min(left, labelLeft), top, std::max(left + iconSize, labelLeft + CKorvaneCtrl::kLabelWidth),
+                   top + iconSize + 8 * CKorvaneCtrl::kLabelLineHeight};
+    owner_.InvalidateRect(&box, FALSE);
+    owner_.UpdateWindow();
 }
 
-int16_t CKorvaneCtrl::LocateSubMap(int16_t mapId, int16_t)
+int16_t CKorvaneLocator::LocateSubMap(int16_t mapId, int16_t)
 {
-    XMLMapItem* root = m_MapParser.GetFirstMap();
+    XMLMapItem* root = owner_.m_MapParser.GetFirstMap();
     if (root == nullptr)
         return -102;
     XMLMapItem* map = root->id == mapId ? root : FindSubMap(root, mapId);
     if (map == nullptr)
         return -102;
-    m_pCurMap = map;
+    owner_.m_pCurMap = map;
     return 0;
 }
 
 // --- domains --------------------------------------------------------------------------------------
 
-int32_t CKorvaneCtrl::LoadDomainXML(const std::string& path, const std::string& domainId)
+int32_t CKorvaneLocator::LoadDomainXML(const std::string& path, const std::string& domainId)
 {
     if (path.empty())
         return -1;
@@ -315,7 +318,7 @@ int32_t CKorvaneCtrl::LoadDomainXML(const std::string& path, const std::string& 
     XMLDomain* holder = nullptr;  // the domain whose document holds the link, none: the own one
     if (ResolveNodeKey(domainId, true, &plain, &holder) < 0)
         return -2;
-    XMLMapItem* from = holder != nullptr ? holder->parser->GetFirstMap() : m_MapParser.GetFirstMap();
+    XMLMapItem* from = holder != nullptr ? holder->parser->GetFirstMap() : owner_.m_MapParser.GetFirstMap();
     int number = 0;
     XMLDomain* domain = from != nullptr && ReadDomainNumber(plain, &number) ? FindDomainNode(from, number) : nullptr;
     if (domain == nullptr)
@@ -324,9 +327,9 @@ int32_t CKorvaneCtrl::LoadDomainXML(const std::string& path, const std::string& 
     // chain follows the documents, so it never loops back on itself.
     domain->enclosing = holder;
     std::string prefix;
-    BuildDomainPrefix(domain, &prefix);
-    if (imgPathSet_)
-        MakeDirs(m_strImgPath + prefix);  // digits and "@" only
+    owner_.BuildDomainPrefix(domain, &prefix);
+    if (owner_.imgPathSet_)
+        owner_.MakeDirs(owner_.m_strImgPath + prefix);  // digits and "@" only
     // The new document is read beside the one in force: a failure changes nothing.
     auto document = std::make_unique<XMLMapParser>();
     if (document->LoadFile(path.c_str()) < 0)
@@ -341,23 +344,23 @@ int32_t CKorvaneCtrl::LoadDomainXML(const std::string& path, const std::string& 
     if (domain->parser != nullptr)
         CollectTops(domain->parser->GetFirstMap(), &oldTops);
     auto inOld = [&](XMLMapItem* map) { return map != nullptr && oldTops.count(TopOf(map)) != 0; };
-    const bool currentInOld = inOld(m_pCurMap);
-    m_NodeListDlg.ResetTree();
+    const bool currentInOld = inOld(owner_.m_pCurMap);
+    owner_.m_NodeListDlg.ResetTree();
     if (!oldTops.empty())
-        m_History.RemoveIf([&](XMLMapItem* map, XMLDomain* d) {
+        owner_.m_History.RemoveIf([&](XMLMapItem* map, XMLDomain* d) {
             return inOld(map) || (d != nullptr && d != domain && Encloses(domain, d));
         });
-    m_lstCameras.Clear();
-    m_lstSubMaps.Clear();
-    m_lstAlarmDevs.Clear();
-    m_lstDomains.Clear();
+    owner_.m_lstCameras.Clear();
+    owner_.m_lstSubMaps.Clear();
+    owner_.m_lstAlarmDevs.Clear();
+    owner_.m_lstDomains.Clear();
     if (currentInOld)
-        ClearNodeLists(true);
-    ClearSelections(true);
+        owner_.ClearNodeLists(true);
+    owner_.ClearSelections(true);
     std::vector<std::string> blinking;
     {
-        OV_Guard<OV_Mutex> flash(m_lockFlash);
-        for (const auto& [key, entry] : m_setFlash)
+        OV_Guard<OV_Mutex> flash(owner_.m_lockFlash);
+        for (const auto& [key, entry] : owner_.m_setFlash)
             if (inOld(entry.map))
                 blinking.push_back(key);
     }
@@ -365,141 +368,141 @@ int32_t CKorvaneCtrl::LoadDomainXML(const std::string& path, const std::string& 
     domain->parser = std::move(document);
     AdoptDomainLinks(root, domain);
     if (currentInOld)
-        m_pCurMap = nullptr;
+        owner_.m_pCurMap = nullptr;
     domain->loaded = 1;
-    m_pCurDomain = domain;
-    m_strDomainFolder = prefix;
+    owner_.m_pCurDomain = domain;
+    owner_.m_strDomainFolder = prefix;
     // Blinking nodes of the old document blink on in the new one when they are still there.
     for (const std::string& key : blinking)
         ReattachBlink(key);
     replaced.reset();
 
-    const int shown = ShowMap(root, true);
-    FillNodeList();
+    const int shown = owner_.ShowMap(root, true);
+    owner_.popups_->FillNodeList();
     if (shown != 0) {
-        RepaintView();
+        owner_.RepaintView();
         return -102;
     }
-    m_History.Push(root, domain);
+    owner_.m_History.Push(root, domain);
     return 0;
 }
 
-void CKorvaneCtrl::ReattachBlink(const std::string& key)
+void CKorvaneLocator::ReattachBlink(const std::string& key)
 {
-    OV_Guard<OV_Mutex> flash(m_lockFlash);
-    auto it = m_setFlash.find(key);
-    if (it == m_setFlash.end())
+    OV_Guard<OV_Mutex> flash(owner_.m_lockFlash);
+    auto it = owner_.m_setFlash.find(key);
+    if (it == owner_.m_setFlash.end())
         return;
-    BlinkEntry& entry = it->second;
+    CKorvaneCtrl::BlinkEntry& entry = it->second;
     std::string plain;
     XMLDomain* domain = nullptr;
     XMLMapItem* owner = nullptr;
     const void* node = nullptr;
     if (ResolveNodeKey(key, entry.listType != kNodeAlarmDev, &plain, &domain) == 0) {
-        XMLMapParser* document = DocumentOf(domain);
+        XMLMapParser* document = owner_.DocumentOf(domain);
         node = FindNodeInTree(document != nullptr ? document->GetFirstMap() : nullptr, entry.listType, plain, &owner);
     }
     if (node == nullptr) {
         QEL_LOG(LOG_INFO, "map control: %s is not in the reloaded domain, it stops blinking", key.c_str());
-        m_setFlash.erase(it);
+        owner_.m_setFlash.erase(it);
         return;
     }
     entry.node = node;
     entry.map = owner;
 }
 
-int32_t CKorvaneCtrl::InputDomainNameInfo(const std::string& coding, const std::string& name, int32_t)
+int32_t CKorvaneLocator::InputDomainNameInfo(const std::string& coding, const std::string& name, int32_t)
 {
     if (coding.empty())
         return -1;
-    OV_Guard<OV_Mutex> guard(m_lockDomainNames);
-    m_mapDomainNames[coding] = name;
+    OV_Guard<OV_Mutex> guard(owner_.m_lockDomainNames);
+    owner_.m_mapDomainNames[coding] = name;
     return 0;
 }
 
 // --- showing again and emptying -------------------------------------------------------------------
 
-int16_t CKorvaneCtrl::RefreshCurrentMap()
+int16_t CKorvaneLocator::RefreshCurrentMap()
 {
-    if (m_pCurMap == nullptr) {
+    if (owner_.m_pCurMap == nullptr) {
         // The own document's top map, shown in the own document.
-        XMLMapItem* root = m_MapParser.GetFirstMap();
+        XMLMapItem* root = owner_.m_MapParser.GetFirstMap();
         if (root != nullptr)
-            m_pCurDomain = nullptr;
-        if (root == nullptr || ShowMap(root, true) != 0) {
-            RepaintView();
+            owner_.m_pCurDomain = nullptr;
+        if (root == nullptr || owner_.ShowMap(root, true) != 0) {
+            owner_.RepaintView();
             return 0;
         }
-        m_History.Clear();
-        FillNodeList();
+        owner_.m_History.Clear();
+        owner_.popups_->FillNodeList();
         return 0;
     }
-    if (ShowMap(m_pCurMap, true) != 0) {
-        RepaintView();
+    if (owner_.ShowMap(owner_.m_pCurMap, true) != 0) {
+        owner_.RepaintView();
         return 0;
     }
-    if (m_MapParser.GetFirstMap() != nullptr)
-        FillNodeList();
+    if (owner_.m_MapParser.GetFirstMap() != nullptr)
+        owner_.popups_->FillNodeList();
     return 0;
 }
 
-int16_t CKorvaneCtrl::ClearMapCtrl()
+int16_t CKorvaneLocator::ClearMapCtrl()
 {
-    m_lstCameras.Clear();
-    m_lstSubMaps.Clear();
-    m_lstAlarmDevs.Clear();
-    m_lstDoors.Clear();
-    m_lstAlarmInputs.Clear();
-    m_lstAlarmOutputs.Clear();
-    m_lstSpotOutputs.Clear();
-    m_lstSpotInputs.Clear();
-    ResetPopups();
-    m_lstEmapIds.clear();
-    m_tblAlarmDevInfo.Clear();
-    m_tblCameraInfo.Clear();
+    owner_.m_lstCameras.Clear();
+    owner_.m_lstSubMaps.Clear();
+    owner_.m_lstAlarmDevs.Clear();
+    owner_.m_lstDoors.Clear();
+    owner_.m_lstAlarmInputs.Clear();
+    owner_.m_lstAlarmOutputs.Clear();
+    owner_.m_lstSpotOutputs.Clear();
+    owner_.m_lstSpotInputs.Clear();
+    owner_.popups_->ResetPopups();
+    owner_.m_lstEmapIds.clear();
+    owner_.m_tblAlarmDevInfo.Clear();
+    owner_.m_tblCameraInfo.Clear();
     {
-        OV_Guard<OV_Mutex> guard(m_lockDomainNames);
-        m_mapDomainNames.clear();
+        OV_Guard<OV_Mutex> guard(owner_.m_lockDomainNames);
+        owner_.m_mapDomainNames.clear();
     }
-    m_History.Clear();
-    ClearBlinkSet();
-    m_pCurMap = nullptr;
-    m_pCurDomain = nullptr;
-    m_nPicHeight = 0;
-    m_nPicWidth = 0;
-    m_nMapState = 1;
-    m_strDomainFolder.clear();
-    m_ZoomSlider.SetPos(10);
+    owner_.m_History.Clear();
+    owner_.blinker_->ClearBlinkSet();
+    owner_.m_pCurMap = nullptr;
+    owner_.m_pCurDomain = nullptr;
+    owner_.m_nPicHeight = 0;
+    owner_.m_nPicWidth = 0;
+    owner_.m_nMapState = 1;
+    owner_.m_strDomainFolder.clear();
+    owner_.m_ZoomSlider.SetPos(10);
     // The domain links and their selections point into the document: they go with it.
-    m_lstDomains.Clear();
-    ClearSelections(true);
-    m_MapParser.ClearMaps();
-    m_MapParser.ClearImages();
+    owner_.m_lstDomains.Clear();
+    owner_.ClearSelections(true);
+    owner_.m_MapParser.ClearMaps();
+    owner_.m_MapParser.ClearImages();
     // Only a picture folder the host set is deleted, through the guarded delete.
-    if (imgPathSet_)
-        DeleteFolder(m_strImgPath);
-    RepaintView();
+    if (owner_.imgPathSet_)
+        owner_.DeleteFolder(owner_.m_strImgPath);
+    owner_.RepaintView();
     return 0;
 }
 
 // --- node counts and key lists --------------------------------------------------------------------
 
-XMLMapItem* CKorvaneCtrl::MapOfCameraList(int32_t mapId)
+XMLMapItem* CKorvaneLocator::MapOfCameraList(int32_t mapId)
 {
-    if (m_pCurMap == nullptr || mapId < 0)
+    if (owner_.m_pCurMap == nullptr || mapId < 0)
         return nullptr;
-    if (m_pCurMap->id == mapId)
-        return m_pCurMap;
-    if (m_pCurMap->parent != nullptr && m_pCurMap->parent->id == mapId)
-        return m_pCurMap->parent;
-    if (XMLMapItem* child = m_pCurMap->FindChildMap(mapId))
+    if (owner_.m_pCurMap->id == mapId)
+        return owner_.m_pCurMap;
+    if (owner_.m_pCurMap->parent != nullptr && owner_.m_pCurMap->parent->id == mapId)
+        return owner_.m_pCurMap->parent;
+    if (XMLMapItem* child = owner_.m_pCurMap->FindChildMap(mapId))
         return child;
-    XMLMapParser* document = CurrentDocument();
+    XMLMapParser* document = owner_.CurrentDocument();
     XMLMapItem* root = document != nullptr ? document->GetFirstMap() : nullptr;
     return root != nullptr ? FindSubMap(root, mapId) : nullptr;
 }
 
-int32_t CKorvaneCtrl::GetCameraCountInEmap(int32_t mapId, int32_t)
+int32_t CKorvaneLocator::GetCameraCountInEmap(int32_t mapId, int32_t)
 {
     XMLMapItem* map = MapOfCameraList(mapId);
     if (map == nullptr)
@@ -507,15 +510,17 @@ int32_t CKorvaneCtrl::GetCameraCountInEmap(int32_t mapId, int32_t)
     int32_t count = 0;
     std::string key;
     for (XMLCamera* c = map->GetFirstCamera(); c != nullptr; c = map->GetNextCamera())
-        if (BuildNodeKey(c->id, m_pCurDomain, kNodeCamera, &key) == 0 && m_tblCameraInfo.Contains(key) == 0)
+        if (owner_.BuildNodeKey(c->id, owner_.m_pCurDomain, kNodeCamera, &key) == 0 &&
+            owner_.m_tblCameraInfo.Contains(key) == 0)
             ++count;
     for (XMLAlarmDev* d = map->GetFirstAlarmDev(); d != nullptr; d = map->GetNextAlarmDev())
-        if (BuildNodeKey(d->id, m_pCurDomain, kNodeAlarmDev, &key) == 0 && m_tblAlarmDevInfo.Contains(key) == 0)
+        if (owner_.BuildNodeKey(d->id, owner_.m_pCurDomain, kNodeAlarmDev, &key) == 0 &&
+            owner_.m_tblAlarmDevInfo.Contains(key) == 0)
             ++count;
     return count;
 }
 
-int32_t CKorvaneCtrl::GetCameraListInEmap(int32_t mapId, char* list, int32_t size)
+int32_t CKorvaneLocator::GetCameraListInEmap(int32_t mapId, char* list, int32_t size)
 {
     XMLMapItem* map = MapOfCameraList(mapId);
     if (map == nullptr)
@@ -542,14 +547,16 @@ int32_t CKorvaneCtrl::GetCameraListInEmap(int32_t mapId, char* list, int32_t siz
     };
     std::string key;
     for (XMLCamera* c = map->GetFirstCamera(); c != nullptr; c = map->GetNextCamera())
-        if (BuildNodeKey(c->id, m_pCurDomain, kNodeCamera, &key) == 0 && m_tblCameraInfo.Contains(key) == 0)
+        if (owner_.BuildNodeKey(c->id, owner_.m_pCurDomain, kNodeCamera, &key) == 0 &&
+            owner_.m_tblCameraInfo.Contains(key) == 0)
             append(key);
     for (XMLAlarmDev* d = map->GetFirstAlarmDev(); d != nullptr; d = map->GetNextAlarmDev())
-        if (BuildNodeKey(d->id, m_pCurDomain, kNodeAlarmDev, &key) == 0 && m_tblAlarmDevInfo.Contains(key) == 0)
+        if (owner_.BuildNodeKey(d->id, owner_.m_pCurDomain, kNodeAlarmDev, &key) == 0 &&
+            owner_.m_tblAlarmDevInfo.Contains(key) == 0)
             append(key);
     auto appendAll = [&](auto* first, auto next, int type) {
         for (auto* e = first; e != nullptr; e = (map->*next)())
-            if (BuildNodeKey(e->id, m_pCurDomain, type, &key) == 0)
+            if (owner_.BuildNodeKey(e->id, owner_.m_pCurDomain, type, &key) == 0)
                 append(key);
     };
     appendAll(map->GetFirstDoor(), &XMLMapItem::GetNextDoor, kNodeDoor);

@@ -6,13 +6,15 @@
 // lock is held. A host may call the control from an event handler and so rebuild the lists: a hit
 // is therefore found again by its model element after each event, never kept as a position, and
 // once a handler showed another map the click handles no more hits.
+#include "mapctrl/korvanemouse.h"
+
 #include <QCursor>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
 
-#include "mapctrl/korvanectrl.h"
 #include "mapctrl/korvaneids.h"
+#include "mapctrl/korvanemaps.h"
 #include "mapctrl/korvanepanel.h"
 #include "mapctrl/mapresources.h"
 
@@ -66,110 +68,111 @@ T* FindRecord(LockedNodeList<T>& list, const void* element)
 
 }  // namespace
 
-RECT CKorvaneCtrl::NodeHitRect(int x, int y) const
+RECT CKorvaneMouse::NodeHitRect(int x, int y) const
 {
     int size = 0;
     int mark = 0;
-    GetIconSize(&size, &mark);
-    const double left = x * m_dScaleX + m_ptOrigin.x;
-    const double top = y * m_dScaleY + m_ptOrigin.y;
+    owner_.GetIconSize(&size, &mark);
+    const double left = x * owner_.m_dScaleX + owner_.m_ptOrigin.x;
+    const double top = y * owner_.m_dScaleY + owner_.m_ptOrigin.y;
     return RECT{static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + size),
                 static_cast<int>(top + size)};
 }
 
-void CKorvaneCtrl::RepaintSelection()
+void CKorvaneMouse::RepaintSelection()
 {
     // The painter draws a selected record blended and a plain one as it is.
-    if (m_hWnd != 0)
-        Invalidate(FALSE);
+    if (owner_.m_hWnd != 0)
+        owner_.Invalidate(FALSE);
 }
 
-void CKorvaneCtrl::ShowCursor(int id)
+void CKorvaneMouse::ShowCursor(int id)
 {
-    if (m_hWnd == 0 || id == cursorShown_)
+    if (owner_.m_hWnd == 0 || id == owner_.cursorShown_)
         return;
-    cursorShown_ = id;
+    owner_.cursorShown_ = id;
     if (id == 0)
-        GetWidget()->unsetCursor();
+        owner_.GetWidget()->unsetCursor();
     else
-        GetWidget()->setCursor(LoadMapCursor(id));
+        owner_.GetWidget()->setCursor(LoadMapCursor(id));
 }
 
-void CKorvaneCtrl::CaptureForNode()
+void CKorvaneMouse::CaptureForNode()
 {
-    if (m_hWnd == 0)
+    if (owner_.m_hWnd == 0)
         return;
-    SetCapture();
+    owner_.SetCapture();
     ShowCursor(kNodeCursor);
 }
 
 // --- the selection lists --------------------------------------------------------------------------
 
-void CKorvaneCtrl::ClearSelection()
+void CKorvaneMouse::ClearSelection()
 {
-    auto unmark = [&](auto& list, NodeKind kind) {
+    auto unmark = [&](auto& list, CKorvaneCtrl::NodeKind kind) {
         OV_Guard<OV_Mutex> guard(list.lock);
-        for (const void* element : m_selected[kind])
+        for (const void* element : owner_.m_selected[kind])
             if (auto* record = FindRecord(list, element))
                 record->selected = 0;
     };
-    unmark(m_lstCameras, kCameras);
-    unmark(m_lstAlarmDevs, kAlarmDevs);
-    unmark(m_lstSubMaps, kSubMaps);
-    unmark(m_lstDomains, kDomains);
-    unmark(m_lstDoors, kDoors);
-    unmark(m_lstAlarmInputs, kAlarmInputs);
-    unmark(m_lstAlarmOutputs, kAlarmOutputs);
-    unmark(m_lstSpotOutputs, kSpotOutputs);
-    unmark(m_lstSpotInputs, kSpotInputs);
-    for (auto& selection : m_selected)
+    unmark(owner_.m_lstCameras, CKorvaneCtrl::kCameras);
+    unmark(owner_.m_lstAlarmDevs, CKorvaneCtrl::kAlarmDevs);
+    unmark(owner_.m_lstSubMaps, CKorvaneCtrl::kSubMaps);
+    unmark(owner_.m_lstDomains, CKorvaneCtrl::kDomains);
+    unmark(owner_.m_lstDoors, CKorvaneCtrl::kDoors);
+    unmark(owner_.m_lstAlarmInputs, CKorvaneCtrl::kAlarmInputs);
+    unmark(owner_.m_lstAlarmOutputs, CKorvaneCtrl::kAlarmOutputs);
+    unmark(owner_.m_lstSpotOutputs, CKorvaneCtrl::kSpotOutputs);
+    unmark(owner_.m_lstSpotInputs, CKorvaneCtrl::kSpotInputs);
+    for (auto& selection : owner_.m_selected)
         selection.clear();
     RepaintSelection();
 }
 
-int CKorvaneCtrl::SelectInTrackFrame()
+int CKorvaneMouse::SelectInTrackFrame()
 {
-    if (m_pCurMap == nullptr)
+    if (owner_.m_pCurMap == nullptr)
         return -1;
-    const RECT frame{std::min(m_ptDown.x, m_ptTrackEnd.x), std::min(m_ptDown.y, m_ptTrackEnd.y),
-                     std::max(m_ptDown.x, m_ptTrackEnd.x), std::max(m_ptDown.y, m_ptTrackEnd.y)};
-    auto select = [&](LockedNodeList<MapNodeView>& list, NodeKind kind) {
+    const RECT frame{
+        std::min(owner_.m_ptDown.x, owner_.m_ptTrackEnd.x), std::min(owner_.m_ptDown.y, owner_.m_ptTrackEnd.y),
+        std::max(owner_.m_ptDown.x, owner_.m_ptTrackEnd.x), std::max(owner_.m_ptDown.y, owner_.m_ptTrackEnd.y)};
+    auto select = [&](LockedNodeList<MapNodeView>& list, CKorvaneCtrl::NodeKind kind) {
         OV_Guard<OV_Mutex> guard(list.lock);
         for (MapNodeView& view : list.items) {
             const RECT hit = NodeHitRect(view.x, view.y);
             // The frame as it is drawn: its right and bottom lines are inside, the pixels beyond not.
             if (Inside(frame, POINT{hit.left, hit.top})) {
                 view.selected = 1;
-                m_selected[kind].push_back(view.element);
+                owner_.m_selected[kind].push_back(view.element);
             }
         }
     };
-    select(m_lstCameras, kCameras);
-    select(m_lstAlarmDevs, kAlarmDevs);
-    select(m_lstDoors, kDoors);
-    select(m_lstAlarmInputs, kAlarmInputs);
-    select(m_lstAlarmOutputs, kAlarmOutputs);
-    select(m_lstSpotInputs, kSpotInputs);
-    select(m_lstSpotOutputs, kSpotOutputs);
+    select(owner_.m_lstCameras, CKorvaneCtrl::kCameras);
+    select(owner_.m_lstAlarmDevs, CKorvaneCtrl::kAlarmDevs);
+    select(owner_.m_lstDoors, CKorvaneCtrl::kDoors);
+    select(owner_.m_lstAlarmInputs, CKorvaneCtrl::kAlarmInputs);
+    select(owner_.m_lstAlarmOutputs, CKorvaneCtrl::kAlarmOutputs);
+    select(owner_.m_lstSpotInputs, CKorvaneCtrl::kSpotInputs);
+    select(owner_.m_lstSpotOutputs, CKorvaneCtrl::kSpotOutputs);
     return 0;
 }
 
-void CKorvaneCtrl::BuildSelectedNodeList(std::string* text)
+void CKorvaneMouse::BuildSelectedNodeList(std::string* text)
 {
     text->clear();
-    auto append = [&](LockedNodeList<MapNodeView>& list, NodeKind kind) {
+    auto append = [&](LockedNodeList<MapNodeView>& list, CKorvaneCtrl::NodeKind kind) {
         OV_Guard<OV_Mutex> guard(list.lock);
-        for (const void* element : m_selected[kind])
+        for (const void* element : owner_.m_selected[kind])
             if (const MapNodeView* view = FindRecord(list, element))
                 *text += view->key + "#";
     };
-    append(m_lstCameras, kCameras);
-    append(m_lstAlarmDevs, kAlarmDevs);
-    append(m_lstDoors, kDoors);
-    append(m_lstAlarmInputs, kAlarmInputs);
-    append(m_lstAlarmOutputs, kAlarmOutputs);
-    append(m_lstSpotInputs, kSpotInputs);
-    append(m_lstSpotOutputs, kSpotOutputs);
+    append(owner_.m_lstCameras, CKorvaneCtrl::kCameras);
+    append(owner_.m_lstAlarmDevs, CKorvaneCtrl::kAlarmDevs);
+    append(owner_.m_lstDoors, CKorvaneCtrl::kDoors);
+    append(owner_.m_lstAlarmInputs, CKorvaneCtrl::kAlarmInputs);
+    append(owner_.m_lstAlarmOutputs, CKorvaneCtrl::kAlarmOutputs);
+    append(owner_.m_lstSpotInputs, CKorvaneCtrl::kSpotInputs);
+    append(owner_.m_lstSpotOutputs, CKorvaneCtrl::kSpotOutputs);
 }
 
 // --- the left button ------------------------------------------------------------------------------
@@ -178,25 +181,25 @@ void CKorvaneCtrl::BuildSelectedNodeList(std::string* text)
 // host never sees a click on the map (its own press would drag its frame, its own double click
 // maximise it).
 
-void CKorvaneCtrl::OnLButtonDown(UINT flags, POINT point)
+void CKorvaneMouse::OnLButtonDown(UINT flags, POINT point)
 {
-    m_bLButtonDown = 1;
-    m_ptDown = point;
-    if (m_bTrackMode != 0) {
-        m_bTrackDrawn = 0;
-        m_rcTrack = RECT{point.x, point.y, point.x + 1, point.y + 1};
-        m_ptTrackEnd = POINT{-1, -1};
+    owner_.m_bLButtonDown = 1;
+    owner_.m_ptDown = point;
+    if (owner_.m_bTrackMode != 0) {
+        owner_.m_bTrackDrawn = 0;
+        owner_.m_rcTrack = RECT{point.x, point.y, point.x + 1, point.y + 1};
+        owner_.m_ptTrackEnd = POINT{-1, -1};
         ShowCursor(kBandCursor);
-        if (m_hWnd != 0)
-            SetCapture();
+        if (owner_.m_hWnd != 0)
+            owner_.SetCapture();
     }
     const bool keep = (flags & MK_CONTROL) != 0;
 
     // Every record of the kind under the point is selected and announced; a later kind is not
     // tested once one had a hit. The hits are found first and each looked up again by its
     // element, since an event handler may rebuild the list.
-    XMLMapItem* const shownMap = m_pCurMap;
-    auto handle = [&](auto& list, NodeKind kind, auto fire) {
+    XMLMapItem* const shownMap = owner_.m_pCurMap;
+    auto handle = [&](auto& list, CKorvaneCtrl::NodeKind kind, auto fire) {
         OV_Guard<OV_Mutex> guard(list.lock);
         std::vector<const void*> hits;
         for (const auto& item : list.items)
@@ -205,11 +208,11 @@ void CKorvaneCtrl::OnLButtonDown(UINT flags, POINT point)
         for (const void* element : hits) {
             if (!keep)
                 ClearSelection();
-            auto* record = m_pCurMap == shownMap ? FindRecord(list, element) : nullptr;
+            auto* record = owner_.m_pCurMap == shownMap ? FindRecord(list, element) : nullptr;
             if (record == nullptr)
                 break;
             record->selected = 1;
-            m_selected[kind].push_back(element);
+            owner_.m_selected[kind].push_back(element);
             CaptureForNode();
             RepaintSelection();
             fire(*record);
@@ -217,69 +220,73 @@ void CKorvaneCtrl::OnLButtonDown(UINT flags, POINT point)
         return !hits.empty();
     };
     auto nodeEvent = [&](const MapNodeView& view) {
-        Fire(KVE_ONCAMERASELECTED, {Variant::Int32(EventType(view)), Variant::String(view.key)});
+        owner_.Fire(KVE_ONCAMERASELECTED, {Variant::Int32(EventType(view)), Variant::String(view.key)});
     };
-    const bool hit =
-        handle(m_lstCameras, kCameras, nodeEvent) || handle(m_lstAlarmDevs, kAlarmDevs, nodeEvent) ||
-        handle(m_lstSubMaps, kSubMaps,
-               [&](const MapLinkView& link) {
-                   const int id = link.map != nullptr ? link.map->id : 0;
-                   Fire(KVE_ONSUBMAPSELECTED,
-                        {Variant::Int16(static_cast<int16_t>(id)), Variant::Int16(static_cast<int16_t>(-1))});
-               }) ||
-        handle(m_lstDomains, kDomains, [](const DomainLinkView&) {}) || handle(m_lstDoors, kDoors, nodeEvent) ||
-        handle(m_lstAlarmInputs, kAlarmInputs, nodeEvent) || handle(m_lstAlarmOutputs, kAlarmOutputs, nodeEvent) ||
-        handle(m_lstSpotInputs, kSpotInputs, nodeEvent) || handle(m_lstSpotOutputs, kSpotOutputs, nodeEvent);
+    const bool hit = handle(owner_.m_lstCameras, CKorvaneCtrl::kCameras, nodeEvent) ||
+                     handle(owner_.m_lstAlarmDevs, CKorvaneCtrl::kAlarmDevs, nodeEvent) ||
+                     handle(owner_.m_lstSubMaps, CKorvaneCtrl::kSubMaps,
+                            [&](const MapLinkView& link) {
+                                const int id = link.map != nullptr ? link.map->id : 0;
+                                owner_.Fire(KVE_ONSUBMAPSELECTED, {Variant::Int16(static_cast<int16_t>(id)),
+                                                                   Variant::Int16(static_cast<int16_t>(-1))});
+                            }) ||
+                     handle(owner_.m_lstDomains, CKorvaneCtrl::kDomains, [](const DomainLinkView&) {}) ||
+                     handle(owner_.m_lstDoors, CKorvaneCtrl::kDoors, nodeEvent) ||
+                     handle(owner_.m_lstAlarmInputs, CKorvaneCtrl::kAlarmInputs, nodeEvent) ||
+                     handle(owner_.m_lstAlarmOutputs, CKorvaneCtrl::kAlarmOutputs, nodeEvent) ||
+                     handle(owner_.m_lstSpotInputs, CKorvaneCtrl::kSpotInputs, nodeEvent) ||
+                     handle(owner_.m_lstSpotOutputs, CKorvaneCtrl::kSpotOutputs, nodeEvent);
     if (!hit)
         ClearSelection();
 }
 
-void CKorvaneCtrl::OnLButtonUp(UINT, POINT point)
+void CKorvaneMouse::OnLButtonUp(UINT, POINT point)
 {
-    ReleaseCapture();
-    m_bLButtonDown = 0;
-    if (m_bTrackMode != 0 && m_bTrackDrawn != 0) {
-        m_bTrackDrawn = 0;
+    owner_.ReleaseCapture();
+    owner_.m_bLButtonDown = 0;
+    if (owner_.m_bTrackMode != 0 && owner_.m_bTrackDrawn != 0) {
+        owner_.m_bTrackDrawn = 0;
         SelectInTrackFrame();
-        m_rcTrack = RECT{std::min(m_rcTrack.left, point.x), std::min(m_rcTrack.top, point.y),
-                         std::max(m_rcTrack.right, point.x + 1), std::max(m_rcTrack.bottom, point.y + 1)};
+        owner_.m_rcTrack =
+            RECT{std::min(owner_.m_rcTrack.left, point.x), std::min(owner_.m_rcTrack.top, point.y),
+                 std::max(owner_.m_rcTrack.right, point.x + 1), std::max(owner_.m_rcTrack.bottom, point.y + 1)};
         ShowCursor(0);
-        if (m_hWnd != 0)
-            InvalidateRect(&m_rcTrack, TRUE);
-        m_ptDown = POINT{-1, -1};
-        m_ptTrackEnd = POINT{-1, -1};
+        if (owner_.m_hWnd != 0)
+            owner_.InvalidateRect(&owner_.m_rcTrack, TRUE);
+        owner_.m_ptDown = POINT{-1, -1};
+        owner_.m_ptTrackEnd = POINT{-1, -1};
         return;
     }
-    if (point.x == m_ptDown.x && point.y == m_ptDown.y)
+    if (point.x == owner_.m_ptDown.x && point.y == owner_.m_ptDown.y)
         return;
-    if (m_dScaleX == m_dFitScale || m_dScaleY == m_dFitScale)
+    if (owner_.m_dScaleX == owner_.m_dFitScale || owner_.m_dScaleY == owner_.m_dFitScale)
         return;
-    const int dx = point.x - m_ptDown.x;
-    const int dy = point.y - m_ptDown.y;
-    const int pw = static_cast<int>(m_nPicWidth * m_dScaleX);
-    const int ph = static_cast<int>(m_nPicHeight * m_dScaleY);
-    const int vw = m_rcView.right - m_rcView.left;
-    const int vh = m_rcView.bottom - m_rcView.top;
+    const int dx = point.x - owner_.m_ptDown.x;
+    const int dy = point.y - owner_.m_ptDown.y;
+    const int pw = static_cast<int>(owner_.m_nPicWidth * owner_.m_dScaleX);
+    const int ph = static_cast<int>(owner_.m_nPicHeight * owner_.m_dScaleY);
+    const int vw = owner_.m_rcView.right - owner_.m_rcView.left;
+    const int vh = owner_.m_rcView.bottom - owner_.m_rcView.top;
     // The vertical part decides first; without it the horizontal part does. Either applies the
     // whole drag, and the next paint holds the picture inside the view.
-    bool apply = (dy > 0 && m_ptOrigin.y < 0) || (dy < 0 && m_ptOrigin.y > vh - ph);
+    bool apply = (dy > 0 && owner_.m_ptOrigin.y < 0) || (dy < 0 && owner_.m_ptOrigin.y > vh - ph);
     if (!apply)
-        apply = (dx > 0 && m_ptOrigin.x < 0) || (dx < 0 && m_ptOrigin.x > vw - pw);
+        apply = (dx > 0 && owner_.m_ptOrigin.x < 0) || (dx < 0 && owner_.m_ptOrigin.x > vw - pw);
     if (apply) {
-        m_ptCenter.x -= dx;
-        m_ptCenter.y -= dy;
-        RepaintView();
+        owner_.m_ptCenter.x -= dx;
+        owner_.m_ptCenter.y -= dy;
+        owner_.RepaintView();
     }
 }
 
-void CKorvaneCtrl::OnLButtonDblClk(UINT flags, POINT point)
+void CKorvaneMouse::OnLButtonDblClk(UINT flags, POINT point)
 {
     const bool keep = (flags & MK_CONTROL) != 0;
     enum class Stop { kNone, kKind, kAtOnce };
 
     // Selects every record of a node kind under the point, each announced unless it is marked.
-    XMLMapItem* const shownMap = m_pCurMap;
-    auto nodes = [&](LockedNodeList<MapNodeView>& list, NodeKind kind) {
+    XMLMapItem* const shownMap = owner_.m_pCurMap;
+    auto nodes = [&](LockedNodeList<MapNodeView>& list, CKorvaneCtrl::NodeKind kind) {
         OV_Guard<OV_Mutex> guard(list.lock);
         std::vector<const void*> hits;
         for (const MapNodeView& view : list.items)
@@ -288,15 +295,15 @@ void CKorvaneCtrl::OnLButtonDblClk(UINT flags, POINT point)
         for (const void* element : hits) {
             if (!keep)
                 ClearSelection();
-            MapNodeView* view = m_pCurMap == shownMap ? FindRecord(list, element) : nullptr;
+            MapNodeView* view = owner_.m_pCurMap == shownMap ? FindRecord(list, element) : nullptr;
             if (view == nullptr)
                 break;
             view->selected = 1;
-            m_selected[kind].push_back(element);
+            owner_.m_selected[kind].push_back(element);
             CaptureForNode();
             RepaintSelection();
             if (view->state != 2)
-                Fire(KVE_ONCAMERADOUBLECLICKED, {Variant::Int32(EventType(*view)), Variant::String(view->key)});
+                owner_.Fire(KVE_ONCAMERADOUBLECLICKED, {Variant::Int32(EventType(*view)), Variant::String(view->key)});
         }
         return hits.empty() ? Stop::kNone : Stop::kKind;
     };
@@ -304,8 +311,8 @@ void CKorvaneCtrl::OnLButtonDblClk(UINT flags, POINT point)
     auto subMaps = [&] {
         XMLMapItem* child = nullptr;
         {
-            OV_Guard<OV_Mutex> guard(m_lstSubMaps.lock);
-            for (const MapLinkView& link : m_lstSubMaps.items)
+            OV_Guard<OV_Mutex> guard(owner_.m_lstSubMaps.lock);
+            for (const MapLinkView& link : owner_.m_lstSubMaps.items)
                 if (Inside(NodeHitRect(link.x, link.y), point)) {
                     child = link.map;
                     break;
@@ -315,17 +322,17 @@ void CKorvaneCtrl::OnLButtonDblClk(UINT flags, POINT point)
             return Stop::kNone;
         if (!keep)
             ClearSelection();
-        XMLMapItem* shown = m_pCurMap != nullptr ? m_pCurMap->FindChildMap(child->id) : nullptr;
-        if (shown != nullptr && ShowMap(shown, true) == 0)
-            m_History.Push(shown, m_pCurDomain);
+        XMLMapItem* shown = owner_.m_pCurMap != nullptr ? owner_.m_pCurMap->FindChildMap(child->id) : nullptr;
+        if (shown != nullptr && owner_.ShowMap(shown, true) == 0)
+            owner_.m_History.Push(shown, owner_.m_pCurDomain);
         return Stop::kAtOnce;
     };
     // A domain link enters a loaded domain's root map, else asks the host for its document.
     auto domains = [&] {
         XMLDomain* domain = nullptr;
         {
-            OV_Guard<OV_Mutex> guard(m_lstDomains.lock);
-            for (const DomainLinkView& link : m_lstDomains.items)
+            OV_Guard<OV_Mutex> guard(owner_.m_lstDomains.lock);
+            for (const DomainLinkView& link : owner_.m_lstDomains.items)
                 if (Inside(NodeHitRect(link.x, link.y), point)) {
                     domain = link.domain;
                     break;
@@ -336,58 +343,59 @@ void CKorvaneCtrl::OnLButtonDblClk(UINT flags, POINT point)
         if (!keep)
             ClearSelection();
         std::string prefix;
-        BuildDomainPrefix(domain, &prefix);
+        owner_.BuildDomainPrefix(domain, &prefix);
         if (domain->loaded != 0 && domain->parser != nullptr) {
-            XMLDomain* const formerDomain = m_pCurDomain;
-            const std::string formerFolder = m_strDomainFolder;
-            m_pCurDomain = domain;
-            m_strDomainFolder = prefix;
+            XMLDomain* const formerDomain = owner_.m_pCurDomain;
+            const std::string formerFolder = owner_.m_strDomainFolder;
+            owner_.m_pCurDomain = domain;
+            owner_.m_strDomainFolder = prefix;
             XMLMapItem* root = domain->parser->GetFirstMap();
-            if (root != nullptr && ShowMap(root, true) == 0) {
-                m_History.Push(root, domain);
+            if (root != nullptr && owner_.ShowMap(root, true) == 0) {
+                owner_.m_History.Push(root, domain);
             } else {
                 // Nothing of the domain is shown: the shown map keeps its own domain.
-                m_pCurDomain = formerDomain;
-                m_strDomainFolder = formerFolder;
+                owner_.m_pCurDomain = formerDomain;
+                owner_.m_strDomainFolder = formerFolder;
             }
         } else {
-            Fire(KVE_ONDOMAINXMLNOTFOUND, {Variant::String(prefix), Variant::Int32(0)});
+            owner_.Fire(KVE_ONDOMAINXMLNOTFOUND, {Variant::String(prefix), Variant::Int32(0)});
         }
         return Stop::kAtOnce;
     };
 
-    Stop stop = nodes(m_lstCameras, kCameras);
+    Stop stop = nodes(owner_.m_lstCameras, CKorvaneCtrl::kCameras);
     if (stop == Stop::kNone)
         stop = subMaps();
     if (stop == Stop::kNone)
-        stop = nodes(m_lstAlarmDevs, kAlarmDevs);
+        stop = nodes(owner_.m_lstAlarmDevs, CKorvaneCtrl::kAlarmDevs);
     if (stop == Stop::kNone)
         stop = domains();
     if (stop == Stop::kNone)
-        stop = nodes(m_lstDoors, kDoors);
+        stop = nodes(owner_.m_lstDoors, CKorvaneCtrl::kDoors);
     if (stop == Stop::kNone)
-        stop = nodes(m_lstAlarmInputs, kAlarmInputs);
+        stop = nodes(owner_.m_lstAlarmInputs, CKorvaneCtrl::kAlarmInputs);
     if (stop == Stop::kNone)
-        stop = nodes(m_lstAlarmOutputs, kAlarmOutputs);
+        stop = nodes(owner_.m_lstAlarmOutputs, CKorvaneCtrl::kAlarmOutputs);
     if (stop == Stop::kNone)
-        stop = nodes(m_lstSpotInputs, kSpotInputs);
+        stop = nodes(owner_.m_lstSpotInputs, CKorvaneCtrl::kSpotInputs);
     if (stop == Stop::kNone)
-        stop = nodes(m_lstSpotOutputs, kSpotOutputs);
+        stop = nodes(owner_.m_lstSpotOutputs, CKorvaneCtrl::kSpotOutputs);
     if (stop == Stop::kNone)
         ClearSelection();
 }
 
 // --- hover ----------------------------------------------------------------------------------------
 
-void CKorvaneCtrl::OnMouseMove(UINT flags, POINT point)
+void CKorvaneMouse::OnMouseMove(UINT flags, POINT point)
 {
-    if (m_bTrackMode != 0 && m_bLButtonDown != 0) {
-        m_ptTrackEnd = point;
-        m_bTrackDrawn = 1;
-        m_rcTrack = RECT{std::min(m_rcTrack.left, point.x), std::min(m_rcTrack.top, point.y),
-                         std::max(m_rcTrack.right, point.x + 1), std::max(m_rcTrack.bottom, point.y + 1)};
-        if (m_hWnd != 0)
-            InvalidateRect(&m_rcTrack, TRUE);
+    if (owner_.m_bTrackMode != 0 && owner_.m_bLButtonDown != 0) {
+        owner_.m_ptTrackEnd = point;
+        owner_.m_bTrackDrawn = 1;
+        owner_.m_rcTrack =
+            RECT{std::min(owner_.m_rcTrack.left, point.x), std::min(owner_.m_rcTrack.top, point.y),
+                 std::max(owner_.m_rcTrack.right, point.x + 1), std::max(owner_.m_rcTrack.bottom, point.y + 1)};
+        if (owner_.m_hWnd != 0)
+            owner_.InvalidateRect(&owner_.m_rcTrack, TRUE);
         return;
     }
     std::string text;
@@ -402,79 +410,81 @@ void CKorvaneCtrl::OnMouseMove(UINT flags, POINT point)
         return false;
     };
     auto subMaps = [&] {
-        OV_Guard<OV_Mutex> guard(m_lstSubMaps.lock);
-        for (const MapLinkView& link : m_lstSubMaps.items)
+        OV_Guard<OV_Mutex> guard(owner_.m_lstSubMaps.lock);
+        for (const MapLinkView& link : owner_.m_lstSubMaps.items)
             if (Inside(NodeHitRect(link.x, link.y), point)) {
-                text = link.map != nullptr ? MapName(link.map, m_pCurDomain) : std::string();
+                text = link.map != nullptr ? owner_.maps_->MapName(link.map, owner_.m_pCurDomain) : std::string();
                 return over = true;
             }
         return false;
     };
     auto domains = [&] {
-        OV_Guard<OV_Mutex> guard(m_lstDomains.lock);
-        for (const DomainLinkView& link : m_lstDomains.items)
+        OV_Guard<OV_Mutex> guard(owner_.m_lstDomains.lock);
+        for (const DomainLinkView& link : owner_.m_lstDomains.items)
             if (Inside(NodeHitRect(link.x, link.y), point)) {
                 text = link.domain != nullptr ? std::string(link.domain->title) : std::string();
                 return over = true;
             }
         return false;
     };
-    if (nodes(m_lstCameras) || nodes(m_lstAlarmDevs) || nodes(m_lstDoors) || nodes(m_lstAlarmInputs) ||
-        nodes(m_lstAlarmOutputs) || nodes(m_lstSpotInputs) || nodes(m_lstSpotOutputs) || subMaps() || domains()) {
-        ShowHoverTip(text);
+    if (nodes(owner_.m_lstCameras) || nodes(owner_.m_lstAlarmDevs) || nodes(owner_.m_lstDoors) ||
+        nodes(owner_.m_lstAlarmInputs) || nodes(owner_.m_lstAlarmOutputs) || nodes(owner_.m_lstSpotInputs) ||
+        nodes(owner_.m_lstSpotOutputs) || subMaps() || domains()) {
+        owner_.ShowHoverTip(text);
         ShowCursor(kNodeCursor);
     } else {
-        EnsureHoverTip();
-        if (hoverTipMade_) {
+        owner_.EnsureHoverTip();
+        if (owner_.hoverTipMade_) {
             // Inactive, the tip's tool shows no text until a node is hovered again.
-            m_ttHover.Activate(FALSE);
-            m_ttHover.UpdateTipText(std::string(), this);
+            owner_.m_ttHover.Activate(FALSE);
+            owner_.m_ttHover.UpdateTipText(std::string(), &owner_);
         }
-        if (GetCapture() != this)
+        if (owner_.GetCapture() != &owner_)
             ShowCursor(0);
     }
-    CWnd::OnMouseMove(flags, point);
+    owner_.CWnd::OnMouseMove(flags, point);
 }
 
 // --- the wheel and the pan buttons ----------------------------------------------------------------
 
-BOOL CKorvaneCtrl::OnMouseWheel(UINT flags, short delta, POINT point)
+BOOL CKorvaneMouse::OnMouseWheel(UINT flags, short delta, POINT point)
 {
-    if (m_nMapState != 1)
-        return CWnd::OnMouseWheel(flags, delta, point);
+    if (owner_.m_nMapState != 1)
+        return owner_.CWnd::OnMouseWheel(flags, delta, point);
     const int notches = delta / kWheelNotch;
     auto sliderTo = [&](int position) {
-        m_ZoomSlider.SetPos(std::clamp(position, m_ZoomSlider.GetRangeMin(), m_ZoomSlider.GetRangeMax()));
-        if (m_ZoomSlider.GetSafeHwnd() != 0)
-            m_ZoomSlider.Invalidate(TRUE);
+        owner_.m_ZoomSlider.SetPos(
+            std::clamp(position, owner_.m_ZoomSlider.GetRangeMin(), owner_.m_ZoomSlider.GetRangeMax()));
+        if (owner_.m_ZoomSlider.GetSafeHwnd() != 0)
+            owner_.m_ZoomSlider.Invalidate(TRUE);
     };
-    if (m_dScaleX == m_dFitScale && notches < 0) {
+    if (owner_.m_dScaleX == owner_.m_dFitScale && notches < 0) {
         sliderTo(10);
         return 0;
     }
-    if (m_dScaleX == m_dMaxScale && notches > 0) {
+    if (owner_.m_dScaleX == owner_.m_dMaxScale && notches > 0) {
         sliderTo(0);
         return 0;
     }
-    double z = m_dScaleX + notches / 5.0;
+    double z = owner_.m_dScaleX + notches / 5.0;
     if (notches < 0)
-        z = std::max(z, m_dFitScale);
+        z = std::max(z, owner_.m_dFitScale);
     if (notches > 0)
-        z = std::min(z, m_dMaxScale);
-    m_dScaleX = m_dScaleY = z;
+        z = std::min(z, owner_.m_dMaxScale);
+    owner_.m_dScaleX = owner_.m_dScaleY = z;
     // One slider step is a tenth of the way from the fitted factor to 2.0.
-    const double step = (2.0 - m_dFitScale) / 10.0;
-    sliderTo(step > 0 ? 9 - static_cast<int>(std::min((z - m_dFitScale) / step, 100.0)) : 0);
-    RepaintView();
-    m_bTrackDrawn = 0;
-    return CWnd::OnMouseWheel(flags, delta, point);
+    const double step = (2.0 - owner_.m_dFitScale) / 10.0;
+    sliderTo(step > 0 ? 9 - static_cast<int>(std::min((z - owner_.m_dFitScale) / step, 100.0)) : 0);
+    owner_.RepaintView();
+    owner_.m_bTrackDrawn = 0;
+    return owner_.CWnd::OnMouseWheel(flags, delta, point);
 }
 
-bool CKorvaneCtrl::OnPanCommand(UINT id)
+bool CKorvaneMouse::OnPanCommand(UINT id)
 {
     if (id != 201 && id != 202 && id != 203 && id != 204 && id != 206)
         return false;
-    if (GetDlgItem(static_cast<int>(id)) == nullptr || m_nMapState != 1)
+    if (owner_.GetDlgItem(static_cast<int>(id)) == nullptr || owner_.m_nMapState != 1)
         return true;
     switch (id) {
         case 201:
@@ -496,59 +506,62 @@ bool CKorvaneCtrl::OnPanCommand(UINT id)
     return true;
 }
 
-void CKorvaneCtrl::OnPanUp()
+void CKorvaneMouse::OnPanUp()
 {
-    if (m_dScaleX == m_dFitScale || m_ptOrigin.y >= 0)
+    if (owner_.m_dScaleX == owner_.m_dFitScale || owner_.m_ptOrigin.y >= 0)
         return;
-    m_ptCenter.y -= m_nPanStep;
-    RepaintView();
+    owner_.m_ptCenter.y -= owner_.m_nPanStep;
+    owner_.RepaintView();
 }
 
-void CKorvaneCtrl::OnPanDown()
+void CKorvaneMouse::OnPanDown()
 {
-    const int ph = static_cast<int>(m_nPicHeight * m_dScaleY);
-    if (m_dScaleX == m_dFitScale || m_ptOrigin.y <= (m_rcView.bottom - m_rcView.top) - ph)
+    const int ph = static_cast<int>(owner_.m_nPicHeight * owner_.m_dScaleY);
+    if (owner_.m_dScaleX == owner_.m_dFitScale ||
+        owner_.m_ptOrigin.y <= (owner_.m_rcView.bottom - owner_.m_rcView.top) - ph)
         return;
-    m_ptCenter.y += m_nPanStep;
-    RepaintView();
+    owner_.m_ptCenter.y += owner_.m_nPanStep;
+    owner_.RepaintView();
 }
 
-void CKorvaneCtrl::OnPanLeft()
+void CKorvaneMouse::OnPanLeft()
 {
-    if (m_dScaleX == m_dFitScale || m_ptOrigin.x >= 0)
+    if (owner_.m_dScaleX == owner_.m_dFitScale || owner_.m_ptOrigin.x >= 0)
         return;
-    m_ptCenter.x -= m_nPanStep;
-    RepaintView();
+    owner_.m_ptCenter.x -= owner_.m_nPanStep;
+    owner_.RepaintView();
 }
 
-void CKorvaneCtrl::OnPanRight()
+void CKorvaneMouse::OnPanRight()
 {
-    const int pw = static_cast<int>(m_nPicWidth * m_dScaleX);
-    if (m_dScaleX == m_dFitScale || m_ptOrigin.x <= (m_rcView.right - m_rcView.left) - pw)
+    const int pw = static_cast<int>(owner_.m_nPicWidth * owner_.m_dScaleX);
+    if (owner_.m_dScaleX == owner_.m_dFitScale ||
+        owner_.m_ptOrigin.x <= (owner_.m_rcView.right - owner_.m_rcView.left) - pw)
         return;
-    m_ptCenter.x += m_nPanStep;
-    RepaintView();
+    owner_.m_ptCenter.x += owner_.m_nPanStep;
+    owner_.RepaintView();
 }
 
-void CKorvaneCtrl::OnPanCenter()
+void CKorvaneMouse::OnPanCenter()
 {
-    if (!(m_dFitScale < m_dScaleX))
+    if (!(owner_.m_dFitScale < owner_.m_dScaleX))
         return;
-    m_ptCenter = POINT{static_cast<int>(m_nPicWidth * m_dScaleX) / 2, static_cast<int>(m_nPicHeight * m_dScaleY) / 2};
-    RepaintView();
+    owner_.m_ptCenter = POINT{static_cast<int>(owner_.m_nPicWidth * owner_.m_dScaleX) / 2,
+                              static_cast<int>(owner_.m_nPicHeight * owner_.m_dScaleY) / 2};
+    owner_.RepaintView();
 }
 
 // --- the right and middle buttons -----------------------------------------------------------------
 
-void CKorvaneCtrl::OnRButtonDown(UINT flags, POINT point)
+void CKorvaneMouse::OnRButtonDown(UINT flags, POINT point)
 {
     // Only the control key alone keeps the selection.
     const bool keep = flags == MK_CONTROL;
-    const int32_t mapId = m_pCurMap != nullptr ? m_pCurMap->id : -1;
+    const int32_t mapId = owner_.m_pCurMap != nullptr ? owner_.m_pCurMap->id : -1;
 
     // The first record of a node kind under the point: selected (when it is not yet) and
     // announced, while its list's lock is held.
-    auto nodes = [&](LockedNodeList<MapNodeView>& list, NodeKind kind) {
+    auto nodes = [&](LockedNodeList<MapNodeView>& list, CKorvaneCtrl::NodeKind kind) {
         OV_Guard<OV_Mutex> guard(list.lock);
         auto at = std::find_if(list.items.begin(), list.items.end(),
                                [&](const MapNodeView& view) { return Inside(NodeHitRect(view.x, view.y), point); });
@@ -560,60 +573,64 @@ void CKorvaneCtrl::OnRButtonDown(UINT flags, POINT point)
                 ClearSelection();
             if (MapNodeView* view = FindRecord(list, element)) {
                 view->selected = 1;
-                m_selected[kind].push_back(element);
+                owner_.m_selected[kind].push_back(element);
                 RepaintSelection();
             }
         }
         const MapNodeView* view = FindRecord(list, element);
         if (view == nullptr)
             return true;
-        if (m_bTrackMode != 0) {
+        if (owner_.m_bTrackMode != 0) {
             std::string text;
             BuildSelectedNodeList(&text);
             if (!text.empty())
-                Fire(KVE_ONTRACKFRAME, {Variant::String(text), Variant::Int32(0)});
+                owner_.Fire(KVE_ONTRACKFRAME, {Variant::String(text), Variant::Int32(0)});
         } else {
-            Fire(KVE_ONRBTNDOWNONCTRL, {Variant::Int32(1), Variant::Int32(EventType(*view)), Variant::String(view->key),
-                                        Variant::Int32(mapId)});
+            owner_.Fire(KVE_ONRBTNDOWNONCTRL, {Variant::Int32(1), Variant::Int32(EventType(*view)),
+                                               Variant::String(view->key), Variant::Int32(mapId)});
         }
         return true;
     };
     auto subMaps = [&] {
-        OV_Guard<OV_Mutex> guard(m_lstSubMaps.lock);
-        auto at = std::find_if(m_lstSubMaps.items.begin(), m_lstSubMaps.items.end(),
+        OV_Guard<OV_Mutex> guard(owner_.m_lstSubMaps.lock);
+        auto at = std::find_if(owner_.m_lstSubMaps.items.begin(), owner_.m_lstSubMaps.items.end(),
                                [&](const MapLinkView& link) { return Inside(NodeHitRect(link.x, link.y), point); });
-        if (at == m_lstSubMaps.items.end())
+        if (at == owner_.m_lstSubMaps.items.end())
             return false;
         XMLMapItem* child = at->map;
         if (at->selected == 0) {
             if (!keep)
                 ClearSelection();
-            if (MapLinkView* link = FindRecord(m_lstSubMaps, child)) {
+            if (MapLinkView* link = FindRecord(owner_.m_lstSubMaps, child)) {
                 link->selected = 1;
-                m_selected[kSubMaps].push_back(child);
+                owner_.m_selected[CKorvaneCtrl::kSubMaps].push_back(child);
                 RepaintSelection();
             }
         }
-        Fire(KVE_ONRBTNDOWNONCTRL, {Variant::Int32(1), Variant::Int32(kNodeSubMap), Variant::String(""),
-                                    Variant::Int32(child != nullptr ? child->id : -1)});
+        owner_.Fire(KVE_ONRBTNDOWNONCTRL, {Variant::Int32(1), Variant::Int32(kNodeSubMap), Variant::String(""),
+                                           Variant::Int32(child != nullptr ? child->id : -1)});
         return true;
     };
-    const bool hit = nodes(m_lstCameras, kCameras) || nodes(m_lstAlarmDevs, kAlarmDevs) || subMaps() ||
-                     nodes(m_lstDoors, kDoors) || nodes(m_lstAlarmInputs, kAlarmInputs) ||
-                     nodes(m_lstAlarmOutputs, kAlarmOutputs) || nodes(m_lstSpotInputs, kSpotInputs) ||
-                     nodes(m_lstSpotOutputs, kSpotOutputs);
+    const bool hit = nodes(owner_.m_lstCameras, CKorvaneCtrl::kCameras) ||
+                     nodes(owner_.m_lstAlarmDevs, CKorvaneCtrl::kAlarmDevs) || subMaps() ||
+                     nodes(owner_.m_lstDoors, CKorvaneCtrl::kDoors) ||
+                     nodes(owner_.m_lstAlarmInputs, CKorvaneCtrl::kAlarmInputs) ||
+                     nodes(owner_.m_lstAlarmOutputs, CKorvaneCtrl::kAlarmOutputs) ||
+                     nodes(owner_.m_lstSpotInputs, CKorvaneCtrl::kSpotInputs) ||
+                     nodes(owner_.m_lstSpotOutputs, CKorvaneCtrl::kSpotOutputs);
     if (!hit) {
         ClearSelection();
-        Fire(KVE_ONRBTNDOWNONCTRL, {Variant::Int32(0), Variant::Int32(0), Variant::String(""), Variant::Int32(mapId)});
+        owner_.Fire(KVE_ONRBTNDOWNONCTRL,
+                    {Variant::Int32(0), Variant::Int32(0), Variant::String(""), Variant::Int32(mapId)});
     }
 }
 
-void CKorvaneCtrl::OnMButtonDown(UINT, POINT)
+void CKorvaneMouse::OnMButtonDown(UINT, POINT)
 {
     // Only over a map picture: over the placeholder it does nothing.
-    if (m_nMapState != 1)
+    if (owner_.m_nMapState != 1)
         return;
-    m_bTrackMode = m_bTrackMode != 0 ? 0 : 1;
-    m_bLButtonDown = 0;
-    m_bTrackDrawn = 0;
+    owner_.m_bTrackMode = owner_.m_bTrackMode != 0 ? 0 : 1;
+    owner_.m_bLButtonDown = 0;
+    owner_.m_bTrackDrawn = 0;
 }

@@ -2,6 +2,8 @@
 // shown map as its icon with its alarm mark and label, and the rubber band of a running selection.
 // The view geometry worked out here (origin, icon size, label boxes) is what the mouse and the
 // blinking use for hit tests and repaints.
+#include "mapctrl/korvanepaint.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -10,8 +12,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "mapctrl/korvanectrl.h"
 #include "mapctrl/korvaneids.h"
+#include "mapctrl/korvanemaps.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/sysinfo.h"
 
@@ -24,11 +26,6 @@ constexpr int kIconImage = 0;
 constexpr int kMarkAlarm = 0;
 constexpr int kMarkBlink = 1;
 constexpr int kDoorImage = 1;
-
-bool IsCameraType(int type)
-{
-    return type == kNodeCamera || type == kNodeSpeedDome || type == kNodeHemisphere || type == kNodeIpCamera;
-}
 
 // One picture of an image list at (x, y), stretched to size x size.
 void DrawListImage(const CImageList& list, int index, int x, int y, int size, CKorvaneCtrl::ImageStyle style, CDC* dc)
@@ -81,7 +78,7 @@ size_t CharCount(const std::string& text)
 
 }  // namespace
 
-int CKorvaneCtrl::GetIconKey(int type, int direction, std::string* key)
+int CKorvanePainter::GetIconKey(int type, int direction, std::string* key)
 {
     static const char* const kCameraKeys[] = {"CAMERAUP",   "CAMERARU", "CAMERARIGHT", "CAMERARD",
                                               "CAMERADOWN", "CAMERALD", "CAMERALEFT",  "CAMERALU"};
@@ -135,10 +132,10 @@ int CKorvaneCtrl::GetIconKey(int type, int direction, std::string* key)
     return 0;
 }
 
-std::vector<std::string> CKorvaneCtrl::LabelLines(const std::string& text, bool selected)
+std::vector<std::string> CKorvanePainter::LabelLines(const std::string& text, bool selected)
 {
     const size_t chars = CharCount(text);
-    const size_t perLine = kLabelLineChars;
+    const size_t perLine = CKorvaneCtrl::kLabelLineChars;
     if (chars <= perLine)
         return {text};
     std::vector<std::string> lines;
@@ -159,26 +156,26 @@ std::vector<std::string> CKorvaneCtrl::LabelLines(const std::string& text, bool 
     return lines;
 }
 
-void CKorvaneCtrl::GetIconSize(int* iconSize, int* markSize) const
+void CKorvanePainter::GetIconSize(int* iconSize, int* markSize) const
 {
-    int s = kIconSize;
-    int h = kMarkSize;
-    const int pos = SliderPos();
-    if (m_bIconZoom != 0 && pos < 10) {
-        s = static_cast<int>((1 + 0.1 * (10 - pos)) * kIconSize);
+    int s = CKorvaneCtrl::kIconSize;
+    int h = CKorvaneCtrl::kMarkSize;
+    const int pos = owner_.SliderPos();
+    if (owner_.m_bIconZoom != 0 && pos < 10) {
+        s = static_cast<int>((1 + 0.1 * (10 - pos)) * CKorvaneCtrl::kIconSize);
         h = s / 2;
     }
     *iconSize = s;
     *markSize = h;
 }
 
-void CKorvaneCtrl::ComputeViewOrigin(const RECT& bounds)
+void CKorvanePainter::ComputeViewOrigin(const RECT& bounds)
 {
     const int w = bounds.right - bounds.left;
     const int h = bounds.bottom - bounds.top;
-    const int pw = static_cast<int>(m_nPicWidth * m_dScaleX);
-    const int ph = static_cast<int>(m_nPicHeight * m_dScaleY);
-    POINT origin{w / 2 - m_ptCenter.x, h / 2 - m_ptCenter.y};
+    const int pw = static_cast<int>(owner_.m_nPicWidth * owner_.m_dScaleX);
+    const int ph = static_cast<int>(owner_.m_nPicHeight * owner_.m_dScaleY);
+    POINT origin{w / 2 - owner_.m_ptCenter.x, h / 2 - owner_.m_ptCenter.y};
     // A picture narrower than the view is centred; a wider one never leaves a gap at either side.
     if (w - pw > 0)
         origin.x = (w - pw) / 2;
@@ -188,57 +185,57 @@ void CKorvaneCtrl::ComputeViewOrigin(const RECT& bounds)
         origin.y = (h - ph) / 2;
     else
         origin.y = std::clamp(origin.y, h - ph, 0);
-    m_ptOrigin = origin;
-    m_ptCenter = POINT{w / 2 - origin.x, h / 2 - origin.y};
+    owner_.m_ptOrigin = origin;
+    owner_.m_ptCenter = POINT{w / 2 - origin.x, h / 2 - origin.y};
 }
 
-void CKorvaneCtrl::FillViewMargins(const RECT& bounds, CDC* dc)
+void CKorvanePainter::FillViewMargins(const RECT& bounds, CDC* dc)
 {
     // The band's own paint would flicker over a rubber band being dragged.
-    if (m_bTrackMode != 0 && m_bTrackDrawn != 0)
+    if (owner_.m_bTrackMode != 0 && owner_.m_bTrackDrawn != 0)
         return;
-    const int a = (bounds.right - bounds.left) - static_cast<int>(m_nPicWidth * m_dScaleX);
-    const int b = (bounds.bottom - bounds.top) - static_cast<int>(m_nPicHeight * m_dScaleY);
+    const int a = (bounds.right - bounds.left) - static_cast<int>(owner_.m_nPicWidth * owner_.m_dScaleX);
+    const int b = (bounds.bottom - bounds.top) - static_cast<int>(owner_.m_nPicHeight * owner_.m_dScaleY);
     if (a > 0) {
         const RECT left{bounds.left, bounds.top, a / 2, bounds.bottom};
         const RECT right{bounds.right - a / 2, bounds.top, bounds.right, bounds.bottom};
-        dc->FillSolidRect(&left, kBandColour);
-        dc->FillSolidRect(&right, kBandColour);
+        dc->FillSolidRect(&left, CKorvaneCtrl::kBandColour);
+        dc->FillSolidRect(&right, CKorvaneCtrl::kBandColour);
     }
     if (b > 0) {
         const RECT top{bounds.left, bounds.top, bounds.right, b / 2};
         const RECT bottom{bounds.left, bounds.bottom - b / 2, bounds.right, bounds.bottom};
-        dc->FillSolidRect(&top, kBandColour);
-        dc->FillSolidRect(&bottom, kBandColour);
+        dc->FillSolidRect(&top, CKorvaneCtrl::kBandColour);
+        dc->FillSolidRect(&bottom, CKorvaneCtrl::kBandColour);
     }
 }
 
-void CKorvaneCtrl::DrawNodeLabel(const std::string& text, int labelOffset, int iconSize, bool selected, POINT origin,
-                                 POINT node, CDC* dc)
+void CKorvanePainter::DrawNodeLabel(const std::string& text, int labelOffset, int iconSize, bool selected, POINT origin,
+                                    POINT node, CDC* dc)
 {
-    const int left = static_cast<int>(node.x * m_dScaleX) + origin.x - labelOffset;
-    int top = static_cast<int>(node.y * m_dScaleY) + origin.y + iconSize;
+    const int left = static_cast<int>(node.x * owner_.m_dScaleX) + origin.x - labelOffset;
+    int top = static_cast<int>(node.y * owner_.m_dScaleY) + origin.y + iconSize;
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     for (const std::string& line : LabelLines(text, selected)) {
-        RECT box{left, top, left + kLabelWidth, top + kLabelLineHeight};
+        RECT box{left, top, left + CKorvaneCtrl::kLabelWidth, top + CKorvaneCtrl::kLabelLineHeight};
         if (!line.empty())
             dc->DrawText(line, &box, DT_CENTER | DT_SINGLELINE);
-        top += kLabelLineHeight;
+        top += CKorvaneCtrl::kLabelLineHeight;
     }
     dc->SetBkMode(oldMode);
 }
 
-int CKorvaneCtrl::DrawTrackFrame(CDC* dc)
+int CKorvanePainter::DrawTrackFrame(CDC* dc)
 {
-    if (m_bTrackMode == 0 || m_bTrackDrawn == 0 || m_ptTrackEnd.x < 0)
+    if (owner_.m_bTrackMode == 0 || owner_.m_bTrackDrawn == 0 || owner_.m_ptTrackEnd.x < 0)
         return -1;
     QPainter* painter = dc->Painter();
     if (painter == nullptr)
         return -1;
-    const int left = std::min(m_ptDown.x, m_ptTrackEnd.x);
-    const int right = std::max(m_ptDown.x, m_ptTrackEnd.x);
-    const int top = std::min(m_ptDown.y, m_ptTrackEnd.y);
-    const int bottom = std::max(m_ptDown.y, m_ptTrackEnd.y);
+    const int left = std::min(owner_.m_ptDown.x, owner_.m_ptTrackEnd.x);
+    const int right = std::max(owner_.m_ptDown.x, owner_.m_ptTrackEnd.x);
+    const int top = std::min(owner_.m_ptDown.y, owner_.m_ptTrackEnd.y);
+    const int bottom = std::max(owner_.m_ptDown.y, owner_.m_ptTrackEnd.y);
     if (right <= left || bottom <= top)
         return 0;
     // A frame inside (left, top)-(right - 1, bottom - 1), each pixel inverted once, so drawing it
@@ -258,23 +255,23 @@ int CKorvaneCtrl::DrawTrackFrame(CDC* dc)
     return 0;
 }
 
-void CKorvaneCtrl::SetZoomState(double scale, int sliderPos, POINT centre)
+void CKorvanePainter::SetZoomState(double scale, int sliderPos, POINT centre)
 {
-    m_dScaleX = scale;
-    m_dScaleY = scale;
-    m_ZoomSlider.SetPos(sliderPos);
-    m_ptCenter = centre;
+    owner_.m_dScaleX = scale;
+    owner_.m_dScaleY = scale;
+    owner_.m_ZoomSlider.SetPos(sliderPos);
+    owner_.m_ptCenter = centre;
 }
 
-void CKorvaneCtrl::SetTrackState(int trackMode, int trackDrawn, POINT down, POINT end)
+void CKorvanePainter::SetTrackState(int trackMode, int trackDrawn, POINT down, POINT end)
 {
-    m_bTrackMode = trackMode;
-    m_bTrackDrawn = trackDrawn;
-    m_ptDown = down;
-    m_ptTrackEnd = end;
+    owner_.m_bTrackMode = trackMode;
+    owner_.m_bTrackDrawn = trackDrawn;
+    owner_.m_ptDown = down;
+    owner_.m_ptTrackEnd = end;
 }
 
-int CKorvaneCtrl::SetNodeSelected(NodeKind kind, size_t index, int selected)
+int CKorvanePainter::SetNodeSelected(CKorvaneCtrl::NodeKind kind, size_t index, int selected)
 {
     auto mark = [&](auto& list) {
         OV_Guard<OV_Mutex> guard(list.lock);
@@ -284,47 +281,47 @@ int CKorvaneCtrl::SetNodeSelected(NodeKind kind, size_t index, int selected)
         return 0;
     };
     switch (kind) {
-        case kCameras:
-            return mark(m_lstCameras);
-        case kSubMaps:
-            return mark(m_lstSubMaps);
-        case kAlarmDevs:
-            return mark(m_lstAlarmDevs);
-        case kDomains:
-            return mark(m_lstDomains);
-        case kAlarmInputs:
-            return mark(m_lstAlarmInputs);
-        case kAlarmOutputs:
-            return mark(m_lstAlarmOutputs);
-        case kDoors:
-            return mark(m_lstDoors);
-        case kSpotInputs:
-            return mark(m_lstSpotInputs);
-        case kSpotOutputs:
-            return mark(m_lstSpotOutputs);
+        case CKorvaneCtrl::kCameras:
+            return mark(owner_.m_lstCameras);
+        case CKorvaneCtrl::kSubMaps:
+            return mark(owner_.m_lstSubMaps);
+        case CKorvaneCtrl::kAlarmDevs:
+            return mark(owner_.m_lstAlarmDevs);
+        case CKorvaneCtrl::kDomains:
+            return mark(owner_.m_lstDomains);
+        case CKorvaneCtrl::kAlarmInputs:
+            return mark(owner_.m_lstAlarmInputs);
+        case CKorvaneCtrl::kAlarmOutputs:
+            return mark(owner_.m_lstAlarmOutputs);
+        case CKorvaneCtrl::kDoors:
+            return mark(owner_.m_lstDoors);
+        case CKorvaneCtrl::kSpotInputs:
+            return mark(owner_.m_lstSpotInputs);
+        case CKorvaneCtrl::kSpotOutputs:
+            return mark(owner_.m_lstSpotOutputs);
         default:
             return -1;
     }
 }
 
-void CKorvaneCtrl::RefreshOverview()
+void CKorvanePainter::RefreshOverview()
 {
     // The overview repaints its own frame of the view.
-    if (m_BreviewDlg.GetSafeHwnd() != 0 && m_BreviewDlg.IsWindowVisible())
-        m_BreviewDlg.Invalidate(FALSE);
+    if (owner_.m_BreviewDlg.GetSafeHwnd() != 0 && owner_.m_BreviewDlg.IsWindowVisible())
+        owner_.m_BreviewDlg.Invalidate(FALSE);
 }
 
-void CKorvaneCtrl::PaintMarks(const MapNodeView& view, int x, int y, int markSize, CDC* dc)
+void CKorvanePainter::PaintMarks(const MapNodeView& view, int x, int y, int markSize, CDC* dc)
 {
     if (view.state == 2)
-        DrawListImage(m_ilMarks, kMarkAlarm, x, y, markSize, kImageTransparent, dc);
-    else if (view.state == 3 && m_nFlashPhase != 0)
-        DrawListImage(m_ilMarks, kMarkBlink, x, y, markSize, kImageTransparent, dc);
+        DrawListImage(owner_.m_ilMarks, kMarkAlarm, x, y, markSize, CKorvaneCtrl::kImageTransparent, dc);
+    else if (view.state == 3 && owner_.m_nFlashPhase != 0)
+        DrawListImage(owner_.m_ilMarks, kMarkBlink, x, y, markSize, CKorvaneCtrl::kImageTransparent, dc);
 }
 
-void CKorvaneCtrl::PaintNodeList(LockedNodeList<MapNodeView>& list, int type, int iconSize, int markSize, CDC* dc)
+void CKorvanePainter::PaintNodeList(LockedNodeList<MapNodeView>& list, int type, int iconSize, int markSize, CDC* dc)
 {
-    const int labelOffset = (kLabelWidth - iconSize) / 2;
+    const int labelOffset = (CKorvaneCtrl::kLabelWidth - iconSize) / 2;
     const bool isDoor = type == kNodeDoor;
     OV_Guard<OV_Mutex> guard(list.lock);
     for (MapNodeView& view : list.items) {
@@ -338,45 +335,47 @@ void CKorvaneCtrl::PaintNodeList(LockedNodeList<MapNodeView>& list, int type, in
         std::string key;
         if (GetIconKey(keyType, direction, &key) != 0)
             continue;
-        auto image = m_mapTypeImage.find(key);
-        if (image == m_mapTypeImage.end())
+        auto image = owner_.m_mapTypeImage.find(key);
+        if (image == owner_.m_mapTypeImage.end())
             continue;
-        const int x = static_cast<int>(view.x * m_dScaleX + m_ptOrigin.x);
-        const int y = static_cast<int>(view.y * m_dScaleY + m_ptOrigin.y);
+        const int x = static_cast<int>(view.x * owner_.m_dScaleX + owner_.m_ptOrigin.x);
+        const int y = static_cast<int>(view.y * owner_.m_dScaleY + owner_.m_ptOrigin.y);
         if (isDoor) {
-            DrawListImage(m_ilDoorMarks, kDoorImage, x, y, iconSize, kImageTransparent, dc);
+            DrawListImage(owner_.m_ilDoorMarks, kDoorImage, x, y, iconSize, CKorvaneCtrl::kImageTransparent, dc);
             view.state = 3;
         } else {
             DrawListImage(image->second->images, kIconImage, x, y, iconSize,
-                          view.selected != 0 ? kImageBlend50 : kImageTransparent, dc);
+                          view.selected != 0 ? CKorvaneCtrl::kImageBlend50 : CKorvaneCtrl::kImageTransparent, dc);
             PaintMarks(view, x, y, markSize, dc);
         }
-        DrawNodeLabel(view.name, labelOffset, iconSize, view.selected != 0, m_ptOrigin, POINT{view.x, view.y}, dc);
+        DrawNodeLabel(view.name, labelOffset, iconSize, view.selected != 0, owner_.m_ptOrigin, POINT{view.x, view.y},
+                      dc);
     }
 }
 
-void CKorvaneCtrl::OnDraw(CDC* dc, const RECT& bounds)
+void CKorvanePainter::OnDraw(CDC* dc, const RECT& bounds)
 {
     if (dc == nullptr)
         return;
-    if (m_pCurMap == nullptr) {
+    if (owner_.m_pCurMap == nullptr) {
         // Nothing shown yet: the view's background.
-        dc->FillSolidRect(&bounds, kBandColour);
+        dc->FillSolidRect(&bounds, CKorvaneCtrl::kBandColour);
         return;
     }
     FillViewMargins(bounds, dc);
     ComputeViewOrigin(bounds);
 
     // The picture straight from its bitmap, smoothly scaled (no copy of it per paint).
-    const int pw = static_cast<int>(m_nPicWidth * m_dScaleX);
-    const int ph = static_cast<int>(m_nPicHeight * m_dScaleY);
+    const int pw = static_cast<int>(owner_.m_nPicWidth * owner_.m_dScaleX);
+    const int ph = static_cast<int>(owner_.m_nPicHeight * owner_.m_dScaleY);
     dc->SetStretchBltMode(HALFTONE);
-    const std::shared_ptr<QImage> picture = m_bmpMap.Image();
+    const std::shared_ptr<QImage> picture = owner_.m_bmpMap.Image();
     if (QPainter* painter = dc->Painter(); painter != nullptr && picture != nullptr && !picture->isNull()) {
         painter->save();
         painter->setCompositionMode(QPainter::CompositionMode_Source);
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter->drawImage(QRect(m_ptOrigin.x, m_ptOrigin.y, pw, ph), *picture, QRect(0, 0, m_nPicWidth, m_nPicHeight));
+        painter->drawImage(QRect(owner_.m_ptOrigin.x, owner_.m_ptOrigin.y, pw, ph), *picture,
+                           QRect(0, 0, owner_.m_nPicWidth, owner_.m_nPicHeight));
         painter->restore();
     }
     RefreshOverview();
@@ -384,43 +383,44 @@ void CKorvaneCtrl::OnDraw(CDC* dc, const RECT& bounds)
     int s = 0;
     int h = 0;
     GetIconSize(&s, &h);
-    const int labelOffset = (kLabelWidth - s) / 2;
+    const int labelOffset = (CKorvaneCtrl::kLabelWidth - s) / 2;
 
     // Fixed order: later kinds cover earlier ones where they overlap.
-    PaintNodeList(m_lstCameras, kNodeCamera, s, h, dc);
-    PaintNodeList(m_lstAlarmDevs, kNodeAlarmDev, s, h, dc);
-    auto emap = m_mapTypeImage.find("EMAP");
-    if (emap != m_mapTypeImage.end()) {
-        XMLMapParser* document = CurrentDocument();
-        OV_Guard<OV_Mutex> guard(m_lstSubMaps.lock);
-        for (const MapLinkView& link : m_lstSubMaps.items) {
-            const int x = static_cast<int>(link.x * m_dScaleX + m_ptOrigin.x);
-            const int y = static_cast<int>(link.y * m_dScaleY + m_ptOrigin.y);
-            DrawListImage(emap->second->images, kIconImage, x, y, s, link.selected != 0 ? kImageBlend50 : kImageNormal,
-                          dc);
-            if (link.blink != 0 && m_nFlashPhase != 0)
-                DrawListImage(m_ilMarks, kMarkBlink, x, y, h, kImageTransparent, dc);
-            const std::string name = document != nullptr && link.map != nullptr ? MapName(link.map, m_pCurDomain) : "";
-            DrawNodeLabel(name, labelOffset, s, link.selected != 0, m_ptOrigin, POINT{link.x, link.y}, dc);
+    PaintNodeList(owner_.m_lstCameras, kNodeCamera, s, h, dc);
+    PaintNodeList(owner_.m_lstAlarmDevs, kNodeAlarmDev, s, h, dc);
+    auto emap = owner_.m_mapTypeImage.find("EMAP");
+    if (emap != owner_.m_mapTypeImage.end()) {
+        XMLMapParser* document = owner_.CurrentDocument();
+        OV_Guard<OV_Mutex> guard(owner_.m_lstSubMaps.lock);
+        for (const MapLinkView& link : owner_.m_lstSubMaps.items) {
+            const int x = static_cast<int>(link.x * owner_.m_dScaleX + owner_.m_ptOrigin.x);
+            const int y = static_cast<int>(link.y * owner_.m_dScaleY + owner_.m_ptOrigin.y);
+            DrawListImage(emap->second->images, kIconImage, x, y, s,
+                          link.selected != 0 ? CKorvaneCtrl::kImageBlend50 : CKorvaneCtrl::kImageNormal, dc);
+            if (link.blink != 0 && owner_.m_nFlashPhase != 0)
+                DrawListImage(owner_.m_ilMarks, kMarkBlink, x, y, h, CKorvaneCtrl::kImageTransparent, dc);
+            const std::string name =
+                document != nullptr && link.map != nullptr ? owner_.maps_->MapName(link.map, owner_.m_pCurDomain) : "";
+            DrawNodeLabel(name, labelOffset, s, link.selected != 0, owner_.m_ptOrigin, POINT{link.x, link.y}, dc);
         }
     }
-    auto domains = m_mapTypeImage.find("DOMAINS");
-    if (domains != m_mapTypeImage.end()) {
-        OV_Guard<OV_Mutex> guard(m_lstDomains.lock);
-        for (const DomainLinkView& link : m_lstDomains.items) {
-            const int x = static_cast<int>(link.x * m_dScaleX + m_ptOrigin.x);
-            const int y = static_cast<int>(link.y * m_dScaleY + m_ptOrigin.y);
+    auto domains = owner_.m_mapTypeImage.find("DOMAINS");
+    if (domains != owner_.m_mapTypeImage.end()) {
+        OV_Guard<OV_Mutex> guard(owner_.m_lstDomains.lock);
+        for (const DomainLinkView& link : owner_.m_lstDomains.items) {
+            const int x = static_cast<int>(link.x * owner_.m_dScaleX + owner_.m_ptOrigin.x);
+            const int y = static_cast<int>(link.y * owner_.m_dScaleY + owner_.m_ptOrigin.y);
             DrawListImage(domains->second->images, kIconImage, x, y, s,
-                          link.selected != 0 ? kImageBlend50 : kImageNormal, dc);
+                          link.selected != 0 ? CKorvaneCtrl::kImageBlend50 : CKorvaneCtrl::kImageNormal, dc);
             const std::string title = link.domain != nullptr ? std::string(link.domain->title) : std::string();
-            DrawNodeLabel(title, labelOffset, s, link.selected != 0, m_ptOrigin, POINT{link.x, link.y}, dc);
+            DrawNodeLabel(title, labelOffset, s, link.selected != 0, owner_.m_ptOrigin, POINT{link.x, link.y}, dc);
         }
     }
-    PaintNodeList(m_lstDoors, kNodeDoor, s, h, dc);
-    PaintNodeList(m_lstAlarmInputs, kNodeAlarmInput, s, h, dc);
-    PaintNodeList(m_lstAlarmOutputs, kNodeAlarmOutput, s, h, dc);
-    PaintNodeList(m_lstSpotInputs, kNodeSpotInput, s, h, dc);
-    PaintNodeList(m_lstSpotOutputs, kNodeSpotOutput, s, h, dc);
+    PaintNodeList(owner_.m_lstDoors, kNodeDoor, s, h, dc);
+    PaintNodeList(owner_.m_lstAlarmInputs, kNodeAlarmInput, s, h, dc);
+    PaintNodeList(owner_.m_lstAlarmOutputs, kNodeAlarmOutput, s, h, dc);
+    PaintNodeList(owner_.m_lstSpotInputs, kNodeSpotInput, s, h, dc);
+    PaintNodeList(owner_.m_lstSpotOutputs, kNodeSpotOutput, s, h, dc);
 
     DrawTrackFrame(dc);
 }

@@ -1,135 +1,138 @@
 // The map control's popups: the device-tree popup and the overview window, their creation, and
 // what the control's loading, switching and clearing of maps tells them.
+#include "mapctrl/korvanepopups.h"
+
 #include <algorithm>
 
-#include "mapctrl/korvanectrl.h"
 #include "mapctrl/popframe.h"
 #include "platform/ui/sysinfo.h"
 
-void CKorvaneCtrl::CreatePopups()
+void CKorvanePopups::CreatePopups()
 {
-    CPopFrame::InitSkin(SkinVersion(), WindowColour());
+    CPopFrame::InitSkin(owner_.SkinVersion(), owner_.WindowColour());
     CNodeListDlg::RegisterTemplate();
     CBreviewDlg::RegisterTemplate();
-    if (m_hWnd == 0)
+    if (owner_.m_hWnd == 0)
         return;
     // A new skin makes both windows anew; the tree is filled again from what is loaded.
     ResetPopups();
-    if (m_NodeListDlg.GetSafeHwnd() != 0)
-        m_NodeListDlg.DestroyWindow();
-    if (m_BreviewDlg.GetSafeHwnd() != 0)
-        m_BreviewDlg.DestroyWindow();
-    m_NodeListDlg.SetOwner(this);
-    m_BreviewDlg.SetOwner(this);
-    m_NodeListDlg.Create(CNodeListDlg::kTemplateId, this);
-    m_BreviewDlg.Create(CBreviewDlg::kTemplateId, this);
-    if (m_pCurMap != nullptr) {
+    if (owner_.m_NodeListDlg.GetSafeHwnd() != 0)
+        owner_.m_NodeListDlg.DestroyWindow();
+    if (owner_.m_BreviewDlg.GetSafeHwnd() != 0)
+        owner_.m_BreviewDlg.DestroyWindow();
+    owner_.m_NodeListDlg.SetOwner(&owner_);
+    owner_.m_BreviewDlg.SetOwner(&owner_);
+    owner_.m_NodeListDlg.Create(CNodeListDlg::kTemplateId, &owner_);
+    owner_.m_BreviewDlg.Create(CBreviewDlg::kTemplateId, &owner_);
+    if (owner_.m_pCurMap != nullptr) {
         FillNodeList();
         GiveBreviewPicture(false);
     }
 }
 
-void CKorvaneCtrl::ResetPopups()
+void CKorvanePopups::ResetPopups()
 {
-    if (m_BreviewDlg.GetSafeHwnd() != 0 && m_BreviewDlg.IsWindowVisible()) {
-        m_BreviewDlg.ShowWindow(SW_HIDE);
-        m_BreviewDlg.PlaceButton(true);
+    if (owner_.m_BreviewDlg.GetSafeHwnd() != 0 && owner_.m_BreviewDlg.IsWindowVisible()) {
+        owner_.m_BreviewDlg.ShowWindow(SW_HIDE);
+        owner_.m_BreviewDlg.PlaceButton(true);
     }
-    m_NodeListDlg.ResetTree();
+    owner_.m_NodeListDlg.ResetTree();
 }
 
-void CKorvaneCtrl::FillNodeList()
+void CKorvanePopups::FillNodeList()
 {
-    m_NodeListDlg.ResetTree();
-    if (m_NodeListDlg.GetSafeHwnd() == 0)
+    owner_.m_NodeListDlg.ResetTree();
+    if (owner_.m_NodeListDlg.GetSafeHwnd() == 0)
         return;
-    if (XMLMapItem* root = m_MapParser.GetFirstMap())
-        m_NodeListDlg.FillMap(root, nullptr, nullptr);
+    if (XMLMapItem* root = owner_.m_MapParser.GetFirstMap())
+        owner_.m_NodeListDlg.FillMap(root, nullptr, nullptr);
 }
 
-void CKorvaneCtrl::GiveBreviewPicture(bool hide)
+void CKorvanePopups::GiveBreviewPicture(bool hide)
 {
-    if (m_BreviewDlg.GetSafeHwnd() == 0)
+    if (owner_.m_BreviewDlg.GetSafeHwnd() == 0)
         return;
-    m_BreviewDlg.SetPicture(m_bmpMap.GetSafeHandle(), m_nPicWidth, m_nPicHeight);
+    owner_.m_BreviewDlg.SetPicture(owner_.m_bmpMap.GetSafeHandle(), owner_.m_nPicWidth, owner_.m_nPicHeight);
     // Hidden through its toggle, so the button goes home and its face follows.
-    if (hide && m_BreviewDlg.IsWindowVisible())
-        ToggleBreview(false);
+    if (hide && owner_.m_BreviewDlg.IsWindowVisible())
+        owner_.ToggleBreview(false);
 }
 
-void CKorvaneCtrl::PlaceBreview(const RECT& client)
+void CKorvanePopups::PlaceBreview(const RECT& client)
 {
-    const int width = m_rcBreview.right - m_rcBreview.left;
-    const int height = m_rcBreview.bottom - m_rcBreview.top;
-    m_rcBreview = RECT{client.right - width, client.bottom - height, client.right, client.bottom};
-    if (m_BreviewDlg.GetSafeHwnd() == 0)
+    const int width = owner_.m_rcBreview.right - owner_.m_rcBreview.left;
+    const int height = owner_.m_rcBreview.bottom - owner_.m_rcBreview.top;
+    owner_.m_rcBreview = RECT{client.right - width, client.bottom - height, client.right, client.bottom};
+    if (owner_.m_BreviewDlg.GetSafeHwnd() == 0)
         return;
-    if (m_BreviewDlg.IsWindowVisible() && m_btnThumbnail.GetSafeHwnd() != 0)
-        m_btnThumbnail.ShowWindow(SW_HIDE);
-    if (m_bmpMap.GetSafeHandle() != 0)
-        m_BreviewDlg.SetPicture(m_bmpMap.GetSafeHandle(), m_nPicWidth, m_nPicHeight);
+    if (owner_.m_BreviewDlg.IsWindowVisible() && owner_.m_btnThumbnail.GetSafeHwnd() != 0)
+        owner_.m_btnThumbnail.ShowWindow(SW_HIDE);
+    if (owner_.m_bmpMap.GetSafeHandle() != 0)
+        owner_.m_BreviewDlg.SetPicture(owner_.m_bmpMap.GetSafeHandle(), owner_.m_nPicWidth, owner_.m_nPicHeight);
 }
 
-void CKorvaneCtrl::ShowBreview(bool show)
+void CKorvanePopups::ShowBreview(bool show)
 {
-    if (m_pCurMap == nullptr || m_BreviewDlg.GetSafeHwnd() == 0)
+    if (owner_.m_pCurMap == nullptr || owner_.m_BreviewDlg.GetSafeHwnd() == 0)
         return;
     if (show) {
-        m_BreviewDlg.ShowWindow(SW_SHOW);
-        m_BreviewDlg.PlaceButton(false);
+        owner_.m_BreviewDlg.ShowWindow(SW_SHOW);
+        owner_.m_BreviewDlg.PlaceButton(false);
     } else {
-        m_BreviewDlg.ShowWindow(SW_HIDE);
-        m_BreviewDlg.PlaceButton(true);
+        owner_.m_BreviewDlg.ShowWindow(SW_HIDE);
+        owner_.m_BreviewDlg.PlaceButton(true);
     }
 }
 
-void CKorvaneCtrl::ShowNodeList(bool show)
+void CKorvanePopups::ShowNodeList(bool show)
 {
-    if (m_NodeListDlg.GetSafeHwnd() == 0)
+    if (owner_.m_NodeListDlg.GetSafeHwnd() == 0)
         return;
     if (!show) {
-        m_NodeListDlg.ShowWindow(SW_HIDE);
+        owner_.m_NodeListDlg.ShowWindow(SW_HIDE);
         return;
     }
     RECT popup{};
-    m_NodeListDlg.GetWindowRect(&popup);
+    owner_.m_NodeListDlg.GetWindowRect(&popup);
     const int w = popup.right - popup.left;
     const int h = popup.bottom - popup.top;
     RECT window{};
-    GetWindowRect(&window);
+    owner_.GetWindowRect(&window);
     RECT client{};
-    GetClientRect(&client);
+    owner_.GetClientRect(&client);
     RECT below{};
-    if (CWnd* step = GetDlgItem(216))
+    if (CWnd* step = owner_.GetDlgItem(216))
         step->GetWindowRect(&below);
-    const POINT at =
-        NodeListPopupPlace(window, client.right - client.left, GetSystemMetrics(SM_CXSCREEN), SIZE{w, h}, below.top);
-    m_NodeListDlg.MoveWindow(at.x, at.y, w, h);
-    m_NodeListDlg.ShowWindow(SW_SHOW);
+    const POINT at = owner_.NodeListPopupPlace(window, client.right - client.left, GetSystemMetrics(SM_CXSCREEN),
+                                               SIZE{w, h}, below.top);
+    owner_.m_NodeListDlg.MoveWindow(at.x, at.y, w, h);
+    owner_.m_NodeListDlg.ShowWindow(SW_SHOW);
 }
 
-int CKorvaneCtrl::GetViewGeometry(SIZE* zoomed, POINT* origin, SIZE* client) const
+int CKorvanePopups::GetViewGeometry(SIZE* zoomed, POINT* origin, SIZE* client) const
 {
     if (zoomed != nullptr)
-        *zoomed = SIZE{static_cast<int32_t>(m_nPicWidth * m_dScaleX), static_cast<int32_t>(m_nPicHeight * m_dScaleY)};
+        *zoomed = SIZE{static_cast<int32_t>(owner_.m_nPicWidth * owner_.m_dScaleX),
+                       static_cast<int32_t>(owner_.m_nPicHeight * owner_.m_dScaleY)};
     if (origin != nullptr)
-        *origin = m_ptOrigin;
+        *origin = owner_.m_ptOrigin;
     if (client != nullptr) {
         RECT rc{};
-        if (m_hWnd != 0)
-            GetClientRect(&rc);
+        if (owner_.m_hWnd != 0)
+            owner_.GetClientRect(&rc);
         *client = SIZE{rc.right - rc.left, rc.bottom - rc.top};
     }
     return 1;
 }
 
-void CKorvaneCtrl::CenterViewOn(int x, int y)
+void CKorvanePopups::CenterViewOn(int x, int y)
 {
     RECT rc{};
-    if (m_hWnd != 0)
-        GetClientRect(&rc);
+    if (owner_.m_hWnd != 0)
+        owner_.GetClientRect(&rc);
     const int cw = rc.right - rc.left;
     const int ch = rc.bottom - rc.top;
-    m_ptCenter = POINT{static_cast<int32_t>(cw / 2 * m_dScaleX + x), static_cast<int32_t>(ch / 2 * m_dScaleY + y)};
-    RepaintView();
+    owner_.m_ptCenter =
+        POINT{static_cast<int32_t>(cw / 2 * owner_.m_dScaleX + x), static_cast<int32_t>(ch / 2 * owner_.m_dScaleY + y)};
+    owner_.RepaintView();
 }

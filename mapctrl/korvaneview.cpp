@@ -1,6 +1,8 @@
 // The map control's view controls: the zoom by the slider and its two step buttons, the panel's
 // layout when the control is resized, the overview and device-tree toggles, the button tooltips
 // and the node tooltip.
+#include "mapctrl/korvaneview.h"
+
 #include <QColor>
 #include <QImage>
 #include <algorithm>
@@ -8,7 +10,7 @@
 
 #include "base/log/clogger.h"
 #include "mapctrl/bitmapslidermodel.h"
-#include "mapctrl/korvanectrl.h"
+#include "mapctrl/korvanemouse.h"
 #include "mapctrl/korvanepanel.h"
 #include "mapctrl/mapresources.h"
 
@@ -42,43 +44,43 @@ void MakePressedFace(int id, CBitmap* pressed)
 
 // --- zoom -----------------------------------------------------------------------------------------
 
-void CKorvaneCtrl::ZoomToSlider()
+void CKorvaneView::ZoomToSlider()
 {
     // Position 10 is the fitted scale, 0 the largest; the centre keeps its zoomed-pixel value.
-    const int position = m_ZoomSlider.GetPos();
-    double z = (10 - position) * ((m_dMaxScale - m_dFitScale) / 10.0) + m_dFitScale;
-    if (z <= m_dFitScale)
-        z = m_dFitScale;
-    m_dScaleX = m_dScaleY = z;
-    RepaintView();
+    const int position = owner_.m_ZoomSlider.GetPos();
+    double z = (10 - position) * ((owner_.m_dMaxScale - owner_.m_dFitScale) / 10.0) + owner_.m_dFitScale;
+    if (z <= owner_.m_dFitScale)
+        z = owner_.m_dFitScale;
+    owner_.m_dScaleX = owner_.m_dScaleY = z;
+    owner_.RepaintView();
 }
 
-int CKorvaneCtrl::OnZoomSliderChanged(WPARAM, LPARAM)
+int CKorvaneView::OnZoomSliderChanged(WPARAM, LPARAM)
 {
     // The slider's own position counts, not the message's.
     ZoomToSlider();
     return 1;
 }
 
-void CKorvaneCtrl::OnSliderStepUp()
+void CKorvaneView::OnSliderStepUp()
 {
-    if (m_nMapState != 1)
+    if (owner_.m_nMapState != 1)
         return;
-    const int position = m_ZoomSlider.GetPos();
-    if (position > m_ZoomSlider.GetRangeMin())
-        m_ZoomSlider.SetPos(position - 1);
-    m_ZoomSlider.Invalidate(TRUE);
+    const int position = owner_.m_ZoomSlider.GetPos();
+    if (position > owner_.m_ZoomSlider.GetRangeMin())
+        owner_.m_ZoomSlider.SetPos(position - 1);
+    owner_.m_ZoomSlider.Invalidate(TRUE);
     ZoomToSlider();
 }
 
-void CKorvaneCtrl::OnSliderStepDown()
+void CKorvaneView::OnSliderStepDown()
 {
-    if (m_nMapState != 1)
+    if (owner_.m_nMapState != 1)
         return;
-    const int position = m_ZoomSlider.GetPos();
-    if (position < m_ZoomSlider.GetRangeMax())
-        m_ZoomSlider.SetPos(position + 1);
-    m_ZoomSlider.Invalidate(TRUE);
+    const int position = owner_.m_ZoomSlider.GetPos();
+    if (position < owner_.m_ZoomSlider.GetRangeMax())
+        owner_.m_ZoomSlider.SetPos(position + 1);
+    owner_.m_ZoomSlider.Invalidate(TRUE);
     ZoomToSlider();
 }
 
@@ -86,27 +88,27 @@ void CKorvaneCtrl::OnSliderStepDown()
 
 static_assert(std::size(korvanepanel::kButtons) == 12, "one face for every place");
 
-std::array<CKorvaneCtrl::PanelFace, 12> CKorvaneCtrl::PanelFaces()
+std::array<CKorvaneCtrl::PanelFace, 12> CKorvaneView::PanelFaces()
 {
-    return {{{&m_btnDeviceTree, &m_bmpDeviceTreeBtn},
-             {&m_btnFormerMap, &m_bmpFormerMap},
-             {&m_btnAfterMap, &m_bmpAfterMap},
-             {&m_btnFirstMap, &m_bmpFirstMap},
-             {&m_btnPanUp, &m_bmpPanUp},
-             {&m_btnPanDown, &m_bmpPanDown},
-             {&m_btnPanLeft, &m_bmpPanLeft},
-             {&m_btnPanRight, &m_bmpPanRight},
-             {&m_btnPanCenter, &m_bmpPanCenter},
-             {&m_btnZoomOut, &m_bmpZoomOut},
-             {&m_btnZoomIn, &m_bmpZoomIn},
-             {&m_btnThumbnail, &m_bmpThumbnailBtn}}};
+    return {{{&owner_.m_btnDeviceTree, &owner_.m_bmpDeviceTreeBtn},
+             {&owner_.m_btnFormerMap, &owner_.m_bmpFormerMap},
+             {&owner_.m_btnAfterMap, &owner_.m_bmpAfterMap},
+             {&owner_.m_btnFirstMap, &owner_.m_bmpFirstMap},
+             {&owner_.m_btnPanUp, &owner_.m_bmpPanUp},
+             {&owner_.m_btnPanDown, &owner_.m_bmpPanDown},
+             {&owner_.m_btnPanLeft, &owner_.m_bmpPanLeft},
+             {&owner_.m_btnPanRight, &owner_.m_bmpPanRight},
+             {&owner_.m_btnPanCenter, &owner_.m_bmpPanCenter},
+             {&owner_.m_btnZoomOut, &owner_.m_bmpZoomOut},
+             {&owner_.m_btnZoomIn, &owner_.m_bmpZoomIn},
+             {&owner_.m_btnThumbnail, &owner_.m_bmpThumbnailBtn}}};
 }
 
-void CKorvaneCtrl::SetPanelPictures()
+void CKorvaneView::SetPanelPictures()
 {
     const auto faces = PanelFaces();
     for (size_t k = 0; k < faces.size(); ++k) {
-        const PanelFace& f = faces[k];
+        const CKorvaneCtrl::PanelFace& f = faces[k];
         const int id = korvanepanel::kButtons[k].bitmap;
         // A face that can't be loaded leaves its button without one.
         if (!LoadMapBitmap(f.bitmap, id)) {
@@ -117,18 +119,18 @@ void CKorvaneCtrl::SetPanelPictures()
         MakePressedFace(id, &pressed);
         f.button->SetSkin(*f.bitmap, pressed, *f.bitmap, 0, 0, CxSkinButton::kStretch, 0, 0);
     }
-    m_ZoomSlider.SetBitmapChannel(IDB_MAP_SLIDER_CHANNEL);
-    m_ZoomSlider.SetBitmapThumb(IDB_MAP_SLIDER_THUMB);
+    owner_.m_ZoomSlider.SetBitmapChannel(IDB_MAP_SLIDER_CHANNEL);
+    owner_.m_ZoomSlider.SetBitmapThumb(IDB_MAP_SLIDER_THUMB);
 }
 
-void CKorvaneCtrl::OnSize(UINT type, int cx, int cy)
+void CKorvaneView::OnSize(UINT type, int cx, int cy)
 {
-    CWnd::OnSize(type, cx, cy);
+    owner_.CWnd::OnSize(type, cx, cy);
     RECT rc{0, 0, 0, 0};
-    GetClientRect(&rc);
-    m_rcView = rc;
+    owner_.GetClientRect(&rc);
+    owner_.m_rcView = rc;
     auto place = [&](const korvanepanel::Place& p) {
-        if (CWnd* control = GetDlgItem(static_cast<int>(p.id))) {
+        if (CWnd* control = owner_.GetDlgItem(static_cast<int>(p.id))) {
             const RECT to = p.In(rc);
             control->MoveWindow(to.left, to.top, to.right - to.left, to.bottom - to.top);
         }
@@ -136,52 +138,52 @@ void CKorvaneCtrl::OnSize(UINT type, int cx, int cy)
     for (const korvanepanel::Place& p : korvanepanel::kButtons)
         place(p);
     place(korvanepanel::kSlider);
-    m_rcThumbnailBtn = korvanepanel::ThumbnailButtonHome(rc);
-    PlaceBreview(rc);
+    owner_.m_rcThumbnailBtn = korvanepanel::ThumbnailButtonHome(rc);
+    owner_.PlaceBreview(rc);
     // Before any picture there is nothing to fit: the factor stays as it is.
-    if (m_nPicWidth > 0 && m_nPicHeight > 0) {
-        const double byHeight = static_cast<double>(rc.bottom - rc.top) / m_nPicHeight;
-        const double byWidth = static_cast<double>(rc.right - rc.left) / m_nPicWidth;
-        m_dFitScale = std::min(1.0, std::min(byHeight, byWidth));
+    if (owner_.m_nPicWidth > 0 && owner_.m_nPicHeight > 0) {
+        const double byHeight = static_cast<double>(rc.bottom - rc.top) / owner_.m_nPicHeight;
+        const double byWidth = static_cast<double>(rc.right - rc.left) / owner_.m_nPicWidth;
+        owner_.m_dFitScale = std::min(1.0, std::min(byHeight, byWidth));
     }
 }
 
 // --- the panel's toggles --------------------------------------------------------------------------
 
-void CKorvaneCtrl::ShowToggleChecked(CxSkinButton* button, bool checked)
+void CKorvaneView::ShowToggleChecked(CxSkinButton* button, bool checked)
 {
     button->SetFixedState(checked ? 1 : 0);
     if (button->GetSafeHwnd() != 0)
         button->Invalidate();
 }
 
-void CKorvaneCtrl::ToggleBreview(bool show)
+void CKorvaneView::ToggleBreview(bool show)
 {
-    breviewShown_ = show;
-    ShowToggleChecked(&m_btnThumbnail, show);
-    ShowBreview(show);
+    owner_.breviewShown_ = show;
+    ShowToggleChecked(&owner_.m_btnThumbnail, show);
+    owner_.ShowBreview(show);
 }
 
-void CKorvaneCtrl::ToggleNodeList(bool show)
+void CKorvaneView::ToggleNodeList(bool show)
 {
-    nodeListShown_ = show;
-    ShowToggleChecked(&m_btnDeviceTree, show);
-    ShowNodeList(show);
+    owner_.nodeListShown_ = show;
+    ShowToggleChecked(&owner_.m_btnDeviceTree, show);
+    owner_.ShowNodeList(show);
 }
 
-void CKorvaneCtrl::OnThumbnailButton()
+void CKorvaneView::OnThumbnailButton()
 {
-    if (m_pCurMap == nullptr)
+    if (owner_.m_pCurMap == nullptr)
         return;
-    ToggleBreview(!breviewShown_);
+    ToggleBreview(!owner_.breviewShown_);
 }
 
-void CKorvaneCtrl::OnDeviceTreeButton()
+void CKorvaneView::OnDeviceTreeButton()
 {
-    ToggleNodeList(!nodeListShown_);
+    ToggleNodeList(!owner_.nodeListShown_);
 }
 
-POINT CKorvaneCtrl::NodeListPopupPlace(const RECT& controlOnScreen, int clientWidth, int screenWidth, SIZE popup,
+POINT CKorvaneView::NodeListPopupPlace(const RECT& controlOnScreen, int clientWidth, int screenWidth, SIZE popup,
                                        int stepDownTop)
 {
     const int x = controlOnScreen.left;
@@ -193,7 +195,7 @@ POINT CKorvaneCtrl::NodeListPopupPlace(const RECT& controlOnScreen, int clientWi
     return POINT{clientWidth - popup.cx, stepDownTop + 20};
 }
 
-bool CKorvaneCtrl::OnViewCommand(UINT id)
+bool CKorvaneView::OnViewCommand(UINT id)
 {
     switch (id) {
         case 215:
@@ -209,67 +211,67 @@ bool CKorvaneCtrl::OnViewCommand(UINT id)
             OnDeviceTreeButton();
             return true;
         case 300:
-            OnEmptyCommand();
+            owner_.OnEmptyCommand();
             return true;
         default:
-            return OnPanCommand(id);
+            return owner_.mouse_->OnPanCommand(id);
     }
 }
 
-LRESULT CKorvaneCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CKorvaneView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kSliderMsgFinal && static_cast<UINT>(wParam) == korvanepanel::kSliderId)
         return OnZoomSliderChanged(wParam, lParam);
     if (message == WM_MBUTTONDOWN) {
-        OnMButtonDown(static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        owner_.OnMButtonDown(static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     }
     // The buttons' other messages are the control's too (see the left button).
     if (message == WM_RBUTTONUP || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONUP ||
         message == WM_MBUTTONDBLCLK)
         return 0;
-    return CWnd::WindowProc(message, wParam, lParam);
+    return owner_.CWnd::WindowProc(message, wParam, lParam);
 }
 
 // --- tooltips -------------------------------------------------------------------------------------
 
-void CKorvaneCtrl::CreateButtonTips()
+void CKorvaneView::CreateButtonTips()
 {
-    if (m_hWnd == 0)
+    if (owner_.m_hWnd == 0)
         return;
-    if (buttonTipsMade_)
+    if (owner_.buttonTipsMade_)
         for (const PanelTip& t : kPanelTips)
-            m_ttButtons.DelTool(GetDlgItem(static_cast<int>(t.id)));
-    m_ttButtons.Create(this);
-    m_ttButtons.Activate(TRUE);
-    buttonTipsMade_ = true;
+            owner_.m_ttButtons.DelTool(owner_.GetDlgItem(static_cast<int>(t.id)));
+    owner_.m_ttButtons.Create(&owner_);
+    owner_.m_ttButtons.Activate(TRUE);
+    owner_.buttonTipsMade_ = true;
     for (const PanelTip& t : kPanelTips)
-        if (CWnd* control = GetDlgItem(static_cast<int>(t.id)))
-            m_ttButtons.AddTool(control, GetUIText(t.key));
+        if (CWnd* control = owner_.GetDlgItem(static_cast<int>(t.id)))
+            owner_.m_ttButtons.AddTool(control, owner_.GetUIText(t.key));
 }
 
-void CKorvaneCtrl::EnsureHoverTip()
+void CKorvaneView::EnsureHoverTip()
 {
-    if (hoverTipMade_ || m_hWnd == 0)
+    if (owner_.hoverTipMade_ || owner_.m_hWnd == 0)
         return;
-    m_ttHover.Create(this);
-    m_ttHover.Activate(FALSE);
-    hoverTipMade_ = true;
+    owner_.m_ttHover.Create(&owner_);
+    owner_.m_ttHover.Activate(FALSE);
+    owner_.hoverTipMade_ = true;
 }
 
-void CKorvaneCtrl::ShowHoverTip(const std::string& text)
+void CKorvaneView::ShowHoverTip(const std::string& text)
 {
     EnsureHoverTip();
-    if (!hoverTipMade_)
+    if (!owner_.hoverTipMade_)
         return;
     // One tool over the whole client area; its text follows the node under the mouse.
-    m_ttHover.Activate(TRUE);
-    m_ttHover.UpdateTipText(text, this);
+    owner_.m_ttHover.Activate(TRUE);
+    owner_.m_ttHover.UpdateTipText(text, &owner_);
 }
 
-BOOL CKorvaneCtrl::PreTranslateMessage(MSG* msg)
+BOOL CKorvaneView::PreTranslateMessage(MSG* msg)
 {
     // The tip window shows itself from the mouse it sees; it only has to exist.
     EnsureHoverTip();
-    return CWnd::PreTranslateMessage(msg);
+    return owner_.CWnd::PreTranslateMessage(msg);
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/log/clogger.h"
+#include "client/alarmcfg/alarmschemeio.h"
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
@@ -47,6 +48,7 @@ CAlarmSchemeDlg::CAlarmSchemeDlg(AlarmConfigServices services, CWnd* parent)
       services_(std::move(services)),
       config_(services_, this)
 {
+    fileIo_ = std::make_unique<CAlarmSchemeFileIo>(*this);
     RegisterTemplate();
 }
 
@@ -576,4 +578,16 @@ LRESULT CAlarmSchemeDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CPopDlgFrame::WindowProc(message, wParam, lParam);
+}
+
+// ---- the roles' entry points ----------------------------------------------------------------
+
+void CAlarmSchemeDlg::OnImport()
+{
+    fileIo_->OnImport();
+}
+
+void CAlarmSchemeDlg::OnExport()
+{
+    fileIo_->OnExport();
 }

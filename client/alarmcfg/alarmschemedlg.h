@@ -54,6 +54,8 @@ protected:
     void OnKillFocus(CWnd* newWnd) override;
 };
 
+class CAlarmSchemeFileIo;
+
 class CAlarmSchemeDlg : public CPopDlgFrame {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CAlarmSchemeDlg)
@@ -117,9 +119,10 @@ private:
     // The box loses its selection; the period then names no scheme.
     void ClearPeriodBox(int period);
     bool ShowConfigDialog();
-    // Export's and import's steps (false: stopped, the message shown).
-    bool ExportTo(const std::string& file);
-    bool ImportFrom(const std::string& file);
+
+    // The roles: each holds the code of one part over the state below.
+    friend class CAlarmSchemeFileIo;
+    std::unique_ptr<CAlarmSchemeFileIo> fileIo_;
 
     AlarmConfigServices services_;
     CAlarmConfigDlg config_;

@@ -1,11 +1,12 @@
 // The alarm scheme dialog's export and import of the whole set of schemes.
+#include "client/alarmcfg/alarmschemeio.h"
+
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "base/log/clogger.h"
-#include "client/alarmcfg/alarmschemedlg.h"
 #include "client/alarmcfg/alarmschemefiles.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmenableparser.h"
@@ -58,25 +59,26 @@ bool SavePart(Document* document, const std::string& path, std::vector<std::stri
 
 }  // namespace
 
-void CAlarmSchemeDlg::OnExport()
+void CAlarmSchemeFileIo::OnExport()
 {
     std::string path;
-    if (!qel::ui::Hosts::FileDialogs().SaveFile(GetSafeHwnd(), "", "XML Files (*.xml) | *.xml|All Files(*.*)|*.*|",
-                                                "xml", qel::ui::FileDialogLabels{}, &path) ||
+    if (!qel::ui::Hosts::FileDialogs().SaveFile(owner_.GetSafeHwnd(), "",
+                                                "XML Files (*.xml) | *.xml|All Files(*.*)|*.*|", "xml",
+                                                qel::ui::FileDialogLabels{}, &path) ||
         path.empty())
         return;
     ExportTo(path);
 }
 
-bool CAlarmSchemeDlg::ExportTo(const std::string& file)
+bool CAlarmSchemeFileIo::ExportTo(const std::string& file)
 {
-    CDataCenter* store = services_.store;
+    CDataCenter* store = owner_.services_.store;
     if (store == nullptr)
         return false;
     const std::string folder = SchemesFolderOf(file);
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error) && !std::filesystem::create_directories(folder, error)) {
-        Tell(Tr("Failed to create the directory!"), MB_ICONEXCLAMATION);
+        owner_.Tell(owner_.Tr("Failed to create the directory!"), MB_ICONEXCLAMATION);
         return false;
     }
     XMLAlarmSchemeParser list;
@@ -92,7 +94,7 @@ bool CAlarmSchemeDlg::ExportTo(const std::string& file)
                                                       : store->GetSchemeAlarmLink(id) != nullptr;
             if (held)
                 continue;
-            ok = services_.fetchPart && services_.fetchPart(s->id, part) == 1;
+            ok = owner_.services_.fetchPart && owner_.services_.fetchPart(s->id, part) == 1;
             ++fetched;
         }
         if (!ok)
@@ -100,47 +102,48 @@ bool CAlarmSchemeDlg::ExportTo(const std::string& file)
         ok = SavePart(store->GetSchemeAlarmGlobal(id), folder + SchemePartFile(s->id, kSchemeGlobal), &written) &&
              SavePart(store->GetSchemeAlarmEnable(id), folder + SchemePartFile(s->id, kSchemeEnable), &written) &&
              SavePart(store->GetSchemeAlarmLink(id), folder + SchemePartFile(s->id, kSchemeLink), &written);
-        if (fetched == 3 && services_.resetFetch)
-            services_.resetFetch(s->id);
+        if (fetched == 3 && owner_.services_.resetFetch)
+            owner_.services_.resetFetch(s->id);
     }
     if (!ok) {
-        // Nothing of a broken export is left: the chosen file and what this export wrote.
+        // Nothing of a broken export is left: the chosen file and what &owner_ export wrote.
         for (const std::string& path : written)
             std::filesystem::remove(path, error);
         QEL_LOG(LOG_WARNING, "alarm schemes: export to %s failed", file.c_str());
-        Tell(Tr("Failed to export!"), MB_ICONEXCLAMATION);
+        owner_.Tell(owner_.Tr("Failed to export!"), MB_ICONEXCLAMATION);
         return false;
     }
-    Tell(FillIn(Tr("Succeed to export! Please copy the file %s and folder %s for others to import."),
-                {FileNameOf(file), kSchemesFolder}),
-         MB_OK);
+    owner_.Tell(FillIn(owner_.Tr("Succeed to export! Please copy the file %s and folder %s for others to import."),
+                       {FileNameOf(file), kSchemesFolder}),
+                MB_OK);
     return true;
 }
 
-void CAlarmSchemeDlg::OnImport()
+void CAlarmSchemeFileIo::OnImport()
 {
     std::string path;
-    if (!qel::ui::Hosts::FileDialogs().OpenFile(GetSafeHwnd(), "", "XML Files (*.xml) | *.xml|", &path) || path.empty())
+    if (!qel::ui::Hosts::FileDialogs().OpenFile(owner_.GetSafeHwnd(), "", "XML Files (*.xml) | *.xml|", &path) ||
+        path.empty())
         return;
     ImportFrom(path);
 }
 
-bool CAlarmSchemeDlg::ImportFrom(const std::string& file)
+bool CAlarmSchemeFileIo::ImportFrom(const std::string& file)
 {
-    CDataCenter* store = services_.store;
-    XMLAlarmSchemeParser* work = Work();
+    CDataCenter* store = owner_.services_.store;
+    XMLAlarmSchemeParser* work = owner_.Work();
     if (store == nullptr || work == nullptr)
         return false;
     const std::string folder = SchemesFolderOf(file);
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        Tell(FillIn(Tr("Not found folder %s!"), {kSchemesFolder}), MB_ICONEXCLAMATION);
+        owner_.Tell(FillIn(owner_.Tr("Not found folder %s!"), {kSchemesFolder}), MB_ICONEXCLAMATION);
         return false;
     }
     XMLAlarmSchemeParser list;
     std::string text;
     if (!ReadBoundedFile(file, kSchemeFileLimit, &text) || !ParseImportedSchemeList(text, &list)) {
-        Tell(FillIn(Tr("Failed to parse file %s!"), {FileNameOf(file)}), MB_ICONEXCLAMATION);
+        owner_.Tell(FillIn(owner_.Tr("Failed to parse file %s!"), {FileNameOf(file)}), MB_ICONEXCLAMATION);
         return false;
     }
     PartMap<XMLAlarmGlobalParser> globals;
@@ -152,7 +155,7 @@ bool CAlarmSchemeDlg::ImportFrom(const std::string& file)
             const std::string name = SchemePartFile(s->id, part);
             const std::string path = folder + name;
             if (!std::filesystem::exists(path, error)) {
-                Tell(FillIn(Tr("Not found file %s!"), {name}), MB_ICONEXCLAMATION);
+                owner_.Tell(FillIn(owner_.Tr("Not found file %s!"), {name}), MB_ICONEXCLAMATION);
                 return false;
             }
             bool parsed = ReadBoundedFile(path, kSchemeFileLimit, &text) && !text.empty();
@@ -170,18 +173,18 @@ bool CAlarmSchemeDlg::ImportFrom(const std::string& file)
                 links[id] = std::move(document);
             }
             if (!parsed) {
-                Tell(FillIn(Tr("Failed to parse file %s!"), {name}), MB_ICONEXCLAMATION);
+                owner_.Tell(FillIn(owner_.Tr("Failed to parse file %s!"), {name}), MB_ICONEXCLAMATION);
                 return false;
             }
         }
     }
     const auto uploadFailed = [&](int32_t id, int part) {
-        Tell(FillIn(Tr("Failed to upload file %lu-%s!"), {std::to_string(id), SchemePartFileName(part)}),
-             MB_ICONEXCLAMATION);
+        owner_.Tell(FillIn(owner_.Tr("Failed to upload file %lu-%s!"), {std::to_string(id), SchemePartFileName(part)}),
+                    MB_ICONEXCLAMATION);
         return false;
     };
     const auto upload = [&](int kind, int32_t id) {
-        return services_.upload && services_.upload(kind, static_cast<uint32_t>(id)) == 1;
+        return owner_.services_.upload && owner_.services_.upload(kind, static_cast<uint32_t>(id)) == 1;
     };
     for (auto& [id, document] : globals) {
         store->m_alarmGlobalEdit.CopyFrom(document.get());
@@ -200,7 +203,7 @@ bool CAlarmSchemeDlg::ImportFrom(const std::string& file)
     }
     work->CopyFrom(&list);
     if (!upload(4, 0)) {
-        Tell(FillIn(Tr("Failed to upload file %s!"), {FileNameOf(file)}), MB_ICONEXCLAMATION);
+        owner_.Tell(FillIn(owner_.Tr("Failed to upload file %s!"), {FileNameOf(file)}), MB_ICONEXCLAMATION);
         return false;
     }
     // The data store takes the imported documents, and the list in force is replaced under the
@@ -208,7 +211,7 @@ bool CAlarmSchemeDlg::ImportFrom(const std::string& file)
     store->ClearSchemeDocuments();
     store->AssignSchemeDocuments(Release(globals), Release(enables), Release(links));
     store->WithAlarmDocuments([&list](const CDataCenter::AlarmDocuments& inForce) { inForce.scheme.CopyFrom(&list); });
-    LoadSchemes();
-    Tell(Tr("Succeed to import!"), MB_OK);
+    owner_.LoadSchemes();
+    owner_.Tell(owner_.Tr("Succeed to import!"), MB_OK);
     return true;
 }

@@ -5,6 +5,12 @@
 #include <deque>
 
 #include "base/log/clogger.h"
+#include "client/devtree/devictreekeyboard.h"
+#include "client/devtree/devictreemenus.h"
+#include "client/devtree/devictreeopener.h"
+#include "client/devtree/devictreeparts.h"
+#include "client/devtree/devictreesearch.h"
+#include "client/devtree/devictreestatus.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
@@ -23,34 +29,15 @@
 #include "ui/toolkit/skincommon.h"
 #include "ui/toolkit/tabctrl.h"
 
+using devictree::kRowDevice;
+using devictree::kRowTvWall;
+using devictree::kTalkColour;
+
 namespace {
 
 using Node = IOrganizationView::Node;
 
-constexpr COLORREF kTalkColour = 255;  // red
-constexpr int kLiveSessionOpen = 3;
 constexpr const char* kTabOrderDefault = "0,1,2,3";
-
-// Rows and columns of the tree's image table.
-constexpr int kRowDevice = 1, kRowIpc = 2, kRowChannel = 3, kRowDecoder = 6, kRowServer = 18;
-// TV walls share the decoders' row.
-constexpr int kRowTvWall = 6;
-
-// Every item of a tree, a level before the next (the order the searches list them in).
-template <class Visit>
-void ForEachItemBreadthFirst(CTreeCtrl& tree, Visit visit)
-{
-    std::deque<HTREEITEM> queue;
-    if (HTREEITEM first = tree.GetRootItem())
-        queue.push_back(first);
-    while (!queue.empty()) {
-        HTREEITEM item = queue.front();
-        queue.pop_front();
-        for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child))
-            queue.push_back(child);
-        visit(item);
-    }
-}
 
 CDataCenter* DataStore()
 {
@@ -144,6 +131,11 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(IMainWindowServices* main
 CDevicTreeDlg::CDevicTreeDlg(CWnd* parent, Services services)
     : CDialog(IDD_DEVICE_TREE, parent), services_(std::move(services)), tab_(std::make_unique<CTabCtrlEx>())
 {
+    menuRole_ = std::make_unique<CDevicTreeMenus>(*this);
+    keyboardRole_ = std::make_unique<CDevicTreeKeyboard>(*this);
+    searchRole_ = std::make_unique<CDevicTreeSearch>(*this);
+    statusRole_ = std::make_unique<CDevicTreeStatus>(*this);
+    openerRole_ = std::make_unique<CDevicTreeOpener>(*this);
     RegisterTemplate();
     tabNames_ = {{kTabOrganize, "Organize"}, {kTabAlarmOut, "AlarmOut"}, {kTabFavorite, "Favorite"}};
     tabOrder_ =
@@ -306,7 +298,7 @@ void CDevicTreeDlg::ReloadTrees(int withAlarmOut)
     ReloadTvWallItems();
     if (HTREEITEM first = organizationTree_.GetRootItem())
         organizationTree_.Expand(first, TVE_EXPAND);
-    RunSearch();
+    searchRole_->RunSearch();
     reloading_ = false;
     Invalidate();
 }
@@ -395,152 +387,7 @@ void CDevicTreeDlg::OnTabChanged()
         alarmOutTree_.ShowWindow(currentTab_ == kTabAlarmOut ? SW_SHOW : SW_HIDE);
     }
     ShowFavoritesPage();
-    RunSearch();
-}
-
-void CDevicTreeDlg::SetSearchText(const std::string& text)
-{
-    search_.SetWindowText(text);
-    RunSearch();
-}
-
-void CDevicTreeDlg::OnClearSearch()
-{
-    SetSearchText("");
-}
-
-void CDevicTreeDlg::CollapseItemsByImage(int row, int column)
-{
-    organizationTree_.CollapseItemsWithImage(row, column);
-}
-
-void CDevicTreeDlg::SetSearchMode(int mode)
-{
-    searchMode_ = mode == 1 ? 1 : 0;
-    if (searchModeButton_.GetSafeHwnd() != 0)
-        searchModeButton_.SetWindowText(Tr(searchMode_ == 1 ? "Search By Device" : "Search By Channel"));
-    RunSearch();
-}
-
-void CDevicTreeDlg::RunSearch()
-{
-    if (search_.GetSafeHwnd() == 0)
-        return;
-    const std::string text = search_.GetWindowText();
-    if (text.empty()) {
-        resultShown_ = false;
-        clear_.ShowWindow(SW_HIDE);
-        resultTree_.ShowWindow(SW_HIDE);
-        organizationTree_.ShowWindow(currentTab_ == kTabOrganize ? SW_SHOW : SW_HIDE);
-        alarmOutTree_.ShowWindow(currentTab_ == kTabAlarmOut ? SW_SHOW : SW_HIDE);
-        ShowFavoritesPage();
-        Layout();
-        return;
-    }
-    resultShown_ = true;
-    clear_.ShowWindow(SW_SHOW);
-    resultTree_.Clear();
-    organizationTree_.ShowWindow(SW_HIDE);
-    alarmOutTree_.ShowWindow(SW_HIDE);
-    ShowFavoritesPage();
-    resultTree_.ShowWindow(SW_SHOW);
-    resultIds_.clear();
-    resultFavorites_.clear();
-    Layout();
-    if (currentTab_ == kTabAlarmOut) {
-        resultTree_.m_dragEnabled = 0;
-        SearchTree(alarmOutTree_, kTabAlarmOut);
-    } else {
-        resultTree_.m_dragEnabled = 1;
-        resultTree_.m_dragKind = 2;
-        if (currentTab_ == kTabOrganize)
-            SearchTree(organizationTree_, kTabOrganize);
-        else if (currentTab_ == kTabFavorite)
-            SearchFavorites();
-    }
-}
-
-void CDevicTreeDlg::SearchFavorites()
-{
-    if (favorites_ == nullptr || favorites_->GetSafeHwnd() == 0)
-        return;
-    const std::string text = search_.GetWindowText();
-    CTreeCtrlEx& source = favorites_->Tree();
-    ForEachItemBreadthFirst(source, [&](HTREEITEM item) {
-        XMLHistoryBase* node = favorites_->NodeOf(item);
-        auto* favorite =
-            node != nullptr && node->xmltype == kHistoryFavorite ? dynamic_cast<XMLFavorite*>(node) : nullptr;
-        if (favorite == nullptr || source.GetItemText(item).find(text) == std::string::npos)
-            return;
-        const bool isDevice = favorite->favtype == kFavDevice;
-        if (!isDevice && searchMode_ != 0)
-            return;
-        HTREEITEM found = resultTree_.InsertItem(favorite->name);
-        if (found == nullptr)
-            return;
-        resultTree_.SetItemData(found, 0);
-        resultFavorites_[found] = FoundFavorite{favorite->id, isDevice};
-        resultIds_.emplace(favorite->id, found);
-    });
-    RefreshFoundFavorites();
-}
-
-void CDevicTreeDlg::RefreshFoundFavorites()
-{
-    for (const auto& [item, favorite] : resultFavorites_) {
-        // The picture of the camera's organisation item, else its kind's plain one.
-        HTREEITEM organisationItem = favorite.isDevice ? organizationTree_.FindDeviceItem(favorite.id)
-                                                       : organizationTree_.FindChannelItem(favorite.id);
-        int image = organisationItem != nullptr ? organizationTree_.GetItemImage(organisationItem) : -1;
-        if (image < 0)
-            image = TreeImages::Index(favorite.isDevice ? kRowIpc : kRowChannel, favorite.isDevice ? 1 : 0);
-        resultTree_.SetItemImage(item, image);
-    }
-}
-
-bool CDevicTreeDlg::OpenResultFavorite(HTREEITEM item, int window)
-{
-    auto found = resultFavorites_.find(item);
-    if (currentTab_ != kTabFavorite || found == resultFavorites_.end())
-        return false;
-    if (services_.projectRunning && services_.projectRunning()) {
-        ShowText(window, "Monitor project is running");
-        return true;
-    }
-    if (window < 0)
-        return true;
-    const int stream =
-        services_.chooseStreamType ? services_.chooseStreamType(found->second.id, found->second.isDevice, window) : 0;
-    OpenCamera(found->second.id, found->second.isDevice, resultTree_.GetItemText(item), window, stream);
-    return true;
-}
-
-void CDevicTreeDlg::SearchTree(CMyTreeCtrl& source, int tab)
-{
-    const std::string text = search_.GetWindowText();
-    const unsigned flags = tab == kTabAlarmOut ? (kTreeDepartments | kTreeDevices | kTreeAlarmOutputs)
-                                               : (0x20 | kTreeDevices | kTreeChannels);
-    const bool editing = services_.projectEditing && services_.projectEditing();
-    ForEachItemBreadthFirst(source, [&](HTREEITEM item) {
-        if (source.GetItemText(item).find(text) == std::string::npos)
-            return;
-        Node node = NodeOf(source, item);
-        if (node == nullptr)
-            return;
-        const int type = view_->Type(node);
-        if (type == IOrganizationView::kChannel && searchMode_ == 0) {
-            Node device = view_->DeviceOf(node);
-            if (device != nullptr && (view_->IsOnline(device) || editing))
-                resultTree_.InsertChannel(node, TVI_ROOT, true);
-        } else if (type == IOrganizationView::kAlarmOut && searchMode_ == 0 && tab == kTabAlarmOut) {
-            resultTree_.InsertAlarmOutItem(node);
-        } else if (type == IOrganizationView::kDevice) {
-            if (searchMode_ == 1 || (tab == kTabOrganize && IsIpc(node)))
-                resultTree_.InsertDevice(node, TVI_ROOT, flags, false);
-        } else if (type == IOrganizationView::kDecoder && searchMode_ == 1) {
-            resultTree_.InsertDecoder(node, TVI_ROOT);
-        }
-    });
+    searchRole_->RunSearch();
 }
 
 Node CDevicTreeDlg::NodeOf(CMyTreeCtrl& tree, HTREEITEM item) const
@@ -586,276 +433,9 @@ bool CDevicTreeDlg::RefuseExpand(CMyTreeCtrl& tree, HTREEITEM item)
 
 // ---- The sink ----
 
-int CDevicTreeDlg::ViewImageFor(Node device, bool withViewing) const
-{
-    const std::string type = view_->TypeText(device);
-    const bool online = view_->IsOnline(device);
-    if (type == "IPC") {
-        int column = online ? 1 : 0;
-        if (withViewing && online && services_.channelLiveState &&
-            services_.channelLiveState(view_->Id(device)) == kLiveSessionOpen && ChannelInWindow(view_->Id(device)))
-            column = 2;
-        return TreeImages::Index(kRowIpc, column);
-    }
-    return TreeImages::Index(type == "SVR" ? kRowServer : kRowDevice, online ? 1 : 0);
-}
-
-bool CDevicTreeDlg::ChannelInWindow(const std::string& id) const
-{
-    if (services_.monitor == nullptr)
-        return false;
-    for (int w = 0; w < CVideoWindowRecords::kCount; ++w) {
-        const WND_VIDEO_INFO* r = services_.monitor->Record(w);
-        if (r != nullptr && r->playState == 1 && r->cameraId == id)
-            return true;
-    }
-    return false;
-}
-
-int CDevicTreeDlg::ItemImage(Node node, CMyTreeCtrl* tree, int)
-{
-    if (node == nullptr || view_ == nullptr)
-        return -1;
-    const int type = view_->Type(node);
-    if (IsDeviceOrMatrix(node))
-        return ViewImageFor(node, tree != &alarmOutTree_);
-    if (type == IOrganizationView::kDecoder)
-        return TreeImages::Index(kRowDecoder, view_->IsOnline(node) ? 1 : 0);
-    if (type == IOrganizationView::kChannel) {
-        const std::string id = view_->Id(node);
-        if (services_.channelLiveState && services_.channelLiveState(id) == kLiveSessionOpen && ChannelInWindow(id))
-            return TreeImages::Index(kRowChannel + view_->CameraKind(node), 1);
-    }
-    return -1;
-}
-
-int CDevicTreeDlg::ItemColor(Node node, COLORREF* color, CMyTreeCtrl*, int)
-{
-    if (node == nullptr || !services_.talkTarget)
-        return 0;
-    const auto [deviceId, channel] = services_.talkTarget();
-    if (deviceId.empty())
-        return 0;
-    const int type = view_->Type(node);
-    bool talking = false;
-    if (type == IOrganizationView::kDevice) {
-        talking = view_->Id(node) == deviceId && view_->TypeText(node) != "SVR";
-    } else if (type == IOrganizationView::kChannel && view_->DeviceOf(node) != nullptr) {
-        Node device = view_->DeviceOf(node);
-        talking =
-            view_->TypeText(device) == "SVR" && view_->Id(device) == deviceId && view_->ChannelNumber(node) == channel;
-    }
-    if (!talking)
-        return 0;
-    *color = kTalkColour;
-    return 1;
-}
-
 // ---- Updates ----
 
-std::vector<CMyTreeCtrl*> CDevicTreeDlg::ItemTrees()
-{
-    return {&organizationTree_, &resultTree_};
-}
-
-void CDevicTreeDlg::ApplyToItems(const std::string& id, bool device,
-                                 const std::function<void(CMyTreeCtrl&, HTREEITEM)>& apply)
-{
-    for (CMyTreeCtrl* tree : ItemTrees()) {
-        if (tree->GetSafeHwnd() == 0)
-            continue;
-        HTREEITEM item = device ? tree->FindDeviceItem(id) : tree->FindChannelItem(id);
-        if (item != nullptr)
-            apply(*tree, item);
-    }
-}
-
-void CDevicTreeDlg::UpdateDeviceStatus(const std::string& id, int kind, int status)
-{
-    if (GetSafeHwnd() == 0)
-        return;
-    if (kind == 2) {
-        const int image = TreeImages::Index(kRowDecoder, status == 1 ? 1 : 0);
-        for (CMyTreeCtrl* tree : ItemTrees()) {
-            HTREEITEM item = tree->FindDecoderItem(id);
-            if (item == nullptr)
-                continue;
-            tree->SetItemImage(item, image);
-            if (status != 1)
-                tree->Expand(item, TVE_COLLAPSE);
-        }
-        Invalidate();
-        return;
-    }
-    HTREEITEM item = organizationTree_.FindDeviceItem(id);
-    Node node = NodeOf(organizationTree_, item);
-    if (node == nullptr) {
-        item = resultTree_.FindDeviceItem(id);
-        node = NodeOf(resultTree_, item);
-    }
-    if (node == nullptr)
-        return;
-    const bool online = view_->IsOnline(node);
-    ApplyToItems(id, true, [&](CMyTreeCtrl& tree, HTREEITEM it) {
-        const int image = ViewImageFor(node, true);
-        tree.SetItemImage(it, image);
-        if (!online)
-            tree.Expand(it, TVE_COLLAPSE);
-    });
-    if (HTREEITEM out = alarmOutTree_.FindDeviceItem(id)) {
-        const int image = ViewImageFor(node, false);
-        alarmOutTree_.SetItemImage(out, image);
-        if (!online)
-            alarmOutTree_.Expand(out, TVE_COLLAPSE);
-    }
-    if (favorites_ != nullptr && IsIpc(node))
-        favorites_->UpdateDeviceIcons(
-            id, online && services_.channelLiveState && services_.channelLiveState(id) == kLiveSessionOpen ? 1 : 0);
-    RefreshFoundFavorites();
-    Invalidate();
-}
-
-void CDevicTreeDlg::UpdateViewImage(const std::string& id, bool isDevice, bool viewing)
-{
-    if (GetSafeHwnd() == 0)
-        return;
-    ApplyToItems(id, isDevice, [&](CMyTreeCtrl& tree, HTREEITEM item) {
-        Node node = NodeOf(tree, item);
-        if (node == nullptr)
-            return;
-        int image = -1;
-        if (isDevice) {
-            if (!IsIpc(node) || !view_->IsOnline(node))
-                return;
-            image = TreeImages::Index(kRowIpc, viewing ? 2 : 1);
-        } else {
-            image = TreeImages::Index(kRowChannel + view_->CameraKind(node), viewing ? 1 : 0);
-        }
-        tree.SetItemImage(item, image);
-    });
-    if (favorites_ != nullptr) {
-        if (isDevice)
-            favorites_->UpdateDeviceIcons(id, viewing ? 1 : 0);
-        else
-            favorites_->UpdateChannelIcons(id, viewing ? 1 : 0);
-    }
-    RefreshFoundFavorites();
-}
-
-void CDevicTreeDlg::UpdateTalkState(const std::string& deviceId, int channel, bool talking, bool notify)
-{
-    if (GetSafeHwnd() == 0)
-        return;
-    for (CMyTreeCtrl* tree : ItemTrees()) {
-        HTREEITEM item = tree->FindDeviceItem(deviceId);
-        Node device = NodeOf(*tree, item);
-        if (device == nullptr)
-            continue;
-        if (channel != -1) {
-            Node node = view_->Channel(device, channel);
-            item = node != nullptr ? tree->FindChannelItem(view_->Id(node)) : nullptr;
-            if (item == nullptr)
-                continue;
-        }
-        if (talking)
-            tree->SetItemColor(item, kTalkColour);
-        else
-            tree->ClearItemColor(item);
-        tree->SetItemBold(item, talking);
-    }
-    if (notify && services_.notice)
-        services_.notice(Tr(talking ? "Device Talk open!" : "Device Talk close!"));
-}
-
 // ---- Logic events ----
-
-int CDevicTreeDlg::HandleNotify(const LOGIC_COMMAND& record)
-{
-    QEL_ASSERT_UI_THREAD();
-    if (GetSafeHwnd() == 0)
-        return -1;
-    switch (record.id) {
-        case LOT_Ui_ConnectionState:
-            if (record.param[0] == 0)
-                ClearTrees();
-            break;
-        case LOT_Ui_ReloginResult:
-            if (record.param[0] == 0)
-                ReloadTrees(1);
-            break;
-        case LOT_Ui_LiveState: {
-            const int window = services_.findWindowByHandle ? services_.findWindowByHandle(record.param[2]) : -1;
-            if (window < 0 || services_.monitor == nullptr)
-                return -1;
-            const WND_VIDEO_INFO* r = services_.monitor->Record(window);
-            const bool isDevice = GetParam64(record, 4) != 0;
-            if (r != nullptr && r->cameraId == record.text1 && r->playState == 1 && record.param[0] == 0)
-                UpdateViewImage(record.text1, isDevice, true);
-            break;
-        }
-        case LOT_Ui_DeviceStatus:
-            UpdateDeviceStatus(record.text1, record.param[1], record.param[0]);
-            break;
-        case LOT_Ui_TalkEnded:
-            if (services_.talkTarget) {
-                const auto [deviceId, channel] = services_.talkTarget();
-                UpdateTalkState(deviceId, channel, false, false);
-            }
-            break;
-        default:
-            break;
-    }
-    return 0;
-}
-
-int CDevicTreeDlg::HandleAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
-{
-    QEL_ASSERT_UI_THREAD();
-    if (GetSafeHwnd() == 0)
-        return -1;
-    const bool ok = answer.result == 0;
-    // A talk request carries its channel in the last two slots when it names one.
-    const int talkChannel = request.param[9] != 0 ? request.param[8] : -1;
-    switch (request.id) {
-        case LOT_Live_CloseWindow: {
-            if (!ok)
-                break;
-            if (request.param[0] == 0 &&
-                (!services_.findWindowByHandle || services_.findWindowByHandle(request.param[2]) < 0))
-                break;
-            [[fallthrough]];
-        }
-        case LOT_Live_PauseWindow: {
-            const bool isDevice = GetParam64(request, 4) != 0;
-            if (!services_.channelLiveState || services_.channelLiveState(request.text1) != kLiveSessionOpen)
-                UpdateViewImage(request.text1, isDevice, false);
-            break;
-        }
-        case LOT_Live_CloseCamera:
-            UpdateViewImage(request.text1, request.param[0] != 0, false);
-            break;
-        case LOT_Cms_DeviceStatus:
-            if (ok)
-                UpdateDeviceStatus(request.text1, request.param[0], answer.param[0]);
-            break;
-        case LOT_Talk_Start:
-            UpdateTalkState(request.text1, talkChannel, ok, ok);
-            break;
-        case LOT_Talk_Stop:
-            UpdateTalkState(request.text1, talkChannel, false, true);
-            break;
-        case LOT_Talk_StartBroadcast:
-            if (ok)
-                UpdateTalkState(request.text1, talkChannel, true, false);
-            break;
-        case LOT_Talk_StopBroadcast:
-            UpdateTalkState(request.text1, talkChannel, false, false);
-            break;
-        default:
-            break;
-    }
-    return 0;
-}
 
 // ---- Opening video ----
 
@@ -863,168 +443,6 @@ void CDevicTreeDlg::ShowText(int window, const std::string& text)
 {
     if (services_.showWindowText)
         services_.showWindowText(window, Tr(text));
-}
-
-void CDevicTreeDlg::OpenCamera(const std::string& id, bool isDevice, const std::string& title, int window, int stream)
-{
-    if (stream == 0)
-        stream = services_.chooseStreamType ? services_.chooseStreamType(id, isDevice, window) : 1;
-    if (services_.openCamera)
-        services_.openCamera(id, isDevice, title, window, stream);
-    else if (services_.monitor != nullptr)
-        services_.monitor->OpenCamera(id, isDevice ? 1 : 0, title, window, stream);
-}
-
-int CDevicTreeDlg::OpenFromTree(HTREEITEM item, int window, int treeKind, int switchToOutput)
-{
-    if (item == nullptr)
-        return -1;
-    if (treeKind == kTreeKindResult && OpenResultFavorite(item, window))
-        return 0;
-    CMyTreeCtrl& tree = treeKind == kTreeKindResult ? resultTree_ : organizationTree_;
-    Node node = NodeOf(tree, item);
-    if (node == nullptr)
-        return -1;
-    if (services_.projectRunning && services_.projectRunning()) {
-        ShowText(window, "Monitor project is running");
-        return -1;
-    }
-    const int last = services_.lastWindow ? services_.lastWindow() : 0;
-    std::string id, title;
-    bool isDevice = false;
-    bool right = false;
-    switch (view_->Type(node)) {
-        case IOrganizationView::kDepartment:
-            return OpenDepartment(item, &window, last, 1);
-        case IOrganizationView::kDevice:
-        case IOrganizationView::kMatrix:
-            if (!IsIpc(node))
-                return OpenAllChannelsIn(tree, item, &window, last);
-            id = view_->Id(node);
-            title = view_->Title(node);
-            isDevice = true;
-            right = view_->CarriesRight(node, kRightLive);
-            break;
-        case IOrganizationView::kChannel: {
-            Node device = view_->DeviceOf(node);
-            if (!IsDeviceOrMatrix(device))
-                return -3;
-            id = view_->Id(node);
-            title = view_->Title(node);
-            right = view_->Grants(device, kRightLive, view_->ChannelNumber(node));
-            break;
-        }
-        default:
-            return -1;
-    }
-    if (window == -1) {
-        if (services_.messageBox)
-            services_.messageBox(Tr("Please select a window!"), Tr("System Prompt"));
-        return -1;
-    }
-    if (!right) {
-        ShowText(window, "No right to monitor");
-        return -1;
-    }
-    if (switchToOutput != 0 && services_.switchToOutput)
-        services_.switchToOutput(id, decoderId_, decoderChannel_);
-    OpenCamera(id, isDevice, title, window);
-    return 0;
-}
-
-int CDevicTreeDlg::OpenAllChannels(HTREEITEM deviceItem, int* window, int lastWindow)
-{
-    return OpenAllChannelsIn(organizationTree_, deviceItem, window, lastWindow);
-}
-
-int CDevicTreeDlg::OpenAllChannelsIn(CMyTreeCtrl& tree, HTREEITEM deviceItem, int* window, int lastWindow)
-{
-    if (deviceItem == nullptr || window == nullptr || *window == -1 || *window > lastWindow)
-        return -1;
-    Node device = NodeOf(tree, deviceItem);
-    if (device == nullptr)
-        return -2;
-    if (!IsDeviceOrMatrix(device) || !view_->IsOnline(device))
-        return 0;
-    if (IsIpc(device)) {
-        if (view_->CarriesRight(device, kRightLive)) {
-            OpenCamera(view_->Id(device), true, view_->Title(device), *window);
-            ++*window;
-        }
-        return 0;
-    }
-    for (HTREEITEM child = tree.GetChildItem(deviceItem); child != nullptr; child = tree.GetNextSiblingItem(child)) {
-        Node channel = NodeOf(tree, child);
-        if (channel == nullptr || view_->Type(channel) != IOrganizationView::kChannel ||
-            !view_->Grants(device, kRightLive, view_->ChannelNumber(channel)))
-            continue;
-        OpenCamera(view_->Id(channel), false, view_->Title(device), *window);
-        ++*window;
-        if (*window > lastWindow)
-            return 0;
-    }
-    return 0;
-}
-
-int CDevicTreeDlg::OpenDepartment(HTREEITEM item, int* window, int lastWindow, int enabled)
-{
-    Node node = NodeOf(organizationTree_, item);
-    if (node == nullptr || enabled == 0 || window == nullptr)
-        return -1;
-    if (IsDeviceOrMatrix(node))
-        return OpenAllChannels(item, window, lastWindow);
-    if (view_->Type(node) != IOrganizationView::kDepartment)
-        return 0;
-    for (HTREEITEM child = organizationTree_.GetChildItem(item); child != nullptr;
-         child = organizationTree_.GetNextSiblingItem(child)) {
-        if (*window == -1 || *window > lastWindow)
-            break;
-        OpenDepartment(child, window, lastWindow, enabled);
-    }
-    return 0;
-}
-
-void CDevicTreeDlg::OpenSelected()
-{
-    HTREEITEM item = organizationTree_.GetSelectedItem();
-    Node node = NodeOf(organizationTree_, item);
-    if (node == nullptr)
-        return;
-    const bool channelOfDevice = view_->Type(node) == IOrganizationView::kChannel && view_->DeviceOf(node) != nullptr &&
-                                 view_->Type(view_->DeviceOf(node)) == IOrganizationView::kDevice;
-    if (IsIpc(node) || channelOfDevice)
-        OpenFromTree(item, services_.selectedWindow ? services_.selectedWindow() : -1, kTreeKindOrganization,
-                     services_.enableDirectMatrix && services_.enableDirectMatrix() ? 1 : 0);
-}
-
-void CDevicTreeDlg::OpenWithStream(int streamType)
-{
-    CMyTreeCtrl& tree = resultShown_ ? resultTree_ : organizationTree_;
-    Node node = NodeOf(tree, tree.GetSelectedItem());
-    if (node == nullptr)
-        return;
-    const bool channel = view_->Type(node) == IOrganizationView::kChannel;
-    if (!(channel ? ParentIsDeviceOrMatrix(node) : IsIpc(node)))
-        return;
-    const int window = services_.selectedWindow ? services_.selectedWindow() : -1;
-    if (window == -1) {
-        if (services_.messageBox)
-            services_.messageBox(Tr("Please select a window!"), Tr("System Prompt"));
-        return;
-    }
-    if (services_.projectRunning && services_.projectRunning()) {
-        ShowText(window, "Monitor project is running");
-        return;
-    }
-    if (!channel && !view_->IsOnline(node))
-        return;
-    const bool right = channel ? view_->Grants(view_->DeviceOf(node), kRightLive, view_->ChannelNumber(node))
-                               : view_->CarriesRight(node, kRightLive);
-    if (!right) {
-        ShowText(window, "No right to monitor");
-        return;
-    }
-    OpenCamera(view_->Id(node), !channel, view_->Title(node), window, streamType);
 }
 
 void CDevicTreeDlg::OnOrganizationDblClick(HTREEITEM item)
@@ -1041,7 +459,7 @@ void CDevicTreeDlg::OnOrganizationDblClick(HTREEITEM item)
 void CDevicTreeDlg::OnResultDblClick(HTREEITEM item)
 {
     if (resultFavorites_.count(item) != 0 && currentTab_ == kTabFavorite) {
-        OpenResultFavorite(item, services_.selectedWindow ? services_.selectedWindow() : -1);
+        searchRole_->OpenResultFavorite(item, services_.selectedWindow ? services_.selectedWindow() : -1);
         return;
     }
     Node node = NodeOf(resultTree_, item);
@@ -1055,21 +473,6 @@ void CDevicTreeDlg::OnResultDblClick(HTREEITEM item)
     const bool direct = services_.enableDirectMatrix && services_.enableDirectMatrix();
     if (IsIpc(node) || (view_->Type(node) == IOrganizationView::kChannel && ParentIsDeviceOrMatrix(node)))
         OpenFromTree(item, window, kTreeKindResult, direct ? 1 : 0);
-}
-
-void CDevicTreeDlg::SelectCameraItem(const std::string& cameraId, bool isDevice)
-{
-    if (GetSafeHwnd() == 0 || !IsWindowVisible())
-        return;
-    for (CMyTreeCtrl* tree : ItemTrees()) {
-        HTREEITEM item = isDevice ? tree->FindDeviceItem(cameraId) : tree->FindChannelItem(cameraId);
-        if (item == nullptr)
-            continue;
-        tree->ExpandToItem(item);
-        tree->SelectItem(item);
-    }
-    if (favorites_ != nullptr && currentTab_ == kTabFavorite)
-        favorites_->SelectFavorite(cameraId, isDevice);
 }
 
 // ---- Messages ----
@@ -1134,7 +537,7 @@ BOOL CDevicTreeDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
         case NM_RCLICK:
             if (tree != nullptr && tv->itemNew.hItem != nullptr) {
                 tree->SelectItem(tv->itemNew.hItem);
-                OnRightClick(*tree);
+                menuRole_->OnRightClick(*tree);
                 return TRUE;
             }
             break;
@@ -1149,7 +552,7 @@ BOOL CDevicTreeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     if (id == IDC_DEVTREE_SEARCH && code == EN_CHANGE) {
-        RunSearch();
+        searchRole_->RunSearch();
         return TRUE;
     }
     if (id == IDC_DEVTREE_CLEAR && code == BN_CLICKED) {
@@ -1174,4 +577,126 @@ BOOL CDevicTreeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return CDialog::OnCommand(wParam, lParam);
+}
+
+// ---- the roles' entry points ----------------------------------------------------------------
+
+void CDevicTreeDlg::OnCommand(UINT command)
+{
+    menuRole_->OnCommand(command);
+}
+
+void CDevicTreeDlg::CleanTvWall(int tvWallId)
+{
+    menuRole_->CleanTvWall(tvWallId);
+}
+
+void CDevicTreeDlg::OpenTvWall(int tvWallId)
+{
+    menuRole_->OpenTvWall(tvWallId);
+}
+
+bool CDevicTreeDlg::DecoderTarget(Node node, std::string* id, int32_t* mask) const
+{
+    return menuRole_->DecoderTarget(node, id, mask);
+}
+
+std::vector<TreeMenuItem> CDevicTreeDlg::ContextMenuFor(HTREEITEM item, CMyTreeCtrl* tree)
+{
+    return menuRole_->ContextMenuFor(item, tree);
+}
+
+void CDevicTreeDlg::SteerByKeyboard(int digit)
+{
+    keyboardRole_->SteerByKeyboard(digit);
+}
+
+void CDevicTreeDlg::OpenSelectedAlarmOut()
+{
+    keyboardRole_->OpenSelectedAlarmOut();
+}
+
+void CDevicTreeDlg::SetSearchMode(int mode)
+{
+    searchRole_->SetSearchMode(mode);
+}
+
+void CDevicTreeDlg::CollapseItemsByImage(int row, int column)
+{
+    searchRole_->CollapseItemsByImage(row, column);
+}
+
+void CDevicTreeDlg::OnClearSearch()
+{
+    searchRole_->OnClearSearch();
+}
+
+void CDevicTreeDlg::SetSearchText(const std::string& text)
+{
+    searchRole_->SetSearchText(text);
+}
+
+int CDevicTreeDlg::HandleAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    return statusRole_->HandleAnswer(request, answer);
+}
+
+int CDevicTreeDlg::HandleNotify(const LOGIC_COMMAND& record)
+{
+    return statusRole_->HandleNotify(record);
+}
+
+void CDevicTreeDlg::UpdateTalkState(const std::string& deviceId, int channel, bool talking, bool notify)
+{
+    statusRole_->UpdateTalkState(deviceId, channel, talking, notify);
+}
+
+void CDevicTreeDlg::UpdateViewImage(const std::string& id, bool isDevice, bool viewing)
+{
+    statusRole_->UpdateViewImage(id, isDevice, viewing);
+}
+
+void CDevicTreeDlg::UpdateDeviceStatus(const std::string& id, int kind, int status)
+{
+    statusRole_->UpdateDeviceStatus(id, kind, status);
+}
+
+int CDevicTreeDlg::ItemColor(Node node, COLORREF* color, CMyTreeCtrl* arg2, int arg3)
+{
+    return statusRole_->ItemColor(node, color, arg2, arg3);
+}
+
+int CDevicTreeDlg::ItemImage(Node node, CMyTreeCtrl* tree, int arg2)
+{
+    return statusRole_->ItemImage(node, tree, arg2);
+}
+
+void CDevicTreeDlg::SelectCameraItem(const std::string& cameraId, bool isDevice)
+{
+    openerRole_->SelectCameraItem(cameraId, isDevice);
+}
+
+void CDevicTreeDlg::OpenWithStream(int streamType)
+{
+    openerRole_->OpenWithStream(streamType);
+}
+
+void CDevicTreeDlg::OpenSelected()
+{
+    openerRole_->OpenSelected();
+}
+
+int CDevicTreeDlg::OpenDepartment(HTREEITEM item, int* window, int lastWindow, int enabled)
+{
+    return openerRole_->OpenDepartment(item, window, lastWindow, enabled);
+}
+
+int CDevicTreeDlg::OpenAllChannels(HTREEITEM deviceItem, int* window, int lastWindow)
+{
+    return openerRole_->OpenAllChannels(deviceItem, window, lastWindow);
+}
+
+int CDevicTreeDlg::OpenFromTree(HTREEITEM item, int window, int treeKind, int switchToOutput)
+{
+    return openerRole_->OpenFromTree(item, window, treeKind, switchToOutput);
 }

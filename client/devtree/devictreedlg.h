@@ -80,6 +80,12 @@ struct TreeMenuItem {
     std::vector<TreeMenuItem> children;
 };
 
+class CDevicTreeKeyboard;
+class CDevicTreeMenus;
+class CDevicTreeOpener;
+class CDevicTreeSearch;
+class CDevicTreeStatus;
+
 class CDevicTreeDlg : public CDialog, public CMyTreeCtrl::ISink, public ILogicEventSink {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CDevicTreeDlg)
@@ -258,34 +264,26 @@ private:
     bool IsIpc(IOrganizationView::Node node) const;
     bool IsDeviceOrMatrix(IOrganizationView::Node node) const;
     bool ParentIsDeviceOrMatrix(IOrganizationView::Node channel) const;
-    int ViewImageFor(IOrganizationView::Node device, bool withViewing) const;
-    bool ChannelInWindow(const std::string& channelId) const;
     void ShowText(int window, const std::string& text);
-    void OpenCamera(const std::string& id, bool isDevice, const std::string& title, int window, int stream = 0);
-    int OpenAllChannelsIn(CMyTreeCtrl& tree, HTREEITEM deviceItem, int* window, int lastWindow);
     void OnTabChanged();
-    void RunSearch();
-    void SearchTree(CMyTreeCtrl& source, int tab);
-    // The favourites' search and the roads from its results into the grid.
-    void SearchFavorites();
-    // Favourites found by the search show their camera's organisation picture, state included.
-    void RefreshFoundFavorites();
-    bool OpenResultFavorite(HTREEITEM item, int window);
     void ShowFavoritesPage();
     bool RefuseExpand(CMyTreeCtrl& tree, HTREEITEM item);
-    void OnRightClick(CMyTreeCtrl& tree);
-    void OnTalkCommand();
-    std::vector<std::string> TvWallNames();
     // Each department's walls under the item it pairs with, then its sub-departments with that
     // item's children, then the next department with the next sibling.
     void AddTvWallItems(HTREEITEM item, const std::vector<TvWallTreeDepartment>& departments);
-    // The TV wall of the result tree's selected item, else of the organisation tree's (-1: none).
-    int SelectedTvWall();
-    std::vector<TreeMenuItem> MatrixOutputMenu(bool build, bool singleOutput, bool enabled);
-    IOrganizationView::Node SelectedOrganizationNode();
     void Layout();
-    std::vector<CMyTreeCtrl*> ItemTrees();
-    void ApplyToItems(const std::string& id, bool device, const std::function<void(CMyTreeCtrl&, HTREEITEM)>& apply);
+
+    // The roles: each holds the code of one part over the state below.
+    friend class CDevicTreeMenus;
+    friend class CDevicTreeKeyboard;
+    friend class CDevicTreeSearch;
+    friend class CDevicTreeStatus;
+    friend class CDevicTreeOpener;
+    std::unique_ptr<CDevicTreeMenus> menuRole_;
+    std::unique_ptr<CDevicTreeKeyboard> keyboardRole_;
+    std::unique_ptr<CDevicTreeSearch> searchRole_;
+    std::unique_ptr<CDevicTreeStatus> statusRole_;
+    std::unique_ptr<CDevicTreeOpener> openerRole_;
 
     Services services_;
     const IOrganizationView* view_ = nullptr;

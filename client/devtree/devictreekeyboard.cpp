@@ -1,7 +1,8 @@
 // The serial control keyboard steering the device tree panel by digits.
+#include "client/devtree/devictreekeyboard.h"
+
 #include <vector>
 
-#include "client/devtree/devictreedlg.h"
 #include "ui/toolkit/tabctrl.h"
 
 namespace {
@@ -18,29 +19,33 @@ void VisibleItems(const CTreeCtrl& tree, HTREEITEM first, std::vector<HTREEITEM>
 
 }  // namespace
 
-void CDevicTreeDlg::OpenSelectedAlarmOut()
+void CDevicTreeKeyboard::OpenSelectedAlarmOut()
 {
     using Node = IOrganizationView::Node;
-    if (view_ == nullptr)
+    if (owner_.view_ == nullptr)
         return;
-    const Node node = NodeOf(alarmOutTree_, alarmOutTree_.GetSelectedItem());
-    if (node == nullptr || view_->Type(node) != IOrganizationView::kAlarmOut || view_->DeviceOf(node) == nullptr)
+    const Node node = owner_.NodeOf(owner_.alarmOutTree_, owner_.alarmOutTree_.GetSelectedItem());
+    if (node == nullptr || owner_.view_->Type(node) != IOrganizationView::kAlarmOut ||
+        owner_.view_->DeviceOf(node) == nullptr)
         return;
-    if (services_.alarmOutControl)
-        services_.alarmOutControl(1, view_->Id(view_->DeviceOf(node)), view_->ChannelNumber(node));
+    if (owner_.services_.alarmOutControl)
+        owner_.services_.alarmOutControl(1, owner_.view_->Id(owner_.view_->DeviceOf(node)),
+                                         owner_.view_->ChannelNumber(node));
 }
 
-void CDevicTreeDlg::SteerByKeyboard(int digit)
+void CDevicTreeKeyboard::SteerByKeyboard(int digit)
 {
     if (digit == 4 || digit == 6) {
-        const int count = tab_ != nullptr && tab_->GetSafeHwnd() != 0 ? tab_->GetItemCount() : 0;
+        const int count = owner_.tab_ != nullptr && owner_.tab_->GetSafeHwnd() != 0 ? owner_.tab_->GetItemCount() : 0;
         if (count == 0)
             return;
-        tab_->SetCurSel((tab_->GetCurSel() + (digit == 6 ? 1 : count - 1)) % count);
-        OnTabChanged();
+        owner_.tab_->SetCurSel((owner_.tab_->GetCurSel() + (digit == 6 ? 1 : count - 1)) % count);
+        owner_.OnTabChanged();
         return;
     }
-    CMyTreeCtrl& tree = resultShown_ ? resultTree_ : currentTab_ == kTabAlarmOut ? alarmOutTree_ : organizationTree_;
+    CMyTreeCtrl& tree = owner_.resultShown_                  ? owner_.resultTree_
+                        : owner_.currentTab_ == kTabAlarmOut ? owner_.alarmOutTree_
+                                                             : owner_.organizationTree_;
     HTREEITEM selected = tree.GetSelectedItem();
     if (digit == 2 || digit == 8) {
         std::vector<HTREEITEM> items;
@@ -62,9 +67,9 @@ void CDevicTreeDlg::SteerByKeyboard(int digit)
         return;
     if (tree.ItemHasChildren(selected)) {
         tree.Expand(selected, TVE_EXPAND);
-    } else if (&tree == &alarmOutTree_) {
+    } else if (&tree == &owner_.alarmOutTree_) {
         OpenSelectedAlarmOut();
-    } else if (&tree == &organizationTree_) {
-        OpenSelected();
+    } else if (&tree == &owner_.organizationTree_) {
+        owner_.OpenSelected();
     }
 }

@@ -1,8 +1,9 @@
 // The device tree panel's context menus and their commands.
+#include "client/devtree/devictreemenus.h"
+
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/devtree/devictreedlg.h"
 #include "client/shell/clientconfig.h"
 #include "platform/ui/cmenu.h"
 
@@ -12,52 +13,54 @@ using Node = IOrganizationView::Node;
 
 }  // namespace
 
-std::vector<TreeMenuItem> CDevicTreeDlg::ContextMenuFor(HTREEITEM item, CMyTreeCtrl* tree)
+std::vector<TreeMenuItem> CDevicTreeMenus::ContextMenuFor(HTREEITEM item, CMyTreeCtrl* tree)
 {
     std::vector<TreeMenuItem> menu;
     if (tree == nullptr)
         return menu;
-    if (tree == &organizationTree_ && TvWallOfItem(item) >= 0) {
-        menu.push_back({ID_TREE_OPEN_TVWALL, Tr("OpenTvWall"), true, false, {}});
-        menu.push_back({ID_TREE_CLEAN_TVWALL, Tr("CleanTvWall"), true, false, {}});
+    if (tree == &owner_.organizationTree_ && owner_.TvWallOfItem(item) >= 0) {
+        menu.push_back({ID_TREE_OPEN_TVWALL, owner_.Tr("OpenTvWall"), true, false, {}});
+        menu.push_back({ID_TREE_CLEAN_TVWALL, owner_.Tr("CleanTvWall"), true, false, {}});
         return menu;
     }
-    Node node = NodeOf(*tree, item);
+    Node node = owner_.NodeOf(*tree, item);
     if (node == nullptr)
         return menu;
-    const bool visitor = services_.visitorMode && services_.visitorMode();
-    const auto target = services_.talkTarget ? services_.talkTarget() : std::pair<std::string, int>{};
+    const bool visitor = owner_.services_.visitorMode && owner_.services_.visitorMode();
+    const auto target = owner_.services_.talkTarget ? owner_.services_.talkTarget() : std::pair<std::string, int>{};
     const bool talkRuns = !target.first.empty();
     const std::vector<std::string> tvWalls = TvWallNames();
     auto tvWallMenu = [&](bool build) {
-        TreeMenuItem output{ID_TREE_MATRIX_OUTPUT, Tr("MatrixOutput"), true, true, {}};
+        TreeMenuItem output{ID_TREE_MATRIX_OUTPUT, owner_.Tr("MatrixOutput"), true, true, {}};
         if (build)
             for (size_t i = 0; i < tvWalls.size(); ++i)
                 output.children.push_back({static_cast<UINT>(ID_TREE_TVWALL_FIRST + i), tvWalls[i], true, false, {}});
         return output;
     };
     auto hasSubStream = [&](Node device) {
-        if (services_.hasSubStream)
-            return services_.hasSubStream(view_->Id(device));
-        return view_ == &snapshot_ && COrganizationSnapshot::N(device)->subStream == 1;
+        if (owner_.services_.hasSubStream)
+            return owner_.services_.hasSubStream(owner_.view_->Id(device));
+        return owner_.view_ == &owner_.snapshot_ && COrganizationSnapshot::N(device)->subStream == 1;
     };
-    const int type = view_->Type(node);
+    const int type = owner_.view_->Type(node);
     if (type == IOrganizationView::kDecoder)
-        return MatrixOutputMenu(view_->IsOnline(node), false, view_->IsOnline(node));
+        return MatrixOutputMenu(owner_.view_->IsOnline(node), false, owner_.view_->IsOnline(node));
     if (type == IOrganizationView::kChannel) {
-        Node device = view_->DeviceOf(node);
-        if (device != nullptr && view_->Type(device) == IOrganizationView::kDecoder)
+        Node device = owner_.view_->DeviceOf(node);
+        if (device != nullptr && owner_.view_->Type(device) == IOrganizationView::kDecoder)
             return MatrixOutputMenu(true, true, true);
-        if (!IsDeviceOrMatrix(device))
+        if (!owner_.IsDeviceOrMatrix(device))
             return menu;
-        const bool right = view_->Grants(device, kRightLive, view_->ChannelNumber(node));
-        if (view_->TypeText(device) == "SVR") {
-            const bool mine = target.first == view_->Id(device) && target.second == view_->ChannelNumber(node);
-            menu.push_back({ID_TREE_START_TALK, Tr(mine ? "StopTalk" : "StartTalk"), mine || !talkRuns, false, {}});
+        const bool right = owner_.view_->Grants(device, kRightLive, owner_.view_->ChannelNumber(node));
+        if (owner_.view_->TypeText(device) == "SVR") {
+            const bool mine =
+                target.first == owner_.view_->Id(device) && target.second == owner_.view_->ChannelNumber(node);
+            menu.push_back(
+                {ID_TREE_START_TALK, owner_.Tr(mine ? "StopTalk" : "StartTalk"), mine || !talkRuns, false, {}});
         }
         if (hasSubStream(device) && !visitor) {
-            menu.push_back({ID_TREE_MAJOR, Tr("Major"), right, false, {}});
-            menu.push_back({ID_TREE_ACCESSORY, Tr("Accessory"), right, false, {}});
+            menu.push_back({ID_TREE_MAJOR, owner_.Tr("Major"), right, false, {}});
+            menu.push_back({ID_TREE_ACCESSORY, owner_.Tr("Accessory"), right, false, {}});
         }
         if (!tvWalls.empty()) {
             TreeMenuItem output = tvWallMenu(true);
@@ -67,130 +70,134 @@ std::vector<TreeMenuItem> CDevicTreeDlg::ContextMenuFor(HTREEITEM item, CMyTreeC
         return menu;
     }
     if (type == IOrganizationView::kDevice) {
-        if (view_->TypeText(node) == "SVR")
+        if (owner_.view_->TypeText(node) == "SVR")
             return menu;
-        if (tree == &resultTree_ && currentTab_ == kTabAlarmOut)
+        if (tree == &owner_.resultTree_ && owner_.currentTab_ == kTabAlarmOut)
             return menu;
-        const bool online = view_->IsOnline(node);
-        const bool mine = target.first == view_->Id(node) && target.second == -1;
+        const bool online = owner_.view_->IsOnline(node);
+        const bool mine = target.first == owner_.view_->Id(node) && target.second == -1;
         menu.push_back(
-            {ID_TREE_START_TALK, Tr(mine ? "StopTalk" : "StartTalk"), mine || (!talkRuns && online), false, {}});
-        if (services_.deviceKnown && !services_.deviceKnown(view_->Id(node)))
-            menu.push_back({ID_TREE_MATRIX_OUTPUT, Tr("MatrixOutput"), false, false, {}});
+            {ID_TREE_START_TALK, owner_.Tr(mine ? "StopTalk" : "StartTalk"), mine || (!talkRuns && online), false, {}});
+        if (owner_.services_.deviceKnown && !owner_.services_.deviceKnown(owner_.view_->Id(node)))
+            menu.push_back({ID_TREE_MATRIX_OUTPUT, owner_.Tr("MatrixOutput"), false, false, {}});
         else
             menu.push_back(tvWallMenu(online));
-        if (IsIpc(node) && hasSubStream(node) && online && !visitor) {
-            const bool right = view_->CarriesRight(node, kRightLive);
-            menu.push_back({ID_TREE_MAJOR, Tr("Major"), right, false, {}});
-            menu.push_back({ID_TREE_ACCESSORY, Tr("Accessory"), right, false, {}});
+        if (owner_.IsIpc(node) && hasSubStream(node) && online && !visitor) {
+            const bool right = owner_.view_->CarriesRight(node, kRightLive);
+            menu.push_back({ID_TREE_MAJOR, owner_.Tr("Major"), right, false, {}});
+            menu.push_back({ID_TREE_ACCESSORY, owner_.Tr("Accessory"), right, false, {}});
         }
         return menu;
     }
     if (type == IOrganizationView::kMatrix) {
         if (!tvWalls.empty())
-            menu.push_back(tvWallMenu(view_->IsOnline(node)));
-        if (services_.openMatrixStatus)
-            menu.push_back({ID_TREE_MATRIX_STATUS, Tr("MatrixDevStatus"), true, false, {}});
+            menu.push_back(tvWallMenu(owner_.view_->IsOnline(node)));
+        if (owner_.services_.openMatrixStatus)
+            menu.push_back({ID_TREE_MATRIX_STATUS, owner_.Tr("MatrixDevStatus"), true, false, {}});
         return menu;
     }
-    if (type == IOrganizationView::kAlarmOut && tree == &resultTree_ && currentTab_ == kTabAlarmOut) {
-        menu.push_back({1, Tr("Open"), true, false, {}});
-        menu.push_back({2, Tr("Close"), true, false, {}});
+    if (type == IOrganizationView::kAlarmOut && tree == &owner_.resultTree_ && owner_.currentTab_ == kTabAlarmOut) {
+        menu.push_back({1, owner_.Tr("Open"), true, false, {}});
+        menu.push_back({2, owner_.Tr("Close"), true, false, {}});
     }
     return menu;
 }
 
 // The "VMS" menu of a decoder or one of its outputs: "MatrixOutput" with the monitor scheme's
 // projects (from 34000) and tasks (from 34200), built or left empty, and the cancel of the output.
-std::vector<TreeMenuItem> CDevicTreeDlg::MatrixOutputMenu(bool build, bool singleOutput, bool enabled)
+std::vector<TreeMenuItem> CDevicTreeMenus::MatrixOutputMenu(bool build, bool singleOutput, bool enabled)
 {
-    outputProjects_.clear();
-    outputTasks_.clear();
-    TreeMenuItem output{ID_TREE_MATRIX_OUTPUT, Tr("MatrixOutput"), true, true, {}};
-    if (build && services_.monitorSchemeNames) {
-        auto [projects, tasks] = services_.monitorSchemeNames();
+    owner_.outputProjects_.clear();
+    owner_.outputTasks_.clear();
+    TreeMenuItem output{ID_TREE_MATRIX_OUTPUT, owner_.Tr("MatrixOutput"), true, true, {}};
+    if (build && owner_.services_.monitorSchemeNames) {
+        auto [projects, tasks] = owner_.services_.monitorSchemeNames();
         for (size_t i = 0; i < projects.size() && i <= 100; ++i) {
             output.children.push_back({static_cast<UINT>(ID_TREE_PROJECT_FIRST + i), projects[i], true, false, {}});
-            outputProjects_.push_back(projects[i]);
+            owner_.outputProjects_.push_back(projects[i]);
         }
         for (size_t i = 0; i < tasks.size() && i <= 100; ++i) {
             output.children.push_back({static_cast<UINT>(ID_TREE_TASK_FIRST + i), tasks[i], true, false, {}});
-            outputTasks_.push_back(tasks[i]);
+            owner_.outputTasks_.push_back(tasks[i]);
         }
     }
-    return {
-        output,
-        {ID_TREE_CANCEL_OUTPUT, Tr(singleOutput ? "CancelSingleScreen" : "CancelMatrixOutput"), enabled, false, {}}};
+    return {output,
+            {ID_TREE_CANCEL_OUTPUT,
+             owner_.Tr(singleOutput ? "CancelSingleScreen" : "CancelMatrixOutput"),
+             enabled,
+             false,
+             {}}};
 }
 
-IOrganizationView::Node CDevicTreeDlg::SelectedOrganizationNode()
+IOrganizationView::Node CDevicTreeMenus::SelectedOrganizationNode()
 {
-    return NodeOf(organizationTree_, organizationTree_.GetSelectedItem());
+    return owner_.NodeOf(owner_.organizationTree_, owner_.organizationTree_.GetSelectedItem());
 }
 
-bool CDevicTreeDlg::DecoderTarget(Node node, std::string* id, int32_t* mask) const
+bool CDevicTreeMenus::DecoderTarget(Node node, std::string* id, int32_t* mask) const
 {
     if (node == nullptr)
         return false;
-    const int type = view_->Type(node);
-    Node decoder = type == IOrganizationView::kChannel ? view_->DeviceOf(node) : nullptr;
+    const int type = owner_.view_->Type(node);
+    Node decoder = type == IOrganizationView::kChannel ? owner_.view_->DeviceOf(node) : nullptr;
     if (type == IOrganizationView::kDecoder) {
-        *id = view_->Id(node);
-        const std::string kind = view_->TypeText(node);
-        const int count = view_->DecoderChannelCount(node);
+        *id = owner_.view_->Id(node);
+        const std::string kind = owner_.view_->TypeText(node);
+        const int count = owner_.view_->DecoderChannelCount(node);
         if (kind == "NVD" || kind == "SNVD")
             *mask = count >= 32 ? -1 : static_cast<int32_t>((1u << std::max(count, 0)) - 1u);
         else
             *mask = -1;
-    } else if (decoder != nullptr && view_->Type(decoder) == IOrganizationView::kDecoder) {
-        *id = view_->Id(decoder);
-        *mask = static_cast<int32_t>(1u << (static_cast<uint32_t>(view_->ChannelNumber(node)) & 31u));
+    } else if (decoder != nullptr && owner_.view_->Type(decoder) == IOrganizationView::kDecoder) {
+        *id = owner_.view_->Id(decoder);
+        *mask = static_cast<int32_t>(1u << (static_cast<uint32_t>(owner_.view_->ChannelNumber(node)) & 31u));
     } else {
-        *id = view_->Id(node);
+        *id = owner_.view_->Id(node);
         *mask = 0;
     }
     return true;
 }
 
-void CDevicTreeDlg::OpenTvWall(int tvWallId)
+void CDevicTreeMenus::OpenTvWall(int tvWallId)
 {
-    if (services_.openTvWallTask)
-        services_.openTvWallTask(tvWallId);
+    if (owner_.services_.openTvWallTask)
+        owner_.services_.openTvWallTask(tvWallId);
 }
 
-void CDevicTreeDlg::CleanTvWall(int tvWallId)
+void CDevicTreeMenus::CleanTvWall(int tvWallId)
 {
-    if (!services_.tvWallScreens || !services_.sendMatrixControl)
+    if (!owner_.services_.tvWallScreens || !owner_.services_.sendMatrixControl)
         return;
-    for (const auto& [decoder, channel] : services_.tvWallScreens(tvWallId)) {
+    for (const auto& [decoder, channel] : owner_.services_.tvWallScreens(tvWallId)) {
         if (decoder.empty())
             continue;
-        services_.sendMatrixControl(decoder, 2, channel - 1, -1);
-        services_.sendMatrixControl(decoder, 3, channel - 1, 1);
+        owner_.services_.sendMatrixControl(decoder, 2, channel - 1, -1);
+        owner_.services_.sendMatrixControl(decoder, 3, channel - 1, 1);
     }
 }
 
-int CDevicTreeDlg::SelectedTvWall()
+int CDevicTreeMenus::SelectedTvWall()
 {
-    if (resultShown_ && resultTree_.GetSafeHwnd() != 0 && resultTree_.GetSelectedItem() != nullptr)
-        return TvWallOfItem(resultTree_.GetSelectedItem());
-    return TvWallOfItem(organizationTree_.GetSafeHwnd() != 0 ? organizationTree_.GetSelectedItem() : nullptr);
+    if (owner_.resultShown_ && owner_.resultTree_.GetSafeHwnd() != 0 && owner_.resultTree_.GetSelectedItem() != nullptr)
+        return owner_.TvWallOfItem(owner_.resultTree_.GetSelectedItem());
+    return owner_.TvWallOfItem(owner_.organizationTree_.GetSafeHwnd() != 0 ? owner_.organizationTree_.GetSelectedItem()
+                                                                           : nullptr);
 }
 
-std::vector<std::string> CDevicTreeDlg::TvWallNames()
+std::vector<std::string> CDevicTreeMenus::TvWallNames()
 {
-    tvWallIds_.clear();
+    owner_.tvWallIds_.clear();
     std::vector<std::string> names;
-    if (!services_.tvWalls)
+    if (!owner_.services_.tvWalls)
         return names;
-    for (const auto& [id, name] : services_.tvWalls()) {
-        tvWallIds_.push_back(std::to_string(id));
+    for (const auto& [id, name] : owner_.services_.tvWalls()) {
+        owner_.tvWallIds_.push_back(std::to_string(id));
         names.push_back(name);
     }
     return names;
 }
 
-void CDevicTreeDlg::OnRightClick(CMyTreeCtrl& tree)
+void CDevicTreeMenus::OnRightClick(CMyTreeCtrl& tree)
 {
     HTREEITEM item = tree.GetSelectedItem();
     const std::vector<TreeMenuItem> items = ContextMenuFor(item, &tree);
@@ -220,33 +227,33 @@ void CDevicTreeDlg::OnRightClick(CMyTreeCtrl& tree)
         at = POINT{r.left, r.bottom};
         tree.ClientToScreen(&at);
     }
-    const UINT chosen = static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, this));
+    const UINT chosen = static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, &owner_));
     if (chosen == 0)
         return;
-    Node node = NodeOf(tree, item);
-    if (node != nullptr && view_->Type(node) == IOrganizationView::kAlarmOut && chosen <= 2) {
-        if (services_.alarmOutControl && view_->DeviceOf(node) != nullptr)
-            services_.alarmOutControl(static_cast<int>(chosen), view_->Id(view_->DeviceOf(node)),
-                                      view_->ChannelNumber(node));
+    Node node = owner_.NodeOf(tree, item);
+    if (node != nullptr && owner_.view_->Type(node) == IOrganizationView::kAlarmOut && chosen <= 2) {
+        if (owner_.services_.alarmOutControl && owner_.view_->DeviceOf(node) != nullptr)
+            owner_.services_.alarmOutControl(static_cast<int>(chosen), owner_.view_->Id(owner_.view_->DeviceOf(node)),
+                                             owner_.view_->ChannelNumber(node));
         return;
     }
     OnCommand(chosen);
 }
 
-void CDevicTreeDlg::OnCommand(UINT command)
+void CDevicTreeMenus::OnCommand(UINT command)
 {
     switch (command) {
         case ID_TREE_MAJOR:
-            OpenWithStream(1);
+            owner_.OpenWithStream(1);
             return;
         case ID_TREE_ACCESSORY:
-            OpenWithStream(2);
+            owner_.OpenWithStream(2);
             return;
         case ID_TREE_SEARCH_BY_DEVICE:
-            SetSearchMode(1);
+            owner_.SetSearchMode(1);
             return;
         case ID_TREE_SEARCH_BY_CHANNEL:
-            SetSearchMode(0);
+            owner_.SetSearchMode(0);
             return;
         case ID_TREE_START_TALK:
             OnTalkCommand();
@@ -254,7 +261,7 @@ void CDevicTreeDlg::OnCommand(UINT command)
         case ID_TREE_OPEN_TVWALL:
             if (const int wall = SelectedTvWall(); wall >= 0) {
                 OpenTvWall(wall);
-                ShowWindow(SW_HIDE);
+                owner_.ShowWindow(SW_HIDE);
             }
             return;
         case ID_TREE_CLEAN_TVWALL:
@@ -272,61 +279,62 @@ void CDevicTreeDlg::OnCommand(UINT command)
         if (!DecoderTarget(SelectedOrganizationNode(), &id, &mask))
             return;
         if (command == ID_TREE_CANCEL_OUTPUT) {
-            if (services_.cancelMatrixOutput)
-                services_.cancelMatrixOutput(id, mask);
+            if (owner_.services_.cancelMatrixOutput)
+                owner_.services_.cancelMatrixOutput(id, mask);
         } else if (command <= ID_TREE_PROJECT_FIRST + 100) {
             const size_t index = command - ID_TREE_PROJECT_FIRST;
-            if (index < outputProjects_.size() && services_.outputMonitorProject)
-                services_.outputMonitorProject(outputProjects_[index], id, mask);
+            if (index < owner_.outputProjects_.size() && owner_.services_.outputMonitorProject)
+                owner_.services_.outputMonitorProject(owner_.outputProjects_[index], id, mask);
         } else {
             const size_t index = command - ID_TREE_TASK_FIRST;
-            if (index < outputTasks_.size() && services_.outputMonitorTask)
-                services_.outputMonitorTask(outputTasks_[index], id, mask);
+            if (index < owner_.outputTasks_.size() && owner_.services_.outputMonitorTask)
+                owner_.services_.outputMonitorTask(owner_.outputTasks_[index], id, mask);
         }
         return;
     }
     if (command == ID_TREE_MATRIX_STATUS) {
         Node node = SelectedOrganizationNode();
-        if (node != nullptr && view_->Type(node) == IOrganizationView::kMatrix && services_.openMatrixStatus)
-            services_.openMatrixStatus(view_->Id(node));
+        if (node != nullptr && owner_.view_->Type(node) == IOrganizationView::kMatrix &&
+            owner_.services_.openMatrixStatus)
+            owner_.services_.openMatrixStatus(owner_.view_->Id(node));
         return;
     }
     if (command >= ID_TREE_TVWALL_FIRST && command < ID_TREE_TVWALL_FIRST + 100) {
         const size_t index = command - ID_TREE_TVWALL_FIRST;
-        const int id = index < tvWallIds_.size() ? std::atoi(tvWallIds_[index].c_str()) : 0;
-        if (services_.openTvWallTask)
-            services_.openTvWallTask(id);
+        const int id = index < owner_.tvWallIds_.size() ? std::atoi(owner_.tvWallIds_[index].c_str()) : 0;
+        if (owner_.services_.openTvWallTask)
+            owner_.services_.openTvWallTask(id);
     }
 }
 
-void CDevicTreeDlg::OnTalkCommand()
+void CDevicTreeMenus::OnTalkCommand()
 {
-    CMyTreeCtrl* tree = &organizationTree_;
-    if (resultShown_ && resultTree_.GetSelectedItem() != nullptr)
-        tree = &resultTree_;
-    Node node = NodeOf(*tree, tree->GetSelectedItem());
+    CMyTreeCtrl* tree = &owner_.organizationTree_;
+    if (owner_.resultShown_ && owner_.resultTree_.GetSelectedItem() != nullptr)
+        tree = &owner_.resultTree_;
+    Node node = owner_.NodeOf(*tree, tree->GetSelectedItem());
     if (node == nullptr)
         return;
     std::string deviceId, channelId;
     int channel = -1;
     bool byChannel = false;
-    const int type = view_->Type(node);
+    const int type = owner_.view_->Type(node);
     if (type == IOrganizationView::kDevice) {
-        deviceId = view_->Id(node);
-    } else if (type == IOrganizationView::kChannel && view_->DeviceOf(node) != nullptr &&
-               view_->TypeText(view_->DeviceOf(node)) == "SVR") {
-        deviceId = view_->Id(view_->DeviceOf(node));
-        channel = view_->ChannelNumber(node);
-        channelId = view_->Id(node);
+        deviceId = owner_.view_->Id(node);
+    } else if (type == IOrganizationView::kChannel && owner_.view_->DeviceOf(node) != nullptr &&
+               owner_.view_->TypeText(owner_.view_->DeviceOf(node)) == "SVR") {
+        deviceId = owner_.view_->Id(owner_.view_->DeviceOf(node));
+        channel = owner_.view_->ChannelNumber(node);
+        channelId = owner_.view_->Id(node);
         byChannel = true;
     } else {
         return;
     }
-    if (services_.isTalkingWith && services_.isTalkingWith(deviceId, byChannel, channel)) {
-        if (services_.stopTalk)
-            services_.stopTalk();
+    if (owner_.services_.isTalkingWith && owner_.services_.isTalkingWith(deviceId, byChannel, channel)) {
+        if (owner_.services_.stopTalk)
+            owner_.services_.stopTalk();
         return;
     }
-    if (services_.startTalk)
-        services_.startTalk(deviceId, channel, byChannel, channelId);
+    if (owner_.services_.startTalk)
+        owner_.services_.startTalk(deviceId, channel, byChannel, channelId);
 }

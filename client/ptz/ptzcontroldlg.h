@@ -81,6 +81,11 @@ int NextCruiseTimerIdOf(int* counter);
 // The number of a "%d  %s" list entry: the integer value of its first three characters.
 int EntryNumber(const std::string& entry);
 
+class CPtzAnswers;
+class CPtzCommands;
+class CPtzCruiseRunner;
+class CPtzSubDialogs;
+
 class CPTZControlDlg : public CMyDialog, public ILogicEventSink {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPTZControlDlg)
@@ -223,23 +228,20 @@ private:
     void FitPanelSize(const std::string& cameraId, int32_t isDeviceId);
     void MoveToHeight(int height);
     void FillPresetList();
-    void OnPresetQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    void OnCruiseQueryAnswer(const LOGIC_COMMAND& answer);
-    void OnPresetSetAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    void OnControlAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    void OnLockAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    void OnGotoPresetAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    void OnCruiseTimer(UINT_PTR id);
     void SetPressed(UINT id, bool pressed);
     void SetText(UINT id, const std::string& text);
     void Notice(const std::string& format, const std::string& a = {}, const std::string& b = {}, int grade = 0);
     void NoticeHeldBy(const LOGIC_COMMAND& answer);
-    void SwitchModesOff(int window, WND_VIDEO_INFO* record);
-    // The hosted sub-dialogs (ptzsubdialogs.cpp).
-    void HideAuxDialogs();
-    void RefillPresetDialog();
-    void RedoPresetDialog();
-    void MakeDialogServices();
+
+    // The roles: each holds the code of one part over the state below.
+    friend class CPtzSubDialogs;
+    friend class CPtzAnswers;
+    friend class CPtzCruiseRunner;
+    friend class CPtzCommands;
+    std::unique_ptr<CPtzSubDialogs> subDialogs_;
+    std::unique_ptr<CPtzAnswers> answers_;
+    std::unique_ptr<CPtzCruiseRunner> cruises_;
+    std::unique_ptr<CPtzCommands> commands_;
 
     CPtzHelper* helper_;
     CPTZControlBackBmp skin_;

@@ -1,19 +1,20 @@
 // The PTZ panel's hosting of its sub-dialogs: presets, cruises, the camera menu and the two AUX
 // dialogs.
+#include "client/ptz/ptzsubdialogs.h"
+
 #include "client/ptz/auxdlgs.h"
 #include "client/ptz/cruisesetdlg.h"
 #include "client/ptz/menucontroldlg.h"
 #include "client/ptz/prepointsetdlg.h"
-#include "client/ptz/ptzcontroldlg.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
 #include "client/video/wndvideoinfo.h"
 #include "model/datastore/datacenter.h"
 
-void CPTZControlDlg::MakeDialogServices()
+void CPtzSubDialogs::MakeDialogServices()
 {
-    CPtzHelper* helper = helper_;
-    PtzDialogServices& s = dialogServices_;
+    CPtzHelper* helper = owner_.helper_;
+    PtzDialogServices& s = owner_.dialogServices_;
     s.send = [helper](LOGIC_COMMAND& command) { return helper->Send(command); };
     s.selectedWindow = [helper] { return helper->SelectedWindow(); };
     s.windowRecord = [helper](int window) { return helper->Record(window); };
@@ -22,13 +23,13 @@ void CPTZControlDlg::MakeDialogServices()
         return helper->CanControlPtz(cameraId, isDeviceId) != 0;
     };
     s.sendPtzCode = [this](int code, int value) {
-        SendPtzCode(code, value);
+        owner_.SendPtzCode(code, value);
         return 0;
     };
-    s.fillCruiseList = [this](const std::string& cameraId) { FillCruiseList(cameraId); };
-    s.selectCruise = [this](int cruiseId) { SelectCruiseEntry(cruiseId); };
-    s.presetItems = [this] { return PresetEntries(); };
-    s.presetsLoadedFor = [this](const std::string& cameraId) { return PresetsLoadedFor(cameraId); };
+    s.fillCruiseList = [this](const std::string& cameraId) { owner_.FillCruiseList(cameraId); };
+    s.selectCruise = [this](int cruiseId) { owner_.SelectCruiseEntry(cruiseId); };
+    s.presetItems = [this] { return owner_.PresetEntries(); };
+    s.presetsLoadedFor = [this](const std::string& cameraId) { return owner_.PresetsLoadedFor(cameraId); };
     s.timeOut = [](const std::string& key) {
         const CClientConfig* config = CClientConfig::GetInstance();
         for (int i = 0; i < TO_Count; ++i)
@@ -37,41 +38,41 @@ void CPTZControlDlg::MakeDialogServices()
                                                                       : kTimeOutKeys[i].defaultMs;
         return 10000;
     };
-    cruiseDlg_ = std::make_unique<CCruiseSetDlg>(dialogServices_, this);
+    owner_.cruiseDlg_ = std::make_unique<CCruiseSetDlg>(owner_.dialogServices_, &owner_);
 }
 
-void CPTZControlDlg::OnSetPreset()
+void CPtzSubDialogs::OnSetPreset()
 {
-    const WND_VIDEO_INFO* record = helper_->Record(helper_->SelectedWindow());
-    CDataCenter* store = helper_->Store();
+    const WND_VIDEO_INFO* record = owner_.helper_->Record(owner_.helper_->SelectedWindow());
+    CDataCenter* store = owner_.helper_->Store();
     if (record != nullptr && store != nullptr && store->RunningCruise(record->cameraId.c_str()) != 0) {
-        helper_->MessageBox("One cruise of this camera is running now,can not modify its preset point!");
+        owner_.helper_->MessageBox("One cruise of &owner_ camera is running now,can not modify its preset point!");
         return;
     }
-    if (presetDlg_ && presetDlg_->GetSafeHwnd() != 0) {
-        presetDlg_->ClearInputs();
+    if (owner_.presetDlg_ && owner_.presetDlg_->GetSafeHwnd() != 0) {
+        owner_.presetDlg_->ClearInputs();
     } else {
-        presetDlg_ = std::make_unique<CPrePointSetDlg>(dialogServices_, this);
-        if (!presetDlg_->Create(this)) {
-            presetDlg_.reset();
-            helper_->MessageBox("Create dialog failed!");
+        owner_.presetDlg_ = std::make_unique<CPrePointSetDlg>(owner_.dialogServices_, &owner_);
+        if (!owner_.presetDlg_->Create(&owner_)) {
+            owner_.presetDlg_.reset();
+            owner_.helper_->MessageBox("Create dialog failed!");
             return;
         }
     }
-    presetDlg_->FillPresetList();
-    presetDlg_->CenterWindow(this);
-    presetDlg_->ShowWindow(SW_SHOW);
+    owner_.presetDlg_->FillPresetList();
+    owner_.presetDlg_->CenterWindow(&owner_);
+    owner_.presetDlg_->ShowWindow(SW_SHOW);
 }
 
-void CPTZControlDlg::OnSetCruise()
+void CPtzSubDialogs::OnSetCruise()
 {
     HidePresetDialog();
-    cruiseDlg_->DoModal();
+    owner_.cruiseDlg_->DoModal();
 }
 
-void CPTZControlDlg::OnPtzMenu()
+void CPtzSubDialogs::OnPtzMenu()
 {
-    CMenuControlDlg menu(dialogServices_, this);
+    CMenuControlDlg menu(owner_.dialogServices_, &owner_);
     menu.DoModal();
 }
 
@@ -98,73 +99,73 @@ bool ShowAuxDialog(std::unique_ptr<Dialog>& dialog, const PtzDialogServices& ser
 
 }  // namespace
 
-void CPTZControlDlg::OnAux1()
+void CPtzSubDialogs::OnAux1()
 {
-    if (!ShowAuxDialog(aux1_, dialogServices_, this, enabled_ != 0)) {
-        helper_->MessageBox("Failed to create windows, maybe OCX is not registered. Please try to restart it!");
-        ShowWindow(SW_HIDE);
+    if (!ShowAuxDialog(owner_.aux1_, owner_.dialogServices_, &owner_, owner_.enabled_ != 0)) {
+        owner_.helper_->MessageBox("Failed to create windows, maybe OCX is not registered. Please try to restart it!");
+        owner_.ShowWindow(SW_HIDE);
     }
 }
 
-void CPTZControlDlg::OnAux2()
+void CPtzSubDialogs::OnAux2()
 {
-    if (!ShowAuxDialog(aux2_, dialogServices_, this, enabled_ != 0)) {
-        helper_->MessageBox("Failed to create windows, maybe OCX is not registered. Please try to restart it!");
-        ShowWindow(SW_HIDE);
+    if (!ShowAuxDialog(owner_.aux2_, owner_.dialogServices_, &owner_, owner_.enabled_ != 0)) {
+        owner_.helper_->MessageBox("Failed to create windows, maybe OCX is not registered. Please try to restart it!");
+        owner_.ShowWindow(SW_HIDE);
         return;
     }
-    aux2_->RefreshForWindow(helper_->SelectedWindow());
+    owner_.aux2_->RefreshForWindow(owner_.helper_->SelectedWindow());
 }
 
-bool CPTZControlDlg::HidePresetDialog()
+bool CPtzSubDialogs::HidePresetDialog()
 {
-    if (!presetDlg_ || presetDlg_->GetSafeHwnd() == 0 || !presetDlg_->IsWindowVisible())
+    if (!owner_.presetDlg_ || owner_.presetDlg_->GetSafeHwnd() == 0 || !owner_.presetDlg_->IsWindowVisible())
         return false;
-    presetDlg_->ShowWindow(SW_HIDE);
+    owner_.presetDlg_->ShowWindow(SW_HIDE);
     return true;
 }
 
-bool CPTZControlDlg::CloseCruiseDialog()
+bool CPtzSubDialogs::CloseCruiseDialog()
 {
-    if (!cruiseDlg_ || cruiseDlg_->GetSafeHwnd() == 0)
+    if (!owner_.cruiseDlg_ || owner_.cruiseDlg_->GetSafeHwnd() == 0)
         return false;
-    cruiseDlg_->CloseEditor();
-    cruiseDlg_->EndDialog(IDCANCEL);
+    owner_.cruiseDlg_->CloseEditor();
+    owner_.cruiseDlg_->EndDialog(IDCANCEL);
     return true;
 }
 
-void CPTZControlDlg::EnableAuxDialogs(bool enable)
+void CPtzSubDialogs::EnableAuxDialogs(bool enable)
 {
-    if (aux1_ && aux1_->GetSafeHwnd() != 0)
-        aux1_->EnableControls(enable);
-    if (aux2_ && aux2_->GetSafeHwnd() != 0)
-        aux2_->EnableControls(enable);
+    if (owner_.aux1_ && owner_.aux1_->GetSafeHwnd() != 0)
+        owner_.aux1_->EnableControls(enable);
+    if (owner_.aux2_ && owner_.aux2_->GetSafeHwnd() != 0)
+        owner_.aux2_->EnableControls(enable);
 }
 
-void CPTZControlDlg::HideAuxDialogs()
+void CPtzSubDialogs::HideAuxDialogs()
 {
-    if (aux1_ && aux1_->GetSafeHwnd() != 0 && aux1_->IsWindowVisible())
-        aux1_->ShowWindow(SW_HIDE);
-    if (aux2_ && aux2_->GetSafeHwnd() != 0 && aux2_->IsWindowVisible())
-        aux2_->ShowWindow(SW_HIDE);
+    if (owner_.aux1_ && owner_.aux1_->GetSafeHwnd() != 0 && owner_.aux1_->IsWindowVisible())
+        owner_.aux1_->ShowWindow(SW_HIDE);
+    if (owner_.aux2_ && owner_.aux2_->GetSafeHwnd() != 0 && owner_.aux2_->IsWindowVisible())
+        owner_.aux2_->ShowWindow(SW_HIDE);
 }
 
-void CPTZControlDlg::RefillPresetDialog()
+void CPtzSubDialogs::RefillPresetDialog()
 {
-    if (presetDlg_ && presetDlg_->GetSafeHwnd() != 0)
-        presetDlg_->FillPresetList();
+    if (owner_.presetDlg_ && owner_.presetDlg_->GetSafeHwnd() != 0)
+        owner_.presetDlg_->FillPresetList();
 }
 
-void CPTZControlDlg::RedoPresetDialog()
+void CPtzSubDialogs::RedoPresetDialog()
 {
     // The open preset dialog starts again from the panel's list.
-    if (presetDlg_ && presetDlg_->GetSafeHwnd() != 0 && presetDlg_->IsWindowVisible())
+    if (owner_.presetDlg_ && owner_.presetDlg_->GetSafeHwnd() != 0 && owner_.presetDlg_->IsWindowVisible())
         OnSetPreset();
 }
 
-int CPTZControlDlg::ForwardToCruiseDialog(const LOGIC_COMMAND& answer)
+int CPtzSubDialogs::ForwardToCruiseDialog(const LOGIC_COMMAND& answer)
 {
     // The logic thread: the cruise dialog keeps the answer for its waiting UI thread.
-    cruiseDlg_->OnSaveAnswer(answer);
+    owner_.cruiseDlg_->OnSaveAnswer(answer);
     return 0;
 }

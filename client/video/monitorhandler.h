@@ -56,6 +56,9 @@ extern const char* const kTextStopRecord;         // "Device%s channel%s Stop Re
 extern const char* const kTextRecordStartFailed;  // "Camera[%s][%s] start local record failed"
 extern const char* const kTextDiskFull;           // "Disk Full"
 
+class CMonitorEvents;
+class CMonitorRecorder;
+
 class CMonitorHandler {
 public:
     // What the handler asks of the video grid.
@@ -75,7 +78,8 @@ public:
     static CMonitorHandler* GetInstance();
     static void ReleaseInstance();
 
-    CMonitorHandler() = default;
+    CMonitorHandler();
+    ~CMonitorHandler();
     CMonitorHandler(const CMonitorHandler&) = delete;
     CMonitorHandler& operator=(const CMonitorHandler&) = delete;
 
@@ -183,20 +187,12 @@ private:
     bool IsIpcCamera(const std::string& cameraId, int isDevice) const;
     int64_t TransportValue() const;
     int SendStop(int32_t code, const std::string& cameraId, int streamType, int window, int32_t slot1);
-    // A busy window whose stream went: true when it is to be opened again (a live window, or an
-    // alarm-linked one back on its restore camera); any other window is reset.
-    bool PrepareReopen(WND_VIDEO_INFO& record);
-    void ReopenWindow(WND_VIDEO_INFO& record);
-    void OnStreamState(const LOGIC_COMMAND& notification);
-    void OnDeviceState(const LOGIC_COMMAND& notification);
-    void OnVideoClosed(const LOGIC_COMMAND& notification);
-    // The camera's device, channel number and channel record; false when any is missing.
-    bool ResolveRecordCamera(const std::string& cameraId, DEVICE_INFO* device, std::string* channelId,
-                             std::string* channelName);
-    void OnRecordStarted(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    // The recordings a stopped camera or device ends become database rows.
-    void CompleteRecords(const std::string& cameraId);
-    void CompleteRecord(LOCAL_FILE_INFO row);
+
+    // The roles: each holds the code of one part over the state below.
+    friend class CMonitorEvents;
+    friend class CMonitorRecorder;
+    std::unique_ptr<CMonitorEvents> events_;
+    std::unique_ptr<CMonitorRecorder> recorder_;
 
     ISink* sink_ = nullptr;
     CDrelmarctrl1* control_ = nullptr;

@@ -8,6 +8,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/video/videogridlink.h"
+#include "client/video/windowactions.h"
 #include "logic/core/logicmdl.h"
 #include "platform/videownd/videowndctrl.h"
 #include "player/ovelaplayer.h"
@@ -34,6 +35,7 @@ int IntArg(const std::vector<Variant>& args, size_t k, int none = -1)
 CVideoDisplayDlg::CVideoDisplayDlg(CMonitorHandler* handler)
     : CDialog(IDD_VIDEO_DISPLAY_GRID), handler_(handler != nullptr ? handler : CMonitorHandler::GetInstance())
 {
+    windowActions_ = std::make_unique<CVideoWindowActions>(*this);
     if (FindDialogTemplate(IDD_VIDEO_DISPLAY_GRID) == nullptr) {
         DialogTemplate grid;
         grid.id = IDD_VIDEO_DISPLAY_GRID;
@@ -638,4 +640,101 @@ void CVideoDisplayDlg::FitControl()
 void CVideoDisplayDlg::OnSize(UINT, int, int)
 {
     FitControl();
+}
+
+// ---- the roles' entry points ----------------------------------------------------------------
+
+void CVideoDisplayDlg::OnSnapshot()
+{
+    windowActions_->OnSnapshot();
+}
+
+void CVideoDisplayDlg::OnToggleLocalRecord()
+{
+    windowActions_->OnToggleLocalRecord();
+}
+
+int CVideoDisplayDlg::CheckStoragePath(int record)
+{
+    return windowActions_->CheckStoragePath(record);
+}
+
+void CVideoDisplayDlg::OnToggleAudio()
+{
+    windowActions_->OnToggleAudio();
+}
+
+void CVideoDisplayDlg::OnTalk()
+{
+    windowActions_->OnTalk();
+}
+
+bool CVideoDisplayDlg::IsTalkingWithWindow(int window)
+{
+    return windowActions_->IsTalkingWithWindow(window);
+}
+
+void CVideoDisplayDlg::OnSaveAsTask()
+{
+    windowActions_->OnSaveAsTask();
+}
+
+void CVideoDisplayDlg::OnToggleSimulateMode()
+{
+    windowActions_->OnToggleSimulateMode();
+}
+
+void CVideoDisplayDlg::OnTogglePlayMode()
+{
+    windowActions_->OnTogglePlayMode();
+}
+
+void CVideoDisplayDlg::OnCloseAllWindows()
+{
+    windowActions_->OnCloseAllWindows();
+}
+
+void CVideoDisplayDlg::OnCloseWindow()
+{
+    windowActions_->OnCloseWindow();
+}
+
+void CVideoDisplayDlg::OnSaveToFavorite()
+{
+    windowActions_->OnSaveToFavorite();
+}
+
+void CVideoDisplayDlg::OnOpenTvWallTask(UINT command)
+{
+    windowActions_->OnOpenTvWallTask(command);
+}
+
+void CVideoDisplayDlg::OnToggleIvs(int kind)
+{
+    windowActions_->OnToggleIvs(kind);
+}
+
+BOOL CVideoDisplayDlg::OnWindowCommand(UINT command)
+{
+    return windowActions_->OnWindowCommand(command);
+}
+
+BOOL CVideoDisplayDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    return windowActions_->OnCommand(wParam, lParam);
+}
+
+void CVideoDisplayDlg::OnInitMenuPopup(CMenu* popup)
+{
+    windowActions_->OnInitMenuPopup(popup);
+}
+
+void CVideoDisplayDlg::OnControlContextMenu()
+{
+    windowActions_->OnControlContextMenu();
+}
+
+std::string CVideoDisplayDlg::Tr(const std::string& text) const
+{
+    return windowActions_->Tr(text);
 }

@@ -89,6 +89,8 @@ constexpr UINT WM_VIDEO_SET_LAYOUT = WM_USER + 104;
 // The grid's dialog template.
 constexpr UINT IDD_VIDEO_DISPLAY_GRID = 132;
 
+class CVideoWindowActions;
+
 class CVideoDisplayDlg : public CDialog, public CMonitorHandler::ISink, public qel::component::IEventSink {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CVideoDisplayDlg)
@@ -265,14 +267,13 @@ protected:
 
 private:
     std::string Tr(const std::string& text) const;
-    void Notice(const std::string& text);
-    void Prompt(const std::string& text);
-    void FillTvWallTaskMenu(CMenu& popup);
-    // The talk target of a window's camera: device, by channel and channel; false when unknown.
-    bool TalkTarget(const WND_VIDEO_INFO& record, std::string* deviceId, bool* byChannel, int* channel);
     WND_VIDEO_INFO* Record(int window) const;
     void FitControl();
     int FillTask(MonitorWindowsTask* task, int* first, bool restoreAlarmCameras);
+
+    // The roles: each holds the code of one part over the state below.
+    friend class CVideoWindowActions;
+    std::unique_ptr<CVideoWindowActions> windowActions_;
 
     CMonitorHandler* handler_;
     std::unique_ptr<qel::videownd::CVideoWndCtrl> ctrl_;

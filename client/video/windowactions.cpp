@@ -1,5 +1,7 @@
 // The grid's window menu and the commands on the selected window: sound, snapshot, local record,
 // IVS overlays, favourites, TV-wall tasks, closing, Simulate mode, play mode, save as task, talk.
+#include "client/video/windowactions.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
-#include "client/video/videodisplaydlg.h"
 #include "client/video/windowmenurules.h"
 #include "logic/playback/decodechannel.h"
 #include "model/datastore/datacenter.h"
@@ -143,72 +144,72 @@ bool CSnapshotWait::Wait(int ms)
 
 // ---- texts ----
 
-std::string CVideoDisplayDlg::Tr(const std::string& text) const
+std::string CVideoWindowActions::Tr(const std::string& text) const
 {
     return CInitLanguage::GetInstance()->Translate(text);
 }
 
-void CVideoDisplayDlg::Notice(const std::string& text)
+void CVideoWindowActions::Notice(const std::string& text)
 {
-    handler_->ShowNotice(text);
+    owner_.handler_->ShowNotice(text);
 }
 
-void CVideoDisplayDlg::Prompt(const std::string& text)
+void CVideoWindowActions::Prompt(const std::string& text)
 {
-    if (actions_.messageBox) {
-        actions_.messageBox(text);
+    if (owner_.actions_.messageBox) {
+        owner_.actions_.messageBox(text);
         return;
     }
-    ShowMessageBoxEx(this, text, Tr("System Prompt"), MB_ICONEXCLAMATION);
+    ShowMessageBoxEx(&owner_, text, Tr("System Prompt"), MB_ICONEXCLAMATION);
 }
 
 // ---- the menu ----
 
-void CVideoDisplayDlg::OnControlContextMenu()
+void CVideoWindowActions::OnControlContextMenu()
 {
-    const int window = control_.GetSelectedWindow();
+    const int window = owner_.control_.GetSelectedWindow();
     if (window < 0) {
         return;
     }
-    if (menu_.GetSafeHmenu() == 0) {
-        menu_.CreatePopupMenu();
-        menu_.AppendMenu(MF_STRING, ID_WINDOW_TITLE, "Window:");
-        menu_.AppendMenu(MF_SEPARATOR);
+    if (owner_.menu_.GetSafeHmenu() == 0) {
+        owner_.menu_.CreatePopupMenu();
+        owner_.menu_.AppendMenu(MF_STRING, ID_WINDOW_TITLE, "Window:");
+        owner_.menu_.AppendMenu(MF_SEPARATOR);
         // The shown windows saved as a monitor task.
-        menu_.AppendMenu(MF_STRING, ID_WINDOW_SAVE_AS_TASK, Tr("SaveAsTask").c_str());
+        owner_.menu_.AppendMenu(MF_STRING, ID_WINDOW_SAVE_AS_TASK, Tr("SaveAsTask").c_str());
     }
     char title[64];
     std::snprintf(title, sizeof title, Tr("Window:%d").c_str(), window + 1);
-    menu_.ModifyMenu(ID_WINDOW_TITLE, MF_BYCOMMAND | MF_STRING, ID_WINDOW_TITLE, title);
+    owner_.menu_.ModifyMenu(ID_WINDOW_TITLE, MF_BYCOMMAND | MF_STRING, ID_WINDOW_TITLE, title);
     POINT cursor{};
     GetCursorPos(&cursor);
-    menu_.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+    owner_.menu_.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, &owner_);
 }
 
-void CVideoDisplayDlg::FillTvWallTaskMenu(CMenu& popup)
+void CVideoWindowActions::FillTvWallTaskMenu(CMenu& popup)
 {
     while (popup.GetMenuItemCount() > 0) {
         popup.RemoveMenu(0, MF_BYPOSITION);
     }
-    tvWallIds_.clear();
-    if (!actions_.tvWalls) {
+    owner_.tvWallIds_.clear();
+    if (!owner_.actions_.tvWalls) {
         return;
     }
     int position = 0;
-    for (const auto& [id, name] : actions_.tvWalls()) {
+    for (const auto& [id, name] : owner_.actions_.tvWalls()) {
         if (position > static_cast<int>(ID_WINDOW_TVWALL_LAST - ID_WINDOW_TVWALL_FIRST)) {
             break;
         }
         popup.AppendMenu(MF_STRING, ID_WINDOW_TVWALL_FIRST + static_cast<UINT>(position), name.c_str());
-        tvWallIds_.push_back(std::to_string(id));
+        owner_.tvWallIds_.push_back(std::to_string(id));
         ++position;
     }
 }
 
-void CVideoDisplayDlg::OnInitMenuPopup(CMenu* popup)
+void CVideoWindowActions::OnInitMenuPopup(CMenu* popup)
 {
-    const int window = control_.GetSelectedWindow();
-    if (popup == nullptr || popup->GetSafeHmenu() != menu_.GetSafeHmenu() || window < 0) {
+    const int window = owner_.control_.GetSelectedWindow();
+    if (popup == nullptr || popup->GetSafeHmenu() != owner_.menu_.GetSafeHmenu() || window < 0) {
         return;
     }
     // Removes the item with that text (the dynamic items are found by their text).
@@ -222,14 +223,14 @@ void CVideoDisplayDlg::OnInitMenuPopup(CMenu* popup)
         }
     };
     // What the window offers: its state, the TV walls, the overlays the data store knows.
-    if (tvWallMenu_.GetSafeHmenu() == 0) {
-        tvWallMenu_.CreatePopupMenu();
+    if (owner_.tvWallMenu_.GetSafeHmenu() == 0) {
+        owner_.tvWallMenu_.CreatePopupMenu();
     }
-    FillTvWallTaskMenu(tvWallMenu_);
+    FillTvWallTaskMenu(owner_.tvWallMenu_);
     windowmenu::Facts facts;
-    facts.tvWalls = static_cast<size_t>(tvWallMenu_.GetMenuItemCount());
-    WND_VIDEO_INFO* r = Record(window);
-    CDataCenter* store = handler_->DataStore();
+    facts.tvWalls = static_cast<size_t>(owner_.tvWallMenu_.GetMenuItemCount());
+    WND_VIDEO_INFO* r = owner_.Record(window);
+    CDataCenter* store = owner_.handler_->DataStore();
     facts.windowIdle = r == nullptr || r->busy == 0 || store == nullptr;
     if (!facts.windowIdle) {
         const std::string key = IvsKeyOf(*store, *r);
@@ -244,7 +245,7 @@ void CVideoDisplayDlg::OnInitMenuPopup(CMenu* popup)
     const std::string mapText = Tr("MapToVMS");
     removeByText(mapText);
     if (items.mapToVmsPopup) {
-        popup->AppendMenu(MF_POPUP, static_cast<UINT_PTR>(tvWallMenu_.GetSafeHmenu()), mapText.c_str());
+        popup->AppendMenu(MF_POPUP, static_cast<UINT_PTR>(owner_.tvWallMenu_.GetSafeHmenu()), mapText.c_str());
     } else {
         popup->AppendMenu(MF_STRING | MF_GRAYED, 0, mapText.c_str());
     }
@@ -261,24 +262,24 @@ void CVideoDisplayDlg::OnInitMenuPopup(CMenu* popup)
     if (!items.ivsShow) {
         return;
     }
-    ivsMenu_.DestroyMenu();
-    ivsMenu_.CreatePopupMenu();
-    ivsMenu_.AppendMenu(MF_STRING | (items.ruleChecked ? MF_CHECKED : MF_UNCHECKED), ID_WINDOW_IVS_RULE,
-                        Tr("Show Rule").c_str());
-    ivsMenu_.AppendMenu(MF_STRING | (items.locusChecked ? MF_CHECKED : MF_UNCHECKED), ID_WINDOW_IVS_LOCUS,
-                        Tr("Show Locus").c_str());
-    popup->AppendMenu(MF_POPUP, static_cast<UINT_PTR>(ivsMenu_.GetSafeHmenu()), ivsText.c_str());
+    owner_.ivsMenu_.DestroyMenu();
+    owner_.ivsMenu_.CreatePopupMenu();
+    owner_.ivsMenu_.AppendMenu(MF_STRING | (items.ruleChecked ? MF_CHECKED : MF_UNCHECKED), ID_WINDOW_IVS_RULE,
+                               Tr("Show Rule").c_str());
+    owner_.ivsMenu_.AppendMenu(MF_STRING | (items.locusChecked ? MF_CHECKED : MF_UNCHECKED), ID_WINDOW_IVS_LOCUS,
+                               Tr("Show Locus").c_str());
+    popup->AppendMenu(MF_POPUP, static_cast<UINT_PTR>(owner_.ivsMenu_.GetSafeHmenu()), ivsText.c_str());
 }
 
-BOOL CVideoDisplayDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+BOOL CVideoWindowActions::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (OnWindowCommand(LOWORD(wParam))) {
         return TRUE;
     }
-    return CDialog::OnCommand(wParam, lParam);
+    return owner_.CDialog::OnCommand(wParam, lParam);
 }
 
-BOOL CVideoDisplayDlg::OnWindowCommand(UINT command)
+BOOL CVideoWindowActions::OnWindowCommand(UINT command)
 {
     switch (command) {
         case ID_WINDOW_AUDIO:
@@ -328,10 +329,10 @@ BOOL CVideoDisplayDlg::OnWindowCommand(UINT command)
 
 // ---- the commands ----
 
-void CVideoDisplayDlg::OnToggleIvs(int kind)
+void CVideoWindowActions::OnToggleIvs(int kind)
 {
-    WND_VIDEO_INFO* r = Record(control_.GetSelectedWindow());
-    CDataCenter* store = handler_->DataStore();
+    WND_VIDEO_INFO* r = owner_.Record(owner_.control_.GetSelectedWindow());
+    CDataCenter* store = owner_.handler_->DataStore();
     if (r == nullptr || store == nullptr) {
         return;
     }
@@ -342,82 +343,83 @@ void CVideoDisplayDlg::OnToggleIvs(int kind)
     }
 }
 
-void CVideoDisplayDlg::OnOpenTvWallTask(UINT command)
+void CVideoWindowActions::OnOpenTvWallTask(UINT command)
 {
     const size_t i = command - ID_WINDOW_TVWALL_FIRST;
-    const int id = i < tvWallIds_.size() ? std::atoi(tvWallIds_[i].c_str()) : 0;
-    if (actions_.openTvWallTask) {
-        actions_.openTvWallTask(id);
+    const int id = i < owner_.tvWallIds_.size() ? std::atoi(owner_.tvWallIds_[i].c_str()) : 0;
+    if (owner_.actions_.openTvWallTask) {
+        owner_.actions_.openTvWallTask(id);
     }
 }
 
-void CVideoDisplayDlg::OnSaveToFavorite()
+void CVideoWindowActions::OnSaveToFavorite()
 {
-    if (mainHooks_ != nullptr && mainHooks_->addWindowsToFavorites) {
-        mainHooks_->addWindowsToFavorites();
+    if (owner_.mainHooks_ != nullptr && owner_.mainHooks_->addWindowsToFavorites) {
+        owner_.mainHooks_->addWindowsToFavorites();
     }
 }
 
-void CVideoDisplayDlg::OnCloseWindow()
+void CVideoWindowActions::OnCloseWindow()
 {
-    const int window = control_.GetSelectedWindow();
-    if (Record(window) != nullptr) {
-        handler_->CloseVideo(window);
+    const int window = owner_.control_.GetSelectedWindow();
+    if (owner_.Record(window) != nullptr) {
+        owner_.handler_->CloseVideo(window);
     }
 }
 
-void CVideoDisplayDlg::OnCloseAllWindows()
+void CVideoWindowActions::OnCloseAllWindows()
 {
-    handler_->CloseAllVideo();
+    owner_.handler_->CloseAllVideo();
 }
 
-void CVideoDisplayDlg::OnTogglePlayMode()
+void CVideoWindowActions::OnTogglePlayMode()
 {
-    const int window = control_.GetSelectedWindow();
-    if (Record(window) != nullptr) {
-        handler_->TogglePlayMode(window);
+    const int window = owner_.control_.GetSelectedWindow();
+    if (owner_.Record(window) != nullptr) {
+        owner_.handler_->TogglePlayMode(window);
     }
 }
 
-void CVideoDisplayDlg::OnToggleSimulateMode()
+void CVideoWindowActions::OnToggleSimulateMode()
 {
-    const int window = control_.GetSelectedWindow();
-    WND_VIDEO_INFO* r = Record(window);
+    const int window = owner_.control_.GetSelectedWindow();
+    WND_VIDEO_INFO* r = owner_.Record(window);
     if (r == nullptr) {
         return;
     }
-    if (control_.GetSimulateMode(window) == 0) {
-        control_.SetSimulateMode(window, 1);
+    if (owner_.control_.GetSimulateMode(window) == 0) {
+        owner_.control_.SetSimulateMode(window, 1);
         r->simulateMode = 1;
-        if (actions_.ptzPanelShown && actions_.ptzPanelShown() && control_.GetSitMode(window) != 0) {
+        if (owner_.actions_.ptzPanelShown && owner_.actions_.ptzPanelShown() &&
+            owner_.control_.GetSitMode(window) != 0) {
             r->sitMode = 0;
-            control_.SetSitMode(window, 0);
-            if (actions_.releaseSitButton) {
-                actions_.releaseSitButton();
+            owner_.control_.SetSitMode(window, 0);
+            if (owner_.actions_.releaseSitButton) {
+                owner_.actions_.releaseSitButton();
             }
         }
-        if (actions_.pressSimulateButton) {
-            actions_.pressSimulateButton(true);
+        if (owner_.actions_.pressSimulateButton) {
+            owner_.actions_.pressSimulateButton(true);
         }
     } else {
-        control_.SetSimulateMode(window, 0);
+        owner_.control_.SetSimulateMode(window, 0);
         r->simulateMode = 0;
-        if (actions_.pressSimulateButton) {
-            actions_.pressSimulateButton(false);
+        if (owner_.actions_.pressSimulateButton) {
+            owner_.actions_.pressSimulateButton(false);
         }
     }
 }
 
-void CVideoDisplayDlg::OnSaveAsTask()
+void CVideoWindowActions::OnSaveAsTask()
 {
-    if (actions_.saveAsTask) {
-        actions_.saveAsTask();
+    if (owner_.actions_.saveAsTask) {
+        owner_.actions_.saveAsTask();
     }
 }
 
-bool CVideoDisplayDlg::TalkTarget(const WND_VIDEO_INFO& r, std::string* deviceId, bool* byChannel, int* channel)
+bool CVideoWindowActions::TalkTarget(const WND_VIDEO_INFO& r, std::string* deviceId, bool* byChannel, int* channel)
 {
-    CDataCenter* store = handler_->DataStore();
+    CDataCenter* store = owner_.handler_->DataStore();
     if (store == nullptr || r.cameraId.empty()) {
         return false;
     }
@@ -440,54 +442,56 @@ bool CVideoDisplayDlg::TalkTarget(const WND_VIDEO_INFO& r, std::string* deviceId
     return true;
 }
 
-bool CVideoDisplayDlg::IsTalkingWithWindow(int window)
+bool CVideoWindowActions::IsTalkingWithWindow(int window)
 {
-    WND_VIDEO_INFO* r = Record(window);
+    WND_VIDEO_INFO* r = owner_.Record(window);
     std::string deviceId;
     bool byChannel = false;
     int channel = -1;
-    if (r == nullptr || mainHooks_ == nullptr || !mainHooks_->isTalkingWith ||
+    if (r == nullptr || owner_.mainHooks_ == nullptr || !owner_.mainHooks_->isTalkingWith ||
         !TalkTarget(*r, &deviceId, &byChannel, &channel)) {
         return false;
     }
-    return mainHooks_->isTalkingWith(deviceId, byChannel, channel);
+    return owner_.mainHooks_->isTalkingWith(deviceId, byChannel, channel);
 }
 
-void CVideoDisplayDlg::OnTalk()
+void CVideoWindowActions::OnTalk()
 {
-    const int window = control_.GetSelectedWindow();
-    WND_VIDEO_INFO* r = Record(window);
+    const int window = owner_.control_.GetSelectedWindow();
+    WND_VIDEO_INFO* r = owner_.Record(window);
     std::string deviceId;
     bool byChannel = false;
     int channel = -1;
-    if (r == nullptr || r->cameraId.empty() || mainHooks_ == nullptr ||
+    if (r == nullptr || r->cameraId.empty() || owner_.mainHooks_ == nullptr ||
         !TalkTarget(*r, &deviceId, &byChannel, &channel)) {
         return;
     }
-    if (mainHooks_->isTalkingWith && mainHooks_->isTalkingWith(deviceId, byChannel, channel)) {
-        if (mainHooks_->stopTalks) {
-            mainHooks_->stopTalks();
+    if (owner_.mainHooks_->isTalkingWith && owner_.mainHooks_->isTalkingWith(deviceId, byChannel, channel)) {
+        if (owner_.mainHooks_->stopTalks) {
+            owner_.mainHooks_->stopTalks();
         }
         return;
     }
     COvelaPlayer::closeSound();
     StopAllSound();
-    if (mainHooks_->startWindowTalk && mainHooks_->startWindowTalk(deviceId, byChannel, channel, window)) {
-        KillTimer(static_cast<UINT_PTR>(window));
+    if (owner_.mainHooks_->startWindowTalk &&
+        owner_.mainHooks_->startWindowTalk(deviceId, byChannel, channel, window)) {
+        owner_.KillTimer(static_cast<UINT_PTR>(window));
     }
 }
 
-void CVideoDisplayDlg::OnToggleAudio()
+void CVideoWindowActions::OnToggleAudio()
 {
-    const int window = control_.GetSelectedWindow();
-    WND_VIDEO_INFO* r = Record(window);
+    const int window = owner_.control_.GetSelectedWindow();
+    WND_VIDEO_INFO* r = owner_.Record(window);
     if (r == nullptr) {
         return;
     }
     std::string talkDevice;
-    const bool talking = mainHooks_ != nullptr && mainHooks_->talkRunning && mainHooks_->talkRunning(&talkDevice);
+    const bool talking =
+        owner_.mainHooks_ != nullptr && owner_.mainHooks_->talkRunning && owner_.mainHooks_->talkRunning(&talkDevice);
     auto speakingNotice = [&] {
-        CDataCenter* store = handler_->DataStore();
+        CDataCenter* store = owner_.handler_->DataStore();
         auto device = std::make_unique<DEVICE_INFO>();
         if (store == nullptr || store->GetDeviceInfo(talkDevice.c_str(), device.get()) != 0) {
             return;
@@ -504,7 +508,7 @@ void CVideoDisplayDlg::OnToggleAudio()
             Notice(Tr(kTextAudioClose));
         } else if (!talking) {
             r->audioOn = 1;
-            handler_->OpenSound(*r);
+            owner_.handler_->OpenSound(*r);
             Notice(Tr(kTextAudioOpen));
         } else {
             speakingNotice();
@@ -533,11 +537,11 @@ void CVideoDisplayDlg::OnToggleAudio()
     }
 }
 
-int CVideoDisplayDlg::CheckStoragePath(int record)
+int CVideoWindowActions::CheckStoragePath(int record)
 {
     CClientConfig* config = CClientConfig::GetInstance();
     const std::string folder = record != 0 ? config->RecordFolder() : config->PictureFolder();
-    const int room = actions_.diskProbe ? actions_.diskProbe(folder) : CheckDiskSpace(folder);
+    const int room = owner_.actions_.diskProbe ? owner_.actions_.diskProbe(folder) : owner_.CheckDiskSpace(folder);
     if (room == 0) {
         Notice(Tr(kTextDiskFull));
         return 0;
@@ -545,13 +549,13 @@ int CVideoDisplayDlg::CheckStoragePath(int record)
     return 1;
 }
 
-void CVideoDisplayDlg::OnToggleLocalRecord()
+void CVideoWindowActions::OnToggleLocalRecord()
 {
-    const int window = control_.GetSelectedWindow();
-    if (Record(window) == nullptr || CheckStoragePath(1) == 0) {
+    const int window = owner_.control_.GetSelectedWindow();
+    if (owner_.Record(window) == nullptr || CheckStoragePath(1) == 0) {
         return;
     }
-    switch (handler_->ToggleLocalRecord(window)) {
+    switch (owner_.handler_->ToggleLocalRecord(window)) {
         case 1:
             Prompt(Tr(kTextRecordNotSupported));
             break;
@@ -563,11 +567,11 @@ void CVideoDisplayDlg::OnToggleLocalRecord()
     }
 }
 
-void CVideoDisplayDlg::OnSnapshot()
+void CVideoWindowActions::OnSnapshot()
 {
-    const int window = control_.GetSelectedWindow();
-    WND_VIDEO_INFO* r = Record(window);
-    CDataCenter* store = handler_->DataStore();
+    const int window = owner_.control_.GetSelectedWindow();
+    WND_VIDEO_INFO* r = owner_.Record(window);
+    CDataCenter* store = owner_.handler_->DataStore();
     if (r == nullptr || r->busy == 0 || store == nullptr || CheckStoragePath(0) == 0) {
         return;
     }
@@ -611,7 +615,7 @@ void CVideoDisplayDlg::OnSnapshot()
     for (int n = 1; n < 10000 && FileExists(name); ++n) {
         std::snprintf(name, sizeof name, "%s\\%s%d%s", folder.c_str(), stamp, n, extension);
     }
-    lastSnapshot_ = name;
+    owner_.lastSnapshot_ = name;
     if (r->busy != kStateLive) {
         return;
     }
@@ -626,12 +630,12 @@ void CVideoDisplayDlg::OnSnapshot()
         Prompt(Tr(kTextFileNameTooLong));
         return;
     }
-    snapshotWait_->Arm();
-    handler_->SendCommand(c);
-    snapshotWait_->SetKey(c.seq);
+    owner_.snapshotWait_->Arm();
+    owner_.handler_->SendCommand(c);
+    owner_.snapshotWait_->SetKey(c.seq);
     const int waitMs = config->m_TimeOuts[TO_Get_Capture_Picture] > 0 ? config->m_TimeOuts[TO_Get_Capture_Picture]
                                                                       : kDefaultSnapshotWaitMs;
-    if (!snapshotWait_->Wait(waitMs)) {
+    if (!owner_.snapshotWait_->Wait(waitMs)) {
         Prompt(Tr(kTextSnapFailed));
         return;
     }
@@ -650,13 +654,13 @@ void CVideoDisplayDlg::OnSnapshot()
     picture.strDepartmentId = DepartmentIdOf(device->node);
     picture.strDeviceId = device->deviceId;
     picture.strChannelId = channelId;
-    pictureDialogOpen_ = true;
-    const int result = actions_.showPicture ? actions_.showPicture(picture) : IDCANCEL;
-    pictureDialogOpen_ = false;
+    owner_.pictureDialogOpen_ = true;
+    const int result = owner_.actions_.showPicture ? owner_.actions_.showPicture(picture) : IDCANCEL;
+    owner_.pictureDialogOpen_ = false;
     if (result != IDOK) {
         std::remove(OV_NativePath(name).c_str());
     }
-    if (actions_.keyboardTarget) {
-        actions_.keyboardTarget(result == IDOK);
+    if (owner_.actions_.keyboardTarget) {
+        owner_.actions_.keyboardTarget(result == IDOK);
     }
 }

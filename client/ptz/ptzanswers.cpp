@@ -1,0 +1,193 @@
+#include "client/ptz/ptzanswers.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "client/ptz/auxdlgs.h"
+#include "client/ptz/cruiserules.h"
+#include "client/ptz/cruisesetdlg.h"
+#include "client/ptz/prepointsetdlg.h"
+#include "client/ptz/ptzhelper.h"
+#include "client/ptz/ptzsubdialogs.h"
+#include "client/skin/barskin.h"
+#include "client/video/wndvideoinfo.h"
+#include "logic/core/logiccodes.h"
+#include "model/datastore/datacenter.h"
+#include "ui/toolkit/skincommon.h"
+
+int CPtzAnswers::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    if (owner_.GetSafeHwnd() == 0)
+        return -1;
+    switch (request.id) {
+        case LOT_Ptz_QueryPoint:
+            OnPresetQueryAnswer(request, answer);
+            break;
+        case LOT_Ptz_LoadCruise:
+            OnCruiseQueryAnswer(answer);
+            break;
+        case LOT_Ptz_Preset:
+            OnPresetSetAnswer(request, answer);
+            break;
+        case LOT_Ptz_Lock:
+            OnLockAnswer(request, answer);
+            break;
+        case LOT_Ptz_PresetGoto:
+            OnGotoPresetAnswer(request, answer);
+            break;
+        case LOT_Ptz_Move:
+        case LOT_Ptz_Camera:
+        case LOT_Ptz_Sit:
+        case LOT_Ptz_Light:
+        case LOT_Ptz_Wiper:
+            OnControlAnswer(request, answer);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void CPtzAnswers::OnPresetQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    if (answer.result != 0) {
+        if (owner_.presetsLoadedFor_ == request.text1)
+            owner_.presetsLoadedFor_.clear();
+        owner_.helper_->MessageBox("Failed to query prepoint of &owner_ camera!");
+        return;
+    }
+    owner_.presetsLoadedFor_ = request.text1;
+    owner_.FillPresetList();
+}
+
+void CPtzAnswers::OnCruiseQueryAnswer(const LOGIC_COMMAND& answer)
+{
+    if (answer.result != 0) {
+        owner_.helper_->MessageBox("Failed to operate cruise of &owner_ camera!");
+        return;
+    }
+    const WND_VIDEO_INFO* record = owner_.helper_->Record(owner_.helper_->SelectedWindow());
+    if (record != nullptr)
+        owner_.FillCruiseList(record->cameraId);
+}
+
+void CPtzAnswers::OnPresetSetAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    CDataCenter* store = owner_.helper_->Store();
+    if (answer.result != 0) {
+        if (answer.param[0] == kPtzHeldByOther) {
+            owner_.ReleaseCameraControl(request.text2);
+            owner_.NoticeHeldBy(answer);
+        } else {
+            owner_.helper_->ShowNotice(owner_.helper_->Translate("Set prepoint failed!"));
+        }
+        owner_.subDialogs_->RedoPresetDialog();
+        return;
+    }
+    if (store != nullptr) {
+        CDataCenter::PresetMap points = store->GetPresetPoints();
+        ptzrules::ApplyPresetAnswer(points, request);
+        store->SetPresetPoints(points);
+    }
+    owner_.FillPresetList();
+    owner_.subDialogs_->RefillPresetDialog();
+}
+
+void CPtzAnswers::OnControlAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    if (answer.result == 0)
+        return;
+    // A device opened as one camera answers moves it cannot make; those stay silent.
+    if ((request.id == LOT_Ptz_Move || request.id == LOT_Ptz_Camera) && request.param[4] != 0)
+        return;
+    if (answer.param[0] == kPtzHeldByOther) {
+        owner_.ReleaseCameraControl(request.text1);
+        owner_.NoticeHeldBy(answer);
+    } else if (answer.param[0] == kPtzNoControlRight) {
+        owner_.ReleaseCameraControl(request.text1);
+        owner_.helper_->ShowNotice(owner_.helper_->Translate("The user has no rights to control the PTZ!"));
+    }
+}
+
+void CPtzAnswers::OnLockAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    const bool lockRequest = request.param[1] == 1;
+    if (answer.result != 0) {
+        if (answer.param[0] == kPtzLockTaken) {
+            owner_.ReleaseCameraControl(request.text1);
+            owner_.NoticeHeldBy(answer);
+        } else if (lockRequest) {
+            owner_.helper_->MessageBox("Failed to lock &owner_ camera!");
+        }
+        return;
+    }
+    if (!lockRequest)
+        return;
+    if (owner_.lockTimer_ == 0)
+        owner_.lockTimer_ = owner_.SetTimer(CPTZControlDlg::kLockTimer, CPTZControlDlg::kLockTimerMs);
+    const WND_VIDEO_INFO* record = owner_.helper_->Record(owner_.helper_->SelectedWindow());
+    if (record != nullptr && record->cameraId == request.text1)
+        if (CxSkinButton* b = owner_.skin_.Button(IDC_PTZ_LOCK); b != nullptr) {
+            b->ToggleFixedState();
+            if (b->GetSafeHwnd() != 0)
+                b->Invalidate();
+        }
+}
+
+void CPtzAnswers::OnGotoPresetAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    if (answer.result == 0)
+        return;
+    const std::string camera = request.text1;
+    if (answer.param[0] == kPtzHeldByOther) {
+        const int64_t kind = GetParam64(request, 6);
+        if (kind == 1) {
+            owner_.ReleaseCameraControl(camera);
+            if (request.param[1] == 1)
+                owner_.NoticeHeldBy(answer);
+        } else if (kind == 2) {
+            auto it = owner_.running_.find(camera);
+            if (it == owner_.running_.end() || it->second.cruise == nullptr)
+                return;
+            const std::string cruise = std::to_string(it->second.cruise->id) + " " + it->second.cruise->name;
+            const std::string user =
+                ptzrules::CutAtCharacter(std::string(answer.text2, strnlen(answer.text2, sizeof answer.text2)), 63);
+            const int grade = answer.param[1];
+            owner_.ReleaseCameraControl(camera);
+            char text[512];
+            std::snprintf(
+                text, sizeof text,
+                owner_.helper_
+                    ->Translate(
+                        "Cruise %s has been stopped, because &owner_ camera has been locked by %s,the grade is %d!")
+                    .c_str(),
+                cruise.c_str(), user.c_str(), grade);
+            owner_.helper_->ShowNotice(text);
+        }
+    } else if (answer.param[0] == kPtzNoControlRight) {
+        owner_.ReleaseCameraControl(camera);
+        owner_.helper_->ShowNotice(owner_.helper_->Translate("The user has no rights to control the PTZ!"));
+    }
+}
+
+int CPtzAnswers::OnCameraLockedNotify(const LOGIC_COMMAND& event)
+{
+    CDataCenter* store = owner_.helper_->Store();
+    if (owner_.GetSafeHwnd() == 0 || store == nullptr)
+        return -1;
+    char channelId[32] = {};
+    char title[32] = {};
+    if (store->GetChannelIdAndTitle(event.text1, event.param[1], channelId, title) != 0)
+        return -1;
+    owner_.ReleaseCameraControl(channelId);
+    const std::string user =
+        ptzrules::CutAtCharacter(std::string(event.text2, strnlen(event.text2, sizeof event.text2)), 63);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  owner_.helper_->Translate("Camera %s has been locked by %s,the grade is %d!").c_str(), title,
+                  user.c_str(), event.param[0]);
+    owner_.helper_->ShowNotice(text);
+    return 0;
+}

@@ -1,0 +1,337 @@
+#include "client/ptz/ptzcommands.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "client/ptz/auxdlgs.h"
+#include "client/ptz/cruiserules.h"
+#include "client/ptz/cruisesetdlg.h"
+#include "client/ptz/prepointsetdlg.h"
+#include "client/ptz/ptzhelper.h"
+#include "client/ptz/ptzpanelparts.h"
+#include "client/skin/barskin.h"
+#include "client/video/wndvideoinfo.h"
+#include "logic/core/logiccodes.h"
+#include "model/datastore/datacenter.h"
+#include "ui/toolkit/skincommon.h"
+
+using ptzpanel::LiveKind;
+
+void CPtzCommands::GotoPreset(int preset, const std::string& cameraId, int32_t isDeviceId, int notify)
+{
+    if (owner_.helper_->CanUseAdvancedPtz(cameraId, isDeviceId) == 0)
+        return;
+    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_PresetGoto, cameraId, isDeviceId);
+    command.param[0] = preset;
+    command.param[1] = notify;
+    SetParam64(command, 6, 1);
+    owner_.helper_->Send(command);
+}
+
+void CPtzCommands::SendPtzCode(int code, int value)
+{
+    const WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord();
+    if (record == nullptr || owner_.helper_->CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0)
+        return;
+    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Move, record->cameraId, record->isDeviceId);
+    command.param[0] = code;
+    if (value != -1)
+        command.param[1] = value;
+    owner_.helper_->Send(command);
+    if (CDataCenter* store = owner_.helper_->Store(); store != nullptr)
+        store->TouchPtzLock(record->cameraId.c_str());
+}
+
+void CPtzCommands::SendDirectionControl(int code, int step, int phase, int stop, bool log)
+{
+    const int window = owner_.helper_->SelectedWindow();
+    if (window < 0 || owner_.helper_->ProjectRunning())
+        return;
+    const WND_VIDEO_INFO* record = owner_.helper_->Record(window);
+    if (record == nullptr)
+        return;
+    CDataCenter* store = owner_.helper_->Store();
+    if (step >= 8) {
+        DEVICE_INFO device{};
+        int32_t number = 0;
+        if (store == nullptr || store->ResolveDeviceOrChannel(record->cameraId.c_str(), &device, &number) != 0)
+            return;
+        if (device.manufacturer == 2)
+            step = 7;
+    }
+    if (!LiveKind(record) || owner_.helper_->CanControlPtz(record->cameraId, record->isDeviceId) == 0)
+        return;
+    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Move, record->cameraId, record->isDeviceId);
+    command.param[0] = code;
+    command.param[1] = step;
+    SetParam64(command, 6, phase);
+    command.param[8] = stop;
+    owner_.helper_->Send(command);
+    if (stop == 0 && store != nullptr)
+        store->TouchPtzLock(record->cameraId.c_str());
+    if (log)
+        owner_.helper_->LogDirectionControl(record->cameraId, code, step, stop);
+}
+
+void CPtzCommands::SendLensControl(int code, int sense, int phase, int stop, bool log)
+{
+    const int window = owner_.helper_->SelectedWindow();
+    if (window < 0 || owner_.helper_->ProjectRunning())
+        return;
+    const WND_VIDEO_INFO* record = owner_.helper_->Record(window);
+    if (!LiveKind(record) || owner_.helper_->CanControlPtz(record->cameraId, record->isDeviceId) == 0)
+        return;
+    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Camera, record->cameraId, record->isDeviceId);
+    command.param[0] = code;
+    command.param[1] = sense;
+    SetParam64(command, 6, phase);
+    command.param[8] = stop;
+    command.param[9] = owner_.StepPosition();
+    owner_.helper_->Send(command);
+    if (stop == 0)
+        if (CDataCenter* store = owner_.helper_->Store(); store != nullptr)
+            store->TouchPtzLock(record->cameraId.c_str());
+    if (log)
+        owner_.helper_->LogLensControl(record->cameraId, code, stop);
+}
+
+void CPtzCommands::OnMoveTo()
+{
+    std::string text;
+    const int selection = owner_.skin_.m_cmbPoint.GetCurSel();
+    if (selection >= 0)
+        owner_.skin_.m_cmbPoint.GetLBText(selection, text);
+    if (text.empty()) {
+        owner_.helper_->MessageBox("Please select an item!");
+        return;
+    }
+    const WND_VIDEO_INFO* record = owner_.helper_->Record(owner_.helper_->SelectedWindow());
+    if (record == nullptr || record->busy != 1 || record->kind != 1)
+        return;
+    GotoPreset(EntryNumber(text), record->cameraId, record->isDeviceId, 1);
+}
+
+void CPtzCommands::OnLight()
+{
+    WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord();
+    if (record == nullptr || owner_.helper_->CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0)
+        return;
+    record->lightOn = record->lightOn != 0 ? 0 : 1;
+    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Light, record->cameraId, record->isDeviceId);
+    command.param[0] = record->lightOn;
+    owner_.helper_->Send(command);
+    owner_.SetPressed(IDC_PTZ_LIGHT, record->lightOn != 0);
+    owner_.RepaintButtons();
+    owner_.helper_->LogSwitchControl(record->cameraId, kPtzLight, record->lightOn);
+}
+
+void CPtzCommands::OnWiper()
+{
+    WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord();
+    if (record == nullptr || owner_.helper_->CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0)
+        return;
+    record->rainBrushOn = record->rainBrushOn != 0 ? 0 : 1;
+    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Wiper, record->cameraId, record->isDeviceId);
+    command.param[0] = record->rainBrushOn;
+    owner_.helper_->Send(command);
+    owner_.SetPressed(IDC_PTZ_WIPER, record->rainBrushOn != 0);
+    owner_.RepaintButtons();
+    owner_.helper_->LogSwitchControl(record->cameraId, kPtzRainBrush, record->rainBrushOn);
+}
+
+void CPtzCommands::OnAutoFlip()
+{
+    WND_VIDEO_INFO* record = owner_.helper_->Record(owner_.helper_->SelectedWindow());
+    if (record == nullptr)
+        return;
+    if (owner_.autoFlip_ != 0) {
+        SendPtzCode(kPtzAutoFlipOff, -1);
+        owner_.SetText(IDC_PTZ_AUTO_FLIP, "Auto-Flip");
+        owner_.autoFlip_ = 0;
+        record->autoFlipOn = 0;
+    } else {
+        SendPtzCode(kPtzAutoFlipOn, -1);
+        owner_.SetText(IDC_PTZ_AUTO_FLIP, "Stop");
+        owner_.autoFlip_ = 1;
+        record->autoFlipOn = 1;
+    }
+}
+
+void CPtzCommands::OnAdvanced()
+{
+    const WND_VIDEO_INFO* record = owner_.helper_->Record(owner_.helper_->SelectedWindow());
+    if (record == nullptr || owner_.helper_->CanUseAdvancedPtz(record->cameraId, record->isDeviceId) == 0) {
+        owner_.helper_->MessageBox("No right to advanced ptz!");
+        return;
+    }
+    owner_.MoveToHeight(owner_.advancedSize_ != 0 ? CPTZControlDlg::kShortHeight : CPTZControlDlg::kTallHeight);
+    owner_.advancedSize_ = owner_.advancedSize_ != 0 ? 0 : 1;
+}
+
+void CPtzCommands::OnLock()
+{
+    const WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord();
+    CDataCenter* store = owner_.helper_->Store();
+    if (record == nullptr || store == nullptr ||
+        owner_.helper_->CanControlPtz(record->cameraId, record->isDeviceId) == 0)
+        return;
+    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Lock, record->cameraId, record->isDeviceId);
+    if (store->IsPtzLocked(record->cameraId.c_str()) == 0) {
+        command.param[1] = 2;
+        owner_.helper_->Send(command);
+        owner_.SetPressed(IDC_PTZ_LOCK, false);
+        owner_.RepaintButtons();
+        store->RemovePtzLock(record->cameraId.c_str());
+    } else {
+        command.param[1] = 1;
+        owner_.helper_->Send(command);
+    }
+}
+
+void CPtzCommands::CheckLockTimeouts()
+{
+    CDataCenter* store = owner_.helper_->Store();
+    if (store == nullptr)
+        return;
+    const PtzServices& s = owner_.helper_->Services();
+    const int64_t now = s.now ? s.now() : static_cast<int64_t>(std::time(nullptr));
+    int timeout = s.ptzTimeout ? s.ptzTimeout() : 30;
+    if (timeout < 1)
+        timeout = 30;
+    const PtzLockList locks = store->GetPtzLockList();
+    const WND_VIDEO_INFO* selected = owner_.helper_->Record(owner_.helper_->SelectedWindow());
+    for (const PTZ_LOCK_ENTRY& entry : locks) {
+        if (static_cast<uint64_t>(now - entry.lockTime) < static_cast<uint64_t>(timeout))
+            continue;
+        LOGIC_COMMAND command =
+            CPtzHelper::Request(LOT_Ptz_Lock, entry.channelId, store->IsDeviceIPC(entry.channelId.c_str()));
+        command.param[1] = 2;
+        owner_.helper_->Send(command);
+        if (selected != nullptr && selected->cameraId == entry.channelId) {
+            owner_.SetPressed(IDC_PTZ_LOCK, false);
+            owner_.RepaintButtons();
+        }
+        store->RemovePtzLock(entry.channelId.c_str());
+    }
+    if (locks.empty() && owner_.lockTimer_ != 0) {
+        owner_.KillTimer(CPTZControlDlg::kLockTimer);
+        owner_.lockTimer_ = 0;
+    }
+}
+
+void CPtzCommands::SwitchModesOff(int window, WND_VIDEO_INFO* record)
+{
+    const PtzServices& s = owner_.helper_->Services();
+    if (record->simulateMode != 0) {
+        if (s.setSimulateMode)
+            s.setSimulateMode(window, false);
+        record->simulateMode = 0;
+    }
+    if (record->sitMode != 0) {
+        if (s.setSitMode)
+            s.setSitMode(window, false);
+        record->sitMode = 0;
+    }
+}
+
+void CPtzCommands::OnSimulate()
+{
+    int window = -1;
+    WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord(false, &window);
+    if (record == nullptr)
+        return;
+    const PtzServices& s = owner_.helper_->Services();
+    if (record->sitMode != 0) {
+        if (s.setSitMode)
+            s.setSitMode(window, false);
+        record->sitMode = 0;
+        owner_.SetPressed(IDC_PTZ_SIT, false);
+    }
+    if (CxSkinButton* b = owner_.skin_.Button(IDC_PTZ_SIMULATE))
+        b->ToggleFixedState();
+    record->simulateMode = record->simulateMode != 0 ? 0 : 1;
+    if (s.setSimulateMode)
+        s.setSimulateMode(window, record->simulateMode != 0);
+    if (record->simulateMode != 0) {
+        if (s.setMaxPtzStep)
+            s.setMaxPtzStep(8);
+        if (CWnd* parent = owner_.GetParent(); parent != nullptr)
+            parent->SetFocus();
+    }
+    owner_.RepaintButtons();
+}
+
+void CPtzCommands::OnSit()
+{
+    HWND render = 0;
+    const int window = owner_.helper_->SelectedWindow(&render);
+    WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord();
+    if (record == nullptr || render == 0)
+        return;
+    const PtzServices& s = owner_.helper_->Services();
+    if (record->simulateMode != 0) {
+        if (s.setSimulateMode)
+            s.setSimulateMode(window, false);
+        record->simulateMode = 0;
+        owner_.SetPressed(IDC_PTZ_SIMULATE, false);
+    }
+    if (CxSkinButton* b = owner_.skin_.Button(IDC_PTZ_SIT))
+        b->ToggleFixedState();
+    record->sitMode = record->sitMode != 0 ? 0 : 1;
+    if (s.setSitMode)
+        s.setSitMode(window, record->sitMode != 0);
+    if (record->sitMode != 0)
+        if (CWnd* parent = owner_.GetParent(); parent != nullptr)
+            parent->SetFocus();
+    owner_.RepaintButtons();
+}
+
+void CPtzCommands::OnMousePtzEvent(int window, int direction, int step)
+{
+    if (window < 0 || window != owner_.helper_->SelectedWindow())
+        return;
+    SendDirectionControl(direction, step, kPhaseStart, 0, false);
+}
+
+void CPtzCommands::WheelZoom(int direction)
+{
+    int window = -1;
+    const WND_VIDEO_INFO* record = owner_.helper_->SelectedLiveRecord(false, &window);
+    if (record == nullptr || owner_.helper_->CanControlPtz(record->cameraId, record->isDeviceId) == 0)
+        return;
+    const PtzServices& s = owner_.helper_->Services();
+    if (!s.simulateMode || !s.simulateMode(window))
+        return;
+    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Camera, record->cameraId, record->isDeviceId);
+    command.param[0] = kPtzZoomIn;
+    command.param[1] = direction;
+    owner_.helper_->Send(command);
+    if (CDataCenter* store = owner_.helper_->Store(); store != nullptr)
+        store->TouchPtzLock(record->cameraId.c_str());
+}
+
+void CPtzCommands::OnBoxPositionEvent(int window, int x1, int y1, int x2, int y2, int flag)
+{
+    if (window < 0 || window != owner_.helper_->SelectedWindow() || owner_.helper_->ProjectRunning())
+        return;
+    const WND_VIDEO_INFO* record = owner_.helper_->Record(window);
+    if (record == nullptr || !((record->busy == 1 && record->kind == 1) || record->kind == 3) ||
+        owner_.helper_->CanControlPtz(record->cameraId, record->isDeviceId) == 0)
+        return;
+    RECT client{};
+    const PtzServices& s = owner_.helper_->Services();
+    if (!s.renderClientRect || !s.renderClientRect(window, &client))
+        return;
+    PtzBoxPosition position;
+    if (!ComputeBoxPosition(client, x1, y1, x2, y2, flag, &position))
+        return;
+    LOGIC_COMMAND command = CPtzHelper::Request(LOT_Ptz_Sit, record->cameraId, record->isDeviceId);
+    command.param[0] = position.x;
+    command.param[1] = position.y;
+    SetParam64(command, 6, position.zoom);
+    owner_.helper_->Send(command);
+    if (CDataCenter* store = owner_.helper_->Store(); store != nullptr)
+        store->TouchPtzLock(record->cameraId.c_str());
+}

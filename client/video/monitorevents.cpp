@@ -1,0 +1,428 @@
+#include "client/video/monitorevents.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_path.h"
+#include "base/ov_api/ov_string.h"
+#include "client/localdb/localdatabase.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/datastoreeventtext.h"
+#include "client/shell/eventtext.h"
+#include "client/shell/initlanguage.h"
+#include "client/shell/uidepfun.h"
+#include "client/video/monitorhandlerparts.h"
+#include "client/video/monitorrecorder.h"
+#include "logic/live/realmonitorprocessor.h"
+#include "model/datastore/datacenter.h"
+#include "model/organization/rudchannel.h"
+#include "model/organization/ruddepartment.h"
+#include "model/organization/ruddevice.h"
+#include "platform/ui/uithreadcheck.h"
+#include "player/ovelaplayer.h"
+
+using namespace monitorparts;
+
+int CMonitorEvents::OnLogicNotify(const LOGIC_COMMAND& n)
+{
+    QEL_ASSERT_UI_THREAD();
+    switch (n.id) {
+        case LOT_Ui_LiveState:
+            OnStreamState(n);
+            break;
+        case LOT_Ui_DeviceStatus:
+            OnDeviceState(n);
+            break;
+        case LOT_Ui_LiveEnded:
+            OnVideoClosed(n);
+            break;
+        case LOT_Ui_ConnectionState:
+            if (n.param[0] == 0) {
+                OnCmsDisconnected();
+            }
+            break;
+        case LOT_Ui_ReloginResult:
+            if (n.param[0] == 0) {
+                OnRelogin();
+            }
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void CMonitorEvents::OnStreamState(const LOGIC_COMMAND& n)
+{
+    const int32_t state = n.param[0];
+    const int32_t handle = n.param[2];
+    const std::string camera = n.text1;
+    if (state == LIVE_PLAYING) {
+        LOGIC_COMMAND rule = NewCommand(LOT_Ptz_IvsRule, LK_REQUEST);
+        rule.param[0] = 1;
+        rule.param[1] = n.param[1];
+        rule.param[2] = handle;
+        PutText(rule.text1, camera);
+        owner_.Send(rule);
+    }
+    int window = -1;
+    int sub = -1;
+    if (owner_.sink_ == nullptr || owner_.sink_->FindWindowByHandle(handle, &window, &sub) != 0) {
+        return;  // the alarm-video window's stream
+    }
+    if (sub >= 0) {
+        return;
+    }
+    WND_VIDEO_INFO* r = owner_.Record(window);
+    if (r == nullptr || r->playState != 1 || r->cameraId != camera) {
+        return;
+    }
+    if (state == LIVE_PLAYING) {
+        if (owner_.main_ != nullptr) {
+            owner_.main_->ClearWindowTitle(window);
+        } else if (owner_.control_ != nullptr) {
+            owner_.control_->SetWindowText(window, "");
+        }
+        owner_.SetState(window, FALSE);
+        owner_.livePlayed_ = true;
+        r->reopen = 0;
+        if (r->audioOn != 0 && owner_.control_ != nullptr && owner_.control_->GetSelectedWindow() == window) {
+            owner_.OpenSound(*r);
+        }
+        return;
+    }
+    owner_.SetState(window, TRUE);
+    owner_.Repaint(window);
+    bool showInWindow = true;
+    switch (r->kind) {
+        case KIND_LIVE:
+            if (r->reopen != 0 && state != LIVE_NO_RIGHT && state != LIVE_UNKNOWN_CAMERA) {
+                owner_.sink_->SetWindowTimer(static_cast<UINT_PTR>(window), kReopenDelayMs, nullptr);
+            } else {
+                r->Reset();
+            }
+            break;
+        case KIND_ALARM:
+            owner_.KillMainTimer(window);
+            if (!r->restoreCameraId.empty()) {
+                owner_.ReopenRestoreCamera(*r);
+                showInWindow = false;
+            } else {
+                r->Reset();
+            }
+            break;
+        case KIND_PROJECT:
+            r->Reset();
+            break;
+        default:
+            break;
+    }
+    LOGIC_COMMAND copy = n;
+    if (owner_.store_ != nullptr) {
+        char title[512] = {0};
+        owner_.store_->GetTitle(camera.c_str(), GetParam64(n, 4) != 0, title, sizeof(title));
+        PutText(copy.text2, title);
+    }
+    SetParam64(copy, 4, showInWindow ? 1 : 0);
+    SetParam64(copy, 6, window);
+    std::string text;
+    if (owner_.store_ != nullptr) {
+        CDataStoreEventTextContext context(*owner_.store_, CInitLanguage::GetInstance());
+        text = FormatEventText(copy, context);
+    }
+    if (showInWindow) {
+        if (owner_.control_ != nullptr) {
+            owner_.control_->SetWindowText(window, text);
+        }
+    } else if (owner_.main_ != nullptr) {
+        owner_.main_->AddInfoText(text);
+    }
+}
+
+bool CMonitorEvents::PrepareReopen(WND_VIDEO_INFO& r)
+{
+    if (r.kind == KIND_LIVE) {
+        return true;
+    }
+    if (r.kind == KIND_ALARM && !r.restoreCameraId.empty()) {
+        r.RestoreCamera();
+        r.ClearRestoreCamera();
+        r.kind = KIND_LIVE;
+        r.audioOn = 0;
+        return true;
+    }
+    r.Reset();
+    return false;
+}
+
+void CMonitorEvents::ReopenWindow(WND_VIDEO_INFO& r)
+{
+    r.reopen = 1;
+    owner_.RequestOpenVideo(r.cameraId, r.streamType, owner_.IsIpcCamera(r.cameraId, r.isDeviceId) ? 1 : 0,
+                            r.windowIndex);
+    owner_.SetState(r.windowIndex, FALSE);
+}
+
+void CMonitorEvents::OnDeviceState(const LOGIC_COMMAND& n)
+{
+    if (n.param[0] == 1 || n.param[1] != 1 || owner_.store_ == nullptr) {
+        return;
+    }
+    const std::string deviceId = n.text1;
+    for (int w = 0; w < kWindows; ++w) {
+        WND_VIDEO_INFO* r = owner_.Record(w);
+        if (r == nullptr || r->busy == 0 || r->reopen != 0) {
+            continue;
+        }
+        DEVICE_INFO device{};
+        if (owner_.store_->GetDeviceInfoOf(r->cameraId.c_str(), r->isDeviceId != 0, &device) != 0 ||
+            deviceId != device.deviceId) {
+            continue;
+        }
+        owner_.StopVideo(r->cameraId, r->streamType, w);
+        const bool alarmWithoutRestore = r->kind == KIND_ALARM && r->restoreCameraId.empty();
+        const bool reopen = PrepareReopen(*r);
+        if (alarmWithoutRestore) {
+            owner_.ShowText(w, owner_.Tr(kTextDeviceWasOffline), owner_.textColour_);
+        }
+        owner_.SetState(w, TRUE);
+        owner_.Repaint(w);
+        if (reopen) {
+            ReopenWindow(*r);
+        }
+    }
+}
+
+void CMonitorEvents::ReopenCamera(const std::string& cameraId)
+{
+    for (int w = 0; w < kWindows; ++w) {
+        WND_VIDEO_INFO* r = owner_.Record(w);
+        if (r == nullptr || r->busy == 0 || r->reopen != 0 || r->cameraId != cameraId) {
+            continue;
+        }
+        const bool reopen = PrepareReopen(*r);
+        owner_.SetState(w, TRUE);
+        owner_.Repaint(w);
+        if (reopen) {
+            ReopenWindow(*r);
+        }
+    }
+}
+
+bool CMonitorEvents::CloseCameraWithText(const std::string& cameraId, const std::string& text)
+{
+    bool found = false;
+    for (int w = 0; w < kWindows; ++w) {
+        WND_VIDEO_INFO* r = owner_.Record(w);
+        if (r == nullptr || r->busy == 0 || r->cameraId != cameraId) {
+            continue;
+        }
+        found = true;
+        owner_.SetState(w, TRUE);
+        owner_.Repaint(w);
+        if (r->kind == KIND_ALARM && !r->restoreCameraId.empty()) {
+            owner_.ReopenRestoreCamera(*r);
+            owner_.KillMainTimer(w);
+        } else {
+            owner_.ShowText(w, text, 0);
+            r->Reset();
+        }
+    }
+    return found;
+}
+
+void CMonitorEvents::OnVideoClosed(const LOGIC_COMMAND& n)
+{
+    static const char* const kReasonTexts[] = {"MTS unregistered",
+                                               "Monitor right was canceled",
+                                               "Device was removed",
+                                               "Open decode port failed",
+                                               "Monitor closed by server",
+                                               "Device visitor disconnected",
+                                               "DevVisitor Monitor right was canceled",
+                                               "Replaced by high level user"};
+    const int32_t reason = n.param[0];
+    const std::string camera = n.text1;
+    const bool known = reason >= 0 && reason < 8;
+    const std::string text = known ? owner_.Tr(kReasonTexts[reason]) : std::string();
+    switch (reason) {
+        case LIVE_END_SERVER_GONE:
+        case LIVE_END_STOPPED:
+        case LIVE_END_DEVICE_DISCONNECTED:
+            ReopenCamera(camera);
+            break;
+        case LIVE_END_NO_RIGHT:
+            if (owner_.ptzReleaseCamera_) {
+                owner_.ptzReleaseCamera_(camera);
+            }
+            CloseCameraWithText(camera, text);
+            break;
+        case LIVE_END_NO_SECOND_RIGHT:
+        case LIVE_END_UNKNOWN_CAMERA:
+        case LIVE_END_PLAYER_FAILED:
+        case LIVE_END_PROXY_DROPPED:
+            CloseCameraWithText(camera, text);
+            break;
+        default:
+            break;
+    }
+}
+
+void CMonitorEvents::OnReopenTimer(int window)
+{
+    WND_VIDEO_INFO* r = owner_.Record(window);
+    if (r == nullptr || r->reopen == 0 || r->cameraId.empty()) {
+        return;
+    }
+    owner_.RequestOpenVideo(r->cameraId, r->streamType, r->isDeviceId, window);
+    owner_.SetState(window, FALSE);
+}
+
+int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
+{
+    QEL_ASSERT_UI_THREAD();
+    switch (request.id) {
+        case LOT_Ptz_IvsRule:
+            if (answer.result == 0) {
+                LOGIC_COMMAND c =
+                    NewCommand(answer.param[0] != 0 ? LOT_Live_EnableIvsDraw : LOT_Play_EnableIvsDraw, LK_REQUEST);
+                c.param[2] = request.param[2];
+                OV_CopyString(c.text1, request.text1);
+                owner_.Send(c);
+            }
+            break;
+        case LOT_Live_CloseWindow:
+        case LOT_Live_PauseWindow:
+            if (answer.result == 0) {
+                int window = request.origId;
+                int sub = -1;
+                if (request.id == LOT_Live_CloseWindow && request.param[0] == 0) {
+                    if (owner_.sink_ == nullptr ||
+                        owner_.sink_->FindWindowByHandle(request.param[2], &window, &sub) != 0) {
+                        break;
+                    }
+                }
+                if (sub < 0) {
+                    owner_.Repaint(window);
+                }
+            }
+            break;
+        case LOT_Live_ExchangeWindows:
+            for (int w : {request.param[0], request.param[1]}) {
+                if (owner_.control_ != nullptr && w >= 0 && w < kWindows) {
+                    owner_.control_->SetWindowText(w, "");
+                    owner_.control_->RepaintWindow(w);
+                }
+            }
+            break;
+        case LOT_Live_StartRecord:
+            owner_.recorder_->OnRecordStarted(request, answer);
+            break;
+        default:
+            break;
+    }
+    // A stopped recording, a closed window or camera ends the recordings of that camera; a
+    // window's stop only while the camera's stream is really gone.
+    if (request.id == LOT_Live_StopRecord || request.id == LOT_Live_CloseCamera ||
+        (request.id == LOT_Live_CloseWindow &&
+         (owner_.store_ == nullptr || owner_.store_->GetChannelLiveState(request.text1) == 1))) {
+        owner_.recorder_->CompleteRecords(request.text1);
+    }
+    return 0;
+}
+
+void CMonitorEvents::ShowNotice(const std::string& text)
+{
+    if (owner_.main_ != nullptr) {
+        owner_.main_->ShowNotice(text);
+    } else {
+        CUIDepFun::GetInstance()->ShowNotice(text);
+    }
+}
+
+void CMonitorEvents::OnAlarmVideoTimer(int window)
+{
+    WND_VIDEO_INFO* r = owner_.Record(window);
+    if (r == nullptr || r->busy != 1 || r->kind != KIND_ALARM) {
+        return;
+    }
+    owner_.StopSoundIfSelected(*r);
+    if (!r->restoreCameraId.empty()) {
+        owner_.StopVideo(r->cameraId, r->streamType, window);
+        owner_.ReopenRestoreCamera(*r);
+    } else if (r->cameraId.empty()) {
+        r->Reset();
+        if (owner_.control_ != nullptr) {
+            owner_.control_->SetWindowText(window, "");
+        }
+    } else {
+        owner_.StopVideo(r->cameraId, r->streamType, window);
+        r->Reset();
+        owner_.SetState(window, TRUE);
+    }
+    owner_.Repaint(window);
+    if (owner_.sink_ != nullptr) {
+        owner_.sink_->GrowLayoutToFit();
+    }
+}
+
+void CMonitorEvents::OnCmsDisconnected()
+{
+    if (owner_.runnerConnectionLost_) {
+        owner_.runnerConnectionLost_();
+    }
+    const bool projectRuns = owner_.projectState_ && owner_.projectState_() == 3;
+    if (!projectRuns && owner_.livePlayed_ && owner_.sink_ != nullptr) {
+        owner_.savedWindows_.Clear();
+        owner_.savedFirstWindow_ = -1;
+        if (owner_.sink_->FillTaskFromShownWindows(&owner_.savedWindows_, &owner_.savedFirstWindow_) == 0) {
+            owner_.savedWindows_.Clear();
+        }
+    }
+    QEL_LOG(LOG_INFO, "live windows saved before the reconnect: %d",
+            static_cast<int>(owner_.savedWindows_.items.size()));
+    owner_.CloseAllVideo();
+}
+
+void CMonitorEvents::OnRelogin()
+{
+    if (!owner_.savedWindows_.items.empty() && owner_.savedFirstWindow_ >= 0) {
+        const int first = owner_.savedFirstWindow_;
+        if (owner_.control_ != nullptr && owner_.control_->GetSelectedWindow() != first) {
+            owner_.control_->SelectWindow(first);
+        }
+        if (owner_.sink_ != nullptr) {
+            owner_.sink_->SetLayout(owner_.savedWindows_.windowCount, 1);
+        }
+        for (size_t k = 0; k < owner_.savedWindows_.items.size(); ++k) {
+            const MonitorWindowsTask::Item& item = owner_.savedWindows_.items[k];
+            const int w = first + static_cast<int>(k);
+            WND_VIDEO_INFO* r = owner_.Record(w);
+            if (r == nullptr || item.cameraId.empty()) {
+                continue;
+            }
+            const int ipc = owner_.IsIpcCamera(item.cameraId, 0) ? 1 : 0;
+            owner_.RequestOpenVideo(item.cameraId, item.streamType, ipc, w);
+            r->Reset();
+            r->cameraId = item.cameraId;
+            r->isDeviceId = ipc;
+            r->busy = 1;
+            r->playState = 1;
+            r->kind = KIND_LIVE;
+            r->reopen = 1;
+            r->streamType = item.streamType;
+            owner_.SetState(w, FALSE);
+        }
+    }
+    owner_.savedWindows_.Clear();
+    owner_.savedFirstWindow_ = -1;
+    owner_.livePlayed_ = false;
+    if (owner_.runnerRelogin_) {
+        owner_.runnerRelogin_();
+    }
+}
