@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "client/favorites/favoriterules.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
@@ -527,37 +529,18 @@ void CUserFavoriteDlg::OnEndLabelEdit(HTREEITEM item, const char* text)
     if (node == nullptr)
         return;
     const std::string name = text;
-    if (!name.empty()) {
-        if (name.find('&') != std::string::npos) {
-            Warn("The name can't include char of '&'!");
-            return;
-        }
-        if (name.find('\'') != std::string::npos) {
-            Warn("The name can't include char of '''!");
-            return;
-        }
-        if (name.find('"') != std::string::npos) {
-            Warn("The name can't include char of '\"'!");
-            return;
-        }
-        if (name.find_first_of("<>") != std::string::npos) {
-            Warn("The name can't include char of < or >!");
-            return;
-        }
-    }
-    if (AsFolder(node) != nullptr) {
-        if (name.empty()) {
-            Warn("The name can't be empty!");
-            return;
-        }
+    bool siblingHasName = false;
+    if (AsFolder(node) != nullptr && !name.empty()) {
         XMLDirectory* parent = node->GetParent();
         const std::string stored = DocumentName(name);
         XMLDirectory* same = parent != nullptr ? parent->FindDirectory(stored.c_str())
                                                : services_.document->FindDirectory(stored.c_str());
-        if (same != nullptr && same != node) {
-            Warn("The same name is exist!");
-            return;
-        }
+        siblingHasName = same != nullptr && same != node;
+    }
+    if (const std::string refusal = favoriterules::CheckName(name, AsFolder(node) != nullptr, siblingHasName);
+        !refusal.empty()) {
+        Warn(refusal);
+        return;
     }
     SetNodeName(node, name);
     tree_.SetItemText(item, name);
