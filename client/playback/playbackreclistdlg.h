@@ -43,8 +43,6 @@ enum PlaybackRecListControl : UINT {
 
 // The record-by-alarm request.
 constexpr int32_t kRecordByAlarmCode = 2303;
-// At most this many files play or download at once from mode 1.
-constexpr int kRecListMaxFiles = 100;
 
 // Pages of alarms found by the alarm search and the next page to show.
 struct AlarmResultPages {
