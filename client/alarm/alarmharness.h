@@ -99,7 +99,8 @@ inline LOGIC_COMMAND SchemeChanged()
 
 class Harness {
 public:
-    Harness()
+    // capacity: of the processor's queue.
+    explicit Harness(size_t capacity = CAlarmProcessor::kQueueCapacity) : processor({}, capacity)
     {
         AlarmProcessorServices s;
         s.config = [this] { return &config; };

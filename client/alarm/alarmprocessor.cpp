@@ -1,11 +1,13 @@
 #include "client/alarm/alarmprocessor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "base/log/clogger.h"
 #include "client/shell/clientconfig.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "model/documents/xmltvwallschemeparser.h"
@@ -47,8 +49,8 @@ void CopyText(char* out, size_t size, const std::string& text, size_t most)
 
 }  // namespace
 
-CAlarmProcessor::CAlarmProcessor(AlarmProcessorServices services)
-    : ThreadBase(0, "AlarmProcessor"), services_(std::move(services))
+CAlarmProcessor::CAlarmProcessor(AlarmProcessorServices services, size_t capacity)
+    : ThreadBase(0, "AlarmProcessor"), services_(std::move(services)), capacity_(std::max<size_t>(capacity, 1))
 {
 }
 
@@ -57,24 +59,102 @@ CAlarmProcessor::~CAlarmProcessor()
     stop();
 }
 
+void CAlarmProcessor::wakeForStop()
+{
+    arrived_.Set();
+    // A push waiting for room gives up at once: nobody takes records any more.
+    {
+        std::lock_guard<std::mutex> guard(roomLock_);
+        ++roomMade_;
+    }
+    room_.notify_all();
+}
+
 int CAlarmProcessor::PushMessage(const LOGIC_COMMAND& record)
+{
+    if (TryAppend(record) || AppendWhenRoom(record))
+        return 0;
+    Refuse(record);
+    return -1;
+}
+
+bool CAlarmProcessor::TryAppend(const LOGIC_COMMAND& record)
 {
     {
         OV_Guard guard(queueLock_);
-        queue_.push_back(record);
+        if (record.id == kSchemeChanged) {
+            if (queue_.empty() || queue_.back().id != kSchemeChanged)
+                queue_.push_back(record);
+        } else {
+            if (queuedAlarms_ >= capacity_)
+                return false;
+            queue_.push_back(record);
+            ++queuedAlarms_;
+        }
         queuePeak_ = std::max(queuePeak_, queue_.size());
     }
     arrived_.Set();
-    return 0;
+    return true;
+}
+
+bool CAlarmProcessor::AppendWhenRoom(const LOGIC_COMMAND& record)
+{
+    std::unique_lock<std::mutex> guard(roomLock_);
+    for (;;) {
+        // Checked under roomLock_: a take that makes room after this waits for the lock, so its
+        // wake-up cannot come between the check and the wait.
+        if (TryAppend(record))
+            return true;
+        if (state() != kRunning)
+            return false;
+        const uint64_t seen = roomMade_;
+        ++waitingForRoom_;
+        const bool woken =
+            room_.wait_for(guard, std::chrono::milliseconds(fullWaitMs_.load()), [&] { return roomMade_ != seen; });
+        --waitingForRoom_;
+        if (!woken)
+            return TryAppend(record);
+    }
+}
+
+size_t CAlarmProcessor::WaitingForRoom()
+{
+    std::lock_guard<std::mutex> guard(roomLock_);
+    return waitingForRoom_;
+}
+
+void CAlarmProcessor::Refuse(const LOGIC_COMMAND& record)
+{
+    const uint64_t refused = ++refused_;
+    const std::string deviceId = record.id == kDeviceAlarm ? BoundedText(record.text1, kDeviceIdLength) : "";
+    QEL_LOG(LOG_WARNING,
+            "alarm queue full (%zu alarms): record %d of device \"%s\" (type %d, channel %d, state %d) refused, "
+            "%llu refused so far",
+            capacity_, record.id, deviceId.c_str(), record.param[1], record.param[0], record.param[4],
+            static_cast<unsigned long long>(refused));
 }
 
 int CAlarmProcessor::PopMessage(LOGIC_COMMAND& out)
 {
-    OV_Guard guard(queueLock_);
-    if (queue_.empty())
-        return -1;
-    out = queue_.front();
-    queue_.pop_front();
+    bool madeRoom = false;
+    {
+        OV_Guard guard(queueLock_);
+        if (queue_.empty())
+            return -1;
+        out = queue_.front();
+        queue_.pop_front();
+        if (out.id != kSchemeChanged) {
+            madeRoom = queuedAlarms_ == capacity_;
+            --queuedAlarms_;
+        }
+    }
+    if (madeRoom) {
+        {
+            std::lock_guard<std::mutex> guard(roomLock_);
+            ++roomMade_;
+        }
+        room_.notify_all();
+    }
     return 0;
 }
 

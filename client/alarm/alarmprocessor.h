@@ -8,7 +8,12 @@
 // window's use recorded for the main window's expiry, and the preset move posted to the UI thread.
 //
 // Threads: PushMessage from any thread (the queue lock is held for one append or one take); it
-// wakes the processor's thread, which idles on an event while the queue is empty.
+// wakes the processor's thread, which idles on an event while the queue is empty. The logic thread
+// pushes device alarms straight in, so an alarm never waits for the UI thread. The queue is
+// bounded: a push into a full queue waits (on an event, no polling) while the thread takes records,
+// and only a record that finds no room for a whole full wait, or no thread taking records, is
+// refused with a log line and a count. A scheme change needs no room: it is queued unless the
+// record at the back is already one (that one reads the documents as they are when it runs).
 // Everything else runs on the processor's thread: the pending map and the parsed mission are its
 // own. It holds the data store's documents lock from the arming check to the end of the
 // processing (and for the whole re-check), and takes the configuration's store locks inside it:
@@ -16,11 +21,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -75,19 +82,32 @@ public:
     using PendingKey = std::pair<int32_t, int32_t>;
     using PendingMap = std::map<std::string, std::map<PendingKey, PendingAlarm>>;
 
-    explicit CAlarmProcessor(AlarmProcessorServices services = {});
+    // The most device alarms the queue holds (576 bytes each: about 2.4 MB); an alarm storm of
+    // this many is far more than the windows could show.
+    static constexpr size_t kQueueCapacity = 4096;
+    // How long a push into a full queue waits at most while no record is taken.
+    static constexpr uint32_t kFullWaitMs = 1000;
+
+    explicit CAlarmProcessor(AlarmProcessorServices services = {}, size_t capacity = kQueueCapacity);
     ~CAlarmProcessor() override;
 
     // Before start only (the thread reads them without a lock).
     void SetServices(AlarmProcessorServices services) { services_ = std::move(services); }
 
-    // A copy at the back of the queue; 0.
+    // A copy at the back of the queue: 0. A device alarm that finds the queue full waits while the
+    // thread takes records, each taken record giving it a new full wait; -1 when it is refused
+    // (the queue stayed full for a whole wait, or the thread is not running): logged and counted.
     int PushMessage(const LOGIC_COMMAND& record);
     // The front record out of the queue: 0, or -1 when it is empty.
     int PopMessage(LOGIC_COMMAND& out);
     size_t QueueLength();
     // The longest the queue has been since the processor was made.
     size_t QueuePeak();
+    // The records refused because the queue was full, since the processor was made.
+    uint64_t Refused() const { return refused_.load(); }
+    // Tests: how long a push into a full queue waits, and how many pushes wait for room now.
+    void SetFullWaitMs(uint32_t ms) { fullWaitMs_.store(ms); }
+    size_t WaitingForRoom();
 
     // How long an idle pass waits for a record at most; a push or a stop ends the wait at once.
     static constexpr uint32_t kIdleWaitMs = 1000;
@@ -112,7 +132,7 @@ public:
     const PendingMap& Pending() const { return pending_; }
 
 protected:
-    void wakeForStop() override { arrived_.Set(); }
+    void wakeForStop() override;
 
 private:
     struct Alarm {
@@ -132,6 +152,11 @@ private:
     // REQUIRES the documents lock.
     void LinkTvWall(CDataCenter& store, const std::string& sourceId, const Alarm& alarm);
     void PostRecord(const LOGIC_COMMAND& event);
+    // Appends when there is room (a scheme change always finds it): true when the record is in.
+    bool TryAppend(const LOGIC_COMMAND& record);
+    // Waits for room while the thread runs and takes records; true when the record went in.
+    bool AppendWhenRoom(const LOGIC_COMMAND& record);
+    void Refuse(const LOGIC_COMMAND& record);
     int64_t Now() const;
     static bool TypeEnabled(const XMLAlarmEnableParser& enable, int32_t type);
     // The parsed document of the mission in force (re-read when a new one was published).
@@ -142,9 +167,19 @@ private:
     OV_Event arrived_;  // set by each push (and by a stop)
     std::atomic<uint32_t> idleWaitMs_{kIdleWaitMs};
     std::atomic<bool> waiting_{false};
+    const size_t capacity_;
     std::list<LOGIC_COMMAND> queue_;  // guarded by queueLock_
+    size_t queuedAlarms_ = 0;         // records of queue_ that need room; guarded by queueLock_
     size_t queuePeak_ = 0;            // guarded by queueLock_
-    PendingMap pending_;              // the processor's thread only
+    // A push waiting for room sleeps on room_; a take from a full queue and a stop wake it.
+    // roomLock_ is taken before queueLock_, never inside it.
+    std::mutex roomLock_;
+    std::condition_variable room_;
+    uint64_t roomMade_ = 0;      // counts the wake-ups of room_; guarded by roomLock_
+    size_t waitingForRoom_ = 0;  // guarded by roomLock_
+    std::atomic<uint32_t> fullWaitMs_{kFullWaitMs};
+    std::atomic<uint64_t> refused_{0};
+    PendingMap pending_;  // the processor's thread only
     uint64_t missionVersion_ = 0;
     std::unique_ptr<XMLAlarmLinkTvWallParser> mission_;
 };

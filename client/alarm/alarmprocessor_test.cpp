@@ -4,10 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/test/captured_log.h"
 #include "client/alarm/alarmhandler.h"
 #include "client/alarm/alarmharness.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
@@ -676,6 +680,157 @@ TEST_F(AlarmProcessorTest, AStopEndsTheIdleWait)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(h.processor.Waiting());
     EXPECT_TRUE(h.processor.stop());
+}
+
+// The bounded queue (two device alarms here). The processor's thread is held inside the processing
+// of an alarm when a test needs the queue to stay full.
+class AlarmQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Known devices: a scheme change keeps their alarms (nothing arms them).
+        auto* organization = new RUDOrganization();
+        for (const char* id : {"d0", "d1", "d2", "d3"})
+            organization->AddDevice(id, alarmtest::NewDevice(id, "NVS"));
+        h.SetOrganization(organization);
+        h.config.m_globalAlarmOn = 1;
+        h.lockWatch = [this](bool taken) {
+            if (!taken)
+                return;
+            std::unique_lock<std::mutex> guard(gateLock_);
+            ++held_;
+            gate_.notify_all();
+            gate_.wait(guard, [this] { return !hold_; });
+        };
+    }
+    void TearDown() override
+    {
+        Release();
+        h.processor.stop();
+    }
+
+    // The thread stops inside the next alarm it processes until Release.
+    void Hold()
+    {
+        std::lock_guard<std::mutex> guard(gateLock_);
+        hold_ = true;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> guard(gateLock_);
+        hold_ = false;
+        gate_.notify_all();
+    }
+    // Starts the thread, lets it take a first alarm and hold there, and fills the queue behind it.
+    void StartHeldWithAFullQueue()
+    {
+        Hold();
+        ASSERT_TRUE(h.processor.start());
+        ASSERT_EQ(h.processor.PushMessage(DeviceAlarm("d0", kMotion, 0, 1)), 0);
+        std::unique_lock<std::mutex> guard(gateLock_);
+        ASSERT_TRUE(gate_.wait_for(guard, std::chrono::seconds(60), [this] { return held_ == 1; }));
+        guard.unlock();
+        ASSERT_EQ(h.processor.PushMessage(DeviceAlarm("d1", kMotion, 0, 1)), 0);
+        ASSERT_EQ(h.processor.PushMessage(DeviceAlarm("d2", kMotion, 0, 1)), 0);
+        ASSERT_EQ(h.processor.QueueLength(), 2u);
+    }
+    static bool WaitFor(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    }
+    // The devices of the alarms the processor kept (none of them is armed).
+    std::vector<std::string> Kept()
+    {
+        std::vector<std::string> ids;
+        for (const auto& [id, alarms] : h.processor.Pending())
+            ids.push_back(id);
+        return ids;
+    }
+
+    Harness h{2};
+    std::mutex gateLock_;
+    std::condition_variable gate_;
+    bool hold_ = false;
+    int held_ = 0;
+};
+
+// Without the thread nobody would make room: the alarm is refused at once, logged and counted;
+// scheme changes need no room and one at the back stands for the next.
+TEST_F(AlarmQueueTest, AFullQueueRefusesAnAlarmAtOnceWhileNoThreadTakesRecords)
+{
+    CapturedLog log;
+    EXPECT_EQ(h.processor.PushMessage(DeviceAlarm("d0", kMotion, 0, 1)), 0);
+    EXPECT_EQ(h.processor.PushMessage(DeviceAlarm("d1", kMotion, 0, 1)), 0);
+    EXPECT_EQ(h.processor.PushMessage(DeviceAlarm("d2", kMotion, 4, 1)), -1);
+    EXPECT_EQ(h.processor.Refused(), 1u);
+    const std::string lines = log.take();
+    EXPECT_NE(lines.find("alarm queue full (2 alarms): record 2002 of device \"d2\" (type 3, channel 4, state 1) "
+                         "refused, 1 refused so far"),
+              std::string::npos)
+        << lines;
+    EXPECT_EQ(h.processor.PushMessage(SchemeChanged()), 0);
+    EXPECT_EQ(h.processor.PushMessage(SchemeChanged()), 0);
+    EXPECT_EQ(h.processor.QueueLength(), 3u);
+    EXPECT_EQ(h.processor.Drain(), 3);
+    EXPECT_EQ(Kept(), (std::vector<std::string>{"d0", "d1"}));
+    EXPECT_EQ(h.processor.PushMessage(DeviceAlarm("d3", kMotion, 0, 1)), 0);
+}
+
+// The logic thread waits while the processor works through the queue: nothing is lost.
+TEST_F(AlarmQueueTest, APushIntoAFullQueueWaitsUntilTheThreadTakesARecord)
+{
+    StartHeldWithAFullQueue();
+    h.processor.SetFullWaitMs(3600 * 1000);
+    std::atomic<int> result{1};
+    std::thread logic([&] { result = h.processor.PushMessage(DeviceAlarm("d3", kMotion, 0, 1)); });
+    EXPECT_TRUE(WaitFor([&] { return h.processor.WaitingForRoom() == 1; }));
+    EXPECT_EQ(result.load(), 1);
+    // A scheme change from the UI thread does not wait behind it.
+    EXPECT_EQ(h.processor.PushMessage(SchemeChanged()), 0);
+    Release();
+    logic.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_TRUE(WaitFor([&] { return h.processor.QueueLength() == 0; }));
+    EXPECT_TRUE(h.processor.stop());
+    EXPECT_EQ(h.processor.Refused(), 0u);
+    EXPECT_EQ(Kept(), (std::vector<std::string>{"d0", "d1", "d2", "d3"}));
+}
+
+// A processor that takes nothing for a whole full wait costs one alarm, logged and counted, and
+// the logic thread goes on.
+TEST_F(AlarmQueueTest, AnAlarmThatFindsNoRoomForAWholeWaitIsRefused)
+{
+    StartHeldWithAFullQueue();
+    h.processor.SetFullWaitMs(20);
+    CapturedLog log;
+    EXPECT_EQ(h.processor.PushMessage(DeviceAlarm("d3", kMotion, 0, 1)), -1);
+    EXPECT_EQ(h.processor.Refused(), 1u);
+    EXPECT_NE(log.take().find("device \"d3\" (type 3, channel 0, state 1) refused, 1 refused so far"),
+              std::string::npos);
+    Release();
+    EXPECT_TRUE(WaitFor([&] { return h.processor.QueueLength() == 0; }));
+    EXPECT_TRUE(h.processor.stop());
+    EXPECT_EQ(Kept(), (std::vector<std::string>{"d0", "d1", "d2"}));
+}
+
+// The shut-down does not wait out a push waiting for room.
+TEST_F(AlarmQueueTest, AStopEndsAPushWaitingForRoom)
+{
+    StartHeldWithAFullQueue();
+    h.processor.SetFullWaitMs(3600 * 1000);
+    std::atomic<int> result{1};
+    std::thread logic([&] { result = h.processor.PushMessage(DeviceAlarm("d3", kMotion, 0, 1)); });
+    EXPECT_TRUE(WaitFor([&] { return h.processor.WaitingForRoom() == 1; }));
+    std::thread stopper([&] { h.processor.stop(); });
+    logic.join();
+    EXPECT_EQ(result.load(), -1);
+    EXPECT_EQ(h.processor.Refused(), 1u);
+    Release();
+    stopper.join();
+    EXPECT_EQ(h.processor.state(), ThreadBase::kIdle);
 }
 
 TEST(AlarmHandler, TheSingletonQueuesBeforeTheStartAndJoinsOnStop)

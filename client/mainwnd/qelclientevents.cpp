@@ -59,9 +59,31 @@ void ResetEMapRetryCounts()
     g_emapRetries[0] = g_emapRetries[1] = g_emapRetries[2] = 0;
 }
 
-std::function<void(const LOGIC_COMMAND&)>& DeviceAlarmQueue()
+DeviceAlarmSink& DeviceAlarmSink::operator=(Queue queue)
 {
-    static std::function<void(const LOGIC_COMMAND&)> queue;
+    std::unique_lock<std::shared_mutex> guard(lock_);
+    queue_ = std::move(queue);
+    return *this;
+}
+
+DeviceAlarmSink::operator bool() const
+{
+    std::shared_lock<std::shared_mutex> guard(lock_);
+    return static_cast<bool>(queue_);
+}
+
+bool DeviceAlarmSink::Push(const LOGIC_COMMAND& alarm) const
+{
+    std::shared_lock<std::shared_mutex> guard(lock_);
+    if (!queue_)
+        return false;
+    queue_(alarm);
+    return true;
+}
+
+DeviceAlarmSink& DeviceAlarmQueue()
+{
+    static DeviceAlarmSink queue;
     return queue;
 }
 
@@ -69,10 +91,17 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
 {
     (void)serverKey;
     (void)userValue;
-    CQelClientDlg* main = CQelClientDlg::LogicEventTarget();
-    if (main == nullptr || message == nullptr)
+    if (message == nullptr)
         return 0;
     const LOGIC_COMMAND& record = *message;
+    if (record.id == LOT_Ui_DeviceAlarm) {
+        // Straight to the alarm processor's queue: a UI thread busy in a wait holds up no alarm.
+        DeviceAlarmQueue().Push(record);
+        return 0;
+    }
+    CQelClientDlg* main = CQelClientDlg::LogicEventTarget();
+    if (main == nullptr)
+        return 0;
     CClientConfig* config = CClientConfig::GetInstance();
     switch (record.id) {
         case LOT_Live_Snapshot:
@@ -92,13 +121,6 @@ int LogicResultCallback(int32_t serverKey, LOGIC_MESSAGE* message, int32_t userV
             CConfigHandler::GetInstance()->OnAnswer(request, record);
             return 0;
         }
-        case LOT_Ui_DeviceAlarm:
-            // The alarm handler's queue is a window's: it takes the alarm on the UI thread.
-            qel::ui::RunOnUiThread([record] {
-                if (auto& queue = DeviceAlarmQueue())
-                    queue(record);
-            });
-            return 0;
         default:
             break;
     }

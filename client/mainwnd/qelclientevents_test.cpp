@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "base/test/captured_log.h"
@@ -343,13 +346,19 @@ TEST_F(LogicEventsTest, ConfigurationAnswersGoToTheHandlerAtOnceAndOthersThrough
     EXPECT_EQ(calls_, (std::vector<std::string>{"monitor notify 7"}));
 }
 
-TEST_F(LogicEventsTest, DeviceAlarmsFromTheLogicThreadReachTheAlarmQueueOnTheUiThread)
+// The UI thread blocked in one of its waits (a cruise save waits up to 10 s) holds up no alarm:
+// the logic thread hands it to the alarm queue itself.
+TEST_F(LogicEventsTest, DeviceAlarmsReachTheAlarmQueueOnTheLogicThreadWhileTheUiThreadWaits)
 {
+    std::mutex lock;
+    std::condition_variable arrived;
     std::vector<int32_t> alarms;
-    bool onUiThread = false;
+    bool onUiThread = true;
     DeviceAlarmQueue() = [&](const LOGIC_COMMAND& alarm) {
+        std::lock_guard<std::mutex> guard(lock);
         alarms.push_back(alarm.id);
         onUiThread = qel::ui::IsUiThread();
+        arrived.notify_all();
     };
     LOGIC_MESSAGE message;
     std::memset(&message, 0, sizeof(message));
@@ -357,14 +366,17 @@ TEST_F(LogicEventsTest, DeviceAlarmsFromTheLogicThreadReachTheAlarmQueueOnTheUiT
     message.kind = LK_NOTIFY;
     int result = -2;
     std::thread logic([&] { result = LogicResultCallback(0, &message, 0); });
+    {
+        // The UI thread waits without taking any message.
+        std::unique_lock<std::mutex> guard(lock);
+        arrived.wait_for(guard, std::chrono::seconds(30), [&] { return !alarms.empty(); });
+    }
     logic.join();
-    EXPECT_EQ(result, 0);
-    EXPECT_TRUE(alarms.empty());
-    for (int i = 0; i < 500 && alarms.empty(); ++i)
-        qel::ui::ProcessPendingMessages(10);
     DeviceAlarmQueue() = nullptr;
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(alarms, (std::vector<int32_t>{LOT_Ui_DeviceAlarm}));
-    EXPECT_TRUE(onUiThread);
+    EXPECT_FALSE(onUiThread);
+    EXPECT_FALSE(static_cast<bool>(DeviceAlarmQueue()));
 }
 
 class NeverArrivingMap : public IEMapFetcher {

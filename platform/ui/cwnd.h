@@ -3,9 +3,17 @@
 // OnXxx handlers; a handler that calls Default() (the base handlers do) lets the widget's own Qt
 // behaviour run as well. Custom messages (WM_USER + n) reach WindowProc with their numbers.
 //
-// Threads: a CWnd lives on the UI thread. PostMessage and SendMessage may be called from any
-// thread: a posted message is queued and handled later on the UI thread; a sent message is handled
-// at once when sent on the UI thread, and otherwise blocks the sender until the UI thread handled it.
+// Threads: a CWnd lives on the UI thread, and its members are called there only, except
+// PostMessage (any thread: the message is queued and handled later on the UI thread). Create,
+// DestroyWindow, ShowWindow, Invalidate, SetTimer, KillTimer and SendMessage check it in debug
+// builds (QEL_ASSERT_UI_THREAD): a worker thread reaches a window through PostMessage or the
+// handle forms below, never through the object. The handle form of SendMessage may be called from
+// any thread: on another thread it blocks the sender until the UI thread handled the message.
+//
+// The members are defined by role: cwnd.cpp (life and timers), cwndmessages.cpp (messages and
+// their default processing), cwndinput.cpp (Qt events to messages), cwndpaint.cpp (canvas,
+// invalidation, region, control colours), cwndgeometry.cpp (place, state, text, focus, family);
+// uiqueue.h has the UI thread's queue.
 #pragma once
 
 #include <QPointer>
@@ -16,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/uiqueue.h"
 #include "platform/ui/wintypes.h"
 
 class QEvent;
@@ -202,6 +211,11 @@ private:
     friend class CDialog;
     void ReleaseWidget();
     bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // WindowProc's part for mouse and keyboard messages: true when the message was one.
+    bool InputWindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // HandleQtEvent's parts for a paint and a key press.
+    bool HandlePaintEvent();
+    bool HandleKeyPress(QEvent* event);
     void ApplyControlColours();
     void ApplyWindowRegion();
 
@@ -239,14 +253,6 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace qel::ui {
 
-// Sets the layer up on the QApplication (UI thread, once): its message queue, the hooks' event
-// filter and the dialog font. Safe to call again.
-void InitializeUiLayer();
-bool IsUiThread();
-// Queues work for the UI thread (any thread); dropped when there is no application.
-void RunOnUiThread(std::function<void()> work);
-// Handles what is queued for the UI thread (tests); at most maxMilliseconds.
-void ProcessPendingMessages(int maxMilliseconds = 50);
 // Saves what the window shows (with its children) as a PNG; false when it can't be written.
 bool SaveWindowImage(CWnd* wnd, const std::string& path);
 // Converts a Qt key to its virtual-key code (0 when it has none).
