@@ -37,7 +37,7 @@ class XMLAlarmLinkTvWallParser;
 struct AlarmProcessorServices {
     std::function<CClientConfig*()> config;  // none: alarms of the scheme path are dropped
     std::function<CDataCenter*()> store;     // the data store of the documents in force
-    // The event's key to the main window (message WM_USER + 100, the key first, 0 second).
+    // The event's key to the main window (WM_LOGIC_MESSAGE, the key first, 0 second).
     std::function<void(int key)> postEvent;
     // The main window's command path for TV-wall tasks (decoder, operation, text, length, two numbers).
     std::function<void(const std::string& id, int32_t operation, const char* body, int32_t length, int32_t first,

@@ -7,6 +7,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/documents/xmlalarmlinkparser.h"
 
 using alarmcfg::Tr;
@@ -164,7 +165,7 @@ void CAlarmLinkVideoDlg::OnLink()
         return;
     }
     std::string cameraId;
-    if (node->type == IOrganizationView::kDevice && node->typeCode == 1)
+    if (node->type == IOrganizationView::kDevice && node->typeCode == DEVICE_TYPE_IPC)
         cameraId = node->id;
     else if (node->type == IOrganizationView::kChannel)
         cameraId = node->id;
@@ -179,7 +180,7 @@ void CAlarmLinkVideoDlg::OnLink()
     const bool granted = services_.store != nullptr &&
                          services_.store->ResolveDeviceOrChannel(cameraId.c_str(), device.get(), &number) == 0 &&
                          services_.store->GetDeviceRights(device->deviceId, &rights) == 0 &&
-                         FindRightSlot(&rights, kRightLive, &slot) && slot.flag != nullptr && *slot.flag != 0 &&
+                         FindRightSlot(&rights, RIGHT_LIVE_VIEW, &slot) && slot.flag != nullptr && *slot.flag != 0 &&
                          slot.list != nullptr && number >= 0 && static_cast<uint32_t>(number) < slot.listSize &&
                          slot.list[number] != 0;
     if (!granted) {

@@ -50,7 +50,7 @@ std::vector<TreeMenuItem> CDevicTreeDlg::ContextMenuFor(HTREEITEM item, CMyTreeC
             return MatrixOutputMenu(true, true, true);
         if (!IsDeviceOrMatrix(device))
             return menu;
-        const bool right = view_->Grants(device, kRightLive, view_->ChannelNumber(node));
+        const bool right = view_->Grants(device, RIGHT_LIVE_VIEW, view_->ChannelNumber(node));
         if (view_->TypeText(device) == "SVR") {
             const bool mine = target.first == view_->Id(device) && target.second == view_->ChannelNumber(node);
             menu.push_back({ID_TREE_START_TALK, Tr(mine ? "StopTalk" : "StartTalk"), mine || !talkRuns, false, {}});
@@ -80,7 +80,7 @@ std::vector<TreeMenuItem> CDevicTreeDlg::ContextMenuFor(HTREEITEM item, CMyTreeC
         else
             menu.push_back(tvWallMenu(online));
         if (IsIpc(node) && hasSubStream(node) && online && !visitor) {
-            const bool right = view_->CarriesRight(node, kRightLive);
+            const bool right = view_->CarriesRight(node, RIGHT_LIVE_VIEW);
             menu.push_back({ID_TREE_MAJOR, Tr("Major"), right, false, {}});
             menu.push_back({ID_TREE_ACCESSORY, Tr("Accessory"), right, false, {}});
         }

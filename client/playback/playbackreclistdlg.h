@@ -41,8 +41,6 @@ enum PlaybackRecListControl : UINT {
     ID_RECLIST_ALARM_CONFIRM = 32816,
 };
 
-// The record-by-alarm request.
-constexpr int32_t kRecordByAlarmCode = 2303;
 // At most this many files play or download at once from mode 1.
 constexpr int kRecListMaxFiles = 100;
 

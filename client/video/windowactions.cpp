@@ -15,6 +15,7 @@
 #include "client/video/windowmenurules.h"
 #include "logic/playback/decodechannel.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
@@ -36,7 +37,6 @@ constexpr int32_t kStateLive = 1;
 constexpr int32_t kStateDecodeChannel = 2;
 constexpr int kDefaultSnapshotWaitMs = 10000;
 // The device types whose channels are talked to one by one.
-constexpr int32_t kDeviceTypeServer = 4;  // "SVR"
 
 bool FileExists(const std::string& path)
 {
@@ -433,7 +433,7 @@ bool CVideoDisplayDlg::TalkTarget(const WND_VIDEO_INFO& r, std::string* deviceId
     }
     *deviceId = info->deviceId;
     auto device = std::make_unique<DEVICE_INFO>();
-    if (store->GetDeviceInfo(info->deviceId, device.get()) == 0 && device->deviceType == kDeviceTypeServer) {
+    if (store->GetDeviceInfo(info->deviceId, device.get()) == 0 && device->deviceType == DEVICE_TYPE_SVR) {
         *byChannel = true;
         *channel = info->number;
     }
