@@ -101,9 +101,9 @@ int CAlarmProcessor::run()
         if (PopMessage(record) != 0)
             return 0;
     }
-    if (record.id == kDeviceAlarm)
+    if (record.id == LOT_Ui_DeviceAlarm)
         OnDeviceAlarm(record);
-    else if (record.id == kSchemeChanged)
+    else if (record.id == UEV_AlarmSchemeChanged)
         RecheckPendingAlarms();
     return 0;
 }
@@ -113,9 +113,9 @@ int CAlarmProcessor::Drain()
     int handled = 0;
     LOGIC_COMMAND record;
     while (PopMessage(record) == 0) {
-        if (record.id == kDeviceAlarm)
+        if (record.id == LOT_Ui_DeviceAlarm)
             OnDeviceAlarm(record);
-        else if (record.id == kSchemeChanged)
+        else if (record.id == UEV_AlarmSchemeChanged)
             RecheckPendingAlarms();
         ++handled;
     }
@@ -184,7 +184,7 @@ int CAlarmProcessor::OnDeviceAlarm(const LOGIC_COMMAND& record)
 
     if (AlwaysShown(alarm.type)) {
         LOGIC_COMMAND event{};
-        event.id = kRecordEvent;
+        event.id = UEV_AlarmRecord;
         event.kind = LK_NOTIFY;
         event.param[0] = alarm.channel;
         event.param[1] = alarm.type;
@@ -337,7 +337,7 @@ void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmD
             info.alarmType = alarm.type;
             info.link = entry->Clone();
             LOGIC_COMMAND event{};
-            event.id = kVideoEvent;
+            event.id = UEV_AlarmVideo;
             event.kind = LK_NOTIFY;
             event.param[0] = config->StoreAlarmVideo(std::move(info));
             PostRecord(event);
@@ -357,7 +357,7 @@ void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmD
     if (!show && !sound && store.IsEMapXmlLoaded() == 0)
         return;
     LOGIC_COMMAND event{};
-    event.id = kRecordEvent;
+    event.id = UEV_AlarmRecord;
     event.kind = LK_NOTIFY;
     event.param[0] = alarm.channel;
     event.param[1] = alarm.type;

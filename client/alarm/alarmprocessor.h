@@ -27,6 +27,7 @@
 #include "base/ov_api/ov_mutex.h"
 #include "base/utils/ov_event.h"
 #include "base/utils/threadbase.h"
+#include "client/services/uieventcodes.h"
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datacenter.h"
 
@@ -54,11 +55,8 @@ struct AlarmProcessorServices {
 
 class CAlarmProcessor : public ThreadBase {
 public:
-    // The ids the queue takes; any other is dropped.
-    static constexpr int32_t kDeviceAlarm = 2002;
-    static constexpr int32_t kSchemeChanged = 2003;
-    static constexpr int32_t kRecordEvent = 13;
-    static constexpr int32_t kVideoEvent = 14;
+    // The queue takes LOT_Ui_DeviceAlarm and UEV_AlarmSchemeChanged and drops any other id; it posts
+    // UEV_AlarmRecord and UEV_AlarmVideo.
     // Display flags of the record event.
     static constexpr int32_t kShowFlag = 1;
     static constexpr int32_t kSoundFlag = 0x10000;

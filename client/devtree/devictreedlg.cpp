@@ -813,7 +813,7 @@ int CDevicTreeDlg::HandleAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAN
     QEL_ASSERT_UI_THREAD();
     if (GetSafeHwnd() == 0)
         return -1;
-    const bool ok = answer.result == 0;
+    const bool ok = answer.result == LR_OK;
     // A talk request carries its channel in the last two slots when it names one.
     const int talkChannel = request.param[9] != 0 ? request.param[8] : -1;
     switch (request.id) {
@@ -903,7 +903,7 @@ int CDevicTreeDlg::OpenFromTree(HTREEITEM item, int window, int treeKind, int sw
             id = view_->Id(node);
             title = view_->Title(node);
             isDevice = true;
-            right = view_->CarriesRight(node, kRightLive);
+            right = view_->CarriesRight(node, RIGHT_LIVE_VIEW);
             break;
         case IOrganizationView::kChannel: {
             Node device = view_->DeviceOf(node);
@@ -911,7 +911,7 @@ int CDevicTreeDlg::OpenFromTree(HTREEITEM item, int window, int treeKind, int sw
                 return -3;
             id = view_->Id(node);
             title = view_->Title(node);
-            right = view_->Grants(device, kRightLive, view_->ChannelNumber(node));
+            right = view_->Grants(device, RIGHT_LIVE_VIEW, view_->ChannelNumber(node));
             break;
         }
         default:
@@ -947,7 +947,7 @@ int CDevicTreeDlg::OpenAllChannelsIn(CMyTreeCtrl& tree, HTREEITEM deviceItem, in
     if (!IsDeviceOrMatrix(device) || !view_->IsOnline(device))
         return 0;
     if (IsIpc(device)) {
-        if (view_->CarriesRight(device, kRightLive)) {
+        if (view_->CarriesRight(device, RIGHT_LIVE_VIEW)) {
             OpenCamera(view_->Id(device), true, view_->Title(device), *window);
             ++*window;
         }
@@ -956,7 +956,7 @@ int CDevicTreeDlg::OpenAllChannelsIn(CMyTreeCtrl& tree, HTREEITEM deviceItem, in
     for (HTREEITEM child = tree.GetChildItem(deviceItem); child != nullptr; child = tree.GetNextSiblingItem(child)) {
         Node channel = NodeOf(tree, child);
         if (channel == nullptr || view_->Type(channel) != IOrganizationView::kChannel ||
-            !view_->Grants(device, kRightLive, view_->ChannelNumber(channel)))
+            !view_->Grants(device, RIGHT_LIVE_VIEW, view_->ChannelNumber(channel)))
             continue;
         OpenCamera(view_->Id(channel), false, view_->Title(device), *window);
         ++*window;
@@ -1018,8 +1018,8 @@ void CDevicTreeDlg::OpenWithStream(int streamType)
     }
     if (!channel && !view_->IsOnline(node))
         return;
-    const bool right = channel ? view_->Grants(view_->DeviceOf(node), kRightLive, view_->ChannelNumber(node))
-                               : view_->CarriesRight(node, kRightLive);
+    const bool right = channel ? view_->Grants(view_->DeviceOf(node), RIGHT_LIVE_VIEW, view_->ChannelNumber(node))
+                               : view_->CarriesRight(node, RIGHT_LIVE_VIEW);
     if (!right) {
         ShowText(window, "No right to monitor");
         return;

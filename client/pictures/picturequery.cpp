@@ -11,7 +11,6 @@ constexpr int kLastYear = 2099;
 // Days before 1980 are queried from this hour on.
 constexpr int kEarlyYearsLast = 1979;
 constexpr int kEarlyYearsHour = 8;
-constexpr int kDeviceTypeIpc = 1;
 
 void AddNodeSteps(const IOrganizationView& view, IOrganizationView::Node node, bool limitEquipment,
                   std::vector<PictureQueryStep>* steps);
@@ -20,7 +19,7 @@ void AddDeviceSteps(const IOrganizationView& view, IOrganizationView::Node devic
                     std::vector<PictureQueryStep>* steps)
 {
     const std::string type = view.TypeText(device);
-    if (GetDeviceTypeCode(type.c_str()) == kDeviceTypeIpc || !limitEquipment) {
+    if (GetDeviceTypeCode(type.c_str()) == DEVICE_TYPE_IPC || !limitEquipment) {
         steps->push_back({1, view.Id(device)});
         return;
     }

@@ -21,6 +21,7 @@
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/organization/rightcodes.h"
 #include "platform/ui/gdi.h"
 #include "platform/videownd/videowndctrl.h"
@@ -32,7 +33,6 @@ using playbackrules::kGridWindows;
 
 namespace {
 
-constexpr int32_t kDeviceTypeIpc = 1;
 constexpr int32_t kTagSearchMarker = 11027;
 constexpr int32_t kFileExists = 17;
 constexpr int32_t kRefusedCode = 427;
@@ -660,7 +660,7 @@ void CPlaybackDlg::UpdateDevTreeImage(const std::string& id, int32_t a, int32_t 
     if (services_.store->GetDeviceInfo(id.c_str(), device.get()) != 0)
         return;
     QEL_LOG(LOG_INFO, "QelClient UpdateTree StopPlayback devid[%s]", id.c_str());
-    if (device->deviceType == kDeviceTypeIpc) {
+    if (device->deviceType == DEVICE_TYPE_IPC) {
         StopPlaybacksOfId(id, true, true);
         return;
     }
@@ -717,7 +717,7 @@ bool CPlaybackDlg::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, int s
                 services_.main->ShowNotice(Tr("device is not exist!"));
             return false;
         }
-        if (device->deviceType == kDeviceTypeIpc) {
+        if (device->deviceType == DEVICE_TYPE_IPC) {
             cameraId = deviceId;
             isDevice = 1;
         } else {
@@ -759,7 +759,7 @@ bool CPlaybackDlg::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, int s
     r->busy = 2;
     r->playState = 1;
     r->playNumber = id;
-    r->playSpeed = playbackrules::kNormalSpeed;
+    r->playSpeed = kNormalSpeed;
     r->playLength = request.files[index].fileLength;
     r->playPosition = 0;
     r->playStarted = 0;
@@ -872,7 +872,7 @@ bool CPlaybackDlg::StopPlayback(int32_t playbackId, bool final, int next)
         const int index = std::clamp(next == -1 ? request->fileIndex + 1 : next, 0, std::max(last, 0));
         services_.store->UpdateFilePlayback(playbackId, [index](PLAYBACK_FILE_REQUEST& f) { f.fileIndex = index; });
         r->savedSpeed = r->playSpeed;
-        r->playSpeed = playbackrules::kNormalSpeed;
+        r->playSpeed = kNormalSpeed;
         r->playLength = request->files[static_cast<size_t>(index)].fileLength;
         r->playPosition = 0;
         r->playStarted = 0;
@@ -1040,7 +1040,7 @@ void CPlaybackDlg::SeekPlayByTime(int hour, int minute, int second, bool useTime
         r->startTime = target;
         r->busy = 2;
         r->playState = 1;
-        r->playSpeed = playbackrules::kNormalSpeed;
+        r->playSpeed = kNormalSpeed;
         copy.playbackId = id;
         services_.store->SetTimePlayback(id, copy);
         SendPlay(LOT_Play_Start, id, kByTime, 0, w, false);
@@ -1113,7 +1113,7 @@ bool CPlaybackDlg::GetPlayedTime(int* hour, int* minute, int* second)
 void CPlaybackDlg::RestoreSpeed(int window)
 {
     WND_VIDEO_INFO* r = Record(window);
-    if (r == nullptr || r->savedSpeed == playbackrules::kNormalSpeed)
+    if (r == nullptr || r->savedSpeed == kNormalSpeed)
         return;
     const int steps = playbackrules::SpeedSteps(r->savedSpeed);
     CDecodeChannel* channel = ChannelOf(window);
@@ -1122,7 +1122,7 @@ void CPlaybackDlg::RestoreSpeed(int window)
             break;
     }
     r->playSpeed = r->savedSpeed;
-    r->savedSpeed = playbackrules::kNormalSpeed;
+    r->savedSpeed = kNormalSpeed;
     if (window == grid_->SelectedWindow())
         parts_.controlBar->ShowSpeed(r->playSpeed);
 }
@@ -1191,7 +1191,7 @@ void CPlaybackDlg::OnStartAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMA
     fileSwitchPending_ = 0;
     const int32_t id = request.param[0];
     const int32_t mode = request.param[1];
-    const bool failed = answer.result != 0;
+    const bool failed = answer.result != LR_OK;
     if (services_.store == nullptr)
         return;
     if (mode == kDownloadFile || mode == kDownloadTime) {
@@ -1354,7 +1354,7 @@ void CPlaybackDlg::OnStreamEvent(const LOGIC_COMMAND& record)
             case kEventProgress:
                 if (r->seekAnswered != 0)
                     r->playPosition = record.param[6] / 1024;
-                if (r->savedSpeed != playbackrules::kNormalSpeed)
+                if (r->savedSpeed != kNormalSpeed)
                     RestoreSpeed(window);
                 break;
             case 6:
@@ -1425,9 +1425,9 @@ void CPlaybackDlg::OnRecordQueryAnswer(const LOGIC_COMMAND& request, const LOGIC
     }
     parts_.recordSearch->EndWait();
     RECORD_QUERY_RESULT result;
-    const bool readable = answer.result == 0 && services_.store->GetRecordQueryResult(sequence, &result) == 0;
+    const bool readable = answer.result == LR_OK && services_.store->GetRecordQueryResult(sequence, &result) == 0;
     if (!readable) {
-        if (answer.result != 0)
+        if (answer.result != LR_OK)
             Box(caption +
                     (services_.eventText ? services_.eventText(answer) : Text(answer.text1, sizeof(answer.text1))),
                 MB_OK);
@@ -1473,7 +1473,7 @@ void CPlaybackDlg::OnTagSaveAnswer(const LOGIC_COMMAND& request, const LOGIC_COM
     VIDEO_TAG_SAVE_REQUEST tag{};
     if (services_.store->GetSaveVideoTag(request.param[0], &tag) != 0)
         return;
-    const bool failed = answer.result != 0;
+    const bool failed = answer.result != LR_OK;
     switch (tag.operation) {
         case VIDEO_TAG_ADD:
             SetTagSaveState(failed ? 2 : 1);
@@ -1522,7 +1522,7 @@ bool CPlaybackDlg::AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, int so
         char title[256] = {};
         services_.store->GetTitle(deviceId.c_str(), true, title, sizeof(title));
         base.cameraTitle = title;
-        if (device->deviceType == kDeviceTypeIpc) {
+        if (device->deviceType == DEVICE_TYPE_IPC) {
             base.cameraId = deviceId;
             base.isDevice = 1;
         } else if (first.channelNo < static_cast<uint32_t>(kDeviceTableSlots)) {
@@ -1620,7 +1620,7 @@ void CPlaybackDlg::OnAlarmQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_
     }
     parts_.alarmSearch->StopTimeout();
     ALARM_QUERY_RESULT result;
-    if (answer.result == 0 && services_.store->GetAlarmQueryResult(sequence, &result) == 0 && result.records &&
+    if (answer.result == LR_OK && services_.store->GetAlarmQueryResult(sequence, &result) == 0 && result.records &&
         !result.records->empty())
         parts_.alarmSearch->AddResult(sequence, query, result);
 }
@@ -1636,7 +1636,7 @@ void CPlaybackDlg::OnRecordsByAlarmAnswer(const LOGIC_COMMAND& request, const LO
     }
     parts_.recordList->EndAlarmWait();
     bool keep = false;
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         const std::string text =
             services_.eventText ? services_.eventText(answer) : Text(answer.text1, sizeof(answer.text1));
         Box(text, MB_OK);
@@ -1663,7 +1663,7 @@ void CPlaybackDlg::OnRecordsByAlarmAnswer(const LOGIC_COMMAND& request, const LO
 
 void CPlaybackDlg::OnTagQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         parts_.tagSearch->EndWait();
         Box(Tr("Failed to search tag.") +
                 (services_.eventText ? services_.eventText(answer) : Text(answer.text1, sizeof(answer.text1))),
@@ -1932,7 +1932,7 @@ bool CPlaybackDlg::StartWindowPlayback(int window, const RECORD_QUERY& query,
         r->busy = 2;
         r->playState = 1;
         r->playNumber = id;
-        r->playSpeed = playbackrules::kNormalSpeed;
+        r->playSpeed = kNormalSpeed;
         r->playLength = files.files.front().fileLength;
         r->playPosition = 0;
         r->playStarted = 0;
@@ -1953,7 +1953,7 @@ bool CPlaybackDlg::StartWindowPlayback(int window, const RECORD_QUERY& query,
     r->busy = 2;
     r->playState = 1;
     r->playNumber = id;
-    r->playSpeed = playbackrules::kNormalSpeed;
+    r->playSpeed = kNormalSpeed;
     r->playStarted = 0;
     if (channel != nullptr) {
         const int64_t snapped = playbackrules::SnapToSegment(segments_, start);

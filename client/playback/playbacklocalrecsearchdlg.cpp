@@ -15,7 +15,6 @@ using namespace localsearch;
 
 namespace {
 
-constexpr int kDeviceTypeIpc = 1;
 constexpr unsigned kTreeFlags = 7;  // departments, devices, channels
 const char* const kPrompt = "System Prompt";
 const COLORREF kPageBack = RGB(30, 35, 43);  // the skin's background behind "Limit equipment"
@@ -28,7 +27,7 @@ void AddDeviceSteps(const IOrganizationView& view, IOrganizationView::Node devic
                     std::vector<QueryStep>* steps)
 {
     const std::string type = view.TypeText(device);
-    if (GetDeviceTypeCode(type.c_str()) == kDeviceTypeIpc || !limitEquipment) {
+    if (GetDeviceTypeCode(type.c_str()) == DEVICE_TYPE_IPC || !limitEquipment) {
         steps->push_back({1, view.Id(device)});
         return;
     }

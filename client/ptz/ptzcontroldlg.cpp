@@ -491,7 +491,7 @@ int CPTZControlDlg::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_CO
 
 void CPTZControlDlg::OnPresetQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         if (presetsLoadedFor_ == request.text1)
             presetsLoadedFor_.clear();
         helper_->MessageBox("Failed to query prepoint of this camera!");
@@ -503,7 +503,7 @@ void CPTZControlDlg::OnPresetQueryAnswer(const LOGIC_COMMAND& request, const LOG
 
 void CPTZControlDlg::OnCruiseQueryAnswer(const LOGIC_COMMAND& answer)
 {
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         helper_->MessageBox("Failed to operate cruise of this camera!");
         return;
     }
@@ -515,7 +515,7 @@ void CPTZControlDlg::OnCruiseQueryAnswer(const LOGIC_COMMAND& answer)
 void CPTZControlDlg::OnPresetSetAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     CDataCenter* store = helper_->Store();
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         if (answer.param[0] == kPtzHeldByOther) {
             ReleaseCameraControl(request.text2);
             NoticeHeldBy(answer);
@@ -536,7 +536,7 @@ void CPTZControlDlg::OnPresetSetAnswer(const LOGIC_COMMAND& request, const LOGIC
 
 void CPTZControlDlg::OnControlAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (answer.result == 0)
+    if (answer.result == LR_OK)
         return;
     // A device opened as one camera answers moves it cannot make; those stay silent.
     if ((request.id == LOT_Ptz_Move || request.id == LOT_Ptz_Camera) && request.param[4] != 0)
@@ -553,7 +553,7 @@ void CPTZControlDlg::OnControlAnswer(const LOGIC_COMMAND& request, const LOGIC_C
 void CPTZControlDlg::OnLockAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     const bool lockRequest = request.param[1] == 1;
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         if (answer.param[0] == kPtzLockTaken) {
             ReleaseCameraControl(request.text1);
             NoticeHeldBy(answer);
@@ -577,7 +577,7 @@ void CPTZControlDlg::OnLockAnswer(const LOGIC_COMMAND& request, const LOGIC_COMM
 
 void CPTZControlDlg::OnGotoPresetAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (answer.result == 0)
+    if (answer.result == LR_OK)
         return;
     const std::string camera = request.text1;
     if (answer.param[0] == kPtzHeldByOther) {

@@ -188,7 +188,7 @@ bool CMonitorHandler::IsIpcCamera(const std::string& cameraId, int isDevice) con
     if (store_->ResolveDeviceOrChannel(cameraId.c_str(), device.get(), &number) != 0) {
         return isDevice != 0;
     }
-    return device->deviceType == kDeviceTypeIpCamera && cameraId == device->deviceId;
+    return device->deviceType == DEVICE_TYPE_IPC && cameraId == device->deviceId;
 }
 
 int64_t CMonitorHandler::TransportValue() const
@@ -844,7 +844,7 @@ int CMonitorHandler::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND&
     QEL_ASSERT_UI_THREAD();
     switch (request.id) {
         case LOT_Ptz_IvsRule:
-            if (answer.result == 0) {
+            if (answer.result == LR_OK) {
                 LOGIC_COMMAND c =
                     NewCommand(answer.param[0] != 0 ? LOT_Live_EnableIvsDraw : LOT_Play_EnableIvsDraw, LK_REQUEST);
                 c.param[2] = request.param[2];
@@ -854,7 +854,7 @@ int CMonitorHandler::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND&
             break;
         case LOT_Live_CloseWindow:
         case LOT_Live_PauseWindow:
-            if (answer.result == 0) {
+            if (answer.result == LR_OK) {
                 int window = request.origId;
                 int sub = -1;
                 if (request.id == LOT_Live_CloseWindow && request.param[0] == 0) {
@@ -914,7 +914,7 @@ bool CMonitorHandler::ResolveRecordCamera(const std::string& cameraId, DEVICE_IN
     }
     *channelId = device->channelIds[number];
     const std::string deviceTitle = device->node != nullptr ? device->node->title.c_str() : "";
-    *channelName = device->deviceType == kDeviceTypeIpCamera ? deviceTitle : std::string(channel->node->title.c_str());
+    *channelName = device->deviceType == DEVICE_TYPE_IPC ? deviceTitle : std::string(channel->node->title.c_str());
     return true;
 }
 
@@ -987,7 +987,7 @@ int CMonitorHandler::ToggleLocalRecord(int window)
 void CMonitorHandler::OnRecordStarted(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     const std::string cameraId = request.text1;
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         if (store_ != nullptr) {
             store_->SetLocalRecordFlag(cameraId.c_str(), 0);
         }
