@@ -36,7 +36,7 @@ fail() {
 
 # A name that says what other kind of number it is.
 other_kind() {
-    [[ $1 =~ ^(ID[A-Z]*_|TIMER_|[A-Z]+_TIMER_|kTimer) ]] || [[ $1 =~ ^k[A-Za-z0-9]*(Check|Combo|Edit|Button|List|Timer)$ ]]
+    [[ $1 =~ ^(ID[A-Z]*_|TIMER_|[A-Z]+_TIMER_|kTimer) ]] || [[ $1 =~ ^k[A-Za-z0-9]*(Check|Combo|Edit|Button|List|Text|Timer)$ ]]
 }
 
 # The three searches; each prints "file:line:text" of the lines to look at. The tree is searched

@@ -1,8 +1,11 @@
 #include "client/alarmcfg/alarmconfigdlg.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/log/clogger.h"
+#include "client/alarmcfg/alarmglobalrules.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkskin.h"
@@ -168,12 +171,12 @@ int CAlarmConfigDlg::SaveScheme()
     if (isNew) {
         const std::string name = global_.NameText();
         XMLAlarmSchemeParser& work = store->m_alarmSchemeEdit;
-        for (AlarmSchemeInfo* s = work.GetFirstScheme(); s != nullptr; s = work.GetNextScheme()) {
-            if (s->name == name) {
-                ShowMessageBoxEx(this, Tr("In global config, this alarm scheme name has exist!"), Tr("System Prompt"),
-                                 MB_ICONEXCLAMATION);
-                return 0;
-            }
+        std::vector<std::string> names;
+        for (AlarmSchemeInfo* s = work.GetFirstScheme(); s != nullptr; s = work.GetNextScheme())
+            names.push_back(s->name);
+        if (const std::string message = alarmglobalrules::CheckNewName(name, names); !message.empty()) {
+            ShowMessageBoxEx(this, Tr(message), Tr("System Prompt"), MB_ICONEXCLAMATION);
+            return 0;
         }
         AlarmSchemeInfo* added = work.AddScheme(name.c_str());
         if (added == nullptr)

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "base/log/clogger.h"
+#include "client/alarmcfg/alarmglobalrules.h"
 #include "client/shell/initlanguage.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmglobalparser.h"
@@ -17,7 +19,6 @@ namespace {
 
 // The longest sound file path the document keeps; a longer one would be cut to name another file.
 constexpr size_t kMaxSoundPath = 255;
-constexpr int kMaxCursorStay = 600;
 
 // The types "Sel All" of the sounds sets, in its order, and those both boxes stand for.
 constexpr uint8_t kSoundAllOrder[] = {kAlarmVideoShelter, kAlarmExternal, kAlarmVideoLost, kAlarmMotionDetect,
@@ -39,14 +40,6 @@ constexpr OptionBox kOptionBoxes[] = {
     {IDC_GLOBAL_AUTO_WINDOW, &XMLAlarmGlobalParser::autoSelWnd},
     {IDC_GLOBAL_CHANGE_WINDOWS, &XMLAlarmGlobalParser::changeWndNum},
 };
-
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 }  // namespace
 
@@ -180,15 +173,14 @@ void CAlarmGlobalPage::UpdateSelectAll()
     XMLAlarmGlobalParser* doc = Document();
     if (doc == nullptr)
         return;
-    bool sounds = true;
-    bool views = true;
+    std::vector<alarmglobalrules::Notice> notices;
     for (uint8_t type : kSelectAllTypes) {
         const AlarmNoticeEntry* entry = doc->notices.Find(type);
-        sounds = sounds && entry != nullptr && entry->sound != 0;
-        views = views && entry != nullptr && entry->view != 0;
+        notices.push_back({entry != nullptr && entry->sound != 0, entry != nullptr && entry->view != 0});
     }
-    SetCheck(IDC_GLOBAL_SOUND_ALL, sounds);
-    SetCheck(IDC_GLOBAL_VIEW_ALL, views);
+    const alarmglobalrules::SelectAll all = alarmglobalrules::SelectAllOf(notices);
+    SetCheck(IDC_GLOBAL_SOUND_ALL, all.sounds);
+    SetCheck(IDC_GLOBAL_VIEW_ALL, all.views);
 }
 
 int CAlarmGlobalPage::LoadGlobal(int newScheme)
@@ -320,6 +312,18 @@ void CAlarmGlobalPage::Fail(uint32_t schemeId, int newScheme)
         services_.store->m_alarmSchemeEdit.DeleteScheme(schemeId);
 }
 
+bool CAlarmGlobalPage::SoundMissing(const XMLAlarmGlobalParser& doc) const
+{
+    for (uint8_t type : kCheckedSoundTypes) {
+        const AlarmNoticeEntry* entry = doc.notices.Find(type);
+        std::error_code error;
+        if (entry != nullptr && entry->sound != 0 &&
+            !std::filesystem::is_regular_file(qel::ResolveIn(services_.ProgramFolder(), entry->file), error))
+            return true;
+    }
+    return false;
+}
+
 int CAlarmGlobalPage::SaveGlobal(uint32_t schemeId, int newScheme)
 {
     XMLAlarmGlobalParser* doc = Document();
@@ -327,33 +331,17 @@ int CAlarmGlobalPage::SaveGlobal(uint32_t schemeId, int newScheme)
     CWnd* stayEdit = GetDlgItem(IDC_GLOBAL_CURSOR_STAY);
     const std::string stay = stayEdit != nullptr ? stayEdit->GetWindowText() : "";
     name_ = NameText();
-    const auto fail = [&](const char* text, UINT style) {
-        ShowMessageBoxEx(this, Tr(text), caption, style);
-        Fail(schemeId, newScheme);
-        return 0;
-    };
     if (doc == nullptr) {
         Fail(schemeId, newScheme);
         return 0;
     }
-    if (stay.empty())
-        return fail("In global config, alarm cursor stay time can't be empty!", MB_ICONEXCLAMATION);
-    // Digits only (a number-only edit); a long number is above the bound in any case.
-    const int stayValue = stay.size() > 4 ? kMaxCursorStay + 1 : std::atoi(stay.c_str());
-    if (stayValue > kMaxCursorStay)
-        return fail("In global config, alarm cursor stay time should be less than 10 minutes!", MB_OK);
-    if (name_.empty())
-        return fail("In global config, alarm scheme name can't be empty!", MB_ICONEXCLAMATION);
-    if (Trim(name_).empty())
-        return fail("In global config, alarm scheme name can't be blank!", MB_ICONEXCLAMATION);
-    for (uint8_t type : kCheckedSoundTypes) {
-        const AlarmNoticeEntry* entry = doc->notices.Find(type);
-        std::error_code error;
-        if (entry != nullptr && entry->sound != 0 &&
-            !std::filesystem::is_regular_file(qel::ResolveIn(services_.ProgramFolder(), entry->file), error))
-            return fail("The sound file can not be found!", MB_OK);
+    const alarmglobalrules::GlobalCheck check = alarmglobalrules::CheckGlobal({stay, name_, SoundMissing(*doc)});
+    if (!check.message.empty()) {
+        ShowMessageBoxEx(this, Tr(check.message), caption, check.warning ? MB_ICONEXCLAMATION : MB_OK);
+        Fail(schemeId, newScheme);
+        return 0;
     }
-    doc->alarmStay = stayValue;
+    doc->alarmStay = check.stay;
     doc->videoStay = 0;
     const int uploaded = services_.upload ? services_.upload(1, schemeId) : 0;
     if (uploaded != 1) {

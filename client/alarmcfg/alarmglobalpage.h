@@ -100,6 +100,8 @@ private:
     void ShowFileControls(const GlobalSoundRow& row, bool enabled);
     void UpdateSelectAll();
     void Fail(uint32_t schemeId, int newScheme);
+    // A sound that is on, of a type that must have its file, names no file.
+    bool SoundMissing(const XMLAlarmGlobalParser& doc) const;
 
     const AlarmConfigServices& services_;
     uint32_t schemeId_ = 0;

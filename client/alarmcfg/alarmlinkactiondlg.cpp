@@ -113,18 +113,17 @@ void CAlarmLinkActionDlg::OnLink()
 {
     if (entry_ == nullptr)
         return;
-    const OrgNode* node = NodeOf(sourceTree_.GetSelectedItem(), sourceTree_);
-    if (node == nullptr || node->type != IOrganizationView::kAlarmOut) {
-        Warn(this, "Please select an alarm out channel!");
+    std::string nodeId;
+    const alarmlinkrules::Target target = SelectedTarget(&nodeId);
+    const bool output = target == alarmlinkrules::Target::AlarmOutput;
+    const std::string outputId = output ? OutputIdOf(NodeOf(sourceTree_.GetSelectedItem(), sourceTree_)) : "";
+    const alarmlinkrules::OutputLinkDecision decision =
+        alarmlinkrules::DecideOutputLink(target, ItemText(stayId_), output && entry_->HasAction(outputId.c_str()));
+    if (!decision.message.empty()) {
+        Warn(this, decision.message);
         return;
     }
-    const std::string outputId = OutputIdOf(node);
-    if (CheckInput() != 0)
-        return;
-    if (entry_->HasAction(outputId.c_str())) {
-        Warn(this, "This action is exist!");
-        return;
-    }
+    stay_ = decision.stay;
     AlarmLinkAction action;
     std::snprintf(action.outputId, sizeof(action.outputId), "%s", outputId.c_str());
     action.action = static_cast<uint8_t>(actionBox_.GetCurSel() + 1);
@@ -140,8 +139,8 @@ void CAlarmLinkActionDlg::OnUnlink()
         return;
     HTREEITEM item = linkedTree_.GetSelectedItem();
     const OrgNode* node = NodeOf(item, linkedTree_);
-    if (node == nullptr) {
-        Warn(this, "Please select an link alarmout!");
+    if (const std::string message = alarmlinkrules::CheckUnlink(node != nullptr, false); !message.empty()) {
+        Warn(this, message);
         return;
     }
     entry_->DeleteAction(OutputIdOf(node).c_str());

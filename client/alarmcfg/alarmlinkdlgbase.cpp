@@ -12,7 +12,9 @@
 #include "client/talk/talkskin.h"
 #include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/documents/xmlalarmlinkparser.h"
+#include "model/organization/rightcodes.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "ui/toolkit/messagedlg.h"
@@ -210,19 +212,31 @@ int CAlarmLinkDlgBase::StayValue() const
 
 int CAlarmLinkDlgBase::CheckInput()
 {
-    const std::string text = ItemText(stayId_);
-    if (text.empty()) {
-        alarmcfg::Warn(this, "Stay time can't be empty!");
+    const std::string message = alarmlinkrules::CheckStay(ItemText(stayId_), &stay_);
+    if (!message.empty()) {
+        alarmcfg::Warn(this, message);
         return -1;
     }
-    // Digits only (the edit takes nothing else); a long number is out of range, not wrapped.
-    const long long stay = text.size() > 9 ? 0 : std::atoll(text.c_str());
-    if (stay < 10 || stay > 43200) {
-        alarmcfg::Warn(this, "The stay time should be between 10 seconds and 12 hours!");
-        return -1;
-    }
-    stay_ = static_cast<int>(stay);
     return 0;
+}
+
+alarmlinkrules::Target CAlarmLinkDlgBase::SelectedTarget(std::string* id) const
+{
+    using alarmlinkrules::Target;
+    HTREEITEM item = sourceTree_.GetSelectedItem();
+    if (item == nullptr)
+        return Target::Nothing;
+    const OrgNode* node = NodeOf(item, sourceTree_);
+    if (node == nullptr)
+        return Target::Unknown;
+    *id = node->id;
+    if (node->type == IOrganizationView::kDevice && node->typeCode == DEVICE_TYPE_IPC)
+        return Target::IpcDevice;
+    if (node->type == IOrganizationView::kChannel)
+        return Target::Channel;
+    if (node->type == IOrganizationView::kAlarmOut)
+        return Target::AlarmOutput;
+    return Target::Other;
 }
 
 void CAlarmLinkDlgBase::End(int result)

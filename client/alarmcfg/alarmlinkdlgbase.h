@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "client/alarmcfg/alarmlinkrules.h"
 #include "client/alarmcfg/alarmpageservices.h"
 #include "client/devtree/organizationsnapshot.h"
 #include "client/skin/xpbutton.h"
@@ -79,6 +80,8 @@ protected:
     // The node of a device, channel or alarm output by id in this dialog's organisation copy.
     const OrgNode* FindNode(int type, const std::string& id) const;
     const OrgNode* NodeOf(HTREEITEM item, const CMyTreeCtrl& tree) const;
+    // The source tree's selection as a link target; *id the camera's or the output's node id.
+    alarmlinkrules::Target SelectedTarget(std::string* id) const;
     std::string ItemText(UINT id) const;
     int StayValue() const;
     void End(int result);

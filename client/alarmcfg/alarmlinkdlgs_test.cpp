@@ -1,5 +1,5 @@
-// The video and output linkage dialogs over the fixture organisation: the settings' checks from
-// one table, the "auto" window, links refused twice or for a recorder, the detail lines, unlinking,
+// The video and output linkage dialogs over the fixture organisation: the settings' checks read
+// from the edits, the "auto" window, links refused twice or for a recorder, the detail lines, unlinking,
 // and Cancel through the linkage page leaving its entry as it was.
 #include <memory>
 
@@ -50,16 +50,9 @@ TEST_F(LinkDialogs, TheSettingsAreChecked)
         int window;           // list index; -1 none
         const char* message;  // empty: taken
     } cases[] = {
+        // One case per edit; the ranges are in the rules' table (alarmlinkrules_test.cpp).
         {"", "", 0, "Stay time can't be empty!"},
-        {"9", "", 0, "The stay time should be between 10 seconds and 12 hours!"},
-        {"10", "", 0, ""},
-        {"43200", "", 0, ""},
-        {"43201", "", 0, "The stay time should be between 10 seconds and 12 hours!"},
-        {"99999999999", "", 0, "The stay time should be between 10 seconds and 12 hours!"},
-        {"20", "1", 0, ""},
-        {"20", "128", 0, ""},
         {"20", "129", 0, "Preset pos value must between 1 and 128!"},
-        {"20", "0", 0, "Preset pos value must between 1 and 128!"},
         {"20", "", -1, "Please select the window number!"},
         {"20", "", 3, ""},
     };

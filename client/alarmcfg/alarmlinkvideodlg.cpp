@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "client/shell/clientconfig.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
-#include "model/datastore/devicecodes.h"
 #include "model/documents/xmlalarmlinkparser.h"
+#include "model/organization/rightcodes.h"
 
 using alarmcfg::Tr;
 using alarmcfg::Warn;
@@ -113,100 +114,72 @@ void CAlarmLinkVideoDlg::AddLinkedItems()
         AddPolicyItem(policy);
 }
 
-bool CAlarmLinkVideoDlg::WindowUsed(int window) const
+std::vector<int> CAlarmLinkVideoDlg::UsedWindows() const
 {
+    std::vector<int> windows;
     if (entry_ == nullptr)
-        return false;
+        return windows;
     AlarmLinkPolicy policy;
     for (int r = entry_->GetFirstPolicy(&policy); r == 0; r = entry_->GetNextPolicy(&policy))
-        if (policy.window == window)
-            return true;
-    return false;
+        windows.push_back(policy.window);
+    return windows;
+}
+
+alarmlinkrules::VideoSettings CAlarmLinkVideoDlg::Settings() const
+{
+    return {ItemText(stayId_), ItemText(IDC_LINK_VIDEO_PRESET), windowBox_.GetCurSel(), UsedWindows()};
 }
 
 int CAlarmLinkVideoDlg::CheckInput()
 {
-    if (CAlarmLinkDlgBase::CheckInput() != 0)
-        return -1;
-    const std::string preset = ItemText(IDC_LINK_VIDEO_PRESET);
-    preset_ = 255;
-    if (!preset.empty()) {
-        const long long value = preset.size() > 9 ? 0 : std::atoll(preset.c_str());
-        if (value < 1 || value > 128) {
-            Warn(this, "Preset pos value must between 1 and 128!");
-            return -1;
-        }
-        preset_ = static_cast<int>(value);
-    }
-    const int index = windowBox_.GetCurSel();
-    if (index < 0) {
-        Warn(this, "Please select the window number!");
+    const alarmlinkrules::VideoValues values = alarmlinkrules::CheckVideoSettings(Settings());
+    if (!values.message.empty()) {
+        Warn(this, values.message);
         return -1;
     }
-    if (index > 0 && WindowUsed(index - 1)) {
-        Warn(this, "Current window exists!");
-        return -1;
-    }
+    stay_ = values.stay;
+    preset_ = values.preset;
     return 0;
+}
+
+bool CAlarmLinkVideoDlg::LiveGranted(const std::string& cameraId) const
+{
+    auto device = std::make_unique<DEVICE_INFO>();
+    int32_t number = 0;
+    RUD_RIGHTS rights{};
+    RUDRightSlot slot{};
+    return services_.store != nullptr &&
+           services_.store->ResolveDeviceOrChannel(cameraId.c_str(), device.get(), &number) == 0 &&
+           services_.store->GetDeviceRights(device->deviceId, &rights) == 0 &&
+           FindRightSlot(&rights, RIGHT_LIVE_VIEW, &slot) && slot.flag != nullptr && *slot.flag != 0 &&
+           slot.list != nullptr && number >= 0 && static_cast<uint32_t>(number) < slot.listSize &&
+           slot.list[number] != 0;
 }
 
 void CAlarmLinkVideoDlg::OnLink()
 {
     if (entry_ == nullptr)
         return;
-    HTREEITEM item = sourceTree_.GetSelectedItem();
-    if (item == nullptr) {
-        Warn(this, "Please select a camera!");
-        return;
-    }
-    const OrgNode* node = NodeOf(item, sourceTree_);
-    if (node == nullptr) {
-        Warn(this, "Please select an alarm channel!");
-        return;
-    }
+    alarmlinkrules::VideoLink link;
     std::string cameraId;
-    if (node->type == IOrganizationView::kDevice && node->typeCode == DEVICE_TYPE_IPC)
-        cameraId = node->id;
-    else if (node->type == IOrganizationView::kChannel)
-        cameraId = node->id;
-    else {
-        Warn(this, "Please select a camera!");
+    link.target = SelectedTarget(&cameraId);
+    const bool camera =
+        link.target == alarmlinkrules::Target::IpcDevice || link.target == alarmlinkrules::Target::Channel;
+    link.liveRight = camera && LiveGranted(cameraId);
+    link.settings = Settings();
+    link.linked = camera && entry_->HasPolicy(cameraId.c_str());
+    link.maxWindows = MaxWindows();
+    const alarmlinkrules::VideoLinkDecision decision = alarmlinkrules::DecideVideoLink(link);
+    if (!decision.message.empty()) {
+        Warn(this, decision.message);
         return;
     }
-    auto device = std::make_unique<DEVICE_INFO>();
-    int32_t number = 0;
-    RUD_RIGHTS rights{};
-    RUDRightSlot slot{};
-    const bool granted = services_.store != nullptr &&
-                         services_.store->ResolveDeviceOrChannel(cameraId.c_str(), device.get(), &number) == 0 &&
-                         services_.store->GetDeviceRights(device->deviceId, &rights) == 0 &&
-                         FindRightSlot(&rights, RIGHT_LIVE_VIEW, &slot) && slot.flag != nullptr && *slot.flag != 0 &&
-                         slot.list != nullptr && number >= 0 && static_cast<uint32_t>(number) < slot.listSize &&
-                         slot.list[number] != 0;
-    if (!granted) {
-        Warn(this, "No right to monitor");
-        return;
-    }
-    if (CheckInput() != 0)
-        return;
-    if (entry_->HasPolicy(cameraId.c_str())) {
-        Warn(this, "This policy is exist!");
-        return;
-    }
-    int window = windowBox_.GetCurSel() - 1;
-    if (window < 0) {
-        window = 0;
-        while (WindowUsed(window))
-            ++window;
-        if (window >= MaxWindows() || window > 254) {
-            Warn(this, "All windows are exist!");
-            return;
-        }
-    }
+    stay_ = decision.stay;
+    preset_ = decision.preset;
     AlarmLinkPolicy policy;
     std::snprintf(policy.cameraId, sizeof(policy.cameraId), "%s", cameraId.c_str());
     policy.preset = static_cast<uint8_t>(preset_);
-    policy.window = static_cast<uint8_t>(window);
+    policy.window = static_cast<uint8_t>(decision.window);
     policy.stay = static_cast<uint16_t>(stay_);
     entry_->AddPolicy(policy);
     AddPolicyItem(policy);
@@ -218,8 +191,8 @@ void CAlarmLinkVideoDlg::OnUnlink()
         return;
     HTREEITEM item = linkedTree_.GetSelectedItem();
     const OrgNode* node = NodeOf(item, linkedTree_);
-    if (node == nullptr) {
-        Warn(this, "Please select an link channel!");
+    if (const std::string message = alarmlinkrules::CheckUnlink(node != nullptr, true); !message.empty()) {
+        Warn(this, message);
         return;
     }
     entry_->DeletePolicy(node->id.c_str());

@@ -3,6 +3,9 @@
 // free one), preset and stay time. Edits the copy of the entry the linkage page hands in. Modal.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "client/alarmcfg/alarmlinkdlgbase.h"
 #include "ui/toolkit/skincombo.h"
 
@@ -41,7 +44,11 @@ protected:
 
 private:
     int MaxWindows() const;
-    bool WindowUsed(int window) const;
+    // The windows the entry's policies use.
+    std::vector<int> UsedWindows() const;
+    alarmlinkrules::VideoSettings Settings() const;
+    // The camera's device grants the live view for it.
+    bool LiveGranted(const std::string& cameraId) const;
     void AddPolicyItem(const AlarmLinkPolicy& policy);
 
     CSkinCbx windowBox_;

@@ -2,8 +2,12 @@
 
 #include <QFont>
 #include <QWidget>
+#include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "client/alarmwnd/alarmmatrixrules.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkskin.h"
@@ -96,11 +100,8 @@ BOOL CAlarmMatrixSetDlg::OnInitDialog()
     const int maxWindows =
         services_.maxWindows ? services_.maxWindows() : CClientConfig::GetInstance()->m_nAlarmMaxWindows;
     windowCount_.ResetContent();
-    windowCount_.AddString("1");
-    if (maxWindows > 3)
-        windowCount_.AddString("4");
-    if (maxWindows > 8)
-        windowCount_.AddString("9");
+    for (int count : alarmmatrixrules::WindowCounts(maxWindows))
+        windowCount_.AddString(std::to_string(count));
     LoadFromDocument();
     return TRUE;
 }
@@ -136,17 +137,15 @@ void CAlarmMatrixSetDlg::LoadFromDocument()
         return;
     XMLAlarmMatrixParser& working = store->m_alarmMatrixEdit;
     store->WithAlarmMatrix([&](XMLAlarmMatrixParser& live) { working.CopyFrom(&live); });
-    int count = working.wndCount;
-    if (count == 0)
-        count = services_.maxWindows ? services_.maxWindows() : CClientConfig::GetInstance()->m_nAlarmMaxWindows;
-    const std::string prefix = std::to_string(count);
-    int selected = -1;
-    for (int i = 0; i < windowCount_.GetCount() && selected < 0; ++i) {
+    const int maxWindows =
+        services_.maxWindows ? services_.maxWindows() : CClientConfig::GetInstance()->m_nAlarmMaxWindows;
+    std::vector<int> counts;
+    for (int i = 0; i < windowCount_.GetCount(); ++i) {
         std::string text;
         windowCount_.GetLBText(i, text);
-        if (text.compare(0, prefix.size(), prefix) == 0)
-            selected = i;
+        counts.push_back(std::atoi(text.c_str()));
     }
+    const int selected = alarmmatrixrules::SelectedCount(counts, working.wndCount, maxWindows);
     windowCount_.SetCurSel(selected);
     tickedOutputs_ = 0;
     CheckSelectedOutputs();
@@ -269,19 +268,14 @@ void CAlarmMatrixSetDlg::OnSave()
 {
     CDataCenter* store = services_.store;
     const int selected = windowCount_.GetCurSel();
-    if (selected < 0) {
-        Warn("Please select a window count!");
-        return;
-    }
     std::string text;
-    windowCount_.GetLBText(selected, text);
+    if (selected >= 0)
+        windowCount_.GetLBText(selected, text);
     const int count = std::atoi(text.c_str());
-    if (decoderFlag_ == 0) {
-        Warn("There is no useful decoder!");
-        return;
-    }
-    if (tickedOutputs_ > count) {
-        Warn("The count of matrix output should not be greater than the count of window!");
+    if (const std::string message =
+            alarmmatrixrules::CheckSave({selected >= 0, count, decoderFlag_ != 0, tickedOutputs_});
+        !message.empty()) {
+        Warn(message);
         return;
     }
     if (store == nullptr)
@@ -292,8 +286,8 @@ void CAlarmMatrixSetDlg::OnSave()
         working.ClearMatrices();
         return;
     }
-    if (working.GetMatrixCount() > 1) {
-        Warn("You can only select one decoder!");
+    if (const std::string message = alarmmatrixrules::CheckDecoders(working.GetMatrixCount()); !message.empty()) {
+        Warn(message);
         return;
     }
     working.wndCount = count;

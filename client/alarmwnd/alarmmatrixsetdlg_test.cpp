@@ -132,10 +132,8 @@ TEST_F(AlarmMatrixDialog, TheWindowCountsFollowTheLimitAndTheDocumentsCountIsSel
         std::vector<std::string> offered;
         int selected;
     } cases[] = {
+        // The other limits and counts are in the rules' table (alarmmatrixrules_test.cpp).
         {9, 4, {"1", "4", "9"}, 1},
-        {4, 9, {"1", "4"}, -1},  // nine windows cannot be chosen: nothing selected
-        {1, 0, {"1"}, 0},        // no count in the document: the limit's
-        {9, 0, {"1", "4", "9"}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.maxWindows * 100 + c.documentCount);

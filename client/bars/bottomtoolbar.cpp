@@ -1,7 +1,10 @@
 #include "client/bars/bottomtoolbar.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "client/bars/monitormenurules.h"
 #include "client/infobox/modifypassworddlg.h"
 #include "client/infobox/systeminfodlg.h"
 #include "client/settings/localsetdlg.h"
@@ -22,7 +25,9 @@ using qel::bars::Tr;
 namespace {
 
 constexpr UINT kIndicatorTimer = 1;
-constexpr int kRunning = 3, kPaused = 2, kStopped = 1;
+using monitormenurules::kPaused;
+using monitormenurules::kRunning;
+using monitormenurules::kStopped;
 constexpr UINT_PTR kSkinButtonStyle = WS_CHILD | WS_VISIBLE | BS_OWNERDRAW;
 
 std::string SettingsFile()
@@ -377,45 +382,43 @@ void CBottomToolDlg::BuildMonitorMenu()
         menu.RemoveMenu(2, MF_BYPOSITION);
     const CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->m_RunningItem;
     menu.ModifyMenu(1, MF_BYPOSITION | MF_STRING, ID_MONITOR_PAUSE,
-                    Tr(running.state == kPaused ? "Resume" : "Pause").c_str());
-    bool checked = false;
-    auto append = [&](const std::vector<std::string>& names, UINT first, bool projects) {
+                    Tr(monitormenurules::PauseText(running.state)).c_str());
+    const std::vector<std::string> projects = host_.MonitorProjects();
+    const std::vector<std::string> tasks = host_.MonitorTasks();
+    const monitormenurules::Checked checked =
+        monitormenurules::CheckedOf({running.name, running.project == 1, running.state}, projects, tasks);
+    auto append = [&](const std::vector<std::string>& names, UINT first, bool projectItems) {
         if (names.empty())
             return;
         menu.AppendMenu(MF_SEPARATOR);
         UINT id = first;
-        for (const std::string& name : names) {
-            UINT flags = MF_STRING;
-            if (!checked && running.state != kStopped && (running.project == 1) == projects && name == running.name) {
-                flags |= MF_CHECKED;
-                checked = true;
-            }
-            menu.AppendMenu(flags, id++, name.c_str());
+        for (size_t i = 0; i < names.size(); ++i) {
+            const bool check = checked.index == static_cast<int>(i) && checked.project == projectItems;
+            menu.AppendMenu(MF_STRING | (check ? MF_CHECKED : 0U), id++, names[i].c_str());
         }
     };
-    append(host_.MonitorProjects(), ID_MONITOR_PROJECT_FIRST, true);
-    append(host_.MonitorTasks(), ID_MONITOR_TASK_FIRST, false);
+    append(projects, ID_MONITOR_PROJECT_FIRST, true);
+    append(tasks, ID_MONITOR_TASK_FIRST, false);
 }
 
 void CBottomToolDlg::OnRunItem(UINT id, bool project)
 {
     BuildMonitorMenu();
     CClientConfig* config = CClientConfig::GetInstance();
-    if (config->m_nTaskEditorOpen == 1) {
-        ShowSystemPromptBox(Tr(project ? "Task edit dialog be opend now. the project Can't be run!"
-                                       : "Task edit dialog be opend now. the task Can't be run!"),
-                            MB_ICONEXCLAMATION);
+    CMenu& menu = MonitorMenu();
+    const monitormenurules::RunDecision decision = monitormenurules::DecideRun(
+        config->m_nTaskEditorOpen == 1, project, (menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0);
+    if (decision.action == monitormenurules::RunAction::Refuse) {
+        ShowSystemPromptBox(Tr(decision.message), MB_ICONEXCLAMATION);
         return;
     }
-    CMenu& menu = MonitorMenu();
     std::string name;
     if (menu.GetMenuString(id, name, MF_BYCOMMAND) <= 0 || !host_.FindMonitorItem(name, project))
         return;
-    const bool wasRunning = (menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0;
     CClientConfig::RunningMonitorItem& running = config->m_RunningItem;
     host_.StopMonitorRunner();
     running.name.clear();
-    if (wasRunning) {
+    if (decision.action == monitormenurules::RunAction::Stop) {
         host_.CloseProjectVideo();
         running.running = 0;
         running.state = kStopped;
@@ -435,11 +438,12 @@ void CBottomToolDlg::OnRunItem(UINT id, bool project)
 void CBottomToolDlg::OnPauseResume()
 {
     CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->m_RunningItem;
-    if (running.state == kRunning) {
+    const monitormenurules::PauseAction action = monitormenurules::DecidePause(running.state);
+    if (action == monitormenurules::PauseAction::Pause) {
         host_.PauseMonitorRunner();
         running.state = kPaused;
         running.running = 0;
-    } else if (running.state == kPaused) {
+    } else if (action == monitormenurules::PauseAction::Resume) {
         host_.ResumeMonitorRunner();
         running.state = kRunning;
         running.running = 1;
@@ -621,8 +625,8 @@ LRESULT CBottomToolDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_INITMENUPOPUP) {
         const HMENU menu = static_cast<HMENU>(wParam);
         if (menu == MonitorMenu().GetSafeHmenu()) {
-            const bool stopped = CClientConfig::GetInstance()->m_RunningItem.state == kStopped;
-            MonitorMenu().EnableMenuItem(ID_MONITOR_PAUSE, MF_BYCOMMAND | (stopped ? MF_GRAYED : MF_ENABLED));
+            const bool greyed = monitormenurules::PauseGreyed(CClientConfig::GetInstance()->m_RunningItem.state);
+            MonitorMenu().EnableMenuItem(ID_MONITOR_PAUSE, MF_BYCOMMAND | (greyed ? MF_GRAYED : MF_ENABLED));
             return 0;
         }
         if (menu == OthersMenu().GetSafeHmenu()) {

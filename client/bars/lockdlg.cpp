@@ -1,5 +1,6 @@
 #include "client/bars/lockdlg.h"
 
+#include "client/bars/lockrules.h"
 #include "client/services/loginpassword.h"
 #include "client/shell/initlanguage.h"
 #include "platform/ui/cdc.h"
@@ -55,8 +56,9 @@ BOOL CLockDlg::OnInitDialog()
     WipeText(typed_);
     UpdateData(FALSE);
     prompt_.SetTextColor(RGB(255, 0, 0));
-    promptText_ = Tr("Input Login Password");
-    okButton_.SetWindowText(host_.KeyboardLock().lockRequest == 1 ? Tr("UnLock") : Tr("Exit"));
+    const lockrules::Look look = lockrules::LookOf(host_.KeyboardLock());
+    promptText_ = Tr(look.prompt);
+    okButton_.SetWindowText(Tr(look.button));
     prompt_.SetText(promptText_);
     qel::toolkit::ApplySharedEditSkin(edit_);
     editFont_.CreatePointFont(120, "Arial");
@@ -78,19 +80,14 @@ void CLockDlg::OnOK()
     if (!UpdateData(TRUE))
         return;
     const bool equal = password_.Check(typed_);  // wipes the typed text
-    if (!equal) {
-        ShowPrompt(Tr("Invalid password!"));
+    const lockrules::Decision decision = lockrules::Give(equal, host_.KeyboardLock());
+    if (decision.outcome == lockrules::Outcome::Refused) {
+        ShowPrompt(Tr(decision.prompt));
         return;
     }
-    KeyboardLockState& lock = host_.KeyboardLock();
-    lock.keyState = KeyboardLockState::kNormal;
-    if (lock.lockRequest == 1) {
-        lock.lockRequest = 0;
-    } else {
-        lock.exitPromptPending = 0;
+    if (decision.outcome == lockrules::Outcome::Exit)
         if (CWnd* main = host_.MainWindow())
             main->PostMessage(WM_CLOSE);
-    }
     EndDialog(IDOK);
 }
 
@@ -119,6 +116,6 @@ BOOL CLockDlg::PreTranslateMessage(MSG* msg)
 intptr_t ShowLockScreen(IBarHost& host, const CLoginPassword& password, CWnd* parent)
 {
     CLockDlg dlg(host, password, parent);
-    dlg.SetFrameTitle(Tr(host.KeyboardLock().lockRequest == 1 ? "Frame Lock" : "Input Password Exit"));
+    dlg.SetFrameTitle(Tr(lockrules::LookOf(host.KeyboardLock()).title));
     return dlg.DoModal();
 }

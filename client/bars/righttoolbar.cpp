@@ -1,7 +1,9 @@
 #include "client/bars/righttoolbar.h"
 
 #include <algorithm>
+#include <string>
 
+#include "client/bars/layoutmenurules.h"
 #include "client/shell/clientconfig.h"
 #include "client/skin/barskin.h"
 #include "platform/ui/cdc.h"
@@ -206,13 +208,15 @@ void CRightToolDlg::PlaceFullScreenButton(bool maximized, int mainClientHeight, 
 
 bool CRightToolDlg::ProjectRunsOnline()
 {
-    return host_.IsOnline() && CClientConfig::GetInstance()->m_RunningItem.state == 3;
+    return layoutmenurules::ProjectRunsOnline(host_.IsOnline(), CClientConfig::GetInstance()->m_RunningItem.state);
 }
 
 void CRightToolDlg::OnLayoutChoice(UINT command)
 {
-    if (ProjectRunsOnline()) {
-        refusal_ = Tr("Can't do it because of the running project!");
+    const std::string refusal =
+        layoutmenurules::CheckLayoutChoice(host_.IsOnline(), CClientConfig::GetInstance()->m_RunningItem.state);
+    if (!refusal.empty()) {
+        refusal_ = Tr(refusal);
         return;
     }
     host_.SetSplit(WindowsOfLayoutItem(command));
@@ -229,14 +233,20 @@ void CRightToolDlg::OnScaleChoice(UINT command)
 
 void CRightToolDlg::PopLayoutMenu()
 {
-    const double scale = host_.WindowScale();
     UINT check = 0;
-    if (scale == 0)
-        check = ID_SCALE_FILL;
-    else if (scale == 0.75)
-        check = ID_SCALE_4_3;
-    else if (scale == 0.5625)
-        check = ID_SCALE_16_9;
+    switch (layoutmenurules::CheckedScale(host_.WindowScale())) {
+        case layoutmenurules::Scale::Fill:
+            check = ID_SCALE_FILL;
+            break;
+        case layoutmenurules::Scale::FourThree:
+            check = ID_SCALE_4_3;
+            break;
+        case layoutmenurules::Scale::SixteenNine:
+            check = ID_SCALE_16_9;
+            break;
+        case layoutmenurules::Scale::None:
+            break;
+    }
     if (check != 0)
         for (UINT id : {ID_SCALE_FILL, ID_SCALE_4_3, ID_SCALE_16_9})
             m_menuScale.CheckMenuItem(id, MF_BYCOMMAND | (id == check ? MF_CHECKED : MF_UNCHECKED));

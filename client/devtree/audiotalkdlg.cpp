@@ -32,6 +32,20 @@ constexpr std::pair<const char*, int> kFormats[] = {{"PCM", 1}, {"G711a", 2}, {"
 constexpr int kGroupNameChars = 23;
 const char* const kNewGroup = "New Group";
 
+audiotalkrules::Talk TalkOf(const CTalkHandler& talk)
+{
+    switch (talk.GetState()) {
+        case CTalkHandler::kIdle:
+            return audiotalkrules::Talk::Idle;
+        case CTalkHandler::kBroadcastDevice:
+            return audiotalkrules::Talk::BroadcastDevice;
+        case CTalkHandler::kBroadcastGroup:
+            return audiotalkrules::Talk::BroadcastGroup;
+        default:
+            return audiotalkrules::Talk::Talking;
+    }
+}
+
 }  // namespace
 
 CAudioTalkDlg::CAudioTalkDlg(Services services, CWnd* parent)
@@ -405,10 +419,15 @@ void CAudioTalkDlg::Reload()
 
 void CAudioTalkDlg::SetEditMode(bool editable, bool busy)
 {
-    modifyButton_.SetWindowText(Tr(editable ? "SaveGroup" : "ModifyGroup"));
-    modifyButton_.EnableWindow(!busy);
-    selectAll_.EnableWindow(editable);
-    deviceTree_.EnableWindow(editable);
+    ShowEditLook(audiotalkrules::EditLookOf(editable, busy));
+}
+
+void CAudioTalkDlg::ShowEditLook(const audiotalkrules::EditLook& look)
+{
+    modifyButton_.SetWindowText(Tr(look.modifyText));
+    modifyButton_.EnableWindow(look.modifyEnabled);
+    selectAll_.EnableWindow(look.editable);
+    deviceTree_.EnableWindow(look.editable);
 }
 
 void CAudioTalkDlg::ShowSelectedGroup(bool keepScratch)
@@ -424,11 +443,11 @@ void CAudioTalkDlg::ShowSelectedGroup(bool keepScratch)
     if (group != nullptr) {
         CheckGroupMembers(*group);
         newGroupSelected_ = 0;
-        SetEditMode(false, running);
+        ShowEditLook(audiotalkrules::ShownGroupLook(true, running));
     } else if (selected != nullptr) {
         CheckGroupMembers(scratch_);
         newGroupSelected_ = 1;
-        SetEditMode(!running, running);
+        ShowEditLook(audiotalkrules::ShownGroupLook(false, running));
     }
     PostUpdate();
 }
@@ -445,14 +464,12 @@ void CAudioTalkDlg::OnModifyGroup()
         return;
     }
     HTREEITEM selected = groupTree_.GetSelectedItem();
-    if (selected == nullptr) {
-        Ask("Please select an item!", MB_ICONEXCLAMATION);
-        return;
-    }
     AudioGroup members;
-    CollectCheckedItems(&members);
-    if (members.GetMemberCount() <= 1) {
-        Ask("The count of devices should be greater than 1!", MB_ICONEXCLAMATION);
+    if (selected != nullptr)
+        CollectCheckedItems(&members);
+    if (const std::string message = audiotalkrules::CheckSaveGroup(selected != nullptr, members.GetMemberCount());
+        !message.empty()) {
+        Ask(message, MB_ICONEXCLAMATION);
         return;
     }
     if (GroupOf(selected) == nullptr) {
@@ -486,8 +503,9 @@ bool CAudioTalkDlg::ApplyGroupName(HTREEITEM item, const std::string& name)
     XMLAudioGroupParser& document = services_.store->m_audioConfigEdit;
     AudioGroup* same = document.FindGroupByName(name.c_str());
     AudioGroup* group = GroupOf(item);
-    if (same != nullptr && same != group) {
-        Ask("The name existed!", MB_ICONEXCLAMATION);
+    if (const std::string message = audiotalkrules::CheckGroupName(same != nullptr && same != group);
+        !message.empty()) {
+        Ask(message, MB_ICONEXCLAMATION);
         return false;
     }
     if (group != nullptr) {
@@ -522,29 +540,25 @@ void CAudioTalkDlg::OnEndLabelEdit(NMTVDISPINFO* info, LRESULT* result)
     if (info->item.pszText == nullptr)
         return;
     const std::string name = info->item.pszText;
-    if (name == groupTree_.GetItemText(info->item.hItem))
-        return;
-    if (name.empty()) {
-        Ask("The name can't be empty!", MB_ICONEXCLAMATION);
-        return;
-    }
+    const audiotalkrules::Rename rename = audiotalkrules::CheckRename(name, groupTree_.GetItemText(info->item.hItem));
+    if (!rename.message.empty())
+        Ask(rename.message, MB_ICONEXCLAMATION);
     // ApplyGroupName sets the text itself.
-    ApplyGroupName(info->item.hItem, name);
+    if (rename.apply)
+        ApplyGroupName(info->item.hItem, name);
 }
 
 void CAudioTalkDlg::OnDeleteGroup()
 {
     HTREEITEM selected = groupTree_.GetSelectedItem();
     AudioGroup* group = GroupOf(selected);
-    if (group == nullptr) {
-        Ask("Please select an item!", MB_ICONEXCLAMATION);
+    const audiotalkrules::Step step =
+        audiotalkrules::CheckDelete(group != nullptr, selected == broadcastItem_ || selected == startItem_);
+    if (step.Refused()) {
+        Ask(step.message, MB_ICONEXCLAMATION);
         return;
     }
-    if (selected == broadcastItem_ || selected == startItem_) {
-        Ask("Can't delete broadcasting group!", MB_ICONEXCLAMATION);
-        return;
-    }
-    if (Ask("Sure to delete broadcast group?", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+    if (Ask(step.message, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
         return;
     if (services_.store != nullptr)
         services_.store->m_audioConfigEdit.DeleteGroup(group->id);
@@ -558,15 +572,13 @@ void CAudioTalkDlg::OnDeleteGroup()
 
 void CAudioTalkDlg::OnClearGroups()
 {
-    if (Talk()->IsBroadcasting()) {
-        Ask("Please close the the broadcast or talking first!", MB_ICONEXCLAMATION);
+    const audiotalkrules::Step step =
+        audiotalkrules::CheckClear(Talk()->IsBroadcasting(), static_cast<int>(groupTree_.GetCount()));
+    if (step.Refused()) {
+        Ask(step.message, MB_ICONEXCLAMATION);
         return;
     }
-    if (groupTree_.GetCount() <= 1) {
-        Ask("Only a new node!", MB_ICONEXCLAMATION);
-        return;
-    }
-    if (Ask("Sure to clear broadcast group?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (Ask(step.message, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (services_.store != nullptr)
         services_.store->m_audioConfigEdit.ClearGroups();
@@ -595,8 +607,9 @@ void CAudioTalkDlg::OnUpload()
 void CAudioTalkDlg::OnImport()
 {
     CTalkHandler* talk = Talk();
-    if (talk->IsBroadcasting() || talk->GetChannelFlag() != 0) {
-        Ask("Broadcasting or talking! Can't load.", MB_ICONEXCLAMATION);
+    if (const std::string message = audiotalkrules::CheckImport(talk->IsBroadcasting(), talk->GetChannelFlag() != 0);
+        !message.empty()) {
+        Ask(message, MB_ICONEXCLAMATION);
         return;
     }
     std::string path;
@@ -628,9 +641,7 @@ void CAudioTalkDlg::OnExport()
     if (!qel::ui::Hosts::FileDialogs().SaveFile(GetSafeHwnd(), Tr("Export"),
                                                 "XML Files (*.xml) | *.xml|All Files(*.*)|*.*|", &path))
         return;
-    if (path.find('.', path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\")) ==
-        std::string::npos)
-        path += ".xml";
+    path = audiotalkrules::ExportPath(path);
     if (services_.store == nullptr || services_.store->m_audioConfigEdit.SaveFile(path.c_str()) < 0)
         Ask("Failed to export!", MB_ICONEXCLAMATION);
 }
@@ -649,8 +660,8 @@ void CAudioTalkDlg::OnStartStop()
         startButton_.EnableWindow(FALSE);
         return;
     }
-    if (talk->GetState() != CTalkHandler::kIdle) {
-        Ask("Please stop the audio talk firstly!", MB_ICONEXCLAMATION);
+    if (const std::string message = audiotalkrules::CheckStartIdle(TalkOf(*talk)); !message.empty()) {
+        Ask(message, MB_ICONEXCLAMATION);
         return;
     }
     AudioGroup group;
@@ -659,11 +670,12 @@ void CAudioTalkDlg::OnStartStop()
         services_.store->SetBroadcastGroup(group);
     const int limit = services_.broadcastLimit ? services_.broadcastLimit() : 20;
     const int members = group.GetMemberCount();
-    if (members == 0) {
-        Ask("Please select one device at least!", MB_ICONEXCLAMATION);
+    const audiotalkrules::Start start = audiotalkrules::DecideStart(members, limit);
+    if (!start.refusal.empty()) {
+        Ask(start.refusal, MB_ICONEXCLAMATION);
         return;
     }
-    if (members > limit) {
+    if (start.askOverLimit) {
         const std::string question = Tr("Broadcast over") + " " + std::to_string(limit) + " " +
                                      Tr("device must make quality influence, would you like to broadcast?");
         if (ShowMessageBoxEx(this, question, Tr("System Prompt"), MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -671,7 +683,7 @@ void CAudioTalkDlg::OnStartStop()
     }
     if (services_.stopSound)
         services_.stopSound();
-    const int broadcast = members == 1 ? 0 : 1;
+    const int broadcast = start.broadcast ? 1 : 0;
     const int format = formatCombo_.GetCurSel() >= 0
                            ? static_cast<int>(formatCombo_.GetItemData(formatCombo_.GetCurSel()))
                            : kFormats[0].second;
@@ -706,19 +718,12 @@ void CAudioTalkDlg::OnUpdateButtons()
     if (GetSafeHwnd() == 0)
         return;
     CTalkHandler* talk = Talk();
-    const int members = CheckedMemberCount();
-    const int state = talk->GetState();
-    if ((state == CTalkHandler::kBroadcastDevice || state == CTalkHandler::kBroadcastGroup) &&
-        !talk->IsStopRequested()) {
-        const bool single = state == CTalkHandler::kBroadcastDevice;
-        startButton_.SetWindowText(Tr(single ? "StopTalk" : "StopBroadcast"));
-        if (broadcastItem_ != nullptr)
-            groupTree_.SetItemText(broadcastItem_, broadcastText_ + "\xE3\x80\x90" +
-                                                       Tr(single ? "Talking..." : "Broadcasting...") + "\xE3\x80\x91");
-    } else {
-        startButton_.SetWindowText(Tr(members > 1 ? "StartBroadcast" : "StartTalk"));
-    }
-    startButton_.EnableWindow(!waiting_ && members >= 1);
+    const audiotalkrules::StartLook look =
+        audiotalkrules::StartLookOf(TalkOf(*talk), talk->IsStopRequested(), CheckedMemberCount(), waiting_);
+    startButton_.SetWindowText(Tr(look.text));
+    if (!look.mark.empty() && broadcastItem_ != nullptr)
+        groupTree_.SetItemText(broadcastItem_, broadcastText_ + "\xE3\x80\x90" + Tr(look.mark) + "\xE3\x80\x91");
+    startButton_.EnableWindow(look.enabled);
 }
 
 void CAudioTalkDlg::PostUpdate()
@@ -844,9 +849,7 @@ void CAudioTalkDlg::OnCloseWindow()
         AudioGroup group;
         if (services_.store != nullptr)
             services_.store->GetBroadcastGroup(&group);
-        const char* question = group.GetMemberCount() == 1 ? "Would you like to close the talking now?"
-                                                           : "Would you like to close the broadcast now?";
-        if (Ask(question, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        if (Ask(audiotalkrules::CloseQuestion(group.GetMemberCount()), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return;
         OnStartStop();
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "client/devtree/audiotalkrules.h"
 #include "client/devtree/inputnamedlg.h"
 #include "client/devtree/organizationsnapshot.h"
 #include "client/services/mainwndsinks.h"
@@ -155,6 +156,7 @@ private:
     void RebuildGroupTree();
     void ShowSelectedGroup(bool keepScratch);
     void SetEditMode(bool editable, bool busy);
+    void ShowEditLook(const audiotalkrules::EditLook& look);
     bool Upload();
     void PostUpdate();
     void RestoreBroadcastItem();

@@ -35,13 +35,10 @@ constexpr int kAlarmInputNode = 5;
 constexpr int kCameraTypeOverride = 10;
 constexpr size_t kListEntry = 33;
 
-// A device's DMS reports it offline as 0; the data store answers 2 for a device it holds no state
-// of. Either is offline, and the map shows both as offline (2).
-bool IsOffline(int state)
-{
-    return state == 0 || state == kOffline;
-}
+using emaprules::IsOffline;
+using emaprules::SplitList;
 
+// Both kinds of offline show as offline (2) on the map.
 int NodeState(int state)
 {
     return IsOffline(state) ? kOffline : state;
@@ -50,19 +47,6 @@ int NodeState(int state)
 std::string AlarmInputKey(const std::string& deviceId, int number)
 {
     return deviceId + "A" + std::to_string(number);
-}
-
-// The ids of a "#"-terminated list; a trailing id without its "#" is not used.
-std::vector<std::string> SplitList(const std::string& list)
-{
-    std::vector<std::string> ids;
-    size_t start = 0;
-    for (size_t hash = list.find('#'); hash != std::string::npos; hash = list.find('#', start)) {
-        if (hash > start)
-            ids.push_back(list.substr(start, hash - start));
-        start = hash + 1;
-    }
-    return ids;
 }
 
 // A domain id names a file: only digits and "@" are taken.
@@ -458,20 +442,26 @@ bool CElectricMapDlg::OpenIn(const std::string& id, bool isDevice, int window)
     return services_.openVideo && services_.openVideo(id, isDevice, window);
 }
 
+bool CElectricMapDlg::OpenAllowed(emaprules::OpenFrom from, int window)
+{
+    const bool running = services_.monitorProjectRunning && services_.monitorProjectRunning();
+    const emaprules::OpenCheck check = emaprules::CheckOpen(from, window, running);
+    if (check.refusal.empty())
+        return true;
+    if (!check.inWindow)
+        Warn(check.refusal);
+    else if (services_.showWindowText)
+        services_.showWindowText(window, Tr(check.refusal));
+    return false;
+}
+
 void CElectricMapDlg::OnCameraDoubleClicked(int type, const std::string& id)
 {
     if (id.empty())
         return;
     int w = services_.selectedWindow ? services_.selectedWindow() : -1;
-    if (w == -1) {
-        Warn("Please select a window!");
+    if (!OpenAllowed(emaprules::OpenFrom::DoubleClick, w))
         return;
-    }
-    if (services_.monitorProjectRunning && services_.monitorProjectRunning()) {
-        if (services_.showWindowText)
-            services_.showWindowText(w, Tr("Monitor project is running"));
-        return;
-    }
     CDataCenter* store = Store();
     if (type == kAlarmInputNode) {
         std::vector<std::string> cameras;
@@ -519,33 +509,29 @@ void CElectricMapDlg::OnOpenNodeList()
     const std::string list = std::move(pendingList_);
     pendingList_.clear();
     int w = services_.selectedWindow ? services_.selectedWindow() : -1;
-    if (services_.monitorProjectRunning && services_.monitorProjectRunning()) {
-        if (services_.showWindowText)
-            services_.showWindowText(w, Tr("Monitor project is running"));
+    if (!OpenAllowed(emaprules::OpenFrom::FramedList, w))
         return;
-    }
-    if (w == -1) {
-        Warn("Please select a window!");
-        return;
-    }
     CDataCenter* store = Store();
     if (store == nullptr)
         return;
+    std::vector<emaprules::ListedCamera> cameras;
     for (const std::string& id : SplitList(list)) {
-        bool isDevice = false;
-        if (store->IsDeviceIPC(id.c_str()) == 1) {
-            if (IsOffline(store->GetDeviceStatus(id.c_str())))
-                continue;
-            isDevice = true;
+        emaprules::ListedCamera camera;
+        camera.id = id;
+        camera.ipc = store->IsDeviceIPC(id.c_str()) == 1;
+        if (camera.ipc) {
+            camera.deviceState = store->GetDeviceStatus(id.c_str());
         } else {
             auto channel = std::make_unique<CHANNEL_INFO>();
-            if (store->GetChannelInfo(id.c_str(), channel.get()) != 0 ||
-                IsOffline(store->GetDeviceStatus(channel->deviceId)))
-                continue;
+            camera.known = store->GetChannelInfo(id.c_str(), channel.get()) == 0;
+            if (camera.known)
+                camera.deviceState = store->GetDeviceStatus(channel->deviceId);
         }
-        if (OpenIn(id, isDevice, w) && services_.selectNextWindow)
-            w = services_.selectNextWindow();
+        cameras.push_back(camera);
     }
+    for (const emaprules::OpenTarget& target : emaprules::FramedTargets(cameras))
+        if (OpenIn(target.id, target.isDevice, w) && services_.selectNextWindow)
+            w = services_.selectNextWindow();
 }
 
 LRESULT CElectricMapDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

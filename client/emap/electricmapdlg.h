@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "client/emap/emaprules.h"
 #include "client/emap/korvanectrl1.h"
 #include "logic/core/logicmessage.h"
 #include "platform/ui/controls.h"
@@ -94,6 +95,8 @@ public:
     void OnCameraSelected(int type, const std::string& id);
     void OnMapChanged(int mapId, const std::string& name);
     void OnCameraDoubleClicked(int type, const std::string& id);
+    // The checks before video is opened; a refusal is shown where it belongs.
+    bool OpenAllowed(emaprules::OpenFrom from, int window);
     void OnDomainXmlNotFound(const std::string& domainId, int param);
     void OnRButtonDownOnMap(int hit, int type, const std::string& id, int mapId);
     void OnTrackFrame(const std::string& list, int param);

@@ -312,12 +312,7 @@ CFaceList::~CFaceList() = default;
 
 void CFaceList::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_FACE_LIST_DLG;
-    t.cx = 638;
-    t.cy = 120;
-    t.style = WS_POPUP | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    RegisterFaceWindowTemplate(IDD_FACE_LIST_DLG, 638, 120);
 }
 
 void CFaceList::SetMatchList(CWnd* matchList, std::function<void()> placeBelow)

@@ -21,7 +21,6 @@ constexpr int kSlideTimerMs = 15;  // the slide-in steps (the timer layer's floo
 constexpr int kSlideStep = 30;
 constexpr int kCellStep = 116;
 constexpr int kEntryHeight = CMatchItem::kHeight;
-constexpr int kUnitPixels = 5;
 constexpr int kListHeight = 225;
 constexpr DWORD kPanelStyle = WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP;
 
@@ -299,38 +298,22 @@ QImage CMatchItem::Render(int width) const
     return image;
 }
 
-void CMatchItem::OnPaint()
-{
-    CPaintDC dc(this);
-    RECT client{};
-    GetClientRect(&client);
-    const QImage image = Render(client.right);
-    if (QPainter* painter = dc.Painter())
-        painter->drawImage(0, 0, image);
-}
-
 void CMatchItem::OnMouseMove(UINT flags, POINT point)
 {
     list_.Owner().ClearBar();
-    RECT client{};
-    GetClientRect(&client);
-    const RECT inner{5, 5, client.right - 5, client.bottom - 5};
-    const bool hovered = Inside(inner, point);
-    int picture = -1;
-    for (int i = 0; i < 2 && hovered; ++i)
-        if (Inside(PictureRect(i), point))
-            picture = i;
-    if (hovered != hovered_ || picture != hoverPicture_) {
-        hovered_ = hovered;
-        hoverPicture_ = picture;
-        Invalidate(FALSE);
-    }
+    TrackHover(point);
     CWnd::OnMouseMove(flags, point);
 }
 
 // ---- CItemPanel ----------------------------------------------------------------------------------
 
-CItemPanel::CItemPanel(CFaceRecognizeDlg& owner) : owner_(owner), item0_(*this), item1_(*this) {}
+CItemPanel::CItemPanel(CFaceRecognizeDlg& owner)
+    : CSnapList({kEntryHeight, kPage, 10, kTakeTimerMs, kSlideStep, kEmptyCell, Qt::AlignCenter}),
+      owner_(owner),
+      item0_(*this),
+      item1_(*this)
+{
+}
 
 CItemPanel::~CItemPanel()
 {
@@ -353,20 +336,8 @@ BOOL CItemPanel::Create(CWnd* parent)
         return FALSE;
     item0_.Create(this);
     item1_.Create(this);
-    bar_.Create(this);
-    SetTimer(kTakeTimer, kTakeTimerMs);
-    LayoutItems();
+    FinishCreate();
     return TRUE;
-}
-
-void CItemPanel::OnTimer(UINT_PTR id)
-{
-    if (id == kTakeTimer)
-        TakeResult();
-    else if (id == kSlideTimer)
-        SlideStep();
-    else
-        CWnd::OnTimer(id);
 }
 
 void CItemPanel::TakeResult()
@@ -399,87 +370,33 @@ void CItemPanel::TakeResult()
         entries_.push_back(std::move(entry));
         store->RemoveFaceRecognitionRecord(id);
     }
-    position_ = std::min(position_, MaxPosition());
-    if (!CursorIn(*this, services, [](POINT) { return true; })) {
-        topIndex_ = 0;
-        topHeight_ = 0;
-        sliding_ = true;
-        SetTimer(kSlideTimer, kSlideTimerMs);
+    EntryAdded(CursorIn(*this, services, [](POINT) { return true; }));
+}
+
+void CItemPanel::OnVScroll(UINT code, int trackPosition)
+{
+    switch (code) {
+        case kScrollLineUp:
+        case kScrollPageUp:
+            ScrollTo(std::max(position_ - 1, 0));
+            break;
+        case kScrollLineDown:
+        case kScrollPageDown:
+            ScrollTo(std::min(position_ + 1, MaxPosition()));
+            break;
+        case kScrollThumbPosition:
+        case kScrollThumbTrack:
+            ScrollTo(trackPosition);
+            break;
+        case kScrollTop:
+            ScrollTo(0);
+            break;
+        case kScrollBottom:
+            ScrollTo(MaxPosition());
+            break;
+        default:
+            break;
     }
-    LayoutItems();
-}
-
-void CItemPanel::SlideStep()
-{
-    topIndex_ = 0;
-    topHeight_ = std::min(topHeight_ + kSlideStep, kEntryHeight);
-    if (topHeight_ >= kEntryHeight) {
-        topHeight_ = 0;
-        sliding_ = false;
-        KillTimer(kSlideTimer);
-        position_ = -1;
-        ScrollTo(0);
-        return;
-    }
-    LayoutItems();
-}
-
-int CItemPanel::MaxPosition() const
-{
-    return std::max(0, static_cast<int>(entries_.size()) * kUnitsPerEntry - kPage);
-}
-
-void CItemPanel::ScrollTo(int position)
-{
-    if (position == position_)
-        return;
-    position_ = std::clamp(position, 0, MaxPosition());
-    const int count = static_cast<int>(entries_.size());
-    topIndex_ = std::min(position_ * kUnitPixels / kEntryHeight, std::max(count - 1, 0));
-    topHeight_ = topIndex_ >= count - 1 ? 0 : kEntryHeight - (position_ * kUnitPixels) % kEntryHeight;
-    LayoutItems();
-}
-
-LRESULT CItemPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_VSCROLL) {
-        switch (LOWORD(wParam)) {
-            case 0:
-                ScrollTo(std::max(position_ - 1, 0));
-                break;
-            case 1:
-                ScrollTo(std::min(position_ + 1, MaxPosition()));
-                break;
-            case 2:
-                ScrollTo(std::max(position_ - 1, 0));
-                break;
-            case 3:
-                ScrollTo(std::min(position_ + 1, MaxPosition()));
-                break;
-            case 4:
-            case 5:
-                ScrollTo(static_cast<short>(HIWORD(wParam)));
-                break;
-            case 6:
-                ScrollTo(0);
-                break;
-            case 7:
-                ScrollTo(MaxPosition());
-                break;
-            default:
-                break;
-        }
-        return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-}
-
-BOOL CItemPanel::OnMouseWheel(UINT, short delta, POINT)
-{
-    if (static_cast<int>(entries_.size()) * kUnitsPerEntry <= kPage)
-        return TRUE;
-    ScrollTo(std::clamp(delta / 120 * 10 + position_, 0, MaxPosition()));
-    return TRUE;
 }
 
 void CItemPanel::OnMouseMove(UINT flags, POINT point)
@@ -488,96 +405,15 @@ void CItemPanel::OnMouseMove(UINT flags, POINT point)
     CWnd::OnMouseMove(flags, point);
 }
 
-void CItemPanel::OnSize(UINT type, int cx, int cy)
+void CItemPanel::ShowEntry(int slot, int index)
 {
-    CWnd::OnSize(type, cx, cy);
-    LayoutItems();
+    CMatchItem& item = slot == 0 ? item0_ : item1_;
+    item.SetEntry(index >= 0 ? &entries_[static_cast<size_t>(index)] : nullptr);
 }
 
-void CItemPanel::LayoutItems()
+std::string CItemPanel::EmptyText() const
 {
-    if (GetSafeHwnd() == 0)
-        return;
-    RECT client{};
-    GetClientRect(&client);
-    const int count = static_cast<int>(entries_.size());
-    // The scroll bar first: the entries take the width it leaves.
-    bar_.SetScrollInfo(count * kUnitsPerEntry - 1, kPage, position_);
-    client.right -= bar_.Needed() ? CFaceScrollBar::kWidth : 0;
-    CMatchItem* items[2] = {&item0_, &item1_};
-    int used = 0;
-    int y = 0;
-    int index = topIndex_;
-    const bool partial = topHeight_ != 0 && topHeight_ != kEntryHeight && topIndex_ < count - 1;
-    if ((partial || sliding_) && index < count) {
-        items[0]->SetEntry(&entries_[static_cast<size_t>(count - 1 - index)]);
-        items[0]->MoveWindow(0, topHeight_ - kEntryHeight, client.right, kEntryHeight);
-        items[0]->ShowWindow(SW_SHOW);
-        used = 1;
-        y = topHeight_;
-        ++index;
-    }
-    while (used < 2 && index < count && y < std::max<int>(client.bottom, 1)) {
-        items[used]->SetEntry(&entries_[static_cast<size_t>(count - 1 - index)]);
-        items[used]->MoveWindow(0, y, client.right, kEntryHeight);
-        items[used]->ShowWindow(SW_SHOW);
-        ++used;
-        ++index;
-        y += kEntryHeight;
-    }
-    for (int i = used; i < 2; ++i) {
-        items[i]->SetEntry(nullptr);
-        items[i]->ShowWindow(SW_HIDE);
-    }
-    Invalidate(FALSE);
-}
-
-QImage CItemPanel::RenderBackground() const
-{
-    RECT client{};
-    GetClientRect(&client);
-    QImage image(std::max<int>(client.right, 1), std::max<int>(client.bottom, 1), QImage::Format_RGB32);
-    image.fill(kEmptyCell);
-    if (entries_.empty()) {
-        QPainter painter(&image);
-        QFont font("Arial");
-        font.setPixelSize(14);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        const int middle = image.height() / 2;
-        painter.drawText(QRect(0, middle - 16, image.width(), 16), Qt::AlignCenter,
-                         QString::fromStdString(owner_.Services().translate("Nothing to be painted here!")));
-    }
-    return image;
-}
-
-QImage CItemPanel::RenderVisible() const
-{
-    QImage image = RenderBackground();
-    QPainter painter(&image);
-    for (const CMatchItem* item : {&item0_, &item1_}) {
-        if (item->GetSafeHwnd() == 0 || !item->IsWindowVisible())
-            continue;
-        RECT r{};
-        item->GetWindowRect(&r);
-        ScreenToClient(&r);
-        painter.drawImage(r.left, r.top, item->Render(r.right - r.left));
-    }
-    if (bar_.GetSafeHwnd() != 0 && bar_.Needed()) {
-        RECT r{};
-        bar_.GetWindowRect(&r);
-        ScreenToClient(&r);
-        painter.drawImage(r.left, r.top, bar_.Render());
-    }
-    return image;
-}
-
-void CItemPanel::OnPaint()
-{
-    CPaintDC dc(this);
-    const QImage image = RenderBackground();
-    if (QPainter* painter = dc.Painter())
-        painter->drawImage(0, 0, image);
+    return owner_.Services().translate("Nothing to be painted here!");
 }
 
 // ---- CFaceRecognizeDlg ---------------------------------------------------------------------------
@@ -597,12 +433,7 @@ CFaceRecognizeDlg::~CFaceRecognizeDlg() = default;
 
 void CFaceRecognizeDlg::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_FACE_RECOGNIZE_DLG;
-    t.cx = 556;
-    t.cy = 272;
-    t.style = WS_POPUP | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    RegisterFaceWindowTemplate(IDD_FACE_RECOGNIZE_DLG, 556, 272);
 }
 
 BOOL CFaceRecognizeDlg::OnInitDialog()

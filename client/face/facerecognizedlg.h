@@ -14,6 +14,7 @@
 
 #include "client/face/facescrollbar.h"
 #include "client/face/facewindowservices.h"
+#include "client/face/snaplist.h"
 #include "platform/ui/cwnd.h"
 #include "ui/toolkit/popdlgframe.h"
 
@@ -73,80 +74,57 @@ struct MatchItemEntry {
 };
 
 // Draws one entry of the result list: the face from the video, the candidate, the texts.
-class CMatchItem : public CWnd {
+class CMatchItem : public CSnapItem {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatchItem)
 
     static constexpr int kHeight = 225;
 
-    explicit CMatchItem(CItemPanel& list) : list_(list) {}
+    explicit CMatchItem(CItemPanel& list) : CSnapItem(2), list_(list) {}
     BOOL Create(CWnd* parent);
     void SetEntry(const MatchItemEntry* entry);
-    QImage Render(int width) const;
-    int HoverPicture() const { return hoverPicture_; }
+    QImage Render(int width) const override;
 
 protected:
-    void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnMouseMove(UINT flags, POINT point) override;
+    RECT PictureRect(int picture) const override;
 
 private:
-    RECT PictureRect(int picture) const;
-
     CItemPanel& list_;
     const MatchItemEntry* entry_ = nullptr;  // the list's
-    bool hovered_ = false;
-    int hoverPicture_ = -1;
 };
 
 // The result list: entries of 225 pixels (45 scroll units), at most 20, newest on top.
-class CItemPanel : public CWnd {
+class CItemPanel : public CSnapList {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CItemPanel)
 
-    static constexpr int kMaxEntries = 20;
-    static constexpr int kTrimEntries = 2;
     static constexpr int kUnitsPerEntry = 45;
     static constexpr int kPage = 45;
 
     explicit CItemPanel(CFaceRecognizeDlg& owner);
     ~CItemPanel() override;
     BOOL Create(CWnd* parent);
-    void TakeResult();
-    void SlideStep();
-    void ScrollTo(int position);
+    void TakeResult() override;
     const std::deque<MatchItemEntry>& Entries() const { return entries_; }
-    bool IsSliding() const { return sliding_; }
-    int Position() const { return position_; }
     FaceWindowServices& Services();
     CFaceRecognizeDlg& Owner() { return owner_; }
-    CFaceScrollBar& ScrollBar() { return bar_; }
-    QImage RenderVisible() const;
 
 protected:
-    void OnTimer(UINT_PTR id) override;
-    void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnSize(UINT type, int cx, int cy) override;
-    BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
     void OnMouseMove(UINT flags, POINT point) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int EntryCount() const override { return static_cast<int>(entries_.size()); }
+    CSnapItem& ItemWindow(int slot) override { return slot == 0 ? item0_ : item1_; }
+    const CSnapItem& ItemWindow(int slot) const override { return slot == 0 ? item0_ : item1_; }
+    void ShowEntry(int slot, int index) override;
+    std::string EmptyText() const override;
+    void OnVScroll(UINT code, int trackPosition) override;
 
 private:
-    void LayoutItems();
-    int MaxPosition() const;
-    QImage RenderBackground() const;
-
     CFaceRecognizeDlg& owner_;
     std::deque<MatchItemEntry> entries_;
     CMatchItem item0_;
     CMatchItem item1_;
-    CFaceScrollBar bar_;
     int nextSequence_ = 0;
-    int position_ = 0;
-    int topIndex_ = 0;
-    int topHeight_ = 0;
-    bool sliding_ = false;
 };
 
 class CFaceRecognizeDlg : public CPopDlgFrame {

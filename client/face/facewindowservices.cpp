@@ -7,6 +7,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/shell/uihelpers.h"
 #include "logic/core/logicmdl.h"
+#include "platform/ui/cdialog.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/sysinfo.h"
 #include "ui/toolkit/skincommon.h"
@@ -83,4 +84,14 @@ FaceWindowServices DefaultFaceWindowServices()
     FaceWindowServices s;
     FillFaceWindowServices(&s);
     return s;
+}
+
+void RegisterFaceWindowTemplate(UINT id, int cx, int cy)
+{
+    DialogTemplate t;
+    t.id = id;
+    t.cx = cx;
+    t.cy = cy;
+    t.style = WS_POPUP | DS_SETFONT;
+    RegisterDialogTemplate(t);
 }

@@ -41,3 +41,5 @@ struct FaceWindowServices {
 FaceWindowServices DefaultFaceWindowServices();
 // Every member that is empty in services gets its default.
 void FillFaceWindowServices(FaceWindowServices* services);
+// A face window's dialog template: a pop-up of cx x cy dialog units.
+void RegisterFaceWindowTemplate(UINT id, int cx, int cy);

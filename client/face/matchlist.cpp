@@ -16,10 +16,8 @@ constexpr QRgb kListBack = qRgb(150, 199, 239);
 constexpr QRgb kItemBack = qRgb(57, 76, 108);
 constexpr QRgb kItemHover = qRgb(70, 94, 134);
 constexpr int kTakeTimerMs = 1000;
-constexpr int kSlideTimerMs = 15;  // the slide-in steps (the timer layer's floor is 10 ms)
 constexpr int kSlideStep = 80;
 constexpr int kEntryHeight = CMatchItemOpt::kHeight;
-constexpr int kUnitPixels = 5;
 constexpr int kPictureX[4] = {18, 166, 314, 462};
 constexpr int kTextX = 640;
 constexpr int kCaptionWidth = 146;  // a picture's column
@@ -186,36 +184,16 @@ QImage CMatchItemOpt::Render(int width) const
     return image;
 }
 
-void CMatchItemOpt::OnPaint()
-{
-    CPaintDC dc(this);
-    RECT client{};
-    GetClientRect(&client);
-    const QImage image = Render(client.right);
-    if (QPainter* painter = dc.Painter())
-        painter->drawImage(0, 0, image);
-}
-
 void CMatchItemOpt::OnMouseMove(UINT flags, POINT point)
 {
     RECT client{};
     GetClientRect(&client);
-    const RECT inner{client.left + 5, client.top + 5, client.right - 5, client.bottom - 5};
-    const bool over = Inside(client, point);
-    const bool hovered = over && Inside(inner, point);
-    int picture = -1;
-    for (int i = 0; i < 4 && hovered; ++i)
-        if (Inside(PictureRect(i), point))
-            picture = i;
-    if (over)
+    // The item keeps the mouse while it is over it, so that leaving it clears the hover.
+    if (Inside(client, point))
         SetCapture();
     else
         ReleaseCapture();
-    if (hovered != hovered_ || picture != hoverPicture_) {
-        hovered_ = hovered;
-        hoverPicture_ = picture;
-        Invalidate(FALSE);
-    }
+    TrackHover(point);
     CWnd::OnMouseMove(flags, point);
 }
 
@@ -255,7 +233,14 @@ BOOL CMatchItemOpt::PreTranslateMessage(MSG* msg)
 
 // ---- CItemPanelOpt -------------------------------------------------------------------------------
 
-CItemPanelOpt::CItemPanelOpt(CMatchList& owner) : owner_(owner), item0_(*this), item1_(*this) {}
+CItemPanelOpt::CItemPanelOpt(CMatchList& owner)
+    : CSnapList(
+          {kEntryHeight, kPage, kWheelStep, kTakeTimerMs, kSlideStep, kListBack, Qt::AlignCenter | Qt::TextSingleLine}),
+      owner_(owner),
+      item0_(*this),
+      item1_(*this)
+{
+}
 
 CItemPanelOpt::~CItemPanelOpt()
 {
@@ -276,9 +261,7 @@ BOOL CItemPanelOpt::Create(CWnd* parent)
     item1_.Create(this, RECT{0, 0, 0, kEntryHeight});
     item0_.ShowWindow(SW_SHOW);
     item1_.ShowWindow(SW_SHOW);
-    bar_.Create(this);
-    SetTimer(kTakeTimer, kTakeTimerMs);
-    LayoutItems();
+    FinishCreate();
     return TRUE;
 }
 
@@ -299,16 +282,6 @@ bool CItemPanelOpt::CursorInside() const
     RECT client{};
     GetClientRect(&client);
     return Inside(client, p);
-}
-
-void CItemPanelOpt::OnTimer(UINT_PTR id)
-{
-    if (id == kTakeTimer)
-        TakeResult();
-    else if (id == kSlideTimer)
-        SlideStep();
-    else
-        CWnd::OnTimer(id);
 }
 
 FaceMatchEntry& CItemPanelOpt::AddEntry()
@@ -372,49 +345,7 @@ void CItemPanelOpt::TakeResult()
     entry.face = load(entry.facePath);
     for (size_t k = 0; k < entry.candidates.size(); ++k)
         entry.candidates[k] = entry.similarities[k] != 0 ? load(entry.candidatePaths[k]) : services.placeholder();
-    position_ = std::min(position_, MaxPosition());
-    if (!CursorInside()) {
-        topIndex_ = 0;
-        topHeight_ = 0;
-        sliding_ = true;
-        SetTimer(kSlideTimer, kSlideTimerMs);
-    }
-    LayoutItems();
-}
-
-void CItemPanelOpt::SlideStep()
-{
-    if (!sliding_) {
-        KillTimer(kSlideTimer);
-        return;
-    }
-    topIndex_ = 0;
-    topHeight_ = std::min(topHeight_ + kSlideStep, kEntryHeight);
-    if (topHeight_ >= kEntryHeight) {
-        topHeight_ = 0;
-        sliding_ = false;
-        KillTimer(kSlideTimer);
-        position_ = -1;  // always scrolls back to the top
-        ScrollTo(0);
-        return;
-    }
-    LayoutItems();
-}
-
-int CItemPanelOpt::MaxPosition() const
-{
-    return std::max(0, static_cast<int>(entries_.size()) * kUnitsPerEntry - kPage);
-}
-
-void CItemPanelOpt::ScrollTo(int position)
-{
-    if (position == position_)
-        return;
-    position_ = std::clamp(position, 0, MaxPosition());
-    const int count = static_cast<int>(entries_.size());
-    topIndex_ = std::min(position_ * kUnitPixels / kEntryHeight, std::max(count - 1, 0));
-    topHeight_ = topIndex_ >= count - 1 ? 0 : kEntryHeight - (position_ * kUnitPixels) % kEntryHeight;
-    LayoutItems();
+    EntryAdded(CursorInside());
 }
 
 void CItemPanelOpt::ScrollBy(int delta)
@@ -452,23 +383,6 @@ void CItemPanelOpt::OnVScroll(UINT code, int trackPosition)
     }
 }
 
-LRESULT CItemPanelOpt::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_VSCROLL) {
-        OnVScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
-        return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-}
-
-BOOL CItemPanelOpt::OnMouseWheel(UINT, short delta, POINT)
-{
-    if (static_cast<int>(entries_.size()) * kUnitsPerEntry <= kPage)
-        return TRUE;
-    ScrollTo(std::clamp(delta / 120 * kWheelStep + position_, 0, MaxPosition()));
-    return TRUE;
-}
-
 void CItemPanelOpt::RemoveEntry(int sequence)
 {
     const auto it = std::find_if(entries_.begin(), entries_.end(),
@@ -482,101 +396,15 @@ void CItemPanelOpt::RemoveEntry(int sequence)
     LayoutItems();
 }
 
-void CItemPanelOpt::OnSize(UINT type, int cx, int cy)
+void CItemPanelOpt::ShowEntry(int slot, int index)
 {
-    CWnd::OnSize(type, cx, cy);
-    LayoutItems();
+    if (index >= 0)
+        Item(slot).SetEntry(entries_[static_cast<size_t>(index)]);
 }
 
-void CItemPanelOpt::LayoutItems()
+std::string CItemPanelOpt::EmptyText() const
 {
-    if (GetSafeHwnd() == 0)
-        return;
-    RECT client{};
-    GetClientRect(&client);
-    const int count = static_cast<int>(entries_.size());
-    // The scroll bar first: the entries take the width it leaves.
-    bar_.SetScrollInfo(count * kUnitsPerEntry - 1, kPage, position_);
-    client.right -= bar_.Needed() ? CFaceScrollBar::kWidth : 0;
-    CMatchItemOpt* items[2] = {&item0_, &item1_};
-    int used = 0;
-    int y = 0;
-    int index = topIndex_;
-    if (topHeight_ != 0 && topHeight_ != kEntryHeight && topIndex_ < count - 1 && index < count) {
-        items[0]->SetEntry(entries_[static_cast<size_t>(count - 1 - index)]);
-        items[0]->MoveWindow(0, topHeight_ - kEntryHeight, client.right, kEntryHeight);
-        items[0]->ShowWindow(SW_SHOW);
-        used = 1;
-        y = topHeight_;
-        ++index;
-    } else if (sliding_ && index < count) {
-        // The newest entry coming down from the top edge.
-        items[0]->SetEntry(entries_[static_cast<size_t>(count - 1 - index)]);
-        items[0]->MoveWindow(0, topHeight_ - kEntryHeight, client.right, kEntryHeight);
-        items[0]->ShowWindow(SW_SHOW);
-        used = 1;
-        y = topHeight_;
-        ++index;
-    }
-    while (used < 2 && index < count && y < std::max<int>(client.bottom, 1)) {
-        items[used]->SetEntry(entries_[static_cast<size_t>(count - 1 - index)]);
-        items[used]->MoveWindow(0, y, client.right, kEntryHeight);
-        items[used]->ShowWindow(SW_SHOW);
-        ++used;
-        ++index;
-        y += kEntryHeight;
-    }
-    for (int i = used; i < 2; ++i)
-        items[i]->ShowWindow(SW_HIDE);
-    Invalidate(FALSE);
-}
-
-QImage CItemPanelOpt::RenderBackground() const
-{
-    RECT client{};
-    GetClientRect(&client);
-    QImage image(std::max<int>(client.right, 1), std::max<int>(client.bottom, 1), QImage::Format_RGB32);
-    image.fill(kListBack);
-    if (entries_.empty()) {
-        QPainter painter(&image);
-        QFont font("Arial");
-        font.setPixelSize(14);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        const int middle = image.height() / 2;
-        painter.drawText(QRect(0, middle - 16, image.width(), 16), Qt::AlignCenter | Qt::TextSingleLine,
-                         QString::fromStdString(owner_.Services().translate("Nothing to be painted here!")));
-    }
-    return image;
-}
-
-QImage CItemPanelOpt::RenderVisible() const
-{
-    QImage image = RenderBackground();
-    QPainter painter(&image);
-    for (const CMatchItemOpt* item : {&item0_, &item1_}) {
-        if (item->GetSafeHwnd() == 0 || !item->IsWindowVisible())
-            continue;
-        RECT r{};
-        item->GetWindowRect(&r);
-        ScreenToClient(&r);
-        painter.drawImage(r.left, r.top, item->Render(r.right - r.left));
-    }
-    if (bar_.GetSafeHwnd() != 0 && bar_.Needed()) {
-        RECT r{};
-        bar_.GetWindowRect(&r);
-        ScreenToClient(&r);
-        painter.drawImage(r.left, r.top, bar_.Render());
-    }
-    return image;
-}
-
-void CItemPanelOpt::OnPaint()
-{
-    CPaintDC dc(this);
-    const QImage image = RenderBackground();
-    if (QPainter* painter = dc.Painter())
-        painter->drawImage(0, 0, image);
+    return owner_.Services().translate("Nothing to be painted here!");
 }
 
 // ---- CMatchList ----------------------------------------------------------------------------------
@@ -596,12 +424,7 @@ CMatchList::~CMatchList() = default;
 
 void CMatchList::RegisterTemplate()
 {
-    DialogTemplate t;
-    t.id = IDD_MATCH_LIST_DLG;
-    t.cx = 638;
-    t.cy = 158;
-    t.style = WS_POPUP | DS_SETFONT;
-    RegisterDialogTemplate(t);
+    RegisterFaceWindowTemplate(IDD_MATCH_LIST_DLG, 638, 158);
 }
 
 BOOL CMatchList::OnInitDialog()

@@ -15,21 +15,13 @@
 #include "client/face/facerecords.h"
 #include "client/face/facescrollbar.h"
 #include "client/face/facewindowservices.h"
+#include "client/face/snaplist.h"
 #include "platform/ui/cwnd.h"
 #include "ui/toolkit/popdlgframe.h"
 
 class CItemPanelOpt;
 class CMatchList;
 class CWndSnapManager;
-
-inline constexpr UINT kScrollLineUp = 0;
-inline constexpr UINT kScrollLineDown = 1;
-inline constexpr UINT kScrollPageUp = 2;
-inline constexpr UINT kScrollPageDown = 3;
-inline constexpr UINT kScrollThumbPosition = 4;
-inline constexpr UINT kScrollThumbTrack = 5;
-inline constexpr UINT kScrollTop = 6;
-inline constexpr UINT kScrollBottom = 7;
 
 // The captions and texts of a result as its item draws them (translated).
 struct MatchItemTexts {
@@ -41,103 +33,73 @@ MatchItemTexts MatchEntryTexts(const FaceMatchEntry& entry, const FaceWindowServ
 void DrawCaption(class QPainter& painter, const class QString& caption, const class QRect& box);
 
 // One window that draws a result: four pictures and the information column.
-class CMatchItemOpt : public CWnd {
+class CMatchItemOpt : public CSnapItem {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatchItemOpt)
 
     static constexpr int kHeight = 200;
 
-    explicit CMatchItemOpt(CItemPanelOpt& list) : list_(list) {}
+    explicit CMatchItemOpt(CItemPanelOpt& list) : CSnapItem(4), list_(list) {}
     BOOL Create(CWnd* parent, const RECT& rect);
     // Copies the entry it draws.
     void SetEntry(const FaceMatchEntry& entry);
     const FaceMatchEntry& Entry() const { return entry_; }
-    bool IsHovered() const { return hovered_; }
-    int HoverPicture() const { return hoverPicture_; }
-    QImage Render(int width) const;
+    QImage Render(int width) const override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
-    void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnMouseMove(UINT flags, POINT point) override;
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnLButtonDblClk(UINT flags, POINT point) override;
     BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
+    RECT PictureRect(int picture) const override;
 
 private:
-    RECT PictureRect(int picture) const;
-
     CItemPanelOpt& list_;
     FaceMatchEntry entry_;
-    bool hovered_ = false;
-    int hoverPicture_ = -1;
 };
 
 // The scrolling list of results: at most 20 entries of 200 pixels (40 scroll units of 5 pixels).
-class CItemPanelOpt : public CWnd {
+class CItemPanelOpt : public CSnapList {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CItemPanelOpt)
 
-    static constexpr int kMaxEntries = 20;
-    static constexpr int kTrimEntries = 2;
     static constexpr int kMaxQueued = 5;
     static constexpr int kUnitsPerEntry = 40;
     static constexpr int kPage = 40;
     static constexpr int kWheelStep = 10;
-    static constexpr UINT_PTR kTakeTimer = 1;
-    static constexpr UINT_PTR kSlideTimer = 2;
 
     explicit CItemPanelOpt(CMatchList& owner);
     ~CItemPanelOpt() override;
     BOOL Create(CWnd* parent);
 
-    void TakeResult();
-    void SlideStep();
+    void TakeResult() override;
     // Removes the entry with that sequence number (none: nothing), scrolls to the top.
     void RemoveEntry(int sequence);
-    void ScrollTo(int position);
     void ScrollBy(int delta);
-    void OnVScroll(UINT code, int trackPosition);
+    void OnVScroll(UINT code, int trackPosition) override;
 
     const std::deque<FaceMatchEntry>& Entries() const { return entries_; }
-    int Position() const { return position_; }
-    int TopIndex() const { return topIndex_; }
-    int TopHeight() const { return topHeight_; }
-    bool IsSliding() const { return sliding_; }
     CMatchItemOpt& Item(int index) { return index == 0 ? item0_ : item1_; }
-    CFaceScrollBar& ScrollBar() { return bar_; }
     FaceWindowServices& Services();
-    // The list's background as painted (the empty text when there is no entry).
-    QImage RenderBackground() const;
-    // The list with its visible items as the screen shows it.
-    QImage RenderVisible() const;
 
 protected:
-    void OnTimer(UINT_PTR id) override;
-    void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnSize(UINT type, int cx, int cy) override;
-    BOOL OnMouseWheel(UINT flags, short delta, POINT point) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int EntryCount() const override { return static_cast<int>(entries_.size()); }
+    CSnapItem& ItemWindow(int slot) override { return slot == 0 ? item0_ : item1_; }
+    const CSnapItem& ItemWindow(int slot) const override { return slot == 0 ? item0_ : item1_; }
+    void ShowEntry(int slot, int index) override;
+    std::string EmptyText() const override;
 
 private:
     FaceMatchEntry& AddEntry();
     void DeleteFiles(const FaceMatchEntry& entry);
-    void LayoutItems();
-    int MaxPosition() const;
     bool CursorInside() const;
 
     CMatchList& owner_;
     std::deque<FaceMatchEntry> entries_;
     CMatchItemOpt item0_;
     CMatchItemOpt item1_;
-    CFaceScrollBar bar_;
     int nextSequence_ = 0;
-    int position_ = 0;
-    int topIndex_ = 0;
-    int topHeight_ = 0;
-    bool sliding_ = false;
 };
 
 class CMatchList : public CPopDlgFrame {

@@ -1,5 +1,6 @@
 #include "client/infobox/modifypassworddlg.h"
 
+#include "client/infobox/passwordrules.h"
 #include "client/services/loginpassword.h"
 #include "client/shell/initlanguage.h"
 #include "client/skin/barskin.h"
@@ -8,19 +9,6 @@
 #include "ui/toolkit/messagedlg.h"
 
 using qel::bars::Tr;
-
-namespace {
-
-size_t CharCount(const std::string& text)
-{
-    size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            ++n;
-    return n;
-}
-
-}  // namespace
 
 CModifyPasswordDlg::CModifyPasswordDlg(IBarHost& host, CWnd* parent)
     : CPopDlgFrame(Tr("Change Password"), IDD_MODIFY_PASSWORD, parent, kFrameCloseButton, true), host_(host)
@@ -95,17 +83,18 @@ void CModifyPasswordDlg::OnConfirm()
 {
     if (!UpdateData(TRUE))
         return;
-    if (CharCount(old_) > kMaxChars || CharCount(new_) > kMaxChars || CharCount(confirm_) > kMaxChars) {
+    const passwordrules::Check check = passwordrules::CheckChange(old_, new_, confirm_);
+    if (check.clear == passwordrules::Clear::AllFields) {
         ClearTexts();
-        ShowMessageBoxEx(this, Tr("Input string is overload!"), Tr("System Prompt"), MB_ICONEXCLAMATION);
+        ShowMessageBoxEx(this, Tr(check.message), Tr("System Prompt"), MB_ICONEXCLAMATION);
         for (CEditEx* e : {&editOld_, &editNew_, &editConfirm_})
             e->SetWindowText("");
         editOld_.SetFocus();
         return;
     }
-    if (new_ != confirm_) {
+    if (check.clear == passwordrules::Clear::Confirmation) {
         ClearTexts();
-        ShowMessageBoxEx(this, Tr("Failed to confirm password!"), Tr("System Prompt"), MB_ICONEXCLAMATION);
+        ShowMessageBoxEx(this, Tr(check.message), Tr("System Prompt"), MB_ICONEXCLAMATION);
         editConfirm_.SetWindowText("");
         editConfirm_.SetFocus();
         return;

@@ -19,7 +19,6 @@ inline constexpr UINT IDC_CONFIRM_PASSWORD = 1416;
 class CModifyPasswordDlg : public CPopDlgFrame {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CModifyPasswordDlg)
-    static constexpr int kMaxChars = 20;
 
     explicit CModifyPasswordDlg(IBarHost& host, CWnd* parent = nullptr);
     ~CModifyPasswordDlg() override;

@@ -215,12 +215,18 @@ std::string CMonitorProjSingleSetDlg::SelectedTask() const
     return text;
 }
 
-bool CMonitorProjSingleSetDlg::StartTaken(const std::string& start, int except) const
+std::vector<std::string> CMonitorProjSingleSetDlg::Starts() const
 {
+    std::vector<std::string> starts;
     for (int row = 0; row < rows_.GetItemCount(); ++row)
-        if (row != except && rows_.GetItemText(row, 2) == start)
-            return true;
-    return false;
+        starts.push_back(rows_.GetItemText(row, 2));
+    return starts;
+}
+
+void CMonitorProjSingleSetDlg::ShowButtons(projectentryrules::EntryButtons buttons)
+{
+    addButton_.EnableWindow(buttons.add ? TRUE : FALSE);
+    updateButton_.EnableWindow(buttons.update ? TRUE : FALSE);
 }
 
 void CMonitorProjSingleSetDlg::Renumber()
@@ -233,8 +239,7 @@ void CMonitorProjSingleSetDlg::OnClearEntry()
 {
     taskCombo_.SetCurSel(taskCombo_.GetCount() > 0 ? 0 : -1);
     startPicker_.SetTime(std::time(nullptr));
-    addButton_.EnableWindow(TRUE);
-    updateButton_.EnableWindow(FALSE);
+    ShowButtons(projectentryrules::ForNewEntry());
 }
 
 void CMonitorProjSingleSetDlg::LoadSelectedItem()
@@ -261,29 +266,24 @@ void CMonitorProjSingleSetDlg::LoadSelectedItem()
 void CMonitorProjSingleSetDlg::OnItemDblClk()
 {
     LoadSelectedItem();
-    if (SelectedRow() >= 0) {
-        addButton_.EnableWindow(FALSE);
-        updateButton_.EnableWindow(TRUE);
-    }
+    ShowButtons(projectentryrules::AfterDoubleClick(
+        SelectedRow() >= 0, {addButton_.IsWindowEnabled() != FALSE, updateButton_.IsWindowEnabled() != FALSE}));
 }
 
 void CMonitorProjSingleSetDlg::OnItemChanged()
 {
     LoadSelectedItem();
-    addButton_.EnableWindow(TRUE);
-    updateButton_.EnableWindow(FALSE);
+    ShowButtons(projectentryrules::ForNewEntry());
 }
 
 void CMonitorProjSingleSetDlg::OnAddItem()
 {
     const std::string task = SelectedTask();
-    if (taskCombo_.GetCurSel() < 0) {
-        Box(this, "Please select a task firstly!");
-        return;
-    }
     const std::string start = StartText();
-    if (StartTaken(start, -1)) {
-        Box(this, "Time is exist!Can't be added!");
+    if (const std::string message =
+            projectentryrules::CheckEntry(-1, false, taskCombo_.GetCurSel() >= 0, start, Starts());
+        !message.empty()) {
+        Box(this, message);
         return;
     }
     const int row = rows_.InsertItem(rows_.GetItemCount(), std::to_string(rows_.GetItemCount() + 1));
@@ -294,11 +294,12 @@ void CMonitorProjSingleSetDlg::OnAddItem()
 void CMonitorProjSingleSetDlg::OnDeleteItem()
 {
     const int row = SelectedRow();
-    if (row < 0) {
-        Box(this, "Please select a subItem first!");
+    const projectentryrules::Step step = projectentryrules::CheckDelete(row);
+    if (!step.question) {
+        Box(this, step.message);
         return;
     }
-    if (Box(this, "Are you sure to delete this item?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (Box(this, step.message, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     rows_.DeleteItem(row);
     Renumber();
@@ -307,17 +308,11 @@ void CMonitorProjSingleSetDlg::OnDeleteItem()
 void CMonitorProjSingleSetDlg::OnUpdateItem()
 {
     const int row = SelectedRow();
-    if (row < 0) {
-        Box(this, "Please select a subItem first!");
-        return;
-    }
-    if (taskCombo_.GetCurSel() < 0) {
-        Box(this, "Please select a task firstly!");
-        return;
-    }
     const std::string start = StartText();
-    if (StartTaken(start, row)) {
-        Box(this, "Time is exist!Can't be added!");
+    if (const std::string message =
+            projectentryrules::CheckEntry(row, true, taskCombo_.GetCurSel() >= 0, start, Starts());
+        !message.empty()) {
+        Box(this, message);
         return;
     }
     rows_.SetItemText(row, 1, SelectedTask());
@@ -327,17 +322,11 @@ void CMonitorProjSingleSetDlg::OnUpdateItem()
 void CMonitorProjSingleSetDlg::OnOK()
 {
     const std::string typed = nameEdit_.GetWindowText();
-    if (typed.empty()) {
-        Box(this, "Project name can't be empty!");
-        return;
-    }
-    if (monitorpages::Trimmed(typed).empty()) {
-        Box(this, "Project name can't be blank!");
-        nameEdit_.SetFocus();
-        return;
-    }
-    if (typed.size() >= static_cast<size_t>(monitorpages::kMaxNameBytes)) {
-        Box(this, "The name should be less than 64!");
+    if (const std::string message = projectentryrules::CheckName(typed, true); !message.empty()) {
+        Box(this, message);
+        // Only a blank name takes the focus back (an empty one is plain to see).
+        if (!typed.empty() && typed.size() < static_cast<size_t>(projectentryrules::kMaxNameBytes))
+            nameEdit_.SetFocus();
         return;
     }
     std::vector<EntryRow> rows;
@@ -371,8 +360,8 @@ void CMonitorProjSingleSetDlg::OnOK()
         }
         written = true;
     });
-    if (exists) {
-        Box(this, "This project has exited!");
+    if (const std::string message = projectentryrules::CheckNewProject(exists); !message.empty()) {
+        Box(this, message);
         return;
     }
     if (!written)

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "client/monitor/monitorpageservices.h"
+#include "client/monitor/projectentryrules.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/datetimectrl.h"
 #include "ui/toolkit/listctrlex.h"
@@ -71,7 +73,9 @@ protected:
 private:
     int SelectedRow() const;
     std::string SelectedTask() const;
-    bool StartTaken(const std::string& start, int except) const;
+    // The start times of the rows, in row order.
+    std::vector<std::string> Starts() const;
+    void ShowButtons(projectentryrules::EntryButtons buttons);
     void Renumber();
 
     const MonitorPageServices& services_;

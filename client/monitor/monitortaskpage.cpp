@@ -3,13 +3,9 @@
 #include <vector>
 
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
 #include "model/documents/xmlmonitorschemeparser.h"
-#include "ui/toolkit/columnfit.h"
-#include "ui/toolkit/popdlgframe.h"
 
 using monitorpages::Box;
-using monitorpages::Tr;
 
 namespace {
 
@@ -22,9 +18,17 @@ struct ItemRow {
 }  // namespace
 
 CMonitorTaskPage::CMonitorTaskPage(const MonitorPageServices& services)
-    : CDialog(IDD_MONITOR_TASK_PAGE, nullptr), services_(services)
+    : CSchemeTaskPage(IDD_MONITOR_TASK_PAGE, {{{"SerialNum", 40},
+                                               {"Window", 60},
+                                               {"CameraName", 115},
+                                               {"CameraID", 90},
+                                               {"StayTime(s)", 80},
+                                               {"Preset", 60},
+                                               {"StreamType", 80}},
+                                              true,
+                                              false}),
+      services_(services)
 {
-    RegisterTemplate();
 }
 
 CMonitorTaskPage::~CMonitorTaskPage()
@@ -34,76 +38,13 @@ CMonitorTaskPage::~CMonitorTaskPage()
         DestroyWindow();
 }
 
-void CMonitorTaskPage::RegisterTemplate()
+void CMonitorTaskPage::CreateEditor()
 {
-    if (FindDialogTemplate(IDD_MONITOR_TASK_PAGE) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_MONITOR_TASK_PAGE;
-    t.cx = 420;
-    t.cy = 250;
-    t.style = WS_CHILD | DS_SETFONT;
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    const DWORD group = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
-    t.items = {
-        {"Button", "Mission", IDC_PAGE_GROUP_LIST, 4, 4, 110, 220, group},
-        {"SysTreeView32", "", IDC_TASK_PAGE_TREE, 10, 16, 98, 202, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP},
-        {"Button", "Include subItem", IDC_PAGE_GROUP_ITEMS, 118, 4, 298, 220, group},
-        {"SysListView32", "", IDC_TASK_PAGE_ITEMS, 124, 16, 286, 202,
-         WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
-        {"Button", "New", IDC_TASK_PAGE_NEW, 236, 230, 50, 14, button},
-        {"Button", "Modify", IDC_TASK_PAGE_MODIFY, 292, 230, 50, 14, button},
-        {"Button", "Delete", IDC_TASK_PAGE_DELETE, 348, 230, 50, 14, button},
-    };
-    RegisterDialogTemplate(t);
-}
-
-void CMonitorTaskPage::DoDataExchange(CDataExchange* dx)
-{
-    DDX_Control(dx, IDC_TASK_PAGE_TREE, taskTree_);
-    DDX_Control(dx, IDC_TASK_PAGE_ITEMS, itemList_);
-    DDX_Control(dx, IDC_TASK_PAGE_NEW, newButton_);
-    DDX_Control(dx, IDC_TASK_PAGE_MODIFY, modifyButton_);
-    DDX_Control(dx, IDC_TASK_PAGE_DELETE, deleteButton_);
-}
-
-BOOL CMonitorTaskPage::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
-    monitorpages::FitToTabArea(*this);
-    itemList_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    const std::pair<const char*, int> columns[] = {{"SerialNum", 40}, {"Window", 60},      {"CameraName", 115},
-                                                   {"CameraID", 90},  {"StayTime(s)", 80}, {"Preset", 60},
-                                                   {"StreamType", 80}};
-    for (int i = 0; i < 7; ++i)
-        itemList_.InsertColumn(i, Tr(columns[i].first), LVCFMT_CENTER,
-                               qel::toolkit::ColumnWidthForHead(itemList_, Tr(columns[i].first), columns[i].second));
-    for (CWinXPButtonST* b : {&newButton_, &modifyButton_, &deleteButton_})
-        b->SetSkinColors();
     editor_ = std::make_unique<CMonitorTaskSetDlg>(this, services_, this);
     if (!editor_->Create(IDD_MONITOR_TASK_SET, this))
         editor_.reset();
     else
         editor_->ShowWindow(SW_HIDE);
-    return TRUE;
-}
-
-HBRUSH CMonitorTaskPage::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
-{
-    return FrameCtlColor(dc, wnd, ctlColor, &background_, &editBrush_);
-}
-
-CWnd* CMonitorTaskPage::Sheet()
-{
-    CWnd* tabs = GetParent();
-    return tabs != nullptr ? tabs->GetParent() : nullptr;
-}
-
-std::string CMonitorTaskPage::SelectedName() const
-{
-    HTREEITEM item = taskTree_.GetSelectedItem();
-    return item != nullptr ? taskTree_.GetItemText(item) : std::string();
 }
 
 void CMonitorTaskPage::ShowTaskItems(const std::string& name)
@@ -135,19 +76,14 @@ void CMonitorTaskPage::ShowTaskItems(const std::string& name)
     }
 }
 
-void CMonitorTaskPage::ReloadTasks()
+std::vector<std::string> CMonitorTaskPage::TaskNames() const
 {
-    taskTree_.DeleteAllItems();
     std::vector<std::string> names;
     monitorpages::WithScheme(services_, [&](XMLMonitorSchemeParser& scheme) {
         for (MonitorTask* task = scheme.GetFirstTask(); task != nullptr; task = scheme.GetNextTask())
             names.emplace_back(task->name);
     });
-    ShowTaskItems(names.empty() ? std::string() : names.front());
-    for (const std::string& name : names)
-        taskTree_.InsertItem(name);
-    if (HTREEITEM first = taskTree_.GetRootItem())
-        taskTree_.SelectItem(first);
+    return names;
 }
 
 void CMonitorTaskPage::ShowEditor()
@@ -197,31 +133,24 @@ void CMonitorTaskPage::OnModifyTask()
     ShowEditor();
 }
 
-void CMonitorTaskPage::OnDeleteTask()
+bool CMonitorTaskPage::MayDelete(const std::string& name)
 {
-    if (taskTree_.GetRootItem() == nullptr)
-        return;
-    HTREEITEM selected = taskTree_.GetSelectedItem();
-    if (selected == nullptr) {
-        Box(this, "You must selcet a task item first!");
-        return;
-    }
-    const std::string name = SelectedName();
-    if (CClientConfig::GetInstance()->IsTaskScheduled(name)) {
-        Box(this, "This task is now running!Can't be deleted!");
-        return;
-    }
-    if (Box(this, "Are you sure to delete this mission?", MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
+    if (!CClientConfig::GetInstance()->IsTaskScheduled(name))
+        return true;
+    Box(this, "This task is now running!Can't be deleted!");
+    return false;
+}
+
+bool CMonitorTaskPage::DeleteTask(const std::string& name)
+{
     int result = -1;
     monitorpages::WithScheme(services_,
                              [&](XMLMonitorSchemeParser& scheme) { result = scheme.DeleteTask(name.c_str()); });
-    if (result < 0) {
-        Box(this, "Failed to delete!");
-        return;
-    }
-    monitorpages::RemoveTreeRow(taskTree_, selected, itemList_,
-                                [this](const std::string& next) { ShowTaskItems(next); });
+    return result >= 0;
+}
+
+void CMonitorTaskPage::UploadScheme()
+{
     if (services_.uploadScheme)
         services_.uploadScheme();
 }
@@ -238,46 +167,4 @@ void CMonitorTaskPage::OnTaskEditorClosed(bool saved)
         taskTree_.SelectItem(item);
     }
     ShowTaskItems(name);
-}
-
-BOOL CMonitorTaskPage::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (HIWORD(wParam) == BN_CLICKED) {
-        switch (LOWORD(wParam)) {
-            case IDC_TASK_PAGE_NEW:
-                OnNewTask();
-                return TRUE;
-            case IDC_TASK_PAGE_MODIFY:
-                OnModifyTask();
-                return TRUE;
-            case IDC_TASK_PAGE_DELETE:
-                OnDeleteTask();
-                return TRUE;
-            case IDOK:
-            case IDCANCEL:
-                return TRUE;  // a page does not close
-            default:
-                break;
-        }
-    }
-    return CDialog::OnCommand(wParam, lParam);
-}
-
-BOOL CMonitorTaskPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header != nullptr && header->idFrom == IDC_TASK_PAGE_TREE) {
-        if (header->code == TVN_SELCHANGED) {
-            if (taskTree_.GetSelectedItem() != nullptr)
-                ShowTaskItems(SelectedName());
-            if (result != nullptr)
-                *result = 0;
-            return TRUE;
-        }
-        if (header->code == NM_DBLCLK) {
-            OnModifyTask();
-            return TRUE;
-        }
-    }
-    return CDialog::OnNotify(wParam, lParam, result);
 }

@@ -1,8 +1,10 @@
 #include "client/monitor/monitortasksetdlg.h"
 
 #include <cstdio>
+#include <string>
 
 #include "client/monitor/monitortaskpage.h"
+#include "client/monitor/monitortaskrules.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "model/documents/xmlmonitorschemeparser.h"
@@ -17,24 +19,6 @@ namespace {
 
 const char* const kWindowCounts[] = {"1", "4", "6", "8", "9", "13", "16", "20", "25", "36"};
 constexpr int kDefaultStay = 10;
-
-// True when the whole text is a decimal integer (an optional sign, then digits).
-bool IsInteger(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        ++i;
-    size_t digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        ++i;
-        ++digits;
-    }
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    return digits > 0 && digits <= 9 && i == text.size();
-}
 
 }  // namespace
 
@@ -313,25 +297,10 @@ std::string CMonitorTaskSetDlg::SelectedStreamText() const
 
 bool CMonitorTaskSetDlg::ValidateItemFields()
 {
-    const std::string stay = stayEdit_.GetWindowText();
-    const std::string preset = presetEdit_.GetWindowText();
-    const char* refusal = nullptr;
-    if (stay.empty())
-        refusal = "Stay time can't be empty!";
-    else if (!IsInteger(stay))
-        refusal = "Please enter an integer.";
-    else if (!preset.empty() &&
-             (ReadNumber(preset) < monitorpages::kMinPreset || ReadNumber(preset) > monitorpages::kMaxPreset))
-        refusal = "Preset pos value must between 1 and 128!";
-    else if (windowCombo_.GetCurSel() < 0)
-        refusal = "You must select the number of window first!";
-    else if (cameraIdEdit_.GetWindowText().empty())
-        refusal = "Camera id can't be empty!";
-    else if (ReadNumber(stay) < monitorpages::kMinStay || ReadNumber(stay) > monitorpages::kMaxStay)
-        refusal = "The stay time should be between 10 seconds and 12 hours!";
-    else if (streamCombo_.GetCurSel() < 0)
-        refusal = "Please select a stream type!";
-    if (refusal == nullptr)
+    const std::string refusal = monitortaskrules::CheckItemFields(
+        {stayEdit_.GetWindowText(), presetEdit_.GetWindowText(), windowCombo_.GetCurSel() >= 0,
+         cameraIdEdit_.GetWindowText(), streamCombo_.GetCurSel() >= 0});
+    if (refusal.empty())
         return true;
     Box(this, refusal);
     return false;
@@ -501,11 +470,12 @@ bool CMonitorTaskSetDlg::InsertDroppedCamera(int window, const std::string& name
     if (list == nullptr)
         return false;
     if (list->List().GetItemCount() >= monitorpages::kMaxRowsPerWindow) {
+        const std::string limit = monitortaskrules::RowLimitText(tabs_.GetCurSel() <= 0);
         if (tabs_.GetCurSel() > 0) {
-            Box(this, "This window has reached the upper limit 50");
+            Box(this, limit);
         } else {
             char text[96];
-            std::snprintf(text, sizeof text, Tr("The window%d has reached the upper limit 50").c_str(), window);
+            std::snprintf(text, sizeof text, Tr(limit).c_str(), window);
             monitorpages::Box(this, text);
         }
         return false;
@@ -624,20 +594,12 @@ void CMonitorTaskSetDlg::OnTabActivated(int, int pageId)
 
 int CMonitorTaskSetDlg::SaveTask()
 {
-    const std::string typed = nameEdit_.GetWindowText();
-    if (typed.empty()) {
-        Box(this, "Task name can't be empty!");
+    const monitortaskrules::TaskName checked = monitortaskrules::CheckTaskName(nameEdit_.GetWindowText());
+    if (!checked.message.empty()) {
+        Box(this, checked.message);
         return 0;
     }
-    const std::string name = monitorpages::Trimmed(typed);
-    if (name.empty()) {
-        Box(this, "The empty name is not allowed!");
-        return 0;
-    }
-    if (name.size() >= static_cast<size_t>(monitorpages::kMaxNameBytes)) {
-        Box(this, "The name should be less than 64!");
-        return 0;
-    }
+    const std::string& name = checked.name;
     std::string countText;
     if (countCombo_.GetCurSel() >= 0)
         countCombo_.GetLBText(countCombo_.GetCurSel(), countText);

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "model/datastore/devicecodes.h"
-
 namespace {
 
 constexpr int kFirstYear = 1970;
@@ -11,47 +9,6 @@ constexpr int kLastYear = 2099;
 // Days before 1980 are queried from this hour on.
 constexpr int kEarlyYearsLast = 1979;
 constexpr int kEarlyYearsHour = 8;
-
-void AddNodeSteps(const IOrganizationView& view, IOrganizationView::Node node, bool limitEquipment,
-                  std::vector<PictureQueryStep>* steps);
-
-void AddDeviceSteps(const IOrganizationView& view, IOrganizationView::Node device, bool limitEquipment,
-                    std::vector<PictureQueryStep>* steps)
-{
-    const std::string type = view.TypeText(device);
-    if (GetDeviceTypeCode(type.c_str()) == DEVICE_TYPE_IPC || !limitEquipment) {
-        steps->push_back({1, view.Id(device)});
-        return;
-    }
-    for (IOrganizationView::Node channel : view.Channels(device))
-        steps->push_back({2, view.Id(channel)});
-}
-
-void AddNodeSteps(const IOrganizationView& view, IOrganizationView::Node node, bool limitEquipment,
-                  std::vector<PictureQueryStep>* steps)
-{
-    switch (view.Type(node)) {
-        case IOrganizationView::kDepartment:
-            for (IOrganizationView::Node child : view.ChildDepartments(node))
-                AddNodeSteps(view, child, limitEquipment, steps);
-            if (limitEquipment) {
-                for (IOrganizationView::Node device : view.ChildDevices(node))
-                    AddDeviceSteps(view, device, limitEquipment, steps);
-            } else {
-                steps->push_back({0, view.Id(node)});
-            }
-            break;
-        case IOrganizationView::kDevice:
-            AddDeviceSteps(view, node, limitEquipment, steps);
-            break;
-        case IOrganizationView::kChannel:
-            steps->push_back({2, view.Id(node)});
-            break;
-        default:
-            break;
-    }
-}
-
 }  // namespace
 
 const char* PictureRangeText(PictureRangeCheck check)
@@ -94,15 +51,6 @@ PictureRangeCheck PictureQueryRange(const SYSTEMTIME& startDate, const SYSTEMTIM
     if (to != nullptr)
         *to = end;
     return PictureRangeCheck::kValid;
-}
-
-std::vector<PictureQueryStep> PictureQuerySteps(const IOrganizationView& view, IOrganizationView::Node node,
-                                                bool limitEquipment)
-{
-    std::vector<PictureQueryStep> steps;
-    if (node != nullptr)
-        AddNodeSteps(view, node, limitEquipment, &steps);
-    return steps;
 }
 
 std::string PictureFileName(const std::string& path)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/devtree/localquerysteps.h"
 #include "platform/ui/datetimectrl.h"
 #include "ui/toolkit/devicetree.h"
 
@@ -27,19 +28,13 @@ time_t PictureQueryMoment(const SYSTEMTIME& date, const SYSTEMTIME& time);
 PictureRangeCheck PictureQueryRange(const SYSTEMTIME& startDate, const SYSTEMTIME& startTime, const SYSTEMTIME& endDate,
                                     const SYSTEMTIME& endTime, time_t* from, time_t* to);
 
-// One question to the local database: the query mode (0 department, 1 device, 2 channel) and the
-// id it selects by.
-struct PictureQueryStep {
-    int mode = 0;
-    std::string id;
-    bool operator==(const PictureQueryStep&) const = default;
-};
-
-// The questions for a node, in order: a department's sub-departments first (recursively), then the
-// department itself, or with limitEquipment each of its devices; a device by its id, or with
-// limitEquipment channel by channel unless it is an IPC; a channel by its id; other nodes none.
-std::vector<PictureQueryStep> PictureQuerySteps(const IOrganizationView& view, IOrganizationView::Node node,
-                                                bool limitEquipment);
+// The questions to the local database for a node (client/devtree/localquerysteps.h).
+using PictureQueryStep = LocalQueryStep;
+inline std::vector<PictureQueryStep> PictureQuerySteps(const IOrganizationView& view, IOrganizationView::Node node,
+                                                       bool limitEquipment)
+{
+    return LocalQuerySteps(view, node, limitEquipment);
+}
 
 // The file name part of a picture's path (after its last separator; the whole text without one).
 std::string PictureFileName(const std::string& path);

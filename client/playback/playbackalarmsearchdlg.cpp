@@ -6,7 +6,6 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
-#include "client/playback/searchpagetree.h"
 #include "client/shell/initlanguage.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
@@ -21,17 +20,10 @@ using namespace alarmsearch;
 namespace {
 
 constexpr int32_t kOnline = 1;
-constexpr int32_t kDeviceEventRemoved = 2;
 constexpr unsigned kTreeFlags = 15;  // departments, devices, channels, alarm inputs
-const char* const kPrompt = "System Prompt";
 constexpr const char* kSkinFile = "playback_search_alarm_config.ini";
 // The alarm types of a channel under "All Alarm".
 constexpr int32_t kChannelTypes[] = {kVideoLose, kMove, kVideoCover, kOtherChannelAlarm};
-
-// Default places (pixels) of the controls the skin file does not place.
-const RECT kSearchModePlace{4, 52, 120, 74};
-const RECT kSearchTextPlace{124, 52, 220, 74};
-const RECT kClearPlace{222, 52, 246, 74};
 
 ALARM_QUERY MakeQuery(const std::string& deviceId, int32_t number, int32_t type, int64_t begin, int64_t end)
 {
@@ -190,28 +182,13 @@ std::string ProgressTitle(const std::function<std::string(const std::string&)>& 
 
 void CPlaybackAlarmSearchDlgBmp::LoadControls()
 {
+    LoadPageButtons({"Title", "Title2", "Title3", "Title4"});
     const std::string& path = SkinFilePath();
-    CreateSkinButton("Title", "MainButtons", path, &m_btnRecord, IDC_ALARMSEARCH_PAGE_RECORD);
-    CreateSkinButton("Title2", "MainButtons", path, &m_btnAlarm, IDC_ALARMSEARCH_PAGE_ALARM);
-    CreateSkinButton("Title3", "MainButtons", path, &m_btnLocal, IDC_ALARMSEARCH_PAGE_LOCAL);
-    CreateSkinButton("Title4", "MainButtons", path, &m_btnTag, IDC_ALARMSEARCH_PAGE_TAG);
     CreateSkinComboBox("Alarm", "CmbButtons", path, &m_alarmType, IDC_ALARMSEARCH_TYPE, true);
     CreateSkinStatic("Alarm", "StaticText", path, &m_typeLabel);
     CreateSkinStatic("BegTime", "StaticText", path, &m_beginLabel);
     CreateSkinStatic("EndTime", "StaticText", path, &m_endLabel);
-    const COLORREF text = qel::toolkit::GetSharedSkin().fontColor;
-    const struct {
-        CxSkinButton* button;
-        const char* caption;
-    } buttons[] = {{&m_btnRecord, "Record Search"},
-                   {&m_btnAlarm, "Alarm Search"},
-                   {&m_btnLocal, "LocalPlayback"},
-                   {&m_btnTag, "Tag Search"}};
-    for (const auto& b : buttons) {
-        b.button->SetTextColor(text);
-        b.button->SetText(qel::toolkit::Translate(b.caption));
-    }
-    m_alarmType.SetTextColor(text);
+    m_alarmType.SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
     m_labelFont.CreatePointFont(80, "DejaVu Sans");
     for (CStaticEx* label : {&m_typeLabel, &m_beginLabel, &m_endLabel})
         label->SetFont(&m_labelFont);
@@ -223,11 +200,9 @@ void CPlaybackAlarmSearchDlgBmp::LoadControls()
 // ---- the page ------------------------------------------------------------------------------
 
 CPlaybackAlarmSearchDlg::CPlaybackAlarmSearchDlg(AlarmSearchHost host)
-    : CDialog(IDD_PLAYBACK_ALARMSEARCH), host_(std::move(host)), snapshot_(host_.store)
+    : CSearchPage(IDD_PLAYBACK_ALARMSEARCH, host, &skin_, IDC_ALARMSEARCH_PAGE_ALARM), host_(std::move(host))
 {
-    view_ = host_.view != nullptr ? host_.view : &snapshot_;
-    tree_.SetView(view_);
-    resultTree_.SetView(view_);
+    SetSearchBoxStyle({2, 0, true});
     RegisterTemplate();
 }
 
@@ -263,62 +238,29 @@ BOOL CPlaybackAlarmSearchDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_PLAYBACK_ALARMSEARCH, parent);
 }
 
-std::string CPlaybackAlarmSearchDlg::Tr(const std::string& text) const
-{
-    return host_.translate ? host_.translate(text) : text;
-}
-
-void CPlaybackAlarmSearchDlg::Warn(const std::string& text)
-{
-    if (host_.messageBox)
-        host_.messageBox(text, Tr(kPrompt), MB_ICONEXCLAMATION);
-    else
-        ShowMessageBoxEx(this, text, Tr(kPrompt), MB_ICONEXCLAMATION);
-}
-
-void CPlaybackAlarmSearchDlg::Place(UINT id, const RECT& r, bool show)
-{
-    searchpage::PlaceItem(*this, id, r, show);
-}
-
 BOOL CPlaybackAlarmSearchDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    language->TranslateDialog(this);
-    const std::string folder = language->GetInterfacePath();
-    skin_.Init(this, folder + "\\" + kSkinFile, folder, language->GetRootPath(), 0);
-
-    const std::string& file = skin_.SkinFilePath();
-    auto read = [&file](const char* key, RECT fallback) {
-        qel::toolkit::ReadSkinRect(file, "MainControl", key, &fallback);
-        return fallback;
-    };
-    const RECT treeRect = read("Tree_Position", RECT{4, 80, 246, 300});
-    const DWORD treeStyle = WS_CHILD | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-    tree_.Create(treeStyle | WS_VISIBLE, treeRect, this, IDC_ALARMSEARCH_TREE);
-    resultTree_.Create(treeStyle, treeRect, this, IDC_ALARMSEARCH_RESULT_TREE);
-    for (CMyTreeCtrl* t : {&tree_, &resultTree_})
-        t->m_sink = this;
+    TranslateItems();
+    LoadSkin(kSkinFile);
+    CreateTrees(SkinRect("Tree_Position", RECT{4, 80, 246, 300}));
 
     // The begin time of day starts at 00:00:00 of today; the end is set when the page is shown.
     begin_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT,
-                  read("BeginTime_Ctrl_Position", RECT{90, 334, 246, 356}), this, IDC_ALARMSEARCH_BEGIN);
+                  SkinRect("BeginTime_Ctrl_Position", RECT{90, 334, 246, 356}), this, IDC_ALARMSEARCH_BEGIN);
     end_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT,
-                read("EndTime_Ctrl_Position", RECT{90, 360, 246, 382}), this, IDC_ALARMSEARCH_END);
+                SkinRect("EndTime_Ctrl_Position", RECT{90, 360, 246, 382}), this, IDC_ALARMSEARCH_END);
     SetTimes(0, 0, 0, 23, 59, 59);
     SetEndTimeNow();
 
-    Place(IDC_ALARMSEARCH_ALARMLIST, read("Btn_Position", RECT{4, 598, 100, 620}), true);
-    RECT prompt = read("Prompt_Static_Ctrl", RECT{4, 572, 246, 594});
-    if (language->GetLanguageName() != "Chinese" && !host_.chineseLanguage)
+    Place(IDC_ALARMSEARCH_ALARMLIST, SkinRect("Btn_Position", RECT{4, 598, 100, 620}), true);
+    RECT prompt = SkinRect("Prompt_Static_Ctrl", RECT{4, 572, 246, 594});
+    if (!ChineseLanguage() && !host_.chineseLanguage)
         prompt.top -= 5;  // two lines of the longer text
     Place(IDC_ALARMSEARCH_PROMPT, prompt, true);
     if (CWnd* item = GetDlgItem(IDC_ALARMSEARCH_PROMPT))
         item->SetWindowText(Tr("Only support search center alarm logs"));
-    Place(IDC_ALARMSEARCH_SEARCH_MODE, read("SearchMode_Position", kSearchModePlace), true);
-    Place(IDC_ALARMSEARCH_SEARCH_TEXT, read("Search_Position", kSearchTextPlace), true);
-    Place(IDC_ALARMSEARCH_CLEAR_TEXT, read("ClearBtn_Position", kClearPlace), false);
+    PlaceSearchBox(true);
     editBrush_.CreateSolidBrush(qel::toolkit::GetSharedSkin().editBkColor);
     backBrush_.CreateSolidBrush(qel::toolkit::GetSharedSkin().dialogCtrlBkColor);
 
@@ -329,7 +271,7 @@ BOOL CPlaybackAlarmSearchDlg::OnInitDialog()
     calendar_.SetOwner(PlaybackMonthGrid::kAlarmSearch,
                        [this](int year, int month, int day) { SearchAlarms(year, month, day); });
     if (calendar_.Create(this)) {
-        calendar_.MoveWindow(read("Data_Ctrl_Position", RECT{5, 384, 245, 568}));
+        calendar_.MoveWindow(SkinRect("Data_Ctrl_Position", RECT{5, 384, 245, 568}));
         calendar_.ShowWindow(SW_SHOW);
         const std::string tip = Tr("Click the day to active alarm search!");
         for (CxSkinButton& day : calendar_.Skin().m_days) {
@@ -337,56 +279,29 @@ BOOL CPlaybackAlarmSearchDlg::OnInitDialog()
                 day.SetToolTipText(tip);
         }
     }
+    MakeModeMenu();
+    OnSearchMode(0);
+    ReloadTree();
+    EnablePageButtons();
+    if (skin_.m_btnAlarm.GetSafeHwnd() != 0)
+        skin_.m_btnAlarm.SetFixedState(1);
+    return TRUE;
+}
 
-    searchMenu_.CreatePopupMenu();
-    searchMenu_.AppendMenu(MF_STRING, ID_ALARMSEARCH_BY_CHANNEL, Tr("Search By Channel").c_str());
-    searchMenu_.AppendMenu(MF_STRING, ID_ALARMSEARCH_BY_DEVICE, Tr("Search By Device").c_str());
+void CPlaybackAlarmSearchDlg::MakeModeMenu()
+{
+    MakeSearchMenu(false);
     const struct {
         UINT command;
         int picture;
         CBitmap* bitmap;
     } modes[] = {{ID_ALARMSEARCH_BY_CHANNEL, IDB_ALARMSEARCH_BY_CHANNEL, &byChannelBitmap_},
                  {ID_ALARMSEARCH_BY_DEVICE, IDB_ALARMSEARCH_BY_DEVICE, &byDeviceBitmap_}};
+    const std::string root = CInitLanguage::GetInstance()->GetRootPath();
     for (const auto& mode : modes) {
-        if (LoadBitmapResource(language->GetRootPath(), mode.picture, mode.bitmap))
-            searchMenu_.SetMenuItemBitmaps(mode.command, MF_BYCOMMAND, mode.bitmap, mode.bitmap);
+        if (LoadBitmapResource(root, mode.picture, mode.bitmap))
+            CSearchPage::SearchMenu().SetMenuItemBitmaps(mode.command, MF_BYCOMMAND, mode.bitmap, mode.bitmap);
     }
-    OnSearchMode(0);
-    ReloadTree();
-    // Pages that are not there keep their buttons disabled.
-    const struct {
-        CxSkinButton* button;
-        UINT id;
-    } pages[] = {{&skin_.m_btnRecord, IDC_ALARMSEARCH_PAGE_RECORD},
-                 {&skin_.m_btnLocal, IDC_ALARMSEARCH_PAGE_LOCAL},
-                 {&skin_.m_btnTag, IDC_ALARMSEARCH_PAGE_TAG}};
-    for (const auto& page : pages) {
-        const bool there = host_.showPage && (!host_.pageAvailable || host_.pageAvailable(page.id));
-        if (page.button->GetSafeHwnd() != 0)
-            page.button->EnableWindow(there ? TRUE : FALSE);
-    }
-    if (skin_.m_btnAlarm.GetSafeHwnd() != 0)
-        skin_.m_btnAlarm.SetFixedState(1);
-    return TRUE;
-}
-
-void CPlaybackAlarmSearchDlg::OnDestroy()
-{
-    StopTimer();
-    CDialog::OnDestroy();
-}
-
-void CPlaybackAlarmSearchDlg::OnPaint()
-{
-    CPaintDC dc(this);
-    if (skin_.backNormal_.m_hObject != 0) {
-        skin_.DrawBackground(&dc);
-        return;
-    }
-    RECT client{};
-    GetClientRect(&client);
-    CBrush back(RGB(36, 41, 50));
-    dc.FillRect(&client, &back);
 }
 
 HBRUSH CPlaybackAlarmSearchDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
@@ -402,24 +317,6 @@ HBRUSH CPlaybackAlarmSearchDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
 }
 
 // ---- controls --------------------------------------------------------------------------------
-
-bool CPlaybackAlarmSearchDlg::ItemVisible(UINT id) const
-{
-    CWnd* item = const_cast<CPlaybackAlarmSearchDlg*>(this)->GetDlgItem(static_cast<int>(id));
-    return item != nullptr && item->IsWindowVisible() != FALSE;
-}
-
-bool CPlaybackAlarmSearchDlg::ItemEnabled(UINT id) const
-{
-    CWnd* item = const_cast<CPlaybackAlarmSearchDlg*>(this)->GetDlgItem(static_cast<int>(id));
-    return item != nullptr && item->IsWindowEnabled() != FALSE;
-}
-
-std::string CPlaybackAlarmSearchDlg::ItemText(UINT id) const
-{
-    CWnd* item = const_cast<CPlaybackAlarmSearchDlg*>(this)->GetDlgItem(static_cast<int>(id));
-    return item != nullptr ? item->GetWindowText() : std::string();
-}
 
 std::vector<std::string> CPlaybackAlarmSearchDlg::TypeLabels() const
 {
@@ -438,43 +335,12 @@ std::vector<std::string> CPlaybackAlarmSearchDlg::TypeLabels() const
 BOOL CPlaybackAlarmSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
-    const UINT code = HIWORD(wParam);
+    if (OnPageCommand(id, HIWORD(wParam)))
+        return TRUE;
     switch (id) {
-        case IDC_ALARMSEARCH_SEARCH_MODE: {
-            RECT r{};
-            if (CWnd* button = GetDlgItem(IDC_ALARMSEARCH_SEARCH_MODE))
-                button->GetWindowRect(&r);
-            searchMenu_.TrackPopupMenu(TPM_LEFTALIGN, r.left, r.bottom, this);
-            return TRUE;
-        }
-        case ID_ALARMSEARCH_BY_DEVICE:
-            OnSearchMode(1);
-            return TRUE;
-        case ID_ALARMSEARCH_BY_CHANNEL:
-            OnSearchMode(0);
-            return TRUE;
-        case IDC_ALARMSEARCH_SEARCH_TEXT:
-            if (code == EN_CHANGE)
-                OnSearchTextChanged();
-            return TRUE;
-        case IDC_ALARMSEARCH_CLEAR_TEXT:
-            SetSearchText("");
-            return TRUE;
         case IDC_ALARMSEARCH_ALARMLIST:
             if (host_.showRecordList)
                 host_.showRecordList();
-            return TRUE;
-        case IDC_ALARMSEARCH_PAGE_ALARM:
-            return TRUE;
-        case IDC_ALARMSEARCH_PAGE_RECORD:
-        case IDC_ALARMSEARCH_PAGE_LOCAL:
-        case IDC_ALARMSEARCH_PAGE_TAG:
-            if (!host_.showPage || (host_.pageAvailable && !host_.pageAvailable(id)))
-                return TRUE;  // the page is not there: its button is disabled
-            if (host_.searchFilter)
-                host_.searchFilter(ItemText(IDC_ALARMSEARCH_SEARCH_MODE), searchMode_);
-            host_.showPage(id);
-            ShowWindow(SW_HIDE);
             return TRUE;
         default:
             break;
@@ -490,13 +356,10 @@ BOOL CPlaybackAlarmSearchDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* re
     return CDialog::OnNotify(wParam, lParam, result);
 }
 
-void CPlaybackAlarmSearchDlg::OnTimer(UINT_PTR id)
+void CPlaybackAlarmSearchDlg::OnPageTimer(UINT_PTR id)
 {
-    if (id == kQueryTimer) {
+    if (id == kQueryTimer)
         OnQueryTimeout();
-        return;
-    }
-    CDialog::OnTimer(id);
 }
 
 void CPlaybackAlarmSearchDlg::FillTypeBox(const std::vector<TypeEntry>& entries, bool enabled, int32_t selected)
@@ -583,25 +446,6 @@ bool CPlaybackAlarmSearchDlg::IsCameraDevice(Node device) const
     return view_->TypeText(device) == "IPC";
 }
 
-CPlaybackAlarmSearchDlg::Node CPlaybackAlarmSearchDlg::SelectedNode() const
-{
-    if (resultTree_.GetSafeHwnd() != 0) {
-        if (HTREEITEM item = resultTree_.GetSelectedItem()) {
-            // The result tree's node, as the device tree holds it.
-            auto found = reinterpret_cast<Node>(resultTree_.GetItemData(item));
-            if (found != nullptr) {
-                const std::string id = view_->Id(found);
-                HTREEITEM same = view_->Type(found) == IOrganizationView::kDevice ? tree_.FindDeviceItem(id)
-                                                                                  : tree_.FindChannelItem(id);
-                if (same != nullptr)
-                    return reinterpret_cast<Node>(tree_.GetItemData(same));
-            }
-        }
-    }
-    HTREEITEM item = tree_.GetSafeHwnd() != 0 ? tree_.GetSelectedItem() : nullptr;
-    return item != nullptr ? reinterpret_cast<Node>(tree_.GetItemData(item)) : nullptr;
-}
-
 void CPlaybackAlarmSearchDlg::ForgetSearch()
 {
     StopTimer();
@@ -646,7 +490,7 @@ void CPlaybackAlarmSearchDlg::SearchAlarms(int year, int month, int day)
         Warn(Tr("Begin time must less than end time!"));
         return;
     }
-    Node node = SelectedNode();
+    Node node = SelectedNode(false, false);
     std::vector<ALARM_QUERY> built;
     if (node == nullptr ||
         !QueriesFor(
@@ -695,22 +539,12 @@ void CPlaybackAlarmSearchDlg::SendCurrent()
 
 void CPlaybackAlarmSearchDlg::StartTimer()
 {
-    if (host_.startTimer)
-        host_.startTimer(kQueryTimer, host_.recordSearchTimeoutMs);
-    else if (GetSafeHwnd() != 0)
-        SetTimer(kQueryTimer, host_.recordSearchTimeoutMs, nullptr);
-    timerRunning_ = true;
+    StartPageTimer(kQueryTimer, host_.recordSearchTimeoutMs);
 }
 
 void CPlaybackAlarmSearchDlg::StopTimer()
 {
-    if (!timerRunning_)
-        return;
-    timerRunning_ = false;
-    if (host_.killTimer)
-        host_.killTimer(kQueryTimer);
-    else if (GetSafeHwnd() != 0)
-        KillTimer(kQueryTimer);
+    StopPageTimer(kQueryTimer);
 }
 
 void CPlaybackAlarmSearchDlg::StopQueryTimer()
@@ -794,8 +628,10 @@ void CPlaybackAlarmSearchDlg::ClearResults()
 
 // ---- the trees -------------------------------------------------------------------------------
 
-int CPlaybackAlarmSearchDlg::DeviceImage(Node device, bool online) const
+int CPlaybackAlarmSearchDlg::DeviceImageFor(Node device, int32_t) const
 {
+    // The data store's type and state, whatever the notice said.
+    const bool online = host_.store != nullptr && host_.store->GetDeviceStatus(view_->Id(device).c_str()) == kOnline;
     auto info = std::make_unique<DEVICE_INFO>();
     int32_t type = 0;
     if (host_.store != nullptr && host_.store->GetDeviceInfo(view_->Id(device).c_str(), info.get()) == 0)
@@ -811,112 +647,10 @@ int CPlaybackAlarmSearchDlg::ItemImage(Node node, CMyTreeCtrl*, int)
     const int kind = view_->Type(node);
     if (kind != IOrganizationView::kDevice && kind != IOrganizationView::kMatrix)
         return -1;  // the shared table's choice
-    const bool online = host_.store != nullptr && host_.store->GetDeviceStatus(view_->Id(node).c_str()) == kOnline;
-    return DeviceImage(node, online);
-}
-
-int CPlaybackAlarmSearchDlg::ItemColor(Node, COLORREF*, CMyTreeCtrl*, int)
-{
-    return 0;  // the tree's own colour
-}
-
-void CPlaybackAlarmSearchDlg::FillIdMap(HTREEITEM item)
-{
-    searchpage::MapDevices(tree_, *view_, item, &idMap_);
+    return DeviceImageFor(node, 0);
 }
 
 void CPlaybackAlarmSearchDlg::ReloadTree()
 {
-    if (tree_.GetSafeHwnd() == 0)
-        return;
-    // Both trees let go of the nodes before the copy of the organisation is replaced.
-    resultTree_.Clear();
-    tree_.Clear();
-    if (view_ == &snapshot_)
-        snapshot_.Reload();
-    tree_.LoadTree(kTreeFlags, false, false);
-    idMap_.clear();
-    FillIdMap(tree_.GetRootItem());
-    if (HTREEITEM root = tree_.GetRootItem())
-        tree_.Expand(root, TVE_EXPAND);
-    ApplySearchText();
-}
-
-void CPlaybackAlarmSearchDlg::ClearTree()
-{
-    if (tree_.GetSafeHwnd() != 0) {
-        tree_.Clear();
-        resultTree_.Clear();
-    }
-    idMap_.clear();
-}
-
-void CPlaybackAlarmSearchDlg::UpdateDeviceNode(const std::string& deviceId, int32_t state, int32_t flag)
-{
-    if (GetSafeHwnd() == 0 || state == kDeviceEventRemoved)
-        return;
-    auto it = idMap_.find(deviceId);
-    if (it == idMap_.end())
-        return;
-    auto node = reinterpret_cast<Node>(tree_.GetItemData(it->second));
-    if (node == nullptr)
-        return;
-    const bool online = host_.store != nullptr && host_.store->GetDeviceStatus(deviceId.c_str()) == kOnline;
-    tree_.SetItemImage(it->second, DeviceImage(node, online));
-    if (flag != 1)
-        tree_.Expand(it->second, TVE_COLLAPSE);
-}
-
-// ---- search text -----------------------------------------------------------------------------
-
-void CPlaybackAlarmSearchDlg::OnSearchMode(int mode)
-{
-    searchMode_ = mode == 1 ? 1 : 0;
-    if (CWnd* button = GetDlgItem(IDC_ALARMSEARCH_SEARCH_MODE))
-        button->SetWindowText(Tr(searchMode_ == 1 ? "Search By Device" : "Search By Channel"));
-    ApplySearchText();
-}
-
-void CPlaybackAlarmSearchDlg::SetSearchText(const std::string& text)
-{
-    if (CWnd* edit = GetDlgItem(IDC_ALARMSEARCH_SEARCH_TEXT))
-        edit->SetWindowText(text);
-    ApplySearchText();
-}
-
-void CPlaybackAlarmSearchDlg::OnSearchTextChanged()
-{
-    ApplySearchText();
-}
-
-void CPlaybackAlarmSearchDlg::ApplySearchText()
-{
-    if (GetSafeHwnd() == 0)
-        return;
-    const std::string text = ItemText(IDC_ALARMSEARCH_SEARCH_TEXT);
-    CWnd* edit = GetDlgItem(IDC_ALARMSEARCH_SEARCH_TEXT);
-    CWnd* clear = GetDlgItem(IDC_ALARMSEARCH_CLEAR_TEXT);
-    if (edit != nullptr && clear != nullptr) {
-        RECT e{}, x{};
-        edit->GetWindowRect(&e);
-        clear->GetWindowRect(&x);
-        ScreenToClient(&e);
-        ScreenToClient(&x);
-        e.right = text.empty() ? x.right - 2 : x.left;
-        edit->MoveWindow(e);
-        clear->ShowWindow(text.empty() ? SW_HIDE : SW_SHOW);
-    }
-    if (host_.searchFilter)
-        host_.searchFilter(ItemText(IDC_ALARMSEARCH_SEARCH_MODE), searchMode_);
-    resultTree_.Clear();
-    if (text.empty()) {
-        tree_.ShowWindow(SW_SHOW);
-        resultTree_.ShowWindow(SW_HIDE);
-        return;
-    }
-    // The text is compared as it is: nothing in it is a pattern.
-    tree_.ShowWindow(SW_HIDE);
-    resultTree_.ShowWindow(SW_SHOW);
-    if (host_.filterTree)
-        host_.filterTree(tree_, resultTree_, text, searchMode_);
+    ReloadTrees(kTreeFlags, false);
 }

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "client/devtree/organizationsnapshot.h"
 #include "client/playback/playbackmonthdlg.h"
 #include "client/playback/playbackreclistdlg.h"
+#include "client/playback/searchpage.h"
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datastorerecords.h"
 #include "platform/ui/cmenu.h"
@@ -32,22 +32,22 @@ class CDataCenter;
 
 enum PlaybackAlarmSearchControl : UINT {
     IDD_PLAYBACK_ALARMSEARCH = 192,
-    IDC_ALARMSEARCH_SEARCH_TEXT = 1012,
-    IDC_ALARMSEARCH_TREE = 1439,
+    IDC_ALARMSEARCH_SEARCH_TEXT = searchpage::kSearchText,
+    IDC_ALARMSEARCH_TREE = searchpage::kTree,
     IDC_ALARMSEARCH_BEGIN = 1441,
     IDC_ALARMSEARCH_END = 1443,
     IDC_ALARMSEARCH_ALARMLIST = 1446,
     IDC_ALARMSEARCH_TYPE = 1450,
-    IDC_ALARMSEARCH_CLEAR_TEXT = 1476,
+    IDC_ALARMSEARCH_CLEAR_TEXT = searchpage::kClearText,
     IDC_ALARMSEARCH_PROMPT = 1495,
-    IDC_ALARMSEARCH_RESULT_TREE = 1586,
-    IDC_ALARMSEARCH_SEARCH_MODE = 1590,
-    IDC_ALARMSEARCH_PAGE_RECORD = 10030,
-    IDC_ALARMSEARCH_PAGE_ALARM = 10031,
-    IDC_ALARMSEARCH_PAGE_LOCAL = 10088,
-    IDC_ALARMSEARCH_PAGE_TAG = 10089,
-    ID_ALARMSEARCH_BY_DEVICE = 32835,
-    ID_ALARMSEARCH_BY_CHANNEL = 32837,
+    IDC_ALARMSEARCH_RESULT_TREE = searchpage::kResultTree,
+    IDC_ALARMSEARCH_SEARCH_MODE = searchpage::kSearchMode,
+    IDC_ALARMSEARCH_PAGE_RECORD = searchpage::kPageRecord,
+    IDC_ALARMSEARCH_PAGE_ALARM = searchpage::kPageAlarm,
+    IDC_ALARMSEARCH_PAGE_LOCAL = searchpage::kPageLocal,
+    IDC_ALARMSEARCH_PAGE_TAG = searchpage::kPageTag,
+    ID_ALARMSEARCH_BY_DEVICE = searchpage::kByDevice,
+    ID_ALARMSEARCH_BY_CHANNEL = searchpage::kByChannel,
     // The filter-mode menu items' pictures (program resources).
     IDB_ALARMSEARCH_BY_DEVICE = 293,
     IDB_ALARMSEARCH_BY_CHANNEL = 295,
@@ -86,17 +86,12 @@ std::string ProgressTitle(const std::function<std::string(const std::string&)>& 
 
 }  // namespace alarmsearch
 
-// What the page asks of the playback window and the rest of the client.
-struct AlarmSearchHost {
-    CDataCenter* store = nullptr;
-    // The organisation the trees show; none: a copy of the data store's.
-    const IOrganizationView* view = nullptr;
+// What the page asks of the playback window and the rest of the client, beside what every search
+// page asks.
+struct AlarmSearchHost : SearchPageHost {
     std::function<int(LOGIC_COMMAND& command)> sendCommand;
     // The configuration's interlocked counter.
     std::function<int32_t()> nextSequence;
-    std::function<std::string(const std::string& text)> translate;
-    // The skinned message box: text, caption, style.
-    std::function<int(const std::string& text, const std::string& caption, UINT style)> messageBox;
     // The playback window's record list: whether it is shown, showing it, emptying it, handing it
     // the found alarms (it lists the pages it has not shown yet) and its title.
     std::function<bool()> recordListVisible;
@@ -104,26 +99,14 @@ struct AlarmSearchHost {
     std::function<void()> clearRecordList;
     std::function<void(AlarmResultPages& results)> showAlarms;
     std::function<void(const std::string& text)> setRecordListTitle;
-    // The filter button's caption and mode copied to the playback window (the page shown next
-    // takes them), the result tree filled from the device tree with the nodes whose text holds
-    // the text (mode 1: devices; 0: channels and camera devices), and another page shown (its
-    // page button's id). pageAvailable tells which pages there are (absent: all of them).
-    std::function<void(const std::string& caption, int mode)> searchFilter;
-    std::function<void(CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode)> filterTree;
-    std::function<void(UINT pageCommand)> showPage;
-    std::function<bool(UINT pageCommand)> pageAvailable;
-    // The query time-out's timer; absent: the page's own timer 1.
-    std::function<void(UINT_PTR id, UINT ms)> startTimer;
-    std::function<void(UINT_PTR id)> killTimer;
     bool chineseLanguage = false;
     // "Record_Search" of [TimeOutSet].
     UINT recordSearchTimeoutMs = 15000;
 };
 
 // The page's skin: the four page buttons, the alarm type box and the three labels.
-class CPlaybackAlarmSearchDlgBmp : public CLoadBmp {
+class CPlaybackAlarmSearchDlgBmp : public CSearchPageSkin {
 public:
-    CxSkinButton m_btnRecord, m_btnAlarm, m_btnLocal, m_btnTag;
     CSkinCbx m_alarmType;
     CStaticEx m_typeLabel, m_beginLabel, m_endLabel;
     CFont m_labelFont;  // a size smaller: the labels fit beside their controls
@@ -132,10 +115,9 @@ protected:
     void LoadControls() override;
 };
 
-class CPlaybackAlarmSearchDlg : public CDialog, public CMyTreeCtrl::ISink {
+class CPlaybackAlarmSearchDlg : public CSearchPage {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackAlarmSearchDlg)
-    using Node = IOrganizationView::Node;
 
     explicit CPlaybackAlarmSearchDlg(AlarmSearchHost host);
     ~CPlaybackAlarmSearchDlg() override;
@@ -146,8 +128,6 @@ public:
     // ---- What the playback window calls ----
     void SearchAlarms(int year, int month, int day);
     void ReloadTree();
-    void ClearTree();
-    void UpdateDeviceNode(const std::string& deviceId, int32_t state, int32_t flag);
     void StopQueryTimer();
     // The answer of the query in progress arrived (its time-out is over).
     void OnAnswerArrived();
@@ -159,12 +139,9 @@ public:
     void ClearResults();
     // The end time of day set to now.
     void SetEndTimeNow();
-    void OnSearchMode(int mode);
 
     // ---- The operator's actions, as the controls run them ----
     void OnTreeSelection();
-    void OnSearchTextChanged();
-    void SetSearchText(const std::string& text);
     void OnQueryTimeout();
     // Times of day of the two pickers.
     void SetTimes(int beginHour, int beginMinute, int beginSecond, int endHour, int endMinute, int endSecond);
@@ -174,48 +151,38 @@ public:
     // ---- State ----
     int32_t CurrentSequence() const { return currentSequence_; }
     bool Searching() const { return searching_; }
-    bool QueryPending() const { return timerRunning_; }
+    bool QueryPending() const { return PageTimerRunning(alarmsearch::kQueryTimer); }
     int TotalQueries() const { return total_; }
     int AnsweredQueries() const { return answered_; }
     const std::map<int32_t, ALARM_QUERY>& Queries() const { return queries_; }
     const AlarmResultPages& Results() const { return results_; }
-    int SearchMode() const { return searchMode_; }
     // The filter-mode menu the mode button opens.
-    const CMenu& SearchMenu() const { return searchMenu_; }
-    CMyTreeCtrl& Tree() { return tree_; }
-    CMyTreeCtrl& ResultTree() { return resultTree_; }
+    const CMenu& SearchMenu() const { return CSearchPage::SearchMenu(); }
     CSkinCbx& TypeBox() { return skin_.m_alarmType; }
     CPlaybackMyMonthDlg& Calendar() { return calendar_; }
-    const IOrganizationView* View() const { return view_; }
-    bool ItemVisible(UINT id) const;
-    bool ItemEnabled(UINT id) const;
-    std::string ItemText(UINT id) const;
     // The type box's labels in order.
     std::vector<std::string> TypeLabels() const;
 
-    // CMyTreeCtrl::ISink
+    // CMyTreeCtrl::ISink: a device's picture by the data store's type and state.
     int ItemImage(Node node, CMyTreeCtrl* tree, int extra) override;
-    int ItemColor(Node node, COLORREF* color, CMyTreeCtrl* tree, int extra) override;
 
 protected:
+    const SearchPageHost& PageHost() const override { return host_; }
+    int DeviceImageFor(Node device, int32_t status) const override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
-    void OnTimer(UINT_PTR id) override;
-    void OnPaint() override;
+    void OnPageTimer(UINT_PTR id) override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnDestroy() override;
     void OnOK() override {}
     void OnCancel() override {}
 
 private:
-    std::string Tr(const std::string& text) const;
-    void Warn(const std::string& text);
-    void Place(UINT id, const RECT& r, bool show);
+    // The mode menu with the pictures of its two entries.
+    void MakeModeMenu();
     void FillTypeBox(const std::vector<alarmsearch::TypeEntry>& entries, bool enabled, int32_t selected);
     int32_t ChosenType() const;
-    Node SelectedNode() const;
     bool IsCameraDevice(Node device) const;
     int DeviceImage(Node device, bool online) const;
     // Ends the search in progress: its queries and results leave the data store.
@@ -223,29 +190,20 @@ private:
     void SendCurrent();
     void StartTimer();
     void StopTimer();
-    void ApplySearchText();
-    void FillIdMap(HTREEITEM item);
     void ShowFoundAlarms();
 
     AlarmSearchHost host_;
-    COrganizationSnapshot snapshot_;
-    const IOrganizationView* view_ = nullptr;
     CPlaybackAlarmSearchDlgBmp skin_;
-    CMyTreeCtrl tree_, resultTree_;
     CDateTimeCtrl begin_, end_;
     CPlaybackMyMonthDlg calendar_;
-    CMenu searchMenu_;
     CBitmap byChannelBitmap_, byDeviceBitmap_;  // the menu items' pictures
     CBrush editBrush_, backBrush_;
-    int searchMode_ = 0;  // 1 by device, 0 by channel
     std::map<int32_t, ALARM_QUERY> queries_;
     std::map<int32_t, ALARM_QUERY>::iterator cursor_ = queries_.end();
     int32_t currentSequence_ = 0;
-    bool timerRunning_ = false;
     bool answerArrived_ = false;
     bool searching_ = false;
     int total_ = 0;
     int answered_ = 0;
     AlarmResultPages results_;
-    std::map<std::string, HTREEITEM> idMap_;  // device id to its device tree item
 };

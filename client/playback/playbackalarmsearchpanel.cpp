@@ -1,5 +1,6 @@
 #include "client/playback/playbackalarmsearchpanel.h"
 
+#include "client/playback/playbacksearchpanel.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
@@ -60,20 +61,8 @@ bool CPlaybackAlarmSearchPanel::Create(CPlaybackDlg& window, IPlaybackRecordList
                 l->TitleLabel().SetText(text);
         };
     }
-    if (!h.searchFilter)
-        h.searchFilter = [w](const std::string& caption, int mode) { w->SetSearchFilter(caption, mode); };
-    if (!h.filterTree) {
-        // Mode 1 searches by device, 0 by channel.
-        h.filterTree = [this](CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode) {
-            if (const IOrganizationView* view = page_.View())
-                CPlaybackDlg::FilterDeviceTree(text, from, to, mode == 1, *view);
-        };
-    }
-    if (!h.showPage)
-        h.showPage = [w](UINT page) { w->ShowSearchPage(page); };
-    if (!h.pageAvailable)
-        h.pageAvailable = [w](UINT page) { return w->HasSearchPage(page); };
     h.chineseLanguage = CInitLanguage::GetInstance()->GetLanguageName() == "Chinese";
+    FillSearchPageHost(h, window, page_);
     if (!page_.Create(&window))
         return false;
     RECT own{};

@@ -31,9 +31,9 @@ public:
         page_.OnSearchMode(mode);
     }
     void SetDateNow() override { page_.SetEndTimeNow(); }
-    void ClearTree() override { page_.ClearTree(); }
+    void ClearTree() override { page_.ClearTrees(); }
     void ReloadTree() override { page_.ReloadTree(); }
-    void UpdateDeviceImage(const std::string& id, int32_t a, int32_t b) override { page_.UpdateDeviceNode(id, a, b); }
+    void UpdateDeviceImage(const std::string& id, int32_t a, int32_t b) override { page_.UpdateDeviceImage(id, a, b); }
     void StopTimeout() override { page_.OnAnswerArrived(); }
     void AddResult(int32_t sequence, const ALARM_QUERY& query, const ALARM_QUERY_RESULT& result) override
     {

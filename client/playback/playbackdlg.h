@@ -28,6 +28,11 @@
 
 class CDataCenter;
 class CDecodeChannel;
+class CPlaybackAnswerHandler;
+class CPlaybackDownloads;
+class CPlaybackLayout;
+class CPlaybackSeeker;
+class CPlaybackStarter;
 class CVideoWindowRecords;
 class IMainWindowServices;
 struct WND_VIDEO_INFO;
@@ -228,6 +233,12 @@ protected:
     void OnEvent(qel::component::DISPID event, const std::vector<qel::component::Variant>& args) override;
 
 private:
+    // The window's roles: each holds code over the window's state below.
+    friend class CPlaybackStarter;
+    friend class CPlaybackSeeker;
+    friend class CPlaybackAnswerHandler;
+    friend class CPlaybackDownloads;
+    friend class CPlaybackLayout;
     class ControlGrid;
 
     std::string Tr(const std::string& text) const;
@@ -235,22 +246,7 @@ private:
     int32_t NextNumber();
     CDecodeChannel* ChannelOf(int window);
     void UpdatePanels();
-    // Closes the window's playback before a start; false when it still waits for its start answer.
-    bool ClosePlaybackFirst(int window);
-    // Starts the window's playback of a queried camera from start to end: over the platform's
-    // files (typeFilter_ choosing them), else by time with timeSource; false when no file of the
-    // span is there.
-    bool StartWindowPlayback(int window, const RECORD_QUERY& query, const std::vector<RECORD_FILE_ENTRY>& entries,
-                             int64_t start, int64_t end, bool synchronous, int timeSource);
-    void BindChannel(int window);
-    void SendPlay(int32_t code, int32_t playbackId, int32_t mode, int64_t slots56, int window, bool withWindow);
-    void SendSeek(int32_t playbackId, int64_t target, int64_t end, int window);
-    bool HasPlaybackRight(const std::string& id, bool isDevice);
     void ShowWindowTextTr(int window, const std::string& text);
-    void RemoveAlarmQueryOf(WND_VIDEO_INFO* record);
-    void Layout();
-    // The "Change" button and the six type buttons shown or hidden with the pages.
-    void ShowTypeButtons(bool change, bool types);
 
     Services services_;
     IPlaybackControlBar noControlBar_;
@@ -290,4 +286,10 @@ private:
     std::mutex tagLock_;
     int tagSaveState_ = 0;  // guarded by tagLock_
     RECT legends_[5] = {};
+
+    std::unique_ptr<CPlaybackStarter> starter_;
+    std::unique_ptr<CPlaybackSeeker> seeker_;
+    std::unique_ptr<CPlaybackAnswerHandler> answers_;
+    std::unique_ptr<CPlaybackDownloads> downloads_;
+    std::unique_ptr<CPlaybackLayout> layout_;
 };

@@ -15,6 +15,7 @@
 #include "logic/playback/playbackmode.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/datastore/querystore.h"
 #include "model/organization/rightcodes.h"
 #include "model/organization/ruddepartment.h"
@@ -1026,8 +1027,9 @@ void CPlaybackDownloadDlg::StorePartRow(DOWNLOAD_TASK& task, int64_t start, int6
     info.strDevID = deviceId;
     info.strChnID = channelId;
     info.strEquipmentName = host_.title ? host_.title(deviceId, true) : std::string();
-    info.strChannelName =
-        device->deviceType == 1 ? info.strEquipmentName : (host_.title ? host_.title(channelId, false) : std::string());
+    info.strChannelName = device->deviceType == DEVICE_TYPE_IPC
+                              ? info.strEquipmentName
+                              : (host_.title ? host_.title(channelId, false) : std::string());
     info.strStartTime = LocalTime(start);
     info.strEndTime = LocalTime(end);
     info.strFinishTime = LocalTime(host_.now ? host_.now() : static_cast<int64_t>(std::time(nullptr)));

@@ -1,5 +1,6 @@
 #include "client/playback/playbacklocalsearchpanel.h"
 
+#include "client/playback/playbacksearchpanel.h"
 #include "client/shell/clientconfig.h"
 
 namespace {
@@ -37,19 +38,7 @@ bool CPlaybackLocalSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
         h.clearResults = [w] { w->ClearLocalResults(); };
     if (!h.showRecordList)
         h.showRecordList = [w] { w->ShowRecordList(); };
-    if (!h.showPage)
-        h.showPage = [w](UINT page) { w->ShowSearchPage(page); };
-    if (!h.pageThere)
-        h.pageThere = [w](UINT page) { return w->HasSearchPage(page); };
-    if (!h.searchFilter)
-        h.searchFilter = [w](const std::string& caption, int mode) { w->SetSearchFilter(caption, mode); };
-    if (!h.filterTree) {
-        // Mode 1 searches by device, 0 by channel.
-        h.filterTree = [this](CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode) {
-            if (const IOrganizationView* view = page_.View())
-                CPlaybackDlg::FilterDeviceTree(text, from, to, mode == 1, *view);
-        };
-    }
+    FillSearchPageHost(h, window, page_);
     if (!page_.Create(&window))
         return false;
     RECT own{};

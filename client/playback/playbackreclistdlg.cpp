@@ -5,10 +5,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
 #include "client/playback/reclistlayout.h"
+#include "client/playback/reclistrules.h"
 #include "model/datastore/devicecodes.h"
 #include "model/datastore/querystore.h"
 #include "platform/ui/cmenu.h"
@@ -479,80 +481,52 @@ std::vector<const RECORD_FILE_ENTRY*> CPlaybackRecListDlg::Ticked(CListCtrlEx& l
 
 void CPlaybackRecListDlg::OnPlay()
 {
-    if (mode_ == 1) {
-        const auto ticked = Ticked(records_);
-        if (ticked.empty()) {
-            Warn("you should select a record.");
-            return;
-        }
+    const reclistrules::Mode mode = reclistrules::ModeOf(mode_);
+    const bool local = mode == reclistrules::Mode::LocalFiles;
+    const auto ticked = local ? std::vector<const RECORD_FILE_ENTRY*>{}
+                              : Ticked(mode == reclistrules::Mode::Records ? records_ : linked_);
+    const int count = local ? (local_.GetNextItem(-1, LVNI_SELECTED) < 0 ? 0 : 1) : static_cast<int>(ticked.size());
+    const reclistrules::Plan plan = reclistrules::PlanPlay(mode, count);
+    if (!plan.refusal.empty()) {
+        Warn(plan.refusal);
+        return;
+    }
+    for (const reclistrules::Request& r : plan.requests) {
         PLAYBACK_FILE_REQUEST request;
-        for (const RECORD_FILE_ENTRY* entry : ticked)
-            request.files.push_back(*entry);
+        for (int index : r.files)
+            request.files.push_back(*ticked[static_cast<size_t>(index)]);
         if (host_.startFilePlayback)
-            host_.startFilePlayback(request, mode_, -1);
+            host_.startFilePlayback(request, mode_, r.offset);
+    }
+    if (local) {
+        int start = -1;
+        while (OpenSelectedLocalFile(start) == -2)
+            start = lastOpenedRow_;
+    }
+    if (plan.hide)
         ShowWindow(SW_HIDE);
-        return;
-    }
-    if (mode_ == 2) {
-        const auto ticked = Ticked(linked_);
-        if (ticked.empty()) {
-            Warn("you should select a record.");
-            return;
-        }
-        int offset = 0;
-        for (const RECORD_FILE_ENTRY* entry : ticked) {
-            PLAYBACK_FILE_REQUEST request;
-            request.files.push_back(*entry);
-            if (host_.startFilePlayback)
-                host_.startFilePlayback(request, mode_, offset);
-            ++offset;
-        }
-        ShowWindow(SW_HIDE);
-        return;
-    }
-    if (local_.GetNextItem(-1, LVNI_SELECTED) < 0) {
-        Warn("you should select a record.");
-        return;
-    }
-    int start = -1;
-    while (OpenSelectedLocalFile(start) == -2)
-        start = lastOpenedRow_;
-    ShowWindow(SW_HIDE);
 }
 
 void CPlaybackRecListDlg::OnDownload()
 {
-    if (mode_ == 1) {
-        const auto ticked = Ticked(records_);
-        if (ticked.empty()) {
-            Warn("you should select a record.");
-            return;
-        }
-        if (static_cast<int>(ticked.size()) > kRecListMaxFiles) {
-            Warn("The number of selected record is big than 100");
-            return;
-        }
+    const reclistrules::Mode mode = reclistrules::ModeOf(mode_);
+    const auto ticked = mode == reclistrules::Mode::LocalFiles
+                            ? std::vector<const RECORD_FILE_ENTRY*>{}
+                            : Ticked(mode == reclistrules::Mode::Records ? records_ : linked_);
+    const reclistrules::Plan plan = reclistrules::PlanDownload(mode, static_cast<int>(ticked.size()));
+    if (!plan.refusal.empty()) {
+        Warn(plan.refusal);
+        return;
+    }
+    for (const reclistrules::Request& r : plan.requests) {
         std::vector<RECORD_FILE_ENTRY> files;
-        for (const RECORD_FILE_ENTRY* entry : ticked)
-            files.push_back(*entry);
+        for (int index : r.files)
+            files.push_back(*ticked[static_cast<size_t>(index)]);
         if (host_.addFileDownloads)
             host_.addFileDownloads(files, mode_);
+    }
+    if (plan.hide)
         ShowWindow(SW_HIDE);
-        return;
-    }
-    if (mode_ == 2) {
-        const auto ticked = Ticked(linked_);
-        if (ticked.empty()) {
-            Warn("you should select a record.");
-            return;
-        }
-        for (const RECORD_FILE_ENTRY* entry : ticked) {
-            if (host_.addFileDownloads)
-                host_.addFileDownloads({*entry}, mode_);
-        }
-        return;
-    }
-    ShowWindow(SW_HIDE);
 }
 
 // ---- alarms (mode 2) -----------------------------------------------------------------------------

@@ -41,9 +41,6 @@ enum PlaybackRecListControl : UINT {
     ID_RECLIST_ALARM_CONFIRM = 32816,
 };
 
-// At most this many files play or download at once from mode 1.
-constexpr int kRecListMaxFiles = 100;
-
 // Pages of alarms found by the alarm search and the next page to show.
 struct AlarmResultPages {
     std::vector<AlarmRecordEntries> pages;

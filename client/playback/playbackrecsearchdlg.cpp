@@ -1,7 +1,5 @@
 #include "client/playback/playbackrecsearchdlg.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -10,7 +8,6 @@
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
-#include "client/playback/searchpagetree.h"
 #include "client/shell/initlanguage.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
@@ -31,21 +28,12 @@ constexpr int32_t kOffline = 2;
 constexpr unsigned kTreeFlags = 0x200007;  // departments, devices, channels, matrices
 constexpr size_t kMaxToolPath = 259;
 const COLORREF kRadioBack = RGB(150, 199, 239);
-const char* const kPrompt = "System Prompt";
 constexpr const char* kSkinFile = "playback_search_config.ini";
 
 std::string Text(const char* field, size_t size)
 {
     return std::string(field, strnlen(field, size));
 }
-
-// Default places (pixels) of the controls the skin file does not place.
-const RECT kPlaces[] = {
-    {4, 52, 120, 74},    // the search mode button
-    {124, 52, 220, 74},  // the search text
-    {222, 52, 246, 74},  // its clear button
-    {4, 244, 70, 262},   // "all"
-};
 
 }  // namespace
 
@@ -146,26 +134,12 @@ std::vector<std::string> ToolArguments(int tool)
 
 void PlaybackRecSearchDlgBmp::LoadControls()
 {
+    LoadPageButtons({"RecordSearch", "AlarmSearch", "LocalPlayback", "TagSearch"});
     const std::string& path = SkinFilePath();
-    CreateSkinButton("RecordSearch", "MainButtons", path, &m_btnRecord, IDC_RECSEARCH_PAGE_RECORD);
-    CreateSkinButton("AlarmSearch", "MainButtons", path, &m_btnAlarm, IDC_RECSEARCH_PAGE_ALARM);
-    CreateSkinButton("LocalPlayback", "MainButtons", path, &m_btnLocal, IDC_RECSEARCH_PAGE_LOCAL);
-    CreateSkinButton("TagSearch", "MainButtons", path, &m_btnTag, IDC_RECSEARCH_PAGE_TAG);
     CreateSkinButton("MultiPlay", "MainButtons", path, &m_btnMultiPlay, IDC_RECSEARCH_MULTIPLAY);
     CreateSkinStatic("MultiPlayEnable", "StaticText", path, &m_multiPlayLabel);
-    const COLORREF text = qel::toolkit::GetSharedSkin().fontColor;
-    const struct {
-        CxSkinButton* button;
-        const char* caption;
-    } buttons[] = {{&m_btnRecord, "Record Search"},
-                   {&m_btnAlarm, "Alarm Search"},
-                   {&m_btnLocal, "LocalPlayback"},
-                   {&m_btnTag, "Tag Search"},
-                   {&m_btnMultiPlay, "MultiPlay"}};
-    for (const auto& b : buttons) {
-        b.button->SetTextColor(text);
-        b.button->SetText(qel::toolkit::Translate(b.caption));
-    }
+    m_btnMultiPlay.SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
+    m_btnMultiPlay.SetText(qel::toolkit::Translate("MultiPlay"));
     m_labelFont.CreatePointFont(80, "DejaVu Sans");
     m_multiPlayLabel.SetFont(&m_labelFont);
     m_multiPlayLabel.SetText(qel::toolkit::Translate("MultiPlay enable"));
@@ -174,11 +148,8 @@ void PlaybackRecSearchDlgBmp::LoadControls()
 // ---- the page ------------------------------------------------------------------------------
 
 CPlaybackRecSearchDlg::CPlaybackRecSearchDlg(RecordSearchHost host)
-    : CDialog(IDD_PLAYBACK_RECSEARCH), host_(std::move(host)), snapshot_(host_.store)
+    : CSearchPage(IDD_PLAYBACK_RECSEARCH, host, &skin_, IDC_RECSEARCH_PAGE_RECORD), host_(std::move(host))
 {
-    view_ = host_.view != nullptr ? host_.view : &snapshot_;
-    tree_.SetView(view_);
-    resultTree_.SetView(view_);
     RegisterTemplate();
 }
 
@@ -222,87 +193,38 @@ BOOL CPlaybackRecSearchDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_PLAYBACK_RECSEARCH, parent);
 }
 
-std::string CPlaybackRecSearchDlg::Tr(const std::string& text) const
-{
-    return host_.translate ? host_.translate(text) : text;
-}
-
-void CPlaybackRecSearchDlg::Warn(const std::string& text)
-{
-    if (host_.messageBox)
-        host_.messageBox(text, Tr(kPrompt), MB_ICONEXCLAMATION);
-    else
-        ShowMessageBoxEx(this, text, Tr(kPrompt), MB_ICONEXCLAMATION);
-}
-
-void CPlaybackRecSearchDlg::Place(UINT id, const RECT& r, bool show)
-{
-    searchpage::PlaceItem(*this, id, r, show);
-}
-
 BOOL CPlaybackRecSearchDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    language->TranslateDialog(this);
-    const std::string folder = language->GetInterfacePath();
-    skin_.Init(this, folder + "\\" + kSkinFile, folder, language->GetRootPath(), 0);
+    TranslateItems();
+    LoadSkin(kSkinFile);
 
     // The trees, the multi-play list and the calendar, placed from [MainControl].
-    const std::string& file = skin_.SkinFilePath();
-    auto read = [&file](const char* key, RECT fallback) {
-        qel::toolkit::ReadSkinRect(file, "MainControl", key, &fallback);
-        return fallback;
-    };
-    const RECT treeRect = read("Tree_Position", RECT{4, 80, 246, 240});
-    const RECT listRect = read("List_Position", RECT{4, 290, 246, 378});
-    const RECT calendarRect = read("Data_Ctrl_Position", RECT{5, 382, 245, 594});
-    const DWORD treeStyle = WS_CHILD | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-    tree_.Create(treeStyle | WS_VISIBLE, treeRect, this, IDC_RECSEARCH_TREE);
-    resultTree_.Create(treeStyle, treeRect, this, IDC_RECSEARCH_RESULT_TREE);
-    for (CMyTreeCtrl* t : {&tree_, &resultTree_})
-        t->m_sink = this;
+    const RECT listRect = SkinRect("List_Position", RECT{4, 290, 246, 378});
+    CreateTrees(SkinRect("Tree_Position", RECT{4, 80, 246, 240}));
     tree_.m_dragEnabled = 1;
     list_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, listRect, this,
                  IDC_RECSEARCH_MULTIPLAY_LIST);
     list_.SetExtendedStyle(list_.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     list_.InsertColumn(0, Tr("MutiPlay Channel List"), LVCFMT_LEFT, listRect.right - listRect.left - 4);
-
-    // The radio buttons: "device" and "platform" are a radio with a label after it.
-    RECT r = read("Radio_All_Position", RECT{74, 244, 150, 262});
-    Place(IDC_RECSEARCH_DEVICE, RECT{r.left, r.top, r.left + 20, r.bottom}, true);
-    Place(IDC_RECSEARCH_DEVICE_LABEL, RECT{r.left + 20, r.top, r.right, r.bottom}, true);
-    r = read("Radio_Dev_Position", RECT{154, 244, 236, 262});
-    Place(IDC_RECSEARCH_PLATFORM, RECT{r.left, r.top, r.left + 20, r.bottom}, true);
-    Place(IDC_RECSEARCH_PLATFORM_LABEL, RECT{r.left + 20, r.top, r.right + 10, r.bottom}, true);
-    if (CWnd* label = GetDlgItem(IDC_RECSEARCH_DEVICE_LABEL))
-        label->SetWindowText(Tr("device"));
-    if (CWnd* label = GetDlgItem(IDC_RECSEARCH_PLATFORM_LABEL))
-        label->SetWindowText(Tr("platform"));
-    Place(IDC_RECSEARCH_SEARCH_MODE, read("SearchMode_Position", kPlaces[0]), true);
-    Place(IDC_RECSEARCH_CLEAR_TEXT, read("ClearBtn_Position", kPlaces[2]), false);
-    Place(IDC_RECSEARCH_ALL, read("Radio_Any_Position", kPlaces[3]), true);
-    Place(IDC_RECSEARCH_CONVERT, read("ConvertBtn_Position", RECT{164, 598, 246, 620}),
-          language->GetLanguageName() != "Chinese" && !host_.chineseLanguage);
-    Place(IDC_RECSEARCH_FILELIST, read("FileListBtn_Position", RECT{4, 598, 80, 620}), true);
-    Place(IDC_RECSEARCH_TIMEDOWNLOAD, read("TimeDownloadBtn_Position", RECT{84, 598, 160, 620}), true);
+    PlaceChoice();
+    PlaceSearchBox(true);
+    Place(IDC_RECSEARCH_CONVERT, SkinRect("ConvertBtn_Position", RECT{164, 598, 246, 620}),
+          !ChineseLanguage() && !host_.chineseLanguage);
+    Place(IDC_RECSEARCH_FILELIST, SkinRect("FileListBtn_Position", RECT{4, 598, 80, 620}), true);
+    Place(IDC_RECSEARCH_TIMEDOWNLOAD, SkinRect("TimeDownloadBtn_Position", RECT{84, 598, 160, 620}), true);
     radioBrush_.CreateSolidBrush(kRadioBack);
 
     calendar_.SetOwner(PlaybackMonthGrid::kRecordSearch,
                        [this](int year, int month, int day) { SearchByDate(year, month, day); });
     if (calendar_.Create(this)) {
-        calendar_.MoveWindow(calendarRect);
+        calendar_.MoveWindow(SkinRect("Data_Ctrl_Position", RECT{5, 382, 245, 594}));
         calendar_.ShowWindow(SW_SHOW);
     }
-
     convertMenu_.CreatePopupMenu();
     convertMenu_.AppendMenu(MF_STRING, ID_RECSEARCH_CONVERT_TOOL1, Tr("ConvertTool1").c_str());
     convertMenu_.AppendMenu(MF_STRING, ID_RECSEARCH_CONVERT_TOOL2, Tr("ConvertTool2").c_str());
-    searchMenu_.CreatePopupMenu();
-    searchMenu_.AppendMenu(MF_STRING, ID_RECSEARCH_BY_CHANNEL, Tr("Search By Channel").c_str());
-    searchMenu_.AppendMenu(MF_STRING, ID_RECSEARCH_BY_DEVICE, Tr("Search By Device").c_str());
-
-    Place(IDC_RECSEARCH_SEARCH_TEXT, read("Search_Position", kPlaces[1]), true);
+    MakeSearchMenu(false);
     OnSearchMode(0);
     ReloadDeviceTree();
     if (host_.store != nullptr && host_.store->Visitor() != 0) {
@@ -311,38 +233,24 @@ BOOL CPlaybackRecSearchDlg::OnInitDialog()
         choice_ = kDevice;
     }
     ShowChoice();
-    // The other search pages come through the host; without it their buttons stay disabled.
-    const struct {
-        CxSkinButton* button;
-        UINT command;
-    } pages[] = {{&skin_.m_btnAlarm, IDC_RECSEARCH_PAGE_ALARM},
-                 {&skin_.m_btnLocal, IDC_RECSEARCH_PAGE_LOCAL},
-                 {&skin_.m_btnTag, IDC_RECSEARCH_PAGE_TAG}};
-    for (const auto& page : pages) {
-        const bool there = host_.showPage && (!host_.pageThere || host_.pageThere(page.command));
-        if (page.button->GetSafeHwnd() != 0)
-            page.button->EnableWindow(there ? TRUE : FALSE);
-    }
+    EnablePageButtons();
     return TRUE;
 }
 
-void CPlaybackRecSearchDlg::OnDestroy()
+void CPlaybackRecSearchDlg::PlaceChoice()
 {
-    StopTimer();
-    CDialog::OnDestroy();
-}
-
-void CPlaybackRecSearchDlg::OnPaint()
-{
-    CPaintDC dc(this);
-    if (skin_.backNormal_.m_hObject != 0) {
-        skin_.DrawBackground(&dc);
-        return;
-    }
-    RECT client{};
-    GetClientRect(&client);
-    CBrush back(RGB(36, 41, 50));
-    dc.FillRect(&client, &back);
+    // The radio buttons: "device" and "platform" are a radio with a label after it.
+    RECT r = SkinRect("Radio_All_Position", RECT{74, 244, 150, 262});
+    Place(IDC_RECSEARCH_DEVICE, RECT{r.left, r.top, r.left + 20, r.bottom}, true);
+    Place(IDC_RECSEARCH_DEVICE_LABEL, RECT{r.left + 20, r.top, r.right, r.bottom}, true);
+    r = SkinRect("Radio_Dev_Position", RECT{154, 244, 236, 262});
+    Place(IDC_RECSEARCH_PLATFORM, RECT{r.left, r.top, r.left + 20, r.bottom}, true);
+    Place(IDC_RECSEARCH_PLATFORM_LABEL, RECT{r.left + 20, r.top, r.right + 10, r.bottom}, true);
+    if (CWnd* label = GetDlgItem(IDC_RECSEARCH_DEVICE_LABEL))
+        label->SetWindowText(Tr("device"));
+    if (CWnd* label = GetDlgItem(IDC_RECSEARCH_PLATFORM_LABEL))
+        label->SetWindowText(Tr("platform"));
+    Place(IDC_RECSEARCH_ALL, SkinRect("Radio_Any_Position", RECT{4, 244, 70, 262}), true);
 }
 
 HBRUSH CPlaybackRecSearchDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
@@ -377,28 +285,12 @@ void CPlaybackRecSearchDlg::SetChoice(int choice)
     ShowChoice();
 }
 
-bool CPlaybackRecSearchDlg::ItemVisible(UINT id) const
-{
-    CWnd* item = const_cast<CPlaybackRecSearchDlg*>(this)->GetDlgItem(static_cast<int>(id));
-    return item != nullptr && item->IsWindowVisible() != FALSE;
-}
-
-bool CPlaybackRecSearchDlg::ItemEnabled(UINT id) const
-{
-    CWnd* item = const_cast<CPlaybackRecSearchDlg*>(this)->GetDlgItem(static_cast<int>(id));
-    return item != nullptr && item->IsWindowEnabled() != FALSE;
-}
-
-std::string CPlaybackRecSearchDlg::ItemText(UINT id) const
-{
-    CWnd* item = const_cast<CPlaybackRecSearchDlg*>(this)->GetDlgItem(static_cast<int>(id));
-    return item != nullptr ? item->GetWindowText() : std::string();
-}
-
 BOOL CPlaybackRecSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
+    if (OnPageCommand(id, code))
+        return TRUE;
     switch (id) {
         case IDC_RECSEARCH_TIMEDOWNLOAD:
             OnTimeDownload();
@@ -415,41 +307,9 @@ BOOL CPlaybackRecSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case ID_RECSEARCH_CONVERT_TOOL2:
             OnConvertTool(2);
             return TRUE;
-        case IDC_RECSEARCH_SEARCH_MODE: {
-            RECT r{};
-            if (CWnd* button = GetDlgItem(IDC_RECSEARCH_SEARCH_MODE))
-                button->GetWindowRect(&r);
-            searchMenu_.TrackPopupMenu(TPM_LEFTALIGN, r.left, r.bottom, this);
-            return TRUE;
-        }
-        case ID_RECSEARCH_BY_DEVICE:
-            OnSearchMode(1);
-            return TRUE;
-        case ID_RECSEARCH_BY_CHANNEL:
-            OnSearchMode(0);
-            return TRUE;
-        case IDC_RECSEARCH_SEARCH_TEXT:
-            if (code == EN_CHANGE)
-                OnSearchTextChanged();
-            return TRUE;
-        case IDC_RECSEARCH_CLEAR_TEXT:
-            SetSearchText("");
-            return TRUE;
         case IDC_RECSEARCH_FILELIST:
             if (host_.showRecordList)
                 host_.showRecordList();
-            return TRUE;
-        case IDC_RECSEARCH_PAGE_RECORD:
-            return TRUE;
-        case IDC_RECSEARCH_PAGE_ALARM:
-        case IDC_RECSEARCH_PAGE_LOCAL:
-        case IDC_RECSEARCH_PAGE_TAG:
-            if (!host_.showPage || (host_.pageThere && !host_.pageThere(id)))
-                return TRUE;  // the page is not there: its button is disabled
-            if (host_.searchFilter)
-                host_.searchFilter(ItemText(IDC_RECSEARCH_SEARCH_MODE), searchMode_);
-            host_.showPage(id);
-            ShowWindow(SW_HIDE);
             return TRUE;
         case IDC_RECSEARCH_MULTIPLAY:
             OnMultiPlayToggled();
@@ -500,74 +360,23 @@ LRESULT CPlaybackRecSearchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     return CDialog::WindowProc(message, wParam, lParam);
 }
 
-void CPlaybackRecSearchDlg::OnTimer(UINT_PTR id)
+void CPlaybackRecSearchDlg::OnPageTimer(UINT_PTR id)
 {
-    if (id == kQueryTimer) {
+    if (id == kQueryTimer)
         OnQueryTimeout();
-        return;
-    }
-    CDialog::OnTimer(id);
 }
 
 // ---- the trees -------------------------------------------------------------------------------
 
-int CPlaybackRecSearchDlg::ItemImage(Node node, CMyTreeCtrl*, int)
-{
-    return searchpage::DeviceImage(*view_, node);
-}
-
-int CPlaybackRecSearchDlg::ItemColor(Node, COLORREF*, CMyTreeCtrl*, int)
-{
-    return 0;  // the tree's own colour
-}
-
-void CPlaybackRecSearchDlg::FillIdMap(HTREEITEM item)
-{
-    searchpage::MapDevices(tree_, *view_, item, &idMap_);
-}
-
 void CPlaybackRecSearchDlg::ReloadDeviceTree()
 {
-    if (tree_.GetSafeHwnd() == 0)
-        return;
-    // Both trees let go of the nodes before the copy of the organisation is replaced.
-    resultTree_.Clear();
-    tree_.Clear();
-    if (view_ == &snapshot_)
-        snapshot_.Reload();
-    tree_.LoadTree(kTreeFlags, false, false);
-    idMap_.clear();
-    FillIdMap(tree_.GetRootItem());
-    if (HTREEITEM root = tree_.GetRootItem())
-        tree_.Expand(root, TVE_EXPAND);
-    ApplySearchText();
+    ReloadTrees(kTreeFlags, false);
 }
 
 void CPlaybackRecSearchDlg::ClearTrees()
 {
-    if (tree_.GetSafeHwnd() != 0) {
-        tree_.Clear();
-        resultTree_.Clear();
-    }
-    idMap_.clear();
+    CSearchPage::ClearTrees();
     ResetMultiPlay();
-}
-
-void CPlaybackRecSearchDlg::UpdateDeviceImage(const std::string& deviceId, int32_t event, int32_t status)
-{
-    if (GetSafeHwnd() == 0 || event == 2)
-        return;
-    auto it = idMap_.find(deviceId);
-    if (it == idMap_.end())
-        return;
-    auto node = reinterpret_cast<Node>(tree_.GetItemData(it->second));
-    if (node == nullptr)
-        return;
-    const std::string type = view_->TypeText(node);
-    const int row = type == "SVR" ? 18 : type == "IPC" ? 2 : 1;
-    tree_.SetItemImage(it->second, TreeImages::Index(row, status == 1 ? 1 : 0));
-    if (status != 1)
-        tree_.Expand(it->second, TVE_COLLAPSE);
 }
 
 int CPlaybackRecSearchDlg::SelectCamera(const std::string& cameraId)
@@ -596,60 +405,6 @@ int CPlaybackRecSearchDlg::SelectCamera(const std::string& cameraId)
     tree_.SelectItem(item);
     tree_.EnsureVisible(item);
     return 1;
-}
-
-// ---- search text -----------------------------------------------------------------------------
-
-void CPlaybackRecSearchDlg::OnSearchMode(int mode)
-{
-    searchMode_ = mode == 1 ? 1 : 0;
-    if (CWnd* button = GetDlgItem(IDC_RECSEARCH_SEARCH_MODE))
-        button->SetWindowText(Tr(searchMode_ == 1 ? "Search By Device" : "Search By Channel"));
-    ApplySearchText();
-}
-
-void CPlaybackRecSearchDlg::SetSearchText(const std::string& text)
-{
-    if (CWnd* edit = GetDlgItem(IDC_RECSEARCH_SEARCH_TEXT))
-        edit->SetWindowText(text);
-    ApplySearchText();
-}
-
-void CPlaybackRecSearchDlg::OnSearchTextChanged()
-{
-    ApplySearchText();
-}
-
-void CPlaybackRecSearchDlg::ApplySearchText()
-{
-    if (GetSafeHwnd() == 0)
-        return;
-    const std::string text = ItemText(IDC_RECSEARCH_SEARCH_TEXT);
-    CWnd* edit = GetDlgItem(IDC_RECSEARCH_SEARCH_TEXT);
-    CWnd* clear = GetDlgItem(IDC_RECSEARCH_CLEAR_TEXT);
-    if (edit != nullptr && clear != nullptr) {
-        RECT e{}, x{};
-        edit->GetWindowRect(&e);
-        clear->GetWindowRect(&x);
-        ScreenToClient(&e);
-        ScreenToClient(&x);
-        e.right = text.empty() ? x.right : x.left - 2;
-        edit->MoveWindow(e);
-        clear->ShowWindow(text.empty() ? SW_HIDE : SW_SHOW);
-    }
-    if (host_.searchFilter)
-        host_.searchFilter(ItemText(IDC_RECSEARCH_SEARCH_MODE), searchMode_);
-    if (text.empty()) {
-        resultTree_.ShowWindow(SW_HIDE);
-        tree_.ShowWindow(SW_SHOW);
-        return;
-    }
-    // The text is compared as it is: nothing in it is a pattern.
-    resultTree_.Clear();
-    tree_.ShowWindow(SW_HIDE);
-    resultTree_.ShowWindow(SW_SHOW);
-    if (host_.filterTree)
-        host_.filterTree(tree_, resultTree_, text, searchMode_);
 }
 
 // ---- cameras ---------------------------------------------------------------------------------
@@ -690,24 +445,7 @@ bool CPlaybackRecSearchDlg::CameraOf(Node node, Camera* camera) const
 
 bool CPlaybackRecSearchDlg::SelectedCamera(Camera* camera) const
 {
-    Node node = nullptr;
-    if (resultTree_.IsWindowVisible() != FALSE) {
-        if (HTREEITEM item = resultTree_.GetSelectedItem()) {
-            // The result tree's node, as the device tree holds it.
-            auto found = reinterpret_cast<Node>(resultTree_.GetItemData(item));
-            if (found != nullptr) {
-                const std::string id = view_->Id(found);
-                HTREEITEM same = view_->Type(found) == IOrganizationView::kDevice ? tree_.FindDeviceItem(id)
-                                                                                  : tree_.FindChannelItem(id);
-                node = same != nullptr ? reinterpret_cast<Node>(tree_.GetItemData(same)) : found;
-            }
-        }
-    }
-    if (node == nullptr) {
-        if (HTREEITEM item = tree_.GetSelectedItem())
-            node = reinterpret_cast<Node>(tree_.GetItemData(item));
-    }
-    return CameraOf(node, camera);
+    return CameraOf(SelectedNode(true, true), camera);
 }
 
 bool CPlaybackRecSearchDlg::PassesOfflineRule(const Camera& camera, bool showText)
@@ -877,19 +615,8 @@ void CPlaybackRecSearchDlg::SendRecordQuery(int32_t sequence, int32_t visitor, i
 
 void CPlaybackRecSearchDlg::StartTimer()
 {
-    if (!timerRunning_) {
-        if (host_.waitCursor) {
-            host_.waitCursor(true);
-        } else {
-            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            if (GetSafeHwnd() != 0)
-                SetCapture();
-        }
-    }
-    if (host_.startTimer)
-        host_.startTimer(kQueryTimer, host_.recordSearchTimeoutMs);
-    else if (GetSafeHwnd() != 0)
-        SetTimer(kQueryTimer, host_.recordSearchTimeoutMs, nullptr);
+    BeginWait(true);
+    StartPageTimer(kQueryTimer, host_.recordSearchTimeoutMs);
     timerRunning_ = true;
 }
 
@@ -898,17 +625,8 @@ void CPlaybackRecSearchDlg::StopTimer()
     if (!timerRunning_)
         return;
     timerRunning_ = false;
-    if (host_.killTimer)
-        host_.killTimer(kQueryTimer);
-    else if (GetSafeHwnd() != 0)
-        KillTimer(kQueryTimer);
-    if (host_.waitCursor) {
-        host_.waitCursor(false);
-        return;
-    }
-    if (CWnd::GetCapture() == this)
-        CWnd::ReleaseCapture();
-    QApplication::restoreOverrideCursor();
+    StopPageTimer(kQueryTimer);
+    EndWait();
 }
 
 void CPlaybackRecSearchDlg::EndQueryWait()
@@ -1108,10 +826,7 @@ void CPlaybackRecSearchDlg::OnConvertTool(int tool)
     if (program.size() > kMaxToolPath || !present) {
         QEL_LOG(LOG_WARNING, "playback: conversion tool %s not found", wanted.c_str());
         const std::string text = Tr("ToolNotExist");
-        if (host_.messageBox)
-            host_.messageBox(text, text, MB_ICONEXCLAMATION);
-        else
-            ShowMessageBoxEx(this, text, text, MB_ICONEXCLAMATION);
+        Box(text, text, MB_ICONEXCLAMATION);
         return;
     }
     const std::vector<std::string> args = ToolArguments(tool);

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "client/devtree/organizationsnapshot.h"
 #include "client/playback/playbackmonthdlg.h"
+#include "client/playback/searchpage.h"
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datastorerecords.h"
 #include "platform/ui/cmenu.h"
@@ -32,30 +32,30 @@ class CDataCenter;
 enum PlaybackRecSearchControl : UINT {
     IDD_PLAYBACK_RECSEARCH = 191,
     IDC_RECSEARCH_FILELIST = 2,
-    IDC_RECSEARCH_SEARCH_TEXT = 1012,
+    IDC_RECSEARCH_SEARCH_TEXT = searchpage::kSearchText,
     IDC_RECSEARCH_TIMEDOWNLOAD = 1118,
-    IDC_RECSEARCH_TREE = 1439,
+    IDC_RECSEARCH_TREE = searchpage::kTree,
     IDC_RECSEARCH_ALL = 1441,
     IDC_RECSEARCH_DEVICE = 1442,
     IDC_RECSEARCH_PLATFORM = 1443,
     IDC_RECSEARCH_MULTIPLAY_LIST = 1445,
     IDC_RECSEARCH_DEVICE_LABEL = 1461,
     IDC_RECSEARCH_PLATFORM_LABEL = 1462,
-    IDC_RECSEARCH_CLEAR_TEXT = 1476,
+    IDC_RECSEARCH_CLEAR_TEXT = searchpage::kClearText,
     IDC_RECSEARCH_CONVERT = 1482,
-    IDC_RECSEARCH_RESULT_TREE = 1586,
-    IDC_RECSEARCH_SEARCH_MODE = 1590,
+    IDC_RECSEARCH_RESULT_TREE = searchpage::kResultTree,
+    IDC_RECSEARCH_SEARCH_MODE = searchpage::kSearchMode,
     IDC_RECSEARCH_DEVICE_NAME = 1606,
     IDC_RECSEARCH_QUERY_STATUS = 1656,
-    IDC_RECSEARCH_PAGE_RECORD = 10030,
-    IDC_RECSEARCH_PAGE_ALARM = 10031,
+    IDC_RECSEARCH_PAGE_RECORD = searchpage::kPageRecord,
+    IDC_RECSEARCH_PAGE_ALARM = searchpage::kPageAlarm,
     IDC_RECSEARCH_MULTIPLAY = 10086,
-    IDC_RECSEARCH_PAGE_LOCAL = 10088,
-    IDC_RECSEARCH_PAGE_TAG = 10089,
+    IDC_RECSEARCH_PAGE_LOCAL = searchpage::kPageLocal,
+    IDC_RECSEARCH_PAGE_TAG = searchpage::kPageTag,
     ID_RECSEARCH_CONVERT_TOOL1 = 32820,
     ID_RECSEARCH_CONVERT_TOOL2 = 32821,
-    ID_RECSEARCH_BY_DEVICE = 32835,
-    ID_RECSEARCH_BY_CHANNEL = 32837,
+    ID_RECSEARCH_BY_DEVICE = searchpage::kByDevice,
+    ID_RECSEARCH_BY_CHANNEL = searchpage::kByChannel,
 };
 
 namespace recsearch {
@@ -85,48 +85,29 @@ std::vector<std::string> ToolArguments(int tool);
 
 }  // namespace recsearch
 
-// What the page asks of the playback window and the rest of the client.
-struct RecordSearchHost {
-    CDataCenter* store = nullptr;
-    // The organisation the trees show; none: a copy of the data store's.
-    const IOrganizationView* view = nullptr;
+// What the page asks of the playback window and the rest of the client, beside what every search
+// page asks.
+struct RecordSearchHost : SearchPageHost {
     std::function<int(LOGIC_COMMAND& command)> sendCommand;
     // The configuration's interlocked counter.
     std::function<int32_t()> nextSequence;
-    std::function<std::string(const std::string& text)> translate;
-    // The skinned message box: text, caption, style.
-    std::function<int(const std::string& text, const std::string& caption, UINT style)> messageBox;
     // The playback window's selected video window (-1 none) and whether its record is in use.
     std::function<int()> selectedWindow;
     std::function<bool(int window)> windowBusy;
     // The playback window drops the previous search: the queries (ResetQueries), its time line and
     // record list.
     std::function<void()> resetSearch;
-    // The playback window shows the record-search layout, the record list, another page.
+    // The playback window shows the record-search layout, the record list.
     std::function<void()> showRecordSearch;
     std::function<void()> showRecordList;
-    std::function<void(UINT pageCommand)> showPage;
-    // Whether the page of a button is there; absent: every page is.
-    std::function<bool(UINT pageCommand)> pageThere;
     // The time line and the record list show a query's results.
     std::function<void(int32_t sequence)> refreshTypeView;
     // The playback window stops a multi-play row's camera and lets its query and results go.
     std::function<void(const RECORD_QUERY& query)> stopPlaybacksOfChannelItem;
     // The first four video windows refreshed after the multi-play list was emptied.
     std::function<void()> refreshWindows;
-    // The search mode button's caption and the mode copied to the playback window (the page shown
-    // next takes them), and the result tree filled from the device tree with the nodes whose text contains the text (by
-    // device: devices; by channel: channels and camera devices).
-    std::function<void(const std::string& caption, int mode)> searchFilter;
-    std::function<void(CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode)> filterTree;
     // The time-span dialog of a camera on the chosen day: true with the span on OK.
     std::function<bool(int year, int month, int day, const std::string& name, int64_t* start, int64_t* end)> timeSpan;
-    // The query time-out's timer; absent: the page's own timer 1.
-    std::function<void(UINT_PTR id, UINT ms)> startTimer;
-    std::function<void(UINT_PTR id)> killTimer;
-    // The wait while a query is pending (the wait cursor and the mouse captured by the page);
-    // absent: the application's cursor and the page's capture.
-    std::function<void(bool on)> waitCursor;
     // Starts an outside program with an argument array; -1 when it could not be started.
     std::function<pid_t(const std::string& program, const std::vector<std::string>& args)> startProcess;
     std::string programFolder;  // ends with "/"
@@ -136,9 +117,9 @@ struct RecordSearchHost {
 };
 
 // The page's skin: the four page buttons, "MultiPlay" and its label.
-class PlaybackRecSearchDlgBmp : public CLoadBmp {
+class PlaybackRecSearchDlgBmp : public CSearchPageSkin {
 public:
-    CxSkinButton m_btnRecord, m_btnAlarm, m_btnLocal, m_btnTag, m_btnMultiPlay;
+    CxSkinButton m_btnMultiPlay;
     CStaticEx m_multiPlayLabel;
     CFont m_labelFont;  // a size smaller: the label fits beside its button
 
@@ -146,10 +127,9 @@ protected:
     void LoadControls() override;
 };
 
-class CPlaybackRecSearchDlg : public CDialog, public CMyTreeCtrl::ISink {
+class CPlaybackRecSearchDlg : public CSearchPage {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackRecSearchDlg)
-    using Node = IOrganizationView::Node;
 
     explicit CPlaybackRecSearchDlg(RecordSearchHost host);
     ~CPlaybackRecSearchDlg() override;
@@ -168,8 +148,8 @@ public:
     void ResetQueries();
     void ResetMultiPlay();
     void ReloadDeviceTree();
+    // The trees emptied and the multi-play button off.
     void ClearTrees();
-    void UpdateDeviceImage(const std::string& deviceId, int32_t event, int32_t status);
     void SearchByDate(int year, int month, int day);
     // 1 when an item was selected.
     int SelectCamera(const std::string& cameraId);
@@ -182,8 +162,6 @@ public:
     // ---- The operator's actions, as the controls run them ----
     void OnTimeDownload();
     void OnConvertTool(int tool);
-    void OnSearchMode(int mode);
-    void OnSearchTextChanged();
     void OnMultiPlayToggled();
     // Adds a tree node to the multi-play list (a double click, or a drop); true when added.
     bool AddMultiPlayNode(Node node, bool dropped);
@@ -193,34 +171,21 @@ public:
     void OnQueryTimeout();
     void SetChoice(int choice);
     int Choice() const { return choice_; }
-    void SetSearchText(const std::string& text);
-    int SearchMode() const { return searchMode_; }
     bool MultiPlayOn() const { return multiPlay_; }
 
-    CMyTreeCtrl& Tree() { return tree_; }
-    CMyTreeCtrl& ResultTree() { return resultTree_; }
     CListCtrlEx& MultiPlayList() { return list_; }
     CPlaybackMyMonthDlg& Calendar() { return calendar_; }
     const RECORD_QUERY& SingleQuery() const { return single_; }
     const std::vector<RECORD_QUERY>& MultiQueries() const { return queries_; }
-    const IOrganizationView* View() const { return view_; }
-    bool ItemVisible(UINT id) const;
-    bool ItemEnabled(UINT id) const;
-    std::string ItemText(UINT id) const;
-
-    // CMyTreeCtrl::ISink
-    int ItemImage(Node node, CMyTreeCtrl* tree, int extra) override;
-    int ItemColor(Node node, COLORREF* color, CMyTreeCtrl* tree, int extra) override;
 
 protected:
+    const SearchPageHost& PageHost() const override { return host_; }
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
-    void OnTimer(UINT_PTR id) override;
-    void OnPaint() override;
-    void OnDestroy() override;
+    void OnPageTimer(UINT_PTR id) override;
     void OnOK() override {}
     void OnCancel() override {}
 
@@ -235,8 +200,6 @@ private:
         int32_t channel = 0;
     };
 
-    std::string Tr(const std::string& text) const;
-    void Warn(const std::string& text);
     // A node as a camera (a device of type IPC or a channel of a device); false otherwise.
     bool CameraOf(Node node, Camera* camera) const;
     // The camera of the trees' selection (the result tree's, mapped to the device tree's node).
@@ -248,23 +211,17 @@ private:
     bool BuildQueries(int year, int month, int day);
     void StartTimer();
     void StopTimer();
-    void ApplySearchText();
-    void FillIdMap(HTREEITEM item);
-    void Place(UINT id, const RECT& r, bool show);
+    void PlaceChoice();
     void ShowChoice();
     void QueryTimedOut();
 
     RecordSearchHost host_;
-    COrganizationSnapshot snapshot_;
-    const IOrganizationView* view_ = nullptr;
     PlaybackRecSearchDlgBmp skin_;
-    CMyTreeCtrl tree_, resultTree_;
     CListCtrlEx list_;
     CPlaybackMyMonthDlg calendar_;
-    CMenu convertMenu_, searchMenu_;
+    CMenu convertMenu_;
     CBrush radioBrush_;
     int choice_ = recsearch::kDevice;
-    int searchMode_ = 0;  // 1 by device, 0 by channel
     bool multiPlay_ = false;
     RECORD_QUERY single_{};
     std::vector<RECORD_QUERY> queries_;
@@ -274,5 +231,4 @@ private:
     int32_t currentSequence_ = 0;
     bool timerRunning_ = false;
     int32_t lastMode_ = recsearch::kListSearch;
-    std::map<std::string, HTREEITEM> idMap_;  // device id to its device tree item
 };

@@ -35,6 +35,24 @@ CPlaybackSearchPanel::CPlaybackSearchPanel(const CPlaybackDlg::Services& service
 
 CPlaybackSearchPanel::~CPlaybackSearchPanel() = default;
 
+void FillSearchPageHost(SearchPageHost& host, CPlaybackDlg& window, const CSearchPage& page)
+{
+    CPlaybackDlg* w = &window;
+    if (!host.searchFilter)
+        host.searchFilter = [w](const std::string& caption, int mode) { w->SetSearchFilter(caption, mode); };
+    if (!host.filterTree) {
+        // Mode 1 searches by device, 0 by channel.
+        host.filterTree = [&page](CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode) {
+            if (const IOrganizationView* view = page.View())
+                CPlaybackDlg::FilterDeviceTree(text, from, to, mode == 1, *view);
+        };
+    }
+    if (!host.showPage)
+        host.showPage = [w](UINT pageCommand) { w->ShowSearchPage(pageCommand); };
+    if (!host.pageThere)
+        host.pageThere = [w](UINT pageCommand) { return w->HasSearchPage(pageCommand); };
+}
+
 bool CPlaybackSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
 {
     window_ = &window;
@@ -78,19 +96,7 @@ bool CPlaybackSearchPanel::Create(CPlaybackDlg& window, const RECT& place)
         h.showRecordSearch = [this] { Show(true); };
     if (!h.showRecordList)
         h.showRecordList = [w] { w->ShowRecordList(); };
-    if (!h.searchFilter)
-        h.searchFilter = [w](const std::string& caption, int mode) { w->SetSearchFilter(caption, mode); };
-    if (!h.filterTree) {
-        // Mode 1 searches by device, 0 by channel.
-        h.filterTree = [this](CMyTreeCtrl& from, CMyTreeCtrl& to, const std::string& text, int mode) {
-            if (const IOrganizationView* view = page_.View())
-                CPlaybackDlg::FilterDeviceTree(text, from, to, mode == 1, *view);
-        };
-    }
-    if (!h.showPage)
-        h.showPage = [w](UINT page) { w->ShowSearchPage(page); };
-    if (!h.pageThere)
-        h.pageThere = [w](UINT page) { return w->HasSearchPage(page); };
+    FillSearchPageHost(h, window, page_);
     if (!h.timeSpan) {
         h.timeSpan = [w](int year, int month, int day, const std::string& name, int64_t* start, int64_t* end) {
             CPlaybackTimeDownloadDlg dialog(w);

@@ -10,6 +10,11 @@
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackrecsearchdlg.h"
 
+// The hooks every search page takes from the playback window alike: the page switch and which
+// pages there are, the filter caption and mode, the tree filter over the page's organisation; each
+// only where the host has none yet.
+void FillSearchPageHost(SearchPageHost& host, CPlaybackDlg& window, const CSearchPage& page);
+
 class CPlaybackSearchPanel : public IPlaybackRecordSearch {
 public:
     // The host's data store, requests, counter, translation and message box come from services;

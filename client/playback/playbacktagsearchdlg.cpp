@@ -26,7 +26,6 @@ using namespace tagsearch;
 
 namespace {
 
-const char* const kPrompt = "System Prompt";
 constexpr const char* kSkinFile = "playback_search_tag_config.ini";
 constexpr const char* kHintText = "Display tags created within the last 24 hours";
 const COLORREF kHintColor = RGB(150, 150, 150);
@@ -128,31 +127,16 @@ bool SkinPictureButton(const CLoadBmp& skin, const char* image, const std::strin
 
 void CPlaybackTagSearchDlgBmp::LoadControls()
 {
-    const std::string& path = SkinFilePath();
-    CreateSkinButton("Title", "MainButtons", path, &m_btnRecord, IDC_TAGSEARCH_PAGE_RECORD);
-    CreateSkinButton("Title2", "MainButtons", path, &m_btnAlarm, IDC_TAGSEARCH_PAGE_ALARM);
-    CreateSkinButton("Title3", "MainButtons", path, &m_btnLocal, IDC_TAGSEARCH_PAGE_LOCAL);
-    CreateSkinButton("Title4", "MainButtons", path, &m_btnTag, IDC_TAGSEARCH_PAGE_TAG);
-    const COLORREF text = qel::toolkit::GetSharedSkin().fontColor;
-    const struct {
-        CxSkinButton* button;
-        const char* caption;
-    } buttons[] = {{&m_btnRecord, "Record Search"},
-                   {&m_btnAlarm, "Alarm Search"},
-                   {&m_btnLocal, "LocalPlayback"},
-                   {&m_btnTag, "Tag Search"}};
-    for (const auto& b : buttons) {
-        b.button->SetTextColor(text);
-        b.button->SetText(qel::toolkit::Translate(b.caption));
-    }
+    LoadPageButtons({"Title", "Title2", "Title3", "Title4"});
 }
 
 // ---- the page ------------------------------------------------------------------------------
 
 CPlaybackTagSearchDlg::CPlaybackTagSearchDlg(TagSearchHost host)
-    : CDialog(IDD_PLAYBACK_TAGSEARCH), host_(std::move(host)), snapshot_(host_.store), advanced_(host_.translate)
+    : CSearchPage(IDD_PLAYBACK_TAGSEARCH, host, &skin_, IDC_TAGSEARCH_PAGE_TAG),
+      host_(std::move(host)),
+      advanced_(host_.translate)
 {
-    view_ = host_.view != nullptr ? host_.view : &snapshot_;
     RegisterTemplate();
 }
 
@@ -182,38 +166,17 @@ BOOL CPlaybackTagSearchDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_PLAYBACK_TAGSEARCH, parent);
 }
 
-std::string CPlaybackTagSearchDlg::Tr(const std::string& text) const
-{
-    return host_.translate ? host_.translate(text) : text;
-}
-
-void CPlaybackTagSearchDlg::Prompt(const std::string& text)
-{
-    if (host_.messageBox)
-        host_.messageBox(text, Tr(kPrompt), MB_OK);
-    else
-        ShowMessageBoxEx(this, text, Tr(kPrompt), MB_OK);
-}
-
-void CPlaybackTagSearchDlg::Place(UINT id, const RECT& r)
-{
-    if (CWnd* item = GetDlgItem(static_cast<int>(id)))
-        item->MoveWindow(r);
-}
-
 BOOL CPlaybackTagSearchDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    const std::string folder = language->GetInterfacePath();
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     searchButton_.Create(Tr("Search").c_str(), button, RECT{176, 52, 210, 74}, this, IDC_TAGSEARCH_SEARCH);
     advancedButton_.Create(Tr("Advanced").c_str(), button, RECT{212, 52, 246, 74}, this, IDC_TAGSEARCH_ADVANCED);
     for (CxSkinButton* b : {&searchButton_, &advancedButton_})
         b->SetTextColor(qel::toolkit::GetSharedSkin().fontColor);
     advanced_.Create(this);
-    language->TranslateDialog(this);
-    skin_.Init(this, folder + "\\" + kSkinFile, folder, language->GetRootPath(), 0);
+    TranslateItems();
+    LoadSkin(kSkinFile);
     // The two buttons are their pictures; the caption stays only where the skin has none.
     const struct {
         CxSkinButton* button;
@@ -229,13 +192,8 @@ BOOL CPlaybackTagSearchDlg::OnInitDialog()
         }
     }
 
-    const std::string& file = skin_.SkinFilePath();
-    auto read = [&file](const char* key, RECT fallback) {
-        qel::toolkit::ReadSkinRect(file, "MainControl", key, &fallback);
-        return fallback;
-    };
     const DWORD listStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-    list_.Create(listStyle, read("Tree_Position", RECT{4, 80, 246, 620}), this, IDC_TAGSEARCH_LIST);
+    list_.Create(listStyle, SkinRect("Tree_Position", RECT{4, 80, 246, 620}), this, IDC_TAGSEARCH_LIST);
     list_.SetExtendedStyle(list_.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     const qel::toolkit::SharedSkin& shared = qel::toolkit::GetSharedSkin();
     list_.m_textColor = shared.listNormalColor;
@@ -244,22 +202,16 @@ BOOL CPlaybackTagSearchDlg::OnInitDialog()
     editBrush_.CreateSolidBrush(shared.editBkColor);
 
     ToggleAdvanced();  // the advanced panel starts hidden
-    Place(IDC_TAGSEARCH_KEYWORD, read("Search_KeyWord", RECT{4, 52, 172, 74}));
-    Place(IDC_TAGSEARCH_SEARCH, read("Search_BUTTON", RECT{176, 52, 210, 74}));
-    Place(IDC_TAGSEARCH_ADVANCED, read("ADSearch_BUTTON", RECT{212, 52, 246, 74}));
+    Place(IDC_TAGSEARCH_KEYWORD, SkinRect("Search_KeyWord", RECT{4, 52, 172, 74}), true);
+    Place(IDC_TAGSEARCH_SEARCH, SkinRect("Search_BUTTON", RECT{176, 52, 210, 74}), true);
+    Place(IDC_TAGSEARCH_ADVANCED, SkinRect("ADSearch_BUTTON", RECT{212, 52, 246, 74}), true);
     BuildMaps();
-    for (CxSkinButton* page : {&skin_.m_btnRecord, &skin_.m_btnAlarm, &skin_.m_btnLocal}) {
-        if (page->GetSafeHwnd() != 0)
-            page->EnableWindow(host_.showPage ? TRUE : FALSE);
-    }
+    EnablePageButtons();
     return TRUE;
 }
 
 void CPlaybackTagSearchDlg::OnDestroy()
 {
-    for (UINT_PTR id : {kSearchTimer, kRemoveTimer, kVideoTimer})
-        StopTimer(id);
-    Wait(false);
     if (host_.store != nullptr) {
         if (keptSearch_ != 0)
             host_.store->RemoveVideoTagResult(keptSearch_);
@@ -270,20 +222,7 @@ void CPlaybackTagSearchDlg::OnDestroy()
             host_.store->RemoveRecordQueryResult(videoQuery_.sequence);
         }
     }
-    CDialog::OnDestroy();
-}
-
-void CPlaybackTagSearchDlg::OnPaint()
-{
-    CPaintDC dc(this);
-    if (skin_.backNormal_.m_hObject != 0) {
-        skin_.DrawBackground(&dc);
-        return;
-    }
-    RECT client{};
-    GetClientRect(&client);
-    CBrush back(RGB(36, 41, 50));
-    dc.FillRect(&client, &back);
+    CSearchPage::OnDestroy();
 }
 
 HBRUSH CPlaybackTagSearchDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
@@ -306,12 +245,6 @@ void CPlaybackTagSearchDlg::SetKeyword(const std::string& text)
         edit->SetWindowText(text);
         edit->Invalidate();
     }
-}
-
-bool CPlaybackTagSearchDlg::ItemEnabled(UINT id) const
-{
-    CWnd* item = const_cast<CPlaybackTagSearchDlg*>(this)->GetDlgItem(static_cast<int>(id));
-    return item != nullptr && item->IsWindowEnabled() != FALSE;
 }
 
 void CPlaybackTagSearchDlg::OnKeywordFocus()
@@ -359,10 +292,7 @@ BOOL CPlaybackTagSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_TAGSEARCH_PAGE_RECORD:
         case IDC_TAGSEARCH_PAGE_ALARM:
         case IDC_TAGSEARCH_PAGE_LOCAL:
-            if (!host_.showPage)
-                return TRUE;
-            host_.showPage(id);
-            ShowWindow(SW_HIDE);
+            SwitchPage(id);
             return TRUE;
         case IDC_TAGSEARCH_PAGE_TAG:
             return TRUE;
@@ -450,49 +380,10 @@ void CPlaybackTagSearchDlg::OnDoubleClick(int row)
     }
 }
 
-// ---- timers and the wait ---------------------------------------------------------------------
+// ---- the time-outs ---------------------------------------------------------------------------
 
-void CPlaybackTagSearchDlg::StartTimer(UINT_PTR id, UINT ms)
+void CPlaybackTagSearchDlg::OnPageTimer(UINT_PTR id)
 {
-    timers_[id] = true;
-    if (host_.startTimer)
-        host_.startTimer(id, ms);
-    else if (GetSafeHwnd() != 0)
-        SetTimer(id, ms);
-}
-
-void CPlaybackTagSearchDlg::StopTimer(UINT_PTR id)
-{
-    if (!timers_[id])
-        return;
-    timers_[id] = false;
-    if (host_.killTimer)
-        host_.killTimer(id);
-    else if (GetSafeHwnd() != 0)
-        KillTimer(id);
-}
-
-void CPlaybackTagSearchDlg::Wait(bool on)
-{
-    if (on == waiting_)
-        return;
-    waiting_ = on;
-    if (host_.waitCursor) {
-        host_.waitCursor(on);
-        return;
-    }
-    if (on) {
-        if (GetSafeHwnd() != 0)
-            SetCapture();
-    } else {
-        ReleaseCapture();
-    }
-}
-
-void CPlaybackTagSearchDlg::OnTimer(UINT_PTR id)
-{
-    if (id >= std::size(timers_) || !timers_[id])
-        return CDialog::OnTimer(id);
     switch (id) {
         case kSearchTimer:
             if (host_.store != nullptr && keptSearch_ != 0)
@@ -511,8 +402,8 @@ void CPlaybackTagSearchDlg::OnTimer(UINT_PTR id)
                     "and result from datacent\n");
             break;
         case kVideoTimer:
-            StopTimer(kVideoTimer);
-            Wait(false);
+            StopPageTimer(kVideoTimer);
+            EndWait();
             QApplication::restoreOverrideCursor();
             ClearVideoQuery();
             Prompt(Tr("Query tag video time out,Please try again."));
@@ -521,7 +412,6 @@ void CPlaybackTagSearchDlg::OnTimer(UINT_PTR id)
                     "request and result from datacent\n");
             break;
         default:
-            CDialog::OnTimer(id);
             break;
     }
 }
@@ -579,8 +469,8 @@ void CPlaybackTagSearchDlg::OnBnClickedButtonOk()
     keptSearch_ = sequence;
     if (host_.sendCommand)
         host_.sendCommand(c);
-    StartTimer(kSearchTimer, host_.tagOperationTimeoutMs);
-    Wait(true);
+    StartPageTimer(kSearchTimer, host_.tagOperationTimeoutMs);
+    BeginWait(false);
 }
 
 void CPlaybackTagSearchDlg::RequeryTags()
@@ -595,8 +485,8 @@ void CPlaybackTagSearchDlg::FinishTagQuery()
     if (host_.store != nullptr && pendingSearch_ != 0)
         host_.store->RemoveQueryVideoTags(pendingSearch_);
     pendingSearch_ = 0;
-    StopTimer(kSearchTimer);
-    Wait(false);
+    StopPageTimer(kSearchTimer);
+    EndWait();
 }
 
 void CPlaybackTagSearchDlg::FillTagList(const VIDEO_TAG_RESULT& result)
@@ -642,7 +532,7 @@ void CPlaybackTagSearchDlg::DeleteTag()
     pendingRemoval_ = sequence;
     if (host_.sendCommand)
         host_.sendCommand(c);
-    StartTimer(kRemoveTimer, host_.tagOperationTimeoutMs);
+    StartPageTimer(kRemoveTimer, host_.tagOperationTimeoutMs);
 }
 
 void CPlaybackTagSearchDlg::FinishTagRemoval()
@@ -650,7 +540,7 @@ void CPlaybackTagSearchDlg::FinishTagRemoval()
     if (host_.store != nullptr && pendingRemoval_ != 0)
         host_.store->RemoveSaveVideoTag(pendingRemoval_);
     pendingRemoval_ = 0;
-    StopTimer(kRemoveTimer);
+    StopPageTimer(kRemoveTimer);
 }
 
 void CPlaybackTagSearchDlg::DeleteTagRow(int32_t tagId)
@@ -742,7 +632,7 @@ void CPlaybackTagSearchDlg::ToggleAdvanced()
         return;
     }
     if (list_.GetSafeHwnd() != 0)
-        list_.MoveWindow(read("Tree_Position", RECT{4, 80, 246, 620}));
+        list_.MoveWindow(SkinRect("Tree_Position", RECT{4, 80, 246, 620}));
     if (advanced_.GetSafeHwnd() != 0)
         advanced_.ShowWindow(SW_HIDE);
     advancedHidden_ = true;
@@ -847,8 +737,8 @@ void CPlaybackTagSearchDlg::OnPlayVideo()
         host_.sendCommand(c);
     if (!host_.waitCursor)
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    Wait(true);
-    StartTimer(kVideoTimer, host_.queryTagVideoTimeoutMs);
+    BeginWait(false);
+    StartPageTimer(kVideoTimer, host_.queryTagVideoTimeoutMs);
 }
 
 void CPlaybackTagSearchDlg::OnTagVideoRecords(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
@@ -862,8 +752,8 @@ void CPlaybackTagSearchDlg::OnTagVideoRecords(const LOGIC_COMMAND& request, cons
         }
         return;
     }
-    StopTimer(kVideoTimer);
-    Wait(false);
+    StopPageTimer(kVideoTimer);
+    EndWait();
     if (!host_.waitCursor)
         QApplication::restoreOverrideCursor();
     RECORD_QUERY query{};
@@ -899,8 +789,8 @@ void CPlaybackTagSearchDlg::OnTagVideoRecords(const LOGIC_COMMAND& request, cons
         SetParam64(c, 6, kVideoMarker);
         if (host_.sendCommand)
             host_.sendCommand(c);
-        Wait(true);
-        StartTimer(kVideoTimer, host_.queryTagVideoTimeoutMs);
+        BeginWait(false);
+        StartPageTimer(kVideoTimer, host_.queryTagVideoTimeoutMs);
         return;
     }
     if (!result.entries || result.entries->empty()) {

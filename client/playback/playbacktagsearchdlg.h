@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "client/devtree/organizationsnapshot.h"
 #include "client/playback/playbackcontroldlg.h"
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbacktagadsearch.h"
 #include "client/playback/playbacktaggingvideodlg.h"
+#include "client/playback/searchpage.h"
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datastorerecords.h"
 #include "platform/ui/cmenu.h"
@@ -32,10 +32,10 @@ enum PlaybackTagSearchControl : UINT {
     IDD_PLAYBACK_TAGSEARCH = 284,
     IDC_TAGSEARCH_KEYWORD = 1012,
     IDC_TAGSEARCH_LIST = 1597,
-    IDC_TAGSEARCH_PAGE_RECORD = 10030,
-    IDC_TAGSEARCH_PAGE_ALARM = 10031,
-    IDC_TAGSEARCH_PAGE_LOCAL = 10088,
-    IDC_TAGSEARCH_PAGE_TAG = 10089,
+    IDC_TAGSEARCH_PAGE_RECORD = searchpage::kPageRecord,
+    IDC_TAGSEARCH_PAGE_ALARM = searchpage::kPageAlarm,
+    IDC_TAGSEARCH_PAGE_LOCAL = searchpage::kPageLocal,
+    IDC_TAGSEARCH_PAGE_TAG = searchpage::kPageTag,
     IDC_TAGSEARCH_SEARCH = 10098,
     IDC_TAGSEARCH_ADVANCED = 10099,
     ID_TAGSEARCH_PLAY = 34711,
@@ -67,17 +67,11 @@ std::string TagText(const char* field, size_t size);
 
 }  // namespace tagsearch
 
-// What the page asks of the playback window and the client.
-struct TagSearchHost {
-    CDataCenter* store = nullptr;
-    // The organisation of the advanced panel's boxes; none: a copy of the data store's.
-    const IOrganizationView* view = nullptr;
+// What the page asks of the playback window and the client, beside what every search page asks
+// (the timers: 2, 3 and 5; the wait: the mouse captured, the wait cursor for a video query).
+struct TagSearchHost : SearchPageHost {
     std::function<int(LOGIC_COMMAND& command)> sendCommand;
     std::function<int32_t()> nextSequence;
-    std::function<std::string(const std::string& text)> translate;
-    std::function<int(const std::string& text, const std::string& caption, UINT style)> messageBox;
-    // The playback window shows another page (10030, 10031, 10088).
-    std::function<void(UINT pageCommand)> showPage;
     // The playback window's selected video window (-1 none).
     std::function<int()> selectedWindow;
     // The playback window drops the record search's results (tree selection, time line, list).
@@ -91,26 +85,18 @@ struct TagSearchHost {
     std::function<void(const TaggingValues& values, int32_t tagId, int32_t row)> viewDetail;
     // The failed answer's text.
     std::function<std::string(const LOGIC_COMMAND& answer)> eventText;
-    // Timers 2, 3 and 5; absent: the page's own.
-    std::function<void(UINT_PTR id, UINT ms)> startTimer;
-    std::function<void(UINT_PTR id)> killTimer;
-    // The wait (the mouse captured, the wait cursor for a video query); absent: the page's own.
-    std::function<void(bool on)> waitCursor;
     std::function<int64_t()> now;
     UINT tagOperationTimeoutMs = 1500;
     UINT queryTagVideoTimeoutMs = 1500;
 };
 
 // The page's skin: the four page buttons (every search page carries the same row).
-class CPlaybackTagSearchDlgBmp : public CLoadBmp {
-public:
-    CxSkinButton m_btnRecord, m_btnAlarm, m_btnLocal, m_btnTag;
-
+class CPlaybackTagSearchDlgBmp : public CSearchPageSkin {
 protected:
     void LoadControls() override;
 };
 
-class CPlaybackTagSearchDlg : public CDialog {
+class CPlaybackTagSearchDlg : public CSearchPage {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CPlaybackTagSearchDlg)
     explicit CPlaybackTagSearchDlg(TagSearchHost host);
@@ -130,7 +116,7 @@ public:
     void OnKeywordFocus();
     void SetDefaultAction(int action) { defaultAction_ = action; }
     int DefaultAction() const { return defaultAction_; }
-    void OnTimer(UINT_PTR id) override;
+    using CSearchPage::OnTimer;
 
     // ---- What the playback window calls ----
     int32_t PendingSearch() const { return pendingSearch_; }
@@ -162,34 +148,26 @@ public:
         bool checked;
     };
     std::vector<MenuItem> MenuItems(bool onRow) const;
-    bool ItemEnabled(UINT id) const;
 
 protected:
+    const SearchPageHost& PageHost() const override { return host_; }
+    void OnPageTimer(UINT_PTR id) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
-    void OnPaint() override;
     void OnDestroy() override;
     // Enter searches, Escape empties the keyword box: the page is never closed by them.
     void OnOK() override { OnBnClickedButtonOk(); }
     void OnCancel() override { SetKeyword(""); }
 
 private:
-    std::string Tr(const std::string& text) const;
-    void Prompt(const std::string& text);
-    void StartTimer(UINT_PTR id, UINT ms);
-    void StopTimer(UINT_PTR id);
-    void Wait(bool on);
     void ClearVideoQuery();
     void BuildMaps();
-    void Place(UINT id, const RECT& r);
     int FirstSelectedRow() const;
     void ShowContextMenu();
 
     TagSearchHost host_;
-    COrganizationSnapshot snapshot_;
-    const IOrganizationView* view_ = nullptr;
     CPlaybackTagSearchDlgBmp skin_;
     CxSkinButton searchButton_, advancedButton_;
     CListCtrlEx list_;
@@ -203,8 +181,6 @@ private:
     int32_t pendingVideo_ = 0;
     RECORD_QUERY videoQuery_{};
     int videoSource_ = -1;  // the record source of the tag being played
-    bool timers_[6] = {};
-    bool waiting_ = false;
     int defaultAction_ = tagsearch::kDetail;
     bool hint_ = false;
     bool hintAllowed_ = true;

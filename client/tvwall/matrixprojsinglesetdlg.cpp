@@ -225,25 +225,36 @@ void CMatrixProjSingleSetDlg::Renumber()
 
 bool CMatrixProjSingleSetDlg::PeriodAccepted(const std::string& start, const std::string& end, int except)
 {
-    const int from = tvwallpages::Minutes(start);
-    const int to = tvwallpages::Minutes(end);
-    if (to <= from) {
-        Box(this, "The time is invalid!");
+    std::vector<projectentryrules::Period> rows;
+    for (int row = 0; row < rows_.GetItemCount(); ++row)
+        rows.push_back({tvwallpages::Minutes(rows_.GetItemText(row, kColumnStart)),
+                        tvwallpages::Minutes(rows_.GetItemText(row, kColumnEnd))});
+    const projectentryrules::PeriodCheck check =
+        projectentryrules::CheckPeriod({tvwallpages::Minutes(start), tvwallpages::Minutes(end)}, rows, except);
+    if (check.message.empty())
+        return true;
+    if (check.period == 0) {
+        Box(this, check.message);
         return false;
     }
-    for (int row = 0; row < rows_.GetItemCount(); ++row) {
-        if (row == except)
-            continue;
-        const int rowStart = tvwallpages::Minutes(rows_.GetItemText(row, kColumnStart));
-        const int rowEnd = tvwallpages::Minutes(rows_.GetItemText(row, kColumnEnd));
-        if (tvwallpages::PeriodsOverlap(from, to, rowStart, rowEnd)) {
-            char text[256];
-            std::snprintf(text, sizeof text, Tr("The time is conflict with Period %d!").c_str(), row + 1);
-            monitorpages::Box(this, text);
-            return false;
-        }
-    }
-    return true;
+    char text[256];
+    std::snprintf(text, sizeof text, Tr(check.message).c_str(), check.period);
+    monitorpages::Box(this, text);
+    return false;
+}
+
+std::vector<std::string> CMatrixProjSingleSetDlg::Starts() const
+{
+    std::vector<std::string> starts;
+    for (int row = 0; row < rows_.GetItemCount(); ++row)
+        starts.push_back(rows_.GetItemText(row, kColumnStart));
+    return starts;
+}
+
+void CMatrixProjSingleSetDlg::ShowButtons(projectentryrules::EntryButtons buttons)
+{
+    addButton_.EnableWindow(buttons.add ? TRUE : FALSE);
+    updateButton_.EnableWindow(buttons.update ? TRUE : FALSE);
 }
 
 void CMatrixProjSingleSetDlg::OnClearEntry()
@@ -251,8 +262,7 @@ void CMatrixProjSingleSetDlg::OnClearEntry()
     taskCombo_.SetCurSel(taskCombo_.GetCount() > 0 ? 0 : -1);
     startPicker_.SetTime(std::time(nullptr));
     endPicker_.SetTime(std::time(nullptr));
-    addButton_.EnableWindow(TRUE);
-    updateButton_.EnableWindow(FALSE);
+    ShowButtons(projectentryrules::ForNewEntry());
 }
 
 void CMatrixProjSingleSetDlg::LoadSelectedItem()
@@ -273,23 +283,21 @@ void CMatrixProjSingleSetDlg::LoadSelectedItem()
 void CMatrixProjSingleSetDlg::OnItemDblClk()
 {
     LoadSelectedItem();
-    if (SelectedRow() >= 0) {
-        addButton_.EnableWindow(FALSE);
-        updateButton_.EnableWindow(TRUE);
-    }
+    ShowButtons(projectentryrules::AfterDoubleClick(
+        SelectedRow() >= 0, {addButton_.IsWindowEnabled() != FALSE, updateButton_.IsWindowEnabled() != FALSE}));
 }
 
 void CMatrixProjSingleSetDlg::OnItemChanged()
 {
     LoadSelectedItem();
-    addButton_.EnableWindow(TRUE);
-    updateButton_.EnableWindow(FALSE);
+    ShowButtons(projectentryrules::ForNewEntry());
 }
 
 void CMatrixProjSingleSetDlg::OnAddItem()
 {
-    if (taskCombo_.GetCurSel() < 0) {
-        Box(this, "Please select a task firstly!");
+    if (const std::string message = projectentryrules::CheckEntry(-1, false, taskCombo_.GetCurSel() >= 0, "", {});
+        !message.empty()) {
+        Box(this, message);
         return;
     }
     const std::string start = StartText();
@@ -305,11 +313,12 @@ void CMatrixProjSingleSetDlg::OnAddItem()
 void CMatrixProjSingleSetDlg::OnDeleteItem()
 {
     const int row = SelectedRow();
-    if (row < 0) {
-        Box(this, "Please select a subItem first!");
+    const projectentryrules::Step step = projectentryrules::CheckDelete(row);
+    if (!step.question) {
+        Box(this, step.message);
         return;
     }
-    if (Box(this, "Are you sure to delete this item?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (Box(this, step.message, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     rows_.DeleteItem(row);
     Renumber();
@@ -318,21 +327,13 @@ void CMatrixProjSingleSetDlg::OnDeleteItem()
 void CMatrixProjSingleSetDlg::OnUpdateItem()
 {
     const int row = SelectedRow();
-    if (row < 0) {
-        Box(this, "Please select a subItem first!");
-        return;
-    }
-    if (taskCombo_.GetCurSel() < 0) {
-        Box(this, "Please select a task firstly!");
-        return;
-    }
     const std::string start = StartText();
     const std::string end = EndText();
-    for (int other = 0; other < rows_.GetItemCount(); ++other) {
-        if (other != row && rows_.GetItemText(other, kColumnStart) == start) {
-            Box(this, "Time is exist!Can't be added!");
-            return;
-        }
+    if (const std::string message =
+            projectentryrules::CheckEntry(row, true, taskCombo_.GetCurSel() >= 0, start, Starts());
+        !message.empty()) {
+        Box(this, message);
+        return;
     }
     if (!PeriodAccepted(start, end, row))
         return;
@@ -344,13 +345,8 @@ void CMatrixProjSingleSetDlg::OnUpdateItem()
 bool CMatrixProjSingleSetDlg::Save()
 {
     const std::string typed = nameEdit_.GetWindowText();
-    if (typed.empty()) {
-        Box(this, "Project name can't be empty!");
-        nameEdit_.SetFocus();
-        return false;
-    }
-    if (typed.size() >= static_cast<size_t>(monitorpages::kMaxNameBytes)) {
-        Box(this, "The name should be less than 64!");
+    if (const std::string message = projectentryrules::CheckName(typed, false); !message.empty()) {
+        Box(this, message);
         nameEdit_.SetFocus();
         return false;
     }
@@ -359,8 +355,10 @@ bool CMatrixProjSingleSetDlg::Save()
         return false;
     MonitorProject* project = nullptr;
     if (mode_ == kModeAdd) {
-        if (scheme->FindProject(typed.c_str()) != nullptr) {
-            Box(this, "This project has exited!");
+        if (const std::string message =
+                projectentryrules::CheckNewProject(scheme->FindProject(typed.c_str()) != nullptr);
+            !message.empty()) {
+            Box(this, message);
             nameEdit_.SetWindowText("");
             nameEdit_.SetFocus();
             return false;

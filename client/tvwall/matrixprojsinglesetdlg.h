@@ -7,7 +7,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "client/monitor/projectentryrules.h"
 #include "client/skin/xpbutton.h"
 #include "client/tvwall/tvwallpageservices.h"
 #include "platform/ui/datetimectrl.h"
@@ -82,6 +84,9 @@ private:
     // The period rules: true when start-end may stand beside the rows other than `except`; else
     // the message has been shown.
     bool PeriodAccepted(const std::string& start, const std::string& end, int except);
+    // The start times of the rows, in row order.
+    std::vector<std::string> Starts() const;
+    void ShowButtons(projectentryrules::EntryButtons buttons);
     // Save: true when the project was written and the scheme uploaded.
     bool Save();
     void Renumber();

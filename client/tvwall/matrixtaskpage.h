@@ -7,66 +7,45 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "client/skin/xpbutton.h"
+#include "client/monitor/schemetaskpage.h"
 #include "client/tvwall/matrixtaskpageservices.h"
 #include "client/tvwall/matrixtasksetdlg.h"
-#include "platform/ui/cdialog.h"
-#include "platform/ui/gdi.h"
-#include "ui/toolkit/devicetree.h"
-#include "ui/toolkit/listctrlex.h"
 
 class TVWallTask;
 
 inline constexpr UINT IDD_MATRIX_TASK_PAGE = 333;
-inline constexpr UINT IDC_MTASK_PAGE_TREE = 1091;
-inline constexpr UINT IDC_MTASK_PAGE_ITEMS = 1122;
-inline constexpr UINT IDC_MTASK_PAGE_NEW = 1113;
-inline constexpr UINT IDC_MTASK_PAGE_MODIFY = 1114;
-inline constexpr UINT IDC_MTASK_PAGE_DELETE = 1115;
-inline constexpr UINT IDC_MTASK_PAGE_GROUP_TREE = 1099;
-inline constexpr UINT IDC_MTASK_PAGE_GROUP_ITEMS = 1100;
 
-class CMatrixTaskPage : public CDialog {
+class CMatrixTaskPage : public CSchemeTaskPage {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatrixTaskPage)
 
     explicit CMatrixTaskPage(const MatrixTaskPageServices& services);
     ~CMatrixTaskPage() override;
-    static void RegisterTemplate();
+    static void RegisterTemplate() { RegisterPageTemplate(IDD_MATRIX_TASK_PAGE); }
 
-    void ReloadTasks();
-    void OnNewTask();
-    void OnModifyTask();
-    void OnDeleteTask();
+    void OnNewTask() override;
+    void OnModifyTask() override;
     // The editor closed; saved: it stored the task in the scheme.
     void OnTaskEditorClosed(int saved);
     void ShowTaskItems(TVWallTask* task);
 
-    CTreeCtrlEx& TaskTree() { return taskTree_; }
-    CListCtrlEx& ItemList() { return itemList_; }
     CMatrixTaskSetDlg* Editor() const { return editor_.get(); }
 
 protected:
-    BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* dx) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+    std::vector<std::string> TaskNames() const override;
+    // A name the scheme does not hold leaves the list as it is.
+    void ShowTask(const std::string& name) override;
+    bool MayDelete(const std::string&) override { return true; }
+    bool DeleteTask(const std::string& name) override;
+    void UploadScheme() override;
+    void CreateEditor() override;
 
 private:
-    CWnd* Sheet();
     XMLTVWallSchemeParser* Scheme() const;
-    std::string SelectedName() const;
     void ShowEditor();
-    // Deletes the selected task without asking; false when the scheme refused.
-    bool DeleteSelected();
 
     const MatrixTaskPageServices services_;  // a copy: the page is often made from a temporary
-    CTreeCtrlEx taskTree_;
-    CListCtrlEx itemList_;
     std::unique_ptr<CMatrixTaskSetDlg> editor_;
-    CWinXPButtonST newButton_, modifyButton_, deleteButton_;
-    CBrush background_, editBrush_;
 };

@@ -1,6 +1,7 @@
 #include "client/tvwall/matrixtasksetdlg.h"
 
 #include <algorithm>
+#include <string>
 
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/initlanguage.h"
@@ -281,10 +282,11 @@ void CMatrixTaskSetDlg::ReloadTvWalls()
 void CMatrixTaskSetDlg::OnTvWallChanged()
 {
     const int sel = wallCombo_.GetCurSel();
-    if (sel == currentWall_)
+    const matrixtaskeditor::WallChange change = matrixtaskeditor::OnWallChosen(currentWall_, sel);
+    if (change == matrixtaskeditor::WallChange::Nothing)
         return;
-    if (currentWall_ != -1 &&
-        monitorpages::Box(this, "Are you sure to drop the current config?", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (change == matrixtaskeditor::WallChange::Ask &&
+        monitorpages::Box(this, matrixtaskeditor::kDropConfigQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) {
         wallCombo_.SetCurSel(currentWall_);
         return;
     }
@@ -301,14 +303,21 @@ void CMatrixTaskSetDlg::OnTvWallChanged()
 
 // ---- Opening ----
 
+void CMatrixTaskSetDlg::ShowLook(matrixtaskeditor::Mode mode)
+{
+    const matrixtaskeditor::Look look = matrixtaskeditor::LookOf(mode);
+    title_ = Tr(look.title);
+    nameEdit_.EnableWindow(look.nameEditable ? TRUE : FALSE);
+    saveButton_.EnableWindow(look.saveEnabled ? TRUE : FALSE);
+}
+
 void CMatrixTaskSetDlg::EditTask(int isNew, TVWallTask* task)
 {
     const bool wasInTime = model_.InTimeMode();
     model_.SetInTimeMode(false);
     inTimeCheck_.SetCheck(BST_UNCHECKED);
     if (isNew != 0) {
-        title_ = Tr("NewMatrixMission");
-        nameEdit_.EnableWindow(TRUE);
+        ShowLook(matrixtaskeditor::Mode::New);
         nameEdit_.SetWindowText("");
         if (wallCombo_.GetCount() > 0) {
             wallCombo_.SetCurSel(0);
@@ -316,9 +325,8 @@ void CMatrixTaskSetDlg::EditTask(int isNew, TVWallTask* task)
         }
         ResetForNewTask();
     } else if (task != nullptr) {
-        title_ = Tr("ModifyMatrixMission");
+        ShowLook(matrixtaskeditor::Mode::Modify);
         nameEdit_.SetWindowText(task->name);
-        nameEdit_.EnableWindow(FALSE);
         for (size_t i = 0; i < walls_.size(); ++i) {
             if (walls_[i].id == task->tvWallCfgId) {
                 LoadTvWall(walls_[i]);
@@ -341,16 +349,14 @@ void CMatrixTaskSetDlg::EditTask(int isNew, TVWallTask* task)
     model_.SetNew(isNew != 0);
     model_.SetTask(task);
     model_.TakeSnapshot();
-    saveButton_.EnableWindow(TRUE);
+    saveButton_.EnableWindow(matrixtaskeditor::SaveEnabled(false) ? TRUE : FALSE);
 }
 
 void CMatrixTaskSetDlg::OpenTask(int wallId, int kind)
 {
     model_.SetInTimeMode(true);
     inTimeCheck_.SetCheck(BST_CHECKED);
-    saveButton_.EnableWindow(FALSE);
-    nameEdit_.EnableWindow(TRUE);
-    title_ = Tr("MapToVMS");
+    ShowLook(matrixtaskeditor::Mode::InTime);
     TitleLabel().SetText(title_);
     SetWindowText(title_);
     UpdateModeTexts();
@@ -527,8 +533,9 @@ int CMatrixTaskSetDlg::OnNodeDropped(int, IOrganizationView::Node node, int row)
     const IOrganizationView* view = View();
     int result = -1;
     if (node != nullptr && view != nullptr) {
-        if (model_.IsOfflineSource(*view, node)) {
-            monitorpages::Box(this, "The Device is offline, couldn't to be mapto vms!");
+        if (const std::string refusal = matrixtaskeditor::CheckListDrop(model_.IsOfflineSource(*view, node));
+            !refusal.empty()) {
+            monitorpages::Box(this, refusal);
         } else {
             const int rows = itemList_ ? itemList_->List().GetItemCount() : 0;
             row = std::clamp(row, 0, rows);
@@ -562,8 +569,8 @@ int CMatrixTaskSetDlg::AddTreeNode(const IOrganizationView& view, IOrganizationV
     }
     if (type != IOrganizationView::kChannel && !ipc)
         return 0;
-    if (model_.CurrentKey().empty()) {
-        monitorpages::Box(this, "Please select the window!");
+    if (const std::string refusal = matrixtaskeditor::CheckCameraDrop(!model_.CurrentKey().empty()); !refusal.empty()) {
+        monitorpages::Box(this, refusal);
         return 0;
     }
     TvWallTaskItem item;
@@ -629,9 +636,9 @@ void CMatrixTaskSetDlg::OnSaveAndSend()
 void CMatrixTaskSetDlg::OnCancelButton()
 {
     bool saved = false;
-    if (!model_.InTimeMode() && model_.IsModified() &&
-        monitorpages::Box(this, "You have changed the mission, do you want to save it?", MB_YESNO | MB_ICONQUESTION) ==
-            IDYES) {
+    const std::string question =
+        model_.InTimeMode() ? "" : matrixtaskeditor::CancelQuestion(false, model_.IsModified());
+    if (!question.empty() && monitorpages::Box(this, question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         if (model_.StoreTask(0, nameEdit_.GetWindowText()) == 0)
             return;
         saved = true;
@@ -661,7 +668,7 @@ void CMatrixTaskSetDlg::OnInTimeMode()
 {
     model_.SetInTimeMode(!model_.InTimeMode());
     inTimeCheck_.SetCheck(model_.InTimeMode() ? BST_CHECKED : BST_UNCHECKED);
-    saveButton_.EnableWindow(model_.InTimeMode() ? FALSE : TRUE);
+    saveButton_.EnableWindow(matrixtaskeditor::SaveEnabled(model_.InTimeMode()) ? TRUE : FALSE);
     if (model_.InTimeMode()) {
         model_.StoreTask(1, "");
         model_.SendTaskToDecoders(1, "");

@@ -15,6 +15,7 @@
 #include "client/monitor/monitortasksubitemswnd.h"
 #include "client/services/mainwndsinks.h"
 #include "client/skin/xpbutton.h"
+#include "client/tvwall/matrixtaskeditorrules.h"
 #include "client/tvwall/matrixtaskmodel.h"
 #include "client/tvwall/matrixtaskpageservices.h"
 #include "client/tvwall/videowndmanagedlg.h"
@@ -129,6 +130,8 @@ protected:
     void CloseFrame() override;
 
 private:
+    // The title, the name box and Save as the mode has them.
+    void ShowLook(matrixtaskeditor::Mode mode);
     const IOrganizationView* View() const;
     std::vector<MatrixTaskWall> AllowedWalls() const;
     void FillWallCombo();

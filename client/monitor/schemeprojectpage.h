@@ -1,0 +1,97 @@
+// CSchemeProjectPage: the project tab of a scheme's project sheet, one page for both schemes (the
+// monitor scheme's CMonitorProjPage and the TV-wall scheme's CMatrixProjPage): the scheme's
+// projects by name, the entries (task, start time) of the selected one, and New, Modify and
+// Delete through the scheme's project editor. A running project is never deleted. Esc closes the
+// sheet as its Exit button does; Enter closes nothing. A scheme's page supplies the document (its
+// projects, tasks and editor) and the few rules that differ. UI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "client/skin/xpbutton.h"
+#include "platform/ui/cdialog.h"
+#include "platform/ui/gdi.h"
+#include "ui/toolkit/devicetree.h"
+#include "ui/toolkit/listctrlex.h"
+
+inline constexpr UINT IDC_PROJ_PAGE_TREE = 1092;
+inline constexpr UINT IDC_PROJ_PAGE_ENTRIES = 1122;
+inline constexpr UINT IDC_PROJ_PAGE_NEW = 1110;
+inline constexpr UINT IDC_PROJ_PAGE_MODIFY = 1111;
+inline constexpr UINT IDC_PROJ_PAGE_DELETE = 1112;
+
+class CSchemeProjectPage : public CDialog {
+public:
+    ~CSchemeProjectPage() override;
+
+    void ReloadProjects();
+    // The entries of the named project; none (or empty): the list is emptied.
+    void ShowProjectTasks(const std::string& projectName);
+    void OnNewProject();
+    void OnModifyProject();
+    void OnDeleteProject();
+    void OnTreeSelChanged();
+
+    // How the sheet is closed (Esc); none: the window two levels up is hidden.
+    void SetCloseSheet(std::function<void()> close) { closeSheet_ = std::move(close); }
+
+    // Esc closes the sheet; Enter is swallowed.
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    CTreeCtrlEx& ProjectTree() { return projectTree_; }
+    CListCtrlEx& EntryList() { return entryList_; }
+
+protected:
+    // What tells one scheme's page from the other's.
+    struct Rules {
+        // The heads of the entry list are widened to stay readable in the header's font.
+        bool fitColumnHeads = false;
+        // A new or modified project is uploaded at once (a deleted one always is).
+        bool uploadAfterEdit = false;
+        // A running project is not modified ("Project is now running.Can't be changed!");
+        // otherwise only a project the scheme holds is.
+        bool keepRunningProject = false;
+        // The delete question comes before the running check.
+        bool askBeforeRunningCheck = false;
+    };
+    // One row of the entry list: the task's name (empty when it is gone) and the start "HH:MM".
+    struct Entry {
+        std::string task;
+        std::string start;
+    };
+
+    CSchemeProjectPage(UINT templateId, const Rules& rules);
+    // The page's dialog template (the same controls for both schemes).
+    static void RegisterPageTemplate(UINT templateId);
+
+    // ---- The scheme's document ----
+    virtual std::vector<std::string> ProjectNames() const = 0;
+    // The entries of a project; false when the scheme has no project of that name.
+    virtual bool ProjectEntries(const std::string& name, std::vector<Entry>* entries) const = 0;
+    virtual bool HasTasks() const = 0;
+    virtual bool ProjectRunning(const std::string& name) const = 0;
+    virtual bool DeleteProject(const std::string& name) = 0;
+    virtual void UploadScheme() = 0;
+    // The project editor in add mode (name empty) or for the named project: IDOK with the name
+    // of the project it kept.
+    virtual int EditProject(const std::string& name, std::string* kept) = 0;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+
+private:
+    std::string SelectedName() const;
+    bool ProjectExists(const std::string& name) const { return ProjectEntries(name, nullptr); }
+
+    Rules rules_;
+    CWinXPButtonST newButton_, deleteButton_, modifyButton_;
+    CTreeCtrlEx projectTree_;
+    CListCtrlEx entryList_;
+    std::function<void()> closeSheet_;
+    CBrush background_, editBrush_;
+};

@@ -1,0 +1,130 @@
+#include "client/playback/playbackdownloads.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_string.h"
+#include "client/playback/playbackdlg.h"
+#include "client/playback/playbackfields.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/datastoreeventtext.h"
+#include "client/shell/eventtext.h"
+#include "client/shell/initlanguage.h"
+#include "client/shell/mainwindowservices.h"
+#include "client/video/wndvideoinfo.h"
+#include "logic/core/logiccodes.h"
+#include "logic/core/logicmdl.h"
+#include "logic/playback/decodechannel.h"
+#include "logic/playback/playbackrequests.h"
+#include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
+#include "model/organization/rightcodes.h"
+#include "platform/ui/gdi.h"
+#include "platform/videownd/videowndctrl.h"
+#include "platform/videownd/videowndids.h"
+#include "ui/toolkit/messagedlg.h"
+#include "ui/toolkit/skincommon.h"
+
+using DEVICE_TYPE_IPC;
+using playbackrules::kGridWindows;
+using playbackwnd::Text;
+
+bool CPlaybackDownloads::AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, int source)
+{
+    if (owner_.services_.store == nullptr)
+        return false;
+    PlaybackDownloadTask base;
+    if (source == 2) {
+        const int32_t sequence = owner_.parts_.alarmSequence ? owner_.parts_.alarmSequence() : 0;
+        ALARM_QUERY alarm{};
+        if (sequence == 0 || owner_.services_.store->GetAlarmQuery(sequence, &alarm) != 0 || request.files.empty())
+            return false;
+        const RECORD_FILE_ENTRY& first = request.files.front();
+        auto device = std::make_unique<DEVICE_INFO>();
+        const std::string deviceId = Text(first.deviceId, sizeof(first.deviceId));
+        if (owner_.services_.store->GetDeviceInfo(deviceId.c_str(), device.get()) != 0) {
+            if (owner_.services_.main != nullptr)
+                owner_.services_.main->ShowNotice(owner_.Tr("device is not exist!"));
+            return false;
+        }
+        char title[256] = {};
+        owner_.services_.store->GetTitle(deviceId.c_str(), true, title, sizeof(title));
+        base.cameraTitle = title;
+        if (device->deviceType == DEVICE_TYPE_IPC) {
+            base.cameraId = deviceId;
+            base.isDevice = 1;
+        } else if (first.channelNo < static_cast<uint32_t>(kDeviceTableSlots)) {
+            base.cameraId = Text(device->channelIds[first.channelNo], sizeof(device->channelIds[first.channelNo]));
+        }
+    } else {
+        RECORD_QUERY query{};
+        if (owner_.services_.store->GetRecordQuery(owner_.parts_.recordSearch->CurrentSequence(), &query) != 0)
+            return false;
+        char title[256] = {};
+        owner_.services_.store->GetTitle(query.id, query.wholeDevice != 0, title, sizeof(title));
+        base.cameraTitle = title;
+        base.cameraId = Text(query.id, sizeof(query.id));
+        base.isDevice = query.wholeDevice;
+        base.visitor = query.visitor;
+        base.source = query.source;
+    }
+    for (const RECORD_FILE_ENTRY& entry : request.files) {
+        PlaybackDownloadTask task = base;
+        task.files = {entry};
+        task.totalSizeKb = entry.fileLength;
+        task.fileIndex = owner_.services_.takeFileIndex ? owner_.services_.takeFileIndex() : 0;
+        if (!owner_.parts_.downloadList->AddTask(task) && owner_.services_.returnFileIndex)
+            owner_.services_.returnFileIndex();
+    }
+    owner_.ShowDownloadList();
+    return true;
+}
+
+bool CPlaybackDownloads::AddTimeSpanDownload(int32_t sequence)
+{
+    if (owner_.services_.store == nullptr)
+        return false;
+    RECORD_QUERY query{};
+    RECORD_QUERY_RESULT result;
+    if (owner_.services_.store->GetRecordQuery(sequence, &query) != 0 ||
+        owner_.services_.store->GetRecordQueryResult(sequence, &result) != 0 || !result.entries ||
+        result.entries->empty())
+        return false;
+    PlaybackDownloadTask task;
+    char title[256] = {};
+    owner_.services_.store->GetTitle(query.id, query.wholeDevice != 0, title, sizeof(title));
+    task.cameraTitle = title;
+    task.cameraId = Text(query.id, sizeof(query.id));
+    task.byTime = 1;
+    task.startTime = query.beginTime;
+    task.endTime = query.endTime;
+    task.source = query.source;
+    task.isDevice = query.wholeDevice;
+    task.visitor = query.visitor;
+    task.channel = query.channel;
+    const std::vector<RECORD_FILE_ENTRY>* counted = result.entries.get();
+    if ((query.source & 0xFF) == 3 && query.visitor == 0) {
+        for (const RECORD_FILE_ENTRY& e : *result.entries) {
+            task.files.push_back(e);
+            if (static_cast<int64_t>(e.endTime) >= task.endTime - 1)
+                break;
+        }
+        if (task.files.empty()) {
+            owner_.Box(owner_.Tr("No Record"), MB_OK);
+            return false;
+        }
+        counted = &task.files;
+    }
+    task.totalSizeKb = playbackrules::SpanSizeKb(*counted, task.startTime, task.endTime);
+    task.fileIndex = owner_.services_.takeFileIndex ? owner_.services_.takeFileIndex() : 0;
+    if (!owner_.parts_.downloadList->AddTask(task))
+        return false;
+    owner_.ShowDownloadList();
+    return true;
+}

@@ -1,0 +1,192 @@
+#include "client/playback/playbackseeker.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+#include "base/log/clogger.h"
+#include "base/ov_api/ov_string.h"
+#include "client/playback/playbackdlg.h"
+#include "client/playback/playbackfields.h"
+#include "client/playback/playbackstarter.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/datastoreeventtext.h"
+#include "client/shell/eventtext.h"
+#include "client/shell/initlanguage.h"
+#include "client/shell/mainwindowservices.h"
+#include "client/video/wndvideoinfo.h"
+#include "logic/core/logiccodes.h"
+#include "logic/core/logicmdl.h"
+#include "logic/playback/decodechannel.h"
+#include "logic/playback/playbackrequests.h"
+#include "model/datastore/datacenter.h"
+#include "model/organization/rightcodes.h"
+#include "platform/ui/gdi.h"
+#include "platform/videownd/videowndctrl.h"
+#include "platform/videownd/videowndids.h"
+#include "ui/toolkit/messagedlg.h"
+#include "ui/toolkit/skincommon.h"
+
+using playbackrules::kGridWindows;
+
+void CPlaybackSeeker::SeekPlayByTime(int hour, int minute, int second, bool useTimer)
+{
+    const int selected = owner_.grid_->SelectedWindow();
+    WND_VIDEO_INFO* sel = owner_.Record(selected);
+    if (sel == nullptr || sel->busy != 2 || sel->byTime == 0 || owner_.services_.store == nullptr)
+        return;
+    if (useTimer) {
+        owner_.pendingHour_ = hour;
+        owner_.pendingMinute_ = minute;
+        owner_.pendingSecond_ = second;
+        if (!owner_.seekTimer_) {
+            owner_.seekTimer_ = true;
+            if (owner_.services_.startTimer)
+                owner_.services_.startTimer(CPlaybackDlg::kSeekTimer, CPlaybackDlg::kSeekTimerMs);
+            else if (owner_.GetSafeHwnd() != 0)
+                owner_.SetTimer(CPlaybackDlg::kSeekTimer, CPlaybackDlg::kSeekTimerMs, nullptr);
+        }
+        return;
+    }
+    const int64_t target = playbackrules::SeekTargetOf(hour, minute, second, sel->startTime);
+    std::vector<int> windows;
+    if (sel->synchronous != 0) {
+        for (int w = 0; w < kGridWindows; ++w) {
+            const WND_VIDEO_INFO* r = owner_.Record(w);
+            if (r != nullptr && r->busy == 2 && r->byTime != 0 && r->synchronous != 0 && r->playStarted != 0)
+                windows.push_back(w);
+        }
+    } else if (sel->playStarted != 0) {
+        windows.push_back(selected);
+    }
+    for (int w : windows) {
+        WND_VIDEO_INFO* r = owner_.Record(w);
+        if (r->overFiles != 0) {
+            auto request = owner_.services_.store->GetFilePlayback(r->playNumber);
+            if (!request)
+                continue;
+            const int file =
+                playbackrules::FindFileForTime(request->files, target, static_cast<uint8_t>(r->fileRecordType));
+            if (file < 0)
+                continue;
+            r->seekTime = target;
+            if (file != request->fileIndex) {
+                QEL_LOG(LOG_INFO, "QelClient seektime stopPlayback[%ld]", static_cast<long>(r->playNumber));
+                owner_.StopPlayback(r->playNumber, false, file);
+            } else {
+                owner_.starter_->SendSeek(r->playNumber, target, r->endTime, w);
+                r->seekAnswered = 0;
+            }
+            continue;
+        }
+        auto held = owner_.services_.store->GetTimePlayback(r->playNumber);
+        if (!held)
+            continue;
+        PLAYBACK_TIME_REQUEST copy = *held;
+        copy.beginTime = target;
+        owner_.lastPlayedTime_ = target;
+        if (CDecodeChannel* channel = owner_.ChannelOf(w))
+            channel->SetUserData(
+                static_cast<int64_t>(static_cast<uint32_t>(playbackrules::SnapToSegment(owner_.segments_, target))));
+        const WND_VIDEO_INFO kept = *r;
+        QEL_LOG(LOG_INFO, "QelClient seektime stopPlayback[%ld]", static_cast<long>(r->playNumber));
+        owner_.StopTimePlayback(r->playNumber, false);
+        const int32_t id = owner_.NextNumber();
+        r->recordQuerySeq = kept.recordQuerySeq;
+        r->cameraId = kept.cameraId;
+        r->isDeviceId = kept.isDeviceId;
+        r->synchronous = kept.synchronous;
+        r->byTime = kept.byTime;
+        r->audioOn = kept.audioOn;
+        r->endTime = kept.endTime;
+        r->playNumber = id;
+        r->startTime = target;
+        r->busy = 2;
+        r->playState = 1;
+        r->playSpeed = kNormalSpeed;
+        copy.playbackId = id;
+        owner_.services_.store->SetTimePlayback(id, copy);
+        owner_.starter_->SendPlay(LOT_Play_Start, id, CPlaybackDlg::kByTime, 0, w, false);
+    }
+    owner_.lastSeekTick_ = owner_.services_.tick ? owner_.services_.tick() : 1;
+    if (owner_.lastSeekTick_ == 0)
+        owner_.lastSeekTick_ = 1;
+}
+
+bool CPlaybackSeeker::GetPlayedTime(int* hour, int* minute, int* second)
+{
+    const int window = owner_.grid_->SelectedWindow();
+    WND_VIDEO_INFO* r = owner_.Record(window);
+    if (r == nullptr || r->byTime == 0 || r->seekAnswered == 0)
+        return false;
+    if (owner_.lastSeekTick_ != 0) {
+        const uint32_t now =
+            owner_.services_.tick ? owner_.services_.tick() : owner_.lastSeekTick_ + CPlaybackDlg::kSeekQuietMs;
+        if (now - owner_.lastSeekTick_ < CPlaybackDlg::kSeekQuietMs)
+            return false;
+        owner_.lastSeekTick_ = 0;
+    }
+    CDecodeChannel* channel = owner_.ChannelOf(window);
+    if (channel == nullptr)
+        return false;
+    // The players report the played time as six numbers: year, month, day, hour, minute, second
+    // (local time).
+    int32_t fields[6] = {};
+    int32_t size = 0;
+    if (channel->GetPlayedTime(window, 1, fields, sizeof(fields), &size) == 0)
+        return false;
+    std::tm when{};
+    when.tm_year = fields[0] - 1900;
+    when.tm_mon = fields[1] - 1;
+    when.tm_mday = fields[2];
+    when.tm_hour = fields[3];
+    when.tm_min = fields[4];
+    when.tm_sec = fields[5];
+    when.tm_isdst = -1;
+    int64_t played = static_cast<int64_t>(std::mktime(&when));
+    if (played <= 0)
+        return false;
+    if (played == owner_.lastPlayedTime_)
+        ++played;
+    owner_.lastPlayedTime_ = played;
+    std::time_t t = static_cast<std::time_t>(played);
+    std::tm local{};
+    localtime_r(&t, &local);
+    if (local.tm_year + 1900 <= 1970 || local.tm_mday == 0)
+        return false;
+    *hour = local.tm_hour;
+    *minute = local.tm_min;
+    *second = local.tm_sec;
+    return true;
+}
+
+void CPlaybackSeeker::RestoreSpeed(int window)
+{
+    WND_VIDEO_INFO* r = owner_.Record(window);
+    if (r == nullptr || r->savedSpeed == kNormalSpeed)
+        return;
+    const int steps = playbackrules::SpeedSteps(r->savedSpeed);
+    CDecodeChannel* channel = owner_.ChannelOf(window);
+    for (int i = 0; channel != nullptr && i < std::abs(steps); ++i) {
+        if ((steps > 0 ? channel->Fast(window) : channel->Slow(window)) == 0)
+            break;
+    }
+    r->playSpeed = r->savedSpeed;
+    r->savedSpeed = kNormalSpeed;
+    if (window == owner_.grid_->SelectedWindow())
+        owner_.parts_.controlBar->ShowSpeed(r->playSpeed);
+}
+
+void CPlaybackSeeker::OnSeekTimer()
+{
+    if (owner_.services_.killTimer)
+        owner_.services_.killTimer(CPlaybackDlg::kSeekTimer);
+    else if (owner_.GetSafeHwnd() != 0)
+        owner_.KillTimer(CPlaybackDlg::kSeekTimer);
+    owner_.seekTimer_ = false;
+    SeekPlayByTime(owner_.pendingHour_, owner_.pendingMinute_, owner_.pendingSecond_, false);
+}

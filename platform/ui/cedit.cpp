@@ -1,0 +1,134 @@
+#include "platform/ui/cedit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <functional>
+
+#include "platform/ui/cdc.h"
+#include "platform/ui/controlsupport.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/imagelist.h"
+#include "platform/ui/qthost.h"
+#include "platform/ui/textfit.h"
+
+using qel::ui::CreateControl;
+using qel::ui::QelHost;
+
+BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateControl(this, "Edit", "", style, rect, parent, id);
+}
+
+QWidget* CEdit::CreateWidget(QWidget* parent, DWORD style)
+{
+    auto* edit = new QelHost<QLineEdit>(this, parent);
+    if (style & ES_PASSWORD)
+        edit->setEchoMode(QLineEdit::Password);
+    if (style & ES_READONLY)
+        edit->setReadOnly(true);
+    if (style & ES_NUMBER)
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    UINT align = style & 0x3;
+    edit->setAlignment(align == ES_CENTER ? Qt::AlignHCenter : align == ES_RIGHT ? Qt::AlignRight : Qt::AlignLeft);
+    return edit;
+}
+
+void CEdit::OnWidgetAttached()
+{
+    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
+        QObject::connect(e, &QLineEdit::textChanged, e, [this] { NotifyParentCommand(EN_CHANGE); });
+}
+
+void CEdit::LimitText(int maxChars)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
+        e->setMaxLength(maxChars > 0 ? maxChars : 32767);
+}
+
+void CEdit::SetPasswordChar(char ch)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
+        e->setEchoMode(ch == 0 ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void CEdit::SetReadOnly(BOOL readOnly)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
+        e->setReadOnly(readOnly != FALSE);
+}
+
+void CEdit::SetSel(int start, int end)
+{
+    auto* e = qobject_cast<QLineEdit*>(GetWidget());
+    if (e == nullptr)
+        return;
+    if (start == 0 && end == -1) {
+        e->selectAll();
+    } else if (start == -1) {
+        e->deselect();
+    } else {
+        int len = static_cast<int>(e->text().size());
+        int a = std::min(start, len), b = end < 0 ? len : std::min(end, len);
+        e->setSelection(a, b - a);
+    }
+}
+
+void CEdit::GetSel(int& start, int& end) const
+{
+    auto* e = qobject_cast<QLineEdit*>(GetWidget());
+    start = end = 0;
+    if (e == nullptr)
+        return;
+    if (e->hasSelectedText()) {
+        start = e->selectionStart();
+        end = start + static_cast<int>(e->selectedText().size());
+    } else {
+        start = end = e->cursorPosition();
+    }
+}
+
+void CEdit::ReplaceSel(const std::string& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
+        e->insert(QString::fromStdString(text));
+}
+
+void CEdit::GetRect(RECT* rect) const
+{
+    auto* e = qobject_cast<QLineEdit*>(GetWidget());
+    if (rect == nullptr || e == nullptr)
+        return;
+    QMargins m = e->textMargins();
+    *rect = RECT{m.left() + 1, m.top() + 1, e->width() - m.right() - 1, e->height() - m.bottom() - 1};
+}
+
+void CEdit::SetTextOfWidget(const QString& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
+        e->setText(text);
+}
+
+QString CEdit::TextOfWidget() const
+{
+    auto* e = qobject_cast<QLineEdit*>(GetWidget());
+    return e ? e->text() : QString();
+}
