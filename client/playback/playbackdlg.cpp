@@ -27,6 +27,7 @@
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/organization/rightcodes.h"
 #include "platform/ui/gdi.h"
 #include "platform/videownd/videowndctrl.h"
@@ -34,7 +35,6 @@
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
 
-using DEVICE_TYPE_IPC;
 using playbackrules::kGridWindows;
 using playbackwnd::Text;
 

@@ -31,7 +31,6 @@
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
 
-using DEVICE_TYPE_IPC;
 using playbackrules::kGridWindows;
 using playbackwnd::Text;
 
