@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LOGIC_COMMAND record{};
     const size_t head = std::min(size, sizeof(record));
     std::memcpy(&record, data, head);
-    record.id = (record.id & 1) != 0 ? CAlarmProcessor::kSchemeChanged : CAlarmProcessor::kDeviceAlarm;
+    record.id = (record.id & 1) != 0 ? UEV_AlarmSchemeChanged : LOT_Ui_DeviceAlarm;
 
     std::vector<std::string> texts;
     std::string current;
@@ -76,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     h.RunUiWork();
     for (const alarmtest::TakenEvent& event : h.TakeEvents()) {
         const LOGIC_COMMAND& e = event.record;
-        Check(e.id == CAlarmProcessor::kRecordEvent || e.id == CAlarmProcessor::kVideoEvent);
+        Check(e.id == UEV_AlarmRecord || e.id == UEV_AlarmVideo);
         Check(std::memchr(e.text1, 0, 64) != nullptr);
         Check(std::memchr(e.text1 + 64, 0, sizeof(e.text1) - 64) != nullptr);
         Check(std::memchr(e.text2, 0, sizeof(e.text2)) != nullptr);
-        if (e.id == CAlarmProcessor::kVideoEvent)
+        if (e.id == UEV_AlarmVideo)
             Check(event.video.link != nullptr &&
                   std::memchr(event.video.deviceId, 0, sizeof(event.video.deviceId)) != nullptr);
     }

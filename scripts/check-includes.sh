@@ -18,7 +18,8 @@
 #       platform/videownd   -> platform/ui, platform/component, platform/surface, platform/win,
 #                              platform/playsdk/framepaint.h (pictures scaled to each window),
 #                              platform/playsdk/cdrawcontext.h (overlays drawn over them)
-#   ui/toolkit/           -> platform/ui, platform/win, base
+#   ui/toolkit/           -> platform/ui, platform/win, base; and model/organization/rightcodes.h (the
+#                            right codes the device tree asks about, named once)
 #   mapctrl/              -> platform/component, platform/ui, platform/win, ui/toolkit, base
 #   weblauncher/          -> platform/component, platform/win, base
 #   client/X/             -> ui/toolkit, platform/ui, platform/videownd, platform/component,
@@ -89,7 +90,7 @@ allowed() {
     platform/component) echo "base/ platform/win/ platform/ui/wintypes.h" ;;
     platform/videownd) echo "base/ platform/ui/ platform/component/ platform/surface/ platform/playsdk/framepaint.h platform/playsdk/cdrawcontext.h platform/win/" ;;
     platform/*) echo "base/" ;;
-    ui/toolkit) echo "platform/ui/ platform/win/ base/" ;;
+    ui/toolkit) echo "platform/ui/ platform/win/ base/ model/organization/rightcodes.h" ;;
     mapctrl) echo "platform/component/ platform/ui/ platform/win/ ui/toolkit/ base/" ;;
     weblauncher) echo "platform/component/ platform/win/ base/" ;;
     client/*)

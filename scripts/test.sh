@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The test command: installs what the build needs, checks that every tracked C++ file is formatted
-# and includes only the headers its folder may depend on,
+# The test command: installs what the build needs, checks that every tracked C++ file is formatted,
+# includes only the headers its folder may depend on and names no code outside its one home,
 # builds everything once with clang, AddressSanitizer, UndefinedBehaviorSanitizer and warnings as
 # errors (build-check/: the tests and the fuzz targets share the one tree), runs every test, then
 # gives each fuzz target a short smoke run. Exits non-zero on any failure.
@@ -24,7 +24,8 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 bash scripts/check-format.sh
 bash scripts/check-includes.sh
-stage_done "the format and include checks"
+bash scripts/check-codes.sh
+stage_done "the format, include and code checks"
 
 # Line tables are enough for the sanitizers' stack traces and cost far less to build than full
 # debug information. The tree's libraries are shared libraries (QEL_SHARED_EVERYTHING, on in a tree

@@ -78,7 +78,7 @@ inline LOGIC_COMMAND DeviceAlarm(const std::string& device, int32_t type, int32_
                                  int64_t alarmTime = 1000, int32_t level = 2)
 {
     LOGIC_COMMAND record{};
-    record.id = CAlarmProcessor::kDeviceAlarm;
+    record.id = LOT_Ui_DeviceAlarm;
     record.kind = LK_NOTIFY;
     record.param[0] = channel;
     record.param[1] = type;
@@ -92,7 +92,7 @@ inline LOGIC_COMMAND DeviceAlarm(const std::string& device, int32_t type, int32_
 inline LOGIC_COMMAND SchemeChanged()
 {
     LOGIC_COMMAND record{};
-    record.id = CAlarmProcessor::kSchemeChanged;
+    record.id = UEV_AlarmSchemeChanged;
     record.kind = LK_NOTIFY;
     return record;
 }
@@ -162,7 +162,7 @@ public:
             TakenEvent event;
             if (config.TakeEvent(key, event.record) != 0)
                 continue;
-            if (event.record.id == CAlarmProcessor::kVideoEvent)
+            if (event.record.id == UEV_AlarmVideo)
                 config.TakeAlarmVideo(event.record.param[0], event.video);
             events.push_back(std::move(event));
         }

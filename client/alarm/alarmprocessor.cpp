@@ -181,9 +181,9 @@ int CAlarmProcessor::run()
         if (PopMessage(record) != 0)
             return 0;
     }
-    if (record.id == kDeviceAlarm)
+    if (record.id == LOT_Ui_DeviceAlarm)
         OnDeviceAlarm(record);
-    else if (record.id == kSchemeChanged)
+    else if (record.id == UEV_AlarmSchemeChanged)
         RecheckPendingAlarms();
     return 0;
 }
@@ -193,9 +193,9 @@ int CAlarmProcessor::Drain()
     int handled = 0;
     LOGIC_COMMAND record;
     while (PopMessage(record) == 0) {
-        if (record.id == kDeviceAlarm)
+        if (record.id == LOT_Ui_DeviceAlarm)
             OnDeviceAlarm(record);
-        else if (record.id == kSchemeChanged)
+        else if (record.id == UEV_AlarmSchemeChanged)
             RecheckPendingAlarms();
         ++handled;
     }
@@ -264,7 +264,7 @@ int CAlarmProcessor::OnDeviceAlarm(const LOGIC_COMMAND& record)
 
     if (AlwaysShown(alarm.type)) {
         LOGIC_COMMAND event{};
-        event.id = kRecordEvent;
+        event.id = UEV_AlarmRecord;
         event.kind = LK_NOTIFY;
         event.param[0] = alarm.channel;
         event.param[1] = alarm.type;
@@ -417,7 +417,7 @@ void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmD
             info.alarmType = alarm.type;
             info.link = entry->Clone();
             LOGIC_COMMAND event{};
-            event.id = kVideoEvent;
+            event.id = UEV_AlarmVideo;
             event.kind = LK_NOTIFY;
             event.param[0] = config->StoreAlarmVideo(std::move(info));
             PostRecord(event);
@@ -437,7 +437,7 @@ void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmD
     if (!show && !sound && store.IsEMapXmlLoaded() == 0)
         return;
     LOGIC_COMMAND event{};
-    event.id = kRecordEvent;
+    event.id = UEV_AlarmRecord;
     event.kind = LK_NOTIFY;
     event.param[0] = alarm.channel;
     event.param[1] = alarm.type;

@@ -34,6 +34,7 @@
 #include "base/ov_api/ov_mutex.h"
 #include "base/utils/ov_event.h"
 #include "base/utils/threadbase.h"
+#include "client/services/uieventcodes.h"
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datacenter.h"
 
@@ -44,7 +45,7 @@ class XMLAlarmLinkTvWallParser;
 struct AlarmProcessorServices {
     std::function<CClientConfig*()> config;  // none: alarms of the scheme path are dropped
     std::function<CDataCenter*()> store;     // the data store of the documents in force
-    // The event's key to the main window (message WM_USER + 100, the key first, 0 second).
+    // The event's key to the main window (WM_LOGIC_MESSAGE, the key first, 0 second).
     std::function<void(int key)> postEvent;
     // The main window's command path for TV-wall tasks (decoder, operation, text, length, two numbers).
     std::function<void(const std::string& id, int32_t operation, const char* body, int32_t length, int32_t first,
@@ -61,11 +62,8 @@ struct AlarmProcessorServices {
 
 class CAlarmProcessor : public ThreadBase {
 public:
-    // The ids the queue takes; any other is dropped.
-    static constexpr int32_t kDeviceAlarm = 2002;
-    static constexpr int32_t kSchemeChanged = 2003;
-    static constexpr int32_t kRecordEvent = 13;
-    static constexpr int32_t kVideoEvent = 14;
+    // The queue takes LOT_Ui_DeviceAlarm and UEV_AlarmSchemeChanged and drops any other id; it posts
+    // UEV_AlarmRecord and UEV_AlarmVideo.
     // Display flags of the record event.
     static constexpr int32_t kShowFlag = 1;
     static constexpr int32_t kSoundFlag = 0x10000;

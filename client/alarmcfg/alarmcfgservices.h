@@ -12,12 +12,9 @@
 #include "client/alarmcfg/alarmschemefiles.h"
 #include "client/alarmwnd/alarmmatrixsetdlg.h"
 #include "logic/core/logicmessage.h"
+#include "ui/toolkit/windowcodes.h"
 
 class CDataCenter;
-
-// The messages of the two dialogs.
-inline constexpr UINT WM_ALARM_CONFIG_CLOSED = WM_USER + 111;  // wParam: the "saved" flag
-inline constexpr UINT WM_ALARM_STOP_MAP_FLASH = WM_USER + 200;
 
 struct AlarmConfigServices {
     CDataCenter* store = nullptr;

@@ -6,6 +6,7 @@
 
 #include "base/log/clogger.h"
 #include "client/alarmcfg/alarmglobalrules.h"
+#include "client/services/uieventcodes.h"
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
@@ -14,12 +15,6 @@
 #include "model/documents/xmlalarmlinkparser.h"
 #include "model/documents/xmlalarmschemeparser.h"
 #include "ui/toolkit/messagedlg.h"
-
-namespace {
-
-constexpr int32_t kConfigChanged = 2003;
-
-}  // namespace
 
 CAlarmConfigDlg::CAlarmConfigDlg(const AlarmConfigServices& services, CWnd* owner)
     : CPopDlgFrame("", IDD_ALARM_CONFIG, owner, kFrameCloseButton, false),
@@ -226,7 +221,7 @@ int CAlarmConfigDlg::SaveScheme()
     }
     LOGIC_COMMAND record;
     std::memset(&record, 0, sizeof(record));
-    record.id = kConfigChanged;
+    record.id = UEV_AlarmSchemeChanged;
     record.kind = LK_NOTIFY;
     if (services_.pushAlarmRecord)
         services_.pushAlarmRecord(record);

@@ -10,6 +10,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/documents/xmlalarmenableparser.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincommon.h"
@@ -163,7 +164,7 @@ int CAlarmEnablePage::ChannelCount(const OrgNode* device)
 
 int CAlarmEnablePage::CountedChannels(const OrgNode* device)
 {
-    return device->typeCode == 1 ? std::min(1, ChannelCount(device)) : ChannelCount(device);
+    return device->typeCode == DEVICE_TYPE_IPC ? std::min(1, ChannelCount(device)) : ChannelCount(device);
 }
 
 int CAlarmEnablePage::InputCount(const OrgNode* device)

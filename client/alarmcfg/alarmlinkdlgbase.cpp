@@ -12,7 +12,9 @@
 #include "client/talk/talkskin.h"
 #include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/documents/xmlalarmlinkparser.h"
+#include "model/organization/rightcodes.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "ui/toolkit/messagedlg.h"
@@ -48,14 +50,15 @@ bool CameraVisible(CDataCenter* store, const char* cameraId, std::string* device
         return false;
     auto device = std::make_unique<DEVICE_INFO>();
     if (store->GetDeviceInfo(cameraId, device.get()) == 0) {
-        if (!Granted(store, cameraId, kRightLive, 0))
+        if (!Granted(store, cameraId, RIGHT_LIVE_VIEW, 0))
             return false;
         *deviceTitle = TitleOf(store, cameraId, true);
         channelTitle->clear();
         return true;
     }
     CHANNEL_INFO channel{};
-    if (store->GetChannelInfo(cameraId, &channel) != 0 || !Granted(store, channel.deviceId, kRightLive, channel.number))
+    if (store->GetChannelInfo(cameraId, &channel) != 0 ||
+        !Granted(store, channel.deviceId, RIGHT_LIVE_VIEW, channel.number))
         return false;
     *deviceTitle = TitleOf(store, channel.deviceId, true);
     *channelTitle = TitleOf(store, cameraId, false);
@@ -71,7 +74,7 @@ bool OutputVisible(CDataCenter* store, const char* outputId, std::string* device
     if (SplitAlarmOutId(outputId, deviceId, sizeof(deviceId), &number) != 0)
         return false;
     auto device = std::make_unique<DEVICE_INFO>();
-    if (store->GetDeviceInfo(deviceId, device.get()) != 0 || !Granted(store, deviceId, kRightAlarmOut, number))
+    if (store->GetDeviceInfo(deviceId, device.get()) != 0 || !Granted(store, deviceId, RIGHT_9010, number))
         return false;
     bool found = false;
     store->WithResidentTree([&](RUDOrganization&) {
@@ -227,7 +230,7 @@ alarmlinkrules::Target CAlarmLinkDlgBase::SelectedTarget(std::string* id) const
     if (node == nullptr)
         return Target::Unknown;
     *id = node->id;
-    if (node->type == IOrganizationView::kDevice && node->typeCode == 1)
+    if (node->type == IOrganizationView::kDevice && node->typeCode == DEVICE_TYPE_IPC)
         return Target::IpcDevice;
     if (node->type == IOrganizationView::kChannel)
         return Target::Channel;

@@ -11,6 +11,7 @@
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/documents/xmlalarmlinkparser.h"
 #include "platform/ui/hosts.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -212,7 +213,7 @@ int CAlarmLinkPage::ItemColor(IOrganizationView::Node node, COLORREF* color, CMy
             *color = kMagenta;
             return 1;
         case IOrganizationView::kDevice: {
-            bool linked = n->typeCode == 1 && document->HasDevice(n->id.c_str());
+            bool linked = n->typeCode == DEVICE_TYPE_IPC && document->HasDevice(n->id.c_str());
             for (const OrgNode* c : n->channels)
                 linked = linked || document->HasDevice(c->id.c_str());
             for (const OrgNode* a : n->alarmIns)
@@ -398,7 +399,8 @@ void CAlarmLinkPage::OnSourceChanged()
         } else {
             ClearEntryControls();
         }
-    } else if (kind == IOrganizationView::kChannel || (kind == IOrganizationView::kDevice && node->typeCode == 1)) {
+    } else if (kind == IOrganizationView::kChannel ||
+               (kind == IOrganizationView::kDevice && node->typeCode == DEVICE_TYPE_IPC)) {
         sourceKind_ = kind == IOrganizationView::kChannel ? 3 : 2;
         if (sourceKind_ == 2)
             deviceNode_ = node;

@@ -9,6 +9,7 @@
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinkparser.h"
+#include "model/organization/rightcodes.h"
 
 using alarmcfg::Tr;
 using alarmcfg::Warn;
@@ -150,7 +151,7 @@ bool CAlarmLinkVideoDlg::LiveGranted(const std::string& cameraId) const
     return services_.store != nullptr &&
            services_.store->ResolveDeviceOrChannel(cameraId.c_str(), device.get(), &number) == 0 &&
            services_.store->GetDeviceRights(device->deviceId, &rights) == 0 &&
-           FindRightSlot(&rights, kRightLive, &slot) && slot.flag != nullptr && *slot.flag != 0 &&
+           FindRightSlot(&rights, RIGHT_LIVE_VIEW, &slot) && slot.flag != nullptr && *slot.flag != 0 &&
            slot.list != nullptr && number >= 0 && static_cast<uint32_t>(number) < slot.listSize &&
            slot.list[number] != 0;
 }

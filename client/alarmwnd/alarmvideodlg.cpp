@@ -245,7 +245,7 @@ void CAlarmVideoDlg::OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COM
                 control_.RepaintWindow(request.origId);
             break;
         case LOT_Talk_Start:
-            if (answer.result != 0) {
+            if (answer.result != LR_OK) {
                 talkWindow_ = -1;
                 if (CWnd* talk = option_.GetDlgItem(IDC_ALARM_TALK)) {
                     talk->SetWindowText(Tr("StartTalk"));
@@ -669,7 +669,7 @@ void CAlarmVideoDlg::UpdateNextTexts(int window)
             case 1:
             case 3:
             case 4:
-                if (device->deviceType != kDeviceTypeIpCamera)
+                if (device->deviceType != DEVICE_TYPE_IPC)
                     if (const RUDChannel* ch = device->node->GetChannel(info.channel))
                         name = ch->title.c_str();
                 type = info.alarmType == 1 ? "video lost" : info.alarmType == 3 ? "motion detect" : "video cover";
@@ -892,7 +892,7 @@ BOOL CAlarmVideoDlg::PreTranslateMessage(MSG* msg)
 
 LRESULT CAlarmVideoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == kLeaveFullScreenMessage) {
+    if (message == WM_ALARM_VIDEO_NORMAL_SIZE) {
         const bool was = fullScreen_;
         SetFullScreen(false);
         return was ? 0 : 1;

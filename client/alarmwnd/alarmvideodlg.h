@@ -24,6 +24,7 @@
 #include "model/documents/xmlalarmlinkparser.h"
 #include "platform/component/component.h"
 #include "ui/toolkit/popdlgframe.h"
+#include "ui/toolkit/windowcodes.h"
 
 namespace qel::videownd {
 class CVideoWndCtrl;
@@ -39,7 +40,6 @@ enum AlarmVideoControl : UINT {
 };
 
 inline constexpr UINT_PTR kAlarmCheckTimer = 10002;
-inline constexpr UINT kLeaveFullScreenMessage = 0x0400 + 113;
 inline constexpr int kAlarmWindows = 9;
 
 extern const char* const kTextConfirmAlarmExit;  // "All pending alarms will be ignored. Are you sure to exit?"

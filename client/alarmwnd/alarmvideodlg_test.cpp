@@ -423,9 +423,9 @@ TEST_F(AlarmVideoWindowTest, FullScreenHidesThePanelsAndEscRestoresTheFrame)
     }
     // Esc outside full screen does nothing; the message leaves full screen with its result.
     EXPECT_TRUE(window_->PreTranslateMessage(&esc));
-    EXPECT_EQ(window_->SendMessage(kLeaveFullScreenMessage, 0, 0), 1);
+    EXPECT_EQ(window_->SendMessage(WM_ALARM_VIDEO_NORMAL_SIZE, 0, 0), 1);
     window_->SetFullScreen(true);
-    EXPECT_EQ(window_->SendMessage(kLeaveFullScreenMessage, 0, 0), 0);
+    EXPECT_EQ(window_->SendMessage(WM_ALARM_VIDEO_NORMAL_SIZE, 0, 0), 0);
 }
 
 TEST_F(AlarmVideoWindowTest, ExitAsksOnlyWhenSomethingIsOpenOrQueued)

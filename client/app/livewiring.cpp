@@ -236,7 +236,7 @@ bool CLiveWiring::Start(const std::string& commandLine)
     grid->SetMainWindowHooks(&main_.Hooks());
     CConfigHandler::GetInstance()->Hooks().captureDone = [wait = grid->SnapshotWait()](const LOGIC_COMMAND& request,
                                                                                        const LOGIC_COMMAND& answer) {
-        wait->Answer(request.seq, answer.result == 0);
+        wait->Answer(request.seq, answer.result == LR_OK);
     };
     CVideoDisplayDlg::WindowActionHooks& actions = grid->ActionHooks();
     actions.showPicture = [this](const PICTURE_ITEM& picture) {

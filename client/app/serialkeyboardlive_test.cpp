@@ -14,6 +14,7 @@
 #include "client/serial/serialporthandler.h"
 #include "client/services/bartestsupport.h"
 #include "client/video/livegridfixture.h"
+#include "ui/toolkit/windowcodes.h"
 
 namespace qel::client::testing {
 namespace {
@@ -314,8 +315,7 @@ TEST_F(SerialKeyboardLiveTest, TheDemoLinesActAsTheKeyRulesSayAgainstTheSimulate
     // "popup" opens the main window's popup; "enter" then goes to it.
     Key(0xE0);
     ASSERT_TRUE(PumpUntil([&] {
-        return std::find(host.mainMessages.begin(), host.mainMessages.end(), UINT{WM_USER + 114}) !=
-               host.mainMessages.end();
+        return std::find(host.mainMessages.begin(), host.mainMessages.end(), WM_SHOW_LOCK) != host.mainMessages.end();
     }));
     Key(3);
     ASSERT_TRUE(PumpUntil([&] { return host.popupCommands == std::vector<UINT>{IDOK}; }));

@@ -29,12 +29,11 @@
 #include "platform/ui/hooks.h"
 #include "platform/win/programfolder.h"
 #include "ui/toolkit/messagedlg.h"
+#include "ui/toolkit/windowcodes.h"
 
 namespace {
 
 constexpr int kTreePanelKey = 22;
-constexpr UINT kTreePanelCommand = 10001;
-constexpr UINT kInfoCentreCommand = 11026;
 constexpr int kRunnerStopped = 1, kRunnerRunning = 3;
 
 std::string Tr(const std::string& text)
@@ -206,7 +205,7 @@ public:
     void HidePanel(int key) override
     {
         if (key == kTreePanelKey)
-            SendMainCommand(kTreePanelCommand);  // the tree's own toggle keeps the grid's layout
+            SendMainCommand(IDC_RIGHT_TREELIST);  // the tree's own toggle keeps the grid's layout
         else if (main_.AllInfo() != nullptr)
             main_.AllInfo()->ShowWindow(SW_HIDE);
     }
@@ -224,7 +223,7 @@ public:
         if (panel == nullptr || panel->GetSafeHwnd() == 0)
             return;
         if (digit == 5) {
-            panel->SendMessage(WM_COMMAND, kInfoCentreCommand, 0);
+            panel->SendMessage(WM_COMMAND, ID_INFO_CENTRE_OPEN, 0);
         } else if (digit == 2 || digit == 8) {
             QWidget* focus = QApplication::focusWidget();
             if (focus != nullptr && panel->GetWidget() != nullptr && panel->GetWidget()->isAncestorOf(focus))
@@ -276,7 +275,7 @@ bool OpenTypedCamera(CVideoDisplayDlg& grid, CDataCenter* store, int window, con
     DEVICE_INFO device{};
     int32_t number = 0;
     const bool ipc = store != nullptr && store->ResolveDeviceOrChannel(cameraId.c_str(), &device, &number) == 0 &&
-                     device.deviceType == kDeviceTypeIpCamera && cameraId == device.deviceId;
+                     device.deviceType == DEVICE_TYPE_IPC && cameraId == device.deviceId;
     const int stream = CClientConfig::GetInstance()->ChooseStreamType(cameraId, ipc, window);
     return grid.Handler()->OpenVideo(cameraId, ipc ? 1 : 0, window, stream) == 0;
 }

@@ -15,13 +15,13 @@
 #include "client/bars/titlebar.h"
 #include "client/infobox/modifypassworddlg.h"
 #include "client/infobox/systeminfodlg.h"
-#include "client/services/barmessages.h"
 #include "client/services/bartestsupport.h"
 #include "client/settings/localsetdlg.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cmenu.h"
 #include "platform/win/profile.h"
+#include "ui/toolkit/windowcodes.h"
 
 namespace {
 
@@ -64,9 +64,9 @@ TEST(TitleBar, ButtonsAskTheMainWindowAndLockIgnoresTheKeyboard)
     Click(bar, IDC_TITLE_MAXIMIZE);
     EXPECT_TRUE(Has(main.messages, WM_CLOSE));
     EXPECT_TRUE(Has(main.messages, WM_SYSCOMMAND));
-    EXPECT_TRUE(Has(main.messages, WM_QEL_TOGGLE_MAXIMIZE));
+    EXPECT_TRUE(Has(main.messages, WM_TOGGLE_MAXIMISED));
     Click(bar, IDC_TITLE_LOCK);
-    EXPECT_TRUE(Has(main.messages, WM_QEL_LOCK_SCREEN));
+    EXPECT_TRUE(Has(main.messages, WM_SHOW_LOCK));
     EXPECT_EQ(host.KeyboardLock().lockRequest, 1);
     EXPECT_EQ(host.KeyboardLock().keyState, KeyboardLockState::kLockedKeys);
 
@@ -661,12 +661,12 @@ TEST(BottomToolBar, ASecondLanguageIsWrittenAndTheRestartAsked)
     EXPECT_EQ(probe.Boxes().questions[0].type, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(qel::profile::ReadString(probe.Settings(), "Interface", "Language"),
               CInitLanguage::GetInstance()->GetLanguageNameAt(other));
-    EXPECT_FALSE(Has(main.messages, WM_QEL_RESTART));
+    EXPECT_FALSE(Has(main.messages, WM_RESTART_CLIENT));
     const int inUse = CInitLanguage::GetInstance()->GetLanguageIndex();
     EXPECT_TRUE(bar.LanguageMenu().GetMenuState(static_cast<UINT>(inUse), MF_BYPOSITION) & MF_CHECKED);
     probe.Boxes().answers = {IDYES};
     Click(bar, ID_LANGUAGE_FIRST + static_cast<UINT>(other));
-    EXPECT_TRUE(Has(main.messages, WM_QEL_RESTART));
+    EXPECT_TRUE(Has(main.messages, WM_RESTART_CLIENT));
 }
 
 TEST(BottomToolBar, TalkButtonsFollowTheAnswersAndTheOperator)

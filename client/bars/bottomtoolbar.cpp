@@ -7,7 +7,6 @@
 #include "client/bars/monitormenurules.h"
 #include "client/infobox/modifypassworddlg.h"
 #include "client/infobox/systeminfodlg.h"
-#include "client/services/barmessages.h"
 #include "client/settings/localsetdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
@@ -19,6 +18,7 @@
 #include "platform/win/profile.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/windowcodes.h"
 
 using qel::bars::Tr;
 
@@ -473,7 +473,7 @@ void CBottomToolDlg::OnLanguage(UINT id)
         MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES)
         if (CWnd* main = host_.MainWindow())
-            main->SendMessage(WM_QEL_RESTART);
+            main->SendMessage(WM_RESTART_CLIENT);
 }
 
 void CBottomToolDlg::PopMenu(CMenu& menu)
@@ -515,7 +515,7 @@ int CBottomToolDlg::OnTalkAnswer(const LOGIC_COMMAND& command, const LOGIC_COMMA
             break;
         case LOT_Talk_Start:
         case LOT_Talk_StartBroadcast:
-            if (answer.result == 0) {
+            if (answer.result == LR_OK) {
                 m_talk.m_btnContinue.ShowWindow(SW_HIDE);
                 m_talk.m_btnPause.ShowWindow(SW_SHOW);
                 m_talk.m_btnStop.ShowWindow(SW_SHOW);

@@ -55,7 +55,7 @@ private:
     CFont editFont_;
 };
 
-// What the main window does on WM_USER+114: runs the prompt modally with the frame title "Frame
+// What the main window does on WM_SHOW_LOCK: runs the prompt modally with the frame title "Frame
 // Lock" (lock request 1) or "Input Password Exit" (an exit prompt), translated. The dialog's
 // result (IDOK once the right password was typed).
 intptr_t ShowLockScreen(IBarHost& host, const CLoginPassword& password, CWnd* parent);

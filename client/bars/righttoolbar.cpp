@@ -4,11 +4,11 @@
 #include <string>
 
 #include "client/bars/layoutmenurules.h"
-#include "client/services/barmessages.h"
 #include "client/shell/clientconfig.h"
 #include "client/skin/barskin.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/sysinfo.h"
+#include "ui/toolkit/windowcodes.h"
 
 using qel::bars::Tr;
 
@@ -301,8 +301,8 @@ LRESULT CRightToolDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             popup.EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | state);
         return 0;
     }
-    if (message == WM_QEL_CREATE_DEVICE_TREE) {
-        host_.OpenFeatureWindow(WM_QEL_CREATE_DEVICE_TREE);
+    if (message == WM_RIGHT_TOOL_TREE_POPUP) {
+        host_.OpenFeatureWindow(WM_RIGHT_TOOL_TREE_POPUP);
         return 0;
     }
     return CToolBarBase::WindowProc(message, wParam, lParam);

@@ -4,19 +4,17 @@
 #pragma once
 
 #include "client/bars/toolbarbase.h"
-#include "client/services/barmessages.h"
 #include "platform/ui/cmenu.h"
 #include "ui/toolkit/loadbmp.h"
 #include "ui/toolkit/skinbutton.h"
+#include "ui/toolkit/windowcodes.h"
 
-inline constexpr UINT IDC_RIGHT_TREELIST = 10001;
 inline constexpr UINT IDC_RIGHT_PTZ = 10002;
 inline constexpr UINT IDC_RIGHT_ELECMAP = 10003;
 inline constexpr UINT IDC_RIGHT_COLOR = 10004;
 inline constexpr UINT IDC_RIGHT_SCREENDV = 10005;
 inline constexpr UINT IDC_RIGHT_FULLSCREEN = 10026;
 inline constexpr UINT IDC_RIGHT_MATRIXPROJ = 10027;
-inline constexpr UINT ID_SCREEN_FULL = 32781;
 inline constexpr UINT ID_WINDOW_SCALE = 32831;
 
 class CRightToolBmp : public CLoadBmp {

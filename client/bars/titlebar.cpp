@@ -1,10 +1,10 @@
 #include "client/bars/titlebar.h"
 
-#include "client/services/barmessages.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/skin/barskin.h"
 #include "platform/ui/cdc.h"
+#include "ui/toolkit/windowcodes.h"
 
 using qel::bars::ReadSkinPoint;
 using qel::bars::ReadSkinRect;
@@ -82,7 +82,7 @@ void CTitleBarDlg::Lock()
     KeyboardLockState& lock = host_.KeyboardLock();
     lock.lockRequest = 1;
     if (CWnd* main = host_.MainWindow())
-        main->PostMessage(WM_QEL_LOCK_SCREEN);
+        main->PostMessage(WM_SHOW_LOCK);
     lock.keyState = KeyboardLockState::kLockedKeys;
 }
 
@@ -100,7 +100,7 @@ BOOL CTitleBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         case IDC_TITLE_MAXIMIZE:
             if (main)
-                main->PostMessage(WM_QEL_TOGGLE_MAXIMIZE);
+                main->PostMessage(WM_TOGGLE_MAXIMISED);
             return TRUE;
         case IDC_TITLE_LOCK:
             Lock();
@@ -128,7 +128,7 @@ void CTitleBarDlg::OnLButtonDown(UINT flags, POINT point)
 void CTitleBarDlg::OnLButtonDblClk(UINT flags, POINT point)
 {
     if (CWnd* main = host_.MainWindow())
-        main->PostMessage(WM_QEL_TOGGLE_MAXIMIZE);
+        main->PostMessage(WM_TOGGLE_MAXIMISED);
     CDialog::OnLButtonDblClk(flags, point);
 }
 

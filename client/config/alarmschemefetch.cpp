@@ -125,7 +125,7 @@ int CAlarmSchemeFetch::Fetch(uint32_t schemeId, int part, bool wait, bool showEr
     LOGIC_COMMAND answer{};
     const bool came = waits_.Wait(command.seq, channel_.TimeOutOf(TO_Get_Alarm_Cfg), &answer);
     waits_.SetWaiting(false);
-    if (came && answer.result == 0)
+    if (came && answer.result == LR_OK)
         return 1;
     if (showErrors)
         ShowBox(came ? "Failed to get alarm config!" : "Timeout to get alarm config!", kStyleExclamation);
@@ -171,7 +171,7 @@ bool CAlarmSchemeFetch::MarkAnswered(uint32_t schemeId, int part)
 void CAlarmSchemeFetch::OnAnswer(LOGIC_COMMAND answer)
 {
     CDataCenter* store = channel_.Store();
-    if (answer.result == 0 && store != nullptr) {
+    if (answer.result == LR_OK && store != nullptr) {
         SERVER_FILE_BODY body;
         const int32_t bodyKey = answer.param[0];
         if (store->GetServerFileData(bodyKey, &body) != 0) {
@@ -184,7 +184,7 @@ void CAlarmSchemeFetch::OnAnswer(LOGIC_COMMAND answer)
             const int part = dash != nullptr && dash - answer.text1 < 16 ? PartOfFileName(dash + 1) : 0;
             if (part != 0) {
                 answer.result = StorePart(schemeId, part, body.data != nullptr ? body.data.get() : "");
-                if (MarkAnswered(schemeId, part) && answer.result == 0) {
+                if (MarkAnswered(schemeId, part) && answer.result == LR_OK) {
                     const std::string name = channel_.SchemeName(schemeId);
                     if (!name.empty()) {
                         char line[512];

@@ -293,7 +293,7 @@ void CConfigHandler::OnMainAnswer(const LOGIC_COMMAND& request, const LOGIC_COMM
             OnMatrixOutputAnswer(request, answer);
             break;
         case LOT_Cms_ControlMatrix:
-            if (answer.result != 0)
+            if (answer.result != LR_OK)
                 channel_.AddInfoLine(channel_.EventLine(answer));
             break;
         case LOT_Cms_QueryFile:
@@ -311,7 +311,7 @@ void CConfigHandler::NoGroupLeft()
 
 void CConfigHandler::OnUserGroupsAnswer(const LOGIC_COMMAND& answer)
 {
-    if (answer.result == 0) {
+    if (answer.result == LR_OK) {
         RequestGroupOrganization(0);
         return;
     }
@@ -387,7 +387,7 @@ void CConfigHandler::ReloadTvWalls()
 void CConfigHandler::OnMatrixOutputAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     CDataCenter* store = Store();
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         if (store != nullptr)
             store->SetStatusBits(request.text1, request.param[0], 0);
         channel_.AddInfoLine(channel_.EventLine(answer));

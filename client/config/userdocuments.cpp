@@ -108,7 +108,7 @@ int CUserDocuments::Upload(int kind, uint32_t schemeId)
         if (!AskContinue(kStyleYesNoQuestion))
             return 0;
     }
-    if (answer.result == 0)
+    if (answer.result == LR_OK)
         return 1;
     if (upload.failed != nullptr)
         ShowBox(upload.failed, kStyleExclamation);
@@ -128,7 +128,7 @@ int CUserDocuments::ChangePassword(const std::string& oldPassword, const std::st
         if (!AskContinue(kStyleYesNoExclamation))
             return 0;
     }
-    if (answer.result == 0) {
+    if (answer.result == LR_OK) {
         ShowBox("Success to modify password!", 0);
         return 1;
     }

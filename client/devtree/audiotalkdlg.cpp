@@ -744,7 +744,7 @@ int CAudioTalkDlg::OnTalkAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAN
         case LOT_Talk_StartBroadcast: {
             waiting_ = false;
             HTREEITEM selected = groupTree_.GetSelectedItem();
-            if (answer.result == 0) {
+            if (answer.result == LR_OK) {
                 broadcastItem_ = selected;
                 broadcastText_ = selected != nullptr ? groupTree_.GetItemText(selected) : std::string();
             } else if (selected == nullptr) {

@@ -18,6 +18,7 @@
 #include "ui/toolkit/devicetree.h"
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincombo.h"
+#include "ui/toolkit/windowcodes.h"
 
 class CDataCenter;
 class CTalkHandler;
@@ -38,9 +39,9 @@ enum AudioTalkControl : UINT {
     IDC_TALK_FORMAT = 1484,
     IDC_TALK_SAMPLING = 1490,
 };
-// Posted to itself after every change: the start button follows the checks and the talk state.
-inline constexpr UINT WM_TALK_UPDATE_BUTTONS = 0x477;
 
+// The window posts itself WM_TALK_UPDATE_BUTTONS after every change: the start button follows the checks and
+// the talk state.
 class CAudioTalkDlg : public CPopDlgFrame,
                       public CMyTreeCtrl::ISink,
                       public CInputNameDlg::ISink,

@@ -49,7 +49,7 @@ struct Fixture {
             c->number = i;
             c->device = d;
             d->channels.push_back(c);
-            d->rights.insert({kRightDecoder, i});
+            d->rights.insert({RIGHT_9008, i});
         }
         return d;
     }
@@ -63,10 +63,10 @@ struct Fixture {
         dec->online = false;
         hall->decoders = {nvd, dec};
         matrix = Make(IOrganizationView::kMatrix, "Matrix", "mx-1", "MCD");
-        matrix->rights = {{kRightLive, 0}};
+        matrix->rights = {{RIGHT_LIVE_VIEW, 0}};
         hall->matrices = {matrix};
         ipc = Make(IOrganizationView::kDevice, "Lobby", "ipc-1", "IPC");
-        ipc->rights = {{kRightLive, 0}};
+        ipc->rights = {{RIGHT_LIVE_VIEW, 0}};
         hall->devices = {ipc};
         view.root = root;
     }

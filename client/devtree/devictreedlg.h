@@ -19,6 +19,7 @@
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/devicetree.h"
 #include "ui/toolkit/skinscrollwnd.h"
+#include "ui/toolkit/windowcodes.h"
 
 class CDataCenter;
 class CMonitorHandler;
@@ -39,12 +40,12 @@ enum DeviceTreeControl : UINT {
     IDC_DEVTREE_SEARCH_MODE = 1590,
 };
 
-// Commands of the panel's menus.
+// Commands of the panel's menus (its talk item, ID_TREE_START_TALK, is in the client's catalogue: the
+// control keyboard sends that id too).
 enum DeviceTreeCommand : UINT {
     ID_TREE_SEARCH = 32788,
     ID_TREE_CONFIG = 32789,
     ID_TREE_CANCEL_OUTPUT = 32790,
-    ID_TREE_START_TALK = 32809,
     ID_TREE_MATRIX_OUTPUT = 32817,
     ID_TREE_MAJOR = 32826,
     ID_TREE_ACCESSORY = 32827,

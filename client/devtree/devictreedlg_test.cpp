@@ -58,17 +58,17 @@ struct Fixture {
         root->departments = {campus};
         nvr = Make(2, "Recorder", "nvr-1", "NVR");
         Channels(nvr, 3, "Cam ");
-        nvr->rights = {{kRightLive, 0}, {kRightLive, 2}};
+        nvr->rights = {{RIGHT_LIVE_VIEW, 0}, {RIGHT_LIVE_VIEW, 2}};
         lobby = Make(2, "Lobby", "ipc-1", "IPC");
         Channels(lobby, 1, "Lobby Cam ");
-        lobby->rights = {{kRightLive, 0}};
+        lobby->rights = {{RIGHT_LIVE_VIEW, 0}};
         yard = Make(2, "Yard", "ipc-2", "IPC");
         yard->online = false;
         Channels(yard, 1, "Yard Cam ");
-        yard->rights = {{kRightLive, 0}};
+        yard->rights = {{RIGHT_LIVE_VIEW, 0}};
         svr = Make(2, "Talk server", "svr-1", "SVR");
         Channels(svr, 2, "Intercom ");
-        svr->rights = {{kRightLive, 0}, {kRightLive, 1}};
+        svr->rights = {{RIGHT_LIVE_VIEW, 0}, {RIGHT_LIVE_VIEW, 1}};
         campus->devices = {nvr, lobby, yard, svr};
         view.root = root;
     }
@@ -181,7 +181,7 @@ TEST_F(DeviceTreePanel, TabOrderIsReadShownAndWrittenBack)
 TEST_F(DeviceTreePanel, OpeningFromTheTreeHandsTheCameraOnOrRefusesInWords)
 {
     Make();
-    f_.nvr->rights.erase({kRightLive, 2});  // revoked after the tree was loaded
+    f_.nvr->rights.erase({RIGHT_LIVE_VIEW, 2});  // revoked after the tree was loaded
     struct Case {
         const char* what;
         std::string item;
@@ -501,7 +501,7 @@ TEST_F(DeviceTreePanel, ContextMenusOfferWhatTheItemAllows)
 {
     Make();
     CMyTreeCtrl* tree = &panel_->OrganizationTree();
-    f_.nvr->rights.erase({kRightLive, 2});
+    f_.nvr->rights.erase({RIGHT_LIVE_VIEW, 2});
     auto describe = [&](HTREEITEM item) {
         std::vector<std::string> out;
         for (const TreeMenuItem& m : panel_->ContextMenuFor(item, tree))

@@ -51,7 +51,7 @@ std::vector<TreeMenuItem> CDevicTreeMenus::ContextMenuFor(HTREEITEM item, CMyTre
             return MatrixOutputMenu(true, true, true);
         if (!owner_.IsDeviceOrMatrix(device))
             return menu;
-        const bool right = owner_.view_->Grants(device, kRightLive, owner_.view_->ChannelNumber(node));
+        const bool right = owner_.view_->Grants(device, RIGHT_LIVE_VIEW, owner_.view_->ChannelNumber(node));
         if (owner_.view_->TypeText(device) == "SVR") {
             const bool mine =
                 target.first == owner_.view_->Id(device) && target.second == owner_.view_->ChannelNumber(node);
@@ -83,7 +83,7 @@ std::vector<TreeMenuItem> CDevicTreeMenus::ContextMenuFor(HTREEITEM item, CMyTre
         else
             menu.push_back(tvWallMenu(online));
         if (owner_.IsIpc(node) && hasSubStream(node) && online && !visitor) {
-            const bool right = owner_.view_->CarriesRight(node, kRightLive);
+            const bool right = owner_.view_->CarriesRight(node, RIGHT_LIVE_VIEW);
             menu.push_back({ID_TREE_MAJOR, owner_.Tr("Major"), right, false, {}});
             menu.push_back({ID_TREE_ACCESSORY, owner_.Tr("Accessory"), right, false, {}});
         }

@@ -70,7 +70,7 @@ int CDevicTreeOpener::OpenFromTree(HTREEITEM item, int window, int treeKind, int
             id = owner_.view_->Id(node);
             title = owner_.view_->Title(node);
             isDevice = true;
-            right = owner_.view_->CarriesRight(node, kRightLive);
+            right = owner_.view_->CarriesRight(node, RIGHT_LIVE_VIEW);
             break;
         case IOrganizationView::kChannel: {
             Node device = owner_.view_->DeviceOf(node);
@@ -78,7 +78,7 @@ int CDevicTreeOpener::OpenFromTree(HTREEITEM item, int window, int treeKind, int
                 return -3;
             id = owner_.view_->Id(node);
             title = owner_.view_->Title(node);
-            right = owner_.view_->Grants(device, kRightLive, owner_.view_->ChannelNumber(node));
+            right = owner_.view_->Grants(device, RIGHT_LIVE_VIEW, owner_.view_->ChannelNumber(node));
             break;
         }
         default:
@@ -114,7 +114,7 @@ int CDevicTreeOpener::OpenAllChannelsIn(CMyTreeCtrl& tree, HTREEITEM deviceItem,
     if (!owner_.IsDeviceOrMatrix(device) || !owner_.view_->IsOnline(device))
         return 0;
     if (owner_.IsIpc(device)) {
-        if (owner_.view_->CarriesRight(device, kRightLive)) {
+        if (owner_.view_->CarriesRight(device, RIGHT_LIVE_VIEW)) {
             OpenCamera(owner_.view_->Id(device), true, owner_.view_->Title(device), *window);
             ++*window;
         }
@@ -123,7 +123,7 @@ int CDevicTreeOpener::OpenAllChannelsIn(CMyTreeCtrl& tree, HTREEITEM deviceItem,
     for (HTREEITEM child = tree.GetChildItem(deviceItem); child != nullptr; child = tree.GetNextSiblingItem(child)) {
         Node channel = owner_.NodeOf(tree, child);
         if (channel == nullptr || owner_.view_->Type(channel) != IOrganizationView::kChannel ||
-            !owner_.view_->Grants(device, kRightLive, owner_.view_->ChannelNumber(channel)))
+            !owner_.view_->Grants(device, RIGHT_LIVE_VIEW, owner_.view_->ChannelNumber(channel)))
             continue;
         OpenCamera(owner_.view_->Id(channel), false, owner_.view_->Title(device), *window);
         ++*window;
@@ -188,8 +188,8 @@ void CDevicTreeOpener::OpenWithStream(int streamType)
     if (!channel && !owner_.view_->IsOnline(node))
         return;
     const bool right =
-        channel ? owner_.view_->Grants(owner_.view_->DeviceOf(node), kRightLive, owner_.view_->ChannelNumber(node))
-                : owner_.view_->CarriesRight(node, kRightLive);
+        channel ? owner_.view_->Grants(owner_.view_->DeviceOf(node), RIGHT_LIVE_VIEW, owner_.view_->ChannelNumber(node))
+                : owner_.view_->CarriesRight(node, RIGHT_LIVE_VIEW);
     if (!right) {
         owner_.ShowText(window, "No right to monitor");
         return;

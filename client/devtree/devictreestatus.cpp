@@ -267,7 +267,7 @@ int CDevicTreeStatus::HandleAnswer(const LOGIC_COMMAND& request, const LOGIC_COM
     QEL_ASSERT_UI_THREAD();
     if (owner_.GetSafeHwnd() == 0)
         return -1;
-    const bool ok = answer.result == 0;
+    const bool ok = answer.result == LR_OK;
     // A talk request carries its channel in the last two slots when it names one.
     const int talkChannel = request.param[9] != 0 ? request.param[8] : -1;
     switch (request.id) {

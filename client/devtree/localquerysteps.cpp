@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int kDeviceTypeIpc = 1;
-
 void AddNodeSteps(const IOrganizationView& view, IOrganizationView::Node node, bool limitEquipment,
                   std::vector<LocalQueryStep>* steps);
 
@@ -13,7 +11,7 @@ void AddDeviceSteps(const IOrganizationView& view, IOrganizationView::Node devic
                     std::vector<LocalQueryStep>* steps)
 {
     const std::string type = view.TypeText(device);
-    if (GetDeviceTypeCode(type.c_str()) == kDeviceTypeIpc || !limitEquipment) {
+    if (GetDeviceTypeCode(type.c_str()) == DEVICE_TYPE_IPC || !limitEquipment) {
         steps->push_back({1, view.Id(device)});
         return;
     }

@@ -149,10 +149,10 @@ TEST_F(OrganizationSnapshotTest, TextsAndRightsReadBackAsTheResidentTreeHoldsThe
     EXPECT_EQ(COrganizationSnapshot::N(nvr_)->subStream, 1);
     EXPECT_EQ(COrganizationSnapshot::N(decoder_)->subStream, 0);
     // Rights: the device's own record; its children and the department carry none.
-    EXPECT_TRUE(snapshot_.CarriesRight(nvr_, kRightLive));
-    EXPECT_TRUE(snapshot_.Grants(nvr_, kRightLive, 1));
-    EXPECT_FALSE(snapshot_.Grants(nvr_, kRightLive, 0));
-    EXPECT_FALSE(snapshot_.CarriesRight(decoder_, kRightLive));
+    EXPECT_TRUE(snapshot_.CarriesRight(nvr_, RIGHT_LIVE_VIEW));
+    EXPECT_TRUE(snapshot_.Grants(nvr_, RIGHT_LIVE_VIEW, 1));
+    EXPECT_FALSE(snapshot_.Grants(nvr_, RIGHT_LIVE_VIEW, 0));
+    EXPECT_FALSE(snapshot_.CarriesRight(decoder_, RIGHT_LIVE_VIEW));
     EXPECT_FALSE(snapshot_.HasRights(hall_));
 
     // Channels, alarm inputs and outputs: title, id, number, kind and device; the device's texts

@@ -27,7 +27,7 @@ struct Organisation {
         n->id = id;
         n->typeText = typeText;
         if (type == 2)  // a device the user may watch on every channel
-            n->rights = {{kRightLive, 0}, {kRightLive, 1}};
+            n->rights = {{RIGHT_LIVE_VIEW, 0}, {RIGHT_LIVE_VIEW, 1}};
         return n;
     }
     Organisation()

@@ -21,6 +21,7 @@
 #include "logic/core/logicmessage.h"
 #include "platform/ui/controls.h"
 #include "ui/toolkit/popdlgframe.h"
+#include "ui/toolkit/windowcodes.h"
 
 class CDataCenter;
 struct DEVICE_INFO;
@@ -28,7 +29,6 @@ struct DEVICE_INFO;
 inline constexpr UINT IDD_ELECTRIC_MAP = 140;
 inline constexpr UINT IDC_EMAP_CONTROL = 1017;
 inline constexpr UINT IDC_EMAP_POSITION = 1018;
-inline constexpr UINT WM_EMAP_OPEN_NODE_LIST = 0x0400 + 201;
 // The items of the window's pop-up menus.
 inline constexpr UINT ID_EMAP_GLOBAL_ALARM = 1;
 inline constexpr UINT ID_EMAP_CAMERA_ALARM = 2;

@@ -8,6 +8,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/uidepfun.h"
+#include "logic/cms/cmsrequests.h"
 #include "logic/core/logiccodes.h"
 
 CGetEMapXmlThread::CGetEMapXmlThread(Services services) : ThreadBase(0, "emap-fetch"), services_(std::move(services))
@@ -156,7 +157,7 @@ void CGetEMapXmlThread::Fetch(Kind& kind)
         if (WaitEvent(period)) {
             kind.timedOut.store(0);
             std::lock_guard guard(lock_);
-            if (kind.answer.result == 0)
+            if (kind.answer.result == LR_OK)
                 kind.fetched.store(true);
             break;
         }
@@ -176,7 +177,7 @@ int CGetEMapXmlThread::IsFetched(int answerCode) const
     if (kind == nullptr)
         return 0;
     std::lock_guard guard(lock_);
-    return kind->timedOut.load() == 0 && kind->answer.result == 0 && kind->answer.id == answerCode ? 1 : 0;
+    return kind->timedOut.load() == 0 && kind->answer.result == LR_OK && kind->answer.id == answerCode ? 1 : 0;
 }
 
 bool CGetEMapXmlThread::Fetched(int answerCode) const
@@ -212,13 +213,13 @@ std::string CGetEMapXmlThread::GetResultText(int answerCode) const
     std::string reason;
     if (kind->timedOut.load() != 0) {
         reason = "Timeout";
-    } else if (answer.result == 0) {
+    } else if (answer.result == LR_OK) {
         return Translate(kind->success);
-    } else if (answer.result == 6) {
+    } else if (answer.result == LR_HTTP_STATUS) {
         reason = answer.param[0] == 530   ? "Access database failed"
                  : answer.param[0] == 531 ? "No map is allocated"
                                           : "unknown error";
-    } else if (answer.result == 25) {
+    } else if (answer.result == CMS_RESULT_NO_DEPARTMENT) {
         reason = "No organization";
     } else {
         reason = "unknown error";

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 
@@ -77,7 +78,7 @@ void FillFaceMatchDevice(CDataCenter* store, const FACE_RECOGNITION_RECORD& reco
     if (store->GetDeviceInfo(id.c_str(), &info) != 0 || info.node == nullptr)
         return;
     entry->deviceName = info.node->title.c_str();
-    if (info.deviceType == 1)
+    if (info.deviceType == DEVICE_TYPE_IPC)
         return;
     if (const RUDChannel* channel = info.node->GetChannel(record.face.channel))
         entry->channelName = channel->title.c_str();

@@ -8,13 +8,12 @@
 #include <string>
 
 #include "platform/ui/wintypes.h"
+#include "ui/toolkit/windowcodes.h"
 
 class CDataCenter;
 
-// The ids the main window sends the face windows (wParam the IVS alarm id, lParam the alarm type).
-inline constexpr UINT WM_FACE_RECOGNIZE_ARRIVED = WM_USER + 214;
-inline constexpr UINT WM_FACE_DETECT_ARRIVED = WM_USER + 215;
-inline constexpr UINT WM_FACE_MATCH_ARRIVED = WM_USER + 216;
+// The main window sends the face windows WM_FACE_DETECT_ARRIVED and WM_FACE_MATCH_ARRIVED (wParam the
+// IVS alarm id, lParam the alarm type).
 
 inline constexpr UINT IDD_FACE_RECOGNIZE_DLG = 350;
 inline constexpr UINT IDD_FACE_LIST_DLG = 355;

@@ -4,8 +4,8 @@
 
 #include "client/infobox/modifypassworddlg.h"
 #include "client/infobox/systeminfodlg.h"
-#include "client/services/barmessages.h"
 #include "client/services/bartestsupport.h"
+#include "ui/toolkit/windowcodes.h"
 
 namespace {
 
@@ -105,8 +105,7 @@ TEST(InfoBox, HoverStopsTheLinesAndAClickOpensTheInformationCentre)
     f.box.SendMessage(WM_MOUSELEAVE, 0, 0);
     EXPECT_TRUE(f.box.IsScrolling());
     f.box.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
-    EXPECT_NE(std::find(f.main.messages.begin(), f.main.messages.end(), WM_QEL_SHOW_INFO_CENTER),
-              f.main.messages.end());
+    EXPECT_NE(std::find(f.main.messages.begin(), f.main.messages.end(), WM_SHOW_INFO_CENTRE), f.main.messages.end());
     f.box.SetBackground(f.folder.Root() + "Interface/Default/missing.bmp");
     ASSERT_EQ(f.folder.Boxes().questions.size(), 1u);
     EXPECT_EQ(f.folder.Boxes().questions[0].text, "LoadBack sysinfo wnd failed!");

@@ -4,6 +4,7 @@
 #include "client/services/loginpassword.h"
 #include "client/shell/initlanguage.h"
 #include "client/skin/barskin.h"
+#include "logic/core/logicmessage.h"
 #include "ui/toolkit/editimage.h"
 #include "ui/toolkit/messagedlg.h"
 
@@ -117,14 +118,14 @@ BOOL CModifyPasswordDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 int ReportPasswordChangeAnswer(int result, int errorCode)
 {
-    if (result == 0) {
+    if (result == LR_OK) {
         ShowSystemPromptBox(Tr("Success to modify password!"), 0);
         return 1;
     }
-    if (result == 6) {
-        const char* text = errorCode == 424   ? "Invalid old password!"
-                           : errorCode == 530 ? "Failed to write new password to database!"
-                                              : "Failed to modify password!";
+    if (result == LR_HTTP_STATUS) {
+        const char* text = errorCode == CMS_ERROR_WRONG_PASSWORD ? "Invalid old password!"
+                           : errorCode == 530                    ? "Failed to write new password to database!"
+                                                                 : "Failed to modify password!";
         ShowSystemPromptBox(Tr(text), MB_ICONEXCLAMATION);
     }
     return 0;

@@ -1,10 +1,10 @@
 #include "client/infobox/systeminfodlg.h"
 
-#include "client/services/barmessages.h"
 #include "client/skin/barskin.h"
 #include "platform/ui/cdc.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
+#include "ui/toolkit/windowcodes.h"
 
 namespace {
 
@@ -208,7 +208,7 @@ void CSystemInfoDlg::OnLButtonDown(UINT flags, POINT point)
     GetClientRect(&client);
     if (point.x >= client.left && point.x < client.right && point.y >= client.top && point.y < client.bottom)
         if (CWnd* main = host_.MainWindow())
-            main->SendMessage(WM_QEL_SHOW_INFO_CENTER);
+            main->SendMessage(WM_SHOW_INFO_CENTRE);
     CDialog::OnLButtonDown(flags, point);
 }
 

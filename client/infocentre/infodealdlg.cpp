@@ -150,7 +150,7 @@ bool WaitForAnswer(CInfoDealReply& reply, const InfoDealServices& services, CWnd
         ShowMessageBoxEx(owner, Tr("Timeout,please check the net work!"), Tr("System Prompt"), MB_ICONEXCLAMATION);
         return false;
     }
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         // The CMS refused: the alarm stays as it was and the reason goes to the information line.
         if (services.addInfoText)
             services.addInfoText(answer.text);

@@ -16,10 +16,10 @@
 #include "ui/toolkit/listctrlex.h"
 #include "ui/toolkit/skinheader.h"
 #include "ui/toolkit/skinscrollwnd.h"
+#include "ui/toolkit/windowcodes.h"
 
 class CAllInfoDlg;
 
-inline constexpr UINT WM_INFO_CONFIRMED = WM_USER + 107;
 inline constexpr UINT IDC_INFO_LIST = 10011;
 inline constexpr UINT IDR_INFO_MENU = 229;
 inline constexpr UINT ID_ALARM_CONFIRM = 32816;

@@ -27,13 +27,12 @@
 #include "ui/toolkit/skinbutton.h"
 #include "ui/toolkit/skincombo.h"
 #include "ui/toolkit/staticex.h"
+#include "ui/toolkit/windowcodes.h"
 
 class CLogicMdl;
 class IPasswordStore;
 
 inline constexpr UINT IDD_LOGIN = 162;
-inline constexpr UINT IDC_LOGIN_OK = 2301;
-inline constexpr UINT IDC_LOGIN_CANCEL = 2302;
 inline constexpr UINT IDC_LOGIN_SERVER = 2303;
 inline constexpr UINT IDC_LOGIN_PORT = 2304;
 inline constexpr UINT IDC_LOGIN_USER = 2305;

@@ -10,13 +10,13 @@
 #include "client/config/confighandler.h"
 #include "client/infobox/systeminfodlg.h"
 #include "client/mainwnd/qelclientdlg.h"
-#include "client/services/barmessages.h"
 #include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/clientconfigrecords.h"
 #include "client/skin/barskin.h"
 #include "platform/ui/uithreadcheck.h"
 #include "platform/win/filepath.h"
+#include "ui/toolkit/windowcodes.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ void RegisterFeatureWindow(UINT command, std::function<void()> opener)
 
 void SetDeviceTreeToggle(std::function<void()> toggle)
 {
-    // The main window's request to make the tree finds it made (WM_QEL_CREATE_DEVICE_TREE has no
+    // The main window's request to make the tree finds it made (WM_RIGHT_TOOL_TREE_POPUP has no
     // opener): only the button toggles it.
     RegisterFeatureWindow(IDC_RIGHT_TREELIST, std::move(toggle));
 }

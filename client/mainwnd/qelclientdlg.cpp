@@ -796,10 +796,10 @@ LRESULT CQelClientDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
         case WM_LOGIC_MESSAGE:
             return OnLogicMessage(wParam, lParam);
-        case WM_TREE_DROP:
+        case WM_TREE_DROP_VIDEO:
             OnTreeDrop(wParam, lParam, 1);
             return 0;
-        case WM_TREE_DROP_MODE2:
+        case WM_TREE_DROP_VIDEO2:
             OnTreeDrop(wParam, lParam, 2);
             return 0;
         case WM_SHOW_INFO_CENTRE:
@@ -821,10 +821,10 @@ LRESULT CQelClientDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_TOGGLE_MAXIMISED:
             ToggleMaximized();
             return 0;
-        case WM_TVWALL_TASK_DROP:
+        case WM_TREE_DROP_TVTASK:
             OnTvWallDrop(wParam, lParam, false);
             return 0;
-        case WM_TVWALL_LINK_DROP:
+        case WM_TREE_DROP_ALARMLINK:
             OnTvWallDrop(wParam, lParam, true);
             return 0;
         case WM_GETMINMAXINFO:

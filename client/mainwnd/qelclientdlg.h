@@ -12,6 +12,7 @@
 #include "logic/core/logicmessage.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/gdi.h"
+#include "ui/toolkit/windowcodes.h"
 
 class CTaskbarNotifier;
 
@@ -40,27 +41,8 @@ enum MainWindowTemplate : UINT {
     IDD_MATCH_LIST = 356,
 };
 
-// The main window's own messages.
-enum MainWindowMessage : UINT {
-    WM_LOGIC_MESSAGE = WM_USER + 100,
-    WM_TREE_DROP = WM_USER + 101,
-    WM_SHOW_INFO_CENTRE = WM_USER + 105,
-    WM_LEAVE_FULL_SCREEN = WM_USER + 106,
-    WM_TRAY_ICON = WM_USER + 109,
-    WM_RESTART_CLIENT = WM_USER + 110,
-    WM_SHOW_LOCK = WM_USER + 114,
-    WM_TOGGLE_MAXIMISED = WM_USER + 115,
-    WM_TREE_DROP_MODE2 = WM_USER + 118,
-    WM_TVWALL_TASK_DROP = WM_USER + 202,
-    WM_TVWALL_LINK_DROP = WM_USER + 203,
-};
-
-// Messages the main window sends other windows.
-enum MainWindowOutMessage : UINT {
-    WM_RIGHT_TOOL_TREE_POPUP = WM_USER + 116,  // to the right tool bar: make its device-tree pop-up
-    WM_FACE_LIST_PICTURE = WM_USER + 215,      // to the face list: wParam picture, lParam alarm type
-    WM_MATCH_LIST_PICTURE = WM_USER + 216,     // to the match list: the same
-};
+// The main window's own messages and those it sends other windows are in the client's catalogue
+// (ui/toolkit/windowcodes.h).
 
 // Timers of the main window.
 enum MainWindowTimer : UINT_PTR {

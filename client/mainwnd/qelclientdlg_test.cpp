@@ -226,13 +226,13 @@ TEST_F(MainWindowModesTest, ADropOnTheOpenMonitorSettingsWindowIsNotAVideoReques
     };
     CClientConfig::GetInstance()->m_RunningItem.settingsWindowOpen = 1;
     video.windowUnderPoint = 5;
-    main.SendMessage(WM_TREE_DROP, 77, MAKELPARAM(150, 150));
+    main.SendMessage(WM_TREE_DROP_VIDEO, 77, MAKELPARAM(150, 150));
     EXPECT_TRUE(opened.empty());
-    main.SendMessage(WM_TREE_DROP_MODE2, 77, MAKELPARAM(400, 150));
+    main.SendMessage(WM_TREE_DROP_VIDEO2, 77, MAKELPARAM(400, 150));
     CClientConfig::GetInstance()->m_RunningItem.settingsWindowOpen = 0;
-    main.SendMessage(WM_TREE_DROP, 78, MAKELPARAM(150, 150));
+    main.SendMessage(WM_TREE_DROP_VIDEO, 78, MAKELPARAM(150, 150));
     video.windowUnderPoint = -1;
-    main.SendMessage(WM_TREE_DROP, 79, MAKELPARAM(-20, 150));
+    main.SendMessage(WM_TREE_DROP_VIDEO, 79, MAKELPARAM(-20, 150));
     EXPECT_EQ(opened, (std::vector<std::string>{"77 5 2", "78 5 1"}));
     EXPECT_EQ(video.calls.back(), "hit -20,150");
 }

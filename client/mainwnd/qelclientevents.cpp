@@ -232,12 +232,12 @@ void CQelClientDlg::OnAlarmRecord(const LOGIC_COMMAND& record)
         }
         const WPARAM picture = static_cast<WPARAM>(static_cast<uint32_t>(record.origId));
         if (info->type == 104 && FaceList() != nullptr && FaceList()->GetSafeHwnd() != 0)
-            FaceList()->SendMessage(WM_FACE_LIST_PICTURE, picture, 104);
+            FaceList()->SendMessage(WM_FACE_DETECT_ARRIVED, picture, 104);
         if (info->type == 105) {
             if (MatchList() != nullptr && MatchList()->GetSafeHwnd() != 0)
-                MatchList()->SendMessage(WM_MATCH_LIST_PICTURE, picture, 105);
+                MatchList()->SendMessage(WM_FACE_MATCH_ARRIVED, picture, 105);
             if (FaceList() != nullptr && FaceList()->GetSafeHwnd() != 0)
-                FaceList()->SendMessage(WM_FACE_LIST_PICTURE, picture, 104);
+                FaceList()->SendMessage(WM_FACE_DETECT_ARRIVED, picture, 104);
         }
     }
     if ((flags >> 16) != 0 && record.text2[0] != '\0') {

@@ -6,6 +6,7 @@
 #include "client/video/drelmarctrl.h"
 #include "client/video/monitorhandler.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ int OpenCommandLineVideo(const StartOptions& options, CMonitorHandler& handler, 
     }
     if (!options.deviceFound)
         return 0;
-    const int isDevice = options.device.deviceType == 1 ? 1 : 0;
+    const int isDevice = options.device.deviceType == DEVICE_TYPE_IPC ? 1 : 0;
     int window = 0;
     for (int i = 0; i < options.device.channelCount && i < kDeviceTableSlots && window < kMaxWindows; ++i) {
         const char* channel = options.device.channelIds[i];

@@ -52,7 +52,7 @@ struct Organization {
     FixtureNode* Device(const std::string& id, const std::string& type, int channels)
     {
         FixtureNode* device = Make(IOrganizationView::kDevice, id, id, type);
-        device->rights = {{kRightLive, 0}};  // the tree lists devices with rights
+        device->rights = {{RIGHT_LIVE_VIEW, 0}};  // the tree lists devices with rights
         for (int i = 0; i < channels; ++i) {
             FixtureNode* c =
                 Make(IOrganizationView::kChannel, id + " cam " + std::to_string(i + 1), id + "-" + std::to_string(i));

@@ -51,7 +51,7 @@ bool PictureQuery(const ProgramFolder& folder, CLocalDataBase& database, const s
     Set(&yard, IOrganizationView::kChannel, "Yard", "nvr-1-1");
     Set(&lobby, IOrganizationView::kDevice, "Lobby camera", "ipc-1");
     lobby.typeText = "IPC";
-    recorder.rights = lobby.rights = {{kRightLive, 0}};  // the tree lists devices with rights
+    recorder.rights = lobby.rights = {{RIGHT_LIVE_VIEW, 0}};  // the tree lists devices with rights
     Set(&lobbyCamera, IOrganizationView::kChannel, "Lobby", "ipc-1-0");
     gate.device = yard.device = &recorder;
     yard.number = 1;

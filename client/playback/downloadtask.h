@@ -31,8 +31,6 @@ enum DownloadSource : int32_t {
 
 // Automatic restarts after failures go on while the count is at most this.
 constexpr int32_t kDownloadRetryLimit = 10;
-// The right a download needs.
-constexpr int32_t kDownloadRight = 9021;
 // A drive with at most this many bytes free is full.
 constexpr uint64_t kDownloadDiskFullBytes = 4095;
 

@@ -44,7 +44,7 @@ struct Organization {
                         std::initializer_list<const char*> channels)
     {
         FixtureNode* device = Make(IOrganizationView::kDevice, title, id, type);
-        device->rights = {{kRightLive, 0}};
+        device->rights = {{RIGHT_LIVE_VIEW, 0}};
         int number = 0;
         for (const char* name : channels) {
             FixtureNode* c = Make(IOrganizationView::kChannel, name, id + "-c" + std::to_string(number));

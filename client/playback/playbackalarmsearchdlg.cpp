@@ -9,6 +9,7 @@
 #include "client/shell/initlanguage.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "platform/ui/cdc.h"
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -18,8 +19,6 @@ using namespace alarmsearch;
 
 namespace {
 
-constexpr int32_t kDeviceTypeCamera = 1;
-constexpr int32_t kDeviceTypeServer = 4;
 constexpr int32_t kOnline = 1;
 constexpr unsigned kTreeFlags = 15;  // departments, devices, channels, alarm inputs
 constexpr const char* kSkinFile = "playback_search_alarm_config.ini";
@@ -442,7 +441,7 @@ bool CPlaybackAlarmSearchDlg::IsCameraDevice(Node device) const
     if (host_.store != nullptr) {
         auto info = std::make_unique<DEVICE_INFO>();
         if (host_.store->GetDeviceInfo(id.c_str(), info.get()) == 0)
-            return info->deviceType == kDeviceTypeCamera;
+            return info->deviceType == DEVICE_TYPE_IPC;
     }
     return view_->TypeText(device) == "IPC";
 }
@@ -637,7 +636,7 @@ int CPlaybackAlarmSearchDlg::DeviceImageFor(Node device, int32_t) const
     int32_t type = 0;
     if (host_.store != nullptr && host_.store->GetDeviceInfo(view_->Id(device).c_str(), info.get()) == 0)
         type = info->deviceType;
-    const int row = type == kDeviceTypeCamera ? 2 : type == kDeviceTypeServer ? 18 : 1;
+    const int row = type == DEVICE_TYPE_IPC ? 2 : type == DEVICE_TYPE_SVR ? 18 : 1;
     return TreeImages::Index(row, online ? 1 : 0);
 }
 

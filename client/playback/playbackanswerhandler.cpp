@@ -123,7 +123,7 @@ void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const L
     owner_.fileSwitchPending_ = 0;
     const int32_t id = request.param[0];
     const int32_t mode = request.param[1];
-    const bool failed = answer.result != 0;
+    const bool failed = answer.result != LR_OK;
     if (owner_.services_.store == nullptr)
         return;
     if (mode == CPlaybackDlg::kDownloadFile || mode == CPlaybackDlg::kDownloadTime) {
@@ -287,7 +287,7 @@ void CPlaybackAnswerHandler::OnStreamEvent(const LOGIC_COMMAND& record)
             case kEventProgress:
                 if (r->seekAnswered != 0)
                     r->playPosition = record.param[6] / 1024;
-                if (r->savedSpeed != playbackrules::kNormalSpeed)
+                if (r->savedSpeed != kNormalSpeed)
                     owner_.RestoreSpeed(window);
                 break;
             case 6:
@@ -356,9 +356,10 @@ void CPlaybackAnswerHandler::OnRecordQueryAnswer(const LOGIC_COMMAND& request, c
     }
     owner_.parts_.recordSearch->EndWait();
     RECORD_QUERY_RESULT result;
-    const bool readable = answer.result == 0 && owner_.services_.store->GetRecordQueryResult(sequence, &result) == 0;
+    const bool readable =
+        answer.result == LR_OK && owner_.services_.store->GetRecordQueryResult(sequence, &result) == 0;
     if (!readable) {
-        if (answer.result != 0)
+        if (answer.result != LR_OK)
             owner_.Box(caption + (owner_.services_.eventText ? owner_.services_.eventText(answer)
                                                              : Text(answer.text1, sizeof(answer.text1))),
                        MB_OK);
@@ -405,7 +406,7 @@ void CPlaybackAnswerHandler::OnTagSaveAnswer(const LOGIC_COMMAND& request, const
     VIDEO_TAG_SAVE_REQUEST tag{};
     if (owner_.services_.store->GetSaveVideoTag(request.param[0], &tag) != 0)
         return;
-    const bool failed = answer.result != 0;
+    const bool failed = answer.result != LR_OK;
     switch (tag.operation) {
         case VIDEO_TAG_ADD:
             owner_.SetTagSaveState(failed ? 2 : 1);
@@ -457,8 +458,8 @@ void CPlaybackAnswerHandler::OnAlarmQueryAnswer(const LOGIC_COMMAND& request, co
     }
     owner_.parts_.alarmSearch->StopTimeout();
     ALARM_QUERY_RESULT result;
-    if (answer.result == 0 && owner_.services_.store->GetAlarmQueryResult(sequence, &result) == 0 && result.records &&
-        !result.records->empty())
+    if (answer.result == LR_OK && owner_.services_.store->GetAlarmQueryResult(sequence, &result) == 0 &&
+        result.records && !result.records->empty())
         owner_.parts_.alarmSearch->AddResult(sequence, query, result);
 }
 
@@ -473,7 +474,7 @@ void CPlaybackAnswerHandler::OnRecordsByAlarmAnswer(const LOGIC_COMMAND& request
     }
     owner_.parts_.recordList->EndAlarmWait();
     bool keep = false;
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         const std::string text =
             owner_.services_.eventText ? owner_.services_.eventText(answer) : Text(answer.text1, sizeof(answer.text1));
         owner_.Box(text, MB_OK);
@@ -500,7 +501,7 @@ void CPlaybackAnswerHandler::OnRecordsByAlarmAnswer(const LOGIC_COMMAND& request
 
 void CPlaybackAnswerHandler::OnTagQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         owner_.parts_.tagSearch->EndWait();
         owner_.Box(owner_.Tr("Failed to search tag.") + (owner_.services_.eventText
                                                              ? owner_.services_.eventText(answer)

@@ -174,12 +174,12 @@ int SpeedSteps(int savedSpeed)
     if (savedSpeed == kNormalSpeed)
         return 0;
     int steps = 0;
-    if (savedSpeed > kNormalSpeed && savedSpeed <= 8192) {
+    if (savedSpeed > kNormalSpeed && savedSpeed <= kFastestSpeed) {
         for (int v = savedSpeed; v >= 2048; v /= 2)
             ++steps;
         return steps;
     }
-    if (savedSpeed >= 128 && savedSpeed < kNormalSpeed) {
+    if (savedSpeed >= kSlowestSpeed && savedSpeed < kNormalSpeed) {
         for (int v = savedSpeed; v < kNormalSpeed; v *= 2)
             ++steps;
         return -steps;

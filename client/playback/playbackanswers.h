@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/video/wndvideoinfo.h"
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datastorerecords.h"
 #include "protocol/clientops2/recordentry.h"
@@ -20,7 +21,6 @@ namespace playbackrules {
 
 constexpr int kGridWindows = 4;
 constexpr int32_t kPageEntries = 500;  // a record answer this full asks for the next page
-constexpr int kNormalSpeed = 1024;
 
 // The type filter buttons: 0 All, 1 Normal, 2 OutAlarm, 3 Motion, 4 Video Lose, 5 Video Cover.
 enum TypeFilter : int {

@@ -223,9 +223,9 @@ void CPlaybackControlDlg::OnPlay(int selected)
 
 void CPlaybackControlDlg::OnFaster(int selected, bool faster)
 {
-    const int32_t limit = faster ? kFastest : kSlowest;
+    const int32_t limit = faster ? kFastestSpeed : kSlowestSpeed;
     const WND_VIDEO_INFO* sel = Record(selected);
-    if (faster ? sel->playSpeed >= kFastest : sel->playSpeed <= kSlowest)
+    if (faster ? sel->playSpeed >= kFastestSpeed : sel->playSpeed <= kSlowestSpeed)
         return;
     for (int w : Group(selected)) {
         WND_VIDEO_INFO* r = Record(w);

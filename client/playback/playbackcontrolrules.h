@@ -30,9 +30,6 @@ enum Button {
     kButtonCount
 };
 
-inline constexpr int32_t kNormalSpeed = 1024;
-inline constexpr int32_t kFastest = 8192;
-inline constexpr int32_t kSlowest = 128;
 inline constexpr int32_t kBusyNetwork = 2;
 inline constexpr int32_t kBusyLocalFile = 3;
 inline constexpr int32_t kPlaying = 1;

@@ -93,7 +93,8 @@ TEST(PlaybackControlRules, SpeedTipsAboveAndBelowNormal)
         int32_t speed;
         const char* tip;
     } cases[] = {
-        {kNormalSpeed, ""}, {2048, "2X"}, {kFastest, "8X"}, {512, "1/2"}, {kSlowest, "1/8"}, {0, ""}, {-1024, ""},
+        {kNormalSpeed, ""},     {2048, "2X"}, {kFastestSpeed, "8X"}, {512, "1/2"},
+        {kSlowestSpeed, "1/8"}, {0, ""},      {-1024, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SpeedTip(c.speed), c.tip) << c.speed;

@@ -27,6 +27,7 @@
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/organization/rightcodes.h"
 #include "platform/ui/gdi.h"
 #include "platform/videownd/videowndctrl.h"
@@ -35,7 +36,6 @@
 #include "ui/toolkit/skincommon.h"
 
 using playbackrules::kGridWindows;
-using playbackwnd::kDeviceTypeIpc;
 using playbackwnd::Text;
 
 namespace {
@@ -443,7 +443,7 @@ void CPlaybackDlg::UpdateDevTreeImage(const std::string& id, int32_t a, int32_t 
     if (services_.store->GetDeviceInfo(id.c_str(), device.get()) != 0)
         return;
     QEL_LOG(LOG_INFO, "QelClient UpdateTree StopPlayback devid[%s]", id.c_str());
-    if (device->deviceType == kDeviceTypeIpc) {
+    if (device->deviceType == DEVICE_TYPE_IPC) {
         StopPlaybacksOfId(id, true, true);
         return;
     }

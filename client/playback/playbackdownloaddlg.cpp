@@ -12,9 +12,12 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
+#include "logic/playback/playbackmode.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/datastore/querystore.h"
+#include "model/organization/rightcodes.h"
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
 #include "platform/ui/cmenu.h"
@@ -105,7 +108,7 @@ void UseDataCenter(DownloadListHost* host, CDataCenter* store)
     };
     host->channelInfo = [store](const char* id, CHANNEL_INFO* out) { return store->GetChannelInfo(id, out); };
     host->checkRight = [store](const std::string& id, bool isDevice, bool visitor) {
-        return store->CheckRight(id.c_str(), isDevice, visitor, kDownloadRight);
+        return store->CheckRight(id.c_str(), isDevice, visitor, RIGHT_DOWNLOAD);
     };
     host->title = [store](const std::string& id, bool isDevice) {
         char text[256] = {};
@@ -495,7 +498,7 @@ void CPlaybackDownloadDlg::SetTaskState(int32_t downloadId, int32_t state, const
     task->state = state;
     task->attention = true;
     if (state == kDownloadRunning && task->PlatformSpan() && task->currentFile == 0) {
-        LOGIC_COMMAND c = NewCommand(kDownloadPositionCode, task->downloadId, 1);
+        LOGIC_COMMAND c = NewCommand(LOT_Play_Seek, task->downloadId, 1);
         SetParam64(c, 4, task->startTime);
         SetParam64(c, 8, task->endTime);
         OV_CopyString(c.text1, task->folder.c_str());
@@ -787,7 +790,8 @@ void CPlaybackDownloadDlg::StoreRequest(const DOWNLOAD_TASK& task, const std::st
 
 void CPlaybackDownloadDlg::SendStart(const DOWNLOAD_TASK& task, bool continuing)
 {
-    LOGIC_COMMAND c = NewCommand(kDownloadStartCode, task.downloadId, task.StopsByTime() ? 3 : 2);
+    LOGIC_COMMAND c =
+        NewCommand(LOT_Play_Start, task.downloadId, task.StopsByTime() ? PBM_DOWNLOAD_TIME : PBM_DOWNLOAD_FILE);
     SetParam64(c, 6, continuing ? 1 : 0);
     OV_CopyString(c.text1, task.folder.c_str());
     OV_CopyString(c.text2, (task.fileName + task.extension).c_str());
@@ -886,7 +890,7 @@ int CPlaybackDownloadDlg::StopDownload(int32_t downloadId, bool byTime, bool fin
 {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (byTime) {
-        LOGIC_COMMAND c = NewCommand(kDownloadStopCode, downloadId, 3);
+        LOGIC_COMMAND c = NewCommand(LOT_Play_Stop, downloadId, PBM_DOWNLOAD_TIME);
         SetParam64(c, 6, stopFlag);
         Send(c);
         return 1;
@@ -895,7 +899,7 @@ int CPlaybackDownloadDlg::StopDownload(int32_t downloadId, bool byTime, bool fin
     if (request == nullptr)
         return 0;
     const bool ends = final || request->fileIndex + 1 >= static_cast<int32_t>(request->files.size());
-    LOGIC_COMMAND c = NewCommand(kDownloadStopCode, downloadId, 2);
+    LOGIC_COMMAND c = NewCommand(LOT_Play_Stop, downloadId, PBM_DOWNLOAD_FILE);
     SetParam64(c, 4, ends ? 1 : 0);
     SetParam64(c, 6, stopFlag);
     Send(c);
@@ -908,7 +912,7 @@ int CPlaybackDownloadDlg::StopDownload(int32_t downloadId, bool byTime, bool fin
         ++task->currentFile;
         if (task->state == kDownloadRunning)
             UpdateStored(*task);
-        LOGIC_COMMAND next = NewCommand(kDownloadStartCode, downloadId, 2);
+        LOGIC_COMMAND next = NewCommand(LOT_Play_Start, downloadId, PBM_DOWNLOAD_FILE);
         OV_CopyString(next.text1, task->folder.c_str());
         OV_CopyString(next.text2, (task->fileName + task->extension).c_str());
         Send(next);
@@ -1023,8 +1027,9 @@ void CPlaybackDownloadDlg::StorePartRow(DOWNLOAD_TASK& task, int64_t start, int6
     info.strDevID = deviceId;
     info.strChnID = channelId;
     info.strEquipmentName = host_.title ? host_.title(deviceId, true) : std::string();
-    info.strChannelName =
-        device->deviceType == 1 ? info.strEquipmentName : (host_.title ? host_.title(channelId, false) : std::string());
+    info.strChannelName = device->deviceType == DEVICE_TYPE_IPC
+                              ? info.strEquipmentName
+                              : (host_.title ? host_.title(channelId, false) : std::string());
     info.strStartTime = LocalTime(start);
     info.strEndTime = LocalTime(end);
     info.strFinishTime = LocalTime(host_.now ? host_.now() : static_cast<int64_t>(std::time(nullptr)));

@@ -35,12 +35,7 @@ enum PlaybackDownloadControl : UINT {
     ID_DOWNLOAD_STOP = 11027,
 };
 
-// The download requests the list sends (kind 0).
-enum DownloadRequestCode : int32_t {
-    kDownloadStartCode = 1203,
-    kDownloadStopCode = 1204,
-    kDownloadPositionCode = 1205,
-};
+// The download requests the list sends (kind 0) are LOT_Play_Start, LOT_Play_Stop and LOT_Play_Seek.
 
 // What the download list asks of the rest of the client. Unset hooks answer "no" (a failed
 // look-up, right 2, nothing sent).

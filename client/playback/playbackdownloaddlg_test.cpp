@@ -210,7 +210,7 @@ TEST_F(DownloadListTest, RecordFilesBecomeRowsRequestsAndDatabaseRows)
     EXPECT_EQ(list->StatusText(0), "Waiting");
     EXPECT_TRUE(std::filesystem::is_directory(RecordFolder()));
 
-    const auto starts = Sent(kDownloadStartCode);
+    const auto starts = Sent(LOT_Play_Start);
     ASSERT_EQ(starts.size(), 3u);
     EXPECT_EQ(starts[0].param[0], 101);
     EXPECT_EQ(starts[0].param[1], 2);
@@ -256,7 +256,7 @@ TEST_F(DownloadListTest, TimeSpansOfOneSecondGetFilesOfTheirOwnAndDuplicatesAreR
     EXPECT_EQ(list->List().GetItemCount(), 2);
 
     // A device span is asked by time (mode 3) with a time request.
-    const auto starts = Sent(kDownloadStartCode);
+    const auto starts = Sent(LOT_Play_Start);
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[0].param[1], 3);
     auto time = store_.GetTimePlayback(starts[0].param[0]);
@@ -268,9 +268,9 @@ TEST_F(DownloadListTest, TimeSpansOfOneSecondGetFilesOfTheirOwnAndDuplicatesAreR
 
     // Its stop goes by time.
     EXPECT_EQ(list->StopDownload(starts[0].param[0], true, true, 1), 1);
-    ASSERT_EQ(Sent(kDownloadStopCode).size(), 1u);
-    EXPECT_EQ(Sent(kDownloadStopCode)[0].param[1], 3);
-    EXPECT_EQ(GetParam64(Sent(kDownloadStopCode)[0], 6), 1);
+    ASSERT_EQ(Sent(LOT_Play_Stop).size(), 1u);
+    EXPECT_EQ(Sent(LOT_Play_Stop)[0].param[1], 3);
+    EXPECT_EQ(GetParam64(Sent(LOT_Play_Stop)[0], 6), 1);
 }
 
 TEST_F(DownloadListTest, FailuresAreRetriedElevenTimesThenWaitForContinue)
@@ -283,9 +283,9 @@ TEST_F(DownloadListTest, FailuresAreRetriedElevenTimesThenWaitForContinue)
         const int32_t id = list->TaskAt(0)->downloadId;
         list->SetTaskState(id, kDownloadRunning, "");
         list->SetTaskState(id, kDownloadFailed, "Server lost");
-        const size_t before = Sent(kDownloadStartCode).size();
+        const size_t before = Sent(LOT_Play_Start).size();
         list->CheckTasks();
-        restarts += static_cast<int>(Sent(kDownloadStartCode).size() - before);
+        restarts += static_cast<int>(Sent(LOT_Play_Start).size() - before);
     }
     EXPECT_EQ(restarts, 11);
     EXPECT_EQ(list->StatusText(0), "download failed,Server lost");
@@ -295,9 +295,9 @@ TEST_F(DownloadListTest, FailuresAreRetriedElevenTimesThenWaitForContinue)
     list->List().SetItemSelected(0, TRUE);
     list->OnRightClick(0, POINT{0, 0});
     EXPECT_EQ(LastMenu(), (std::vector<UINT>{ID_DOWNLOAD_CONTINUE, ID_DOWNLOAD_DELETE, ID_DOWNLOAD_CANCEL_ALL}));
-    const size_t before = Sent(kDownloadStartCode).size();
+    const size_t before = Sent(LOT_Play_Start).size();
     list->OnContinue();
-    EXPECT_EQ(Sent(kDownloadStartCode).size(), before + 1);
+    EXPECT_EQ(Sent(LOT_Play_Start).size(), before + 1);
     EXPECT_EQ(list->StatusText(0), "Downloading");
 }
 
@@ -315,7 +315,7 @@ TEST_F(DownloadListTest, AWithdrawnRightFailsAtOnceWithoutRetry)
     list->CheckTasks();
     EXPECT_EQ(list->StatusText(0), "download failed,No right to download");
     EXPECT_EQ(list->StatusText(1), "download failed,device is deleted");
-    EXPECT_EQ(Sent(kDownloadStartCode).size(), 2u);  // the two first starts only
+    EXPECT_EQ(Sent(LOT_Play_Start).size(), 2u);  // the two first starts only
     EXPECT_EQ(sent_.size(), before);
     // A deleted device offers no "Continue download".
     list->OnRightClick(1, POINT{0, 0});
@@ -332,7 +332,7 @@ TEST_F(DownloadListTest, AFullDiskStopsTheDownloadAndKeepsShowingIt)
     free_ = 4095;
     list->CheckTasks();
     EXPECT_EQ(list->StatusText(0), "Disk Full");
-    const auto stops = Sent(kDownloadStopCode);
+    const auto stops = Sent(LOT_Play_Stop);
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(stops[0].param[1], 2);
     EXPECT_EQ(GetParam64(stops[0], 4), 1);  // the download ends
@@ -402,7 +402,7 @@ TEST_F(DownloadListTest, StopDeleteAndCancelAll)
     list->OnDelete();
     EXPECT_FALSE(std::filesystem::exists(temp));
     ASSERT_EQ(list->List().GetItemCount(), 2);
-    EXPECT_EQ(GetParam64(Sent(kDownloadStopCode).back(), 6), 1);
+    EXPECT_EQ(GetParam64(Sent(LOT_Play_Stop).back(), 6), 1);
     std::list<DOWNLOAD_TASK_INFO> rows;
     database_.LoadDownloadTasks(rows);
     EXPECT_EQ(rows.size(), 2u);
@@ -544,7 +544,7 @@ TEST_F(DownloadListTest, ARestartContinuesTheTemporaryFileOrTheLastPart)
     task.tempName = "temp.hav";
     WriteFile(folder + "temp.hav", std::string(7, 'z'));
     list->StartTask(task);
-    auto start = Sent(kDownloadStartCode).back();
+    auto start = Sent(LOT_Play_Start).back();
     EXPECT_EQ(GetParam64(start, 6), 1);
     auto request = store_.GetFilePlayback(task.downloadId);
     ASSERT_NE(request, nullptr);
@@ -560,7 +560,7 @@ TEST_F(DownloadListTest, ARestartContinuesTheTemporaryFileOrTheLastPart)
     row.strStartTime = row.strEndTime = row.strFinishTime = "2012-03-0509:07:03";
     ASSERT_EQ(database_.InsertLocalFile(row), 0);
     list->StartTask(task);
-    start = Sent(kDownloadStartCode).back();
+    start = Sent(LOT_Play_Start).back();
     EXPECT_EQ(GetParam64(start, 6), 1);
     request = store_.GetFilePlayback(task.downloadId);
     EXPECT_EQ(request->text, "20120305090703_2.hav");
@@ -571,7 +571,7 @@ TEST_F(DownloadListTest, ARestartContinuesTheTemporaryFileOrTheLastPart)
     std::filesystem::remove(task.PartFilePath(1));
     std::filesystem::remove(task.PartFilePath(2));
     list->StartTask(task);
-    start = Sent(kDownloadStartCode).back();
+    start = Sent(LOT_Play_Start).back();
     EXPECT_EQ(GetParam64(start, 6), 0);
     EXPECT_EQ(store_.GetFilePlayback(task.downloadId)->text, "20120305090703.hav");
     EXPECT_EQ(task.partCount, 0);
@@ -592,7 +592,7 @@ TEST_F(DownloadListTest, TasksComeBackFromTheDatabaseWhenTheRightIsThere)
         list->SetClosing(1);
         list->StopAllDownloads();
         EXPECT_EQ(list->StatusText(0), "Waiting");
-        EXPECT_EQ(Sent(kDownloadStopCode).size(), 2u);
+        EXPECT_EQ(Sent(LOT_Play_Stop).size(), 2u);
     }
     sent_.clear();
     rights_["cam-h2"] = 1;
@@ -602,7 +602,7 @@ TEST_F(DownloadListTest, TasksComeBackFromTheDatabaseWhenTheRightIsThere)
     EXPECT_EQ(list->TaskAt(0)->cameraId, "cam-h1");
     EXPECT_EQ(list->TaskAt(0)->cameraTitle, "Camera cam-h1");
     EXPECT_EQ(list->ProgressOf(0), 30);
-    const auto starts = Sent(kDownloadStartCode);
+    const auto starts = Sent(LOT_Play_Start);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(GetParam64(starts[0], 6), 1);
     EXPECT_EQ(std::string(starts[0].text2), "20120305090703.hav");

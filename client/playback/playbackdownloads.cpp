@@ -23,6 +23,7 @@
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/organization/rightcodes.h"
 #include "platform/ui/gdi.h"
 #include "platform/videownd/videowndctrl.h"
@@ -31,7 +32,6 @@
 #include "ui/toolkit/skincommon.h"
 
 using playbackrules::kGridWindows;
-using playbackwnd::kDeviceTypeIpc;
 using playbackwnd::Text;
 
 bool CPlaybackDownloads::AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, int source)
@@ -55,7 +55,7 @@ bool CPlaybackDownloads::AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, 
         char title[256] = {};
         owner_.services_.store->GetTitle(deviceId.c_str(), true, title, sizeof(title));
         base.cameraTitle = title;
-        if (device->deviceType == kDeviceTypeIpc) {
+        if (device->deviceType == DEVICE_TYPE_IPC) {
             base.cameraId = deviceId;
             base.isDevice = 1;
         } else if (first.channelNo < static_cast<uint32_t>(kDeviceTableSlots)) {

@@ -1,5 +1,4 @@
-// What the playback window and its role classes share: the text of a fixed-size record field and
-// the device type of a single camera.
+// What the playback window and its role classes share: the text of a fixed-size record field.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +6,6 @@
 #include <string>
 
 namespace playbackwnd {
-
-constexpr int32_t kDeviceTypeIpc = 1;
 
 inline std::string Text(const char* field, size_t size)
 {

@@ -391,13 +391,13 @@ struct Organization {
         FixtureNode* siren = Make(IOrganizationView::kAlarmOut, "Gate siren", "ao-0");
         siren->device = nvr;
         nvr->alarmOuts = {siren};
-        nvr->rights = {{kRightLive, 0}, {kRightLive, 1}, {kRightAlarmOut, 0}};
+        nvr->rights = {{RIGHT_LIVE_VIEW, 0}, {RIGHT_LIVE_VIEW, 1}, {RIGHT_9010, 0}};
         FixtureNode* ipc = Make(IOrganizationView::kDevice, "Door IPC", "ipc-1");
         ipc->typeText = "IPC";
         FixtureNode* door = Make(IOrganizationView::kChannel, "Door", "ipc-1-0");
         door->device = ipc;
         ipc->channels = {door};
-        ipc->rights = {{kRightLive, 0}};
+        ipc->rights = {{RIGHT_LIVE_VIEW, 0}};
         site->devices = {nvr, ipc};
         view.root = root;
     }

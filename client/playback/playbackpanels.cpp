@@ -16,6 +16,7 @@
 #include "client/shell/mainwindowservices.h"
 #include "logic/playback/decodechannel.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
@@ -44,7 +45,6 @@ RECORD_FILE_INFO FileInfo(const RECORD_FILE_ENTRY& e)
     return f;
 }
 
-constexpr int32_t kDeviceTypeIpc = 1;
 constexpr uint64_t kLeastFreeBytes = 1024 * 1024;
 
 std::string FieldText(const char* field, size_t size)
@@ -479,7 +479,7 @@ int CPlaybackControlPanel::ResolveCamera(const WND_VIDEO_INFO& record, PlaybackC
         c.channelId = channelId;
         c.channelTitle = channel->node->title.c_str();
     }
-    c.rowChannelTitle = device->deviceType == kDeviceTypeIpc ? c.deviceTitle : c.channelTitle;
+    c.rowChannelTitle = device->deviceType == DEVICE_TYPE_IPC ? c.deviceTitle : c.channelTitle;
     *camera = std::move(c);
     return 0;
 }
@@ -829,7 +829,7 @@ int CPlaybackPanels::OpenLocalRecord(int window, const LOCAL_RECORD_ITEM& record
         auto device = std::make_unique<DEVICE_INFO>();
         int32_t number = 0;
         if (store_->ResolveDeviceOrChannel(r->cameraId.c_str(), device.get(), &number) == 0)
-            r->isDeviceId = device->deviceType == kDeviceTypeIpc ? 1 : 0;
+            r->isDeviceId = device->deviceType == DEVICE_TYPE_IPC ? 1 : 0;
     }
     if (window_->OpenLocalFile(window, path) == 0)
         return -3;

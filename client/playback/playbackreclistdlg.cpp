@@ -11,6 +11,7 @@
 #include "base/ov_api/ov_string.h"
 #include "client/playback/reclistlayout.h"
 #include "client/playback/reclistrules.h"
+#include "model/datastore/devicecodes.h"
 #include "model/datastore/querystore.h"
 #include "platform/ui/cmenu.h"
 #include "platform/ui/hosts.h"
@@ -427,7 +428,7 @@ void CPlaybackRecListDlg::FillAlarmRecords(const RECORD_QUERY_RESULT& result)
         const std::string deviceId = FieldText(entry.deviceId, sizeof(entry.deviceId));
         std::string name = Tr("Unkown Device");
         if (host_.deviceInfo && host_.deviceInfo(deviceId.c_str(), device.get()) == 0) {
-            if (device->deviceType == 1) {
+            if (device->deviceType == DEVICE_TYPE_IPC) {
                 name = host_.title ? host_.title(deviceId, true) : std::string();
             } else if (entry.channelNo < static_cast<uint32_t>(kDeviceTableSlots)) {
                 const std::string channel =
@@ -537,7 +538,7 @@ std::string CPlaybackRecListDlg::AlarmName(const ALARM_RECORD_ENTRY& alarm) cons
     if (!host_.deviceInfo || host_.deviceInfo(deviceId.c_str(), device.get()) != 0)
         return "";
     const std::string deviceName = host_.title ? host_.title(deviceId, true) : std::string();
-    if (alarm.alarmType != 2 && device->deviceType == 1)
+    if (alarm.alarmType != 2 && device->deviceType == DEVICE_TYPE_IPC)
         return deviceName;
     std::string name;
     if (alarm.number >= 0 && alarm.number < kDeviceTableSlots) {
@@ -609,7 +610,7 @@ void CPlaybackRecListDlg::OnAlarmSelected(int row)
     if (host_.store != nullptr)
         host_.store->SetRecordByAlarmQuery(sequence, query);
     LOGIC_COMMAND command{};
-    command.id = kRecordByAlarmCode;
+    command.id = LOT_Alarm_RecordByAlarm;
     command.param[0] = sequence;
     pendingSequence_ = sequence;
     lastSequence_ = sequence;

@@ -41,9 +41,6 @@ enum PlaybackRecListControl : UINT {
     ID_RECLIST_ALARM_CONFIRM = 32816,
 };
 
-// The record-by-alarm request.
-constexpr int32_t kRecordByAlarmCode = 2303;
-
 // Pages of alarms found by the alarm search and the next page to show.
 struct AlarmResultPages {
     std::vector<AlarmRecordEntries> pages;

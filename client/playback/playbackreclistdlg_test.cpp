@@ -326,7 +326,7 @@ TEST_F(RecordListTest, AlarmsListTheirActiveRowsAndAskForTheirLinkedRecords)
     // Choosing an alarm asks for its records; another choice waits for the answer.
     list->OnAlarmSelected(0);
     ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0].id, kRecordByAlarmCode);
+    EXPECT_EQ(sent_[0].id, LOT_Alarm_RecordByAlarm);
     EXPECT_EQ(sent_[0].param[0], 41);
     RECORD_BY_ALARM_QUERY query{};
     ASSERT_EQ(store_.GetRecordByAlarmQuery(41, &query), 0);

@@ -11,6 +11,7 @@
 #include "client/shell/initlanguage.h"
 #include "logic/core/logiccodes.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/organization/rightcodes.h"
 #include "platform/ui/cdc.h"
 #include "platform/ui/sysinfo.h"
@@ -23,7 +24,6 @@ using namespace recsearch;
 
 namespace {
 
-constexpr int32_t kDeviceTypeIpc = 1;
 constexpr int32_t kOffline = 2;
 constexpr unsigned kTreeFlags = 0x200007;  // departments, devices, channels, matrices
 constexpr size_t kMaxToolPath = 259;
@@ -418,7 +418,7 @@ bool CPlaybackRecSearchDlg::CameraOf(Node node, Camera* camera) const
         const std::string id = view_->Id(node);
         auto device = std::make_unique<DEVICE_INFO>();
         if (host_.store == nullptr || host_.store->GetDeviceInfo(id.c_str(), device.get()) != 0 ||
-            device->deviceType != kDeviceTypeIpc)
+            device->deviceType != DEVICE_TYPE_IPC)
             return false;
         camera->node = node;
         camera->id = id;
@@ -796,7 +796,7 @@ void CPlaybackRecSearchDlg::OnTimeDownload()
         return;
     }
     if (host_.store == nullptr || host_.store->CheckRight(camera.id.c_str(), camera.isDevice != 0, false,
-                                                          kRightDownload) != RIGHT_CHECK_GRANTED) {
+                                                          RIGHT_DOWNLOAD) != RIGHT_CHECK_GRANTED) {
         Warn(Tr("No right to download") + "-" + camera.id);
         return;
     }

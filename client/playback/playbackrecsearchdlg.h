@@ -65,7 +65,6 @@ constexpr int kMaxMultiPlay = 4;
 // Re-sends of a query that got no answer before "Query Timeout".
 constexpr int32_t kMaxRetries = 10;
 constexpr UINT_PTR kQueryTimer = 1;
-constexpr int32_t kRightDownload = 9021;
 // Where the records are searched: the where-to-search choice.
 enum Choice { kAll = 0, kDevice = 1, kPlatform = 2 };
 // Request modes of a 1202.

@@ -107,7 +107,7 @@ void CPlaybackSeeker::SeekPlayByTime(int hour, int minute, int second, bool useT
         r->startTime = target;
         r->busy = 2;
         r->playState = 1;
-        r->playSpeed = playbackrules::kNormalSpeed;
+        r->playSpeed = kNormalSpeed;
         copy.playbackId = id;
         owner_.services_.store->SetTimePlayback(id, copy);
         owner_.starter_->SendPlay(LOT_Play_Start, id, CPlaybackDlg::kByTime, 0, w, false);
@@ -167,7 +167,7 @@ bool CPlaybackSeeker::GetPlayedTime(int* hour, int* minute, int* second)
 void CPlaybackSeeker::RestoreSpeed(int window)
 {
     WND_VIDEO_INFO* r = owner_.Record(window);
-    if (r == nullptr || r->savedSpeed == playbackrules::kNormalSpeed)
+    if (r == nullptr || r->savedSpeed == kNormalSpeed)
         return;
     const int steps = playbackrules::SpeedSteps(r->savedSpeed);
     CDecodeChannel* channel = owner_.ChannelOf(window);
@@ -176,7 +176,7 @@ void CPlaybackSeeker::RestoreSpeed(int window)
             break;
     }
     r->playSpeed = r->savedSpeed;
-    r->savedSpeed = playbackrules::kNormalSpeed;
+    r->savedSpeed = kNormalSpeed;
     if (window == owner_.grid_->SelectedWindow())
         owner_.parts_.controlBar->ShowSpeed(r->playSpeed);
 }

@@ -23,6 +23,7 @@
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/organization/rightcodes.h"
 #include "platform/ui/gdi.h"
 #include "platform/videownd/videowndctrl.h"
@@ -31,7 +32,6 @@
 #include "ui/toolkit/skincommon.h"
 
 using playbackrules::kGridWindows;
-using playbackwnd::kDeviceTypeIpc;
 using playbackwnd::Text;
 
 bool CPlaybackStarter::ClosePlaybackFirst(int window)
@@ -151,7 +151,7 @@ bool CPlaybackStarter::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, i
                 owner_.services_.main->ShowNotice(owner_.Tr("device is not exist!"));
             return false;
         }
-        if (device->deviceType == kDeviceTypeIpc) {
+        if (device->deviceType == DEVICE_TYPE_IPC) {
             cameraId = deviceId;
             isDevice = 1;
         } else {
@@ -193,7 +193,7 @@ bool CPlaybackStarter::StartFilePlayback(const PLAYBACK_FILE_REQUEST& request, i
     r->busy = 2;
     r->playState = 1;
     r->playNumber = id;
-    r->playSpeed = playbackrules::kNormalSpeed;
+    r->playSpeed = kNormalSpeed;
     r->playLength = request.files[index].fileLength;
     r->playPosition = 0;
     r->playStarted = 0;
@@ -307,7 +307,7 @@ bool CPlaybackStarter::StopPlayback(int32_t playbackId, bool final, int next)
         owner_.services_.store->UpdateFilePlayback(playbackId,
                                                    [index](PLAYBACK_FILE_REQUEST& f) { f.fileIndex = index; });
         r->savedSpeed = r->playSpeed;
-        r->playSpeed = playbackrules::kNormalSpeed;
+        r->playSpeed = kNormalSpeed;
         r->playLength = request->files[static_cast<size_t>(index)].fileLength;
         r->playPosition = 0;
         r->playStarted = 0;
@@ -493,7 +493,7 @@ bool CPlaybackStarter::StartWindowPlayback(int window, const RECORD_QUERY& query
         r->busy = 2;
         r->playState = 1;
         r->playNumber = id;
-        r->playSpeed = playbackrules::kNormalSpeed;
+        r->playSpeed = kNormalSpeed;
         r->playLength = files.files.front().fileLength;
         r->playPosition = 0;
         r->playStarted = 0;
@@ -514,7 +514,7 @@ bool CPlaybackStarter::StartWindowPlayback(int window, const RECORD_QUERY& query
     r->busy = 2;
     r->playState = 1;
     r->playNumber = id;
-    r->playSpeed = playbackrules::kNormalSpeed;
+    r->playSpeed = kNormalSpeed;
     r->playStarted = 0;
     if (channel != nullptr) {
         const int64_t snapped = playbackrules::SnapToSegment(owner_.segments_, start);

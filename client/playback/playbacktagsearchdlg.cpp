@@ -764,7 +764,7 @@ void CPlaybackTagSearchDlg::OnTagVideoRecords(const LOGIC_COMMAND& request, cons
         host_.store->GetTitle(query.id, query.wholeDevice != 0, title, sizeof(title));
         label = " " + Read(query.id) + "_" + title;
     }
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         ClearVideoQuery();
         Prompt(Tr("Open tag video failed.") +
                (host_.eventText ? host_.eventText(answer) : TagText(answer.text1, sizeof(answer.text1))));

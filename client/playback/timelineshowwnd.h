@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "platform/ui/cwnd.h"
-
-inline constexpr UINT WM_TIMELINE_CLICK = 2024;
-inline constexpr UINT WM_TIMELINE_DBLCLK = 2025;
+#include "ui/toolkit/windowcodes.h"
 
 // Milliseconds of a monotonic clock; tests hand their own.
 using TickSource = std::function<uint32_t()>;

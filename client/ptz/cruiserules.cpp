@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "logic/core/logicmessage.h"
 #include "model/documents/xmlcruiseconfigparser.h"
 
 namespace ptzrules {
@@ -123,9 +124,9 @@ std::string CheckPreset(const std::string& numberText, const std::string& name)
 
 std::string SaveFailureText(int32_t result)
 {
-    if (result == 0)
+    if (result == LR_OK)
         return {};
-    return result == 4 ? "Failed to serialize this cruise's data!" : "Failed to save this cruise!";
+    return result == LR_ENCODE_FAILED ? "Failed to serialize this cruise's data!" : "Failed to save this cruise!";
 }
 
 bool CruisePointRows(PtzCruise& cruise, const std::vector<std::string>& presetItems, bool running, bool presetsLoaded,

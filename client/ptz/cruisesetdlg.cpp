@@ -240,7 +240,7 @@ CCruiseSetDlg::SaveOutcome CCruiseSetDlg::SaveAndWait(const WND_VIDEO_INFO& came
         Box(this, "Timeout,please check the net work!");
         return SaveOutcome::TimedOut;
     }
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         Box(this, ptzrules::SaveFailureText(answer.result));
         return SaveOutcome::Failed;
     }

@@ -52,7 +52,7 @@ int CPtzAnswers::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COMMA
 
 void CPtzAnswers::OnPresetQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         if (owner_.presetsLoadedFor_ == request.text1)
             owner_.presetsLoadedFor_.clear();
         owner_.helper_->MessageBox("Failed to query prepoint of &owner_ camera!");
@@ -64,7 +64,7 @@ void CPtzAnswers::OnPresetQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_
 
 void CPtzAnswers::OnCruiseQueryAnswer(const LOGIC_COMMAND& answer)
 {
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         owner_.helper_->MessageBox("Failed to operate cruise of &owner_ camera!");
         return;
     }
@@ -76,7 +76,7 @@ void CPtzAnswers::OnCruiseQueryAnswer(const LOGIC_COMMAND& answer)
 void CPtzAnswers::OnPresetSetAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     CDataCenter* store = owner_.helper_->Store();
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         if (answer.param[0] == kPtzHeldByOther) {
             owner_.ReleaseCameraControl(request.text2);
             owner_.NoticeHeldBy(answer);
@@ -97,7 +97,7 @@ void CPtzAnswers::OnPresetSetAnswer(const LOGIC_COMMAND& request, const LOGIC_CO
 
 void CPtzAnswers::OnControlAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (answer.result == 0)
+    if (answer.result == LR_OK)
         return;
     // A device opened as one camera answers moves it cannot make; those stay silent.
     if ((request.id == LOT_Ptz_Move || request.id == LOT_Ptz_Camera) && request.param[4] != 0)
@@ -114,7 +114,7 @@ void CPtzAnswers::OnControlAnswer(const LOGIC_COMMAND& request, const LOGIC_COMM
 void CPtzAnswers::OnLockAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     const bool lockRequest = request.param[1] == 1;
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         if (answer.param[0] == kPtzLockTaken) {
             owner_.ReleaseCameraControl(request.text1);
             owner_.NoticeHeldBy(answer);
@@ -138,7 +138,7 @@ void CPtzAnswers::OnLockAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND
 
 void CPtzAnswers::OnGotoPresetAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (answer.result == 0)
+    if (answer.result == LR_OK)
         return;
     const std::string camera = request.text1;
     if (answer.param[0] == kPtzHeldByOther) {

@@ -2,31 +2,22 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "client/serial/serialkeyboardhost.h"
 #include "client/serial/windownavigation.h"
+#include "ui/toolkit/windowcodes.h"
 
 namespace {
 
 constexpr size_t kMaxDigits = 16;
 
-// Layouts by the digit typed after key 19, and their commands (32771 onwards, in this order).
+// Layouts by the digit typed after key 19; their commands are ID_LAYOUT_1 onwards, in this order.
 constexpr int kLayouts[] = {1, 4, 6, 8, 9, 13, 16, 20, 25, 36};
-constexpr UINT kFirstLayoutCommand = 32771;
+static_assert(ID_LAYOUT_36 - ID_LAYOUT_1 + 1 == std::size(kLayouts));
 
-constexpr UINT kCommandFullScreen = 32781;
-constexpr UINT kCommandTreePanel = 10001;
-constexpr UINT kCommandPtzPanel = 32809;
-constexpr UINT kGridCommands[] = {32800, 32807, 32808};  // keys 33, 34, 35
-constexpr UINT kGridCommandBlockedByPictures = 32807;
-constexpr UINT kMessageInfoCentre = WM_USER + 105;
-constexpr UINT kMessageLockPopup = WM_USER + 114;
-constexpr UINT kLoginOk = 2301;
-constexpr UINT kLoginCancel = 2302;
-constexpr UINT kDialogOk = 1424;
-constexpr UINT kDialogCancel = 1306;
-constexpr int kAnswerYes = 6;
-constexpr int kAnswerNo = 7;
+// The grid's commands of keys 33, 34, 35; the snapshot is not sent while a picture dialog is open.
+constexpr UINT kGridCommands[] = {ID_WINDOW_AUDIO, ID_WINDOW_SNAPSHOT, ID_WINDOW_LOCAL_RECORD};
 
 // PTZ operations of the arrow and lens keys 0xD0-0xDD, and the value each lens key sends.
 constexpr int kKeyOperations[] = {1, 2, 3, 4, 5, 6, 7, 8, 15, 18, 16, 19, 17, 20};
@@ -202,20 +193,20 @@ void CSerialKeyboard::Act(const SerialKeyEvent& event)
             return;
         }
         case kKeyPtzPanel:
-            if (mainView)
-                Host().SendPtzPanelCommand(kCommandPtzPanel);
+            if (mainView)  // the command id the device tree's talk item also has
+                Host().SendPtzPanelCommand(ID_TREE_START_TALK);
             return;
         case kKeyGrid1:
         case kKeyGrid2:
         case kKeyGrid3: {
             const UINT command = kGridCommands[event.code - kKeyGrid1];
-            if (mainView && !(command == kGridCommandBlockedByPictures && Host().PictureDialogOpen()))
+            if (mainView && !(command == ID_WINDOW_SNAPSHOT && Host().PictureDialogOpen()))
                 Host().SendGridCommand(command);
             return;
         }
         case kKeyFullScreen:
             if (mainView)
-                Host().SendMainCommand(kCommandFullScreen);
+                Host().SendMainCommand(ID_SCREEN_FULL);
             return;
         case kKeyLock:
             ActLock();
@@ -270,12 +261,12 @@ void CSerialKeyboard::ActEnter()
         Host().PopupCommand(IDOK);
         return;
     }
-    if (Host().AnswerSystemPrompt(kAnswerYes))
+    if (Host().AnswerSystemPrompt(IDYES))
         return;
     if (context_ == kContextLogin)
-        Host().PostCommand(contextWindow_, kLoginOk);
+        Host().PostCommand(contextWindow_, IDC_LOGIN_OK);
     else if (context_ == kContextDialog)
-        Host().PostCommand(contextWindow_, kDialogOk);
+        Host().PostCommand(contextWindow_, IDC_CONTEXT_OK);
     else if (context_ == kContextMainView)
         ptzMode_ = true;
 }
@@ -287,7 +278,7 @@ void CSerialKeyboard::ActNumbered(const SerialKeyEvent& event)
         case kKeyLayout:
             for (size_t i = 0; i < std::size(kLayouts); ++i) {
                 if (kLayouts[i] == n)
-                    Host().SendMainCommand(kFirstLayoutCommand + static_cast<UINT>(i));
+                    Host().SendMainCommand(ID_LAYOUT_1 + static_cast<UINT>(i));
             }
             return;
         case kKeyCamera: {
@@ -337,9 +328,9 @@ void CSerialKeyboard::TogglePanel(int key)
         return;
     }
     if (key == kKeyTreePanel)
-        Host().SendMainCommand(kCommandTreePanel);
+        Host().SendMainCommand(IDC_RIGHT_TREELIST);
     else
-        Host().PostMainMessage(kMessageInfoCentre);
+        Host().PostMainMessage(WM_SHOW_INFO_CENTRE);
     opened = true;
 }
 
@@ -401,7 +392,7 @@ void CSerialKeyboard::ActLock()
     if (lock_.keyState == kKeyLock)
         return;
     lock_.lockRequest = 1;
-    Host().PostMainMessage(kMessageLockPopup);
+    Host().PostMainMessage(WM_SHOW_LOCK);
     lock_.keyState = kKeyLock;
 }
 
@@ -410,14 +401,14 @@ void CSerialKeyboard::ActExit()
     if (lock_.keyState == kKeyLock)
         return;
     if (InDialog()) {
-        if (Host().AnswerSystemPrompt(kAnswerYes))
+        if (Host().AnswerSystemPrompt(IDYES))
             return;
-        Host().PostCommand(contextWindow_, context_ == kContextLogin ? kLoginCancel : kDialogCancel);
+        Host().PostCommand(contextWindow_, context_ == kContextLogin ? IDC_LOGIN_CANCEL : IDC_CONTEXT_CANCEL);
         return;
     }
     if (context_ != kContextMainView)
         return;
-    if (Host().AnswerSystemPrompt(kAnswerNo))
+    if (Host().AnswerSystemPrompt(IDNO))
         return;
     if (lock_.keyState == kKeyExit) {
         ClosePopupKeepingState();
@@ -425,6 +416,6 @@ void CSerialKeyboard::ActExit()
     }
     lock_.lockRequest = 0;
     lock_.exitPromptPending = 1;
-    Host().PostMainMessage(kMessageLockPopup);
+    Host().PostMainMessage(WM_SHOW_LOCK);
     lock_.keyState = kKeyExit;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "logic/core/logicmessage.h"
+
 namespace {
 
 struct Row {
@@ -30,14 +32,14 @@ constexpr Row kResults[] = {
     {22, "Open decode port failed"},
 };
 
-// Result 6: the server refused; param[0] is its error number.
+// LR_HTTP_STATUS: the server refused; param[0] is its error number.
 constexpr Row kServer[] = {
     {400, "Login device failed"},    {427, "User has opened talking"},  {432, "Not found device"},
     {525, "No MTS to use"},          {549, "Other user is talking"},    {553, "Not found lower domain"},
     {554, "Not login lower domain"}, {555, "No right in lower domain"}, {558, "Lower domain exception"},
 };
 
-// Result 6 without a server error: the device's audio format differs (param[1]).
+// LR_HTTP_STATUS without a server error: the device's audio format differs (param[1]).
 const char* AudioMismatch(int32_t kind)
 {
     if (kind == 1)
@@ -53,11 +55,11 @@ const char* AudioMismatch(int32_t kind)
 
 const char* TalkFailureReason(int32_t result, int32_t serverError, int32_t audioKind)
 {
-    if (result == 6) {
+    if (result == LR_HTTP_STATUS) {
         const char* text = Find(kServer, serverError);
         return text != nullptr ? text : AudioMismatch(audioKind);
     }
-    if (result == 11)
+    if (result == LR_RTSP_STATUS)
         return serverError == 521 ? "MTS is reconnecting device" : "RTSP setup failed";
     return Find(kResults, result);
 }

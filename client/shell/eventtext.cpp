@@ -406,7 +406,7 @@ std::string Alarm(const Builder& b)
     const std::string state = b.T(b.P(5) == 1 ? "occured" : "disappeared");
     if (row->place == kDevice)
         return b.F("%s[%s][%s], %s %s", {b.T("Device"), id, device->name, alarm, state});
-    const bool ipCamera = device->typeCode == kDeviceTypeIpCamera;
+    const bool ipCamera = device->typeCode == DEVICE_TYPE_IPC;
     const int32_t number = b.P(1);
     const std::string place = b.T(row->place == kInput ? "alarm channel" : "video channel");
     if (ipCamera && type != 2 && type != kIntelligent)

@@ -15,37 +15,35 @@
 
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmessage.h"
+#include "model/datastore/devicecodes.h"
 
 // The record ids FormatEventText has texts for.
 enum EventTextId : int32_t {
     ETI_GrantResult = 1,
     ETI_CmsConnection = LOT_Ui_ConnectionState,
     ETI_ReloginResult = LOT_Ui_ReloginResult,
-    ETI_LiveOpenFailed = 4,
+    ETI_LiveOpenFailed = LOT_Ui_LiveState,
     ETI_DeviceStatus = LOT_Ui_DeviceStatus,
     ETI_TransportChanged = LOT_Ui_TransportSwitch,
     ETI_UserChanged = LOT_Ui_GroupChanged,
     ETI_GrantLost = LOT_Ui_MapChanged,
-    ETI_TalkEnded = 10,
-    ETI_Alarm = 13,
-    ETI_PlaybackEnded = 15,
-    ETI_LocalRecordClosed = 16,
-    ETI_SessionStartFailed = 17,
+    ETI_TalkEnded = LOT_Ui_TalkEnded,
+    ETI_Alarm = 13,  // the alarm processor's information-centre record (UEV_AlarmRecord)
+    ETI_PlaybackEnded = LOT_Ui_PlaybackEvent,
+    ETI_LocalRecordClosed = LOT_Ui_LocalRecordStopped,
+    ETI_SessionStartFailed = LOT_Ui_TalkMemberFailed,
     ETI_ServerFault = LOT_Ui_SystemAlarm,
     ETI_MediaServerGone = LOT_Live_ServerNotice,
-    ETI_RecordQueryFailed = 1202,
-    ETI_PlaybackOpenFailed = 1203,
+    ETI_RecordQueryFailed = LOT_Play_QueryRecord,
+    ETI_PlaybackOpenFailed = LOT_Play_Start,
     ETI_StorageServerGone = LOT_Play_ServerNotice,
     ETI_DeviceStatusAnswer = LOT_Cms_DeviceStatus,
     ETI_MatrixStartFailed = LOT_Cms_StartMatrix,
     ETI_MatrixControlFailed = LOT_Cms_ControlMatrix,
     ETI_UpdateAddress = LOT_Cms_QueryFile,
-    ETI_TalkStartFailed = 2102,
-    ETI_AlarmRecordQueryFailed = 2303,
+    ETI_TalkStartFailed = LOT_Talk_Start,
+    ETI_AlarmRecordQueryFailed = LOT_Alarm_RecordByAlarm,
 };
-
-// Device type code of an IP camera.
-constexpr int32_t kDeviceTypeIpCamera = 1;
 
 class IEventTextContext {
 public:

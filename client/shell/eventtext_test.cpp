@@ -23,7 +23,7 @@ public:
         if (id == "D1")
             return Device{"Gate DVR", 3};
         if (id == "C9")
-            return Device{"Lobby IPC", kDeviceTypeIpCamera};
+            return Device{"Lobby IPC", DEVICE_TYPE_IPC};
         return std::nullopt;
     }
     std::optional<std::string> FindDecoderName(const std::string& id) const override

@@ -263,7 +263,7 @@ void CTalkHandler::ReportFailure(const LOGIC_COMMAND& answer)
 void CTalkHandler::OnLogicResponse(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     QEL_ASSERT_UI_THREAD();
-    const bool ok = answer.result == 0;
+    const bool ok = answer.result == LR_OK;
     auto tell = [&](EventReceiver receiver) {
         if (ILogicEventSink* sink = Receiver(receiver))
             sink->OnLogicAnswer(request, answer);

@@ -13,14 +13,13 @@
 #include "logic/core/logicmessage.h"
 #include "platform/ui/cdialog.h"
 #include "ui/toolkit/devicetree.h"
+#include "ui/toolkit/windowcodes.h"
 #include "ui/toolkit/xgroupbox.h"
 
 inline constexpr UINT IDD_MATRIX_ALARMLINK_PICKER = 359;
 inline constexpr UINT IDC_ALPICK_FRAME = 1099;
 inline constexpr UINT IDC_ALPICK_ALARM_TREE = 1667;
 inline constexpr UINT IDC_ALPICK_VIDEO_TREE = 1440;
-inline constexpr UINT WM_ALARMLINK_ALARM_SOURCE = 1241;  // wParam: the chosen node
-inline constexpr UINT WM_ALARMLINK_VIDEO_SOURCE = 1242;
 
 class CMatrixAlarmLinkDevTreeDlg : public CDialog {
 public:

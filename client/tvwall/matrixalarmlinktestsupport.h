@@ -91,11 +91,11 @@ struct AlarmLinkFixture {
     void GrantAll()
     {
         for (FixtureNode* device : {organisation.lobby, organisation.yard, organisation.recorder}) {
-            device->rights.insert({kRightLive, 0});
+            device->rights.insert({RIGHT_LIVE_VIEW, 0});
             for (const FixtureNode* channel : device->channels)
-                device->rights.insert({kRightLive, channel->number});
+                device->rights.insert({RIGHT_LIVE_VIEW, channel->number});
         }
-        organisation.recorder->rights.insert({kRightAlarmIn, 0});
+        organisation.recorder->rights.insert({RIGHT_ALARM, 0});
     }
     bool Load(const std::string& text) { return document.ParseString(text.c_str()) == 0; }
     // "id:name" of every mission.

@@ -105,7 +105,7 @@ bool Shot(const std::string& name, const std::string& file, const std::string& r
             n->id = id;
             n->typeText = typeText;
             n->ip = ip;
-            n->rights = {{kRightType7, 0}};
+            n->rights = {{RIGHT_9023, 0}};
             return n;
         };
         FixtureNode* rootNode = make(IOrganizationView::kRoot, "Root", "0", "", "");

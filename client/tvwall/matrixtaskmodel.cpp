@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kDeviceTypeIpc = 1;
 constexpr int32_t kPushWallId = 1;  // the push scheme names TV wall 1, not the wall's own id
 constexpr int kMaxCountPicture = 6;
 
@@ -555,7 +554,7 @@ bool CMatrixTaskModel::ItemOfNode(const IOrganizationView& view, IOrganizationVi
         item->channelNumber = view.ChannelNumber(node);
         return true;
     }
-    if (type == IOrganizationView::kDevice && GetDeviceTypeCode(view.TypeText(node).c_str()) == kDeviceTypeIpc) {
+    if (type == IOrganizationView::kDevice && GetDeviceTypeCode(view.TypeText(node).c_str()) == DEVICE_TYPE_IPC) {
         item->name = view.Title(node);
         item->cameraId = view.Id(node);
         item->deviceId = item->cameraId;

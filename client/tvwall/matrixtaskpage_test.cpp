@@ -278,7 +278,7 @@ TEST_F(TaskPage, DropsOnTheGridsWindowsInTimeModeReachTheDecoderInOrder)
         ASSERT_EQ(wall.AddScreen(screen), 0);
     }
     for (int c = 0; c < 4; ++c)
-        organisation_.recorder->rights.insert({kRightLive, c});
+        organisation_.recorder->rights.insert({RIGHT_LIVE_VIEW, c});
     services_.withWall = [&](int32_t id, const std::function<void(const TVWall*)>& visit) {
         visit(id == 3 ? &wall : nullptr);
     };

@@ -14,7 +14,6 @@ using monitorpages::Tr;
 namespace {
 
 constexpr unsigned kTreeFlags = 0x200007;  // departments, devices, channels, matrices
-constexpr int kDeviceTypeIpc = 1;
 constexpr int kDragToTvTask = 3;
 
 }  // namespace
@@ -559,7 +558,7 @@ int CMatrixTaskSetDlg::AddTreeNode(const IOrganizationView& view, IOrganizationV
         return 0;
     }
     const bool ipc =
-        type == IOrganizationView::kDevice && GetDeviceTypeCode(view.TypeText(node).c_str()) == kDeviceTypeIpc;
+        type == IOrganizationView::kDevice && GetDeviceTypeCode(view.TypeText(node).c_str()) == DEVICE_TYPE_IPC;
     if (type == IOrganizationView::kDevice && !ipc) {
         for (IOrganizationView::Node channel : view.Channels(node)) {
             if (channel == nullptr)
@@ -701,7 +700,7 @@ int CMatrixTaskSetDlg::ItemImage(IOrganizationView::Node node, CMyTreeCtrl*, int
     const int type = view->Type(node);
     if (type == IOrganizationView::kDevice || type == IOrganizationView::kMatrix) {
         const int code = GetDeviceTypeCode(view->TypeText(node).c_str());
-        const int row = code == kDeviceTypeIpc ? 2 : code == 4 ? 18 : 1;
+        const int row = code == DEVICE_TYPE_IPC ? 2 : code == DEVICE_TYPE_SVR ? 18 : 1;
         const bool online =
             services_.model.deviceStatus ? services_.model.deviceStatus(view->Id(node)) == 1 : view->IsOnline(node);
         return TreeImages::Index(row, online ? 1 : 0);
@@ -744,7 +743,7 @@ void CMatrixTaskSetDlg::OnStatusChanged(const std::string& id, int kind, int sta
         if (item != nullptr && view != nullptr) {
             const auto node = reinterpret_cast<IOrganizationView::Node>(deviceTree_.GetItemData(item));
             const int code = node != nullptr ? GetDeviceTypeCode(view->TypeText(node).c_str()) : 0;
-            const int row = code == kDeviceTypeIpc ? 2 : code == 4 ? 18 : 1;
+            const int row = code == DEVICE_TYPE_IPC ? 2 : code == DEVICE_TYPE_SVR ? 18 : 1;
             deviceTree_.SetItemImage(item, TreeImages::Index(row, status == 1 ? 1 : 0));
         }
     }
@@ -769,7 +768,7 @@ void CMatrixTaskSetDlg::OnLogicNotify(const LOGIC_COMMAND& record)
 
 void CMatrixTaskSetDlg::OnLogicAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
-    if (m_hWnd == 0 || request.id != LOT_Cms_DeviceStatus || answer.result != 0)
+    if (m_hWnd == 0 || request.id != LOT_Cms_DeviceStatus || answer.result != LR_OK)
         return;
     OnStatusChanged(request.text1, request.param[0], answer.param[0]);
 }

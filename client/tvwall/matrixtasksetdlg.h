@@ -24,6 +24,7 @@
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/skincombo.h"
 #include "ui/toolkit/skinedit.h"
+#include "ui/toolkit/windowcodes.h"
 
 class CMatrixTaskPage;
 class TVWallTask;
@@ -48,9 +49,7 @@ inline constexpr UINT IDC_MTASK_GRID_PLACE = 1664;
 inline constexpr UINT IDC_MTASK_ATTENTION = 1059;
 inline constexpr UINT IDC_MTASK_ITEMS = 34850;
 
-// The editor's own message (sent to itself): push the current window's list, wParam the mode.
-inline constexpr UINT WM_TVWALL_PUSH_LIST = WM_USER + 213;
-
+// The editor sends itself WM_TVWALL_PUSH_LIST to push the current window's list, wParam the mode.
 class CMatrixTaskSetDlg : public CPopDlgFrame,
                           public CMonitorTaskSubItemsWnd::IEventSink,
                           public CMyTreeCtrl::ISink,

@@ -38,7 +38,7 @@ struct Organisation {
         n->id = id;
         n->typeText = typeText;
         n->ip = ip;
-        n->rights = {{kRightType7, 0}, {kRightLive, 0}};
+        n->rights = {{RIGHT_9023, 0}, {RIGHT_LIVE_VIEW, 0}};
         return n;
     }
     explicit Organisation(bool withControllers)

@@ -591,12 +591,12 @@ void CVideoWndManageDlg::OnSplitCommand(UINT id)
     InvalidateRect(nullptr, FALSE);
     // Screens that cover the whole grid leave it no area to paint: the split is then applied
     // when this message comes, if no paint came first.
-    PostMessage(kApplySplitMessage, 0, 0);
+    PostMessage(WM_TVWALL_APPLY_SPLIT, 0, 0);
 }
 
 LRESULT CVideoWndManageDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == kApplySplitMessage) {
+    if (message == WM_TVWALL_APPLY_SPLIT) {
         ApplyPendingSplit();
         return 0;
     }

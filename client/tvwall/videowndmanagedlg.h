@@ -20,6 +20,7 @@
 #include "client/video/drelmarctrl.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/cmenu.h"
+#include "ui/toolkit/windowcodes.h"
 
 class CDataCenter;
 class TVWall;
@@ -58,17 +59,9 @@ enum VideoWndManageIds : UINT {
     ID_TVWALL_CLOSE_ALL_DECODER = 32855,  // "CloseAllDecoder"
 };
 
-// Messages sent (SendMessage) to the grid's parent window.
-enum VideoWndManageMessages : UINT {
-    // wParam the selected screen (1-based), lParam the selected window (1-based, 0 for none; 1
-    // after a split command): a mouse press, the context event or a split command.
-    WM_TVWALL_SCREEN_SELECTED = 1234,  // WM_USER + 210
-    // wParam the selected screen (0-based), lParam 0: a split command changed the screen's split.
-    WM_TVWALL_SPLIT_CHANGED = 1235,  // WM_USER + 211
-    // wParam the decoder command id (32853-32855), lParam 0: chosen while the grid has a record.
-    WM_TVWALL_DECODER_COMMAND = 1236,  // WM_USER + 212
-};
-
+// The grid tells its parent (SendMessage) WM_TVWALL_SCREEN_SELECTED (a mouse press, the context event or
+// a split command), WM_TVWALL_SPLIT_CHANGED and WM_TVWALL_DECODER_COMMAND (a decoder command chosen
+// while the grid has a record); their parameters are in the catalogue.
 class CVideoWndManageDlg : public CDialog {
 public:
     static constexpr int kScreens = 32;
@@ -152,8 +145,6 @@ protected:
 
 private:
     friend class CVideoWndManageSink;
-    // Posted to itself by a split command (WM_APP + 344).
-    static constexpr UINT kApplySplitMessage = 0x8000 + 344;
     void PlaceScreen(int k, const TVWallScreen& screen, const RECT& rect);
     void ClearSelection(int k);
     int ControlAt(POINT clientPoint) const;

@@ -514,7 +514,7 @@ TEST_F(ScreenGridTest, SplitCommandsTellTheOwnerAndApplyAtTheNextPaint)
     EXPECT_EQ(Control(2).GetSelectedWindow(), 0);
     EXPECT_EQ(Control(0).GetSelectedWindow(), -1);
 
-    // The same split again: 1234 but no 1235.
+    // The same split again: WM_TVWALL_SCREEN_SELECTED but no WM_TVWALL_SPLIT_CHANGED.
     owner_.messages.clear();
     grid_->SendMessage(WM_COMMAND, ID_TVWALL_SPLIT_9, 0);
     ASSERT_EQ(owner_.messages.size(), 1u);
@@ -556,7 +556,7 @@ TEST_F(ScreenGridTest, RightClickSelectsThenOpensTheMenuOfTheScreensOutput)
     ASSERT_EQ(menus->shown.size(), 1u);
     ASSERT_TRUE(WaitFor([&] { return owner_.messages.size() >= 2; }));  // the chosen command is posted
     EXPECT_EQ(menus->shown[0].size(), 4u + 4u);                         // 1, 4, 9, 16 and the decoder commands
-    // Screen 1 was already selected: the split's 1234 and its 1235 only.
+    // Screen 1 was already selected: the split's WM_TVWALL_SCREEN_SELECTED and WM_TVWALL_SPLIT_CHANGED only.
     ASSERT_EQ(owner_.messages.size(), 2u);
     EXPECT_EQ(owner_.messages[1].id, WM_TVWALL_SPLIT_CHANGED);
     EXPECT_EQ(grid_->Screens().at(0).split, 4);

@@ -288,7 +288,7 @@ int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
     QEL_ASSERT_UI_THREAD();
     switch (request.id) {
         case LOT_Ptz_IvsRule:
-            if (answer.result == 0) {
+            if (answer.result == LR_OK) {
                 LOGIC_COMMAND c =
                     NewCommand(answer.param[0] != 0 ? LOT_Live_EnableIvsDraw : LOT_Play_EnableIvsDraw, LK_REQUEST);
                 c.param[2] = request.param[2];
@@ -298,7 +298,7 @@ int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
             break;
         case LOT_Live_CloseWindow:
         case LOT_Live_PauseWindow:
-            if (answer.result == 0) {
+            if (answer.result == LR_OK) {
                 int window = request.origId;
                 int sub = -1;
                 if (request.id == LOT_Live_CloseWindow && request.param[0] == 0) {

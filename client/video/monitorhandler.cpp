@@ -124,7 +124,7 @@ bool CMonitorHandler::IsIpcCamera(const std::string& cameraId, int isDevice) con
     if (store_->ResolveDeviceOrChannel(cameraId.c_str(), device.get(), &number) != 0) {
         return isDevice != 0;
     }
-    return device->deviceType == kDeviceTypeIpCamera && cameraId == device->deviceId;
+    return device->deviceType == DEVICE_TYPE_IPC && cameraId == device->deviceId;
 }
 
 int64_t CMonitorHandler::TransportValue() const

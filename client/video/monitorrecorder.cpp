@@ -41,7 +41,7 @@ bool CMonitorRecorder::ResolveRecordCamera(const std::string& cameraId, DEVICE_I
     }
     *channelId = device->channelIds[number];
     const std::string deviceTitle = device->node != nullptr ? device->node->title.c_str() : "";
-    *channelName = device->deviceType == kDeviceTypeIpCamera ? deviceTitle : std::string(channel->node->title.c_str());
+    *channelName = device->deviceType == DEVICE_TYPE_IPC ? deviceTitle : std::string(channel->node->title.c_str());
     return true;
 }
 
@@ -114,7 +114,7 @@ int CMonitorRecorder::ToggleLocalRecord(int window)
 void CMonitorRecorder::OnRecordStarted(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
 {
     const std::string cameraId = request.text1;
-    if (answer.result != 0) {
+    if (answer.result != LR_OK) {
         if (owner_.store_ != nullptr) {
             owner_.store_->SetLocalRecordFlag(cameraId.c_str(), 0);
         }

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "client/services/barmessages.h"
 #include "client/services/pictureitem.h"
 #include "client/video/drelmarctrl.h"
 #include "client/video/monitorhandler.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/cmenu.h"
+#include "ui/toolkit/windowcodes.h"
 
 namespace qel::videownd {
 class CVideoWndCtrl;
@@ -29,7 +29,9 @@ class CMonitorEventSink;
 class IMainWindowServices;
 struct MainWindowHooks;
 
-// The window menu and its commands.
+// The window menu and its commands (its sound, snapshot and local-record items, which the control
+// keyboard sends too, are in the client's catalogue: ID_WINDOW_AUDIO, ID_WINDOW_SNAPSHOT,
+// ID_WINDOW_LOCAL_RECORD).
 enum WindowMenuCommand : UINT {
     IDR_WINDOW_MENU = 173,
     ID_WINDOW_TITLE = 32793,
@@ -38,9 +40,6 @@ enum WindowMenuCommand : UINT {
     ID_WINDOW_SIMULATE = 32797,
     ID_WINDOW_SAVE_AS_TASK = 32798,
     ID_WINDOW_PLAY_MODE = 32799,
-    ID_WINDOW_AUDIO = 32800,
-    ID_WINDOW_SNAPSHOT = 32807,
-    ID_WINDOW_LOCAL_RECORD = 32808,
     ID_WINDOW_TALK = 32813,
     ID_WINDOW_IVS_SHOW = 32852,
     ID_WINDOW_SAVE_TO_FAVORITE = 32938,
@@ -82,9 +81,6 @@ private:
     bool success_ = false;
     std::map<int32_t, bool> early_;  // answers that came before the key was known
 };
-
-// The grid's own message: wParam the window count, lParam 1 keeps the selection as it is.
-constexpr UINT WM_VIDEO_SET_LAYOUT = WM_USER + 104;
 
 // The grid's dialog template.
 constexpr UINT IDD_VIDEO_DISPLAY_GRID = 132;

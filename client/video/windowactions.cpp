@@ -16,6 +16,7 @@
 #include "client/video/windowmenurules.h"
 #include "logic/playback/decodechannel.h"
 #include "model/datastore/datacenter.h"
+#include "model/datastore/devicecodes.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
@@ -37,7 +38,6 @@ constexpr int32_t kStateLive = 1;
 constexpr int32_t kStateDecodeChannel = 2;
 constexpr int kDefaultSnapshotWaitMs = 10000;
 // The device types whose channels are talked to one by one.
-constexpr int32_t kDeviceTypeServer = 4;  // "SVR"
 
 bool FileExists(const std::string& path)
 {
@@ -435,7 +435,7 @@ bool CVideoWindowActions::TalkTarget(const WND_VIDEO_INFO& r, std::string* devic
     }
     *deviceId = info->deviceId;
     auto device = std::make_unique<DEVICE_INFO>();
-    if (store->GetDeviceInfo(info->deviceId, device.get()) == 0 && device->deviceType == kDeviceTypeServer) {
+    if (store->GetDeviceInfo(info->deviceId, device.get()) == 0 && device->deviceType == DEVICE_TYPE_SVR) {
         *byChannel = true;
         *channel = info->number;
     }

@@ -10,6 +10,12 @@
 #include <string>
 #include <utility>
 
+// Playback speeds: normal, and the fastest and slowest the control bar steps to (each step doubles
+// or halves).
+inline constexpr int32_t kNormalSpeed = 1024;
+inline constexpr int32_t kFastestSpeed = 8192;
+inline constexpr int32_t kSlowestSpeed = 128;
+
 struct WND_VIDEO_INFO {
     explicit WND_VIDEO_INFO(int windowIndex);
     WND_VIDEO_INFO(const WND_VIDEO_INFO&) = default;
@@ -40,11 +46,11 @@ struct WND_VIDEO_INFO {
     int32_t saturation = 64;
     int32_t hue = 64;
     int32_t playNumber = 0;
-    int32_t playSpeed = 1024;
+    int32_t playSpeed = kNormalSpeed;
     int32_t playLength = 0;
     int32_t playPosition = 0;
     int32_t seekAnswered = 1;
-    int32_t savedSpeed = 1024;
+    int32_t savedSpeed = kNormalSpeed;
     int32_t recordQuerySeq = 0;
     int32_t audioOn = 0;
     int32_t simulateMode = 0;

@@ -16,6 +16,7 @@
 #include "logic/core/cmsfunctioncodes.h"
 #include "logic/core/logicmdlimp.h"
 #include "logic/core/responseobject.h"
+#include "logic/playback/playbackmode.h"
 #include "logic/text/logictext.h"
 #include "protocol/clientops/grantops.h"
 #include "protocol/clientops/matrixops.h"
@@ -521,8 +522,8 @@ bool CCmsRequestTable::CameraIdOf(const char* id, int32_t direct, char* out, siz
 int32_t CCmsRequestTable::HandleStartPlayback(const LOGIC_MESSAGE& msg)
 {
     char cameraId[32];
-    // Playbacks and downloads of a record file (modes 0, 4 and 2) go by the file, the others by time.
-    if (msg.param[1] == 0 || msg.param[1] == 4 || msg.param[1] == 2) {
+    // Playbacks and downloads of a record file go by the file, the others by time.
+    if (IsFileMode(msg.param[1])) {
         CmsFilePlayback playback;
         if (!store_->GetFilePlayback(msg.param[0], &playback)) {
             return LR_BAD_PARAM;

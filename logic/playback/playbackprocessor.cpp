@@ -182,7 +182,7 @@ void CPlaybackProcessor::OnRightsRefresh()
             CPlaybackSession& session = *it->second;
             const char* id = session.Id().c_str();
             const int32_t r = context_.Store()->CheckRight(id, context_.Store()->IsDeviceIPC(id) != 0, false,
-                                                           session.IsDownload() != 0 ? kRightDownload : kRightPlayback);
+                                                           session.IsDownload() != 0 ? RIGHT_DOWNLOAD : RIGHT_PLAYBACK);
             if (r == RIGHT_CHECK_GRANTED) {
                 ++it;
                 continue;
@@ -197,7 +197,7 @@ void CPlaybackProcessor::OnRightsRefresh()
         CPlaybackSession& session = *it->second;
         const char* id = session.Id().c_str();
         const int32_t r = context_.Store()->CheckRight(id, context_.Store()->IsDeviceIPC(id) != 0, true,
-                                                       session.IsDownload() != 0 ? kRightDownload : kRightPlayback);
+                                                       session.IsDownload() != 0 ? RIGHT_DOWNLOAD : RIGHT_PLAYBACK);
         if (r == RIGHT_CHECK_GRANTED) {
             ++it;
             continue;

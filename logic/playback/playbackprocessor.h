@@ -22,6 +22,7 @@
 
 #include "logic/core/processorbase.h"
 #include "logic/playback/playbackanswerreader.h"
+#include "logic/playback/playbackmode.h"
 #include "logic/playback/playbackprocessorcontext.h"
 #include "logic/playback/playbackrequesthandler.h"
 #include "logic/playback/playbacksession.h"
@@ -32,15 +33,6 @@
 class CLogicMdlImp;
 class CDataCenter;
 class CDeviceVisitor;
-
-// Playback modes (param[1] of a start request).
-enum PlaybackMode : int32_t {
-    PBM_PLAY_FILE = 0,
-    PBM_PLAY_TIME = 1,
-    PBM_DOWNLOAD_FILE = 2,
-    PBM_DOWNLOAD_TIME = 3,
-    PBM_PLAY_FILE2 = 4,
-};
 
 // Results of the processor's answers beside the shared ones.
 enum PlaybackResult : int32_t {
@@ -64,8 +56,6 @@ enum PlaybackResult : int32_t {
 
 class CPlaybackProcessor : public CProcessorBase, public IPlaybackListener {
 public:
-    static constexpr int32_t kRightPlayback = RIGHT_PLAYBACK;
-    static constexpr int32_t kRightDownload = RIGHT_DOWNLOAD;
     static constexpr int32_t kRecordCapacity = 2000;
     static constexpr int32_t kQueryTimeLimitMs = 5000;
     static constexpr int32_t kResumeBackKb = 1000;

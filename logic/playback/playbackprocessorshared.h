@@ -29,16 +29,6 @@ inline LOGIC_MESSAGE NewMessage(int32_t id, int32_t kind, int32_t dstModule)
     return m;
 }
 
-inline bool IsFileMode(int32_t mode)
-{
-    return mode == PBM_PLAY_FILE || mode == PBM_DOWNLOAD_FILE || mode == PBM_PLAY_FILE2;
-}
-
-inline bool IsDownload(int32_t mode)
-{
-    return mode == PBM_DOWNLOAD_FILE || mode == PBM_DOWNLOAD_TIME;
-}
-
 // The right check's answer as a start result.
 inline int32_t RightResult(int32_t check)
 {

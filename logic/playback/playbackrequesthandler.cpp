@@ -149,9 +149,8 @@ int32_t CPlaybackRequestHandler::Start(const LOGIC_MESSAGE& msg)
     stream.direct = file != nullptr ? playbackreq::Direct(*file) : playbackreq::Direct(*time);
     stream.window = file != nullptr ? playbackreq::Window(*file) : playbackreq::Window(*time);
     stream.resume = msg.param[6];
-    const int32_t right = ctx_.Store()->CheckRight(
-        stream.id, stream.isDevice != 0, stream.direct != 0,
-        IsDownload(mode) ? CPlaybackProcessor::kRightDownload : CPlaybackProcessor::kRightPlayback);
+    const int32_t right = ctx_.Store()->CheckRight(stream.id, stream.isDevice != 0, stream.direct != 0,
+                                                   IsDownload(mode) ? RIGHT_DOWNLOAD : RIGHT_PLAYBACK);
     if (right != RIGHT_CHECK_GRANTED) {
         return RightResult(right);
     }

@@ -251,7 +251,7 @@ int CMyTreeCtrl::AddOrganization(Node node, HTREEITEM parent, unsigned flags, bo
     if (flags & kTreeType7) {
         std::vector<std::pair<int, Node>> later;
         for (Node device : devices) {
-            if (DeviceTypeCode(view_->TypeText(device)) != 7 || !view_->CarriesRight(device, kRightType7))
+            if (DeviceTypeCode(view_->TypeText(device)) != 7 || !view_->CarriesRight(device, RIGHT_9023))
                 continue;
             int value = std::atoi(view_->Id(device).c_str());
             if (value < 0)
@@ -300,8 +300,7 @@ int CMyTreeCtrl::InsertDevice(Node device, HTREEITEM parent, unsigned flags, boo
     if (flags & kTreeAlarmInputs)
         for (int i = 0; i < view_->AlarmInCount(device); ++i) {
             Node alarm = view_->AlarmIn(device, i);
-            if (alarm == nullptr || !view_->CarriesRight(device, kRightAlarmIn) ||
-                !view_->Grants(device, kRightAlarmIn, i))
+            if (alarm == nullptr || !view_->CarriesRight(device, RIGHT_ALARM) || !view_->Grants(device, RIGHT_ALARM, i))
                 continue;
             if (item == nullptr)
                 item = Insert(text, image, parent, device);
@@ -311,7 +310,7 @@ int CMyTreeCtrl::InsertDevice(Node device, HTREEITEM parent, unsigned flags, boo
     if (flags & kTreeAlarmOutputs)
         for (int i = 0; i < view_->AlarmOutCount(device); ++i) {
             Node output = view_->AlarmOut(device, i);
-            if (output == nullptr || !view_->Grants(device, kRightAlarmOut, i))
+            if (output == nullptr || !view_->Grants(device, RIGHT_9010, i))
                 continue;
             if (item == nullptr)
                 item = Insert(text, image, parent, device);
@@ -339,8 +338,8 @@ int CMyTreeCtrl::InsertDeviceChannel(Node device, int number, HTREEITEM parent)
     Node channel = view_->Channel(device, number);
     if (channel == nullptr)
         return 0;
-    if (!view_->Grants(device, kRightLive, number) && !view_->Grants(device, kRightPlayback, number) &&
-        !view_->Grants(device, kRightPtz, number))
+    if (!view_->Grants(device, RIGHT_LIVE_VIEW, number) && !view_->Grants(device, RIGHT_PLAYBACK, number) &&
+        !view_->Grants(device, RIGHT_9003, number))
         return 0;
     int image = SinkImage(channel);
     if (image == -1) {
@@ -374,7 +373,7 @@ int CMyTreeCtrl::InsertAlarmOutItem(Node output)
     if (view_ == nullptr || output == nullptr)
         return 1;
     Node device = view_->DeviceOf(output);
-    if (device != nullptr && view_->Grants(device, kRightAlarmOut, view_->ChannelNumber(output))) {
+    if (device != nullptr && view_->Grants(device, RIGHT_9010, view_->ChannelNumber(output))) {
         HTREEITEM item = Insert(view_->Title(output), TreeImages::Index(9, 0), TVI_ROOT, output);
         ApplySinkColor(item, output, false);
     }
@@ -403,8 +402,8 @@ int CMyTreeCtrl::InsertMatrixChannel(Node matrix, int number, HTREEITEM parent)
     Node channel = view_ && matrix ? view_->Channel(matrix, number) : nullptr;
     if (channel == nullptr)
         return 0;
-    if (!view_->Grants(matrix, kRightLive, number) && !view_->Grants(matrix, kRightPlayback, number) &&
-        !view_->Grants(matrix, kRightPtz, number))
+    if (!view_->Grants(matrix, RIGHT_LIVE_VIEW, number) && !view_->Grants(matrix, RIGHT_PLAYBACK, number) &&
+        !view_->Grants(matrix, RIGHT_9003, number))
         return 0;
     int image = SinkImage(channel);
     HTREEITEM item = Insert(view_->Title(channel), image == -1 ? TreeImages::Index(3, 0) : image, parent, channel);
@@ -430,7 +429,7 @@ int CMyTreeCtrl::InsertDecoder(Node decoder, HTREEITEM parent)
 int CMyTreeCtrl::InsertDecoderChannel(Node decoder, int number, HTREEITEM parent)
 {
     Node channel = view_ && decoder ? view_->DecoderChannel(decoder, number) : nullptr;
-    if (channel == nullptr || !view_->Grants(decoder, kRightDecoder, number))
+    if (channel == nullptr || !view_->Grants(decoder, RIGHT_9008, number))
         return 0;
     HTREEITEM item = Insert(view_->Title(channel), TreeImages::Index(7, 0), parent, channel);
     ApplySinkColor(item, channel, false);

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "model/organization/rightcodes.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/controls.h"
+#include "ui/toolkit/windowcodes.h"
 
 // What the tree reads of the organisation; nodes are the client's own objects.
 class IOrganizationView {
@@ -63,26 +65,6 @@ public:
     virtual std::string Model(Node) const { return {}; }
     virtual std::string Description(Node) const { return {}; }
 };
-
-// Rights the tree asks about.
-enum TreeRight {
-    kRightLive = 9001,
-    kRightPlayback = 9002,
-    kRightPtz = 9003,
-    kRightDecoder = 9008,
-    kRightAlarmIn = 9007,
-    kRightAlarmOut = 9010,
-    kRightType7 = 9023
-};
-
-// Messages of a drop outside the tree.
-inline constexpr UINT WM_TREE_DROP_VIDEO = 0x465;      // drag kind 1, posted to the main window
-inline constexpr UINT WM_TREE_DROP_VIDEO2 = 0x476;     // drag kind 2
-inline constexpr UINT WM_TREE_DROP_TVTASK = 0x4CA;     // drag kind 3
-inline constexpr UINT WM_TREE_DROP_ALARMLINK = 0x4CB;  // drag kind 4
-inline constexpr UINT WM_TREE_DROP_LIST = 0x466;       // sent to a list's parent: node, row
-inline constexpr UINT WM_TREE_DROP_EDIT = 0x467;       // sent to an edit's parent: node
-inline constexpr UINT WM_TREE_DROP_COMBO = 0x470;      // sent to a combo box's parent: node
 
 // LoadTree flags.
 enum TreeFlag : unsigned {

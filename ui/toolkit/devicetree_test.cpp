@@ -56,16 +56,16 @@ struct Fixture {
         FixtureNode* alarm = Make(4, "Door contact", "ai-0");
         alarm->device = nvr;
         nvr->alarmIns = {alarm};
-        nvr->rights = {{kRightLive, 0}, {kRightPlayback, 2}, {kRightAlarmIn, 0}};
+        nvr->rights = {{RIGHT_LIVE_VIEW, 0}, {RIGHT_PLAYBACK, 2}, {RIGHT_ALARM, 0}};
         FixtureNode* ipc = Make(2, "Lobby", "ipc-1");
         ipc->typeText = "IPC";
         FixtureNode* ipcChannel = Make(3, "Lobby cam", "ipc-1-0");
         ipcChannel->device = ipc;
         ipc->channels = {ipcChannel};
-        ipc->rights = {{kRightLive, 0}};
+        ipc->rights = {{RIGHT_LIVE_VIEW, 0}};
         FixtureNode* mcd = Make(2, "Matrix controller", "mcd-1");
         mcd->typeText = "MCD";
-        mcd->rights = {{kRightLive, 0}};
+        mcd->rights = {{RIGHT_LIVE_VIEW, 0}};
         gate->devices = {nvr, ipc, mcd};
         view.root = root;
     }
@@ -387,6 +387,30 @@ TEST(DeviceTree, ExpandingScrollingAndClearingTakeTheDeviceTooltipDown)
     EXPECT_TRUE(tree.GetWidget()->toolTip().isEmpty()) << "clearing";
 }
 
+// A channel is listed when the device grants its number live view (9001), playback (9002) or right
+// 9003; the PTZ right (9004) alone, or a right on another number, does not list it.
+TEST(DeviceTree, ChannelsListedByTheLiveViewPlaybackAnd9003Rights)
+{
+    struct Case {
+        RightCode right;
+        int number;
+        bool listed;
+    };
+    const Case cases[] = {
+        {RIGHT_LIVE_VIEW, 1, true}, {RIGHT_PLAYBACK, 1, true}, {RIGHT_9003, 1, true},
+        {RIGHT_PTZ, 1, false},      {RIGHT_9003, 0, false},    {RIGHT_ALARM, 1, false},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        Host host;
+        CMyTreeCtrl tree(&f.view);
+        ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 400}, &host, 40));
+        f.nvr->rights = {{static_cast<int>(c.right), c.number}};
+        tree.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels, false, false);
+        EXPECT_EQ(tree.FindChannelItem("ch-1") != nullptr, c.listed) << "right " << c.right << " on " << c.number;
+    }
+}
+
 TEST(DeviceTree, MatricesDecodersAndDeviceTooltips)
 {
     Fixture f;
@@ -397,7 +421,7 @@ TEST(DeviceTree, MatricesDecodersAndDeviceTooltips)
     FixtureNode* input = f.Make(IOrganizationView::kChannel, "Input 1", "mx-1-0");
     input->device = matrix;
     matrix->channels = {input};
-    matrix->rights = {{kRightPtz, 0}};
+    matrix->rights = {{RIGHT_9003, 0}};
     const_cast<FixtureNode*>(f.view.N(f.view.root)->departments[0])->matrices.push_back(matrix);
     tree.LoadTree(kTreeDepartments | kTreeMatrices, false, false);
     HTREEITEM m = tree.FindDeviceItem("mx-1");
@@ -411,7 +435,7 @@ TEST(DeviceTree, MatricesDecodersAndDeviceTooltips)
             f.Make(IOrganizationView::kChannel, "Output " + std::to_string(i + 1), "dec-1-" + std::to_string(i));
         decoder->channels.push_back(out);
     }
-    decoder->rights = {{kRightDecoder, 1}};
+    decoder->rights = {{RIGHT_9008, 1}};
     tree.InsertDecoder(decoder, TVI_ROOT);
     HTREEITEM d = tree.FindDecoderItem("dec-1");
     ASSERT_NE(d, nullptr);

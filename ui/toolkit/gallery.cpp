@@ -207,18 +207,18 @@ void CToolkitGallery::BuildOrganization()
         c->kind = i == 2 ? 2 : 0;
         c->device = nvr;
         nvr->channels.push_back(c);
-        nvr->rights.insert({kRightLive, i});
+        nvr->rights.insert({RIGHT_LIVE_VIEW, i});
     }
     FixtureNode* ipc = make(IOrganizationView::kDevice, "Crane camera", "ipc-1");
     ipc->typeText = "IPC";
-    ipc->rights = {{kRightLive, 0}};
+    ipc->rights = {{RIGHT_LIVE_VIEW, 0}};
     FixtureNode* old = make(IOrganizationView::kDevice, "Yard recorder (offline)", "nvr-2");
     old->typeText = "NVR";
     old->online = false;
     FixtureNode* yc = make(IOrganizationView::kChannel, "Yard east", "ch-9");
     yc->device = old;
     old->channels = {yc};
-    old->rights = {{kRightLive, 0}};
+    old->rights = {{RIGHT_LIVE_VIEW, 0}};
     gate->devices = {nvr, ipc};
     yard->devices = {old};
     view_.root = root;

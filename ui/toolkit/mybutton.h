@@ -8,10 +8,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
-
-inline constexpr UINT WM_MARKER_PRESSED = 6449;
-inline constexpr UINT WM_MARKER_RELEASED = 6450;
-inline constexpr UINT WM_MARKER_DRAGGED = 6451;
+#include "ui/toolkit/windowcodes.h"
 
 class CMyButton : public CButton {
 public:

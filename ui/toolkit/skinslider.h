@@ -8,8 +8,8 @@
 
 #include "platform/ui/cwnd.h"
 #include "platform/ui/gdi.h"
+#include "ui/toolkit/windowcodes.h"
 
-inline constexpr UINT WM_SKIN_SLIDER_POS = WM_USER + 108;  // 0x46C
 inline constexpr LPARAM kSliderLeaveFlag = 0x10000;
 
 class CSkinSlider : public CWnd {

@@ -14,8 +14,7 @@
 #include "platform/ui/cwnd.h"
 #include "platform/ui/gdi.h"
 #include "ui/toolkit/notifieranimation.h"
-
-inline constexpr UINT WM_NOTIFIER_CLICKED = WM_USER + 123;  // 0x47B
+#include "ui/toolkit/windowcodes.h"
 
 class CTaskbarNotifier : public CWnd {
 public:

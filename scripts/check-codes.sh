@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Fails when a code is named a second time outside its one home; lists the places.
+#   - The client's window messages and cross-window commands live in ui/toolkit/windowcodes.h: a
+#     "WM_USER + n" or "WM_APP + n" (or its number written as 0x0400 + n, 0x8000 + n) anywhere else,
+#     or a WM_ name defined anywhere else, fails. The window layer (platform/ui/) defines WM_USER
+#     and tests its own message passing with numbers of its own, and is left out.
+#   - The logic module's message codes live in logic/core/logiccodes.h: a constant (constexpr or
+#     enum member) elsewhere whose value is one of its codes (100 and above) fails, unless its name
+#     says it is another kind of number: a resource or control id (ID..._), a timer, or a control of
+#     a dialog (kXxxCheck, kXxxCombo, ...). The device SDK stand-ins of platform/devsdk/ keep the
+#     SDKs' own numbers.
+#   - The right codes live in model/organization/rightcodes.h: a constant elsewhere whose name says
+#     "right" and whose value is a right code fails.
+# --self-test plants files that must fail (and one that must pass) and checks each.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+catalogue=ui/toolkit/windowcodes.h
+logic_codes=logic/core/logiccodes.h
+right_codes=model/organization/rightcodes.h
+
+# The values of an enum's members "NAME = number," in a header, at least min, joined by "|".
+enum_values() {
+    local header=$1 min=$2
+    grep -oE '^[[:space:]]+[A-Z][A-Za-z0-9_]* = [0-9]+,' "$header" | grep -oE '[0-9]+' |
+        awk -v min="$min" '$1 >= min' | sort -un | paste -sd'|' -
+}
+logic_values=$(enum_values "$logic_codes" 100)
+right_values=$(enum_values "$right_codes" 9000)
+
+failures=0
+fail() {
+    echo "check-codes: $1" >&2
+    failures=$((failures + 1))
+}
+
+# A name that says what other kind of number it is.
+other_kind() {
+    [[ $1 =~ ^(ID[A-Z]*_|TIMER_|[A-Z]+_TIMER_|kTimer) ]] || [[ $1 =~ ^k[A-Za-z0-9]*(Check|Combo|Edit|Button|List|Text|Timer)$ ]]
+}
+
+# The three searches; each prints "file:line:text" of the lines to look at. The tree is searched
+# with git grep at once; the self-test searches a planted file under a path of its choosing.
+message_pattern='\bWM_(USER|APP)[[:space:]]*\+|\b0x0*(400|8000)[[:space:]]*\+|\bWM_[A-Z0-9_]+[[:space:]]*=[^=]'
+# Constants (a constexpr line, with every NAME = N on it) and enum members ("NAME = N,", or the
+# last one without the comma); a plain assignment ends with ";" and is not looked at.
+constant_pattern='constexpr[^=(]*[[:space:]][A-Za-z_][A-Za-z0-9_]*[[:space:]]*=|^[[:space:]]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*=[[:space:]]*[0-9]+[[:space:]]*,?[[:space:]]*(//.*)?$'
+right_pattern="(constexpr[^=(]*[[:space:]]|^[[:space:]]*)[A-Za-z_]*[Rr]ight[A-Za-z0-9_]*[[:space:]]*=[[:space:]]*($right_values)\b"
+
+# Reads "file:line:text" lines of one search and reports the ones against the rules.
+check_messages() {
+    local file line text
+    while IFS=: read -r file line text; do
+        case "$file" in
+        "$catalogue" | platform/ui/*) continue ;;
+        esac
+        fail "$file:$line: a client window message outside $catalogue: ${text#"${text%%[![:space:]]*}"}"
+    done
+}
+check_constants() {
+    local file line text name value
+    while IFS=: read -r file line text; do
+        case "$file" in
+        logic/core/* | platform/devsdk/*) continue ;;
+        esac
+        while read -r name value; do
+            [[ "|$logic_values|" == *"|$value|"* ]] || continue
+            other_kind "$name" && continue
+            fail "$file:$line: $name = $value names a logic code again (use $logic_codes)"
+        done < <(grep -oE '[A-Za-z_][A-Za-z0-9_]*[[:space:]]*=[[:space:]]*[0-9]+\b' <<<"$text" | sed -E 's/[[:space:]]*=[[:space:]]*/ /')
+    done
+}
+check_rights() {
+    local file line text
+    while IFS=: read -r file line text; do
+        [ "$file" = "$right_codes" ] && continue
+        fail "$file:$line: a right code named again (use $right_codes): ${text#"${text%%[![:space:]]*}"}"
+    done
+}
+
+# One file (a planted one in the self-test) as if it were at path.
+check_file() {
+    local path=$1 source=$2
+    check_messages < <(grep -nE "$message_pattern" "$source" | sed "s|^|$path:|" || true)
+    check_constants < <(grep -nE "$constant_pattern" "$source" | grep -E "=[[:space:]]*($logic_values)\b" | sed "s|^|$path:|" || true)
+    check_rights < <(grep -nE "$right_pattern" "$source" | sed "s|^|$path:|" || true)
+}
+
+if [ "${1:-}" = "--self-test" ]; then
+    plant=$(mktemp)
+    trap 'rm -f "$plant"' EXIT
+    expect() {
+        local want=$1 path=$2 text=$3
+        printf '%s\n' "$text" >"$plant"
+        failures=0
+        check_file "$path" "$plant" 2>/dev/null
+        if { [ "$want" = fail ] && [ $failures -eq 0 ]; } || { [ "$want" = pass ] && [ $failures -ne 0 ]; }; then
+            echo "check-codes self-test: $path with '$text' should $want" >&2
+            exit 1
+        fi
+    }
+    expect fail client/devtree/planted.h 'inline constexpr UINT WM_PLANTED = WM_USER + 300;'
+    expect fail client/video/planted.cpp '    PostMessage(WM_USER + 300, 0, 0);'
+    expect fail ui/toolkit/planted.h 'static constexpr UINT kPlanted = WM_APP+1;'
+    expect fail client/tvwall/planted.h '    WM_PLANTED = 1234,'
+    expect fail client/emap/planted.h 'inline constexpr UINT kPlanted = 0x0400 + 201;'
+    expect fail client/alarm/planted.h '    static constexpr int32_t kDeviceAlarm = 2002;'
+    expect fail client/playback/planted.h '    kDownloadStartCode = 1203,'
+    expect fail tools/planted.cpp 'constexpr int kPlanted = 1602;'
+    expect fail ui/toolkit/planted.h '    kRightPtz = 9004,'
+    expect fail client/playback/planted.h 'constexpr int32_t kDownloadRight = 9021;'
+    expect pass client/video/planted.cpp '    PostMessage(WM_VIDEO_SET_LAYOUT, 4, 0);'
+    expect pass client/login/planted.h 'inline constexpr UINT IDC_LOGIN_SERVER = 2303;'
+    expect pass client/mainwnd/planted.h '    TIMER_ALARM_SCHEME = 1002,'
+    expect pass client/playback/planted.cpp '    now_ = 1203;'
+    expect pass client/alarm/planted.h '    static constexpr int32_t kDeviceAlarm = LOT_Ui_DeviceAlarm;'
+    expect pass logic/core/planted.h '    LOT_Planted = 1602,'
+    expect pass platform/ui/planted_test.cpp 'constexpr UINT WM_TEST = WM_USER + 100;'
+    echo "check-codes: self-test ok"
+    exit 0
+fi
+
+files=('*.cpp' '*.cc' '*.h' '*.hpp' '*.inc')
+check_messages < <(git grep -nE "$message_pattern" -- "${files[@]}" || true)
+check_constants < <(git grep -nE "$constant_pattern" -- "${files[@]}" | grep -E "=[[:space:]]*($logic_values)\b" || true)
+check_rights < <(git grep -nE "$right_pattern" -- "${files[@]}" || true)
+
+if [ $failures -gt 0 ]; then
+    echo "check-codes: $failures code(s) named outside their home" >&2
+    exit 1
+fi
+echo "check-codes: ok"
