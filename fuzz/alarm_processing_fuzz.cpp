@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LOGIC_COMMAND record{};
     const size_t head = std::min(size, sizeof(record));
     std::memcpy(&record, data, head);
-    record.id = (record.id & 1) != 0 ? UEV_AlarmSchemeChanged : LOT_Ui_DeviceAlarm;
+    record.id = (record.id & 1) != 0 ? static_cast<int>(UEV_AlarmSchemeChanged) : static_cast<int>(LOT_Ui_DeviceAlarm);
 
     std::vector<std::string> texts;
     std::string current;

@@ -82,8 +82,8 @@ bool CAlarmProcessor::TryAppend(const LOGIC_COMMAND& record)
 {
     {
         OV_Guard guard(queueLock_);
-        if (record.id == kSchemeChanged) {
-            if (queue_.empty() || queue_.back().id != kSchemeChanged)
+        if (record.id == UEV_AlarmSchemeChanged) {
+            if (queue_.empty() || queue_.back().id != UEV_AlarmSchemeChanged)
                 queue_.push_back(record);
         } else {
             if (queuedAlarms_ >= capacity_)
@@ -126,7 +126,7 @@ size_t CAlarmProcessor::WaitingForRoom()
 void CAlarmProcessor::Refuse(const LOGIC_COMMAND& record)
 {
     const uint64_t refused = ++refused_;
-    const std::string deviceId = record.id == kDeviceAlarm ? BoundedText(record.text1, kDeviceIdLength) : "";
+    const std::string deviceId = record.id == LOT_Ui_DeviceAlarm ? BoundedText(record.text1, kDeviceIdLength) : "";
     QEL_LOG(LOG_WARNING,
             "alarm queue full (%zu alarms): record %d of device \"%s\" (type %d, channel %d, state %d) refused, "
             "%llu refused so far",
@@ -143,7 +143,7 @@ int CAlarmProcessor::PopMessage(LOGIC_COMMAND& out)
             return -1;
         out = queue_.front();
         queue_.pop_front();
-        if (out.id != kSchemeChanged) {
+        if (out.id != UEV_AlarmSchemeChanged) {
             madeRoom = queuedAlarms_ == capacity_;
             --queuedAlarms_;
         }

@@ -11,6 +11,7 @@
 #include "client/alarm/alarmharness.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/ptz/cruisesavewait.h"
+#include "client/services/uieventcodes.h"
 #include "platform/ui/cwnd.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST(AlarmIntake, AnAlarmIsProcessedWhileTheUiThreadWaitsForACruiseSave)
 
     EXPECT_TRUE(answered);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].record.id, CAlarmProcessor::kRecordEvent);
+    EXPECT_EQ(shown[0].record.id, UEV_AlarmRecord);
     EXPECT_EQ(shown[0].record.param[1], 5);
     EXPECT_STREQ(shown[0].record.text1, "nvr");
 }

@@ -286,8 +286,12 @@ void CSearchPage::OnSearchMode(int mode)
 
 void CSearchPage::SetSearchText(const std::string& text)
 {
-    if (CWnd* edit = GetDlgItem(kSearchText))
+    // A new text runs the filter through the box's change notice; the same text is run here.
+    CWnd* edit = GetDlgItem(kSearchText);
+    if (edit != nullptr && ItemText(kSearchText) != text) {
         edit->SetWindowText(text);
+        return;
+    }
     ApplySearchText();
 }
 

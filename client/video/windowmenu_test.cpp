@@ -523,8 +523,9 @@ TEST_F(WindowMenuTest, SoundTalkPlayModeSimulateAndClosing)
 
     // Commands on an idle window or none change nothing.
     const int sent = client_->Sent(LOT_Live_OpenSound) + client_->Sent(LOT_Live_SetModel);
-    for (UINT command :
-         {ID_WINDOW_AUDIO, ID_WINDOW_PLAY_MODE, ID_WINDOW_LOCAL_RECORD, ID_WINDOW_SNAPSHOT, ID_WINDOW_TALK})
+    for (UINT command : {static_cast<UINT>(ID_WINDOW_AUDIO), static_cast<UINT>(ID_WINDOW_PLAY_MODE),
+                         static_cast<UINT>(ID_WINDOW_LOCAL_RECORD), static_cast<UINT>(ID_WINDOW_SNAPSHOT),
+                         static_cast<UINT>(ID_WINDOW_TALK)})
         Command(4, command);
     EXPECT_EQ(client_->Sent(LOT_Live_OpenSound) + client_->Sent(LOT_Live_SetModel), sent);
     EXPECT_EQ(client_->Sent(LOT_Live_StartRecord), 0);
