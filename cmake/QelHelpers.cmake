@@ -190,16 +190,16 @@ function(qel_links_qt_widgets target out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# qel_precompile_common_headers() - the standard library headers most sources include, and Qt's
-# for programs and libraries that link Qt Widgets (the window layer's headers bring Qt into nearly
-# every source of those), are parsed once per target instead of once per source. Targets of a few
-# sources only would pay more for the parse than they save; a program of one source parses its
-# test framework's headers with that source. Called once, after every folder has
-# made its targets.
+# qel_precompile_common_headers() - the standard library headers most sources include, Qt's for
+# programs and libraries that link Qt Widgets (the window layer's headers bring Qt into nearly
+# every source of those: QPointer alone costs as much as a small source), are parsed once per
+# target instead of once per source (test programs add their framework's, qel_test_executable). A
+# target of one source parses them with that source. Called once, after every folder has made its targets.
 function(qel_precompile_common_headers)
   set(std_headers <algorithm> <atomic> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional> <map>
                   <memory> <mutex> <string> <thread> <vector>)
-  set(qt_headers <QApplication> <QImage> <QPainter> <QTimer> <QWidget>)
+  set(qt_headers <QApplication> <QImage> <QPainter> <QPointer> <QTimer> <QWidget> <QDir> <QTreeWidget>
+                 <QLineEdit> <QLabel> <QHeaderView>)
   # Sources compiled without them: one includes GLib's headers, whose members Qt's keyword macros
   # ("signals") would rename; in one, clang 14 reports a field as unused only when the headers come
   # precompiled.
@@ -218,8 +218,6 @@ function(qel_precompile_common_headers)
     if(count LESS 2)
       # One source: its own parse is all there is to save.
       set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS "")
-      continue()
-    elseif(count LESS 4)
       continue()
     endif()
     set(headers ${std_headers})
