@@ -67,16 +67,17 @@ void BM_FaceWindowsTenEventsPerSecond(benchmark::State& state)
         for (int i = 0; i < 10; ++i) {
             ++id;
             FACE_DETECT_RECORD face{};
-            Copy(face.picturePath, sizeof face.picturePath, picture("d" + std::to_string(id)));
+            Copy(face.picturePath, sizeof face.picturePath, picture(std::string("d").append(std::to_string(id))));
             store.AddFaceDetectRecord(id, face);
             auto match = std::make_unique<FACE_RECOGNITION_RECORD>();
             std::memset(match.get(), 0, sizeof *match);
-            Copy(match->face.picturePath, sizeof match->face.picturePath, picture("r" + std::to_string(id)));
+            Copy(match->face.picturePath, sizeof match->face.picturePath,
+                 picture(std::string("r").append(std::to_string(id))));
             match->candidateCount = 3;
             for (int k = 0; k < 3; ++k) {
                 match->candidates[k].similarity = 90 - k;
                 Copy(match->candidates[k].picturePath, sizeof match->candidates[k].picturePath,
-                     picture("c" + std::to_string(id) + "-" + std::to_string(k)));
+                     picture(std::string("c").append(std::to_string(id)).append("-").append(std::to_string(k))));
             }
             store.AddFaceRecognitionRecord(id, *match);
         }

@@ -64,8 +64,8 @@ void BM_RunnerPassUiWork(benchmark::State& state)
     MonitorTask* task = scheme.AddTask("Bench", 36);
     task->CreateWindows(36);
     for (int w = 0; w < 36; ++w) {
-        task->GetWindow(w)->AddItem(("a" + std::to_string(w)).c_str(), 1, 10, -1);
-        task->GetWindow(w)->AddItem(("b" + std::to_string(w)).c_str(), 1, 10, -1);
+        task->GetWindow(w)->AddItem(std::string("a").append(std::to_string(w)).c_str(), 1, 10, -1);
+        task->GetWindow(w)->AddItem(std::string("b").append(std::to_string(w)).c_str(), 1, 10, -1);
     }
     std::deque<std::function<void()>> queue;
     uint32_t tick = 0;

@@ -30,12 +30,13 @@ void Fill(CMatrixTaskModel& model, int cameras)
 {
     CMatrixTaskModel::Screens screens;
     for (int i = 0; i < kScreens; ++i)
-        screens[i] = MatrixTaskScreen{"dec1_1", i, kWindows, true, "S" + std::to_string(i)};
+        screens[i] = MatrixTaskScreen{"dec1_1", i, kWindows, true, std::string("S").append(std::to_string(i))};
     model.LoadWall("Wall", kScreens, screens);
     CMatrixTaskModel::Items items;
     for (int c = 0; c < cameras; ++c) {
         TvWallTaskItem item;
-        item.cameraId = "ch1_" + std::to_string(c / 16 + 1) + "_" + std::to_string(c % 16 + 1);
+        item.cameraId =
+            std::string("ch1_").append(std::to_string(c / 16 + 1)).append("_").append(std::to_string(c % 16 + 1));
         items.push_back(item);
     }
     for (int s = 1; s <= kScreens; ++s)

@@ -11,8 +11,11 @@ namespace qel::alarmcfg::testing {
 inline std::string NumberList(int count)
 {
     std::string out;
-    for (int i = 1; i <= count; ++i)
-        out += (i == 1 ? "" : ",") + std::to_string(i);
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1)
+            out += ',';
+        out += std::to_string(i);
+    }
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "client/app/serialwiring.h"
+#include "client/ptz/ptzcontroldlg.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/serial/serialkeyboardhost.h"
 #include "client/serial/serialporthandler.h"
@@ -45,8 +46,19 @@ public:
     {
         ptzResults.push_back(ptz_.OperateSelectedWindow(operation, value));
     }
-    void PtzGotoPreset(int preset) override { presets.push_back(preset); }
-    void PtzToggleCruise(int cruise) override { cruises.push_back(cruise); }
+    // Presets and cruises go to the PTZ helper for the selected window, as the main window's keys do.
+    void PtzGotoPreset(int preset) override
+    {
+        presets.push_back(preset);
+        if (throughHelper)
+            ptz_.GotoPresetOnSelectedWindow(preset);
+    }
+    void PtzToggleCruise(int cruise) override
+    {
+        cruises.push_back(cruise);
+        if (throughHelper)
+            ptz_.ToggleCruiseOnSelectedWindow(cruise);
+    }
     void PostMainMessage(UINT message, WPARAM, LPARAM) override { mainMessages.push_back(message); }
     void PopupCommand(UINT command) override { popupCommands.push_back(command); }
 
@@ -58,7 +70,8 @@ public:
     std::vector<UINT> mainMessages;
     std::vector<UINT> popupCommands;
     CDataCenter* store = nullptr;
-    bool noSelection = false;  // as a grid before its first selection
+    bool noSelection = false;    // as a grid before its first selection
+    bool throughHelper = false;  // presets and cruises reach the PTZ helper (it has a panel)
 
 private:
     CVideoDisplayDlg& grid_;
@@ -263,8 +276,13 @@ TEST_F(SerialKeyboardLiveTest, TheDemoLinesActAsTheKeyRulesSayAgainstTheSimulate
     services.record = [this](int window) { return records_.GetWindowInfo(window); };
     services.ptzTimeout = [] { return 30; };
     ptz.SetServices(services);
+    // The PTZ panel the main window makes for the helper: the presets go through it.
+    CPTZControlDlg panel(&ptz);
+    ptz.SetPanel(&panel);
+    ASSERT_TRUE(panel.Create(&parent_));
     GridKeyboardHost host(*grid_, ptz);
     host.store = store_;
+    host.throughHelper = true;
     keyboard_.SetHost(&host);
     keyboard_.Keyboard().SetContext(kContextMainView, 1);
     char name[256] = {};
@@ -306,9 +324,14 @@ TEST_F(SerialKeyboardLiveTest, TheDemoLinesActAsTheKeyRulesSayAgainstTheSimulate
     Key(0xD0, 0);
     ASSERT_TRUE(PumpUntil([&] { return host.ptzResults.size() == 2; }));
     EXPECT_EQ(host.ptzResults.back(), 0);
-    // "preset 2" and "cruise 1" go to the PTZ helper for the selected window's camera.
+    ASSERT_TRUE(SeeLine(
+        {"recv cuPtz", "id=" + device + " channelno=" + std::to_string(info.number) + " ", "direct=1 stepX=0 stop=0"}));
+    // "preset 2" and "cruise 1" go to the PTZ helper for the selected window's camera; the preset
+    // is called at the dome's DMS.
     Numbered(23, 2);
     ASSERT_TRUE(PumpUntil([&] { return host.presets == std::vector<int>{2}; }));
+    ASSERT_TRUE(SeeLine({"recv cuPrePoint", "devid=" + device, "channelno=" + std::to_string(info.number) + " ",
+                         "type=1", "point=2 "}));
     Numbered(25, 1);
     ASSERT_TRUE(PumpUntil([&] { return host.cruises == std::vector<int>{1}; }));
 

@@ -16,6 +16,7 @@
 #include "client/infocentre/multiconfirmdlg.h"
 #include "client/services/servicestesting.h"
 #include "logic/core/logiccodes.h"
+#include "ui/toolkit/testlayout.h"
 
 using qel::mainwnd::testing::ScriptedBoxes;
 
@@ -123,6 +124,32 @@ TEST(InfoDealDlg, HandlingRequestCarriesTheAlarmAndTheLine)
     EXPECT_EQ(record.handledTextLength, 20 + static_cast<int>(line.size()) + 4);
     EXPECT_EQ(dialog.HandlingText(), "door open" + line);
     EXPECT_EQ(dialog.LastSuggestion(), "called, guard, sent");
+}
+
+TEST(InfoDealDlg, BothDialogsShowTheirLabelsInFull)
+{
+    Fixture f;
+    INFO_RECORD record = Record(2);
+    CInfoDealDlg deal(f.Services());
+    ASSERT_EQ(deal.SetInfoRecord(&f.reply, "12", &record, "door open"), 0);
+    std::vector<std::string> cut = {"not shown"};
+    QTimer::singleShot(0, [&deal, &cut] {
+        cut = qel::toolkit::testing::CutLabels(deal);
+        deal.EndDialog(IDCANCEL);
+    });
+    deal.DoModal();
+    EXPECT_EQ(cut, std::vector<std::string>{});
+
+    CMultiConfirmDlg confirm(f.Services());
+    confirm.SetMultiRecords(&f.reply, true, "5,");
+    confirm.m_mapInfoRecords[5] = Record();
+    cut = {"not shown"};
+    QTimer::singleShot(0, [&confirm, &cut] {
+        cut = qel::toolkit::testing::CutLabels(confirm);
+        confirm.EndDialog(IDCANCEL);
+    });
+    confirm.DoModal();
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 TEST(InfoDealDlg, SetupRefusals)

@@ -20,10 +20,10 @@ void CMultiConfirmDlg::RegisterTemplate()
     t.style = WS_POPUP | DS_SETFONT;
     const DWORD box = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER;
     t.items = {
-        {"Static", "SerialNum", 0xFFFF, 10, 24, 44, 10, WS_CHILD | WS_VISIBLE},
-        {"Edit", "", IDC_MULTI_CONFIRM_SERIALS, 56, 22, 216, 13, box | ES_READONLY},
-        {"Static", "Suggestion", 0xFFFF, 10, 46, 44, 10, WS_CHILD | WS_VISIBLE},
-        {"Edit", "", IDC_MULTI_CONFIRM_SUGGESTION, 56, 44, 120, 88, box | ES_MULTILINE},
+        {"Static", "SerialNum", 0xFFFF, 10, 24, 50, 10, WS_CHILD | WS_VISIBLE},
+        {"Edit", "", IDC_MULTI_CONFIRM_SERIALS, 62, 22, 210, 13, box | ES_READONLY},
+        {"Static", "Suggestion", 0xFFFF, 10, 46, 50, 10, WS_CHILD | WS_VISIBLE},
+        {"Edit", "", IDC_MULTI_CONFIRM_SUGGESTION, 62, 44, 114, 88, box | ES_MULTILINE},
         {"Button", "<- Add", IDC_MULTI_CONFIRM_ADD, 180, 44, 30, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
         {"SysListView32", "", IDC_MULTI_CONFIRM_PRESETS, 214, 44, 58, 88,
          WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER},

@@ -762,7 +762,11 @@ void CPlaybackTagSearchDlg::OnTagVideoRecords(const LOGIC_COMMAND& request, cons
     if (haveQuery) {
         char title[256] = {};
         host_.store->GetTitle(query.id, query.wholeDevice != 0, title, sizeof(title));
-        label = " " + Read(query.id) + "_" + title;
+        // Appended piece by piece: gcc's Release build misreads " " + a temporary as an overlapping copy.
+        label = " ";
+        label += Read(query.id);
+        label += '_';
+        label += title;
     }
     if (answer.result != LR_OK) {
         ClearVideoQuery();
