@@ -140,16 +140,31 @@ allowed() {
     esac
 }
 
-# The folder a path belongs to, as the arrows name it.
+# The folder a path belongs to, as the arrows name it, in REPLY (no subshell: the check runs it
+# for every include of the tree).
 folder_of() {
     case "$1" in
     platform/*/* | ui/*/* | client/*/*)
         local rest=${1#*/}
-        echo "${1%%/*}/${rest%%/*}"
+        REPLY="${1%%/*}/${rest%%/*}"
         ;;
-    */*) echo "${1%%/*}" ;;
-    *) echo "" ;;
+    */*) REPLY="${1%%/*}" ;;
+    *) REPLY="" ;;
     esac
+}
+
+# The allowed prefixes of a file's folder, in REPLY, worked out once per folder and kind of file.
+declare -A rules_cache
+rules_of() {
+    local from=$1 file=$2 key=$1
+    if [[ $file == *_test.cpp || $file == *fixture.h || $file == *screenshot_main.cpp ]]; then
+        key="$from test"
+    fi
+    if [ -z "${rules_cache[$key]+set}" ]; then
+        rules_cache[$key]=$(allowed "$from" "$file" | tr '\n' ' ')
+        rules_cache[$key]=${rules_cache[$key]% }
+    fi
+    REPLY=${rules_cache[$key]}
 }
 
 qt_allowed() {
@@ -159,81 +174,96 @@ qt_allowed() {
     esac
 }
 
+sources="*.cpp *.cc *.h *.hpp *.inc"
+include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'
+include_strip='s/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*/\1:/'
+
 failures=0
 fail() {
     echo "check-includes: $1" >&2
     failures=$((failures + 1))
 }
 
-# Checks one file: file is its path in the tree (which names its folder), source the file read
-# (the same file, or a planted copy in the self-test).
+# Checks one include of a file: file is its path in the tree (which names its folder), from its
+# folder, rules what the folder may include, line the include's line number and target the rest
+# of the line after "#include".
+check_include() {
+    local file=$1 from=$2 rules=$3 line=$4 target=$5
+    local header to ok prefix
+    if [[ $target =~ \<(Q[A-Za-z0-9]*|Qt[A-Za-z0-9]*/[^>]*)\> ]]; then
+        qt_allowed "$file" || fail "$file:$line: Qt header <${BASH_REMATCH[1]}> outside the Qt folders"
+        return 0
+    fi
+    [[ $target =~ \"([^\"]+)\" ]] || return 0
+    header=${BASH_REMATCH[1]}
+    case "$header" in
+    */*) ;;
+    *) return 0 ;;  # the file's own folder
+    esac
+    if [[ $header == ../* || $header == */../* ]]; then
+        fail "$file:$line: \"$header\": write includes from the project root"
+        return 0
+    fi
+    folder_of "$header"
+    to=$REPLY
+    [ "$to" = "$from" ] && return 0
+    if [[ $header == platform/testing/* && ($file == *_test.cpp || $rules == "*") ]]; then
+        return 0
+    fi
+    # The client's end-to-end tests check pictures against the simulated cameras' test pattern,
+    # and the benchmarks measure the client's own parts; the local database's file is outside
+    # bytes its fuzz target reads, and so are the control keyboard's key frames (which the
+    # keyboard emulator of tools/ also writes) and the keys they become, and the record entries
+    # the time line paints, and the device alarms and scheme documents the alarm processor
+    # reads. A whole-program test gives the program a tone for its microphone.
+    # The download tests of the playback window read the files back with the container reader
+    # against what the simulated media server sends.
+    if [[ $header == tools/simplatform/testpattern.h && ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
+        [[ ($header == tools/simplatform/simplayback.h || $header == platform/stream/streamreader.h) &&
+            ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
+        [[ $header == platform/playsdk/audiocapture.h && $file == client/*_test.cpp ]] ||
+        [[ $header == client/* && $from == bench ]] || [[ $header == client/localdb/* && $from == fuzz ]] ||
+        [[ $header == client/serial/keyframe.h && ($from == fuzz || $from == tools) ]] ||
+        [[ $header == client/serial/serialkeyboard.h && $from == fuzz ]] ||
+        [[ $header == client/playback/timelinetable.h && $from == fuzz ]] ||
+        [[ $header == client/alarm/alarmharness.h && $from == fuzz ]] ||
+        [[ $header == client/alarmcfg/alarmschemefiles.h && $from == fuzz ]] ||
+        [[ $header == client/tvwall/videowndmanagedlg.h && $from == fuzz ]] ||
+        [[ $header == client/tvwall/snscreencontroller.h && $from == fuzz ]] ||
+        [[ $header == client/infocentre/showivsalarmpicoverlay.h && $from == fuzz ]]; then
+        return 0
+    fi
+    ok=0
+    if [ "$rules" = "*" ]; then
+        [[ $header == client/* ]] || ok=1
+    else
+        for prefix in $rules; do
+            if [[ $prefix == */ && $header == "$prefix"* ]] || [ "$header" = "$prefix" ]; then
+                ok=1
+                break
+            fi
+        done
+    fi
+    [ $ok = 1 ] || fail "$file:$line: \"$header\": $from/ may not depend on $to/"
+}
+
+# Checks one file's folder rule and every include it holds: file is its path in the tree, source
+# the file read (the same file, or a planted copy in the self-test).
 check_file() {
-    local file=$1 source=${2:-$1}
-    local from rules line target header to ok prefix
-    from=$(folder_of "$file")
+    local file=$1 source=${2:-$1} from rules line target
+    folder_of "$file"
+    from=$REPLY
     [ -n "$from" ] || return 0
-    rules=$(allowed "$from" "$file")
+    rules_of "$from" "$file"
+    rules=$REPLY
     if [ "$rules" = "?" ]; then
         fail "$file: its folder '$from' has no dependency rule (add one to scripts/check-includes.sh)"
         return 0
     fi
     while IFS=: read -r line target; do
         [ -n "$line" ] || continue
-        if [[ $target =~ \<(Q[A-Za-z0-9]*|Qt[A-Za-z0-9]*/[^>]*)\> ]]; then
-            qt_allowed "$file" || fail "$file:$line: Qt header <${BASH_REMATCH[1]}> outside the Qt folders"
-            continue
-        fi
-        [[ $target =~ \"([^\"]+)\" ]] || continue
-        header=${BASH_REMATCH[1]}
-        case "$header" in
-        */*) ;;
-        *) continue ;;  # the file's own folder
-        esac
-        if [[ $header == ../* || $header == */../* ]]; then
-            fail "$file:$line: \"$header\": write includes from the project root"
-            continue
-        fi
-        to=$(folder_of "$header")
-        [ "$to" = "$from" ] && continue
-        if [[ $header == platform/testing/* && ($file == *_test.cpp || $rules == "*") ]]; then
-            continue
-        fi
-        # The client's end-to-end tests check pictures against the simulated cameras' test pattern,
-        # and the benchmarks measure the client's own parts; the local database's file is outside
-        # bytes its fuzz target reads, and so are the control keyboard's key frames (which the
-        # keyboard emulator of tools/ also writes) and the keys they become, and the record entries
-        # the time line paints, and the device alarms and scheme documents the alarm processor
-        # reads. A whole-program test gives the program a tone for its microphone.
-        # The download tests of the playback window read the files back with the container reader
-        # against what the simulated media server sends.
-        if [[ $header == tools/simplatform/testpattern.h && ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
-            [[ ($header == tools/simplatform/simplayback.h || $header == platform/stream/streamreader.h) &&
-                ($file == client/*_test.cpp || $file == client/*fixture.h) ]] ||
-            [[ $header == platform/playsdk/audiocapture.h && $file == client/*_test.cpp ]] ||
-            [[ $header == client/* && $from == bench ]] || [[ $header == client/localdb/* && $from == fuzz ]] ||
-            [[ $header == client/serial/keyframe.h && ($from == fuzz || $from == tools) ]] ||
-            [[ $header == client/serial/serialkeyboard.h && $from == fuzz ]] ||
-            [[ $header == client/playback/timelinetable.h && $from == fuzz ]] ||
-            [[ $header == client/alarm/alarmharness.h && $from == fuzz ]] ||
-            [[ $header == client/alarmcfg/alarmschemefiles.h && $from == fuzz ]] ||
-            [[ $header == client/tvwall/videowndmanagedlg.h && $from == fuzz ]] ||
-            [[ $header == client/tvwall/snscreencontroller.h && $from == fuzz ]] ||
-            [[ $header == client/infocentre/showivsalarmpicoverlay.h && $from == fuzz ]]; then
-            continue
-        fi
-        ok=0
-        if [ "$rules" = "*" ]; then
-            [[ $header == client/* ]] || ok=1
-        else
-            for prefix in $rules; do
-                if [[ $prefix == */ && $header == "$prefix"* ]] || [ "$header" = "$prefix" ]; then
-                    ok=1
-                    break
-                fi
-            done
-        fi
-        [ $ok = 1 ] || fail "$file:$line: \"$header\": $from/ may not depend on $to/"
-    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$source" | sed -E 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*/\1:/' || true)
+        check_include "$file" "$from" "$rules" "$line" "$target"
+    done < <(grep -nE "$include_line" "$source" | sed -E "$include_strip" || true)
 }
 
 # --self-test: planted files must fail (a panel reaching up to the main window, a pair of client
@@ -266,9 +296,27 @@ if [ "${1:-}" = "--self-test" ]; then
     exit 0
 fi
 
+# One pass: every folder's rule is checked once per file, then every include of the tree, read by
+# one git grep (a process per file made the check take minutes on a small machine).
+declare -A file_from file_rules
 while IFS= read -r -d '' file; do
-    check_file "$file"
-done < <(git ls-files -z '*.cpp' '*.cc' '*.h' '*.hpp' '*.inc')
+    folder_of "$file"
+    [ -n "$REPLY" ] || continue
+    from=$REPLY
+    rules_of "$from" "$file"
+    if [ "$REPLY" = "?" ]; then
+        fail "$file: its folder '$from' has no dependency rule (add one to scripts/check-includes.sh)"
+        continue
+    fi
+    file_from[$file]=$from
+    file_rules[$file]=$REPLY
+done < <(git ls-files -z $sources)
+
+while IFS= read -r -d '' file && IFS= read -r -d '' line && IFS= read -r target; do
+    [ -n "${file_from[$file]+set}" ] || continue
+    [[ $target =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*(.*)$ ]] || continue
+    check_include "$file" "${file_from[$file]}" "${file_rules[$file]}" "$line" "${BASH_REMATCH[1]}"
+done < <(git grep -z -n -E "$include_line" -- $sources || true)
 
 if [ $failures -gt 0 ]; then
     echo "check-includes: $failures include(s) against the dependency arrows" >&2

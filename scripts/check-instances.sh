@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Fails when a client singleton is reached by GetInstance() outside its homes; lists the places.
+# The client's singletons (every class of client/ that declares "static X* GetInstance()") are
+# made in client/app/ and client/shell/; every other file of client/ is handed the client context
+# (client/shell/clientcontext.h) and reaches them through it. The files that still reach one are
+# listed in scripts/instance-reaches.txt, one "path count" a line: a file may reach at most its
+# count, and no more than it does (a count only ever goes down; a file that no longer reaches any
+# singleton leaves the list). A singleton's own definition ("CX* CX::GetInstance()") is no reach.
+#   --self-test  plants files and lists that must fail (and some that must pass) and checks each.
+#   --write      rewrites the list from the tree (only to lower counts: review the difference).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+allow_list=scripts/instance-reaches.txt
+
+names=$(git grep -h -E 'static [A-Za-z_][A-Za-z0-9_]*\* GetInstance\(\)' -- 'client/*.h' |
+    sed -E 's/.*static ([A-Za-z_][A-Za-z0-9_]*)\*.*/\1/' | sort -u | paste -sd'|' -)
+reach_pattern="(^|[^A-Za-z0-9_])($names)::GetInstance\\(\\)"
+definition_pattern="^[A-Za-z_][A-Za-z0-9_]*\\* ($names)::GetInstance\\(\\)"
+
+failures=0
+fail() {
+    echo "check-instances: $1" >&2
+    failures=$((failures + 1))
+}
+
+# True when a file of this path may reach the singletons freely.
+home() {
+    case "$1" in
+    client/app/* | client/shell/*) return 0 ;;
+    esac
+    return 1
+}
+
+# Reads "path:line:text" lines (the reaches found) and prints "path count" for the files outside
+# the homes, sorted by path.
+count_reaches() {
+    local path line text
+    while IFS=: read -r path line text; do
+        home "$path" && continue
+        [[ $text =~ $reach_pattern ]] || continue
+        [[ $text =~ $definition_pattern ]] && continue
+        echo "$path"
+    done | sort | uniq -c | awk '{print $2, $1}'
+}
+
+# Compares the counted reaches ("path count" lines, file 1) with the allow-list (file 2).
+compare() {
+    local counted=$1 allowed=$2 path count limit
+    declare -A limits=()
+    while read -r path limit; do
+        [ -z "$path" ] && continue
+        [[ $path == \#* ]] && continue
+        limits[$path]=$limit
+    done <"$allowed"
+    declare -A seen=()
+    while read -r path count; do
+        [ -z "$path" ] && continue
+        seen[$path]=1
+        limit=${limits[$path]:-0}
+        if [ "$count" -gt "$limit" ]; then
+            fail "$path reaches a client singleton $count time(s), $limit allowed: take it from the client context"
+        elif [ "$count" -lt "$limit" ]; then
+            fail "$path reaches a client singleton $count time(s) now: lower its count in $allowed to $count"
+        fi
+    done <"$counted"
+    for path in "${!limits[@]}"; do
+        [ -n "${seen[$path]:-}" ] && continue
+        fail "$path reaches no client singleton: take its stale entry out of $allowed"
+    done
+}
+
+tree_reaches() {
+    git grep -nE "$reach_pattern" -- 'client/*.cpp' 'client/*.h' | count_reaches
+}
+
+if [ "${1:-}" = "--self-test" ]; then
+    dir=$(mktemp -d)
+    trap 'rm -rf "$dir"' EXIT
+    # want, the planted lines (path:line:text), the allow-list's lines.
+    expect() {
+        local want=$1 found=$2 allowed=$3
+        printf '%b' "$found" | count_reaches >"$dir/counted"
+        printf '%b' "$allowed" >"$dir/allowed"
+        failures=0
+        compare "$dir/counted" "$dir/allowed" 2>/dev/null
+        if { [ "$want" = fail ] && [ $failures -eq 0 ]; } || { [ "$want" = pass ] && [ $failures -ne 0 ]; }; then
+            echo "check-instances self-test: '$found' with list '$allowed' should $want" >&2
+            exit 1
+        fi
+    }
+    planted='client/video/planted.cpp:12:    const int type = CClientConfig::GetInstance()->StreamType();\n'
+    expect fail "$planted" ''
+    expect fail "$planted$planted" 'client/video/planted.cpp 1\n'
+    expect pass "$planted" 'client/video/planted.cpp 1\n'
+    expect fail "$planted" 'client/video/planted.cpp 2\n'
+    expect fail '' 'client/video/planted.cpp 1\n'
+    expect fail "$planted" 'client/video/planted.cpp 1\nclient/tvwall/gone.cpp 3\n'
+    expect fail 'client/tvwall/planted.h:4:    CInitLanguage::GetInstance()->TranslateDialog(this);\n' ''
+    expect pass 'client/app/planted.cpp:7:    CClientConfig* config = CClientConfig::GetInstance();\n' ''
+    expect pass 'client/shell/planted.cpp:7:    return CInitLanguage::GetInstance()->Translate(text);\n' ''
+    expect pass 'client/talk/planted.cpp:20:CTalkHandler* CTalkHandler::GetInstance()\n' ''
+    expect pass 'client/video/planted.cpp:9:    CDecodeChannelTable::GetInstance()->Clear();\n' ''
+    echo "check-instances: self-test ok"
+    exit 0
+fi
+
+if [ "${1:-}" = "--write" ]; then
+    {
+        echo "# Files of client/ that still reach a client singleton, with the number of reaches"
+        echo "# (scripts/check-instances.sh); counts only ever go down."
+        tree_reaches
+    } >"$allow_list"
+    echo "check-instances: wrote $allow_list"
+    exit 0
+fi
+
+tree_reaches >"${TMPDIR:-/tmp}/check-instances.$$"
+trap 'rm -f "${TMPDIR:-/tmp}/check-instances.$$"' EXIT
+compare "${TMPDIR:-/tmp}/check-instances.$$" "$allow_list"
+if [ $failures -gt 0 ]; then
+    echo "check-instances: $failures file(s) against $allow_list" >&2
+    exit 1
+fi
+echo "check-instances: ok ($(awk '$1 !~ /^#/ {s += $2} END {print s + 0}' "$allow_list") reaches listed)"
