@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/alarm/alarmharness.h"
+#include "logic/core/records/alarmrecords.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 
 namespace {
@@ -77,9 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const alarmtest::TakenEvent& event : h.TakeEvents()) {
         const LOGIC_COMMAND& e = event.record;
         Check(e.id == UEV_AlarmRecord || e.id == UEV_AlarmVideo);
-        Check(std::memchr(e.text1, 0, 64) != nullptr);
-        Check(std::memchr(e.text1 + 64, 0, sizeof(e.text1) - 64) != nullptr);
-        Check(std::memchr(e.text2, 0, sizeof(e.text2)) != nullptr);
+        // Every text ends inside its region.
+        const records::AlarmEvent shown = records::AlarmEvent::Read(e);
+        Check(shown.deviceId.size() < records::AlarmDeviceText::kSize);
+        Check(shown.ruleName.size() < records::AlarmRuleText::kSize);
+        Check(shown.soundPath.size() < records::Text2::kSize);
         if (e.id == UEV_AlarmVideo)
             Check(event.video.link != nullptr &&
                   std::memchr(event.video.deviceId, 0, sizeof(event.video.deviceId)) != nullptr);

@@ -14,6 +14,7 @@
 
 #include "client/alarm/alarmprocessor.h"
 #include "client/shell/clientconfig.h"
+#include "logic/core/records/alarmrecords.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
@@ -80,12 +81,14 @@ inline LOGIC_COMMAND DeviceAlarm(const std::string& device, int32_t type, int32_
     LOGIC_COMMAND record{};
     record.id = LOT_Ui_DeviceAlarm;
     record.kind = LK_NOTIFY;
-    record.param[0] = channel;
-    record.param[1] = type;
-    record.param[4] = state;
-    SetParam64(record, 6, alarmTime);
-    SetParam64(record, 8, level);
-    std::strncpy(record.text1, device.c_str(), 63);
+    records::DeviceAlarm alarm;
+    alarm.channel = channel;
+    alarm.type = type;
+    alarm.status = static_cast<uint32_t>(state);
+    alarm.time = alarmTime;
+    alarm.level = level;
+    alarm.deviceId = device;
+    alarm.Write(record);
     return record;
 }
 
@@ -163,7 +166,7 @@ public:
             if (config.TakeEvent(key, event.record) != 0)
                 continue;
             if (event.record.id == UEV_AlarmVideo)
-                config.TakeAlarmVideo(event.record.param[0], event.video);
+                config.TakeAlarmVideo(records::AlarmVideoEvent::Read(event.record).videoKey, event.video);
             events.push_back(std::move(event));
         }
         return events;

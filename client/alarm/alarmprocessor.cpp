@@ -9,6 +9,7 @@
 
 #include "base/log/clogger.h"
 #include "client/shell/clientconfig.h"
+#include "logic/core/records/alarmrecords.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "model/documents/xmltvwallschemeparser.h"
 #include "model/organization/ruddevice.h"
@@ -18,9 +19,7 @@ namespace {
 constexpr int32_t kIvsAlarmType = 101;
 constexpr int32_t kAlarmInputType = 2;
 constexpr int32_t kIpcDeviceType = 1;
-constexpr size_t kDeviceIdLength = 64;        // read from the notification
 constexpr size_t kNoticeIvsTextLength = 128;  // read from the notification
-constexpr size_t kEventDeviceIdLength = 63;   // so its NUL lies before the IVS text
 constexpr int32_t kTaskWindows = 4;           // windows of the temporary TV-wall task
 constexpr int kSchemeBufferSize = 1024 * 1024;
 constexpr uint8_t kNoPreset = 255;
@@ -126,11 +125,13 @@ size_t CAlarmProcessor::WaitingForRoom()
 void CAlarmProcessor::Refuse(const LOGIC_COMMAND& record)
 {
     const uint64_t refused = ++refused_;
-    const std::string deviceId = record.id == LOT_Ui_DeviceAlarm ? BoundedText(record.text1, kDeviceIdLength) : "";
+    records::DeviceAlarm alarm = records::DeviceAlarm::Read(record);
+    if (record.id != LOT_Ui_DeviceAlarm)
+        alarm.deviceId.clear();
     QEL_LOG(LOG_WARNING,
             "alarm queue full (%zu alarms): record %d of device \"%s\" (type %d, channel %d, state %d) refused, "
             "%llu refused so far",
-            capacity_, record.id, deviceId.c_str(), record.param[1], record.param[0], record.param[4],
+            capacity_, record.id, alarm.deviceId.c_str(), alarm.type, alarm.channel, static_cast<int32_t>(alarm.status),
             static_cast<unsigned long long>(refused));
 }
 
@@ -248,17 +249,18 @@ int CAlarmProcessor::IsAlarmArmed(XMLAlarmEnableParser& enable, const std::strin
 
 int CAlarmProcessor::OnDeviceAlarm(const LOGIC_COMMAND& record)
 {
+    const records::DeviceAlarm notice = records::DeviceAlarm::Read(record);
     Alarm alarm;
-    alarm.channel = record.param[0];
-    alarm.type = record.param[1];
-    alarm.state = record.param[4];
-    alarm.alarmLevel = record.param[8];
+    alarm.channel = notice.channel;
+    alarm.type = notice.type;
+    alarm.state = static_cast<int32_t>(notice.status);
+    alarm.alarmLevel = static_cast<int32_t>(notice.level);
     alarm.alarmTime = Now();  // a live alarm is dated by the client's clock
     if (alarm.type == kIvsAlarmType && alarm.state != 1)
         return 0;
-    alarm.deviceId = BoundedText(record.text1, kDeviceIdLength);
+    alarm.deviceId = notice.deviceId;
     if (alarm.type == kIvsAlarmType)
-        alarm.ivsText = BoundedText(record.text1 + kDeviceIdLength, kNoticeIvsTextLength);
+        alarm.ivsText = notice.ruleName.substr(0, kNoticeIvsTextLength);
     if (alarm.deviceId.empty())
         return -1;
 
@@ -266,13 +268,15 @@ int CAlarmProcessor::OnDeviceAlarm(const LOGIC_COMMAND& record)
         LOGIC_COMMAND event{};
         event.id = UEV_AlarmRecord;
         event.kind = LK_NOTIFY;
-        event.param[0] = alarm.channel;
-        event.param[1] = alarm.type;
-        event.param[4] = alarm.state;
-        event.param[5] = kShowFlag;
-        SetParam64(event, 6, alarm.alarmTime);
-        CopyText(event.text1, sizeof(event.text1), alarm.deviceId, kEventDeviceIdLength);
-        event.origId = record.origId;
+        records::AlarmEvent shown;
+        shown.channel = alarm.channel;
+        shown.type = alarm.type;
+        shown.state = alarm.state;
+        shown.flags = kShowFlag;
+        shown.time = alarm.alarmTime;
+        shown.deviceId = alarm.deviceId;
+        shown.alarmNumber = notice.alarmNumber;
+        shown.Write(event);
         PostRecord(event);
         return 0;
     }
@@ -282,11 +286,11 @@ int CAlarmProcessor::OnDeviceAlarm(const LOGIC_COMMAND& record)
         return -1;
     if (config->m_globalAlarmOn.load() != 1 && alarm.type != kIvsAlarmType) {
         Alarm kept = alarm;
-        kept.alarmTime = GetParam64(record, 6);
+        kept.alarmTime = notice.time;
         KeepPendingAlarm(kept);
         return -2;
     }
-    alarm.ivsId = alarm.type == kIvsAlarmType ? record.origId : 0;
+    alarm.ivsId = alarm.type == kIvsAlarmType ? notice.alarmNumber : 0;
 
     CDataCenter* store = services_.store ? services_.store() : nullptr;
     bool armed = false;
@@ -307,11 +311,11 @@ int CAlarmProcessor::OnDeviceAlarm(const LOGIC_COMMAND& record)
         return 0;
     if (alarm.type == kIvsAlarmType) {
         if (store != nullptr)
-            store->DeleteIvsPictureFiles(static_cast<uint32_t>(record.origId));
+            store->DeleteIvsPictureFiles(static_cast<uint32_t>(notice.alarmNumber));
         return 0;
     }
     Alarm kept = alarm;
-    kept.alarmTime = GetParam64(record, 6);
+    kept.alarmTime = notice.time;
     KeepPendingAlarm(kept);
     return 0;
 }
@@ -419,7 +423,7 @@ void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmD
             LOGIC_COMMAND event{};
             event.id = UEV_AlarmVideo;
             event.kind = LK_NOTIFY;
-            event.param[0] = config->StoreAlarmVideo(std::move(info));
+            records::AlarmVideoEvent{.videoKey = config->StoreAlarmVideo(std::move(info))}.Write(event);
             PostRecord(event);
         }
     }
@@ -439,20 +443,21 @@ void CAlarmProcessor::ProcessAlarm(CDataCenter& store, const CDataCenter::AlarmD
     LOGIC_COMMAND event{};
     event.id = UEV_AlarmRecord;
     event.kind = LK_NOTIFY;
-    event.param[0] = alarm.channel;
-    event.param[1] = alarm.type;
-    event.param[4] = alarm.state;
-    event.param[5] = (sound ? kSoundFlag : 0) | (show ? kShowFlag : 0);
-    SetParam64(event, 6, alarm.alarmTime);
-    SetParam64(event, 8, static_cast<int64_t>(alarm.alarmLevel));
-    CopyText(event.text1, sizeof(event.text1), alarm.deviceId, kEventDeviceIdLength);
+    records::AlarmEvent shown;
+    shown.channel = alarm.channel;
+    shown.type = alarm.type;
+    shown.state = alarm.state;
+    shown.flags = (sound ? kSoundFlag : 0) | (show ? kShowFlag : 0);
+    shown.time = alarm.alarmTime;
+    shown.level = alarm.alarmLevel;
+    shown.deviceId = alarm.deviceId;
     if (sound)
-        CopyText(event.text2, sizeof(event.text2), soundPath, sizeof(event.text2) - 1);
+        shown.soundPath = soundPath;
     if (alarm.type == kIvsAlarmType) {
-        if (!alarm.ivsText.empty())
-            SetAlarmRuleName(event, alarm.ivsText.substr(0, kIvsTextLength).c_str());
-        event.origId = alarm.ivsId;
+        shown.ruleName = alarm.ivsText.substr(0, kIvsTextLength);
+        shown.alarmNumber = alarm.ivsId;
     }
+    shown.Write(event);
     PostRecord(event);
 }
 

@@ -17,6 +17,7 @@
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/alarmrecords.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/hosts.h"
 #include "platform/ui/uithreadcheck.h"
@@ -210,18 +211,19 @@ void CQelClientDlg::BringForwardOnAlarm()
 
 void CQelClientDlg::OnAlarmRecord(const LOGIC_COMMAND& record)
 {
-    const uint32_t flags = static_cast<uint32_t>(record.param[5]);
+    const records::AlarmEvent alarm = records::AlarmEvent::Read(record);
+    const uint32_t flags = static_cast<uint32_t>(alarm.flags);
     if ((flags & 0xFFFFu) != 0) {
         INFO_RECORD* info = CClientConfig::GetInstance()->NewInfoRecord();
         std::snprintf(info->deviceId, sizeof(info->deviceId), "%.*s", static_cast<int>(sizeof(info->deviceId) - 1),
-                      record.text1);
-        info->channel = static_cast<uint8_t>(record.param[0] & 0xFF);
-        info->type = record.param[1] & 0xFF;
-        info->kind = static_cast<uint8_t>(record.param[4] & 0xFF);
+                      alarm.deviceId.c_str());
+        info->channel = static_cast<uint8_t>(alarm.channel & 0xFF);
+        info->type = alarm.type & 0xFF;
+        info->kind = static_cast<uint8_t>(alarm.state & 0xFF);
         info->handled = 0;
-        info->time = GetParam64(record, 6);
+        info->time = alarm.time;
         if (info->type == 101)
-            info->ivsAlarmId = record.origId;
+            info->ivsAlarmId = alarm.alarmNumber;
         const std::string text = FormatEventLine(record);
         info->text = text;
         if (!text.empty()) {
@@ -230,7 +232,7 @@ void CQelClientDlg::OnAlarmRecord(const LOGIC_COMMAND& record)
             if (m_pInfoBox != nullptr)
                 m_pInfoBox->AddInfoRecord(info, text);
         }
-        const WPARAM picture = static_cast<WPARAM>(static_cast<uint32_t>(record.origId));
+        const WPARAM picture = static_cast<WPARAM>(static_cast<uint32_t>(alarm.alarmNumber));
         if (info->type == 104 && FaceList() != nullptr && FaceList()->GetSafeHwnd() != 0)
             FaceList()->SendMessage(WM_FACE_DETECT_ARRIVED, picture, 104);
         if (info->type == 105) {
@@ -240,7 +242,7 @@ void CQelClientDlg::OnAlarmRecord(const LOGIC_COMMAND& record)
                 FaceList()->SendMessage(WM_FACE_DETECT_ARRIVED, picture, 104);
         }
     }
-    if ((flags >> 16) != 0 && record.text2[0] != '\0') {
+    if ((flags >> 16) != 0 && !alarm.soundPath.empty()) {
         // Looped when the global options of the scheme in force say so.
         CDataCenter* store = DataStore();
         bool loop = false;
@@ -248,11 +250,10 @@ void CQelClientDlg::OnAlarmRecord(const LOGIC_COMMAND& record)
             store->WithAlarmDocuments(
                 [&loop](const CDataCenter::AlarmDocuments& documents) { loop = documents.global.playSoundLoop != 0; });
         const DWORD how = SND_ASYNC | SND_FILENAME | (loop ? SND_LOOP : 0);
-        const BOOL played = PlaySound(record.text2, nullptr, how);
+        const BOOL played = PlaySound(alarm.soundPath.c_str(), nullptr, how);
         // At the level the client's log keeps by default, beside the alarm output lines.
-        QEL_LOG(LOG_WARNING, "main window: alarm sound %.*s played %s%s",
-                static_cast<int>(strnlen(record.text2, sizeof(record.text2))), record.text2, loop ? "looping" : "once",
-                played ? "" : " (no sound output)");
+        QEL_LOG(LOG_WARNING, "main window: alarm sound %.*s played %s%s", static_cast<int>(alarm.soundPath.size()),
+                alarm.soundPath.c_str(), loop ? "looping" : "once", played ? "" : " (no sound output)");
         if (loop) {
             m_bLoopSound = 1;
             PlaceSoundControl();

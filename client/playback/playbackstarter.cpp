@@ -20,6 +20,7 @@
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdl.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
@@ -69,11 +70,8 @@ void CPlaybackStarter::SendPlay(int32_t code, int32_t playbackId, int32_t mode, 
     LOGIC_COMMAND cmd{};
     cmd.id = code;
     cmd.kind = LK_REQUEST;
-    cmd.param[0] = playbackId;
-    cmd.param[1] = mode;
-    SetParam64(cmd, 4, slots56);
-    if (withWindow)
-        cmd.origId = window;
+    records::PlayRequest{.playbackId = playbackId, .mode = mode, .value = slots56, .window = withWindow ? window : 0}
+        .Write(cmd);
     owner_.SendCommand(cmd);
 }
 
@@ -82,11 +80,7 @@ void CPlaybackStarter::SendSeek(int32_t playbackId, int64_t target, int64_t end,
     LOGIC_COMMAND cmd{};
     cmd.id = LOT_Play_Seek;
     cmd.kind = LK_REQUEST;
-    cmd.param[0] = playbackId;
-    cmd.param[1] = 1;
-    SetParam64(cmd, 4, target);
-    SetParam64(cmd, 8, end);
-    cmd.origId = window;
+    records::PlaySeek{.playbackId = playbackId, .mode = 1, .target = target, .end = end, .window = window}.Write(cmd);
     owner_.SendCommand(cmd);
 }
 
@@ -297,10 +291,9 @@ bool CPlaybackStarter::StopPlayback(int32_t playbackId, bool final, int next)
     LOGIC_COMMAND stop{};
     stop.id = LOT_Play_Stop;
     stop.kind = LK_REQUEST;
-    stop.param[0] = playbackId;
-    stop.param[1] = CPlaybackDlg::kByFile;
-    SetParam64(stop, 4, ends ? 1 : 0);
-    stop.origId = window;
+    records::PlayRequest{
+        .playbackId = playbackId, .mode = CPlaybackDlg::kByFile, .value = ends ? 1 : 0, .window = window}
+        .Write(stop);
     owner_.SendCommand(stop);
     if (!ends) {
         const int index = std::clamp(next == -1 ? request->fileIndex + 1 : next, 0, std::max(last, 0));

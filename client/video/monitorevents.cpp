@@ -18,6 +18,8 @@
 #include "client/shell/uidepfun.h"
 #include "client/video/monitorhandlerparts.h"
 #include "client/video/monitorrecorder.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/liverecords.h"
 #include "logic/live/realmonitorprocessor.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
@@ -42,12 +44,12 @@ int CMonitorEvents::OnLogicNotify(const LOGIC_COMMAND& n)
             OnVideoClosed(n);
             break;
         case LOT_Ui_ConnectionState:
-            if (n.param[0] == 0) {
+            if (records::ConnectionState::Read(n).state == 0) {
                 OnCmsDisconnected();
             }
             break;
         case LOT_Ui_ReloginResult:
-            if (n.param[0] == 0) {
+            if (records::ReloginResult::Read(n).failed == 0) {
                 OnRelogin();
             }
             break;
@@ -59,15 +61,13 @@ int CMonitorEvents::OnLogicNotify(const LOGIC_COMMAND& n)
 
 void CMonitorEvents::OnStreamState(const LOGIC_COMMAND& n)
 {
-    const int32_t state = n.param[0];
-    const int32_t handle = n.param[2];
-    const std::string camera = n.text1;
+    const records::LiveState live = records::LiveState::Read(n);
+    const int32_t state = live.code;
+    const int32_t handle = live.window;
+    const std::string camera = live.cameraId;
     if (state == LIVE_PLAYING) {
         LOGIC_COMMAND rule = NewCommand(LOT_Ptz_IvsRule, LK_REQUEST);
-        rule.param[0] = 1;
-        rule.param[1] = n.param[1];
-        rule.param[2] = handle;
-        PutText(rule.text1, camera);
+        records::PtzIvsRule{.live = 1, .detail = live.detail, .window = handle, .cameraId = camera}.Write(rule);
         owner_.Send(rule);
     }
     int window = -1;
@@ -123,13 +123,18 @@ void CMonitorEvents::OnStreamState(const LOGIC_COMMAND& n)
             break;
     }
     LOGIC_COMMAND copy = n;
+    records::LiveStateText shown{.code = live.code,
+                                 .detail = live.detail,
+                                 .window = live.window,
+                                 .showInWindow = showInWindow ? 1 : 0,
+                                 .windowIndex = window,
+                                 .cameraId = live.cameraId};
     if (owner_.store_ != nullptr) {
         char title[512] = {0};
-        owner_.store_->GetTitle(camera.c_str(), GetParam64(n, 4) != 0, title, sizeof(title));
-        PutText(copy.text2, title);
+        owner_.store_->GetTitle(camera.c_str(), live.deviceFlag != 0, title, sizeof(title));
+        shown.title = title;
     }
-    SetParam64(copy, 4, showInWindow ? 1 : 0);
-    SetParam64(copy, 6, window);
+    shown.Write(copy);
     std::string text;
     if (owner_.store_ != nullptr) {
         CDataStoreEventTextContext context(*owner_.store_, CInitLanguage::GetInstance());
@@ -170,10 +175,11 @@ void CMonitorEvents::ReopenWindow(WND_VIDEO_INFO& r)
 
 void CMonitorEvents::OnDeviceState(const LOGIC_COMMAND& n)
 {
-    if (n.param[0] == 1 || n.param[1] != 1 || owner_.store_ == nullptr) {
+    const records::DeviceStatus status = records::DeviceStatus::Read(n);
+    if (status.status == 1 || status.fromDevice != 1 || owner_.store_ == nullptr) {
         return;
     }
-    const std::string deviceId = n.text1;
+    const std::string deviceId = status.deviceId;
     for (int w = 0; w < kWindows; ++w) {
         WND_VIDEO_INFO* r = owner_.Record(w);
         if (r == nullptr || r->busy == 0 || r->reopen != 0) {
@@ -246,8 +252,9 @@ void CMonitorEvents::OnVideoClosed(const LOGIC_COMMAND& n)
                                                "Device visitor disconnected",
                                                "DevVisitor Monitor right was canceled",
                                                "Replaced by high level user"};
-    const int32_t reason = n.param[0];
-    const std::string camera = n.text1;
+    const records::LiveEnded ended = records::LiveEnded::Read(n);
+    const int32_t reason = ended.reason;
+    const std::string camera = ended.cameraId;
     const bool known = reason >= 0 && reason < 8;
     const std::string text = known ? owner_.Tr(kReasonTexts[reason]) : std::string();
     switch (reason) {
@@ -289,21 +296,23 @@ int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
     switch (request.id) {
         case LOT_Ptz_IvsRule:
             if (answer.result == LR_OK) {
-                LOGIC_COMMAND c =
-                    NewCommand(answer.param[0] != 0 ? LOT_Live_EnableIvsDraw : LOT_Play_EnableIvsDraw, LK_REQUEST);
-                c.param[2] = request.param[2];
-                OV_CopyString(c.text1, request.text1);
+                const records::PtzIvsRule rule = records::PtzIvsRule::Read(request);
+                LOGIC_COMMAND c = NewCommand(
+                    records::PtzIvsRule::Read(answer).live != 0 ? LOT_Live_EnableIvsDraw : LOT_Play_EnableIvsDraw,
+                    LK_REQUEST);
+                records::LiveIvsDraw{.window = rule.window, .cameraId = rule.cameraId}.Write(c);
                 owner_.Send(c);
             }
             break;
         case LOT_Live_CloseWindow:
         case LOT_Live_PauseWindow:
             if (answer.result == LR_OK) {
-                int window = request.origId;
+                const records::LiveWindow closed = records::LiveWindow::Read(request);
+                int window = closed.windowIndex;
                 int sub = -1;
-                if (request.id == LOT_Live_CloseWindow && request.param[0] == 0) {
+                if (request.id == LOT_Live_CloseWindow && closed.remove == 0) {
                     if (owner_.sink_ == nullptr ||
-                        owner_.sink_->FindWindowByHandle(request.param[2], &window, &sub) != 0) {
+                        owner_.sink_->FindWindowByHandle(closed.window, &window, &sub) != 0) {
                         break;
                     }
                 }
@@ -313,7 +322,7 @@ int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
             }
             break;
         case LOT_Live_ExchangeWindows:
-            for (int w : {request.param[0], request.param[1]}) {
+            for (int w : {records::LiveExchange::Read(request).indexA, records::LiveExchange::Read(request).indexB}) {
                 if (owner_.control_ != nullptr && w >= 0 && w < kWindows) {
                     owner_.control_->SetWindowText(w, "");
                     owner_.control_->RepaintWindow(w);
@@ -330,8 +339,10 @@ int CMonitorEvents::OnAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& 
     // window's stop only while the camera's stream is really gone.
     if (request.id == LOT_Live_StopRecord || request.id == LOT_Live_CloseCamera ||
         (request.id == LOT_Live_CloseWindow &&
-         (owner_.store_ == nullptr || owner_.store_->GetChannelLiveState(request.text1) == 1))) {
-        owner_.recorder_->CompleteRecords(request.text1);
+         (owner_.store_ == nullptr ||
+          owner_.store_->GetChannelLiveState(records::LiveWindow::Read(request).cameraId.c_str()) == 1))) {
+        // The three requests carry the camera in the same place.
+        owner_.recorder_->CompleteRecords(records::LiveWindow::Read(request).cameraId.c_str());
     }
     return 0;
 }

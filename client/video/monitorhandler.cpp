@@ -19,6 +19,7 @@
 #include "client/video/monitorevents.h"
 #include "client/video/monitorhandlerparts.h"
 #include "client/video/monitorrecorder.h"
+#include "logic/core/records/liverecords.h"
 #include "logic/live/realmonitorprocessor.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/rudchannel.h"
@@ -243,11 +244,12 @@ int CMonitorHandler::RequestOpenVideo(const std::string& cameraId, int streamTyp
         return -1;
     }
     LOGIC_COMMAND c = NewCommand(LOT_Live_Open, LK_NOTIFY);
-    c.param[0] = isDevice;
-    c.param[1] = streamType;
-    c.param[2] = control_ != nullptr ? control_->GetRenderHandle(window) : 0;
-    SetParam64(c, 4, TransportValue());
-    PutText(c.text1, cameraId);
+    records::LiveOpen{.isDevice = isDevice,
+                      .streamType = streamType,
+                      .window = control_ != nullptr ? control_->GetRenderHandle(window) : 0,
+                      .transport = TransportValue(),
+                      .cameraId = cameraId}
+        .Write(c);
     Send(c);
     return 0;
 }
@@ -258,11 +260,12 @@ int CMonitorHandler::SendStop(int32_t code, const std::string& cameraId, int str
         return -1;
     }
     LOGIC_COMMAND c = NewCommand(code, LK_REQUEST);
-    c.param[0] = slot1;
-    c.param[1] = streamType;
-    c.param[2] = control_ != nullptr ? control_->GetRenderHandle(window) : 0;
-    c.origId = window;
-    PutText(c.text1, cameraId);
+    records::LiveWindow{.remove = slot1,
+                        .streamType = streamType,
+                        .window = control_ != nullptr ? control_->GetRenderHandle(window) : 0,
+                        .cameraId = cameraId,
+                        .windowIndex = window}
+        .Write(c);
     Send(c);
     return 0;
 }
@@ -393,9 +396,7 @@ void CMonitorHandler::CloseCameraEverywhere(const std::string& cameraId, int val
         }
     }
     LOGIC_COMMAND c = NewCommand(LOT_Live_CloseCamera, LK_REQUEST);
-    c.param[0] = value;
-    SetParam64(c, 4, static_cast<int64_t>(mask));
-    PutText(c.text1, cameraId);
+    records::LiveCloseCamera{.value = value, .mask = static_cast<int64_t>(mask), .cameraId = cameraId}.Write(c);
     Send(c);
     for (int w : restore) {
         ReopenRestoreCamera(*Record(w));
@@ -410,22 +411,22 @@ void CMonitorHandler::ExchangeWindows(WND_VIDEO_INFO& a, WND_VIDEO_INFO& b)
     SetState(b.windowIndex, a.busy == 0 ? TRUE : FALSE);
     SetState(a.windowIndex, b.busy == 0 ? TRUE : FALSE);
     LOGIC_COMMAND c = NewCommand(LOT_Live_ExchangeWindows, LK_REQUEST);
-    c.param[0] = a.windowIndex;
-    c.param[1] = b.windowIndex;
-    c.param[2] = control_ != nullptr ? control_->GetRenderHandle(a.windowIndex) : 0;
-    c.param[3] = control_ != nullptr ? control_->GetRenderHandle(b.windowIndex) : 0;
-    SetParam64(c, 4, a.streamType);
-    SetParam64(c, 6, b.streamType);
-    PutText(c.text1, a.cameraId);
-    PutText(c.text2, b.cameraId);
+    records::LiveExchange{.indexA = a.windowIndex,
+                          .indexB = b.windowIndex,
+                          .windowA = control_ != nullptr ? control_->GetRenderHandle(a.windowIndex) : 0,
+                          .windowB = control_ != nullptr ? control_->GetRenderHandle(b.windowIndex) : 0,
+                          .streamTypeA = a.streamType,
+                          .streamTypeB = b.streamType,
+                          .cameraA = a.cameraId,
+                          .cameraB = b.cameraId}
+        .Write(c);
     Send(c);
 }
 
 void CMonitorHandler::OpenSound(const WND_VIDEO_INFO& record)
 {
     LOGIC_COMMAND c = NewCommand(LOT_Live_OpenSound, LK_NOTIFY);
-    c.param[1] = record.streamType;
-    PutText(c.text1, record.cameraId);
+    records::LivePlayer{.streamType = record.streamType, .cameraId = record.cameraId}.Write(c);
     Send(c);
 }
 
@@ -474,11 +475,9 @@ int CMonitorHandler::OpenGroupMember(const std::string& cameraId, const std::str
         return -1;
     }
     LOGIC_COMMAND c = NewCommand(LOT_Live_Open, LK_NOTIFY);
-    c.param[0] = 0;
-    c.param[1] = 2;
-    c.param[2] = handle;
-    SetParam64(c, 4, TransportValue());
-    PutText(c.text1, cameraId);
+    records::LiveOpen{
+        .isDevice = 0, .streamType = 2, .window = handle, .transport = TransportValue(), .cameraId = cameraId}
+        .Write(c);
     Send(c);
     r->groupValue = count;
     r->busy = 1;
@@ -498,10 +497,9 @@ int CMonitorHandler::CloseGroup(int window)
     }
     for (const auto& [index, item] : r->subItems) {
         LOGIC_COMMAND c = NewCommand(LOT_Live_CloseWindow, LK_REQUEST);
-        c.param[1] = 2;
-        c.param[2] = item.first;
-        c.origId = r->GetSubItemCount();
-        PutText(c.text1, item.second);
+        records::LiveWindow{
+            .streamType = 2, .window = item.first, .cameraId = item.second, .windowIndex = r->GetSubItemCount()}
+            .Write(c);
         Send(c);
     }
     if (control_ != nullptr) {
@@ -529,9 +527,7 @@ void CMonitorHandler::TogglePlayMode(int window)
     }
     const int32_t mode = store_->GetPlayMode(r->cameraId.c_str()) == 2 ? 1 : 2;
     LOGIC_COMMAND c = NewCommand(LOT_Live_SetModel, LK_NOTIFY);
-    c.param[0] = mode;
-    c.param[1] = r->streamType;
-    PutText(c.text1, r->cameraId);
+    records::LivePlayer{.value = mode, .streamType = r->streamType, .cameraId = r->cameraId}.Write(c);
     Send(c);
     store_->SetPlayMode(r->cameraId.c_str(), mode);
 }

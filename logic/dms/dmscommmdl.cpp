@@ -11,6 +11,8 @@
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_refcount.h"
 #include "base/ov_api/ov_string.h"
+#include "logic/core/records/alarmrecords.h"
+#include "logic/core/records/devicerecords.h"
 #include "logic/core/responseobject.h"
 #include "logic/ivs/ivslogic.h"
 #include "model/datastore/datacenter.h"
@@ -626,20 +628,23 @@ void CDMSCommMdl::OnDmsRequest(RUDMessage* message, const char* body, int32_t le
             }
             if (alarm->type == kDeviceMessageType) {
                 LOGIC_MESSAGE note = Notice(LOT_Ui_DeviceMessage, LM_UI);
-                OV_CopyStringN(note.text1, sizeof(note.text1), alarm->id, 31);
-                OV_CopyStringN(note.text2, sizeof(note.text2), alarm->message, 255);
-                note.param[6] = static_cast<int32_t>(alarm->alarmTime);
+                records::DeviceMessage deviceMessage;
+                deviceMessage.time = static_cast<int32_t>(alarm->alarmTime);
+                deviceMessage.deviceId = records::Bounded(alarm->id, 31);
+                deviceMessage.message = records::Bounded(alarm->message, 255);
+                deviceMessage.Write(note);
                 Post(note);
                 return;
             }
             LOGIC_MESSAGE note = Notice(LOT_Ui_DeviceAlarm, LM_UI);
-            OV_CopyStringN(note.text1, sizeof(note.text1), alarm->id, 31);
-            note.param[0] = static_cast<int32_t>(alarm->channelno);
-            note.param[1] = static_cast<int32_t>(alarm->type);
-            SetParam64(note, 4, static_cast<int64_t>(alarm->status));
-            note.param[6] = static_cast<int32_t>(alarm->alarmTime);
-            note.param[7] = 0;
-            SetParam64(note, 8, static_cast<int64_t>(alarm->alarmLevel));
+            records::DeviceAlarm deviceAlarm;
+            deviceAlarm.channel = static_cast<int32_t>(alarm->channelno);
+            deviceAlarm.type = static_cast<int32_t>(alarm->type);
+            deviceAlarm.status = alarm->status;
+            deviceAlarm.time = alarm->alarmTime;
+            deviceAlarm.level = alarm->alarmLevel;
+            deviceAlarm.deviceId = records::Bounded(alarm->id, 31);
+            deviceAlarm.Write(note);
             Post(note);
             return;
         }
@@ -652,9 +657,9 @@ void CDMSCommMdl::OnDmsRequest(RUDMessage* message, const char* body, int32_t le
             if (store != nullptr && store->GetDeviceStatus(status->id) != status->status) {
                 store->SetDeviceStatus(status->id, status->status);
                 LOGIC_MESSAGE note = Notice(LOT_Ui_DeviceStatus, LM_UI);
-                note.param[0] = status->status;
-                note.param[1] = 1;
-                OV_CopyStringN(note.text1, sizeof(note.text1), status->id, 31);
+                records::DeviceStatus{
+                    .status = status->status, .fromDevice = 1, .deviceId = records::Bounded(status->id, 31)}
+                    .Write(note);
                 Post(note);
             }
             ReplyTo(message);
@@ -666,10 +671,11 @@ void CDMSCommMdl::OnDmsRequest(RUDMessage* message, const char* body, int32_t le
                 return;
             }
             LOGIC_MESSAGE note = Notice(LOT_Ui_PtzNotice, LM_UI);
-            note.param[0] = notify->level;
-            note.param[1] = static_cast<int32_t>(notify->channelno);
-            OV_CopyStringN(note.text1, sizeof(note.text1), notify->id, 31);
-            OV_CopyStringN(note.text2, sizeof(note.text2), notify->clientname, 63);
+            records::PtzNotice{.level = notify->level,
+                               .channel = static_cast<int32_t>(notify->channelno),
+                               .deviceId = records::Bounded(notify->id, 31),
+                               .client = records::Bounded(notify->clientname, 63)}
+                .Write(note);
             Post(note);
             ReplyTo(message);
             return;

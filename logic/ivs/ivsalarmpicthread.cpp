@@ -8,6 +8,7 @@
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logiccodes.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/alarmrecords.h"
 #include "logic/ivs/ivselements.h"
 #include "model/datastore/datacenter.h"
 #include "protocol/clientops/ivsops.h"
@@ -85,17 +86,18 @@ LOGIC_MESSAGE IvsAlarmNotice(const IVS_ALARM_RECORD& alarm, int64_t sessionKey)
     note.src.module = LM_DMS;
     note.src.key = sessionKey;
     note.dst.module = LM_UI;
-    note.param[0] = alarm.channel;
-    note.param[1] = kIvsAlarmType;
-    SetParam64(note, 4, static_cast<int64_t>(alarm.status));
-    SetParam64(note, 6, alarm.alarmTime);
-    SetParam64(note, 8, static_cast<int64_t>(alarm.alarmLevel));
-    OV_CopyStringN(note.text1, sizeof note.text1, alarm.deviceId, kDeviceIdInText);
     const size_t dataLength =
         static_cast<size_t>(std::clamp<int32_t>(alarm.dataLength, 0, IVS_ALARM_RECORD::kDataSize));
-    const std::string rule = IvsEventRuleName(alarm.data, dataLength);
-    SetAlarmRuleName(note, rule.c_str());
-    note.origId = static_cast<int32_t>(alarm.alarmSeq);
+    records::DeviceAlarm notice;
+    notice.channel = alarm.channel;
+    notice.type = kIvsAlarmType;
+    notice.status = alarm.status;
+    notice.time = alarm.alarmTime;
+    notice.level = alarm.alarmLevel;
+    notice.deviceId = records::Bounded(alarm.deviceId, kDeviceIdInText);
+    notice.ruleName = IvsEventRuleName(alarm.data, dataLength).c_str();  // up to a NUL inside
+    notice.alarmNumber = static_cast<int32_t>(alarm.alarmSeq);
+    notice.Write(note);
     return note;
 }
 
@@ -125,14 +127,16 @@ bool RunIvsPictureJob(const IVS_ALARM_RECORD& alarm, const uint8_t* buffer, size
             OV_CopyString(files.ivsDataPath, recordPath.c_str());
             store->AddIvsPictureFiles(&files, alarm.alarmSeq);
         } else {
-            QEL_LOG(LOG_WARNING, "analytics picture %u of %s not saved", alarm.alarmSeq, note->text1);
+            QEL_LOG(LOG_WARNING, "analytics picture %u of %s not saved", alarm.alarmSeq,
+                    records::DeviceAlarm::Read(*note).deviceId.c_str());
         }
     } else if (alarm.type == kFaceRecognitionType) {
         const int faces = SaveFaces(root, alarm, bytes, size, store);
-        if (faces == 0)
-            note->param[1] = kFaceDetectedType;
-        else if (faces > 0)
-            note->param[1] = kFaceCandidatesType;
+        if (faces >= 0) {
+            records::DeviceAlarm retyped = records::DeviceAlarm::Read(*note);
+            retyped.type = faces == 0 ? kFaceDetectedType : kFaceCandidatesType;
+            retyped.Write(*note);
+        }
     }
     return true;
 }

@@ -10,9 +10,11 @@
 #include "base/ov_api/ov_os.h"
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/liverecords.h"
 #include "logic/core/responseobject.h"
 #include "logic/device/devicevisitormanager.h"
 #include "logic/live/livesettings.h"
+#include "logic/live/realmonitorshared.h"
 #include "logic/text/logictext.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/ruddepartment.h"
@@ -20,27 +22,9 @@
 #include "platform/win/process.h"
 #include "protocol/clientops2/liveops.h"
 
+using namespace realmonitor;
+
 namespace {
-
-constexpr int32_t kLiveStatePlaying = 3;
-constexpr int32_t kLiveStatePaused = 2;
-constexpr int32_t kLiveStateClosed = 1;
-
-int32_t StreamTypeOf(int32_t value)
-{
-    return value == 0 ? 1 : value;
-}
-
-LOGIC_MESSAGE NewMessage(int32_t id, int32_t kind, int32_t dstModule)
-{
-    LOGIC_MESSAGE m;
-    std::memset(&m, 0, sizeof(m));
-    m.id = id;
-    m.kind = kind;
-    m.src.module = LM_LIVE_VIEW;
-    m.dst.module = dstModule;
-    return m;
-}
 
 std::mutex& SnapshotOpenerLock()
 {
@@ -153,9 +137,8 @@ CDataCenter* CRealMonitorProcessor::Store() const
 void CRealMonitorProcessor::OnStreamEvent(int32_t reason, CRealMonitorSession* session)
 {
     LOGIC_MESSAGE m = NewMessage(LOT_Live_StreamEvent, LK_NOTIFY, LM_LIVE_VIEW);
-    m.param[0] = reason;
-    m.param[1] = session->StreamType();
-    OV_CopyString(m.text1, session->CameraId());
+    records::LiveStreamEvent{.reason = reason, .streamType = session->StreamType(), .cameraId = session->CameraId()}
+        .Write(m);
     Post(m);
 }
 
@@ -192,10 +175,8 @@ CRealMonitorSession* CRealMonitorProcessor::FindSession(const LIVE_STREAM& strea
 void CRealMonitorProcessor::ReportWindow(const LIVE_STREAM& stream, int32_t window, int32_t code)
 {
     LOGIC_MESSAGE m = NewMessage(LOT_Ui_LiveState, LK_NOTIFY, LM_UI);
-    m.param[0] = code;
-    m.param[2] = window;
-    SetParam64(m, 4, stream.deviceFlag);
-    OV_CopyString(m.text1, stream.cameraId);
+    records::LiveState{.code = code, .window = window, .deviceFlag = stream.deviceFlag, .cameraId = stream.cameraId}
+        .Write(m);
     Post(m);
 }
 
@@ -203,11 +184,12 @@ void CRealMonitorProcessor::ReportAll(const LIVE_STREAM& stream, int32_t code, i
 {
     for (const auto& [window, entry] : stream.windows) {
         LOGIC_MESSAGE m = NewMessage(LOT_Ui_LiveState, LK_NOTIFY, LM_UI);
-        m.param[0] = code;
-        m.param[1] = detail;
-        m.param[2] = window;
-        SetParam64(m, 4, stream.deviceFlag);
-        OV_CopyString(m.text1, stream.cameraId);
+        records::LiveState{.code = code,
+                           .detail = detail,
+                           .window = window,
+                           .deviceFlag = stream.deviceFlag,
+                           .cameraId = stream.cameraId}
+            .Write(m);
         Post(m);
     }
 }
@@ -215,35 +197,36 @@ void CRealMonitorProcessor::ReportAll(const LIVE_STREAM& stream, int32_t code, i
 void CRealMonitorProcessor::ReportEnd(const char* cameraId, int32_t reason)
 {
     LOGIC_MESSAGE m = NewMessage(LOT_Ui_LiveEnded, LK_NOTIFY, LM_UI);
-    m.param[0] = reason;
-    OV_CopyString(m.text1, cameraId);
+    records::LiveEnded{.reason = reason, .cameraId = cameraId}.Write(m);
     Post(m);
 }
 
 void CRealMonitorProcessor::SendStopVideo(uint32_t cmsSession)
 {
     LOGIC_MESSAGE m = NewMessage(LOT_Cms_StopVideo, LK_NOTIFY, LM_CMS);
-    m.param[0] = static_cast<int32_t>(cmsSession);
+    records::CmsMediaSession{.cmsSession = static_cast<int32_t>(cmsSession)}.Write(m);
     Post(m);
 }
 
 void CRealMonitorProcessor::SendRtsp(const LIVE_STREAM& stream, int32_t code, int32_t localPort)
 {
     LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_RTSP);
-    OV_CopyString(m.text1, stream.mediaUrl);
-    m.param[1] = static_cast<int32_t>(stream.token);
+    records::RtspRequest request;
+    request.url = stream.mediaUrl;
+    request.token = static_cast<int32_t>(stream.token);
     if (code == LOT_Rtsp_Setup) {
-        m.param[0] = localPort;
+        request.localPort = localPort;
     } else {
-        OV_CopyString(m.text2, stream.rtspSession);
+        request.session = stream.rtspSession;
     }
     if (code != LOT_Rtsp_Teardown) {
-        m.origId = stream.sessionId;
+        request.streamSession = stream.sessionId;
     }
+    request.Write(m);
     connections_.Send(stream.connectionKey, m);
 }
 
-void CRealMonitorProcessor::SendProxy(int32_t code, const char* cameraId, int32_t origId)
+void CRealMonitorProcessor::SendProxy(int32_t code, const char* cameraId, int32_t origin)
 {
     auto device = std::make_unique<DEVICE_INFO>();
     int32_t number = 0;
@@ -251,11 +234,12 @@ void CRealMonitorProcessor::SendProxy(int32_t code, const char* cameraId, int32_
         return;
     }
     LOGIC_MESSAGE m = NewMessage(code, LK_REQUEST, LM_PROXY);
-    m.param[0] = device->node->port;
-    m.param[1] = number;
-    OV_CopyString(m.text1, device->node->ip.c_str());
-    SetParam64(m, 4, Store()->RightLevel());
-    m.origId = origId;
+    records::ProxyStream{.port = device->node->port,
+                         .channel = number,
+                         .rightLevel = Store()->RightLevel(),
+                         .address = device->node->ip.c_str(),
+                         .origin = origin}
+        .Write(m);
     SendRequest(nullptr, m);
 }
 
@@ -372,29 +356,35 @@ int32_t CRealMonitorProcessor::OnRequest(const LOGIC_MESSAGE& msg)
             }
             break;
         case LOT_Live_StartRecord: {
+            const records::LivePlayer player = records::LivePlayer::Read(msg);
             char path[256];
-            OV_CopyString(path, msg.text2);
-            result = OnPlayer(msg.text1, msg.param[1],
-                              [&](COvelaPlayer& p) { return p.startRecord(path, msg.param[0]) < 0 ? -1 : 0; });
+            OV_CopyString(path, player.path.c_str());
+            result = OnPlayer(player.cameraId.c_str(), player.streamType,
+                              [&](COvelaPlayer& p) { return p.startRecord(path, player.value) < 0 ? -1 : 0; });
             break;
         }
-        case LOT_Live_StopRecord:
-            result = OnPlayer(msg.text1, msg.param[1], [](COvelaPlayer& p) { return p.stopRecord() < 0 ? -1 : 0; });
+        case LOT_Live_StopRecord: {
+            const records::LivePlayer player = records::LivePlayer::Read(msg);
+            result = OnPlayer(player.cameraId.c_str(), player.streamType,
+                              [](COvelaPlayer& p) { return p.stopRecord() < 0 ? -1 : 0; });
             break;
+        }
         case LOT_Live_EnableIvsDraw: {
-            LIVE_STREAM* stream = FindStream(msg.text1, msg.param[1]);
+            const records::LiveIvsDraw draw = records::LiveIvsDraw::Read(msg);
+            LIVE_STREAM* stream = FindStream(draw.cameraId.c_str(), draw.streamType);
             CRealMonitorSession* session = stream != nullptr ? FindSession(*stream) : nullptr;
             if (session == nullptr) {
                 return LR_BAD_PARAM;
             }
-            session->EnableIvsDraw(msg.param[2], true);
+            session->EnableIvsDraw(draw.window, true);
             break;
         }
         case LOT_Live_Snapshot: {
+            const records::LivePlayer player = records::LivePlayer::Read(msg);
             char path[256];
-            OV_CopyString(path, msg.text2);
-            result = OnPlayer(msg.text1, msg.param[1], [&](COvelaPlayer& p) {
-                return p.snapPicture(path, static_cast<__tOvelaPicFormats>(msg.param[0])) < 0 ? -1 : 0;
+            OV_CopyString(path, player.path.c_str());
+            result = OnPlayer(player.cameraId.c_str(), player.streamType, [&](COvelaPlayer& p) {
+                return p.snapPicture(path, static_cast<__tOvelaPicFormats>(player.value)) < 0 ? -1 : 0;
             });
             break;
         }
@@ -414,42 +404,48 @@ int32_t CRealMonitorProcessor::OnNotify(const LOGIC_MESSAGE& msg)
         case LOT_Live_Open:
             Open(msg);
             break;
-        case LOT_Live_SetModel:
-            OnPlayer(msg.text1, msg.param[1],
-                     [&](COvelaPlayer& p) { return p.setModel(static_cast<OvelaPlayerModel>(msg.param[0])); });
+        case LOT_Live_SetModel: {
+            const records::LivePlayer player = records::LivePlayer::Read(msg);
+            OnPlayer(player.cameraId.c_str(), player.streamType,
+                     [&](COvelaPlayer& p) { return p.setModel(static_cast<OvelaPlayerModel>(player.value)); });
             break;
+        }
         case LOT_Live_Snapshot: {
+            const records::LivePlayer player = records::LivePlayer::Read(msg);
             char path[256];
-            OV_CopyString(path, msg.text2);
-            const int32_t saved = OnPlayer(msg.text1, msg.param[1], [&](COvelaPlayer& p) {
-                return p.snapPicture(path, static_cast<__tOvelaPicFormats>(msg.param[0])) < 0 ? -1 : 0;
+            OV_CopyString(path, player.path.c_str());
+            const int32_t saved = OnPlayer(player.cameraId.c_str(), player.streamType, [&](COvelaPlayer& p) {
+                return p.snapPicture(path, static_cast<__tOvelaPicFormats>(player.value)) < 0 ? -1 : 0;
             });
             if (saved == 0) {
                 OpenSnapshot(path);
             }
             break;
         }
-        case LOT_Live_OpenSound:
-            OnPlayer(msg.text1, msg.param[1], [](COvelaPlayer& p) { return p.openSound(); });
+        case LOT_Live_OpenSound: {
+            const records::LivePlayer player = records::LivePlayer::Read(msg);
+            OnPlayer(player.cameraId.c_str(), player.streamType, [](COvelaPlayer& p) { return p.openSound(); });
             break;
+        }
         case LOT_Live_ShowOsdImage:
         case LOT_Live_HideOsdImage: {
-            LIVE_STREAM* stream = FindStream(msg.text1, msg.param[6]);
+            const records::LiveOsd osd = records::LiveOsd::Read(msg);
+            LIVE_STREAM* stream = FindStream(osd.cameraId.c_str(), osd.streamType);
             if (stream == nullptr) {
                 break;
             }
-            auto w = stream->windows.find(msg.param[2]);
+            auto w = stream->windows.find(osd.window);
             if (w == stream->windows.end()) {
                 break;
             }
             LIVE_WINDOW& entry = w->second;
             CRealMonitorSession* session = FindSession(*stream);
-            const OvelaHwnd window = static_cast<OvelaHwnd>(msg.param[2]);
+            const OvelaHwnd window = static_cast<OvelaHwnd>(osd.window);
             if (msg.id == LOT_Live_ShowOsdImage) {
                 entry.osdImageShown = 1;
-                entry.osdImageFlag = msg.param[4];
-                entry.osdImageX = static_cast<uint16_t>(msg.param[1] & 0xFFFF);
-                entry.osdImageY = static_cast<uint16_t>((static_cast<uint32_t>(msg.param[1]) >> 16) & 0xFFFF);
+                entry.osdImageFlag = osd.flag;
+                entry.osdImageX = static_cast<uint16_t>(osd.position & 0xFFFF);
+                entry.osdImageY = static_cast<uint16_t>((static_cast<uint32_t>(osd.position) >> 16) & 0xFFFF);
                 if (session != nullptr) {
                     OSD_INFO_IMG image{entry.osdImageX, entry.osdImageY, 4, 0};
                     const int32_t id = session->WithPlayer(
@@ -468,11 +464,13 @@ int32_t CRealMonitorProcessor::OnNotify(const LOGIC_MESSAGE& msg)
             }
             break;
         }
-        case LOT_Live_SetColour:
-            OnPlayer(msg.text1, msg.param[8], [&](COvelaPlayer& p) {
-                return p.setColor(msg.param[0], msg.param[1], msg.param[4], msg.param[6]);
+        case LOT_Live_SetColour: {
+            const records::LiveColour colour = records::LiveColour::Read(msg);
+            OnPlayer(colour.cameraId.c_str(), colour.streamType, [&](COvelaPlayer& p) {
+                return p.setColor(colour.brightness, colour.contrast, colour.saturation, colour.hue);
             });
             break;
+        }
         case LOT_Live_ServerNotice:
             ServerGone(msg);
             break;
@@ -578,20 +576,22 @@ void CRealMonitorProcessor::JoinStream(LIVE_STREAM& stream, int32_t window)
 
 void CRealMonitorProcessor::Open(const LOGIC_MESSAGE& msg)
 {
-    const int32_t window = msg.param[2];
-    const int32_t deviceFlag = msg.param[0];
-    const int32_t streamType = StreamTypeOf(msg.param[1]);
+    const records::LiveOpen open = records::LiveOpen::Read(msg);
+    const char* camera = open.cameraId.c_str();
+    const int32_t window = open.window;
+    const int32_t deviceFlag = open.isDevice;
+    const int32_t streamType = StreamTypeOf(open.streamType);
     const bool visitor = Store()->Visitor() != 0;
-    if (LIVE_STREAM* stream = FindStream(msg.text1, streamType)) {
+    if (LIVE_STREAM* stream = FindStream(camera, streamType)) {
         JoinStream(*stream, window);
         return;
     }
     LIVE_STREAM probe;
-    OV_CopyString(probe.cameraId, msg.text1);
+    OV_CopyString(probe.cameraId, camera);
     probe.deviceFlag = deviceFlag;
     static constexpr int32_t kRightReports[] = {0, LIVE_NO_RIGHT, LIVE_UNKNOWN_CAMERA, LIVE_DEVICE_OFFLINE,
                                                 LIVE_NO_SECOND_RIGHT};
-    const int32_t right = Store()->CheckMonitorRight(msg.text1, deviceFlag != 0, visitor);
+    const int32_t right = Store()->CheckMonitorRight(camera, deviceFlag != 0, visitor);
     if (right >= RIGHT_CHECK_DENIED && right <= RIGHT_CHECK_NO_SECOND) {
         ReportWindow(probe, window, kRightReports[right]);
         return;
@@ -601,48 +601,51 @@ void CRealMonitorProcessor::Open(const LOGIC_MESSAGE& msg)
         return;
     }
     LIVE_STREAM record;
-    OV_CopyString(record.cameraId, msg.text1);
+    OV_CopyString(record.cameraId, camera);
     record.deviceFlag = deviceFlag;
     record.streamType = streamType;
     record.windows[window] = LIVE_WINDOW{};
     if (GetLiveViewSettings().useProxy.load() != 0) {
         auto device = std::make_unique<DEVICE_INFO>();
         int32_t number = 0;
-        if (Store()->ResolveDeviceOrChannel(msg.text1, device.get(), &number) != 0) {
+        if (Store()->ResolveDeviceOrChannel(camera, device.get(), &number) != 0) {
             ReportWindow(probe, window, LIVE_UNKNOWN_CAMERA);
             return;
         }
         record.state = LIVE_WAIT_PROXY;
-        streams_[StreamKey(msg.text1, streamType)] = record;
-        SendProxy(LOT_Proxy_TakeStream, msg.text1, PushOriginalMsg(msg));
+        streams_[StreamKey(camera, streamType)] = record;
+        SendProxy(LOT_Proxy_TakeStream, camera, PushOriginalMsg(msg));
         return;
     }
     record.state = LIVE_WAIT_ROUTE;
-    streams_[StreamKey(msg.text1, streamType)] = record;
+    streams_[StreamKey(camera, streamType)] = record;
     LOGIC_MESSAGE route = NewMessage(LOT_Cms_RequestVideo, LK_REQUEST, LM_CMS);
-    route.param[0] = deviceFlag;
-    route.param[1] = streamType;
-    OV_CopyString(route.text1, msg.text1);
-    SetParam64(route, 4, msg.param[4]);
+    records::CmsRequestVideo{.isDevice = deviceFlag,
+                             .streamType = streamType,
+                             .transport = static_cast<int32_t>(open.transport),
+                             .cameraId = open.cameraId}
+        .Write(route);
     SendRequest(nullptr, route);
 }
 
 void CRealMonitorProcessor::OpenDirect(const LOGIC_MESSAGE& msg, int32_t streamType)
 {
-    const int32_t window = msg.param[2];
-    const int32_t deviceFlag = msg.param[0];
+    const records::LiveOpen open = records::LiveOpen::Read(msg);
+    const char* camera = open.cameraId.c_str();
+    const int32_t window = open.window;
+    const int32_t deviceFlag = open.isDevice;
     LIVE_STREAM probe;
-    OV_CopyString(probe.cameraId, msg.text1);
+    OV_CopyString(probe.cameraId, camera);
     probe.deviceFlag = deviceFlag;
     char deviceId[32] = {};
-    if (Store()->GetDeviceIdOf(msg.text1, deviceFlag != 0, deviceId, sizeof(deviceId)) != 0) {
+    if (Store()->GetDeviceIdOf(camera, deviceFlag != 0, deviceId, sizeof(deviceId)) != 0) {
         ReportWindow(probe, window, LIVE_UNKNOWN_CAMERA);
         return;
     }
     int32_t channel = 0;
     if (deviceFlag == 0) {
         CHANNEL_INFO info{};
-        if (Store()->GetChannelInfo(msg.text1, &info) == 0) {
+        if (Store()->GetChannelInfo(camera, &info) == 0) {
             channel = info.number;
         }
     }
@@ -666,17 +669,17 @@ void CRealMonitorProcessor::OpenDirect(const LOGIC_MESSAGE& msg, int32_t streamT
     }
     maker = visitor->makerType();
     const int32_t sessionId = sessionCounter_.fetch_add(1) + 1;
-    auto session = std::make_unique<CRealMonitorSession>(maker, sessionId, msg.text1, streamType);
-    session->ivsChannelKey = LiveIvsChannelKey(*Store(), msg.text1, deviceFlag != 0);
+    auto session = std::make_unique<CRealMonitorSession>(maker, sessionId, camera, streamType);
+    session->ivsChannelKey = LiveIvsChannelKey(*Store(), camera, deviceFlag != 0);
     session->SetOwner(this);
     const int32_t slot = AllocPlayerSlot();
     if (slot < 0) {
         ReportWindow(probe, window, LIVE_NO_PLAYER_SLOT);
         return;
     }
-    LIVE_STREAM& stream = streams_[StreamKey(msg.text1, streamType)];
+    LIVE_STREAM& stream = streams_[StreamKey(camera, streamType)];
     stream = LIVE_STREAM{};
-    OV_CopyString(stream.cameraId, msg.text1);
+    OV_CopyString(stream.cameraId, camera);
     stream.deviceFlag = deviceFlag;
     stream.state = LIVE_STREAMING;
     stream.devicePath = 1;
@@ -690,13 +693,13 @@ void CRealMonitorProcessor::OpenDirect(const LOGIC_MESSAGE& msg, int32_t streamT
     if (visitor->StartRealPlay(channel, 0, session.get(), &stream.realPlayHandle) != 0) {
         FreePlayerSlot(slot);
         session->StopPlayer();
-        streams_.erase(StreamKey(msg.text1, streamType));
+        streams_.erase(StreamKey(camera, streamType));
         ReportWindow(probe, window, LIVE_NOT_STARTED);
         return;
     }
     deviceSessions_[sessionId] = std::move(session);
     ReportAll(stream, LIVE_PLAYING, 0);
-    Store()->SetChannelLiveState(msg.text1, kLiveStatePlaying);
+    Store()->SetChannelLiveState(camera, kLiveStatePlaying);
 }
 
 void CRealMonitorProcessor::OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
@@ -708,21 +711,23 @@ void CRealMonitorProcessor::OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOG
     }
     auto* video = dynamic_cast<CFLCUVideoResponse*>(object.get());
     const uint32_t cmsSession = video != nullptr ? video->session : 0;
-    const int32_t streamType = StreamTypeOf(request.param[1]);
-    LIVE_STREAM* stream = FindStream(request.text1, streamType);
+    const records::CmsRequestVideo asked = records::CmsRequestVideo::Read(request);
+    const char* camera = asked.cameraId.c_str();
+    const int32_t streamType = StreamTypeOf(asked.streamType);
+    LIVE_STREAM* stream = FindStream(camera, streamType);
     if (stream == nullptr || stream->cancelled != 0) {
         if (answer.result == LR_OK) {
             SendStopVideo(cmsSession);
         }
         if (stream != nullptr) {
-            RemoveStream(request.text1, streamType);
+            RemoveStream(camera, streamType);
         }
         return;
     }
     if (answer.result != LR_OK) {
         if (stream->state == LIVE_WAIT_ROUTE) {
-            ReportAll(*stream, answer.result, answer.param[0]);
-            RemoveStream(request.text1, streamType);
+            ReportAll(*stream, answer.result, records::AnswerStatus::Read(answer).status);
+            RemoveStream(camera, streamType);
         }
         return;
     }
@@ -732,34 +737,34 @@ void CRealMonitorProcessor::OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOG
     }
     auto device = std::make_unique<DEVICE_INFO>();
     bool found = false;
-    if (request.param[0] != 0) {
-        found = Store()->GetDeviceInfo(request.text1, device.get()) == 0;
+    if (asked.isDevice != 0) {
+        found = Store()->GetDeviceInfo(camera, device.get()) == 0;
     } else {
         CHANNEL_INFO channel{};
-        found = Store()->GetChannelInfo(request.text1, &channel) == 0 &&
+        found = Store()->GetChannelInfo(camera, &channel) == 0 &&
                 Store()->GetDeviceInfo(channel.deviceId, device.get()) == 0;
     }
     if (!found) {
         SendStopVideo(cmsSession);
         ReportAll(*stream, LIVE_UNKNOWN_CAMERA, 0);
-        RemoveStream(request.text1, streamType);
+        RemoveStream(camera, streamType);
         return;
     }
     RtspAddressList urls;
     ParseRtspAddressList(video->url, &urls);
     const int64_t connectionKey = connections_.Acquire(urls);
-    const bool overTcp = GetParam64(request, 4) != 0;
+    const bool overTcp = asked.transport != 0;
     const int32_t sessionId = sessionCounter_.fetch_add(1) + 1;
-    auto session = std::make_unique<CRealMonitorSession>(device->manufacturer, sessionId, request.text1, streamType);
+    auto session = std::make_unique<CRealMonitorSession>(device->manufacturer, sessionId, camera, streamType);
     session->SetOwner(this);
-    session->ivsChannelKey = LiveIvsChannelKey(*Store(), request.text1, request.param[0] != 0);
+    session->ivsChannelKey = LiveIvsChannelKey(*Store(), camera, asked.isDevice != 0);
     session->Unit()->SetTransport(overTcp ? RTP_OVER_TCP : RTP_OVER_UDP);
     if (device->node != nullptr) {
         const RUDXmlNode* parent = device->node->parent;
         const char* department = parent != nullptr && parent->nodeType == RUD_NODE_DEPARTMENT
                                      ? static_cast<const RUDDepartment*>(parent)->name.c_str()
                                      : nullptr;
-        if (request.param[0] != 0) {
+        if (asked.isDevice != 0) {
             if (department != nullptr) {
                 OV_CopyString(session->osdName, department);
             }
@@ -777,7 +782,7 @@ void CRealMonitorProcessor::OnRouteAnswer(const LOGIC_MESSAGE& answer, const LOG
             session.reset();
             SendStopVideo(cmsSession);
             ReportAll(*stream, LIVE_NO_LOCAL_PORT, 0);
-            RemoveStream(request.text1, streamType);
+            RemoveStream(camera, streamType);
             return;
         }
     }
@@ -798,7 +803,7 @@ void CRealMonitorProcessor::OnSetupAnswer(const LOGIC_MESSAGE& answer, const LOG
     if (table == serverSessions_.end()) {
         return;
     }
-    auto it = table->second.find(request.origId);
+    auto it = table->second.find(records::RtspRequest::Read(request).streamSession);
     char serverAddress[RtspAddressList::kAddressSize] = {};
     if (it == table->second.end() || !connections_.CurrentAddress(key, serverAddress, sizeof(serverAddress))) {
         return;
@@ -808,14 +813,15 @@ void CRealMonitorProcessor::OnSetupAnswer(const LOGIC_MESSAGE& answer, const LOG
     if (stream == nullptr) {
         return;
     }
+    const records::RtspSetupAnswer setup = records::RtspSetupAnswer::Read(answer);
     int32_t code = answer.result;
     if (code == LR_OK) {
-        OV_CopyString(stream->rtspSession, answer.text1);
+        OV_CopyString(stream->rtspSession, setup.session.c_str());
         stream->state = LIVE_PLAY_SENT;
         int32_t first = 0;
         int32_t second = 0;
         CRTPCommUnit* unit = session.Unit();
-        if (ParseServerPort(&second, answer.text2, &first) != 0) {
+        if (ParseServerPort(&second, setup.serverPorts.c_str(), &first) != 0) {
             code = LIVE_NO_SERVER_PORT;
         } else if (unit->Connect(serverAddress, second, first) < 0) {
             code = LIVE_CONNECT_FAILED;
@@ -836,7 +842,7 @@ void CRealMonitorProcessor::OnSetupAnswer(const LOGIC_MESSAGE& answer, const LOG
         }
     }
     CloseServerSession(*stream, session);
-    ReportAll(*stream, code, answer.param[0]);
+    ReportAll(*stream, code, setup.status);
     const std::string camera = stream->cameraId;
     const int32_t streamType = stream->streamType;
     table->second.erase(it);
@@ -849,7 +855,7 @@ void CRealMonitorProcessor::OnPlayAnswer(const LOGIC_MESSAGE& answer, const LOGI
     if (table == serverSessions_.end()) {
         return;
     }
-    auto it = table->second.find(request.origId);
+    auto it = table->second.find(records::RtspRequest::Read(request).streamSession);
     if (it == table->second.end()) {
         return;
     }
@@ -874,18 +880,20 @@ void CRealMonitorProcessor::OnPlayAnswer(const LOGIC_MESSAGE& answer, const LOGI
 
 void CRealMonitorProcessor::OnProxyAnswer(const LOGIC_MESSAGE& answer, const LOGIC_MESSAGE& request)
 {
-    LOGIC_MESSAGE open;
-    if (PopOriginalMsg(request.origId, &open) != 0) {
+    LOGIC_MESSAGE original;
+    if (PopOriginalMsg(records::ProxyStream::Read(request).origin, &original) != 0) {
         return;
     }
+    const records::LiveOpen open = records::LiveOpen::Read(original);
+    const char* camera = open.cameraId.c_str();
     // The proxy serves the main stream: its answer goes to the camera's stream of type 1.
-    LIVE_STREAM* stream = FindStream(open.text1, 1);
+    LIVE_STREAM* stream = FindStream(camera, 1);
     if (stream == nullptr || stream->cancelled != 0) {
         if (answer.result == LR_OK) {
-            SendProxy(LOT_Proxy_ReleaseStream, open.text1, 0);
+            SendProxy(LOT_Proxy_ReleaseStream, camera, 0);
         }
         if (stream != nullptr) {
-            RemoveStream(open.text1, 1, false);
+            RemoveStream(camera, 1, false);
         }
         return;
     }
@@ -893,313 +901,26 @@ void CRealMonitorProcessor::OnProxyAnswer(const LOGIC_MESSAGE& answer, const LOG
         return;
     }
     if (answer.result != LR_OK) {
-        ReportAll(*stream, answer.result, answer.param[0]);
-        RemoveStream(open.text1, 1, false);
+        ReportAll(*stream, answer.result, records::AnswerStatus::Read(answer).status);
+        RemoveStream(camera, 1, false);
         return;
     }
-    const int32_t proxyChannel = answer.param[0];
+    const int32_t proxyChannel = records::AnswerStatus::Read(answer).status;
     LOGIC_MESSAGE route = NewMessage(LOT_Cms_RequestVideo, LK_REQUEST, LM_CMS);
-    route.param[0] = open.param[0];
-    route.param[1] = StreamTypeOf(open.param[1]);
-    OV_CopyString(route.text1, open.text1);
-    SetParam64(route, 4, open.param[4]);
-    if (open.param[0] != 0) {
-        OV_FormatString(route.text2, sizeof(route.text2), "%s$0", open.text1);
+    records::CmsRequestVideo asked{.isDevice = open.isDevice,
+                                   .streamType = StreamTypeOf(open.streamType),
+                                   .transport = static_cast<int32_t>(open.transport),
+                                   .cameraId = open.cameraId};
+    if (open.isDevice != 0) {
+        asked.proxyRoute = open.cameraId + "$0";
     } else {
         CHANNEL_INFO channel{};
-        if (Store()->GetChannelInfo(open.text1, &channel) == 0) {
-            OV_FormatString(route.text2, sizeof(route.text2), "%s$%d", channel.deviceId, proxyChannel);
+        if (Store()->GetChannelInfo(camera, &channel) == 0) {
+            asked.proxyRoute =
+                records::Bounded(channel.deviceId, sizeof(channel.deviceId)) + "$" + std::to_string(proxyChannel);
         }
     }
-    Store()->SetProxyChannel(open.text1, proxyChannel);
+    asked.Write(route);
+    Store()->SetProxyChannel(camera, proxyChannel);
     SendRequest(nullptr, route);
-}
-
-// ---- closing, pausing, exchanging -------------------------------------------------------------
-
-int32_t CRealMonitorProcessor::CloseWindow(const LOGIC_MESSAGE& msg)
-{
-    LIVE_STREAM* stream = FindStream(msg.text1, msg.param[1]);
-    if (stream == nullptr) {
-        return -1;
-    }
-    const int32_t window = msg.param[2];
-    stream->windows.erase(window);
-    CRealMonitorSession* session = FindSession(*stream);
-    if (stream->state >= LIVE_PLAY_SENT && session != nullptr) {
-        session->WithPlayer([&](COvelaPlayer& p) { return p.removeWindow(static_cast<OvelaHwnd>(window)); });
-    }
-    if (!stream->windows.empty()) {
-        return 0;
-    }
-    const std::string camera = stream->cameraId;
-    const int32_t streamType = stream->streamType;
-    DropSession(*stream);
-    if (stream->devicePath == 0 && stream->state == LIVE_WAIT_ROUTE && Store()->CmsOnline() != 0) {
-        stream->cancelled = 1;
-    } else {
-        RemoveStream(camera.c_str(), streamType);
-    }
-    if (FindStream(camera.c_str(), streamType == 1 ? 2 : 1) == nullptr) {
-        Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
-    }
-    ClearLocalRecord(camera.c_str());
-    return 0;
-}
-
-int32_t CRealMonitorProcessor::CloseCamera(const LOGIC_MESSAGE& msg)
-{
-    const std::string camera = msg.text1;
-    if (FindStream(camera.c_str(), 1) == nullptr && FindStream(camera.c_str(), 2) == nullptr) {
-        return -1;
-    }
-    for (int32_t type = 1; type <= 2; ++type) {
-        LIVE_STREAM* stream = FindStream(camera.c_str(), type);
-        if (stream == nullptr) {
-            continue;
-        }
-        DropSession(*stream);
-        if (stream->devicePath == 0 && stream->state == LIVE_WAIT_ROUTE && Store()->CmsOnline() != 0) {
-            stream->cancelled = 1;
-            stream->windows.clear();
-        } else {
-            RemoveStream(camera.c_str(), type);
-        }
-    }
-    Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
-    ClearLocalRecord(camera.c_str());
-    return 0;
-}
-
-int32_t CRealMonitorProcessor::PauseWindow(const LOGIC_MESSAGE& msg)
-{
-    LIVE_STREAM* stream = FindStream(msg.text1, msg.param[1]);
-    if (stream == nullptr) {
-        return -1;
-    }
-    CRealMonitorSession* session = FindSession(*stream);
-    const int32_t window = msg.param[2];
-    auto entry = stream->windows.find(window);
-    if (entry == stream->windows.end()) {
-        return -1;
-    }
-    if (msg.param[0] != 0) {
-        stream->windows.erase(entry);
-    } else {
-        entry->second.inactive = 1;
-    }
-    bool allInactive = true;
-    for (const auto& [w, e] : stream->windows) {
-        allInactive = allInactive && e.inactive != 0;
-    }
-    if (session != nullptr && session->HasPlayer()) {
-        if (!allInactive) {
-            session->WithPlayer([&](COvelaPlayer& p) { return p.removeWindow(static_cast<OvelaHwnd>(window)); });
-            return 0;
-        }
-        FreePlayerSlot(session->PlayerSlot());
-        session->StopPlayer();
-        if (Store()->GetLocalRecordFlag(stream->cameraId) != 0) {
-            LOGIC_MESSAGE m = NewMessage(LOT_Ui_LocalRecordStopped, LK_NOTIFY, LM_UI);
-            OV_CopyString(m.text1, stream->cameraId);
-            Post(m);
-            Store()->SetLocalRecordFlag(stream->cameraId, 0);
-        }
-    }
-    if (!allInactive) {
-        return 0;
-    }
-    if (session != nullptr && stream->state >= LIVE_PLAY_SENT) {
-        if (stream->devicePath != 0) {
-            CDeviceVisitor* visitor =
-                CDeviceVisitorManager::GetInstance()->FindVisitor(stream->deviceId, stream->streamType);
-            if (visitor != nullptr) {
-                visitor->PauseRealPlay(stream->realPlayHandle);
-            }
-        } else {
-            if (!connections_.Has(stream->connectionKey)) {
-                return -1;
-            }
-            SendRtsp(*stream, LOT_Rtsp_Pause, 0);
-        }
-    }
-    stream->paused = 1;
-    Store()->SetChannelLiveState(stream->cameraId, kLiveStatePaused);
-    return 0;
-}
-
-int32_t CRealMonitorProcessor::ExchangeWindows(const LOGIC_MESSAGE& msg, bool* answered)
-{
-    const int32_t typeA = StreamTypeOf(msg.param[4]);
-    const int32_t typeB = StreamTypeOf(msg.param[6]);
-    if (std::strcmp(msg.text1, msg.text2) == 0 && typeA == typeB) {
-        *answered = true;  // nothing to do, and no answer
-        return 0;
-    }
-    LIVE_STREAM* a = FindStream(msg.text1, typeA);
-    LIVE_STREAM* b = FindStream(msg.text2, typeB);
-    if (a == nullptr && b == nullptr) {
-        return -1;
-    }
-    const int32_t windowA = msg.param[2];
-    const int32_t windowB = msg.param[3];
-    auto take = [](LIVE_STREAM* s, int32_t window) {
-        LIVE_WINDOW entry{};
-        if (s != nullptr) {
-            auto it = s->windows.find(window);
-            if (it != s->windows.end()) {
-                entry = it->second;
-                s->windows.erase(it);
-            }
-        }
-        return entry;
-    };
-    const LIVE_WINDOW entryA = take(a, windowA);
-    const LIVE_WINDOW entryB = take(b, windowB);
-    auto move = [this](LIVE_STREAM* s, const LIVE_WINDOW& entry, int32_t from, int32_t to) {
-        if (s == nullptr) {
-            return;
-        }
-        s->windows[to] = entry;
-        CRealMonitorSession* session = FindSession(*s);
-        if (entry.inactive == 0 && s->state > LIVE_SETUP_SENT && session != nullptr && session->HasPlayer()) {
-            session->WithPlayer([&](COvelaPlayer& p) { return p.removeWindow(static_cast<OvelaHwnd>(from)); });
-            session->AddWindow(to);
-            session->EnableIvsDraw(to, false);
-        }
-    };
-    move(a, entryA, windowA, windowB);
-    move(b, entryB, windowB, windowA);
-    return 0;
-}
-
-// ---- events -----------------------------------------------------------------------------------
-
-void CRealMonitorProcessor::ServerGone(const LOGIC_MESSAGE& msg)
-{
-    RtspAddressList urls;
-    ParseRtspAddressList(msg.text1, &urls);
-    const int64_t key = connections_.FindMatching(urls);
-    if (key == 0) {
-        return;
-    }
-    auto table = serverSessions_.find(key);
-    if (table != serverSessions_.end()) {
-        for (auto& [id, session] : table->second) {
-            CRTPCommUnit* unit = session->Unit();
-            if (unit->serverSlot() >= 0) {
-                (unit->transport() == RTP_OVER_TCP ? tcpServer_ : udpServer_)->removeSession(unit->serverSlot());
-                unit->setServerSlot(-1);
-            }
-            if (session->HasPlayer()) {
-                FreePlayerSlot(session->PlayerSlot());
-                session->StopPlayer();
-            }
-            const std::string camera = session->CameraId();
-            RemoveStream(camera.c_str(), session->StreamType());
-            Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
-            ReportEnd(camera.c_str(), LIVE_END_SERVER_GONE);
-        }
-        serverSessions_.erase(table);
-    }
-    connections_.Drop(key);
-}
-
-void CRealMonitorProcessor::CmsStopped(const LOGIC_MESSAGE& msg)
-{
-    for (auto& [key, sessions] : serverSessions_) {
-        for (auto it = sessions.begin(); it != sessions.end(); ++it) {
-            CRealMonitorSession& session = *it->second;
-            const LIVE_STREAM* stream = FindStream(session.CameraId(), session.StreamType());
-            if (stream == nullptr || stream->cmsSession != static_cast<uint32_t>(msg.param[0])) {
-                continue;
-            }
-            CloseServerSession(*stream, session);
-            const std::string camera = session.CameraId();
-            RemoveStream(camera.c_str(), session.StreamType());
-            Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
-            ClearLocalRecord(camera.c_str());
-            ReportEnd(camera.c_str(), LIVE_END_STOPPED);
-            sessions.erase(it);
-            return;
-        }
-    }
-}
-
-void CRealMonitorProcessor::RightsChanged()
-{
-    for (auto& [key, sessions] : serverSessions_) {
-        for (auto& [id, session] : sessions) {
-            const std::string camera = session->CameraId();
-            const int32_t r = Store()->CheckMonitorRight(camera.c_str(), Store()->IsDeviceIPC(camera.c_str()), false);
-            const LIVE_STREAM* stream = FindStream(camera.c_str(), session->StreamType());
-            CloseServerSession(stream != nullptr ? *stream : LIVE_STREAM{}, *session);
-            RemoveStream(camera.c_str(), session->StreamType());
-            Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
-            if (r == RIGHT_CHECK_GRANTED) {
-                ClearLocalRecord(camera.c_str());
-                ReportEnd(camera.c_str(), LIVE_END_STOPPED);
-            } else if (r == RIGHT_CHECK_DENIED || r == RIGHT_CHECK_UNKNOWN_ID) {
-                ReportEnd(camera.c_str(), r);
-            }
-        }
-        sessions.clear();
-    }
-    for (auto it = deviceSessions_.begin(); it != deviceSessions_.end();) {
-        CRealMonitorSession& session = *it->second;
-        const std::string camera = session.CameraId();
-        const int32_t r = Store()->CheckMonitorRight(camera.c_str(), Store()->IsDeviceIPC(camera.c_str()), true);
-        if (r == RIGHT_CHECK_GRANTED) {
-            ++it;
-            continue;
-        }
-        const LIVE_STREAM* stream = FindStream(camera.c_str(), session.StreamType());
-        CloseDeviceSession(stream != nullptr ? *stream : LIVE_STREAM{}, session);
-        RemoveStream(camera.c_str(), session.StreamType());
-        Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
-        if (r == RIGHT_CHECK_DENIED) {
-            ReportEnd(camera.c_str(), LIVE_END_NO_RIGHT);
-        } else if (r == RIGHT_CHECK_UNKNOWN_ID) {
-            ReportEnd(camera.c_str(), LIVE_END_UNKNOWN_CAMERA);
-        } else if (r == RIGHT_CHECK_NO_SECOND) {
-            ReportEnd(camera.c_str(), LIVE_END_NO_SECOND_RIGHT);
-        }
-        it = deviceSessions_.erase(it);
-    }
-}
-
-void CRealMonitorProcessor::SessionEvent(const LOGIC_MESSAGE& msg)
-{
-    LIVE_STREAM* stream = FindStream(msg.text1, msg.param[1]);
-    if (stream == nullptr) {
-        return;
-    }
-    const std::string camera = stream->cameraId;
-    DropSession(*stream);
-    RemoveStream(camera.c_str(), stream->streamType);
-    Store()->SetChannelLiveState(camera.c_str(), kLiveStateClosed);
-    ClearLocalRecord(camera.c_str());
-    ReportEnd(camera.c_str(), msg.param[0]);
-}
-
-void CRealMonitorProcessor::ProxyDropped(const LOGIC_MESSAGE& msg)
-{
-    auto device = std::make_unique<DEVICE_INFO>();
-    if (Store()->GetDeviceInfoByAddress(msg.text1, msg.param[0], device.get()) != 0) {
-        return;
-    }
-    std::string camera;
-    if (device->deviceType == 1) {
-        camera = device->deviceId;
-    } else if (msg.param[1] >= 0 && msg.param[1] < device->channelCount && msg.param[1] < kDeviceTableSlots) {
-        camera = device->channelIds[msg.param[1]];
-    } else {
-        return;
-    }
-    ReportEnd(camera.c_str(), LIVE_END_PROXY_DROPPED);
-    LIVE_STREAM* stream = FindStream(camera.c_str(), 1);
-    if (stream != nullptr) {
-        DropSession(*stream);
-        RemoveStream(camera.c_str(), 1);
-    }
 }

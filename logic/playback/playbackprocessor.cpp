@@ -7,6 +7,8 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/liverecords.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/core/responseobject.h"
 #include "logic/device/devicevisitormanager.h"
 #include "logic/playback/decodechannel.h"
@@ -90,24 +92,27 @@ int32_t CPlaybackProcessor::OnResponse(const LOGIC_MESSAGE& answer, const LOGIC_
 void CPlaybackProcessor::OnPlaybackEvent(int32_t event, CPlaybackSession* session, int64_t value)
 {
     LOGIC_MESSAGE m = NewMessage(LOT_Ui_PlaybackEvent, LK_NOTIFY, LM_UI);
-    m.param[0] = event;
-    m.param[1] = session->Source().mode;
-    m.param[4] = IsFileMode(session->Source().mode) ? session->Source().fileIndex : 0;
-    m.param[5] = session->Source().playbackId;
+    records::PlaybackEventNote note{.event = event,
+                                    .mode = session->Source().mode,
+                                    .fileIndex = IsFileMode(session->Source().mode) ? session->Source().fileIndex : 0,
+                                    .playbackId = session->Source().playbackId};
     if (event == PBE_PROGRESS) {
-        SetParam64(m, 6, value);
+        note.value = value;
+        note.Write(m);
         context_.Post(m);
         return;
     }
     if (event == PBE_PART_DONE) {
         m.id = LOT_Ui_DownloadPartDone;
-        OV_CopyString(m.text1, session->Folder().c_str());
-        OV_CopyString(m.text2, session->PreviousPartName().c_str());
-        SetParam64(m, 6, session->PartStart());
-        SetParam64(m, 8, session->PartEnd());
+        note.folder = session->Folder();
+        note.file = session->PreviousPartName();
+        note.value = session->PartStart();
+        note.end = session->PartEnd();
+        note.Write(m);
         context_.Post(m);
         m.id = LOT_Ui_DownloadPartStarted;
-        OV_CopyString(m.text2, session->CurrentFileName().c_str());
+        note.file = session->CurrentFileName();
+        note.Write(m);
         context_.Post(m);
         return;
     }
@@ -121,13 +126,15 @@ void CPlaybackProcessor::OnPlaybackEvent(int32_t event, CPlaybackSession* sessio
             });
         }
         m.id = LOT_Ui_DownloadPartDone;
-        OV_CopyString(m.text1, session->Folder().c_str());
-        OV_CopyString(m.text2, session->CurrentFileName().c_str());
-        SetParam64(m, 6, session->SpanStart());
-        SetParam64(m, 8, session->SpanEnd());
+        note.folder = session->Folder();
+        note.file = session->CurrentFileName();
+        note.value = session->SpanStart();
+        note.end = session->SpanEnd();
+        note.Write(m);
         context_.Post(m);
         return;
     }
+    note.Write(m);
     context_.Post(m);
 }
 
@@ -161,7 +168,8 @@ int32_t CPlaybackProcessor::OnNotify(const LOGIC_MESSAGE& msg)
 
 void CPlaybackProcessor::OnSnapshot(const LOGIC_MESSAGE& msg)
 {
-    PLAYBACK_STREAM* stream = table_.FindStream(msg.param[0], msg.param[1]);
+    const records::PlaySnapshot snapshot = records::PlaySnapshot::Read(msg);
+    PLAYBACK_STREAM* stream = table_.FindStream(snapshot.playbackId, snapshot.window);
     if (stream == nullptr || stream->direct != 0 || stream->sessionId == 0) {
         return;
     }
@@ -170,7 +178,7 @@ void CPlaybackProcessor::OnSnapshot(const LOGIC_MESSAGE& msg)
     }
     if (CDecodeChannel* channel = CDecodeChannelTable::GetInstance()->GetChannel(stream->window)) {
         char path[256];
-        OV_CopyString(path, msg.text2);
+        OV_CopyString(path, snapshot.path.c_str());
         channel->SnapPicture(stream->window, path, kSnapshotFormat);
     }
 }
@@ -218,7 +226,7 @@ void CPlaybackProcessor::OnRightsRefresh()
 void CPlaybackProcessor::OnMediaServerLost(const LOGIC_MESSAGE& msg)
 {
     RtspAddressList addresses;
-    ParseRtspAddressList(msg.text1, &addresses);
+    ParseRtspAddressList(records::ServerNotice::Read(msg).addresses.c_str(), &addresses);
     const int64_t key = sources_.Connections().FindMatching(addresses);
     if (key == 0) {
         return;
@@ -241,7 +249,7 @@ void CPlaybackProcessor::OnServerStopPlayback(const LOGIC_MESSAGE& msg)
     for (auto& [key, sessions] : table_.ServerSessions()) {
         for (auto it = sessions.begin(); it != sessions.end(); ++it) {
             CPlaybackSession& session = *it->second;
-            if (session.Source().cmsSession != msg.param[0]) {
+            if (session.Source().cmsSession != records::CmsMediaSession::Read(msg).cmsSession) {
                 continue;
             }
             sources_.ReleaseUnit(session);

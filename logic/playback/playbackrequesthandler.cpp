@@ -7,6 +7,7 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_string.h"
 #include "logic/core/logicmdlimp.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/core/responseobject.h"
 #include "logic/device/devicevisitormanager.h"
 #include "logic/playback/decodechannel.h"
@@ -40,10 +41,10 @@ int32_t CPlaybackRequestHandler::Handle(const LOGIC_MESSAGE& msg)
         case LOT_Play_QueryTags: {
             LOGIC_MESSAGE m =
                 NewMessage(msg.id == LOT_Play_SaveTag ? LOT_Cms_SaveTag : LOT_Cms_QueryTag, LK_REQUEST, LM_CMS);
-            m.param[0] = msg.param[0];
-            m.origId = ctx_.processor.PushOriginalMsg(msg);
+            const int32_t key = records::KeyedRequest::Read(msg).key;
+            records::KeyedRequest{.key = key, .origin = ctx_.processor.PushOriginalMsg(msg)}.Write(m);
             if (msg.id == LOT_Play_QueryTags) {
-                QEL_LOG(LOG_FINE, "CPlaybackProcessor::HandleQueryTags-> PushOriginalMsg(%d)", msg.param[0]);
+                QEL_LOG(LOG_FINE, "CPlaybackProcessor::HandleQueryTags-> PushOriginalMsg(%d)", key);
             }
             ctx_.processor.SendRequest(nullptr, m);
             return 0;
@@ -55,15 +56,15 @@ int32_t CPlaybackRequestHandler::Handle(const LOGIC_MESSAGE& msg)
 
 int32_t CPlaybackRequestHandler::HandleQueryRecord(const LOGIC_MESSAGE& msg)
 {
-    if (msg.param[1] == 0) {
+    const records::PlayQueryRecord asked = records::PlayQueryRecord::Read(msg);
+    if (asked.fromDevice == 0) {
         LOGIC_MESSAGE m = NewMessage(LOT_Cms_QueryRecord, LK_REQUEST, LM_CMS);
-        m.param[0] = msg.param[0];
-        m.origId = ctx_.processor.PushOriginalMsg(msg);
+        records::KeyedRequest{.key = asked.queryId, .origin = ctx_.processor.PushOriginalMsg(msg)}.Write(m);
         ctx_.processor.SendRequest(nullptr, m);
         return 0;
     }
     RECORD_QUERY query{};
-    if (ctx_.Store()->GetRecordQuery(msg.param[0], &query) != 0) {
+    if (ctx_.Store()->GetRecordQuery(asked.queryId, &query) != 0) {
         return LR_BAD_PARAM;
     }
     query.id[sizeof(query.id) - 1] = '\0';
@@ -115,15 +116,16 @@ int32_t CPlaybackRequestHandler::HandleQueryRecord(const LOGIC_MESSAGE& msg)
     result.entries = std::make_shared<const std::vector<RECORD_FILE_ENTRY>>(std::move(entries));
     result.beginTime = query.beginTime;
     result.endTime = query.endTime;
-    ctx_.Store()->SetRecordQueryResult(msg.param[0], result);
+    ctx_.Store()->SetRecordQueryResult(asked.queryId, result);
     ctx_.Post(CProcessorBase::BuildResponse(msg, LR_OK));
     return 0;
 }
 
 int32_t CPlaybackRequestHandler::Start(const LOGIC_MESSAGE& msg)
 {
-    const int32_t playbackId = msg.param[0];
-    const int32_t mode = msg.param[1];
+    const records::PlayRequest start = records::PlayRequest::Read(msg);
+    const int32_t playbackId = start.playbackId;
+    const int32_t mode = start.mode;
     std::shared_ptr<const PLAYBACK_FILE_REQUEST> file;
     std::shared_ptr<const PLAYBACK_TIME_REQUEST> time;
     if (IsFileMode(mode)) {
@@ -148,7 +150,7 @@ int32_t CPlaybackRequestHandler::Start(const LOGIC_MESSAGE& msg)
     stream.isDevice = file != nullptr ? file->wholeDevice : time->wholeDevice;
     stream.direct = file != nullptr ? playbackreq::Direct(*file) : playbackreq::Direct(*time);
     stream.window = file != nullptr ? playbackreq::Window(*file) : playbackreq::Window(*time);
-    stream.resume = msg.param[6];
+    stream.resume = static_cast<int32_t>(start.option);
     const int32_t right = ctx_.Store()->CheckRight(stream.id, stream.isDevice != 0, stream.direct != 0,
                                                    IsDownload(mode) ? RIGHT_DOWNLOAD : RIGHT_PLAYBACK);
     if (right != RIGHT_CHECK_GRANTED) {
@@ -160,18 +162,18 @@ int32_t CPlaybackRequestHandler::Start(const LOGIC_MESSAGE& msg)
             return result;
         }
     } else {
-        if (mode == PBM_DOWNLOAD_TIME && msg.param[6] != 0) {
+        if (mode == PBM_DOWNLOAD_TIME && stream.resume != 0) {
             // The existing file is scanned now; the session takes the result when the route comes.
             auto device = std::make_unique<DEVICE_INFO>();
             CSliceFrameAnalyse scanner;
             scanner.SetMakerType(ctx_.Store()->GetDeviceInfoOf(stream.id, stream.isDevice != 0, device.get()) == 0
                                      ? device->manufacturer
                                      : CSliceFrameAnalyse::kMakerZervane);
-            std::string folder = msg.text1;
+            std::string folder = start.folder;
             if (!folder.empty() && folder.back() != '/') {
                 folder += '/';
             }
-            const std::string saved = folder + (time->text.empty() ? std::string(msg.text2) : time->text);
+            const std::string saved = folder + (time->text.empty() ? start.fileName : time->text);
             int64_t last = 0;
             int32_t sequence = 0;
             if (scanner.ScanFile(&last, &sequence, saved.c_str()) == 0) {
@@ -181,12 +183,12 @@ int32_t CPlaybackRequestHandler::Start(const LOGIC_MESSAGE& msg)
             }
         }
         LOGIC_MESSAGE route = NewMessage(LOT_Cms_StartPlayback, LK_REQUEST, LM_CMS);
-        route.param[0] = playbackId;
-        route.param[1] = mode;
-        SetParam64(route, 4, stream.window);
-        route.param[6] = msg.param[4];
-        route.param[7] = msg.param[5];
-        route.origId = ctx_.processor.PushOriginalMsg(msg);
+        records::CmsStartPlayback{.playbackId = playbackId,
+                                  .mode = mode,
+                                  .window = stream.window,
+                                  .value = start.value,
+                                  .origin = ctx_.processor.PushOriginalMsg(msg)}
+            .Write(route);
         ctx_.processor.SendRequest(nullptr, route);
     }
     PLAYBACK_TASK& task = ctx_.table.Tasks()[playbackId];
@@ -194,8 +196,8 @@ int32_t CPlaybackRequestHandler::Start(const LOGIC_MESSAGE& msg)
     task.mode = mode;
     task.streams[stream.window] = stream;
     if (IsDownload(mode)) {
-        task.folder = msg.text1;
-        task.fileName = msg.text2;
+        task.folder = start.folder;
+        task.fileName = start.fileName;
     }
     if (stream.direct != 0) {
         ctx_.Answer(msg, LR_OK, stream.sessionId);
@@ -205,8 +207,10 @@ int32_t CPlaybackRequestHandler::Start(const LOGIC_MESSAGE& msg)
 
 int32_t CPlaybackRequestHandler::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_STREAM& stream)
 {
-    const int32_t playbackId = msg.param[0];
-    const int32_t mode = msg.param[1];
+    const records::PlayRequest start = records::PlayRequest::Read(msg);
+    const int32_t playbackId = start.playbackId;
+    const int32_t mode = start.mode;
+    const bool resume = static_cast<int32_t>(start.option) != 0;
     char deviceId[32] = {};
     if (ctx_.Store()->GetDeviceIdOf(stream.id, stream.isDevice != 0, deviceId, sizeof(deviceId)) != 0) {
         return PBR_UNKNOWN_ID;
@@ -214,7 +218,7 @@ int32_t CPlaybackRequestHandler::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_
     CDeviceVisitorManager* manager = CDeviceVisitorManager::GetInstance();
     CDeviceVisitor* visitor = manager->FindVisitor(deviceId, CDeviceVisitorManager::kPlaybackFlag);
     if (visitor == nullptr) {
-        if (msg.param[6] == 0) {
+        if (!resume) {
             return PBR_NOT_LOGGED_IN;
         }
         auto device = std::make_unique<DEVICE_INFO>();
@@ -260,7 +264,7 @@ int32_t CPlaybackRequestHandler::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_
         r = visitor->PlayBackByFile(&session->Source().entry, session.get(), &handle);
     } else if (time != nullptr) {
         int64_t from = time->beginTime;
-        if (msg.param[6] != 0 && session->LastFrameTime() > 0) {
+        if (resume && session->LastFrameTime() > 0) {
             from = session->LastFrameTime() - CPlaybackProcessor::kDirectResumeBackSeconds;
         }
         if (from > time->endTime) {
@@ -272,7 +276,7 @@ int32_t CPlaybackRequestHandler::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_
         return r == DV_PLAYBACK_BUSY ? static_cast<int32_t>(PBR_CHANNEL_BUSY) : static_cast<int32_t>(LR_BAD_PARAM);
     }
     session->SetDeviceHandle(handle);
-    if (mode == PBM_DOWNLOAD_FILE && msg.param[6] != 0) {
+    if (mode == PBM_DOWNLOAD_FILE && resume) {
         visitor->SeekPlayBack(handle, -1, KbBack(session->ReceivedBytes()));
     }
     stream.sessionId = sessionId;
@@ -282,9 +286,10 @@ int32_t CPlaybackRequestHandler::StartDirect(const LOGIC_MESSAGE& msg, PLAYBACK_
 
 int32_t CPlaybackRequestHandler::Stop(const LOGIC_MESSAGE& msg)
 {
-    const int32_t playbackId = msg.param[0];
+    const records::PlayRequest stop = records::PlayRequest::Read(msg);
+    const int32_t playbackId = stop.playbackId;
     auto task = ctx_.table.Tasks().find(playbackId);
-    const int32_t mode = task != ctx_.table.Tasks().end() ? task->second.mode : msg.param[1];
+    const int32_t mode = task != ctx_.table.Tasks().end() ? task->second.mode : stop.mode;
     const bool known = IsFileMode(mode) ? ctx_.Store()->GetFilePlayback(playbackId) != nullptr
                                         : ctx_.Store()->GetTimePlayback(playbackId) != nullptr;
     if (!known) {
@@ -294,7 +299,7 @@ int32_t CPlaybackRequestHandler::Stop(const LOGIC_MESSAGE& msg)
         return LR_BAD_PARAM;
     }
     PLAYBACK_STREAM& stream = task->second.streams.begin()->second;
-    const bool deleteFile = msg.param[6] == 1 && msg.param[7] == 0;
+    const bool deleteFile = stop.option == 1;
     if (stream.direct != 0) {
         auto it = ctx_.table.DirectSessions().find(stream.sessionId);
         if (it != ctx_.table.DirectSessions().end()) {
@@ -320,7 +325,8 @@ int32_t CPlaybackRequestHandler::Stop(const LOGIC_MESSAGE& msg)
 
 int32_t CPlaybackRequestHandler::Seek(const LOGIC_MESSAGE& msg)
 {
-    const int32_t playbackId = msg.param[0];
+    const records::PlaySeek seek = records::PlaySeek::Read(msg);
+    const int32_t playbackId = seek.playbackId;
     auto task = ctx_.table.Tasks().find(playbackId);
     const bool fileKnown = ctx_.Store()->GetFilePlayback(playbackId) != nullptr;
     const bool timeKnown = ctx_.Store()->GetTimePlayback(playbackId) != nullptr;
@@ -345,11 +351,11 @@ int32_t CPlaybackRequestHandler::Seek(const LOGIC_MESSAGE& msg)
     if (session == nullptr) {
         return LR_BAD_PARAM;
     }
-    const int32_t position = msg.param[4];
+    const int32_t position = static_cast<int32_t>(seek.target);
     // The playback window seeks a file of a time span by time (slot 2 = 1, slots 5-6 the target
     // time); the slider seeks by byte offset (slot 2 = 0). Taking the time for a byte offset would
     // move past the file's end and end the stream.
-    const bool byBytes = fileMode && msg.param[1] != 1;
+    const bool byBytes = fileMode && seek.mode != 1;
     if (IsDownload(task->second.mode) && !byBytes && session->StreamFrom() != 0 &&
         static_cast<int64_t>(position) <= session->StreamFrom()) {
         // A download's start position where its stream already began (the download list sends it
@@ -370,8 +376,8 @@ int32_t CPlaybackRequestHandler::Seek(const LOGIC_MESSAGE& msg)
             ctx_.sources.SendRtsp(*session, LOT_Rtsp_Play, kRangeByte, position / 1024, 0,
                                   ctx_.processor.PushOriginalMsg(msg));
         } else {
-            ctx_.sources.SendRtsp(*session, LOT_Rtsp_Play, kRangeClock, static_cast<uint32_t>(position),
-                                  GetParam64(msg, 8), ctx_.processor.PushOriginalMsg(msg));
+            ctx_.sources.SendRtsp(*session, LOT_Rtsp_Play, kRangeClock, static_cast<uint32_t>(position), seek.end,
+                                  ctx_.processor.PushOriginalMsg(msg));
         }
         return 0;
     }

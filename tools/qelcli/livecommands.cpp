@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "base/ov_api/ov_os.h"
+#include "logic/core/records/devicerecords.h"
+#include "logic/core/records/liverecords.h"
 #include "logic/live/livesettings.h"
 #include "logic/login/logicdriver.h"
 #include "model/datastore/datacenter.h"
@@ -86,11 +88,12 @@ LOGIC_COMMAND OpenCommand(const CliWindow& w)
 {
     LOGIC_COMMAND c = MakeCliCommand(LOT_Live_Open);
     c.kind = LK_NOTIFY;
-    std::strncpy(c.text1, w.camera.c_str(), sizeof(c.text1) - 1);
-    c.param[0] = w.deviceFlag;
-    c.param[1] = 1;
-    c.param[2] = static_cast<int32_t>(w.surface);
-    c.param[4] = w.transport;
+    records::LiveOpen{.isDevice = w.deviceFlag,
+                      .streamType = 1,
+                      .window = static_cast<int32_t>(w.surface),
+                      .transport = static_cast<uint32_t>(w.transport),
+                      .cameraId = w.camera}
+        .Write(c);
     return c;
 }
 
@@ -131,8 +134,7 @@ void EnsureOnline(CliContext& context, const std::string& deviceId)
         return;
     }
     LOGIC_COMMAND status = MakeCliCommand(LOT_Cms_DeviceStatus);
-    status.param[0] = 1;
-    std::strncpy(status.text1, deviceId.c_str(), sizeof(status.text1) - 1);
+    records::CmsDeviceStatus{.table = 1, .deviceId = deviceId}.Write(status);
     AskCli(context, status);
 }
 
@@ -223,9 +225,7 @@ CliOutcome LiveClose(CliContext& context, const CliArgs& args)
         return found;
     }
     LOGIC_COMMAND c = MakeCliCommand(LOT_Live_CloseWindow);
-    std::strncpy(c.text1, w.camera.c_str(), sizeof(c.text1) - 1);
-    c.param[1] = 1;
-    c.param[2] = static_cast<int32_t>(w.surface);
+    records::LiveWindow{.streamType = 1, .window = static_cast<int32_t>(w.surface), .cameraId = w.camera}.Write(c);
     return AskCli(context, c);
 }
 
@@ -237,10 +237,8 @@ CliOutcome LivePause(CliContext& context, const CliArgs& args)
         return found;
     }
     LOGIC_COMMAND c = MakeCliCommand(LOT_Live_PauseWindow);
-    std::strncpy(c.text1, w.camera.c_str(), sizeof(c.text1) - 1);
-    c.param[0] = 0;
-    c.param[1] = 1;
-    c.param[2] = static_cast<int32_t>(w.surface);
+    records::LiveWindow{.remove = 0, .streamType = 1, .window = static_cast<int32_t>(w.surface), .cameraId = w.camera}
+        .Write(c);
     return AskCli(context, c);
 }
 
@@ -265,14 +263,15 @@ void ObserveLive(const LOGIC_MESSAGE& msg)
     if (msg.kind == LK_NOTIFY && msg.id == LOT_Ui_LiveEnded) {
         // As the client's grid does: a stream that the server, the CMS or the device ended is asked
         // for again in every window that showed it.
-        const int32_t reason = msg.param[0];
+        const records::LiveEnded ended = records::LiveEnded::Read(msg);
+        const int32_t reason = ended.reason;
         if (reason != kEndServerGone && reason != kEndStopped && reason != kEndDeviceDisconnected) {
             return;
         }
         LiveState& s = State();
         std::lock_guard<std::mutex> guard(s.lock);
         for (const auto& [number, w] : s.windows) {
-            if (w.open && w.camera == msg.text1) {
+            if (w.open && w.camera == ended.cameraId) {
                 s.reopenDue[number] = SteadyMs();
             }
         }
@@ -284,7 +283,8 @@ void ObserveLive(const LOGIC_MESSAGE& msg)
     LiveState& s = State();
     {
         std::lock_guard<std::mutex> guard(s.lock);
-        s.lastReport[static_cast<uint32_t>(msg.param[2])] = msg.param[0];
+        const records::LiveState state = records::LiveState::Read(msg);
+        s.lastReport[static_cast<uint32_t>(state.window)] = state.code;
     }
     s.changed.notify_all();
 }
@@ -375,8 +375,9 @@ void StartLiveReopen(const CliContext& context)
             if (store->ResolveDeviceOrChannel(w.camera.c_str(), device.get(), &channel) == 0 &&
                 store->GetDeviceStatus(device->deviceId) != 1) {
                 LOGIC_COMMAND status = MakeCliCommand(LOT_Cms_DeviceStatus);
-                status.param[0] = 1;
-                std::strncpy(status.text1, device->deviceId, sizeof(status.text1) - 1);
+                records::CmsDeviceStatus{.table = 1,
+                                         .deviceId = records::Bounded(device->deviceId, sizeof(device->deviceId))}
+                    .Write(status);
                 post(status);
             }
             const int32_t code = OpenWindow(store, post, w, timeoutMs);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/ov_api/ov_os.h"
+#include "logic/core/records/playbackrecords.h"
 #include "logic/login/logicdriver.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbackprocessor.h"
@@ -191,8 +192,7 @@ int32_t QueryRecords(CliContext& context, const Camera& camera, int64_t from, in
     query.endTime = to;
     context.store->SetRecordQuery(queryId, query);
     LOGIC_COMMAND command = MakeCliCommand(LOT_Play_QueryRecord);
-    command.param[0] = queryId;
-    command.param[1] = direct ? 1 : 0;
+    records::PlayQueryRecord{.queryId = queryId, .fromDevice = direct ? 1 : 0}.Write(command);
     LOGIC_MESSAGE answer;
     const int32_t result = AskResult(context, command, &answer);
     context.store->RemoveRecordQuery(queryId);
@@ -263,8 +263,7 @@ std::string NewestPart(const fs::path& folder, const std::string& name)
 int32_t StopPlayback(CliContext& context, int32_t playbackId, int32_t mode)
 {
     LOGIC_COMMAND stop = MakeCliCommand(LOT_Play_Stop);
-    stop.param[0] = playbackId;
-    stop.param[1] = mode;
+    records::PlayRequest{.playbackId = playbackId, .mode = mode}.Write(stop);
     LOGIC_MESSAGE answer;
     const int32_t result = AskResult(context, stop, &answer);
     context.store->RemoveTimePlayback(playbackId);
@@ -374,8 +373,7 @@ CliOutcome PlaybackPlay(CliContext& context, const CliArgs& args)
         channel->SetWindow(surface);
     }
     LOGIC_COMMAND command = MakeCliCommand(LOT_Play_Start);
-    command.param[0] = playbackId;
-    command.param[1] = mode;
+    records::PlayRequest{.playbackId = playbackId, .mode = mode}.Write(command);
     LOGIC_MESSAGE answer;
     const int32_t result = AskResult(context, command, &answer);
     if (result != 0) {
@@ -414,9 +412,7 @@ CliOutcome PlaybackSeek(CliContext& context, const CliArgs& args)
         return CliOutcome::Usage;
     }
     LOGIC_COMMAND command = MakeCliCommand(LOT_Play_Seek);
-    command.param[0] = w.playbackId;
-    command.param[4] = static_cast<int32_t>(to);
-    SetParam64(command, 8, w.end);
+    records::PlaySeek{.playbackId = w.playbackId, .target = static_cast<uint32_t>(to), .end = w.end}.Write(command);
     LOGIC_MESSAGE answer;
     return AskResult(context, command, &answer) == 0 ? CliOutcome::Done : CliOutcome::Failed;
 }
@@ -447,9 +443,7 @@ CliOutcome PlaybackPicture(CliContext& context, const CliArgs& args)
     // A notice without an answer: the picture is there when the file is.
     LOGIC_COMMAND command = MakeCliCommand(LOT_Play_Snapshot);
     command.kind = LK_NOTIFY;
-    command.param[0] = w.playbackId;
-    command.param[1] = number - 1;
-    std::strncpy(command.text2, file.c_str(), sizeof(command.text2) - 1);
+    records::PlaySnapshot{.playbackId = w.playbackId, .window = number - 1, .path = file}.Write(command);
     context.post(command);
     while (OV_GetMilliseconds() < until && !context.stopping()) {
         const auto size = fs::file_size(file, ec);
@@ -591,11 +585,12 @@ CliOutcome PlaybackDownload(CliContext& context, const CliArgs& args)
         State().news[playbackId] = PlaybackNews{};
     }
     LOGIC_COMMAND command = MakeCliCommand(LOT_Play_Start);
-    command.param[0] = playbackId;
-    command.param[1] = PBM_DOWNLOAD_TIME;
-    command.param[6] = resume ? 1 : 0;
-    std::strncpy(command.text1, folder.c_str(), sizeof(command.text1) - 1);
-    std::strncpy(command.text2, name.c_str(), sizeof(command.text2) - 1);
+    records::PlayRequest{.playbackId = playbackId,
+                         .mode = PBM_DOWNLOAD_TIME,
+                         .option = resume ? 1 : 0,
+                         .folder = folder,
+                         .fileName = name}
+        .Write(command);
     LOGIC_MESSAGE answer;
     const int32_t result = AskResult(context, command, &answer);
     if (result != 0) {
@@ -653,27 +648,28 @@ void ObservePlayback(const LOGIC_MESSAGE& msg)
     std::string line;
     {
         std::lock_guard<std::mutex> guard(s.lock);
-        auto it = s.news.find(msg.param[5]);
+        const records::PlaybackEventNote note = records::PlaybackEventNote::Read(msg);
+        auto it = s.news.find(note.playbackId);
         if (it == s.news.end()) {
             return;
         }
         PlaybackNews& news = it->second;
         if (msg.id == LOT_Ui_DownloadPartDone) {
-            line = std::string("download: part ") + msg.text2 + " finished";
+            line = "download: part " + note.file + " finished";
         } else if (msg.id == LOT_Ui_DownloadPartStarted) {
             ++news.parts;
-            line = std::string("download: part ") + msg.text2 + " started";
+            line = "download: part " + note.file + " started";
         } else if (msg.id == LOT_Ui_PlaybackEvent) {
-            switch (msg.param[0]) {
+            switch (note.event) {
                 case PBE_PROGRESS:
-                    news.bytes = static_cast<uint64_t>(GetParam64(msg, 6));
+                    news.bytes = static_cast<uint64_t>(note.value);
                     break;
                 case PBE_FINISHED:
                     news.finished = true;
-                    line = "playback " + std::to_string(msg.param[5]) + ": finished";
+                    line = "playback " + std::to_string(note.playbackId) + ": finished";
                     break;
                 case PBE_STREAM_ENDED:
-                    line = "playback " + std::to_string(msg.param[5]) + ": end of stream";
+                    line = "playback " + std::to_string(note.playbackId) + ": end of stream";
                     break;
                 case PBE_DECODER_NOT_OPENED:
                 case PBE_SERVER_LOST:
@@ -682,9 +678,9 @@ void ObservePlayback(const LOGIC_MESSAGE& msg)
                 case PBE_STOPPED_BY_CMS:
                 case PBE_DEVICE_DISCONNECTED:
                 case PBE_NO_SECOND_RIGHT:
-                    news.failure = msg.param[0];
-                    line =
-                        "playback " + std::to_string(msg.param[5]) + ": ended by event " + std::to_string(msg.param[0]);
+                    news.failure = note.event;
+                    line = "playback " + std::to_string(note.playbackId) + ": ended by event " +
+                           std::to_string(note.event);
                     break;
                 default:
                     break;

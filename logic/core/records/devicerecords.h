@@ -24,4 +24,29 @@ QEL_LOGIC_RECORD(DeviceStatus, LOT_Ui_DeviceStatus, QEL_DEVICE_STATUS_FIELDS)
     F(std::string, client, Text2)
 QEL_LOGIC_RECORD(PtzNotice, LOT_Ui_PtzNotice, QEL_PTZ_NOTICE_FIELDS)
 
+// Ask the CMS for the status of a device or decoder (LOT_Cms_DeviceStatus): table 1 a device, 2 a
+// decoder; the answer's first slot is the status (AnswerStatus).
+#define QEL_CMS_DEVICE_STATUS_FIELDS(F) \
+    F(int32_t, table, Slot<0>)          \
+    F(std::string, deviceId, Text1)
+QEL_LOGIC_RECORD(CmsDeviceStatus, LOT_Cms_DeviceStatus, QEL_CMS_DEVICE_STATUS_FIELDS)
+
+// The CMS connection was lost (state 0, a relogin starting) or is back (1) (LOT_Ui_ConnectionState).
+#define QEL_CONNECTION_STATE_FIELDS(F) F(int32_t, state, Slot<0>)
+QEL_LOGIC_RECORD(ConnectionState, LOT_Ui_ConnectionState, QEL_CONNECTION_STATE_FIELDS)
+
+// A relogin ended (LOT_Ui_ReloginResult): failed 0 done, 1 failed.
+#define QEL_RELOGIN_RESULT_FIELDS(F) F(int32_t, failed, Slot<0>)
+QEL_LOGIC_RECORD(ReloginResult, LOT_Ui_ReloginResult, QEL_RELOGIN_RESULT_FIELDS)
+
+// The analytics rules of a channel, for drawing them in a window (LOT_Ptz_IvsRule): live 1 for a
+// live-view window, 0 for playback; detail the live state's detail, carried along and read by
+// nobody; the answer carries the request's fields back.
+#define QEL_PTZ_IVS_RULE_FIELDS(F) \
+    F(int32_t, live, Slot<0>)      \
+    F(int32_t, detail, Slot<1>)    \
+    F(int32_t, window, Slot<2>)    \
+    F(std::string, cameraId, Text1)
+QEL_LOGIC_RECORD(PtzIvsRule, LOT_Ptz_IvsRule, QEL_PTZ_IVS_RULE_FIELDS)
+
 }  // namespace records

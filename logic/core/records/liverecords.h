@@ -92,6 +92,18 @@ QEL_LOGIC_RECORD(LiveColour, LOT_Live_SetColour, QEL_LIVE_COLOUR_FIELDS)
     F(std::string, cameraId, Text1)
 QEL_LOGIC_RECORD(LiveState, LOT_Ui_LiveState, QEL_LIVE_STATE_FIELDS)
 
+// A window's live-view state as the client's event texts read it: the state with the camera's
+// title, whether the text shows in the window, and the window's place in the grid.
+#define QEL_LIVE_STATE_TEXT_FIELDS(F)   \
+    F(int32_t, code, Slot<0>)           \
+    F(int32_t, detail, Slot<1>)         \
+    F(int32_t, window, Slot<2>)         \
+    F(int64_t, showInWindow, Slot64<4>) \
+    F(int64_t, windowIndex, Slot64<6>)  \
+    F(std::string, cameraId, Text1)     \
+    F(std::string, title, Text2)
+QEL_SLOT_RECORD(LiveStateText, QEL_LIVE_STATE_TEXT_FIELDS)
+
 // A camera's live stream ended (LOT_Ui_LiveEnded): reason a LiveEndReason.
 #define QEL_LIVE_ENDED_FIELDS(F) \
     F(int32_t, reason, Slot<0>)  \

@@ -14,11 +14,11 @@ using AllRecords =
     std::tuple<records::DeviceAlarm, records::DeviceMessage, records::AlarmEvent, records::AlarmVideoEvent,
                records::DeviceStatus, records::PtzNotice, records::LiveOpen, records::LiveWindow,
                records::LiveCloseCamera, records::LiveExchange, records::LivePlayer, records::LiveIvsDraw,
-               records::LiveOsd, records::LiveColour, records::LiveState, records::LiveEnded,
+               records::LiveOsd, records::LiveColour, records::LiveState, records::LiveStateText, records::LiveEnded,
                records::LocalRecordStopped, records::LiveStreamEvent, records::CmsMediaSession, records::ServerNotice,
                records::CmsRequestVideo, records::AnswerStatus, records::RtspRequest, records::RtspSetupAnswer,
-               records::ProxyStream, records::ProxyChannelRemoved, records::PlayRequest, records::PlaySeek,
-               records::PlaybackEventNote>;
+               records::ProxyStream, records::ProxyChannelRemoved, records::PlayRequest, records::CmsStartPlayback,
+               records::PlayQueryRecord, records::KeyedRequest, records::PlaySeek, records::PlaybackEventNote>;
 
 // Gives every field a value of its own: both words of a 64-bit field differ from every other slot.
 struct FillDistinct {

@@ -27,6 +27,12 @@
 
 namespace records {
 
+// The text at most characters long from a buffer that may be unterminated, for a record's field.
+inline std::string Bounded(const char* text, size_t most)
+{
+    return std::string(text, strnlen(text, most));
+}
+
 template <int N>
 struct Slot {
     static_assert(N >= 0 && N < 10);
