@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "base/log/clogger.h"
+#include "client/alarmwnd/alarmvideorules.h"
 #include "client/services/uieventcodes.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
@@ -316,36 +317,13 @@ bool CAlarmVideoDlg::CameraOnline(const char* cameraId) const
 
 int CAlarmVideoDlg::ChooseWindow(const AlarmLinkPolicy& policy, bool autoSelect, bool cover)
 {
-    const int w = UsableWindows();
-    if (w <= 0)
-        return -1;
-    if (!autoSelect)
-        return policy.window < w ? policy.window : -1;  // a window beyond the alarm windows is refused
-    for (int i = 0; i < w; ++i) {
-        if (records_[static_cast<size_t>(i)]->busy == 0) {
-            g_rotation = 0;
-            return i;
-        }
+    alarmvideorules::Windows windows;
+    for (int i = 0; i < UsableWindows(); ++i) {
+        windows.busy.push_back(records_[static_cast<size_t>(i)]->busy != 0);
+        windows.waiting.push_back(queues_[static_cast<size_t>(i)].size());
     }
-    if (cover) {
-        // The window of a running talk is skipped; when it is the only one, the video waits
-        // behind it (returned as the talk's window, which then queues).
-        for (int tries = 0; tries < w; ++tries) {
-            if (g_rotation >= w)
-                g_rotation = 0;
-            const int candidate = g_rotation++;
-            if (g_rotation >= w)
-                g_rotation = 0;
-            if (candidate != talkWindow_)
-                return candidate;
-        }
-        return talkWindow_;
-    }
-    int best = 0;
-    for (int i = 1; i < w; ++i)
-        if (queues_[static_cast<size_t>(i)].size() < queues_[static_cast<size_t>(best)].size())
-            best = i;
-    return best;
+    windows.talkWindow = talkWindow_;
+    return alarmvideorules::ChooseWindow(windows, policy.window, autoSelect, cover, &g_rotation);
 }
 
 void CAlarmVideoDlg::PlaceVideo(int key, const AlarmLinkPolicy& policy, int window, bool cover)
@@ -747,13 +725,14 @@ void CAlarmVideoDlg::UpdateTalkButton(int window)
     if (button == nullptr)
         return;
     const bool running = services_.talkRunning && services_.talkRunning();
-    button->SetWindowText(Tr(running ? "StopTalk" : "StartTalk"));
     std::string device;
     bool byChannel = false;
     int channel = -1;
     const bool target = TalkTarget(window, &device, &byChannel, &channel);
     const bool with = target && services_.isTalkingWith && services_.isTalkingWith(device, byChannel, channel);
-    button->EnableWindow(target && (!running || with));
+    const alarmvideorules::TalkButton state = alarmvideorules::TalkButtonOf(running, target, with);
+    button->SetWindowText(Tr(state.text));
+    button->EnableWindow(state.enabled);
 }
 
 void CAlarmVideoDlg::ToggleTalk(int window)

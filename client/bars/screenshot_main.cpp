@@ -17,6 +17,7 @@
 #include "client/infobox/modifypassworddlg.h"
 #include "client/infobox/systeminfodlg.h"
 #include "client/services/barhost.h"
+#include "client/services/reviewshot.h"
 #include "client/settings/localsetdlg.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
@@ -39,9 +40,7 @@ public:
 
 bool Save(CWnd* wnd, const std::string& file)
 {
-    wnd->ShowWindow(SW_SHOW);
-    qel::ui::ProcessPendingMessages(50);
-    return qel::ui::SaveWindowImage(wnd, file);
+    return qel::review::SaveShown(wnd, file);
 }
 
 bool Bar(const std::string& name, const std::string& file)
@@ -115,34 +114,12 @@ bool Bar(const std::string& name, const std::string& file)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qel::ui::InitializeUiLayer();
     const char* names =
         "client-title-bar client-left-bar client-right-bar client-right-bar-full client-bottom-bar "
         "client-bottom-bar-full client-lock-screen client-change-password client-localset-start "
         "client-localset-media client-localset-stream client-localset-path client-localset-visitor "
         "client-localset-audio client-localset-other";
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qel-bars-screenshot NAME FILE.png\nnames: %s\n", names);
-        return 2;
-    }
-    std::string pattern = (std::filesystem::temp_directory_path() / "qel-client-shot-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return 1;
-    const std::string root = pattern + "/";
-    std::filesystem::copy(QEL_CLIENT_RESOURCES, root, std::filesystem::copy_options::recursive);
-    std::ofstream(root + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
-    CInitLanguage::GetInstance()->Init(root);
-    CInitLanguage::GetInstance()->SelectFromConfig();
-    qel::toolkit::LoadToolkitSkin(root, "Interface\\Default");
-    const bool ok = Bar(argv[1], argv[2]);
-    std::error_code ec;
-    std::filesystem::remove_all(pattern, ec);
-    if (!ok) {
-        std::fprintf(stderr, "qel-bars-screenshot: %s could not be saved to %s\nnames: %s\n", argv[1], argv[2], names);
-        return 1;
-    }
-    return 0;
+    return qel::review::RunShotProgram(
+        argc, argv, "qel-bars-screenshot", names,
+        [](const std::string& name, const std::string& file, const std::string&) { return Bar(name, file); });
 }

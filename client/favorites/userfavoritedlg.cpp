@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "client/favorites/favoritenodes.h"
 #include "client/favorites/favoriterules.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
@@ -20,11 +21,15 @@
 #include "ui/toolkit/messagedlg.h"
 #include "ui/toolkit/skincommon.h"
 
+using favoritenodes::AsFavorite;
+using favoritenodes::AsFolder;
+using favoritenodes::DocumentName;
+using favoritenodes::kLiveSessionOpen;
+using favoritenodes::SetNodeName;
+
 namespace {
 
 constexpr int kLeftMargin = 20;  // a drop this close to the tree's left edge goes to the top level
-constexpr int kLiveSessionOpen = 3;
-constexpr int kNameBytes = 83;
 constexpr size_t kEditChars = 40;
 constexpr COLORREF kMaskColour = RGB(255, 0, 255);
 
@@ -32,34 +37,6 @@ CDataCenter* DataStore()
 {
     CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
-}
-
-// The name as the document keeps it: at most 83 bytes, never cut inside a UTF-8 sequence.
-std::string DocumentName(const std::string& text)
-{
-    if (text.size() <= kNameBytes)
-        return text;
-    size_t end = kNameBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
-}
-
-void SetNodeName(XMLHistoryBase* node, const std::string& text)
-{
-    const std::string name = DocumentName(text);
-    std::memset(node->name, 0, sizeof node->name);
-    std::memcpy(node->name, name.data(), name.size());
-}
-
-XMLDirectory* AsFolder(XMLHistoryBase* node)
-{
-    return node != nullptr && node->xmltype == kHistoryFolder ? dynamic_cast<XMLDirectory*>(node) : nullptr;
-}
-
-XMLFavorite* AsFavorite(XMLHistoryBase* node)
-{
-    return node != nullptr && node->xmltype == kHistoryFavorite ? dynamic_cast<XMLFavorite*>(node) : nullptr;
 }
 
 void RegisterTemplate()
@@ -220,7 +197,9 @@ CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(IMainWindowServices
 }
 
 CUserFavoriteDlg::CUserFavoriteDlg(CWnd* parent, Services services)
-    : CDialog(IDD_USER_FAVORITE, parent), services_(std::move(services))
+    : CDialog(IDD_USER_FAVORITE, parent),
+      services_(std::move(services)),
+      windows_(std::make_unique<CFavoriteWindows>(*this))
 {
     RegisterTemplate();
 }
@@ -752,140 +731,6 @@ void CUserFavoriteDlg::MoveItem(XMLHistoryBase* node)
     }
 }
 
-// ---- Video windows ----
-
-void CUserFavoriteDlg::OpenFavorite(XMLFavorite* favorite, int window)
-{
-    if (window == -1)
-        window = services_.selectedWindow ? services_.selectedWindow() : -1;
-    if (services_.projectRunning && services_.projectRunning()) {
-        if (window >= 0 && services_.showWindowText)
-            services_.showWindowText(window, Tr("Monitor project is running"));
-        return;
-    }
-    if (window < 0 || favorite == nullptr)
-        return;
-    bool isDevice = false;
-    switch (favorite->favtype) {
-        case kFavDevice:
-            isDevice = true;
-            break;
-        case kFavChannel:
-        case kFavChannel2:
-        case kFavChannel3:
-            break;
-        default:
-            return;
-    }
-    // A camera the organisation no longer has opens nothing.
-    FavoriteDevice device;
-    if (!services_.deviceOf || !services_.deviceOf(favorite->id, isDevice, &device))
-        return;
-    const int stream = services_.chooseStreamType ? services_.chooseStreamType(favorite->id, isDevice, window) : 0;
-    if (services_.openCamera)
-        services_.openCamera(favorite->id, isDevice, favorite->name, window, stream);
-}
-
-int CUserFavoriteDlg::OpenFolder(XMLDirectory* folder, int* index, int last)
-{
-    if (folder == nullptr || index == nullptr || *index < 0 || *index > last)
-        return -1;
-    for (XMLHistoryBase* child = folder->GetFirstItem(); child != nullptr; child = folder->GetNextItem()) {
-        if (XMLFavorite* favorite = AsFavorite(child)) {
-            OpenFavorite(favorite, *index);
-            ++*index;
-            if (*index > last)
-                return -1;
-        } else if (XMLDirectory* sub = AsFolder(child)) {
-            if (OpenFolder(sub, index, last) == -1)
-                return -1;
-        }
-    }
-    return 0;
-}
-
-void CUserFavoriteDlg::OpenDraggedOnGrid(POINT screenPoint)
-{
-    int window = services_.windowAtPoint ? services_.windowAtPoint(screenPoint) : -1;
-    if (window < 0)
-        return;
-    const int last = services_.lastWindow ? services_.lastWindow() : 0;
-    XMLHistoryBase* node = NodeOf(dragItem_);
-    if (XMLFavorite* favorite = AsFavorite(node)) {
-        OpenFavorite(favorite, window);
-        tree_.SelectItem(dragItem_);
-    } else if (XMLDirectory* folder = AsFolder(node)) {
-        OpenFolder(folder, &window, last);
-    } else if (dragItem_ == root_ && services_.document != nullptr) {
-        XMLHistoryParser* doc = services_.document;
-        for (XMLHistoryBase* top = doc->GetFirstItem(); top != nullptr && window <= last; top = doc->GetNextItem()) {
-            if (XMLFavorite* favorite = AsFavorite(top)) {
-                OpenFavorite(favorite, window);
-                ++window;
-            } else if (XMLDirectory* sub = AsFolder(top)) {
-                if (OpenFolder(sub, &window, last) == -1)
-                    break;
-            }
-        }
-    }
-}
-
-void CUserFavoriteDlg::AddWindowsToFavorites()
-{
-    const int selected = services_.selectedWindow ? services_.selectedWindow() : -1;
-    if (selected >= 0) {
-        AddWindowToFavorites(selected);
-        return;
-    }
-    const int first = services_.firstWindow ? services_.firstWindow() : 0;
-    const int last = services_.lastWindow ? services_.lastWindow() : -1;
-    for (int window = std::max(first, 0); window <= last && window < 36; ++window)
-        AddWindowToFavorites(window);
-}
-
-void CUserFavoriteDlg::AddWindowToFavorites(int window)
-{
-    if (window < 0 || window > 35 || !services_.windowCamera || root_ == nullptr)
-        return;
-    std::string cameraId;
-    bool isDevice = false;
-    if (!services_.windowCamera(window, &cameraId, &isDevice))
-        return;
-    XMLDirectory* folder = DestinationOf(tree_.GetSelectedItem());
-    if (isDevice) {
-        FavoriteDevice device;
-        if (services_.deviceOf && services_.deviceOf(cameraId, true, &device))
-            AddCameraNode(&device, nullptr, folder, device.title);
-    } else {
-        FavoriteChannel channel;
-        if (services_.channelOf && services_.channelOf(cameraId, &channel))
-            AddCameraNode(nullptr, &channel, folder, channel.title);
-    }
-}
-
-void CUserFavoriteDlg::AddCameraNode(const FavoriteDevice* device, const FavoriteChannel* channel, XMLDirectory* folder,
-                                     const std::string& name)
-{
-    HTREEITEM folderItem = FolderItem(folder);
-    if (folderItem == nullptr)
-        return;
-    if (device != nullptr) {
-        if (device->typeText == "IPC") {
-            AddFavoriteEntry(*device, nullptr, folder, folderItem, name);
-            return;
-        }
-        for (const FavoriteChannel& each : device->channels)
-            AddFavoriteEntry(*device, &each, folder, folderItem, "");
-        return;
-    }
-    if (channel == nullptr)
-        return;
-    FavoriteDevice owner;
-    if (!services_.deviceOf || !services_.deviceOf(channel->id, false, &owner))
-        return;
-    AddFavoriteEntry(owner, channel, folder, folderItem, name);
-}
-
 int32_t CUserFavoriteDlg::FavTypeOfChannel(const std::string& typeText)
 {
     if (typeText == "2")
@@ -893,114 +738,6 @@ int32_t CUserFavoriteDlg::FavTypeOfChannel(const std::string& typeText)
     if (typeText == "3")
         return kFavChannel3;
     return kFavChannel;
-}
-
-void CUserFavoriteDlg::AddFavoriteEntry(const FavoriteDevice& device, const FavoriteChannel* channel,
-                                        XMLDirectory* folder, HTREEITEM folderItem, const std::string& name)
-{
-    XMLHistoryParser* doc = services_.document;
-    if (doc == nullptr || folderItem == nullptr)
-        return;
-    const bool nameFromChannel = name.empty() && channel != nullptr;
-    const std::string label = DocumentName(!name.empty() ? name : channel != nullptr ? channel->title : device.title);
-    const int32_t favtype = channel != nullptr ? FavTypeOfChannel(channel->typeText) : kFavDevice;
-    const std::string id = channel != nullptr ? channel->id : device.id;
-    const int32_t chlnum = nameFromChannel ? channel->number : 0;
-    const bool active = services_.deviceStatus && services_.liveState && services_.deviceStatus(device.id) == 1 &&
-                        services_.liveState(id) == kLiveSessionOpen;
-    const int icon = favtype + (active ? 1 : 0);
-    XMLFavorite* existing = folder != nullptr ? folder->FindFavorite(id.c_str()) : doc->FindFavorite(id.c_str());
-    HTREEITEM item = nullptr;
-    if (existing != nullptr) {
-        SetNodeName(existing, label);
-        std::memset(existing->id, 0, sizeof existing->id);
-        std::strncpy(existing->id, id.c_str(), sizeof existing->id - 1);
-        existing->favtype = favtype;
-        existing->chlnum = chlnum;
-        item = ItemOf(existing);
-        if (item != nullptr) {
-            tree_.SetItemText(item, label);
-            tree_.SetItemImage(item, icon, icon);
-        }
-    } else {
-        XMLFavorite* favorite = folder != nullptr
-                                    ? folder->AddFavorite(label.c_str(), kHistoryFavorite, id.c_str(), favtype, chlnum)
-                                    : doc->AddFavorite(label.c_str(), kHistoryFavorite, id.c_str(), favtype, chlnum);
-        if (favorite == nullptr)
-            return;
-        item = tree_.InsertItem(label, icon, icon, folderItem);
-        tree_.SetItemData(item, reinterpret_cast<uintptr_t>(static_cast<XMLHistoryBase*>(favorite)));
-        items_[favorite] = item;
-    }
-    tree_.Expand(folderItem, TVE_EXPAND);
-    if (item != nullptr) {
-        tree_.SelectItem(item);
-        tree_.EnsureVisible(item);
-    }
-}
-
-void CUserFavoriteDlg::OnDropWindow(int window, POINT screenPoint)
-{
-    (void)screenPoint;
-    AddWindowToFavorites(window);
-}
-
-bool CUserFavoriteDlg::TrackDragOver(POINT screenPoint)
-{
-    if (tree_.GetSafeHwnd() == 0)
-        return false;
-    CImageList::DragMove(screenPoint);
-    POINT point = screenPoint;
-    tree_.ScreenToClient(&point);
-    HTREEITEM under = tree_.HitTest(point);
-    if (!IsWindowVisible() || under == nullptr)
-        return false;
-    tree_.SelectItem(under);
-    return true;
-}
-
-void CUserFavoriteDlg::UpdateChannelIcons(const std::string& cameraId, int active)
-{
-    for (const auto& [node, item] : items_) {
-        const auto* favorite = dynamic_cast<const XMLFavorite*>(node);
-        if (favorite == nullptr || node->xmltype != kHistoryFavorite || cameraId != favorite->id)
-            continue;
-        const int icon = favorite->favtype + (active != 0 ? 1 : 0);
-        tree_.SetItemImage(item, icon, icon);
-    }
-}
-
-void CUserFavoriteDlg::UpdateDeviceIcons(const std::string& deviceId, int active)
-{
-    if (!services_.deviceStatus || services_.deviceStatus(deviceId) == 2)
-        return;
-    for (const auto& [node, item] : items_) {
-        const auto* favorite = dynamic_cast<const XMLFavorite*>(node);
-        if (favorite == nullptr || node->xmltype != kHistoryFavorite || favorite->favtype != kFavDevice ||
-            deviceId != favorite->id)
-            continue;
-        const int icon = active != 0 ? kFavDevice + 1 : kFavDevice;
-        tree_.SetItemImage(item, icon, icon);
-    }
-}
-
-void CUserFavoriteDlg::SelectFavorite(const std::string& cameraId, bool isDevice)
-{
-    if (root_ == nullptr)
-        return;
-    std::vector<HTREEITEM> pending{root_};
-    while (!pending.empty()) {
-        HTREEITEM current = pending.front();
-        pending.erase(pending.begin());
-        const XMLFavorite* favorite = AsFavorite(NodeOf(current));
-        if (favorite != nullptr && cameraId == favorite->id && (favorite->favtype == kFavDevice) == isDevice) {
-            tree_.SelectItem(current);
-            tree_.EnsureVisible(current);
-            return;
-        }
-        for (HTREEITEM child = tree_.GetChildItem(current); child != nullptr; child = tree_.GetNextSiblingItem(child))
-            pending.push_back(child);
-    }
 }
 
 // ---- Messages ----

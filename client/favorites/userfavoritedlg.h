@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/favorites/favoritewindows.h"
 #include "model/documents/xmlhistoryparser.h"
 #include "platform/ui/cdialog.h"
 #include "platform/ui/controls.h"
@@ -129,22 +130,28 @@ public:
     void MoveItem(XMLHistoryBase* node);
 
     // Video windows.
-    void OpenFavorite(XMLFavorite* favorite, int window);
-    int OpenFolder(XMLDirectory* folder, int* index, int last);
-    void AddWindowsToFavorites();
-    void AddWindowToFavorites(int window);
+    void OpenFavorite(XMLFavorite* favorite, int window) { windows_->OpenFavorite(favorite, window); }
+    int OpenFolder(XMLDirectory* folder, int* index, int last) { return windows_->OpenFolder(folder, index, last); }
+    void AddWindowsToFavorites() { windows_->AddWindowsToFavorites(); }
+    void AddWindowToFavorites(int window) { windows_->AddWindowToFavorites(window); }
     // One of device and channel: a device (one favourite, or one per channel unless it is an
     // "IPC"), or a channel.
     void AddCameraNode(const FavoriteDevice* device, const FavoriteChannel* channel, XMLDirectory* folder,
-                       const std::string& name);
+                       const std::string& name)
+    {
+        windows_->AddCameraNode(device, channel, folder, name);
+    }
     void AddFavoriteEntry(const FavoriteDevice& device, const FavoriteChannel* channel, XMLDirectory* folder,
-                          HTREEITEM folderItem, const std::string& name);
+                          HTREEITEM folderItem, const std::string& name)
+    {
+        windows_->AddFavoriteEntry(device, channel, folder, folderItem, name);
+    }
     static int32_t FavTypeOfChannel(const std::string& typeText);
-    void OnDropWindow(int window, POINT screenPoint);
-    bool TrackDragOver(POINT screenPoint);
-    void UpdateChannelIcons(const std::string& cameraId, int active);
-    void UpdateDeviceIcons(const std::string& deviceId, int active);
-    void SelectFavorite(const std::string& cameraId, bool isDevice);
+    void OnDropWindow(int window, POINT screenPoint) { windows_->OnDropWindow(window, screenPoint); }
+    bool TrackDragOver(POINT screenPoint) { return windows_->TrackDragOver(screenPoint); }
+    void UpdateChannelIcons(const std::string& cameraId, int active) { windows_->UpdateChannelIcons(cameraId, active); }
+    void UpdateDeviceIcons(const std::string& deviceId, int active) { windows_->UpdateDeviceIcons(deviceId, active); }
+    void SelectFavorite(const std::string& cameraId, bool isDevice) { windows_->SelectFavorite(cameraId, isDevice); }
 
     CTreeCtrlEx& Tree() { return tree_; }
     CSkinScrollWnd& ScrollFrame() { return scroll_; }
@@ -185,7 +192,7 @@ private:
     void ForgetItems(HTREEITEM item);
     bool IsBelow(HTREEITEM item, HTREEITEM ancestor) const;
     bool IsActive(const XMLFavorite* favorite) const;
-    void OpenDraggedOnGrid(POINT screenPoint);
+    void OpenDraggedOnGrid(POINT screenPoint) { windows_->OpenDraggedOnGrid(screenPoint); }
     void EndDrag();
 
     Services services_;
@@ -201,4 +208,8 @@ private:
     HTREEITEM dragItem_ = nullptr;
     HTREEITEM dropTarget_ = nullptr;
     std::unique_ptr<CImageList> dragImage_;
+
+    // The roles: each holds the code of one part over the state above.
+    friend class CFavoriteWindows;
+    std::unique_ptr<CFavoriteWindows> windows_;
 };

@@ -8,6 +8,7 @@
 #include "base/log/clogger.h"
 #include "base/text/cmdswitches.h"
 #include "client/login/loginerror.h"
+#include "client/login/loginrules.h"
 #include "client/shell/clientconfig.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/passwordstore.h"
@@ -29,15 +30,6 @@ constexpr int kPasswordChars = 20;
 std::string Tr(const std::string& text)
 {
     return CInitLanguage::GetInstance()->Translate(text);
-}
-
-std::string Trim(const std::string& text)
-{
-    const char* blanks = " \t\r\n";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 }  // namespace
@@ -143,15 +135,13 @@ BOOL CLoginDlg::OnInitDialog()
         portText_ = std::to_string(port_);
     }
     skin_.m_edtPort.SetWindowText(portText_);
-    if (userGiven) {
-        savePassword_ = false;
+    const loginrules::SavePasswordState saveState = loginrules::StartState(userGiven, info_.savePassword);
+    savePassword_ = saveState.checked;
+    if (!saveState.enabled)
         skin_.m_btnSavePassword.EnableWindow(FALSE);
-    } else {
-        savePassword_ = info_.savePassword;
-        if (savePassword_) {
-            user_ = info_.userName;
-            password_ = info_.password;
-        }
+    if (saveState.fillKept) {
+        user_ = info_.userName;
+        password_ = info_.password;
     }
     skin_.m_edtUser.SetWindowText(user_);
     skin_.m_edtPassword.SetWindowText(password_);
@@ -207,26 +197,16 @@ void CLoginDlg::OnBnClickedOk()
     password_ = skin_.m_edtPassword.GetWindowText();
     server_ = skin_.m_cbxServer.GetWindowText();
     CClientConfig* config = CClientConfig::GetInstance();
-    if (user_ != Trim(user_)) {
-        ShowMessage("User Name can't include blank!");
-        return stopped();
-    }
-    config->m_strUserName = user_;
-    const std::string portText = skin_.m_edtPort.GetWindowText();
-    // Digits only; a run too long for an int still reads as out of range.
-    port_ = portText.size() > 9 ? 65536 * 10 : std::atoi(portText.c_str());
-    if (server_.empty()) {
-        ShowMessage("IP must be written!");
-        return stopped();
-    }
-    config->m_strServerAddress = server_;
-    if (user_.empty()) {
-        ShowMessage("User Name can't be empty!");
-        return stopped();
-    }
-    if (port_ > 65535) {
-        ShowMessage("This port is overload!");
-        skin_.m_edtPort.SetWindowText("");
+    port_ = loginrules::PortOf(skin_.m_edtPort.GetWindowText());
+    const loginrules::EntryCheck check = loginrules::CheckEntry(user_, server_, port_);
+    if (check.keepUser)
+        config->m_strUserName = user_;
+    if (check.keepServer)
+        config->m_strServerAddress = server_;
+    if (!check.message.empty()) {
+        ShowMessage(check.message);
+        if (check.clearPort)
+            skin_.m_edtPort.SetWindowText("");
         return stopped();
     }
 

@@ -49,7 +49,7 @@ void CMonitorTaskPage::CreateEditor()
 
 void CMonitorTaskPage::ShowTaskItems(const std::string& name)
 {
-    itemList_.DeleteAllItems();
+    list_.DeleteAllItems();
     // The items are copied under the scheme's lock; names are looked up after it.
     std::vector<ItemRow> rows;
     monitorpages::WithScheme(services_, [&](XMLMonitorSchemeParser& scheme) {
@@ -66,13 +66,13 @@ void CMonitorTaskPage::ShowTaskItems(const std::string& name)
     });
     for (size_t i = 0; i < rows.size(); ++i) {
         const ItemRow& r = rows[i];
-        const int row = itemList_.InsertItem(static_cast<int>(i), std::to_string(i + 1));
-        itemList_.SetItemText(row, 1, std::to_string(r.window));
-        itemList_.SetItemText(row, 2, monitorpages::CameraName(services_, r.id));
-        itemList_.SetItemText(row, 3, r.id);
-        itemList_.SetItemText(row, 4, std::to_string(r.stay));
-        itemList_.SetItemText(row, 5, r.preset == -1 ? std::string() : std::to_string(r.preset));
-        itemList_.SetItemText(row, 6, monitorpages::StreamText(r.stream));
+        const int row = list_.InsertItem(static_cast<int>(i), std::to_string(i + 1));
+        list_.SetItemText(row, 1, std::to_string(r.window));
+        list_.SetItemText(row, 2, monitorpages::CameraName(services_, r.id));
+        list_.SetItemText(row, 3, r.id);
+        list_.SetItemText(row, 4, std::to_string(r.stay));
+        list_.SetItemText(row, 5, r.preset == -1 ? std::string() : std::to_string(r.preset));
+        list_.SetItemText(row, 6, monitorpages::StreamText(r.stream));
     }
 }
 
@@ -110,9 +110,9 @@ void CMonitorTaskPage::OnNewTask()
 
 void CMonitorTaskPage::OnModifyTask()
 {
-    if (taskTree_.GetRootItem() == nullptr || !editor_)
+    if (tree_.GetRootItem() == nullptr || !editor_)
         return;
-    if (taskTree_.GetSelectedItem() == nullptr) {
+    if (tree_.GetSelectedItem() == nullptr) {
         Box(this, "You must selcet a task item first!");
         return;
     }
@@ -163,8 +163,8 @@ void CMonitorTaskPage::OnTaskEditorClosed(bool saved)
         return;
     const std::string name = editor_->TaskName();
     if (editor_->IsNew()) {
-        HTREEITEM item = taskTree_.InsertItem(name);
-        taskTree_.SelectItem(item);
+        HTREEITEM item = tree_.InsertItem(name);
+        tree_.SelectItem(item);
     }
     ShowTaskItems(name);
 }

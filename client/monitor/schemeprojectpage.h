@@ -6,27 +6,22 @@
 // projects, tasks and editor) and the few rules that differ. UI thread only.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "client/skin/xpbutton.h"
-#include "platform/ui/cdialog.h"
-#include "platform/ui/gdi.h"
-#include "ui/toolkit/devicetree.h"
-#include "ui/toolkit/listctrlex.h"
+#include "client/monitor/schemesheetpage.h"
 
 inline constexpr UINT IDC_PROJ_PAGE_TREE = 1092;
-inline constexpr UINT IDC_PROJ_PAGE_ENTRIES = 1122;
+inline constexpr UINT IDC_PROJ_PAGE_ENTRIES = IDC_PAGE_LIST;
 inline constexpr UINT IDC_PROJ_PAGE_NEW = 1110;
 inline constexpr UINT IDC_PROJ_PAGE_MODIFY = 1111;
 inline constexpr UINT IDC_PROJ_PAGE_DELETE = 1112;
 
-class CSchemeProjectPage : public CDialog {
+class CSchemeProjectPage : public CSchemeSheetPage {
 public:
     ~CSchemeProjectPage() override;
 
-    void ReloadProjects();
+    void ReloadProjects() { ReloadItems(); }
     // The entries of the named project; none (or empty): the list is emptied.
     void ShowProjectTasks(const std::string& projectName);
     void OnNewProject();
@@ -34,14 +29,8 @@ public:
     void OnDeleteProject();
     void OnTreeSelChanged();
 
-    // How the sheet is closed (Esc); none: the window two levels up is hidden.
-    void SetCloseSheet(std::function<void()> close) { closeSheet_ = std::move(close); }
-
-    // Esc closes the sheet; Enter is swallowed.
-    BOOL PreTranslateMessage(MSG* msg) override;
-
-    CTreeCtrlEx& ProjectTree() { return projectTree_; }
-    CListCtrlEx& EntryList() { return entryList_; }
+    CTreeCtrlEx& ProjectTree() { return tree_; }
+    CListCtrlEx& EntryList() { return list_; }
 
 protected:
     // What tells one scheme's page from the other's.
@@ -64,7 +53,7 @@ protected:
 
     CSchemeProjectPage(UINT templateId, const Rules& rules);
     // The page's dialog template (the same controls for both schemes).
-    static void RegisterPageTemplate(UINT templateId);
+    static void RegisterPageTemplate(UINT templateId) { CSchemeSheetPage::RegisterPageTemplate(templateId, kLayout); }
 
     // ---- The scheme's document ----
     virtual std::vector<std::string> ProjectNames() const = 0;
@@ -78,20 +67,17 @@ protected:
     // of the project it kept.
     virtual int EditProject(const std::string& name, std::string* kept) = 0;
 
-    BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* dx) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
-
 private:
-    std::string SelectedName() const;
+    static constexpr Layout kLayout{IDC_PROJ_PAGE_TREE,   IDC_PROJ_PAGE_NEW, IDC_PROJ_PAGE_MODIFY,
+                                    IDC_PROJ_PAGE_DELETE, "ProjectList",     138};
+
+    std::vector<std::string> ItemNames() const override { return ProjectNames(); }
+    void ShowItem(const std::string& name) override { ShowProjectTasks(name); }
+    void NewItem() override { OnNewProject(); }
+    void ModifyItem() override { OnModifyProject(); }
+    void DeleteItem() override { OnDeleteProject(); }
+    void SelectionChanged() override { OnTreeSelChanged(); }
     bool ProjectExists(const std::string& name) const { return ProjectEntries(name, nullptr); }
 
     Rules rules_;
-    CWinXPButtonST newButton_, deleteButton_, modifyButton_;
-    CTreeCtrlEx projectTree_;
-    CListCtrlEx entryList_;
-    std::function<void()> closeSheet_;
-    CBrush background_, editBrush_;
 };

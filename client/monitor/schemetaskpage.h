@@ -10,31 +10,25 @@
 #include <utility>
 #include <vector>
 
-#include "client/skin/xpbutton.h"
-#include "platform/ui/cdialog.h"
-#include "platform/ui/gdi.h"
-#include "ui/toolkit/devicetree.h"
-#include "ui/toolkit/listctrlex.h"
+#include "client/monitor/schemesheetpage.h"
 
 inline constexpr UINT IDC_TASK_PAGE_TREE = 1091;
-inline constexpr UINT IDC_TASK_PAGE_ITEMS = 1122;
+inline constexpr UINT IDC_TASK_PAGE_ITEMS = IDC_PAGE_LIST;
 inline constexpr UINT IDC_TASK_PAGE_NEW = 1113;
 inline constexpr UINT IDC_TASK_PAGE_MODIFY = 1114;
 inline constexpr UINT IDC_TASK_PAGE_DELETE = 1115;
-inline constexpr UINT IDC_PAGE_GROUP_LIST = 1099;
-inline constexpr UINT IDC_PAGE_GROUP_ITEMS = 1100;
 
-class CSchemeTaskPage : public CDialog {
+class CSchemeTaskPage : public CSchemeSheetPage {
 public:
     ~CSchemeTaskPage() override;
 
-    void ReloadTasks();
+    void ReloadTasks() { ReloadItems(); }
     virtual void OnNewTask() = 0;
     virtual void OnModifyTask() = 0;
     void OnDeleteTask();
 
-    CTreeCtrlEx& TaskTree() { return taskTree_; }
-    CListCtrlEx& ItemList() { return itemList_; }
+    CTreeCtrlEx& TaskTree() { return tree_; }
+    CListCtrlEx& ItemList() { return list_; }
 
 protected:
     // What tells one scheme's page from the other's.
@@ -49,7 +43,7 @@ protected:
     };
 
     CSchemeTaskPage(UINT templateId, Rules rules);
-    static void RegisterPageTemplate(UINT templateId);
+    static void RegisterPageTemplate(UINT templateId) { CSchemeSheetPage::RegisterPageTemplate(templateId, kLayout); }
 
     // ---- The scheme's document and editor ----
     virtual std::vector<std::string> TaskNames() const = 0;
@@ -62,23 +56,21 @@ protected:
     // The editor made (hidden), once the page is.
     virtual void CreateEditor() = 0;
 
-    CWnd* Sheet();
-    std::string SelectedName() const;
     // Deletes the selected task without asking; false (with the text) when the scheme refused.
     bool DeleteSelected();
 
     BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* dx) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
-
-    CTreeCtrlEx taskTree_;
-    CListCtrlEx itemList_;
 
 private:
-    Rules rules_;
-    CWinXPButtonST newButton_, modifyButton_, deleteButton_;
-    CBrush background_, editBrush_;
+    static constexpr Layout kLayout{IDC_TASK_PAGE_TREE,   IDC_TASK_PAGE_NEW, IDC_TASK_PAGE_MODIFY,
+                                    IDC_TASK_PAGE_DELETE, "Mission",         98};
+
+    std::vector<std::string> ItemNames() const override { return TaskNames(); }
+    void ShowItem(const std::string& name) override { ShowTask(name); }
+    void NewItem() override { OnNewTask(); }
+    void ModifyItem() override { OnModifyTask(); }
+    void DeleteItem() override { OnDeleteTask(); }
+    void SelectionChanged() override;
+
+    bool quietDeleteWhenEmpty_;
 };

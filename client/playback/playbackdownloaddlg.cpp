@@ -12,6 +12,7 @@
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
+#include "client/playback/downloadlistrules.h"
 #include "logic/playback/playbackmode.h"
 #include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
@@ -26,6 +27,22 @@
 #include "ui/toolkit/messagedlg.h"
 
 namespace {
+
+// The menu command of a download list's command.
+UINT CommandId(downloadlistrules::Command command)
+{
+    switch (command) {
+        case downloadlistrules::Command::kContinue:
+            return ID_DOWNLOAD_CONTINUE;
+        case downloadlistrules::Command::kStop:
+            return ID_DOWNLOAD_STOP;
+        case downloadlistrules::Command::kDelete:
+            return ID_DOWNLOAD_DELETE;
+        case downloadlistrules::Command::kCancelAll:
+            return ID_DOWNLOAD_CANCEL_ALL;
+    }
+    return 0;
+}
 
 constexpr UINT_PTR kCheckTimer = 1;
 constexpr UINT kVkF12 = 0x7B;
@@ -582,8 +599,7 @@ void CPlaybackDownloadDlg::OnContinue()
         DOWNLOAD_TASK* task = FindTask(id);
         if (task == nullptr)
             continue;
-        const bool gaveUp = task->state == kDownloadFailed && task->retryCount > kDownloadRetryLimit;
-        if (!gaveUp && task->state != kDownloadStopped)
+        if (!downloadlistrules::Continuable(*task))
             continue;
         const int right = Right(*task);
         if (right == 1 || right == 2) {
@@ -656,10 +672,8 @@ void CPlaybackDownloadDlg::OnDoubleClick(int row)
         id = task->downloadId;
         state = task->state;
     }
-    const std::string question = state == kDownloadRunning || state == kDownloadRefused
-                                     ? "you cancel download now?"
-                                     : "sure to delete download task?";
-    if (ShowMessageBoxEx(this, Tr(question), Tr("System Prompt"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (ShowMessageBoxEx(this, Tr(downloadlistrules::RemoveQuestion(state)), Tr("System Prompt"),
+                         MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     std::lock_guard<std::recursive_mutex> hold(lock_);
     // The row may have gone while the question was open.
@@ -677,29 +691,11 @@ void CPlaybackDownloadDlg::OnRightClick(int row, POINT screenPoint)
     {
         std::lock_guard<std::recursive_mutex> hold(lock_);
         const int selected = static_cast<int>(SelectedIds().size());
-        DOWNLOAD_TASK* task = TaskAt(row);
-        if (selected >= 2) {
-            menu.AppendMenu(MF_STRING, ID_DOWNLOAD_CONTINUE, Tr("Continue download").c_str());
-            menu.AppendMenu(MF_STRING, ID_DOWNLOAD_STOP, Tr("sure to stop download task?").c_str());
-            menu.AppendMenu(MF_STRING, ID_DOWNLOAD_DELETE, Tr("sure to delete download task?").c_str());
-        } else if (task != nullptr) {
-            const bool cancelAll = list_.GetItemCount() > 1;
-            const bool gaveUp = (task->state == kDownloadFailed && task->retryCount > kDownloadRetryLimit) ||
-                                task->state == kDownloadStopped;
-            if (gaveUp) {
-                if (Right(*task) != 2)
-                    menu.AppendMenu(MF_STRING, ID_DOWNLOAD_CONTINUE, Tr("Continue download").c_str());
-                menu.AppendMenu(MF_STRING, ID_DOWNLOAD_DELETE, Tr("sure to delete download task?").c_str());
-            } else {
-                if (task->state != kDownloadFinished)
-                    menu.AppendMenu(MF_STRING, ID_DOWNLOAD_STOP, Tr("sure to stop download task?").c_str());
-                const bool running = task->state == kDownloadRunning || task->state == kDownloadRefused;
-                menu.AppendMenu(MF_STRING, ID_DOWNLOAD_DELETE,
-                                Tr(running ? "you cancel download now?" : "sure to delete download task?").c_str());
-            }
-            if (cancelAll)
-                menu.AppendMenu(MF_STRING, ID_DOWNLOAD_CANCEL_ALL, Tr("Cancel all download task").c_str());
-        }
+        const DOWNLOAD_TASK* task = TaskAt(row);
+        const int right = task != nullptr && downloadlistrules::Continuable(*task) ? Right(*task) : 0;
+        for (const downloadlistrules::MenuItem& item :
+             downloadlistrules::RowMenu(selected, task, right, list_.GetItemCount()))
+            menu.AppendMenu(MF_STRING, CommandId(item.command), Tr(item.text).c_str());
     }
     if (menu.GetMenuItemCount() > 0)
         menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, this);

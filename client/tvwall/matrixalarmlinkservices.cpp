@@ -126,6 +126,12 @@ int32_t AlarmTypeFromText(const std::string& text)
     return kTvWallAlarmVideoLost;
 }
 
+void CopyId(char (&field)[32], const std::string& id)
+{
+    std::memset(field, 0, sizeof field);
+    std::strncpy(field, id.c_str(), sizeof field - 1);
+}
+
 std::string TimeText(int hour, int minute)
 {
     char text[16];

@@ -68,6 +68,8 @@ namespace matrixalarmlink {
 const char* AlarmTypeKey(int32_t type);
 // The type of a translated cell text; 1 for any other text.
 int32_t AlarmTypeFromText(const std::string& text);
+// An id into a record's id field, cut to fit and padded with zeros.
+void CopyId(char (&field)[32], const std::string& id);
 // "HH:mm" of minutes since midnight; and back (first two and last two characters).
 std::string TimeText(int hour, int minute);
 int MinutesOfText(const std::string& text);

@@ -11,10 +11,13 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "client/skin/xpbutton.h"
+#include "client/tvwall/alarmlinkmappings.h"
+#include "client/tvwall/alarmlinkwindowlinks.h"
 #include "client/tvwall/matrixalarmlinkdevtreedlg.h"
 #include "client/tvwall/matrixalarmlinkservices.h"
 #include "client/tvwall/videowndmanagedlg.h"
@@ -97,44 +100,43 @@ public:
     void ClearTrees();
     int OnLogicNotify(const LOGIC_COMMAND& notification);
     // A camera item of the mapped tree dropped on window "%d-%d" (1-based screen and window).
-    void AddLinkToWindow(HTREEITEM item, const std::string& text);
+    void AddLinkToWindow(HTREEITEM item, const std::string& text) { links_->AddLinkToWindow(item, text); }
 
-    void OnAlarmSourceChosen(IOrganizationView::Node node);
-    void OnVideoSourceChosen(IOrganizationView::Node node);
-    void OnAlarmSourceSetFocus();
-    void OnVideoSourceSetFocus();
+    void OnAlarmSourceChosen(IOrganizationView::Node node) { mappings_->OnAlarmSourceChosen(node); }
+    void OnVideoSourceChosen(IOrganizationView::Node node) { mappings_->OnVideoSourceChosen(node); }
+    void OnAlarmSourceSetFocus() { mappings_->OnAlarmSourceSetFocus(); }
+    void OnVideoSourceSetFocus() { mappings_->OnVideoSourceSetFocus(); }
     // A source edit lost the focus to newWnd (none: outside the program's windows).
-    void OnSourceKillFocus(CWnd* newWnd);
+    void OnSourceKillFocus(CWnd* newWnd) { mappings_->OnSourceKillFocus(newWnd); }
     // A click on a cell of the link list: the stay (column 4) and stream (column 6) cells open
     // their editors over the cell; the editors end when they lose the focus.
-    void OnLinkListClick(int row, int column);
-    void OnStayEditKillFocus();
-    void OnStreamComboKillFocus();
-    void OnAddToTree();
-    void OnReset();
-    void OnDeleteLink();
+    void OnLinkListClick(int row, int column) { links_->OnLinkListClick(row, column); }
+    void OnStayEditKillFocus() { links_->OnStayEditKillFocus(); }
+    void OnStreamComboKillFocus() { links_->OnStreamComboKillFocus(); }
+    void OnAddToTree() { mappings_->OnAddToTree(); }
+    void OnReset() { mappings_->OnReset(); }
+    void OnDeleteLink() { links_->OnDeleteLink(); }
     void OnTvWallChanged();
     void OnSave();
     void OnCancelButton();
     void CloseFrame() override;
     // The window selected on the grid (1-based; window 0: none): its links are listed.
-    void OnScreenWindowSelected(int screen, int window);
+    void OnScreenWindowSelected(int screen, int window) { links_->OnScreenWindowSelected(screen, window); }
     // A screen's split changed on the grid (0-based; the grid keeps the split in its record).
-    void OnScreenSplitChanged(int screen);
+    void OnScreenSplitChanged(int screen) { links_->OnScreenSplitChanged(screen); }
     // Edits of the link list's stay (column 4) and stream (column 6) cells, as the cell editors
     // end them.
-    void EditStay(int row, const std::string& text);
-    void EditStream(int row, const std::string& text);
+    void EditStay(int row, const std::string& text) { links_->EditStay(row, text); }
+    void EditStream(int row, const std::string& text) { links_->EditStream(row, text); }
     // 1 when stored; the body of Save.
     int StoreMission();
-    void BuildAlarmTypeRoots();
-    void LoadMappedTree();
-    void FillLinkList(int screen, int window);
+    void BuildAlarmTypeRoots() { mappings_->BuildAlarmTypeRoots(); }
+    void LoadMappedTree() { mappings_->LoadMappedTree(); }
+    void FillLinkList(int screen, int window) { links_->FillLinkList(screen, window); }
     // The count a window shows ("0".."6"); -1 when nothing is shown.
-    int LinkCount(int screen, int window);
-    void ShowLinkCount(int screen, int window);
-    void ShowScreenLinkCounts(int screen);
-    std::string GetSourceName(const std::string& id) const;
+    int LinkCount(int screen, int window) { return links_->LinkCount(screen, window); }
+    void ShowScreenLinkCounts(int screen) { links_->ShowScreenLinkCounts(screen); }
+    std::string GetSourceName(const std::string& id) const { return mappings_->GetSourceName(id); }
 
     int MissionId() const { return missionId_; }
     int IsNewMission() const { return isNewMission_; }
@@ -144,7 +146,7 @@ public:
     // The mapping a camera item stands for; null for other items.
     const LinkKey* KeyOf(HTREEITEM item) const;
     // The split of each screen record of the grid, in screen order.
-    std::vector<int32_t> ScreenSplits() const;
+    std::vector<int32_t> ScreenSplits() const { return links_->ScreenSplits(); }
     CVideoWndManageDlg& Grid() { return grid_; }
 
     CMatrixAlarmLinkDevTreeDlg& Picker() { return picker_; }
@@ -175,16 +177,12 @@ private:
     XMLAlarmLinkTvWallParser* Document() const;
     AlarmLinkCfg* Mission() const;
     std::vector<AlarmLinkWall> Walls() const;
-    void ReadAlarmType();
-    void FillChannelAlarmTypes();
+    void FillChannelAlarmTypes() { mappings_->FillChannelAlarmTypes(); }
     void ResetForNewMission();
     void LoadWall(const AlarmLinkWall& wall);
     void ApplyMissionSplits(AlarmLinkCfg& mission);
-    void UpdateLinkFromRow(int row);
-    void PlacePicker(CEditEx& edit);
-    void HidePicker();
-    bool InWindow(const CWnd& wnd, POINT screenPoint) const;
-    HTREEITEM InsertSource(uint8_t type, const std::string& source, const std::string& text);
+    void HidePicker() { mappings_->HidePicker(); }
+    bool InWindow(const CWnd& wnd, POINT screenPoint) const { return mappings_->InWindow(wnd, screenPoint); }
 
     const MatrixAlarmLinkServices& services_;
     CMatrixAlarmLinkTaskPage* owner_;
@@ -215,4 +213,10 @@ private:
     CWinXPButtonST addButton_, resetButton_, deleteButton_, saveButton_, cancelButton_;
     CStatic focusLabel_;
     CVideoWndManageDlg grid_;
+
+    // The roles: each holds the code of one part over the state above.
+    friend class CAlarmLinkMappings;
+    friend class CAlarmLinkWindowLinks;
+    std::unique_ptr<CAlarmLinkWindowLinks> links_;
+    std::unique_ptr<CAlarmLinkMappings> mappings_;
 };

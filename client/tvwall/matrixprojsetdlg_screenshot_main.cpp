@@ -11,6 +11,7 @@
 #include <string>
 
 #include "client/monitor/monitorpageservices.h"
+#include "client/services/reviewshot.h"
 #include "client/shell/initlanguage.h"
 #include "client/tvwall/matrixprojsetdlg.h"
 #include "client/tvwall/matrixprojsinglesetdlg.h"
@@ -28,9 +29,7 @@ using qel::toolkit::testing::FixtureView;
 
 bool Save(CWnd* wnd, const std::string& file)
 {
-    wnd->ShowWindow(SW_SHOW);
-    qel::ui::ProcessPendingMessages(50);
-    return qel::ui::SaveWindowImage(wnd, file);
+    return qel::review::SaveShown(wnd, file);
 }
 
 void AddTask(XMLTVWallSchemeParser& scheme, const char* name, const char* decoder)
@@ -164,31 +163,9 @@ bool Shot(const std::string& name, const std::string& file, const std::string& r
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qel::ui::InitializeUiLayer();
     const char* names = "tvwall-sheet-tasks tvwall-project-editor screen-controller";
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qel-tvwall-sheet-screenshot NAME FILE.png\nnames: %s\n", names);
-        return 2;
-    }
-    std::string pattern = (std::filesystem::temp_directory_path() / "qel-tvwall-shot-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return 1;
-    const std::string root = pattern + "/";
-    std::filesystem::copy(QEL_CLIENT_RESOURCES, root, std::filesystem::copy_options::recursive);
-    std::ofstream(root + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
-    CInitLanguage::GetInstance()->Init(root);
-    CInitLanguage::GetInstance()->SelectFromConfig();
-    qel::toolkit::LoadToolkitSkin(root, "Interface\\Default");
-    const bool ok = Shot(argv[1], argv[2], root);
-    std::error_code ec;
-    std::filesystem::remove_all(pattern, ec);
-    if (!ok) {
-        std::fprintf(stderr, "qel-tvwall-sheet-screenshot: %s could not be saved to %s\nnames: %s\n", argv[1], argv[2],
-                     names);
-        return 1;
-    }
-    return 0;
+    return qel::review::RunShotProgram(argc, argv, "qel-tvwall-sheet-screenshot", names,
+                                       [](const std::string& name, const std::string& file, const std::string& root) {
+                                           return Shot(name, file, root);
+                                       });
 }

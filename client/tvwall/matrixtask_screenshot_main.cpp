@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/devtree/organizationsnapshot.h"
+#include "client/services/reviewshot.h"
 #include "client/shell/initlanguage.h"
 #include "client/tvwall/matrixtaskpage.h"
 #include "client/tvwall/matrixtasksetdlg.h"
@@ -56,9 +57,7 @@ TVWallScreen* Screen(uint32_t id, int32_t left, int32_t top, int32_t channel)
 
 bool Save(CWnd* wnd, const std::string& file)
 {
-    wnd->ShowWindow(SW_SHOW);
-    qel::ui::ProcessPendingMessages(100);
-    return qel::ui::SaveWindowImage(wnd, file);
+    return qel::review::SaveShown(wnd, file, 100);
 }
 
 bool Shot(const std::string& name, const std::string& file)
@@ -147,31 +146,8 @@ bool Shot(const std::string& name, const std::string& file)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qel::ui::InitializeUiLayer();
     const char* names = "tvwall-task-editor tvwall-task-editor-intime";
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qel-tvwall-task-screenshot NAME FILE.png\nnames: %s\n", names);
-        return 2;
-    }
-    std::string pattern = (std::filesystem::temp_directory_path() / "qel-tvwall-shot-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return 1;
-    const std::string root = pattern + "/";
-    std::filesystem::copy(QEL_CLIENT_RESOURCES, root, std::filesystem::copy_options::recursive);
-    std::ofstream(root + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
-    CInitLanguage::GetInstance()->Init(root);
-    CInitLanguage::GetInstance()->SelectFromConfig();
-    qel::toolkit::LoadToolkitSkin(root, "Interface\\Default");
-    const bool ok = Shot(argv[1], argv[2]);
-    std::error_code ec;
-    std::filesystem::remove_all(pattern, ec);
-    if (!ok) {
-        std::fprintf(stderr, "qel-tvwall-task-screenshot: %s could not be saved to %s\nnames: %s\n", argv[1], argv[2],
-                     names);
-        return 1;
-    }
-    return 0;
+    return qel::review::RunShotProgram(
+        argc, argv, "qel-tvwall-task-screenshot", names,
+        [](const std::string& name, const std::string& file, const std::string&) { return Shot(name, file); });
 }

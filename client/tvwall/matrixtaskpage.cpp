@@ -46,7 +46,7 @@ XMLTVWallSchemeParser* CMatrixTaskPage::Scheme() const
 
 void CMatrixTaskPage::ShowTaskItems(TVWallTask* task)
 {
-    itemList_.DeleteAllItems();
+    list_.DeleteAllItems();
     if (task == nullptr)
         return;
     int r = 0;
@@ -58,13 +58,13 @@ void CMatrixTaskPage::ShowTaskItems(TVWallTask* task)
         for (size_t s = 0; s < window->GetSubTvCount(); ++s) {
             TVWallSubTv* subTv = window->GetSubTv(static_cast<int32_t>(s));
             for (TVWallTaskItem* item = subTv->GetFirstItem(); item != nullptr; item = subTv->GetNextItem()) {
-                const int row = itemList_.InsertItem(r, std::to_string(r + 1));
-                itemList_.SetItemText(row, 1, std::to_string(i + 1) + "-" + std::to_string(s + 1));
-                itemList_.SetItemText(row, 2, services_.cameraName ? services_.cameraName(item->channelId) : "");
-                itemList_.SetItemText(row, 3, item->channelId);
-                itemList_.SetItemText(row, 4, std::to_string(item->stayTime));
-                itemList_.SetItemText(row, 5, item->preset == -1 ? std::string() : std::to_string(item->preset));
-                itemList_.SetItemText(row, 6, monitorpages::StreamText(item->streamType));
+                const int row = list_.InsertItem(r, std::to_string(r + 1));
+                list_.SetItemText(row, 1, std::to_string(i + 1) + "-" + std::to_string(s + 1));
+                list_.SetItemText(row, 2, services_.cameraName ? services_.cameraName(item->channelId) : "");
+                list_.SetItemText(row, 3, item->channelId);
+                list_.SetItemText(row, 4, std::to_string(item->stayTime));
+                list_.SetItemText(row, 5, item->preset == -1 ? std::string() : std::to_string(item->preset));
+                list_.SetItemText(row, 6, monitorpages::StreamText(item->streamType));
                 ++r;
             }
         }
@@ -109,7 +109,7 @@ void CMatrixTaskPage::OnNewTask()
 
 void CMatrixTaskPage::OnModifyTask()
 {
-    if (taskTree_.GetSelectedItem() == nullptr) {
+    if (tree_.GetSelectedItem() == nullptr) {
         Box(this, "You must selcet a task item first!");
         return;
     }
@@ -156,8 +156,8 @@ void CMatrixTaskPage::OnTaskEditorClosed(int saved)
     if (task == nullptr)
         return;
     if (editor_->IsNew()) {
-        HTREEITEM item = taskTree_.InsertItem(task->name);
-        taskTree_.SelectItem(item);
+        HTREEITEM item = tree_.InsertItem(task->name);
+        tree_.SelectItem(item);
     }
     ShowTaskItems(task);
 }

@@ -34,11 +34,6 @@ int Minutes(const std::string& text)
     return hours * 60 + minutes;
 }
 
-bool PeriodsOverlap(int start, int end, int rowStart, int rowEnd)
-{
-    return start <= rowEnd && rowStart <= end;
-}
-
 std::string TimeText(int32_t time)
 {
     return monitorpages::StartText(time);

@@ -32,9 +32,6 @@ namespace tvwallpages {
 // A text of the day "HH:mm" as minutes: the number in its first two characters times 60 plus the
 // number in its last two.
 int Minutes(const std::string& text);
-// Whether the period start-end shares a minute with the listed period rowStart-rowEnd (bounds
-// count, so a period enclosing another or beginning where it ends conflicts with it).
-bool PeriodsOverlap(int start, int end, int rowStart, int rowEnd);
 // A 32-bit time value as local "HH:MM"; empty when it cannot be converted.
 std::string TimeText(int32_t time);
 

@@ -55,6 +55,20 @@ std::string DepartmentIdOf(const RUDXmlNode* node)
     return {};
 }
 
+// A free name for a snapshot taken at t in the folder: the time stamp, with a number after it
+// while a file of that name is there.
+std::string SnapshotFileName(const std::string& folder, const std::tm& t, const char* extension)
+{
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &t);
+    char name[260];
+    std::snprintf(name, sizeof name, "%s\\%s%s", folder.c_str(), stamp, extension);
+    for (int n = 1; n < 10000 && FileExists(name); ++n) {
+        std::snprintf(name, sizeof name, "%s\\%s%d%s", folder.c_str(), stamp, n, extension);
+    }
+    return name;
+}
+
 // The key under which the logic module keeps a camera's analytics overlay: its device and channel
 // number (a whole device: number 0). Empty for a camera the data store does not know.
 std::string IvsKeyOf(CDataCenter& store, const WND_VIDEO_INFO& r)
@@ -567,93 +581,75 @@ void CVideoWindowActions::OnToggleLocalRecord()
     }
 }
 
-void CVideoWindowActions::OnSnapshot()
+bool CVideoWindowActions::SnapshotSource(const WND_VIDEO_INFO& r, CDataCenter& store, Snapshot* shot)
 {
-    const int window = owner_.control_.GetSelectedWindow();
-    WND_VIDEO_INFO* r = owner_.Record(window);
-    CDataCenter* store = owner_.handler_->DataStore();
-    if (r == nullptr || r->busy == 0 || store == nullptr || CheckStoragePath(0) == 0) {
-        return;
+    if (store.GetDeviceInfoOf(r.cameraId.c_str(), r.isDeviceId != 0, shot->device.get()) != 0) {
+        return false;
     }
-    auto device = std::make_unique<DEVICE_INFO>();
-    if (store->GetDeviceInfoOf(r->cameraId.c_str(), r->isDeviceId != 0, device.get()) != 0) {
-        return;
-    }
-    if (device->manufacturer != 1 && device->manufacturer != 2) {
+    const DEVICE_INFO& device = *shot->device;
+    if (device.manufacturer != 1 && device.manufacturer != 2) {
         Prompt(Tr(kTextSnapNotSupported));
-        return;
+        return false;
     }
-    const std::string deviceName = device->node != nullptr ? device->node->title.c_str() : "";
-    std::string cameraName;
-    std::string channelId;
-    if (r->isDeviceId != 0) {
-        cameraName = deviceName;
-        if (device->node != nullptr) {
-            if (const RUDChannel* first = device->node->GetChannelAt(0)) {
-                cameraName = first->title.c_str();
+    shot->deviceName = device.node != nullptr ? device.node->title.c_str() : "";
+    if (r.isDeviceId != 0) {
+        shot->cameraName = shot->deviceName;
+        if (device.node != nullptr) {
+            if (const RUDChannel* first = device.node->GetChannelAt(0)) {
+                shot->cameraName = first->title.c_str();
             }
         }
-    } else {
-        auto channel = std::make_unique<CHANNEL_INFO>();
-        if (store->GetChannelInfo(r->cameraId.c_str(), channel.get()) != 0) {
-            return;
-        }
-        cameraName = channel->node != nullptr ? channel->node->title.c_str() : "";
-        channelId = r->cameraId;
+        return true;
     }
-    CClientConfig* config = CClientConfig::GetInstance();
-    const std::string folder = config->PictureFolder();
-    const int pictureType = config->PictureType();
-    const char* extension = pictureType == 0 ? ".bmp" : ".jpg";
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &t);
-    char name[260];
-    std::snprintf(name, sizeof name, "%s\\%s%s", folder.c_str(), stamp, extension);
-    for (int n = 1; n < 10000 && FileExists(name); ++n) {
-        std::snprintf(name, sizeof name, "%s\\%s%d%s", folder.c_str(), stamp, n, extension);
+    auto channel = std::make_unique<CHANNEL_INFO>();
+    if (store.GetChannelInfo(r.cameraId.c_str(), channel.get()) != 0) {
+        return false;
     }
-    owner_.lastSnapshot_ = name;
-    if (r->busy != kStateLive) {
-        return;
-    }
+    shot->cameraName = channel->node != nullptr ? channel->node->title.c_str() : "";
+    shot->channelId = r.cameraId;
+    return true;
+}
+
+bool CVideoWindowActions::RequestSnapshot(const WND_VIDEO_INFO& r, int pictureType, const std::string& name)
+{
     LOGIC_COMMAND c{};
     c.id = LOT_Live_Snapshot;
     c.kind = LK_REQUEST;
     c.param[0] = pictureType == 0 ? 0 : 1;
-    c.param[1] = r->streamType;
-    OV_CopyString(c.text1, r->cameraId.c_str());
-    OV_CopyString(c.text2, name);
+    c.param[1] = r.streamType;
+    OV_CopyString(c.text1, r.cameraId.c_str());
+    OV_CopyString(c.text2, name.c_str());
     if (!EndsWith(c.text2, ".jpg") && !EndsWith(c.text2, ".bmp")) {
         Prompt(Tr(kTextFileNameTooLong));
-        return;
+        return false;
     }
     owner_.snapshotWait_->Arm();
     owner_.handler_->SendCommand(c);
     owner_.snapshotWait_->SetKey(c.seq);
-    const int waitMs = config->m_TimeOuts[TO_Get_Capture_Picture] > 0 ? config->m_TimeOuts[TO_Get_Capture_Picture]
-                                                                      : kDefaultSnapshotWaitMs;
-    if (!owner_.snapshotWait_->Wait(waitMs)) {
+    const int timeout = CClientConfig::GetInstance()->m_TimeOuts[TO_Get_Capture_Picture];
+    if (!owner_.snapshotWait_->Wait(timeout > 0 ? timeout : kDefaultSnapshotWaitMs)) {
         Prompt(Tr(kTextSnapFailed));
-        return;
+        return false;
     }
+    return true;
+}
+
+void CVideoWindowActions::OfferSnapshot(const Snapshot& shot, const std::string& name, const std::tm& t)
+{
     PICTURE_ITEM picture;
     picture.strFilePath = name;
-    const std::string full(name);
-    picture.strReserved2 = full.substr(full.find_last_of('\\') + 1);
-    picture.strDeviceName = deviceName;
-    picture.strChannelName = cameraName;
-    picture.strOperator = config->m_strUserName;
+    picture.strReserved2 = name.substr(name.find_last_of('\\') + 1);
+    picture.strDeviceName = shot.deviceName;
+    picture.strChannelName = shot.cameraName;
+    picture.strOperator = CClientConfig::GetInstance()->m_strUserName;
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%d", &t);
     picture.strCaptureDate = date;
     std::strftime(date, sizeof date, "%H:%M:%S", &t);
     picture.strCaptureTime = date;
-    picture.strDepartmentId = DepartmentIdOf(device->node);
-    picture.strDeviceId = device->deviceId;
-    picture.strChannelId = channelId;
+    picture.strDepartmentId = DepartmentIdOf(shot.device->node);
+    picture.strDeviceId = shot.device->deviceId;
+    picture.strChannelId = shot.channelId;
     owner_.pictureDialogOpen_ = true;
     const int result = owner_.actions_.showPicture ? owner_.actions_.showPicture(picture) : IDCANCEL;
     owner_.pictureDialogOpen_ = false;
@@ -663,4 +659,30 @@ void CVideoWindowActions::OnSnapshot()
     if (owner_.actions_.keyboardTarget) {
         owner_.actions_.keyboardTarget(result == IDOK);
     }
+}
+
+void CVideoWindowActions::OnSnapshot()
+{
+    const int window = owner_.control_.GetSelectedWindow();
+    WND_VIDEO_INFO* r = owner_.Record(window);
+    CDataCenter* store = owner_.handler_->DataStore();
+    if (r == nullptr || r->busy == 0 || store == nullptr || CheckStoragePath(0) == 0) {
+        return;
+    }
+    Snapshot shot;
+    shot.device = std::make_unique<DEVICE_INFO>();
+    if (!SnapshotSource(*r, *store, &shot)) {
+        return;
+    }
+    CClientConfig* config = CClientConfig::GetInstance();
+    const int pictureType = config->PictureType();
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    const std::string name = SnapshotFileName(config->PictureFolder(), t, pictureType == 0 ? ".bmp" : ".jpg");
+    owner_.lastSnapshot_ = name;
+    if (r->busy != kStateLive || !RequestSnapshot(*r, pictureType, name)) {
+        return;
+    }
+    OfferSnapshot(shot, name, t);
 }

@@ -6,10 +6,15 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "client/video/videodisplaydlg.h"
+
+class CDataCenter;
+struct DEVICE_INFO;
 
 class CVideoWindowActions {
 public:
@@ -41,5 +46,21 @@ public:
     void OnSnapshot();
 
 private:
+    // What a snapshot names: the device, its camera and (for a channel's window) the channel.
+    struct Snapshot {
+        std::unique_ptr<DEVICE_INFO> device;
+        std::string deviceName;
+        std::string cameraName;
+        std::string channelId;
+    };
+    // The device and camera of the window's snapshot; false (the operator told where the device
+    // takes none) when there is none.
+    bool SnapshotSource(const WND_VIDEO_INFO& r, CDataCenter& store, Snapshot* shot);
+    // Asks the live stream for the picture and waits for it; false (the operator told) when it did
+    // not come.
+    bool RequestSnapshot(const WND_VIDEO_INFO& r, int pictureType, const std::string& name);
+    // The picture library's dialog for the new picture; the file is removed unless it is kept.
+    void OfferSnapshot(const Snapshot& shot, const std::string& name, const std::tm& t);
+
     CVideoDisplayDlg& owner_;
 };

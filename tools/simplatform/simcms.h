@@ -58,6 +58,8 @@ struct SimCmsConfig {
 class CSimRecordings;
 class CSimPtzStore;
 class CSimAlarmLog;
+class CSimCmsAnswers;
+class CSimCmsConsole;
 
 class CSimCms : public ITPListener {
 public:
@@ -129,13 +131,18 @@ private:
     };
 
     int32_t Listen(int32_t port);
+    // Closes every client's connection ("close").
+    void CloseConnections();
+    // The request's log lines.
+    void LogRequest(const char* name, RUDMessage* request, const std::string& text, int32_t length);
+    // The simulated decoders' part of a matrix request (any other request: nothing); false when a
+    // fault keeps it unanswered. status: the decoder's refusal, 0 when it took the request.
+    bool DecodersTake(RUDMessage* request, const std::string& text, int32_t* status);
     void Reply(int32_t connection, RUDMessageResponse* response, const std::string& largeBody);
     void PushToClients(RUDMessageRequest* request, const std::string& body = {});
     // To one connection, or to all with -1.
     void PushTo(int32_t connection, RUDMessageRequest* request, const std::string& body);
     void PushTagTypes(int32_t connection);
-    bool StoreControl(const std::string& verb, std::istringstream& words);
-    bool PushControl(const std::string& verb, std::istringstream& words);
     void Queue(int32_t connection, std::string bytes);
     void Flush(int32_t connection);
     void StartUdpEcho();
@@ -177,4 +184,10 @@ private:
     std::map<std::string, std::string> grantDms_;  // device -> address list of its grants
     uint32_t nextGrantSession_ = 9000;
     uint32_t pushSeq_ = 1;
+
+    // The roles: each holds the code of one part over the state above.
+    friend class CSimCmsAnswers;
+    friend class CSimCmsConsole;
+    std::unique_ptr<CSimCmsAnswers> answers_;
+    std::unique_ptr<CSimCmsConsole> console_;
 };

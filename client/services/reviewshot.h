@@ -1,0 +1,65 @@
+// The review-picture programs' shared part: a program folder below the system's temporary folder
+// with the client's resources, the English language and the default interface set, the toolkit
+// skin loaded from it, and a window shown and saved as a PNG. Header only: a picture program
+// defines QEL_CLIENT_RESOURCES (the client's resources folder). UI thread only.
+#pragma once
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "client/shell/initlanguage.h"
+#include "platform/ui/cwnd.h"
+#include "platform/ui/uiqueue.h"
+#include "ui/toolkit/toolkitskin.h"
+
+namespace qel::review {
+
+// The window shown, its messages run for settleMs, and saved; false when it could not be saved.
+inline bool SaveShown(CWnd* wnd, const std::string& file, int settleMs = 50)
+{
+    wnd->ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(settleMs);
+    return qel::ui::SaveWindowImage(wnd, file);
+}
+
+// Takes the named picture into the file; root is the program folder (ending in "/").
+using ShotFunction = std::function<bool(const std::string& name, const std::string& file, const std::string& root)>;
+
+// The main of a picture program "PROGRAM NAME FILE.png" (names: the names it knows, for its usage
+// text): offscreen unless a platform is chosen, the program folder made and removed again, and
+// the picture taken. 0 when it was saved, 2 for a wrong command line, 1 otherwise.
+inline int RunShotProgram(int argc, char** argv, const char* program, const char* names, const ShotFunction& shot)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qel::ui::InitializeUiLayer();
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s NAME FILE.png\nnames: %s\n", program, names);
+        return 2;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(program) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return 1;
+    const std::string root = pattern + "/";
+    std::filesystem::copy(QEL_CLIENT_RESOURCES, root, std::filesystem::copy_options::recursive);
+    std::ofstream(root + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
+    CInitLanguage::GetInstance()->Init(root);
+    CInitLanguage::GetInstance()->SelectFromConfig();
+    qel::toolkit::LoadToolkitSkin(root, "Interface\\Default");
+    const bool ok = shot(argv[1], argv[2], root);
+    std::error_code ec;
+    std::filesystem::remove_all(pattern, ec);
+    if (!ok) {
+        std::fprintf(stderr, "%s: %s could not be saved to %s\nnames: %s\n", program, argv[1], argv[2], names);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace qel::review
