@@ -158,7 +158,7 @@ BOOL CLoginDlg::OnInitDialog()
     if (savePassword_)
         skin_.m_btnSavePassword.SetFixedState(1);
 
-    SetWindowText(Tr("QelClient") + " " + CClientConfig::GetInstance()->m_strVersion);
+    SetWindowText(Tr("QelClient") + " " + CClientConfig::GetInstance()->Version());
     return TRUE;
 }
 
@@ -211,7 +211,7 @@ void CLoginDlg::OnBnClickedOk()
         ShowMessage("User Name can't include blank!");
         return stopped();
     }
-    config->m_strUserName = user_;
+    config->SetUserName(user_);
     const std::string portText = skin_.m_edtPort.GetWindowText();
     // Digits only; a run too long for an int still reads as out of range.
     port_ = portText.size() > 9 ? 65536 * 10 : std::atoi(portText.c_str());
@@ -219,7 +219,7 @@ void CLoginDlg::OnBnClickedOk()
         ShowMessage("IP must be written!");
         return stopped();
     }
-    config->m_strServerAddress = server_;
+    config->SetServerAddress(server_);
     if (user_.empty()) {
         ShowMessage("User Name can't be empty!");
         return stopped();
@@ -261,7 +261,7 @@ void CLoginDlg::RunSteps()
     settings.port = port_;
     settings.user = user_;
     settings.password = password_;
-    settings.stepTimeoutMs = CClientConfig::GetInstance()->m_TimeOuts[TO_Login_Process];
+    settings.stepTimeoutMs = CClientConfig::GetInstance()->TimeOuts()[TO_Login_Process];
     settings.cancel = &cancel_;
     // The driver holds the module's callback for the length of the attempt.
     LogicDriver driver(logic_);
@@ -303,7 +303,7 @@ void CLoginDlg::OnTimer(UINT_PTR id)
     if (cancel_)
         return;  // the window was cancelled while the last step ran
     if (outcome_.Succeeded()) {
-        CClientConfig::GetInstance()->m_nUserId = outcome_.userId;
+        CClientConfig::GetInstance()->SetUserId(outcome_.userId);
         SaveLoginInfo();
         EndDialog(IDOK);
     } else {
@@ -326,7 +326,7 @@ int CLoginDlg::AutoLogin()
     }
     stop();
     if (outcome_.Succeeded())
-        CClientConfig::GetInstance()->m_nUserId = outcome_.userId;
+        CClientConfig::GetInstance()->SetUserId(outcome_.userId);
     EndDialog(endCode_);
     return endCode_;
 }

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "client/devtree/organizationsnapshot.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "client/tvwall/matrixtaskpage.h"
 #include "client/tvwall/matrixtasksetdlg.h"
@@ -61,7 +63,7 @@ bool Save(CWnd* wnd, const std::string& file)
     return qel::ui::SaveWindowImage(wnd, file);
 }
 
-bool Shot(const std::string& name, const std::string& file)
+bool Shot(const ClientContext& context, const std::string& name, const std::string& file)
 {
     CDataCenter store;
     auto organisation = std::make_unique<RUDOrganization>();
@@ -99,7 +101,7 @@ bool Shot(const std::string& name, const std::string& file)
                 window->GetSubTv(w)->AddItem(cameras[k % 4], "nvr1", k % 4, 1, 10 + 5 * k, -1, 0);
     }
 
-    MatrixTaskPageServices services = MatrixTaskPageServices::Defaults(&store);
+    MatrixTaskPageServices services = MatrixTaskPageServices::Defaults(context, &store);
     services.model.scheme = [&] { return &scheme; };
     services.model.uploadScheme = [] {};
     services.model.sendMatrixTask = [](const std::string&, int32_t, const char*, int32_t, int64_t, int64_t) {};
@@ -162,10 +164,13 @@ int main(int argc, char** argv)
     const std::string root = pattern + "/";
     std::filesystem::copy(QEL_CLIENT_RESOURCES, root, std::filesystem::copy_options::recursive);
     std::ofstream(root + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
-    CInitLanguage::GetInstance()->Init(root);
-    CInitLanguage::GetInstance()->SelectFromConfig();
+    CInitLanguage& language = *CInitLanguage::GetInstance();
+    language.Init(root);
+    language.SelectFromConfig();
+    CClientConfig config;
+    const ClientContext context(config, language);
     qel::toolkit::LoadToolkitSkin(root, "Interface\\Default");
-    const bool ok = Shot(argv[1], argv[2]);
+    const bool ok = Shot(context, argv[1], argv[2]);
     std::error_code ec;
     std::filesystem::remove_all(pattern, ec);
     if (!ok) {

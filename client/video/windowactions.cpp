@@ -633,7 +633,7 @@ void CVideoWindowActions::OnSnapshot()
     owner_.snapshotWait_->Arm();
     owner_.handler_->SendCommand(c);
     owner_.snapshotWait_->SetKey(c.seq);
-    const int waitMs = config->m_TimeOuts[TO_Get_Capture_Picture] > 0 ? config->m_TimeOuts[TO_Get_Capture_Picture]
+    const int waitMs = config->TimeOuts()[TO_Get_Capture_Picture] > 0 ? config->TimeOuts()[TO_Get_Capture_Picture]
                                                                       : kDefaultSnapshotWaitMs;
     if (!owner_.snapshotWait_->Wait(waitMs)) {
         Prompt(Tr(kTextSnapFailed));
@@ -645,7 +645,7 @@ void CVideoWindowActions::OnSnapshot()
     picture.strReserved2 = full.substr(full.find_last_of('\\') + 1);
     picture.strDeviceName = deviceName;
     picture.strChannelName = cameraName;
-    picture.strOperator = config->m_strUserName;
+    picture.strOperator = config->UserName();
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%d", &t);
     picture.strCaptureDate = date;
