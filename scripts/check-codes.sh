@@ -58,16 +58,22 @@ check_messages() {
     done
 }
 check_constants() {
-    local file line text name value
+    local file line text name value rest
     while IFS=: read -r file line text; do
         case "$file" in
         logic/core/* | platform/devsdk/*) continue ;;
         esac
-        while read -r name value; do
+        # Every "NAME = number" of the line, read by the shell itself (a process per line made
+        # the check slow on a small machine).
+        rest=$text
+        while [[ $rest =~ ([A-Za-z_][A-Za-z0-9_]*)[[:space:]]*=[[:space:]]*([0-9]+)([^0-9A-Za-z_]|$)(.*)$ ]]; do
+            name=${BASH_REMATCH[1]}
+            value=${BASH_REMATCH[2]}
+            rest=${BASH_REMATCH[3]}${BASH_REMATCH[4]}
             [[ "|$logic_values|" == *"|$value|"* ]] || continue
             other_kind "$name" && continue
             fail "$file:$line: $name = $value names a logic code again (use $logic_codes)"
-        done < <(grep -oE '[A-Za-z_][A-Za-z0-9_]*[[:space:]]*=[[:space:]]*[0-9]+\b' <<<"$text" | sed -E 's/[[:space:]]*=[[:space:]]*/ /')
+        done
     done
 }
 check_rights() {

@@ -102,7 +102,7 @@ TIPS = {"Pause": "Pause", "Start": "Play", "Stop": "Stop", "Fast": "Fast", "Slow
         "Tail": "Frame forward", "NextFile": "Next file", "OpenFile": "Open File", "Mute": "Sound",
         "TaggingVideo": "Tag the video", "Record": "Record", "Capture": "Snapshot"}
 VOLUME = (344, 11, 436, 29)
-TEXT_BUTTONS = (560, 8, 650, 32)
+TEXT_BUTTONS = (538, 8, 646, 32)
 
 
 def button_rect(name):
@@ -256,8 +256,8 @@ RS_PLACES = {"Tree_Position": (4, 80, 246, 240), "List_Position": (4, 290, 246, 
              "Data_Ctrl_Position": (5, 382, 245, 594), "Radio_All_Position": (74, 244, 150, 262),
              "Radio_Dev_Position": (154, 244, 226, 262), "Radio_Any_Position": (4, 244, 70, 262),
              "SearchMode_Position": (4, 52, 120, 74), "Search_Position": (124, 52, 220, 74),
-             "ClearBtn_Position": (222, 52, 246, 74), "FileListBtn_Position": (4, 598, 80, 620),
-             "TimeDownloadBtn_Position": (84, 598, 160, 620), "ConvertBtn_Position": (164, 598, 246, 620)}
+             "ClearBtn_Position": (222, 52, 246, 74), "FileListBtn_Position": (4, 598, 70, 620),
+             "TimeDownloadBtn_Position": (74, 598, 172, 620), "ConvertBtn_Position": (176, 598, 246, 620)}
 RADIO_BACK = (150, 199, 239)
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Shows a named test window (or a toolkit window: toolkit-gallery, toolkit-message-box,
-# toolkit-notifier; or a client bar or small window: client-title-bar, client-lock-screen,
+# Shows a named test window (or a toolkit window: toolkit-gallery, toolkit-combo-dropdown (the
+# gallery with a skinned combo box's list dropped down), toolkit-message-box, toolkit-notifier; or a client bar or small window: client-title-bar, client-lock-screen,
 # client-localset-start, ...) offscreen and saves it as build-release/screenshots/NAME.png.
 # client-login and client-main log in to the simulated platform and save both the login window and
 # the main window after the login (client-login.png and client-main.png);

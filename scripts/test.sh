@@ -25,6 +25,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 bash scripts/check-format.sh
 bash scripts/check-includes.sh
 bash scripts/check-codes.sh
+bash scripts/check-records.sh
 bash scripts/check-instances.sh
 stage_done "the format, include and code checks"
 

@@ -8,6 +8,7 @@
 #include "client/alarmcfg/alarmlinkvideodlg.h"
 #include "client/alarmcfg/alarmpagetestsupport.h"
 #include "model/documents/xmlalarmlinkparser.h"
+#include "ui/toolkit/testlayout.h"
 
 namespace {
 
@@ -40,6 +41,14 @@ protected:
 
     AlarmLinkTypeEntry entry_{3};
 };
+
+TEST_F(LinkDialogs, EveryLabelShowsItsTextInFull)
+{
+    auto video = Show<CAlarmLinkVideoDlg>();
+    EXPECT_EQ(qel::toolkit::testing::CutLabels(*video), std::vector<std::string>{});
+    auto action = Show<CAlarmLinkActionDlg>();
+    EXPECT_EQ(qel::toolkit::testing::CutLabels(*action), std::vector<std::string>{});
+}
 
 TEST_F(LinkDialogs, TheSettingsAreChecked)
 {

@@ -139,9 +139,9 @@ BOOL CAlarmLinkPage::OnInitDialog()
     const struct {
         const char* key;
         int width;
-    } videoColumns[] = {{"SerialNum", 40}, {"CameraID", 100},   {"CameraName", 120},
+    } videoColumns[] = {{"SerialNum", 70}, {"CameraID", 100},   {"CameraName", 120},
                         {"Wnd", 60},       {"PresetPoint", 80}, {"Staytime(s)", 75}},
-      actionColumns[] = {{"SerialNum", 40},  {"AlarmOutID", 100}, {"AlarmOutName", 120},
+      actionColumns[] = {{"SerialNum", 70},  {"AlarmOutID", 100}, {"AlarmOutName", 120},
                          {"Open/Close", 80}, {"Control", 80},     {"Staytime(s)", 75}};
     int column = 0;
     for (const auto& c : videoColumns)

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/log/clogger.h"
+#include "base/ov_api/ov_path.h"
 #include "base/ov_api/ov_string.h"
 #include "client/playback/playbackdlg.h"
 #include "client/playback/playbackfields.h"
@@ -150,8 +151,9 @@ void CPlaybackAnswerHandler::OnStartAnswer(const LOGIC_COMMAND& request, const L
             return;
         namespace fs = std::filesystem;
         std::error_code error;
-        const fs::path root = fs::weakly_canonical(owner_.services_.recordFolder, error);
-        const fs::path file = fs::weakly_canonical(fs::path(folder) / name, error);
+        // Both are stored with the "\" the system writes before a name.
+        const fs::path root = fs::weakly_canonical(OV_NativePath(owner_.services_.recordFolder), error);
+        const fs::path file = fs::weakly_canonical(fs::path(OV_NativePath(folder)) / OV_NativePath(name), error);
         const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
         if (error || rootEnd != root.end() || fileAt == file.end())
             return;

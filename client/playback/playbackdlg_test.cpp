@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ov_api/ov_path.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/video/wndvideoinfo.h"
 #include "logic/core/logiccodes.h"
@@ -604,11 +605,12 @@ TEST_F(PlaybackWindow, AFailedDownloadStartDeletesOnlyItsOwnFileInsideTheRecordF
         {"a file that already existed stays", inside.string(), "cam_2.qsf", 17, false},
         {"a name leading out of the record folder stays", inside.string(), "../../" + outside.filename().string(), 5,
          false},
+        {"its own file under a folder stored with \\ goes", inside.string() + "\\", "cam_3.qsf", 5, true},
     };
     make(outside);
     for (const Case& c : cases) {
         const int32_t id = ++counter_;
-        const fs::path file = fs::weakly_canonical(fs::path(c.folder) / c.file);
+        const fs::path file = fs::weakly_canonical(fs::path(OV_NativePath(c.folder)) / c.file);
         if (file != fs::weakly_canonical(outside))
             make(file);
         downloads_.files[id] = {c.folder, c.file};

@@ -58,15 +58,14 @@ std::string Normal(const std::string& path)
     return std::filesystem::path(OV_NativePath(path)).lexically_normal().string();
 }
 
-uint64_t FreeBytes(const std::string& folder)
+}  // namespace
+
+uint64_t PlaybackFreeBytes(const std::string& folder)
 {
     std::error_code error;
     const std::filesystem::space_info space = std::filesystem::space(OV_NativePath(folder), error);
-    // A folder whose drive cannot be asked is not reported full.
     return error ? UINT64_MAX : static_cast<uint64_t>(space.available);
 }
-
-}  // namespace
 
 // ---- the download list ---------------------------------------------------------------------
 
@@ -132,7 +131,7 @@ bool CPlaybackDownloadPanel::DownloadFile(int32_t downloadId, std::string* folde
     const std::string written = list_.WrittenFileOf(downloadId);
     if (written.empty())
         return false;
-    const size_t slash = written.find_last_of('/');
+    const size_t slash = written.find_last_of("/\\");
     *folder = slash == std::string::npos ? std::string() : written.substr(0, slash + 1);
     *fileName = slash == std::string::npos ? written : written.substr(slash + 1);
     return true;
@@ -437,7 +436,7 @@ void CPlaybackControlPanel::ShowNotice(const std::string& text)
 
 int CPlaybackControlPanel::CheckDiskSpace(const std::string& folder)
 {
-    const uint64_t free = hooks_.freeSpace ? hooks_.freeSpace(folder) : FreeBytes(folder);
+    const uint64_t free = hooks_.freeSpace ? hooks_.freeSpace(folder) : PlaybackFreeBytes(folder);
     return free < kLeastFreeBytes ? 0 : 1;
 }
 
@@ -692,12 +691,7 @@ DownloadListHost CPlaybackPanels::DownloadHost(const CPlaybackDlg::Services& ser
     h.nextId = services.nextNumber;
     h.freeSpace = extras.freeSpace;
     if (!h.freeSpace) {
-        h.freeSpace = [](const std::string& folder) -> uint64_t {
-            std::error_code error;
-            const std::filesystem::space_info space = std::filesystem::space(folder, error);
-            // A folder whose drive cannot be asked is not reported full.
-            return error ? UINT64_MAX : static_cast<uint64_t>(space.available);
-        };
+        h.freeSpace = PlaybackFreeBytes;
     }
     h.now = extras.now ? extras.now : [] { return static_cast<int64_t>(std::time(nullptr)); };
     h.translate = services.translate;

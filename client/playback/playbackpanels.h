@@ -22,6 +22,10 @@
 #include "client/playback/playbacksliderdlg.h"
 #include "client/playback/playbacktagsearchdlg.h"
 
+// The bytes free on the drive of a folder as it is stored (with "\" or "/"); UINT64_MAX for a
+// folder whose drive cannot be asked, which is not reported full.
+uint64_t PlaybackFreeBytes(const std::string& folder);
+
 // The download list as the window's IPlaybackDownloadList.
 class CPlaybackDownloadPanel : public IPlaybackDownloadList {
 public:

@@ -26,6 +26,8 @@
 #include "model/organization/rudchannel.h"
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
+#include "platform/testing/tempdir.h"
+#include "ui/toolkit/testlayout.h"
 
 using qel::bars::testing::ProgramFolder;
 
@@ -386,6 +388,8 @@ TEST_F(PlaybackPanelsTest, TheControlBarActsOnTheWindowsInStepThroughTheWindow)
     press(IDC_PLAY_DOWNLOAD_LIST);
     EXPECT_TRUE(window_->DownloadListShown());
     EXPECT_EQ(bar.DownloadListButton().GetWindowText(), "RecordPlayback");
+    EXPECT_EQ(qel::toolkit::testing::CutText(bar.DownloadListButton()), "");
+    EXPECT_EQ(qel::toolkit::testing::CutText(bar.RecordListButton()), "");
     press(IDC_PLAY_DOWNLOAD_LIST);
     EXPECT_FALSE(window_->DownloadListShown());
 
@@ -654,4 +658,23 @@ TEST_F(PlaybackPanelsTest, TheCloseButtonSitsWhereTheSkinPutsItAndClosesTheWindo
     ASSERT_NE(button, nullptr);
     button->click();
     EXPECT_FALSE(window_->IsWindowVisible());
+}
+
+TEST(PlaybackFreeSpace, AFolderStoredWithBackslashesIsAskedOnItsDrive)
+{
+    qel::testing::TempDir root;
+    const std::string folder = root.path() + "/Record";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* name;
+        std::string stored;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"the folder as this platform names it", folder + "/", true},
+        {"the folder as the system stores it", root.path() + "\\Record\\", true},
+        {"a folder that is not there", root.path() + "\\Missing\\", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaybackFreeBytes(c.stored) != UINT64_MAX, c.asked) << c.name;
 }

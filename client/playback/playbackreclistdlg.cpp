@@ -135,25 +135,25 @@ BOOL CPlaybackRecListDlg::OnInitDialog()
         std::vector<std::pair<const char*, int>> columns;
     } lists[] = {
         {&records_,
-         {{"NO.", 50}, {"begintime", 115}, {"endtime", 115}, {"source", 85}, {"type", 85}, {"filelength(KB)", 90}}},
-        {&alarms_, {{"NO.", 40}, {"Name", 100}, {"begintime", 130}, {"type", 100}, {"Event Description", 100}}},
+         {{"NO.", 50}, {"begintime", 135}, {"endtime", 135}, {"source", 85}, {"type", 85}, {"filelength(KB)", 90}}},
+        {&alarms_, {{"NO.", 40}, {"Name", 100}, {"begintime", 135}, {"type", 100}, {"Event Description", 100}}},
         {&linked_,
          {{"NO.", 40},
           {"ChannelName", 100},
-          {"begintime", 115},
-          {"endtime", 115},
+          {"begintime", 135},
+          {"endtime", 135},
           {"source", 60},
           {"type", 60},
           {"filelength(KB)", 90}}},
         {&local_,
          {{"NO.", 40},
           {"Name", 110},
-          {"begintime", 110},
-          {"endtime", 110},
+          {"begintime", 135},
+          {"endtime", 135},
           {"CameraName", 70},
           {"DeviceName", 70},
           {"filelength(KB)", 80},
-          {"finishTime", 110}}},
+          {"finishTime", 135}}},
     };
     for (const auto& l : lists) {
         int column = 0;

@@ -14,6 +14,7 @@
 #include "model/datastore/querystore.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/hosts.h"
+#include "ui/toolkit/testlayout.h"
 
 using qel::bars::testing::ProgramFolder;
 using qel::bars::testing::ScreenshotPath;
@@ -512,6 +513,12 @@ TEST_F(RecordListTest, Screenshot)
     list->ShowWindow(SW_SHOW);
     qel::ui::ProcessPendingMessages(50);
     EXPECT_TRUE(qel::ui::SaveWindowImage(list.get(), ScreenshotPath("record-list")));
+    // The times show in full in their columns (the checked numbers' column has its box beside).
+    std::vector<std::string> cut;
+    for (const std::string& text : qel::toolkit::testing::CutCells(list->Records()))
+        if (text.find(':') != std::string::npos)
+            cut.push_back(text);
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "model/organization/ruddevice.h"
 #include "model/organization/rudorganization.h"
 #include "platform/win/process.h"
+#include "ui/toolkit/testlayout.h"
 
 using qel::bars::testing::ProgramFolder;
 using namespace recsearch;
@@ -443,6 +444,11 @@ TEST_F(RecSearchTest, DownloadByTimeSpanAsksTheRightAndSendsTheSpan)
     };
     Make(std::move(host));
     EXPECT_TRUE(page_->ItemVisible(IDC_RECSEARCH_TIMEDOWNLOAD));
+    // The page's buttons show their texts in full in the skin's places.
+    for (const int button : {IDC_RECSEARCH_FILELIST, IDC_RECSEARCH_TIMEDOWNLOAD, IDC_RECSEARCH_CONVERT}) {
+        ASSERT_NE(page_->GetDlgItem(button), nullptr) << button;
+        EXPECT_EQ(qel::toolkit::testing::CutText(*page_->GetDlgItem(button)), "") << button;
+    }
     ClickDay(9);  // no camera yet: refused, but the day is chosen
     boxes_.clear();
 

@@ -1,7 +1,12 @@
 #include "ui/toolkit/gallery.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 
 #include "ui/toolkit/messagedlg.h"
@@ -234,6 +239,43 @@ bool SaveToolkitGallery(const std::string& root, const std::string& file)
     gallery.ShowWindow(SW_SHOW);
     qel::ui::ProcessPendingMessages(50);
     bool ok = qel::ui::SaveWindowImage(&gallery, file);
+    gallery.DestroyWindow();
+    return ok;
+}
+
+bool SaveToolkitComboDropDown(const std::string& root, const std::string& file)
+{
+    qel::toolkit::LoadToolkitSkin(root, kSet);
+    CToolkitGallery::RegisterTemplate();
+    CToolkitGallery gallery(root);
+    if (!gallery.Create(CToolkitGallery::kTemplateId))
+        return false;
+    gallery.ShowWindow(SW_SHOW);
+    qel::ui::ProcessPendingMessages(50);
+    CWnd* item = gallery.GetDlgItem(2300);
+    auto* combo = item != nullptr ? qobject_cast<QComboBox*>(item->GetWidget()) : nullptr;
+    if (combo == nullptr) {
+        gallery.DestroyWindow();
+        return false;
+    }
+    combo->showPopup();
+    qel::ui::ProcessPendingMessages(50);
+    // The list is a window of its own: drawn over the gallery where it stands, the picture grown
+    // to hold it.
+    QWidget* frame = gallery.GetWidget();
+    QWidget* popup = combo->view()->window();
+    const QPoint at = popup->mapToGlobal(QPoint(0, 0)) - frame->mapToGlobal(QPoint(0, 0));
+    const QPixmap back = frame->grab();
+    const QPixmap list = popup->grab();
+    QPixmap picture(std::max(back.width(), at.x() + list.width()), std::max(back.height(), at.y() + list.height()));
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, back);
+        painter.drawPixmap(at, list);
+    }
+    combo->hidePopup();
+    const bool ok = picture.save(QString::fromStdString(file), "PNG");
     gallery.DestroyWindow();
     return ok;
 }

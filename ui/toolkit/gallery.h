@@ -56,6 +56,8 @@ private:
 
 // Shows the gallery offscreen and saves it; false when it could not be written.
 bool SaveToolkitGallery(const std::string& root, const std::string& file);
+// Shows the gallery with its first combo box dropped down and saves it, the list drawn over it.
+bool SaveToolkitComboDropDown(const std::string& root, const std::string& file);
 // Shows a skinned message box (Yes/No/Cancel with the question icon) and saves it.
 bool SaveToolkitMessageBox(const std::string& root, const std::string& file);
 // Shows a taskbar notice with the default set's card and saves it.

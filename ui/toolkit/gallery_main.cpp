@@ -1,5 +1,6 @@
 // Shows a toolkit window offscreen and saves it as a PNG:
-//   qel-toolkit-gallery NAME FILE.png      (names: toolkit-gallery, toolkit-message-box, toolkit-notifier)
+//   qel-toolkit-gallery NAME FILE.png      (names: toolkit-gallery, toolkit-combo-dropdown,
+//                                          toolkit-message-box, toolkit-notifier)
 // The skin is the project's default interface set from client/resources.
 #include <QApplication>
 #include <cstdio>
@@ -19,14 +20,16 @@ int main(int argc, char** argv)
     bool ok = false;
     if (name == "toolkit-gallery")
         ok = SaveToolkitGallery(root, argv[2]);
+    else if (name == "toolkit-combo-dropdown")
+        ok = SaveToolkitComboDropDown(root, argv[2]);
     else if (name == "toolkit-message-box")
         ok = SaveToolkitMessageBox(root, argv[2]);
     else if (name == "toolkit-notifier")
         ok = SaveToolkitNotifier(root, argv[2]);
     else {
-        std::fprintf(
-            stderr,
-            "usage: qel-toolkit-gallery NAME FILE.png\nnames: toolkit-gallery toolkit-message-box toolkit-notifier\n");
+        std::fprintf(stderr,
+                     "usage: qel-toolkit-gallery NAME FILE.png\nnames: toolkit-gallery toolkit-combo-dropdown "
+                     "toolkit-message-box toolkit-notifier\n");
         return 2;
     }
     if (!ok) {

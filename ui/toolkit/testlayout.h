@@ -29,6 +29,26 @@ inline std::vector<std::string> CutHeads(CListCtrl& list)
     return cut;
 }
 
+// The cells of a report list that their columns cut, in the list's font, with a few pixels of the
+// cell's own margins.
+inline std::vector<std::string> CutCells(CListCtrl& list)
+{
+    constexpr int kCellMargins = 8;
+    std::vector<std::string> cut;
+    auto* tree = qobject_cast<QTreeWidget*>(list.GetWidget());
+    if (tree == nullptr)
+        return {"no list"};
+    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = tree->topLevelItem(r);
+        for (int c = 0; c < tree->columnCount(); ++c) {
+            const QString text = item->text(c);
+            if (tree->fontMetrics().horizontalAdvance(text) + kCellMargins > tree->header()->sectionSize(c))
+                cut.push_back(text.toStdString());
+        }
+    }
+    return cut;
+}
+
 // The labels of a window that their size cuts: a one-line label wider than its text allows, or a
 // wrapping one where a word does not fit or more lines wrap than its height shows.
 inline std::vector<std::string> CutLabels(CWnd& window)
@@ -46,6 +66,20 @@ inline std::vector<std::string> CutLabels(CWnd& window)
             cut.push_back(label->text().toStdString());
     }
     return cut;
+}
+
+// A control whose text its width cuts, measured in its own font, or that reaches past its
+// parent's right edge; empty when it shows its text in full.
+inline std::string CutText(CWnd& control)
+{
+    QWidget* widget = control.GetWidget();
+    if (widget == nullptr)
+        return "no control";
+    const QString text = QString::fromStdString(control.GetWindowText());
+    const bool narrow = widget->fontMetrics().horizontalAdvance(text) > widget->width();
+    const bool outside =
+        widget->parentWidget() != nullptr && widget->geometry().right() >= widget->parentWidget()->width();
+    return narrow || outside ? text.toStdString() : std::string();
 }
 
 }  // namespace qel::toolkit::testing

@@ -1,0 +1,210 @@
+#include "logic/core/records/records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <typeinfo>
+
+namespace {
+
+// Every record, for the tests that walk them all.
+using AllRecords =
+    std::tuple<records::DeviceAlarm, records::DeviceMessage, records::AlarmEvent, records::AlarmVideoEvent,
+               records::DeviceStatus, records::PtzNotice, records::LiveOpen, records::LiveWindow,
+               records::LiveCloseCamera, records::LiveExchange, records::LivePlayer, records::LiveIvsDraw,
+               records::LiveOsd, records::LiveColour, records::LiveState, records::LiveEnded,
+               records::LocalRecordStopped, records::LiveStreamEvent, records::CmsMediaSession, records::ServerNotice,
+               records::CmsRequestVideo, records::AnswerStatus, records::RtspRequest, records::RtspSetupAnswer,
+               records::ProxyStream, records::ProxyChannelRemoved, records::PlayRequest, records::PlaySeek,
+               records::PlaybackEventNote>;
+
+// Gives every field a value of its own: both words of a 64-bit field differ from every other slot.
+struct FillDistinct {
+    int n = 0;
+    void operator()(const char*, int32_t& v) { v = 0x100 * ++n + 7; }
+    void operator()(const char*, int64_t& v)
+    {
+        ++n;
+        v = -(static_cast<int64_t>(n) << 36) - 0x300 * n;
+    }
+    void operator()(const char* name, std::string& v) { v = std::string("f-") + name; }
+};
+
+template <class Record>
+void CheckRoundTrip(const char* background)
+{
+    Record written{};
+    FillDistinct fill;
+    written.ForEachField(fill);
+    LOGIC_COMMAND cmd;
+    std::memset(&cmd, background[0], sizeof cmd);
+    cmd.id = 1;
+    cmd.kind = 2;
+    cmd.seq = 3;
+    cmd.result = 4;
+    written.Write(cmd);
+    const Record read = Record::Read(cmd);
+    EXPECT_TRUE(read == written) << typeid(Record).name() << " on background " << int(background[0]);
+    // The header stays the sender's.
+    EXPECT_EQ(cmd.id, 1);
+    EXPECT_EQ(cmd.kind, 2);
+    EXPECT_EQ(cmd.seq, 3);
+    EXPECT_EQ(cmd.result, 4);
+}
+
+TEST(LogicRecords, EveryRecordReadsBackWhatItWrote)
+{
+    for (const char* background : {"\x00", "\x5A", "\xFF"}) {
+        std::apply([&](auto... r) { (CheckRoundTrip<decltype(r)>(background), ...); }, AllRecords{});
+    }
+}
+
+// Where each record's fields land: the slots, texts and origin the messages have always used.
+LOGIC_COMMAND Written(const auto& record)
+{
+    LOGIC_COMMAND cmd{};
+    record.Write(cmd);
+    return cmd;
+}
+
+TEST(LogicRecords, FieldsLandInTheirSlots)
+{
+    {
+        records::DeviceAlarm a;
+        a.channel = 3;
+        a.type = 101;
+        a.status = 0x100000001;
+        a.time = 1700000000;
+        a.level = -2;
+        a.deviceId = "dev-1";
+        a.ruleName = "fence";
+        a.alarmNumber = 77;
+        const LOGIC_COMMAND c = Written(a);
+        EXPECT_EQ(c.param[0], 3);
+        EXPECT_EQ(c.param[1], 101);
+        EXPECT_EQ(c.param[4], 1);
+        EXPECT_EQ(c.param[5], 1);
+        EXPECT_EQ(GetParam64(c, 6), 1700000000);
+        EXPECT_EQ(c.param[8], -2);
+        EXPECT_EQ(c.param[9], -1);
+        EXPECT_STREQ(c.text1, "dev-1");
+        EXPECT_STREQ(AlarmRuleName(c), "fence");
+        EXPECT_EQ(c.origId, 77);
+        EXPECT_EQ(LOT_Ui_DeviceAlarm, records::DeviceAlarm::kCode);
+    }
+    {
+        records::AlarmEvent e;
+        e.state = 1;
+        e.flags = 3;
+        e.soundPath = "ring.wav";
+        const LOGIC_COMMAND c = Written(e);
+        EXPECT_EQ(c.param[4], 1);
+        EXPECT_EQ(c.param[5], 3);
+        EXPECT_STREQ(c.text2, "ring.wav");
+    }
+    {
+        const LOGIC_COMMAND c = Written(records::DeviceMessage{.time = 9, .deviceId = "d", .message = "m"});
+        EXPECT_EQ(c.param[6], 9);
+        EXPECT_STREQ(c.text1, "d");
+        EXPECT_STREQ(c.text2, "m");
+    }
+    {
+        const LOGIC_COMMAND c = Written(
+            records::LiveOpen{.isDevice = 1, .streamType = 2, .window = 0x4321, .transport = 1, .cameraId = "cam"});
+        EXPECT_EQ(c.param[0], 1);
+        EXPECT_EQ(c.param[1], 2);
+        EXPECT_EQ(c.param[2], 0x4321);
+        EXPECT_EQ(GetParam64(c, 4), 1);
+        EXPECT_STREQ(c.text1, "cam");
+    }
+    {
+        const LOGIC_COMMAND c = Written(records::LiveExchange{.indexA = 1,
+                                                              .indexB = 2,
+                                                              .windowA = 3,
+                                                              .windowB = 4,
+                                                              .streamTypeA = 5,
+                                                              .streamTypeB = 6,
+                                                              .cameraA = "a",
+                                                              .cameraB = "b"});
+        const int32_t slots[] = {1, 2, 3, 4, 5, 0, 6, 0};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(c.param[i], slots[i]) << "slot " << i;
+        EXPECT_STREQ(c.text1, "a");
+        EXPECT_STREQ(c.text2, "b");
+    }
+    {
+        const LOGIC_COMMAND c =
+            Written(records::LiveColour{.brightness = 1, .contrast = 2, .saturation = 3, .hue = 4, .streamType = 5});
+        const int32_t slots[] = {1, 2, 0, 0, 3, 0, 4, 0, 5, 0};
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(c.param[i], slots[i]) << "slot " << i;
+    }
+    {
+        const LOGIC_COMMAND c =
+            Written(records::LiveOsd{.position = 0x00200010, .window = 7, .flag = 1, .streamType = 2});
+        EXPECT_EQ(c.param[1], 0x00200010);
+        EXPECT_EQ(c.param[2], 7);
+        EXPECT_EQ(c.param[4], 1);
+        EXPECT_EQ(c.param[6], 2);
+    }
+    {
+        const LOGIC_COMMAND c = Written(records::RtspRequest{
+            .localPort = 5000, .token = 8, .url = "rtsp://h/s", .session = "S1", .streamSession = 12});
+        EXPECT_EQ(c.param[0], 5000);
+        EXPECT_EQ(c.param[1], 8);
+        EXPECT_STREQ(c.text1, "rtsp://h/s");
+        EXPECT_STREQ(c.text2, "S1");
+        EXPECT_EQ(c.origId, 12);
+    }
+    {
+        const LOGIC_COMMAND c = Written(records::ProxyStream{
+            .port = 37777, .channel = 2, .rightLevel = 0x100000002, .address = "10.0.0.1", .origin = 5});
+        EXPECT_EQ(c.param[0], 37777);
+        EXPECT_EQ(c.param[1], 2);
+        EXPECT_EQ(c.param[4], 2);
+        EXPECT_EQ(c.param[5], 1);
+        EXPECT_STREQ(c.text1, "10.0.0.1");
+        EXPECT_EQ(c.origId, 5);
+    }
+    {
+        const LOGIC_COMMAND c =
+            Written(records::PlaySeek{.playbackId = 4, .mode = 1, .target = -1, .end = 1LL << 32, .window = 3});
+        const int32_t slots[] = {4, 1, 0, 0, -1, -1, 0, 0, 0, 1};
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(c.param[i], slots[i]) << "slot " << i;
+        EXPECT_EQ(c.origId, 3);
+    }
+    {
+        const LOGIC_COMMAND c = Written(records::PlaybackEventNote{.event = 2, .playbackId = 9});
+        EXPECT_EQ(c.param[0], 2);
+        EXPECT_EQ(c.param[5], 9);
+    }
+}
+
+// A text that fills its region without a NUL reads as the region, never past it; a longer value
+// is cut so that its NUL stays inside the region.
+TEST(LogicRecords, TextsStayInsideTheirRegion)
+{
+    LOGIC_COMMAND cmd;
+    std::memset(&cmd, 'x', sizeof cmd);
+    const records::DeviceAlarm read = records::DeviceAlarm::Read(cmd);
+    EXPECT_EQ(read.deviceId, std::string(kAlarmRuleNameOffset, 'x'));
+    EXPECT_EQ(read.ruleName, std::string(kAlarmRuleNameSize, 'x'));
+
+    records::DeviceAlarm a;
+    a.deviceId = std::string(100, 'd');
+    a.ruleName = "r";
+    std::memset(&cmd, 0, sizeof cmd);
+    a.Write(cmd);
+    EXPECT_EQ(std::string(cmd.text1), std::string(kAlarmRuleNameOffset - 1, 'd'));
+    EXPECT_STREQ(AlarmRuleName(cmd), "r");
+
+    records::LiveEnded e;
+    e.cameraId = std::string(300, 'c');
+    e.Write(cmd);
+    EXPECT_EQ(std::strlen(cmd.text1), sizeof cmd.text1 - 1);
+}
+
+}  // namespace
