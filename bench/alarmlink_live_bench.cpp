@@ -59,7 +59,7 @@ public:
             return "no main window";
         if (!PumpUntil([&] {
                 main_->Hooks().selectAlarmSchemeByTime();
-                return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
+                return CClientConfig::GetInstance()->ActiveAlarmScheme() == 1;
             }))
             return "the demo scheme did not come into force";
         AskForGrants();

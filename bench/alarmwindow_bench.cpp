@@ -82,7 +82,7 @@ public:
         main_->ShowWindow(SW_SHOW);
         if (!PumpUntil([&] {
                 main_->Hooks().selectAlarmSchemeByTime();
-                return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
+                return CClientConfig::GetInstance()->ActiveAlarmScheme() == 1;
             }))
             return false;
         AskForGrants();

@@ -603,8 +603,8 @@ public:
         database = std::make_unique<CLocalDataBase>([this] {
             return CLocalDataBase::LoginPlace{path + "/", "127.0.0.1", 3};
         });
-        CClientConfig::GetInstance()->m_strRecordPath = path + "/Record";
-        CClientConfig::GetInstance()->m_strPicturePath = path + "/Picture";
+        CClientConfig::GetInstance()->SetRecordPath(path + "/Record");
+        CClientConfig::GetInstance()->SetPicturePath(path + "/Picture");
     }
     ~RecordFolder()
     {
@@ -672,8 +672,8 @@ void BM_SnapshotToDialog(benchmark::State& state)
     constexpr int kShots = 20;
     RecordFolder folder;
     WithLiveGrid(state, 1, [&](GridRig& rig) {
-        CClientConfig::GetInstance()->m_nPictureType = 1;
-        CClientConfig::GetInstance()->m_TimeOuts[TO_Get_Capture_Picture] = 10000;
+        CClientConfig::GetInstance()->SetKeptPictureType(1);
+        CClientConfig::GetInstance()->TimeOuts()[TO_Get_Capture_Picture] = 10000;
         std::chrono::steady_clock::time_point sent;
         std::vector<double> ms;
         rig.grid->ActionHooks().showPicture = [&](const PICTURE_ITEM&) {

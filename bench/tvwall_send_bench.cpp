@@ -15,6 +15,10 @@
 #include <string>
 
 #include "client/config/confighandler.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
+#include "client/shell/initlanguage.h"
+#include "client/shell/uidepfun.h"
 #include "client/tvwall/matrixtaskmodel.h"
 #include "logic/core/logicmdl.h"
 #include "logic/login/logicdriver.h"
@@ -146,7 +150,13 @@ void BM_SendFullBufferTaskToSimulatedDecoder(benchmark::State& state)
         state.SkipWithError(why.c_str());
         return;
     }
-    MatrixTaskServices services = MatrixTaskServices::Defaults(rig.Store());
+    ClientContext::Providers providers;
+    providers.config = []() -> CClientConfig& { return *CClientConfig::GetInstance(); };
+    providers.language = []() -> const CInitLanguage& { return *CInitLanguage::GetInstance(); };
+    providers.ui = [] { return CUIDepFun::GetInstance(); };
+    providers.configHandler = [] { return CConfigHandler::GetInstance(); };
+    const ClientContext context(std::move(providers));
+    MatrixTaskServices services = MatrixTaskServices::Defaults(context, rig.Store());
     int refused = 0;
     services.infoLine = [&refused](const std::string&) { ++refused; };
     // The most cameras per window whose text still fits the buffer.

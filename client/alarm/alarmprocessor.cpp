@@ -284,7 +284,7 @@ int CAlarmProcessor::OnDeviceAlarm(const LOGIC_COMMAND& record)
     CClientConfig* config = services_.config ? services_.config() : nullptr;
     if (config == nullptr)
         return -1;
-    if (config->m_globalAlarmOn.load() != 1 && alarm.type != kIvsAlarmType) {
+    if (config->GlobalAlarmOn() != 1 && alarm.type != kIvsAlarmType) {
         Alarm kept = alarm;
         kept.alarmTime = notice.time;
         KeepPendingAlarm(kept);

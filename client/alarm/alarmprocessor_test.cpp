@@ -94,7 +94,7 @@ protected:
 
 TEST_F(AlarmProcessorTest, AlwaysShownTypesGiveOneRecordEventWhateverTheSchemeAndTheSwitch)
 {
-    h.config.m_globalAlarmOn = 0;
+    h.config.SetGlobalAlarmOn(0);
     h.WithDocuments([](const CDataCenter::AlarmDocuments& d) {
         XMLAlarmEnableParser empty;
         d.enable.CopyFrom(&empty);
@@ -314,7 +314,7 @@ TEST_F(AlarmProcessorTest, OnlyTheNewestStateIsKeptSoAnEndedAlarmNeitherSoundsNo
 
 TEST_F(AlarmProcessorTest, WithTheSwitchOffAlarmsAreKeptAndTheRecheckShowsThemAnyway)
 {
-    h.config.m_globalAlarmOn = 0;
+    h.config.SetGlobalAlarmOn(0);
     EXPECT_EQ(h.processor.OnDeviceAlarm(DeviceAlarm("nvr", kMotion, 0, 0, 300)), -2);
     EXPECT_TRUE(h.TakeEvents().empty());
     h.Push(SchemeChanged());
@@ -693,7 +693,7 @@ protected:
         for (const char* id : {"d0", "d1", "d2", "d3"})
             organization->AddDevice(id, alarmtest::NewDevice(id, "NVS"));
         h.SetOrganization(organization);
-        h.config.m_globalAlarmOn = 1;
+        h.config.SetGlobalAlarmOn(1);
         h.lockWatch = [this](bool taken) {
             if (!taken)
                 return;

@@ -100,6 +100,7 @@ bool SchemeShot(const std::string& name, const std::string& file, const qel::bar
     services.nowMinutes = [] { return 10 * 60; };
     const std::string root = folder.Root();
     services.programFolder = [root] { return root; };
+    services.context = &folder.Context();
 
     CAlarmSchemeDlg dialog(services);
     if (!dialog.Create(nullptr))
@@ -118,7 +119,7 @@ bool SchemeShot(const std::string& name, const std::string& file, const qel::bar
 }
 
 // The arming and linkage pages and the linkage dialogs over the sample organisation.
-bool PageShot(const std::string& name, const std::string& file)
+bool PageShot(const std::string& name, const std::string& file, const qel::bars::testing::ProgramFolder& folder)
 {
     CDataCenter store;
     const std::string xml = qel::alarmcfg::testing::FixtureOrganization();
@@ -137,6 +138,7 @@ bool PageShot(const std::string& name, const std::string& file)
     services.upload = [](int, uint32_t) { return 1; };
     services.addInformation = [](const std::string&) {};
     services.maxWindows = [] { return 9; };
+    services.context = &folder.Context();
     CWnd parent;
     parent.Create("QelPanel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 960, 660}, nullptr, 0);
 
@@ -249,7 +251,7 @@ int main(int argc, char** argv)
         if (name == "alarm-scheme-dialog" || name == "alarm-config-global")
             ok = SchemeShot(name, argv[2], folder);
         else
-            ok = PageShot(name, argv[2]);
+            ok = PageShot(name, argv[2], folder);
     }
     if (!ok) {
         std::fprintf(stderr, "qel-alarmcfg-screenshot: %s could not be saved to %s\nnames: %s\n", argv[1], argv[2],

@@ -5,7 +5,7 @@
 #include "client/alarm/alarmhandler.h"
 #include "client/config/confighandler.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmdl.h"
 
 int AlarmConfigServices::Now() const
@@ -23,34 +23,36 @@ std::string AlarmConfigServices::ProgramFolder() const
 {
     if (programFolder)
         return programFolder();
-    return CInitLanguage::GetInstance()->GetRootPath();
+    return context != nullptr ? context->RootPath() : std::string();
 }
 
 AlarmPageServices AlarmConfigServices::Pages() const
 {
     AlarmPageServices pages;
+    pages.context = context;
     pages.store = store;
     pages.upload = upload;
     pages.addInformation = addInformation;
     return pages;
 }
 
-AlarmConfigServices DefaultAlarmConfigServices()
+AlarmConfigServices DefaultAlarmConfigServices(const ClientContext& context)
 {
     AlarmConfigServices s;
-    CClientConfig* config = CClientConfig::GetInstance();
+    s.context = &context;
+    CClientConfig* config = &context.Config();
     CLogicMdl* logic = config->GetCurrentLogicMdl();
     s.store = logic != nullptr ? logic->GetDataCenter() : nullptr;
-    s.schemeInForce = &config->m_nActiveAlarmScheme;
-    s.fetchPart = [](uint32_t schemeId, int part) {
-        return CConfigHandler::GetInstance()->FetchAlarmScheme(schemeId, part, true, true, 10000);
+    s.schemeInForce = config->ActiveAlarmSchemeSlot();
+    s.fetchPart = [&context](uint32_t schemeId, int part) {
+        return context.ConfigHandler()->FetchAlarmScheme(schemeId, part, true, true, 10000);
     };
-    s.resetFetch = [](uint32_t schemeId) { CConfigHandler::GetInstance()->ResetAlarmSchemeFetch(schemeId); };
-    s.upload = [](int kind, uint32_t schemeId) {
-        return CConfigHandler::GetInstance()->UploadUserFile(kind, nullptr, schemeId);
+    s.resetFetch = [&context](uint32_t schemeId) { context.ConfigHandler()->ResetAlarmSchemeFetch(schemeId); };
+    s.upload = [&context](int kind, uint32_t schemeId) {
+        return context.ConfigHandler()->UploadUserFile(kind, nullptr, schemeId);
     };
-    s.pushAlarmRecord = [](const LOGIC_COMMAND& record) { CAlarmHandler::GetInstance()->PushMessage(record); };
+    s.pushAlarmRecord = [&context](const LOGIC_COMMAND& record) { context.AlarmHandler()->PushMessage(record); };
     s.matrix.store = s.store;
-    s.matrix.upload = [] { return CConfigHandler::GetInstance()->UploadUserFile(6, nullptr, 0) == 1; };
+    s.matrix.upload = [&context] { return context.ConfigHandler()->UploadUserFile(6, nullptr, 0) == 1; };
     return s;
 }

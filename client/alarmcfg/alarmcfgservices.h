@@ -15,8 +15,11 @@
 #include "ui/toolkit/windowcodes.h"
 
 class CDataCenter;
+class ClientContext;
 
 struct AlarmConfigServices {
+    // The client context the services were made from (null in a test that gives none).
+    const ClientContext* context = nullptr;
     CDataCenter* store = nullptr;
     // The id of the scheme in force (0 none); null keeps none.
     int* schemeInForce = nullptr;
@@ -34,7 +37,7 @@ struct AlarmConfigServices {
     std::function<void(const LOGIC_COMMAND& record)> pushAlarmRecord;
     // Minutes of the local day now (default: the clock's).
     std::function<int()> nowMinutes;
-    // The program folder with its trailing separator (default: the language set's root).
+    // The program folder with its trailing separator (default: the context's; empty without one).
     std::function<std::string()> programFolder;
     // A line for the information centre (the main window's information text).
     std::function<void(const std::string& text)> addInformation;
@@ -49,4 +52,4 @@ struct AlarmConfigServices {
 
 // The running client's: the current logic module's data store, the configuration handler, the
 // settings' scheme in force and the alarm handler. The schedule and the map are the wiring's.
-AlarmConfigServices DefaultAlarmConfigServices();
+AlarmConfigServices DefaultAlarmConfigServices(const ClientContext& context);

@@ -64,6 +64,7 @@ protected:
         s.pushAlarmRecord = [this](const LOGIC_COMMAND& record) { records_.push_back(record.id * 10 + record.kind); };
         s.nowMinutes = [this] { return now_; };
         s.programFolder = [this] { return folder_.Root(); };
+        s.context = &folder_.Context();
         return s;
     }
     void Open()

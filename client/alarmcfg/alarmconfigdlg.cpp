@@ -7,7 +7,7 @@
 #include "base/log/clogger.h"
 #include "client/alarmcfg/alarmglobalrules.h"
 #include "client/services/uieventcodes.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmenableparser.h"
@@ -59,7 +59,7 @@ BOOL CAlarmConfigDlg::Create(CWnd* owner)
 
 std::string CAlarmConfigDlg::Tr(const std::string& text) const
 {
-    return CInitLanguage::GetInstance()->Translate(text);
+    return ClientContext::Tr(services_.context, text);
 }
 
 void CAlarmConfigDlg::DoDataExchange(CDataExchange* dx)
@@ -73,7 +73,7 @@ void CAlarmConfigDlg::DoDataExchange(CDataExchange* dx)
 BOOL CAlarmConfigDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    ClientContext::TranslateDialog(services_.context, this);
     for (CWinXPButtonST* b : {&applyButton_, &okButton_, &cancelButton_})
         qel::talk::SkinButton(*b);
     // The tab control is the toolkit's own, made here where the template would put it.

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
@@ -89,7 +89,7 @@ void CAlarmEnablePage::RegisterTemplate()
 
 std::string CAlarmEnablePage::Tr(const std::string& text) const
 {
-    return CInitLanguage::GetInstance()->Translate(text);
+    return ClientContext::Tr(services_.context, text);
 }
 
 XMLAlarmEnableParser* CAlarmEnablePage::Document() const
@@ -111,7 +111,7 @@ BOOL CAlarmEnablePage::OnInitDialog()
     dialogBrush_.CreateSolidBrush(skin.dialogBkColor);
     editBrush_.CreateSolidBrush(skin.editBkColor);
     CDialog::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    ClientContext::TranslateDialog(services_.context, this);
     qel::talk::SkinCombo(pageBox_, nullptr);
     const QFont groupFont(QStringLiteral("MS Shell Dlg"), 8);
     for (CWnd* w = GetWindow(GW_CHILD); w != nullptr; w = w->GetWindow(GW_HWNDNEXT))
@@ -500,7 +500,7 @@ void CAlarmEnablePage::ReloadTree()
     snapshot_.Reload();
     tree_.SetView(&snapshot_);
     tree_.m_sink = this;
-    tree_.LoadTree(kTreeDepartments | kTreeDevices, CClientConfig::GetInstance()->m_nHideNoDeviceOrg != 0, false);
+    tree_.LoadTree(kTreeDepartments | kTreeDevices, CClientConfig::GetInstance()->HideNoDeviceOrg() != 0, false);
     if (HTREEITEM root = tree_.GetRootItem())
         tree_.Expand(root, TVE_EXPAND);
 }

@@ -7,7 +7,7 @@
 
 #include "base/log/clogger.h"
 #include "client/alarmcfg/alarmglobalrules.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmglobalparser.h"
 #include "platform/ui/hosts.h"
@@ -116,7 +116,7 @@ void CAlarmGlobalPage::RegisterTemplate()
 
 std::string CAlarmGlobalPage::Tr(const std::string& text) const
 {
-    return CInitLanguage::GetInstance()->Translate(text);
+    return ClientContext::Tr(services_.context, text);
 }
 
 XMLAlarmGlobalParser* CAlarmGlobalPage::Document() const
@@ -390,7 +390,7 @@ void CAlarmGlobalPage::DoDataExchange(CDataExchange* dx)
 BOOL CAlarmGlobalPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    ClientContext::TranslateDialog(services_.context, this);
     for (CXGroupBox& group : groups_)
         group.SetFont("MS Shell Dlg", 8);
     if (auto* name = dynamic_cast<CEdit*>(GetDlgItem(IDC_GLOBAL_NAME)))

@@ -148,7 +148,7 @@ BOOL CAlarmLinkDlgBase::OnInitDialog()
     snapshot_.SetStore(services_.store);
     snapshot_.Reload();
     sourceTree_.SetView(&snapshot_);
-    sourceTree_.LoadTree(SourceFlags(), CClientConfig::GetInstance()->m_nHideNoDeviceOrg != 0, false);
+    sourceTree_.LoadTree(SourceFlags(), CClientConfig::GetInstance()->HideNoDeviceOrg() != 0, false);
     if (HTREEITEM root = sourceTree_.GetRootItem())
         sourceTree_.Expand(root, TVE_EXPAND);
     linkedTree_.Clear();

@@ -8,7 +8,7 @@
 
 #include "base/log/clogger.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
 #include "model/datastore/devicecodes.h"
@@ -116,7 +116,7 @@ BOOL CAlarmLinkPage::OnInitDialog()
     dialogBrush_.CreateSolidBrush(skin.dialogBkColor);
     editBrush_.CreateSolidBrush(skin.editBkColor);
     CDialog::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    ClientContext::TranslateDialog(services_.context, this);
     qel::talk::SkinCombo(typeBox_, nullptr);
     for (CWinXPButtonST* b : {&browseButton_, &clearButton_, &videoButton_, &actionButton_})
         qel::talk::SkinButton(*b);
@@ -271,7 +271,7 @@ void CAlarmLinkPage::ReloadTree()
     tree_.SetView(&snapshot_);
     tree_.m_sink = this;
     tree_.LoadTree(kTreeDepartments | kTreeDevices | kTreeChannels | kTreeAlarmInputs,
-                   CClientConfig::GetInstance()->m_nHideNoDeviceOrg != 0, false);
+                   CClientConfig::GetInstance()->HideNoDeviceOrg() != 0, false);
     if (HTREEITEM root = tree_.GetRootItem())
         tree_.Expand(root, TVE_EXPAND);
 }

@@ -62,7 +62,7 @@ void CAlarmLinkVideoDlg::DoDataExchange(CDataExchange* dx)
 
 int CAlarmLinkVideoDlg::MaxWindows() const
 {
-    return services_.maxWindows ? services_.maxWindows() : CClientConfig::GetInstance()->m_nAlarmMaxWindows;
+    return services_.maxWindows ? services_.maxWindows() : CClientConfig::GetInstance()->AlarmMaxWindows();
 }
 
 void CAlarmLinkVideoDlg::FillSettings()

@@ -5,6 +5,7 @@
 
 #include "base/log/clogger.h"
 #include "client/alarmcfg/alarmschemeio.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "client/talk/talkskin.h"
 #include "model/datastore/datacenter.h"
@@ -107,7 +108,7 @@ BOOL CAlarmSchemeDlg::Create(CWnd* parent)
 
 std::string CAlarmSchemeDlg::Tr(const std::string& text) const
 {
-    return CInitLanguage::GetInstance()->Translate(text);
+    return ClientContext::Tr(services_.context, text);
 }
 
 int CAlarmSchemeDlg::Tell(const std::string& text, UINT style)
@@ -146,7 +147,7 @@ void CAlarmSchemeDlg::DoDataExchange(CDataExchange* dx)
 BOOL CAlarmSchemeDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
+    ClientContext::TranslateDialog(services_.context, this);
     for (CWinXPButtonST* b : {&newButton_, &modifyButton_, &deleteButton_, &okButton_, &cancelButton_, &applyButton_,
                               &importButton_, &exportButton_})
         qel::talk::SkinButton(*b);

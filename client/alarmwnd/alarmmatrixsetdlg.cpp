@@ -98,7 +98,7 @@ BOOL CAlarmMatrixSetDlg::OnInitDialog()
     decoderFlag_ = 0;
     LoadTree();
     const int maxWindows =
-        services_.maxWindows ? services_.maxWindows() : CClientConfig::GetInstance()->m_nAlarmMaxWindows;
+        services_.maxWindows ? services_.maxWindows() : CClientConfig::GetInstance()->AlarmMaxWindows();
     windowCount_.ResetContent();
     for (int count : alarmmatrixrules::WindowCounts(maxWindows))
         windowCount_.AddString(std::to_string(count));
@@ -114,7 +114,7 @@ void CAlarmMatrixSetDlg::LoadTree()
         snapshot_.Reload();
     }
     tree_.SetView(View());
-    tree_.LoadTree(kTreeDepartments | kTreeDecoders, CClientConfig::GetInstance()->m_nHideNoDeviceOrg != 0, false);
+    tree_.LoadTree(kTreeDepartments | kTreeDecoders, CClientConfig::GetInstance()->HideNoDeviceOrg() != 0, false);
     if (HTREEITEM root = tree_.GetRootItem())
         tree_.Expand(root, TVE_EXPAND);
 }
@@ -138,7 +138,7 @@ void CAlarmMatrixSetDlg::LoadFromDocument()
     XMLAlarmMatrixParser& working = store->m_alarmMatrixEdit;
     store->WithAlarmMatrix([&](XMLAlarmMatrixParser& live) { working.CopyFrom(&live); });
     const int maxWindows =
-        services_.maxWindows ? services_.maxWindows() : CClientConfig::GetInstance()->m_nAlarmMaxWindows;
+        services_.maxWindows ? services_.maxWindows() : CClientConfig::GetInstance()->AlarmMaxWindows();
     std::vector<int> counts;
     for (int i = 0; i < windowCount_.GetCount(); ++i) {
         std::string text;

@@ -4,7 +4,7 @@
 
 #include "client/config/confighandler.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/mainwindowservices.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -13,19 +13,20 @@
 #include "platform/ui/sysinfo.h"
 #include "ui/toolkit/messagedlg.h"
 
-AlarmWindowServices DefaultAlarmWindowServices(IMainWindowServices* main)
+AlarmWindowServices DefaultAlarmWindowServices(const ClientContext& context, IMainWindowServices* main)
 {
     AlarmWindowServices s;
+    s.context = &context;
     s.main = main;
-    s.store = [] {
-        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    s.store = [&context] {
+        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
         return logic != nullptr ? logic->GetDataCenter() : nullptr;
     };
-    s.takeAlarmVideo = [](int key, ALARM_VIDEO_INFO* out) {
-        return out != nullptr && CClientConfig::GetInstance()->TakeAlarmVideo(key, *out) == 0;
+    s.takeAlarmVideo = [&context](int key, ALARM_VIDEO_INFO* out) {
+        return out != nullptr && context.Config().TakeAlarmVideo(key, *out) == 0;
     };
-    s.sendAlarmOut = [](int32_t command, const std::string& deviceId, int32_t number) {
-        CConfigHandler::GetInstance()->SendAlarmOutControl(command, deviceId, number);
+    s.sendAlarmOut = [&context](int32_t command, const std::string& deviceId, int32_t number) {
+        context.ConfigHandler()->SendAlarmOutControl(command, deviceId, number);
     };
     s.messageBox = [main](const std::string& text, const std::string& caption, UINT style) {
         return ShowMessageBoxEx(main != nullptr ? main->Window() : nullptr, text, caption, style);
@@ -38,16 +39,16 @@ AlarmWindowServices DefaultAlarmWindowServices(IMainWindowServices* main)
         GetCursorPos(&p);
         return p;
     };
-    s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
+    s.translate = [&context](const std::string& text) { return context.Tr(text); };
     s.now = [] { return static_cast<int64_t>(std::time(nullptr)); };
     // The hand-over's task goes into the pending decoder tasks, from which the request is built;
     // the configuration handler removes it again when the answer comes.
-    s.matrixOutput = [](std::unique_ptr<MonitorTask> task, const std::string& decoderId, int32_t outputs) {
-        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    s.matrixOutput = [&context](std::unique_ptr<MonitorTask> task, const std::string& decoderId, int32_t outputs) {
+        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
         CDataCenter* store = logic != nullptr ? logic->GetDataCenter() : nullptr;
         if (store == nullptr || !task)
             return;
-        CConfigHandler* handler = CConfigHandler::GetInstance();
+        CConfigHandler* handler = context.ConfigHandler();
         handler->FillTaskDeviceInfo(*task);
         int32_t taskId = -1;
         store->WithPendingDecoderTasks([&](XMLMonitorSchemeParser& pending) {
@@ -58,13 +59,13 @@ AlarmWindowServices DefaultAlarmWindowServices(IMainWindowServices* main)
         if (taskId >= 0)
             handler->SendMatrixOutput(decoderId, outputs, taskId);
     };
-    CClientConfig* config = CClientConfig::GetInstance();
-    s.maxWindows = config->m_nAlarmMaxWindows;
-    s.checkPeriodMs = config->m_TimeOuts[TO_Alarm_Timeout_Check];
-    s.outputCheckPeriodMs = config->m_TimeOuts[TO_Ctrl_Out_Check];
-    if (config->m_Skin.m_DrelmarBkColor != 0)
-        s.backColour = config->m_Skin.m_DrelmarBkColor;
-    if (config->m_Skin.m_DrelmarPlayColor != 0)
-        s.playColour = config->m_Skin.m_DrelmarPlayColor;
+    CClientConfig* config = &context.Config();
+    s.maxWindows = config->AlarmMaxWindows();
+    s.checkPeriodMs = config->TimeOuts()[TO_Alarm_Timeout_Check];
+    s.outputCheckPeriodMs = config->TimeOuts()[TO_Ctrl_Out_Check];
+    if (config->Skin().m_DrelmarBkColor != 0)
+        s.backColour = config->Skin().m_DrelmarBkColor;
+    if (config->Skin().m_DrelmarPlayColor != 0)
+        s.playColour = config->Skin().m_DrelmarPlayColor;
     return s;
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/wintypes.h"
 
 class CDataCenter;
+class ClientContext;
 class CMenu;
 class CWnd;
 class IMainWindowServices;
@@ -19,6 +20,8 @@ class MonitorTask;
 struct ALARM_VIDEO_INFO;
 
 struct AlarmWindowServices {
+    // The client context the services were made from (null in a test that gives none).
+    const ClientContext* context = nullptr;
     // Commands to the logic module and the registration as the receiver of the alarm video
     // events; the parent of the window.
     IMainWindowServices* main = nullptr;
@@ -62,4 +65,4 @@ struct AlarmWindowServices {
 
 // The running client's services (configuration, current data store, configuration handler,
 // the system message box and menus); main and the PTZ, talk and matrix members are the wiring's.
-AlarmWindowServices DefaultAlarmWindowServices(IMainWindowServices* main);
+AlarmWindowServices DefaultAlarmWindowServices(const ClientContext& context, IMainWindowServices* main);

@@ -105,7 +105,7 @@ TEST_F(AlarmColourBar, PureBlueForGradeTwoIsStoredShownInTheListsAndReadBackAtTh
     CMyList::SetLevelColors(255, 255, 255);
     CClientConfig::ReleaseInstance();
     CClientConfig::GetInstance()->LoadSettings(folder_.Settings());
-    EXPECT_EQ(CClientConfig::GetInstance()->m_AlarmColorLevel[1], kBlue);
+    EXPECT_EQ(CClientConfig::GetInstance()->AlarmColorLevels()[1], kBlue);
     EXPECT_EQ(CMyList::LevelColor(2), kBlue);
 }
 

@@ -104,8 +104,8 @@ protected:
     void LogInAndOpenTheMainWindow()
     {
         CClientConfig* config = CClientConfig::GetInstance();
-        config->m_TimeOuts[TO_Get_Alarm_Cfg] = kWait;
-        config->m_TimeOuts[TO_Save_UserFile_Xml] = kWait;
+        config->TimeOuts()[TO_Get_Alarm_Cfg] = kWait;
+        config->TimeOuts()[TO_Save_UserFile_Xml] = kWait;
         ASSERT_EQ(LogInToPlatform(), "");
         main_ = std::make_unique<CQelClientDlg>();
         alarmWindows_ = std::make_unique<CAlarmWndWiring>(*main_, nullptr);
@@ -276,7 +276,7 @@ TEST_F(AlarmSchemeEndToEndTest, ASchemeMadeInTheDialogsArmsAndLinksTheAlarmsOfIt
         EXPECT_TRUE(PumpUntil([&] { return CountLines({"saved", file}, before) > 0; })) << file << LastLines();
     EXPECT_TRUE(PumpUntil([&] { return CountLines({"saved", "alarmScheme.xml"}, before) > 0; })) << LastLines();
     EXPECT_EQ(schemes->Tree().GetCount(), 1u);
-    EXPECT_EQ(CClientConfig::GetInstance()->m_nActiveAlarmScheme, 0);
+    EXPECT_EQ(CClientConfig::GetInstance()->ActiveAlarmScheme(), 0);
 
     // A period holding the time puts it in force (Apply keeps the dialog open).
     const PeriodControlIds first = PeriodControls(0);
@@ -287,7 +287,7 @@ TEST_F(AlarmSchemeEndToEndTest, ASchemeMadeInTheDialogsArmsAndLinksTheAlarmsOfIt
     Choose(*schemes, schemes->PeriodBox(0), 1);
     Click(*schemes, IDC_SCHEME_APPLY);
     ASSERT_TRUE(
-        PumpUntil([&] { return CClientConfig::GetInstance()->m_nActiveAlarmScheme == static_cast<int>(schemeId_); }));
+        PumpUntil([&] { return CClientConfig::GetInstance()->ActiveAlarmScheme() == static_cast<int>(schemeId_); }));
 
     // The grant gives the logic module the device's DMS, which then pushes its alarms.
     AskForGrants();

@@ -11,6 +11,7 @@
 #include "client/alarmcfg/alarmenablepage.h"
 #include "client/alarmcfg/alarmlinkpage.h"
 #include "client/alarmcfg/alarmpagetestsupport.h"
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/logiccallback.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -61,8 +62,8 @@ protected:
         ASSERT_TRUE(sim_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
         const int port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
         CClientConfig* config = CClientConfig::GetInstance();
-        config->m_TimeOuts[TO_Get_Alarm_Cfg] = kWaitMs;
-        config->m_TimeOuts[TO_Save_UserFile_Xml] = kWaitMs;
+        config->TimeOuts()[TO_Get_Alarm_Cfg] = kWaitMs;
+        config->TimeOuts()[TO_Save_UserFile_Xml] = kWaitMs;
         logic_ = config->AddLogicModule(0);
         ASSERT_NE(logic_, nullptr);
         store_ = logic_->GetDataCenter();
@@ -105,6 +106,7 @@ protected:
     AlarmPageServices Services()
     {
         AlarmPageServices s;
+        s.context = &ProgramContext();
         s.store = store_;
         s.upload = [](int kind, uint32_t scheme) {
             return CConfigHandler::GetInstance()->UploadUserFile(kind, nullptr, scheme);

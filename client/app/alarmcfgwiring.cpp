@@ -3,6 +3,7 @@
 #include "base/log/clogger.h"
 #include "client/alarmcfg/alarmschemedlg.h"
 #include "client/app/emapwiring.h"
+#include "client/app/programcontext.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/config/confighandler.h"
 #include "client/emap/electricmapdlg.h"
@@ -82,7 +83,7 @@ void CAlarmCfgWiring::Stop()
 void CAlarmCfgWiring::OpenSchemeDialog()
 {
     if (!dialog_) {
-        AlarmConfigServices services = DefaultAlarmConfigServices();
+        AlarmConfigServices services = DefaultAlarmConfigServices(ProgramContext());
         services.selectSchemeByTime = [this] {
             if (main_.Hooks().selectAlarmSchemeByTime)
                 main_.Hooks().selectAlarmSchemeByTime();

@@ -61,8 +61,8 @@ protected:
         ASSERT_TRUE(sim_.WaitForText("CMS listening on 127.0.0.1:", kWaitMs, &line));
         const int port = std::stoi(line.substr(line.find("127.0.0.1:") + 10));
         CClientConfig* config = CClientConfig::GetInstance();
-        config->m_TimeOuts[TO_Get_Alarm_Cfg] = kWaitMs;
-        config->m_TimeOuts[TO_Save_UserFile_Xml] = kWaitMs;
+        config->TimeOuts()[TO_Get_Alarm_Cfg] = kWaitMs;
+        config->TimeOuts()[TO_Save_UserFile_Xml] = kWaitMs;
         logic_ = config->AddLogicModule(0);
         ASSERT_NE(logic_, nullptr);
         store_ = logic_->GetDataCenter();

@@ -112,7 +112,7 @@ TEST_F(AlarmEndToEndTest, AnAlarmTypedOnTheDmsPlaysItsCamerasSwitchesItsOutputAn
     // The demo scheme comes into force as the schedule's tick finds its parts fetched.
     ASSERT_TRUE(PumpUntil([&] {
         main_->Hooks().selectAlarmSchemeByTime();
-        return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
+        return CClientConfig::GetInstance()->ActiveAlarmScheme() == 1;
     }));
     // The output switches back a second after the alarm (the demo's stay is 15 s), and the shown
     // videos go to output 1 of the demo decoder.

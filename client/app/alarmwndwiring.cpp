@@ -4,6 +4,7 @@
 
 #include "client/alarmwnd/alarmvideodlg.h"
 #include "client/app/livewiring.h"
+#include "client/app/programcontext.h"
 #include "client/app/ptzwiring.h"
 #include "client/mainwnd/qelclientdlg.h"
 #include "client/ptz/ptzcontroldlg.h"
@@ -15,7 +16,7 @@
 
 CAlarmWndWiring::CAlarmWndWiring(CQelClientDlg& main, CLiveWiring* live) : main_(main)
 {
-    AlarmWindowServices services = DefaultAlarmWindowServices(&main);
+    AlarmWindowServices services = DefaultAlarmWindowServices(ProgramContext(), &main);
     services.gotoPreset = [live, store = services.store](int preset, const std::string& camera) {
         if (live == nullptr || live->Ptz() == nullptr || live->Ptz()->Panel() == nullptr)
             return;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/favorites/userfavoritedlg.h"
 #include "client/mainwnd/logiccallback.h"
@@ -142,9 +143,9 @@ protected:
         port_ = port;
 
         CClientConfig* config = CClientConfig::GetInstance();
-        config->m_TimeOuts[TO_Get_Alarm_Cfg] = kWaitMs;
-        config->m_TimeOuts[TO_Save_UserFile_Xml] = kWaitMs;
-        config->m_TimeOuts[TO_Modify_Password] = kWaitMs;
+        config->TimeOuts()[TO_Get_Alarm_Cfg] = kWaitMs;
+        config->TimeOuts()[TO_Save_UserFile_Xml] = kWaitMs;
+        config->TimeOuts()[TO_Modify_Password] = kWaitMs;
         logic_ = config->AddLogicModule(0);
         ASSERT_NE(logic_, nullptr);
         store_ = logic_->GetDataCenter();
@@ -374,7 +375,7 @@ TEST_F(ConfigHandlerCmsTest, AnAlarmLinkMissionMadeInTheEditorComesBackAfterTheN
     XMLAlarmLinkTvWallParser& links = CClientConfig::GetInstance()->GetTvWallAlarmLinks();
     links.ClearCfgs();
     links.periods.Clear();
-    MatrixAlarmLinkServices services = MatrixAlarmLinkServices::Defaults();
+    MatrixAlarmLinkServices services = MatrixAlarmLinkServices::Defaults(ProgramContext());
     services.dataStore = [this] { return store_; };
     services.tvWalls = [] {
         return std::vector<AlarmLinkWall>{qel::tvwall::testing::MakeWall(1, "Demo wall", 1, {{"decoder-1", 1}})};

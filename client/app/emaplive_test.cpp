@@ -381,7 +381,7 @@ TEST_F(EMapLiveTest, TheMapIsFetchedLoadedKeptUpToDateAndOpensCameras)
     login.prepare = [config](CDataCenter& store) { config->SetDataStore(&store); };
     ASSERT_EQ(LogInToPlatform(login), "");
     MarkCmsOnline();
-    config->m_strServerAddress = "127.0.0.1";
+    config->SetServerAddress("127.0.0.1");
 
     main_ = std::make_unique<CQelClientDlg>();
     ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));

@@ -2,6 +2,7 @@
 
 #include "base/log/clogger.h"
 #include "client/app/livewiring.h"
+#include "client/app/programcontext.h"
 #include "client/bars/righttoolbar.h"
 #include "client/config/configchannel.h"
 #include "client/config/confighandler.h"
@@ -52,10 +53,10 @@ bool CEMapWiring::Start()
     s.programFolder = qel::ProgramFolder();
     s.registryFile = s.programFolder + "registry.ini";
     s.makeControl = controlMaker_;
-    s.serverAddress = [] { return CClientConfig::GetInstance()->m_strServerAddress; };
-    s.autoZoom = [] { return CClientConfig::GetInstance()->m_nAutoZoomEmap; };
+    s.serverAddress = [] { return CClientConfig::GetInstance()->ServerAddress(); };
+    s.autoZoom = [] { return CClientConfig::GetInstance()->AutoZoomEmap(); };
     s.domainWaitMs = [] {
-        const int ms = CClientConfig::GetInstance()->m_TimeOuts[TO_Get_Domain_Emap_Xml];
+        const int ms = CClientConfig::GetInstance()->TimeOuts()[TO_Get_Domain_Emap_Xml];
         return ms > 0 ? ms : kTimeOutKeys[TO_Get_Domain_Emap_Xml].defaultMs;
     };
     s.sendCommand = [this](LOGIC_COMMAND& command) { return main_.SendCommand(command); };
@@ -67,7 +68,7 @@ bool CEMapWiring::Start()
         return always;
     };
     s.selectedWindow = [this] { return main_.GetSelectedWindow(nullptr); };
-    s.monitorProjectRunning = [] { return CClientConfig::GetInstance()->m_RunningItem.state == 3; };
+    s.monitorProjectRunning = [] { return CClientConfig::GetInstance()->RunningItem().state == 3; };
     s.showWindowText = [this](int window, const std::string& text) { main_.ShowWindowText(window, text, 0); };
     s.openVideo = [this](const std::string& id, bool isDevice, int window) {
         CVideoDisplayDlg* grid = live_.Grid();
@@ -83,9 +84,9 @@ bool CEMapWiring::Start()
         grid->SelectNextWindow();
         return main_.GetSelectedWindow(nullptr);
     };
-    s.globalAlarmOn = [] { return CClientConfig::GetInstance()->m_globalAlarmOn.load() == 1; };
-    s.setGlobalAlarm = [](bool on) { CClientConfig::GetInstance()->m_globalAlarmOn.store(on ? 1 : 0); };
-    s.activeScheme = [] { return CClientConfig::GetInstance()->m_nActiveAlarmScheme; };
+    s.globalAlarmOn = [] { return CClientConfig::GetInstance()->GlobalAlarmOn() == 1; };
+    s.setGlobalAlarm = [](bool on) { CClientConfig::GetInstance()->SetGlobalAlarmOn(on ? 1 : 0); };
+    s.activeScheme = [] { return CClientConfig::GetInstance()->ActiveAlarmScheme(); };
     (void)config;
 
     window_ = std::make_unique<CElectricMapDlg>(&main_, std::move(s));
@@ -108,7 +109,7 @@ bool CEMapWiring::Start()
     // On the logic thread: the window's wait for the domain's map holds the UI thread.
     handler->Hooks().domainMapArrived = [window] { window->SignalDomainXml(); };
     handler->Ui().emapNotify = [window](const LOGIC_COMMAND& event) { window->OnLogicNotify(event); };
-    CGetEMapXmlThread::Services fetch = CGetEMapXmlThread::DefaultServices();
+    CGetEMapXmlThread::Services fetch = CGetEMapXmlThread::DefaultServices(ProgramContext());
     const HWND mainWindow = main_.GetSafeHwnd();
     fetch.startTimer = [mainWindow](int timerId) {
         CConfigChannel::OnUiThread([mainWindow, timerId] {

@@ -33,7 +33,7 @@ void EndToEndClient::WireAlarmSchedule(TvWallLinks links)
         CClientConfig* settings = CClientConfig::GetInstance();
         AlarmScheduleServices schedule;
         schedule.store = store_;
-        schedule.activeSchemeId = &settings->m_nActiveAlarmScheme;
+        schedule.activeSchemeId = settings->ActiveAlarmSchemeSlot();
         schedule.fetchPart = [](uint32_t scheme, int part) {
             CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);
         };

@@ -1,5 +1,6 @@
 #include "client/app/facewiring.h"
 
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/face/facelist.h"
 #include "client/face/facerecognizedlg.h"
@@ -9,6 +10,8 @@
 
 CFaceWiring::CFaceWiring(CQelClientDlg& main, FaceWindowServices services) : snap_(std::make_unique<CWndSnapManager>())
 {
+    if (services.context == nullptr)
+        services.context = &ProgramContext();
     FillFaceWindowServices(&services);
     auto faceList = std::make_unique<CFaceList>(&main, services, snap_.get());
     auto matchList = std::make_unique<CMatchList>(&main, services, snap_.get());

@@ -92,7 +92,7 @@ TEST_F(InfoCentreLiveTest, TypedAlarmsReachTheirTabsWithTheirCounts)
     // the alarm types.
     ASSERT_TRUE(PumpUntil([&] {
         main_->Hooks().selectAlarmSchemeByTime();
-        return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
+        return CClientConfig::GetInstance()->ActiveAlarmScheme() == 1;
     }));
     AskForGrants();
     ASSERT_TRUE(PumpUntil([&] {

@@ -3,12 +3,13 @@
 #include <memory>
 #include <utility>
 
+#include "client/app/programcontext.h"
 #include "client/infocentre/allinfodlg.h"
 #include "client/mainwnd/qelclientdlg.h"
 
 CInfoCentreWiring::CInfoCentreWiring(CQelClientDlg& main, InfoCentreHooks hooks) : main_(main)
 {
-    InfoCentreServices services = DefaultInfoCentreServices();
+    InfoCentreServices services = DefaultInfoCentreServices(ProgramContext());
     services.mainWindowSize = [&main] { return SIZE{main.WindowWidth(), main.WindowHeight()}; };
     services.hooks = std::move(hooks);
     auto centre = std::make_unique<CAllInfoDlg>(std::move(services), &main);

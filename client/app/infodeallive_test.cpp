@@ -50,7 +50,7 @@ protected:
         LogInOptions login;
         login.markOnline = false;
         ASSERT_EQ(LogInToPlatform(login), "");
-        CClientConfig::GetInstance()->m_strUserName = "admin";
+        CClientConfig::GetInstance()->SetUserName("admin");
         main_ = std::make_unique<CQelClientDlg>();
         ASSERT_TRUE(main_->Create(IDD_QELCLIENT_DIALOG));
         main_->SetInfoSinks(&lines_, &lines_);

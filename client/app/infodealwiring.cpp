@@ -17,10 +17,10 @@ InfoDealServices MainWindowInfoDealServices(CQelClientDlg& main, int timeOutInde
     services.operatorText = [] {
         // The local address is looked up the first time it is needed.
         static const std::string address = GetLocalIpText();
-        return CClientConfig::GetInstance()->m_strUserName + "(" + address + ")";
+        return CClientConfig::GetInstance()->UserName() + "(" + address + ")";
     };
     services.addInfoText = [&main](const std::string& text) { main.AddInfoText(text); };
-    const int timeout = CClientConfig::GetInstance()->m_TimeOuts[static_cast<size_t>(timeOutIndex)];
+    const int timeout = CClientConfig::GetInstance()->TimeOuts()[static_cast<size_t>(timeOutIndex)];
     if (timeout > 0)
         services.timeoutMs = static_cast<uint32_t>(timeout);
     return services;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/log/clogger.h"
+#include "client/app/programcontext.h"
 #include "client/app/ptzwiring.h"
 #include "client/bars/righttoolbar.h"
 #include "client/config/confighandler.h"
@@ -142,7 +143,7 @@ bool CLiveWiring::Start(const std::string& commandLine)
     CWnd* treeParent = treeFloats_ ? static_cast<CWnd*>(&main_) : static_cast<CWnd*>(rightFrame);
     RECT frame{};
     treeParent->GetClientRect(&frame);
-    tree_ = std::make_unique<CDevicTreeDlg>(treeParent, CDevicTreeDlg::DefaultServices(&main_, grid));
+    tree_ = std::make_unique<CDevicTreeDlg>(treeParent, CDevicTreeDlg::DefaultServices(ProgramContext(), &main_, grid));
     if (tree_->Create(treeParent, frame)) {
         if (treeFloats_) {
             // Each layout of the main window places the grid and then the bars' controls: the

@@ -67,8 +67,8 @@ protected:
                 return;
             poll.stop();
             mainWindowCame_ = true;
-            fileIndex_ = CClientConfig::GetInstance()->m_nFileIndexId;
-            userId_ = CClientConfig::GetInstance()->m_nUserId;
+            fileIndex_ = CClientConfig::GetInstance()->FileIndexId();
+            userId_ = CClientConfig::GetInstance()->UserId();
             app.m_pMainDlg->PostMessage(WM_CLOSE);
         });
         poll.start(50);

@@ -158,7 +158,7 @@ int RunMainWindow(CQelClientApp& app, const std::string& password, LoginDocument
         CLogicMdl* logic = settings->GetCurrentLogicMdl();
         AlarmScheduleServices schedule;
         schedule.store = logic != nullptr ? logic->GetDataCenter() : nullptr;
-        schedule.activeSchemeId = &settings->m_nActiveAlarmScheme;
+        schedule.activeSchemeId = settings->ActiveAlarmSchemeSlot();
         schedule.addInfoText = [&dialog](const std::string& text) { dialog.AddInfoText(text); };
         schedule.fetchPart = [](uint32_t scheme, int part) {
             CConfigHandler::GetInstance()->FetchAlarmScheme(scheme, part, false, false, 10000);

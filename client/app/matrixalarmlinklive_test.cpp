@@ -142,7 +142,7 @@ TEST_F(AlarmLinkLiveTest, AMotionAlarmPutsTheLinkedCameraOnTheDecoderWindowAndGi
     // The demo scheme comes into force as the schedule's tick finds its parts fetched.
     ASSERT_TRUE(PumpUntil([&] {
         main_->Hooks().selectAlarmSchemeByTime();
-        return CClientConfig::GetInstance()->m_nActiveAlarmScheme == 1;
+        return CClientConfig::GetInstance()->ActiveAlarmScheme() == 1;
     }));
     // The file-server list the opened main window asked for went to the module's program folder.
     EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(cmsFolder_.Path() + "filesvr.xml"); }));

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/mainwnd/alarmschedule.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -13,7 +14,7 @@
 
 MatrixAlarmLinkServices AppMatrixAlarmLinkServices()
 {
-    MatrixAlarmLinkServices s = MatrixAlarmLinkServices::Defaults();
+    MatrixAlarmLinkServices s = MatrixAlarmLinkServices::Defaults(ProgramContext());
     s.publish = [] { PublishTvWallAlarmLinks(); };
     return s;
 }

@@ -2,6 +2,7 @@
 
 #include "base/log/clogger.h"
 #include "client/app/livewiring.h"
+#include "client/app/programcontext.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/clientbarhost.h"
 #include "client/bars/righttoolbar.h"
@@ -42,7 +43,7 @@ void CMonitorPagesWiring::Stop()
 
 MonitorPageServices CMonitorPagesWiring::Services()
 {
-    MonitorPageServices services = MonitorPageServices::Defaults();
+    MonitorPageServices services = MonitorPageServices::Defaults(ProgramContext());
     CLiveWiring* live = live_;
     services.organization = [live]() -> const IOrganizationView* {
         return live != nullptr && live->Tree() != nullptr ? live->Tree()->View() : nullptr;

@@ -130,7 +130,7 @@ TEST(MonitorStart, TheLastTaskIsResumedAndTheMenuRunsAProjectInItsPlace)
         return main != nullptr && main->GetSafeHwnd() != 0;
     });
     steps.emplace_back("the task resumed with the first cameras", [] {
-        const CClientConfig::RunningMonitorItem& item = CClientConfig::GetInstance()->m_RunningItem;
+        const CClientConfig::RunningMonitorItem& item = CClientConfig::GetInstance()->RunningItem();
         EXPECT_EQ(item.name, "Rotation");
         EXPECT_EQ(item.state, 3);
         return WindowsShow(1);
@@ -141,7 +141,7 @@ TEST(MonitorStart, TheLastTaskIsResumedAndTheMenuRunsAProjectInItsPlace)
         return true;
     });
     steps.emplace_back("the project plays from the first cameras", [&] {
-        const CClientConfig::RunningMonitorItem& item = CClientConfig::GetInstance()->m_RunningItem;
+        const CClientConfig::RunningMonitorItem& item = CClientConfig::GetInstance()->RunningItem();
         EXPECT_EQ(item.name, "Rotation all day");
         EXPECT_EQ(item.project, 1);
         return WindowsShow(1) && CProjectCommandHandler::GetInstance()->Runner().TaskName() == "Rotation";
@@ -149,7 +149,7 @@ TEST(MonitorStart, TheLastTaskIsResumedAndTheMenuRunsAProjectInItsPlace)
     steps.emplace_back("paused from the menu", [&] {
         command(ID_MONITOR_PAUSE);
         EXPECT_TRUE(CProjectCommandHandler::GetInstance()->Runner().IsPaused());
-        EXPECT_EQ(CClientConfig::GetInstance()->m_RunningItem.state, 2);
+        EXPECT_EQ(CClientConfig::GetInstance()->RunningItem().state, 2);
         return true;
     });
     size_t step = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/programcontext.h"
 #include "client/config/confighandler.h"
 #include "client/devtree/organizationsnapshot.h"
 #include "client/monitor/monitortaskpage.h"
@@ -34,11 +35,11 @@ protected:
             CConfigHandler::GetInstance()->OnAnswer(request, answer);
         });
         CClientConfig::GetInstance()->SetDataStore(store_);
-        CClientConfig::GetInstance()->m_RunningItem = {};
+        CClientConfig::GetInstance()->RunningItem() = {};
         organisation_.SetStore(store_);
         organisation_.Reload();
         // The page and its editor keep a reference to the services, as the sheet keeps them.
-        services_ = MonitorPageServices::Defaults();
+        services_ = MonitorPageServices::Defaults(ProgramContext());
         services_.dataStore = [this] { return store_; };
         services_.organization = [this]() -> const IOrganizationView* { return &organisation_; };
         page_ = std::make_unique<CMonitorTaskPage>(services_);

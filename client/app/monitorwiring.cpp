@@ -64,7 +64,7 @@ void CMonitorWiring::ResumeRunner()
 
 void CMonitorWiring::RunAgain()
 {
-    const CClientConfig::RunningMonitorItem& item = CClientConfig::GetInstance()->m_RunningItem;
+    const CClientConfig::RunningMonitorItem& item = CClientConfig::GetInstance()->RunningItem();
     if (item.state == kStopped || item.name.empty())
         return;
     QEL_LOG(LOG_INFO, "monitor runner: %s \"%s\" again after the relogin", item.project ? "project" : "task",
@@ -106,7 +106,7 @@ void CMonitorWiring::Start()
     CConfigHandler::GetInstance()->Ui().stopMonitorRunner = &StopRunner;
     CMonitorHandler::GetInstance()->SetRunnerHooks(
         [] {
-            if (CClientConfig::GetInstance()->m_RunningItem.state != kStopped)
+            if (CClientConfig::GetInstance()->RunningItem().state != kStopped)
                 StopRunner();
         },
         &RunAgain);

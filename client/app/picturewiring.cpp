@@ -1,6 +1,7 @@
 #include "client/app/picturewiring.h"
 
 #include "base/log/clogger.h"
+#include "client/app/programcontext.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -53,7 +54,7 @@ void CPictureWiring::Stop()
 void CPictureWiring::OpenPictureQuery()
 {
     if (!query_) {
-        auto query = std::make_unique<CPicQueryDlg>(&main_, CPicQueryDlg::DefaultServices(&main_));
+        auto query = std::make_unique<CPicQueryDlg>(&main_, CPicQueryDlg::DefaultServices(ProgramContext(), &main_));
         if (!query->Create(&main_)) {
             QEL_LOG(LOG_SEVERE, "pictures: the picture query window could not be made");
             return;

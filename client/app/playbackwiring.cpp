@@ -1,6 +1,7 @@
 #include "client/app/playbackwiring.h"
 
 #include "base/log/clogger.h"
+#include "client/app/programcontext.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/mainwnd/mainwndbars.h"
 #include "client/mainwnd/qelclientdlg.h"
@@ -64,7 +65,7 @@ void CPlaybackWiring::Stop()
 void CPlaybackWiring::OpenPlayback()
 {
     if (!playback_) {
-        CPlaybackDlg::Services services = CPlaybackDlg::DefaultServices(&main_);
+        CPlaybackDlg::Services services = CPlaybackDlg::DefaultServices(ProgramContext(), &main_);
         services.records = &records_;
         services.skinFile = qel::bars::SkinFilePath("playback_config.ini");
         // A running talk holds the sound output: the bar and the window leave it alone then.
@@ -80,7 +81,7 @@ void CPlaybackWiring::OpenPlayback()
             return static_cast<int>(dialog.DoModal());
         };
         extras.confirmAlarms = confirmAlarms_;
-        const int recordSearch = CClientConfig::GetInstance()->m_TimeOuts[TO_Record_Search];
+        const int recordSearch = CClientConfig::GetInstance()->TimeOuts()[TO_Record_Search];
         if (recordSearch > 0)
             extras.recordSearchTimeoutMs = static_cast<UINT>(recordSearch);
         auto panels = std::make_unique<CPlaybackPanels>(services, std::move(extras));

@@ -48,13 +48,13 @@ bool CPtzWiring::Start()
         render->GetClientRect(client);
         return true;
     };
-    s.projectRunning = [] { return CClientConfig::GetInstance()->m_RunningItem.state == 3; };
+    s.projectRunning = [] { return CClientConfig::GetInstance()->RunningItem().state == 3; };
     s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
     s.messageBox = [this](const std::string& text, const std::string& caption) {
         ShowMessageBoxEx(&main_, text, caption, MB_ICONEXCLAMATION);
     };
     s.ptzTimeout = [] {
-        const int seconds = CClientConfig::GetInstance()->m_nPTZTimeout;
+        const int seconds = CClientConfig::GetInstance()->PtzTimeout();
         return seconds < 1 ? 30 : seconds;
     };
     helper->SetServices(std::move(s));

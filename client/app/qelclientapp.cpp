@@ -186,7 +186,7 @@ BOOL CQelClientApp::InitInstance()
     config->LoadTimeOutSettings(configFile);
 
     // 6. The debug console: the log goes to standard output as well.
-    if (config->m_bDebugString) {
+    if (config->DebugString()) {
         RedirectIOToConsole();
         g_consoleLog = std::make_unique<CStreamLogHandler>(LOG_INFO, true, stdout);
         CLoggerSingleton::GetInstance()->getLogger()->addHandler(g_consoleLog.get());
@@ -223,8 +223,8 @@ BOOL CQelClientApp::InitInstance()
     }
     if (quitRequested_.load())
         return FALSE;
-    QEL_LOG(LOG_INFO, "CQelClientApp: logged in to %s as %s", config->m_strServerAddress.c_str(),
-            config->m_strUserName.c_str());
+    QEL_LOG(LOG_INFO, "CQelClientApp: logged in to %s as %s", config->ServerAddress().c_str(),
+            config->UserName().c_str());
     keyboardAtLogin.reset();
 
     // 9. After the login.

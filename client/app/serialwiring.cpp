@@ -231,15 +231,15 @@ public:
         }
     }
 
-    bool GlobalAlarmEnabled() override { return CClientConfig::GetInstance()->m_globalAlarmOn.load() != 0; }
-    void SetGlobalAlarmEnabled(bool on) override { CClientConfig::GetInstance()->m_globalAlarmOn.store(on ? 1 : 0); }
+    bool GlobalAlarmEnabled() override { return CClientConfig::GetInstance()->GlobalAlarmOn() != 0; }
+    void SetGlobalAlarmEnabled(bool on) override { CClientConfig::GetInstance()->SetGlobalAlarmOn(on ? 1 : 0); }
     void StartMonitorProject(int number) override
     {
         CClientBarHost& bars = ClientBarHost();
         const std::vector<std::string> projects = bars.MonitorProjects();
         if (number < 1 || number > static_cast<int>(projects.size()))
             return;
-        CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->m_RunningItem;
+        CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->RunningItem();
         bars.StopMonitorRunner();
         if (Grid() != nullptr)
             Grid()->Handler()->CloseAllWindows();
@@ -252,7 +252,7 @@ public:
     void StopMonitorProject() override
     {
         CClientBarHost& bars = ClientBarHost();
-        CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->m_RunningItem;
+        CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->RunningItem();
         bars.StopMonitorRunner();
         running.name.clear();
         bars.CloseProjectVideo();

@@ -71,7 +71,7 @@ void CTalkWiring::OpenTalkWindow()
     if (!window_) {
         CAudioTalkDlg::Services s;
         s.store = DataStore();
-        s.hideEmptyDepartments = CClientConfig::GetInstance()->m_nHideNoDeviceOrg != 0;
+        s.hideEmptyDepartments = CClientConfig::GetInstance()->HideNoDeviceOrg() != 0;
         s.upload = [] { return CConfigHandler::GetInstance()->UploadUserFile(kAudioDocument, nullptr, 0) == 1; };
         s.broadcastLimit = [] {
             return CClientConfig::ReadBroadcastLimit(CInitLanguage::GetInstance()->GetRootPath() + "Qel_Config.ini");

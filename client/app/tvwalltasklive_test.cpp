@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/programcontext.h"
 #include "client/app/tvwallwiring.h"
 #include "client/config/confighandler.h"
 #include "client/devtree/devictreedlg.h"
@@ -52,7 +53,7 @@ protected:
         });
         organisation_.SetStore(store_);
         organisation_.Reload();
-        services_ = MatrixTaskPageServices::Defaults(store_);
+        services_ = MatrixTaskPageServices::Defaults(ProgramContext(), store_);
         services_.organization = [this]() -> const IOrganizationView* { return &organisation_; };
         page_ = std::make_unique<CMatrixTaskPage>(services_);
         ASSERT_TRUE(page_->Create(IDD_MATRIX_TASK_PAGE, nullptr));

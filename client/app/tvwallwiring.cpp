@@ -5,6 +5,7 @@
 
 #include "base/log/clogger.h"
 #include "client/app/livewiring.h"
+#include "client/app/programcontext.h"
 #include "client/bars/bottomtoolbar.h"
 #include "client/bars/righttoolbar.h"
 #include "client/config/confighandler.h"
@@ -96,7 +97,7 @@ std::vector<TvWallTreeDepartment> ClientTvWallTree()
 std::vector<std::pair<int, std::string>> ClientTvWalls()
 {
     std::vector<std::pair<int, std::string>> walls;
-    for (const MatrixTaskWall& wall : MatrixTaskPageServices::Defaults().walls())
+    for (const MatrixTaskWall& wall : MatrixTaskPageServices::Defaults(ProgramContext()).walls())
         walls.emplace_back(wall.id, wall.name);
     return walls;
 }
@@ -284,7 +285,7 @@ bool CTvWallWiring::MakeSheet()
     if (sheet_)
         return true;
     CWnd* parent = main_.BottomTool() != nullptr ? static_cast<CWnd*>(main_.BottomTool()) : &main_;
-    auto sheet = std::make_unique<CMatrixProjSetDlg>(parent, pages_);
+    auto sheet = std::make_unique<CMatrixProjSetDlg>(parent, pages_, TvWallPageServices::Defaults(ProgramContext()));
     if (!sheet->Create(IDD_MATRIX_PROJ_SET, parent)) {
         QEL_LOG(LOG_SEVERE, "TV wall: the configuration sheet could not be made");
         return false;
@@ -445,7 +446,7 @@ MatrixTaskPageServices WithDeviceTreeEntry(MatrixTaskPageServices s, std::functi
 MatrixTaskPageServices CTvWallWiring::TaskPageServices() const
 {
     CLiveWiring* live = live_;
-    return WithDeviceTreeEntry(WithLiveViewEntry(MatrixTaskPageServices::Defaults(),
+    return WithDeviceTreeEntry(WithLiveViewEntry(MatrixTaskPageServices::Defaults(ProgramContext()),
                                                  [live] { return live != nullptr ? live->Grid() : nullptr; }),
                                [live] { return live != nullptr ? live->Tree() : nullptr; });
 }
@@ -466,7 +467,7 @@ void CTvWallWiring::FillLiveViewHooks(bool on)
         CVideoDisplayDlg::WindowActionHooks& actions = grid->ActionHooks();
         actions.tvWalls = on ? std::function<std::vector<std::pair<int, std::string>>()>([] {
             std::vector<std::pair<int, std::string>> walls;
-            for (const MatrixTaskWall& wall : MatrixTaskPageServices::Defaults().walls())
+            for (const MatrixTaskWall& wall : MatrixTaskPageServices::Defaults(ProgramContext()).walls())
                 walls.emplace_back(wall.id, wall.name);
             return walls;
         })

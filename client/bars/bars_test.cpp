@@ -57,7 +57,7 @@ TEST(TitleBar, ButtonsAskTheMainWindowAndLockIgnoresTheKeyboard)
     EXPECT_EQ(bar.m_nWidth, 1024);
     EXPECT_EQ(bar.m_nHeight, 40);
     EXPECT_EQ(bar.m_rcClose.left, 988);
-    EXPECT_EQ(bar.m_skin.m_exeName.GetText(), "QelClient " + CClientConfig::GetInstance()->m_strVersion);
+    EXPECT_EQ(bar.m_skin.m_exeName.GetText(), "QelClient " + CClientConfig::GetInstance()->Version());
 
     Click(bar, IDC_TITLE_CLOSE);
     Click(bar, IDC_TITLE_MINIMIZE);
@@ -257,7 +257,7 @@ struct RightFixture {
     explicit RightFixture(int maxWindows = 36)
     {
         host.main = &main;
-        CClientConfig::GetInstance()->m_nMaxWindows = maxWindows;
+        CClientConfig::GetInstance()->SetMaxWindows(maxWindows);
         bar = std::make_unique<CRightToolDlg>(host);
         EXPECT_TRUE(bar->Create(&main));
     }
@@ -293,7 +293,7 @@ TEST(RightToolBar, LayoutChoicesSetTheGridUnlessAProjectRunsOnline)
     EXPECT_EQ(f.host.split, 16);
     EXPECT_TRUE(f.bar->LayoutMenu().GetMenuState(32777, MF_BYCOMMAND) & MF_CHECKED);
 
-    CClientConfig::GetInstance()->m_RunningItem.state = 3;
+    CClientConfig::GetInstance()->RunningItem().state = 3;
     f.host.split = 0;
     Click(*f.bar, 32780);
     EXPECT_EQ(f.host.split, 0);
@@ -548,7 +548,7 @@ TEST(BottomToolBar, MonitorMenuStatesAndRunningAProjectFromIt)
     f.folder.Menus().choices = {34001};
     Click(*f.bar, IDC_BOTTOM_MONITOR);
     qel::ui::ProcessPendingMessages(20);
-    const CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->m_RunningItem;
+    const CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->RunningItem();
     EXPECT_EQ(running.state, 3);
     EXPECT_EQ(running.name, "Gate");
     EXPECT_EQ(f.host.started, std::vector<std::string>{"project:Gate"});
@@ -578,7 +578,7 @@ TEST(BottomToolBar, MonitorMenuStatesAndRunningAProjectFromIt)
     EXPECT_EQ(LastMenu(f.folder)[1], "[ ] Pause (32787) disabled");
 
     // An open task editor refuses to run anything.
-    CClientConfig::GetInstance()->m_nTaskEditorOpen = 1;
+    CClientConfig::GetInstance()->SetTaskEditorOpen(1);
     Click(*f.bar, 34200);
     ASSERT_FALSE(f.folder.Boxes().questions.empty());
     EXPECT_EQ(f.folder.Boxes().questions.back().text, "Task edit dialog be opend now. the task Can't be run!");

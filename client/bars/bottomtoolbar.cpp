@@ -380,7 +380,7 @@ void CBottomToolDlg::BuildMonitorMenu()
     CMenu& menu = MonitorMenu();
     while (menu.GetMenuItemCount() > 2)
         menu.RemoveMenu(2, MF_BYPOSITION);
-    const CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->m_RunningItem;
+    const CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->RunningItem();
     menu.ModifyMenu(1, MF_BYPOSITION | MF_STRING, ID_MONITOR_PAUSE,
                     Tr(monitormenurules::PauseText(running.state)).c_str());
     const std::vector<std::string> projects = host_.MonitorProjects();
@@ -407,7 +407,7 @@ void CBottomToolDlg::OnRunItem(UINT id, bool project)
     CClientConfig* config = CClientConfig::GetInstance();
     CMenu& menu = MonitorMenu();
     const monitormenurules::RunDecision decision = monitormenurules::DecideRun(
-        config->m_nTaskEditorOpen == 1, project, (menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0);
+        config->TaskEditorOpen() == 1, project, (menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0);
     if (decision.action == monitormenurules::RunAction::Refuse) {
         ShowSystemPromptBox(Tr(decision.message), MB_ICONEXCLAMATION);
         return;
@@ -415,7 +415,7 @@ void CBottomToolDlg::OnRunItem(UINT id, bool project)
     std::string name;
     if (menu.GetMenuString(id, name, MF_BYCOMMAND) <= 0 || !host_.FindMonitorItem(name, project))
         return;
-    CClientConfig::RunningMonitorItem& running = config->m_RunningItem;
+    CClientConfig::RunningMonitorItem& running = config->RunningItem();
     host_.StopMonitorRunner();
     running.name.clear();
     if (decision.action == monitormenurules::RunAction::Stop) {
@@ -437,7 +437,7 @@ void CBottomToolDlg::OnRunItem(UINT id, bool project)
 
 void CBottomToolDlg::OnPauseResume()
 {
-    CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->m_RunningItem;
+    CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->RunningItem();
     const monitormenurules::PauseAction action = monitormenurules::DecidePause(running.state);
     if (action == monitormenurules::PauseAction::Pause) {
         host_.PauseMonitorRunner();
@@ -452,7 +452,7 @@ void CBottomToolDlg::OnPauseResume()
 
 void CBottomToolDlg::SaveLastStatus()
 {
-    const CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->m_RunningItem;
+    const CClientConfig::RunningMonitorItem& running = CClientConfig::GetInstance()->RunningItem();
     const std::string file = SettingsFile();
     WritePrivateProfileString("LastStatus", "MonitorTask", running.name.c_str(), file.c_str());
     WritePrivateProfileString("LastStatus", "IsMonitorProj", std::to_string(running.project).c_str(), file.c_str());
@@ -560,7 +560,7 @@ BOOL CBottomToolDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         case ID_MONITOR_CONFIG:
             host_.OpenFeatureWindow(id);
-            CClientConfig::GetInstance()->m_RunningItem.settingsWindowOpen = 1;
+            CClientConfig::GetInstance()->RunningItem().settingsWindowOpen = 1;
             return TRUE;
         case ID_MONITOR_PAUSE:
             OnPauseResume();
@@ -625,7 +625,7 @@ LRESULT CBottomToolDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_INITMENUPOPUP) {
         const HMENU menu = static_cast<HMENU>(wParam);
         if (menu == MonitorMenu().GetSafeHmenu()) {
-            const bool greyed = monitormenurules::PauseGreyed(CClientConfig::GetInstance()->m_RunningItem.state);
+            const bool greyed = monitormenurules::PauseGreyed(CClientConfig::GetInstance()->RunningItem().state);
             MonitorMenu().EnableMenuItem(ID_MONITOR_PAUSE, MF_BYCOMMAND | (greyed ? MF_GRAYED : MF_ENABLED));
             return 0;
         }

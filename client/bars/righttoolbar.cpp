@@ -118,7 +118,7 @@ void CRightToolDlg::BuildLayoutMenu()
 {
     CMenu& popup = LayoutMenu();
     qel::bars::TranslateMenuItems(popup);
-    const int m = CClientConfig::GetInstance()->m_nMaxWindows;
+    const int m = CClientConfig::GetInstance()->MaxWindows();
     const struct {
         int below;
         UINT id;
@@ -208,13 +208,13 @@ void CRightToolDlg::PlaceFullScreenButton(bool maximized, int mainClientHeight, 
 
 bool CRightToolDlg::ProjectRunsOnline()
 {
-    return layoutmenurules::ProjectRunsOnline(host_.IsOnline(), CClientConfig::GetInstance()->m_RunningItem.state);
+    return layoutmenurules::ProjectRunsOnline(host_.IsOnline(), CClientConfig::GetInstance()->RunningItem().state);
 }
 
 void CRightToolDlg::OnLayoutChoice(UINT command)
 {
     const std::string refusal =
-        layoutmenurules::CheckLayoutChoice(host_.IsOnline(), CClientConfig::GetInstance()->m_RunningItem.state);
+        layoutmenurules::CheckLayoutChoice(host_.IsOnline(), CClientConfig::GetInstance()->RunningItem().state);
     if (!refusal.empty()) {
         refusal_ = Tr(refusal);
         return;

@@ -46,7 +46,7 @@ BOOL CTitleBarDlg::OnInitDialog()
     const std::string file = "TitleBar_config.ini";
     m_skin.Init(this, qel::bars::InterfaceFolder() + "\\" + file, qel::bars::InterfaceFolder(), qel::bars::Root(), 0);
     // The client's title, as the main window's: its name and the version text of the settings.
-    m_skin.m_exeName.SetText(qel::bars::Tr("QelClient") + " " + CClientConfig::GetInstance()->m_strVersion);
+    m_skin.m_exeName.SetText(qel::bars::Tr("QelClient") + " " + CClientConfig::GetInstance()->Version());
     m_skin.GetWindowSize(&m_nWidth, &m_nHeight);
     const std::string path = m_skin.SkinFilePath();
     m_rcClose = ReadSkinRect(path, "MainButtons", "Close_Position");

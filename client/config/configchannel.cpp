@@ -40,7 +40,7 @@ void CConfigChannel::AddInfoLine(const std::string& text) const
 
 int CConfigChannel::TimeOutOf(int index) const
 {
-    const int ms = CClientConfig::GetInstance()->m_TimeOuts[static_cast<size_t>(index)];
+    const int ms = CClientConfig::GetInstance()->TimeOuts()[static_cast<size_t>(index)];
     return ms > 0 ? ms : kTimeOutKeys[index].defaultMs;
 }
 

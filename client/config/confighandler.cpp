@@ -258,7 +258,7 @@ void CConfigHandler::ForceStop()
     CClientConfig* config = CClientConfig::GetInstance();
     if (CDataCenter* store = Store())
         store->SetCmsOnline(0);
-    if (config->m_RunningItem.state != 1 && ui_.stopMonitorRunner)
+    if (config->RunningItem().state != 1 && ui_.stopMonitorRunner)
         ui_.stopMonitorRunner();
     if (ui_.closeAllWindows)
         ui_.closeAllWindows();

@@ -80,9 +80,9 @@ protected:
             return 0;
         });
         CUIDepFun::GetInstance()->SetMainWindow(&info_);
-        config->m_TimeOuts[TO_Get_Alarm_Cfg] = 2000;
-        config->m_TimeOuts[TO_Save_UserFile_Xml] = 2000;
-        config->m_TimeOuts[TO_Modify_Password] = 2000;
+        config->TimeOuts()[TO_Get_Alarm_Cfg] = 2000;
+        config->TimeOuts()[TO_Save_UserFile_Xml] = 2000;
+        config->TimeOuts()[TO_Modify_Password] = 2000;
         for (uint32_t scheme : {7u, 8u, 123u})
             handler_->ResetAlarmSchemeFetch(scheme);
     }
@@ -227,7 +227,7 @@ TEST_F(ConfigHandlerTest, AWaitingFetchGetsItsAnswerOrReportsTheFailure)
     EXPECT_EQ(handler_->FetchAlarmScheme(7, 1, true, true), 1);
     EXPECT_NE(store_->GetSchemeAlarmGlobal(7), nullptr);
 
-    CClientConfig::GetInstance()->m_TimeOuts[TO_Get_Alarm_Cfg] = 30;
+    CClientConfig::GetInstance()->TimeOuts()[TO_Get_Alarm_Cfg] = 30;
     answer_ = nullptr;
     EXPECT_EQ(handler_->FetchAlarmScheme(7, 3, true, true), 0);
     EXPECT_EQ(boxes.texts.back(), "Timeout to get alarm config!");
@@ -294,7 +294,7 @@ TEST_F(ConfigHandlerTest, ARefusedTvWallUploadIsReportedInTheInformationLine)
 TEST_F(ConfigHandlerTest, AnUploadThatTimesOutAsksWhetherToWaitOn)
 {
     ScriptedBoxes boxes;
-    CClientConfig::GetInstance()->m_TimeOuts[TO_Save_UserFile_Xml] = 20;
+    CClientConfig::GetInstance()->TimeOuts()[TO_Save_UserFile_Xml] = 20;
     boxes.answers = {IDYES, IDNO};
     EXPECT_EQ(handler_->UploadUserFile(UF_AudioGroups, nullptr, 0), 0);
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Timeout! Continue to wait?", "Timeout! Continue to wait?"}));
@@ -632,14 +632,14 @@ TEST_F(ConfigHandlerTest, TaskItemsGetTheirDeviceDataFromTheOrganisation)
     ASSERT_EQ(store_->GetDeviceInfo("top-1", &lobby), 0);
 
     CClientConfig* config = CClientConfig::GetInstance();
-    const int useProxy = config->m_nUseProxy;
-    config->m_nUseProxy = 1;
+    const int useProxy = config->UseProxy();
+    config->SetUseProxy(1);
     MonitorTask task(1, "tour", 0);
     task.CreateWindows(2);
     MonitorTaskItem* hall = task.GetWindow(0)->AddItem("top-1$1", 1, 10, -1);
     MonitorTaskItem* unknown = task.GetWindow(1)->AddItem("nowhere$0", 1, 10, -1);
     EXPECT_EQ(handler_->FillTaskDeviceInfo(task), 0);
-    config->m_nUseProxy = useProxy;
+    config->SetUseProxy(useProxy);
     EXPECT_STREQ(hall->deviceId, "top-1");
     EXPECT_EQ(hall->number, 1);
     EXPECT_EQ(hall->deviceType, lobby.manufacturer);

@@ -12,7 +12,7 @@
 #include "client/devtree/devictreesearch.h"
 #include "client/devtree/devictreestatus.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/talk/audiosetdlg.h"
 #include "client/talk/talkhandler.h"
@@ -39,7 +39,14 @@ using Node = IOrganizationView::Node;
 
 constexpr const char* kTabOrderDefault = "0,1,2,3";
 
-CDataCenter* DataStore()
+CDataCenter* DataStore(const ClientContext& context)
+{
+    CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
+    return logic != nullptr ? logic->GetDataCenter() : nullptr;
+}
+
+// The program's current data store, for a panel made without one.
+CDataCenter* ProgramDataStore()
 {
     CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
@@ -60,10 +67,12 @@ void RegisterTemplate()
 
 }  // namespace
 
-CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(IMainWindowServices* main, CVideoDisplayDlg* grid)
+CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(const ClientContext& context, IMainWindowServices* main,
+                                                       CVideoDisplayDlg* grid)
 {
     Services s;
-    s.monitor = CMonitorHandler::GetInstance();
+    s.context = &context;
+    s.monitor = context.MonitorHandler();
     s.selectedWindow = [main] {
         HWND render = 0;
         return main != nullptr ? main->GetSelectedWindow(&render) : -1;
@@ -80,20 +89,20 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(IMainWindowServices* main
         if (main != nullptr)
             main->ShowNotice(text);
     };
-    s.chooseStreamType = [](const std::string& id, bool isDevice, int window) {
-        return CClientConfig::GetInstance()->ChooseStreamType(id, isDevice, window);
+    s.chooseStreamType = [&context](const std::string& id, bool isDevice, int window) {
+        return context.Config().ChooseStreamType(id, isDevice, window);
     };
-    s.projectRunning = [] { return CClientConfig::GetInstance()->m_RunningItem.running != 0; };
-    s.projectEditing = [] { return CClientConfig::GetInstance()->m_RunningItem.settingsWindowOpen != 0; };
-    s.enableDirectMatrix = [] { return CClientConfig::GetInstance()->m_nEnableDirectMatrix != 0; };
-    s.hideEmptyDepartments = [] { return CClientConfig::GetInstance()->m_nHideNoDeviceOrg != 0; };
-    s.visitorMode = [] {
-        CDataCenter* store = DataStore();
+    s.projectRunning = [&context] { return context.Config().RunningItem().running != 0; };
+    s.projectEditing = [&context] { return context.Config().RunningItem().settingsWindowOpen != 0; };
+    s.enableDirectMatrix = [&context] { return context.Config().EnableDirectMatrix() != 0; };
+    s.hideEmptyDepartments = [&context] { return context.Config().HideNoDeviceOrg() != 0; };
+    s.visitorMode = [&context] {
+        CDataCenter* store = DataStore(context);
         return store != nullptr && store->Visitor() != 0;
     };
-    s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
-    s.channelLiveState = [](const std::string& id) {
-        CDataCenter* store = DataStore();
+    s.translate = [&context](const std::string& text) { return context.Tr(text); };
+    s.channelLiveState = [&context](const std::string& id) {
+        CDataCenter* store = DataStore(context);
         return store != nullptr ? store->GetChannelLiveState(id.c_str()) : 1;
     };
     s.findWindowByHandle = [grid](int32_t handle) {
@@ -102,25 +111,25 @@ CDevicTreeDlg::Services CDevicTreeDlg::DefaultServices(IMainWindowServices* main
             return -1;
         return window;
     };
-    s.talkTarget = [] {
-        CTalkHandler* talk = CTalkHandler::GetInstance();
+    s.talkTarget = [&context] {
+        CTalkHandler* talk = context.TalkHandler();
         if (talk->GetState() == CTalkHandler::kIdle)
             return std::pair<std::string, int>{};
         return std::pair<std::string, int>{talk->GetDeviceId(), talk->GetChannelFlag() != 0 ? talk->GetChannel() : -1};
     };
-    s.isTalkingWith = [](const std::string& deviceId, bool byChannel, int channel) {
-        return CTalkHandler::GetInstance()->IsTalkingWith(deviceId, byChannel, channel);
+    s.isTalkingWith = [&context](const std::string& deviceId, bool byChannel, int channel) {
+        return context.TalkHandler()->IsTalkingWith(deviceId, byChannel, channel);
     };
-    s.stopTalk = [] { CTalkHandler::GetInstance()->StopTalk(); };
-    s.startTalk = [main](const std::string& deviceId, int channel, bool byChannel, const std::string&) {
+    s.stopTalk = [&context] { context.TalkHandler()->StopTalk(); };
+    s.startTalk = [main, &context](const std::string& deviceId, int channel, bool byChannel, const std::string&) {
         if (!StartTalkThroughAudioSettings(deviceId, byChannel, channel, main != nullptr ? main->Window() : nullptr))
             return;
-        CTalkHandler* talk = CTalkHandler::GetInstance();
+        CTalkHandler* talk = context.TalkHandler();
         talk->SetState(CTalkHandler::kTreeTalk);
         talk->SetDeviceId(deviceId);
     };
-    s.deviceKnown = [](const std::string& deviceId) {
-        CDataCenter* store = DataStore();
+    s.deviceKnown = [&context](const std::string& deviceId) {
+        CDataCenter* store = DataStore(context);
         return store != nullptr && store->GetDeviceStatus(deviceId.c_str()) != 2;
     };
     s.configFile = qel::ProgramFolder() + "/Qel_Config.ini";
@@ -169,7 +178,7 @@ BOOL CDevicTreeDlg::Create(CWnd* parent, const RECT& rect, const IOrganizationVi
         view_ = view;
     } else {
         if (snapshot_.Store() == nullptr)
-            snapshot_.SetStore(DataStore());
+            snapshot_.SetStore(ProgramDataStore());
         view_ = &snapshot_;
     }
     if (!CDialog::Create(IDD_DEVICE_TREE, parent))
@@ -187,7 +196,7 @@ BOOL CDevicTreeDlg::OnInitDialog()
     dialogBrush_.CreateSolidBrush(skin.dialogBkColor);
     editBrush_.CreateSolidBrush(skin.editBkColor);
     if (view_ == nullptr) {
-        snapshot_.SetStore(DataStore());
+        snapshot_.SetStore(ProgramDataStore());
         view_ = &snapshot_;
     }
     SetWindowText(Tr("DeviceTreeList"));

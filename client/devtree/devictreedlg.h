@@ -21,6 +21,7 @@
 #include "ui/toolkit/skinscrollwnd.h"
 #include "ui/toolkit/windowcodes.h"
 
+class ClientContext;
 class CDataCenter;
 class CMonitorHandler;
 class CTabCtrlEx;
@@ -91,10 +92,12 @@ class CDevicTreeDlg : public CDialog, public CMyTreeCtrl::ISink, public ILogicEv
 public:
     QEL_DECLARE_RUNTIME_CLASS(CDevicTreeDlg)
 
-    // What the panel asks of the rest of the client; DefaultServices() wires the main window it is
+    // What the panel asks of the rest of the client; DefaultServices(context, ...) wires the main window it is
     // handed, the video grid beside it, the client's configuration and the live-video handler
     // (client/app does); tests give their own.
     struct Services {
+        // The client context the services were made from (null in a test that gives none).
+        const ClientContext* context = nullptr;
         // The live-video handler: its window records, and the open of a camera in a window
         // (CMonitorHandler::OpenCamera unless given).
         CMonitorHandler* monitor = nullptr;
@@ -158,7 +161,7 @@ public:
         // The favourites page of the "Favorite" tab.
         CUserFavoriteDlg::Services favorites;
     };
-    static Services DefaultServices(IMainWindowServices* main, CVideoDisplayDlg* grid);
+    static Services DefaultServices(const ClientContext& context, IMainWindowServices* main, CVideoDisplayDlg* grid);
 
     CDevicTreeDlg(CWnd* parent, Services services);
     ~CDevicTreeDlg() override;

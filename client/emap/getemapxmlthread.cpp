@@ -6,6 +6,7 @@
 
 #include "base/log/clogger.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/uidepfun.h"
 #include "logic/cms/cmsrequests.h"
@@ -32,15 +33,16 @@ CGetEMapXmlThread::~CGetEMapXmlThread()
     stop();
 }
 
-CGetEMapXmlThread::Services CGetEMapXmlThread::DefaultServices()
+CGetEMapXmlThread::Services CGetEMapXmlThread::DefaultServices(const ClientContext& context)
 {
     Services s;
-    s.send = [](LOGIC_COMMAND& command) { return CUIDepFun::GetInstance()->SendCommand(command); };
-    s.waitMs = [] {
-        const int ms = CClientConfig::GetInstance()->m_TimeOuts[TO_Get_Emap_Inside];
+    s.context = &context;
+    s.send = [&context](LOGIC_COMMAND& command) { return context.Ui()->SendCommand(command); };
+    s.waitMs = [&context] {
+        const int ms = context.Config().TimeOuts()[TO_Get_Emap_Inside];
         return ms > 0 ? ms : kTimeOutKeys[TO_Get_Emap_Inside].defaultMs;
     };
-    s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
+    s.translate = [&context](const std::string& text) { return context.Tr(text); };
     return s;
 }
 

@@ -21,6 +21,8 @@
 #include "client/config/confighandler.h"
 #include "logic/core/logicmessage.h"
 
+class ClientContext;
+
 class CGetEMapXmlThread : public ThreadBase, public IEMapFetcher {
 public:
     static constexpr int kTimerMap = 1000;
@@ -30,6 +32,8 @@ public:
 
     // What the thread reaches; every member may be empty (none sends nothing, starts no timer).
     struct Services {
+        // The client context the services were made from (null in a test that gives none).
+        const ClientContext* context = nullptr;
         // Numbers the request and submits it (the main window's SendCommand); any thread. It must
         // not hand the answer back before it returns on the same thread.
         std::function<int(LOGIC_COMMAND& command)> send;
@@ -45,7 +49,7 @@ public:
 
     // The services of the running client: the main window's SendCommand, the settings' wait and
     // the language set (the main window's owner adds the timer).
-    static Services DefaultServices();
+    static Services DefaultServices(const ClientContext& context);
 
     bool start() override;
     bool stop() override;

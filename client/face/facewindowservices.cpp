@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/uihelpers.h"
 #include "logic/core/logicmdl.h"
 #include "platform/ui/cdialog.h"
@@ -14,10 +14,10 @@
 
 namespace {
 
-QImage ResourcePicture(int id)
+QImage ResourcePicture(const ClientContext* context, int id)
 {
     CBitmap bitmap;
-    if (!LoadBitmapResource(CInitLanguage::GetInstance()->GetRootPath(), id, &bitmap))
+    if (!LoadBitmapResource(context != nullptr ? context->RootPath() : std::string(), id, &bitmap))
         return {};
     std::shared_ptr<QImage> image = CBitmap::ImageOf(bitmap.m_hObject);
     return image ? image->copy() : QImage();
@@ -27,14 +27,15 @@ QImage ResourcePicture(int id)
 
 void FillFaceWindowServices(FaceWindowServices* s)
 {
+    const ClientContext* context = s->context;
     if (!s->store) {
-        s->store = []() -> CDataCenter* {
-            CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+        s->store = [context]() -> CDataCenter* {
+            CLogicMdl* logic = context != nullptr ? context->Config().GetCurrentLogicMdl() : nullptr;
             return logic != nullptr ? logic->GetDataCenter() : nullptr;
         };
     }
     if (!s->translate)
-        s->translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
+        s->translate = [context](const std::string& text) { return context != nullptr ? context->Tr(text) : text; };
     if (!s->loadPicture) {
         s->loadPicture = [](const std::string& path) {
             QImage image;
@@ -44,8 +45,8 @@ void FillFaceWindowServices(FaceWindowServices* s)
         };
     }
     if (!s->placeholder) {
-        s->placeholder = [] {
-            QImage image = ResourcePicture(IDB_FACE_PLACEHOLDER);
+        s->placeholder = [context] {
+            QImage image = ResourcePicture(context, IDB_FACE_PLACEHOLDER);
             if (image.isNull()) {
                 image = QImage(110, 130, QImage::Format_RGB32);
                 image.fill(QColor(96, 110, 130));
@@ -54,7 +55,7 @@ void FillFaceWindowServices(FaceWindowServices* s)
         };
     }
     if (!s->collapseBar)
-        s->collapseBar = [] { return ResourcePicture(IDB_COLLAPSE_BAR); };
+        s->collapseBar = [context] { return ResourcePicture(context, IDB_COLLAPSE_BAR); };
     if (!s->cursorPos) {
         s->cursorPos = [] {
             POINT p{-100000, -100000};
@@ -79,9 +80,10 @@ void FillFaceWindowServices(FaceWindowServices* s)
     }
 }
 
-FaceWindowServices DefaultFaceWindowServices()
+FaceWindowServices DefaultFaceWindowServices(const ClientContext& context)
 {
     FaceWindowServices s;
+    s.context = &context;
     FillFaceWindowServices(&s);
     return s;
 }

@@ -11,6 +11,7 @@
 #include "ui/toolkit/windowcodes.h"
 
 class CDataCenter;
+class ClientContext;
 
 // The main window sends the face windows WM_FACE_DETECT_ARRIVED and WM_FACE_MATCH_ARRIVED (wParam the
 // IVS alarm id, lParam the alarm type).
@@ -22,6 +23,9 @@ inline constexpr int IDB_COLLAPSE_BAR = 353;
 inline constexpr int IDB_FACE_PLACEHOLDER = 354;
 
 struct FaceWindowServices {
+    // The client context the defaults come from (the store, the language, the program folder);
+    // without one there is no store, texts stay untranslated and no resource picture is found.
+    const ClientContext* context = nullptr;
     std::function<CDataCenter*()> store;
     std::function<std::string(const std::string&)> translate;
     // The picture of a file; a null image when it is missing or cannot be read.
@@ -38,7 +42,7 @@ struct FaceWindowServices {
 };
 
 // Services of the running client (the current logic module's store, the language, the files).
-FaceWindowServices DefaultFaceWindowServices();
+FaceWindowServices DefaultFaceWindowServices(const ClientContext& context);
 // Every member that is empty in services gets its default.
 void FillFaceWindowServices(FaceWindowServices* services);
 // A face window's dialog template: a pop-up of cx x cy dialog units.

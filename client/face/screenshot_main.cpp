@@ -17,6 +17,8 @@
 #include "client/face/facerecognizedlg.h"
 #include "client/face/matchlist.h"
 #include "client/face/wndsnapmanager.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cwnd.h"
@@ -111,11 +113,15 @@ int main(int argc, char** argv)
     std::ofstream(root + "Qel_Config.ini") << "[Interface]\nLanguage=English\nSolution=Default\n";
     const std::string pictures = pattern + "/pictures";
     std::filesystem::create_directories(pictures);
-    CInitLanguage::GetInstance()->Init(root);
-    CInitLanguage::GetInstance()->SelectFromConfig();
+    CInitLanguage language;
+    language.Init(root);
+    language.SelectFromConfig();
+    CClientConfig config;
+    const ClientContext context(config, language);
     qel::toolkit::LoadToolkitSkin(root, "Interface\\Default");
     CDataCenter store;
     FaceWindowServices services;
+    services.context = &context;
     services.store = [&store] { return &store; };
     services.cursorPos = [] { return POINT{-30000, -30000}; };
     services.workArea = [](HWND) { return RECT{0, 0, 1920, 1080}; };

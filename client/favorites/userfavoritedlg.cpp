@@ -116,7 +116,7 @@ CUserFavoriteDlg::Services CUserFavoriteDlg::DefaultServices(IMainWindowServices
     Services s;
     s.document = &CClientConfig::GetInstance()->GetFavorites();
     s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
-    s.projectRunning = [] { return CClientConfig::GetInstance()->m_RunningItem.running != 0; };
+    s.projectRunning = [] { return CClientConfig::GetInstance()->RunningItem().running != 0; };
     s.showWindowText = [main](int window, const std::string& text) {
         if (main != nullptr)
             main->ShowWindowText(window, text, 0);

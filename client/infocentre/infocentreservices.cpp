@@ -1,7 +1,7 @@
 #include "client/infocentre/infocentreservices.h"
 
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "platform/ui/cmenu.h"
@@ -10,28 +10,29 @@
 
 namespace {
 
-CDataCenter* CurrentStore()
+CDataCenter* CurrentStore(const ClientContext& context)
 {
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
 }  // namespace
 
-InfoCentreServices DefaultInfoCentreServices()
+InfoCentreServices DefaultInfoCentreServices(const ClientContext& context)
 {
     InfoCentreServices s;
-    s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
-    s.alarmInputGrade = [](const std::string& deviceId, int input) {
-        CDataCenter* store = CurrentStore();
+    s.context = &context;
+    s.translate = [&context](const std::string& text) { return context.Tr(text); };
+    s.alarmInputGrade = [&context](const std::string& deviceId, int input) {
+        CDataCenter* store = CurrentStore(context);
         return store != nullptr ? store->GetAlarmInputGrade(deviceId.c_str(), static_cast<uint32_t>(input)) : 3;
     };
-    s.deleteIvsFiles = [](int32_t ivsAlarmId) {
-        if (CDataCenter* store = CurrentStore())
+    s.deleteIvsFiles = [&context](int32_t ivsAlarmId) {
+        if (CDataCenter* store = CurrentStore(context))
             store->DeleteIvsPictureFiles(static_cast<uint32_t>(ivsAlarmId));
     };
-    s.ivsFiles = [](int32_t ivsAlarmId, std::string* picture, std::string* record) {
-        CDataCenter* store = CurrentStore();
+    s.ivsFiles = [&context](int32_t ivsAlarmId, std::string* picture, std::string* record) {
+        CDataCenter* store = CurrentStore(context);
         IVS_PICTURE_FILES files{};
         if (store == nullptr || store->GetIvsPictureFiles(static_cast<uint32_t>(ivsAlarmId), &files) != 0)
             return false;
@@ -41,16 +42,16 @@ InfoCentreServices DefaultInfoCentreServices()
         *record = files.ivsDataPath;
         return true;
     };
-    s.alarmStay = [] {
-        CDataCenter* store = CurrentStore();
+    s.alarmStay = [&context] {
+        CDataCenter* store = CurrentStore(context);
         int stay = 0;
         if (store != nullptr)
             store->WithAlarmDocuments(
                 [&stay](const CDataCenter::AlarmDocuments& documents) { stay = documents.global.alarmStay; });
         return stay;
     };
-    s.primaryDomain = [] { return CClientConfig::GetInstance()->m_nPrimaryDomain != 0; };
-    s.releaseRecord = [](int32_t id) { CClientConfig::GetInstance()->ReleaseInfoRecord(id); };
+    s.primaryDomain = [&context] { return context.Config().PrimaryDomain() != 0; };
+    s.releaseRecord = [&context](int32_t id) { context.Config().ReleaseInfoRecord(id); };
     s.trackMenu = [](CMenu& menu, POINT screen, CWnd* owner) {
         return static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, owner));
     };
@@ -65,7 +66,7 @@ InfoCentreServices DefaultInfoCentreServices()
     s.listTextBack = skin.dialogCtrlBkColor;
     s.listBack = skin.dialogCtrlBkColor;
     s.dialogBack = skin.dialogBkColor;
-    const CClientSkin& client = CClientConfig::GetInstance()->m_Skin;
+    const CClientSkin& client = context.Config().Skin();
     const char* const heads[] = {"HeadImage_Start", "HeadImage_Span", "HeadImage_End"};
     for (size_t i = 0; i < s.headerImages.size(); ++i) {
         auto it = client.m_SkinImages.find(heads[i]);

@@ -15,6 +15,7 @@
 #include "platform/ui/wintypes.h"
 
 class CAllInfoDlg;
+class ClientContext;
 class CMenu;
 class CSubInfoPage;
 class CWnd;
@@ -35,6 +36,8 @@ struct InfoCentreHooks {
 };
 
 struct InfoCentreServices {
+    // The client context the services were made from (null in a test that gives none).
+    const ClientContext* context = nullptr;
     std::function<std::string(const std::string&)> translate;
     // The grade 1..3 of a device's alarm input (3 for an unknown device or input).
     std::function<int(const std::string& deviceId, int input)> alarmInputGrade;
@@ -70,4 +73,4 @@ struct InfoCentreServices {
 
 // The running client's services: configuration, the current logic module's data store, the
 // language layer, the skin and the system menus; the hooks are the wiring's.
-InfoCentreServices DefaultInfoCentreServices();
+InfoCentreServices DefaultInfoCentreServices(const ClientContext& context);

@@ -148,7 +148,7 @@ BOOL CLoginDlg::OnInitDialog()
     if (savePassword_)
         skin_.m_btnSavePassword.SetFixedState(1);
 
-    SetWindowText(Tr("QelClient") + " " + CClientConfig::GetInstance()->m_strVersion);
+    SetWindowText(Tr("QelClient") + " " + CClientConfig::GetInstance()->Version());
     return TRUE;
 }
 
@@ -200,9 +200,9 @@ void CLoginDlg::OnBnClickedOk()
     port_ = loginrules::PortOf(skin_.m_edtPort.GetWindowText());
     const loginrules::EntryCheck check = loginrules::CheckEntry(user_, server_, port_);
     if (check.keepUser)
-        config->m_strUserName = user_;
+        config->SetUserName(user_);
     if (check.keepServer)
-        config->m_strServerAddress = server_;
+        config->SetServerAddress(server_);
     if (!check.message.empty()) {
         ShowMessage(check.message);
         if (check.clearPort)
@@ -241,7 +241,7 @@ void CLoginDlg::RunSteps()
     settings.port = port_;
     settings.user = user_;
     settings.password = password_;
-    settings.stepTimeoutMs = CClientConfig::GetInstance()->m_TimeOuts[TO_Login_Process];
+    settings.stepTimeoutMs = CClientConfig::GetInstance()->TimeOuts()[TO_Login_Process];
     settings.cancel = &cancel_;
     // The driver holds the module's callback for the length of the attempt.
     LogicDriver driver(logic_);
@@ -283,7 +283,7 @@ void CLoginDlg::OnTimer(UINT_PTR id)
     if (cancel_)
         return;  // the window was cancelled while the last step ran
     if (outcome_.Succeeded()) {
-        CClientConfig::GetInstance()->m_nUserId = outcome_.userId;
+        CClientConfig::GetInstance()->SetUserId(outcome_.userId);
         SaveLoginInfo();
         EndDialog(IDOK);
     } else {
@@ -306,7 +306,7 @@ int CLoginDlg::AutoLogin()
     }
     stop();
     if (outcome_.Succeeded())
-        CClientConfig::GetInstance()->m_nUserId = outcome_.userId;
+        CClientConfig::GetInstance()->SetUserId(outcome_.userId);
     EndDialog(endCode_);
     return endCode_;
 }

@@ -54,7 +54,7 @@ public:
         logic = config->AddLogicModule(0);
         ASSERT_NE(logic, nullptr);
         config->SetDataStore(logic->GetDataCenter());
-        config->m_TimeOuts[TO_Login_Process] = kStepMs;
+        config->TimeOuts()[TO_Login_Process] = kStepMs;
         logic->Start();
         store = std::make_unique<CPasswordFileStore>(home_->path() + "/secrets/login-secrets");
     }

@@ -24,7 +24,7 @@ void ResumeLastMonitorItem(const CSettingsFile& file, const LocalSettingTargets&
                 project ? "project" : "task", name.c_str());
         return;
     }
-    CClientConfig::RunningMonitorItem& item = targets.config->m_RunningItem;
+    CClientConfig::RunningMonitorItem& item = targets.config->RunningItem();
     item.name = name;
     item.running = 1;
     item.state = 3;
@@ -41,7 +41,7 @@ void ApplyLocalSettings(const std::string& fileName, const LocalSettingTargets& 
     if (config == nullptr)
         return;
     const CSettingsFile file(fileName);
-    if (config->m_nPrimaryDomain != 0 && targets.store != nullptr) {
+    if (config->PrimaryDomain() != 0 && targets.store != nullptr) {
         int visitor = targets.store->Visitor();
         file.TextInt("LocalSet", "Visitor", visitor);
         targets.store->SetVisitor(visitor);
@@ -53,8 +53,8 @@ void ApplyLocalSettings(const std::string& fileName, const LocalSettingTargets& 
     if (file.Int("LocalSet", "ResumeLastTask", 0) != 0 || targets.commandLine.find("-angel") != std::string::npos)
         ResumeLastMonitorItem(file, targets);
 
-    if (config->m_nMinimize != 0 && targets.minimise)
+    if (config->Minimize() != 0 && targets.minimise)
         targets.minimise();
     if (targets.store != nullptr)
-        targets.store->SetPicturePath(config->m_strPicturePath.c_str());
+        targets.store->SetPicturePath(config->PicturePath().c_str());
 }

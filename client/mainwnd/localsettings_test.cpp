@@ -85,7 +85,7 @@ TEST(LocalSettings, EachSettingHasItsEffect)
         folder.Write("Qel_Config.ini", c.settings);
         CClientConfig::ReleaseInstance();
         CClientConfig* config = CClientConfig::GetInstance();
-        config->m_nPrimaryDomain = c.primaryDomain;
+        config->SetPrimaryDomain(c.primaryDomain);
         CDataCenter store;
         ASSERT_EQ(store.ParseMonitorScheme(kScheme), 0);
         std::string resumed;
@@ -102,17 +102,17 @@ TEST(LocalSettings, EachSettingHasItsEffect)
 
         const Effects& e = c.effects;
         EXPECT_EQ(store.Visitor(), e.visitor);
-        EXPECT_EQ(config->m_nHideNoDeviceOrg, e.hideNoDeviceOrg);
-        EXPECT_EQ(config->m_nStreamType, e.streamType);
-        EXPECT_EQ(config->m_nPTZTimeout, e.ptzTimeout);
-        EXPECT_EQ(config->m_nAutoStreamByWnd, e.autoStreamByWnd);
+        EXPECT_EQ(config->HideNoDeviceOrg(), e.hideNoDeviceOrg);
+        EXPECT_EQ(config->StreamType(), e.streamType);
+        EXPECT_EQ(config->PtzTimeout(), e.ptzTimeout);
+        EXPECT_EQ(config->AutoStreamByWnd(), e.autoStreamByWnd);
         EXPECT_EQ(minimised, e.minimised);
-        EXPECT_EQ(config->m_nShowDlgWhenAlarm, e.showDlgWhenAlarm);
+        EXPECT_EQ(config->ShowDlgWhenAlarm(), e.showDlgWhenAlarm);
         const std::string picture = e.picturePath.empty() ? folder / "Picture" : e.picturePath;
-        EXPECT_EQ(config->m_strPicturePath, picture);
+        EXPECT_EQ(config->PicturePath(), picture);
         EXPECT_EQ(store.GetPicturePath(), picture);
         EXPECT_EQ(resumed, e.resumed);
-        const CClientConfig::RunningMonitorItem& item = config->m_RunningItem;
+        const CClientConfig::RunningMonitorItem& item = config->RunningItem();
         if (e.resumed.empty()) {
             EXPECT_EQ(item.running, 0);
             EXPECT_TRUE(item.name.empty());
@@ -141,7 +141,7 @@ TEST(LocalSettings, MinimizeSendsTheMainWindowToTheNotificationArea)
     {
         CQelClientDlg main;
         ASSERT_TRUE(main.Create(IDD_QELCLIENT_DIALOG));
-        EXPECT_EQ(CClientConfig::GetInstance()->m_nMinimize, 1);
+        EXPECT_EQ(CClientConfig::GetInstance()->Minimize(), 1);
         ASSERT_EQ(tray->icons.size(), 1u);
         EXPECT_EQ(tray->icons[0].hwnd, main.GetSafeHwnd());
         EXPECT_EQ(tray->icons[0].id, kTrayIconId);

@@ -248,7 +248,7 @@ BOOL CQelClientDlg::OnInitDialog()
     MoveWindow(0, 0, m_nWindowWidth, m_nWindowHeight);
 
     CClientConfig* config = CClientConfig::GetInstance();
-    SetWindowText(Tr("QelClient") + " " + config->m_strVersion);
+    SetWindowText(Tr("QelClient") + " " + config->Version());
 
     CConfigHandler* handler = CConfigHandler::GetInstance();
     handler->RequestDeviceStatus();
@@ -259,15 +259,15 @@ BOOL CQelClientDlg::OnInitDialog()
     ApplyLocalSettings();
     if (m_Hooks.selectAlarmSchemeByTime)
         m_Hooks.selectAlarmSchemeByTime();
-    SetTimer(TIMER_ALARM_SCHEME, static_cast<UINT>(config->m_TimeOuts[TO_Alarm_Scheme_Check]));
-    SetTimer(TIMER_TVWALL_LINK, static_cast<UINT>(config->m_TimeOuts[TO_Alarm_LinkTvWall_Check]));
+    SetTimer(TIMER_ALARM_SCHEME, static_cast<UINT>(config->TimeOuts()[TO_Alarm_Scheme_Check]));
+    SetTimer(TIMER_TVWALL_LINK, static_cast<UINT>(config->TimeOuts()[TO_Alarm_LinkTvWall_Check]));
     if (m_Hooks.startAlarmProcessor)
         m_Hooks.startAlarmProcessor();
 
     StartNotifier();
 
     m_pRightTool->PostMessage(WM_RIGHT_TOOL_TREE_POPUP);
-    m_BackgroundBrush.CreateSolidBrush(config->m_Skin.m_DrelmarPlayColor);
+    m_BackgroundBrush.CreateSolidBrush(config->Skin().m_DrelmarPlayColor);
     ModifyStyle(0, kMinimizeBoxStyle | WS_SYSMENU);
     char label[1024];
     g_upstairLabel = WideToAnsi(label, QString::fromStdString(Tr("UPSTAIR")).toStdWString());
@@ -480,7 +480,7 @@ void CQelClientDlg::OnSize(UINT type, int cx, int cy)
     if (type == SIZE_MINIMIZED) {
         if (Exists(m_pSoundCtrl.get()))
             m_pSoundCtrl->ShowWindow(SW_HIDE);
-        if (CClientConfig::GetInstance()->m_nMinimize != 0)
+        if (CClientConfig::GetInstance()->Minimize() != 0)
             ShowWindow(SW_HIDE);
     } else {
         LayoutPanels();
@@ -527,7 +527,7 @@ void CQelClientDlg::OnTreeDrop(WPARAM item, LPARAM lParam, int mode)
 {
     const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     RECT settings{};
-    if (CClientConfig::GetInstance()->m_RunningItem.settingsWindowOpen != 0 && m_Hooks.monitorSettingsRect &&
+    if (CClientConfig::GetInstance()->RunningItem().settingsWindowOpen != 0 && m_Hooks.monitorSettingsRect &&
         m_Hooks.monitorSettingsRect(&settings) && point.x >= settings.left && point.x < settings.right &&
         point.y >= settings.top && point.y < settings.bottom) {
         return;
@@ -635,7 +635,7 @@ void CQelClientDlg::ShutDownLogic()
     logout.kind = LK_NOTIFY;
     logic->PostRequest(logout);
     store->SetCmsOnline(0);
-    if (config->m_RunningItem.state != 1 && m_Hooks.stopMonitorRunner)
+    if (config->RunningItem().state != 1 && m_Hooks.stopMonitorRunner)
         m_Hooks.stopMonitorRunner();
     if (m_pVideoControl != nullptr)
         m_pVideoControl->CloseAllWindows();
@@ -662,7 +662,7 @@ void CQelClientDlg::OnDestroy()
         if (Exists(panel))
             panel->DestroyWindow();
     }
-    if (CClientConfig::GetInstance()->m_nMinimize != 0) {
+    if (CClientConfig::GetInstance()->Minimize() != 0) {
         NOTIFYICONDATA data;
         data.hWnd = m_hWnd;
         data.uID = kTrayIconId;
@@ -833,7 +833,7 @@ LRESULT CQelClientDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         default:
             break;
     }
-    if (message != 0 && message == m_TaskbarCreatedMessage && CClientConfig::GetInstance()->m_nMinimize != 0) {
+    if (message != 0 && message == m_TaskbarCreatedMessage && CClientConfig::GetInstance()->Minimize() != 0) {
         AddTrayIcon();
         return 1;
     }

@@ -224,12 +224,12 @@ TEST_F(MainWindowModesTest, ADropOnTheOpenMonitorSettingsWindowIsNotAVideoReques
         *rect = RECT{100, 100, 300, 300};
         return true;
     };
-    CClientConfig::GetInstance()->m_RunningItem.settingsWindowOpen = 1;
+    CClientConfig::GetInstance()->RunningItem().settingsWindowOpen = 1;
     video.windowUnderPoint = 5;
     main.SendMessage(WM_TREE_DROP_VIDEO, 77, MAKELPARAM(150, 150));
     EXPECT_TRUE(opened.empty());
     main.SendMessage(WM_TREE_DROP_VIDEO2, 77, MAKELPARAM(400, 150));
-    CClientConfig::GetInstance()->m_RunningItem.settingsWindowOpen = 0;
+    CClientConfig::GetInstance()->RunningItem().settingsWindowOpen = 0;
     main.SendMessage(WM_TREE_DROP_VIDEO, 78, MAKELPARAM(150, 150));
     video.windowUnderPoint = -1;
     main.SendMessage(WM_TREE_DROP_VIDEO, 79, MAKELPARAM(-20, 150));
@@ -271,7 +271,7 @@ protected:
         CClientConfig* config = CClientConfig::GetInstance();
         config->AddLogicModule(0);
         store = config->GetCurrentLogicMdl()->GetDataCenter();
-        config->m_TimeOuts[TO_Save_UserFile_Xml] = 20;
+        config->TimeOuts()[TO_Save_UserFile_Xml] = 20;
         MainWindowTest::SetUp();
         main.SetVideoControl(&video);
         main.Hooks().stopTalks = [this] { steps.push_back("stop talks"); };
@@ -285,7 +285,7 @@ protected:
     {
         MainWindowTest::TearDown();
         store->SetCmsOnline(0);
-        CClientConfig::GetInstance()->m_RunningItem.state = 1;
+        CClientConfig::GetInstance()->RunningItem().state = 1;
     }
     CDataCenter* store = nullptr;
     FakeVideoControl video;
@@ -295,7 +295,7 @@ protected:
 TEST_F(MainWindowExitTest, ClosingWhileOnlineSavesTheFavouritesLogsOutAndClosesTheWindows)
 {
     store->SetCmsOnline(1);
-    CClientConfig::GetInstance()->m_RunningItem.state = 3;
+    CClientConfig::GetInstance()->RunningItem().state = 3;
     ScriptedBoxes boxes;
     boxes.answers = {IDYES, IDNO};  // exit; then do not wait on for the upload's answer
     main.SendMessage(WM_CLOSE);

@@ -203,7 +203,7 @@ void CQelClientDlg::OnReloginResult(const LOGIC_COMMAND& record)
 
 void CQelClientDlg::BringForwardOnAlarm()
 {
-    if (CClientConfig::GetInstance()->m_nShowDlgWhenAlarm != 0 && !IsWindowVisible()) {
+    if (CClientConfig::GetInstance()->ShowDlgWhenAlarm() != 0 && !IsWindowVisible()) {
         ShowWindow(SW_SHOWNORMAL);
         SetForegroundWindow();
     }

@@ -67,8 +67,8 @@ protected:
         store_->SetCmsOnline(0);
         store_->WithAlarmDocuments(
             [](const CDataCenter::AlarmDocuments& documents) { documents.global.playSoundLoop = 0; });
-        config->m_TimeOuts[TO_Alarm_Scheme_Check] = 60000;
-        config->m_TimeOuts[TO_Alarm_LinkTvWall_Check] = 60000;
+        config->TimeOuts()[TO_Alarm_Scheme_Check] = 60000;
+        config->TimeOuts()[TO_Alarm_LinkTvWall_Check] = 60000;
         CConfigHandler::GetInstance()->SetCommandSender([this](LOGIC_COMMAND& command) {
             CClientConfig::GetInstance()->StoreRequest(command);
             sent_.commands.push_back(command);

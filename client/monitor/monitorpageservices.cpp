@@ -7,6 +7,7 @@
 
 #include "client/config/confighandler.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -14,14 +15,15 @@
 #include "platform/ui/controls.h"
 #include "ui/toolkit/messagedlg.h"
 
-MonitorPageServices MonitorPageServices::Defaults()
+MonitorPageServices MonitorPageServices::Defaults(const ClientContext& context)
 {
     MonitorPageServices s;
-    s.dataStore = []() -> CDataCenter* {
-        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    s.context = &context;
+    s.dataStore = [&context]() -> CDataCenter* {
+        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
         return logic != nullptr ? logic->GetDataCenter() : nullptr;
     };
-    s.uploadScheme = [] { CConfigHandler::GetInstance()->UploadUserFile(0, nullptr, 0); };
+    s.uploadScheme = [&context] { context.ConfigHandler()->UploadUserFile(0, nullptr, 0); };
     return s;
 }
 

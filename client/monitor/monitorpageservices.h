@@ -14,6 +14,7 @@
 #include "platform/ui/wintypes.h"
 #include "ui/toolkit/devicetree.h"
 
+class ClientContext;
 class CDataCenter;
 class CListCtrl;
 class CTreeCtrl;
@@ -21,6 +22,8 @@ class CWnd;
 class XMLMonitorSchemeParser;
 
 struct MonitorPageServices {
+    // The client context the services were made from (null in a test that gives none).
+    const ClientContext* context = nullptr;
     // The data store holding the monitor scheme in force; none: the pages show nothing.
     std::function<CDataCenter*()> dataStore;
     // Sends the scheme to the CMS (the user-document upload of kind 0), which reports its failures.
@@ -39,7 +42,7 @@ struct MonitorPageServices {
 
     // The current logic module's data store and the configuration handler's upload; the
     // device-tree hooks stay empty (the wiring fills them).
-    static MonitorPageServices Defaults();
+    static MonitorPageServices Defaults(const ClientContext& context);
 };
 
 namespace monitorpages {

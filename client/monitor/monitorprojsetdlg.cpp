@@ -83,7 +83,7 @@ BOOL CMonitorProjSetDlg::OnInitDialog()
     if (projectPage_->Create(IDD_MONITOR_PROJ_PAGE, &tabs_))
         projectPage_->ShowWindow(SW_HIDE);
     projectPage_->SetCloseSheet([this] { CloseFrame(); });
-    const CClientSkin& skin = CClientConfig::GetInstance()->m_Skin;
+    const CClientSkin& skin = CClientConfig::GetInstance()->Skin();
     if (skin.m_TabCtrlSelBkColor != 0 || skin.m_TabCtrlUnSelBkColor != 0)
         tabs_.SetColors(skin.m_FontColor, skin.m_FontColor, skin.m_TabCtrlSelBkColor, skin.m_TabCtrlUnSelBkColor,
                         skin.m_DialogBkColor, skin.m_TabCtrlHeaderBkColor, skin.m_TabCtrlBorderBkColor);
@@ -108,7 +108,7 @@ void CMonitorProjSetDlg::OnTabSelChange()
 
 void CMonitorProjSetDlg::CloseFrame()
 {
-    CClientConfig::GetInstance()->m_RunningItem.settingsWindowOpen = 0;
+    CClientConfig::GetInstance()->RunningItem().settingsWindowOpen = 0;
     ShowWindow(SW_HIDE);
     if (services_.collapseDeviceTree)
         services_.collapseDeviceTree();
@@ -116,7 +116,7 @@ void CMonitorProjSetDlg::CloseFrame()
 
 void CMonitorProjSetDlg::OnImport()
 {
-    if (!CClientConfig::GetInstance()->m_RunningItem.name.empty()) {
+    if (!CClientConfig::GetInstance()->RunningItem().name.empty()) {
         Box(this, "Please stop the running project or task first!");
         return;
     }

@@ -25,7 +25,7 @@ class CMonitorProjSetDlg : public CPopDlgFrame {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMonitorProjSetDlg)
 
-    explicit CMonitorProjSetDlg(CWnd* parent, MonitorPageServices services = MonitorPageServices::Defaults());
+    explicit CMonitorProjSetDlg(CWnd* parent, MonitorPageServices services);
     ~CMonitorProjSetDlg() override;
     static void RegisterTemplate();
 

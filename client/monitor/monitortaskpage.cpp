@@ -129,7 +129,7 @@ void CMonitorTaskPage::OnModifyTask()
     if (!copy)
         return;
     editor_->OpenTask(0, copy.get());
-    CClientConfig::GetInstance()->m_nTaskEditorOpen = 1;
+    CClientConfig::GetInstance()->SetTaskEditorOpen(1);
     ShowEditor();
 }
 

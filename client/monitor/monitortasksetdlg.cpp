@@ -647,7 +647,7 @@ int CMonitorTaskSetDlg::SaveTask()
 void CMonitorTaskSetDlg::Close(bool saved)
 {
     ShowWindow(SW_HIDE);
-    CClientConfig::GetInstance()->m_nTaskEditorOpen = 0;
+    CClientConfig::GetInstance()->SetTaskEditorOpen(0);
     if (owner_ != nullptr)
         owner_->OnTaskEditorClosed(saved);
 }

@@ -121,14 +121,14 @@ struct SchemeFixture {
             return std::string();
         };
         services.hasSubStream = [this](const std::string& id) { return withSubStream.count(id) > 0; };
-        CClientConfig::GetInstance()->m_RunningItem = {};
-        CClientConfig::GetInstance()->m_nTaskEditorOpen = 0;
+        CClientConfig::GetInstance()->RunningItem() = {};
+        CClientConfig::GetInstance()->SetTaskEditorOpen(0);
         CClientConfig::GetInstance()->SetDataStore(&store);
     }
     ~SchemeFixture()
     {
         CClientConfig::GetInstance()->SetDataStore(nullptr);
-        CClientConfig::GetInstance()->m_RunningItem = {};
+        CClientConfig::GetInstance()->RunningItem() = {};
     }
     bool Load(const std::string& text) { return store.ParseMonitorScheme(text.c_str()) == 0; }
     std::string Text()
@@ -162,7 +162,7 @@ struct SchemeFixture {
     }
     void Run(const std::string& name, bool project, int state = 3)
     {
-        auto& item = CClientConfig::GetInstance()->m_RunningItem;
+        auto& item = CClientConfig::GetInstance()->RunningItem();
         item.running = 1;
         item.state = state;
         item.project = project ? 1 : 0;

@@ -134,7 +134,7 @@ bool CClientRunnerUi::LacksSubStream(const std::string& cameraId, int isDevice)
 
 bool CClientRunnerUi::UseProxy()
 {
-    return CClientConfig::GetInstance()->m_nUseProxy != 0;
+    return CClientConfig::GetInstance()->UseProxy() != 0;
 }
 
 // ---- The handler ----

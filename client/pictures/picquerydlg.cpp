@@ -7,6 +7,7 @@
 #include "client/pictures/mydlgexportfile.h"
 #include "client/pictures/picturequery.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "client/shell/mainwindowservices.h"
 #include "client/shell/uihelpers.h"
@@ -29,17 +30,17 @@ bool FileExists(const std::string& stored)
 
 }  // namespace
 
-CPicQueryDlg::Services CPicQueryDlg::DefaultServices(IMainWindowServices* main)
+CPicQueryDlg::Services CPicQueryDlg::DefaultServices(const ClientContext& context, IMainWindowServices* main)
 {
-    CClientConfig* config = CClientConfig::GetInstance();
-    CInitLanguage* language = CInitLanguage::GetInstance();
+    CClientConfig* config = &context.Config();
     Services s;
+    s.context = &context;
     s.database = &config->GetLocalDataBase();
     if (main != nullptr)
         s.notice = [main](const std::string& text) { main->ShowNotice(text); };
-    s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
-    s.picturePath = &config->m_strPicturePath;
-    s.programFolder = language->GetRootPath();
+    s.translate = [&context](const std::string& text) { return context.Tr(text); };
+    s.picturePath = config->PicturePathSlot();
+    s.programFolder = context.RootPath();
     s.configFile = s.programFolder + "Qel_Config.ini";
     return s;
 }

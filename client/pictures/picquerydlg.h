@@ -24,6 +24,7 @@
 #include "ui/toolkit/skinedit.h"
 #include "ui/toolkit/skinheader.h"
 
+class ClientContext;
 class IMainWindowServices;
 
 // The window's template, controls and menu command.
@@ -58,6 +59,8 @@ public:
     // What the window asks of the rest of the client; DefaultServices() wires the configuration's
     // local database and picture folder and the main window's notice (client/app does).
     struct Services {
+        // The client context the services were made from (null in a test that gives none).
+        const ClientContext* context = nullptr;
         CLocalDataBase* database = nullptr;
         std::function<void(const std::string& text)> notice;
         std::function<std::string(const std::string&)> translate;
@@ -67,7 +70,7 @@ public:
         std::string configFile;
         std::string programFolder;
     };
-    static Services DefaultServices(IMainWindowServices* main);
+    static Services DefaultServices(const ClientContext& context, IMainWindowServices* main);
 
     CPicQueryDlg(CWnd* parent, Services services);
     ~CPicQueryDlg() override;

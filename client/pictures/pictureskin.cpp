@@ -20,7 +20,7 @@ void LoadSkinImage(const CClientSkin& skin, const char* key, CBitmap* bitmap)
 
 void CPictureSkin::Load()
 {
-    const CClientSkin& skin = CClientConfig::GetInstance()->m_Skin;
+    const CClientSkin& skin = CClientConfig::GetInstance()->Skin();
     const qel::toolkit::SharedSkin& shared = qel::toolkit::GetSharedSkin();
     fontColor_ = shared.fontColor;
     dialogColor_ = shared.dialogBkColor;

@@ -19,7 +19,7 @@ AlarmSearchHost HostOf(const CPlaybackDlg::Services& services)
         auto box = services.messageBox;
         h.messageBox = [box](const std::string& text, const std::string&, UINT style) { return box(text, style); };
     }
-    const int timeout = CClientConfig::GetInstance()->m_TimeOuts[TO_Record_Search];
+    const int timeout = CClientConfig::GetInstance()->TimeOuts()[TO_Record_Search];
     if (timeout > 0)
         h.recordSearchTimeoutMs = static_cast<UINT>(timeout);
     return h;

@@ -124,7 +124,7 @@ BOOL CPlaybackControlDlg::OnInitDialog()
     const RECT r =
         ParseRectText(qel::toolkit::ReadSkinValue(skin_.SkinFilePath(), "MainButtons", "DownloadBtn_Position"));
     const int width = r.right - r.left, height = r.bottom - r.top;
-    const COLORREF text = CClientConfig::GetInstance()->m_Skin.m_FontColor;
+    const COLORREF text = CClientConfig::GetInstance()->Skin().m_FontColor;
     downloadList_.Create(Tr("Download list").c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
                          RECT{r.left, r.top, r.left + width, r.top + height}, this, IDC_PLAY_DOWNLOAD_LIST);
     recordList_.Create(Tr("record list").c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
@@ -533,7 +533,7 @@ void CPlaybackControlDlg::OnLocalRecord(int selected)
     host_->ShowNotice(Format(Tr("The %d Wnd,start record.").c_str(), selected + 1));
     CClientConfig* config = CClientConfig::GetInstance();
     const int period =
-        config->m_TimeOuts[TO_Disk_Size_Check] > 0 ? config->m_TimeOuts[TO_Disk_Size_Check] : kDefaultDiskCheckMs;
+        config->TimeOuts()[TO_Disk_Size_Check] > 0 ? config->TimeOuts()[TO_Disk_Size_Check] : kDefaultDiskCheckMs;
     SetTimer(kDiskCheckTimer, static_cast<UINT>(period));
     ++recordingCount_;
     r->localRecord = 1;

@@ -17,6 +17,7 @@
 #include "client/playback/playbackseeker.h"
 #include "client/playback/playbackstarter.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/datastoreeventtext.h"
 #include "client/shell/eventtext.h"
 #include "client/shell/initlanguage.h"
@@ -66,24 +67,25 @@ private:
     CWnd* window_;
 };
 
-CPlaybackDlg::Services CPlaybackDlg::DefaultServices(IMainWindowServices* main)
+CPlaybackDlg::Services CPlaybackDlg::DefaultServices(const ClientContext& context, IMainWindowServices* main)
 {
-    CClientConfig* config = CClientConfig::GetInstance();
+    CClientConfig* config = &context.Config();
     Services s;
+    s.context = &context;
     s.main = main;
     if (CLogicMdl* logic = config->GetCurrentLogicMdl())
         s.store = logic->GetDataCenter();
     s.channel = [](int window) { return CDecodeChannelTable::GetInstance()->GetChannel(window); };
     s.nextNumber = [config] { return config->NextRequestNumber(); };
-    s.takeFileIndex = [config] { return config->m_nFileIndexId++; };
-    s.returnFileIndex = [config] { --config->m_nFileIndexId; };
-    s.translate = [](const std::string& text) { return CInitLanguage::GetInstance()->Translate(text); };
+    s.takeFileIndex = [config] { return config->TakeFileIndex(); };
+    s.returnFileIndex = [config] { config->ReturnFileIndex(); };
+    s.translate = [&context](const std::string& text) { return context.Tr(text); };
     s.stopAllSound = [] { StopAllSound(); };
-    s.eventText = [store = s.store](const LOGIC_COMMAND& answer) {
+    s.eventText = [store = s.store, &context](const LOGIC_COMMAND& answer) {
         if (store == nullptr)
             return std::string(answer.text1, strnlen(answer.text1, sizeof(answer.text1)));
-        CDataStoreEventTextContext context(*store, CInitLanguage::GetInstance());
-        return FormatEventText(answer, context);
+        CDataStoreEventTextContext textContext(*store, &context.Language());
+        return FormatEventText(answer, textContext);
     };
     s.recordFolder = config->RecordFolder();
     return s;

@@ -26,6 +26,7 @@
 #include "ui/toolkit/devicetree.h"
 #include "ui/toolkit/skinbutton.h"
 
+class ClientContext;
 class CDataCenter;
 class CDecodeChannel;
 class CPlaybackAnswerHandler;
@@ -79,6 +80,8 @@ public:
 
     // What the window asks of the rest of the client; DefaultServices wires the process's.
     struct Services {
+        // The client context the services were made from (null in a test that gives none).
+        const ClientContext* context = nullptr;
         IMainWindowServices* main = nullptr;
         CDataCenter* store = nullptr;
         CVideoWindowRecords* records = nullptr;  // the playback records 0..3 serve the grid
@@ -103,7 +106,7 @@ public:
         std::string recordFolder;  // downloads and local recordings are written below it
         std::string skinFile;      // "playback_config.ini" of the interface set in use
     };
-    static Services DefaultServices(IMainWindowServices* main);
+    static Services DefaultServices(const ClientContext& context, IMainWindowServices* main);
 
     explicit CPlaybackDlg(Services services, PlaybackParts parts = {});
     ~CPlaybackDlg() override;

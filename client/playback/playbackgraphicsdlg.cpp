@@ -117,7 +117,7 @@ BOOL CPlaybackGrapicsDlg::OnInitDialog()
                     hourRect_.bottom + 2 + kTextHeight};
     timeText_.Create("00:00:00", WS_CHILD | WS_VISIBLE, text, this, IDC_HOUR_THUMB);
     timeText_.SetFont(&font_);
-    timeText_.SetTextColor(CClientConfig::GetInstance()->m_Skin.m_FontColor);
+    timeText_.SetTextColor(CClientConfig::GetInstance()->Skin().m_FontColor);
     timeText_.SetBkColor(textBack);
     timeText_.SetText("00:00:00");
 

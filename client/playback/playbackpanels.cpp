@@ -485,7 +485,7 @@ int CPlaybackControlPanel::ResolveCamera(const WND_VIDEO_INFO& record, PlaybackC
 
 std::string CPlaybackControlPanel::OperatorName()
 {
-    return hooks_.operatorName ? hooks_.operatorName() : CClientConfig::GetInstance()->m_strUserName;
+    return hooks_.operatorName ? hooks_.operatorName() : CClientConfig::GetInstance()->UserName();
 }
 
 int CPlaybackControlPanel::ShowPicture(const PICTURE_ITEM& picture)
@@ -786,7 +786,7 @@ RecordListHost CPlaybackPanels::RecordHost(const CPlaybackDlg::Services& service
     }
     h.primaryDomain = extras.primaryDomain;
     if (!h.primaryDomain)
-        h.primaryDomain = [] { return CClientConfig::GetInstance()->m_nPrimaryDomain != 0; };
+        h.primaryDomain = [] { return CClientConfig::GetInstance()->PrimaryDomain() != 0; };
     h.confirmAlarms = extras.confirmAlarms;
     h.nextSequence = services.nextNumber;
     h.translate = services.translate;

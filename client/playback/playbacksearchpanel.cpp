@@ -23,7 +23,7 @@ RecordSearchHost HostOf(const CPlaybackDlg::Services& services)
         h.messageBox = [box](const std::string& text, const std::string&, UINT style) { return box(text, style); };
     }
     h.programFolder = GetModulePathInfo().folder;
-    const int timeout = CClientConfig::GetInstance()->m_TimeOuts[TO_Record_Search];
+    const int timeout = CClientConfig::GetInstance()->TimeOuts()[TO_Record_Search];
     if (timeout > 0)
         h.recordSearchTimeoutMs = static_cast<UINT>(timeout);
     return h;

@@ -816,7 +816,7 @@ namespace {
 
 UINT TimeoutOf(TimeOutIndex index)
 {
-    const int ms = CClientConfig::GetInstance()->m_TimeOuts[static_cast<size_t>(index)];
+    const int ms = CClientConfig::GetInstance()->TimeOuts()[static_cast<size_t>(index)];
     return ms > 0 ? static_cast<UINT>(ms) : static_cast<UINT>(kTimeOutKeys[index].defaultMs);
 }
 

@@ -34,7 +34,7 @@ void CPtzSubDialogs::MakeDialogServices()
         const CClientConfig* config = CClientConfig::GetInstance();
         for (int i = 0; i < TO_Count; ++i)
             if (key == kTimeOutKeys[i].key)
-                return config->m_TimeOuts[static_cast<size_t>(i)] > 0 ? config->m_TimeOuts[static_cast<size_t>(i)]
+                return config->TimeOuts()[static_cast<size_t>(i)] > 0 ? config->TimeOuts()[static_cast<size_t>(i)]
                                                                       : kTimeOutKeys[i].defaultMs;
         return 10000;
     };

@@ -12,6 +12,7 @@
 
 #include "client/services/barhost.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/hosts.h"
@@ -55,8 +56,13 @@ public:
         std::filesystem::copy(QEL_CLIENT_RESOURCES, dir_.path(), std::filesystem::copy_options::recursive);
         dir_.Write("Qel_Config.ini", "[Interface]\nLanguage=English\nSolution=Default\n" + settings);
         CInitLanguage::ReleaseInstance();
-        CInitLanguage::GetInstance()->Init(Root());
-        CInitLanguage::GetInstance()->SelectFromConfig();
+        CInitLanguage* language = CInitLanguage::GetInstance();
+        language->Init(Root());
+        language->SelectFromConfig();
+        ClientContext::Providers providers;
+        providers.config = []() -> CClientConfig& { return *CClientConfig::GetInstance(); };
+        providers.language = [language]() -> const CInitLanguage& { return *language; };
+        context_ = std::make_unique<ClientContext>(std::move(providers));
         qel::toolkit::LoadToolkitSkin(Root(), "Interface\\Default");
         boxes_ = std::make_shared<qel::ui::ScriptedMessageBoxHost>();
         menus_ = std::make_shared<qel::ui::ScriptedMenuHost>();
@@ -77,12 +83,15 @@ public:
     }
     std::string Root() const { return dir_.path() + "/"; }
     std::string Settings() const { return dir_ / "Qel_Config.ini"; }
+    // The folder's language and the configuration, as a panel is handed them (no handlers).
+    const ClientContext& Context() const { return *context_; }
     const ScratchFolder& Dir() const { return dir_; }
     qel::ui::ScriptedMessageBoxHost& Boxes() { return *boxes_; }
     qel::ui::ScriptedMenuHost& Menus() { return *menus_; }
 
 private:
     ScratchFolder dir_;
+    std::unique_ptr<ClientContext> context_;
     std::shared_ptr<qel::ui::ScriptedMessageBoxHost> boxes_;
     std::shared_ptr<qel::ui::ScriptedMenuHost> menus_;
 };

@@ -25,8 +25,8 @@ struct SheetFixture {
     explicit SheetFixture(const std::string& settings = "", bool primary = true, const std::string& recordFolder = "")
         : folder(settings)
     {
-        CClientConfig::GetInstance()->m_nPrimaryDomain = primary ? 1 : 0;
-        CClientConfig::GetInstance()->m_strRecordPath = recordFolder;
+        CClientConfig::GetInstance()->SetPrimaryDomain(primary ? 1 : 0);
+        CClientConfig::GetInstance()->SetRecordPath(recordFolder);
         LocalSetHooks hooks;
         hooks.hasAutostart = [this] { return autostartNow; };
         hooks.setAutostart = [this](bool on) {
@@ -91,7 +91,7 @@ TEST(LocalSettings, AnOutOfRangePtzTimeOutIsWrittenAsThirty)
         EXPECT_EQ(shown, 1) << typed;
         EXPECT_EQ(f.Key("PTZTimeout"), "30");
         EXPECT_EQ(f.Item(other, 1509)->GetWindowText(), "30");
-        EXPECT_EQ(CClientConfig::GetInstance()->m_nPTZTimeout, 30);
+        EXPECT_EQ(CClientConfig::GetInstance()->PtzTimeout(), 30);
     }
 }
 
@@ -125,10 +125,10 @@ TEST(LocalSettings, SavingWritesEveryPageAndAppliesWhatTakesEffectAtOnce)
     EXPECT_EQ(f.Key("Visitor"), "0");
     EXPECT_EQ(f.picturePaths, std::vector<std::string>{"/srv/pictures"});
     CClientConfig* config = CClientConfig::GetInstance();
-    EXPECT_EQ(config->m_nStreamType, 2);
-    EXPECT_EQ(config->m_strPicturePath, "/srv/pictures");
-    EXPECT_EQ(config->m_nPictureType, 0);
-    EXPECT_EQ(config->m_nPTZTimeout, 120);
+    EXPECT_EQ(config->StreamType(), 2);
+    EXPECT_EQ(config->PicturePath(), "/srv/pictures");
+    EXPECT_EQ(config->KeptPictureType(), 0);
+    EXPECT_EQ(config->PtzTimeout(), 120);
     // Unchecking the start with the session removes it.
     SheetFixture g;
     g.autostartNow = true;
@@ -193,7 +193,7 @@ TEST(LocalSettings, TheStreamChoicesAreAPairAndTheComboFollows)
     EXPECT_EQ(autoCheck->GetCheck(), 1);
     f.Command(IDC_STEP_SAVE);
     EXPECT_EQ(f.Key("AutoStreamByWnd"), "1");
-    EXPECT_EQ(CClientConfig::GetInstance()->m_nAutoStreamByWnd, 1);
+    EXPECT_EQ(CClientConfig::GetInstance()->AutoStreamByWnd(), 1);
 }
 
 TEST(LocalSettings, ResumeTakesTheDefaultsFileAndWritesItAtOnce)

@@ -258,8 +258,8 @@ void CLocalSetStreamType::ReadValues()
     stream = ReadInt(file, "StreamType", 1) == 1 ? 0 : 1;
     autoByWindow = ReadInt(file, "AutoStreamByWnd", 0);
     CClientConfig* config = CClientConfig::GetInstance();
-    config->m_nStreamType = stream + 1;
-    config->m_nAutoStreamByWnd = autoByWindow != 0 ? 1 : 0;
+    config->SetStreamType(stream + 1);
+    config->SetAutoStreamByWnd(autoByWindow != 0 ? 1 : 0);
 }
 
 void CLocalSetStreamType::LoadDefaults()
@@ -319,8 +319,8 @@ void CLocalSetStreamType::SaveSettings()
     WriteInt("StreamType", stream + 1);
     WriteInt("AutoStreamByWnd", autoByWindow);
     CClientConfig* config = CClientConfig::GetInstance();
-    config->m_nStreamType = stream + 1;
-    config->m_nAutoStreamByWnd = autoByWindow;
+    config->SetStreamType(stream + 1);
+    config->SetAutoStreamByWnd(autoByWindow);
 }
 
 // --- Path Set ------------------------------------------------------------------------------------
@@ -329,10 +329,9 @@ void CLocalSetPathSet::ReadValues()
 {
     const std::string file = LocalSettingsFile();
     CClientConfig* config = CClientConfig::GetInstance();
-    recordPath = config->m_strRecordPath.empty() ? ReadFolder(file, "RecordPath", "Record") : config->m_strRecordPath;
-    picturePath =
-        config->m_strPicturePath.empty() ? ReadFolder(file, "PicturePath", "Picture") : config->m_strPicturePath;
-    config->m_strPicturePath = picturePath;
+    recordPath = config->RecordPath().empty() ? ReadFolder(file, "RecordPath", "Record") : config->RecordPath();
+    picturePath = config->PicturePath().empty() ? ReadFolder(file, "PicturePath", "Picture") : config->PicturePath();
+    config->SetPicturePath(picturePath);
 }
 
 void CLocalSetPathSet::LoadDefaults()
@@ -382,8 +381,8 @@ void CLocalSetPathSet::SaveSettings()
     CClientConfig* config = CClientConfig::GetInstance();
     // Recordings started from now on go into the new folder, the key just written read by the
     // configuration's own rule (empty or too long: the program folder's "Record").
-    config->m_strRecordPath = CClientConfig::ReadRecordPath(LocalSettingsFile(), qel::bars::Root());
-    config->m_strPicturePath = picturePath;
+    config->SetRecordPath(CClientConfig::ReadRecordPath(LocalSettingsFile(), qel::bars::Root()));
+    config->SetPicturePath(picturePath);
     if (hooks_.setPicturePath) {
         std::string cut = picturePath;
         if (cut.size() > 1024) {
@@ -400,7 +399,7 @@ void CLocalSetPathSet::SaveSettings()
 
 void CLocalSetVisitorParam::ReadValues()
 {
-    visitor = CClientConfig::GetInstance()->m_nPrimaryDomain != 0 ? ReadInt(LocalSettingsFile(), "Visitor", 0) : 0;
+    visitor = CClientConfig::GetInstance()->PrimaryDomain() != 0 ? ReadInt(LocalSettingsFile(), "Visitor", 0) : 0;
 }
 
 void CLocalSetVisitorParam::LoadDefaults()
@@ -472,8 +471,8 @@ void CLocalSetOther::ReadValues()
         timeout = kDefaultPtzTimeout;
     ptzTimeout = std::to_string(timeout);
     CClientConfig* config = CClientConfig::GetInstance();
-    config->m_nPictureType = pictureType;
-    config->m_nPTZTimeout = timeout;
+    config->SetKeptPictureType(pictureType);
+    config->SetPtzTimeout(timeout);
 }
 
 void CLocalSetOther::LoadDefaults()
@@ -512,8 +511,8 @@ void CLocalSetOther::SaveSettings()
     }
     WriteInt("PTZTimeout", timeout);
     CClientConfig* config = CClientConfig::GetInstance();
-    config->m_nPictureType = pictureType;
-    config->m_nPTZTimeout = timeout;
+    config->SetKeptPictureType(pictureType);
+    config->SetPtzTimeout(timeout);
 }
 
 // --- the sheet -----------------------------------------------------------------------------------
@@ -615,7 +614,7 @@ BOOL CLocalSetDlgNew::OnInitDialog()
                  {"StreamType", &m_streamType},      {"Path Set", &m_pathSet},
                  {"Visitor Parameter", &m_visitor},  {"Audio Parameter Setting", &m_audioSet},
                  {"Other Parameter", &m_other}};
-    const bool primary = CClientConfig::GetInstance()->m_nPrimaryDomain != 0;
+    const bool primary = CClientConfig::GetInstance()->PrimaryDomain() != 0;
     for (const Page& p : pages) {
         if (p.page == &m_visitor && !primary)
             continue;

@@ -207,7 +207,127 @@ public:
     // The process-wide values of the settings that the logic module reads, handed to it.
     void ApplyProcessValues() const;
 
-    // Settings (defaults as constructed).
+    // Settings (defaults as constructed), each read and written through its accessor.
+    int AutoStreamByWnd() const { return m_nAutoStreamByWnd; }
+    void SetAutoStreamByWnd(int value) { m_nAutoStreamByWnd = value; }
+    // The stream to open: 1 main stream, 2 sub stream.
+    int StreamType() const { return m_nStreamType; }
+    void SetStreamType(int value) { m_nStreamType = value; }
+    int PtzTimeout() const { return m_nPTZTimeout; }
+    void SetPtzTimeout(int value) { m_nPTZTimeout = value; }
+    const std::string& Version() const { return m_strVersion; }
+    void SetVersion(std::string value) { m_strVersion = std::move(value); }
+    const std::string& PicturePath() const { return m_strPicturePath; }
+    void SetPicturePath(std::string value) { m_strPicturePath = std::move(value); }
+    const std::string& RecordPath() const { return m_strRecordPath; }
+    void SetRecordPath(std::string value) { m_strRecordPath = std::move(value); }
+    // The user name and server address of the last login attempt.
+    const std::string& UserName() const { return m_strUserName; }
+    void SetUserName(std::string value) { m_strUserName = std::move(value); }
+    const std::string& ServerAddress() const { return m_strServerAddress; }
+    void SetServerAddress(std::string value) { m_strServerAddress = std::move(value); }
+    // The logged-in user's id, from the answer to the CMS login.
+    int32_t UserId() const { return m_nUserId; }
+    void SetUserId(int32_t value) { m_nUserId = value; }
+    // The kept picture type (PictureType() reads it from the file while it is neither 0 nor 1).
+    int KeptPictureType() const { return m_nPictureType; }
+    void SetKeptPictureType(int value) { m_nPictureType = value; }
+    int Minimize() const { return m_nMinimize; }
+    void SetMinimize(int value) { m_nMinimize = value; }
+    int ShowDlgWhenAlarm() const { return m_nShowDlgWhenAlarm; }
+    void SetShowDlgWhenAlarm(int value) { m_nShowDlgWhenAlarm = value; }
+    // The global alarm switch (the e-map window's menu and the serial keyboard's key 24 turn it
+    // over): 1 alarms are handled. The alarm processor reads it on its own thread.
+    int GlobalAlarmOn() const { return m_globalAlarmOn.load(); }
+    void SetGlobalAlarmOn(int value) { m_globalAlarmOn.store(value); }
+    int DivisionScreen() const { return m_nDivisionScreen; }
+    void SetDivisionScreen(int value) { m_nDivisionScreen = value; }
+    int AutoZoomEmap() const { return m_nAutoZoomEmap; }
+    void SetAutoZoomEmap(int value) { m_nAutoZoomEmap = value; }
+    int MaxWindows() const { return m_nMaxWindows; }
+    void SetMaxWindows(int value) { m_nMaxWindows = value; }
+    int HideNoDeviceOrg() const { return m_nHideNoDeviceOrg; }
+    void SetHideNoDeviceOrg(int value) { m_nHideNoDeviceOrg = value; }
+    int AlarmMaxWindows() const { return m_nAlarmMaxWindows; }
+    void SetAlarmMaxWindows(int value) { m_nAlarmMaxWindows = value; }
+    int EnableDirectMatrix() const { return m_nEnableDirectMatrix; }
+    void SetEnableDirectMatrix(int value) { m_nEnableDirectMatrix = value; }
+    int PrimaryDomain() const { return m_nPrimaryDomain; }
+    void SetPrimaryDomain(int value) { m_nPrimaryDomain = value; }
+    // The next download task's file index (LoadFileIndex).
+    int FileIndexId() const { return m_nFileIndexId; }
+    void SetFileIndexId(int value) { m_nFileIndexId = value; }
+    int AutoStreamWndRect() const { return m_nAutoStreamWndRect; }
+    void SetAutoStreamWndRect(int value) { m_nAutoStreamWndRect = value; }
+    uint8_t DebugString() const { return m_bDebugString; }
+    void SetDebugString(uint8_t value) { m_bDebugString = value; }
+    COLORREF WinTextDefaultColor() const { return m_WinTextDefaultColor; }
+    void SetWinTextDefaultColor(COLORREF value) { m_WinTextDefaultColor = value; }
+    COLORREF WinTextColor() const { return m_WinTextColor; }
+    void SetWinTextColor(COLORREF value) { m_WinTextColor = value; }
+    int ShowRate() const { return m_nShowRate; }
+    void SetShowRate(int value) { m_nShowRate = value; }
+    int UseProxy() const { return m_nUseProxy; }
+    void SetUseProxy(int value) { m_nUseProxy = value; }
+    int ProxyPtz() const { return m_nProxyPTZ; }
+    void SetProxyPtz(int value) { m_nProxyPTZ = value; }
+    int DefaultMonitorMode() const { return m_nDefaultMonitorMode; }
+    void SetDefaultMonitorMode(int value) { m_nDefaultMonitorMode = value; }
+    // The media transport; 2: RTP runs over the RTSP connection.
+    int MediaTransProto() const { return m_nMediaTransProto; }
+    void SetMediaTransProto(int value) { m_nMediaTransProto = value; }
+    int GrantPerNum() const { return m_nGrantPerNum; }
+    void SetGrantPerNum(int value) { m_nGrantPerNum = value; }
+    int SyncTime() const { return m_nSyncTime; }
+    void SetSyncTime(int value) { m_nSyncTime = value; }
+    int LogLevel() const { return m_nLogLevel; }
+    void SetLogLevel(int value) { m_nLogLevel = value; }
+    const std::string& LogFileName() const { return m_strLogFileName; }
+    void SetLogFileName(std::string value) { m_strLogFileName = std::move(value); }
+    int TaskEditorOpen() const { return m_nTaskEditorOpen; }
+    void SetTaskEditorOpen(int value) { m_nTaskEditorOpen = value; }
+    int ActiveAlarmScheme() const { return m_nActiveAlarmScheme; }
+    void SetActiveAlarmScheme(int value) { m_nActiveAlarmScheme = value; }
+    // The next download task's file index, counted up; a task that is not made gives it back.
+    int TakeFileIndex() { return m_nFileIndexId++; }
+    void ReturnFileIndex() { --m_nFileIndexId; }
+    // The values a window shares by address: the alarm scheme in force (the alarm schedule and
+    // the scheme pages) and the snapshot folder (the picture query fills it when empty).
+    int* ActiveAlarmSchemeSlot() { return &m_nActiveAlarmScheme; }
+    std::string* PicturePathSlot() { return &m_strPicturePath; }
+
+    // The shared skin of the interface set ("public_config.ini" [MainSettings]).
+    // Reads the skin of the selected set below programFolder; false when the file gives no colour.
+    bool LoadSkinSettings(const std::string& programFolder, const std::string& interfaceFolder)
+    {
+        return m_Skin.Load(programFolder, interfaceFolder);
+    }
+    CClientSkin& Skin() { return m_Skin; }
+    const CClientSkin& Skin() const { return m_Skin; }
+    // The [TimeOutSet] values in milliseconds, by TimeOutIndex.
+    std::array<int, TO_Count>& TimeOuts() { return m_TimeOuts; }
+    const std::array<int, TO_Count>& TimeOuts() const { return m_TimeOuts; }
+    // The colours of the three alarm levels.
+    std::array<COLORREF, 3>& AlarmColorLevels() { return m_AlarmColorLevel; }
+    const std::array<COLORREF, 3>& AlarmColorLevels() const { return m_AlarmColorLevel; }
+
+    // The running monitor item.
+    struct RunningMonitorItem {
+        int running = 0;
+        int state = 1;    // 1 nothing runs, 2 paused, 3 runs
+        int project = 0;  // 1 a project, 0 a single task
+        std::string name;
+        int settingsWindowOpen = 0;
+    };
+    RunningMonitorItem& RunningItem() { return m_RunningItem; }
+    const RunningMonitorItem& RunningItem() const { return m_RunningItem; }
+
+    bool RtpOverRtsp() const { return m_nMediaTransProto == 2; }
+
+private:
+    void DropLogHandler();
+
+    // The settings (defaults as constructed).
     int m_nAutoStreamByWnd = 0;
     int m_nStreamType = 1;  // 1 main stream, 2 sub stream
     int m_nPTZTimeout = 30;
@@ -237,11 +357,6 @@ public:
     COLORREF m_WinTextColor = 0x438F32;
 
     // The shared skin of the interface set ("public_config.ini" [MainSettings]).
-    // Reads the skin of the selected set below programFolder; false when the file gives no colour.
-    bool LoadSkinSettings(const std::string& programFolder, const std::string& interfaceFolder)
-    {
-        return m_Skin.Load(programFolder, interfaceFolder);
-    }
     CClientSkin m_Skin;
     std::array<int, TO_Count> m_TimeOuts{};
 
@@ -257,22 +372,9 @@ public:
     int m_nLogLevel = 6;
     std::string m_strLogFileName = "log\\QelClient";
 
-    // The running monitor item.
-    struct RunningMonitorItem {
-        int running = 0;
-        int state = 1;    // 1 nothing runs, 2 paused, 3 runs
-        int project = 0;  // 1 a project, 0 a single task
-        std::string name;
-        int settingsWindowOpen = 0;
-    };
     RunningMonitorItem m_RunningItem;
     int m_nTaskEditorOpen = 0;
     int m_nActiveAlarmScheme = 0;
-
-    bool RtpOverRtsp() const { return m_nMediaTransProto == 2; }
-
-private:
-    void DropLogHandler();
 
     CDataCenter* dataStore_ = nullptr;
     std::unique_ptr<CFileLogHandler> logHandler_;

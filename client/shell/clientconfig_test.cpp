@@ -38,66 +38,66 @@ struct SettingCase {
 };
 
 const SettingCase kSettingCases[] = {
-    {"MaxWindows missing", "", [](auto& c) { return c.m_nMaxWindows; }, 1},
-    {"MaxWindows 64", "[Function]\nMaxWindows=64\n", [](auto& c) { return c.m_nMaxWindows; }, 36},
-    {"MaxWindows 16", "[Function]\nMaxWindows=16\n", [](auto& c) { return c.m_nMaxWindows; }, 16},
-    {"DivisionScreen missing, MaxWindows 36", "[Function]\nMaxWindows=36\n",
-     [](auto& c) { return c.m_nDivisionScreen; }, 16},
+    {"MaxWindows missing", "", [](auto& c) { return c.MaxWindows(); }, 1},
+    {"MaxWindows 64", "[Function]\nMaxWindows=64\n", [](auto& c) { return c.MaxWindows(); }, 36},
+    {"MaxWindows 16", "[Function]\nMaxWindows=16\n", [](auto& c) { return c.MaxWindows(); }, 16},
+    {"DivisionScreen missing, MaxWindows 36", "[Function]\nMaxWindows=36\n", [](auto& c) { return c.DivisionScreen(); },
+     16},
     {"DivisionScreen 25 over 16", "[Function]\nMaxWindows=16\n[LocalSet]\nDivisionScreen=25\n",
-     [](auto& c) { return c.m_nDivisionScreen; }, 16},
+     [](auto& c) { return c.DivisionScreen(); }, 16},
     {"DivisionScreen over MaxWindows 64", "[Function]\nMaxWindows=64\n[LocalSet]\nDivisionScreen=49\n",
-     [](auto& c) { return c.m_nDivisionScreen; }, 36},
-    {"DivisionScreen without MaxWindows", "", [](auto& c) { return c.m_nDivisionScreen; }, 1},
-    {"AlarmMaxWindows missing", "", [](auto& c) { return c.m_nAlarmMaxWindows; }, 9},
-    {"AlarmMaxWindows -1", "[Function]\nAlarmMaxWindows=-1\n", [](auto& c) { return c.m_nAlarmMaxWindows; }, 9},
-    {"AlarmMaxWindows 10", "[Function]\nAlarmMaxWindows=10\n", [](auto& c) { return c.m_nAlarmMaxWindows; }, 9},
-    {"AlarmMaxWindows 0", "[Function]\nAlarmMaxWindows=0\n", [](auto& c) { return c.m_nAlarmMaxWindows; }, 0},
-    {"AlarmMaxWindows 4", "[Function]\nAlarmMaxWindows=4\n", [](auto& c) { return c.m_nAlarmMaxWindows; }, 4},
-    {"DefaultMonitorMode missing", "", [](auto& c) { return c.m_nDefaultMonitorMode; }, 2},
-    {"DefaultMonitorMode 0", "[Function]\nDefaultMonitorMode=0\n", [](auto& c) { return c.m_nDefaultMonitorMode; }, 2},
-    {"DefaultMonitorMode 3", "[Function]\nDefaultMonitorMode=3\n", [](auto& c) { return c.m_nDefaultMonitorMode; }, 2},
-    {"DefaultMonitorMode 100", "[Function]\nDefaultMonitorMode=100\n", [](auto& c) { return c.m_nDefaultMonitorMode; },
+     [](auto& c) { return c.DivisionScreen(); }, 36},
+    {"DivisionScreen without MaxWindows", "", [](auto& c) { return c.DivisionScreen(); }, 1},
+    {"AlarmMaxWindows missing", "", [](auto& c) { return c.AlarmMaxWindows(); }, 9},
+    {"AlarmMaxWindows -1", "[Function]\nAlarmMaxWindows=-1\n", [](auto& c) { return c.AlarmMaxWindows(); }, 9},
+    {"AlarmMaxWindows 10", "[Function]\nAlarmMaxWindows=10\n", [](auto& c) { return c.AlarmMaxWindows(); }, 9},
+    {"AlarmMaxWindows 0", "[Function]\nAlarmMaxWindows=0\n", [](auto& c) { return c.AlarmMaxWindows(); }, 0},
+    {"AlarmMaxWindows 4", "[Function]\nAlarmMaxWindows=4\n", [](auto& c) { return c.AlarmMaxWindows(); }, 4},
+    {"DefaultMonitorMode missing", "", [](auto& c) { return c.DefaultMonitorMode(); }, 2},
+    {"DefaultMonitorMode 0", "[Function]\nDefaultMonitorMode=0\n", [](auto& c) { return c.DefaultMonitorMode(); }, 2},
+    {"DefaultMonitorMode 3", "[Function]\nDefaultMonitorMode=3\n", [](auto& c) { return c.DefaultMonitorMode(); }, 2},
+    {"DefaultMonitorMode 100", "[Function]\nDefaultMonitorMode=100\n", [](auto& c) { return c.DefaultMonitorMode(); },
      2},
-    {"DefaultMonitorMode 1", "[Function]\nDefaultMonitorMode=1\n", [](auto& c) { return c.m_nDefaultMonitorMode; }, 1},
-    {"DefaultMonitorMode 125", "[Function]\nDefaultMonitorMode=125\n", [](auto& c) { return c.m_nDefaultMonitorMode; },
+    {"DefaultMonitorMode 1", "[Function]\nDefaultMonitorMode=1\n", [](auto& c) { return c.DefaultMonitorMode(); }, 1},
+    {"DefaultMonitorMode 125", "[Function]\nDefaultMonitorMode=125\n", [](auto& c) { return c.DefaultMonitorMode(); },
      125},
-    {"DefaultMonitorMode text", "[Function]\nDefaultMonitorMode=fast\n",
-     [](auto& c) { return c.m_nDefaultMonitorMode; }, 2},
-    {"GrantPerNum missing", "", [](auto& c) { return c.m_nGrantPerNum; }, 100000},
-    {"GrantPerNum 50", "[Function]\nGrantPerNum=50\n", [](auto& c) { return c.m_nGrantPerNum; }, 50},
-    {"ShowRate", "[Function]\nShowRate=1\n", [](auto& c) { return c.m_nShowRate; }, 1},
-    {"UseProxy", "[Function]\nUseProxy=1\n", [](auto& c) { return c.m_nUseProxy; }, 1},
-    {"ProxyPTZ", "[Function]\nProxyPTZ=1\n", [](auto& c) { return c.m_nProxyPTZ; }, 1},
-    {"EnableDirectMatrix", "[Function]\nEnableDirectMatrix=1\n", [](auto& c) { return c.m_nEnableDirectMatrix; }, 1},
-    {"AutoZoomEmap", "[Function]\nAutoZoomEmap=1\n", [](auto& c) { return c.m_nAutoZoomEmap; }, 1},
-    {"DebugString", "[Function]\nDebugString=1\n", [](auto& c) { return int{c.m_bDebugString}; }, 1},
-    {"MediaTransProto missing", "", [](auto& c) { return c.m_nMediaTransProto; }, 0},
+    {"DefaultMonitorMode text", "[Function]\nDefaultMonitorMode=fast\n", [](auto& c) { return c.DefaultMonitorMode(); },
+     2},
+    {"GrantPerNum missing", "", [](auto& c) { return c.GrantPerNum(); }, 100000},
+    {"GrantPerNum 50", "[Function]\nGrantPerNum=50\n", [](auto& c) { return c.GrantPerNum(); }, 50},
+    {"ShowRate", "[Function]\nShowRate=1\n", [](auto& c) { return c.ShowRate(); }, 1},
+    {"UseProxy", "[Function]\nUseProxy=1\n", [](auto& c) { return c.UseProxy(); }, 1},
+    {"ProxyPTZ", "[Function]\nProxyPTZ=1\n", [](auto& c) { return c.ProxyPtz(); }, 1},
+    {"EnableDirectMatrix", "[Function]\nEnableDirectMatrix=1\n", [](auto& c) { return c.EnableDirectMatrix(); }, 1},
+    {"AutoZoomEmap", "[Function]\nAutoZoomEmap=1\n", [](auto& c) { return c.AutoZoomEmap(); }, 1},
+    {"DebugString", "[Function]\nDebugString=1\n", [](auto& c) { return int{c.DebugString()}; }, 1},
+    {"MediaTransProto missing", "", [](auto& c) { return c.MediaTransProto(); }, 0},
     {"MediaTransProto 2 is RTP over RTSP", "[LocalSet]\nMediaTransProto=2\n",
      [](auto& c) { return int{c.RtpOverRtsp()}; }, 1},
     {"MediaTransProto 1 is not", "[LocalSet]\nMediaTransProto=1\n", [](auto& c) { return int{c.RtpOverRtsp()}; }, 0},
-    {"SyncTime", "[LocalSet]\nSyncTime=1\n", [](auto& c) { return c.m_nSyncTime; }, 1},
-    {"AlarmColorLevel missing", "", [](auto& c) { return static_cast<int>(c.m_AlarmColorLevel[1]); }, 255},
+    {"SyncTime", "[LocalSet]\nSyncTime=1\n", [](auto& c) { return c.SyncTime(); }, 1},
+    {"AlarmColorLevel missing", "", [](auto& c) { return static_cast<int>(c.AlarmColorLevels()[1]); }, 255},
     {"AlarmColorLevel2", "[LocalSet]\nAlarmColorLevel2=65280\n",
-     [](auto& c) { return static_cast<int>(c.m_AlarmColorLevel[1]); }, 65280},
-    {"Primary domain missing", "", [](auto& c) { return c.m_nPrimaryDomain; }, 1},
-    {"Primary domain 2", "[Version_Info]\nVersion_Primary_Domain=2\n", [](auto& c) { return c.m_nPrimaryDomain; }, 0},
-    {"Primary domain 3", "[Version_Info]\nVersion_Primary_Domain=3\n", [](auto& c) { return c.m_nPrimaryDomain; }, 1},
-    {"AutoStreamWndRect missing", "", [](auto& c) { return c.m_nAutoStreamWndRect; }, 24552},
-    {"AutoStreamWndRect 30000", "[Function]\nAutoStreamWndRect=30000\n", [](auto& c) { return c.m_nAutoStreamWndRect; },
+     [](auto& c) { return static_cast<int>(c.AlarmColorLevels()[1]); }, 65280},
+    {"Primary domain missing", "", [](auto& c) { return c.PrimaryDomain(); }, 1},
+    {"Primary domain 2", "[Version_Info]\nVersion_Primary_Domain=2\n", [](auto& c) { return c.PrimaryDomain(); }, 0},
+    {"Primary domain 3", "[Version_Info]\nVersion_Primary_Domain=3\n", [](auto& c) { return c.PrimaryDomain(); }, 1},
+    {"AutoStreamWndRect missing", "", [](auto& c) { return c.AutoStreamWndRect(); }, 24552},
+    {"AutoStreamWndRect 30000", "[Function]\nAutoStreamWndRect=30000\n", [](auto& c) { return c.AutoStreamWndRect(); },
      30000},
-    {"WinTextColor missing is red", "", [](auto& c) { return static_cast<int>(c.m_WinTextColor); }, 0x0000FF},
+    {"WinTextColor missing is red", "", [](auto& c) { return static_cast<int>(c.WinTextColor()); }, 0x0000FF},
     {"WinTextColor empty keeps its default", "[Function]\nWinTextColor=\n",
-     [](auto& c) { return static_cast<int>(c.m_WinTextColor); }, 0x438F32},
+     [](auto& c) { return static_cast<int>(c.WinTextColor()); }, 0x438F32},
     {"WinTextColor green", "[Function]\nWinTextColor=0,255,0\n",
-     [](auto& c) { return static_cast<int>(c.m_WinTextColor); }, 0x00FF00},
+     [](auto& c) { return static_cast<int>(c.WinTextColor()); }, 0x00FF00},
     {"WinTextDefaultColor blue", "[Function]\nWinTextDefaultColor=0,0,255\n",
-     [](auto& c) { return static_cast<int>(c.m_WinTextDefaultColor); }, 0xFF0000},
-    {"Login_Process missing", "", [](auto& c) { return c.m_TimeOuts[TO_Login_Process]; }, 20000},
-    {"Login_Process 0", "[TimeOutSet]\nLogin_Process=0\n", [](auto& c) { return c.m_TimeOuts[TO_Login_Process]; }, 0},
-    {"Login_Process -5", "[TimeOutSet]\nLogin_Process=-5\n", [](auto& c) { return c.m_TimeOuts[TO_Login_Process]; }, 0},
-    {"Record_Search 9000", "[TimeOutSet]\nRecord_Search=9000\n", [](auto& c) { return c.m_TimeOuts[TO_Record_Search]; },
+     [](auto& c) { return static_cast<int>(c.WinTextDefaultColor()); }, 0xFF0000},
+    {"Login_Process missing", "", [](auto& c) { return c.TimeOuts()[TO_Login_Process]; }, 20000},
+    {"Login_Process 0", "[TimeOutSet]\nLogin_Process=0\n", [](auto& c) { return c.TimeOuts()[TO_Login_Process]; }, 0},
+    {"Login_Process -5", "[TimeOutSet]\nLogin_Process=-5\n", [](auto& c) { return c.TimeOuts()[TO_Login_Process]; }, 0},
+    {"Record_Search 9000", "[TimeOutSet]\nRecord_Search=9000\n", [](auto& c) { return c.TimeOuts()[TO_Record_Search]; },
      9000},
-    {"Alarm_LinkTvWall_Check missing", "", [](auto& c) { return c.m_TimeOuts[TO_Alarm_LinkTvWall_Check]; }, 1000},
+    {"Alarm_LinkTvWall_Check missing", "", [](auto& c) { return c.TimeOuts()[TO_Alarm_LinkTvWall_Check]; }, 1000},
 };
 
 class SettingsTable : public ::testing::TestWithParam<SettingCase> {};
@@ -154,23 +154,23 @@ TEST(ClientConfig, AProgramFolderSeededFromTheInstalledDefaultsOffersThirtySixWi
     ASSERT_TRUE(qel::SeedProgramFolder(QEL_CLIENT_RESOURCES, folder));
     CClientConfig config;
     config.LoadSettings(folder + "Qel_Config.ini");
-    EXPECT_EQ(config.m_nMaxWindows, 36);
-    EXPECT_EQ(config.m_nDivisionScreen, 16);
+    EXPECT_EQ(config.MaxWindows(), 36);
+    EXPECT_EQ(config.DivisionScreen(), 16);
 }
 
 TEST(ClientConfig, ConstructedDefaults)
 {
     const CClientConfig c;
-    EXPECT_EQ(c.m_nStreamType, 1);
-    EXPECT_EQ(c.m_nPTZTimeout, 30);
-    EXPECT_EQ(c.m_strVersion, "V1.0");
-    EXPECT_EQ(c.m_nMaxWindows, 36);
-    EXPECT_EQ(c.m_nDivisionScreen, 1);
-    EXPECT_EQ(c.m_nPictureType, -1);
-    EXPECT_EQ(c.m_nFileIndexId, -1);
-    EXPECT_EQ(c.m_WinTextDefaultColor, 0x0000FFu);
-    EXPECT_EQ(c.m_WinTextColor, 0x438F32u);
-    for (int value : c.m_TimeOuts)
+    EXPECT_EQ(c.StreamType(), 1);
+    EXPECT_EQ(c.PtzTimeout(), 30);
+    EXPECT_EQ(c.Version(), "V1.0");
+    EXPECT_EQ(c.MaxWindows(), 36);
+    EXPECT_EQ(c.DivisionScreen(), 1);
+    EXPECT_EQ(c.KeptPictureType(), -1);
+    EXPECT_EQ(c.FileIndexId(), -1);
+    EXPECT_EQ(c.WinTextDefaultColor(), 0x0000FFu);
+    EXPECT_EQ(c.WinTextColor(), 0x438F32u);
+    for (int value : c.TimeOuts())
         EXPECT_EQ(value, 0);
 }
 
@@ -183,7 +183,7 @@ TEST(ClientConfig, MissingKeysAreWrittenBackWithTheirDefaults)
     for (int i = 0; i < TO_Count; ++i) {
         const std::string key = kTimeOutKeys[i].key;
         const int expected = key == "Get_Emap_Inside" ? 0 : key == "Record_Search" ? 9000 : kTimeOutKeys[i].defaultMs;
-        EXPECT_EQ(config.m_TimeOuts[i], expected) << key;
+        EXPECT_EQ(config.TimeOuts()[i], expected) << key;
         // A key read as 0 or set to another value stays as written; the rest appear with the default.
         EXPECT_EQ(qel::profile::ReadString(file, "TimeOutSet", key, "absent"), std::to_string(expected)) << key;
     }
@@ -223,26 +223,26 @@ TEST(ClientConfig, LocalSettingsApplyOnlyWhatTheFileGives)
     TempDir dir;
     CClientConfig config;
     config.LoadLocalSettings(dir.Write("Qel_Config.ini", "[LocalSet]\nShowDlgWhenAlarm=1\n"));
-    EXPECT_EQ(config.m_nStreamType, 1);
-    EXPECT_EQ(config.m_nPTZTimeout, 30);
-    EXPECT_EQ(config.m_nShowDlgWhenAlarm, 0);  // read only with Minimize on
-    EXPECT_EQ(config.m_strPicturePath, dir.path() + "/Picture");
+    EXPECT_EQ(config.StreamType(), 1);
+    EXPECT_EQ(config.PtzTimeout(), 30);
+    EXPECT_EQ(config.ShowDlgWhenAlarm(), 0);  // read only with Minimize on
+    EXPECT_EQ(config.PicturePath(), dir.path() + "/Picture");
 
     config.LoadLocalSettings(dir.Write("Qel_Config.ini",
                                        "[LocalSet]\nStreamType=5\nPTZTimeout=0\nMinimize=1\n"
                                        "ShowDlgWhenAlarm=1\nAutoStreamByWnd=1\nHideNoDeviceOrg=1\n"
                                        "PicturePath=/srv/pictures\n"));
-    EXPECT_EQ(config.m_nStreamType, 2);
-    EXPECT_EQ(config.m_nPTZTimeout, 30);
-    EXPECT_EQ(config.m_nMinimize, 1);
-    EXPECT_EQ(config.m_nShowDlgWhenAlarm, 1);
-    EXPECT_EQ(config.m_nAutoStreamByWnd, 1);
-    EXPECT_EQ(config.m_nHideNoDeviceOrg, 1);
-    EXPECT_EQ(config.m_strPicturePath, "/srv/pictures");
+    EXPECT_EQ(config.StreamType(), 2);
+    EXPECT_EQ(config.PtzTimeout(), 30);
+    EXPECT_EQ(config.Minimize(), 1);
+    EXPECT_EQ(config.ShowDlgWhenAlarm(), 1);
+    EXPECT_EQ(config.AutoStreamByWnd(), 1);
+    EXPECT_EQ(config.HideNoDeviceOrg(), 1);
+    EXPECT_EQ(config.PicturePath(), "/srv/pictures");
 
     config.LoadLocalSettings(dir.Write("Qel_Config.ini", "[LocalSet]\nStreamType=1\nPTZTimeout=90\n"));
-    EXPECT_EQ(config.m_nStreamType, 1);
-    EXPECT_EQ(config.m_nPTZTimeout, 90);
+    EXPECT_EQ(config.StreamType(), 1);
+    EXPECT_EQ(config.PtzTimeout(), 90);
 }
 
 TEST(ClientConfig, FoldersPictureTypeBroadcastLimitAndTabOrder)
@@ -253,7 +253,7 @@ TEST(ClientConfig, FoldersPictureTypeBroadcastLimitAndTabOrder)
     EXPECT_EQ(CClientConfig::ReadBroadcastLimit(file), 20);
     CClientConfig config;
     EXPECT_STREQ(config.ReadPictureType(file), ".jpg");
-    EXPECT_EQ(config.m_nPictureType, -1);
+    EXPECT_EQ(config.KeptPictureType(), -1);
     EXPECT_EQ(CClientConfig::ReadDeviceTabOrder(file), "0,1,2,3");
     EXPECT_EQ(qel::profile::ReadString(file, "LocalSet", "DeviceTabOrder"), "0,1,2,3");
 
@@ -302,11 +302,11 @@ TEST(ClientConfig, LogValues)
     TempDir dir;
     CClientConfig config;
     config.LoadLogValues(dir.Write("Qel_Config.ini", ""));
-    EXPECT_EQ(config.m_nLogLevel, 6);
-    EXPECT_EQ(config.m_strLogFileName, "log\\QelClient");
+    EXPECT_EQ(config.LogLevel(), 6);
+    EXPECT_EQ(config.LogFileName(), "log\\QelClient");
     config.LoadLogValues(dir.Write("Qel_Config.ini", "[ClientLog]\nlevel=3\nfilename=log\\Operator\n"));
-    EXPECT_EQ(config.m_nLogLevel, 3);
-    EXPECT_EQ(config.m_strLogFileName, "log\\Operator");
+    EXPECT_EQ(config.LogLevel(), 3);
+    EXPECT_EQ(config.LogFileName(), "log\\Operator");
 }
 
 TEST(ClientConfig, LogSettingsWriteBelowTheProgramFolder)
@@ -351,19 +351,19 @@ TEST(ClientConfig, RunningProjectsAndScheduledTasks)
     config.SetDataStore(&store);
     EXPECT_FALSE(config.IsTaskScheduled("Gate"));  // nothing runs
 
-    config.m_RunningItem.name = "Gate";
-    config.m_RunningItem.project = 0;
+    config.RunningItem().name = "Gate";
+    config.RunningItem().project = 0;
     EXPECT_TRUE(config.IsTaskScheduled("Gate"));
     EXPECT_FALSE(config.IsTaskScheduled("Lobby"));
     EXPECT_FALSE(config.IsProjectRunning("Gate"));
 
-    config.m_RunningItem.name = "Night";
-    config.m_RunningItem.project = 1;
+    config.RunningItem().name = "Night";
+    config.RunningItem().project = 1;
     EXPECT_TRUE(config.IsProjectRunning("Night"));
     EXPECT_TRUE(config.IsTaskScheduled("Gate"));
     EXPECT_FALSE(config.IsTaskScheduled("Lobby"));
     EXPECT_FALSE(config.IsTaskScheduled("Missing"));
-    config.m_RunningItem.name = "Day";
+    config.RunningItem().name = "Day";
     EXPECT_FALSE(config.IsTaskScheduled("Gate"));
 }
 
@@ -433,9 +433,9 @@ TEST_F(StreamChoice, ByWindowAreaOrBySetting)
     EXPECT_EQ(config.ChooseStreamType("SUB", true, -1), 1);
     EXPECT_EQ(config.ChooseStreamType("", true, 0), 1);
     EXPECT_EQ(config.ChooseStreamType("nope", true, 0), 1);
-    config.m_nStreamType = 2;
+    config.SetStreamType(2);
     EXPECT_EQ(config.ChooseStreamType("SUB", true, 0), 2);
-    config.m_nAutoStreamByWnd = 1;
+    config.SetAutoStreamByWnd(1);
     EXPECT_EQ(config.ChooseStreamType("SUB", true, 0), 2);  // 19200 pixels
     EXPECT_EQ(config.ChooseStreamType("SUB", true, 1), 1);  // 30000 pixels
     EXPECT_EQ(config.ChooseStreamType("SUB", true, 5), 1);  // no surface
@@ -444,11 +444,11 @@ TEST_F(StreamChoice, ByWindowAreaOrBySetting)
 
 TEST_F(StreamChoice, ADeviceWithoutSubStreamTakesTheMainStreamWithANotice)
 {
-    config.m_nStreamType = 1;
+    config.SetStreamType(1);
     EXPECT_EQ(config.ChooseStreamType("MAIN", true, 0), 1);
     EXPECT_TRUE(main.notices.empty());
-    config.m_nStreamType = 2;
-    config.m_nAutoStreamByWnd = 1;
+    config.SetStreamType(2);
+    config.SetAutoStreamByWnd(1);
     EXPECT_EQ(config.ChooseStreamType("MAIN", true, 0), 1);
     EXPECT_EQ(main.notices, std::vector<std::string>{"The StreamType of This Device Has Been changed to Major!"});
 }

@@ -28,6 +28,8 @@ class CInitLanguage {
 public:
     static CInitLanguage* GetInstance();
     static void ReleaseInstance();
+    // A language of its own (a test's, handed in a client context); the program's is the instance.
+    CInitLanguage();
     virtual ~CInitLanguage();
 
     // root: the program folder with a trailing separator. Finds the languages and sets; returns 1.
@@ -54,7 +56,6 @@ public:
     const _INTERFACE_TYPE* SelectedInterface() const { return selected_; }
 
 private:
-    CInitLanguage();
     void FindLanguages();
     void FindInterfaces();
 

@@ -9,6 +9,7 @@
 #include "client/monitor/monitorpageservices.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
@@ -34,22 +35,23 @@ void CollectWalls(TVWallDepartment& department, std::vector<AlarmLinkWall>* wall
         CollectWalls(*sub, walls);
 }
 
-CDataCenter* CurrentStore()
+CDataCenter* CurrentStore(const ClientContext& context)
 {
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
 }  // namespace
 
-MatrixAlarmLinkServices MatrixAlarmLinkServices::Defaults()
+MatrixAlarmLinkServices MatrixAlarmLinkServices::Defaults(const ClientContext& context)
 {
     MatrixAlarmLinkServices s;
-    s.document = [] { return &CClientConfig::GetInstance()->GetTvWallAlarmLinks(); };
-    s.tvWalls = [] {
+    s.context = &context;
+    s.document = [&context] { return &context.Config().GetTvWallAlarmLinks(); };
+    s.tvWalls = [&context] {
         std::vector<AlarmLinkWall> walls;
         // The walk moves the maps' cursors only; it runs under the TV-wall lock.
-        CClientConfig::GetInstance()->WithTvWalls([&](const TVWallOrganization& merged) {
+        context.Config().WithTvWalls([&](const TVWallOrganization& merged) {
             auto& organization = const_cast<TVWallOrganization&>(merged);
             for (TVWallDepartment* d = organization.departments.First(); d != nullptr;
                  d = organization.departments.Next())
@@ -59,16 +61,16 @@ MatrixAlarmLinkServices MatrixAlarmLinkServices::Defaults()
                          [](const AlarmLinkWall& a, const AlarmLinkWall& b) { return a.id < b.id; });
         return walls;
     };
-    s.upload = [] { CConfigHandler::GetInstance()->UploadUserFile(10, nullptr, 0); };
-    s.dataStore = [] { return CurrentStore(); };
-    s.isPtzCamera = [](const std::string& id) {
-        CDataCenter* store = CurrentStore();
+    s.upload = [&context] { context.ConfigHandler()->UploadUserFile(10, nullptr, 0); };
+    s.dataStore = [&context] { return CurrentStore(context); };
+    s.isPtzCamera = [&context](const std::string& id) {
+        CDataCenter* store = CurrentStore(context);
         if (store == nullptr || id.empty())
             return false;
-        return CPtzHelper::GetInstance()->IsPtzCamera(id, store->IsDeviceIPC(id.c_str()) == 1 ? 1 : 0) == 1;
+        return context.PtzHelper()->IsPtzCamera(id, store->IsDeviceIPC(id.c_str()) == 1 ? 1 : 0) == 1;
     };
-    s.hasSubStream = [](const std::string& id) {
-        CDataCenter* store = CurrentStore();
+    s.hasSubStream = [&context](const std::string& id) {
+        CDataCenter* store = CurrentStore(context);
         if (store == nullptr || id.empty())
             return false;
         bool sub = false;
@@ -82,8 +84,8 @@ MatrixAlarmLinkServices MatrixAlarmLinkServices::Defaults()
         });
         return sub;
     };
-    s.decoderMode = [](const std::string& decoderId) -> int32_t {
-        CDataCenter* store = CurrentStore();
+    s.decoderMode = [&context](const std::string& decoderId) -> int32_t {
+        CDataCenter* store = CurrentStore(context);
         if (store == nullptr || decoderId.empty())
             return 0;
         int32_t mode = 0;

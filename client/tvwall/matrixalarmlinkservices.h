@@ -2,7 +2,7 @@
 // client's TV-wall alarm-link document, the TV walls, the upload of the document (user file kind
 // 10), the publishing of the alarm processor's snapshot, the organisation the picker shows and
 // the names and PTZ capability of cameras. Each is a hook so the windows run offscreen in tests;
-// `Defaults()` reaches the running client. UI thread only.
+// `Defaults(context)` reaches the running client through the context. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "ui/toolkit/devicetree.h"
 
+class ClientContext;
 class AlarmLinkCfg;
 class CDataCenter;
 class TVWall;
@@ -35,6 +36,8 @@ struct AlarmLinkWall {
 };
 
 struct MatrixAlarmLinkServices {
+    // The client context the services were made from (null in a test that gives none).
+    const ClientContext* context = nullptr;
     // The document the pages edit; none: they show nothing.
     std::function<XMLAlarmLinkTvWallParser*()> document;
     // The TV walls in ascending id (every department, merged).
@@ -59,7 +62,7 @@ struct MatrixAlarmLinkServices {
 
     // The client's document, TV walls, upload and data store; `publish` stays empty (the program's
     // wiring chooses the mission in force and publishes).
-    static MatrixAlarmLinkServices Defaults();
+    static MatrixAlarmLinkServices Defaults(const ClientContext& context);
 };
 
 namespace matrixalarmlink {

@@ -80,7 +80,7 @@ int CMatrixHandler::SendCameraTask(const std::string& id, const DEVICE_INFO& dev
     if (store == nullptr)
         return 0;
     std::string address;
-    if (CClientConfig::GetInstance()->m_nUseProxy != 0 && device.node != nullptr) {
+    if (CClientConfig::GetInstance()->UseProxy() != 0 && device.node != nullptr) {
         char text[300];
         std::snprintf(text, sizeof(text), "%s:%" PRId32, device.node->ip.c_str(), device.node->port);
         address = text;

@@ -63,14 +63,14 @@ protected:
             sent_.push_back(command);
             return 0;
         });
-        CClientConfig::GetInstance()->m_nUseProxy = 0;
+        CClientConfig::GetInstance()->SetUseProxy(0);
     }
     void TearDown() override
     {
         CConfigHandler::GetInstance()->SetCommandSender(nullptr);
         CConfigHandler::GetInstance()->SetDataStore(nullptr);
         handler_->SetDataStore(nullptr);
-        CClientConfig::GetInstance()->m_nUseProxy = 0;
+        CClientConfig::GetInstance()->SetUseProxy(0);
     }
     // The pending task of the id, copied.
     MonitorTaskItem PendingItem(int32_t taskId)
@@ -141,7 +141,7 @@ TEST_F(MatrixHandlerTest, ACameraOnADecoderChannelBecomesAOneItemTaskAndAMatrixO
 
 TEST_F(MatrixHandlerTest, TheProxySettingPutsTheDeviceAddressInTheItem)
 {
-    CClientConfig::GetInstance()->m_nUseProxy = 1;
+    CClientConfig::GetInstance()->SetUseProxy(1);
     ASSERT_EQ(handler_->SendToDecoder("cam$0", "decA", 0), 0);
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_STREQ(PendingItem(sent_[0].param[1]).text, "10.1.2.3:8000");

@@ -130,7 +130,7 @@ BOOL CMatrixProjSetDlg::OnInitDialog()
         projectPage_->ShowWindow(SW_HIDE);
     projectPage_->SetCloseSheet([this] { CloseFrame(); });
     MakePage(pages_.alarmLinks, &alarmLinkPage_, false);
-    const CClientSkin& skin = CClientConfig::GetInstance()->m_Skin;
+    const CClientSkin& skin = CClientConfig::GetInstance()->Skin();
     if (skin.m_TabCtrlSelBkColor != 0 || skin.m_TabCtrlUnSelBkColor != 0)
         tabs_.SetColors(skin.m_FontColor, skin.m_FontColor, skin.m_TabCtrlSelBkColor, skin.m_TabCtrlUnSelBkColor,
                         skin.m_DialogBkColor, skin.m_TabCtrlHeaderBkColor, skin.m_TabCtrlBorderBkColor);

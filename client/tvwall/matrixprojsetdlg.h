@@ -54,8 +54,7 @@ public:
     static constexpr int kTabProjects = 1;
     static constexpr int kTabAlarmLinks = 2;
 
-    CMatrixProjSetDlg(CWnd* parent, TvWallSheetPages pages,
-                      TvWallPageServices services = TvWallPageServices::Defaults());
+    CMatrixProjSetDlg(CWnd* parent, TvWallSheetPages pages, TvWallPageServices services);
     ~CMatrixProjSetDlg() override;
     static void RegisterTemplate();
 

@@ -14,6 +14,8 @@
 
 #include "client/devtree/organizationsnapshot.h"
 #include "client/services/reviewshot.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/initlanguage.h"
 #include "client/tvwall/matrixtaskpage.h"
 #include "client/tvwall/matrixtasksetdlg.h"
@@ -60,7 +62,7 @@ bool Save(CWnd* wnd, const std::string& file)
     return qel::review::SaveShown(wnd, file, 100);
 }
 
-bool Shot(const std::string& name, const std::string& file)
+bool Shot(const ClientContext& context, const std::string& name, const std::string& file)
 {
     CDataCenter store;
     auto organisation = std::make_unique<RUDOrganization>();
@@ -98,7 +100,7 @@ bool Shot(const std::string& name, const std::string& file)
                 window->GetSubTv(w)->AddItem(cameras[k % 4], "nvr1", k % 4, 1, 10 + 5 * k, -1, 0);
     }
 
-    MatrixTaskPageServices services = MatrixTaskPageServices::Defaults(&store);
+    MatrixTaskPageServices services = MatrixTaskPageServices::Defaults(context, &store);
     services.model.scheme = [&] { return &scheme; };
     services.model.uploadScheme = [] {};
     services.model.sendMatrixTask = [](const std::string&, int32_t, const char*, int32_t, int64_t, int64_t) {};
@@ -147,7 +149,10 @@ bool Shot(const std::string& name, const std::string& file)
 int main(int argc, char** argv)
 {
     const char* names = "tvwall-task-editor tvwall-task-editor-intime";
-    return qel::review::RunShotProgram(
-        argc, argv, "qel-tvwall-task-screenshot", names,
-        [](const std::string& name, const std::string& file, const std::string&) { return Shot(name, file); });
+    return qel::review::RunShotProgram(argc, argv, "qel-tvwall-task-screenshot", names,
+                                       [](const std::string& name, const std::string& file, const std::string&) {
+                                           CClientConfig config;
+                                           const ClientContext context(config, *CInitLanguage::GetInstance());
+                                           return Shot(context, name, file);
+                                       });
 }

@@ -10,6 +10,7 @@
 #include "client/config/confighandler.h"
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "client/shell/uidepfun.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
@@ -24,9 +25,9 @@ namespace {
 constexpr int32_t kPushWallId = 1;  // the push scheme names TV wall 1, not the wall's own id
 constexpr int kMaxCountPicture = 6;
 
-CDataCenter* CurrentStore()
+CDataCenter* CurrentStore(const ClientContext& context)
 {
-    CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
     return logic != nullptr ? logic->GetDataCenter() : nullptr;
 }
 
@@ -51,20 +52,21 @@ std::unique_ptr<char[]> Buffer(int size)
 
 }  // namespace
 
-MatrixTaskServices MatrixTaskServices::Defaults(CDataCenter* given)
+MatrixTaskServices MatrixTaskServices::Defaults(const ClientContext& context, CDataCenter* given)
 {
     MatrixTaskServices s;
-    auto CurrentStore = [given] { return given != nullptr ? given : ::CurrentStore(); };
-    s.scheme = [] { return &CClientConfig::GetInstance()->GetTvWallScheme(); };
-    s.uploadScheme = [] { CConfigHandler::GetInstance()->UploadUserFile(UF_TvWallScheme, nullptr, 0); };
-    s.sendMatrixTask = [](const std::string& decoderId, int32_t type, const char* text, int32_t length, int64_t tvIndex,
-                          int64_t value) {
-        CConfigHandler::GetInstance()->SendMatrixTask(decoderId, type, text, length, static_cast<int32_t>(tvIndex),
-                                                      static_cast<int32_t>(value));
+    s.context = &context;
+    auto CurrentStore = [given, &context] { return given != nullptr ? given : ::CurrentStore(context); };
+    s.scheme = [&context] { return &context.Config().GetTvWallScheme(); };
+    s.uploadScheme = [&context] { context.ConfigHandler()->UploadUserFile(UF_TvWallScheme, nullptr, 0); };
+    s.sendMatrixTask = [&context](const std::string& decoderId, int32_t type, const char* text, int32_t length,
+                                  int64_t tvIndex, int64_t value) {
+        context.ConfigHandler()->SendMatrixTask(decoderId, type, text, length, static_cast<int32_t>(tvIndex),
+                                                static_cast<int32_t>(value));
     };
-    s.wallIdByName = [](const std::string& name) {
+    s.wallIdByName = [&context](const std::string& name) {
         int32_t id = 0;
-        CClientConfig::GetInstance()->WithTvWalls([&](const TVWallOrganization& walls) {
+        context.Config().WithTvWalls([&](const TVWallOrganization& walls) {
             for (const auto& department : walls.departments.Items()) {
                 if (id == 0)
                     id = FindWallId(*department.second, name);
@@ -109,7 +111,10 @@ MatrixTaskServices MatrixTaskServices::Defaults(CDataCenter* given)
         return store != nullptr ? store->GetDeviceStatus(deviceId.c_str()) : 2;
     };
     s.message = [](const std::string& text) { monitorpages::Box(nullptr, text); };
-    s.infoLine = [](const std::string& text) { CUIDepFun::GetInstance()->AddInfoText(monitorpages::Tr(text)); };
+    s.infoLine = [&context](const std::string& text) {
+        if (CUIDepFun* ui = context.Ui())
+            ui->AddInfoText(context.Tr(text));
+    };
     return s;
 }
 

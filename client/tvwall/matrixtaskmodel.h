@@ -18,6 +18,7 @@
 #include "model/documents/xmltvwallschemeparser.h"
 #include "ui/toolkit/devicetree.h"
 
+class ClientContext;
 class CDataCenter;
 class TVWallTask;
 
@@ -56,6 +57,8 @@ struct MatrixTaskCamera {
 };
 
 struct MatrixTaskServices {
+    // The client context the services were made from (null in a test that gives none).
+    const ClientContext* context = nullptr;
     // The TV-wall scheme the client holds (none: nothing is stored).
     std::function<XMLTVWallSchemeParser*()> scheme;
     // The upload of that scheme (the user document of kind 9).
@@ -86,7 +89,7 @@ struct MatrixTaskServices {
     // The client configuration's scheme and walls, the data store (the current logic module's
     // when none is given), the configuration handler's requests and upload, the program's message
     // box and information line.
-    static MatrixTaskServices Defaults(CDataCenter* store = nullptr);
+    static MatrixTaskServices Defaults(const ClientContext& context, CDataCenter* store = nullptr);
 };
 
 class CMatrixTaskModel {

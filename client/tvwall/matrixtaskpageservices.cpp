@@ -4,6 +4,7 @@
 
 #include "base/log/clogger.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmdl.h"
 #include "model/datastore/datacenter.h"
 #include "model/organization/tvwallorganization.h"
@@ -80,13 +81,14 @@ CMatrixTaskModel::Screens MatrixTaskWallScreens(const TVWall& wall, int* count)
     return screens;
 }
 
-MatrixTaskPageServices MatrixTaskPageServices::Defaults(CDataCenter* given)
+MatrixTaskPageServices MatrixTaskPageServices::Defaults(const ClientContext& context, CDataCenter* given)
 {
     MatrixTaskPageServices s;
-    s.model = MatrixTaskServices::Defaults(given);
-    s.walls = [] {
+    s.context = &context;
+    s.model = MatrixTaskServices::Defaults(context, given);
+    s.walls = [&context] {
         std::vector<MatrixTaskWall> walls;
-        CClientConfig::GetInstance()->WithTvWalls([&](const TVWallOrganization& merged) {
+        context.Config().WithTvWalls([&](const TVWallOrganization& merged) {
             for (const auto& department : merged.departments.Items())
                 CollectWalls(*department.second, &walls);
         });
@@ -94,8 +96,8 @@ MatrixTaskPageServices MatrixTaskPageServices::Defaults(CDataCenter* given)
                          [](const MatrixTaskWall& a, const MatrixTaskWall& b) { return a.id < b.id; });
         return walls;
     };
-    s.withWall = [](int32_t wallId, const std::function<void(const TVWall*)>& visit) {
-        CClientConfig::GetInstance()->WithTvWalls([&](const TVWallOrganization& merged) {
+    s.withWall = [&context](int32_t wallId, const std::function<void(const TVWall*)>& visit) {
+        context.Config().WithTvWalls([&](const TVWallOrganization& merged) {
             const TVWall* found = nullptr;
             for (const auto& department : merged.departments.Items()) {
                 if (found == nullptr)
@@ -104,12 +106,12 @@ MatrixTaskPageServices MatrixTaskPageServices::Defaults(CDataCenter* given)
             visit(found);
         });
     };
-    s.store = [given]() -> CDataCenter* {
-        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    s.store = [given, &context]() -> CDataCenter* {
+        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
         return given != nullptr ? given : logic != nullptr ? logic->GetDataCenter() : nullptr;
     };
-    s.cameraName = [given](const std::string& id) {
-        CLogicMdl* logic = CClientConfig::GetInstance()->GetCurrentLogicMdl();
+    s.cameraName = [given, &context](const std::string& id) {
+        CLogicMdl* logic = context.Config().GetCurrentLogicMdl();
         CDataCenter* store = given != nullptr ? given : logic != nullptr ? logic->GetDataCenter() : nullptr;
         if (store == nullptr)
             return std::string();

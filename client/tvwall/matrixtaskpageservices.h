@@ -2,7 +2,7 @@
 // scheme, its upload, the matrix control requests, the data store's look-ups), the client's TV
 // walls, the organisation behind the editor's device tree, camera names, and the live view's
 // cameras for the entry from the live view. Each is a hook so that the page runs offscreen in
-// tests; Defaults() reaches the client configuration and the current logic module. UI thread only.
+// tests; Defaults(context) reaches the configuration and the current logic module. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "client/tvwall/matrixtaskmodel.h"
 #include "ui/toolkit/devicetree.h"
 
+class ClientContext;
 class CDataCenter;
 class TVWall;
 
@@ -26,6 +27,8 @@ struct MatrixTaskWall {
 };
 
 struct MatrixTaskPageServices {
+    // The client context the services were made from (null in a test that gives none).
+    const ClientContext* context = nullptr;
     MatrixTaskServices model;
     // The client's TV walls in ascending id.
     std::function<std::vector<MatrixTaskWall>()> walls;
@@ -45,7 +48,7 @@ struct MatrixTaskPageServices {
     std::function<bool(int kind, std::string* id, bool* isDevice)> liveSelection;
 
     // The client configuration's walls; the data store given, else the current logic module's.
-    static MatrixTaskPageServices Defaults(CDataCenter* store = nullptr);
+    static MatrixTaskPageServices Defaults(const ClientContext& context, CDataCenter* store = nullptr);
 };
 
 // The screens of a wall as the editor sends them: the wall's screens in ascending id, then the

@@ -89,7 +89,7 @@ BOOL CSarnithControlDlg::OnInitDialog()
         browser_ = ownBrowser_.get();
     }
     MoveWindow(work);
-    const CClientSkin& skin = CClientConfig::GetInstance()->m_Skin;
+    const CClientSkin& skin = CClientConfig::GetInstance()->Skin();
     SetTreeTextColor(tree_, skin.m_FontColor);
     SetTreeBkColor(tree_, skin.m_DialogCtrlBkColor);
     scrollFrame_.Wrap(&tree_, qel::toolkit::SharedScrollbarImage());

@@ -138,7 +138,7 @@ TEST_F(SarnithWindow, TheTreeListsControllersByIdAndTheFirstOneShowsItsPage)
 // The tree wears the skin's font colour on the skin's control background.
 TEST_F(SarnithWindow, TheTreeWearsTheSkinColours)
 {
-    CClientSkin& skin = CClientConfig::GetInstance()->m_Skin;
+    CClientSkin& skin = CClientConfig::GetInstance()->Skin();
     const CClientSkin saved = skin;
     skin.m_FontColor = RGB(250, 240, 10);
     skin.m_DialogCtrlBkColor = RGB(20, 30, 60);

@@ -6,19 +6,21 @@
 #include "client/config/userdocuments.h"
 #include "client/monitor/monitorpageservices.h"
 #include "client/shell/clientconfig.h"
+#include "client/shell/clientcontext.h"
 
-TvWallPageServices TvWallPageServices::Defaults()
+TvWallPageServices TvWallPageServices::Defaults(const ClientContext& context)
 {
     TvWallPageServices services;
-    services.scheme = [] { return &CClientConfig::GetInstance()->GetTvWallScheme(); };
-    services.alarmLinks = [] { return &CClientConfig::GetInstance()->GetTvWallAlarmLinks(); };
-    services.uploadScheme = [] { CConfigHandler::GetInstance()->UploadUserFile(UF_TvWallScheme, nullptr, 0); };
-    services.sendMatrixTask = [](const std::string& decoderId, int32_t type, const char* text, int32_t length,
-                                 int32_t tvIndex, int32_t value) {
-        CConfigHandler::GetInstance()->SendMatrixTask(decoderId, type, text, length, tvIndex, value);
+    services.context = &context;
+    services.scheme = [&context] { return &context.Config().GetTvWallScheme(); };
+    services.alarmLinks = [&context] { return &context.Config().GetTvWallAlarmLinks(); };
+    services.uploadScheme = [&context] { context.ConfigHandler()->UploadUserFile(UF_TvWallScheme, nullptr, 0); };
+    services.sendMatrixTask = [&context](const std::string& decoderId, int32_t type, const char* text, int32_t length,
+                                         int32_t tvIndex, int32_t value) {
+        context.ConfigHandler()->SendMatrixTask(decoderId, type, text, length, tvIndex, value);
     };
-    services.monitorProjectRunning = [](const std::string& name) {
-        return CClientConfig::GetInstance()->IsProjectRunning(name);
+    services.monitorProjectRunning = [&context](const std::string& name) {
+        return context.Config().IsProjectRunning(name);
     };
     return services;
 }

@@ -77,13 +77,13 @@ RECT ScaledRect(double xScale, double yScale, int32_t left, int32_t top, int32_t
 // The skin's control colours, the control's own look where the skin gives none.
 COLORREF BackColour()
 {
-    const COLORREF colour = CClientConfig::GetInstance()->m_Skin.m_DrelmarBkColor;
+    const COLORREF colour = CClientConfig::GetInstance()->Skin().m_DrelmarBkColor;
     return colour != 0 ? colour : RGB(40, 44, 52);
 }
 
 COLORREF PlayColour()
 {
-    const COLORREF colour = CClientConfig::GetInstance()->m_Skin.m_DrelmarPlayColor;
+    const COLORREF colour = CClientConfig::GetInstance()->Skin().m_DrelmarPlayColor;
     return colour != 0 ? colour : RGB(32, 32, 32);
 }
 
@@ -251,7 +251,7 @@ void CVideoWndManageDlg::PlaceScreen(int k, const TVWallScreen& s, const RECT& r
             ctrl->Advise(sinks_[static_cast<size_t>(k)].get());
             control.Attach(ctrl.get());
             CClientConfig* config = CClientConfig::GetInstance();
-            control.SetMaxWindows(config->m_nMaxWindows);
+            control.SetMaxWindows(config->MaxWindows());
             control.Initialize("");
             control.SetBackColor(BackColour());
             control.SetPlayColor(PlayColour());

@@ -41,7 +41,7 @@ void CAdjustColorBmp::LoadControls()
     const std::string& path = SkinFilePath();
     CreateSkinButton("DefaultValue", "MainButtons", path, &m_btnDefault, IDC_COLOR_DEFAULT);
     m_btnDefault.SetText(CInitLanguage::GetInstance()->Translate("DefaultValue"));
-    m_btnDefault.SetTextColor(CClientConfig::GetInstance()->m_Skin.m_FontColor);
+    m_btnDefault.SetTextColor(CClientConfig::GetInstance()->Skin().m_FontColor);
     CreateSkinButton("Close", "MainButtons", path, &m_btnClose, IDC_COLOR_CLOSE);
     for (int i = 0; i < 4; ++i) {
         CreateSkinSlider(kSliderNames[i], "Sliders", path, &m_sliders[i], IDC_COLOR_BRIGHTNESS + i);

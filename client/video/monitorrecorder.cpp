@@ -145,7 +145,7 @@ void CMonitorRecorder::OnRecordStarted(const LOGIC_COMMAND& request, const LOGIC
         return;
     }
     if (owner_.recordingCount_ < 1 && owner_.sink_ != nullptr) {
-        const int interval = CClientConfig::GetInstance()->m_TimeOuts[TO_Disk_Size_Check];
+        const int interval = CClientConfig::GetInstance()->TimeOuts()[TO_Disk_Size_Check];
         owner_.sink_->SetWindowTimer(kDiskCheckTimer, static_cast<UINT>(interval > 0 ? interval : 5000), nullptr);
     }
     ++owner_.recordingCount_;

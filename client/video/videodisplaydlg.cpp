@@ -65,14 +65,14 @@ CVideoDisplayDlg::Settings CVideoDisplayDlg::SettingsFromConfig()
 {
     Settings settings;
     CClientConfig* config = CClientConfig::GetInstance();
-    settings.maxWindows = config->m_nMaxWindows;
-    settings.divisionScreen = config->m_nDivisionScreen;
-    settings.textColour = config->m_WinTextDefaultColor;
-    if (config->m_Skin.m_DrelmarBkColor != 0) {
-        settings.backColour = config->m_Skin.m_DrelmarBkColor;
+    settings.maxWindows = config->MaxWindows();
+    settings.divisionScreen = config->DivisionScreen();
+    settings.textColour = config->WinTextDefaultColor();
+    if (config->Skin().m_DrelmarBkColor != 0) {
+        settings.backColour = config->Skin().m_DrelmarBkColor;
     }
-    if (config->m_Skin.m_DrelmarPlayColor != 0) {
-        settings.playColour = config->m_Skin.m_DrelmarPlayColor;
+    if (config->Skin().m_DrelmarPlayColor != 0) {
+        settings.playColour = config->Skin().m_DrelmarPlayColor;
     }
     return settings;
 }
@@ -96,11 +96,11 @@ BOOL CVideoDisplayDlg::OnInitDialog()
         // The program's grid: the configuration's settings, data store and monitor-project state.
         settings_ = SettingsFromConfig();
         CClientConfig* config = CClientConfig::GetInstance();
-        handler_->SetWindowTextColour(config->m_WinTextColor);
+        handler_->SetWindowTextColour(config->WinTextColor());
         if (CLogicMdl* logic = config->GetCurrentLogicMdl()) {
             handler_->SetDataStore(logic->GetDataCenter());
         }
-        auto projectState = [] { return CClientConfig::GetInstance()->m_RunningItem.state; };
+        auto projectState = [] { return CClientConfig::GetInstance()->RunningItem().state; };
         handler_->SetMonitorProjectState(projectState);
         projectState_ = projectState;
         // The main window reaches the control and hands live answers and notifications on.

@@ -626,7 +626,7 @@ bool CVideoWindowActions::RequestSnapshot(const WND_VIDEO_INFO& r, int pictureTy
     owner_.snapshotWait_->Arm();
     owner_.handler_->SendCommand(c);
     owner_.snapshotWait_->SetKey(c.seq);
-    const int timeout = CClientConfig::GetInstance()->m_TimeOuts[TO_Get_Capture_Picture];
+    const int timeout = CClientConfig::GetInstance()->TimeOuts()[TO_Get_Capture_Picture];
     if (!owner_.snapshotWait_->Wait(timeout > 0 ? timeout : kDefaultSnapshotWaitMs)) {
         Prompt(Tr(kTextSnapFailed));
         return false;
@@ -641,7 +641,7 @@ void CVideoWindowActions::OfferSnapshot(const Snapshot& shot, const std::string&
     picture.strReserved2 = name.substr(name.find_last_of('\\') + 1);
     picture.strDeviceName = shot.deviceName;
     picture.strChannelName = shot.cameraName;
-    picture.strOperator = CClientConfig::GetInstance()->m_strUserName;
+    picture.strOperator = CClientConfig::GetInstance()->UserName();
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%d", &t);
     picture.strCaptureDate = date;

@@ -70,11 +70,11 @@ protected:
     void SetUp() override
     {
         CClientConfig* config = CClientConfig::GetInstance();
-        config->m_strRecordPath = records_dir_.path() + "/Record";
-        config->m_strPicturePath = records_dir_.path() + "/Picture";
-        config->m_nPictureType = 1;
-        config->m_TimeOuts[TO_Get_Capture_Picture] = 60000;
-        config->m_TimeOuts[TO_Disk_Size_Check] = 5000;
+        config->SetRecordPath(records_dir_.path() + "/Record");
+        config->SetPicturePath(records_dir_.path() + "/Picture");
+        config->SetKeptPictureType(1);
+        config->TimeOuts()[TO_Get_Capture_Picture] = 60000;
+        config->TimeOuts()[TO_Disk_Size_Check] = 5000;
         database_ = std::make_unique<CLocalDataBase>([this] {
             return CLocalDataBase::LoginPlace{records_dir_.path() + "/", "127.0.0.1", 3};
         });
@@ -287,14 +287,14 @@ TEST_F(WindowMenuTest, SnapshotsOfALiveCameraGoIntoThePictureFolder)
     EXPECT_LT(PictureNameDistance(picture, cameras_[0]), PictureNameDistance(picture, "dev9_9$7"));
 
     // Cancel deletes the new file; PictureType 0 gives a bitmap.
-    CClientConfig::GetInstance()->m_nPictureType = 0;
+    CClientConfig::GetInstance()->SetKeptPictureType(0);
     Command(0, ID_WINDOW_SNAPSHOT);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_TRUE(std::regex_match(shown[2].strReserved2, std::regex("\\d{14}\\d*\\.bmp"))) << shown[2].strReserved2;
     EXPECT_EQ(FileSize(records_dir_.path() + "/Picture/" + shown[2].strReserved2), -1);
 
     // An answer that never comes: "Snap picture failed!" after the wait, no dialog.
-    CClientConfig::GetInstance()->m_TimeOuts[TO_Get_Capture_Picture] = 200;
+    CClientConfig::GetInstance()->TimeOuts()[TO_Get_Capture_Picture] = 200;
     dropSnapshotAnswers_ = true;
     Command(0, ID_WINDOW_SNAPSHOT);
     EXPECT_EQ(shown.size(), 3u);
@@ -302,7 +302,7 @@ TEST_F(WindowMenuTest, SnapshotsOfALiveCameraGoIntoThePictureFolder)
 
     // Its late answer does not end the next snapshot's wait: that one waits for its own.
     dropSnapshotAnswers_ = false;
-    CClientConfig::GetInstance()->m_TimeOuts[TO_Get_Capture_Picture] = 60000;
+    CClientConfig::GetInstance()->TimeOuts()[TO_Get_Capture_Picture] = 60000;
     ASSERT_TRUE(PumpUntil([&] { return answers_[LOT_Live_Snapshot] == 4; }));
     Command(0, ID_WINDOW_SNAPSHOT);
     ASSERT_EQ(shown.size(), 4u);
@@ -408,7 +408,7 @@ TEST_F(WindowMenuTest, ARefusedStartAndAFullDisk)
     // A record folder that cannot be made: the engine refuses the start.
     const std::string blocker = records_dir_.path() + "/blocker";
     std::ofstream(blocker) << "a file, not a folder";
-    CClientConfig::GetInstance()->m_strRecordPath = blocker + "\\Record";
+    CClientConfig::GetInstance()->SetRecordPath(blocker + "\\Record");
     Command(0, ID_WINDOW_LOCAL_RECORD);
     ASSERT_TRUE(PumpUntil([&] { return !client_->infoLines.empty(); }));
     EXPECT_EQ(client_->infoLines.back(), "Camera[" + cameras_[0] + "][Camera 1-1-1] start local record failed");
@@ -417,7 +417,7 @@ TEST_F(WindowMenuTest, ARefusedStartAndAFullDisk)
 
     // The next recording of the camera gets its own row.
     const std::string folder = records_dir_.path() + "/Record";
-    CClientConfig::GetInstance()->m_strRecordPath = folder;
+    CClientConfig::GetInstance()->SetRecordPath(folder);
     Command(0, ID_WINDOW_LOCAL_RECORD);
     ASSERT_TRUE(PumpUntil([&] { return handler_.RecordingCount() == 1; }));
     const std::string name = handler_.RunningRecords().begin()->second.strFileName;
@@ -440,7 +440,7 @@ TEST_F(WindowMenuTest, ARefusedStartAndAFullDisk)
 
     // A root folder so long that the path does not fit the command: "FileNameTooLong".
     grid_->ActionHooks().diskProbe = nullptr;
-    CClientConfig::GetInstance()->m_strRecordPath = folder + "\\" + std::string(240, 'd');
+    CClientConfig::GetInstance()->SetRecordPath(folder + "\\" + std::string(240, 'd'));
     Command(0, ID_WINDOW_LOCAL_RECORD);
     EXPECT_EQ(client_->Sent(LOT_Live_StartRecord), 2);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{"FileNameTooLong"}));

@@ -1,0 +1,42 @@
+#include "client/app/programcontext.h"
+
+#include "client/alarm/alarmhandler.h"
+#include "client/config/confighandler.h"
+#include "client/monitor/projectcommandhandler.h"
+#include "client/ptz/ptzhelper.h"
+#include "client/serial/serialporthandler.h"
+#include "client/shell/clientconfig.h"
+#include "client/shell/initlanguage.h"
+#include "client/shell/uidepfun.h"
+#include "client/talk/talkhandler.h"
+#include "client/tvwall/matrixhandler.h"
+#include "client/video/monitorhandler.h"
+#include "client/watch/exewatch.h"
+
+namespace {
+
+ClientContext::Providers ProgramProviders()
+{
+    ClientContext::Providers p;
+    p.config = []() -> CClientConfig& { return *CClientConfig::GetInstance(); };
+    p.language = []() -> const CInitLanguage& { return *CInitLanguage::GetInstance(); };
+    p.ui = [] { return CUIDepFun::GetInstance(); };
+    p.configHandler = [] { return CConfigHandler::GetInstance(); };
+    p.talkHandler = [] { return CTalkHandler::GetInstance(); };
+    p.ptzHelper = [] { return CPtzHelper::GetInstance(); };
+    p.monitorHandler = [] { return CMonitorHandler::GetInstance(); };
+    p.alarmHandler = [] { return CAlarmHandler::GetInstance(); };
+    p.matrixHandler = [] { return CMatrixHandler::GetInstance(); };
+    p.serialPortHandler = [] { return CSerialPortHandler::GetInstance(); };
+    p.projectCommandHandler = [] { return CProjectCommandHandler::GetInstance(); };
+    p.exeWatch = [] { return CExeWatch::GetInstance(); };
+    return p;
+}
+
+}  // namespace
+
+const ClientContext& ProgramContext()
+{
+    static const ClientContext context(ProgramProviders());
+    return context;
+}

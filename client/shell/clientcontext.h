@@ -1,0 +1,91 @@
+// What a part of the client is handed instead of looking the program's singletons up: the
+// configuration (CClientConfig), the language (translated texts and dialogs), the folders of the
+// program and of the interface set, and the handlers client/app makes (configuration, talk,
+// PTZ, live video, alarms, matrix, serial keyboard, project commands, the main window's services).
+// client/app makes the program's context once and hands it down with every services struct; a
+// test makes its own over a configuration and a language of its own, without a settings file.
+// Each part is given as a provider, reached when it is asked for, so that a part is made no
+// earlier than before; a provider left empty gives none (a null handler).
+//
+// Threads: made on the UI thread before other threads start; read-only afterwards. What a
+// provider gives keeps its own threading rules.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class CAlarmHandler;
+class CClientConfig;
+class CConfigHandler;
+class CExeWatch;
+class CInitLanguage;
+class CMatrixHandler;
+class CMonitorHandler;
+class CProjectCommandHandler;
+class CPtzHelper;
+class CSerialPortHandler;
+class CTalkHandler;
+class CUIDepFun;
+class CWnd;
+
+class ClientContext {
+public:
+    struct Providers {
+        std::function<CClientConfig&()> config;
+        std::function<const CInitLanguage&()> language;
+        std::function<CUIDepFun*()> ui;
+        std::function<CConfigHandler*()> configHandler;
+        std::function<CTalkHandler*()> talkHandler;
+        std::function<CPtzHelper*()> ptzHelper;
+        std::function<CMonitorHandler*()> monitorHandler;
+        std::function<CAlarmHandler*()> alarmHandler;
+        std::function<CMatrixHandler*()> matrixHandler;
+        std::function<CSerialPortHandler*()> serialPortHandler;
+        std::function<CProjectCommandHandler*()> projectCommandHandler;
+        std::function<CExeWatch*()> exeWatch;
+    };
+
+    // config and language are required; the handlers may be left empty.
+    explicit ClientContext(Providers providers);
+    // A context over a configuration and a language only (tests, tools).
+    ClientContext(CClientConfig& config, const CInitLanguage& language);
+
+    CClientConfig& Config() const { return providers_.config(); }
+    const CInitLanguage& Language() const { return providers_.language(); }
+
+    // The translation of text (the text itself when there is none), as the language gives it.
+    std::string Tr(const std::string& text) const;
+    // Translates the window's caption and its children's texts (CInitLanguage::TranslateDialog).
+    void TranslateDialog(CWnd* wnd) const;
+    // The same through a context a panel may have been given: without one (a test's panel) the
+    // text stays as it is and the window's texts are left alone.
+    static std::string Tr(const ClientContext* context, const std::string& text);
+    static void TranslateDialog(const ClientContext* context, CWnd* wnd);
+    // The program folder, with its trailing separator.
+    const std::string& RootPath() const;
+    // "Interface\<set>" of the selected set below the program folder; empty when none.
+    std::string InterfacePath() const;
+    // The program's settings file: the program folder and "Qel_Config.ini".
+    std::string ConfigFile() const;
+
+    // The handlers; null when this context has none.
+    CUIDepFun* Ui() const { return Give(providers_.ui); }
+    CConfigHandler* ConfigHandler() const { return Give(providers_.configHandler); }
+    CTalkHandler* TalkHandler() const { return Give(providers_.talkHandler); }
+    CPtzHelper* PtzHelper() const { return Give(providers_.ptzHelper); }
+    CMonitorHandler* MonitorHandler() const { return Give(providers_.monitorHandler); }
+    CAlarmHandler* AlarmHandler() const { return Give(providers_.alarmHandler); }
+    CMatrixHandler* MatrixHandler() const { return Give(providers_.matrixHandler); }
+    CSerialPortHandler* SerialPortHandler() const { return Give(providers_.serialPortHandler); }
+    CProjectCommandHandler* ProjectCommandHandler() const { return Give(providers_.projectCommandHandler); }
+    CExeWatch* ExeWatch() const { return Give(providers_.exeWatch); }
+
+private:
+    template <typename T>
+    static T* Give(const std::function<T*()>& provider)
+    {
+        return provider ? provider() : nullptr;
+    }
+
+    Providers providers_;
+};
