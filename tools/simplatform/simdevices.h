@@ -57,7 +57,6 @@ struct SimRecordingFile {
     std::string path;
     uint8_t type = 0;     // the CMS's record type; 0: the one of kind
     int64_t shiftMs = 0;  // added to the times of path's frames (a recording replaying another's clip)
-    std::string label;    // the camera's name its pictures show
 };
 // Largest recording file the simulated servers read back.
 constexpr size_t kSimRecordingMaxBytes = 256u << 20;

@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "tools/simplatform/simdevices.h"
-#include "tools/simplatform/testpattern.h"
 
 class CSimPlaybackStream {
 public:
@@ -40,10 +39,7 @@ public:
         bool moved = false;  // timeMs (and a fresh sequence) replace the frame's own
     };
 
-    // A replayed frame's picture is the pattern of its own time with `label` burnt in (none: the
-    // clip's own picture).
-    CSimPlaybackStream(std::shared_ptr<const std::vector<uint8_t>> bytes, std::vector<Frame> frames,
-                       std::string label = {});
+    CSimPlaybackStream(std::shared_ptr<const std::vector<uint8_t>> bytes, std::vector<Frame> frames);
 
     // PLAY: a "Range" value ("clock=...", "byte=...", or empty to go on from where it stood) and a
     // "Scale" value (empty: unchanged).
@@ -64,8 +60,6 @@ private:
     int64_t mediaMs_ = 0;  // time played since the run started (scaled)
     int64_t lastMs_ = 0;
     int64_t streamMs_ = 0;  // when next_'s frame is due, from the run's first frame (gaps closed)
-    std::string label_;
-    CPatternStream pattern_;  // the replayed frames' pictures by their time
 };
 
 class CSimRecordings {
