@@ -612,51 +612,6 @@ void CPlaybackDlg::OnLogicNotify(const LOGIC_COMMAND& record)
     answers_->OnLogicNotify(record);
 }
 
-void CPlaybackDlg::OnStartAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
-{
-    answers_->OnStartAnswer(request, answer);
-}
-
-void CPlaybackDlg::OnStopAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
-{
-    answers_->OnStopAnswer(request, answer);
-}
-
-void CPlaybackDlg::OnSeekAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
-{
-    answers_->OnSeekAnswer(request, answer);
-}
-
-void CPlaybackDlg::OnStreamEvent(const LOGIC_COMMAND& record)
-{
-    answers_->OnStreamEvent(record);
-}
-
-void CPlaybackDlg::OnRecordQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
-{
-    answers_->OnRecordQueryAnswer(request, answer);
-}
-
-void CPlaybackDlg::OnTagSaveAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
-{
-    answers_->OnTagSaveAnswer(request, answer);
-}
-
-void CPlaybackDlg::OnAlarmQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
-{
-    answers_->OnAlarmQueryAnswer(request, answer);
-}
-
-void CPlaybackDlg::OnRecordsByAlarmAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
-{
-    answers_->OnRecordsByAlarmAnswer(request, answer);
-}
-
-void CPlaybackDlg::OnTagQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer)
-{
-    answers_->OnTagQueryAnswer(request, answer);
-}
-
 bool CPlaybackDlg::AddFileDownloads(const PLAYBACK_FILE_REQUEST& request, int source)
 {
     return downloads_->AddFileDownloads(request, source);

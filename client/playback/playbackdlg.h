@@ -150,17 +150,6 @@ public:
     void StopPlaybacksOfId(const std::string& id, bool isDevice, bool showText);
     void UpdateDevTreeImage(const std::string& id, int32_t a, int32_t b);
 
-    // ---- Answers ----
-    void OnStartAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    void OnStopAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    void OnSeekAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    void OnStreamEvent(const LOGIC_COMMAND& record);
-    void OnRecordQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    void OnTagSaveAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    void OnAlarmQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    void OnRecordsByAlarmAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-    void OnTagQueryAnswer(const LOGIC_COMMAND& request, const LOGIC_COMMAND& answer);
-
     // ---- Search pages ----
     // The page the operator leaves stores its filter button's caption and mode (1 by device, 0 by
     // channel) here; the page shown next takes them.
