@@ -15,13 +15,9 @@ using monitorpages::Tr;
 
 namespace {
 
-constexpr UINT IDC_PROJ_GROUP_PROJECT = 1099;
-constexpr UINT IDC_PROJ_GROUP_ENTRY = 1100;
-constexpr UINT IDC_PROJ_GROUP_ROWS = 1101;
+enum EditorGroup : UINT { IDC_PROJ_GROUP_PROJECT = 1099, IDC_PROJ_GROUP_ENTRY = 1100, IDC_PROJ_GROUP_ROWS = 1101 };
+enum Column : int { kColumnTask = 1, kColumnStart = 2, kColumnEnd = 3 };
 constexpr int kNameChars = 63;
-constexpr int kColumnTask = 1;
-constexpr int kColumnStart = 2;
-constexpr int kColumnEnd = 3;
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix)
 {
@@ -429,39 +425,30 @@ void CSchemeProjectEditor::OnOK()
 
 BOOL CSchemeProjectEditor::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (HIWORD(wParam) == BN_CLICKED) {
-        switch (LOWORD(wParam)) {
-            case IDC_PROJ_ADD:
-                OnAddItem();
-                return TRUE;
-            case IDC_PROJ_DELETE:
-                OnDeleteItem();
-                return TRUE;
-            case IDC_PROJ_UPDATE:
-                OnUpdateItem();
-                return TRUE;
-            case IDC_PROJ_CLEAR:
-                OnClearEntry();
-                return TRUE;
-            default:
-                break;
+    using Command = void (CSchemeProjectEditor::*)();
+    static const std::pair<UINT, Command> kButtons[] = {{IDC_PROJ_ADD, &CSchemeProjectEditor::OnAddItem},
+                                                        {IDC_PROJ_DELETE, &CSchemeProjectEditor::OnDeleteItem},
+                                                        {IDC_PROJ_UPDATE, &CSchemeProjectEditor::OnUpdateItem},
+                                                        {IDC_PROJ_CLEAR, &CSchemeProjectEditor::OnClearEntry}};
+    for (const auto& [id, command] : kButtons)
+        if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == id) {
+            (this->*command)();
+            return TRUE;
         }
-    }
     return CPopDlgFrame::OnCommand(wParam, lParam);
 }
 
 BOOL CSchemeProjectEditor::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    // The rows: a double click loads a row for an update, any other change of selection for a
+    // new entry.
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header != nullptr && header->idFrom == IDC_PROJ_ROWS) {
-        if (header->code == NM_DBLCLK) {
-            OnItemDblClk();
-            return TRUE;
-        }
-        if (header->code == LVN_ITEMCHANGED) {
-            OnItemChanged();
-            return TRUE;
-        }
-    }
-    return CPopDlgFrame::OnNotify(wParam, lParam, result);
+    if (header == nullptr || header->idFrom != IDC_PROJ_ROWS ||
+        (header->code != NM_DBLCLK && header->code != LVN_ITEMCHANGED))
+        return CPopDlgFrame::OnNotify(wParam, lParam, result);
+    if (header->code == NM_DBLCLK)
+        OnItemDblClk();
+    else
+        OnItemChanged();
+    return TRUE;
 }

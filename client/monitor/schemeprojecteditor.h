@@ -18,15 +18,17 @@
 #include "ui/toolkit/skincombo.h"
 #include "ui/toolkit/skinedit.h"
 
-inline constexpr UINT IDC_PROJ_NAME = 1126;
-inline constexpr UINT IDC_PROJ_TASK = 1127;
-inline constexpr UINT IDC_PROJ_START = 1128;
-inline constexpr UINT IDC_PROJ_END = 1129;
-inline constexpr UINT IDC_PROJ_ROWS = 1122;
-inline constexpr UINT IDC_PROJ_CLEAR = 1012;
-inline constexpr UINT IDC_PROJ_ADD = 1303;
-inline constexpr UINT IDC_PROJ_DELETE = 1130;
-inline constexpr UINT IDC_PROJ_UPDATE = 1141;
+enum SchemeProjectEditorControl : UINT {
+    IDC_PROJ_NAME = 1126,
+    IDC_PROJ_TASK = 1127,
+    IDC_PROJ_START = 1128,
+    IDC_PROJ_END = 1129,
+    IDC_PROJ_ROWS = 1122,
+    IDC_PROJ_CLEAR = 1012,
+    IDC_PROJ_ADD = 1303,
+    IDC_PROJ_DELETE = 1130,
+    IDC_PROJ_UPDATE = 1141,
+};
 
 class CSchemeProjectEditor : public CPopDlgFrame {
 public:

@@ -20,18 +20,15 @@ void CSchemeSheetDlg::RegisterSheetTemplate(UINT templateId)
 {
     if (FindDialogTemplate(templateId) != nullptr)
         return;
-    DialogTemplate t;
-    t.id = templateId;
-    t.cx = 440;
-    t.cy = 310;
-    t.style = WS_POPUP | DS_SETFONT;
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    t.items = {
-        {"SysTabControl32", "", IDC_SHEET_TABS, 8, 22, 424, 262, WS_CHILD | WS_VISIBLE},
-        {"Button", "Import", IDC_SHEET_IMPORT, 264, 290, 50, 14, button},
-        {"Button", "Export", IDC_SHEET_EXPORT, 320, 290, 50, 14, button},
-        {"Button", "Exit", IDC_SHEET_EXIT, 376, 290, 50, 14, button},
-    };
+    // The tabs over the dialog, the three buttons in a row under them.
+    DialogTemplate t{templateId, "", 440, 310, WS_POPUP | DS_SETFONT, {}};
+    t.items.push_back({"SysTabControl32", "", IDC_SHEET_TABS, 8, 22, 424, 262, WS_CHILD | WS_VISIBLE});
+    int x = 264;
+    for (const auto& [text, id] : {std::pair{"Import", IDC_SHEET_IMPORT}, std::pair{"Export", IDC_SHEET_EXPORT},
+                                   std::pair{"Exit", IDC_SHEET_EXIT}}) {
+        t.items.push_back({"Button", text, id, x, 290, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP});
+        x += 56;
+    }
     RegisterDialogTemplate(t);
 }
 
@@ -64,25 +61,18 @@ BOOL CSchemeSheetDlg::OnInitDialog()
 
 BOOL CSchemeSheetDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (HIWORD(wParam) == BN_CLICKED) {
-        switch (LOWORD(wParam)) {
-            case IDC_SHEET_IMPORT:
-                OnImport();
-                return TRUE;
-            case IDC_SHEET_EXPORT:
-                OnExport();
-                return TRUE;
-            case IDC_SHEET_EXIT:
-            case IDCANCEL:
-                CloseFrame();
-                return TRUE;
-            case IDOK:
-                return TRUE;
-            default:
-                break;
-        }
-    }
-    return CPopDlgFrame::OnCommand(wParam, lParam);
+    const UINT id = LOWORD(wParam);
+    if (HIWORD(wParam) != BN_CLICKED)
+        return CPopDlgFrame::OnCommand(wParam, lParam);
+    if (id == IDC_SHEET_IMPORT)
+        OnImport();
+    else if (id == IDC_SHEET_EXPORT)
+        OnExport();
+    else if (id == IDC_SHEET_EXIT || id == IDCANCEL)
+        CloseFrame();
+    else if (id != IDOK)  // Enter closes nothing
+        return CPopDlgFrame::OnCommand(wParam, lParam);
+    return TRUE;
 }
 
 BOOL CSchemeSheetDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)

@@ -11,10 +11,12 @@
 #include "ui/toolkit/popdlgframe.h"
 #include "ui/toolkit/tabctrl.h"
 
-inline constexpr UINT IDC_SHEET_TABS = 1006;
-inline constexpr UINT IDC_SHEET_EXIT = 1146;
-inline constexpr UINT IDC_SHEET_EXPORT = 1125;
-inline constexpr UINT IDC_SHEET_IMPORT = 1124;
+enum SchemeSheetControl : UINT {
+    IDC_SHEET_TABS = 1006,
+    IDC_SHEET_EXIT = 1146,
+    IDC_SHEET_EXPORT = 1125,
+    IDC_SHEET_IMPORT = 1124,
+};
 
 class CSchemeSheetDlg : public CPopDlgFrame {
 public:
