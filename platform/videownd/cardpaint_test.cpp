@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -228,6 +229,61 @@ TEST(CardPathWindows, AWindowOffersTheCardPathOrSaysWhyNot)
     }
 }
 
+// This program run again with args; what it printed (bounded wait), empty when it could not run.
+std::string RunSelf(const std::vector<std::string>& extra)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return {};
+    }
+    std::vector<std::string> args = {"/proc/self/exe"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    if (spawned == 0) {
+        pollfd p{fds[0], POLLIN, 0};
+        char buffer[256];
+        while (poll(&p, 1, 120000) > 0) {
+            const ssize_t n = read(fds[0], buffer, sizeof(buffer));
+            if (n <= 0) {
+                break;
+            }
+            out.append(buffer, static_cast<size_t>(n));
+        }
+        waitpid(pid, nullptr, 0);
+    }
+    close(fds[0]);
+    return out;
+}
+
+}  // namespace
+
+namespace {
+
+// A program that does not allow it is refused a context that draws on the processor (Mesa's
+// llvmpipe under the virtual display), and told so: its windows paint in software.
+TEST(CardPathWindows, SoftwareGlIsRefusedUnlessAllowed)
+{
+    if (!virtualDisplay) {
+        GTEST_SKIP() << "no virtual display (Xvfb) to run the card path on";
+    }
+    const std::string printed = RunSelf({"--probe"});
+    EXPECT_NE(printed.find("card 0: the OpenGL context draws on the processor (llvmpipe"), std::string::npos)
+        << printed;
+}
+
 // Xvfb on the first free display: it writes the display's number on the descriptor it is given
 // once it accepts clients.
 class VirtualDisplay {
@@ -299,6 +355,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The probe of the software-GL test: what a program that does not allow software GL is told.
+    const bool probe = argc >= 2 && std::string(argv[1]) == "--probe";
     ::testing::InitGoogleTest(&argc, argv);
     VirtualDisplay display;
     if (display.Start()) {
@@ -313,6 +371,14 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         qel::ui::InitializeUiLayer();
+        if (probe) {
+            std::string reason;
+            const bool available = CardPainter::Available(&reason);
+            std::printf("card %d: %s\n", available ? 1 : 0, reason.c_str());
+            std::fflush(stdout);
+            return 0;
+        }
+        CardPainter::AllowSoftwareGl();  // the virtual display's GL is Mesa's llvmpipe
         result = RUN_ALL_TESTS();
     }
     display.Stop();

@@ -70,7 +70,8 @@ struct CardContext {
     bool tried = false;
     bool made = false;
     std::string reason;
-    std::string refused;  // tests
+    std::string refused;         // tests
+    bool allowSoftware = false;  // tests
 
     bool makeCurrent() { return made && context->makeCurrent(surface); }
 };
@@ -135,6 +136,16 @@ bool MakeCard(CardContext& card)
         return false;
     }
     QOpenGLFunctions* f = context->functions();
+    // A rasteriser on the processor is no card: the painter's own scaling costs less.
+    const auto* rendererName = reinterpret_cast<const char*>(f->glGetString(GL_RENDERER));
+    const std::string renderer = rendererName != nullptr ? rendererName : "";
+    if (!card.allowSoftware &&
+        (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+         renderer.find("Software Rasterizer") != std::string::npos || renderer.find("SWR") != std::string::npos)) {
+        context->doneCurrent();
+        card.reason = "the OpenGL context draws on the processor (" + renderer + ")";
+        return false;
+    }
     const GLuint vertex = Compile(f, GL_VERTEX_SHADER, kVertexShader);
     const GLuint fragment = Compile(f, GL_FRAGMENT_SHADER, kFragmentShader);
     GLint linked = 0;
@@ -227,6 +238,11 @@ void CardPainter::Release()
     card.made = false;
     card.tried = true;
     card.reason = "the application is closing";
+}
+
+void CardPainter::AllowSoftwareGl()
+{
+    Card().allowSoftware = true;
 }
 
 void CardPainter::RefuseContext(const std::string& reason)

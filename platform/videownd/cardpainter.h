@@ -5,7 +5,8 @@
 // (RGB32) frames are painted by the software painter.
 //
 // One OpenGL context serves every window of the process; where none can be made (the offscreen
-// platform, a display without GL) Available() says why and windows paint in software.
+// platform, a display without GL), or the one made draws on the processor (Mesa's llvmpipe and
+// the like, slower than the software painter), Available() says why and windows paint in software.
 //
 // Threads: the UI thread only (after the QGuiApplication is made).
 #pragma once
@@ -33,6 +34,8 @@ public:
     // Drops the process's context and its shader for the rest of the process (windows paint in
     // software after it); the application object calls it as it closes.
     static void Release();
+    // Tests: take a context that draws on the processor too (before the first Available()).
+    static void AllowSoftwareGl();
     // Tests: refuse the context with this reason as a display without GL does (empty: no longer).
     static void RefuseContext(const std::string& reason);
 
