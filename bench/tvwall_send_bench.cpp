@@ -50,8 +50,12 @@ int64_t PeakKb()
 void Fill(CMatrixTaskModel& model, int cameras)
 {
     CMatrixTaskModel::Screens screens;
-    for (int i = 0; i < kScreens; ++i)
-        screens[i] = MatrixTaskScreen{kDecoder, i, kWindows, true, "S" + std::to_string(i)};
+    for (int i = 0; i < kScreens; ++i) {
+        // Appended: gcc's Release build misreads "S" + a temporary as an overlapping copy.
+        std::string name = "S";
+        name += std::to_string(i);
+        screens[i] = MatrixTaskScreen{kDecoder, i, kWindows, true, name};
+    }
     model.LoadWall("Wall", kScreens, screens);
     CMatrixTaskModel::Items items;
     for (int c = 0; c < cameras; ++c) {

@@ -42,7 +42,11 @@ int32_t AskFor(CliContext& context, const LOGIC_COMMAND& command, LOGIC_MESSAGE*
 
 std::string Quoted(std::string_view text, size_t most)
 {
-    return "\"" + std::string(text.substr(0, most)) + "\"";
+    // Appended piece by piece: gcc's Release build misreads "\"" + a temporary as an overlapping copy.
+    std::string quoted = "\"";
+    quoted.append(text.substr(0, most));
+    quoted += '"';
+    return quoted;
 }
 
 // The device of a camera word (a channel or device id); false with a line when the organisation

@@ -46,6 +46,8 @@ protected:
                                      {std::string("QEL_SIM_PASSWORD=") + kPassword}));
         ASSERT_TRUE(platform_->WaitForText("CMS listening on 127.0.0.1:", kWaitMs));
         ASSERT_TRUE(platform_->WaitForText("media server on", kWaitMs));
+        // Its devices serve once they have written their recordings, which the platform then lists.
+        ASSERT_TRUE(platform_->WaitForText("recording(s) linked", kWaitMs));
     }
 
     void Fault(const std::string& line)
