@@ -64,7 +64,7 @@ protected:
             out.push_back(list.GetItemText(row, 0) + " " + list.GetItemText(row, 1) + " " + list.GetItemText(row, 2));
         return out;
     }
-    static void Choose(CMonitorProjSingleSetDlg& editor, const std::string& task, int hour, int minute)
+    static void Choose(CSchemeProjectEditor& editor, const std::string& task, int hour, int minute)
     {
         editor.TaskCombo().SetCurSel(editor.TaskCombo().FindStringExact(-1, task));
         editor.SetStart(hour, minute);
@@ -262,7 +262,7 @@ TEST_F(ProjectPage, TheRunningProjectIsNeitherChangedNorDeleted)
 {
     f_.Run("Daily", true, 2);
     int opened = 0;
-    page_->SetEditorRunner([&](CMonitorProjSingleSetDlg&) {
+    page_->SetEditorRunner([&](CSchemeProjectEditor&) {
         ++opened;
         return IDCANCEL;
     });
@@ -299,7 +299,7 @@ TEST_F(ProjectPage, DeletingSelectsTheNextOrElseThePreviousProject)
 
 TEST_F(ProjectPage, NewProjectsNeedATaskAndAreAppendedAndUploaded)
 {
-    page_->SetEditorRunner([&](CMonitorProjSingleSetDlg& editor) {
+    page_->SetEditorRunner([&](CSchemeProjectEditor& editor) {
         if (!editor.Create(IDD_MONITOR_PROJ_SINGLE_SET, page_.get()))
             return IDCANCEL;
         editor.NameEdit().SetWindowText("Evening");

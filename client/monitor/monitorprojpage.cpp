@@ -71,11 +71,7 @@ void CMonitorProjPage::UploadScheme()
         services_.uploadScheme();
 }
 
-int CMonitorProjPage::EditProject(const std::string& name, std::string* kept)
+std::unique_ptr<CSchemeProjectEditor> CMonitorProjPage::MakeEditor()
 {
-    CMonitorProjSingleSetDlg editor(services_, this);
-    editor.SetProject(name.empty() ? CMonitorProjSingleSetDlg::kModeAdd : CMonitorProjSingleSetDlg::kModeModify, name);
-    const int result = runEditor_ ? runEditor_(editor) : static_cast<int>(editor.DoModal());
-    *kept = editor.Name();
-    return result;
+    return std::make_unique<CMonitorProjSingleSetDlg>(services_, this);
 }

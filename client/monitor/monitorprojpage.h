@@ -3,7 +3,7 @@
 // uploaded. The running project is neither changed nor deleted. UI thread only.
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,8 +11,6 @@
 #include "client/monitor/schemeprojectpage.h"
 
 inline constexpr UINT IDD_MONITOR_PROJ_PAGE = 163;
-
-class CMonitorProjSingleSetDlg;
 
 class CMonitorProjPage : public CSchemeProjectPage {
 public:
@@ -22,10 +20,6 @@ public:
     ~CMonitorProjPage() override;
     static void RegisterTemplate() { RegisterPageTemplate(IDD_MONITOR_PROJ_PAGE); }
 
-    // How the project editor runs (tests answer it); none: modally. The result is the dialog's.
-    using EditorRunner = std::function<int(CMonitorProjSingleSetDlg& editor)>;
-    void SetEditorRunner(EditorRunner run) { runEditor_ = std::move(run); }
-
 protected:
     std::vector<std::string> ProjectNames() const override;
     bool ProjectEntries(const std::string& name, std::vector<Entry>* entries) const override;
@@ -33,9 +27,8 @@ protected:
     bool ProjectRunning(const std::string& name) const override;
     bool DeleteProject(const std::string& name) override;
     void UploadScheme() override;
-    int EditProject(const std::string& name, std::string* kept) override;
+    std::unique_ptr<CSchemeProjectEditor> MakeEditor() override;
 
 private:
     const MonitorPageServices& services_;
-    EditorRunner runEditor_;
 };

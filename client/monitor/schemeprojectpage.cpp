@@ -26,6 +26,15 @@ void CSchemeProjectPage::ShowProjectTasks(const std::string& projectName)
     }
 }
 
+int CSchemeProjectPage::EditProject(const std::string& name, std::string* kept)
+{
+    std::unique_ptr<CSchemeProjectEditor> editor = MakeEditor();
+    editor->SetProject(name.empty() ? CSchemeProjectEditor::kModeAdd : CSchemeProjectEditor::kModeModify, name);
+    const int result = runEditor_ ? runEditor_(*editor) : static_cast<int>(editor->DoModal());
+    *kept = editor->Name();
+    return result;
+}
+
 void CSchemeProjectPage::OnNewProject()
 {
     if (!HasTasks()) {

@@ -6,9 +6,12 @@
 // projects, tasks and editor) and the few rules that differ. UI thread only.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "client/monitor/schemeprojecteditor.h"
 #include "client/monitor/schemesheetpage.h"
 
 inline constexpr UINT IDC_PROJ_PAGE_TREE = 1092;
@@ -31,6 +34,10 @@ public:
 
     CTreeCtrlEx& ProjectTree() { return tree_; }
     CListCtrlEx& EntryList() { return list_; }
+
+    // How the project editor runs (tests answer it); none: modally. The result is the dialog's.
+    using EditorRunner = std::function<int(CSchemeProjectEditor& editor)>;
+    void SetEditorRunner(EditorRunner run) { runEditor_ = std::move(run); }
 
 protected:
     // What tells one scheme's page from the other's.
@@ -63,9 +70,8 @@ protected:
     virtual bool ProjectRunning(const std::string& name) const = 0;
     virtual bool DeleteProject(const std::string& name) = 0;
     virtual void UploadScheme() = 0;
-    // The project editor in add mode (name empty) or for the named project: IDOK with the name
-    // of the project it kept.
-    virtual int EditProject(const std::string& name, std::string* kept) = 0;
+    // The scheme's project editor over this page.
+    virtual std::unique_ptr<CSchemeProjectEditor> MakeEditor() = 0;
 
 private:
     static constexpr Layout kLayout{IDC_PROJ_PAGE_TREE,   IDC_PROJ_PAGE_NEW, IDC_PROJ_PAGE_MODIFY,
@@ -78,6 +84,10 @@ private:
     void DeleteItem() override { OnDeleteProject(); }
     void SelectionChanged() override { OnTreeSelChanged(); }
     bool ProjectExists(const std::string& name) const { return ProjectEntries(name, nullptr); }
+    // The project editor in add mode (name empty) or for the named project: IDOK with the name
+    // of the project it kept.
+    int EditProject(const std::string& name, std::string* kept);
 
     Rules rules_;
+    EditorRunner runEditor_;
 };

@@ -24,7 +24,7 @@ int64_t FileSize(const std::string& path)
     return error ? -1 : static_cast<int64_t>(size);
 }
 
-std::string FieldText(const char* field, size_t size)
+std::string DeviceField(const char* field, size_t size)
 {
     size_t n = 0;
     while (n < size && field[n] != '\0')
@@ -168,10 +168,10 @@ void DownloadFiles::StorePartRow(DOWNLOAD_TASK& task, int64_t start, int64_t end
     if (!host_.resolveDeviceOrChannel ||
         host_.resolveDeviceOrChannel(task.cameraId.c_str(), device.get(), &number) != 0)
         return;
-    const std::string deviceId = FieldText(device->deviceId, sizeof(device->deviceId));
+    const std::string deviceId = DeviceField(device->deviceId, sizeof(device->deviceId));
     std::string channelId;
     if (number >= 0 && number < kDeviceTableSlots)
-        channelId = FieldText(device->channelIds[number], sizeof(device->channelIds[number]));
+        channelId = DeviceField(device->channelIds[number], sizeof(device->channelIds[number]));
     CHANNEL_INFO channel{};
     if (host_.channelInfo && !channelId.empty())
         host_.channelInfo(channelId.c_str(), &channel);

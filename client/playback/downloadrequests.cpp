@@ -27,7 +27,7 @@ RECORD_FILE_ENTRY EntryOf(const RECORD_FILE_INFO& info)
     return entry;
 }
 
-std::string Cut(const std::string& text, size_t size)
+std::string CutId(const std::string& text, size_t size)
 {
     return text.size() > size ? text.substr(0, size) : text;
 }
@@ -50,7 +50,7 @@ void DownloadRequests::Store(const DOWNLOAD_TASK& task, const std::string& resum
         r.endTime = task.endTime;
         playbackreq::SetDirect(r, task.visitor);
         playbackreq::SetSizeKb(r, task.totalSize);
-        OV_CopyString(r.id, Cut(task.cameraId, 31).c_str());
+        OV_CopyString(r.id, CutId(task.cameraId, 31).c_str());
         playbackreq::SetChannel(r, task.channelNumber);
         r.wholeDevice = task.idIsDevice;
         r.text = resumeText;
@@ -58,7 +58,7 @@ void DownloadRequests::Store(const DOWNLOAD_TASK& task, const std::string& resum
         return;
     }
     PLAYBACK_FILE_REQUEST r;
-    OV_CopyString(r.id, Cut(task.cameraId, 31).c_str());
+    OV_CopyString(r.id, CutId(task.cameraId, 31).c_str());
     r.wholeDevice = task.idIsDevice;
     playbackreq::SetDirect(r, task.visitor);
     const size_t current = task.currentFile < 0 ? 0 : static_cast<size_t>(task.currentFile);

@@ -319,7 +319,7 @@ TEST_F(MatrixProjectPage, ListsPeriodsAndDeletesAfterTheQuestionThenTheRunningCh
     EXPECT_EQ(page_->ProjectTree().GetItemText(page_->ProjectTree().GetSelectedItem()), "Beta");
 
     int runs = 0;
-    page_->SetEditorRunner([&](CMatrixProjSingleSetDlg&) {
+    page_->SetEditorRunner([&](CSchemeProjectEditor&) {
         ++runs;
         return IDCANCEL;
     });

@@ -67,11 +67,7 @@ void CMatrixProjPage::UploadScheme()
         services_.uploadScheme();
 }
 
-int CMatrixProjPage::EditProject(const std::string& name, std::string* kept)
+std::unique_ptr<CSchemeProjectEditor> CMatrixProjPage::MakeEditor()
 {
-    CMatrixProjSingleSetDlg editor(services_, this);
-    editor.SetProject(name.empty() ? CMatrixProjSingleSetDlg::kModeAdd : CMatrixProjSingleSetDlg::kModeModify, name);
-    const int result = runEditor_ ? runEditor_(editor) : static_cast<int>(editor.DoModal());
-    *kept = editor.Name();
-    return result;
+    return std::make_unique<CMatrixProjSingleSetDlg>(services_, this);
 }

@@ -4,7 +4,7 @@
 // project is not deleted while a monitor project of that name runs. UI thread only.
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +12,6 @@
 #include "client/tvwall/tvwallpageservices.h"
 
 inline constexpr UINT IDD_MATRIX_PROJ_PAGE = 334;
-
-class CMatrixProjSingleSetDlg;
 
 class CMatrixProjPage : public CSchemeProjectPage {
 public:
@@ -23,10 +21,6 @@ public:
     ~CMatrixProjPage() override;
     static void RegisterTemplate() { RegisterPageTemplate(IDD_MATRIX_PROJ_PAGE); }
 
-    // How the project editor runs (tests answer it); none: modally. The result is the dialog's.
-    using EditorRunner = std::function<int(CMatrixProjSingleSetDlg& editor)>;
-    void SetEditorRunner(EditorRunner run) { runEditor_ = std::move(run); }
-
 protected:
     std::vector<std::string> ProjectNames() const override;
     bool ProjectEntries(const std::string& name, std::vector<Entry>* entries) const override;
@@ -34,11 +28,10 @@ protected:
     bool ProjectRunning(const std::string& name) const override;
     bool DeleteProject(const std::string& name) override;
     void UploadScheme() override;
-    int EditProject(const std::string& name, std::string* kept) override;
+    std::unique_ptr<CSchemeProjectEditor> MakeEditor() override;
 
 private:
     XMLTVWallSchemeParser* Scheme() const;
 
     const TvWallPageServices& services_;
-    EditorRunner runEditor_;
 };
