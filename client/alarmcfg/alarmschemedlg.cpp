@@ -44,9 +44,9 @@ void CPeriodTimeEdit::OnKillFocus(CWnd* newWnd)
 }
 
 CAlarmSchemeDlg::CAlarmSchemeDlg(AlarmConfigServices services, CWnd* parent)
-    : CPopDlgFrame(CInitLanguage::GetInstance()->Translate("Alarm Scheme"), IDD_ALARM_SCHEME, parent, kFrameCloseButton,
-                   false),
+    : CPopDlgFrame(Translator(services.context)("Alarm Scheme"), IDD_ALARM_SCHEME, parent, kFrameCloseButton, false),
       services_(std::move(services)),
+      tr_(services_.context),
       config_(services_, this)
 {
     fileIo_ = std::make_unique<CAlarmSchemeFileIo>(*this);
@@ -106,14 +106,9 @@ BOOL CAlarmSchemeDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_ALARM_SCHEME, parent);
 }
 
-std::string CAlarmSchemeDlg::Tr(const std::string& text) const
-{
-    return ClientContext::Tr(services_.context, text);
-}
-
 int CAlarmSchemeDlg::Tell(const std::string& text, UINT style)
 {
-    return ShowMessageBoxEx(this, text, Tr("System Prompt"), style);
+    return ShowMessageBoxEx(this, text, tr_("System Prompt"), style);
 }
 
 XMLAlarmSchemeParser* CAlarmSchemeDlg::Work() const
@@ -147,7 +142,7 @@ void CAlarmSchemeDlg::DoDataExchange(CDataExchange* dx)
 BOOL CAlarmSchemeDlg::OnInitDialog()
 {
     CPopDlgFrame::OnInitDialog();
-    ClientContext::TranslateDialog(services_.context, this);
+    tr_.Dialog(this);
     for (CWinXPButtonST* b : {&newButton_, &modifyButton_, &deleteButton_, &okButton_, &cancelButton_, &applyButton_,
                               &importButton_, &exportButton_})
         qel::talk::SkinButton(*b);
@@ -295,7 +290,7 @@ bool CAlarmSchemeDlg::SaveSchemes()
     }
     const PeriodCheck check = CheckPeriods(periods_, withScheme);
     if (check.invalid != 0) {
-        Tell(WithNumbers(Tr("Period %d is invalid!"), {check.invalid}), MB_ICONEXCLAMATION);
+        Tell(WithNumbers(tr_("Period %d is invalid!"), {check.invalid}), MB_ICONEXCLAMATION);
         return false;
     }
     const int now = services_.Now();
@@ -306,7 +301,7 @@ bool CAlarmSchemeDlg::SaveSchemes()
         if (before.Holds(now))
             current = p;
         if (check.conflict == p + 1) {
-            Tell(WithNumbers(Tr("Period %d and Period %d conflict!"), {check.conflict, check.conflictWith}),
+            Tell(WithNumbers(tr_("Period %d and Period %d conflict!"), {check.conflict, check.conflictWith}),
                  MB_ICONEXCLAMATION);
             return false;
         }
@@ -377,7 +372,7 @@ void CAlarmSchemeDlg::OnModifyScheme()
 {
     HTREEITEM item = tree_.GetSelectedItem();
     if (item == nullptr) {
-        Tell(Tr("Please select an item!"), MB_ICONEXCLAMATION);
+        Tell(tr_("Please select an item!"), MB_ICONEXCLAMATION);
         return;
     }
     const auto id = static_cast<uint32_t>(tree_.GetItemData(item));
@@ -412,17 +407,17 @@ void CAlarmSchemeDlg::OnDeleteScheme()
 {
     HTREEITEM item = tree_.GetSelectedItem();
     if (item == nullptr) {
-        Tell(Tr("Please select an item!"), MB_ICONEXCLAMATION);
+        Tell(tr_("Please select an item!"), MB_ICONEXCLAMATION);
         return;
     }
     int position = 0;
     for (HTREEITEM at = tree_.GetRootItem(); at != nullptr && at != item; at = tree_.GetNextSiblingItem(at))
         ++position;
     const auto id = static_cast<uint32_t>(tree_.GetItemData(item));
-    std::string question = Tr("Are you sure to delete this item?");
+    std::string question = tr_("Are you sure to delete this item?");
     if (services_.schemeInForce != nullptr && *services_.schemeInForce != 0 &&
         static_cast<uint32_t>(*services_.schemeInForce) == id)
-        question = Tr("This scheme is being used, ") + question;
+        question = tr_("This scheme is being used, ") + question;
     if (Tell(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (XMLAlarmSchemeParser* work = Work())
@@ -484,7 +479,7 @@ void CAlarmSchemeDlg::OnOK()
 void CAlarmSchemeDlg::OnCancel()
 {
     if (modified_ != 0 &&
-        Tell(Tr("Config was modified, would you like to save it?"), MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        Tell(tr_("Config was modified, would you like to save it?"), MB_YESNO | MB_ICONQUESTION) == IDYES &&
         !SaveSchemes())
         return;
     deleted_.clear();

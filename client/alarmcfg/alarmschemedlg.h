@@ -111,7 +111,6 @@ protected:
     void CloseFrame() override;
 
 private:
-    std::string Tr(const std::string& text) const;
     int Tell(const std::string& text, UINT style);
     XMLAlarmSchemeParser* Work() const;
     void ReadPeriodEdits();
@@ -125,6 +124,7 @@ private:
     std::unique_ptr<CAlarmSchemeFileIo> fileIo_;
 
     AlarmConfigServices services_;
+    const Translator tr_;
     CAlarmConfigDlg config_;
     int addMode_ = 1;
     int modified_ = 0;

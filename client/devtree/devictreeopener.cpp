@@ -86,7 +86,8 @@ int CDevicTreeOpener::OpenFromTree(HTREEITEM item, int window, int treeKind, int
     }
     if (window == -1) {
         if (owner_.services_.messageBox)
-            owner_.services_.messageBox(owner_.Tr("Please select a window!"), owner_.Tr("System Prompt"));
+            owner_.services_.messageBox(owner_.services_.translate("Please select a window!"),
+                                        owner_.services_.translate("System Prompt"));
         return -1;
     }
     if (!right) {
@@ -178,7 +179,8 @@ void CDevicTreeOpener::OpenWithStream(int streamType)
     const int window = owner_.services_.selectedWindow ? owner_.services_.selectedWindow() : -1;
     if (window == -1) {
         if (owner_.services_.messageBox)
-            owner_.services_.messageBox(owner_.Tr("Please select a window!"), owner_.Tr("System Prompt"));
+            owner_.services_.messageBox(owner_.services_.translate("Please select a window!"),
+                                        owner_.services_.translate("System Prompt"));
         return;
     }
     if (owner_.services_.projectRunning && owner_.services_.projectRunning()) {

@@ -18,6 +18,7 @@
 
 #include "client/localdb/localdatabase.h"
 #include "client/playback/downloadtask.h"
+#include "client/shell/clientcontext.h"
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datastorerecords.h"
 #include "platform/ui/cdialog.h"
@@ -68,7 +69,7 @@ struct DownloadListHost {
     std::function<void()> showList;
     // The clock, seconds since 1970.
     std::function<int64_t()> now;
-    std::function<std::string(const std::string& text)> translate;
+    Translator translate;
     // The check timer's period ([TimeOutSet] "Download_Check"); 0: the timer is not started and
     // the owner calls CheckTasks itself.
     UINT checkPeriodMs = 2000;
@@ -148,7 +149,6 @@ protected:
     void OnCancel() override {}
 
 private:
-    std::string Tr(const std::string& text) const;
     int Send(const LOGIC_COMMAND& command);
     int Right(const DOWNLOAD_TASK& task) const;
     std::string RecordFolder() const;
