@@ -342,6 +342,13 @@ void WithLiveGrid(benchmark::State& state, int windows, const std::function<void
         store->RebuildOrganizationIndex();
         store->SetCmsOnline(1);
         store->SetVisitor(1);  // streams straight from the devices
+        // The device grants, as the client asks for them after its login: they bring the DMS
+        // routes that the analytics rules are asked through (without them every rule request is
+        // answered "no DMS route").
+        LOGIC_COMMAND grants{};
+        grants.id = LOT_Cms_StartGrants;
+        grants.kind = LK_NOTIFY;
+        client.SendCommand(grants);
         std::vector<std::string> cameras;
         store->ForEachDevice([&](const DEVICE_INFO& device) {
             store->SetDeviceStatus(device.deviceId, 1);

@@ -10,7 +10,15 @@
 // CPU per picture shown beside the bare decode's (all streams at once, paced), their ratio, and
 // the frame-timer threads' share of the process's CPU and their wake-ups (times put on a
 // processor) per second.
+//
+// BM_FrameTimerWakeUps: 36 frame timers of 40 ms (started a little over a millisecond apart, as
+// players open one after another) whose callbacks do nothing, playing (a picture every period)
+// or idle (nothing to show: the timer rests), on the frame-timer service (one worker per
+// processor, each waking when a timer is due) and on a reference of the same workers woken by a
+// fixed 1 ms tick. Reported: wake-ups per second (the service's count, and times put on a
+// processor), the calls per second and the workers' CPU in cores.
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -20,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +40,7 @@
 #include "platform/stream/streamframe.h"
 #include "platform/surface/videosurface.h"
 #include "player/cpcmrender.h"
+#include "player/cvideotimer.h"
 #include "player/ovelaplayer.h"
 
 extern "C" {
@@ -316,7 +326,158 @@ void BM_GridCells(benchmark::State& state)
     COvelaPlayer::cleanUp();
 }
 
+void countCall(TIMER_ITEM*, void* user, int)
+{
+    static_cast<std::atomic<long>*>(user)->fetch_add(1, std::memory_order_relaxed);
+}
+
+void countCallAndRest(TIMER_ITEM* item, void* user, int late)
+{
+    countCall(item, user, late);
+    item->idle = true;
+}
+
+// The reference: workers woken every millisecond whether a timer is due or not, each serving
+// its own timers (the same due-time and late-flag rules) on a tick.
+class FixedTickWorkers {
+public:
+    explicit FixedTickWorkers(int workers) : items_(static_cast<size_t>(workers)), locks_(static_cast<size_t>(workers))
+    {
+        for (int w = 0; w < workers; ++w) {
+            threads_.emplace_back([this, w] { loop(w); });
+        }
+    }
+    ~FixedTickWorkers()
+    {
+        stop_.store(true);
+        for (auto& t : threads_) {
+            t.join();
+        }
+    }
+    void add(TIMER_ITEM* item)
+    {
+        size_t w = next_++ % items_.size();
+        std::lock_guard<std::mutex> guard(locks_[w]);
+        items_[w].push_back(item);
+    }
+    long wakeUps() const { return wakeUps_.load(); }
+
+private:
+    void loop(int w)
+    {
+        pthread_setname_np(pthread_self(), "fixed-tick");
+        auto at = std::chrono::steady_clock::now();
+        while (!stop_.load()) {
+            at += std::chrono::milliseconds(1);
+            std::this_thread::sleep_until(at);
+            wakeUps_.fetch_add(1, std::memory_order_relaxed);
+            std::lock_guard<std::mutex> guard(locks_[static_cast<size_t>(w)]);
+            for (TIMER_ITEM* item : items_[static_cast<size_t>(w)]) {
+                const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count();
+                if (item->idle) {
+                    continue;
+                }
+                if (item->due <= 0) {
+                    item->due = now;
+                }
+                if (now < item->due) {
+                    item->late = 0;
+                    continue;
+                }
+                item->callback(item, item->user, item->late);
+                item->due += item->period;
+                item->late = 1;
+            }
+        }
+    }
+    std::vector<std::vector<TIMER_ITEM*>> items_;
+    std::vector<std::mutex> locks_;
+    std::vector<std::thread> threads_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long> wakeUps_{0};
+    size_t next_ = 0;
+};
+
+void BM_FrameTimerWakeUps(benchmark::State& state)
+{
+    const int timers = static_cast<int>(state.range(0));
+    const bool playing = state.range(1) != 0;
+    const bool fixedTick = state.range(2) != 0;
+    const TimerCallback callback = playing ? countCall : countCallAndRest;
+    const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const char* threadName = fixedTick ? "fixed-tick" : "frame-timer";
+    for (auto _ : state) {
+        std::atomic<long> calls{0};
+        std::unique_ptr<FixedTickWorkers> reference;
+        std::vector<std::unique_ptr<CVideoTimer>> started;
+        std::vector<std::unique_ptr<TIMER_ITEM>> items;
+        if (fixedTick) {
+            reference = std::make_unique<FixedTickWorkers>(workers);
+        } else {
+            CVideoTimerService::install(CVideoTimerService::create(workers));
+        }
+        CVideoTimerService* current = CVideoTimerService::current();
+        for (int i = 0; i < timers; ++i) {
+            if (fixedTick) {
+                auto item = std::make_unique<TIMER_ITEM>();
+                item->period = 40 * 1000000LL;
+                item->callback = callback;
+                item->user = &calls;
+                reference->add(item.get());
+                items.push_back(std::move(item));
+            } else {
+                started.push_back(std::make_unique<CVideoTimer>());
+                started.back()->start(40, callback, &calls);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(1100));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // settled
+        const auto serviceWakeUps = [&] {
+            long n = 0;
+            if (fixedTick) {
+                return reference->wakeUps();
+            }
+            for (int w = 0; w < current->workerCount(); ++w) {
+                n += static_cast<long>(current->wakeUps(w));
+            }
+            return n;
+        };
+        const long wake0 = serviceWakeUps();
+        const long calls0 = calls.load();
+        const ThreadTimes t0 = ThreadsNamed(threadName);
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const ThreadTimes t1 = ThreadsNamed(threadName);
+        const long wake1 = serviceWakeUps();
+        const long calls1 = calls.load();
+        started.clear();
+        reference.reset();
+        if (!fixedTick) {
+            CVideoTimerService::uninstall();
+        }
+        state.SetIterationTime(seconds);
+        state.counters["workers"] = workers;
+        state.counters["wakeups_per_s"] = static_cast<double>(wake1 - wake0) / seconds;
+        state.counters["runs_per_s"] = (t1.runs - t0.runs) / seconds;
+        state.counters["calls_per_s"] = static_cast<double>(calls1 - calls0) / seconds;
+        state.counters["cores"] = (t1.cpuSeconds - t0.cpuSeconds) / seconds;
+    }
+}
+
 }  // namespace
+
+// timers, playing, fixed 1 ms tick (the reference)
+BENCHMARK(BM_FrameTimerWakeUps)
+    ->Args({36, 0, 0})
+    ->Args({36, 1, 0})
+    ->Args({36, 0, 1})
+    ->Args({36, 1, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // streams, picture width and height, rules drawn
 BENCHMARK(BM_GridCells)

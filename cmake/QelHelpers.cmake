@@ -200,11 +200,9 @@ function(qel_precompile_common_headers)
                   <memory> <mutex> <string> <thread> <vector>)
   set(qt_headers <QApplication> <QImage> <QPainter> <QPointer> <QTimer> <QWidget> <QDir> <QTreeWidget>
                  <QLineEdit> <QLabel> <QHeaderView>)
-  # Sources compiled without them: one includes GLib's headers, whose members Qt's keyword macros
-  # ("signals") would rename; in one, clang 14 reports a field as unused only when the headers come
-  # precompiled.
+  # A source compiled without them: it includes GLib's headers, whose members Qt's keyword macros
+  # ("signals") would rename.
   set_source_files_properties(${PROJECT_SOURCE_DIR}/client/shell/passwordkeyring.cpp
-                              ${PROJECT_SOURCE_DIR}/client/ptz/cruisesinglesetdlg.cpp
                               DIRECTORY ${PROJECT_SOURCE_DIR}/client PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   qel_all_targets(targets)
   foreach(target IN LISTS targets)
@@ -266,5 +264,20 @@ function(qel_test_shards test count program)
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${shard_environment}" TIMEOUT ${timeout}
                                             PROCESSORS ${processors})
+  endforeach()
+endfunction()
+
+# qel_apply_unity_exclusions() - the sources listed in cmake/QelUnityExclusions.cmake are compiled
+# on their own in every target that has them. Called once, after every folder has made its targets.
+function(qel_apply_unity_exclusions)
+  include(${PROJECT_SOURCE_DIR}/cmake/QelUnityExclusions.cmake)
+  list(TRANSFORM QEL_UNITY_EXCLUSIONS PREPEND "${PROJECT_SOURCE_DIR}/")
+  qel_all_targets(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(unity)
+      set_source_files_properties(${QEL_UNITY_EXCLUSIONS} TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
   endforeach()
 endfunction()

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 #include "base/log/clogger.h"
 #include "base/ov_api/ov_path.h"
@@ -36,6 +38,24 @@ int modelDepth(int model)
         return model - 100;
     }
     return -1;
+}
+
+// The renderer a window got, and why not the card path, logged once per window (again only when
+// that changes): players of one window come and go with every open.
+void LogRendererChoice(long port, OvelaHwnd wnd, const char* kind, const std::string& reason)
+{
+    static std::mutex lock;
+    static std::unordered_map<OvelaHwnd, std::string> logged;  // guarded by lock
+    std::string line = reason.empty() ? std::string(kind) : std::string(kind) + " (not the card path: " + reason + ")";
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::string& last = logged[wnd];
+        if (last == line) {
+            return;
+        }
+        last = line;
+    }
+    QEL_LOG(LOG_INFO, "player: window %u (port %ld) is drawn by %s", wnd, port, line.c_str());
 }
 
 // A 4:2:0 picture given by the SDK's planes (Y, U, V) and strides.
@@ -262,13 +282,23 @@ int CMyPlayerImp::addWindow(OvelaHwnd wnd)
         return -1;
     }
     OsdRoutine osd = osdEnable_ != 0 ? &CMyPlayerImp::drawOsd : nullptr;
-    std::unique_ptr<VideoRender> renderer = std::make_unique<DDOffscreenRender>();
-    if (renderer->init(port_, wnd, width_, height_, osd, this) != 0) {
-        renderer = std::make_unique<GDIRender>();
+    // The card path first; where the window cannot paint on the card, the software renderers.
+    std::unique_ptr<VideoRender> renderer;
+    std::string notOnCard;
+    auto card = std::make_unique<CardRender>();
+    if (card->init(port_, wnd, width_, height_, osd, this) == 0) {
+        renderer = std::move(card);
+    } else {
+        notOnCard = card->failure();
+        renderer = std::make_unique<DDOffscreenRender>();
         if (renderer->init(port_, wnd, width_, height_, osd, this) != 0) {
-            return -2;
+            renderer = std::make_unique<GDIRender>();
+            if (renderer->init(port_, wnd, width_, height_, osd, this) != 0) {
+                return -2;
+            }
         }
     }
+    LogRendererChoice(port_, wnd, renderer->kind(), notOnCard);
     auto entry = std::make_unique<PLAY_WND_INFO>();
     entry->state = 1;
     entry->width = width_;
@@ -279,6 +309,13 @@ int CMyPlayerImp::addWindow(OvelaHwnd wnd)
     entry->rateOsdId = -1;
     windows_.push_back(std::move(entry));
     return 0;
+}
+
+const char* CMyPlayerImp::rendererOf(OvelaHwnd wnd)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    PLAY_WND_INFO* entry = findWindow(wnd);
+    return entry != nullptr && entry->renderer ? entry->renderer->kind() : nullptr;
 }
 
 int CMyPlayerImp::removeWindow(OvelaHwnd wnd)

@@ -61,6 +61,8 @@ public:
     int setModel(int model);
     int setBufferSize(int frames);
     int addWindow(OvelaHwnd wnd);
+    // Tests: which renderer draws the window (VideoRender::kind), none when it is not added.
+    const char* rendererOf(OvelaHwnd wnd);
     int removeWindow(OvelaHwnd wnd);
     int play(OvelaHwnd wnd);
     int pause(OvelaHwnd wnd);

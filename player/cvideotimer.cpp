@@ -26,6 +26,17 @@ std::mutex serviceLock;
 std::unique_ptr<CVideoTimerService> service;  // guarded by serviceLock
 std::atomic<CVideoTimerService*> serviceView{nullptr};
 
+// To the end of the counter's millisecond that holds the earliest due time: everything due within
+// it is served by one wake-up.
+int64_t WakeTarget(int64_t next, int64_t frequency)
+{
+    if (next == CVideoTimerService::kNoWake) {
+        return CVideoTimerService::kNoWake;
+    }
+    const int64_t unit = std::max<int64_t>(frequency / 1000, 1);
+    return next <= 0 ? 0 : (next + unit - 1) / unit * unit;
+}
+
 }  // namespace
 
 CVideoTimerService::CVideoTimerService(int workers, IFrameClock* clock, std::unique_ptr<IFrameClock> owned)
@@ -139,18 +150,16 @@ void CVideoTimerService::workerLoop(TIMER_WORKER* worker)
             // The worker's own tick: it sleeps to its earliest due time (none: until a timer is
             // started, restarted or woken), so a picture costs one wake-up.
             const auto woken = [worker] { return worker->stop || worker->tick; };
-            const int64_t next = worker->nextCheck.load();
-            if (next == INT64_MAX) {
+            const int64_t target = WakeTarget(worker->nextCheck.load(), frequency);
+            if (target == kNoWake) {
+                worker->resting.store(true);
                 worker->signal.wait(lock, woken);
+                worker->resting.store(false);
             } else {
-                // To the end of the counter's millisecond that holds the due time: everything due
-                // within it is served by this one wake-up.
-                const int64_t unit = std::max<int64_t>(frequency / 1000, 1);
-                const int64_t target = next <= 0 ? 0 : (next + unit - 1) / unit * unit;
                 // A late item is served on the next tick, a millisecond on, as the catch-up goes.
                 int64_t waitCounts = target - worker->clock->now();
                 if (waitCounts <= 0) {
-                    waitCounts = unit;
+                    waitCounts = std::max<int64_t>(frequency / 1000, 1);
                 }
                 const int64_t ns =
                     waitCounts >= frequency * 3600
@@ -159,6 +168,7 @@ void CVideoTimerService::workerLoop(TIMER_WORKER* worker)
                               1;
                 worker->signal.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::nanoseconds(ns), woken);
             }
+            worker->wakeUps.fetch_add(1, std::memory_order_relaxed);
             if (worker->stop) {
                 worker->ended = true;
                 worker->signal.notify_all();
@@ -182,6 +192,21 @@ void CVideoTimerService::workerLoop(TIMER_WORKER* worker)
 void CVideoTimerService::runWorker(int index)
 {
     runItems(workers_[index]);
+}
+
+int64_t CVideoTimerService::wakeAt(int worker) const
+{
+    return WakeTarget(workers_[worker]->nextCheck.load(), clock_->frequency());
+}
+
+uint64_t CVideoTimerService::wakeUps(int worker) const
+{
+    return workers_[worker]->wakeUps.load(std::memory_order_relaxed);
+}
+
+bool CVideoTimerService::resting(int worker) const
+{
+    return workers_[worker]->resting.load();
 }
 
 void CVideoTimerService::runItems(TIMER_WORKER* worker)

@@ -72,6 +72,14 @@ public:
 
     // One pass of a worker over its items (what a tick does); manual services only, or tests.
     void runWorker(int worker);
+    // Tests and benchmarks: the counter value the worker sleeps to (the end of the millisecond that
+    // holds its earliest due time; kNoWake while none of its items is due: it sleeps until a timer
+    // is started, restarted or woken), the wake-ups its thread has had, and whether its thread is
+    // asleep now with nothing due.
+    static constexpr int64_t kNoWake = INT64_MAX;
+    int64_t wakeAt(int worker) const;
+    uint64_t wakeUps(int worker) const;
+    bool resting(int worker) const;
 
     // Used by CVideoTimer.
     int add(TIMER_ITEM* item);
@@ -96,6 +104,8 @@ private:
         // Counter value from which the worker has something to check; it sleeps until then, so
         // idle workers and items between their due times cost no wake-ups.
         std::atomic<int64_t> nextCheck{0};
+        std::atomic<uint64_t> wakeUps{0};
+        std::atomic<bool> resting{false};
         bool abandoned = false;  // guarded by signalLock: the worker frees itself when it ends
         std::thread thread;
     };

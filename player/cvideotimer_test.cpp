@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -185,6 +187,156 @@ TEST_F(TimerTest, ARestartedTimerIsDueAtOnceAndKeepsItsPeriodFromThere)
     }
     EXPECT_EQ(calls_.at, (std::vector<int64_t>{1000, 1013, 1053, 1093}));
     EXPECT_EQ(calls_.late, (std::vector<int>(4, 0)));
+}
+
+// A counter in microseconds that the test moves, for due times within one millisecond.
+class MicroClock : public IFrameClock {
+public:
+    int64_t now() override { return now_; }
+    int64_t frequency() override { return 1000000; }
+    int64_t now_ = 1000000;
+};
+
+struct Named {
+    std::vector<std::pair<char, int64_t>>* log = nullptr;
+    MicroClock* clock = nullptr;
+    char name = 0;
+};
+
+void logCall(TIMER_ITEM*, void* user, int)
+{
+    auto* n = static_cast<Named*>(user);
+    n->log->emplace_back(n->name, n->clock->now_);
+}
+
+// The worker is driven as its thread would be: the clock jumps to the counter value it sleeps to.
+// Timers due within one millisecond are served by one wake-up at that millisecond's end.
+TEST(TimerWakeUps, TimersDueWithinOneMillisecondShareAWakeUp)
+{
+    MicroClock clock;
+    CVideoTimerService::install(CVideoTimerService::createManual(1, &clock));
+    CVideoTimerService* service = CVideoTimerService::current();
+    std::vector<std::pair<char, int64_t>> log;
+    Named a{&log, &clock, 'a'}, b{&log, &clock, 'b'}, c{&log, &clock, 'c'};
+    CVideoTimer ta, tb, tc;
+    // Started (first called) at 1000.200, 1000.700 and 1001.300 ms, each with a period of 40 ms.
+    const std::pair<CVideoTimer*, Named*> timers[] = {{&ta, &a}, {&tb, &b}, {&tc, &c}};
+    const int64_t startAt[] = {1000200, 1000700, 1001300};
+    for (int i = 0; i < 3; ++i) {
+        clock.now_ = startAt[i];
+        ASSERT_EQ(timers[i].first->start(40, logCall, timers[i].second), 0);
+        service->runWorker(0);
+    }
+    log.clear();
+    std::vector<int64_t> wakes;
+    while (wakes.size() < 6) {
+        const int64_t at = service->wakeAt(0);
+        ASSERT_NE(at, CVideoTimerService::kNoWake);
+        ASSERT_GT(at, clock.now_);
+        clock.now_ = at;
+        wakes.push_back(at);
+        service->runWorker(0);
+    }
+    // a and b (due at .200 and .700 of one millisecond) share the wake-up at its end; c has its own.
+    EXPECT_EQ(wakes, (std::vector<int64_t>{1041000, 1042000, 1081000, 1082000, 1121000, 1122000}));
+    const std::vector<std::pair<char, int64_t>> expected = {{'a', 1041000}, {'b', 1041000}, {'c', 1042000},
+                                                            {'a', 1081000}, {'b', 1081000}, {'c', 1082000},
+                                                            {'a', 1121000}, {'b', 1121000}, {'c', 1122000}};
+    EXPECT_EQ(log, expected);
+    ta.stop();
+    tb.stop();
+    tc.stop();
+    CVideoTimerService::uninstall();
+}
+
+void idleCall(TIMER_ITEM* item, void* user, int late)
+{
+    logCall(item, user, late);
+    item->idle = true;
+}
+
+// Timers with nothing to show, or none at all, give a worker nothing to wake for; a woken timer
+// wakes only its own worker, at the next due time of its grid.
+TEST(TimerWakeUps, IdleTimersAndEmptyWorkersCostNoWakeUps)
+{
+    MicroClock clock;
+    CVideoTimerService::install(CVideoTimerService::createManual(4, &clock));
+    CVideoTimerService* service = CVideoTimerService::current();
+    std::vector<std::pair<char, int64_t>> log;
+    std::vector<Named> users(36, Named{&log, &clock, 'i'});
+    std::vector<std::unique_ptr<CVideoTimer>> timers;
+    for (int i = 0; i < 36; ++i) {
+        timers.push_back(std::make_unique<CVideoTimer>());
+        ASSERT_EQ(timers.back()->start(40, idleCall, &users[static_cast<size_t>(i)]), 0);
+    }
+    for (int w = 0; w < 4; ++w) {
+        service->runWorker(w);
+        EXPECT_EQ(service->wakeAt(w), CVideoTimerService::kNoWake) << "worker " << w;
+    }
+    EXPECT_EQ(log.size(), 36u);
+    clock.now_ = 1100500;
+    CVideoTimer& woken = *timers[5];
+    woken.wake();
+    const int w = woken.worker();
+    EXPECT_EQ(service->wakeAt(w), 0);  // at once: the worker looks at its items
+    service->runWorker(w);
+    // Its grid: 1000.000 + 3 x 40 ms.
+    EXPECT_EQ(service->wakeAt(w), 1120000);
+    for (int other = 0; other < 4; ++other) {
+        if (other != w) {
+            EXPECT_EQ(service->wakeAt(other), CVideoTimerService::kNoWake) << "worker " << other;
+        }
+    }
+    clock.now_ = 1120000;
+    service->runWorker(w);
+    EXPECT_EQ(log.size(), 37u);
+    EXPECT_EQ(service->wakeAt(w), CVideoTimerService::kNoWake);  // idle again
+    timers.clear();
+    CVideoTimerService::uninstall();
+
+    // A worker without timers looks once (at start) and then sleeps with nothing due.
+    auto empty = CVideoTimerService::createManual(2, &clock);
+    for (int e = 0; e < 2; ++e) {
+        empty->runWorker(e);
+        EXPECT_EQ(empty->wakeAt(e), CVideoTimerService::kNoWake);
+    }
+}
+
+// With real threads: workers whose timers are all idle sleep with nothing due, and waking one
+// timer wakes its worker only.
+TEST(TimerWakeUps, RealWorkersRestWhileTheirTimersAreIdle)
+{
+    CVideoTimerService::install(CVideoTimerService::create(2));
+    CVideoTimerService* service = CVideoTimerService::current();
+    std::atomic<int> calls{0};
+    const TimerCallback idle = [](TIMER_ITEM* item, void* user, int) {
+        static_cast<std::atomic<int>*>(user)->fetch_add(1);
+        item->idle = true;
+    };
+    std::vector<std::unique_ptr<CVideoTimer>> timers;
+    for (int i = 0; i < 8; ++i) {
+        timers.push_back(std::make_unique<CVideoTimer>());
+        ASSERT_EQ(timers.back()->start(40, idle, &calls), 0);
+    }
+    const auto bothResting = [&] { return calls.load() >= 8 && service->resting(0) && service->resting(1); };
+    for (int i = 0; i < 15000 && !bothResting(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(bothResting());
+    EXPECT_EQ(calls.load(), 8);
+    const int w = timers[0]->worker();
+    const uint64_t otherBefore = service->wakeUps(1 - w);
+    const uint64_t ownBefore = service->wakeUps(w);
+    timers[0]->wake();
+    for (int i = 0; i < 15000 && (calls.load() < 9 || !service->resting(w)); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(calls.load(), 9);
+    EXPECT_TRUE(service->resting(w));
+    EXPECT_GT(service->wakeUps(w), ownBefore);
+    EXPECT_EQ(service->wakeUps(1 - w), otherBefore);
+    timers.clear();
+    CVideoTimerService::uninstall();
 }
 
 TEST(TimerService, WithoutAServiceATimerDoesNotStart)

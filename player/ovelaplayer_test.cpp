@@ -10,8 +10,11 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "base/log/clogger.h"
 #include "platform/playsdk/playm4.h"
 #include "platform/playsdk/testclip.h"
 #include "platform/playsdk/yuvpixels.h"
@@ -124,6 +127,72 @@ TEST_F(PlayerTest, TheSoftwareRendererTakesOverWhenTheFastPathFails)
     COvelaPlayer player(404, OVELA_PROVIDER_REDUZI);
     EXPECT_EQ(player.addWindow(wndA_), 0);
     DDOffscreenRender::setAvailable(true);
+}
+
+// Records the player's lines about the renderer a window got.
+class RendererLines : public CLogHandler {
+public:
+    RendererLines() : CLogHandler(LOG_FINEST, false) { CLoggerSingleton::GetInstance()->getLogger()->addHandler(this); }
+    ~RendererLines() override { CLoggerSingleton::GetInstance()->getLogger()->removeHandler(this); }
+    bool publish(const CLogRecord& record) override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const std::string line = record.message();
+        if (line.find("is drawn by") != std::string::npos) {
+            lines_.push_back(line);
+        }
+        return true;
+    }
+    std::vector<std::string> lines()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return lines_;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::string> lines_;
+};
+
+// addWindow takes the card path where the window paints on the video card, else the fast path as
+// before, else the software renderer; the choice and why is logged once per window.
+TEST_F(PlayerTest, AWindowTakesTheCardPathWhereItCanAndTheSoftwareRenderersElsewhere)
+{
+    struct Case {
+        bool card;
+        bool fastPath;
+        const char* renderer;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {true, true, "the card path", "is drawn by the card path"},
+        {false, true, "the fast path", "is drawn by the fast path (not the card path: context creation refused)"},
+        {false, false, "the software renderer",
+         "is drawn by the software renderer (not the card path: context creation refused)"},
+    };
+    long port = 420;
+    for (const Case& c : cases) {
+        RendererLines log;
+        const OvelaHwnd wnd = VideoSurfaceRegistry::instance().create(352, 288);
+        VideoSurfaceRegistry::instance().find(wnd)->setCardPath(c.card, c.card ? "" : "context creation refused");
+        DDOffscreenRender::setAvailable(c.fastPath);
+        for (int open = 0; open < 2; ++open) {  // a second player of the same window logs nothing new
+            COvelaPlayer player(port, OVELA_PROVIDER_REDUZI);
+            ASSERT_EQ(player.addWindow(wnd), 0);
+            CMyPlayerImp* imp = CBufferManager::instance()->find(port);
+            ASSERT_NE(imp, nullptr);
+            const char* kind = imp->rendererOf(wnd);
+            ASSERT_NE(kind, nullptr);
+            EXPECT_STREQ(kind, c.renderer);
+        }
+        DDOffscreenRender::setAvailable(true);
+        const std::vector<std::string> lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u) << c.renderer;
+        EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("window " + std::to_string(wnd)), std::string::npos) << lines[0];
+        VideoSurfaceRegistry::instance().remove(wnd);
+        ++port;
+    }
 }
 
 TEST_F(PlayerTest, DestroyingTheSecondPlayerOfAPortKeepsTheFirstRegistered)

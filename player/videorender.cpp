@@ -187,6 +187,22 @@ int DDOffscreenRender::init(long port, OvelaHwnd wnd, int width, int height, Osd
     return 0;
 }
 
+int CardRender::init(long port, OvelaHwnd wnd, int width, int height, OsdRoutine osd, void* user)
+{
+    std::shared_ptr<VideoSurface> surface = VideoSurfaceRegistry::instance().find(wnd);
+    if (!surface) {
+        failure_ = "the window has no video surface";
+        return -1;
+    }
+    if (!surface->cardPath()) {
+        failure_ = surface->cardPathReason();
+        return -1;
+    }
+    const int result = DDOffscreenRender::init(port, wnd, width, height, osd, user);
+    failure_ = result == 0 ? std::string() : "the window's surface refused the renderer";
+    return result;
+}
+
 int DDOffscreenRender::uninit()
 {
     ready_ = false;

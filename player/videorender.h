@@ -3,7 +3,10 @@
 // as it is and the painter scales it; overlays and the draw hook are recorded at the surface's
 // size and ride on the picture for a window that paints them over its scaled picture, and are
 // composed at that size through libswscale for any other window); GDIRender converts in software with the exact
-// integer arithmetic and stretches the result to the surface's size.
+// integer arithmetic and stretches the result to the surface's size. CardRender is the fast path
+// for a window that converts and scales on the video card; its init fails where the window cannot
+// (no OpenGL context: the offscreen platform, a display without GL), and the player's addWindow
+// then takes the fast path, and the software renderer where that fails too.
 //
 // Threads: render, init, uninit and updateRect run on a frame-timer worker under the player
 // lock; setDrawFun on the caller's thread under the renderer's own lock only.
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/surface/videosurface.h"
@@ -44,6 +48,8 @@ public:
     // False while the renderer would show nothing of a picture (its window is hidden): the
     // player makes no frames of the decoder's pictures while no playing window shows.
     virtual bool showing() const { return true; }
+    // Which renderer it is, for the player's log line.
+    virtual const char* kind() const = 0;
 };
 
 // Puts the display region, cut to the picture and to even edges (a chroma sample covers two), on a
@@ -84,6 +90,7 @@ public:
     // 0, -1 when the window has no surface.
     int init(long port, OvelaHwnd wnd, int width, int height, OsdRoutine osd, void* user) override;
     int uninit() override { return 0; }
+    const char* kind() const override { return "the software renderer"; }
     // Ignores the source rectangle, as the software renderer always has. The U and V planes
     // share one stride (as libavcodec lays them out); others are refused.
     int renderPlanes(const I420Planes& planes, int width, int height, const OVELA_RECT* source,
@@ -111,6 +118,7 @@ public:
 
     // Tests switch the fast path off to see the fallback to the software renderer.
     static void setAvailable(bool available);
+    const char* kind() const override { return "the fast path"; }
 
 private:
     struct Scaler;
@@ -120,4 +128,19 @@ private:
     int height_ = 288;
     bool ready_ = false;
     std::unique_ptr<Scaler> scaler_;
+};
+
+// The card path: the window converts and scales each new picture on the video card (its surface
+// says whether it can). Frames go to the surface as on the fast path, by reference, with overlays
+// and the draw hook recorded beside the picture for a window that paints them.
+class CardRender : public DDOffscreenRender {
+public:
+    // 0; -1 when the window has no surface or cannot paint on the card (failure() says why).
+    int init(long port, OvelaHwnd wnd, int width, int height, OsdRoutine osd, void* user) override;
+    const char* kind() const override { return "the card path"; }
+    // Why the last init failed; empty after one that succeeded.
+    const std::string& failure() const { return failure_; }
+
+private:
+    std::string failure_;
 };

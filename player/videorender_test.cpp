@@ -323,6 +323,48 @@ TEST_F(RenderTest, OverlaysMadeForAnotherSizeAreStretchedWithThePicture)
     VideoSurfaceRegistry::instance().remove(wnd);
 }
 
+// The card path initialises only on a window whose surface paints on the video card; elsewhere it
+// fails as a renderer that cannot make its device does, and says why.
+TEST_F(RenderTest, TheCardPathInitialisesOnlyWhereTheWindowPaintsOnTheCard)
+{
+    struct Case {
+        bool surface;
+        bool card;
+        const char* reason;  // set with the card path; none: the surface's own
+        int result;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {false, false, nullptr, -1, "the window has no video surface"},
+        {true, false, nullptr, -1, "the window has no OpenGL context"},
+        {true, false, "no OpenGL context on the offscreen platform", -1, "no OpenGL context on the offscreen platform"},
+        {true, true, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        auto surface = std::make_shared<VideoSurface>(200, 160);
+        if (c.reason != nullptr) {
+            surface->setCardPath(c.card, c.reason);
+        }
+        const OvelaHwnd wnd = c.surface ? VideoSurfaceRegistry::instance().add(surface) : 0xDEAD;
+        CardRender r;
+        EXPECT_EQ(r.init(1, wnd, 352, 288, nullptr, nullptr), c.result) << c.failure;
+        EXPECT_EQ(r.failure(), c.failure);
+        if (c.result == 0) {
+            // The picture goes to the window as it is, by reference: the card converts and scales it.
+            const auto picture = BarsFrame(352, 288);
+            r.renderFrame(picture, nullptr, nullptr);
+            EXPECT_EQ(surface->latestFrame(), picture);
+            // A window that loses its context on a new picture size fails again and says why.
+            surface->setCardPath(false, "context creation refused");
+            EXPECT_EQ(r.init(1, wnd, 704, 576, nullptr, nullptr), -1);
+            EXPECT_EQ(r.failure(), "context creation refused");
+        }
+        if (c.surface) {
+            VideoSurfaceRegistry::instance().remove(wnd);
+        }
+    }
+}
+
 TEST_F(RenderTest, ARendererWithoutASurfaceFailsToInitialise)
 {
     GDIRender gdi;

@@ -24,6 +24,7 @@ packages=(
   libopencore-amrnb-dev
   libsecret-1-dev  # the desktop keyring for a remembered password
   xvfb xauth  # the demo under a virtual display (its test)
+  libgl1-mesa-dri  # software OpenGL under the virtual display: the card path's pictures (its test)
 )
 
 SUDO=""

@@ -31,10 +31,11 @@ stage_done "the format, include and code checks"
 
 # Line tables are enough for the sanitizers' stack traces and cost far less to build than full
 # debug information. The tree's libraries are shared libraries (QEL_SHARED_EVERYTHING, on in a tree
-# with tests): each is linked once, not into every program.
+# with tests): each is linked once, not into every program. Each target's sources are compiled in
+# batches (QEL_UNITY), about half the compile time of one source at a time.
 CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_FUZZ=ON \
   -DQEL_FUZZ_LIGHT=ON -DQEL_TESTS=ON -DQEL_WERROR=ON -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only \
-  -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DQEL_SHARED_EVERYTHING=ON
+  -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DQEL_SHARED_EVERYTHING=ON -DQEL_UNITY=ON
 cmake --build build-check -j"$jobs"
 stage_done "the build"
 # Twice as many tests as cores: the end-to-end tests spend much of their time waiting on their

@@ -15,7 +15,7 @@
 #include "model/documents/xmlalarmschemeparser.h"
 #include "ui/toolkit/messagedlg.h"
 
-std::string WithNumbers(std::string text, std::initializer_list<int> numbers)
+std::string WithNumbers(std::string text, const std::vector<int>& numbers)
 {
     size_t from = 0;
     for (int number : numbers) {
@@ -204,8 +204,7 @@ void CAlarmSchemeDlg::LoadSchemes()
     XMLAlarmSchemeParser* work = Work();
     if (work == nullptr)
         return;
-    modified_ = 0;
-    deleted_.clear();
+    state_.Reloaded();
     services_.store->WithAlarmDocuments(
         [work](const CDataCenter::AlarmDocuments& inForce) { work->CopyFrom(&inForce.scheme); });
     const int now = services_.Now();
@@ -215,7 +214,7 @@ void CAlarmSchemeDlg::LoadSchemes()
         times = {period->beginHour, period->beginMinute, period->endHour, period->endMinute};
         if (times.Holds(now) && period->schemeId != 0 &&
             work->FindScheme(static_cast<uint32_t>(period->schemeId)) != nullptr)
-            activeSchemeId_ = period->schemeId;
+            state_.SetActiveSchemeId(period->schemeId);
         boxes_[static_cast<size_t>(p)].ResetContent();
         boxes_[static_cast<size_t>(p)].AddString("");
         boxes_[static_cast<size_t>(p)].SetItemData(0, 0);
@@ -288,45 +287,33 @@ bool CAlarmSchemeDlg::SaveSchemes()
         const int selected = box.GetCurSel();
         withScheme[static_cast<size_t>(p)] = selected >= 0 && box.GetItemData(selected) != 0;
     }
-    const PeriodCheck check = CheckPeriods(periods_, withScheme);
-    if (check.invalid != 0) {
-        Tell(WithNumbers(tr_("Period %d is invalid!"), {check.invalid}), MB_ICONEXCLAMATION);
-        return false;
-    }
+    const AlarmSchemeState::SaveRefusal refusal = AlarmSchemeState::CheckSave(CheckPeriods(periods_, withScheme));
     const int now = services_.Now();
     int current = -1;
-    for (int p = 0; p < kPeriodCount; ++p) {
+    for (int p = 0; p < refusal.periodsWritten; ++p) {
         AlarmSchemePeriod* period = work->GetPeriod(static_cast<unsigned>(p));
         const PeriodTimes before{period->beginHour, period->beginMinute, period->endHour, period->endMinute};
         if (before.Holds(now))
             current = p;
-        if (check.conflict == p + 1) {
-            Tell(WithNumbers(tr_("Period %d and Period %d conflict!"), {check.conflict, check.conflictWith}),
-                 MB_ICONEXCLAMATION);
-            return false;
-        }
         const PeriodTimes& times = periods_[static_cast<size_t>(p)];
         period->beginHour = times.beginHour;
         period->beginMinute = times.beginMinute;
         period->endHour = times.endHour;
         period->endMinute = times.endMinute;
     }
-    if (activeSchemeId_ != 0) {
-        const int inPeriod = current >= 0 ? work->GetPeriod(static_cast<unsigned>(current))->schemeId : 0;
-        const int next = current < 0 ? 0 : inPeriod;
-        if (next != activeSchemeId_) {
-            activeSchemeId_ = next;
-            PostMessage(WM_ALARM_STOP_MAP_FLASH);
-        }
+    if (!refusal.message.empty()) {
+        Tell(WithNumbers(tr_(refusal.message), refusal.numbers), MB_ICONEXCLAMATION);
+        return false;
     }
+    if (state_.ActiveAfterSave(current, current >= 0 ? work->GetPeriod(static_cast<unsigned>(current))->schemeId : 0))
+        PostMessage(WM_ALARM_STOP_MAP_FLASH);
     const bool uploaded = services_.upload && services_.upload(4, 0) == 1;
     if (uploaded) {
         CDataCenter* store = services_.store;
         store->WithAlarmDocuments(
             [work](const CDataCenter::AlarmDocuments& inForce) { inForce.scheme.CopyFrom(work); });
-        for (uint32_t id : deleted_) {
-            if (services_.schemeInForce != nullptr && *services_.schemeInForce != 0 &&
-                static_cast<uint32_t>(*services_.schemeInForce) == id) {
+        for (uint32_t id : state_.DeletedIds()) {
+            if (services_.schemeInForce != nullptr && AlarmSchemeState::InForce(id, *services_.schemeInForce)) {
                 store->WithAlarmDocuments([](const CDataCenter::AlarmDocuments& inForce) {
                     const XMLAlarmGlobalParser global;
                     const XMLAlarmEnableParser enable;
@@ -341,7 +328,7 @@ bool CAlarmSchemeDlg::SaveSchemes()
             if (services_.resetFetch)
                 services_.resetFetch(id);
         }
-        deleted_.clear();
+        state_.ForgetDeleted();
     }
     if (services_.selectSchemeByTime)
         services_.selectSchemeByTime();
@@ -364,15 +351,15 @@ void CAlarmSchemeDlg::OnNewScheme()
     if (!ShowConfigDialog())
         return;
     config_.LoadScheme(1);
-    addMode_ = 1;
+    state_.SetAddMode(1);
     ShowWindow(SW_HIDE);
 }
 
 void CAlarmSchemeDlg::OnModifyScheme()
 {
     HTREEITEM item = tree_.GetSelectedItem();
-    if (item == nullptr) {
-        Tell(tr_("Please select an item!"), MB_ICONEXCLAMATION);
+    if (const std::string message = AlarmSchemeState::CheckSelected(item != nullptr); !message.empty()) {
+        Tell(tr_(message), MB_ICONEXCLAMATION);
         return;
     }
     const auto id = static_cast<uint32_t>(tree_.GetItemData(item));
@@ -383,7 +370,7 @@ void CAlarmSchemeDlg::OnModifyScheme()
     if (!ShowConfigDialog())
         return;
     config_.LoadScheme(0);
-    addMode_ = 0;
+    state_.SetAddMode(0);
 }
 
 bool CAlarmSchemeDlg::EnsureSchemeDocuments(uint32_t schemeId)
@@ -406,31 +393,34 @@ bool CAlarmSchemeDlg::EnsureSchemeDocuments(uint32_t schemeId)
 void CAlarmSchemeDlg::OnDeleteScheme()
 {
     HTREEITEM item = tree_.GetSelectedItem();
-    if (item == nullptr) {
-        Tell(tr_("Please select an item!"), MB_ICONEXCLAMATION);
+    if (const std::string message = AlarmSchemeState::CheckSelected(item != nullptr); !message.empty()) {
+        Tell(tr_(message), MB_ICONEXCLAMATION);
         return;
     }
     int position = 0;
     for (HTREEITEM at = tree_.GetRootItem(); at != nullptr && at != item; at = tree_.GetNextSiblingItem(at))
         ++position;
     const auto id = static_cast<uint32_t>(tree_.GetItemData(item));
-    std::string question = tr_("Are you sure to delete this item?");
-    if (services_.schemeInForce != nullptr && *services_.schemeInForce != 0 &&
-        static_cast<uint32_t>(*services_.schemeInForce) == id)
-        question = tr_("This scheme is being used, ") + question;
+    std::string question;
+    for (const std::string& part : AlarmSchemeState::DeleteQuestion(
+             services_.schemeInForce != nullptr && AlarmSchemeState::InForce(id, *services_.schemeInForce)))
+        question += tr_(part);
     if (Tell(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (XMLAlarmSchemeParser* work = Work())
         work->DeleteScheme(id);
     tree_.DeleteItem(item);
+    std::array<std::optional<uint32_t>, kPeriodCount> shown;
     for (int p = 0; p < kPeriodCount; ++p) {
-        CSkinCbx& box = boxes_[static_cast<size_t>(p)];
-        const int selected = box.GetCurSel();
-        if (selected >= 0 && box.GetItemData(selected) == id)
-            ClearPeriodBox(p);
-        box.DeleteString(position + 1);
+        const CSkinCbx& box = boxes_[static_cast<size_t>(p)];
+        if (const int selected = box.GetCurSel(); selected >= 0)
+            shown[static_cast<size_t>(p)] = static_cast<uint32_t>(box.GetItemData(selected));
     }
-    deleted_.insert(id);
+    for (int p : AlarmSchemeState::BoxesShowing(id, shown))
+        ClearPeriodBox(p);
+    for (CSkinCbx& box : boxes_)
+        box.DeleteString(position + 1);
+    state_.Deleted(id);
 }
 
 void CAlarmSchemeDlg::OnConfigClosed(WPARAM saved)
@@ -438,21 +428,24 @@ void CAlarmSchemeDlg::OnConfigClosed(WPARAM saved)
     ShowWindow(SW_SHOW);
     SetForegroundWindow();
     XMLAlarmSchemeParser* work = Work();
-    if (saved != 0 && addMode_ == 1 && work != nullptr) {
-        AlarmSchemeInfo* scheme = work->FindScheme(config_.SchemeId());
-        if (scheme == nullptr)
+    AlarmSchemeInfo* scheme = work != nullptr ? work->FindScheme(config_.SchemeId()) : nullptr;
+    switch (state_.SchemeReturned(saved != 0 && work != nullptr, scheme != nullptr, !config_.SchemeName().empty())) {
+        case AlarmSchemeState::Returned::kGone:
             return;
-        if (config_.SchemeName().empty()) {
+        case AlarmSchemeState::Returned::kDropped:
             work->DeleteScheme(scheme->id);
             return;
-        }
-        modified_ = 1;
-        scheme->name = config_.SchemeName();
-        HTREEITEM item = tree_.InsertItem(scheme->name, TVI_ROOT, TVI_LAST);
-        tree_.SetItemData(item, scheme->id);
-        for (CSkinCbx& box : boxes_) {
-            const int at = box.AddString(scheme->name);
-            box.SetItemData(at, scheme->id);
+        case AlarmSchemeState::Returned::kSave:
+            break;
+        case AlarmSchemeState::Returned::kAdded: {
+            scheme->name = config_.SchemeName();
+            HTREEITEM item = tree_.InsertItem(scheme->name, TVI_ROOT, TVI_LAST);
+            tree_.SetItemData(item, scheme->id);
+            for (CSkinCbx& box : boxes_) {
+                const int at = box.AddString(scheme->name);
+                box.SetItemData(at, scheme->id);
+            }
+            break;
         }
     }
     SaveSchemes();
@@ -467,7 +460,7 @@ void CAlarmSchemeDlg::OnStopMapFlash()
 void CAlarmSchemeDlg::OnApply()
 {
     if (SaveSchemes())
-        modified_ = 0;
+        state_.Applied();
 }
 
 void CAlarmSchemeDlg::OnOK()
@@ -478,11 +471,11 @@ void CAlarmSchemeDlg::OnOK()
 
 void CAlarmSchemeDlg::OnCancel()
 {
-    if (modified_ != 0 &&
+    if (state_.AsksBeforeClosing() &&
         Tell(tr_("Config was modified, would you like to save it?"), MB_YESNO | MB_ICONQUESTION) == IDYES &&
         !SaveSchemes())
         return;
-    deleted_.clear();
+    state_.ForgetDeleted();
     ShowWindow(SW_HIDE);
 }
 

@@ -7,13 +7,14 @@
 #pragma once
 
 #include <array>
-#include <initializer_list>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "client/alarmcfg/alarmcfgservices.h"
 #include "client/alarmcfg/alarmconfigdlg.h"
 #include "client/alarmcfg/alarmperiods.h"
+#include "client/alarmcfg/alarmschemestate.h"
 #include "client/skin/xpbutton.h"
 #include "platform/ui/controls.h"
 #include "ui/toolkit/popdlgframe.h"
@@ -37,7 +38,7 @@ enum AlarmSchemeControl : UINT {
 
 // The text with each "%d" in turn replaced by the next number (a translated text is never a
 // format of its own).
-std::string WithNumbers(std::string text, std::initializer_list<int> numbers);
+std::string WithNumbers(std::string text, const std::vector<int>& numbers);
 
 // The four time edits and the scheme box of a period (0-based).
 struct PeriodControlIds {
@@ -94,10 +95,10 @@ public:
     CAlarmConfigDlg& ConfigDialog() { return config_; }
     CTreeCtrl& Tree() { return tree_; }
     CSkinCbx& PeriodBox(int period) { return boxes_[static_cast<size_t>(period)]; }
-    int ActiveSchemeId() const { return activeSchemeId_; }
-    bool Modified() const { return modified_ != 0; }
-    const std::set<uint32_t>& DeletedIds() const { return deleted_; }
-    int AddMode() const { return addMode_; }
+    int ActiveSchemeId() const { return state_.ActiveSchemeId(); }
+    bool Modified() const { return state_.Modified(); }
+    const std::set<uint32_t>& DeletedIds() const { return state_.DeletedIds(); }
+    int AddMode() const { return state_.AddMode(); }
 
 protected:
     BOOL OnInitDialog() override;
@@ -126,11 +127,8 @@ private:
     AlarmConfigServices services_;
     const Translator tr_;
     CAlarmConfigDlg config_;
-    int addMode_ = 1;
-    int modified_ = 0;
-    std::set<uint32_t> deleted_;
+    AlarmSchemeState state_;
     PeriodTable periods_{};
-    int activeSchemeId_ = 0;
 
     CTreeCtrl tree_;
     std::array<CSkinCbx, kPeriodCount> boxes_;

@@ -69,6 +69,7 @@ CAlarmVideoDlg::CAlarmVideoDlg(CWnd* parent, AlarmWindowServices services)
     : CPopDlgFrame(services.translate("Alarm Video"), IDD_ALARM_VIDEO_WINDOW, parent,
                    kFrameCloseButton | kFrameMaximizeButton, false),
       services_(std::move(services)),
+      lookups_(services_),
       option_(*this),
       output_(this, services_)
 {
@@ -631,52 +632,10 @@ void CAlarmVideoDlg::UpdateNextTexts(int window)
         return;
     }
     const PENDING_ALARM_VIDEO& front = queues_[static_cast<size_t>(window)].front();
-    CDataCenter* store = Store();
-    auto device = std::make_unique<DEVICE_INFO>();
-    std::string sourceText;
     auto it = pending_.find(front.key);
-    if (store != nullptr && it != pending_.end() && store->GetDeviceInfo(it->second.info.deviceId, device.get()) == 0 &&
-        device->node != nullptr) {
-        const ALARM_VIDEO_INFO& info = it->second.info;
-        std::string name;
-        std::string type;
-        switch (info.alarmType) {
-            case 1:
-            case 3:
-            case 4:
-                if (device->deviceType != DEVICE_TYPE_IPC)
-                    if (const RUDChannel* ch = device->node->GetChannel(info.channel))
-                        name = ch->title.c_str();
-                type = info.alarmType == 1 ? "video lost" : info.alarmType == 3 ? "motion detect" : "video cover";
-                break;
-            case 2:
-                if (const RUDAlarm* input = device->node->GetAlarm(info.channel))
-                    name = input->title.c_str();
-                type = "outer alarm";
-                break;
-            default:
-                type = "unknown alarm";
-                break;
-        }
-        sourceText = std::string(device->node->title.c_str()) + "-" + name + "-" + services_.translate(type);
-    }
-    source->SetWindowText(sourceText);
-    std::string videoText;
+    source->SetWindowText(it != pending_.end() ? lookups_.SourceText(it->second.info) : std::string());
     const std::string camera(front.policy.cameraId, strnlen(front.policy.cameraId, sizeof(front.policy.cameraId)));
-    if (store != nullptr) {
-        CHANNEL_INFO channel{};
-        char title[512] = {};
-        if (store->GetDeviceInfo(camera.c_str(), device.get()) == 0) {
-            if (store->GetTitle(camera.c_str(), true, title, sizeof(title)) == 0)
-                videoText = title;
-        } else if (store->GetChannelInfo(camera.c_str(), &channel) == 0) {
-            char deviceTitle[512] = {};
-            store->GetTitle(channel.deviceId, true, deviceTitle, sizeof(deviceTitle));
-            store->GetTitle(camera.c_str(), false, title, sizeof(title));
-            videoText = std::string(deviceTitle) + "-" + title;
-        }
-    }
-    video->SetWindowText(videoText);
+    video->SetWindowText(lookups_.VideoText(camera));
 }
 
 void CAlarmVideoDlg::UpdateOutputList(int window)
@@ -695,25 +654,8 @@ void CAlarmVideoDlg::UpdateOutputList(int window)
 
 bool CAlarmVideoDlg::TalkTarget(int window, std::string* deviceId, bool* byChannel, int* channel) const
 {
-    CDataCenter* store = Store();
-    if (!Valid(window) || store == nullptr)
-        return false;
-    const std::string& camera = records_[static_cast<size_t>(window)]->cameraId;
-    if (camera.empty())
-        return false;
-    if (store->IsDeviceIPC(camera.c_str()) == 1) {
-        *deviceId = camera;
-        *byChannel = false;
-        *channel = -1;
-        return true;
-    }
-    CHANNEL_INFO info{};
-    if (store->GetChannelInfo(camera.c_str(), &info) != 0)
-        return false;
-    *deviceId = info.deviceId;
-    *byChannel = store->IsChannelOfSVR(camera.c_str()) == 1;
-    *channel = *byChannel ? info.number : -1;
-    return true;
+    return Valid(window) &&
+           lookups_.TalkTarget(records_[static_cast<size_t>(window)]->cameraId, deviceId, byChannel, channel);
 }
 
 void CAlarmVideoDlg::UpdateTalkButton(int window)
@@ -992,32 +934,13 @@ int CAlarmVideoDlg::OnCameraClosed(const std::string& cameraId, const std::strin
 
 void CAlarmVideoDlg::HandVideosToMatrix()
 {
-    CDataCenter* store = Store();
-    if (store == nullptr || !services_.matrixOutput)
+    if (!services_.matrixOutput)
         return;
-    std::unique_ptr<MonitorTask> task;
+    std::vector<AlarmVideoLookups::ShownVideo> windows;
+    for (const auto& record : records_)
+        windows.push_back({record->busy != 0, record->cameraId, record->streamType});
     std::string decoder;
     int32_t mask = 0;
-    store->WithAlarmMatrix([&](XMLAlarmMatrixParser& matrix) {
-        if (matrix.enable == 0)
-            return;
-        AlarmMatrixEntry* first = matrix.GetFirstMatrix();
-        if (first == nullptr || store->GetDecoderStatus(first->id.c_str()) != 1)
-            return;
-        task = std::make_unique<MonitorTask>(0, "", windowCount_);
-        task->CreateWindows(windowCount_);
-        for (int i = 0; i < windowCount_ && i < kAlarmWindows; ++i) {
-            const WND_VIDEO_INFO& r = *records_[static_cast<size_t>(i)];
-            if (r.busy == 0)
-                continue;
-            if (MonitorTaskWindow* window = task->GetWindow(i))
-                window->AddItem(r.cameraId.c_str(), r.streamType, 10, -1);
-        }
-        for (int32_t n = 0; n < 32; ++n)
-            if (first->IsChannelSelected(n) == 1)
-                mask |= static_cast<int32_t>(1u << n);
-        decoder = first->id;
-    });
-    if (task)
+    if (std::unique_ptr<MonitorTask> task = lookups_.MatrixTask(windowCount_, windows, &decoder, &mask))
         services_.matrixOutput(std::move(task), decoder, mask);
 }

@@ -16,6 +16,7 @@
 
 #include "client/alarmwnd/alarmctrloutdlg.h"
 #include "client/alarmwnd/alarmoptiondlg.h"
+#include "client/alarmwnd/alarmvideolookups.h"
 #include "client/alarmwnd/alarmwndservices.h"
 #include "client/services/mainwndsinks.h"
 #include "client/shell/clientconfigrecords.h"
@@ -146,6 +147,7 @@ private:
     void Layout(int cx, int cy);
 
     AlarmWindowServices services_;
+    AlarmVideoLookups lookups_;
     std::unique_ptr<qel::videownd::CVideoWndCtrl> ctrl_;
     CDrelmarctrl1 control_;
     CAlarmOptionDlg option_;

@@ -216,7 +216,7 @@ void PlaybackDownloadResume::KillAndResume(const std::function<void(const DOWNLO
     std::vector<Frame> served;
     const int64_t until = NowMs() + kWaitMs;
     while (served.empty() && NowMs() < until) {
-        served = ServedFrames(simRecords_, entry);
+        served = ServedFrames(simRecords_, entry, "Camera 1-1-1");
         if (served.empty())
             platform_.WaitForText("qel-simplatform:", 200);
     }

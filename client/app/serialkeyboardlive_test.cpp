@@ -250,8 +250,9 @@ TEST_F(SerialKeyboardLiveTest, ACameraTypedByNumberPlaysInTheSelectedWindow)
 // operator types them, each acting as the key rules say: "layout 9", "window 3", "up 5" (before
 // "enter" the arrows move the selection), "camera 1" (opens the camera in the selected window and
 // moves the selection on), "enter" (the arrows steer the dome from now on), "up 5", "stop" (the
-// direction at speed 0, taken by the PTZ helper), "preset 2", "cruise 1", "popup" and "enter" (the
-// main window's popup takes the Enter). What reaches the simulated DMS is read from its lines.
+// direction at speed 0, taken by the PTZ helper), "preset 2", "cruise 1" (a cruise saved on the
+// platform, run and stopped again), "popup" and "enter" (the main window's popup takes the Enter).
+// What reaches the simulated DMS is read from its lines.
 TEST_F(SerialKeyboardLiveTest, TheDemoLinesActAsTheKeyRulesSayAgainstTheSimulatedDms)
 {
     // The interface set, and message boxes that answer at once (a box nobody answers would hold
@@ -332,8 +333,23 @@ TEST_F(SerialKeyboardLiveTest, TheDemoLinesActAsTheKeyRulesSayAgainstTheSimulate
     ASSERT_TRUE(PumpUntil([&] { return host.presets == std::vector<int>{2}; }));
     ASSERT_TRUE(SeeLine({"recv cuPrePoint", "devid=" + device, "channelno=" + std::to_string(info.number) + " ",
                          "type=1", "point=2 "}));
+    // A cruise the operator saved on the platform, loaded as the PTZ panel loads it for the
+    // selected window's camera: "cruise 1" runs it from its first point at the dome's DMS, and
+    // "cruise 1" again stops it.
+    ASSERT_TRUE(Control("cruise-doc " + device + "$" + std::to_string(info.number) +
+                        " <CruiseConfig><Cruise id=\"1\" name=\"Gates\" pointId=\"2\"><PrePoint id=\"1\" "
+                        "code=\"4\" stay=\"6000\"/><PrePoint id=\"2\" code=\"9\" stay=\"6000\"/></Cruise>"
+                        "</CruiseConfig>"));
+    panel.OnWindowSelected(0);
+    ASSERT_TRUE(PumpUntil([&] { return store_->GetCruiseConfig(dome.c_str()) != nullptr; }));
     Numbered(25, 1);
     ASSERT_TRUE(PumpUntil([&] { return host.cruises == std::vector<int>{1}; }));
+    ASSERT_TRUE(SeeLine({"recv cuPrePoint", "devid=" + device, "channelno=" + std::to_string(info.number) + " ",
+                         "type=1", "point=4 "}));
+    EXPECT_EQ(store_->RunningCruise(dome.c_str()), 1);
+    Numbered(25, 1);
+    ASSERT_TRUE(PumpUntil([&] { return host.cruises == std::vector<int>{1, 1}; }));
+    EXPECT_EQ(store_->RunningCruise(dome.c_str()), 0);
 
     // "popup" opens the main window's popup; "enter" then goes to it.
     Key(0xE0);

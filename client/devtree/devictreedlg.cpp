@@ -9,6 +9,7 @@
 #include "client/devtree/devictreemenus.h"
 #include "client/devtree/devictreeopener.h"
 #include "client/devtree/devictreeparts.h"
+#include "client/devtree/devictreerules.h"
 #include "client/devtree/devictreesearch.h"
 #include "client/devtree/devictreestatus.h"
 #include "client/shell/clientconfig.h"
@@ -424,15 +425,11 @@ bool CDevicTreeDlg::RefuseExpand(CMyTreeCtrl& tree, HTREEITEM item)
     Node node = NodeOf(tree, item);
     if (node == nullptr)
         return false;
-    const int type = view_->Type(node);
-    const bool editing = services_.projectEditing && services_.projectEditing();
-    if (&tree == &alarmOutTree_)
-        return type == IOrganizationView::kDevice && !view_->IsOnline(node);
-    if (type == IOrganizationView::kDecoder)
-        return !view_->IsOnline(node);
-    if (&tree == &resultTree_)
-        return type == IOrganizationView::kDevice && !view_->IsOnline(node) && !editing;
-    return IsDeviceOrMatrix(node) && !view_->IsOnline(node) && !editing;
+    const DevicTreeRules::Tree kind = &tree == &alarmOutTree_ ? DevicTreeRules::Tree::kAlarmOut
+                                      : &tree == &resultTree_ ? DevicTreeRules::Tree::kResult
+                                                              : DevicTreeRules::Tree::kOrganization;
+    return DevicTreeRules::RefusesExpand(kind, view_->Type(node), view_->IsOnline(node),
+                                         services_.projectEditing && services_.projectEditing());
 }
 
 // ---- The sink ----

@@ -42,6 +42,17 @@ void CDevicTreeOpener::OpenCamera(const std::string& id, bool isDevice, const st
         owner_.services_.monitor->OpenCamera(id, isDevice ? 1 : 0, title, window, stream);
 }
 
+bool CDevicTreeOpener::Allowed(const DevicTreeRules::Open& open)
+{
+    const DevicTreeRules::OpenStep step = DevicTreeRules::CheckOpen(open);
+    if (step.shown == DevicTreeRules::Shown::kBox && owner_.services_.messageBox)
+        owner_.services_.messageBox(owner_.services_.translate(step.message),
+                                    owner_.services_.translate("System Prompt"));
+    else if (step.shown == DevicTreeRules::Shown::kWindowText)
+        owner_.ShowText(open.window, step.message);
+    return step.shown == DevicTreeRules::Shown::kOpened;
+}
+
 int CDevicTreeOpener::OpenFromTree(HTREEITEM item, int window, int treeKind, int switchToOutput)
 {
     if (item == nullptr)
@@ -84,16 +95,8 @@ int CDevicTreeOpener::OpenFromTree(HTREEITEM item, int window, int treeKind, int
         default:
             return -1;
     }
-    if (window == -1) {
-        if (owner_.services_.messageBox)
-            owner_.services_.messageBox(owner_.services_.translate("Please select a window!"),
-                                        owner_.services_.translate("System Prompt"));
+    if (!Allowed({.window = window, .right = right}))
         return -1;
-    }
-    if (!right) {
-        owner_.ShowText(window, "No right to monitor");
-        return -1;
-    }
     if (switchToOutput != 0 && owner_.services_.switchToOutput)
         owner_.services_.switchToOutput(id, owner_.decoderId_, owner_.decoderChannel_);
     OpenCamera(id, isDevice, title, window);
@@ -177,25 +180,19 @@ void CDevicTreeOpener::OpenWithStream(int streamType)
     if (!(channel ? owner_.ParentIsDeviceOrMatrix(node) : owner_.IsIpc(node)))
         return;
     const int window = owner_.services_.selectedWindow ? owner_.services_.selectedWindow() : -1;
-    if (window == -1) {
-        if (owner_.services_.messageBox)
-            owner_.services_.messageBox(owner_.services_.translate("Please select a window!"),
-                                        owner_.services_.translate("System Prompt"));
+    // The right is asked only of a camera that gets that far.
+    const auto right = [&] {
+        return channel ? owner_.view_->Grants(owner_.view_->DeviceOf(node), RIGHT_LIVE_VIEW,
+                                              owner_.view_->ChannelNumber(node))
+                       : owner_.view_->CarriesRight(node, RIGHT_LIVE_VIEW);
+    };
+    const bool running = window != -1 && owner_.services_.projectRunning && owner_.services_.projectRunning();
+    const bool online = channel || owner_.view_->IsOnline(node);
+    if (!Allowed({.window = window,
+                  .projectRunning = running,
+                  .online = online,
+                  .right = window != -1 && !running && online && right()}))
         return;
-    }
-    if (owner_.services_.projectRunning && owner_.services_.projectRunning()) {
-        owner_.ShowText(window, "Monitor project is running");
-        return;
-    }
-    if (!channel && !owner_.view_->IsOnline(node))
-        return;
-    const bool right =
-        channel ? owner_.view_->Grants(owner_.view_->DeviceOf(node), RIGHT_LIVE_VIEW, owner_.view_->ChannelNumber(node))
-                : owner_.view_->CarriesRight(node, RIGHT_LIVE_VIEW);
-    if (!right) {
-        owner_.ShowText(window, "No right to monitor");
-        return;
-    }
     OpenCamera(owner_.view_->Id(node), !channel, owner_.view_->Title(node), window, streamType);
 }
 

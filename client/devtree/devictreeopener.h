@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/devtree/devictreedlg.h"
+#include "client/devtree/devictreerules.h"
 
 class CDevicTreeOpener {
 public:
@@ -24,5 +25,8 @@ public:
     void SelectCameraItem(const std::string& cameraId, bool isDevice);
 
 private:
+    // The checks before a camera opens; a refusal is shown (in a box or as the window's text).
+    bool Allowed(const DevicTreeRules::Open& open);
+
     CDevicTreeDlg& owner_;
 };

@@ -5,7 +5,6 @@
 
 #include "base/log/clogger.h"
 #include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
 #include "model/documents/xmlmonitorschemeparser.h"
 #include "platform/ui/hosts.h"
 
@@ -28,7 +27,7 @@ bool SchemeText(XMLMonitorSchemeParser& scheme, std::vector<char>* text)
 }  // namespace
 
 CMonitorProjSetDlg::CMonitorProjSetDlg(CWnd* parent, MonitorPageServices services)
-    : CPopDlgFrame(Tr("MonitorProject"), IDD_MONITOR_PROJ_SET, parent, kFrameCloseButton, false),
+    : CSchemeSheetDlg("MonitorProject", IDD_MONITOR_PROJ_SET, parent, {"MonitorTask", "MonitorProject"}),
       services_(std::move(services)),
       projectPage_(std::make_unique<CMonitorProjPage>(services_)),
       taskPage_(std::make_unique<CMonitorTaskPage>(services_))
@@ -44,53 +43,13 @@ CMonitorProjSetDlg::~CMonitorProjSetDlg()
         DestroyWindow();
 }
 
-void CMonitorProjSetDlg::RegisterTemplate()
+void CMonitorProjSetDlg::MakePages()
 {
-    if (FindDialogTemplate(IDD_MONITOR_PROJ_SET) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_MONITOR_PROJ_SET;
-    t.cx = 440;
-    t.cy = 310;
-    t.style = WS_POPUP | DS_SETFONT;
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    t.items = {
-        {"SysTabControl32", "", IDC_SHEET_TABS, 8, 22, 424, 262, WS_CHILD | WS_VISIBLE},
-        {"Button", "Import", IDC_SHEET_IMPORT, 264, 290, 50, 14, button},
-        {"Button", "Export", IDC_SHEET_EXPORT, 320, 290, 50, 14, button},
-        {"Button", "Exit", IDC_SHEET_EXIT, 376, 290, 50, 14, button},
-    };
-    RegisterDialogTemplate(t);
-}
-
-void CMonitorProjSetDlg::DoDataExchange(CDataExchange* dx)
-{
-    CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_SHEET_TABS, tabs_);
-    DDX_Control(dx, IDC_SHEET_EXIT, exitButton_);
-    DDX_Control(dx, IDC_SHEET_EXPORT, exportButton_);
-    DDX_Control(dx, IDC_SHEET_IMPORT, importButton_);
-}
-
-BOOL CMonitorProjSetDlg::OnInitDialog()
-{
-    CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
-    tabs_.InsertTab(0, Tr("MonitorTask"));
-    tabs_.InsertTab(1, Tr("MonitorProject"));
     if (taskPage_->Create(IDD_MONITOR_TASK_PAGE, &tabs_))
         taskPage_->ShowWindow(SW_SHOW);
     if (projectPage_->Create(IDD_MONITOR_PROJ_PAGE, &tabs_))
         projectPage_->ShowWindow(SW_HIDE);
     projectPage_->SetCloseSheet([this] { CloseFrame(); });
-    const CClientSkin& skin = CClientConfig::GetInstance()->Skin();
-    if (skin.m_TabCtrlSelBkColor != 0 || skin.m_TabCtrlUnSelBkColor != 0)
-        tabs_.SetColors(skin.m_FontColor, skin.m_FontColor, skin.m_TabCtrlSelBkColor, skin.m_TabCtrlUnSelBkColor,
-                        skin.m_DialogBkColor, skin.m_TabCtrlHeaderBkColor, skin.m_TabCtrlBorderBkColor);
-    for (CWinXPButtonST* b : {&exitButton_, &exportButton_, &importButton_})
-        b->SetSkinColors();
-    tabs_.SetCurSel(0);
-    return TRUE;
 }
 
 void CMonitorProjSetDlg::ReloadPages()
@@ -168,39 +127,4 @@ void CMonitorProjSetDlg::OnExport()
                              [&](XMLMonitorSchemeParser& scheme) { result = scheme.SaveFile(path.c_str()); });
     if (result < 0)
         Box(this, "Failed to export file!", MB_OK);
-}
-
-BOOL CMonitorProjSetDlg::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (HIWORD(wParam) == BN_CLICKED) {
-        switch (LOWORD(wParam)) {
-            case IDC_SHEET_IMPORT:
-                OnImport();
-                return TRUE;
-            case IDC_SHEET_EXPORT:
-                OnExport();
-                return TRUE;
-            case IDC_SHEET_EXIT:
-            case IDCANCEL:
-                CloseFrame();
-                return TRUE;
-            case IDOK:
-                return TRUE;
-            default:
-                break;
-        }
-    }
-    return CPopDlgFrame::OnCommand(wParam, lParam);
-}
-
-BOOL CMonitorProjSetDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header != nullptr && header->idFrom == IDC_SHEET_TABS && header->code == TCN_SELCHANGE) {
-        OnTabSelChange();
-        if (result != nullptr)
-            *result = 0;
-        return TRUE;
-    }
-    return CPopDlgFrame::OnNotify(wParam, lParam, result);
 }

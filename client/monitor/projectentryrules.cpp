@@ -1,5 +1,7 @@
 #include "client/monitor/projectentryrules.h"
 
+#include <cstdlib>
+
 namespace projectentryrules {
 
 EntryButtons AfterDoubleClick(bool rowSelected, EntryButtons now)
@@ -51,6 +53,15 @@ std::string CheckNewProject(bool nameTaken)
 bool PeriodsOverlap(Period a, Period b)
 {
     return a.start <= b.end && b.start <= a.end;
+}
+
+int Minutes(const std::string& text)
+{
+    if (text.size() < 2)
+        return 0;
+    const int hours = std::atoi(text.substr(0, 2).c_str());
+    const int minutes = std::atoi(text.substr(text.size() - 2).c_str());
+    return hours * 60 + minutes;
 }
 
 PeriodCheck CheckPeriod(Period period, const std::vector<Period>& rows, int except)

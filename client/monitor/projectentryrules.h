@@ -49,5 +49,8 @@ struct PeriodCheck {
 PeriodCheck CheckPeriod(Period period, const std::vector<Period>& rows, int except);
 // Whether two periods share a minute (bounds count).
 bool PeriodsOverlap(Period a, Period b);
+// A time of the day "HH:mm" as minutes: the number in its first two characters times 60 plus the
+// number in its last two; 0 for a shorter text.
+int Minutes(const std::string& text);
 
 }  // namespace projectentryrules

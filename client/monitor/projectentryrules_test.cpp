@@ -115,4 +115,16 @@ TEST(ProjectEntryRules, APeriodMustEndAfterItStartsAndShareNoMinuteWithAnother)
     }
 }
 
+TEST(ProjectEntryRules, APickersTimeOfTheDayInMinutes)
+{
+    const struct {
+        const char* text;
+        int minutes;
+    } cases[] = {
+        {"00:00", 0}, {"08:30", 510}, {"23:59", 1439}, {"7", 0}, {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(projectentryrules::Minutes(c.text), c.minutes) << c.text;
+}
+
 }  // namespace

@@ -1,28 +1,15 @@
 #include "client/playback/playbackdownloaddlg.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 
-#include "base/log/clogger.h"
-#include "base/ov_api/ov_path.h"
-#include "base/ov_api/ov_string.h"
 #include "client/playback/downloadlistrules.h"
-#include "logic/playback/playbackmode.h"
-#include "logic/playback/playbackrequests.h"
 #include "model/datastore/datacenter.h"
-#include "model/datastore/devicecodes.h"
-#include "model/datastore/querystore.h"
 #include "model/organization/rightcodes.h"
 #include "model/organization/ruddepartment.h"
 #include "model/organization/ruddevice.h"
 #include "platform/ui/cmenu.h"
-#include "platform/ui/hosts.h"
 #include "platform/ui/sysinfo.h"
 #include "ui/toolkit/messagedlg.h"
 
@@ -49,29 +36,6 @@ constexpr UINT kVkF12 = 0x7B;
 constexpr int32_t kPieceEnded = 15;  // notification 18: the download's file ended
 constexpr int kColumnName = 0, kColumnCamera = 1, kColumnBegin = 2, kColumnEnd = 3, kColumnProgress = 4,
               kColumnStatus = 5;
-constexpr size_t kMaxPath = 259;
-// Same-second names tried before a download is given up as unnameable.
-constexpr int32_t kNameCounterLimit = 100000;
-
-// The download's names are kept as stored (a folder written with "\" keeps it); the files are
-// reached under the names this system gives them.
-bool Exists(const std::string& path)
-{
-    std::error_code error;
-    return !path.empty() && std::filesystem::exists(OV_NativePath(path), error);
-}
-
-int64_t FileSize(const std::string& path)
-{
-    std::error_code error;
-    const auto size = std::filesystem::file_size(OV_NativePath(path), error);
-    return error ? -1 : static_cast<int64_t>(size);
-}
-
-bool IsPlainName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
 
 std::string Cut(const std::string& text, size_t size)
 {
@@ -92,24 +56,6 @@ void CopyField(char (&dest)[N], const std::string& text)
     const size_t n = text.size() < N - 1 ? text.size() : N - 1;
     text.copy(dest, n);
     dest[n] = '\0';
-}
-
-LOGIC_COMMAND NewCommand(int32_t code, int32_t downloadId, int32_t mode)
-{
-    LOGIC_COMMAND c{};
-    c.id = code;
-    c.kind = 0;
-    c.param[0] = downloadId;
-    c.param[1] = mode;
-    return c;
-}
-
-RECORD_FILE_ENTRY EntryOf(const RECORD_FILE_INFO& info)
-{
-    static_assert(sizeof(RECORD_FILE_ENTRY) == sizeof(RECORD_FILE_INFO));
-    RECORD_FILE_ENTRY entry{};
-    std::memcpy(&entry, &info, sizeof(entry));
-    return entry;
 }
 
 }  // namespace
@@ -145,7 +91,7 @@ void UseDataCenter(DownloadListHost* host, CDataCenter* store)
 }
 
 CPlaybackDownloadDlg::CPlaybackDownloadDlg(DownloadListHost host, CWnd* parent)
-    : CDialog(IDD_PLAYBACK_DOWNLOAD, parent), host_(std::move(host))
+    : CDialog(IDD_PLAYBACK_DOWNLOAD, parent), host_(std::move(host)), files_(host_), requests_(host_)
 {
     RegisterTemplate();
 }
@@ -267,33 +213,9 @@ BOOL CPlaybackDownloadDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resul
 
 // ---- look-ups --------------------------------------------------------------------------------
 
-int CPlaybackDownloadDlg::Send(const LOGIC_COMMAND& command)
-{
-    return host_.sendCommand ? host_.sendCommand(command) : -1;
-}
-
 int CPlaybackDownloadDlg::Right(const DOWNLOAD_TASK& task) const
 {
     return host_.checkRight ? host_.checkRight(task.cameraId, task.idIsDevice != 0, task.visitor != 0) : 2;
-}
-
-std::string CPlaybackDownloadDlg::RecordFolder() const
-{
-    std::string folder = host_.recordFolder ? host_.recordFolder() : std::string();
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
-bool CPlaybackDownloadDlg::SafePath(const std::string& path) const
-{
-    return IsPathInsideFolder(path, RecordFolder());
-}
-
-bool CPlaybackDownloadDlg::FileOpens(const std::string& path) const
-{
-    std::ifstream file(OV_NativePath(path), std::ios::binary);
-    return file.is_open();
 }
 
 DOWNLOAD_TASK* CPlaybackDownloadDlg::FindTask(int32_t downloadId)
@@ -332,9 +254,7 @@ std::string CPlaybackDownloadDlg::WrittenFileOf(int32_t downloadId) const
     const int row = RowOf(downloadId);
     if (row < 0)
         return "";
-    const DOWNLOAD_TASK& task = *tasks_[size_t(row)];
-    const std::string path = task.TempFilePath();
-    return IsPlainName(task.tempName) && SafePath(path) ? path : std::string();
+    return files_.WrittenFile(*tasks_[size_t(row)]);
 }
 
 void CPlaybackDownloadDlg::SetStatus(DOWNLOAD_TASK& task, const std::string& text)
@@ -395,7 +315,7 @@ bool CPlaybackDownloadDlg::AddTask(std::unique_ptr<DOWNLOAD_TASK> task)
     list_.SetItemText(row, kColumnStatus, host_.translate(DownloadStateText(kDownloadWaiting)));
     list_.SetItemData(row, reinterpret_cast<uintptr_t>(&added));
     list_.AddProgress(row, kColumnProgress);
-    if (reloaded && Exists(added.TempFilePath()))
+    if (reloaded && DownloadFiles::Exists(added.TempFilePath()))
         list_.SetProgress(row, kColumnProgress, added.progress);
     if (!reloaded)
         StoreTask(added);
@@ -488,7 +408,7 @@ void CPlaybackDownloadDlg::SetTaskState(int32_t downloadId, int32_t state, const
         state = task->state;
     std::string status = host_.translate(DownloadStateText(state));
     if (state == kDownloadFailed) {
-        DeleteTaskFiles(*task);
+        files_.DeleteTaskFiles(*task);
         status += "," + text;
     } else if (state == kDownloadFinished && task->PlatformSpan() &&
                static_cast<size_t>(task->currentFile) + 1 < task->recordFiles.size()) {
@@ -512,12 +432,7 @@ void CPlaybackDownloadDlg::SetTaskState(int32_t downloadId, int32_t state, const
     task->state = state;
     task->attention = true;
     if (state == kDownloadRunning && task->PlatformSpan() && task->currentFile == 0) {
-        LOGIC_COMMAND c = NewCommand(LOT_Play_Seek, task->downloadId, 1);
-        SetParam64(c, 4, task->startTime);
-        SetParam64(c, 8, task->endTime);
-        OV_CopyString(c.text1, task->folder.c_str());
-        OV_CopyString(c.text2, (task->fileName + task->extension).c_str());
-        Send(c);
+        requests_.SendSeek(*task);
     }
 }
 
@@ -568,7 +483,7 @@ void CPlaybackDownloadDlg::CheckTasks()
             case kDownloadFailed:
                 if (task->retryCount <= kDownloadRetryLimit) {
                     ++task->retryCount;
-                    DeleteTaskFiles(*task);
+                    files_.DeleteTaskFiles(*task);
                     StartTask(*task);
                 }
                 break;
@@ -637,7 +552,7 @@ void CPlaybackDownloadDlg::OnDelete()
             continue;
         if (task->state != kDownloadFinished) {
             StopAndFlag(*task, true, 1);
-            DeleteTaskFiles(*task);
+            files_.DeleteTaskFiles(*task);
         }
         RemoveTask(id);
     }
@@ -649,7 +564,7 @@ void CPlaybackDownloadDlg::OnCancelAll()
     for (const auto& task : tasks_) {
         StopAndFlag(*task, true, 1);
         if (task->state != kDownloadFinished) {
-            DeleteTaskFiles(*task);
+            files_.DeleteTaskFiles(*task);
             if (host_.database != nullptr)
                 host_.database->DeleteDownloadTask(task->fileIndex);
         }
@@ -743,173 +658,54 @@ void CPlaybackDownloadDlg::StopAllDownloads()
 
 // ---- files and requests -----------------------------------------------------------------------
 
-void CPlaybackDownloadDlg::StoreRequest(const DOWNLOAD_TASK& task, const std::string& resumeText, int64_t resumeBytes)
-{
-    if (host_.requests == nullptr)
-        return;
-    if (task.StopsByTime()) {
-        PLAYBACK_TIME_REQUEST r;
-        r.source = task.source;
-        r.beginTime = task.startTime;
-        r.endTime = task.endTime;
-        playbackreq::SetDirect(r, task.visitor);
-        playbackreq::SetSizeKb(r, task.totalSize);
-        OV_CopyString(r.id, Cut(task.cameraId, 31).c_str());
-        playbackreq::SetChannel(r, task.channelNumber);
-        r.wholeDevice = task.idIsDevice;
-        r.text = resumeText;
-        host_.requests->SetTimePlayback(task.downloadId, r);
-        return;
-    }
-    PLAYBACK_FILE_REQUEST r;
-    OV_CopyString(r.id, Cut(task.cameraId, 31).c_str());
-    r.wholeDevice = task.idIsDevice;
-    playbackreq::SetDirect(r, task.visitor);
-    const size_t current = task.currentFile < 0 ? 0 : static_cast<size_t>(task.currentFile);
-    if (task.PlatformSpan()) {
-        for (const RECORD_FILE_INFO& file : task.recordFiles)
-            r.files.push_back(EntryOf(file));
-        r.fileIndex = static_cast<int32_t>(current);
-        playbackreq::SetSpan(r, task.startTime, task.endTime);
-    } else if (current < task.recordFiles.size()) {
-        r.files.push_back(EntryOf(task.recordFiles[current]));
-        r.fileIndex = 0;
-        playbackreq::SetSpan(r, static_cast<uint32_t>(task.recordFiles[current].startTime),
-                             static_cast<uint32_t>(task.recordFiles[current].endTime));
-    }
-    r.text = resumeText;
-    playbackreq::SetWritten(r, static_cast<int32_t>(resumeBytes));
-    host_.requests->SetFilePlayback(task.downloadId, r);
-}
-
-void CPlaybackDownloadDlg::SendStart(const DOWNLOAD_TASK& task, bool continuing)
-{
-    LOGIC_COMMAND c =
-        NewCommand(LOT_Play_Start, task.downloadId, task.StopsByTime() ? PBM_DOWNLOAD_TIME : PBM_DOWNLOAD_FILE);
-    SetParam64(c, 6, continuing ? 1 : 0);
-    OV_CopyString(c.text1, task.folder.c_str());
-    OV_CopyString(c.text2, (task.fileName + task.extension).c_str());
-    Send(c);
-}
-
 bool CPlaybackDownloadDlg::PrepareTask(DOWNLOAD_TASK& task)
 {
-    auto device = std::make_unique<DEVICE_INFO>();
-    int32_t number = 0;
-    if (!host_.resolveDeviceOrChannel ||
-        host_.resolveDeviceOrChannel(task.cameraId.c_str(), device.get(), &number) != 0)
-        return false;
-    task.extension = device->manufacturer == 1 ? ".kvr" : device->manufacturer == 2 ? ".hav" : "";
-    task.folder = RecordFolder();
     const int64_t now = host_.now ? host_.now() : static_cast<int64_t>(std::time(nullptr));
-    // A second download of the same second must not share a file, whatever its kind.
-    std::string name = DownloadFileName(now, 0);
-    for (int32_t counter = 1; counter < kNameCounterLimit; ++counter) {
-        const std::string file = name + task.extension;
-        const bool taken = Exists(task.folder + file) ||
-                           (host_.database != nullptr && host_.database->CountLocalFiles(task.folder, file) > 0) ||
-                           IsFileNameInList(file);
-        if (!taken)
-            break;
-        name = DownloadFileName(now, counter);
-    }
-    task.fileName = name;
-    const std::string candidate = task.folder + name + task.extension;
-    const bool named = candidate.size() <= kMaxPath && task.folder.size() > 1 &&
-                       (task.extension == ".kvr" || task.extension == ".hav");
-    if (!named) {
-        ShowMessageBoxEx(this, host_.translate("FileNameTooLong"), host_.translate("System Prompt"), MB_OK);
+    if (!files_.NameTask(
+            task, now, [this](const std::string& file) { return IsFileNameInList(file); }, this))
         return false;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(OV_NativePath(task.folder), error);
     task.downloadId = host_.nextId ? host_.nextId() : 0;
     task.attention = false;
-    StoreRequest(task, "", 0);
-    SendStart(task, false);
-    task.tempName = name + task.extension;
+    requests_.Store(task, "", 0);
+    requests_.SendStart(task, false);
+    task.tempName = task.fileName + task.extension;
     return true;
-}
-
-int64_t CPlaybackDownloadDlg::DownloadedSize(const DOWNLOAD_TASK& task) const
-{
-    int64_t total = 0;
-    for (int32_t part = 1; part <= task.partCount; ++part) {
-        const int64_t size = FileSize(task.PartFilePath(part));
-        if (size > 0)
-            total += size;
-    }
-    if (IsPlainName(task.tempName)) {
-        const int64_t size = FileSize(task.TempFilePath());
-        if (size > 0)
-            total += size;
-    }
-    return total;
 }
 
 void CPlaybackDownloadDlg::StartTask(DOWNLOAD_TASK& task)
 {
     task.downloadId = host_.nextId ? host_.nextId() : 0;
     task.attention = false;
-    std::string text;
     int64_t size = 0;
-    bool continuing = false;
-    if (IsPlainName(task.tempName) && SafePath(task.TempFilePath()) && Exists(task.TempFilePath())) {
-        text = task.tempName;
-        size = DownloadedSize(task);
-        continuing = true;
-    } else {
-        while (task.partCount > 0) {
-            const std::string part = task.PartFileName(task.partCount);
-            --task.partCount;
-            if (host_.database != nullptr)
-                host_.database->DeleteLocalFileOfTask(task.fileIndex, part);
-            if (Exists(task.folder + part) && SafePath(task.folder + part)) {
-                // The part is written on from here: it is the file being written.
-                task.tempName = part;
-                text = part;
-                size = DownloadedSize(task);
-                continuing = true;
-                break;
-            }
-        }
-    }
+    std::string text = files_.ResumeFile(task, &size);
+    const bool continuing = !text.empty();
     if (!continuing)
         text = task.fileName + task.extension;
-    StoreRequest(task, text, size);
-    SendStart(task, continuing);
+    requests_.Store(task, text, size);
+    requests_.SendStart(task, continuing);
 }
 
 int CPlaybackDownloadDlg::StopDownload(int32_t downloadId, bool byTime, bool final, int32_t stopFlag)
 {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (byTime) {
-        LOGIC_COMMAND c = NewCommand(LOT_Play_Stop, downloadId, PBM_DOWNLOAD_TIME);
-        SetParam64(c, 6, stopFlag);
-        Send(c);
+        requests_.SendStop(downloadId, true, true, stopFlag);
         return 1;
     }
-    auto request = host_.requests != nullptr ? host_.requests->GetFilePlayback(downloadId) : nullptr;
+    auto request = requests_.FileRequest(downloadId);
     if (request == nullptr)
         return 0;
     const bool ends = final || request->fileIndex + 1 >= static_cast<int32_t>(request->files.size());
-    LOGIC_COMMAND c = NewCommand(LOT_Play_Stop, downloadId, PBM_DOWNLOAD_FILE);
-    SetParam64(c, 4, ends ? 1 : 0);
-    SetParam64(c, 6, stopFlag);
-    Send(c);
-    QEL_LOG(LOG_INFO, "QelClient stopDownload[%ld] bStopAll[%d]", static_cast<long>(downloadId), ends ? 1 : 0);
+    requests_.SendStop(downloadId, false, ends, stopFlag);
     if (ends)
         return 1;
-    host_.requests->UpdateFilePlayback(downloadId, [](PLAYBACK_FILE_REQUEST& r) { ++r.fileIndex; });
+    requests_.NextFile(downloadId);
     DOWNLOAD_TASK* task = FindTask(downloadId);
     if (task != nullptr) {
         ++task->currentFile;
         if (task->state == kDownloadRunning)
             UpdateStored(*task);
-        LOGIC_COMMAND next = NewCommand(LOT_Play_Start, downloadId, PBM_DOWNLOAD_FILE);
-        OV_CopyString(next.text1, task->folder.c_str());
-        OV_CopyString(next.text2, (task->fileName + task->extension).c_str());
-        Send(next);
+        requests_.SendNextFile(*task);
     }
     return 1;
 }
@@ -919,7 +715,7 @@ bool CPlaybackDownloadDlg::FileIndexMatches(const DOWNLOAD_TASK& task, const LOG
     const int32_t mode = notice.param[1];
     if (mode != 0 && mode != 2)
         return notice.param[4] == 0;
-    auto request = host_.requests != nullptr ? host_.requests->GetFilePlayback(task.downloadId) : nullptr;
+    auto request = requests_.FileRequest(task.downloadId);
     return request != nullptr && notice.param[4] == request->fileIndex;
 }
 
@@ -930,7 +726,7 @@ void CPlaybackDownloadDlg::OnTempFileChanged(const LOGIC_COMMAND& notice)
     if (task == nullptr || !FileIndexMatches(*task, notice))
         return;
     const std::string name = FieldText(notice.text2, sizeof(notice.text2));
-    if (!IsPlainName(name) || !SafePath(task->folder + name))
+    if (!DownloadFiles::IsPlainName(name) || !files_.SafePath(task->folder + name))
         return;
     task->tempName = name;
     UpdateStored(*task);
@@ -951,125 +747,29 @@ void CPlaybackDownloadDlg::OnPartClosed(const LOGIC_COMMAND& notice)
         path += '/';
     path += name;
     // The engine names files inside the folder this list gave it; anything else is left alone.
-    if (!IsPlainName(name) || !SafePath(path))
+    if (!DownloadFiles::IsPlainName(name) || !files_.SafePath(path))
         return;
     const int64_t start = GetParam64(notice, 6);
     const int64_t end = GetParam64(notice, 8);
     if (notice.param[0] != kPieceEnded) {
         ++task->partCount;
-        StorePartRow(*task, start, end, path);
+        files_.StorePartRow(*task, start, end, path);
         UpdateStored(*task);
         return;
     }
     const int32_t mode = notice.param[1];
     if (mode == 0 || mode == 2) {
-        auto request = host_.requests != nullptr ? host_.requests->GetFilePlayback(task->downloadId) : nullptr;
+        auto request = requests_.FileRequest(task->downloadId);
         if (request == nullptr || request->fileIndex + 1 < static_cast<int32_t>(request->files.size()))
             return;
     }
     if (task->partCount == 0) {
-        StorePartRow(*task, start, end, path);
+        files_.StorePartRow(*task, start, end, path);
         if (host_.database != nullptr)
             host_.database->DeleteDownloadTask(task->fileIndex);
     } else {
         ++task->partCount;
-        StorePartRow(*task, start, end, path);
+        files_.StorePartRow(*task, start, end, path);
         UpdateStored(*task);
     }
-}
-
-namespace {
-
-// Renames without replacing a file already there: a hard link fails on an existing name, then the
-// old name goes. A failure leaves the file under its old name.
-bool RenameKeeping(const std::string& from, const std::string& to)
-{
-    const std::string source = OV_NativePath(from), target = OV_NativePath(to);
-    if (source == target)
-        return true;
-    if (::link(source.c_str(), target.c_str()) != 0)
-        return false;
-    ::unlink(source.c_str());
-    return true;
-}
-
-std::string LocalTime(int64_t when)
-{
-    return LocalDbTimeText(static_cast<time_t>(when));
-}
-
-}  // namespace
-
-void CPlaybackDownloadDlg::StorePartRow(DOWNLOAD_TASK& task, int64_t start, int64_t end, const std::string& path)
-{
-    auto device = std::make_unique<DEVICE_INFO>();
-    int32_t number = 0;
-    if (!host_.resolveDeviceOrChannel ||
-        host_.resolveDeviceOrChannel(task.cameraId.c_str(), device.get(), &number) != 0)
-        return;
-    const std::string deviceId = FieldText(device->deviceId, sizeof(device->deviceId));
-    std::string channelId;
-    if (number >= 0 && number < kDeviceTableSlots)
-        channelId = FieldText(device->channelIds[number], sizeof(device->channelIds[number]));
-    CHANNEL_INFO channel{};
-    if (host_.channelInfo && !channelId.empty())
-        host_.channelInfo(channelId.c_str(), &channel);
-
-    LOCAL_FILE_INFO info;
-    info.nType = 0;
-    info.strDepartMentID = host_.departmentOf ? host_.departmentOf(deviceId) : std::string();
-    info.strDevID = deviceId;
-    info.strChnID = channelId;
-    info.strEquipmentName = host_.title ? host_.title(deviceId, true) : std::string();
-    info.strChannelName = device->deviceType == DEVICE_TYPE_IPC
-                              ? info.strEquipmentName
-                              : (host_.title ? host_.title(channelId, false) : std::string());
-    info.strStartTime = LocalTime(start);
-    info.strEndTime = LocalTime(end);
-    info.strFinishTime = LocalTime(host_.now ? host_.now() : static_cast<int64_t>(std::time(nullptr)));
-    info.nFileIndex = task.fileIndex;
-    info.strFilePath = task.folder;
-    info.strFileName = task.partCount != 0 ? task.PartFileName(task.partCount) : task.fileName + task.extension;
-    if (SafePath(path)) {
-        std::fstream file(OV_NativePath(path), std::ios::in | std::ios::out | std::ios::binary);
-        if (file.is_open()) {
-            file.close();
-            const int64_t size = FileSize(path);
-            info.strLength = std::to_string((size < 0 ? 0 : size) / 1024 + 1);
-            const std::string target = info.strFilePath + info.strFileName;
-            if (SafePath(target))
-                RenameKeeping(path, target);
-        }
-    }
-    if (host_.saveLocalFileRecord)
-        host_.saveLocalFileRecord(info);
-}
-
-void CPlaybackDownloadDlg::RenamePart(DOWNLOAD_TASK& task, const std::string& path)
-{
-    if (!SafePath(path) || !FileOpens(path))
-        return;
-    const std::string target =
-        task.partCount != 0 ? task.PartFilePath(task.partCount) : task.folder + task.fileName + task.extension;
-    if (SafePath(target))
-        RenameKeeping(path, target);
-}
-
-void CPlaybackDownloadDlg::DeleteTaskFiles(DOWNLOAD_TASK& task)
-{
-    if (task.state == kDownloadFinished)
-        return;
-    std::error_code error;
-    if (task.partCount > 0) {
-        if (host_.database != nullptr)
-            host_.database->DeleteLocalFilesOfTask(task.fileIndex);
-        for (int32_t part = 1; part <= task.partCount; ++part) {
-            const std::string path = task.PartFilePath(part);
-            if (SafePath(path) && FileOpens(path))
-                std::filesystem::remove(OV_NativePath(path), error);
-        }
-    }
-    if (IsPlainName(task.tempName) && SafePath(task.TempFilePath()) && FileOpens(task.TempFilePath()))
-        std::filesystem::remove(OV_NativePath(task.TempFilePath()), error);
-    task.partCount = 0;
 }

@@ -16,16 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "client/localdb/localdatabase.h"
+#include "client/playback/downloadfiles.h"
+#include "client/playback/downloadlisthost.h"
+#include "client/playback/downloadrequests.h"
 #include "client/playback/downloadtask.h"
 #include "client/shell/clientcontext.h"
 #include "logic/core/logicmessage.h"
 #include "model/datastore/datastorerecords.h"
 #include "platform/ui/cdialog.h"
 #include "ui/toolkit/listctrlex.h"
-
-class CDataCenter;
-class CQueryStore;
 
 enum PlaybackDownloadControl : UINT {
     IDD_PLAYBACK_DOWNLOAD = 189,
@@ -35,48 +34,6 @@ enum PlaybackDownloadControl : UINT {
     ID_DOWNLOAD_CANCEL_ALL = 11026,
     ID_DOWNLOAD_STOP = 11027,
 };
-
-// The download requests the list sends (kind 0) are LOT_Play_Start, LOT_Play_Stop and LOT_Play_Seek.
-
-// What the download list asks of the rest of the client. Unset hooks answer "no" (a failed
-// look-up, right 2, nothing sent).
-struct DownloadListHost {
-    // The logic module's request sender (the main window's SendCommand).
-    std::function<int(const LOGIC_COMMAND&)> sendCommand;
-    // Where the engine reads the download requests from (the data store).
-    CQueryStore* requests = nullptr;
-    CLocalDataBase* database = nullptr;
-    // Data store look-ups: 0 and the record, else nonzero.
-    std::function<int(const char* id, bool isDevice, DEVICE_INFO* out)> deviceInfoOf;
-    std::function<int(const char* id, DEVICE_INFO* out, int32_t* number)> resolveDeviceOrChannel;
-    std::function<int(const char* channelId, CHANNEL_INFO* out)> channelInfo;
-    // The download right (9021) of the camera: 0 allowed, 1 no right, 2 an id the store lacks.
-    std::function<int(const std::string& id, bool isDevice, bool visitor)> checkRight;
-    std::function<std::string(const std::string& id, bool isDevice)> title;
-    // The id of the device's department in the organisation tree.
-    std::function<std::string(const std::string& deviceId)> departmentOf;
-    // Files a local file row (the window actions' SaveLocalFileRecord): 0 or an error.
-    std::function<int(const LOCAL_FILE_INFO&)> saveLocalFileRecord;
-    // The record folder of the configuration (with or without a final "/").
-    std::function<std::string()> recordFolder;
-    // The configuration's interlocked counter: a new download id.
-    std::function<int32_t()> nextId;
-    // Free bytes of the drive holding the folder.
-    std::function<uint64_t(const std::string& folder)> freeSpace;
-    // The main window's notice.
-    std::function<void(const std::string& text)> notice;
-    // The playback window shows the list.
-    std::function<void()> showList;
-    // The clock, seconds since 1970.
-    std::function<int64_t()> now;
-    Translator translate;
-    // The check timer's period ([TimeOutSet] "Download_Check"); 0: the timer is not started and
-    // the owner calls CheckTasks itself.
-    UINT checkPeriodMs = 2000;
-};
-
-// The data store's look-ups of a host, over the store that the logic module reads too.
-void UseDataCenter(DownloadListHost* host, CDataCenter* store);
 
 class CPlaybackDownloadDlg : public CDialog {
 public:
@@ -122,10 +79,6 @@ public:
     bool PrepareTask(DOWNLOAD_TASK& task);
     void StartTask(DOWNLOAD_TASK& task);
     bool RemoveTask(int32_t downloadId);
-    void DeleteTaskFiles(DOWNLOAD_TASK& task);
-    void RenamePart(DOWNLOAD_TASK& task, const std::string& path);
-    void StorePartRow(DOWNLOAD_TASK& task, int64_t start, int64_t end, const std::string& path);
-    int64_t DownloadedSize(const DOWNLOAD_TASK& task) const;
     bool IsFileNameInList(const std::string& name) const;
 
     CProgressListCtrl& List() { return list_; }
@@ -149,16 +102,9 @@ protected:
     void OnCancel() override {}
 
 private:
-    int Send(const LOGIC_COMMAND& command);
     int Right(const DOWNLOAD_TASK& task) const;
-    std::string RecordFolder() const;
-    bool SafePath(const std::string& path) const;
-    bool FileOpens(const std::string& path) const;
     void SetStatus(DOWNLOAD_TASK& task, const std::string& text);
     void SetProgressCell(DOWNLOAD_TASK& task, int32_t percent);
-    void SendStart(const DOWNLOAD_TASK& task, bool continuing);
-    // Stores the task's request (the one the engine reads under its download id).
-    void StoreRequest(const DOWNLOAD_TASK& task, const std::string& resumeText, int64_t resumeBytes);
     void StoreTask(const DOWNLOAD_TASK& task);
     void UpdateStored(const DOWNLOAD_TASK& task);
     void StopAndFlag(DOWNLOAD_TASK& task, bool final, int32_t stopFlag);
@@ -169,6 +115,8 @@ private:
     void RemoveRow(int row);
 
     DownloadListHost host_;
+    DownloadFiles files_;
+    DownloadRequests requests_;
     CProgressListCtrl list_;
     mutable std::recursive_mutex lock_;
     int32_t closing_ = 0;

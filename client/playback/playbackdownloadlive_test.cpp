@@ -26,6 +26,7 @@
 #include "client/video/livegridfixture.h"
 #include "logic/playback/decodechannel.h"
 #include "logic/playback/playbacksession.h"
+#include "model/organization/rudchannel.h"
 
 namespace {
 
@@ -181,7 +182,20 @@ protected:
         return *result.entries;
     }
 
-    std::vector<Frame> Served(const RECORD_FILE_ENTRY& entry) { return ServedFrames(simRecords_, entry); }
+    // What the platform sends for entry, its pictures labelled with the title of the entry's camera.
+    std::vector<Frame> Served(const RECORD_FILE_ENTRY& entry)
+    {
+        std::string label;
+        for (const std::string& camera : cameras_) {
+            CHANNEL_INFO channel{};
+            if (store_->GetChannelInfo(camera.c_str(), &channel) == 0 && channel.node != nullptr &&
+                FieldText(channel.deviceId, sizeof(channel.deviceId)) ==
+                    FieldText(entry.deviceId, sizeof(entry.deviceId)) &&
+                channel.number == static_cast<int32_t>(entry.channelNo))
+                label = channel.node->title.c_str();
+        }
+        return ServedFrames(simRecords_, entry, label);
+    }
 
     bool AllFinished()
     {

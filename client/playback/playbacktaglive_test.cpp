@@ -30,6 +30,8 @@ protected:
     {
         platformOptions_ = {"--record-day", "120"};
         StartPlatform(1, 2);
+        // The platform lists its recordings once its devices have written them.
+        ASSERT_TRUE(SeeLine({"recording(s) linked"}));
         LogIn();
         CPlaybackDlg::Services s;
         s.main = client_.get();

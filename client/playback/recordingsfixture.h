@@ -68,8 +68,10 @@ inline std::string FieldText(const char* text, size_t size)
 }
 
 // What the simulated media server sends for the day's recording `entry`; simRecords is the folder
-// the platform wrote its own recordings into ("DEVICE_chNN_START.rec"). Empty when it has none.
-inline std::vector<Frame> ServedFrames(const std::string& simRecords, const RECORD_FILE_ENTRY& entry)
+// the platform wrote its own recordings into ("DEVICE_chNN_START.rec"), label the camera's name its
+// pictures show (a replay redraws them at its own time). Empty when it has none.
+inline std::vector<Frame> ServedFrames(const std::string& simRecords, const RECORD_FILE_ENTRY& entry,
+                                       const std::string& label)
 {
     namespace fs = std::filesystem;
     const std::string device = FieldText(entry.deviceId, sizeof(entry.deviceId));
@@ -100,6 +102,7 @@ inline std::vector<Frame> ServedFrames(const std::string& simRecords, const RECO
     day.end = entry.endTime;
     day.shiftMs = (day.start - own.front().start) * 1000;
     day.name = FieldText(entry.fileName, sizeof(entry.fileName));
+    day.label = label;
     CSimRecordings recordings;
     recordings.Set({own.front(), day});
     auto stream = recordings.Open(CSimRecordings::FilePath(device + "$" + std::to_string(entry.channelNo), day.name));

@@ -82,7 +82,6 @@ private:
     CCruiseSetDlg& list_;
     int mode_ = kModeNew;
     int currentRow_ = -1;
-    int number_ = 0;
     std::string name_;
     CEditEx numberEdit_, nameEdit_, stayEdit_;
     CSkinCbx presetBox_;

@@ -14,6 +14,7 @@
 #include "client/ptz/ptzcruiserunner.h"
 #include "client/ptz/ptzhelper.h"
 #include "client/ptz/ptzpanelparts.h"
+#include "client/ptz/ptzpanelrules.h"
 #include "client/ptz/ptzsubdialogs.h"
 #include "client/skin/barskin.h"
 #include "client/video/wndvideoinfo.h"
@@ -247,7 +248,8 @@ void CPTZControlDlg::RefreshFor(int window, const Refresh& how)
     if (helper_->ProjectRunning())
         return;
     WND_VIDEO_INFO* record = helper_->Record(window);
-    if (window < 0 || (record != nullptr && record->busy == 1 && record->kind == 4)) {
+    const PtzPanelRules::Target target = PtzPanelRules::TargetOf(window, record);
+    if (target == PtzPanelRules::Target::kReset) {
         HidePresetDialog();
         if (enabled_ != 0) {
             ResetPanel();
@@ -255,11 +257,11 @@ void CPTZControlDlg::RefreshFor(int window, const Refresh& how)
         }
         return;
     }
-    if (record == nullptr)
+    if (target == PtzPanelRules::Target::kNothing)
         return;
     if (record->cameraId != currentCamera_)
         HidePresetDialog();
-    if (!LiveKind(record) || (how.videoStarted && record->kind != 1) || (how.projectOnly && record->kind != 3))
+    if (!PtzPanelRules::Refreshes(*record, how.videoStarted, how.projectOnly))
         return;
     const std::string camera = record->cameraId;
     CDataCenter* store = helper_->Store();
@@ -277,13 +279,14 @@ void CPTZControlDlg::RefreshFor(int window, const Refresh& how)
             if (locked)
                 SetPressed(IDC_PTZ_LOCK, true);
         } else if (!how.projectOnly) {
-            SetPressed(IDC_PTZ_SIMULATE, record->simulateMode != 0);
-            SetPressed(IDC_PTZ_SIT, record->sitMode != 0);
-            SetPressed(IDC_PTZ_WIPER, record->rainBrushOn != 0);
-            SetPressed(IDC_PTZ_LIGHT, record->lightOn != 0);
-            SetPressed(IDC_PTZ_START_CRUISE, cruiseRuns);
-            SetText(IDC_PTZ_START_CRUISE, cruiseRuns ? "Stop" : "Start");
-            SetPressed(IDC_PTZ_LOCK, locked);
+            const PtzPanelRules::Buttons buttons = PtzPanelRules::ButtonsOf(*record, cruiseRuns, locked);
+            SetPressed(IDC_PTZ_SIMULATE, buttons.simulate);
+            SetPressed(IDC_PTZ_SIT, buttons.sit);
+            SetPressed(IDC_PTZ_WIPER, buttons.wiper);
+            SetPressed(IDC_PTZ_LIGHT, buttons.light);
+            SetPressed(IDC_PTZ_START_CRUISE, buttons.cruise);
+            SetText(IDC_PTZ_START_CRUISE, buttons.cruiseText);
+            SetPressed(IDC_PTZ_LOCK, buttons.lock);
         }
         RepaintButtons();
         if (camera != currentCamera_) {
@@ -312,26 +315,32 @@ void CPTZControlDlg::RefreshFor(int window, const Refresh& how)
     if (how.fitSize)
         FitPanelSize(camera, record->isDeviceId);
     if (how.autoFlipText)
-        SetText(IDC_PTZ_AUTO_FLIP, record->autoFlipOn != 0 ? "Stop" : "Auto-Flip");
+        SetText(IDC_PTZ_AUTO_FLIP, PtzPanelRules::AutoFlipText(*record));
     UpdateControlsIfVisible();
 }
 
 void CPTZControlDlg::FitPanelSize(const std::string& cameraId, int32_t isDeviceId)
 {
-    if (helper_->CanUseAdvancedPtz(cameraId, isDeviceId) != 0) {
-        if (advancedSize_ == 0) {
+    const bool advanced = helper_->CanUseAdvancedPtz(cameraId, isDeviceId) != 0;
+    const bool control = !advanced && helper_->CanControlPtz(cameraId, isDeviceId) != 0;
+    switch (PtzPanelRules::HeightFor(advanced, control, advancedSize_ != 0)) {
+        case PtzPanelRules::Height::kTall: {
             RECT r{};
             if (GetSafeHwnd() != 0)
                 GetWindowRect(&r);
             if (r.bottom - r.top != kTallHeight)
                 MoveToHeight(kTallHeight);
             advancedSize_ = 1;
+            break;
         }
-    } else if (helper_->CanControlPtz(cameraId, isDeviceId) != 0 && advancedSize_ != 0) {
-        MoveToHeight(kShortHeight);
-        advancedSize_ = 0;
-        EnableAuxDialogs(false);
-        subDialogs_->HideAuxDialogs();
+        case PtzPanelRules::Height::kShort:
+            MoveToHeight(kShortHeight);
+            advancedSize_ = 0;
+            EnableAuxDialogs(false);
+            subDialogs_->HideAuxDialogs();
+            break;
+        case PtzPanelRules::Height::kKeep:
+            break;
     }
 }
 

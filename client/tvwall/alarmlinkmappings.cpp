@@ -220,18 +220,12 @@ HTREEITEM CAlarmLinkMappings::InsertSource(uint8_t type, const std::string& sour
 void CAlarmLinkMappings::OnAddToTree()
 {
     const std::string presetText = dlg_.presetEdit_.GetWindowText();
-    if (dlg_.current_.source[0] == '\0' || dlg_.current_.camera[0] == '\0') {
-        Box(&dlg_, "The alarm source and video source can't be empty!");
-        return;
-    }
     uint8_t preset = 255;
-    if (!presetText.empty()) {
-        const int value = monitorpages::ReadNumber(presetText);
-        if (value < 1 || value > 128) {
-            Box(&dlg_, "Preset pos value must between 1 and 128!");
-            return;
-        }
-        preset = static_cast<uint8_t>(value);
+    if (const std::string message = AlarmLinkEditorState::CheckMapping(
+            dlg_.current_.source[0] != '\0' && dlg_.current_.camera[0] != '\0', presetText, &preset);
+        !message.empty()) {
+        Box(&dlg_, message);
+        return;
     }
     const std::string cameraText =
         Format(Tr("VideoSrc:%s; prepoint:%s"), dlg_.videoSourceEdit_.GetWindowText(), presetText);

@@ -44,7 +44,7 @@ void CAlarmLinkWindowLinks::AddLinkToWindow(HTREEITEM item, const std::string& t
     dlg_.selectedWindow_ = window;
     ShowLinkCount(screen, window);
     FillLinkList(screen, window);
-    dlg_.modified_ = 1;
+    dlg_.state_.Edited();
 }
 
 int CAlarmLinkWindowLinks::LinkCount(int screen, int window)
@@ -118,7 +118,7 @@ void CAlarmLinkWindowLinks::OnScreenWindowSelected(int screen, int window)
 void CAlarmLinkWindowLinks::OnScreenSplitChanged(int screen)
 {
     ShowScreenLinkCounts(screen);
-    dlg_.modified_ = 1;
+    dlg_.state_.Edited();
 }
 
 void CAlarmLinkWindowLinks::UpdateLinkFromRow(int row)
@@ -142,18 +142,13 @@ void CAlarmLinkWindowLinks::EditStay(int row, const std::string& text)
     const std::string cell = dlg_.linkList_.GetItemText(row, 4);
     if (text == cell)
         return;
-    if (text.empty()) {
-        Box(&dlg_, "Stay time can't be empty!");
-        return;
-    }
-    const int value = monitorpages::ReadNumber(text);
-    if (value < monitorpages::kMinStay || value > monitorpages::kMaxStay) {
-        Box(&dlg_, "The stay time should be between 10 seconds and 12 hours!");
+    if (const std::string message = AlarmLinkEditorState::CheckStay(text); !message.empty()) {
+        Box(&dlg_, message);
         return;
     }
     dlg_.linkList_.SetItemText(row, 4, text);
     UpdateLinkFromRow(row);
-    dlg_.modified_ = 1;
+    dlg_.state_.Edited();
 }
 
 void CAlarmLinkWindowLinks::EditStream(int row, const std::string& text)
@@ -173,7 +168,7 @@ void CAlarmLinkWindowLinks::EditStream(int row, const std::string& text)
         return;
     dlg_.linkList_.SetItemText(row, 6, value);
     UpdateLinkFromRow(row);
-    dlg_.modified_ = 1;
+    dlg_.state_.Edited();
 }
 
 void CAlarmLinkWindowLinks::OnLinkListClick(int row, int column)
@@ -241,16 +236,14 @@ void CAlarmLinkWindowLinks::OnStreamComboKillFocus()
 void CAlarmLinkWindowLinks::OnDeleteLink()
 {
     const int row = dlg_.linkList_.GetNextItem(-1, LVNI_SELECTED);
-    if (row < 0) {
-        Box(&dlg_, "Please select a subItem first!");
+    const AlarmLinkEditorState::Step step = AlarmLinkEditorState::CheckDeleteLink(row);
+    if (!step.question) {
+        Box(&dlg_, step.message);
         return;
     }
-    if (Box(&dlg_, "Are you sure to delete this item?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (Box(&dlg_, step.message, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    const std::string where = dlg_.linkList_.GetItemText(row, 1);
-    const size_t dash = where.find('-');
-    const int screen = monitorpages::ReadNumber(where.substr(0, dash)) - 1;
-    const int window = dash == std::string::npos ? -1 : monitorpages::ReadNumber(where.substr(dash + 1)) - 1;
+    const auto [screen, window] = AlarmLinkEditorState::WindowOf(dlg_.linkList_.GetItemText(row, 1));
     AlarmLinkSource source;
     CopyId(source.deviceId, dlg_.linkList_.GetItemText(row, 2));
     CopyId(source.cameraId, dlg_.linkList_.GetItemText(row, 3));

@@ -299,9 +299,7 @@ int CMatrixAlarmLinkTaskSetDlg::OpenMission(int isNew, AlarmLinkCfg* mission)
     selectedScreen_ = 0;
     selectedWindow_ = 0;
     FillLinkList(0, 0);
-    modified_ = 0;
-    isNewMission_ = isNew;
-    saved_ = false;
+    state_.Opened(isNew == 1);
     return isNew;
 }
 
@@ -310,12 +308,12 @@ void CMatrixAlarmLinkTaskSetDlg::OnTvWallChanged()
     const int k = tvWallCombo_.GetCurSel();
     if (k == tvWallIndex_)
         return;
-    if (tvWallIndex_ != -1 && modified_ == 1) {
+    if (state_.AsksBeforeWallChange(tvWallIndex_)) {
         if (Box(this, "Are you sure to drop the current config?", MB_YESNO | MB_ICONQUESTION) != IDYES) {
             tvWallCombo_.SetCurSel(tvWallIndex_);
             return;
         }
-        modified_ = 0;
+        state_.EditsDropped();
     }
     tvWallIndex_ = k;
     std::string text;
@@ -339,35 +337,20 @@ int CMatrixAlarmLinkTaskSetDlg::StoreMission()
 {
     XMLAlarmLinkTvWallParser* document = Document();
     AlarmLinkCfg* mission = Mission();
-    if (document == nullptr || mission == nullptr) {
-        Box(this, "Please set videos!");
-        return 0;
-    }
-    const std::string typed = nameEdit_.GetWindowText();
-    if (typed.empty()) {
-        Box(this, "Task name can't be empty!");
-        return 0;
-    }
-    const std::string name = monitorpages::Trimmed(typed);
-    if (name.empty()) {
-        Box(this, "The empty name is not allowed!");
-        nameEdit_.SetFocus();
-        return 0;
-    }
-    if (name.size() >= static_cast<size_t>(monitorpages::kMaxNameBytes)) {
-        Box(this, "The name should be less than 64!");
-        nameEdit_.SetFocus();
-        return 0;
-    }
-    if (isNewMission_ == 1) {
-        AlarmLinkCfg* same = matrixalarmlink::FindMissionByName(*document, name);
-        if (same != nullptr && same != mission) {
+    const AlarmLinkEditorState::NameCheck check = state_.CheckSave(
+        document != nullptr && mission != nullptr, nameEdit_.GetWindowText(), [&](const std::string& name) {
+            AlarmLinkCfg* same = matrixalarmlink::FindMissionByName(*document, name);
+            return same != nullptr && same != mission;
+        });
+    if (!check.message.empty()) {
+        if (check.clearName)
             nameEdit_.SetWindowText("");
-            Box(this, "This task has exited!");
+        Box(this, check.message);
+        if (check.focusName)
             nameEdit_.SetFocus();
-            return 0;
-        }
+        return 0;
     }
+    const std::string& name = check.name;
     std::snprintf(mission->name, sizeof mission->name, "%s", name.c_str());
     std::string wallName;
     if (tvWallCombo_.GetCurSel() >= 0)
@@ -386,7 +369,7 @@ int CMatrixAlarmLinkTaskSetDlg::StoreMission()
         services_.upload();
     if (services_.publish)
         services_.publish();
-    saved_ = true;
+    state_.Stored();
     return 1;
 }
 
@@ -401,11 +384,10 @@ void CMatrixAlarmLinkTaskSetDlg::OnSave()
 
 void CMatrixAlarmLinkTaskSetDlg::OnCancelButton()
 {
-    if (modified_ == 1 &&
+    if (state_.AsksBeforeCancel() &&
         Box(this, "You have changed the mission, do you want to quit it?", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    // A new mission that was never saved leaves no nameless record behind.
-    if (isNewMission_ == 1 && !saved_ && missionId_ != -1)
+    if (state_.RemovesUnsavedMission(missionId_))
         if (XMLAlarmLinkTvWallParser* document = Document())
             document->DeleteCfg(missionId_);
     HidePicker();
@@ -416,7 +398,7 @@ void CMatrixAlarmLinkTaskSetDlg::OnCancelButton()
 
 void CMatrixAlarmLinkTaskSetDlg::CloseFrame()
 {
-    if (isNewMission_ == 1 && !saved_ && missionId_ != -1)
+    if (state_.RemovesUnsavedMission(missionId_))
         if (XMLAlarmLinkTvWallParser* document = Document())
             document->DeleteCfg(missionId_);
     HidePicker();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "client/skin/xpbutton.h"
+#include "client/tvwall/alarmlinkeditorstate.h"
 #include "client/tvwall/alarmlinkmappings.h"
 #include "client/tvwall/alarmlinkwindowlinks.h"
 #include "client/tvwall/matrixalarmlinkdevtreedlg.h"
@@ -139,8 +140,8 @@ public:
     std::string GetSourceName(const std::string& id) const { return mappings_->GetSourceName(id); }
 
     int MissionId() const { return missionId_; }
-    int IsNewMission() const { return isNewMission_; }
-    int Modified() const { return modified_; }
+    int IsNewMission() const { return state_.IsNew() ? 1 : 0; }
+    int Modified() const { return state_.Modified() ? 1 : 0; }
     int TvWallIndex() const { return tvWallIndex_; }
     const LinkKey& Current() const { return current_; }
     // The mapping a camera item stands for; null for other items.
@@ -191,11 +192,9 @@ private:
     std::map<HTREEITEM, LinkKey> itemKeys_;
     std::map<uint8_t, HTREEITEM> typeRoots_;
     std::map<uint8_t, std::map<std::string, HTREEITEM>> sourceItems_;
-    int modified_ = 0;
+    AlarmLinkEditorState state_;
     int tvWallIndex_ = -1;
     int missionId_ = -1;
-    int isNewMission_ = 0;
-    bool saved_ = false;      // the mission has been stored since it was opened
     int selectedScreen_ = 0;  // 0-based; the grid's selected window
     int selectedWindow_ = -1;
     int editRow_ = -1;  // the link-list cell being edited

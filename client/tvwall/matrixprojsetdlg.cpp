@@ -7,8 +7,6 @@
 
 #include "base/log/clogger.h"
 #include "client/monitor/monitorpageservices.h"
-#include "client/shell/clientconfig.h"
-#include "client/shell/initlanguage.h"
 #include "model/documents/xmlalarmlinktvwallparser.h"
 #include "model/documents/xmltvwallschemeparser.h"
 #include "platform/ui/hosts.h"
@@ -59,7 +57,7 @@ std::string InFolder(const std::string& folder, const char* file)
 }  // namespace
 
 CMatrixProjSetDlg::CMatrixProjSetDlg(CWnd* parent, TvWallSheetPages pages, TvWallPageServices services)
-    : CPopDlgFrame(Tr("MatrixTask"), IDD_MATRIX_PROJ_SET, parent, kFrameCloseButton, false),
+    : CSchemeSheetDlg("MatrixTask", IDD_MATRIX_PROJ_SET, parent, {"MatrixTask", "MatrixProject", "VideoLink"}),
       services_(std::move(services)),
       pages_(std::move(pages)),
       projectPage_(std::make_unique<CMatrixProjPage>(services_))
@@ -76,34 +74,6 @@ CMatrixProjSetDlg::~CMatrixProjSetDlg()
         DestroyWindow();
 }
 
-void CMatrixProjSetDlg::RegisterTemplate()
-{
-    if (FindDialogTemplate(IDD_MATRIX_PROJ_SET) != nullptr)
-        return;
-    DialogTemplate t;
-    t.id = IDD_MATRIX_PROJ_SET;
-    t.cx = 440;
-    t.cy = 310;
-    t.style = WS_POPUP | DS_SETFONT;
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    t.items = {
-        {"SysTabControl32", "", IDC_MATRIX_SHEET_TABS, 8, 22, 424, 262, WS_CHILD | WS_VISIBLE},
-        {"Button", "Import", IDC_MATRIX_SHEET_IMPORT, 264, 290, 50, 14, button},
-        {"Button", "Export", IDC_MATRIX_SHEET_EXPORT, 320, 290, 50, 14, button},
-        {"Button", "Exit", IDC_MATRIX_SHEET_EXIT, 376, 290, 50, 14, button},
-    };
-    RegisterDialogTemplate(t);
-}
-
-void CMatrixProjSetDlg::DoDataExchange(CDataExchange* dx)
-{
-    CPopDlgFrame::DoDataExchange(dx);
-    DDX_Control(dx, IDC_MATRIX_SHEET_TABS, tabs_);
-    DDX_Control(dx, IDC_MATRIX_SHEET_EXIT, exitButton_);
-    DDX_Control(dx, IDC_MATRIX_SHEET_EXPORT, exportButton_);
-    DDX_Control(dx, IDC_MATRIX_SHEET_IMPORT, importButton_);
-}
-
 void CMatrixProjSetDlg::MakePage(const TvWallSheetPage& page, std::unique_ptr<CDialog>* made, bool shown)
 {
     if (!page.make)
@@ -118,26 +88,13 @@ void CMatrixProjSetDlg::MakePage(const TvWallSheetPage& page, std::unique_ptr<CD
     *made = std::move(dialog);
 }
 
-BOOL CMatrixProjSetDlg::OnInitDialog()
+void CMatrixProjSetDlg::MakePages()
 {
-    CPopDlgFrame::OnInitDialog();
-    CInitLanguage::GetInstance()->TranslateDialog(this);
-    tabs_.InsertTab(kTabTasks, Tr("MatrixTask"));
-    tabs_.InsertTab(kTabProjects, Tr("MatrixProject"));
-    tabs_.InsertTab(kTabAlarmLinks, Tr("VideoLink"));
     MakePage(pages_.tasks, &taskPage_, true);
     if (projectPage_->Create(IDD_MATRIX_PROJ_PAGE, &tabs_))
         projectPage_->ShowWindow(SW_HIDE);
     projectPage_->SetCloseSheet([this] { CloseFrame(); });
     MakePage(pages_.alarmLinks, &alarmLinkPage_, false);
-    const CClientSkin& skin = CClientConfig::GetInstance()->Skin();
-    if (skin.m_TabCtrlSelBkColor != 0 || skin.m_TabCtrlUnSelBkColor != 0)
-        tabs_.SetColors(skin.m_FontColor, skin.m_FontColor, skin.m_TabCtrlSelBkColor, skin.m_TabCtrlUnSelBkColor,
-                        skin.m_DialogBkColor, skin.m_TabCtrlHeaderBkColor, skin.m_TabCtrlBorderBkColor);
-    for (CWinXPButtonST* b : {&exitButton_, &exportButton_, &importButton_})
-        b->SetSkinColors();
-    tabs_.SetCurSel(kTabTasks);
-    return TRUE;
 }
 
 void CMatrixProjSetDlg::ReloadPages()
@@ -269,39 +226,4 @@ void CMatrixProjSetDlg::OnImport()
     if (ImportScheme(folder))
         ReloadPages();
     QEL_LOG(LOG_INFO, "TV-wall documents: import from \"%s\" done", folder.c_str());
-}
-
-BOOL CMatrixProjSetDlg::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (HIWORD(wParam) == BN_CLICKED) {
-        switch (LOWORD(wParam)) {
-            case IDC_MATRIX_SHEET_IMPORT:
-                OnImport();
-                return TRUE;
-            case IDC_MATRIX_SHEET_EXPORT:
-                OnExport();
-                return TRUE;
-            case IDC_MATRIX_SHEET_EXIT:
-            case IDCANCEL:
-                CloseFrame();
-                return TRUE;
-            case IDOK:
-                return TRUE;
-            default:
-                break;
-        }
-    }
-    return CPopDlgFrame::OnCommand(wParam, lParam);
-}
-
-BOOL CMatrixProjSetDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header != nullptr && header->idFrom == IDC_MATRIX_SHEET_TABS && header->code == TCN_SELCHANGE) {
-        OnTabSelChange();
-        if (result != nullptr)
-            *result = 0;
-        return TRUE;
-    }
-    return CPopDlgFrame::OnNotify(wParam, lParam, result);
 }

@@ -1,5 +1,5 @@
-// CMatrixProjSetDlg: the TV-wall configuration sheet (dialog 332), the modeless popup of the bottom
-// tool bar: the TV-wall tasks, projects and alarm links on three tabs ("MatrixTask",
+// CMatrixProjSetDlg: the TV-wall configuration sheet (dialog 332), the shared scheme sheet of the
+// bottom tool bar: the TV-wall tasks, projects and alarm links on three tabs ("MatrixTask",
 // "MatrixProject", "VideoLink"), the sheet's title following the tab, and the export and import of
 // the two TV-wall documents ("TVMatrixAlarmLink.xml", "TVMatrixTask.xml") in a folder. Made once,
 // then only shown and hidden. The task and alarm-link pages are handed in as a table (each page's
@@ -14,18 +14,12 @@
 #include <memory>
 #include <string>
 
+#include "client/monitor/schemesheetdlg.h"
 #include "client/services/mainwndsinks.h"
-#include "client/skin/xpbutton.h"
 #include "client/tvwall/matrixprojpage.h"
 #include "client/tvwall/tvwallpageservices.h"
-#include "ui/toolkit/popdlgframe.h"
-#include "ui/toolkit/tabctrl.h"
 
 inline constexpr UINT IDD_MATRIX_PROJ_SET = 332;
-inline constexpr UINT IDC_MATRIX_SHEET_TABS = 1006;
-inline constexpr UINT IDC_MATRIX_SHEET_EXIT = 1146;
-inline constexpr UINT IDC_MATRIX_SHEET_EXPORT = 1125;
-inline constexpr UINT IDC_MATRIX_SHEET_IMPORT = 1124;
 
 inline constexpr const char* kTvWallAlarmLinkFile = "TVMatrixAlarmLink.xml";
 inline constexpr const char* kTvWallTaskFile = "TVMatrixTask.xml";
@@ -46,7 +40,7 @@ struct TvWallSheetPages {
     TvWallSheetPage alarmLinks;  // the "VideoLink" tab
 };
 
-class CMatrixProjSetDlg : public CPopDlgFrame, public ILogicEventSink {
+class CMatrixProjSetDlg : public CSchemeSheetDlg, public ILogicEventSink {
 public:
     QEL_DECLARE_RUNTIME_CLASS(CMatrixProjSetDlg)
 
@@ -56,13 +50,13 @@ public:
 
     CMatrixProjSetDlg(CWnd* parent, TvWallSheetPages pages, TvWallPageServices services);
     ~CMatrixProjSetDlg() override;
-    static void RegisterTemplate();
+    static void RegisterTemplate() { RegisterSheetTemplate(IDD_MATRIX_PROJ_SET); }
 
     // The project page, then the task page, then the alarm-link page.
     void ReloadPages();
-    void OnTabSelChange();
-    void OnImport();
-    void OnExport();
+    void OnTabSelChange() override;
+    void OnImport() override;
+    void OnExport() override;
 
     // The main window's events for the TV-wall sheet, handed on to the pages that take them.
     void OnLogicNotify(const LOGIC_COMMAND& record) override;
@@ -71,15 +65,11 @@ public:
     CMatrixProjPage& ProjectPage() { return *projectPage_; }
     CDialog* TaskPage() { return taskPage_.get(); }
     CDialog* AlarmLinkPage() { return alarmLinkPage_.get(); }
-    CTabCtrlEx& Tabs() { return tabs_; }
     TvWallPageServices& Services() { return services_; }
     const std::string& Title() const { return title_; }
 
 protected:
-    BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* dx) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void MakePages() override;
 
 private:
     void MakePage(const TvWallSheetPage& page, std::unique_ptr<CDialog>* made, bool shown);
@@ -91,6 +81,4 @@ private:
     std::unique_ptr<CMatrixProjPage> projectPage_;
     std::unique_ptr<CDialog> taskPage_;
     std::unique_ptr<CDialog> alarmLinkPage_;
-    CWinXPButtonST exitButton_, exportButton_, importButton_;
-    CTabCtrlEx tabs_;
 };

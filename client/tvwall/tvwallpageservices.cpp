@@ -1,7 +1,5 @@
 #include "client/tvwall/tvwallpageservices.h"
 
-#include <cstdlib>
-
 #include "client/config/confighandler.h"
 #include "client/config/userdocuments.h"
 #include "client/monitor/monitorpageservices.h"
@@ -26,15 +24,6 @@ TvWallPageServices TvWallPageServices::Defaults(const ClientContext& context)
 }
 
 namespace tvwallpages {
-
-int Minutes(const std::string& text)
-{
-    if (text.size() < 2)
-        return 0;
-    const int hours = std::atoi(text.substr(0, 2).c_str());
-    const int minutes = std::atoi(text.substr(text.size() - 2).c_str());
-    return hours * 60 + minutes;
-}
 
 std::string TimeText(int32_t time)
 {

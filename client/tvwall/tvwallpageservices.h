@@ -32,9 +32,6 @@ struct TvWallPageServices {
 
 namespace tvwallpages {
 
-// A text of the day "HH:mm" as minutes: the number in its first two characters times 60 plus the
-// number in its last two.
-int Minutes(const std::string& text);
 // A 32-bit time value as local "HH:MM"; empty when it cannot be converted.
 std::string TimeText(int32_t time);
 

@@ -1,6 +1,8 @@
 #include "platform/surface/videosurface.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "platform/surface/framesequence.h"
 
@@ -20,6 +22,25 @@ void VideoSurface::setSize(int width, int height)
 {
     width_.store(width);
     height_.store(height);
+}
+
+void VideoSurface::setCardPath(bool available, std::string reason)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    cardPath_ = available;
+    cardPathReason_ = std::move(reason);
+}
+
+bool VideoSurface::cardPath() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return cardPath_;
+}
+
+std::string VideoSurface::cardPathReason() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return cardPathReason_;
 }
 
 std::shared_ptr<VideoFrame> VideoSurface::acquireFrame()

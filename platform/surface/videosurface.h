@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // The Y, U and V planes of an I420 picture: where each starts, the bytes from one of its rows to
@@ -189,6 +190,13 @@ public:
     // other windows compose overlays into the picture.
     void setPaintsOverlays(bool paints) { paintsOverlays_.store(paints); }
     bool paintsOverlays() const { return paintsOverlays_.load(); }
+    // Whether the window paints I420 frames on the video card (an OpenGL context of its own: the
+    // planes uploaded as textures once per new picture, converted and scaled by a shader when it
+    // paints), and when it does not, why; the player's card renderer initialises only on such a
+    // window. A surface starts without it.
+    void setCardPath(bool available, std::string reason);
+    bool cardPath() const;
+    std::string cardPathReason() const;
 
     // A frame buffer for the next publish, taken from a small pool (no allocation when sizes hold).
     std::shared_ptr<VideoFrame> acquireFrame();
@@ -215,6 +223,8 @@ private:
     std::atomic<bool> repaintPending_{false};
     std::atomic<uint64_t> published_{0};
     std::atomic<bool> paintsOverlays_{false};
+    bool cardPath_ = false;                                            // guarded by lock_
+    std::string cardPathReason_ = "the window has no OpenGL context";  // guarded by lock_
 };
 
 // A table of shared objects under 32-bit handles (never 0), with one lock.

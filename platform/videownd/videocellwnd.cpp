@@ -3,12 +3,22 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <string>
 
 namespace qel::videownd {
 
 CVideoCellWnd::CVideoCellWnd()
 {
     Surface()->setPaintsOverlays(true);
+    OfferCardPath();
+}
+
+bool CVideoCellWnd::OfferCardPath()
+{
+    std::string reason;
+    const bool card = CardPainter::Available(&reason);
+    Surface()->setCardPath(card, reason);
+    return card;
 }
 
 void CVideoCellWnd::OnPaint()
@@ -16,6 +26,7 @@ void CVideoCellWnd::OnPaint()
     ++paints_;
     QWidget* w = GetWidget();
     Surface()->setPaintsOverlays(true);  // a surface set since
+    const bool onCard = OfferCardPath();
     std::shared_ptr<const VideoFrame> frame = Surface()->takeFrame();
     QPainter painter(w);
     const int width = w->width();
@@ -28,7 +39,16 @@ void CVideoCellWnd::OnPaint()
                       width == convertedWidth_ && height == convertedHeight_;
     if (!kept) {
         converted_ = nullptr;
-        pixels_ = painter_.paint(*frame, width, height);
+        pixels_ = nullptr;
+        if (onCard) {
+            if (!card_) {
+                card_ = std::make_unique<CardPainter>();
+            }
+            pixels_ = card_->paint(*frame, width, height);
+        }
+        if (pixels_ == nullptr) {
+            pixels_ = painter_.paint(*frame, width, height);
+        }
         if (pixels_ == nullptr) {
             painter.fillRect(0, 0, width, height, Qt::black);
             return;

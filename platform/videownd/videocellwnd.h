@@ -4,13 +4,17 @@
 // a paint that finds the picture it already converted (the window was uncovered, its text
 // changed) shows the pixels it kept. Pictures that arrive while the window is hidden or covered
 // are not painted, so they are never converted. Overlays (texts, analytics rules) come beside the
-// picture, recorded at the window's size, and are drawn over the scaled picture.
+// picture, recorded at the window's size, and are drawn over the scaled picture. Where the process
+// has an OpenGL context (CardPainter), the window converts and scales on the video card and its
+// surface says so to the players; elsewhere its surface says why not and it paints in software.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/playsdk/framepaint.h"
 #include "platform/ui/videosurfacewnd.h"
+#include "platform/videownd/cardpainter.h"
 
 namespace qel::videownd {
 
@@ -28,8 +32,12 @@ protected:
     void OnPaint() override;
 
 private:
+    // Tells the surface whether this window paints on the card; true when it does.
+    bool OfferCardPath();
+
     FramePainter painter_;
-    const uint32_t* pixels_ = nullptr;  // the painter's pixels of the last conversion
+    std::unique_ptr<CardPainter> card_;  // made on the first paint on the card
+    const uint32_t* pixels_ = nullptr;   // the painter's pixels of the last conversion
     // What pixels_ holds: the frame, its sequence and the size it was converted to.
     const VideoFrame* converted_ = nullptr;
     uint64_t convertedSequence_ = 0;

@@ -124,6 +124,7 @@ struct CSimDevices::Impl {
         int64_t startMs = 0;
         int64_t framesSent = 0;
         size_t clipIndex = 0;
+        CPatternStream pattern;  // the live pictures by their time
         // playback
         std::shared_ptr<std::vector<uint8_t>> bytes;
         std::vector<FrameRef> frames;
@@ -186,10 +187,7 @@ struct CSimDevices::Impl {
         uint32_t cluster = 1000;
         for (int32_t c = 0; c < dev.shape.channels; ++c) {
             const std::string name = CameraName(dev, c);
-            std::vector<EncodedFrame> clip = EncodeTestClip(*profile, config.clipSeconds, name, now - 3600, error);
-            if (clip.empty()) {
-                return false;
-            }
+            CPatternStream pattern;  // each picture shows the time it is stamped with
             for (int64_t k = count; k >= 1; --k) {
                 Recording rec;
                 rec.item.channel = static_cast<uint32_t>(c);
@@ -207,7 +205,12 @@ struct CSimDevices::Impl {
                 std::vector<uint8_t> bytes;
                 const int64_t frames = static_cast<int64_t>(config.recordSeconds) * profile->frameRate;
                 for (int64_t i = 0; i < frames; ++i) {
-                    const EncodedFrame& f = clip[static_cast<size_t>(i) % clip.size()];
+                    const EncodedFrame* timed = pattern.At(*profile, name, rec.item.start * 1000 + i * kFrameMs);
+                    if (timed == nullptr) {
+                        *error = "no H.264 encoder for the recordings";
+                        return false;
+                    }
+                    const EncodedFrame& f = *timed;
                     FrameHeader h;
                     h.kind = FrameKind::Video;
                     h.codec = qelstream::Codec::H264;
@@ -351,15 +354,18 @@ struct CSimDevices::Impl {
                 s.needKey = true;  // skip to the next key frame once the client catches up
                 continue;
             }
+            // Stamped with its place in the schedule, not with the moment it goes out, as a
+            // camera stamps the time it took the picture; the picture's clock shows that time.
+            const int64_t stamp = s.startMs + (s.framesSent - 1) * frameMs;
+            // The pictures' seconds start with the stream, so that its first frame is a key frame.
+            const EncodedFrame* timed =
+                s.pattern.At(*liveProfile, CameraName(dev, s.channel), stamp - s.startMs % 1000);
             const size_t index = s.clipIndex++ % clip.frames.size();
-            const EncodedFrame& f = clip.frames[index];
+            const EncodedFrame& f = timed != nullptr ? *timed : clip.frames[index];
             if (s.needKey && !f.key) {
                 continue;
             }
             s.needKey = false;
-            // Stamped with its place in the schedule, not with the moment it goes out, as a
-            // camera stamps the time it took the picture.
-            const int64_t stamp = s.startMs + (s.framesSent - 1) * frameMs;
             std::vector<uint8_t> bytes;
             FrameHeader h;
             h.kind = FrameKind::Video;
@@ -1063,7 +1069,8 @@ std::vector<SimRecordingFile> CSimDevices::RecordingFiles()
         for (const auto& list : dev.recordings) {
             for (const Recording& rec : list) {
                 out.push_back({dev.shape.id, static_cast<int32_t>(rec.item.channel), rec.item.kind, rec.item.start,
-                               rec.item.end, rec.item.size, rec.item.name, rec.path, 0, 0});
+                               rec.item.end, rec.item.size, rec.item.name, rec.path, 0, 0,
+                               Impl::CameraName(dev, static_cast<int32_t>(rec.item.channel))});
             }
         }
     }

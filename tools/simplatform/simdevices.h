@@ -1,8 +1,9 @@
 // The simulated recording devices: each answers the device-SDK stand-ins' private protocol on its
 // own loopback port with its channels. Live streams are a test pattern with the camera's name and
-// the time burnt in, encoded once (per camera, on first use) and looped with fresh sequence numbers
-// and times, with G.711 audio beside it; recordings are container files written at start-up for
-// the last hours, with record queries over them. Faults can be injected by control lines.
+// the time of each picture burnt in (a group of pictures a second, shared by the camera's streams),
+// with G.711 audio beside it; recordings are container files written at start-up for the last
+// hours, their pictures drawn the same way at their own times, with record queries over them.
+// Faults can be injected by control lines.
 //
 // Threads: one ("sim-devices") runs every socket and stream; Control() and the getters may be
 // called from any thread (control lines are queued to it).
@@ -30,7 +31,7 @@ struct SimDevicesConfig {
     std::string password;            // empty: any password
     std::string liveProfile = "d1";  // see FindVideoProfile
     std::string recordProfile = "qcif";
-    int32_t clipSeconds = 2;        // live clip length, looped
+    int32_t clipSeconds = 2;        // the fallback clip's length (a live stream's size and first check)
     int32_t liveFrameRate = 0;      // live pictures per second (1-25); 0: the profile's
     int32_t analyticsChannels = 0;  // the first channels of every device are analytics cameras: their
                                     // live streams carry a tracked object every 200 ms
@@ -57,6 +58,7 @@ struct SimRecordingFile {
     std::string path;
     uint8_t type = 0;     // the CMS's record type; 0: the one of kind
     int64_t shiftMs = 0;  // added to the times of path's frames (a recording replaying another's clip)
+    std::string label;    // the camera's name its pictures show (a replay redraws them at its own time)
 };
 // Largest recording file the simulated servers read back.
 constexpr size_t kSimRecordingMaxBytes = 256u << 20;

@@ -52,8 +52,9 @@ int64_t ParseClock(const std::string& text)
 
 }  // namespace
 
-CSimPlaybackStream::CSimPlaybackStream(std::shared_ptr<const std::vector<uint8_t>> bytes, std::vector<Frame> frames)
-    : bytes_(std::move(bytes)), frames_(std::move(frames))
+CSimPlaybackStream::CSimPlaybackStream(std::shared_ptr<const std::vector<uint8_t>> bytes, std::vector<Frame> frames,
+                                       std::string label)
+    : bytes_(std::move(bytes)), frames_(std::move(frames)), label_(std::move(label))
 {
 }
 
@@ -107,8 +108,19 @@ bool CSimPlaybackStream::Due(int64_t nowMs, std::vector<std::vector<uint8_t>>* o
             qelstream::FrameHeader header = view.header;
             header.timeMs = f.timeMs;
             header.sequence = static_cast<uint32_t>(next_);
+            const VideoProfile* profile = header.kind == qelstream::FrameKind::Video && !label_.empty()
+                                              ? FindVideoProfileBySize(header.format1, header.format2)
+                                              : nullptr;
+            const EncodedFrame* timed = profile != nullptr ? pattern_.At(*profile, label_, f.timeMs) : nullptr;
             out->emplace_back();
-            qelstream::AppendFrame(out->back(), header, view.payload, view.header.length);
+            if (timed != nullptr) {
+                header.flags = static_cast<uint8_t>(timed->key ? (header.flags | qelstream::kFlagKeyFrame)
+                                                               : (header.flags & ~qelstream::kFlagKeyFrame));
+                qelstream::AppendFrame(out->back(), header, timed->data.data(),
+                                       static_cast<uint32_t>(timed->data.size()));
+            } else {
+                qelstream::AppendFrame(out->back(), header, view.payload, view.header.length);
+            }
         } else {
             out->emplace_back(bytes_->begin() + static_cast<std::ptrdiff_t>(f.offset),
                               bytes_->begin() + static_cast<std::ptrdiff_t>(f.offset + f.length));
@@ -355,7 +367,7 @@ std::unique_ptr<CSimPlaybackStream> CSimRecordings::Open(const std::string& url)
             }
         }
     }
-    auto stream = std::make_unique<CSimPlaybackStream>(std::move(bytes), std::move(frames));
+    auto stream = std::make_unique<CSimPlaybackStream>(std::move(bytes), std::move(frames), chosen.front().label);
     std::lock_guard<std::mutex> guard(lock_);
     stream->SetScale(scale_);
     return stream;

@@ -13,7 +13,8 @@
 //
 // A simulated day (SetDay) adds, per camera, a recording every few minutes from midnight to midnight
 // with every record type in turn; each replays the camera's first recording file, over and over, with
-// its frames' times moved to the recording's. A record query lists at most 500 recordings, the first
+// its frames' times moved to the recording's and, for a file with a label, its pictures redrawn at
+// those times. A record query lists at most 500 recordings, the first
 // ones from the query's start, so that clients page.
 //
 // Threads: CSimRecordings may be used from any thread; a stream belongs to the media server's.
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "tools/simplatform/simdevices.h"
+#include "tools/simplatform/testpattern.h"
 
 class CSimPlaybackStream {
 public:
@@ -39,7 +41,11 @@ public:
         bool moved = false;  // timeMs (and a fresh sequence) replace the frame's own
     };
 
-    CSimPlaybackStream(std::shared_ptr<const std::vector<uint8_t>> bytes, std::vector<Frame> frames);
+    // A replayed frame's (moved) picture is redrawn as the test pattern of its new time with `label`
+    // burnt in, so that a seek shows the moment sought; none: the clip's own picture. Frames not
+    // moved go out as recorded.
+    CSimPlaybackStream(std::shared_ptr<const std::vector<uint8_t>> bytes, std::vector<Frame> frames,
+                       std::string label = {});
 
     // PLAY: a "Range" value ("clock=...", "byte=...", or empty to go on from where it stood) and a
     // "Scale" value (empty: unchanged).
@@ -60,6 +66,8 @@ private:
     int64_t mediaMs_ = 0;  // time played since the run started (scaled)
     int64_t lastMs_ = 0;
     int64_t streamMs_ = 0;  // when next_'s frame is due, from the run's first frame (gaps closed)
+    std::string label_;
+    CPatternStream pattern_;  // the replayed frames' pictures by their time
 };
 
 class CSimRecordings {

@@ -234,7 +234,8 @@ std::shared_ptr<const std::vector<EncodedFrame>> PatternSecond(const VideoProfil
     // Never destroyed: the prefetch thread may still ask while the process ends.
     static std::mutex& lock = *new std::mutex;
     static std::deque<Group>& kept = *new std::deque<Group>;
-    const std::string key = std::string(profile.name) + '/' + name + '/' + std::to_string(seconds);
+    const std::string key = std::string(profile.name) + '/' + std::to_string(profile.frameRate) + '/' + name + '/' +
+                            std::to_string(seconds);
     {
         std::lock_guard<std::mutex> guard(lock);
         for (const Group& g : kept)
@@ -266,7 +267,8 @@ public:
         if (queue_.size() >= kMaxQueued)
             return;  // behind: each stream encodes what it needs itself
         for (const Request& r : queue_)
-            if (r.seconds == seconds && r.name == name && std::string(r.profile.name) == profile.name)
+            if (r.seconds == seconds && r.name == name && std::string(r.profile.name) == profile.name &&
+                r.profile.frameRate == profile.frameRate)
                 return;
         queue_.push_back({profile, name, seconds});
         if (!started_) {
@@ -315,7 +317,8 @@ PatternPrefetch& Prefetch()
 const EncodedFrame* CPatternStream::At(const VideoProfile& profile, const std::string& name, int64_t timeMs)
 {
     const int64_t second = timeMs >= 0 ? timeMs / 1000 : -((-timeMs + 999) / 1000);
-    const std::string key = std::string(profile.name) + '/' + name + '/' + std::to_string(second);
+    const std::string key =
+        std::string(profile.name) + '/' + std::to_string(profile.frameRate) + '/' + name + '/' + std::to_string(second);
     if (!group_ || key != key_) {
         std::string error;
         group_ = PatternSecond(profile, name, second, &error);

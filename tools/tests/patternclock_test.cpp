@@ -1,10 +1,16 @@
-// The simulated cameras' clock: a live stream's pictures show the time of their own frames, checked by decoding them
-// and comparing the clock with the pattern drawn for that time and for another.
+// The simulated cameras' clock: a live stream's pictures (a device's, spoken to on 127.0.0.1), a device's recording
+// and a replayed recording of the simulated day show the time of their own frames, so live pictures a second apart show
+// two clocks and a seek moves the clock; checked by decoding the pictures and comparing the clock with the pattern
+// drawn for that time and for another.
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,11 +18,15 @@ extern "C" {
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/devsdk/devwire.h"
 #include "platform/stream/streamframe.h"
+#include "tools/simplatform/simdevices.h"
+#include "tools/simplatform/simplayback.h"
 #include "tools/simplatform/testpattern.h"
 
 namespace {
@@ -92,6 +102,15 @@ void ExpectClock(const std::vector<uint8_t>& decoded, const VideoProfile& p, con
         << "second " << second << " frame " << index;
 }
 
+// The decoded picture shows the clock of `second` rather than that of any second up to three before or after.
+void ExpectOwnClock(const std::vector<uint8_t>& decoded, const VideoProfile& p, const std::string& name, int64_t second,
+                    int32_t index)
+{
+    for (int64_t other = second - 3; other <= second + 3; ++other)
+        if (other != second)
+            ExpectClock(decoded, p, name, second, index, other);
+}
+
 }  // namespace
 
 TEST(PatternClock, ALiveStreamsPicturesShowTheirFramesTime)
@@ -112,4 +131,262 @@ TEST(PatternClock, ALiveStreamsPicturesShowTheirFramesTime)
         }
         ExpectClock(last, qcif, "ch1_1_1", second, qcif.frameRate - 1, second == kDay ? kDay + 2 : kDay);
     }
+}
+
+namespace {
+
+using Pictures = std::vector<std::pair<int64_t, std::vector<uint8_t>>>;
+
+// The lumas of the video frames of container stream bytes, decoded in order, by the frame's time.
+Pictures DecodeStream(const std::vector<std::vector<uint8_t>>& pieces)
+{
+    Pictures out;
+    Decoder decoder;
+    if (!decoder.ok())
+        return out;
+    std::vector<uint8_t> joined;
+    for (const std::vector<uint8_t>& piece : pieces)
+        joined.insert(joined.end(), piece.begin(), piece.end());
+    size_t at = 0;
+    qelstream::FrameView view;
+    size_t used = 0;
+    while (at < joined.size() &&
+           qelstream::ParseFrame(joined.data() + at, joined.size() - at, &view, &used) ==
+               qelstream::ParseResult::Frame &&
+           used > 0) {
+        if (view.header.kind == qelstream::FrameKind::Video) {
+            std::vector<uint8_t> luma = decoder.Decode(view.payload, view.header.length);
+            if (!luma.empty())
+                out.emplace_back(view.header.timeMs, std::move(luma));
+        }
+        at += used;
+    }
+    return out;
+}
+
+// The decoded picture of the frame at timeMs.
+const std::vector<uint8_t>* PictureAt(const Pictures& pictures, int64_t timeMs)
+{
+    for (const auto& [time, luma] : pictures)
+        if (time == timeMs)
+            return &luma;
+    return nullptr;
+}
+
+// A device-SDK client in a few lines: login, one live stream, its stream bytes.
+class LiveClient {
+public:
+    explicit LiveClient(int32_t port)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(static_cast<uint16_t>(port));
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0;
+    }
+    ~LiveClient() { ::close(fd_); }
+    bool connected() const { return connected_; }
+
+    bool Send(devwire::MsgType type, uint32_t id, const std::vector<uint8_t>& body)
+    {
+        const std::vector<uint8_t> bytes = devwire::Encode(type, id, body);
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // The next message, or false after timeoutMs without one.
+    bool Next(devwire::Message* m, int32_t timeoutMs)
+    {
+        for (;;) {
+            if (parser_.Next(m))
+                return true;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) != 1)
+                return false;
+            uint8_t chunk[65536];
+            const ssize_t got = ::recv(fd_, chunk, sizeof(chunk), 0);
+            if (got <= 0 || !parser_.Feed(chunk, static_cast<size_t>(got)))
+                return false;
+        }
+    }
+    // The status of the answer to request id (data of a stream before it are kept).
+    uint32_t Answer(uint32_t id)
+    {
+        devwire::Message m;
+        while (Next(&m, 10000)) {
+            if (m.type == devwire::MsgType::Data)
+                Keep(m);
+            if (m.type == devwire::MsgType::Answer && m.id == id) {
+                devwire::Reader r(m.body);
+                uint32_t status = devwire::kBadRequest;
+                r.U32(&status);
+                return status;
+            }
+        }
+        return devwire::kTimeout;
+    }
+    void Keep(const devwire::Message& m)
+    {
+        devwire::Reader r(m.body);
+        uint32_t type = 0;
+        size_t length = 0;
+        if (r.U32(&type) && type == devwire::kDataStream) {
+            const uint8_t* rest = r.Rest(&length);
+            stream.emplace_back(rest, rest + length);
+        }
+    }
+
+    std::vector<std::vector<uint8_t>> stream;  // the stream data received, in order
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    devwire::MessageParser parser_;
+};
+
+}  // namespace
+
+TEST(PatternClock, ADevicesLivePicturesASecondApartShowTwoClocksEachItsFramesOwn)
+{
+    SimDevicesConfig config;
+    config.liveProfile = "qcif";
+    config.recordHours = 0;
+    std::vector<SimDeviceShape> shapes(1);
+    shapes[0].id = "clock0";
+    shapes[0].channels = 1;
+    CSimDevices devices(config, shapes);
+    std::string error;
+    ASSERT_EQ(devices.Start(&error), 0) << error;
+    ASSERT_TRUE(devices.WaitReady(60000));
+    LiveClient client(devices.PortOf("clock0"));
+    ASSERT_TRUE(client.connected());
+    devwire::Writer login;
+    login.U32(devwire::kDialectMaker).Str("admin").Str("");
+    ASSERT_TRUE(client.Send(devwire::MsgType::Login, 1, login.Take()));
+    ASSERT_EQ(client.Answer(1), devwire::kOk);
+    devwire::Writer live;
+    live.U32(7).U32(0).U32(0);
+    ASSERT_TRUE(client.Send(devwire::MsgType::LiveStart, 2, live.Take()));
+    ASSERT_EQ(client.Answer(2), devwire::kOk);
+    // Four seconds of pictures (the stream's frames are stamped 40 ms apart from its start); each
+    // data message holds whole frames.
+    const VideoProfile& qcif = *FindVideoProfile("qcif");
+    size_t videoFrames = 0;
+    size_t counted = 0;
+    const int64_t until = static_cast<int64_t>(std::time(nullptr)) + 60;
+    while (videoFrames <= static_cast<size_t>(4 * qcif.frameRate) && std::time(nullptr) < until) {
+        for (; counted < client.stream.size(); ++counted) {
+            const std::vector<uint8_t>& piece = client.stream[counted];
+            qelstream::FrameView view;
+            size_t used = 0;
+            for (size_t at = 0; at < piece.size() &&
+                                qelstream::ParseFrame(piece.data() + at, piece.size() - at, &view, &used) ==
+                                    qelstream::ParseResult::Frame &&
+                                used > 0;
+                 at += used)
+                videoFrames += view.header.kind == qelstream::FrameKind::Video ? 1 : 0;
+        }
+        devwire::Message m;
+        if (client.Next(&m, 1000) && m.type == devwire::MsgType::Data)
+            client.Keep(m);
+    }
+    const Pictures pictures = DecodeStream(client.stream);
+    ASSERT_GT(pictures.size(), static_cast<size_t>(4 * qcif.frameRate));
+    // The stream's first picture is its first second's key frame: each later picture shows that second
+    // and the whole seconds since.
+    const int64_t first = pictures.front().first;
+    const int64_t firstSecond = first / 1000;
+    for (const int32_t at : {qcif.frameRate - 1, 2 * qcif.frameRate - 1, 4 * qcif.frameRate - 1}) {
+        const int64_t timeMs = first + at * 40;
+        const std::vector<uint8_t>* luma = PictureAt(pictures, timeMs);
+        ASSERT_NE(luma, nullptr) << at;
+        const int64_t second = firstSecond + at / qcif.frameRate;
+        ExpectOwnClock(*luma, qcif, "clock0 CH1", second, at % qcif.frameRate);
+    }
+    devices.Stop();
+}
+
+TEST(PatternClock, ADevicesRecordingShowsItsOwnTimeAtEachPoint)
+{
+    SimDevicesConfig config;
+    config.liveProfile = "qcif";
+    config.recordHours = 1;
+    config.recordEveryMinutes = 30;
+    config.recordSeconds = 4;
+    config.now = kDay;
+    std::vector<SimDeviceShape> shapes(1);
+    shapes[0].id = "clock1";
+    shapes[0].channels = 1;
+    CSimDevices devices(config, shapes);
+    std::string error;
+    ASSERT_EQ(devices.Start(&error), 0) << error;
+    ASSERT_TRUE(devices.WaitReady(60000));
+    const std::vector<SimRecordingFile> files = devices.RecordingFiles();
+    ASSERT_FALSE(files.empty());
+    const SimRecordingFile& rec = files.front();
+    EXPECT_EQ(rec.label, "clock1 CH1");
+    std::ifstream in(rec.path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Pictures pictures = DecodeStream({bytes});
+    const VideoProfile& qcif = *FindVideoProfile(config.recordProfile);
+    // The last frame of the first second and of the third: two moments of the recording, two clocks.
+    for (const int64_t second : {rec.start, rec.start + 2}) {
+        const std::vector<uint8_t>* luma = PictureAt(pictures, second * 1000 + 24 * 40);
+        ASSERT_NE(luma, nullptr) << second;
+        ExpectClock(*luma, qcif, rec.label, second, qcif.frameRate - 1,
+                    second == rec.start ? rec.start + 2 : rec.start);
+    }
+    devices.Stop();
+}
+
+TEST(PatternClock, AReplayedRecordingShowsItsOwnTimeAndASeekMovesTheClock)
+{
+    // A device recording of 2 s replayed over a simulated day's recordings of 10 s.
+    SimDevicesConfig config;
+    config.liveProfile = "qcif";
+    config.recordHours = 1;
+    config.recordEveryMinutes = 30;
+    config.recordSeconds = 2;
+    config.now = kDay;
+    std::vector<SimDeviceShape> shapes(1);
+    shapes[0].id = "clock2";
+    shapes[0].channels = 1;
+    CSimDevices devices(config, shapes);
+    std::string error;
+    ASSERT_EQ(devices.Start(&error), 0) << error;
+    ASSERT_TRUE(devices.WaitReady(60000));
+    CSimRecordings recordings;
+    recordings.SetDay(kDay - 86400, 600, 10);
+    recordings.Set(devices.RecordingFiles());
+    std::vector<SimRecordingFile> day;
+    for (const SimRecordingFile& f : recordings.Files())
+        if (f.shiftMs != 0)
+            day.push_back(f);
+    ASSERT_FALSE(day.empty());
+    const SimRecordingFile& rec = day[day.size() / 2];
+    const VideoProfile& qcif = *FindVideoProfile(config.recordProfile);
+    // Played from its start, then sought 6 s on: each run's pictures show their own time.
+    for (const int64_t from : {rec.start, rec.start + 6}) {
+        SCOPED_TRACE(from - rec.start);
+        std::unique_ptr<CSimPlaybackStream> stream = recordings.Open(CSimRecordings::FilePath("clock2$0", rec.name));
+        ASSERT_NE(stream, nullptr);
+        // A seek to `from` by the clock ("clock=" in the local time).
+        std::time_t at = static_cast<std::time_t>(from);
+        std::tm local{};
+        localtime_r(&at, &local);
+        char range[40];
+        std::strftime(range, sizeof(range), "clock=%Y%m%dT%H%M%SZ-", &local);
+        stream->Play(from == rec.start ? "" : range, "", 0);
+        std::vector<std::vector<uint8_t>> frames;
+        for (int64_t now = 1000000; !stream->Due(now, &frames, 100000); now *= 2) {
+        }
+        const Pictures pictures = DecodeStream(frames);
+        ASSERT_FALSE(pictures.empty());
+        EXPECT_EQ(pictures.front().first, from * 1000);  // the run starts where it was sought
+        for (const int64_t second : {from, from + 1}) {
+            const std::vector<uint8_t>* luma = PictureAt(pictures, second * 1000 + 24 * 40);
+            ASSERT_NE(luma, nullptr) << second;
+            ExpectClock(*luma, qcif, rec.label, second, qcif.frameRate - 1, second == from ? from + 6 : from);
+        }
+    }
+    devices.Stop();
 }

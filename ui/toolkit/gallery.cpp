@@ -49,8 +49,12 @@ BOOL CToolkitGallery::OnInitDialog()
     MoveWindow(0, 0, 1000, 610);
     const qel::toolkit::SharedSkin& skin = qel::toolkit::GetSharedSkin();
     const char* rowNames[] = {"Skinned buttons", "Message box buttons", "Slider", "Labels", "Combo boxes", "Edits"};
+    // Labels take their height as the font size unless given a font: 16 pixels, in a box tall
+    // enough for the descenders.
+    captionFont_.CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
     for (int i = 0; i < 6; ++i) {
-        captions_[i].Create("", kChild, RECT{20, 48 + i * 58, 200, 64 + i * 58}, this, 0xFFFF);
+        captions_[i].Create("", kChild, RECT{20, 48 + i * 58, 200, 70 + i * 58}, this, 0xFFFF);
+        captions_[i].SetFont(&captionFont_);
         captions_[i].SetTextColor(skin.fontColor);
         captions_[i].SetText(rowNames[i]);
     }
@@ -85,10 +89,12 @@ BOOL CToolkitGallery::OnInitDialog()
         sliders_[i].SetPos(i == 0 ? 30 : 70);
     }
     sliders_[1].EnableWindow(FALSE);
-    labels_[0].Create("", kChild, RECT{200, 214, 400, 230}, this, 0xFFFF);
+    labels_[0].Create("", kChild, RECT{200, 214, 400, 236}, this, 0xFFFF);
+    labels_[0].SetFont(&captionFont_);
     labels_[0].SetText("Camera 01 online");
     labels_[0].SetTextColor(RGB(120, 220, 140));
-    labels_[1].Create("", kChild, RECT{430, 214, 630, 230}, this, 0xFFFF);
+    labels_[1].Create("", kChild, RECT{430, 214, 630, 236}, this, 0xFFFF);
+    labels_[1].SetFont(&captionFont_);
     labels_[1].SetText("Alarm: north gate");
     labels_[1].SetTextColor(RGB(255, 255, 255));
     labels_[1].SetBkColor(RGB(192, 57, 43));
@@ -121,7 +127,8 @@ BOOL CToolkitGallery::OnInitDialog()
         e.SetWindowText(editTexts[i]);
     }
     BuildOrganization();
-    captions_[6].Create("", kChild, RECT{20, 396, 200, 412}, this, 0xFFFF);
+    captions_[6].Create("", kChild, RECT{20, 396, 200, 418}, this, 0xFFFF);
+    captions_[6].SetFont(&captionFont_);
     captions_[6].SetTextColor(skin.fontColor);
     captions_[6].SetText("Tabs and lists");
     tabs_.Create(WS_CHILD | WS_VISIBLE, RECT{200, 392, 700, 588}, this, 2500);

@@ -30,6 +30,7 @@ private:
 
     std::string root_;
     std::vector<std::unique_ptr<CBitmap>> pictures_;
+    CFont captionFont_;  // the captions' and labels' font
     CStaticEx captions_[8];
     CxSkinButton skinButtons_[4];
     CXButton xButtons_[3];

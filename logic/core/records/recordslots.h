@@ -4,13 +4,13 @@
 // records only give its slots names, so no code outside logic/core/ reads a slot by position.
 //
 // A table is a macro taking one argument F and listing F(type, name, place) lines:
-//
-//   #define QEL_PLAY_SEEK_FIELDS(F)     \
-//       F(int32_t, playbackId, Slot<0>) \
-//       F(int64_t, target, Slot64<4>)   \
-//       F(int32_t, window, OrigId)
-//   QEL_LOGIC_RECORD(PlaySeek, LOT_Play_Seek, QEL_PLAY_SEEK_FIELDS)
-//
+/*
+     #define QEL_PLAY_SEEK_FIELDS(F)     \
+         F(int32_t, playbackId, Slot<0>) \
+         F(int64_t, target, Slot64<4>)   \
+         F(int32_t, window, OrigId)
+     QEL_LOGIC_RECORD(PlaySeek, LOT_Play_Seek, QEL_PLAY_SEEK_FIELDS)
+*/
 // Places: Slot<n> one 32-bit slot; Slot64<n> a 64-bit value in slots n and n + 1, low word first;
 // Text1 and Text2 the whole text; TextRegion<&LOGIC_COMMAND::textN, offset, size> a part of a text
 // (a NUL-terminated string of at most size - 1 characters from byte offset); OrigId the origin key.
